@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Shared by run.sh and test.sh: installs the missing Debian packages, makes the Swedish
+# locale the tests use, then configures and builds the project with Ninja into build/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+
+mapfile -t wanted < <(grep -vE '^\s*(#|$)' scripts/packages.txt)
+missing=()
+for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "==> Installing missing packages: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+else
+    echo "==> All packages present"
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^sv_SE\.utf-\?8$'; then
+    echo "==> Generating locale sv_SE.UTF-8"
+    "${sudo_cmd[@]}" sed -i 's/^# *sv_SE.UTF-8 UTF-8/sv_SE.UTF-8 UTF-8/' /etc/locale.gen
+    grep -q '^sv_SE.UTF-8 UTF-8' /etc/locale.gen || echo 'sv_SE.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+    "${sudo_cmd[@]}" locale-gen >/dev/null
+fi
+
+build_type="${ZV_BUILD_TYPE:-RelWithDebInfo}"
+jobs="${ZV_JOBS:-$(nproc)}"
+echo "==> Configuring ($build_type) in build/"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${ZV_CMAKE_ARGS:-} >/dev/null
+echo "==> Building with $jobs jobs"
+cmake --build build -j "$jobs"
