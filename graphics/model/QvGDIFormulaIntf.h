@@ -1,0 +1,68 @@
+#pragma once
+// The seam between the value model and the formula language. A value keeps its expression in a
+// TQvGDIFormula; compiling and evaluating go through TQvGDIFormulaEngine, which the formula
+// library supplies (QvGDIRegisterFormulaEngine in graphics/formula), so the model does not
+// depend on it. Until an engine is registered, formulas stay stored and uncompiled.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TQvGDIErrorManager;
+class TQvGDIValue;
+
+// Resolves a name of an expression (an object id, a point and a value name, already
+// lower-cased) to the value it denotes, or nullptr; it reports names it cannot bind itself.
+using TQvGDIObjectNameProc = std::function<TQvGDIValue*(const std::string& AName)>;
+
+// Puts the number of a bound value into AResult; may throw when the value cannot be read.
+using TQvGDIFormulaValueEvent = std::function<void(TQvGDIValue* AValue, double& AResult)>;
+
+// One expression of a value with its compiled byte code.
+struct TQvGDIFormula {
+    std::string FExpr;          // expression text, without the leading "="
+    std::vector<uint8_t> FPtgs; // byte code; empty when there is none
+    int32_t FPtgsSz = 0;        // size of the byte code in bytes; > 0 means compiled
+
+    bool Compiled() const { return FPtgsSz > 0; }
+    void ClearPtgs() {
+        FPtgs.clear();
+        FPtgsSz = 0;
+    }
+};
+
+// What a drawing needs of the formula language: compile against a name resolver, evaluate.
+class TQvGDIFormulaEngine {
+public:
+    virtual ~TQvGDIFormulaEngine() = default;
+
+    // Parses AFormula.FExpr and, when it parses, replaces its byte code, binding every name
+    // through AResolver. True exactly when byte code of size 1 or more was produced; a text
+    // that does not parse leaves the formula unchanged. Problems go to AErrors.
+    virtual bool Compile(TQvGDIErrorManager* AErrors, TQvGDIFormula& AFormula,
+                         const TQvGDIObjectNameProc& AResolver) = 0;
+
+    // Evaluates compiled byte code: the number when the result is a number, nothing otherwise.
+    // May throw (for instance when a bound value cannot be read); callers catch and ignore.
+    virtual std::optional<double> Evaluate(const TQvGDIFormula& AFormula) = 0;
+
+    // The callback through which evaluation reads bound values (set by the drawing's manager).
+    virtual void SetValueEvent(TQvGDIFormulaValueEvent AEvent) = 0;
+};
+
+using TQvGDIFormulaEngineFactory =
+    std::function<std::unique_ptr<TQvGDIFormulaEngine>(TQvGDIErrorManager* AErrors)>;
+
+// The factory a drawing creates its engine with; empty until the formula library registers.
+inline TQvGDIFormulaEngineFactory& QvGDIFormulaEngineFactory() {
+    static TQvGDIFormulaEngineFactory factory;
+    return factory;
+}
+
+// A new engine for a drawing, or nullptr when no formula library is registered.
+inline std::unique_ptr<TQvGDIFormulaEngine> QvGDICreateFormulaEngine(TQvGDIErrorManager* AErrors) {
+    auto& factory = QvGDIFormulaEngineFactory();
+    return factory ? factory(AErrors) : nullptr;
+}
