@@ -6,10 +6,10 @@
 #include "platform/rtl/NumText.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 // Nearest integer, halves to the even neighbour (the default rounding mode).
@@ -249,12 +249,11 @@ template <typename T> bool ParseNumber(std::string_view AText, char ADecimal, T&
     T v;
     auto [ptr, ec] = std::from_chars(t.data() + start, t.data() + t.size(), v);
     if (ec == std::errc::result_out_of_range) {
-        // Too small gives zero, too large an infinity, each with its sign.
+        // Too small reads as zero; too large is not a number (it could not be written back).
         const size_t ePos = t.find_first_of("eE");
-        const bool tiny = ePos != std::string::npos && t[ePos + 1] == '-';
-        v = tiny ? T(0) : std::numeric_limits<T>::infinity();
-        if (t[0] == '-') v = -v;
-    } else if (ec != std::errc() || ptr != t.data() + t.size()) {
+        if (ePos == std::string::npos || t[ePos + 1] != '-') return false;
+        v = t[0] == '-' ? -T(0) : T(0);
+    } else if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) {
         return false;
     }
     x = v;
@@ -271,9 +270,11 @@ double XmlStrToFloatDef(std::string_view AText, double ADefault) {
     return ParseNumber(AText, '.', v) ? v : ADefault;
 }
 
+// Accepts the same texts as the double form: beyond the double's range is not a number.
 long double XmlStrToFloatDef(std::string_view AText, long double ADefault) {
     long double v;
-    return ParseNumber(AText, '.', v) ? v : ADefault;
+    if (!ParseNumber(AText, '.', v) || std::fabs(v) > DBL_MAX) return ADefault;
+    return v;
 }
 
 std::string FloatToNiceStr(double x) {

@@ -140,12 +140,14 @@ TEST(NumberText, ReadsPointNumbersOnly) {
                  {".5", true, 0.5},      {"5.", true, 5},     {"+3", true, 3},
                  {"-1E-3", true, -1e-3}, {"1e+2", true, 100}, {"", false, 0},
                  {" ", false, 0},        {".", false, 0},     {"\t1", false, 0},
-                 {"1 2", false, 0},      {"1,000", false, 0}, {"1e999", true, HUGE_VAL},
+                 {"1 2", false, 0},      {"1,000", false, 0}, {"1e999", false, 0},
                  {"1e-999", true, 0},    {"0x10", false, 0},  {"nan", false, 0}};
     for (const auto& c : cases) {
         double v = -1;
         EXPECT_EQ(XmlTryStrToFloat(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
         EXPECT_EQ(XmlStrToFloatDef(c.text, -7.0), c.ok ? c.value : -7.0) << c.text;
         EXPECT_EQ(XmlStrToFloatDef(c.text, -7.0L) == -7.0L, !c.ok) << c.text;
     }
