@@ -4,6 +4,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/Utf8.h"
 
@@ -14,14 +15,6 @@
 namespace rtl {
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
 
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -68,13 +61,17 @@ TMemIniFile::TMemIniFile(std::string fileName) : fileName_(std::move(fileName)) 
 void TMemIniFile::Parse(std::string_view text) {
     TStringList lines;
     lines.SetText(text);
+    Parse(lines);
+}
+
+void TMemIniFile::Parse(const TStringList& lines) {
     Section* current = &sections_[0];
     for (int i = 0; i < lines.Count(); ++i) {
         std::string_view raw = lines[i];
-        std::string_view s = Trim(raw);
+        std::string_view s = TrimView(raw);
         if (s.empty()) continue;
         if (s.front() == '[' && s.back() == ']' && s.size() >= 2) {
-            std::string_view name = Trim(s.substr(1, s.size() - 2));
+            std::string_view name = TrimView(s.substr(1, s.size() - 2));
             current = FindSection(name);
             if (!current) {
                 sections_.push_back({std::string(name), {}});
@@ -83,11 +80,11 @@ void TMemIniFile::Parse(std::string_view text) {
             continue;
         }
         auto eq = s.find('=');
-        if (s.front() == ';' || eq == std::string_view::npos || Trim(s.substr(0, eq)).empty())
+        if (s.front() == ';' || eq == std::string_view::npos || TrimView(s.substr(0, eq)).empty())
             current->lines.push_back({{}, std::string(raw)});
         else
             current->lines.push_back(
-                {std::string(Trim(s.substr(0, eq))), std::string(Trim(s.substr(eq + 1)))});
+                {std::string(TrimView(s.substr(0, eq))), std::string(TrimView(s.substr(eq + 1)))});
     }
 }
 
@@ -112,7 +109,7 @@ const TMemIniFile::Line* TMemIniFile::FindLine(std::string_view section,
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view ident,
                                     std::string_view def) const {
-    const Line* line = FindLine(section, Trim(ident));
+    const Line* line = FindLine(section, TrimView(ident));
     return std::string(line ? std::string_view(line->value) : def);
 }
 
@@ -136,8 +133,8 @@ TDateTime TMemIniFile::ReadDateTime(std::string_view section, std::string_view i
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view ident,
                               std::string_view value) {
-    section = Trim(section);
-    ident = Trim(ident);
+    section = TrimView(section);
+    ident = TrimView(ident);
     if (section.empty() || section.find(']') != std::string_view::npos || HasLineBreak(section))
         throw Exception("Invalid section name \"" + std::string(section) + "\" for " + fileName_);
     if (ident.empty() || ident.find('=') != std::string_view::npos || HasLineBreak(ident) ||
@@ -146,7 +143,7 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view ident,
     std::string text(value);
     for (char& c : text)
         if (c == '\r' || c == '\n') c = ' ';
-    std::string stored(Trim(text)); // what a read gives back
+    std::string stored(TrimView(text)); // what a read gives back
 
     Section* s = FindSection(section);
     if (!s) {
@@ -186,16 +183,16 @@ void TMemIniFile::WriteDateTime(std::string_view section, std::string_view ident
 }
 
 bool TMemIniFile::SectionExists(std::string_view section) const {
-    return FindSection(Trim(section)) != nullptr;
+    return FindSection(TrimView(section)) != nullptr;
 }
 
 bool TMemIniFile::ValueExists(std::string_view section, std::string_view ident) const {
-    return FindLine(Trim(section), Trim(ident)) != nullptr;
+    return FindLine(TrimView(section), TrimView(ident)) != nullptr;
 }
 
 void TMemIniFile::ReadSection(std::string_view section, TStringList& keys) const {
     keys.Clear();
-    if (const Section* s = FindSection(Trim(section)))
+    if (const Section* s = FindSection(TrimView(section)))
         for (const Line& line : s->lines)
             if (!line.key.empty()) keys.Add(line.key);
 }
@@ -208,14 +205,14 @@ void TMemIniFile::ReadSections(TStringList& sections) const {
 
 void TMemIniFile::ReadSectionValues(std::string_view section, TStringList& lines) const {
     lines.Clear();
-    if (const Section* s = FindSection(Trim(section)))
+    if (const Section* s = FindSection(TrimView(section)))
         for (const Line& line : s->lines)
             if (!line.key.empty()) lines.Add(line.key + "=" + line.value);
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
     for (std::size_t i = 1; i < sections_.size(); ++i) {
-        if (SameText(sections_[i].name, Trim(section))) {
+        if (SameText(sections_[i].name, TrimView(section))) {
             sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
             modified_ = true;
             return;
@@ -224,10 +221,10 @@ void TMemIniFile::EraseSection(std::string_view section) {
 }
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
-    Section* s = FindSection(Trim(section));
+    Section* s = FindSection(TrimView(section));
     if (!s) return;
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
-        if (!it->key.empty() && SameText(it->key, Trim(ident))) {
+        if (!it->key.empty() && SameText(it->key, TrimView(ident))) {
             s->lines.erase(it);
             modified_ = true;
             return;
@@ -258,6 +255,16 @@ std::string TMemIniFile::ToText() const {
         appendLines(sections_[i]);
     }
     return out;
+}
+
+void TMemIniFile::SetStrings(const TStringList& lines) {
+    sections_.assign(1, {});
+    Parse(lines);
+    modified_ = true;
+}
+
+void TMemIniFile::GetStrings(TStringList& lines) const {
+    lines.SetText(ToText());
 }
 
 void TMemIniFile::UpdateFile() {

@@ -70,6 +70,10 @@ public:
 
     // The file's text as UpdateFile writes it.
     std::string ToText() const;
+    // Replace everything with the ini text of a list's lines (marks the file changed) / the
+    // lines of ToText().
+    void SetStrings(const TStringList& lines);
+    void GetStrings(TStringList& lines) const;
     // Writes the file atomically when Modified(). Throws rtl::Exception when it cannot be
     // written; the old file is then whole and Modified() stays true.
     void UpdateFile();
@@ -85,6 +89,7 @@ private:
     };
 
     void Parse(std::string_view text);
+    void Parse(const TStringList& lines);
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     const Line* FindLine(std::string_view section, std::string_view ident) const;
