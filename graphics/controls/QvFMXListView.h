@@ -240,8 +240,9 @@ public:
 
     // Appending rows. A new row sits below the last visible row with the current row height.
     TQvFMXRowItemString* Add(std::string_view AText);
-    // ATexts[0] is the row's text, the further texts its sub-items in order.
-    TQvFMXRowItemString* Add(const std::vector<std::string>& ATexts, bool ABold);
+    // ATexts[0] is the row's text, the further texts its sub-items in order. (The default for
+    // ABold makes Add({"a", "b"}) ambiguous instead of a text built from two pointers.)
+    TQvFMXRowItemString* Add(std::vector<std::string> ATexts, bool ABold = false);
     TQvFMXRowItemVirtual* Add(void* AData);
     TQvFMXRowItem* AddItem(std::unique_ptr<TQvFMXRowItem> ARow);
 
