@@ -1,0 +1,429 @@
+// Number text conversions on std::to_chars/from_chars; nothing here reads the process locale.
+#include "platform/rtl/NumText.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Utf8.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace rtl {
+
+namespace {
+
+// A finite non-zero value rounded to `precision` significant digits: digits without trailing
+// zeros and the decimal exponent of the first digit (value = d.ddd × 10^exponent).
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+Decimal ToDecimal(double value, int precision) {
+    char buf[64];
+    auto r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision - 1);
+    std::string_view text(buf, r.ptr - buf);
+    Decimal d;
+    if (text.front() == '-') {
+        d.negative = true;
+        text.remove_prefix(1);
+    }
+    auto e = text.find('e');
+    for (char c : text.substr(0, e))
+        if (c != '.') d.digits += c;
+    std::string_view exp = text.substr(e + 1);
+    if (exp.front() == '+') exp.remove_prefix(1);
+    std::from_chars(exp.data(), exp.data() + exp.size(), d.exponent);
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    return d;
+}
+
+std::string NonFinite(double value) {
+    if (std::isnan(value)) return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+std::string FixedFromDecimal(const Decimal& d, char decimal) {
+    std::string out = d.negative ? "-" : "";
+    int e = d.exponent;
+    int n = static_cast<int>(d.digits.size());
+    if (e < 0) {
+        out += '0';
+        out += decimal;
+        out.append(-e - 1, '0');
+        out += d.digits;
+    } else if (e + 1 >= n) {
+        out += d.digits;
+        out.append(e + 1 - n, '0');
+    } else {
+        out += d.digits.substr(0, e + 1);
+        out += decimal;
+        out += d.digits.substr(e + 1);
+    }
+    return out;
+}
+
+[[noreturn]] void FormatError(std::string_view format) {
+    throw EConvertError("Format '" + std::string(format) +
+                        "' invalid or incompatible with argument");
+}
+
+} // namespace
+
+std::string FloatToStrGeneral(double value, int precision, const TFormatSettings& fs) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    if (value == 0) return "0";
+    precision = precision < 1 ? 1 : (precision > 17 ? 17 : precision);
+    Decimal d = ToDecimal(value, precision);
+    if (d.exponent >= -4 && d.exponent < precision) return FixedFromDecimal(d, fs.DecimalSeparator);
+    std::string out = d.negative ? "-" : "";
+    out += d.digits[0];
+    if (d.digits.size() > 1) {
+        out += fs.DecimalSeparator;
+        out += d.digits.substr(1);
+    }
+    out += 'E';
+    out += std::to_string(d.exponent); // '-' only, no leading zeros
+    return out;
+}
+
+std::string FloatToStr(double value, const TFormatSettings& fs) {
+    return FloatToStrGeneral(value, 15, fs);
+}
+
+bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs) {
+    std::size_t i = 0, n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    while (n > i && text[n - 1] == ' ')
+        --n;
+    std::string plain; // the number in from_chars syntax
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') plain += '-';
+        ++i;
+    }
+    int digits = 0;
+    auto readDigits = [&] {
+        while (i < n && text[i] >= '0' && text[i] <= '9') {
+            plain += text[i++];
+            ++digits;
+        }
+    };
+    readDigits();
+    if (i < n && text[i] == fs.DecimalSeparator) {
+        plain += '.';
+        ++i;
+        readDigits();
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        plain += 'e';
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) plain += text[i++];
+        digits = 0;
+        readDigits();
+        if (digits == 0) return false;
+    }
+    if (i != n) return false;
+    double v = 0;
+    auto r = std::from_chars(plain.data(), plain.data() + plain.size(), v);
+    if (r.ec != std::errc() || r.ptr != plain.data() + plain.size()) return false;
+    value = v;
+    return true;
+}
+
+double StrToFloat(std::string_view text, const TFormatSettings& fs) {
+    double v;
+    if (!TryStrToFloat(text, v, fs))
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    return v;
+}
+
+double StrToFloatDef(std::string_view text, double def, const TFormatSettings& fs) {
+    double v;
+    return TryStrToFloat(text, v, fs) ? v : def;
+}
+
+namespace {
+
+// Parses into a value of `bits` bits: decimal within the signed range, hexadecimal within the
+// unsigned one (reinterpreted as signed).
+bool ParseInt(std::string_view text, int bits, std::int64_t& value) {
+    std::size_t i = 0, n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    while (n > i && text[n - 1] == ' ')
+        --n;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < n && text[i] == '$') {
+        base = 16, ++i;
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16, i += 2;
+    } else if (i < n && (text[i] == 'x' || text[i] == 'X')) {
+        base = 16, ++i;
+    }
+    if (i == n || text[i] == '+' || text[i] == '-') return false;
+    std::uint64_t u = 0;
+    auto r = std::from_chars(text.data() + i, text.data() + n, u, base);
+    if (r.ec != std::errc() || r.ptr != text.data() + n) return false;
+    std::uint64_t limit =
+        bits == 64 ? std::numeric_limits<std::uint64_t>::max() : (1ull << bits) - 1;
+    if (base == 16) {
+        if (u > limit) return false;
+        if (bits < 64 && (u >> (bits - 1)) != 0) u |= ~limit; // sign-extend
+        value = static_cast<std::int64_t>(u);
+        if (negative) value = -value;
+        return true;
+    }
+    std::uint64_t maxPositive = limit >> 1;
+    if (u > maxPositive + (negative ? 1 : 0)) return false;
+    value = negative ? static_cast<std::int64_t>(0 - u) : static_cast<std::int64_t>(u);
+    return true;
+}
+
+} // namespace
+
+bool TryStrToInt(std::string_view text, int& value) {
+    std::int64_t v;
+    if (!ParseInt(text, 32, v)) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool TryStrToInt64(std::string_view text, std::int64_t& value) {
+    return ParseInt(text, 64, value);
+}
+
+int StrToInt(std::string_view text) {
+    int v;
+    if (!TryStrToInt(text, v))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return v;
+}
+
+std::int64_t StrToInt64(std::string_view text) {
+    std::int64_t v;
+    if (!TryStrToInt64(text, v))
+        throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    return v;
+}
+
+int StrToIntDef(std::string_view text, int def) {
+    int v;
+    return TryStrToInt(text, v) ? v : def;
+}
+
+std::int64_t StrToInt64Def(std::string_view text, std::int64_t def) {
+    std::int64_t v;
+    return TryStrToInt64(text, v) ? v : def;
+}
+
+std::string IntToHexBits(std::uint64_t value, int digits) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, 16);
+    std::string hex(buf, r.ptr);
+    for (char& c : hex)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    if (static_cast<int>(hex.size()) < digits) hex.insert(0, digits - hex.size(), '0');
+    return hex;
+}
+
+namespace {
+
+// One conversion of Format after its '%'.
+struct Spec {
+    bool left = false;
+    int width = -1;
+    int precision = -1;
+    char type = 0;
+};
+
+class Formatter {
+public:
+    Formatter(const TFormatSettings& fs, std::string_view format, std::span<const FormatArg> args)
+        : fs_(fs), format_(format), args_(args) {}
+
+    std::string Run() {
+        std::string out;
+        for (std::size_t i = 0; i < format_.size();) {
+            auto pct = format_.find('%', i);
+            out.append(format_.substr(i, pct == std::string_view::npos ? pct : pct - i));
+            if (pct == std::string_view::npos) break;
+            pos_ = pct + 1;
+            if (pos_ < format_.size() && format_[pos_] == '%') {
+                out += '%';
+                i = pos_ + 1;
+                continue;
+            }
+            Spec spec = ParseSpec();
+            std::string text = Convert(spec, NextArg());
+            Pad(out, text, spec);
+            i = pos_;
+        }
+        return out;
+    }
+
+private:
+    [[noreturn]] void Fail() const { FormatError(format_); }
+
+    const FormatArg& NextArg() {
+        if (next_ >= args_.size()) Fail();
+        return args_[next_++];
+    }
+
+    // Digits or '*' (an integer argument); -1 when neither is there.
+    int Number() {
+        if (pos_ < format_.size() && format_[pos_] == '*') {
+            ++pos_;
+            const FormatArg& a = NextArg();
+            if (a.kind == FormatArg::Kind::Int) return static_cast<int>(a.i);
+            if (a.kind == FormatArg::Kind::UInt) return static_cast<int>(a.u);
+            Fail();
+        }
+        int n = -1;
+        while (pos_ < format_.size() && format_[pos_] >= '0' && format_[pos_] <= '9') {
+            n = (n < 0 ? 0 : n) * 10 + (format_[pos_++] - '0');
+            if (n > 100000) Fail();
+        }
+        return n;
+    }
+
+    Spec ParseSpec() {
+        Spec spec;
+        std::size_t start = pos_;
+        int n = Number();
+        if (pos_ < format_.size() && format_[pos_] == ':') { // argument index
+            if (n < 0 || format_[start] == '*') Fail();
+            next_ = static_cast<std::size_t>(n);
+            ++pos_;
+            n = -1;
+            start = pos_;
+        }
+        if (n < 0 && pos_ < format_.size() && format_[pos_] == '-') {
+            spec.left = true;
+            ++pos_;
+            n = Number();
+        }
+        spec.width = n;
+        if (pos_ < format_.size() && format_[pos_] == '.') {
+            ++pos_;
+            spec.precision = Number();
+            if (spec.precision < 0) spec.precision = 0;
+        }
+        if (pos_ >= format_.size()) Fail();
+        char t = format_[pos_++];
+        spec.type = (t >= 'A' && t <= 'Z') ? static_cast<char>(t - 'A' + 'a') : t;
+        return spec;
+    }
+
+    std::string Convert(const Spec& spec, const FormatArg& a) {
+        using K = FormatArg::Kind;
+        switch (spec.type) {
+        case 'd':
+        case 'u':
+        case 'x': {
+            if (a.kind != K::Int && a.kind != K::UInt) Fail();
+            return Integer(spec, a);
+        }
+        case 'e':
+        case 'f':
+        case 'g':
+            if (a.kind != K::Float) Fail();
+            return Float(spec, a.f);
+        case 's': {
+            if (a.kind != K::String) Fail();
+            if (spec.precision >= 0) return Utf16Copy(a.s, 0, spec.precision);
+            return std::string(a.s);
+        }
+        default:
+            Fail();
+        }
+    }
+
+    std::string Integer(const Spec& spec, const FormatArg& a) {
+        bool negative = a.kind == FormatArg::Kind::Int && a.i < 0;
+        std::uint64_t magnitude = a.kind == FormatArg::Kind::UInt ? a.u
+                                  : negative ? 0 - static_cast<std::uint64_t>(a.i)
+                                             : static_cast<std::uint64_t>(a.i);
+        if (spec.type != 'd' && negative) {
+            // %u and %x show a negative value as the unsigned number of the same bits.
+            std::uint64_t bitsValue = static_cast<std::uint64_t>(a.i);
+            if (a.bits < 64) bitsValue &= (1ull << a.bits) - 1;
+            magnitude = bitsValue;
+            negative = false;
+        }
+        std::string digits;
+        if (spec.type == 'x') {
+            digits = IntToHexBits(magnitude, 0);
+        } else {
+            digits = std::to_string(magnitude);
+        }
+        if (spec.precision > static_cast<int>(digits.size()))
+            digits.insert(0, spec.precision - digits.size(), '0');
+        return negative ? "-" + digits : digits;
+    }
+
+    std::string Float(const Spec& spec, double v) {
+        if (!std::isfinite(v)) return NonFinite(v);
+        if (spec.type == 'g')
+            return FloatToStrGeneral(v, spec.precision < 0 ? 15 : spec.precision, fs_);
+        if (spec.type == 'f')
+            return Fixed(v, spec.precision < 0 ? 2 : std::min(spec.precision, 18));
+        return Exponent(v, spec.precision < 0 ? 15 : std::clamp(spec.precision, 1, 18));
+    }
+
+    std::string Fixed(double v, int decimals) {
+        char buf[400];
+        auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        std::string s(buf, r.ptr);
+        if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+        auto dot = s.find('.');
+        if (dot != std::string::npos) s[dot] = fs_.DecimalSeparator;
+        return s;
+    }
+
+    std::string Exponent(double v, int precision) {
+        char buf[64];
+        auto r =
+            std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision - 1);
+        std::string s(buf, r.ptr);
+        auto e = s.find('e');
+        std::string mantissa = s.substr(0, e);
+        auto dot = mantissa.find('.');
+        if (dot != std::string::npos) mantissa[dot] = fs_.DecimalSeparator;
+        int exponent = std::stoi(s.substr(e + 1));
+        std::string expDigits = std::to_string(exponent < 0 ? -exponent : exponent);
+        if (expDigits.size() < 3) expDigits.insert(0, 3 - expDigits.size(), '0');
+        return mantissa + "E" + (exponent < 0 ? "-" : "+") + expDigits;
+    }
+
+    static void Pad(std::string& out, const std::string& text, const Spec& spec) {
+        std::size_t len = Utf16Length(text);
+        std::size_t fill =
+            spec.width > 0 && static_cast<std::size_t>(spec.width) > len ? spec.width - len : 0;
+        if (!spec.left) out.append(fill, ' ');
+        out += text;
+        if (spec.left) out.append(fill, ' ');
+    }
+
+    const TFormatSettings& fs_;
+    std::string_view format_;
+    std::span<const FormatArg> args_;
+    std::size_t pos_ = 0;
+    std::size_t next_ = 0;
+};
+
+} // namespace
+
+std::string FormatArgs(const TFormatSettings& fs, std::string_view format,
+                       std::span<const FormatArg> args) {
+    return Formatter(fs, format, args).Run();
+}
+
+} // namespace rtl

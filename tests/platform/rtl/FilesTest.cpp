@@ -1,0 +1,140 @@
+// Atomic file writes, Base64 and path helpers.
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Base64.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Paths.h"
+#include "tests/platform/rtl/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace rtl;
+using rtl_test::TempDir;
+
+namespace {
+
+std::size_t FileCount(const std::string& dir) {
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir))
+        ++n;
+    return n;
+}
+
+TEST(AtomicFile, WritesReplacesAndKeepsMode) {
+    TempDir dir;
+    std::string path = dir.File("a.ini");
+    WriteFileAtomic(path, "one");
+    EXPECT_EQ(ReadFileBytes(path), "one");
+    chmod(path.c_str(), 0640);
+    WriteFileAtomic(path, std::string("two\0three", 9));
+    EXPECT_EQ(ReadFileBytes(path), std::string("two\0three", 9));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FileCount(dir.Path()), 1u); // no temporary left
+}
+
+TEST(AtomicFile, FailedWriteThrowsAndKeepsOldFile) {
+    TempDir dir;
+    std::string path = dir.File("a.ini");
+    WriteFileAtomic(path, "old");
+    // The target is a folder: the rename fails after the temporary was written.
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_directory(dir.File("sub/x"));
+    WriteFileAtomic(dir.File("sub/x/keep"), "k");
+    EXPECT_THROW(WriteFileAtomic(dir.File("sub/x"), "new"), Exception);
+    EXPECT_EQ(FileCount(dir.File("sub")), 1u);
+    // The folder is a file: nothing can be created in it.
+    EXPECT_THROW(WriteFileAtomic(path + "/b.ini", "new"), Exception);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    // A read-only folder blocks writes for everyone but root.
+    if (geteuid() != 0) {
+        chmod(dir.Path().c_str(), 0555);
+        EXPECT_THROW(WriteFileAtomic(path, "new"), Exception);
+        chmod(dir.Path().c_str(), 0755);
+        EXPECT_EQ(ReadFileBytes(path), "old");
+    }
+    try {
+        ReadFileBytes(dir.File("missing"));
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos);
+    }
+}
+
+TEST(Base64, EncodeDecode) {
+    EXPECT_EQ(EncodeBase64("Man"), "TWFu");
+    EXPECT_EQ(EncodeBase64("Ma"), "TWE=");
+    EXPECT_EQ(EncodeBase64("M"), "TQ==");
+    EXPECT_EQ(EncodeBase64(""), "");
+    EXPECT_EQ(DecodeBase64("TWFu"), "Man");
+    EXPECT_EQ(DecodeBase64("TWE="), "Ma");
+    EXPECT_EQ(DecodeBase64("TQ=="), "M");
+    EXPECT_EQ(DecodeBase64("TW"), "");
+    EXPECT_EQ(DecodeBase64("TW\r\nFu TW\tE="), "ManMa");
+    std::string bytes;
+    for (int i = 0; i < 300; ++i)
+        bytes += static_cast<char>(i * 7);
+    std::string wrapped = EncodeBase64(bytes, 76);
+    EXPECT_EQ(wrapped.substr(76, 2), "\r\n");
+    EXPECT_EQ(DecodeBase64(wrapped), bytes);
+    EXPECT_THROW(DecodeBase64("TW*u"), Exception);
+    EXPECT_THROW(DecodeBase64("=AAA"), Exception);
+    std::string out;
+    EXPECT_FALSE(TryDecodeBase64("TWFu!", out));
+}
+
+TEST(Paths, NameParts) {
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a/b"), "/a/b/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a/b/"), "/a/b/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter(""), "/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/a/"), "/a");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
+    EXPECT_EQ(ExtractFileName("/a/b.svg"), "b.svg");
+    EXPECT_EQ(ExtractFilePath("/a/b.svg"), "/a/");
+    EXPECT_EQ(ExtractFilePath("b.svg"), "");
+    EXPECT_EQ(ExtractFileExt("/a.d/b.tar.gz"), ".gz");
+    EXPECT_EQ(ExtractFileExt("/a.d/b"), "");
+    EXPECT_EQ(ChangeFileExt("/a.d/b", ".xml"), "/a.d/b.xml");
+    EXPECT_EQ(ChangeFileExt("/x/123.xml", ".pdf"), "/x/123.pdf");
+    EXPECT_EQ(ChangeFileExt("t.tpl", ""), "t");
+}
+
+TEST(Paths, SafeFileNameAndCaseInsensitiveLookup) {
+    EXPECT_EQ(SafeFileName("QvWaybill.svg"), "QvWaybill.svg");
+    EXPECT_EQ(SafeFileName("../../etc/passwd"), "passwd");
+    EXPECT_EQ(SafeFileName("C:\\Data\\logo.png"), "logo.png");
+    EXPECT_EQ(SafeFileName(".."), "");
+    EXPECT_EQ(SafeFileName("a/"), "");
+    EXPECT_EQ(SafeFileName(std::string("a\0b", 3)), "");
+
+    TempDir dir;
+    WriteFileAtomic(dir.File("Receivers.dat"), "");
+    EXPECT_EQ(FindFileIgnoreCase(dir.Path(), "receivers.DAT"), dir.File("Receivers.dat"));
+    EXPECT_EQ(FindFileIgnoreCase(dir.Path(), "Receivers.dat"), dir.File("Receivers.dat"));
+    EXPECT_EQ(FindFileIgnoreCase(dir.Path(), "Items.dat"), "");
+    EXPECT_EQ(
+        FindFileIgnoreCase(dir.Path(), "../" + ExtractFileName(dir.Path()) + "/Receivers.dat"), "");
+    EXPECT_EQ(FindFileIgnoreCase(dir.File("nope"), "x"), "");
+}
+
+TEST(Paths, DocumentsFolder) {
+    TempDir dir;
+    std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", dir.Path().c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(DocumentsPath(), dir.Path() + "/Documents");
+    std::filesystem::create_directory(dir.File(".config"));
+    WriteFileAtomic(
+        dir.File(".config/user-dirs.dirs"),
+        "# comment\nXDG_DESKTOP_DIR=\"$HOME/Skrivbord\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokument\"\n");
+    EXPECT_EQ(DocumentsPath(), dir.Path() + "/Dokument");
+    WriteFileAtomic(dir.File(".config/user-dirs.dirs"), "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n");
+    EXPECT_EQ(DocumentsPath(), "/srv/docs");
+    setenv("HOME", oldHome.c_str(), 1);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// Float and integer text, Format, and format settings of the user's locale.
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace rtl;
+
+namespace {
+
+// Run under the environment's locale (test_rtl_sv sets LC_ALL=sv_SE.UTF-8), so a conversion that
+// leaned on the process locale would show here.
+const bool kProcessLocale = std::setlocale(LC_ALL, "") != nullptr;
+
+bool SwedishEnvironment() {
+    const char* all = std::getenv("LC_ALL");
+    return all && std::string(all).starts_with("sv_SE");
+}
+
+TEST(FloatToStr, GeneralFormatAndBack) {
+    (void)kProcessLocale;
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {1.0 / 3, "0.333333333333333"},
+        {1e-5, "1E-5"},
+        {1e-4, "0.0001"},
+        {1e15, "1E15"},
+        {1e14, "100000000000000"},
+        {1e16, "1E16"},
+        {1e20, "1E20"},
+        {1.5e20, "1.5E20"},
+        {-2.5, "-2.5"},
+        {12.5, "12.5"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {0.1 + 0.2, "0.3"},
+        {0.0, "0"},
+        {-0.0, "0"},
+        {100, "100"},
+        {123.25, "123.25"},
+        {-1.25e-7, "-1.25E-7"},
+        {999999999999999.9, "1E15"},
+        {std::numeric_limits<double>::quiet_NaN(), "NAN"},
+        {std::numeric_limits<double>::infinity(), "INF"},
+        {-std::numeric_limits<double>::infinity(), "-INF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FloatToStr(c.value), c.text);
+        if (!std::isfinite(c.value)) continue;
+        double back = 0;
+        ASSERT_TRUE(TryStrToFloat(c.text, back));
+        // Back within the 15 digits written.
+        EXPECT_NEAR(back, c.value, std::abs(c.value) * 1e-14);
+    }
+}
+
+TEST(FloatToStr, DecimalSeparatorComesFromSettings) {
+    TFormatSettings fs;
+    fs.DecimalSeparator = ',';
+    EXPECT_EQ(FloatToStr(-2.5, fs), "-2,5");
+    EXPECT_EQ(FloatToStr(1.5e20, fs), "1,5E20");
+    EXPECT_EQ(StrToFloat("1,5", fs), 1.5);
+    double v;
+    EXPECT_FALSE(TryStrToFloat("1.5", v, fs));
+}
+
+TEST(StrToFloat, AcceptsOnlyTheNumberSyntax) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {" 12.5 ", true, 12.5}, {".5", true, 0.5},    {"5.", true, 5},     {"+3", true, 3},
+        {"-1e3", true, -1000},  {"1E-2", true, 0.01}, {"12,5", false, 0},  {"1e", false, 0},
+        {"", false, 0},         {" ", false, 0},      {".", false, 0},     {"1 000", false, 0},
+        {"\t1", false, 0},      {"0x10", false, 0},   {"1e400", false, 0}, {"--1", false, 0},
+        {"INF", false, 0},      {"NAN", false, 0},    {"1.5x", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        double v = -99;
+        EXPECT_EQ(TryStrToFloat(c.text, v), c.ok);
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.value);
+        }
+        EXPECT_DOUBLE_EQ(StrToFloatDef(c.text, -7), c.ok ? c.value : -7);
+    }
+    try {
+        StrToFloat("abc");
+        FAIL();
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid floating point value");
+    }
+}
+
+TEST(StrToInt, DecimalAndHexWithRanges) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"42", true, 42},
+        {" -17 ", true, -17},
+        {"+5", true, 5},
+        {"$FF", true, 255},
+        {"0x1a", true, 26},
+        {"$FFFFFFFF", true, -1},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"", false, 0},
+        {"12a", false, 0},
+        {"1.0", false, 0},
+        {"Normal", false, 0},
+        {"$", false, 0},
+        {"- 1", false, 0},
+        {"$1FFFFFFFF", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        int v = -99;
+        EXPECT_EQ(TryStrToInt(c.text, v), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v, c.value);
+        }
+        EXPECT_EQ(StrToIntDef(c.text, 25), c.ok ? c.value : 25);
+    }
+    EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);
+    EXPECT_EQ(StrToInt64Def("9223372036854775808", 3), 3);
+    EXPECT_THROW(StrToInt("x1z"), EConvertError);
+}
+
+TEST(IntToHex, PadsAndWrapsNegative) {
+    EXPECT_EQ(IntToHex(255, 4), "00FF");
+    EXPECT_EQ(IntToHex(-1), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(std::int64_t{-1}), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(0x1234u, 2), "1234");
+    EXPECT_EQ(IntToStr(-12), "-12");
+}
+
+TEST(Format, Conversions) {
+    EXPECT_EQ(Format("%d", 42), "42");
+    EXPECT_EQ(Format("%.3d", 7), "007");
+    EXPECT_EQ(Format("%.3d", -7), "-007");
+    EXPECT_EQ(Format("%.2f", 3.14159), "3.14");
+    EXPECT_EQ(Format("%.2f", 2.675), "2.67"); // the double below 2.675
+    EXPECT_EQ(Format("%.2f", -0.001), "0.00");
+    EXPECT_EQ(Format("%f", 1.0), "1.00");
+    EXPECT_EQ(Format("%.8X", 0xBEEFu), "0000BEEF");
+    EXPECT_EQ(Format("%.2X", 10), "0A");
+    EXPECT_EQ(Format("%x", -1), "FFFFFFFF");
+    EXPECT_EQ(Format("%u", -1), "4294967295");
+    EXPECT_EQ(Format("%s", "Åsa"), "Åsa");
+    EXPECT_EQ(Format("%s", std::string("text")), "text");
+    EXPECT_EQ(Format("Error %d: %s", 3, "M"), "Error 3: M");
+    EXPECT_EQ(Format("%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", 2024, 3, 5, 14, 7, 9), "2024-03-05T14:07:09Z");
+    EXPECT_EQ(Format("%5d|%-5d|", 42, 42), "   42|42   |");
+    EXPECT_EQ(Format("%4s|%-4s|", "ö", "ö"), "   ö|ö   |");
+    EXPECT_EQ(Format("%.2s", "Åäö"), "Åä");
+    EXPECT_EQ(Format("%*d", 4, 7), "   7");
+    EXPECT_EQ(Format("%1:s %0:s", "a", "b"), "b a");
+    EXPECT_EQ(Format("100%%"), "100%");
+    EXPECT_EQ(Format("%e", 1.5), "1.50000000000000E+000");
+    EXPECT_EQ(Format("%.3e", -12345.0), "-1.23E+004");
+    EXPECT_EQ(Format("%g", 1e20), "1E20");
+    EXPECT_EQ(Format("%g", 0.5), "0.5");
+    EXPECT_EQ(Format("%d", std::int64_t{1} << 40), "1099511627776");
+}
+
+TEST(Format, DecimalFromSettings) {
+    TFormatSettings fs;
+    fs.DecimalSeparator = ',';
+    EXPECT_EQ(Format(fs, "%.2f kg", 12.5), "12,50 kg");
+    EXPECT_EQ(Format(fs, "%g", 0.25), "0,25");
+}
+
+TEST(Format, WrongArgumentsThrow) {
+    EXPECT_THROW(Format("%d", 1.5), EConvertError);
+    EXPECT_THROW(Format("%d", "12"), EConvertError);
+    EXPECT_THROW(Format("%s", 12), EConvertError);
+    EXPECT_THROW(Format("%f", 12), EConvertError);
+    EXPECT_THROW(Format("%x", 'a'), EConvertError);
+    EXPECT_THROW(Format("%d"), EConvertError);
+    EXPECT_THROW(Format("%d %d", 1), EConvertError);
+    EXPECT_THROW(Format("%q", 1), EConvertError);
+    EXPECT_THROW(Format("%", 1), EConvertError);
+    EXPECT_THROW(Format("%5", 1), EConvertError);
+    EXPECT_THROW(Format("%*d", "x", 1), EConvertError);
+    try {
+        Format("%d", "x");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Format '%d' invalid or incompatible with argument");
+    }
+}
+
+TEST(FormatSettings, InvariantAndSwedish) {
+    const auto& inv = TFormatSettings::Invariant();
+    EXPECT_EQ(inv.DecimalSeparator, '.');
+    EXPECT_EQ(inv.LongMonthNames[0], "January");
+
+    TFormatSettings sv = TFormatSettings::FromLocale("sv_SE.UTF-8");
+    EXPECT_EQ(sv.DecimalSeparator, ',');
+    EXPECT_EQ(sv.ThousandSeparator, ' ');
+    EXPECT_EQ(sv.DateSeparator, '-');
+    EXPECT_EQ(sv.ShortDateFormat, "yyyy-mm-dd");
+    EXPECT_EQ(sv.LongTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(sv.ShortTimeFormat, "hh:nn");
+    EXPECT_EQ(sv.LongMonthNames[2], "mars");
+    EXPECT_EQ(sv.LongDayNames[1], "måndag");
+    EXPECT_EQ(sv.CurrencyString, "kr");
+    EXPECT_EQ(sv.CurrencyFormat, 3);
+
+    if (SwedishEnvironment()) {
+        EXPECT_EQ(TFormatSettings::User().DecimalSeparator, ',');
+        EXPECT_EQ(TFormatSettings::User().ThousandSeparator, ' ');
+    }
+    EXPECT_EQ(TFormatSettings::FromLocale("xx_NOPE").DecimalSeparator, '.');
+}
+
+} // namespace
