@@ -5,6 +5,7 @@
 #include "graphics/model/QvGDIManagerIntf.h"
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/model/QvGDIValueKinds.h"
+#include "graphics/model/QvGDITransforms.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
@@ -287,9 +288,6 @@ std::unique_ptr<TQvGDIValue> TQvGDIValue::Clone(TQvGDIValueOwner* AOwner) const 
             v = std::make_unique<TQvGDIValueTransform>(AOwner);
         break;
     }
-    case qgvtPath:
-        v = std::make_unique<TQvGDIValuePath>(AOwner);
-        break;
     default:
         RaiseTodo();
     }

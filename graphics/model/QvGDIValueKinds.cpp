@@ -1,7 +1,7 @@
 // Integer, enumerated, number-list, colour, text, 8-bit text, reference and text-list values.
 #include "graphics/model/QvGDIValueKinds.h"
 
-#include "graphics/foundation/QvGDINames.h"
+#include "graphics/foundation/QvGDIHTMLTypes.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIManagerIntf.h"
 #include "platform/rtl/NumText.h"
@@ -206,9 +206,9 @@ bool ParseColorValue(const std::string& AText, uint64_t& AColor, double& AOpacit
     } else if (AText.starts_with("rgba(")) {
         ParseColorFunction(AText, 5, 4, AColor, AOpacity);
     } else {
-        uint32_t keyword = 0;
-        if (QvGDIFindHTMLColor(rtl::LowerCase(AText), keyword))
-            AColor = keyword;
+        const auto& keywords = G_QVRHHTMLColors();
+        if (auto it = keywords.find(rtl::LowerCase(AText)); it != keywords.end())
+            AColor = it->second;
         else if (AText == "none")
             AColor = QvGDIColorNone;
     }
