@@ -1,0 +1,347 @@
+// A small XML document model: a tree of nodes with attributes, look-ups by name and path,
+// editing, a parser and a writer. The program's document, template and settings files use it.
+#pragma once
+
+#include "platform/rtl/Exception.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TXmlDoc;
+class TXmlNode;
+
+enum TXmlNodeType : uint8_t {
+    ntElement,
+    ntText,
+    ntCData,
+    ntProcessingInstr,
+    ntComment,
+    ntDocument,
+    ntDocType,
+    ntXmlDecl
+};
+
+// Kind filter of the find operations; the empty set matches every kind.
+class TXmlNodeTypes {
+public:
+    constexpr TXmlNodeTypes() = default;
+    constexpr TXmlNodeTypes(std::initializer_list<TXmlNodeType> ATypes) {
+        for (TXmlNodeType t : ATypes)
+            FBits |= uint16_t(1u << t);
+    }
+    constexpr bool Matches(TXmlNodeType AType) const { return FBits == 0 || (FBits >> AType) & 1u; }
+
+private:
+    uint16_t FBits = 0;
+};
+
+enum TXmlAttributeType : uint8_t {
+    atValue, // written as name="value"
+    atSingle // a bare name without value
+};
+
+enum TXmlOption : uint8_t {
+    doNodeAutoIndent, // kept for compatibility; has no effect
+    doCompact,        // writing: no line breaks, no indentation
+    doParseProcessingInstr,
+    doPreserveWhiteSpace,
+    doCaseInsensitive,
+    doWriteBOM
+};
+
+class TXmlOptions {
+public:
+    constexpr TXmlOptions() = default;
+    constexpr TXmlOptions(std::initializer_list<TXmlOption> AOptions) {
+        for (TXmlOption o : AOptions)
+            Include(o);
+    }
+    constexpr bool Has(TXmlOption AOption) const { return (FBits >> AOption) & 1u; }
+    constexpr void Include(TXmlOption AOption) { FBits |= uint8_t(1u << AOption); }
+    constexpr void Exclude(TXmlOption AOption) { FBits &= uint8_t(~(1u << AOption)); }
+
+private:
+    uint8_t FBits = 0;
+};
+
+// Errors of the model: list indexes out of range, files that cannot be read or written.
+class EXmlError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+// Malformed input. The message names the problem and where it is ("line 3, column 7").
+class EXmlParseError : public EXmlError {
+public:
+    EXmlParseError(const std::string& AMessage, std::size_t AOffset, int ALine, int AColumn);
+    std::size_t Offset() const { return FOffset; } // byte offset in the decoded text
+    int Line() const { return FLine; }             // 1-based
+    int Column() const { return FColumn; }         // 1-based, in characters
+
+private:
+    std::size_t FOffset;
+    int FLine;
+    int FColumn;
+};
+
+// Text of bytes that should be UTF-8: well-formed sequences decode as UTF-8, every other
+// byte as its Windows-1252 character. Never fails.
+std::string XmlLenientUtf8(std::string_view ABytes);
+
+class TXmlAttribute {
+public:
+    std::string Name;
+    TXmlAttributeType AttributeType = atSingle;
+
+    const std::string& Value() const { return FValue; }
+    // Stores the value and makes the attribute atValue.
+    void SetValue(std::string AValue);
+    // name="escaped value", or the bare name for atSingle.
+    std::string AsString() const;
+    // Escapes & < > " (not the apostrophe) and tab, line feed and carriage return, which a
+    // conforming reader would otherwise turn into blanks.
+    static std::string Escape(std::string_view AValue);
+
+private:
+    std::string FValue;
+};
+
+// The ordered attributes of a node; owns them.
+class TXmlAttributeList {
+public:
+    TXmlDoc* Document = nullptr; // supplies the name comparison; may be null
+
+    int Count() const { return int(FItems.size()); }
+    TXmlAttribute* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
+    TXmlAttribute* operator[](int AIndex) const { return Get(AIndex); }
+
+    // Appends a bare attribute (duplicates are not refused).
+    TXmlAttribute* Add(std::string_view AName);
+    TXmlAttribute* Find(std::string_view AName) const;
+    // ADefault when absent; otherwise true exactly when the value is "1".
+    bool FindDefault(std::string_view AName, bool ADefault) const;
+    void Delete(std::string_view AName);
+    bool HasAttribute(std::string_view AName) const { return Find(AName) != nullptr; }
+    void Clear() { FItems.clear(); }
+    // Every attribute with a leading blank; empty without attributes.
+    std::string AsString() const;
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::vector<std::unique_ptr<TXmlAttribute>> FItems;
+};
+
+// The ordered children of a node; owns them.
+class TXmlNodeList {
+public:
+    TXmlDoc* Document = nullptr;
+    TXmlNode* Parent = nullptr;
+
+    int Count() const { return int(FItems.size()); }
+    TXmlNode* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
+    TXmlNode* operator[](int AIndex) const { return Get(AIndex); }
+
+    // Appends the node and makes the list's parent its parent; returns its index.
+    int Add(std::unique_ptr<TXmlNode> AValue);
+    TXmlNode* Add(TXmlNodeType ANodeType);
+    TXmlNode* Add(std::string_view AName, TXmlNodeType ANodeType = ntElement);
+    // Inserts a new node at APosition (0..Count); the parent is not set here.
+    TXmlNode* Insert(std::string_view AName, int APosition, TXmlNodeType ANodeType = ntElement);
+    void Delete(int AIndex);
+    void Clear() { FItems.clear(); }
+
+    TXmlNode* Find(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const;
+    TXmlNode* FindNode(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const {
+        return Find(AName, ANodeTypes);
+    }
+    TXmlNode* Find(std::string_view AName, std::string_view AAttrName,
+                   TXmlNodeTypes ANodeTypes) const;
+    TXmlNode* Find(std::string_view AName, std::string_view AAttrName, std::string_view AAttrValue,
+                   TXmlNodeTypes ANodeTypes) const;
+    // Every matching child in order; the nodes stay owned by this list.
+    std::vector<TXmlNode*> FindNodes(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const;
+    bool HasNode(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const {
+        return Find(AName, ANodeTypes) != nullptr;
+    }
+    // The Text of the first element child named AName; AText is left alone when there is none.
+    bool TryFindText(std::string_view AName, std::string& AText) const;
+
+    TXmlNode* FirstChild() const; // raises EXmlError on an empty list
+    TXmlNode* LastChild() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+    // The item after ANode (the first item for null), or null at the end or when not found.
+    TXmlNode* NextSibling(const TXmlNode* ANode) const;
+    TXmlNode* PreviousSibling(const TXmlNode* ANode) const;
+    bool IsSame(std::string_view A, std::string_view B) const;
+
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    int IndexOf(const TXmlNode* ANode) const;
+    std::vector<std::unique_ptr<TXmlNode>> FItems;
+};
+
+class TXmlNode {
+public:
+    explicit TXmlNode(TXmlNodeType ANodeType = ntElement);
+    ~TXmlNode();
+    TXmlNode(const TXmlNode&) = delete;
+    TXmlNode& operator=(const TXmlNode&) = delete;
+
+    std::string Name;
+    // An element's character data directly after its start tag; for the other kinds their
+    // whole content (comment text, CDATA content, DOCTYPE body, instruction text).
+    std::string Text;
+    TXmlNodeType NodeType;
+    TXmlNode* Parent = nullptr; // not owned; the document's root is its own parent
+    TXmlAttributeList AttributeList;
+    TXmlNodeList ChildNodes;
+
+    const std::string& NodeName() const { return Name; }
+    const std::string& NodeValue() const { return Text; }
+    TXmlDoc* Document() const { return FDocument; }
+    // Sets the document of the node and of its two lists, not of its children.
+    void SetDocument(TXmlDoc* AValue);
+
+    std::string GetAttr(std::string_view AAttrName) const;
+    void SetAttr(std::string_view AAttrName, std::string_view AAttrValue) {
+        SetAttribute(AAttrName, AAttrValue);
+    }
+    // Sets (or appends) the attribute; its name takes the letters given here.
+    TXmlNode* SetAttribute(std::string_view AAttrName, std::string_view AAttrValue);
+    bool HasAttribute(std::string_view AAttrName) const {
+        return AttributeList.HasAttribute(AAttrName);
+    }
+
+    TXmlNode* Find(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const {
+        return ChildNodes.Find(AName, ANodeTypes);
+    }
+    TXmlNode* Find(std::string_view AName, std::string_view AAttrName,
+                   TXmlNodeTypes ANodeTypes) const {
+        return ChildNodes.Find(AName, AAttrName, ANodeTypes);
+    }
+    TXmlNode* Find(std::string_view AName, std::string_view AAttrName, std::string_view AAttrValue,
+                   TXmlNodeTypes ANodeTypes) const {
+        return ChildNodes.Find(AName, AAttrName, AAttrValue, ANodeTypes);
+    }
+    std::vector<TXmlNode*> FindNodes(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const {
+        return ChildNodes.FindNodes(AName, ANodeTypes);
+    }
+    bool HasChild(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const {
+        return ChildNodes.HasNode(AName, ANodeTypes);
+    }
+    // The number in the Text of the first element child AName (point as decimal separator
+    // in every locale), or ADefault when there is none or it is not a number.
+    double FindDefault(std::string_view AName, double ADefault) const;
+    std::string FindDefault(std::string_view AName, const std::string& ADefault) const;
+    std::string FindDefault(std::string_view AName, const char* ADefault) const {
+        return FindDefault(AName, std::string(ADefault));
+    }
+    // Follows element children step by step along "a/b/c"; null for an empty path.
+    TXmlNode* FindPath(std::string_view APath) const;
+    std::string FindPathTextDef(std::string_view APath) const;
+
+    TXmlNode* AddChild(std::string_view AName, TXmlNodeType ANodeType = ntElement);
+    TXmlNode* InsertChild(std::string_view AName, int APosition,
+                          TXmlNodeType ANodeType = ntElement);
+    TXmlNode* SetText(std::string AValue);
+    TXmlNode* SetNodeType(TXmlNodeType AValue);
+
+    TXmlNode* FirstChild() const { return ChildNodes.FirstChild(); }
+    TXmlNode* LastChild() const { return ChildNodes.LastChild(); }
+    TXmlNode* NextSibling() const;
+    TXmlNode* PreviousSibling() const;
+    bool HasChildNodes() const { return ChildNodes.Count() > 0; }
+    bool IsTextElement() const { return !Text.empty() && !HasChildNodes(); }
+    // Empties the text and destroys all attributes and children.
+    void Clear();
+
+private:
+    TXmlDoc* FDocument = nullptr;
+};
+
+// The document: owns the root node, whose children are the top-level nodes.
+class TXmlDoc {
+public:
+    TXmlDoc();
+    virtual ~TXmlDoc();
+    TXmlDoc(const TXmlDoc&) = delete;
+    TXmlDoc& operator=(const TXmlDoc&) = delete;
+
+    bool SkipIndent = false;          // writer state
+    std::string NodeIndentStr = "  "; // indentation per nesting level
+    std::string LineBreak = "\n";     // written before every node but the first
+    TXmlOptions Options{doNodeAutoIndent, doWriteBOM};
+
+    TXmlNode* Root() const { return FRoot.get(); }
+    TXmlNodeList& ChildNodes() const { return FRoot->ChildNodes; }
+    TXmlNodeList& GetChildNodes() const { return FRoot->ChildNodes; }
+    TXmlNode* Header() const { return FHeader; }
+    TXmlNode* DocumentElement() const { return FDocumentElement; }
+    void SetDocumentElement(TXmlNode* AValue);
+
+    std::string Encoding() const { return HeaderAttr("encoding"); }
+    std::string Version() const { return HeaderAttr("version"); }
+    std::string StandAlone() const { return HeaderAttr("standalone"); }
+    void SetEncoding(std::string_view AValue) { SetHeaderAttr("encoding", AValue); }
+    void SetVersion(std::string_view AValue) { SetHeaderAttr("version", AValue); }
+    void SetStandAlone(std::string_view AValue) { SetHeaderAttr("standalone", AValue); }
+    bool PreserveWhitespace() const { return Options.Has(doPreserveWhiteSpace); }
+    void SetPreserveWhitespace(bool AValue);
+
+    // Destroys every top-level node, the declaration included.
+    void Clear();
+    // Inserts the declaration <?xml version="1.0" encoding="utf-8"?> at the top when missing.
+    void CreateHeaderNode();
+    // A new unattached node of this document with the trimmed name.
+    std::unique_ptr<TXmlNode> CreateNode(std::string_view AName, TXmlNodeType ANodeType);
+    // Appends a top-level node; the first element becomes the document element.
+    TXmlNode* AddChild(std::string_view AName, TXmlNodeType ANodeType = ntElement);
+    // Follows top-level and then child elements along "a/b/c"; every step must match.
+    TXmlNode* FindChild(std::string_view APath) const;
+    bool IsSame(std::string_view A, std::string_view B) const;
+
+    // Reading replaces the whole document. Malformed input raises EXmlParseError and leaves
+    // the document empty; a file that cannot be read raises rtl::Exception and changes nothing.
+    void LoadFromFile(const std::string& AFileName, int ABufferSize = 4096);
+    void LoadFromStream(std::istream& AStream, int ABufferSize = 4096);
+    void LoadFromBytes(std::string_view ABytes);
+    // Parses UTF-8 text (the declared encoding of the text itself is not consulted).
+    void SetText(std::string_view AValue);
+
+    // Writing: UTF-8 when Encoding is "utf-8" (with a byte order mark under doWriteBOM at
+    // the start of a stream), else Windows-1252 with characters it lacks as references.
+    // A file is written to a temporary file and renamed over the old one.
+    void SaveToFile(const std::string& AFileName);
+    void SaveToStream(std::ostream& AStream);
+    // The document as text (UTF-8, no byte order mark).
+    std::string GetText();
+    std::string Xml() { return GetText(); }
+
+    // &lt; &gt; &amp; &quot; &apos; and numeric character references.
+    static std::string Unescape(std::string_view AValue);
+    // TXmlAttribute::Escape and the apostrophe.
+    static std::string Escape(std::string_view AValue);
+
+protected:
+    // How the bytes of a file become text; the reduced reader for drawings overrides it.
+    virtual std::string DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding);
+
+private:
+    friend class TXmlParser;
+    friend class TXmlWriter;
+    std::string HeaderAttr(std::string_view AName) const;
+    void SetHeaderAttr(std::string_view AName, std::string_view AValue);
+    void ParseText(std::string_view AText);
+
+    std::unique_ptr<TXmlNode> FRoot;
+    TXmlNode* FHeader = nullptr;
+    TXmlNode* FDocumentElement = nullptr;
+};

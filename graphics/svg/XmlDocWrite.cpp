@@ -1,0 +1,247 @@
+// Writing the document model as XML text: layout with line breaks and indentation, escaping,
+// and the output encoding (UTF-8 or Windows-1252).
+#include "graphics/svg/XmlDoc.h"
+
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Utf8.h"
+
+#include <ostream>
+
+namespace {
+
+void AppendRef(std::string& out, char32_t c) {
+    out += "&#";
+    out += std::to_string(uint32_t(c));
+    out += ';';
+}
+
+// Windows-1252 bytes of UTF-8 text; a character the code page lacks becomes a character
+// reference, so nothing is lost.
+std::string ToCp1252(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            out += s[i++];
+            continue;
+        }
+        std::size_t start = i;
+        char32_t c = rtl::NextCodePoint(s, i);
+        std::string b = rtl::Utf8ToCp1252(s.substr(start, i - start));
+        if (b == "?")
+            AppendRef(out, c);
+        else
+            out += b;
+    }
+    return out;
+}
+
+bool IsUtf8Name(const std::string& AEncoding) {
+    return rtl::SameText(AEncoding, "utf-8");
+}
+
+} // namespace
+
+std::string TXmlAttribute::Escape(std::string_view AValue) {
+    std::string out;
+    out.reserve(AValue.size());
+    for (char c : AValue) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string TXmlDoc::Escape(std::string_view AValue) {
+    std::string out;
+    out.reserve(AValue.size());
+    for (char c : AValue) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break; // a reader would fold a bare CR into the line feed
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string TXmlAttribute::AsString() const {
+    if (AttributeType == atSingle) return Name;
+    return Name + "=\"" + Escape(FValue) + "\"";
+}
+
+std::string TXmlAttributeList::AsString() const {
+    std::string out;
+    for (const auto& a : FItems) {
+        out += ' ';
+        out += a->AsString();
+    }
+    return out;
+}
+
+// Lays out the nodes of one document into a UTF-8 string.
+class TXmlWriter {
+public:
+    explicit TXmlWriter(TXmlDoc& ADoc) : FDoc(ADoc) {}
+
+    std::string Compose() {
+        if (FDoc.Options.Has(doCompact)) FDoc.LineBreak.clear();
+        FDoc.SkipIndent = false;
+        const TXmlNodeList& top = FDoc.ChildNodes();
+        FFirst = top.Count() ? top.Get(0) : nullptr;
+        for (const auto& node : top)
+            Walk("", *node);
+        return std::move(FOut);
+    }
+
+private:
+    std::string LineStart(const std::string& APrefix, const TXmlNode& ANode) {
+        if (&ANode == FFirst || FDoc.SkipIndent) {
+            FDoc.SkipIndent = false;
+            return "<";
+        }
+        return FDoc.LineBreak + APrefix + "<";
+    }
+
+    void Walk(const std::string& APrefix, const TXmlNode& ANode) {
+        std::string ls = LineStart(APrefix, ANode);
+        switch (ANode.NodeType) {
+        case ntText:
+            FOut += TXmlDoc::Escape(ANode.Text);
+            FDoc.SkipIndent = true;
+            break;
+        case ntCData:
+            WriteCData(ANode.Text);
+            break;
+        case ntComment:
+            FOut += ls + "!--" + ANode.Text + "-->";
+            break;
+        case ntDocType: {
+            bool blank = !ANode.Text.empty() && static_cast<unsigned char>(ANode.Text[0]) <= 32;
+            FOut += ls + (blank ? "!DOCTYPE" : "!DOCTYPE ") + ANode.Text + ">";
+            break;
+        }
+        case ntProcessingInstr:
+            if (ANode.AttributeList.Count() == 0) {
+                FOut += ls + "?" + ANode.Text + "?>";
+                break;
+            }
+            [[fallthrough]];
+        case ntXmlDecl:
+            FOut += ls + "?" + ANode.Name + ANode.AttributeList.AsString() + "?>";
+            break;
+        case ntElement:
+        case ntDocument:
+            WriteElement(APrefix, ls, ANode);
+            break;
+        }
+    }
+
+    // "]]>" cannot stand inside a section, so it is split across two sections.
+    void WriteCData(const std::string& AText) {
+        FOut += "<![CDATA[";
+        std::size_t from = 0, at;
+        while ((at = AText.find("]]>", from)) != std::string::npos) {
+            FOut.append(AText, from, at + 2 - from);
+            FOut += "]]><![CDATA[";
+            from = at + 2;
+        }
+        FOut.append(AText, from);
+        FOut += "]]>";
+    }
+
+    void WriteElement(const std::string& APrefix, const std::string& ALineStart,
+                      const TXmlNode& ANode) {
+        FOut += ALineStart;
+        FOut += ANode.Name;
+        FOut += ANode.AttributeList.AsString();
+        if (ANode.Text.empty() && !ANode.HasChildNodes()) {
+            FOut += "/>";
+            return;
+        }
+        FOut += '>';
+        if (!ANode.Text.empty()) {
+            FOut += TXmlDoc::Escape(ANode.Text);
+            if (ANode.HasChildNodes()) FDoc.SkipIndent = true;
+        }
+        std::string childPrefix =
+            FDoc.Options.Has(doCompact) ? std::string() : APrefix + FDoc.NodeIndentStr;
+        for (const auto& child : ANode.ChildNodes)
+            Walk(childPrefix, *child);
+        if (ANode.HasChildNodes() && !FDoc.SkipIndent) FOut += FDoc.LineBreak + APrefix;
+        FOut += "</";
+        FOut += ANode.Name;
+        FOut += '>';
+    }
+
+    TXmlDoc& FDoc;
+    const TXmlNode* FFirst = nullptr;
+    std::string FOut;
+};
+
+std::string TXmlDoc::GetText() {
+    return TXmlWriter(*this).Compose();
+}
+
+void TXmlDoc::SaveToStream(std::ostream& AStream) {
+    std::string text = GetText();
+    if (IsUtf8Name(Encoding())) {
+        if (Options.Has(doWriteBOM) && AStream.tellp() == std::streampos(0))
+            AStream << "\xEF\xBB\xBF";
+        AStream << text;
+    } else {
+        AStream << ToCp1252(text);
+    }
+    if (!AStream) throw EXmlError("Could not write the XML document");
+}
+
+void TXmlDoc::SaveToFile(const std::string& AFileName) {
+    std::string text = GetText();
+    std::string bytes;
+    if (IsUtf8Name(Encoding()))
+        bytes = Options.Has(doWriteBOM) ? "\xEF\xBB\xBF" + text : std::move(text);
+    else
+        bytes = ToCp1252(text);
+    rtl::WriteFileAtomic(AFileName, bytes);
+}

@@ -1,0 +1,114 @@
+// RAII layer over the SQLite C interface.
+#include "platform/db/SqliteConn.h"
+
+#include "platform/db/DbError.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+TSqlConn::TSqlConn(const std::string& path, bool create) : FPath(path) {
+    int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
+        std::string msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw EDatabaseError("Cannot open table file " + path + ": " + msg);
+    }
+    sqlite3_extended_result_codes(FDb, 1);
+    sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    // A rollback journal (not WAL) lets instances on other machines share the folder.
+    Exec("PRAGMA journal_mode=DELETE");
+}
+
+TSqlConn::~TSqlConn() {
+    sqlite3_close_v2(FDb);
+}
+
+void TSqlConn::Exec(const char* sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(FDb, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : sqlite3_errmsg(FDb);
+        sqlite3_free(err);
+        throw EDatabaseError(msg + " (" + FPath + ")");
+    }
+}
+
+void TSqlConn::Fail(std::string_view what) const {
+    throw EDatabaseError(std::string(what) + ": " + sqlite3_errmsg(FDb) + " (" + FPath + ")");
+}
+
+std::int64_t TSqlConn::LastInsertId() const {
+    return sqlite3_last_insert_rowid(FDb);
+}
+
+int TSqlConn::Changes() const {
+    return sqlite3_changes(FDb);
+}
+
+bool TSqlConn::InTransaction() const {
+    return sqlite3_get_autocommit(FDb) == 0;
+}
+
+TSqlStmt::TSqlStmt(TSqlConn& conn, const std::string& sql) : FConn(conn) {
+    if (sqlite3_prepare_v3(conn.Handle(), sql.c_str(), static_cast<int>(sql.size()),
+                           SQLITE_PREPARE_PERSISTENT, &FStmt, nullptr) != SQLITE_OK)
+        conn.Fail("Cannot prepare \"" + sql + "\"");
+}
+
+TSqlStmt::~TSqlStmt() {
+    sqlite3_finalize(FStmt);
+}
+
+bool TSqlStmt::Step() {
+    int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    sqlite3_reset(FStmt);
+    FConn.Fail("Table access failed");
+}
+
+void TSqlStmt::Reset() {
+    sqlite3_reset(FStmt);
+    sqlite3_clear_bindings(FStmt);
+}
+
+void TSqlStmt::BindNull(int pos) {
+    sqlite3_bind_null(FStmt, pos);
+}
+void TSqlStmt::BindInt(int pos, std::int64_t v) {
+    sqlite3_bind_int64(FStmt, pos, v);
+}
+void TSqlStmt::BindDouble(int pos, double v) {
+    sqlite3_bind_double(FStmt, pos, v);
+}
+void TSqlStmt::BindText(int pos, std::string_view v) {
+    sqlite3_bind_text64(FStmt, pos, v.data(), v.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+int TSqlStmt::ColumnType(int col) const {
+    return sqlite3_column_type(FStmt, col);
+}
+std::int64_t TSqlStmt::ColumnInt(int col) const {
+    return sqlite3_column_int64(FStmt, col);
+}
+double TSqlStmt::ColumnDouble(int col) const {
+    return sqlite3_column_double(FStmt, col);
+}
+std::string TSqlStmt::ColumnText(int col) const {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, col));
+    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(FStmt, col)))
+             : std::string();
+}
+
+std::string QuoteIdent(std::string_view name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace db

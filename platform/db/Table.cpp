@@ -1,0 +1,729 @@
+// The dataset cursor over one SQLite table file.
+#include "platform/db/Table.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/SqliteConn.h"
+#include "platform/rtl/Paths.h"
+#include "platform/rtl/Utf8.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace db {
+
+namespace {
+
+// Records fetched per read while walking; each read is one short SQLite read transaction.
+constexpr int BatchSize = 64;
+
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// The field type of an SQLite column from its declared type (see TFieldType).
+TFieldDef FieldDefFromDecl(std::string name, const std::string& declared, bool primaryKey) {
+    TFieldDef def{std::move(name), TFieldType::ftUnknown, 0};
+    std::string t = UpperAscii(declared);
+    auto has = [&](const char* k) { return t.find(k) != std::string::npos; };
+    if (has("INT")) {
+        def.DataType = primaryKey ? TFieldType::ftAutoInc : TFieldType::ftInteger;
+    } else if (has("CHAR")) {
+        def.DataType = TFieldType::ftString;
+        def.Size = 255;
+        auto open = t.find('(');
+        if (open != std::string::npos) {
+            int n = std::atoi(t.c_str() + open + 1);
+            if (n > 0) def.Size = n;
+        }
+    } else if (has("DATE") || has("TIME")) {
+        def.DataType = TFieldType::ftDateTime;
+    } else if (has("DOUB") || has("REAL") || has("FLOA")) {
+        def.DataType = TFieldType::ftFloat;
+    } else if (has("TEXT") || has("MEMO") || has("CLOB")) {
+        def.DataType = TFieldType::ftMemo;
+    }
+    return def;
+}
+
+std::string DeclaredType(const TFieldDef& def) {
+    switch (def.DataType) {
+    case TFieldType::ftAutoInc:
+        return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case TFieldType::ftString:
+        return "VARCHAR(" + std::to_string(def.Size) + ")";
+    case TFieldType::ftInteger:
+        return "INTEGER";
+    case TFieldType::ftFloat:
+        return "DOUBLE";
+    case TFieldType::ftDateTime:
+        return "DATETIME";
+    case TFieldType::ftMemo:
+        return "TEXT";
+    case TFieldType::ftUnknown:
+        break;
+    }
+    throw EDatabaseError("Field '" + def.Name + "' has no valid type");
+}
+
+std::vector<std::string> SplitFields(std::string_view list) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        auto end = list.find(';', start);
+        if (end == std::string_view::npos) end = list.size();
+        std::string name(list.substr(start, end - start));
+        while (!name.empty() && name.front() == ' ')
+            name.erase(name.begin());
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        if (!name.empty()) out.push_back(std::move(name));
+        start = end + 1;
+    }
+    return out;
+}
+
+TFieldValue ReadColumn(const TSqlStmt& s, int col) {
+    switch (s.ColumnType(col)) {
+    case SQLITE_INTEGER:
+        return s.ColumnInt(col);
+    case SQLITE_FLOAT:
+        return s.ColumnDouble(col);
+    case SQLITE_NULL:
+        return std::monostate{};
+    default:
+        return s.ColumnText(col);
+    }
+}
+
+} // namespace
+
+bool IsBareName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+struct TTable::TStatements {
+    std::unique_ptr<TSqlStmt> First, Last, After, Before, ById, Count, CountUpTo, Insert, Update,
+        Delete;
+    int UpdateKeyPos = 0; // parameter position of the rowid in Update
+};
+
+TTable::TTable() = default;
+
+TTable::TTable(TDatabase* database) {
+    SetDatabase(database);
+}
+
+TTable::~TTable() {
+    Close();
+    if (FDatabase) FDatabase->Detach(this);
+}
+
+// ---------------------------------------------------------------- location
+
+void TTable::SetDatabase(TDatabase* database) {
+    if (database == FDatabase) return;
+    Close();
+    if (FDatabase) FDatabase->Detach(this);
+    FDatabase = database;
+    if (FDatabase) FDatabase->Attach(this);
+}
+
+void TTable::SetDirectory(std::string folder) {
+    if (folder == FDirectory) return;
+    Close();
+    FDirectory = std::move(folder);
+}
+
+std::string TTable::Directory() const {
+    if (!FDirectory.empty() || !FDatabase) return FDirectory;
+    return FDatabase->Directory();
+}
+
+void TTable::SetTableName(std::string name) {
+    if (!IsBareName(name)) throw EDatabaseError("Invalid table name '" + name + "'");
+    if (name == FTableName) return;
+    Close();
+    FTableName = std::move(name);
+}
+
+void TTable::SetExclusive(bool exclusive) {
+    Close();
+    FExclusive = exclusive;
+}
+
+std::string TTable::FileName() const {
+    std::string file = FTableName + ".dat";
+    std::string found = rtl::FindFileIgnoreCase(Directory(), file);
+    return found.empty() ? (fs::path(Directory()) / file).string() : found;
+}
+
+bool TTable::Exists() const {
+    return !FTableName.empty() &&
+           !rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat").empty();
+}
+
+// ---------------------------------------------------------------- creation
+
+void TTable::CreateTable() {
+    if (FTableName.empty()) throw EDatabaseError("No table name given");
+    if (FieldDefs.empty()) throw EDatabaseError("Table '" + FTableName + "' has no fields");
+    std::error_code ec;
+    if (!fs::is_directory(Directory(), ec))
+        throw EDatabaseError("Folder " + Directory() + " does not exist");
+
+    std::string sql = "CREATE TABLE " + QuoteIdent(FTableName) + " (";
+    for (std::size_t i = 0; i < FieldDefs.size(); ++i) {
+        if (FieldDefs[i].Name.empty())
+            throw EDatabaseError("A field of '" + FTableName + "' has no name");
+        if (FieldDefs[i].DataType == TFieldType::ftString && FieldDefs[i].Size <= 0)
+            throw EDatabaseError("Field '" + FieldDefs[i].Name + "' has no size");
+        sql += (i ? ", " : "") + QuoteIdent(FieldDefs[i].Name) + " " + DeclaredType(FieldDefs[i]);
+    }
+    sql += ")";
+    std::vector<std::string> indexes;
+    for (const TIndexDef& ix : IndexDefs) {
+        if (ix.Primary) continue; // the auto-increment field is the rowid
+        std::string cols, name = ix.Name;
+        for (const std::string& f : SplitFields(ix.Fields)) {
+            if (!cols.empty()) cols += ", ";
+            cols += QuoteIdent(f) + (ix.CaseInsensitive ? " COLLATE NOCASE" : "") +
+                    (ix.Descending ? " DESC" : "");
+            if (ix.Name.empty()) name += "_" + f;
+        }
+        if (cols.empty()) throw EDatabaseError("Index '" + ix.Name + "' has no fields");
+        if (ix.Name.empty()) name = FTableName + name;
+        indexes.push_back(std::string("CREATE ") + (ix.Unique ? "UNIQUE " : "") + "INDEX " +
+                          QuoteIdent(name) + " ON " + QuoteIdent(FTableName) + " (" + cols + ")");
+    }
+
+    const std::string path = FileName();
+    const bool existed = fs::exists(path, ec);
+    bool created = false;
+    try {
+        TSqlConn conn(path, true);
+        conn.Exec("BEGIN EXCLUSIVE");
+        try {
+            TSqlStmt probe(conn, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 "
+                                 "COLLATE NOCASE");
+            probe.BindText(1, FTableName);
+            bool has = probe.Step();
+            probe.Reset();
+            if (!has) {
+                conn.Exec(sql.c_str());
+                for (const std::string& s : indexes)
+                    conn.Exec(s.c_str());
+                created = true;
+            }
+            conn.Exec("COMMIT");
+        } catch (...) {
+            if (conn.InTransaction()) conn.Exec("ROLLBACK");
+            throw;
+        }
+    } catch (...) {
+        // Leave no empty file behind: it would count as an existing table.
+        if (!existed) fs::remove(path, ec);
+        throw;
+    }
+    (void)created;
+}
+
+// ---------------------------------------------------------------- open and close
+
+void TTable::Open() {
+    if (Active()) return;
+    if (FTableName.empty()) throw EDatabaseError("No table name given");
+    if (FDatabase && !FDatabase->Connected() && FDirectory.empty()) FDatabase->Open();
+    if (!Exists())
+        throw EDatabaseError("Table '" + FTableName + "' does not exist in " + Directory());
+    try {
+        FConn = std::make_unique<TSqlConn>(FileName(), false);
+        if (FExclusive) {
+            FConn->Exec("PRAGMA locking_mode=EXCLUSIVE");
+            FConn->Exec("BEGIN EXCLUSIVE");
+            FConn->Exec("COMMIT");
+        }
+        ReadStructure();
+        PrepareStatements();
+    } catch (...) {
+        FStmts.reset();
+        FConn.reset();
+        throw;
+    }
+    FState = TDataSetState::dsBrowse;
+    First();
+}
+
+void TTable::Close() {
+    if (!Active()) return;
+    FStmts.reset();
+    FConn.reset();
+    FState = TDataSetState::dsInactive;
+    FRecord.clear();
+    FSaved.clear();
+    FBuf.clear();
+    FHasRecord = false;
+    FEof = FBof = true;
+    FRecNo = 0;
+}
+
+void TTable::SetActive(bool active) {
+    active ? Open() : Close();
+}
+
+void TTable::ReadStructure() {
+    TSqlStmt find(*FConn, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 "
+                          "COLLATE NOCASE");
+    find.BindText(1, FTableName);
+    if (!find.Step())
+        throw EDatabaseError("Table '" + FTableName + "' not found in " + FConn->Path());
+    FSqlName = find.ColumnText(0);
+    find.Reset();
+
+    for (auto& f : FAllFields)
+        f->FIndex = -1;
+    FFieldOrder.clear();
+    TSqlStmt info(*FConn, "SELECT name, type, pk FROM pragma_table_info(?1)");
+    info.BindText(1, FSqlName);
+    while (info.Step()) {
+        TFieldDef def =
+            FieldDefFromDecl(info.ColumnText(0), info.ColumnText(1), info.ColumnInt(2) == 1);
+        int index = static_cast<int>(FFieldOrder.size());
+        TField* field = nullptr;
+        for (auto& f : FAllFields)
+            if (f->FIndex < 0 && rtl::SameText(f->FieldName(), def.Name)) field = f.get();
+        if (field) {
+            field->FIndex = index;
+            field->FDef = def;
+        } else {
+            FAllFields.push_back(std::make_unique<TField>(*this, index, def));
+            field = FAllFields.back().get();
+        }
+        FFieldOrder.push_back(field);
+    }
+    info.Reset();
+    if (FFieldOrder.empty()) throw EDatabaseError("Table '" + FTableName + "' has no fields");
+}
+
+void TTable::PrepareStatements() {
+    const std::string t = QuoteIdent(FSqlName);
+    std::string cols = "rowid";
+    std::string insCols, insVals, upd;
+    int n = 0;
+    for (TField* f : FFieldOrder) {
+        cols += ", " + QuoteIdent(f->FieldName());
+        if (f->DataType() == TFieldType::ftAutoInc) continue;
+        ++n;
+        insCols += (insCols.empty() ? "" : ", ") + QuoteIdent(f->FieldName());
+        insVals += (insVals.empty() ? "?" : ", ?") + std::to_string(n);
+        upd += (upd.empty() ? "" : ", ") + QuoteIdent(f->FieldName()) + "=?" + std::to_string(n);
+    }
+    const std::string sel = "SELECT " + cols + " FROM " + t;
+    const std::string lim = " LIMIT " + std::to_string(BatchSize);
+    auto s = std::make_unique<TStatements>();
+    auto prep = [&](const std::string& sql) { return std::make_unique<TSqlStmt>(*FConn, sql); };
+    s->First = prep(sel + " ORDER BY rowid" + lim);
+    s->Last = prep(sel + " ORDER BY rowid DESC" + lim);
+    s->After = prep(sel + " WHERE rowid>?1 ORDER BY rowid" + lim);
+    s->Before = prep(sel + " WHERE rowid<?1 ORDER BY rowid DESC" + lim);
+    s->ById = prep(sel + " WHERE rowid=?1");
+    s->Count = prep("SELECT count(*) FROM " + t);
+    s->CountUpTo = prep("SELECT count(*) FROM " + t + " WHERE rowid<=?1");
+    s->Insert =
+        prep(insCols.empty() ? "INSERT INTO " + t + " DEFAULT VALUES"
+                             : "INSERT INTO " + t + " (" + insCols + ") VALUES (" + insVals + ")");
+    if (!upd.empty())
+        s->Update = prep("UPDATE " + t + " SET " + upd + " WHERE rowid=?" + std::to_string(n + 1));
+    s->UpdateKeyPos = n + 1;
+    s->Delete = prep("DELETE FROM " + t + " WHERE rowid=?1");
+    FStmts = std::move(s);
+}
+
+void TTable::CheckActive() const {
+    if (!Active())
+        throw EDatabaseError("Cannot perform this operation on a closed table '" + FTableName +
+                             "'");
+}
+
+// Leaves insert or edit state before the cursor moves: posts a changed record, drops an
+// unchanged one.
+void TTable::CheckBrowse() {
+    CheckActive();
+    if (FState == TDataSetState::dsBrowse) return;
+    if (FModified)
+        Post();
+    else
+        Cancel();
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool TTable::FetchBatch(TSqlStmt& stmt, bool bindKey, std::int64_t key, bool forward) {
+    TSqlReset reset(stmt);
+    if (bindKey) stmt.BindInt(1, key);
+    FBuf.clear();
+    const int cols = FieldCount();
+    while (stmt.Step()) {
+        TRecord rec(static_cast<std::size_t>(cols));
+        for (int i = 0; i < cols; ++i)
+            rec[static_cast<std::size_t>(i)] = ReadColumn(stmt, i + 1);
+        FBuf.emplace_back(stmt.ColumnInt(0), std::move(rec));
+    }
+    FBufPos = 0;
+    FBufForward = forward;
+    return !FBuf.empty();
+}
+
+void TTable::TakeBufferRow() {
+    FKey = FBuf[FBufPos].first;
+    FRecord = FBuf[FBufPos].second;
+    FHasRecord = true;
+}
+
+bool TTable::LoadKey(std::int64_t key) {
+    if (!FetchBatch(*FStmts->ById, true, key, true)) return false;
+    TakeBufferRow();
+    FBuf.clear();
+    return true;
+}
+
+void TTable::SetEmpty() {
+    FRecord.assign(static_cast<std::size_t>(FieldCount()), TFieldValue{});
+    FHasRecord = false;
+    FEof = FBof = true;
+    FRecNo = 0;
+    FBuf.clear();
+}
+
+void TTable::Invalidate() {
+    FBuf.clear();
+}
+
+void TTable::First() {
+    CheckBrowse();
+    if (!FetchBatch(*FStmts->First, false, 0, true)) return SetEmpty();
+    TakeBufferRow();
+    FRecNo = 1;
+    FBof = true;
+    FEof = false;
+}
+
+void TTable::Last() {
+    CheckBrowse();
+    if (!FetchBatch(*FStmts->Last, false, 0, false)) return SetEmpty();
+    TakeBufferRow();
+    FRecNo = 0;
+    FEof = true;
+    FBof = false;
+}
+
+void TTable::Next() {
+    CheckBrowse();
+    if (!FHasRecord) {
+        FEof = true;
+        return;
+    }
+    if (FBufForward && FBufPos + 1 < FBuf.size()) {
+        ++FBufPos;
+    } else if (!FetchBatch(*FStmts->After, true, FKey, true)) {
+        FEof = true;
+        return;
+    }
+    TakeBufferRow();
+    FEof = FBof = false;
+    if (FRecNo > 0) ++FRecNo;
+}
+
+void TTable::Prior() {
+    CheckBrowse();
+    if (!FHasRecord) {
+        FBof = true;
+        return;
+    }
+    if (!FBufForward && FBufPos + 1 < FBuf.size()) {
+        ++FBufPos;
+    } else if (!FetchBatch(*FStmts->Before, true, FKey, false)) {
+        FBof = true;
+        return;
+    }
+    TakeBufferRow();
+    FEof = FBof = false;
+    if (FRecNo > 0) --FRecNo;
+}
+
+int TTable::RecordCount() {
+    CheckActive();
+    TSqlReset reset(*FStmts->Count);
+    FStmts->Count->Step();
+    return static_cast<int>(FStmts->Count->ColumnInt(0));
+}
+
+int TTable::RecNo() {
+    CheckActive();
+    if (!FHasRecord || FState == TDataSetState::dsInsert) return 0;
+    if (FRecNo <= 0) {
+        TSqlReset reset(*FStmts->CountUpTo);
+        FStmts->CountUpTo->BindInt(1, FKey);
+        FStmts->CountUpTo->Step();
+        FRecNo = static_cast<int>(FStmts->CountUpTo->ColumnInt(0));
+    }
+    return FRecNo;
+}
+
+bool TTable::FindKey(std::int64_t id) {
+    CheckBrowse();
+    if (!LoadKey(id)) return false;
+    FRecNo = 0;
+    FEof = FBof = false;
+    return true;
+}
+
+bool TTable::Locate(std::string_view fields, const std::vector<std::string>& values,
+                    bool caseInsensitive) {
+    CheckBrowse();
+    std::vector<std::string> names = SplitFields(fields);
+    if (names.empty() || names.size() != values.size())
+        throw EDatabaseError("Locate on '" + FTableName + "' needs one value per field");
+    std::vector<TField*> keyFields;
+    std::string sql = "SELECT rowid";
+    for (const std::string& n : names) {
+        keyFields.push_back(&FieldByName(n));
+        sql += ", " + QuoteIdent(keyFields.back()->FieldName());
+    }
+    sql += " FROM " + QuoteIdent(FSqlName) + " ORDER BY rowid";
+    TSqlStmt scan(*FConn, sql);
+    std::int64_t found = 0;
+    bool hit = false;
+    while (!hit && scan.Step()) {
+        hit = true;
+        for (std::size_t i = 0; hit && i < keyFields.size(); ++i) {
+            std::string text =
+                ValueToText(ReadColumn(scan, static_cast<int>(i) + 1), keyFields[i]->DataType(),
+                            rtl::TFormatSettings::Invariant());
+            hit = caseInsensitive ? rtl::SameText(text, values[i]) : text == values[i];
+        }
+        if (hit) found = scan.ColumnInt(0);
+    }
+    scan.Reset();
+    return hit && FindKey(found);
+}
+
+void TTable::Refresh() {
+    CheckBrowse();
+    Invalidate();
+    if (!FHasRecord || !LoadKey(FKey)) First();
+}
+
+// ---------------------------------------------------------------- changes
+
+const TFieldValue& TTable::FieldValue(int index) const {
+    CheckActive();
+    return FRecord.at(static_cast<std::size_t>(index));
+}
+
+void TTable::SetFieldValue(int index, TFieldValue v) {
+    CheckActive();
+    if (FState == TDataSetState::dsBrowse)
+        throw EDatabaseError("Table '" + FTableName + "' is not in edit or insert mode");
+    FRecord.at(static_cast<std::size_t>(index)) = std::move(v);
+    FModified = true;
+}
+
+void TTable::Insert() {
+    CheckBrowse();
+    FSaved = FRecord;
+    FSavedHasRecord = FHasRecord;
+    FRecord.assign(static_cast<std::size_t>(FieldCount()), TFieldValue{});
+    FState = TDataSetState::dsInsert;
+    FModified = false;
+}
+
+void TTable::Edit() {
+    CheckActive();
+    if (FState != TDataSetState::dsBrowse) return;
+    if (!FHasRecord) return Insert();
+    FSaved = FRecord;
+    FSavedHasRecord = true;
+    FState = TDataSetState::dsEdit;
+    FModified = false;
+}
+
+template <class F> void TTable::Write(F&& action) {
+    const bool own = !FConn->InTransaction();
+    if (own) FConn->Exec("BEGIN IMMEDIATE");
+    try {
+        action();
+        if (own) FConn->Exec("COMMIT");
+    } catch (...) {
+        if (own && FConn->InTransaction()) {
+            try {
+                FConn->Exec("ROLLBACK");
+            } catch (const EDatabaseError&) {
+                // the first error is the one to report
+            }
+        }
+        throw;
+    }
+}
+
+void TTable::BindRecord(TSqlStmt& stmt) {
+    int pos = 0;
+    for (TField* f : FFieldOrder) {
+        if (f->DataType() == TFieldType::ftAutoInc) continue;
+        ++pos;
+        const TFieldValue& v = FRecord[static_cast<std::size_t>(f->Index())];
+        if (auto* i = std::get_if<std::int64_t>(&v))
+            stmt.BindInt(pos, *i);
+        else if (auto* d = std::get_if<double>(&v))
+            stmt.BindDouble(pos, *d);
+        else if (auto* s = std::get_if<std::string>(&v))
+            stmt.BindText(pos, *s);
+        else
+            stmt.BindNull(pos);
+    }
+}
+
+void TTable::Post() {
+    CheckActive();
+    if (FState == TDataSetState::dsInsert) {
+        std::int64_t key = 0;
+        Write([&] {
+            TSqlReset reset(*FStmts->Insert);
+            BindRecord(*FStmts->Insert);
+            FStmts->Insert->Step();
+            key = FConn->LastInsertId();
+        });
+        FState = TDataSetState::dsBrowse;
+        Invalidate();
+        if (!LoadKey(key)) SetEmpty(); // another instance deleted it at once
+        FRecNo = 0;
+        FEof = FBof = false;
+    } else if (FState == TDataSetState::dsEdit) {
+        if (FStmts->Update) {
+            Write([&] {
+                TSqlReset reset(*FStmts->Update);
+                BindRecord(*FStmts->Update);
+                FStmts->Update->BindInt(FStmts->UpdateKeyPos, FKey);
+                FStmts->Update->Step();
+                if (FConn->Changes() == 0)
+                    throw EDatabaseError("Record has been deleted by another user (table '" +
+                                         FTableName + "')");
+            });
+        }
+        FState = TDataSetState::dsBrowse;
+        Invalidate();
+        LoadKey(FKey);
+    }
+    FModified = false;
+}
+
+void TTable::Cancel() {
+    CheckActive();
+    if (FState == TDataSetState::dsBrowse) return;
+    FRecord = FSaved;
+    FHasRecord = FSavedHasRecord;
+    FState = TDataSetState::dsBrowse;
+    FModified = false;
+}
+
+void TTable::Delete() {
+    CheckActive();
+    if (FState == TDataSetState::dsInsert) return Cancel();
+    if (FState == TDataSetState::dsEdit) Cancel();
+    if (!FHasRecord) throw EDatabaseError("Table '" + FTableName + "' has no current record");
+    const std::int64_t key = FKey;
+    Write([&] {
+        TSqlReset reset(*FStmts->Delete);
+        FStmts->Delete->BindInt(1, key);
+        FStmts->Delete->Step();
+    });
+    Invalidate();
+    const int recNo = FRecNo;
+    if (FetchBatch(*FStmts->After, true, key, true)) {
+        TakeBufferRow();
+        FRecNo = recNo;
+        FEof = FBof = false;
+    } else if (FetchBatch(*FStmts->Before, true, key, false)) {
+        TakeBufferRow();
+        FRecNo = recNo > 1 ? recNo - 1 : 0;
+        FEof = true;
+        FBof = false;
+    } else {
+        SetEmpty();
+    }
+}
+
+// ---------------------------------------------------------------- transactions
+
+void TTable::StartTransaction() {
+    CheckActive();
+    if (FConn->InTransaction())
+        throw EDatabaseError("A transaction is already active on '" + FTableName + "'");
+    FConn->Exec("BEGIN IMMEDIATE");
+}
+
+void TTable::Commit() {
+    CheckActive();
+    if (FConn->InTransaction()) FConn->Exec("COMMIT");
+}
+
+void TTable::Rollback() {
+    CheckActive();
+    if (FState != TDataSetState::dsBrowse) Cancel();
+    if (FConn->InTransaction()) FConn->Exec("ROLLBACK");
+    Invalidate();
+    if (!FHasRecord || !LoadKey(FKey)) First();
+}
+
+bool TTable::InTransaction() const {
+    return FConn && FConn->InTransaction();
+}
+
+// ---------------------------------------------------------------- fields
+
+TField* TTable::FindField(std::string_view name) const {
+    for (TField* f : FFieldOrder)
+        if (rtl::SameText(f->FieldName(), name)) return f;
+    if (!Active()) // a closed table still knows the fields it had
+        for (auto& f : FAllFields)
+            if (rtl::SameText(f->FieldName(), name)) return f.get();
+    return nullptr;
+}
+
+TField& TTable::FieldByName(std::string_view name) const {
+    if (TField* f = FindField(name)) return *f;
+    throw EDatabaseError("Field '" + std::string(name) + "' not found");
+}
+
+// ---------------------------------------------------------------- repair
+
+bool TTable::Repair(bool forceIndexRebuild) {
+    if (!Exists()) return false;
+    auto check = [](TSqlConn& conn) {
+        TSqlStmt s(conn, "PRAGMA integrity_check");
+        bool ok = s.Step() && s.ColumnText(0) == "ok" && !s.Step();
+        s.Reset();
+        return ok;
+    };
+    try {
+        TSqlConn conn(FileName(), false);
+        bool ok = check(conn);
+        if (!ok || forceIndexRebuild) {
+            conn.Exec("REINDEX");
+            ok = check(conn);
+        }
+        return ok;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+} // namespace db

@@ -1,0 +1,179 @@
+// A table of the table engine: one SQLite file "<TableName>.dat" in a folder, holding one SQL
+// table of that name, with a dataset cursor over it in primary-key order.
+//
+// Cursor model: the current record is a copy in memory (FRecord) identified by its rowid
+// (the auto-increment Id). Moving fetches records in batches in the direction of travel, so a
+// walk costs one short read per batch and no read lock is held between calls; another
+// program instance may write the file at any time. Writes outside StartTransaction run in
+// their own short write transaction.
+#pragma once
+
+#include "platform/db/Field.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+class TDatabase;
+class TSqlConn;
+class TSqlStmt;
+
+enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TTable {
+public:
+    TTable();
+    // A table whose folder is the database's Directory (unless SetDirectory gives another).
+    explicit TTable(TDatabase* database);
+    ~TTable();
+    TTable(const TTable&) = delete;
+    TTable& operator=(const TTable&) = delete;
+
+    // --- Where the table lives (set while closed) ---
+    void SetDatabase(TDatabase* database);
+    TDatabase* Database() const { return FDatabase; }
+    // A folder of its own; empty means the database's folder.
+    void SetDirectory(std::string folder);
+    // The folder in use: its own, else the database's.
+    std::string Directory() const;
+    // A bare name without path delimiters; throws EDatabaseError otherwise.
+    void SetTableName(std::string name);
+    const std::string& TableName() const { return FTableName; }
+    // Open with exclusive access: no other connection reads or writes until Close.
+    void SetExclusive(bool exclusive);
+    bool Exclusive() const { return FExclusive; }
+    // The file holding the table: the existing file whose name equals "<TableName>.dat"
+    // ignoring letter case, else the path it gets when created.
+    std::string FileName() const;
+    // True when the table's file exists (its name compared without regard to case).
+    bool Exists() const;
+
+    // --- Creation ---
+    std::vector<TFieldDef> FieldDefs;
+    std::vector<TIndexDef> IndexDefs;
+    // Creates the file and the table from FieldDefs and IndexDefs while holding the file
+    // exclusively. A table the file already holds is left as it is (two instances creating
+    // at once both succeed). Throws EDatabaseError when the folder is missing or read-only or
+    // the definitions are invalid.
+    void CreateTable();
+
+    // --- Open and close ---
+    // Opens the table and moves to the first record. Throws EDatabaseError when the file or
+    // the table in it is missing or unreadable.
+    void Open();
+    // Closes; pending changes of an insert or edit are dropped.
+    void Close();
+    void SetActive(bool active);
+    bool Active() const { return FState != TDataSetState::dsInactive; }
+    TDataSetState State() const { return FState; }
+
+    // --- Navigation (in Id order). Moving while inserting or editing posts first. ---
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Eof() const { return FEof; }
+    bool Bof() const { return FBof; }
+    bool IsEmpty() const { return !FHasRecord; }
+    int RecordCount();
+    // 1-based position of the current record; 0 when there is none.
+    int RecNo();
+    // Moves to the record with this primary key; false (cursor unchanged) when there is none.
+    bool FindKey(std::int64_t id);
+    // Moves to the first record (in Id order) whose fields, named in `fields` separated by
+    // ';', equal `values` as text; with `caseInsensitive` letters are compared with Unicode
+    // case folding. False (cursor unchanged) when none matches.
+    bool Locate(std::string_view fields, const std::vector<std::string>& values,
+                bool caseInsensitive);
+    // Reads the current record again from the file (another instance may have changed it).
+    void Refresh();
+
+    // --- Changes ---
+    void Insert(); // a new empty record; Post stores it and makes it current
+    void Append() { Insert(); }
+    void Edit(); // throws EDatabaseError when there is no current record
+    // Stores the record. An edited record that another instance deleted throws
+    // EDatabaseError and stays in edit state.
+    void Post();
+    void Cancel();
+    // Deletes the current record; the cursor moves to the next record, else the previous.
+    void Delete();
+
+    // --- Transactions around bulk work (one SQL transaction on this table's file) ---
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // --- Fields of the open table, in table order ---
+    int FieldCount() const { return static_cast<int>(FFieldOrder.size()); }
+    TField& Fields(int index) const { return *FFieldOrder.at(static_cast<std::size_t>(index)); }
+    // Field names are compared without regard to case; FieldByName throws EDatabaseError
+    // "Field '<name>' not found" for an unknown name.
+    TField* FindField(std::string_view name) const;
+    TField& FieldByName(std::string_view name) const;
+
+    // Checks the file with SQLite's integrity check and rebuilds the indexes when it fails
+    // or when `forceIndexRebuild` is set; true when the file is sound afterwards. Works on a
+    // closed table; a missing or unreadable file gives false.
+    bool Repair(bool forceIndexRebuild = false);
+
+    // Free for the caller (the goods register marks changes with it).
+    int Tag = 0;
+
+private:
+    friend class TField;
+    friend class TDatabase;
+    using TRecord = std::vector<TFieldValue>;
+    struct TStatements;
+
+    const TFieldValue& FieldValue(int index) const;
+    void SetFieldValue(int index, TFieldValue v);
+    void CheckActive() const;
+    void CheckBrowse();
+    void ReadStructure();
+    void PrepareStatements();
+    bool FetchBatch(TSqlStmt& stmt, bool bindKey, std::int64_t key, bool forward);
+    void TakeBufferRow();
+    bool LoadKey(std::int64_t key);
+    void SetEmpty();
+    void Invalidate();
+    template <class F> void Write(F&& action);
+    void BindRecord(TSqlStmt& stmt);
+
+    TDatabase* FDatabase = nullptr;
+    std::string FDirectory;
+    std::string FTableName;
+    std::string FSqlName; // the table's name as the file spells it
+    bool FExclusive = false;
+
+    std::unique_ptr<TSqlConn> FConn;
+    std::unique_ptr<TStatements> FStmts;
+    TDataSetState FState = TDataSetState::dsInactive;
+    // Field objects live as long as the table, so callers may keep references across
+    // Close/Open; a field the open file lacks has index -1.
+    std::vector<std::unique_ptr<TField>> FAllFields;
+    std::vector<TField*> FFieldOrder;
+
+    TRecord FRecord;         // current record (or the one being inserted or edited)
+    TRecord FSaved;          // the current record before Edit/Insert, for Cancel
+    std::int64_t FKey = 0;   // rowid of the current record
+    bool FHasRecord = false; // a current record exists
+    bool FSavedHasRecord = false;
+    bool FModified = false; // a field was set since Insert/Edit
+    bool FEof = true, FBof = true;
+    int FRecNo = 0; // 0 when not known
+    // Read-ahead: records after the current one in the direction of travel.
+    std::vector<std::pair<std::int64_t, TRecord>> FBuf;
+    std::size_t FBufPos = 0;
+    bool FBufForward = true;
+};
+
+// True when `name` is a bare file name (no path delimiter, not "." or "..", not empty).
+bool IsBareName(std::string_view name);
+
+} // namespace db

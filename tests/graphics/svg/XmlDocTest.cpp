@@ -1,0 +1,330 @@
+// The XML document model: the tree, look-ups and parsing.
+#include "graphics/svg/XmlDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+void Parse(std::string_view AText) {
+    TXmlDoc doc;
+    doc.SetText(AText);
+}
+
+} // namespace
+
+// TXmlDoc is not movable; parse in place through this helper instead.
+#define PARSE(doc, text)                                                                           \
+    TXmlDoc doc;                                                                                   \
+    doc.SetText(text)
+
+TEST(XmlModel, NewDocumentHoldsOnlyTheDeclaration) {
+    TXmlDoc doc;
+    ASSERT_EQ(doc.ChildNodes().Count(), 1);
+    TXmlNode* decl = doc.ChildNodes()[0];
+    EXPECT_EQ(decl->Name, "xml");
+    EXPECT_EQ(decl->NodeType, ntXmlDecl);
+    EXPECT_EQ(decl->AttributeList.AsString(), " version=\"1.0\" encoding=\"utf-8\"");
+    EXPECT_EQ(doc.Encoding(), "utf-8");
+    EXPECT_EQ(doc.DocumentElement(), nullptr);
+    EXPECT_EQ(decl->NextSibling(), nullptr); // inserted without parent
+}
+
+TEST(XmlModel, ClearDropsTheDeclarationAndSettersMakeANewOne) {
+    TXmlDoc doc;
+    doc.Clear();
+    EXPECT_EQ(doc.Encoding(), "");
+    EXPECT_EQ(doc.ChildNodes().Count(), 0);
+    doc.SetStandAlone("yes");
+    EXPECT_EQ(doc.Header()->AttributeList.AsString(),
+              " version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"");
+}
+
+TEST(XmlModel, FindChildAndFindPath) {
+    PARSE(doc, "<a><b><c>t</c></b><x/><x>2</x></a>");
+    TXmlNode* a = doc.DocumentElement();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(doc.FindChild("a/b"), a->ChildNodes[0]);
+    EXPECT_EQ(doc.FindChild("a/b/c")->Text, "t");
+    for (const char* miss : {"a//b", "/a", "", "a/q", "b"})
+        EXPECT_EQ(doc.FindChild(miss), nullptr) << miss;
+
+    EXPECT_EQ(a->FindPath(""), nullptr);
+    EXPECT_EQ(a->FindPath("x"), a->ChildNodes[1]);
+    EXPECT_EQ(a->FindPath("x/"), a->ChildNodes[1]);
+    EXPECT_EQ(a->FindPathTextDef("b/c"), "t");
+    EXPECT_EQ(a->FindPathTextDef("b/z"), "");
+}
+
+TEST(XmlModel, CaseInsensitiveOption) {
+    TXmlDoc doc;
+    TXmlNode* n = doc.AddChild("root")->AddChild("name");
+    n->SetAttribute("id", "1");
+    TXmlNode* root = doc.DocumentElement();
+    EXPECT_EQ(root->Find("NAME"), nullptr);
+    n->SetAttribute("ID", "2");
+    EXPECT_EQ(n->AttributeList.Count(), 2);
+
+    doc.Options.Include(doCaseInsensitive);
+    EXPECT_EQ(root->Find("NAME"), n);
+    n->AttributeList.Delete("ID");
+    n->SetAttribute("ID", "3");
+    ASSERT_EQ(n->AttributeList.Count(), 1);
+    EXPECT_EQ(n->AttributeList[0]->Name, "ID");
+    EXPECT_EQ(n->GetAttr("id"), "3");
+    EXPECT_EQ(root->Find("name", "id", "3", {ntElement}), n);
+}
+
+TEST(XmlModel, FindDefaultReadsElementChildrenOnly) {
+    PARSE(doc, "<r><n>1.5</n><s>abc</s><!--t--><e> -2e3 </e></r>");
+    TXmlNode* r = doc.DocumentElement();
+    EXPECT_DOUBLE_EQ(r->FindDefault("n", 7.0), 1.5);
+    EXPECT_DOUBLE_EQ(r->FindDefault("s", 7.0), 7.0);
+    EXPECT_DOUBLE_EQ(r->FindDefault("e", 7.0), -2000.0);
+    EXPECT_DOUBLE_EQ(r->FindDefault("t", 7.0), 7.0); // a comment does not count
+    EXPECT_EQ(r->FindDefault("s", "d"), "abc");
+    EXPECT_EQ(r->FindDefault("q", "d"), "d");
+    std::string text = "unchanged";
+    EXPECT_FALSE(r->ChildNodes.TryFindText("q", text));
+    EXPECT_EQ(text, "unchanged");
+    EXPECT_TRUE(r->ChildNodes.TryFindText("s", text));
+    EXPECT_EQ(text, "abc");
+}
+
+TEST(XmlModel, AttributeFindDefaultIsTrueOnlyForOne) {
+    PARSE(doc, "<r a='1' b='true' c='0'/>");
+    const TXmlAttributeList& l = doc.DocumentElement()->AttributeList;
+    EXPECT_TRUE(l.FindDefault("a", false));
+    EXPECT_FALSE(l.FindDefault("b", true));
+    EXPECT_FALSE(l.FindDefault("c", true));
+    EXPECT_TRUE(l.FindDefault("z", true));
+}
+
+TEST(XmlModel, ListNavigationAndRangeErrors) {
+    PARSE(doc, "<r><a/><b/><c/></r>");
+    TXmlNode* r = doc.DocumentElement();
+    TXmlNode* b = r->ChildNodes[1];
+    EXPECT_EQ(b->NextSibling()->Name, "c");
+    EXPECT_EQ(b->PreviousSibling()->Name, "a");
+    EXPECT_EQ(r->LastChild()->NextSibling(), nullptr);
+    EXPECT_EQ(r->ChildNodes.NextSibling(nullptr)->Name, "a");
+    EXPECT_EQ(b->LastChild(), nullptr);
+    EXPECT_THROW(b->FirstChild(), EXmlError);
+    EXPECT_THROW(r->ChildNodes.Get(3), EXmlError);
+    EXPECT_THROW(r->ChildNodes.Insert("x", 4), EXmlError);
+    TXmlNode* ins = r->InsertChild(" x ", 0);
+    EXPECT_EQ(ins->Name, "x");
+    EXPECT_EQ(ins->Parent, r);
+    auto found = r->FindNodes("b");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], b);
+    EXPECT_EQ(r->ChildNodes.Count(), 4);
+}
+
+// ---- parsing ----
+
+TEST(XmlParse, ElementTextAndTextNodesAreUnescaped) {
+    PARSE(doc, "<a>x &amp; y<b/>p &lt;q&gt; &#229;&#xE5;&#XE5;</a>");
+    TXmlNode* a = doc.DocumentElement();
+    EXPECT_EQ(a->Text, "x & y");
+    ASSERT_EQ(a->ChildNodes.Count(), 2);
+    EXPECT_EQ(a->ChildNodes[1]->NodeType, ntText);
+    EXPECT_EQ(a->ChildNodes[1]->Text, "p <q> åå&#XE5;");
+}
+
+TEST(XmlParse, UnescapeTable) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
+        {"&amp;lt;", "&lt;"},
+        {"&#229;&#xe5;&#x20AC;", "åå€"},
+        {"&#x1F600;", "\xF0\x9F\x98\x80"},
+        {"&foo; & &#; &#0; &#xD800; &#x110000; &#12a;",
+         "&foo; & &#; &#0; &#xD800; &#x110000; &#12a;"},
+        {"a&b", "a&b"},
+        {"&", "&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TXmlDoc::Unescape(c.in), c.out) << c.in;
+}
+
+TEST(XmlParse, WhitespaceOnlyText) {
+    {
+        PARSE(doc, " \n<a>  </a>\n ");
+        EXPECT_EQ(doc.DocumentElement()->Text, "");
+        EXPECT_EQ(doc.ChildNodes().Count(), 1);
+    }
+    TXmlDoc doc;
+    doc.SetPreserveWhitespace(true);
+    doc.SetText("<a>  </a>");
+    EXPECT_EQ(doc.DocumentElement()->Text, "  ");
+}
+
+TEST(XmlParse, AttributesQuotesAndBareNames) {
+    PARSE(doc, "<a  href='x' c=\"y\" d\te = \"v>w\"/>");
+    TXmlNode* a = doc.DocumentElement();
+    EXPECT_EQ(a->Name, "a");
+    ASSERT_EQ(a->AttributeList.Count(), 4);
+    EXPECT_EQ(a->GetAttr("href"), "x");
+    EXPECT_EQ(a->GetAttr("c"), "y");
+    EXPECT_EQ(a->AttributeList[2]->Name, "d");
+    EXPECT_EQ(a->AttributeList[2]->AttributeType, atSingle);
+    EXPECT_EQ(a->GetAttr("e"), "v>w"); // a quoted > does not end the tag
+    PARSE(doc2, "<a\tb='1&amp;2&#10;'/>");
+    EXPECT_EQ(doc2.DocumentElement()->Name, "a");
+    EXPECT_EQ(doc2.DocumentElement()->GetAttr("b"), "1&2\n");
+}
+
+TEST(XmlParse, DeclarationsCommentsCDataAndInstructions) {
+    PARSE(doc, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+               "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" [ <!ENTITY e \"a>]b\"> ]>\n"
+               "<!-- c1 -->\n<?foo a='1'?>\n"
+               "<svg><style><![CDATA[p > q {}]]></style><!--x--><g/></svg>");
+    const TXmlNodeList& top = doc.ChildNodes();
+    ASSERT_EQ(top.Count(), 5);
+    EXPECT_EQ(doc.Header(), top[0]);
+    EXPECT_EQ(top[0]->AttributeList.AsString(), " version=\"1.0\" encoding=\"utf-8\"");
+    EXPECT_EQ(top[1]->NodeType, ntDocType);
+    EXPECT_EQ(top[1]->Text, " svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" [ <!ENTITY e \"a>]b\"> ]");
+    EXPECT_EQ(top[2]->NodeType, ntComment);
+    EXPECT_EQ(top[2]->Text, " c1 ");
+    EXPECT_EQ(top[3]->NodeType, ntProcessingInstr);
+    EXPECT_EQ(top[3]->Name, "foo");
+    EXPECT_EQ(top[3]->Text, "foo a='1'");
+    EXPECT_EQ(top[3]->AttributeList.Count(), 0);
+    TXmlNode* svg = doc.DocumentElement();
+    ASSERT_EQ(svg, top[4]);
+    ASSERT_EQ(svg->ChildNodes.Count(), 3);
+    EXPECT_EQ(svg->ChildNodes[0]->ChildNodes[0]->NodeType, ntCData);
+    EXPECT_EQ(svg->ChildNodes[0]->ChildNodes[0]->Text, "p > q {}");
+    EXPECT_EQ(svg->ChildNodes[2]->Name, "g");
+
+    TXmlDoc withPI;
+    withPI.Options.Include(doParseProcessingInstr);
+    withPI.SetText("<?foo a='1'?><?php $a = 1; ?><?XML version='1.0'?><r/>");
+    TXmlNode* pi = withPI.ChildNodes()[0];
+    EXPECT_EQ(pi->GetAttr("a"), "1");
+    EXPECT_EQ(pi->Text, "");
+    EXPECT_EQ(withPI.ChildNodes()[1]->Text, "php $a = 1; ");
+    EXPECT_EQ(withPI.Header(), withPI.ChildNodes()[2]);
+
+    PARSE(html, "<!doctype html><r/>");
+    EXPECT_EQ(html.ChildNodes()[0]->NodeType, ntDocType);
+    EXPECT_EQ(html.ChildNodes()[0]->Text, " html");
+}
+
+TEST(XmlParse, DocumentElementIsTheFirstTopLevelElement) {
+    PARSE(doc, "<!--c--><a/><b/>");
+    EXPECT_EQ(doc.DocumentElement()->Name, "a");
+    EXPECT_EQ(doc.Header(), nullptr); // parsing replaces the declaration of a new document
+    PARSE(empty, "  ");
+    EXPECT_EQ(empty.DocumentElement(), nullptr);
+    EXPECT_EQ(empty.ChildNodes().Count(), 0);
+}
+
+TEST(XmlParse, MalformedInputRaisesWithPosition) {
+    struct Case {
+        std::string in;
+        const char* message;
+        int line, column;
+    } cases[] = {
+        {"<a>", "Element <a> is not closed", 1, 4},
+        {"<a><b></a></b>", "End tag </a> does not match <b>", 1, 7},
+        {"</x><a/>", "Unexpected end tag </x>", 1, 1},
+        {"<a>\n  <b c='1' d=2/></a>", "Quoted value expected for attribute \"d\"", 2, 14},
+        {"<a b='1/>", "Value of attribute \"b\" is not closed", 1, 6},
+        {"<a b='1'", "Tag <a> is not closed", 1, 1},
+        {"<a/ >", "'>' expected after '/'", 1, 3},
+        {"<a =\"1\"/>", "Attribute name expected", 1, 4},
+        {"<>", "Element name expected", 1, 2},
+        {"<a></a b>", "'>' expected in end tag", 1, 8},
+        {"<r><!-- x", "Comment is not closed", 1, 4},
+        {"<a><![CDATA[x</a>", "CDATA section is not closed", 1, 4},
+        {"<?xml version='1.0'", "Processing instruction is not closed", 1, 1},
+        {"<?xml version=1?><a/>", "Quoted value expected for attribute \"version\"", 1, 15},
+        {"<!DOCTYPE x [ <!ENTITY a '>'> <a/>", "DOCTYPE declaration is not closed", 1, 1},
+        {"hi<a/>", "Text outside the document element", 1, 1},
+        {"<a/>x", "Text outside the document element", 1, 5},
+        {"<a><!FOO></a>", "Unknown markup declaration", 1, 4},
+        {"<å>ö<ä", "Tag <ä> is not closed", 1, 5},
+    };
+    for (const Case& c : cases) {
+        TXmlDoc doc;
+        try {
+            doc.SetText(c.in);
+            ADD_FAILURE() << "no error for " << c.in;
+        } catch (const EXmlParseError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.in << " -> " << e.what();
+            EXPECT_EQ(e.Line(), c.line) << c.in;
+            EXPECT_EQ(e.Column(), c.column) << c.in;
+        }
+        EXPECT_EQ(doc.ChildNodes().Count(), 0) << "a failed parse leaves an empty document";
+    }
+}
+
+TEST(XmlParse, UnknownDeclaredEncodingIsRefused) {
+    TXmlDoc doc;
+    try {
+        doc.LoadFromBytes("<?xml version='1.0' encoding='klingon'?><a/>");
+        ADD_FAILURE();
+    } catch (const EXmlParseError& e) {
+        EXPECT_STREQ(e.what(), "Unsupported encoding \"klingon\" (line 1, column 1)");
+    }
+    // Text handed over as text is parsed whatever its declaration names.
+    doc.SetText("<?xml version='1.0' encoding='klingon'?><a>ö</a>");
+    EXPECT_EQ(doc.DocumentElement()->Text, "ö");
+}
+
+TEST(XmlParse, NestingDepthIsBounded) {
+    std::string ok, deep;
+    for (int i = 0; i < 1000; ++i)
+        ok += "<a>";
+    for (int i = 0; i < 1000; ++i)
+        ok += "</a>";
+    EXPECT_NO_THROW(Parse(ok));
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    EXPECT_THROW(Parse(deep), EXmlParseError);
+}
+
+TEST(XmlParse, EncodingsByByteOrderMarkDeclarationAndPreset) {
+    const std::string cp1252 = "\xC5\xE4\xF6\x80"; // Åäö€
+    struct Case {
+        std::string bytes;
+        const char* preset; // nullptr: a new document
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a t='" + cp1252 + "'>" + cp1252 +
+             "</a>",
+         nullptr},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a t='" + cp1252 + "'>" + cp1252 + "</a>",
+         nullptr},
+        {"<a t='" + cp1252 + "'>" + cp1252 + "</a>", "ANSI"},
+        {"<a t='Åäö€'>Åäö€</a>", nullptr},
+        {"\xEF\xBB\xBF<a t='Åäö€'>Åäö€</a>", nullptr},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><a t='Åäö€'>Åäö€</a>", nullptr},
+        {"\xEF\xBB\xBF<a t='Åäö€'>Åäö€</a>", "ANSI"},          // the mark wins
+        {"<a t='" + cp1252 + "'>" + cp1252 + "</a>", nullptr}, // not UTF-8: read as Windows-1252
+        {std::string(
+             "\xFF\xFE<\0a\0 "
+             "\0t\0=\0'\0\xC5\0\xE4\0\xF6\0\xAC\x20'\0>\0\xC5\0\xE4\0\xF6\0\xAC\x20<\0/\0a\0>\0",
+             42),
+         nullptr},
+        {std::string(
+             "\xFE\xFF\0<\0a\0 "
+             "\0t\0=\0'\0\xC5\0\xE4\0\xF6\x20\xAC\0'\0>\0\xC5\0\xE4\0\xF6\x20\xAC\0<\0/\0a\0>",
+             42),
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        TXmlDoc doc;
+        if (c.preset) doc.SetEncoding(c.preset);
+        doc.LoadFromBytes(c.bytes);
+        ASSERT_NE(doc.DocumentElement(), nullptr) << c.bytes;
+        EXPECT_EQ(doc.DocumentElement()->Text, "Åäö€") << c.bytes;
+        EXPECT_EQ(doc.DocumentElement()->GetAttr("t"), "Åäö€") << c.bytes;
+    }
+}

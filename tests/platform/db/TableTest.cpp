@@ -1,0 +1,434 @@
+// The table engine: creation, cursor, changes, look-ups, transactions, repair, sharing.
+#include "platform/db/Table.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/rtl/Exception.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace db;
+
+namespace {
+
+class TableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "zvdbXXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A table "People" with one field of every type and an index on "Name;City".
+    void Define(TTable& t, const std::string& name = "People") {
+        t.SetDirectory(dir);
+        t.SetTableName(name);
+        t.FieldDefs = {{"Id", TFieldType::ftAutoInc, 0},   {"Name", TFieldType::ftString, 10},
+                       {"City", TFieldType::ftString, 20}, {"Count", TFieldType::ftInteger, 0},
+                       {"Weight", TFieldType::ftFloat, 0}, {"Date", TFieldType::ftDateTime, 0},
+                       {"Text", TFieldType::ftMemo, 0},    {"To", TFieldType::ftString, 128}};
+        t.IndexDefs = {{"", "Id", true, true}, {"iNameCity", "Name;City"}};
+    }
+    void AddRows(TTable& t, int n) {
+        t.StartTransaction();
+        for (int i = 1; i <= n; ++i) {
+            t.Insert();
+            t.FieldByName("Name").SetAsString("n" + std::to_string(i));
+            t.FieldByName("Count").SetAsInteger(i);
+            t.Post();
+        }
+        t.Commit();
+    }
+    std::string Sql(const std::string& file, const std::string& sql) {
+        std::string cmd = "sqlite3 '" + (fs::path(dir) / file).string() + "' \"" + sql + "\" 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p))
+                out += buf;
+            pclose(p);
+        }
+        return out;
+    }
+
+    std::string dir;
+};
+
+TEST_F(TableTest, CreateGivesFileFieldsAndFirstIdOne) {
+    TTable t;
+    Define(t);
+    EXPECT_FALSE(t.Exists());
+    t.CreateTable();
+    EXPECT_TRUE(t.Exists());
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "People.dat"));
+    t.CreateTable(); // an existing table is left alone
+    t.Open();
+    ASSERT_EQ(t.FieldCount(), 8);
+    const TFieldType types[] = {TFieldType::ftAutoInc, TFieldType::ftString, TFieldType::ftString,
+                                TFieldType::ftInteger, TFieldType::ftFloat,  TFieldType::ftDateTime,
+                                TFieldType::ftMemo,    TFieldType::ftString};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(t.Fields(i).FieldName(), t.FieldDefs[i].Name);
+        EXPECT_EQ(t.Fields(i).DataType(), types[i]) << i;
+    }
+    EXPECT_EQ(t.FieldByName("name").Size(), 10);
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_TRUE(t.Eof() && t.Bof());
+    t.Insert();
+    t.FieldByName("Name").SetAsString("a");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 1);
+    EXPECT_EQ(Sql("People.dat", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_NE(Sql("People.dat", ".indexes").find("iNameCity"), std::string::npos);
+}
+
+TEST_F(TableTest, CreateErrorsLeaveNoFile) {
+    TTable t;
+    Define(t);
+    t.SetDirectory(dir + "/missing");
+    EXPECT_THROW(t.CreateTable(), EDatabaseError);
+    t.SetDirectory(dir);
+    t.FieldDefs.push_back({"Bad", TFieldType::ftString, 0});
+    EXPECT_THROW(t.CreateTable(), EDatabaseError);
+    EXPECT_FALSE(t.Exists());
+    EXPECT_THROW(t.SetTableName("../x"), EDatabaseError);
+    EXPECT_THROW(t.Open(), EDatabaseError);
+}
+
+TEST_F(TableTest, WalkForwardAndBackwardAcrossBatches) {
+    TTable t;
+    Define(t);
+    t.CreateTable();
+    t.Open();
+    AddRows(t, 150);
+    EXPECT_EQ(t.RecordCount(), 150);
+    int n = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        ++n;
+        EXPECT_EQ(t.FieldByName("Id").AsInteger(), n);
+        EXPECT_EQ(t.RecNo(), n);
+    }
+    EXPECT_EQ(n, 150);
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 150); // Next at the end stays on the last record
+    for (t.Last(); !t.Bof(); t.Prior()) {
+        EXPECT_EQ(t.FieldByName("Count").AsInteger(), n);
+        EXPECT_EQ(t.RecNo(), n);
+        --n;
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(t.FindKey(77));
+    EXPECT_EQ(t.RecNo(), 77);
+    t.Next();
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "n78");
+    EXPECT_FALSE(t.FindKey(999));
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 78);
+}
+
+TEST_F(TableTest, InsertEditCancelDelete) {
+    TTable t;
+    Define(t);
+    t.CreateTable();
+    t.Open();
+    AddRows(t, 3);
+    t.FindKey(2);
+    t.Edit();
+    t.FieldByName("Name").SetAsString("changed");
+    t.Cancel();
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "n2");
+    t.Edit();
+    t.FieldByName("Name").SetAsString("changed");
+    t.Next(); // moving posts
+    t.FindKey(2);
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "changed");
+
+    t.Insert(); // unchanged new record is dropped on moving
+    t.First();
+    EXPECT_EQ(t.RecordCount(), 3);
+    EXPECT_THROW(t.FieldByName("Name").SetAsString("x"), EDatabaseError); // browse state
+    t.Edit();
+    EXPECT_THROW(t.FieldByName("Id").SetAsInteger(9), EDatabaseError); // auto-increment
+    t.Cancel();
+}
+
+TEST_F(TableTest, DeleteMovesToNextElsePrior) {
+    TTable t;
+    Define(t);
+    t.CreateTable();
+    t.Open();
+    AddRows(t, 3);
+    t.FindKey(2);
+    t.Delete();
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 3);
+    t.Delete();
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 1);
+    t.Delete();
+    EXPECT_TRUE(t.IsEmpty() && t.Eof() && t.Bof());
+    EXPECT_THROW(t.Delete(), EDatabaseError);
+    t.Edit(); // Edit on an empty table inserts
+    EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Id").AsInteger(), 4); // Ids are never reused
+}
+
+TEST_F(TableTest, QuotesAndKeywordsRoundTrip) {
+    TTable t;
+    Define(t, "Mail");
+    t.CreateTable();
+    t.Open();
+    const std::string nasty = "O'Brien \"AB\"'); DROP TABLE \"Mail\"; --";
+    t.Insert();
+    t.FieldByName("Name").SetAsString("O'Brien");
+    t.FieldByName("To").SetAsString(nasty);
+    t.FieldByName("Text").SetAsString(nasty + "\nline 2");
+    t.Post();
+    t.Close();
+    t.Open();
+    EXPECT_EQ(t.FieldByName("Name").AsString(), "O'Brien");
+    EXPECT_EQ(t.FieldByName("To").AsString(), nasty);
+    EXPECT_EQ(t.FieldByName("Text").AsString(), nasty + "\nline 2");
+    EXPECT_EQ(Sql("Mail.dat", "select \\\"To\\\" from Mail"), nasty + "\n");
+}
+
+TEST_F(TableTest, ValueConversions) {
+    TTable t;
+    Define(t);
+    t.CreateTable();
+    t.Open();
+    t.Insert();
+    auto& name = t.FieldByName("Name");
+    name.SetAsString("åäöüÅÄÖÜxyz"); // size 10, counted in UTF-16 units
+    EXPECT_EQ(name.AsString(), "åäöüÅÄÖÜxy");
+    t.FieldByName("Count").SetAsString("42");
+    EXPECT_THROW(t.FieldByName("Count").SetAsString("12a"), rtl::EConvertError);
+    t.FieldByName("Weight").SetAsFloat(2.5);
+    t.FieldByName("Date").SetAsDateTime(45000.5);
+    t.FieldByName("City").SetAsString("12a");
+    t.Post();
+    EXPECT_EQ(t.FieldByName("Count").AsInteger(), 42);
+    EXPECT_EQ(t.FieldByName("Count").AsString(), "42");
+    rtl::TFormatSettings sv;
+    sv.DecimalSeparator = ',';
+    EXPECT_EQ(t.FieldByName("Weight").AsString(sv), "2,5");
+    EXPECT_EQ(t.FieldByName("Weight").AsInteger(), 2); // halves go to even
+    EXPECT_DOUBLE_EQ(t.FieldByName("Date").AsDateTime(), 45000.5);
+    EXPECT_THROW(t.FieldByName("City").AsInteger(), rtl::EConvertError);
+    EXPECT_TRUE(t.FieldByName("Text").IsNull());
+    EXPECT_EQ(t.FieldByName("Text").AsString(), "");
+    EXPECT_EQ(t.FieldByName("Text").AsInteger(), 0);
+    EXPECT_FALSE(t.FieldByName("Count").IsNull());
+    t.Edit();
+    t.FieldByName("Count").SetAsString("");
+    t.Post();
+    EXPECT_TRUE(t.FieldByName("Count").IsNull());
+    try {
+        t.FieldByName("Nope");
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field 'Nope' not found");
+    }
+}
+
+TEST_F(TableTest, LocateFoldsUnicodeCaseOnSeveralFields) {
+    TTable t;
+    Define(t);
+    t.CreateTable();
+    t.Open();
+    struct Row {
+        const char* name;
+        const char* city;
+    } rows[] = {{"Åke", "Lund"}, {"åke", "Malmö"}, {"Berg", "Lund"}};
+    for (auto& r : rows) {
+        t.Insert();
+        t.FieldByName("Name").SetAsString(r.name);
+        t.FieldByName("City").SetAsString(r.city);
+        t.Post();
+    }
+    struct Case {
+        const char* fields;
+        std::vector<std::string> values;
+        bool ci;
+        int id; // 0: not found
+    } cases[] = {
+        {"Name;City", {"ÅKE", "MALMÖ"}, true, 2},
+        {"Name", {"ÅKE"}, true, 1},
+        {"Name", {"åke"}, false, 2},
+        {"Name;City", {"berg", "lund"}, false, 0},
+        {"name ; city", {"BERG", "lund"}, true, 3},
+        {"Name", {"Ber"}, true, 0},
+    };
+    for (const Case& c : cases) {
+        t.FindKey(1);
+        EXPECT_EQ(t.Locate(c.fields, c.values, c.ci), c.id != 0) << c.fields << c.values[0];
+        EXPECT_EQ(t.FieldByName("Id").AsInteger(), c.id ? c.id : 1) << c.fields << c.values[0];
+    }
+    EXPECT_THROW(t.Locate("Name;Nope", {"a", "b"}, true), EDatabaseError);
+}
+
+TEST_F(TableTest, FileLookupIgnoresLetterCase) {
+    TTable t;
+    Define(t, "doc");
+    t.CreateTable();
+    fs::rename(fs::path(dir) / "doc.dat", fs::path(dir) / "Doc.dat");
+    TTable u;
+    u.SetDirectory(dir);
+    u.SetTableName("DOC");
+    EXPECT_TRUE(u.Exists());
+    EXPECT_EQ(u.FileName(), (fs::path(dir) / "Doc.dat").string());
+    u.Open();
+    EXPECT_EQ(u.FieldCount(), 8);
+}
+
+TEST_F(TableTest, TransactionsCommitAndRollBack) {
+    TTable t;
+    Define(t);
+    t.CreateTable();
+    t.Open();
+    AddRows(t, 2);
+    t.StartTransaction();
+    EXPECT_THROW(t.StartTransaction(), EDatabaseError);
+    t.Insert();
+    t.FieldByName("Name").SetAsString("gone");
+    t.Post();
+    t.First();
+    t.Delete();
+    EXPECT_EQ(t.RecordCount(), 2);
+    t.Rollback();
+    EXPECT_EQ(t.RecordCount(), 2);
+    EXPECT_FALSE(t.Locate("Name", {"gone"}, false));
+    EXPECT_TRUE(t.FindKey(1));
+}
+
+TEST_F(TableTest, FieldsOutliveCloseAndDatabaseClosesItsTables) {
+    TDatabase database;
+    database.SetDirectory(dir);
+    TTable t(&database);
+    Define(t);
+    t.SetDirectory("");
+    t.CreateTable();
+    t.Open();
+    EXPECT_TRUE(database.Connected());
+    TField& name = t.FieldByName("Name");
+    AddRows(t, 1);
+    database.Close();
+    EXPECT_FALSE(t.Active());
+    EXPECT_THROW(name.AsString(), EDatabaseError);
+    t.Open();
+    EXPECT_EQ(&t.FieldByName("Name"), &name);
+    EXPECT_EQ(name.AsString(), "n1");
+    database.SetDirectory(dir + "/none");
+    EXPECT_THROW(database.Open(), EDatabaseError);
+}
+
+TEST_F(TableTest, EditOfRecordDeletedElsewhereFailsAndKeepsEditState) {
+    TTable a, b;
+    Define(a);
+    Define(b);
+    a.CreateTable();
+    a.Open();
+    AddRows(a, 2);
+    a.FindKey(1);
+    b.Open();
+    b.FindKey(1);
+    b.Delete();
+    a.Edit();
+    a.FieldByName("Name").SetAsString("x");
+    EXPECT_THROW(a.Post(), EDatabaseError);
+    EXPECT_EQ(a.State(), TDataSetState::dsEdit);
+    a.Cancel();
+    a.Refresh();
+    EXPECT_EQ(a.FieldByName("Id").AsInteger(), 2);
+}
+
+TEST_F(TableTest, RepairChecksAndReindexes) {
+    TTable t;
+    Define(t);
+    EXPECT_FALSE(t.Repair());
+    t.CreateTable();
+    t.Open();
+    AddRows(t, 20);
+    t.Close();
+    EXPECT_TRUE(t.Repair());
+    EXPECT_TRUE(t.Repair(true));
+    // Break the index: rows whose index entries are missing fail the integrity check.
+    Sql("People.dat", "PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql=replace(sql,"
+                      "'\\\"Name\\\", \\\"City\\\"','\\\"City\\\", \\\"Name\\\"') WHERE "
+                      "name='iNameCity';");
+    EXPECT_NE(Sql("People.dat", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_TRUE(t.Repair());
+    EXPECT_EQ(Sql("People.dat", "PRAGMA integrity_check"), "ok\n");
+    std::ofstream(fs::path(dir) / "Junk.dat") << "not a database at all, not at all";
+    TTable junk;
+    junk.SetDirectory(dir);
+    junk.SetTableName("Junk");
+    EXPECT_FALSE(junk.Repair());
+    EXPECT_THROW(junk.Open(), EDatabaseError);
+}
+
+TEST_F(TableTest, ExclusiveOpenShutsOutOthers) {
+    TTable t;
+    Define(t);
+    t.CreateTable();
+    t.SetExclusive(true);
+    t.Open();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((fs::path(dir) / "People.dat").c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM People", nullptr, nullptr, nullptr),
+              SQLITE_BUSY);
+    t.Close();
+    EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM People", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+}
+
+// Two processes append 500 records each, one short write transaction per record.
+TEST_F(TableTest, TwoProcessesShareOneTable) {
+    {
+        TTable t;
+        Define(t);
+        t.CreateTable();
+    }
+    pid_t kids[2];
+    for (pid_t& pid : kids) {
+        pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc = 0;
+            try {
+                TTable t;
+                Define(t);
+                t.Open();
+                for (int i = 0; i < 500; ++i) {
+                    t.Insert();
+                    t.FieldByName("Name").SetAsString("p" + std::to_string(getpid()));
+                    t.FieldByName("Count").SetAsInteger(i);
+                    t.Post();
+                    if (i % 50 == 0) t.First(); // readers between the writes
+                }
+            } catch (const std::exception& e) {
+                fprintf(stderr, "child: %s\n", e.what());
+                rc = 1;
+            }
+            _exit(rc);
+        }
+    }
+    for (pid_t pid : kids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TTable t;
+    Define(t);
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 1000);
+    EXPECT_EQ(Sql("People.dat", "select count(distinct Id) from People"), "1000\n");
+}
+
+} // namespace
