@@ -136,7 +136,8 @@ void TQvGDIAnimateTransformValue::SetValues(const std::vector<double>& AVals) {
         break;
     case qgmtRotate:
         if (n == 1 || n == 3)
-            for (size_t i = 0; i < n; ++i) set(int(i), AVals[i]);
+            for (size_t i = 0; i < n; ++i)
+                set(int(i), AVals[i]);
         break;
     case qgmtSkewX:
     case qgmtSkewY:
@@ -144,14 +145,16 @@ void TQvGDIAnimateTransformValue::SetValues(const std::vector<double>& AVals) {
         break;
     case qgmtMatrix:
         if (n == 6)
-            for (int i = 0; i < 6; ++i) set(i, AVals[i]);
+            for (int i = 0; i < 6; ++i)
+                set(i, AVals[i]);
         break;
     }
 }
 
 std::vector<double> TQvGDIAnimateTransformValue::FloatValues() const {
     std::vector<double> v;
-    for (const auto& value : FValues) v.push_back(value->GetAsFloat());
+    for (const auto& value : FValues)
+        v.push_back(value->GetAsFloat());
     return v;
 }
 

@@ -33,7 +33,8 @@ TQvGDIGradientStop* TQvGDIGradientStops::Add() {
 void TQvGDIGradientStops::Assign(const TQvGDIGradientStops& AStops) {
     if (&AStops == this) return;
     Clear();
-    for (const auto& stop : AStops) Add()->Assign(*stop);
+    for (const auto& stop : AStops)
+        Add()->Assign(*stop);
 }
 
 // ---- TQvGDIGradient --------------------------------------------------------------------------
@@ -48,7 +49,9 @@ std::unique_ptr<TQvGDIValue> TQvGDIGradient::MakeFloat(double ADefault) const {
     return std::make_unique<TQvGDIValue>(FOwner, ADefault, qgvtFloat);
 }
 
-TQvGDIValue* TQvGDIGradient::FindValue(const std::string&) { return nullptr; }
+TQvGDIValue* TQvGDIGradient::FindValue(const std::string&) {
+    return nullptr;
+}
 
 void TQvGDIGradient::Assign(const TQvGDIGradient& AGradient) {
     FStops.Assign(AGradient.FStops);

@@ -74,7 +74,7 @@ protected:
     TQvGDIValueOwner* FOwner;
     std::string FId;
     TQvGDIGradientStops FStops;
-    std::unique_ptr<TQvGDIValueInteger> FSpread;   // 0 pad, 1 reflect, 2 repeat
+    std::unique_ptr<TQvGDIValueInteger> FSpread;    // 0 pad, 1 reflect, 2 repeat
     std::unique_ptr<TQvGDIValue> FBoundingBoxUnits; // true: fractions of the bounding box
     std::unique_ptr<TQvGDITransforms> FTransform;
 };

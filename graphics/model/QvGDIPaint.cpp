@@ -100,9 +100,8 @@ void TQvGDIStrokeLine::Assign(const TQvGDIStrokeLine& AStrokeLine) {
 }
 
 bool TQvGDIStrokeLine::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
-    const TQvGDIValue* mine[] = {FDashes.get(), FOffset.get(),   FStartCap.get(),
-                                 FEndCap.get(), FDashCap.get(),  FJoin.get(),
-                                 FMiterLimit.get()};
+    const TQvGDIValue* mine[] = {FDashes.get(),  FOffset.get(), FStartCap.get(),  FEndCap.get(),
+                                 FDashCap.get(), FJoin.get(),   FMiterLimit.get()};
     for (const TQvGDIValue* v : mine)
         if (v == AValueId) {
             AValueId->Assign(AValue);
@@ -112,10 +111,9 @@ bool TQvGDIStrokeLine::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AVa
 }
 
 bool TQvGDIStrokeLine::IsDefault() const {
-    return FDashes->Count() == 0 && FOffset->GetAsFloat() == 0 &&
-           FStartCap->Value() == qglctFlat && FEndCap->Value() == qglctFlat &&
-           FDashCap->Value() == qglctFlat && FJoin->Value() == qgljtMiter &&
-           FMiterLimit->GetAsFloat() == 4;
+    return FDashes->Count() == 0 && FOffset->GetAsFloat() == 0 && FStartCap->Value() == qglctFlat &&
+           FEndCap->Value() == qglctFlat && FDashCap->Value() == qglctFlat &&
+           FJoin->Value() == qgljtMiter && FMiterLimit->GetAsFloat() == 4;
 }
 
 void TQvGDIStrokeLine::SetStdDash(TQvGDIStrokeLineDash ADash) {
@@ -257,7 +255,9 @@ TQvGDIValue* TQvGDIFontColor::FindValue(const std::string& AName) const {
 
 // Until the drawing's pattern objects answer for themselves, a set pattern counts as valid and
 // owns no values of the brush.
-bool QvGDIPatternValid(const TQvGDIPatternObject* APattern) { return APattern != nullptr; }
+bool QvGDIPatternValid(const TQvGDIPatternObject* APattern) {
+    return APattern != nullptr;
+}
 
 bool QvGDIPatternUpdateValue(TQvGDIPatternObject*, TQvGDIValue*, const TQvGDIValue*) {
     return false;

@@ -9,14 +9,18 @@
 #include <numbers>
 
 namespace {
-float F(const TQvGDIValue* AValue) { return static_cast<float>(AValue->GetAsFloat()); }
+float F(const TQvGDIValue* AValue) {
+    return static_cast<float>(AValue->GetAsFloat());
+}
 
 float Radians(const TQvGDIValue* AAngle) {
     return static_cast<float>(AAngle->GetAsFloat() * std::numbers::pi / 180.0);
 }
 
 // "label" + display text of the value (empty for a number value).
-std::string Part(const char* ALabel, const TQvGDIValue* AValue) { return ALabel + AValue->AsText(); }
+std::string Part(const char* ALabel, const TQvGDIValue* AValue) {
+    return ALabel + AValue->AsText();
+}
 
 TQvGDIManagerIntf* ManagerOf(TQvGDIValueOwner* AOwner) {
     return AOwner ? AOwner->OwnerManager() : nullptr;
@@ -48,7 +52,9 @@ TQvGDIAnimateTransform* TQvGDITransform::AddAnimate() {
     return FAnimate.get();
 }
 
-void TQvGDITransform::RemoveAnimate() { FAnimate.reset(); }
+void TQvGDITransform::RemoveAnimate() {
+    FAnimate.reset();
+}
 
 void TQvGDITransform::SetValues(const std::string& AText) {
     TDynDoubleArray values;
@@ -77,7 +83,9 @@ std::string TQvGDITransformTranslate::FindValueName(const TQvGDIValue* AValue) c
     return {};
 }
 
-std::string TQvGDITransformTranslate::AsText() const { return Part("X: ", FX) + Part(" Y: ", FY); }
+std::string TQvGDITransformTranslate::AsText() const {
+    return Part("X: ", FX) + Part(" Y: ", FY);
+}
 
 void TQvGDITransformTranslate::SetValues(const std::vector<double>& AValues) {
     if (AValues.empty()) return;
@@ -173,14 +181,17 @@ std::string TQvGDITransformSkew::FindValueName(const TQvGDIValue* AValue) const 
     return AValue == FAngle ? "angle" : "";
 }
 
-std::string TQvGDITransformSkew::AsText() const { return Part("A: ", FAngle); }
+std::string TQvGDITransformSkew::AsText() const {
+    return Part("A: ", FAngle);
+}
 
 void TQvGDITransformSkew::SetValues(const std::vector<double>& AValues) {
     if (!AValues.empty()) FAngle->SetAsFloat(AValues[0]);
 }
 
 TQvGDITransformMatrix::TQvGDITransformMatrix(TQvGDIValueOwner* AOwner) : TQvGDITransform(AOwner) {
-    for (auto& m : Fm) m = AddParam(0);
+    for (auto& m : Fm)
+        m = AddParam(0);
 }
 
 TQvGDIMatrix TQvGDITransformMatrix::AsMatrix() const {
@@ -197,13 +208,15 @@ TQvGDIMatrix TQvGDITransformMatrix::AsMatrix() const {
 std::string TQvGDITransformMatrix::AsText() const {
     static const char* const labels[] = {"m11: ", " m12: ", " m21: ", " m22: ", " m31: ", " m32: "};
     std::string s;
-    for (int i = 0; i < 6; ++i) s += Part(labels[i], Fm[i]);
+    for (int i = 0; i < 6; ++i)
+        s += Part(labels[i], Fm[i]);
     return s;
 }
 
 void TQvGDITransformMatrix::SetValues(const std::vector<double>& AValues) {
     if (AValues.size() < 6) return;
-    for (int i = 0; i < 6; ++i) Fm[i]->SetAsFloat(AValues[i]);
+    for (int i = 0; i < 6; ++i)
+        Fm[i]->SetAsFloat(AValues[i]);
 }
 
 std::unique_ptr<TQvGDITransform> QvGDICreateTransform(TQvGDIMatrixType AType,
@@ -237,11 +250,21 @@ template <class T> T* TQvGDITransforms::AddKind() {
 TQvGDITransformTranslate* TQvGDITransforms::AddTranslate() {
     return AddKind<TQvGDITransformTranslate>();
 }
-TQvGDITransformScale* TQvGDITransforms::AddScale() { return AddKind<TQvGDITransformScale>(); }
-TQvGDITransformRotate* TQvGDITransforms::AddRotate() { return AddKind<TQvGDITransformRotate>(); }
-TQvGDITransformSkewX* TQvGDITransforms::AddSkewX() { return AddKind<TQvGDITransformSkewX>(); }
-TQvGDITransformSkewY* TQvGDITransforms::AddSkewY() { return AddKind<TQvGDITransformSkewY>(); }
-TQvGDITransformMatrix* TQvGDITransforms::AddMatrix() { return AddKind<TQvGDITransformMatrix>(); }
+TQvGDITransformScale* TQvGDITransforms::AddScale() {
+    return AddKind<TQvGDITransformScale>();
+}
+TQvGDITransformRotate* TQvGDITransforms::AddRotate() {
+    return AddKind<TQvGDITransformRotate>();
+}
+TQvGDITransformSkewX* TQvGDITransforms::AddSkewX() {
+    return AddKind<TQvGDITransformSkewX>();
+}
+TQvGDITransformSkewY* TQvGDITransforms::AddSkewY() {
+    return AddKind<TQvGDITransformSkewY>();
+}
+TQvGDITransformMatrix* TQvGDITransforms::AddMatrix() {
+    return AddKind<TQvGDITransformMatrix>();
+}
 
 TQvGDITransform* TQvGDITransforms::Add(TQvGDIMatrixType AType) {
     switch (AType) {
@@ -279,8 +302,8 @@ TQvGDITransform* TQvGDITransforms::Add(const std::string& AName, const std::vect
     }
     if (AName == "skewX" || AName == "skewY") {
         if (n != 1) return badCount();
-        TQvGDITransformSkew* t = AName == "skewX" ? static_cast<TQvGDITransformSkew*>(AddSkewX())
-                                                  : AddSkewY();
+        TQvGDITransformSkew* t =
+            AName == "skewX" ? static_cast<TQvGDITransformSkew*>(AddSkewX()) : AddSkewY();
         t->Angle()->SetAsFloat(AVals[0]);
         return t;
     }
@@ -356,7 +379,9 @@ TQvGDIValue* TQvGDITransforms::FindValue(const std::string& AName) const {
     return nullptr;
 }
 
-std::string TQvGDITransforms::FindValueName(const TQvGDIValue*) const { return {}; }
+std::string TQvGDITransforms::FindValueName(const TQvGDIValue*) const {
+    return {};
+}
 
 double TQvGDITransforms::GetRotate() const {
     double sum = 0;
@@ -418,7 +443,8 @@ void TQvGDITransforms::Matrix(double Am11, double Am12, double Am21, double Am22
 }
 
 void TQvGDITransforms::Apply(TQvGDIMatrix& AMatrix) const {
-    for (const auto& t : FItems) AMatrix = t->Matrix() * AMatrix;
+    for (const auto& t : FItems)
+        AMatrix = t->Matrix() * AMatrix;
 }
 
 TQvGDIMatrix TQvGDITransforms::AsMatrix() const {

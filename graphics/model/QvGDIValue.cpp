@@ -3,9 +3,9 @@
 
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIManagerIntf.h"
+#include "graphics/model/QvGDITransforms.h"
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/model/QvGDIValueKinds.h"
-#include "graphics/model/QvGDITransforms.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
@@ -14,9 +14,13 @@
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
-TQvGDIValueUnion TQvGDIValueUnion::FromFloat(double x) { return {std::bit_cast<uint64_t>(x)}; }
+TQvGDIValueUnion TQvGDIValueUnion::FromFloat(double x) {
+    return {std::bit_cast<uint64_t>(x)};
+}
 
-double TQvGDIValueUnion::vFloat() const { return std::bit_cast<double>(Bits); }
+double TQvGDIValueUnion::vFloat() const {
+    return std::bit_cast<double>(Bits);
+}
 
 int64_t QvGDIRoundEven(double AValue) {
     if (!std::isfinite(AValue)) return 0;
@@ -55,7 +59,9 @@ TQvGDIValue::~TQvGDIValue() {
     if (FCompileIn) FCompileIn->RemoveFromCompile(this);
 }
 
-void TQvGDIValue::RaiseTodo() { throw QvGDIException("__TODO__"); }
+void TQvGDIValue::RaiseTodo() {
+    throw QvGDIException("__TODO__");
+}
 
 void TQvGDIValue::SetFlag(TQvGDIValueFlag AFlag, bool AOn) {
     if (AOn)
@@ -64,7 +70,9 @@ void TQvGDIValue::SetFlag(TQvGDIValueFlag AFlag, bool AOn) {
         FFlags &= uint8_t(~(1u << AFlag));
 }
 
-TQvGDIManagerIntf* TQvGDIValue::Drawing() const { return FOwner ? FOwner->OwnerManager() : nullptr; }
+TQvGDIManagerIntf* TQvGDIValue::Drawing() const {
+    return FOwner ? FOwner->OwnerManager() : nullptr;
+}
 
 void TQvGDIValue::NotifyChange(const std::function<void()>& AStore, bool ANotifyGroup) {
     TQvGDIManagerIntf* m = Drawing();
@@ -239,7 +247,9 @@ void TQvGDIValue::SetExpression(const std::string& AText) {
     }
 }
 
-void TQvGDIValue::Clear() { SetAssigned(false); }
+void TQvGDIValue::Clear() {
+    SetAssigned(false);
+}
 
 void TQvGDIValue::Assign(const TQvGDIValue* AValue) {
     if (AValue->FFormula) {
@@ -259,7 +269,9 @@ void TQvGDIValue::AddFormula() {
     if (!FFormula) FFormula = std::make_unique<TQvGDIFormula>();
 }
 
-void TQvGDIValue::RemoveFormula() { FFormula.reset(); }
+void TQvGDIValue::RemoveFormula() {
+    FFormula.reset();
+}
 
 std::unique_ptr<TQvGDIValue> TQvGDIValue::Clone(TQvGDIValueOwner* AOwner) const {
     std::unique_ptr<TQvGDIValue> v;
@@ -288,6 +300,9 @@ std::unique_ptr<TQvGDIValue> TQvGDIValue::Clone(TQvGDIValueOwner* AOwner) const 
             v = std::make_unique<TQvGDIValueTransform>(AOwner);
         break;
     }
+    case qgvtPath:
+        v = std::make_unique<TQvGDIValuePath>(AOwner);
+        break;
     default:
         RaiseTodo();
     }
@@ -297,8 +312,7 @@ std::unique_ptr<TQvGDIValue> TQvGDIValue::Clone(TQvGDIValueOwner* AOwner) const 
 
 // ---- TQvGDIValueFormula ----------------------------------------------------------------------
 
-TQvGDIValueFormula::TQvGDIValueFormula(TQvGDIValueOwner* AOwner,
-                                       TQvGDIObjectNameProc AObjNameProc)
+TQvGDIValueFormula::TQvGDIValueFormula(TQvGDIValueOwner* AOwner, TQvGDIObjectNameProc AObjNameProc)
     : TQvGDIValue(AOwner), FObjNameProc(std::move(AObjNameProc)) {
     AddFormula();
 }

@@ -1,7 +1,9 @@
 // Transform values and the point, rectangle and matrix holders.
 #include "graphics/model/QvGDIValueGeom.h"
 
+#include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIManagerIntf.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/model/QvGDIValues.h"
 
@@ -13,8 +15,8 @@ TQvGDIValueTransform::TQvGDIValueTransform(TQvGDIValueOwner* AOwner) : TQvGDIVal
 
 TQvGDIValueTransform::TQvGDIValueTransform(TQvGDIValueOwner* AOwner,
                                            TQvGDIMatrixType ATransformType)
-    : TQvGDIValueComplex(AOwner), FTransform(QvGDICreateTransform(ATransformType, AOwner).release()),
-      FOwnsTransform(true) {}
+    : TQvGDIValueComplex(AOwner),
+      FTransform(QvGDICreateTransform(ATransformType, AOwner).release()), FOwnsTransform(true) {}
 
 TQvGDIValueTransform::~TQvGDIValueTransform() {
     if (FOwnsTransform) delete FTransform;
@@ -32,7 +34,8 @@ std::string TQvGDIValueTransform::AsText() const {
 void TQvGDIValueTransform::Assign(const TQvGDIValue* AValue) {
     TQvGDIValue::Assign(AValue);
     if (AValue->Type() == qgvtFloatArray) {
-        if (FTransform) FTransform->SetValues(static_cast<const TQvGDIValueFloatArray*>(AValue)->Values());
+        if (FTransform)
+            FTransform->SetValues(static_cast<const TQvGDIValueFloatArray*>(AValue)->Values());
     } else if (AValue->Type() == qgvtTransform) {
         auto* src = static_cast<const TQvGDIValueTransform*>(AValue);
         if (FTransform && src->FTransform && src != this) FTransform->Assign(src->FTransform);
@@ -46,7 +49,56 @@ void TQvGDIValueTransform::Assign(const TQvGDIValue* AValue) {
 void TQvGDIValueTransform::Clear() {
     TQvGDIValue::Clear();
     if (FTransform)
-        for (int i = 0; i < FTransform->ValueCount(); ++i) FTransform->Values(i)->SetAssigned(false);
+        for (int i = 0; i < FTransform->ValueCount(); ++i)
+            FTransform->Values(i)->SetAssigned(false);
+}
+
+// ---- TQvGDIValuePath -------------------------------------------------------------------------
+
+TQvGDIValuePath::TQvGDIValuePath(TQvGDIValueOwner* AOwner)
+    : TQvGDIValueComplex(AOwner), FPath(new TQvGDIPath) {
+    FPath->_OnBeforeChanged = [this](TQvGDIPathCmd*) { BeforeChanged(); };
+    FPath->_OnAfterChanged = [this](TQvGDIPathCmd*) { AfterChanged(); };
+}
+
+TQvGDIValuePath::~TQvGDIValuePath() {
+    if (FOwnsPath) delete FPath;
+}
+
+// Inside a drawing the undo hook opens before the path changes; the drawing is marked dirty
+// after it, so an automatic repaint sees the new path.
+void TQvGDIValuePath::BeforeChanged() {
+    TQvGDIManagerIntf* m = Drawing();
+    if (m && m->UndoActive()) m->BeginValueChanged(this);
+}
+
+void TQvGDIValuePath::AfterChanged() {
+    TQvGDIManagerIntf* m = Drawing();
+    if (!m) return;
+    if (m->UndoActive()) m->EndValueChanged(this);
+    m->SetDirty(true);
+    FOwner->ValueChanged(this);
+    FOwner->NotifyGroupChanged(this);
+}
+
+std::string TQvGDIValuePath::GetAsString() const {
+    return FPath->GetAsString();
+}
+
+void TQvGDIValuePath::SetAsString(const std::string& AText) {
+    FPath->SetAsString(AText);
+}
+
+void TQvGDIValuePath::Assign(const TQvGDIValue* AValue) {
+    TQvGDIValue::Assign(AValue);
+    if (AValue->Type() != qgvtPath) throw QvGDIException("Invalid Assign");
+    auto* src = static_cast<const TQvGDIValuePath*>(AValue);
+    if (src != this) FPath->Assign(*src->FPath);
+}
+
+void TQvGDIValuePath::Clear() {
+    TQvGDIValue::Clear();
+    FPath->Clear();
 }
 
 // ---- Points ----------------------------------------------------------------------------------
@@ -78,7 +130,8 @@ TQvGDIValuePoint* TQvGDIValuePoints::Items(int AIndex) const {
 void TQvGDIValuePoints::Assign(const TQvGDIValuePoints& APLine) {
     if (&APLine == this) return;
     FItems.clear();
-    for (const auto& p : APLine.FItems) Add()->Assign(*p);
+    for (const auto& p : APLine.FItems)
+        Add()->Assign(*p);
 }
 
 TQvGDIValue* TQvGDIValue2dPoint::FindValue(const std::string& AName) const {
@@ -120,7 +173,8 @@ TQvGDIValueMatrix::TQvGDIValueMatrix(TQvGDIValueOwner* AOwner, TQvGDIValues& APa
                                      int AColumns) {
     for (int r = 0; r < ARows; ++r) {
         std::vector<TQvGDIValue*> row;
-        for (int c = 0; c < AColumns; ++c) row.push_back(AParent.AddValueFloat(AOwner, 0));
+        for (int c = 0; c < AColumns; ++c)
+            row.push_back(AParent.AddValueFloat(AOwner, 0));
         FValues.push_back(std::move(row));
     }
 }

@@ -51,6 +51,33 @@ private:
     bool FOwnsTransform = false;
 };
 
+// A value holding a path (owned unless made around a caller's path). Every change of the path
+// notifies through the path's before/after-change events; the assigned flag is never set.
+class TQvGDIValuePath : public TQvGDIValueComplex {
+public:
+    explicit TQvGDIValuePath(TQvGDIValueOwner* AOwner);
+    ~TQvGDIValuePath() override;
+
+    // SVG path data.
+    std::string GetAsString() const override;
+    // Appends the commands of the path data.
+    void SetAsString(const std::string& AText) override;
+    std::string AsText() const override { return {}; }
+    // From a path value: the path copied; any other kind raises "Invalid Assign".
+    void Assign(const TQvGDIValue* AValue) override;
+    void Clear() override;
+    TQvGDIValueType Type() const override { return qgvtPath; }
+
+    TQvGDIPath* Path() const { return FPath; }
+
+private:
+    void BeforeChanged();
+    void AfterChanged();
+
+    TQvGDIPath* FPath;
+    bool FOwnsPath = true;
+};
+
 // Two Float values owned by the point (not in any bag).
 class TQvGDIValuePoint {
 public:

@@ -50,7 +50,8 @@ template <size_t N> std::string NameAt(const char* const (&ANames)[N], int32_t A
 }
 } // namespace
 
-template <class E, TQvGDIValueEnumType K> std::string TQvGDIValueEnumOf<E, K>::EnumAsString() const {
+template <class E, TQvGDIValueEnumType K>
+std::string TQvGDIValueEnumOf<E, K>::EnumAsString() const {
     switch (K) {
     case qgvetLineCap: {
         static const char* const caps[] = {"butt", "square", "round", "round"};
@@ -181,8 +182,8 @@ uint64_t HexColor(const std::string& ADigits) {
     return std::stoul(ADigits, nullptr, 16);
 }
 
-bool ParseColorFunction(const std::string& AText, size_t APrefix, size_t ACount,
-                        uint64_t& AColor, double& AOpacity) {
+bool ParseColorFunction(const std::string& AText, size_t APrefix, size_t ACount, uint64_t& AColor,
+                        double& AOpacity) {
     if (AText.size() < APrefix + 1) return false;
     TDynDoubleArray v;
     SvgStrToFloatArray(AText.substr(APrefix, AText.size() - APrefix - 1), v, 255);
@@ -254,7 +255,9 @@ bool TQvGDIValueString::GetAsBoolean() const {
     return FValue == "1" || rtl::LowerCase(FValue) == "true";
 }
 
-int32_t TQvGDIValueString::GetAsInteger() const { return rtl::StrToIntDef(FValue, 0); }
+int32_t TQvGDIValueString::GetAsInteger() const {
+    return rtl::StrToIntDef(FValue, 0);
+}
 
 double TQvGDIValueString::GetAsFloat() const {
     double x = 0;
@@ -305,7 +308,9 @@ void TQvGDIValueZString::SetAsFloat(double AValue) {
     SetValue(rtl::Format(rtl::TFormatSettings::User(), "%.2f", AValue));
 }
 
-void TQvGDIValueZString::Clear() { FValue.assign(1, 0); }
+void TQvGDIValueZString::Clear() {
+    FValue.assign(1, 0);
+}
 
 bool TQvGDIValueZString::ZCompareNC(const std::string& AText) const {
     if (AText.size() != FValue.size() - 1) return false;
@@ -321,7 +326,9 @@ std::string TQvGDIValueObject::GetAsString() const {
     return FValue ? FValue->OwnerIdText() : "None";
 }
 
-TQvGDIObject* TQvGDIValueObject::Value() const { return FValue ? FValue->OwnerObject() : nullptr; }
+TQvGDIObject* TQvGDIValueObject::Value() const {
+    return FValue ? FValue->OwnerObject() : nullptr;
+}
 
 void TQvGDIValueObject::SetValue(TQvGDIValueOwner* AObject) {
     if (AObject == FValue) return;
@@ -337,7 +344,8 @@ void TQvGDIValueObject::Clear() {
 
 void TQvGDIValueObject::Assign(const TQvGDIValue* AValue) {
     TQvGDIValue::Assign(AValue);
-    if (AValue->Type() == qgvtObject) FValue = static_cast<const TQvGDIValueObject*>(AValue)->FValue;
+    if (AValue->Type() == qgvtObject)
+        FValue = static_cast<const TQvGDIValueObject*>(AValue)->FValue;
 }
 
 // ---- List of texts ---------------------------------------------------------------------------
@@ -383,9 +391,11 @@ std::vector<std::string> QvGDISplitDelimited(const std::string& AText) {
                 item += AText[i++];
             }
             // Text after the closing quote up to the delimiter belongs to the item.
-            while (i < AText.size() && AText[i] != ';') item += AText[i++];
+            while (i < AText.size() && AText[i] != ';')
+                item += AText[i++];
         } else {
-            while (i < AText.size() && AText[i] != ';') item += AText[i++];
+            while (i < AText.size() && AText[i] != ';')
+                item += AText[i++];
         }
         items.push_back(std::move(item));
         if (i >= AText.size()) break;

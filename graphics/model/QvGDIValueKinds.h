@@ -78,8 +78,7 @@ using TQvGDIValueEnumLineCap = TQvGDIValueEnumOf<TQvGDILineCapType, qgvetLineCap
 using TQvGDIValueEnumLineJoin = TQvGDIValueEnumOf<TQvGDILineJoinType, qgvetLineJoin>;
 using TQvGDIValueEnumOutOfScale = TQvGDIValueEnumOf<TQvGDIOutOfScale, qgvetOutOfScale>;
 using TQvGDIValueEnumLayoutAlign = TQvGDIValueEnumOf<TQvGDILayoutAlign, qgvetLayoutAlign>;
-using TQvGDIValueEnumChartSerieKind =
-    TQvGDIValueEnumOf<TQvGDIChartSerieKind, qgvetChartSerieKind>;
+using TQvGDIValueEnumChartSerieKind = TQvGDIValueEnumOf<TQvGDIChartSerieKind, qgvetChartSerieKind>;
 using TQvGDIValueEnumChartSerieMarkerType =
     TQvGDIValueEnumOf<TQvGDIChartSerieMarkerType, qgvetChartSerieMarkerType>;
 using TQvGDIValueEnumRotateText = TQvGDIValueEnumOf<TQvGDIRotateText, qgvetRotateText>;

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 
-TQvGDIValues::~TQvGDIValues() { Clear(); }
+TQvGDIValues::~TQvGDIValues() {
+    Clear();
+}
 
 void TQvGDIValues::Clear() {
     // Freed from the last to the first, each value still able to reach its owner.
-    while (!FValues.empty()) FValues.pop_back();
+    while (!FValues.empty())
+        FValues.pop_back();
 }
 
 void TQvGDIValues::FreeValue(TQvGDIValue* AValue) {
@@ -41,15 +44,21 @@ void TQvGDIValues::CopyByPosition(const TQvGDIValues* AValues, bool AConditional
     }
 }
 
-void TQvGDIValues::Assign(const TQvGDIValues* AValues) { CopyByPosition(AValues, false); }
+void TQvGDIValues::Assign(const TQvGDIValues* AValues) {
+    CopyByPosition(AValues, false);
+}
 
 void TQvGDIValues::AssignConditional(const TQvGDIValues* AValues) {
     CopyByPosition(AValues, true);
 }
 
-TQvGDIValue* TQvGDIValues::FindValue(const std::string&) { return nullptr; }
+TQvGDIValue* TQvGDIValues::FindValue(const std::string&) {
+    return nullptr;
+}
 
-std::string TQvGDIValues::FindValueName(const TQvGDIValue*) const { return {}; }
+std::string TQvGDIValues::FindValueName(const TQvGDIValue*) const {
+    return {};
+}
 
 TQvGDIValue* TQvGDIValues::AddValueBoolean(TQvGDIValueOwner* AOwner, bool ADefault) {
     auto* v = Append(std::make_unique<TQvGDIValue>(AOwner, qgvtBoolean));
@@ -65,8 +74,8 @@ TQvGDIValueInteger* TQvGDIValues::AddValueInteger(std::unique_ptr<TQvGDIValueInt
     return Append(std::move(AValInt));
 }
 
-TQvGDIValueEnum* TQvGDIValues::AddValueEnum(TQvGDIValueOwner* AOwner,
-                                            TQvGDIValueEnumType AEnumType, int32_t ADefault) {
+TQvGDIValueEnum* TQvGDIValues::AddValueEnum(TQvGDIValueOwner* AOwner, TQvGDIValueEnumType AEnumType,
+                                            int32_t ADefault) {
     switch (AEnumType) {
     case qgvetGeometryBox:
         return Append(std::make_unique<TQvGDIValueEnumGeometryBox>(AOwner, ADefault));
@@ -133,8 +142,8 @@ std::unique_ptr<TQvGDIValue3dPoint> TQvGDIValues::AddValue3dPoint(TQvGDIValueOwn
     return std::make_unique<TQvGDIValue3dPoint>(x, y, z);
 }
 
-std::unique_ptr<TQvGDIValueMatrix> TQvGDIValues::AddValueMatrix(TQvGDIValueOwner* AOwner,
-                                                                int ARows, int AColumns) {
+std::unique_ptr<TQvGDIValueMatrix> TQvGDIValues::AddValueMatrix(TQvGDIValueOwner* AOwner, int ARows,
+                                                                int AColumns) {
     return std::make_unique<TQvGDIValueMatrix>(AOwner, *this, ARows, AColumns);
 }
 

@@ -11,7 +11,8 @@
 class TFakeDrawing : public TQvGDIManagerIntf {
 public:
     ~TFakeDrawing() {
-        for (TQvGDIValue* v : Compile) v->CompileListLeft();
+        for (TQvGDIValue* v : Compile)
+            v->CompileListLeft();
     }
     void SetDirty(bool ADirty) override { Log.push_back(ADirty ? "dirty" : "clean"); }
     void Invalidate() override { Log.push_back("invalidate"); }

@@ -1,9 +1,10 @@
 // Typed values: the change cycle, the kinds' accessors and text forms, copying and cloning.
 #include "FakeDrawing.h"
+#include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDITransforms.h"
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/model/QvGDIValueKinds.h"
-#include "graphics/model/QvGDITransforms.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <gtest/gtest.h>
@@ -317,10 +318,30 @@ TEST(GeomValues, TransformValueFromNumbersAndTransforms) {
     other.Assign(&t);
     EXPECT_EQ(static_cast<TQvGDITransformRotate*>(other.Transform())->PivY()->GetAsFloat(), 20);
     TQvGDIValueTransform scale(nullptr, qgmtScale);
-    scale.Assign(&t); // more parameters in the source are ignored
+    scale.Assign(&t);                               // more parameters in the source are ignored
     EXPECT_THROW(t.Assign(&scale), QvGDIException); // two parameters into three
     TQvGDIValueString text(nullptr, "x");
     EXPECT_THROW(t.Assign(&text), QvGDIException);
+}
+
+TEST(GeomValues, PathValueNotifiesThroughThePath) {
+    TFakeDrawing drawing;
+    TFakeOwner owner(&drawing);
+    TQvGDIValuePath p(&owner);
+    p.SetAsString("M 0 0 L 10 10");
+    p.SetAsString("L 20 0"); // appends
+    EXPECT_EQ(p.GetAsString(), "M 0 0 L 10 10 L 20 0");
+    drawing.Log.clear();
+    drawing.Undo = true;
+    const double moved[] = {5, 5};
+    p.Path()->Items(1)->SetValues(moved);
+    EXPECT_EQ(drawing.Log, (std::vector<std::string>{"begin", "end", "dirty", "changed", "group"}));
+    EXPECT_FALSE(p.Assigned());
+
+    auto copy = p.Clone(nullptr);
+    EXPECT_EQ(copy->GetAsString(), "M 0 0 L 5 5 L 20 0");
+    TQvGDIValue f(nullptr, qgvtFloat);
+    EXPECT_THROW(p.Assign(&f), QvGDIException);
 }
 
 TEST(GeomValues, Holders) {

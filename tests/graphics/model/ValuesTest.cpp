@@ -109,13 +109,34 @@ TEST(TransformList, ComposesAsSvg) {
     } cases[] = {
         {"translate", "translate(10,0) scale(2)", {12.000000, 2.000000}, {3.000000, 14.000000}},
         {"rotate about pivot", "rotate(90 10 10)", {19.000000, 1.000000}, {13.000000, -3.500000}},
-        {"scale then translate", "scale(2,3) translate(5,-4)", {12.000000, -9.000000}, {3.000000, 9.000000}},
-        {"rotate then translate", "rotate(30) translate(10 20)", {-0.973721, 23.686533}, {-7.870835, 26.632686}},
-        {"skewX then translate", "skewX(30) translate(3,4)", {6.886751, 5.000000}, {5.850853, 11.000000}},
-        {"skewY then uniform scale", "skewY(-20) scale(1.5)", {1.500000, 0.954045}, {-5.250000, 12.410844}},
-        {"matrix then pivot rotate", "matrix(1,2,3,4,5,6) rotate(45, 7, 8)", {9.129942, 16.644661}, {4.887302, 6.038059}},
-        {"four functions", "translate(-5 7) rotate(-60) skewX(15) scale(0.5 2)", {-2.750000, 7.102886}, {8.125000, 12.266833}},
-        {"pivot rotate, matrix, skewY", "rotate(45 5 5) matrix(0.8 0.1 -0.2 1.1 3 -2) skewY(10)", {7.949183, 0.021045}, {0.935754, 0.470677}},
+        {"scale then translate",
+         "scale(2,3) translate(5,-4)",
+         {12.000000, -9.000000},
+         {3.000000, 9.000000}},
+        {"rotate then translate",
+         "rotate(30) translate(10 20)",
+         {-0.973721, 23.686533},
+         {-7.870835, 26.632686}},
+        {"skewX then translate",
+         "skewX(30) translate(3,4)",
+         {6.886751, 5.000000},
+         {5.850853, 11.000000}},
+        {"skewY then uniform scale",
+         "skewY(-20) scale(1.5)",
+         {1.500000, 0.954045},
+         {-5.250000, 12.410844}},
+        {"matrix then pivot rotate",
+         "matrix(1,2,3,4,5,6) rotate(45, 7, 8)",
+         {9.129942, 16.644661},
+         {4.887302, 6.038059}},
+        {"four functions",
+         "translate(-5 7) rotate(-60) skewX(15) scale(0.5 2)",
+         {-2.750000, 7.102886},
+         {8.125000, 12.266833}},
+        {"pivot rotate, matrix, skewY",
+         "rotate(45 5 5) matrix(0.8 0.1 -0.2 1.1 3 -2) skewY(10)",
+         {7.949183, 0.021045},
+         {0.935754, 0.470677}},
     };
     for (const auto& c : cases) {
         TQvGDITransforms list(nullptr);
@@ -152,9 +173,9 @@ TEST(TransformList, AddFromSvgNamesAndCounts) {
     EXPECT_FALSE(r->Angle()->GetCanAnimate());
     EXPECT_EQ(list.Add("rotate", {30, 10}), nullptr);
     EXPECT_EQ(list.Add("Scale", {2}), nullptr);
-    EXPECT_EQ(drawing.Errors, (std::vector<std::string>{
-                                  "Invalid number of arguments (2) in Transform/rotate",
-                                  "Unknown function Scale in Transform"}));
+    EXPECT_EQ(drawing.Errors,
+              (std::vector<std::string>{"Invalid number of arguments (2) in Transform/rotate",
+                                        "Unknown function Scale in Transform"}));
     auto* t = static_cast<TQvGDITransformTranslate*>(list.Add("translate", {5}));
     EXPECT_EQ(t->Y()->GetAsFloat(), 0);
     t->SetValues(std::vector<double>{5});
