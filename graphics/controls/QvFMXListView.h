@@ -386,7 +386,8 @@ private:
     int FUpdateCount = 0;
 };
 
-// The list view as placed on windows: the same control with its switches as Qt properties.
+// The list view as placed on windows: the same control with its switches as Qt properties
+// (in a .ui file set them with stdset="0", as the setters are named SetRowHeight and so on).
 class TQvFMXListView : public TQvFMXCustomListView {
     Q_OBJECT
     Q_PROPERTY(float RowHeight READ RowHeight WRITE SetRowHeight)
