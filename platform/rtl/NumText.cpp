@@ -245,6 +245,9 @@ struct Spec {
 };
 
 class Formatter {
+    // Widths and precisions beyond this are format errors, not huge allocations.
+    static constexpr int kMaxWidth = 100000;
+
 public:
     Formatter(const TFormatSettings& fs, std::string_view format, std::span<const FormatArg> args)
         : fs_(fs), format_(format), args_(args) {}
@@ -282,14 +285,15 @@ private:
         if (pos_ < format_.size() && format_[pos_] == '*') {
             ++pos_;
             const FormatArg& a = NextArg();
-            if (a.kind == FormatArg::Kind::Int) return static_cast<int>(a.i);
-            if (a.kind == FormatArg::Kind::UInt) return static_cast<int>(a.u);
+            if (a.kind == FormatArg::Kind::Int && a.i <= kMaxWidth && a.i >= -kMaxWidth)
+                return static_cast<int>(a.i);
+            if (a.kind == FormatArg::Kind::UInt && a.u <= kMaxWidth) return static_cast<int>(a.u);
             Fail();
         }
         int n = -1;
         while (pos_ < format_.size() && format_[pos_] >= '0' && format_[pos_] <= '9') {
             n = (n < 0 ? 0 : n) * 10 + (format_[pos_++] - '0');
-            if (n > 100000) Fail();
+            if (n > kMaxWidth) Fail();
         }
         return n;
     }

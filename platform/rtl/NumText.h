@@ -5,6 +5,7 @@
 #include "platform/rtl/FormatSettings.h"
 
 #include <array>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <span>
@@ -42,6 +43,15 @@ int StrToInt(std::string_view text);
 std::int64_t StrToInt64(std::string_view text);
 int StrToIntDef(std::string_view text, int def);
 std::int64_t StrToInt64Def(std::string_view text, std::int64_t def);
+
+// The nearest integer, a half going to the even neighbour (2.5 gives 2, 3.5 gives 4).
+inline std::int64_t Round(double value) {
+    return static_cast<std::int64_t>(std::nearbyint(value));
+}
+// The integer part, cut toward zero.
+inline std::int64_t Trunc(double value) {
+    return static_cast<std::int64_t>(std::trunc(value));
+}
 
 template <std::integral T> std::string IntToStr(T value) {
     return std::to_string(value);

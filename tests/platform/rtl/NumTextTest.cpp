@@ -2,6 +2,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <clocale>
 #include <cmath>
@@ -146,6 +147,17 @@ TEST(IntToHex, PadsAndWrapsNegative) {
     EXPECT_EQ(IntToStr(-12), "-12");
 }
 
+TEST(Round, HalvesGoToEven) {
+    EXPECT_EQ(Round(2.5), 2);
+    EXPECT_EQ(Round(3.5), 4);
+    EXPECT_EQ(Round(-2.5), -2);
+    EXPECT_EQ(Round(2.51), 3);
+    EXPECT_EQ(Trunc(-2.7), -2);
+    EXPECT_EQ(Trim(" \t a b \r\n"), "a b");
+    EXPECT_EQ(TrimLeft("  x "), "x ");
+    EXPECT_EQ(TrimRight("  x "), "  x");
+}
+
 TEST(Format, Conversions) {
     EXPECT_EQ(Format("%d", 42), "42");
     EXPECT_EQ(Format("%.3d", 7), "007");
@@ -194,6 +206,8 @@ TEST(Format, WrongArgumentsThrow) {
     EXPECT_THROW(Format("%", 1), EConvertError);
     EXPECT_THROW(Format("%5", 1), EConvertError);
     EXPECT_THROW(Format("%*d", "x", 1), EConvertError);
+    EXPECT_THROW(Format("%*d", 2000000000, 1), EConvertError); // no giant padding
+    EXPECT_THROW(Format("%999999999d", 1), EConvertError);
     try {
         Format("%d", "x");
         FAIL();

@@ -1,0 +1,203 @@
+#pragma once
+// Tokenizer of the graphic formula language: a recursive-descent scanner over the spreadsheet
+// formula syntax (constants, operators, parentheses, calls, names, A1 references, sheet and
+// workbook prefixes, table references) that turns a formula text into a TXLSTokenList.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TQvGDIErrorManager;
+
+// 1-based positions (UTF-16 code units) of the first and last character of a token.
+struct TXLSTokenPos {
+    uint16_t P1 = 0;
+    uint16_t P2 = 0;
+};
+
+enum TXLSTokenValType : uint8_t {
+    xtvtNone,
+    xtvtInteger,
+    xtvtFloat,
+    xtvtChar,
+    xtvtString,
+    xtvtIdetifier,
+    xtvtTokenList
+};
+
+enum TXLSTokenType : uint8_t {
+    xttNone,
+    xttWhitespace,
+    xttComma,
+    xttColon,
+    xttSemicolon,
+    xttSpaceOp,
+    xttExclamation,
+    xttLPar,
+    xttRPar,
+    xttLSqBracket,
+    xttRSqBracket,
+    xttAphostrophe,
+    xttSpace,
+    xttConstErrNull,
+    xttConstErrDiv0,
+    xttConstErrValue,
+    xttConstErrRef,
+    xttConstErrName,
+    xttConstErrNum,
+    xttConstErrNA,
+    xttConstErrGettingData,
+    xttConstLogicalTrue,
+    xttConstLogicalFalse,
+    xttConstString,
+    xttConstArrayBegin,
+    xttConstArrayEnd,
+    xttConstNumber,
+    xttOpHat,
+    xttOpMult,
+    xttOpDiv,
+    xttOpPlus,
+    xttOpMinus,
+    xttOpUMinus,
+    xttOpUPlus,
+    xttOpAmp,
+    xttOpEqual,
+    xttOpNotEqual,
+    xttOpLess,
+    xttOpLessEqual,
+    xttOpGreater,
+    xttOpGreaterEqual,
+    xttOpPercent,
+    xttOpRange,
+    xttOpISect,
+    xttRelCol,
+    xttAbsCol,
+    xttRelRow,
+    xttAbsRow,
+    xttR1C1RelCol,
+    xttR1C1AbsCol,
+    xttR1C1RelRow,
+    xttR1C1AbsRow,
+    xttName,
+    xttFuncName,
+    xttSheetName,
+    xttWorkbookName,
+    xttTable,
+    xttTableCol,
+    xttTableSpecial
+};
+
+// One token. The value field in use is given by ValueType: vInteger, vFloat, vChar (one UTF-16
+// code unit) or vStr (UTF-8 text).
+struct TXLSToken {
+    TXLSTokenPos Pos;
+    TXLSTokenType TokenType = xttNone;
+    TXLSTokenValType ValueType = xtvtNone;
+    int32_t vInteger = 0;
+    double vFloat = 0;
+    char16_t vChar = 0;
+    std::string vStr;
+};
+
+// The tokens of one formula, in text order.
+class TXLSTokenList {
+public:
+    void Add(TXLSTokenType AType, int APos);
+    void Add(TXLSTokenType AType, TXLSTokenPos APos);
+    void AddUnknown(char16_t c, int APos);
+    void AddConstLogical(bool AValue, TXLSTokenPos APos);
+    void AddConstNumber(double AValue, TXLSTokenPos APos);
+    void AddConstString(const std::string& AText, TXLSTokenPos APos);
+    void AddSpace(int32_t ACount, bool AIsWhitespace);
+    void AddCol(int32_t ACol, bool AAbsolute, TXLSTokenPos APos);
+    void AddRow(int32_t ARow, bool AAbsolute, TXLSTokenPos APos);
+    void AddStringVal(const std::string& AText, TXLSTokenType AType, TXLSTokenPos APos);
+    void AddTableEnd();
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TXLSToken& GetItems(int AIndex) { return FItems.at(AIndex); }
+    const TXLSToken& GetItems(int AIndex) const { return FItems.at(AIndex); }
+    // The last token, or nullptr.
+    TXLSToken* Last() { return FItems.empty() ? nullptr : &FItems.back(); }
+    // Type of the last token that is not xttSpace; xttNone when there is none.
+    TXLSTokenType LastTokenType() const;
+    // Type of the first token after AIndex that is not xttSpace; xttNone when there is none.
+    TXLSTokenType NextTokenType(int AIndex) const;
+    // One readable line per token, for diagnosis.
+    void Dump(std::vector<std::string>& AList) const;
+
+private:
+    TXLSToken& Push(TXLSTokenType AType, TXLSTokenPos APos, TXLSTokenValType AValType);
+
+    std::vector<TXLSToken> FItems;
+};
+
+// Reads one formula. Create, SetFormula, Parse; the list returned belongs to the caller.
+// Problems are reported as numbered errors ("Error %d: %s") through the error manager (which may
+// be absent) and reading goes on; ErrorCount tells how many were reported.
+class TXLSTokenizer {
+public:
+    // Parentheses, prefix operators and arrays nest at most this deep (error 4009 beyond).
+    static constexpr int MaxDepth = 256;
+
+    explicit TXLSTokenizer(const TQvGDIErrorManager* AErrors);
+
+    void SetFormula(std::string_view AText);
+    const std::u16string& Formula() const { return FFormula; }
+    bool StrictMode() const { return FStrictMode; }
+    void SetStrictMode(bool AValue);
+
+    // The tokens, or nullptr when the text is empty or holds only characters up to the space.
+    std::unique_ptr<TXLSTokenList> Parse();
+    int ErrorCount() const { return FErrorCount; }
+
+private:
+    // Cursor (0-based index into FFormula).
+    char16_t CurrChar() const { return FIndex < FFormula.size() ? FFormula[FIndex] : 0; }
+    char16_t CharAt(std::size_t i) const { return i < FFormula.size() ? FFormula[i] : 0; }
+    bool IsEOF() const { return FIndex >= FFormula.size(); }
+    bool NextCharsIs(std::u16string_view s) const;
+    void Eat(std::size_t n) { FIndex += n; }
+    int Pos() const { return static_cast<int>(FIndex) + 1; }
+    TXLSTokenPos AnchorPos(std::size_t AAnchor) const;
+    std::string AnchorLink(std::size_t AAnchor) const;
+
+    void Error(int ACode, const std::string& AMessage = std::string());
+    void DoToken();
+    bool TryExpression();
+    bool TryPrefixOperator();
+    bool TryInfixOperator();
+    bool TryConstant();
+    bool TryRowRange();
+    bool TryNumber();
+    bool TryString();
+    bool TryArray();
+    bool TryCellReference();
+    bool TrySheetPrefix();
+    bool TryQuotedSheetPrefix();
+    bool TryPlainSheetPrefix(const std::string& AWorkbook, std::size_t AWorkbookAnchor);
+    bool TryA1Reference();
+    bool ReadColumn(bool& AAbs, int32_t& ACol);
+    bool ReadRow(bool& AAbs, int32_t& ARow);
+    bool TryName();
+    bool TryTableRef();
+    bool TryTableParts();
+    bool TryTableCol();
+    void PostCheck();
+
+    const TQvGDIErrorManager* FErrors;
+    std::u16string FFormula;
+    std::size_t FIndex = 0;
+    std::unique_ptr<TXLSTokenList> FTokenList;
+    bool FStrictMode = true;
+    char16_t FDecimalSep = u'.';
+    char16_t FListSep = u',';
+    int FDepth = 0;
+    bool FAborted = false;
+    int FErrorCount = 0;
+};
+
+// True for a text that may name a function: "_xlfn." stripped, then A-Z or a-z, then A-Z, a-z,
+// 0-9, "_" or ".".
+bool XLSIsFuncName(std::u16string_view AText);
