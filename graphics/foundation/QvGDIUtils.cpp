@@ -2,8 +2,10 @@
 // graphics library.
 #include "graphics/foundation/QvGDIUtils.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/Streams.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -337,6 +339,48 @@ void SwapF(double& a, double& b) {
     std::swap(a, b);
 }
 
+// ---- Date-times as text ----------------------------------------------------------------------
+
+std::string XmlDateTimeToStr(double ADateTime) {
+    int y, m, d, h, n, s, ms;
+    rtl::DecodeDate(ADateTime, y, m, d);
+    rtl::DecodeTime(ADateTime, h, n, s, ms);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", y, m, d, h, n, s);
+    return buf;
+}
+
+namespace {
+// The part before the first ASep; without it the whole rest, leaving nothing.
+std::string_view TakePart(std::string_view& AText, char ASep) {
+    const size_t p = AText.find(ASep);
+    std::string_view part = AText.substr(0, p);
+    AText = p == std::string_view::npos ? std::string_view{} : AText.substr(p + 1);
+    return part;
+}
+
+int PartToInt(std::string_view s) {
+    int v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && ptr == s.data() + s.size() ? v : 0;
+}
+} // namespace
+
+double XmlStrToDateTime(std::string_view AText) {
+    const int y = PartToInt(TakePart(AText, '-'));
+    const int m = PartToInt(TakePart(AText, '-'));
+    const int d = PartToInt(TakePart(AText, 'T'));
+    const int h = PartToInt(TakePart(AText, ':'));
+    const int n = PartToInt(TakePart(AText, ':'));
+    const int s = PartToInt(TakePart(AText, 'Z'));
+    if (y < 0 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 24 || n < 0 ||
+        n > 60 || s < 0 || s > 60)
+        return 0;
+    rtl::TDateTime date, time;
+    if (!rtl::TryEncodeDate(y, m, d, date) || !rtl::TryEncodeTime(h, n, s, 0, time)) return 0;
+    return date + time;
+}
+
 // ---- Base64 ----------------------------------------------------------------------------------
 
 namespace {
@@ -367,4 +411,9 @@ std::string DecodeBase64(std::string_view AText) {
         out += static_cast<char>(((d2 << 6) | d3) & 0xFF);
     }
     return out;
+}
+
+void DecodeBase64ToStream(std::string_view AText, rtl::TStream& AStream) {
+    const std::string bytes = DecodeBase64(AText);
+    if (!bytes.empty()) AStream.WriteBuffer(bytes.data(), bytes.size());
 }

@@ -113,6 +113,14 @@ int32_t Fork(int32_t AValue, int32_t AMin, int32_t AMax);
 double ForkF(double AValue, double AMin, double AMax);
 void SwapF(double& a, double& b);
 
+// "yyyy-mm-ddThh:nn:ssZ" (the year unpadded, no time-zone conversion, milliseconds dropped).
+std::string XmlDateTimeToStr(double ADateTime);
+// The inverse; 0 when the text is not a valid date-time.
+double XmlStrToDateTime(std::string_view AText);
+
+// Writes the bytes of Base64 text at the stream's position. CR and LF are skipped, only whole
+// groups of four are decoded; characters outside the alphabet decode as 0.
+void DecodeBase64ToStream(std::string_view AText, rtl::TStream& AStream);
 // The same into a byte string.
 std::string DecodeBase64(std::string_view AText);
 

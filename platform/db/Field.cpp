@@ -3,6 +3,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
@@ -27,7 +28,7 @@ std::int64_t RoundToInt(double d) {
 
 std::string DateTimeText(double v, const rtl::TFormatSettings& fs) {
     // Date only at midnight, else date and time, as the run-time library's "c" format.
-    return rtl::FloatToStr(v, fs);
+    return rtl::FormatDateTime("c", v, fs);
 }
 
 } // namespace

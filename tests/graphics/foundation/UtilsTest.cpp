@@ -1,7 +1,9 @@
 // Error manager, colour arithmetic, number and date-time text, Base64.
 #include "graphics/foundation/QvGDIUtils.h"
 
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
 
@@ -206,4 +208,23 @@ TEST(Base64, DecodesWholeGroups) {
                  {"", ""},        {"TWFuTQ", "Man"},   {"!!!!", std::string(3, '\0')}};
     for (const auto& c : cases)
         EXPECT_EQ(DecodeBase64(c.text), c.bytes) << c.text;
+}
+
+TEST(DateTimeText, WritesAndReadsBack) {
+    const double dt = rtl::EncodeDate(2023, 4, 5) + rtl::EncodeTime(7, 8, 9, 750);
+    EXPECT_EQ(XmlDateTimeToStr(dt), "2023-04-05T07:08:09Z");
+    EXPECT_NEAR(XmlStrToDateTime("2023-04-05T07:08:09Z"),
+                rtl::EncodeDate(2023, 4, 5) + rtl::EncodeTime(7, 8, 9, 0), 1e-9);
+    for (const char* bad : {"2023-02-31T00:00:00Z", "2023-04-05T24:00:00Z", "2023-13-01T00:00:00Z",
+                            "0-01-01T00:00:00Z", "2023-04-05T10:60:00Z", "", "garbage", "2023-04"})
+        EXPECT_EQ(XmlStrToDateTime(bad), 0) << bad;
+    EXPECT_NEAR(XmlStrToDateTime("2023-04-05"), rtl::EncodeDate(2023, 4, 5), 1e-9)
+        << "missing time parts read as 0";
+}
+
+TEST(Base64, DecodesIntoStreamAtPosition) {
+    rtl::TMemoryStream ms;
+    ms.WriteString("x");
+    DecodeBase64ToStream("TWFu", ms);
+    EXPECT_EQ(ms.Size(), 4);
 }

@@ -219,6 +219,11 @@ TEST_F(TableTest, ValueConversions) {
     EXPECT_EQ(t.FieldByName("Weight").AsString(sv), "2,5");
     EXPECT_EQ(t.FieldByName("Weight").AsInteger(), 2); // halves go to even
     EXPECT_DOUBLE_EQ(t.FieldByName("Date").AsDateTime(), 45000.5);
+    rtl::TFormatSettings iso;
+    iso.ShortDateFormat = "yyyy-mm-dd";
+    iso.LongTimeFormat = "hh:nn:ss";
+    iso.DateSeparator = '-';
+    EXPECT_EQ(t.FieldByName("Date").AsString(iso), "2023-03-15 12:00:00");
     EXPECT_THROW(t.FieldByName("City").AsInteger(), rtl::EConvertError);
     EXPECT_TRUE(t.FieldByName("Text").IsNull());
     EXPECT_EQ(t.FieldByName("Text").AsString(), "");

@@ -1,0 +1,98 @@
+// The data module: the database connection and one table object per table; verifies,
+// creates, opens and repairs the database, and copies records to and from window controls.
+#pragma once
+
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// States of the progress event during an import.
+enum TQvDbProgress { qdpBegin, qdpProgress, qdpEnd };
+
+class TDM1 {
+public:
+    // `dataPath` is the data folder (ending in '/'); the main window passes ProgDataPath.
+    explicit TDM1(std::string dataPath = {});
+    ~TDM1();
+    TDM1(const TDM1&) = delete;
+    TDM1& operator=(const TDM1&) = delete;
+
+    // Result of the database-folder dialog meaning "create a new database".
+    static constexpr const char* CreateTablesMarker = "::CREATE:TABLES::";
+
+    db::TDatabase DB1;
+    db::TTable tblReceivers{&DB1};
+    db::TTable tblItems{&DB1};
+    db::TTable tblItemGroups{&DB1};
+    db::TTable tblLabels{&DB1};
+    db::TTable tblMail{&DB1};
+    db::TTable tblAddresses{&DB1};
+    db::TTable tblSenders{&DB1};
+    db::TTable tblWaybill{&DB1};
+    db::TTable tblWaybillDan{&DB1};
+    db::TTable tblCMR{&DB1};
+    db::TTable tblDeliveryNote{&DB1};
+
+    // True once OpenTables(true) opened every table.
+    bool FIsOpen = false;
+
+    // Progress of an import, reported through FEvProgress with this module as sender.
+    TQvDbProgress FPrState = qdpBegin;
+    double FProgress = 0; // 0 to 1
+    int FPrCount = 0;     // records copied
+    std::string FPrName;  // display name of the table being copied
+    std::function<void(TDM1*)> FEvProgress;
+
+    // Asks where the database is (the database-folder dialog's Execute(true)): returns the
+    // chosen folder text, CreateTablesMarker, or "" for cancel; may change the data folder.
+    // Unset, the database-folder dialog is shown.
+    std::function<std::string(bool)> FOnAskPath;
+
+    // Number format of the edits with tag 101 (the user's by default).
+    rtl::TFormatSettings FFormat = rtl::TFormatSettings::User();
+
+    const std::string& DataPath() const { return FDataPath; }
+    void SetDataPath(std::string path);
+
+    // Creates what is missing of a database in `folder`: the folder, the tables of the data
+    // folder, the kind folders "Zorvand", "CMR", "Eget" and their tables. Always true; folder
+    // and engine errors are raised.
+    bool VerifyDatabase(const std::string& folder);
+    // false: closes the database and every table. true: finds the database in the data
+    // folder (asking for it while it is missing), opens every table, fills an empty Labels
+    // table with the default sheets and sets FIsOpen; a cancelled question leaves it closed.
+    void OpenTables(bool open);
+    // A new, empty database in `folder`: removes the tables, settings files and documents of
+    // the database it held (other files stay), then creates every table. Always true.
+    bool CreateDatabase(const std::string& folder);
+    // Closes, repairs every table, reopens; true when every repair succeeded.
+    bool RepairDatabase();
+
+    // Copies the current record into the controls of `window` whose "tag" property lies in
+    // 100..199 and whose object name is a field name (EDatabaseError for an unknown field).
+    void TblToForm(db::TTable& table, QWidget* window);
+    // Copies those controls into the current record; the caller calls Insert or Edit before
+    // and Post after.
+    void FormToTbl(QWidget* window, db::TTable& table);
+
+private:
+    void CloseAll();
+    void OpenAll();
+    void AddDefaultLabels();
+    std::string AskPath();
+
+    std::string FDataPath;
+};
+
+// The five standard label sheets, added when the Labels table is empty.
+struct TDefaultLabel {
+    const char* Name;
+    double Width, Height, PaperWidth, PaperHeight, ColDist, RowDist, XOffs, YOffs;
+    int ColCount, RowCount;
+};
+extern const TDefaultLabel DefaultLabels[5];

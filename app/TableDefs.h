@@ -1,0 +1,35 @@
+// The tables of the database: folder, fields in order with types and sizes, indexes; and the
+// functions that create the missing tables of a folder.
+#pragma once
+
+#include "platform/db/Field.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+class TTable;
+}
+
+// One table: its canonical name (the file is "<Name>.dat"), fields and further indexes.
+struct TTableDef {
+    std::string Name;
+    std::vector<db::TFieldDef> Fields;
+    std::vector<db::TIndexDef> Indexes; // the primary index on Id comes first
+};
+
+// The definition of a table, its name compared without regard to case; nullptr when unknown.
+const TTableDef* FindTableDef(std::string_view name);
+// Puts the definition into a table object's FieldDefs and IndexDefs.
+void AssignTableDef(db::TTable& table, const TTableDef& def);
+
+// Each creates, in `folder`, the listed tables that do not exist yet (an existing table is
+// not touched). Engine errors (folder missing or not writable) are raised; tables created
+// before the error remain.
+// Addresses, ItemGroups, Items, Labels, Mail, Receivers, Sender.
+void CreateTablesData(const std::string& folder);
+// Dangerous, then Doc.
+void CreateTablesWaybill(const std::string& folder);
+void CreateTablesCMR(const std::string& folder);          // Doc
+void CreateTablesDeliveryNote(const std::string& folder); // Doc

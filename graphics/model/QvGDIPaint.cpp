@@ -1,0 +1,264 @@
+// Brush, stroke line, stroke and font.
+#include "graphics/model/QvGDIPaint.h"
+
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIManagerIntf.h"
+
+#include <cmath>
+
+namespace {
+void AssignIfAssigned(TQvGDIValue* ADest, const TQvGDIValue* ASource) {
+    if (ASource->GetAssigned()) ADest->Assign(ASource);
+}
+
+uint32_t AlphaOf(const TQvGDIValue* AOpacity) {
+    return static_cast<uint32_t>(QvGDIRoundEven(AOpacity->GetAsFloat() * 255) & 0xFF) << 24;
+}
+} // namespace
+
+// ---- TQvGDIBrush -----------------------------------------------------------------------------
+
+TQvGDIBrush::TQvGDIBrush(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
+    : TQvGDIGradientItem(AOwner), FColor(ABag.AddValueColor(AOwner, 0)),
+      FOpacity(ABag.AddValueFloat(AOwner, 1)) {}
+
+void TQvGDIBrush::Assign(const TQvGDIBrush& ABrush) {
+    TQvGDIGradientItem::Assign(ABrush);
+    FColor->Assign(ABrush.FColor);
+    FOpacity->Assign(ABrush.FOpacity);
+    FPattern = ABrush.FPattern;
+}
+
+void TQvGDIBrush::AssignConditional(const TQvGDIBrush& ABrush) {
+    TQvGDIGradientItem::Assign(ABrush);
+    AssignIfAssigned(FColor, ABrush.FColor);
+    AssignIfAssigned(FOpacity, ABrush.FOpacity);
+    if (ABrush.FPattern) FPattern = ABrush.FPattern;
+}
+
+bool TQvGDIBrush::Assigned() const {
+    return FColor->GetAssigned() || FGradient || (FPattern && QvGDIPatternValid(FPattern));
+}
+
+TQvGDIValue* TQvGDIBrush::FindValue(const std::string& AName) const {
+    if (AName == "color" || AName == "fill") return FColor;
+    if (AName == "opacity") return FOpacity;
+    return nullptr;
+}
+
+std::string TQvGDIBrush::FindValueName(const TQvGDIValue* AValue) const {
+    if (AValue == FColor) return "color";
+    if (AValue == FOpacity) return "opacity";
+    return {};
+}
+
+bool TQvGDIBrush::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
+    if (AValueId == FColor || AValueId == FOpacity) {
+        AValueId->Assign(AValue);
+        return true;
+    }
+    return FPattern && QvGDIPatternUpdateValue(FPattern, AValueId, AValue);
+}
+
+uint32_t TQvGDIBrush::GetColorARGB() const {
+    return AlphaOf(FOpacity) | static_cast<uint32_t>(FColor->Value());
+}
+
+void TQvGDIBrush::SetColorARGB(uint32_t AColor) {
+    FOpacity->SetAsFloat((AColor >> 24) / 255.0);
+    FColor->SetValue(AColor & 0x00FFFFFF);
+}
+
+// ---- TQvGDIStrokeLine ------------------------------------------------------------------------
+
+TQvGDIStrokeLine::TQvGDIStrokeLine(TQvGDIValueOwner* AOwner)
+    : FOwner(AOwner), FDashes(std::make_unique<TQvGDIValueFloatArray>(AOwner)),
+      FOffset(std::make_unique<TQvGDIValue>(AOwner, qgvtFloat)),
+      FStartCap(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
+      FEndCap(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
+      FDashCap(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
+      FJoin(std::make_unique<TQvGDIValueEnumLineJoin>(AOwner, qgljtMiter)),
+      FMiterLimit(std::make_unique<TQvGDIValue>(AOwner, 4.0, qgvtFloat)) {}
+
+void TQvGDIStrokeLine::MarkDirty() const {
+    if (TQvGDIManagerIntf* m = FOwner ? FOwner->OwnerManager() : nullptr) m->SetDirty(true);
+}
+
+void TQvGDIStrokeLine::Add(const std::vector<double>& ADashes) {
+    FDashes->SetValue(ADashes);
+    MarkDirty();
+}
+
+void TQvGDIStrokeLine::Assign(const TQvGDIStrokeLine& AStrokeLine) {
+    FDashes->Assign(AStrokeLine.FDashes.get());
+    FOffset->Assign(AStrokeLine.FOffset.get());
+    FStartCap->Assign(AStrokeLine.FStartCap.get());
+    FEndCap->Assign(AStrokeLine.FEndCap.get());
+    FDashCap->Assign(AStrokeLine.FDashCap.get());
+    FJoin->Assign(AStrokeLine.FJoin.get());
+    FMiterLimit->Assign(AStrokeLine.FMiterLimit.get());
+}
+
+bool TQvGDIStrokeLine::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
+    const TQvGDIValue* mine[] = {FDashes.get(),  FOffset.get(), FStartCap.get(),  FEndCap.get(),
+                                 FDashCap.get(), FJoin.get(),   FMiterLimit.get()};
+    for (const TQvGDIValue* v : mine)
+        if (v == AValueId) {
+            AValueId->Assign(AValue);
+            return true;
+        }
+    return false;
+}
+
+bool TQvGDIStrokeLine::IsDefault() const {
+    return FDashes->Count() == 0 && FOffset->GetAsFloat() == 0 && FStartCap->Value() == qglctFlat &&
+           FEndCap->Value() == qglctFlat && FDashCap->Value() == qglctFlat &&
+           FJoin->Value() == qgljtMiter && FMiterLimit->GetAsFloat() == 4;
+}
+
+void TQvGDIStrokeLine::SetStdDash(TQvGDIStrokeLineDash ADash) {
+    switch (ADash) {
+    case qgsldNone:
+        return Add({});
+    case qgsldDash:
+        return Add({10, 3});
+    case qgsldDot:
+        return Add({3, 3});
+    case qgsldDashDot:
+        return Add({10, 3, 3, 3});
+    case qgsldDashDotDot:
+        return Add({10, 3, 3, 3, 3, 3});
+    }
+}
+
+void TQvGDIStrokeLine::SetAsString(const std::string& AText) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : AText + ' ') {
+        if (c == ' ' || c == ',') {
+            if (!part.empty()) parts.push_back(std::move(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (parts.size() < 2) return;
+    std::vector<double> dashes;
+    for (const std::string& p : parts) {
+        double x = 0;
+        if (!XmlTryStrToFloat(p, x)) return;
+        dashes.push_back(x);
+    }
+    Add(dashes);
+    MarkDirty();
+}
+
+// ---- TQvGDIStroke ----------------------------------------------------------------------------
+
+TQvGDIStroke::TQvGDIStroke(TQvGDIValueOwner* AOwner)
+    : TQvGDIGradientItem(AOwner), FColor(std::make_unique<TQvGDIValueColor>(AOwner, 0xFFFFFF)),
+      FWidth(std::make_unique<TQvGDIValue>(AOwner, 1.0, qgvtFloat)),
+      FOpacity(std::make_unique<TQvGDIValue>(AOwner, 1.0, qgvtFloat)) {}
+
+TQvGDIStroke::~TQvGDIStroke() = default;
+
+// The opacity is copied with the colour and width: a copied stroke looks like its source.
+void TQvGDIStroke::Assign(const TQvGDIStroke& AStroke) {
+    TQvGDIGradientItem::Assign(AStroke);
+    FColor->Assign(AStroke.FColor.get());
+    FWidth->Assign(AStroke.FWidth.get());
+    FOpacity->Assign(AStroke.FOpacity.get());
+    if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
+}
+
+void TQvGDIStroke::AssignConditional(const TQvGDIStroke& AStroke) {
+    TQvGDIGradientItem::Assign(AStroke);
+    AssignIfAssigned(FColor.get(), AStroke.FColor.get());
+    AssignIfAssigned(FWidth.get(), AStroke.FWidth.get());
+    AssignIfAssigned(FOpacity.get(), AStroke.FOpacity.get());
+    if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
+}
+
+TQvGDIValue* TQvGDIStroke::FindValue(const std::string& AName) const {
+    if (AName == "color" || AName == "stroke") return FColor.get();
+    if (AName == "width") return FWidth.get();
+    if (AName == "opacity") return FOpacity.get();
+    return nullptr;
+}
+
+std::string TQvGDIStroke::FindValueName(const TQvGDIValue* AValue) const {
+    if (AValue == FColor.get()) return "color";
+    if (AValue == FWidth.get()) return "width";
+    if (AValue == FOpacity.get()) return "opacity";
+    return {};
+}
+
+bool TQvGDIStroke::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
+    if (AValueId == FColor.get() || AValueId == FWidth.get() || AValueId == FOpacity.get()) {
+        AValueId->Assign(AValue);
+        return true;
+    }
+    return FLine && FLine->UpdateValue(AValueId, AValue);
+}
+
+TQvGDIStrokeLine* TQvGDIStroke::AddLine() {
+    if (!FLine) FLine = std::make_unique<TQvGDIStrokeLine>(FOwner);
+    return FLine.get();
+}
+
+uint32_t TQvGDIStroke::GetColorARGB() const {
+    return AlphaOf(FOpacity.get()) | static_cast<uint32_t>(FColor->GetAsInteger());
+}
+
+void TQvGDIStroke::SetColorARGB(uint32_t AColor) {
+    FOpacity->SetAsFloat((AColor >> 24) / 255.0);
+    FColor->SetAsInteger(static_cast<int32_t>(AColor & 0x00FFFFFF));
+}
+
+// ---- Fonts -----------------------------------------------------------------------------------
+
+TQvGDIFont::TQvGDIFont(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
+    : FName(ABag.AddValueString(AOwner, "Arial")), FSize(ABag.AddValueFloat(AOwner, 12)),
+      FBold(ABag.AddValueBoolean(AOwner, false)), FItalic(ABag.AddValueBoolean(AOwner, false)) {}
+
+void TQvGDIFont::Assign(const TQvGDIFont& AFont) {
+    FName->Assign(AFont.FName);
+    FSize->Assign(AFont.FSize);
+    FBold->Assign(AFont.FBold);
+    FItalic->Assign(AFont.FItalic);
+}
+
+void TQvGDIFont::AssignConditional(const TQvGDIFont& AFont) {
+    AssignIfAssigned(FName, AFont.FName);
+    AssignIfAssigned(FSize, AFont.FSize);
+    AssignIfAssigned(FBold, AFont.FBold);
+    AssignIfAssigned(FItalic, AFont.FItalic);
+}
+
+TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {
+    if (AName == "font-size") return FSize;
+    if (AName == "font-family") return FName;
+    if (AName == "bold" || AName == "font-weight") return FBold;
+    if (AName == "italic" || AName == "font-style") return FItalic;
+    return nullptr;
+}
+
+TQvGDIFontColor::TQvGDIFontColor(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
+    : TQvGDIFont(ABag, AOwner), FColor(ABag.AddValueColor(AOwner, 0)) {}
+
+TQvGDIValue* TQvGDIFontColor::FindValue(const std::string& AName) const {
+    if (TQvGDIValue* v = TQvGDIFont::FindValue(AName)) return v;
+    return AName == "qv:fontcolor" ? FColor : nullptr;
+}
+
+// ---- Pattern link ----------------------------------------------------------------------------
+
+// Until the drawing's pattern objects answer for themselves, a set pattern counts as valid and
+// owns no values of the brush.
+bool QvGDIPatternValid(const TQvGDIPatternObject* APattern) {
+    return APattern != nullptr;
+}
+
+bool QvGDIPatternUpdateValue(TQvGDIPatternObject*, TQvGDIValue*, const TQvGDIValue*) {
+    return false;
+}

@@ -1,0 +1,216 @@
+#pragma once
+// The typed value of the graphic object model: one property of an object, gradient, transform
+// or paint. It holds its content, may carry an expression of the formula language, carries a
+// few flags, and reports every change to its drawing and owner (or, outside a drawing, to its
+// own change event). This header has the base class, the formula kind and the animation mode.
+#include "graphics/model/QvGDIFormulaIntf.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TQvGDIManagerIntf;
+class TQvGDIObject;
+class TQvGDIValueOwner;
+
+// The kind of a value (one byte).
+enum TQvGDIValueType : uint8_t {
+    qgvtBoolean,
+    qgvtInteger,
+    qgvtFloat,
+    qgvtFloatArray,
+    qgvtString,
+    qgvtZString,
+    qgvtColor,
+    qgvtAnimate,
+    qgvtTransform,
+    qgvtPath,
+    qgvtFormula,
+    qgvtObject,
+    qgvtStringList
+};
+
+// Flag bits of a value (one byte).
+enum TQvGDIValueFlag : uint8_t {
+    qgvoAssigned,      // the value was set; conditional copies take only flagged values
+    qgvoHidden,        // carried and copied only
+    qgvoDisabled,      // carried and copied only
+    qgvoCanNotAnimate, // CanAnimate is its inverse
+    qgvoValPercent     // the number was written as a percentage (reader sets, painter reads)
+};
+using TQvGDIValueFlags = uint8_t;
+
+// The 8-byte store of a base value. Its reading depends on the value's kind: a Boolean in the
+// first byte (rest 0), a 32-bit integer sign-extended to 64 bits, a double, or a 64-bit colour
+// number. Two stores are equal when all 8 bytes are.
+struct TQvGDIValueUnion {
+    uint64_t Bits = 0;
+
+    static TQvGDIValueUnion FromBool(bool b) { return {b ? 1u : 0u}; }
+    static TQvGDIValueUnion FromInt(int32_t i) { return {static_cast<uint64_t>(int64_t(i))}; }
+    static TQvGDIValueUnion FromFloat(double x);
+    static TQvGDIValueUnion FromColor(uint64_t c) { return {c}; }
+
+    bool vBool() const { return (Bits & 0xFF) != 0; }
+    int32_t vInt() const { return static_cast<int32_t>(static_cast<uint32_t>(Bits)); }
+    int64_t vInt64() const { return static_cast<int64_t>(Bits); }
+    double vFloat() const;
+    uint64_t vColor() const { return Bits; }
+    bool operator==(const TQvGDIValueUnion&) const = default;
+};
+
+class TQvGDIValue;
+// A method taking a value: the manager's begin/end value-change hooks and a value's OnChange.
+using TQvGDIValueEvent = std::function<void(TQvGDIValue* AValue)>;
+
+class TQvGDIValue {
+public:
+    explicit TQvGDIValue(TQvGDIValueOwner* AOwner);
+    TQvGDIValue(TQvGDIValueOwner* AOwner, TQvGDIValueType AVType);
+    // The start value goes through the setter: anything but false/0 notifies and flags it.
+    TQvGDIValue(TQvGDIValueOwner* AOwner, bool ADefault, TQvGDIValueType AVType);
+    TQvGDIValue(TQvGDIValueOwner* AOwner, double ADefault, TQvGDIValueType AVType);
+    TQvGDIValue(const TQvGDIValue&) = delete;
+    TQvGDIValue& operator=(const TQvGDIValue&) = delete;
+    // Frees the formula and leaves the drawing's compile list.
+    virtual ~TQvGDIValue();
+
+    // Accessors by kind (the subclasses replace them).
+    virtual bool GetAsBoolean() const;
+    virtual void SetAsBoolean(bool AValue);
+    virtual std::string GetAsString() const;
+    virtual void SetAsString(const std::string& AText);
+    virtual int32_t GetAsInteger() const;
+    virtual void SetAsInteger(int32_t AValue);
+    virtual double GetAsFloat() const;
+    virtual void SetAsFloat(double AValue);
+    virtual void SetExpression(const std::string& AText);
+    virtual TQvGDIValueType Type() const { return FVType; }
+    // Removes the assigned flag; the store stays (subclasses empty their content).
+    virtual void Clear();
+    // Copies formula, flags and store without notification (subclasses add their content).
+    virtual void Assign(const TQvGDIValue* AValue);
+    // The display text; empty for the base class.
+    virtual std::string AsText() const { return {}; }
+
+    bool AsBoolean() const { return GetAsBoolean(); }
+    std::string AsString() const { return GetAsString(); }
+    int32_t AsInteger() const { return GetAsInteger(); }
+    double AsFloat() const { return GetAsFloat(); }
+
+    TQvGDIValueOwner* Owner() const { return FOwner; }
+    TQvGDIValueType VType() const { return FVType; }
+    const TQvGDIFormula* Formula() const { return FFormula.get(); }
+    TQvGDIFormula* Formula() { return FFormula.get(); }
+    std::string GetExpression() const { return FFormula ? FFormula->FExpr : std::string(); }
+    std::string Expression() const { return GetExpression(); }
+    TQvGDIValueFlags Flags() const { return FFlags; }
+    const TQvGDIValueUnion& Store() const { return FVValue; }
+
+    // The change of the store with notification (see the class comment).
+    void SetValue(TQvGDIValueUnion AValue);
+    // Writes the double straight into the store: no test, no notification, no flag.
+    void SetRawAsFloat(double AValue) { FVValue = TQvGDIValueUnion::FromFloat(AValue); }
+    // A copy of this value owned by the caller, with AOwner as owner.
+    std::unique_ptr<TQvGDIValue> Clone(TQvGDIValueOwner* AOwner) const;
+    // Asks the owner's drawing for a repaint.
+    void Invalidate();
+    void AddFormula();
+    void RemoveFormula();
+
+    bool GetAssigned() const { return HasFlag(qgvoAssigned); }
+    void SetAssigned(bool AValue) { SetFlag(qgvoAssigned, AValue); }
+    bool Assigned() const { return GetAssigned(); }
+    bool GetCanAnimate() const { return !HasFlag(qgvoCanNotAnimate); }
+    void SetCanAnimate(bool AValue) { SetFlag(qgvoCanNotAnimate, !AValue); }
+    bool GetValPercent() const { return HasFlag(qgvoValPercent); }
+    void SetValPercent(bool AValue) { SetFlag(qgvoValPercent, AValue); }
+    bool HasFlag(TQvGDIValueFlag AFlag) const { return (FFlags >> AFlag) & 1; }
+    void SetFlag(TQvGDIValueFlag AFlag, bool AOn);
+
+    const TQvGDIValueEvent& OnChange() const { return FEvChange; }
+    void SetOnChange(TQvGDIValueEvent AEvent) { FEvChange = std::move(AEvent); }
+
+    // The drawing this value belongs to now: its owner's manager, or nullptr.
+    TQvGDIManagerIntf* Drawing() const;
+    // Called by the drawing when it drops this value from its compile list by itself.
+    void CompileListLeft() { FCompileIn = nullptr; }
+
+protected:
+    // The notifying store of every kind: AStore writes the new content. Inside a drawing:
+    // undo begin, store, undo end, SetDirty(true), the owner's ValueChanged and, when
+    // ANotifyGroup, the group's ChildChanged; outside: store and OnChange.
+    void NotifyChange(const std::function<void()>& AStore, bool ANotifyGroup);
+    // The kind's own "__TODO__" for conversions it does not support.
+    [[noreturn]] static void RaiseTodo();
+
+    TQvGDIValueOwner* FOwner = nullptr;
+    TQvGDIValueUnion FVValue;
+    TQvGDIValueType FVType = qgvtBoolean;
+    std::unique_ptr<TQvGDIFormula> FFormula;
+    TQvGDIValueFlags FFlags = 0;
+    TQvGDIValueEvent FEvChange;
+
+private:
+    // The drawing whose compile list holds this value, so that freeing it takes it off.
+    TQvGDIManagerIntf* FCompileIn = nullptr;
+};
+
+// A value that only carries an expression (the plotted functions): it compiles as soon as it is
+// set, with its own name resolver, and calculates on demand.
+class TQvGDIValueFormula : public TQvGDIValue {
+public:
+    TQvGDIValueFormula(TQvGDIValueOwner* AOwner, TQvGDIObjectNameProc AObjNameProc);
+
+    bool GetAsBoolean() const override { return false; }
+    void SetAsBoolean(bool) override {}
+    std::string GetAsString() const override { return GetExpression(); }
+    void SetAsString(const std::string& AText) override { SetExpression(AText); }
+    int32_t GetAsInteger() const override { return 0; }
+    void SetAsInteger(int32_t) override {}
+    double GetAsFloat() const override { return 0; }
+    void SetAsFloat(double) override {}
+    // Drops the compiled code, stores the text and compiles it in the owner's drawing. Outside
+    // a drawing (or without a formula library) the text is kept and stays uncompiled.
+    void SetExpression(const std::string& AText) override;
+    TQvGDIValueType Type() const override { return qgvtFormula; }
+
+    // The number the expression gives now; 0 when uncompiled, not a number, or on any error.
+    double Calculate();
+
+private:
+    TQvGDIObjectNameProc FObjNameProc;
+};
+
+enum TQvGDIValueAnimateType : uint8_t { qgvatNone, qgvatInline };
+
+// The animation mode of an animation definition.
+class TQvGDIValueAnimate : public TQvGDIValue {
+public:
+    explicit TQvGDIValueAnimate(TQvGDIValueOwner* AOwner) : TQvGDIValue(AOwner) {}
+
+    std::string GetAsString() const override { return std::to_string(int(FValue)); }
+    void SetAsString(const std::string& AText) override;
+    int32_t GetAsInteger() const override { return FValue; }
+    void SetAsInteger(int32_t AValue) override;
+    double GetAsFloat() const override { return FValue; }
+    void SetAsFloat(double AValue) override;
+    void Assign(const TQvGDIValue* AValue) override;
+    TQvGDIValueType Type() const override { return qgvtAnimate; }
+
+    TQvGDIValueAnimateType Value() const { return FValue; }
+    // Writes the field directly, without notification.
+    void SetRawValue(TQvGDIValueAnimateType AValue) { FValue = AValue; }
+    // The notifying setter.
+    void SetValue(TQvGDIValueAnimateType AValue);
+
+private:
+    TQvGDIValueAnimateType FValue = qgvatNone;
+};
+
+// Rounds to the nearest integer, halves to the even neighbour.
+int64_t QvGDIRoundEven(double AValue);
+// The number text of a value: the user's number form written, either form read back.
+std::string QvGDIValueFloatToStr(double AValue);
+bool QvGDIValueTryStrToFloat(const std::string& AText, double& AValue);

@@ -1,0 +1,161 @@
+// The value bag: ownership in creation order, the factories, copying by position.
+#include "graphics/model/QvGDIValues.h"
+
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIValueGeom.h"
+
+#include <algorithm>
+
+TQvGDIValues::~TQvGDIValues() {
+    Clear();
+}
+
+void TQvGDIValues::Clear() {
+    // Freed from the last to the first, each value still able to reach its owner.
+    while (!FValues.empty())
+        FValues.pop_back();
+}
+
+void TQvGDIValues::FreeValue(TQvGDIValue* AValue) {
+    auto it = std::find_if(FValues.begin(), FValues.end(),
+                           [&](const auto& v) { return v.get() == AValue; });
+    if (it != FValues.end()) FValues.erase(it);
+}
+
+bool TQvGDIValues::Holds(const TQvGDIValue* AValue) const {
+    return std::any_of(FValues.begin(), FValues.end(),
+                       [&](const auto& v) { return v.get() == AValue; });
+}
+
+bool TQvGDIValues::Update(TQvGDIValue* AValue) {
+    if (!AValue || !Holds(AValue)) return false;
+    AValue->Assign(AValue);
+    return true;
+}
+
+void TQvGDIValues::CopyByPosition(const TQvGDIValues* AValues, bool AConditional) {
+    if (AValues->FValues.size() < FValues.size()) throw QvGDIException("Values size missmatch");
+    for (size_t i = 0; i < FValues.size(); ++i) {
+        TQvGDIValue* dst = FValues[i].get();
+        const TQvGDIValue* src = AValues->FValues[i].get();
+        if (!dst) continue;
+        if (!src || dst->Type() != src->Type()) throw QvGDIException("Value type missmatch");
+        if (!AConditional || src->GetAssigned()) dst->Assign(src);
+    }
+}
+
+void TQvGDIValues::Assign(const TQvGDIValues* AValues) {
+    CopyByPosition(AValues, false);
+}
+
+void TQvGDIValues::AssignConditional(const TQvGDIValues* AValues) {
+    CopyByPosition(AValues, true);
+}
+
+TQvGDIValue* TQvGDIValues::FindValue(const std::string&) {
+    return nullptr;
+}
+
+std::string TQvGDIValues::FindValueName(const TQvGDIValue*) const {
+    return {};
+}
+
+TQvGDIValue* TQvGDIValues::AddValueBoolean(TQvGDIValueOwner* AOwner, bool ADefault) {
+    auto* v = Append(std::make_unique<TQvGDIValue>(AOwner, qgvtBoolean));
+    v->SetAsBoolean(ADefault);
+    return v;
+}
+
+TQvGDIValueInteger* TQvGDIValues::AddValueInteger(TQvGDIValueOwner* AOwner, int32_t ADefault) {
+    return Append(std::make_unique<TQvGDIValueInteger>(AOwner, ADefault));
+}
+
+TQvGDIValueInteger* TQvGDIValues::AddValueInteger(std::unique_ptr<TQvGDIValueInteger> AValInt) {
+    return Append(std::move(AValInt));
+}
+
+TQvGDIValueEnum* TQvGDIValues::AddValueEnum(TQvGDIValueOwner* AOwner, TQvGDIValueEnumType AEnumType,
+                                            int32_t ADefault) {
+    switch (AEnumType) {
+    case qgvetGeometryBox:
+        return Append(std::make_unique<TQvGDIValueEnumGeometryBox>(AOwner, ADefault));
+    case qgvetLineCap:
+        return Append(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, ADefault));
+    case qgvetLineJoin:
+        return Append(std::make_unique<TQvGDIValueEnumLineJoin>(AOwner, ADefault));
+    case qgvetAlign:
+        return Append(std::make_unique<TQvGDIValueEnumAlign>(AOwner, ADefault));
+    case qgvetVertAlign:
+        return Append(std::make_unique<TQvGDIValueEnumVertAlign>(AOwner, ADefault));
+    case qgvetOutOfScale:
+        return Append(std::make_unique<TQvGDIValueEnumOutOfScale>(AOwner, ADefault));
+    case qgvetLayoutAlign:
+        return Append(std::make_unique<TQvGDIValueEnumLayoutAlign>(AOwner, ADefault));
+    case qgvetRotateText:
+        return Append(std::make_unique<TQvGDIValueEnumRotateText>(AOwner, ADefault));
+    default:
+        throw QvGDIException("__TODO__");
+    }
+}
+
+TQvGDIValue* TQvGDIValues::AddValueFloat(TQvGDIValueOwner* AOwner, double ADefault) {
+    auto* v = Append(std::make_unique<TQvGDIValue>(AOwner, qgvtFloat));
+    v->SetAsFloat(ADefault);
+    return v;
+}
+
+TQvGDIValueColor* TQvGDIValues::AddValueColor(TQvGDIValueOwner* AOwner, uint64_t ADefault) {
+    return Append(std::make_unique<TQvGDIValueColor>(AOwner, ADefault));
+}
+
+TQvGDIValueString* TQvGDIValues::AddValueString(TQvGDIValueOwner* AOwner,
+                                                const std::string& ADefault) {
+    return Append(std::make_unique<TQvGDIValueString>(AOwner, ADefault));
+}
+
+TQvGDIValueZString* TQvGDIValues::AddValueZString(TQvGDIValueOwner* AOwner) {
+    return Append(std::make_unique<TQvGDIValueZString>(AOwner));
+}
+
+TQvGDIValueFormula* TQvGDIValues::AddValueFormula(TQvGDIValueOwner* AOwner,
+                                                  TQvGDIObjectNameProc AObjNameProc) {
+    return Append(std::make_unique<TQvGDIValueFormula>(AOwner, std::move(AObjNameProc)));
+}
+
+std::unique_ptr<TQvGDIValue2dPoint> TQvGDIValues::AddValue2dPoint(TQvGDIValueOwner* AOwner,
+                                                                  double ADefX, double ADefY) {
+    TQvGDIValue* x = AddValueFloat(AOwner, ADefX);
+    TQvGDIValue* y = AddValueFloat(AOwner, ADefY);
+    return std::make_unique<TQvGDIValue2dPoint>(x, y);
+}
+
+std::unique_ptr<TQvGDIValuePivotPoint> TQvGDIValues::AddValuePivotPoint(TQvGDIValueOwner* AOwner) {
+    TQvGDIValue* x = AddValueFloat(AOwner, 0);
+    TQvGDIValue* y = AddValueFloat(AOwner, 0);
+    return std::make_unique<TQvGDIValuePivotPoint>(x, y);
+}
+
+std::unique_ptr<TQvGDIValue3dPoint> TQvGDIValues::AddValue3dPoint(TQvGDIValueOwner* AOwner) {
+    TQvGDIValue* x = AddValueFloat(AOwner, 0);
+    TQvGDIValue* y = AddValueFloat(AOwner, 0);
+    TQvGDIValue* z = AddValueFloat(AOwner, 0);
+    return std::make_unique<TQvGDIValue3dPoint>(x, y, z);
+}
+
+std::unique_ptr<TQvGDIValueMatrix> TQvGDIValues::AddValueMatrix(TQvGDIValueOwner* AOwner, int ARows,
+                                                                int AColumns) {
+    return std::make_unique<TQvGDIValueMatrix>(AOwner, *this, ARows, AColumns);
+}
+
+// ---- TQvGDIMargins ---------------------------------------------------------------------------
+
+TQvGDIMargins::TQvGDIMargins(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
+    : FLeft(ABag.AddValueFloat(AOwner, 5)), FTop(ABag.AddValueFloat(AOwner, 0)),
+      FRight(ABag.AddValueFloat(AOwner, 5)), FBottom(ABag.AddValueFloat(AOwner, 0)) {}
+
+void TQvGDIMargins::Assign(const TQvGDIMargins& AMargins) {
+    FLeft->Assign(AMargins.FLeft);
+    FTop->Assign(AMargins.FTop);
+    FRight->Assign(AMargins.FRight);
+    FBottom->Assign(AMargins.FBottom);
+}

@@ -1,0 +1,338 @@
+// The data module and the table definitions on a temporary data folder.
+#include "app/DM1.h"
+#include "app/TableDefs.h"
+#include "platform/db/DbError.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const AllFiles[] = {"Addresses.dat", "ItemGroups.dat",  "Items.dat",
+                                "Labels.dat",    "Mail.dat",        "Receivers.dat",
+                                "Sender.dat",    "Zorvand/Doc.dat", "Zorvand/Dangerous.dat",
+                                "CMR/Doc.dat",   "Eget/Doc.dat"};
+
+class DM1Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "test_app";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path().toStdString() + "/Data/";
+    }
+    // Output of the sqlite3 tool on a table file of the data folder.
+    std::string Sql(const std::string& file, const std::string& sql) {
+        std::string cmd = "sqlite3 '" + dir + file + "' \"" + sql + "\" 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            while (fgets(buf, sizeof buf, p))
+                out += buf;
+            pclose(p);
+        }
+        return out;
+    }
+    static void Write(const std::string& file, const std::string& text) {
+        fs::create_directories(fs::path(file).parent_path());
+        std::ofstream(file) << text;
+    }
+
+    QTemporaryDir tmp;
+    std::string dir;
+};
+
+TEST_F(DM1Test, FreshFolderGetsEveryTableAndTheDefaultLabels) {
+    TDM1 dm(dir);
+    EXPECT_TRUE(dm.VerifyDatabase(dir));
+    for (const char* f : AllFiles) {
+        EXPECT_TRUE(fs::is_regular_file(dir + f)) << f;
+        EXPECT_EQ(Sql(f, "PRAGMA integrity_check"), "ok\n") << f;
+    }
+    dm.OpenTables(true);
+    ASSERT_TRUE(dm.FIsOpen);
+    EXPECT_EQ(Sql("Labels.dat", "select * from Labels"),
+              "1|130x100x2|13.0|10.0|21.0|29.7|1.0|1.5|1.0|1.0|1|2\n"
+              "2|En etikett per ark|16.0|10.0|16.4|10.4|1.0|1.0|0.1|0.1|1|1\n"
+              "3|66x34x24|6.6|3.4|21.0|29.7|0.0|0.0|0.4|0.65|3|8\n"
+              "4|STE x 2|10.0|15.2|21.0|29.7|0.05|1.0|0.32|1.0|2|1\n"
+              "5|STE_A4|9.5|28.0|21.0|29.7|0.5|1.0|0.0|0.0|2|1\n");
+    EXPECT_EQ(Sql("Mail.dat", "select sql || ';' from sqlite_master where name<>'sqlite_sequence'"),
+              "CREATE TABLE \"Mail\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+              "\"Number\" VARCHAR(25), \"Date\" DATETIME, \"To\" VARCHAR(128), \"Subject\" "
+              "VARCHAR(128), \"Status\" INTEGER, \"Mailfile\" VARCHAR(30));\n"
+              "CREATE INDEX \"iNumberDate\" ON \"Mail\" (\"Number\", \"Date\");\n");
+    EXPECT_EQ(dm.tblWaybillDan.FieldByName("Text").DataType(), db::TFieldType::ftMemo);
+    EXPECT_EQ(dm.tblReceivers.FieldCount(), 15);
+    dm.OpenTables(false);
+    EXPECT_FALSE(dm.FIsOpen);
+    EXPECT_FALSE(dm.tblCMR.Active());
+}
+
+TEST_F(DM1Test, EmptiedLabelsGetTheDefaultsAgain) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    dm.OpenTables(true);
+    while (!dm.tblLabels.IsEmpty())
+        dm.tblLabels.Delete();
+    dm.OpenTables(false);
+    dm.OpenTables(true);
+    EXPECT_EQ(dm.tblLabels.RecordCount(), 5);
+    EXPECT_EQ(dm.tblLabels.FieldByName("Id").AsInteger(), 6);
+    EXPECT_EQ(dm.tblLabels.FieldByName("Name").AsString(), "130x100x2");
+}
+
+TEST_F(DM1Test, DeletedReceiversIsRecreatedAndOtherTablesKeepTheirRows) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    dm.OpenTables(true);
+    dm.tblSenders.Insert();
+    dm.tblSenders.FieldByName("Name").SetAsString("Kvist & Co");
+    dm.tblSenders.Post();
+    dm.OpenTables(false);
+    auto stamp = fs::last_write_time(dir + "Sender.dat");
+    fs::remove(dir + "Receivers.dat");
+    dm.VerifyDatabase(dir);
+    EXPECT_TRUE(fs::exists(dir + "Receivers.dat"));
+    EXPECT_EQ(fs::last_write_time(dir + "Sender.dat"), stamp);
+    EXPECT_EQ(Sql("Sender.dat", "select Name from Sender"), "Kvist & Co\n");
+    EXPECT_EQ(Sql("Labels.dat", "select count(*) from Labels"), "5\n");
+    CreateTablesData(dir); // nothing missing: nothing happens
+    EXPECT_EQ(fs::last_write_time(dir + "Sender.dat"), stamp);
+}
+
+TEST_F(DM1Test, QuotedNameAndToFieldRoundTrip) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    dm.OpenTables(true);
+    dm.tblReceivers.Insert();
+    dm.tblReceivers.FieldByName("Name").SetAsString("O'Hara \"Åkeri\" AB");
+    dm.tblReceivers.Post();
+    dm.tblMail.Insert();
+    dm.tblMail.FieldByName("To").SetAsString("a@b.se");
+    dm.tblMail.FieldByName("Date").SetAsDateTime(46000.25);
+    dm.tblMail.Post();
+    dm.OpenTables(false);
+    dm.OpenTables(true);
+    EXPECT_EQ(dm.tblReceivers.FieldByName("Name").AsString(), "O'Hara \"Åkeri\" AB");
+    EXPECT_TRUE(dm.tblReceivers.Locate("Name", {"o'hara \"åKERI\" ab"}, true));
+    EXPECT_EQ(dm.tblMail.FieldByName("To").AsString(), "a@b.se");
+    EXPECT_EQ(Sql("Mail.dat", "select Id, \\\"To\\\", Date from Mail"), "1|a@b.se|46000.25\n");
+    EXPECT_EQ(Sql("Receivers.dat", "select Name from Receivers where Id=1"),
+              "O'Hara \"Åkeri\" AB\n");
+}
+
+TEST_F(DM1Test, MissingDatabaseAsksForIt) {
+    struct Case {
+        const char* answer; // "" cancel, "create", "other"
+        bool open;
+        const char* folder; // data folder afterwards, relative to the temporary folder
+    } cases[] = {{"", false, "Data/"}, {"create", true, "Data/"}, {"other", true, "Other/"}};
+    for (const Case& c : cases) {
+        fs::remove_all(tmp.path().toStdString());
+        fs::create_directories(dir);
+        std::string other = tmp.path().toStdString() + "/Other";
+        TDM1(other).VerifyDatabase(other);
+        TDM1 dm(dir);
+        int asked = 0;
+        dm.FOnAskPath = [&](bool showMessage) -> std::string {
+            EXPECT_TRUE(showMessage);
+            ++asked;
+            std::string a = c.answer;
+            return a == "create" ? TDM1::CreateTablesMarker : a == "other" ? other : a;
+        };
+        dm.OpenTables(true);
+        EXPECT_EQ(asked, 1) << c.answer;
+        EXPECT_EQ(dm.FIsOpen, c.open) << c.answer;
+        EXPECT_EQ(dm.DataPath(), tmp.path().toStdString() + "/" + c.folder) << c.answer;
+        EXPECT_EQ(fs::exists(dir + "Receivers.dat"), std::string(c.answer) == "create");
+    }
+}
+
+// After an error while opening, "create a new database" creates it (and then opens it):
+// the tables, settings files and documents of the broken database go, other files stay.
+TEST_F(DM1Test, OpenErrorThenCreateMakesANewDatabase) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    Write(dir + "Items.dat", "this is not a database file, just some bytes");
+    Write(dir + "SysVar.ini", "[Sender]\nName=x\n");
+    Write(dir + "ZorvLocal.ini", "[Database]\nPath=x\n");
+    Write(dir + "notes.txt", "mine");
+    Write(dir + "Zorvand/123.xml", "<x/>");
+    Write(dir + "Zorvand/readme.txt", "mine");
+    std::vector<std::string> answers = {TDM1::CreateTablesMarker};
+    dm.FOnAskPath = [&](bool) {
+        std::string a = answers.empty() ? "" : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return a;
+    };
+    dm.OpenTables(true);
+    ASSERT_TRUE(dm.FIsOpen);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(Sql("Items.dat", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_FALSE(fs::exists(dir + "SysVar.ini"));
+    EXPECT_FALSE(fs::exists(dir + "Zorvand/123.xml"));
+    EXPECT_TRUE(fs::exists(dir + "ZorvLocal.ini"));
+    EXPECT_TRUE(fs::exists(dir + "notes.txt"));
+    EXPECT_TRUE(fs::exists(dir + "Zorvand/readme.txt"));
+    EXPECT_EQ(dm.tblLabels.RecordCount(), 5);
+
+    // An open error answered with cancel leaves everything closed.
+    dm.OpenTables(false);
+    Write(dir + "Eget/Doc.dat", "garbage garbage garbage garbage garbage garbage");
+    dm.OpenTables(true);
+    EXPECT_FALSE(dm.FIsOpen);
+    EXPECT_FALSE(dm.tblReceivers.Active());
+}
+
+TEST_F(DM1Test, TableFilesAreFoundWhateverTheirLetterCase) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    fs::rename(dir + "Receivers.dat", dir + "receivers.dat");
+    fs::rename(dir + "CMR/Doc.dat", dir + "CMR/doc.dat");
+    dm.VerifyDatabase(dir);
+    EXPECT_FALSE(fs::exists(dir + "Receivers.dat"));
+    dm.OpenTables(true);
+    EXPECT_TRUE(dm.FIsOpen);
+}
+
+TEST_F(DM1Test, RepairKeepsTheTablesOpen) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    dm.OpenTables(true);
+    EXPECT_TRUE(dm.RepairDatabase());
+    EXPECT_TRUE(dm.FIsOpen);
+    EXPECT_TRUE(dm.tblDeliveryNote.Active());
+    EXPECT_EQ(dm.tblLabels.RecordCount(), 5);
+}
+
+// ---------------------------------------------------------------- controls <-> record
+
+TEST_F(DM1Test, RecordAndWindowControlsByTagAndName) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    dm.OpenTables(true);
+    rtl::TFormatSettings sv;
+    sv.DecimalSeparator = ',';
+    dm.FFormat = sv;
+
+    QDialog w;
+    auto add = [&](QWidget* c, const char* name, int tag) {
+        c->setParent(&w);
+        c->setObjectName(name);
+        c->setProperty("tag", tag);
+        return c;
+    };
+    auto* weight = static_cast<QLineEdit*>(add(new QLineEdit, "Weight", 101));
+    auto* items = static_cast<QLineEdit*>(add(new QLineEdit, "Items", 102));
+    auto* mark = static_cast<QLineEdit*>(add(new QLineEdit, "PackingMark", 100));
+    auto* unbound = static_cast<QLineEdit*>(add(new QLineEdit, "ItemNo", 200));
+    auto* date = static_cast<QDateEdit*>(add(new QDateEdit, "Date", 100));
+    auto* itemType = static_cast<QComboBox*>(add(new QComboBox, "ItemType", 100));
+    itemType->setEditable(true);
+    unbound->setText("keep");
+
+    dm.tblItems.Insert();
+    dm.tblItems.FieldByName("Weight").SetAsFloat(3.14159);
+    dm.tblItems.FieldByName("Items").SetAsInteger(7);
+    dm.tblItems.FieldByName("PackingMark").SetAsString("Kolli 1");
+    dm.tblItems.FieldByName("ItemNo").SetAsString("A1");
+    dm.tblItems.FieldByName("ItemType").SetAsString("Pall");
+    dm.tblItems.FieldByName("Date").SetAsDateTime(45658); // 2025-01-01
+    dm.tblItems.Post();
+    dm.TblToForm(dm.tblItems, &w);
+    EXPECT_EQ(weight->text(), "3,14");
+    EXPECT_EQ(items->text(), "7");
+    EXPECT_EQ(mark->text(), "Kolli 1");
+    EXPECT_EQ(unbound->text(), "keep");
+    EXPECT_EQ(date->date(), QDate(2025, 1, 1));
+    EXPECT_EQ(itemType->currentText(), "Pall");
+
+    weight->setText("2,5");
+    items->setText("12a");
+    mark->setText("Kolli 2");
+    date->setDate(QDate(2026, 3, 4));
+    dm.tblItems.Edit();
+    dm.FormToTbl(&w, dm.tblItems);
+    dm.tblItems.Post();
+    EXPECT_DOUBLE_EQ(dm.tblItems.FieldByName("Weight").AsFloat(), 2.5);
+    EXPECT_EQ(dm.tblItems.FieldByName("Items").AsInteger(), 0);
+    EXPECT_EQ(dm.tblItems.FieldByName("PackingMark").AsString(), "Kolli 2");
+    EXPECT_EQ(dm.tblItems.FieldByName("ItemNo").AsString(), "A1");
+    EXPECT_DOUBLE_EQ(dm.tblItems.FieldByName("Date").AsDateTime(), 46085);
+
+    add(new QLineEdit, "NoSuchField", 150);
+    EXPECT_THROW(dm.TblToForm(dm.tblItems, &w), db::EDatabaseError);
+}
+
+TEST_F(DM1Test, DropDownListsAndSpinBoxesAndMemos) {
+    TDM1 dm(dir);
+    dm.VerifyDatabase(dir);
+    dm.OpenTables(true);
+    QDialog w;
+    auto* payment = new QComboBox(&w); // tag 100: the item's attached integer
+    payment->setObjectName("Payment");
+    payment->setProperty("tag", 100);
+    for (int v : {10, 20, 30})
+        payment->addItem(QString::number(v), v);
+    auto* avisering = new QComboBox(&w); // other tags: the item index
+    avisering->setObjectName("Avisering");
+    avisering->setProperty("tag", 101);
+    avisering->addItems({"a", "b", "c"});
+
+    struct Case {
+        int payment, avisering;
+        int paymentIndex, aviseringIndex;
+    } cases[] = {{20, 2, 1, 2}, {25, -1, -1, -1}, {10, 0, 0, 0}};
+    for (const Case& c : cases) {
+        dm.tblReceivers.Insert();
+        dm.tblReceivers.FieldByName("Payment").SetAsInteger(c.payment);
+        dm.tblReceivers.FieldByName("Avisering").SetAsInteger(c.avisering);
+        dm.tblReceivers.Post();
+        dm.TblToForm(dm.tblReceivers, &w);
+        EXPECT_EQ(payment->currentIndex(), c.paymentIndex) << c.payment;
+        EXPECT_EQ(avisering->currentIndex(), c.aviseringIndex) << c.avisering;
+    }
+    payment->setCurrentIndex(2);
+    avisering->setCurrentIndex(1);
+    dm.tblReceivers.Edit();
+    dm.FormToTbl(&w, dm.tblReceivers);
+    dm.tblReceivers.Post();
+    EXPECT_EQ(dm.tblReceivers.FieldByName("Payment").AsInteger(), 30);
+    EXPECT_EQ(dm.tblReceivers.FieldByName("Avisering").AsInteger(), 1);
+
+    QDialog d;
+    auto* text = new QPlainTextEdit(&d);
+    text->setObjectName("Text");
+    text->setProperty("tag", 100);
+    auto* spin = new QSpinBox(&d);
+    spin->setObjectName("Id"); // read only in the table: only read here
+    spin->setProperty("tag", 103);
+    spin->setMaximum(1000);
+    dm.tblWaybillDan.Insert();
+    dm.tblWaybillDan.FieldByName("Text").SetAsString("UN 1203\nBensin");
+    dm.tblWaybillDan.Post();
+    dm.TblToForm(dm.tblWaybillDan, &d);
+    EXPECT_EQ(text->toPlainText(), "UN 1203\nBensin");
+    EXPECT_EQ(spin->value(), 1);
+}
+
+} // namespace

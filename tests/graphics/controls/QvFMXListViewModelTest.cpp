@@ -1,0 +1,280 @@
+// Rows, columns, filters, sorting, deletion and focus of the list view (no painting).
+#include "graphics/controls/QvFMXListView.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A list with one text row per entry of ARows (each entry: the row's column texts).
+std::unique_ptr<TQvFMXListView> MakeList(const std::vector<Texts>& ARows) {
+    auto list = std::make_unique<TQvFMXListView>();
+    list->BeginUpdate();
+    for (const Texts& texts : ARows)
+        list->Add(texts, false);
+    list->EndUpdate();
+    return list;
+}
+
+std::vector<bool> VisibleFlags(const TQvFMXCustomListView& AList) {
+    std::vector<bool> flags;
+    for (int i = 0; i < AList.Rows().Count(); ++i)
+        flags.push_back(AList.Rows()[i]->Visible());
+    return flags;
+}
+
+Texts Column(const TQvFMXCustomListView& AList, int AColumn) {
+    Texts texts;
+    for (int i = 0; i < AList.Rows().Count(); ++i)
+        texts.push_back(AList.Rows()[i]->GetText(AColumn));
+    return texts;
+}
+
+TEST(ListViewColumns, AddGivesDefaultsAndNumberedCaptions) {
+    TQvFMXListView list;
+    list.Columns().Add("Namn", 80);
+    list.Columns().Add();
+    TQvFMXListViewColumn* third = list.Columns().Add();
+    EXPECT_EQ(third->Caption(), "Column 3");
+    EXPECT_EQ(third->Width(), 150.0f);
+    EXPECT_EQ(third->MaxWidth(), 250.0f);
+    EXPECT_EQ(third->MinWidth(), 0.0f);
+    EXPECT_TRUE(third->Visible());
+    EXPECT_EQ(third->Alignment(), TQvFMXTextAlign::Leading);
+    EXPECT_FALSE(third->AutoSize());
+    EXPECT_EQ(third->SortState(), TQvFMXListViewColumnSort::Off);
+    EXPECT_EQ(list.Columns().GetColumn(0)->Caption(), "Namn");
+    EXPECT_EQ(list.Columns().GetColumn(0)->OrigWidth(), 80.0f);
+    EXPECT_EQ(list.Columns().Last(), third);
+    EXPECT_THROW(list.Columns().GetColumn(3), std::out_of_range);
+    EXPECT_THROW(list.Columns().GetColumn(-1), std::out_of_range);
+}
+
+TEST(ListViewColumns, MinAndMaxClampTheWidth) {
+    TQvFMXListView list;
+    TQvFMXListViewColumn* column = list.Columns().Add();
+    column->SetMaxWidth(100);
+    EXPECT_EQ(column->Width(), 100.0f);
+    column->SetMinWidth(120);
+    EXPECT_EQ(column->Width(), 120.0f);
+    EXPECT_EQ(column->OrigWidth(), 150.0f);
+}
+
+TEST(ListViewRows, TextRowsAndVirtualRows) {
+    TQvFMXListView list;
+    TQvFMXRowItemString* row = list.Add({"a", "b"}, true);
+    EXPECT_TRUE(row->Bold());
+    EXPECT_EQ(row->GetText(0), "a");
+    EXPECT_EQ(row->GetText(1), "b");
+    EXPECT_EQ(row->GetText(2), ""); // beyond the sub-items
+    EXPECT_EQ(row->AsString(), row);
+
+    int data = 7;
+    TQvFMXRowItemVirtual* virt = list.Add(static_cast<void*>(&data));
+    EXPECT_EQ(virt->GetText(0), ""); // no OnGetText yet
+    list.OnGetText = [](TQvFMXCustomListView*, void* AData, int AColumn, std::string& AText) {
+        AText = std::to_string(*static_cast<int*>(AData) * 10 + AColumn);
+    };
+    EXPECT_EQ(virt->GetText(2), "72");
+    EXPECT_EQ(virt->AsString(), nullptr);
+}
+
+TEST(ListViewRows, LayoutPlacesVisibleRowsAndFindsThem) {
+    auto list = MakeList({{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}});
+    TQvFMXRows& rows = list->Rows();
+    EXPECT_EQ(rows[5]->Top(), 120.0f);
+    rows[1]->SetVisible(false);
+    rows[2]->SetVisible(false);
+    rows[3]->SetHeight(10);
+    rows.Calc();
+    EXPECT_EQ(rows.VisibleCount(), 4);
+    EXPECT_EQ(rows[3]->Top(), 24.0f);
+    EXPECT_EQ(rows[4]->Top(), 34.0f);
+    EXPECT_EQ(rows[1]->VHeight(), 0.0f);
+    struct Case {
+        float y;
+        int index;
+    } cases[] = {{0, 0},     {23.9f, 0}, {24, 3},    {33, 3},  {34, 4},
+                 {57.9f, 4}, {58, 5},    {81.9f, 5}, {82, -1}, {-1, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(rows.Find(c.y), c.index) << "y=" << c.y;
+
+    for (int i = 0; i < rows.Count(); ++i)
+        rows[i]->SetVisible(false);
+    rows.Calc();
+    EXPECT_EQ(rows.Find(0), -1);
+    EXPECT_EQ(rows.FirstVisible(), nullptr);
+    EXPECT_EQ(rows.LastVisibleIndex(), -1);
+}
+
+TEST(ListViewRows, AddAfterFilterGoesBelowTheLastVisibleRow) {
+    auto list = MakeList({{"keep"}, {"keep"}, {"drop"}});
+    list->Filter("keep", 0);
+    TQvFMXRowItem* row = list->Add("new");
+    EXPECT_EQ(row->Top(), 48.0f);
+    EXPECT_EQ(list->Rows().Find(50), 3);
+}
+
+TEST(ListViewRows, RowHeightAppliesToLaterRowsOnly) {
+    TQvFMXListView list;
+    TQvFMXRowItem* first = list.Add("a");
+    list.SetRowHeight(-1);
+    EXPECT_EQ(list.RowHeight(), 24.0f);
+    list.SetRowHeight(30);
+    TQvFMXRowItem* second = list.Add("b");
+    EXPECT_EQ(first->Height(), 24.0f);
+    EXPECT_EQ(second->Height(), 30.0f);
+    EXPECT_EQ(second->Top(), 24.0f);
+
+    // Windows set the switches through their Qt properties.
+    EXPECT_TRUE(list.setProperty("RowHeight", 28.0));
+    EXPECT_TRUE(list.setProperty("ShowColumns", true));
+    EXPECT_EQ(list.RowHeight(), 28.0f);
+    EXPECT_TRUE(list.ShowColumns());
+}
+
+TEST(ListViewFilter, OneColumn) {
+    struct Case {
+        const char* text;
+        int column;
+        int result;
+        std::vector<bool> visible;
+    } cases[] = {
+        {"AB", 1, 2, {true, true, false, false}},
+        {"", 1, 0, {true, true, true, true}}, // empty: every row, result 0
+        {"Å", 0, 2, {false, false, true, true}},
+        {"ÖRN", 0, 1, {false, false, false, true}},
+        {"x", 5, 0, {false, false, false, false}}, // a column no row has
+    };
+    auto list = MakeList({{"1", "xaby"}, {"2", "ab"}, {"åsa", "a b"}, {"Årnörn", ""}});
+    for (const Case& c : cases) {
+        EXPECT_EQ(list->Filter(c.text, c.column), c.result) << c.text;
+        EXPECT_EQ(VisibleFlags(*list), c.visible) << c.text;
+        EXPECT_EQ(list->Rows().VisibleCount(),
+                  std::count(c.visible.begin(), c.visible.end(), true));
+    }
+}
+
+TEST(ListViewFilter, AnyOfSeveralColumns) {
+    auto list = MakeList({{"Anna", "Umeå"}, {"Bo", "Malmö"}, {"Cia", "Lund"}});
+    EXPECT_EQ(list->Filter("MEÅ", std::vector<int>{0, 1}), 1);
+    EXPECT_EQ(VisibleFlags(*list), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(list->Filter("n", std::vector<int>{0, 1}), 2);
+    EXPECT_EQ(list->Filter("", std::vector<int>{0, 1}), 3); // empty: every row counts
+    EXPECT_EQ(VisibleFlags(*list), (std::vector<bool>{true, true, true}));
+}
+
+TEST(ListViewFilter, PairsCountVisibleRows) {
+    auto list = MakeList({{"abc", "b"}, {"xa", "y"}, {"zz", "b"}});
+    // Two rows have "a" in column 0, one of them "b" in column 1: one row stays visible.
+    EXPECT_EQ(list->Filter(Texts{"a", "b"}, {0, 1}), 1);
+    EXPECT_EQ(VisibleFlags(*list), (std::vector<bool>{true, false, false}));
+    // Three texts with one column use only the first pair.
+    EXPECT_EQ(list->Filter(Texts{"a", "zz", "q"}, {0}), 2);
+    // Empty texts are skipped; all empty shows and counts every row.
+    EXPECT_EQ(list->Filter(Texts{"", "b"}, {0, 1}), 2);
+    EXPECT_EQ(list->Filter(Texts{"", ""}, {0, 1}), 3);
+}
+
+TEST(ListViewSort, SwedishOrderWithoutCase) {
+    auto list = MakeList({{"Åsa"}, {"Ärla"}, {"Örn"}, {"anna"}, {"åke"}, {"Zack"}});
+    list->Columns().Add();
+    list->Columns().Add();
+    list->SortRows(0, true);
+    EXPECT_EQ(Column(*list, 0), (Texts{"anna", "Zack", "åke", "Åsa", "Ärla", "Örn"}));
+    EXPECT_EQ(list->Columns()[0]->SortState(), TQvFMXListViewColumnSort::Ascending);
+    EXPECT_EQ(list->Columns()[1]->SortState(), TQvFMXListViewColumnSort::Unsorted);
+    list->SortRows(0, false);
+    EXPECT_EQ(Column(*list, 0), (Texts{"Örn", "Ärla", "Åsa", "åke", "Zack", "anna"}));
+    EXPECT_EQ(list->Columns()[0]->SortState(), TQvFMXListViewColumnSort::Descending);
+    EXPECT_EQ(list->Rows()[0]->Top(), 0.0f);
+    EXPECT_EQ(list->Rows()[5]->Top(), 120.0f);
+}
+
+TEST(ListViewSort, EqualTextsKeepOrderAndHiddenRowsAreSorted) {
+    auto list = MakeList({{"b", "1"}, {"A", "2"}, {"a", "3"}, {"C", "4"}});
+    list->Filter("b", 0);
+    list->SortRows(0, true);
+    EXPECT_EQ(Column(*list, 0), (Texts{"A", "a", "b", "C"}));
+    EXPECT_EQ(VisibleFlags(*list), (std::vector<bool>{false, false, true, false}));
+    EXPECT_EQ(list->Rows().Find(0), 2);
+    list->SortRows(1, false);
+    EXPECT_EQ(Column(*list, 1), (Texts{"4", "3", "2", "1"}));
+}
+
+TEST(ListViewSort, WorksWithoutColumnsAndInsideUpdates) {
+    auto list = MakeList({{"b"}, {"a"}});
+    list->BeginUpdate();
+    list->SortRows(0, true);
+    list->EndUpdate();
+    EXPECT_EQ(Column(*list, 0), (Texts{"a", "b"}));
+    EXPECT_EQ(list->Rows()[1]->Top(), 24.0f);
+}
+
+TEST(ListViewFocus, SelectionAndFocusStayConsistent) {
+    auto list = MakeList({{"0"}, {"1"}, {"2"}, {"3"}});
+    int changes = 0;
+    list->OnChanged = [&](TQvFMXCustomListView* ASender) {
+        EXPECT_EQ(ASender, list.get());
+        ++changes;
+    };
+    TQvFMXRows& rows = list->Rows();
+    list->SetFocused(rows[1]);
+    list->SetFocused(rows[1]);
+    EXPECT_EQ(changes, 1);
+    rows[2]->SetFocused(true);
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(rows[1]->Focused());
+    EXPECT_EQ(list->Focused(), rows[2]);
+
+    rows[0]->SetSelected(true);
+    rows[3]->SetSelected(true);
+    rows[3]->SetSelected(true);
+    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{rows[0], rows[3]}));
+    rows[0]->SetSelected(false);
+    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{rows[3]}));
+    list->ClearSelected();
+    EXPECT_TRUE(list->Selected().empty());
+    EXPECT_FALSE(rows[3]->Selected());
+}
+
+TEST(ListViewFocus, DeleteSelectedClearsFocusAndRemovesSelectedRows) {
+    auto list = MakeList({{"0"}, {"1"}, {"2"}, {"3"}});
+    int changes = 0;
+    list->OnChanged = [&](TQvFMXCustomListView*) { ++changes; };
+    list->SetFocused(list->Rows()[0]); // focused, not selected
+    list->Rows()[1]->SetSelected(true);
+    list->Rows()[3]->SetSelected(true);
+    list->DeleteSelected();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(list->Focused(), nullptr);
+    EXPECT_FALSE(list->Rows()[0]->Focused());
+    EXPECT_EQ(Column(*list, 0), (Texts{"0", "2"}));
+    EXPECT_TRUE(list->Selected().empty());
+    EXPECT_EQ(list->Rows()[1]->Top(), 24.0f);
+}
+
+TEST(ListViewFocus, ClearEmptiesEverythingAndReportsTheFocus) {
+    auto list = MakeList({{"0"}, {"1"}});
+    int changes = 0;
+    list->OnChanged = [&](TQvFMXCustomListView* ASender) {
+        EXPECT_EQ(ASender->Focused(), nullptr);
+        ++changes;
+    };
+    list->Clear(); // no focus: no report
+    EXPECT_EQ(changes, 0);
+    list->Add("x");
+    list->Rows()[0]->SetSelected(true);
+    list->OnChanged = nullptr;
+    list->SetFocused(list->Rows()[0]);
+    list->OnChanged = [&](TQvFMXCustomListView*) { ++changes; };
+    list->Clear();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list->Rows().Count(), 0);
+    EXPECT_TRUE(list->Selected().empty());
+    EXPECT_EQ(list->Rows().LastVisible(), nullptr);
+}
+
+} // namespace
