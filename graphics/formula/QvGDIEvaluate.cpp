@@ -284,9 +284,10 @@ void TValueStack::SetResult(int ACount) {
     FArgBase = FStackPtr + 1;
 }
 
-TXLSFormulaValue TValueStack::PopRes() {
+const TXLSFormulaValue& TValueStack::PopRes() {
+    static const TXLSFormulaValue kMissing;
     if (FResultPtr < 0) throw QvGDIException("Empty stack");
-    if (FResultPtr < FArgBase) return TXLSFormulaValue();
+    if (FResultPtr < FArgBase) return kMissing;
     return FStack[FResultPtr--];
 }
 
