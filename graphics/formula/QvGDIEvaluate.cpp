@@ -226,6 +226,10 @@ void TValueStack::Push(std::string AValue) {
 }
 
 void TValueStack::Push(const TXLSFormulaValue& AValue) {
+    if (AValue.ValType == xfvtString && AValue.vStr.size() > XLSMaxTextLength) {
+        Push(std::string(AValue.vStr)); // capped there
+        return;
+    }
     TXLSFormulaValue copy = AValue; // AValue may live in the slot being overwritten
     IncStackPtr();
     FStack[FStackPtr] = std::move(copy);

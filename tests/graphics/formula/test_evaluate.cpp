@@ -3,6 +3,7 @@
 #include "graphics/formula/QvGDIFormula.h"
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/formula/QvGDIFormulaTypes.h"
+#include "graphics/formula/QvGDITokenizer.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -739,6 +740,16 @@ TEST(FormulaLocale, UserSettingsFromTheEnvironment) {
     f.FExpr = "1.5&\"\"";
     ASSERT_TRUE(QvGDICompileFormula(&errors, f, nullptr));
     EXPECT_EQ(ev.EvaluateStr(0, 0, 0, f.FPtgs.data(), f.FPtgsSz), "1,5");
+    // Outside strict mode the tokenizer reads the user's separators.
+    TXLSTokenizer tokenizer(&errors);
+    tokenizer.SetStrictMode(false);
+    tokenizer.SetFormula("SUM(1,5;2)");
+    auto tokens = tokenizer.Parse();
+    ASSERT_TRUE(tokens);
+    std::vector<std::string> lines;
+    tokens->Dump(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[function] SUM", "[const num] 1.5", "[arg sep]",
+                                               "[const num] 2", "[)]"}));
 }
 
 TEST(FormulaEngine, RegisteredEngineCompilesAndEvaluates) {
