@@ -145,6 +145,8 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
     FRow = ARow;
     FStack.Clear();
     TXLSFormulaValue result;
+    if (FFastPath && APtgsSize > 0 && TryFastEvaluate(APtgs, std::size_t(APtgsSize), result))
+        return result;
     DoEvaluate(APtgs, APtgsSize, result);
     return result;
 }
@@ -179,6 +181,61 @@ void TXLSFormulaEvaluator::PushObjectValue(const uint8_t* APtgs) {
         FStack.Push(errNum);
 }
 
+// Arithmetic and comparison of two numbers in place, the common case; false for anything else.
+bool TXLSFormulaEvaluator::FastOperator(uint8_t ACode) {
+    if (ACode < xptgAdd || ACode > xptgNE || ACode == xptgPower || ACode == xptgConcat)
+        return false;
+    TXLSFormulaValue *l, *r;
+    if (!FStack.TopTwoFloats(l, r)) return false;
+    double a = l->vFloat, b = r->vFloat;
+    switch (ACode) {
+    case xptgAdd:
+        a += b;
+        break;
+    case xptgSub:
+        a -= b;
+        break;
+    case xptgMul:
+        a *= b;
+        break;
+    case xptgDiv:
+        if (b == 0) return false;
+        a /= b;
+        break;
+    default: {
+        bool c;
+        switch (ACode) {
+        case xptgLT:
+            c = a < b;
+            break;
+        case xptgLE:
+            c = a <= b;
+            break;
+        case xptgEQ:
+            c = a == b;
+            break;
+        case xptgGE:
+            c = a >= b;
+            break;
+        case xptgGT:
+            c = a > b;
+            break;
+        default:
+            c = a != b;
+            break;
+        }
+        l->ValType = xfvtBoolean;
+        l->vBool = c;
+        FStack.DropTop();
+        return true;
+    }
+    }
+    if (!std::isfinite(a)) return false;
+    l->vFloat = a;
+    FStack.DropTop();
+    return true;
+}
+
 void TXLSFormulaEvaluator::DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize,
                                       TXLSFormulaValue& AResult) {
     std::size_t size = APtgsSize > 0 ? static_cast<std::size_t>(APtgsSize) : 0;
@@ -187,8 +244,13 @@ void TXLSFormulaEvaluator::DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize,
         const uint8_t* p = APtgs + pos;
         uint8_t code = *p;
         if (code == 0) throw QvGDIException("Illegal ptgs");
-        int32_t step = XLSPtgsTokenSize(p, size - pos);
+        int32_t step = G_XLSPtgsSize[code];
+        if (step <= 0 || pos + step > size) step = XLSPtgsTokenSize(p, size - pos);
         if (step <= 0) InvalidPtgs(code);
+        if (FastOperator(code)) {
+            pos += step;
+            continue;
+        }
         switch (code) {
         case xptgAdd:
         case xptgSub:
@@ -578,11 +640,13 @@ bool TXLSFormulaEvaluator::CallInfo(int32_t AId, int32_t AArgCount) {
         TXc12CellError err = s.GetAsBoolean(s.Arg(0), cond);
         if (err != errUnknown)
             s.Push(err);
-        else if (cond)
-            s.Push(s.Arg(1));
-        else if (AArgCount == 3)
-            s.Push(s.Arg(2));
-        else
+        else if (cond || AArgCount == 3) {
+            const TXLSFormulaValue& v = s.Arg(cond ? 1 : 2);
+            if (v.ValType == xfvtFloat)
+                s.Push(v.vFloat);
+            else
+                s.Push(v);
+        } else
             s.Push(false);
         break;
     }
