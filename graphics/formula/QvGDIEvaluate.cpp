@@ -226,6 +226,10 @@ void TValueStack::Push(std::string AValue) {
 }
 
 void TValueStack::Push(const TXLSFormulaValue& AValue) {
+    if (AValue.ValType == xfvtString && AValue.vStr.size() > XLSMaxTextLength) {
+        Push(std::string(AValue.vStr)); // capped there
+        return;
+    }
     TXLSFormulaValue copy = AValue; // AValue may live in the slot being overwritten
     IncStackPtr();
     FStack[FStackPtr] = std::move(copy);
@@ -284,9 +288,10 @@ void TValueStack::SetResult(int ACount) {
     FArgBase = FStackPtr + 1;
 }
 
-TXLSFormulaValue TValueStack::PopRes() {
+const TXLSFormulaValue& TValueStack::PopRes() {
+    static const TXLSFormulaValue kMissing;
     if (FResultPtr < 0) throw QvGDIException("Empty stack");
-    if (FResultPtr < FArgBase) return TXLSFormulaValue();
+    if (FResultPtr < FArgBase) return kMissing;
     return FStack[FResultPtr--];
 }
 

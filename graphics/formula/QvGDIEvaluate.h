@@ -88,7 +88,7 @@ public:
     int ArgBase() const { return FArgBase; }
     // The next argument, last first. Past the first argument it gives an empty value: a
     // function never reads below its own arguments.
-    TXLSFormulaValue PopRes();
+    const TXLSFormulaValue& PopRes();
     const TXLSFormulaValue& PeekRes(int ALevel) const;
     // Typed reads; on an error value or a bad conversion they push the error and give false.
     bool PopResFloat(double& AValue);
@@ -109,6 +109,15 @@ public:
     bool TextToFloat(std::string_view AText, double& AResult) const;
 
     // ---- Operators (on the top one or two values) ----
+    // True when the two top values are numbers; AL and AR then point at them.
+    bool TopTwoFloats(TXLSFormulaValue*& AL, TXLSFormulaValue*& AR) {
+        if (FStackPtr < 1) return false;
+        AL = &FStack[FStackPtr - 1];
+        AR = &FStack[FStackPtr];
+        return AL->ValType == xfvtFloat && AR->ValType == xfvtFloat;
+    }
+    // Drops the right operand after a fast-path operator wrote its result into the left one.
+    void DropTop() { --FStackPtr; }
     void OpFloat(uint8_t AOperator);
     void OpBoolean(uint8_t AOperator);
     void OpConcat();

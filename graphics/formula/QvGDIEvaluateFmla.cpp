@@ -77,6 +77,74 @@ std::mt19937& Random() {
 
 } // namespace
 
+bool XLSUnaryMath(int32_t AId, double x, double& r) {
+    switch (AId) {
+    case 15:
+        r = std::sin(x);
+        break;
+    case 16:
+        r = std::cos(x);
+        break;
+    case 17:
+        r = std::tan(x);
+        break;
+    case 18:
+        r = std::atan(x);
+        break;
+    case 20:
+        r = std::sqrt(x);
+        break;
+    case 21:
+        r = std::exp(x);
+        break;
+    case 22:
+        r = std::log(x);
+        break;
+    case 23:
+        r = std::log10(x);
+        break;
+    case 24:
+        r = std::fabs(x);
+        break;
+    case 25:
+        r = std::floor(x);
+        break;
+    case 26:
+        r = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+        break;
+    case 98:
+        r = std::asin(x);
+        break;
+    case 99:
+        r = std::acos(x);
+        break;
+    case 229:
+        r = std::sinh(x);
+        break;
+    case 230:
+        r = std::cosh(x);
+        break;
+    case 231:
+        r = std::tanh(x);
+        break;
+    case 232:
+        r = std::asinh(x);
+        break;
+    case 233:
+        r = std::acosh(x);
+        break;
+    case 234:
+        r = std::atanh(x);
+        break;
+    case 279: // EVEN: away from zero to an even whole number
+        r = x >= 0 ? 2 * std::ceil(x / 2) : 2 * std::floor(x / 2);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
 // ---- TXLSUserFuncData ------------------------------------------------------------------------
 
 const TXLSFormulaValue& TXLSUserFuncData::Item(int AIndex) const {
@@ -145,6 +213,8 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
     FRow = ARow;
     FStack.Clear();
     TXLSFormulaValue result;
+    if (FFastPath && APtgsSize > 0 && TryFastEvaluate(APtgs, std::size_t(APtgsSize), result))
+        return result;
     DoEvaluate(APtgs, APtgsSize, result);
     return result;
 }
@@ -179,6 +249,61 @@ void TXLSFormulaEvaluator::PushObjectValue(const uint8_t* APtgs) {
         FStack.Push(errNum);
 }
 
+// Arithmetic and comparison of two numbers in place, the common case; false for anything else.
+bool TXLSFormulaEvaluator::FastOperator(uint8_t ACode) {
+    if (ACode < xptgAdd || ACode > xptgNE || ACode == xptgPower || ACode == xptgConcat)
+        return false;
+    TXLSFormulaValue *l, *r;
+    if (!FStack.TopTwoFloats(l, r)) return false;
+    double a = l->vFloat, b = r->vFloat;
+    switch (ACode) {
+    case xptgAdd:
+        a += b;
+        break;
+    case xptgSub:
+        a -= b;
+        break;
+    case xptgMul:
+        a *= b;
+        break;
+    case xptgDiv:
+        if (b == 0) return false;
+        a /= b;
+        break;
+    default: {
+        bool c;
+        switch (ACode) {
+        case xptgLT:
+            c = a < b;
+            break;
+        case xptgLE:
+            c = a <= b;
+            break;
+        case xptgEQ:
+            c = a == b;
+            break;
+        case xptgGE:
+            c = a >= b;
+            break;
+        case xptgGT:
+            c = a > b;
+            break;
+        default:
+            c = a != b;
+            break;
+        }
+        l->ValType = xfvtBoolean;
+        l->vBool = c;
+        FStack.DropTop();
+        return true;
+    }
+    }
+    if (!std::isfinite(a)) return false;
+    l->vFloat = a;
+    FStack.DropTop();
+    return true;
+}
+
 void TXLSFormulaEvaluator::DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize,
                                       TXLSFormulaValue& AResult) {
     std::size_t size = APtgsSize > 0 ? static_cast<std::size_t>(APtgsSize) : 0;
@@ -187,8 +312,13 @@ void TXLSFormulaEvaluator::DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize,
         const uint8_t* p = APtgs + pos;
         uint8_t code = *p;
         if (code == 0) throw QvGDIException("Illegal ptgs");
-        int32_t step = XLSPtgsTokenSize(p, size - pos);
+        int32_t step = G_XLSPtgsSize[code];
+        if (step <= 0 || pos + step > size) step = XLSPtgsTokenSize(p, size - pos);
         if (step <= 0) InvalidPtgs(code);
+        if (FastOperator(code)) {
+            pos += step;
+            continue;
+        }
         switch (code) {
         case xptgAdd:
         case xptgSub:
@@ -328,46 +458,17 @@ bool TXLSFormulaEvaluator::CallInline(int32_t AId, int32_t AArgCount) {
 
 bool TXLSFormulaEvaluator::CallMath(int32_t AId) {
     TValueStack& s = FStack;
-    double x, y;
-    auto unary = [&](double (*f)(double)) {
-        if (s.PopResFloat(x)) s.Push(f(x));
-    };
+    double x, y, r;
+    if (XLSUnaryMath(AId, 0, r)) {
+        if (s.PopResFloat(x)) {
+            XLSUnaryMath(AId, x, r);
+            s.Push(r);
+        }
+        return true;
+    }
     switch (AId) {
-    case 15:
-        unary([](double v) { return std::sin(v); });
-        break;
-    case 16:
-        unary([](double v) { return std::cos(v); });
-        break;
-    case 17:
-        unary([](double v) { return std::tan(v); });
-        break;
-    case 18:
-        unary([](double v) { return std::atan(v); });
-        break;
     case 19:
         s.Push(std::numbers::pi);
-        break;
-    case 20:
-        unary([](double v) { return std::sqrt(v); });
-        break;
-    case 21:
-        unary([](double v) { return std::exp(v); });
-        break;
-    case 22:
-        unary([](double v) { return std::log(v); });
-        break;
-    case 23:
-        unary([](double v) { return std::log10(v); });
-        break;
-    case 24:
-        unary([](double v) { return std::fabs(v); });
-        break;
-    case 25:
-        unary([](double v) { return std::floor(v); });
-        break;
-    case 26:
-        unary([](double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); });
         break;
     case 27:
         DoRound();
@@ -398,33 +499,6 @@ bool TXLSFormulaEvaluator::CallMath(int32_t AId) {
             s.Push(errDiv0);
         else
             s.Push(std::atan2(y, x));
-        break;
-    case 98:
-        unary([](double v) { return std::asin(v); });
-        break;
-    case 99:
-        unary([](double v) { return std::acos(v); });
-        break;
-    case 229:
-        unary([](double v) { return std::sinh(v); });
-        break;
-    case 230:
-        unary([](double v) { return std::cosh(v); });
-        break;
-    case 231:
-        unary([](double v) { return std::tanh(v); });
-        break;
-    case 232:
-        unary([](double v) { return std::asinh(v); });
-        break;
-    case 233:
-        unary([](double v) { return std::acosh(v); });
-        break;
-    case 234:
-        unary([](double v) { return std::atanh(v); });
-        break;
-    case 279:
-        unary([](double v) { return v >= 0 ? 2 * std::ceil(v / 2) : 2 * std::floor(v / 2); });
         break;
     default:
         return false;
@@ -578,11 +652,13 @@ bool TXLSFormulaEvaluator::CallInfo(int32_t AId, int32_t AArgCount) {
         TXc12CellError err = s.GetAsBoolean(s.Arg(0), cond);
         if (err != errUnknown)
             s.Push(err);
-        else if (cond)
-            s.Push(s.Arg(1));
-        else if (AArgCount == 3)
-            s.Push(s.Arg(2));
-        else
+        else if (cond || AArgCount == 3) {
+            const TXLSFormulaValue& v = s.Arg(cond ? 1 : 2);
+            if (v.ValType == xfvtFloat)
+                s.Push(v.vFloat);
+            else
+                s.Push(v);
+        } else
             s.Push(false);
         break;
     }

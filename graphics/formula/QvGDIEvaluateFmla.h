@@ -33,6 +33,10 @@ private:
     const TXLSFormulaValue& Item(int AIndex) const;
 };
 
+// The one-argument maths functions by id (SIN, COS, TAN, ATAN, SQRT, EXP, LN, LOG10, ABS, INT,
+// SIGN, ASIN, ACOS, the hyperbolic ones, EVEN): false for another id.
+bool XLSUnaryMath(int32_t AId, double x, double& AResult);
+
 using TUserFunctionEvent = std::function<void(const std::string& AName, TXLSUserFuncData& AData)>;
 
 class TXLSFormulaEvaluator {
@@ -55,6 +59,10 @@ public:
     void DoFunction(int32_t AId, int32_t AArgCount);
     void DoFunction(const std::string& AName, int32_t AArgCount);
 
+    // The fast path for formulas of numbers and truth values is on by default; off, every
+    // formula runs on the general interpreter (for comparing the two).
+    void SetFastPath(bool AValue) { FFastPath = AValue; }
+
     TValueStack& Stack() { return FStack; }
     bool Volatile() const { return FVolatile; }
     void SetOnGDIValue(TQvGDIFormulaValueEvent AEvent) { FEvGDIValue = std::move(AEvent); }
@@ -62,6 +70,8 @@ public:
 
 private:
     void DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize, TXLSFormulaValue& AResult);
+    bool TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize, TXLSFormulaValue& AResult);
+    bool FastOperator(uint8_t ACode);
     void PushObjectValue(const uint8_t* APtgs);
     void Call(int32_t AId, int32_t AArgCount);
     bool CallInline(int32_t AId, int32_t AArgCount);
@@ -78,5 +88,6 @@ private:
     TUserFunctionEvent FUserFuncEvent;
     TValueStack FStack;
     bool FVolatile = false;
+    bool FFastPath = true;
     TQvGDIFormulaValueEvent FEvGDIValue;
 };

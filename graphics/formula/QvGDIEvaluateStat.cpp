@@ -99,55 +99,81 @@ long double SumSqDev(const TDynDoubleArray& v) {
 
 // ---- Sums, means, extremes -------------------------------------------------------------------
 
+namespace {
+
+// Running sum, count and extremes of the values a rule counts.
+struct TAggregate {
+    long double Sum = 0;
+    int Count = 0;
+    double Min = DBL_MAX, Max = -DBL_MAX;
+
+    void Add(double x) {
+        Sum += x;
+        ++Count;
+        if (x < Min) Min = x;
+        if (x > Max) Max = x;
+    }
+};
+
+} // namespace
+
+// Walks ACount arguments, last first, into AAgg; on an error pushes it and gives false.
+static bool Aggregate(TValueStack& AStack, int ACount, TValueStack::TCountRule ARule,
+                      TAggregate& AAgg) {
+    for (int i = 0; i < ACount; ++i) {
+        double x;
+        TXc12CellError err;
+        int r = AStack.CountValue(AStack.PopRes(), ARule, x, err);
+        if (r < 0) {
+            AStack.Push(err);
+            return false;
+        }
+        if (r > 0) AAgg.Add(x);
+    }
+    return true;
+}
+
 void TValueStack::DoSum(int AArgCount) {
-    TDynDoubleArray v;
-    if (!CollectArgs(AArgCount, crN, v)) return;
-    long double s = 0;
-    for (double x : v)
-        s += x;
-    Push(static_cast<double>(s));
+    TAggregate a;
+    if (Aggregate(*this, AArgCount, crN, a)) Push(static_cast<double>(a.Sum));
 }
 
 void TValueStack::DoAverage(int AArgCount) {
-    TDynDoubleArray v;
-    if (!CollectArgs(AArgCount, crN, v)) return;
-    if (v.empty())
+    TAggregate a;
+    if (!Aggregate(*this, AArgCount, crN, a)) return;
+    if (a.Count == 0)
         Push(errDiv0);
     else
-        Push(static_cast<double>(Mean(v)));
+        Push(static_cast<double>(a.Sum / a.Count));
 }
 
 void TValueStack::DoAveragea(int AArgCount) {
-    TDynDoubleArray v;
-    if (!CollectArgs(AArgCount, crA, v)) return;
-    if (v.empty())
+    TAggregate a;
+    if (!Aggregate(*this, AArgCount, crA, a)) return;
+    if (a.Count == 0)
         Push(errDiv0);
     else
-        Push(static_cast<double>(Mean(v)));
+        Push(static_cast<double>(a.Sum / a.Count));
 }
 
 void TValueStack::DoMin(int AArgCount) {
-    TDynDoubleArray v;
-    if (CollectArgs(AArgCount, crN, v))
-        Push(v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()));
+    TAggregate a;
+    if (Aggregate(*this, AArgCount, crN, a)) Push(a.Count ? a.Min : 0.0);
 }
 
 void TValueStack::DoMax(int AArgCount) {
-    TDynDoubleArray v;
-    if (CollectArgs(AArgCount, crN, v))
-        Push(v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()));
+    TAggregate a;
+    if (Aggregate(*this, AArgCount, crN, a)) Push(a.Count ? a.Max : 0.0);
 }
 
 void TValueStack::DoMina(int AArgCount) {
-    TDynDoubleArray v;
-    if (CollectArgs(AArgCount, crA, v))
-        Push(v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()));
+    TAggregate a;
+    if (Aggregate(*this, AArgCount, crA, a)) Push(a.Count ? a.Min : 0.0);
 }
 
 void TValueStack::DoMaxa(int AArgCount) {
-    TDynDoubleArray v;
-    if (CollectArgs(AArgCount, crA, v))
-        Push(v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()));
+    TAggregate a;
+    if (Aggregate(*this, AArgCount, crA, a)) Push(a.Count ? a.Max : 0.0);
 }
 
 void TValueStack::DoCount(int AArgCount) {

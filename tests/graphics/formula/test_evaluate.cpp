@@ -3,6 +3,7 @@
 #include "graphics/formula/QvGDIFormula.h"
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/formula/QvGDIFormulaTypes.h"
+#include "graphics/formula/QvGDITokenizer.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "platform/rtl/FormatSettings.h"
 
@@ -10,7 +11,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -480,6 +483,9 @@ TEST(FormulaEvaluate, EdgeCasesOfTheFunctions) {
         {"DDB(1000,100,5,6)", E("#NUM!")},
         {"VDB(1000,100,5,0,1)", N(400)},
         {"DB(1000,100,1,1)", E("#VALUE!")},
+        {"DB(1000000,100000,6,7,7)", N(15845.098473848343)},
+        {"DB(1000,1,2000000000,2000000000)", N(0)},
+        {"DATE(2020,-2147483647,1)", E("#NUM!")},
         {"ACCRINT(1,1,30,0.1,1000,3)", E("#NUM!")},
         {"ACCRINT(DATE(2023,1,1),1,DATE(2023,1,1)+73,0.1,1000,1,3)", N(20)},
         {"DATE(-1,1,1)", E("#NUM!")},
@@ -533,6 +539,52 @@ TEST(FormulaEvaluate, ByteCodeFaultsThrow) {
     EXPECT_EQ(message({}), "Empty stack");
     EXPECT_EQ(message({0x89, 1, 0}), "Invalid ptgs: 89");
     EXPECT_EQ(message({0x8A, 5, 0, 'a', 0}), "Invalid ptgs: 8A");
+}
+
+// The fast path for numbers and truth values gives what the general interpreter gives.
+TEST(FormulaEvaluate, FastPathAgreesWithTheInterpreter) {
+    const std::vector<std::string> atoms = {"1",   "2.5",  "0",     "-3",    "a.x",
+                                            "a.y", "TRUE", "FALSE", "1E308", "PI()"};
+    const std::vector<std::string> ops = {"+", "-", "*", "/", "^", "<", "<=", "=", ">=", ">", "<>"};
+    const std::vector<std::string> funcs = {"SQRT", "LN", "INT", "ABS", "SIN", "ACOS", "SIGN"};
+    const std::vector<std::string> funcs2 = {"MOD", "FMOD", "POWER",   "ATAN2", "MAX",
+                                             "MIN", "SUM",  "AVERAGE", "IF"};
+    std::mt19937 rng(7);
+    std::function<std::string(int)> gen = [&](int depth) -> std::string {
+        int k = depth > 3 ? 0 : static_cast<int>(rng() % 6);
+        switch (k) {
+        case 0:
+        case 1:
+            return atoms[rng() % atoms.size()];
+        case 2:
+            return "(" + gen(depth + 1) + ops[rng() % ops.size()] + gen(depth + 1) + ")";
+        case 3:
+            return funcs[rng() % funcs.size()] + "(" + gen(depth + 1) + ")";
+        case 4:
+            return "-" + gen(depth + 1) + (rng() % 2 ? "%" : "");
+        default:
+            return funcs2[rng() % funcs2.size()] + "(" + gen(depth + 1) + "," + gen(depth + 1) +
+                   ")";
+        }
+    };
+    TFormulaDoc fast, slow;
+    slow.Evaluator.SetFastPath(false);
+    for (TFormulaDoc* d : {&fast, &slow}) {
+        d->Values["a.x"] = 0.5;
+        d->Values["a.y"] = -2;
+    }
+    for (int n = 0; n < 3000; ++n) {
+        std::string text = gen(0);
+        TXLSFormulaValue a = fast.Eval(text), b = slow.Eval(text);
+        ASSERT_EQ(a.ValType, b.ValType) << text;
+        if (a.ValType == xfvtFloat) {
+            ASSERT_EQ(a.vFloat, b.vFloat) << text;
+        } else if (a.ValType == xfvtBoolean) {
+            ASSERT_EQ(a.vBool, b.vBool) << text;
+        } else if (a.ValType == xfvtError) {
+            ASSERT_EQ(a.vErr, b.vErr) << text;
+        }
+    }
 }
 
 TEST(FormulaEvaluate, StackGrowsInStepsAndKeepsItsCapacity) {
@@ -602,6 +654,7 @@ TEST(FormulaEvaluate, EveryFunctionLeavesExactlyOneValue) {
         {0x89, 0x40, 0x9C, 0, 0},             // 40000 (a date)
     };
     TXLSFormulaEvaluator ev(nullptr);
+    ev.SetFastPath(false); // the stack below the result is the general interpreter's
     for (const TXc12FuncData& f : Xc12Functions()) {
         int hi = std::min(f.Max, f.Min + 4);
         for (int n = std::max(0, f.Min - 1); n <= hi + 1; ++n) {
@@ -620,7 +673,9 @@ TEST(FormulaEvaluate, EveryFunctionLeavesExactlyOneValue) {
                     << f.Name << " with " << n;
                 ASSERT_EQ(ev.Stack().StackSize(), 0) << f.Name << " with " << n;
                 ASSERT_EQ(ev.Stack().Peek(0).vFloat, 785) << f.Name << " with " << n;
-                if (v.ValType == xfvtFloat) ASSERT_TRUE(std::isfinite(v.vFloat)) << f.Name;
+                if (v.ValType == xfvtFloat) {
+                    ASSERT_TRUE(std::isfinite(v.vFloat)) << f.Name;
+                }
             }
         }
     }
@@ -691,6 +746,16 @@ TEST(FormulaLocale, UserSettingsFromTheEnvironment) {
     f.FExpr = "1.5&\"\"";
     ASSERT_TRUE(QvGDICompileFormula(&errors, f, nullptr));
     EXPECT_EQ(ev.EvaluateStr(0, 0, 0, f.FPtgs.data(), f.FPtgsSz), "1,5");
+    // Outside strict mode the tokenizer reads the user's separators.
+    TXLSTokenizer tokenizer(&errors);
+    tokenizer.SetStrictMode(false);
+    tokenizer.SetFormula("SUM(1,5;2)");
+    auto tokens = tokenizer.Parse();
+    ASSERT_TRUE(tokens);
+    std::vector<std::string> lines;
+    tokens->Dump(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"[function] SUM", "[const num] 1.5", "[arg sep]",
+                                               "[const num] 2", "[)]"}));
 }
 
 TEST(FormulaEngine, RegisteredEngineCompilesAndEvaluates) {
