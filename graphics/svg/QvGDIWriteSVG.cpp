@@ -81,11 +81,6 @@ void TQvGDIWriteSVG::SaveToFile(const std::string& AFileName) {
     rtl::WriteFileAtomic(AFileName, stream.DataString());
 }
 
-void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
-    FStream = &AStream;
-    DoHeader();
-}
-
 // ---- Numbers and texts ---------------------------------------------------------------------
 
 std::string TQvGDIWriteSVG::NiceNumber(double AValue) const {
@@ -155,6 +150,7 @@ void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string A
 
 void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                              const TQvGDIValueString* AValue) {
+    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
     if (!AValue->Value().empty()) AddAttr(AAttrs, std::move(AName), AValue->Value());
 }
 
@@ -186,6 +182,12 @@ void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::str
                                   uint64_t AColor) {
     if (AColor == QvGDIColorNone) return;
     AddAttr(AAttrs, std::move(AName), ColorText(AColor));
+}
+
+void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                                  const TQvGDIValueColor* AColor) {
+    if (HasFormula(AColor)) return AddAttr(AAttrs, std::move(AName), FormulaText(AColor));
+    AddAttrColor(AAttrs, std::move(AName), AColor->Value());
 }
 
 // ---- Output --------------------------------------------------------------------------------
@@ -303,7 +305,7 @@ std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
 
 void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke) {
     if (AStroke.Color()->GetAssigned()) {
-        if (!AStroke.Gradient()) AddAttrColor(AAttrs, "stroke", AStroke.Color()->Value());
+        if (!AStroke.Gradient()) AddAttrColor(AAttrs, "stroke", AStroke.Color());
         AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
         AddAttr(AAttrs, "stroke-opacity", AStroke.Opacity(), 1.0);
         if (const TQvGDIStrokeLine* line = AStroke.Line()) {
@@ -418,7 +420,7 @@ void TQvGDIWriteSVG::DoGradientStops(int ALevel, const TQvGDIGradient& AGradient
     for (const auto& stop : AGradient.Stops()) {
         TQvGDIWriteSVGAttributeArray a;
         AddAttr(a, "offset", stop->Offset());
-        AddAttrColor(a, "stop-color", stop->Color()->Value());
+        AddAttrColor(a, "stop-color", stop->Color());
         AddAttr(a, "stop-opacity", stop->Opacity(), 1.0);
         WElement(ALevel, "stop", a);
     }

@@ -13,12 +13,22 @@ namespace rtl {
 class TStream;
 }
 
+class TQvGDIBitmap;
 class TQvGDIBrush;
+class TQvGDIFillObject;
+class TQvGDIGroupObject;
+class TQvGDIObject;
+class TQvGDIStrokeObject;
+class TQvGDISvgObject;
+class TQvGDITextBaseObject;
 class TQvGDIFont;
 class TQvGDIGradient;
 class TQvGDIGradientItem;
 class TQvGDIManager;
 class TQvGDIMouseEvents;
+class TQvGDIObjEffect;
+class TQvGDIObjEffectItem;
+class TQvGDIObjEffectLighting;
 class TQvGDIStroke;
 class TQvGDITransforms;
 class TQvGDIValue;
@@ -26,6 +36,12 @@ class TQvGDIValueColor;
 class TQvGDIValueInteger;
 class TQvGDIValueString;
 class TQvGDIValueZString;
+
+// Encodes a bitmap as BMP bytes for inline images. The graphics library has no image codecs of
+// its own; whoever links the Qt bitmap (the document view, the tools) registers one. Without it
+// images are written with their file name.
+using TQvGDIImageEncoder = std::string (*)(const TQvGDIBitmap& ABitmap);
+TQvGDIImageEncoder& QvGDIWriteSVGImageEncoder();
 
 // One attribute with its value already in text form (unescaped).
 struct TQvGDIWriteSVGAttribute {
@@ -88,6 +104,9 @@ public:
     // A keyword for the colours that have one, else "#rrggbb"; nothing for no colour.
     static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                              uint64_t AColor);
+    // The colour's formula as "=expr", else as the number form above.
+    static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValueColor* AColor);
     static std::string ColorText(uint64_t AColor);
 
     // ---- Element writers (one line each) ----
@@ -125,7 +144,52 @@ public:
 
     int Decimals() const { return FDecimals; }
 
+    // ---- The document walk ----
+    void DoRoot(const TQvGDISvgObject& ARoot);
+    void DoSVG(int ALevel, const TQvGDISvgObject& ASvg);
+    void DoGroup(int ALevel, const TQvGDIGroupObject& AGroup);
+    // The common attributes of AObject, then its kind's element one level deeper.
+    void DoObject(int ALevel, const TQvGDIObject& AObject);
+    // Writes the gradients of the objects of AGroup (depth first) into the definitions.
+    void DoCollectDefs(const TQvGDIGroupObject& AGroup);
+    static std::string DoPolyPoints(const TQvGDIWriteSVG& AWriter, const TQvGDIObject& AObject);
+
 private:
+    // Shapes, texts and the other kinds of the walk (QvGDIWriteSVGWalk.cpp).
+    void DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoText(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
+                const char* AElement);
+    void DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent);
+    void DoTextAttrs(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
+                     bool ASpan);
+    void DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoContainer(int ALevel, const TQvGDIGroupObject& AGroup);
+    void DoDefinitions(const TQvGDISvgObject& ARoot);
+    void DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup);
+    void DoCollectTextDefs(const TQvGDITextBaseObject& AText);
+    void DoCollectPaint(const TQvGDIObject& AObject);
+    // The attributes the reader takes from every object beyond id, local id and pivot.
+    void DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    // An element that is empty unless the object has a description or animations.
+    void DoAnimations(int ALevel, std::string_view AName, const TQvGDIObject& AObject,
+                      const TQvGDIWriteSVGAttributeArray& AAttrs);
+    void DoDescription(int ALevel, const TQvGDIObject& AObject);
+    void DoAnimationItems(int ALevel, const TQvGDIObject& AObject);
+    // The coordinate of point AIndex ("x"/"y" of the first point ...), by the generic adder.
+    // Filters (QvGDIWriteSVGFilters.cpp).
+    std::string FilterRef(const TQvGDIObject& AObject) const;
+    void DoFilters();
+    void DoCollectFilters(const TQvGDIGroupObject& AGroup);
+    void DoFilter(const TQvGDIObjEffect& AFilter);
+    void DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem);
+    void DoFilterRegion(TQvGDIWriteSVGAttributeArray& AAttrs,
+                        const TQvGDIObjEffectItem& AItem) const;
+    void DoFilterLight(int ALevel, const TQvGDIObjEffectLighting& ALight);
+    void AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject, int AIndex,
+                  const char* AXName, const char* AYName) const;
+
     void WStr(std::string_view AText);
     void WLine(int ALevel, std::string_view AText);
     static std::string Tag(std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs);
