@@ -274,17 +274,17 @@ void TValueStack::DoDB(int AArgCount) {
     }
     if (salvage == 0) salvage = 0.001;
     double rate = static_cast<double>(RoundToDecimal(1 - std::pow(salvage / cost, 1.0 / life), 3));
-    double total = 0, dep = 0;
-    for (int p = 1; p <= per; ++p) {
-        if (p == 1)
-            dep = rate * cost * month / 12;
-        else if (p == life + 1)
-            dep = rate * (cost - total) * (12 - month) / 12;
-        else
-            dep = rate * (cost - total);
-        total += dep;
-    }
-    Push(dep);
+    // The first period depreciates rate * cost for its months; every later one rate times what
+    // is left, which shrinks by (1 - rate) a period; the period after the life takes the rest of
+    // the last year's months.
+    double first = rate * cost * month / 12;
+    double left = cost - first;
+    if (per == 1)
+        Push(first);
+    else if (per <= life)
+        Push(rate * left * std::pow(1 - rate, per - 2));
+    else
+        Push(rate * left * std::pow(1 - rate, life - 1) * (12 - month) / 12);
 }
 
 // ---- Accrued interest ------------------------------------------------------------------------
@@ -347,7 +347,7 @@ void TValueStack::DoDate() {
     int32_t y, m, d;
     if (!PopResInt(d) || !PopResInt(m) || !PopResInt(y)) return;
     // Months and days outside their ranges roll over into neighbouring months and years.
-    int64_t months = int64_t(y) * 12 + (m - 1);
+    int64_t months = int64_t(y) * 12 + (int64_t(m) - 1);
     int64_t year = months >= 0 ? months / 12 : (months - 11) / 12;
     int month = static_cast<int>(months - year * 12) + 1;
     double first;

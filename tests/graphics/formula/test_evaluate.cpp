@@ -483,6 +483,9 @@ TEST(FormulaEvaluate, EdgeCasesOfTheFunctions) {
         {"DDB(1000,100,5,6)", E("#NUM!")},
         {"VDB(1000,100,5,0,1)", N(400)},
         {"DB(1000,100,1,1)", E("#VALUE!")},
+        {"DB(1000000,100000,6,7,7)", N(15845.098473848343)},
+        {"DB(1000,1,2000000000,2000000000)", N(0)},
+        {"DATE(2020,-2147483647,1)", E("#NUM!")},
         {"ACCRINT(1,1,30,0.1,1000,3)", E("#NUM!")},
         {"ACCRINT(DATE(2023,1,1),1,DATE(2023,1,1)+73,0.1,1000,1,3)", N(20)},
         {"DATE(-1,1,1)", E("#NUM!")},
@@ -574,12 +577,13 @@ TEST(FormulaEvaluate, FastPathAgreesWithTheInterpreter) {
         std::string text = gen(0);
         TXLSFormulaValue a = fast.Eval(text), b = slow.Eval(text);
         ASSERT_EQ(a.ValType, b.ValType) << text;
-        if (a.ValType == xfvtFloat)
+        if (a.ValType == xfvtFloat) {
             ASSERT_EQ(a.vFloat, b.vFloat) << text;
-        else if (a.ValType == xfvtBoolean)
+        } else if (a.ValType == xfvtBoolean) {
             ASSERT_EQ(a.vBool, b.vBool) << text;
-        else if (a.ValType == xfvtError)
+        } else if (a.ValType == xfvtError) {
             ASSERT_EQ(a.vErr, b.vErr) << text;
+        }
     }
 }
 
@@ -669,7 +673,9 @@ TEST(FormulaEvaluate, EveryFunctionLeavesExactlyOneValue) {
                     << f.Name << " with " << n;
                 ASSERT_EQ(ev.Stack().StackSize(), 0) << f.Name << " with " << n;
                 ASSERT_EQ(ev.Stack().Peek(0).vFloat, 785) << f.Name << " with " << n;
-                if (v.ValType == xfvtFloat) ASSERT_TRUE(std::isfinite(v.vFloat)) << f.Name;
+                if (v.ValType == xfvtFloat) {
+                    ASSERT_TRUE(std::isfinite(v.vFloat)) << f.Name;
+                }
             }
         }
     }
