@@ -16,6 +16,7 @@
 #include <cmath>
 #include <numeric>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -321,13 +322,13 @@ TQvFMXRowItemString* TQvFMXCustomListView::Add(std::string_view AText) {
     return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
 }
 
-TQvFMXRowItemString* TQvFMXCustomListView::Add(const std::vector<std::string>& ATexts, bool ABold) {
+TQvFMXRowItemString* TQvFMXCustomListView::Add(std::vector<std::string> ATexts, bool ABold) {
     auto row = std::make_unique<TQvFMXRowItemString>(this);
     row->FBold = ABold;
     if (!ATexts.empty()) {
-        row->SetText(ATexts[0]);
+        row->SetText(std::move(ATexts[0]));
         for (std::size_t i = 1; i < ATexts.size(); ++i)
-            row->SubItems().Add(ATexts[i]);
+            row->SubItems().Add(std::move(ATexts[i]));
     }
     return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
 }
@@ -499,24 +500,53 @@ void TQvFMXCustomListView::AfterFilter() {
     Repaint();
 }
 
-// Each text is turned into a collation key once, so the sort itself compares bytes.
+// Sort by ranks: every distinct text gets one collation key, the distinct texts are ordered
+// by key (equal keys share a rank), then the rows are placed by rank with a counting sort,
+// which keeps rows of equal rank in their order. Registers repeat texts a lot (cities, goods
+// types), so few keys are made.
 void TQvFMXCustomListView::SortRows(int AColumn, bool AAscending) {
     auto& items = FRows->FItems;
+    const std::size_t n = items.size();
+    std::vector<std::string> texts(n);
+    for (std::size_t i = 0; i < n; ++i)
+        texts[i] = items[i]->GetText(AColumn);
+
+    std::unordered_map<std::string_view, uint32_t> ids;
+    ids.reserve(n);
+    std::vector<uint32_t> rowId(n);
+    std::vector<uint32_t> firstRow; // a row holding each distinct text
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [it, fresh] = ids.try_emplace(texts[i], static_cast<uint32_t>(firstRow.size()));
+        if (fresh) firstRow.push_back(static_cast<uint32_t>(i));
+        rowId[i] = it->second;
+    }
+
     const QCollator collator = SwedishCollator();
     std::vector<QCollatorSortKey> keys;
-    keys.reserve(items.size());
-    for (const auto& row : items)
-        keys.push_back(collator.sortKey(QString::fromStdString(row->GetText(AColumn))));
-    std::vector<uint32_t> order(items.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const int c = keys[a].compare(keys[b]);
-        return AAscending ? c < 0 : c > 0;
-    });
-    std::vector<std::unique_ptr<TQvFMXRowItem>> sorted;
-    sorted.reserve(items.size());
-    for (uint32_t i : order)
-        sorted.push_back(std::move(items[i]));
+    keys.reserve(firstRow.size());
+    for (uint32_t row : firstRow)
+        keys.push_back(collator.sortKey(QString::fromStdString(texts[row])));
+    std::vector<uint32_t> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(),
+              [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<uint32_t> rank(keys.size());
+    uint32_t ranks = 0;
+    for (std::size_t k = 0; k < byKey.size(); ++k) {
+        if (k > 0 && keys[byKey[k]].compare(keys[byKey[k - 1]]) != 0) ++ranks;
+        rank[byKey[k]] = ranks;
+    }
+    if (!AAscending)
+        for (uint32_t& r : rank)
+            r = ranks - r;
+
+    std::vector<uint32_t> start(std::size_t(ranks) + 2, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[rank[rowId[i]] + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<std::unique_ptr<TQvFMXRowItem>> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[start[rank[rowId[i]]]++] = std::move(items[i]);
     items = std::move(sorted);
 
     FColumns->SetSorted(AColumn, AAscending);

@@ -240,8 +240,9 @@ public:
 
     // Appending rows. A new row sits below the last visible row with the current row height.
     TQvFMXRowItemString* Add(std::string_view AText);
-    // ATexts[0] is the row's text, the further texts its sub-items in order.
-    TQvFMXRowItemString* Add(const std::vector<std::string>& ATexts, bool ABold);
+    // ATexts[0] is the row's text, the further texts its sub-items in order. (The default for
+    // ABold makes Add({"a", "b"}) ambiguous instead of a text built from two pointers.)
+    TQvFMXRowItemString* Add(std::vector<std::string> ATexts, bool ABold = false);
     TQvFMXRowItemVirtual* Add(void* AData);
     TQvFMXRowItem* AddItem(std::unique_ptr<TQvFMXRowItem> ARow);
 
@@ -385,7 +386,8 @@ private:
     int FUpdateCount = 0;
 };
 
-// The list view as placed on windows: the same control with its switches as Qt properties.
+// The list view as placed on windows: the same control with its switches as Qt properties
+// (in a .ui file set them with stdset="0", as the setters are named SetRowHeight and so on).
 class TQvFMXListView : public TQvFMXCustomListView {
     Q_OBJECT
     Q_PROPERTY(float RowHeight READ RowHeight WRITE SetRowHeight)

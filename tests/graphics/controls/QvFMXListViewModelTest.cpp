@@ -127,6 +127,12 @@ TEST(ListViewRows, RowHeightAppliesToLaterRowsOnly) {
     EXPECT_EQ(first->Height(), 24.0f);
     EXPECT_EQ(second->Height(), 30.0f);
     EXPECT_EQ(second->Top(), 24.0f);
+
+    // Windows set the switches through their Qt properties.
+    EXPECT_TRUE(list.setProperty("RowHeight", 28.0));
+    EXPECT_TRUE(list.setProperty("ShowColumns", true));
+    EXPECT_EQ(list.RowHeight(), 28.0f);
+    EXPECT_TRUE(list.ShowColumns());
 }
 
 TEST(ListViewFilter, OneColumn) {

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -68,6 +69,7 @@ TEST(ListViewPaint, SelectedAndFocusedRowColours) {
     EXPECT_EQ(at(1), kSelected & 0xFFFFFF);
     EXPECT_EQ(at(2), kWhite & 0xFFFFFF);
     EXPECT_EQ(at(3), kFocused & 0xFFFFFF);
+    EXPECT_EQ(image.pixel(190, 2 * 24 + 23) & 0xFFFFFF, 0xA9A9A9u); // grid line
 
     // Several selected rows show the selected colour even when focused; one shows the focus.
     rows[3]->SetSelected(true);
@@ -85,7 +87,13 @@ TEST(ListViewPaint, TrailingCellsDrawAtTheRightAndBorderIsBlack) {
     list->Columns()[0]->SetAlignment(TQvFMXTextAlign::Trailing);
     list->Add({"WWWW", ""}, true);
     list->SetShowBorder(true);
+    std::vector<int> paintedColumns;
+    list->OnPaintCell = [&](TQvFMXCustomListView*, QPainter* ACanvas, int AColumn) {
+        EXPECT_NE(ACanvas, nullptr);
+        paintedColumns.push_back(AColumn);
+    };
     const QImage image = list->grab().toImage();
+    EXPECT_EQ(paintedColumns, (std::vector<int>{0, 1}));
     auto darkIn = [&](int x0, int x1) {
         for (int x = x0; x < x1; ++x)
             for (int y = 24; y < 44; ++y)
@@ -257,6 +265,16 @@ TEST(ListViewKeys, MoveFocusOverVisibleRowsAndScroll) {
     EXPECT_TRUE(list->KeyDown(Qt::Key_End, Qt::NoModifier));
     EXPECT_EQ(FocusedIndex(*list), 4);
     EXPECT_FALSE(list->KeyDown(Qt::Key_Left, Qt::NoModifier));
+
+    // Key events reach the same handling; other keys go on to the parent.
+    list->Filter("", 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.get(), &down);
+    EXPECT_TRUE(down.isAccepted());
+    EXPECT_EQ(FocusedIndex(*list), 5);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(list.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+// The bitmap wrapper on QImage.
+#include "graphics/foundation/qt/QvGDIBitmap.h"
+
+#include "graphics/foundation/QvGDIRawBMP.h"
+#include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/Streams.h"
+
+#include <QBuffer>
+
+void TQvGDIBitmap::Assign(const TQvGDIBitmap& ABMP) {
+    if (&ABMP == this) return;
+    FBitmap = ABMP.FBitmap;
+    FFilename = ABMP.FFilename;
+    FWidth = ABMP.FWidth;
+    FHeight = ABMP.FHeight;
+    FRawBMP.clear();
+}
+
+void TQvGDIBitmap::LoadFromFile(const std::string& AFilename) {
+    FFilename = AFilename;
+    rtl::TFileStream stream(AFilename, rtl::TFileStream::fmOpenRead);
+    LoadFromStream(stream, false);
+}
+
+void TQvGDIBitmap::LoadFromStream(rtl::TStream& AStream, bool ARaw) {
+    if (ARaw) {
+        TQvGDIRawBMP raw;
+        if (!QvGDIReadRawBMP(AStream, raw)) return;
+        FWidth = raw.Width;
+        FHeight = raw.Height;
+        FRawBMP = std::move(raw.Rows);
+        return;
+    }
+    const int64_t rest = AStream.Size() - AStream.Position();
+    QByteArray bytes(static_cast<qsizetype>(rest > 0 ? rest : 0), Qt::Uninitialized);
+    const size_t got = AStream.Read(bytes.data(), static_cast<size_t>(bytes.size()));
+    bytes.truncate(static_cast<qsizetype>(got));
+    QImage image;
+    if (!image.loadFromData(bytes)) throw QvGDIException("Error loading image");
+    FBitmap = std::move(image);
+}
+
+void TQvGDIBitmap::SaveToStream(rtl::TStream& AStream, TQvGDIImageType AType) const {
+    static const char* const CFormats[] = {nullptr, "BMP", "PNG", "ICO", "JPG", "TIFF", "GIF"};
+    const char* format = CFormats[AType];
+    if (!format) return;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!FBitmap.save(&buffer, format)) throw QvGDIException("Error saving image");
+    AStream.WriteBuffer(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+int32_t TQvGDIBitmap::Width() const {
+    return FRawBMP.empty() ? FBitmap.width() : FWidth;
+}
+
+int32_t TQvGDIBitmap::Height() const {
+    return FRawBMP.empty() ? FBitmap.height() : FHeight;
+}
