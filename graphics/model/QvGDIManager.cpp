@@ -34,6 +34,7 @@ TQvGDIManager::~TQvGDIManager() {
     FDestroying = true;
     BeginUpdate(); // never closed: nothing is evaluated or repainted while tearing down
     DetachCompileList();
+    FCommands.clear();
     FRootSVG->ClearItems();
     FDefs.reset();
     FMarkers.reset();
@@ -61,6 +62,7 @@ void TQvGDIManager::Clear() {
     FSymbols->ClearItems();
     FRootSVG->ClearAll();
     FClipPaths->ClearItems();
+    FCommands.clear();
     DetachCompileList();
     FUncompiled = 0;
     FEffects->Clear();
@@ -523,4 +525,9 @@ void TQvGDIManager::InkscapeOffset(double& AX, double& AY) const {
     if (t->Type() != qgmtTranslate) return;
     AX = static_cast<TQvGDITransformTranslate*>(t)->X()->GetAsFloat();
     AY = static_cast<TQvGDITransformTranslate*>(t)->Y()->GetAsFloat();
+}
+
+void TQvGDIManager::ExecuteCommands() {
+    for (const auto& command : FCommands)
+        command->Execute();
 }
