@@ -23,72 +23,6 @@ bool Finite(double v) {
     return std::isfinite(v);
 }
 
-// One-argument maths functions of the fast path; false for another id.
-bool Unary(int32_t AId, double x, double& r) {
-    switch (AId) {
-    case 15:
-        r = std::sin(x);
-        break;
-    case 16:
-        r = std::cos(x);
-        break;
-    case 17:
-        r = std::tan(x);
-        break;
-    case 18:
-        r = std::atan(x);
-        break;
-    case 20:
-        r = std::sqrt(x);
-        break;
-    case 21:
-        r = std::exp(x);
-        break;
-    case 22:
-        r = std::log(x);
-        break;
-    case 23:
-        r = std::log10(x);
-        break;
-    case 24:
-        r = std::fabs(x);
-        break;
-    case 25:
-        r = std::floor(x);
-        break;
-    case 26:
-        r = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
-        break;
-    case 98:
-        r = std::asin(x);
-        break;
-    case 99:
-        r = std::acos(x);
-        break;
-    case 229:
-        r = std::sinh(x);
-        break;
-    case 230:
-        r = std::cosh(x);
-        break;
-    case 231:
-        r = std::tanh(x);
-        break;
-    case 232:
-        r = std::asinh(x);
-        break;
-    case 233:
-        r = std::acosh(x);
-        break;
-    case 234:
-        r = std::atanh(x);
-        break;
-    default:
-        return false;
-    }
-    return true;
-}
-
 class TFastStack {
 public:
     bool Push(double v, bool b = false) {
@@ -156,7 +90,7 @@ bool FastCall(TFastStack& s, int32_t AId, int n) {
         break;
     }
     default:
-        if (n != 1 || !Unary(AId, s.At(0).V, r)) return false;
+        if (n != 1 || !XLSUnaryMath(AId, s.At(0).V, r)) return false;
     }
     if (!Finite(r)) return false;
     s.Drop(n);

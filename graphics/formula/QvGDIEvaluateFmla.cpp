@@ -77,6 +77,74 @@ std::mt19937& Random() {
 
 } // namespace
 
+bool XLSUnaryMath(int32_t AId, double x, double& r) {
+    switch (AId) {
+    case 15:
+        r = std::sin(x);
+        break;
+    case 16:
+        r = std::cos(x);
+        break;
+    case 17:
+        r = std::tan(x);
+        break;
+    case 18:
+        r = std::atan(x);
+        break;
+    case 20:
+        r = std::sqrt(x);
+        break;
+    case 21:
+        r = std::exp(x);
+        break;
+    case 22:
+        r = std::log(x);
+        break;
+    case 23:
+        r = std::log10(x);
+        break;
+    case 24:
+        r = std::fabs(x);
+        break;
+    case 25:
+        r = std::floor(x);
+        break;
+    case 26:
+        r = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+        break;
+    case 98:
+        r = std::asin(x);
+        break;
+    case 99:
+        r = std::acos(x);
+        break;
+    case 229:
+        r = std::sinh(x);
+        break;
+    case 230:
+        r = std::cosh(x);
+        break;
+    case 231:
+        r = std::tanh(x);
+        break;
+    case 232:
+        r = std::asinh(x);
+        break;
+    case 233:
+        r = std::acosh(x);
+        break;
+    case 234:
+        r = std::atanh(x);
+        break;
+    case 279: // EVEN: away from zero to an even whole number
+        r = x >= 0 ? 2 * std::ceil(x / 2) : 2 * std::floor(x / 2);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
 // ---- TXLSUserFuncData ------------------------------------------------------------------------
 
 const TXLSFormulaValue& TXLSUserFuncData::Item(int AIndex) const {
@@ -390,46 +458,17 @@ bool TXLSFormulaEvaluator::CallInline(int32_t AId, int32_t AArgCount) {
 
 bool TXLSFormulaEvaluator::CallMath(int32_t AId) {
     TValueStack& s = FStack;
-    double x, y;
-    auto unary = [&](double (*f)(double)) {
-        if (s.PopResFloat(x)) s.Push(f(x));
-    };
+    double x, y, r;
+    if (XLSUnaryMath(AId, 0, r)) {
+        if (s.PopResFloat(x)) {
+            XLSUnaryMath(AId, x, r);
+            s.Push(r);
+        }
+        return true;
+    }
     switch (AId) {
-    case 15:
-        unary([](double v) { return std::sin(v); });
-        break;
-    case 16:
-        unary([](double v) { return std::cos(v); });
-        break;
-    case 17:
-        unary([](double v) { return std::tan(v); });
-        break;
-    case 18:
-        unary([](double v) { return std::atan(v); });
-        break;
     case 19:
         s.Push(std::numbers::pi);
-        break;
-    case 20:
-        unary([](double v) { return std::sqrt(v); });
-        break;
-    case 21:
-        unary([](double v) { return std::exp(v); });
-        break;
-    case 22:
-        unary([](double v) { return std::log(v); });
-        break;
-    case 23:
-        unary([](double v) { return std::log10(v); });
-        break;
-    case 24:
-        unary([](double v) { return std::fabs(v); });
-        break;
-    case 25:
-        unary([](double v) { return std::floor(v); });
-        break;
-    case 26:
-        unary([](double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); });
         break;
     case 27:
         DoRound();
@@ -460,33 +499,6 @@ bool TXLSFormulaEvaluator::CallMath(int32_t AId) {
             s.Push(errDiv0);
         else
             s.Push(std::atan2(y, x));
-        break;
-    case 98:
-        unary([](double v) { return std::asin(v); });
-        break;
-    case 99:
-        unary([](double v) { return std::acos(v); });
-        break;
-    case 229:
-        unary([](double v) { return std::sinh(v); });
-        break;
-    case 230:
-        unary([](double v) { return std::cosh(v); });
-        break;
-    case 231:
-        unary([](double v) { return std::tanh(v); });
-        break;
-    case 232:
-        unary([](double v) { return std::asinh(v); });
-        break;
-    case 233:
-        unary([](double v) { return std::acosh(v); });
-        break;
-    case 234:
-        unary([](double v) { return std::atanh(v); });
-        break;
-    case 279:
-        unary([](double v) { return v >= 0 ? 2 * std::ceil(v / 2) : 2 * std::floor(v / 2); });
         break;
     default:
         return false;

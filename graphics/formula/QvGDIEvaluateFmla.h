@@ -33,6 +33,10 @@ private:
     const TXLSFormulaValue& Item(int AIndex) const;
 };
 
+// The one-argument maths functions by id (SIN, COS, TAN, ATAN, SQRT, EXP, LN, LOG10, ABS, INT,
+// SIGN, ASIN, ACOS, the hyperbolic ones, EVEN): false for another id.
+bool XLSUnaryMath(int32_t AId, double x, double& AResult);
+
 using TUserFunctionEvent = std::function<void(const std::string& AName, TXLSUserFuncData& AData)>;
 
 class TXLSFormulaEvaluator {

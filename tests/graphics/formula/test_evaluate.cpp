@@ -577,12 +577,13 @@ TEST(FormulaEvaluate, FastPathAgreesWithTheInterpreter) {
         std::string text = gen(0);
         TXLSFormulaValue a = fast.Eval(text), b = slow.Eval(text);
         ASSERT_EQ(a.ValType, b.ValType) << text;
-        if (a.ValType == xfvtFloat)
+        if (a.ValType == xfvtFloat) {
             ASSERT_EQ(a.vFloat, b.vFloat) << text;
-        else if (a.ValType == xfvtBoolean)
+        } else if (a.ValType == xfvtBoolean) {
             ASSERT_EQ(a.vBool, b.vBool) << text;
-        else if (a.ValType == xfvtError)
+        } else if (a.ValType == xfvtError) {
             ASSERT_EQ(a.vErr, b.vErr) << text;
+        }
     }
 }
 
@@ -672,7 +673,9 @@ TEST(FormulaEvaluate, EveryFunctionLeavesExactlyOneValue) {
                     << f.Name << " with " << n;
                 ASSERT_EQ(ev.Stack().StackSize(), 0) << f.Name << " with " << n;
                 ASSERT_EQ(ev.Stack().Peek(0).vFloat, 785) << f.Name << " with " << n;
-                if (v.ValType == xfvtFloat) ASSERT_TRUE(std::isfinite(v.vFloat)) << f.Name;
+                if (v.ValType == xfvtFloat) {
+                    ASSERT_TRUE(std::isfinite(v.vFloat)) << f.Name;
+                }
             }
         }
     }
