@@ -34,6 +34,7 @@ TQvGDIManager::~TQvGDIManager() {
     FDestroying = true;
     BeginUpdate(); // never closed: nothing is evaluated or repainted while tearing down
     DetachCompileList();
+    FCommands.clear();
     FRootSVG->ClearItems();
     FDefs.reset();
     FMarkers.reset();
@@ -61,6 +62,7 @@ void TQvGDIManager::Clear() {
     FSymbols->ClearItems();
     FRootSVG->ClearAll();
     FClipPaths->ClearItems();
+    FCommands.clear();
     DetachCompileList();
     FUncompiled = 0;
     FEffects->Clear();
@@ -164,7 +166,9 @@ void TQvGDIManager::Evaluate() {
                 static_cast<uint64_t>(QvGDIRoundEven(*result)));
             break;
         default:
-            throw QvGDIException("__TODO__");
+            // A kind without a number form (a Boolean, a path, ...) keeps its content: one such
+            // formula must not stop the others or the loading of a drawing.
+            break;
         }
     }
 }
@@ -523,4 +527,9 @@ void TQvGDIManager::InkscapeOffset(double& AX, double& AY) const {
     if (t->Type() != qgmtTranslate) return;
     AX = static_cast<TQvGDITransformTranslate*>(t)->X()->GetAsFloat();
     AY = static_cast<TQvGDITransformTranslate*>(t)->Y()->GetAsFloat();
+}
+
+void TQvGDIManager::ExecuteCommands() {
+    for (const auto& command : FCommands)
+        command->Execute();
 }

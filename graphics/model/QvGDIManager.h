@@ -15,6 +15,7 @@
 #include <vector>
 
 class TQvGDIGroupObject;
+class TQvGDIObjCommand;
 class TQvGDIObjEffects;
 class TQvGDIObject;
 class TQvGDIPath;
@@ -140,6 +141,9 @@ public:
     void ApplyTransforms();
     void ApplyLayout();
     void InkscapeOffset(double& AX, double& AY) const;
+    // Runs Execute on every command object in order.
+    void ExecuteCommands();
+    std::vector<std::unique_ptr<TQvGDIObjCommand>>& Commands() { return FCommands; }
 
     TQvGDIErrorManager& Errors() { return FErrors; }
     TQvGDISvgObject* RootSVG() const { return FRootSVG.get(); }
@@ -185,6 +189,7 @@ private:
     TQvGDINameDictionary<TQvGDISubObject*> FSubObjSearch;
     std::unique_ptr<TQvGDIGroupObject> FDefs, FMarkers, FSymbols, FClipPaths;
     std::unique_ptr<TQvGDIObjEffects> FEffects;
+    std::vector<std::unique_ptr<TQvGDIObjCommand>> FCommands; // owned; nothing here adds one
     std::vector<TQvGDIValue*> FToCompile; // not owned; values leave it when freed
     int32_t FUncompiled = 0;
     std::unique_ptr<TQvGDIFormulaEngine> FEvaluate;
