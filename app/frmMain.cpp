@@ -8,6 +8,11 @@
 #include "app/MyIniFile.h"
 #include "app/Nummerserie.h"
 #include "app/SysVar.h"
+#include "app/frmAddresses.h"
+#include "app/frmItems.h"
+#include "app/frmLabels.h"
+#include "app/frmReceivers.h"
+#include "app/frmSenders.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
@@ -242,6 +247,14 @@ void TfrmMain::ConnectActions() {
         FillSaved(FCurrDoc->Type_());
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+    // Registers: each window is created on demand and shown modally.
+    gui::ConnectAction(ui->acFileAddresses, this,
+                       [this] { TfrmAddresses(*FDM1, this).Execute(false); });
+    gui::ConnectAction(ui->acFileReceivers, this, [this] { TfrmReceivers(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileGoods, this, [this] { TfrmItems(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileSenders, this, [this] { TfrmSenders(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileLabelSheets, this, [this] { TfrmLabels(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileMail, this, [this] { TfrmMail(*FDM1, this).Execute(); });
 
     // Clicking the "Nytt" entry itself (not one of its kinds) starts a new document.
     ui->mnuDocument->installEventFilter(this);
