@@ -308,8 +308,9 @@ void TfrmMain::ShowDoc(TZorvDoc* doc) {
     FillSaved(kind);
     FillTemplates(kind);
     FCurrDoc->Show();
-    if (!FDefTempates[kind].empty())
-        FCurrDoc->LoadFromFile(FCurrDoc->Path() + FDefTempates[kind] + kTemplateExt, false);
+    // The stored name comes from a settings file: only its file-name part is used.
+    const std::string name = fs::path(FDefTempates[kind]).filename().string();
+    if (!name.empty()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name + kTemplateExt, false);
 }
 
 void TfrmMain::FillTemplates(TZorvDocType kind) {

@@ -252,7 +252,8 @@ TEST(MainWindow, LastKindDecidesWhichDocumentStarts) {
 
 TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
     TTempHome home;
-    WriteText(home.DataFolder() + "SysVar.ini", "[Doc]\nLast=2\n[DefTemplate]\nCMR=Alfa\n");
+    WriteText(home.DataFolder() + "SysVar.ini",
+              "[Doc]\nLast=2\n[DefTemplate]\nCMR=Alfa\nWaybill=../../Beta\n");
     WriteText(home.DataFolder() + "CMR/Alfa.tpl", "x");
     TDocs docs;
     TfrmMain w(docs.Factory());
@@ -272,7 +273,9 @@ TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
 
     docs.Log.clear();
     w.findChild<QAction*>("acDocNewWaybill")->trigger();
-    EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Hide", "Zorvand Show"}));
+    EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Hide", "Zorvand Show",
+                                                  "Zorvand Load " + home.DataFolder() +
+                                                      "Zorvand/Beta.tpl rw"}));
     w.findChild<QAction*>("acDocNew")->trigger();
     EXPECT_EQ(docs.Log.back(), "Zorvand NewDoc");
 
