@@ -1,0 +1,173 @@
+// The element walk of the drawing reader and the classification of attributes.
+#include "graphics/svg/vrkSVG.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+template <class T> using TNameMap = std::unordered_map<std::string_view, T>;
+
+// Built once from the name lists; never changed afterwards.
+const TNameMap<TSVGObjectType>& Elements() {
+    static const TNameMap<TSVGObjectType> map = [] {
+        TNameMap<TSVGObjectType> m;
+        for (int i = 0; i < kSVGObjectTypeCount; ++i) {
+            if (*SVGObjectTypeNames[i]) m.emplace(SVGObjectTypeNames[i], TSVGObjectType(i));
+        }
+        return m;
+    }();
+    return map;
+}
+
+const TNameMap<TSVGAttributeType>& Attributes() {
+    static const TNameMap<TSVGAttributeType> map = [] {
+        TNameMap<TSVGAttributeType> m;
+        for (int i = 0; i < kSVGAttributeTypeCount; ++i) {
+            if (*SVGAttributeTypeNames[i])
+                m.emplace(SVGAttributeTypeNames[i], TSVGAttributeType(i));
+        }
+        m.emplace("specularConstant", satConstant);
+        return m;
+    }();
+    return map;
+}
+
+} // namespace
+
+// ---- TSVGObject ----
+
+void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
+    FAttrStyle.clear();
+    FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
+    std::size_t i = 0;
+    for (const auto& attr : AAttributes) {
+        TSVGAttributeType kind;
+        if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
+            FAttributes[i] = kind;
+            FOwner->FAttributesValue[kind] = attr->Value();
+        } else if (attr->Name == "style") {
+            DoStyle(attr->Value());
+        }
+        ++i;
+    }
+    FAttributes.insert(FAttributes.end(), FAttrStyle.begin(), FAttrStyle.end());
+}
+
+void TSVGObject::DoStyle(std::string_view AStyle) {
+    while (!AStyle.empty()) {
+        std::size_t semi = AStyle.find(';');
+        std::string_view item = AStyle.substr(0, semi);
+        AStyle = semi == std::string_view::npos ? std::string_view() : AStyle.substr(semi + 1);
+        std::size_t colon = item.find(':');
+        std::string_view name = Trim(item.substr(0, colon));
+        std::string_view value =
+            colon == std::string_view::npos ? std::string_view() : Trim(item.substr(colon + 1));
+        TSVGAttributeType kind;
+        if (!TVRKDocSVG::FindAttribute(name, kind)) continue;
+        FAttrStyle.push_back(kind);
+        FOwner->FAttributesValue[kind] = value;
+    }
+}
+
+const std::string& TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
+    return FOwner->FAttributesValue[AAttr];
+}
+
+void TSVGObject::Clear() {
+    for (TSVGAttributeType kind : FAttributes)
+        FOwner->FAttributesValue[kind].clear();
+}
+
+// ---- TVRKDocSVG ----
+
+bool TVRKDocSVG::FindElement(std::string_view AName, TSVGObjectType& AType) {
+    auto it = Elements().find(AName);
+    if (it == Elements().end()) return false;
+    AType = it->second;
+    return true;
+}
+
+bool TVRKDocSVG::FindAttribute(std::string_view AName, TSVGAttributeType& AType) {
+    auto it = Attributes().find(AName);
+    if (it == Attributes().end()) return false;
+    AType = it->second;
+    return true;
+}
+
+void TVRKDocSVG::HandleBeginObject(TQvXmlNode*, TSVGObject*) {}
+void TVRKDocSVG::HandleEndObject(TQvXmlNode*, TSVGObject*) {}
+void TVRKDocSVG::HandleText(const std::string&) {}
+void TVRKDocSVG::HandleCSS(const std::string&) {}
+
+void TVRKDocSVG::LoadFromFile(const std::string& AFileName) {
+    FXML.LoadFromFile(AFileName, 4096);
+    Walk();
+}
+
+void TVRKDocSVG::LoadFromStream(std::istream& AStream) {
+    FXML.LoadFromStream(AStream);
+    Walk();
+}
+
+void TVRKDocSVG::LoadFromBytes(std::string_view ABytes) {
+    FXML.LoadFromBytes(ABytes);
+    Walk();
+}
+
+void TVRKDocSVG::Walk() {
+    auto reset = [this] {
+        FObjStack.clear();
+        for (std::string& slot : FAttributesValue)
+            slot.clear();
+    };
+    reset();
+    try {
+        DoNodes(FXML.ChildNodes());
+    } catch (...) { // a handler gave up: leave no pointers to freed elements behind
+        reset();
+        throw;
+    }
+}
+
+void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes) {
+    for (const auto& node : ANodes) {
+        // Only elements take part; instructions, comments and text have no kind here.
+        TSVGObjectType type;
+        if (node->NodeType == ntElement && FindElement(node->Name, type))
+            DoElement(node.get(), type);
+    }
+}
+
+void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
+    if (AType == sotStyle) {
+        // The sheet is the element's own text and the content of its text and CDATA children,
+        // so a sheet wrapped in a CDATA section is read too.
+        std::string css = ANode->Text;
+        for (const auto& child : ANode->ChildNodes) {
+            if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
+        }
+        HandleCSS(css);
+        DoNodes(ANode->ChildNodes);
+        return;
+    }
+    auto object = std::make_unique<TSVGObject>(this);
+    object->FType = AType;
+    object->AssignAttributes(ANode->AttributeList);
+    object->FRawText = ANode->Text;
+    object->FText = FXML.PreserveWhitespace() ? ANode->Text : std::string(Trim(ANode->Text));
+    HandleBeginObject(ANode, object.get());
+    FObjStack.push_back(object.get());
+    object->Clear();
+    DoNodes(ANode->ChildNodes);
+    FObjStack.pop_back();
+    HandleEndObject(ANode, object.get());
+}

@@ -1,0 +1,88 @@
+// The base of the drawing reader: loads a drawing into the reduced XML model, walks its
+// elements depth first and hands every element of the dialect, classified by kind and with
+// its attribute values sorted into slots, to four handlers. Unknown elements are skipped
+// together with everything inside them.
+#pragma once
+
+#include "graphics/svg/QvGDISVGTypes.h"
+#include "graphics/svg/QvXmlDoc.h"
+
+#include <array>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TVRKDocSVG;
+
+// One element during the walk. It holds no attribute values: they live in its document's
+// slots, readable through AttributeValue only while the element's begin handler runs.
+class TSVGObject {
+public:
+    explicit TSVGObject(TVRKDocSVG* AOwner) : FOwner(AOwner) {}
+
+    TSVGObjectType Type_() const { return FType; }
+    const std::string& RawText() const { return FRawText; } // the element's text as read
+    const std::string& Text() const { return FText; }       // trimmed unless white space is kept
+    // One kind per attribute in document order (satUnknown for unknown names and "style"),
+    // followed by the kinds named in the "style" attribute.
+    const std::vector<TSVGAttributeType>& Attributes() const { return FAttributes; }
+    const std::vector<TSVGAttributeType>& AttrStyle() const { return FAttrStyle; }
+
+    // Classifies the attributes and fills the owner's slots; the last writer of a kind wins.
+    void AssignAttributes(const TQvXmlAttributeList& AAttributes);
+    // Splits "name: value; ..." into kinds and slot values; unknown names are ignored.
+    void DoStyle(std::string_view AStyle);
+    const std::string& AttributeValue(TSVGAttributeType AAttr) const;
+    bool HasAttribute(TSVGAttributeType AAttr) const { return !AttributeValue(AAttr).empty(); }
+    // Empties the owner's slots of every kind this element filled.
+    void Clear();
+
+private:
+    friend class TVRKDocSVG;
+    TVRKDocSVG* FOwner; // not owned
+    TSVGObjectType FType = sotNone;
+    std::string FRawText;
+    std::string FText;
+    std::vector<TSVGAttributeType> FAttributes;
+    std::vector<TSVGAttributeType> FAttrStyle;
+};
+
+class TVRKDocSVG {
+public:
+    TVRKDocSVG() = default;
+    virtual ~TVRKDocSVG() = default;
+    TVRKDocSVG(const TVRKDocSVG&) = delete;
+    TVRKDocSVG& operator=(const TVRKDocSVG&) = delete;
+
+    // Load the drawing and walk it. Errors of reading (EXmlParseError, rtl::Exception for a
+    // file) pass to the caller; no handler runs then.
+    void LoadFromFile(const std::string& AFileName);
+    void LoadFromStream(std::istream& AStream);
+    void LoadFromBytes(std::string_view ABytes);
+
+    // Exact, case-sensitive look-ups of the dialect's names.
+    static bool FindElement(std::string_view AName, TSVGObjectType& AType);
+    static bool FindAttribute(std::string_view AName, TSVGAttributeType& AType);
+
+    const std::vector<TSVGObject*>& ObjStack() const { return FObjStack; } // innermost last
+    TQvXmlDoc& XML() { return FXML; }
+
+protected:
+    // The handlers; the base class does nothing.
+    virtual void HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject);
+    virtual void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject);
+    virtual void HandleText(const std::string& AText);
+    virtual void HandleCSS(const std::string& AText);
+
+    void DoNodes(const TQvXmlNodeList& ANodes);
+
+private:
+    friend class TSVGObject;
+    void Walk();
+    void DoElement(TQvXmlNode* ANode, TSVGObjectType AType);
+
+    TQvXmlDoc FXML;
+    std::array<std::string, kSVGAttributeTypeCount> FAttributesValue; // one slot per kind
+    std::vector<TSVGObject*> FObjStack; // the open elements; the walk owns them
+};

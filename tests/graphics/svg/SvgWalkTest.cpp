@@ -1,0 +1,141 @@
+// The dialect's vocabulary and the element walk of the drawing reader.
+#include "graphics/svg/vrkSVG.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the handler calls, with the values asked in the begin handler.
+class TRecorder : public TVRKDocSVG {
+public:
+    std::vector<std::string> Calls;
+    std::vector<TSVGAttributeType> Ask; // kinds whose values a begin call records
+
+protected:
+    void HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) override {
+        std::string s = "begin " + ANode->Name;
+        for (TSVGAttributeType a : Ask) {
+            if (AObject->HasAttribute(a))
+                s += " " + std::string(SVGAttributeTypeNames[a]) + "=" + AObject->AttributeValue(a);
+        }
+        if (!AObject->Text().empty()) s += " [" + AObject->RawText() + "|" + AObject->Text() + "]";
+        Calls.push_back(s);
+    }
+    void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject) override {
+        std::string s = "end " + ANode->Name;
+        for (TSVGAttributeType a : Ask) {
+            if (AObject->HasAttribute(a)) s += " still " + AObject->AttributeValue(a);
+        }
+        Calls.push_back(s);
+    }
+    void HandleCSS(const std::string& AText) override { Calls.push_back("css " + AText); }
+};
+
+std::vector<std::string> Walk(const std::string& ASvg, std::vector<TSVGAttributeType> AAsk = {}) {
+    TRecorder r;
+    r.Ask = std::move(AAsk);
+    r.LoadFromBytes(ASvg);
+    EXPECT_TRUE(r.ObjStack().empty());
+    return r.Calls;
+}
+
+using Calls = std::vector<std::string>;
+
+} // namespace
+
+TEST(SvgVocabulary, NameTables) {
+    int elements = 0, attributes = 0;
+    for (const char* n : SVGObjectTypeNames)
+        elements += *n != 0;
+    for (const char* n : SVGAttributeTypeNames)
+        attributes += *n != 0;
+    EXPECT_EQ(elements, 94);
+    EXPECT_EQ(attributes + 1, 196); // "specularConstant" shares satConstant
+    EXPECT_EQ(kSVGObjectTypeCount, 97);
+    EXPECT_EQ(kSVGAttributeTypeCount, 199);
+    EXPECT_EQ(int(satColor), 120);
+    EXPECT_EQ(int(sotQvArc), 63);
+    struct Case {
+        const char* name;
+        int kind; // -1: unknown
+    } cases[] = {{"diffuseConstant", satConstant},
+                 {"specularConstant", satConstant},
+                 {"xlink:href", 113},
+                 {"href", 43},
+                 {"xml:space", -1},
+                 {"style", -1},
+                 {"alignmentBaseline", 2},
+                 {"keySplines", 148},
+                 {"inkscape:groupmode", 164},
+                 {"qv:enabled", 197}};
+    for (const Case& c : cases) {
+        TSVGAttributeType t;
+        bool found = TVRKDocSVG::FindAttribute(c.name, t);
+        EXPECT_EQ(found ? int(t) : -1, c.kind) << c.name;
+    }
+    TSVGObjectType e;
+    EXPECT_TRUE(TVRKDocSVG::FindElement("qv:ClipRect", e));
+    EXPECT_EQ(e, sotQvClipRect);
+    EXPECT_FALSE(TVRKDocSVG::FindElement("qv:clipRect", e));
+    EXPECT_FALSE(TVRKDocSVG::FindElement("Rect", e));
+    EXPECT_TRUE(TVRKDocSVG::FindElement("feBlend", e));
+    EXPECT_EQ(e, setFeBlend);
+}
+
+TEST(SvgWalk, OrderOfHandlers) {
+    EXPECT_EQ(
+        Walk("<svg><g><rect/></g><style>p{}</style></svg>"),
+        (Calls{"begin svg", "begin g", "begin rect", "end rect", "end g", "css p{}", "end svg"}));
+}
+
+TEST(SvgWalk, UnknownElementsAreSkippedWithTheirContent) {
+    const char* svg = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg>\n"
+                      "<svg xmlns:x=\"http://q\"><metadata><rect/><g/></metadata>"
+                      "<foreignObject><g><rect/></g></foreignObject><Rect><rect/></Rect>"
+                      "<x:control/><!-- c --><g>text<rect/><?rect a?></g>"
+                      "<style><![CDATA[rect{fill:red}]]></style></svg>";
+    EXPECT_EQ(Walk(svg), (Calls{"begin svg", "begin g [text|text]", "begin rect", "end rect",
+                                "end g", "css rect{fill:red}", "end svg"}));
+}
+
+TEST(SvgWalk, AttributeSlotsAndStyleSplit) {
+    std::vector<TSVGAttributeType> ask{satFill, satStroke, satX};
+    EXPECT_EQ(Walk("<rect fill='red' style='fill:blue'/>", ask),
+              (Calls{"begin rect fill=blue", "end rect"}));
+    EXPECT_EQ(Walk("<rect style='fill:blue' fill='red'/>", ask),
+              (Calls{"begin rect fill=red", "end rect"}));
+    EXPECT_EQ(Walk("<rect style='fill:blue;;stroke : red ;' x=''/>", ask),
+              (Calls{"begin rect fill=blue stroke=red", "end rect"}));
+    EXPECT_EQ(Walk("<rect fill='red' style='foo:1'/>", ask),
+              (Calls{"begin rect fill=red", "end rect"}));
+    EXPECT_EQ(Walk("<rect fill='red' style='fill'/>", ask), (Calls{"begin rect", "end rect"}));
+    // A child's begin sees only its own values; the parent's slots are empty by then.
+    EXPECT_EQ(Walk("<g fill='red'><rect x='1'/></g>", ask),
+              (Calls{"begin g fill=red", "begin rect x=1", "end rect", "end g"}));
+}
+
+TEST(SvgWalk, AttributeKindsInDocumentOrderThenStyle) {
+    class TKinds : public TVRKDocSVG {
+    public:
+        std::vector<TSVGAttributeType> Kinds;
+
+    protected:
+        void HandleBeginObject(TQvXmlNode*, TSVGObject* AObject) override {
+            Kinds = AObject->Attributes();
+        }
+    } k;
+    k.LoadFromBytes("<rect fill='red' style='fill:blue; stroke:red' foo='1'/>");
+    EXPECT_EQ(k.Kinds, (std::vector<TSVGAttributeType>{satFill, satUnknown, satUnknown, satFill,
+                                                       satStroke}));
+}
+
+TEST(SvgWalk, ElementText) {
+    EXPECT_EQ(Walk("<text>  Hi  </text>"), (Calls{"begin text [  Hi  |Hi]", "end text"}));
+    TRecorder r;
+    r.XML().SetPreserveWhitespace(true);
+    r.LoadFromBytes("<text>  Hi  </text>");
+    EXPECT_EQ(r.Calls, (Calls{"begin text [  Hi  |  Hi  ]", "end text"}));
+}
