@@ -47,18 +47,27 @@ TQvGDIImageDecoder& QvGDIImageDecoder() {
 
 void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurrent) {
     switch (AEl->Type_()) {
-    case sotSVG: return DoSvg(AEl);
-    case sotGroup: return DoGroup(AEl, ACurrent);
+    case sotSVG:
+        return DoSvg(AEl);
+    case sotGroup:
+        return DoGroup(AEl, ACurrent);
     case sotDefs:
         ++FDefs;
         FGroups.push_back(FManager->Defs());
         return;
-    case sotSymbol: return DoSymbol(AEl);
-    case sotMarker: return DoMarker(AEl);
-    case sotClipPath: return DoClipPath(AEl);
-    case sotPattern: return DoPattern(AEl);
-    case sotUse: return DoUse(AEl);
-    case sotA: FHRef.push_back(GetHRef(AEl)); return;
+    case sotSymbol:
+        return DoSymbol(AEl);
+    case sotMarker:
+        return DoMarker(AEl);
+    case sotClipPath:
+        return DoClipPath(AEl);
+    case sotPattern:
+        return DoPattern(AEl);
+    case sotUse:
+        return DoUse(AEl);
+    case sotA:
+        FHRef.push_back(GetHRef(AEl));
+        return;
     case sotDesc:
         if (!FObjects.empty()) DoDescription(FObjects.back());
         return;
@@ -74,28 +83,44 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurren
     case sotAnimateTransform:
     case sotMPath:
     case sotSet:
-    case sotStyle: return;
-    case sotRect: return DoRect(AEl);
-    case sotCircle: return DoCircle(AEl);
-    case sotEllipse: return DoEllipse(AEl);
-    case sotLine: return DoLine(AEl);
-    case sotPolyline: return DoPoly(AEl, false);
-    case sotPolygon: return DoPoly(AEl, true);
-    case sotPath: return DoPath(AEl);
-    case sotImage: return DoImage(AEl);
+    case sotStyle:
+        return;
+    case sotRect:
+        return DoRect(AEl);
+    case sotCircle:
+        return DoCircle(AEl);
+    case sotEllipse:
+        return DoEllipse(AEl);
+    case sotLine:
+        return DoLine(AEl);
+    case sotPolyline:
+        return DoPoly(AEl, false);
+    case sotPolygon:
+        return DoPoly(AEl, true);
+    case sotPath:
+        return DoPath(AEl);
+    case sotImage:
+        return DoImage(AEl);
     case sotTestDebug: {
         TQvGDITestDebugObject* t = CurrGroup()->AddTestDebug();
         QV_READ_POINT(t, 0, satX1, satY1);
         QV_READ_POINT(t, 1, satX2, satY2);
         return;
     }
-    case sotText: return DoText(AEl);
-    case sotTextPath: return DoTextPath(AEl);
-    case sotTSpan: return DoTSpan(AEl);
-    case sotLinearGradient: return DoGradient(AEl, true);
-    case sotRadialGradient: return DoGradient(AEl, false);
-    case sotStop: return DoStop(AEl);
-    case sotFilter: return DoFilterElement(AEl);
+    case sotText:
+        return DoText(AEl);
+    case sotTextPath:
+        return DoTextPath(AEl);
+    case sotTSpan:
+        return DoTSpan(AEl);
+    case sotLinearGradient:
+        return DoGradient(AEl, true);
+    case sotRadialGradient:
+        return DoGradient(AEl, false);
+    case sotStop:
+        return DoStop(AEl);
+    case sotFilter:
+        return DoFilterElement(AEl);
     default:
         if (BeginExtension(AEl, ACurrent)) return;
         if (FCurrFilter) DoFilter(AEl);
@@ -328,9 +353,17 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
     }
     DoObject(image, AEl);
     QV_READ_POINT(image, 0, satX, satY);
+    // A size that is absent or no number is the image's own size (100 when it is unknown).
     bool sized = found && data.Width > 0 && data.Height > 0;
-    DoValue(image->Width(), AEl->AttributeValue(satWidth), sized ? double(data.Width) : 100.0);
-    DoValue(image->Height(), AEl->AttributeValue(satHeight), sized ? double(data.Height) : 100.0);
+    auto size = [&](TQvGDIValue* AValue, TSVGAttributeType AAttr, int32_t APixels) {
+        double own = sized ? double(APixels) : 100.0;
+        if (AEl->HasAttribute(AAttr))
+            DoValue(AValue, AEl->AttributeValue(AAttr), own);
+        else if (sized)
+            AValue->SetAsFloat(own);
+    };
+    size(image->Width(), satWidth, data.Width);
+    size(image->Height(), satHeight, data.Height);
     DoValue(image->Opacity(), AEl->AttributeValue(satOpacity));
 }
 

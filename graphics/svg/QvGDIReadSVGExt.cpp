@@ -75,11 +75,17 @@ bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
         DoValue(fn->Increment(), attr(satValueInc));
         return true;
     }
-    case sotQvTextRect: DoText(AEl); return true;
-    case sotQvControl: DoQvControl(AEl); return true;
+    case sotQvTextRect:
+        DoText(AEl);
+        return true;
+    case sotQvControl:
+        DoQvControl(AEl);
+        return true;
     case sotQvPointerPath:
-    case sotQvRoundedRect: throw QvGDIException("__TODO__");
-    default: return false;
+    case sotQvRoundedRect:
+        throw QvGDIException("__TODO__");
+    default:
+        return false;
     }
 }
 

@@ -19,9 +19,12 @@ TQvGDIObjEffectType LightKind(TSVGObjectType ALighting, TSVGObjectType ALight, b
     bool specular = ALighting == sotFeSpecularLighting;
     AOk = ALighting == sotFeDiffuseLighting || specular;
     switch (ALight) {
-    case sotFeDistantLight: return specular ? qgoetDistantSpecular : qgoetDistantDiffuse;
-    case sotFePointLight: return specular ? qgoetPointSpecular : qgoetPointDiffuse;
-    default: return specular ? qgoetSpotSpecular : qgoetSpotDiffuse;
+    case sotFeDistantLight:
+        return specular ? qgoetDistantSpecular : qgoetDistantDiffuse;
+    case sotFePointLight:
+        return specular ? qgoetPointSpecular : qgoetPointDiffuse;
+    default:
+        return specular ? qgoetSpotSpecular : qgoetSpotDiffuse;
     }
 }
 
@@ -61,8 +64,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         break;
     }
     case setFeColorMatrix: {
-        static const char* const types[] = {"matrix", "saturate", "hueRotate",
-                                            "luminanceToAlpha"};
+        static const char* const types[] = {"matrix", "saturate", "hueRotate", "luminanceToAlpha"};
         int type = IndexOfArray(attr(satType), types, 0);
         auto* cm = f->AddColorMatrix(nullptr, TQvGDIObjEffectColorMatrixType(type));
         DoValue(cm->Matrix.get(), attr(satValues));
@@ -104,12 +106,24 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         if (!ok) return;
         TQvGDIObjEffectLighting* light = nullptr;
         switch (kind) {
-        case qgoetDistantDiffuse: light = f->AddDistantDiffuse(nullptr); break;
-        case qgoetDistantSpecular: light = f->AddDistantSpecular(nullptr); break;
-        case qgoetPointDiffuse: light = f->AddPointDiffuse(nullptr); break;
-        case qgoetPointSpecular: light = f->AddPointSpecular(nullptr); break;
-        case qgoetSpotDiffuse: light = f->AddSpotDiffuse(nullptr); break;
-        default: light = f->AddSpotSpecular(nullptr); break;
+        case qgoetDistantDiffuse:
+            light = f->AddDistantDiffuse(nullptr);
+            break;
+        case qgoetDistantSpecular:
+            light = f->AddDistantSpecular(nullptr);
+            break;
+        case qgoetPointDiffuse:
+            light = f->AddPointDiffuse(nullptr);
+            break;
+        case qgoetPointSpecular:
+            light = f->AddPointSpecular(nullptr);
+            break;
+        case qgoetSpotDiffuse:
+            light = f->AddSpotDiffuse(nullptr);
+            break;
+        default:
+            light = f->AddSpotSpecular(nullptr);
+            break;
         }
         DoLighting(light);
         if (light->Azimuth) DoValue(light->Azimuth, attr(satAzimuth));
@@ -164,8 +178,11 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         item = of;
         break;
     }
-    case sotFeTile: item = f->AddTile(nullptr); break;
-    default: return;
+    case sotFeTile:
+        item = f->AddTile(nullptr);
+        break;
+    default:
+        return;
     }
     item->SetId(attr(satResult));
     if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))
@@ -206,7 +223,8 @@ void TQvGDIReadSVG::DoGradientHRef(TElement* AEl, TQvGDIGradient* AGradient) {
 
 void TQvGDIReadSVG::ResolveGradients() {
     for (const TQvGDIGradFixup& fix : FGradFixup)
-        if (auto it = FGradients.find(fix.Ref); it != FGradients.end() && it->second.get() != fix.Gradient)
+        if (auto it = FGradients.find(fix.Ref);
+            it != FGradients.end() && it->second.get() != fix.Gradient)
             fix.Gradient->AssignConditional(*it->second);
 }
 
@@ -258,7 +276,8 @@ void TQvGDIReadSVG::ResolveRefs() {
                 if (path->Transforms()) textPath->AddTransforms()->Append(*path->Transforms());
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

@@ -42,16 +42,35 @@ bool CSSFontSize(const TQvCSSPropValue& AValue, double ARootFont, double& ASize)
         return true;
     }
     switch (AValue.SubUnit) {
-    case qvcuPercent: ASize = v * ARootFont / 0.75; return true;
-    case qvcuIN: ASize = v * 72 / 0.75; return true;
-    case qvcuCM: ASize = v / 2.54 * 72 / 0.75; return true;
-    case qvcuMM: ASize = v / 25.4 * 72 / 0.75; return true;
-    case qvcuEM: ASize = v * ARootFont / 0.75; return true;
-    case qvcuEX: ASize = v; return true;
-    case qvcuPT: ASize = v / 0.75; return true;
-    case qvcuPica: ASize = v / 0.75 * 12; return true;
-    case qvcuPX: ASize = v; return true;
-    default: return false;
+    case qvcuPercent:
+        ASize = v * ARootFont / 0.75;
+        return true;
+    case qvcuIN:
+        ASize = v * 72 / 0.75;
+        return true;
+    case qvcuCM:
+        ASize = v / 2.54 * 72 / 0.75;
+        return true;
+    case qvcuMM:
+        ASize = v / 25.4 * 72 / 0.75;
+        return true;
+    case qvcuEM:
+        ASize = v * ARootFont / 0.75;
+        return true;
+    case qvcuEX:
+        ASize = v;
+        return true;
+    case qvcuPT:
+        ASize = v / 0.75;
+        return true;
+    case qvcuPica:
+        ASize = v / 0.75 * 12;
+        return true;
+    case qvcuPX:
+        ASize = v;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -72,7 +91,9 @@ void TQvGDIReadSVG::DoCSS(TQvGDIObject* AObject, TElement* AEl) {
                 TQvGDIFont* f = font->Font();
                 double size = 0;
                 switch (p.PropId) {
-                case qvcpFONT_FAMILY: f->Name()->SetValue(p.ValStr); break;
+                case qvcpFONT_FAMILY:
+                    f->Name()->SetValue(p.ValStr);
+                    break;
                 case qvcpFONT_SIZE:
                     if (CSSFontSize(p, RootFontSize(), size)) f->Size()->SetAsFloat(size);
                     break;
@@ -85,7 +106,8 @@ void TQvGDIReadSVG::DoCSS(TQvGDIObject* AObject, TElement* AEl) {
                 case qvcpFONT_WEIGHT:
                     f->Bold()->SetAsBoolean(p.ValUnit == qvcvBOLD || p.ValUnit == qvcvBOLDER);
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
             if (fill) {
@@ -138,11 +160,11 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
     if (AEl->HasAttribute(satClipPath))
         AObject->SetClipPath(DoClipPathAttribute(AEl->AttributeValue(satClipPath)));
     // Scripts are kept as texts only; nothing in the library runs them.
-    const std::pair<TSVGAttributeType, TQvGDIValueString* (TQvGDIMouseEvents::*)() const>
-        events[] = {{satOnMouseOver, &TQvGDIMouseEvents::Enter},
-                    {satOnMouseOut, &TQvGDIMouseEvents::Leave},
-                    {satOnMouseDown, &TQvGDIMouseEvents::Down},
-                    {satOnMouseUp, &TQvGDIMouseEvents::Up}};
+    const std::pair<TSVGAttributeType, TQvGDIValueString* (TQvGDIMouseEvents::*)() const> events[] =
+        {{satOnMouseOver, &TQvGDIMouseEvents::Enter},
+         {satOnMouseOut, &TQvGDIMouseEvents::Leave},
+         {satOnMouseDown, &TQvGDIMouseEvents::Down},
+         {satOnMouseUp, &TQvGDIMouseEvents::Up}};
     for (const auto& [attr, field] : events)
         if (AEl->HasAttribute(attr))
             (AObject->AddMouseEvents()->*field)()->SetValue(AEl->AttributeValue(attr));

@@ -85,27 +85,62 @@ bool TQvGDIReadSVG::DoSVGValue(std::string_view AText, double& AValue,
     if (auto it = units.find(unitText); it != units.end()) unit = it->second;
     const double P = FPPIY, F = RootFontSize();
     switch (unit) {
-    case qgvuPercent: v = v / 100 * F / 0.75; break;
-    case qgvuIn: v *= P; break;
-    case qgvuCm: v = v * P / 2.54; break;
-    case qgvuMm: v = v * P / 25.4; break;
-    case qgvuPt: v = v * P / 72; break;
-    case qgvuPc: v = v * P / 6; break;
-    case qgvuEm: v = v * F / 0.75; break;
-    case qgvuEx: v = v * F * 0.75; break;
-    case qgvuCh: v = v * F * 0.5; break;
-    case qgvuRem: v *= F; break;
+    case qgvuPercent:
+        v = v / 100 * F / 0.75;
+        break;
+    case qgvuIn:
+        v *= P;
+        break;
+    case qgvuCm:
+        v = v * P / 2.54;
+        break;
+    case qgvuMm:
+        v = v * P / 25.4;
+        break;
+    case qgvuPt:
+        v = v * P / 72;
+        break;
+    case qgvuPc:
+        v = v * P / 6;
+        break;
+    case qgvuEm:
+        v = v * F / 0.75;
+        break;
+    case qgvuEx:
+        v = v * F * 0.75;
+        break;
+    case qgvuCh:
+        v = v * F * 0.5;
+        break;
+    case qgvuRem:
+        v *= F;
+        break;
     case qgvuVw:
     case qgvuVh:
     case qgvuVMin:
-    case qgvuVMax: v /= 100; break;
-    case qgvuRad: v = v * 180 / std::numbers::pi; break;
-    case qgvuGrad: v = v / 400 * 360; break;
-    case qgvuTurn: v *= 360; break;
-    case qgvuMs: v /= 1000; break;
-    case qgvuMin: v *= 60; break;
-    case qgvuH: v *= 3600; break;
-    default: break;
+    case qgvuVMax:
+        v /= 100;
+        break;
+    case qgvuRad:
+        v = v * 180 / std::numbers::pi;
+        break;
+    case qgvuGrad:
+        v = v / 400 * 360;
+        break;
+    case qgvuTurn:
+        v *= 360;
+        break;
+    case qgvuMs:
+        v /= 1000;
+        break;
+    case qgvuMin:
+        v *= 60;
+        break;
+    case qgvuH:
+        v *= 3600;
+        break;
+    default:
+        break;
     }
     AValue = v;
     AUnit = unit;
@@ -148,11 +183,11 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const
         std::string_view t = rtl::TrimView(AText);
         if (!t.empty() && t[0] == '+') t.remove_prefix(1);
         auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
-        if (v && ec == std::errc() && end == t.data() + t.size() && !t.empty())
-            v->SetValue(i);
+        if (v && ec == std::errc() && end == t.data() + t.size() && !t.empty()) v->SetValue(i);
         return;
     }
-    case qgvtFloat: return DoValue(AValue, AText, 0.0);
+    case qgvtFloat:
+        return DoValue(AValue, AText, 0.0);
     case qgvtString:
         if (AText.empty()) return;
         if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
@@ -166,9 +201,14 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const
     case qgvtColor:
         if (auto* v = dynamic_cast<TQvGDIValueColor*>(AValue)) DoColor(v, AText);
         return;
-    case qgvtFormula: AValue->SetExpression(AText); return;
-    case qgvtStringList: AValue->SetAsString(AText); return;
-    default: return;
+    case qgvtFormula:
+        AValue->SetExpression(AText);
+        return;
+    case qgvtStringList:
+        AValue->SetAsString(AText);
+        return;
+    default:
+        return;
     }
 }
 
@@ -433,12 +473,18 @@ std::string DecodeLenientBase64(std::string_view AText) {
     int n = 0;
     for (char c : AText) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        else continue;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            continue;
         acc = acc << 6 | uint32_t(v);
         if (++n == 4) {
             out += char(acc >> 16);
@@ -482,8 +528,8 @@ bool JpegSize(std::string_view s, int32_t& AWidth, int32_t& AHeight) {
             continue;
         }
         uint32_t len = BE16(s, p + 2);
-        bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                   marker != 0xCC;
+        bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (sof) {
             if (p + 9 > s.size()) return false;
             AHeight = int32_t(BE16(s, p + 5));

@@ -40,8 +40,10 @@ std::string KeyValues(TQvGDIObject* AObject) {
     auto add = [&](const char* name, const std::string& value) {
         s += std::string(" ") + name + "=" + value;
     };
-    if (auto* text = dynamic_cast<TQvGDITextObject*>(AObject)) add("text", '"' + text->GetPlainText() + '"');
-    if (auto* circle = dynamic_cast<TQvGDICircleObject*>(AObject)) add("r", Num(circle->R()->GetAsFloat()));
+    if (auto* text = dynamic_cast<TQvGDITextObject*>(AObject))
+        add("text", '"' + text->GetPlainText() + '"');
+    if (auto* circle = dynamic_cast<TQvGDICircleObject*>(AObject))
+        add("r", Num(circle->R()->GetAsFloat()));
     if (auto* rect = dynamic_cast<TQvGDIRectObject*>(AObject)) {
         add("size", Num(rect->Width()->GetAsFloat()) + "x" + Num(rect->Height()->GetAsFloat()));
     }
@@ -56,7 +58,7 @@ std::string KeyValues(TQvGDIObject* AObject) {
         add("ref", use->RefObj() ? use->RefObj()->Id() : std::string("none"));
     if (auto* fill = dynamic_cast<TQvGDIFillObject*>(AObject)) {
         std::string f = fill->Fill()->Gradient() ? std::string("gradient")
-                                                  : Colour(fill->Fill()->Color()->Value());
+                                                 : Colour(fill->Fill()->Color()->Value());
         add("fill", f);
         add("stroke", fill->Stroke()->Assigned() ? Colour(fill->Stroke()->Color()->Value())
                                                  : std::string("none"));

@@ -1,7 +1,7 @@
 // svgdump FILE: loads a drawing at 96 dpi and prints its object tree and the reader's messages.
+#include "tools/svgdump/SvgDump.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/svg/QvGDIReadSVG.h"
-#include "tools/svgdump/SvgDump.h"
 
 #include <cstdio>
 #include <exception>
