@@ -39,7 +39,9 @@ TTableDef Table(const char* name, std::initializer_list<db::TFieldDef> fields,
 const std::vector<TTableDef>& AllTables() {
     static const std::vector<TTableDef> tables = {
         Table("Addresses", {Str("Name", 80), Str("EMail", 128), Str("Company", 80)}),
-        Table("ItemGroups", {Str("Name", 30), Str("Items", 250)}),
+        // Items: the member goods Ids, 8 hexadecimal digits each; a text without a length
+        // limit, so a group keeps every member.
+        Table("ItemGroups", {Str("Name", 30), Memo("Items")}),
         Table("Items",
               {Str("PackingMark", 40), Int("Items"), Str("PackingType", 20), Str("ItemType", 30),
                Str("ItemNo", 20), Dbl("Weight"), Dbl("Volume"), Dat("Date")}),

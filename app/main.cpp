@@ -1,12 +1,10 @@
-// Program entry: the Qt application and the main window.
-#include <QApplication>
-#include <QMainWindow>
+// Program entry: the guarded application object and the main window.
+#include "app/frmMain.h"
+#include "platform/gui/ExceptionGuard.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Quenvo Zorvand 5");
-    w.resize(1200, 1000);
+    gui::TGuardedApplication app(argc, argv);
+    TfrmMain w;
     w.show();
     return app.exec();
 }

@@ -370,7 +370,10 @@ void TXLSFormulaEncoder::AddName(const TXLSToken& AToken) {
 }
 
 void TXLSFormulaEncoder::AddFunction(const TXLSToken& AToken, int AIndex) {
-    int32_t id = G_XLSExcelFuncNames().FindId(AToken.vStr);
+    // Newer functions may carry the "_xlfn." prefix of spreadsheet files.
+    std::string_view name = AToken.vStr;
+    if (name.starts_with("_xlfn.")) name.remove_prefix(6);
+    int32_t id = G_XLSExcelFuncNames().FindId(name);
     bool noArgs = NextSignificant(*FTokens, AIndex) == xttRPar;
     int32_t tok;
     if (id < 0) {

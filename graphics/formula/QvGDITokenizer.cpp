@@ -2,6 +2,8 @@
 #include "graphics/formula/QvGDITokenizer.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
 #include <charconv>
@@ -237,9 +239,13 @@ void TXLSTokenizer::SetFormula(std::string_view AText) {
 }
 
 void TXLSTokenizer::SetStrictMode(bool AValue) {
-    // Only the strict separators are used by this language; the flag is kept for callers that
-    // ask for it.
     FStrictMode = AValue;
+    const rtl::TFormatSettings& fs =
+        AValue ? rtl::TFormatSettings::Invariant() : rtl::TFormatSettings::User();
+    FDecimalSep = static_cast<char16_t>(fs.DecimalSeparator);
+    FListSep = static_cast<char16_t>(fs.ListSeparator);
+    // A locale whose list separator is its decimal separator would make numbers unreadable.
+    if (FListSep == FDecimalSep) FListSep = FDecimalSep == u',' ? u';' : u',';
 }
 
 bool TXLSTokenizer::NextCharsIs(std::u16string_view s) const {
@@ -480,7 +486,9 @@ bool TXLSTokenizer::TryNumber() {
         if (FIndex == exp) Error(4002);
     }
     std::string text = AnchorLink(start);
-    FTokenList->AddConstNumber(XmlStrToFloatDef(text, 0.0), AnchorPos(start));
+    double value = FStrictMode ? XmlStrToFloatDef(text, 0.0)
+                               : rtl::StrToFloatDef(text, 0.0, rtl::TFormatSettings::User());
+    FTokenList->AddConstNumber(value, AnchorPos(start));
     return true;
 }
 

@@ -133,7 +133,8 @@ public:
     // SVG path data: upper-case letters, absolute coordinates, every command with its letter.
     std::string GetAsString() const;
     // Parses SVG path data and appends its commands (relative, horizontal, vertical and
-    // shorthand forms made absolute). Malformed data never raises: see AddCommand.
+    // shorthand forms made absolute; arc flags may be written without separators, as SVG
+    // allows). Malformed data never raises: see AddCommand.
     void SetAsString(std::string_view AText);
     std::string AsString() const { return GetAsString(); }
 

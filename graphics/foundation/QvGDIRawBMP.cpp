@@ -43,7 +43,8 @@ bool QvGDIReadRawBMP(rtl::TStream& AStream, TQvGDIRawBMP& ARaw) {
     const int64_t rowBytes = ((int64_t(width) * bpp / 8) + 3) & ~int64_t(3);
     const int64_t slot = int64_t(width) * 4;
     const int64_t size = AStream.Size();
-    if (rowBytes > slot || slot * height > CMaxRawBytes ||
+    // Divisions rather than products, so that no check can overflow.
+    if (rowBytes > slot || height > CMaxRawBytes / slot ||
         int64_t(offset) < 14 + int64_t(infoSize) || int64_t(offset) > size ||
         rowBytes * height > size - int64_t(offset))
         BadBMP();

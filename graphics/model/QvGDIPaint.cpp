@@ -250,15 +250,3 @@ TQvGDIValue* TQvGDIFontColor::FindValue(const std::string& AName) const {
     if (TQvGDIValue* v = TQvGDIFont::FindValue(AName)) return v;
     return AName == "qv:fontcolor" ? FColor : nullptr;
 }
-
-// ---- Pattern link ----------------------------------------------------------------------------
-
-// Until the drawing's pattern objects answer for themselves, a set pattern counts as valid and
-// owns no values of the brush.
-bool QvGDIPatternValid(const TQvGDIPatternObject* APattern) {
-    return APattern != nullptr;
-}
-
-bool QvGDIPatternUpdateValue(TQvGDIPatternObject*, TQvGDIValue*, const TQvGDIValue*) {
-    return false;
-}

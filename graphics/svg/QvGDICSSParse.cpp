@@ -20,8 +20,10 @@ using sv = std::string_view;
 constexpr std::size_t npos = sv::npos;
 
 sv Trim(sv s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
     return s;
 }
 
@@ -63,9 +65,12 @@ sv NextPropValue(sv& S) {
     bool quoted = false, inParens = false;
     for (std::size_t i = 0; i < S.size(); ++i) {
         char c = S[i];
-        if (c == '"') quoted = !quoted;
-        else if (!quoted && c == '(') inParens = true;
-        else if (!quoted && c == ')') inParens = false;
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && c == '(')
+            inParens = true;
+        else if (!quoted && c == ')')
+            inParens = false;
         else if (!quoted && !inParens && c == ' ') {
             sv value = S.substr(0, i);
             S = Trim(S.substr(i + 1));
@@ -90,9 +95,10 @@ bool ReadHexColour(sv digits, int32_t& AValue) {
     if (digits.empty() || digits.size() > 8) return false;
     uint32_t v = 0;
     for (char d : digits) {
-        int x = d >= '0' && d <= '9' ? d - '0' : d >= 'a' && d <= 'f' ? d - 'a' + 10
-                                             : d >= 'A' && d <= 'F'  ? d - 'A' + 10
-                                                                     : -1;
+        int x = d >= '0' && d <= '9'   ? d - '0'
+                : d >= 'a' && d <= 'f' ? d - 'a' + 10
+                : d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                       : -1;
         if (x < 0) return false;
         v = v * 16 + uint32_t(x);
     }
@@ -124,11 +130,12 @@ bool ReadRgb(sv inner, int32_t& AValue) {
 bool ClassifyNumber(TClassified& c) {
     sv t = c.Text;
     std::size_t n = 0;
-    while (n < t.size() && sv("+-.0123456789").find(t[n]) != npos) ++n;
+    while (n < t.size() && sv("+-.0123456789").find(t[n]) != npos)
+        ++n;
     if (n == 0) return false;
     std::string unit = AsciiLower(t.substr(n));
     static const std::pair<const char*, TQvCSSUnit> kUnits[] = {
-        {"in", qvcuIN}, {"cm", qvcuCM}, {"mm", qvcuMM}, {"em", qvcuEM},
+        {"in", qvcuIN}, {"cm", qvcuCM}, {"mm", qvcuMM},   {"em", qvcuEM},
         {"ex", qvcuEX}, {"pt", qvcuPT}, {"pc", qvcuPica}, {"px", qvcuPX}};
     bool known = unit.empty() || unit == "%";
     for (auto& [name, u] : kUnits) {
@@ -139,7 +146,7 @@ bool ClassifyNumber(TClassified& c) {
     }
     if (!known) return true; // a number with another unit stays a text
     if (!rtl::TryStrToFloat(t.substr(0, n), c.Num)) return false;
-    c.Cls = unit.empty() ? (c.Num == 0 ? qvcvZERO : qvcvFLOAT)
+    c.Cls = unit.empty()  ? (c.Num == 0 ? qvcvZERO : qvcvFLOAT)
             : unit == "%" ? qvcvPERCENT
                           : qvcvLENGTH;
     return true;
@@ -172,8 +179,10 @@ TClassified Classify(sv AText) {
     bool numeric;
     if (!AText.empty() && AText[0] == '#') {
         c.Cls = qvcvCOLOR;
-        std::string hex(AText.substr(1));
-        if (hex.size() == 3) hex = {hex[0], hex[0], hex[1], hex[1], hex[2], hex[2]};
+        sv digits = AText.substr(1);
+        std::string hex = digits.size() == 3 ? std::string{digits[0], digits[0], digits[1],
+                                                           digits[1], digits[2], digits[2]}
+                                             : std::string(digits);
         c.Int = -1;
         numeric = ReadHexColour(hex, c.Int);
         if (!numeric) c.Int = -1;
@@ -203,14 +212,28 @@ void AddValue(TQvCSSProperties& AProps, TQvCSSProp AMultiId, TQvCSSProp APropId,
               const TClassified& c) {
     switch (c.Cls) {
     case qvcvCOLOR:
-    case qvcvINTEGER: AProps.AddColor(AMultiId, APropId, c.Int); return;
-    case qvcvZERO: AProps.AddInteger(AMultiId, APropId, 0, qvcvDEFAULTVAL); return;
-    case qvcvLENGTH: AProps.AddFloat(AMultiId, APropId, c.Num, qvcvLENGTH, c.Unit); return;
-    case qvcvPERCENT: AProps.AddFloat(AMultiId, APropId, c.Num, qvcvPERCENT, qvcuNone); return;
-    case qvcvFLOAT: AProps.AddFloat(AMultiId, APropId, c.Num, qvcvDEFAULTVAL, qvcuNone); return;
-    case qvcvSTRINGLIST: AProps.AddStrings(AMultiId, APropId, c.Text); return;
+    case qvcvINTEGER:
+        AProps.AddColor(AMultiId, APropId, c.Int);
+        return;
+    case qvcvZERO:
+        AProps.AddInteger(AMultiId, APropId, 0, qvcvDEFAULTVAL);
+        return;
+    case qvcvLENGTH:
+        AProps.AddFloat(AMultiId, APropId, c.Num, qvcvLENGTH, c.Unit);
+        return;
+    case qvcvPERCENT:
+        AProps.AddFloat(AMultiId, APropId, c.Num, qvcvPERCENT, qvcuNone);
+        return;
+    case qvcvFLOAT:
+        AProps.AddFloat(AMultiId, APropId, c.Num, qvcvDEFAULTVAL, qvcuNone);
+        return;
+    case qvcvSTRINGLIST:
+        AProps.AddStrings(AMultiId, APropId, c.Text);
+        return;
     case qvcvURL:
-    case qvcvSTRING: AProps.AddString(AMultiId, APropId, c.Text); return;
+    case qvcvSTRING:
+        AProps.AddString(AMultiId, APropId, c.Text);
+        return;
     default:
         if (c.Cls < qvcvVARSTART) AProps.AddInteger(AMultiId, APropId, 0, c.Cls);
         return; // shapes, url lists and the other classes are not stored
@@ -258,8 +281,10 @@ TQvCSSPseudoType GetPseudoType(std::string_view AText, std::string& AArgument) {
     AArgument.clear();
     std::string name = AsciiLower(AText);
     std::size_t paren = name.find('(');
-    if (paren != npos && paren >= 1) name.resize(paren);
-    else paren = npos;
+    if (paren != npos && paren >= 1)
+        name.resize(paren);
+    else
+        paren = npos;
     for (int i = 0; i < int(std::size(QvCSSPseudoTypeNames)); ++i) {
         if (name != QvCSSPseudoTypeNames[i]) continue;
         std::size_t close = paren == npos ? npos : AText.find(')', paren + 1);
@@ -321,7 +346,8 @@ void TQvCSSParser::Import(std::string_view ALocation) {
     fs::path rel(location);
     bool refused = ImportDir.empty() || location.empty() || rel.is_absolute() ||
                    rel.has_root_path() || location.find_first_of(":\\") != npos;
-    for (const fs::path& part : rel) refused = refused || part == "..";
+    for (const fs::path& part : rel)
+        refused = refused || part == "..";
     std::error_code ec;
     fs::path full = fs::path(ImportDir) / rel;
     if (!refused && !fs::is_regular_file(full, ec)) return;
@@ -360,8 +386,8 @@ void TQvCSSParser::LoadFromFile(const std::string& AFileName) {
     std::string text = XmlLenientUtf8(rtl::ReadFileBytes(AFileName));
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     std::string savedDir = ImportDir;
-    ImportDir = std::filesystem::path(AFileName).parent_path().string();
-    if (ImportDir.empty()) ImportDir = ".";
+    std::filesystem::path folder = std::filesystem::path(AFileName).parent_path();
+    ImportDir = (folder.empty() ? std::filesystem::path(".") : folder).string();
     Parse(text);
     ImportDir = savedDir;
 }
@@ -472,7 +498,9 @@ void TQvCSSParser::DoValues(TQvCSSProp AProp, std::string_view AValue) {
             ReportError("Unknown value " + c.Text + " for property " + CSSPropertyNames[AProp]);
         return;
     }
-    case qvcptMULTI: DoMulti(AProp, AValue); return;
+    case qvcptMULTI:
+        DoMulti(AProp, AValue);
+        return;
     case qvcptCOMPLEX:
         if (AProp == qvcpBACKGROUND) {
             AddValue(FCurrSel->Props(), qvcpNONE, qvcpBACKGROUND_COLOR,
@@ -482,7 +510,8 @@ void TQvCSSParser::DoValues(TQvCSSProp AProp, std::string_view AValue) {
             DoFont(AValue);
         }
         return; // border-spacing and quotes are not read
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -537,10 +566,17 @@ void TQvCSSParser::DoFont(std::string_view AValue) {
             break;
         }
         case qvcvBOLD:
-        case qvcvBOLDER: AddValue(props, qvcpFONT, qvcpFONT_WEIGHT, c); break;
-        case qvcvITALIC: AddValue(props, qvcpFONT, qvcpFONT_STYLE, c); break;
-        case qvcvLENGTH: AddValue(props, qvcpFONT, qvcpFONT_SIZE, c); break;
-        default: break;
+        case qvcvBOLDER:
+            AddValue(props, qvcpFONT, qvcpFONT_WEIGHT, c);
+            break;
+        case qvcvITALIC:
+            AddValue(props, qvcpFONT, qvcpFONT_STYLE, c);
+            break;
+        case qvcvLENGTH:
+            AddValue(props, qvcpFONT, qvcpFONT_SIZE, c);
+            break;
+        default:
+            break;
         }
     }
 }

@@ -43,8 +43,7 @@ void TQvCSSProperties::AddFloat(TQvCSSProp AMultiId, TQvCSSProp APropId, double 
     Append(AMultiId, APropId, qcvtFloat, AValUnit, AValSubUnit).ValFloat = float(AValue);
 }
 
-void TQvCSSProperties::AddString(TQvCSSProp AMultiId, TQvCSSProp APropId,
-                                 std::string_view AValue) {
+void TQvCSSProperties::AddString(TQvCSSProp AMultiId, TQvCSSProp APropId, std::string_view AValue) {
     Append(AMultiId, APropId, qcvtString, qvcvDEFAULTVAL, qvcuNone).ValStr = AValue;
 }
 
@@ -86,18 +85,24 @@ TQvCSSPropSize TQvCSSProperties::GetSize(TQvCSSProp AProp) const {
     case qvcpMARGIN_LEFT:
     case qvcpMARGIN_RIGHT:
     case qvcpMARGIN_TOP:
-    case qvcpWIDTH: break;
-    default: return {};
+    case qvcpWIDTH:
+        break;
+    default:
+        return {};
     }
     const TQvCSSPropValue* v = Find(AProp);
     if (!v) return {};
     switch (v->ValUnit) {
     case qvcvLENGTH:
     case qvcvFLOAT:
-    case qvcvDEFAULTVAL: return {v->SubUnit, v->ValFloat};
-    case qvcvPERCENT: return {qvcuPercent, v->ValFloat};
-    case qvcvINTEGER: return {v->SubUnit, double(v->ValInt)};
-    default: return {v->SubUnit, 0};
+    case qvcvDEFAULTVAL:
+        return {v->SubUnit, v->ValFloat};
+    case qvcvPERCENT:
+        return {qvcuPercent, v->ValFloat};
+    case qvcvINTEGER:
+        return {v->SubUnit, double(v->ValInt)};
+    default:
+        return {v->SubUnit, 0};
     }
 }
 
@@ -107,9 +112,12 @@ int TQvCSSProperties::ZIndex() const {
     switch (v->ValUnit) {
     case qvcvLENGTH:
     case qvcvFLOAT:
-    case qvcvDEFAULTVAL: return int(std::nearbyint(v->ValFloat)); // halves to even
-    case qvcvINTEGER: return v->ValInt;
-    default: return 0;
+    case qvcvDEFAULTVAL:
+        return int(std::nearbyint(v->ValFloat)); // halves to even
+    case qvcvINTEGER:
+        return v->ValInt;
+    default:
+        return 0;
     }
 }
 
@@ -119,9 +127,12 @@ double TQvCSSProperties::MsoRotation() const {
     switch (v->ValUnit) {
     case qvcvLENGTH:
     case qvcvFLOAT:
-    case qvcvDEFAULTVAL: return v->ValType == qcvtFloat ? v->ValFloat : 0;
-    case qvcvINTEGER: return v->ValInt;
-    default: return 0;
+    case qvcvDEFAULTVAL:
+        return v->ValType == qcvtFloat ? v->ValFloat : 0;
+    case qvcvINTEGER:
+        return v->ValInt;
+    default:
+        return 0;
     }
 }
 
@@ -136,11 +147,19 @@ void TQvCSSProperties::DEBUG_Dump(int AIndent, std::vector<std::string>& ALines)
                         "  Unit: " + std::to_string(int(v.ValUnit)) +
                         "  SubUnit: " + std::to_string(int(v.SubUnit)) + "  ";
         switch (v.ValType) {
-        case qcvtInteger: s += "Int  : " + std::to_string(v.ValInt); break;
-        case qcvtFloat: s += "Float: " + rtl::FloatToStr(v.ValFloat); break;
-        case qcvtBoolean: s += std::string("Bool : ") + (v.ValBool ? "True" : "False"); break;
+        case qcvtInteger:
+            s += "Int  : " + std::to_string(v.ValInt);
+            break;
+        case qcvtFloat:
+            s += "Float: " + rtl::FloatToStr(v.ValFloat);
+            break;
+        case qcvtBoolean:
+            s += std::string("Bool : ") + (v.ValBool ? "True" : "False");
+            break;
         case qcvtString:
-        case qcvtStrings: s += "Str  : " + v.ValStr; break;
+        case qcvtStrings:
+            s += "Str  : " + v.ValStr;
+            break;
         }
         ALines.push_back(std::move(s));
     }
@@ -156,7 +175,8 @@ TQvCSSCombinator::TQvCSSCombinator(char ACombChar)
 
 TQvCSSCombinator::~TQvCSSCombinator() {
     auto next = std::move(FParent);
-    while (next) next = std::move(next->FParent);
+    while (next)
+        next = std::move(next->FParent);
 }
 
 TQvCSSCombinator* TQvCSSCombinator::AddParent(char ACombChar) {
@@ -178,7 +198,8 @@ TQvCSSSelector::TQvCSSSelector(std::string AName, std::shared_ptr<TQvCSSProperti
 
 TQvCSSSelector::~TQvCSSSelector() {
     auto next = std::move(FLinked);
-    while (next) next = std::move(next->FLinked);
+    while (next)
+        next = std::move(next->FLinked);
 }
 
 TQvCSSSelector* TQvCSSSelector::AddLinked(const TQvCSSSelector* APropsOwner) {
@@ -224,8 +245,7 @@ void TQvCSSSelector::DEBUG_Dump(int AIndent, std::vector<std::string>& ALines) c
 
 // ---- TQvCSSSelectors / TQvCSS ----
 
-TQvCSSSelector* TQvCSSSelectors::Add(const std::string& AName,
-                                     const TQvCSSSelector* APropsOwner) {
+TQvCSSSelector* TQvCSSSelectors::Add(const std::string& AName, const TQvCSSSelector* APropsOwner) {
     auto sel = APropsOwner ? std::make_unique<TQvCSSSelector>(AName, APropsOwner->SharedProps())
                            : std::make_unique<TQvCSSSelector>(AName);
     TQvCSSSelector* p = sel.get();
@@ -241,9 +261,11 @@ TQvCSSSelector* TQvCSSSelectors::GetItems(std::string_view AName) const {
 void TQvCSSSelectors::DEBUG_Dump(int AIndent, std::vector<std::string>& ALines) const {
     ALines.push_back(MakeIndent(AIndent) + "Selectors");
     std::vector<const std::string*> names;
-    for (const auto& [name, sel] : FItems) names.push_back(&name);
+    for (const auto& [name, sel] : FItems)
+        names.push_back(&name);
     std::sort(names.begin(), names.end(), [](auto* a, auto* b) { return *a < *b; });
-    for (const std::string* name : names) FItems.at(*name)->DEBUG_Dump(AIndent + 1, ALines);
+    for (const std::string* name : names)
+        FItems.at(*name)->DEBUG_Dump(AIndent + 1, ALines);
 }
 
 TQvCSSSelector* TQvCSS::AddSelector(const std::string& AName, const TQvCSSSelector* APropsOwner) {

@@ -25,7 +25,8 @@ constexpr TQvCSSPropType S = qvcptSIMPLE, M = qvcptMULTI, C = qvcptCOMPLEX;
 
 void AddSame(TQvCSSPropNames& n, std::initializer_list<P> AProps, TQvCSSPropType AType,
              std::initializer_list<TQvCSSValue> AValues) {
-    for (P p : AProps) n.AddValuesV(p, AType, AValues);
+    for (P p : AProps)
+        n.AddValuesV(p, AType, AValues);
 }
 
 void AddGrammar(TQvCSSPropNames& n, bool AOffice) {
@@ -87,15 +88,14 @@ void AddGrammar(TQvCSSPropNames& n, bool AOffice) {
     n.AddValuesV(qvcpCURSOR, S,
                  {qvcvINHERIT, qvcvURLLIST, qvcvAUTO, qvcvCROSSHAIR, qvcvDEFAULT, qvcvE_RESIZE,
                   qvcvHELP, qvcvMOVE, qvcvN_RESIZE, qvcvNE_RESIZE, qvcvNW_RESIZE, qvcvPOINTER,
-                  qvcvPROGRESS, qvcvS_RESIZE, qvcvSE_RESIZE, qvcvSW_RESIZE, qvcvTEXT,
-                  qvcvW_RESIZE, qvcvWAIT});
+                  qvcvPROGRESS, qvcvS_RESIZE, qvcvSE_RESIZE, qvcvSW_RESIZE, qvcvTEXT, qvcvW_RESIZE,
+                  qvcvWAIT});
     n.AddValuesV(qvcpDIRECTION, S, {qvcvINHERIT, qvcvLTR, qvcvRTL});
     n.AddValuesV(qvcpDISPLAY, S,
-                 {qvcvINHERIT, qvcvNONE, qvcvBLOCK, qvcvINLINE, qvcvINLINE_BLOCK,
-                  qvcvINLINE_TABLE, qvcvLIST_ITEM, qvcvRUN_IN, qvcvTABLE, qvcvTABLE_CAPTION,
-                  qvcvTABLE_CELL, qvcvTABLE_COLUMN, qvcvTABLE_COLUMN_GROUP,
-                  qvcvTABLE_FOOTER_GROUP, qvcvTABLE_HEADER_GROUP, qvcvTABLE_ROW,
-                  qvcvTABLE_ROW_GROUP});
+                 {qvcvINHERIT, qvcvNONE, qvcvBLOCK, qvcvINLINE, qvcvINLINE_BLOCK, qvcvINLINE_TABLE,
+                  qvcvLIST_ITEM, qvcvRUN_IN, qvcvTABLE, qvcvTABLE_CAPTION, qvcvTABLE_CELL,
+                  qvcvTABLE_COLUMN, qvcvTABLE_COLUMN_GROUP, qvcvTABLE_FOOTER_GROUP,
+                  qvcvTABLE_HEADER_GROUP, qvcvTABLE_ROW, qvcvTABLE_ROW_GROUP});
     n.AddValuesV(qvcpEMPTY_CELLS, S, {qvcvINHERIT, qvcvHIDE, qvcvSHOW});
     n.AddValuesV(qvcpFLOAT, S, {qvcvINHERIT, qvcvLEFT, qvcvRIGHT, qvcvNONE});
     n.AddValuesV(qvcpFONT, C, {qvcvNONE});
@@ -112,9 +112,9 @@ void AddGrammar(TQvCSSPropNames& n, bool AOffice) {
             {qvcvINHERIT, qvcvAUTO, qvcvLENGTH, qvcvLENGTH, qvcvPERCENT, qvcvPERCENT});
     AddSame(n, {qvcpLETTER_SPACING, qvcpWORD_SPACING}, S,
             {qvcvINHERIT, qvcvNORMAL, qvcvLENGTH, qvcvLENGTH});
-    n.AddValuesV(qvcpLINE_HEIGHT, S,
-                 {qvcvINHERIT, qvcvNORMAL, qvcvFLOAT, qvcvLENGTH, qvcvLENGTH, qvcvPERCENT,
-                  qvcvPERCENT});
+    n.AddValuesV(
+        qvcpLINE_HEIGHT, S,
+        {qvcvINHERIT, qvcvNORMAL, qvcvFLOAT, qvcvLENGTH, qvcvLENGTH, qvcvPERCENT, qvcvPERCENT});
     n.AddValuesP(qvcpLIST_STYLE, M,
                  {qvcpLIST_STYLE_TYPE, qvcpLIST_STYLE_POSITION, qvcpLIST_STYLE_IMAGE});
     n.AddValuesV(qvcpLIST_STYLE_IMAGE, S, {qvcvINHERIT, qvcvNONE, qvcvURL});
@@ -126,24 +126,22 @@ void AddGrammar(TQvCSSPropNames& n, bool AOffice) {
                   qvcvUPPER_LATIN, qvcvUPPER_ROMAN});
     n.AddValuesP(qvcpMARGIN, M,
                  {qvcpMARGIN_TOP, qvcpMARGIN_RIGHT, qvcpMARGIN_BOTTOM, qvcpMARGIN_LEFT});
-    AddSame(n,
-            {qvcpMARGIN_BOTTOM, qvcpMARGIN_LEFT, qvcpMARGIN_RIGHT, qvcpMARGIN_TOP, qvcpWIDTH},
-            S, {qvcvINHERIT, qvcvAUTO, qvcvLENGTH, qvcvPERCENT});
+    AddSame(n, {qvcpMARGIN_BOTTOM, qvcpMARGIN_LEFT, qvcpMARGIN_RIGHT, qvcpMARGIN_TOP, qvcpWIDTH}, S,
+            {qvcvINHERIT, qvcvAUTO, qvcvLENGTH, qvcvPERCENT});
     AddSame(n, {qvcpMAX_HEIGHT, qvcpMAX_WIDTH, qvcpMIN_HEIGHT, qvcpMIN_WIDTH}, S,
             {qvcvINHERIT, qvcvNONE, qvcvLENGTH, qvcvPERCENT});
     n.AddValuesP(qvcpOUTLINE, M, {qvcpOUTLINE_COLOR, qvcpOUTLINE_STYLE, qvcpOUTLINE_WIDTH});
     n.AddValuesV(qvcpOUTLINE_COLOR, S, {qvcvINHERIT, qvcvINVERT, qvcvCOLOR});
     n.AddValuesV(qvcpOUTLINE_STYLE, S,
-                 {qvcvINHERIT, qvcvNONE, qvcvDOTTED, qvcvDASHED, qvcvSOLID, qvcvDOUBLE,
-                  qvcvGROOVE, qvcvRIDGE, qvcvINSET, qvcvOUTSET});
-    n.AddValuesV(qvcpOVERFLOW, S,
-                 {qvcvINHERIT, qvcvVISIBLE, qvcvHIDDEN, qvcvSCROLL, qvcvAUTO});
+                 {qvcvINHERIT, qvcvNONE, qvcvDOTTED, qvcvDASHED, qvcvSOLID, qvcvDOUBLE, qvcvGROOVE,
+                  qvcvRIDGE, qvcvINSET, qvcvOUTSET});
+    n.AddValuesV(qvcpOVERFLOW, S, {qvcvINHERIT, qvcvVISIBLE, qvcvHIDDEN, qvcvSCROLL, qvcvAUTO});
     n.AddValuesP(qvcpPADDING, M,
                  {qvcpPADDING_TOP, qvcpPADDING_RIGHT, qvcpPADDING_BOTTOM, qvcpPADDING_LEFT});
-    AddSame(n,
-            {qvcpPADDING_BOTTOM, qvcpPADDING_LEFT, qvcpPADDING_RIGHT, qvcpPADDING_TOP,
-             qvcpTEXT_INDENT},
-            S, {qvcvINHERIT, qvcvLENGTH, qvcvPERCENT});
+    AddSame(
+        n,
+        {qvcpPADDING_BOTTOM, qvcpPADDING_LEFT, qvcpPADDING_RIGHT, qvcpPADDING_TOP, qvcpTEXT_INDENT},
+        S, {qvcvINHERIT, qvcvLENGTH, qvcvPERCENT});
     AddSame(n, {qvcpPAGE_BREAK_AFTER, qvcpPAGE_BREAK_BEFORE}, S,
             {qvcvINHERIT, qvcvAUTO, qvcvALWAYS, qvcvAVOID, qvcvLEFT, qvcvRIGHT});
     n.AddValuesV(qvcpPAGE_BREAK_INSIDE, S, {qvcvINHERIT, qvcvAUTO, qvcvAVOID});
@@ -152,11 +150,9 @@ void AddGrammar(TQvCSSPropNames& n, bool AOffice) {
     n.AddValuesV(qvcpQUOTES, C,
                  {qvcvINHERIT, qvcvNONE, qvcvSTRING, qvcvSTRING, qvcvSTRING, qvcvSTRING});
     n.AddValuesV(qvcpTABLE_LAYOUT, S, {qvcvINHERIT, qvcvAUTO, qvcvFIXED});
-    n.AddValuesV(qvcpTEXT_ALIGN, S,
-                 {qvcvINHERIT, qvcvLEFT, qvcvRIGHT, qvcvCENTER, qvcvJUSTIFY});
+    n.AddValuesV(qvcpTEXT_ALIGN, S, {qvcvINHERIT, qvcvLEFT, qvcvRIGHT, qvcvCENTER, qvcvJUSTIFY});
     n.AddValuesV(qvcpTEXT_DECORATION, S,
-                 {qvcvINHERIT, qvcvNONE, qvcvUNDERLINE, qvcvOVERLINE, qvcvLINE_THROUGH,
-                  qvcvBLINK});
+                 {qvcvINHERIT, qvcvNONE, qvcvUNDERLINE, qvcvOVERLINE, qvcvLINE_THROUGH, qvcvBLINK});
     n.AddValuesV(qvcpTEXT_TRANSFORM, S,
                  {qvcvINHERIT, qvcvNONE, qvcvCAPITALIZE, qvcvUPPERCASE, qvcvLOWERCASE});
     n.AddValuesV(qvcpVERTICAL_ALIGN, S,
@@ -169,22 +165,22 @@ void AddGrammar(TQvCSSPropNames& n, bool AOffice) {
     AddSame(n, {qvcpZ_INDEX, qvcpOPACITY, qvcpSTROKE_WIDTH, qvcpSTROKE_OPACITY}, S,
             {qvcvINHERIT, qvcvFLOAT});
     n.AddValuesV(qvcpROTATION, S, {qvcvINHERIT, qvcvSTRING});
-    n.AddValuesV(qvcp_XDATA_FONT, S,
-                 {qvcvCAPTION, qvcvICON, qvcvMENU, qvcvMESSAGE_BOX, qvcvSMALL_CAPTION,
-                  qvcvSTATUS_BAR});
+    n.AddValuesV(
+        qvcp_XDATA_FONT, S,
+        {qvcvCAPTION, qvcvICON, qvcvMENU, qvcvMESSAGE_BOX, qvcvSMALL_CAPTION, qvcvSTATUS_BAR});
     if (!AOffice) return;
     n.AddValuesV(qvcpMSO_POSITION_HORIZONTAL, S, {qvcvABSOLUTE, qvcvLEFT, qvcvCENTER, qvcvRIGHT});
     n.AddValuesV(qvcpMSO_POSITION_HORIZONTAL_RELATIVE, S,
-                 {qvcvMargin, qvcvPage, qvcvTEXT, qvcvChar, qvcvLeftMarginArea,
-                  qvcvRightMarginArea, qvcvInnerMarginArea, qvcvOuterMarginArea});
+                 {qvcvMargin, qvcvPage, qvcvTEXT, qvcvChar, qvcvLeftMarginArea, qvcvRightMarginArea,
+                  qvcvInnerMarginArea, qvcvOuterMarginArea});
     n.AddValuesV(qvcpMSO_POSITION_VERTICAL, S, {qvcvABSOLUTE, qvcvTOP, qvcvCENTER, qvcvBOTTOM});
-    n.AddValuesV(qvcpMSO_POSITION_VERTICAL_RELATIVE, S,
-                 {qvcvMargin, qvcvPage, qvcvTEXT, qvcvLine, qvcvTopMarginArea,
-                  qvcvBottomMarginArea});
-    AddSame(n,
-            {qvcpMSO_LEFT_PERCENT, qvcpMSO_TOP_PERCENT, qvcpMSO_WIDTH_PERCENT,
-             qvcpMSO_HEIGHT_PERCENT},
-            S, {qvcvFLOAT});
+    n.AddValuesV(
+        qvcpMSO_POSITION_VERTICAL_RELATIVE, S,
+        {qvcvMargin, qvcvPage, qvcvTEXT, qvcvLine, qvcvTopMarginArea, qvcvBottomMarginArea});
+    AddSame(
+        n,
+        {qvcpMSO_LEFT_PERCENT, qvcpMSO_TOP_PERCENT, qvcpMSO_WIDTH_PERCENT, qvcpMSO_HEIGHT_PERCENT},
+        S, {qvcvFLOAT});
     n.AddValuesV(qvcpMSO_WIDTH_RELATIVE, S,
                  {qvcvMargin, qvcvPage, qvcvLeftMarginArea, qvcvRightMarginArea,
                   qvcvInnerMarginArea, qvcvOuterMarginArea});
@@ -254,7 +250,8 @@ void TQvCSSPropNames::AddValuesP(TQvCSSProp APropId, TQvCSSPropType AType,
 }
 
 void TQvCSSPropNames::FreeValues() {
-    for (TRecord& r : FRecords) r = TRecord();
+    for (TRecord& r : FRecords)
+        r = TRecord();
 }
 
 void InitCSS(bool AOffice) {
@@ -273,7 +270,8 @@ const TQvCSSPropNames& G_CSSPropNames() {
 const std::unordered_map<std::string_view, TQvCSSValue>& G_CSSValNames() {
     static const auto map = [] {
         std::unordered_map<std::string_view, TQvCSSValue> m;
-        for (int i = 0; i < kCSSValueCount; ++i) m.emplace(CSSValueNames[i], TQvCSSValue(i));
+        for (int i = 0; i < kCSSValueCount; ++i)
+            m.emplace(CSSValueNames[i], TQvCSSValue(i));
         return m;
     }();
     return map;

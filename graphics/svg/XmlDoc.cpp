@@ -1,10 +1,10 @@
 // The node tree of the XML document model: lists, nodes, look-ups and the document object.
 #include "graphics/svg/XmlDoc.h"
 
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -18,15 +18,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-// A decimal number with '.' as separator whatever the locale; blanks around are allowed.
-bool TryXmlFloat(std::string_view s, double& AValue) {
-    s = Trim(s);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return false;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), AValue);
-    return ec == std::errc() && end == s.data() + s.size();
 }
 
 [[noreturn]] void RangeError(int AIndex) {
@@ -226,7 +217,7 @@ TXmlNode* TXmlNode::SetAttribute(std::string_view AAttrName, std::string_view AA
 double TXmlNode::FindDefault(std::string_view AName, double ADefault) const {
     const TXmlNode* n = Find(AName, {ntElement});
     double v;
-    return n && TryXmlFloat(n->Text, v) ? v : ADefault;
+    return n && rtl::TryStrToFloat(Trim(n->Text), v) ? v : ADefault;
 }
 
 std::string TXmlNode::FindDefault(std::string_view AName, const std::string& ADefault) const {
@@ -310,12 +301,10 @@ void TXmlDoc::SetPreserveWhitespace(bool AValue) {
         Options.Exclude(doPreserveWhiteSpace);
 }
 
-void TXmlDoc::SetDocumentElement(TXmlNode* AValue) {
-    FDocumentElement = AValue;
-    if (AValue && !AValue->Parent) {
-        // An unattached node owned by nobody: the caller hands it over by this call.
-        ChildNodes().Add(std::unique_ptr<TXmlNode>(AValue));
-    }
+TXmlNode* TXmlDoc::SetDocumentElement(std::unique_ptr<TXmlNode> AValue) {
+    FDocumentElement = AValue.get();
+    if (AValue) ChildNodes().Add(std::move(AValue));
+    return FDocumentElement;
 }
 
 void TXmlDoc::CreateHeaderNode() {

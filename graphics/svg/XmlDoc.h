@@ -285,7 +285,10 @@ public:
     TXmlNodeList& GetChildNodes() const { return FRoot->ChildNodes; }
     TXmlNode* Header() const { return FHeader; }
     TXmlNode* DocumentElement() const { return FDocumentElement; }
-    void SetDocumentElement(TXmlNode* AValue);
+    // Names a node of this document as the document element; the node is not moved.
+    void SetDocumentElement(TXmlNode* AValue) { FDocumentElement = AValue; }
+    // Appends an unattached node (from CreateNode) to the top level as the document element.
+    TXmlNode* SetDocumentElement(std::unique_ptr<TXmlNode> AValue);
 
     std::string Encoding() const { return HeaderAttr("encoding"); }
     std::string Version() const { return HeaderAttr("version"); }

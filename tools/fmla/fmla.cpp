@@ -3,6 +3,7 @@
 //   fmla bytes "<formula>"    the byte code in hex
 //   fmla eval "<formula>"     the value
 // Names (object.value) are bound with -D name=number before the command; others stay unbound.
+#include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormula.h"
 #include "graphics/formula/QvGDITokenizer.h"
 #include "graphics/foundation/QvGDIUtils.h"
@@ -71,6 +72,23 @@ int main(int argc, char** argv) {
         for (int32_t k = 0; k < formula.FPtgsSz; ++k)
             std::printf("%s%02X", k ? " " : "", formula.FPtgs[k]);
         std::printf("\n");
+        return 0;
+    }
+    if (cmd == "eval") {
+        TXLSFormulaEvaluator evaluator(&errors);
+        evaluator.SetOnGDIValue([](TQvGDIValue* AValue, double& AResult) {
+            AResult = *reinterpret_cast<double*>(AValue);
+        });
+        try {
+            TXLSFormulaValue v = evaluator.Evaluate(0, 0, 0, formula.FPtgs.data(), formula.FPtgsSz);
+            std::string text;
+            evaluator.Stack().GetAsString(v, text);
+            if (v.ValType == xfvtString) text = "\"" + text + "\"";
+            std::printf("%s\n", text.c_str());
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
         return 0;
     }
     return Usage();

@@ -1,4 +1,5 @@
 // Function table, tokenizer and compiler of the graphic formula language.
+#include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormula.h"
 #include "graphics/formula/QvGDIFormulaTypes.h"
 #include "graphics/formula/QvGDITokenizer.h"
@@ -193,6 +194,7 @@ TEST(FormulaCompile, ByteCodeOfExamples) {
         {"1=2<3", "89 01 00 00 00 89 02 00 00 00 89 03 00 00 00 09 0B"},
         {"SUM(1,2,3)", "89 01 00 00 00 89 02 00 00 00 89 03 00 00 00 82 03 04 00"},
         {"sum(1,2)", "89 01 00 00 00 89 02 00 00 00 82 02 04 00"},
+        {"_xlfn.STDEV.S(1,2)", "89 01 00 00 00 89 02 00 00 00 82 02 33 03"},
         {"SUM()", "82 00 04 00"},
         {"ROUND(1.5,0)", "1F 00 00 00 00 00 00 F8 3F 89 00 00 00 00 81 1B 00"},
         {"PI()", "81 13 00"},
@@ -309,8 +311,8 @@ TEST(FormulaCompile, TooLargeFormulaThrows) {
     EXPECT_EQ(f.FPtgsSz, 0);
 }
 
-// Random texts over the formula alphabet: compiling never crashes or hangs, and compiled code
-// always walks to its exact end.
+// Random texts over the formula alphabet: compiling never crashes or hangs, compiled code always
+// walks to its exact end, and evaluating it gives a value or a QvGDIException.
 TEST(FormulaCompile, FuzzTokenizerAndCompiler) {
     const std::string alphabet = "0123456789.eE+-*/^&=<>%(),;:{}[]!$#'\" \tabcxyzSUMIFROUND_\\?";
     const std::vector<std::string> words = {"SUM(",  "IF(", "rect1.x", "TRUE",   "A1", "Sheet1!",
@@ -318,6 +320,8 @@ TEST(FormulaCompile, FuzzTokenizerAndCompiler) {
     std::mt19937 rng(12345);
     TFakeDocument doc;
     doc.Values["rect1.x"] = 1;
+    TXLSFormulaEvaluator evaluator(&doc.Errors);
+    evaluator.SetOnGDIValue([](TQvGDIValue*, double& AResult) { AResult = 2; });
     for (int n = 0; n < 20000; ++n) {
         std::string text;
         int len = static_cast<int>(rng() % 24);
@@ -338,6 +342,7 @@ TEST(FormulaCompile, FuzzTokenizerAndCompiler) {
                     pos += size;
                 }
                 EXPECT_EQ(pos, f.FPtgs.size()) << text;
+                evaluator.Evaluate(0, 0, 0, f.FPtgs.data(), f.FPtgsSz);
             }
         } catch (const QvGDIException&) {
         }

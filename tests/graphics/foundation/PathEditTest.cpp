@@ -159,7 +159,7 @@ TEST(PathCorners, ChamferAndFilletExamples) {
 
     p = P("M 0 0 L 10 0 L 10 10");
     p->Fillet(2);
-    EXPECT_EQ(Rounded(*p), "M 0 0 L 8 0 A 2 2 90 0 1 10 2 L 10 10");
+    EXPECT_EQ(p->GetAsString(), "M 0 0 L 8 0 A 2 2 90 0 1 10 2 L 10 10");
     ExpectLinks(*p);
 
     p = P("M 0 0 L 10 0 L 10 10");

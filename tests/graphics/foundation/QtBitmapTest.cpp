@@ -93,6 +93,13 @@ TEST(RawBMP, BadFilesRaise) {
         {"offset inside the header", withField(10, 20)},
         {"info header too small", withField(14, 12)},
         {"info header size overflow", withField(14, 0xFFFFFFFF)},
+        {"width times height overflows",
+         [] {
+             std::string s = Bmp2x2();
+             Put32(s, 18, 0x6C000000);
+             Put32(s, 22, 0x55000000);
+             return s;
+         }()},
     };
     for (const auto& c : cases) {
         rtl::TMemoryStream ms(c.data);

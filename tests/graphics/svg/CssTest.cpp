@@ -25,7 +25,7 @@ std::string Describe(const TQvCSSProperties& AProps) {
         out += std::string(CSSPropertyNames[v.PropId]) + "=";
         switch (v.ValType) {
         case qcvtInteger:
-            out += v.ValUnit == qvcvCOLOR    ? "#" + rtl::IntToHex(uint32_t(v.ValInt), 6)
+            out += v.ValUnit == qvcvCOLOR        ? "#" + rtl::IntToHex(uint32_t(v.ValInt), 6)
                    : v.ValUnit == qvcvDEFAULTVAL ? std::to_string(v.ValInt)
                                                  : std::string(CSSValueNames[v.ValUnit]);
             break;
@@ -34,9 +34,15 @@ std::string Describe(const TQvCSSProperties& AProps) {
             if (v.ValUnit == qvcvPERCENT) out += "%";
             if (v.ValUnit == qvcvLENGTH) out += "u" + std::to_string(int(v.SubUnit));
             break;
-        case qcvtBoolean: out += v.ValBool ? "true" : "false"; break;
-        case qcvtString: out += "\"" + v.ValStr + "\""; break;
-        case qcvtStrings: out += "[" + v.ValStr + "]"; break;
+        case qcvtBoolean:
+            out += v.ValBool ? "true" : "false";
+            break;
+        case qcvtString:
+            out += "\"" + v.ValStr + "\"";
+            break;
+        case qcvtStrings:
+            out += "[" + v.ValStr + "]";
+            break;
         }
     }
     return out;
@@ -76,7 +82,7 @@ TEST(CssTables, LookupsAndGrammar) {
     EXPECT_EQ(n.ValType(qvcpTEXT_SHADOW), qvcptUNUSED);
     EXPECT_EQ(n.ValType(qvcpFONT), qvcptCOMPLEX);
     EXPECT_EQ(n.ValType(qvcpMSO_WRAP_STYLE), qvcptSIMPLE); // the parser builds with Office on
-    InitCSS(false);                                          // a second build changes nothing
+    InitCSS(false);                                        // a second build changes nothing
     EXPECT_EQ(G_CSSPropNames().ValType(qvcpMSO_WRAP_STYLE), qvcptSIMPLE);
     EXPECT_EQ(CSSGetPropName(qvcpWEBKIT_COLUMN_COUNT), "-moz-column-count");
 
@@ -129,9 +135,11 @@ TEST(CssParse, DeclarationValues) {
          "font>font=0; font>font-style=italic; font>font-weight=bold; font>font-size=12u9; "
          "font>font-family=[Arial,Helvetica]",
          ""},
-        {"font: 700 10pt x", "font>font=0; font>font-weight=bold; font>font-size=10u7; font>font-family=\"x\"", ""},
+        {"font: 700 10pt x",
+         "font>font=0; font>font-weight=bold; font>font-size=10u7; font>font-family=\"x\"", ""},
         {"font-family: 'Times New Roman'", "font-family=\"Times New Roman\"", ""},
-        {"background: red url(x.png)", "background-color=#FF0000; background=\"red url(x.png)\"", ""},
+        {"background: red url(x.png)", "background-color=#FF0000; background=\"red url(x.png)\"",
+         ""},
         {"background-image: url(a.png)", "background-image=\"a.png\"", ""},
         {"clip: rect(1px,2px,3px,4px)", "", ""}, // shapes are accepted and not stored
         {"color: red !IMPORTANT", "color=#FF0000", ""},
@@ -139,17 +147,22 @@ TEST(CssParse, DeclarationValues) {
         {"_color: red; -moz-column-count: 2; nosuch: 1; quotes: 'a'", "", ""},
         {"content: \"a;b\"", "content=\"a;b\"", ""},
         {"color:; :red; color", "", ""},
-        {"list-style: square inside", "list-style>list-style=0; list-style>list-style-type=square; "
-                                      "list-style>list-style-position=inside", ""},
-        {"background-position: left 10%", "background-position>background-position=0; "
-                                          "background-position>_xdata_bkgpos_a=left; "
-                                          "background-position>_xdata_bkgpos_b=10%", ""},
+        {"list-style: square inside",
+         "list-style>list-style=0; list-style>list-style-type=square; "
+         "list-style>list-style-position=inside",
+         ""},
+        {"background-position: left 10%",
+         "background-position>background-position=0; "
+         "background-position>_xdata_bkgpos_a=left; "
+         "background-position>_xdata_bkgpos_b=10%",
+         ""},
     };
     for (const Case& c : cases) {
         TSheet s(std::string("p {") + c.decl + "}");
         EXPECT_EQ(s.Values("p"), c.values) << c.decl;
         std::string errors;
-        for (const std::string& e : s.Errors) errors += e;
+        for (const std::string& e : s.Errors)
+            errors += e;
         EXPECT_EQ(errors, c.error) << c.decl;
     }
 }
@@ -280,7 +293,8 @@ TEST(CssParse, CountsOfPlainSheets) {
         TSheet s(c.sheet);
         int selectors = 0, declarations = 0;
         std::vector<const TQvCSSProperties*> seen;
-        for (const char* name : {"p", "h1", "h2", ".a", ".b", "#b", "rect.c", "g", "text", "a", "b", "c", "d"}) {
+        for (const char* name :
+             {"p", "h1", "h2", ".a", ".b", "#b", "rect.c", "g", "text", "a", "b", "c", "d"}) {
             for (const TQvCSSSelector* sel = s.CSS.GetSelector(name); sel; sel = sel->Linked()) {
                 ++selectors;
                 if (std::find(seen.begin(), seen.end(), &sel->Props()) == seen.end()) {
@@ -309,7 +323,8 @@ TEST(CssParse, HostileInputEndsQuickly) {
 
     std::mt19937 rng(7);
     std::string noise(10 * 1024 * 1024, ' ');
-    for (char& c : noise) c = char(rng());
+    for (char& c : noise)
+        c = char(rng());
     start = std::chrono::steady_clock::now();
     TQvCSS css;
     TQvCSSParser p(css);
@@ -317,13 +332,15 @@ TEST(CssParse, HostileInputEndsQuickly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
 
     std::string same;
-    for (int i = 0; i < 200000; ++i) same += "p{fill:red}";
+    for (int i = 0; i < 200000; ++i)
+        same += "p{fill:red}";
     start = std::chrono::steady_clock::now();
     TSheet many(same); // one long chain of linked selectors
     EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
 
     std::string steps;
-    for (int i = 0; i < 1000000; ++i) steps += "a ";
+    for (int i = 0; i < 1000000; ++i)
+        steps += "a ";
     start = std::chrono::steady_clock::now();
     TSheet deep(steps + "p{fill:red}"); // one long chain of combinator steps
     EXPECT_EQ(deep.Values("p"), "fill=#FF0000");
@@ -350,8 +367,9 @@ TEST(CssImport, OnlyFilesInsideTheImportingFolder) {
     EXPECT_NE(ok.CSS.GetSelector("p"), nullptr);
     EXPECT_TRUE(ok.Errors.empty());
 
-    for (std::string bad : std::vector<std::string>{"../a.css", "/etc/passwd", (dir / "a.css").string(), "x/../../a.css",
-                            "file:a.css", "link.css"}) {
+    for (std::string bad :
+         std::vector<std::string>{"../a.css", "/etc/passwd", (dir / "a.css").string(),
+                                  "x/../../a.css", "file:a.css", "link.css"}) {
         TSheet s("@import url(" + bad + "); p { fill: red }", base);
         EXPECT_EQ(s.CSS.GetSelector("a"), nullptr) << bad;
         EXPECT_EQ(s.CSS.GetSelector("x"), nullptr) << bad;

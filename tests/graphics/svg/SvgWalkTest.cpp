@@ -18,8 +18,11 @@ protected:
     void HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) override {
         std::string s = "begin " + ANode->Name;
         for (TSVGAttributeType a : Ask) {
-            if (AObject->HasAttribute(a))
-                s += " " + std::string(SVGAttributeTypeNames[a]) + "=" + AObject->AttributeValue(a);
+            if (!AObject->HasAttribute(a)) continue;
+            s += ' ';
+            s += SVGAttributeTypeNames[a];
+            s += '=';
+            s += AObject->AttributeValue(a);
         }
         if (!AObject->Text().empty()) s += " [" + AObject->RawText() + "|" + AObject->Text() + "]";
         Calls.push_back(s);

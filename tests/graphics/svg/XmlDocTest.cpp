@@ -120,6 +120,14 @@ TEST(XmlModel, ListNavigationAndRangeErrors) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], b);
     EXPECT_EQ(r->ChildNodes.Count(), 4);
+
+    TXmlDoc built;
+    built.Clear();
+    TXmlNode* top = built.SetDocumentElement(built.CreateNode(" top ", ntElement));
+    EXPECT_EQ(top->Name, "top");
+    EXPECT_EQ(top->Parent, built.Root());
+    EXPECT_EQ(built.DocumentElement(), top);
+    EXPECT_EQ(built.GetText(), "<top/>");
 }
 
 // ---- parsing ----

@@ -159,7 +159,9 @@ TEST(XmlWrite, RandomElementTreeDocumentsSurviveLoadAndSave) {
     ASSERT_EQ(std::system(("python3 " + script + " gen " + dir.string() + " 200 20261214").c_str()),
               0);
     for (int i = 0; i < count; ++i) {
-        std::string name = (dir / ("t" + std::to_string(i))).string();
+        std::string file = "t";
+        file += std::to_string(i);
+        std::string name = (dir / file).string();
         TXmlDoc doc;
         doc.LoadFromFile(name + ".xml");
         doc.SaveToFile(name + ".out.xml");

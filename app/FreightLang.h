@@ -1,0 +1,43 @@
+// The interface language, LangText for Swedish/English text pairs, and the standard buttons.
+#pragma once
+
+#include <string>
+
+class QAction;
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+enum TQvFreightLang { qflSVE = 0, qflENG = 1 };
+
+// The current interface language; Swedish from program start, set by ReadSysvar.
+extern TQvFreightLang G_CurrLang;
+
+// The standard buttons of the windows, in this order.
+enum TQvFreightButton {
+    qfbOk,
+    qfbCancel,
+    qfbClose,
+    qfbNew,
+    qfbEdit,
+    qfbDelete,
+    qfbSelect,
+    qfbImport,
+    qfbOpen,
+    qfbSave,
+    qfbHelp
+};
+
+// The Swedish text under qflSVE, the English one under qflENG.
+std::string LangText(const std::string& sve, const std::string& eng);
+// The standard caption of a button in the current language.
+std::string LangText(TQvFreightButton button);
+
+// Caption of a window; text of a label, a button or a check box (QCheckBox is a button).
+void LangText(QWidget* window, const std::string& sve, const std::string& eng);
+void LangText(QLabel* label, const std::string& sve, const std::string& eng);
+void LangText(QAbstractButton* button, const std::string& sve, const std::string& eng);
+// Caption of an action; its bound menu entries and tool buttons follow.
+void LangText(QAction* action, const std::string& sve, const std::string& eng);
+void LangText(QAction* action, TQvFreightButton button);
+void LangText(QAbstractButton* button, TQvFreightButton value);

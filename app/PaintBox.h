@@ -1,0 +1,19 @@
+// A plain widget whose painting is done by its owner window through OnPaint.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // Paints the whole widget; exceptions are reported, never passed to Qt.
+    std::function<void(QPainter&)> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

@@ -1,0 +1,200 @@
+// Register list and edit-window pattern.
+#include "app/RegisterWindow.h"
+
+#include "app/DM1.h"
+#include "app/FreightLang.h"
+#include "platform/db/Table.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Utf8.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+
+std::string TLangPair::Text() const {
+    return LangText(Sve, Eng);
+}
+
+void AddColumns(TQvFMXCustomListView& list, std::initializer_list<TColumnDef> columns) {
+    for (const TColumnDef& def : columns) {
+        TQvFMXListViewColumn* col = list.Columns().Add();
+        col->SetCaption(def.Caption.Text());
+        col->SetAlignment(def.Align);
+        if (def.Width > 0)
+            col->SetWidth(def.Width);
+        else
+            col->SetAutoSize(true);
+    }
+    list.SetShowColumns(true);
+}
+
+// ------------------------------------------------------------------ list
+
+void TRegisterList::Fill() {
+    FList.BeginUpdate();
+    FList.Clear();
+    UpdateEnabling();
+    for (FTable.First(); !FTable.Eof(); FTable.Next()) {
+        std::vector<std::string> texts = RowTexts(FTable);
+        if (texts.empty()) continue;
+        FList.Add(texts, false)->SetTag(FTable.FieldByName("Id").AsInteger());
+    }
+    if (SortColumn >= 0) FList.SortRows(SortColumn, true);
+    FList.EndUpdate();
+    UpdateEnabling();
+}
+
+void TRegisterList::UpdateEnabling() {
+    const bool focused = FList.Focused() != nullptr;
+    for (QAction* a : RowActions)
+        if (a) a->setEnabled(focused);
+}
+
+int TRegisterList::FocusedId() const {
+    return FList.Focused() ? FList.Focused()->Tag() : -1;
+}
+
+bool TRegisterList::New() {
+    const bool saved = EditEntry(-1);
+    if (saved) Fill();
+    UpdateEnabling();
+    return saved;
+}
+
+bool TRegisterList::Edit() {
+    if (!FList.Focused()) return false;
+    const bool saved = EditEntry(FList.Focused()->Tag());
+    if (saved) Fill();
+    UpdateEnabling();
+    return saved;
+}
+
+int TRegisterList::DeleteSelected(const std::string& question) {
+    if (FList.Selected().empty() || !gui::ConfDialog(question)) return 0;
+    int deleted = 0;
+    const std::vector<TQvFMXRowItem*> selected = FList.Selected();
+    for (TQvFMXRowItem* row : selected) {
+        if (FTable.FindKey(row->Tag())) {
+            FTable.Delete();
+            ++deleted;
+        } else {
+            row->SetSelected(false); // its record is gone: the row stays
+        }
+    }
+    FList.DeleteSelected();
+    UpdateEnabling();
+    return deleted;
+}
+
+bool TRegisterList::DeleteFocused() {
+    auto* row = FList.Focused() ? FList.Focused()->AsString() : nullptr;
+    if (!row || !gui::ConfDialog(TLangPair{"Radera ", "Delete "}.Text() + row->Text() + "?"))
+        return false;
+    const bool found = FTable.FindKey(row->Tag());
+    if (found) {
+        FTable.Delete();
+        Fill();
+    }
+    UpdateEnabling();
+    return found;
+}
+
+// ------------------------------------------------------------------ edit window
+
+TfrmPropsBase::TfrmPropsBase(TDM1& dm, db::TTable& table, TPropsTexts texts, QWidget* parent)
+    : QDialog(parent), FDM(dm), FTable(table), FTexts(texts) {}
+
+void TfrmPropsBase::Wire() {
+    if (auto* ok = findChild<QAbstractButton*>("btnOk")) {
+        LangText(ok, qfbOk);
+        connect(ok, &QAbstractButton::clicked, this,
+                [this] { gui::Guard([this] { btnOkClick(); }); });
+    }
+    if (auto* cancel = findChild<QAbstractButton*>("btnCancel")) {
+        LangText(cancel, qfbCancel);
+        connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    }
+}
+
+void TfrmPropsBase::Message(const std::string& text) const {
+    if (FTexts.ErrorDialogs)
+        gui::ErrorDialog(text);
+    else
+        gui::InfoDialog(text);
+}
+
+QLineEdit* TfrmPropsBase::NameEdit() const {
+    return findChild<QLineEdit*>("Name");
+}
+
+QWidget* TfrmPropsBase::FirstControl() const {
+    return NameEdit();
+}
+
+bool TfrmPropsBase::Execute(int id) {
+    LoadEntry(id);
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmPropsBase::LoadEntry(int id) {
+    FId = id;
+    BeforeLoad();
+    if (id < 0) {
+        setWindowTitle(QString::fromStdString(FTexts.CaptionNew.Text()));
+    } else {
+        setWindowTitle(QString::fromStdString(FTexts.CaptionEdit.Text()));
+        if (FTable.FindKey(id))
+            FDM.TblToForm(FTable, this);
+        else
+            Message(FTexts.NotFoundOpen.Text());
+        if (QLineEdit* name = NameEdit()) FPrevName = name->text().toStdString();
+    }
+    AfterLoad();
+    if (QWidget* first = FirstControl()) first->setFocus();
+}
+
+void TfrmPropsBase::btnOkClick() {
+    if (FId >= 0 && !FTable.FindKey(FId)) {
+        Message(FTexts.NotFoundOk.Text());
+        return;
+    }
+    QLineEdit* name = NameEdit();
+    const std::string typed = name ? name->text().toStdString() : std::string();
+    if (FTexts.NameRequired && name && rtl::Trim(typed).empty()) {
+        Message(TLangPair{"Namn saknas", "Name is missing"}.Text());
+        name->setFocus();
+        return;
+    }
+    if (FTexts.UniqueNames && name && (FId < 0 || !rtl::SameText(typed, FPrevName)) &&
+        FTable.Locate("Name", {typed}, true)) {
+        Message(LangText("Namnet \"" + typed + "\" finns redan.",
+                         "Name \"" + typed + "\" allready exists"));
+        name->setFocus();
+        return;
+    }
+    if (!CheckEntry()) return;
+    if (Save()) accept();
+}
+
+bool TfrmPropsBase::Save() {
+    if (FId >= 0) {
+        // The name test may have moved the cursor.
+        if (!FTable.FindKey(FId)) {
+            Message(FTexts.NotFoundOk.Text());
+            return false;
+        }
+        FTable.Edit();
+    } else {
+        FTable.Insert();
+    }
+    try {
+        FDM.FormToTbl(this, FTable);
+        FTable.Post();
+    } catch (...) {
+        if (FTable.State() != db::TDataSetState::dsBrowse) FTable.Cancel();
+        throw;
+    }
+    return true;
+}

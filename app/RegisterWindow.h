@@ -1,0 +1,126 @@
+// What every register window shares: list columns, filling a list from a table (rows carry
+// their record's Id), the enabling of the row actions, new / edit / delete of entries, and the
+// edit-window base with its checks on OK.
+#pragma once
+
+#include "graphics/controls/QvFMXListView.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLineEdit;
+class TDM1;
+namespace db {
+class TTable;
+}
+
+// A Swedish / English text pair.
+struct TLangPair {
+    const char* Sve;
+    const char* Eng;
+    std::string Text() const;
+};
+
+// One list column; Width 0 means auto-sized (takes the width the others leave).
+struct TColumnDef {
+    TLangPair Caption;
+    float Width = 150;
+    TQvFMXTextAlign Align = TQvFMXTextAlign::Leading;
+};
+
+// Adds the columns with their captions in the current language and shows the header.
+void AddColumns(TQvFMXCustomListView& list, std::initializer_list<TColumnDef> columns);
+
+// The list part of a register window: fills the list from the table and runs the row actions.
+// The window owns it and connects its actions to it.
+class TRegisterList {
+public:
+    TRegisterList(TQvFMXCustomListView& list, db::TTable& table) : FList(list), FTable(table) {}
+
+    // The texts of the current record's row; an empty vector leaves the record out.
+    std::function<std::vector<std::string>(db::TTable&)> RowTexts;
+    // Opens the edit window for the Id (-1 new); true when it saved.
+    std::function<bool(int id)> EditEntry;
+    // Column the rows are sorted by (ascending) after a fill; -1 keeps the table order.
+    int SortColumn = 0;
+    // Disabled until a row is focused (any may be null).
+    std::vector<QAction*> RowActions;
+
+    // Clears the list, adds one row per record in Id order with the record's Id as tag,
+    // sorts, and re-evaluates the enabling.
+    void Fill();
+    // Enables the row actions exactly when a row is focused.
+    void UpdateEnabling();
+    // New entry: the edit window with -1; a saved entry refills the list. True when saved.
+    bool New();
+    // Edits the focused row's entry; a saved change refills the list. True when saved.
+    bool Edit();
+    // After `question` is answered yes: deletes the record of every selected row found by its
+    // tag and removes those rows; a row whose record is gone stays. The number deleted.
+    int DeleteSelected(const std::string& question);
+    // "Radera <name>?" for the focused row; on yes deletes its record and refills the list.
+    bool DeleteFocused();
+    // The focused row's record Id, -1 when no row is focused.
+    int FocusedId() const;
+
+    TQvFMXCustomListView& List() { return FList; }
+
+private:
+    TQvFMXCustomListView& FList;
+    db::TTable& FTable;
+};
+
+// Texts of an edit window; the messages are shown as information dialogs unless ErrorDialogs.
+struct TPropsTexts {
+    TLangPair CaptionNew, CaptionEdit;
+    TLangPair NotFoundOpen, NotFoundOk; // the record is gone (on opening, on OK)
+    bool ErrorDialogs = false;
+    bool NameRequired = true; // "Namn saknas" for a name of only blanks
+    bool UniqueNames = false; // names compared ignoring letter case
+};
+
+// The edit window of one register entry. A derived window builds its layout (controls named
+// like their fields, bound by tag) and then calls Wire().
+class TfrmPropsBase : public QDialog {
+    Q_OBJECT
+public:
+    TfrmPropsBase(TDM1& dm, db::TTable& table, TPropsTexts texts, QWidget* parent);
+
+    // Opens the entry with this Id (-1 new) and shows the window; true when it was saved.
+    bool Execute(int id);
+    // What Execute does before showing: caption, the record copied in (or the message that it
+    // is gone), FPrevName, the focus.
+    virtual void LoadEntry(int id);
+    // OK: runs the checks in order, keeps the window open after the first failure, else saves
+    // the entry and accepts.
+    void btnOkClick();
+
+    int FId = -1;
+    std::string FPrevName;
+
+protected:
+    void Wire();
+    void Message(const std::string& text) const;
+    QLineEdit* NameEdit() const;
+    // Checks after the record and name tests (the goods window's); true to go on.
+    virtual bool CheckEntry() { return true; }
+    // Called before the record is copied in (the label window's initial values).
+    virtual void BeforeLoad() {}
+    // Called after the record is copied in, found or not.
+    virtual void AfterLoad() {}
+    // The control that gets the focus on opening.
+    virtual QWidget* FirstControl() const;
+
+    TDM1& FDM;
+    db::TTable& FTable;
+
+private:
+    bool Save();
+    TPropsTexts FTexts;
+};

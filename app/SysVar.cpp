@@ -1,0 +1,82 @@
+// Folder globals and ReadSysvar.
+#include "app/SysVar.h"
+
+#include "app/AppHelpers.h"
+#include "app/FreightLang.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "platform/rtl/NumText.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+std::string ProgSysVarPath;
+std::string ProgDataPath;
+std::string ProgDocPath;
+TDM1* DM1 = nullptr;
+
+std::string SYSVAR_Mail_SenderName;
+std::string SYSVAR_Mail_SenderAddress;
+std::string SYSVAR_Mail_SendServer;
+std::string SYSVAR_Mail_SendAccount;
+std::string SYSVAR_Mail_SendPassword;
+std::string SYSVAR_Mail_ReceiveServer;
+std::string SYSVAR_Mail_ReceiveAccount;
+std::string SYSVAR_Mail_ReceivePassword;
+int SYSVAR_Mail_SendPort = 25;
+int SYSVAR_Mail_SendSecurity = 0;
+int SYSVAR_Mail_ReceivePort = 110;
+bool SYSVAR_Mail_SendAuth = false;
+bool SYSVAR_Mail_ReceiveGetAll = false;
+
+std::string SettingsFolder() {
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) docs = QDir::homePath() + QStringLiteral("/Documents");
+    return ITPD(docs.toStdString()) + "Quenvo/Zorvand5/Data/";
+}
+
+namespace {
+
+void ReadMail(TMyIniFile& ini) {
+    using namespace SysVarIni;
+    SYSVAR_Mail_SenderName = ini.Read(MailSenderName);
+    SYSVAR_Mail_SenderAddress = ini.Read(MailSenderAddress);
+    SYSVAR_Mail_SendServer = ini.Read(MailSendServer);
+    SYSVAR_Mail_SendPort = rtl::StrToIntDef(ini.Read(MailSmtpPort), 25);
+    SYSVAR_Mail_SendAuth = ini.Read(MailSendAuth);
+    SYSVAR_Mail_SendAccount = ini.Read(MailSendAccount);
+    SYSVAR_Mail_SendSecurity = rtl::StrToIntDef(ini.Read(MailSendSecurity), 0);
+    SYSVAR_Mail_ReceiveServer = ini.Read(MailReceiveServer);
+    SYSVAR_Mail_ReceiveAccount = ini.Read(MailReceiveAccount);
+    SYSVAR_Mail_ReceivePort = rtl::StrToIntDef(ini.Read(MailPop3Port), 110);
+    SYSVAR_Mail_ReceiveGetAll = ini.Read(MailReceiveGetAll);
+}
+
+void ReadLanguage(TMyIniFile& ini) {
+    switch (ini.Read(SysVarIni::Language)) {
+    case -1:
+    case 1:
+        G_CurrLang = qflSVE;
+        break;
+    case 0:
+        G_CurrLang = qflENG;
+        break;
+    default:
+        break; // unknown values leave the language as it is
+    }
+}
+
+} // namespace
+
+void ReadSysvar() {
+    {
+        TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
+        // An empty value counts as missing: it must not make the file system root the data folder.
+        const std::string path = local.Read(ZorvLocalIni::DatabasePath);
+        ProgDataPath = path.empty() ? ITPD(ProgSysVarPath) : ITPD(path);
+        ProgDocPath = ProgDataPath;
+    }
+    TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
+    ReadMail(sysvar);
+    ReadLanguage(sysvar);
+}

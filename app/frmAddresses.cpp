@@ -1,0 +1,154 @@
+// E-mail address book and sent-mail log.
+#include "app/frmAddresses.h"
+
+#include "app/DM1.h"
+#include "app/FreightLang.h"
+#include "platform/db/Table.h"
+#include "platform/gui/Actions.h"
+#include "platform/rtl/DateTime.h"
+#include "ui_frmAddresses.h"
+#include "ui_frmMail.h"
+#include "ui_frmPropsAddress.h"
+
+std::string RecipientText(const std::string& name, const std::string& address) {
+    return name.empty() ? address : name + " <" + address + ">";
+}
+
+TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
+    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmAddresses>()) {
+    ui->setupUi(this);
+    LangText(this, "Adresser", "Addresses");
+    LangText(ui->acClose, qfbClose);
+    LangText(ui->acSelect, qfbSelect);
+    LangText(ui->acDelete, qfbDelete);
+    LangText(ui->acEdit, qfbEdit);
+    LangText(ui->acNew, qfbNew);
+    AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"Epost", "Mail"}}, {{"Företag", "Company"}}});
+    FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblAddresses);
+    FReg->RowActions = {ui->acSelect, ui->acEdit, ui->acDelete};
+    FReg->RowTexts = [](db::TTable& t) {
+        return std::vector<std::string>{t.FieldByName("Name").AsString(),
+                                        t.FieldByName("EMail").AsString(),
+                                        t.FieldByName("Company").AsString()};
+    };
+    FReg->EditEntry = [this](int id) { return TfrmPropsAddress(FDM, this).Execute(id); };
+    gui::ConnectAction(ui->acClose, this, [this] { reject(); });
+    gui::ConnectAction(ui->acSelect, this, [this] { acSelectExecute(); });
+    gui::ConnectAction(ui->acNew, this, [this] { acNewExecute(); });
+    gui::ConnectAction(ui->acEdit, this, [this] { acEditExecute(); });
+    gui::ConnectAction(ui->acDelete, this, [this] { acDeleteExecute(); });
+    ui->List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
+    ui->List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
+    ui->List->OnDblClick = [this](TQvFMXCustomListView*) {
+        gui::ExecuteAction(FSelect ? ui->acSelect : ui->acEdit);
+    };
+}
+
+TfrmAddresses::~TfrmAddresses() = default;
+
+TQvFMXListView& TfrmAddresses::List() const {
+    return *ui->List;
+}
+
+void TfrmAddresses::Prepare(bool select) {
+    FSelect = select;
+    FSelectAddress.clear();
+    ui->acSelect->setVisible(select);
+    FReg->Fill();
+}
+
+std::string TfrmAddresses::Execute(bool select) {
+    Prepare(select);
+    const bool chosen = exec() == QDialog::Accepted;
+    return select && chosen ? FSelectAddress : std::string();
+}
+
+void TfrmAddresses::acSelectExecute() {
+    auto* row = ui->List->Focused() ? ui->List->Focused()->AsString() : nullptr;
+    if (!row || row->GetText(1).empty()) return; // an entry without an address cannot be chosen
+    FSelectAddress = RecipientText(row->Text(), row->GetText(1));
+    accept();
+}
+
+void TfrmAddresses::acNewExecute() {
+    FReg->New();
+}
+
+void TfrmAddresses::acEditExecute() {
+    FReg->Edit();
+}
+
+void TfrmAddresses::acDeleteExecute() {
+    FReg->DeleteFocused();
+}
+
+// ------------------------------------------------------------------ edit window
+
+TfrmPropsAddress::TfrmPropsAddress(TDM1& dm, QWidget* parent)
+    : TfrmPropsBase(dm, dm.tblAddresses,
+                    {{"Ny adress", "New address"},
+                     {"Redigera adress", "Edit address"},
+                     {"Kan inte hitta adress", "Can not find address"},
+                     {"Kan inte hitta adress", "Can not find address"},
+                     /*ErrorDialogs*/ false,
+                     /*NameRequired*/ true,
+                     /*UniqueNames*/ true},
+                    parent),
+      ui(std::make_unique<Ui::TfrmPropsAddress>()) {
+    ui->setupUi(this);
+    LangText(ui->lblName, "Namn", "Name");
+    LangText(ui->lblCompany, "Företag", "Company");
+    LangText(ui->lblEMail, "E-post", "E-mail");
+    Wire();
+}
+
+TfrmPropsAddress::~TfrmPropsAddress() = default;
+
+// ------------------------------------------------------------------ sent-mail log
+
+TfrmMail::TfrmMail(TDM1& dm, QWidget* parent)
+    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmMail>()) {
+    ui->setupUi(this);
+    LangText(this, "E-post", "E-mail");
+    LangText(ui->acClose, qfbClose);
+    LangText(ui->acDelete, qfbDelete);
+    LangText(ui->acReply, "Svara", "Reply");
+    LangText(ui->acReceive, "Hämta e-post", "Receive e-mail");
+    AddColumns(*ui->List, {{{"Status", "Status"}, 50},
+                           {{"Datum", "Date"}, 100},
+                           {{"Rubrik", "Subjekt"}, 0},
+                           {{"Till/Från", "To/FRom"}, 200},
+                           {{"Nummer", "Number"}, 150}});
+    gui::ConnectAction(ui->acClose, this, [this] { accept(); });
+}
+
+TfrmMail::~TfrmMail() = default;
+
+TQvFMXListView& TfrmMail::List() const {
+    return *ui->List;
+}
+
+bool TfrmMail::Execute() {
+    Fill();
+    exec();
+    return true;
+}
+
+void TfrmMail::Fill() {
+    db::TTable& t = FDM.tblMail;
+    const rtl::TFormatSettings& fs = rtl::TFormatSettings::User();
+    ui->List->BeginUpdate();
+    ui->List->Clear();
+    for (t.First(); !t.Eof(); t.Next()) {
+        db::TField& date = t.FieldByName("Date");
+        ui->List
+            ->Add({t.FieldByName("Status").AsString(),
+                   date.IsNull() ? std::string()
+                                 : rtl::FormatDateTime(fs.ShortDateFormat, date.AsDateTime(), fs),
+                   t.FieldByName("Subject").AsString(), t.FieldByName("To").AsString(),
+                   t.FieldByName("Number").AsString()},
+                  false)
+            ->SetTag(t.FieldByName("Id").AsInteger());
+    }
+    ui->List->EndUpdate();
+}

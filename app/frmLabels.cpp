@@ -1,0 +1,162 @@
+// Label-sheet register.
+#include "app/frmLabels.h"
+
+#include "app/DM1.h"
+#include "app/FreightLang.h"
+#include "platform/db/Table.h"
+#include "platform/gui/Actions.h"
+#include "platform/rtl/NumText.h"
+#include "ui_frmLabels.h"
+#include "ui_frmPropsLabel.h"
+
+#include <QPainter>
+
+namespace {
+
+std::string TwoDecimals(double v) {
+    return rtl::Format(rtl::TFormatSettings::User(), "%.2f", v);
+}
+
+} // namespace
+
+TfrmLabels::TfrmLabels(TDM1& dm, QWidget* parent)
+    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmLabels>()) {
+    ui->setupUi(this);
+    constexpr auto right = TQvFMXTextAlign::Trailing;
+    AddColumns(*ui->List, {{{"Namn", "Name"}, 0},
+                           {{"Bredd", "Width"}, 75, right},
+                           {{"Höjd", "Height"}, 75, right},
+                           {{"Kolumner", "Columns"}, 75, right},
+                           {{"Rader", "Rows"}, 75, right}});
+    FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblLabels);
+    FReg->SortColumn = -1;
+    FReg->RowActions = {ui->acEdit, ui->acDelete};
+    FReg->RowTexts = [](db::TTable& t) {
+        return std::vector<std::string>{
+            t.FieldByName("Name").AsString(), TwoDecimals(t.FieldByName("Width").AsFloat()),
+            TwoDecimals(t.FieldByName("Height").AsFloat()), t.FieldByName("ColCount").AsString(),
+            t.FieldByName("RowCount").AsString()};
+    };
+    FReg->EditEntry = [this](int id) { return TfrmPropsLabel(FDM, this).Execute(id); };
+    gui::ConnectAction(ui->acClose, this, [this] { reject(); });
+    gui::ConnectAction(ui->acNew, this, [this] { acNewExecute(); });
+    gui::ConnectAction(ui->acEdit, this, [this] { acEditExecute(); });
+    gui::ConnectAction(ui->acDelete, this, [this] { acDeleteExecute(); });
+    ui->List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
+    ui->List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
+    ui->List->OnDblClick = [this](TQvFMXCustomListView*) { gui::ExecuteAction(ui->acEdit); };
+    FReg->Fill();
+}
+
+TfrmLabels::~TfrmLabels() = default;
+
+void TfrmLabels::Execute() {
+    exec();
+}
+
+TQvFMXListView& TfrmLabels::List() const {
+    return *ui->List;
+}
+
+void TfrmLabels::acNewExecute() {
+    FReg->New();
+}
+
+void TfrmLabels::acEditExecute() {
+    FReg->Edit();
+}
+
+void TfrmLabels::acDeleteExecute() {
+    FReg->DeleteSelected(LangText("Radera etikettark?", "Delete label sheet?"));
+}
+
+// ------------------------------------------------------------------ edit window
+
+TfrmPropsLabel::TfrmPropsLabel(TDM1& dm, QWidget* parent)
+    : TfrmPropsBase(dm, dm.tblLabels,
+                    {{"Nytt etikettark", "New label sheet"},
+                     {"Redigera etikettark", "Edit label sheet"},
+                     {"Kan inte hitta etikettark", "Can not find label sheet"},
+                     {"Kan inte hitta etikettarket.", "Can not fins label sheet"},
+                     /*ErrorDialogs*/ false,
+                     /*NameRequired*/ true,
+                     /*UniqueNames*/ true},
+                    parent),
+      ui(std::make_unique<Ui::TfrmPropsLabel>()) {
+    ui->setupUi(this);
+    LangText(ui->lblHeading, "All mått är i centimeter.", "All units are centimeters");
+    LangText(ui->lblName, "Namn", "Name");
+    LangText(ui->lblWidth, "Bredd etikett", "Width label");
+    LangText(ui->lblHeight, "Höjd etikett", "Height label");
+    LangText(ui->lblPaperWidth, "Bredd papper", "Width paper");
+    LangText(ui->lblPaperHeight, "Höjd papper", "Height paper");
+    LangText(ui->lblColCount, "Antal kolumner", "Columns");
+    LangText(ui->lblRowCount, "Antal rader", "Rows");
+    LangText(ui->lblColDist, "Avst. kolumner", "Column space");
+    LangText(ui->lblRowDist, "Avst. rader", "Row space");
+    LangText(ui->lblXOffs, "Förskj. horisontellt", "Horizontal offset");
+    LangText(ui->lblYOffs, "Förskj. veritkalt", "Vertical offset");
+    const std::pair<QLineEdit*, std::string> initial[] = {{ui->Width, "10"},
+                                                          {ui->Height, "10"},
+                                                          {ui->PaperWidth, TwoDecimals(21)},
+                                                          {ui->PaperHeight, TwoDecimals(29.7)},
+                                                          {ui->ColDist, "1"},
+                                                          {ui->RowDist, "1"},
+                                                          {ui->XOffs, "2"},
+                                                          {ui->YOffs, "2"}};
+    for (auto& [edit, text] : initial) {
+        edit->setText(QString::fromStdString(text));
+        connect(edit, &QLineEdit::textChanged, ui->PBox, qOverload<>(&QWidget::update));
+    }
+    for (QSpinBox* spin : {ui->ColCount, ui->RowCount})
+        connect(spin, &QSpinBox::valueChanged, ui->PBox, qOverload<>(&QWidget::update));
+    ui->PBox->OnPaint = [this](QPainter& p) {
+        PaintPreview(p, ui->PBox->width(), ui->PBox->height());
+    };
+    Wire();
+}
+
+TfrmPropsLabel::~TfrmPropsLabel() = default;
+
+void TfrmPropsLabel::BeforeLoad() {
+    ui->PaperWidth->setText(QString::fromStdString(TwoDecimals(21)));
+    ui->PaperHeight->setText(QString::fromStdString(TwoDecimals(29.7)));
+}
+
+bool TfrmPropsLabel::ReadSheet(TLabelSheet& s) const {
+    s.ColCount = ui->ColCount->value();
+    s.RowCount = ui->RowCount->value();
+    const std::pair<const QLineEdit*, double*> measures[] = {
+        {ui->Width, &s.Width},           {ui->Height, &s.Height},
+        {ui->PaperWidth, &s.PaperWidth}, {ui->PaperHeight, &s.PaperHeight},
+        {ui->ColDist, &s.ColDist},       {ui->RowDist, &s.RowDist},
+        {ui->XOffs, &s.XOffs},           {ui->YOffs, &s.YOffs}};
+    for (auto& [edit, value] : measures)
+        if (!ReadMeasure(edit->text().toStdString(), *value)) return false;
+    return true;
+}
+
+// A text that is no number shows the red cross, like a sheet without labels: painting never
+// raises.
+void TfrmPropsLabel::PaintPreview(QPainter& p, double w, double h) const {
+    const QRectF box(0, 0, w, h);
+    p.fillRect(box, QColor(0xC0, 0xC0, 0xC0));
+    TLabelSheet sheet;
+    const TSheetPreview preview =
+        ReadSheet(sheet) ? LayoutSheetPreview(sheet, w, h) : TSheetPreview{};
+    if (!preview.Drawable) {
+        p.fillRect(box, Qt::white);
+        p.setPen(QPen(QColor(0xFF, 0, 0), 3));
+        p.drawLine(QPointF(0, 0), QPointF(w, h));
+        p.drawLine(QPointF(w, 0), QPointF(0, h));
+        return;
+    }
+    p.fillRect(QRectF(0, 0, preview.PageWidth, preview.PageHeight), Qt::white);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 0, 0x80), 1));
+    for (const TPreviewRect& r : preview.Labels)
+        p.drawRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)));
+    p.setPen(QPen(QColor(0xFF, 0, 0), 1, Qt::DotLine));
+    p.drawLine(QPointF(0, preview.GuideY), QPointF(preview.PageWidth, preview.GuideY));
+    p.drawLine(QPointF(preview.GuideX, 0), QPointF(preview.GuideX, preview.PageHeight));
+}

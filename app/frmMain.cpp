@@ -1,0 +1,381 @@
+// Main window: start-up, closing, document actions and the two document lists.
+#include "app/frmMain.h"
+
+#include "app/AppHelpers.h"
+#include "app/DM1.h"
+#include "app/FreightLang.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/Nummerserie.h"
+#include "app/SysVar.h"
+#include "platform/gui/Actions.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/rtl/DateTime.h"
+#include "ui_frmMain.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPdfFilter = "PDF|*.pdf|Alla filer|*.*";
+constexpr const char* kNoTemplate = "[Ingen]";
+constexpr const char* kTemplateExt = ".tpl";
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+const TIniText& DefTemplateKey(TZorvDocType kind) {
+    switch (kind) {
+    case zdtCMR:
+        return SysVarIni::DefTemplateCMR;
+    case zdtDeliveryNote:
+        return SysVarIni::DefTemplateDeliveryNote;
+    default:
+        return SysVarIni::DefTemplateWaybill;
+    }
+}
+
+constexpr std::array<TZorvDocType, 3> kKinds{zdtWaybill, zdtCMR, zdtDeliveryNote};
+
+// Template names ("*.tpl" directly in the folder, without extension) in the file system's order.
+std::vector<std::string> TemplateNames(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    if (folder.empty() || !fs::is_directory(folder, ec)) return names;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const fs::path& p = entry.path();
+        if (p.extension() == kTemplateExt && entry.is_regular_file(ec))
+            names.push_back(p.stem().string());
+    }
+    return names;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()),
+      FDocFactory(std::move(docFactory)) {
+    ui->setupUi(this);
+    ConnectActions();
+    Setup();
+    // Each step reports its own failure and start-up goes on: the window always opens.
+    gui::Guard([this] { OpenDatabase(); });
+    gui::Guard([this] { CreateDocs(); });
+    EnableActions();
+    gui::Guard([this] { ReadIni(); });
+}
+
+TfrmMain::~TfrmMain() {
+    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    FCurrDoc = nullptr;
+    FWaybill.reset();
+    FCMR.reset();
+    FDeliveryNote.reset();
+    if (DM1 == FDM1.get()) DM1 = nullptr;
+}
+
+void TfrmMain::Setup() {
+    ProgSysVarPath = SettingsFolder();
+    setWindowTitle(QStringLiteral("Quenvo Zorvand 5"));
+    ReadSysvar();
+
+    ui->lvTemplates->setHeaderLabels({Q(LangText("Namn", "Name"))});
+    ui->lvTemplates->setHeaderHidden(false);
+    ui->lvTemplates->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+
+    ui->lvSaved->setHeaderLabels(
+        {Q(LangText("Mottagare/Ort", "Receiver/City")), Q(LangText("Datum", "Date")), QString()});
+    ui->lvSaved->setHeaderHidden(false);
+    QHeaderView* header = ui->lvSaved->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->resizeSection(1, 75);
+    ui->lvSaved->setColumnHidden(2, true); // the document's file name
+
+    ui->mnuRepairDb->setEnabled(false);
+    ui->mnuRepairDb->setVisible(false);
+    ui->acWaybillDangerous->setEnabled(false);
+    ui->acWaybillDangerous->setVisible(false);
+}
+
+void TfrmMain::OpenDatabase() {
+    FDM1 = std::make_unique<TDM1>(ProgDataPath);
+    DM1 = FDM1.get();
+    FDM1->FOnAskPath = [this](bool showMessage) { return AskDatabasePath(showMessage); };
+    gui::Guard([this] { FDM1->VerifyDatabase(ProgDataPath); });
+
+    std::error_code ec;
+    while (!fs::is_directory(ProgDataPath, ec)) {
+        ReadSysvar();
+        if (fs::is_directory(ProgDataPath, ec)) break;
+        if (AskDatabasePath(true).empty()) break;
+    }
+    FDM1->SetDataPath(ProgDataPath);
+    FDM1->OpenTables(false);
+    FDM1->OpenTables(true);
+}
+
+std::string TfrmMain::AskDatabasePath(bool) {
+    return {}; // the database-folder dialog is not part of the program yet
+}
+
+void TfrmMain::CreateDocs() {
+    if (!FDocFactory) return;
+    QWidget* view = ui->SVGImage;
+    FWaybill = FDocFactory(zdtWaybill, view, ProgDocPath + "QvWaybill.svg", "Waybill");
+    FCMR = FDocFactory(zdtCMR, view, ProgDocPath + "QvCMR.svg", "CMR");
+
+    // The delivery-note template named in UserDoc.ini, reduced to its file name and looked up
+    // in the data folder; the standard one when that file is missing.
+    TMyIniFile userDoc(ProgDataPath + UserDocIni::File);
+    const std::string name = fs::path(userDoc.Read(UserDocIni::DocFilename)).filename().string();
+    std::string templateFile = ProgDocPath + name;
+    std::error_code ec;
+    if (name.empty() || !fs::is_regular_file(templateFile, ec))
+        templateFile = ProgDocPath + UserDocIni::DocFilename.Default;
+    FDeliveryNote = FDocFactory(zdtDeliveryNote, view, templateFile, "DeliveryNote");
+
+    for (TZorvDoc* doc : {FWaybill.get(), FCMR.get(), FDeliveryNote.get()})
+        if (doc)
+            doc->OnTemplateListChanged = [this](TZorvDoc* sender) { HandleFillTemplates(sender); };
+}
+
+void TfrmMain::EnableActions() {
+    const bool open = FDM1 && FDM1->FIsOpen;
+    gui::SetActionsEnabled({ui->acDocNewWaybill, ui->acDocNewCMR, ui->acDocNewDeliveryNote,
+                            ui->acDocNew, ui->acDocSendMail, ui->acFileAddresses,
+                            ui->acFileReceivers, ui->acFileGoods, ui->acFileSenders,
+                            ui->acFileLabelSheets, ui->acFileMail, ui->acWaybillDangerous},
+                           open);
+}
+
+void TfrmMain::ReadIni() {
+    {
+        TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
+        const std::string path = local.Read(ZorvLocalIni::DatabasePath);
+        if (!path.empty()) {
+            ProgDataPath = ITPD(path);
+            ProgDocPath = ProgDataPath;
+        }
+    }
+    std::error_code ec;
+    if (!fs::exists(ProgDataPath + SysVarIni::File, ec)) gui::Guard([] { CreateNummerserie(); });
+
+    TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
+    const int kind = sysvar.Read(SysVarIni::DocLast);
+    for (TZorvDocType k : kKinds)
+        FDefTempates[k] = sysvar.Read(DefTemplateKey(k));
+
+    const QRect screenRect = screen() ? screen()->geometry() : QRect(0, 0, 1200, 1200);
+    const int defLeft = std::max(0, int(std::lround(screenRect.width() / 2.0 - 600)));
+    const int defTop = std::max(0, int(std::lround(screenRect.height() / 2.0 - 600)));
+    move(sysvar.ReadInteger(SysVarIni::WindowSection, "Left", defLeft),
+         sysvar.ReadInteger(SysVarIni::WindowSection, "Top", defTop));
+    resize(sysvar.Read(SysVarIni::WindowWidth), sysvar.Read(SysVarIni::WindowHeight));
+
+    FillTemplates(static_cast<TZorvDocType>(kind));
+    FillSaved(static_cast<TZorvDocType>(kind));
+    switch (kind) {
+    case zdtWaybill:
+        gui::ExecuteAction(ui->acDocNewWaybill);
+        break;
+    case zdtCMR:
+        gui::ExecuteAction(ui->acDocNewCMR);
+        break;
+    case zdtDeliveryNote:
+        gui::ExecuteAction(ui->acDocNewDeliveryNote);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::WriteIni() {
+    std::error_code ec;
+    fs::create_directories(ProgSysVarPath, ec);
+    TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
+    local.Write(ZorvLocalIni::DatabasePath, ProgDataPath);
+    local.UpdateFile();
+
+    fs::create_directories(ProgDataPath, ec);
+    TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
+    // With no current document there is no kind to store; the previous value stays.
+    if (FCurrDoc) sysvar.Write(SysVarIni::DocLast, FCurrDoc->Type_());
+    for (TZorvDocType k : kKinds)
+        sysvar.Write(DefTemplateKey(k), FDefTempates[k]);
+    sysvar.WriteInteger(SysVarIni::WindowSection, "Left", x());
+    sysvar.WriteInteger(SysVarIni::WindowSection, "Top", y());
+    sysvar.Write(SysVarIni::WindowWidth, width());
+    sysvar.Write(SysVarIni::WindowHeight, height());
+    sysvar.Write(SysVarIni::AppFirstRun, false);
+    sysvar.UpdateFile();
+    FIniWritten = true;
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::ConnectActions() {
+    gui::ConnectAction(ui->acFileClose, this, [this] { close(); });
+    gui::ConnectAction(ui->acDocNewWaybill, this, [this] { ShowDoc(FWaybill.get()); });
+    gui::ConnectAction(ui->acDocNewCMR, this, [this] { ShowDoc(FCMR.get()); });
+    gui::ConnectAction(ui->acDocNewDeliveryNote, this, [this] { ShowDoc(FDeliveryNote.get()); });
+    gui::ConnectAction(ui->acDocNew, this, [this] {
+        if (FCurrDoc) FCurrDoc->NewDoc();
+    });
+    gui::ConnectAction(ui->acDocSave, this, [this] {
+        if (!FCurrDoc) return;
+        FCurrDoc->Save();
+        FillSaved(FCurrDoc->Type_());
+    });
+    gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+
+    // Clicking the "Nytt" entry itself (not one of its kinds) starts a new document.
+    ui->mnuDocument->installEventFilter(this);
+
+    connect(ui->lvTemplates, &QTreeWidget::itemDoubleClicked, this,
+            [this] { gui::Guard([this] { TemplatesDoubleClicked(); }); });
+    connect(ui->lvSaved, &QTreeWidget::itemDoubleClicked, this,
+            [this] { gui::Guard([this] { SavedDoubleClicked(); }); });
+    connect(ui->cbTemplateDefault, &QComboBox::activated, this,
+            [this](int index) { gui::Guard([this, index] { TemplateDefaultChosen(index); }); });
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->mnuDocument && event->type() == QEvent::MouseButtonRelease) {
+        const auto* me = static_cast<QMouseEvent*>(event);
+        if (ui->mnuDocument->actionAt(me->position().toPoint()) == ui->mnuDocNew->menuAction()) {
+            ui->mnuDocument->close();
+            gui::Guard([this] {
+                if (FCurrDoc) FCurrDoc->NewDoc();
+            });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::HandleFillTemplates(TZorvDoc*) {
+    if (FCurrDoc) FillTemplates(FCurrDoc->Type_());
+}
+
+TZorvDoc* TfrmMain::DocOfKind(int kind) const {
+    switch (kind) {
+    case zdtWaybill:
+        return FWaybill.get();
+    case zdtCMR:
+        return FCMR.get();
+    case zdtDeliveryNote:
+        return FDeliveryNote.get();
+    default:
+        return nullptr;
+    }
+}
+
+void TfrmMain::ShowDoc(TZorvDoc* doc) {
+    if (!doc) return;
+    if (FCurrDoc) FCurrDoc->Hide();
+    FCurrDoc = doc;
+    const TZorvDocType kind = FCurrDoc->Type_();
+    FillSaved(kind);
+    FillTemplates(kind);
+    FCurrDoc->Show();
+    if (!FDefTempates[kind].empty())
+        FCurrDoc->LoadFromFile(FCurrDoc->Path() + FDefTempates[kind] + kTemplateExt, false);
+}
+
+void TfrmMain::FillTemplates(TZorvDocType kind) {
+    const TZorvDoc* doc = DocOfKind(kind);
+    const std::vector<std::string> names = TemplateNames(doc ? doc->Path() : std::string());
+
+    ui->lvTemplates->clear();
+    ui->cbTemplateDefault->clear();
+    ui->cbTemplateDefault->addItem(QString::fromUtf8(kNoTemplate));
+    ui->cbTemplateDefault->setCurrentIndex(0);
+
+    QStringList sorted;
+    for (const std::string& n : names) {
+        ui->cbTemplateDefault->addItem(Q(n)); // folder order
+        sorted << Q(n);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    for (const QString& n : sorted)
+        new QTreeWidgetItem(ui->lvTemplates, {n});
+
+    if (kind < zdtWaybill || kind > zdtDeliveryNote) return;
+    const QString def = Q(FDefTempates[kind]);
+    for (int i = 1; i < ui->cbTemplateDefault->count(); ++i)
+        if (QString::compare(ui->cbTemplateDefault->itemText(i), def, Qt::CaseInsensitive) == 0) {
+            ui->cbTemplateDefault->setCurrentIndex(i);
+            break;
+        }
+}
+
+void TfrmMain::FillSaved(TZorvDocType kind) {
+    ui->lvSaved->clear();
+    db::TTable* table = nullptr;
+    if (FDM1 && FDM1->FIsOpen) {
+        if (kind == zdtWaybill) table = &FDM1->tblWaybill;
+        if (kind == zdtCMR) table = &FDM1->tblCMR;
+        if (kind == zdtDeliveryNote) table = &FDM1->tblDeliveryNote;
+    }
+    if (table && table->Active()) {
+        // Newest first: from the last record (in Id order) back to the first.
+        QList<QTreeWidgetItem*> rows;
+        for (table->Last(); !table->Bof(); table->Prior()) {
+            const db::TField& date = table->FieldByName("Date");
+            const std::string shown =
+                date.IsNull()
+                    ? std::string()
+                    : rtl::FormatDateTime("ddddd", date.AsDateTime(), rtl::TFormatSettings::User());
+            rows << new QTreeWidgetItem(QStringList{Q(table->FieldByName("Name").AsString()),
+                                                    Q(shown),
+                                                    Q(table->FieldByName("Filename").AsString())});
+        }
+        ui->lvSaved->addTopLevelItems(rows);
+    }
+    update();
+}
+
+void TfrmMain::DocSavePdf() {
+    if (!FCurrDoc) return;
+    const std::string file = gui::SaveFileDialog(this, {}, kPdfFilter);
+    if (!file.empty()) FCurrDoc->SaveToFilePDF(file);
+}
+
+void TfrmMain::TemplatesDoubleClicked() {
+    QTreeWidgetItem* row = ui->lvTemplates->currentItem();
+    if (!FCurrDoc || !row) return;
+    FCurrDoc->LoadFromFile(FCurrDoc->Path() + row->text(0).toStdString() + kTemplateExt, false);
+}
+
+void TfrmMain::SavedDoubleClicked() {
+    QTreeWidgetItem* row = ui->lvSaved->currentItem();
+    if (!FCurrDoc || !row) return;
+    // Only the bare file name is joined to the kind folder.
+    const std::string name = fs::path(row->text(2).toStdString()).filename().string();
+    if (!name.empty()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name, true);
+}
+
+void TfrmMain::TemplateDefaultChosen(int index) {
+    if (!FCurrDoc) return;
+    const TZorvDocType kind = FCurrDoc->Type_();
+    FDefTempates[kind] =
+        index < 1 ? std::string() : ui->cbTemplateDefault->itemText(index).toStdString();
+}

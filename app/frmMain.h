@@ -1,0 +1,76 @@
+// The main window: menus, tool bar and actions, the template and saved-document lists of the
+// current document kind, the document view, and the program's start-up and closing.
+#pragma once
+
+#include "app/ZorvDoc.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TDM1;
+
+namespace Ui {
+class TfrmMain;
+}
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Creates one document object of a kind on the document view with its template file and
+    // kind name ("Waybill", "CMR", "DeliveryNote"). Without a factory no documents exist and the
+    // document actions have nothing to act on.
+    using TDocFactory = std::function<std::unique_ptr<TZorvDoc>(TZorvDocType kind, QWidget* view,
+                                                                const std::string& templateFile,
+                                                                const std::string& kindName)>;
+
+    // Runs the whole start-up: folders, settings, database, documents, last kind.
+    explicit TfrmMain(TDocFactory docFactory = {}, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Hides the current document, makes `doc` current, refills both lists, shows it and loads
+    // the kind's default template.
+    void ShowDoc(TZorvDoc* doc);
+    void FillTemplates(TZorvDocType kind);
+    void FillSaved(TZorvDocType kind);
+
+    TZorvDoc* CurrDoc() const { return FCurrDoc; }
+    const std::string& DefTemplate(TZorvDocType kind) const { return FDefTempates.at(kind); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Setup();
+    void OpenDatabase();
+    // Asks where the database is (the database-folder dialog); "" when the user cancels.
+    std::string AskDatabasePath(bool showMessage);
+    void CreateDocs();
+    void EnableActions();
+    void ReadIni();
+    void WriteIni();
+    void ConnectActions();
+    void HandleFillTemplates(TZorvDoc* sender);
+    TZorvDoc* DocOfKind(int kind) const;
+
+    void DocSavePdf();
+    void TemplatesDoubleClicked();
+    void SavedDoubleClicked();
+    void TemplateDefaultChosen(int index);
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+    std::unique_ptr<TDM1> FDM1;
+    TDocFactory FDocFactory;
+    std::unique_ptr<TZorvDoc> FWaybill;
+    std::unique_ptr<TZorvDoc> FCMR;
+    std::unique_ptr<TZorvDoc> FDeliveryNote;
+    TZorvDoc* FCurrDoc = nullptr;
+    // Default template name per kind (no folder, no extension); zdtUnknown unused; "" for none.
+    std::array<std::string, kZorvDocTypeCount> FDefTempates;
+    bool FIniWritten = false;
+};

@@ -1,0 +1,60 @@
+// The receivers register: the list window with its seek field and the edit window of one
+// receiver (Receivers table).
+#pragma once
+
+#include "app/RegisterWindow.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDM1;
+namespace Ui {
+class TfrmReceivers;
+class TfrmPropsReceiver;
+} // namespace Ui
+
+class TfrmReceivers : public QDialog {
+    Q_OBJECT
+public:
+    TfrmReceivers(TDM1& dm, QWidget* parent = nullptr);
+    ~TfrmReceivers() override;
+    // Fills the list with an empty filter and shows the window modally; true when it closes.
+    bool Execute();
+    // Refills the list with the receivers whose lower-cased name contains `filter` (all when
+    // it is empty); the filter itself is compared as given.
+    void FillTree(const std::string& filter);
+
+    void acNewExecute();
+    void acEditExecute();
+    void acDeleteExecute();
+    TQvFMXListView& List() const;
+
+private:
+    void SeekChanged();
+
+    TDM1& FDM;
+    std::unique_ptr<Ui::TfrmReceivers> ui;
+    std::unique_ptr<TRegisterList> FReg;
+    std::string FFilter;
+};
+
+class TfrmPropsReceiver : public TfrmPropsBase {
+    Q_OBJECT
+public:
+    TfrmPropsReceiver(TDM1& dm, QWidget* parent = nullptr);
+    ~TfrmPropsReceiver() override;
+    using TfrmPropsBase::Execute;
+    // A new entry filled from exactly 14 texts (see Prefill); another count shows
+    // "Fel antal värden" and returns false without opening the window.
+    bool Execute(const std::vector<std::string>& values);
+    // Fills the window from the 14 texts: Name, Address, Zip, City, Country, DestCity, GAN,
+    // notice code ("1" phone, "2" fax, else none), PhoneFax, DeliveryNotes1, DeliveryNotes2,
+    // PallNr, FreightCo, payment code ("1", "2", "3", else not given). False for another count.
+    bool Prefill(const std::vector<std::string>& values);
+
+private:
+    std::unique_ptr<Ui::TfrmPropsReceiver> ui;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// Evaluator of the graphic formula language: a stack machine over compiled byte code with the
+// dispatch of function calls.
+#include "graphics/formula/QvGDIEvaluate.h"
+#include "graphics/model/QvGDIFormulaIntf.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The arguments and result of a call of a function that is not in the function table.
+class TXLSUserFuncData {
+public:
+    // Arguments, the last one at index 0.
+    std::vector<TXLSFormulaValue> FArgs;
+    TXLSFormulaValue FResult;
+
+    int ArgCount() const { return static_cast<int>(FArgs.size()); }
+    // Throw QvGDIException "Index out of range" for a bad index; a value of another kind gives
+    // false, 0, the empty text or #N/A.
+    TXLSFormulaValueType GetArgType(int AIndex) const;
+    bool GetAsBoolean(int AIndex) const;
+    double GetAsFloat(int AIndex) const;
+    std::string GetAsString(int AIndex) const;
+    TXc12CellError GetAsError(int AIndex) const;
+    void SetResultAsBoolean(bool AValue);
+    void SetResultAsFloat(double AValue);
+    void SetResultAsString(const std::string& AValue);
+    void SetResultAsError(TXc12CellError AValue);
+
+private:
+    const TXLSFormulaValue& Item(int AIndex) const;
+};
+
+// The one-argument maths functions by id (SIN, COS, TAN, ATAN, SQRT, EXP, LN, LOG10, ABS, INT,
+// SIGN, ASIN, ACOS, the hyperbolic ones, EVEN): false for another id.
+bool XLSUnaryMath(int32_t AId, double x, double& AResult);
+
+using TUserFunctionEvent = std::function<void(const std::string& AName, TXLSUserFuncData& AData)>;
+
+class TXLSFormulaEvaluator {
+public:
+    explicit TXLSFormulaEvaluator(const TQvGDIErrorManager* AErrors);
+
+    // Evaluates APtgsSize bytes of byte code. Malformed byte code or too few operands throw
+    // QvGDIException; every problem with values is an error value in the result. ASheetIndex,
+    // ACol and ARow are only stored.
+    TXLSFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const uint8_t* APtgs,
+                              int32_t APtgsSize);
+    // The result as text; an error value gives its text.
+    std::string EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const uint8_t* APtgs,
+                            int32_t APtgsSize);
+
+    // Calls of table functions and of functions outside the table. Each replaces its arguments
+    // by exactly one value; a wrong argument count reports "%s(%d)" (4020 too few, 4021 too
+    // many) and gives #VALUE!.
+    void DoFunction(int32_t AId);
+    void DoFunction(int32_t AId, int32_t AArgCount);
+    void DoFunction(const std::string& AName, int32_t AArgCount);
+
+    // The fast path for formulas of numbers and truth values is on by default; off, every
+    // formula runs on the general interpreter (for comparing the two).
+    void SetFastPath(bool AValue) { FFastPath = AValue; }
+
+    TValueStack& Stack() { return FStack; }
+    bool Volatile() const { return FVolatile; }
+    void SetOnGDIValue(TQvGDIFormulaValueEvent AEvent) { FEvGDIValue = std::move(AEvent); }
+    void SetOnUserFunction(TUserFunctionEvent AEvent) { FUserFuncEvent = std::move(AEvent); }
+
+private:
+    void DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize, TXLSFormulaValue& AResult);
+    bool TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize, TXLSFormulaValue& AResult);
+    bool FastOperator(uint8_t ACode);
+    void PushObjectValue(const uint8_t* APtgs);
+    void Call(int32_t AId, int32_t AArgCount);
+    bool CallInline(int32_t AId, int32_t AArgCount);
+    bool CallRoutine(int32_t AId, int32_t AArgCount);
+    // Inline functions, grouped.
+    bool CallMath(int32_t AId);
+    bool CallText(int32_t AId, int32_t AArgCount);
+    bool CallInfo(int32_t AId, int32_t AArgCount);
+    void DoRound();
+    void DoFormatNumber(int32_t AArgCount, bool ACurrency);
+
+    const TQvGDIErrorManager* FErrors;
+    int32_t FSheetIndex = 0, FCol = 0, FRow = 0;
+    TUserFunctionEvent FUserFuncEvent;
+    TValueStack FStack;
+    bool FVolatile = false;
+    bool FFastPath = true;
+    TQvGDIFormulaValueEvent FEvGDIValue;
+};

@@ -1,0 +1,73 @@
+// Function plots and use references.
+#include "graphics/model/QvGDIFunction.h"
+
+#include "graphics/model/QvGDIManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- Function --------------------------------------------------------------------------------
+
+TQvGDIFunctionObject::TQvGDIFunctionObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
+    : TQvGDIFillObject(AManager, AGroup, qgotFunction) {
+    auto resolver = [this](const std::string& AName) { return HandleFormulaName(AName); };
+    FXFunction = AddValueFormula(this, resolver);
+    FYFunction = AddValueFormula(this, resolver);
+    FIncrement = AddValueFloat(this, 0.1);
+    FCurrInc = std::make_unique<TQvGDIValue>(this, qgvtFloat);
+    FStroke->Color()->SetAsInteger(0x000000);
+    FFill->Color()->SetAsInteger(static_cast<int32_t>(0xFF000000u));
+}
+
+TQvGDIFunctionObject::~TQvGDIFunctionObject() = default;
+
+TQvGDIValue* TQvGDIFunctionObject::HandleFormulaName(const std::string& AName) {
+    if (AName == "_inc") return FCurrInc.get();
+    return FManager ? FManager->HandleFormulaName(AName) : nullptr;
+}
+
+void TQvGDIFunctionObject::Calculate() {
+    const double step = FIncrement->GetAsFloat();
+    if (step <= 1e-5) return;
+    ClearCoords();
+    FCurrInc->SetRawAsFloat(0);
+    // Bounded: a step above 1e-5 gives at most about 100,001 points.
+    while (FCurrInc->GetAsFloat() <= 1 + 1e-5) {
+        const double x = FXFunction->Calculate();
+        const double y = FYFunction->Calculate();
+        AddPoint(x, y);
+        FCurrInc->SetRawAsFloat(FCurrInc->GetAsFloat() + step);
+    }
+}
+
+// ---- Use -------------------------------------------------------------------------------------
+
+TQvGDIUseObject::TQvGDIUseObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
+    : TQvGDIFillObject(AManager, AGroup, qgotUse) {
+    SetCoordSize(1);
+    FWidth = AddValueFloat(this, 0);
+    FHeight = AddValueFloat(this, 0);
+}
+
+TQvGDIUseObject::~TQvGDIUseObject() = default;
+
+void TQvGDIUseObject::Assign(const TQvGDIValues* AValues) {
+    TQvGDIFillObject::Assign(AValues);
+    auto* src = dynamic_cast<const TQvGDIUseObject*>(AValues);
+    if (src && src != this && src->FInstObj) FInstObj = Clone(src->FInstObj.get());
+}
+
+bool TQvGDIUseObject::GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {
+    AX1 = X(0);
+    AY1 = Y(0);
+    AX2 = AX1 + FWidth->GetAsFloat();
+    AY2 = AY1 + FHeight->GetAsFloat();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (FInstObj && FInstObj->GetBounds(x1, y1, x2, y2)) {
+        AX1 = std::min(AX1, x1);
+        AY1 = std::min(AY1, y1);
+        AX2 = std::max(AX2, x2);
+        AY2 = std::max(AY2, y2);
+    }
+    return true;
+}

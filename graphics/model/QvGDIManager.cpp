@@ -1,0 +1,533 @@
+// The document manager: construction, the update and evaluation cycle, ids and search, value
+// setting by name, the undo bracket and the whole-tree operations.
+#include "graphics/model/QvGDIManager.h"
+
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDISubObject.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/Utf8.h"
+
+#include <algorithm>
+
+TQvGDIManager::TQvGDIManager(bool) {
+    FRootSVG = std::make_unique<TQvGDISvgObject>(this, nullptr);
+    auto hidden = [&](const char* AId) {
+        auto g = std::make_unique<TQvGDIGroupObject>(this, FRootSVG.get());
+        g->ObjectId()->SetAsString(AId);
+        return g;
+    };
+    FDefs = hidden("DEFS");
+    FMarkers = hidden("MARKERS");
+    FSymbols = hidden("SYMBOLS");
+    FClipPaths = hidden("CLIP PATHS");
+    FEffects = std::make_unique<TQvGDIObjEffects>(this);
+    FEvaluate = QvGDICreateFormulaEngine(&FErrors);
+    if (FEvaluate)
+        FEvaluate->SetValueEvent(
+            [this](TQvGDIValue* AValue, double& AResult) { HandleEvaluateValue(AValue, AResult); });
+}
+
+TQvGDIManager::~TQvGDIManager() {
+    FDestroying = true;
+    BeginUpdate(); // never closed: nothing is evaluated or repainted while tearing down
+    DetachCompileList();
+    FCommands.clear();
+    FRootSVG->ClearItems();
+    FDefs.reset();
+    FMarkers.reset();
+    FSymbols.reset();
+    FClipPaths.reset();
+    FRootSVG.reset();
+    FObjSearch.clear();
+    FSubObjSearch.clear();
+    FEffects.reset();
+    FEvaluate.reset();
+}
+
+void TQvGDIManager::DetachCompileList() {
+    for (TQvGDIValue* v : FToCompile)
+        v->CompileListLeft();
+    FToCompile.clear();
+}
+
+void TQvGDIManager::Clear() {
+    TQvGDIUpdateGuard batch(*this);
+    FObjSearch.clear();
+    FSubObjSearch.clear();
+    FDefs->ClearItems();
+    FMarkers->ClearItems();
+    FSymbols->ClearItems();
+    FRootSVG->ClearAll();
+    FClipPaths->ClearItems();
+    FCommands.clear();
+    DetachCompileList();
+    FUncompiled = 0;
+    FEffects->Clear();
+    // The root and the hidden groups keep their ids.
+    for (TQvGDIObject* o :
+         {static_cast<TQvGDIObject*>(FRootSVG.get()), static_cast<TQvGDIObject*>(FDefs.get()),
+          static_cast<TQvGDIObject*>(FMarkers.get()), static_cast<TQvGDIObject*>(FSymbols.get()),
+          static_cast<TQvGDIObject*>(FClipPaths.get())})
+        AddSearchObject(o->Id(), o);
+}
+
+void TQvGDIManager::ObjectChanged(TQvGDIObject* AObject) {
+    SetDirty(true);
+    if (_OnObjectChanged) _OnObjectChanged(AObject);
+}
+
+// ---- Values' seam ----------------------------------------------------------------------------
+
+void TQvGDIManager::SetDirty(bool ADirty) {
+    if ((FDirty || ADirty) && FAutoRepaint && FUpdateCount == 0 && !FDestroying) {
+        Evaluate();
+        if (OnRepaint) OnRepaint(this);
+    }
+    FDirty = ADirty;
+}
+
+void TQvGDIManager::Invalidate() {
+    FDirty = false;
+    if (OnRepaint) OnRepaint(this);
+}
+
+void TQvGDIManager::BeginValueChanged(TQvGDIValue* AValue) {
+    if (_OnBeginValueChanged) _OnBeginValueChanged(AValue);
+}
+
+void TQvGDIManager::EndValueChanged(TQvGDIValue* AValue) {
+    if (_OnEndValueChanged) _OnEndValueChanged(AValue);
+}
+
+void TQvGDIManager::AddToCompile(TQvGDIValue* AValue) {
+    if (std::find(FToCompile.begin(), FToCompile.end(), AValue) == FToCompile.end())
+        FToCompile.push_back(AValue);
+    ++FUncompiled;
+}
+
+void TQvGDIManager::RemoveFromCompile(TQvGDIValue* AValue) {
+    auto it = std::find(FToCompile.begin(), FToCompile.end(), AValue);
+    if (it != FToCompile.end()) FToCompile.erase(it);
+}
+
+void TQvGDIManager::Error(const std::string& AText) {
+    FErrors.Error(AText, 0);
+}
+
+// ---- Batches and formulas --------------------------------------------------------------------
+
+void TQvGDIManager::EndUpdate() {
+    --FUpdateCount;
+    if (FUncompiled > 0) Compile();
+    if (FUpdateCount == 0) SetDirty(false);
+}
+
+void TQvGDIManager::Compile() {
+    if (FEvaluate) {
+        auto resolver = [this](const std::string& AName) { return HandleFormulaName(AName); };
+        // Compiling may report errors but never changes the list.
+        const std::vector<TQvGDIValue*> values = FToCompile;
+        for (TQvGDIValue* v : values)
+            if (TQvGDIFormula* f = v->Formula(); f && !f->Compiled())
+                FEvaluate->Compile(&FErrors, *f, resolver);
+    }
+    FUncompiled = 0;
+}
+
+void TQvGDIManager::Evaluate() {
+    if (!FEvaluate) return;
+    const std::vector<TQvGDIValue*> values = FToCompile;
+    for (TQvGDIValue* v : values) {
+        const TQvGDIFormula* f = v->Formula();
+        if (!f || !f->Compiled()) continue;
+        std::optional<double> result;
+        try {
+            result = FEvaluate->Evaluate(*f);
+        } catch (...) {
+            continue; // this value keeps its content; the others are still evaluated
+        }
+        if (!result) continue;
+        switch (v->Type()) {
+        case qgvtInteger:
+            static_cast<TQvGDIValueInteger*>(v)->SetRawValue(
+                static_cast<int32_t>(QvGDIRoundEven(*result)));
+            break;
+        case qgvtFloat:
+            v->SetRawAsFloat(*result);
+            break;
+        case qgvtString:
+            static_cast<TQvGDIValueString*>(v)->SetRawValue(QvGDIValueFloatToStr(*result));
+            break;
+        case qgvtColor:
+            static_cast<TQvGDIValueColor*>(v)->SetRawValue(
+                static_cast<uint64_t>(QvGDIRoundEven(*result)));
+            break;
+        default:
+            throw QvGDIException("__TODO__");
+        }
+    }
+}
+
+double TQvGDIManager::EvaluateAsFloat(const std::string& AExpr) {
+    if (!FEvaluate) return 0;
+    TQvGDIFormula f;
+    f.FExpr = AExpr;
+    auto resolver = [this](const std::string& AName) { return HandleFormulaName(AName); };
+    if (!FEvaluate->Compile(&FErrors, f, resolver)) return 0;
+    try {
+        return FEvaluate->Evaluate(f).value_or(0.0);
+    } catch (...) {
+        return 0;
+    }
+}
+
+TQvGDIValue* TQvGDIManager::HandleFormulaName(const std::string& AName) {
+    const std::string name = rtl::LowerCase(AName);
+    const size_t dot = name.find('.');
+    const std::string id = name.substr(0, dot);
+    const std::string value = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    TQvGDIValue* result = nullptr;
+    if (TQvGDIObject* obj = Find(id); obj && !value.empty()) result = obj->FindValue(value);
+    if (!result) Error("Unknown value \"" + value + "\" in object " + id);
+    return result;
+}
+
+void TQvGDIManager::HandleEvaluateValue(TQvGDIValue* AValue, double& AResult) {
+    switch (AValue->Type()) {
+    case qgvtInteger:
+        AResult = AValue->GetAsInteger();
+        break;
+    case qgvtFloat:
+    case qgvtString:
+        AResult = AValue->GetAsFloat();
+        break;
+    case qgvtColor:
+        AResult = static_cast<double>(static_cast<TQvGDIValueColor*>(AValue)->Value());
+        break;
+    default:
+        throw QvGDIException("__TODO__");
+    }
+}
+
+// ---- Ids -------------------------------------------------------------------------------------
+
+bool TQvGDIManager::HasSearchObject(const std::string& AId) const {
+    return FObjSearch.contains(rtl::LowerCase(AId));
+}
+
+void TQvGDIManager::AddSearchObject(const std::string& AId, TQvGDIObject* AObject) {
+    FObjSearch[rtl::LowerCase(AId)] = AObject;
+}
+
+void TQvGDIManager::RemoveSearchObject(const std::string& AId) {
+    FObjSearch.erase(rtl::LowerCase(AId));
+}
+
+std::string TQvGDIManager::MakeId(const TQvGDIObject* AObject) {
+    const std::string stem = rtl::LowerCase(QvGDIObjectTypeName[AObject->Type()]);
+    std::string id;
+    do {
+        id = stem + std::to_string(++FObjCount);
+    } while (FObjSearch.contains(id));
+    return id;
+}
+
+void TQvGDIManager::SetAssignIds(bool AValue) {
+    FAssignIds = AValue;
+    if (AValue) FObjSearch.clear();
+}
+
+void TQvGDIManager::ObjectFreed(TQvGDIObject* AObject, const std::string& AKey) {
+    if (!AKey.empty()) {
+        auto it = FObjSearch.find(AKey);
+        if (it != FObjSearch.end() && it->second == AObject) FObjSearch.erase(it);
+    }
+    std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
+    if (OnObjectDeleted && !FDestroying) OnObjectDeleted(AObject);
+}
+
+// ---- Sub-objects -----------------------------------------------------------------------------
+
+bool TQvGDIManager::HasSubObject(const std::string& AKey) const {
+    return FSubObjSearch.contains(AKey);
+}
+
+void TQvGDIManager::AddSubObject(const std::string& AKey, TQvGDISubObject* ASubObject) {
+    FSubObjSearch[AKey] = ASubObject;
+}
+
+void TQvGDIManager::RemoveSubObject(TQvGDISubObject* ASubObject) {
+    std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second == ASubObject; });
+}
+
+TQvGDISubObject* TQvGDIManager::FindSubObject(const std::string& AKey) const {
+    auto it = FSubObjSearch.find(AKey);
+    return it == FSubObjSearch.end() ? nullptr : it->second;
+}
+
+// ---- Look-ups --------------------------------------------------------------------------------
+
+TQvGDIObject* TQvGDIManager::Find(const std::string& AId) const {
+    auto it = FObjSearch.find(rtl::LowerCase(AId));
+    return it == FObjSearch.end() ? nullptr : it->second;
+}
+
+TQvGDIObject* TQvGDIManager::Find(const std::string& AId, TQvGDIObjectType AType) const {
+    TQvGDIObject* obj = Find(AId);
+    return obj && obj->Type() == AType ? obj : nullptr;
+}
+
+TQvGDIValue* TQvGDIManager::FindValue(const std::string& AId, const std::string& AValueId) const {
+    TQvGDIObject* obj = Find(AId);
+    return obj ? obj->FindValue(AValueId) : nullptr;
+}
+
+TQvGDIObject* TQvGDIManager::FindLocal(const std::string& ALocalId) const {
+    return FRootSVG->FindLocal(ALocalId);
+}
+
+TQvGDIValue* TQvGDIManager::FindLocalValue(const std::string& ALocalId,
+                                           const std::string& AValueId) const {
+    TQvGDIObject* obj = FindLocal(ALocalId);
+    return obj ? obj->FindValue(AValueId) : nullptr;
+}
+
+TQvGDIObjectList_ TQvGDIManager::FindAll(const std::string& AIdStartsWith) const {
+    TQvGDIObjectList_ list;
+    for (const auto& [key, obj] : FObjSearch)
+        if (key.starts_with(AIdStartsWith)) list.push_back(obj);
+    return list;
+}
+
+namespace {
+template <class F>
+void Walk(const TQvGDIGroupObject* AGroup, TQvGDIObjectList_& AList, F ATest, bool ADescend,
+          bool AGroupKindsOnly) {
+    for (const auto& child : AGroup->ItemList()) {
+        if (ATest(child.get())) AList.push_back(child.get());
+        if (!ADescend) continue;
+        auto* g = dynamic_cast<const TQvGDIGroupObject*>(child.get());
+        if (g && (!AGroupKindsOnly || QvGDIIsGroupKind(g->Type())))
+            Walk(g, AList, ATest, ADescend, AGroupKindsOnly);
+    }
+}
+} // namespace
+
+TQvGDIObjectList_ TQvGDIManager::Find(TQvGDIObjectType AType) const {
+    TQvGDIObjectList_ list;
+    Walk(
+        FRootSVG.get(), list, [&](TQvGDIObject* o) { return o->Type() == AType; }, true, false);
+    return list;
+}
+
+TQvGDIObjectList_ TQvGDIManager::FindCtrls() const {
+    TQvGDIObjectList_ list;
+    Walk(
+        FRootSVG.get(), list, [](TQvGDIObject* o) { return QvGDIIsControlKind(o->Type()); }, true,
+        false);
+    return list;
+}
+
+TQvGDIObjectList_ TQvGDIManager::FindAll(double AX1, double AY1, double AX2, double AY2,
+                                         bool AInsideGroups) const {
+    const double l = std::min(AX1, AX2), t = std::min(AY1, AY2), r = std::max(AX1, AX2),
+                 b = std::max(AY1, AY2);
+    TQvGDIObjectList_ list;
+    Walk(
+        FRootSVG.get(), list, [&](TQvGDIObject* o) { return o->Inside(l, t, r, b); }, AInsideGroups,
+        true);
+    return list;
+}
+
+TQvGDIObjectList_ TQvGDIManager::FindAllIntersect(double AX1, double AY1, double AX2, double AY2,
+                                                  bool AInsideGroups) const {
+    const double l = std::min(AX1, AX2), t = std::min(AY1, AY2), r = std::max(AX1, AX2),
+                 b = std::max(AY1, AY2);
+    TQvGDIObjectList_ list;
+    Walk(
+        FRootSVG.get(), list, [&](TQvGDIObject* o) { return o->Intersect(l, t, r, b); },
+        AInsideGroups, true);
+    return list;
+}
+
+TQvGDIGroupObject* TQvGDIManager::FindGroup(TQvGDIObject* AObject) const {
+    return FRootSVG->Find(AObject) >= 0 ? FRootSVG.get() : nullptr;
+}
+
+void TQvGDIManager::Unregister(TQvGDIObject* AObject) {
+    auto it = FObjSearch.find(rtl::LowerCase(AObject->Id()));
+    if (it != FObjSearch.end() && it->second == AObject) FObjSearch.erase(it);
+    std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
+    for (int i = static_cast<int>(FToCompile.size()) - 1; i >= 0; --i) {
+        TQvGDIValue* v = FToCompile[i];
+        if (v->Owner() && v->Owner()->OwnerObject() == AObject) {
+            v->CompileListLeft();
+            FToCompile.erase(FToCompile.begin() + i);
+        }
+    }
+}
+
+void TQvGDIManager::UnregisterSubtree(TQvGDIGroupObject* AGroup) {
+    for (const auto& child : AGroup->ItemList()) {
+        if (QvGDIIsGroupKind(child->Type()))
+            if (auto* g = dynamic_cast<TQvGDIGroupObject*>(child.get())) UnregisterSubtree(g);
+        Unregister(child.get());
+    }
+}
+
+void TQvGDIManager::Delete(TQvGDIObject* AObject) {
+    if (!AObject) return;
+    TQvGDIUpdateGuard batch(*this);
+    if (QvGDIIsGroupKind(AObject->Type()))
+        if (auto* g = dynamic_cast<TQvGDIGroupObject*>(AObject)) UnregisterSubtree(g);
+    Unregister(AObject);
+    if (TQvGDIGroupObject* parent = AObject->Group()) parent->Delete(AObject);
+}
+
+// ---- Values of named objects -----------------------------------------------------------------
+
+void TQvGDIManager::ObjSetVisible(const std::string& AId, bool AVisible) {
+    if (TQvGDIObject* obj = Find(AId)) obj->Visible()->SetAsBoolean(AVisible);
+}
+
+bool TQvGDIManager::ObjSetValue(const std::string& AIdPath, const std::string& AText) {
+    const size_t dot = AIdPath.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string name = AIdPath.substr(dot + 1);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return ObjSetValue(AIdPath.substr(0, dot), name, AText);
+}
+
+bool TQvGDIManager::ObjSetValue(const std::string& AId, const std::string& AValueId,
+                                const std::string& AText) {
+    TQvGDIValue* v = FindValue(AId, AValueId);
+    if (v) v->SetAsString(AText);
+    return v != nullptr;
+}
+
+bool TQvGDIManager::ObjSetValue(const std::string& AId, const std::string& AValueId,
+                                int32_t AValue) {
+    TQvGDIValue* v = FindValue(AId, AValueId);
+    if (v) v->SetAsInteger(AValue);
+    return v != nullptr;
+}
+
+bool TQvGDIManager::ObjSetValue(const std::string& AId, const std::string& AValueId,
+                                double AValue) {
+    TQvGDIValue* v = FindValue(AId, AValueId);
+    if (v) v->SetAsFloat(AValue);
+    return v != nullptr;
+}
+
+bool TQvGDIManager::ObjSetValueLI(const std::string& ALocalId, const std::string& AValueId,
+                                  const std::string& AText) {
+    TQvGDIValue* v = FindLocalValue(ALocalId, AValueId);
+    if (v) v->SetAsString(AText);
+    return v != nullptr;
+}
+
+bool TQvGDIManager::ObjSetValueLI(const std::string& ALocalId, const std::string& AValueId,
+                                  double AValue) {
+    TQvGDIValue* v = FindLocalValue(ALocalId, AValueId);
+    if (v) v->SetAsFloat(AValue);
+    return v != nullptr;
+}
+
+bool TQvGDIManager::ObjSetValueLI(const std::string& ALocalId, const std::string& AValueId,
+                                  int32_t AValue) {
+    TQvGDIValue* v = FindLocalValue(ALocalId, AValueId);
+    if (v) v->SetAsInteger(AValue);
+    return v != nullptr;
+}
+
+bool TQvGDIManager::ObjSetValueLI(const std::string& ALocalId, const std::string& AValueId,
+                                  bool AValue) {
+    TQvGDIValue* v = FindLocalValue(ALocalId, AValueId);
+    if (v) v->SetAsBoolean(AValue);
+    return v != nullptr;
+}
+
+void TQvGDIManager::ObjSetText(const std::string& AId, const std::string& AText) {
+    TQvGDIObject* obj = Find(AId);
+    if (!obj) return;
+    if (obj->Type() == qgotText)
+        static_cast<TQvGDITextObject*>(obj)->SetPlainText(AText);
+    else if (obj->Type() == qgotZeroText)
+        static_cast<TQvGDIZeroTextObject*>(obj)->Text()->SetValue(AText);
+}
+
+void TQvGDIManager::ObjSetTextLI(const std::string& ALocalId, const std::string& AText) {
+    TQvGDIObject* obj = FindLocal(ALocalId);
+    if (obj && obj->Type() == qgotText) static_cast<TQvGDITextObject*>(obj)->SetPlainText(AText);
+}
+
+void TQvGDIManager::ObjSetTextTarget(const std::string& AId, const std::string& AText) {
+    if (TQvGDIObject* obj = Find(AId, qgotText))
+        static_cast<TQvGDITextObject*>(obj)->SetTarget(AText);
+}
+
+void TQvGDIManager::ObjSetLines(const std::string& AId, const std::vector<std::string>& ALines,
+                                double) {
+    if (TQvGDIObject* obj = Find(AId, qgotText))
+        static_cast<TQvGDITextObject*>(obj)->SetLines(ALines);
+}
+
+void TQvGDIManager::ObjSetLinesEx(const std::string& AId, const std::vector<std::string>& ALines,
+                                  const std::vector<double>& ATabs) {
+    if (TQvGDIObject* obj = Find(AId, qgotText))
+        static_cast<TQvGDITextObject*>(obj)->SetLinesEx(ALines, ATabs);
+}
+
+// ---- Undo bracket ----------------------------------------------------------------------------
+
+void TQvGDIManager::BeginUndo(TQvGDIObject* AObject) {
+    FUndoActive = true;
+    if (_OnBeginUndo) _OnBeginUndo(AObject);
+}
+
+void TQvGDIManager::EndUndo() {
+    FUndoActive = false;
+    if (_OnEndUndo) _OnEndUndo(nullptr);
+}
+
+void TQvGDIManager::CancelUndo() {
+    FUndoActive = false;
+    if (_OnCancelUndo) _OnCancelUndo(nullptr);
+}
+
+void TQvGDIManager::PathCmdChanged(TQvGDIPath* APath, TQvGDIPathCmd* APathCmd, TQvGDIEditType AEdit,
+                                   int32_t AIndex) {
+    if (FUndoActive && _OnPathChanged) _OnPathChanged(APath, APathCmd, AEdit, AIndex);
+}
+
+// ---- Whole tree ------------------------------------------------------------------------------
+
+void TQvGDIManager::ApplyLayout() {
+    double x = 0, y = 0, w = 200, h = 200;
+    if (TQvGDIValueRect* r = FRootSVG->Coords()) {
+        const TQvGDIRectF rf = r->AsRectF();
+        x = rf.X, y = rf.Y, w = rf.Width, h = rf.Height;
+    }
+    FRootSVG->ApplyLayout(x, y, w, h);
+}
+
+void TQvGDIManager::InkscapeOffset(double& AX, double& AY) const {
+    AX = AY = 0;
+    if (FRootSVG->Count() != 1) return;
+    TQvGDIObject* child = FRootSVG->Items(0);
+    if (child->Type() != qgotGroup || !child->Transforms() || child->Transforms()->Count() == 0)
+        return;
+    auto* t = child->Transforms()->Items(0);
+    if (t->Type() != qgmtTranslate) return;
+    AX = static_cast<TQvGDITransformTranslate*>(t)->X()->GetAsFloat();
+    AY = static_cast<TQvGDITransformTranslate*>(t)->Y()->GetAsFloat();
+}
+
+void TQvGDIManager::ExecuteCommands() {
+    for (const auto& command : FCommands)
+        command->Execute();
+}

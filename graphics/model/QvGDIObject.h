@@ -1,0 +1,166 @@
+#pragma once
+// The abstract root of every graphic object of a drawing. An object is a value bag: everything
+// it shows is held in typed values. The root adds its manager and parent group, id and local
+// id, visibility, optional transforms, pivot, clip path, filter and mouse-event scripts, a
+// layout alignment, and the virtual operations through which the manager, painter, reader and
+// editor treat all kinds alike.
+#include "graphics/foundation/QvGDIGeometry.h"
+#include "graphics/model/QvGDIManagerIntf.h"
+#include "graphics/model/QvGDIObjectTypes.h"
+#include "graphics/model/QvGDIValueGeom.h"
+#include "graphics/model/QvGDIValues.h"
+
+#include <memory>
+#include <string>
+
+class TQvGDIAnimateTransform;
+class TQvGDIClipPathObject;
+class TQvGDIGroupObject;
+class TQvGDIManager;
+class TQvGDIMouseEvents;
+class TQvGDIObjEffect;
+class TQvGDITransforms;
+
+using TQvGDIAnimateTransformList = std::vector<TQvGDIAnimateTransform*>;
+
+class TQvGDIObject : public TQvGDIValues, public TQvGDIValueOwner {
+public:
+    // The object is not added to AGroup's children (the caller does that). In a manager it
+    // gets a generated id at once, named after AKind, the kind of the most derived class.
+    TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup, TQvGDIObjectType AKind);
+    // Unregisters the id, frees the optional parts, raises the manager's OnObjectDeleted.
+    ~TQvGDIObject() override;
+
+    // ---- Value bag ----
+    // Values by position (same kind), visibility and alignment, the id registration when the
+    // manager assigns ids, then AssignNonGeometry.
+    void Assign(const TQvGDIValues* AValues) override;
+    void AssignConditional(const TQvGDIValues* AValues) override;
+    // "visibility", "localid"/"qv:localid", "transform.<kind>.<name>", "pivot.<x|y>".
+    TQvGDIValue* FindValue(const std::string& AName) override;
+    std::string FindValueName(const TQvGDIValue* AValue) const override;
+
+    // ---- Object operations ----
+    void ValueChanged(TQvGDIValue* AValue) override { (void)AValue; }
+    // The kind; every concrete class answers its own.
+    virtual TQvGDIObjectType Type() const { return FKind; }
+    virtual void AssignNonGeometry(const TQvGDIObject* AObject);
+    virtual void SetDefault() {}
+    // True when AValueId is one of this object's listed values, which is then assigned.
+    virtual bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue);
+    // Width / height of the bounds; 0 for a zero height.
+    virtual double Aspect();
+    virtual void Move(double ADx, double ADy);
+    virtual void MoveAbs(double AX, double AY);
+    virtual void Rotate(double AAngle, double ACx, double ACy) {
+        (void)AAngle, (void)ACx, (void)ACy;
+    }
+    virtual void Scale(double AScaleX, double AScaleY) { (void)AScaleX, (void)AScaleY; }
+    virtual void Mirror(double AX1, double AY1, double AX2, double AY2) {
+        (void)AX1, (void)AY1, (void)AX2, (void)AY2;
+    }
+    virtual void Matrix(const TQvGDIMatrix& AMatrix) { (void)AMatrix; }
+    virtual void FlipX(double AX) { (void)AX; }
+    virtual void FlipY(double AY) { (void)AY; }
+    virtual void Position(double& AX, double& AY) { (void)AX, (void)AY; }
+    // False (arguments unchanged) when the object has no extent.
+    virtual bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {
+        (void)AX1, (void)AY1, (void)AX2, (void)AY2;
+        return false;
+    }
+    virtual void CentreOffset(double& AX, double& AY) { AX = AY = 0; }
+    virtual void ApplyLayout(double& AX, double& AY, double& AWidth, double& AHeight) {
+        (void)AX, (void)AY, (void)AWidth, (void)AHeight;
+    }
+
+    // ---- Value owner ----
+    TQvGDIManagerIntf* OwnerManager() const override;
+    void NotifyGroupChanged(TQvGDIValue* AValue) override;
+    TQvGDIObject* OwnerObject() override { return this; }
+    std::string OwnerIdText() const override { return FId->Value(); }
+
+    // ---- Ids ----
+    // Re-registers the object under AId; an empty or taken id is replaced by a generated one.
+    void SetId(const std::string& AId);
+    const std::string& Id() const { return FId->Value(); }
+    TQvGDIValueString* ObjectId() const { return FId; }
+    TQvGDIValueString* LocalId() const { return FLocalId; }
+
+    void Repaint();
+    // A new object of this kind in the same manager with the same parent (in no child list),
+    // made a copy of AObject. Kinds that cannot be cloned raise "__TODO__".
+    std::unique_ptr<TQvGDIObject> Clone() const { return Clone(this); }
+    std::unique_ptr<TQvGDIObject> Clone(const TQvGDIObject* AObject) const;
+
+    TQvGDITransforms* AddTransforms();
+    void RemoveTransforms();
+    TQvGDIValuePivotPoint* AddPivot();
+    void RemovePivot() { FPivot.reset(); }
+    void SetPivotPoint(double AX, double AY);
+    void AddEffect(const TQvGDIObjEffect* AEffect);
+    TQvGDIMouseEvents* AddMouseEvents();
+    bool HasMouseEvent() const;
+    // The bounds lie within the rectangle (1e-5 tolerance); false without bounds.
+    bool Inside(double AX1, double AY1, double AX2, double AY2);
+    // The bounds touch or overlap the normalised rectangle; false without bounds.
+    bool Intersect(double AX1, double AY1, double AX2, double AY2);
+    // Appends the animations of the object's transforms, in list order.
+    void CollectTransformAnimations(TQvGDIAnimateTransformList& AList) const;
+
+    TQvGDIAnimateTransform* AnimateRotate(double AStart, double AStop, double AStartTime,
+                                          double ASeconds, int32_t ARepeat, double APivX,
+                                          double APivY, bool ASingleShot);
+    // About a point of the bounds chosen by the two alignments; nullptr without bounds.
+    TQvGDIAnimateTransform* AnimateRotate(double AStart, double AStop, double AStartTime,
+                                          double ASeconds, int32_t ARepeat, TQvGDIAlign AHorz,
+                                          TQvGDIAlign AVert, bool ASingleShot);
+    TQvGDIAnimateTransform* AnimateScale(double AStart, double AStop, double AStartTime,
+                                         double ASeconds, int32_t ARepeat, bool ASingleShot);
+    TQvGDIAnimateTransform* AnimateTranslate(double AStartX, double AStartY, double AStopX,
+                                             double AStopY, double AStartTime, double ASeconds,
+                                             int32_t ARepeat, bool ASingleShot);
+    void DoAnimation(TQvGDIAnimateTransform* AAnimate, double AStartTime, double ASeconds,
+                     int32_t ARepeat, bool ADeleteOnDone);
+
+    TQvGDIManager* Manager() const { return FManager; }
+    TQvGDIGroupObject* Group() const { return FGroup; }
+    void SetGroup(TQvGDIGroupObject* AGroup) { FGroup = AGroup; }
+    TQvGDIValue* Visible() const { return FVisible; }
+    TQvGDITransforms* Transforms() const { return FTransforms.get(); }
+    TQvGDIValuePivotPoint* Pivot() const { return FPivot.get(); }
+    TQvGDIValueEnumLayoutAlign* Align() const { return FAlign.get(); }
+    TQvGDIObjEffect* Effect() const { return FEffect.get(); }
+    TQvGDIClipPathObject* ClipPath() const { return FClipPath; }
+    // The object frees the clip path only when it is marked as owned by the object.
+    void SetClipPath(TQvGDIClipPathObject* AClipPath);
+    TQvGDIMouseEvents* MouseEvents() const { return FMouseEvents.get(); }
+    const std::string& Description() const { return FDescription; }
+    void SetDescription(std::string AText) { FDescription = std::move(AText); }
+
+protected:
+    // Marks the drawing dirty (geometric operations end with it).
+    void MarkDirty();
+
+    TQvGDIManager* FManager;
+    TQvGDIGroupObject* FGroup;
+    TQvGDIObjectType FKind;
+
+private:
+    void HandleIdChanged();
+    void FreeClipPath();
+    TQvGDITransform* AnimatedTransform(TQvGDIMatrixType AType);
+
+    // The first three values of every object: visibility, local id and id. The two texts have
+    // no owner, so changing them never marks the drawing dirty.
+    TQvGDIValue* FVisible;
+    TQvGDIValueString* FLocalId;
+    TQvGDIValueString* FId;
+    std::string FDescription;
+    TQvGDIClipPathObject* FClipPath = nullptr;
+    std::unique_ptr<TQvGDITransforms> FTransforms;
+    std::unique_ptr<TQvGDIValuePivotPoint> FPivot;
+    std::unique_ptr<TQvGDIValueEnumLayoutAlign> FAlign;
+    std::unique_ptr<TQvGDIObjEffect> FEffect;
+    std::unique_ptr<TQvGDIMouseEvents> FMouseEvents;
+    std::string FRegKey; // the key the object is registered under, empty when none
+};

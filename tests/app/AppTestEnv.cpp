@@ -1,0 +1,79 @@
+// One application object for test_app, and the temporary-home helper.
+#include "tests/app/AppTestEnv.h"
+
+#include "app/FreightLang.h"
+#include "app/SysVar.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
+
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class TAppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        if (QCoreApplication::instance()) return;
+        static int argc = 1;
+        static char name[] = "test_app";
+        static char* argv[] = {name, nullptr};
+        app_ = new gui::TGuardedApplication(argc, argv);
+        // A dialog that no test expects fails the test instead of waiting for a click.
+        gui::SetMessageDialogHook(
+            [](gui::TMsgDlgType, const std::string& message, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+                ADD_FAILURE() << "unexpected dialog: " << message;
+                return std::optional<gui::TMsgDlgBtn>();
+            });
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    gui::TGuardedApplication* app_ = nullptr;
+};
+
+const auto* kEnv = ::testing::AddGlobalTestEnvironment(new TAppEnvironment);
+
+} // namespace
+
+namespace apptest {
+
+TTempHome::TTempHome() : FOldHome(qgetenv("HOME")) {
+    qputenv("HOME", FDir.path().toUtf8());
+    ProgSysVarPath = SettingsFolder();
+    ProgDataPath = ProgSysVarPath;
+    ProgDocPath = ProgDataPath;
+    G_CurrLang = qflSVE;
+}
+
+TTempHome::~TTempHome() {
+    qputenv("HOME", FOldHome);
+    G_CurrLang = qflSVE;
+}
+
+std::string TTempHome::Path() const {
+    return FDir.path().toStdString() + "/";
+}
+
+std::string TTempHome::DataFolder() const {
+    return Path() + "Documents/Quenvo/Zorvand5/Data/";
+}
+
+std::string ReadText(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteText(const std::string& fileName, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
+    std::ofstream(fileName, std::ios::binary) << text;
+}
+
+} // namespace apptest

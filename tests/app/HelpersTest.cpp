@@ -1,0 +1,89 @@
+// Path, text, number and date helpers.
+#include "app/AppHelpers.h"
+#include "platform/gui/Dialogs.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+TEST(Helpers, ITPDAndCPos) {
+    EXPECT_EQ(ITPD("/a/b"), "/a/b/");
+    EXPECT_EQ(ITPD("/a/b/"), "/a/b/");
+    EXPECT_EQ(ITPD(""), "/");
+    EXPECT_EQ(CPos('a', "abc"), 1);
+    EXPECT_EQ(CPos('c', "abc"), 3);
+    EXPECT_EQ(CPos('x', "abc"), -1);
+    EXPECT_EQ(CPos('x', ""), -1);
+}
+
+TEST(Helpers, GetFirstWordCutsAtTheFirstCharacter) {
+    const struct {
+        const char* in;
+        const char* word;
+        const char* rest;
+    } cases[] = {{"a;b;c", "a", "b;c"}, {"abc", "abc", ""}, {";x", "", "x"}, {"", "", ""}};
+    for (const auto& c : cases) {
+        std::string text = c.in;
+        EXPECT_EQ(GetFirstWord(';', text), c.word) << c.in;
+        EXPECT_EQ(text, c.rest) << c.in;
+    }
+}
+
+TEST(Helpers, XmlNumbersIgnoreTheUserLocale) {
+    // The process locale of a Swedish user must not reach the program's files.
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_ALL, "sv_SE.UTF-8");
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{12.5, "12.5"},
+                 {0.1, "0.1"},
+                 {0, "0"},
+                 {1e20, "1E20"},
+                 {1e-5, "1E-5"},
+                 {-3.25, "-3.25"},
+                 {123456789012345.0, "123456789012345"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(XmlFloatToStr(c.v), c.text);
+    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("1.5", 0), 1.5);
+    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("1,5", 0), 0);
+    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("", 7), 7);
+    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("1E-5", 0), 1e-5);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(Helpers, XmlDateTimeDropsTheFraction) {
+    const rtl::TDateTime t = rtl::EncodeDate(2024, 3, 5) + rtl::EncodeTime(14, 7, 9, 800);
+    EXPECT_EQ(XmlDateTimeToStr(t), "2024-03-05T14:07:09Z");
+    EXPECT_EQ(XmlDateTimeToStr(rtl::EncodeDate(1999, 12, 31)), "1999-12-31T00:00:00Z");
+}
+
+TEST(Helpers, CheckEditReportsAnEmptyField) {
+    std::vector<std::string> shown;
+    auto old = gui::SetMessageDialogHook(
+        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            shown.push_back(m);
+            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
+        });
+    QLineEdit edit;
+    edit.setText("   ");
+    EXPECT_TRUE(CheckEdit(&edit));
+    edit.setText(" Kalle ");
+    EXPECT_FALSE(CheckEdit(&edit));
+    gui::SetMessageDialogHook(old);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Uppgift saknas");
+}
+
+TEST(Helpers, CmToPix) {
+    EXPECT_DOUBLE_EQ(CmToPix(2.54, 96), 1.0);
+    EXPECT_DOUBLE_EQ(CmToPix(2.54, 600), 6.25);
+    EXPECT_DOUBLE_EQ(CmToPix(0, 300), 0);
+}
+
+} // namespace

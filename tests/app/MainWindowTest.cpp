@@ -1,0 +1,318 @@
+// The main window: its layout, start-up and closing, and the template list of the current kind.
+#include "app/DM1.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "app/frmMain.h"
+#include "platform/gui/FileDialogs.h"
+#include "platform/rtl/DateTime.h"
+#include "tests/app/AppTestEnv.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using apptest::TTempHome;
+using apptest::WriteText;
+
+// Stands in for a document object in these tests: records what the main window asks of it.
+class TDocDouble : public TZorvDoc {
+public:
+    TDocDouble(TZorvDocType kind, std::string dir, std::vector<std::string>& log)
+        : FKind(kind), FDir(std::move(dir)), FLog(log) {}
+    TZorvDocType Type_() const override { return FKind; }
+    void HandleGetPrintPage(void*, const std::string&, TQvGDIManager*, int) override {}
+    void HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, int) override {}
+    void NewDoc() override { FLog.push_back(FDir + " NewDoc"); }
+    void Save() override { FLog.push_back(FDir + " Save"); }
+    void LoadFromFile(const std::string& f, bool ro) override {
+        FLog.push_back(FDir + " Load " + f + (ro ? " ro" : " rw"));
+    }
+    void Show() override { FLog.push_back(FDir + " Show"); }
+    void Hide() override { FLog.push_back(FDir + " Hide"); }
+    std::string DocNumber() const override { return {}; }
+    std::string DirName() const override { return FDir; }
+    std::string UserName() const override { return FDir; }
+    void SaveToFilePDF(const std::string& f) override { FLog.push_back(FDir + " Pdf " + f); }
+    std::vector<QByteArray> SaveToStreamPDF() override { return {}; }
+    void BeforeBrint() override {}
+
+private:
+    TZorvDocType FKind;
+    std::string FDir;
+    std::vector<std::string>& FLog;
+};
+
+struct TDocs {
+    std::vector<std::string> Log;
+    std::vector<std::string> Templates; // template file per kind, in creation order
+    TfrmMain::TDocFactory Factory() {
+        return [this](TZorvDocType kind, QWidget* view, const std::string& file,
+                      const std::string& name) -> std::unique_ptr<TZorvDoc> {
+            EXPECT_EQ(view->objectName(), "SVGImage");
+            Templates.push_back(file + " " + name);
+            const char* dir = kind == zdtWaybill ? "Zorvand" : kind == zdtCMR ? "CMR" : "Eget";
+            return std::make_unique<TDocDouble>(kind, dir, Log);
+        };
+    }
+};
+
+QStringList Rows(const QTreeWidget* list, int column = 0) {
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i)->text(column);
+    return rows;
+}
+
+QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+TEST(MainWindow, LayoutMenusAndToolBar) {
+    TTempHome home;
+    TfrmMain w;
+    EXPECT_EQ(w.windowTitle(), "Quenvo Zorvand 5");
+    for (const char* name : {"panelLeft", "cbTemplateDefault", "lvTemplates", "lvSaved",
+                             "ScrollBox1", "SVGImage", "ToolBar1", "MainMenu"})
+        EXPECT_NE(w.findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(w.findChild<QWidget*>("SVGImage")->size(), QSize(896, 1280));
+
+    QStringList tools;
+    for (QAction* a : w.findChild<QToolBar*>("ToolBar1")->actions())
+        tools << a->objectName();
+    EXPECT_EQ(tools, QStringList({"acFileClose", "acDocNewWaybill", "acDocNewCMR",
+                                  "acDocNewDeliveryNote", "acDocSave", "acDocNew", "acDocPrint",
+                                  "acWaybillDangerous", "acDocSendMail"}));
+    QStringList menus;
+    for (QAction* a : w.findChild<QMenuBar*>("MainMenu")->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, QStringList({"Arkiv", "Dokument", "Hjälp"}));
+    QStringList doc;
+    for (QAction* a : w.findChild<QMenu*>("mnuDocument")->actions())
+        doc << (a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(doc, QStringList({"Nytt", "-", "Spara", "Spara som PDF", "Sparade", "-", "Skriv ut",
+                                "-", "E-post"}));
+
+    auto* repair = w.findChild<QAction*>("mnuRepairDb");
+    EXPECT_FALSE(repair->isVisible());
+    EXPECT_FALSE(repair->isEnabled());
+    EXPECT_FALSE(w.findChild<QAction*>("acWaybillDangerous")->isVisible());
+    for (QAction* a : w.findChildren<QAction*>())
+        EXPECT_TRUE(a->shortcut().isEmpty());
+
+    auto* saved = w.findChild<QTreeWidget*>("lvSaved");
+    EXPECT_EQ(saved->headerItem()->text(0), "Mottagare/Ort");
+    EXPECT_EQ(saved->headerItem()->text(1), "Datum");
+    EXPECT_EQ(saved->columnWidth(1), 75);
+    EXPECT_TRUE(saved->isColumnHidden(2));
+    EXPECT_EQ(w.findChild<QTreeWidget*>("lvTemplates")->headerItem()->text(0), "Namn");
+}
+
+TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
+    TTempHome home;
+    {
+        TfrmMain w;
+        EXPECT_EQ(ProgSysVarPath, home.DataFolder());
+        EXPECT_EQ(ProgDataPath, home.DataFolder());
+        for (const char* table :
+             {"Receivers.dat", "Labels.dat", "Zorvand/Doc.dat", "CMR/Doc.dat", "Eget/Doc.dat"})
+            EXPECT_TRUE(fs::exists(home.DataFolder() + table)) << table;
+        ASSERT_NE(DM1, nullptr);
+        EXPECT_TRUE(DM1->FIsOpen);
+        EXPECT_EQ(DM1->tblLabels.RecordCount(), 5);
+        EXPECT_TRUE(w.findChild<QAction*>("acDocNewCMR")->isEnabled());
+        w.close();
+    }
+    TMyIniFile sysvar(home.DataFolder() + "SysVar.ini");
+    EXPECT_EQ(sysvar.ReadInteger("Window", "Width", 0), 1200);
+    EXPECT_EQ(sysvar.ReadInteger("Window", "Height", 0), 1000);
+    EXPECT_EQ(sysvar.ReadString("App", "FirstRun", "x"), "0");
+    const std::string path =
+        TMyIniFile(home.DataFolder() + "ZorvLocal.ini").ReadString("Database", "Path", "");
+    EXPECT_EQ(path, home.DataFolder());
+    EXPECT_EQ(path.back(), '/');
+
+    TMyIniFile zorvand(home.DataFolder() + "Zorvand.ini");
+    const int first = zorvand.ReadInteger("Nummerserie", "Första", 0);
+    EXPECT_GE(first, 100000000);
+    EXPECT_EQ(first % 10000, 0);
+    EXPECT_EQ(zorvand.ReadInteger("Nummerserie", "Nuvarande", 0), first + 1);
+
+    // A second start finds SysVar.ini and keeps the series and the stored geometry.
+    WriteText(home.DataFolder() + "SysVar.ini",
+              "[Window]\nLeft=10\nTop=20\nWidth=900\nHeight=700\n");
+    {
+        TfrmMain w;
+        EXPECT_EQ(w.size(), QSize(900, 700));
+        EXPECT_EQ(w.pos(), QPoint(10, 20));
+    }
+    EXPECT_EQ(TMyIniFile(home.DataFolder() + "Zorvand.ini").ReadInteger("Nummerserie", "Första", 0),
+              first);
+}
+
+TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {
+    TTempHome home;
+    const std::string data = home.DataFolder();
+    WriteText(data + "UserDoc.ini", "[Doc]\nFilename=/any/where/Egen.svg\n");
+    {
+        TDocs docs;
+        TfrmMain w(docs.Factory());
+        ASSERT_EQ(docs.Templates.size(), 3u);
+        EXPECT_EQ(docs.Templates[0], data + "QvWaybill.svg Waybill");
+        EXPECT_EQ(docs.Templates[1], data + "QvCMR.svg CMR");
+        EXPECT_EQ(docs.Templates[2], data + "QvDeliveryNote.svg DeliveryNote");
+    }
+    WriteText(data + "Egen.svg", "<svg/>");
+    TDocs docs;
+    TfrmMain w(docs.Factory());
+    EXPECT_EQ(docs.Templates[2], data + "Egen.svg DeliveryNote");
+}
+
+TEST(MainWindow, TemplateListsOfAKind) {
+    TTempHome home;
+    const std::string kind = home.DataFolder() + "CMR/";
+    for (const char* f : {"beta.tpl", "Alfa.tpl", "gamma.tpl", "notes.txt"})
+        WriteText(kind + f, "x");
+    fs::create_directories(kind + "sub.tpl");
+    WriteText(home.DataFolder() + "SysVar.ini", "[DefTemplate]\nCMR=ALFA\nWaybill=borta\n");
+
+    TDocs docs;
+    TfrmMain w(docs.Factory());
+    auto* list = w.findChild<QTreeWidget*>("lvTemplates");
+    auto* combo = w.findChild<QComboBox*>("cbTemplateDefault");
+
+    w.FillTemplates(zdtCMR);
+    EXPECT_EQ(Rows(list), QStringList({"Alfa", "beta", "gamma"}));
+    QStringList items = Items(combo);
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], "[Ingen]");
+    items.removeFirst();
+    items.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(items, QStringList({"Alfa", "beta", "gamma"}));
+    EXPECT_EQ(combo->currentText(), "Alfa"); // stored as ALFA
+
+    w.FillTemplates(zdtWaybill); // no folder, and a default that does not exist
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(Items(combo), QStringList({"[Ingen]"}));
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(w.DefTemplate(zdtWaybill), "borta");
+
+    w.FillTemplates(zdtUnknown);
+    EXPECT_EQ(Items(combo), QStringList({"[Ingen]"}));
+}
+
+TEST(MainWindow, LastKindDecidesWhichDocumentStarts) {
+    const struct {
+        const char* last;
+        int expected; // zdtUnknown: no document
+    } cases[] = {{"", zdtWaybill},
+                 {"2", zdtCMR},
+                 {"3", zdtDeliveryNote},
+                 {"0", zdtUnknown},
+                 {"4", zdtUnknown}};
+    for (const auto& c : cases) {
+        TTempHome home;
+        WriteText(home.DataFolder() + "SysVar.ini", std::string("[Doc]\nLast=") + c.last + "\n");
+        TDocs docs;
+        TfrmMain w(docs.Factory());
+        const int shown = w.CurrDoc() ? w.CurrDoc()->Type_() : zdtUnknown;
+        EXPECT_EQ(shown, c.expected) << c.last;
+        w.close(); // with no document, [Doc] Last keeps its value
+        EXPECT_EQ(TMyIniFile(home.DataFolder() + "SysVar.ini").ReadString("Doc", "Last", ""),
+                  c.expected == zdtUnknown ? c.last : std::to_string(c.expected));
+    }
+}
+
+TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
+    TTempHome home;
+    WriteText(home.DataFolder() + "SysVar.ini", "[Doc]\nLast=2\n[DefTemplate]\nCMR=Alfa\n");
+    WriteText(home.DataFolder() + "CMR/Alfa.tpl", "x");
+    TDocs docs;
+    TfrmMain w(docs.Factory());
+    ASSERT_NE(w.CurrDoc(), nullptr);
+    EXPECT_EQ(w.CurrDoc()->Type_(), zdtCMR);
+    const std::string tpl = home.DataFolder() + "CMR/Alfa.tpl";
+    EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Show", "CMR Load " + tpl + " rw"}));
+
+    // Double-clicking a template loads it editable; choosing "[Ingen]" clears the default.
+    auto* list = w.findChild<QTreeWidget*>("lvTemplates");
+    list->setCurrentItem(list->topLevelItem(0));
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    EXPECT_EQ(docs.Log.back(), "CMR Load " + tpl + " rw");
+    auto* combo = w.findChild<QComboBox*>("cbTemplateDefault");
+    emit combo->activated(0);
+    EXPECT_EQ(w.DefTemplate(zdtCMR), "");
+    emit combo->activated(1);
+    EXPECT_EQ(w.DefTemplate(zdtCMR), "Alfa");
+
+    docs.Log.clear();
+    w.findChild<QAction*>("acDocNewWaybill")->trigger();
+    EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Hide", "Zorvand Show"}));
+    w.findChild<QAction*>("acDocNew")->trigger();
+    EXPECT_EQ(docs.Log.back(), "Zorvand NewDoc");
+
+    w.close();
+    TMyIniFile sysvar(home.DataFolder() + "SysVar.ini");
+    EXPECT_EQ(sysvar.ReadInteger("Doc", "Last", 0), 1);
+    EXPECT_EQ(sysvar.ReadString("DefTemplate", "CMR", ""), "Alfa");
+}
+
+TEST(MainWindow, SavedListShowsTheNewestFirstAndOpensReadOnly) {
+    TTempHome home;
+    WriteText(home.DataFolder() + "SysVar.ini", "[Doc]\nLast=2\n");
+    TDocs docs;
+    TfrmMain w(docs.Factory());
+    ASSERT_NE(DM1, nullptr);
+    ASSERT_TRUE(DM1->FIsOpen);
+    db::TTable& cmr = DM1->tblCMR;
+    for (const char* name : {"Äldst, Umeå", "Nyast, Lund"}) {
+        cmr.Insert();
+        cmr.FieldByName("Name").SetAsString(name);
+        cmr.FieldByName("Date").SetAsDateTime(rtl::EncodeDate(2024, 3, 5));
+        cmr.FieldByName("Filename").SetAsString(std::string("../") + name + ".xml");
+        cmr.Post();
+    }
+    w.findChild<QAction*>("acDocSave")->trigger(); // saving refills the list
+    EXPECT_EQ(docs.Log.back(), "CMR Save");
+    auto* saved = w.findChild<QTreeWidget*>("lvSaved");
+    EXPECT_EQ(Rows(saved), QStringList({"Nyast, Lund", "Äldst, Umeå"}));
+    EXPECT_EQ(saved->topLevelItem(0)->text(1),
+              QString::fromStdString(rtl::FormatDateTime("ddddd", rtl::EncodeDate(2024, 3, 5),
+                                                         rtl::TFormatSettings::User())));
+
+    // Only the bare file name of the record is joined to the kind folder.
+    saved->setCurrentItem(saved->topLevelItem(1));
+    emit saved->itemDoubleClicked(saved->topLevelItem(1), 0);
+    EXPECT_EQ(docs.Log.back(), "CMR Load " + home.DataFolder() + "CMR/Äldst, Umeå.xml ro");
+}
+
+TEST(MainWindow, SavePdfUsesThePdfFilterAndTheChosenName) {
+    TTempHome home;
+    TDocs docs;
+    TfrmMain w(docs.Factory());
+    gui::TFileDialogRequest seen;
+    gui::SetFileDialogHook([&](const gui::TFileDialogRequest& r) {
+        seen = r;
+        return std::string("/tmp/ut");
+    });
+    w.findChild<QAction*>("acDocSavePdf")->trigger();
+    gui::SetFileDialogHook({});
+    EXPECT_EQ(seen.Filter, "PDF|*.pdf|Alla filer|*.*");
+    EXPECT_EQ(docs.Log.back(), "Zorvand Pdf /tmp/ut");
+}
+
+} // namespace

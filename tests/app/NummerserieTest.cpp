@@ -1,0 +1,144 @@
+// Number series: check digit, new series, cache deletion under the lock file.
+#include "app/Nummerserie.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/rtl/Exception.h"
+#include "tests/app/AppTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using apptest::TTempHome;
+using apptest::WriteText;
+using Clock = std::chrono::steady_clock;
+
+TEST(CalcCheckDigit, NineDigitsOnly) {
+    EXPECT_EQ(CalcCheckDigit(123456789), "7");
+    EXPECT_EQ(CalcCheckDigit(100000000), "8");
+    EXPECT_EQ(CalcCheckDigit(999999999), "9");
+    EXPECT_EQ(CalcCheckDigit(99999999), "");
+    EXPECT_EQ(CalcCheckDigit(1000000000), "");
+    EXPECT_EQ(CalcCheckDigit(0), "");
+}
+
+// The table was made with python3-stdnum's Luhn check digit (see its first line).
+TEST(CalcCheckDigit, AgreesWithAReferenceLuhnOnTenThousandNumbers) {
+    std::ifstream in(std::string(std::getenv("ZV_SOURCE_DIR")) +
+                     "/tests/fixtures/app/luhn_stdnum.txt");
+    ASSERT_TRUE(in) << "fixture missing";
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::uint64_t number = 0;
+        std::string digit;
+        row >> number >> digit;
+        ASSERT_EQ(CalcCheckDigit(number), digit) << number;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 10000);
+}
+
+// Records the questions asked and answers them with `answer`.
+struct TAnswer {
+    std::vector<std::string> Asked;
+    std::vector<Clock::time_point> When;
+    gui::TMessageDialogHook Old;
+    explicit TAnswer(gui::TMsgDlgBtn answer, std::function<void()> onAsk = {}) {
+        Old = gui::SetMessageDialogHook([=, this](gui::TMsgDlgType, const std::string& m,
+                                                  gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            Asked.push_back(m);
+            When.push_back(Clock::now());
+            if (onAsk) onAsk();
+            return std::optional<gui::TMsgDlgBtn>(answer);
+        });
+    }
+    ~TAnswer() { gui::SetMessageDialogHook(Old); }
+};
+
+struct TDataFolder {
+    TTempHome Home;
+    TDataFolder() { fs::create_directories(ProgDataPath); }
+    std::string Lock() const { return ProgDataPath + kNumberLockFile; }
+    std::string Cache() const { return ProgDataPath + kNumberCacheFile; }
+};
+
+TEST(CreateNummerserie, NewRandomSeriesAndNoCache) {
+    TDataFolder data;
+    WriteText(data.Cache(), "123456780\n");
+    for (int run = 0; run < 20; ++run) {
+        CreateNummerserie();
+        TMyIniFile ini(ProgDataPath + "Zorvand.ini");
+        const std::string first = ini.ReadString("Nummerserie", "Första", "");
+        ASSERT_EQ(first.size(), 9u) << first;
+        EXPECT_NE(first[0], '0');
+        EXPECT_NE(first[0], '8');
+        EXPECT_EQ(first.substr(5), "0000");
+        EXPECT_EQ(ini.ReadString("Nummerserie", "Antal", ""), "10000");
+        EXPECT_EQ(ini.ReadInteger("Nummerserie", "Nuvarande", 0), std::stoi(first) + 1);
+    }
+    EXPECT_FALSE(fs::exists(data.Cache()));
+    EXPECT_FALSE(fs::exists(data.Lock()));
+}
+
+TEST(NumberLock, OnlyOneHolderAtATime) {
+    TDataFolder data;
+    TAnswer no(gui::TMsgDlgBtn::mbNo);
+    {
+        TNumberLock first(ProgDataPath);
+        ASSERT_TRUE(first.Held());
+        TNumberLock second(ProgDataPath, 100);
+        EXPECT_FALSE(second.Held());
+        EXPECT_EQ(no.Asked.size(), 1u);
+        EXPECT_TRUE(fs::exists(data.Lock()));
+    }
+    EXPECT_FALSE(fs::exists(data.Lock())); // released by its holder only
+}
+
+TEST(NumberLock, ALockFileThatCannotBeCreatedThrows) {
+    TTempHome home; // the data folder does not exist
+    EXPECT_THROW(TNumberLock lock(home.Path() + "saknas/"), rtl::Exception);
+}
+
+TEST(CreateNummerserie, DecliningToBreakTheLockKeepsCacheButWritesTheSeries) {
+    TDataFolder data;
+    WriteText(data.Lock(), "");
+    WriteText(data.Cache(), "123456780\n");
+    TAnswer no(gui::TMsgDlgBtn::mbNo);
+    // The full five-second wait is timed in the test below.
+    CreateNummerserie(300);
+    ASSERT_EQ(no.Asked.size(), 1u);
+    EXPECT_EQ(no.Asked[0], "Kan inte låsa zorvandnummer, Fortsätta?");
+    EXPECT_TRUE(fs::exists(data.Cache()));
+    EXPECT_TRUE(fs::exists(data.Lock()));
+    EXPECT_EQ(TMyIniFile(ProgDataPath + "Zorvand.ini").ReadString("Nummerserie", "Antal", ""),
+              "10000");
+}
+
+TEST(DeleteNumberCache, StaleLockIsBrokenAfterAboutFiveSecondsOnYes) {
+    TDataFolder data;
+    WriteText(data.Lock(), "");
+    WriteText(data.Cache(), "123456780\n");
+    TAnswer yes(gui::TMsgDlgBtn::mbYes);
+    const auto start = Clock::now();
+    DeleteNumberCache();
+    ASSERT_EQ(yes.Asked.size(), 1u);
+    const auto waited = yes.When[0] - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    EXPECT_LE(waited, std::chrono::milliseconds(6500));
+    EXPECT_FALSE(fs::exists(data.Cache()));
+    EXPECT_FALSE(fs::exists(data.Lock()));
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+// Register-window test fixture.
+#include "tests/app/RegistersTestEnv.h"
+
+#include "platform/gui/Dialogs.h"
+
+#include <QTimer>
+
+#include <cstdio>
+
+void RegistersTest::SetUp() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "test_app";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    ASSERT_TRUE(FTmp.isValid());
+    FDir = FTmp.path().toStdString() + "/Data/";
+    FDM = std::make_unique<TDM1>(FDir);
+    FDM->VerifyDatabase(FDir);
+    FDM->OpenTables(true);
+    ASSERT_TRUE(FDM->FIsOpen);
+    gui::SetMessageDialogHook([this](gui::TMsgDlgType, const std::string& message,
+                                     gui::TMsgDlgButtons buttons, gui::TMsgDlgBtn) {
+        FMessages.push_back(message);
+        if (buttons.Contains(gui::TMsgDlgBtn::mbYes))
+            return FConfirm ? gui::TMsgDlgBtn::mbYes : gui::TMsgDlgBtn::mbNo;
+        return gui::TMsgDlgBtn::mbOK;
+    });
+    gui::SetInputQueryHook([this](const std::string&, const std::string&, const std::string&) {
+        if (FInputs.empty()) return gui::TInputAnswer{false, {}};
+        gui::TInputAnswer a{true, FInputs.front()};
+        FInputs.erase(FInputs.begin());
+        return a;
+    });
+}
+
+void RegistersTest::TearDown() {
+    gui::SetMessageDialogHook({});
+    gui::SetInputQueryHook({});
+    FDM.reset();
+}
+
+std::string RegistersTest::Sql(const std::string& file, const std::string& sql) const {
+    const std::string cmd = "sqlite3 '" + FDir + file + "' \"" + sql + "\" 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+void RegistersTest::SetText(QWidget* window, const char* name, const std::string& text) {
+    auto* edit = window->findChild<QLineEdit*>(name);
+    ASSERT_NE(edit, nullptr) << name;
+    edit->setText(QString::fromStdString(text));
+}
+
+std::string RegistersTest::Text(QWidget* window, const char* name) {
+    auto* edit = window->findChild<QLineEdit*>(name);
+    return edit ? edit->text().toStdString() : "<no " + std::string(name) + ">";
+}
+
+void RegistersTest::AnswerModal(std::function<void(QDialog*)> answer) {
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [answer, tries, poll] {
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            answer(w);
+            if (w->isVisible()) w->reject(); // never leave a test blocked
+        } else if (++*tries < 200) {
+            QTimer::singleShot(10, *poll);
+        }
+    };
+    QTimer::singleShot(0, *poll);
+}

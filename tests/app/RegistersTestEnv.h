@@ -1,0 +1,38 @@
+// Shared fixture of the register-window tests: an open database in a temporary data folder,
+// message dialogs answered and recorded, modal windows answered from a timer.
+#pragma once
+
+#include "app/DM1.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RegistersTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Output of the sqlite3 tool on a table file of the data folder.
+    std::string Sql(const std::string& file, const std::string& sql) const;
+    // Sets the text of the line edit named `name` in `window`.
+    static void SetText(QWidget* window, const char* name, const std::string& text);
+    static std::string Text(QWidget* window, const char* name);
+    // Answers the next modal window from the event loop: `answer` gets the window.
+    static void AnswerModal(std::function<void(QDialog*)> answer);
+
+    QTemporaryDir FTmp;
+    std::string FDir;
+    std::unique_ptr<TDM1> FDM;
+    std::vector<std::string> FMessages; // every message dialog shown, in order
+    bool FConfirm = true;               // the answer to yes/no questions
+    std::vector<std::string> FInputs;   // answers to input dialogs, in order (none: cancel)
+};

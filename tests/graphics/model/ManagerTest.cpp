@@ -1,0 +1,348 @@
+// The document manager: batches, dirty marking and repaint, the formula cycle with name
+// binding (through a small stand-in engine), value setting by name, search, deletion.
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDISubObject.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+// Understands sums of numbers and value names ("2.5", "gauge1.value + 1"); a name that does
+// not bind fails the compilation, "boom" throws while evaluating.
+class TSumEngine : public TQvGDIFormulaEngine {
+public:
+    bool Compile(TQvGDIErrorManager*, TQvGDIFormula& AFormula,
+                 const TQvGDIObjectNameProc& AResolver) override {
+        std::vector<uint8_t> code;
+        size_t start = 0;
+        const std::string& e = AFormula.FExpr;
+        while (start <= e.size()) {
+            size_t plus = e.find('+', start);
+            if (plus == std::string::npos) plus = e.size();
+            std::string term = e.substr(start, plus - start);
+            term.erase(0, term.find_first_not_of(' '));
+            term.erase(term.find_last_not_of(' ') + 1);
+            double x = 0;
+            if (term == "boom") {
+                code.push_back('b');
+            } else if (XmlTryStrToFloat(term, x)) {
+                code.push_back('n');
+                Append(code, &x, sizeof x);
+            } else {
+                TQvGDIValue* v = AResolver(term);
+                if (!v) return false;
+                code.push_back('v');
+                Append(code, &v, sizeof v);
+            }
+            start = plus + 1;
+        }
+        AFormula.FPtgs = code;
+        AFormula.FPtgsSz = static_cast<int32_t>(code.size());
+        return true;
+    }
+    std::optional<double> Evaluate(const TQvGDIFormula& AFormula) override {
+        double sum = 0;
+        for (size_t i = 0; i < AFormula.FPtgs.size();) {
+            const uint8_t tag = AFormula.FPtgs[i++];
+            if (tag == 'b') throw std::runtime_error("boom");
+            if (tag == 'n') {
+                double x;
+                std::memcpy(&x, &AFormula.FPtgs[i], sizeof x);
+                sum += x;
+                i += sizeof x;
+            } else {
+                TQvGDIValue* v;
+                std::memcpy(&v, &AFormula.FPtgs[i], sizeof v);
+                double x = 0;
+                FEvent(v, x);
+                sum += x;
+                i += sizeof v;
+            }
+        }
+        return sum;
+    }
+    void SetValueEvent(TQvGDIFormulaValueEvent AEvent) override { FEvent = std::move(AEvent); }
+
+private:
+    static void Append(std::vector<uint8_t>& ACode, const void* AData, size_t ASize) {
+        auto* p = static_cast<const uint8_t*>(AData);
+        ACode.insert(ACode.end(), p, p + ASize);
+    }
+    TQvGDIFormulaValueEvent FEvent;
+};
+
+class ManagerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TQvGDIManager> m;
+    std::vector<std::string> errors;
+    int repaints = 0;
+
+    void SetUp() override {
+        QvGDIFormulaEngineFactory() = [](TQvGDIErrorManager*) {
+            return std::make_unique<TSumEngine>();
+        };
+        m = std::make_unique<TQvGDIManager>();
+        m->Errors().SetOnError([this](const std::string& AText) { errors.push_back(AText); });
+        m->OnRepaint = [this](void*) { ++repaints; };
+    }
+    void TearDown() override {
+        m.reset();
+        QvGDIFormulaEngineFactory() = nullptr;
+    }
+    TQvGDIGroupObject* Root() { return m->RootSVG(); }
+};
+
+TEST_F(ManagerTest, AutoRepaintSeesTheNewValueAndBatchesRepaintOnce) {
+    TQvGDIRectObject* r = Root()->AddRect();
+    double seen = -1;
+    m->OnRepaint = [&](void*) {
+        ++repaints;
+        seen = r->Width()->GetAsFloat();
+    };
+    r->Width()->SetAsFloat(5);
+    EXPECT_EQ(repaints, 0); // automatic repaint is off by default
+    EXPECT_TRUE(m->Dirty());
+    m->Invalidate();
+    EXPECT_FALSE(m->Dirty());
+
+    m->SetAutoRepaint(true);
+    repaints = 0;
+    r->Width()->SetAsFloat(7);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(seen, 7);        // stored before the drawing was marked dirty
+    r->Width()->SetAsFloat(7); // unchanged: nothing
+    EXPECT_EQ(repaints, 1);
+
+    repaints = 0;
+    m->BeginUpdate();
+    for (int i = 0; i < 100; ++i)
+        r->Height()->SetAsFloat(i + 1);
+    m->BeginUpdate();
+    m->EndUpdate(); // inner end: no repaint
+    EXPECT_EQ(repaints, 0);
+    m->EndUpdate();
+    EXPECT_EQ(repaints, 1);
+    EXPECT_FALSE(m->Dirty());
+
+    m->BeginUpdate();
+    r->Height()->SetAsFloat(1000);
+    m->CancelUpdate();
+    EXPECT_EQ(repaints, 1);
+    EXPECT_TRUE(m->Dirty());
+}
+
+TEST_F(ManagerTest, AnExceptionInsideABatchLeavesTheDrawingLive) {
+    try {
+        TQvGDIUpdateGuard batch(*m);
+        Root()->AddRect()->Width()->SetAsFloat(3);
+        throw std::runtime_error("failure inside a batch");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(m->UpdateCount(), 0);
+    m->SetAutoRepaint(true);
+    TQvGDIRectObject* r = Root()->AddRect(); // its start values notify as well
+    repaints = 0;
+    r->Width()->SetAsFloat(4);
+    EXPECT_EQ(repaints, 1);
+}
+
+TEST_F(ManagerTest, FormulasBindCompileAndEvaluate) {
+    TQvGDIRectObject* gauge = Root()->AddRect();
+    gauge->ObjectId()->SetAsString("Gauge1");
+    gauge->Width()->SetAsFloat(2.6);
+    TQvGDIValueInteger* count = gauge->AddValueInteger(gauge, 0);
+    TQvGDIRectObject* r = Root()->AddRect();
+    m->BeginUpdate();
+    r->Width()->SetExpression("Gauge1.Width + 1");
+    count->SetExpression("gauge1.width");
+    r->Height()->SetExpression("nobody.width");
+    r->X(0); // untouched
+    r->GetCoordX(0)->SetExpression("boom");
+    m->EndUpdate(); // compiles
+    EXPECT_EQ(m->Uncompiled(), 0);
+    EXPECT_EQ(errors, std::vector<std::string>{"Unknown value \"width\" in object nobody"});
+    m->Evaluate();
+    EXPECT_DOUBLE_EQ(r->Width()->GetAsFloat(), 3.6);
+    EXPECT_EQ(count->Value(), 3);            // 2.6 rounds to 3
+    EXPECT_EQ(r->Height()->GetAsFloat(), 0); // uncompiled: keeps its content
+    EXPECT_EQ(r->X(0), 0);                   // the evaluation threw: keeps its content
+    EXPECT_DOUBLE_EQ(m->EvaluateAsFloat("gauge1.width + 0.4"), 3.0);
+    EXPECT_EQ(m->EvaluateAsFloat("missing.value"), 0);
+
+    // A deleted object's formulas are no longer evaluated.
+    ASSERT_EQ(errors.size(), 2u); // "missing.value"
+    m->Compile();                 // the unbound formula is tried again and reported again
+    EXPECT_EQ(errors.size(), 3u);
+    m->Delete(r);
+    EXPECT_EQ(m->ToCompile(), std::vector<TQvGDIValue*>{count});
+    m->Compile();
+    EXPECT_EQ(errors.size(), 3u);
+}
+
+TEST_F(ManagerTest, ObjSetValueAndText) {
+    TQvGDITextObject* name = Root()->AddText(0, 0, "x");
+    name->ObjectId()->SetAsString("Sender");
+    EXPECT_TRUE(m->ObjSetValue("Sender.Text", "Acme AB"));
+    EXPECT_EQ(name->TextValue(), "Acme AB");
+    EXPECT_FALSE(m->ObjSetValue("Sender", "no dot"));
+    EXPECT_FALSE(m->ObjSetValue("Nobody.text", "x"));
+    EXPECT_FALSE(m->ObjSetValue("Sender.nosuchvalue", "x"));
+    EXPECT_TRUE(m->ObjSetValue("sender", "x", 12.5));
+    EXPECT_EQ(name->X(0), 12.5);
+
+    TQvGDIRectObject* rect = Root()->AddRect();
+    rect->ObjectId()->SetAsString("a.b");
+    EXPECT_TRUE(m->ObjSetValue("a.b.width", "7"));
+    EXPECT_EQ(rect->Width()->GetAsFloat(), 7);
+    m->ObjSetText("a.b", "ignored");
+    m->ObjSetText("Sender", "Plain");
+    EXPECT_EQ(name->GetPlainText(), "Plain");
+    TQvGDIZeroTextObject* z = Root()->AddZeroText();
+    m->ObjSetText(z->Id(), "zero");
+    EXPECT_EQ(z->Text()->GetValue(), "zero");
+    m->ObjSetVisible("Sender", false);
+    EXPECT_FALSE(name->Visible()->GetAsBoolean());
+
+    name->LocalId()->SetAsString("n");
+    TQvGDIGroupObject* g = Root()->AddGroup();
+    g->LocalId()->SetAsString("grp");
+    g->AddRect()->LocalId()->SetAsString("r");
+    EXPECT_EQ(m->FindLocal("grp.r"), g->Items(0));
+    EXPECT_TRUE(m->ObjSetValueLI("grp.r", "height", 9.0));
+    EXPECT_EQ(m->FindLocal("n.more"), name); // not a group: found although parts remain
+}
+
+TEST_F(ManagerTest, SearchWalksAndClear) {
+    TQvGDIGroupObject* g = Root()->AddGroup();
+    g->AddText(0, 0, "in group");
+    TQvGDIClipPathObject* clip = g->AddClipPath();
+    clip->AddText(0, 0, "in clip");
+    m->Defs()->AddText(0, 0, "hidden");
+    Root()->AddRect(0, 0, 50, 50);
+    EXPECT_EQ(m->Find(qgotText).size(), 2u);
+    EXPECT_EQ(m->FindAll(100, 100, 0, 0, false).size(), 2u); // the group and the rectangle
+    EXPECT_EQ(m->FindAll(0, 0, 100, 100, true).size(), 5u);
+    EXPECT_EQ(m->FindAllIntersect(50, 50, 60, 60, false).size(), 1u);
+    EXPECT_EQ(m->FindAll("text").size(), 3u);
+    EXPECT_EQ(m->FindAll("TEXT").size(), 0u);
+
+    const int32_t counter = m->ObjCount();
+    m->Clear();
+    m->Clear();
+    EXPECT_EQ(Root()->Count(), 0);
+    EXPECT_EQ(m->Find("text10"), nullptr);
+    EXPECT_EQ(m->Find("svg1"), Root());
+    EXPECT_EQ(Root()->AddRect()->Id(), "rect" + std::to_string(counter + 1));
+}
+
+TEST_F(ManagerTest, UndoBracketAndPathEvents) {
+    int begins = 0, ends = 0, paths = 0;
+    m->_OnBeginValueChanged = [&](TQvGDIValue*) { ++begins; };
+    m->_OnEndValueChanged = [&](TQvGDIValue*) { ++ends; };
+    m->_OnPathChanged = [&](TQvGDIPath*, TQvGDIPathCmd*, TQvGDIEditType, int32_t) { ++paths; };
+    TQvGDIRectObject* r = Root()->AddRect();
+    r->Width()->SetAsFloat(1);
+    m->PathCmdChanged(nullptr, nullptr, qgetMove, 0);
+    EXPECT_EQ(begins + ends + paths, 0);
+    m->BeginUndo(r);
+    r->Width()->SetAsFloat(2);
+    m->PathCmdChanged(nullptr, nullptr, qgetMove, 0);
+    m->EndUndo();
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(paths, 1);
+}
+
+TEST_F(ManagerTest, BakingTransformsReplacesRotatedRectangles) {
+    TQvGDIRectObject* r = Root()->AddRect(0, 0, 10, 20);
+    r->ObjectId()->SetAsString("box");
+    Root()->AddCircle(0, 0, 5)->AddTransforms()->AddScale()->SetValues(std::vector<double>{2, 1});
+    r->AddTransforms()->AddRotate()->SetValues(std::vector<double>{90});
+    r->Transforms()->AddTranslate()->SetValues(std::vector<double>{5, 0});
+    m->ApplyTransforms();
+    ASSERT_EQ(Root()->Count(), 2);
+    TQvGDIObject* box = Root()->Items(0);
+    EXPECT_EQ(box->Type(), qgotPolygon);
+    EXPECT_EQ(box->Id(), "box");
+    EXPECT_EQ(m->Find("box"), box);
+    EXPECT_EQ(box->Transforms(), nullptr);
+    auto* poly = static_cast<TQvGDIPolygonObject*>(box);
+    ASSERT_EQ(poly->Count(), 5);
+    EXPECT_NEAR(poly->X(1), 5, 1e-9); // (10, 0) turned to (0, 10), then moved by 5
+    EXPECT_NEAR(poly->Y(1), 10, 1e-9);
+    EXPECT_EQ(Root()->Items(1)->Type(), qgotEllipse);
+    double x1, y1, x2, y2;
+    Root()->Items(1)->GetBounds(x1, y1, x2, y2);
+    EXPECT_NEAR(x2 - x1, 20, 1e-9);
+    EXPECT_NEAR(y2 - y1, 10, 1e-9);
+}
+
+TEST_F(ManagerTest, FiltersSubObjectsAndContainers) {
+    TQvGDIObjEffects& fx = *m->Effects();
+    EXPECT_EQ(fx.Add(""), nullptr);
+    TQvGDIObjEffect* f = fx.Add("f");
+    EXPECT_EQ(fx.Add("f"), nullptr);
+    EXPECT_EQ(fx.Find("F"), nullptr);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Missing filter id", "Duplicate filter id: f"}));
+    auto* blend = f->AddBlend(nullptr);
+    f->AddGaussianBlur(nullptr)->SetId("late");
+    blend->Input1 = f->Items(1); // names a result defined after it
+    f->AddTile(nullptr);
+    f->SetTileSize(100, 50);
+    EXPECT_EQ(f->AddSpotDiffuse(nullptr)->ConeAngle->GetAsFloat(), 90);
+    EXPECT_EQ(f->AddColorMatrix(nullptr, qgoecmtSaturate)->Value(), 0.5);
+
+    TQvGDIRectObject* r = Root()->AddRect();
+    r->AddEffect(f);
+    ASSERT_EQ(r->Effect()->Count(), 5);
+    EXPECT_EQ(static_cast<TQvGDIObjEffectComposite*>(r->Effect()->Items(0))->Input1, nullptr);
+    EXPECT_EQ(r->Effect()->Items(2)->Coords()->Width()->GetAsFloat(), 100);
+    EXPECT_EQ(r->Effect()->Items(1)->Owner(), r);
+
+    r->ObjectId()->SetAsString("gauge1");
+    {
+        TQvGDISubObject min(r, "min");
+        EXPECT_EQ(m->FindSubObject("gauge1.min"), &min);
+        TQvGDISubObject again(r, "min");
+        EXPECT_EQ(errors.back(), "Duplicate sub object:gauge1.min");
+    }
+    EXPECT_EQ(m->FindSubObject("gauge1.min"), nullptr);
+
+    TQvGDIViewBoxObject* vb = Root()->AddSvg();
+    const int before = vb->ValueCount();
+    EXPECT_EQ(vb->FindValue("width")->GetAsFloat(), 100);
+    EXPECT_EQ(vb->ValueCount(), before + 4);
+    vb->FindValue("height")->SetAsFloat(0);
+    EXPECT_FALSE(vb->CanPaint());
+    EXPECT_TRUE(vb->CheckDisabled());
+    EXPECT_FALSE(vb->Visible()->GetAsBoolean());
+
+    TQvGDILayoutObject* layout = Root()->AddLayout(5, 5, -10, 20);
+    double x1, y1, x2, y2;
+    layout->GetBounds(x1, y1, x2, y2);
+    EXPECT_EQ(x1, -5);
+    EXPECT_EQ(x2, 5);
+    try {
+        layout->SetPaintAs(qgotCircle);
+        FAIL();
+    } catch (const QvGDIException& e) {
+        EXPECT_STREQ(e.what(), "Can not paint a Layout Object as Circle");
+    }
+    TQvGDIControlObject* c = Root()->AddControl();
+    EXPECT_EQ(c->FindValue("control")->GetAsString(), "TControl");
+    EXPECT_EQ(c->FindValue("controlvalue")->GetAsString(), "");
+    EXPECT_FALSE(Root()->AddPattern()->Valid());
+    TQvGDIRectObject* filled = Root()->AddRect();
+    filled->Fill()->SetPattern(Root()->AddPattern());
+    EXPECT_FALSE(filled->Fill()->Assigned());
+}
+
+} // namespace
