@@ -17,6 +17,10 @@
 #include <vector>
 
 class RegistersTest : public ::testing::Test {
+public:
+    // Answers the next modal window from the event loop: `answer` gets the window.
+    static void AnswerModal(std::function<void(QDialog*)> answer);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -26,8 +30,6 @@ protected:
     // Sets the text of the line edit named `name` in `window`.
     static void SetText(QWidget* window, const char* name, const std::string& text);
     static std::string Text(QWidget* window, const char* name);
-    // Answers the next modal window from the event loop: `answer` gets the window.
-    static void AnswerModal(std::function<void(QDialog*)> answer);
 
     QTemporaryDir FTmp;
     std::string FDir;
