@@ -8,6 +8,11 @@
 #include "app/MyIniFile.h"
 #include "app/Nummerserie.h"
 #include "app/SysVar.h"
+#include "app/frmAddresses.h"
+#include "app/frmItems.h"
+#include "app/frmLabels.h"
+#include "app/frmReceivers.h"
+#include "app/frmSenders.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
@@ -15,7 +20,6 @@
 #include "ui_frmMain.h"
 
 #include <QCloseEvent>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -77,7 +81,10 @@ TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
-    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    if (!FIniWritten) {
+        FIniWritten = true;
+        gui::Guard([this] { WriteIni(); });
+    }
     FCurrDoc = nullptr;
     FWaybill.reset();
     FCMR.reset();
@@ -90,19 +97,19 @@ void TfrmMain::Setup() {
     setWindowTitle(QStringLiteral("Quenvo Zorvand 5"));
     ReadSysvar();
 
-    ui->lvTemplates->setHeaderLabels({Q(LangText("Namn", "Name"))});
-    ui->lvTemplates->setHeaderHidden(false);
-    ui->lvTemplates->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    TQvFMXListViewColumn* name = ui->lvTemplates->Columns().Add();
+    name->SetCaption(LangText("Namn", "Name"));
+    name->SetAutoSize(true);
+    ui->lvTemplates->SetShowColumns(true);
 
-    ui->lvSaved->setHeaderLabels(
-        {Q(LangText("Mottagare/Ort", "Receiver/City")), Q(LangText("Datum", "Date")), QString()});
-    ui->lvSaved->setHeaderHidden(false);
-    QHeaderView* header = ui->lvSaved->header();
-    header->setStretchLastSection(false);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
-    header->setSectionResizeMode(1, QHeaderView::Fixed);
-    header->resizeSection(1, 75);
-    ui->lvSaved->setColumnHidden(2, true); // the document's file name
+    TQvFMXListViewColumns& saved = ui->lvSaved->Columns();
+    saved.Add()->SetCaption(LangText("Mottagare/Ort", "Receiver/City"));
+    saved.GetColumn(0)->SetAutoSize(true);
+    saved.Add()->SetCaption(LangText("Datum", "Date"));
+    saved.GetColumn(1)->SetWidth(75);
+    saved.Add()->SetCaption("");
+    saved.GetColumn(2)->SetVisible(false); // the document's file name
+    ui->lvSaved->SetShowColumns(true);
 
     ui->mnuRepairDb->setEnabled(false);
     ui->mnuRepairDb->setVisible(false);
@@ -209,7 +216,6 @@ void TfrmMain::WriteIni() {
     local.Write(ZorvLocalIni::DatabasePath, ProgDataPath);
     local.UpdateFile();
 
-    fs::create_directories(ProgDataPath, ec);
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
     // With no current document there is no kind to store; the previous value stays.
     if (FCurrDoc) sysvar.Write(SysVarIni::DocLast, FCurrDoc->Type_());
@@ -221,11 +227,14 @@ void TfrmMain::WriteIni() {
     sysvar.Write(SysVarIni::WindowHeight, height());
     sysvar.Write(SysVarIni::AppFirstRun, false);
     sysvar.UpdateFile();
-    FIniWritten = true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    // Written once on closing; a failure is reported and the window closes all the same.
+    if (!FIniWritten) {
+        FIniWritten = true;
+        gui::Guard([this] { WriteIni(); });
+    }
     QMainWindow::closeEvent(event);
 }
 
@@ -243,14 +252,24 @@ void TfrmMain::ConnectActions() {
         FillSaved(FCurrDoc->Type_());
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+    // Registers: each window is created on demand and shown modally.
+    gui::ConnectAction(ui->acFileAddresses, this,
+                       [this] { TfrmAddresses(*FDM1, this).Execute(false); });
+    gui::ConnectAction(ui->acFileReceivers, this, [this] { TfrmReceivers(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileGoods, this, [this] { TfrmItems(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileSenders, this, [this] { TfrmSenders(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileLabelSheets, this, [this] { TfrmLabels(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileMail, this, [this] { TfrmMail(*FDM1, this).Execute(); });
 
     // Clicking the "Nytt" entry itself (not one of its kinds) starts a new document.
     ui->mnuDocument->installEventFilter(this);
 
-    connect(ui->lvTemplates, &QTreeWidget::itemDoubleClicked, this,
-            [this] { gui::Guard([this] { TemplatesDoubleClicked(); }); });
-    connect(ui->lvSaved, &QTreeWidget::itemDoubleClicked, this,
-            [this] { gui::Guard([this] { SavedDoubleClicked(); }); });
+    ui->lvTemplates->OnDblClick = [this](TQvFMXCustomListView*) {
+        gui::Guard([this] { TemplatesDoubleClicked(); });
+    };
+    ui->lvSaved->OnDblClick = [this](TQvFMXCustomListView*) {
+        gui::Guard([this] { SavedDoubleClicked(); });
+    };
     connect(ui->cbTemplateDefault, &QComboBox::activated, this,
             [this](int index) { gui::Guard([this, index] { TemplateDefaultChosen(index); }); });
 }
@@ -294,29 +313,27 @@ void TfrmMain::ShowDoc(TZorvDoc* doc) {
     FillSaved(kind);
     FillTemplates(kind);
     FCurrDoc->Show();
-    if (!FDefTempates[kind].empty())
-        FCurrDoc->LoadFromFile(FCurrDoc->Path() + FDefTempates[kind] + kTemplateExt, false);
+    // The stored name comes from a settings file: only its file-name part is used.
+    const std::string name = fs::path(FDefTempates[kind]).filename().string();
+    if (!name.empty()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name + kTemplateExt, false);
 }
 
 void TfrmMain::FillTemplates(TZorvDocType kind) {
     const TZorvDoc* doc = DocOfKind(kind);
     const std::vector<std::string> names = TemplateNames(doc ? doc->Path() : std::string());
 
-    ui->lvTemplates->clear();
+    ui->lvTemplates->Clear();
     ui->cbTemplateDefault->clear();
     ui->cbTemplateDefault->addItem(QString::fromUtf8(kNoTemplate));
     ui->cbTemplateDefault->setCurrentIndex(0);
 
-    QStringList sorted;
+    ui->lvTemplates->BeginUpdate();
     for (const std::string& n : names) {
+        ui->lvTemplates->Add(n);
         ui->cbTemplateDefault->addItem(Q(n)); // folder order
-        sorted << Q(n);
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    for (const QString& n : sorted)
-        new QTreeWidgetItem(ui->lvTemplates, {n});
+    ui->lvTemplates->EndUpdate();
+    ui->lvTemplates->SortRows(0, true);
 
     if (kind < zdtWaybill || kind > zdtDeliveryNote) return;
     const QString def = Q(FDefTempates[kind]);
@@ -328,7 +345,7 @@ void TfrmMain::FillTemplates(TZorvDocType kind) {
 }
 
 void TfrmMain::FillSaved(TZorvDocType kind) {
-    ui->lvSaved->clear();
+    ui->lvSaved->Clear();
     db::TTable* table = nullptr;
     if (FDM1 && FDM1->FIsOpen) {
         if (kind == zdtWaybill) table = &FDM1->tblWaybill;
@@ -337,18 +354,18 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
     }
     if (table && table->Active()) {
         // Newest first: from the last record (in Id order) back to the first.
-        QList<QTreeWidgetItem*> rows;
+        ui->lvSaved->BeginUpdate();
         for (table->Last(); !table->Bof(); table->Prior()) {
             const db::TField& date = table->FieldByName("Date");
-            const std::string shown =
-                date.IsNull()
-                    ? std::string()
-                    : rtl::FormatDateTime("ddddd", date.AsDateTime(), rtl::TFormatSettings::User());
-            rows << new QTreeWidgetItem(QStringList{Q(table->FieldByName("Name").AsString()),
-                                                    Q(shown),
-                                                    Q(table->FieldByName("Filename").AsString())});
+            std::string shown;
+            if (!date.IsNull())
+                shown =
+                    rtl::FormatDateTime("ddddd", date.AsDateTime(), rtl::TFormatSettings::User());
+            ui->lvSaved->Add({table->FieldByName("Name").AsString(), shown,
+                              table->FieldByName("Filename").AsString()},
+                             false);
         }
-        ui->lvSaved->addTopLevelItems(rows);
+        ui->lvSaved->EndUpdate();
     }
     update();
 }
@@ -360,16 +377,16 @@ void TfrmMain::DocSavePdf() {
 }
 
 void TfrmMain::TemplatesDoubleClicked() {
-    QTreeWidgetItem* row = ui->lvTemplates->currentItem();
+    const TQvFMXRowItem* row = ui->lvTemplates->Focused();
     if (!FCurrDoc || !row) return;
-    FCurrDoc->LoadFromFile(FCurrDoc->Path() + row->text(0).toStdString() + kTemplateExt, false);
+    FCurrDoc->LoadFromFile(FCurrDoc->Path() + row->GetText(0) + kTemplateExt, false);
 }
 
 void TfrmMain::SavedDoubleClicked() {
-    QTreeWidgetItem* row = ui->lvSaved->currentItem();
+    const TQvFMXRowItem* row = ui->lvSaved->Focused();
     if (!FCurrDoc || !row) return;
     // Only the bare file name is joined to the kind folder.
-    const std::string name = fs::path(row->text(2).toStdString()).filename().string();
+    const std::string name = fs::path(row->GetText(2)).filename().string();
     if (!name.empty()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name, true);
 }
 

@@ -71,7 +71,7 @@ std::string FormatFixed(double x, int ADecimals, bool AThousands, const rtl::TFo
 }
 
 std::mt19937& Random() {
-    static std::mt19937 rng{std::random_device{}()};
+    thread_local std::mt19937 rng{std::random_device{}()};
     return rng;
 }
 

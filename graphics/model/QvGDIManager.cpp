@@ -166,7 +166,9 @@ void TQvGDIManager::Evaluate() {
                 static_cast<uint64_t>(QvGDIRoundEven(*result)));
             break;
         default:
-            throw QvGDIException("__TODO__");
+            // A kind without a number form (a Boolean, a path, ...) keeps its content: one such
+            // formula must not stop the others or the loading of a drawing.
+            break;
         }
     }
 }

@@ -1,6 +1,6 @@
 // The reduced XML reader of drawings. It is the XML document model with one decoding rule
 // for every file, whatever its declaration says: well-formed UTF-8 is read as UTF-8 and any
-// other byte as Windows-1252. Drawings written by this system carry their markup in
+// other byte as Windows-1252 (a UTF-16 byte order mark is still honoured). Drawings written by this system carry their markup in
 // Windows-1252 and their element text in UTF-8; drawings of other programs are UTF-8.
 #pragma once
 

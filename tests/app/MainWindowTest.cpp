@@ -3,17 +3,19 @@
 #include "app/MyIniFile.h"
 #include "app/SysVar.h"
 #include "app/frmMain.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/app/AppTestEnv.h"
 
+#include "graphics/controls/QvFMXListView.h"
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
+#include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -68,11 +70,17 @@ struct TDocs {
     }
 };
 
-QStringList Rows(const QTreeWidget* list, int column = 0) {
+QStringList Rows(const TQvFMXListView* list, int column = 0) {
     QStringList rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i)->text(column);
+    for (int i = 0; i < list->Rows().Count(); ++i)
+        rows << QString::fromStdString(list->Rows()[i]->GetText(column));
     return rows;
+}
+
+// Focuses a row and double-clicks it, as the user would.
+void DoubleClick(TQvFMXListView* list, int row) {
+    list->SetFocused(list->Rows()[row]);
+    list->OnDblClick(list);
 }
 
 QStringList Items(const QComboBox* combo) {
@@ -114,12 +122,18 @@ TEST(MainWindow, LayoutMenusAndToolBar) {
     for (QAction* a : w.findChildren<QAction*>())
         EXPECT_TRUE(a->shortcut().isEmpty());
 
-    auto* saved = w.findChild<QTreeWidget*>("lvSaved");
-    EXPECT_EQ(saved->headerItem()->text(0), "Mottagare/Ort");
-    EXPECT_EQ(saved->headerItem()->text(1), "Datum");
-    EXPECT_EQ(saved->columnWidth(1), 75);
-    EXPECT_TRUE(saved->isColumnHidden(2));
-    EXPECT_EQ(w.findChild<QTreeWidget*>("lvTemplates")->headerItem()->text(0), "Namn");
+    auto* saved = w.findChild<TQvFMXListView*>("lvSaved");
+    ASSERT_EQ(saved->Columns().Count(), 3);
+    EXPECT_EQ(saved->Columns()[0]->Caption(), "Mottagare/Ort");
+    EXPECT_TRUE(saved->Columns()[0]->AutoSize());
+    EXPECT_EQ(saved->Columns()[1]->Caption(), "Datum");
+    EXPECT_EQ(saved->Columns()[1]->Width(), 75);
+    EXPECT_FALSE(saved->Columns()[2]->Visible());
+    EXPECT_TRUE(saved->ShowColumns());
+    auto* templates = w.findChild<TQvFMXListView*>("lvTemplates");
+    ASSERT_EQ(templates->Columns().Count(), 1);
+    EXPECT_EQ(templates->Columns()[0]->Caption(), "Namn");
+    EXPECT_EQ(templates->RowHeight(), 24);
 }
 
 TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
@@ -164,6 +178,28 @@ TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
               first);
 }
 
+TEST(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses) {
+    TTempHome home;
+    std::vector<std::string> errors;
+    auto old = gui::SetMessageDialogHook(
+        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            errors.push_back(m);
+            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
+        });
+    {
+        TfrmMain w;
+        w.show();
+        // The data folder became a file: no settings file can be written there.
+        fs::remove_all(home.DataFolder());
+        WriteText(home.DataFolder().substr(0, home.DataFolder().size() - 1), "x");
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.isVisible());
+    }
+    gui::SetMessageDialogHook(old);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ZorvLocal.ini"), std::string::npos) << errors[0];
+}
+
 TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {
     TTempHome home;
     const std::string data = home.DataFolder();
@@ -192,7 +228,7 @@ TEST(MainWindow, TemplateListsOfAKind) {
 
     TDocs docs;
     TfrmMain w(docs.Factory());
-    auto* list = w.findChild<QTreeWidget*>("lvTemplates");
+    auto* list = w.findChild<TQvFMXListView*>("lvTemplates");
     auto* combo = w.findChild<QComboBox*>("cbTemplateDefault");
 
     w.FillTemplates(zdtCMR);
@@ -206,7 +242,7 @@ TEST(MainWindow, TemplateListsOfAKind) {
     EXPECT_EQ(combo->currentText(), "Alfa"); // stored as ALFA
 
     w.FillTemplates(zdtWaybill); // no folder, and a default that does not exist
-    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(list->Rows().Count(), 0);
     EXPECT_EQ(Items(combo), QStringList({"[Ingen]"}));
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(w.DefTemplate(zdtWaybill), "borta");
@@ -239,7 +275,8 @@ TEST(MainWindow, LastKindDecidesWhichDocumentStarts) {
 
 TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
     TTempHome home;
-    WriteText(home.DataFolder() + "SysVar.ini", "[Doc]\nLast=2\n[DefTemplate]\nCMR=Alfa\n");
+    WriteText(home.DataFolder() + "SysVar.ini",
+              "[Doc]\nLast=2\n[DefTemplate]\nCMR=Alfa\nWaybill=../../Beta\n");
     WriteText(home.DataFolder() + "CMR/Alfa.tpl", "x");
     TDocs docs;
     TfrmMain w(docs.Factory());
@@ -249,9 +286,7 @@ TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
     EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Show", "CMR Load " + tpl + " rw"}));
 
     // Double-clicking a template loads it editable; choosing "[Ingen]" clears the default.
-    auto* list = w.findChild<QTreeWidget*>("lvTemplates");
-    list->setCurrentItem(list->topLevelItem(0));
-    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    DoubleClick(w.findChild<TQvFMXListView*>("lvTemplates"), 0);
     EXPECT_EQ(docs.Log.back(), "CMR Load " + tpl + " rw");
     auto* combo = w.findChild<QComboBox*>("cbTemplateDefault");
     emit combo->activated(0);
@@ -261,9 +296,21 @@ TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
 
     docs.Log.clear();
     w.findChild<QAction*>("acDocNewWaybill")->trigger();
-    EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Hide", "Zorvand Show"}));
+    EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Hide", "Zorvand Show",
+                                                  "Zorvand Load " + home.DataFolder() +
+                                                      "Zorvand/Beta.tpl rw"}));
     w.findChild<QAction*>("acDocNew")->trigger();
     EXPECT_EQ(docs.Log.back(), "Zorvand NewDoc");
+
+    // Clicking the "Nytt" entry of the "Dokument" menu itself also starts a new document.
+    docs.Log.clear();
+    auto* menu = w.findChild<QMenu*>("mnuDocument");
+    menu->popup(QPoint(0, 0));
+    const QPoint entry =
+        menu->actionGeometry(w.findChild<QMenu*>("mnuDocNew")->menuAction()).center();
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, entry);
+    EXPECT_EQ(docs.Log, (std::vector<std::string>{"Zorvand NewDoc"}));
+    EXPECT_FALSE(menu->isVisible());
 
     w.close();
     TMyIniFile sysvar(home.DataFolder() + "SysVar.ini");
@@ -288,15 +335,14 @@ TEST(MainWindow, SavedListShowsTheNewestFirstAndOpensReadOnly) {
     }
     w.findChild<QAction*>("acDocSave")->trigger(); // saving refills the list
     EXPECT_EQ(docs.Log.back(), "CMR Save");
-    auto* saved = w.findChild<QTreeWidget*>("lvSaved");
+    auto* saved = w.findChild<TQvFMXListView*>("lvSaved");
     EXPECT_EQ(Rows(saved), QStringList({"Nyast, Lund", "Äldst, Umeå"}));
-    EXPECT_EQ(saved->topLevelItem(0)->text(1),
+    EXPECT_EQ(Rows(saved, 1)[0],
               QString::fromStdString(rtl::FormatDateTime("ddddd", rtl::EncodeDate(2024, 3, 5),
                                                          rtl::TFormatSettings::User())));
 
     // Only the bare file name of the record is joined to the kind folder.
-    saved->setCurrentItem(saved->topLevelItem(1));
-    emit saved->itemDoubleClicked(saved->topLevelItem(1), 0);
+    DoubleClick(saved, 1);
     EXPECT_EQ(docs.Log.back(), "CMR Load " + home.DataFolder() + "CMR/Äldst, Umeå.xml ro");
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/DM1.h"
+#include "tests/app/AppTestEnv.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +18,10 @@
 #include <vector>
 
 class RegistersTest : public ::testing::Test {
+public:
+    // Answers the next modal window from the event loop: `answer` gets the window.
+    static void AnswerModal(std::function<void(QDialog*)> answer);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -26,9 +31,8 @@ protected:
     // Sets the text of the line edit named `name` in `window`.
     static void SetText(QWidget* window, const char* name, const std::string& text);
     static std::string Text(QWidget* window, const char* name);
-    // Answers the next modal window from the event loop: `answer` gets the window.
-    static void AnswerModal(std::function<void(QDialog*)> answer);
 
+    apptest::TTempHome FHome; // HOME in a temporary folder
     QTemporaryDir FTmp;
     std::string FDir;
     std::unique_ptr<TDM1> FDM;

@@ -24,9 +24,14 @@ TEST(FormulaDrawing, ValuesFollowTheObjectsTheyName) {
     b->Width()->SetExpression("rect1.width*2+ROUND(rect1.x/3,0)");
     // Named before the object it names exists: compiled once that object is there.
     b->FindValue("height")->SetExpression("rect3.height+1");
+    // A number for a Boolean value and a Boolean value as an operand: no failure, no change.
+    b->FindValue("visibility")->SetExpression("rect1.width");
+    b->FindValue("x")->SetExpression("rect1.visibility+1");
     drawing.EndUpdate();
-    drawing.Evaluate();
+    EXPECT_NO_THROW(drawing.Evaluate());
     EXPECT_EQ(b->Width()->GetAsFloat(), 83);
+    EXPECT_TRUE(b->FindValue("visibility")->GetAsBoolean());
+    EXPECT_EQ(b->FindValue("x")->GetAsFloat(), 0);
 
     a->Width()->SetAsFloat(5);
     drawing.Evaluate();
