@@ -15,9 +15,6 @@
 
 namespace {
 
-// Formulas read from the drawings are evaluated, so the object trees compare by their results.
-const int G_Formulas = (QvGDIRegisterFormulaEngine(), 0);
-
 std::string FixtureDir() {
     const char* src = std::getenv("ZV_SOURCE_DIR");
     return std::string(src ? src : ".") + "/tests/fixtures/svgwrite/";
@@ -42,7 +39,18 @@ std::string Write(TQvGDIManager& AManager) {
     return out.DataString();
 }
 
-class WriteSvgRoundTrip : public testing::TestWithParam<const char*> {};
+// Formulas read from the drawings are evaluated, so the object trees compare by their results.
+// The formula library is registered for these tests only; the others of this executable read
+// drawings without it.
+class WriteSvgRoundTrip : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        FSaved = QvGDIFormulaEngineFactory();
+        QvGDIRegisterFormulaEngine();
+    }
+    void TearDown() override { QvGDIFormulaEngineFactory() = FSaved; }
+    TQvGDIFormulaEngineFactory FSaved;
+};
 
 TEST_P(WriteSvgRoundTrip, RewriteReadsBackAndIsStable) {
     std::string original = rtl::ReadFileBytes(FixtureDir() + GetParam());
