@@ -81,7 +81,10 @@ TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
-    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    if (!FIniWritten) {
+        FIniWritten = true;
+        gui::Guard([this] { WriteIni(); });
+    }
     FCurrDoc = nullptr;
     FWaybill.reset();
     FCMR.reset();
@@ -213,7 +216,6 @@ void TfrmMain::WriteIni() {
     local.Write(ZorvLocalIni::DatabasePath, ProgDataPath);
     local.UpdateFile();
 
-    fs::create_directories(ProgDataPath, ec);
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
     // With no current document there is no kind to store; the previous value stays.
     if (FCurrDoc) sysvar.Write(SysVarIni::DocLast, FCurrDoc->Type_());
@@ -225,11 +227,14 @@ void TfrmMain::WriteIni() {
     sysvar.Write(SysVarIni::WindowHeight, height());
     sysvar.Write(SysVarIni::AppFirstRun, false);
     sysvar.UpdateFile();
-    FIniWritten = true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    // Written once on closing; a failure is reported and the window closes all the same.
+    if (!FIniWritten) {
+        FIniWritten = true;
+        gui::Guard([this] { WriteIni(); });
+    }
     QMainWindow::closeEvent(event);
 }
 

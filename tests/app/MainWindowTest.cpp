@@ -3,6 +3,7 @@
 #include "app/MyIniFile.h"
 #include "app/SysVar.h"
 #include "app/frmMain.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/app/AppTestEnv.h"
@@ -175,6 +176,28 @@ TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
     }
     EXPECT_EQ(TMyIniFile(home.DataFolder() + "Zorvand.ini").ReadInteger("Nummerserie", "Första", 0),
               first);
+}
+
+TEST(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses) {
+    TTempHome home;
+    std::vector<std::string> errors;
+    auto old = gui::SetMessageDialogHook(
+        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            errors.push_back(m);
+            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
+        });
+    {
+        TfrmMain w;
+        w.show();
+        // The data folder became a file: no settings file can be written there.
+        fs::remove_all(home.DataFolder());
+        WriteText(home.DataFolder().substr(0, home.DataFolder().size() - 1), "x");
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.isVisible());
+    }
+    gui::SetMessageDialogHook(old);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ZorvLocal.ini"), std::string::npos) << errors[0];
 }
 
 TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {
