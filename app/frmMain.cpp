@@ -11,6 +11,7 @@
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
+#include "app/frmPathDb.h"
 #include "app/frmReceivers.h"
 #include "app/frmSenders.h"
 #include "platform/gui/Actions.h"
@@ -134,8 +135,9 @@ void TfrmMain::OpenDatabase() {
     FDM1->OpenTables(true);
 }
 
-std::string TfrmMain::AskDatabasePath(bool) {
-    return {}; // the database-folder dialog is not part of the program yet
+std::string TfrmMain::AskDatabasePath(bool showMessage) {
+    TfrmPathDb dialog(this);
+    return dialog.Execute(showMessage);
 }
 
 void TfrmMain::CreateDocs() {
