@@ -231,6 +231,7 @@ TEST_F(ObjectsTest, FreeingTakesIdsAndFormulasAlong) {
     r->Width()->SetExpression("1+1");
     ASSERT_EQ(m.ToCompile().size(), 1u);
     m.Delete(g);
+    m.OnObjectDeleted = nullptr; // the counter dies with this test, the drawing later
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(m.Find("inner"), nullptr);
     EXPECT_TRUE(m.ToCompile().empty());
