@@ -4,6 +4,7 @@
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
@@ -275,6 +276,11 @@ void TQvGDIReadSVG::ResolveRefs() {
                 textPath->Path()->Assign(*path->GetPath());
                 if (path->Transforms()) textPath->AddTransforms()->Append(*path->Transforms());
             }
+            break;
+        case qgotArcScale:
+        case qgotLineScale:
+            if (auto* pointer = dynamic_cast<TQvGDIPointer*>(fix.Sub))
+                pointer->Object()->SetValue(ref);
             break;
         default:
             break;
