@@ -173,6 +173,22 @@ TQvGDIControlObject* TQvGDIGroupObject::AddControl() {
 TQvGDIImageObject* TQvGDIGroupObject::AddImage() {
     return Make<TQvGDIImageObject>(this);
 }
+TQvGDIImageObject* TQvGDIGroupObject::AddImage(std::shared_ptr<TQvGDIBitmap> ABitmap) {
+    return Make<TQvGDIImageObject>(this, std::move(ABitmap));
+}
+
+TQvGDIImageObject* TQvGDIGroupObject::AddImage(double AX, double AY, const std::string& AFilename) {
+    const TQvGDIBitmapServices& services = QvGDIBitmapServices();
+    if (!services.Load || !services.Info) throw QvGDIException("No bitmap support");
+    std::shared_ptr<TQvGDIBitmap> bitmap = services.Load(AFilename);
+    int32_t w = 0, h = 0;
+    std::string name;
+    services.Info(*bitmap, w, h, name);
+    auto image = std::make_unique<TQvGDIImageObject>(FManager, this, std::move(bitmap));
+    SetRect(image.get(), AX, AY, w, h);
+    return AddNew(std::move(image));
+}
+
 TQvGDIPolylineObject* TQvGDIGroupObject::AddPolyline(int ASize) {
     return Make<TQvGDIPolylineObject>(this, ASize);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class TQvGDIArcObject;
+class TQvGDIBitmap;
 class TQvGDIArcScaleObject;
 class TQvGDIChartObject;
 class TQvGDICtrlBarCodeObject;
@@ -177,6 +178,11 @@ public:
     TQvGDIMarkerDefObject* AddMarker(const std::string& AId);
     TQvGDISymbolObject* AddSymbol(const std::string& AId);
     TQvGDIImageObject* AddImage();
+    // An image showing ABitmap (taken over).
+    TQvGDIImageObject* AddImage(std::shared_ptr<TQvGDIBitmap> ABitmap);
+    // An image of a bitmap loaded from the file, sized to its pixels. Raises when the file
+    // cannot be loaded (or no bitmap services are registered); nothing is added then.
+    TQvGDIImageObject* AddImage(double AX, double AY, const std::string& AFilename);
     // Gauges: black strokes of width 1; arc and line scales with one pointer "Pointer #1".
     TQvGDIArcScaleObject* AddArcScale();
     TQvGDIArcScaleObject* AddArcScale(double ACx, double ACy, double AR, double AStart,

@@ -117,6 +117,22 @@ TEST_F(DM1Test, DeletedReceiversIsRecreatedAndOtherTablesKeepTheirRows) {
     EXPECT_EQ(fs::last_write_time(dir + "Sender.dat"), stamp);
 }
 
+// A creation cut short (the program stopped) leaves an empty file: the next start creates the
+// table in it instead of failing to open it.
+TEST_F(DM1Test, EmptyTableFilesAreCreatedAgain) {
+    TDM1 dm;
+    dm.VerifyDatabase(dir);
+    for (const char* f : {"Receivers.dat", "Sender.dat", "CMR/Doc.dat"})
+        std::ofstream(dir + f, std::ios::trunc).flush();
+    Write(dir + "Items.dat", "no database at all, and not empty either");
+    dm.VerifyDatabase(dir);
+    for (const char* f : {"Receivers.dat", "Sender.dat", "CMR/Doc.dat"})
+        EXPECT_EQ(Sql(f, "PRAGMA integrity_check"), "ok\n") << f;
+    std::ifstream items(dir + "Items.dat"); // a file that is no database is not written over
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(items), {}),
+              "no database at all, and not empty either");
+}
+
 TEST_F(DM1Test, QuotedNameAndToFieldRoundTrip) {
     TDM1 dm;
     dm.VerifyDatabase(dir);

@@ -2,6 +2,8 @@
 #include "app/frmPathDb.h"
 #include "app/DM1.h"
 #include "app/SysVar.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/FileDialogs.h"
 #include "tests/app/AppTestEnv.h"
 
 #include <QApplication>
@@ -138,6 +140,46 @@ TEST(frmPathDb, SearchFindsDataFoldersWithoutFollowingLinks) {
     EXPECT_TRUE(ui.btnSelect->isEnabled());
     ui.btnSelect->click();
     EXPECT_EQ(ui.edPathDb->text().toStdString(), root + "x/");
+}
+
+TEST(frmPathDb, FolderChooserAndMissingSearchStart) {
+    apptest::TTempHome home;
+    TfrmPathDb dlg;
+    TControls ui(dlg);
+    gui::TFileDialogRequest asked;
+    auto oldFile = gui::SetFileDialogHook([&](const gui::TFileDialogRequest& r) {
+        asked = r;
+        return std::string(home.Path() + "chosen");
+    });
+    ui.edPathDb->setText("/start/here");
+    dlg.findChild<QPushButton*>("btnPathDb")->click();
+    gui::SetFileDialogHook(oldFile);
+    EXPECT_EQ(asked.Kind, gui::TFileDialogKind::fdFolder);
+    EXPECT_EQ(asked.Caption, "Ange katalog");
+    EXPECT_EQ(asked.Start, "/start/here");
+    EXPECT_EQ(ui.edPathDb->text().toStdString(), home.Path() + "chosen");
+
+    std::string message;
+    auto oldMsg = gui::SetMessageDialogHook(
+        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            message = m;
+            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
+        });
+    ui.cbDrive->setEditText(QString::fromStdString(home.Path() + "nowhere"));
+    ui.btnSearch->click();
+    gui::SetMessageDialogHook(oldMsg);
+    EXPECT_FALSE(dlg.Searching());
+    EXPECT_NE(message.find("nowhere"), std::string::npos);
+    EXPECT_EQ(ui.btnSearch->text(), "Starta");
+
+    // A long search runs beside the window and stops on the second click.
+    ui.cbDrive->setEditText("/usr");
+    ui.btnSearch->click();
+    EXPECT_TRUE(dlg.Searching());
+    EXPECT_EQ(ui.btnSearch->text(), "Avbryt");
+    ui.btnSearch->click();
+    EXPECT_TRUE(WaitFor([&] { return !dlg.Searching(); }));
+    EXPECT_EQ(ui.btnSearch->text(), "Starta");
 }
 
 } // namespace
