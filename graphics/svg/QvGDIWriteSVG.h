@@ -13,7 +13,17 @@ namespace rtl {
 class TStream;
 }
 
+class TQvGDIArcScaleObject;
 class TQvGDIBitmap;
+class TQvGDIChartAxis;
+class TQvGDIChartObject;
+class TQvGDIChartSerie;
+class TQvGDICtrlFontObject;
+class TQvGDIGridObject;
+class TQvGDILineScaleObject;
+class TQvGDIRectObject;
+class TQvGDIScaleObject;
+class TQvGDIScrollScaleObject;
 class TQvGDIBrush;
 class TQvGDIFillObject;
 class TQvGDIGroupObject;
@@ -178,6 +188,22 @@ private:
     void DoDescription(int ALevel, const TQvGDIObject& AObject);
     void DoAnimationItems(int ALevel, const TQvGDIObject& AObject);
     // The coordinate of point AIndex ("x"/"y" of the first point ...), by the generic adder.
+    // Gauges, charts, grids and drawn controls (QvGDIWriteSVGGauges.cpp).
+    void DoArcScale(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs,
+                    const TQvGDIArcScaleObject& AScale);
+    void DoLinScale(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs,
+                    const TQvGDILineScaleObject& AScale);
+    void DoScrollScale(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs,
+                       const TQvGDIScrollScaleObject& AScale);
+    void DoScale(int ALevel, TQvGDIScaleObject& AScale);
+    void DoChart(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIChartObject& AChart);
+    void WChartValue(int ALevel, const std::string& AName, const TQvGDIValue* AValue);
+    void DoChartAxis(int ALevel, const char* AName, const TQvGDIChartAxis& AAxis);
+    void DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie);
+    void DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIGridObject& AGrid);
+    void DoCtrl(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIRectObject& ACtrl);
+    void DoCtrlFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDICtrlFontObject& ACtrl);
+    void DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& ACtrl);
     // Filters (QvGDIWriteSVGFilters.cpp).
     std::string FilterRef(const TQvGDIObject& AObject) const;
     void DoFilters();

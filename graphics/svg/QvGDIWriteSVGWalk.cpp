@@ -5,8 +5,11 @@
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIAnimate.h"
+#include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
@@ -304,41 +307,45 @@ void TQvGDIWriteSVG::DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIO
 
 void TQvGDIWriteSVG::DoObject(int ALevel, const TQvGDIObject& AObject) {
     TQvGDIWriteSVGAttributeArray a;
+    DoCommon(a, AObject);
+    int level = ALevel + 1;
     switch (AObject.Type()) {
     case qgotText:
-    case qgotTextRect:
-    case qgotZeroText:
-    case qgotUse:
-    case qgotLine:
-    case qgotRect:
-    case qgotRoundRect:
-    case qgotEllipse:
-    case qgotCircle:
-    case qgotArc:
-    case qgotArcR2:
-    case qgotPolyline:
-    case qgotPolygon:
-    case qgotPath:
-    case qgotImage:
-    case qgotFunction:
-    case qgotControl:
-        DoCommon(a, AObject);
-        break;
-    default:
-        break;
-    }
-    switch (AObject.Type()) {
-    case qgotText:
-        DoText(ALevel + 1, a, static_cast<const TQvGDITextBaseObject&>(AObject), "text");
+        DoText(level, a, static_cast<const TQvGDITextBaseObject&>(AObject), "text");
         break;
     case qgotTextRect:
-        DoText(ALevel + 1, a, static_cast<const TQvGDITextBaseObject&>(AObject), "qv:textRect");
+        DoText(level, a, static_cast<const TQvGDITextBaseObject&>(AObject), "qv:textRect");
         break;
     case qgotImage:
-        DoImage(ALevel + 1, a, AObject);
+        DoImage(level, a, AObject);
+        break;
+    case qgotArcScale:
+        DoArcScale(level, a, static_cast<const TQvGDIArcScaleObject&>(AObject));
+        break;
+    case qgotLineScale:
+        DoLinScale(level, a, static_cast<const TQvGDILineScaleObject&>(AObject));
+        break;
+    case qgotScrollScale:
+        DoScrollScale(level, a, static_cast<const TQvGDIScrollScaleObject&>(AObject));
+        break;
+    case qgotChart:
+        DoChart(level, a, static_cast<const TQvGDIChartObject&>(AObject));
+        break;
+    case qgotGrid:
+        DoGrid(level, a, static_cast<const TQvGDIGridObject&>(AObject));
+        break;
+    case qgotCtrlButton:
+    case qgotCtrlCheckBox:
+    case qgotCtrlEdit:
+    case qgotCtrlSpinEdit:
+    case qgotCtrlListBox:
+    case qgotCtrlVListBox:
+    case qgotCtrlSpinSelect:
+    case qgotCtrlBarCode:
+        DoCtrlElement(level, a, AObject);
         break;
     default:
-        DoShape(ALevel + 1, a, AObject);
+        DoShape(level, a, AObject);
         break;
     }
 }
@@ -435,7 +442,7 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
             AddAttr(a, "x", f.XFunction()->GetExpression());
         if (!f.YFunction()->GetExpression().empty())
             AddAttr(a, "y", f.YFunction()->GetExpression());
-        AddAttr(a, "valueInc", f.Increment());
+        AddAttr(a, "valueInc", f.Increment(), 0.1);
         break;
     }
     case qgotControl: {
@@ -515,8 +522,8 @@ void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                             const TQvGDITextBaseObject& AText, const char* AElement) {
     if (AText.Type() == qgotTextRect) {
         auto& r = static_cast<const TQvGDITextRectObject&>(AText);
-        AddAttr(a, "width", r.Width());
-        AddAttr(a, "height", r.Height());
+        AddAttr(a, "width", r.Width(), 50.0);
+        AddAttr(a, "height", r.Height(), 25.0);
     }
     DoTextAttrs(a, AText, false);
     if (AText.Count() == 0 && AText.Description().empty()) {

@@ -334,6 +334,11 @@ TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
     emit combo->activated(1);
     EXPECT_EQ(w.DefTemplate(zdtCMR), "Alfa");
 
+    // A document that saved a template has the list refilled.
+    WriteText(home.DataFolder() + "CMR/Ny mall.tpl", "x");
+    w.CurrDoc()->OnTemplateListChanged(w.CurrDoc());
+    EXPECT_EQ(Rows(w.findChild<TQvFMXListView*>("lvTemplates")), QStringList({"Alfa", "Ny mall"}));
+
     docs.Log.clear();
     w.findChild<QAction*>("acDocNewWaybill")->trigger();
     EXPECT_EQ(docs.Log, (std::vector<std::string>{"CMR Hide", "Zorvand Show",

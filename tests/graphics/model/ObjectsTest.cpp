@@ -268,6 +268,13 @@ TEST_F(ObjectsTest, SetExtText) {
     EXPECT_EQ(t->Count(), 0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\\x"), std::string::npos);
+
+    // Odd inputs leave a whole text behind.
+    for (const char* odd : {"\\", "\\\\", "A\\", "\\n\\n\\n", "\\B", "\\b\\B", "\\Bx\\b\\b"}) {
+        t->SetExtText(odd);
+        EXPECT_LE(t->Count(), 3) << odd;
+        EXPECT_EQ(t->Target(), nullptr) << odd;
+    }
 }
 
 TEST_F(ObjectsTest, SetLinesAndSetLinesEx) {

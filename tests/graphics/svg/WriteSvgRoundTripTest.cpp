@@ -74,8 +74,8 @@ TEST_P(WriteSvgRoundTrip, RewriteReadsBackAndIsStable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WriteSvgRoundTrip,
-                         testing::Values("shapes.svg", "texts.svg", "gradients.svg",
-                                         "controls.svg"));
+                         testing::Values("shapes.svg", "texts.svg", "gradients.svg", "controls.svg",
+                                         "gauges.svg", "grids.svg", "charts.svg"));
 
 TEST(WriteSvgRoundTripText, Utf8BytesUnderTheUtf8Declaration) {
     TLoaded d;
