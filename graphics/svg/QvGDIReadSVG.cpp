@@ -151,6 +151,9 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
         ResolveGradients();
         --FDefs;
         break;
+    case sotQvCell:
+        if (pushed & kPushGroup) EndQvCell();
+        break;
     case sotText:
         EndText();
         break;
@@ -169,6 +172,7 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
     default:
         break;
     }
+    if (pushed & kChartUpdate) EndQvChart();
     if (pushed & kPushGroup) FGroups.pop_back();
     if (pushed & kPushHRef) FHRef.pop_back();
     if (pushed & kPushSpan) FTextSpans.pop_back();

@@ -24,6 +24,7 @@ class TQvGDIClipPathObject;
 class TQvGDIControlObject;
 class TQvGDIFont;
 class TQvGDIGradient;
+class TQvGDIGridObject;
 class TQvGDIGroupObject;
 class TQvGDIManager;
 class TQvGDIObjEffect;
@@ -217,6 +218,19 @@ private:
     // ---- Extension elements (QvGDIReadSVGExt.cpp) ----
     bool BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent);
     void DoQvControl(TElement* AEl);
+    TQvGDIGridObject* CurrGrid() const;
+    void DoQvGrid(TElement* AEl);
+    void DoQvRow(TElement* AEl);
+    void DoQvCell(TElement* AEl, TQvGDIObject*& ACurrent);
+    void EndQvCell();
+    void DoQvScale(TElement* AEl);
+    TQvGDICircleObject* ArcScaleCenter() const;
+    void DoQvTick(TElement* AEl);
+    void DoQvPointer(TElement* AEl);
+    void DoQvCtrl(TElement* AEl);
+    void DoQvChart(TElement* AEl);
+    void EndQvChart();
+    void DoQvChartPart(TElement* AEl);
 
     // ---- Styles, paints, fonts, text (QvGDIReadSVGStyle.cpp) ----
     void DoObject(TQvGDIObject* AObject, TElement* AEl);

@@ -254,7 +254,9 @@ void TQvGDIReadSVG::DoRect(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoCircle(TElement* AEl) {
-    TQvGDICircleObject* circle = CurrGroup()->AddCircle();
+    // A circle directly inside an arc scale is the scale's centre.
+    TQvGDICircleObject* circle = ArcScaleCenter();
+    if (!circle) circle = CurrGroup()->AddCircle();
     DoFillObject(circle, AEl);
     QV_READ_POINT(circle, 0, satCx, satCy);
     DoValue(circle->R(), AEl->AttributeValue(satR));

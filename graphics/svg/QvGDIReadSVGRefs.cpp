@@ -4,6 +4,7 @@
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
@@ -240,15 +241,16 @@ TQvGDIObject* TQvGDIReadSVG::FindHRef(const std::string& ALink) const {
 namespace {
 
 // True when painting ATarget would meet AUse again: ATarget is AUse, holds it, or shows
-// (through uses inside it) something that does. Chains deeper than a bound count as a cycle.
-bool ReachesUse(TQvGDIObject* ATarget, const TQvGDIObject* AUse, int ADepth) {
+// (through uses inside it) something that does. A chain of more than 64 uses, or a search of
+// more than a million objects, counts as a cycle: the painter must not follow it either.
+bool ReachesUse(TQvGDIObject* ATarget, const TQvGDIObject* AUse, int AHops, long& ABudget) {
     if (!ATarget) return false;
-    if (ATarget == AUse || ADepth > 64) return true;
+    if (ATarget == AUse || AHops > 64 || --ABudget < 0) return true;
     if (auto* use = dynamic_cast<TQvGDIUseObject*>(ATarget))
-        if (use->RefObj() && ReachesUse(use->RefObj(), AUse, ADepth + 1)) return true;
+        if (use->RefObj() && ReachesUse(use->RefObj(), AUse, AHops + 1, ABudget)) return true;
     if (auto* group = dynamic_cast<TQvGDIGroupObject*>(ATarget))
         for (const auto& child : group->ItemList())
-            if (ReachesUse(child.get(), AUse, ADepth + 1)) return true;
+            if (ReachesUse(child.get(), AUse, AHops, ABudget)) return true;
     return false;
 }
 
@@ -263,7 +265,8 @@ void TQvGDIReadSVG::ResolveRefs() {
             auto* use = static_cast<TQvGDIUseObject*>(fix.Obj);
             auto* target = dynamic_cast<TQvGDIFillObject*>(ref);
             if (!target) break;
-            if (ReachesUse(target, use, 0))
+            long budget = 1000000;
+            if (ReachesUse(target, use, 0, budget))
                 FManager->Error("Circular reference: " + fix.Ref);
             else
                 use->SetRefObj(target);
@@ -275,6 +278,11 @@ void TQvGDIReadSVG::ResolveRefs() {
                 textPath->Path()->Assign(*path->GetPath());
                 if (path->Transforms()) textPath->AddTransforms()->Append(*path->Transforms());
             }
+            break;
+        case qgotArcScale:
+        case qgotLineScale:
+            if (auto* pointer = dynamic_cast<TQvGDIPointer*>(fix.Sub))
+                pointer->Object()->SetValue(ref);
             break;
         default:
             break;

@@ -24,10 +24,6 @@ bool IsNumberChar(char c) {
     return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
 
-bool IsBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
 bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }

@@ -1,9 +1,14 @@
 // The drawing reader: documents in, objects, values, references and messages out.
+#include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/model/QvGDIAnimate.h"
+#include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
@@ -13,6 +18,7 @@
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "tools/svgdump/SvgDump.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -339,7 +345,8 @@ TEST(ReadSvgStyle, DescriptionParametersAndScriptsAreData) {
     EXPECT_EQ(r->Width()->GetExpression(), "frame.width - 10");
     ASSERT_NE(r->MouseEvents(), nullptr);
     EXPECT_EQ(r->MouseEvents()->Down()->Value(), "alert('x')");
-    EXPECT_EQ(d.Errors, std::vector<std::string>{"Unknown parameter \"nosuch\" in object r"});
+    // (a registered formula engine also reports the unknown name "frame")
+    EXPECT_THAT(d.Errors, ::testing::Contains("Unknown parameter \"nosuch\" in object r"));
 }
 
 TEST(ReadSvgStyle, FormulasAndUnitsInAttributes) {
@@ -354,6 +361,144 @@ TEST(ReadSvgStyle, FormulasAndUnitsInAttributes) {
     auto* t = d.Find<TQvGDITextObject>("t");
     EXPECT_DOUBLE_EQ(t->Font()->Size()->GetAsFloat(), 16);
     EXPECT_FALSE(t->Font()->Bold()->GetAsBoolean());
-    EXPECT_EQ(d.Errors, std::vector<std::string>{"Invalid colour: #zzz"});
+    EXPECT_THAT(d.Errors, ::testing::Contains("Invalid colour: #zzz"));
     EXPECT_TRUE(d.Ok);
+}
+
+// ---- Extension elements ----------------------------------------------------------------------
+
+TEST(ReadSvgExtension, GridsRowsAndCells) {
+    TLoaded d(Svg("<qv:grid id=\"g\" x=\"1\" y=\"2\" width=\"100\" height=\"40\">"
+                  "<qv:row height=\"20\"><qv:cell width=\"30\" text-anchor=\"middle\">"
+                  "<text id=\"t1\">A</text></qv:cell><qv:cell><text>B</text></qv:cell></qv:row>"
+                  "<qv:row height=\"20\"/></qv:grid><qv:cell id=\"stray\"/><qv:row/>"));
+    auto* g = d.Find<TQvGDIGridObject>("g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->RowCount()->Value(), 2);
+    ASSERT_EQ(g->Count(), 2);
+    ASSERT_EQ(g->GetRows(0)->Count(), 2);
+    TQvGDICellObject* cell = g->GetCells(0, 0);
+    EXPECT_EQ(cell->Width()->GetAsFloat(), 30);
+    EXPECT_EQ(cell->HAlign()->Value(), 1);
+    EXPECT_EQ(cell->Text(), d.Find("t1"));
+    EXPECT_EQ(g->GetRows(0)->Height()->GetAsFloat(), 20);
+    EXPECT_TRUE(d.Ok);
+    EXPECT_TRUE(d.Errors.empty());
+}
+
+TEST(ReadSvgExtension, ScalesTicksAndPointers) {
+    TLoaded d(
+        Svg("<qv:arcScale id=\"s\" cx=\"50\" cy=\"50\" r=\"40\" startAngle=\"-120\" "
+            "sweepAngle=\"240\"><circle r=\"5\" fill=\"red\"/>"
+            "<qv:tick frequency=\"10\" length=\"5\" align=\"baseline\" rotateText=\"up\">"
+            "0;50;'1;0'</qv:tick><qv:tick length=\"3\"/>"
+            "<qv:pointer id=\"p\" value=\"30\" qv:pointerType=\"1\" qv:outOfScale=\"Clamp\" "
+            "href=\"#needle\"/></qv:arcScale><qv:linScale id=\"l\"><qv:pointer/></qv:linScale>"
+            "<path id=\"needle\" d=\"M0 0 L 1 1\"/>"));
+    auto* s = d.Find<TQvGDIArcScaleObject>("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->R()->GetAsFloat(), 40);
+    EXPECT_EQ(s->Center()->R()->GetAsFloat(), 5);
+    EXPECT_EQ(s->Center()->Fill()->Color()->Value(), 0xFF0000u);
+    int ticks = s->Ticks().Count();
+    ASSERT_GE(ticks, 1);
+    TQvGDITick* tick = s->Ticks()[ticks - 1];
+    EXPECT_EQ(tick->Frequency->Value(), 10);
+    EXPECT_EQ(tick->Align->Value(), 2);
+    EXPECT_EQ(tick->RotateText->Value(), 1);
+    EXPECT_EQ(tick->List()->Items(), (std::vector<std::string>{"0", "50", "1;0"}));
+    TQvGDIPointer* p = s->Pointers()[s->Pointers().Count() - 1];
+    EXPECT_TRUE(p->Line->GetAsBoolean());
+    EXPECT_EQ(p->OutOfScale->Value(), 1);
+    EXPECT_EQ(p->Value->GetAsFloat(), 30);
+    EXPECT_EQ(p->Object()->Value(), d.Find("needle"));
+}
+
+TEST(ReadSvgExtension, ChartsWithAxesAndSeries) {
+    TLoaded d(Svg("<qv:chart id=\"c\" width=\"200\" height=\"100\" qv:caption=\"Vikt\">"
+                  "<qv:chartSerieValue value=\"9\"/>"
+                  "<qv:chartXAxis qv:caption=\"Dag\"><qv:chartValue qv:name=\"showGrid\" "
+                  "value=\"true\"/></qv:chartXAxis>"
+                  "<qv:chartSerie qv:caption=\"A\" qv:serieKind=\"line\"/>"
+                  "<qv:chartSerieValue value=\" 1.5 \"/><qv:chartSerieValue value=\"2\"/>"
+                  "<qv:chartValue qv:name=\"showLegend\" value=\"true\"/>"
+                  "<qv:chartValue qv:name=\"colour\" value=\"1\"/></qv:chart>"));
+    auto* c = d.Find<TQvGDIChartObject>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Title()->Value(), "Vikt");
+    EXPECT_EQ(c->XAxis().Title->Value(), "Dag");
+    EXPECT_TRUE(c->XAxis().ShowGrid->GetAsBoolean());
+    EXPECT_TRUE(c->ShowLegend()->GetAsBoolean());
+    ASSERT_EQ(c->Series().Count(), 1);
+    TQvGDIChartSerie* s = c->Series()[0];
+    EXPECT_EQ(s->Kind(), qgskLine);
+    ASSERT_EQ(s->Count(), 2);
+    EXPECT_DOUBLE_EQ(s->Items(0)->FY->GetAsFloat(), 1.5);
+    EXPECT_EQ(d.Errors, std::vector<std::string>{"Chart value without a series: 9"});
+    EXPECT_EQ(d.Manager.UpdateCount(), 0);
+}
+
+TEST(ReadSvgExtension, DrawnControls) {
+    TLoaded d(Svg("<qv:ctrlButton id=\"b\" x=\"1\" y=\"2\" width=\"50\" height=\"20\" "
+                  "qv:text=\"OK\" qv:fontColor=\"red\" font-size=\"10\"/>"
+                  "<qv:ctrlListBox id=\"l\" value=\"1\" values=\"a;'b;c'\"/>"
+                  "<qv:ctrlBarCode id=\"bc\" value=\"123\" type=\"4\"/>"
+                  "<qv:ctrlCheckBox id=\"cb\" qv:checked=\"true\"/>"));
+    auto* b = d.Find<TQvGDICtrlButtonObject>("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Width()->GetAsFloat(), 50);
+    EXPECT_EQ(b->Text()->GetValue(), "OK");
+    EXPECT_EQ(b->Font()->Color()->Value(), 0xFF0000u);
+    EXPECT_EQ(b->Font()->Size()->GetAsFloat(), 10);
+    auto* l = d.Find<TQvGDICtrlListBoxObject>("l");
+    EXPECT_EQ(l->Selected()->Value(), 1);
+    EXPECT_EQ(l->Values()->Items(), (std::vector<std::string>{"a", "b;c"}));
+    EXPECT_EQ(d.Find<TQvGDICtrlBarCodeObject>("bc")->BCType()->Value(), 4);
+    EXPECT_TRUE(d.Find<TQvGDICtrlCheckBoxObject>("cb")->Checked()->GetAsBoolean());
+}
+
+TEST(ReadSvgFormulas, AttributeFormulasCompileAndEvaluateAfterTheLoad) {
+    QvGDIRegisterFormulaEngine();
+    TLoaded d(Svg("<rect id=\"b\" x=\"=a.x + 5\" width=\"=a.width * 2\"/>"
+                  "<rect id=\"a\" x=\"10\" width=\"7\"/><rect id=\"c\" y=\"=nosuch.y\"/>"));
+    EXPECT_TRUE(d.Ok);
+    EXPECT_EQ(d.Manager.UpdateCount(), 0);
+    d.Manager.Evaluate();
+    auto* b = d.Find<TQvGDIRectObject>("b");
+    EXPECT_EQ(b->X(0), 15);
+    EXPECT_EQ(b->Width()->GetAsFloat(), 14);
+    EXPECT_FALSE(d.Errors.empty()); // the unknown name is reported by the compile
+}
+
+TEST(ReadSvgElements, RadialFocusFollowsTheCentreAndRepeatedIdsAreIgnored) {
+    TLoaded d(Svg("<radialGradient id=\"a\" cx=\"0.5\" cy=\"0.5\" fx=\"0.5\" fy=\"0.5\"/>"
+                  "<radialGradient id=\"b\" cx=\"0.5\" cy=\"0.5\" fx=\"0.3\" fy=\"0.5\"/>"
+                  "<radialGradient id=\"b\" cx=\"0.9\"><stop offset=\"0\"/></radialGradient>"
+                  "<rect id=\"ra\" fill=\"url(#a)\"/><rect id=\"rb\" fill=\"url(#b)\"/>"));
+    auto grad = [&](const char* id) {
+        return dynamic_cast<TQvGDIRadialGradient*>(
+            d.Find<TQvGDIRectObject>(id)->Fill()->Gradient());
+    };
+    ASSERT_NE(grad("ra"), nullptr);
+    EXPECT_FALSE(grad("ra")->FX()->GetAssigned());
+    EXPECT_FALSE(grad("ra")->FY()->GetAssigned());
+    EXPECT_TRUE(grad("rb")->FX()->GetAssigned());
+    EXPECT_DOUBLE_EQ(grad("rb")->CX()->GetAsFloat(), 0.5);
+    EXPECT_EQ(grad("rb")->Stops().Count(), 0);
+}
+
+TEST(ReadSvgStyle, ExternalStyleSheetAppliesBeforeTheDocument) {
+    namespace fs = std::filesystem;
+    fs::path css = fs::temp_directory_path() / "zv_readsvg_ext.css";
+    std::ofstream(css) << ".x { fill: #123456 }";
+    TQvGDIManager m;
+    TQvGDIReadSVG reader(&m);
+    reader.SetCSSFile(css.string());
+    ASSERT_TRUE(reader.LoadFromBytes(Svg("<rect id=\"r\" class=\"x\"/>")));
+    EXPECT_EQ(static_cast<TQvGDIRectObject*>(m.Find("r"))->Fill()->Color()->Value(), 0x123456u);
+    TQvGDIManager m2;
+    TQvGDIReadSVG missing(&m2);
+    missing.SetCSSFile((fs::temp_directory_path() / "zv_no_such.css").string());
+    EXPECT_TRUE(missing.LoadFromBytes(Svg("<rect/>")));
+    fs::remove(css);
 }

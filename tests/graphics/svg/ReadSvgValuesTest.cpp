@@ -204,7 +204,7 @@ TEST(ReadSvgImages, InlineImagesAndHeaderSizes) {
     EXPECT_EQ(type, qgitBMP);
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
-    std::string jpeg("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x0B\x08\0\x05\0\x07", 19);
+    std::string jpeg("\xFF\xD8\xFF\xE0\0\x04xx\xFF\xC0\0\x0B\x08\0\x05\0\x07", 17);
     ASSERT_TRUE(QvGDIImageSize(jpeg, type, w, h));
     EXPECT_EQ(type, qgitJPG);
     EXPECT_EQ(w, 7);

@@ -29,9 +29,31 @@ const std::vector<std::string> kSeeds = {
     "<image href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAcAAAAFCAIAAAAG+GGPAAAAEklE"
     "QVR4nGP4z8CAibAIUUUUAKEvIt57lX2fAAAAAElFTkSuQmCC\"/><rect><desc>_fill: red\n_width: =1"
     "</desc></rect><polygon points=\"1 2 3\"/><a href=\"x\"><circle r=\"1%\"/></a></svg>",
+    "<svg><qv:grid width=\"9\"><qv:row height=\"2\"><qv:cell text-anchor=\"end\"><text>a"
+    "</text></qv:cell></qv:row></qv:grid><qv:arcScale r=\"4\"><circle r=\"1\"/><qv:tick "
+    "frequency=\"5\">1;2</qv:tick><qv:pointer href=\"#x\" qv:pointerType=\"1\"/></qv:arcScale>"
+    "<qv:chart><qv:chartXAxis><qv:chartValue qv:name=\"offset\" value=\"2\"/></qv:chartXAxis>"
+    "<qv:chartSerie/><qv:chartSerieValue value=\"3\"/><qv:chartLegend/></qv:chart>"
+    "<qv:ctrlListBox values=\"a;b\" value=\"1\"/><qv:ctrlButton qv:text=\"k\"/><rect id=\"x\"/>"
+    "</svg>",
 };
 
-const std::vector<std::string> kFragments = {"<g>",
+const std::vector<std::string> kFragments = {"<qv:grid>",
+                                             "</qv:grid>",
+                                             "<qv:row/>",
+                                             "<qv:cell>",
+                                             "</qv:cell>",
+                                             "<qv:chart>",
+                                             "</qv:chart>",
+                                             "<qv:chartYAxis>",
+                                             "</qv:chartYAxis>",
+                                             "<qv:arcScale>",
+                                             "</qv:arcScale>",
+                                             "<circle/>",
+                                             "<qv:tick frequency=\"5\"/>",
+                                             "<qv:pointer href=\"#a\"/>",
+                                             "<qv:chartSerie/>",
+                                             "<g>",
                                              "</g>",
                                              "<rect/>",
                                              "<use href=\"#a\" id=\"a\"/>",

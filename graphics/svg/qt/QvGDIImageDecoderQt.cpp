@@ -1,0 +1,16 @@
+// The drawing reader's image decoder on the GUI layer's bitmap.
+#include "graphics/svg/qt/QvGDIImageDecoderQt.h"
+
+#include "graphics/foundation/qt/QvGDIBitmap.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+#include "platform/rtl/Streams.h"
+
+void QvGDIRegisterImageDecoder() {
+    QvGDIImageDecoder() = [](const TQvGDIInlineImage& AImage) -> std::shared_ptr<TQvGDIBitmap> {
+        auto bitmap = std::make_shared<TQvGDIBitmap>();
+        if (AImage.Bytes.empty()) return bitmap;
+        rtl::TMemoryStream stream(AImage.Bytes);
+        bitmap->LoadFromStream(stream, AImage.ImageType == qgitBMP);
+        return bitmap;
+    };
+}
