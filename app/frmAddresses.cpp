@@ -15,7 +15,7 @@ std::string RecipientText(const std::string& name, const std::string& address) {
 }
 
 TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
-    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmAddresses>()) {
+    : TfrmRegister(dm, parent), ui(std::make_unique<Ui::TfrmAddresses>()) {
     ui->setupUi(this);
     LangText(this, "Adresser", "Addresses");
     LangText(ui->acClose, qfbClose);
@@ -24,36 +24,22 @@ TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
     LangText(ui->acEdit, qfbEdit);
     LangText(ui->acNew, qfbNew);
     AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"Epost", "Mail"}}, {{"Företag", "Company"}}});
-    FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblAddresses);
-    FReg->RowActions = {ui->acSelect, ui->acEdit, ui->acDelete};
+    WireRegister<TfrmPropsAddress>(dm.tblAddresses,
+                                   {ui->List, ui->acNew, ui->acEdit, ui->acDelete, ui->acSelect});
     FReg->RowTexts = [](db::TTable& t) {
         return std::vector<std::string>{t.FieldByName("Name").AsString(),
                                         t.FieldByName("EMail").AsString(),
                                         t.FieldByName("Company").AsString()};
     };
-    FReg->EditEntry = [this](int id) { return TfrmPropsAddress(FDM, this).Execute(id); };
     gui::ConnectAction(ui->acClose, this, [this] { reject(); });
     gui::ConnectAction(ui->acSelect, this, [this] { acSelectExecute(); });
-    gui::ConnectAction(ui->acNew, this, [this] { acNewExecute(); });
-    gui::ConnectAction(ui->acEdit, this, [this] { acEditExecute(); });
-    gui::ConnectAction(ui->acDelete, this, [this] { acDeleteExecute(); });
-    ui->List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnDblClick = [this](TQvFMXCustomListView*) {
-        gui::ExecuteAction(FSelect ? ui->acSelect : ui->acEdit);
-    };
 }
 
 TfrmAddresses::~TfrmAddresses() = default;
 
-TQvFMXListView& TfrmAddresses::List() const {
-    return *ui->List;
-}
-
 void TfrmAddresses::Prepare(bool select) {
-    FSelect = select;
+    SetSelectMode(select);
     FSelectAddress.clear();
-    ui->acSelect->setVisible(select);
     FReg->Fill();
 }
 
@@ -68,14 +54,6 @@ void TfrmAddresses::acSelectExecute() {
     if (!row || row->GetText(1).empty()) return; // an entry without an address cannot be chosen
     FSelectAddress = RecipientText(row->Text(), row->GetText(1));
     accept();
-}
-
-void TfrmAddresses::acNewExecute() {
-    FReg->New();
-}
-
-void TfrmAddresses::acEditExecute() {
-    FReg->Edit();
 }
 
 void TfrmAddresses::acDeleteExecute() {
