@@ -57,15 +57,14 @@ void TfrmReceivers::SeekChanged() {
 }
 
 void TfrmReceivers::acNewExecute() {
-    if (!FReg->EditEntry(-1)) return;
-    ui->edSeek->blockSignals(true);
-    ui->edSeek->clear();
-    ui->edSeek->blockSignals(false);
-    FillTree({});
+    if (FReg->EditEntry(-1)) ShowAll();
 }
 
 void TfrmReceivers::acEditExecute() {
-    if (FReg->FocusedId() < 0 || !FReg->EditEntry(FReg->FocusedId())) return;
+    if (FReg->FocusedId() >= 0 && FReg->EditEntry(FReg->FocusedId())) ShowAll();
+}
+
+void TfrmReceivers::ShowAll() {
     ui->edSeek->blockSignals(true);
     ui->edSeek->clear();
     ui->edSeek->blockSignals(false);

@@ -34,6 +34,8 @@ public:
 
 private:
     void SeekChanged();
+    // Clears the seek field (without filtering) and lists every receiver.
+    void ShowAll();
 
     std::unique_ptr<Ui::TfrmReceivers> ui;
     std::string FFilter;
