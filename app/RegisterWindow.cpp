@@ -72,12 +72,14 @@ bool TRegisterList::Edit() {
     return saved;
 }
 
-int TRegisterList::DeleteSelected(const std::string& question) {
+int TRegisterList::DeleteSelected(const std::string& question,
+                                  const std::function<void(int id)>& beforeDelete) {
     if (FList.Selected().empty() || !gui::ConfDialog(question)) return 0;
     int deleted = 0;
     const std::vector<TQvFMXRowItem*> selected = FList.Selected();
     for (TQvFMXRowItem* row : selected) {
         if (FTable.FindKey(row->Tag())) {
+            if (beforeDelete) beforeDelete(row->Tag());
             FTable.Delete();
             ++deleted;
         } else {

@@ -63,8 +63,10 @@ public:
     // Edits the focused row's entry; a saved change refills the list. True when saved.
     bool Edit();
     // After `question` is answered yes: deletes the record of every selected row found by its
-    // tag and removes those rows; a row whose record is gone stays. The number deleted.
-    int DeleteSelected(const std::string& question);
+    // tag, calling `beforeDelete` (if given) with its Id first, and removes those rows; a row
+    // whose record is gone stays. The number deleted.
+    int DeleteSelected(const std::string& question,
+                       const std::function<void(int id)>& beforeDelete = {});
     // "Radera <name>?" for the focused row; on yes deletes its record and refills the list.
     bool DeleteFocused();
     // The focused row's record Id, -1 when no row is focused.
