@@ -85,7 +85,7 @@ TfrmPropsAddress::~TfrmPropsAddress() = default;
 // ------------------------------------------------------------------ sent-mail log
 
 TfrmMail::TfrmMail(TDM1& dm, QWidget* parent)
-    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmMail>()) {
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmMail>()) {
     ui->setupUi(this);
     LangText(this, "E-post", "E-mail");
     LangText(ui->acClose, qfbClose);
@@ -99,6 +99,18 @@ TfrmMail::TfrmMail(TDM1& dm, QWidget* parent)
                            {{"Nummer", "Number"}, 150}});
     ui->List->setMinimumHeight(20); // the splitter keeps both parts at least 20 high
     ui->memMsg->setMinimumHeight(20);
+    FLog = std::make_unique<TRegisterList>(*ui->List, dm.tblMail);
+    FLog->SortColumn = -1;
+    FLog->RowTexts = [](db::TTable& t) {
+        const rtl::TFormatSettings& fs = rtl::TFormatSettings::User();
+        db::TField& date = t.FieldByName("Date");
+        return std::vector<std::string>{
+            t.FieldByName("Status").AsString(),
+            date.IsNull() ? std::string()
+                          : rtl::FormatDateTime(fs.ShortDateFormat, date.AsDateTime(), fs),
+            t.FieldByName("Subject").AsString(), t.FieldByName("To").AsString(),
+            t.FieldByName("Number").AsString()};
+    };
     gui::ConnectAction(ui->acClose, this, [this] { accept(); });
 }
 
@@ -115,20 +127,5 @@ bool TfrmMail::Execute() {
 }
 
 void TfrmMail::Fill() {
-    db::TTable& t = FDM.tblMail;
-    const rtl::TFormatSettings& fs = rtl::TFormatSettings::User();
-    ui->List->BeginUpdate();
-    ui->List->Clear();
-    for (t.First(); !t.Eof(); t.Next()) {
-        db::TField& date = t.FieldByName("Date");
-        ui->List
-            ->Add({t.FieldByName("Status").AsString(),
-                   date.IsNull() ? std::string()
-                                 : rtl::FormatDateTime(fs.ShortDateFormat, date.AsDateTime(), fs),
-                   t.FieldByName("Subject").AsString(), t.FieldByName("To").AsString(),
-                   t.FieldByName("Number").AsString()},
-                  false)
-            ->SetTag(t.FieldByName("Id").AsInteger());
-    }
-    ui->List->EndUpdate();
+    FLog->Fill();
 }

@@ -61,6 +61,6 @@ public:
     TQvFMXListView& List() const;
 
 private:
-    TDM1& FDM;
     std::unique_ptr<Ui::TfrmMail> ui;
+    std::unique_ptr<TRegisterList> FLog; // in table order
 };
