@@ -2,10 +2,9 @@
 #include "tests/app/RegistersTestEnv.h"
 
 #include "platform/gui/Dialogs.h"
+#include "tests/platform/db/SqliteShell.h"
 
 #include <QTimer>
-
-#include <cstdio>
 
 void RegistersTest::SetUp() {
     if (!QCoreApplication::instance()) {
@@ -42,15 +41,7 @@ void RegistersTest::TearDown() {
 }
 
 std::string RegistersTest::Sql(const std::string& file, const std::string& sql) const {
-    const std::string cmd = "sqlite3 '" + FDir + file + "' \"" + sql + "\" 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
+    return dbtest::SqliteOutput(FDir + file, sql);
 }
 
 void RegistersTest::SetText(QWidget* window, const char* name, const std::string& text) {
