@@ -6,37 +6,34 @@
 
 #include <QTimer>
 
+// The application object comes from the test environment of AppTestEnv.cpp.
 void RegistersTest::SetUp() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_app";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
     ASSERT_TRUE(FTmp.isValid());
     FDir = FTmp.path().toStdString() + "/Data/";
     FDM = std::make_unique<TDM1>(FDir);
     FDM->VerifyDatabase(FDir);
     FDM->OpenTables(true);
     ASSERT_TRUE(FDM->FIsOpen);
-    gui::SetMessageDialogHook([this](gui::TMsgDlgType, const std::string& message,
-                                     gui::TMsgDlgButtons buttons, gui::TMsgDlgBtn) {
-        FMessages.push_back(message);
-        if (buttons.Contains(gui::TMsgDlgBtn::mbYes))
-            return FConfirm ? gui::TMsgDlgBtn::mbYes : gui::TMsgDlgBtn::mbNo;
-        return gui::TMsgDlgBtn::mbOK;
-    });
-    gui::SetInputQueryHook([this](const std::string&, const std::string&, const std::string&) {
-        if (FInputs.empty()) return gui::TInputAnswer{false, {}};
-        gui::TInputAnswer a{true, FInputs.front()};
-        FInputs.erase(FInputs.begin());
-        return a;
-    });
+    FOldMessageHook =
+        gui::SetMessageDialogHook([this](gui::TMsgDlgType, const std::string& message,
+                                         gui::TMsgDlgButtons buttons, gui::TMsgDlgBtn) {
+            FMessages.push_back(message);
+            if (buttons.Contains(gui::TMsgDlgBtn::mbYes))
+                return FConfirm ? gui::TMsgDlgBtn::mbYes : gui::TMsgDlgBtn::mbNo;
+            return gui::TMsgDlgBtn::mbOK;
+        });
+    FOldInputHook =
+        gui::SetInputQueryHook([this](const std::string&, const std::string&, const std::string&) {
+            if (FInputs.empty()) return gui::TInputAnswer{false, {}};
+            gui::TInputAnswer a{true, FInputs.front()};
+            FInputs.erase(FInputs.begin());
+            return a;
+        });
 }
 
 void RegistersTest::TearDown() {
-    gui::SetMessageDialogHook({});
-    gui::SetInputQueryHook({});
+    gui::SetMessageDialogHook(std::move(FOldMessageHook));
+    gui::SetInputQueryHook(std::move(FOldInputHook));
     FDM.reset();
 }
 
