@@ -583,22 +583,22 @@ int TQvGDIPath::FindMoveTo(int i) const {
     return -1;
 }
 
-double TQvGDIPath::MidX(int i, double t) const {
+// The point of command i and the one it runs to: a close command runs from its figure's move.
+double TQvGDIPath::Mid(int i, double t, double (TQvGDIPathCmd::*AGet)() const) const {
     CheckIndex(i);
     int from = i;
     if (FCommands[i]->FCommand == qgpctClose) from = std::max(FindMoveTo(i), 0);
     const int to = i + 1 < Count() ? i + 1 : 0;
-    const double a = FCommands[from]->GetX(), b = FCommands[to]->GetX();
+    const double a = (FCommands[from].get()->*AGet)(), b = (FCommands[to].get()->*AGet)();
     return a + (b - a) * t;
 }
 
+double TQvGDIPath::MidX(int i, double t) const {
+    return Mid(i, t, &TQvGDIPathCmd::GetX);
+}
+
 double TQvGDIPath::MidY(int i, double t) const {
-    CheckIndex(i);
-    int from = i;
-    if (FCommands[i]->FCommand == qgpctClose) from = std::max(FindMoveTo(i), 0);
-    const int to = i + 1 < Count() ? i + 1 : 0;
-    const double a = FCommands[from]->GetY(), b = FCommands[to]->GetY();
-    return a + (b - a) * t;
+    return Mid(i, t, &TQvGDIPathCmd::GetY);
 }
 
 double TQvGDIPath::MidX(const TQvGDIPathCmd* ACmd, double t) const {
