@@ -354,12 +354,7 @@ TQvGDIValue* TQvGDIFontObject::FindValue(const std::string& AName) {
 
 std::string TQvGDIFontObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIFillObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FFont->Size()) return "font-size";
-    if (AValue == FFont->Name()) return "font-family";
-    if (AValue == FFont->Bold()) return "font-weight";
-    if (AValue == FFont->Italic()) return "font-style";
-    return {};
+    return name.empty() ? FFont->FindValueName(AValue) : name;
 }
 
 void TQvGDIFontObject::Matrix(const TQvGDIMatrix& M) {
