@@ -6,6 +6,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"
 
+#include <array>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -19,6 +20,14 @@ constexpr int kMaxDepth = 1000;
 bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
+
+// The characters that end a name: blanks and the markup characters > / = < " '.
+constexpr auto kNameStop = [] {
+    std::array<bool, 256> stop{};
+    for (unsigned char c : std::string_view(" \n\r\t>/=<\"'"))
+        stop[c] = true;
+    return stop;
+}();
 
 bool IsWhitespaceOnly(const char* b, const char* e) {
     for (; b < e; ++b) {
@@ -83,39 +92,73 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool ABigEndian) {
 
 } // namespace
 
-std::string XmlLenientUtf8(std::string_view ABytes) {
-    if (rtl::IsValidUtf8(ABytes)) return std::string(ABytes);
-    std::string out;
-    out.reserve(ABytes.size() + ABytes.size() / 4);
+namespace {
+
+// Whether the bytes are well-formed UTF-8; runs of ASCII are passed eight bytes at a time.
+bool IsUtf8(std::string_view ABytes) {
+    std::size_t i = 0;
+    while (i < ABytes.size()) {
+        uint64_t word;
+        if (i + 8 <= ABytes.size()) {
+            std::memcpy(&word, ABytes.data() + i, 8);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        if (static_cast<unsigned char>(ABytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        if (rtl::NextCodePoint(ABytes, i) == 0xFFFD && ABytes.substr(start, 3) != "\xEF\xBF\xBD")
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view XmlLenientUtf8(std::string_view ABytes, std::string& ABuffer) {
+    if (IsUtf8(ABytes)) return ABytes;
+    ABuffer.clear();
+    ABuffer.reserve(ABytes.size() + ABytes.size() / 4);
     std::size_t i = 0;
     while (i < ABytes.size()) {
         if (static_cast<unsigned char>(ABytes[i]) < 0x80) {
-            out += ABytes[i++];
+            ABuffer += ABytes[i++];
             continue;
         }
         std::size_t start = i;
         char32_t c = rtl::NextCodePoint(ABytes, i);
         if (c == 0xFFFD && ABytes.substr(start, 3) != "\xEF\xBF\xBD") {
-            out += rtl::Cp1252ToUtf8(ABytes.substr(start, 1));
+            ABuffer += rtl::Cp1252ToUtf8(ABytes.substr(start, 1));
             i = start + 1;
         } else {
-            out.append(ABytes.substr(start, i - start));
+            ABuffer.append(ABytes.substr(start, i - start));
         }
     }
-    return out;
+    return ABuffer;
+}
+
+std::string XmlLenientUtf8(std::string_view ABytes) {
+    std::string buffer;
+    std::string_view text = XmlLenientUtf8(ABytes, buffer);
+    return text.data() == buffer.data() ? std::move(buffer) : std::string(text);
 }
 
 // Decodes the bytes of an XML file into UTF-8: a byte order mark decides first, then the
 // file's own declaration, then the encoding preset on the document before loading (the
 // program sets "ANSI" for files it knows are not UTF-8). Bytes that are not well-formed
 // UTF-8 in a UTF-8 document are read as Windows-1252, each on its own, so nothing is dropped.
-std::string TXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding) {
+std::string_view TXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding,
+                                      std::string& ABuffer) {
     if (ABytes.size() >= 2) {
         auto b0 = static_cast<unsigned char>(ABytes[0]), b1 = static_cast<unsigned char>(ABytes[1]);
-        if (b0 == 0xFF && b1 == 0xFE) return Utf16BytesToUtf8(ABytes.substr(2), false);
-        if (b0 == 0xFE && b1 == 0xFF) return Utf16BytesToUtf8(ABytes.substr(2), true);
+        if (b0 == 0xFF && b1 == 0xFE) return ABuffer = Utf16BytesToUtf8(ABytes.substr(2), false);
+        if (b0 == 0xFE && b1 == 0xFF) return ABuffer = Utf16BytesToUtf8(ABytes.substr(2), true);
     }
-    if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") return XmlLenientUtf8(ABytes.substr(3));
+    if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") return XmlLenientUtf8(ABytes.substr(3), ABuffer);
     std::string declared = DeclaredEncoding(ABytes);
     TCharset charset = CharsetOf(declared.empty() ? APresetEncoding : declared);
     if (charset == TCharset::Unknown) {
@@ -123,62 +166,61 @@ std::string TXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APr
             throw EXmlParseError("Unsupported encoding \"" + declared + "\"", 0, 1, 1);
         charset = TCharset::Cp1252; // an unknown preset means the 8-bit code page
     }
-    return charset == TCharset::Utf8 ? XmlLenientUtf8(ABytes) : rtl::Cp1252ToUtf8(ABytes);
+    if (charset == TCharset::Utf8) return XmlLenientUtf8(ABytes, ABuffer);
+    return ABuffer = rtl::Cp1252ToUtf8(ABytes);
 }
 
-std::string TXmlDoc::Unescape(std::string_view AValue) {
-    std::size_t amp = AValue.find('&');
-    if (amp == std::string_view::npos) return std::string(AValue);
-    std::string out(AValue.substr(0, amp));
-    std::size_t i = amp;
-    while (i < AValue.size()) {
-        char c = AValue[i];
-        std::size_t semi = c == '&' ? AValue.find(';', i + 1) : std::string_view::npos;
-        if (semi == std::string_view::npos || semi - i > 12) {
-            out += c;
-            ++i;
-            continue;
-        }
-        std::string_view ent = AValue.substr(i + 1, semi - i - 1);
-        char32_t code = 0;
-        bool ok = true;
-        if (ent == "lt")
-            code = '<';
-        else if (ent == "gt")
-            code = '>';
-        else if (ent == "amp")
-            code = '&';
-        else if (ent == "quot")
-            code = '"';
-        else if (ent == "apos")
-            code = '\'';
-        else if (ent.size() >= 2 && ent[0] == '#') {
-            bool hex = ent[1] == 'x';
-            std::string_view digits = ent.substr(hex ? 2 : 1);
-            ok = !digits.empty();
-            for (char d : digits) {
-                int v = d >= '0' && d <= '9'          ? d - '0'
-                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
-                                                      : -1;
-                if (v < 0 || code > 0x10FFFF) {
-                    ok = false;
-                    break;
-                }
-                code = code * (hex ? 16 : 10) + char32_t(v);
-            }
-            ok = ok && code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        } else {
-            ok = false;
-        }
-        if (!ok) { // not a reference this model knows: keep the text as it stands
-            out += c;
-            ++i;
-            continue;
-        }
-        rtl::AppendUtf8(out, code);
-        i = semi + 1;
+namespace {
+
+// The code of the reference between '&' and ';' (without them), or 0 when it is not one.
+char32_t ReferenceCode(std::string_view ent) {
+    if (ent == "lt") return '<';
+    if (ent == "gt") return '>';
+    if (ent == "amp") return '&';
+    if (ent == "quot") return '"';
+    if (ent == "apos") return '\'';
+    if (ent.size() < 2 || ent[0] != '#') return 0;
+    bool hex = ent[1] == 'x';
+    std::string_view digits = ent.substr(hex ? 2 : 1);
+    if (digits.empty()) return 0;
+    char32_t code = 0;
+    for (char d : digits) {
+        int v = d >= '0' && d <= '9'          ? d - '0'
+                : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                              : -1;
+        if (v < 0 || code > 0x10FFFF) return 0;
+        code = code * (hex ? 16 : 10) + char32_t(v);
     }
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) ? code : 0;
+}
+
+// AOut becomes AValue with its references decoded; an unknown one is kept as it stands.
+// The ';' is looked for only within the longest reference, so the work stays linear.
+void UnescapeInto(std::string_view AValue, std::string& AOut) {
+    std::size_t amp = AValue.find('&');
+    AOut.assign(AValue.substr(0, amp));
+    while (amp != std::string_view::npos) {
+        std::size_t semi = AValue.substr(amp + 1, 12).find(';');
+        char32_t code =
+            semi == std::string_view::npos ? 0 : ReferenceCode(AValue.substr(amp + 1, semi));
+        std::size_t from = amp + 1;
+        if (code) {
+            rtl::AppendUtf8(AOut, code);
+            from += semi + 1;
+        } else {
+            AOut += '&';
+        }
+        amp = AValue.find('&', from);
+        AOut.append(AValue.substr(from, amp == std::string_view::npos ? amp : amp - from));
+    }
+}
+
+} // namespace
+
+std::string TXmlDoc::Unescape(std::string_view AValue) {
+    std::string out;
+    UnescapeInto(AValue, out);
     return out;
 }
 
@@ -190,6 +232,7 @@ public:
           FParent(ADoc.Root()) {}
 
     void Run() {
+        FOpenAt.push_back(0);
         while (p < FEnd) {
             if (*p != '<') {
                 ParseCharData();
@@ -204,6 +247,7 @@ public:
             }
         }
         if (FParent != FDoc.Root()) Fail("Element <" + FParent->Name + "> is not closed", FEnd);
+        AdoptChildren(*FDoc.Root());
     }
 
 private:
@@ -225,10 +269,39 @@ private:
     bool AtTopLevel() const { return FParent == FDoc.Root(); }
     bool Preserve() const { return FDoc.PreserveWhitespace(); }
 
-    TXmlNode* AddNode(TXmlNodeType AType, std::string AText) {
+    // A new child of the open element, allocated in the document's arena. It waits among
+    // the pending nodes until its parent closes, so that each list is allocated once with
+    // its final size.
+    TXmlNode* NewNode(TXmlNodeType AType, std::string_view AName = {}) {
+        void* memory = FDoc.FArena.Allocate(sizeof(TXmlNode), alignof(TXmlNode));
+        auto* node = new (memory) TXmlNode(AType, AName, FParent, &FDoc, &FDoc.FArena);
+        FPending.emplace_back(node);
+        return node;
+    }
+
+    // Moves the pending children of the element that closes into its list.
+    void AdoptChildren(TXmlNode& AParent) {
+        auto first = FPending.begin() + std::ptrdiff_t(FOpenAt.back());
+        FOpenAt.pop_back();
+        auto& items = AParent.ChildNodes.FItems;
+        items.reserve(items.size() + std::size_t(FPending.end() - first));
+        std::move(first, FPending.end(), std::back_inserter(items));
+        FPending.erase(first, FPending.end());
+    }
+
+    // A new attribute in the arena; ScanAttributes hands the scratch list to the node.
+    TXmlAttribute* NewAttribute(std::string_view AName, std::string_view AValue,
+                                TXmlAttributeType AType) {
+        void* memory = FDoc.FArena.Allocate(sizeof(TXmlAttribute), alignof(TXmlAttribute));
+        auto* attr = new (memory) TXmlAttribute(AName, AValue, AType);
+        FAttributes.emplace_back(attr);
+        return attr;
+    }
+
+    TXmlNode* AddNode(TXmlNodeType AType, std::string_view AText) {
         FAfterStartTag = false;
-        TXmlNode* node = FParent->ChildNodes.Add(AType);
-        node->Text = std::move(AText);
+        TXmlNode* node = NewNode(AType);
+        node->Text.assign(AText);
         return node;
     }
 
@@ -240,18 +313,17 @@ private:
         std::string_view raw(start, std::size_t(p - start));
         if (AtTopLevel()) {
             if (!blank) Fail("Text outside the document element", start);
-            if (Preserve()) AddNode(ntText, std::string(raw));
+            if (Preserve()) AddNode(ntText, raw);
         } else if (FAfterStartTag) {
             FAfterStartTag = false;
-            if (!blank || Preserve()) FParent->Text = TXmlDoc::Unescape(raw);
+            if (!blank || Preserve()) UnescapeInto(raw, FParent->Text);
         } else if (!blank || Preserve()) {
-            AddNode(ntText, TXmlDoc::Unescape(raw));
+            UnescapeInto(raw, AddNode(ntText, {})->Text);
         }
     }
 
     const char* ScanName(const char* q) const {
-        while (q < FEnd && !IsSpace(*q) && *q != '>' && *q != '/' && *q != '=' && *q != '<' &&
-               *q != '"' && *q != '\'')
+        while (q < FEnd && !kNameStop[static_cast<unsigned char>(*q)])
             ++q;
         return q;
     }
@@ -261,8 +333,7 @@ private:
         const char* nameStart = p + 1;
         const char* nameEnd = ScanName(nameStart);
         if (nameEnd == nameStart) Fail("Element name expected", nameStart);
-        TXmlNode* node = FParent->ChildNodes.Add(ntElement);
-        node->Name.assign(nameStart, nameEnd);
+        TXmlNode* node = NewNode(ntElement, std::string_view(nameStart, nameEnd));
         FAfterStartTag = false;
         p = nameEnd;
         const char* errAt = nullptr;
@@ -275,13 +346,24 @@ private:
             return;
         }
         if (++FDepth > kMaxDepth) Fail("Elements are nested too deeply", tagStart);
+        FOpenAt.push_back(FPending.size());
         FParent = node;
         FAfterStartTag = true;
     }
 
-    // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions).
+    // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions)
+    // and appends them to AList, also those read before an error.
     TTagEnd ScanAttributes(const char* ARangeEnd, TXmlAttributeList& AList, const char*& AErrAt,
                            std::string& AErr) {
+        FAttributes.clear();
+        TTagEnd end = ScanAttributeList(ARangeEnd, AErrAt, AErr);
+        AList.FItems.reserve(AList.FItems.size() + FAttributes.size());
+        std::move(FAttributes.begin(), FAttributes.end(), std::back_inserter(AList.FItems));
+        FAttributes.clear();
+        return end;
+    }
+
+    TTagEnd ScanAttributeList(const char* ARangeEnd, const char*& AErrAt, std::string& AErr) {
         while (true) {
             while (p < ARangeEnd && IsSpace(*p))
                 ++p;
@@ -306,29 +388,38 @@ private:
                 AErr = "Attribute name expected";
                 return TTagEnd::Error;
             }
-            TXmlAttribute* attr = AList.Add(std::string_view(nameStart, nameEnd - nameStart));
+            std::string_view name(nameStart, nameEnd);
             p = nameEnd;
             while (p < ARangeEnd && IsSpace(*p))
                 ++p;
-            if (p >= ARangeEnd || *p != '=') continue; // a bare attribute
+            if (p >= ARangeEnd || *p != '=') { // a bare attribute
+                NewAttribute(name, {}, atSingle);
+                continue;
+            }
             ++p;
             while (p < ARangeEnd && IsSpace(*p))
                 ++p;
             if (p >= ARangeEnd || (*p != '"' && *p != '\'')) {
                 AErrAt = p;
-                AErr = "Quoted value expected for attribute \"" + attr->Name + "\"";
+                AErr = "Quoted value expected for attribute \"" + std::string(name) + "\"";
                 return TTagEnd::Error;
             }
+            const char quote = *p;
             const char* valueStart = p + 1;
-            const void* close =
-                std::memchr(valueStart, *p, std::size_t(std::max(ARangeEnd - valueStart, 0L)));
-            if (!close) {
+            const char* valueEnd = valueStart;
+            bool hasReference = false;
+            for (; valueEnd < ARangeEnd && *valueEnd != quote; ++valueEnd)
+                hasReference |= *valueEnd == '&';
+            if (valueEnd >= ARangeEnd) {
                 AErrAt = p;
-                AErr = "Value of attribute \"" + attr->Name + "\" is not closed";
+                AErr = "Value of attribute \"" + std::string(name) + "\" is not closed";
                 return TTagEnd::Error;
             }
-            const char* valueEnd = static_cast<const char*>(close);
-            attr->SetValue(TXmlDoc::Unescape(std::string_view(valueStart, valueEnd - valueStart)));
+            std::string_view value(valueStart, valueEnd);
+            if (hasReference)
+                UnescapeInto(value, NewAttribute(name, {}, atValue)->FValue);
+            else
+                NewAttribute(name, value, atValue);
             p = valueEnd + 1;
         }
     }
@@ -348,6 +439,7 @@ private:
             Fail("End tag </" + std::string(name) + "> does not match <" + FParent->Name + ">",
                  tagStart);
         TXmlNode* closed = FParent;
+        AdoptChildren(*closed);
         FParent = FParent->Parent;
         --FDepth;
         FAfterStartTag = false;
@@ -365,11 +457,11 @@ private:
     void ParseDeclaration() {
         if (FEnd - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
             const char* term = FindTerm("-->", p + 4, "Comment");
-            AddNode(ntComment, std::string(p + 4, term));
+            AddNode(ntComment, std::string_view(p + 4, term));
             p = term + 3;
         } else if (FEnd - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
             const char* term = FindTerm("]]>", p + 9, "CDATA section");
-            AddNode(ntCData, std::string(p + 9, term));
+            AddNode(ntCData, std::string_view(p + 9, term));
             p = term + 3;
         } else if (StartsWithNoCase(p + 2, FEnd, "DOCTYPE")) {
             ParseDocType();
@@ -399,7 +491,7 @@ private:
             }
         }
         if (q >= FEnd) Fail("DOCTYPE declaration is not closed", p);
-        AddNode(ntDocType, std::string(bodyStart, q));
+        AddNode(ntDocType, std::string_view(bodyStart, q));
         p = q + 1;
     }
 
@@ -412,7 +504,7 @@ private:
         std::string name(content.data(), std::min(nameEnd, term));
         if (name.empty()) Fail("Processing instruction name expected", start + 2);
         bool isDecl = AsciiLower(name) == "xml";
-        TXmlNode* node = AddNode(isDecl ? ntXmlDecl : ntProcessingInstr, std::string());
+        TXmlNode* node = AddNode(isDecl ? ntXmlDecl : ntProcessingInstr, {});
         node->Name = name;
         bool parseAttrs = isDecl || FDoc.Options.Has(doParseProcessingInstr);
         if (parseAttrs) {
@@ -444,6 +536,11 @@ private:
     TXmlNode* FParent;
     int FDepth = 0;
     bool FAfterStartTag = false; // the next character data is the open element's own Text
+    // Children of the open elements, in document order; FOpenAt holds where the children of
+    // each open element (and first of the document) begin.
+    std::vector<std::unique_ptr<TXmlNode>> FPending;
+    std::vector<std::size_t> FOpenAt;
+    std::vector<std::unique_ptr<TXmlAttribute>> FAttributes; // of the tag being read
 };
 
 void TXmlDoc::ParseText(std::string_view AText) {
@@ -457,13 +554,14 @@ void TXmlDoc::ParseText(std::string_view AText) {
 }
 
 void TXmlDoc::LoadFromBytes(std::string_view ABytes) {
-    std::string text = DecodeBytes(ABytes, Encoding());
-    ParseText(text);
+    std::string buffer;
+    ParseText(DecodeBytes(ABytes, Encoding(), buffer));
 }
 
 void TXmlDoc::SetText(std::string_view AValue) {
     if (AValue.substr(0, 3) == "\xEF\xBB\xBF") AValue.remove_prefix(3);
-    ParseText(XmlLenientUtf8(AValue));
+    std::string buffer;
+    ParseText(XmlLenientUtf8(AValue, buffer));
 }
 
 void TXmlDoc::LoadFromStream(std::istream& AStream, int /*ABufferSize*/) {
