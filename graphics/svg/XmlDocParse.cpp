@@ -7,6 +7,7 @@
 #include "platform/rtl/Utf8.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -21,13 +22,18 @@ bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// The characters that end a name: blanks and the markup characters > / = < " '.
-constexpr auto kNameStop = [] {
+constexpr std::array<bool, 256> StopTable(std::string_view AStops) {
     std::array<bool, 256> stop{};
-    for (unsigned char c : std::string_view(" \n\r\t>/=<\"'"))
-        stop[c] = true;
+    for (char c : AStops)
+        stop[static_cast<unsigned char>(c)] = true;
     return stop;
-}();
+}
+
+// The characters that end a name: blanks and the markup characters > / = < " '.
+constexpr auto kNameStop = StopTable(" \n\r\t>/=<\"'");
+// The characters that end a quoted value's plain run: its quote and the reference start.
+constexpr auto kDoubleQuotedStop = StopTable("\"&");
+constexpr auto kSingleQuotedStop = StopTable("'&");
 
 bool IsWhitespaceOnly(const char* b, const char* e) {
     for (; b < e; ++b) {
@@ -94,25 +100,46 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool ABigEndian) {
 
 namespace {
 
-// Whether the bytes are well-formed UTF-8; runs of ASCII are passed eight bytes at a time.
+// The bits of the bytes at AAt..AAt+ABytes (at most 32) that are not ASCII; 0 for none.
+uint64_t NonAsciiBits(const char* AAt, std::size_t ABytes) {
+    uint64_t w[4] = {};
+    std::memcpy(w, AAt, ABytes);
+    return (w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u;
+}
+
+// Whether the bytes are well-formed UTF-8. ASCII is passed 32 or 8 bytes at a time, and
+// within 8 bytes up to the first other byte; two-byte sequences are checked here, longer
+// ones by the run-time library.
 bool IsUtf8(std::string_view ABytes) {
+    const std::size_t n = ABytes.size();
     std::size_t i = 0;
-    while (i < ABytes.size()) {
-        uint64_t word;
-        if (i + 8 <= ABytes.size()) {
-            std::memcpy(&word, ABytes.data() + i, 8);
-            if ((word & 0x8080808080808080u) == 0) {
+    while (i < n) {
+        if (n - i >= 32 && NonAsciiBits(ABytes.data() + i, 32) == 0) {
+            i += 32;
+            continue;
+        }
+        if (n - i >= 8) { // little-endian order: the lowest set bit marks the first such byte
+            uint64_t bits = NonAsciiBits(ABytes.data() + i, 8);
+            if (std::endian::native == std::endian::little) {
+                i += bits ? std::size_t(std::countr_zero(bits) / 8) : 8;
+                if (!bits) continue;
+            } else if (!bits) {
                 i += 8;
                 continue;
             }
         }
-        if (static_cast<unsigned char>(ABytes[i]) < 0x80) {
+        auto c0 = static_cast<unsigned char>(ABytes[i]);
+        if (c0 < 0x80) {
             ++i;
-            continue;
+        } else if (c0 >= 0xC2 && c0 < 0xE0 && i + 1 < n &&
+                   (static_cast<unsigned char>(ABytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            std::size_t start = i;
+            if (rtl::NextCodePoint(ABytes, i) == 0xFFFD &&
+                ABytes.substr(start, 3) != "\xEF\xBF\xBD")
+                return false;
         }
-        std::size_t start = i;
-        if (rtl::NextCodePoint(ABytes, i) == 0xFFFD && ABytes.substr(start, 3) != "\xEF\xBF\xBD")
-            return false;
     }
     return true;
 }
@@ -199,6 +226,7 @@ char32_t ReferenceCode(std::string_view ent) {
 // The ';' is looked for only within the longest reference, so the work stays linear.
 void UnescapeInto(std::string_view AValue, std::string& AOut) {
     std::size_t amp = AValue.find('&');
+    if (amp != std::string_view::npos) AOut.reserve(AValue.size());
     AOut.assign(AValue.substr(0, amp));
     while (amp != std::string_view::npos) {
         std::size_t semi = AValue.substr(amp + 1, 12).find(';');
@@ -283,9 +311,9 @@ private:
     void AdoptChildren(TXmlNode& AParent) {
         auto first = FPending.begin() + std::ptrdiff_t(FOpenAt.back());
         FOpenAt.pop_back();
-        auto& items = AParent.ChildNodes.FItems;
-        items.reserve(items.size() + std::size_t(FPending.end() - first));
-        std::move(first, FPending.end(), std::back_inserter(items));
+        if (first == FPending.end()) return;
+        AParent.ChildNodes.FItems.assign(std::make_move_iterator(first),
+                                         std::make_move_iterator(FPending.end()));
         FPending.erase(first, FPending.end());
     }
 
@@ -323,7 +351,14 @@ private:
     }
 
     const char* ScanName(const char* q) const {
-        while (q < FEnd && !kNameStop[static_cast<unsigned char>(*q)])
+        auto stops = [](const char* c) { return kNameStop[static_cast<unsigned char>(*c)]; };
+        for (; FEnd - q >= 4; q += 4) { // four characters per bounds check
+            if (stops(q)) return q;
+            if (stops(q + 1)) return q + 1;
+            if (stops(q + 2)) return q + 2;
+            if (stops(q + 3)) return q + 3;
+        }
+        while (q < FEnd && !stops(q))
             ++q;
         return q;
     }
@@ -352,14 +387,16 @@ private:
     }
 
     // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions)
-    // and appends them to AList, also those read before an error.
+    // into the empty AList, also those read before an error.
     TTagEnd ScanAttributes(const char* ARangeEnd, TXmlAttributeList& AList, const char*& AErrAt,
                            std::string& AErr) {
         FAttributes.clear();
         TTagEnd end = ScanAttributeList(ARangeEnd, AErrAt, AErr);
-        AList.FItems.reserve(AList.FItems.size() + FAttributes.size());
-        std::move(FAttributes.begin(), FAttributes.end(), std::back_inserter(AList.FItems));
-        FAttributes.clear();
+        if (!FAttributes.empty()) {
+            AList.FItems.assign(std::make_move_iterator(FAttributes.begin()),
+                                std::make_move_iterator(FAttributes.end()));
+            FAttributes.clear();
+        }
         return end;
     }
 
@@ -406,10 +443,15 @@ private:
             }
             const char quote = *p;
             const char* valueStart = p + 1;
+            const auto& stop = quote == '"' ? kDoubleQuotedStop : kSingleQuotedStop;
             const char* valueEnd = valueStart;
-            bool hasReference = false;
-            for (; valueEnd < ARangeEnd && *valueEnd != quote; ++valueEnd)
-                hasReference |= *valueEnd == '&';
+            while (valueEnd < ARangeEnd && !stop[static_cast<unsigned char>(*valueEnd)])
+                ++valueEnd;
+            bool hasReference = valueEnd < ARangeEnd && *valueEnd == '&';
+            if (hasReference) {
+                const void* close = std::memchr(valueEnd, quote, std::size_t(ARangeEnd - valueEnd));
+                valueEnd = close ? static_cast<const char*>(close) : ARangeEnd;
+            }
             if (valueEnd >= ARangeEnd) {
                 AErrAt = p;
                 AErr = "Value of attribute \"" + std::string(name) + "\" is not closed";
@@ -427,7 +469,13 @@ private:
     void ParseEndTag() {
         const char* tagStart = p;
         const char* nameStart = p + 2;
-        const char* nameEnd = ScanName(nameStart);
+        // Mostly the name of the open element follows: it then needs no scan of its own.
+        const std::string& open = FParent->Name;
+        const char* nameEnd = nameStart + open.size();
+        if (open.empty() || FEnd - nameStart <= std::ptrdiff_t(open.size()) ||
+            std::memcmp(nameStart, open.data(), open.size()) != 0 ||
+            !kNameStop[static_cast<unsigned char>(*nameEnd)])
+            nameEnd = ScanName(nameStart);
         std::string_view name(nameStart, std::size_t(nameEnd - nameStart));
         p = nameEnd;
         while (p < FEnd && IsSpace(*p))
@@ -435,7 +483,7 @@ private:
         if (p >= FEnd || *p != '>') Fail("'>' expected in end tag", p);
         ++p;
         if (AtTopLevel()) Fail("Unexpected end tag </" + std::string(name) + ">", tagStart);
-        if (!FDoc.IsSame(FParent->Name, name))
+        if (FParent->Name != name && !FDoc.IsSame(FParent->Name, name))
             Fail("End tag </" + std::string(name) + "> does not match <" + FParent->Name + ">",
                  tagStart);
         TXmlNode* closed = FParent;
