@@ -119,6 +119,8 @@ TfrmMail::TfrmMail(TDM1& dm, QWidget* parent)
                            {{"Rubrik", "Subjekt"}, 0},
                            {{"Till/Från", "To/FRom"}, 200},
                            {{"Nummer", "Number"}, 150}});
+    ui->List->setMinimumHeight(20); // the splitter keeps both parts at least 20 high
+    ui->memMsg->setMinimumHeight(20);
     gui::ConnectAction(ui->acClose, this, [this] { accept(); });
 }
 

@@ -15,6 +15,7 @@
 #include "ui_frmPropsItem.h"
 
 #include <QDateTime>
+#include <QLabel>
 
 namespace {
 
@@ -54,7 +55,12 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
                            {{"Varunr.", "Content No."}, 150},
                            {{"Vikt", "Weight"}, 50, right},
                            {{"Volym", "Volume"}, 50, right}});
+    auto* heading = new QLabel(QString::fromStdString(LangText("Grupper", "Groups")), this);
+    heading->setObjectName("lblGroupsHeading");
+    ui->ToolBar1->insertWidget(ui->acNewGroup, heading);
     ui->Splitter1->setStretchFactor(0, 1);
+    ui->List->setMinimumWidth(20); // the splitter keeps both sides at least 20 wide
+    ui->pnlGroups->setMinimumWidth(20);
     FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblItems);
     FReg->SortColumn = 3;
     FReg->RowTexts = [](db::TTable& t) {

@@ -6,7 +6,7 @@
 #include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormulaTypes.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,51 +19,27 @@ struct TSlot {
 
 constexpr int kMaxDepth = 64;
 
-bool Finite(double v) {
-    return std::isfinite(v);
-}
-
-class TFastStack {
-public:
-    bool Push(double v, bool b = false) {
-        if (FTop + 1 >= kMaxDepth) return false;
-        FSlots[++FTop] = {v, b};
-        return true;
-    }
-    int Size() const { return FTop + 1; }
-    TSlot& At(int i) { return FSlots[FTop - i]; }
-    void Drop(int n) { FTop -= n; }
-
-private:
-    std::array<TSlot, kMaxDepth> FSlots;
-    int FTop = -1;
-};
-
-// Calls of the table functions the fast path knows; false to give up.
-bool FastCall(TFastStack& s, int32_t AId, int n) {
-    if (s.Size() < n) return false;
+// A call of a table function the fast path knows, on its arguments AArgs[0..n-1] in formula
+// order; false to give up.
+bool FastCall(int32_t AId, const TSlot* AArgs, int n, TSlot& AResult) {
     double r;
     switch (AId) {
-    case 1: { // IF: the arguments are already evaluated
+    case 1: // IF: the arguments are already evaluated
         if (n < 2 || n > 3) return false;
-        TSlot cond = s.At(n - 1);
-        TSlot pick = cond.V != 0 ? s.At(n - 2) : (n == 3 ? s.At(0) : TSlot{0, true});
-        s.Drop(n);
-        return s.Push(pick.V, pick.IsBool);
-    }
+        AResult = AArgs[0].V != 0 ? AArgs[1] : (n == 3 ? AArgs[2] : TSlot{0, true});
+        return true;
     case 4: // SUM, AVERAGE, MIN, MAX of numbers (truth values are counted differently)
     case 5:
     case 6:
     case 7: {
         if (n < 1 || n > 254) return false;
         long double sum = 0;
-        double lo = s.At(0).V, hi = lo;
+        double lo = AArgs[0].V, hi = lo;
         for (int i = 0; i < n; ++i) {
-            if (s.At(i).IsBool) return false;
-            double v = s.At(i).V;
-            sum += v;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
+            if (AArgs[i].IsBool) return false;
+            sum += AArgs[i].V;
+            lo = std::min(lo, AArgs[i].V);
+            hi = std::max(hi, AArgs[i].V);
         }
         r = AId == 4 ? double(sum) : AId == 5 ? double(sum / n) : AId == 6 ? lo : hi;
         break;
@@ -77,7 +53,7 @@ bool FastCall(TFastStack& s, int32_t AId, int n) {
     case 97:
     case 337: {
         if (n != 2) return false;
-        double x = s.At(1).V, y = s.At(0).V;
+        double x = AArgs[0].V, y = AArgs[1].V;
         if (AId == 337) {
             if (XLSPower(x, y, r) != errUnknown) return false;
         } else if (AId == 97) {
@@ -90,11 +66,11 @@ bool FastCall(TFastStack& s, int32_t AId, int n) {
         break;
     }
     default:
-        if (n != 1 || !XLSUnaryMath(AId, s.At(0).V, r)) return false;
+        if (n != 1 || !XLSUnaryMath(AId, AArgs[0].V, r)) return false;
     }
-    if (!Finite(r)) return false;
-    s.Drop(n);
-    return s.Push(r);
+    if (!std::isfinite(r)) return false;
+    AResult = {r, false};
+    return true;
 }
 
 bool Compare(uint8_t AOp, double a, double b) {
@@ -118,22 +94,24 @@ bool Compare(uint8_t AOp, double a, double b) {
 
 bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
                                            TXLSFormulaValue& AResult) {
-    TFastStack s;
+    // st[0..top] are the live values; top stays in a register (its address is never taken).
+    TSlot st[kMaxDepth];
+    int top = -1;
     std::size_t pos = 0;
     while (pos < ASize) {
         const uint8_t* p = APtgs + pos;
         uint8_t code = *p;
         int32_t step = code == xptgObject ? 9 : G_XLSPtgsSize[code];
-        if (step <= 0 || pos + step > ASize) return false;
+        if (step <= 0 || pos + step > ASize || top >= kMaxDepth - 1) return false;
         switch (code) {
         case xptgInt:
-            if (!s.Push(XLSReadPtg<int32_t>(p + 1))) return false;
+            st[++top] = {double(XLSReadPtg<int32_t>(p + 1)), false};
             break;
         case xptgNum:
-            if (!s.Push(XLSReadPtg<double>(p + 1))) return false;
+            st[++top] = {XLSReadPtg<double>(p + 1), false};
             break;
         case xptgBool:
-            if (!s.Push(p[1] == 1, true)) return false;
+            st[++top] = {p[1] == 1 ? 1.0 : 0.0, true};
             break;
         case xptgObject: {
             if (!FEvGDIValue) return false;
@@ -145,7 +123,8 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
             } catch (const QvGDIException&) {
                 return false; // the general path reports or turns it into an error value
             }
-            if (!Finite(d) || !s.Push(d)) return false;
+            if (!std::isfinite(d)) return false;
+            st[++top] = {d, false};
             break;
         }
         case xptgAdd:
@@ -153,8 +132,8 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
         case xptgMul:
         case xptgDiv:
         case xptgPower: {
-            if (s.Size() < 2) return false;
-            double a = s.At(1).V, b = s.At(0).V, r;
+            if (top < 1) return false;
+            double a = st[top - 1].V, b = st[top].V, r;
             switch (code) {
             case xptgAdd:
                 r = a + b;
@@ -172,9 +151,8 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
             default:
                 if (XLSPower(a, b, r) != errUnknown) return false;
             }
-            if (!Finite(r)) return false;
-            s.Drop(2);
-            s.Push(r);
+            if (!std::isfinite(r)) return false;
+            st[--top] = {r, false};
             break;
         }
         case xptgLT:
@@ -182,17 +160,15 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
         case xptgEQ:
         case xptgGE:
         case xptgGT:
-        case xptgNE: {
-            if (s.Size() < 2 || s.At(1).IsBool != s.At(0).IsBool) return false;
-            bool r = Compare(code, s.At(1).V, s.At(0).V);
-            s.Drop(2);
-            s.Push(r, true);
+        case xptgNE:
+            if (top < 1 || st[top - 1].IsBool != st[top].IsBool) return false;
+            st[top - 1] = {Compare(code, st[top - 1].V, st[top].V) ? 1.0 : 0.0, true};
+            --top;
             break;
-        }
         case xptgUMinus:
         case xptgPercent:
-            if (s.Size() < 1) return false;
-            s.At(0) = {code == xptgUMinus ? -s.At(0).V : s.At(0).V * 0.01, false};
+            if (top < 0) return false;
+            st[top] = {code == xptgUMinus ? -st[top].V : st[top].V * 0.01, false};
             break;
         case xptgUPlus:
         case xptgParen:
@@ -201,16 +177,18 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
         case xptgUnion:
         case xptgRange:
             break;
-        case xptgFunc: {
-            int32_t id = XLSReadPtg<uint16_t>(p + 1);
-            const TXc12FuncData* f = G_XLSExcelFuncNames().GetItems(id);
-            if (!f || !FastCall(s, id, f->Max)) return false;
-            break;
-        }
+        case xptgFunc:
         case xptgFuncVar: {
-            int32_t id = XLSReadPtg<uint16_t>(p + 2);
+            bool var = code == xptgFuncVar;
+            int32_t id = XLSReadPtg<uint16_t>(p + (var ? 2 : 1));
             const TXc12FuncData* f = G_XLSExcelFuncNames().GetItems(id);
-            if (!f || p[1] < f->Min || p[1] > f->Max || !FastCall(s, id, p[1])) return false;
+            int n = var ? p[1] : (f ? f->Max : 0);
+            TSlot r;
+            if (!f || n < f->Min || n > f->Max || top + 1 < n ||
+                !FastCall(id, st + top + 1 - n, n, r))
+                return false;
+            top -= n;
+            st[++top] = r;
             break;
         }
         default:
@@ -218,10 +196,9 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
         }
         pos += step;
     }
-    if (s.Size() < 1) return false;
-    TSlot top = s.At(0);
-    AResult.ValType = top.IsBool ? xfvtBoolean : xfvtFloat;
-    AResult.vFloat = top.IsBool ? 0 : top.V;
-    AResult.vBool = top.IsBool && top.V != 0;
+    if (top < 0) return false;
+    AResult.ValType = st[top].IsBool ? xfvtBoolean : xfvtFloat;
+    AResult.vFloat = st[top].IsBool ? 0 : st[top].V;
+    AResult.vBool = st[top].IsBool && st[top].V != 0;
     return true;
 }

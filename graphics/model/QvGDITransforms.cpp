@@ -43,7 +43,10 @@ TQvGDIValue* TQvGDITransform::AddParam(double ADefault) {
 }
 
 TQvGDIValue* TQvGDITransform::FindValue(const std::string& AName) {
-    if (AName == "animate" && FAnimate) return FAnimate->FindValue(AName);
+    // "animate.<name>" is the animation's value of that name ("animate.repeat").
+    if (!FAnimate) return nullptr;
+    if (AName == "animate") return FAnimate->FindValue(AName);
+    if (AName.starts_with("animate.")) return FAnimate->FindValue(AName.substr(8));
     return nullptr;
 }
 

@@ -1,6 +1,8 @@
 // Path, text, number and date helpers.
 #include "app/AppHelpers.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <QLineEdit>
 
@@ -78,6 +80,15 @@ TEST(Helpers, CheckEditReportsAnEmptyField) {
     gui::SetMessageDialogHook(old);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Uppgift saknas");
+}
+
+TEST(Helpers, EditToFloatUsesTheUserNumberFormat) {
+    QLineEdit edit;
+    const char sep = rtl::TFormatSettings::User().DecimalSeparator;
+    edit.setText(QString::fromStdString(std::string("2") + sep + "5"));
+    EXPECT_DOUBLE_EQ(EditToFloat(&edit), 2.5);
+    edit.setText("12a");
+    EXPECT_THROW(EditToFloat(&edit), rtl::EConvertError);
 }
 
 TEST(Helpers, CmToPix) {

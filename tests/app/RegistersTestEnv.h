@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/DM1.h"
+#include "tests/app/AppTestEnv.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +32,7 @@ protected:
     static void SetText(QWidget* window, const char* name, const std::string& text);
     static std::string Text(QWidget* window, const char* name);
 
+    apptest::TTempHome FHome; // HOME in a temporary folder
     QTemporaryDir FTmp;
     std::string FDir;
     std::unique_ptr<TDM1> FDM;
