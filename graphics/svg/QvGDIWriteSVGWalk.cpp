@@ -264,6 +264,12 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     }
     DoTransform(a, AGroup.Transforms());
     if (AGroup.Type() != qgotClipRect && AGroup.Type() != qgotPattern) DoPaint(a, AGroup);
+    // A group's font, which the reader reads, when it is not a new group's.
+    const TQvGDIFont& f = *AGroup.Font();
+    if (AGroup.Type() == qgotGroup &&
+        (f.Name()->Value() != "Arial" || std::fabs(f.Size()->GetAsFloat() - 12) >= 1e-5 ||
+         HasExpr(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
+        DoFont(a, f);
     DoMouseEvents(a, AGroup.MouseEvents());
     WBeginElement(ALevel, name, a);
     DoDescription(ALevel + 1, AGroup);

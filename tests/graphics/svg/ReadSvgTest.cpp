@@ -1,4 +1,5 @@
 // The drawing reader: documents in, objects, values, references and messages out.
+#include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/model/QvGDIAnimate.h"
 #include "graphics/model/QvGDIChart.h"
@@ -17,6 +18,7 @@
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "tools/svgdump/SvgDump.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -343,7 +345,8 @@ TEST(ReadSvgStyle, DescriptionParametersAndScriptsAreData) {
     EXPECT_EQ(r->Width()->GetExpression(), "frame.width - 10");
     ASSERT_NE(r->MouseEvents(), nullptr);
     EXPECT_EQ(r->MouseEvents()->Down()->Value(), "alert('x')");
-    EXPECT_EQ(d.Errors, std::vector<std::string>{"Unknown parameter \"nosuch\" in object r"});
+    // (a registered formula engine also reports the unknown name "frame")
+    EXPECT_THAT(d.Errors, ::testing::Contains("Unknown parameter \"nosuch\" in object r"));
 }
 
 TEST(ReadSvgStyle, FormulasAndUnitsInAttributes) {
@@ -358,7 +361,7 @@ TEST(ReadSvgStyle, FormulasAndUnitsInAttributes) {
     auto* t = d.Find<TQvGDITextObject>("t");
     EXPECT_DOUBLE_EQ(t->Font()->Size()->GetAsFloat(), 16);
     EXPECT_FALSE(t->Font()->Bold()->GetAsBoolean());
-    EXPECT_EQ(d.Errors, std::vector<std::string>{"Invalid colour: #zzz"});
+    EXPECT_THAT(d.Errors, ::testing::Contains("Invalid colour: #zzz"));
     EXPECT_TRUE(d.Ok);
 }
 
@@ -452,4 +455,59 @@ TEST(ReadSvgExtension, DrawnControls) {
     EXPECT_EQ(l->Values()->Items(), (std::vector<std::string>{"a", "b;c"}));
     EXPECT_EQ(d.Find<TQvGDICtrlBarCodeObject>("bc")->BCType()->Value(), 4);
     EXPECT_TRUE(d.Find<TQvGDICtrlCheckBoxObject>("cb")->Checked()->GetAsBoolean());
+}
+
+TEST(ReadSvgFormulas, AttributeFormulasCompileAndEvaluateAfterTheLoad) {
+    QvGDIRegisterFormulaEngine();
+    TLoaded d(Svg("<rect id=\"b\" x=\"=a.x + 5\" width=\"=a.width * 2\"/>"
+                  "<rect id=\"a\" x=\"10\" width=\"7\"/><rect id=\"c\" y=\"=nosuch.y\"/>"));
+    EXPECT_TRUE(d.Ok);
+    EXPECT_EQ(d.Manager.UpdateCount(), 0);
+    d.Manager.Evaluate();
+    auto* b = d.Find<TQvGDIRectObject>("b");
+    EXPECT_EQ(b->X(0), 15);
+    EXPECT_EQ(b->Width()->GetAsFloat(), 14);
+    EXPECT_FALSE(d.Errors.empty()); // the unknown name is reported by the compile
+}
+
+TEST(ReadSvgElements, RadialFocusFollowsTheCentreAndRepeatedIdsAreIgnored) {
+    TLoaded d(Svg("<radialGradient id=\"a\" cx=\"0.5\" cy=\"0.5\" fx=\"0.5\" fy=\"0.5\"/>"
+                  "<radialGradient id=\"b\" cx=\"0.5\" cy=\"0.5\" fx=\"0.3\" fy=\"0.5\"/>"
+                  "<radialGradient id=\"b\" cx=\"0.9\"><stop offset=\"0\"/></radialGradient>"
+                  "<rect id=\"ra\" fill=\"url(#a)\"/><rect id=\"rb\" fill=\"url(#b)\"/>"));
+    auto grad = [&](const char* id) {
+        return dynamic_cast<TQvGDIRadialGradient*>(
+            d.Find<TQvGDIRectObject>(id)->Fill()->Gradient());
+    };
+    ASSERT_NE(grad("ra"), nullptr);
+    EXPECT_FALSE(grad("ra")->FX()->GetAssigned());
+    EXPECT_FALSE(grad("ra")->FY()->GetAssigned());
+    EXPECT_TRUE(grad("rb")->FX()->GetAssigned());
+    EXPECT_DOUBLE_EQ(grad("rb")->CX()->GetAsFloat(), 0.5);
+    EXPECT_EQ(grad("rb")->Stops().Count(), 0);
+}
+
+TEST(ReadSvgStyle, ExternalStyleSheetAppliesBeforeTheDocument) {
+    namespace fs = std::filesystem;
+    fs::path css = fs::temp_directory_path() / "zv_readsvg_ext.css";
+    std::ofstream(css) << ".x { fill: #123456 }";
+    TQvGDIManager m;
+    TQvGDIReadSVG reader(&m);
+    reader.SetCSSFile(css.string());
+    ASSERT_TRUE(reader.LoadFromBytes(Svg("<rect id=\"r\" class=\"x\"/>")));
+    EXPECT_EQ(static_cast<TQvGDIRectObject*>(m.Find("r"))->Fill()->Color()->Value(), 0x123456u);
+    TQvGDIManager m2;
+    TQvGDIReadSVG missing(&m2);
+    missing.SetCSSFile((fs::temp_directory_path() / "zv_no_such.css").string());
+    EXPECT_TRUE(missing.LoadFromBytes(Svg("<rect/>")));
+    fs::remove(css);
+}
+
+TEST(ReadSvgExtension, ALoadStoppedInsideAChartEndsTheChartsUpdate) {
+    TLoaded d(Svg("<qv:chart id=\"c\"><qv:chartSerie/><qv:roundedRect/></qv:chart>"));
+    EXPECT_FALSE(d.Ok);
+    auto* c = d.Find<TQvGDIChartObject>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->BeginUpdate(), 1); // no update of the reader left open
+    c->EndUpdate();
 }
