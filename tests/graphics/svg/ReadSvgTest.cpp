@@ -502,3 +502,12 @@ TEST(ReadSvgStyle, ExternalStyleSheetAppliesBeforeTheDocument) {
     EXPECT_TRUE(missing.LoadFromBytes(Svg("<rect/>")));
     fs::remove(css);
 }
+
+TEST(ReadSvgExtension, ALoadStoppedInsideAChartEndsTheChartsUpdate) {
+    TLoaded d(Svg("<qv:chart id=\"c\"><qv:chartSerie/><qv:roundedRect/></qv:chart>"));
+    EXPECT_FALSE(d.Ok);
+    auto* c = d.Find<TQvGDIChartObject>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->BeginUpdate(), 1); // no update of the reader left open
+    c->EndUpdate();
+}
