@@ -1,6 +1,7 @@
 // Second half of the utilities: SVG number lists, exact bounds of Bezier segments and elliptical
 // arcs, sorting and small text helpers.
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,6 @@ constexpr double CTwoPi = 2 * std::numbers::pi;
 
 bool IsZero(double a) {
     return std::fabs(a) <= CEps;
-}
-
-// White space here is any character up to U+0020.
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
 }
 
 bool IsSign(char c) {
@@ -50,7 +41,7 @@ double ListItemValue(std::string_view AItem, double AReference) {
 
 // One item of a list: trimmed, trailing commas stripped.
 std::string_view CleanItem(std::string_view AItem) {
-    AItem = Trim(AItem);
+    AItem = rtl::TrimView(AItem);
     while (!AItem.empty() && AItem.back() == ',')
         AItem.remove_suffix(1);
     return AItem;
@@ -59,7 +50,7 @@ std::string_view CleanItem(std::string_view AItem) {
 
 void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference) {
     AValues.clear();
-    std::string_view text = Trim(AText);
+    std::string_view text = rtl::TrimView(AText);
     while (!text.empty()) {
         size_t p = FindListSeparator(text, 0);
         if (p == 0 && IsSign(text[0])) p = FindListSeparator(text, 1); // the sign begins this item
@@ -73,8 +64,8 @@ void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double
             item = CleanItem(text.substr(0, p + 1));
             rest = text.substr(p + 1);
         }
-        rest = Trim(rest);
-        if (!rest.empty() && rest[0] == ',') rest = Trim(rest.substr(1));
+        rest = rtl::TrimView(rest);
+        if (!rest.empty() && rest[0] == ',') rest = rtl::TrimView(rest.substr(1));
         AValues.push_back(ListItemValue(item, AReference));
         text = rest;
     }

@@ -71,6 +71,11 @@ public:
 
 protected:
     void SetPoint(int AIndex, double AX, double AY);
+    // The names of an object placed by a box: "x" and "y" (point 0), "width", "height".
+    TQvGDIValue* FindBoxValue(const std::string& AName, TQvGDIValue* AWidth,
+                              TQvGDIValue* AHeight) const;
+    std::string BoxValueName(const TQvGDIValue* AValue, const TQvGDIValue* AWidth,
+                             const TQvGDIValue* AHeight) const;
     std::vector<std::unique_ptr<TQvGDIValuePoint>> FCoords;
 };
 

@@ -324,21 +324,12 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
 
 TQvGDIValue* TQvGDILineScaleObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIScaleObject::FindValue(AName)) return v;
-    if (AName == "x") return GetCoordX(0);
-    if (AName == "y") return GetCoordY(0);
-    if (AName == "width") return FWidth;
-    if (AName == "height") return FHeight;
-    return nullptr;
+    return FindBoxValue(AName, FWidth, FHeight);
 }
 
 std::string TQvGDILineScaleObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIScaleObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FWidth) return "width";
-    if (AValue == FHeight) return "height";
-    return {};
+    return name.empty() ? BoxValueName(AValue, FWidth, FHeight) : name;
 }
 
 TQvGDIScrollScaleObject::TQvGDIScrollScaleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
