@@ -24,6 +24,7 @@ class TQvGDILineScaleObject;
 class TQvGDIRectObject;
 class TQvGDIScaleObject;
 class TQvGDIScrollScaleObject;
+class TQvGDISelections;
 class TQvGDIBrush;
 class TQvGDIFillObject;
 class TQvGDIGroupObject;
@@ -77,6 +78,10 @@ public:
     void SaveToFile(const std::string& AFileName);
     // Writes the drawing at the stream's position; stream errors propagate.
     void SaveToStream(rtl::TStream& AStream);
+
+    // With a selection set, only the selected objects (in selection order) are written, with
+    // the definitions they use; not owned.
+    void SetSelections(const TQvGDISelections* ASelections) { FSelections = ASelections; }
 
     // The output of element writers called directly (tests, single elements); not owned.
     void SetStream(rtl::TStream* AStream) { FStream = AStream; }
@@ -174,6 +179,8 @@ private:
                      bool ASpan);
     void DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
     void DoContainer(int ALevel, const TQvGDIGroupObject& AGroup);
+    // One child of a group written at ALevel: containers at ALevel, other kinds one deeper.
+    void DoChild(int ALevel, const TQvGDIObject& AObject);
     void DoDefinitions(const TQvGDISvgObject& ARoot);
     void DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup);
     void DoCollectTextDefs(const TQvGDITextBaseObject& AText);
@@ -228,4 +235,5 @@ private:
     int FDecimals = 2;
     std::unordered_map<const void*, std::string> FDefs; // written definitions -> their ids
     int FDefsCount = 0;
+    const TQvGDISelections* FSelections = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDISelection.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
@@ -161,6 +162,17 @@ TEST(WriteSvgWalk, ControlWritesClassAndSettings) {
         << s;
 }
 
+TEST(WriteSvgWalk, ZeroTextAndHiddenGroupFont) {
+    TQvGDIManager m;
+    TQvGDIZeroTextObject* z = m.RootSVG()->AddZeroText();
+    z->Text()->SetValue("\xC3\x85sa");
+    TQvGDIGroupObject* g = m.RootSVG()->AddGroup();
+    g->Font()->Size()->SetAsFloat(9);
+    std::string s = Save(m);
+    EXPECT_TRUE(Has(s, ">\xC3\x85sa</text>")) << s;
+    EXPECT_TRUE(Has(s, "<g id=\"" + g->Id() + "\" font-family=\"Arial\" font-size=\"9\">")) << s;
+}
+
 TEST(WriteSvgWalk, UseAndFunction) {
     TQvGDIManager m;
     TQvGDIRectObject* r = m.RootSVG()->AddRect(0, 0, 4, 4);
@@ -173,6 +185,29 @@ TEST(WriteSvgWalk, UseAndFunction) {
     size_t first = s.find("<use"), last = s.rfind("<use");
     EXPECT_EQ(first, last) << s;
     EXPECT_TRUE(Has(s, "<qv:function id=\"" + f->Id() + "\" x=\"t\"")) << s;
+}
+
+TEST(WriteSvgWalk, SelectionWritesTheSelectedObjectsOnly) {
+    TQvGDIManager m;
+    TQvGDIRectObject* a = m.RootSVG()->AddRect(0, 0, 5, 5);
+    TQvGDIRectObject* b = m.RootSVG()->AddRect(1, 1, 5, 5);
+    b->Fill()->AddLinearGradient();
+    a->Fill()->AddRadialGradient();
+    TQvGDIGroupObject* g = m.RootSVG()->AddGroup();
+    TQvGDICircleObject* c = g->AddCircle(1, 1, 1);
+    TQvGDISelections sel;
+    sel.Add(g);
+    sel.Add(b);
+    TQvGDIWriteSVG w(&m);
+    w.SetSelections(&sel);
+    rtl::TMemoryStream out;
+    w.SaveToStream(out);
+    const std::string& s = out.DataString();
+    EXPECT_FALSE(Has(s, "id=\"" + a->Id() + "\"")) << s;
+    EXPECT_FALSE(Has(s, "radialGradient")) << "only the definitions the selection uses";
+    EXPECT_TRUE(Has(s, "fill=\"url(#Gradient1)\"")) << s;
+    EXPECT_LT(s.find("id=\"" + c->Id() + "\""), s.find("id=\"" + b->Id() + "\""))
+        << "selection order";
 }
 
 // A drawing with most kinds, saved to a file atomically, judged by real tools.
