@@ -300,9 +300,10 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
 void TQvGDIWriteSVG::DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
     if (!AObject.Id().empty()) AddAttr(AAttrs, "id", AObject.Id());
     AddAttr(AAttrs, "qv:localId", AObject.LocalId());
+    // Both always: the reader makes a pivot only when "qv:pivotX" is given.
     if (const TQvGDIValuePivotPoint* p = AObject.Pivot()) {
-        AddAttr(AAttrs, "qv:pivotX", p->X());
-        AddAttr(AAttrs, "qv:pivotY", p->Y());
+        AddAttr(AAttrs, "qv:pivotX", p->X(), NAN);
+        AddAttr(AAttrs, "qv:pivotY", p->Y(), NAN);
     }
     DoObjectExtras(AAttrs, AObject);
 }

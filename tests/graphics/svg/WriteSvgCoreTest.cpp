@@ -142,6 +142,13 @@ TEST(WriteSvgGroups, StrokeFillAndFont) {
                          R"(stroke-linejoin="round" stroke-dasharray="4 2")")
         << "the offset 0 is not written";
 
+    TQvGDIStroke noStroke(nullptr);
+    noStroke.Color()->SetValue(QvGDIColorNone);
+    noStroke.Width()->SetAsFloat(3);
+    Attrs n;
+    w.DoStroke(n, noStroke);
+    EXPECT_EQ(Joined(n), R"(stroke="none" stroke-width="3")");
+
     TQvGDIBrush none(bag, nullptr), red(bag, nullptr);
     none.Color()->SetValue(QvGDIColorNone);
     red.Color()->SetValue(0xFF0000);

@@ -127,6 +127,7 @@ TEST(WriteSvgWalk, PartsTheReaderTakesBack) {
     line->Visible()->SetAsBoolean(false);
     line->SetDescription("_stroke-width: =2*3");
     line->AddEffect(blur);
+    line->SetPivotPoint(0, 5);
     TQvGDILayoutObject* lay = root->AddLayout(1, 2, 30, 40);
     lay->AddRect(0, 0, 3, 3);
     TQvGDITextRectObject* tr = root->AddTextRect();
@@ -136,6 +137,7 @@ TEST(WriteSvgWalk, PartsTheReaderTakesBack) {
     EXPECT_TRUE(Has(s, "\r    <clipPath id=\"clip1\">\r        <rect")) << s;
     EXPECT_TRUE(Has(s, "<marker id=\"arrow\" orient=\"auto\" markerUnits=\"strokeWidth\">")) << s;
     EXPECT_TRUE(Has(s, "<filter id=\"Filter1\">\r      <feGaussianBlur stdDeviation=\"2\"/>")) << s;
+    EXPECT_TRUE(Has(s, "qv:pivotX=\"0\" qv:pivotY=\"5\"")) << "a pivot at x 0 is kept";
     EXPECT_TRUE(Has(s, "visibility=\"hidden\" clip-path=\"url(#clip1)\" filter=\"url(#Filter1)\""))
         << s;
     EXPECT_TRUE(Has(s, "marker-end=\"url(#arrow)\">\r      <desc>_stroke-width: =2*3</desc>\r"
