@@ -229,7 +229,7 @@ void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
     WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText) + "</" + std::string(AName) + ">");
 }
 
-void TQvGDIWriteSVG::WBeginElementText(int ALevel, std::string_view AName,
+void TQvGDIWriteSVG::WBeginElementUTF8(int ALevel, std::string_view AName,
                                        const TQvGDIWriteSVGAttributeArray& AAttrs,
                                        std::string_view AText) {
     WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText));

@@ -132,7 +132,7 @@ public:
     void WElement(int ALevel, std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs,
                   std::string_view AText);
     // Start tag and the text as content; the element stays open.
-    void WBeginElementText(int ALevel, std::string_view AName,
+    void WBeginElementUTF8(int ALevel, std::string_view AName,
                            const TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AText);
     void WEndElement(int ALevel, std::string_view AName);
     void DoHeader();

@@ -43,6 +43,9 @@ TQvGDIImageEncoder& QvGDIWriteSVGImageEncoder() {
 }
 
 void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
+    // Each save numbers its definitions afresh, so a writer may save more than once.
+    FDefs.clear();
+    FDefsCount = 0;
     FStream = &AStream;
     DoRoot(*FManager->RootSVG());
 }
@@ -555,7 +558,7 @@ void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
         WElement(ALevel, AElement, a, TextContent(AText));
         return;
     }
-    WBeginElementText(ALevel, AElement, a, TextContent(AText));
+    WBeginElementUTF8(ALevel, AElement, a, TextContent(AText));
     DoTSpan(ALevel + 1, AText);
     DoDescription(ALevel + 1, AText);
     WEndElement(ALevel, AElement);
@@ -571,7 +574,7 @@ void TQvGDIWriteSVG::DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent) {
         if (span.Count() == 0) {
             WElement(ALevel, "tspan", a, TextContent(span));
         } else {
-            WBeginElementText(ALevel, "tspan", a, TextContent(span));
+            WBeginElementUTF8(ALevel, "tspan", a, TextContent(span));
             DoTSpan(ALevel + 1, span);
             WEndElement(ALevel, "tspan");
         }

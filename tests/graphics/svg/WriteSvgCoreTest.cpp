@@ -96,7 +96,7 @@ TEST(WriteSvgLines, TagsIndentAndCarriageReturns) {
     w.WBeginElement(1, "g", {});
     w.WElement(2, "rect", a);
     w.WElement(2, "text", {}, "x & y");
-    w.WBeginElementText(2, "text", {}, "Head");
+    w.WBeginElementUTF8(2, "text", {}, "Head");
     w.WEndElement(1, "g");
     EXPECT_EQ(out.DataString(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r"
                                 "  <g>\r"

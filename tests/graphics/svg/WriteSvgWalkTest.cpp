@@ -175,6 +175,19 @@ TEST(WriteSvgWalk, ZeroTextAndHiddenGroupFont) {
     EXPECT_TRUE(Has(s, "<g id=\"" + g->Id() + "\" font-family=\"Arial\" font-size=\"9\">")) << s;
 }
 
+TEST(WriteSvgWalk, SavingTwiceAndAFailedFileSave) {
+    TQvGDIManager m;
+    m.RootSVG()->AddRect(0, 0, 5, 5)->Fill()->AddLinearGradient();
+    TQvGDIWriteSVG w(&m);
+    rtl::TMemoryStream one, two;
+    w.SaveToStream(one);
+    w.SaveToStream(two);
+    EXPECT_EQ(one.DataString(), two.DataString());
+    std::string missing = (std::filesystem::temp_directory_path() / "zv_no_such_dir" / "x.svg");
+    EXPECT_THROW(w.SaveToFile(missing), rtl::Exception);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST(WriteSvgWalk, UseAndFunction) {
     TQvGDIManager m;
     TQvGDIRectObject* r = m.RootSVG()->AddRect(0, 0, 4, 4);
