@@ -44,12 +44,7 @@ TQvGDIValue* TQvGDICtrlFontObject::FindValue(const std::string& AName) {
 
 std::string TQvGDICtrlFontObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDICtrlObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FFont->Size()) return "font-size";
-    if (AValue == FFont->Name()) return "font-family";
-    if (AValue == FFont->Bold()) return "font-weight";
-    if (AValue == FFont->Italic()) return "font-style";
-    return {};
+    return name.empty() ? FFont->FindValueName(AValue) : name;
 }
 
 TQvGDICtrlButtonObject::TQvGDICtrlButtonObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)

@@ -294,23 +294,16 @@ bool TQvGDIArcScaleObject::GetBounds(double& AX1, double& AY1, double& AX2, doub
     return true;
 }
 
-void TQvGDIArcScaleObject::Grip(double AAngle, double& AX, double& AY) const {
-    const double a = DegtoRad(AAngle);
-    AX = X(0) + FR->GetAsFloat();
-    AY = Y(0);
-    RotatePoint(AX, AY, X(0), Y(0), std::sin(a), std::cos(a));
-}
-
 void TQvGDIArcScaleObject::GetStartAngleCoords(double& AX, double& AY) const {
-    Grip(-FStartAngle->GetAsFloat(), AX, AY);
+    PointAt(FR->GetAsFloat(), -FStartAngle->GetAsFloat(), AX, AY);
 }
 
 void TQvGDIArcScaleObject::GetSweepAngleCoords(double& AX, double& AY) const {
-    Grip(FSweepAngle->GetAsFloat() - FStartAngle->GetAsFloat(), AX, AY);
+    PointAt(FR->GetAsFloat(), FSweepAngle->GetAsFloat() - FStartAngle->GetAsFloat(), AX, AY);
 }
 
 void TQvGDIArcScaleObject::GetRadiusCoords(double& AX, double& AY) const {
-    Grip(FSweepAngle->GetAsFloat() / 2 - FStartAngle->GetAsFloat(), AX, AY);
+    PointAt(FR->GetAsFloat(), FSweepAngle->GetAsFloat() / 2 - FStartAngle->GetAsFloat(), AX, AY);
 }
 
 TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
@@ -324,21 +317,12 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
 
 TQvGDIValue* TQvGDILineScaleObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIScaleObject::FindValue(AName)) return v;
-    if (AName == "x") return GetCoordX(0);
-    if (AName == "y") return GetCoordY(0);
-    if (AName == "width") return FWidth;
-    if (AName == "height") return FHeight;
-    return nullptr;
+    return FindBoxValue(AName, FWidth, FHeight);
 }
 
 std::string TQvGDILineScaleObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIScaleObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FWidth) return "width";
-    if (AValue == FHeight) return "height";
-    return {};
+    return name.empty() ? BoxValueName(AValue, FWidth, FHeight) : name;
 }
 
 TQvGDIScrollScaleObject::TQvGDIScrollScaleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)

@@ -53,7 +53,8 @@ TQvGDIGridObject::~TQvGDIGridObject() {
 
 void TQvGDIGridObject::ValueChanged(TQvGDIValue* AValue) {
     TQvGDIRectObject::ValueChanged(AValue);
-    if (!FRebuilding && (AValue == FRowCount || AValue == FColCount))
+    // (during construction the counts do not exist yet)
+    if (!FRebuilding && FRowCount && FColCount && (AValue == FRowCount || AValue == FColCount))
         SetRowsCols(FRowCount->Value(), FColCount->Value());
 }
 

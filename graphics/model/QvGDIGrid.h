@@ -73,8 +73,8 @@ public:
 private:
     std::vector<std::unique_ptr<TQvGDIRowObject>> FRows;
     std::vector<double> FCols;
-    TQvGDIValue* FAutoSize;
-    TQvGDIValueInteger* FRowCount;
-    TQvGDIValueInteger* FColCount;
+    TQvGDIValue* FAutoSize = nullptr;
+    TQvGDIValueInteger* FRowCount = nullptr;
+    TQvGDIValueInteger* FColCount = nullptr;
     bool FRebuilding = false;
 };

@@ -79,6 +79,9 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
         ok = false;
         FManager->Error(e.what());
     }
+    // A load that stopped inside a chart still ends the chart's update.
+    while (!FOpenCharts.empty())
+        EndQvChart();
     try {
         FManager->EndUpdate();
     } catch (const std::exception& e) {
@@ -94,6 +97,10 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FCurrObject.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
+    // The references point into this drawing; a later load must not meet them again.
+    FRefFixup.clear();
+    FGradFixup.clear();
+    FCurrAttrs.clear();
     return ok;
 }
 

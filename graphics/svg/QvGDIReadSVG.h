@@ -19,6 +19,7 @@
 #include <vector>
 
 class TQvGDIBrush;
+class TQvGDIChartObject;
 class TQvGDICircleObject;
 class TQvGDIClipPathObject;
 class TQvGDIControlObject;
@@ -279,6 +280,7 @@ private:
     TQvGDIObjEffect* FCurrFilter = nullptr;
     TSVGObjectType FCurrObjectType = sotNone;
     std::vector<TSVGAttribute> FCurrAttrs;
+    std::vector<TQvGDIChartObject*> FOpenCharts; // charts whose update the reader began
     std::vector<TQvGDITextSpanObject*> FTextSpans;
     std::string FDescription;
     bool FIsQuenvo = false;

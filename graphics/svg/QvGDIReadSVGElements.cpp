@@ -366,6 +366,7 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
     };
     size(image->Width(), satWidth, data.Width);
     size(image->Height(), satHeight, data.Height);
+    if (image->Effect() && sized) image->Effect()->SetTileSize(data.Width, data.Height);
     DoValue(image->Opacity(), AEl->AttributeValue(satOpacity));
 }
 

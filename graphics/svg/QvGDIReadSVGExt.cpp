@@ -377,6 +377,7 @@ void TQvGDIReadSVG::DoQvChart(TElement* AEl) {
     TQvGDIChartObject* chart = CurrGroup()->AddChart();
     FCurrObject.push_back(chart);
     chart->BeginUpdate();
+    FOpenCharts.push_back(chart);
     DoFont(chart->TitleFont(), AEl);
     DoFillObject(chart, AEl);
     ReadPoint(*this, chart, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
@@ -385,8 +386,12 @@ void TQvGDIReadSVG::DoQvChart(TElement* AEl) {
     DoValue(chart->Title(), AEl->AttributeValue(satQvCaption));
 }
 
+// The chart's layout is computed once, after all its parts were read.
 void TQvGDIReadSVG::EndQvChart() {
-    if (auto* chart = dynamic_cast<TQvGDIChartObject*>(FCurrObject.back())) chart->EndUpdate();
+    if (FOpenCharts.empty()) return;
+    TQvGDIChartObject* chart = FOpenCharts.back();
+    FOpenCharts.pop_back();
+    chart->EndUpdate();
 }
 
 void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {

@@ -3,7 +3,6 @@
 // fonts, object parameters in "desc", control rectangles, and texts with their spans.
 #include "graphics/model/QvGDIAnimate.h"
 #include "graphics/model/QvGDIContainers.h"
-#include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIText.h"
@@ -149,10 +148,7 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
         DoTransforms(AObject->AddTransforms(), t);
     if (std::string filter = AEl->AttributeValue(satFilter); !filter.empty() && DoURL(filter)) {
         if (TQvGDIObjEffect* effect = FManager->Effects()->Find(filter)) {
-            AObject->AddEffect(effect);
-            if (auto* image = dynamic_cast<TQvGDIImageObject*>(AObject))
-                AObject->Effect()->SetTileSize(image->Width()->GetAsFloat(),
-                                               image->Height()->GetAsFloat());
+            AObject->AddEffect(effect); // an image sizes its tiles when its size is known
         } else {
             FManager->Error("Unknown filter url: " + filter);
         }

@@ -229,7 +229,7 @@ void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
     WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText) + "</" + std::string(AName) + ">");
 }
 
-void TQvGDIWriteSVG::WBeginElementText(int ALevel, std::string_view AName,
+void TQvGDIWriteSVG::WBeginElementUTF8(int ALevel, std::string_view AName,
                                        const TQvGDIWriteSVGAttributeArray& AAttrs,
                                        std::string_view AText) {
     WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText));
@@ -305,7 +305,14 @@ std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
 
 void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke) {
     if (AStroke.Color()->GetAssigned()) {
-        if (!AStroke.Gradient()) AddAttrColor(AAttrs, "stroke", AStroke.Color());
+        // No colour is written "none": the reader reads width and opacity only beside a
+        // "stroke" attribute.
+        if (!AStroke.Gradient()) {
+            if (AStroke.Color()->Value() == QvGDIColorNone && !HasFormula(AStroke.Color()))
+                AddAttr(AAttrs, "stroke", std::string("none"));
+            else
+                AddAttrColor(AAttrs, "stroke", AStroke.Color());
+        }
         AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
         AddAttr(AAttrs, "stroke-opacity", AStroke.Opacity(), 1.0);
         if (const TQvGDIStrokeLine* line = AStroke.Line()) {

@@ -24,6 +24,7 @@ class TQvGDILineScaleObject;
 class TQvGDIRectObject;
 class TQvGDIScaleObject;
 class TQvGDIScrollScaleObject;
+class TQvGDISelections;
 class TQvGDIBrush;
 class TQvGDIFillObject;
 class TQvGDIGroupObject;
@@ -78,6 +79,10 @@ public:
     // Writes the drawing at the stream's position; stream errors propagate.
     void SaveToStream(rtl::TStream& AStream);
 
+    // With a selection set, only the selected objects (in selection order) are written, with
+    // the definitions they use; not owned.
+    void SetSelections(const TQvGDISelections* ASelections) { FSelections = ASelections; }
+
     // The output of element writers called directly (tests, single elements); not owned.
     void SetStream(rtl::TStream* AStream) { FStream = AStream; }
 
@@ -127,7 +132,7 @@ public:
     void WElement(int ALevel, std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs,
                   std::string_view AText);
     // Start tag and the text as content; the element stays open.
-    void WBeginElementText(int ALevel, std::string_view AName,
+    void WBeginElementUTF8(int ALevel, std::string_view AName,
                            const TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AText);
     void WEndElement(int ALevel, std::string_view AName);
     void DoHeader();
@@ -174,6 +179,8 @@ private:
                      bool ASpan);
     void DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
     void DoContainer(int ALevel, const TQvGDIGroupObject& AGroup);
+    // One child of a group written at ALevel: containers at ALevel, other kinds one deeper.
+    void DoChild(int ALevel, const TQvGDIObject& AObject);
     void DoDefinitions(const TQvGDISvgObject& ARoot);
     void DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup);
     void DoCollectTextDefs(const TQvGDITextBaseObject& AText);
@@ -228,4 +235,5 @@ private:
     int FDecimals = 2;
     std::unordered_map<const void*, std::string> FDefs; // written definitions -> their ids
     int FDefsCount = 0;
+    const TQvGDISelections* FSelections = nullptr;
 };

@@ -12,7 +12,8 @@
 
 namespace {
 
-const char* const kTickAlignNames[] = {"leading", "center", "baseline", "trailing"};
+// The model's alignment has three members; the reader takes "trailing" as the last of them.
+const char* const kTickAlignNames[] = {"leading", "center", "trailing"};
 const char* const kRotateNames[] = {"none", "up", "down"};
 const char* const kAnchorNames[] = {"start", "middle", "end"};
 
@@ -80,8 +81,8 @@ void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
         // A new tick's length and text end follow the tick before it; written always, they
         // read back as they are.
         AddAttr(a, "length", tick->Length, NAN);
-        AddAttr(a, "align", tick->Align->Value(), kTickAlignNames, 4);
-        AddAttr(a, "text-align", tick->TextAlign->Value(), kTickAlignNames, 4);
+        AddAttr(a, "align", tick->Align->Value(), kTickAlignNames, 3);
+        AddAttr(a, "text-align", tick->TextAlign->Value(), kTickAlignNames, 3);
         AddAttr(a, "textStart", tick->TextStart);
         AddAttr(a, "textEnd", tick->TextEnd, NAN);
         AddAttr(a, "margin", tick->TextMargin, 0.7);

@@ -12,6 +12,7 @@
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDISelection.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Base64.h"
@@ -42,6 +43,9 @@ TQvGDIImageEncoder& QvGDIWriteSVGImageEncoder() {
 }
 
 void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
+    // Each save numbers its definitions afresh, so a writer may save more than once.
+    FDefs.clear();
+    FDefsCount = 0;
     FStream = &AStream;
     DoRoot(*FManager->RootSVG());
 }
@@ -89,7 +93,12 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
     if (root) DoDefinitions(ASvg);
-    DoGroup(ALevel + 1, ASvg);
+    if (root && FSelections) {
+        for (int i = 0; i < FSelections->Count(); ++i)
+            if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel + 1, *o);
+    } else {
+        DoGroup(ALevel + 1, ASvg);
+    }
     WEndElement(ALevel, "svg");
 }
 
@@ -98,7 +107,16 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
 // references as it meets them), then the objects of the definitions group.
 void TQvGDIWriteSVG::DoDefinitions(const TQvGDISvgObject& ARoot) {
     WBeginElement(1, "defs", {});
-    DoCollectDefs(ARoot);
+    if (FSelections) {
+        for (int i = 0; i < FSelections->Count(); ++i) {
+            const TQvGDIObject* o = FSelections->Items(i)->Object_;
+            if (!o) continue;
+            DoCollectPaint(*o);
+            if (auto* g = dynamic_cast<const TQvGDIGroupObject*>(o)) DoCollectDefs(*g);
+        }
+    } else {
+        DoCollectDefs(ARoot);
+    }
     const TQvGDIGroupObject* hidden[] = {FManager->Defs(), FManager->ClipPaths(),
                                          FManager->Markers(), FManager->Symbols()};
     for (const TQvGDIGroupObject* g : hidden)
@@ -203,25 +221,28 @@ void TQvGDIWriteSVG::DoCollectDefs(const TQvGDIGroupObject& AGroup) {
 // ---- Groups --------------------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
-    for (const auto& child : AGroup.ItemList()) {
-        switch (child->Type()) {
-        case qgotSvg:
-            DoSVG(ALevel, static_cast<const TQvGDISvgObject&>(*child));
-            break;
-        case qgotGroup:
-        case qgotBitmapGroup:
-        case qgotLayout:
-        case qgotClipRect:
-        case qgotPattern:
-            DoContainer(ALevel, static_cast<const TQvGDIGroupObject&>(*child));
-            break;
-        case qgotClipPath:
-        case qgotMarkerDef:
-        case qgotSymbol:
-            break; // written in the definitions
-        default:
-            DoObject(ALevel, *child);
-        }
+    for (const auto& child : AGroup.ItemList())
+        DoChild(ALevel, *child);
+}
+
+void TQvGDIWriteSVG::DoChild(int ALevel, const TQvGDIObject& AObject) {
+    switch (AObject.Type()) {
+    case qgotSvg:
+        DoSVG(ALevel, static_cast<const TQvGDISvgObject&>(AObject));
+        break;
+    case qgotGroup:
+    case qgotBitmapGroup:
+    case qgotLayout:
+    case qgotClipRect:
+    case qgotPattern:
+        DoContainer(ALevel, static_cast<const TQvGDIGroupObject&>(AObject));
+        break;
+    case qgotClipPath:
+    case qgotMarkerDef:
+    case qgotSymbol:
+        break; // written in the definitions
+    default:
+        DoObject(ALevel, AObject);
     }
 }
 
@@ -264,6 +285,12 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     }
     DoTransform(a, AGroup.Transforms());
     if (AGroup.Type() != qgotClipRect && AGroup.Type() != qgotPattern) DoPaint(a, AGroup);
+    // A group's font, which the reader reads, when it is not a new group's.
+    const TQvGDIFont& f = *AGroup.Font();
+    if (AGroup.Type() == qgotGroup &&
+        (f.Name()->Value() != "Arial" || std::fabs(f.Size()->GetAsFloat() - 12) >= 1e-5 ||
+         HasExpr(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
+        DoFont(a, f);
     DoMouseEvents(a, AGroup.MouseEvents());
     WBeginElement(ALevel, name, a);
     DoDescription(ALevel + 1, AGroup);
@@ -276,9 +303,10 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
 void TQvGDIWriteSVG::DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
     if (!AObject.Id().empty()) AddAttr(AAttrs, "id", AObject.Id());
     AddAttr(AAttrs, "qv:localId", AObject.LocalId());
+    // Both always: the reader makes a pivot only when "qv:pivotX" is given.
     if (const TQvGDIValuePivotPoint* p = AObject.Pivot()) {
-        AddAttr(AAttrs, "qv:pivotX", p->X());
-        AddAttr(AAttrs, "qv:pivotY", p->Y());
+        AddAttr(AAttrs, "qv:pivotX", p->X(), NAN);
+        AddAttr(AAttrs, "qv:pivotY", p->Y(), NAN);
     }
     DoObjectExtras(AAttrs, AObject);
 }
@@ -530,7 +558,7 @@ void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
         WElement(ALevel, AElement, a, TextContent(AText));
         return;
     }
-    WBeginElementText(ALevel, AElement, a, TextContent(AText));
+    WBeginElementUTF8(ALevel, AElement, a, TextContent(AText));
     DoTSpan(ALevel + 1, AText);
     DoDescription(ALevel + 1, AText);
     WEndElement(ALevel, AElement);
@@ -546,7 +574,7 @@ void TQvGDIWriteSVG::DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent) {
         if (span.Count() == 0) {
             WElement(ALevel, "tspan", a, TextContent(span));
         } else {
-            WBeginElementText(ALevel, "tspan", a, TextContent(span));
+            WBeginElementUTF8(ALevel, "tspan", a, TextContent(span));
             DoTSpan(ALevel + 1, span);
             WEndElement(ALevel, "tspan");
         }

@@ -4,6 +4,8 @@
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
+#include "graphics/svg/qt/QvGDIImageDecoderQt.h"
+#include "graphics/svg/qt/QvGDIImageEncoderQt.h"
 
 #include <cstdio>
 #include <exception>
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* in = rewrite ? argv[2] : argv[1];
+    QvGDIRegisterImageDecoder();
+    QvGDIRegisterImageEncoder();
     TQvGDIManager manager;
     manager.ErrorSink()->SetOnError(
         [](const std::string& AText) { std::fprintf(stderr, "error: %s\n", AText.c_str()); });

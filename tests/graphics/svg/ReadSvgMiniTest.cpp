@@ -64,6 +64,9 @@ TEST(ReadSvgMini, ElementRules) {
         {"<feGaussianBlur stdDeviation=\"2\"/>", ""},
         {"<g id=\"a\">\r<rect width=\"1\"/>\r</g>\r<circle r=\"3\"/>", "  Circle"},
         {"<!-- a <comment> -->\r<line x2=\"4\"/>", "Line"},
+        {"<rect width=\"2\" height=\"2\" transform=\"translate(10 20) scale(2 2) \"/>",
+         "bounds=10.0,20.0,14.0,24.0"},
+        {"<rect width=\"1\" visibility=\"hidden\"/>", " hidden"},
     };
     for (const auto& c : cases) {
         TQvGDIManager m;

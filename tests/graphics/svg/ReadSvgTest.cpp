@@ -319,7 +319,10 @@ TEST(ReadSvgStyle, PaintsOpacitiesAndLineStyles) {
             "<rect id=\"c\" stroke-width=\"3\"/><rect id=\"d\" stroke=\"none\" stroke-width=\"3\"/>"
             "<rect id=\"e\" stroke=\"red\" stroke-width=\"4\" stroke-dasharray=\"5,3,2\"/>"
             "<rect id=\"f\" stroke=\"red\" stroke-linecap=\"round\"/>"
-            "<rect id=\"g\" visibility=\"visible\" display=\"none\"/>"));
+            "<rect id=\"g\" visibility=\"visible\" display=\"none\"/>"
+            "<rect id=\"h\" stroke=\"red\" stroke-width=\"4\" stroke-dasharray=\"50%\"/>"
+            "<rect id=\"i\" qv:alignLayout=\"fitleft\"/><rect id=\"j\" "
+            "qv:alignLayout=\"contents\"/><text id=\"k\" text-anchor=\"centre\">x</text>"));
     auto rect = [&](const char* id) { return d.Find<TQvGDIRectObject>(id); };
     EXPECT_DOUBLE_EQ(rect("a")->Fill()->Opacity()->GetAsFloat(), 0.5);
     EXPECT_DOUBLE_EQ(rect("b")->Fill()->Opacity()->GetAsFloat(), 0.4);
@@ -334,6 +337,12 @@ TEST(ReadSvgStyle, PaintsOpacitiesAndLineStyles) {
     EXPECT_EQ(rect("f")->Stroke()->Line()->StartCap()->Value(), 2);
     EXPECT_EQ(rect("f")->Stroke()->Line()->EndCap()->Value(), 2);
     EXPECT_FALSE(rect("g")->Visible()->GetAsBoolean());
+    EXPECT_EQ(rect("h")->Stroke()->Line()->Dashes()->Values(), (std::vector<double>{2, 2}));
+    EXPECT_EQ(rect("i")->Align()->Value(), 1);
+    EXPECT_EQ(rect("j")->Align()->Value(), 6);
+    auto* k = d.Find<TQvGDITextObject>("k");
+    EXPECT_EQ(k->HAlign()->Value(), 0);
+    EXPECT_TRUE(k->HAlign()->GetAssigned());
 }
 
 TEST(ReadSvgStyle, DescriptionParametersAndScriptsAreData) {
@@ -501,4 +510,13 @@ TEST(ReadSvgStyle, ExternalStyleSheetAppliesBeforeTheDocument) {
     missing.SetCSSFile((fs::temp_directory_path() / "zv_no_such.css").string());
     EXPECT_TRUE(missing.LoadFromBytes(Svg("<rect/>")));
     fs::remove(css);
+}
+
+TEST(ReadSvgExtension, ALoadStoppedInsideAChartEndsTheChartsUpdate) {
+    TLoaded d(Svg("<qv:chart id=\"c\"><qv:chartSerie/><qv:roundedRect/></qv:chart>"));
+    EXPECT_FALSE(d.Ok);
+    auto* c = d.Find<TQvGDIChartObject>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->BeginUpdate(), 1); // no update of the reader left open
+    c->EndUpdate();
 }

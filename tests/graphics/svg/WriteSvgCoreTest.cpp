@@ -96,7 +96,7 @@ TEST(WriteSvgLines, TagsIndentAndCarriageReturns) {
     w.WBeginElement(1, "g", {});
     w.WElement(2, "rect", a);
     w.WElement(2, "text", {}, "x & y");
-    w.WBeginElementText(2, "text", {}, "Head");
+    w.WBeginElementUTF8(2, "text", {}, "Head");
     w.WEndElement(1, "g");
     EXPECT_EQ(out.DataString(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r"
                                 "  <g>\r"
@@ -141,6 +141,13 @@ TEST(WriteSvgGroups, StrokeFillAndFont) {
     EXPECT_EQ(Joined(a), R"(stroke="blue" stroke-width="0" )"
                          R"(stroke-linejoin="round" stroke-dasharray="4 2")")
         << "the offset 0 is not written";
+
+    TQvGDIStroke noStroke(nullptr);
+    noStroke.Color()->SetValue(QvGDIColorNone);
+    noStroke.Width()->SetAsFloat(3);
+    Attrs n;
+    w.DoStroke(n, noStroke);
+    EXPECT_EQ(Joined(n), R"(stroke="none" stroke-width="3")");
 
     TQvGDIBrush none(bag, nullptr), red(bag, nullptr);
     none.Color()->SetValue(QvGDIColorNone);

@@ -39,13 +39,12 @@ TEST(WriteSvgGauges, TicksAndPointers) {
     (void)plain;
     std::string t = Save(m);
     EXPECT_TRUE(Has(t, "<qv:arcScale id=\"" + s->Id() + "\" startAngle=\"0\"")) << t;
-    // Frequency, length and text end always (a new tick's follow the tick before it); the
-    // trailing alignment has position 2.
+    // Frequency, length and text end always (a new tick's follow the tick before it).
     EXPECT_TRUE(Has(t, "\r      <qv:tick frequency=\"100\" length=\"20\" align=\"leading\" "
-                       "text-align=\"baseline\" textEnd=\"100\""))
+                       "text-align=\"trailing\" textEnd=\"100\""))
         << t;
     EXPECT_TRUE(Has(t, "<qv:tick frequency=\"50\" length=\"10\" align=\"leading\" "
-                       "text-align=\"baseline\" textEnd=\"0\""))
+                       "text-align=\"trailing\" textEnd=\"0\""))
         << t;
     EXPECT_TRUE(Has(t, ">0;50;&apos;1;5&apos;;100</qv:tick>"))
         << "labels split as the reader splits: " << t;

@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDISelection.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
@@ -126,6 +127,7 @@ TEST(WriteSvgWalk, PartsTheReaderTakesBack) {
     line->Visible()->SetAsBoolean(false);
     line->SetDescription("_stroke-width: =2*3");
     line->AddEffect(blur);
+    line->SetPivotPoint(0, 5);
     TQvGDILayoutObject* lay = root->AddLayout(1, 2, 30, 40);
     lay->AddRect(0, 0, 3, 3);
     TQvGDITextRectObject* tr = root->AddTextRect();
@@ -135,6 +137,7 @@ TEST(WriteSvgWalk, PartsTheReaderTakesBack) {
     EXPECT_TRUE(Has(s, "\r    <clipPath id=\"clip1\">\r        <rect")) << s;
     EXPECT_TRUE(Has(s, "<marker id=\"arrow\" orient=\"auto\" markerUnits=\"strokeWidth\">")) << s;
     EXPECT_TRUE(Has(s, "<filter id=\"Filter1\">\r      <feGaussianBlur stdDeviation=\"2\"/>")) << s;
+    EXPECT_TRUE(Has(s, "qv:pivotX=\"0\" qv:pivotY=\"5\"")) << "a pivot at x 0 is kept";
     EXPECT_TRUE(Has(s, "visibility=\"hidden\" clip-path=\"url(#clip1)\" filter=\"url(#Filter1)\""))
         << s;
     EXPECT_TRUE(Has(s, "marker-end=\"url(#arrow)\">\r      <desc>_stroke-width: =2*3</desc>\r"
@@ -161,6 +164,30 @@ TEST(WriteSvgWalk, ControlWritesClassAndSettings) {
         << s;
 }
 
+TEST(WriteSvgWalk, ZeroTextAndHiddenGroupFont) {
+    TQvGDIManager m;
+    TQvGDIZeroTextObject* z = m.RootSVG()->AddZeroText();
+    z->Text()->SetValue("\xC3\x85sa");
+    TQvGDIGroupObject* g = m.RootSVG()->AddGroup();
+    g->Font()->Size()->SetAsFloat(9);
+    std::string s = Save(m);
+    EXPECT_TRUE(Has(s, ">\xC3\x85sa</text>")) << s;
+    EXPECT_TRUE(Has(s, "<g id=\"" + g->Id() + "\" font-family=\"Arial\" font-size=\"9\">")) << s;
+}
+
+TEST(WriteSvgWalk, SavingTwiceAndAFailedFileSave) {
+    TQvGDIManager m;
+    m.RootSVG()->AddRect(0, 0, 5, 5)->Fill()->AddLinearGradient();
+    TQvGDIWriteSVG w(&m);
+    rtl::TMemoryStream one, two;
+    w.SaveToStream(one);
+    w.SaveToStream(two);
+    EXPECT_EQ(one.DataString(), two.DataString());
+    std::string missing = (std::filesystem::temp_directory_path() / "zv_no_such_dir" / "x.svg");
+    EXPECT_THROW(w.SaveToFile(missing), rtl::Exception);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST(WriteSvgWalk, UseAndFunction) {
     TQvGDIManager m;
     TQvGDIRectObject* r = m.RootSVG()->AddRect(0, 0, 4, 4);
@@ -173,6 +200,29 @@ TEST(WriteSvgWalk, UseAndFunction) {
     size_t first = s.find("<use"), last = s.rfind("<use");
     EXPECT_EQ(first, last) << s;
     EXPECT_TRUE(Has(s, "<qv:function id=\"" + f->Id() + "\" x=\"t\"")) << s;
+}
+
+TEST(WriteSvgWalk, SelectionWritesTheSelectedObjectsOnly) {
+    TQvGDIManager m;
+    TQvGDIRectObject* a = m.RootSVG()->AddRect(0, 0, 5, 5);
+    TQvGDIRectObject* b = m.RootSVG()->AddRect(1, 1, 5, 5);
+    b->Fill()->AddLinearGradient();
+    a->Fill()->AddRadialGradient();
+    TQvGDIGroupObject* g = m.RootSVG()->AddGroup();
+    TQvGDICircleObject* c = g->AddCircle(1, 1, 1);
+    TQvGDISelections sel;
+    sel.Add(g);
+    sel.Add(b);
+    TQvGDIWriteSVG w(&m);
+    w.SetSelections(&sel);
+    rtl::TMemoryStream out;
+    w.SaveToStream(out);
+    const std::string& s = out.DataString();
+    EXPECT_FALSE(Has(s, "id=\"" + a->Id() + "\"")) << s;
+    EXPECT_FALSE(Has(s, "radialGradient")) << "only the definitions the selection uses";
+    EXPECT_TRUE(Has(s, "fill=\"url(#Gradient1)\"")) << s;
+    EXPECT_LT(s.find("id=\"" + c->Id() + "\""), s.find("id=\"" + b->Id() + "\""))
+        << "selection order";
 }
 
 // A drawing with most kinds, saved to a file atomically, judged by real tools.

@@ -80,7 +80,48 @@ const std::vector<std::string> kFragments = {"<qv:grid>",
                                              "<qv:chartSerieValue value=\"1\"/>",
                                              "data:image/bmp;base64,Qk0"};
 
+// Texts that keep the markup whole when put inside an attribute value.
+const std::vector<std::string> kValueFragments = {"=",
+                                                  "=a.b+",
+                                                  "url(#g)",
+                                                  "url(",
+                                                  "#zzz",
+                                                  "1e400",
+                                                  "-",
+                                                  "%",
+                                                  "rgb(1,2",
+                                                  "rgba(0,0,0,9)",
+                                                  "mm",
+                                                  "\n",
+                                                  ";",
+                                                  "'",
+                                                  "NaN",
+                                                  "inf",
+                                                  "#",
+                                                  "9e9",
+                                                  "0",
+                                                  "translate(1",
+                                                  "none",
+                                                  "rotate(",
+                                                  ")",
+                                                  ",",
+                                                  "_fill:",
+                                                  "M 1",
+                                                  "A 1 1 0 1 1 2 2"};
+
+// Puts a value fragment right after a random double quote, mostly inside a value.
+std::string MutateValue(std::string s, std::mt19937& rng) {
+    for (int steps = 1 + int(rng() % 4); steps > 0; --steps) {
+        std::size_t q = s.find('"', rng() % (s.size() + 1));
+        if (q == std::string::npos) q = s.find('"');
+        if (q == std::string::npos) return s;
+        s.insert(q + 1, kValueFragments[rng() % kValueFragments.size()]);
+    }
+    return s;
+}
+
 std::string Mutate(std::string s, std::mt19937& rng) {
+    if (rng() % 2) return MutateValue(std::move(s), rng);
     int steps = 1 + int(rng() % 6);
     for (int i = 0; i < steps; ++i) {
         std::size_t pos = s.empty() ? 0 : rng() % (s.size() + 1);
