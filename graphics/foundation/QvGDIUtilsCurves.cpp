@@ -166,51 +166,47 @@ struct TEllipseExtremes {
     double aMinX, aMaxX, aMinY, aMaxY;
 };
 
+// The extremes of an ellipse whose axes lie along x (half-width AW) and y (half-height AH).
+TEllipseExtremes AxisAlignedExtremes(double cx, double cy, double AW, double AH) {
+    return {cx - AW,
+            cx + AW,
+            cy - AH,
+            cy + AH,
+            VectorAngle(-AW, 0),
+            VectorAngle(AW, 0),
+            VectorAngle(0, -AH),
+            VectorAngle(0, AH)};
+}
+
 TEllipseExtremes EllipseExtremes(double cx, double cy, double rx, double ry, double phi) {
-    TEllipseExtremes e;
     const double pi = std::numbers::pi;
-    if (std::fabs(phi) <= CEps || std::fabs(phi - pi) <= CEps) {
-        e = {cx - rx,
-             cx + rx,
-             cy - ry,
-             cy + ry,
-             VectorAngle(-rx, 0),
-             VectorAngle(rx, 0),
-             VectorAngle(0, -ry),
-             VectorAngle(0, ry)};
-    } else if (std::fabs(phi - pi / 2) <= CEps || std::fabs(phi - 3 * pi / 2) <= CEps) {
-        e = {cx - ry,
-             cx + ry,
-             cy - rx,
-             cy + rx,
-             VectorAngle(-ry, 0),
-             VectorAngle(ry, 0),
-             VectorAngle(0, -rx),
-             VectorAngle(0, rx)};
-    } else {
-        const double cp = std::cos(phi), sp = std::sin(phi);
-        auto X = [&](double t) { return cx + rx * std::cos(t) * cp - ry * std::sin(t) * sp; };
-        auto Y = [&](double t) { return cy + rx * std::cos(t) * sp + ry * std::sin(t) * cp; };
-        const double tp = std::tan(phi);
-        double ta = -std::atan(ry * tp / rx), tb = pi - std::atan(ry * tp / rx);
-        e.minX = X(ta);
-        e.maxX = X(tb);
-        if (e.minX > e.maxX) {
-            std::swap(e.minX, e.maxX);
-            std::swap(ta, tb);
-        }
-        e.aMinX = VectorAngle(e.minX - cx, Y(ta) - cy);
-        e.aMaxX = VectorAngle(e.maxX - cx, Y(tb) - cy);
-        double tc = std::atan(ry / (rx * tp)), td = tc + pi;
-        e.minY = Y(tc);
-        e.maxY = Y(td);
-        if (e.minY > e.maxY) {
-            std::swap(e.minY, e.maxY);
-            std::swap(tc, td);
-        }
-        e.aMinY = VectorAngle(X(tc) - cx, e.minY - cy);
-        e.aMaxY = VectorAngle(X(td) - cx, e.maxY - cy);
+    if (std::fabs(phi) <= CEps || std::fabs(phi - pi) <= CEps)
+        return AxisAlignedExtremes(cx, cy, rx, ry);
+    if (std::fabs(phi - pi / 2) <= CEps || std::fabs(phi - 3 * pi / 2) <= CEps)
+        return AxisAlignedExtremes(cx, cy, ry, rx);
+    TEllipseExtremes e;
+    const double cp = std::cos(phi), sp = std::sin(phi);
+    auto X = [&](double t) { return cx + rx * std::cos(t) * cp - ry * std::sin(t) * sp; };
+    auto Y = [&](double t) { return cy + rx * std::cos(t) * sp + ry * std::sin(t) * cp; };
+    const double tp = std::tan(phi);
+    double ta = -std::atan(ry * tp / rx), tb = pi - std::atan(ry * tp / rx);
+    e.minX = X(ta);
+    e.maxX = X(tb);
+    if (e.minX > e.maxX) {
+        std::swap(e.minX, e.maxX);
+        std::swap(ta, tb);
     }
+    e.aMinX = VectorAngle(e.minX - cx, Y(ta) - cy);
+    e.aMaxX = VectorAngle(e.maxX - cx, Y(tb) - cy);
+    double tc = std::atan(ry / (rx * tp)), td = tc + pi;
+    e.minY = Y(tc);
+    e.maxY = Y(td);
+    if (e.minY > e.maxY) {
+        std::swap(e.minY, e.maxY);
+        std::swap(tc, td);
+    }
+    e.aMinY = VectorAngle(X(tc) - cx, e.minY - cy);
+    e.aMaxY = VectorAngle(X(td) - cx, e.maxY - cy);
     return e;
 }
 } // namespace

@@ -100,6 +100,13 @@ void TQvGDICoordObject::AssignConditional(const TQvGDIValues* AValues) {
     }
 }
 
+void TQvGDICoordObject::PointAt(double AR, double AAngle, double& AX, double& AY) const {
+    const double a = DegtoRad(AAngle);
+    AX = X(0) + AR;
+    AY = Y(0);
+    RotatePoint(AX, AY, X(0), Y(0), std::sin(a), std::cos(a));
+}
+
 TQvGDIValue* TQvGDICoordObject::FindBoxValue(const std::string& AName, TQvGDIValue* AWidth,
                                              TQvGDIValue* AHeight) const {
     if (AName == "x") return GetCoordX(0);

@@ -294,23 +294,16 @@ bool TQvGDIArcScaleObject::GetBounds(double& AX1, double& AY1, double& AX2, doub
     return true;
 }
 
-void TQvGDIArcScaleObject::Grip(double AAngle, double& AX, double& AY) const {
-    const double a = DegtoRad(AAngle);
-    AX = X(0) + FR->GetAsFloat();
-    AY = Y(0);
-    RotatePoint(AX, AY, X(0), Y(0), std::sin(a), std::cos(a));
-}
-
 void TQvGDIArcScaleObject::GetStartAngleCoords(double& AX, double& AY) const {
-    Grip(-FStartAngle->GetAsFloat(), AX, AY);
+    PointAt(FR->GetAsFloat(), -FStartAngle->GetAsFloat(), AX, AY);
 }
 
 void TQvGDIArcScaleObject::GetSweepAngleCoords(double& AX, double& AY) const {
-    Grip(FSweepAngle->GetAsFloat() - FStartAngle->GetAsFloat(), AX, AY);
+    PointAt(FR->GetAsFloat(), FSweepAngle->GetAsFloat() - FStartAngle->GetAsFloat(), AX, AY);
 }
 
 void TQvGDIArcScaleObject::GetRadiusCoords(double& AX, double& AY) const {
-    Grip(FSweepAngle->GetAsFloat() / 2 - FStartAngle->GetAsFloat(), AX, AY);
+    PointAt(FR->GetAsFloat(), FSweepAngle->GetAsFloat() / 2 - FStartAngle->GetAsFloat(), AX, AY);
 }
 
 TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)

@@ -153,7 +153,6 @@ public:
     TQvGDICircleObject* Center() const { return FCenter.get(); }
 
 private:
-    void Grip(double AAngle, double& AX, double& AY) const;
     TQvGDIValue* FR;
     TQvGDIValue* FStartAngle;
     TQvGDIValue* FSweepAngle;

@@ -209,13 +209,6 @@ std::string TQvGDIArcObject::FindValueName(const TQvGDIValue* AValue) const {
     return {};
 }
 
-void TQvGDIArcObject::PointAt(double AR, double AAngle, double& AX, double& AY) const {
-    const double a = DegtoRad(AAngle);
-    AX = X(0) + AR;
-    AY = Y(0);
-    RotatePoint(AX, AY, X(0), Y(0), std::sin(a), std::cos(a));
-}
-
 void TQvGDIArcObject::GetStartAngleCoords(double& AX, double& AY) const {
     PointAt(FR->GetAsFloat(), FStartAngle->GetAsFloat(), AX, AY);
 }
