@@ -46,6 +46,10 @@ TXLSFastType Join(TXLSFastType a, TXLSFastType b) {
     return a == b ? a : ftMixed;
 }
 
+bool Finite(double a, double b) {
+    return std::isfinite(a) && std::isfinite(b);
+}
+
 } // namespace
 
 struct TXLSFastProgram::TEntry {
@@ -258,29 +262,27 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     return true;
 }
 
-// Reads each bound value once; false when one cannot be read or is not finite.
-bool TXLSFastProgram::ReadValues(const TQvGDIFormulaValueEvent& AEvent) {
-    if (!AEvent) return false;
-    struct TRunning {
-        bool& Flag;
-        explicit TRunning(bool& AFlag) : Flag(AFlag) { Flag = true; }
-        ~TRunning() { Flag = false; }
-    } running(FRunning);
-    double* v = FFrame.data() + FTemps;
-    for (TQvGDIValue* value : FValues) {
-        *v = 0;
-        try {
-            AEvent(value, *v);
-        } catch (const QvGDIException&) {
-            return false; // the general path reports or turns it into an error value
-        }
-        if (!std::isfinite(*v++)) return false;
-    }
-    return true;
-}
-
 bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult) {
-    if (!FValues.empty() && !ReadValues(AEvent)) return false;
+    if (!FValues.empty()) {
+        if (!AEvent) return false;
+        struct TRunning {
+            bool& Flag;
+            explicit TRunning(bool& AFlag) : Flag(AFlag) { Flag = true; }
+            ~TRunning() { Flag = false; }
+        } running(FRunning);
+        double* v = FFrame.data() + FTemps;
+        for (TQvGDIValue* value : FValues) {
+            *v = 0;
+            try {
+                AEvent(value, *v);
+            } catch (const QvGDIException&) {
+                return false; // the general path reports or turns it into an error value
+            }
+            if (!std::isfinite(*v++)) return false;
+        }
+    }
+    // A number that is not finite stays so through + - * % and sums, so those steps need no
+    // check; every other step could make it finite again and gives up on such an operand.
     double* f = FFrame.data();
     for (const TXLSFastOp& o : FOps) {
         double a = f[o.A], b = f[o.B], r;
@@ -294,39 +296,11 @@ bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValu
         case fcMul:
             r = a * b;
             break;
-        case fcDiv:
-            if (b == 0) return false;
-            r = a / b;
-            break;
-        case fcPower:
-            if (XLSPower(a, b, r) != errUnknown) return false;
-            break;
-        case fcLT:
-            r = a < b;
-            break;
-        case fcLE:
-            r = a <= b;
-            break;
-        case fcEQ:
-            r = a == b;
-            break;
-        case fcGE:
-            r = a >= b;
-            break;
-        case fcGT:
-            r = a > b;
-            break;
-        case fcNE:
-            r = a != b;
-            break;
         case fcNeg:
             r = -a;
             break;
         case fcPercent:
             r = a * 0.01;
-            break;
-        case fcIf:
-            r = a != 0 ? b : f[o.C];
             break;
         case fcSum:
         case fcAverage: {
@@ -336,38 +310,83 @@ bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValu
             r = o.Code == fcSum ? double(sum) : double(sum / o.N);
             break;
         }
-        case fcMin:
-        case fcMax: {
-            r = a;
-            for (int i = 1; i < o.N; ++i)
-                r = o.Code == fcMin ? std::min(r, f[FArgs[o.C + i]])
-                                    : std::max(r, f[FArgs[o.C + i]]);
+        case fcDiv:
+            if (!Finite(a, b) || b == 0) return false;
+            r = a / b;
+            break;
+        case fcPower: {
+            double p;
+            if (!Finite(a, b) || XLSPower(a, b, p) != errUnknown) return false;
+            r = p;
             break;
         }
+        case fcLT:
+            if (!Finite(a, b)) return false;
+            r = a < b;
+            break;
+        case fcLE:
+            if (!Finite(a, b)) return false;
+            r = a <= b;
+            break;
+        case fcEQ:
+            if (!Finite(a, b)) return false;
+            r = a == b;
+            break;
+        case fcGE:
+            if (!Finite(a, b)) return false;
+            r = a >= b;
+            break;
+        case fcGT:
+            if (!Finite(a, b)) return false;
+            r = a > b;
+            break;
+        case fcNE:
+            if (!Finite(a, b)) return false;
+            r = a != b;
+            break;
+        case fcIf: // a branch not taken may hold anything, as its error would be dropped
+            if (!std::isfinite(a)) return false;
+            r = a != 0 ? b : f[o.C];
+            break;
+        case fcMin:
+        case fcMax:
+            r = a;
+            for (int i = 0; i < o.N; ++i) {
+                double x = f[FArgs[o.C + i]];
+                if (!std::isfinite(x)) return false;
+                r = o.Code == fcMin ? std::min(r, x) : std::max(r, x);
+            }
+            break;
         case fcMod: // the remainder has the sign of the divisor
-            if (b == 0) return false;
+            if (!Finite(a, b) || b == 0) return false;
             r = a - b * std::floor(a / b);
             break;
         case fcFMod: // the remainder has the sign of the number
-            if (b == 0) return false;
+            if (!Finite(a, b) || b == 0) return false;
             r = a - std::trunc(a / b) * b;
             break;
         case fcAtan2: // ATAN2(x, y)
-            if (a == 0 && b == 0) return false;
+            if (!Finite(a, b) || (a == 0 && b == 0)) return false;
             r = std::atan2(b, a);
             break;
         case fcUnary:
+            if (!std::isfinite(a)) return false;
             r = o.Fn(a);
             break;
         default:
             __builtin_unreachable(); // every code is decoded from a case above
         }
-        if (!std::isfinite(r)) return false;
         f[o.Dst] = r;
     }
-    AResult.ValType = FResultBool ? xfvtBoolean : xfvtFloat;
-    AResult.vFloat = FResultBool ? 0 : f[FResult];
-    AResult.vBool = FResultBool && f[FResult] != 0;
+    double r = f[FResult];
+    if (!std::isfinite(r)) return false;
+    if (FResultBool) {
+        AResult.ValType = xfvtBoolean;
+        AResult.vBool = r != 0;
+    } else {
+        AResult.ValType = xfvtFloat;
+        AResult.vFloat = r;
+    }
     return true;
 }
 
@@ -378,8 +397,9 @@ TXLSFastProgram& TXLSFastCache::Entry(const uint8_t* APtgs) {
 
 // ---- Evaluator -------------------------------------------------------------------------------
 
-bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
-                                           TXLSFormulaValue& AResult) {
+[[gnu::always_inline]] inline bool
+TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
+                                      TXLSFormulaValue& AResult) {
     if (!FFastCache) FFastCache = std::make_unique<TXLSFastCache>();
     TXLSFastProgram& prog = FFastCache->Entry(APtgs);
     // Reading a bound value may evaluate another formula while this entry's program runs; that
@@ -390,4 +410,19 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
     }
     if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
     return prog.Usable() && prog.Run(FEvGDIValue, AResult);
+}
+
+// The entry of both paths lives beside the fast one, so a formula it takes costs one call.
+TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                                const uint8_t* APtgs, int32_t APtgsSize) {
+    FVolatile = false;
+    FSheetIndex = ASheetIndex;
+    FCol = ACol;
+    FRow = ARow;
+    FStack.Clear();
+    TXLSFormulaValue result;
+    if (FFastPath && APtgsSize > 0 && TryFastEvaluate(APtgs, std::size_t(APtgsSize), result))
+        return result;
+    DoEvaluate(APtgs, APtgsSize, result);
+    return result;
 }

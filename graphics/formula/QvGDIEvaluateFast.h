@@ -38,9 +38,9 @@ public:
     // True while Run reads bound values; the program must then be neither run nor decoded again
     // (reading a value may evaluate other formulas).
     bool Running() const { return FRunning; }
-    // Evaluates a Usable program with the bound values read through AEvent. False when a step
-    // would give an error value or a bound value cannot be read (QvGDIException) or is not
-    // finite; other exceptions from AEvent pass through.
+    // Evaluates a Usable program with the bound values read through AEvent into AResult, which
+    // must be a default value. False when a step would give an error value or a bound value
+    // cannot be read (QvGDIException) or is not finite; other exceptions from AEvent pass through.
     bool Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult);
 
 private:
@@ -51,7 +51,6 @@ private:
     bool PushConst(double AValue, bool ABool, TEntry* AStack, int& ATop);
     void Emit(uint8_t ACode, uint16_t AA, uint16_t AB, uint16_t ADst);
     void Layout();
-    bool ReadValues(const TQvGDIFormulaValueEvent& AEvent);
 
     // While decoding, references are a temporary's depth or a tag and an index.
     static constexpr uint16_t kValueTag = 0x4000, kConstTag = 0x8000;

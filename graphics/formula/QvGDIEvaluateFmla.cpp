@@ -193,20 +193,6 @@ TXLSFormulaEvaluator::TXLSFormulaEvaluator(const TQvGDIErrorManager* AErrors)
 
 TXLSFormulaEvaluator::~TXLSFormulaEvaluator() = default;
 
-TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
-                                                const uint8_t* APtgs, int32_t APtgsSize) {
-    FVolatile = false;
-    FSheetIndex = ASheetIndex;
-    FCol = ACol;
-    FRow = ARow;
-    FStack.Clear();
-    TXLSFormulaValue result;
-    if (FFastPath && APtgsSize > 0 && TryFastEvaluate(APtgs, std::size_t(APtgsSize), result))
-        return result;
-    DoEvaluate(APtgs, APtgsSize, result);
-    return result;
-}
-
 std::string TXLSFormulaEvaluator::EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                                               const uint8_t* APtgs, int32_t APtgsSize) {
     std::string s;
