@@ -274,15 +274,15 @@ bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValu
         for (TQvGDIValue* value : FValues) {
             *v = 0;
             try {
-                AEvent(value, *v);
+                AEvent(value, *v++);
             } catch (const QvGDIException&) {
                 return false; // the general path reports or turns it into an error value
             }
-            if (!std::isfinite(*v++)) return false;
         }
     }
-    // A number that is not finite stays so through + - * % and sums, so those steps need no
-    // check; every other step could make it finite again and gives up on such an operand.
+    // A number that is not finite (a bound value, or a step's overflow) stays so through + - * %
+    // and sums, so those steps need no check; every other step could make it finite again and
+    // gives up on such an operand, and so does a result that is not finite.
     double* f = FFrame.data();
     for (const TXLSFastOp& o : FOps) {
         double a = f[o.A], b = f[o.B], r;
@@ -390,6 +390,17 @@ bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValu
     return true;
 }
 
+namespace {
+
+// Kept out of the evaluator's entry, which then needs no room for a program of its own.
+[[gnu::noinline]] bool RunAside(const uint8_t* APtgs, std::size_t ASize,
+                                const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult) {
+    TXLSFastProgram aside;
+    return aside.Decode(APtgs, ASize) && aside.Run(AEvent, AResult);
+}
+
+} // namespace
+
 TXLSFastProgram& TXLSFastCache::Entry(const uint8_t* APtgs) {
     uint64_t h = (reinterpret_cast<uintptr_t>(APtgs) >> 3) * 0x9E3779B97F4A7C15ull;
     return FEntries[h >> (64 - kBits)];
@@ -404,10 +415,7 @@ TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
     TXLSFastProgram& prog = FFastCache->Entry(APtgs);
     // Reading a bound value may evaluate another formula while this entry's program runs; that
     // one is decoded aside so the running program and its frame stay intact.
-    if (prog.Running()) {
-        TXLSFastProgram aside;
-        return aside.Decode(APtgs, ASize) && aside.Run(FEvGDIValue, AResult);
-    }
+    if (prog.Running()) return RunAside(APtgs, ASize, FEvGDIValue, AResult);
     if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
     return prog.Usable() && prog.Run(FEvGDIValue, AResult);
 }

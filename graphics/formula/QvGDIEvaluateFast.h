@@ -39,8 +39,9 @@ public:
     // (reading a value may evaluate other formulas).
     bool Running() const { return FRunning; }
     // Evaluates a Usable program with the bound values read through AEvent into AResult, which
-    // must be a default value. False when a step would give an error value or a bound value
-    // cannot be read (QvGDIException) or is not finite; other exceptions from AEvent pass through.
+    // must be a default value. False when the general interpreter would meet an error value (a
+    // step's or a bound value that is not finite) or a bound value cannot be read
+    // (QvGDIException); other exceptions from AEvent pass through.
     bool Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult);
 
 private:

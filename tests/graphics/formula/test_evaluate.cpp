@@ -624,11 +624,22 @@ TEST(FormulaEvaluate, FastPathAgreesWhereNumbersOverflow) {
         "IF(a.x<0,1)",
         "SQRT(-a.x)",
         "LN(0)",
+        "c.nan",
+        "c.inf*0",
+        "IF(1,2,c.nan)",
+        "IF(c.nan,1,2)",
+        "1/c.inf",
+        "c.inf>1",
+        "MIN(c.inf,1)",
+        "SUM(c.inf,1)-c.inf",
     };
     TFormulaDoc fast, slow;
     slow.Evaluator.SetFastPath(false);
-    for (TFormulaDoc* d : {&fast, &slow})
+    for (TFormulaDoc* d : {&fast, &slow}) {
         d->Values["a.x"] = 0.5;
+        d->Values["c.nan"] = NAN;
+        d->Values["c.inf"] = INFINITY;
+    }
     for (const char* text : texts) {
         TXLSFormulaValue a = fast.Eval(text), b = slow.Eval(text);
         ASSERT_EQ(a.ValType, b.ValType) << text;
