@@ -1,7 +1,9 @@
 // The data module.
 #include "app/DM1.h"
 
+#include "app/SysVar.h"
 #include "app/TableDefs.h"
+#include "app/frmPathDb.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Paths.h"
@@ -47,6 +49,14 @@ bool HasFile(const std::string& folder, const char* name) {
     return !rtl::FindFileIgnoreCase(folder, name).empty();
 }
 
+// The table file exists and holds its table (a file emptied by a cut-short creation does not).
+bool HasTable(const std::string& folder, const char* table) {
+    db::TTable t;
+    t.SetDirectory(folder);
+    t.SetTableName(table);
+    return t.Exists();
+}
+
 // Removes the regular files of `folder` for which `doomed` (given the lower-case name) holds.
 template <class P> void RemoveFiles(const std::string& folder, P doomed) {
     std::error_code ec;
@@ -77,8 +87,8 @@ double FromQDateTime(const QDateTime& t) {
 
 } // namespace
 
-TDM1::TDM1(std::string dataPath) {
-    SetDataPath(std::move(dataPath));
+TDM1::TDM1(const std::string& dataPath) {
+    if (!dataPath.empty()) SetDataPath(dataPath);
     tblReceivers.SetTableName("Receivers");
     tblItems.SetTableName("Items");
     tblItemGroups.SetTableName("ItemGroups");
@@ -96,8 +106,8 @@ TDM1::~TDM1() {
     CloseAll();
 }
 
-void TDM1::SetDataPath(std::string path) {
-    FDataPath = path.empty() ? std::string() : Folder(path);
+void TDM1::SetDataPath(const std::string& path) {
+    ProgDocPath = ProgDataPath = Folder(path);
 }
 
 bool TDM1::VerifyDatabase(const std::string& folder) {
@@ -145,7 +155,8 @@ void TDM1::CloseAll() {
 }
 
 void TDM1::OpenAll() {
-    DB1.SetDirectory(FDataPath);
+    const std::string dir = Folder(ProgDataPath);
+    DB1.SetDirectory(dir);
     DB1.Open();
     tblReceivers.Open();
     tblItems.Open();
@@ -155,13 +166,13 @@ void TDM1::OpenAll() {
     tblMail.Open();
     tblAddresses.Open();
     tblSenders.Open();
-    tblWaybill.SetDirectory(FDataPath + "Zorvand/");
-    tblWaybillDan.SetDirectory(FDataPath + "Zorvand/");
+    tblWaybill.SetDirectory(dir + "Zorvand/");
+    tblWaybillDan.SetDirectory(dir + "Zorvand/");
     tblWaybill.Open();
     tblWaybillDan.Open();
-    tblCMR.SetDirectory(FDataPath + "CMR/");
+    tblCMR.SetDirectory(dir + "CMR/");
     tblCMR.Open();
-    tblDeliveryNote.SetDirectory(FDataPath + "Eget/");
+    tblDeliveryNote.SetDirectory(dir + "Eget/");
     tblDeliveryNote.Open();
 }
 
@@ -191,9 +202,13 @@ void TDM1::AddDefaultLabels() {
 }
 
 std::string TDM1::AskPath() {
-    std::string r = FOnAskPath ? FOnAskPath(true) : std::string();
-    if (!r.empty() && r != CreateTablesMarker) SetDataPath(r);
-    return r;
+    if (FOnAskPath) {
+        std::string r = FOnAskPath(true);
+        if (!r.empty() && r != CreateTablesMarker) SetDataPath(r);
+        return r;
+    }
+    TfrmPathDb dialog;
+    return dialog.Execute(true);
 }
 
 void TDM1::OpenTables(bool open) {
@@ -201,15 +216,15 @@ void TDM1::OpenTables(bool open) {
     if (!open) return;
     // Find the database: ask while the data folder holds none.
     bool create = false;
-    while (FDataPath.empty() || !HasFile(FDataPath, "Receivers.dat")) {
+    while (ProgDataPath.empty() || !HasFile(ProgDataPath, "Receivers.dat")) {
         std::string r = AskPath();
         if (r.empty()) return;
-        if (r == CreateTablesMarker) CreateDatabase(FDataPath);
+        if (r == CreateTablesMarker) CreateDatabase(ProgDataPath);
     }
     // Open; after an error ask again. Choosing "create" there creates the database too.
     while (!FIsOpen) {
         try {
-            if (create) CreateDatabase(FDataPath);
+            if (create) CreateDatabase(ProgDataPath);
             create = false;
             OpenAll();
             FIsOpen = true;

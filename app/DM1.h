@@ -16,8 +16,8 @@ enum TQvDbProgress { qdpBegin, qdpProgress, qdpEnd };
 
 class TDM1 {
 public:
-    // `dataPath` is the data folder (ending in '/'); the main window passes ProgDataPath.
-    explicit TDM1(std::string dataPath = {});
+    // Works on the data folder ProgDataPath; a non-empty `dataPath` is made the data folder.
+    explicit TDM1(const std::string& dataPath = {});
     ~TDM1();
     TDM1(const TDM1&) = delete;
     TDM1& operator=(const TDM1&) = delete;
@@ -48,16 +48,16 @@ public:
     std::string FPrName;  // display name of the table being copied
     std::function<void(TDM1*)> FEvProgress;
 
-    // Asks where the database is (the database-folder dialog's Execute(true)): returns the
-    // chosen folder text, CreateTablesMarker, or "" for cancel; may change the data folder.
-    // Unset, the database-folder dialog is shown.
+    // Asks where the database is, as the database-folder dialog's Execute(true) does: returns
+    // the chosen folder text (and sets the data folder), CreateTablesMarker, or "" for
+    // cancel. Unset, the database-folder dialog is shown.
     std::function<std::string(bool)> FOnAskPath;
 
     // Number format of the edits with tag 101 (the user's by default).
     rtl::TFormatSettings FFormat = rtl::TFormatSettings::User();
 
-    const std::string& DataPath() const { return FDataPath; }
-    void SetDataPath(std::string path);
+    // Makes `path` the data folder: ProgDataPath and ProgDocPath, with a trailing '/'.
+    void SetDataPath(const std::string& path);
 
     // Creates what is missing of a database in `folder`: the folder, the tables of the data
     // folder, the kind folders "Zorvand", "CMR", "Eget" and their tables. Always true; folder
@@ -85,8 +85,6 @@ private:
     void OpenAll();
     void AddDefaultLabels();
     std::string AskPath();
-
-    std::string FDataPath;
 };
 
 // The five standard label sheets, added when the Labels table is empty.

@@ -11,6 +11,7 @@
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
+#include "app/frmPathDb.h"
 #include "app/frmReceivers.h"
 #include "app/frmSenders.h"
 #include "platform/gui/Actions.h"
@@ -81,7 +82,10 @@ TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
-    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    if (!FIniWritten) {
+        FIniWritten = true;
+        gui::Guard([this] { WriteIni(); });
+    }
     FCurrDoc = nullptr;
     FWaybill.reset();
     FCMR.reset();
@@ -131,8 +135,9 @@ void TfrmMain::OpenDatabase() {
     FDM1->OpenTables(true);
 }
 
-std::string TfrmMain::AskDatabasePath(bool) {
-    return {}; // the database-folder dialog is not part of the program yet
+std::string TfrmMain::AskDatabasePath(bool showMessage) {
+    TfrmPathDb dialog(this);
+    return dialog.Execute(showMessage);
 }
 
 void TfrmMain::CreateDocs() {
@@ -213,7 +218,6 @@ void TfrmMain::WriteIni() {
     local.Write(ZorvLocalIni::DatabasePath, ProgDataPath);
     local.UpdateFile();
 
-    fs::create_directories(ProgDataPath, ec);
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
     // With no current document there is no kind to store; the previous value stays.
     if (FCurrDoc) sysvar.Write(SysVarIni::DocLast, FCurrDoc->Type_());
@@ -225,11 +229,14 @@ void TfrmMain::WriteIni() {
     sysvar.Write(SysVarIni::WindowHeight, height());
     sysvar.Write(SysVarIni::AppFirstRun, false);
     sysvar.UpdateFile();
-    FIniWritten = true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (!FIniWritten) gui::Guard([this] { WriteIni(); });
+    // Written once on closing; a failure is reported and the window closes all the same.
+    if (!FIniWritten) {
+        FIniWritten = true;
+        gui::Guard([this] { WriteIni(); });
+    }
     QMainWindow::closeEvent(event);
 }
 

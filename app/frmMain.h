@@ -72,5 +72,5 @@ private:
     TZorvDoc* FCurrDoc = nullptr;
     // Default template name per kind (no folder, no extension); zdtUnknown unused; "" for none.
     std::array<std::string, kZorvDocTypeCount> FDefTempates;
-    bool FIniWritten = false;
+    bool FIniWritten = false; // the settings were written (or tried) on closing
 };

@@ -52,9 +52,19 @@ void TfrmReceivers::FillTree(const std::string& filter) {
     FReg->Fill();
 }
 
-// The seek field filters as the user types, matching the lower-cased names.
+// The seek field narrows the listed rows by name as the user types, ignoring letter case; the
+// rows are filtered in the list, without reading the table again.
 void TfrmReceivers::SeekChanged() {
-    gui::Guard([this] { FillTree(rtl::LowerCase(ui->edSeek->text().toStdString())); });
+    gui::Guard([this] {
+        ui->List->Filter(ui->edSeek->text().toStdString(), 0);
+        // A hidden row must not stay the one that edit and delete act on.
+        TQvFMXRowItem* focused = ui->List->Focused();
+        if (focused && !focused->Visible()) {
+            ui->List->ClearSelected();
+            ui->List->SetFocused(nullptr);
+        }
+        FReg->UpdateEnabling();
+    });
 }
 
 void TfrmReceivers::acNewExecute() {

@@ -2,8 +2,13 @@
 #include "app/frmMain.h"
 #include "platform/gui/ExceptionGuard.h"
 
+#include <QIcon>
+
 int main(int argc, char* argv[]) {
     gui::TGuardedApplication app(argc, argv);
+    // Outside a desktop session Qt knows no icon theme; the tool bar's icons come from Adwaita.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
     TfrmMain w;
     w.show();
     return app.exec();

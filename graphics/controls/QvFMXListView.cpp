@@ -223,14 +223,16 @@ void TQvFMXListViewColumn::SetWidth(float AWidth) {
 
 void TQvFMXListViewColumn::SetMinWidth(float AValue) {
     FMinWidth = AValue;
-    if (FWidth < FMinWidth)
-        FWidth = FMinWidth;
-    else if (FWidth > FMaxWidth)
-        FWidth = FMaxWidth;
+    KeepWidthInRange();
 }
 
 void TQvFMXListViewColumn::SetMaxWidth(float AValue) {
     FMaxWidth = AValue;
+    KeepWidthInRange();
+}
+
+// Brings the width inside the minimum and maximum, the minimum checked first.
+void TQvFMXListViewColumn::KeepWidthInRange() {
     if (FWidth < FMinWidth)
         FWidth = FMinWidth;
     else if (FWidth > FMaxWidth)
@@ -919,22 +921,12 @@ bool TQvFMXCustomListView::KeyDown(int AKey, Qt::KeyboardModifiers AShift) {
     return true;
 }
 
-int TQvFMXCustomListView::VisibleAtOrAfter(int AIndex) const {
+int TQvFMXCustomListView::VisibleNear(int AIndex, int AStep) const {
     const int count = FRows->Count();
     AIndex = std::clamp(AIndex, 0, count - 1);
-    for (int k = AIndex; k < count; ++k)
+    for (int k = AIndex; k >= 0 && k < count; k += AStep)
         if (FRows->Item(k)->Visible()) return k;
-    for (int k = AIndex - 1; k >= 0; --k)
-        if (FRows->Item(k)->Visible()) return k;
-    return -1;
-}
-
-int TQvFMXCustomListView::VisibleAtOrBefore(int AIndex) const {
-    const int count = FRows->Count();
-    AIndex = std::clamp(AIndex, 0, count - 1);
-    for (int k = AIndex; k >= 0; --k)
-        if (FRows->Item(k)->Visible()) return k;
-    for (int k = AIndex + 1; k < count; ++k)
+    for (int k = AIndex - AStep; k >= 0 && k < count; k -= AStep)
         if (FRows->Item(k)->Visible()) return k;
     return -1;
 }

@@ -183,6 +183,7 @@ private:
     friend class TQvFMXCustomListView;
     void Relayout();
     void Repaint();
+    void KeepWidthInRange();
 
     TQvFMXListViewColumns* FOwner;
     std::string FCaption;
@@ -339,10 +340,11 @@ private:
     int ScrollValue() const;
     void SetScrollValue(float AValue);
 
-    // Keyboard helpers: index of the nearest visible row at/after (at/before) AIndex, -1 when
-    // no row is visible.
-    int VisibleAtOrAfter(int AIndex) const;
-    int VisibleAtOrBefore(int AIndex) const;
+    // Keyboard helpers: index of the nearest visible row from AIndex (clamped to the rows),
+    // looking AStep (1 or -1) first and then back; -1 when no row is visible.
+    int VisibleNear(int AIndex, int AStep) const;
+    int VisibleAtOrAfter(int AIndex) const { return VisibleNear(AIndex, 1); }
+    int VisibleAtOrBefore(int AIndex) const { return VisibleNear(AIndex, -1); }
     int FocusedIndex() const;
     void FocusAndShow(int AIndex);
 

@@ -2,6 +2,7 @@
 #include "graphics/foundation/QvGDIPath.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,15 +17,6 @@ size_t EndIndex(TQvGDIPathCommandType AKind) {
 }
 bool Flag(double v) {
     return std::fabs(v) > 1e-5;
-}
-
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
 }
 
 constexpr std::string_view CCommandLetters = "MmLlHhVvCcSsQqTtAaZz";
@@ -469,7 +461,7 @@ std::string TQvGDIPath::GetAsString() const {
 }
 
 void TQvGDIPath::SetAsString(std::string_view AText) {
-    std::string_view text = Trim(AText);
+    std::string_view text = rtl::TrimView(AText);
     TDynDoubleArray numbers;
     size_t p = text.find_first_of(CCommandLetters);
     while (p != std::string_view::npos) {
@@ -479,7 +471,7 @@ void TQvGDIPath::SetAsString(std::string_view AText) {
             Close();
         } else {
             const size_t end = next == std::string_view::npos ? text.size() : next;
-            const std::string_view args = Trim(text.substr(p + 1, end - p - 1));
+            const std::string_view args = rtl::TrimView(text.substr(p + 1, end - p - 1));
             SvgStrToFloatArray(args, numbers, 1);
             // Arc flags written without separators read as one number above; read them as SVG
             // does when that leaves the arc incomplete.
@@ -583,22 +575,22 @@ int TQvGDIPath::FindMoveTo(int i) const {
     return -1;
 }
 
-double TQvGDIPath::MidX(int i, double t) const {
+// The point of command i and the one it runs to: a close command runs from its figure's move.
+double TQvGDIPath::Mid(int i, double t, double (TQvGDIPathCmd::*AGet)() const) const {
     CheckIndex(i);
     int from = i;
     if (FCommands[i]->FCommand == qgpctClose) from = std::max(FindMoveTo(i), 0);
     const int to = i + 1 < Count() ? i + 1 : 0;
-    const double a = FCommands[from]->GetX(), b = FCommands[to]->GetX();
+    const double a = (FCommands[from].get()->*AGet)(), b = (FCommands[to].get()->*AGet)();
     return a + (b - a) * t;
 }
 
+double TQvGDIPath::MidX(int i, double t) const {
+    return Mid(i, t, &TQvGDIPathCmd::GetX);
+}
+
 double TQvGDIPath::MidY(int i, double t) const {
-    CheckIndex(i);
-    int from = i;
-    if (FCommands[i]->FCommand == qgpctClose) from = std::max(FindMoveTo(i), 0);
-    const int to = i + 1 < Count() ? i + 1 : 0;
-    const double a = FCommands[from]->GetY(), b = FCommands[to]->GetY();
-    return a + (b - a) * t;
+    return Mid(i, t, &TQvGDIPathCmd::GetY);
 }
 
 double TQvGDIPath::MidX(const TQvGDIPathCmd* ACmd, double t) const {

@@ -228,6 +228,7 @@ private:
     void RemoveAt(int i);
     void Relink();
     void CheckIndex(int i) const;
+    double Mid(int i, double t, double (TQvGDIPathCmd::*AGet)() const) const;
     void CurrentPoint(double& x, double& y) const;
     void ReflectedControl(char ALetter, double& rx, double& ry) const;
     void TransformPoints(const std::function<void(double&, double&)>& AFunc);

@@ -1,6 +1,7 @@
 // Second half of the utilities: SVG number lists, exact bounds of Bezier segments and elliptical
 // arcs, sorting and small text helpers.
 #include "graphics/foundation/QvGDIUtils.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,16 +13,6 @@ constexpr double CTwoPi = 2 * std::numbers::pi;
 
 bool IsZero(double a) {
     return std::fabs(a) <= CEps;
-}
-
-// White space here is any character up to U+0020.
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
-        ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
-        --e;
-    return s.substr(b, e - b);
 }
 
 bool IsSign(char c) {
@@ -50,7 +41,7 @@ double ListItemValue(std::string_view AItem, double AReference) {
 
 // One item of a list: trimmed, trailing commas stripped.
 std::string_view CleanItem(std::string_view AItem) {
-    AItem = Trim(AItem);
+    AItem = rtl::TrimView(AItem);
     while (!AItem.empty() && AItem.back() == ',')
         AItem.remove_suffix(1);
     return AItem;
@@ -59,7 +50,7 @@ std::string_view CleanItem(std::string_view AItem) {
 
 void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference) {
     AValues.clear();
-    std::string_view text = Trim(AText);
+    std::string_view text = rtl::TrimView(AText);
     while (!text.empty()) {
         size_t p = FindListSeparator(text, 0);
         if (p == 0 && IsSign(text[0])) p = FindListSeparator(text, 1); // the sign begins this item
@@ -73,8 +64,8 @@ void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double
             item = CleanItem(text.substr(0, p + 1));
             rest = text.substr(p + 1);
         }
-        rest = Trim(rest);
-        if (!rest.empty() && rest[0] == ',') rest = Trim(rest.substr(1));
+        rest = rtl::TrimView(rest);
+        if (!rest.empty() && rest[0] == ',') rest = rtl::TrimView(rest.substr(1));
         AValues.push_back(ListItemValue(item, AReference));
         text = rest;
     }
@@ -175,51 +166,47 @@ struct TEllipseExtremes {
     double aMinX, aMaxX, aMinY, aMaxY;
 };
 
+// The extremes of an ellipse whose axes lie along x (half-width AW) and y (half-height AH).
+TEllipseExtremes AxisAlignedExtremes(double cx, double cy, double AW, double AH) {
+    return {cx - AW,
+            cx + AW,
+            cy - AH,
+            cy + AH,
+            VectorAngle(-AW, 0),
+            VectorAngle(AW, 0),
+            VectorAngle(0, -AH),
+            VectorAngle(0, AH)};
+}
+
 TEllipseExtremes EllipseExtremes(double cx, double cy, double rx, double ry, double phi) {
-    TEllipseExtremes e;
     const double pi = std::numbers::pi;
-    if (std::fabs(phi) <= CEps || std::fabs(phi - pi) <= CEps) {
-        e = {cx - rx,
-             cx + rx,
-             cy - ry,
-             cy + ry,
-             VectorAngle(-rx, 0),
-             VectorAngle(rx, 0),
-             VectorAngle(0, -ry),
-             VectorAngle(0, ry)};
-    } else if (std::fabs(phi - pi / 2) <= CEps || std::fabs(phi - 3 * pi / 2) <= CEps) {
-        e = {cx - ry,
-             cx + ry,
-             cy - rx,
-             cy + rx,
-             VectorAngle(-ry, 0),
-             VectorAngle(ry, 0),
-             VectorAngle(0, -rx),
-             VectorAngle(0, rx)};
-    } else {
-        const double cp = std::cos(phi), sp = std::sin(phi);
-        auto X = [&](double t) { return cx + rx * std::cos(t) * cp - ry * std::sin(t) * sp; };
-        auto Y = [&](double t) { return cy + rx * std::cos(t) * sp + ry * std::sin(t) * cp; };
-        const double tp = std::tan(phi);
-        double ta = -std::atan(ry * tp / rx), tb = pi - std::atan(ry * tp / rx);
-        e.minX = X(ta);
-        e.maxX = X(tb);
-        if (e.minX > e.maxX) {
-            std::swap(e.minX, e.maxX);
-            std::swap(ta, tb);
-        }
-        e.aMinX = VectorAngle(e.minX - cx, Y(ta) - cy);
-        e.aMaxX = VectorAngle(e.maxX - cx, Y(tb) - cy);
-        double tc = std::atan(ry / (rx * tp)), td = tc + pi;
-        e.minY = Y(tc);
-        e.maxY = Y(td);
-        if (e.minY > e.maxY) {
-            std::swap(e.minY, e.maxY);
-            std::swap(tc, td);
-        }
-        e.aMinY = VectorAngle(X(tc) - cx, e.minY - cy);
-        e.aMaxY = VectorAngle(X(td) - cx, e.maxY - cy);
+    if (std::fabs(phi) <= CEps || std::fabs(phi - pi) <= CEps)
+        return AxisAlignedExtremes(cx, cy, rx, ry);
+    if (std::fabs(phi - pi / 2) <= CEps || std::fabs(phi - 3 * pi / 2) <= CEps)
+        return AxisAlignedExtremes(cx, cy, ry, rx);
+    TEllipseExtremes e;
+    const double cp = std::cos(phi), sp = std::sin(phi);
+    auto X = [&](double t) { return cx + rx * std::cos(t) * cp - ry * std::sin(t) * sp; };
+    auto Y = [&](double t) { return cy + rx * std::cos(t) * sp + ry * std::sin(t) * cp; };
+    const double tp = std::tan(phi);
+    double ta = -std::atan(ry * tp / rx), tb = pi - std::atan(ry * tp / rx);
+    e.minX = X(ta);
+    e.maxX = X(tb);
+    if (e.minX > e.maxX) {
+        std::swap(e.minX, e.maxX);
+        std::swap(ta, tb);
     }
+    e.aMinX = VectorAngle(e.minX - cx, Y(ta) - cy);
+    e.aMaxX = VectorAngle(e.maxX - cx, Y(tb) - cy);
+    double tc = std::atan(ry / (rx * tp)), td = tc + pi;
+    e.minY = Y(tc);
+    e.maxY = Y(td);
+    if (e.minY > e.maxY) {
+        std::swap(e.minY, e.maxY);
+        std::swap(tc, td);
+    }
+    e.aMinY = VectorAngle(X(tc) - cx, e.minY - cy);
+    e.aMaxY = VectorAngle(X(td) - cx, e.maxY - cy);
     return e;
 }
 } // namespace

@@ -141,6 +141,20 @@ public:
     int Count() const { return static_cast<int>(FValues.size()); }
     // This value seen as the kind; "Wrong type" when it is another.
     TQvGDIAnimateTransformValue* As(TQvGDIMatrixType AType);
+    TQvGDIAnimateTransformValue* AsTranslate() { return As(qgmtTranslate); }
+    TQvGDIAnimateTransformValue* AsScale() { return As(qgmtScale); }
+    TQvGDIAnimateTransformValue* AsRotate() { return As(qgmtRotate); }
+    TQvGDIAnimateTransformValue* AsSkewX() { return As(qgmtSkewX); }
+    TQvGDIAnimateTransformValue* AsSkewY() { return As(qgmtSkewY); }
+    // The views of the values by kind: translate X, Y; scale ScaleX, ScaleY; rotate Angle, CX,
+    // CY; skew Angle; matrix m11 .. m32 (the values in that order).
+    TQvGDIValue* X() const { return GetValue(0); }
+    TQvGDIValue* Y() const { return GetValue(1); }
+    TQvGDIValue* ScaleX() const { return GetValue(0); }
+    TQvGDIValue* ScaleY() const { return GetValue(1); }
+    TQvGDIValue* Angle() const { return GetValue(0); }
+    TQvGDIValue* CX() const { return GetValue(1); }
+    TQvGDIValue* CY() const { return GetValue(2); }
 
 private:
     TQvGDIMatrixType FType;

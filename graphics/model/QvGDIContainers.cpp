@@ -26,21 +26,12 @@ TQvGDIAreaGroupObject::TQvGDIAreaGroupObject(TQvGDIManager* AManager, TQvGDIGrou
 
 TQvGDIValue* TQvGDIAreaGroupObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIGroupObject::FindValue(AName)) return v;
-    if (AName == "x") return GetCoordX(0);
-    if (AName == "y") return GetCoordY(0);
-    if (AName == "width") return FWidth;
-    if (AName == "height") return FHeight;
-    return nullptr;
+    return FindBoxValue(AName, FWidth, FHeight);
 }
 
 std::string TQvGDIAreaGroupObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIGroupObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FWidth) return "width";
-    if (AValue == FHeight) return "height";
-    return {};
+    return name.empty() ? BoxValueName(AValue, FWidth, FHeight) : name;
 }
 
 void TQvGDIAreaGroupObject::Move(double ADx, double ADy) {

@@ -100,6 +100,31 @@ void TQvGDICoordObject::AssignConditional(const TQvGDIValues* AValues) {
     }
 }
 
+void TQvGDICoordObject::PointAt(double AR, double AAngle, double& AX, double& AY) const {
+    const double a = DegtoRad(AAngle);
+    AX = X(0) + AR;
+    AY = Y(0);
+    RotatePoint(AX, AY, X(0), Y(0), std::sin(a), std::cos(a));
+}
+
+TQvGDIValue* TQvGDICoordObject::FindBoxValue(const std::string& AName, TQvGDIValue* AWidth,
+                                             TQvGDIValue* AHeight) const {
+    if (AName == "x") return GetCoordX(0);
+    if (AName == "y") return GetCoordY(0);
+    if (AName == "width") return AWidth;
+    if (AName == "height") return AHeight;
+    return nullptr;
+}
+
+std::string TQvGDICoordObject::BoxValueName(const TQvGDIValue* AValue, const TQvGDIValue* AWidth,
+                                            const TQvGDIValue* AHeight) const {
+    if (AValue == GetCoordX(0)) return "x";
+    if (AValue == GetCoordY(0)) return "y";
+    if (AValue == AWidth) return "width";
+    if (AValue == AHeight) return "height";
+    return {};
+}
+
 TQvGDIValue* TQvGDICoordObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIObject::FindValue(AName)) return v;
     const std::string prefix = "coords[";
@@ -354,12 +379,7 @@ TQvGDIValue* TQvGDIFontObject::FindValue(const std::string& AName) {
 
 std::string TQvGDIFontObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIFillObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FFont->Size()) return "font-size";
-    if (AValue == FFont->Name()) return "font-family";
-    if (AValue == FFont->Bold()) return "font-weight";
-    if (AValue == FFont->Italic()) return "font-style";
-    return {};
+    return name.empty() ? FFont->FindValueName(AValue) : name;
 }
 
 void TQvGDIFontObject::Matrix(const TQvGDIMatrix& M) {

@@ -71,6 +71,13 @@ public:
 
 protected:
     void SetPoint(int AIndex, double AX, double AY);
+    // The point at radius AR and angle AAngle (degrees) about point 0.
+    void PointAt(double AR, double AAngle, double& AX, double& AY) const;
+    // The names of an object placed by a box: "x" and "y" (point 0), "width", "height".
+    TQvGDIValue* FindBoxValue(const std::string& AName, TQvGDIValue* AWidth,
+                              TQvGDIValue* AHeight) const;
+    std::string BoxValueName(const TQvGDIValue* AValue, const TQvGDIValue* AWidth,
+                             const TQvGDIValue* AHeight) const;
     std::vector<std::unique_ptr<TQvGDIValuePoint>> FCoords;
 };
 

@@ -3,8 +3,12 @@
 
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIText.h"
 
@@ -49,6 +53,10 @@ std::unique_ptr<TQvGDIObject> QvGDICreateObjectLike(const TQvGDIObject* AObject,
         return std::make_unique<TQvGDIControlObject>(m, g);
     case qgotTextRect:
         return std::make_unique<TQvGDITextRectObject>(m, g);
+    case qgotArcScale:
+        return std::make_unique<TQvGDIArcScaleObject>(m, g);
+    case qgotCtrlBarCode:
+        return std::make_unique<TQvGDICtrlBarCodeObject>(m, g);
     default:
         throw QvGDIException("__TODO__");
     }
@@ -165,6 +173,22 @@ TQvGDIControlObject* TQvGDIGroupObject::AddControl() {
 TQvGDIImageObject* TQvGDIGroupObject::AddImage() {
     return Make<TQvGDIImageObject>(this);
 }
+TQvGDIImageObject* TQvGDIGroupObject::AddImage(std::shared_ptr<TQvGDIBitmap> ABitmap) {
+    return Make<TQvGDIImageObject>(this, std::move(ABitmap));
+}
+
+TQvGDIImageObject* TQvGDIGroupObject::AddImage(double AX, double AY, const std::string& AFilename) {
+    const TQvGDIBitmapServices& services = QvGDIBitmapServices();
+    if (!services.Load || !services.Info) throw QvGDIException("No bitmap support");
+    std::shared_ptr<TQvGDIBitmap> bitmap = services.Load(AFilename);
+    int32_t w = 0, h = 0;
+    std::string name;
+    services.Info(*bitmap, w, h, name);
+    auto image = std::make_unique<TQvGDIImageObject>(FManager, this, std::move(bitmap));
+    SetRect(image.get(), AX, AY, w, h);
+    return AddNew(std::move(image));
+}
+
 TQvGDIPolylineObject* TQvGDIGroupObject::AddPolyline(int ASize) {
     return Make<TQvGDIPolylineObject>(this, ASize);
 }
@@ -395,4 +419,105 @@ TQvGDIControlObject* TQvGDIGroupObject::AddControl(double AX, double AY, double 
     c->Stroke()->Color()->SetAsInteger(Black);
     SetRect(c, AX, AY, AWidth, AHeight);
     return c;
+}
+
+// ---- Gauges, controls, chart and grid --------------------------------------------------------
+
+namespace {
+void SetGaugeStroke(TQvGDIStrokeObject* AObject) {
+    SetStroke(AObject, Black, 1);
+}
+
+template <class T> T* Placed(T* AObject, double AX, double AY, double AWidth, double AHeight) {
+    SetRect(AObject, AX, AY, AWidth, AHeight);
+    return AObject;
+}
+} // namespace
+
+TQvGDIArcScaleObject* TQvGDIGroupObject::AddArcScale() {
+    return Make<TQvGDIArcScaleObject>(this);
+}
+
+TQvGDIArcScaleObject* TQvGDIGroupObject::AddArcScale(double ACx, double ACy, double AR,
+                                                     double AStart, double ASweep) {
+    TQvGDIArcScaleObject* s = AddArcScale();
+    s->SetCoords(0, ACx, ACy);
+    s->R()->SetAsFloat(AR);
+    s->StartAngle()->SetAsFloat(AStart);
+    s->SweepAngle()->SetAsFloat(ASweep);
+    SetGaugeStroke(s);
+    s->Pointers().Add("Pointer #" + std::to_string(s->Pointers().Count() + 1));
+    return s;
+}
+
+TQvGDILineScaleObject* TQvGDIGroupObject::AddLineScale() {
+    return Make<TQvGDILineScaleObject>(this);
+}
+
+TQvGDILineScaleObject* TQvGDIGroupObject::AddLineScale(double AX, double AY, double AWidth,
+                                                       double AHeight) {
+    TQvGDILineScaleObject* s = AddLineScale();
+    s->SetCoords(0, AX, AY);
+    s->Width()->SetAsFloat(AWidth);
+    s->Height()->SetAsFloat(AHeight);
+    SetGaugeStroke(s);
+    s->Pointers().Add("Pointer #" + std::to_string(s->Pointers().Count() + 1));
+    return s;
+}
+
+TQvGDIScrollScaleObject* TQvGDIGroupObject::AddScrollScale() {
+    return Make<TQvGDIScrollScaleObject>(this);
+}
+
+TQvGDIScrollScaleObject* TQvGDIGroupObject::AddScrollScale(double AX, double AY, double AWidth,
+                                                           double AHeight) {
+    TQvGDIScrollScaleObject* s = Placed(AddScrollScale(), AX, AY, AWidth, AHeight);
+    SetGaugeStroke(s);
+    return s;
+}
+
+TQvGDIChartObject* TQvGDIGroupObject::AddChart(double AX, double AY, double AWidth,
+                                               double AHeight) {
+    return Placed(Make<TQvGDIChartObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlButtonObject* TQvGDIGroupObject::AddCtrlButton(double AX, double AY, double AWidth,
+                                                         double AHeight) {
+    return Placed(Make<TQvGDICtrlButtonObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlCheckBoxObject* TQvGDIGroupObject::AddCtrlCheckBox(double AX, double AY, double AWidth,
+                                                             double AHeight) {
+    return Placed(Make<TQvGDICtrlCheckBoxObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlEditObject* TQvGDIGroupObject::AddCtrlEdit(double AX, double AY, double AWidth,
+                                                     double AHeight) {
+    return Placed(Make<TQvGDICtrlEditObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlSpinEditObject* TQvGDIGroupObject::AddCtrlSpinEdit(double AX, double AY, double AWidth,
+                                                             double AHeight) {
+    return Placed(Make<TQvGDICtrlSpinEditObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlListBoxObject* TQvGDIGroupObject::AddCtrlListBox(double AX, double AY, double AWidth,
+                                                           double AHeight) {
+    return Placed(Make<TQvGDICtrlListBoxObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlVirtualListBoxObject*
+TQvGDIGroupObject::AddCtrlVirtualListBox(double AX, double AY, double AWidth, double AHeight) {
+    return Placed(Make<TQvGDICtrlVirtualListBoxObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlBarCodeObject* TQvGDIGroupObject::AddCtrlBarCode(double AX, double AY, double AWidth,
+                                                           double AHeight) {
+    return Placed(Make<TQvGDICtrlBarCodeObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlSpinSelectObject* TQvGDIGroupObject::AddCtrlSpinSelect(double AX, double AY,
+                                                                 double AWidth, double AHeight) {
+    return Placed(Make<TQvGDICtrlSpinSelectObject>(this), AX, AY, AWidth, AHeight);
+}
+TQvGDICtrlSpinKeyboardObject* TQvGDIGroupObject::AddCtrlSpinKeyboard() {
+    return Make<TQvGDICtrlSpinKeyboardObject>(this);
+}
+
+TQvGDIGridObject* TQvGDIGroupObject::AddGrid(double AX, double AY, double AWidth, double AHeight) {
+    TQvGDIGridObject* grid = Make<TQvGDIGridObject>(this);
+    grid->SetRowsCols(4, 6);
+    return Placed(grid, AX, AY, AWidth, AHeight);
 }

@@ -39,17 +39,20 @@ void TQvGDIGradientStops::Assign(const TQvGDIGradientStops& AStops) {
 
 // ---- TQvGDIGradient --------------------------------------------------------------------------
 
-TQvGDIGradient::TQvGDIGradient(TQvGDIValueOwner* AOwner)
+TQvGDIGradient::TQvGDIGradient(TQvGDIValueOwner* AOwner,
+                               std::span<const TQvGDIGradientParam> AParams)
     : FOwner(AOwner), FStops(AOwner), FSpread(std::make_unique<TQvGDIValueInteger>(AOwner, 0)),
-      FBoundingBoxUnits(std::make_unique<TQvGDIValue>(AOwner, true, qgvtBoolean)) {}
+      FBoundingBoxUnits(std::make_unique<TQvGDIValue>(AOwner, true, qgvtBoolean)),
+      FParamTable(AParams) {
+    for (const TQvGDIGradientParam& param : AParams)
+        FParams.push_back(std::make_unique<TQvGDIValue>(AOwner, param.Default, qgvtFloat));
+}
 
 TQvGDIGradient::~TQvGDIGradient() = default;
 
-std::unique_ptr<TQvGDIValue> TQvGDIGradient::MakeFloat(double ADefault) const {
-    return std::make_unique<TQvGDIValue>(FOwner, ADefault, qgvtFloat);
-}
-
-TQvGDIValue* TQvGDIGradient::FindValue(const std::string&) {
+TQvGDIValue* TQvGDIGradient::FindValue(const std::string& AName) {
+    for (size_t i = 0; i < FParamTable.size(); ++i)
+        if (AName == FParamTable[i].Name) return Param(i);
     return nullptr;
 }
 
@@ -58,6 +61,9 @@ void TQvGDIGradient::Assign(const TQvGDIGradient& AGradient) {
     FSpread->Assign(AGradient.FSpread.get());
     FBoundingBoxUnits->Assign(AGradient.FBoundingBoxUnits.get());
     if (AGradient.FTransform) AddTransform()->Assign(*AGradient.FTransform);
+    if (AGradient.Type() != Type()) return;
+    for (size_t i = 0; i < FParams.size(); ++i)
+        Param(i)->Assign(AGradient.Param(i));
 }
 
 void TQvGDIGradient::AssignConditional(const TQvGDIGradient& AGradient) {
@@ -65,6 +71,9 @@ void TQvGDIGradient::AssignConditional(const TQvGDIGradient& AGradient) {
     AssignIfAssigned(FSpread.get(), AGradient.FSpread.get());
     AssignIfAssigned(FBoundingBoxUnits.get(), AGradient.FBoundingBoxUnits.get());
     if (AGradient.FTransform) AddTransform()->Assign(*AGradient.FTransform);
+    if (AGradient.Type() != Type()) return;
+    for (size_t i = 0; i < FParams.size(); ++i)
+        AssignIfAssigned(Param(i), AGradient.Param(i));
 }
 
 void TQvGDIGradient::AddStops(uint32_t AColor) {
@@ -86,79 +95,19 @@ void TQvGDIGradient::MultOpapcity(double AOpacity) {
         stop->Opacity()->SetAsFloat(AOpacity * stop->Opacity()->GetAsFloat());
 }
 
-// ---- Linear ----------------------------------------------------------------------------------
+// ---- Kinds -----------------------------------------------------------------------------------
+
+namespace {
+constexpr TQvGDIGradientParam CLinearParams[] = {{"x1", 0}, {"y1", 0.5}, {"x2", 1}, {"y2", 0.5}};
+constexpr TQvGDIGradientParam CRadialParams[] = {{"cx", 0.5}, {"cy", 0.5}, {"r", 0.5},
+                                                 {"fx", 0.5}, {"fy", 0.5}, {"fr", 0}};
+} // namespace
 
 TQvGDILinearGradient::TQvGDILinearGradient(TQvGDIValueOwner* AOwner)
-    : TQvGDIGradient(AOwner), FX1(MakeFloat(0)), FY1(MakeFloat(0.5)), FX2(MakeFloat(1)),
-      FY2(MakeFloat(0.5)) {}
-
-TQvGDIValue* TQvGDILinearGradient::FindValue(const std::string& AName) {
-    if (AName == "x1") return FX1.get();
-    if (AName == "y1") return FY1.get();
-    if (AName == "x2") return FX2.get();
-    if (AName == "y2") return FY2.get();
-    return nullptr;
-}
-
-void TQvGDILinearGradient::Assign(const TQvGDIGradient& AGradient) {
-    TQvGDIGradient::Assign(AGradient);
-    if (AGradient.Type() != qggtLinear) return;
-    const auto& src = static_cast<const TQvGDILinearGradient&>(AGradient);
-    FX1->Assign(src.FX1.get());
-    FY1->Assign(src.FY1.get());
-    FX2->Assign(src.FX2.get());
-    FY2->Assign(src.FY2.get());
-}
-
-void TQvGDILinearGradient::AssignConditional(const TQvGDIGradient& AGradient) {
-    TQvGDIGradient::AssignConditional(AGradient);
-    if (AGradient.Type() != qggtLinear) return;
-    const auto& src = static_cast<const TQvGDILinearGradient&>(AGradient);
-    AssignIfAssigned(FX1.get(), src.FX1.get());
-    AssignIfAssigned(FY1.get(), src.FY1.get());
-    AssignIfAssigned(FX2.get(), src.FX2.get());
-    AssignIfAssigned(FY2.get(), src.FY2.get());
-}
-
-// ---- Radial ----------------------------------------------------------------------------------
+    : TQvGDIGradient(AOwner, CLinearParams) {}
 
 TQvGDIRadialGradient::TQvGDIRadialGradient(TQvGDIValueOwner* AOwner)
-    : TQvGDIGradient(AOwner), FCX(MakeFloat(0.5)), FCY(MakeFloat(0.5)), FR_(MakeFloat(0.5)),
-      FFX(MakeFloat(0.5)), FFY(MakeFloat(0.5)), FFR(MakeFloat(0)) {}
-
-TQvGDIValue* TQvGDIRadialGradient::FindValue(const std::string& AName) {
-    if (AName == "cx") return FCX.get();
-    if (AName == "cy") return FCY.get();
-    if (AName == "r") return FR_.get();
-    if (AName == "fx") return FFX.get();
-    if (AName == "fy") return FFY.get();
-    if (AName == "fr") return FFR.get();
-    return nullptr;
-}
-
-void TQvGDIRadialGradient::Assign(const TQvGDIGradient& AGradient) {
-    TQvGDIGradient::Assign(AGradient);
-    if (AGradient.Type() != qggtRadial) return;
-    const auto& src = static_cast<const TQvGDIRadialGradient&>(AGradient);
-    FCX->Assign(src.FCX.get());
-    FCY->Assign(src.FCY.get());
-    FR_->Assign(src.FR_.get());
-    FFX->Assign(src.FFX.get());
-    FFY->Assign(src.FFY.get());
-    FFR->Assign(src.FFR.get());
-}
-
-void TQvGDIRadialGradient::AssignConditional(const TQvGDIGradient& AGradient) {
-    TQvGDIGradient::AssignConditional(AGradient);
-    if (AGradient.Type() != qggtRadial) return;
-    const auto& src = static_cast<const TQvGDIRadialGradient&>(AGradient);
-    AssignIfAssigned(FCX.get(), src.FCX.get());
-    AssignIfAssigned(FCY.get(), src.FCY.get());
-    AssignIfAssigned(FR_.get(), src.FR_.get());
-    AssignIfAssigned(FFX.get(), src.FFX.get());
-    AssignIfAssigned(FFY.get(), src.FFY.get());
-    AssignIfAssigned(FFR.get(), src.FFR.get());
-}
+    : TQvGDIGradient(AOwner, CRadialParams) {}
 
 // ---- TQvGDIGradientItem ----------------------------------------------------------------------
 

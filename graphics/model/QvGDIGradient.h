@@ -6,7 +6,9 @@
 #include "graphics/model/QvGDIValues.h"
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 enum TQvGDIGradientType : uint8_t { qggtRadial, qggtLinear };
 
@@ -39,18 +41,29 @@ private:
     TQvGDIValueOwner* FOwner;
 };
 
+// One geometry value of a gradient kind: the attribute name it is found by and its start value.
+struct TQvGDIGradientParam {
+    const char* Name;
+    double Default;
+};
+
 class TQvGDIGradient {
 public:
-    explicit TQvGDIGradient(TQvGDIValueOwner* AOwner);
+    // AParams (static) lists the kind's geometry values, each made a Float value from its
+    // default.
+    TQvGDIGradient(TQvGDIValueOwner* AOwner, std::span<const TQvGDIGradientParam> AParams);
     TQvGDIGradient(const TQvGDIGradient&) = delete;
     TQvGDIGradient& operator=(const TQvGDIGradient&) = delete;
     virtual ~TQvGDIGradient();
 
     virtual TQvGDIGradientType Type() const = 0;
+    // A geometry value by its attribute name, or nullptr.
     virtual TQvGDIValue* FindValue(const std::string& AName);
-    // Stops, spread, units and (when the source has one) the transform list; not the id.
+    // Stops, spread, units and (when the source has one) the transform list; not the id. The
+    // geometry too when the source is of the same kind.
     virtual void Assign(const TQvGDIGradient& AGradient);
-    // Stops only when the source has some; spread and units only when flagged assigned.
+    // Stops only when the source has some; spread, units and (same kind) geometry values only
+    // when flagged assigned.
     virtual void AssignConditional(const TQvGDIGradient& AGradient);
 
     // Two stops from one colour: it at offset 0, its highlight colour at 1 (linear) or 0.5.
@@ -69,7 +82,7 @@ public:
     TQvGDITransforms* Transform() const { return FTransform.get(); }
 
 protected:
-    std::unique_ptr<TQvGDIValue> MakeFloat(double ADefault) const;
+    TQvGDIValue* Param(size_t AIndex) const { return FParams[AIndex].get(); }
 
     TQvGDIValueOwner* FOwner;
     std::string FId;
@@ -77,42 +90,32 @@ protected:
     std::unique_ptr<TQvGDIValueInteger> FSpread;    // 0 pad, 1 reflect, 2 repeat
     std::unique_ptr<TQvGDIValue> FBoundingBoxUnits; // true: fractions of the bounding box
     std::unique_ptr<TQvGDITransforms> FTransform;
+    std::span<const TQvGDIGradientParam> FParamTable;
+    std::vector<std::unique_ptr<TQvGDIValue>> FParams; // one per table entry, same order
 };
 
 class TQvGDILinearGradient : public TQvGDIGradient {
 public:
     explicit TQvGDILinearGradient(TQvGDIValueOwner* AOwner);
     TQvGDIGradientType Type() const override { return qggtLinear; }
-    TQvGDIValue* FindValue(const std::string& AName) override;
-    void Assign(const TQvGDIGradient& AGradient) override;
-    void AssignConditional(const TQvGDIGradient& AGradient) override;
 
-    TQvGDIValue* X1() const { return FX1.get(); }
-    TQvGDIValue* Y1() const { return FY1.get(); }
-    TQvGDIValue* X2() const { return FX2.get(); }
-    TQvGDIValue* Y2() const { return FY2.get(); }
-
-private:
-    std::unique_ptr<TQvGDIValue> FX1, FY1, FX2, FY2;
+    TQvGDIValue* X1() const { return Param(0); }
+    TQvGDIValue* Y1() const { return Param(1); }
+    TQvGDIValue* X2() const { return Param(2); }
+    TQvGDIValue* Y2() const { return Param(3); }
 };
 
 class TQvGDIRadialGradient : public TQvGDIGradient {
 public:
     explicit TQvGDIRadialGradient(TQvGDIValueOwner* AOwner);
     TQvGDIGradientType Type() const override { return qggtRadial; }
-    TQvGDIValue* FindValue(const std::string& AName) override;
-    void Assign(const TQvGDIGradient& AGradient) override;
-    void AssignConditional(const TQvGDIGradient& AGradient) override;
 
-    TQvGDIValue* CX() const { return FCX.get(); }
-    TQvGDIValue* CY() const { return FCY.get(); }
-    TQvGDIValue* R() const { return FR_.get(); }
-    TQvGDIValue* FX() const { return FFX.get(); }
-    TQvGDIValue* FY() const { return FFY.get(); }
-    TQvGDIValue* FR() const { return FFR.get(); }
-
-private:
-    std::unique_ptr<TQvGDIValue> FCX, FCY, FR_, FFX, FFY, FFR;
+    TQvGDIValue* CX() const { return Param(0); }
+    TQvGDIValue* CY() const { return Param(1); }
+    TQvGDIValue* R() const { return Param(2); }
+    TQvGDIValue* FX() const { return Param(3); }
+    TQvGDIValue* FY() const { return Param(4); }
+    TQvGDIValue* FR() const { return Param(5); }
 };
 
 // The base of the fill and stroke paints: an owner and at most one gradient.

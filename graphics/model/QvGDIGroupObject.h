@@ -8,6 +8,21 @@
 #include <vector>
 
 class TQvGDIArcObject;
+class TQvGDIBitmap;
+class TQvGDIArcScaleObject;
+class TQvGDIChartObject;
+class TQvGDICtrlBarCodeObject;
+class TQvGDICtrlButtonObject;
+class TQvGDICtrlCheckBoxObject;
+class TQvGDICtrlEditObject;
+class TQvGDICtrlListBoxObject;
+class TQvGDICtrlSpinEditObject;
+class TQvGDICtrlSpinKeyboardObject;
+class TQvGDICtrlSpinSelectObject;
+class TQvGDICtrlVirtualListBoxObject;
+class TQvGDIGridObject;
+class TQvGDILineScaleObject;
+class TQvGDIScrollScaleObject;
 class TQvGDIArcR2Object;
 class TQvGDICircleObject;
 class TQvGDIClipPathObject;
@@ -163,6 +178,41 @@ public:
     TQvGDIMarkerDefObject* AddMarker(const std::string& AId);
     TQvGDISymbolObject* AddSymbol(const std::string& AId);
     TQvGDIImageObject* AddImage();
+    // An image showing ABitmap (taken over).
+    TQvGDIImageObject* AddImage(std::shared_ptr<TQvGDIBitmap> ABitmap);
+    // An image of a bitmap loaded from the file, sized to its pixels. Raises when the file
+    // cannot be loaded (or no bitmap services are registered); nothing is added then.
+    TQvGDIImageObject* AddImage(double AX, double AY, const std::string& AFilename);
+    // Gauges: black strokes of width 1; arc and line scales with one pointer "Pointer #1".
+    TQvGDIArcScaleObject* AddArcScale();
+    TQvGDIArcScaleObject* AddArcScale(double ACx, double ACy, double AR, double AStart,
+                                      double ASweep);
+    TQvGDILineScaleObject* AddLineScale();
+    TQvGDILineScaleObject* AddLineScale(double AX, double AY, double AWidth, double AHeight);
+    TQvGDIScrollScaleObject* AddScrollScale();
+    TQvGDIScrollScaleObject* AddScrollScale(double AX, double AY, double AWidth, double AHeight);
+    // The kinds below with x, y, width and height set after they were added.
+    TQvGDIChartObject* AddChart(double AX = 0, double AY = 0, double AWidth = 300,
+                                double AHeight = 200);
+    TQvGDICtrlButtonObject* AddCtrlButton(double AX = 0, double AY = 0, double AWidth = 0,
+                                          double AHeight = 0);
+    TQvGDICtrlCheckBoxObject* AddCtrlCheckBox(double AX = 0, double AY = 0, double AWidth = 0,
+                                              double AHeight = 0);
+    TQvGDICtrlEditObject* AddCtrlEdit(double AX = 0, double AY = 0, double AWidth = 0,
+                                      double AHeight = 0);
+    TQvGDICtrlSpinEditObject* AddCtrlSpinEdit(double AX = 0, double AY = 0, double AWidth = 0,
+                                              double AHeight = 0);
+    TQvGDICtrlListBoxObject* AddCtrlListBox(double AX = 0, double AY = 0, double AWidth = 0,
+                                            double AHeight = 0);
+    TQvGDICtrlVirtualListBoxObject* AddCtrlVirtualListBox(double AX = 0, double AY = 0,
+                                                          double AWidth = 0, double AHeight = 0);
+    TQvGDICtrlBarCodeObject* AddCtrlBarCode(double AX = 0, double AY = 0, double AWidth = 0,
+                                            double AHeight = 0);
+    TQvGDICtrlSpinSelectObject* AddCtrlSpinSelect(double AX = 0, double AY = 0, double AWidth = 0,
+                                                  double AHeight = 0);
+    TQvGDICtrlSpinKeyboardObject* AddCtrlSpinKeyboard();
+    // A grid of 4 rows and 6 columns.
+    TQvGDIGridObject* AddGrid(double AX = 0, double AY = 0, double AWidth = 0, double AHeight = 0);
 
     const std::vector<std::unique_ptr<TQvGDIObject>>& ItemList() const { return FItems; }
 

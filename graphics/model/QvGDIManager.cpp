@@ -248,7 +248,7 @@ void TQvGDIManager::ObjectFreed(TQvGDIObject* AObject, const std::string& AKey) 
         if (it != FObjSearch.end() && it->second == AObject) FObjSearch.erase(it);
     }
     std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
-    if (OnObjectDeleted && !FDestroying) OnObjectDeleted(AObject);
+    if (OnObjectDeleted) OnObjectDeleted(AObject);
 }
 
 // ---- Sub-objects -----------------------------------------------------------------------------

@@ -193,6 +193,17 @@ private:
     TQvGDIObjEffectType FType;
 };
 
+// The lighting kinds share one class; the names of the kinds for readers of filters.
+using TQvGDIObjEffectLightingDistant = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectLightingPoint = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectLightingSpot = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectDistantDiffuse = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectDistantSpecular = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectPointDiffuse = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectPointSpecular = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectSpotDiffuse = TQvGDIObjEffectLighting;
+using TQvGDIObjEffectSpotSpecular = TQvGDIObjEffectLighting;
+
 class TQvGDIObjEffect {
 public:
     TQvGDIObjEffectBlend* AddBlend(TQvGDIValueOwner* AOwner);

@@ -119,6 +119,15 @@ public:
     TQvGDIAnimateTransform* AnimateTranslate(double AStartX, double AStartY, double AStopX,
                                              double AStopY, double AStartTime, double ASeconds,
                                              int32_t ARepeat, bool ASingleShot);
+    // Value animations by name are not offered: both do nothing and give nullptr.
+    TQvGDIAnimateTransform* AnimateValue(const std::string&, int32_t, int32_t, double, double,
+                                         int32_t, bool) {
+        return nullptr;
+    }
+    TQvGDIAnimateTransform* AnimateValue(const std::string&, double, double, double, double,
+                                         int32_t, bool) {
+        return nullptr;
+    }
     void DoAnimation(TQvGDIAnimateTransform* AAnimate, double AStartTime, double ASeconds,
                      int32_t ARepeat, bool ADeleteOnDone);
 

@@ -243,6 +243,14 @@ TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {
     return nullptr;
 }
 
+std::string TQvGDIFont::FindValueName(const TQvGDIValue* AValue) const {
+    if (AValue == FSize) return "font-size";
+    if (AValue == FName) return "font-family";
+    if (AValue == FBold) return "font-weight";
+    if (AValue == FItalic) return "font-style";
+    return {};
+}
+
 TQvGDIFontColor::TQvGDIFontColor(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
     : TQvGDIFont(ABag, AOwner), FColor(ABag.AddValueColor(AOwner, 0)) {}
 

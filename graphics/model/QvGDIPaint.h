@@ -126,6 +126,8 @@ public:
     void Assign(const TQvGDIFont& AFont);
     void AssignConditional(const TQvGDIFont& AFont);
     virtual TQvGDIValue* FindValue(const std::string& AName) const;
+    // "font-size", "font-family", "font-weight", "font-style"; empty for another value.
+    std::string FindValueName(const TQvGDIValue* AValue) const;
 
     TQvGDIValueString* Name() const { return FName; }
     TQvGDIValue* Size() const { return FSize; }

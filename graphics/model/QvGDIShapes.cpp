@@ -43,21 +43,12 @@ TQvGDIRectObject::TQvGDIRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
 
 TQvGDIValue* TQvGDIRectObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIFillObject::FindValue(AName)) return v;
-    if (AName == "x") return GetCoordX(0);
-    if (AName == "y") return GetCoordY(0);
-    if (AName == "width") return FWidth;
-    if (AName == "height") return FHeight;
-    return nullptr;
+    return FindBoxValue(AName, FWidth, FHeight);
 }
 
 std::string TQvGDIRectObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIFillObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FWidth) return "width";
-    if (AValue == FHeight) return "height";
-    return {};
+    return name.empty() ? BoxValueName(AValue, FWidth, FHeight) : name;
 }
 
 void TQvGDIRectObject::Scale(double AScaleX, double AScaleY) {
@@ -216,13 +207,6 @@ std::string TQvGDIArcObject::FindValueName(const TQvGDIValue* AValue) const {
     if (AValue == FStartAngle) return "startangle";
     if (AValue == FSweepAngle) return "sweepangle";
     return {};
-}
-
-void TQvGDIArcObject::PointAt(double AR, double AAngle, double& AX, double& AY) const {
-    const double a = DegtoRad(AAngle);
-    AX = X(0) + AR;
-    AY = Y(0);
-    RotatePoint(AX, AY, X(0), Y(0), std::sin(a), std::cos(a));
 }
 
 void TQvGDIArcObject::GetStartAngleCoords(double& AX, double& AY) const {

@@ -119,9 +119,6 @@ public:
     TQvGDIValue* SweepAngle() const { return FSweepAngle; }
 
 protected:
-    // The point at radius AR and angle AAngle (degrees) about the centre.
-    void PointAt(double AR, double AAngle, double& AX, double& AY) const;
-
     TQvGDIValue* FR;
     TQvGDIValue* FStartAngle;
     TQvGDIValue* FSweepAngle;

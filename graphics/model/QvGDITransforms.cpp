@@ -22,6 +22,18 @@ std::string Part(const char* ALabel, const TQvGDIValue* AValue) {
     return ALabel + AValue->AsText();
 }
 
+// "X: <x> Y: <y>", the text of a translation or scaling.
+std::string PairText(const TQvGDIValue* AX, const TQvGDIValue* AY) {
+    return Part("X: ", AX) + Part(" Y: ", AY);
+}
+
+// x := first, y := second or, with one number, the first; an empty list changes nothing.
+void SetPair(TQvGDIValue* AX, TQvGDIValue* AY, const std::vector<double>& AValues) {
+    if (AValues.empty()) return;
+    AX->SetAsFloat(AValues[0]);
+    AY->SetAsFloat(AValues.size() >= 2 ? AValues[1] : AValues[0]);
+}
+
 TQvGDIManagerIntf* ManagerOf(TQvGDIValueOwner* AOwner) {
     return AOwner ? AOwner->OwnerManager() : nullptr;
 }
@@ -43,7 +55,10 @@ TQvGDIValue* TQvGDITransform::AddParam(double ADefault) {
 }
 
 TQvGDIValue* TQvGDITransform::FindValue(const std::string& AName) {
-    if (AName == "animate" && FAnimate) return FAnimate->FindValue(AName);
+    // "animate.<name>" is the animation's value of that name ("animate.repeat").
+    if (!FAnimate) return nullptr;
+    if (AName == "animate") return FAnimate->FindValue(AName);
+    if (AName.starts_with("animate.")) return FAnimate->FindValue(AName.substr(8));
     return nullptr;
 }
 
@@ -84,13 +99,11 @@ std::string TQvGDITransformTranslate::FindValueName(const TQvGDIValue* AValue) c
 }
 
 std::string TQvGDITransformTranslate::AsText() const {
-    return Part("X: ", FX) + Part(" Y: ", FY);
+    return PairText(FX, FY);
 }
 
 void TQvGDITransformTranslate::SetValues(const std::vector<double>& AValues) {
-    if (AValues.empty()) return;
-    FX->SetAsFloat(AValues[0]);
-    FY->SetAsFloat(AValues.size() >= 2 ? AValues[1] : AValues[0]);
+    SetPair(FX, FY, AValues);
 }
 
 TQvGDITransformScale::TQvGDITransformScale(TQvGDIValueOwner* AOwner)
@@ -113,13 +126,11 @@ std::string TQvGDITransformScale::FindValueName(const TQvGDIValue* AValue) const
 }
 
 std::string TQvGDITransformScale::AsText() const {
-    return Part("X: ", FScaleX) + Part(" Y: ", FScaleY);
+    return PairText(FScaleX, FScaleY);
 }
 
 void TQvGDITransformScale::SetValues(const std::vector<double>& AValues) {
-    if (AValues.empty()) return;
-    FScaleX->SetAsFloat(AValues[0]);
-    FScaleY->SetAsFloat(AValues.size() >= 2 ? AValues[1] : AValues[0]);
+    SetPair(FScaleX, FScaleY, AValues);
 }
 
 TQvGDITransformRotate::TQvGDITransformRotate(TQvGDIValueOwner* AOwner)
@@ -292,26 +303,20 @@ TQvGDITransform* TQvGDITransforms::Add(const std::string& AName, const std::vect
     };
     if (AName == "rotate") {
         if (n != 1 && n != 3) return badCount();
-        TQvGDITransformRotate* t = AddRotate();
-        t->Angle()->SetAsFloat(AVals[0]);
-        if (n == 3) {
-            t->PivX()->SetAsFloat(AVals[1]);
-            t->PivY()->SetAsFloat(AVals[2]);
-        }
+        TQvGDITransform* t = AddRotate();
+        t->SetValues(AVals);
         return t;
     }
     if (AName == "skewX" || AName == "skewY") {
         if (n != 1) return badCount();
-        TQvGDITransformSkew* t =
-            AName == "skewX" ? static_cast<TQvGDITransformSkew*>(AddSkewX()) : AddSkewY();
-        t->Angle()->SetAsFloat(AVals[0]);
+        TQvGDITransform* t = AName == "skewX" ? Add(qgmtSkewX) : Add(qgmtSkewY);
+        t->SetValues(AVals);
         return t;
     }
     if (AName == "scale") {
         if (n != 1 && n != 2) return badCount();
-        TQvGDITransformScale* t = AddScale();
-        t->ScaleX()->SetAsFloat(AVals[0]);
-        t->ScaleY()->SetAsFloat(n == 2 ? AVals[1] : AVals[0]);
+        TQvGDITransform* t = AddScale();
+        t->SetValues(AVals);
         return t;
     }
     if (AName == "translate") {

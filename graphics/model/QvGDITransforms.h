@@ -18,7 +18,7 @@ public:
     explicit TQvGDITransform(TQvGDIValueOwner* AOwner);
     ~TQvGDITransform() override;
 
-    // "animate" goes to the animation object, when there is one.
+    // "animate" and "animate.<name>" go to the animation object, when there is one.
     TQvGDIValue* FindValue(const std::string& AName) override;
     virtual TQvGDIMatrixType Type() const = 0;
     // The matrix of this function alone, under the row-vector convention.

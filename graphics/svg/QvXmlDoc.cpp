@@ -1,12 +1,13 @@
 // The reduced XML reader of drawings: its decoding rule and the UTF-8 helpers.
 #include "graphics/svg/QvXmlDoc.h"
 
-std::string TQvXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding) {
+std::string_view TQvXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding,
+                                        std::string& ABuffer) {
     bool utf16 = ABytes.size() >= 2 && ((ABytes[0] == '\xFF' && ABytes[1] == '\xFE') ||
                                         (ABytes[0] == '\xFE' && ABytes[1] == '\xFF'));
-    if (utf16) return TXmlDoc::DecodeBytes(ABytes, APresetEncoding);
+    if (utf16) return TXmlDoc::DecodeBytes(ABytes, APresetEncoding, ABuffer);
     if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") ABytes.remove_prefix(3);
-    return XmlLenientUtf8(ABytes);
+    return XmlLenientUtf8(ABytes, ABuffer);
 }
 
 std::string QvUTF8Decode(std::string_view ABytes) {

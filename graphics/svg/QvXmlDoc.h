@@ -1,7 +1,8 @@
 // The reduced XML reader of drawings. It is the XML document model with one decoding rule
 // for every file, whatever its declaration says: well-formed UTF-8 is read as UTF-8 and any
-// other byte as Windows-1252 (a UTF-16 byte order mark is still honoured). Drawings written by this system carry their markup in
-// Windows-1252 and their element text in UTF-8; drawings of other programs are UTF-8.
+// other byte as Windows-1252 (a UTF-16 byte order mark is still honoured). Drawings written by this
+// system carry their markup in Windows-1252 and their element text in UTF-8; drawings of other
+// programs are UTF-8.
 #pragma once
 
 #include "graphics/svg/XmlDoc.h"
@@ -17,7 +18,8 @@ using TQvXmlAttributeList = TXmlAttributeList;
 
 class TQvXmlDoc : public TXmlDoc {
 protected:
-    std::string DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding) override;
+    std::string_view DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding,
+                                 std::string& ABuffer) override;
 };
 
 // The element-text decoding of the reduced reader: XmlLenientUtf8.

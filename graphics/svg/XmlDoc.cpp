@@ -32,6 +32,25 @@ EXmlParseError::EXmlParseError(const std::string& AMessage, std::size_t AOffset,
                 std::to_string(AColumn) + ")"),
       FOffset(AOffset), FLine(ALine), FColumn(AColumn) {}
 
+// ---- TXmlArena ----
+
+void* TXmlArena::AllocateBlock(std::size_t ABytes, std::size_t AAlign) {
+    std::size_t size = std::max(kBlockSize, ABytes + AAlign);
+    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    auto begin = reinterpret_cast<std::uintptr_t>(FBlocks.back().get());
+    std::size_t at = (begin + AAlign - 1) & ~(AAlign - 1);
+    if (size == kBlockSize) { // a large request leaves the current block in use
+        FNext = at + ABytes;
+        FEnd = begin + size;
+    }
+    return reinterpret_cast<void*>(at);
+}
+
+void TXmlArena::Release() {
+    FBlocks.clear();
+    FNext = FEnd = 0;
+}
+
 // ---- TXmlAttribute / TXmlAttributeList ----
 
 void TXmlAttribute::SetValue(std::string AValue) {
@@ -187,10 +206,16 @@ TXmlNode::TXmlNode(TXmlNodeType ANodeType) : NodeType(ANodeType) {
     ChildNodes.Parent = this;
 }
 
-TXmlNode::~TXmlNode() = default;
+TXmlNode::TXmlNode(TXmlNodeType ANodeType, std::string_view AName, TXmlNode* AParent,
+                   TXmlDoc* ADocument, TXmlArena* AArena)
+    : Name(AName), NodeType(ANodeType), FInArena(true), Parent(AParent), AttributeList(AArena),
+      ChildNodes(AArena) {
+    AttributeList.Document = ADocument;
+    ChildNodes.Document = ADocument;
+    ChildNodes.Parent = this;
+}
 
 void TXmlNode::SetDocument(TXmlDoc* AValue) {
-    FDocument = AValue;
     AttributeList.Document = AValue;
     ChildNodes.Document = AValue;
 }
@@ -288,6 +313,7 @@ void TXmlDoc::Clear() {
     FDocumentElement = nullptr;
     FHeader = nullptr;
     FRoot->Clear();
+    FArena.Release(); // no node of the tree is left in it
 }
 
 bool TXmlDoc::IsSame(std::string_view A, std::string_view B) const {

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,9 +94,50 @@ private:
 // Text of bytes that should be UTF-8: well-formed sequences decode as UTF-8, every other
 // byte as its Windows-1252 character. Never fails.
 std::string XmlLenientUtf8(std::string_view ABytes);
+// The same text without a copy when the bytes are well-formed UTF-8: a view of ABytes
+// themselves, or else of ABuffer, which receives the decoded text.
+std::string_view XmlLenientUtf8(std::string_view ABytes, std::string& ABuffer);
+
+// The memory of the nodes and attributes one parse creates and of their lists: blocks of
+// 64 KiB handed out in order (a larger request gets a block of its own), all freed at once.
+// Blocks this small come from the heap's reusable memory, so a document loaded after
+// another one does not have to fault in fresh pages.
+class TXmlArena : public std::pmr::memory_resource {
+public:
+    TXmlArena() = default;
+    TXmlArena(const TXmlArena&) = delete;
+    TXmlArena& operator=(const TXmlArena&) = delete;
+
+    // ABytes aligned to AAlign (a power of two); raises std::bad_alloc.
+    void* Allocate(std::size_t ABytes, std::size_t AAlign) {
+        std::size_t at = (FNext + AAlign - 1) & ~(AAlign - 1);
+        if (at + ABytes > FEnd || FNext == 0) return AllocateBlock(ABytes, AAlign);
+        FNext = at + ABytes;
+        return reinterpret_cast<void*>(at);
+    }
+    // Frees every block; nothing allocated here may be used afterwards.
+    void Release();
+
+private:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+    void* AllocateBlock(std::size_t ABytes, std::size_t AAlign);
+    void* do_allocate(std::size_t ABytes, std::size_t AAlign) override {
+        return Allocate(ABytes, AAlign);
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override {} // freed by Release
+    bool do_is_equal(const std::pmr::memory_resource& AOther) const noexcept override {
+        return this == &AOther;
+    }
+
+    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    std::uintptr_t FNext = 0; // free space of the current block: FNext..FEnd
+    std::uintptr_t FEnd = 0;
+};
 
 class TXmlAttribute {
 public:
+    TXmlAttribute() = default;
+
     std::string Name;
     TXmlAttributeType AttributeType = atSingle;
 
@@ -107,14 +150,31 @@ public:
     // conforming reader would otherwise turn into blanks.
     static std::string Escape(std::string_view AValue);
 
+    // Attributes read by the parser live in their document's arena: deleting one of them
+    // runs only its destructor, the arena frees the memory with the document.
+    void operator delete(TXmlAttribute* AAttribute, std::destroying_delete_t);
+
 private:
+    friend class TXmlParser;
+    // An attribute placed in a document's arena by the parser.
+    TXmlAttribute(std::string_view AName, std::string_view AValue, TXmlAttributeType AType)
+        : Name(AName), AttributeType(AType), FInArena(true), FValue(AValue) {}
+    bool FInArena = false; // allocated in a document's arena
     std::string FValue;
 };
+
+inline void TXmlAttribute::operator delete(TXmlAttribute* AAttribute, std::destroying_delete_t) {
+    bool inArena = AAttribute->FInArena;
+    AAttribute->~TXmlAttribute();
+    if (!inArena) ::operator delete(AAttribute, sizeof(TXmlAttribute));
+}
 
 // The ordered attributes of a node; owns them.
 class TXmlAttributeList {
 public:
     TXmlDoc* Document = nullptr; // supplies the name comparison; may be null
+
+    TXmlAttributeList() = default;
 
     int Count() const { return int(FItems.size()); }
     TXmlAttribute* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
@@ -135,7 +195,10 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
-    std::vector<std::unique_ptr<TXmlAttribute>> FItems;
+    friend class TXmlNode;
+    friend class TXmlParser;
+    explicit TXmlAttributeList(std::pmr::memory_resource* AMemory) : FItems(AMemory) {}
+    std::pmr::vector<std::unique_ptr<TXmlAttribute>> FItems;
 };
 
 // The ordered children of a node; owns them.
@@ -143,6 +206,8 @@ class TXmlNodeList {
 public:
     TXmlDoc* Document = nullptr;
     TXmlNode* Parent = nullptr;
+
+    TXmlNodeList() = default;
 
     int Count() const { return int(FItems.size()); }
     TXmlNode* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
@@ -184,14 +249,17 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
+    friend class TXmlNode;
+    friend class TXmlParser;
+    explicit TXmlNodeList(std::pmr::memory_resource* AMemory) : FItems(AMemory) {}
     int IndexOf(const TXmlNode* ANode) const;
-    std::vector<std::unique_ptr<TXmlNode>> FItems;
+    std::pmr::vector<std::unique_ptr<TXmlNode>> FItems;
 };
 
 class TXmlNode {
 public:
     explicit TXmlNode(TXmlNodeType ANodeType = ntElement);
-    ~TXmlNode();
+    ~TXmlNode() = default;
     TXmlNode(const TXmlNode&) = delete;
     TXmlNode& operator=(const TXmlNode&) = delete;
 
@@ -200,13 +268,18 @@ public:
     // whole content (comment text, CDATA content, DOCTYPE body, instruction text).
     std::string Text;
     TXmlNodeType NodeType;
+
+private:
+    bool FInArena = false; // allocated in the document's arena; beside NodeType to share a word
+
+public:
     TXmlNode* Parent = nullptr; // not owned; the document's root is its own parent
     TXmlAttributeList AttributeList;
     TXmlNodeList ChildNodes;
 
     const std::string& NodeName() const { return Name; }
     const std::string& NodeValue() const { return Text; }
-    TXmlDoc* Document() const { return FDocument; }
+    TXmlDoc* Document() const { return ChildNodes.Document; }
     // Sets the document of the node and of its two lists, not of its children.
     void SetDocument(TXmlDoc* AValue);
 
@@ -263,9 +336,22 @@ public:
     // Empties the text and destroys all attributes and children.
     void Clear();
 
+    // Nodes read by the parser live in their document's arena: deleting one of them runs
+    // only its destructor, the arena frees the memory with the document.
+    void operator delete(TXmlNode* ANode, std::destroying_delete_t);
+
 private:
-    TXmlDoc* FDocument = nullptr;
+    friend class TXmlParser;
+    // A node of ADocument placed in its arena by the parser; its lists allocate there too.
+    TXmlNode(TXmlNodeType ANodeType, std::string_view AName, TXmlNode* AParent, TXmlDoc* ADocument,
+             TXmlArena* AArena);
 };
+
+inline void TXmlNode::operator delete(TXmlNode* ANode, std::destroying_delete_t) {
+    bool inArena = ANode->FInArena;
+    ANode->~TXmlNode();
+    if (!inArena) ::operator delete(ANode, sizeof(TXmlNode));
+}
 
 // The document: owns the root node, whose children are the top-level nodes.
 class TXmlDoc {
@@ -334,8 +420,11 @@ public:
     static std::string Escape(std::string_view AValue);
 
 protected:
-    // How the bytes of a file become text; the reduced reader for drawings overrides it.
-    virtual std::string DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding);
+    // How the bytes of a file become UTF-8 text; the reduced reader for drawings overrides
+    // it. Returns ABytes themselves when they are read as they stand, else a view of
+    // ABuffer, which receives the decoded text.
+    virtual std::string_view DecodeBytes(std::string_view ABytes,
+                                         const std::string& APresetEncoding, std::string& ABuffer);
 
 private:
     friend class TXmlParser;
@@ -344,6 +433,9 @@ private:
     void SetHeaderAttr(std::string_view AName, std::string_view AValue);
     void ParseText(std::string_view AText);
 
+    // Holds the nodes and attributes the parser reads, and their lists. Declared before the
+    // root so that it outlives every node; it is released whenever the tree is emptied.
+    TXmlArena FArena;
     std::unique_ptr<TXmlNode> FRoot;
     TXmlNode* FHeader = nullptr;
     TXmlNode* FDocumentElement = nullptr;

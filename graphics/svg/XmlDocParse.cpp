@@ -6,6 +6,8 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <istream>
 #include <iterator>
@@ -19,6 +21,19 @@ constexpr int kMaxDepth = 1000;
 bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
+
+constexpr std::array<bool, 256> StopTable(std::string_view AStops) {
+    std::array<bool, 256> stop{};
+    for (char c : AStops)
+        stop[static_cast<unsigned char>(c)] = true;
+    return stop;
+}
+
+// The characters that end a name: blanks and the markup characters > / = < " '.
+constexpr auto kNameStop = StopTable(" \n\r\t>/=<\"'");
+// The characters that end a quoted value's plain run: its quote and the reference start.
+constexpr auto kDoubleQuotedStop = StopTable("\"&");
+constexpr auto kSingleQuotedStop = StopTable("'&");
 
 bool IsWhitespaceOnly(const char* b, const char* e) {
     for (; b < e; ++b) {
@@ -83,39 +98,94 @@ std::string Utf16BytesToUtf8(std::string_view bytes, bool ABigEndian) {
 
 } // namespace
 
-std::string XmlLenientUtf8(std::string_view ABytes) {
-    if (rtl::IsValidUtf8(ABytes)) return std::string(ABytes);
-    std::string out;
-    out.reserve(ABytes.size() + ABytes.size() / 4);
+namespace {
+
+// The bits of the bytes at AAt..AAt+ABytes (at most 32) that are not ASCII; 0 for none.
+uint64_t NonAsciiBits(const char* AAt, std::size_t ABytes) {
+    uint64_t w[4] = {};
+    std::memcpy(w, AAt, ABytes);
+    return (w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080u;
+}
+
+// Whether the bytes are well-formed UTF-8. ASCII is passed 32 or 8 bytes at a time, and
+// within 8 bytes up to the first other byte; two-byte sequences are checked here, longer
+// ones by the run-time library.
+bool IsUtf8(std::string_view ABytes) {
+    const std::size_t n = ABytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (n - i >= 32 && NonAsciiBits(ABytes.data() + i, 32) == 0) {
+            i += 32;
+            continue;
+        }
+        if (n - i >= 8) { // little-endian order: the lowest set bit marks the first such byte
+            uint64_t bits = NonAsciiBits(ABytes.data() + i, 8);
+            if (std::endian::native == std::endian::little) {
+                i += bits ? std::size_t(std::countr_zero(bits) / 8) : 8;
+                if (!bits) continue;
+            } else if (!bits) {
+                i += 8;
+                continue;
+            }
+        }
+        auto c0 = static_cast<unsigned char>(ABytes[i]);
+        if (c0 < 0x80) {
+            ++i;
+        } else if (c0 >= 0xC2 && c0 < 0xE0 && i + 1 < n &&
+                   (static_cast<unsigned char>(ABytes[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            std::size_t start = i;
+            if (rtl::NextCodePoint(ABytes, i) == 0xFFFD &&
+                ABytes.substr(start, 3) != "\xEF\xBF\xBD")
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view XmlLenientUtf8(std::string_view ABytes, std::string& ABuffer) {
+    if (IsUtf8(ABytes)) return ABytes;
+    ABuffer.clear();
+    ABuffer.reserve(ABytes.size() + ABytes.size() / 4);
     std::size_t i = 0;
     while (i < ABytes.size()) {
         if (static_cast<unsigned char>(ABytes[i]) < 0x80) {
-            out += ABytes[i++];
+            ABuffer += ABytes[i++];
             continue;
         }
         std::size_t start = i;
         char32_t c = rtl::NextCodePoint(ABytes, i);
         if (c == 0xFFFD && ABytes.substr(start, 3) != "\xEF\xBF\xBD") {
-            out += rtl::Cp1252ToUtf8(ABytes.substr(start, 1));
+            ABuffer += rtl::Cp1252ToUtf8(ABytes.substr(start, 1));
             i = start + 1;
         } else {
-            out.append(ABytes.substr(start, i - start));
+            ABuffer.append(ABytes.substr(start, i - start));
         }
     }
-    return out;
+    return ABuffer;
+}
+
+std::string XmlLenientUtf8(std::string_view ABytes) {
+    std::string buffer;
+    std::string_view text = XmlLenientUtf8(ABytes, buffer);
+    return text.data() == buffer.data() ? std::move(buffer) : std::string(text);
 }
 
 // Decodes the bytes of an XML file into UTF-8: a byte order mark decides first, then the
 // file's own declaration, then the encoding preset on the document before loading (the
 // program sets "ANSI" for files it knows are not UTF-8). Bytes that are not well-formed
 // UTF-8 in a UTF-8 document are read as Windows-1252, each on its own, so nothing is dropped.
-std::string TXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding) {
+std::string_view TXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding,
+                                      std::string& ABuffer) {
     if (ABytes.size() >= 2) {
         auto b0 = static_cast<unsigned char>(ABytes[0]), b1 = static_cast<unsigned char>(ABytes[1]);
-        if (b0 == 0xFF && b1 == 0xFE) return Utf16BytesToUtf8(ABytes.substr(2), false);
-        if (b0 == 0xFE && b1 == 0xFF) return Utf16BytesToUtf8(ABytes.substr(2), true);
+        if (b0 == 0xFF && b1 == 0xFE) return ABuffer = Utf16BytesToUtf8(ABytes.substr(2), false);
+        if (b0 == 0xFE && b1 == 0xFF) return ABuffer = Utf16BytesToUtf8(ABytes.substr(2), true);
     }
-    if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") return XmlLenientUtf8(ABytes.substr(3));
+    if (ABytes.substr(0, 3) == "\xEF\xBB\xBF") return XmlLenientUtf8(ABytes.substr(3), ABuffer);
     std::string declared = DeclaredEncoding(ABytes);
     TCharset charset = CharsetOf(declared.empty() ? APresetEncoding : declared);
     if (charset == TCharset::Unknown) {
@@ -123,62 +193,62 @@ std::string TXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APr
             throw EXmlParseError("Unsupported encoding \"" + declared + "\"", 0, 1, 1);
         charset = TCharset::Cp1252; // an unknown preset means the 8-bit code page
     }
-    return charset == TCharset::Utf8 ? XmlLenientUtf8(ABytes) : rtl::Cp1252ToUtf8(ABytes);
+    if (charset == TCharset::Utf8) return XmlLenientUtf8(ABytes, ABuffer);
+    return ABuffer = rtl::Cp1252ToUtf8(ABytes);
 }
 
-std::string TXmlDoc::Unescape(std::string_view AValue) {
-    std::size_t amp = AValue.find('&');
-    if (amp == std::string_view::npos) return std::string(AValue);
-    std::string out(AValue.substr(0, amp));
-    std::size_t i = amp;
-    while (i < AValue.size()) {
-        char c = AValue[i];
-        std::size_t semi = c == '&' ? AValue.find(';', i + 1) : std::string_view::npos;
-        if (semi == std::string_view::npos || semi - i > 12) {
-            out += c;
-            ++i;
-            continue;
-        }
-        std::string_view ent = AValue.substr(i + 1, semi - i - 1);
-        char32_t code = 0;
-        bool ok = true;
-        if (ent == "lt")
-            code = '<';
-        else if (ent == "gt")
-            code = '>';
-        else if (ent == "amp")
-            code = '&';
-        else if (ent == "quot")
-            code = '"';
-        else if (ent == "apos")
-            code = '\'';
-        else if (ent.size() >= 2 && ent[0] == '#') {
-            bool hex = ent[1] == 'x';
-            std::string_view digits = ent.substr(hex ? 2 : 1);
-            ok = !digits.empty();
-            for (char d : digits) {
-                int v = d >= '0' && d <= '9'          ? d - '0'
-                        : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
-                        : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
-                                                      : -1;
-                if (v < 0 || code > 0x10FFFF) {
-                    ok = false;
-                    break;
-                }
-                code = code * (hex ? 16 : 10) + char32_t(v);
-            }
-            ok = ok && code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        } else {
-            ok = false;
-        }
-        if (!ok) { // not a reference this model knows: keep the text as it stands
-            out += c;
-            ++i;
-            continue;
-        }
-        rtl::AppendUtf8(out, code);
-        i = semi + 1;
+namespace {
+
+// The code of the reference between '&' and ';' (without them), or 0 when it is not one.
+char32_t ReferenceCode(std::string_view ent) {
+    if (ent == "lt") return '<';
+    if (ent == "gt") return '>';
+    if (ent == "amp") return '&';
+    if (ent == "quot") return '"';
+    if (ent == "apos") return '\'';
+    if (ent.size() < 2 || ent[0] != '#') return 0;
+    bool hex = ent[1] == 'x';
+    std::string_view digits = ent.substr(hex ? 2 : 1);
+    if (digits.empty()) return 0;
+    char32_t code = 0;
+    for (char d : digits) {
+        int v = d >= '0' && d <= '9'          ? d - '0'
+                : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+                : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10
+                                              : -1;
+        if (v < 0 || code > 0x10FFFF) return 0;
+        code = code * (hex ? 16 : 10) + char32_t(v);
     }
+    return code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) ? code : 0;
+}
+
+// AOut becomes AValue with its references decoded; an unknown one is kept as it stands.
+// The ';' is looked for only within the longest reference, so the work stays linear.
+void UnescapeInto(std::string_view AValue, std::string& AOut) {
+    std::size_t amp = AValue.find('&');
+    if (amp != std::string_view::npos) AOut.reserve(AValue.size());
+    AOut.assign(AValue.substr(0, amp));
+    while (amp != std::string_view::npos) {
+        std::size_t semi = AValue.substr(amp + 1, 12).find(';');
+        char32_t code =
+            semi == std::string_view::npos ? 0 : ReferenceCode(AValue.substr(amp + 1, semi));
+        std::size_t from = amp + 1;
+        if (code) {
+            rtl::AppendUtf8(AOut, code);
+            from += semi + 1;
+        } else {
+            AOut += '&';
+        }
+        amp = AValue.find('&', from);
+        AOut.append(AValue.substr(from, amp == std::string_view::npos ? amp : amp - from));
+    }
+}
+
+} // namespace
+
+std::string TXmlDoc::Unescape(std::string_view AValue) {
+    std::string out;
+    UnescapeInto(AValue, out);
     return out;
 }
 
@@ -190,6 +260,7 @@ public:
           FParent(ADoc.Root()) {}
 
     void Run() {
+        FOpenAt.push_back(0);
         while (p < FEnd) {
             if (*p != '<') {
                 ParseCharData();
@@ -204,6 +275,7 @@ public:
             }
         }
         if (FParent != FDoc.Root()) Fail("Element <" + FParent->Name + "> is not closed", FEnd);
+        AdoptChildren(*FDoc.Root());
     }
 
 private:
@@ -225,10 +297,39 @@ private:
     bool AtTopLevel() const { return FParent == FDoc.Root(); }
     bool Preserve() const { return FDoc.PreserveWhitespace(); }
 
-    TXmlNode* AddNode(TXmlNodeType AType, std::string AText) {
+    // A new child of the open element, allocated in the document's arena. It waits among
+    // the pending nodes until its parent closes, so that each list is allocated once with
+    // its final size.
+    TXmlNode* NewNode(TXmlNodeType AType, std::string_view AName = {}) {
+        void* memory = FDoc.FArena.Allocate(sizeof(TXmlNode), alignof(TXmlNode));
+        auto* node = new (memory) TXmlNode(AType, AName, FParent, &FDoc, &FDoc.FArena);
+        FPending.emplace_back(node);
+        return node;
+    }
+
+    // Moves the pending children of the element that closes into its list.
+    void AdoptChildren(TXmlNode& AParent) {
+        auto first = FPending.begin() + std::ptrdiff_t(FOpenAt.back());
+        FOpenAt.pop_back();
+        if (first == FPending.end()) return;
+        AParent.ChildNodes.FItems.assign(std::make_move_iterator(first),
+                                         std::make_move_iterator(FPending.end()));
+        FPending.erase(first, FPending.end());
+    }
+
+    // A new attribute in the arena; ScanAttributes hands the scratch list to the node.
+    TXmlAttribute* NewAttribute(std::string_view AName, std::string_view AValue,
+                                TXmlAttributeType AType) {
+        void* memory = FDoc.FArena.Allocate(sizeof(TXmlAttribute), alignof(TXmlAttribute));
+        auto* attr = new (memory) TXmlAttribute(AName, AValue, AType);
+        FAttributes.emplace_back(attr);
+        return attr;
+    }
+
+    TXmlNode* AddNode(TXmlNodeType AType, std::string_view AText) {
         FAfterStartTag = false;
-        TXmlNode* node = FParent->ChildNodes.Add(AType);
-        node->Text = std::move(AText);
+        TXmlNode* node = NewNode(AType);
+        node->Text.assign(AText);
         return node;
     }
 
@@ -240,18 +341,24 @@ private:
         std::string_view raw(start, std::size_t(p - start));
         if (AtTopLevel()) {
             if (!blank) Fail("Text outside the document element", start);
-            if (Preserve()) AddNode(ntText, std::string(raw));
+            if (Preserve()) AddNode(ntText, raw);
         } else if (FAfterStartTag) {
             FAfterStartTag = false;
-            if (!blank || Preserve()) FParent->Text = TXmlDoc::Unescape(raw);
+            if (!blank || Preserve()) UnescapeInto(raw, FParent->Text);
         } else if (!blank || Preserve()) {
-            AddNode(ntText, TXmlDoc::Unescape(raw));
+            UnescapeInto(raw, AddNode(ntText, {})->Text);
         }
     }
 
     const char* ScanName(const char* q) const {
-        while (q < FEnd && !IsSpace(*q) && *q != '>' && *q != '/' && *q != '=' && *q != '<' &&
-               *q != '"' && *q != '\'')
+        auto stops = [](const char* c) { return kNameStop[static_cast<unsigned char>(*c)]; };
+        for (; FEnd - q >= 4; q += 4) { // four characters per bounds check
+            if (stops(q)) return q;
+            if (stops(q + 1)) return q + 1;
+            if (stops(q + 2)) return q + 2;
+            if (stops(q + 3)) return q + 3;
+        }
+        while (q < FEnd && !stops(q))
             ++q;
         return q;
     }
@@ -261,8 +368,7 @@ private:
         const char* nameStart = p + 1;
         const char* nameEnd = ScanName(nameStart);
         if (nameEnd == nameStart) Fail("Element name expected", nameStart);
-        TXmlNode* node = FParent->ChildNodes.Add(ntElement);
-        node->Name.assign(nameStart, nameEnd);
+        TXmlNode* node = NewNode(ntElement, std::string_view(nameStart, nameEnd));
         FAfterStartTag = false;
         p = nameEnd;
         const char* errAt = nullptr;
@@ -275,13 +381,26 @@ private:
             return;
         }
         if (++FDepth > kMaxDepth) Fail("Elements are nested too deeply", tagStart);
+        FOpenAt.push_back(FPending.size());
         FParent = node;
         FAfterStartTag = true;
     }
 
-    // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions).
+    // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions)
+    // into the empty AList, also those read before an error.
     TTagEnd ScanAttributes(const char* ARangeEnd, TXmlAttributeList& AList, const char*& AErrAt,
                            std::string& AErr) {
+        FAttributes.clear();
+        TTagEnd end = ScanAttributeList(ARangeEnd, AErrAt, AErr);
+        if (!FAttributes.empty()) {
+            AList.FItems.assign(std::make_move_iterator(FAttributes.begin()),
+                                std::make_move_iterator(FAttributes.end()));
+            FAttributes.clear();
+        }
+        return end;
+    }
+
+    TTagEnd ScanAttributeList(const char* ARangeEnd, const char*& AErrAt, std::string& AErr) {
         while (true) {
             while (p < ARangeEnd && IsSpace(*p))
                 ++p;
@@ -306,29 +425,43 @@ private:
                 AErr = "Attribute name expected";
                 return TTagEnd::Error;
             }
-            TXmlAttribute* attr = AList.Add(std::string_view(nameStart, nameEnd - nameStart));
+            std::string_view name(nameStart, nameEnd);
             p = nameEnd;
             while (p < ARangeEnd && IsSpace(*p))
                 ++p;
-            if (p >= ARangeEnd || *p != '=') continue; // a bare attribute
+            if (p >= ARangeEnd || *p != '=') { // a bare attribute
+                NewAttribute(name, {}, atSingle);
+                continue;
+            }
             ++p;
             while (p < ARangeEnd && IsSpace(*p))
                 ++p;
             if (p >= ARangeEnd || (*p != '"' && *p != '\'')) {
                 AErrAt = p;
-                AErr = "Quoted value expected for attribute \"" + attr->Name + "\"";
+                AErr = "Quoted value expected for attribute \"" + std::string(name) + "\"";
                 return TTagEnd::Error;
             }
+            const char quote = *p;
             const char* valueStart = p + 1;
-            const void* close =
-                std::memchr(valueStart, *p, std::size_t(std::max(ARangeEnd - valueStart, 0L)));
-            if (!close) {
+            const auto& stop = quote == '"' ? kDoubleQuotedStop : kSingleQuotedStop;
+            const char* valueEnd = valueStart;
+            while (valueEnd < ARangeEnd && !stop[static_cast<unsigned char>(*valueEnd)])
+                ++valueEnd;
+            bool hasReference = valueEnd < ARangeEnd && *valueEnd == '&';
+            if (hasReference) {
+                const void* close = std::memchr(valueEnd, quote, std::size_t(ARangeEnd - valueEnd));
+                valueEnd = close ? static_cast<const char*>(close) : ARangeEnd;
+            }
+            if (valueEnd >= ARangeEnd) {
                 AErrAt = p;
-                AErr = "Value of attribute \"" + attr->Name + "\" is not closed";
+                AErr = "Value of attribute \"" + std::string(name) + "\" is not closed";
                 return TTagEnd::Error;
             }
-            const char* valueEnd = static_cast<const char*>(close);
-            attr->SetValue(TXmlDoc::Unescape(std::string_view(valueStart, valueEnd - valueStart)));
+            std::string_view value(valueStart, valueEnd);
+            if (hasReference)
+                UnescapeInto(value, NewAttribute(name, {}, atValue)->FValue);
+            else
+                NewAttribute(name, value, atValue);
             p = valueEnd + 1;
         }
     }
@@ -336,7 +469,13 @@ private:
     void ParseEndTag() {
         const char* tagStart = p;
         const char* nameStart = p + 2;
-        const char* nameEnd = ScanName(nameStart);
+        // Mostly the name of the open element follows: it then needs no scan of its own.
+        const std::string& open = FParent->Name;
+        const char* nameEnd = nameStart + open.size();
+        if (open.empty() || FEnd - nameStart <= std::ptrdiff_t(open.size()) ||
+            std::memcmp(nameStart, open.data(), open.size()) != 0 ||
+            !kNameStop[static_cast<unsigned char>(*nameEnd)])
+            nameEnd = ScanName(nameStart);
         std::string_view name(nameStart, std::size_t(nameEnd - nameStart));
         p = nameEnd;
         while (p < FEnd && IsSpace(*p))
@@ -344,10 +483,11 @@ private:
         if (p >= FEnd || *p != '>') Fail("'>' expected in end tag", p);
         ++p;
         if (AtTopLevel()) Fail("Unexpected end tag </" + std::string(name) + ">", tagStart);
-        if (!FDoc.IsSame(FParent->Name, name))
+        if (FParent->Name != name && !FDoc.IsSame(FParent->Name, name))
             Fail("End tag </" + std::string(name) + "> does not match <" + FParent->Name + ">",
                  tagStart);
         TXmlNode* closed = FParent;
+        AdoptChildren(*closed);
         FParent = FParent->Parent;
         --FDepth;
         FAfterStartTag = false;
@@ -365,11 +505,11 @@ private:
     void ParseDeclaration() {
         if (FEnd - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
             const char* term = FindTerm("-->", p + 4, "Comment");
-            AddNode(ntComment, std::string(p + 4, term));
+            AddNode(ntComment, std::string_view(p + 4, term));
             p = term + 3;
         } else if (FEnd - p >= 9 && std::memcmp(p, "<![CDATA[", 9) == 0) {
             const char* term = FindTerm("]]>", p + 9, "CDATA section");
-            AddNode(ntCData, std::string(p + 9, term));
+            AddNode(ntCData, std::string_view(p + 9, term));
             p = term + 3;
         } else if (StartsWithNoCase(p + 2, FEnd, "DOCTYPE")) {
             ParseDocType();
@@ -399,7 +539,7 @@ private:
             }
         }
         if (q >= FEnd) Fail("DOCTYPE declaration is not closed", p);
-        AddNode(ntDocType, std::string(bodyStart, q));
+        AddNode(ntDocType, std::string_view(bodyStart, q));
         p = q + 1;
     }
 
@@ -412,7 +552,7 @@ private:
         std::string name(content.data(), std::min(nameEnd, term));
         if (name.empty()) Fail("Processing instruction name expected", start + 2);
         bool isDecl = AsciiLower(name) == "xml";
-        TXmlNode* node = AddNode(isDecl ? ntXmlDecl : ntProcessingInstr, std::string());
+        TXmlNode* node = AddNode(isDecl ? ntXmlDecl : ntProcessingInstr, {});
         node->Name = name;
         bool parseAttrs = isDecl || FDoc.Options.Has(doParseProcessingInstr);
         if (parseAttrs) {
@@ -444,6 +584,11 @@ private:
     TXmlNode* FParent;
     int FDepth = 0;
     bool FAfterStartTag = false; // the next character data is the open element's own Text
+    // Children of the open elements, in document order; FOpenAt holds where the children of
+    // each open element (and first of the document) begin.
+    std::vector<std::unique_ptr<TXmlNode>> FPending;
+    std::vector<std::size_t> FOpenAt;
+    std::vector<std::unique_ptr<TXmlAttribute>> FAttributes; // of the tag being read
 };
 
 void TXmlDoc::ParseText(std::string_view AText) {
@@ -457,13 +602,14 @@ void TXmlDoc::ParseText(std::string_view AText) {
 }
 
 void TXmlDoc::LoadFromBytes(std::string_view ABytes) {
-    std::string text = DecodeBytes(ABytes, Encoding());
-    ParseText(text);
+    std::string buffer;
+    ParseText(DecodeBytes(ABytes, Encoding(), buffer));
 }
 
 void TXmlDoc::SetText(std::string_view AValue) {
     if (AValue.substr(0, 3) == "\xEF\xBB\xBF") AValue.remove_prefix(3);
-    ParseText(XmlLenientUtf8(AValue));
+    std::string buffer;
+    ParseText(XmlLenientUtf8(AValue, buffer));
 }
 
 void TXmlDoc::LoadFromStream(std::istream& AStream, int /*ABufferSize*/) {

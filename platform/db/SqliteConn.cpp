@@ -17,8 +17,13 @@ TSqlConn::TSqlConn(const std::string& path, bool create) : FPath(path) {
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, BusyTimeoutMs);
-    // A rollback journal (not WAL) lets instances on other machines share the folder.
-    Exec("PRAGMA journal_mode=DELETE");
+    try {
+        // A rollback journal (not WAL) lets instances on other machines share the folder.
+        Exec("PRAGMA journal_mode=DELETE");
+    } catch (...) { // a file that is no database fails here; the destructor will not run
+        sqlite3_close_v2(FDb);
+        throw;
+    }
 }
 
 TSqlConn::~TSqlConn() {

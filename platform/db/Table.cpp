@@ -167,8 +167,22 @@ std::string TTable::FileName() const {
 }
 
 bool TTable::Exists() const {
-    return !FTableName.empty() &&
-           !rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat").empty();
+    if (FTableName.empty()) return false;
+    const std::string file = rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat");
+    if (file.empty()) return false;
+    // A file left without its table (creation cut short) does not count; a file that cannot
+    // be read does, so that nothing is created over it.
+    try {
+        TSqlConn conn(file, false);
+        TSqlStmt probe(conn, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 "
+                             "COLLATE NOCASE");
+        probe.BindText(1, FTableName);
+        const bool has = probe.Step();
+        probe.Reset();
+        return has;
+    } catch (const EDatabaseError&) {
+        return true;
+    }
 }
 
 // ---------------------------------------------------------------- creation

@@ -49,7 +49,8 @@ public:
     // The file holding the table: the existing file whose name equals "<TableName>.dat"
     // ignoring letter case, else the path it gets when created.
     std::string FileName() const;
-    // True when the table's file exists (its name compared without regard to case).
+    // True when the table's file exists (its name compared without regard to case) and holds
+    // the table, or cannot be read; an empty file left by a cut-short creation is no table.
     bool Exists() const;
 
     // --- Creation ---

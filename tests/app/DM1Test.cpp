@@ -1,7 +1,9 @@
 // The data module and the table definitions on a temporary data folder.
 #include "app/DM1.h"
+#include "app/SysVar.h"
 #include "app/TableDefs.h"
 #include "platform/db/DbError.h"
+#include "tests/app/AppTestEnv.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,14 +32,9 @@ const char* const AllFiles[] = {"Addresses.dat", "ItemGroups.dat",  "Items.dat",
 class DM1Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "test_app";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
         ASSERT_TRUE(tmp.isValid());
         dir = tmp.path().toStdString() + "/Data/";
+        ProgDataPath = ProgDocPath = dir;
     }
     // Output of the sqlite3 tool on a table file of the data folder.
     std::string Sql(const std::string& file, const std::string& sql) {
@@ -56,12 +53,13 @@ protected:
         std::ofstream(file) << text;
     }
 
+    apptest::TTempHome home;
     QTemporaryDir tmp;
     std::string dir;
 };
 
 TEST_F(DM1Test, FreshFolderGetsEveryTableAndTheDefaultLabels) {
-    TDM1 dm(dir);
+    TDM1 dm;
     EXPECT_TRUE(dm.VerifyDatabase(dir));
     for (const char* f : AllFiles) {
         EXPECT_TRUE(fs::is_regular_file(dir + f)) << f;
@@ -88,7 +86,7 @@ TEST_F(DM1Test, FreshFolderGetsEveryTableAndTheDefaultLabels) {
 }
 
 TEST_F(DM1Test, EmptiedLabelsGetTheDefaultsAgain) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     dm.OpenTables(true);
     while (!dm.tblLabels.IsEmpty())
@@ -101,7 +99,7 @@ TEST_F(DM1Test, EmptiedLabelsGetTheDefaultsAgain) {
 }
 
 TEST_F(DM1Test, DeletedReceiversIsRecreatedAndOtherTablesKeepTheirRows) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     dm.OpenTables(true);
     dm.tblSenders.Insert();
@@ -119,8 +117,24 @@ TEST_F(DM1Test, DeletedReceiversIsRecreatedAndOtherTablesKeepTheirRows) {
     EXPECT_EQ(fs::last_write_time(dir + "Sender.dat"), stamp);
 }
 
+// A creation cut short (the program stopped) leaves an empty file: the next start creates the
+// table in it instead of failing to open it.
+TEST_F(DM1Test, EmptyTableFilesAreCreatedAgain) {
+    TDM1 dm;
+    dm.VerifyDatabase(dir);
+    for (const char* f : {"Receivers.dat", "Sender.dat", "CMR/Doc.dat"})
+        std::ofstream(dir + f, std::ios::trunc).flush();
+    Write(dir + "Items.dat", "no database at all, and not empty either");
+    dm.VerifyDatabase(dir);
+    for (const char* f : {"Receivers.dat", "Sender.dat", "CMR/Doc.dat"})
+        EXPECT_EQ(Sql(f, "PRAGMA integrity_check"), "ok\n") << f;
+    std::ifstream items(dir + "Items.dat"); // a file that is no database is not written over
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(items), {}),
+              "no database at all, and not empty either");
+}
+
 TEST_F(DM1Test, QuotedNameAndToFieldRoundTrip) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     dm.OpenTables(true);
     dm.tblReceivers.Insert();
@@ -150,8 +164,9 @@ TEST_F(DM1Test, MissingDatabaseAsksForIt) {
         fs::remove_all(tmp.path().toStdString());
         fs::create_directories(dir);
         std::string other = tmp.path().toStdString() + "/Other";
-        TDM1(other).VerifyDatabase(other);
-        TDM1 dm(dir);
+        TDM1().VerifyDatabase(other);
+        ProgDataPath = dir;
+        TDM1 dm;
         int asked = 0;
         dm.FOnAskPath = [&](bool showMessage) -> std::string {
             EXPECT_TRUE(showMessage);
@@ -162,7 +177,7 @@ TEST_F(DM1Test, MissingDatabaseAsksForIt) {
         dm.OpenTables(true);
         EXPECT_EQ(asked, 1) << c.answer;
         EXPECT_EQ(dm.FIsOpen, c.open) << c.answer;
-        EXPECT_EQ(dm.DataPath(), tmp.path().toStdString() + "/" + c.folder) << c.answer;
+        EXPECT_EQ(ProgDataPath, tmp.path().toStdString() + "/" + c.folder) << c.answer;
         EXPECT_EQ(fs::exists(dir + "Receivers.dat"), std::string(c.answer) == "create");
     }
 }
@@ -170,7 +185,7 @@ TEST_F(DM1Test, MissingDatabaseAsksForIt) {
 // After an error while opening, "create a new database" creates it (and then opens it):
 // the tables, settings files and documents of the broken database go, other files stay.
 TEST_F(DM1Test, OpenErrorThenCreateMakesANewDatabase) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     Write(dir + "Items.dat", "this is not a database file, just some bytes");
     Write(dir + "SysVar.ini", "[Sender]\nName=x\n");
@@ -204,7 +219,7 @@ TEST_F(DM1Test, OpenErrorThenCreateMakesANewDatabase) {
 }
 
 TEST_F(DM1Test, TableFilesAreFoundWhateverTheirLetterCase) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     fs::rename(dir + "Receivers.dat", dir + "receivers.dat");
     fs::rename(dir + "CMR/Doc.dat", dir + "CMR/doc.dat");
@@ -215,7 +230,7 @@ TEST_F(DM1Test, TableFilesAreFoundWhateverTheirLetterCase) {
 }
 
 TEST_F(DM1Test, RepairKeepsTheTablesOpen) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     dm.OpenTables(true);
     EXPECT_TRUE(dm.RepairDatabase());
@@ -227,7 +242,7 @@ TEST_F(DM1Test, RepairKeepsTheTablesOpen) {
 // ---------------------------------------------------------------- controls <-> record
 
 TEST_F(DM1Test, RecordAndWindowControlsByTagAndName) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     dm.OpenTables(true);
     rtl::TFormatSettings sv;
@@ -284,7 +299,7 @@ TEST_F(DM1Test, RecordAndWindowControlsByTagAndName) {
 }
 
 TEST_F(DM1Test, DropDownListsAndSpinBoxesAndMemos) {
-    TDM1 dm(dir);
+    TDM1 dm;
     dm.VerifyDatabase(dir);
     dm.OpenTables(true);
     QDialog w;

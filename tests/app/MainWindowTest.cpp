@@ -3,17 +3,21 @@
 #include "app/MyIniFile.h"
 #include "app/SysVar.h"
 #include "app/frmMain.h"
+#include "app/frmPathDb.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
 #include "tests/app/AppTestEnv.h"
 
 #include "graphics/controls/QvFMXListView.h"
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -177,6 +181,65 @@ TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
               first);
 }
 
+TEST(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses) {
+    TTempHome home;
+    std::vector<std::string> errors;
+    auto old = gui::SetMessageDialogHook(
+        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            errors.push_back(m);
+            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
+        });
+    {
+        TfrmMain w;
+        w.show();
+        // The data folder became a file: no settings file can be written there.
+        fs::remove_all(home.DataFolder());
+        WriteText(home.DataFolder().substr(0, home.DataFolder().size() - 1), "x");
+        EXPECT_TRUE(w.close());
+        EXPECT_FALSE(w.isVisible());
+    }
+    gui::SetMessageDialogHook(old);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("ZorvLocal.ini"), std::string::npos) << errors[0];
+}
+
+TEST(MainWindow, WithoutADatabaseTheWindowOpensWithItsDatabaseActionsOff) {
+    TTempHome home;
+    // The data folder cannot be created: its parent is a file.
+    WriteText(home.Path() + "fil", "x");
+    WriteText(home.DataFolder() + "ZorvLocal.ini", "[Database]\nPath=" + home.Path() + "fil/db\n");
+    std::vector<std::string> errors;
+    auto old = gui::SetMessageDialogHook(
+        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            errors.push_back(m);
+            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbNo);
+        });
+    // Every database-folder dialog is cancelled.
+    int asked = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<TfrmPathDb*>(QApplication::activeModalWidget())) {
+            ++asked;
+            dlg->reject();
+        }
+    });
+    cancel.start(20);
+    {
+        TDocs docs;
+        TfrmMain w(docs.Factory());
+        cancel.stop();
+        EXPECT_GE(asked, 2); // while the folder is missing, and while no database opens
+        EXPECT_FALSE(DM1->FIsOpen);
+        EXPECT_EQ(w.CurrDoc(), nullptr);
+        for (const char* name : {"acDocNewWaybill", "acDocNew", "acFileReceivers", "acDocSendMail"})
+            EXPECT_FALSE(w.findChild<QAction*>(name)->isEnabled()) << name;
+        EXPECT_TRUE(w.findChild<QAction*>("acFileOptions")->isEnabled());
+        EXPECT_FALSE(errors.empty()); // the folder that could not be made was reported
+        errors.clear();
+    }
+    gui::SetMessageDialogHook(old);
+}
+
 TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {
     TTempHome home;
     const std::string data = home.DataFolder();
@@ -270,6 +333,11 @@ TEST(MainWindow, ShowDocSwitchesKindAndLoadsTheDefaultTemplate) {
     EXPECT_EQ(w.DefTemplate(zdtCMR), "");
     emit combo->activated(1);
     EXPECT_EQ(w.DefTemplate(zdtCMR), "Alfa");
+
+    // A document that saved a template has the list refilled.
+    WriteText(home.DataFolder() + "CMR/Ny mall.tpl", "x");
+    w.CurrDoc()->OnTemplateListChanged(w.CurrDoc());
+    EXPECT_EQ(Rows(w.findChild<TQvFMXListView*>("lvTemplates")), QStringList({"Alfa", "Ny mall"}));
 
     docs.Log.clear();
     w.findChild<QAction*>("acDocNewWaybill")->trigger();

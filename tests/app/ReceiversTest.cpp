@@ -2,6 +2,7 @@
 #include "app/frmReceivers.h"
 #include "tests/app/RegistersTestEnv.h"
 
+#include <QAction>
 #include <QComboBox>
 
 namespace {
@@ -70,7 +71,17 @@ TEST_F(RegistersTest, ReceiverFilterMatchesTheLowerCasedName) {
     list.FillTree("Åk"); // a filter in capitals never matches
     EXPECT_EQ(list.List().Rows().Count(), 0);
     // The seek field filters as typed, whatever the letter case.
+    list.FillTree({});
+    TQvFMXRowItem* coop = list.List().Rows()[1]; // Swedish order: B, C, Å
+    ASSERT_EQ(coop->GetText(0), "Coop");
+    coop->SetSelected(true);
+    list.List().SetFocused(coop);
     list.findChild<QLineEdit*>("edSeek")->setText("ÅH");
-    ASSERT_EQ(list.List().Rows().Count(), 1);
-    EXPECT_EQ(list.List().Rows()[0]->GetText(0), "Åhléns");
+    EXPECT_EQ(list.List().Focused(), nullptr); // no hidden row stays focused or selected
+    EXPECT_TRUE(list.List().Selected().empty());
+    EXPECT_FALSE(list.findChild<QAction*>("acDelete")->isEnabled());
+    ASSERT_EQ(list.List().Rows().VisibleCount(), 1);
+    EXPECT_EQ(list.List().Rows().FirstVisible()->GetText(0), "Åhléns");
+    list.findChild<QLineEdit*>("edSeek")->clear(); // "Rensa" shows every row again
+    EXPECT_EQ(list.List().Rows().VisibleCount(), 3);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <span>
 
 namespace {
 std::string Parse(const char* d) {
@@ -12,13 +13,21 @@ std::string Parse(const char* d) {
     p.SetAsString(d);
     return p.GetAsString();
 }
+
+// Path data in and the text the path writes back.
+struct TParseCase {
+    const char* in;
+    const char* out;
+};
+
+void ExpectParses(std::span<const TParseCase> ACases) {
+    for (const auto& c : ACases)
+        EXPECT_EQ(Parse(c.in), c.out) << '"' << c.in << '"';
+}
 } // namespace
 
 TEST(PathData, ParsesToAbsoluteCommands) {
-    struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
+    const TParseCase cases[] = {
         {"M10 20 L30 40", "M 10 20 L 30 40"},
         {"m 10 10 20 0 0 20 z", "M 10 10 L 30 10 L 30 30 Z"},
         {"M 0 0 h 10 v 10 H 0 Z", "M 0 0 L 10 0 L 10 10 L 0 10 Z"},
@@ -44,15 +53,11 @@ TEST(PathData, ParsesToAbsoluteCommands) {
         {"M 5 5 Z m 1 1", "M 5 5 Z M 6 6"},
         {"M0 0 V 5 v -2 H 3 h -1", "M 0 0 L 0 5 L 0 3 L 3 3 L 2 3"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Parse(c.in), c.out) << '"' << c.in << '"';
+    ExpectParses(cases);
 }
 
 TEST(PathData, ArcFlagsWithoutSeparators) {
-    struct {
-        const char* in;
-        const char* out;
-    } cases[] = {
+    const TParseCase cases[] = {
         {"M0 0A5 5 0 0110 0", "M 0 0 A 5 5 0 0 1 10 0"},
         {"M0,0a5,5,0,1,0,10,0", "M 0 0 A 5 5 0 1 0 10 0"},
         {"M0 0a5 5 0 11-10 0 5 5 0 00.5.5", "M 0 0 A 5 5 0 1 1 -10 0 A 5 5 0 0 0 -9.5 0.5"},
@@ -60,8 +65,7 @@ TEST(PathData, ArcFlagsWithoutSeparators) {
         {"M0 0 A5 5 0 21 10 0", "M 0 0"}, // 2 is no flag: nothing appended
         {"M0 0 A5 5 0 0 1 10", "M 0 0"},  // six numbers: nothing appended
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Parse(c.in), c.out) << '"' << c.in << '"';
+    ExpectParses(cases);
 }
 
 TEST(PathData, RoundTripIsStable) {

@@ -2,6 +2,7 @@
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
@@ -231,6 +232,7 @@ TEST_F(ObjectsTest, FreeingTakesIdsAndFormulasAlong) {
     r->Width()->SetExpression("1+1");
     ASSERT_EQ(m.ToCompile().size(), 1u);
     m.Delete(g);
+    m.OnObjectDeleted = nullptr; // the counter dies with this test, the drawing later
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(m.Find("inner"), nullptr);
     EXPECT_TRUE(m.ToCompile().empty());
@@ -266,6 +268,13 @@ TEST_F(ObjectsTest, SetExtText) {
     EXPECT_EQ(t->Count(), 0);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\\x"), std::string::npos);
+
+    // Odd inputs leave a whole text behind.
+    for (const char* odd : {"\\", "\\\\", "A\\", "\\n\\n\\n", "\\B", "\\b\\B", "\\Bx\\b\\b"}) {
+        t->SetExtText(odd);
+        EXPECT_LE(t->Count(), 3) << odd;
+        EXPECT_EQ(t->Target(), nullptr) << odd;
+    }
 }
 
 TEST_F(ObjectsTest, SetLinesAndSetLinesEx) {
@@ -369,6 +378,40 @@ TEST_F(ObjectsTest, ImageWithoutBitmap) {
     EXPECT_EQ(img->GetFilename(), "");
     EXPECT_EQ(img->FindValue("opacity"), img->Opacity());
     EXPECT_EQ(img->Opacity()->GetAsFloat(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ObjectKinds, TypeNamesAndUnits) {
+    EXPECT_STREQ(QvGDIObjectTypeName[qgotClipPath], "ClipGroup");
+    EXPECT_STREQ(QvGDIObjectTypeName[qgotCtrlVListBox], "CtrlVirtualListBox");
+    EXPECT_STREQ(QvGDIObjectTypeName[qgotTemp], "__temp__");
+    const auto& units = G_StrToUnit();
+    EXPECT_EQ(units.size(), 25u);
+    EXPECT_EQ(units.at("px"), qgvuPx);
+    EXPECT_EQ(units.at("%"), qgvuPercent);
+    EXPECT_EQ(units.at("pix"), qgvuDefault);
+    EXPECT_EQ(units.at("???"), qgvuUnknown);
+    EXPECT_FALSE(units.contains("PX"));
+
+    TQvGDIManager m;
+    EXPECT_TRUE(m.RootSVG()->AddCtrlVirtualListBox()->Id().starts_with("ctrlvirtuallistbox"));
+}
+
+TEST(ClipPaths, ClampKeepsChildrenInRange) {
+    TQvGDIManager m;
+    TQvGDIClipPathObject* clip = m.ClipPaths()->AddClipPath();
+    TQvGDIRectObject* r = clip->AddRect(-5, 2, 20, 20);
+    TQvGDICircleObject* c = clip->AddCircle(5, 5, 30);
+    clip->Clamp(0, 10);
+    EXPECT_EQ(r->X(0), 0);
+    EXPECT_EQ(r->GetX2(), 10);
+    EXPECT_EQ(r->GetY2(), 10);
+    EXPECT_EQ(c->R()->GetAsFloat(), 10);
+    clip->AddArc();
+    EXPECT_THROW(clip->Clamp(0, 10), QvGDIException);
 }
 
 } // namespace

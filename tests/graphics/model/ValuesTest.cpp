@@ -257,6 +257,25 @@ TEST(Gradients, DefaultsNamesAndCopies) {
     EXPECT_NE(item.Gradient(), nullptr);
 }
 
+TEST(Gradients, SameKindCopiesGeometry) {
+    TQvGDILinearGradient from(nullptr), to(nullptr);
+    EXPECT_EQ(from.FindValue("y2"), from.Y2());
+    from.X1()->SetAsFloat(0.25);
+    from.Y2()->SetAsFloat(0.75);
+    to.Assign(from);
+    EXPECT_EQ(to.X1()->GetAsFloat(), 0.25);
+    EXPECT_EQ(to.Y2()->GetAsFloat(), 0.75);
+
+    TQvGDIRadialGradient src(nullptr), dst(nullptr);
+    src.CX()->SetAsFloat(0.1);
+    src.CX()->SetAssigned(false);
+    src.FY()->SetAsFloat(0.9);
+    src.FY()->SetAssigned(true);
+    dst.AssignConditional(src); // only the flagged values
+    EXPECT_EQ(dst.CX()->GetAsFloat(), 0.5);
+    EXPECT_EQ(dst.FY()->GetAsFloat(), 0.9);
+}
+
 TEST(Paints, AssignedFlagsAndArgb) {
     TQvGDIValues bag;
     TQvGDIBrush brush(bag, nullptr);

@@ -154,6 +154,10 @@ TEST(XmlParse, UnescapeTable) {
          "&foo; & &#; &#0; &#xD800; &#x110000; &#12a;"},
         {"a&b", "a&b"},
         {"&", "&"},
+        {"&#0000000229;", "å"},               // eleven characters between & and ;
+        {"&#00000000229;", "&#00000000229;"}, // twelve: longer than any reference
+        {"&&amp;&#229&#229;", "&&&#229å"},    // an unfinished reference before a real one
+        {"x&amp;", "x&"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TXmlDoc::Unescape(c.in), c.out) << c.in;
@@ -334,5 +338,89 @@ TEST(XmlParse, EncodingsByByteOrderMarkDeclarationAndPreset) {
         ASSERT_NE(doc.DocumentElement(), nullptr) << c.bytes;
         EXPECT_EQ(doc.DocumentElement()->Text, "Åäö€") << c.bytes;
         EXPECT_EQ(doc.DocumentElement()->GetAttr("t"), "Åäö€") << c.bytes;
+    }
+}
+
+// Text of '&' without ';' once took time growing with the square of its length.
+TEST(XmlParse, ManyAmpersandsWithoutSemicolonParse) {
+    std::string amps(1 << 20, '&');
+    PARSE(doc, "<a t='" + amps + "'>" + amps + "</a>");
+    EXPECT_EQ(doc.DocumentElement()->Text, amps);
+    EXPECT_EQ(doc.DocumentElement()->GetAttr("t"), amps);
+}
+
+// The check for well-formed UTF-8 walks ASCII in runs of 32 and 8 bytes; a character at any
+// offset of those runs must be seen, and a malformed one read as Windows-1252.
+TEST(XmlParse, Utf8CheckAtEveryOffset) {
+    struct Case {
+        const char* bytes;
+        const char* text;
+    } cases[] = {
+        {"\xC3\xA5", "å"},                        // two bytes
+        {"\xE2\x82\xAC", "€"},                    // three bytes
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}, // four bytes
+        {"\xE5", "å"},                            // a lone Windows-1252 byte
+        {"\xC3", "Ã"},                            // a lead byte without its continuation
+        {"\xC0\xAF", "À¯"},                       // an overlong form
+        {"\x80", "€"},                            // a stray continuation byte
+    };
+    for (const Case& c : cases) {
+        for (int at = 0; at < 70; ++at) {
+            std::string pad(std::size_t(at), 'x');
+            PARSE(doc, "<a>" + pad + c.bytes + pad + "</a>");
+            EXPECT_EQ(doc.DocumentElement()->Text, pad + c.text + pad) << c.text << " at " << at;
+        }
+    }
+}
+
+// Parsed nodes live in the document's memory, nodes added later on the heap; both kinds must
+// mix freely, be deleted one by one, and go when the document is cleared or reloaded.
+TEST(XmlModel, EditingAParsedTree) {
+    const std::string longText(40, 't');
+    TXmlDoc doc;
+    doc.SetText("<r><a k='1' long='a value longer than fifteen bytes'>text</a><b/><c/></r>");
+    TXmlNode* r = doc.DocumentElement();
+    TXmlNode* added = r->ChildNodes[0]->AddChild("added-element-with-a-long-name");
+    added->SetAttribute("key", longText);
+    added->AddChild("x")->SetText(longText);
+    r->ChildNodes[0]->SetAttribute("k", longText);
+    r->ChildNodes[0]->AttributeList.Delete("long");
+    r->ChildNodes[0]->AttributeList.Add("bare");
+    r->ChildNodes.Delete(1);
+    r->ChildNodes[1]->AddChild("y");
+    r->InsertChild("first", 0);
+    EXPECT_EQ(doc.GetText(), "<r>\n  <first/>\n  <a k=\"" + longText +
+                                 "\" bare>text<added-element-with-a-long-name key=\"" + longText +
+                                 "\">\n      <x>" + longText +
+                                 "</x>\n    </added-element-with-a-long-name>\n  </a>\n  <c>\n  "
+                                 "  <y/>\n  </c>\n</r>");
+    EXPECT_EQ(r->ChildNodes[1]->Document(), &doc);
+    EXPECT_EQ(r->ChildNodes[1]->Parent, r);
+    r->ChildNodes[1]->Clear();
+    EXPECT_EQ(r->ChildNodes[1]->ChildNodes.Count(), 0);
+
+    doc.SetText("<s>" + longText + "</s>"); // reload over the edited tree
+    EXPECT_EQ(doc.DocumentElement()->Text, longText);
+    doc.DocumentElement()->SetAttribute("k", longText);
+    doc.Clear();
+    EXPECT_EQ(doc.ChildNodes().Count(), 0);
+    doc.SetText("<t/>");
+    EXPECT_EQ(doc.DocumentElement()->Name, "t");
+}
+
+// A document larger than one block of parser memory keeps every node and attribute intact.
+TEST(XmlParse, LargeDocumentKeepsEveryNode) {
+    std::string text = "<r>";
+    for (int i = 0; i < 5000; ++i)
+        text += "<e i=\"" + std::to_string(i) + "\" pad=\"" +
+                std::string(std::size_t(i % 40), 'p') + "\">" + std::to_string(i * 7) + "</e>";
+    PARSE(doc, text + "</r>");
+    const TXmlNodeList& items = doc.DocumentElement()->ChildNodes;
+    ASSERT_EQ(items.Count(), 5000);
+    for (int i = 0; i < 5000; i += 499) {
+        EXPECT_EQ(items[i]->GetAttr("i"), std::to_string(i));
+        EXPECT_EQ(items[i]->GetAttr("pad").size(), std::size_t(i % 40));
+        EXPECT_EQ(items[i]->Text, std::to_string(i * 7));
+        EXPECT_EQ(items[i]->Parent, doc.DocumentElement());
     }
 }

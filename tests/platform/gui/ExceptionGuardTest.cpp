@@ -68,6 +68,20 @@ TEST(ExceptionGuard, GuardedActionReportsAndReturns) {
     EXPECT_TRUE(gui::Guard([] {}));
 }
 
+TEST(ExceptionGuard, AnExceptionWhileTheErrorIsShownDoesNotStackDialogs) {
+    int shown = 0;
+    auto old = gui::SetMessageDialogHook(
+        [&](gui::TMsgDlgType, const std::string&, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+            ++shown;
+            // As if a repaint under the open dialog raised again.
+            gui::Guard([] { throw std::runtime_error("again"); });
+            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
+        });
+    EXPECT_FALSE(gui::Guard([] { throw std::runtime_error("first"); }));
+    gui::SetMessageDialogHook(old);
+    EXPECT_EQ(shown, 1);
+}
+
 class TUrlCatcher : public QObject {
     Q_OBJECT
 public:

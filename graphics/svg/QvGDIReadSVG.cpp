@@ -1,0 +1,268 @@
+// The drawing reader's frame: loading inside the manager's update bracket, the stacks of open
+// objects, groups, links, spans and chart parts, the end steps, style sheets, and the parsed
+// animation value lists.
+#include "graphics/svg/QvGDIReadSVG.h"
+
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDIValueKinds.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// What an element's begin step pushed, so that its end step pops exactly that.
+enum : uint8_t {
+    kPushGroup = 1,
+    kPushHRef = 2,
+    kPushSpan = 4,
+    kPushCurrObj = 8,
+    kChartUpdate = 16,
+};
+
+// A colour text that raises a conversion error counts as no colour.
+bool TryParseColor(const std::string& AText, uint64_t& AColor, double& AOpacity) {
+    try {
+        return ParseColorValue(AText, AColor, AOpacity);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TQvGDIReadSVG::TQvGDIReadSVG(TQvGDIManager* AManager, double APPIX, double APPIY)
+    : FPPIX(APPIX), FPPIY(APPIY), FManager(AManager) {}
+
+TQvGDIReadSVG::~TQvGDIReadSVG() = default;
+
+bool TQvGDIReadSVG::LoadFromFile(const std::string& AFileName) {
+    std::ifstream in(AFileName, std::ios::binary);
+    if (!in) throw rtl::Exception("Cannot open file \"" + AFileName + "\"");
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    FFileDir = std::filesystem::path(AFileName).parent_path().string();
+    if (FFileDir.empty()) FFileDir = ".";
+    std::string data = std::move(bytes).str();
+    return Load([&] { TVRKDocSVG::LoadFromBytes(data); });
+}
+
+bool TQvGDIReadSVG::LoadFromStream(std::istream& AStream) {
+    return Load([&] { TVRKDocSVG::LoadFromStream(AStream); });
+}
+
+bool TQvGDIReadSVG::LoadFromBytes(std::string_view ABytes) {
+    return Load([&] { TVRKDocSVG::LoadFromBytes(ABytes); });
+}
+
+// The whole load runs inside one update bracket of the manager, which is closed whatever
+// happens; an error of the XML, a handler or a value ends the walk and is reported through
+// the manager's error event, leaving the drawing with what was read so far.
+bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
+    FManager->BeginUpdate();
+    bool ok = true;
+    try {
+        if (!FCSSFile.empty() && std::filesystem::is_regular_file(FCSSFile)) {
+            TQvCSSParser parser(FCSS);
+            parser.LoadFromFile(FCSSFile);
+        }
+        AWalk();
+        ResolveRefs();
+    } catch (const std::exception& e) {
+        ok = false;
+        FManager->Error(e.what());
+    }
+    // A load that stopped inside a chart still ends the chart's update.
+    while (!FOpenCharts.empty())
+        EndQvChart();
+    try {
+        FManager->EndUpdate();
+    } catch (const std::exception& e) {
+        ok = false;
+        FManager->Error(e.what());
+    }
+    if (ok && FGroups.size() >= 2) FManager->Error("Unbalanced group stack");
+    FObjects.clear();
+    FGroups.clear();
+    FPushed.clear();
+    FHRef.clear();
+    FTextSpans.clear();
+    FCurrObject.clear();
+    FCurrFilter = nullptr;
+    FCurrGradient = nullptr;
+    // The references point into this drawing; a later load must not meet them again.
+    FRefFixup.clear();
+    FGradFixup.clear();
+    FCurrAttrs.clear();
+    return ok;
+}
+
+TQvGDIGroupObject* TQvGDIReadSVG::CurrGroup() const {
+    return FGroups.empty() ? FManager->RootSVG() : FGroups.back();
+}
+
+bool TQvGDIReadSVG::IsContainer(TSVGObjectType AType) const {
+    switch (AType) {
+    case sotClipPath:
+    case sotDefs:
+    case sotGroup:
+    case sotSVG:
+    case sotMarker:
+    case sotPattern:
+    case sotSymbol:
+    case sotQvClipRect:
+    case sotQvCell:
+    case sotQvLayout:
+    case sotQvBmpGroup:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
+    TQvXmlNode* desc = ANode->Find("desc", {ntElement});
+    FDescription = desc ? desc->Text : std::string();
+    TQvGDIObject* current = nullptr;
+    size_t groups = FGroups.size(), hrefs = FHRef.size(), spans = FTextSpans.size();
+    size_t currObjs = FCurrObject.size();
+    BeginKind(ANode, AObject, current);
+    uint8_t pushed = 0;
+    if (FGroups.size() > groups) pushed |= kPushGroup;
+    if (FHRef.size() > hrefs) pushed |= kPushHRef;
+    if (FTextSpans.size() > spans) pushed |= kPushSpan;
+    if (FCurrObject.size() > currObjs) pushed |= kPushCurrObj;
+    if (AObject->Type_() == sotQvChart && (pushed & kPushCurrObj)) pushed |= kChartUpdate;
+    FPushed.push_back(pushed);
+    if (!current) {
+        TQvGDIGroupObject* group = CurrGroup();
+        current = group->Last();
+        if (!current) current = FManager->RootSVG();
+    }
+    FObjects.push_back(current);
+}
+
+void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
+    if (FPushed.empty()) return;
+    uint8_t pushed = FPushed.back();
+    FPushed.pop_back();
+    switch (AObject->Type_()) {
+    case sotDefs:
+        ResolveGradients();
+        --FDefs;
+        break;
+    case sotQvCell:
+        if (pushed & kPushGroup) EndQvCell();
+        break;
+    case sotText:
+        EndText();
+        break;
+    case sotFilter:
+        FCurrFilter = nullptr;
+        break;
+    case sotLinearGradient:
+    case sotRadialGradient:
+        FCurrGradient = nullptr;
+        break;
+    case sotFeDistantLight:
+    case sotFePointLight:
+    case sotFeSpotLight:
+        FCurrObjectType = sotNone;
+        break;
+    default:
+        break;
+    }
+    if (pushed & kChartUpdate) EndQvChart();
+    if (pushed & kPushGroup) FGroups.pop_back();
+    if (pushed & kPushHRef) FHRef.pop_back();
+    if (pushed & kPushSpan) FTextSpans.pop_back();
+    if (pushed & kPushCurrObj) FCurrObject.pop_back();
+    if (!FObjects.empty()) FObjects.pop_back();
+}
+
+void TQvGDIReadSVG::HandleText(const std::string&) {}
+
+// A style element's sheet; "@import" rules load only from inside the drawing's folder.
+void TQvGDIReadSVG::HandleCSS(const std::string& AText) {
+    TQvCSSParser parser(FCSS);
+    parser.ImportDir = !FSvgDir.empty() ? FSvgDir : FFileDir;
+    parser.Parse(AText);
+}
+
+// The end of a "text": an empty text is removed (by option), a text of an Inkscape drawing
+// with one span folds it in, and spans without a vertical position take their parent's.
+void TQvGDIReadSVG::EndText() {
+    TQvGDIGroupObject* group = CurrGroup();
+    auto* text = dynamic_cast<TQvGDITextObject*>(group->Last());
+    if (!text || text->Type() != qgotText) return;
+    if (HasOption(qgrsoDeleteEmptyTexts) && text->GetPlainText().empty()) {
+        group->Delete(group->Count() - 1);
+        return;
+    }
+    if (!FManager->RootSVG()->InkscapeVersion.empty() && text->Count() == 1) text->Simplify();
+    if (text->Count() > 0) FixupText(text, text->Y(0));
+}
+
+void TQvGDIReadSVG::FixupText(TQvGDITextBaseObject* AText, double AY) {
+    for (int i = 0; i < AText->Count(); ++i) {
+        TQvGDITextBaseObject* span = AText->Items(i);
+        bool hasPoint = span->TQvGDICoordObject::Count() > 0;
+        if (hasPoint && !span->GetCoordY(0)->GetAssigned()) span->GetCoordY(0)->SetAsFloat(AY);
+        if (span->Count() > 0) FixupText(span, hasPoint ? span->Y(0) : AY);
+    }
+}
+
+double TQvGDIReadSVG::RootFontSize() const {
+    return FManager->RootSVG()->FontSize()->GetAsFloat();
+}
+
+// ---- Animation value lists -------------------------------------------------------------------
+
+void TQvGDISvgValuesList::Parse(std::string_view AValues) {
+    std::string rest(AValues);
+    while (!rest.empty()) {
+        TQvGDISvgAniValue& entry = FValues.emplace_back();
+        size_t semi = rest.find(';');
+        std::string part = rtl::Trim(std::string_view(rest).substr(0, semi));
+        rest = semi == std::string::npos ? std::string() : rtl::Trim(rest.substr(semi + 1));
+        uint64_t color = 0;
+        double opacity = 1;
+        if (part == "none") {
+            entry.Type_ = qgsatNone;
+        } else if (part == "inline") {
+            entry.Type_ = qgsatInline;
+        } else if (part.empty()) {
+            continue;
+        } else if (TryParseColor(part, color, opacity)) {
+            entry.Type_ = qgsatColor;
+            entry.Values.push_back(double(uint32_t(color)));
+        } else {
+            entry.Type_ = qgsatFloat;
+            SvgStrToFloatArray(part, entry.Values, 1);
+        }
+    }
+}
+
+bool TQvGDISvgValuesList::AllNonNumber() const {
+    if (FValues.empty()) return false;
+    for (const auto& v : FValues)
+        if (v.Type_ != qgsatNone && v.Type_ != qgsatInline) return false;
+    return true;
+}
+
+bool TQvGDISvgValuesList::Valid(bool ACheckFirstLast) const {
+    if (FValues.empty() || FValues[0].Values.empty()) return false;
+    size_t n = FValues[0].Values.size();
+    for (const auto& v : FValues)
+        if (v.Values.size() != n) return false;
+    if (!ACheckFirstLast) return true;
+    return n == 1 && FValues.size() >= 2 && std::fabs(FValues.front().Values[0]) < 1e-5 &&
+           std::fabs(FValues.back().Values[0] - 1) < 1e-5;
+}

@@ -1,0 +1,289 @@
+// The reader of the drawing dialect: loads an SVG document (with the "qv:" extension elements)
+// into a document manager. Every recognised element becomes an object of the drawing or a part
+// of one; attribute texts become the objects' values, texts beginning with "=" become formulas;
+// references between elements are resolved after the walk. The reader itself has no Qt: inline
+// images keep their encoded bytes and their pixel size, the Qt-facing layer decodes them.
+#pragma once
+
+#include "graphics/foundation/QvGDITypes.h"
+#include "graphics/svg/QvGDICSSParse.h"
+#include "graphics/svg/vrkSVG.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TQvGDIBrush;
+class TQvGDIChartObject;
+class TQvGDICircleObject;
+class TQvGDIClipPathObject;
+class TQvGDIControlObject;
+class TQvGDIFont;
+class TQvGDIGradient;
+class TQvGDIGridObject;
+class TQvGDIGroupObject;
+class TQvGDIManager;
+class TQvGDIObjEffect;
+class TQvGDIObject;
+class TQvGDIStroke;
+class TQvGDISubObject;
+class TQvGDITextBaseObject;
+class TQvGDITextSpanObject;
+class TQvGDITransforms;
+class TQvGDIValue;
+class TQvGDIValueColor;
+class TQvGDIValueInteger;
+class TQvGDIValueMatrix;
+class TQvGDIValueRect;
+class TQvGDIValue3dPoint;
+class TQvGDIValues;
+
+enum TQvGDIReadSVGOption : uint8_t {
+    qgrsoIgnoreSvgSize,   // size, position and view box of "svg" elements are not read
+    qgrsoDeleteEmptyTexts // a "text" whose plain text is empty is removed at its end
+};
+// Bit set of TQvGDIReadSVGOption.
+using TQvGDIReadSVGOptions = uint8_t;
+inline constexpr TQvGDIReadSVGOptions QvGDIReadSVGOpt(TQvGDIReadSVGOption AOption) {
+    return TQvGDIReadSVGOptions(1u << AOption);
+}
+
+// A reference by id resolved after the walk ("use", "textPath", gauge pointers).
+struct TQvGDIRefFixup {
+    TQvGDIObject* Obj = nullptr;
+    TQvGDISubObject* Sub = nullptr; // the pointer of a scale, else none
+    std::string Ref;                // as read, for example "#a1"
+};
+
+// A gradient that refers to one not read yet; applied at the end of every "defs".
+struct TQvGDIGradFixup {
+    TQvGDIGradient* Gradient = nullptr;
+    std::string Ref; // the id, without "#"
+};
+
+// An inline image: its encoded bytes, their format and the pixel size read from the header
+// (0 x 0 when the header is not one of PNG, JPEG or BMP).
+struct TQvGDIInlineImage {
+    std::string Bytes;
+    TQvGDIImageType ImageType = qgitUnknown;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// The pixel size written in the header of PNG, JPEG or BMP data; false for anything else or
+// a header that does not fit the data.
+bool QvGDIImageSize(std::string_view ABytes, TQvGDIImageType& AType, int32_t& AWidth,
+                    int32_t& AHeight);
+
+class TQvGDIBitmap;
+// Decodes image bytes into the GUI layer's bitmap; the layer that owns bitmaps registers it.
+// Without a decoder an image object keeps the size read from the header and no bitmap.
+using TQvGDIImageDecoder =
+    std::function<std::shared_ptr<TQvGDIBitmap>(const TQvGDIInlineImage& AImage)>;
+TQvGDIImageDecoder& QvGDIImageDecoder();
+
+// ---- Animation value lists ("values" of animations) --------------------------------------------
+
+enum TQvGDISvgAniValueType : uint8_t { qgsatNone, qgsatFloat, qgsatColor, qgsatInline };
+
+struct TQvGDISvgAniValue {
+    TQvGDISvgAniValueType Type_ = qgsatNone;
+    std::vector<double> Values;
+};
+
+class TQvGDISvgValuesList {
+public:
+    // Appends the ";"-separated entries of the text.
+    void Parse(std::string_view AValues);
+    int Count() const { return int(FValues.size()); }
+    // At least one entry and every entry "none" or "inline".
+    bool AllNonNumber() const;
+    // Entries of equal, non-zero length; with ACheckFirstLast also the form of a "keyTimes"
+    // list (single numbers, at least two, from 0 to 1).
+    bool Valid(bool ACheckFirstLast) const;
+    double GetValues(int AIndex1, int AIndex2) const { return FValues[AIndex1].Values[AIndex2]; }
+    const std::vector<double>& GetArrays(int AIndex) const { return FValues[AIndex].Values; }
+    TQvGDISvgAniValueType GetTypes(int AIndex) const { return FValues[AIndex].Type_; }
+
+private:
+    std::vector<TQvGDISvgAniValue> FValues;
+};
+
+// ---- The reader --------------------------------------------------------------------------------
+
+class TQvGDIReadSVG : public TVRKDocSVG {
+public:
+    // A reader for one load into AManager (not owned) at the given pixels per inch.
+    TQvGDIReadSVG(TQvGDIManager* AManager, double APPIX = 96, double APPIY = 96);
+    ~TQvGDIReadSVG() override;
+
+    // Loads the file; images named by the drawing load only from the file's own folder.
+    // A file that cannot be opened raises rtl::Exception before anything is read. Errors while
+    // reading are reported through the manager's error event; the answer is then false and
+    // the drawing keeps what was read (the manager's update bracket is always closed).
+    bool LoadFromFile(const std::string& AFileName);
+    bool LoadFromStream(std::istream& AStream);
+    bool LoadFromBytes(std::string_view ABytes);
+
+    const std::string& SvgDir() const { return FSvgDir; }
+    void SetSvgDir(std::string ADir) { FSvgDir = std::move(ADir); }
+    const std::string& CSSFile() const { return FCSSFile; }
+    void SetCSSFile(std::string AFile) { FCSSFile = std::move(AFile); }
+    bool IsQuenvo() const { return FIsQuenvo; }
+    bool HasTransforms() const { return FHasTransforms; }
+    TQvGDIReadSVGOptions Options() const { return FOptions; }
+    void SetOptions(TQvGDIReadSVGOptions AOptions) { FOptions = AOptions; }
+    bool HasOption(TQvGDIReadSVGOption AOption) const {
+        return FOptions & QvGDIReadSVGOpt(AOption);
+    }
+    const TQvCSS& CSS() const { return FCSS; }
+
+    // ---- Attribute values (each is a no-op on the empty text unless said otherwise) ----
+    // A number with an optional unit, converted to pixels, degrees or seconds; false when the
+    // text holds no number ("Infinity" gives 2147483647 and false).
+    bool DoSVGValue(std::string_view AText, double& AValue, TQvGDIValueUnit& AUnit) const;
+    double DoSVGValue(std::string_view AText, double ADefault) const;
+    // Stores the length into a float value; the percent flag follows the unit.
+    void DoSVGValue(TQvGDIValue* AValue, std::string_view AText) const;
+    // By the value's kind; "=..." becomes the value's formula.
+    void DoValue(TQvGDIValue* AValue, const std::string& AText) const;
+    // A float value: the number, or ADefault when the text is none. Raises "Invalid value type"
+    // for another kind.
+    void DoValue(TQvGDIValue* AValue, const std::string& AText, double ADefault) const;
+    void DoValue(TQvGDIValue* AValue, const std::string& AText, bool AWithUnits) const;
+    // A Boolean value: true for ATrue, false for AFalse, anything else leaves it.
+    void DoValue(TQvGDIValue* AValue, const std::string& AText, std::string_view ATrue,
+                 std::string_view AFalse) const;
+    // An integer value: the position of the text among the names; another text leaves it.
+    void DoValue(TQvGDIValueInteger* AValue, const std::string& AText,
+                 std::initializer_list<const char*> ANames) const;
+    void DoValue(TQvGDIValueRect* ARect, const std::string& AText) const;
+    void DoValue(TQvGDIValueRect* ARect, const TSVGObject* AElement) const;
+    void DoValue(TQvGDIValueMatrix* AMatrix, const std::string& AText) const;
+    void DoValue(TQvGDIValue3dPoint* APoint, const TSVGObject* AElement, bool APointsAt) const;
+    // Colours; the first form gives the opacity of an "rgba(" text (1 otherwise).
+    void DoColor(TQvGDIValueColor* AColor, const std::string& AText, double& AOpacity) const;
+    void DoColor(TQvGDIValueColor* AColor, const std::string& AText) const;
+    // "url(...)" -> the bare id (quotes and a leading "#" removed); false for another text.
+    static bool DoURL(std::string& AText);
+    TQvGDIClipPathObject* DoClipPathAttribute(const std::string& AText) const;
+    void DoTransforms(TQvGDITransforms* ATransforms, const std::string& AText);
+    // Folds the line breaks of element text into single blanks.
+    static std::string FixupCRLF(std::string_view AText);
+    // A "data:image/png|jpeg|bmp;base64," text decoded; false for any other text.
+    static bool DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage);
+
+protected:
+    void HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) override;
+    void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject) override;
+    void HandleText(const std::string& AText) override;
+    void HandleCSS(const std::string& AText) override;
+
+private:
+    using TElement = TSVGObject;
+    bool Load(const std::function<void()>& AWalk);
+    // The group on top of the group stack; the drawing's root when none is open.
+    TQvGDIGroupObject* CurrGroup() const;
+    bool IsContainer(TSVGObjectType AType) const;
+    void BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent);
+    void EndText();
+    void FixupText(TQvGDITextBaseObject* AText, double AY);
+
+    // ---- Standard elements (QvGDIReadSVGElements.cpp) ----
+    void DoSvg(TElement* AEl);
+    void DoGroup(TElement* AEl, TQvGDIObject*& ACurrent);
+    void DoSymbol(TElement* AEl);
+    void DoMarker(TElement* AEl);
+    void DoClipPath(TElement* AEl);
+    void DoPattern(TElement* AEl);
+    void DoUse(TElement* AEl);
+    void DoRect(TElement* AEl);
+    void DoCircle(TElement* AEl);
+    void DoEllipse(TElement* AEl);
+    void DoLine(TElement* AEl);
+    void DoPoly(TElement* AEl, bool APolygon);
+    void DoPath(TElement* AEl);
+    void DoImage(TElement* AEl);
+    void DoTextPath(TElement* AEl);
+    void DoTSpan(TElement* AEl);
+    void DoGradient(TElement* AEl, bool ALinear);
+    void DoStop(TElement* AEl);
+    void DoFilterElement(TElement* AEl);
+    bool ReadImageFile(const std::string& AHRef, TQvGDIInlineImage& AImage) const;
+
+    // ---- Extension elements (QvGDIReadSVGExt.cpp) ----
+    bool BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent);
+    void DoQvControl(TElement* AEl);
+    TQvGDIGridObject* CurrGrid() const;
+    void DoQvGrid(TElement* AEl);
+    void DoQvRow(TElement* AEl);
+    void DoQvCell(TElement* AEl, TQvGDIObject*& ACurrent);
+    void EndQvCell();
+    void DoQvScale(TElement* AEl);
+    TQvGDICircleObject* ArcScaleCenter() const;
+    void DoQvTick(TElement* AEl);
+    void DoQvPointer(TElement* AEl);
+    void DoQvCtrl(TElement* AEl);
+    void DoQvChart(TElement* AEl);
+    void EndQvChart();
+    void DoQvChartPart(TElement* AEl);
+
+    // ---- Styles, paints, fonts, text (QvGDIReadSVGStyle.cpp) ----
+    void DoObject(TQvGDIObject* AObject, TElement* AEl);
+    void DoCSS(TQvGDIObject* AObject, TElement* AEl);
+    void DoFillObject(TQvGDIObject* AObject, TElement* AEl);
+    void DoFill(TQvGDIBrush* ABrush, TElement* AEl);
+    void DoOpacity(TQvGDIValue* AValue, TElement* AEl);
+    void DoStroke(TQvGDIStroke* AStroke, TElement* AEl);
+    void DoFont(TQvGDIFont* AFont, TElement* AEl);
+    void DoDescription(TQvGDIObject* AObject);
+    void DoCtrlObject(TQvGDIObject* AControl, TElement* AEl);
+    void DoText(TElement* AEl);
+    void DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl);
+    void DoTextSpan(TElement* AEl);
+    double RootFontSize() const;
+
+    // ---- Filters, markers, gradients, references (QvGDIReadSVGRefs.cpp) ----
+    void DoFilter(TElement* AEl);
+    void DoLighting(TQvGDIValues* ALight);
+    const std::string& GetCurrAttribute(TSVGAttributeType AAttr) const;
+    void DoMarkerObject(TQvGDIObject* AShape, TElement* AEl);
+    static std::string GetHRef(const TElement* AEl);
+    void DoGradientHRef(TElement* AEl, TQvGDIGradient* AGradient);
+    void ResolveGradients();
+    TQvGDIObject* FindHRef(const std::string& ALink) const;
+    void ResolveRefs();
+
+    double FPPIX, FPPIY;
+    TQvCSS FCSS;
+    std::string FCSSFile;
+    std::string FSvgDir;
+    std::string FFileDir; // folder of the file being loaded; images load only from inside it
+    TQvGDIManager* FManager;
+    std::vector<TQvGDIObject*> FObjects;
+    std::vector<TQvGDIGroupObject*> FGroups;
+    // Parallel to the element walk: whether the element pushed a group (so that an end step
+    // pops only what its begin step pushed).
+    std::vector<uint8_t> FPushed;
+    int FDefs = 0;
+    std::vector<std::string> FHRef;
+    std::vector<TQvGDIRefFixup> FRefFixup;
+    std::vector<TQvGDIGradFixup> FGradFixup;
+    std::unordered_map<std::string, std::unique_ptr<TQvGDIGradient>> FGradients;
+    TQvGDIGradient* FCurrGradient = nullptr;
+    std::vector<TQvGDIValues*> FCurrObject;
+    TQvGDIObjEffect* FCurrFilter = nullptr;
+    TSVGObjectType FCurrObjectType = sotNone;
+    std::vector<TSVGAttribute> FCurrAttrs;
+    std::vector<TQvGDIChartObject*> FOpenCharts; // charts whose update the reader began
+    std::vector<TQvGDITextSpanObject*> FTextSpans;
+    std::string FDescription;
+    bool FIsQuenvo = false;
+    bool FHasTransforms = false;
+    TQvGDIReadSVGOptions FOptions = QvGDIReadSVGOpt(qgrsoDeleteEmptyTexts);
+};

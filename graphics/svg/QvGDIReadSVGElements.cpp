@@ -1,0 +1,446 @@
+// The standard SVG elements: which object each creates in which group, which attributes go
+// into which values, and what it leaves on the reader's stacks.
+#include "graphics/foundation/QvGDIPath.h"
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDIValueGeom.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Point AIndex of a coordinate object, made when the object has fewer points.
+TQvGDIValuePoint* Point(TQvGDIObject* AObject, int AIndex) {
+    auto* coords = dynamic_cast<TQvGDICoordObject*>(AObject);
+    if (!coords) return nullptr;
+    while (coords->TQvGDICoordObject::Count() <= AIndex)
+        coords->AddPoint(0, 0);
+    return coords->GetCoords(AIndex);
+}
+
+} // namespace
+
+TQvGDIImageDecoder& QvGDIImageDecoder() {
+    static TQvGDIImageDecoder decoder;
+    return decoder;
+}
+
+// Reads "x"/"y"-like attribute texts into point AIndex.
+#define QV_READ_POINT(obj, index, ax, ay)                                                          \
+    do {                                                                                           \
+        TQvGDIValuePoint* pt_ = Point(obj, index);                                                 \
+        DoValue(pt_->X(), AEl->AttributeValue(ax));                                                \
+        DoValue(pt_->Y(), AEl->AttributeValue(ay));                                                \
+    } while (0)
+
+void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurrent) {
+    switch (AEl->Type_()) {
+    case sotSVG:
+        return DoSvg(AEl);
+    case sotGroup:
+        return DoGroup(AEl, ACurrent);
+    case sotDefs:
+        ++FDefs;
+        FGroups.push_back(FManager->Defs());
+        return;
+    case sotSymbol:
+        return DoSymbol(AEl);
+    case sotMarker:
+        return DoMarker(AEl);
+    case sotClipPath:
+        return DoClipPath(AEl);
+    case sotPattern:
+        return DoPattern(AEl);
+    case sotUse:
+        return DoUse(AEl);
+    case sotA:
+        FHRef.push_back(GetHRef(AEl));
+        return;
+    case sotDesc:
+        if (!FObjects.empty()) DoDescription(FObjects.back());
+        return;
+    case sotView: {
+        TQvGDIViewObject* view = CurrGroup()->AddView();
+        if (view->ViewBox()) DoValue(view->ViewBox(), AEl->AttributeValue(satViewBox));
+        return;
+    }
+    case sotTitle:
+    case sotDiscard:
+    case sotAnimate:
+    case sotAnimateMotion:
+    case sotAnimateTransform:
+    case sotMPath:
+    case sotSet:
+    case sotStyle:
+        return;
+    case sotRect:
+        return DoRect(AEl);
+    case sotCircle:
+        return DoCircle(AEl);
+    case sotEllipse:
+        return DoEllipse(AEl);
+    case sotLine:
+        return DoLine(AEl);
+    case sotPolyline:
+        return DoPoly(AEl, false);
+    case sotPolygon:
+        return DoPoly(AEl, true);
+    case sotPath:
+        return DoPath(AEl);
+    case sotImage:
+        return DoImage(AEl);
+    case sotTestDebug: {
+        TQvGDITestDebugObject* t = CurrGroup()->AddTestDebug();
+        QV_READ_POINT(t, 0, satX1, satY1);
+        QV_READ_POINT(t, 1, satX2, satY2);
+        return;
+    }
+    case sotText:
+        return DoText(AEl);
+    case sotTextPath:
+        return DoTextPath(AEl);
+    case sotTSpan:
+        return DoTSpan(AEl);
+    case sotLinearGradient:
+        return DoGradient(AEl, true);
+    case sotRadialGradient:
+        return DoGradient(AEl, false);
+    case sotStop:
+        return DoStop(AEl);
+    case sotFilter:
+        return DoFilterElement(AEl);
+    default:
+        if (BeginExtension(AEl, ACurrent)) return;
+        if (FCurrFilter) DoFilter(AEl);
+        return;
+    }
+}
+
+// ---- Structure -------------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoSvg(TElement* AEl) {
+    TQvGDISvgObject* root = FManager->RootSVG();
+    bool isRoot = root->Count() == 0 || FGroups.empty();
+    TQvGDISvgObject* target = isRoot ? root : CurrGroup()->AddSvg();
+    if (isRoot) {
+        root->AddCoords();
+        FIsQuenvo = AEl->HasAttribute(satXmlnsQv);
+        root->Version = AEl->AttributeValue(satVersion);
+        root->InkscapeVersion = AEl->AttributeValue(satInkscapeVersion);
+        if (!HasOption(qgrsoIgnoreSvgSize)) {
+            if (AEl->HasAttribute(satWidth))
+                root->OrigWidth = DoSVGValue(AEl->AttributeValue(satWidth), 100.0);
+            if (AEl->HasAttribute(satHeight))
+                root->OrigHeight = DoSVGValue(AEl->AttributeValue(satHeight), 100.0);
+        }
+    }
+    if (!HasOption(qgrsoIgnoreSvgSize)) {
+        if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))
+            DoValue(target->AddCoords(), AEl);
+        if (AEl->HasAttribute(satViewBox))
+            DoValue(target->AddViewBox(), AEl->AttributeValue(satViewBox));
+        target->CheckDisabled();
+    }
+    DoFillObject(target, AEl);
+    FGroups.push_back(target);
+}
+
+void TQvGDIReadSVG::DoGroup(TElement* AEl, TQvGDIObject*& ACurrent) {
+    TQvGDIGroupObject* group = CurrGroup()->AddGroup();
+    ACurrent = group;
+    DoFillObject(group, AEl);
+    DoFont(group->Font(), AEl);
+    group->SetIsLayer(AEl->AttributeValue(satInkscapeGroupmode) == "layer");
+    FGroups.push_back(group);
+}
+
+void TQvGDIReadSVG::DoSymbol(TElement* AEl) {
+    TQvGDISymbolObject* symbol = FManager->Symbols()->AddSymbol(AEl->AttributeValue(satId));
+    if (AEl->HasAttribute(satViewBox))
+        DoValue(symbol->AddViewBox(), AEl->AttributeValue(satViewBox));
+    DoFillObject(symbol, AEl);
+    DoValue(symbol->RefX(), AEl->AttributeValue(satRefX));
+    DoValue(symbol->RefY(), AEl->AttributeValue(satRefY));
+    if (AEl->HasAttribute(satWidth) || AEl->HasAttribute(satHeight)) {
+        TQvGDIValueRect* rect = symbol->AddCoords();
+        DoValue(rect->Width(), AEl->AttributeValue(satWidth));
+        DoValue(rect->Height(), AEl->AttributeValue(satHeight));
+    }
+    FGroups.push_back(symbol);
+}
+
+void TQvGDIReadSVG::DoMarker(TElement* AEl) {
+    TQvGDIMarkerDefObject* marker = FManager->Markers()->AddMarker(AEl->AttributeValue(satId));
+    if (AEl->HasAttribute(satViewBox))
+        DoValue(marker->AddViewBox(), AEl->AttributeValue(satViewBox));
+    DoFillObject(marker, AEl);
+    TQvGDIValueRect* rect = marker->AddCoords();
+    DoValue(marker->RefX(), AEl->AttributeValue(satRefX));
+    DoValue(marker->RefY(), AEl->AttributeValue(satRefY));
+    DoValue(rect->Width(), AEl->AttributeValue(satMarkerWidth));
+    DoValue(rect->Height(), AEl->AttributeValue(satMarkerHeight));
+    const std::string& orient = AEl->AttributeValue(satOrient);
+    if (orient == "auto") marker->SetOrient(qgoAuto);
+    if (orient == "auto-start-reverse") marker->SetOrient(qgoAutoStartReverse);
+    if (marker->GetOrient() == qgoAngle) DoValue(marker->Angle(), orient);
+    DoValue(marker->StrokeScale(), AEl->AttributeValue(satMarkerUnits), "strokeWidth", "");
+    FGroups.push_back(marker);
+}
+
+void TQvGDIReadSVG::DoClipPath(TElement* AEl) {
+    TQvGDIClipPathObject* clip = FManager->ClipPaths()->AddClipPath();
+    if (AEl->HasAttribute(satId)) clip->SetId(AEl->AttributeValue(satId));
+    if (AEl->AttributeValue(satClipPathUnits) == "objectBoundingBox")
+        clip->GeometryBox()->SetValueEnum(qggbtBounding);
+    clip->AlternateFill()->SetAsBoolean(AEl->AttributeValue(satClipRule) == "evenodd");
+    if (AEl->HasAttribute(satTransform))
+        DoTransforms(clip->AddTransforms(), AEl->AttributeValue(satTransform));
+    FGroups.push_back(clip);
+}
+
+void TQvGDIReadSVG::DoPattern(TElement* AEl) {
+    TQvGDIPatternObject* pattern = CurrGroup()->AddPattern();
+    DoObject(pattern, AEl);
+    DoValue(pattern->Width(), AEl->AttributeValue(satWidth));
+    DoValue(pattern->Height(), AEl->AttributeValue(satHeight));
+    if (pattern->ViewBox()) DoValue(pattern->ViewBox(), AEl->AttributeValue(satViewBox));
+    FGroups.push_back(pattern);
+}
+
+void TQvGDIReadSVG::DoUse(TElement* AEl) {
+    TQvGDIUseObject* use = CurrGroup()->AddUse();
+    FRefFixup.push_back({use, nullptr, GetHRef(AEl)});
+    DoFillObject(use, AEl);
+    QV_READ_POINT(use, 0, satX, satY);
+    DoValue(use->Width(), AEl->AttributeValue(satWidth));
+    DoValue(use->Height(), AEl->AttributeValue(satHeight));
+}
+
+// ---- Shapes ----------------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoRect(TElement* AEl) {
+    const std::string& rx = AEl->AttributeValue(satRx);
+    const std::string& ry = AEl->AttributeValue(satRy);
+    bool rounded = (!rx.empty() && !IsSmallNumber(rx)) || (!ry.empty() && !IsSmallNumber(ry));
+    TQvGDIRectObject* rect;
+    if (rounded) {
+        TQvGDIRoundRectObject* round = CurrGroup()->AddRoundedRect();
+        DoValue(round->RX(), rx);
+        DoValue(round->RY(), ry);
+        double r = std::max(rx.empty() ? 0 : round->RX()->GetAsFloat(),
+                            ry.empty() ? 0 : round->RY()->GetAsFloat());
+        round->RX()->SetAsFloat(r);
+        round->RY()->SetAsFloat(r);
+        rect = round;
+    } else {
+        rect = CurrGroup()->AddRect();
+    }
+    DoFillObject(rect, AEl);
+    QV_READ_POINT(rect, 0, satX, satY);
+    DoValue(rect->Width(), AEl->AttributeValue(satWidth));
+    DoValue(rect->Height(), AEl->AttributeValue(satHeight));
+}
+
+void TQvGDIReadSVG::DoCircle(TElement* AEl) {
+    // A circle directly inside an arc scale is the scale's centre.
+    TQvGDICircleObject* circle = ArcScaleCenter();
+    if (!circle) circle = CurrGroup()->AddCircle();
+    DoFillObject(circle, AEl);
+    QV_READ_POINT(circle, 0, satCx, satCy);
+    DoValue(circle->R(), AEl->AttributeValue(satR));
+}
+
+void TQvGDIReadSVG::DoEllipse(TElement* AEl) {
+    TQvGDIEllipseObject* ellipse = CurrGroup()->AddEllipse();
+    DoFillObject(ellipse, AEl);
+    QV_READ_POINT(ellipse, 0, satCx, satCy);
+    QV_READ_POINT(ellipse, 1, satRx, satRy);
+    double cx = ellipse->X(0), cy = ellipse->Y(0), rx = ellipse->X(1), ry = ellipse->Y(1);
+    ellipse->GetCoordX(0)->SetAsFloat(cx - rx);
+    ellipse->GetCoordY(0)->SetAsFloat(cy - ry);
+    ellipse->GetCoordX(1)->SetAsFloat(cx + rx);
+    ellipse->GetCoordY(1)->SetAsFloat(cy + ry);
+}
+
+void TQvGDIReadSVG::DoLine(TElement* AEl) {
+    TQvGDILineObject* line = CurrGroup()->AddLine();
+    DoFillObject(line, AEl);
+    DoMarkerObject(line, AEl);
+    QV_READ_POINT(line, 0, satX1, satY1);
+    QV_READ_POINT(line, 1, satX2, satY2);
+}
+
+void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
+    std::vector<double> numbers;
+    SvgStrToFloatArray(AEl->AttributeValue(satPoints), numbers, 1);
+    if (numbers.size() % 2) numbers.pop_back();
+    TQvGDIMarkerObject* poly;
+    if (APolygon) {
+        TQvGDIPolygonObject* polygon = CurrGroup()->AddPolygon(numbers);
+        polygon->AlternateFill()->SetAsBoolean(AEl->AttributeValue(satFillRule) == "evenodd");
+        poly = polygon;
+    } else {
+        poly = CurrGroup()->AddPolyline(numbers);
+    }
+    DoFillObject(poly, AEl);
+    DoMarkerObject(poly, AEl);
+}
+
+void TQvGDIReadSVG::DoPath(TElement* AEl) {
+    TQvGDIPathObject* path = CurrGroup()->AddPath();
+    DoFillObject(path, AEl);
+    DoMarkerObject(path, AEl);
+    path->AlternateFill()->SetAsBoolean(AEl->AttributeValue(satFillRule) == "evenodd");
+    TQvGDIPath* p = path->GetPath();
+    p->SetAsString(AEl->AttributeValue(satD));
+    if (p->Count() > 0) {
+        double x = 0, y = 0;
+        p->GetXY(0, x, y);
+        TQvGDIValuePoint* pt = Point(path, 0);
+        pt->X()->SetRawAsFloat(x);
+        pt->Y()->SetRawAsFloat(y);
+    }
+}
+
+// An image named by the drawing loads only from inside the folder of the drawing's file, never
+// through an absolute path, "..", a scheme or a link that leads outside.
+bool TQvGDIReadSVG::ReadImageFile(const std::string& AHRef, TQvGDIInlineImage& AImage) const {
+    namespace fs = std::filesystem;
+    if (FFileDir.empty() || AHRef.empty() || AHRef.find_first_of(":\\") != std::string::npos)
+        return false;
+    fs::path rel(AHRef);
+    if (rel.is_absolute() || rel.has_root_path()) return false;
+    for (const fs::path& part : rel)
+        if (part == "..") return false;
+    std::error_code ec;
+    fs::path full = fs::path(FFileDir) / rel;
+    if (!fs::is_regular_file(full, ec)) return false;
+    fs::path base = fs::canonical(FFileDir, ec), target = fs::canonical(full, ec);
+    if (ec) return false;
+    auto mismatch = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+    if (mismatch.first != base.end()) return false;
+    std::ifstream in(target, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    AImage = TQvGDIInlineImage();
+    AImage.Bytes = std::move(bytes).str();
+    QvGDIImageSize(AImage.Bytes, AImage.ImageType, AImage.Width, AImage.Height);
+    return true;
+}
+
+void TQvGDIReadSVG::DoImage(TElement* AEl) {
+    std::string href = GetHRef(AEl);
+    if (href.empty()) return;
+    TQvGDIInlineImage data;
+    bool found = ReadImageFile(AEl->AttributeValue(satHRef), data) || DoInlineImage(href, data);
+    TQvGDIImageObject* image = CurrGroup()->AddImage();
+    if (found && QvGDIImageDecoder()) {
+        try {
+            image->SetBMP(QvGDIImageDecoder()(data));
+        } catch (const std::exception& e) {
+            FManager->Error(e.what());
+        }
+    }
+    DoObject(image, AEl);
+    QV_READ_POINT(image, 0, satX, satY);
+    // A size that is absent or no number is the image's own size (100 when it is unknown).
+    bool sized = found && data.Width > 0 && data.Height > 0;
+    auto size = [&](TQvGDIValue* AValue, TSVGAttributeType AAttr, int32_t APixels) {
+        double own = sized ? double(APixels) : 100.0;
+        if (AEl->HasAttribute(AAttr))
+            DoValue(AValue, AEl->AttributeValue(AAttr), own);
+        else if (sized)
+            AValue->SetAsFloat(own);
+    };
+    size(image->Width(), satWidth, data.Width);
+    size(image->Height(), satHeight, data.Height);
+    if (image->Effect() && sized) image->Effect()->SetTileSize(data.Width, data.Height);
+    DoValue(image->Opacity(), AEl->AttributeValue(satOpacity));
+}
+
+// ---- Text ------------------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoTextPath(TElement* AEl) {
+    auto* text = FObjects.empty() ? nullptr : dynamic_cast<TQvGDITextObject*>(FObjects.back());
+    if (!text || text->Type() != qgotText) return;
+    TQvGDITextPathObject* path = text->AddPath();
+    path->Text()->SetValue(AEl->Text());
+    if (AEl->HasAttribute(satPath))
+        path->Path()->SetAsString(AEl->AttributeValue(satPath));
+    else if (std::string ref = GetHRef(AEl); !ref.empty())
+        FRefFixup.push_back({path, nullptr, ref});
+}
+
+void TQvGDIReadSVG::DoTSpan(TElement* AEl) {
+    if (FObjects.empty()) return;
+    TQvGDIObject* top = FObjects.back();
+    if (top->Type() == qgotText)
+        DoTextSpan(AEl);
+    else if (top->Type() == qgotTextPath)
+        static_cast<TQvGDITextPathObject*>(top)->Text()->SetValue(AEl->Text());
+}
+
+// ---- Paint servers and filters ---------------------------------------------------------------
+
+void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
+    const std::string& id = AEl->AttributeValue(satId);
+    if (id.empty() || FGradients.count(id)) return;
+    std::unique_ptr<TQvGDIGradient> gradient;
+    if (ALinear)
+        gradient = std::make_unique<TQvGDILinearGradient>(nullptr);
+    else
+        gradient = std::make_unique<TQvGDIRadialGradient>(nullptr);
+    gradient->SetId(id);
+    FCurrGradient = gradient.get();
+    DoGradientHRef(AEl, gradient.get());
+    DoValue(gradient->BoundingBoxUnits(), AEl->AttributeValue(satGradientUnits),
+            "objectBoundingBox", "userSpaceOnUse");
+    DoValue(gradient->Spread(), AEl->AttributeValue(satSpreadMethod), {"pad", "reflect", "repeat"});
+    if (ALinear) {
+        auto* g = static_cast<TQvGDILinearGradient*>(gradient.get());
+        DoValue(g->X1(), AEl->AttributeValue(satX1));
+        DoValue(g->Y1(), AEl->AttributeValue(satY1));
+        DoValue(g->X2(), AEl->AttributeValue(satX2));
+        DoValue(g->Y2(), AEl->AttributeValue(satY2));
+    } else {
+        auto* g = static_cast<TQvGDIRadialGradient*>(gradient.get());
+        DoValue(g->CX(), AEl->AttributeValue(satCx));
+        DoValue(g->CY(), AEl->AttributeValue(satCy));
+        DoValue(g->R(), AEl->AttributeValue(satR));
+        DoValue(g->FX(), AEl->AttributeValue(satFx));
+        DoValue(g->FY(), AEl->AttributeValue(satFy));
+        DoValue(g->FR(), AEl->AttributeValue(satFr));
+        if (std::fabs(g->FX()->GetAsFloat() - g->CX()->GetAsFloat()) < 1e-5 &&
+            std::fabs(g->FY()->GetAsFloat() - g->CY()->GetAsFloat()) < 1e-5) {
+            g->FX()->Clear();
+            g->FY()->Clear();
+        }
+    }
+    if (AEl->HasAttribute(satGradientTransform))
+        DoTransforms(gradient->AddTransform(), AEl->AttributeValue(satGradientTransform));
+    FGradients.emplace(id, std::move(gradient));
+}
+
+void TQvGDIReadSVG::DoStop(TElement* AEl) {
+    if (!FCurrGradient) return;
+    TQvGDIGradientStop* stop = FCurrGradient->Stops().Add();
+    DoValue(stop->Offset(), AEl->AttributeValue(satOffset));
+    DoColor(stop->Color(), AEl->AttributeValue(satStopColor));
+    DoValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
+}
+
+void TQvGDIReadSVG::DoFilterElement(TElement* AEl) {
+    FCurrFilter = FManager->Effects()->Add(AEl->AttributeValue(satId));
+}

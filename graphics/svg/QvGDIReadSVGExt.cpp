@@ -1,0 +1,473 @@
+// The dialect's "qv:" elements: layout and bitmap groups, clipping rectangles, tables, arcs,
+// function plots, gauge scales with ticks and pointers, text rectangles, the fill-in fields of
+// the templates, the drawn controls, and charts with their axes, legend and series.
+#include "graphics/model/QvGDIChart.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGrid.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+
+namespace {
+
+void ReadPoint(const TQvGDIReadSVG& AReader, TQvGDIObject* AObject, int AIndex,
+               const std::string& AX, const std::string& AY) {
+    auto* coords = dynamic_cast<TQvGDICoordObject*>(AObject);
+    if (!coords) return;
+    while (coords->TQvGDICoordObject::Count() <= AIndex)
+        coords->AddPoint(0, 0);
+    AReader.DoValue(coords->GetCoordX(AIndex), AX);
+    AReader.DoValue(coords->GetCoordY(AIndex), AY);
+}
+
+} // namespace
+
+// True when the element is one of the dialect's; its reading is done then.
+bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
+    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    switch (AEl->Type_()) {
+    case sotQvLayout:
+    case sotQvBmpGroup: {
+        TQvGDIAreaGroupObject* group;
+        if (AEl->Type_() == sotQvLayout)
+            group = CurrGroup()->AddLayout();
+        else
+            group = CurrGroup()->AddBitmapGroup();
+        ACurrent = group;
+        DoFillObject(group, AEl);
+        ReadPoint(*this, group, 0, attr(satX), attr(satY));
+        DoValue(group->Width(), attr(satWidth));
+        DoValue(group->Height(), attr(satHeight));
+        FGroups.push_back(group);
+        return true;
+    }
+    case sotQvClipRect: {
+        TQvGDIClipRectObject* clip = CurrGroup()->AddClipRect();
+        DoObject(clip, AEl);
+        ReadPoint(*this, clip, 0, attr(satX1), attr(satY1));
+        ReadPoint(*this, clip, 1, attr(satX2), attr(satY2));
+        FGroups.push_back(clip);
+        return true;
+    }
+    case sotQvArc:
+    case sotQvArcR2: {
+        TQvGDIArcObject* arc;
+        if (AEl->Type_() == sotQvArc) {
+            arc = CurrGroup()->AddArc();
+            DoFillObject(arc, AEl);
+            DoValue(arc->R(), attr(satR));
+        } else {
+            TQvGDIArcR2Object* arc2 = CurrGroup()->AddArcR2();
+            DoFillObject(arc2, AEl);
+            DoValue(arc2->R(), attr(satR1));
+            DoValue(arc2->R2(), attr(satR2));
+            arc = arc2;
+        }
+        ReadPoint(*this, arc, 0, attr(satCx), attr(satCy));
+        DoValue(arc->StartAngle(), attr(satStartAngle));
+        DoValue(arc->SweepAngle(), attr(satSweepAngle));
+        return true;
+    }
+    case sotQvFunction: {
+        TQvGDIFunctionObject* fn = CurrGroup()->AddFunction();
+        DoFillObject(fn, AEl);
+        DoValue(fn->XFunction(), attr(satX));
+        DoValue(fn->YFunction(), attr(satY));
+        DoValue(fn->Increment(), attr(satValueInc));
+        return true;
+    }
+    case sotQvTextRect:
+        DoText(AEl);
+        return true;
+    case sotQvControl:
+        DoQvControl(AEl);
+        return true;
+    case sotQvGrid:
+        DoQvGrid(AEl);
+        return true;
+    case sotQvRow:
+        DoQvRow(AEl);
+        return true;
+    case sotQvCell:
+        DoQvCell(AEl, ACurrent);
+        return true;
+    case sotQvArcScale:
+    case sotQvLinScale:
+    case sotQvScrollScale:
+        DoQvScale(AEl);
+        return true;
+    case sotQvTick:
+        DoQvTick(AEl);
+        return true;
+    case sotQvPointer:
+        DoQvPointer(AEl);
+        return true;
+    case sotQvCtrlButton:
+    case sotQvCtrlCheckBox:
+    case sotQvCtrlEdit:
+    case sotQvCtrlSpinEdit:
+    case sotQvCtrlListBox:
+    case sotQvCtrlVListBox:
+    case sotQvCtrlSpinSelect:
+    case sotQvCtrlBarCode:
+        DoQvCtrl(AEl);
+        return true;
+    case sotQvChart:
+        DoQvChart(AEl);
+        return true;
+    case sotQvChartXAxis:
+    case sotQvChartYAxis:
+    case sotQvChartAxisValues:
+    case sotQvChartLegend:
+    case sotQvChartSerie:
+    case sotQvChartSerieValue:
+    case sotQvChartValue:
+        DoQvChartPart(AEl);
+        return true;
+    case sotQvPointerPath:
+    case sotQvRoundedRect:
+        throw QvGDIException("__TODO__");
+    default:
+        return false;
+    }
+}
+
+// A fill-in field: the class text names the GUI control the document view makes for it, the
+// property text its settings; both are kept exactly as written.
+void TQvGDIReadSVG::DoQvControl(TElement* AEl) {
+    TQvGDIControlObject* control = CurrGroup()->AddControl();
+    DoFillObject(control, AEl);
+    DoFont(control->Font(), AEl);
+    ReadPoint(*this, control, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
+    DoValue(control->Width(), AEl->AttributeValue(satWidth));
+    DoValue(control->Height(), AEl->AttributeValue(satHeight));
+    control->Control()->SetValue(AEl->AttributeValue(satValue));
+    control->CtrlValue()->SetValue(AEl->AttributeValue(satValues));
+}
+
+// ---- Tables ----------------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoQvGrid(TElement* AEl) {
+    TQvGDIGridObject* grid = CurrGroup()->AddGrid();
+    grid->SetRowsCols(0, 0); // the rows and cells are the document's
+    FCurrObject.push_back(grid);
+    ReadPoint(*this, grid, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
+    DoValue(grid->Width(), AEl->AttributeValue(satWidth));
+    DoValue(grid->Height(), AEl->AttributeValue(satHeight));
+    DoFillObject(grid, AEl);
+}
+
+TQvGDIGridObject* TQvGDIReadSVG::CurrGrid() const {
+    return FCurrObject.empty() ? nullptr : dynamic_cast<TQvGDIGridObject*>(FCurrObject.back());
+}
+
+// The row count follows the rows read; it is stored without the rebuild that a changed count
+// makes of the table.
+void TQvGDIReadSVG::DoQvRow(TElement* AEl) {
+    TQvGDIGridObject* grid = CurrGrid();
+    if (!grid) return;
+    TQvGDIRowObject* row = grid->AddRow();
+    DoValue(row->Height(), AEl->AttributeValue(satHeight));
+    grid->RowCount()->SetRawValue(grid->Count());
+}
+
+void TQvGDIReadSVG::DoQvCell(TElement* AEl, TQvGDIObject*& ACurrent) {
+    TQvGDIGridObject* grid = CurrGrid();
+    if (!grid || grid->Count() == 0) return;
+    TQvGDICellObject* cell = grid->LastRow()->AddCell();
+    if (grid->LastRow()->Count() > grid->ColCount()->Value())
+        grid->ColCount()->SetRawValue(grid->LastRow()->Count());
+    DoFillObject(cell, AEl);
+    DoValue(cell->Width(), AEl->AttributeValue(satWidth));
+    if (AEl->HasAttribute(satTextAnchor))
+        DoValue(cell->HAlign(), AEl->AttributeValue(satTextAnchor), {"start", "middle", "end"});
+    FGroups.push_back(cell);
+    ACurrent = cell;
+}
+
+void TQvGDIReadSVG::EndQvCell() {
+    TQvGDIGridObject* grid = CurrGrid();
+    if (grid && grid->Count() > 0 && grid->LastRow()->Count() > 0)
+        grid->LastRow()->LastCell()->AssignText();
+}
+
+// ---- Scales, ticks and pointers --------------------------------------------------------------
+
+void TQvGDIReadSVG::DoQvScale(TElement* AEl) {
+    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    switch (AEl->Type_()) {
+    case sotQvArcScale: {
+        TQvGDIArcScaleObject* scale = CurrGroup()->AddArcScale();
+        DoFillObject(scale, AEl);
+        ReadPoint(*this, scale, 0, attr(satCx), attr(satCy));
+        DoValue(scale->R(), attr(satR));
+        DoValue(scale->StartAngle(), attr(satStartAngle));
+        DoValue(scale->SweepAngle(), attr(satSweepAngle));
+        break;
+    }
+    case sotQvLinScale: {
+        TQvGDILineScaleObject* scale = CurrGroup()->AddLineScale();
+        DoFillObject(scale, AEl);
+        ReadPoint(*this, scale, 0, attr(satX), attr(satY));
+        DoValue(scale->Width(), attr(satWidth));
+        DoValue(scale->Height(), attr(satHeight));
+        DoValue(scale->Margins(), attr(satMargin));
+        break;
+    }
+    default: {
+        TQvGDIScrollScaleObject* scale = CurrGroup()->AddScrollScale();
+        DoFillObject(scale, AEl);
+        ReadPoint(*this, scale, 0, attr(satX), attr(satY));
+        DoValue(scale->Width(), attr(satWidth));
+        DoValue(scale->Height(), attr(satHeight));
+        DoValue(scale->Value(), attr(satValue));
+        DoValue(scale->ValueInc(), attr(satValueInc));
+        DoValue(scale->Decimals(), attr(satDecimals));
+        DoFont(scale->Font(), AEl);
+        break;
+    }
+    }
+}
+
+// The centre circle of the arc scale on top of the object stack, or none.
+TQvGDICircleObject* TQvGDIReadSVG::ArcScaleCenter() const {
+    if (FObjects.empty()) return nullptr;
+    auto* scale = dynamic_cast<TQvGDIArcScaleObject*>(FObjects.back());
+    return scale ? scale->Center() : nullptr;
+}
+
+void TQvGDIReadSVG::DoQvTick(TElement* AEl) {
+    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    if (FObjects.empty() || !dynamic_cast<TQvGDIScaleObject*>(FObjects.back())) return;
+    if (attr(satFrequency).empty()) return;
+    auto* scale = dynamic_cast<TQvGDIScaleObject*>(CurrGroup()->Last());
+    if (!scale) return;
+    int32_t freq = 0;
+    try {
+        freq = std::stoi(attr(satFrequency));
+    } catch (const std::exception&) {
+    }
+    TQvGDITick* tick = scale->Ticks().Add(attr(satId), freq);
+    DoStroke(tick->Stroke(), AEl);
+    DoFill(tick->Fill(), AEl);
+    DoValue(tick->Frequency, attr(satFrequency));
+    DoValue(tick->Length, attr(satLength));
+    DoValue(tick->TextStart, attr(satTextStart));
+    DoValue(tick->TextEnd, attr(satTextEnd));
+    DoValue(tick->TextMargin, attr(satMargin));
+    // The model's alignment has three members: "trailing" takes the last of them.
+    auto align = [&](TQvGDIValueEnumAlign* AValue, const std::string& AText) {
+        DoValue(AValue, AText == "trailing" ? std::string("baseline") : AText,
+                {"leading", "center", "baseline"});
+    };
+    align(tick->Align, attr(satAlign));
+    align(tick->TextAlign, attr(satTextAlign));
+    DoValue(tick->RotateText, attr(satRotateText), {"none", "up", "down"});
+    DoValue(tick->ShowLast360, attr(satQv360ShowLast));
+    if (!AEl->Text().empty()) tick->List()->SetAsString(AEl->Text());
+    DoFont(tick->Font(), AEl);
+}
+
+void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
+    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto* scale = dynamic_cast<TQvGDIScaleObject*>(CurrGroup()->Last());
+    if (!scale || scale->Ticks().Count() == 0) return;
+    TQvGDIPointer* pointer = scale->Pointers().Add(attr(satId));
+    if (std::string ref = GetHRef(AEl); !ref.empty()) FRefFixup.push_back({scale, pointer, ref});
+    DoValue(pointer->Length, attr(satLength));
+    DoValue(pointer->StartWidth, attr(satQvStartWidth));
+    DoValue(pointer->EndWidth, attr(satQvEndWidth));
+    DoValue(pointer->Value, attr(satValue));
+    DoValue(pointer->OutOfScale, attr(satQvOutOfScale), {"Move", "Clamp", "Hide"});
+    DoValue(pointer->Line, attr(satQvArc));
+    DoStroke(pointer->Stroke(), AEl);
+    DoFill(pointer->Fill(), AEl);
+    pointer->Line->SetAsBoolean(attr(satQvPointerType) == "1");
+}
+
+// ---- Drawn controls --------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoQvCtrl(TElement* AEl) {
+    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    TQvGDIGroupObject* group = CurrGroup();
+    TQvGDIFontColor* font = nullptr;
+    switch (AEl->Type_()) {
+    case sotQvCtrlButton: {
+        auto* c = group->AddCtrlButton();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Text(), attr(satQvText));
+        DoValue(c->Target(), attr(satQvTarget));
+        font = c->Font();
+        break;
+    }
+    case sotQvCtrlCheckBox: {
+        auto* c = group->AddCtrlCheckBox();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Checked(), attr(satQvChecked));
+        return;
+    }
+    case sotQvCtrlEdit: {
+        auto* c = group->AddCtrlEdit();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Text(), attr(satQvText));
+        font = c->Font();
+        break;
+    }
+    case sotQvCtrlSpinEdit: {
+        auto* c = group->AddCtrlSpinEdit();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Value(), attr(satValue));
+        DoValue(c->MinValue(), attr(satQvMin));
+        DoValue(c->MaxValue(), attr(satQvMax));
+        DoValue(c->TimeFormat(), attr(satQvFormat));
+        font = c->Font();
+        break;
+    }
+    case sotQvCtrlListBox: {
+        auto* c = group->AddCtrlListBox();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Selected(), attr(satValue));
+        DoValue(c->Values(), attr(satValues));
+        font = c->Font();
+        break;
+    }
+    case sotQvCtrlVListBox: {
+        auto* c = group->AddCtrlVirtualListBox();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Selected(), attr(satValue));
+        font = c->Font();
+        break;
+    }
+    case sotQvCtrlSpinSelect: {
+        auto* c = group->AddCtrlSpinSelect();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Selected(), attr(satValue));
+        DoFont(c->Font(), AEl);
+        DoValue(c->Values(), attr(satValues));
+        return;
+    }
+    default: {
+        auto* c = group->AddCtrlBarCode();
+        DoFillObject(c, AEl);
+        DoCtrlObject(c, AEl);
+        DoValue(c->Value(), attr(satValue));
+        DoValue(c->BCType(), attr(satType));
+        font = c->Font();
+        break;
+    }
+    }
+    DoColor(font->Color(), attr(satQvFontColor));
+    DoFont(font, AEl);
+}
+
+// ---- Charts ----------------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoQvChart(TElement* AEl) {
+    TQvGDIChartObject* chart = CurrGroup()->AddChart();
+    FCurrObject.push_back(chart);
+    chart->BeginUpdate();
+    FOpenCharts.push_back(chart);
+    DoFont(chart->TitleFont(), AEl);
+    DoFillObject(chart, AEl);
+    ReadPoint(*this, chart, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
+    DoValue(chart->Width(), AEl->AttributeValue(satWidth));
+    DoValue(chart->Height(), AEl->AttributeValue(satHeight));
+    DoValue(chart->Title(), AEl->AttributeValue(satQvCaption));
+}
+
+// The chart's layout is computed once, after all its parts were read.
+void TQvGDIReadSVG::EndQvChart() {
+    if (FOpenCharts.empty()) return;
+    TQvGDIChartObject* chart = FOpenCharts.back();
+    FOpenCharts.pop_back();
+    chart->EndUpdate();
+}
+
+void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {
+    if (FCurrObject.empty()) return;
+    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto* chart = dynamic_cast<TQvGDIChartObject*>(FCurrObject.back());
+    auto* axis = dynamic_cast<TQvGDIChartAxis*>(FCurrObject.back());
+    auto fontColour = [&](TQvGDIFontColor* AFont, TSVGAttributeType AAttr) {
+        DoColor(AFont->Color(), attr(AAttr));
+    };
+    switch (AEl->Type_()) {
+    case sotQvChartXAxis:
+    case sotQvChartYAxis: {
+        if (!chart) return;
+        TQvGDIChartAxis& a = AEl->Type_() == sotQvChartXAxis ? chart->XAxis() : chart->YAxis();
+        FCurrObject.push_back(&a);
+        DoValue(a.Title, attr(satQvCaption));
+        DoStroke(a.StrokeGrid(), AEl);
+        DoFont(a.ValueFont(), AEl);
+        fontColour(a.ValueFont(), satQvFontColor);
+        DoFont(a.TitleFont(), AEl);
+        fontColour(a.TitleFont(), satQvFontColor2);
+        return;
+    }
+    case sotQvChartAxisValues:
+        if (!axis) return;
+        DoFont(axis->ValueFont(), AEl);
+        fontColour(axis->ValueFont(), satQvFontColor);
+        return;
+    case sotQvChartLegend:
+        if (!chart) return;
+        DoFont(chart->LegendFont(), AEl);
+        fontColour(chart->LegendFont(), satQvFontColor);
+        DoFill(chart->FillLegend(), AEl);
+        DoStroke(chart->StrokeLegend(), AEl);
+        return;
+    case sotQvChartSerie: {
+        if (!chart) return;
+        TQvGDIChartSerie* serie = chart->Series().Add(qgskBar);
+        DoFill(serie->Fill(), AEl);
+        DoStroke(serie->Stroke(), AEl);
+        DoValue(serie->KindValue(), attr(satQvSerieKind), {"line", "bar", "area"});
+        DoValue(serie->Marker(), attr(satQvSerieMarker),
+                {"none", "rectangle", "circle", "triangle", "triangle2", "diamond"});
+        DoValue(serie->Caption(), attr(satQvCaption));
+        return;
+    }
+    case sotQvChartSerieValue: {
+        if (!chart) return;
+        if (chart->Series().Count() == 0) {
+            FManager->Error("Chart value without a series: " + attr(satValue));
+            return;
+        }
+        std::string text;
+        for (char c : attr(satValue))
+            if (static_cast<unsigned char>(c) > ' ') text += c;
+        chart->Series()[chart->Series().Count() - 1]->Add(XmlStrToFloatDef(text, 0.0));
+        return;
+    }
+    default:
+        break;
+    }
+    // "qv:chartValue": a named setting of the chart or of the axis.
+    const std::string& name = attr(satQvName);
+    const std::string& value = attr(satValue);
+    if (chart) {
+        if (name == "showLegend") DoValue(chart->ShowLegend(), value);
+        if (name == "showTitle") DoValue(chart->ShowTitle(), value);
+        if (name == "margins") DoValue(chart->Margins(), value);
+        if (name == "barMargin") DoValue(chart->BarMargin(), value);
+    } else if (axis) {
+        if (name == "showGrid") DoValue(axis->ShowGrid, value);
+        if (name == "showTitle") DoValue(axis->ShowTitle, value);
+        if (name == "showValues") DoValue(axis->ShowValues, value);
+        if (name == "valueFmt") DoValue(axis->ValueFmt, value);
+        if (name == "fmtIsTime") DoValue(axis->FmtIsTime, value);
+        if (name == "offset") DoValue(axis->Offset, value);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The fast reader of drawings the drawing writer saved: one pass over the bytes without an XML
+// tree. It makes the common shapes, texts, gradients, gauges, charts and drawn controls and
+// hands each attribute to the value the object names after it. It relies on the writer's
+// layout: a line break between tags, name="value" attributes separated by blanks, gradients
+// before their use. Definitions other than gradients, styles, spans, fill-in fields, markers
+// and filters are not read; formulas are stored as text.
+#include "platform/rtl/Streams.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TQvGDIChartAxis;
+class TQvGDIChartSerie;
+class TQvGDIGradient;
+class TQvGDIGroupObject;
+class TQvGDIManager;
+class TQvGDIObject;
+class TQvGDISubObject;
+class TQvGDIValue;
+
+class TQvGDIReadSVGMini {
+public:
+    // AManager is filled, not owned.
+    explicit TQvGDIReadSVGMini(TQvGDIManager* AManager);
+    ~TQvGDIReadSVGMini();
+    TQvGDIReadSVGMini(const TQvGDIReadSVGMini&) = delete;
+    TQvGDIReadSVGMini& operator=(const TQvGDIReadSVGMini&) = delete;
+
+    // Empties the drawing once the first tag (the declaration) has been passed, then reads.
+    // A file that cannot be opened raises rtl::Exception; value setters may raise too.
+    void LoadFromFile(const std::string& AFileName);
+    void LoadFromStream(rtl::TStream& AStream);
+
+private:
+    // What an open element stands for: a graphic object, a chart axis or series, or nothing.
+    struct TTarget {
+        TQvGDIObject* Obj = nullptr;
+        TQvGDIChartAxis* Axis = nullptr;
+        TQvGDIChartSerie* Serie = nullptr;
+    };
+    enum class TKind : uint8_t;
+    static const std::unordered_map<std::string_view, TKind>& Kinds();
+
+    bool ReadUntil(char AByte);
+    // The bytes before the next AByte (consumed); false when there are none.
+    bool ReadUntil(char AByte, std::string& ABuffer);
+    void ReadXML();
+    void ReadElement();
+    // Handles one tag text that is not a comment; false ends the read.
+    bool DoTag(std::string_view ATag);
+    void DoElement(std::string_view ATag);
+    void DoAttributes(std::string_view ATag, size_t APos);
+    // The next name="value" pair from APos on; false when none is left.
+    static bool DoAttribute(std::string_view ATag, size_t& APos, std::string& AName,
+                            std::string& AValue);
+    void DoAttribute(const std::string& AName, const std::string& AValue);
+    bool DoFallback(const std::string& AName, const std::string& AValue);
+    void DoFillUrl(const std::string& AValue);
+    void DoTransform(const std::string& AValue);
+    TQvGDIValue* FindTargetValue(const std::string& AName) const;
+    TQvGDIGradient* FindGradient(const std::string& AId) const;
+    void DoImage(const std::string& AText, TQvGDIObject* AImage);
+
+    TQvGDIManager* FManager;
+    rtl::TStream* FStream = nullptr;
+    std::vector<TTarget> FObjects;           // one entry per open element
+    std::vector<TQvGDIGroupObject*> FGroups; // open groups, the root first
+    TTarget FCurrElem;                       // chart axis or series of the current element
+    TQvGDIObject* FCurrObj = nullptr;        // object made for the current element
+    TQvGDISubObject* FCurrSubObj = nullptr;  // tick or pointer of a scale
+    std::vector<std::unique_ptr<TQvGDIGradient>> FGradients; // owned; fills take copies
+    TQvGDIGradient* FCurrGradient = nullptr;
+    int FSkip = 0;       // depth inside an element whose content is not read
+    int FDefs = 0;       // depth inside "defs"
+    std::string FBuffer; // read-ahead of the stream
+    size_t FBufPos = 0;
+};

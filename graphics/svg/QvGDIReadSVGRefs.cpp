@@ -1,0 +1,291 @@
+// What connects objects with definitions: filter primitives, the markers of lines and paths,
+// gradient inheritance through "href", and references by id resolved after the walk ("use",
+// "textPath", gauge pointers).
+#include "graphics/foundation/QvGDIPath.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+
+// ---- Filters ---------------------------------------------------------------------------------
+
+namespace {
+
+TQvGDIObjEffectType LightKind(TSVGObjectType ALighting, TSVGObjectType ALight, bool& AOk) {
+    bool specular = ALighting == sotFeSpecularLighting;
+    AOk = ALighting == sotFeDiffuseLighting || specular;
+    switch (ALight) {
+    case sotFeDistantLight:
+        return specular ? qgoetDistantSpecular : qgoetDistantDiffuse;
+    case sotFePointLight:
+        return specular ? qgoetPointSpecular : qgoetPointDiffuse;
+    default:
+        return specular ? qgoetSpotSpecular : qgoetSpotDiffuse;
+    }
+}
+
+} // namespace
+
+const std::string& TQvGDIReadSVG::GetCurrAttribute(TSVGAttributeType AAttr) const {
+    static const std::string empty;
+    for (const TSVGAttribute& a : FCurrAttrs)
+        if (a.Attr == AAttr) return a.Val;
+    return empty;
+}
+
+// The attributes of the enclosing lighting element, kept when it began.
+void TQvGDIReadSVG::DoLighting(TQvGDIValues* ALight) {
+    auto* light = static_cast<TQvGDIObjEffectLighting*>(ALight);
+    DoValue(light->SurfaceScale, GetCurrAttribute(satSurfaceScale));
+    DoValue(light->Constant, GetCurrAttribute(satConstant));
+    DoColor(light->Color, GetCurrAttribute(satLightingColor));
+    const std::string& kernel = GetCurrAttribute(satKernelUnitLength);
+    DoValue(light->KernelUnitLength->X(), kernel);
+    DoValue(light->KernelUnitLength->Y(), kernel);
+    light->SetId(GetCurrAttribute(satResult));
+}
+
+void TQvGDIReadSVG::DoFilter(TElement* AEl) {
+    TQvGDIObjEffect* f = FCurrFilter;
+    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto input = [&](TSVGAttributeType a) { return f->Find(attr(a)); };
+    TQvGDIObjEffectItem* item = nullptr;
+    switch (AEl->Type_()) {
+    case setFeBlend: {
+        auto* blend = f->AddBlend(nullptr);
+        DoValue(blend->Mode, attr(satMode), {"normal", "multiply", "screen", "darken", "lighten"});
+        blend->Input1 = input(satIn);
+        blend->Input2 = input(satIn2);
+        item = blend;
+        break;
+    }
+    case setFeColorMatrix: {
+        static const char* const types[] = {"matrix", "saturate", "hueRotate", "luminanceToAlpha"};
+        int type = IndexOfArray(attr(satType), types, 0);
+        auto* cm = f->AddColorMatrix(nullptr, TQvGDIObjEffectColorMatrixType(type));
+        DoValue(cm->Matrix.get(), attr(satValues));
+        item = cm;
+        break;
+    }
+    case sotFeComposite: {
+        TQvGDIObjEffectComposite* comp;
+        if (attr(satOperator) == "arithmetic") {
+            auto* ar = f->AddCompositeArithmetic(nullptr);
+            DoValue(ar->K1, attr(satK1));
+            DoValue(ar->K2, attr(satK2));
+            DoValue(ar->K3, attr(satK3));
+            DoValue(ar->K4, attr(satK4));
+            ar->IsDouble = true;
+            comp = ar;
+        } else {
+            auto* op = f->AddCompositeOp(nullptr);
+            DoValue(op->Operator_, attr(satOperator), {"over", "in", "out", "atop", "xor"});
+            comp = op;
+        }
+        comp->Input1 = input(satIn);
+        comp->Input2 = input(satIn2);
+        item = comp;
+        break;
+    }
+    case sotFeDiffuseLighting:
+    case sotFeSpecularLighting:
+        FCurrObjectType = AEl->Type_();
+        FCurrAttrs.clear();
+        for (TSVGAttributeType a : AEl->Attributes())
+            if (a != satUnknown) FCurrAttrs.push_back({a, attr(a)});
+        return;
+    case sotFeDistantLight:
+    case sotFePointLight:
+    case sotFeSpotLight: {
+        bool ok = false;
+        TQvGDIObjEffectType kind = LightKind(FCurrObjectType, AEl->Type_(), ok);
+        if (!ok) return;
+        TQvGDIObjEffectLighting* light = nullptr;
+        switch (kind) {
+        case qgoetDistantDiffuse:
+            light = f->AddDistantDiffuse(nullptr);
+            break;
+        case qgoetDistantSpecular:
+            light = f->AddDistantSpecular(nullptr);
+            break;
+        case qgoetPointDiffuse:
+            light = f->AddPointDiffuse(nullptr);
+            break;
+        case qgoetPointSpecular:
+            light = f->AddPointSpecular(nullptr);
+            break;
+        case qgoetSpotDiffuse:
+            light = f->AddSpotDiffuse(nullptr);
+            break;
+        default:
+            light = f->AddSpotSpecular(nullptr);
+            break;
+        }
+        DoLighting(light);
+        if (light->Azimuth) DoValue(light->Azimuth, attr(satAzimuth));
+        if (light->Elevation) DoValue(light->Elevation, attr(satElevation));
+        if (light->LightPos) DoValue(light->LightPos.get(), AEl, false);
+        if (light->PointsAt) DoValue(light->PointsAt.get(), AEl, true);
+        if (light->ConeAngle) DoValue(light->ConeAngle, attr(satLimitingConeAngle));
+        return; // a light gets no region
+    }
+    case sotFeDropShadow: {
+        auto* sh = f->AddShadow(nullptr);
+        DoValue(sh->StdDeviation, attr(satStdDeviation));
+        DoValue(sh->XSize, attr(satDx));
+        DoValue(sh->YSize, attr(satDy));
+        DoColor(sh->Color, attr(satFloodColor));
+        DoValue(sh->Opacity, attr(satFloodOpacity));
+        item = sh;
+        break;
+    }
+    case sotFeFlood: {
+        auto* fl = f->AddFlood(nullptr);
+        DoColor(fl->Color, attr(satFloodColor));
+        DoValue(fl->Opacity, attr(satFloodOpacity));
+        item = fl;
+        break;
+    }
+    case sotFeGaussianBlur: {
+        auto* bl = f->AddGaussianBlur(nullptr);
+        DoValue(bl->StdDeviation, attr(satStdDeviation));
+        item = bl;
+        break;
+    }
+    case sotFeImage: {
+        const std::string& href = attr(satHRef).empty() ? attr(satXLinkHRef) : attr(satHRef);
+        if (href.empty()) return;
+        auto* im = f->AddImage(nullptr, href);
+        DoValue(im->PreserveAspect, attr(satPreserveAspectRatio));
+        item = im;
+        break;
+    }
+    case sotFeMorphology: {
+        auto* mo = f->AddMorphology(nullptr);
+        if (attr(satOperator) == "dilate") mo->Dilate->SetAsBoolean(true);
+        DoValue(mo->Radius, attr(satRadius));
+        item = mo;
+        break;
+    }
+    case sotFeOffset: {
+        auto* of = f->AddOffset(nullptr);
+        DoValue(of->Dx, attr(satDx));
+        DoValue(of->Dy, attr(satDy));
+        item = of;
+        break;
+    }
+    case sotFeTile:
+        item = f->AddTile(nullptr);
+        break;
+    default:
+        return;
+    }
+    item->SetId(attr(satResult));
+    if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))
+        DoValue(item->AddCoords(), AEl);
+}
+
+// ---- Markers and links -----------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoMarkerObject(TQvGDIObject* AShape, TElement* AEl) {
+    auto* shape = dynamic_cast<TQvGDIMarkerObject*>(AShape);
+    if (!shape) return;
+    auto marker = [&](TSVGAttributeType a, TQvGDIMarkerDefObject*& ATarget) {
+        std::string id = AEl->AttributeValue(a);
+        if (id.empty() || !DoURL(id)) return;
+        ATarget = dynamic_cast<TQvGDIMarkerDefObject*>(FManager->Find(id, qgotMarkerDef));
+    };
+    marker(satMarkerStart, shape->FMarkerStart);
+    marker(satMarkerMid, shape->FMarkerMid);
+    marker(satMarkerEnd, shape->FMarkerEnd);
+}
+
+std::string TQvGDIReadSVG::GetHRef(const TElement* AEl) {
+    const std::string& href = AEl->AttributeValue(satHRef);
+    return href.empty() ? AEl->AttributeValue(satXLinkHRef) : href;
+}
+
+// ---- Gradients -------------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoGradientHRef(TElement* AEl, TQvGDIGradient* AGradient) {
+    std::string link = GetHRef(AEl);
+    if (link.empty()) return;
+    std::string id = link.substr(1);
+    if (auto it = FGradients.find(id); it != FGradients.end())
+        AGradient->Assign(*it->second);
+    else
+        FGradFixup.push_back({AGradient, id});
+}
+
+void TQvGDIReadSVG::ResolveGradients() {
+    for (const TQvGDIGradFixup& fix : FGradFixup)
+        if (auto it = FGradients.find(fix.Ref);
+            it != FGradients.end() && it->second.get() != fix.Gradient)
+            fix.Gradient->AssignConditional(*it->second);
+}
+
+// ---- References by id ------------------------------------------------------------------------
+
+TQvGDIObject* TQvGDIReadSVG::FindHRef(const std::string& ALink) const {
+    if (ALink.empty() || ALink[0] != '#') return nullptr;
+    if (TQvGDIObject* obj = FManager->Find(ALink.substr(1))) return obj;
+    if (ALink != "#__owner") FManager->Error("Can not find object: " + ALink);
+    return nullptr;
+}
+
+namespace {
+
+// True when painting ATarget would meet AUse again: ATarget is AUse, holds it, or shows
+// (through uses inside it) something that does. A chain of more than 64 uses, or a search of
+// more than a million objects, counts as a cycle: the painter must not follow it either.
+bool ReachesUse(TQvGDIObject* ATarget, const TQvGDIObject* AUse, int AHops, long& ABudget) {
+    if (!ATarget) return false;
+    if (ATarget == AUse || AHops > 64 || --ABudget < 0) return true;
+    if (auto* use = dynamic_cast<TQvGDIUseObject*>(ATarget))
+        if (use->RefObj() && ReachesUse(use->RefObj(), AUse, AHops + 1, ABudget)) return true;
+    if (auto* group = dynamic_cast<TQvGDIGroupObject*>(ATarget))
+        for (const auto& child : group->ItemList())
+            if (ReachesUse(child.get(), AUse, AHops, ABudget)) return true;
+    return false;
+}
+
+} // namespace
+
+void TQvGDIReadSVG::ResolveRefs() {
+    for (const TQvGDIRefFixup& fix : FRefFixup) {
+        TQvGDIObject* ref = FindHRef(fix.Ref);
+        if (!ref) continue;
+        switch (fix.Obj->Type()) {
+        case qgotUse: {
+            auto* use = static_cast<TQvGDIUseObject*>(fix.Obj);
+            auto* target = dynamic_cast<TQvGDIFillObject*>(ref);
+            if (!target) break;
+            long budget = 1000000;
+            if (ReachesUse(target, use, 0, budget))
+                FManager->Error("Circular reference: " + fix.Ref);
+            else
+                use->SetRefObj(target);
+            break;
+        }
+        case qgotTextPath:
+            if (auto* path = dynamic_cast<TQvGDIPathObject*>(ref)) {
+                auto* textPath = static_cast<TQvGDITextPathObject*>(fix.Obj);
+                textPath->Path()->Assign(*path->GetPath());
+                if (path->Transforms()) textPath->AddTransforms()->Append(*path->Transforms());
+            }
+            break;
+        case qgotArcScale:
+        case qgotLineScale:
+            if (auto* pointer = dynamic_cast<TQvGDIPointer*>(fix.Sub))
+                pointer->Object()->SetValue(ref);
+            break;
+        default:
+            break;
+        }
+    }
+}

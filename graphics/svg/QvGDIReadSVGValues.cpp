@@ -1,0 +1,586 @@
+// Attribute values of the drawing reader: numbers with units, values by kind, colours, url()
+// references, transform lists, the folding of line breaks in element text, and inline images.
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDITransforms.h"
+#include "graphics/model/QvGDIValueGeom.h"
+#include "graphics/model/QvGDIValueKinds.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Utf8.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+bool IsFormula(const std::string& AText) {
+    return !AText.empty() && AText[0] == '=';
+}
+
+bool IsNumberChar(char c) {
+    return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
+}
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// The lengths whose conversion does not depend on a viewport.
+bool IsLengthUnit(TQvGDIValueUnit AUnit) {
+    switch (AUnit) {
+    case qgvuPx:
+    case qgvuIn:
+    case qgvuCm:
+    case qgvuMm:
+    case qgvuPt:
+    case qgvuPc:
+    case qgvuEm:
+    case qgvuEx:
+    case qgvuCh:
+    case qgvuRem:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// ---- Numbers with units ----------------------------------------------------------------------
+
+bool TQvGDIReadSVG::DoSVGValue(std::string_view AText, double& AValue,
+                               TQvGDIValueUnit& AUnit) const {
+    std::string_view text = rtl::TrimView(AText);
+    if (text.empty()) return false;
+    if (text == "Infinity") {
+        AValue = 2147483647;
+        AUnit = qgvuDefault;
+        return false;
+    }
+    size_t n = 0;
+    while (n < text.size() && IsNumberChar(text[n]))
+        ++n;
+    // An exponent belongs to the number when a digit (or a sign and a digit) follows the "e".
+    if (n < text.size() && (text[n] == 'e' || text[n] == 'E')) {
+        size_t k = n + 1;
+        if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
+        if (k < text.size() && text[k] >= '0' && text[k] <= '9') {
+            n = k;
+            while (n < text.size() && IsNumberChar(text[n]))
+                ++n;
+        }
+    }
+    double v = 0;
+    if (!XmlTryStrToFloat(text.substr(0, n), v)) return false;
+    std::string_view unitText = text.substr(n);
+    TQvGDIValueUnit unit = qgvuDefault;
+    const auto& units = G_StrToUnit();
+    if (auto it = units.find(unitText); it != units.end()) unit = it->second;
+    const double P = FPPIY, F = RootFontSize();
+    switch (unit) {
+    case qgvuPercent:
+        v = v / 100 * F / 0.75;
+        break;
+    case qgvuIn:
+        v *= P;
+        break;
+    case qgvuCm:
+        v = v * P / 2.54;
+        break;
+    case qgvuMm:
+        v = v * P / 25.4;
+        break;
+    case qgvuPt:
+        v = v * P / 72;
+        break;
+    case qgvuPc:
+        v = v * P / 6;
+        break;
+    case qgvuEm:
+        v = v * F / 0.75;
+        break;
+    case qgvuEx:
+        v = v * F * 0.75;
+        break;
+    case qgvuCh:
+        v = v * F * 0.5;
+        break;
+    case qgvuRem:
+        v *= F;
+        break;
+    case qgvuVw:
+    case qgvuVh:
+    case qgvuVMin:
+    case qgvuVMax:
+        v /= 100;
+        break;
+    case qgvuRad:
+        v = v * 180 / std::numbers::pi;
+        break;
+    case qgvuGrad:
+        v = v / 400 * 360;
+        break;
+    case qgvuTurn:
+        v *= 360;
+        break;
+    case qgvuMs:
+        v /= 1000;
+        break;
+    case qgvuMin:
+        v *= 60;
+        break;
+    case qgvuH:
+        v *= 3600;
+        break;
+    default:
+        break;
+    }
+    AValue = v;
+    AUnit = unit;
+    return true;
+}
+
+double TQvGDIReadSVG::DoSVGValue(std::string_view AText, double ADefault) const {
+    double v = 0;
+    TQvGDIValueUnit unit;
+    return DoSVGValue(AText, v, unit) ? v : ADefault;
+}
+
+// A text that holds no number leaves the value unchanged.
+void TQvGDIReadSVG::DoSVGValue(TQvGDIValue* AValue, std::string_view AText) const {
+    double v = 0;
+    TQvGDIValueUnit unit = qgvuDefault;
+    bool ok = DoSVGValue(AText, v, unit);
+    if (!ok && v != 2147483647) return;
+    AValue->SetAsFloat(v);
+    AValue->SetValPercent(unit == qgvuPercent);
+}
+
+// ---- Values by kind --------------------------------------------------------------------------
+
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const {
+    if (!AValue) return;
+    switch (AValue->Type()) {
+    case qgvtBoolean:
+        if (AText.empty()) return;
+        if (IsFormula(AText))
+            AValue->SetExpression(AText.substr(1));
+        else
+            AValue->SetAsBoolean(rtl::LowerCase(AText) == "true");
+        return;
+    case qgvtInteger: {
+        if (AText.empty()) return;
+        if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+        auto* v = dynamic_cast<TQvGDIValueInteger*>(AValue);
+        int32_t i = 0;
+        std::string_view t = rtl::TrimView(AText);
+        if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
+        if (v && ec == std::errc() && end == t.data() + t.size() && !t.empty()) v->SetValue(i);
+        return;
+    }
+    case qgvtFloat:
+        return DoValue(AValue, AText, 0.0);
+    case qgvtString:
+        if (AText.empty()) return;
+        if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+        if (auto* v = dynamic_cast<TQvGDIValueString*>(AValue)) v->SetValue(AText);
+        return;
+    case qgvtZString:
+        if (AText.empty()) return;
+        if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+        AValue->SetAsString(AText);
+        return;
+    case qgvtColor:
+        if (auto* v = dynamic_cast<TQvGDIValueColor*>(AValue)) DoColor(v, AText);
+        return;
+    case qgvtFormula:
+        AValue->SetExpression(AText);
+        return;
+    case qgvtStringList:
+        AValue->SetAsString(AText);
+        return;
+    default:
+        return;
+    }
+}
+
+// A plain number; a length with an absolute or font-relative unit is converted to pixels
+// (rather than read as no number), any other text gives the default.
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, double ADefault) const {
+    if (AText.empty()) return;
+    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    if (AValue->Type() != qgvtFloat) throw QvGDIException("Invalid value type");
+    double v = 0;
+    if (!XmlTryStrToFloat(AText, v)) {
+        TQvGDIValueUnit unit = qgvuDefault;
+        if (!DoSVGValue(AText, v, unit) || !IsLengthUnit(unit)) v = ADefault;
+    }
+    AValue->SetAsFloat(v);
+}
+
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, bool AWithUnits) const {
+    if (AText.empty()) return;
+    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    if (!AWithUnits && AText.back() == '%') {
+        double v = 0;
+        if (!XmlTryStrToFloat(std::string_view(AText).substr(0, AText.size() - 1), v))
+            v = AValue->GetAsFloat() * 100;
+        AValue->SetAsFloat(v / 100);
+        AValue->SetValPercent(true);
+        return;
+    }
+    DoSVGValue(AValue, AText);
+}
+
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, std::string_view ATrue,
+                            std::string_view AFalse) const {
+    if (AText.empty()) return;
+    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    if (AText == ATrue)
+        AValue->SetAsBoolean(true);
+    else if (AText == AFalse)
+        AValue->SetAsBoolean(false);
+}
+
+void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, const std::string& AText,
+                            std::initializer_list<const char*> ANames) const {
+    if (AText.empty() || !AValue) return;
+    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    int i = 0;
+    for (const char* name : ANames) {
+        if (AText == name) return AValue->SetValue(i);
+        ++i;
+    }
+}
+
+void TQvGDIReadSVG::DoValue(TQvGDIValueRect* ARect, const std::string& AText) const {
+    std::string rest = rtl::Trim(AText);
+    if (rest.empty()) return;
+    std::string parts[4];
+    for (auto& part : parts) {
+        part = SplitAtCharZ(", ", rest);
+        if (part.empty()) return;
+    }
+    DoValue(ARect->X(), parts[0]);
+    DoValue(ARect->Y(), parts[1]);
+    DoValue(ARect->Width(), parts[2]);
+    DoValue(ARect->Height(), parts[3]);
+}
+
+void TQvGDIReadSVG::DoValue(TQvGDIValueRect* ARect, const TSVGObject* AElement) const {
+    DoValue(ARect->X(), AElement->AttributeValue(satX));
+    DoValue(ARect->Y(), AElement->AttributeValue(satY));
+    DoValue(ARect->Width(), AElement->AttributeValue(satWidth));
+    DoValue(ARect->Height(), AElement->AttributeValue(satHeight));
+}
+
+void TQvGDIReadSVG::DoValue(TQvGDIValueMatrix* AMatrix, const std::string& AText) const {
+    std::string rest = AText;
+    for (int r = 0; r < AMatrix->Rows(); ++r) {
+        for (int c = 0; c < AMatrix->Columns(); ++c) {
+            std::string token = rtl::Trim(SplitAtCharZ(" \n\r", rest));
+            rest = rtl::TrimLeft(rest);
+            if (token.empty()) break;
+            DoValue(AMatrix->Values(r, c), token);
+        }
+    }
+}
+
+void TQvGDIReadSVG::DoValue(TQvGDIValue3dPoint* APoint, const TSVGObject* AElement,
+                            bool APointsAt) const {
+    DoValue(APoint->X(), AElement->AttributeValue(APointsAt ? satPointsAtX : satX));
+    DoValue(APoint->Y(), AElement->AttributeValue(APointsAt ? satPointsAtY : satY));
+    DoValue(APoint->Z(), AElement->AttributeValue(APointsAt ? satPointsAtZ : satZ));
+}
+
+// ---- Colours ---------------------------------------------------------------------------------
+
+// A "#" text with a character that is no hexadecimal digit is reported and leaves the colour.
+void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
+                            double& AOpacity) const {
+    if (AText.empty()) return;
+    DoColor(AColor, AText);
+    if (!IsFormula(AText)) {
+        uint64_t color = 0;
+        double opacity = 1;
+        try {
+            if (ParseColorValue(AText, color, opacity)) AOpacity = opacity;
+        } catch (const std::exception&) {
+        }
+    }
+    AColor->SetAssigned(true);
+}
+
+void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) const {
+    if (AText.empty()) return;
+    if (IsFormula(AText)) return AColor->SetExpression(AText.substr(1));
+    uint64_t color = 0;
+    double opacity = 1;
+    bool ok = false;
+    try {
+        ok = ParseColorValue(AText, color, opacity);
+    } catch (const std::exception&) {
+        FManager->Error("Invalid colour: " + AText);
+    }
+    if (ok) AColor->SetValue(color);
+}
+
+// ---- References and transforms ---------------------------------------------------------------
+
+bool TQvGDIReadSVG::DoURL(std::string& AText) {
+    if (!AText.starts_with("url(")) return false;
+    std::string t = AText.substr(4);
+    if (!t.empty()) t.pop_back();
+    if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') {
+        std::string inner;
+        for (size_t i = 1; i + 1 < t.size(); ++i) {
+            inner += t[i];
+            if (t[i] == '\'' && i + 2 < t.size() && t[i + 1] == '\'') ++i;
+        }
+        t = inner;
+    }
+    if (!t.empty() && t[0] == '#') t.erase(0, 1);
+    AText = t;
+    return true;
+}
+
+TQvGDIClipPathObject* TQvGDIReadSVG::DoClipPathAttribute(const std::string& AText) const {
+    std::string id = rtl::Trim(AText);
+    if (!DoURL(id)) return nullptr;
+    return dynamic_cast<TQvGDIClipPathObject*>(FManager->Find(id, qgotClipPath));
+}
+
+void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, const std::string& AText) {
+    std::string rest = AText;
+    while (!rest.empty()) {
+        std::string part = SplitAtChar(')', rest);
+        if (part.empty()) continue;
+        std::string name = rtl::Trim(SplitAtChar('(', part));
+        if (name.empty()) continue;
+        for (char& c : part)
+            if (c == ',') c = ' ';
+        std::vector<double> numbers;
+        while (!part.empty() && numbers.size() < 10) {
+            std::string piece = rtl::Trim(SplitAtChar(' ', part));
+            double v = 0;
+            if (!piece.empty() && XmlTryStrToFloat(piece, v)) numbers.push_back(v);
+        }
+        ATransforms->Add(name, numbers);
+    }
+    FHasTransforms = true;
+}
+
+// ---- Element text ----------------------------------------------------------------------------
+
+// The text folded level by level as line breaks are met: each level's text is, when a break
+// stands before its last non-blank character, given one leading blank for its leading blanks,
+// and, when a break stands after its first non-blank, one trailing blank for its trailing
+// ones; its part up to the first break then keeps its own form and the rest, folded the same
+// way, is trimmed and appended. The levels are walked in a loop over views of the text (no
+// recursion, no copies per level), so the work grows with the length of the text.
+std::string TQvGDIReadSVG::FixupCRLF(std::string_view AText) {
+    struct TLevel {
+        bool Lead = false;
+        std::string_view Body;
+        bool Trail = false;
+        std::string Content() const {
+            return (Lead ? " " : "") + std::string(Body) + (Trail ? " " : "");
+        }
+    };
+    std::vector<std::string> heads; // the fixed first part of every level but the last
+    TLevel level{false, AText, false};
+    std::string last;
+    while (true) {
+        std::string_view body = level.Body;
+        size_t firstNonBlank = 0;
+        while (firstNonBlank < body.size() && IsBlank(body[firstNonBlank]))
+            ++firstNonBlank;
+        size_t lastNonBlank = body.size();
+        while (lastNonBlank > 0 && IsBlank(body[lastNonBlank - 1]))
+            --lastNonBlank;
+        size_t brk = body.find_first_of("\r\n");
+        bool breakBeforeEnd = brk != std::string_view::npos && brk < lastNonBlank;
+        size_t brkAfter = firstNonBlank < body.size() ? body.find_first_of("\r\n", firstNonBlank)
+                                                      : std::string_view::npos;
+        bool breakAfterStart = brkAfter != std::string_view::npos;
+        if (breakBeforeEnd) {
+            level.Lead = true;
+            body = body.substr(firstNonBlank);
+        }
+        if (breakAfterStart) {
+            while (!body.empty() && IsBlank(body.back()))
+                body.remove_suffix(1);
+            level.Trail = true;
+        }
+        level.Body = body;
+        brk = body.find_first_of("\r\n");
+        size_t pos = brk == std::string_view::npos ? brk : brk + (level.Lead ? 1 : 0);
+        size_t len = (level.Lead ? 1 : 0) + body.size() + (level.Trail ? 1 : 0);
+        if (pos == std::string_view::npos || pos == 0 || pos + 1 == len) {
+            last = level.Content();
+            break;
+        }
+        // The first part: the text before the break, which holds no break itself.
+        std::string head = (level.Lead ? " " : "") + std::string(body.substr(0, brk));
+        std::string_view headTrim = rtl::TrimRightView(head);
+        if (rtl::TrimView(head).empty())
+            head += body[brk];
+        else
+            head = std::string(headTrim) + " ";
+        heads.push_back(std::move(head));
+        level = TLevel{false, body.substr(brk + 1), level.Trail};
+    }
+    // Every level after the first is trimmed with what follows it.
+    std::vector<std::string_view> pieces;
+    bool accEmpty = true;
+    std::string trimmedLast = rtl::Trim(last);
+    if (heads.empty()) return last;
+    if (!trimmedLast.empty()) {
+        pieces.push_back(trimmedLast);
+        accEmpty = false;
+    }
+    for (size_t k = heads.size(); k-- > 1;) {
+        std::string_view p = accEmpty ? rtl::TrimView(heads[k]) : rtl::TrimLeftView(heads[k]);
+        if (!p.empty()) {
+            pieces.push_back(p);
+            accEmpty = false;
+        }
+    }
+    std::string out = heads[0];
+    for (size_t k = pieces.size(); k-- > 0;)
+        out += pieces[k];
+    return out;
+}
+
+// ---- Inline images ---------------------------------------------------------------------------
+
+namespace {
+
+// Standard Base64; characters outside the alphabet are skipped, padding is not needed, and a
+// last group of two or three characters gives one or two bytes.
+std::string DecodeLenientBase64(std::string_view AText) {
+    std::string out;
+    out.reserve(AText.size() / 4 * 3 + 3);
+    uint32_t acc = 0;
+    int n = 0;
+    for (char c : AText) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            continue;
+        acc = acc << 6 | uint32_t(v);
+        if (++n == 4) {
+            out += char(acc >> 16);
+            out += char(acc >> 8);
+            out += char(acc);
+            acc = 0;
+            n = 0;
+        }
+    }
+    if (n == 2) out += char(acc >> 4);
+    if (n == 3) {
+        out += char(acc >> 10);
+        out += char(acc >> 2);
+    }
+    return out;
+}
+
+uint32_t BE32(std::string_view s, size_t p) {
+    return uint32_t(uint8_t(s[p])) << 24 | uint32_t(uint8_t(s[p + 1])) << 16 |
+           uint32_t(uint8_t(s[p + 2])) << 8 | uint8_t(s[p + 3]);
+}
+uint32_t BE16(std::string_view s, size_t p) {
+    return uint32_t(uint8_t(s[p])) << 8 | uint8_t(s[p + 1]);
+}
+int32_t LE32(std::string_view s, size_t p) {
+    return int32_t(uint32_t(uint8_t(s[p])) | uint32_t(uint8_t(s[p + 1])) << 8 |
+                   uint32_t(uint8_t(s[p + 2])) << 16 | uint32_t(uint8_t(s[p + 3])) << 24);
+}
+
+bool JpegSize(std::string_view s, int32_t& AWidth, int32_t& AHeight) {
+    size_t p = 2;
+    while (p + 4 <= s.size()) {
+        if (uint8_t(s[p]) != 0xFF) return false;
+        uint8_t marker = uint8_t(s[p + 1]);
+        if (marker == 0xFF) {
+            ++p;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            p += 2;
+            continue;
+        }
+        uint32_t len = BE16(s, p + 2);
+        bool sof =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (sof) {
+            if (p + 9 > s.size()) return false;
+            AHeight = int32_t(BE16(s, p + 5));
+            AWidth = int32_t(BE16(s, p + 7));
+            return AWidth > 0 && AHeight > 0;
+        }
+        if (len < 2) return false;
+        p += 2 + len;
+    }
+    return false;
+}
+
+} // namespace
+
+bool QvGDIImageSize(std::string_view ABytes, TQvGDIImageType& AType, int32_t& AWidth,
+                    int32_t& AHeight) {
+    const std::string_view s = ABytes;
+    if (s.size() >= 24 && s.starts_with("\x89PNG\r\n\x1A\n") && s.substr(12, 4) == "IHDR") {
+        uint32_t w = BE32(s, 16), h = BE32(s, 20);
+        if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
+        AType = qgitPNG;
+        AWidth = int32_t(w);
+        AHeight = int32_t(h);
+        return true;
+    }
+    if (s.size() >= 4 && uint8_t(s[0]) == 0xFF && uint8_t(s[1]) == 0xD8) {
+        if (!JpegSize(s, AWidth, AHeight)) return false;
+        AType = qgitJPG;
+        return true;
+    }
+    if (s.size() >= 26 && s.starts_with("BM")) {
+        int32_t w = LE32(s, 18), h = LE32(s, 22);
+        if (w <= 0 || h == 0 || h == INT32_MIN) return false;
+        AType = qgitBMP;
+        AWidth = w;
+        AHeight = h < 0 ? -h : h;
+        return true;
+    }
+    return false;
+}
+
+bool TQvGDIReadSVG::DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage) {
+    static constexpr std::pair<const char*, TQvGDIImageType> prefixes[] = {
+        {"data:image/png;base64,", qgitPNG},
+        {"data:image/jpeg;base64,", qgitJPG},
+        {"data:image/bmp;base64,", qgitBMP}};
+    for (const auto& [prefix, type] : prefixes) {
+        if (!AText.starts_with(prefix)) continue;
+        AImage = TQvGDIInlineImage();
+        AImage.Bytes = DecodeLenientBase64(AText.substr(std::string_view(prefix).size()));
+        AImage.ImageType = type;
+        TQvGDIImageType found = qgitUnknown;
+        if (QvGDIImageSize(AImage.Bytes, found, AImage.Width, AImage.Height) && found != type)
+            AImage.Width = AImage.Height = 0;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,434 @@
+// The writer's output primitives, number and colour text, attribute adders, definitions and the
+// attribute groups every object kind shares (transform, stroke, fill, font, mouse events).
+#include "graphics/svg/QvGDIWriteSVG.h"
+
+#include "graphics/foundation/QvGDIHTMLTypes.h"
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIAnimate.h"
+#include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIPaint.h"
+#include "graphics/model/QvGDITransforms.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Streams.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr char kLineEnd = '\r';
+
+bool HasFormula(const TQvGDIValue* AValue) {
+    return AValue->Formula() && !AValue->Formula()->FExpr.empty();
+}
+
+std::string FormulaText(const TQvGDIValue* AValue) {
+    return "=" + AValue->Formula()->FExpr;
+}
+
+std::string Escape(std::string_view AText, bool AApos) {
+    std::string r;
+    r.reserve(AText.size());
+    for (char c : AText) {
+        switch (c) {
+        case '&':
+            r += "&amp;";
+            break;
+        case '<':
+            r += "&lt;";
+            break;
+        case '>':
+            r += "&gt;";
+            break;
+        case '"':
+            r += "&quot;";
+            break;
+        case '\'':
+            if (AApos)
+                r += "&apos;";
+            else
+                r += c;
+            break;
+        // A line break or tab inside an attribute would be folded to a blank by every XML
+        // reader; as references they come back unchanged.
+        case '\r':
+            r += AApos ? "\r" : "&#13;";
+            break;
+        case '\n':
+            r += AApos ? "\n" : "&#10;";
+            break;
+        case '\t':
+            r += AApos ? "\t" : "&#9;";
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+std::string TQvGDIWriteSVGAttribute::AsString() const {
+    return Name + "=\"" + TQvGDIWriteSVG::EscapeAttribute(Value) + "\"";
+}
+
+TQvGDIWriteSVG::TQvGDIWriteSVG(TQvGDIManager* AManager) : FManager(AManager) {}
+
+void TQvGDIWriteSVG::SaveToFile(const std::string& AFileName) {
+    rtl::TMemoryStream stream;
+    SaveToStream(stream);
+    rtl::WriteFileAtomic(AFileName, stream.DataString());
+}
+
+// ---- Numbers and texts ---------------------------------------------------------------------
+
+std::string TQvGDIWriteSVG::NiceNumber(double AValue) const {
+    long double scale = 1;
+    for (int i = 0; i < FDecimals; ++i)
+        scale *= 10;
+    long double p = static_cast<long double>(AValue) * scale;
+    if (std::fabs(p) < 18446744073709551616.0L)
+        p = std::nearbyintl(p) / scale; // half to even
+    else
+        p = p / scale;
+    double r = static_cast<double>(p);
+    if (r == 0) r = 0; // no "-0"
+    return XmlFloatToStr(r);
+}
+
+std::string TQvGDIWriteSVG::EscapeAttribute(std::string_view AText) {
+    return Escape(AText, false);
+}
+
+std::string TQvGDIWriteSVG::EscapeText(std::string_view AText) {
+    return Escape(AText, true);
+}
+
+// ---- Attribute adders ----------------------------------------------------------------------
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             std::string AText) {
+    AAttrs.push_back({std::move(AName), std::move(AText)});
+}
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int AIndex,
+                             const char* const* ANames, int ACount) {
+    if (AIndex < 0 || AIndex >= ACount) throw QvGDIException("Index out of range");
+    AddAttr(AAttrs, std::move(AName), std::string(ANames[AIndex]));
+}
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValue* AValue) const {
+    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
+    switch (AValue->Type()) {
+    case qgvtBoolean:
+        if (AValue->GetAsBoolean()) AddAttr(AAttrs, std::move(AName), std::string("true"));
+        break;
+    case qgvtFloat:
+        if (std::fabs(AValue->GetAsFloat()) >= 1e-5)
+            AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat()));
+        break;
+    default:
+        throw QvGDIException("Unhandle value type");
+    }
+}
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValue* AValue, double ADefault) const {
+    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
+    // A NaN default (no default) always writes.
+    if (!(std::fabs(AValue->GetAsFloat() - ADefault) < 1e-5))
+        AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat()));
+}
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValueInteger* AValue, int32_t ADefault) {
+    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
+    if (AValue->Value() != ADefault) AddAttrInt(AAttrs, std::move(AName), AValue->Value());
+}
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValueString* AValue) {
+    if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
+    if (!AValue->Value().empty()) AddAttr(AAttrs, std::move(AName), AValue->Value());
+}
+
+void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValueZString* AValue) {
+    if (!AValue->Empty()) AddAttr(AAttrs, std::move(AName), AValue->GetValue());
+}
+
+void TQvGDIWriteSVG::AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                                   double AValue) const {
+    AddAttr(AAttrs, std::move(AName), NiceNumber(AValue));
+}
+
+void TQvGDIWriteSVG::AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                                int32_t AValue) {
+    AddAttr(AAttrs, std::move(AName), std::to_string(AValue));
+}
+
+std::string TQvGDIWriteSVG::ColorText(uint64_t AColor) {
+    uint32_t low = static_cast<uint32_t>(AColor);
+    auto& names = G_QVRHHTMLColorsVal();
+    if (auto it = names.find(low); it != names.end()) return it->second;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%.6x", low);
+    return buf;
+}
+
+void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                                  uint64_t AColor) {
+    if (AColor == QvGDIColorNone) return;
+    AddAttr(AAttrs, std::move(AName), ColorText(AColor));
+}
+
+void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                                  const TQvGDIValueColor* AColor) {
+    if (HasFormula(AColor)) return AddAttr(AAttrs, std::move(AName), FormulaText(AColor));
+    AddAttrColor(AAttrs, std::move(AName), AColor->Value());
+}
+
+// ---- Output --------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::WStr(std::string_view AText) {
+    FStream->WriteString(AText);
+}
+
+void TQvGDIWriteSVG::WLine(int ALevel, std::string_view AText) {
+    std::string line = MakeIndent(ALevel);
+    line += AText;
+    line += kLineEnd;
+    WStr(line);
+}
+
+std::string TQvGDIWriteSVG::Tag(std::string_view AName,
+                                const TQvGDIWriteSVGAttributeArray& AAttrs) {
+    std::string t = "<";
+    t += AName;
+    for (const auto& a : AAttrs) {
+        t += ' ';
+        t += a.AsString();
+    }
+    return t;
+}
+
+void TQvGDIWriteSVG::WBeginElement(int ALevel, std::string_view AName,
+                                   const TQvGDIWriteSVGAttributeArray& AAttrs) {
+    WLine(ALevel, Tag(AName, AAttrs) + ">");
+}
+
+void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
+                              const TQvGDIWriteSVGAttributeArray& AAttrs) {
+    WLine(ALevel, Tag(AName, AAttrs) + "/>");
+}
+
+void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
+                              const TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AText) {
+    WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText) + "</" + std::string(AName) + ">");
+}
+
+void TQvGDIWriteSVG::WBeginElementUTF8(int ALevel, std::string_view AName,
+                                       const TQvGDIWriteSVGAttributeArray& AAttrs,
+                                       std::string_view AText) {
+    WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText));
+}
+
+void TQvGDIWriteSVG::WEndElement(int ALevel, std::string_view AName) {
+    WLine(ALevel, "</" + std::string(AName) + ">");
+}
+
+void TQvGDIWriteSVG::DoHeader() {
+    WLine(0, R"(<?xml version="1.0" encoding="utf-8"?>)");
+}
+
+// ---- Shared attribute groups ---------------------------------------------------------------
+
+std::string TQvGDIWriteSVG::TransformText(const TQvGDIWriteSVG& AWriter,
+                                          const TQvGDITransforms& ATransforms) {
+    std::string r;
+    auto piece = [&](const char* AName, std::initializer_list<const TQvGDIValue*> AValues) {
+        r += AName;
+        r += '(';
+        bool first = true;
+        for (const TQvGDIValue* v : AValues) {
+            if (!first) r += ' ';
+            first = false;
+            r += AWriter.NiceNumber(v->GetAsFloat());
+        }
+        r += ") ";
+    };
+    for (const auto& t : ATransforms) {
+        switch (t->Type()) {
+        case qgmtTranslate: {
+            auto* tt = static_cast<const TQvGDITransformTranslate*>(t.get());
+            piece("translate", {tt->X(), tt->Y()});
+            break;
+        }
+        case qgmtScale: {
+            auto* ts = static_cast<const TQvGDITransformScale*>(t.get());
+            piece("scale", {ts->ScaleX(), ts->ScaleY()});
+            break;
+        }
+        case qgmtRotate: {
+            auto* tr = static_cast<const TQvGDITransformRotate*>(t.get());
+            piece("rotate", {tr->Angle(), tr->PivX(), tr->PivY()});
+            break;
+        }
+        case qgmtSkewX:
+        case qgmtSkewY: {
+            auto* tk = static_cast<const TQvGDITransformSkew*>(t.get());
+            piece(t->Type() == qgmtSkewX ? "skewX" : "skewY", {tk->Angle()});
+            break;
+        }
+        case qgmtMatrix: {
+            auto* tm = static_cast<const TQvGDITransformMatrix*>(t.get());
+            piece("matrix", {tm->m11(), tm->m12(), tm->m21(), tm->m22(), tm->m31(), tm->m32()});
+            break;
+        }
+        }
+    }
+    return r;
+}
+
+void TQvGDIWriteSVG::DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                 const TQvGDITransforms* ATransforms) {
+    if (ATransforms) AddAttr(AAttrs, "transform", TransformText(*this, *ATransforms));
+}
+
+std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
+    if (!AItem.Gradient()) return {};
+    std::string id = DefId(AItem.Gradient());
+    return id.empty() ? std::string() : "url(#" + id + ")";
+}
+
+void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke) {
+    if (AStroke.Color()->GetAssigned()) {
+        // No colour is written "none": the reader reads width and opacity only beside a
+        // "stroke" attribute.
+        if (!AStroke.Gradient()) {
+            if (AStroke.Color()->Value() == QvGDIColorNone && !HasFormula(AStroke.Color()))
+                AddAttr(AAttrs, "stroke", std::string("none"));
+            else
+                AddAttrColor(AAttrs, "stroke", AStroke.Color());
+        }
+        AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
+        AddAttr(AAttrs, "stroke-opacity", AStroke.Opacity(), 1.0);
+        if (const TQvGDIStrokeLine* line = AStroke.Line()) {
+            AddAttr(AAttrs, "stroke-miterlimit", line->MiterLimit(), 4.0);
+            AddAttr(AAttrs, "stroke-dashoffset", line->Offset());
+            if (line->StartCap()->Value() != 0)
+                AddAttr(AAttrs, "stroke-linecap", line->StartCap()->EnumAsString());
+            if (line->Join()->Value() != 0)
+                AddAttr(AAttrs, "stroke-linejoin", line->Join()->EnumAsString());
+            AddAttr(AAttrs, "stroke-dasharray", line->GetAsString());
+        }
+    }
+    if (std::string ref = GradientRef(AStroke); !ref.empty()) AddAttr(AAttrs, "stroke", ref);
+}
+
+void TQvGDIWriteSVG::DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush) {
+    if (ABrush.Color()->GetAssigned() && !ABrush.Gradient()) {
+        if (ABrush.Color()->Value() == QvGDIColorNone)
+            AddAttr(AAttrs, "fill", std::string("none"));
+        else
+            AddAttrColor(AAttrs, "fill", ABrush.Color()->Value());
+    }
+    if (ABrush.Opacity()->GetAssigned()) AddAttr(AAttrs, "opacity", ABrush.Opacity(), 1.0);
+    if (std::string ref = GradientRef(ABrush); !ref.empty()) AddAttr(AAttrs, "fill", ref);
+}
+
+void TQvGDIWriteSVG::DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont) {
+    AddAttr(AAttrs, "font-family", AFont.Name()->Value());
+    AddAttr(AAttrs, "font-size", AFont.Size());
+    if (AFont.Bold()->GetAsBoolean()) AddAttr(AAttrs, "font-weight", std::string("bold"));
+    if (AFont.Italic()->GetAsBoolean()) AddAttr(AAttrs, "font-style", std::string("italic"));
+}
+
+void TQvGDIWriteSVG::DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                 const TQvGDIValueColor* AColor, std::string AName) {
+    if (!AColor->GetAssigned()) return;
+    if (AColor->Value() == QvGDIColorNone)
+        AddAttr(AAttrs, std::move(AName), std::string("none"));
+    else
+        AddAttrColor(AAttrs, std::move(AName), AColor->Value());
+}
+
+void TQvGDIWriteSVG::DoMouseEvents(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                   const TQvGDIMouseEvents* AEvents) {
+    if (!AEvents) return;
+    AddAttr(AAttrs, "onmousedown", AEvents->Down());
+    AddAttr(AAttrs, "onmouseup", AEvents->Up());
+    AddAttr(AAttrs, "onmouseover", AEvents->Enter());
+    AddAttr(AAttrs, "onmouseout", AEvents->Leave());
+}
+
+// ---- Definitions ---------------------------------------------------------------------------
+
+std::string TQvGDIWriteSVG::AddDef(const std::string& APrefix, const void* AObject) {
+    if (FDefs.count(AObject)) throw QvGDIException("Duplicate definition");
+    std::string id = APrefix + std::to_string(++FDefsCount);
+    FDefs.emplace(AObject, id);
+    return id;
+}
+
+std::string TQvGDIWriteSVG::DefId(const void* AObject) const {
+    auto it = FDefs.find(AObject);
+    return it == FDefs.end() ? std::string() : it->second;
+}
+
+void TQvGDIWriteSVG::DoGradient(const TQvGDIGradient& AGradient) {
+    TQvGDIWriteSVGAttributeArray a;
+    AddAttr(a, "id", AddDef("Gradient", &AGradient));
+    if (!AGradient.BoundingBoxUnits()->GetAsBoolean())
+        AddAttr(a, "gradientUnits", std::string("userSpaceOnUse"));
+    int spread = AGradient.Spread()->Value();
+    if (spread == 1)
+        AddAttr(a, "spreadMethod", std::string("reflect"));
+    else if (spread == 2)
+        AddAttr(a, "spreadMethod", std::string("repeat"));
+    // Coordinates are written unless they hold the start value a new gradient of the reader
+    // has, so that 0 is not lost where that start value is not 0.
+    const char* name;
+    if (AGradient.Type() == qggtRadial) {
+        auto& g = static_cast<const TQvGDIRadialGradient&>(AGradient);
+        AddAttr(a, "cx", g.CX(), 0.5);
+        AddAttr(a, "cy", g.CY(), 0.5);
+        AddAttr(a, "r", g.R(), 0.5);
+        // A focus that is not set, or set on the centre, follows the centre (the reader clears
+        // a focus read on the centre); any other is written as it is.
+        bool onCentre = std::fabs(g.FX()->GetAsFloat() - g.CX()->GetAsFloat()) < 1e-5 &&
+                        std::fabs(g.FY()->GetAsFloat() - g.CY()->GetAsFloat()) < 1e-5;
+        bool focus = HasFormula(g.FX()) || HasFormula(g.FY()) ||
+                     ((g.FX()->GetAssigned() || g.FY()->GetAssigned()) && !onCentre);
+        if (focus) {
+            AddAttr(a, "fx", g.FX(), NAN);
+            AddAttr(a, "fy", g.FY(), NAN);
+        }
+        AddAttr(a, "fr", g.FR(), 0.0);
+        name = "radialGradient";
+    } else {
+        auto& g = static_cast<const TQvGDILinearGradient&>(AGradient);
+        AddAttr(a, "x1", g.X1(), 0.0);
+        AddAttr(a, "y1", g.Y1(), 0.5);
+        AddAttr(a, "x2", g.X2(), 1.0);
+        AddAttr(a, "y2", g.Y2(), 0.5);
+        name = "linearGradient";
+    }
+    if (AGradient.Transform())
+        AddAttr(a, "gradientTransform", TransformText(*this, *AGradient.Transform()));
+    WBeginElement(2, name, a);
+    DoGradientStops(3, AGradient);
+    WEndElement(2, name);
+}
+
+void TQvGDIWriteSVG::DoGradientStops(int ALevel, const TQvGDIGradient& AGradient) {
+    for (const auto& stop : AGradient.Stops()) {
+        TQvGDIWriteSVGAttributeArray a;
+        AddAttr(a, "offset", stop->Offset());
+        AddAttrColor(a, "stop-color", stop->Color());
+        AddAttr(a, "stop-opacity", stop->Opacity(), 1.0);
+        WElement(ALevel, "stop", a);
+    }
+}

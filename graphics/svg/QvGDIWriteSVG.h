@@ -1,0 +1,239 @@
+#pragma once
+// The writer of the drawing dialect: one document manager's drawing as SVG text with the
+// "qv:" extensions, in the forms the reader takes back. Output is UTF-8 under a UTF-8
+// declaration, lines end in a single CR, numbers are rounded to two decimals, gradients are
+// written once in the definitions section as "Gradient1", "Gradient2" ...
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rtl {
+class TStream;
+}
+
+class TQvGDIArcScaleObject;
+class TQvGDIBitmap;
+class TQvGDIChartAxis;
+class TQvGDIChartObject;
+class TQvGDIChartSerie;
+class TQvGDICtrlFontObject;
+class TQvGDIGridObject;
+class TQvGDILineScaleObject;
+class TQvGDIRectObject;
+class TQvGDIScaleObject;
+class TQvGDIScrollScaleObject;
+class TQvGDISelections;
+class TQvGDIBrush;
+class TQvGDIFillObject;
+class TQvGDIGroupObject;
+class TQvGDIObject;
+class TQvGDIStrokeObject;
+class TQvGDISvgObject;
+class TQvGDITextBaseObject;
+class TQvGDIFont;
+class TQvGDIGradient;
+class TQvGDIGradientItem;
+class TQvGDIManager;
+class TQvGDIMouseEvents;
+class TQvGDIObjEffect;
+class TQvGDIObjEffectItem;
+class TQvGDIObjEffectLighting;
+class TQvGDIStroke;
+class TQvGDITransforms;
+class TQvGDIValue;
+class TQvGDIValueColor;
+class TQvGDIValueInteger;
+class TQvGDIValueString;
+class TQvGDIValueZString;
+
+// Encodes a bitmap as BMP bytes for inline images. The graphics library has no image codecs of
+// its own; whoever links the Qt bitmap (the document view, the tools) registers one. Without it
+// images are written with their file name.
+using TQvGDIImageEncoder = std::string (*)(const TQvGDIBitmap& ABitmap);
+TQvGDIImageEncoder& QvGDIWriteSVGImageEncoder();
+
+// One attribute with its value already in text form (unescaped).
+struct TQvGDIWriteSVGAttribute {
+    std::string Name;
+    std::string Value;
+
+    // name="value" with the markup characters of the value replaced by entities.
+    std::string AsString() const;
+};
+
+// The attributes of one element, written in the order they were added.
+using TQvGDIWriteSVGAttributeArray = std::vector<TQvGDIWriteSVGAttribute>;
+
+class TQvGDIWriteSVG {
+public:
+    // AManager is not owned and may be nullptr for writers used only for their primitives.
+    explicit TQvGDIWriteSVG(TQvGDIManager* AManager);
+    TQvGDIWriteSVG(const TQvGDIWriteSVG&) = delete;
+    TQvGDIWriteSVG& operator=(const TQvGDIWriteSVG&) = delete;
+
+    // Writes the drawing into memory, then replaces the file atomically: a failure leaves an
+    // existing file whole and raises rtl::Exception.
+    void SaveToFile(const std::string& AFileName);
+    // Writes the drawing at the stream's position; stream errors propagate.
+    void SaveToStream(rtl::TStream& AStream);
+
+    // With a selection set, only the selected objects (in selection order) are written, with
+    // the definitions they use; not owned.
+    void SetSelections(const TQvGDISelections* ASelections) { FSelections = ASelections; }
+
+    // The output of element writers called directly (tests, single elements); not owned.
+    void SetStream(rtl::TStream* AStream) { FStream = AStream; }
+
+    // ---- Numbers and texts ----
+    // Rounded to FDecimals decimals (half to even) in extended precision, then in the shortest
+    // general form with '.'; never "-0".
+    std::string NiceNumber(double AValue) const;
+    // The markup characters & < > " (and, for text content, ') as entities.
+    static std::string EscapeAttribute(std::string_view AText);
+    static std::string EscapeText(std::string_view AText);
+
+    // ---- Attribute adders (each appends one record, or none where a rule says so) ----
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, std::string AText);
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int AIndex,
+                        const char* const* ANames, int ACount);
+    // The generic adder: a formula as "=expr"; a Boolean "true" when true; a Float by
+    // NiceNumber unless within 1e-5 of 0. Other kinds raise "Unhandle value type".
+    void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                 const TQvGDIValue* AValue) const;
+    // The number unless within 1e-5 of ADefault (a NaN default always writes); a formula always.
+    void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, const TQvGDIValue* AValue,
+                 double ADefault) const;
+    // The formula, else the integer unless it equals ADefault.
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                        const TQvGDIValueInteger* AValue, int32_t ADefault);
+    // The text when not empty.
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                        const TQvGDIValueString* AValue);
+    static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                        const TQvGDIValueZString* AValue);
+    void AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                       double AValue) const;
+    static void AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int32_t AValue);
+    // A keyword for the colours that have one, else "#rrggbb"; nothing for no colour.
+    static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             uint64_t AColor);
+    // The colour's formula as "=expr", else as the number form above.
+    static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValueColor* AColor);
+    static std::string ColorText(uint64_t AColor);
+
+    // ---- Element writers (one line each) ----
+    void WBeginElement(int ALevel, std::string_view AName,
+                       const TQvGDIWriteSVGAttributeArray& AAttrs);
+    void WElement(int ALevel, std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs);
+    // Start tag, the text as content, end tag.
+    void WElement(int ALevel, std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs,
+                  std::string_view AText);
+    // Start tag and the text as content; the element stays open.
+    void WBeginElementUTF8(int ALevel, std::string_view AName,
+                           const TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AText);
+    void WEndElement(int ALevel, std::string_view AName);
+    void DoHeader();
+
+    // ---- Shared attribute groups ----
+    void DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITransforms* ATransforms);
+    static std::string TransformText(const TQvGDIWriteSVG& AWriter,
+                                     const TQvGDITransforms& ATransforms);
+    void DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke);
+    void DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush);
+    void DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont);
+    static void DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIValueColor* AColor,
+                            std::string AName);
+    static void DoMouseEvents(TQvGDIWriteSVGAttributeArray& AAttrs,
+                              const TQvGDIMouseEvents* AEvents);
+
+    // ---- Definitions ----
+    // The next id APrefix + n for AObject; an object given twice raises "Duplicate definition".
+    std::string AddDef(const std::string& APrefix, const void* AObject);
+    // The id a gradient was written under, or empty.
+    std::string DefId(const void* AObject) const;
+    // Writes AGradient at level 2 under a new id.
+    void DoGradient(const TQvGDIGradient& AGradient);
+
+    int Decimals() const { return FDecimals; }
+
+    // ---- The document walk ----
+    void DoRoot(const TQvGDISvgObject& ARoot);
+    void DoSVG(int ALevel, const TQvGDISvgObject& ASvg);
+    void DoGroup(int ALevel, const TQvGDIGroupObject& AGroup);
+    // The common attributes of AObject, then its kind's element one level deeper.
+    void DoObject(int ALevel, const TQvGDIObject& AObject);
+    // Writes the gradients of the objects of AGroup (depth first) into the definitions.
+    void DoCollectDefs(const TQvGDIGroupObject& AGroup);
+    static std::string DoPolyPoints(const TQvGDIWriteSVG& AWriter, const TQvGDIObject& AObject);
+
+private:
+    // Shapes, texts and the other kinds of the walk (QvGDIWriteSVGWalk.cpp).
+    void DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoText(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
+                const char* AElement);
+    void DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent);
+    void DoTextAttrs(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
+                     bool ASpan);
+    void DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoContainer(int ALevel, const TQvGDIGroupObject& AGroup);
+    // One child of a group written at ALevel: containers at ALevel, other kinds one deeper.
+    void DoChild(int ALevel, const TQvGDIObject& AObject);
+    void DoDefinitions(const TQvGDISvgObject& ARoot);
+    void DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup);
+    void DoCollectTextDefs(const TQvGDITextBaseObject& AText);
+    void DoCollectPaint(const TQvGDIObject& AObject);
+    // The attributes the reader takes from every object beyond id, local id and pivot.
+    void DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    void DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);
+    // An element that is empty unless the object has a description or animations.
+    void DoAnimations(int ALevel, std::string_view AName, const TQvGDIObject& AObject,
+                      const TQvGDIWriteSVGAttributeArray& AAttrs);
+    void DoDescription(int ALevel, const TQvGDIObject& AObject);
+    void DoAnimationItems(int ALevel, const TQvGDIObject& AObject);
+    // The coordinate of point AIndex ("x"/"y" of the first point ...), by the generic adder.
+    // Gauges, charts, grids and drawn controls (QvGDIWriteSVGGauges.cpp).
+    void DoArcScale(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs,
+                    const TQvGDIArcScaleObject& AScale);
+    void DoLinScale(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs,
+                    const TQvGDILineScaleObject& AScale);
+    void DoScrollScale(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs,
+                       const TQvGDIScrollScaleObject& AScale);
+    void DoScale(int ALevel, TQvGDIScaleObject& AScale);
+    void DoChart(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIChartObject& AChart);
+    void WChartValue(int ALevel, const std::string& AName, const TQvGDIValue* AValue);
+    void DoChartAxis(int ALevel, const char* AName, const TQvGDIChartAxis& AAxis);
+    void DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie);
+    void DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIGridObject& AGrid);
+    void DoCtrl(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIRectObject& ACtrl);
+    void DoCtrlFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDICtrlFontObject& ACtrl);
+    void DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& ACtrl);
+    // Filters (QvGDIWriteSVGFilters.cpp).
+    std::string FilterRef(const TQvGDIObject& AObject) const;
+    void DoFilters();
+    void DoCollectFilters(const TQvGDIGroupObject& AGroup);
+    void DoFilter(const TQvGDIObjEffect& AFilter);
+    void DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem);
+    void DoFilterRegion(TQvGDIWriteSVGAttributeArray& AAttrs,
+                        const TQvGDIObjEffectItem& AItem) const;
+    void DoFilterLight(int ALevel, const TQvGDIObjEffectLighting& ALight);
+    void AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject, int AIndex,
+                  const char* AXName, const char* AYName) const;
+
+    void WStr(std::string_view AText);
+    void WLine(int ALevel, std::string_view AText);
+    static std::string Tag(std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs);
+    void DoGradientStops(int ALevel, const TQvGDIGradient& AGradient);
+    // "url(#id)" for a gradient written in the definitions, else empty.
+    std::string GradientRef(const TQvGDIGradientItem& AItem) const;
+
+    TQvGDIManager* FManager;         // the drawing written; not owned
+    rtl::TStream* FStream = nullptr; // the output of the running save; not owned
+    int FDecimals = 2;
+    std::unordered_map<const void*, std::string> FDefs; // written definitions -> their ids
+    int FDefsCount = 0;
+    const TQvGDISelections* FSelections = nullptr;
+};

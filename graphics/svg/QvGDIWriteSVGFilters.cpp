@@ -1,0 +1,203 @@
+// The writer's filters: each object's own filter copy becomes one "filter" element of the
+// definitions under a new id ("Filter1" ...), its primitives in the forms the reader reads, and
+// the object refers to it with "filter".
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kBlendModes[] = {"normal", "multiply", "screen", "darken", "lighten"};
+const char* const kCompositeOps[] = {"over", "in", "out", "atop", "xor"};
+const char* const kMatrixTypes[] = {"matrix", "saturate", "hueRotate", "luminanceToAlpha"};
+
+} // namespace
+
+std::string TQvGDIWriteSVG::FilterRef(const TQvGDIObject& AObject) const {
+    if (!AObject.Effect()) return {};
+    std::string id = DefId(AObject.Effect());
+    return id.empty() ? std::string() : "url(#" + id + ")";
+}
+
+void TQvGDIWriteSVG::DoCollectFilters(const TQvGDIGroupObject& AGroup) {
+    for (const auto& child : AGroup.ItemList()) {
+        if (const TQvGDIObjEffect* e = child->Effect(); e && DefId(e).empty()) DoFilter(*e);
+        if (auto* g = dynamic_cast<const TQvGDIGroupObject*>(child.get())) DoCollectFilters(*g);
+    }
+}
+
+void TQvGDIWriteSVG::DoFilters() {
+    DoCollectFilters(*FManager->RootSVG());
+    for (const TQvGDIGroupObject* g :
+         {FManager->Defs(), FManager->ClipPaths(), FManager->Markers(), FManager->Symbols()})
+        if (g) DoCollectFilters(*g);
+}
+
+void TQvGDIWriteSVG::DoFilter(const TQvGDIObjEffect& AFilter) {
+    TQvGDIWriteSVGAttributeArray a;
+    AddAttr(a, "id", AddDef("Filter", &AFilter));
+    WBeginElement(2, "filter", a);
+    for (int i = 0; i < AFilter.Count(); ++i)
+        DoFilterItem(3, *AFilter.Items(i));
+    WEndElement(2, "filter");
+}
+
+// The result name and the region every primitive but a light carries.
+void TQvGDIWriteSVG::DoFilterRegion(TQvGDIWriteSVGAttributeArray& a,
+                                    const TQvGDIObjEffectItem& AItem) const {
+    if (!AItem.Id().empty()) AddAttr(a, "result", AItem.Id());
+    if (const TQvGDIValueRect* r = AItem.Coords()) {
+        AddAttr(a, "x", r->X(), NAN);
+        AddAttr(a, "y", r->Y(), NAN);
+        AddAttr(a, "width", r->Width(), NAN);
+        AddAttr(a, "height", r->Height(), NAN);
+    }
+}
+
+static void AddInputs(TQvGDIWriteSVGAttributeArray& a, const TQvGDIObjEffectComposite& AItem) {
+    if (AItem.Input1 && !AItem.Input1->Id().empty())
+        TQvGDIWriteSVG::AddAttr(a, "in", AItem.Input1->Id());
+    if (AItem.Input2 && !AItem.Input2->Id().empty())
+        TQvGDIWriteSVG::AddAttr(a, "in2", AItem.Input2->Id());
+}
+
+void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem) {
+    TQvGDIWriteSVGAttributeArray a;
+    const char* name = nullptr;
+    switch (AItem.Type_()) {
+    case qgoetBlend: {
+        auto& b = static_cast<const TQvGDIObjEffectBlend&>(AItem);
+        name = "feBlend";
+        AddAttr(a, "mode", b.Mode->Value(), kBlendModes, 5);
+        AddInputs(a, b);
+        break;
+    }
+    case qgoetCompositeOp: {
+        auto& c = static_cast<const TQvGDIObjEffectCompositeOp&>(AItem);
+        name = "feComposite";
+        AddAttr(a, "operator", c.Operator_->Value(), kCompositeOps, 5);
+        AddInputs(a, c);
+        break;
+    }
+    case qgoetCompositeArithmetic: {
+        auto& c = static_cast<const TQvGDIObjEffectCompositeArithmetic&>(AItem);
+        name = "feComposite";
+        AddAttr(a, "operator", std::string("arithmetic"));
+        AddAttr(a, "k1", c.K1, NAN);
+        AddAttr(a, "k2", c.K2, NAN);
+        AddAttr(a, "k3", c.K3, NAN);
+        AddAttr(a, "k4", c.K4, NAN);
+        AddInputs(a, c);
+        break;
+    }
+    case qgoetColorMatrix: {
+        auto& m = static_cast<const TQvGDIObjEffectColorMatrix&>(AItem);
+        name = "feColorMatrix";
+        AddAttr(a, "type", m.MatrixType, kMatrixTypes, 4);
+        std::string values;
+        if (m.MatrixType == qgoecmtMatrix) {
+            for (int r = 0; r < m.Matrix->Rows(); ++r)
+                for (int c = 0; c < m.Matrix->Columns(); ++c)
+                    values += (values.empty() ? "" : " ") +
+                              NiceNumber(m.Matrix->Values(r, c)->GetAsFloat());
+        } else if (m.MatrixType != qgoecmtLuminanceToAlpha) {
+            values = NiceNumber(m.Value());
+        }
+        if (!values.empty()) AddAttr(a, "values", values);
+        break;
+    }
+    case qgoetGaussianBlur:
+        name = "feGaussianBlur";
+        AddAttr(a, "stdDeviation",
+                static_cast<const TQvGDIObjEffectGaussianBlur&>(AItem).StdDeviation, NAN);
+        break;
+    case qgoetFlood: {
+        auto& f = static_cast<const TQvGDIObjEffectFlood&>(AItem);
+        name = "feFlood";
+        AddAttrColor(a, "flood-color", f.Color);
+        AddAttr(a, "flood-opacity", f.Opacity, 1.0);
+        break;
+    }
+    case qgoetShadow: {
+        auto& s = static_cast<const TQvGDIObjEffectShadow&>(AItem);
+        name = "feDropShadow";
+        AddAttr(a, "stdDeviation", s.StdDeviation, NAN);
+        AddAttr(a, "dx", s.XSize, NAN);
+        AddAttr(a, "dy", s.YSize, NAN);
+        AddAttrColor(a, "flood-color", s.Color);
+        AddAttr(a, "flood-opacity", s.Opacity, 1.0);
+        break;
+    }
+    case qgoetImage: {
+        auto& i = static_cast<const TQvGDIObjEffectImage&>(AItem);
+        name = "feImage";
+        AddAttr(a, "href", i.ImageName);
+        AddAttr(a, "preserveAspectRatio",
+                std::string(i.PreserveAspect->GetAsBoolean() ? "true" : "false"));
+        break;
+    }
+    case qgoetMorphology: {
+        auto& m = static_cast<const TQvGDIObjEffectMorphology&>(AItem);
+        name = "feMorphology";
+        AddAttr(a, "operator", std::string(m.Dilate->GetAsBoolean() ? "dilate" : "erode"));
+        AddAttr(a, "radius", m.Radius, NAN);
+        break;
+    }
+    case qgoetOffset: {
+        auto& o = static_cast<const TQvGDIObjEffectOffset&>(AItem);
+        name = "feOffset";
+        AddAttr(a, "dx", o.Dx, NAN);
+        AddAttr(a, "dy", o.Dy, NAN);
+        break;
+    }
+    case qgoetTile:
+        name = "feTile";
+        break;
+    case qgoetDistantDiffuse:
+    case qgoetDistantSpecular:
+    case qgoetPointDiffuse:
+    case qgoetPointSpecular:
+    case qgoetSpotDiffuse:
+    case qgoetSpotSpecular:
+        return DoFilterLight(ALevel, static_cast<const TQvGDIObjEffectLighting&>(AItem));
+    default:
+        return; // kinds the reader does not read
+    }
+    DoFilterRegion(a, AItem);
+    WElement(ALevel, name, a);
+}
+
+// A light inside its lighting element, which carries the lighting values and the result name.
+void TQvGDIWriteSVG::DoFilterLight(int ALevel, const TQvGDIObjEffectLighting& ALight) {
+    TQvGDIWriteSVGAttributeArray a;
+    const char* name = ALight.IsSpecular() ? "feSpecularLighting" : "feDiffuseLighting";
+    AddAttr(a, "surfaceScale", ALight.SurfaceScale, NAN);
+    AddAttr(a, ALight.IsSpecular() ? "specularConstant" : "diffuseConstant", ALight.Constant, NAN);
+    AddAttrColor(a, "lighting-color", ALight.Color);
+    if (ALight.KernelUnitLength) AddAttr(a, "kernelUnitLength", ALight.KernelUnitLength->X(), NAN);
+    if (!ALight.Id().empty()) AddAttr(a, "result", ALight.Id());
+    WBeginElement(ALevel, name, a);
+    TQvGDIWriteSVGAttributeArray l;
+    const char* light;
+    if (ALight.IsDistant()) {
+        light = "feDistantLight";
+        AddAttr(l, "azimuth", ALight.Azimuth, NAN);
+        AddAttr(l, "elevation", ALight.Elevation, NAN);
+    } else {
+        light = ALight.IsSpot() ? "feSpotLight" : "fePointLight";
+        AddAttr(l, "x", ALight.LightPos->X(), NAN);
+        AddAttr(l, "y", ALight.LightPos->Y(), NAN);
+        AddAttr(l, "z", ALight.LightPos->Z(), NAN);
+        if (ALight.IsSpot()) {
+            AddAttr(l, "pointsAtX", ALight.PointsAt->X(), NAN);
+            AddAttr(l, "pointsAtY", ALight.PointsAt->Y(), NAN);
+            AddAttr(l, "pointsAtZ", ALight.PointsAt->Z(), NAN);
+            AddAttr(l, "limitingConeAngle", ALight.ConeAngle, NAN);
+        }
+    }
+    WElement(ALevel + 1, light, l);
+    WEndElement(ALevel, name);
+}

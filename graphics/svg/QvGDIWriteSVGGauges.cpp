@@ -1,0 +1,325 @@
+// The writer's extension objects: gauge scales with their ticks and pointers, charts with their
+// settings, legend, axes and series, grids with rows and cells, and the drawn controls.
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIChart.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGrid.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+
+#include <cmath>
+
+namespace {
+
+// The model's alignment has three members; the reader takes "trailing" as the last of them.
+const char* const kTickAlignNames[] = {"leading", "center", "trailing"};
+const char* const kRotateNames[] = {"none", "up", "down"};
+const char* const kAnchorNames[] = {"start", "middle", "end"};
+
+} // namespace
+
+// ---- Gauges --------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoArcScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                                const TQvGDIArcScaleObject& AScale) {
+    AddPoint(a, AScale, 0, "cx", "cy");
+    // Against the start values of a new scale, so that 0 is not lost.
+    AddAttr(a, "r", AScale.R(), 100.0);
+    AddAttr(a, "startAngle", AScale.StartAngle(), 45.0);
+    AddAttr(a, "sweepAngle", AScale.SweepAngle(), 270.0);
+    DoTransform(a, AScale.Transforms());
+    DoPaint(a, AScale);
+    WBeginElement(ALevel, "qv:arcScale", a);
+    DoDescription(ALevel + 1, AScale);
+    DoScale(ALevel + 1, const_cast<TQvGDIArcScaleObject&>(AScale));
+    if (const TQvGDICircleObject* c = AScale.Center()) {
+        TQvGDIWriteSVGAttributeArray ca;
+        AddPoint(ca, *c, 0, "cx", "cy");
+        AddAttr(ca, "r", c->R());
+        DoTransform(ca, c->Transforms());
+        DoPaint(ca, *c);
+        WElement(ALevel + 1, "circle", ca);
+    }
+    WEndElement(ALevel, "qv:arcScale");
+}
+
+void TQvGDIWriteSVG::DoLinScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                                const TQvGDILineScaleObject& AScale) {
+    AddPoint(a, AScale, 0, "x", "y");
+    AddAttr(a, "width", AScale.Width());
+    AddAttr(a, "height", AScale.Height());
+    AddAttr(a, "margin", AScale.Margins(), 0.05);
+    DoTransform(a, AScale.Transforms());
+    DoPaint(a, AScale);
+    WBeginElement(ALevel, "qv:linScale", a);
+    DoDescription(ALevel + 1, AScale);
+    DoScale(ALevel + 1, const_cast<TQvGDILineScaleObject&>(AScale));
+    WEndElement(ALevel, "qv:linScale");
+}
+
+void TQvGDIWriteSVG::DoScrollScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                                   const TQvGDIScrollScaleObject& AScale) {
+    AddPoint(a, AScale, 0, "x", "y");
+    AddAttr(a, "width", AScale.Width(), NAN);
+    AddAttr(a, "height", AScale.Height(), NAN);
+    AddAttr(a, "value", AScale.Value(), NAN);
+    AddAttr(a, "valueInc", AScale.ValueInc(), NAN);
+    AddAttr(a, "decimals", AScale.Decimals(), INT32_MIN);
+    DoFont(a, *AScale.Font());
+    DoTransform(a, AScale.Transforms());
+    DoPaint(a, AScale);
+    DoMouseEvents(a, AScale.MouseEvents());
+    DoAnimations(ALevel, "qv:scrollScale", AScale, a);
+}
+
+void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
+    for (const auto& tick : AScale.Ticks()) {
+        TQvGDIWriteSVGAttributeArray a;
+        // Always written: the reader adds no tick without a frequency.
+        AddAttr(a, "frequency", tick->Frequency, INT32_MIN);
+        // A new tick's length and text end follow the tick before it; written always, they
+        // read back as they are.
+        AddAttr(a, "length", tick->Length, NAN);
+        AddAttr(a, "align", tick->Align->Value(), kTickAlignNames, 3);
+        AddAttr(a, "text-align", tick->TextAlign->Value(), kTickAlignNames, 3);
+        AddAttr(a, "textStart", tick->TextStart);
+        AddAttr(a, "textEnd", tick->TextEnd, NAN);
+        AddAttr(a, "margin", tick->TextMargin, 0.7);
+        if (tick->RotateText->Value() > 0)
+            AddAttr(a, "rotateText", tick->RotateText->Value(), kRotateNames, 3);
+        AddAttr(a, "qv:360ShowLast", tick->ShowLast360);
+        DoStroke(a, *tick->Stroke());
+        DoFill(a, *tick->Fill());
+        DoFont(a, *tick->Font());
+        // Labels with the separator and quote the reader splits them by (";" and "'").
+        if (tick->List()->Count() > 0)
+            WElement(ALevel, "qv:tick", a, tick->List()->GetAsString());
+        else
+            WElement(ALevel, "qv:tick", a);
+    }
+    for (const auto& p : AScale.Pointers()) {
+        TQvGDIWriteSVGAttributeArray a;
+        if (!p->Id().empty()) AddAttr(a, "id", p->Id());
+        AddAttr(a, "value", p->Value);
+        AddAttr(a, "length", p->Length, NAN); // a new pointer's length follows the one before
+        AddAttr(a, "qv:startWidth", p->StartWidth, 0.1);
+        AddAttr(a, "qv:endWidth", p->EndWidth);
+        if (p->OutOfScale->Value() > 0)
+            AddAttr(a, "qv:outOfScale", p->OutOfScale->Value(), QvGDIOutOfScaleNames, 3);
+        AddAttr(a, "qv:arc", p->Line);
+        DoStroke(a, *p->Stroke());
+        DoFill(a, *p->Fill());
+        if (p->Line->GetAsBoolean()) AddAttr(a, "qv:pointerType", std::string("1"));
+        if (const TQvGDIObject* o = p->Object()->Value()) AddAttr(a, "href", "#" + o->Id());
+        WElement(ALevel, "qv:pointer", a);
+    }
+}
+
+// ---- Charts --------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::WChartValue(int ALevel, const std::string& AName, const TQvGDIValue* AValue) {
+    TQvGDIWriteSVGAttributeArray a;
+    AddAttr(a, "qv:name", AName);
+    if (AValue->Formula() && !AValue->Formula()->FExpr.empty())
+        AddAttr(a, "value", "=" + AValue->Formula()->FExpr);
+    else if (AValue->Type() == qgvtFloat)
+        AddAttr(a, "value", NiceNumber(AValue->GetAsFloat()));
+    else
+        AddAttr(a, "value", AValue->GetAsString());
+    WElement(ALevel, "qv:chartValue", a);
+}
+
+void TQvGDIWriteSVG::DoChart(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                             const TQvGDIChartObject& AChart) {
+    auto& chart = const_cast<TQvGDIChartObject&>(AChart);
+    AddPoint(a, AChart, 0, "x", "y");
+    AddAttr(a, "width", AChart.Width());
+    AddAttr(a, "height", AChart.Height());
+    AddAttr(a, "qv:caption", AChart.Title()->Value());
+    DoFont(a, *AChart.TitleFont());
+    DoFontColor(a, AChart.TitleFont()->Color(), "qv:fontColor");
+    DoTransform(a, AChart.Transforms());
+    DoPaint(a, AChart);
+    DoMouseEvents(a, AChart.MouseEvents());
+    WBeginElement(ALevel, "qv:chart", a);
+    DoDescription(ALevel + 1, AChart);
+    WChartValue(ALevel + 1, "showTitle", AChart.ShowTitle());
+    WChartValue(ALevel + 1, "showLegend", AChart.ShowLegend());
+    WChartValue(ALevel + 1, "margins", AChart.Margins());
+    WChartValue(ALevel + 1, "barMargin", AChart.BarMargin());
+    TQvGDIWriteSVGAttributeArray legend;
+    DoFont(legend, *AChart.LegendFont());
+    DoFontColor(legend, AChart.LegendFont()->Color(), "qv:fontColor");
+    DoStroke(legend, *AChart.StrokeLegend());
+    DoFill(legend, *AChart.FillLegend());
+    WElement(ALevel + 1, "qv:chartLegend", legend);
+    DoChartAxis(ALevel + 1, "qv:chartXAxis", chart.XAxis());
+    DoChartAxis(ALevel + 1, "qv:chartYAxis", chart.YAxis());
+    for (const auto& serie : chart.Series())
+        DoChartSerie(ALevel + 1, *serie);
+    WEndElement(ALevel, "qv:chart");
+}
+
+void TQvGDIWriteSVG::DoChartAxis(int ALevel, const char* AName, const TQvGDIChartAxis& AAxis) {
+    TQvGDIWriteSVGAttributeArray a;
+    AddAttr(a, "qv:caption", AAxis.Title->Value());
+    DoStroke(a, *AAxis.StrokeGrid());
+    DoFont(a, *AAxis.ValueFont());
+    DoFontColor(a, AAxis.ValueFont()->Color(), "qv:fontColor");
+    DoFontColor(a, AAxis.TitleFont()->Color(), "qv:fontColor2");
+    WBeginElement(ALevel, AName, a);
+    WChartValue(ALevel + 1, "showTitle", AAxis.ShowTitle);
+    WChartValue(ALevel + 1, "showGrid", AAxis.ShowGrid);
+    WChartValue(ALevel + 1, "showValues", AAxis.ShowValues);
+    WChartValue(ALevel + 1, "valueFmt", AAxis.ValueFmt);
+    WChartValue(ALevel + 1, "fmtIsTime", AAxis.FmtIsTime);
+    WChartValue(ALevel + 1, "offset", AAxis.Offset);
+    WEndElement(ALevel, AName);
+}
+
+void TQvGDIWriteSVG::DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie) {
+    TQvGDIWriteSVGAttributeArray a;
+    DoStroke(a, *ASerie.Stroke());
+    DoFill(a, *ASerie.Fill());
+    AddAttr(a, "qv:caption", ASerie.Caption());
+    AddAttr(a, "qv:serieKind", ASerie.KindValue()->Value(), QvGDIChartSerieKindNames, 3);
+    AddAttr(a, "qv:serieMarker", ASerie.Marker()->Value(), QvGDIChartSerieMarkerTypeName, 6);
+    WBeginElement(ALevel, "qv:chartSerie", a);
+    for (int i = 0; i < ASerie.Count(); ++i) {
+        TQvGDIWriteSVGAttributeArray v;
+        // Full precision: series values are data, not drawing coordinates.
+        AddAttr(v, "value", XmlFloatToStr(ASerie.Items(i)->FY->GetAsFloat()));
+        WElement(ALevel + 1, "qv:chartSerieValue", v);
+    }
+    WEndElement(ALevel, "qv:chartSerie");
+}
+
+// ---- Grids ---------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                            const TQvGDIGridObject& AGrid) {
+    AddPoint(a, AGrid, 0, "x", "y");
+    AddAttr(a, "width", AGrid.Width());
+    AddAttr(a, "height", AGrid.Height());
+    DoTransform(a, AGrid.Transforms());
+    DoPaint(a, AGrid);
+    WBeginElement(ALevel, "qv:grid", a);
+    // The rows there are: a row count above them would name rows that do not exist.
+    int rows = std::min(AGrid.Count(), std::max(0, AGrid.RowCount()->Value()));
+    for (int r = 0; r < rows; ++r) {
+        const TQvGDIRowObject& row = *AGrid.GetRows(r);
+        TQvGDIWriteSVGAttributeArray ra;
+        AddAttr(ra, "height", row.Height(), 25.0);
+        WBeginElement(ALevel + 1, "qv:row", ra);
+        for (int c = 0; c < row.Count(); ++c) {
+            const TQvGDICellObject& cell = *row.GetCells(c);
+            TQvGDIWriteSVGAttributeArray ca;
+            AddAttr(ca, "width", cell.Width(), 25.0);
+            if (cell.HAlign() && cell.HAlign()->Value() > 0)
+                AddAttr(ca, "text-anchor", cell.HAlign()->Value(), kAnchorNames, 3);
+            DoPaint(ca, cell);
+            WBeginElement(ALevel + 2, "qv:cell", ca);
+            DoGroup(ALevel + 3, cell);
+            WEndElement(ALevel + 2, "qv:cell");
+        }
+        WEndElement(ALevel + 1, "qv:row");
+    }
+    WEndElement(ALevel, "qv:grid");
+}
+
+// ---- Drawn controls ------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoCtrl(TQvGDIWriteSVGAttributeArray& a, const TQvGDIRectObject& ACtrl) {
+    auto* c = dynamic_cast<const TQvGDICoordObject*>(&ACtrl);
+    if (c && c->Count() > 0) {
+        AddAttr(a, "x", c->GetCoordX(0), NAN);
+        AddAttr(a, "y", c->GetCoordY(0), NAN);
+    }
+    AddAttr(a, "width", ACtrl.Width(), NAN);
+    AddAttr(a, "height", ACtrl.Height(), NAN);
+}
+
+void TQvGDIWriteSVG::DoCtrlFont(TQvGDIWriteSVGAttributeArray& a,
+                                const TQvGDICtrlFontObject& ACtrl) {
+    DoCtrl(a, ACtrl);
+    DoFont(a, *ACtrl.Font());
+    DoFontColor(a, ACtrl.Font()->Color(), "qv:fontColor");
+}
+
+void TQvGDIWriteSVG::DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                                   const TQvGDIObject& ACtrl) {
+    const char* name = nullptr;
+    switch (ACtrl.Type()) {
+    case qgotCtrlButton: {
+        auto& b = static_cast<const TQvGDICtrlButtonObject&>(ACtrl);
+        name = "qv:ctrlButton";
+        DoCtrlFont(a, b);
+        AddAttr(a, "qv:text", b.Text());
+        AddAttr(a, "qv:target", b.Target());
+        break;
+    }
+    case qgotCtrlCheckBox: {
+        auto& c = static_cast<const TQvGDICtrlCheckBoxObject&>(ACtrl);
+        name = "qv:ctrlCheckBox";
+        DoCtrl(a, c);
+        AddAttr(a, "qv:checked", c.Checked());
+        break;
+    }
+    case qgotCtrlEdit: {
+        auto& e = static_cast<const TQvGDICtrlEditObject&>(ACtrl);
+        name = "qv:ctrlEdit";
+        DoCtrlFont(a, e);
+        AddAttr(a, "qv:text", e.Text());
+        break;
+    }
+    case qgotCtrlSpinEdit: {
+        auto& s = static_cast<const TQvGDICtrlSpinEditObject&>(ACtrl);
+        name = "qv:ctrlSpinEdit";
+        DoCtrlFont(a, s);
+        // Against the start values of a new spin edit (maximum 100).
+        AddAttr(a, "value", s.Value(), 0);
+        AddAttr(a, "qv:min", s.MinValue(), 0);
+        AddAttr(a, "qv:max", s.MaxValue(), 100);
+        AddAttr(a, "qv:format", s.TimeFormat());
+        break;
+    }
+    case qgotCtrlListBox:
+    case qgotCtrlSpinSelect: {
+        bool list = ACtrl.Type() == qgotCtrlListBox;
+        name = list ? "qv:ctrlListBox" : "qv:ctrlSpinSelect";
+        auto& f = static_cast<const TQvGDICtrlFontObject&>(ACtrl);
+        DoCtrlFont(a, f);
+        const TQvGDIValueInteger* selected =
+            list ? static_cast<const TQvGDICtrlListBoxObject&>(ACtrl).Selected()
+                 : static_cast<const TQvGDICtrlSpinSelectObject&>(ACtrl).Selected();
+        const TQvGDIValueStringList* items =
+            list ? static_cast<const TQvGDICtrlListBoxObject&>(ACtrl).Values()
+                 : static_cast<const TQvGDICtrlSpinSelectObject&>(ACtrl).Values();
+        AddAttr(a, "value", selected, INT32_MIN);
+        if (items->Count() > 0) AddAttr(a, "values", items->GetAsString());
+        break;
+    }
+    case qgotCtrlVListBox: {
+        auto& v = static_cast<const TQvGDICtrlVirtualListBoxObject&>(ACtrl);
+        name = "qv:ctrlVListBox";
+        DoCtrlFont(a, v);
+        AddAttr(a, "value", v.Selected(), INT32_MIN);
+        break;
+    }
+    case qgotCtrlBarCode: {
+        auto& b = static_cast<const TQvGDICtrlBarCodeObject&>(ACtrl);
+        name = "qv:ctrlBarCode";
+        DoCtrlFont(a, b);
+        AddAttr(a, "value", b.Value());
+        AddAttr(a, "type", b.BCType(), INT32_MIN);
+        break;
+    }
+    default:
+        return;
+    }
+    DoTransform(a, ACtrl.Transforms());
+    DoPaint(a, ACtrl);
+    DoMouseEvents(a, ACtrl.MouseEvents());
+    DoAnimations(ALevel, name, ACtrl, a);
+}

@@ -1,0 +1,670 @@
+// The writer's walk over a drawing: the root with its definitions (gradients, clip paths,
+// markers, symbols, filters, the definitions group), groups and containers, the attributes
+// every object shares, shapes, texts with their spans, images, references, function plots and
+// animations.
+#include "graphics/foundation/QvGDIPath.h"
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIAnimate.h"
+#include "graphics/model/QvGDIChart.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGrid.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDISelection.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/Base64.h"
+
+#include <cmath>
+
+namespace {
+
+const char* const kAnchorNames[] = {"start", "middle", "end"};
+const char* const kVAlignNames[] = {"top", "middle", "baseline", "bottom"};
+const char* const kLayoutAlignNames[] = {"none",   "left",   "top",     "right", "bottom",
+                                         "center", "client", "content", "fit"};
+
+bool HasExpr(const TQvGDIValue* AValue) {
+    return AValue->Formula() && !AValue->Formula()->FExpr.empty();
+}
+
+// "url(#id)" for an object the reader finds by its id.
+std::string UrlOf(const TQvGDIObject* AObject) {
+    return "url(#" + AObject->Id() + ")";
+}
+
+} // namespace
+
+TQvGDIImageEncoder& QvGDIWriteSVGImageEncoder() {
+    static TQvGDIImageEncoder encoder = nullptr;
+    return encoder;
+}
+
+void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
+    // Each save numbers its definitions afresh, so a writer may save more than once.
+    FDefs.clear();
+    FDefsCount = 0;
+    FStream = &AStream;
+    DoRoot(*FManager->RootSVG());
+}
+
+void TQvGDIWriteSVG::DoRoot(const TQvGDISvgObject& ARoot) {
+    DoHeader();
+    DoSVG(0, ARoot);
+}
+
+void TQvGDIWriteSVG::AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject,
+                              int AIndex, const char* AXName, const char* AYName) const {
+    auto* c = dynamic_cast<const TQvGDICoordObject*>(&AObject);
+    if (!c || c->Count() <= AIndex) return;
+    AddAttr(AAttrs, AXName, c->GetCoordX(AIndex));
+    AddAttr(AAttrs, AYName, c->GetCoordY(AIndex));
+}
+
+// ---- Root and definitions ------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
+    TQvGDIWriteSVGAttributeArray a;
+    bool root = &ASvg == FManager->RootSVG();
+    if (root) {
+        AddAttr(a, "xmlns", std::string("http://www.w3.org/2000/svg"));
+        AddAttr(a, "xmlns:qv", std::string("http://www.quenvo.se/svg/qv"));
+        AddAttr(a, "xmlns:inkscape", std::string("http://www.inkscape.org/namespaces/inkscape"));
+        if (!ASvg.Version.empty()) AddAttr(a, "version", ASvg.Version);
+        if (!ASvg.InkscapeVersion.empty()) AddAttr(a, "inkscape:version", ASvg.InkscapeVersion);
+    } else {
+        DoCommon(a, ASvg);
+    }
+    if (const TQvGDIValueRect* r = ASvg.Coords()) {
+        // Assigned values are written even when 0: a zero size hides the drawing.
+        const std::pair<const char*, const TQvGDIValue*> parts[] = {
+            {"x", r->X()}, {"y", r->Y()}, {"width", r->Width()}, {"height", r->Height()}};
+        for (auto [name, v] : parts)
+            if (v->GetAssigned()) AddAttr(a, name, v, NAN);
+    }
+    if (const TQvGDIValueRect* vb = ASvg.ViewBox())
+        AddAttr(a, "viewBox",
+                NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) + " " +
+                    NiceNumber(vb->Width()->GetAsFloat()) + " " +
+                    NiceNumber(vb->Height()->GetAsFloat()));
+    DoPaint(a, ASvg);
+    WBeginElement(ALevel, "svg", a);
+    if (!root) DoDescription(ALevel + 1, ASvg);
+    if (root) DoDefinitions(ASvg);
+    if (root && FSelections) {
+        for (int i = 0; i < FSelections->Count(); ++i)
+            if (const TQvGDIObject* o = FSelections->Items(i)->Object_) DoChild(ALevel + 1, *o);
+    } else {
+        DoGroup(ALevel + 1, ASvg);
+    }
+    WEndElement(ALevel, "svg");
+}
+
+// The definitions section: gradients first (everything after may refer to them), then filters,
+// clip paths, markers and symbols (shapes refer to them by id and the reader resolves those
+// references as it meets them), then the objects of the definitions group.
+void TQvGDIWriteSVG::DoDefinitions(const TQvGDISvgObject& ARoot) {
+    WBeginElement(1, "defs", {});
+    if (FSelections) {
+        for (int i = 0; i < FSelections->Count(); ++i) {
+            const TQvGDIObject* o = FSelections->Items(i)->Object_;
+            if (!o) continue;
+            DoCollectPaint(*o);
+            if (auto* g = dynamic_cast<const TQvGDIGroupObject*>(o)) DoCollectDefs(*g);
+        }
+    } else {
+        DoCollectDefs(ARoot);
+    }
+    const TQvGDIGroupObject* hidden[] = {FManager->Defs(), FManager->ClipPaths(),
+                                         FManager->Markers(), FManager->Symbols()};
+    for (const TQvGDIGroupObject* g : hidden)
+        if (g) DoCollectDefs(*g);
+    DoFilters();
+    for (const TQvGDIGroupObject* g :
+         {FManager->ClipPaths(), FManager->Markers(), FManager->Symbols()})
+        if (g)
+            for (const auto& child : g->ItemList())
+                DoDefGroup(2, static_cast<const TQvGDIGroupObject&>(*child));
+    if (FManager->Defs()) DoGroup(1, *FManager->Defs());
+    WEndElement(1, "defs");
+}
+
+// A clip path, marker or symbol with its children.
+void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
+    TQvGDIWriteSVGAttributeArray a;
+    const char* name = nullptr;
+    switch (AGroup.Type()) {
+    case qgotClipPath: {
+        auto& c = static_cast<const TQvGDIClipPathObject&>(AGroup);
+        name = "clipPath";
+        AddAttr(a, "id", c.Id());
+        if (c.GeometryBox()->Value() == qggbtBounding)
+            AddAttr(a, "clipPathUnits", std::string("objectBoundingBox"));
+        if (c.AlternateFill()->GetAsBoolean()) AddAttr(a, "clip-rule", std::string("evenodd"));
+        DoTransform(a, c.Transforms());
+        break;
+    }
+    case qgotMarkerDef: {
+        auto& m = static_cast<const TQvGDIMarkerDefObject&>(AGroup);
+        name = "marker";
+        AddAttr(a, "id", m.Id());
+        AddAttr(a, "refX", m.RefX());
+        AddAttr(a, "refY", m.RefY());
+        if (const TQvGDIValueRect* r = m.Coords()) {
+            AddAttr(a, "markerWidth", r->Width(), NAN);
+            AddAttr(a, "markerHeight", r->Height(), NAN);
+        }
+        if (m.GetOrient() == qgoAuto)
+            AddAttr(a, "orient", std::string("auto"));
+        else if (m.GetOrient() == qgoAutoStartReverse)
+            AddAttr(a, "orient", std::string("auto-start-reverse"));
+        else
+            AddAttr(a, "orient", m.Angle(), NAN);
+        AddAttr(a, "markerUnits",
+                std::string(m.StrokeScale()->GetAsBoolean() ? "strokeWidth" : "userSpaceOnUse"));
+        break;
+    }
+    case qgotSymbol: {
+        auto& s = static_cast<const TQvGDISymbolObject&>(AGroup);
+        name = "symbol";
+        AddAttr(a, "id", s.Id());
+        AddAttr(a, "refX", s.RefX());
+        AddAttr(a, "refY", s.RefY());
+        if (const TQvGDIValueRect* r = s.Coords()) {
+            AddAttr(a, "width", r->Width(), NAN);
+            AddAttr(a, "height", r->Height(), NAN);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    if (AGroup.Type() != qgotClipPath) {
+        if (const TQvGDIValueRect* vb = static_cast<const TQvGDIViewBoxObject&>(AGroup).ViewBox())
+            AddAttr(a, "viewBox",
+                    NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) +
+                        " " + NiceNumber(vb->Width()->GetAsFloat()) + " " +
+                        NiceNumber(vb->Height()->GetAsFloat()));
+        DoPaint(a, AGroup);
+    }
+    WBeginElement(ALevel, name, a);
+    DoGroup(ALevel + 1, AGroup);
+    WEndElement(ALevel, name);
+}
+
+void TQvGDIWriteSVG::DoCollectPaint(const TQvGDIObject& AObject) {
+    if (auto* s = dynamic_cast<const TQvGDIStrokeObject*>(&AObject))
+        if (s->Stroke()->Gradient() && DefId(s->Stroke()->Gradient()).empty())
+            DoGradient(*s->Stroke()->Gradient());
+    if (auto* f = dynamic_cast<const TQvGDIFillObject*>(&AObject))
+        if (f->Fill()->Gradient() && DefId(f->Fill()->Gradient()).empty())
+            DoGradient(*f->Fill()->Gradient());
+}
+
+void TQvGDIWriteSVG::DoCollectTextDefs(const TQvGDITextBaseObject& AText) {
+    for (int i = 0; i < AText.Count(); ++i) {
+        DoCollectPaint(*AText.Items(i));
+        DoCollectTextDefs(*AText.Items(i));
+    }
+}
+
+void TQvGDIWriteSVG::DoCollectDefs(const TQvGDIGroupObject& AGroup) {
+    for (const auto& child : AGroup.ItemList()) {
+        DoCollectPaint(*child);
+        if (auto* t = dynamic_cast<const TQvGDITextBaseObject*>(child.get())) DoCollectTextDefs(*t);
+        if (auto* g = dynamic_cast<const TQvGDIGroupObject*>(child.get())) DoCollectDefs(*g);
+    }
+}
+
+// ---- Groups --------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
+    for (const auto& child : AGroup.ItemList())
+        DoChild(ALevel, *child);
+}
+
+void TQvGDIWriteSVG::DoChild(int ALevel, const TQvGDIObject& AObject) {
+    switch (AObject.Type()) {
+    case qgotSvg:
+        DoSVG(ALevel, static_cast<const TQvGDISvgObject&>(AObject));
+        break;
+    case qgotGroup:
+    case qgotBitmapGroup:
+    case qgotLayout:
+    case qgotClipRect:
+    case qgotPattern:
+        DoContainer(ALevel, static_cast<const TQvGDIGroupObject&>(AObject));
+        break;
+    case qgotClipPath:
+    case qgotMarkerDef:
+    case qgotSymbol:
+        break; // written in the definitions
+    default:
+        DoObject(ALevel, AObject);
+    }
+}
+
+void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
+    TQvGDIWriteSVGAttributeArray a;
+    DoCommon(a, AGroup);
+    const char* name = "g";
+    switch (AGroup.Type()) {
+    case qgotGroup:
+        if (AGroup.IsLayer()) AddAttr(a, "inkscape:groupmode", std::string("layer"));
+        break;
+    case qgotBitmapGroup:
+    case qgotLayout: {
+        auto& g = static_cast<const TQvGDIAreaGroupObject&>(AGroup);
+        name = AGroup.Type() == qgotLayout ? "qv:layout" : "qv:bmpGroup";
+        AddPoint(a, g, 0, "x", "y");
+        AddAttr(a, "width", g.Width());
+        AddAttr(a, "height", g.Height());
+        break;
+    }
+    case qgotClipRect:
+        name = "qv:ClipRect";
+        AddPoint(a, AGroup, 0, "x1", "y1");
+        AddPoint(a, AGroup, 1, "x2", "y2");
+        break;
+    case qgotPattern: {
+        auto& p = static_cast<const TQvGDIPatternObject&>(AGroup);
+        name = "pattern";
+        AddAttr(a, "width", p.Width());
+        AddAttr(a, "height", p.Height());
+        if (const TQvGDIValueRect* vb = p.ViewBox(); vb && vb->Width()->GetAssigned())
+            AddAttr(a, "viewBox",
+                    NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) +
+                        " " + NiceNumber(vb->Width()->GetAsFloat()) + " " +
+                        NiceNumber(vb->Height()->GetAsFloat()));
+        break;
+    }
+    default:
+        break;
+    }
+    DoTransform(a, AGroup.Transforms());
+    if (AGroup.Type() != qgotClipRect && AGroup.Type() != qgotPattern) DoPaint(a, AGroup);
+    // A group's font, which the reader reads, when it is not a new group's.
+    const TQvGDIFont& f = *AGroup.Font();
+    if (AGroup.Type() == qgotGroup &&
+        (f.Name()->Value() != "Arial" || std::fabs(f.Size()->GetAsFloat() - 12) >= 1e-5 ||
+         HasExpr(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
+        DoFont(a, f);
+    DoMouseEvents(a, AGroup.MouseEvents());
+    WBeginElement(ALevel, name, a);
+    DoDescription(ALevel + 1, AGroup);
+    DoGroup(ALevel + 1, AGroup);
+    WEndElement(ALevel, name);
+}
+
+// ---- Common attributes ---------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
+    if (!AObject.Id().empty()) AddAttr(AAttrs, "id", AObject.Id());
+    AddAttr(AAttrs, "qv:localId", AObject.LocalId());
+    // Both always: the reader makes a pivot only when "qv:pivotX" is given.
+    if (const TQvGDIValuePivotPoint* p = AObject.Pivot()) {
+        AddAttr(AAttrs, "qv:pivotX", p->X(), NAN);
+        AddAttr(AAttrs, "qv:pivotY", p->Y(), NAN);
+    }
+    DoObjectExtras(AAttrs, AObject);
+}
+
+void TQvGDIWriteSVG::DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                    const TQvGDIObject& AObject) {
+    if (const TQvGDIValueEnumLayoutAlign* al = AObject.Align(); al && al->Value() > 0)
+        AddAttr(AAttrs, "qv:alignLayout", al->Value(), kLayoutAlignNames,
+                std::size(kLayoutAlignNames));
+    if (!AObject.Visible()->GetAsBoolean() && AObject.Type() != qgotSvg)
+        AddAttr(AAttrs, "visibility", std::string("hidden"));
+    if (const TQvGDIClipPathObject* c = AObject.ClipPath(); c && !c->OwnedByObject())
+        AddAttr(AAttrs, "clip-path", UrlOf(c));
+    if (std::string f = FilterRef(AObject); !f.empty()) AddAttr(AAttrs, "filter", f);
+}
+
+void TQvGDIWriteSVG::DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
+    if (auto* s = dynamic_cast<const TQvGDIStrokeObject*>(&AObject)) DoStroke(AAttrs, *s->Stroke());
+    if (auto* f = dynamic_cast<const TQvGDIFillObject*>(&AObject)) DoFill(AAttrs, *f->Fill());
+    if (auto* m = dynamic_cast<const TQvGDIMarkerObject*>(&AObject)) {
+        if (m->FMarkerStart) AddAttr(AAttrs, "marker-start", UrlOf(m->FMarkerStart));
+        if (m->FMarkerMid) AddAttr(AAttrs, "marker-mid", UrlOf(m->FMarkerMid));
+        if (m->FMarkerEnd) AddAttr(AAttrs, "marker-end", UrlOf(m->FMarkerEnd));
+    }
+}
+
+void TQvGDIWriteSVG::DoObject(int ALevel, const TQvGDIObject& AObject) {
+    TQvGDIWriteSVGAttributeArray a;
+    DoCommon(a, AObject);
+    int level = ALevel + 1;
+    switch (AObject.Type()) {
+    case qgotText:
+        DoText(level, a, static_cast<const TQvGDITextBaseObject&>(AObject), "text");
+        break;
+    case qgotTextRect:
+        DoText(level, a, static_cast<const TQvGDITextBaseObject&>(AObject), "qv:textRect");
+        break;
+    case qgotImage:
+        DoImage(level, a, AObject);
+        break;
+    case qgotArcScale:
+        DoArcScale(level, a, static_cast<const TQvGDIArcScaleObject&>(AObject));
+        break;
+    case qgotLineScale:
+        DoLinScale(level, a, static_cast<const TQvGDILineScaleObject&>(AObject));
+        break;
+    case qgotScrollScale:
+        DoScrollScale(level, a, static_cast<const TQvGDIScrollScaleObject&>(AObject));
+        break;
+    case qgotChart:
+        DoChart(level, a, static_cast<const TQvGDIChartObject&>(AObject));
+        break;
+    case qgotGrid:
+        DoGrid(level, a, static_cast<const TQvGDIGridObject&>(AObject));
+        break;
+    case qgotCtrlButton:
+    case qgotCtrlCheckBox:
+    case qgotCtrlEdit:
+    case qgotCtrlSpinEdit:
+    case qgotCtrlListBox:
+    case qgotCtrlVListBox:
+    case qgotCtrlSpinSelect:
+    case qgotCtrlBarCode:
+        DoCtrlElement(level, a, AObject);
+        break;
+    default:
+        DoShape(level, a, AObject);
+        break;
+    }
+}
+
+// ---- Shapes --------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                             const TQvGDIObject& AObject) {
+    const char* name = nullptr;
+    switch (AObject.Type()) {
+    case qgotCircle: {
+        auto& c = static_cast<const TQvGDICircleObject&>(AObject);
+        name = "circle";
+        AddPoint(a, c, 0, "cx", "cy");
+        AddAttr(a, "r", c.R());
+        break;
+    }
+    case qgotEllipse: {
+        auto& e = static_cast<const TQvGDIEllipseObject&>(AObject);
+        name = "ellipse";
+        double rx = e.Width() / 2, ry = e.Height() / 2;
+        AddAttrNumber(a, "cx", e.X(0) + rx);
+        AddAttrNumber(a, "cy", e.Y(0) + ry);
+        AddAttrNumber(a, "rx", rx);
+        AddAttrNumber(a, "ry", ry);
+        break;
+    }
+    case qgotLine:
+        name = "line";
+        AddPoint(a, AObject, 0, "x1", "y1");
+        AddPoint(a, AObject, 1, "x2", "y2");
+        break;
+    case qgotRect:
+    case qgotRoundRect: {
+        auto& r = static_cast<const TQvGDIRectObject&>(AObject);
+        name = "rect";
+        AddPoint(a, r, 0, "x", "y");
+        if (AObject.Type() == qgotRoundRect) {
+            auto& rr = static_cast<const TQvGDIRoundRectObject&>(AObject);
+            // Always written: a rectangle without "rx" reads back as a plain rectangle.
+            AddAttr(a, "rx", rr.RX(), NAN);
+            AddAttr(a, "ry", rr.RY());
+        }
+        AddAttr(a, "width", r.Width());
+        AddAttr(a, "height", r.Height());
+        break;
+    }
+    case qgotPolyline:
+    case qgotPolygon:
+        name = AObject.Type() == qgotPolygon ? "polygon" : "polyline";
+        AddAttr(a, "points", DoPolyPoints(*this, AObject));
+        if (AObject.Type() == qgotPolygon &&
+            static_cast<const TQvGDIPolygonObject&>(AObject).AlternateFill()->GetAsBoolean())
+            AddAttr(a, "fill-rule", std::string("evenodd"));
+        break;
+    case qgotPath: {
+        auto& p = static_cast<const TQvGDIPathObject&>(AObject);
+        name = "path";
+        AddAttr(a, "d", p.GetPath() ? p.GetPath()->GetAsString() : std::string());
+        if (p.AlternateFill()->GetAssigned() && p.AlternateFill()->GetAsBoolean())
+            AddAttr(a, "fill-rule", std::string("evenodd"));
+        break;
+    }
+    case qgotArc:
+    case qgotArcR2: {
+        auto& arc = static_cast<const TQvGDIArcObject&>(AObject);
+        AddPoint(a, arc, 0, "cx", "cy");
+        if (AObject.Type() == qgotArcR2) {
+            name = "qv:arcR2";
+            AddAttr(a, "r1", arc.R());
+            AddAttr(a, "r2", static_cast<const TQvGDIArcR2Object&>(AObject).R2());
+        } else {
+            name = "qv:arc";
+            AddAttr(a, "r", arc.R());
+        }
+        AddAttr(a, "startAngle", arc.StartAngle());
+        AddAttr(a, "sweepAngle", arc.SweepAngle());
+        break;
+    }
+    case qgotUse: {
+        auto& u = static_cast<const TQvGDIUseObject&>(AObject);
+        if (!u.RefObj()) return; // nothing to refer to
+        name = "use";
+        AddPoint(a, u, 0, "x", "y");
+        AddAttr(a, "width", u.Width());
+        AddAttr(a, "height", u.Height());
+        AddAttr(a, "href", "#" + u.RefObj()->Id());
+        break;
+    }
+    case qgotFunction: {
+        auto& f = static_cast<const TQvGDIFunctionObject&>(AObject);
+        name = "qv:function";
+        if (!f.XFunction()->GetExpression().empty())
+            AddAttr(a, "x", f.XFunction()->GetExpression());
+        if (!f.YFunction()->GetExpression().empty())
+            AddAttr(a, "y", f.YFunction()->GetExpression());
+        AddAttr(a, "valueInc", f.Increment(), 0.1);
+        break;
+    }
+    case qgotControl: {
+        auto& c = static_cast<const TQvGDIControlObject&>(AObject);
+        name = "qv:control";
+        AddPoint(a, c, 0, "x", "y");
+        AddAttr(a, "width", c.Width());
+        AddAttr(a, "height", c.Height());
+        DoTransform(a, c.Transforms());
+        DoPaint(a, c);
+        DoFont(a, *c.Font());
+        DoMouseEvents(a, c.MouseEvents());
+        AddAttr(a, "value", c.Control());
+        AddAttr(a, "values", c.CtrlValue());
+        DoAnimations(ALevel, name, AObject, a);
+        return;
+    }
+    case qgotZeroText: {
+        auto& z = static_cast<const TQvGDIZeroTextObject&>(AObject);
+        AddPoint(a, z, 0, "x", "y");
+        if (z.HAlign()->Value() > 0)
+            AddAttr(a, "text-anchor", z.HAlign()->Value(), kAnchorNames, 3);
+        AddAttr(a, "vertical-align", z.VAlign()->Value(), kVAlignNames, 4);
+        DoPaint(a, z);
+        DoFont(a, *z.Font());
+        WElement(ALevel, "text", a, z.Text()->GetValue());
+        return;
+    }
+    default:
+        return; // kinds without an element
+    }
+    DoTransform(a, AObject.Transforms());
+    DoPaint(a, AObject);
+    DoMouseEvents(a, AObject.MouseEvents());
+    DoAnimations(ALevel, name, AObject, a);
+}
+
+std::string TQvGDIWriteSVG::DoPolyPoints(const TQvGDIWriteSVG& AWriter,
+                                         const TQvGDIObject& AObject) {
+    std::string r;
+    auto* c = dynamic_cast<const TQvGDICoordObject*>(&AObject);
+    for (int i = 0; c && i < c->Count(); ++i)
+        r += AWriter.NiceNumber(c->X(i)) + "," + AWriter.NiceNumber(c->Y(i)) + " ";
+    return r;
+}
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITextBaseObject& t,
+                                 bool ASpan) {
+    if (ASpan) {
+        AddAttr(a, "x", t.GetCoordX(0));
+        // A span's y is written when it was given: the reader hands the text's y to spans
+        // without one.
+        if (t.GetCoordY(0)->GetAssigned()) AddAttr(a, "y", t.GetCoordY(0), NAN);
+    } else {
+        AddPoint(a, t, 0, "x", "y");
+    }
+    AddAttr(a, "dx", t.DX());
+    AddAttr(a, "dy", t.DY());
+    if (t.HAlign()->Value() > 0) AddAttr(a, "text-anchor", t.HAlign()->Value(), kAnchorNames, 3);
+    if (!ASpan || t.VAlign()->Value() != qgvaBaseline)
+        AddAttr(a, "vertical-align", t.VAlign()->Value(), kVAlignNames, 4);
+    DoTransform(a, t.Transforms());
+    DoPaint(a, t);
+    DoFont(a, *t.Font());
+    DoMouseEvents(a, t.MouseEvents());
+}
+
+// A text's own text: its formula as "=expr", else the text.
+static std::string TextContent(const TQvGDITextBaseObject& AText) {
+    if (HasExpr(AText.Text())) return "=" + AText.Text()->GetExpression();
+    return AText.TextValue();
+}
+
+void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                            const TQvGDITextBaseObject& AText, const char* AElement) {
+    if (AText.Type() == qgotTextRect) {
+        auto& r = static_cast<const TQvGDITextRectObject&>(AText);
+        AddAttr(a, "width", r.Width(), 50.0);
+        AddAttr(a, "height", r.Height(), 25.0);
+    }
+    DoTextAttrs(a, AText, false);
+    if (AText.Count() == 0 && AText.Description().empty()) {
+        WElement(ALevel, AElement, a, TextContent(AText));
+        return;
+    }
+    WBeginElementUTF8(ALevel, AElement, a, TextContent(AText));
+    DoTSpan(ALevel + 1, AText);
+    DoDescription(ALevel + 1, AText);
+    WEndElement(ALevel, AElement);
+}
+
+void TQvGDIWriteSVG::DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent) {
+    for (int i = 0; i < AParent.Count(); ++i) {
+        const TQvGDITextBaseObject& span = *AParent.Items(i);
+        if (span.Type() != qgotTextSpan) continue;
+        TQvGDIWriteSVGAttributeArray a;
+        if (!span.Id().empty()) AddAttr(a, "id", span.Id());
+        DoTextAttrs(a, span, true);
+        if (span.Count() == 0) {
+            WElement(ALevel, "tspan", a, TextContent(span));
+        } else {
+            WBeginElementUTF8(ALevel, "tspan", a, TextContent(span));
+            DoTSpan(ALevel + 1, span);
+            WEndElement(ALevel, "tspan");
+        }
+    }
+}
+
+// ---- Images --------------------------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& a,
+                             const TQvGDIObject& AObject) {
+    auto& img = static_cast<const TQvGDIImageObject&>(AObject);
+    AddPoint(a, img, 0, "x", "y");
+    AddAttr(a, "width", img.Width());
+    AddAttr(a, "height", img.Height());
+    AddAttr(a, "opacity", img.Opacity(), 1.0);
+    TQvGDIImageEncoder encode = QvGDIWriteSVGImageEncoder();
+    if (img.BMP() && encode) {
+        std::string bmp = encode(*img.BMP());
+        if (!bmp.empty())
+            AddAttr(a, "href", "data:image/bmp;base64," + rtl::EncodeBase64(bmp, 120));
+    } else if (std::string file = img.GetFilename(); !file.empty()) {
+        AddAttr(a, "href", file);
+    }
+    DoTransform(a, img.Transforms());
+    DoMouseEvents(a, img.MouseEvents());
+    DoAnimations(ALevel, "image", AObject, a);
+}
+
+// ---- Element with its children -------------------------------------------------------------
+
+void TQvGDIWriteSVG::DoDescription(int ALevel, const TQvGDIObject& AObject) {
+    if (!AObject.Description().empty()) WElement(ALevel, "desc", {}, AObject.Description());
+}
+
+void TQvGDIWriteSVG::DoAnimations(int ALevel, std::string_view AName, const TQvGDIObject& AObject,
+                                  const TQvGDIWriteSVGAttributeArray& AAttrs) {
+    bool anim = AObject.HasAnimations();
+    if (!anim && AObject.Description().empty()) return WElement(ALevel, AName, AAttrs);
+    WBeginElement(ALevel, AName, AAttrs);
+    DoDescription(ALevel + 1, AObject);
+    if (anim) DoAnimationItems(ALevel, AObject);
+    WEndElement(ALevel, AName);
+}
+
+// Drops trailing blanks and semicolons.
+static void TrimList(std::string& AText) {
+    while (!AText.empty() && (AText.back() == ' ' || AText.back() == ';'))
+        AText.pop_back();
+}
+
+void TQvGDIWriteSVG::DoAnimationItems(int ALevel, const TQvGDIObject& AObject) {
+    TQvGDIAnimateList list;
+    const_cast<TQvGDIObject&>(AObject).CollectAnimations(list);
+    for (TQvGDIAnimateBase* base : list) {
+        auto* ani = dynamic_cast<TQvGDIAnimate*>(base);
+        if (!ani) continue;
+        TQvGDIWriteSVGAttributeArray a;
+        AddAttr(a, "attributeName", ani->AttrName());
+        AddAttr(a, "begin", ani->Begin_());
+        AddAttr(a, "dur", NiceNumber(ani->Duration()->GetAsFloat()) + "s");
+        if (!ani->Restart()->GetAsBoolean()) AddAttr(a, "restart", std::string("never"));
+        if (ani->Repeat_()->Value() == INT32_MAX)
+            AddAttr(a, "repeatCount", std::string("indefinite"));
+        else
+            AddAttr(a, "repeatCount", ani->Repeat_(), 0);
+        AddAttr(a, "from", ani->From());
+        AddAttr(a, "to", ani->To_());
+        TQvGDIAnimateValues& vals = ani->AniValues();
+        if (vals.Count() > 0) {
+            std::string values, times;
+            for (int i = 0; i < vals.Count(); ++i) {
+                values += vals.Items(i)->Value() + "; ";
+                if (vals.Items(i)->KeyAssigned())
+                    times += NiceNumber(vals.Items(i)->KeyTime()) + "; ";
+            }
+            TrimList(values);
+            TrimList(times);
+            AddAttr(a, "values", values);
+            if (!times.empty()) AddAttr(a, "keyTimes", times);
+            if (vals.SplinesValid()) {
+                std::string splines;
+                for (int i = 0; i + 1 < vals.Count(); ++i) {
+                    for (int k = 0; k < 4; ++k)
+                        splines += NiceNumber(vals.Items(i)->GetSplines(k)) + (k < 3 ? " " : "");
+                    splines += "; ";
+                }
+                TrimList(splines);
+                AddAttr(a, "keySplines", splines);
+            }
+        }
+        WElement(ALevel, "animate", a);
+    }
+}

@@ -1,0 +1,105 @@
+// The fast reader of the writer's drawings: it gives the same object tree as the full reader
+// for shapes, gradient fills and texts, and keeps its own rules on layout and gradients.
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIReadSVGMini.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Streams.h"
+#include "tools/svgdump/SvgDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::string Fixture(const std::string& AName) {
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    return rtl::ReadFileBytes(std::string(src ? src : ".") + "/tests/fixtures/svgwrite/" + AName);
+}
+
+void ReadMini(TQvGDIManager& AManager, const std::string& ABytes) {
+    rtl::TMemoryStream in(ABytes);
+    TQvGDIReadSVGMini(&AManager).LoadFromStream(in);
+}
+
+std::string Dump(TQvGDIManager& AManager) {
+    return QvGDIDumpDrawing(AManager);
+}
+
+TEST(ReadSvgMini, SameTreeAsTheFullReaderOnWriterOutput) {
+    TQvGDIManager source;
+    TQvGDIReadSVG(&source).LoadFromBytes(Fixture("mini.svg"));
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&source).SaveToStream(out);
+    const std::string& written = out.DataString();
+
+    TQvGDIManager full, mini;
+    TQvGDIReadSVG(&full).LoadFromBytes(written);
+    ReadMini(mini, written);
+    EXPECT_EQ(Dump(mini), Dump(full)) << written;
+    EXPECT_NE(Dump(mini).find("text=\"\xC3\x85sa & \xC3\x96"
+                              "berg 'AB' <\xE2\x82\xAC>\""),
+              std::string::npos)
+        << Dump(mini);
+    EXPECT_NE(Dump(mini).find("Rect last"), std::string::npos) << "an empty text does not stop";
+    EXPECT_EQ(Dump(mini).find("hidden-def"), std::string::npos) << "definitions are not drawn";
+}
+
+TEST(ReadSvgMini, ElementRules) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r<svg>\r";
+    struct TCase {
+        const char* Body;
+        const char* Expect; // a line of the dump, or "" for "no object besides the root"
+    } cases[] = {
+        {"<rect rx=\"0\" x=\"1\" width=\"2\" height=\"3\"/>", "RoundRect"},
+        {"<rect x=\"1\" width=\"2\" height=\"3\"/>", "Rect"},
+        {"<ellipse cx=\"50\" cy=\"40\" rx=\"20\" ry=\"10\"/>", "bounds=30.0,30.0,70.0,50.0"},
+        {"<text x=\"1\" y=\"2\">  Hello </text>", "text=\"Hello \""},
+        {"<qv:control x=\"1\" width=\"5\" height=\"5\"/>", ""},
+        {"<feGaussianBlur stdDeviation=\"2\"/>", ""},
+        {"<g id=\"a\">\r<rect width=\"1\"/>\r</g>\r<circle r=\"3\"/>", "  Circle"},
+        {"<!-- a <comment> -->\r<line x2=\"4\"/>", "Line"},
+        {"<rect width=\"2\" height=\"2\" transform=\"translate(10 20) scale(2 2) \"/>",
+         "bounds=10.0,20.0,14.0,24.0"},
+        {"<rect width=\"1\" visibility=\"hidden\"/>", " hidden"},
+    };
+    for (const auto& c : cases) {
+        TQvGDIManager m;
+        ReadMini(m, head + c.Body + "\r</svg>\r");
+        std::string d = Dump(m);
+        if (*c.Expect)
+            EXPECT_NE(d.find(c.Expect), std::string::npos) << c.Body << "\n" << d;
+        else
+            EXPECT_EQ(m.RootSVG()->Count(), 0) << c.Body << "\n" << d;
+    }
+}
+
+TEST(ReadSvgMini, GradientMustComeFirstAndGroupsNest) {
+    TQvGDIManager m;
+    ReadMini(m, "<?xml?>\r<svg>\r<rect id=\"r\" fill=\"url(#g1)\" width=\"1\"/>\r"
+                "<radialGradient id=\"g1\">\r<stop offset=\"0\" stop-color=\"red\"/>\r"
+                "</radialGradient>\r<g>\r<rect id=\"s\" fill=\"url(#g1)\" width=\"1\"/>\r</g>\r"
+                "<rect id=\"t\"/>\r</svg>\r");
+    auto* r = static_cast<TQvGDIRectObject*>(m.Find("r"));
+    auto* s = static_cast<TQvGDIRectObject*>(m.Find("s"));
+    ASSERT_TRUE(r && s);
+    EXPECT_EQ(r->Fill()->Gradient(), nullptr);
+    ASSERT_NE(s->Fill()->Gradient(), nullptr);
+    EXPECT_EQ(s->Fill()->Gradient()->Stops().Count(), 1);
+    EXPECT_EQ(s->Group()->Group(), m.RootSVG());
+    EXPECT_EQ(m.Find("t")->Group(), m.RootSVG());
+}
+
+TEST(ReadSvgMini, NothingWithoutAFirstTag) {
+    TQvGDIManager m;
+    m.RootSVG()->AddRect();
+    ReadMini(m, "no tag at all");
+    EXPECT_EQ(m.RootSVG()->Count(), 1) << "the drawing is left as it was";
+}
+
+} // namespace

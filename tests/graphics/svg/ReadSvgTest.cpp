@@ -1,0 +1,522 @@
+// The drawing reader: documents in, objects, values, references and messages out.
+#include "graphics/formula/QvGDIFormulaEngine.h"
+#include "graphics/foundation/QvGDIPath.h"
+#include "graphics/model/QvGDIAnimate.h"
+#include "graphics/model/QvGDIChart.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIGrid.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+#include "tools/svgdump/SvgDump.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+namespace {
+
+// A drawing loaded from text, with the messages of its error event.
+struct TLoaded {
+    TQvGDIManager Manager;
+    std::vector<std::string> Errors;
+    bool Ok = false;
+
+    explicit TLoaded(const std::string& ABody, TQvGDIReadSVGOptions AOptions = 0xFF) {
+        Manager.ErrorSink()->SetOnError([this](const std::string& t) { Errors.push_back(t); });
+        TQvGDIReadSVG reader(&Manager);
+        if (AOptions != 0xFF) reader.SetOptions(AOptions);
+        Ok = reader.LoadFromBytes(ABody);
+    }
+    template <class T = TQvGDIObject> T* Find(const std::string& AId) {
+        return dynamic_cast<T*>(Manager.Find(AId));
+    }
+};
+
+std::string Svg(const std::string& ABody) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:qv=\"q\">" + ABody + "</svg>";
+}
+
+std::string SourceDir() {
+    const char* dir = std::getenv("ZV_SOURCE_DIR");
+    return dir ? dir : ".";
+}
+
+const char* kPng7x5 = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAcAAAAFCAIAAAAG+GGPAAAAEklEQV"
+                      "R4nGP4z8CAibAIUUUUAKEvIt57lX2fAAAAAElFTkSuQmCC";
+
+} // namespace
+
+// ---- Against a renderer ----------------------------------------------------------------------
+
+// Colours and centres of the fixture as the dump gives them; each pair was checked against the
+// pixel that rsvg-convert renders at that centre.
+TEST(ReadSvgOracle, ColoursAndCentresMatchRenderedPixels) {
+    TQvGDIManager manager;
+    TQvGDIReadSVG reader(&manager);
+    ASSERT_TRUE(reader.LoadFromFile(SourceDir() + "/tests/fixtures/svg/colours.svg"));
+    std::string dump = QvGDIDumpDrawing(manager);
+    struct TCase {
+        const char* Id;
+        const char* Fill;
+        const char* Centre;
+    } cases[] = {
+        {"kw", "#DC143C", "40.0,30.0"},       {"hex3", "#AA33CC", "120.0,30.0"},
+        {"hex6", "#1E90FF", "200.0,30.0"},    {"rgb", "#0AC878", "290.0,30.0"},
+        {"cls", "#2E8B57", "360.0,30.0"},     {"sun", "#FFC800", "60.0,100.0"},
+        {"moved", "#808000", "155.0,100.0"},  {"scaled", "#8000FF", "240.0,110.0"},
+        {"turned", "#FA8072", "360.0,100.0"}, {"mm", "#DAA520", "56.7,170.1"},
+        {"inch", "#FF00FF", "120.0,156.0"},   {"pt", "#008B8B", "320.0,200.0"},
+        {"tri", "#FF6347", "360.0,225.0"},    {"p", "#4682B4", "430.0,215.0"},
+    };
+    for (const auto& c : cases) {
+        std::regex line(std::string(" ") + c.Id + " .*fill=" + c.Fill + " .*centre=" + c.Centre);
+        EXPECT_TRUE(std::regex_search(dump, line)) << c.Id << "\n" << dump;
+    }
+    EXPECT_NE(dump.find("cls size=60.0x40.0 fill=#2E8B57 stroke=#000080"), std::string::npos);
+}
+
+// ---- Loading and reader state ----------------------------------------------------------------
+
+TEST(ReadSvgLoad, RootSizeInMillimetresBecomesPixelsAt96Dpi) {
+    TLoaded d("<svg width=\"210mm\" height=\"297mm\"/>");
+    ASSERT_TRUE(d.Ok);
+    EXPECT_NEAR(d.Manager.RootSVG()->OrigWidth, 793.7, 0.05);
+    EXPECT_NEAR(d.Manager.RootSVG()->OrigHeight, 1122.5, 0.05);
+
+    TLoaded ignored("<svg width=\"210mm\" height=\"297mm\" version=\"1.1\"/>",
+                    QvGDIReadSVGOpt(qgrsoIgnoreSvgSize));
+    EXPECT_EQ(ignored.Manager.RootSVG()->OrigWidth, 100);
+    EXPECT_EQ(ignored.Manager.RootSVG()->Version, "1.1");
+}
+
+TEST(ReadSvgLoad, ErrorInsideLoadClosesTheBracketAndIsReported) {
+    TLoaded d(Svg("<rect id=\"a\"/><qv:roundedRect/><rect id=\"b\"/>"));
+    EXPECT_FALSE(d.Ok);
+    EXPECT_EQ(d.Manager.UpdateCount(), 0);
+    ASSERT_EQ(d.Errors.size(), 1u);
+    EXPECT_EQ(d.Errors[0], "__TODO__");
+    EXPECT_NE(d.Find("a"), nullptr); // what was read stays
+    EXPECT_EQ(d.Find("b"), nullptr);
+
+    TLoaded bad("<svg><rect");
+    EXPECT_FALSE(bad.Ok);
+    EXPECT_EQ(bad.Manager.UpdateCount(), 0);
+    EXPECT_EQ(bad.Errors.size(), 1u);
+}
+
+TEST(ReadSvgLoad, DeepNestingIsReportedNotFollowed) {
+    std::string deep;
+    for (int i = 0; i < 3000; ++i)
+        deep += "<g>";
+    TLoaded d(Svg(deep));
+    EXPECT_FALSE(d.Ok);
+    EXPECT_EQ(d.Manager.UpdateCount(), 0);
+    ASSERT_FALSE(d.Errors.empty());
+}
+
+TEST(ReadSvgLoad, FillInFieldKeepsItsTexts) {
+    TLoaded d(Svg("<qv:control id=\"f1\" value=\"TEdit\" x=\"10\" y=\"20\" width=\"100\" "
+                  "height=\"18\" values=\"MaxLength=30;Text='a;b'\"/>"));
+    auto* c = d.Find<TQvGDIControlObject>("f1");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Type(), qgotControl);
+    EXPECT_EQ(c->Control()->Value(), "TEdit");
+    EXPECT_EQ(c->CtrlValue()->Value(), "MaxLength=30;Text='a;b'");
+    EXPECT_EQ(c->X(0), 10);
+    EXPECT_EQ(c->Y(0), 20);
+    EXPECT_EQ(c->Width()->GetAsFloat(), 100);
+    EXPECT_EQ(c->Height()->GetAsFloat(), 18);
+}
+
+TEST(ReadSvgLoad, UseReferencesResolveAfterTheWalk) {
+    TLoaded d(Svg("<use id=\"u1\" href=\"#later\"/><use id=\"u2\" xlink:href=\"#nosuch\"/>"
+                  "<use id=\"u3\" href=\"nosuch\"/><rect id=\"later\"/>"));
+    EXPECT_EQ(d.Find<TQvGDIUseObject>("u1")->RefObj(), d.Find("later"));
+    EXPECT_EQ(d.Errors, std::vector<std::string>{"Can not find object: #nosuch"});
+}
+
+TEST(ReadSvgLoad, UseCyclesAreReportedNotLinked) {
+    TLoaded d(Svg("<g id=\"g1\"><use id=\"u1\" href=\"#g1\"/></g><use id=\"self\" href=\"#self\"/>"
+                  "<use id=\"a\" href=\"#b\"/><use id=\"b\" href=\"#a\"/>"));
+    EXPECT_EQ(d.Find<TQvGDIUseObject>("u1")->RefObj(), nullptr);
+    EXPECT_EQ(d.Find<TQvGDIUseObject>("self")->RefObj(), nullptr);
+    EXPECT_EQ(d.Find<TQvGDIUseObject>("a")->RefObj() && d.Find<TQvGDIUseObject>("b")->RefObj(),
+              false);
+    EXPECT_EQ(d.Errors.size(), 3u);
+    EXPECT_EQ(d.Errors[0], "Circular reference: #g1");
+}
+
+TEST(ReadSvgLoad, TextsEndWithSpanPositionsAndEmptyTextsGo) {
+    TLoaded d(Svg("<text id=\"t\" y=\"50\">A<tspan id=\"s1\">b<tspan id=\"s3\">c</tspan></tspan>"
+                  "<tspan id=\"s2\" y=\"70\">d</tspan></text><text id=\"e\">   </text>"));
+    auto* t = d.Find<TQvGDITextObject>("t");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->Count(), 2);
+    EXPECT_EQ(t->Items(0)->Y(0), 50);
+    EXPECT_EQ(t->Items(0)->Items(0)->Y(0), 50);
+    EXPECT_EQ(t->Items(1)->Y(0), 70);
+    EXPECT_EQ(t->GetPlainText(), "Abcd");
+    EXPECT_EQ(d.Find("e"), nullptr);
+
+    TLoaded kept(Svg("<text id=\"e\">   </text>"), 0);
+    EXPECT_NE(kept.Find("e"), nullptr);
+}
+
+TEST(ReadSvgLoad, InkscapeDrawingFoldsASingleSpan) {
+    std::string body = "<text id=\"t\" y=\"5\"><tspan>x</tspan></text>";
+    TLoaded ink("<svg inkscape:version=\"1.2\">" + body + "</svg>");
+    EXPECT_EQ(ink.Find<TQvGDITextObject>("t")->Count(), 0);
+    TLoaded plain(Svg(body));
+    EXPECT_EQ(plain.Find<TQvGDITextObject>("t")->Count(), 1);
+}
+
+// ---- Standard elements -----------------------------------------------------------------------
+
+TEST(ReadSvgElements, ShapesTakeTheirGeometry) {
+    TLoaded d(Svg("<rect id=\"r\" x=\"1\" y=\"2\" width=\"3\" height=\"4\" rx=\"5\"/>"
+                  "<rect id=\"tiny\" rx=\"0.00001\"/>"
+                  "<ellipse id=\"e\" cx=\"10\" cy=\"20\" rx=\"5\" ry=\"2\"/>"
+                  "<line id=\"l\" x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\"/>"
+                  "<polygon id=\"pg\" points=\"0,0 10,0 5,8\" fill-rule=\"evenodd\"/>"
+                  "<path id=\"p\" d=\"M 10 20 L 30 40\"/>"));
+    auto* r = d.Find<TQvGDIRoundRectObject>("r");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->RX()->GetAsFloat(), 5);
+    EXPECT_EQ(r->RY()->GetAsFloat(), 5);
+    EXPECT_EQ(d.Find("tiny")->Type(), qgotRect);
+    auto* e = d.Find<TQvGDIEllipseObject>("e");
+    EXPECT_EQ(e->X(0), 5);
+    EXPECT_EQ(e->Y(0), 18);
+    EXPECT_EQ(e->X(1), 15);
+    EXPECT_EQ(e->Y(1), 22);
+    EXPECT_EQ(d.Find<TQvGDILineObject>("l")->X(1), 3);
+    auto* pg = d.Find<TQvGDIPolygonObject>("pg");
+    EXPECT_EQ(pg->TQvGDICoordObject::Count(), 3);
+    EXPECT_TRUE(pg->AlternateFill()->GetAsBoolean());
+    auto* p = d.Find<TQvGDIPathObject>("p");
+    EXPECT_EQ(p->GetPath()->Count(), 2);
+    EXPECT_EQ(p->X(0), 10);
+    EXPECT_EQ(p->Y(0), 20);
+}
+
+TEST(ReadSvgElements, InlinePngBecomesAnImageOfItsSize) {
+    TLoaded d(Svg(std::string("<image id=\"i\" x=\"4\" href=\"") + kPng7x5 +
+                  "\"/>"
+                  "<image id=\"j\" width=\"30\" href=\"data:image/gif;base64,R0lG\"/>"));
+    auto* i = d.Find<TQvGDIImageObject>("i");
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->Width()->GetAsFloat(), 7);
+    EXPECT_EQ(i->Height()->GetAsFloat(), 5);
+    EXPECT_EQ(i->X(0), 4);
+    auto* j = d.Find<TQvGDIImageObject>("j");
+    EXPECT_EQ(j->Width()->GetAsFloat(), 30);
+}
+
+TEST(ReadSvgElements, ImageFilesLoadOnlyFromTheDrawingsFolder) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "zv_readsvg_images";
+    fs::create_directories(dir / "sub");
+    std::string png = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\rIHDR\0\0\0\x09\0\0\0\x03", 16);
+    std::ofstream(dir / "sub" / "in.png", std::ios::binary) << png;
+    std::ofstream(dir / "out.png", std::ios::binary) << png;
+    std::ofstream(dir / "sub" / "d.svg")
+        << Svg("<image id=\"in\" href=\"in.png\"/><image id=\"up\" href=\"../out.png\"/>"
+               "<image id=\"abs\" href=\"" +
+               (dir / "out.png").string() + "\"/>");
+    TQvGDIManager m;
+    TQvGDIReadSVG reader(&m);
+    ASSERT_TRUE(reader.LoadFromFile((dir / "sub" / "d.svg").string()));
+    auto size = [&](const char* id) {
+        return static_cast<TQvGDIImageObject*>(m.Find(id))->Width()->GetAsFloat();
+    };
+    EXPECT_EQ(size("in"), 9);
+    EXPECT_EQ(size("up"), 0); // not read: no size of its own
+    EXPECT_EQ(size("abs"), 0);
+    fs::remove_all(dir);
+}
+
+TEST(ReadSvgElements, GradientsInheritThroughHref) {
+    TLoaded d(Svg("<defs><linearGradient id=\"b\" href=\"#a\" x1=\"0.3\"><stop offset=\"1\" "
+                  "stop-color=\"blue\"/></linearGradient>"
+                  "<linearGradient id=\"a\" x1=\"0.1\" x2=\"0.9\"><stop offset=\"0\" "
+                  "stop-color=\"red\"/></linearGradient>"
+                  "<linearGradient id=\"c\" href=\"#a\" x2=\"0.5\"><stop offset=\"1\"/>"
+                  "</linearGradient></defs>"
+                  "<rect id=\"rb\" fill=\"url(#b)\"/><rect id=\"rc\" fill=\"url(#c)\"/>"));
+    auto* gb =
+        dynamic_cast<TQvGDILinearGradient*>(d.Find<TQvGDIRectObject>("rb")->Fill()->Gradient());
+    ASSERT_NE(gb, nullptr);
+    // Forward: at the end of "defs" b takes a's stops and a's explicit values.
+    EXPECT_EQ(gb->Stops().Count(), 1);
+    EXPECT_EQ(gb->Stops()[0]->Color()->Value(), 0xFF0000u);
+    EXPECT_DOUBLE_EQ(gb->X1()->GetAsFloat(), 0.1);
+    // Backward: c copies a at once, then its own values and stops follow.
+    auto* gc =
+        dynamic_cast<TQvGDILinearGradient*>(d.Find<TQvGDIRectObject>("rc")->Fill()->Gradient());
+    ASSERT_NE(gc, nullptr);
+    EXPECT_EQ(gc->Stops().Count(), 2);
+    EXPECT_DOUBLE_EQ(gc->X1()->GetAsFloat(), 0.1);
+    EXPECT_DOUBLE_EQ(gc->X2()->GetAsFloat(), 0.5);
+}
+
+TEST(ReadSvgElements, FiltersMarkersAndClipPaths) {
+    TLoaded d(Svg("<defs><filter id=\"f\"><feGaussianBlur stdDeviation=\"2\" result=\"b\" "
+                  "width=\"10\" height=\"5\"/><feBlend in=\"SourceGraphic\" in2=\"b\" "
+                  "mode=\"screen\"/></filter><marker id=\"m\" orient=\"auto\"/></defs>"
+                  "<clipPath id=\"cp\"><rect/></clipPath>"
+                  "<line id=\"l\" marker-end=\"url(#m)\" marker-start=\"url(#none)\"/>"
+                  "<rect id=\"r\" filter=\"url(#f)\" clip-path=\"url(#cp)\"/>"
+                  "<rect id=\"x\" filter=\"url(#nof)\"/>"));
+    auto* r = d.Find("r");
+    ASSERT_NE(r->Effect(), nullptr);
+    ASSERT_EQ(r->Effect()->Count(), 2);
+    auto* blend = dynamic_cast<TQvGDIObjEffectBlend*>(r->Effect()->Items(1));
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->Input1, nullptr);
+    EXPECT_EQ(blend->Input2, r->Effect()->Items(0));
+    EXPECT_EQ(blend->Mode->Value(), 2);
+    EXPECT_NE(r->Effect()->Items(0)->Coords(), nullptr);
+    EXPECT_EQ(r->ClipPath(), d.Manager.Find("cp"));
+    auto* l = d.Find<TQvGDILineObject>("l");
+    EXPECT_EQ(l->FMarkerEnd, d.Manager.Find("m"));
+    EXPECT_EQ(l->FMarkerStart, nullptr);
+    EXPECT_EQ(d.Errors, std::vector<std::string>{"Unknown filter url: nof"});
+}
+
+// ---- Styles, paints and text -----------------------------------------------------------------
+
+TEST(ReadSvgStyle, ClassStylesApplyBeforeTheElementsOwnAttributes) {
+    TLoaded d(
+        Svg("<rect id=\"before\" class=\"big\"/>"
+            "<style>.big { font-size: 150%; fill: #00ff00 } .big { stroke: red }</style>"
+            "<text id=\"t\" class=\"Big\" fill=\"blue\">x</text><rect id=\"r\" class=\"big\"/>"));
+    auto* t = d.Find<TQvGDITextObject>("t");
+    EXPECT_DOUBLE_EQ(t->Font()->Size()->GetAsFloat(), 24);
+    EXPECT_EQ(t->Fill()->Color()->Value(), 0x0000FFu);
+    auto* r = d.Find<TQvGDIRectObject>("r");
+    EXPECT_EQ(r->Fill()->Color()->Value(), 0x00FF00u);
+    EXPECT_EQ(r->Stroke()->Color()->Value(), 0xFF0000u);
+    EXPECT_FALSE(d.Find<TQvGDIRectObject>("before")->Fill()->Color()->GetAssigned());
+}
+
+TEST(ReadSvgStyle, PaintsOpacitiesAndLineStyles) {
+    TLoaded d(
+        Svg("<rect id=\"a\" opacity=\"0.5\" fill-opacity=\"0.2\"/>"
+            "<rect id=\"b\" fill=\"rgba(255,0,0,0.5)\" fill-opacity=\"0.8\"/>"
+            "<rect id=\"c\" stroke-width=\"3\"/><rect id=\"d\" stroke=\"none\" stroke-width=\"3\"/>"
+            "<rect id=\"e\" stroke=\"red\" stroke-width=\"4\" stroke-dasharray=\"5,3,2\"/>"
+            "<rect id=\"f\" stroke=\"red\" stroke-linecap=\"round\"/>"
+            "<rect id=\"g\" visibility=\"visible\" display=\"none\"/>"
+            "<rect id=\"h\" stroke=\"red\" stroke-width=\"4\" stroke-dasharray=\"50%\"/>"
+            "<rect id=\"i\" qv:alignLayout=\"fitleft\"/><rect id=\"j\" "
+            "qv:alignLayout=\"contents\"/><text id=\"k\" text-anchor=\"centre\">x</text>"));
+    auto rect = [&](const char* id) { return d.Find<TQvGDIRectObject>(id); };
+    EXPECT_DOUBLE_EQ(rect("a")->Fill()->Opacity()->GetAsFloat(), 0.5);
+    EXPECT_DOUBLE_EQ(rect("b")->Fill()->Opacity()->GetAsFloat(), 0.4);
+    EXPECT_EQ(rect("c")->Stroke()->Width()->GetAsFloat(), 1);
+    EXPECT_EQ(rect("d")->Stroke()->Width()->GetAsFloat(), 3);
+    EXPECT_EQ(rect("d")->Stroke()->Color()->Value(), QvGDIColorNone);
+    ASSERT_NE(rect("e")->Stroke()->Line(), nullptr);
+    EXPECT_EQ(rect("e")->Stroke()->Line()->Dashes()->Values(),
+              (std::vector<double>{5, 3, 2, 5, 3, 2}));
+    // Caps are read without a dash array too.
+    ASSERT_NE(rect("f")->Stroke()->Line(), nullptr);
+    EXPECT_EQ(rect("f")->Stroke()->Line()->StartCap()->Value(), 2);
+    EXPECT_EQ(rect("f")->Stroke()->Line()->EndCap()->Value(), 2);
+    EXPECT_FALSE(rect("g")->Visible()->GetAsBoolean());
+    EXPECT_EQ(rect("h")->Stroke()->Line()->Dashes()->Values(), (std::vector<double>{2, 2}));
+    EXPECT_EQ(rect("i")->Align()->Value(), 1);
+    EXPECT_EQ(rect("j")->Align()->Value(), 6);
+    auto* k = d.Find<TQvGDITextObject>("k");
+    EXPECT_EQ(k->HAlign()->Value(), 0);
+    EXPECT_TRUE(k->HAlign()->GetAssigned());
+}
+
+TEST(ReadSvgStyle, DescriptionParametersAndScriptsAreData) {
+    TLoaded d(Svg("<rect id=\"r\" onmousedown=\"alert('x')\" onclick=\"run()\">"
+                  "<desc>plain line\n_fill: #ff0000\n_width: =frame.width - 10\n_nosuch: 1\n"
+                  "_a:b:c</desc></rect>"));
+    auto* r = d.Find<TQvGDIRectObject>("r");
+    EXPECT_EQ(r->Fill()->Color()->Value(), 0xFF0000u);
+    EXPECT_EQ(r->Width()->GetExpression(), "frame.width - 10");
+    ASSERT_NE(r->MouseEvents(), nullptr);
+    EXPECT_EQ(r->MouseEvents()->Down()->Value(), "alert('x')");
+    // (a registered formula engine also reports the unknown name "frame")
+    EXPECT_THAT(d.Errors, ::testing::Contains("Unknown parameter \"nosuch\" in object r"));
+}
+
+TEST(ReadSvgStyle, FormulasAndUnitsInAttributes) {
+    TLoaded d(Svg("<rect id=\"r\" x=\"=other.x + 5\" y=\"10mm\" width=\"1e2\" height=\"abc\"/>"
+                  "<text id=\"t\" font-size=\"12pt\" font-weight=\"600\">x</text>"
+                  "<rect id=\"bad\" fill=\"#zzz\"/>"));
+    auto* r = d.Find<TQvGDIRectObject>("r");
+    EXPECT_EQ(r->GetCoordX(0)->GetExpression(), "other.x + 5");
+    EXPECT_NEAR(r->Y(0), 37.795, 0.001);
+    EXPECT_EQ(r->Width()->GetAsFloat(), 100);
+    EXPECT_EQ(r->Height()->GetAsFloat(), 0);
+    auto* t = d.Find<TQvGDITextObject>("t");
+    EXPECT_DOUBLE_EQ(t->Font()->Size()->GetAsFloat(), 16);
+    EXPECT_FALSE(t->Font()->Bold()->GetAsBoolean());
+    EXPECT_THAT(d.Errors, ::testing::Contains("Invalid colour: #zzz"));
+    EXPECT_TRUE(d.Ok);
+}
+
+// ---- Extension elements ----------------------------------------------------------------------
+
+TEST(ReadSvgExtension, GridsRowsAndCells) {
+    TLoaded d(Svg("<qv:grid id=\"g\" x=\"1\" y=\"2\" width=\"100\" height=\"40\">"
+                  "<qv:row height=\"20\"><qv:cell width=\"30\" text-anchor=\"middle\">"
+                  "<text id=\"t1\">A</text></qv:cell><qv:cell><text>B</text></qv:cell></qv:row>"
+                  "<qv:row height=\"20\"/></qv:grid><qv:cell id=\"stray\"/><qv:row/>"));
+    auto* g = d.Find<TQvGDIGridObject>("g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->RowCount()->Value(), 2);
+    ASSERT_EQ(g->Count(), 2);
+    ASSERT_EQ(g->GetRows(0)->Count(), 2);
+    TQvGDICellObject* cell = g->GetCells(0, 0);
+    EXPECT_EQ(cell->Width()->GetAsFloat(), 30);
+    EXPECT_EQ(cell->HAlign()->Value(), 1);
+    EXPECT_EQ(cell->Text(), d.Find("t1"));
+    EXPECT_EQ(g->GetRows(0)->Height()->GetAsFloat(), 20);
+    EXPECT_TRUE(d.Ok);
+    EXPECT_TRUE(d.Errors.empty());
+}
+
+TEST(ReadSvgExtension, ScalesTicksAndPointers) {
+    TLoaded d(
+        Svg("<qv:arcScale id=\"s\" cx=\"50\" cy=\"50\" r=\"40\" startAngle=\"-120\" "
+            "sweepAngle=\"240\"><circle r=\"5\" fill=\"red\"/>"
+            "<qv:tick frequency=\"10\" length=\"5\" align=\"baseline\" rotateText=\"up\">"
+            "0;50;'1;0'</qv:tick><qv:tick length=\"3\"/>"
+            "<qv:pointer id=\"p\" value=\"30\" qv:pointerType=\"1\" qv:outOfScale=\"Clamp\" "
+            "href=\"#needle\"/></qv:arcScale><qv:linScale id=\"l\"><qv:pointer/></qv:linScale>"
+            "<path id=\"needle\" d=\"M0 0 L 1 1\"/>"));
+    auto* s = d.Find<TQvGDIArcScaleObject>("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->R()->GetAsFloat(), 40);
+    EXPECT_EQ(s->Center()->R()->GetAsFloat(), 5);
+    EXPECT_EQ(s->Center()->Fill()->Color()->Value(), 0xFF0000u);
+    int ticks = s->Ticks().Count();
+    ASSERT_GE(ticks, 1);
+    TQvGDITick* tick = s->Ticks()[ticks - 1];
+    EXPECT_EQ(tick->Frequency->Value(), 10);
+    EXPECT_EQ(tick->Align->Value(), 2);
+    EXPECT_EQ(tick->RotateText->Value(), 1);
+    EXPECT_EQ(tick->List()->Items(), (std::vector<std::string>{"0", "50", "1;0"}));
+    TQvGDIPointer* p = s->Pointers()[s->Pointers().Count() - 1];
+    EXPECT_TRUE(p->Line->GetAsBoolean());
+    EXPECT_EQ(p->OutOfScale->Value(), 1);
+    EXPECT_EQ(p->Value->GetAsFloat(), 30);
+    EXPECT_EQ(p->Object()->Value(), d.Find("needle"));
+}
+
+TEST(ReadSvgExtension, ChartsWithAxesAndSeries) {
+    TLoaded d(Svg("<qv:chart id=\"c\" width=\"200\" height=\"100\" qv:caption=\"Vikt\">"
+                  "<qv:chartSerieValue value=\"9\"/>"
+                  "<qv:chartXAxis qv:caption=\"Dag\"><qv:chartValue qv:name=\"showGrid\" "
+                  "value=\"true\"/></qv:chartXAxis>"
+                  "<qv:chartSerie qv:caption=\"A\" qv:serieKind=\"line\"/>"
+                  "<qv:chartSerieValue value=\" 1.5 \"/><qv:chartSerieValue value=\"2\"/>"
+                  "<qv:chartValue qv:name=\"showLegend\" value=\"true\"/>"
+                  "<qv:chartValue qv:name=\"colour\" value=\"1\"/></qv:chart>"));
+    auto* c = d.Find<TQvGDIChartObject>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Title()->Value(), "Vikt");
+    EXPECT_EQ(c->XAxis().Title->Value(), "Dag");
+    EXPECT_TRUE(c->XAxis().ShowGrid->GetAsBoolean());
+    EXPECT_TRUE(c->ShowLegend()->GetAsBoolean());
+    ASSERT_EQ(c->Series().Count(), 1);
+    TQvGDIChartSerie* s = c->Series()[0];
+    EXPECT_EQ(s->Kind(), qgskLine);
+    ASSERT_EQ(s->Count(), 2);
+    EXPECT_DOUBLE_EQ(s->Items(0)->FY->GetAsFloat(), 1.5);
+    EXPECT_EQ(d.Errors, std::vector<std::string>{"Chart value without a series: 9"});
+    EXPECT_EQ(d.Manager.UpdateCount(), 0);
+}
+
+TEST(ReadSvgExtension, DrawnControls) {
+    TLoaded d(Svg("<qv:ctrlButton id=\"b\" x=\"1\" y=\"2\" width=\"50\" height=\"20\" "
+                  "qv:text=\"OK\" qv:fontColor=\"red\" font-size=\"10\"/>"
+                  "<qv:ctrlListBox id=\"l\" value=\"1\" values=\"a;'b;c'\"/>"
+                  "<qv:ctrlBarCode id=\"bc\" value=\"123\" type=\"4\"/>"
+                  "<qv:ctrlCheckBox id=\"cb\" qv:checked=\"true\"/>"));
+    auto* b = d.Find<TQvGDICtrlButtonObject>("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Width()->GetAsFloat(), 50);
+    EXPECT_EQ(b->Text()->GetValue(), "OK");
+    EXPECT_EQ(b->Font()->Color()->Value(), 0xFF0000u);
+    EXPECT_EQ(b->Font()->Size()->GetAsFloat(), 10);
+    auto* l = d.Find<TQvGDICtrlListBoxObject>("l");
+    EXPECT_EQ(l->Selected()->Value(), 1);
+    EXPECT_EQ(l->Values()->Items(), (std::vector<std::string>{"a", "b;c"}));
+    EXPECT_EQ(d.Find<TQvGDICtrlBarCodeObject>("bc")->BCType()->Value(), 4);
+    EXPECT_TRUE(d.Find<TQvGDICtrlCheckBoxObject>("cb")->Checked()->GetAsBoolean());
+}
+
+TEST(ReadSvgFormulas, AttributeFormulasCompileAndEvaluateAfterTheLoad) {
+    QvGDIRegisterFormulaEngine();
+    TLoaded d(Svg("<rect id=\"b\" x=\"=a.x + 5\" width=\"=a.width * 2\"/>"
+                  "<rect id=\"a\" x=\"10\" width=\"7\"/><rect id=\"c\" y=\"=nosuch.y\"/>"));
+    EXPECT_TRUE(d.Ok);
+    EXPECT_EQ(d.Manager.UpdateCount(), 0);
+    d.Manager.Evaluate();
+    auto* b = d.Find<TQvGDIRectObject>("b");
+    EXPECT_EQ(b->X(0), 15);
+    EXPECT_EQ(b->Width()->GetAsFloat(), 14);
+    EXPECT_FALSE(d.Errors.empty()); // the unknown name is reported by the compile
+}
+
+TEST(ReadSvgElements, RadialFocusFollowsTheCentreAndRepeatedIdsAreIgnored) {
+    TLoaded d(Svg("<radialGradient id=\"a\" cx=\"0.5\" cy=\"0.5\" fx=\"0.5\" fy=\"0.5\"/>"
+                  "<radialGradient id=\"b\" cx=\"0.5\" cy=\"0.5\" fx=\"0.3\" fy=\"0.5\"/>"
+                  "<radialGradient id=\"b\" cx=\"0.9\"><stop offset=\"0\"/></radialGradient>"
+                  "<rect id=\"ra\" fill=\"url(#a)\"/><rect id=\"rb\" fill=\"url(#b)\"/>"));
+    auto grad = [&](const char* id) {
+        return dynamic_cast<TQvGDIRadialGradient*>(
+            d.Find<TQvGDIRectObject>(id)->Fill()->Gradient());
+    };
+    ASSERT_NE(grad("ra"), nullptr);
+    EXPECT_FALSE(grad("ra")->FX()->GetAssigned());
+    EXPECT_FALSE(grad("ra")->FY()->GetAssigned());
+    EXPECT_TRUE(grad("rb")->FX()->GetAssigned());
+    EXPECT_DOUBLE_EQ(grad("rb")->CX()->GetAsFloat(), 0.5);
+    EXPECT_EQ(grad("rb")->Stops().Count(), 0);
+}
+
+TEST(ReadSvgStyle, ExternalStyleSheetAppliesBeforeTheDocument) {
+    namespace fs = std::filesystem;
+    fs::path css = fs::temp_directory_path() / "zv_readsvg_ext.css";
+    std::ofstream(css) << ".x { fill: #123456 }";
+    TQvGDIManager m;
+    TQvGDIReadSVG reader(&m);
+    reader.SetCSSFile(css.string());
+    ASSERT_TRUE(reader.LoadFromBytes(Svg("<rect id=\"r\" class=\"x\"/>")));
+    EXPECT_EQ(static_cast<TQvGDIRectObject*>(m.Find("r"))->Fill()->Color()->Value(), 0x123456u);
+    TQvGDIManager m2;
+    TQvGDIReadSVG missing(&m2);
+    missing.SetCSSFile((fs::temp_directory_path() / "zv_no_such.css").string());
+    EXPECT_TRUE(missing.LoadFromBytes(Svg("<rect/>")));
+    fs::remove(css);
+}
+
+TEST(ReadSvgExtension, ALoadStoppedInsideAChartEndsTheChartsUpdate) {
+    TLoaded d(Svg("<qv:chart id=\"c\"><qv:chartSerie/><qv:roundedRect/></qv:chart>"));
+    EXPECT_FALSE(d.Ok);
+    auto* c = d.Find<TQvGDIChartObject>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->BeginUpdate(), 1); // no update of the reader left open
+    c->EndUpdate();
+}

@@ -1,0 +1,218 @@
+// The drawing writer's primitives: number and colour text, escaping, the attribute adders,
+// lines, gradients, transforms and the paint and font attribute groups.
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIAnimate.h"
+#include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIPaint.h"
+#include "graphics/model/QvGDITransforms.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using Attrs = TQvGDIWriteSVGAttributeArray;
+
+std::string Joined(const Attrs& AAttrs) {
+    std::string r;
+    for (const auto& a : AAttrs)
+        r += (r.empty() ? "" : " ") + a.AsString();
+    return r;
+}
+
+TEST(WriteSvgNumbers, RoundToTwoDecimalsHalfToEven) {
+    TQvGDIWriteSVG w(nullptr);
+    const std::pair<double, const char*> cases[] = {
+        {1.005, "1"},     {0.125, "0.12"},    {0.375, "0.38"}, {2.675, "2.67"},
+        {-0.004, "0"},    {1234.5, "1234.5"}, {12, "12"},      {0.5, "0.5"},
+        {-3.25, "-3.25"}, {1e20, "1E20"},     {-1e-9, "0"},    {595.5, "595.5"}};
+    for (auto [v, text] : cases)
+        EXPECT_EQ(w.NiceNumber(v), text) << v;
+}
+
+TEST(WriteSvgColors, KeywordsHexAndNone) {
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0xFF0000), "red");
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x000000), "black");
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x00FFFF), "cyan");
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x123456), "#123456");
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x00ABCDEF), "#abcdef");
+    Attrs a;
+    TQvGDIWriteSVG::AddAttrColor(a, "fill", 0xFF000000);
+    EXPECT_TRUE(a.empty());
+}
+
+TEST(WriteSvgEscapes, AttributesAndTextContent) {
+    EXPECT_EQ(TQvGDIWriteSVG::EscapeAttribute("a\"b&c<d>e'f"), "a&quot;b&amp;c&lt;d&gt;e'f");
+    EXPECT_EQ(TQvGDIWriteSVG::EscapeText("R&D 'x'"), "R&amp;D &apos;x&apos;");
+    // Line breaks in attributes survive the attribute-value normalisation of XML readers.
+    EXPECT_EQ(TQvGDIWriteSVG::EscapeAttribute("a\r\nb\tc"), "a&#13;&#10;b&#9;c");
+    // UTF-8 passes unchanged: "Åsa" keeps the bytes C3 85.
+    EXPECT_EQ(TQvGDIWriteSVG::EscapeAttribute("\xC3\x85sa"), "\xC3\x85sa");
+}
+
+TEST(WriteSvgAdders, GenericAdderRules) {
+    TQvGDIWriteSVG w(nullptr);
+    TQvGDIValue tiny(nullptr, qgvtFloat), f(nullptr, qgvtFloat), bt(nullptr, qgvtBoolean),
+        bf(nullptr, qgvtBoolean), fm(nullptr, qgvtFloat), s(nullptr, qgvtString);
+    tiny.SetAsFloat(1e-6);
+    f.SetAsFloat(2.675);
+    bt.SetAsBoolean(true);
+    fm.SetExpression("box.width + 5");
+    Attrs a;
+    w.AddAttr(a, "tiny", &tiny);
+    w.AddAttr(a, "f", &f);
+    w.AddAttr(a, "bt", &bt);
+    w.AddAttr(a, "bf", &bf);
+    w.AddAttr(a, "fm", &fm);
+    EXPECT_EQ(Joined(a), R"(f="2.67" bt="true" fm="=box.width + 5")");
+    TQvGDIValueString str(nullptr, "x");
+    EXPECT_THROW(w.AddAttr(a, "s", static_cast<TQvGDIValue*>(&str)), QvGDIException);
+}
+
+TEST(WriteSvgAdders, DefaultAndIntegerForms) {
+    TQvGDIWriteSVG w(nullptr);
+    TQvGDIValue one(nullptr, 1.0, qgvtFloat), zero(nullptr, qgvtFloat);
+    TQvGDIValueInteger i100(nullptr, 100), i5(nullptr, 5);
+    TQvGDIValueString empty(nullptr, ""), text(nullptr, "\xC3\x85sa & co");
+    Attrs a;
+    w.AddAttr(a, "one", &one, 1.0);
+    w.AddAttr(a, "zero", &zero, 1.0);
+    TQvGDIWriteSVG::AddAttr(a, "i100", &i100, 100);
+    TQvGDIWriteSVG::AddAttr(a, "i5", &i5, 100);
+    TQvGDIWriteSVG::AddAttr(a, "empty", &empty);
+    TQvGDIWriteSVG::AddAttr(a, "text", &text);
+    EXPECT_EQ(Joined(a), "zero=\"0\" i5=\"5\" text=\"\xC3\x85sa &amp; co\"");
+}
+
+TEST(WriteSvgLines, TagsIndentAndCarriageReturns) {
+    TQvGDIWriteSVG w(nullptr);
+    rtl::TMemoryStream out;
+    w.SetStream(&out);
+    w.DoHeader();
+    Attrs a{{"id", "a\"1"}, {"x", "2"}};
+    w.WBeginElement(1, "g", {});
+    w.WElement(2, "rect", a);
+    w.WElement(2, "text", {}, "x & y");
+    w.WBeginElementUTF8(2, "text", {}, "Head");
+    w.WEndElement(1, "g");
+    EXPECT_EQ(out.DataString(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r"
+                                "  <g>\r"
+                                "    <rect id=\"a&quot;1\" x=\"2\"/>\r"
+                                "    <text>x &amp; y</text>\r"
+                                "    <text>Head\r"
+                                "  </g>\r");
+}
+
+TEST(WriteSvgGroups, TransformsInListOrder) {
+    TQvGDIWriteSVG w(nullptr);
+    TQvGDITransforms t(nullptr);
+    t.Translate(10, 20.5);
+    t.Rotate(45);
+    t.Add("matrix", {1, 0, 0, 1, 3, 4});
+    t.Add("skewY", {30});
+    Attrs a;
+    w.DoTransform(a, &t);
+    w.DoTransform(a, nullptr);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].Value, "translate(10 20.5) rotate(45 0 0) matrix(1 0 0 1 3 4) skewY(30) ");
+    TQvGDITransforms empty(nullptr);
+    Attrs b;
+    w.DoTransform(b, &empty);
+    EXPECT_EQ(Joined(b), R"(transform="")");
+}
+
+TEST(WriteSvgGroups, StrokeFillAndFont) {
+    TQvGDIWriteSVG w(nullptr);
+    TQvGDIValues bag;
+    TQvGDIStroke unset(nullptr);
+    Attrs a;
+    w.DoStroke(a, unset);
+    EXPECT_TRUE(a.empty()); // the colour is not assigned
+
+    TQvGDIStroke s(nullptr);
+    s.Color()->SetValue(0x0000FF);
+    s.Width()->SetAsFloat(0);
+    s.AddDashes({4, 2});
+    s.Line()->Join()->SetValue(2);
+    w.DoStroke(a, s);
+    EXPECT_EQ(Joined(a), R"(stroke="blue" stroke-width="0" )"
+                         R"(stroke-linejoin="round" stroke-dasharray="4 2")")
+        << "the offset 0 is not written";
+
+    TQvGDIStroke noStroke(nullptr);
+    noStroke.Color()->SetValue(QvGDIColorNone);
+    noStroke.Width()->SetAsFloat(3);
+    Attrs n;
+    w.DoStroke(n, noStroke);
+    EXPECT_EQ(Joined(n), R"(stroke="none" stroke-width="3")");
+
+    TQvGDIBrush none(bag, nullptr), red(bag, nullptr);
+    none.Color()->SetValue(QvGDIColorNone);
+    red.Color()->SetValue(0xFF0000);
+    red.Opacity()->SetAsFloat(0.5);
+    Attrs f;
+    w.DoFill(f, none);
+    w.DoFill(f, red);
+    EXPECT_EQ(Joined(f), R"(fill="none" fill="red" opacity="0.5")");
+
+    TQvGDIFontColor font(bag, nullptr);
+    font.Name()->SetValue("Arial");
+    font.Size()->SetAsFloat(10);
+    font.Bold()->SetAsBoolean(true);
+    font.Color()->SetValue(0x123456);
+    Attrs t;
+    w.DoFont(t, font);
+    TQvGDIWriteSVG::DoFontColor(t, font.Color(), "qv:fontColor");
+    EXPECT_EQ(Joined(t), R"(font-family="Arial" font-size="10" font-weight="bold" )"
+                         R"(qv:fontColor="#123456")");
+}
+
+TEST(WriteSvgDefs, GradientsNumberedWithStopsAndTransform) {
+    TQvGDIWriteSVG w(nullptr);
+    rtl::TMemoryStream out;
+    w.SetStream(&out);
+    TQvGDILinearGradient lin(nullptr);
+    lin.AddStops(0xFF0000);
+    lin.Y1()->SetAsFloat(0); // differs from the reader's start value 0.5
+    lin.X2()->SetAsFloat(0);
+    lin.Y2()->SetAsFloat(1);
+    lin.BoundingBoxUnits()->SetAsBoolean(false);
+    lin.Spread()->SetValue(1);
+    TQvGDIRadialGradient rad(nullptr);
+    rad.AddTransform()->Scale(2, 1);
+    rad.Stops().Add()->Opacity()->SetAsFloat(0.25);
+    TQvGDIRadialGradient focus(nullptr);
+    focus.FX()->SetAsFloat(0.25);
+    w.DoGradient(lin);
+    w.DoGradient(rad);
+    w.DoGradient(focus);
+    EXPECT_EQ(w.DefId(&lin), "Gradient1");
+    EXPECT_EQ(w.DefId(&rad), "Gradient2");
+    EXPECT_THROW(w.AddDef("Gradient", &lin), QvGDIException);
+    const std::string& s = out.DataString();
+    EXPECT_NE(s.find("    <linearGradient id=\"Gradient1\" gradientUnits=\"userSpaceOnUse\" "
+                     "spreadMethod=\"reflect\" y1=\"0\" x2=\"0\" y2=\"1\">\r"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("      <stop stop-color=\"red\"/>\r"), std::string::npos) << s;
+    EXPECT_NE(s.find("<radialGradient id=\"Gradient2\" gradientTransform=\"scale(2 1) \">"),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("<radialGradient id=\"Gradient3\" fx=\"0.25\" fy=\"0.5\">"),
+              std::string::npos);
+    EXPECT_NE(s.find("<stop stop-color=\"white\" stop-opacity=\"0.25\"/>"), std::string::npos);
+}
+
+TEST(WriteSvgGroups, MouseEventsInOrder) {
+    TQvGDIMouseEvents ev(nullptr);
+    ev.Leave()->SetValue("out()");
+    ev.Down()->SetValue("down()");
+    Attrs a;
+    TQvGDIWriteSVG::DoMouseEvents(a, &ev);
+    EXPECT_EQ(Joined(a), R"x(onmousedown="down()" onmouseout="out()")x");
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// Read, write, read again: for the fixture drawings the written file passes xmllint, reads back
+// to the same object tree as the original, and a second save gives the same bytes.
+#include "graphics/formula/QvGDIFormulaEngine.h"
+#include "graphics/model/QvGDIChart.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGrid.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Streams.h"
+#include "tools/svgdump/SvgDump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string FixtureDir() {
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/fixtures/svgwrite/";
+}
+
+struct TLoaded {
+    TQvGDIManager Manager;
+    std::vector<std::string> Errors;
+};
+
+void Load(TLoaded& ADrawing, const std::string& ABytes) {
+    ADrawing.Manager.ErrorSink()->SetOnError(
+        [&](const std::string& AText) { ADrawing.Errors.push_back(AText); });
+    TQvGDIReadSVG reader(&ADrawing.Manager);
+    reader.LoadFromBytes(ABytes);
+    ADrawing.Manager.Evaluate();
+}
+
+std::string Write(TQvGDIManager& AManager) {
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&AManager).SaveToStream(out);
+    return out.DataString();
+}
+
+// Formulas read from the drawings are evaluated, so the object trees compare by their results.
+// The formula library is registered for these tests only; the others of this executable read
+// drawings without it.
+class WriteSvgRoundTrip : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        FSaved = QvGDIFormulaEngineFactory();
+        QvGDIRegisterFormulaEngine();
+    }
+    void TearDown() override { QvGDIFormulaEngineFactory() = FSaved; }
+    TQvGDIFormulaEngineFactory FSaved;
+};
+
+TEST_P(WriteSvgRoundTrip, RewriteReadsBackAndIsStable) {
+    std::string original = rtl::ReadFileBytes(FixtureDir() + GetParam());
+    TLoaded first, second, third;
+    Load(first, original);
+    EXPECT_TRUE(first.Errors.empty()) << first.Errors.front();
+    std::string written = Write(first.Manager);
+    Load(second, written);
+    EXPECT_TRUE(second.Errors.empty()) << second.Errors.front() << "\n" << written;
+    EXPECT_EQ(QvGDIDumpDrawing(second.Manager), QvGDIDumpDrawing(first.Manager)) << written;
+    std::string again = Write(second.Manager);
+    EXPECT_EQ(again, written);
+    Load(third, again);
+    EXPECT_EQ(Write(third.Manager), again);
+
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zv_rt_" + std::string(GetParam()));
+    rtl::WriteFileAtomic(file.string(), written);
+    EXPECT_EQ(std::system(("xmllint --noout " + file.string()).c_str()), 0);
+    std::filesystem::remove(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, WriteSvgRoundTrip,
+                         testing::Values("shapes.svg", "texts.svg", "gradients.svg", "controls.svg",
+                                         "gauges.svg", "grids.svg", "charts.svg"));
+
+// The parts of extension objects the object-tree dump does not show.
+TEST(WriteSvgRoundTripText, ExtensionPartsSurvive) {
+    TLoaded g1, g2, c1, c2, r1, r2, k1, k2;
+    Load(g1, rtl::ReadFileBytes(FixtureDir() + "gauges.svg"));
+    Load(g2, Write(g1.Manager));
+    Load(c1, rtl::ReadFileBytes(FixtureDir() + "charts.svg"));
+    Load(c2, Write(c1.Manager));
+    Load(r1, rtl::ReadFileBytes(FixtureDir() + "grids.svg"));
+    Load(r2, Write(r1.Manager));
+    Load(k1, rtl::ReadFileBytes(FixtureDir() + "controls.svg"));
+    Load(k2, Write(k1.Manager));
+
+    auto* speed = dynamic_cast<TQvGDIArcScaleObject*>(g2.Manager.Find("speed"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_EQ(speed->Ticks().Count(), 2);
+    EXPECT_EQ(speed->Ticks()[1]->List()->Items(),
+              (std::vector<std::string>{"0", "50", "1;5", "100"}));
+    EXPECT_EQ(speed->Ticks()[0]->Frequency->Value(), 10);
+    EXPECT_EQ(speed->Ticks()[1]->TextMargin->GetAsFloat(), 0);
+    ASSERT_EQ(speed->Pointers().Count(), 2);
+    EXPECT_EQ(speed->Pointers()[0]->OutOfScale->Value(), qgosHide);
+    EXPECT_EQ(speed->Pointers()[0]->StartWidth->GetAsFloat(), 0);
+    EXPECT_EQ(speed->Pointers()[1]->Object()->Value(), g2.Manager.Find("needle"));
+    EXPECT_EQ(speed->StartAngle()->GetAsFloat(), 0);
+    EXPECT_EQ(speed->Center()->R()->GetAsFloat(), 8);
+
+    auto* chart = dynamic_cast<TQvGDIChartObject*>(c2.Manager.Find("sales"));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->Title()->Value(), "F\xC3\xB6rs\xC3\xA4ljning");
+    EXPECT_TRUE(chart->ShowLegend()->GetAsBoolean());
+    EXPECT_EQ(chart->Margins()->GetAsFloat(), 12);
+    ASSERT_EQ(chart->Series().Count(), 2);
+    EXPECT_EQ(chart->Series()[0]->Kind(), qgskLine);
+    ASSERT_EQ(chart->Series()[0]->Count(), 3);
+    EXPECT_EQ(chart->Series()[0]->Items(0)->FY->GetAsFloat(), 1.23456);
+    EXPECT_EQ(chart->XAxis().ValueFmt->Value(), "%.1f");
+    EXPECT_EQ(chart->YAxis().Offset->GetAsFloat(), 5);
+
+    auto* grid = dynamic_cast<TQvGDIGridObject*>(r2.Manager.Find("goods"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Count(), 2);
+    EXPECT_EQ(grid->RowCount()->Value(), 2);
+    EXPECT_EQ(grid->GetRows(1)->Height()->GetAsFloat(), 40);
+    EXPECT_EQ(grid->GetCells(1, 0)->Width()->GetAsFloat(), 200);
+    EXPECT_EQ(grid->GetCells(1, 1)->HAlign()->Value(), qgaTrailing);
+
+    auto* list = dynamic_cast<TQvGDICtrlListBoxObject*>(k2.Manager.Find("lb"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Values()->Items(), (std::vector<std::string>{"a b", "c", "d;e"}));
+    auto* spin = dynamic_cast<TQvGDICtrlSpinEditObject*>(k2.Manager.Find("se"));
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->MaxValue()->Value(), 10);
+}
+
+TEST(WriteSvgRoundTripText, Utf8BytesUnderTheUtf8Declaration) {
+    TLoaded d;
+    Load(d, rtl::ReadFileBytes(FixtureDir() + "texts.svg"));
+    std::string written = Write(d.Manager);
+    EXPECT_NE(written.find("\xC3\x85sa &amp; \xC3\x96"
+                           "berg &apos;AB&apos; \xE2\x82\xAC"),
+              std::string::npos)
+        << written;
+}
+
+} // namespace
