@@ -1,6 +1,7 @@
 // The drawing writer's walk: root and definitions, levels, shapes, texts, references, and the
 // parts of a drawing (clip paths, markers, filters, layouts, descriptions, visibility) written
 // back in the forms the reader reads. Whole files are judged by xmllint and rsvg-convert.
+#include "graphics/model/QvGDIAnimate.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIImagePath.h"
@@ -223,6 +224,40 @@ TEST(WriteSvgWalk, SelectionWritesTheSelectedObjectsOnly) {
     EXPECT_TRUE(Has(s, "fill=\"url(#Gradient1)\"")) << s;
     EXPECT_LT(s.find("id=\"" + c->Id() + "\""), s.find("id=\"" + b->Id() + "\""))
         << "selection order";
+}
+
+// A rectangle with one value animation, as the animation engine gives them.
+class TAnimatedRect : public TQvGDIRectObject {
+public:
+    TAnimatedRect(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
+        : TQvGDIRectObject(AManager, AGroup), Anim(this, Width()) {}
+    bool HasAnimations() const override { return true; }
+    void CollectAnimations(TQvGDIAnimateList& AList) override { AList.push_back(&Anim); }
+    TQvGDIAnimate Anim;
+};
+
+TEST(WriteSvgWalk, AnimationChildren) {
+    TQvGDIManager m;
+    auto* r = m.RootSVG()->AddNew(std::make_unique<TAnimatedRect>(&m, m.RootSVG()));
+    TQvGDIAnimate& a = r->Anim;
+    a.SetAttrName("width");
+    a.Duration()->SetAsFloat(2.5);
+    a.Restart()->SetAsBoolean(false);
+    a.Repeat_()->SetValue(INT32_MAX);
+    for (const char* v : {"0", "10", "20"})
+        a.AniValues().Add(v);
+    for (int i = 0; i < 3; ++i)
+        a.AniValues().Items(i)->SetKeyTime(i * 0.5);
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 4; ++k)
+            a.AniValues().Items(i)->SetSplines(k, k * 0.25);
+    std::string s = Save(m);
+    EXPECT_TRUE(Has(s, "\r    <rect id=\"" + r->Id() +
+                           "\">\r    <animate attributeName=\"width\" "
+                           "dur=\"2.5s\" restart=\"never\" repeatCount=\"indefinite\" "
+                           "to=\"100\" values=\"0; 10; 20\" keyTimes=\"0; 0.5; 1\" "
+                           "keySplines=\"0 0.25 0.5 0.75; 0 0.25 0.5 0.75\"/>\r    </rect>\r"))
+        << s;
 }
 
 // A drawing with most kinds, saved to a file atomically, judged by real tools.
