@@ -3,6 +3,7 @@
 #include "graphics/svg/QvGDICSSParse.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/svg/AsciiCase.h"
 #include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/NumText.h"
@@ -19,14 +20,6 @@ namespace {
 
 using sv = std::string_view;
 constexpr std::size_t npos = sv::npos;
-
-std::string AsciiLower(sv s) {
-    std::string r(s);
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    }
-    return r;
-}
 
 bool StartsNoCase(sv s, sv prefix) {
     return s.size() >= prefix.size() && AsciiLower(s.substr(0, prefix.size())) == prefix;
