@@ -4,6 +4,7 @@
 #include "app/DM1.h"
 #include "app/FreightLang.h"
 #include "platform/db/Table.h"
+#include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/rtl/StrUtils.h"
@@ -71,12 +72,14 @@ bool TRegisterList::Edit() {
     return saved;
 }
 
-int TRegisterList::DeleteSelected(const std::string& question) {
+int TRegisterList::DeleteSelected(const std::string& question,
+                                  const std::function<void(int id)>& beforeDelete) {
     if (FList.Selected().empty() || !gui::ConfDialog(question)) return 0;
     int deleted = 0;
     const std::vector<TQvFMXRowItem*> selected = FList.Selected();
     for (TQvFMXRowItem* row : selected) {
         if (FTable.FindKey(row->Tag())) {
+            if (beforeDelete) beforeDelete(row->Tag());
             FTable.Delete();
             ++deleted;
         } else {
@@ -99,6 +102,43 @@ bool TRegisterList::DeleteFocused() {
     }
     UpdateEnabling();
     return found;
+}
+
+// ------------------------------------------------------------------ list window
+
+TfrmRegister::TfrmRegister(TDM1& dm, QWidget* parent) : QDialog(parent), FDM(dm) {}
+
+TfrmRegister::~TfrmRegister() = default;
+
+void TfrmRegister::WireList(db::TTable& table, TRegisterControls controls) {
+    FControls = controls;
+    FReg = std::make_unique<TRegisterList>(*controls.List, table);
+    FReg->RowActions = {controls.Select, controls.Edit, controls.Delete};
+    gui::ConnectAction(controls.New, this, [this] { acNewExecute(); });
+    gui::ConnectAction(controls.Edit, this, [this] { acEditExecute(); });
+    gui::ConnectAction(controls.Delete, this, [this] { acDeleteExecute(); });
+    controls.List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
+    controls.List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
+    controls.List->OnDblClick = [this](TQvFMXCustomListView*) {
+        gui::ExecuteAction(FSelect && FControls.Select ? FControls.Select : FControls.Edit);
+    };
+}
+
+TQvFMXListView& TfrmRegister::List() const {
+    return *FControls.List;
+}
+
+void TfrmRegister::SetSelectMode(bool select) {
+    FSelect = select;
+    if (FControls.Select) FControls.Select->setVisible(select);
+}
+
+void TfrmRegister::acNewExecute() {
+    FReg->New();
+}
+
+void TfrmRegister::acEditExecute() {
+    FReg->Edit();
 }
 
 // ------------------------------------------------------------------ edit window
@@ -136,6 +176,12 @@ QWidget* TfrmPropsBase::FirstControl() const {
 bool TfrmPropsBase::Execute(int id) {
     LoadEntry(id);
     return exec() == QDialog::Accepted;
+}
+
+bool TfrmPropsBase::ExecuteNew(std::initializer_list<std::pair<QLineEdit*, std::string>> texts) {
+    for (const auto& [edit, text] : texts)
+        edit->setText(QString::fromStdString(text));
+    return Execute(-1);
 }
 
 void TfrmPropsBase::LoadEntry(int id) {

@@ -1,6 +1,6 @@
 // What every register window shares: list columns, filling a list from a table (rows carry
-// their record's Id), the enabling of the row actions, new / edit / delete of entries, and the
-// edit-window base with its checks on OK.
+// their record's Id), the enabling of the row actions, new / edit / delete of entries, the
+// list-window base that wires them, and the edit-window base with its checks on OK.
 #pragma once
 
 #include "graphics/controls/QvFMXListView.h"
@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -62,8 +64,10 @@ public:
     // Edits the focused row's entry; a saved change refills the list. True when saved.
     bool Edit();
     // After `question` is answered yes: deletes the record of every selected row found by its
-    // tag and removes those rows; a row whose record is gone stays. The number deleted.
-    int DeleteSelected(const std::string& question);
+    // tag, calling `beforeDelete` (if given) with its Id first, and removes those rows; a row
+    // whose record is gone stays. The number deleted.
+    int DeleteSelected(const std::string& question,
+                       const std::function<void(int id)>& beforeDelete = {});
     // "Radera <name>?" for the focused row; on yes deletes its record and refills the list.
     bool DeleteFocused();
     // The focused row's record Id, -1 when no row is focused.
@@ -74,6 +78,49 @@ public:
 private:
     TQvFMXCustomListView& FList;
     db::TTable& FTable;
+};
+
+// The list window of a register. A derived window builds its layout, then calls WireRegister;
+// it connects its close action (and its select action, if any) itself.
+class TfrmRegister : public QDialog {
+    Q_OBJECT
+public:
+    // New entry / edit the focused row's entry; a save refills the list.
+    virtual void acNewExecute();
+    virtual void acEditExecute();
+    // Deletes the selected rows or the focused one, as the register does.
+    virtual void acDeleteExecute() = 0;
+    TQvFMXListView& List() const;
+
+protected:
+    // The controls the shared part runs; Select is null in a window without a select mode.
+    struct TRegisterControls {
+        TQvFMXListView* List;
+        QAction* New;
+        QAction* Edit;
+        QAction* Delete;
+        QAction* Select = nullptr;
+    };
+
+    TfrmRegister(TDM1& dm, QWidget* parent);
+    ~TfrmRegister() override;
+    // Makes FReg on `table` with TProps as the edit window: New, Edit and Delete run the
+    // handlers above, Select, Edit and Delete are enabled with a focused row, and a double click
+    // runs Select in select mode and Edit otherwise.
+    template <class TProps> void WireRegister(db::TTable& table, TRegisterControls controls) {
+        WireList(table, controls);
+        FReg->EditEntry = [this](int id) { return TProps(FDM, this).Execute(id); };
+    }
+    // Select mode: Select is shown only in it.
+    void SetSelectMode(bool select);
+
+    TDM1& FDM;
+    std::unique_ptr<TRegisterList> FReg;
+    bool FSelect = false;
+
+private:
+    void WireList(db::TTable& table, TRegisterControls controls);
+    TRegisterControls FControls{};
 };
 
 // Texts of an edit window; the messages are shown as information dialogs unless ErrorDialogs.
@@ -106,6 +153,8 @@ public:
 
 protected:
     void Wire();
+    // Opens a new entry with these edits prefilled; true when it was saved.
+    bool ExecuteNew(std::initializer_list<std::pair<QLineEdit*, std::string>> texts);
     void Message(const std::string& text) const;
     QLineEdit* NameEdit() const;
     // Checks after the record and name tests (the goods window's); true to go on.

@@ -15,7 +15,7 @@ std::string RecipientText(const std::string& name, const std::string& address) {
 }
 
 TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
-    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmAddresses>()) {
+    : TfrmRegister(dm, parent), ui(std::make_unique<Ui::TfrmAddresses>()) {
     ui->setupUi(this);
     LangText(this, "Adresser", "Addresses");
     LangText(ui->acClose, qfbClose);
@@ -24,36 +24,22 @@ TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
     LangText(ui->acEdit, qfbEdit);
     LangText(ui->acNew, qfbNew);
     AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"Epost", "Mail"}}, {{"Företag", "Company"}}});
-    FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblAddresses);
-    FReg->RowActions = {ui->acSelect, ui->acEdit, ui->acDelete};
+    WireRegister<TfrmPropsAddress>(dm.tblAddresses,
+                                   {ui->List, ui->acNew, ui->acEdit, ui->acDelete, ui->acSelect});
     FReg->RowTexts = [](db::TTable& t) {
         return std::vector<std::string>{t.FieldByName("Name").AsString(),
                                         t.FieldByName("EMail").AsString(),
                                         t.FieldByName("Company").AsString()};
     };
-    FReg->EditEntry = [this](int id) { return TfrmPropsAddress(FDM, this).Execute(id); };
     gui::ConnectAction(ui->acClose, this, [this] { reject(); });
     gui::ConnectAction(ui->acSelect, this, [this] { acSelectExecute(); });
-    gui::ConnectAction(ui->acNew, this, [this] { acNewExecute(); });
-    gui::ConnectAction(ui->acEdit, this, [this] { acEditExecute(); });
-    gui::ConnectAction(ui->acDelete, this, [this] { acDeleteExecute(); });
-    ui->List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnDblClick = [this](TQvFMXCustomListView*) {
-        gui::ExecuteAction(FSelect ? ui->acSelect : ui->acEdit);
-    };
 }
 
 TfrmAddresses::~TfrmAddresses() = default;
 
-TQvFMXListView& TfrmAddresses::List() const {
-    return *ui->List;
-}
-
 void TfrmAddresses::Prepare(bool select) {
-    FSelect = select;
+    SetSelectMode(select);
     FSelectAddress.clear();
-    ui->acSelect->setVisible(select);
     FReg->Fill();
 }
 
@@ -68,14 +54,6 @@ void TfrmAddresses::acSelectExecute() {
     if (!row || row->GetText(1).empty()) return; // an entry without an address cannot be chosen
     FSelectAddress = RecipientText(row->Text(), row->GetText(1));
     accept();
-}
-
-void TfrmAddresses::acNewExecute() {
-    FReg->New();
-}
-
-void TfrmAddresses::acEditExecute() {
-    FReg->Edit();
 }
 
 void TfrmAddresses::acDeleteExecute() {
@@ -107,7 +85,7 @@ TfrmPropsAddress::~TfrmPropsAddress() = default;
 // ------------------------------------------------------------------ sent-mail log
 
 TfrmMail::TfrmMail(TDM1& dm, QWidget* parent)
-    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmMail>()) {
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmMail>()) {
     ui->setupUi(this);
     LangText(this, "E-post", "E-mail");
     LangText(ui->acClose, qfbClose);
@@ -121,6 +99,18 @@ TfrmMail::TfrmMail(TDM1& dm, QWidget* parent)
                            {{"Nummer", "Number"}, 150}});
     ui->List->setMinimumHeight(20); // the splitter keeps both parts at least 20 high
     ui->memMsg->setMinimumHeight(20);
+    FLog = std::make_unique<TRegisterList>(*ui->List, dm.tblMail);
+    FLog->SortColumn = -1;
+    FLog->RowTexts = [](db::TTable& t) {
+        const rtl::TFormatSettings& fs = rtl::TFormatSettings::User();
+        db::TField& date = t.FieldByName("Date");
+        return std::vector<std::string>{
+            t.FieldByName("Status").AsString(),
+            date.IsNull() ? std::string()
+                          : rtl::FormatDateTime(fs.ShortDateFormat, date.AsDateTime(), fs),
+            t.FieldByName("Subject").AsString(), t.FieldByName("To").AsString(),
+            t.FieldByName("Number").AsString()};
+    };
     gui::ConnectAction(ui->acClose, this, [this] { accept(); });
 }
 
@@ -137,20 +127,5 @@ bool TfrmMail::Execute() {
 }
 
 void TfrmMail::Fill() {
-    db::TTable& t = FDM.tblMail;
-    const rtl::TFormatSettings& fs = rtl::TFormatSettings::User();
-    ui->List->BeginUpdate();
-    ui->List->Clear();
-    for (t.First(); !t.Eof(); t.Next()) {
-        db::TField& date = t.FieldByName("Date");
-        ui->List
-            ->Add({t.FieldByName("Status").AsString(),
-                   date.IsNull() ? std::string()
-                                 : rtl::FormatDateTime(fs.ShortDateFormat, date.AsDateTime(), fs),
-                   t.FieldByName("Subject").AsString(), t.FieldByName("To").AsString(),
-                   t.FieldByName("Number").AsString()},
-                  false)
-            ->SetTag(t.FieldByName("Id").AsInteger());
-    }
-    ui->List->EndUpdate();
+    FLog->Fill();
 }

@@ -19,7 +19,7 @@ class TfrmMail;
 // The recipient text of an address: "name <address>", or the address alone without a name.
 std::string RecipientText(const std::string& name, const std::string& address);
 
-class TfrmAddresses : public QDialog {
+class TfrmAddresses : public TfrmRegister {
     Q_OBJECT
 public:
     TfrmAddresses(TDM1& dm, QWidget* parent = nullptr);
@@ -31,18 +31,12 @@ public:
     void Prepare(bool select);
 
     void acSelectExecute();
-    void acNewExecute();
-    void acEditExecute();
-    void acDeleteExecute();
-    TQvFMXListView& List() const;
+    void acDeleteExecute() override;
 
-    bool FSelect = false;
     std::string FSelectAddress;
 
 private:
-    TDM1& FDM;
     std::unique_ptr<Ui::TfrmAddresses> ui;
-    std::unique_ptr<TRegisterList> FReg;
 };
 
 class TfrmPropsAddress : public TfrmPropsBase {
@@ -67,6 +61,6 @@ public:
     TQvFMXListView& List() const;
 
 private:
-    TDM1& FDM;
     std::unique_ptr<Ui::TfrmMail> ui;
+    std::unique_ptr<TRegisterList> FLog; // in table order
 };

@@ -14,7 +14,7 @@ class TfrmDangerous;
 class TfrmPropsDangerous;
 } // namespace Ui
 
-class TfrmDangerous : public QDialog {
+class TfrmDangerous : public TfrmRegister {
     Q_OBJECT
 public:
     TfrmDangerous(TDM1& dm, QWidget* parent = nullptr);
@@ -26,16 +26,10 @@ public:
     void Prepare(bool select);
 
     void acSelectExecute();
-    void acNewExecute();
-    void acEditExecute();
-    void acDeleteExecute();
-    TQvFMXListView& List() const;
+    void acDeleteExecute() override;
 
 private:
-    TDM1& FDM;
     std::unique_ptr<Ui::TfrmDangerous> ui;
-    std::unique_ptr<TRegisterList> FReg;
-    bool FSelect = false;
 };
 
 class TfrmPropsDangerous : public TfrmPropsBase {

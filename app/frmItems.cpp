@@ -206,29 +206,24 @@ void TfrmItems::acEditItemExecute() {
 }
 
 void TfrmItems::acDelItemExecute() {
-    if (ui->List->Selected().empty() || !gui::ConfDialog(LangText("Radera gods?", "Delete goods?")))
-        return;
-    const std::vector<TQvFMXRowItem*> selected = ui->List->Selected();
-    for (TQvFMXRowItem* row : selected) {
-        if (!FDM.tblItems.FindKey(row->Tag())) {
-            row->SetSelected(false); // its record is gone: the row stays
-            continue;
-        }
-        for (int g = 0; g < ui->treeGroups->topLevelItemCount(); ++g) {
-            QTreeWidgetItem* group = ui->treeGroups->topLevelItem(g);
-            bool removed = false;
-            for (int i = group->childCount() - 1; i >= 0; --i)
-                if (EntryId(group->child(i)) == row->Tag()) {
-                    delete group->takeChild(i);
-                    removed = true;
-                }
-            if (removed) WriteMembers(group);
-        }
+    FReg->DeleteSelected(LangText("Radera gods?", "Delete goods?"), [this](int id) {
+        RemoveMemberEntries(id);
         FChanged = true;
-        FDM.tblItems.Delete();
-    }
-    ui->List->DeleteSelected();
+    });
     UpdateEnabling();
+}
+
+void TfrmItems::RemoveMemberEntries(int id) {
+    for (int g = 0; g < ui->treeGroups->topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = ui->treeGroups->topLevelItem(g);
+        bool removed = false;
+        for (int i = group->childCount() - 1; i >= 0; --i)
+            if (EntryId(group->child(i)) == id) {
+                delete group->takeChild(i);
+                removed = true;
+            }
+        if (removed) WriteMembers(group);
+    }
 }
 
 // ------------------------------------------------------------------ group actions
@@ -337,16 +332,13 @@ bool TfrmPropsItem::Execute(const std::string& packingMark, const std::string& i
                             const std::string& packingType, const std::string& itemType,
                             const std::string& itemNo, const std::string& weight,
                             const std::string& volume) {
-    const std::pair<QLineEdit*, const std::string*> texts[] = {{ui->PackingMark, &packingMark},
-                                                               {ui->Items, &items},
-                                                               {ui->PackingType, &packingType},
-                                                               {ui->ItemType, &itemType},
-                                                               {ui->ItemNo, &itemNo},
-                                                               {ui->Weight, &weight},
-                                                               {ui->Volume, &volume}};
-    for (auto& [edit, text] : texts)
-        edit->setText(QString::fromStdString(*text));
-    return Execute(-1);
+    return ExecuteNew({{ui->PackingMark, packingMark},
+                       {ui->Items, items},
+                       {ui->PackingType, packingType},
+                       {ui->ItemType, itemType},
+                       {ui->ItemNo, itemNo},
+                       {ui->Weight, weight},
+                       {ui->Volume, volume}});
 }
 
 void TfrmPropsItem::AfterLoad() {

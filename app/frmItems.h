@@ -54,6 +54,8 @@ private:
     QTreeWidgetItem* AddGroupEntry(const std::string& name, int id);
     void AddMemberEntry(QTreeWidgetItem* group, int id, const std::string& label);
     void WriteMembers(QTreeWidgetItem* group);
+    // Takes the goods out of every group it is a member of, in the tree and the table.
+    void RemoveMemberEntries(int id);
 
     TDM1& FDM;
     std::unique_ptr<Ui::TfrmItems> ui;

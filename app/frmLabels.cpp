@@ -20,7 +20,7 @@ std::string TwoDecimals(double v) {
 } // namespace
 
 TfrmLabels::TfrmLabels(TDM1& dm, QWidget* parent)
-    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmLabels>()) {
+    : TfrmRegister(dm, parent), ui(std::make_unique<Ui::TfrmLabels>()) {
     ui->setupUi(this);
     constexpr auto right = TQvFMXTextAlign::Trailing;
     AddColumns(*ui->List, {{{"Namn", "Name"}, 0},
@@ -28,23 +28,15 @@ TfrmLabels::TfrmLabels(TDM1& dm, QWidget* parent)
                            {{"Höjd", "Height"}, 75, right},
                            {{"Kolumner", "Columns"}, 75, right},
                            {{"Rader", "Rows"}, 75, right}});
-    FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblLabels);
+    WireRegister<TfrmPropsLabel>(dm.tblLabels, {ui->List, ui->acNew, ui->acEdit, ui->acDelete});
     FReg->SortColumn = -1;
-    FReg->RowActions = {ui->acEdit, ui->acDelete};
     FReg->RowTexts = [](db::TTable& t) {
         return std::vector<std::string>{
             t.FieldByName("Name").AsString(), TwoDecimals(t.FieldByName("Width").AsFloat()),
             TwoDecimals(t.FieldByName("Height").AsFloat()), t.FieldByName("ColCount").AsString(),
             t.FieldByName("RowCount").AsString()};
     };
-    FReg->EditEntry = [this](int id) { return TfrmPropsLabel(FDM, this).Execute(id); };
     gui::ConnectAction(ui->acClose, this, [this] { reject(); });
-    gui::ConnectAction(ui->acNew, this, [this] { acNewExecute(); });
-    gui::ConnectAction(ui->acEdit, this, [this] { acEditExecute(); });
-    gui::ConnectAction(ui->acDelete, this, [this] { acDeleteExecute(); });
-    ui->List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnDblClick = [this](TQvFMXCustomListView*) { gui::ExecuteAction(ui->acEdit); };
     FReg->Fill();
 }
 
@@ -52,18 +44,6 @@ TfrmLabels::~TfrmLabels() = default;
 
 void TfrmLabels::Execute() {
     exec();
-}
-
-TQvFMXListView& TfrmLabels::List() const {
-    return *ui->List;
-}
-
-void TfrmLabels::acNewExecute() {
-    FReg->New();
-}
-
-void TfrmLabels::acEditExecute() {
-    FReg->Edit();
 }
 
 void TfrmLabels::acDeleteExecute() {

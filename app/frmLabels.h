@@ -16,7 +16,7 @@ class TfrmLabels;
 class TfrmPropsLabel;
 } // namespace Ui
 
-class TfrmLabels : public QDialog {
+class TfrmLabels : public TfrmRegister {
     Q_OBJECT
 public:
     TfrmLabels(TDM1& dm, QWidget* parent = nullptr);
@@ -24,15 +24,10 @@ public:
     // Shows the window modally (the list is filled on creation).
     void Execute();
 
-    void acNewExecute();
-    void acEditExecute();
-    void acDeleteExecute();
-    TQvFMXListView& List() const;
+    void acDeleteExecute() override;
 
 private:
-    TDM1& FDM;
     std::unique_ptr<Ui::TfrmLabels> ui;
-    std::unique_ptr<TRegisterList> FReg;
 };
 
 class TfrmPropsLabel : public TfrmPropsBase {

@@ -11,11 +11,11 @@
 #include "ui_frmReceivers.h"
 
 TfrmReceivers::TfrmReceivers(TDM1& dm, QWidget* parent)
-    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmReceivers>()) {
+    : TfrmRegister(dm, parent), ui(std::make_unique<Ui::TfrmReceivers>()) {
     ui->setupUi(this);
     AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"Adress", "Address"}}, {{"Ort", "City"}}});
-    FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblReceivers);
-    FReg->RowActions = {ui->acEdit, ui->acDelete};
+    WireRegister<TfrmPropsReceiver>(dm.tblReceivers,
+                                    {ui->List, ui->acNew, ui->acEdit, ui->acDelete});
     FReg->RowTexts = [this](db::TTable& t) {
         std::string name = t.FieldByName("Name").AsString();
         if (!FFilter.empty() && rtl::LowerCase(name).find(FFilter) == std::string::npos)
@@ -23,16 +23,9 @@ TfrmReceivers::TfrmReceivers(TDM1& dm, QWidget* parent)
         return std::vector<std::string>{std::move(name), t.FieldByName("Address").AsString(),
                                         t.FieldByName("City").AsString()};
     };
-    FReg->EditEntry = [this](int id) { return TfrmPropsReceiver(FDM, this).Execute(id); };
     gui::ConnectAction(ui->acClose, this, [this] { accept(); });
-    gui::ConnectAction(ui->acNew, this, [this] { acNewExecute(); });
-    gui::ConnectAction(ui->acEdit, this, [this] { acEditExecute(); });
-    gui::ConnectAction(ui->acDelete, this, [this] { acDeleteExecute(); });
     connect(ui->btnClearSeek, &QPushButton::clicked, ui->edSeek, &QLineEdit::clear);
     connect(ui->edSeek, &QLineEdit::textChanged, this, &TfrmReceivers::SeekChanged);
-    ui->List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnDblClick = [this](TQvFMXCustomListView*) { gui::ExecuteAction(ui->acEdit); };
 }
 
 TfrmReceivers::~TfrmReceivers() = default;
@@ -41,10 +34,6 @@ bool TfrmReceivers::Execute() {
     FillTree({});
     exec();
     return true;
-}
-
-TQvFMXListView& TfrmReceivers::List() const {
-    return *ui->List;
 }
 
 void TfrmReceivers::FillTree(const std::string& filter) {
@@ -68,15 +57,14 @@ void TfrmReceivers::SeekChanged() {
 }
 
 void TfrmReceivers::acNewExecute() {
-    if (!FReg->EditEntry(-1)) return;
-    ui->edSeek->blockSignals(true);
-    ui->edSeek->clear();
-    ui->edSeek->blockSignals(false);
-    FillTree({});
+    if (FReg->EditEntry(-1)) ShowAll();
 }
 
 void TfrmReceivers::acEditExecute() {
-    if (FReg->FocusedId() < 0 || !FReg->EditEntry(FReg->FocusedId())) return;
+    if (FReg->FocusedId() >= 0 && FReg->EditEntry(FReg->FocusedId())) ShowAll();
+}
+
+void TfrmReceivers::ShowAll() {
     ui->edSeek->blockSignals(true);
     ui->edSeek->clear();
     ui->edSeek->blockSignals(false);

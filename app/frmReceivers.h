@@ -16,7 +16,7 @@ class TfrmReceivers;
 class TfrmPropsReceiver;
 } // namespace Ui
 
-class TfrmReceivers : public QDialog {
+class TfrmReceivers : public TfrmRegister {
     Q_OBJECT
 public:
     TfrmReceivers(TDM1& dm, QWidget* parent = nullptr);
@@ -27,17 +27,17 @@ public:
     // it is empty); the filter itself is compared as given.
     void FillTree(const std::string& filter);
 
-    void acNewExecute();
-    void acEditExecute();
-    void acDeleteExecute();
-    TQvFMXListView& List() const;
+    // A save clears the seek field and lists all receivers again.
+    void acNewExecute() override;
+    void acEditExecute() override;
+    void acDeleteExecute() override;
 
 private:
     void SeekChanged();
+    // Clears the seek field (without filtering) and lists every receiver.
+    void ShowAll();
 
-    TDM1& FDM;
     std::unique_ptr<Ui::TfrmReceivers> ui;
-    std::unique_ptr<TRegisterList> FReg;
     std::string FFilter;
 };
 

@@ -8,24 +8,16 @@
 #include "ui_frmSenders.h"
 
 TfrmSenders::TfrmSenders(TDM1& dm, QWidget* parent)
-    : QDialog(parent), FDM(dm), ui(std::make_unique<Ui::TfrmSenders>()) {
+    : TfrmRegister(dm, parent), ui(std::make_unique<Ui::TfrmSenders>()) {
     ui->setupUi(this);
     AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"Ort", "City"}}, {{"Adress", "Address"}}});
-    FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblSenders);
-    FReg->RowActions = {ui->acEdit, ui->acDelete};
+    WireRegister<TfrmPropsSender>(dm.tblSenders, {ui->List, ui->acNew, ui->acEdit, ui->acDelete});
     FReg->RowTexts = [](db::TTable& t) {
         return std::vector<std::string>{t.FieldByName("Name").AsString(),
                                         t.FieldByName("City").AsString(),
                                         t.FieldByName("Address").AsString()};
     };
-    FReg->EditEntry = [this](int id) { return TfrmPropsSender(FDM, this).Execute(id); };
     gui::ConnectAction(ui->acClose, this, [this] { reject(); });
-    gui::ConnectAction(ui->acNew, this, [this] { acNewExecute(); });
-    gui::ConnectAction(ui->acEdit, this, [this] { acEditExecute(); });
-    gui::ConnectAction(ui->acDelete, this, [this] { acDeleteExecute(); });
-    ui->List->OnClick = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnChanged = [this](TQvFMXCustomListView*) { FReg->UpdateEnabling(); };
-    ui->List->OnDblClick = [this](TQvFMXCustomListView*) { gui::ExecuteAction(ui->acEdit); };
     FReg->Fill();
 }
 
@@ -33,18 +25,6 @@ TfrmSenders::~TfrmSenders() = default;
 
 void TfrmSenders::Execute() {
     exec();
-}
-
-TQvFMXListView& TfrmSenders::List() const {
-    return *ui->List;
-}
-
-void TfrmSenders::acNewExecute() {
-    FReg->New();
-}
-
-void TfrmSenders::acEditExecute() {
-    FReg->Edit();
 }
 
 void TfrmSenders::acDeleteExecute() {
@@ -77,10 +57,10 @@ TfrmPropsSender::~TfrmPropsSender() = default;
 bool TfrmPropsSender::Execute(const std::string& name, const std::string& address,
                               const std::string& zip, const std::string& city,
                               const std::string& phone, const std::string& custNo) {
-    const std::pair<QLineEdit*, const std::string*> texts[] = {
-        {ui->Name, &name}, {ui->Address, &address}, {ui->Zip, &zip},
-        {ui->City, &city}, {ui->Phone, &phone},     {ui->CustNo, &custNo}};
-    for (auto& [edit, text] : texts)
-        edit->setText(QString::fromStdString(*text));
-    return Execute(-1);
+    return ExecuteNew({{ui->Name, name},
+                       {ui->Address, address},
+                       {ui->Zip, zip},
+                       {ui->City, city},
+                       {ui->Phone, phone},
+                       {ui->CustNo, custNo}});
 }

@@ -14,7 +14,7 @@ class TfrmSenders;
 class TfrmPropsSender;
 } // namespace Ui
 
-class TfrmSenders : public QDialog {
+class TfrmSenders : public TfrmRegister {
     Q_OBJECT
 public:
     TfrmSenders(TDM1& dm, QWidget* parent = nullptr);
@@ -22,15 +22,10 @@ public:
     // Shows the window modally (the list is filled on creation).
     void Execute();
 
-    void acNewExecute();
-    void acEditExecute();
-    void acDeleteExecute();
-    TQvFMXListView& List() const;
+    void acDeleteExecute() override;
 
 private:
-    TDM1& FDM;
     std::unique_ptr<Ui::TfrmSenders> ui;
-    std::unique_ptr<TRegisterList> FReg;
 };
 
 class TfrmPropsSender : public TfrmPropsBase {

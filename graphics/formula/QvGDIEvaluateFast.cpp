@@ -1,174 +1,180 @@
 // Fast path of the evaluator for formulas of numbers and truth values: the common formulas of a
-// drawing (arithmetic on bound values, comparisons, IF and the plain maths functions) run on a
-// small stack of doubles. Anything else, and any step that would give an error value, gives up
-// and lets the general interpreter evaluate the formula from the start, so both paths always
-// agree.
-#include "graphics/formula/QvGDIEvaluateFmla.h"
+// drawing (arithmetic on bound values, comparisons, IF and the plain maths functions) are decoded
+// once into a register program and run on a frame of doubles. Anything else, and any step that
+// would give an error value, gives up and lets the general interpreter evaluate the formula from
+// the start, so both paths always agree.
+#include "graphics/formula/QvGDIEvaluateFast.h"
+
 #include "graphics/formula/QvGDIFormulaTypes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
 
-struct TSlot {
-    double V;
-    bool IsBool;
+enum TXLSFastCode : uint8_t {
+    fcAdd,
+    fcSub,
+    fcMul,
+    fcDiv,
+    fcPower, // the ^ operator and POWER
+    fcLT,
+    fcLE,
+    fcEQ,
+    fcGE,
+    fcGT,
+    fcNE,
+    fcNeg,
+    fcPercent,
+    fcIf,
+    fcSum,
+    fcAverage,
+    fcMin,
+    fcMax,
+    fcMod,
+    fcFMod,
+    fcAtan2,
+    fcUnary,
 };
 
-constexpr int kMaxDepth = 64;
+// Static type of a stack entry: IF may give a number or a truth value.
+enum TXLSFastType : uint8_t { ftNum, ftBool, ftMixed };
 
-// A call of a table function the fast path knows, on its arguments AArgs[0..n-1] in formula
-// order; false to give up.
-bool FastCall(int32_t AId, const TSlot* AArgs, int n, TSlot& AResult) {
-    double r;
-    switch (AId) {
-    case 1: // IF: the arguments are already evaluated
-        if (n < 2 || n > 3) return false;
-        AResult = AArgs[0].V != 0 ? AArgs[1] : (n == 3 ? AArgs[2] : TSlot{0, true});
-        return true;
-    case 4: // SUM, AVERAGE, MIN, MAX of numbers (truth values are counted differently)
-    case 5:
-    case 6:
-    case 7: {
-        if (n < 1 || n > 254) return false;
-        long double sum = 0;
-        double lo = AArgs[0].V, hi = lo;
-        for (int i = 0; i < n; ++i) {
-            if (AArgs[i].IsBool) return false;
-            sum += AArgs[i].V;
-            lo = std::min(lo, AArgs[i].V);
-            hi = std::max(hi, AArgs[i].V);
-        }
-        r = AId == 4 ? double(sum) : AId == 5 ? double(sum / n) : AId == 6 ? lo : hi;
-        break;
-    }
-    case 19:
-        if (n != 0) return false;
-        r = std::numbers::pi;
-        break;
-    case 39: // MOD, FMOD, ATAN2, POWER
-    case 9000:
-    case 97:
-    case 337: {
-        if (n != 2) return false;
-        double x = AArgs[0].V, y = AArgs[1].V;
-        if (AId == 337) {
-            if (XLSPower(x, y, r) != errUnknown) return false;
-        } else if (AId == 97) {
-            if (x == 0 && y == 0) return false;
-            r = std::atan2(y, x);
-        } else {
-            if (y == 0) return false;
-            r = AId == 39 ? x - y * std::floor(x / y) : x - std::trunc(x / y) * y;
-        }
-        break;
-    }
-    default:
-        if (n != 1 || !XLSUnaryMath(AId, AArgs[0].V, r)) return false;
-    }
-    if (!std::isfinite(r)) return false;
-    AResult = {r, false};
-    return true;
+TXLSFastType Join(TXLSFastType a, TXLSFastType b) {
+    return a == b ? a : ftMixed;
 }
 
-bool Compare(uint8_t AOp, double a, double b) {
-    switch (AOp) {
-    case xptgLT:
-        return a < b;
-    case xptgLE:
-        return a <= b;
-    case xptgEQ:
-        return a == b;
-    case xptgGE:
-        return a >= b;
-    case xptgGT:
-        return a > b;
-    default:
-        return a != b;
-    }
+bool Finite(double a, double b) {
+    return std::isfinite(a) && std::isfinite(b);
 }
 
 } // namespace
 
-bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
-                                           TXLSFormulaValue& AResult) {
-    // st[0..top] are the live values; top stays in a register (its address is never taken).
-    TSlot st[kMaxDepth];
+struct TXLSFastProgram::TEntry {
+    uint16_t Ref; // frame index
+    TXLSFastType Type;
+};
+
+bool TXLSFastProgram::Matches(const uint8_t* APtgs, std::size_t ASize) const {
+    return FSource == APtgs && FPtgs.size() == ASize &&
+           std::memcmp(FPtgs.data(), APtgs, ASize) == 0;
+}
+
+bool TXLSFastProgram::Decode(const uint8_t* APtgs, std::size_t ASize) {
+    FSource = APtgs;
+    FPtgs.assign(APtgs, APtgs + ASize);
+    FValues.clear();
+    FConsts.clear();
+    FOps.clear();
+    FArgs.clear();
+    FTemps = 0;
+    FUsable = DecodeTokens(APtgs, ASize);
+    if (FUsable) Layout();
+    return FUsable;
+}
+
+// Turns the references of decoding (a temporary's depth, or a tag with the index of a bound value
+// or constant) into frame indexes, and fills the frame's constants.
+void TXLSFastProgram::Layout() {
+    auto valueBase = uint16_t(FTemps), constBase = uint16_t(FTemps + FValues.size());
+    auto resolve = [&](uint16_t& ARef) {
+        if (ARef & kValueTag)
+            ARef = valueBase + (ARef & ~kValueTag);
+        else if (ARef & kConstTag)
+            ARef = constBase + (ARef & ~kConstTag);
+    };
+    for (TXLSFastOp& o : FOps) {
+        resolve(o.A);
+        resolve(o.B);
+        if (o.Code == fcIf) resolve(o.C);
+    }
+    for (uint16_t& a : FArgs)
+        resolve(a);
+    resolve(FResult);
+    FFrame.assign(constBase, 0.0);
+    FFrame.insert(FFrame.end(), FConsts.begin(), FConsts.end());
+}
+
+void TXLSFastProgram::Emit(uint8_t ACode, uint16_t AA, uint16_t AB, uint16_t ADst) {
+    FOps.push_back({ACode, 0, AA, AB, 0, ADst, nullptr});
+    FTemps = std::max(FTemps, ADst + 1);
+}
+
+bool TXLSFastProgram::AddConst(double AValue, uint16_t& ARef) {
+    if (FConsts.size() >= kMaxConsts) return false;
+    ARef = uint16_t(kConstTag | FConsts.size());
+    FConsts.push_back(AValue);
+    return true;
+}
+
+bool TXLSFastProgram::PushConst(double AValue, bool ABool, TEntry* AStack, int& ATop) {
+    uint16_t ref;
+    if (!AddConst(AValue, ref)) return false;
+    AStack[++ATop] = {ref, ABool ? ftBool : ftNum};
+    return true;
+}
+
+// Simulates the stack of the byte code, entries holding frame indexes: constants and bound values
+// cost no step, every operator or call writes the temporary of its result's depth.
+bool TXLSFastProgram::DecodeTokens(const uint8_t* APtgs, std::size_t ASize) {
+    TEntry st[kMaxDepth];
     int top = -1;
-    std::size_t pos = 0;
-    while (pos < ASize) {
+    for (std::size_t pos = 0; pos < ASize;) {
         const uint8_t* p = APtgs + pos;
         uint8_t code = *p;
         int32_t step = code == xptgObject ? 9 : G_XLSPtgsSize[code];
         if (step <= 0 || pos + step > ASize || top >= kMaxDepth - 1) return false;
+        pos += step;
         switch (code) {
         case xptgInt:
-            st[++top] = {double(XLSReadPtg<int32_t>(p + 1)), false};
+            if (!PushConst(double(XLSReadPtg<int32_t>(p + 1)), false, st, top)) return false;
             break;
         case xptgNum:
-            st[++top] = {XLSReadPtg<double>(p + 1), false};
+            if (!PushConst(XLSReadPtg<double>(p + 1), false, st, top)) return false;
             break;
         case xptgBool:
-            st[++top] = {p[1] == 1 ? 1.0 : 0.0, true};
+            if (!PushConst(p[1] == 1 ? 1.0 : 0.0, true, st, top)) return false;
             break;
         case xptgObject: {
-            if (!FEvGDIValue) return false;
-            double d = 0;
-            try {
-                FEvGDIValue(reinterpret_cast<TQvGDIValue*>(
-                                static_cast<uintptr_t>(XLSReadPtg<uint64_t>(p + 1))),
-                            d);
-            } catch (const QvGDIException&) {
-                return false; // the general path reports or turns it into an error value
+            auto* v =
+                reinterpret_cast<TQvGDIValue*>(static_cast<uintptr_t>(XLSReadPtg<uint64_t>(p + 1)));
+            auto it = std::find(FValues.begin(), FValues.end(), v);
+            if (it == FValues.end()) {
+                if (FValues.size() >= kMaxValues) return false;
+                it = FValues.insert(it, v);
             }
-            if (!std::isfinite(d)) return false;
-            st[++top] = {d, false};
+            st[++top] = {uint16_t(kValueTag | (it - FValues.begin())), ftNum};
             break;
         }
         case xptgAdd:
         case xptgSub:
         case xptgMul:
         case xptgDiv:
-        case xptgPower: {
-            if (top < 1) return false;
-            double a = st[top - 1].V, b = st[top].V, r;
-            switch (code) {
-            case xptgAdd:
-                r = a + b;
-                break;
-            case xptgSub:
-                r = a - b;
-                break;
-            case xptgMul:
-                r = a * b;
-                break;
-            case xptgDiv:
-                if (b == 0) return false;
-                r = a / b;
-                break;
-            default:
-                if (XLSPower(a, b, r) != errUnknown) return false;
-            }
-            if (!std::isfinite(r)) return false;
-            st[--top] = {r, false};
-            break;
-        }
+        case xptgPower:
         case xptgLT:
         case xptgLE:
         case xptgEQ:
         case xptgGE:
         case xptgGT:
-        case xptgNE:
-            if (top < 1 || st[top - 1].IsBool != st[top].IsBool) return false;
-            st[top - 1] = {Compare(code, st[top - 1].V, st[top].V) ? 1.0 : 0.0, true};
+        case xptgNE: {
+            if (top < 1) return false;
+            bool compare = code >= xptgLT;
+            // Numbers compare with numbers and truth values with truth values only.
+            if (compare && (st[top - 1].Type != st[top].Type || st[top].Type == ftMixed))
+                return false;
+            uint8_t op = compare ? fcLT + (code - xptgLT) : fcAdd + (code - xptgAdd);
             --top;
+            Emit(op, st[top].Ref, st[top + 1].Ref, uint16_t(top));
+            st[top] = {uint16_t(top), compare ? ftBool : ftNum};
             break;
+        }
         case xptgUMinus:
         case xptgPercent:
             if (top < 0) return false;
-            st[top] = {code == xptgUMinus ? -st[top].V : st[top].V * 0.01, false};
+            Emit(code == xptgUMinus ? fcNeg : fcPercent, st[top].Ref, st[top].Ref, uint16_t(top));
+            st[top] = {uint16_t(top), ftNum};
             break;
         case xptgUPlus:
         case xptgParen:
@@ -183,22 +189,248 @@ bool TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASi
             int32_t id = XLSReadPtg<uint16_t>(p + (var ? 2 : 1));
             const TXc12FuncData* f = G_XLSExcelFuncNames().GetItems(id);
             int n = var ? p[1] : (f ? f->Max : 0);
-            TSlot r;
-            if (!f || n < f->Min || n > f->Max || top + 1 < n ||
-                !FastCall(id, st + top + 1 - n, n, r))
+            if (!f || n < f->Min || n > f->Max || top + 1 < n || !DecodeCall(id, n, st, top))
                 return false;
-            top -= n;
-            st[++top] = r;
             break;
         }
         default:
             return false;
         }
-        pos += step;
     }
-    if (top < 0) return false;
-    AResult.ValType = st[top].IsBool ? xfvtBoolean : xfvtFloat;
-    AResult.vFloat = st[top].IsBool ? 0 : st[top].V;
-    AResult.vBool = st[top].IsBool && st[top].V != 0;
+    if (top < 0 || st[top].Type == ftMixed) return false;
+    FResult = st[top].Ref;
+    FResultBool = st[top].Type == ftBool;
     return true;
+}
+
+// A call of a table function the fast path knows, on the top n entries; false for any other.
+bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) {
+    int base = ATop + 1 - n;
+    const TEntry* args = AStack + base;
+    auto dst = uint16_t(base);
+    switch (AId) {
+    case 1: { // IF: all arguments are evaluated; without a third, false gives FALSE
+        if (n < 2 || n > 3) return false;
+        TEntry no = {0, ftBool};
+        if (n == 3)
+            no = args[2];
+        else if (!AddConst(0, no.Ref))
+            return false;
+        Emit(fcIf, args[0].Ref, args[1].Ref, dst);
+        FOps.back().C = no.Ref;
+        ATop = base;
+        AStack[ATop] = {dst, Join(args[1].Type, no.Type)};
+        return true;
+    }
+    case 4: // SUM, AVERAGE, MIN, MAX of numbers (truth values are counted differently)
+    case 5:
+    case 6:
+    case 7:
+        if (n < 1) return false;
+        for (int i = 0; i < n; ++i)
+            if (args[i].Type != ftNum) return false;
+        Emit(fcSum + (AId - 4), args[0].Ref, args[0].Ref, dst);
+        FOps.back().N = uint8_t(n);
+        FOps.back().C = uint16_t(FArgs.size());
+        for (int i = 0; i < n; ++i)
+            FArgs.push_back(args[i].Ref);
+        break;
+    case 19: // PI
+        if (n != 0) return false;
+        return PushConst(std::numbers::pi, false, AStack, ATop);
+    case 39: // MOD, FMOD, ATAN2, POWER
+    case 9000:
+    case 97:
+    case 337:
+        if (n != 2) return false;
+        Emit(AId == 39     ? fcMod
+             : AId == 9000 ? fcFMod
+             : AId == 97   ? fcAtan2
+                           : fcPower,
+             args[0].Ref, args[1].Ref, dst);
+        break;
+    default: {
+        TXLSUnaryFn fn = n == 1 ? XLSUnaryMathFn(AId) : nullptr;
+        if (!fn) return false;
+        Emit(fcUnary, args[0].Ref, args[0].Ref, dst);
+        FOps.back().Fn = fn;
+        break;
+    }
+    }
+    ATop = base;
+    AStack[ATop] = {dst, ftNum};
+    return true;
+}
+
+bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult) {
+    if (!FValues.empty()) {
+        if (!AEvent) return false;
+        struct TRunning {
+            bool& Flag;
+            explicit TRunning(bool& AFlag) : Flag(AFlag) { Flag = true; }
+            ~TRunning() { Flag = false; }
+        } running(FRunning);
+        double* v = FFrame.data() + FTemps;
+        for (TQvGDIValue* value : FValues) {
+            *v = 0;
+            try {
+                AEvent(value, *v++);
+            } catch (const QvGDIException&) {
+                return false; // the general path reports or turns it into an error value
+            }
+        }
+    }
+    // A number that is not finite (a bound value, or a step's overflow) stays so through + - * %
+    // and sums, so those steps need no check; every other step could make it finite again and
+    // gives up on such an operand, and so does a result that is not finite.
+    double* f = FFrame.data();
+    for (const TXLSFastOp& o : FOps) {
+        double a = f[o.A], b = f[o.B], r;
+        switch (TXLSFastCode(o.Code)) {
+        case fcAdd:
+            r = a + b;
+            break;
+        case fcSub:
+            r = a - b;
+            break;
+        case fcMul:
+            r = a * b;
+            break;
+        case fcNeg:
+            r = -a;
+            break;
+        case fcPercent:
+            r = a * 0.01;
+            break;
+        case fcSum:
+        case fcAverage: {
+            long double sum = 0;
+            for (int i = 0; i < o.N; ++i)
+                sum += f[FArgs[o.C + i]];
+            r = o.Code == fcSum ? double(sum) : double(sum / o.N);
+            break;
+        }
+        case fcDiv:
+            if (!Finite(a, b) || b == 0) return false;
+            r = a / b;
+            break;
+        case fcPower: {
+            double p;
+            if (!Finite(a, b) || XLSPower(a, b, p) != errUnknown) return false;
+            r = p;
+            break;
+        }
+        case fcLT:
+            if (!Finite(a, b)) return false;
+            r = a < b;
+            break;
+        case fcLE:
+            if (!Finite(a, b)) return false;
+            r = a <= b;
+            break;
+        case fcEQ:
+            if (!Finite(a, b)) return false;
+            r = a == b;
+            break;
+        case fcGE:
+            if (!Finite(a, b)) return false;
+            r = a >= b;
+            break;
+        case fcGT:
+            if (!Finite(a, b)) return false;
+            r = a > b;
+            break;
+        case fcNE:
+            if (!Finite(a, b)) return false;
+            r = a != b;
+            break;
+        case fcIf: // a branch not taken may hold anything, as its error would be dropped
+            if (!std::isfinite(a)) return false;
+            r = a != 0 ? b : f[o.C];
+            break;
+        case fcMin:
+        case fcMax:
+            r = a;
+            for (int i = 0; i < o.N; ++i) {
+                double x = f[FArgs[o.C + i]];
+                if (!std::isfinite(x)) return false;
+                r = o.Code == fcMin ? std::min(r, x) : std::max(r, x);
+            }
+            break;
+        case fcMod: // the remainder has the sign of the divisor
+            if (!Finite(a, b) || b == 0) return false;
+            r = a - b * std::floor(a / b);
+            break;
+        case fcFMod: // the remainder has the sign of the number
+            if (!Finite(a, b) || b == 0) return false;
+            r = a - std::trunc(a / b) * b;
+            break;
+        case fcAtan2: // ATAN2(x, y)
+            if (!Finite(a, b) || (a == 0 && b == 0)) return false;
+            r = std::atan2(b, a);
+            break;
+        case fcUnary:
+            if (!std::isfinite(a)) return false;
+            r = o.Fn(a);
+            break;
+        default:
+            __builtin_unreachable(); // every code is decoded from a case above
+        }
+        f[o.Dst] = r;
+    }
+    double r = f[FResult];
+    if (!std::isfinite(r)) return false;
+    if (FResultBool) {
+        AResult.ValType = xfvtBoolean;
+        AResult.vBool = r != 0;
+    } else {
+        AResult.ValType = xfvtFloat;
+        AResult.vFloat = r;
+    }
+    return true;
+}
+
+namespace {
+
+// Kept out of the evaluator's entry, which then needs no room for a program of its own.
+[[gnu::noinline]] bool RunAside(const uint8_t* APtgs, std::size_t ASize,
+                                const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult) {
+    TXLSFastProgram aside;
+    return aside.Decode(APtgs, ASize) && aside.Run(AEvent, AResult);
+}
+
+} // namespace
+
+TXLSFastProgram& TXLSFastCache::Entry(const uint8_t* APtgs) {
+    uint64_t h = (reinterpret_cast<uintptr_t>(APtgs) >> 3) * 0x9E3779B97F4A7C15ull;
+    return FEntries[h >> (64 - kBits)];
+}
+
+// ---- Evaluator -------------------------------------------------------------------------------
+
+[[gnu::always_inline]] inline bool
+TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
+                                      TXLSFormulaValue& AResult) {
+    if (!FFastCache) FFastCache = std::make_unique<TXLSFastCache>();
+    TXLSFastProgram& prog = FFastCache->Entry(APtgs);
+    // Reading a bound value may evaluate another formula while this entry's program runs; that
+    // one is decoded aside so the running program and its frame stay intact.
+    if (prog.Running()) return RunAside(APtgs, ASize, FEvGDIValue, AResult);
+    if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
+    return prog.Usable() && prog.Run(FEvGDIValue, AResult);
+}
+
+// The entry of both paths lives beside the fast one, so a formula it takes costs one call.
+TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                                const uint8_t* APtgs, int32_t APtgsSize) {
+    FVolatile = false;
+    FSheetIndex = ASheetIndex;
+    FCol = ACol;
+    FRow = ARow;
+    FStack.Clear();
+    TXLSFormulaValue result;
+    if (FFastPath && APtgsSize > 0 && TryFastEvaluate(APtgs, std::size_t(APtgsSize), result))
+        return result;
+    DoEvaluate(APtgs, APtgsSize, result);
+    return result;
 }

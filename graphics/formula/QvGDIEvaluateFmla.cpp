@@ -2,6 +2,7 @@
 // with the functions computed in the dispatch itself.
 #include "graphics/formula/QvGDIEvaluateFmla.h"
 
+#include "graphics/formula/QvGDIEvaluateFast.h"
 #include "graphics/formula/QvGDIFormulaTypes.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
@@ -77,72 +78,57 @@ std::mt19937& Random() {
 
 } // namespace
 
-bool XLSUnaryMath(int32_t AId, double x, double& r) {
+TXLSUnaryFn XLSUnaryMathFn(int32_t AId) {
     switch (AId) {
     case 15:
-        r = std::sin(x);
-        break;
+        return [](double x) { return std::sin(x); };
     case 16:
-        r = std::cos(x);
-        break;
+        return [](double x) { return std::cos(x); };
     case 17:
-        r = std::tan(x);
-        break;
+        return [](double x) { return std::tan(x); };
     case 18:
-        r = std::atan(x);
-        break;
+        return [](double x) { return std::atan(x); };
     case 20:
-        r = std::sqrt(x);
-        break;
+        return [](double x) { return std::sqrt(x); };
     case 21:
-        r = std::exp(x);
-        break;
+        return [](double x) { return std::exp(x); };
     case 22:
-        r = std::log(x);
-        break;
+        return [](double x) { return std::log(x); };
     case 23:
-        r = std::log10(x);
-        break;
+        return [](double x) { return std::log10(x); };
     case 24:
-        r = std::fabs(x);
-        break;
+        return [](double x) { return std::fabs(x); };
     case 25:
-        r = std::floor(x);
-        break;
+        return [](double x) { return std::floor(x); };
     case 26:
-        r = x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
-        break;
+        return [](double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); };
     case 98:
-        r = std::asin(x);
-        break;
+        return [](double x) { return std::asin(x); };
     case 99:
-        r = std::acos(x);
-        break;
+        return [](double x) { return std::acos(x); };
     case 229:
-        r = std::sinh(x);
-        break;
+        return [](double x) { return std::sinh(x); };
     case 230:
-        r = std::cosh(x);
-        break;
+        return [](double x) { return std::cosh(x); };
     case 231:
-        r = std::tanh(x);
-        break;
+        return [](double x) { return std::tanh(x); };
     case 232:
-        r = std::asinh(x);
-        break;
+        return [](double x) { return std::asinh(x); };
     case 233:
-        r = std::acosh(x);
-        break;
+        return [](double x) { return std::acosh(x); };
     case 234:
-        r = std::atanh(x);
-        break;
+        return [](double x) { return std::atanh(x); };
     case 279: // EVEN: away from zero to an even whole number
-        r = x >= 0 ? 2 * std::ceil(x / 2) : 2 * std::floor(x / 2);
-        break;
+        return [](double x) { return x >= 0 ? 2 * std::ceil(x / 2) : 2 * std::floor(x / 2); };
     default:
-        return false;
+        return nullptr;
     }
-    return true;
+}
+
+bool XLSUnaryMath(int32_t AId, double x, double& r) {
+    TXLSUnaryFn fn = XLSUnaryMathFn(AId);
+    if (fn) r = fn(x);
+    return fn != nullptr;
 }
 
 // ---- TXLSUserFuncData ------------------------------------------------------------------------
@@ -205,19 +191,7 @@ void TXLSUserFuncData::SetResultAsError(TXc12CellError AValue) {
 TXLSFormulaEvaluator::TXLSFormulaEvaluator(const TQvGDIErrorManager* AErrors)
     : FErrors(AErrors), FStack(AErrors) {}
 
-TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
-                                                const uint8_t* APtgs, int32_t APtgsSize) {
-    FVolatile = false;
-    FSheetIndex = ASheetIndex;
-    FCol = ACol;
-    FRow = ARow;
-    FStack.Clear();
-    TXLSFormulaValue result;
-    if (FFastPath && APtgsSize > 0 && TryFastEvaluate(APtgs, std::size_t(APtgsSize), result))
-        return result;
-    DoEvaluate(APtgs, APtgsSize, result);
-    return result;
-}
+TXLSFormulaEvaluator::~TXLSFormulaEvaluator() = default;
 
 std::string TXLSFormulaEvaluator::EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                                               const uint8_t* APtgs, int32_t APtgsSize) {
@@ -458,12 +432,9 @@ bool TXLSFormulaEvaluator::CallInline(int32_t AId, int32_t AArgCount) {
 
 bool TXLSFormulaEvaluator::CallMath(int32_t AId) {
     TValueStack& s = FStack;
-    double x, y, r;
-    if (XLSUnaryMath(AId, 0, r)) {
-        if (s.PopResFloat(x)) {
-            XLSUnaryMath(AId, x, r);
-            s.Push(r);
-        }
+    double x, y;
+    if (TXLSUnaryFn fn = XLSUnaryMathFn(AId)) {
+        if (s.PopResFloat(x)) s.Push(fn(x));
         return true;
     }
     switch (AId) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,14 +35,21 @@ private:
 };
 
 // The one-argument maths functions by id (SIN, COS, TAN, ATAN, SQRT, EXP, LN, LOG10, ABS, INT,
-// SIGN, ASIN, ACOS, the hyperbolic ones, EVEN): false for another id.
+// SIGN, ASIN, ACOS, the hyperbolic ones, EVEN): nullptr for another id. Both evaluation paths
+// compute them through this one table, so they round alike.
+using TXLSUnaryFn = double (*)(double);
+TXLSUnaryFn XLSUnaryMathFn(int32_t AId);
+// The same applied to x: false for another id.
 bool XLSUnaryMath(int32_t AId, double x, double& AResult);
+
+class TXLSFastCache;
 
 using TUserFunctionEvent = std::function<void(const std::string& AName, TXLSUserFuncData& AData)>;
 
 class TXLSFormulaEvaluator {
 public:
     explicit TXLSFormulaEvaluator(const TQvGDIErrorManager* AErrors);
+    ~TXLSFormulaEvaluator();
 
     // Evaluates APtgsSize bytes of byte code. Malformed byte code or too few operands throw
     // QvGDIException; every problem with values is an error value in the result. ASheetIndex,
@@ -89,5 +97,6 @@ private:
     TValueStack FStack;
     bool FVolatile = false;
     bool FFastPath = true;
+    std::unique_ptr<TXLSFastCache> FFastCache; // decoded programs, made on first use
     TQvGDIFormulaValueEvent FEvGDIValue;
 };

@@ -3,7 +3,6 @@
 
 #include "app/FreightLang.h"
 #include "app/SysVar.h"
-#include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 
 #include <QStandardPaths>
@@ -74,6 +73,25 @@ std::string ReadText(const std::string& fileName) {
 void WriteText(const std::string& fileName, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
     std::ofstream(fileName, std::ios::binary) << text;
+}
+
+TMessageLog::TMessageLog(gui::TMsgDlgBtn answer, std::function<void()> onMessage) {
+    FOld = gui::SetMessageDialogHook(
+        [this, answer, onMessage](gui::TMsgDlgType, const std::string& message, gui::TMsgDlgButtons,
+                                  gui::TMsgDlgBtn) {
+            Messages.push_back(message);
+            if (onMessage) onMessage();
+            return std::optional<gui::TMsgDlgBtn>(answer);
+        });
+}
+
+TMessageLog::~TMessageLog() {
+    Restore();
+}
+
+void TMessageLog::Restore() {
+    if (FActive) gui::SetMessageDialogHook(FOld);
+    FActive = false;
 }
 
 } // namespace apptest

@@ -1,9 +1,14 @@
-// Shared test helpers of the program's tests: a temporary HOME and modal-dialog answering.
+// Shared test helpers of the program's tests: a temporary HOME, file texts and message
+// dialogs recorded and answered.
 #pragma once
+
+#include "platform/gui/Dialogs.h"
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace apptest {
 
@@ -26,5 +31,24 @@ private:
 // Whole file as text ("" when missing).
 std::string ReadText(const std::string& fileName);
 void WriteText(const std::string& fileName, const std::string& text);
+
+// While it is active, every message dialog is recorded in Messages and answered with `answer`
+// (`onMessage`, if given, runs first); Restore, or the end of its life, brings back the hook
+// that was there before.
+class TMessageLog {
+public:
+    explicit TMessageLog(gui::TMsgDlgBtn answer = gui::TMsgDlgBtn::mbOK,
+                         std::function<void()> onMessage = {});
+    ~TMessageLog();
+    TMessageLog(const TMessageLog&) = delete;
+    TMessageLog& operator=(const TMessageLog&) = delete;
+    void Restore();
+
+    std::vector<std::string> Messages;
+
+private:
+    gui::TMessageDialogHook FOld;
+    bool FActive = true;
+};
 
 } // namespace apptest

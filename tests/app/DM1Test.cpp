@@ -4,6 +4,7 @@
 #include "app/TableDefs.h"
 #include "platform/db/DbError.h"
 #include "tests/app/AppTestEnv.h"
+#include "tests/platform/db/SqliteShell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -38,19 +38,7 @@ protected:
     }
     // Output of the sqlite3 tool on a table file of the data folder.
     std::string Sql(const std::string& file, const std::string& sql) {
-        std::string cmd = "sqlite3 '" + dir + file + "' \"" + sql + "\" 2>&1";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            while (fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
-        return out;
-    }
-    static void Write(const std::string& file, const std::string& text) {
-        fs::create_directories(fs::path(file).parent_path());
-        std::ofstream(file) << text;
+        return dbtest::SqliteOutput(dir + file, sql);
     }
 
     apptest::TTempHome home;
@@ -124,7 +112,7 @@ TEST_F(DM1Test, EmptyTableFilesAreCreatedAgain) {
     dm.VerifyDatabase(dir);
     for (const char* f : {"Receivers.dat", "Sender.dat", "CMR/Doc.dat"})
         std::ofstream(dir + f, std::ios::trunc).flush();
-    Write(dir + "Items.dat", "no database at all, and not empty either");
+    apptest::WriteText(dir + "Items.dat", "no database at all, and not empty either");
     dm.VerifyDatabase(dir);
     for (const char* f : {"Receivers.dat", "Sender.dat", "CMR/Doc.dat"})
         EXPECT_EQ(Sql(f, "PRAGMA integrity_check"), "ok\n") << f;
@@ -187,12 +175,12 @@ TEST_F(DM1Test, MissingDatabaseAsksForIt) {
 TEST_F(DM1Test, OpenErrorThenCreateMakesANewDatabase) {
     TDM1 dm;
     dm.VerifyDatabase(dir);
-    Write(dir + "Items.dat", "this is not a database file, just some bytes");
-    Write(dir + "SysVar.ini", "[Sender]\nName=x\n");
-    Write(dir + "ZorvLocal.ini", "[Database]\nPath=x\n");
-    Write(dir + "notes.txt", "mine");
-    Write(dir + "Zorvand/123.xml", "<x/>");
-    Write(dir + "Zorvand/readme.txt", "mine");
+    apptest::WriteText(dir + "Items.dat", "this is not a database file, just some bytes");
+    apptest::WriteText(dir + "SysVar.ini", "[Sender]\nName=x\n");
+    apptest::WriteText(dir + "ZorvLocal.ini", "[Database]\nPath=x\n");
+    apptest::WriteText(dir + "notes.txt", "mine");
+    apptest::WriteText(dir + "Zorvand/123.xml", "<x/>");
+    apptest::WriteText(dir + "Zorvand/readme.txt", "mine");
     std::vector<std::string> answers = {TDM1::CreateTablesMarker};
     dm.FOnAskPath = [&](bool) {
         std::string a = answers.empty() ? "" : answers.front();
@@ -212,7 +200,7 @@ TEST_F(DM1Test, OpenErrorThenCreateMakesANewDatabase) {
 
     // An open error answered with cancel leaves everything closed.
     dm.OpenTables(false);
-    Write(dir + "Eget/Doc.dat", "garbage garbage garbage garbage garbage garbage");
+    apptest::WriteText(dir + "Eget/Doc.dat", "garbage garbage garbage garbage garbage garbage");
     dm.OpenTables(true);
     EXPECT_FALSE(dm.FIsOpen);
     EXPECT_FALSE(dm.tblReceivers.Active());

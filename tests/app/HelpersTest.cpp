@@ -3,6 +3,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/app/AppTestEnv.h"
 
 #include <QLineEdit>
 
@@ -66,18 +67,14 @@ TEST(Helpers, XmlDateTimeDropsTheFraction) {
 }
 
 TEST(Helpers, CheckEditReportsAnEmptyField) {
-    std::vector<std::string> shown;
-    auto old = gui::SetMessageDialogHook(
-        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
-            shown.push_back(m);
-            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
-        });
+    apptest::TMessageLog log;
+    const std::vector<std::string>& shown = log.Messages;
     QLineEdit edit;
     edit.setText("   ");
     EXPECT_TRUE(CheckEdit(&edit));
     edit.setText(" Kalle ");
     EXPECT_FALSE(CheckEdit(&edit));
-    gui::SetMessageDialogHook(old);
+    log.Restore();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Uppgift saknas");
 }

@@ -183,12 +183,8 @@ TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
 
 TEST(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses) {
     TTempHome home;
-    std::vector<std::string> errors;
-    auto old = gui::SetMessageDialogHook(
-        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
-            errors.push_back(m);
-            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
-        });
+    apptest::TMessageLog log;
+    const std::vector<std::string>& errors = log.Messages;
     {
         TfrmMain w;
         w.show();
@@ -198,7 +194,7 @@ TEST(MainWindow, ASettingsFileThatCannotBeWrittenIsReportedAndTheWindowCloses) {
         EXPECT_TRUE(w.close());
         EXPECT_FALSE(w.isVisible());
     }
-    gui::SetMessageDialogHook(old);
+    log.Restore();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("ZorvLocal.ini"), std::string::npos) << errors[0];
 }
@@ -208,12 +204,8 @@ TEST(MainWindow, WithoutADatabaseTheWindowOpensWithItsDatabaseActionsOff) {
     // The data folder cannot be created: its parent is a file.
     WriteText(home.Path() + "fil", "x");
     WriteText(home.DataFolder() + "ZorvLocal.ini", "[Database]\nPath=" + home.Path() + "fil/db\n");
-    std::vector<std::string> errors;
-    auto old = gui::SetMessageDialogHook(
-        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
-            errors.push_back(m);
-            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbNo);
-        });
+    apptest::TMessageLog log(gui::TMsgDlgBtn::mbNo);
+    std::vector<std::string>& errors = log.Messages;
     // Every database-folder dialog is cancelled.
     int asked = 0;
     QTimer cancel;
@@ -237,7 +229,7 @@ TEST(MainWindow, WithoutADatabaseTheWindowOpensWithItsDatabaseActionsOff) {
         EXPECT_FALSE(errors.empty()); // the folder that could not be made was reported
         errors.clear();
     }
-    gui::SetMessageDialogHook(old);
+    log.Restore();
 }
 
 TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {

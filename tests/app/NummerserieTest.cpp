@@ -50,21 +50,16 @@ TEST(CalcCheckDigit, AgreesWithAReferenceLuhnOnTenThousandNumbers) {
     EXPECT_EQ(rows, 10000);
 }
 
-// Records the questions asked and answers them with `answer`.
+// Records the questions asked, and when, and answers them with `answer`.
 struct TAnswer {
-    std::vector<std::string> Asked;
     std::vector<Clock::time_point> When;
-    gui::TMessageDialogHook Old;
-    explicit TAnswer(gui::TMsgDlgBtn answer, std::function<void()> onAsk = {}) {
-        Old = gui::SetMessageDialogHook([=, this](gui::TMsgDlgType, const std::string& m,
-                                                  gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
-            Asked.push_back(m);
-            When.push_back(Clock::now());
-            if (onAsk) onAsk();
-            return std::optional<gui::TMsgDlgBtn>(answer);
-        });
-    }
-    ~TAnswer() { gui::SetMessageDialogHook(Old); }
+    apptest::TMessageLog Log;
+    const std::vector<std::string>& Asked = Log.Messages;
+    explicit TAnswer(gui::TMsgDlgBtn answer, std::function<void()> onAsk = {})
+        : Log(answer, [this, onAsk] {
+              When.push_back(Clock::now());
+              if (onAsk) onAsk();
+          }) {}
 };
 
 struct TDataFolder {

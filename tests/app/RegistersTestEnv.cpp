@@ -2,55 +2,43 @@
 #include "tests/app/RegistersTestEnv.h"
 
 #include "platform/gui/Dialogs.h"
+#include "tests/platform/db/SqliteShell.h"
 
 #include <QTimer>
 
-#include <cstdio>
-
+// The application object comes from the test environment of AppTestEnv.cpp.
 void RegistersTest::SetUp() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test_app";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
     ASSERT_TRUE(FTmp.isValid());
     FDir = FTmp.path().toStdString() + "/Data/";
     FDM = std::make_unique<TDM1>(FDir);
     FDM->VerifyDatabase(FDir);
     FDM->OpenTables(true);
     ASSERT_TRUE(FDM->FIsOpen);
-    gui::SetMessageDialogHook([this](gui::TMsgDlgType, const std::string& message,
-                                     gui::TMsgDlgButtons buttons, gui::TMsgDlgBtn) {
-        FMessages.push_back(message);
-        if (buttons.Contains(gui::TMsgDlgBtn::mbYes))
-            return FConfirm ? gui::TMsgDlgBtn::mbYes : gui::TMsgDlgBtn::mbNo;
-        return gui::TMsgDlgBtn::mbOK;
-    });
-    gui::SetInputQueryHook([this](const std::string&, const std::string&, const std::string&) {
-        if (FInputs.empty()) return gui::TInputAnswer{false, {}};
-        gui::TInputAnswer a{true, FInputs.front()};
-        FInputs.erase(FInputs.begin());
-        return a;
-    });
+    FOldMessageHook =
+        gui::SetMessageDialogHook([this](gui::TMsgDlgType, const std::string& message,
+                                         gui::TMsgDlgButtons buttons, gui::TMsgDlgBtn) {
+            FMessages.push_back(message);
+            if (buttons.Contains(gui::TMsgDlgBtn::mbYes))
+                return FConfirm ? gui::TMsgDlgBtn::mbYes : gui::TMsgDlgBtn::mbNo;
+            return gui::TMsgDlgBtn::mbOK;
+        });
+    FOldInputHook =
+        gui::SetInputQueryHook([this](const std::string&, const std::string&, const std::string&) {
+            if (FInputs.empty()) return gui::TInputAnswer{false, {}};
+            gui::TInputAnswer a{true, FInputs.front()};
+            FInputs.erase(FInputs.begin());
+            return a;
+        });
 }
 
 void RegistersTest::TearDown() {
-    gui::SetMessageDialogHook({});
-    gui::SetInputQueryHook({});
+    gui::SetMessageDialogHook(std::move(FOldMessageHook));
+    gui::SetInputQueryHook(std::move(FOldInputHook));
     FDM.reset();
 }
 
 std::string RegistersTest::Sql(const std::string& file, const std::string& sql) const {
-    const std::string cmd = "sqlite3 '" + FDir + file + "' \"" + sql + "\" 2>&1";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
+    return dbtest::SqliteOutput(FDir + file, sql);
 }
 
 void RegistersTest::SetText(QWidget* window, const char* name, const std::string& text) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/DM1.h"
+#include "platform/gui/Dialogs.h"
 #include "tests/app/AppTestEnv.h"
 
 #include <QApplication>
@@ -39,4 +40,9 @@ protected:
     std::vector<std::string> FMessages; // every message dialog shown, in order
     bool FConfirm = true;               // the answer to yes/no questions
     std::vector<std::string> FInputs;   // answers to input dialogs, in order (none: cancel)
+
+private:
+    // The hooks found on SetUp, put back on TearDown.
+    gui::TMessageDialogHook FOldMessageHook;
+    gui::TInputQueryHook FOldInputHook;
 };

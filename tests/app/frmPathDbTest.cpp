@@ -159,16 +159,12 @@ TEST(frmPathDb, FolderChooserAndMissingSearchStart) {
     EXPECT_EQ(asked.Start, "/start/here");
     EXPECT_EQ(ui.edPathDb->text().toStdString(), home.Path() + "chosen");
 
-    std::string message;
-    auto oldMsg = gui::SetMessageDialogHook(
-        [&](gui::TMsgDlgType, const std::string& m, gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
-            message = m;
-            return std::optional<gui::TMsgDlgBtn>(gui::TMsgDlgBtn::mbOK);
-        });
+    apptest::TMessageLog log;
     ui.cbDrive->setEditText(QString::fromStdString(home.Path() + "nowhere"));
     ui.btnSearch->click();
-    gui::SetMessageDialogHook(oldMsg);
+    log.Restore();
     EXPECT_FALSE(dlg.Searching());
+    const std::string message = log.Messages.empty() ? "" : log.Messages.back();
     EXPECT_NE(message.find("nowhere"), std::string::npos);
     EXPECT_EQ(ui.btnSearch->text(), "Starta");
 

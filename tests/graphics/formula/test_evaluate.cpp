@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -585,6 +586,140 @@ TEST(FormulaEvaluate, FastPathAgreesWithTheInterpreter) {
             ASSERT_EQ(a.vErr, b.vErr) << text;
         }
     }
+}
+
+// Steps whose numbers overflow, and the steps after them that could hide it, give what the
+// general interpreter gives.
+TEST(FormulaEvaluate, FastPathAgreesWhereNumbersOverflow) {
+    const char* texts[] = {
+        "1E308*10",
+        "1E308*10-1E308*10",
+        "0*(1E308*10)",
+        "1/(1E308*10)",
+        "(1E308*10)>1",
+        "(1E308*10)=(1E308*10)",
+        "IF(1E308*10,1,2)",
+        "IF(0,1E308*10,2)",
+        "IF(1,2,1E308*10)",
+        "IF(1,1E308*10,2)",
+        "MIN(1E308*10,1)",
+        "MAX(1,-1E308*10)",
+        "ATAN(1E308*10)",
+        "SIGN(-1E308*10)",
+        "EXP(-1E308*10)",
+        "SUM(1E308,1E308)",
+        "SUM(1E308,1E308)-1E308",
+        "AVERAGE(1E308,1E308)",
+        "-(1E308*10)%",
+        "(1E308*10)^0",
+        "POWER(1E308*10,0)",
+        "MOD(1E308*10,2)",
+        "FMOD(2,1E308*10)",
+        "ATAN2(1E308*10,1)",
+        "EXP(1000)*0",
+        "1E308+1E308-1E308",
+        "a.x/0",
+        "IF(a.x>0,1)+1",
+        "IF(a.x,TRUE,1)",
+        "IF(a.x<0,1)",
+        "SQRT(-a.x)",
+        "LN(0)",
+        "c.nan",
+        "c.inf*0",
+        "IF(1,2,c.nan)",
+        "IF(c.nan,1,2)",
+        "1/c.inf",
+        "c.inf>1",
+        "MIN(c.inf,1)",
+        "SUM(c.inf,1)-c.inf",
+    };
+    TFormulaDoc fast, slow;
+    slow.Evaluator.SetFastPath(false);
+    for (TFormulaDoc* d : {&fast, &slow}) {
+        d->Values["a.x"] = 0.5;
+        d->Values["c.nan"] = NAN;
+        d->Values["c.inf"] = INFINITY;
+    }
+    for (const char* text : texts) {
+        TXLSFormulaValue a = fast.Eval(text), b = slow.Eval(text);
+        ASSERT_EQ(a.ValType, b.ValType) << text;
+        if (a.ValType == xfvtFloat) {
+            EXPECT_EQ(a.vFloat, b.vFloat) << text;
+        } else if (a.ValType == xfvtBoolean) {
+            EXPECT_EQ(a.vBool, b.vBool) << text;
+        } else if (a.ValType == xfvtError) {
+            EXPECT_EQ(a.vErr, b.vErr) << text;
+        }
+    }
+}
+
+// A compiled formula is decoded once and kept; it still reads its values on every evaluation and
+// follows byte code that changes where it lies.
+TEST(FormulaEvaluate, FastPathFollowsValuesAndByteCode) {
+    TFormulaDoc doc;
+    doc.Values["a.x"] = 0.5;
+    int reads = 0;
+    doc.Evaluator.SetOnGDIValue([&reads](TQvGDIValue* AValue, double& AResult) {
+        ++reads;
+        AResult = *reinterpret_cast<double*>(AValue);
+    });
+    TQvGDIFormula f = doc.Compile("a.x*a.x+a.x");
+    auto eval = [&](const TQvGDIFormula& AFormula) {
+        return doc.Evaluator.Evaluate(0, 0, 0, AFormula.FPtgs.data(), AFormula.FPtgsSz).vFloat;
+    };
+    EXPECT_EQ(eval(f), 0.75);
+    EXPECT_EQ(reads, 1); // each bound value once per evaluation
+    doc.Values["a.x"] = 2;
+    EXPECT_EQ(eval(f), 6);
+    TQvGDIFormula g = doc.Compile("a.x*a.x-a.x");
+    ASSERT_EQ(g.FPtgsSz, f.FPtgsSz);
+    std::copy(g.FPtgs.begin(), g.FPtgs.end(), f.FPtgs.begin());
+    EXPECT_EQ(eval(f), 2);
+    // A callback that gives nothing gives 0.
+    doc.Evaluator.SetOnGDIValue([](TQvGDIValue*, double&) {});
+    EXPECT_EQ(eval(f), 0);
+    doc.Evaluator.SetOnGDIValue(
+        [](TQvGDIValue* AValue, double& AResult) { AResult = *reinterpret_cast<double*>(AValue); });
+    // More formulas than the cache has entries, evaluated in turns.
+    std::vector<TQvGDIFormula> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back(doc.Compile("a.x+" + std::to_string(i)));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 600; ++i)
+            ASSERT_EQ(eval(many[i]), 2 + i) << i;
+}
+
+// Reading a bound value may evaluate formulas with the same evaluator: the formula being
+// evaluated, or byte code at the same address (its first steps); the outer evaluation still gets
+// its own result.
+TEST(FormulaEvaluate, FastPathAllowsEvaluationWhileReadingValues) {
+    TFormulaDoc doc;
+    doc.Values["a.x"] = 0.5;
+    doc.Values["b.f"] = 0;
+    TQvGDIValue* bf = reinterpret_cast<TQvGDIValue*>(&doc.Values["b.f"]);
+    TQvGDIFormula outer = doc.Compile("a.x*4+b.f");
+    TQvGDIFormula head = doc.Compile("a.x*4");
+    ASSERT_TRUE(std::equal(head.FPtgs.begin(), head.FPtgs.end(), outer.FPtgs.begin()));
+    int depth = 0, innerSize = 0;
+    doc.Evaluator.SetOnGDIValue([&](TQvGDIValue* AValue, double& AResult) {
+        if (AValue != bf) {
+            AResult = *reinterpret_cast<double*>(AValue);
+        } else if (depth > 0) {
+            AResult = 10;
+        } else {
+            ++depth;
+            AResult = doc.Evaluator.Evaluate(0, 0, 0, outer.FPtgs.data(), innerSize).vFloat;
+            --depth;
+        }
+    });
+    auto eval = [&] {
+        return doc.Evaluator.Evaluate(0, 0, 0, outer.FPtgs.data(), outer.FPtgsSz).vFloat;
+    };
+    innerSize = outer.FPtgsSz;
+    EXPECT_EQ(eval(), 14);
+    innerSize = head.FPtgsSz;
+    EXPECT_EQ(eval(), 4);
+    EXPECT_EQ(eval(), 4);
 }
 
 TEST(FormulaEvaluate, StackGrowsInStepsAndKeepsItsCapacity) {

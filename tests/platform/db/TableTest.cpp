@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/Exception.h"
+#include "tests/platform/db/SqliteShell.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -48,15 +49,7 @@ protected:
         t.Commit();
     }
     std::string Sql(const std::string& file, const std::string& sql) {
-        std::string cmd = "sqlite3 '" + (fs::path(dir) / file).string() + "' \"" + sql + "\" 2>&1";
-        std::string out;
-        if (FILE* p = popen(cmd.c_str(), "r")) {
-            char buf[512];
-            while (fgets(buf, sizeof buf, p))
-                out += buf;
-            pclose(p);
-        }
-        return out;
+        return dbtest::SqliteOutput((fs::path(dir) / file).string(), sql);
     }
 
     std::string dir;
