@@ -178,6 +178,12 @@ bool TfrmPropsBase::Execute(int id) {
     return exec() == QDialog::Accepted;
 }
 
+bool TfrmPropsBase::ExecuteNew(std::initializer_list<std::pair<QLineEdit*, std::string>> texts) {
+    for (const auto& [edit, text] : texts)
+        edit->setText(QString::fromStdString(text));
+    return Execute(-1);
+}
+
 void TfrmPropsBase::LoadEntry(int id) {
     FId = id;
     BeforeLoad();

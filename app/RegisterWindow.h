@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -152,6 +153,8 @@ public:
 
 protected:
     void Wire();
+    // Opens a new entry with these edits prefilled; true when it was saved.
+    bool ExecuteNew(std::initializer_list<std::pair<QLineEdit*, std::string>> texts);
     void Message(const std::string& text) const;
     QLineEdit* NameEdit() const;
     // Checks after the record and name tests (the goods window's); true to go on.

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <filesystem>
+
 std::string ProgSysVarPath;
 std::string ProgDataPath;
 std::string ProgDocPath;
@@ -79,4 +81,12 @@ void ReadSysvar() {
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
     ReadMail(sysvar);
     ReadLanguage(sysvar);
+}
+
+void WriteDatabasePath() {
+    std::error_code ec; // a folder that cannot be made shows as the file that cannot be written
+    std::filesystem::create_directories(ProgSysVarPath, ec);
+    TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
+    local.Write(ZorvLocalIni::DatabasePath, ProgDataPath);
+    local.UpdateFile();
 }

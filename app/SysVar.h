@@ -38,3 +38,6 @@ std::string SettingsFolder();
 // folder), then reads the mail variables and the interface language from SysVar.ini in the new
 // data folder. Missing files and keys give the defaults.
 void ReadSysvar();
+// Stores ProgDataPath as the data folder in ZorvLocal.ini, making the settings folder when it is
+// missing; throws rtl::Exception when the file cannot be written.
+void WriteDatabasePath();

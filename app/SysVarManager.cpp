@@ -21,12 +21,16 @@ std::string TSysVarManager::GetFld(const std::string& fieldName) {
     return dot == std::string::npos ? fieldName : fieldName.substr(dot + 1);
 }
 
+void TSysVarManager::ForEachBound(const std::function<void(QWidget*, const std::string& sect,
+                                                           const std::string& key)>& fn) const {
+    for (QWidget* w : FOwner->findChildren<QWidget*>())
+        if (auto* link = dynamic_cast<TSysVarLink*>(w))
+            fn(w, GetSect(link->Fieldname), GetFld(link->Fieldname));
+}
+
 void TSysVarManager::ReadIni() {
     rtl::TMemIniFile ini(IniFileName);
-    for (QWidget* w : FOwner->findChildren<QWidget*>()) {
-        auto* link = dynamic_cast<TSysVarLink*>(w);
-        if (!link) continue;
-        const std::string sect = GetSect(link->Fieldname), key = GetFld(link->Fieldname);
+    ForEachBound([&ini](QWidget* w, const std::string& sect, const std::string& key) {
         if (auto* e = qobject_cast<TSysVarEdit*>(w)) {
             e->setText(QString::fromStdString(ini.ReadString(sect, key, e->text().toStdString())));
         } else if (auto* c = qobject_cast<TSysVarCheckBox*>(w)) {
@@ -37,15 +41,12 @@ void TSysVarManager::ReadIni() {
             const int index = ini.ReadInteger(sect, key, d->currentIndex());
             d->setCurrentIndex(index >= 0 && index < d->count() ? index : -1);
         }
-    }
+    });
 }
 
 void TSysVarManager::WriteIni() {
     rtl::TMemIniFile ini(IniFileName);
-    for (QWidget* w : FOwner->findChildren<QWidget*>()) {
-        auto* link = dynamic_cast<TSysVarLink*>(w);
-        if (!link) continue;
-        const std::string sect = GetSect(link->Fieldname), key = GetFld(link->Fieldname);
+    ForEachBound([&ini](QWidget* w, const std::string& sect, const std::string& key) {
         if (auto* e = qobject_cast<TSysVarEdit*>(w))
             ini.WriteString(sect, key, e->text().toStdString());
         else if (auto* c = qobject_cast<TSysVarCheckBox*>(w))
@@ -54,7 +55,7 @@ void TSysVarManager::WriteIni() {
             ini.WriteInteger(sect, key, s->value());
         else if (auto* d = qobject_cast<TSysVarComboBox*>(w))
             ini.WriteInteger(sect, key, d->currentIndex());
-    }
+    });
     ini.UpdateFile();
 }
 

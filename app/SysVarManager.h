@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 // What the five bound control classes add to their Qt control: the setting they edit and a
@@ -107,5 +108,9 @@ public:
     static void EnableLinkedCtrl(QWidget* control, bool enabled);
 
 private:
+    // Calls `fn` with every bound control of the owner, in child order, and its section and key.
+    void ForEachBound(const std::function<void(QWidget*, const std::string& sect,
+                                               const std::string& key)>& fn) const;
+
     QWidget* FOwner;
 };

@@ -332,16 +332,13 @@ bool TfrmPropsItem::Execute(const std::string& packingMark, const std::string& i
                             const std::string& packingType, const std::string& itemType,
                             const std::string& itemNo, const std::string& weight,
                             const std::string& volume) {
-    const std::pair<QLineEdit*, const std::string*> texts[] = {{ui->PackingMark, &packingMark},
-                                                               {ui->Items, &items},
-                                                               {ui->PackingType, &packingType},
-                                                               {ui->ItemType, &itemType},
-                                                               {ui->ItemNo, &itemNo},
-                                                               {ui->Weight, &weight},
-                                                               {ui->Volume, &volume}};
-    for (auto& [edit, text] : texts)
-        edit->setText(QString::fromStdString(*text));
-    return Execute(-1);
+    return ExecuteNew({{ui->PackingMark, packingMark},
+                       {ui->Items, items},
+                       {ui->PackingType, packingType},
+                       {ui->ItemType, itemType},
+                       {ui->ItemNo, itemNo},
+                       {ui->Weight, weight},
+                       {ui->Volume, volume}});
 }
 
 void TfrmPropsItem::AfterLoad() {

@@ -212,11 +212,7 @@ void TfrmMain::ReadIni() {
 }
 
 void TfrmMain::WriteIni() {
-    std::error_code ec;
-    fs::create_directories(ProgSysVarPath, ec);
-    TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
-    local.Write(ZorvLocalIni::DatabasePath, ProgDataPath);
-    local.UpdateFile();
+    WriteDatabasePath();
 
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
     // With no current document there is no kind to store; the previous value stays.

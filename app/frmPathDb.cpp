@@ -3,8 +3,6 @@
 
 #include "app/DM1.h"
 #include "app/FreightLang.h"
-#include "app/IniKeys.h"
-#include "app/MyIniFile.h"
 #include "app/SysVar.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialogs.h"
@@ -105,11 +103,7 @@ std::string TfrmPathDb::Execute(bool showMessage) {
     if (result != QDialog::Accepted || text.empty()) return {};
     ProgDataPath = rtl::IncludeTrailingPathDelimiter(text);
     ProgDocPath = ProgDataPath;
-    std::error_code ec;
-    fs::create_directories(ProgSysVarPath, ec);
-    TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
-    local.Write(ZorvLocalIni::DatabasePath, ProgDataPath);
-    local.UpdateFile();
+    WriteDatabasePath();
     return text;
 }
 

@@ -57,10 +57,10 @@ TfrmPropsSender::~TfrmPropsSender() = default;
 bool TfrmPropsSender::Execute(const std::string& name, const std::string& address,
                               const std::string& zip, const std::string& city,
                               const std::string& phone, const std::string& custNo) {
-    const std::pair<QLineEdit*, const std::string*> texts[] = {
-        {ui->Name, &name}, {ui->Address, &address}, {ui->Zip, &zip},
-        {ui->City, &city}, {ui->Phone, &phone},     {ui->CustNo, &custNo}};
-    for (auto& [edit, text] : texts)
-        edit->setText(QString::fromStdString(*text));
-    return Execute(-1);
+    return ExecuteNew({{ui->Name, name},
+                       {ui->Address, address},
+                       {ui->Zip, zip},
+                       {ui->City, city},
+                       {ui->Phone, phone},
+                       {ui->CustNo, custNo}});
 }

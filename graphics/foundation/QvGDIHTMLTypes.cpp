@@ -174,22 +174,12 @@ uint32_t KeywordColor(std::string_view AName) {
 } // namespace
 
 const TQvGDINameDictionary<TQVRHTagId>& G_QVRHHTMLTags() {
-    static const auto dict = [] {
-        TQvGDINameDictionary<TQVRHTagId> d;
-        for (size_t i = 0; i < std::size(QVRHTagNames); ++i)
-            d.emplace(QVRHTagNames[i], static_cast<TQVRHTagId>(i));
-        return d;
-    }();
+    static const auto dict = QvGDIIndexDictionary<TQVRHTagId>(QVRHTagNames);
     return dict;
 }
 
 const TQvGDINameDictionary<TElementAttributeID>& HTMLAttributes() {
-    static const auto dict = [] {
-        TQvGDINameDictionary<TElementAttributeID> d;
-        for (size_t i = 0; i < std::size(AttributeNames); ++i)
-            d.emplace(AttributeNames[i], static_cast<TElementAttributeID>(i));
-        return d;
-    }();
+    static const auto dict = QvGDIIndexDictionary<TElementAttributeID>(AttributeNames);
     return dict;
 }
 

@@ -3,6 +3,7 @@
 // and the SVG reader and writer look names up in: tags, attributes and the CSS colour keywords
 // in both directions. The dictionaries are filled once on first use and never change, so
 // reading them needs no lock; keys are compared exactly (callers pass lower-case names).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -269,6 +270,15 @@ struct TQvGDINameHash {
 
 template <typename T>
 using TQvGDINameDictionary = std::unordered_map<std::string, T, TQvGDINameHash, std::equal_to<>>;
+
+// Each name of a list written beside its enum, mapped to its index as that enum.
+template <typename E, size_t N>
+TQvGDINameDictionary<E> QvGDIIndexDictionary(const char* const (&ANames)[N]) {
+    TQvGDINameDictionary<E> d;
+    for (size_t i = 0; i < N; ++i)
+        d.emplace(ANames[i], static_cast<E>(i));
+    return d;
+}
 
 // Tag name -> TQVRHTagId (99 start tags, no end tags).
 const TQvGDINameDictionary<TQVRHTagId>& G_QVRHHTMLTags();

@@ -79,16 +79,11 @@ void SetFill(TQvGDIFillObject* AObject, uint32_t AColor) {
     AObject->Fill()->Color()->SetAsInteger(static_cast<int32_t>(AColor));
 }
 
-void SetRect(TQvGDIRectObject* ARect, double AX, double AY, double AWidth, double AHeight) {
-    ARect->SetCoords(0, AX, AY);
-    ARect->Width()->SetAsFloat(AWidth);
-    ARect->Height()->SetAsFloat(AHeight);
-}
-
-void SetArea(TQvGDIAreaGroupObject* AArea, double AX, double AY, double AWidth, double AHeight) {
-    AArea->SetCoords(0, AX, AY);
-    AArea->Width()->SetAsFloat(AWidth);
-    AArea->Height()->SetAsFloat(AHeight);
+// Point 0, width and height of an object placed by a box (rectangle, area group, line scale).
+template <class T> void SetBox(T* AObject, double AX, double AY, double AWidth, double AHeight) {
+    AObject->SetCoords(0, AX, AY);
+    AObject->Width()->SetAsFloat(AWidth);
+    AObject->Height()->SetAsFloat(AHeight);
 }
 
 constexpr uint32_t Black = 0;
@@ -185,7 +180,7 @@ TQvGDIImageObject* TQvGDIGroupObject::AddImage(double AX, double AY, const std::
     std::string name;
     services.Info(*bitmap, w, h, name);
     auto image = std::make_unique<TQvGDIImageObject>(FManager, this, std::move(bitmap));
-    SetRect(image.get(), AX, AY, w, h);
+    SetBox(image.get(), AX, AY, w, h);
     return AddNew(std::move(image));
 }
 
@@ -230,7 +225,7 @@ TQvGDILineObject* TQvGDIGroupObject::AddLine(double AX1, double AY1, double AX2,
 TQvGDIRectObject* TQvGDIGroupObject::AddRect(double AX, double AY, double AWidth, double AHeight) {
     TQvGDIRectObject* rect = AddRect();
     rect->Stroke()->Color()->SetAsInteger(Black);
-    SetRect(rect, AX, AY, AWidth, AHeight);
+    SetBox(rect, AX, AY, AWidth, AHeight);
     return rect;
 }
 
@@ -238,7 +233,7 @@ TQvGDIRectObject* TQvGDIGroupObject::AddRect(double AX, double AY, double AWidth
                                              uint32_t AFill, uint32_t AStroke,
                                              double AStrokeWidth) {
     TQvGDIRectObject* rect = AddRect();
-    SetRect(rect, AX, AY, AWidth, AHeight);
+    SetBox(rect, AX, AY, AWidth, AHeight);
     SetFill(rect, AFill);
     SetStroke(rect, AStroke, AStrokeWidth);
     return rect;
@@ -247,7 +242,7 @@ TQvGDIRectObject* TQvGDIGroupObject::AddRect(double AX, double AY, double AWidth
 TQvGDIRoundRectObject* TQvGDIGroupObject::AddRoundedRect(double AX, double AY, double AWidth,
                                                          double AHeight, double ARx, double ARy) {
     auto rect = std::make_unique<TQvGDIRoundRectObject>(FManager, this);
-    SetRect(rect.get(), AX, AY, AWidth, AHeight);
+    SetBox(rect.get(), AX, AY, AWidth, AHeight);
     rect->RX()->SetAsFloat(ARx);
     rect->RY()->SetAsFloat(ARy);
     return AddNew(std::move(rect));
@@ -258,7 +253,7 @@ TQvGDIRoundRectObject* TQvGDIGroupObject::AddRoundedRect(double AX, double AY, d
                                                          uint32_t AFill, uint32_t AStroke,
                                                          double AStrokeWidth) {
     TQvGDIRoundRectObject* rect = AddRoundedRect();
-    SetRect(rect, AX, AY, AWidth, AHeight);
+    SetBox(rect, AX, AY, AWidth, AHeight);
     rect->RX()->SetAsFloat(ARadius);
     rect->RY()->SetAsFloat(ARadius);
     SetFill(rect, AFill);
@@ -402,14 +397,14 @@ TQvGDITextObject* TQvGDIGroupObject::AddText(double AX, double AY, const std::st
 TQvGDILayoutObject* TQvGDIGroupObject::AddLayout(double AX, double AY, double AWidth,
                                                  double AHeight) {
     auto l = std::make_unique<TQvGDILayoutObject>(FManager, this);
-    SetArea(l.get(), AX, AY, AWidth, AHeight);
+    SetBox(l.get(), AX, AY, AWidth, AHeight);
     return AddNew(std::move(l));
 }
 
 TQvGDIBitmapGroupObject* TQvGDIGroupObject::AddBitmapGroup(double AX, double AY, double AWidth,
                                                            double AHeight) {
     auto b = std::make_unique<TQvGDIBitmapGroupObject>(FManager, this);
-    SetArea(b.get(), AX, AY, AWidth, AHeight);
+    SetBox(b.get(), AX, AY, AWidth, AHeight);
     return AddNew(std::move(b));
 }
 
@@ -417,7 +412,7 @@ TQvGDIControlObject* TQvGDIGroupObject::AddControl(double AX, double AY, double 
                                                    double AHeight) {
     TQvGDIControlObject* c = AddControl();
     c->Stroke()->Color()->SetAsInteger(Black);
-    SetRect(c, AX, AY, AWidth, AHeight);
+    SetBox(c, AX, AY, AWidth, AHeight);
     return c;
 }
 
@@ -429,7 +424,7 @@ void SetGaugeStroke(TQvGDIStrokeObject* AObject) {
 }
 
 template <class T> T* Placed(T* AObject, double AX, double AY, double AWidth, double AHeight) {
-    SetRect(AObject, AX, AY, AWidth, AHeight);
+    SetBox(AObject, AX, AY, AWidth, AHeight);
     return AObject;
 }
 } // namespace
@@ -456,10 +451,7 @@ TQvGDILineScaleObject* TQvGDIGroupObject::AddLineScale() {
 
 TQvGDILineScaleObject* TQvGDIGroupObject::AddLineScale(double AX, double AY, double AWidth,
                                                        double AHeight) {
-    TQvGDILineScaleObject* s = AddLineScale();
-    s->SetCoords(0, AX, AY);
-    s->Width()->SetAsFloat(AWidth);
-    s->Height()->SetAsFloat(AHeight);
+    TQvGDILineScaleObject* s = Placed(AddLineScale(), AX, AY, AWidth, AHeight);
     SetGaugeStroke(s);
     s->Pointers().Add("Pointer #" + std::to_string(s->Pointers().Count() + 1));
     return s;

@@ -4,12 +4,6 @@
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIManagerIntf.h"
 
-namespace {
-void AssignIfAssigned(TQvGDIValue* ADest, const TQvGDIValue* ASource) {
-    if (ASource->GetAssigned()) ADest->Assign(ASource);
-}
-} // namespace
-
 // ---- Stops -----------------------------------------------------------------------------------
 
 TQvGDIGradientStop::TQvGDIGradientStop(TQvGDIValueOwner* AOwner)
@@ -68,12 +62,12 @@ void TQvGDIGradient::Assign(const TQvGDIGradient& AGradient) {
 
 void TQvGDIGradient::AssignConditional(const TQvGDIGradient& AGradient) {
     if (AGradient.FStops.Count() > 0) FStops.Assign(AGradient.FStops);
-    AssignIfAssigned(FSpread.get(), AGradient.FSpread.get());
-    AssignIfAssigned(FBoundingBoxUnits.get(), AGradient.FBoundingBoxUnits.get());
+    FSpread->AssignConditional(AGradient.FSpread.get());
+    FBoundingBoxUnits->AssignConditional(AGradient.FBoundingBoxUnits.get());
     if (AGradient.FTransform) AddTransform()->Assign(*AGradient.FTransform);
     if (AGradient.Type() != Type()) return;
     for (size_t i = 0; i < FParams.size(); ++i)
-        AssignIfAssigned(Param(i), AGradient.Param(i));
+        Param(i)->AssignConditional(AGradient.Param(i));
 }
 
 void TQvGDIGradient::AddStops(uint32_t AColor) {

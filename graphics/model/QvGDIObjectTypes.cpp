@@ -1,8 +1,6 @@
 // Kind sets and the unit dictionary.
 #include "graphics/model/QvGDIObjectTypes.h"
 
-#include <iterator>
-
 bool QvGDIIsGroupKind(TQvGDIObjectType AType) {
     switch (AType) {
     case qgotSvg:
@@ -25,11 +23,6 @@ bool QvGDIIsControlKind(TQvGDIObjectType AType) {
 }
 
 const TQvGDINameDictionary<TQvGDIValueUnit>& G_StrToUnit() {
-    static const TQvGDINameDictionary<TQvGDIValueUnit> units = [] {
-        TQvGDINameDictionary<TQvGDIValueUnit> d;
-        for (size_t i = 0; i < std::size(QvGDIValueUnitNames); ++i)
-            d.emplace(QvGDIValueUnitNames[i], static_cast<TQvGDIValueUnit>(i));
-        return d;
-    }();
+    static const auto units = QvGDIIndexDictionary<TQvGDIValueUnit>(QvGDIValueUnitNames);
     return units;
 }

@@ -7,9 +7,6 @@
 #include <cmath>
 
 namespace {
-void AssignIfAssigned(TQvGDIValue* ADest, const TQvGDIValue* ASource) {
-    if (ASource->GetAssigned()) ADest->Assign(ASource);
-}
 
 uint32_t AlphaOf(const TQvGDIValue* AOpacity) {
     return static_cast<uint32_t>(QvGDIRoundEven(AOpacity->GetAsFloat() * 255) & 0xFF) << 24;
@@ -31,8 +28,8 @@ void TQvGDIBrush::Assign(const TQvGDIBrush& ABrush) {
 
 void TQvGDIBrush::AssignConditional(const TQvGDIBrush& ABrush) {
     TQvGDIGradientItem::Assign(ABrush);
-    AssignIfAssigned(FColor, ABrush.FColor);
-    AssignIfAssigned(FOpacity, ABrush.FOpacity);
+    FColor->AssignConditional(ABrush.FColor);
+    FOpacity->AssignConditional(ABrush.FOpacity);
     if (ABrush.FPattern) FPattern = ABrush.FPattern;
 }
 
@@ -173,9 +170,9 @@ void TQvGDIStroke::Assign(const TQvGDIStroke& AStroke) {
 
 void TQvGDIStroke::AssignConditional(const TQvGDIStroke& AStroke) {
     TQvGDIGradientItem::Assign(AStroke);
-    AssignIfAssigned(FColor.get(), AStroke.FColor.get());
-    AssignIfAssigned(FWidth.get(), AStroke.FWidth.get());
-    AssignIfAssigned(FOpacity.get(), AStroke.FOpacity.get());
+    FColor->AssignConditional(AStroke.FColor.get());
+    FWidth->AssignConditional(AStroke.FWidth.get());
+    FOpacity->AssignConditional(AStroke.FOpacity.get());
     if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
 }
 
@@ -229,10 +226,10 @@ void TQvGDIFont::Assign(const TQvGDIFont& AFont) {
 }
 
 void TQvGDIFont::AssignConditional(const TQvGDIFont& AFont) {
-    AssignIfAssigned(FName, AFont.FName);
-    AssignIfAssigned(FSize, AFont.FSize);
-    AssignIfAssigned(FBold, AFont.FBold);
-    AssignIfAssigned(FItalic, AFont.FItalic);
+    FName->AssignConditional(AFont.FName);
+    FSize->AssignConditional(AFont.FSize);
+    FBold->AssignConditional(AFont.FBold);
+    FItalic->AssignConditional(AFont.FItalic);
 }
 
 TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {

@@ -63,7 +63,7 @@ void TQvGDITextBaseObject::AssignConditional(const TQvGDIValues* AValues) {
     auto* src = dynamic_cast<const TQvGDITextBaseObject*>(AValues);
     if (!src || src == this) return;
     auto copy = [](TQvGDIValue* ADest, const TQvGDIValue* ASource) {
-        if (ADest && ASource && ASource->GetAssigned()) ADest->Assign(ASource);
+        if (ADest && ASource) ADest->AssignConditional(ASource);
     };
     copy(FHAlign, src->FHAlign);
     copy(FVAlign, src->FVAlign);

@@ -91,6 +91,10 @@ public:
     virtual void Clear();
     // Copies formula, flags and store without notification (subclasses add their content).
     virtual void Assign(const TQvGDIValue* AValue);
+    // Assign, only when AValue is flagged assigned.
+    void AssignConditional(const TQvGDIValue* AValue) {
+        if (AValue->GetAssigned()) Assign(AValue);
+    }
     // The display text; empty for the base class.
     virtual std::string AsText() const { return {}; }
 

@@ -113,8 +113,8 @@ void TQvGDIValuePoint::Assign(const TQvGDIValuePoint& APoint) {
 }
 
 void TQvGDIValuePoint::AssignConditional(const TQvGDIValuePoint& APoint) {
-    if (APoint.FX->GetAssigned()) FX->Assign(APoint.FX.get());
-    if (APoint.FY->GetAssigned()) FY->Assign(APoint.FY.get());
+    FX->AssignConditional(APoint.FX.get());
+    FY->AssignConditional(APoint.FY.get());
 }
 
 TQvGDIValuePoint* TQvGDIValuePoints::Add() {

@@ -72,6 +72,13 @@ std::string FixedFromDecimal(const Decimal& d, char decimal) {
                         "' invalid or incompatible with argument");
 }
 
+// The text without the spaces (only U+0020) around it.
+std::string_view TrimSpaces(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 } // namespace
 
 std::string FloatToStrGeneral(double value, int precision, const TFormatSettings& fs) {
@@ -96,11 +103,9 @@ std::string FloatToStr(double value, const TFormatSettings& fs) {
 }
 
 bool TryStrToFloat(std::string_view text, double& value, const TFormatSettings& fs) {
-    std::size_t i = 0, n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
-    while (n > i && text[n - 1] == ' ')
-        --n;
+    text = TrimSpaces(text);
+    std::size_t i = 0;
+    const std::size_t n = text.size();
     std::string plain; // the number in from_chars syntax
     if (i < n && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-') plain += '-';
@@ -153,11 +158,9 @@ namespace {
 // Parses into a value of `bits` bits: decimal within the signed range, hexadecimal within the
 // unsigned one (reinterpreted as signed).
 bool ParseInt(std::string_view text, int bits, std::int64_t& value) {
-    std::size_t i = 0, n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
-    while (n > i && text[n - 1] == ' ')
-        --n;
+    text = TrimSpaces(text);
+    std::size_t i = 0;
+    const std::size_t n = text.size();
     bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int base = 10;

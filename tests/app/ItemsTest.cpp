@@ -152,3 +152,17 @@ TEST_F(RegistersTest, GoodsEntryNeedsOneFieldAndGetsTodaysDate) {
                                "from Items"),
               "1|0|12.0|1\n");
 }
+
+TEST_F(RegistersTest, GoodsEntryPrefilledFromADocumentRowIsSaved) {
+    TfrmPropsItem w(*FDM);
+    AnswerModal([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Nytt gods");
+        EXPECT_EQ(Text(d, "PackingType"), "Pall");
+        static_cast<TfrmPropsItem*>(d)->btnOkClick();
+    });
+    EXPECT_TRUE(w.Execute("M1", "3", "Pall", "Skruv", "A-7", "12", "2"));
+    EXPECT_TRUE(FMessages.empty());
+    EXPECT_EQ(Sql("Items.dat", "select Id, PackingMark, Items, PackingType, ItemType, ItemNo, "
+                               "Weight, Volume from Items"),
+              "1|M1|3|Pall|Skruv|A-7|12.0|2.0\n");
+}
