@@ -4,8 +4,6 @@
 
 #include "app/RegisterWindow.h"
 
-#include <QDialog>
-
 #include <memory>
 
 class TDM1;

@@ -5,8 +5,6 @@
 #include "app/LabelSheet.h"
 #include "app/RegisterWindow.h"
 
-#include <QDialog>
-
 #include <memory>
 
 class QPainter;

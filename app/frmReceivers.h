@@ -4,8 +4,6 @@
 
 #include "app/RegisterWindow.h"
 
-#include <QDialog>
-
 #include <memory>
 #include <string>
 #include <vector>

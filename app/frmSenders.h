@@ -3,8 +3,6 @@
 
 #include "app/RegisterWindow.h"
 
-#include <QDialog>
-
 #include <memory>
 #include <string>
 

@@ -38,6 +38,12 @@ protected:
                        {"Text", TFieldType::ftMemo, 0},    {"To", TFieldType::ftString, 128}};
         t.IndexDefs = {{"", "Id", true, true}, {"iNameCity", "Name;City"}};
     }
+    // The table defined above, created empty and open.
+    void CreateAndOpen(TTable& t) {
+        Define(t);
+        t.CreateTable();
+        t.Open();
+    }
     void AddRows(TTable& t, int n) {
         t.StartTransaction();
         for (int i = 1; i <= n; ++i) {
@@ -98,9 +104,7 @@ TEST_F(TableTest, CreateErrorsLeaveNoFile) {
 
 TEST_F(TableTest, WalkForwardAndBackwardAcrossBatches) {
     TTable t;
-    Define(t);
-    t.CreateTable();
-    t.Open();
+    CreateAndOpen(t);
     AddRows(t, 150);
     EXPECT_EQ(t.RecordCount(), 150);
     int n = 0;
@@ -127,9 +131,7 @@ TEST_F(TableTest, WalkForwardAndBackwardAcrossBatches) {
 
 TEST_F(TableTest, InsertEditCancelDelete) {
     TTable t;
-    Define(t);
-    t.CreateTable();
-    t.Open();
+    CreateAndOpen(t);
     AddRows(t, 3);
     t.FindKey(2);
     t.Edit();
@@ -153,9 +155,7 @@ TEST_F(TableTest, InsertEditCancelDelete) {
 
 TEST_F(TableTest, DeleteMovesToNextElsePrior) {
     TTable t;
-    Define(t);
-    t.CreateTable();
-    t.Open();
+    CreateAndOpen(t);
     AddRows(t, 3);
     t.FindKey(2);
     t.Delete();
@@ -192,9 +192,7 @@ TEST_F(TableTest, QuotesAndKeywordsRoundTrip) {
 
 TEST_F(TableTest, ValueConversions) {
     TTable t;
-    Define(t);
-    t.CreateTable();
-    t.Open();
+    CreateAndOpen(t);
     t.Insert();
     auto& name = t.FieldByName("Name");
     name.SetAsString("åäöüÅÄÖÜxyz"); // size 10, counted in UTF-16 units
@@ -236,9 +234,7 @@ TEST_F(TableTest, ValueConversions) {
 
 TEST_F(TableTest, LocateFoldsUnicodeCaseOnSeveralFields) {
     TTable t;
-    Define(t);
-    t.CreateTable();
-    t.Open();
+    CreateAndOpen(t);
     struct Row {
         const char* name;
         const char* city;
@@ -286,9 +282,7 @@ TEST_F(TableTest, FileLookupIgnoresLetterCase) {
 
 TEST_F(TableTest, TransactionsCommitAndRollBack) {
     TTable t;
-    Define(t);
-    t.CreateTable();
-    t.Open();
+    CreateAndOpen(t);
     AddRows(t, 2);
     t.StartTransaction();
     EXPECT_THROW(t.StartTransaction(), EDatabaseError);
