@@ -226,7 +226,7 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     case 5:
     case 6:
     case 7:
-        if (n < 1) return false;
+        if (n < 1 || FArgs.size() + n > UINT16_MAX) return false; // C indexes the list
         for (int i = 0; i < n; ++i)
             if (args[i].Type != ftNum) return false;
         Emit(fcSum + (AId - 4), args[0].Ref, args[0].Ref, dst);

@@ -3,9 +3,11 @@
 #include "graphics/svg/QvGDICSSParse.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/svg/AsciiCase.h"
 #include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -18,22 +20,6 @@ namespace {
 
 using sv = std::string_view;
 constexpr std::size_t npos = sv::npos;
-
-sv Trim(sv s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string AsciiLower(sv s) {
-    std::string r(s);
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    }
-    return r;
-}
 
 bool StartsNoCase(sv s, sv prefix) {
     return s.size() >= prefix.size() && AsciiLower(s.substr(0, prefix.size())) == prefix;
@@ -73,7 +59,7 @@ sv NextPropValue(sv& S) {
             inParens = false;
         else if (!quoted && !inParens && c == ' ') {
             sv value = S.substr(0, i);
-            S = Trim(S.substr(i + 1));
+            S = rtl::TrimView(S.substr(i + 1));
             return value;
         }
     }
@@ -110,7 +96,7 @@ bool ReadHexColour(sv digits, int32_t& AValue) {
 bool ReadRgb(sv inner, int32_t& AValue) {
     uint32_t v = 0;
     for (int n = 0; n < 3 && !inner.empty(); ++n) {
-        sv comp = Trim(RemoveLeft(',', inner));
+        sv comp = rtl::TrimView(RemoveLeft(',', inner));
         int c = 0;
         if (!comp.empty() && comp.back() == '%') {
             double pct;
@@ -307,7 +293,7 @@ void TQvCSSParser::Parse(std::string_view AText) {
 void TQvCSSParser::ParseSheet(std::string_view AText) {
     InitCSS(true);
     FCurrSel = nullptr;
-    std::string text = StripComments(Trim(AText));
+    std::string text = StripComments(rtl::TrimView(AText));
     sv rest = ParseImports(text);
     while (true) {
         std::size_t close = PosQu('}', rest);
@@ -321,17 +307,17 @@ void TQvCSSParser::ParseSheet(std::string_view AText) {
 // Leading "@import url(x);" or "@import "x";" rules, each ended by ";" or the end of text.
 std::string_view TQvCSSParser::ParseImports(std::string_view AText) {
     while (true) {
-        sv t = Trim(AText);
+        sv t = rtl::TrimView(AText);
         if (!StartsNoCase(t, "@import")) return t;
         sv stmt = t.substr(7);
         std::size_t semi = stmt.find(';');
         AText = semi == npos ? sv() : stmt.substr(semi + 1);
-        stmt = Trim(stmt.substr(0, semi));
+        stmt = rtl::TrimView(stmt.substr(0, semi));
         if (StartsNoCase(stmt, "url(")) {
             stmt.remove_prefix(4);
             if (!stmt.empty() && stmt.back() == ')') stmt.remove_suffix(1);
         }
-        std::string location(Trim(stmt));
+        std::string location(rtl::TrimView(stmt));
         StripQuotes(location);
         if (!location.empty() && location[0] == '#') location.erase(0, 1);
         Import(location);
@@ -401,15 +387,15 @@ void TQvCSSParser::LoadFromStream(std::istream& AStream) {
 
 void TQvCSSParser::DoRule(std::string_view ARule) {
     sv rest = ARule;
-    std::string selectors = AsciiLower(Trim(RemoveLeft('{', rest)));
+    std::string selectors = AsciiLower(rtl::TrimView(RemoveLeft('{', rest)));
     for (char& c : selectors) {
         if (static_cast<unsigned char>(c) < 32) c = ' '; // line breaks separate like blanks
     }
-    sv block = Trim(RemoveLeft('}', rest));
+    sv block = rtl::TrimView(RemoveLeft('}', rest));
     bool blockDone = false;
     sv list = selectors;
     do {
-        DoSelector(Trim(RemoveLeft(',', list)), block, blockDone);
+        DoSelector(rtl::TrimView(RemoveLeft(',', list)), block, blockDone);
     } while (!list.empty());
     FCurrSel = nullptr;
 }
@@ -467,12 +453,13 @@ void TQvCSSParser::DoCombinators(const std::vector<std::pair<std::string_view, c
 void TQvCSSParser::DoParams(std::string_view ABlock) {
     sv rest = ABlock;
     while (!rest.empty()) {
-        sv decl = Trim(RemoveLeft(';', rest));
+        sv decl = rtl::TrimView(RemoveLeft(';', rest));
         if (decl.size() >= 10 && AsciiLower(decl.substr(decl.size() - 10)) == "!important")
             decl.remove_suffix(10);
         std::size_t colon = PosQu(':', decl);
         if (colon == npos) continue;
-        sv name = Trim(decl.substr(0, colon)), value = Trim(decl.substr(colon + 1));
+        sv name = rtl::TrimView(decl.substr(0, colon)),
+           value = rtl::TrimView(decl.substr(colon + 1));
         if (name.empty() || value.empty()) continue;
         unsigned char first = static_cast<unsigned char>(name[0]);
         if (!std::isalnum(first) || first >= 0x80) continue; // "_x", "-moz-x" and the like

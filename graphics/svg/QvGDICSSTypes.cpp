@@ -1,20 +1,13 @@
 // The CSS property and keyword tables and the grammar of every property.
 #include "graphics/svg/QvGDICSSTypes.h"
 
+#include "graphics/svg/AsciiCase.h"
 #include "platform/rtl/Exception.h"
 
 #include <memory>
 #include <mutex>
 
 namespace {
-
-std::string AsciiLower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    }
-    return r;
-}
 
 std::unique_ptr<TQvCSSPropNames> GPropNames;
 std::once_flag GInitOnce;

@@ -12,6 +12,7 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/Utf8.h"
 
 #include <unordered_map>
@@ -60,45 +61,6 @@ namespace {
 
 bool IsBlank(char c) {
     return c == 8 || c == 9 || c == 10 || c == 13 || c == 32;
-}
-
-// The five predefined entities and character references, as the writer escapes them.
-std::string Unescape(std::string_view AText) {
-    if (AText.find('&') == std::string_view::npos) return std::string(AText);
-    std::string r;
-    for (size_t i = 0; i < AText.size(); ++i) {
-        size_t semi = AText[i] == '&' ? AText.find(';', i) : std::string_view::npos;
-        if (semi == std::string_view::npos || semi - i > 10) {
-            r += AText[i];
-            continue;
-        }
-        std::string_view ent = AText.substr(i + 1, semi - i - 1);
-        char32_t c = 0;
-        if (ent == "amp")
-            c = '&';
-        else if (ent == "lt")
-            c = '<';
-        else if (ent == "gt")
-            c = '>';
-        else if (ent == "quot")
-            c = '"';
-        else if (ent == "apos")
-            c = '\'';
-        else if (ent.size() > 1 && ent[0] == '#') {
-            bool hex = ent[1] == 'x' || ent[1] == 'X';
-            std::string digits(ent.substr(hex ? 2 : 1));
-            char* end = nullptr;
-            unsigned long v = std::strtoul(digits.c_str(), &end, hex ? 16 : 10);
-            if (!digits.empty() && *end == 0 && v > 0 && v <= 0x10FFFF) c = char32_t(v);
-        }
-        if (c == 0) {
-            r += AText[i];
-            continue;
-        }
-        rtl::AppendUtf8(r, c);
-        i = semi;
-    }
-    return r;
 }
 
 } // namespace
@@ -214,7 +176,7 @@ void TQvGDIReadSVGMini::ReadElement() {
                 ++first;
             if (first < text.size())
                 static_cast<TQvGDITextObject*>(FCurrObj)->Text()->SetAsString(
-                    Unescape(std::string_view(text).substr(first)));
+                    TXmlDoc::Unescape(std::string_view(text).substr(first)));
         }
         if (!ReadUntil('>', tag)) return;
         if (tag.starts_with("!--")) {
@@ -442,7 +404,7 @@ bool TQvGDIReadSVGMini::DoAttribute(std::string_view ATag, size_t& APos, std::st
     if (open == std::string_view::npos) return false;
     size_t close = ATag.find('"', open + 1);
     if (close == std::string_view::npos) return false;
-    AValue = Unescape(ATag.substr(open + 1, close - open - 1));
+    AValue = TXmlDoc::Unescape(ATag.substr(open + 1, close - open - 1));
     APos = close + 1;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIPaint.h"
 #include "graphics/model/QvGDITransforms.h"
+#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 
@@ -24,47 +25,6 @@ bool HasFormula(const TQvGDIValue* AValue) {
 
 std::string FormulaText(const TQvGDIValue* AValue) {
     return "=" + AValue->Formula()->FExpr;
-}
-
-std::string Escape(std::string_view AText, bool AApos) {
-    std::string r;
-    r.reserve(AText.size());
-    for (char c : AText) {
-        switch (c) {
-        case '&':
-            r += "&amp;";
-            break;
-        case '<':
-            r += "&lt;";
-            break;
-        case '>':
-            r += "&gt;";
-            break;
-        case '"':
-            r += "&quot;";
-            break;
-        case '\'':
-            if (AApos)
-                r += "&apos;";
-            else
-                r += c;
-            break;
-        // A line break or tab inside an attribute would be folded to a blank by every XML
-        // reader; as references they come back unchanged.
-        case '\r':
-            r += AApos ? "\r" : "&#13;";
-            break;
-        case '\n':
-            r += AApos ? "\n" : "&#10;";
-            break;
-        case '\t':
-            r += AApos ? "\t" : "&#9;";
-            break;
-        default:
-            r += c;
-        }
-    }
-    return r;
 }
 
 } // namespace
@@ -97,12 +57,14 @@ std::string TQvGDIWriteSVG::NiceNumber(double AValue) const {
     return XmlFloatToStr(r);
 }
 
+// A line break or tab inside an attribute would be folded to a blank by every XML reader; as
+// references they come back unchanged.
 std::string TQvGDIWriteSVG::EscapeAttribute(std::string_view AText) {
-    return Escape(AText, false);
+    return TXmlAttribute::Escape(AText);
 }
 
 std::string TQvGDIWriteSVG::EscapeText(std::string_view AText) {
-    return Escape(AText, true);
+    return XmlEscape(AText, xeApos);
 }
 
 // ---- Attribute adders ----------------------------------------------------------------------

@@ -2,23 +2,12 @@
 #include "graphics/svg/XmlDoc.h"
 
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
 
 namespace {
-
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 [[noreturn]] void RangeError(int AIndex) {
     throw EXmlError("List index out of bounds (" + std::to_string(AIndex) + ")");
@@ -112,7 +101,7 @@ TXmlNode* TXmlNodeList::Add(TXmlNodeType ANodeType) {
 
 TXmlNode* TXmlNodeList::Add(std::string_view AName, TXmlNodeType ANodeType) {
     TXmlNode* node = Add(ANodeType);
-    node->Name = Trim(AName);
+    node->Name = rtl::TrimView(AName);
     return node;
 }
 
@@ -120,7 +109,7 @@ TXmlNode* TXmlNodeList::Insert(std::string_view AName, int APosition, TXmlNodeTy
     if (APosition < 0 || APosition > Count()) RangeError(APosition);
     auto node = std::make_unique<TXmlNode>(ANodeType);
     node->SetDocument(Document);
-    node->Name = Trim(AName);
+    node->Name = rtl::TrimView(AName);
     TXmlNode* p = node.get();
     FItems.insert(FItems.begin() + APosition, std::move(node));
     return p;
@@ -242,7 +231,7 @@ TXmlNode* TXmlNode::SetAttribute(std::string_view AAttrName, std::string_view AA
 double TXmlNode::FindDefault(std::string_view AName, double ADefault) const {
     const TXmlNode* n = Find(AName, {ntElement});
     double v;
-    return n && rtl::TryStrToFloat(Trim(n->Text), v) ? v : ADefault;
+    return n && rtl::TryStrToFloat(rtl::TrimView(n->Text), v) ? v : ADefault;
 }
 
 std::string TXmlNode::FindDefault(std::string_view AName, const std::string& ADefault) const {
@@ -351,7 +340,7 @@ void TXmlDoc::SetHeaderAttr(std::string_view AName, std::string_view AValue) {
 
 std::unique_ptr<TXmlNode> TXmlDoc::CreateNode(std::string_view AName, TXmlNodeType ANodeType) {
     auto node = std::make_unique<TXmlNode>(ANodeType);
-    node->Name = Trim(AName);
+    node->Name = rtl::TrimView(AName);
     node->SetDocument(this);
     return node;
 }

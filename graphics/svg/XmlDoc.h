@@ -91,6 +91,15 @@ private:
     int FColumn;
 };
 
+// What XmlEscape turns into references besides & < > ", one bit each.
+enum TXmlEscapeExtra : unsigned {
+    xeApos = 1,  // the apostrophe, as &apos;
+    xeCR = 2,    // carriage return, as &#13;
+    xeTabLF = 4, // tab and line feed, as &#9; and &#10;
+};
+// AText with & < > " as entities and the characters AExtra names as references.
+std::string XmlEscape(std::string_view AText, unsigned AExtra);
+
 // Text of bytes that should be UTF-8: well-formed sequences decode as UTF-8, every other
 // byte as its Windows-1252 character. Never fails.
 std::string XmlLenientUtf8(std::string_view ABytes);
@@ -416,7 +425,7 @@ public:
 
     // &lt; &gt; &amp; &quot; &apos; and numeric character references.
     static std::string Unescape(std::string_view AValue);
-    // TXmlAttribute::Escape and the apostrophe.
+    // Escapes & < > " ' and carriage return (not tab and line feed).
     static std::string Escape(std::string_view AValue);
 
 protected:

@@ -3,6 +3,7 @@
 // position; every step consumes input, so the parse always ends.
 #include "graphics/svg/XmlDoc.h"
 
+#include "graphics/svg/AsciiCase.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"
 
@@ -50,14 +51,6 @@ bool StartsWithNoCase(const char* p, const char* end, std::string_view s) {
         if (c != s[i]) return false;
     }
     return true;
-}
-
-std::string AsciiLower(std::string_view s) {
-    std::string r(s);
-    for (char& c : r) {
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    }
-    return r;
 }
 
 // The encoding named in an XML declaration at the very start of the bytes, or "".

@@ -41,69 +41,52 @@ bool IsUtf8Name(const std::string& AEncoding) {
     return rtl::SameText(AEncoding, "utf-8");
 }
 
+// The entity or character reference that stands for AChar in escaped text, or nullptr when
+// AChar stands as it is.
+const char* XmlReference(char AChar, unsigned AExtra) {
+    switch (AChar) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return AExtra & xeApos ? "&apos;" : nullptr;
+    case '\r':
+        return AExtra & xeCR ? "&#13;" : nullptr;
+    case '\n':
+        return AExtra & xeTabLF ? "&#10;" : nullptr;
+    case '\t':
+        return AExtra & xeTabLF ? "&#9;" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
-std::string TXmlAttribute::Escape(std::string_view AValue) {
+std::string XmlEscape(std::string_view AText, unsigned AExtra) {
     std::string out;
-    out.reserve(AValue.size());
-    for (char c : AValue) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        case '\n':
-            out += "&#10;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break;
-        default:
+    out.reserve(AText.size());
+    for (char c : AText) {
+        if (const char* ref = XmlReference(c, AExtra))
+            out += ref;
+        else
             out += c;
-        }
     }
     return out;
 }
 
+std::string TXmlAttribute::Escape(std::string_view AValue) {
+    return XmlEscape(AValue, xeCR | xeTabLF);
+}
+
+// A bare CR is escaped because a reader would fold it into the line feed.
 std::string TXmlDoc::Escape(std::string_view AValue) {
-    std::string out;
-    out.reserve(AValue.size());
-    for (char c : AValue) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '\r':
-            out += "&#13;";
-            break; // a reader would fold a bare CR into the line feed
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return XmlEscape(AValue, xeApos | xeCR);
 }
 
 std::string TXmlAttribute::AsString() const {

@@ -1,18 +1,12 @@
 // The element walk of the drawing reader and the classification of attributes.
 #include "graphics/svg/vrkSVG.h"
 
+#include "platform/rtl/StrUtils.h"
+
 #include <memory>
 #include <unordered_map>
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
 
 template <class T> using TNameMap = std::unordered_map<std::string_view, T>;
 
@@ -68,9 +62,10 @@ void TSVGObject::DoStyle(std::string_view AStyle) {
         std::string_view item = AStyle.substr(0, semi);
         AStyle = semi == std::string_view::npos ? std::string_view() : AStyle.substr(semi + 1);
         std::size_t colon = item.find(':');
-        std::string_view name = Trim(item.substr(0, colon));
-        std::string_view value =
-            colon == std::string_view::npos ? std::string_view() : Trim(item.substr(colon + 1));
+        std::string_view name = rtl::TrimView(item.substr(0, colon));
+        std::string_view value = colon == std::string_view::npos
+                                     ? std::string_view()
+                                     : rtl::TrimView(item.substr(colon + 1));
         TSVGAttributeType kind;
         if (!TVRKDocSVG::FindAttribute(name, kind)) continue;
         FAttrStyle.push_back(kind);
@@ -163,7 +158,8 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
     object->FType = AType;
     object->AssignAttributes(ANode->AttributeList);
     object->FRawText = ANode->Text;
-    object->FText = FXML.PreserveWhitespace() ? ANode->Text : std::string(Trim(ANode->Text));
+    object->FText =
+        FXML.PreserveWhitespace() ? ANode->Text : std::string(rtl::TrimView(ANode->Text));
     HandleBeginObject(ANode, object.get());
     FObjStack.push_back(object.get());
     object->Clear();

@@ -722,6 +722,37 @@ TEST(FormulaEvaluate, FastPathAllowsEvaluationWhileReadingValues) {
     EXPECT_EQ(eval(), 4);
 }
 
+// Byte code of more calls than the fast path's program can index (here 22,000 SUMs of
+// three bound values, the first 200 of another value) is still evaluated right.
+TEST(FormulaEvaluate, FastPathOfAHugeFormulaAgrees) {
+    double x = 0.5, y = 2;
+    auto ref = [](double& AValue) {
+        std::vector<uint8_t> t = {0xFD};
+        auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&AValue));
+        for (int i = 0; i < 8; ++i)
+            t.push_back(uint8_t(bits >> (8 * i)));
+        return t;
+    };
+    std::vector<uint8_t> code;
+    for (int k = 0; k < 22000; ++k) {
+        for (int i = 0; i < 3; ++i) {
+            std::vector<uint8_t> t = ref(k < 200 ? x : y);
+            code.insert(code.end(), t.begin(), t.end());
+        }
+        code.insert(code.end(), {0x82, 3, 4, 0}); // SUM with three arguments
+        if (k > 0) code.push_back(0x03);          // +
+    }
+    TXLSFormulaEvaluator fast(nullptr), slow(nullptr);
+    slow.SetFastPath(false);
+    for (TXLSFormulaEvaluator* ev : {&fast, &slow})
+        ev->SetOnGDIValue([](TQvGDIValue* AValue, double& AResult) {
+            AResult = *reinterpret_cast<double*>(AValue);
+        });
+    auto size = int32_t(code.size());
+    EXPECT_EQ(fast.Evaluate(0, 0, 0, code.data(), size).vFloat, 200 * 1.5 + 21800 * 6.0);
+    EXPECT_EQ(slow.Evaluate(0, 0, 0, code.data(), size).vFloat, 200 * 1.5 + 21800 * 6.0);
+}
+
 TEST(FormulaEvaluate, StackGrowsInStepsAndKeepsItsCapacity) {
     TFormulaDoc doc;
     std::string text = "SUM(";

@@ -7,6 +7,7 @@
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIReadSVGMini.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
+#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "tools/svgdump/SvgDump.h"
@@ -93,6 +94,22 @@ TEST(ReadSvgMini, GradientMustComeFirstAndGroupsNest) {
     EXPECT_EQ(s->Fill()->Gradient()->Stops().Count(), 1);
     EXPECT_EQ(s->Group()->Group(), m.RootSVG());
     EXPECT_EQ(m.Find("t")->Group(), m.RootSVG());
+}
+
+TEST(ReadSvgMini, ReferencesAreDecodedAsTheXmlModelDecodesThem) {
+    // Attribute values and texts: entities and character references as the XML model reads
+    // them; what is no reference there stays as it stands.
+    const char* cases[] = {"a &amp; b &lt;&gt;&quot;&apos;", "&#229;&#xe5;&#x20AC;",
+                           "&foo; & &#; &#xD800; &#X41; &#12a;"};
+    for (const char* c : cases) {
+        TQvGDIManager m;
+        ReadMini(m, std::string("<?xml?>\r<svg>\r<rect id=\"") + c + "\"/>\r<text>" + c +
+                        "</text>\r</svg>\r");
+        const std::string plain = TXmlDoc::Unescape(c);
+        EXPECT_NE(m.Find(plain), nullptr) << c;
+        EXPECT_NE(Dump(m).find("text=\"" + plain + "\""), std::string::npos) << c << "\n"
+                                                                             << Dump(m);
+    }
 }
 
 TEST(ReadSvgMini, NothingWithoutAFirstTag) {

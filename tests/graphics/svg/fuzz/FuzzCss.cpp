@@ -1,6 +1,7 @@
 // Fuzz loop of the CSS reader: mutated style sheets must parse without crashing or hanging.
 //   fuzz_css [iterations] [seed]
 #include "graphics/svg/QvGDICSSParse.h"
+#include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,24 +18,12 @@ const std::vector<std::string> kSeeds = {
     "@import url(a.css); input[type]{content:\"a;b}\"} p{font-family:'x, y'}",
 };
 
-const std::vector<std::string> kFragments = {"{", "}", ";", ":", ",", "\"", "'", "/*", "*/", "(",
-                                             ")", "#", ".", "[", "]", " ", ">", "+", "~",
-                                             "!important", "url(", "rgb(", "@import", "\xC3"};
+const std::vector<std::string> kFragments = {
+    "{", "}", ";", ":", ",", "\"", "'", "/*",         "*/",   "(",    ")",       "#",
+    ".", "[", "]", " ", ">", "+",  "~", "!important", "url(", "rgb(", "@import", "\xC3"};
 
 std::string Mutate(std::string s, std::mt19937& rng) {
-    int steps = 1 + int(rng() % 6);
-    for (int i = 0; i < steps; ++i) {
-        std::size_t pos = s.empty() ? 0 : rng() % (s.size() + 1);
-        switch (rng() % 4) {
-        case 0:
-            if (pos < s.size()) s[pos] = char(rng());
-            break;
-        case 1: s.insert(pos, kFragments[rng() % kFragments.size()]); break;
-        case 2: s.erase(pos, rng() % 8); break;
-        case 3: s.insert(pos, s.substr(pos / 2, rng() % 32)); break;
-        }
-    }
-    return s;
+    return MutateText(std::move(s), rng, {kFragments, 32, false});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 //   fuzz_readsvg [iterations] [seed]
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,28 +123,7 @@ std::string MutateValue(std::string s, std::mt19937& rng) {
 
 std::string Mutate(std::string s, std::mt19937& rng) {
     if (rng() % 2) return MutateValue(std::move(s), rng);
-    int steps = 1 + int(rng() % 6);
-    for (int i = 0; i < steps; ++i) {
-        std::size_t pos = s.empty() ? 0 : rng() % (s.size() + 1);
-        switch (rng() % 5) {
-        case 0:
-            if (!s.empty() && pos < s.size()) s[pos] = char(rng());
-            break;
-        case 1:
-            s.insert(pos, kFragments[rng() % kFragments.size()]);
-            break;
-        case 2:
-            s.erase(pos, rng() % 8);
-            break;
-        case 3:
-            s.resize(pos);
-            break;
-        case 4:
-            s.insert(pos, s.substr(pos / 2, rng() % 48));
-            break;
-        }
-    }
-    return s;
+    return MutateText(std::move(s), rng, {kFragments, 48, true});
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "graphics/svg/QvGDIReadSVGMini.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Streams.h"
+#include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,25 +59,7 @@ const std::vector<std::string> kFragments = {"<g>",
                                              "#zz"};
 
 std::string Mutate(std::string s, std::mt19937& rng) {
-    int steps = 1 + int(rng() % 6);
-    for (int i = 0; i < steps; ++i) {
-        std::size_t pos = s.empty() ? 0 : rng() % (s.size() + 1);
-        switch (rng() % 4) {
-        case 0:
-            if (pos < s.size()) s[pos] = char(rng());
-            break;
-        case 1:
-            s.insert(pos, kFragments[rng() % kFragments.size()]);
-            break;
-        case 2:
-            s.erase(pos, rng() % 8);
-            break;
-        case 3:
-            s.insert(pos, s.substr(pos / 2, rng() % 48));
-            break;
-        }
-    }
-    return s;
+    return MutateText(std::move(s), rng, {kFragments, 48, false});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 //   fuzz_xml [iterations] [seed]
 #include "graphics/svg/QvXmlDoc.h"
 #include "graphics/svg/XmlDoc.h"
+#include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,28 +29,7 @@ const std::vector<std::string> kFragments = {
     "&#", "&#x",       "\xC3", "\x80", " ",    "<a>", "</a>",      "<a b='c'>"};
 
 std::string Mutate(std::string s, std::mt19937& rng) {
-    int steps = 1 + int(rng() % 6);
-    for (int i = 0; i < steps; ++i) {
-        std::size_t pos = s.empty() ? 0 : rng() % (s.size() + 1);
-        switch (rng() % 5) {
-        case 0:
-            if (!s.empty() && pos < s.size()) s[pos] = char(rng());
-            break;
-        case 1:
-            s.insert(pos, kFragments[rng() % kFragments.size()]);
-            break;
-        case 2:
-            s.erase(pos, rng() % 8);
-            break;
-        case 3:
-            s.resize(pos);
-            break;
-        case 4:
-            s.insert(pos, s.substr(pos / 2, rng() % 32));
-            break;
-        }
-    }
-    return s;
+    return MutateText(std::move(s), rng, {kFragments, 32, true});
 }
 
 template <class Doc> void Check(const std::string& AInput, long& AParsed) {

@@ -1,0 +1,46 @@
+#pragma once
+// The random edits the fuzz loops of the readers make to their seed texts.
+#include <cstddef>
+#include <random>
+#include <string>
+#include <vector>
+
+// What a loop's edits may do: the fragments they insert, how long a copied stretch may be and
+// whether an edit may cut the text off.
+struct TFuzzEdits {
+    const std::vector<std::string>& Fragments;
+    std::size_t CopyMax; // a copied stretch is shorter than this
+    bool Cut;
+};
+
+// AText after one to six edits, each at a random place: a byte overwritten, a fragment
+// inserted, up to seven bytes erased, the rest cut off (where AEdits.Cut) or a stretch of the
+// text copied in. The same seed of ARng gives the same edits.
+inline std::string MutateText(std::string AText, std::mt19937& ARng, const TFuzzEdits& AEdits) {
+    enum { eOverwrite, eInsert, eErase, eCut, eCopy };
+    int steps = 1 + int(ARng() % 6);
+    for (int i = 0; i < steps; ++i) {
+        std::size_t pos = AText.empty() ? 0 : ARng() % (AText.size() + 1);
+        auto edit = ARng() % (AEdits.Cut ? 5 : 4);
+        if (!AEdits.Cut && edit == eCut)
+            edit = eCopy; // four kinds: the copy takes the cut's number
+        switch (edit) {
+        case eOverwrite:
+            if (pos < AText.size()) AText[pos] = char(ARng());
+            break;
+        case eInsert:
+            AText.insert(pos, AEdits.Fragments[ARng() % AEdits.Fragments.size()]);
+            break;
+        case eErase:
+            AText.erase(pos, ARng() % 8);
+            break;
+        case eCut:
+            AText.resize(pos);
+            break;
+        case eCopy:
+            AText.insert(pos, AText.substr(pos / 2, ARng() % AEdits.CopyMax));
+            break;
+        }
+    }
+    return AText;
+}
