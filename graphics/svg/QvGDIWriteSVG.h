@@ -93,6 +93,10 @@ public:
     // The markup characters & < > " (and, for text content, ') as entities.
     static std::string EscapeAttribute(std::string_view AText);
     static std::string EscapeText(std::string_view AText);
+    // Whether the value has a formula with an expression, which is written instead of the
+    // value; the formula's attribute text "=expr".
+    static bool HasFormula(const TQvGDIValue* AValue);
+    static std::string FormulaText(const TQvGDIValue* AValue);
 
     // ---- Attribute adders (each appends one record, or none where a rule says so) ----
     static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, std::string AText);

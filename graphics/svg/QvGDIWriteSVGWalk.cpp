@@ -26,10 +26,6 @@ const char* const kVAlignNames[] = {"top", "middle", "baseline", "bottom"};
 const char* const kLayoutAlignNames[] = {"none",   "left",   "top",     "right", "bottom",
                                          "center", "client", "content", "fit"};
 
-bool HasExpr(const TQvGDIValue* AValue) {
-    return AValue->Formula() && !AValue->Formula()->FExpr.empty();
-}
-
 // "url(#id)" for an object the reader finds by its id.
 std::string UrlOf(const TQvGDIObject* AObject) {
     return "url(#" + AObject->Id() + ")";
@@ -289,7 +285,7 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     const TQvGDIFont& f = *AGroup.Font();
     if (AGroup.Type() == qgotGroup &&
         (f.Name()->Value() != "Arial" || std::fabs(f.Size()->GetAsFloat() - 12) >= 1e-5 ||
-         HasExpr(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
+         HasFormula(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
         DoFont(a, f);
     DoMouseEvents(a, AGroup.MouseEvents());
     WBeginElement(ALevel, name, a);
@@ -542,7 +538,7 @@ void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITe
 
 // A text's own text: its formula as "=expr", else the text.
 static std::string TextContent(const TQvGDITextBaseObject& AText) {
-    if (HasExpr(AText.Text())) return "=" + AText.Text()->GetExpression();
+    if (TQvGDIWriteSVG::HasFormula(AText.Text())) return TQvGDIWriteSVG::FormulaText(AText.Text());
     return AText.TextValue();
 }
 
