@@ -45,6 +45,7 @@ class TQvGDITransforms;
 class TQvGDIValue;
 class TQvGDIValueColor;
 class TQvGDIValueInteger;
+class TQvGDIValueRect;
 class TQvGDIValueString;
 class TQvGDIValueZString;
 
@@ -226,6 +227,8 @@ private:
     void DoFilterLight(int ALevel, const TQvGDIObjEffectLighting& ALight);
     void AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject, int AIndex,
                   const char* AXName, const char* AYName) const;
+    // "viewBox" as the four numbers x, y, width, height.
+    void AddViewBox(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIValueRect& ABox) const;
 
     void WStr(std::string_view AText);
     void WLine(int ALevel, std::string_view AText);

@@ -59,6 +59,14 @@ void TQvGDIWriteSVG::AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
     AddAttr(AAttrs, AYName, c->GetCoordY(AIndex));
 }
 
+void TQvGDIWriteSVG::AddViewBox(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                const TQvGDIValueRect& ABox) const {
+    AddAttr(AAttrs, "viewBox",
+            NiceNumber(ABox.X()->GetAsFloat()) + " " + NiceNumber(ABox.Y()->GetAsFloat()) + " " +
+                NiceNumber(ABox.Width()->GetAsFloat()) + " " +
+                NiceNumber(ABox.Height()->GetAsFloat()));
+}
+
 // ---- Root and definitions ------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
@@ -80,11 +88,7 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
         for (auto [name, v] : parts)
             if (v->GetAssigned()) AddAttr(a, name, v, NAN);
     }
-    if (const TQvGDIValueRect* vb = ASvg.ViewBox())
-        AddAttr(a, "viewBox",
-                NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) + " " +
-                    NiceNumber(vb->Width()->GetAsFloat()) + " " +
-                    NiceNumber(vb->Height()->GetAsFloat()));
+    if (const TQvGDIValueRect* vb = ASvg.ViewBox()) AddViewBox(a, *vb);
     DoPaint(a, ASvg);
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
@@ -179,10 +183,7 @@ void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
     }
     if (AGroup.Type() != qgotClipPath) {
         if (const TQvGDIValueRect* vb = static_cast<const TQvGDIViewBoxObject&>(AGroup).ViewBox())
-            AddAttr(a, "viewBox",
-                    NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) +
-                        " " + NiceNumber(vb->Width()->GetAsFloat()) + " " +
-                        NiceNumber(vb->Height()->GetAsFloat()));
+            AddViewBox(a, *vb);
         DoPaint(a, AGroup);
     }
     WBeginElement(ALevel, name, a);
@@ -270,10 +271,7 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
         AddAttr(a, "width", p.Width());
         AddAttr(a, "height", p.Height());
         if (const TQvGDIValueRect* vb = p.ViewBox(); vb && vb->Width()->GetAssigned())
-            AddAttr(a, "viewBox",
-                    NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) +
-                        " " + NiceNumber(vb->Width()->GetAsFloat()) + " " +
-                        NiceNumber(vb->Height()->GetAsFloat()));
+            AddViewBox(a, *vb);
         break;
     }
     default:
