@@ -49,14 +49,6 @@ bool HasFile(const std::string& folder, const char* name) {
     return !rtl::FindFileIgnoreCase(folder, name).empty();
 }
 
-// The table file exists and holds its table (a file emptied by a cut-short creation does not).
-bool HasTable(const std::string& folder, const char* table) {
-    db::TTable t;
-    t.SetDirectory(folder);
-    t.SetTableName(table);
-    return t.Exists();
-}
-
 // Removes the regular files of `folder` for which `doomed` (given the lower-case name) holds.
 template <class P> void RemoveFiles(const std::string& folder, P doomed) {
     std::error_code ec;

@@ -108,7 +108,9 @@ TEST(BaseValue, NumberTextReadsBackInTheUsersLocale) {
         TQvGDIValue f(nullptr, qgvtFloat);
         f.SetAsFloat(x);
         const std::string text = f.GetAsString();
-        if (sep != '.' && x == 1.5) EXPECT_EQ(text, std::string("1") + sep + "5");
+        if (sep != '.' && x == 1.5) {
+            EXPECT_EQ(text, std::string("1") + sep + "5");
+        }
         TQvGDIValue g(nullptr, qgvtFloat);
         g.SetAsString(text);
         EXPECT_EQ(g.GetAsFloat(), x) << text;
