@@ -327,12 +327,13 @@ void TfrmMain::FillTemplates(TZorvDocType kind) {
     ui->cbTemplateDefault->addItem(QString::fromUtf8(kNoTemplate));
     ui->cbTemplateDefault->setCurrentIndex(0);
 
-    ui->lvTemplates->BeginUpdate();
-    for (const std::string& n : names) {
-        ui->lvTemplates->Add(n);
-        ui->cbTemplateDefault->addItem(Q(n)); // folder order
+    {
+        TUpdateScope update(*ui->lvTemplates);
+        for (const std::string& n : names) {
+            ui->lvTemplates->Add(n);
+            ui->cbTemplateDefault->addItem(Q(n)); // folder order
+        }
     }
-    ui->lvTemplates->EndUpdate();
     ui->lvTemplates->SortRows(0, true);
 
     if (kind < zdtWaybill || kind > zdtDeliveryNote) return;
@@ -354,7 +355,7 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
     }
     if (table && table->Active()) {
         // Newest first: from the last record (in Id order) back to the first.
-        ui->lvSaved->BeginUpdate();
+        TUpdateScope update(*ui->lvSaved);
         for (table->Last(); !table->Bof(); table->Prior()) {
             const db::TField& date = table->FieldByName("Date");
             std::string shown;
@@ -365,7 +366,6 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
                               table->FieldByName("Filename").AsString()},
                              false);
         }
-        ui->lvSaved->EndUpdate();
     }
     update();
 }

@@ -398,6 +398,23 @@ TEST(MainWindow, SavedListShowsTheNewestFirstAndOpensReadOnly) {
     ASSERT_EQ(Rows(saved)[0], "Trasig");
     DoubleClick(saved, 0);
     EXPECT_EQ(docs.Log.back(), "CMR Save");
+
+    // A failed reading of the table is reported and leaves the list able to repaint.
+    cmr.Last();
+    cmr.Edit();
+    cmr.FieldByName("Name").SetAsString("Ändrad");
+    db::TTable other; // another instance deletes the record being edited
+    other.SetDirectory(home.DataFolder() + "CMR/");
+    other.SetTableName("Doc");
+    other.Open();
+    other.Last();
+    other.Delete();
+    apptest::TMessageLog log;
+    w.findChild<QAction*>("acDocSave")->trigger();
+    log.Restore();
+    EXPECT_EQ(log.Messages.size(), 1u);
+    EXPECT_FALSE(saved->IsUpdating());
+    cmr.Cancel();
 }
 
 TEST(MainWindow, SavePdfUsesThePdfFilterAndTheChosenName) {
