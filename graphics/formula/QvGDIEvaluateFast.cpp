@@ -41,6 +41,7 @@ namespace {
     X(FMod)                                                                                        \
     X(Atan2)                                                                                       \
     X(Unary)                                                                                       \
+    X(Sqrt)                                                                                        \
     X(End) /* the last step: A is the result */
 
 enum TXLSFastCode : uint8_t {
@@ -263,7 +264,7 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     default: {
         TXLSUnaryFn fn = n == 1 ? XLSUnaryMathFn(AId) : nullptr;
         if (!fn) return false;
-        Emit(fcUnary, args[0].Ref, args[0].Ref, dst);
+        Emit(AId == 20 ? fcSqrt : fcUnary, args[0].Ref, args[0].Ref, dst);
         FOps.back().Fn = fn;
         break;
     }
@@ -381,6 +382,9 @@ stepAtan2: // ATAN2(x, y)
 stepUnary:
     if (!std::isfinite(a())) return false;
     ZV_FAST_DONE(o->Fn(a()));
+stepSqrt: // SQRT, common in drawings, without the call of a one-argument function
+    if (!std::isfinite(a())) return false;
+    ZV_FAST_DONE(std::sqrt(a()));
 stepEnd:
     AResult = a();
     return std::isfinite(AResult);
