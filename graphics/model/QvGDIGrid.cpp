@@ -22,11 +22,20 @@ TQvGDIRowObject::~TQvGDIRowObject() {
     FCells.clear();
 }
 
+namespace {
+// Spreadsheet column name of a zero-based column: A … Z, AA, AB …, so ids stay unique past Z.
+std::string ColumnName(int ACol) {
+    std::string name;
+    for (int n = ACol + 1; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), char('A' + (n - 1) % 26));
+    return name;
+}
+} // namespace
+
 TQvGDICellObject* TQvGDIRowObject::AddCell() {
     auto cell = std::make_unique<TQvGDICellObject>(FManager, FGroup, FOwner);
     if (FOwner->FExcelIDs)
-        cell->ObjectId()->SetAsString(std::string(1, char('A' + Count() % 26)) +
-                                      std::to_string(FOwner->Count()));
+        cell->ObjectId()->SetAsString(ColumnName(Count()) + std::to_string(FOwner->Count()));
     FCells.push_back(std::move(cell));
     if (FOwner->Count() == 1) FOwner->AddCol();
     return FCells.back().get();

@@ -19,14 +19,6 @@ namespace {
 
 constexpr char kLineEnd = '\r';
 
-bool HasFormula(const TQvGDIValue* AValue) {
-    return AValue->Formula() && !AValue->Formula()->FExpr.empty();
-}
-
-std::string FormulaText(const TQvGDIValue* AValue) {
-    return "=" + AValue->Formula()->FExpr;
-}
-
 } // namespace
 
 std::string TQvGDIWriteSVGAttribute::AsString() const {
@@ -55,6 +47,14 @@ std::string TQvGDIWriteSVG::NiceNumber(double AValue) const {
     double r = static_cast<double>(p);
     if (r == 0) r = 0; // no "-0"
     return XmlFloatToStr(r);
+}
+
+bool TQvGDIWriteSVG::HasFormula(const TQvGDIValue* AValue) {
+    return AValue->Formula() && !AValue->Formula()->FExpr.empty();
+}
+
+std::string TQvGDIWriteSVG::FormulaText(const TQvGDIValue* AValue) {
+    return "=" + AValue->Formula()->FExpr;
 }
 
 // A line break or tab inside an attribute would be folded to a blank by every XML reader; as

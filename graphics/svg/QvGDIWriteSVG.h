@@ -45,6 +45,7 @@ class TQvGDITransforms;
 class TQvGDIValue;
 class TQvGDIValueColor;
 class TQvGDIValueInteger;
+class TQvGDIValueRect;
 class TQvGDIValueString;
 class TQvGDIValueZString;
 
@@ -93,6 +94,10 @@ public:
     // The markup characters & < > " (and, for text content, ') as entities.
     static std::string EscapeAttribute(std::string_view AText);
     static std::string EscapeText(std::string_view AText);
+    // Whether the value has a formula with an expression, which is written instead of the
+    // value; the formula's attribute text "=expr".
+    static bool HasFormula(const TQvGDIValue* AValue);
+    static std::string FormulaText(const TQvGDIValue* AValue);
 
     // ---- Attribute adders (each appends one record, or none where a rule says so) ----
     static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, std::string AText);
@@ -222,6 +227,8 @@ private:
     void DoFilterLight(int ALevel, const TQvGDIObjEffectLighting& ALight);
     void AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject, int AIndex,
                   const char* AXName, const char* AYName) const;
+    // "viewBox" as the four numbers x, y, width, height.
+    void AddViewBox(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIValueRect& ABox) const;
 
     void WStr(std::string_view AText);
     void WLine(int ALevel, std::string_view AText);

@@ -121,8 +121,8 @@ void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
 void TQvGDIWriteSVG::WChartValue(int ALevel, const std::string& AName, const TQvGDIValue* AValue) {
     TQvGDIWriteSVGAttributeArray a;
     AddAttr(a, "qv:name", AName);
-    if (AValue->Formula() && !AValue->Formula()->FExpr.empty())
-        AddAttr(a, "value", "=" + AValue->Formula()->FExpr);
+    if (HasFormula(AValue))
+        AddAttr(a, "value", FormulaText(AValue));
     else if (AValue->Type() == qgvtFloat)
         AddAttr(a, "value", NiceNumber(AValue->GetAsFloat()));
     else

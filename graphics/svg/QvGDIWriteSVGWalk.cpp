@@ -26,10 +26,6 @@ const char* const kVAlignNames[] = {"top", "middle", "baseline", "bottom"};
 const char* const kLayoutAlignNames[] = {"none",   "left",   "top",     "right", "bottom",
                                          "center", "client", "content", "fit"};
 
-bool HasExpr(const TQvGDIValue* AValue) {
-    return AValue->Formula() && !AValue->Formula()->FExpr.empty();
-}
-
 // "url(#id)" for an object the reader finds by its id.
 std::string UrlOf(const TQvGDIObject* AObject) {
     return "url(#" + AObject->Id() + ")";
@@ -63,6 +59,14 @@ void TQvGDIWriteSVG::AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
     AddAttr(AAttrs, AYName, c->GetCoordY(AIndex));
 }
 
+void TQvGDIWriteSVG::AddViewBox(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                const TQvGDIValueRect& ABox) const {
+    AddAttr(AAttrs, "viewBox",
+            NiceNumber(ABox.X()->GetAsFloat()) + " " + NiceNumber(ABox.Y()->GetAsFloat()) + " " +
+                NiceNumber(ABox.Width()->GetAsFloat()) + " " +
+                NiceNumber(ABox.Height()->GetAsFloat()));
+}
+
 // ---- Root and definitions ------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
@@ -84,11 +88,7 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
         for (auto [name, v] : parts)
             if (v->GetAssigned()) AddAttr(a, name, v, NAN);
     }
-    if (const TQvGDIValueRect* vb = ASvg.ViewBox())
-        AddAttr(a, "viewBox",
-                NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) + " " +
-                    NiceNumber(vb->Width()->GetAsFloat()) + " " +
-                    NiceNumber(vb->Height()->GetAsFloat()));
+    if (const TQvGDIValueRect* vb = ASvg.ViewBox()) AddViewBox(a, *vb);
     DoPaint(a, ASvg);
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
@@ -183,10 +183,7 @@ void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
     }
     if (AGroup.Type() != qgotClipPath) {
         if (const TQvGDIValueRect* vb = static_cast<const TQvGDIViewBoxObject&>(AGroup).ViewBox())
-            AddAttr(a, "viewBox",
-                    NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) +
-                        " " + NiceNumber(vb->Width()->GetAsFloat()) + " " +
-                        NiceNumber(vb->Height()->GetAsFloat()));
+            AddViewBox(a, *vb);
         DoPaint(a, AGroup);
     }
     WBeginElement(ALevel, name, a);
@@ -274,10 +271,7 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
         AddAttr(a, "width", p.Width());
         AddAttr(a, "height", p.Height());
         if (const TQvGDIValueRect* vb = p.ViewBox(); vb && vb->Width()->GetAssigned())
-            AddAttr(a, "viewBox",
-                    NiceNumber(vb->X()->GetAsFloat()) + " " + NiceNumber(vb->Y()->GetAsFloat()) +
-                        " " + NiceNumber(vb->Width()->GetAsFloat()) + " " +
-                        NiceNumber(vb->Height()->GetAsFloat()));
+            AddViewBox(a, *vb);
         break;
     }
     default:
@@ -289,7 +283,7 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     const TQvGDIFont& f = *AGroup.Font();
     if (AGroup.Type() == qgotGroup &&
         (f.Name()->Value() != "Arial" || std::fabs(f.Size()->GetAsFloat() - 12) >= 1e-5 ||
-         HasExpr(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
+         HasFormula(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
         DoFont(a, f);
     DoMouseEvents(a, AGroup.MouseEvents());
     WBeginElement(ALevel, name, a);
@@ -542,7 +536,7 @@ void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITe
 
 // A text's own text: its formula as "=expr", else the text.
 static std::string TextContent(const TQvGDITextBaseObject& AText) {
-    if (HasExpr(AText.Text())) return "=" + AText.Text()->GetExpression();
+    if (TQvGDIWriteSVG::HasFormula(AText.Text())) return TQvGDIWriteSVG::FormulaText(AText.Text());
     return AText.TextValue();
 }
 

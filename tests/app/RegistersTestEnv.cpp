@@ -52,16 +52,21 @@ std::string RegistersTest::Text(QWidget* window, const char* name) {
     return edit ? edit->text().toStdString() : "<no " + std::string(name) + ">";
 }
 
+namespace {
+
+// Answers the modal dialog once it is up, polling every 10 ms for at most `tries` more times.
+// Each poll schedules the next by value, so nothing holds itself and nothing leaks.
+void PollModal(const std::function<void(QDialog*)>& answer, int tries) {
+    if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        answer(w);
+        if (w->isVisible()) w->reject(); // never leave a test blocked
+    } else if (tries > 0) {
+        QTimer::singleShot(10, [answer, tries] { PollModal(answer, tries - 1); });
+    }
+}
+
+} // namespace
+
 void RegistersTest::AnswerModal(std::function<void(QDialog*)> answer) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, tries, poll] {
-        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            answer(w);
-            if (w->isVisible()) w->reject(); // never leave a test blocked
-        } else if (++*tries < 200) {
-            QTimer::singleShot(10, *poll);
-        }
-    };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [answer = std::move(answer)] { PollModal(answer, 199); });
 }

@@ -183,6 +183,13 @@ TEST_F(GaugesTest, GridRowsCellsAndSpreadsheetIds) {
     EXPECT_EQ(m.Find("c2"), grid->GetCells(2, 1));
     EXPECT_EQ(grid->Cols().size(), 3u);
     EXPECT_EQ(grid->RowCount()->Value(), 2);
+    // Past Z the ids go on as spreadsheet columns do, so none repeats.
+    TQvGDIRowObject* row = grid->GetRows(1);
+    while (row->Count() < 28)
+        row->AddCell();
+    EXPECT_EQ(row->GetCells(25)->Id(), "Z2");
+    EXPECT_EQ(row->GetCells(26)->Id(), "AA2");
+    EXPECT_EQ(row->GetCells(27)->Id(), "AB2");
     TQvGDITextObject* text = grid->GetCells(0, 0)->Text();
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->TextValue(), "Cell");
