@@ -274,10 +274,10 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     return true;
 }
 
-bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, double& AResult) {
+double TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent) {
     double* f = FFrame.data();
     if (!FValues.empty()) {
-        if (!AEvent) return false;
+        if (!AEvent) return kFailed;
         struct TRunning {
             TState& State;
             explicit TRunning(TState& AState) : State(AState) { State = psRunning; }
@@ -289,7 +289,7 @@ bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, double& AResult
             try {
                 AEvent(value, *v++);
             } catch (const QvGDIException&) {
-                return false; // the general path reports or turns it into an error value
+                return kFailed; // the general path reports or turns it into an error value
             }
         }
     }
@@ -332,62 +332,61 @@ stepAverage : {
     ZV_FAST_DONE(o->Code == fcSum ? double(sum) : double(sum / o->N));
 }
 stepDiv:
-    if (!Finite(a(), b()) || b() == 0) return false;
+    if (!Finite(a(), b()) || b() == 0) return kFailed;
     ZV_FAST_DONE(a() / b());
 stepPower : {
     double p;
-    if (!Finite(a(), b()) || XLSPower(a(), b(), p) != errUnknown) return false;
+    if (!Finite(a(), b()) || XLSPower(a(), b(), p) != errUnknown) return kFailed;
     ZV_FAST_DONE(p);
 }
 stepLT:
-    if (!Finite(a(), b())) return false;
+    if (!Finite(a(), b())) return kFailed;
     ZV_FAST_DONE(a() < b());
 stepLE:
-    if (!Finite(a(), b())) return false;
+    if (!Finite(a(), b())) return kFailed;
     ZV_FAST_DONE(a() <= b());
 stepEQ:
-    if (!Finite(a(), b())) return false;
+    if (!Finite(a(), b())) return kFailed;
     ZV_FAST_DONE(a() == b());
 stepGE:
-    if (!Finite(a(), b())) return false;
+    if (!Finite(a(), b())) return kFailed;
     ZV_FAST_DONE(a() >= b());
 stepGT:
-    if (!Finite(a(), b())) return false;
+    if (!Finite(a(), b())) return kFailed;
     ZV_FAST_DONE(a() > b());
 stepNE:
-    if (!Finite(a(), b())) return false;
+    if (!Finite(a(), b())) return kFailed;
     ZV_FAST_DONE(a() != b());
 stepIf: // a branch not taken may hold anything, as its error would be dropped
-    if (!std::isfinite(a())) return false;
+    if (!std::isfinite(a())) return kFailed;
     ZV_FAST_DONE(a() != 0 ? b() : f[o->C]);
 stepMin:
 stepMax : {
     double m = a();
     for (int i = 0; i < o->N; ++i) {
         double x = f[FArgs[o->C + i]];
-        if (!std::isfinite(x)) return false;
+        if (!std::isfinite(x)) return kFailed;
         m = o->Code == fcMin ? std::min(m, x) : std::max(m, x);
     }
     ZV_FAST_DONE(m);
 }
 stepMod: // the remainder has the sign of the divisor
-    if (!Finite(a(), b()) || b() == 0) return false;
+    if (!Finite(a(), b()) || b() == 0) return kFailed;
     ZV_FAST_DONE(a() - b() * std::floor(a() / b()));
 stepFMod: // the remainder has the sign of the number
-    if (!Finite(a(), b()) || b() == 0) return false;
+    if (!Finite(a(), b()) || b() == 0) return kFailed;
     ZV_FAST_DONE(a() - std::trunc(a() / b()) * b());
 stepAtan2: // ATAN2(x, y)
-    if (!Finite(a(), b()) || (a() == 0 && b() == 0)) return false;
+    if (!Finite(a(), b()) || (a() == 0 && b() == 0)) return kFailed;
     ZV_FAST_DONE(std::atan2(b(), a()));
 stepUnary:
-    if (!std::isfinite(a())) return false;
+    if (!std::isfinite(a())) return kFailed;
     ZV_FAST_DONE(o->Fn(a()));
 stepSqrt: // SQRT, common in drawings, without the call of a one-argument function
-    if (!std::isfinite(a())) return false;
+    if (!std::isfinite(a())) return kFailed;
     ZV_FAST_DONE(std::sqrt(a()));
 stepEnd:
-    AResult = a();
-    return std::isfinite(AResult);
+    return std::isfinite(a()) ? a() : kFailed;
 #undef ZV_FAST_DONE
 }
 
@@ -398,7 +397,9 @@ namespace {
                                 const TQvGDIFormulaValueEvent& AEvent, double& AResult,
                                 bool& ABool) {
     TXLSFastProgram aside;
-    if (!aside.Decode(APtgs, ASize) || !aside.Run(AEvent, AResult)) return false;
+    if (!aside.Decode(APtgs, ASize)) return false;
+    AResult = aside.Run(AEvent);
+    if (std::isnan(AResult)) return false;
     ABool = aside.ResultBool();
     return true;
 }
@@ -425,7 +426,9 @@ TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
         if (!RunAside(APtgs, ASize, FEvGDIValue, r, isBool)) return false;
     } else {
         if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
-        if (!prog.Usable() || !prog.Run(FEvGDIValue, r)) return false;
+        if (!prog.Usable()) return false;
+        r = prog.Run(FEvGDIValue);
+        if (std::isnan(r)) return false;
         isBool = prog.ResultBool();
     }
     if (isBool) {
@@ -458,11 +461,11 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
 // kept out of this function, so it stays small.
 std::optional<double> TXLSFormulaEvaluator::EvaluateNumber(const TQvGDIFormula& AFormula) {
     auto* prog = static_cast<TXLSFastProgram*>(AFormula.FProgram.Get());
-    double r;
     // A formula evaluated again while reading its own values goes the general way.
     if (prog && prog->Ready() && FFastPath) {
         assert(prog->Matches(AFormula.FPtgs.data(), std::size_t(AFormula.FPtgsSz)));
-        if (prog->Run(FEvGDIValue, r)) {
+        double r = prog->Run(FEvGDIValue);
+        if (!std::isnan(r)) {
             FVolatile = false;
             if (prog->ResultBool()) return std::nullopt;
             return r;

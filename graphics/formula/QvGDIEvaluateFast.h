@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // One step of a program. Operands and the result are indexes into the frame.
@@ -41,11 +42,12 @@ public:
     bool Running() const { return FState == psRunning; }
     // Usable and not Running.
     bool Ready() const { return FState == psReady; }
-    // Evaluates a Usable program with the bound values read through AEvent into AResult, a
-    // number or, when ResultBool, a truth value as 0 or 1. False when the general interpreter
-    // would meet an error value (a step's or a bound value that is not finite) or a bound value
-    // cannot be read (QvGDIException); other exceptions from AEvent pass through.
-    bool Run(const TQvGDIFormulaValueEvent& AEvent, double& AResult);
+    // Evaluates a Usable program with the bound values read through AEvent: a finite number or,
+    // when ResultBool, a truth value as 0 or 1. kFailed (a NaN) when the general interpreter would
+    // meet an error value (a step's or a bound value that is not finite) or a bound value cannot
+    // be read (QvGDIException); other exceptions from AEvent pass through.
+    static constexpr double kFailed = std::numeric_limits<double>::quiet_NaN();
+    double Run(const TQvGDIFormulaValueEvent& AEvent);
     bool ResultBool() const { return FResultBool; }
 
 private:
