@@ -21,7 +21,8 @@ using TQvGDIObjectNameProc = std::function<TQvGDIValue*(const std::string& AName
 using TQvGDIFormulaValueEvent = std::function<void(TQvGDIValue* AValue, double& AResult)>;
 
 // What an engine decodes a formula's byte code into, kept in the formula for its next
-// evaluations (see TQvGDIFormula::FProgram).
+// evaluations (see TQvGDIFormula::FProgram). Only the engine kind that made it reads it, and
+// evaluating changes its working state, so one formula is evaluated by one thread at a time.
 class TQvGDIFormulaProgram {
 public:
     virtual ~TQvGDIFormulaProgram() = default;
@@ -84,6 +85,7 @@ public:
                          const TQvGDIObjectNameProc& AResolver) = 0;
 
     // Evaluates compiled byte code: the number when the result is a number, nothing otherwise.
+    // May keep what it decodes in AFormula.FProgram for the next evaluation.
     // May throw (for instance when a bound value cannot be read); callers catch and ignore.
     virtual std::optional<double> Evaluate(const TQvGDIFormula& AFormula) = 0;
 
