@@ -274,25 +274,30 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     return true;
 }
 
-double TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent) {
-    double* f = FFrame.data();
-    if (!FValues.empty()) {
-        if (!AEvent) return kFailed;
-        struct TRunning {
-            TState& State;
-            explicit TRunning(TState& AState) : State(AState) { State = psRunning; }
-            ~TRunning() { State = psReady; }
-        } running(FState);
-        double* v = f + FTemps;
-        for (TQvGDIValue* value : FValues) {
-            *v = 0;
-            try {
-                AEvent(value, *v++);
-            } catch (const QvGDIException&) {
-                return kFailed; // the general path reports or turns it into an error value
-            }
+// Part of Run; inlined, as a call of its own costs more than it saves.
+[[gnu::always_inline]] inline bool
+TXLSFastProgram::ReadValues(const TQvGDIFormulaValueEvent& AEvent) {
+    if (!AEvent) return false;
+    struct TRunning {
+        TState& State;
+        explicit TRunning(TState& AState) : State(AState) { State = psRunning; }
+        ~TRunning() { State = psReady; }
+    } running(FState);
+    double* v = FFrame.data() + FTemps;
+    for (TQvGDIValue* value : FValues) {
+        *v = 0;
+        try {
+            AEvent(value, *v++);
+        } catch (const QvGDIException&) {
+            return false; // the general path reports or turns it into an error value
         }
     }
+    return true;
+}
+
+template <class TOut> auto TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut) {
+    if (!FValues.empty() && !ReadValues(AEvent)) return AOut.GiveUp();
+    double* f = FFrame.data();
     // Each step jumps to the next one's handler through this table (threaded code: no loop test,
     // and one indirect jump per handler, which the processor predicts better than a shared one).
     static const void* const kSteps[] = {
@@ -332,65 +337,71 @@ stepAverage : {
     ZV_FAST_DONE(o->Code == fcSum ? double(sum) : double(sum / o->N));
 }
 stepDiv:
-    if (!Finite(a(), b()) || b() == 0) return kFailed;
+    if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
     ZV_FAST_DONE(a() / b());
 stepPower : {
     double p;
-    if (!Finite(a(), b()) || XLSPower(a(), b(), p) != errUnknown) return kFailed;
+    if (!Finite(a(), b()) || XLSPower(a(), b(), p) != errUnknown) return AOut.GiveUp();
     ZV_FAST_DONE(p);
 }
 stepLT:
-    if (!Finite(a(), b())) return kFailed;
+    if (!Finite(a(), b())) return AOut.GiveUp();
     ZV_FAST_DONE(a() < b());
 stepLE:
-    if (!Finite(a(), b())) return kFailed;
+    if (!Finite(a(), b())) return AOut.GiveUp();
     ZV_FAST_DONE(a() <= b());
 stepEQ:
-    if (!Finite(a(), b())) return kFailed;
+    if (!Finite(a(), b())) return AOut.GiveUp();
     ZV_FAST_DONE(a() == b());
 stepGE:
-    if (!Finite(a(), b())) return kFailed;
+    if (!Finite(a(), b())) return AOut.GiveUp();
     ZV_FAST_DONE(a() >= b());
 stepGT:
-    if (!Finite(a(), b())) return kFailed;
+    if (!Finite(a(), b())) return AOut.GiveUp();
     ZV_FAST_DONE(a() > b());
 stepNE:
-    if (!Finite(a(), b())) return kFailed;
+    if (!Finite(a(), b())) return AOut.GiveUp();
     ZV_FAST_DONE(a() != b());
 stepIf: // a branch not taken may hold anything, as its error would be dropped
-    if (!std::isfinite(a())) return kFailed;
+    if (!std::isfinite(a())) return AOut.GiveUp();
     ZV_FAST_DONE(a() != 0 ? b() : f[o->C]);
 stepMin:
 stepMax : {
     double m = a();
     for (int i = 0; i < o->N; ++i) {
         double x = f[FArgs[o->C + i]];
-        if (!std::isfinite(x)) return kFailed;
+        if (!std::isfinite(x)) return AOut.GiveUp();
         m = o->Code == fcMin ? std::min(m, x) : std::max(m, x);
     }
     ZV_FAST_DONE(m);
 }
 stepMod: // the remainder has the sign of the divisor
-    if (!Finite(a(), b()) || b() == 0) return kFailed;
+    if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
     ZV_FAST_DONE(a() - b() * std::floor(a() / b()));
 stepFMod: // the remainder has the sign of the number
-    if (!Finite(a(), b()) || b() == 0) return kFailed;
+    if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
     ZV_FAST_DONE(a() - std::trunc(a() / b()) * b());
 stepAtan2: // ATAN2(x, y)
-    if (!Finite(a(), b()) || (a() == 0 && b() == 0)) return kFailed;
+    if (!Finite(a(), b()) || (a() == 0 && b() == 0)) return AOut.GiveUp();
     ZV_FAST_DONE(std::atan2(b(), a()));
 stepUnary:
-    if (!std::isfinite(a())) return kFailed;
+    if (!std::isfinite(a())) return AOut.GiveUp();
     ZV_FAST_DONE(o->Fn(a()));
 stepSqrt: // SQRT, common in drawings, without the call of a one-argument function
-    if (!std::isfinite(a())) return kFailed;
+    if (!std::isfinite(a())) return AOut.GiveUp();
     ZV_FAST_DONE(std::sqrt(a()));
 stepEnd:
-    return std::isfinite(a()) ? a() : kFailed;
+    return std::isfinite(a()) ? AOut.Done(a(), FResultBool) : AOut.GiveUp();
 #undef ZV_FAST_DONE
 }
 
 namespace {
+
+// Run's outcome as a number, kFailed when it gives up.
+struct TNumberOut {
+    double Done(double x, bool) const { return x; }
+    double GiveUp() const { return TXLSFastProgram::kFailed; }
+};
 
 // Kept out of the evaluator's entry, which then needs no room for a program of its own.
 [[gnu::noinline]] bool RunAside(const uint8_t* APtgs, std::size_t ASize,
@@ -398,7 +409,7 @@ namespace {
                                 bool& ABool) {
     TXLSFastProgram aside;
     if (!aside.Decode(APtgs, ASize)) return false;
-    AResult = aside.Run(AEvent);
+    AResult = aside.Run(AEvent, TNumberOut());
     if (std::isnan(AResult)) return false;
     ABool = aside.ResultBool();
     return true;
@@ -427,7 +438,7 @@ TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
     } else {
         if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
         if (!prog.Usable()) return false;
-        r = prog.Run(FEvGDIValue);
+        r = prog.Run(FEvGDIValue, TNumberOut());
         if (std::isnan(r)) return false;
         isBool = prog.ResultBool();
     }
@@ -456,22 +467,28 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
     return result;
 }
 
+// Run's outcome for a drawing's formula: its number, nothing for a truth value, and the general
+// interpreter's when the program gives up. Run returns what these return, so it can end in a jump.
+struct TXLSFormulaEvaluator::TFormulaOut {
+    TXLSFormulaEvaluator* Evaluator;
+    const TQvGDIFormula* Formula;
+
+    std::optional<double> Done(double x, bool ABool) const {
+        Evaluator->FVolatile = false;
+        if (ABool) return std::nullopt;
+        return x;
+    }
+    std::optional<double> GiveUp() const { return Evaluator->EvaluateNumberSlow(*Formula); }
+};
+
 // A drawing's path: the program lives in the formula, so finding it takes no search and no
-// comparison of byte code, and a number comes back without a general value. Everything else is
-// kept out of this function, so it stays small.
+// comparison of byte code, and a number comes back without a general value.
 std::optional<double> TXLSFormulaEvaluator::EvaluateNumber(const TQvGDIFormula& AFormula) {
     auto* prog = static_cast<TXLSFastProgram*>(AFormula.FProgram.Get());
     // A formula evaluated again while reading its own values goes the general way.
-    if (prog && prog->Ready() && FFastPath) {
-        assert(prog->Matches(AFormula.FPtgs.data(), std::size_t(AFormula.FPtgsSz)));
-        double r = prog->Run(FEvGDIValue);
-        if (!std::isnan(r)) {
-            FVolatile = false;
-            if (prog->ResultBool()) return std::nullopt;
-            return r;
-        }
-    }
-    return EvaluateNumberSlow(AFormula);
+    if (!prog || !prog->Ready() || !FFastPath) return EvaluateNumberSlow(AFormula);
+    assert(prog->Matches(AFormula.FPtgs.data(), std::size_t(AFormula.FPtgsSz)));
+    return prog->Run(FEvGDIValue, TFormulaOut{this, &AFormula});
 }
 
 // Decodes a formula's program on its first evaluation; otherwise the general interpreter.

@@ -42,16 +42,18 @@ public:
     bool Running() const { return FState == psRunning; }
     // Usable and not Running.
     bool Ready() const { return FState == psReady; }
-    // Evaluates a Usable program with the bound values read through AEvent: a finite number or,
-    // when ResultBool, a truth value as 0 or 1. kFailed (a NaN) when the general interpreter would
-    // meet an error value (a step's or a bound value that is not finite) or a bound value cannot
-    // be read (QvGDIException); other exceptions from AEvent pass through.
+    // Evaluates a Usable program with the bound values read through AEvent and returns what AOut
+    // makes of the outcome: AOut.Done(x, ResultBool()) with a finite number or a truth value as 0
+    // or 1, or AOut.GiveUp() when the general interpreter would meet an error value (a step's or a
+    // bound value that is not finite) or a bound value cannot be read (QvGDIException); other
+    // exceptions from AEvent pass through. Defined for the evaluator's entries only.
+    template <class TOut> auto Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut);
     static constexpr double kFailed = std::numeric_limits<double>::quiet_NaN();
-    double Run(const TQvGDIFormulaValueEvent& AEvent);
     bool ResultBool() const { return FResultBool; }
 
 private:
     struct TEntry;
+    bool ReadValues(const TQvGDIFormulaValueEvent& AEvent);
     bool DecodeTokens(const uint8_t* APtgs, std::size_t ASize);
     bool DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop);
     bool AddConst(double AValue, uint16_t& ARef);

@@ -84,6 +84,7 @@ public:
 private:
     void DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize, TXLSFormulaValue& AResult);
     bool TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize, TXLSFormulaValue& AResult);
+    struct TFormulaOut;
     [[gnu::noinline]] std::optional<double> EvaluateNumberSlow(const TQvGDIFormula& AFormula);
     bool FastOperator(uint8_t ACode);
     void PushObjectValue(const uint8_t* APtgs);

@@ -582,7 +582,9 @@ TEST(FormulaEvaluate, FastPathAgreesWithTheInterpreter) {
         TQvGDIFormula f = fast.Compile(text);
         std::optional<double> seam = fast.Evaluator.EvaluateNumber(f);
         ASSERT_EQ(seam.has_value(), b.ValType == xfvtFloat) << text;
-        if (seam) ASSERT_EQ(*seam, b.vFloat) << text;
+        if (seam) {
+            ASSERT_EQ(*seam, b.vFloat) << text;
+        }
         ASSERT_EQ(a.ValType, b.ValType) << text;
         if (a.ValType == xfvtFloat) {
             ASSERT_EQ(a.vFloat, b.vFloat) << text;
@@ -651,7 +653,9 @@ TEST(FormulaEvaluate, FastPathAgreesWhereNumbersOverflow) {
         TQvGDIFormula f = fast.Compile(text);
         std::optional<double> seam = fast.Evaluator.EvaluateNumber(f);
         EXPECT_EQ(seam.has_value(), b.ValType == xfvtFloat) << text;
-        if (seam && b.ValType == xfvtFloat) EXPECT_EQ(*seam, b.vFloat) << text;
+        if (seam && b.ValType == xfvtFloat) {
+            EXPECT_EQ(*seam, b.vFloat) << text;
+        }
         ASSERT_EQ(a.ValType, b.ValType) << text;
         if (a.ValType == xfvtFloat) {
             EXPECT_EQ(a.vFloat, b.vFloat) << text;
