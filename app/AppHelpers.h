@@ -1,5 +1,6 @@
 // Small helpers of the program: paths, character search, numbers and date-times in the program's
-// XML files (independent of the user's locale), edit-field checks, label geometry.
+// XML files (independent of the user's locale), edit-field checks, label geometry, the update scope
+// of a list.
 #pragma once
 
 #include "platform/rtl/DateTime.h"
@@ -27,3 +28,16 @@ bool CheckEdit(QLineEdit* edit);
 double EditToFloat(const QLineEdit* edit);
 // Centimetres to pixels on a canvas of `resolution` dots per inch, taking 96 dpi as the unit.
 double CmToPix(double cm, double resolution);
+
+// Holds a list (anything with BeginUpdate/EndUpdate) in its update state for a scope. The update
+// also ends when an exception leaves the scope: a list left updating would never repaint again.
+template <class TList> class TUpdateScope {
+public:
+    explicit TUpdateScope(TList& list) : FList(list) { FList.BeginUpdate(); }
+    ~TUpdateScope() { FList.EndUpdate(); }
+    TUpdateScope(const TUpdateScope&) = delete;
+    TUpdateScope& operator=(const TUpdateScope&) = delete;
+
+private:
+    TList& FList;
+};

@@ -1,6 +1,7 @@
 // Register list and edit-window pattern.
 #include "app/RegisterWindow.h"
 
+#include "app/AppHelpers.h"
 #include "app/DM1.h"
 #include "app/FreightLang.h"
 #include "platform/db/Table.h"
@@ -34,16 +35,17 @@ void AddColumns(TQvFMXCustomListView& list, std::initializer_list<TColumnDef> co
 // ------------------------------------------------------------------ list
 
 void TRegisterList::Fill() {
-    FList.BeginUpdate();
-    FList.Clear();
-    UpdateEnabling();
-    for (FTable.First(); !FTable.Eof(); FTable.Next()) {
-        std::vector<std::string> texts = RowTexts(FTable);
-        if (texts.empty()) continue;
-        FList.Add(texts, false)->SetTag(FTable.FieldByName("Id").AsInteger());
+    {
+        TUpdateScope update(FList);
+        FList.Clear();
+        UpdateEnabling();
+        for (FTable.First(); !FTable.Eof(); FTable.Next()) {
+            std::vector<std::string> texts = RowTexts(FTable);
+            if (texts.empty()) continue;
+            FList.Add(texts, false)->SetTag(FTable.FieldByName("Id").AsInteger());
+        }
+        if (SortColumn >= 0) FList.SortRows(SortColumn, true);
     }
-    if (SortColumn >= 0) FList.SortRows(SortColumn, true);
-    FList.EndUpdate();
     UpdateEnabling();
 }
 

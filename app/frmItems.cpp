@@ -31,6 +31,17 @@ std::string Str(const db::TTable& t, const char* field) {
     return t.FieldByName(field).AsString();
 }
 
+// Posts the record. A post that fails drops the change, so the shared table is not left in
+// insert or edit state, where every later move would try the failed post again.
+void PostOrCancel(db::TTable& t) {
+    try {
+        t.Post();
+    } catch (...) {
+        t.Cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
@@ -178,7 +189,7 @@ void TfrmItems::WriteMembers(QTreeWidgetItem* group) {
     if (!groups.FindKey(EntryId(group))) return;
     groups.Edit();
     groups.FieldByName("Items").SetAsString(GroupItemsToText(MemberIds(group)));
-    groups.Post();
+    PostOrCancel(groups);
 }
 
 // ------------------------------------------------------------------ goods actions
@@ -241,7 +252,7 @@ void TfrmItems::acNewGroupExecute() {
     }
     groups.Insert();
     groups.FieldByName("Name").SetAsString(name);
-    groups.Post();
+    PostOrCancel(groups);
     ui->treeGroups->setCurrentItem(AddGroupEntry(name, groups.FieldByName("Id").AsInteger()));
     FChanged = true;
 }
@@ -259,7 +270,7 @@ void TfrmItems::acEditGroupExecute() {
     if (groups.FindKey(EntryId(group))) {
         groups.Edit();
         groups.FieldByName("Name").SetAsString(name);
-        groups.Post();
+        PostOrCancel(groups);
         group->setText(0, QString::fromStdString(name));
     }
     FChanged = true;

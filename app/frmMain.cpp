@@ -18,6 +18,7 @@
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Paths.h"
 #include "ui_frmMain.h"
 
 #include <QCloseEvent>
@@ -146,10 +147,11 @@ void TfrmMain::CreateDocs() {
     FWaybill = FDocFactory(zdtWaybill, view, ProgDocPath + "QvWaybill.svg", "Waybill");
     FCMR = FDocFactory(zdtCMR, view, ProgDocPath + "QvCMR.svg", "CMR");
 
-    // The delivery-note template named in UserDoc.ini, reduced to its file name and looked up
-    // in the data folder; the standard one when that file is missing.
+    // The delivery-note template named in UserDoc.ini, reduced to its file name (a folder part
+    // written with '/' or '\' goes) and looked up in the data folder; the standard one when that
+    // file is missing.
     TMyIniFile userDoc(ProgDataPath + UserDocIni::File);
-    const std::string name = fs::path(userDoc.Read(UserDocIni::DocFilename)).filename().string();
+    const std::string name = rtl::SafeFileName(userDoc.Read(UserDocIni::DocFilename));
     std::string templateFile = ProgDocPath + name;
     std::error_code ec;
     if (name.empty() || !fs::is_regular_file(templateFile, ec))
@@ -312,7 +314,7 @@ void TfrmMain::ShowDoc(TZorvDoc* doc) {
     FillTemplates(kind);
     FCurrDoc->Show();
     // The stored name comes from a settings file: only its file-name part is used.
-    const std::string name = fs::path(FDefTempates[kind]).filename().string();
+    const std::string name = rtl::SafeFileName(FDefTempates[kind]);
     if (!name.empty()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name + kTemplateExt, false);
 }
 
@@ -325,12 +327,13 @@ void TfrmMain::FillTemplates(TZorvDocType kind) {
     ui->cbTemplateDefault->addItem(QString::fromUtf8(kNoTemplate));
     ui->cbTemplateDefault->setCurrentIndex(0);
 
-    ui->lvTemplates->BeginUpdate();
-    for (const std::string& n : names) {
-        ui->lvTemplates->Add(n);
-        ui->cbTemplateDefault->addItem(Q(n)); // folder order
+    {
+        TUpdateScope update(*ui->lvTemplates);
+        for (const std::string& n : names) {
+            ui->lvTemplates->Add(n);
+            ui->cbTemplateDefault->addItem(Q(n)); // folder order
+        }
     }
-    ui->lvTemplates->EndUpdate();
     ui->lvTemplates->SortRows(0, true);
 
     if (kind < zdtWaybill || kind > zdtDeliveryNote) return;
@@ -352,7 +355,7 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
     }
     if (table && table->Active()) {
         // Newest first: from the last record (in Id order) back to the first.
-        ui->lvSaved->BeginUpdate();
+        TUpdateScope update(*ui->lvSaved);
         for (table->Last(); !table->Bof(); table->Prior()) {
             const db::TField& date = table->FieldByName("Date");
             std::string shown;
@@ -363,7 +366,6 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
                               table->FieldByName("Filename").AsString()},
                              false);
         }
-        ui->lvSaved->EndUpdate();
     }
     update();
 }
@@ -384,7 +386,7 @@ void TfrmMain::SavedDoubleClicked() {
     const TQvFMXRowItem* row = ui->lvSaved->Focused();
     if (!FCurrDoc || !row) return;
     // Only the bare file name is joined to the kind folder.
-    const std::string name = fs::path(row->GetText(2)).filename().string();
+    const std::string name = rtl::SafeFileName(row->GetText(2));
     if (!name.empty()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name, true);
 }
 

@@ -32,11 +32,14 @@ void QvGDICalculateAxis(double AMin, double AMax, int32_t n, double& AStep, doub
     n = std::max(n, 3);
     const int32_t k = n - 1;
     if (!std::isfinite(AMin) || !std::isfinite(AMax)) AMin = AMax = 0;
-    const double raw = std::fabs(AMax - AMin) / k;
-    const double m = QvGDIGetMan10(raw);
+    double raw = std::fabs(AMax - AMin) / k;
+    if (!std::isfinite(raw)) raw = std::fabs(AMax / k - AMin / k); // the difference overflows
+    // Below the smallest double the power of ten is 0: such a range counts as empty, as the
+    // steps would never grow.
+    const double half = QvGDIGetMan10(raw) / 2;
     double step = 0;
-    while (raw > step)
-        step += m / 2;
+    while (half > 0 && raw > step)
+        step += half;
     if (step == 0) {
         AStep = 1;
         AStart = AMin - n / 2;
@@ -48,9 +51,9 @@ void QvGDICalculateAxis(double AMin, double AMax, int32_t n, double& AStep, doub
         return start;
     };
     double start = startFor(step);
-    // Each round widens the step by m / 2 (at least a twentieth of it), so this ends quickly.
+    // Each round widens the step by half (at least a twentieth of it), so this ends quickly.
     for (int guard = 0; AMax > start + step * k && guard < 10000; ++guard) {
-        step += m / 2;
+        step += half;
         start = startFor(step);
     }
     AStep = step;

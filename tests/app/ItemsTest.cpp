@@ -4,8 +4,11 @@
 
 #include "platform/db/Table.h"
 
+#include <QAction>
 #include <QDateEdit>
 #include <QTreeWidget>
+
+#include <filesystem>
 
 namespace {
 
@@ -165,4 +168,18 @@ TEST_F(RegistersTest, GoodsEntryPrefilledFromADocumentRowIsSaved) {
     EXPECT_EQ(Sql("Items.dat", "select Id, PackingMark, Items, PackingType, ItemType, ItemNo, "
                                "Weight, Volume from Items"),
               "1|M1|3|Pall|Skruv|A-7|12.0|2.0\n");
+}
+
+TEST_F(RegistersTest, AGroupThatCannotBeStoredLeavesTheGroupsTableUsable) {
+    TfrmItems w(*FDM);
+    w.FillTree();
+    // The data folder moves away: the open table file stays readable, but no change can be
+    // written (its journal cannot be made).
+    std::filesystem::rename(FDir, FTmp.path().toStdString() + "/Moved");
+    FInputs = {"Pall"};
+    w.findChild<QAction*>("acNewGroup")->trigger();
+    EXPECT_EQ(FMessages.size(), 1u); // the failure is reported
+    EXPECT_EQ(FDM->tblItemGroups.State(), db::TDataSetState::dsBrowse);
+    EXPECT_NO_THROW(w.FillTree()); // and the table is not stuck with the failed change
+    EXPECT_EQ(w.Tree().topLevelItemCount(), 0);
 }

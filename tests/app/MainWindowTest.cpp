@@ -245,6 +245,13 @@ TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {
         EXPECT_EQ(docs.Templates[2], data + "QvDeliveryNote.svg DeliveryNote");
     }
     WriteText(data + "Egen.svg", "<svg/>");
+    {
+        TDocs docs;
+        TfrmMain w(docs.Factory());
+        EXPECT_EQ(docs.Templates[2], data + "Egen.svg DeliveryNote");
+    }
+    // A folder part written by the Windows program goes as well.
+    WriteText(data + "UserDoc.ini", "[Doc]\nFilename=C:\\Quenvo\\Data\\Egen.svg\n");
     TDocs docs;
     TfrmMain w(docs.Factory());
     EXPECT_EQ(docs.Templates[2], data + "Egen.svg DeliveryNote");
@@ -381,6 +388,33 @@ TEST(MainWindow, SavedListShowsTheNewestFirstAndOpensReadOnly) {
     // Only the bare file name of the record is joined to the kind folder.
     DoubleClick(saved, 1);
     EXPECT_EQ(docs.Log.back(), "CMR Load " + home.DataFolder() + "CMR/Äldst, Umeå.xml ro");
+
+    // A record whose file name is no file name opens nothing.
+    cmr.Insert();
+    cmr.FieldByName("Name").SetAsString("Trasig");
+    cmr.FieldByName("Filename").SetAsString("..");
+    cmr.Post();
+    w.findChild<QAction*>("acDocSave")->trigger();
+    ASSERT_EQ(Rows(saved)[0], "Trasig");
+    DoubleClick(saved, 0);
+    EXPECT_EQ(docs.Log.back(), "CMR Save");
+
+    // A failed reading of the table is reported and leaves the list able to repaint.
+    cmr.Last();
+    cmr.Edit();
+    cmr.FieldByName("Name").SetAsString("Ändrad");
+    db::TTable other; // another instance deletes the record being edited
+    other.SetDirectory(home.DataFolder() + "CMR/");
+    other.SetTableName("Doc");
+    other.Open();
+    other.Last();
+    other.Delete();
+    apptest::TMessageLog log;
+    w.findChild<QAction*>("acDocSave")->trigger();
+    log.Restore();
+    EXPECT_EQ(log.Messages.size(), 1u);
+    EXPECT_FALSE(saved->IsUpdating());
+    cmr.Cancel();
 }
 
 TEST(MainWindow, SavePdfUsesThePdfFilterAndTheChosenName) {

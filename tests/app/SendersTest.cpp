@@ -2,6 +2,7 @@
 #include "app/frmSenders.h"
 #include "tests/app/RegistersTestEnv.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 
 TEST_F(RegistersTest, SenderNameOfOnlyBlanksIsRefused) {
@@ -93,4 +94,18 @@ TEST_F(RegistersTest, SendersListIsSortedAndDeletesTheSelectedRecord) {
     list.acNewExecute();
     ASSERT_EQ(rows.Count(), 3);
     EXPECT_EQ(rows[0]->GetText(0), "Adam");
+}
+
+TEST_F(RegistersTest, AListWhoseFillingFailsIsNotLeftUpdating) {
+    TfrmPropsSender w(*FDM);
+    w.LoadEntry(-1);
+    SetText(&w, "Name", "Anna");
+    w.btnOkClick();
+    TQvFMXListView list;
+    TRegisterList reg(list, FDM->tblSenders);
+    reg.RowTexts = [](db::TTable&) -> std::vector<std::string> {
+        throw db::EDatabaseError("Table access failed");
+    };
+    EXPECT_THROW(reg.Fill(), db::EDatabaseError);
+    EXPECT_FALSE(list.IsUpdating()); // else the list would never repaint again
 }

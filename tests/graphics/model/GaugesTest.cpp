@@ -39,6 +39,10 @@ TEST(ChartAxis, NiceSteps) {
         {0, 100, 0, 50, 0},
         {0, 100, -3, 50, 0},
         {-3, 42, 2, 45, -45},
+        // A range too small for a power of ten (subnormal numbers) takes the empty range's step.
+        {0, 1e-323, 3, 1, -1},
+        // A range wider than the largest double is measured in parts.
+        {-1e308, 1e308, 3, 1e308, -1e308},
     };
     for (const auto& c : cases) {
         double step = 0, start = 0;
