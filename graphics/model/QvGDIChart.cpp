@@ -518,9 +518,12 @@ void TQvGDIChartObject::Calculate(const TQvGDITextMeasure& AMeasure) {
 void TQvGDIChartObject::BuildYAxis(const TQvGDITextMeasure&) {
     if (FSeries->Count() == 0) return;
     // At least three ticks, so that every plot height (0, tiny, negative) gives an ordered axis
-    // that covers the data.
-    int32_t n = static_cast<int32_t>(QvGDIRoundEven(FRcChart.Height / 50 + 1)) - 1;
-    n = std::max(n, 3);
+    // that covers the data; at most kMaxYTicks, so that no height from a file makes the axis
+    // unbounded (the count is limited before it is narrowed to an integer).
+    constexpr int32_t kMaxYTicks = 1000;
+    const double rows = std::clamp(FRcChart.Height / 50 + 1, 0.0, kMaxYTicks + 1.0);
+    int32_t n = static_cast<int32_t>(QvGDIRoundEven(rows)) - 1;
+    n = std::clamp(n, 3, kMaxYTicks);
     double step = 10, start = 0;
     if (FYAxis->AutoScale->GetAsBoolean()) {
         double lo = DBL_MAX, hi = -DBL_MAX;

@@ -81,6 +81,19 @@ TEST_F(GaugesTest, ChartsOfAnyHeightEndWithOrderedAxes) {
     }
 }
 
+TEST_F(GaugesTest, TallChartsHaveABoundedYAxis) {
+    for (double height : {1e8, 3e9, 1e12}) {
+        TQvGDIChartObject* chart = root->AddChart(0, 0, 300, height);
+        TQvGDIChartSerie* s = chart->Series().Add(qgskLine);
+        s->AddXY(0, -3, "");
+        s->AddXY(1, 42, "");
+        chart->Calculate(
+            [](const std::string&, const TQvGDIFont&, double& w, double& h) { w = 10, h = 10; });
+        EXPECT_GE(chart->YAxis().Count(), 3) << height;
+        EXPECT_LE(chart->YAxis().Count(), 1000) << height;
+    }
+}
+
 TEST_F(GaugesTest, ChartLayoutAndSeries) {
     TQvGDIChartObject* chart = root->AddChart();
     const uint32_t colours[] = {0xEE4035, 0xF37736, 0xFDF498, 0x7BC043, 0x0392CF, 0xEE4035};
