@@ -1,7 +1,11 @@
 // Compiles each expression once and evaluates it 1,000,000 times, with the graphic formula
-// evaluator and with muparser on the same expressions; run.sh prints the ratio per expression.
+// language and with muparser on the same expressions; run.sh prints the ratios per expression.
+// Ours runs twice: through the drawing's engine (BM_Zorvand, what a drawing runs) and through
+// the evaluator on raw byte code (BM_ZorvandRaw). Both read the variables through the value
+// callback, once per evaluation each.
 #include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormula.h"
+#include "graphics/formula/QvGDIFormulaEngine.h"
 
 #include <benchmark/benchmark.h>
 #ifdef ZV_HAVE_MUPARSER
@@ -9,6 +13,7 @@
 #endif
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -28,17 +33,45 @@ const TExpr kExprs[] = {
 };
 constexpr int kIterations = 1000000;
 
-void BM_Zorvand(benchmark::State& state) {
-    const TExpr& e = kExprs[state.range(0)];
-    double x = 1.5, y = 2.5;
+// Reads a bound value: the benchmark binds the names to doubles.
+const auto kReadValue = [](TQvGDIValue* AValue, double& AResult) {
+    AResult = *reinterpret_cast<double*>(AValue);
+};
+
+TQvGDIFormula Compile(const TExpr& AExpr, double& x, double& y) {
     TQvGDIFormula f;
-    f.FExpr = e.Ours;
+    f.FExpr = AExpr.Ours;
     QvGDICompileFormula(nullptr, f, [&](const std::string& AName) {
         return reinterpret_cast<TQvGDIValue*>(AName == "a.x" ? &x : &y);
     });
+    return f;
+}
+
+void BM_Zorvand(benchmark::State& state) {
+    const TExpr& e = kExprs[state.range(0)];
+    double x = 1.5, y = 2.5;
+    TQvGDIFormula f = Compile(e, x, y);
+    QvGDIRegisterFormulaEngine();
+    std::unique_ptr<TQvGDIFormulaEngine> engine = QvGDICreateFormulaEngine(nullptr);
+    engine->SetValueEvent(kReadValue);
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kIterations; ++i) {
+            x = i * 0.001;
+            sum += *engine->Evaluate(f);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetLabel(e.Name);
+}
+BENCHMARK(BM_Zorvand)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ZorvandRaw(benchmark::State& state) {
+    const TExpr& e = kExprs[state.range(0)];
+    double x = 1.5, y = 2.5;
+    TQvGDIFormula f = Compile(e, x, y);
     TXLSFormulaEvaluator ev(nullptr);
-    ev.SetOnGDIValue(
-        [](TQvGDIValue* AValue, double& AResult) { AResult = *reinterpret_cast<double*>(AValue); });
+    ev.SetOnGDIValue(kReadValue);
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < kIterations; ++i) {
@@ -49,6 +82,7 @@ void BM_Zorvand(benchmark::State& state) {
     }
     state.SetLabel(e.Name);
 }
+BENCHMARK(BM_ZorvandRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef ZV_HAVE_MUPARSER
 void BM_MuParser(benchmark::State& state) {
@@ -71,7 +105,6 @@ void BM_MuParser(benchmark::State& state) {
 }
 BENCHMARK(BM_MuParser)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 #endif
-BENCHMARK(BM_Zorvand)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

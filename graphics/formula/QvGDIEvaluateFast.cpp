@@ -8,35 +8,46 @@
 #include "graphics/formula/QvGDIFormulaTypes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 namespace {
 
+// The steps of a program, listed once for the codes and Run's table of handlers. Decoding relies
+// on the order of the comparisons (as the operators' byte codes) and of SUM ... MAX (as their
+// function ids).
+#define ZV_FAST_CODES(X)                                                                           \
+    X(Add)                                                                                         \
+    X(Sub)                                                                                         \
+    X(Mul)                                                                                         \
+    X(Div)                                                                                         \
+    X(Power) /* the ^ operator and POWER */                                                        \
+    X(LT)                                                                                          \
+    X(LE)                                                                                          \
+    X(EQ)                                                                                          \
+    X(GE)                                                                                          \
+    X(GT)                                                                                          \
+    X(NE)                                                                                          \
+    X(Neg)                                                                                         \
+    X(Percent)                                                                                     \
+    X(If)                                                                                          \
+    X(Sum)                                                                                         \
+    X(Average)                                                                                     \
+    X(Min)                                                                                         \
+    X(Max)                                                                                         \
+    X(Mod)                                                                                         \
+    X(FMod)                                                                                        \
+    X(Atan2)                                                                                       \
+    X(Unary)                                                                                       \
+    X(Sqrt)                                                                                        \
+    X(End) /* the last step: A is the result */
+
 enum TXLSFastCode : uint8_t {
-    fcAdd,
-    fcSub,
-    fcMul,
-    fcDiv,
-    fcPower, // the ^ operator and POWER
-    fcLT,
-    fcLE,
-    fcEQ,
-    fcGE,
-    fcGT,
-    fcNE,
-    fcNeg,
-    fcPercent,
-    fcIf,
-    fcSum,
-    fcAverage,
-    fcMin,
-    fcMax,
-    fcMod,
-    fcFMod,
-    fcAtan2,
-    fcUnary,
+#define ZV_FAST_CODE(name) fc##name,
+    ZV_FAST_CODES(ZV_FAST_CODE)
+#undef ZV_FAST_CODE
 };
 
 // Static type of a stack entry: IF may give a number or a truth value.
@@ -70,9 +81,9 @@ bool TXLSFastProgram::Decode(const uint8_t* APtgs, std::size_t ASize) {
     FOps.clear();
     FArgs.clear();
     FTemps = 0;
-    FUsable = DecodeTokens(APtgs, ASize);
-    if (FUsable) Layout();
-    return FUsable;
+    FState = DecodeTokens(APtgs, ASize) ? psReady : psUnusable;
+    if (Usable()) Layout();
+    return Usable();
 }
 
 // Turns the references of decoding (a temporary's depth, or a tag with the index of a bound value
@@ -93,6 +104,7 @@ void TXLSFastProgram::Layout() {
     for (uint16_t& a : FArgs)
         resolve(a);
     resolve(FResult);
+    FOps.push_back({fcEnd, 0, FResult, FResult, 0, 0, nullptr});
     FFrame.assign(constBase, 0.0);
     FFrame.insert(FFrame.end(), FConsts.begin(), FConsts.end());
 }
@@ -252,7 +264,7 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     default: {
         TXLSUnaryFn fn = n == 1 ? XLSUnaryMathFn(AId) : nullptr;
         if (!fn) return false;
-        Emit(fcUnary, args[0].Ref, args[0].Ref, dst);
+        Emit(AId == 20 ? fcSqrt : fcUnary, args[0].Ref, args[0].Ref, dst);
         FOps.back().Fn = fn;
         break;
     }
@@ -262,141 +274,145 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     return true;
 }
 
-bool TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult) {
-    if (!FValues.empty()) {
-        if (!AEvent) return false;
-        struct TRunning {
-            bool& Flag;
-            explicit TRunning(bool& AFlag) : Flag(AFlag) { Flag = true; }
-            ~TRunning() { Flag = false; }
-        } running(FRunning);
-        double* v = FFrame.data() + FTemps;
-        for (TQvGDIValue* value : FValues) {
-            *v = 0;
-            try {
-                AEvent(value, *v++);
-            } catch (const QvGDIException&) {
-                return false; // the general path reports or turns it into an error value
-            }
+// Part of Run; inlined, as a call of its own costs more than it saves.
+[[gnu::always_inline]] inline bool
+TXLSFastProgram::ReadValues(const TQvGDIFormulaValueEvent& AEvent) {
+    if (!AEvent) return false;
+    struct TRunning {
+        TState& State;
+        explicit TRunning(TState& AState) : State(AState) { State = psRunning; }
+        ~TRunning() { State = psReady; }
+    } running(FState);
+    double* v = FFrame.data() + FTemps;
+    for (TQvGDIValue* value : FValues) {
+        *v = 0;
+        try {
+            AEvent(value, *v++);
+        } catch (const QvGDIException&) {
+            return false; // the general path reports or turns it into an error value
         }
-    }
-    // A number that is not finite (a bound value, or a step's overflow) stays so through + - * %
-    // and sums, so those steps need no check; every other step could make it finite again and
-    // gives up on such an operand, and so does a result that is not finite.
-    double* f = FFrame.data();
-    for (const TXLSFastOp& o : FOps) {
-        double a = f[o.A], b = f[o.B], r;
-        switch (TXLSFastCode(o.Code)) {
-        case fcAdd:
-            r = a + b;
-            break;
-        case fcSub:
-            r = a - b;
-            break;
-        case fcMul:
-            r = a * b;
-            break;
-        case fcNeg:
-            r = -a;
-            break;
-        case fcPercent:
-            r = a * 0.01;
-            break;
-        case fcSum:
-        case fcAverage: {
-            long double sum = 0;
-            for (int i = 0; i < o.N; ++i)
-                sum += f[FArgs[o.C + i]];
-            r = o.Code == fcSum ? double(sum) : double(sum / o.N);
-            break;
-        }
-        case fcDiv:
-            if (!Finite(a, b) || b == 0) return false;
-            r = a / b;
-            break;
-        case fcPower: {
-            double p;
-            if (!Finite(a, b) || XLSPower(a, b, p) != errUnknown) return false;
-            r = p;
-            break;
-        }
-        case fcLT:
-            if (!Finite(a, b)) return false;
-            r = a < b;
-            break;
-        case fcLE:
-            if (!Finite(a, b)) return false;
-            r = a <= b;
-            break;
-        case fcEQ:
-            if (!Finite(a, b)) return false;
-            r = a == b;
-            break;
-        case fcGE:
-            if (!Finite(a, b)) return false;
-            r = a >= b;
-            break;
-        case fcGT:
-            if (!Finite(a, b)) return false;
-            r = a > b;
-            break;
-        case fcNE:
-            if (!Finite(a, b)) return false;
-            r = a != b;
-            break;
-        case fcIf: // a branch not taken may hold anything, as its error would be dropped
-            if (!std::isfinite(a)) return false;
-            r = a != 0 ? b : f[o.C];
-            break;
-        case fcMin:
-        case fcMax:
-            r = a;
-            for (int i = 0; i < o.N; ++i) {
-                double x = f[FArgs[o.C + i]];
-                if (!std::isfinite(x)) return false;
-                r = o.Code == fcMin ? std::min(r, x) : std::max(r, x);
-            }
-            break;
-        case fcMod: // the remainder has the sign of the divisor
-            if (!Finite(a, b) || b == 0) return false;
-            r = a - b * std::floor(a / b);
-            break;
-        case fcFMod: // the remainder has the sign of the number
-            if (!Finite(a, b) || b == 0) return false;
-            r = a - std::trunc(a / b) * b;
-            break;
-        case fcAtan2: // ATAN2(x, y)
-            if (!Finite(a, b) || (a == 0 && b == 0)) return false;
-            r = std::atan2(b, a);
-            break;
-        case fcUnary:
-            if (!std::isfinite(a)) return false;
-            r = o.Fn(a);
-            break;
-        default:
-            __builtin_unreachable(); // every code is decoded from a case above
-        }
-        f[o.Dst] = r;
-    }
-    double r = f[FResult];
-    if (!std::isfinite(r)) return false;
-    if (FResultBool) {
-        AResult.ValType = xfvtBoolean;
-        AResult.vBool = r != 0;
-    } else {
-        AResult.ValType = xfvtFloat;
-        AResult.vFloat = r;
     }
     return true;
 }
 
+template <class TOut> auto TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut) {
+    if (!FValues.empty() && !ReadValues(AEvent)) return AOut.GiveUp();
+    double* f = FFrame.data();
+    // Each step jumps to the next one's handler through this table (threaded code: no loop test,
+    // and one indirect jump per handler, which the processor predicts better than a shared one).
+    static const void* const kSteps[] = {
+#define ZV_FAST_STEP(name) &&step##name,
+        ZV_FAST_CODES(ZV_FAST_STEP)
+#undef ZV_FAST_STEP
+    };
+    // A number that is not finite (a bound value, or a step's overflow) stays so through + - * %
+    // and sums, so those steps need no check; every other step could make it finite again and
+    // gives up on such an operand, and so does a result that is not finite.
+    const TXLSFastOp* o = FOps.data();
+    auto a = [&] { return f[o->A]; }; // the operands of the current step
+    auto b = [&] { return f[o->B]; };
+    // Stores a step's result and jumps to the next step's handler.
+#define ZV_FAST_DONE(result)                                                                       \
+    do {                                                                                           \
+        f[o->Dst] = (result);                                                                      \
+        ++o;                                                                                       \
+        goto* kSteps[o->Code];                                                                     \
+    } while (0)
+    goto* kSteps[o->Code];
+stepAdd:
+    ZV_FAST_DONE(a() + b());
+stepSub:
+    ZV_FAST_DONE(a() - b());
+stepMul:
+    ZV_FAST_DONE(a() * b());
+stepNeg:
+    ZV_FAST_DONE(-a());
+stepPercent:
+    ZV_FAST_DONE(a() * 0.01);
+stepSum:
+stepAverage : {
+    long double sum = 0;
+    for (int i = 0; i < o->N; ++i)
+        sum += f[FArgs[o->C + i]];
+    ZV_FAST_DONE(o->Code == fcSum ? double(sum) : double(sum / o->N));
+}
+stepDiv:
+    if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
+    ZV_FAST_DONE(a() / b());
+stepPower : {
+    double p;
+    if (!Finite(a(), b()) || XLSPower(a(), b(), p) != errUnknown) return AOut.GiveUp();
+    ZV_FAST_DONE(p);
+}
+stepLT:
+    if (!Finite(a(), b())) return AOut.GiveUp();
+    ZV_FAST_DONE(a() < b());
+stepLE:
+    if (!Finite(a(), b())) return AOut.GiveUp();
+    ZV_FAST_DONE(a() <= b());
+stepEQ:
+    if (!Finite(a(), b())) return AOut.GiveUp();
+    ZV_FAST_DONE(a() == b());
+stepGE:
+    if (!Finite(a(), b())) return AOut.GiveUp();
+    ZV_FAST_DONE(a() >= b());
+stepGT:
+    if (!Finite(a(), b())) return AOut.GiveUp();
+    ZV_FAST_DONE(a() > b());
+stepNE:
+    if (!Finite(a(), b())) return AOut.GiveUp();
+    ZV_FAST_DONE(a() != b());
+stepIf: // a branch not taken may hold anything, as its error would be dropped
+    if (!std::isfinite(a())) return AOut.GiveUp();
+    ZV_FAST_DONE(a() != 0 ? b() : f[o->C]);
+stepMin:
+stepMax : {
+    double m = a();
+    for (int i = 0; i < o->N; ++i) {
+        double x = f[FArgs[o->C + i]];
+        if (!std::isfinite(x)) return AOut.GiveUp();
+        m = o->Code == fcMin ? std::min(m, x) : std::max(m, x);
+    }
+    ZV_FAST_DONE(m);
+}
+stepMod: // the remainder has the sign of the divisor
+    if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
+    ZV_FAST_DONE(a() - b() * std::floor(a() / b()));
+stepFMod: // the remainder has the sign of the number
+    if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
+    ZV_FAST_DONE(a() - std::trunc(a() / b()) * b());
+stepAtan2: // ATAN2(x, y)
+    if (!Finite(a(), b()) || (a() == 0 && b() == 0)) return AOut.GiveUp();
+    ZV_FAST_DONE(std::atan2(b(), a()));
+stepUnary:
+    if (!std::isfinite(a())) return AOut.GiveUp();
+    ZV_FAST_DONE(o->Fn(a()));
+stepSqrt: // SQRT, common in drawings, without the call of a one-argument function
+    if (!std::isfinite(a())) return AOut.GiveUp();
+    ZV_FAST_DONE(std::sqrt(a()));
+stepEnd:
+    return std::isfinite(a()) ? AOut.Done(a(), FResultBool) : AOut.GiveUp();
+#undef ZV_FAST_DONE
+}
+
 namespace {
+
+// Run's outcome as a number, kFailed when it gives up.
+struct TNumberOut {
+    double Done(double x, bool) const { return x; }
+    double GiveUp() const { return TXLSFastProgram::kFailed; }
+};
 
 // Kept out of the evaluator's entry, which then needs no room for a program of its own.
 [[gnu::noinline]] bool RunAside(const uint8_t* APtgs, std::size_t ASize,
-                                const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult) {
+                                const TQvGDIFormulaValueEvent& AEvent, double& AResult,
+                                bool& ABool) {
     TXLSFastProgram aside;
-    return aside.Decode(APtgs, ASize) && aside.Run(AEvent, AResult);
+    if (!aside.Decode(APtgs, ASize)) return false;
+    AResult = aside.Run(AEvent, TNumberOut());
+    if (std::isnan(AResult)) return false;
+    ABool = aside.ResultBool();
+    return true;
 }
 
 } // namespace
@@ -413,11 +429,27 @@ TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
                                       TXLSFormulaValue& AResult) {
     if (!FFastCache) FFastCache = std::make_unique<TXLSFastCache>();
     TXLSFastProgram& prog = FFastCache->Entry(APtgs);
+    double r;
+    bool isBool;
     // Reading a bound value may evaluate another formula while this entry's program runs; that
     // one is decoded aside so the running program and its frame stay intact.
-    if (prog.Running()) return RunAside(APtgs, ASize, FEvGDIValue, AResult);
-    if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
-    return prog.Usable() && prog.Run(FEvGDIValue, AResult);
+    if (prog.Running()) {
+        if (!RunAside(APtgs, ASize, FEvGDIValue, r, isBool)) return false;
+    } else {
+        if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
+        if (!prog.Usable()) return false;
+        r = prog.Run(FEvGDIValue, TNumberOut());
+        if (std::isnan(r)) return false;
+        isBool = prog.ResultBool();
+    }
+    if (isBool) {
+        AResult.ValType = xfvtBoolean;
+        AResult.vBool = r != 0;
+    } else {
+        AResult.ValType = xfvtFloat;
+        AResult.vFloat = r;
+    }
+    return true;
 }
 
 // The entry of both paths lives beside the fast one, so a formula it takes costs one call.
@@ -433,4 +465,46 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
         return result;
     DoEvaluate(APtgs, APtgsSize, result);
     return result;
+}
+
+// Run's outcome for a drawing's formula: its number, nothing for a truth value, and the general
+// interpreter's when the program gives up. Run returns what these return, so it can end in a jump.
+struct TXLSFormulaEvaluator::TFormulaOut {
+    TXLSFormulaEvaluator* Evaluator;
+    const TQvGDIFormula* Formula;
+
+    std::optional<double> Done(double x, bool ABool) const {
+        Evaluator->FVolatile = false;
+        if (ABool) return std::nullopt;
+        return x;
+    }
+    std::optional<double> GiveUp() const { return Evaluator->EvaluateNumberSlow(*Formula); }
+};
+
+// A drawing's path: the program lives in the formula, so finding it takes no search and no
+// comparison of byte code, and a number comes back without a general value.
+std::optional<double> TXLSFormulaEvaluator::EvaluateNumber(const TQvGDIFormula& AFormula) {
+    auto* prog = static_cast<TXLSFastProgram*>(AFormula.FProgram.Get());
+    // A formula evaluated again while reading its own values goes the general way.
+    if (!prog || !prog->Ready() || !FFastPath) return EvaluateNumberSlow(AFormula);
+    assert(prog->Matches(AFormula.FPtgs.data(), std::size_t(AFormula.FPtgsSz)));
+    return prog->Run(FEvGDIValue, TFormulaOut{this, &AFormula});
+}
+
+// Decodes a formula's program on its first evaluation; otherwise the general interpreter.
+std::optional<double> TXLSFormulaEvaluator::EvaluateNumberSlow(const TQvGDIFormula& AFormula) {
+    if (AFormula.FPtgsSz <= 0) return std::nullopt;
+    if (FFastPath && !AFormula.FProgram.Get()) {
+        auto prog = std::make_unique<TXLSFastProgram>();
+        prog->Decode(AFormula.FPtgs.data(), std::size_t(AFormula.FPtgsSz));
+        AFormula.FProgram.Set(std::move(prog));
+        return EvaluateNumber(AFormula); // now with its program, so at most once
+    }
+    FVolatile = false;
+    FSheetIndex = FCol = FRow = 0;
+    FStack.Clear();
+    TXLSFormulaValue result;
+    DoEvaluate(AFormula.FPtgs.data(), AFormula.FPtgsSz, result);
+    if (result.ValType != xfvtFloat) return std::nullopt;
+    return result.vFloat;
 }

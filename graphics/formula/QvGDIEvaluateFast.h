@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // One step of a program. Operands and the result are indexes into the frame.
@@ -18,12 +19,13 @@ struct TXLSFastOp {
     TXLSUnaryFn Fn; // the function of a one-argument maths call
 };
 
-// A formula decoded for the fast path. Its frame holds one temporary per stack depth, then each
-// distinct bound value once (read through the callback once per evaluation), then the constants.
-// The types of all stack entries are known when decoding, so running checks only what values can
-// do: a division by zero, a power without a real result or a result that is not finite gives up,
-// and the general interpreter then evaluates the formula and gives the error value.
-class TXLSFastProgram {
+// A formula decoded for the fast path, kept in an evaluator's cache or in the formula itself. Its
+// frame holds one temporary per stack depth, then each distinct bound value once (read through the
+// callback once per evaluation), then the constants. The types of all stack entries are known when
+// decoding, so running checks only what values can do: a division by zero, a power without a real
+// result or a result that is not finite gives up, and the general interpreter then evaluates the
+// formula and gives the error value.
+class TXLSFastProgram : public TQvGDIFormulaProgram {
 public:
     static constexpr int kMaxDepth = 64; // deeper formulas go to the general interpreter
     static constexpr std::size_t kMaxValues = 1024, kMaxConsts = 8192;
@@ -34,18 +36,24 @@ public:
     bool Decode(const uint8_t* APtgs, std::size_t ASize);
     // True when this program was decoded from the same ASize bytes at APtgs.
     bool Matches(const uint8_t* APtgs, std::size_t ASize) const;
-    bool Usable() const { return FUsable; }
+    bool Usable() const { return FState != psUnusable; }
     // True while Run reads bound values; the program must then be neither run nor decoded again
     // (reading a value may evaluate other formulas).
-    bool Running() const { return FRunning; }
-    // Evaluates a Usable program with the bound values read through AEvent into AResult, which
-    // must be a default value. False when the general interpreter would meet an error value (a
-    // step's or a bound value that is not finite) or a bound value cannot be read
-    // (QvGDIException); other exceptions from AEvent pass through.
-    bool Run(const TQvGDIFormulaValueEvent& AEvent, TXLSFormulaValue& AResult);
+    bool Running() const { return FState == psRunning; }
+    // Usable and not Running.
+    bool Ready() const { return FState == psReady; }
+    // Evaluates a Usable program with the bound values read through AEvent and returns what AOut
+    // makes of the outcome: AOut.Done(x, ResultBool()) with a finite number or a truth value as 0
+    // or 1, or AOut.GiveUp() when the general interpreter would meet an error value (a step's or a
+    // bound value that is not finite) or a bound value cannot be read (QvGDIException); other
+    // exceptions from AEvent pass through. Defined for the evaluator's entries only.
+    template <class TOut> auto Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut);
+    static constexpr double kFailed = std::numeric_limits<double>::quiet_NaN();
+    bool ResultBool() const { return FResultBool; }
 
 private:
     struct TEntry;
+    bool ReadValues(const TQvGDIFormulaValueEvent& AEvent);
     bool DecodeTokens(const uint8_t* APtgs, std::size_t ASize);
     bool DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop);
     bool AddConst(double AValue, uint16_t& ARef);
@@ -58,13 +66,13 @@ private:
 
     std::vector<uint8_t> FPtgs;       // the byte code decoded
     const uint8_t* FSource = nullptr; // where it was read; a cache key, never dereferenced
-    bool FUsable = false;
-    bool FRunning = false;
+    enum TState : uint8_t { psUnusable, psReady, psRunning };
+    TState FState = psUnusable;
     std::vector<TQvGDIValue*> FValues; // bound values, not owned
     std::vector<double> FConsts;
-    std::vector<TXLSFastOp> FOps;
-    std::vector<uint16_t> FArgs; // argument lists of SUM ... MAX
-    uint16_t FResult = 0;        // frame index of the result
+    std::vector<TXLSFastOp> FOps; // ending with an fcEnd step
+    std::vector<uint16_t> FArgs;  // argument lists of SUM ... MAX
+    uint16_t FResult = 0;         // frame index of the result
     bool FResultBool = false;
     int FTemps = 0;             // temporaries at the start of the frame
     std::vector<double> FFrame; // temporaries, bound values, constants

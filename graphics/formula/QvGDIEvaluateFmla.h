@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ public:
     // ACol and ARow are only stored.
     TXLSFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const uint8_t* APtgs,
                               int32_t APtgsSize);
+    // Evaluates AFormula's byte code as Evaluate does at sheet 0, column 0, row 0: the number
+    // when the result is a number, nothing otherwise. The fast path keeps its program in the
+    // formula, decoded on the first evaluation. Throws as Evaluate does.
+    std::optional<double> EvaluateNumber(const TQvGDIFormula& AFormula);
     // The result as text; an error value gives its text.
     std::string EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const uint8_t* APtgs,
                             int32_t APtgsSize);
@@ -79,6 +84,8 @@ public:
 private:
     void DoEvaluate(const uint8_t* APtgs, int32_t APtgsSize, TXLSFormulaValue& AResult);
     bool TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize, TXLSFormulaValue& AResult);
+    struct TFormulaOut;
+    [[gnu::noinline]] std::optional<double> EvaluateNumberSlow(const TQvGDIFormula& AFormula);
     bool FastOperator(uint8_t ACode);
     void PushObjectValue(const uint8_t* APtgs);
     void Call(int32_t AId, int32_t AArgCount);

@@ -16,9 +16,6 @@ bool QvGDICompileFormula(const TQvGDIErrorManager* AErrors, TQvGDIFormula& AForm
     TXLSFormulaEncoder encoder(AErrors);
     std::vector<uint8_t> ptgs;
     int32_t size = encoder.Encode(*tokens, ptgs, 0, 0, 0, AObjNameProc);
-    if (size > 0) {
-        AFormula.FPtgs = std::move(ptgs);
-        AFormula.FPtgsSz = size;
-    }
+    if (size > 0) AFormula.SetPtgs(std::move(ptgs));
     return size > 0;
 }

@@ -25,10 +25,7 @@ public:
     }
 
     std::optional<double> Evaluate(const TQvGDIFormula& AFormula) override {
-        if (AFormula.FPtgsSz <= 0) return std::nullopt;
-        TXLSFormulaValue v = FEvaluator.Evaluate(0, 0, 0, AFormula.FPtgs.data(), AFormula.FPtgsSz);
-        if (v.ValType != xfvtFloat) return std::nullopt;
-        return v.vFloat;
+        return FEvaluator.EvaluateNumber(AFormula);
     }
 
     void SetValueEvent(TQvGDIFormulaValueEvent AEvent) override {

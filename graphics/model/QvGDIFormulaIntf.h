@@ -20,16 +20,56 @@ using TQvGDIObjectNameProc = std::function<TQvGDIValue*(const std::string& AName
 // Puts the number of a bound value into AResult; may throw when the value cannot be read.
 using TQvGDIFormulaValueEvent = std::function<void(TQvGDIValue* AValue, double& AResult)>;
 
+// What an engine decodes a formula's byte code into, kept in the formula for its next
+// evaluations (see TQvGDIFormula::FProgram). Only the engine kind that made it reads it, and
+// evaluating changes its working state, so one formula is evaluated by one thread at a time.
+class TQvGDIFormulaProgram {
+public:
+    virtual ~TQvGDIFormulaProgram() = default;
+};
+
+// Holds the program decoded from a formula's byte code. A copy starts empty and a copy-assignment
+// empties it, so a copied formula decodes its own and never runs another's; a move takes the
+// program along with the byte code it was decoded from.
+class TQvGDIFormulaProgramSlot {
+public:
+    TQvGDIFormulaProgramSlot() = default;
+    TQvGDIFormulaProgramSlot(const TQvGDIFormulaProgramSlot&) noexcept {}
+    TQvGDIFormulaProgramSlot(TQvGDIFormulaProgramSlot&&) noexcept = default;
+    TQvGDIFormulaProgramSlot& operator=(const TQvGDIFormulaProgramSlot&) noexcept {
+        FProgram.reset();
+        return *this;
+    }
+    TQvGDIFormulaProgramSlot& operator=(TQvGDIFormulaProgramSlot&&) noexcept = default;
+
+    TQvGDIFormulaProgram* Get() const { return FProgram.get(); }
+    void Set(std::unique_ptr<TQvGDIFormulaProgram> AProgram) { FProgram = std::move(AProgram); }
+    void Reset() { FProgram.reset(); }
+
+private:
+    std::unique_ptr<TQvGDIFormulaProgram> FProgram;
+};
+
 // One expression of a value with its compiled byte code.
 struct TQvGDIFormula {
     std::string FExpr;          // expression text, without the leading "="
     std::vector<uint8_t> FPtgs; // byte code; empty when there is none
     int32_t FPtgsSz = 0;        // size of the byte code in bytes; > 0 means compiled
+    // The engine's program decoded from FPtgs on the first evaluation; empty until then. It
+    // belongs to this byte code: replace or clear the byte code with SetPtgs or ClearPtgs, which
+    // drop it (after writing FPtgs directly, call FProgram.Reset()).
+    mutable TQvGDIFormulaProgramSlot FProgram;
 
     bool Compiled() const { return FPtgsSz > 0; }
+    void SetPtgs(std::vector<uint8_t> APtgs) {
+        FPtgs = std::move(APtgs);
+        FPtgsSz = static_cast<int32_t>(FPtgs.size());
+        FProgram.Reset();
+    }
     void ClearPtgs() {
         FPtgs.clear();
         FPtgsSz = 0;
+        FProgram.Reset();
     }
 };
 
@@ -45,6 +85,7 @@ public:
                          const TQvGDIObjectNameProc& AResolver) = 0;
 
     // Evaluates compiled byte code: the number when the result is a number, nothing otherwise.
+    // May keep what it decodes in AFormula.FProgram for the next evaluation.
     // May throw (for instance when a bound value cannot be read); callers catch and ignore.
     virtual std::optional<double> Evaluate(const TQvGDIFormula& AFormula) = 0;
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -577,6 +578,13 @@ TEST(FormulaEvaluate, FastPathAgreesWithTheInterpreter) {
     for (int n = 0; n < 3000; ++n) {
         std::string text = gen(0);
         TXLSFormulaValue a = fast.Eval(text), b = slow.Eval(text);
+        // The drawing's path, with the program kept in the formula, gives the same number.
+        TQvGDIFormula f = fast.Compile(text);
+        std::optional<double> seam = fast.Evaluator.EvaluateNumber(f);
+        ASSERT_EQ(seam.has_value(), b.ValType == xfvtFloat) << text;
+        if (seam) {
+            ASSERT_EQ(*seam, b.vFloat) << text;
+        }
         ASSERT_EQ(a.ValType, b.ValType) << text;
         if (a.ValType == xfvtFloat) {
             ASSERT_EQ(a.vFloat, b.vFloat) << text;
@@ -642,6 +650,12 @@ TEST(FormulaEvaluate, FastPathAgreesWhereNumbersOverflow) {
     }
     for (const char* text : texts) {
         TXLSFormulaValue a = fast.Eval(text), b = slow.Eval(text);
+        TQvGDIFormula f = fast.Compile(text);
+        std::optional<double> seam = fast.Evaluator.EvaluateNumber(f);
+        EXPECT_EQ(seam.has_value(), b.ValType == xfvtFloat) << text;
+        if (seam && b.ValType == xfvtFloat) {
+            EXPECT_EQ(*seam, b.vFloat) << text;
+        }
         ASSERT_EQ(a.ValType, b.ValType) << text;
         if (a.ValType == xfvtFloat) {
             EXPECT_EQ(a.vFloat, b.vFloat) << text;
