@@ -17,9 +17,29 @@ TQvGDIFunctionObject::TQvGDIFunctionObject(TQvGDIManager* AManager, TQvGDIGroupO
     FCurrInc = std::make_unique<TQvGDIValue>(this, qgvtFloat);
     FStroke->Color()->SetAsInteger(0x000000);
     FFill->Color()->SetAsInteger(static_cast<int32_t>(0xFF000000u));
+    if (FManager) FManager->AddReferrer(this);
 }
 
-TQvGDIFunctionObject::~TQvGDIFunctionObject() = default;
+TQvGDIFunctionObject::~TQvGDIFunctionObject() {
+    if (FManager) FManager->RemoveReferrer(this);
+}
+
+bool TQvGDIFunctionObject::Unbind() {
+    for (TQvGDIValueFormula* v : {FXFunction, FYFunction})
+        if (v->Formula()->Compiled()) {
+            v->Formula()->ClearPtgs();
+            FUnbound = true;
+        }
+    return FUnbound;
+}
+
+void TQvGDIFunctionObject::Rebind() {
+    if (!FUnbound) return;
+    FUnbound = false;
+    for (TQvGDIValueFormula* v : {FXFunction, FYFunction})
+        if (!v->Formula()->Compiled() && !v->GetExpression().empty())
+            v->SetExpression(v->GetExpression());
+}
 
 TQvGDIValue* TQvGDIFunctionObject::HandleFormulaName(const std::string& AName) {
     if (AName == "_inc") return FCurrInc.get();
@@ -47,9 +67,12 @@ TQvGDIUseObject::TQvGDIUseObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGr
     SetCoordSize(1);
     FWidth = AddValueFloat(this, 0);
     FHeight = AddValueFloat(this, 0);
+    if (FManager) FManager->AddReferrer(this);
 }
 
-TQvGDIUseObject::~TQvGDIUseObject() = default;
+TQvGDIUseObject::~TQvGDIUseObject() {
+    if (FManager) FManager->RemoveReferrer(this);
+}
 
 void TQvGDIUseObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIFillObject::Assign(AValues);

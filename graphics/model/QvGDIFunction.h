@@ -14,6 +14,10 @@ public:
     TQvGDIValue* HandleFormulaName(const std::string& AName);
     // Rebuilds the points from 0 to 1 in steps; a step not above 0 keeps the old points.
     void Calculate();
+    // Drops the byte code of both formulas (it may bind values of an object being freed); true
+    // when there was some. Rebind compiles what Unbind dropped again.
+    bool Unbind();
+    void Rebind();
 
     TQvGDIValueFormula* XFunction() const { return FXFunction; }
     TQvGDIValueFormula* YFunction() const { return FYFunction; }
@@ -25,6 +29,7 @@ private:
     TQvGDIValueFormula* FYFunction;
     TQvGDIValue* FIncrement;
     std::unique_ptr<TQvGDIValue> FCurrInc;
+    bool FUnbound = false; // Unbind dropped byte code that Rebind has not compiled again
 };
 
 class TQvGDIUseObject : public TQvGDIFillObject {
@@ -39,6 +44,7 @@ public:
 
     TQvGDIValue* Width() const { return FWidth; }
     TQvGDIValue* Height() const { return FHeight; }
+    // The referenced object; the drawing resets it when that object is freed.
     TQvGDIFillObject* RefObj() const { return FRefObj; }
     void SetRefObj(TQvGDIFillObject* AObject) { FRefObj = AObject; }
     TQvGDIObject* InstObj() const { return FInstObj.get(); }

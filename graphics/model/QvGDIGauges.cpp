@@ -56,6 +56,7 @@ TQvGDIPointer::TQvGDIPointer(TQvGDIScaleObject* AScale, const std::string& AId)
     : TQvGDISubObject(AScale, AId), FScale(AScale),
       FObject(std::make_unique<TQvGDIValueObject>(AScale)) {
     FObject->SetOnChange([this](TQvGDIValue*) { HandleObjPointer(); });
+    if (AScale->Manager()) AScale->Manager()->AddReferrer(FObject.get());
     TQvGDIPointers& list = AScale->Pointers();
     const double length =
         list.Count() == 0 ? 0.8 : 0.75 * list.Items(list.Count() - 1)->Length->GetAsFloat();
@@ -70,7 +71,9 @@ TQvGDIPointer::TQvGDIPointer(TQvGDIScaleObject* AScale, const std::string& AId)
     FStroke = std::make_unique<TQvGDIStroke>(AScale);
 }
 
-TQvGDIPointer::~TQvGDIPointer() = default;
+TQvGDIPointer::~TQvGDIPointer() {
+    if (FScale->Manager()) FScale->Manager()->RemoveReferrer(FObject.get());
+}
 
 TQvGDIValue* TQvGDIPointer::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = FStroke->FindValue(AName)) return v;

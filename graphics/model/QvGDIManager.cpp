@@ -3,6 +3,7 @@
 #include "graphics/model/QvGDIManager.h"
 
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDISubObject.h"
 #include "graphics/model/QvGDIText.h"
@@ -133,12 +134,17 @@ void TQvGDIManager::Compile() {
         for (TQvGDIValue* v : values)
             if (TQvGDIFormula* f = v->Formula(); f && !f->Compiled())
                 FEvaluate->Compile(&FErrors, *f, resolver);
+        const std::vector<TQvGDIFunctionObject*> functions = FFunctions;
+        for (TQvGDIFunctionObject* f : functions)
+            f->Rebind();
     }
     FUncompiled = 0;
+    FRebind = false;
 }
 
 void TQvGDIManager::Evaluate() {
     if (!FEvaluate) return;
+    if (FRebind) Compile(); // the byte code a freed object's values left behind is gone
     const std::vector<TQvGDIValue*> values = FToCompile;
     for (TQvGDIValue* v : values) {
         const TQvGDIFormula* f = v->Formula();
@@ -192,7 +198,10 @@ TQvGDIValue* TQvGDIManager::HandleFormulaName(const std::string& AName) {
     const std::string id = name.substr(0, dot);
     const std::string value = dot == std::string::npos ? std::string() : name.substr(dot + 1);
     TQvGDIValue* result = nullptr;
-    if (TQvGDIObject* obj = Find(id); obj && !value.empty()) result = obj->FindValue(value);
+    if (TQvGDIObject* obj = Find(id); obj && !value.empty()) {
+        result = obj->FindValue(value);
+        if (result) FBoundObjects.insert(obj);
+    }
     if (!result) Error("Unknown value \"" + value + "\" in object " + id);
     return result;
 }
@@ -248,7 +257,33 @@ void TQvGDIManager::ObjectFreed(TQvGDIObject* AObject, const std::string& AKey) 
         if (it != FObjSearch.end() && it->second == AObject) FObjSearch.erase(it);
     }
     std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
+    if (!FDestroying) DropReferencesTo(AObject);
     if (OnObjectDeleted) OnObjectDeleted(AObject);
+}
+
+// AObject is being freed: only its address is used. Every holder listed is alive (each leaves
+// its list in its own destructor), and so is every value on the compile list.
+void TQvGDIManager::DropReferencesTo(TQvGDIObject* AObject) {
+    for (TQvGDIUseObject* use : FUses)
+        if (use->RefObj() == AObject) use->SetRefObj(nullptr);
+    const TQvGDIValueOwner* owner = AObject;
+    for (TQvGDIValueObject* shape : FShapeRefs)
+        if (shape->Reference() == owner) shape->Clear();
+    if (FBoundObjects.erase(AObject)) DropByteCode();
+}
+
+// Byte code points at the values it binds, and which formula bound which object is not kept:
+// every formula loses its byte code and compiles again against the objects that remain (a name
+// of a freed object then no longer binds).
+void TQvGDIManager::DropByteCode() {
+    for (TQvGDIValue* v : FToCompile)
+        if (TQvGDIFormula* f = v->Formula(); f && f->Compiled()) {
+            f->ClearPtgs();
+            ++FUncompiled;
+        }
+    for (TQvGDIFunctionObject* f : FFunctions)
+        if (f->Unbind()) ++FUncompiled;
+    FRebind = true;
 }
 
 // ---- Sub-objects -----------------------------------------------------------------------------

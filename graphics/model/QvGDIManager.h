@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+class TQvGDIFunctionObject;
 class TQvGDIGroupObject;
 class TQvGDIObjCommand;
 class TQvGDIObjEffects;
@@ -22,6 +24,8 @@ class TQvGDIPath;
 class TQvGDIPathCmd;
 class TQvGDISubObject;
 class TQvGDISvgObject;
+class TQvGDIUseObject;
+class TQvGDIValueObject;
 
 using TQvGDINotifyEvent = std::function<void(void* ASender)>;
 using TQvGDIObjectEvent = std::function<void(TQvGDIObject* AObject)>;
@@ -100,9 +104,21 @@ public:
     TQvGDIGroupObject* FindGroup(TQvGDIObject* AObject) const;
     // Unregisters the object's subtree, then its parent frees it.
     void Delete(TQvGDIObject* AObject);
-    // Called by every object's destructor: removes its id key, its sub-objects and its values
-    // from the compile list, then raises OnObjectDeleted.
+    // Called by every object's destructor: removes its id key and its sub-objects, drops every
+    // reference to it (use objects, pointer shapes) and, when a formula bound one of its values,
+    // the byte code of every formula; then raises OnObjectDeleted.
     void ObjectFreed(TQvGDIObject* AObject, const std::string& AKey);
+
+    // ---- Holders of references to other objects ----
+    // Use objects, function plots (their formulas bind values of other objects) and pointer
+    // shape references are listed while they live (each adds itself when made in a manager and
+    // removes itself when freed), so that ObjectFreed can reach them.
+    void AddReferrer(TQvGDIUseObject* AUse) { FUses.push_back(AUse); }
+    void RemoveReferrer(TQvGDIUseObject* AUse) { std::erase(FUses, AUse); }
+    void AddReferrer(TQvGDIFunctionObject* AFunction) { FFunctions.push_back(AFunction); }
+    void RemoveReferrer(TQvGDIFunctionObject* AFunction) { std::erase(FFunctions, AFunction); }
+    void AddReferrer(TQvGDIValueObject* AShape) { FShapeRefs.push_back(AShape); }
+    void RemoveReferrer(TQvGDIValueObject* AShape) { std::erase(FShapeRefs, AShape); }
 
     // ---- Sub-objects ----
     bool HasSubObject(const std::string& AKey) const;
@@ -182,8 +198,17 @@ private:
     void Unregister(TQvGDIObject* AObject);
     void UnregisterSubtree(TQvGDIGroupObject* AGroup);
     void DetachCompileList();
+    void DropReferencesTo(TQvGDIObject* AObject);
+    void DropByteCode();
 
     TQvGDIErrorManager FErrors;
+    // Not owned; declared before the objects, so they outlive every object's destructor.
+    std::vector<TQvGDIUseObject*> FUses;
+    std::vector<TQvGDIFunctionObject*> FFunctions;
+    std::vector<TQvGDIValueObject*> FShapeRefs;
+    // Objects a formula has bound a value of (byte code holds raw value pointers); an object
+    // leaves the set when it is freed, and its freeing drops all byte code.
+    std::unordered_set<const TQvGDIObject*> FBoundObjects;
     std::unique_ptr<TQvGDISvgObject> FRootSVG;
     TQvGDINameDictionary<TQvGDIObject*> FObjSearch;
     TQvGDINameDictionary<TQvGDISubObject*> FSubObjSearch;
@@ -192,6 +217,7 @@ private:
     std::vector<std::unique_ptr<TQvGDIObjCommand>> FCommands; // owned; nothing here adds one
     std::vector<TQvGDIValue*> FToCompile; // not owned; values leave it when freed
     int32_t FUncompiled = 0;
+    bool FRebind = false; // byte code was dropped: the next evaluation compiles first
     std::unique_ptr<TQvGDIFormulaEngine> FEvaluate;
     int32_t FObjCount = 0;
     bool FDirty = false;

@@ -3,9 +3,12 @@
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIManager.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +60,75 @@ TEST_F(WithFormulas, FunctionPlot) {
     EXPECT_NEAR(f->X(10), 100, 1e-6);
     EXPECT_NEAR(f->Y(5), 25, 1e-6);
     EXPECT_NEAR(f->Y(10), 100, 1e-6);
+}
+
+// Byte code holds pointers to the values it binds: freeing their object (through the manager,
+// a group or Clear) must leave no formula able to read them.
+TEST_F(WithFormulas, FreedObjectsLeaveNoBoundValuesBehind) {
+    TQvGDIRectObject* keep = m->RootSVG()->AddRect();
+    keep->ObjectId()->SetAsString("keep");
+    keep->Width()->SetAsFloat(3);
+    TQvGDIGroupObject* g = m->RootSVG()->AddGroup();
+    TQvGDIRectObject* gauge = g->AddRect();
+    gauge->ObjectId()->SetAsString("gauge");
+    gauge->Width()->SetAsFloat(20);
+    TQvGDIRectObject* r = m->RootSVG()->AddRect();
+    TQvGDIFunctionObject* f = m->RootSVG()->AddFunction();
+    m->BeginUpdate();
+    r->Width()->SetExpression("gauge.width*2");
+    r->Height()->SetExpression("keep.width+1");
+    m->EndUpdate();
+    f->XFunction()->SetAsString("gauge.width*_inc");
+    f->YFunction()->SetAsString("keep.width*_inc");
+    m->Evaluate();
+    EXPECT_EQ(r->Width()->GetAsFloat(), 40);
+
+    m->Delete(g); // the group and with it the bound rectangle
+    errors.clear();
+    keep->Width()->SetAsFloat(5);
+    m->Evaluate();
+    EXPECT_EQ(r->Width()->GetAsFloat(), 40); // no longer bound: keeps its content
+    EXPECT_EQ(r->Height()->GetAsFloat(), 6); // bound again to what remains
+    f->Calculate();
+    ASSERT_EQ(f->Count(), 11);
+    EXPECT_EQ(f->X(10), 0); // the x formula waits for a "gauge" again
+    EXPECT_NEAR(f->Y(10), 5, 1e-9);
+
+    // A new "gauge" binds at the next compile; removing it from its group unbinds it again.
+    TQvGDIRectObject* again = m->RootSVG()->AddRect();
+    again->ObjectId()->SetAsString("gauge");
+    again->Width()->SetAsFloat(7);
+    m->Compile();
+    m->Evaluate();
+    EXPECT_EQ(r->Width()->GetAsFloat(), 14);
+    m->RootSVG()->Delete(again);
+    m->Evaluate();
+    EXPECT_EQ(r->Width()->GetAsFloat(), 14);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Unknown value \"width\" in object gauge"),
+              errors.end());
+    m->Clear();
+    m->Evaluate();
+}
+
+TEST_F(WithFormulas, FreedObjectsLeaveNoUseOrPointerReferencesBehind) {
+    TQvGDIGroupObject* g = m->Defs()->AddGroup();
+    TQvGDIRectObject* shape = g->AddRect();
+    TQvGDIRectObject* needle = m->RootSVG()->AddRect();
+    TQvGDIUseObject* use = m->RootSVG()->AddUse();
+    use->SetRefObj(shape);
+    TQvGDIPointer* pointer = m->RootSVG()->AddArcScale()->Pointers().Add("p1");
+    pointer->Object()->SetValue(needle);
+    TQvGDIUseObject* other = m->RootSVG()->AddUse();
+    other->SetRefObj(needle);
+
+    m->Delete(g);
+    EXPECT_EQ(use->RefObj(), nullptr);
+    EXPECT_EQ(other->RefObj(), needle);
+    m->RootSVG()->Delete(needle);
+    EXPECT_EQ(other->RefObj(), nullptr);
+    EXPECT_EQ(pointer->Object()->Value(), nullptr);
+    EXPECT_EQ(pointer->GetRotate(), nullptr);
+    EXPECT_EQ(pointer->Object()->GetAsString(), "None");
 }
 
 } // namespace
