@@ -275,8 +275,7 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
 }
 
 // Part of Run; inlined, as a call of its own costs more than it saves.
-[[gnu::always_inline]] inline bool
-TXLSFastProgram::ReadValues(const TQvGDIFormulaValueEvent& AEvent) {
+[[gnu::always_inline]] inline bool TXLSFastProgram::ReadValues(TQvGDIFormulaValueReader AEvent) {
     if (!AEvent) return false;
     struct TRunning {
         TState& State;
@@ -295,7 +294,7 @@ TXLSFastProgram::ReadValues(const TQvGDIFormulaValueEvent& AEvent) {
     return true;
 }
 
-template <class TOut> auto TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut) {
+template <class TOut> auto TXLSFastProgram::Run(TQvGDIFormulaValueReader AEvent, TOut AOut) {
     if (!FValues.empty() && !ReadValues(AEvent)) return AOut.GiveUp();
     double* f = FFrame.data();
     // Each step jumps to the next one's handler through this table (threaded code: no loop test,
@@ -405,8 +404,7 @@ struct TNumberOut {
 
 // Kept out of the evaluator's entry, which then needs no room for a program of its own.
 [[gnu::noinline]] bool RunAside(const uint8_t* APtgs, std::size_t ASize,
-                                const TQvGDIFormulaValueEvent& AEvent, double& AResult,
-                                bool& ABool) {
+                                TQvGDIFormulaValueReader AEvent, double& AResult, bool& ABool) {
     TXLSFastProgram aside;
     if (!aside.Decode(APtgs, ASize)) return false;
     AResult = aside.Run(AEvent, TNumberOut());
@@ -434,11 +432,11 @@ TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
     // Reading a bound value may evaluate another formula while this entry's program runs; that
     // one is decoded aside so the running program and its frame stay intact.
     if (prog.Running()) {
-        if (!RunAside(APtgs, ASize, FEvGDIValue, r, isBool)) return false;
+        if (!RunAside(APtgs, ASize, FReadValue, r, isBool)) return false;
     } else {
         if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
         if (!prog.Usable()) return false;
-        r = prog.Run(FEvGDIValue, TNumberOut());
+        r = prog.Run(FReadValue, TNumberOut());
         if (std::isnan(r)) return false;
         isBool = prog.ResultBool();
     }
@@ -488,7 +486,7 @@ std::optional<double> TXLSFormulaEvaluator::EvaluateNumber(const TQvGDIFormula& 
     // A formula evaluated again while reading its own values goes the general way.
     if (!prog || !prog->Ready() || !FFastPath) return EvaluateNumberSlow(AFormula);
     assert(prog->Matches(AFormula.FPtgs.data(), std::size_t(AFormula.FPtgsSz)));
-    return prog->Run(FEvGDIValue, TFormulaOut{this, &AFormula});
+    return prog->Run(FReadValue, TFormulaOut{this, &AFormula});
 }
 
 // Decodes a formula's program on its first evaluation; otherwise the general interpreter.

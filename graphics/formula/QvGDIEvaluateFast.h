@@ -47,13 +47,13 @@ public:
     // or 1, or AOut.GiveUp() when the general interpreter would meet an error value (a step's or a
     // bound value that is not finite) or a bound value cannot be read (QvGDIException); other
     // exceptions from AEvent pass through. Defined for the evaluator's entries only.
-    template <class TOut> auto Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut);
+    template <class TOut> auto Run(TQvGDIFormulaValueReader AEvent, TOut AOut);
     static constexpr double kFailed = std::numeric_limits<double>::quiet_NaN();
     bool ResultBool() const { return FResultBool; }
 
 private:
     struct TEntry;
-    bool ReadValues(const TQvGDIFormulaValueEvent& AEvent);
+    bool ReadValues(TQvGDIFormulaValueReader AEvent);
     bool DecodeTokens(const uint8_t* APtgs, std::size_t ASize);
     bool DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop);
     bool AddConst(double AValue, uint16_t& ARef);
