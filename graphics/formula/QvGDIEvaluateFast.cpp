@@ -104,13 +104,19 @@ void TXLSFastProgram::Layout() {
     for (uint16_t& a : FArgs)
         resolve(a);
     resolve(FResult);
-    FOps.push_back({fcEnd, 0, FResult, FResult, 0, 0, nullptr});
+    FOps.push_back({fcEnd, 0, FResult, FResult, 0, 0, 0, nullptr});
+    // An operand that the step before has just written is taken from a register, not the frame.
+    for (std::size_t i = 1; i < FOps.size(); ++i) {
+        TXLSFastOp& o = FOps[i];
+        uint16_t prev = FOps[i - 1].Dst;
+        o.Prev = (o.A == prev ? TXLSFastOp::kPrevA : 0) | (o.B == prev ? TXLSFastOp::kPrevB : 0);
+    }
     FFrame.assign(constBase, 0.0);
     FFrame.insert(FFrame.end(), FConsts.begin(), FConsts.end());
 }
 
 void TXLSFastProgram::Emit(uint8_t ACode, uint16_t AA, uint16_t AB, uint16_t ADst) {
-    FOps.push_back({ACode, 0, AA, AB, 0, ADst, nullptr});
+    FOps.push_back({ACode, 0, AA, AB, 0, ADst, 0, nullptr});
     FTemps = std::max(FTemps, ADst + 1);
 }
 
@@ -308,12 +314,17 @@ template <class TOut> auto TXLSFastProgram::Run(TQvGDIFormulaValueReader AEvent,
     // and sums, so those steps need no check; every other step could make it finite again and
     // gives up on such an operand, and so does a result that is not finite.
     const TXLSFastOp* o = FOps.data();
-    auto a = [&] { return f[o->A]; }; // the operands of the current step
-    auto b = [&] { return f[o->B]; };
+    // The previous step's result, also kept here: taking it from the frame would wait for the
+    // store to reach the load, on the chain of dependent steps.
+    double prev = 0;
+    // The operands of the current step.
+    auto a = [&] { return o->Prev & TXLSFastOp::kPrevA ? prev : f[o->A]; };
+    auto b = [&] { return o->Prev & TXLSFastOp::kPrevB ? prev : f[o->B]; };
     // Stores a step's result and jumps to the next step's handler.
 #define ZV_FAST_DONE(result)                                                                       \
     do {                                                                                           \
-        f[o->Dst] = (result);                                                                      \
+        prev = (result);                                                                           \
+        f[o->Dst] = prev;                                                                          \
         ++o;                                                                                       \
         goto* kSteps[o->Code];                                                                     \
     } while (0)

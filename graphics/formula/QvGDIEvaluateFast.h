@@ -11,11 +11,13 @@
 
 // One step of a program. Operands and the result are indexes into the frame.
 struct TXLSFastOp {
+    static constexpr uint8_t kPrevA = 1, kPrevB = 2;
     uint8_t Code;   // TXLSFastCode (QvGDIEvaluateFast.cpp)
     uint8_t N;      // argument count of SUM, AVERAGE, MIN and MAX
     uint16_t A, B;  // operands (both set; a one-operand step repeats A)
     uint16_t C;     // IF: the value when false; SUM ... MAX: first of N entries of the list
     uint16_t Dst;   // result
+    uint8_t Prev;   // kPrevA, kPrevB: that operand is the previous step's result
     TXLSUnaryFn Fn; // the function of a one-argument maths call
 };
 
