@@ -125,7 +125,10 @@ TQvGDITick* TQvGDITicks::AddNamed(const std::string& AName) {
         tick->Length->SetAsFloat(20);
     } else {
         const TQvGDITick* last = FItems.back().get();
-        tick->Frequency->SetAsInteger(last->Frequency->Value() * 5);
+        // Five times the last one's, kept within the integers (a file may give any).
+        const int64_t frequency = int64_t(last->Frequency->Value()) * 5;
+        tick->Frequency->SetAsInteger(
+            int32_t(std::clamp<int64_t>(frequency, INT32_MIN, INT32_MAX)));
         tick->Length->SetAsFloat(last->Length->GetAsFloat() / 2);
     }
     tick->Stroke()->Color()->SetAsInteger(0);

@@ -81,6 +81,14 @@ TEST_F(GaugesTest, ChartsOfAnyHeightEndWithOrderedAxes) {
     }
 }
 
+TEST_F(GaugesTest, ANewTickAfterAHugeFrequencyTakesTheLargestInteger) {
+    TQvGDITicks& ticks = root->AddArcScale()->Ticks();
+    ticks.Add("huge", 2000000000);
+    EXPECT_EQ(ticks.Add()->Frequency->Value(), INT32_MAX);
+    ticks.Add("low", -2000000000);
+    EXPECT_EQ(ticks.Add()->Frequency->Value(), INT32_MIN);
+}
+
 TEST_F(GaugesTest, TallChartsHaveABoundedYAxis) {
     for (double height : {1e8, 3e9, 1e12}) {
         TQvGDIChartObject* chart = root->AddChart(0, 0, 300, height);
