@@ -304,7 +304,8 @@ template <class TOut> auto TXLSFastProgram::Run(TQvGDIFormulaValueReader AEvent,
     if (!FValues.empty() && !ReadValues(AEvent)) return AOut.GiveUp();
     double* f = FFrame.data();
     // Each step jumps to the next one's handler through this table (threaded code: no loop test,
-    // and one indirect jump per handler, which the processor predicts better than a shared one).
+    // and one indirect jump per handler, which the processor predicts better than a shared one;
+    // the build keeps GCC from merging them).
     static const void* const kSteps[] = {
 #define ZV_FAST_STEP(name) &&step##name,
         ZV_FAST_CODES(ZV_FAST_STEP)
