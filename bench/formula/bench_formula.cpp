@@ -33,10 +33,12 @@ const TExpr kExprs[] = {
 };
 constexpr int kIterations = 1000000;
 
-// Reads a bound value: the benchmark binds the names to doubles.
-const auto kReadValue = [](TQvGDIValue* AValue, double& AResult) {
+// Reads a bound value: the benchmark binds the names to doubles. Set as a plain function, as the
+// drawing's manager sets its callback.
+void ReadValue(void*, TQvGDIValue* AValue, double& AResult) {
     AResult = *reinterpret_cast<double*>(AValue);
-};
+}
+const TQvGDIFormulaValueReader kReadValue = {ReadValue, nullptr};
 
 TQvGDIFormula Compile(const TExpr& AExpr, double& x, double& y) {
     TQvGDIFormula f;
@@ -53,7 +55,7 @@ void BM_Zorvand(benchmark::State& state) {
     TQvGDIFormula f = Compile(e, x, y);
     QvGDIRegisterFormulaEngine();
     std::unique_ptr<TQvGDIFormulaEngine> engine = QvGDICreateFormulaEngine(nullptr);
-    engine->SetValueEvent(kReadValue);
+    engine->SetValueReader(kReadValue);
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < kIterations; ++i) {

@@ -104,13 +104,19 @@ void TXLSFastProgram::Layout() {
     for (uint16_t& a : FArgs)
         resolve(a);
     resolve(FResult);
-    FOps.push_back({fcEnd, 0, FResult, FResult, 0, 0, nullptr});
+    FOps.push_back({fcEnd, 0, FResult, FResult, 0, 0, 0, nullptr});
+    // An operand that the step before has just written is taken from a register, not the frame.
+    for (std::size_t i = 1; i < FOps.size(); ++i) {
+        TXLSFastOp& o = FOps[i];
+        uint16_t prev = FOps[i - 1].Dst;
+        o.Prev = (o.A == prev ? TXLSFastOp::kPrevA : 0) | (o.B == prev ? TXLSFastOp::kPrevB : 0);
+    }
     FFrame.assign(constBase, 0.0);
     FFrame.insert(FFrame.end(), FConsts.begin(), FConsts.end());
 }
 
 void TXLSFastProgram::Emit(uint8_t ACode, uint16_t AA, uint16_t AB, uint16_t ADst) {
-    FOps.push_back({ACode, 0, AA, AB, 0, ADst, nullptr});
+    FOps.push_back({ACode, 0, AA, AB, 0, ADst, 0, nullptr});
     FTemps = std::max(FTemps, ADst + 1);
 }
 
@@ -275,8 +281,7 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
 }
 
 // Part of Run; inlined, as a call of its own costs more than it saves.
-[[gnu::always_inline]] inline bool
-TXLSFastProgram::ReadValues(const TQvGDIFormulaValueEvent& AEvent) {
+[[gnu::always_inline]] inline bool TXLSFastProgram::ReadValues(TQvGDIFormulaValueReader AEvent) {
     if (!AEvent) return false;
     struct TRunning {
         TState& State;
@@ -295,11 +300,12 @@ TXLSFastProgram::ReadValues(const TQvGDIFormulaValueEvent& AEvent) {
     return true;
 }
 
-template <class TOut> auto TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut) {
+template <class TOut> auto TXLSFastProgram::Run(TQvGDIFormulaValueReader AEvent, TOut AOut) {
     if (!FValues.empty() && !ReadValues(AEvent)) return AOut.GiveUp();
     double* f = FFrame.data();
     // Each step jumps to the next one's handler through this table (threaded code: no loop test,
-    // and one indirect jump per handler, which the processor predicts better than a shared one).
+    // and one indirect jump per handler, which the processor predicts better than a shared one;
+    // the build keeps GCC from merging them).
     static const void* const kSteps[] = {
 #define ZV_FAST_STEP(name) &&step##name,
         ZV_FAST_CODES(ZV_FAST_STEP)
@@ -309,12 +315,17 @@ template <class TOut> auto TXLSFastProgram::Run(const TQvGDIFormulaValueEvent& A
     // and sums, so those steps need no check; every other step could make it finite again and
     // gives up on such an operand, and so does a result that is not finite.
     const TXLSFastOp* o = FOps.data();
-    auto a = [&] { return f[o->A]; }; // the operands of the current step
-    auto b = [&] { return f[o->B]; };
+    // The previous step's result, also kept here: taking it from the frame would wait for the
+    // store to reach the load, on the chain of dependent steps.
+    double prev = 0;
+    // The operands of the current step.
+    auto a = [&] { return o->Prev & TXLSFastOp::kPrevA ? prev : f[o->A]; };
+    auto b = [&] { return o->Prev & TXLSFastOp::kPrevB ? prev : f[o->B]; };
     // Stores a step's result and jumps to the next step's handler.
 #define ZV_FAST_DONE(result)                                                                       \
     do {                                                                                           \
-        f[o->Dst] = (result);                                                                      \
+        prev = (result);                                                                           \
+        f[o->Dst] = prev;                                                                          \
         ++o;                                                                                       \
         goto* kSteps[o->Code];                                                                     \
     } while (0)
@@ -405,8 +416,7 @@ struct TNumberOut {
 
 // Kept out of the evaluator's entry, which then needs no room for a program of its own.
 [[gnu::noinline]] bool RunAside(const uint8_t* APtgs, std::size_t ASize,
-                                const TQvGDIFormulaValueEvent& AEvent, double& AResult,
-                                bool& ABool) {
+                                TQvGDIFormulaValueReader AEvent, double& AResult, bool& ABool) {
     TXLSFastProgram aside;
     if (!aside.Decode(APtgs, ASize)) return false;
     AResult = aside.Run(AEvent, TNumberOut());
@@ -434,11 +444,11 @@ TXLSFormulaEvaluator::TryFastEvaluate(const uint8_t* APtgs, std::size_t ASize,
     // Reading a bound value may evaluate another formula while this entry's program runs; that
     // one is decoded aside so the running program and its frame stay intact.
     if (prog.Running()) {
-        if (!RunAside(APtgs, ASize, FEvGDIValue, r, isBool)) return false;
+        if (!RunAside(APtgs, ASize, FReadValue, r, isBool)) return false;
     } else {
         if (!prog.Matches(APtgs, ASize)) prog.Decode(APtgs, ASize);
         if (!prog.Usable()) return false;
-        r = prog.Run(FEvGDIValue, TNumberOut());
+        r = prog.Run(FReadValue, TNumberOut());
         if (std::isnan(r)) return false;
         isBool = prog.ResultBool();
     }
@@ -488,7 +498,7 @@ std::optional<double> TXLSFormulaEvaluator::EvaluateNumber(const TQvGDIFormula& 
     // A formula evaluated again while reading its own values goes the general way.
     if (!prog || !prog->Ready() || !FFastPath) return EvaluateNumberSlow(AFormula);
     assert(prog->Matches(AFormula.FPtgs.data(), std::size_t(AFormula.FPtgsSz)));
-    return prog->Run(FEvGDIValue, TFormulaOut{this, &AFormula});
+    return prog->Run(FReadValue, TFormulaOut{this, &AFormula});
 }
 
 // Decodes a formula's program on its first evaluation; otherwise the general interpreter.

@@ -11,11 +11,13 @@
 
 // One step of a program. Operands and the result are indexes into the frame.
 struct TXLSFastOp {
+    static constexpr uint8_t kPrevA = 1, kPrevB = 2;
     uint8_t Code;   // TXLSFastCode (QvGDIEvaluateFast.cpp)
     uint8_t N;      // argument count of SUM, AVERAGE, MIN and MAX
     uint16_t A, B;  // operands (both set; a one-operand step repeats A)
     uint16_t C;     // IF: the value when false; SUM ... MAX: first of N entries of the list
     uint16_t Dst;   // result
+    uint8_t Prev;   // kPrevA, kPrevB: that operand is the previous step's result
     TXLSUnaryFn Fn; // the function of a one-argument maths call
 };
 
@@ -47,13 +49,13 @@ public:
     // or 1, or AOut.GiveUp() when the general interpreter would meet an error value (a step's or a
     // bound value that is not finite) or a bound value cannot be read (QvGDIException); other
     // exceptions from AEvent pass through. Defined for the evaluator's entries only.
-    template <class TOut> auto Run(const TQvGDIFormulaValueEvent& AEvent, TOut AOut);
+    template <class TOut> auto Run(TQvGDIFormulaValueReader AEvent, TOut AOut);
     static constexpr double kFailed = std::numeric_limits<double>::quiet_NaN();
     bool ResultBool() const { return FResultBool; }
 
 private:
     struct TEntry;
-    bool ReadValues(const TQvGDIFormulaValueEvent& AEvent);
+    bool ReadValues(TQvGDIFormulaValueReader AEvent);
     bool DecodeTokens(const uint8_t* APtgs, std::size_t ASize);
     bool DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop);
     bool AddConst(double AValue, uint16_t& ARef);

@@ -200,8 +200,23 @@ std::string TXLSFormulaEvaluator::EvaluateStr(int32_t ASheetIndex, int32_t ACol,
     return s;
 }
 
+void TXLSFormulaEvaluator::SetOnGDIValue(TQvGDIFormulaValueEvent AEvent) {
+    FEvGDIValue = std::move(AEvent);
+    FReadValue = {};
+    if (FEvGDIValue)
+        FReadValue = {[](void* AEvent, TQvGDIValue* AValue, double& AResult) {
+                          (*static_cast<TQvGDIFormulaValueEvent*>(AEvent))(AValue, AResult);
+                      },
+                      &FEvGDIValue};
+}
+
+void TXLSFormulaEvaluator::SetOnGDIValue(TQvGDIFormulaValueReader AReader) {
+    FEvGDIValue = nullptr;
+    FReadValue = AReader;
+}
+
 void TXLSFormulaEvaluator::PushObjectValue(const uint8_t* APtgs) {
-    if (!FEvGDIValue) {
+    if (!FReadValue) {
         FStack.Push(errRef);
         return;
     }
@@ -209,7 +224,7 @@ void TXLSFormulaEvaluator::PushObjectValue(const uint8_t* APtgs) {
         reinterpret_cast<TQvGDIValue*>(static_cast<uintptr_t>(XLSReadPtg<uint64_t>(APtgs)));
     double d = 0;
     try {
-        FEvGDIValue(value, d);
+        FReadValue(value, d);
     } catch (const QvGDIException& e) {
         // A value that has no number (a Boolean, a path, ...) is an error value of this formula,
         // not a failure of the document.

@@ -78,7 +78,10 @@ public:
 
     TValueStack& Stack() { return FStack; }
     bool Volatile() const { return FVolatile; }
-    void SetOnGDIValue(TQvGDIFormulaValueEvent AEvent) { FEvGDIValue = std::move(AEvent); }
+    // The callback through which bound values are read, as a std::function or, cheaper to call,
+    // as a plain function with its context (which must outlive the evaluations).
+    void SetOnGDIValue(TQvGDIFormulaValueEvent AEvent);
+    void SetOnGDIValue(TQvGDIFormulaValueReader AReader);
     void SetOnUserFunction(TUserFunctionEvent AEvent) { FUserFuncEvent = std::move(AEvent); }
 
 private:
@@ -105,5 +108,6 @@ private:
     bool FVolatile = false;
     bool FFastPath = true;
     std::unique_ptr<TXLSFastCache> FFastCache; // decoded programs, made on first use
-    TQvGDIFormulaValueEvent FEvGDIValue;
+    TQvGDIFormulaValueEvent FEvGDIValue;       // the callback when set as a std::function
+    TQvGDIFormulaValueReader FReadValue; // how values are read: FEvGDIValue or a plain function
 };

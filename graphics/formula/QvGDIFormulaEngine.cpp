@@ -32,6 +32,10 @@ public:
         FEvaluator.SetOnGDIValue(std::move(AEvent));
     }
 
+    void SetValueReader(TQvGDIFormulaValueReader AReader) override {
+        FEvaluator.SetOnGDIValue(AReader);
+    }
+
 private:
     TQvGDIErrorManager* FErrors;
     TXLSFormulaEvaluator FEvaluator;

@@ -20,6 +20,16 @@ using TQvGDIObjectNameProc = std::function<TQvGDIValue*(const std::string& AName
 // Puts the number of a bound value into AResult; may throw when the value cannot be read.
 using TQvGDIFormulaValueEvent = std::function<void(TQvGDIValue* AValue, double& AResult)>;
 
+// The same callback as a plain function and its context (not owned), cheaper to call once per
+// bound value and evaluation than a std::function. Empty while Read is null.
+struct TQvGDIFormulaValueReader {
+    void (*Read)(void* AContext, TQvGDIValue* AValue, double& AResult) = nullptr;
+    void* Context = nullptr;
+
+    explicit operator bool() const { return Read != nullptr; }
+    void operator()(TQvGDIValue* AValue, double& AResult) const { Read(Context, AValue, AResult); }
+};
+
 // What an engine decodes a formula's byte code into, kept in the formula for its next
 // evaluations (see TQvGDIFormula::FProgram). Only the engine kind that made it reads it, and
 // evaluating changes its working state, so one formula is evaluated by one thread at a time.
@@ -91,6 +101,10 @@ public:
 
     // The callback through which evaluation reads bound values (set by the drawing's manager).
     virtual void SetValueEvent(TQvGDIFormulaValueEvent AEvent) = 0;
+    // The same through a plain function; AReader.Context must outlive the engine's evaluations.
+    virtual void SetValueReader(TQvGDIFormulaValueReader AReader) {
+        SetValueEvent(AReader ? TQvGDIFormulaValueEvent(AReader) : nullptr);
+    }
 };
 
 using TQvGDIFormulaEngineFactory =

@@ -27,8 +27,11 @@ TQvGDIManager::TQvGDIManager(bool) {
     FEffects = std::make_unique<TQvGDIObjEffects>(this);
     FEvaluate = QvGDICreateFormulaEngine(&FErrors);
     if (FEvaluate)
-        FEvaluate->SetValueEvent(
-            [this](TQvGDIValue* AValue, double& AResult) { HandleEvaluateValue(AValue, AResult); });
+        FEvaluate->SetValueReader({[](void* AManager, TQvGDIValue* AValue, double& AResult) {
+                                       static_cast<TQvGDIManager*>(AManager)->HandleEvaluateValue(
+                                           AValue, AResult);
+                                   },
+                                   this});
 }
 
 TQvGDIManager::~TQvGDIManager() {

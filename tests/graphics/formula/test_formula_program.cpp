@@ -137,3 +137,31 @@ TEST(FormulaProgram, NoneWithoutTheFastPath) {
     EXPECT_EQ(doc.Evaluator.EvaluateNumber(f), 4.25);
     EXPECT_EQ(f.FProgram.Get(), nullptr);
 }
+
+TEST(FormulaProgram, ValuesReadThroughAPlainFunction) {
+    TProgramDoc doc;
+    TQvGDIFormula f = doc.Compile("SQRT(a.x*a.x+a.y*a.y)");
+    TQvGDIFormula g = doc.Compile("a.x+a.y&\"\""); // text: the general path
+    struct TReader {
+        int Reads = 0;
+        bool Fail = false;
+        static void Read(void* AReader, TQvGDIValue* AValue, double& AResult) {
+            auto* self = static_cast<TReader*>(AReader);
+            if (self->Fail) throw QvGDIException("__TODO__");
+            ++self->Reads;
+            AResult = *reinterpret_cast<double*>(AValue);
+        }
+    } reader;
+    doc.Values["a.x"] = 3;
+    doc.Evaluator.SetOnGDIValue(TQvGDIFormulaValueReader{TReader::Read, &reader});
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(doc.Evaluator.EvaluateNumber(f), 5);
+    EXPECT_EQ(doc.Evaluator.EvaluateStr(0, 0, 0, g.FPtgs.data(), g.FPtgsSz), "7");
+    EXPECT_EQ(reader.Reads, 6);
+    EXPECT_EQ(doc.Reads, 0);
+    reader.Fail = true; // a value without a number gives the general path's error value
+    EXPECT_EQ(doc.Evaluator.EvaluateNumber(f), std::nullopt);
+    EXPECT_EQ(doc.Evaluator.EvaluateStr(0, 0, 0, f.FPtgs.data(), f.FPtgsSz), "#VALUE!");
+    doc.Evaluator.SetOnGDIValue(TQvGDIFormulaValueReader{}); // no callback: #REF!
+    EXPECT_EQ(doc.Evaluator.EvaluateStr(0, 0, 0, f.FPtgs.data(), f.FPtgsSz), "#REF!");
+}
