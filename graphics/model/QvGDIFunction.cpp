@@ -25,12 +25,14 @@ TQvGDIFunctionObject::~TQvGDIFunctionObject() {
 }
 
 bool TQvGDIFunctionObject::Unbind() {
+    bool dropped = false;
     for (TQvGDIValueFormula* v : {FXFunction, FYFunction})
         if (v->Formula()->Compiled()) {
             v->Formula()->ClearPtgs();
-            FUnbound = true;
+            dropped = true;
         }
-    return FUnbound;
+    FUnbound = FUnbound || dropped;
+    return dropped;
 }
 
 void TQvGDIFunctionObject::Rebind() {

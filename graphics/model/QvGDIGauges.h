@@ -55,6 +55,7 @@ public:
     // group first when it is in one).
     void SetShape(TQvGDIObject* AObject);
 
+    // The shape reference; the drawing clears it when the shape object is freed.
     TQvGDIValueObject* Object() const { return FObject.get(); }
     TQvGDIValue* Value;
     TQvGDIValue* Line;
