@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace {
 
@@ -477,6 +478,25 @@ TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACo
     return result;
 }
 
+namespace {
+
+// AValue when AHas, else nothing, put together without a byte store: GCC returns a
+// std::optional<double> it builds as usual through memory, its flag stored as a byte and read back
+// as a whole word, which stalls store-to-load forwarding on every evaluation. Relies on the
+// library's layout, the number and then the flag (tests of numbers and of nothing coming back
+// catch another).
+std::optional<double> NumberOrNothing(double AValue, bool AHas) {
+    using T = std::optional<double>;
+    static_assert(sizeof(T) == 2 * sizeof(double) && std::is_trivially_copyable_v<T>);
+    T r;
+    uint64_t has = AHas;
+    std::memcpy(static_cast<void*>(&r), &AValue, sizeof AValue);
+    std::memcpy(reinterpret_cast<char*>(static_cast<void*>(&r)) + sizeof AValue, &has, sizeof has);
+    return r;
+}
+
+} // namespace
+
 // Run's outcome for a drawing's formula: its number, nothing for a truth value, and the general
 // interpreter's when the program gives up. Run returns what these return, so it can end in a jump.
 struct TXLSFormulaEvaluator::TFormulaOut {
@@ -485,8 +505,7 @@ struct TXLSFormulaEvaluator::TFormulaOut {
 
     std::optional<double> Done(double x, bool ABool) const {
         Evaluator->FVolatile = false;
-        if (ABool) return std::nullopt;
-        return x;
+        return NumberOrNothing(x, !ABool);
     }
     std::optional<double> GiveUp() const { return Evaluator->EvaluateNumberSlow(*Formula); }
 };
