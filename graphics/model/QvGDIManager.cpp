@@ -53,8 +53,14 @@ TQvGDIManager::~TQvGDIManager() {
 
 void TQvGDIManager::DetachCompileList() {
     for (TQvGDIValue* v : FToCompile)
-        v->CompileListLeft();
+        LeaveCompileList(v);
     FToCompile.clear();
+}
+
+// The caller takes AValue off the compile list. A value a formula binds must still tell the
+// drawing when it is freed, so it keeps the drawing.
+void TQvGDIManager::LeaveCompileList(TQvGDIValue* AValue) {
+    if (!FBoundValues.contains(AValue)) AValue->CompileListLeft();
 }
 
 void TQvGDIManager::Clear() {
@@ -112,9 +118,11 @@ void TQvGDIManager::AddToCompile(TQvGDIValue* AValue) {
     ++FUncompiled;
 }
 
+// AValue is being freed: only its address is used.
 void TQvGDIManager::RemoveFromCompile(TQvGDIValue* AValue) {
     auto it = std::find(FToCompile.begin(), FToCompile.end(), AValue);
     if (it != FToCompile.end()) FToCompile.erase(it);
+    if (FBoundValues.erase(AValue) && !FDestroying) DropByteCode();
 }
 
 void TQvGDIManager::Error(const std::string& AText) {
@@ -203,7 +211,11 @@ TQvGDIValue* TQvGDIManager::HandleFormulaName(const std::string& AName) {
     TQvGDIValue* result = nullptr;
     if (TQvGDIObject* obj = Find(id); obj && !value.empty()) {
         result = obj->FindValue(value);
-        if (result) FBoundObjects.insert(obj);
+        if (result) {
+            FBoundObjects.insert(obj);
+            FBoundValues.insert(result);
+            result->BoundIn(this);
+        }
     }
     if (!result) Error("Unknown value \"" + value + "\" in object " + id);
     return result;
@@ -275,9 +287,9 @@ void TQvGDIManager::DropReferencesTo(TQvGDIObject* AObject) {
     if (FBoundObjects.erase(AObject)) DropByteCode();
 }
 
-// Byte code points at the values it binds, and which formula bound which object is not kept:
-// every formula loses its byte code and compiles again against the objects that remain (a name
-// of a freed object then no longer binds).
+// Byte code points at the values it binds, and which formula bound which value is not kept:
+// every formula loses its byte code and compiles again against the objects and values that
+// remain (a name of a freed object or value then no longer binds).
 void TQvGDIManager::DropByteCode() {
     for (TQvGDIValue* v : FToCompile)
         if (TQvGDIFormula* f = v->Formula(); f && f->Compiled()) {
@@ -286,6 +298,8 @@ void TQvGDIManager::DropByteCode() {
         }
     for (TQvGDIFunctionObject* f : FFunctions)
         if (f->Unbind()) ++FUncompiled;
+    FBoundObjects.clear();
+    FBoundValues.clear(); // they still tell the drawing when freed, which is harmless
     FRebind = true;
 }
 
@@ -404,7 +418,7 @@ void TQvGDIManager::Unregister(TQvGDIObject* AObject) {
     for (int i = static_cast<int>(FToCompile.size()) - 1; i >= 0; --i) {
         TQvGDIValue* v = FToCompile[i];
         if (v->Owner() && v->Owner()->OwnerObject() == AObject) {
-            v->CompileListLeft();
+            LeaveCompileList(v);
             FToCompile.erase(FToCompile.begin() + i);
         }
     }

@@ -74,7 +74,8 @@ public:
     void Compile();
     void Evaluate();
     double EvaluateAsFloat(const std::string& AExpr);
-    // "id.value" (lower-cased) -> the value, reporting names it cannot bind.
+    // "id.value" (lower-cased) -> the value, reporting names it cannot bind. A value it returns
+    // tells the drawing when it is freed, which then drops the byte code of every formula.
     TQvGDIValue* HandleFormulaName(const std::string& AName);
     void HandleEvaluateValue(TQvGDIValue* AValue, double& AResult);
     const std::vector<TQvGDIValue*>& ToCompile() const { return FToCompile; }
@@ -198,6 +199,7 @@ private:
     void Unregister(TQvGDIObject* AObject);
     void UnregisterSubtree(TQvGDIGroupObject* AGroup);
     void DetachCompileList();
+    void LeaveCompileList(TQvGDIValue* AValue);
     void DropReferencesTo(TQvGDIObject* AObject);
     void DropByteCode();
 
@@ -206,9 +208,13 @@ private:
     std::vector<TQvGDIUseObject*> FUses;
     std::vector<TQvGDIFunctionObject*> FFunctions;
     std::vector<TQvGDIValueObject*> FShapeRefs;
-    // Objects a formula has bound a value of (byte code holds raw value pointers); an object
-    // leaves the set when it is freed, and its freeing drops all byte code.
+    // Objects a formula has bound a value of since byte code was last dropped (byte code holds
+    // raw value pointers); an object leaves the set when it is freed, and its freeing drops all
+    // byte code.
     std::unordered_set<const TQvGDIObject*> FBoundObjects;
+    // Values a formula has bound since byte code was last dropped; each is alive and tells the
+    // drawing when it is freed (RemoveFromCompile), which drops all byte code.
+    std::unordered_set<const TQvGDIValue*> FBoundValues;
     std::unique_ptr<TQvGDISvgObject> FRootSVG;
     TQvGDINameDictionary<TQvGDIObject*> FObjSearch;
     TQvGDINameDictionary<TQvGDISubObject*> FSubObjSearch;

@@ -23,8 +23,9 @@ public:
     virtual void BeginValueChanged(TQvGDIValue* AValue) = 0;
     virtual void EndValueChanged(TQvGDIValue* AValue) = 0;
     // Lists a value that carries a formula for the next compile (once). The value remembers the
-    // drawing and calls RemoveFromCompile when it is freed; the drawing calls the value's
-    // CompileListLeft when it drops the value from its list on its own.
+    // drawing and calls RemoveFromCompile when it is freed (so does a value a formula binds);
+    // the drawing calls the value's CompileListLeft when it drops the value from its list on its
+    // own.
     virtual void AddToCompile(TQvGDIValue* AValue) = 0;
     virtual void RemoveFromCompile(TQvGDIValue* AValue) = 0;
     // Reports a text through the drawing's error sink (bare text, no number); never throws.

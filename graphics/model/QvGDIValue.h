@@ -140,6 +140,8 @@ public:
     TQvGDIManagerIntf* Drawing() const;
     // Called by the drawing when it drops this value from its compile list by itself.
     void CompileListLeft() { FCompileIn = nullptr; }
+    // Called by the drawing when a formula binds this value: freeing it then tells the drawing.
+    void BoundIn(TQvGDIManagerIntf* ADrawing) { FCompileIn = ADrawing; }
 
 protected:
     // The notifying store of every kind: AStore writes the new content. Inside a drawing:
@@ -157,7 +159,8 @@ protected:
     TQvGDIValueEvent FEvChange;
 
 private:
-    // The drawing whose compile list holds this value, so that freeing it takes it off.
+    // The drawing whose compile list holds this value or whose formulas bind it, so that
+    // freeing it takes it off the list and drops the byte code that binds it.
     TQvGDIManagerIntf* FCompileIn = nullptr;
 };
 

@@ -110,6 +110,33 @@ TEST_F(WithFormulas, FreedObjectsLeaveNoBoundValuesBehind) {
     m->Evaluate();
 }
 
+// Values can be freed while their object lives on (here a pointer removed from its scale).
+TEST_F(WithFormulas, FreedValuesLeaveNoBoundValuesBehind) {
+    TQvGDIScaleObject* scale = m->RootSVG()->AddArcScale();
+    scale->ObjectId()->SetAsString("gauge");
+    scale->Pointers().Add("p1")->Value->SetAsFloat(30);
+    TQvGDIPointer* kept = scale->Pointers().Add("p2");
+    kept->Value->SetAsFloat(4);
+    TQvGDIRectObject* r = m->RootSVG()->AddRect();
+    TQvGDIFunctionObject* f = m->RootSVG()->AddFunction();
+    m->BeginUpdate();
+    r->Width()->SetExpression("gauge.p1.value*2");
+    r->Height()->SetExpression("gauge.p2.value+1");
+    m->EndUpdate();
+    f->YFunction()->SetAsString("gauge.p1.value*_inc");
+    m->Evaluate();
+    EXPECT_EQ(r->Width()->GetAsFloat(), 60);
+
+    scale->Pointers().RemoveObj(scale->Pointers().Items(0));
+    kept->Value->SetAsFloat(5);
+    m->Evaluate();
+    EXPECT_EQ(r->Width()->GetAsFloat(), 60); // no longer bound: keeps its content
+    EXPECT_EQ(r->Height()->GetAsFloat(), 6); // bound again to what remains
+    f->Calculate();
+    ASSERT_EQ(f->Count(), 11);
+    EXPECT_EQ(f->Y(10), 0);
+}
+
 TEST_F(WithFormulas, FreedObjectsLeaveNoUseOrPointerReferencesBehind) {
     TQvGDIGroupObject* g = m->Defs()->AddGroup();
     TQvGDIRectObject* shape = g->AddRect();
