@@ -177,6 +177,7 @@ public:
     void DoStandardize();
     void DoSubtotal(int AArgCount);
     void DoAggregate(int AArgCount);
+    void DoListFunction(int AFunction, int n);
 
     // The result record of the line fit.
     struct TLinEstData {

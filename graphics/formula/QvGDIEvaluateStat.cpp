@@ -564,8 +564,12 @@ void TValueStack::DoSubtotal(int AArgCount) {
         Push(errValue);
         return;
     }
-    int n = AArgCount - 1;
-    switch (fn % 100) {
+    DoListFunction(fn % 100, AArgCount - 1);
+}
+
+// The eleven list functions SUBTOTAL and AGGREGATE share, numbered as they number them (1-11).
+void TValueStack::DoListFunction(int AFunction, int n) {
+    switch (AFunction) {
     case 1:
         DoAverage(n);
         break;
@@ -619,39 +623,6 @@ void TValueStack::DoAggregate(int AArgCount) {
     FIgnoreError = opt == 2 || opt == 3 || opt == 6 || opt == 7;
     int n = AArgCount - 2;
     switch (fn) {
-    case 1:
-        DoAverage(n);
-        break;
-    case 2:
-        DoCount(n);
-        break;
-    case 3:
-        DoCountA(n);
-        break;
-    case 4:
-        DoMax(n);
-        break;
-    case 5:
-        DoMin(n);
-        break;
-    case 6:
-        DoProduct(n);
-        break;
-    case 7:
-        DoStDev(n);
-        break;
-    case 8:
-        DoStdevp(n);
-        break;
-    case 9:
-        DoSum(n);
-        break;
-    case 10:
-        DoVar(n);
-        break;
-    case 11:
-        DoVarp(n);
-        break;
     case 12:
         DoMedian(n);
         break;
@@ -671,7 +642,10 @@ void TValueStack::DoAggregate(int AArgCount) {
         DoQuartile();
         break;
     default:
-        Push(errNA);
+        if (fn <= 11)
+            DoListFunction(fn, n);
+        else
+            Push(errNA);
     }
     FIgnoreError = false;
 }
