@@ -177,39 +177,30 @@ void TValueStack::DecStackPtr() {
     --FStackPtr;
 }
 
-void TValueStack::Push() {
+// The next stack slot, made a non-empty value of kind AType with no text.
+TXLSFormulaValue& TValueStack::PushSlot(TXLSFormulaValueType AType) {
     IncStackPtr();
     TXLSFormulaValue& v = FStack[FStackPtr];
     v.Empty = false;
-    v.ValType = xfvtUnknown;
+    v.ValType = AType;
     v.vStr.clear();
+    return v;
+}
+
+void TValueStack::Push() {
+    PushSlot(xfvtUnknown);
 }
 
 void TValueStack::Push(double AValue) {
-    IncStackPtr();
-    TXLSFormulaValue& v = FStack[FStackPtr];
-    v.Empty = false;
-    v.ValType = xfvtFloat;
-    v.vFloat = AValue;
-    v.vStr.clear();
+    PushSlot(xfvtFloat).vFloat = AValue;
 }
 
 void TValueStack::Push(bool AValue) {
-    IncStackPtr();
-    TXLSFormulaValue& v = FStack[FStackPtr];
-    v.Empty = false;
-    v.ValType = xfvtBoolean;
-    v.vBool = AValue;
-    v.vStr.clear();
+    PushSlot(xfvtBoolean).vBool = AValue;
 }
 
 void TValueStack::Push(TXc12CellError AValue) {
-    IncStackPtr();
-    TXLSFormulaValue& v = FStack[FStackPtr];
-    v.Empty = false;
-    v.ValType = xfvtError;
-    v.vErr = AValue;
-    v.vStr.clear();
+    PushSlot(xfvtError).vErr = AValue;
 }
 
 void TValueStack::Push(std::string AValue) {

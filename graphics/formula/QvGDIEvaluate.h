@@ -60,6 +60,7 @@ public:
     void IncStackPtr();
     // Throws QvGDIException "Missing operand in expression." when the stack is already empty.
     void DecStackPtr();
+    TXLSFormulaValue& PushSlot(TXLSFormulaValueType AType);
     void Push();
     void Push(double AValue);
     void Push(bool AValue);
@@ -178,6 +179,7 @@ public:
     void DoSubtotal(int AArgCount);
     void DoAggregate(int AArgCount);
     void DoListFunction(int AFunction, int n);
+    bool StandardMomentSum(const TDynDoubleArray& v, int APower, int AMinCount, long double& ASum);
 
     // The result record of the line fit.
     struct TLinEstData {
