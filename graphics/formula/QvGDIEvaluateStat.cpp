@@ -465,42 +465,42 @@ void TValueStack::DoSumsq(int AArgCount) {
         Push(static_cast<double>(s));
 }
 
-void TValueStack::DoKurt(int AArgCount) {
-    TDynDoubleArray v;
-    if (!CollectArgs(AArgCount, crC, v)) return;
+// Sum of the APower-th powers of the values in sample standard deviations from their mean, for
+// KURT and SKEW; pushes #N/A (no values) or #DIV/0! (fewer than AMinCount, or no spread) and
+// gives false instead.
+bool TValueStack::StandardMomentSum(const TDynDoubleArray& v, int APower, int AMinCount,
+                                    long double& ASum) {
     double n = static_cast<double>(v.size());
     if (v.empty()) {
         Push(errNA);
-        return;
+        return false;
     }
     long double sd = n > 1 ? std::sqrt(SumSqDev(v) / (n - 1)) : 0;
-    if (n < 4 || sd == 0) {
+    if (n < AMinCount || sd == 0) {
         Push(errDiv0);
-        return;
+        return false;
     }
-    long double m = Mean(v), s4 = 0;
+    long double m = Mean(v);
+    ASum = 0;
     for (double x : v)
-        s4 += std::pow((x - m) / sd, 4);
+        ASum += std::pow((x - m) / sd, APower);
+    return true;
+}
+
+void TValueStack::DoKurt(int AArgCount) {
+    TDynDoubleArray v;
+    long double s4;
+    if (!CollectArgs(AArgCount, crC, v) || !StandardMomentSum(v, 4, 4, s4)) return;
+    double n = static_cast<double>(v.size());
     Push(static_cast<double>(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * s4 -
                              3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3))));
 }
 
 void TValueStack::DoSkew(int AArgCount) {
     TDynDoubleArray v;
-    if (!CollectArgs(AArgCount, crC, v)) return;
+    long double s3;
+    if (!CollectArgs(AArgCount, crC, v) || !StandardMomentSum(v, 3, 3, s3)) return;
     double n = static_cast<double>(v.size());
-    if (v.empty()) {
-        Push(errNA);
-        return;
-    }
-    long double sd = n > 1 ? std::sqrt(SumSqDev(v) / (n - 1)) : 0;
-    if (n < 3 || sd == 0) {
-        Push(errDiv0);
-        return;
-    }
-    long double m = Mean(v), s3 = 0;
-    for (double x : v)
-        s3 += std::pow((x - m) / sd, 3);
     Push(static_cast<double>(s3 * n / (n - 1) / (n - 2)));
 }
 
