@@ -309,10 +309,14 @@ TEST(CssParse, CountsOfPlainSheets) {
     }
 }
 
-// Each case ends quickly (well under a second when the machine is idle); the bound is loose so
-// that a loaded machine does not fail it, while the old quadratic parse took minutes.
+// Each case ends in well under a second on an idle machine; the bound is loose so that a loaded
+// machine or a sanitizer build passes, while a quadratic walk (minutes to hours here) still fails.
 TEST(CssParse, HostileInputEndsQuickly) {
-    const auto limit = std::chrono::seconds(20);
+#ifdef NDEBUG
+    const auto limit = std::chrono::seconds(15);
+#else
+    const auto limit = std::chrono::seconds(60);
+#endif
     auto start = std::chrono::steady_clock::now();
     TSheet s("*/ p{fill:red} /*");
     EXPECT_EQ(s.Values("p"), "fill=#FF0000");
