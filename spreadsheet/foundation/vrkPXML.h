@@ -42,6 +42,8 @@ public:
     bool Aborted() const { return FAborted; }
     // Asks the reader to return after the current (or, from BeginTag, the next) EndTag.
     void RequestStop() { FStop = true; }
+    // True after a read returned for a stop, until it is resumed or a new read starts.
+    bool Suspended() const { return FSuspended; }
 
     // The current element, valid during the callback.
     std::string Tag() const { return std::string(FTag.View()); }

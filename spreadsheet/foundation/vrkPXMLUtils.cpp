@@ -94,8 +94,12 @@ bool NeedsDecoding(std::string_view ARaw, bool AAttribute) {
     return false;
 }
 
+// Malformed UTF-8 (kept bytes, unknown references as written) becomes U+FFFD.
 void RepairUtf8(std::string& AText) {
-    if (rtl::IsValidUtf8(AText)) return;
+    bool ascii = true;
+    for (char c : AText)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii || rtl::IsValidUtf8(AText)) return;
     std::string fixed;
     for (std::size_t pos = 0; pos < AText.size();)
         rtl::AppendUtf8(fixed, rtl::NextCodePoint(AText, pos));
@@ -110,7 +114,6 @@ void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute) {
         return;
     }
     AOut.clear();
-    bool nonAscii = false;
     for (std::size_t i = 0; i < ARaw.size();) {
         char c = ARaw[i];
         if (c == '&') {
@@ -130,12 +133,11 @@ void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute) {
             AOut += static_cast<char>(ControlEscape(ARaw, i));
             i += 7;
         } else {
-            nonAscii |= static_cast<unsigned char>(c) >= 0x80;
             AOut += c;
             ++i;
         }
     }
-    if (nonAscii) RepairUtf8(AOut);
+    RepairUtf8(AOut);
 }
 
 std::uint64_t VrkByteHashA(std::string_view ABytes, std::uint64_t AStart) {
