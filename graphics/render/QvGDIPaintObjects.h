@@ -161,6 +161,11 @@ private:
     // path's font continues its parent's).
     void DoSpanFont(const TQvGDIFont* AFont);
 
+    // ---- Filter effects (QvGDIPaintEffects.cpp) ----
+    // Appends the object's filter to the surface's effect chain; true when the object is to
+    // be drawn between BeginEffects and EndEffects.
+    bool ApplyEffect(TQvGDIObject* AObject);
+
     // ---- Text (QvGDIPaintText.cpp) ----
     void DoText(TQvGDITextObject* AObject);
     void DoZeroText(TQvGDIZeroTextObject* AObject);
