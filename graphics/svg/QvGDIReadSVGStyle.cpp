@@ -265,6 +265,7 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
         if (!HasFormula(AStroke->Opacity()) && a != 1)
             AStroke->Opacity()->SetAsFloat(a * AStroke->Opacity()->GetAsFloat());
         if (url) {
+            AStroke->Color()->SetAssigned(true); // the object has a stroke of its own
             FPaintFixup.push_back({AStroke, nullptr, s, !fallback.empty()});
             if (!fallback.empty()) DoColor(AStroke->Color(), fallback, a);
         }
