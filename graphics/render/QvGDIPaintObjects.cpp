@@ -12,7 +12,6 @@
 
 namespace {
 constexpr double KTolerance = 1e-5;
-constexpr size_t KEffectBit = 63; // FReported: filter effects
 
 // The root's width or height: a percentage of the target, else its number.
 double RootLength(const TQvGDIValue* AValue, double ATarget) {
@@ -215,7 +214,8 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     }
     if (auto* fontObject = dynamic_cast<TQvGDIFontObject*>(AObject)) DoFont(fontObject->Font());
     const bool clipped = AObject->ClipPath() && DoClipPath(AObject, AObject->ClipPath());
-    if (AObject->Effect()) ReportSkipped(AObject, KEffectBit, "filter effects");
+    const bool effects = AObject->Effect() && ApplyEffect(AObject);
+    if (effects) FGDI->BeginEffects();
 
     TQvGDIPointList points;
     DoShape(AObject, points);
@@ -223,6 +223,7 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         marked && marked->HasMarker() && !points.empty())
         DoMarker(marked, points);
 
+    if (effects) FGDI->EndEffects();
     if (clipped) FGDI->ClipPath()->EndClipGeometry();
     if (isUse)
         PopMatrix();
@@ -351,6 +352,17 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
     }
     case qgotControl:
         DoControl(AObject);
+        break;
+    case qgotCtrlBarCode:
+    case qgotCtrlButton:
+    case qgotCtrlCheckBox:
+    case qgotCtrlEdit:
+    case qgotCtrlListBox:
+    case qgotCtrlSpinEdit:
+    case qgotCtrlSpinKeyboard:
+    case qgotCtrlSpinSelect:
+    case qgotCtrlVListBox:
+        DoCtrl(AObject);
         break;
     case qgotBrush:
     case qgotView:

@@ -1,55 +1,17 @@
 // The document painter through a recording surface: coordinates and view boxes, the walk and
 // its dispatch, strokes, fills, opacities and gradients, and what it reports instead of
 // painting.
-#include "RecordingSurface.h"
+#include "PaintFixture.h"
 
-#include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/model/QvGDIContainers.h"
-#include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/render/QvGDIPaintObjects.h"
-#include "graphics/svg/QvGDIReadSVG.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace zvtest;
 using ::testing::ElementsAre;
-
-namespace {
-// A drawing read from SVG text and painted onto a recording surface.
-struct TPainted {
-    TQvGDIManager Manager;
-    std::unique_ptr<TRecordingSurface> Surface = MakeSurface();
-    std::vector<std::string> Errors;
-
-    explicit TPainted(const std::string& ASvg) {
-        QvGDIRegisterFormulaEngine();
-        Manager.ErrorSink()->SetOnError([this](const std::string& t) { Errors.push_back(t); });
-        TQvGDIReadSVG reader(&Manager);
-        if (!ASvg.empty()) {
-            EXPECT_TRUE(reader.LoadFromBytes(ASvg));
-        }
-        Errors.clear();
-    }
-    TPainted& Paint(double AWidth, double AHeight, bool AFit = false, double AScale = 1) {
-        TQvGDIPaintObjects painter(Surface.get());
-        painter.SetScale(AScale);
-        painter.Paint(0, 0, AWidth, AHeight, &Manager, false, AFit);
-        return *this;
-    }
-    std::vector<TCall> Named(const std::string& AName) const { return Surface->Named(AName); }
-    TCall One(const std::string& AName) const {
-        auto calls = Named(AName);
-        EXPECT_EQ(calls.size(), 1u) << AName;
-        return calls.empty() ? TCall{} : calls[0];
-    }
-};
-
-std::string Svg(const std::string& AAttrs, const std::string& ABody) {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + AAttrs + ">" + ABody + "</svg>";
-}
-} // namespace
 
 // ---- Coordinates and view boxes --------------------------------------------------------------
 
@@ -295,6 +257,17 @@ TEST(PaintStyle, GradientWithoutStopsPaintsNothingAndOneStopPaintsSolid) {
     EXPECT_EQ(r[1].BrushStyle, qgbsSolid);
     EXPECT_EQ(r[1].BrushColor, 0x00FF00u);
     EXPECT_TRUE(p.Named("FillGradient").empty());
+}
+
+TEST(PaintStyle, FillOpacityOfAGradientFillIsAppliedOnce) {
+    TPainted p(Svg("width=\"200\" height=\"200\"",
+                   "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\" "
+                   "stop-opacity=\"0.5\"/><stop offset=\"1\" stop-color=\"blue\"/>"
+                   "</linearGradient></defs><rect width=\"10\" height=\"10\" "
+                   "fill=\"url(#g)\" fill-opacity=\"0.5\"/>"));
+    p.Paint(200, 200);
+    EXPECT_DOUBLE_EQ(p.One("FillGradient").BrushOpacity, 0.5); // the surface applies it
+    EXPECT_THAT(p.Surface->Stops, ElementsAre("0:FF0000:0.5", "1:0000FF:1"));
 }
 
 TEST(PaintWalk, AFailingWalkEndsThePaintWithBalancedStacks) {

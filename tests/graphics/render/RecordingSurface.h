@@ -297,8 +297,23 @@ public:
         --ClipRectDepth;
         Record("EndClipRect", {});
     }
-    void BeginEffects() override {}
-    void EndEffects() override {}
+    // "BeginEffects" with the chain's node kinds and each node's first float property.
+    void BeginEffects() override {
+        TCall& c = Record("BeginEffects", {}, false);
+        for (int i = 0; i < Effects()->Count(); ++i) {
+            TQvGDIEffect* e = Effects()->GetItems(i);
+            c.P.push_back(e->Type_());
+            for (int k = 0; k < e->PropCount(); ++k)
+                if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(e->GetProps(k))) {
+                    c.P.push_back(f->FValue);
+                    break;
+                }
+        }
+    }
+    void EndEffects() override {
+        Effects()->Clear();
+        Record("EndEffects", {}, false);
+    }
     bool HitTestLine(double, double, double, double, double, double) override { return false; }
     bool HitTestRect(double, double, double, double, double, double) override { return false; }
     bool HitTestCircle(double, double, double, double, double) override { return false; }
