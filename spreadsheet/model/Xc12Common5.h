@@ -92,9 +92,11 @@ public:
             if (it && it->Equal(AItem)) return it.get();
         return nullptr;
     }
+    // Whether the list holds this very item (compares addresses only, so a pointer to an
+    // item already freed may be asked about).
     bool Contains(const T* AItem) const {
-        return AItem && AItem->FIndex >= 0 && AItem->FIndex < Count() &&
-               FItems[static_cast<std::size_t>(AItem->FIndex)].get() == AItem;
+        return AItem && std::any_of(FItems.begin(), FItems.end(),
+                                    [&](const auto& p) { return p.get() == AItem; });
     }
 
 protected:

@@ -77,7 +77,8 @@ std::unique_ptr<std::uint8_t[]> MakeRecord(const TXLSUnits& u, bool rich, int32_
         uint16_t n = static_cast<uint16_t>(runs);
         std::memcpy(rec.get() + 8, &n, 2);
     }
-    std::memcpy(rec.get() + off, u.Words ? static_cast<const void*>(u.Words) : u.Bytes, chars);
+    if (chars)
+        std::memcpy(rec.get() + off, u.Words ? static_cast<const void*>(u.Words) : u.Bytes, chars);
     return rec;
 }
 
@@ -243,8 +244,9 @@ int32_t TXc12DataSST::AddFormattedString(std::string_view S, const TXc12FontRun*
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide);
     TRecord rec = MakeRecord(u, true, ACount);
-    std::memcpy(rec.get() + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1), ARuns,
-                std::size_t(ACount) * kRunSize);
+    if (ACount > 0)
+        std::memcpy(rec.get() + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1), ARuns,
+                    std::size_t(ACount) * kRunSize);
     return Append(std::move(rec));
 }
 
@@ -318,7 +320,7 @@ void TXc12DataSST::FreeRecord(int32_t AIndex) {
     if (SSTStringIsRichStr(rec.get())) {
         int32_t n = GetFontRunsCount(rec.get());
         std::vector<TXc12FontRun> runs(static_cast<std::size_t>(n));
-        std::memcpy(runs.data(), GetFontRuns(rec.get()), runs.size() * kRunSize);
+        if (n > 0) std::memcpy(runs.data(), GetFontRuns(rec.get()), runs.size() * kRunSize);
         if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), n);
     } else if (FHashValid) {
         FHashTable.Remove(TXLSStringHash::HashOf(Units(rec.get())), AIndex);
