@@ -361,6 +361,17 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
     case qgotControl:
         DoControl(AObject);
         break;
+    case qgotCtrlBarCode:
+    case qgotCtrlButton:
+    case qgotCtrlCheckBox:
+    case qgotCtrlEdit:
+    case qgotCtrlListBox:
+    case qgotCtrlSpinEdit:
+    case qgotCtrlSpinKeyboard:
+    case qgotCtrlSpinSelect:
+    case qgotCtrlVListBox:
+        DoCtrl(AObject);
+        break;
     case qgotBrush:
     case qgotView:
     case qgotClipPath:

@@ -17,6 +17,15 @@
 class TQvGDIBitmapGroupObject;
 class TQvGDIBrush;
 class TQvGDIClipPathObject;
+class TQvGDICtrlBarCodeObject;
+class TQvGDICtrlButtonObject;
+class TQvGDICtrlCheckBoxObject;
+class TQvGDICtrlEditObject;
+class TQvGDICtrlListBoxObject;
+class TQvGDICtrlSpinEditObject;
+class TQvGDICtrlSpinKeyboardObject;
+class TQvGDICtrlSpinSelectObject;
+class TQvGDICtrlVirtualListBoxObject;
 class TQvGDIFunctionObject;
 class TQvGDIGradientItem;
 class TQvGDIManager;
@@ -98,6 +107,18 @@ private:
     void DoUse(TQvGDIUseObject* AUse);
     void DoPolyline(TQvGDIObject* AObject, TQvGDIPointList& APoints);
     void DoControl(TQvGDIObject* AObject);
+
+    // ---- Controls drawn in the drawing (QvGDIPaintControls.cpp) ----
+    void DoCtrl(TQvGDIObject* AObject);
+    void DoCtrlBarCode(TQvGDICtrlBarCodeObject* AObject);
+    void DoCtrlButton(TQvGDICtrlButtonObject* AObject);
+    void DoCtrlCheckBox(TQvGDICtrlCheckBoxObject* AObject);
+    void DoCtrlEdit(TQvGDICtrlEditObject* AObject);
+    void DoCtrlListBox(TQvGDICtrlListBoxObject* AObject);
+    void DoCtrlSpinEdit(TQvGDICtrlSpinEditObject* AObject);
+    void DoCtrlSpinKeyboard(TQvGDICtrlSpinKeyboardObject* AObject);
+    void DoCtrlSpinSelect(TQvGDICtrlSpinSelectObject* AObject);
+    void DoCtrlVListBox(TQvGDICtrlVirtualListBoxObject* AObject);
     // Reports once per paint that objects of the kind (or the feature) are not painted.
     // ABit: the kind, or a feature's own bit.
     void ReportSkipped(TQvGDIObject* AObject, size_t ABit, const std::string& AWhat);

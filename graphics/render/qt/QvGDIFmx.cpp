@@ -33,6 +33,7 @@ Qt::PenCapStyle CapStyle(TQvGDILineCapType ACap) {
 }
 
 // SVG repeats an odd list to make it even; a list with a negative entry or a zero sum is solid.
+// A zero-length dash still gets its caps, which Qt draws only for dashes with some length.
 QList<qreal> DashPattern(const std::vector<double>& ADashes, double AWidth) {
     QList<qreal> pattern;
     double sum = 0;
@@ -44,7 +45,7 @@ QList<qreal> DashPattern(const std::vector<double>& ADashes, double AWidth) {
     int repeat = ADashes.size() % 2 ? 2 : 1;
     for (int r = 0; r < repeat; ++r)
         for (double d : ADashes)
-            pattern.append(d / AWidth);
+            pattern.append(pattern.size() % 2 == 0 && d == 0 ? 0.01 : d / AWidth);
     return pattern;
 }
 
@@ -230,7 +231,7 @@ void TQvGDIFmx::FillAndStroke(const QPainterPath& APath, const QRectF& ABox, boo
     }
     if (stroke) {
         FCanvas->setOpacity(FStroke->Opacity());
-        FCanvas->strokePath(APath, StrokePen());
+        StrokeCanvasPath(APath);
     }
     if (fill || stroke) AddBounds(ABox);
 }
@@ -238,8 +239,27 @@ void TQvGDIFmx::FillAndStroke(const QPainterPath& APath, const QRectF& ABox, boo
 void TQvGDIFmx::StrokeOnly(const QPainterPath& APath, const QRectF& ABox) {
     if (!StrokeVisible()) return;
     FCanvas->setOpacity(FStroke->Opacity());
-    FCanvas->strokePath(APath, StrokePen());
+    StrokeCanvasPath(APath);
     AddBounds(ABox);
+}
+
+// Qt's stroker skips a path of zero length; SVG still draws its round or square caps.
+void TQvGDIFmx::StrokeCanvasPath(const QPainterPath& APath) {
+    QPen pen = StrokePen();
+    QRectF box = APath.controlPointRect();
+    if (box.width() == 0 && box.height() == 0 && APath.elementCount() > 1 &&
+        pen.capStyle() != Qt::FlatCap) {
+        double r = pen.widthF() / 2;
+        QPainterPath cap;
+        QRectF square(box.center() - QPointF(r, r), QSizeF(2 * r, 2 * r));
+        if (pen.capStyle() == Qt::RoundCap)
+            cap.addEllipse(square);
+        else
+            cap.addRect(square);
+        FCanvas->fillPath(cap, pen.brush());
+        return;
+    }
+    FCanvas->strokePath(APath, pen);
 }
 
 QPainterPath TQvGDIFmx::PolyPath(const TQvGDIPointList& APoints, bool AClose) const {
