@@ -2,6 +2,7 @@
 // bar or gap) and a module array, the input of the barcode drawing.
 #pragma once
 
+#include "graphics/model/QvGDIControls.h"
 #include "platform/rtl/Exception.h"
 
 #include <array>
@@ -10,34 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// The barcode type stored in a barcode object's "type" value (codes 0 to 24).
-enum TQvGDIBarcodeType : uint8_t {
-    qbctUnknown,
-    qbct2_5_interleaved,
-    qbct2_5_industrial,
-    qbct2_5_matrix,
-    qbct39,
-    qbct39Extended,
-    qbct128A,
-    qbct128B,
-    qbct128C,
-    qbct93,
-    qbct93Extended,
-    qbctMSI,
-    qbctPostNet,
-    qbctCodabar,
-    qbctEAN8,
-    qbctEAN13,
-    qbctUPC_A,
-    qbctUPC_E0,
-    qbctUPC_E1,
-    qbctUPC_Supp2,
-    qbctUPC_Supp5,
-    qbctEAN128A,
-    qbctEAN128B,
-    qbctEAN128C,
-    qbctQR,
-};
+// TQvGDIBarcodeType (codes 0 to 24) is the model's: the barcode field stores it.
 constexpr int QvGDIBarcodeTypeCount = qbctQR + 1;
 
 // Display name of a type and whether its data must be digits only.
