@@ -207,6 +207,7 @@ private:
     void PushInherited(const TSVGObject* AEl);
     uint64_t CurrentColor() const;
     bool EvenOddFill() const;
+    bool EvenOddRule(TSVGObject* AEl);
     void FixupText(TQvGDITextBaseObject* AText, double AY);
 
     // ---- Standard elements (QvGDIReadSVGElements.cpp) ----
@@ -222,6 +223,7 @@ private:
     void DoCircle(TElement* AEl);
     void DoEllipse(TElement* AEl);
     void DoLine(TElement* AEl);
+    TSVGAttributeType FillRuleAttribute();
     void DoPoly(TElement* AEl, bool APolygon);
     void DoPath(TElement* AEl);
     void DoImage(TElement* AEl);

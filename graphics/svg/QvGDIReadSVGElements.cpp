@@ -175,10 +175,12 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
 
 void TQvGDIReadSVG::DoSvg(TElement* AEl) {
     TQvGDISvgObject* root = FManager->RootSVG();
-    bool isRoot = root->Count() == 0 || FGroups.empty();
+    // The outermost element is the root; an svg inside it is a nested document, also when it
+    // is the root's first child. A root without width and height has no rectangle of its own:
+    // it takes the size of what it is painted on.
+    bool isRoot = FGroups.empty();
     TQvGDISvgObject* target = isRoot ? root : CurrGroup()->AddSvg();
     if (isRoot) {
-        root->AddCoords();
         FIsQuenvo = AEl->HasAttribute(satXmlnsQv);
         root->Version = AEl->AttributeValue(satVersion);
         root->InkscapeVersion = AEl->AttributeValue(satInkscapeVersion);
@@ -323,6 +325,17 @@ void TQvGDIReadSVG::DoLine(TElement* AEl) {
     QV_READ_POINT(line, 1, satX2, satY2);
 }
 
+// Inside a clip path a shape's rule is its clip-rule, elsewhere its fill-rule.
+TSVGAttributeType TQvGDIReadSVG::FillRuleAttribute() {
+    return CurrGroup()->Type() == qgotClipPath ? satClipRule : satFillRule;
+}
+
+// The shape's rule: its clip-rule inside a clip path, else its fill-rule, which it may inherit.
+bool TQvGDIReadSVG::EvenOddRule(TElement* AEl) {
+    if (FillRuleAttribute() == satClipRule) return AEl->AttributeValue(satClipRule) == "evenodd";
+    return EvenOddFill();
+}
+
 void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
     std::vector<double> numbers;
     SvgStrToFloatArray(AEl->AttributeValue(satPoints), numbers, 1);
@@ -331,7 +344,7 @@ void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
     // No paint of their own: what the element does not say it inherits.
     if (APolygon) {
         TQvGDIPolygonObject* polygon = CurrGroup()->AddPolygon(0);
-        polygon->AlternateFill()->SetAsBoolean(EvenOddFill());
+        polygon->AlternateFill()->SetAsBoolean(EvenOddRule(AEl));
         poly = polygon;
     } else {
         poly = CurrGroup()->AddPolyline(0);
@@ -345,7 +358,7 @@ void TQvGDIReadSVG::DoPath(TElement* AEl) {
     TQvGDIPathObject* path = CurrGroup()->AddPath();
     DoFillObject(path, AEl);
     DoMarkerObject(path, AEl);
-    path->AlternateFill()->SetAsBoolean(EvenOddFill());
+    path->AlternateFill()->SetAsBoolean(EvenOddRule(AEl));
     TQvGDIPath* p = path->GetPath();
     p->SetAsString(AEl->AttributeValue(satD));
     if (p->Count() > 0) {
@@ -448,6 +461,7 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
     gradient->SetId(id);
     FCurrGradient = gradient.get();
     DoGradientHRef(AEl, gradient.get());
+    const bool inherits = !GetHRef(AEl).empty();
     DoValue(gradient->BoundingBoxUnits(), AEl->AttributeValue(satGradientUnits),
             "objectBoundingBox", "userSpaceOnUse");
     DoValue(gradient->Spread(), AEl->AttributeValue(satSpreadMethod), {"pad", "reflect", "repeat"});
@@ -465,12 +479,21 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
         DoValue(g->FX(), AEl->AttributeValue(satFx));
         DoValue(g->FY(), AEl->AttributeValue(satFy));
         DoValue(g->FR(), AEl->AttributeValue(satFr));
+        // An absent focal point is the centre (unless a referenced gradient gave one).
+        if (!inherits && !AEl->HasAttribute(satFx)) g->FX()->SetAsFloat(g->CX()->GetAsFloat());
+        if (!inherits && !AEl->HasAttribute(satFy)) g->FY()->SetAsFloat(g->CY()->GetAsFloat());
         if (std::fabs(g->FX()->GetAsFloat() - g->CX()->GetAsFloat()) < 1e-5 &&
             std::fabs(g->FY()->GetAsFloat() - g->CY()->GetAsFloat()) < 1e-5) {
             g->FX()->Clear();
             g->FY()->Clear();
         }
     }
+    // In user space the defaults (x2 100 %, cx 50 % ...) are fractions of the viewport.
+    if (!inherits && !gradient->BoundingBoxUnits()->GetAsBoolean())
+        for (TSVGAttributeType a : {satX1, satY1, satX2, satY2, satCx, satCy, satR, satFx, satFy})
+            if (TQvGDIValue* v = gradient->FindValue(SVGAttributeTypeNames[a]);
+                v && !AEl->HasAttribute(a))
+                v->SetValPercent(true);
     if (AEl->HasAttribute(satGradientTransform))
         DoTransforms(gradient->AddTransform(), AEl->AttributeValue(satGradientTransform));
     FGradients.emplace(id, std::move(gradient));
