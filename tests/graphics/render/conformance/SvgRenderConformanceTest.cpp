@@ -5,7 +5,6 @@
 // fails when a folder passes fewer drawings than its recorded floor.
 #include "tools/svgrender/SvgRender.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -103,10 +102,6 @@ TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
     fs::remove_all(out);
     fs::create_directories(out / "diff");
 
-    static int argc = 1;
-    static char name[] = "test_gfx_render_conformance";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
     SvgRenderRegisterServices();
 
     std::set<fs::path> drawings;
