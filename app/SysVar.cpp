@@ -34,7 +34,7 @@ bool SYSVAR_Mail_ReceiveGetAll = false;
 std::string SettingsFolder() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) docs = QDir::homePath() + QStringLiteral("/Documents");
-    return ITPD(docs.toStdString()) + "Quenvo/Zorvand5/Data/";
+    return app::ITPD(docs.toStdString()) + "Quenvo/Zorvand5/Data/";
 }
 
 namespace {
@@ -75,7 +75,7 @@ void ReadSysvar() {
         TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
         // An empty value counts as missing: it must not make the file system root the data folder.
         const std::string path = local.Read(ZorvLocalIni::DatabasePath);
-        ProgDataPath = path.empty() ? ITPD(ProgSysVarPath) : ITPD(path);
+        ProgDataPath = path.empty() ? app::ITPD(ProgSysVarPath) : app::ITPD(path);
         ProgDocPath = ProgDataPath;
     }
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);

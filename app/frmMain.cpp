@@ -177,7 +177,7 @@ void TfrmMain::ReadIni() {
         TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
         const std::string path = local.Read(ZorvLocalIni::DatabasePath);
         if (!path.empty()) {
-            ProgDataPath = ITPD(path);
+            ProgDataPath = app::ITPD(path);
             ProgDocPath = ProgDataPath;
         }
     }
@@ -328,7 +328,7 @@ void TfrmMain::FillTemplates(TZorvDocType kind) {
     ui->cbTemplateDefault->setCurrentIndex(0);
 
     {
-        TUpdateScope update(*ui->lvTemplates);
+        app::TUpdateScope update(*ui->lvTemplates);
         for (const std::string& n : names) {
             ui->lvTemplates->Add(n);
             ui->cbTemplateDefault->addItem(Q(n)); // folder order
@@ -355,7 +355,7 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
     }
     if (table && table->Active()) {
         // Newest first: from the last record (in Id order) back to the first.
-        TUpdateScope update(*ui->lvSaved);
+        app::TUpdateScope update(*ui->lvSaved);
         for (table->Last(); !table->Bof(); table->Prior()) {
             const db::TField& date = table->FieldByName("Date");
             std::string shown;

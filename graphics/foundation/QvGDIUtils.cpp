@@ -202,12 +202,6 @@ uint32_t GetHighLightColor(uint32_t AColor, int32_t n) {
 
 // ---- Numbers as text -------------------------------------------------------------------------
 
-std::string XmlFloatToStr(double x) {
-    if (std::isnan(x)) return "NAN";
-    if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
-    return rtl::FloatToStr(x, rtl::TFormatSettings::Invariant());
-}
-
 namespace {
 // Checks the number syntax of the library's texts and hands the bare number to from_chars.
 // Returns the trimmed number text, or an empty view when the text is not a number.
@@ -340,15 +334,6 @@ void SwapF(double& a, double& b) {
 }
 
 // ---- Date-times as text ----------------------------------------------------------------------
-
-std::string XmlDateTimeToStr(double ADateTime) {
-    int y, m, d, h, n, s, ms;
-    rtl::DecodeDate(ADateTime, y, m, d);
-    rtl::DecodeTime(ADateTime, h, n, s, ms);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", y, m, d, h, n, s);
-    return buf;
-}
 
 namespace {
 // The part before the first ASep; without it the whole rest, leaving nothing.

@@ -5,7 +5,10 @@
 // rounding, Base64 decoding; and (second half) SVG number lists, exact curve bounds, sorting and
 // small text helpers whose positions are 1-based with -1 for "not found".
 #include "graphics/foundation/QvGDIGeometry.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <cstdint>
 #include <functional>
@@ -90,8 +93,8 @@ uint32_t GetHighLightColor(uint32_t AColor, int32_t n);
 // ---- Numbers and date-times as text ----------------------------------------------------------
 
 // General format, at most 15 significant digits, '.'; scientific ("1E-5", "1E16") below 1E-4
-// and from 1E15 up in magnitude; "NAN", "INF", "-INF".
-std::string XmlFloatToStr(double x);
+// and from 1E15 up in magnitude; "NAN", "INF", "-INF". One definition, in the run-time layer.
+using rtl::XmlFloatToStr;
 // Optional blanks (U+0020), sign, digits with an optional '.' fraction, optional exponent,
 // optional blanks and nothing else.
 bool XmlTryStrToFloat(std::string_view AText, double& x);
@@ -114,7 +117,7 @@ double ForkF(double AValue, double AMin, double AMax);
 void SwapF(double& a, double& b);
 
 // "yyyy-mm-ddThh:nn:ssZ" (the year unpadded, no time-zone conversion, milliseconds dropped).
-std::string XmlDateTimeToStr(double ADateTime);
+using rtl::XmlDateTimeToStr;
 // The inverse; 0 when the text is not a valid date-time.
 double XmlStrToDateTime(std::string_view AText);
 
@@ -154,7 +157,7 @@ void QuickSortDoubleArray(std::span<double> AValues, int ALo, int AHi);
 
 // ---- Text helpers (byte positions, 1-based, -1 when not found) -------------------------------
 
-int CPos(char ch, std::string_view AText);
+using rtl::CPos;
 int CPos(std::string_view AChars, std::string_view AText, char& AFound);
 int RCPos(char ch, std::string_view AText);
 // Outside quotes; every ' and " toggles one quote state.

@@ -289,11 +289,6 @@ void QuickSortDoubleArray(std::span<double> AValues, int ALo, int AHi) {
 
 // ---- Text helpers ----------------------------------------------------------------------------
 
-int CPos(char ch, std::string_view AText) {
-    const size_t p = AText.find(ch);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p) + 1;
-}
-
 int CPos(std::string_view AChars, std::string_view AText, char& AFound) {
     const size_t p = AText.find_first_of(AChars);
     if (p == std::string_view::npos) return -1;
