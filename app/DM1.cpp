@@ -1,15 +1,20 @@
 // The data module.
 #include "app/DM1.h"
 
+#include "app/FreightLang.h"
 #include "app/SysVar.h"
 #include "app/TableDefs.h"
 #include "app/frmPathDb.h"
 #include "platform/db/DbError.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Utf8.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -40,6 +45,49 @@ const char* const DataTables[] = {"Addresses", "ItemGroups", "Items", "Labels",
 const char* const SettingsFiles[] = {"SysVar.ini", "Zorvand.ini",       "CMR.ini",    "UserDoc.ini",
                                      "Labels.ini", "PrintSettings.ini", "Zorvand.che"};
 
+// Every table object of the module with the name its register has for the user.
+struct TTableInfo {
+    db::TTable TDM1::*Table;
+    const char* Sve;
+    const char* Eng;
+    const char* Sub; // kind folder in the data folder, "" for the data folder itself
+};
+const TTableInfo Tables[] = {
+    {&TDM1::tblReceivers, "Mottagare", "Receivers", ""},
+    {&TDM1::tblItems, "Gods", "Goods", ""},
+    {&TDM1::tblItemGroups, "Godsgrupper", "Goods groups", ""},
+    {&TDM1::tblLabels, "Etikettark", "Label sheets", ""},
+    {&TDM1::tblMail, "Skickad e-post", "Sent e-mail", ""},
+    {&TDM1::tblAddresses, "Adresser", "Addresses", ""},
+    {&TDM1::tblSenders, "Avsändare", "Senders", ""},
+    {&TDM1::tblWaybill, "Sparade fraktsedlar", "Saved waybills", "Zorvand/"},
+    {&TDM1::tblWaybillDan, "Farligt gods", "Dangerous goods", "Zorvand/"},
+    {&TDM1::tblCMR, "Sparade CMR", "Saved CMR notes", "CMR/"},
+    {&TDM1::tblDeliveryNote, "Sparade följesedlar", "Saved delivery notes", "Eget/"},
+};
+
+std::string Shown(const TTableInfo& info) {
+    return LangText(info.Sve, info.Eng);
+}
+
+// `wanted`, or with " 2", " 3" … added when that name is taken.
+std::string FreeName(const std::string& wanted) {
+    std::error_code ec;
+    std::string name = wanted;
+    for (int i = 2; fs::exists(fs::symlink_status(name, ec)); ++i)
+        name = wanted + " " + std::to_string(i);
+    return name;
+}
+
+// Renames a file or folder; a failure throws a message for the user naming both places.
+void MoveTo(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        throw rtl::Exception(LangText("Kan inte flytta \"", "Cannot move \"") + from.string() +
+                             LangText("\" till \"", "\" to \"") + to.string() + "\".");
+}
+
 std::string Folder(const std::string& folder) {
     if (folder.empty()) throw db::EDatabaseError("No data folder given");
     return rtl::IncludeTrailingPathDelimiter(folder);
@@ -49,15 +97,13 @@ bool HasFile(const std::string& folder, const char* name) {
     return !rtl::FindFileIgnoreCase(folder, name).empty();
 }
 
-// Removes the regular files of `folder` for which `doomed` (given the lower-case name) holds.
-template <class P> void RemoveFiles(const std::string& folder, P doomed) {
+// Entries of `folder` (files or folders) for which `doomed` (given the lower-case name) holds.
+template <class P> std::vector<fs::path> Entries(const std::string& folder, P doomed) {
     std::error_code ec;
-    std::vector<fs::path> victims;
+    std::vector<fs::path> found;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && doomed(rtl::LowerCase(it->path().filename().string())))
-            victims.push_back(it->path());
-    for (const fs::path& p : victims)
-        fs::remove(p); // throws when a file cannot go
+        if (doomed(rtl::LowerCase(it->path().filename().string()))) found.push_back(it->path());
+    return found;
 }
 
 bool EndsWith(const std::string& s, std::string_view tail) {
@@ -114,23 +160,54 @@ bool TDM1::VerifyDatabase(const std::string& folder) {
     return true;
 }
 
+namespace {
+
+// The files of a database in its data folder (lower case): tables and settings files;
+// ZorvLocal.ini (where the database is) stays.
+std::set<std::string> DataFolderFiles() {
+    std::set<std::string> names;
+    for (const char* t : DataTables) {
+        std::string n = rtl::LowerCase(t);
+        names.insert({n + ".dat", n + ".idx", n + ".dat-journal"});
+    }
+    for (const char* s : SettingsFiles)
+        names.insert(rtl::LowerCase(s));
+    return names;
+}
+
+bool IsKindFolderFile(const std::string& n) {
+    return EndsWith(n, ".dat") || EndsWith(n, ".idx") || EndsWith(n, ".dat-journal") ||
+           EndsWith(n, ".xml") || EndsWith(n, ".tpl");
+}
+
+} // namespace
+
+void TDM1::MoveDatabaseAside(const std::string& dir) {
+    const std::set<std::string> own = DataFolderFiles();
+    std::vector<std::pair<fs::path, std::string>> moves; // entry, sub-folder in the aside folder
+    for (const fs::path& p : Entries(dir, [&](const std::string& n) { return own.count(n) > 0; }))
+        moves.push_back({p, ""});
+    for (const char* kind : KindFolders)
+        for (const fs::path& p : Entries(dir + kind, IsKindFolderFile))
+            moves.push_back({p, kind});
+    if (moves.empty()) return;
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")).toStdString();
+    FAsideFolder = FreeName(dir + "Gammal databas " + stamp) + "/";
+    for (const auto& [from, sub] : moves) {
+        const fs::path to = fs::path(FAsideFolder) / sub;
+        std::error_code ec;
+        fs::create_directories(to, ec);
+        MoveTo(from, to / from.filename());
+    }
+}
+
 bool TDM1::CreateDatabase(const std::string& folder) {
     const std::string dir = Folder(folder);
     CloseAll(); // no table may stay open on a file that goes
-    std::set<std::string> doomed;
-    for (const char* t : DataTables) {
-        std::string n = rtl::LowerCase(t);
-        doomed.insert({n + ".dat", n + ".idx", n + ".dat-journal"});
-    }
-    for (const char* s : SettingsFiles)
-        doomed.insert(rtl::LowerCase(s));
-    RemoveFiles(dir, [&](const std::string& n) { return doomed.count(n) > 0; });
-    for (const char* kind : KindFolders) {
-        RemoveFiles(dir + kind, [](const std::string& n) {
-            return EndsWith(n, ".dat") || EndsWith(n, ".idx") || EndsWith(n, ".dat-journal") ||
-                   EndsWith(n, ".xml") || EndsWith(n, ".tpl");
-        });
-    }
+    FAsideFolder.clear();
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) MoveDatabaseAside(dir);
     fs::create_directories(dir);
     for (const char* kind : KindFolders)
         fs::create_directories(dir + kind);
@@ -141,14 +218,82 @@ bool TDM1::CreateDatabase(const std::string& folder) {
     return true;
 }
 
+std::vector<std::string> TDM1::DatabaseContents(const std::string& folder) {
+    const std::string dir = Folder(folder);
+    std::vector<std::string> lines;
+    for (const TTableInfo& info : Tables) {
+        db::TTable t;
+        t.SetDirectory(dir + info.Sub);
+        t.SetTableName((this->*info.Table).TableName());
+        if (rtl::FindFileIgnoreCase(t.Directory(), t.TableName() + ".dat").empty()) continue;
+        std::string state;
+        try {
+            t.Open();
+            state = std::to_string(t.RecordCount()) + LangText(" poster", " records");
+        } catch (const std::exception&) {
+            state = LangText("skadad", "damaged");
+        }
+        lines.push_back(Shown(info) + " (" + t.TableName() + ".dat): " + state);
+    }
+    std::string settings;
+    for (const char* f : SettingsFiles)
+        if (HasFile(dir, f)) settings += (settings.empty() ? "" : ", ") + std::string(f);
+    if (!settings.empty()) lines.push_back(LangText("Inställningar: ", "Settings: ") + settings);
+    try {
+        rtl::TMemIniFile zorvand(dir + "Zorvand.ini");
+        const std::string current = zorvand.ReadString("Nummerserie", "Nuvarande", "");
+        if (!current.empty())
+            lines.push_back(
+                LangText("Nummerserien (nuvarande nummer ", "The number series (current number ") +
+                current + ")");
+    } catch (const std::exception&) {
+    }
+    int documents = 0;
+    for (const char* kind : KindFolders)
+        documents += static_cast<int>(Entries(dir + kind, [](const std::string& n) {
+                                          return EndsWith(n, ".xml") || EndsWith(n, ".tpl");
+                                      }).size());
+    if (documents > 0)
+        lines.push_back(
+            LangText("Sparade dokument och mallar: ", "Saved documents and templates: ") +
+            std::to_string(documents));
+    return lines;
+}
+
+bool TDM1::CreateDatabaseAsked(const std::string& folder) {
+    const std::vector<std::string> contents = DatabaseContents(folder);
+    if (!contents.empty()) {
+        std::string msg =
+            LangText("Skapa en ny, tom databas i \"", "Create a new, empty database in \"") +
+            folder +
+            LangText("\"?\n\nDet här finns där nu. Det flyttas till en ny mapp "
+                     "\"Gammal databas …\" i samma mapp och används inte längre:",
+                     "\"?\n\nThis is there now. It is moved to a new folder "
+                     "\"Gammal databas …\" in the same folder and no longer used:");
+        for (const std::string& line : contents)
+            msg += "\n  " + line;
+        if (!gui::ConfDialog(msg)) return false;
+    }
+    CreateDatabase(folder);
+    return true;
+}
+
 void TDM1::CloseAll() {
     FIsOpen = false;
     DB1.Close();
 }
 
+void TDM1::SetTableFolders(const std::string& dir) {
+    tblWaybill.SetDirectory(dir + "Zorvand/");
+    tblWaybillDan.SetDirectory(dir + "Zorvand/");
+    tblCMR.SetDirectory(dir + "CMR/");
+    tblDeliveryNote.SetDirectory(dir + "Eget/");
+}
+
 void TDM1::OpenAll() {
     const std::string dir = Folder(ProgDataPath);
     DB1.SetDirectory(dir);
+    SetTableFolders(dir);
     DB1.Open();
     tblReceivers.Open();
     tblItems.Open();
@@ -158,13 +303,9 @@ void TDM1::OpenAll() {
     tblMail.Open();
     tblAddresses.Open();
     tblSenders.Open();
-    tblWaybill.SetDirectory(dir + "Zorvand/");
-    tblWaybillDan.SetDirectory(dir + "Zorvand/");
     tblWaybill.Open();
     tblWaybillDan.Open();
-    tblCMR.SetDirectory(dir + "CMR/");
     tblCMR.Open();
-    tblDeliveryNote.SetDirectory(dir + "Eget/");
     tblDeliveryNote.Open();
 }
 
@@ -207,36 +348,118 @@ void TDM1::OpenTables(bool open) {
     CloseAll();
     if (!open) return;
     // Find the database: ask while the data folder holds none.
-    bool create = false;
     while (ProgDataPath.empty() || !HasFile(ProgDataPath, "Receivers.dat")) {
-        std::string r = AskPath();
+        const std::string r = AskPath();
         if (r.empty()) return;
-        if (r == CreateTablesMarker) CreateDatabase(ProgDataPath);
+        if (r == CreateTablesMarker) CreateDatabaseAsked(ProgDataPath);
     }
-    // Open; after an error ask again. Choosing "create" there creates the database too.
+    // Open. A damaged table (found by SQLite's quick check before opening, or by the error
+    // while opening) is named and its repair offered, once per folder; then the folder is
+    // asked for again, where "create" asks before it moves the old database aside.
+    std::string repairOffered;
     while (!FIsOpen) {
-        try {
-            if (create) CreateDatabase(ProgDataPath);
-            create = false;
-            OpenAll();
-            FIsOpen = true;
-        } catch (const std::exception&) {
-            CloseAll();
-            std::string r = AskPath();
-            if (r.empty()) return;
-            create = r == CreateTablesMarker;
+        std::vector<TDamagedTable> damaged = FindDamagedTables();
+        if (damaged.empty()) {
+            try {
+                OpenAll();
+                FIsOpen = true;
+                continue;
+            } catch (const std::exception&) {
+                CloseAll();
+                damaged = FindDamagedTables();
+            }
         }
+        if (!damaged.empty() && repairOffered != ProgDataPath) {
+            repairOffered = ProgDataPath;
+            if (OfferRepair(damaged)) continue;
+        }
+        const std::string r = AskPath();
+        if (r.empty()) return;
+        if (r == CreateTablesMarker) CreateDatabaseAsked(ProgDataPath);
     }
+}
+
+std::vector<TDamagedTable> TDM1::FindDamagedTables() {
+    std::vector<TDamagedTable> damaged;
+    if (ProgDataPath.empty()) return damaged;
+    SetTableFolders(Folder(ProgDataPath));
+    DB1.SetDirectory(Folder(ProgDataPath));
+    for (const TTableInfo& info : Tables) {
+        db::TTable& t = this->*info.Table;
+        if (t.Exists() && !t.Check()) damaged.push_back({Shown(info), t.FileName()});
+    }
+    return damaged;
+}
+
+bool TDM1::OfferRepair(const std::vector<TDamagedTable>& damaged) {
+    std::string msg =
+        LangText("Databasen i \"", "The database in \"") + ProgDataPath +
+        LangText("\" kan inte öppnas. Skadade tabeller:", "\" cannot be opened. Damaged tables:");
+    for (const TDamagedTable& d : damaged)
+        msg += "\n  " + d.Name + " (" + d.File + ")";
+    msg += LangText("\n\nReparera databasen? Det som går att läsa behålls; en skadad fil sparas "
+                    "undan med tillägget \".skadad\".",
+                    "\n\nRepair the database? What can be read is kept; a damaged file is kept "
+                    "aside with the extension \".skadad\".");
+    if (!gui::ConfDialog(msg)) return false;
+    bool ok = false;
+    try {
+        ok = RepairDatabase();
+    } catch (const std::exception& e) {
+        CloseAll();
+        gui::ErrorDialog(
+            LangText("Databasen kunde inte repareras: ", "The database could not be repaired: ") +
+            e.what());
+        return false;
+    }
+    std::string report =
+        ok ? LangText("Databasen är reparerad.", "The database is repaired.")
+           : LangText("Alla tabeller kunde inte repareras.", "Not every table could be repaired.");
+    for (const std::string& line : FRepairLog)
+        report += "\n" + line;
+    gui::InfoDialog(report);
+    return ok;
+}
+
+bool TDM1::RebuildTable(db::TTable& t, const std::string& shown) {
+    const std::string dir = rtl::IncludeTrailingPathDelimiter(t.Directory());
+    const std::string file = rtl::FindFileIgnoreCase(dir, t.TableName() + ".dat");
+    std::string aside;
+    if (!file.empty()) {
+        aside = FreeName(file + ".skadad");
+        MoveTo(file, aside);
+        std::error_code ec; // a journal left beside it belongs to the old file, not the new one
+        if (fs::exists(file + "-journal", ec)) MoveTo(file + "-journal", aside + "-journal");
+    }
+    const TTableDef* def = FindTableDef(t.TableName());
+    if (!def) return false;
+    AssignTableDef(t, *def);
+    t.CreateTable();
+    if (aside.empty()) {
+        FRepairLog.push_back(shown + LangText(": tabellen saknades och har skapats.",
+                                              ": the table was missing and has been created."));
+    } else {
+        const int saved = t.CopyReadableRecords(aside);
+        FRepairLog.push_back(shown + ": " + std::to_string(saved) +
+                             LangText(" poster räddades; den skadade filen finns kvar som \"",
+                                      " records were saved; the damaged file is kept as \"") +
+                             aside + "\".");
+    }
+    return t.Check();
 }
 
 bool TDM1::RepairDatabase() {
     const bool wasOpen = FIsOpen;
-    DB1.Close();
+    CloseAll();
+    FRepairLog.clear();
+    const std::string dir = Folder(ProgDataPath);
+    DB1.SetDirectory(dir);
+    SetTableFolders(dir);
     int failed = 0;
-    for (db::TTable* t :
-         {&tblReceivers, &tblItems, &tblItemGroups, &tblLabels, &tblMail, &tblAddresses,
-          &tblSenders, &tblWaybill, &tblWaybillDan, &tblCMR, &tblDeliveryNote})
-        if (!t->Repair(false)) ++failed;
+    for (const TTableInfo& info : Tables) {
+        db::TTable& t = this->*info.Table;
+        if (!t.Repair(false) && !RebuildTable(t, Shown(info))) ++failed;
+    }
     OpenAll();
     FIsOpen = wasOpen;
     return failed == 0;

@@ -8,11 +8,18 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
 // States of the progress event during an import.
 enum TQvDbProgress { qdpBegin, qdpProgress, qdpEnd };
+
+// A table whose file exists but cannot be read or fails SQLite's check.
+struct TDamagedTable {
+    std::string Name; // the register's name as the user knows it ("Mottagare")
+    std::string File; // the table's file
+};
 
 class TDM1 {
 public:
@@ -67,11 +74,28 @@ public:
     // folder (asking for it while it is missing), opens every table, fills an empty Labels
     // table with the default sheets and sets FIsOpen; a cancelled question leaves it closed.
     void OpenTables(bool open);
-    // A new, empty database in `folder`: removes the tables, settings files and documents of
-    // the database it held (other files stay), then creates every table. Always true.
+    // A new, empty database in `folder`. The tables, settings files and documents of the
+    // database it held are first moved into a new sub-folder "Gammal databas <date time>"
+    // (FAsideFolder), so nothing is lost; other files stay. Always true; a file that cannot be
+    // moved throws rtl::Exception naming it (what was moved stays in the sub-folder).
     bool CreateDatabase(const std::string& folder);
-    // Closes, repairs every table, reopens; true when every repair succeeded.
+    // Closes, repairs every table, reopens; true when every repair succeeded. A table that
+    // SQLite's check and REINDEX cannot mend (or that is missing) is rebuilt: its file goes
+    // aside as "<file>.skadad" (never deleted), a new table is created and the records that
+    // can still be read are copied into it. FRepairLog says what was done. Throws when the
+    // tables cannot be opened afterwards.
     bool RepairDatabase();
+    std::vector<std::string> FRepairLog;
+
+    // The tables of the data folder whose files exist but are damaged (missing files are no
+    // damage: VerifyDatabase creates them).
+    std::vector<TDamagedTable> FindDamagedTables();
+    // What a new database in `folder` would move aside, one line each for the user (tables
+    // with their record counts, settings files, the number series, saved documents); empty
+    // when the folder holds nothing of a database.
+    std::vector<std::string> DatabaseContents(const std::string& folder);
+    // Where the last CreateDatabase moved the old database; "" when there was nothing.
+    std::string FAsideFolder;
 
     // Copies the current record into the controls of `window` whose "tag" property lies in
     // 100..199 and whose object name is a field name (EDatabaseError for an unknown field).
@@ -83,8 +107,17 @@ public:
 private:
     void CloseAll();
     void OpenAll();
+    void SetTableFolders(const std::string& dir);
     void AddDefaultLabels();
     std::string AskPath();
+    // Answers the folder dialog's "create": asks first when the folder holds a database,
+    // naming what will be moved aside; true when a new database was created.
+    bool CreateDatabaseAsked(const std::string& folder);
+    // Names the damaged tables and offers the repair; true when the user agreed and the
+    // repair mended everything.
+    bool OfferRepair(const std::vector<TDamagedTable>& damaged);
+    bool RebuildTable(db::TTable& table, const std::string& shown);
+    void MoveDatabaseAside(const std::string& dir);
 };
 
 // The five standard label sheets, added when the Labels table is empty.

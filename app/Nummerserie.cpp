@@ -54,8 +54,15 @@ TNumberLock::TNumberLock(const std::string& dataFolder, int waitMs)
                                        "Can not lock serial number. Continue?"),
                               gui::TMsgDlgBtn::mbYes | gui::TMsgDlgBtn::mbNo))
             return;
-        std::error_code ec;
-        fs::remove(FFileName, ec); // taken over from whoever left it
+        std::error_code ec; // taken over from whoever left it
+        if (!fs::remove(FFileName, ec) || ec) {
+            if (fs::exists(fs::symlink_status(FFileName, ec))) {
+                gui::ErrorDialog(
+                    LangText("Kan inte ta bort låsfilen \"", "Cannot remove the lock file \"") +
+                    FFileName + "\".");
+                return;
+            }
+        }
         deadline = NowMs() + waitMs;
     }
     FHeld = true;
@@ -110,6 +117,12 @@ void CreateNummerserie(int lockWaitMs) {
     ini.WriteString(ZorvandIni::SeriesSection, ZorvandIni::SeriesCurrent.Key,
                     std::to_string(start + 1));
     ini.UpdateFile();
+}
+
+bool HasNummerserie() {
+    const TMyIniFile ini(ProgDataPath + ZorvandIni::File);
+    return ini.ValueExists(ZorvandIni::SeriesSection, ZorvandIni::SeriesFirst.Key) ||
+           ini.ValueExists(ZorvandIni::SeriesSection, ZorvandIni::SeriesCurrent.Key);
 }
 
 std::string CalcCheckDigit(std::uint64_t number) {

@@ -5,12 +5,14 @@
 #include "app/FreightLang.h"
 #include "app/IniKeys.h"
 #include "app/MyIniFile.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
 
 #include <QDir>
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <set>
 
 std::string ProgSysVarPath;
 std::string ProgDataPath;
@@ -70,17 +72,48 @@ void ReadLanguage(TMyIniFile& ini) {
 
 } // namespace
 
-void ReadSysvar() {
-    {
-        TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
-        // An empty value counts as missing: it must not make the file system root the data folder.
-        const std::string path = local.Read(ZorvLocalIni::DatabasePath);
-        ProgDataPath = path.empty() ? app::ITPD(ProgSysVarPath) : app::ITPD(path);
-        ProgDocPath = ProgDataPath;
+namespace {
+
+std::set<std::string> UnreadableSettings;
+
+// Runs `read` on the settings file; when the file cannot be read, remembers it and adds a line
+// naming it to `failed`.
+template <class F> void ReadSettings(const std::string& fileName, std::string& failed, F read) {
+    try {
+        TMyIniFile ini(fileName);
+        UnreadableSettings.erase(fileName);
+        read(ini);
+    } catch (const rtl::Exception&) {
+        UnreadableSettings.insert(fileName);
+        failed +=
+            LangText("Kan inte läsa inställningsfilen \"", "Cannot read the settings file \"") +
+            fileName + LangText("\". Standardvärden används.\n", "\". Defaults are used.\n");
     }
-    TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
-    ReadMail(sysvar);
-    ReadLanguage(sysvar);
+}
+
+} // namespace
+
+bool SettingsReadable(const std::string& fileName) {
+    return UnreadableSettings.count(fileName) == 0;
+}
+
+void ReadSysvar() {
+    std::string failed;
+    // An empty or unreadable value counts as missing: the settings folder is the data folder
+    // (an empty one must not make the file system root the data folder).
+    ProgDocPath = ProgDataPath = app::ITPD(ProgSysVarPath);
+    ReadSettings(ProgSysVarPath + ZorvLocalIni::File, failed, [](TMyIniFile& local) {
+        const std::string path = local.Read(ZorvLocalIni::DatabasePath);
+        if (!path.empty()) ProgDocPath = ProgDataPath = app::ITPD(path);
+    });
+    ReadSettings(ProgDataPath + SysVarIni::File, failed, [](TMyIniFile& sysvar) {
+        ReadMail(sysvar);
+        ReadLanguage(sysvar);
+    });
+    if (!failed.empty()) {
+        failed.pop_back();
+        throw rtl::Exception(failed);
+    }
 }
 
 void WriteDatabasePath() {

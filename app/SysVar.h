@@ -36,8 +36,13 @@ std::string SettingsFolder();
 
 // Sets ProgDataPath and ProgDocPath from ZorvLocal.ini in ProgSysVarPath (default: the settings
 // folder), then reads the mail variables and the interface language from SysVar.ini in the new
-// data folder. Missing files and keys give the defaults.
+// data folder. Missing files and keys give the defaults. A file that exists but cannot be read
+// (no permission, a folder) also gives the defaults and is remembered (SettingsReadable); after
+// reading everything else, rtl::Exception names it.
 void ReadSysvar();
+// False for a settings file that ReadSysvar could not read: it is neither read again nor
+// written over on closing, so the user's file stays as it is.
+bool SettingsReadable(const std::string& fileName);
 // Stores ProgDataPath as the data folder in ZorvLocal.ini, making the settings folder when it is
 // missing; throws rtl::Exception when the file cannot be written.
 void WriteDatabasePath();

@@ -97,7 +97,7 @@ TfrmMain::~TfrmMain() {
 void TfrmMain::Setup() {
     ProgSysVarPath = SettingsFolder();
     setWindowTitle(QStringLiteral("Quenvo Zorvand 5"));
-    ReadSysvar();
+    gui::Guard([] { ReadSysvar(); }); // an unreadable settings file is named; defaults apply
 
     TQvFMXListViewColumn* name = ui->lvTemplates->Columns().Add();
     name->SetCaption(LangText("Namn", "Name"));
@@ -127,7 +127,7 @@ void TfrmMain::OpenDatabase() {
 
     std::error_code ec;
     while (!fs::is_directory(ProgDataPath, ec)) {
-        ReadSysvar();
+        gui::Guard([] { ReadSysvar(); });
         if (fs::is_directory(ProgDataPath, ec)) break;
         if (AskDatabasePath(true).empty()) break;
     }
@@ -173,7 +173,7 @@ void TfrmMain::EnableActions() {
 }
 
 void TfrmMain::ReadIni() {
-    {
+    if (SettingsReadable(ProgSysVarPath + ZorvLocalIni::File)) {
         TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
         const std::string path = local.Read(ZorvLocalIni::DatabasePath);
         if (!path.empty()) {
@@ -181,10 +181,17 @@ void TfrmMain::ReadIni() {
             ProgDocPath = ProgDataPath;
         }
     }
+    // A first start in a data folder makes a number series; one that Zorvand.ini holds is never
+    // replaced (SysVar.ini may be missing after a session that did not close normally).
     std::error_code ec;
-    if (!fs::exists(ProgDataPath + SysVarIni::File, ec)) gui::Guard([] { CreateNummerserie(); });
+    if (!fs::exists(ProgDataPath + SysVarIni::File, ec))
+        gui::Guard([] {
+            if (!HasNummerserie()) CreateNummerserie();
+        });
 
-    TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
+    // A SysVar.ini that could not be read is not read again: its defaults apply.
+    const std::string sysvarFile = ProgDataPath + SysVarIni::File;
+    TMyIniFile sysvar(SettingsReadable(sysvarFile) ? sysvarFile : std::string());
     const int kind = sysvar.Read(SysVarIni::DocLast);
     for (TZorvDocType k : kKinds)
         FDefTempates[k] = sysvar.Read(DefTemplateKey(k));
@@ -214,7 +221,9 @@ void TfrmMain::ReadIni() {
 }
 
 void TfrmMain::WriteIni() {
-    WriteDatabasePath();
+    // A settings file that could not be read at start is left as it is, not written over.
+    if (SettingsReadable(ProgSysVarPath + ZorvLocalIni::File)) WriteDatabasePath();
+    if (!SettingsReadable(ProgDataPath + SysVarIni::File)) return;
 
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
     // With no current document there is no kind to store; the previous value stays.

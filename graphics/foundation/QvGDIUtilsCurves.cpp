@@ -18,56 +18,64 @@ bool IsZero(double a) {
 bool IsSign(char c) {
     return c == '-' || c == '+';
 }
-bool IsListSeparator(char c) {
-    return c == ' ' || c == '\n' || c == ',' || IsSign(c);
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsListBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// Index of the first separator at or after AFrom; the sign of an exponent never separates.
-size_t FindListSeparator(std::string_view s, size_t AFrom) {
-    for (size_t i = AFrom; i < s.size(); ++i) {
-        if (s[i] == 'e' || s[i] == 'E')
-            ++i; // skip the exponent letter and the character after it
-        else if (IsListSeparator(s[i]))
-            return i;
+// The length of the number at the start of s by the SVG grammar: sign? digits ("." digits)?
+// (("e" | "E") sign? digits)?; a second "." or a sign ends it ("7.676.869" is 7.676 and .869).
+// 0 when s starts with no number.
+size_t ScanNumber(std::string_view s) {
+    size_t i = 0, digits = 0;
+    if (i < s.size() && IsSign(s[i])) ++i;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && IsDigit(s[i]))
+            ++i, ++digits;
     }
-    return std::string_view::npos;
-}
-
-double ListItemValue(std::string_view AItem, double AReference) {
-    if (!AItem.empty() && AItem.back() == '%')
-        return XmlStrToFloatDef(AItem.substr(0, AItem.size() - 1), 0.0) / 100 * AReference;
-    return XmlStrToFloatDef(AItem, 0.0);
-}
-
-// One item of a list: trimmed, trailing commas stripped.
-std::string_view CleanItem(std::string_view AItem) {
-    AItem = rtl::TrimView(AItem);
-    while (!AItem.empty() && AItem.back() == ',')
-        AItem.remove_suffix(1);
-    return AItem;
+    if (digits == 0) return 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        size_t k = i + 1;
+        if (k < s.size() && IsSign(s[k])) ++k;
+        if (k < s.size() && IsDigit(s[k])) {
+            while (k < s.size() && IsDigit(s[k]))
+                ++k;
+            i = k;
+        }
+    }
+    return i;
 }
 } // namespace
 
 void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference) {
     AValues.clear();
-    std::string_view text = rtl::TrimView(AText);
-    while (!text.empty()) {
-        size_t p = FindListSeparator(text, 0);
-        if (p == 0 && IsSign(text[0])) p = FindListSeparator(text, 1); // the sign begins this item
-        std::string_view item, rest;
-        if (p == std::string_view::npos) {
-            item = CleanItem(text);
-        } else if (IsSign(text[p])) {
-            item = text.substr(0, p);
-            rest = text.substr(p);
-        } else {
-            item = CleanItem(text.substr(0, p + 1));
-            rest = text.substr(p + 1);
+    size_t i = 0;
+    const size_t n = AText.size();
+    while (i < n) {
+        if (IsListBlank(AText[i]) || AText[i] == ',') {
+            ++i;
+            continue;
         }
-        rest = rtl::TrimView(rest);
-        if (!rest.empty() && rest[0] == ',') rest = rtl::TrimView(rest.substr(1));
-        AValues.push_back(ListItemValue(item, AReference));
-        text = rest;
+        size_t len = ScanNumber(AText.substr(i));
+        if (len == 0) {
+            // Not a number: the item up to the next separator counts as 0.
+            while (i < n && !IsListBlank(AText[i]) && AText[i] != ',')
+                ++i;
+            AValues.push_back(0);
+            continue;
+        }
+        double v = XmlStrToFloatDef(AText.substr(i, len), 0.0);
+        i += len;
+        if (i < n && AText[i] == '%') {
+            v = v / 100 * AReference;
+            ++i;
+        }
+        AValues.push_back(v);
     }
 }
 

@@ -192,6 +192,29 @@ bool ParseColorFunction(const std::string& AText, size_t APrefix, size_t ACount,
     if (ACount == 4) AOpacity = v[3];
     return true;
 }
+// "hsl(h, s%, l%)" / "hsla(h, s%, l%, a)": the hue in degrees, saturation and lightness in
+// percent (read against 100).
+bool ParseHslFunction(const std::string& AText, size_t APrefix, size_t ACount, uint64_t& AColor,
+                      double& AOpacity) {
+    if (AText.size() < APrefix + 1) return false;
+    TDynDoubleArray v;
+    SvgStrToFloatArray(AText.substr(APrefix, AText.size() - APrefix - 1), v, 100);
+    if (v.size() != ACount) return false;
+    double h = std::fmod(std::fmod(v[0], 360) + 360, 360) / 360;
+    double sat = ForkF(v[1] / 100, 0, 1), l = ForkF(v[2] / 100, 0, 1);
+    double q = l < 0.5 ? l * (1 + sat) : l + sat - l * sat, p = 2 * l - q;
+    auto channel = [&](double t) {
+        t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
+        double c = t < 1.0 / 6   ? p + (q - p) * 6 * t
+                   : t < 0.5     ? q
+                   : t < 2.0 / 3 ? p + (q - p) * (2.0 / 3 - t) * 6
+                                 : p;
+        return ColorByte(c * 255);
+    };
+    AColor = (channel(h + 1.0 / 3) << 16) | (channel(h) << 8) | channel(h - 1.0 / 3);
+    if (ACount == 4) AOpacity = v[3];
+    return true;
+}
 } // namespace
 
 bool ParseColorValue(const std::string& AText, uint64_t& AColor, double& AOpacity) {
@@ -202,6 +225,18 @@ bool ParseColorValue(const std::string& AText, uint64_t& AColor, double& AOpacit
         AColor = HexColor(AText.substr(1));
     } else if (AText.size() == 4 && AText[0] == '#') {
         AColor = HexColor({AText[1], AText[1], AText[2], AText[2], AText[3], AText[3]});
+    } else if (AText.size() == 9 && AText[0] == '#') { // #rrggbbaa
+        AColor = HexColor(AText.substr(1, 6));
+        AOpacity = double(HexColor(AText.substr(7, 2))) / 255;
+    } else if (AText.size() == 5 && AText[0] == '#') { // #rgba
+        AColor = HexColor({AText[1], AText[1], AText[2], AText[2], AText[3], AText[3]});
+        AOpacity = double(HexColor({AText[4], AText[4]})) / 255;
+    } else if (AText.starts_with("hsl(")) {
+        ParseHslFunction(AText, 4, 3, AColor, AOpacity);
+    } else if (AText.starts_with("hsla(")) {
+        ParseHslFunction(AText, 5, 4, AColor, AOpacity);
+    } else if (AText == "transparent") {
+        AColor = QvGDIColorNone; // no paint
     } else if (AText.starts_with("rgb(")) {
         ParseColorFunction(AText, 4, 3, AColor, AOpacity);
     } else if (AText.starts_with("rgba(")) {

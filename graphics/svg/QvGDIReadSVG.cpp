@@ -72,6 +72,10 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
         if (!FCSSFile.empty() && std::filesystem::is_regular_file(FCSSFile)) {
             TQvCSSParser parser(FCSS);
             parser.LoadFromFile(FCSSFile);
+            std::ifstream in(FCSSFile, std::ios::binary);
+            std::ostringstream text;
+            text << in.rdbuf();
+            StyleSheet().Parse(text.str());
         }
         AWalk();
         ResolveRefs();
@@ -95,6 +99,7 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FHRef.clear();
     FTextSpans.clear();
     FCurrObject.clear();
+    FColors.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.
@@ -130,6 +135,7 @@ bool TQvGDIReadSVG::IsContainer(TSVGObjectType AType) const {
 void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     TQvXmlNode* desc = ANode->Find("desc", {ntElement});
     FDescription = desc ? desc->Text : std::string();
+    PushColor(AObject->AttributeValue(satColor));
     TQvGDIObject* current = nullptr;
     size_t groups = FGroups.size(), hrefs = FHRef.size(), spans = FTextSpans.size();
     size_t currObjs = FCurrObject.size();
@@ -150,6 +156,7 @@ void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
 }
 
 void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
+    if (!FColors.empty()) FColors.pop_back();
     if (FPushed.empty()) return;
     uint8_t pushed = FPushed.back();
     FPushed.pop_back();
@@ -188,6 +195,22 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
 }
 
 void TQvGDIReadSVG::HandleText(const std::string&) {}
+
+// The "color" property of the element being read: its own, else its parent's (black at the
+// root); "currentColor" paints take it.
+void TQvGDIReadSVG::PushColor(const std::string& AText) {
+    uint64_t color = CurrentColor();
+    uint64_t own = 0;
+    double opacity = 1;
+    if (!AText.empty() && AText != "inherit" && AText != "currentColor" &&
+        TryParseColor(AText, own, opacity) && own != QvGDIColorNone)
+        color = own;
+    FColors.push_back(color);
+}
+
+uint64_t TQvGDIReadSVG::CurrentColor() const {
+    return FColors.empty() ? 0 : FColors.back();
+}
 
 // A style element's sheet; "@import" rules load only from inside the drawing's folder.
 void TQvGDIReadSVG::HandleCSS(const std::string& AText) {

@@ -192,6 +192,8 @@ private:
     bool IsContainer(TSVGObjectType AType) const;
     void BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent);
     void EndText();
+    void PushColor(const std::string& AText);
+    uint64_t CurrentColor() const;
     void FixupText(TQvGDITextBaseObject* AText, double AY);
 
     // ---- Standard elements (QvGDIReadSVGElements.cpp) ----
@@ -282,6 +284,7 @@ private:
     std::vector<TSVGAttribute> FCurrAttrs;
     std::vector<TQvGDIChartObject*> FOpenCharts; // charts whose update the reader began
     std::vector<TQvGDITextSpanObject*> FTextSpans;
+    std::vector<uint64_t> FColors; // the inherited "color" of each open element
     std::string FDescription;
     bool FIsQuenvo = false;
     bool FHasTransforms = false;

@@ -437,7 +437,11 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     if (!FCurrGradient) return;
     TQvGDIGradientStop* stop = FCurrGradient->Stops().Add();
     DoValue(stop->Offset(), AEl->AttributeValue(satOffset));
-    DoColor(stop->Color(), AEl->AttributeValue(satStopColor));
+    // A stop without a colour is black.
+    if (AEl->HasAttribute(satStopColor))
+        DoColor(stop->Color(), AEl->AttributeValue(satStopColor));
+    else
+        stop->Color()->SetValue(0);
     DoValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
 }
 

@@ -192,8 +192,7 @@ void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
             TQvGDIGradient* copy = it->second->Type() == qggtRadial
                                        ? static_cast<TQvGDIGradient*>(ABrush->AddRadialGradient())
                                        : ABrush->AddLinearGradient();
-            copy->Assign(*it->second);
-            copy->MultOpapcity(ABrush->Opacity()->GetAsFloat());
+            copy->Assign(*it->second); // the fill opacity is applied once, when painting
         } else if (auto* pattern =
                        dynamic_cast<TQvGDIPatternObject*>(FManager->Find(id, qgotPattern))) {
             ABrush->SetPattern(pattern);

@@ -317,6 +317,7 @@ void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
 
 void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) const {
     if (AText.empty()) return;
+    if (AText == "currentColor") return AColor->SetValue(CurrentColor());
     if (IsFormula(AText)) return AColor->SetExpression(AText.substr(1));
     uint64_t color = 0;
     double opacity = 1;
@@ -354,22 +355,26 @@ TQvGDIClipPathObject* TQvGDIReadSVG::DoClipPathAttribute(const std::string& ATex
     return dynamic_cast<TQvGDIClipPathObject*>(FManager->Find(id, qgotClipPath));
 }
 
+// A transform list by the SVG grammar: name "(" numbers ")" with blanks or commas between the
+// functions; the numbers need no separator where a sign or a second "." starts the next
+// ("translate(0-1036.36)"). One pass over the text.
 void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, const std::string& AText) {
-    std::string rest = AText;
+    std::string_view rest = AText;
+    std::vector<double> numbers;
     while (!rest.empty()) {
-        std::string part = SplitAtChar(')', rest);
-        if (part.empty()) continue;
-        std::string name = rtl::Trim(SplitAtChar('(', part));
+        size_t open = rest.find('(');
+        if (open == std::string_view::npos) break;
+        size_t close = rest.find(')', open);
+        std::string_view name = rtl::TrimView(rest.substr(0, open));
+        while (!name.empty() && name.front() == ',')
+            name = rtl::TrimView(name.substr(1));
+        std::string_view args = rest.substr(
+            open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+        rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
         if (name.empty()) continue;
-        for (char& c : part)
-            if (c == ',') c = ' ';
-        std::vector<double> numbers;
-        while (!part.empty() && numbers.size() < 10) {
-            std::string piece = rtl::Trim(SplitAtChar(' ', part));
-            double v = 0;
-            if (!piece.empty() && XmlTryStrToFloat(piece, v)) numbers.push_back(v);
-        }
-        ATransforms->Add(name, numbers);
+        SvgStrToFloatArray(args, numbers, 1);
+        if (numbers.size() > 10) numbers.resize(10);
+        ATransforms->Add(std::string(name), numbers);
     }
     FHasTransforms = true;
 }

@@ -35,18 +35,11 @@ void TQvGDIWriteSVG::SaveToFile(const std::string& AFileName) {
 
 // ---- Numbers and texts ---------------------------------------------------------------------
 
+// Up to 15 significant digits: enough that every number read from a file is written back as
+// it was read (rounding to a few decimals moves art drawn under a small scale).
 std::string TQvGDIWriteSVG::NiceNumber(double AValue) const {
-    long double scale = 1;
-    for (int i = 0; i < FDecimals; ++i)
-        scale *= 10;
-    long double p = static_cast<long double>(AValue) * scale;
-    if (std::fabs(p) < 18446744073709551616.0L)
-        p = std::nearbyintl(p) / scale; // half to even
-    else
-        p = p / scale;
-    double r = static_cast<double>(p);
-    if (r == 0) r = 0; // no "-0"
-    return XmlFloatToStr(r);
+    if (AValue == 0) AValue = 0; // no "-0"
+    return XmlFloatToStr(AValue);
 }
 
 bool TQvGDIWriteSVG::HasFormula(const TQvGDIValue* AValue) {
@@ -88,7 +81,7 @@ void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string A
         if (AValue->GetAsBoolean()) AddAttr(AAttrs, std::move(AName), std::string("true"));
         break;
     case qgvtFloat:
-        if (std::fabs(AValue->GetAsFloat()) >= 1e-5)
+        if (AValue->GetAsFloat() != 0)
             AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat()));
         break;
     default:
@@ -100,7 +93,7 @@ void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string A
                              const TQvGDIValue* AValue, double ADefault) const {
     if (HasFormula(AValue)) return AddAttr(AAttrs, std::move(AName), FormulaText(AValue));
     // A NaN default (no default) always writes.
-    if (!(std::fabs(AValue->GetAsFloat() - ADefault) < 1e-5))
+    if (!(AValue->GetAsFloat() == ADefault))
         AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat()));
 }
 

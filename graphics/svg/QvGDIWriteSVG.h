@@ -1,7 +1,7 @@
 #pragma once
 // The writer of the drawing dialect: one document manager's drawing as SVG text with the
 // "qv:" extensions, in the forms the reader takes back. Output is UTF-8 under a UTF-8
-// declaration, lines end in a single CR, numbers are rounded to two decimals, gradients are
+// declaration, lines end in a single CR, numbers keep up to 15 significant digits, gradients are
 // written once in the definitions section as "Gradient1", "Gradient2" ...
 #include <cstdint>
 #include <string>
@@ -88,8 +88,7 @@ public:
     void SetStream(rtl::TStream* AStream) { FStream = AStream; }
 
     // ---- Numbers and texts ----
-    // Rounded to FDecimals decimals (half to even) in extended precision, then in the shortest
-    // general form with '.'; never "-0".
+    // Up to 15 significant digits in the shortest general form with '.'; never "-0".
     std::string NiceNumber(double AValue) const;
     // The markup characters & < > " (and, for text content, ') as entities.
     static std::string EscapeAttribute(std::string_view AText);
@@ -104,10 +103,10 @@ public:
     static void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int AIndex,
                         const char* const* ANames, int ACount);
     // The generic adder: a formula as "=expr"; a Boolean "true" when true; a Float by
-    // NiceNumber unless within 1e-5 of 0. Other kinds raise "Unhandle value type".
+    // NiceNumber unless 0. Other kinds raise "Unhandle value type".
     void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                  const TQvGDIValue* AValue) const;
-    // The number unless within 1e-5 of ADefault (a NaN default always writes); a formula always.
+    // The number unless it equals ADefault (a NaN default always writes); a formula always.
     void AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, const TQvGDIValue* AValue,
                  double ADefault) const;
     // The formula, else the integer unless it equals ADefault.
@@ -161,8 +160,6 @@ public:
     std::string DefId(const void* AObject) const;
     // Writes AGradient at level 2 under a new id.
     void DoGradient(const TQvGDIGradient& AGradient);
-
-    int Decimals() const { return FDecimals; }
 
     // ---- The document walk ----
     void DoRoot(const TQvGDISvgObject& ARoot);
@@ -237,9 +234,8 @@ private:
     // "url(#id)" for a gradient written in the definitions, else empty.
     std::string GradientRef(const TQvGDIGradientItem& AItem) const;
 
-    TQvGDIManager* FManager;         // the drawing written; not owned
-    rtl::TStream* FStream = nullptr; // the output of the running save; not owned
-    int FDecimals = 2;
+    TQvGDIManager* FManager;                            // the drawing written; not owned
+    rtl::TStream* FStream = nullptr;                    // the output of the running save; not owned
     std::unordered_map<const void*, std::string> FDefs; // written definitions -> their ids
     int FDefsCount = 0;
     const TQvGDISelections* FSelections = nullptr;

@@ -35,6 +35,25 @@ const TNameMap<TSVGAttributeType>& Attributes() {
     return map;
 }
 
+// The element's name, id and classes for selector matching.
+TSvgStyleElement StyleElement(const TQvXmlNode& ANode) {
+    TSvgStyleElement el;
+    el.Tag = ANode.Name;
+    for (const auto& attr : ANode.AttributeList) {
+        if (attr->Name == "id") el.Id = attr->Value();
+        if (attr->Name != "class") continue;
+        std::string_view rest = attr->Value();
+        while (!rest.empty()) {
+            size_t start = rest.find_first_not_of(" \t\r\n");
+            if (start == std::string_view::npos) break;
+            size_t end = rest.find_first_of(" \t\r\n", start);
+            el.Classes.emplace_back(rest.substr(start, end - start));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
+        }
+    }
+    return el;
+}
+
 } // namespace
 
 // ---- TSVGObject ----
@@ -43,34 +62,39 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
+    const std::string* style = nullptr;
     for (const auto& attr : AAttributes) {
         TSVGAttributeType kind;
         if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
             FAttributes[i] = kind;
             FOwner->FAttributesValue[kind] = attr->Value();
         } else if (attr->Name == "style") {
-            DoStyle(attr->Value());
+            style = &attr->Value();
         }
         ++i;
     }
+    auto set = [this](std::string_view AName, std::string_view AValue) {
+        SetProperty(AName, AValue);
+    };
+    FOwner->FSheet.Apply(FOwner->FStyleChain, false, set);
+    if (style) DoStyle(*style, false);
+    FOwner->FSheet.Apply(FOwner->FStyleChain, true, set);
+    if (style) DoStyle(*style, true);
     FAttributes.insert(FAttributes.end(), FAttrStyle.begin(), FAttrStyle.end());
 }
 
-void TSVGObject::DoStyle(std::string_view AStyle) {
-    while (!AStyle.empty()) {
-        std::size_t semi = AStyle.find(';');
-        std::string_view item = AStyle.substr(0, semi);
-        AStyle = semi == std::string_view::npos ? std::string_view() : AStyle.substr(semi + 1);
-        std::size_t colon = item.find(':');
-        std::string_view name = rtl::TrimView(item.substr(0, colon));
-        std::string_view value = colon == std::string_view::npos
-                                     ? std::string_view()
-                                     : rtl::TrimView(item.substr(colon + 1));
-        TSVGAttributeType kind;
-        if (!TVRKDocSVG::FindAttribute(name, kind)) continue;
-        FAttrStyle.push_back(kind);
-        FOwner->FAttributesValue[kind] = value;
-    }
+void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
+    TSVGAttributeType kind;
+    if (!TVRKDocSVG::FindAttribute(AName, kind)) return;
+    FAttrStyle.push_back(kind);
+    FOwner->FAttributesValue[kind] = AValue;
+}
+
+void TSVGObject::DoStyle(std::string_view AStyle, bool AImportant) {
+    TSvgStyleSheet::SplitDeclarations(
+        AStyle, [&](std::string_view AName, std::string_view AValue, bool AImp) {
+            if (AImp == AImportant) SetProperty(AName, AValue);
+        });
 }
 
 const std::string& TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
@@ -121,6 +145,7 @@ void TVRKDocSVG::LoadFromBytes(std::string_view ABytes) {
 void TVRKDocSVG::Walk() {
     auto reset = [this] {
         FObjStack.clear();
+        FStyleChain.clear();
         for (std::string& slot : FAttributesValue)
             slot.clear();
     };
@@ -150,10 +175,12 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
         for (const auto& child : ANode->ChildNodes) {
             if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
         }
+        FSheet.Parse(css);
         HandleCSS(css);
         DoNodes(ANode->ChildNodes);
         return;
     }
+    FStyleChain.push_back(StyleElement(*ANode));
     auto object = std::make_unique<TSVGObject>(this);
     object->FType = AType;
     object->AssignAttributes(ANode->AttributeList);
@@ -165,5 +192,6 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
     object->Clear();
     DoNodes(ANode->ChildNodes);
     FObjStack.pop_back();
+    FStyleChain.pop_back();
     HandleEndObject(ANode, object.get());
 }

@@ -6,6 +6,7 @@
 
 #include "graphics/svg/QvGDISVGTypes.h"
 #include "graphics/svg/QvXmlDoc.h"
+#include "graphics/svg/SvgStyleSheet.h"
 
 #include <array>
 #include <iosfwd>
@@ -29,10 +30,15 @@ public:
     const std::vector<TSVGAttributeType>& Attributes() const { return FAttributes; }
     const std::vector<TSVGAttributeType>& AttrStyle() const { return FAttrStyle; }
 
-    // Classifies the attributes and fills the owner's slots; the last writer of a kind wins.
+    // Classifies the attributes and fills the owner's slots in cascade order, the last writer
+    // of a kind winning: presentation attributes, the style sheet's rules, the "style"
+    // attribute, the style sheet's "!important" declarations, the style attribute's.
     void AssignAttributes(const TQvXmlAttributeList& AAttributes);
-    // Splits "name: value; ..." into kinds and slot values; unknown names are ignored.
-    void DoStyle(std::string_view AStyle);
+    // Splits "name: value; ..." into kinds and slot values; unknown names are ignored. With
+    // AImportant only the "!important" declarations, else only the others.
+    void DoStyle(std::string_view AStyle, bool AImportant = false);
+    // Sets one property by name (unknown names are ignored).
+    void SetProperty(std::string_view AName, std::string_view AValue);
     const std::string& AttributeValue(TSVGAttributeType AAttr) const;
     bool HasAttribute(TSVGAttributeType AAttr) const { return !AttributeValue(AAttr).empty(); }
     // Empties the owner's slots of every kind this element filled.
@@ -67,6 +73,8 @@ public:
 
     const std::vector<TSVGObject*>& ObjStack() const { return FObjStack; } // innermost last
     TQvXmlDoc& XML() { return FXML; }
+    // The rules of the "style" elements met so far (and of any sheet a reader adds).
+    TSvgStyleSheet& StyleSheet() { return FSheet; }
 
 protected:
     // The handlers; the base class does nothing.
@@ -85,4 +93,6 @@ private:
     TQvXmlDoc FXML;
     std::array<std::string, kSVGAttributeTypeCount> FAttributesValue; // one slot per kind
     std::vector<TSVGObject*> FObjStack; // the open elements; the walk owns them
+    TSvgStyleSheet FSheet;
+    std::vector<TSvgStyleElement> FStyleChain; // the open elements as selectors see them
 };

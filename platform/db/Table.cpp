@@ -9,7 +9,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -738,6 +740,173 @@ bool TTable::Repair(bool forceIndexRebuild) {
     } catch (const EDatabaseError&) {
         return false;
     }
+}
+
+bool TTable::Check() const {
+    if (!Exists()) return false;
+    try {
+        TSqlConn conn(FileName(), false);
+        TSqlStmt s(conn, "PRAGMA quick_check");
+        bool ok = s.Step() && s.ColumnText(0) == "ok" && !s.Step();
+        s.Reset();
+        TSqlStmt find(conn, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 "
+                            "COLLATE NOCASE");
+        find.BindText(1, FTableName);
+        ok = ok && find.Step();
+        find.Reset();
+        return ok;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
+namespace {
+
+// Column names of a table of an open file, in table order; empty when the table is missing.
+std::vector<std::string> ColumnNames(TSqlConn& conn, const std::string& table) {
+    std::vector<std::string> names;
+    TSqlStmt info(conn, "SELECT name FROM pragma_table_info(?1)");
+    info.BindText(1, table);
+    while (info.Step())
+        names.push_back(info.ColumnText(0));
+    info.Reset();
+    return names;
+}
+
+// The table's name as the file spells it; "" when the file holds no such table.
+std::string SqlTableName(TSqlConn& conn, const std::string& table) {
+    TSqlStmt find(conn, "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 "
+                        "COLLATE NOCASE");
+    find.BindText(1, table);
+    std::string name = find.Step() ? find.ColumnText(0) : std::string();
+    find.Reset();
+    return name;
+}
+
+void BindColumn(TSqlStmt& read, int col, TSqlStmt& write, int pos) {
+    switch (read.ColumnType(col)) {
+    case SQLITE_INTEGER:
+        write.BindInt(pos, read.ColumnInt(col));
+        break;
+    case SQLITE_FLOAT:
+        write.BindDouble(pos, read.ColumnDouble(col));
+        break;
+    case SQLITE_NULL:
+        write.BindNull(pos);
+        break;
+    default:
+        write.BindText(pos, read.ColumnText(col));
+    }
+}
+
+// A record read from a damaged page that holds nothing: a key below 1 (keys count from 1) or
+// no value besides its key.
+bool IsWreck(const TSqlStmt& read, int count, int idColumn) {
+    if (idColumn >= 0 &&
+        (read.ColumnType(idColumn) != SQLITE_INTEGER || read.ColumnInt(idColumn) < 1))
+        return true;
+    for (int i = 0; i < count; ++i)
+        if (i != idColumn && read.ColumnType(i) != SQLITE_NULL) return false;
+    return true;
+}
+
+// Copies a table file, clearing the "version valid for" number (bytes 92-95 of the header) so
+// that the header's page count (bytes 28-31) is no longer trusted. False when `from` is no
+// readable regular file.
+bool CopyWithoutPageCount(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) return false;
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) return false;
+    std::fstream f(to, std::ios::in | std::ios::out | std::ios::binary);
+    char header[100];
+    if (!f.read(header, sizeof header)) return true; // too short to be read anyway
+    // Any value but the change counter (bytes 24-27) invalidates the page count.
+    std::uint32_t counter = (std::uint32_t(std::uint8_t(header[24])) << 24) |
+                            (std::uint32_t(std::uint8_t(header[25])) << 16) |
+                            (std::uint32_t(std::uint8_t(header[26])) << 8) |
+                            std::uint32_t(std::uint8_t(header[27]));
+    const std::uint32_t other = counter + 1;
+    const char patched[4] = {char(other >> 24), char(other >> 16), char(other >> 8), char(other)};
+    f.seekp(92);
+    f.write(patched, 4);
+    return static_cast<bool>(f);
+}
+
+} // namespace
+
+int TTable::CopyReadableRecords(const std::string& source) {
+    if (Active()) throw EDatabaseError("Table '" + FTableName + "' is open");
+    TSqlConn dst(FileName(), false);
+    const std::string dstName = SqlTableName(dst, FTableName);
+    if (dstName.empty())
+        throw EDatabaseError("Table '" + FTableName + "' does not exist in " + Directory());
+    const std::vector<std::string> dstCols = ColumnNames(dst, dstName);
+
+    // Read from a copy whose header no longer vouches for its page count: SQLite then takes
+    // the count from the file's size, so a file cut short still yields the pages it has
+    // (with a valid count it refuses to read anything at all). The source stays untouched.
+    const std::string copy = FileName() + ".salvage";
+    struct TRemove {
+        std::string File;
+        ~TRemove() {
+            std::error_code ec;
+            fs::remove(File, ec);
+            fs::remove(File + "-journal", ec);
+        }
+    } removeCopy{copy};
+    if (!CopyWithoutPageCount(source, copy)) return 0;
+
+    std::unique_ptr<TSqlConn> src;
+    std::unique_ptr<TSqlStmt> read;
+    std::string cols, params;
+    int idColumn = -1;
+    try {
+        src = std::make_unique<TSqlConn>(copy, false);
+        const std::string srcName = SqlTableName(*src, FTableName);
+        if (srcName.empty()) return 0;
+        int n = 0;
+        for (const std::string& c : ColumnNames(*src, srcName)) {
+            for (const std::string& d : dstCols)
+                if (rtl::SameText(c, d)) {
+                    if (rtl::SameText(d, "Id")) idColumn = n;
+                    cols += (n ? ", " : "") + QuoteIdent(d);
+                    params += (n ? ", ?" : "?") + std::to_string(n + 1);
+                    ++n;
+                }
+        }
+        if (n == 0) return 0;
+        read = std::make_unique<TSqlStmt>(*src, "SELECT " + cols + " FROM " + QuoteIdent(srcName));
+    } catch (const EDatabaseError&) {
+        return 0; // nothing of it can be read
+    }
+    TSqlStmt write(dst, "INSERT OR IGNORE INTO " + QuoteIdent(dstName) + " (" + cols +
+                            ") VALUES (" + params + ")");
+    const int count = static_cast<int>(std::count(cols.begin(), cols.end(), ',')) + 1;
+    int copied = 0;
+    dst.Exec("BEGIN");
+    try {
+        for (;;) {
+            bool has = false;
+            try {
+                has = read->Step();
+            } catch (const EDatabaseError&) {
+                break; // the rest is unreadable
+            }
+            if (!has) break;
+            if (IsWreck(*read, count, idColumn)) continue;
+            for (int i = 0; i < count; ++i)
+                BindColumn(*read, i, write, i + 1);
+            write.Step();
+            write.Reset();
+            ++copied;
+        }
+        read->Reset();
+        dst.Exec("COMMIT");
+    } catch (...) {
+        if (dst.InTransaction()) dst.Exec("ROLLBACK");
+        throw;
+    }
+    return copied;
 }
 
 } // namespace db

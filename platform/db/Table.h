@@ -122,6 +122,14 @@ public:
     // or when `forceIndexRebuild` is set; true when the file is sound afterwards. Works on a
     // closed table; a missing or unreadable file gives false.
     bool Repair(bool forceIndexRebuild = false);
+    // True when the table's file is a readable database that passes SQLite's quick check and
+    // holds the table; changes nothing. A missing file gives false.
+    bool Check() const;
+    // Copies into this (closed, existing) table the records that can still be read from the
+    // table of the same name in `source`, a damaged copy of its file: fields whose names agree
+    // are copied with their Id, in one transaction; reading stops at the first record that
+    // cannot be read. Returns the number copied; a source that is no database gives 0.
+    int CopyReadableRecords(const std::string& source);
 
     // Free for the caller (the goods register marks changes with it).
     int Tag = 0;

@@ -73,25 +73,44 @@ void TMemIniFile::Parse(const TStringList& lines) {
         if (s.front() == '[' && s.back() == ']' && s.size() >= 2) {
             std::string_view name = TrimView(s.substr(1, s.size() - 2));
             current = FindSection(name);
-            if (!current) {
-                sections_.push_back({std::string(name), {}});
-                current = &sections_.back();
-            }
+            if (!current) current = &AddSection(name);
             continue;
         }
         auto eq = s.find('=');
         if (s.front() == ';' || eq == std::string_view::npos || TrimView(s.substr(0, eq)).empty())
-            current->lines.push_back({{}, std::string(raw)});
+            current->AddLine({{}, std::string(raw)});
         else
-            current->lines.push_back(
+            current->AddLine(
                 {std::string(TrimView(s.substr(0, eq))), std::string(TrimView(s.substr(eq + 1)))});
     }
 }
 
-const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
+void TMemIniFile::Section::AddLine(Line line) {
+    if (!line.key.empty()) keys.emplace(LowerCase(line.key), lines.size()); // the first one wins
+    lines.push_back(std::move(line));
+}
+
+void TMemIniFile::Section::Reindex() {
+    keys.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].key.empty()) keys.emplace(LowerCase(lines[i].key), i);
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
+    sectionIndex_.emplace(LowerCase(name), sections_.size());
+    sections_.push_back({std::string(name), {}, {}});
+    return sections_.back();
+}
+
+void TMemIniFile::ReindexSections() {
+    sectionIndex_.clear();
     for (std::size_t i = 1; i < sections_.size(); ++i)
-        if (SameText(sections_[i].name, name)) return &sections_[i];
-    return nullptr;
+        sectionIndex_.emplace(LowerCase(sections_[i].name), i);
+}
+
+const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
+    auto it = sectionIndex_.find(LowerCase(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
 }
 
 TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
@@ -102,9 +121,8 @@ const TMemIniFile::Line* TMemIniFile::FindLine(std::string_view section,
                                                std::string_view ident) const {
     const Section* s = FindSection(section);
     if (!s) return nullptr;
-    for (const Line& line : s->lines)
-        if (!line.key.empty() && SameText(line.key, ident)) return &line;
-    return nullptr;
+    auto it = s->keys.find(LowerCase(ident));
+    return it == s->keys.end() ? nullptr : &s->lines[it->second];
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view ident,
@@ -146,19 +164,16 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view ident,
     std::string stored(TrimView(text)); // what a read gives back
 
     Section* s = FindSection(section);
-    if (!s) {
-        sections_.push_back({std::string(section), {}});
-        s = &sections_.back();
+    if (!s) s = &AddSection(section);
+    auto it = s->keys.find(LowerCase(ident));
+    if (it != s->keys.end()) {
+        Line& line = s->lines[it->second];
+        if (line.value == stored) return;
+        line.value = std::move(stored);
+        modified_ = true;
+        return;
     }
-    for (Line& line : s->lines) {
-        if (!line.key.empty() && SameText(line.key, ident)) {
-            if (line.value == stored) return;
-            line.value = std::move(stored);
-            modified_ = true;
-            return;
-        }
-    }
-    s->lines.push_back({std::string(ident), std::move(stored)});
+    s->AddLine({std::string(ident), std::move(stored)});
     modified_ = true;
 }
 
@@ -214,6 +229,7 @@ void TMemIniFile::EraseSection(std::string_view section) {
     for (std::size_t i = 1; i < sections_.size(); ++i) {
         if (SameText(sections_[i].name, TrimView(section))) {
             sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+            ReindexSections();
             modified_ = true;
             return;
         }
@@ -226,6 +242,7 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
         if (!it->key.empty() && SameText(it->key, TrimView(ident))) {
             s->lines.erase(it);
+            s->Reindex();
             modified_ = true;
             return;
         }
@@ -235,6 +252,7 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
 void TMemIniFile::Clear() {
     if (sections_.size() > 1 || !sections_[0].lines.empty()) modified_ = true;
     sections_.assign(1, {});
+    sectionIndex_.clear();
 }
 
 std::string TMemIniFile::ToText() const {
@@ -259,6 +277,7 @@ std::string TMemIniFile::ToText() const {
 
 void TMemIniFile::SetStrings(const TStringList& lines) {
     sections_.assign(1, {});
+    sectionIndex_.clear();
     Parse(lines);
     modified_ = true;
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace rtl {
@@ -86,6 +87,10 @@ private:
     struct Section {
         std::string name;
         std::vector<Line> lines;
+        // Lower-case key -> index in `lines` of its first line, so a look-up costs no scan.
+        std::unordered_map<std::string, std::size_t> keys;
+        void AddLine(Line line);
+        void Reindex();
     };
 
     void Parse(std::string_view text);
@@ -93,10 +98,14 @@ private:
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     const Line* FindLine(std::string_view section, std::string_view ident) const;
+    Section& AddSection(std::string_view name);
+    void ReindexSections();
 
     std::string fileName_;
     // sections_[0] holds the lines before the first section header (name "" is never listed).
     std::vector<Section> sections_;
+    // Lower-case section name -> index in sections_ (from 1): reading n sections is linear.
+    std::unordered_map<std::string, std::size_t> sectionIndex_;
     bool modified_ = false;
 };
 

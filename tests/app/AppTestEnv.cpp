@@ -85,6 +85,15 @@ TMessageLog::TMessageLog(gui::TMsgDlgBtn answer, std::function<void()> onMessage
         });
 }
 
+TMessageLog::TMessageLog(std::vector<gui::TMsgDlgBtn> answers) {
+    FOld = gui::SetMessageDialogHook([this, answers](gui::TMsgDlgType, const std::string& message,
+                                                     gui::TMsgDlgButtons, gui::TMsgDlgBtn) {
+        const std::size_t i = std::min(Messages.size(), answers.size() - 1);
+        Messages.push_back(message);
+        return std::optional<gui::TMsgDlgBtn>(answers.at(i));
+    });
+}
+
 TMessageLog::~TMessageLog() {
     Restore();
 }

@@ -39,6 +39,8 @@ class TMessageLog {
 public:
     explicit TMessageLog(gui::TMsgDlgBtn answer = gui::TMsgDlgBtn::mbOK,
                          std::function<void()> onMessage = {});
+    // Answers the messages in turn with `answers`; the last answer is repeated.
+    explicit TMessageLog(std::vector<gui::TMsgDlgBtn> answers);
     ~TMessageLog();
     TMessageLog(const TMessageLog&) = delete;
     TMessageLog& operator=(const TMessageLog&) = delete;

@@ -170,40 +170,172 @@ TEST_F(DM1Test, MissingDatabaseAsksForIt) {
     }
 }
 
-// After an error while opening, "create a new database" creates it (and then opens it):
-// the tables, settings files and documents of the broken database go, other files stay.
-TEST_F(DM1Test, OpenErrorThenCreateMakesANewDatabase) {
+// After an error while opening, "create a new database" asks first, naming what is there,
+// and then moves the old database aside: its tables, settings files and documents go into a
+// new sub-folder; other files stay where they are.
+TEST_F(DM1Test, CreateAfterAnOpenErrorAsksAndMovesTheOldDatabaseAside) {
     TDM1 dm;
     dm.VerifyDatabase(dir);
     apptest::WriteText(dir + "Items.dat", "this is not a database file, just some bytes");
     apptest::WriteText(dir + "SysVar.ini", "[Sender]\nName=x\n");
+    apptest::WriteText(dir + "Zorvand.ini", "[Nummerserie]\nNuvarande=566900123\n");
     apptest::WriteText(dir + "ZorvLocal.ini", "[Database]\nPath=x\n");
     apptest::WriteText(dir + "notes.txt", "mine");
     apptest::WriteText(dir + "Zorvand/123.xml", "<x/>");
     apptest::WriteText(dir + "Zorvand/readme.txt", "mine");
-    std::vector<std::string> answers = {TDM1::CreateTablesMarker};
-    dm.FOnAskPath = [&](bool) {
-        std::string a = answers.empty() ? "" : answers.front();
-        if (!answers.empty()) answers.erase(answers.begin());
-        return a;
-    };
+    int asked = 0;
+    dm.FOnAskPath = [&](bool) { return ++asked <= 2 ? TDM1::CreateTablesMarker : ""; };
+
+    // No to the repair, "create" in the folder dialog, No to the question: nothing changes.
+    // Then "create" once more and Yes.
+    using gui::TMsgDlgBtn;
+    apptest::TMessageLog log({TMsgDlgBtn::mbNo, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbYes});
     dm.OpenTables(true);
+    log.Restore();
     ASSERT_TRUE(dm.FIsOpen);
-    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(log.Messages.size(), 3u);
+    EXPECT_NE(log.Messages[0].find("Gods (" + dir + "Items.dat)"), std::string::npos)
+        << log.Messages[0];
+    for (const char* part :
+         {"Gods (Items.dat): skadad", "Etikettark (Labels.dat): 0 poster",
+          "Inställningar: SysVar.ini, Zorvand.ini", "Nummerserien (nuvarande nummer 566900123)",
+          "Sparade dokument och mallar: 1"})
+        EXPECT_NE(log.Messages[1].find(part), std::string::npos) << part << "\n" << log.Messages[1];
+    EXPECT_EQ(log.Messages[2], log.Messages[1]);
+
+    const std::string aside = dm.FAsideFolder;
+    ASSERT_NE(aside.find(dir + "Gammal databas "), std::string::npos) << aside;
     EXPECT_EQ(Sql("Items.dat", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(apptest::ReadText(aside + "Items.dat"),
+              "this is not a database file, just some bytes");
+    EXPECT_EQ(apptest::ReadText(aside + "SysVar.ini"), "[Sender]\nName=x\n");
+    EXPECT_TRUE(fs::exists(aside + "Zorvand/123.xml"));
+    EXPECT_TRUE(fs::exists(aside + "Labels.dat"));
     EXPECT_FALSE(fs::exists(dir + "SysVar.ini"));
+    EXPECT_FALSE(fs::exists(dir + "Zorvand.ini"));
     EXPECT_FALSE(fs::exists(dir + "Zorvand/123.xml"));
     EXPECT_TRUE(fs::exists(dir + "ZorvLocal.ini"));
     EXPECT_TRUE(fs::exists(dir + "notes.txt"));
     EXPECT_TRUE(fs::exists(dir + "Zorvand/readme.txt"));
     EXPECT_EQ(dm.tblLabels.RecordCount(), 5);
 
-    // An open error answered with cancel leaves everything closed.
+    // An open error answered with No and cancel leaves everything closed and in place.
     dm.OpenTables(false);
     apptest::WriteText(dir + "Eget/Doc.dat", "garbage garbage garbage garbage garbage garbage");
+    apptest::TMessageLog no(TMsgDlgBtn::mbNo);
     dm.OpenTables(true);
     EXPECT_FALSE(dm.FIsOpen);
     EXPECT_FALSE(dm.tblReceivers.Active());
+    EXPECT_EQ(apptest::ReadText(dir + "Eget/Doc.dat"),
+              "garbage garbage garbage garbage garbage garbage");
+}
+
+// A register table damaged in four ways is named and its repair offered; declining leaves
+// every file as it was, accepting rebuilds just that table with what can still be read.
+// Neither ever touches the intact tables, the settings or the number series.
+TEST_F(DM1Test, DamagedTableIsNamedAndRepairedNeverRecreated) {
+    enum Damage { Truncated, Overwritten, Text, Folder };
+    for (Damage damage : {Truncated, Overwritten, Text, Folder}) {
+        SCOPED_TRACE(damage);
+        fs::remove_all(dir);
+        {
+            TDM1 dm;
+            dm.VerifyDatabase(dir);
+            dm.OpenTables(true);
+            dm.tblReceivers.StartTransaction();
+            for (int i = 0; i < 300; ++i) {
+                dm.tblReceivers.Insert();
+                dm.tblReceivers.FieldByName("Name").SetAsString("Mottagare " + std::to_string(i) +
+                                                                std::string(40, 'x'));
+                dm.tblReceivers.FieldByName("Address").SetAsString(std::string(50, 'a'));
+                dm.tblReceivers.Post();
+            }
+            dm.tblReceivers.Commit();
+            dm.tblSenders.Insert();
+            dm.tblSenders.FieldByName("Name").SetAsString("Kvist & Co");
+            dm.tblSenders.Post();
+        }
+        apptest::WriteText(dir + "Zorvand.ini",
+                           "[Nummerserie]\nFörsta=566900000\nAntal=10000\nNuvarande=566900123\n");
+        apptest::WriteText(dir + "SysVar.ini", "[Sender]\nName=Kvist\n");
+        const std::string receivers = dir + "Receivers.dat";
+        const auto size = fs::file_size(receivers);
+        ASSERT_GT(size, 8u * 4096);
+        switch (damage) {
+        case Truncated:
+            fs::resize_file(receivers, size / 2);
+            break;
+        case Overwritten: {
+            std::fstream f(receivers, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(5 * 4096); // a leaf page of the table
+            f << std::string(4096, '\x5a');
+            break;
+        }
+        case Text:
+            apptest::WriteText(receivers, "Namn;Adress\nKvist;Storgatan 1\n");
+            break;
+        case Folder:
+            fs::remove(receivers);
+            apptest::WriteText(receivers + "/inside.txt", "x");
+            break;
+        }
+        const std::string sender = apptest::ReadText(dir + "Sender.dat");
+        const std::string damaged = damage == Folder ? "" : apptest::ReadText(receivers);
+        auto unchanged = [&] {
+            EXPECT_EQ(apptest::ReadText(dir + "Sender.dat"), sender);
+            EXPECT_EQ(apptest::ReadText(dir + "Zorvand.ini"),
+                      "[Nummerserie]\nFörsta=566900000\nAntal=10000\nNuvarande=566900123\n");
+            EXPECT_EQ(apptest::ReadText(dir + "SysVar.ini"), "[Sender]\nName=Kvist\n");
+        };
+
+        { // No, then cancel the folder dialog.
+            apptest::TMessageLog no(gui::TMsgDlgBtn::mbNo);
+            TDM1 dm;
+            int asked = 0;
+            dm.FOnAskPath = [&](bool) { return ++asked, std::string(); };
+            dm.OpenTables(true);
+            EXPECT_FALSE(dm.FIsOpen);
+            EXPECT_EQ(asked, 1);
+            ASSERT_EQ(no.Messages.size(), 1u);
+            EXPECT_NE(no.Messages[0].find("Mottagare (" + receivers + ")"), std::string::npos)
+                << no.Messages[0];
+            EXPECT_EQ(no.Messages[0].find("Avsändare"), std::string::npos) << no.Messages[0];
+            if (damage != Folder) EXPECT_EQ(apptest::ReadText(receivers), damaged);
+            unchanged();
+        }
+        { // Yes: repaired and open, the damaged file kept aside.
+            apptest::TMessageLog yes(gui::TMsgDlgBtn::mbYes);
+            TDM1 dm;
+            dm.FOnAskPath = [](bool) -> std::string {
+                ADD_FAILURE() << "the folder dialog was shown";
+                return {};
+            };
+            dm.OpenTables(true);
+            ASSERT_TRUE(dm.FIsOpen);
+            ASSERT_EQ(yes.Messages.size(), 2u);
+            EXPECT_NE(yes.Messages[1].find("Databasen är reparerad."), std::string::npos);
+            EXPECT_NE(yes.Messages[1].find(receivers + ".skadad"), std::string::npos);
+            const int saved = dm.tblReceivers.RecordCount();
+            if (damage == Truncated || damage == Overwritten) {
+                EXPECT_GT(saved, 0);
+                EXPECT_LT(saved, 300);
+                if (damage == Truncated)
+                    EXPECT_EQ(dm.tblReceivers.FieldByName("Name").AsString(),
+                              "Mottagare 0" + std::string(40, 'x'));
+            } else {
+                EXPECT_EQ(saved, 0);
+            }
+            if (damage == Folder)
+                EXPECT_TRUE(fs::exists(receivers + ".skadad/inside.txt"));
+            else
+                EXPECT_EQ(apptest::ReadText(receivers + ".skadad"), damaged);
+            EXPECT_EQ(dm.tblSenders.FieldByName("Name").AsString(), "Kvist & Co");
+            dm.OpenTables(false);
+            EXPECT_EQ(Sql("Receivers.dat", "PRAGMA integrity_check"), "ok\n");
+            unchanged();
+        }
+    }
 }
 
 TEST_F(DM1Test, TableFilesAreFoundWhateverTheirLetterCase) {

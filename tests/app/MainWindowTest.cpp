@@ -232,6 +232,108 @@ TEST(MainWindow, WithoutADatabaseTheWindowOpensWithItsDatabaseActionsOff) {
     log.Restore();
 }
 
+// A damaged Receivers.dat is named and its repair offered; declining (and cancelling the
+// folder dialog) opens no database but changes nothing; accepting repairs it. The intact
+// Sender.dat and the number series stay as they were all along.
+TEST(MainWindow, DamagedRegisterTableOffersRepairAndKeepsTheRest) {
+    TTempHome home;
+    const std::string data = home.DataFolder();
+    {
+        TfrmMain w;
+        DM1->tblSenders.Insert();
+        DM1->tblSenders.FieldByName("Name").SetAsString("Kvist & Co");
+        DM1->tblSenders.Post();
+        w.close();
+    }
+    const std::string series = apptest::ReadText(data + "Zorvand.ini");
+    const std::string sender = apptest::ReadText(data + "Sender.dat");
+    ASSERT_NE(series.find("Nuvarande="), std::string::npos);
+    WriteText(data + "Receivers.dat", "Namn;Adress\nKvist;Storgatan 1\n");
+
+    int asked = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<TfrmPathDb*>(QApplication::activeModalWidget())) {
+            ++asked;
+            dlg->reject();
+        }
+    });
+    cancel.start(20);
+    {
+        apptest::TMessageLog no(gui::TMsgDlgBtn::mbNo);
+        TfrmMain w;
+        EXPECT_FALSE(DM1->FIsOpen);
+        EXPECT_FALSE(w.findChild<QAction*>("acFileSenders")->isEnabled());
+        ASSERT_FALSE(no.Messages.empty());
+        EXPECT_NE(no.Messages[0].find("Mottagare (" + data + "Receivers.dat)"), std::string::npos)
+            << no.Messages[0];
+        EXPECT_NE(no.Messages[0].find("Reparera databasen?"), std::string::npos);
+        w.close();
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(apptest::ReadText(data + "Receivers.dat"), "Namn;Adress\nKvist;Storgatan 1\n");
+    EXPECT_EQ(apptest::ReadText(data + "Sender.dat"), sender);
+    EXPECT_EQ(apptest::ReadText(data + "Zorvand.ini"), series);
+    {
+        apptest::TMessageLog yes(gui::TMsgDlgBtn::mbYes);
+        TfrmMain w;
+        ASSERT_TRUE(DM1->FIsOpen);
+        EXPECT_TRUE(w.findChild<QAction*>("acFileSenders")->isEnabled());
+        EXPECT_EQ(DM1->tblSenders.FieldByName("Name").AsString(), "Kvist & Co");
+        EXPECT_TRUE(DM1->tblReceivers.IsEmpty());
+    }
+    cancel.stop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(apptest::ReadText(data + "Receivers.dat.skadad"), "Namn;Adress\nKvist;Storgatan 1\n");
+    EXPECT_EQ(apptest::ReadText(data + "Zorvand.ini"), series);
+}
+
+// SysVar.ini missing (a session that did not close normally, or the file deleted) does not
+// replace the number series that Zorvand.ini holds.
+TEST(MainWindow, MissingSysVarKeepsTheNumberSeries) {
+    TTempHome home;
+    const std::string data = home.DataFolder();
+    { TfrmMain w; }
+    const std::string series = apptest::ReadText(data + "Zorvand.ini");
+    const int current = TMyIniFile(data + "Zorvand.ini").ReadInteger("Nummerserie", "Nuvarande", 0);
+    ASSERT_GT(current, 100000000);
+    fs::remove(data + "SysVar.ini");
+    { TfrmMain w; }
+    EXPECT_EQ(apptest::ReadText(data + "Zorvand.ini"), series);
+    // A Zorvand.ini without a series gets one.
+    WriteText(data + "Zorvand.ini", "[General]\nZoom=90\n");
+    fs::remove(data + "SysVar.ini");
+    { TfrmMain w; }
+    TMyIniFile zorvand(data + "Zorvand.ini");
+    EXPECT_GT(zorvand.ReadInteger("Nummerserie", "Nuvarande", 0), 100000000);
+    EXPECT_EQ(zorvand.ReadInteger("General", "Zoom", 0), 90);
+}
+
+// Settings files that cannot be read (here folders in their place: root reads any file) are
+// named, start-up goes on with the defaults, and closing leaves them as they are.
+TEST(MainWindow, UnreadableSettingsAreNamedAndStartUpGoesOn) {
+    for (const char* file : {"SysVar.ini", "ZorvLocal.ini"}) {
+        TTempHome home;
+        const std::string data = home.DataFolder();
+        { TfrmMain w; }
+        fs::remove(data + file);
+        WriteText(data + file + "/inside", "x");
+        apptest::TMessageLog log;
+        {
+            TfrmMain w;
+            w.show();
+            EXPECT_TRUE(DM1->FIsOpen) << file;
+            EXPECT_TRUE(w.close());
+        }
+        log.Restore();
+        ASSERT_EQ(log.Messages.size(), 1u) << file;
+        EXPECT_EQ(log.Messages[0], "Kan inte läsa inställningsfilen \"" + data + file +
+                                       "\". Standardvärden används.");
+        EXPECT_TRUE(fs::is_directory(data + file));
+        EXPECT_EQ(apptest::ReadText(data + file + "/inside"), "x");
+    }
+}
+
 TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {
     TTempHome home;
     const std::string data = home.DataFolder();

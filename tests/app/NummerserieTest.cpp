@@ -136,4 +136,18 @@ TEST(DeleteNumberCache, StaleLockIsBrokenAfterAboutFiveSecondsOnYes) {
     EXPECT_FALSE(fs::exists(data.Lock()));
 }
 
+// A lock that cannot be removed (here a folder with a file in it) is reported once after the
+// question, and the lock is given up: no question every five seconds without end.
+TEST(NumberLock, ALockThatCannotBeRemovedIsReportedOnce) {
+    TDataFolder data;
+    WriteText(data.Lock() + "/inside", "x");
+    TAnswer yes(gui::TMsgDlgBtn::mbYes);
+    TNumberLock lock(ProgDataPath, 0);
+    EXPECT_FALSE(lock.Held());
+    ASSERT_EQ(yes.Asked.size(), 2u);
+    EXPECT_EQ(yes.Asked[0], "Kan inte låsa zorvandnummer, Fortsätta?");
+    EXPECT_EQ(yes.Asked[1], "Kan inte ta bort låsfilen \"" + data.Lock() + "\".");
+    EXPECT_TRUE(fs::exists(data.Lock() + "/inside"));
+}
+
 } // namespace

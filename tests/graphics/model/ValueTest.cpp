@@ -216,7 +216,9 @@ TEST(ColorText, ParseColorValue) {
         {"none", true, 0xFF000000, 1},
         {"None", false, QvGDIColorUnset, 1},
         {"currentColor", false, QvGDIColorUnset, 1},
-        {"#abcd", false, QvGDIColorUnset, 1},
+        {"#abcd", true, 0xAABBCC, 0xDD / 255.0},
+        {"#abcde", false, QvGDIColorUnset, 1},
+        {"transparent", true, 0xFF000000, 1},
         {"rgb(1,2)", false, QvGDIColorUnset, 1},
         {"", false, QvGDIColorUnset, 1},
         {"nocolour", false, QvGDIColorUnset, 1},
@@ -235,7 +237,7 @@ TEST(ColorText, ParseColorValue) {
 
 TEST(ColorText, ValueKeepsItsColourOnBadText) {
     TQvGDIValueColor c(nullptr, 0x123456);
-    for (const char* bad : {"currentColor", "None", "#abcd", "rgb(1,2)"}) {
+    for (const char* bad : {"currentColor", "None", "#abcde", "rgb(1,2)"}) {
         c.SetAsString(bad);
         EXPECT_EQ(c.Value(), 0x123456u) << bad;
         EXPECT_FALSE(c.Assigned()) << bad;

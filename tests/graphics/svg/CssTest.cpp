@@ -309,12 +309,13 @@ TEST(CssParse, CountsOfPlainSheets) {
     }
 }
 
-// Each case must end within a second in an optimised build (5 in a debug build).
+// Each case ends in well under a second on an idle machine; the bound is loose so that a loaded
+// machine or a sanitizer build passes, while a quadratic walk (minutes to hours here) still fails.
 TEST(CssParse, HostileInputEndsQuickly) {
 #ifdef NDEBUG
-    const auto limit = std::chrono::seconds(1);
+    const auto limit = std::chrono::seconds(15);
 #else
-    const auto limit = std::chrono::seconds(5);
+    const auto limit = std::chrono::seconds(60);
 #endif
     auto start = std::chrono::steady_clock::now();
     TSheet s("*/ p{fill:red} /*");

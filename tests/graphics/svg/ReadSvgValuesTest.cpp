@@ -97,14 +97,16 @@ TEST_F(ReadSvgValues, Colours) {
     } cases[] = {
         {"#F0A", 0xFF00AA},
         {"#ff00aa", 0xFF00AA},
-        {"#ff00", 0},
+        {"#ff00", 0xFFFF00}, // #rgba
+        {"#ff00aa80", 0xFF00AA},
+        {"hsl(120, 100%, 25%)", 0x008000},
+        {"#ff0", 0xFFFF00},
         {"RED", 0xFF0000},
         {"None", 0},
         {"none", 0xFF000000},
         {"rgb(100%,0%,0%)", 0xFF0000},
         {"rgb(300,-5,0)", 0xFF0000},
         {"rgb(1,2)", 0},
-        {"currentColor", 0},
     };
     TQvGDIRectObject* rect = Manager.RootSVG()->AddRect();
     TQvGDIValueColor* c = rect->Fill()->Color();
@@ -113,6 +115,9 @@ TEST_F(ReadSvgValues, Colours) {
         Reader.DoColor(c, k.Text);
         EXPECT_EQ(c->Value(), k.Colour ? k.Colour : 0x123456u) << k.Text;
     }
+    // Outside any element "currentColor" is the initial colour, black.
+    Reader.DoColor(c, "currentColor");
+    EXPECT_EQ(c->Value(), 0u);
     double opacity = 0;
     Reader.DoColor(c, "rgba(0,0,255,0.5)", opacity);
     EXPECT_EQ(c->Value(), 0x0000FFu);
@@ -144,12 +149,14 @@ TEST_F(ReadSvgValues, TransformListsReportBadFunctions) {
     EXPECT_EQ(t->Count(), 3);
     Reader.DoTransforms(t, "rotate(45,10)");
     Reader.DoTransforms(t, "skew(10)");
-    Reader.DoTransforms(t, "translate(1,2),scale(3)");
-    EXPECT_EQ(t->Count(), 4);
+    // Functions may be separated by a comma; numbers need no separator before a sign.
+    Reader.DoTransforms(t, "translate(1,2),scale(3)translate(0-1036.36)");
+    EXPECT_EQ(t->Count(), 6);
+    auto* last = static_cast<TQvGDITransformTranslate*>(t->Items(5));
+    EXPECT_DOUBLE_EQ(last->Y()->GetAsFloat(), -1036.36);
     EXPECT_EQ(Errors,
               (std::vector<std::string>{"Invalid number of arguments (2) in Transform/rotate",
-                                        "Unknown function skew in Transform",
-                                        "Unknown function ,scale in Transform"}));
+                                        "Unknown function skew in Transform"}));
     EXPECT_TRUE(Reader.HasTransforms());
 }
 

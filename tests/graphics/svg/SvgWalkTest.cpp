@@ -108,13 +108,15 @@ TEST(SvgWalk, AttributeSlotsAndStyleSplit) {
     std::vector<TSVGAttributeType> ask{satFill, satStroke, satX};
     EXPECT_EQ(Walk("<rect fill='red' style='fill:blue'/>", ask),
               (Calls{"begin rect fill=blue", "end rect"}));
+    // The style attribute wins over a presentation attribute wherever it stands.
     EXPECT_EQ(Walk("<rect style='fill:blue' fill='red'/>", ask),
-              (Calls{"begin rect fill=red", "end rect"}));
+              (Calls{"begin rect fill=blue", "end rect"}));
     EXPECT_EQ(Walk("<rect style='fill:blue;;stroke : red ;' x=''/>", ask),
               (Calls{"begin rect fill=blue stroke=red", "end rect"}));
     EXPECT_EQ(Walk("<rect fill='red' style='foo:1'/>", ask),
               (Calls{"begin rect fill=red", "end rect"}));
-    EXPECT_EQ(Walk("<rect fill='red' style='fill'/>", ask), (Calls{"begin rect", "end rect"}));
+    EXPECT_EQ(Walk("<rect fill='red' style='fill'/>", ask),
+              (Calls{"begin rect fill=red", "end rect"}));
     // A child's begin sees only its own values; the parent's slots are empty by then.
     EXPECT_EQ(Walk("<g fill='red'><rect x='1'/></g>", ask),
               (Calls{"begin g fill=red", "begin rect x=1", "end rect", "end g"}));

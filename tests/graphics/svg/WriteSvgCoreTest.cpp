@@ -23,12 +23,16 @@ std::string Joined(const Attrs& AAttrs) {
     return r;
 }
 
-TEST(WriteSvgNumbers, RoundToTwoDecimalsHalfToEven) {
+TEST(WriteSvgNumbers, AsManyDigitsAsNeededUpToFifteen) {
     TQvGDIWriteSVG w(nullptr);
     const std::pair<double, const char*> cases[] = {
-        {1.005, "1"},     {0.125, "0.12"},    {0.375, "0.38"}, {2.675, "2.67"},
-        {-0.004, "0"},    {1234.5, "1234.5"}, {12, "12"},      {0.5, "0.5"},
-        {-3.25, "-3.25"}, {1e20, "1E20"},     {-1e-9, "0"},    {595.5, "595.5"}};
+        {1.005, "1.005"},     {0.125, "0.125"},
+        {0.03567, "0.03567"}, {2.675, "2.675"},
+        {-0.004, "-0.004"},   {1234.5, "1234.5"},
+        {12, "12"},           {0.5, "0.5"},
+        {-3.25, "-3.25"},     {1e20, "1E20"},
+        {-0.0, "0"},          {595.5, "595.5"},
+        {0.1 + 0.2, "0.3"},   {1.0 / 3, "0.333333333333333"}};
     for (auto [v, text] : cases)
         EXPECT_EQ(w.NiceNumber(v), text) << v;
 }
@@ -67,7 +71,7 @@ TEST(WriteSvgAdders, GenericAdderRules) {
     w.AddAttr(a, "bt", &bt);
     w.AddAttr(a, "bf", &bf);
     w.AddAttr(a, "fm", &fm);
-    EXPECT_EQ(Joined(a), R"(f="2.67" bt="true" fm="=box.width + 5")");
+    EXPECT_EQ(Joined(a), R"(tiny="1E-6" f="2.675" bt="true" fm="=box.width + 5")");
     TQvGDIValueString str(nullptr, "x");
     EXPECT_THROW(w.AddAttr(a, "s", static_cast<TQvGDIValue*>(&str)), QvGDIException);
 }

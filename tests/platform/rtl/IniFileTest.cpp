@@ -171,4 +171,36 @@ TEST(IniFile, FailedWriteThrowsAndKeepsOldFile) {
     EXPECT_EQ(TMemIniFile(path).ReadInteger("General", "Zoom", 0), 50);
 }
 
+// Look-ups go through an index: a file of 100,000 sections (and a section of 100,000 keys)
+// loads, answers and writes back in a blink instead of in minutes; duplicates keep the first.
+TEST(IniFile, ManySectionsAndKeysAreIndexed) {
+    TempDir dir;
+    const int n = 100000;
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += "[S" + std::to_string(i) + "]\nKey=" + std::to_string(i) + "\n";
+    text += "[Big]\n";
+    for (int i = 0; i < n; ++i)
+        text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    text += "[s5]\nkey=dup\nOther=1\n";
+    WriteFileAtomic(dir.File("many.ini"), text);
+    TMemIniFile ini(dir.File("many.ini"));
+    EXPECT_EQ(ini.ReadInteger("S99999", "Key", -1), 99999);
+    EXPECT_EQ(ini.ReadInteger("big", "k99999", -1), 99999);
+    EXPECT_EQ(ini.ReadString("S5", "KEY", ""), "5"); // the first one wins
+    EXPECT_EQ(ini.ReadString("S5", "Other", ""), "1");
+    for (int i = 0; i < n; ++i)
+        ini.WriteInteger("New" + std::to_string(i), "Key", i);
+    ini.EraseSection("S0");
+    ini.DeleteKey("Big", "K0");
+    EXPECT_FALSE(ini.SectionExists("S0"));
+    EXPECT_EQ(ini.ReadInteger("S1", "Key", -1), 1);
+    EXPECT_EQ(ini.ReadInteger("Big", "K1", -1), 1);
+    EXPECT_FALSE(ini.ValueExists("Big", "K0"));
+    ini.UpdateFile();
+    TMemIniFile back(dir.File("many.ini"));
+    EXPECT_EQ(back.ReadInteger("New99999", "Key", -1), 99999);
+    EXPECT_EQ(back.ReadInteger("S99999", "Key", -1), 99999);
+}
+
 } // namespace

@@ -1,0 +1,158 @@
+// The walk base: percentages, transform lists, and the view-box set-up of groups.
+#include "graphics/render/QvGDIPaintCoords.h"
+
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDITransforms.h"
+#include "graphics/render/QvGDIPlus.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double KTolerance = 1e-5;
+
+TQvGDIRectF PlainRect(const TQvGDIValueRect& ARect) {
+    return {ARect.X()->GetAsFloat(), ARect.Y()->GetAsFloat(), ARect.Width()->GetAsFloat(),
+            ARect.Height()->GetAsFloat()};
+}
+
+bool IsEmpty(const TQvGDIRectF& ARect) {
+    return !(ARect.Width > KTolerance) || !(ARect.Height > KTolerance);
+}
+} // namespace
+
+void TQvGDIPaintCoords::SetScale(double AValue) {
+    FScale = ForkF(AValue, 0, 10000);
+}
+
+double TQvGDIPaintCoords::GetX(const TQvGDIValue* AValue) const {
+    const double v = AValue->GetAsFloat();
+    return AValue->GetValPercent() ? v * FCoords.Width : v;
+}
+
+double TQvGDIPaintCoords::GetY(const TQvGDIValue* AValue) const {
+    const double v = AValue->GetAsFloat();
+    return AValue->GetValPercent() ? v * FCoords.Height : v;
+}
+
+TQvGDIPointList TQvGDIPaintCoords::MakeCoordPtsList(const TQvGDICoordObject* AObject) const {
+    TQvGDIPointList points;
+    points.reserve(AObject->Count());
+    for (int i = 0; i < AObject->Count(); ++i)
+        points.emplace_back(GetX(AObject->GetCoordX(i)), GetY(AObject->GetCoordY(i)));
+    return points;
+}
+
+void TQvGDIPaintCoords::ApplyTransforms(TQvGDIMatrixAbs* AMatrix,
+                                        const TQvGDITransforms* ATransforms) {
+    if (!AMatrix || !ATransforms) return;
+    for (int i = 0; i < ATransforms->Count(); ++i) {
+        const TQvGDITransform* t = ATransforms->Items(i);
+        switch (t->Type()) {
+        case qgmtTranslate: {
+            auto* tr = static_cast<const TQvGDITransformTranslate*>(t);
+            AMatrix->Translate(tr->X()->GetAsFloat(), tr->Y()->GetAsFloat());
+            break;
+        }
+        case qgmtScale: {
+            auto* sc = static_cast<const TQvGDITransformScale*>(t);
+            AMatrix->Scale(sc->ScaleX()->GetAsFloat(), sc->ScaleY()->GetAsFloat());
+            break;
+        }
+        case qgmtRotate: {
+            auto* r = static_cast<const TQvGDITransformRotate*>(t);
+            AMatrix->Rotate(r->Angle()->GetAsFloat(), r->PivX()->GetAsFloat(),
+                            r->PivY()->GetAsFloat());
+            break;
+        }
+        case qgmtSkewX:
+            AMatrix->SkewX(static_cast<const TQvGDITransformSkew*>(t)->Angle()->GetAsFloat());
+            break;
+        case qgmtSkewY:
+            AMatrix->SkewY(static_cast<const TQvGDITransformSkew*>(t)->Angle()->GetAsFloat());
+            break;
+        case qgmtMatrix: {
+            auto* m = static_cast<const TQvGDITransformMatrix*>(t);
+            AMatrix->Matrix(m->m11()->GetAsFloat(), m->m12()->GetAsFloat(), m->m21()->GetAsFloat(),
+                            m->m22()->GetAsFloat(), m->m31()->GetAsFloat(), m->m32()->GetAsFloat());
+            break;
+        }
+        }
+    }
+}
+
+void TQvGDIPaintCoords::PushMatrix() {
+    if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) m->Push();
+    ++FMatrixDepth;
+}
+
+void TQvGDIPaintCoords::PopMatrix() {
+    if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) m->Pop();
+    --FMatrixDepth;
+}
+
+void TQvGDIPaintCoords::UnwindWalk() {
+    while (FMatrixDepth > 0)
+        PopMatrix();
+    FStrokeStack.clear();
+    FViewStack.clear();
+    if (!FCoordStack.empty()) FCoords = FCoordStack.front();
+    FCoordStack.clear();
+    FHasUseViewport = false;
+}
+
+TQvGDIRectF TQvGDIPaintCoords::Viewport(TQvGDIViewBoxObject* AObject) const {
+    const bool useTarget = AObject->Type() == qgotSymbol || AObject->Type() == qgotSvg;
+    if (FHasUseViewport && useTarget) return FUseViewport;
+    if (AObject != FRoot && AObject->Coords()) {
+        const TQvGDIValueRect* r = AObject->Coords();
+        return {GetX(r->X()), GetY(r->Y()), GetWidth(r->Width()), GetHeight(r->Height())};
+    }
+    return {0, 0, FCoords.Width, FCoords.Height};
+}
+
+void TQvGDIPaintCoords::FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport,
+                                   bool AFlip) {
+    TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
+    if (!m) return;
+    const double s = std::min(AViewport.Width / AViewBox.Width, AViewport.Height / AViewBox.Height);
+    const double tx = AViewport.X + (AViewport.Width - s * AViewBox.Width) / 2 - s * AViewBox.X;
+    const double ty = AViewport.Y + (AViewport.Height - s * AViewBox.Height) / 2 - s * AViewBox.Y;
+    m->Translate(tx, ty);
+    m->Scale(s, s);
+    if (AFlip) m->Scale(1, -1);
+}
+
+bool TQvGDIPaintCoords::DoGroupBegin(TQvGDIGroupObject* AGroup) {
+    auto* vbo = dynamic_cast<TQvGDIViewBoxObject*>(AGroup);
+    TQvGDIRectF port, box;
+    if (vbo) {
+        port = Viewport(vbo);
+        FHasUseViewport = false;
+        if (vbo->ViewBox()) box = PlainRect(*vbo->ViewBox());
+        if (IsEmpty(port) || (vbo->ViewBox() && IsEmpty(box))) return false;
+    }
+    if (AGroup->Stroke()->Assigned()) FStrokeStack.push_back(AGroup->Stroke());
+    if (!vbo) return true;
+    PushMatrix();
+    FCoordStack.push_back(FCoords);
+    if (vbo->ViewBox()) {
+        FViewStack.push_back(vbo);
+        FitViewBox(box, port, vbo->ViewBox()->Flip());
+        FCoords = box;
+    } else {
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) m->Translate(port.X, port.Y);
+        FCoords = {0, 0, port.Width, port.Height};
+    }
+    return true;
+}
+
+void TQvGDIPaintCoords::DoGroupEnd(TQvGDIGroupObject* AGroup) {
+    if (auto* vbo = dynamic_cast<TQvGDIViewBoxObject*>(AGroup)) {
+        FCoords = FCoordStack.back();
+        FCoordStack.pop_back();
+        PopMatrix();
+        if (vbo->ViewBox()) FViewStack.pop_back();
+    }
+    if (AGroup->Stroke()->Assigned()) FStrokeStack.pop_back();
+}

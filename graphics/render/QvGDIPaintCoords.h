@@ -1,0 +1,85 @@
+#pragma once
+// The walk base shared by the document painter and the hit tester: the drawing surface, the
+// current coordinate rectangle (base of percentage values and view-box fitting), the stacks of
+// inherited strokes, view boxes and coordinate rectangles, and transform lists applied to a
+// surface matrix.
+#include "graphics/foundation/QvGDIGeometry.h"
+
+#include <cstdint>
+#include <vector>
+
+class TQVGDIPlus;
+class TQvGDICoordObject;
+class TQvGDIFont;
+class TQvGDIGroupObject;
+class TQvGDIMatrixAbs;
+class TQvGDIObject;
+class TQvGDIStroke;
+class TQvGDITransforms;
+class TQvGDIValue;
+class TQvGDIViewBoxObject;
+
+class TQvGDIPaintCoords {
+public:
+    // AGDI is not owned and must outlive the walk.
+    explicit TQvGDIPaintCoords(TQVGDIPlus* AGDI) : FGDI(AGDI) {}
+    virtual ~TQvGDIPaintCoords() = default;
+    TQvGDIPaintCoords(const TQvGDIPaintCoords&) = delete;
+    TQvGDIPaintCoords& operator=(const TQvGDIPaintCoords&) = delete;
+
+    TQVGDIPlus* GDI() const { return FGDI; }
+    double Scale() const { return FScale; }
+    // Clamped to 0 .. 10000.
+    void SetScale(double AValue);
+    const TQvGDIRectF& Coords() const { return FCoords; }
+    void SetCoords(const TQvGDIRectF& ACoords) { FCoords = ACoords; }
+
+    // A percentage (stored as a fraction) of the current rectangle's width or height; any
+    // other value its number.
+    double GetX(const TQvGDIValue* AValue) const;
+    double GetY(const TQvGDIValue* AValue) const;
+    double GetWidth(const TQvGDIValue* AValue) const { return GetX(AValue); }
+    double GetHeight(const TQvGDIValue* AValue) const { return GetY(AValue); }
+    // The object's points through the percentage rules.
+    TQvGDIPointList MakeCoordPtsList(const TQvGDICoordObject* AObject) const;
+    // Composes the list onto AMatrix like an SVG transform list (first to last, each acting in
+    // the system the earlier ones set up); values read as plain numbers.
+    static void ApplyTransforms(TQvGDIMatrixAbs* AMatrix, const TQvGDITransforms* ATransforms);
+
+protected:
+    virtual void DoObjStroke(TQvGDIObject* AObject) = 0;
+    virtual void DoFont(const TQvGDIFont* AFont) = 0;
+    // Pushes the group's stroke when assigned; a view-box object also saves the matrix and the
+    // coordinate rectangle and fits its view box into its viewport. False when the object has
+    // a zero-size viewport or view box: it draws nothing, and nothing was pushed.
+    virtual bool DoGroupBegin(TQvGDIGroupObject* AGroup);
+    // Undoes what a successful DoGroupBegin did, in reverse.
+    virtual void DoGroupEnd(TQvGDIGroupObject* AGroup);
+    virtual void DoGroup(TQvGDIGroupObject* AGroup) = 0;
+    virtual void DoObject(TQvGDIObject* AObject, bool AApplyTransforms) = 0;
+
+    // The drawing matrix saved and restored; the depth lets a failed walk unwind.
+    void PushMatrix();
+    void PopMatrix();
+    // Pops what a walk that stopped by an exception left on the matrix and the stacks.
+    void UnwindWalk();
+
+    // The rectangle a view-box object's view box is fitted into, in the current user space.
+    TQvGDIRectF Viewport(TQvGDIViewBoxObject* AObject) const;
+    // Maps AViewBox into AViewport (xMidYMid meet) on the drawing matrix.
+    void FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport, bool AFlip);
+
+    TQVGDIPlus* FGDI;
+    std::vector<const TQvGDIStroke*> FStrokeStack; // entries not owned
+    std::vector<TQvGDIViewBoxObject*> FViewStack;  // entries not owned
+    std::vector<TQvGDIRectF> FCoordStack;
+    TQvGDIRectF FCoords;
+    double FScale = 1.0;
+    // A use with width and height gives the symbol or svg it shows this viewport (set by the
+    // use, taken by the next view-box group).
+    bool FHasUseViewport = false;
+    TQvGDIRectF FUseViewport;
+    // The root whose viewport is the whole coordinate rectangle.
+    const TQvGDIViewBoxObject* FRoot = nullptr;
+    int FMatrixDepth = 0;
+};

@@ -1,0 +1,413 @@
+// The document painter's entry points, group walk and per-kind dispatch.
+#include "graphics/render/QvGDIPaintObjects.h"
+
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/render/QvGDIPlus.h"
+
+#include <algorithm>
+
+namespace {
+constexpr double KTolerance = 1e-5;
+
+// The root's width or height: a percentage of the target, else its number.
+double RootLength(const TQvGDIValue* AValue, double ATarget) {
+    const double v = AValue->GetAsFloat();
+    return AValue->GetValPercent() ? v * ATarget : v;
+}
+} // namespace
+
+// ---- Entry points ----------------------------------------------------------------------------
+
+void TQvGDIPaintObjects::BeginWalk(TQvGDIManager* AManager) {
+    FManager = AManager;
+    FRoot = AManager ? AManager->RootSVG() : nullptr;
+    FReported.reset();
+    FOpacityStack.push_back(1.0);
+}
+
+void TQvGDIPaintObjects::EndWalk() {
+    FOpacityStack.pop_back();
+    FHasUseViewport = false;
+}
+
+void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeight,
+                               TQvGDIManager* AManager, bool AIsPrinting, bool AScaleToFit) {
+    double sx = FScale, sy = FScale;
+    FGDI->SetScale(FScale);
+    TQvGDISvgObject* root = AManager->RootSVG();
+    FCoords = {0, 0, AWidth, AHeight};
+    if (const TQvGDIValueRect* r = root->Coords())
+        FCoords = {0, 0, RootLength(r->Width(), AWidth), RootLength(r->Height(), AHeight)};
+    if (AScaleToFit) sx = sy = FCoords.Width > KTolerance ? AWidth / FCoords.Width : 0;
+    BeginWalk(AManager);
+    FGDI->BeginPaint(AX, AY, AX + AWidth, AY + AHeight, AIsPrinting);
+    try {
+        if (FBkgColor != 0xFF000000) {
+            FGDI->Brush()->SetOpacity(1.0);
+            FGDI->Brush()->SetStyle(qgbsSolid);
+            FGDI->Brush()->SetColor(FBkgColor);
+            FGDI->SetBrush();
+            FGDI->ClearStroke();
+            FGDI->Background(AWidth, AHeight);
+        }
+        PushMatrix();
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
+            m->Translate(AX, AY);
+            m->Scale(sx, sy);
+        }
+        if (AScaleToFit) {
+            TQvGDIValueRect* r = root->AddCoords();
+            if (!r->Width()->GetValPercent()) r->Width()->SetRawAsFloat(FCoords.Width);
+            if (!r->Height()->GetValPercent()) r->Height()->SetRawAsFloat(FCoords.Height);
+        }
+        if (sx > 0 && sy > 0) DoGroup(root);
+        if (FGridStyle != qggsNone) PaintGrid();
+        if (FShowOrigo) PaintOrigo();
+        PopMatrix();
+    } catch (...) {
+        UnwindWalk();
+        FFillStack.clear();
+        FFontStack.clear();
+        FOpacityStack.clear();
+        FGDI->EndPaint();
+        throw;
+    }
+    FGDI->EndPaint();
+    EndWalk();
+}
+
+void TQvGDIPaintObjects::Paint(TQvGDIObject* AObject) {
+    const bool outside = FOpacityStack.empty();
+    if (outside) FOpacityStack.push_back(1.0);
+    DoObject(AObject, true);
+    if (outside) FOpacityStack.pop_back();
+}
+
+void TQvGDIPaintObjects::PaintAt(double AX, double AY, double AWidth, double AHeight,
+                                 TQvGDIManager* AManager) {
+    FCoords = {0, 0, AWidth, AHeight};
+    PaintAt(AX, AY, AManager->RootSVG());
+}
+
+void TQvGDIPaintObjects::PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup) {
+    BeginWalk(AGroup->Manager());
+    FGDI->BeginPaint(0, 0, 1000, 1000, false);
+    try {
+        PushMatrix();
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
+            m->Identity();
+            m->Translate(AX, AY);
+        }
+        DoGroup(AGroup);
+        if (FGridStyle != qggsNone) PaintGrid();
+        if (FShowOrigo) PaintOrigo();
+        PopMatrix();
+    } catch (...) {
+        UnwindWalk();
+        FFillStack.clear();
+        FFontStack.clear();
+        FOpacityStack.clear();
+        FGDI->EndPaint();
+        throw;
+    }
+    FGDI->EndPaint();
+    EndWalk();
+}
+
+// ---- Grid and origin -------------------------------------------------------------------------
+
+void TQvGDIPaintObjects::PaintOrigo() {
+    FGDI->SetStroke(255, 0.25, 5.0);
+    FGDI->Line(FOrigoX - 50, FOrigoY, FOrigoX + 50, FOrigoY);
+    FGDI->Line(FOrigoX, FOrigoY - 50, FOrigoX, FOrigoY + 50);
+}
+
+void TQvGDIPaintObjects::PaintGrid() {
+    TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
+    if (!FRoot || !m || !DoGroupBegin(FManager->RootSVG())) return;
+    FGDI->Stroke()->SetDashes({});
+    const double scx = m->ScaleX(), scy = m->ScaleY();
+    if (scx > KTolerance && scy > KTolerance && FGridSize > KTolerance) {
+        const double w = FCoords.Width / scx, h = FCoords.Height / scy;
+        double gx = FGridSize, gy = FGridSize;
+        while (gx * scx < 10)
+            gx *= 2.5;
+        while (gy * scy < 10)
+            gy *= 2.5;
+        if (FGridStyle == qggsDot || FGridStyle == qggsDotOrigo) {
+            FGDI->SetStroke(FGridColor, 0.5, 0.01);
+            for (double y = FCoords.Y; y <= FCoords.Height; y += gy)
+                for (double x = FCoords.X; x <= FCoords.Width; x += gx)
+                    FGDI->Pixel(x, y);
+        } else {
+            FGDI->SetStroke(FGridColor, 0.1, 1 / scx);
+            for (int k = 0; k * gy <= h; ++k)
+                FGDI->Line(FCoords.X, FCoords.Y + k * gy, FCoords.X + w, FCoords.Y + k * gy);
+            for (int k = 0; k * gx <= w; ++k)
+                FGDI->Line(FCoords.X + k * gx, FCoords.Y, FCoords.X + k * gx, FCoords.Y + h);
+        }
+        if (FGridStyle == qggsDotOrigo || FGridStyle == qggsLineOrigo) {
+            FGDI->SetStroke(FGridColor, 0.5, 1 / scx);
+            FGDI->Line(FCoords.X, 0, FCoords.X + w, 0);
+            FGDI->Line(0, FCoords.Y, 0, FCoords.Y + h);
+        }
+    }
+    DoGroupEnd(FManager->RootSVG());
+}
+
+// ---- Walk ------------------------------------------------------------------------------------
+
+bool TQvGDIPaintObjects::DoGroupBegin(TQvGDIGroupObject* AGroup) {
+    if (!TQvGDIPaintCoords::DoGroupBegin(AGroup)) return false;
+    if (AGroup->Fill()->Assigned()) FFillStack.push_back(AGroup->Fill());
+    FFontStack.push_back(AGroup->Font());
+    return true;
+}
+
+void TQvGDIPaintObjects::DoGroupEnd(TQvGDIGroupObject* AGroup) {
+    FFontStack.pop_back();
+    if (AGroup->Fill()->Assigned()) FFillStack.pop_back();
+    TQvGDIPaintCoords::DoGroupEnd(AGroup);
+}
+
+void TQvGDIPaintObjects::DoGroup(TQvGDIGroupObject* AGroup) {
+    if (!AGroup->CanPaint() || !DoGroupBegin(AGroup)) return;
+    for (int i = 0; i < AGroup->Count(); ++i) {
+        TQvGDIObject* child = AGroup->GetItems(i);
+        if (child->Visible()->GetAsBoolean()) DoObject(child, true);
+    }
+    DoGroupEnd(AGroup);
+}
+
+void TQvGDIPaintObjects::ReportSkipped(TQvGDIObject* AObject, size_t ABit,
+                                       const std::string& AWhat) {
+    if (FReported.test(ABit)) return;
+    FReported.set(ABit);
+    TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+    if (manager) manager->Error("Not painted: " + AWhat);
+}
+
+void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) {
+    const bool transformed =
+        AApplyTransforms && AObject->Transforms() && AObject->Transforms()->Count() > 0;
+    if (transformed) {
+        PushMatrix();
+        ApplyTransforms(FGDI->MatrixDrawing(), AObject->Transforms());
+    }
+    const bool isUse = AObject->Type() == qgotUse;
+    bool opacity = false;
+    if (isUse) {
+        auto* use = static_cast<TQvGDIUseObject*>(AObject);
+        PushMatrix();
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing())
+            m->Translate(GetX(use->GetCoordX(0)), GetY(use->GetCoordY(0)));
+    } else if (dynamic_cast<TQvGDIStrokeObject*>(AObject)) {
+        DoObjStroke(AObject);
+        if (dynamic_cast<TQvGDIFillObject*>(AObject)) {
+            opacity = PushOpacity(AObject);
+            DoObjFill(AObject);
+        }
+    }
+    if (auto* fontObject = dynamic_cast<TQvGDIFontObject*>(AObject)) DoFont(fontObject->Font());
+    const bool clipped = AObject->ClipPath() && DoClipPath(AObject, AObject->ClipPath());
+    const bool effects = AObject->Effect() && ApplyEffect(AObject);
+    if (effects) FGDI->BeginEffects();
+
+    TQvGDIPointList points;
+    DoShape(AObject, points);
+    if (auto* marked = dynamic_cast<TQvGDIMarkerObject*>(AObject);
+        marked && marked->HasMarker() && !points.empty())
+        DoMarker(marked, points);
+
+    if (effects) FGDI->EndEffects();
+    if (clipped) FGDI->ClipPath()->EndClipGeometry();
+    if (isUse)
+        PopMatrix();
+    else if (opacity)
+        PopOpacity();
+    if (transformed) PopMatrix();
+}
+
+// ---- Dispatch --------------------------------------------------------------------------------
+
+void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints) {
+    auto* co = dynamic_cast<TQvGDICoordObject*>(AObject);
+    auto px = [&](int i) { return GetX(co->GetCoordX(i)); };
+    auto py = [&](int i) { return GetY(co->GetCoordY(i)); };
+    switch (AObject->Type()) {
+    case qgotSvg:
+    case qgotSymbol:
+    case qgotGroup:
+        DoGroup(static_cast<TQvGDIGroupObject*>(AObject));
+        break;
+    case qgotUse:
+        DoUse(static_cast<TQvGDIUseObject*>(AObject));
+        break;
+    case qgotClipRect:
+        FGDI->BeginClipRect(px(0), py(0), px(1), py(1));
+        DoGroup(static_cast<TQvGDIGroupObject*>(AObject));
+        FGDI->EndClipRect();
+        break;
+    case qgotLine:
+        FGDI->Line(px(0), py(0), px(1), py(1));
+        APoints = {{px(0), py(0)}, {px(1), py(1)}};
+        break;
+    case qgotRect: {
+        auto* r = static_cast<TQvGDIRectObject*>(AObject);
+        const double w = GetWidth(r->Width()), h = GetHeight(r->Height());
+        if (w > 0 && h > 0) FGDI->FillRectangle(px(0), py(0), px(0) + w, py(0) + h);
+        break;
+    }
+    case qgotRoundRect: {
+        auto* r = static_cast<TQvGDIRoundRectObject*>(AObject);
+        const double w = GetWidth(r->Width()), h = GetHeight(r->Height());
+        if (w > 0 && h > 0)
+            FGDI->FillRoundRectangle(px(0), py(0), px(0) + w, py(0) + h, GetX(r->RX()),
+                                     GetY(r->RY()));
+        break;
+    }
+    case qgotEllipse:
+        if (px(0) != px(1) && py(0) != py(1)) FGDI->FillEllipse(px(0), py(0), px(1), py(1));
+        break;
+    case qgotTestDebug:
+        FGDI->TestDebug(px(0), py(0), px(1), py(1));
+        break;
+    case qgotCircle: {
+        const double r = GetWidth(static_cast<TQvGDICircleObject*>(AObject)->R());
+        if (r > 0) FGDI->FillCircle(px(0), py(0), r);
+        break;
+    }
+    case qgotArc: {
+        auto* a = static_cast<TQvGDIArcObject*>(AObject);
+        FGDI->DrawArc(px(0), py(0), GetWidth(a->R()), a->StartAngle()->GetAsFloat(),
+                      a->SweepAngle()->GetAsFloat());
+        break;
+    }
+    case qgotArcR2: {
+        auto* a = static_cast<TQvGDIArcR2Object*>(AObject);
+        FGDI->FillArc(px(0), py(0), GetWidth(a->R()), GetWidth(a->R2()),
+                      a->StartAngle()->GetAsFloat(), a->SweepAngle()->GetAsFloat());
+        break;
+    }
+    case qgotPolyline:
+        DoPolyline(AObject, APoints);
+        break;
+    case qgotPolygon:
+        FGDI->SetAlternateFill(
+            static_cast<TQvGDIPolygonObject*>(AObject)->AlternateFill()->GetAsBoolean());
+        APoints = MakeCoordPtsList(co);
+        FGDI->DrawPolygon(APoints);
+        if (!APoints.empty()) APoints.push_back(APoints.front()); // markers close the figure
+        break;
+    case qgotPath: {
+        auto* p = static_cast<TQvGDIPathObject*>(AObject);
+        FGDI->SetAlternateFill(p->AlternateFill()->GetAsBoolean());
+        FGDI->Path(p->GetPath());
+        if (p->HasMarker()) p->GetPath()->GetPoints(APoints);
+        break;
+    }
+    case qgotText:
+        DoText(static_cast<TQvGDITextObject*>(AObject));
+        break;
+    case qgotZeroText:
+        DoZeroText(static_cast<TQvGDIZeroTextObject*>(AObject));
+        break;
+    case qgotTextRect:
+        DoTextRect(static_cast<TQvGDITextRectObject*>(AObject));
+        break;
+    case qgotImage: {
+        auto* img = static_cast<TQvGDIImageObject*>(AObject);
+        if (img->BMP())
+            FGDI->DrawBitmap(img->BMP(), px(0), py(0), GetWidth(img->Width()),
+                             GetHeight(img->Height()), img->Opacity()->GetAsFloat());
+        break;
+    }
+    case qgotFunction:
+        DoFunction(static_cast<TQvGDIFunctionObject*>(AObject));
+        break;
+    case qgotLayout: {
+        auto* l = static_cast<TQvGDILayoutObject*>(AObject);
+        const double x2 = px(0) + GetWidth(l->Width()), y2 = py(0) + GetHeight(l->Height());
+        if (l->PaintAs() == qgotRect || l->PaintAs() == qgotRoundRect)
+            FGDI->FillRectangle(px(0), py(0), x2, y2);
+        else if (l->PaintAs() == qgotEllipse)
+            FGDI->FillEllipse(px(0), py(0), x2, y2);
+        DoGroup(l);
+        break;
+    }
+    case qgotBitmapGroup: {
+        auto* g = static_cast<TQvGDIBitmapGroupObject*>(AObject);
+        if (g->Changed()) {
+            DoBitmapGroup(g);
+            g->SetChanged(false);
+        }
+        if (g->Bitmap())
+            FGDI->DrawBitmap(g->Bitmap(), px(0), py(0), GetWidth(g->Width()),
+                             GetHeight(g->Height()), 1.0);
+        break;
+    }
+    case qgotControl:
+        DoControl(AObject);
+        break;
+    case qgotBrush:
+    case qgotView:
+    case qgotClipPath:
+    case qgotMarkerDef:
+    case qgotPattern:
+        break; // definitions, drawn only through what uses them
+    default:
+        ReportSkipped(AObject, AObject->Type(),
+                      std::string(QvGDIObjectTypeName[AObject->Type()]) + " objects");
+        break;
+    }
+}
+
+void TQvGDIPaintObjects::DoUse(TQvGDIUseObject* AUse) {
+    TQvGDIObject* ref = AUse->InstObj() ? AUse->InstObj() : AUse->RefObj();
+    if (!ref || std::find(FActiveRefs.begin(), FActiveRefs.end(), AUse) != FActiveRefs.end())
+        return; // nothing to show, or a use that shows itself
+    const bool stroke = AUse->Stroke()->Assigned(), fill = AUse->Fill()->Assigned();
+    if (stroke) FStrokeStack.push_back(AUse->Stroke());
+    if (fill) FFillStack.push_back(AUse->Fill());
+    if (AUse->Width()->GetAssigned() && AUse->Height()->GetAssigned()) {
+        FHasUseViewport = true;
+        FUseViewport = {0, 0, GetWidth(AUse->Width()), GetHeight(AUse->Height())};
+    }
+    FActiveRefs.push_back(AUse);
+    DoObject(ref, true);
+    FActiveRefs.pop_back();
+    FHasUseViewport = false;
+    if (fill) FFillStack.pop_back();
+    if (stroke) FStrokeStack.pop_back();
+}
+
+// A filled polyline is filled as the closed figure and outlined open, as one path, so joins
+// and dashes run on across its corners.
+void TQvGDIPaintObjects::DoPolyline(TQvGDIObject* AObject, TQvGDIPointList& APoints) {
+    APoints = MakeCoordPtsList(static_cast<TQvGDICoordObject*>(AObject));
+    if (APoints.size() > 2 && FGDI->Brush()->Style() != qgbsClear) {
+        FGDI->SetAlternateFill(false);
+        FGDI->BeginPath();
+        FGDI->PathMoveTo(APoints[0].X, APoints[0].Y);
+        for (size_t i = 1; i < APoints.size(); ++i)
+            FGDI->PathLineTo(APoints[i].X, APoints[i].Y);
+        FGDI->EndPath();
+    } else {
+        FGDI->DrawPolyline(APoints);
+    }
+}
+
+void TQvGDIPaintObjects::DoControl(TQvGDIObject* AObject) {
+    auto* c = static_cast<TQvGDIControlObject*>(AObject);
+    TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+    if (manager && manager->PaintControls()) {
+        const double x = GetX(c->GetCoordX(0)), y = GetY(c->GetCoordY(0));
+        FGDI->FillRectangle(x, y, x + GetWidth(c->Width()), y + GetHeight(c->Height()));
+    } else if (OnPaintControl) {
+        OnPaintControl(c->Resource);
+    }
+}

@@ -1,0 +1,174 @@
+#pragma once
+// The document painter: walks a drawing's object tree and draws every object through a
+// drawing surface (screen canvas, bitmap, printer or PDF back-end alike). It keeps, for one
+// paint, the stacks of inherited strokes, fills and opacities, and leaves the drawing as it
+// found it (except that a fit-to-width paint gives a root without size the target's size).
+//
+// Use: make one painter on a surface, set its options, call one entry point, free it.
+#include "graphics/foundation/QvGDITypes.h"
+#include "graphics/render/QvGDIPaintCoords.h"
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TQvGDIBitmapGroupObject;
+class TQvGDIBrush;
+class TQvGDIClipPathObject;
+class TQvGDIFunctionObject;
+class TQvGDIGradientItem;
+class TQvGDIManager;
+class TQvGDIMarkerDefObject;
+class TQvGDIMarkerObject;
+class TQvGDIPath;
+class TQvGDIPathObject;
+class TQvGDITextBaseObject;
+class TQvGDITextObject;
+class TQvGDITextPathObject;
+class TQvGDITextRectObject;
+class TQvGDITextSpanObject;
+class TQvGDIUseObject;
+class TQvGDIZeroTextObject;
+
+enum TQvGDIGridStyle : uint8_t { qggsNone, qggsDot, qggsDotOrigo, qggsLine, qggsLineOrigo };
+
+// Lets the host replace the text of a text object, found by its id.
+using TQvGDIGetTextEvent =
+    std::function<void(void* ASender, const std::string& AId, std::string& AText)>;
+// Draws the live control (the placeholder's resource) in place of its placeholder.
+using TQvGDIPaintControlEvent = std::function<void(void* ASender)>;
+
+class TQvGDIPaintObjects : public TQvGDIPaintCoords {
+public:
+    explicit TQvGDIPaintObjects(TQVGDIPlus* AGDI) : TQvGDIPaintCoords(AGDI) {}
+
+    // Paints the whole drawing into the target rectangle, inside the surface's BeginPaint and
+    // EndPaint: background, the painter's scale (or, with AScaleToFit, the drawing's width
+    // fitted to AWidth), the root's view box, then grid and origin. An exception from the walk
+    // ends the paint and balances every stack before it passes on.
+    void Paint(double AX, double AY, double AWidth, double AHeight, TQvGDIManager* AManager,
+               bool AIsPrinting = false, bool AScaleToFit = false);
+    // One object with the painter's current state; the caller has begun painting.
+    void Paint(TQvGDIObject* AObject);
+    // A drawing or one group at an offset, without background, scale or target view box.
+    void PaintAt(double AX, double AY, double AWidth, double AHeight, TQvGDIManager* AManager);
+    void PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup);
+
+    // ---- Options ----
+    uint32_t BkgColor() const { return FBkgColor; }
+    void SetBkgColor(uint32_t AColor) { FBkgColor = AColor; }
+    TQvGDIGridStyle GridStyle() const { return FGridStyle; }
+    void SetGridStyle(TQvGDIGridStyle AStyle) { FGridStyle = AStyle; }
+    uint32_t GridColor() const { return FGridColor; }
+    void SetGridColor(uint32_t AColor) { FGridColor = AColor; }
+    double GridSize() const { return FGridSize; }
+    void SetGridSize(double ASize) { FGridSize = ASize; }
+    bool ShowOrigo() const { return FShowOrigo; }
+    void SetShowOrigo(bool AValue) { FShowOrigo = AValue; }
+    void SetOrigo(double AX, double AY) {
+        FOrigoX = AX;
+        FOrigoY = AY;
+    }
+    TQvGDIGetTextEvent OnGetText;
+    TQvGDIPaintControlEvent OnPaintControl;
+
+    TQvGDIManager* Manager() const { return FManager; }
+
+protected:
+    void DoObjStroke(TQvGDIObject* AObject) override;
+    void DoFont(const TQvGDIFont* AFont) override;
+    bool DoGroupBegin(TQvGDIGroupObject* AGroup) override;
+    void DoGroupEnd(TQvGDIGroupObject* AGroup) override;
+    void DoGroup(TQvGDIGroupObject* AGroup) override;
+    void DoObject(TQvGDIObject* AObject, bool AApplyTransforms) override;
+
+private:
+    // ---- Walk and dispatch (QvGDIPaintObjects.cpp) ----
+    void BeginWalk(TQvGDIManager* AManager);
+    void EndWalk();
+    void PaintGrid();
+    void PaintOrigo();
+    // Draws the object's own shape; its markers' points go to APoints.
+    void DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints);
+    void DoUse(TQvGDIUseObject* AUse);
+    void DoPolyline(TQvGDIObject* AObject, TQvGDIPointList& APoints);
+    void DoControl(TQvGDIObject* AObject);
+    // Reports once per paint that objects of the kind (or the feature) are not painted.
+    // ABit: the kind, or a feature's own bit.
+    void ReportSkipped(TQvGDIObject* AObject, size_t ABit, const std::string& AWhat);
+
+    // ---- Strokes, fills, opacity, fonts, gradients (QvGDIPaintStyle.cpp) ----
+    void DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke);
+    void DoObjFill(TQvGDIObject* AObject);
+    void DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush);
+    // True when the gradient was set; false (nothing changed) without bounds or stops.
+    bool DoGradient(const TQvGDIGradientItem* AItem, double AX1, double AY1, double AX2, double AY2,
+                    bool AIsFill);
+    bool PushOpacity(TQvGDIObject* AObject);
+    void PopOpacity();
+
+    // ---- Clip paths, markers, paths, functions, bitmap groups (QvGDIPaintParts.cpp) ----
+    // True when a clip was begun (the epilogue ends it).
+    bool DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath);
+    void DoClipObject(TQvGDIObject* AChild);
+    // A vertex of the marker positions with the directions (degrees) into and out of it.
+    struct TMarkerVertex {
+        double X = 0, Y = 0;
+        double In = 0, Out = 0;
+        bool HasIn = false, HasOut = false;
+    };
+    void DoMarker(TQvGDIMarkerObject* AObject, const TQvGDIPointList& APoints);
+    void MarkerVertices(TQvGDIObject* AObject, const TQvGDIPointList& APoints,
+                        std::vector<TMarkerVertex>& AVertices) const;
+    void PathVertices(const TQvGDIPath* APath, std::vector<TMarkerVertex>& AVertices) const;
+    static bool ArcTangents(double AX1, double AY1, const std::vector<double>& AValues,
+                            double& AStart, double& AEnd);
+    // Oriented by the definition: its fixed angle, or along the curve (the bisector at an
+    // inner vertex), turned round at the start for auto-start-reverse.
+    double MarkerAngle(const TQvGDIMarkerDefObject* ADef, const TMarkerVertex& AV,
+                       bool AStart) const;
+    double StrokeWidthOf(TQvGDIMarkerObject* AObject) const;
+    void DoMarkerDef(TQvGDIMarkerObject* AObject, TQvGDIMarkerDefObject* ADef, double AX, double AY,
+                     double AAngle);
+    void DoPath(TQvGDIPath* APath, bool AFinish);
+    void DoFunction(TQvGDIFunctionObject* AObject);
+    void DoBitmapGroup(TQvGDIBitmapGroupObject* AGroup);
+
+    // Applies the font's values that were given over the surface font (a span's or text
+    // path's font continues its parent's).
+    void DoSpanFont(const TQvGDIFont* AFont);
+
+    // ---- Filter effects (QvGDIPaintEffects.cpp) ----
+    // Appends the object's filter to the surface's effect chain; true when the object is to
+    // be drawn between BeginEffects and EndEffects.
+    bool ApplyEffect(TQvGDIObject* AObject);
+
+    // ---- Text (QvGDIPaintText.cpp) ----
+    void DoText(TQvGDITextObject* AObject);
+    void DoZeroText(TQvGDIZeroTextObject* AObject);
+    void DoTextRect(TQvGDITextRectObject* AObject);
+    void DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY, TQvGDIAlign AAlign);
+    void DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, double& AY, TQvGDIAlign AAlign);
+    void DoTextPath(TQvGDITextPathObject* APath);
+    double RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText);
+    // The text after the host's OnGetText.
+    std::string GetText(TQvGDIObject* AObject, const std::string& AText);
+    // Draws the text leading-aligned at AX and advances AX by its width.
+    void DrawRun(const std::string& AText, double& AX, double AY);
+
+    TQvGDIManager* FManager = nullptr;
+    std::vector<double> FOpacityStack;
+    std::vector<const TQvGDIBrush*> FFillStack; // entries not owned
+    std::vector<const TQvGDIFont*> FFontStack;  // fonts of the enclosing groups, not owned
+    TQvGDIGridStyle FGridStyle = qggsNone;
+    uint32_t FGridColor = 255;
+    double FGridSize = 10.0;
+    bool FShowOrigo = false;
+    double FOrigoX = 0, FOrigoY = 0;
+    uint32_t FBkgColor = 0xFF000000;
+    std::bitset<64> FReported; // kinds and features reported as not painted
+    // Uses and marker definitions being drawn, so that one showing itself is drawn once.
+    std::vector<const TQvGDIObject*> FActiveRefs;
+};

@@ -1,0 +1,251 @@
+// The painter's surface set-up per object: stroke, fill, the running fill opacity, font and
+// gradients, each from the object's own paint or the nearest enclosing group's or use's.
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIPaint.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/QvGDIPlus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr size_t KPatternBit = 62; // FReported: pattern fills
+
+// The dash list as the stroke draws it: an odd list repeated once; none when a length is
+// negative or not a number, or all are zero (a solid line, as SVG asks).
+std::vector<double> DashList(const std::vector<double>& AValues) {
+    double sum = 0;
+    for (double v : AValues) {
+        if (!(v >= 0) || !std::isfinite(v)) return {};
+        sum += v;
+    }
+    if (sum <= 0) return {};
+    std::vector<double> dashes = AValues;
+    if (dashes.size() % 2 == 1) dashes.insert(dashes.end(), AValues.begin(), AValues.end());
+    return dashes;
+}
+
+bool IsDefaultFillKind(TQvGDIObjectType AType) {
+    switch (AType) {
+    case qgotRect:
+    case qgotRoundRect:
+    case qgotEllipse:
+    case qgotCircle:
+    case qgotPolyline:
+    case qgotPolygon:
+    case qgotPath:
+    case qgotText:
+    case qgotTextPath:
+    case qgotZeroText:
+    case qgotTextRect:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+// ---- Stroke ----------------------------------------------------------------------------------
+
+void TQvGDIPaintObjects::DoObjStroke(TQvGDIObject* AObject) {
+    const TQvGDIStroke* own = static_cast<TQvGDIStrokeObject*>(AObject)->Stroke();
+    if (own->Assigned())
+        DoStroke(AObject, own);
+    else if (FStrokeStack.empty())
+        FGDI->ClearStroke();
+    else
+        DoStroke(AObject, FStrokeStack.back());
+}
+
+void TQvGDIPaintObjects::DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke) {
+    TQvGDIStrokeAbs* s = FGDI->Stroke();
+    if (AStroke->Color()->Value() == QvGDIColorNone) {
+        FGDI->ClearStroke();
+        return;
+    }
+    s->SetStyle(qgssSolid);
+    if (AStroke->Color()->GetAssigned()) {
+        s->SetColor(static_cast<uint32_t>(AStroke->Color()->Value()));
+        s->SetWidth(1.0);
+        s->SetOpacity(1.0);
+    }
+    if (AStroke->Width()->GetAssigned()) s->SetWidth(AStroke->Width()->GetAsFloat());
+    if (AStroke->Opacity()->GetAssigned()) s->SetOpacity(AStroke->Opacity()->GetAsFloat());
+    if (!(s->Width() > 0)) { // a zero-width stroke draws nothing (not a hairline)
+        FGDI->ClearStroke();
+        return;
+    }
+    if (const TQvGDIStrokeLine* line = AStroke->Line()) {
+        s->AddDashes(DashList(line->Dashes()->Values()));
+        s->SetDashOffset(line->Offset()->GetAsFloat());
+        s->SetStartCap(line->StartCap()->ValueEnum());
+        s->SetEndCap(line->EndCap()->ValueEnum());
+        s->SetDashCap(line->DashCap()->ValueEnum());
+        s->SetJoin(line->Join()->ValueEnum());
+        s->SetMiterLimit(line->MiterLimit()->GetAsFloat());
+    } else {
+        s->AddDashes({});
+        s->SetDashOffset(0);
+        s->SetStartCap(qglctFlat);
+        s->SetEndCap(qglctFlat);
+        s->SetDashCap(qglctFlat);
+        s->SetJoin(qgljtMiter);
+        s->SetMiterLimit(4.0); // SVG's default
+    }
+    FGDI->SetStroke();
+    double x1, y1, x2, y2;
+    if (AStroke->Gradient() && AObject->GetBounds(x1, y1, x2, y2))
+        DoGradient(AStroke, x1, y1, x2, y2, false);
+}
+
+// ---- Opacity ---------------------------------------------------------------------------------
+
+bool TQvGDIPaintObjects::PushOpacity(TQvGDIObject* AObject) {
+    const TQvGDIValue* own = static_cast<TQvGDIFillObject*>(AObject)->Fill()->Opacity();
+    if (!own->GetAssigned()) return false;
+    const double top = FOpacityStack.empty() ? 1.0 : FOpacityStack.back();
+    FOpacityStack.push_back(std::clamp(own->GetAsFloat(), 0.0, 1.0) * top);
+    FGDI->Brush()->SetOpacity(FOpacityStack.back());
+    return true;
+}
+
+void TQvGDIPaintObjects::PopOpacity() {
+    FOpacityStack.pop_back();
+    FGDI->Brush()->SetOpacity(FOpacityStack.empty() ? 1.0 : FOpacityStack.back());
+}
+
+// ---- Fill ------------------------------------------------------------------------------------
+
+void TQvGDIPaintObjects::DoObjFill(TQvGDIObject* AObject) {
+    FGDI->ClearGradient();
+    const TQvGDIBrush* own = static_cast<TQvGDIFillObject*>(AObject)->Fill();
+    if (own->Assigned()) {
+        DoFill(AObject, own);
+    } else if (!FFillStack.empty()) {
+        DoFill(AObject, FFillStack.back());
+    } else if (IsDefaultFillKind(AObject->Type())) {
+        FGDI->Brush()->SetStyle(qgbsSolid);
+        FGDI->SetBrush(0, FOpacityStack.empty() ? 1.0 : FOpacityStack.back());
+    }
+}
+
+void TQvGDIPaintObjects::DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush) {
+    FGDI->Brush()->SetBitmap(nullptr);
+    double x1, y1, x2, y2;
+    if (ABrush->Gradient() && AObject->GetBounds(x1, y1, x2, y2) &&
+        DoGradient(ABrush, x1, y1, x2, y2, true))
+        return;
+    const uint64_t color = ABrush->Color()->Value();
+    if (color == QvGDIColorNone || (ABrush->Pattern() && !ABrush->Color()->GetAssigned())) {
+        if (ABrush->Pattern()) ReportSkipped(AObject, KPatternBit, "pattern fills");
+        FGDI->ClearBrush();
+        return;
+    }
+    FGDI->Brush()->SetStyle(qgbsSolid);
+    if (ABrush->Color()->GetAssigned()) FGDI->Brush()->SetColor(static_cast<uint32_t>(color));
+    FGDI->SetBrush();
+}
+
+// ---- Font ------------------------------------------------------------------------------------
+
+// A font value counts as given when it was set to something other than its start value (the
+// model flags the start size 12 and name "Arial" as set, so these cannot be told from an
+// explicit 12 or "Arial", which then inherit like unset values).
+static void ApplyGivenFont(const TQvGDIFont* AFont, TQvGDIFontAbs& ATarget) {
+    if (AFont->Name()->GetAssigned() && AFont->Name()->Value() != "Arial" &&
+        !AFont->Name()->Value().empty())
+        ATarget.SetName(AFont->Name()->Value());
+    if (AFont->Size()->GetAssigned() && AFont->Size()->GetAsFloat() != 12)
+        ATarget.SetSize(AFont->Size()->GetAsFloat());
+    TQvGDIFontStyles style = ATarget.Style();
+    if (AFont->Bold()->GetAssigned()) style.set(qgfsBold, AFont->Bold()->GetAsBoolean());
+    if (AFont->Italic()->GetAssigned()) style.set(qgfsItalic, AFont->Italic()->GetAsBoolean());
+    ATarget.SetStyle(style);
+}
+
+// The font an object draws with: the defaults, then what each enclosing group and the object
+// itself give.
+void TQvGDIPaintObjects::DoFont(const TQvGDIFont* AFont) {
+    TQvGDIFontAbs* font = FGDI->Font();
+    font->SetDefault();
+    for (const TQvGDIFont* f : FFontStack)
+        ApplyGivenFont(f, *font);
+    ApplyGivenFont(AFont, *font);
+    FGDI->SetFont();
+}
+
+void TQvGDIPaintObjects::DoSpanFont(const TQvGDIFont* AFont) {
+    ApplyGivenFont(AFont, *FGDI->Font());
+    FGDI->SetFont();
+}
+
+// ---- Gradients -------------------------------------------------------------------------------
+
+bool TQvGDIPaintObjects::DoGradient(const TQvGDIGradientItem* AItem, double AX1, double AY1,
+                                    double AX2, double AY2, bool AIsFill) {
+    const TQvGDIGradient* g = AItem->Gradient();
+    const bool bbox = g->BoundingBoxUnits()->GetAsBoolean();
+    const int n = g->Stops().Count();
+    auto clear = [&] { AIsFill ? FGDI->ClearBrush() : FGDI->ClearStroke(); };
+    // No stops paint nothing; a box without area gives bounding-box units nothing to map to.
+    if (n == 0 || (bbox && (std::fabs(AX2 - AX1) < 1e-9 || std::fabs(AY2 - AY1) < 1e-9))) {
+        clear();
+        return true;
+    }
+    if (n == 1) { // one stop paints its colour
+        const TQvGDIGradientStop* stop = g->Stops().Items(0);
+        const auto color = static_cast<uint32_t>(stop->Color()->Value());
+        const double opacity = std::clamp(stop->Opacity()->GetAsFloat(), 0.0, 1.0);
+        if (AIsFill) {
+            FGDI->Brush()->SetStyle(qgbsSolid);
+            FGDI->SetBrush(color, FGDI->Brush()->Opacity() * opacity);
+        } else {
+            FGDI->Stroke()->SetColor(color);
+            FGDI->Stroke()->SetOpacity(FGDI->Stroke()->Opacity() * opacity);
+            FGDI->SetStroke();
+        }
+        return true;
+    }
+    TQvGDIMatrixAbs* gm = FGDI->MatrixGradient();
+    const bool transformed = gm && g->Transform() && g->Transform()->Count() > 0;
+    if (transformed) {
+        gm->Push();
+        gm->Clear();
+        ApplyTransforms(gm, g->Transform());
+    }
+    // User-space percentages are fractions of the current rectangle.
+    auto gx = [&](const TQvGDIValue* v) { return bbox ? v->GetAsFloat() : GetX(v); };
+    auto gy = [&](const TQvGDIValue* v) { return bbox ? v->GetAsFloat() : GetY(v); };
+    TQvGDIGradientAbs* target;
+    if (g->Type() == qggtRadial) {
+        auto* rg = static_cast<const TQvGDIRadialGradient*>(g);
+        TQvGDIRadialGradientAbs* r = FGDI->AddRadialGradient();
+        r->CX = gx(rg->CX());
+        r->CY = gy(rg->CY());
+        r->SetR(bbox ? rg->R()->GetAsFloat() : GetX(rg->R()));
+        r->FX = gx(rg->FX());
+        r->FY = gy(rg->FY());
+        r->FR = bbox ? rg->FR()->GetAsFloat() : GetX(rg->FR());
+        target = r;
+    } else {
+        auto* lg = static_cast<const TQvGDILinearGradient*>(g);
+        TQvGDILinearGradientAbs* l = FGDI->AddLinearGradient();
+        l->X1 = gx(lg->X1());
+        l->Y1 = gy(lg->Y1());
+        l->X2 = gx(lg->X2());
+        l->Y2 = gy(lg->Y2());
+        target = l;
+    }
+    // Offsets as SVG reads them: clamped to 0..1 and never below the stop before.
+    double last = 0;
+    for (int i = 0; i < n; ++i) {
+        const TQvGDIGradientStop* stop = g->Stops().Items(i);
+        last = std::max(last, std::clamp(stop->Offset()->GetAsFloat(), 0.0, 1.0));
+        target->AddStop(static_cast<uint32_t>(stop->Color()->Value()),
+                        std::clamp(stop->Opacity()->GetAsFloat(), 0.0, 1.0), last);
+    }
+    target->SetSpread(g->Spread()->Value());
+    FGDI->SetGradient(AX1, AY1, AX2, AY2, AIsFill, bbox);
+    if (transformed) gm->Pop();
+    return true;
+}

@@ -1,0 +1,192 @@
+// The painter's texts: texts with their spans and texts on paths, compact 8-bit texts and
+// texts in rectangles. A run is laid out from its start: an anchored (middle or end) run is
+// measured once, after the host has replaced its text, and moved by its width once.
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/QvGDIPlus.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Own x of a span (or the text's point), when given.
+bool HasOwnX(const TQvGDITextBaseObject* AObject) {
+    return AObject->TQvGDICoordObject::Count() > 0 && AObject->GetCoordX(0)->GetAssigned();
+}
+
+bool HasOwnY(const TQvGDITextBaseObject* AObject) {
+    return AObject->TQvGDICoordObject::Count() > 0 && AObject->GetCoordY(0)->GetAssigned();
+}
+
+// The distance a run of width AWidth starts left of its anchor.
+double AnchorShift(TQvGDIAlign AAlign, double AWidth) {
+    if (AAlign == qgaCenter) return AWidth / 2;
+    if (AAlign == qgaTrailing) return AWidth;
+    return 0;
+}
+
+// The surface's fill and font, put back after a span that changed them.
+struct TSavedPaint {
+    TQvGDIBrushAbs Brush;
+    TQvGDIFontAbs Font;
+    explicit TSavedPaint(TQVGDIPlus* AGDI) {
+        Brush.Assign(*AGDI->Brush());
+        Font.Assign(*AGDI->Font());
+    }
+    void Restore(TQVGDIPlus* AGDI) const {
+        AGDI->Brush()->Assign(Brush);
+        AGDI->SetBrush();
+        AGDI->Font()->Assign(Font);
+        AGDI->SetFont();
+    }
+};
+} // namespace
+
+std::string TQvGDIPaintObjects::GetText(TQvGDIObject* AObject, const std::string& AText) {
+    std::string text = AText;
+    if (OnGetText) {
+        TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+        OnGetText(manager ? manager->_GetTextObject : nullptr, AObject->Id(), text);
+    }
+    return text;
+}
+
+// The width of AObject's own text (AText, as the host gave it) and of its spans that continue
+// the run (those without their own x), each in its own font; the surface font is kept.
+double TQvGDIPaintObjects::RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText) {
+    const TQvGDIFontAbs saved = [&] {
+        TQvGDIFontAbs f;
+        f.Assign(*FGDI->Font());
+        return f;
+    }();
+    double width = 0, w = 0, h = 0;
+    if (!AText.empty()) {
+        FGDI->TextSize(AText, w, h);
+        width += w;
+    }
+    for (int i = 0; i < AObject->Count(); ++i) {
+        const TQvGDITextBaseObject* span = AObject->Items(i);
+        if (span->Type() != qgotTextSpan || HasOwnX(span)) continue;
+        DoSpanFont(span->Font());
+        width += RunWidth(span, span->TextValue());
+        FGDI->Font()->Assign(saved);
+        FGDI->SetFont();
+    }
+    FGDI->Font()->Assign(saved);
+    FGDI->SetFont();
+    return width;
+}
+
+void TQvGDIPaintObjects::DrawRun(const std::string& AText, double& AX, double AY) {
+    if (AText.empty()) return;
+    FGDI->TextOut_(AX, AY, AText);
+    AX += FGDI->LastTextWidth();
+}
+
+void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
+    double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
+    const std::string text = GetText(AObject, AObject->TextValue());
+    FGDI->SetTextHAlign(qgaLeading);
+    FGDI->SetTextVAlign(AObject->VAlign()->ValueEnum());
+    x -= AnchorShift(AObject->HAlign()->ValueEnum(), RunWidth(AObject, text));
+    if (AObject->DX()->GetAssigned()) x += GetX(AObject->DX());
+    if (AObject->DY()->GetAssigned()) y += GetY(AObject->DY());
+    if (text.empty()) {
+        AObject->SetBounds(0, 0);
+    } else {
+        DrawRun(text, x, y);
+        AObject->SetBounds(FGDI->LastTextWidth(), FGDI->LastTextHeight());
+    }
+    DoTexts(AObject, x, y, AObject->HAlign()->ValueEnum());
+}
+
+void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY,
+                                 TQvGDIAlign AAlign) {
+    for (int i = 0; i < AParent->Count(); ++i) {
+        TQvGDITextBaseObject* item = AParent->Items(i);
+        if (!item->Visible()->GetAsBoolean()) continue;
+        if (item->Type() == qgotTextPath)
+            DoTextPath(static_cast<TQvGDITextPathObject*>(item));
+        else
+            DoTextSpan(item, AX, AY, AAlign);
+    }
+}
+
+// A span continues the run at the running position, or starts a new anchored chunk at its own
+// x; its fill and font apply to it and its children only.
+void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, double& AY,
+                                    TQvGDIAlign AAlign) {
+    const TSavedPaint saved(FGDI);
+    if (ASpan->Fill()->Assigned()) DoFill(ASpan, ASpan->Fill());
+    DoSpanFont(ASpan->Font());
+    const TQvGDIAlign align =
+        ASpan->HAlign()->GetAssigned() ? ASpan->HAlign()->ValueEnum() : AAlign;
+    if (HasOwnX(ASpan))
+        AX = GetX(ASpan->GetCoordX(0)) - AnchorShift(align, RunWidth(ASpan, ASpan->TextValue()));
+    if (HasOwnY(ASpan)) AY = GetY(ASpan->GetCoordY(0));
+    if (ASpan->DX()->GetAssigned()) AX += GetX(ASpan->DX());
+    if (ASpan->DY()->GetAssigned()) AY += GetY(ASpan->DY());
+    if (ASpan->VAlign()->GetAssigned()) FGDI->SetTextVAlign(ASpan->VAlign()->ValueEnum());
+    DrawRun(ASpan->TextValue(), AX, AY);
+    DoTexts(ASpan, AX, AY, align);
+    saved.Restore(FGDI);
+}
+
+void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath) {
+    const TSavedPaint saved(FGDI);
+    DoSpanFont(APath->Font());
+    DoPath(APath->Path(), false);
+    FGDI->TextPath(APath->TextValue());
+    saved.Restore(FGDI);
+}
+
+void TQvGDIPaintObjects::DoZeroText(TQvGDIZeroTextObject* AObject) {
+    if (AObject->Text()->Empty()) return;
+    double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
+    // The 8-bit text goes to the surface as a zero-ended Windows-1252 buffer.
+    auto buffer = std::make_unique<TQvGDIAnsiBuffer>();
+    const std::string bytes = AObject->Text()->GetAnsiValue();
+    const size_t n = std::min(bytes.size(), buffer->size() - 1);
+    std::memcpy(buffer->data(), bytes.data(), n);
+    (*buffer)[n] = 0;
+    FGDI->SetTextHAlign(qgaLeading);
+    FGDI->SetTextVAlign(AObject->VAlign()->ValueEnum());
+    double w = 0, h = 0;
+    FGDI->TextSize(*buffer, w, h);
+    x -= AnchorShift(AObject->HAlign()->ValueEnum(), w);
+    FGDI->TextOut_(x, y, *buffer);
+}
+
+void TQvGDIPaintObjects::DoTextRect(TQvGDITextRectObject* AObject) {
+    FGDI->SetTextHAlign(qgaLeading);
+    FGDI->SetTextVAlign(qgvaLeading);
+    const std::string text = GetText(AObject, AObject->TextValue());
+    if (text.empty()) return;
+    double tw = 0, th = 0;
+    FGDI->TextSize(text, tw, th);
+    double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
+    const double w = GetWidth(AObject->Width()), h = GetHeight(AObject->Height());
+    switch (AObject->HAlign()->ValueEnum()) {
+    case qgaCenter:
+        x += w / 2 - tw / 2;
+        break;
+    case qgaTrailing:
+        x += w - tw;
+        break;
+    default:
+        break;
+    }
+    switch (AObject->VAlign()->ValueEnum()) {
+    case qgvaCenter:
+    case qgvaBaseline:
+        y += h / 2 - th / 2;
+        break;
+    case qgvaTrailing:
+        y += h - th;
+        break;
+    default:
+        break;
+    }
+    FGDI->TextOut_(x, y, text);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The drawing surface the painter draws on and every concrete back-end derives from: the
+// drawing-surface interface plus composite primitives (arrows, dimension lines, boxed, clipped
+// and tabbed text, symbols) built only from the interface's own operations, and the colours of
+// controls drawn inside drawings.
+//
+// The composites leave the stroke, fill, font and text alignment as they set them (stated per
+// operation); the drawing matrix is always restored.
+#include "graphics/foundation/QvGDIAbstract.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TQvGDIBitmap;
+
+// The symbols of DrawShape.
+enum TQvGDIPlusShape : uint8_t { qvshapeStop, qvshapePlay, qvshapePause, qvshapeOk };
+
+// Colours (0x00RRGGBB) of controls drawn inside drawings; set once at start.
+struct TQvGDIControlColors {
+    uint32_t Border = 0x303030;
+    uint32_t Background = 0x404040;
+    uint32_t Text = 0xFFFFFF;
+    uint32_t Focused = 0xAA0000;
+    uint32_t Focused2 = 0x882200;
+    uint32_t FocusedText = 0xFFFFFF;
+    uint32_t Selected = 0x0000FF;
+    uint32_t SelectedText = 0xFFFFFF;
+    uint32_t KbBackground = 0x808080;
+    uint32_t KbText = 0x000000;
+    uint32_t KbBkgFocus = 0xFF0000;
+    uint32_t KbFocusText = 0x000000;
+    uint32_t CaretColor = 0x000000;
+    double CaretWidth = 2.0;
+};
+TQvGDIControlColors& G_QvGDIControlColors();
+
+class TQVGDIPlus : public TQvGDIAbstract {
+public:
+    // A surface of the same back-end drawing into ABitmap, owned by the caller; nullptr where
+    // the back-end cannot draw into bitmaps (the base, PDF).
+    virtual std::unique_ptr<TQVGDIPlus> MakeBitmapGDI(TQvGDIBitmap* ABitmap) {
+        (void)ABitmap;
+        return nullptr;
+    }
+
+    // Length of an arrow head along its line; its half-width is a fifth of it.
+    double ArrowWidth() const { return FArrowSize; }
+    void SetArrowWidth(double AValue) { FArrowSize = AValue; }
+    double ArrowHeight() const { return FArrowSize * 0.2; }
+
+    // A filled arrow head with its tip at (AX, AY), its body towards direction AAngle.
+    void DrawArrow(double AX, double AY, double AAngle);
+    // A line with an outward head at both ends.
+    void DrawArrowLine(double AX1, double AY1, double AX2, double AY2);
+    // The text centred on (AX, AY) in a green rounded box; leaves stroke 0x008033, fill black,
+    // alignment leading / baseline.
+    void DrawBoxedText(double AX, double AY, const std::string& AText);
+    // Dimension lines: reset the font to "Arial" 12, black stroke of width 1. AAlign -1, 0, 1
+    // moves the line or label (see each); any other value counts as 0 or no move.
+    void DrawHorizTextArrowLine(double AX1, double AX2, double AY, const std::string& AText,
+                                int AAlign);
+    void DrawVertTextArrowLine(double AX, double AY1, double AY2, const std::string& AText,
+                               int AAlign);
+    void DrawTextArrowLine(double AX1, double AY1, double AX2, double AY2, const std::string& AText,
+                           int AAlign);
+    // An angle dimension about (AX1, AY1) with heads tangent to the arc.
+    void DrawTextArrowAngle(double AX1, double AY1, double ARadius, double AStartAngle,
+                            double ASweepAngle, const std::string& AText);
+    // The arc the other way round, without heads.
+    void DrawTextArrowAngle(double AX1, double AY1, double AX2, double AY2, double AStartAngle,
+                            double ASweepAngle, const std::string& AText);
+    // A cross in a circle of radius 6.
+    void DrawMarker(double AX, double AY);
+    // The text centred vertically in the box, placed by AHorizAlign, clipped to the box.
+    void DrawClipText(double AX, double AY, double AWidth, double AHeight, const std::string& AText,
+                      TQvGDIAlign AHorizAlign);
+    void DrawClipText(double AX, double AY, double AWidth, double AHeight,
+                      const TQvGDIAnsiBuffer& AText, TQvGDIAlign AHorizAlign);
+    // Each text at its tab stop (fraction of AWidth from AX); under a trailing tab the part
+    // from a degree sign on is raised and half size after the stop.
+    void DrawTabbedText(double AWidth, double AX, double AY, const std::vector<TQvGDITab>& ATabs,
+                        const std::vector<std::string>& AText);
+    void DrawShape(double AX, double AY, double AWidth, double AHeight, TQvGDIPlusShape AShape);
+
+protected:
+    TQVGDIPlus() = default;
+
+    double FArrowSize = 15;
+
+private:
+    void ResetDimensionFont();
+    double ClipTextX(double AX, double AWidth, TQvGDIAlign AAlign);
+};

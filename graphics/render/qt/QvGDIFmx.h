@@ -1,0 +1,210 @@
+#pragma once
+// The drawing back-end on QPainter: screen, off-screen images and printer pages. Every operation
+// of the drawing surface is mapped onto the painter currently drawn on (the canvas), with
+// antialiasing on. Coordinates are drawing units (1/96 inch) under the drawing matrix, which is
+// the painter's world transform; font sizes are drawing units on every device.
+#include "graphics/render/QvGDIPlus.h"
+#include "graphics/render/qt/QvGDIMatrixFmx.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QPen>
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPainterPath;
+class TQvGDIClipPathFmx;
+class TQvGDIBitmap;
+
+class TQvGDIFmxStroke : public TQvGDIStrokeAbs {};
+class TQvGDIFmxBrush : public TQvGDIBrushAbs {};
+class TQvGDIFmxFont : public TQvGDIFontAbs {
+public:
+    // "serif" and "sans-serif" in any letter case become "Times New Roman" and "Arial".
+    void SetName(const std::string& AName) override;
+};
+
+class TQvGDIFmx : public TQVGDIPlus {
+public:
+    // Draws on an active painter (not owned), which must outlive the back-end.
+    explicit TQvGDIFmx(QPainter* ACanvas);
+    // Draws into the bitmap's image through a painter of its own; the image's resolution is set
+    // to 96 dpi, so one drawing unit is one pixel. ABitmap is not owned.
+    explicit TQvGDIFmx(TQvGDIBitmap* ABitmap);
+    ~TQvGDIFmx() override;
+
+    std::unique_ptr<TQVGDIPlus> MakeBitmapGDI(TQvGDIBitmap* ABitmap) override;
+
+    std::unique_ptr<TQvGDIStrokeAbs> MakeStroke() override;
+    std::unique_ptr<TQvGDIBrushAbs> MakeBrush() override;
+    std::unique_ptr<TQvGDIFontAbs> MakeFont() override;
+    void DoPath() override;
+    bool IsHardwareAccelerated() override { return true; }
+    void MakePathResource(TQvGDIPath* APath, bool AMakePoly) override;
+    void SaveToFile(const std::string&) override {}
+    void SaveToStream(rtl::TStream&, TQvGDIImageType) override {}
+    double PixelsPerInchX() override { return 96; }
+    double PixelsPerInchY() override { return 96; }
+    // A transparent bitmap of that size at 96 dpi (the target of bitmap groups); AIsTarget also
+    // redirects drawing into it. nullptr for an empty or oversized request.
+    std::shared_ptr<TQvGDIBitmap> CreateBitmap(int AWidth, int AHeight, bool AIsTarget) override;
+
+    void BeginPaint(double AX1, double AY1, double AX2, double AY2, bool AIsPrinting) override;
+    void EndPaint() override;
+    double RectX() override { return FRect.left(); }
+    double RectY() override { return FRect.top(); }
+    void SetBrush() override {}
+    void SetBrush(uint32_t AColor, double AOpacity) override;
+    void ClearBrush() override { FBrush->SetStyle(qgbsClear); }
+    void SetStroke() override {}
+    void ClearStroke() override { FStroke->SetStyle(qgssClear); }
+    void SetStroke(uint32_t AColor, double AWidth) override;
+    void SetStroke(uint32_t AColor, double AOpacity, double AWidth) override;
+    void SetFont() override;
+    void SetGradient(double AX1, double AY1, double AX2, double AY2, bool AIsBrush,
+                     bool AIsBoundingBox) override;
+
+    void Pixel(double AX, double AY) override;
+    void Line(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawPolyline(const TQvGDIPointList& APoints) override;
+    void DrawPolygon(const TQvGDIPointList& APoints) override;
+    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void FillCircle(double AX, double AY, double ARadius) override;
+    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawCircle(double AX, double AY, double ARadius) override;
+    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth, double AHeight,
+                    double AOpacity) override;
+
+    // Text (QvGDIFmxText.cpp): one line in the canvas font, the fill as its colour.
+    void TextSize(const std::string& AText, double& AWidth, double& AHeight) override;
+    void TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& AHeight) override;
+    double TextWidth(const std::string& AText) override;
+    double TextWidth(const TQvGDIAnsiBuffer& AText) override;
+    void TextOut_(double AX, double AY, char32_t AChar) override;
+    void TextOut_(double AX, double AY, const std::string& AText) override;
+    void TextOut_(double AX, double AY, const TQvGDIAnsiBuffer& AText) override;
+    void TextOutVertical(double AX, double AY, const std::string& AText) override;
+    void TextRect(double AX1, double AY1, double AX2, double AY2, const std::string& AText,
+                  TQvGDITextFormats AFormat) override;
+    void TextPath(const std::string&) override {}
+    double LastTextWidth() override { return FLastTextWidth; }
+    double LastTextHeight() override { return FLastTextHeight; }
+    // Ascent and descent of the canvas font in drawing units.
+    double FontAscent();
+    double FontDescent();
+
+    void Path(TQvGDIPath* APath) override;
+    void DrawHit(double AX1, double AY1, double AX2, double AY2) override;
+    void BeginClipRect(double AX1, double AY1, double AX2, double AY2) override;
+    void EndClipRect() override;
+    void BeginEffects() override;
+    void EndEffects() override;
+
+    // Hit tests (QvGDIFmxHitTest.cpp); the probe is in device units.
+    bool HitTestLine(double APtX, double APtY, double AX1, double AY1, double AX2,
+                     double AY2) override;
+    bool HitTestRect(double APtX, double APtY, double AX1, double AY1, double AX2,
+                     double AY2) override;
+    bool HitTestCircle(double APtX, double APtY, double AX, double AY, double AR) override;
+    bool HitTestEllipse(double APtX, double APtY, double AX1, double AY1, double AX2,
+                        double AY2) override;
+    bool HitTestArc(double APtX, double APtY, double AX, double AY, double AR1, double AR2,
+                    double AStartAngle, double ASweepAngle) override;
+    bool HitTestPolyline(double APtX, double APtY, const TQvGDIPointList& APoints) override;
+    bool HitTestPolygon(double APtX, double APtY, const TQvGDIPointList& APoints) override;
+    bool HitTestPath(double APtX, double APtY, TQvGDIPath* APath) override;
+    TQvGDIObject* HitTest(double, double) override { return nullptr; }
+    void HitTestBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
+
+    // A bitmap pushes the current canvas and draws into the bitmap's image from the identity
+    // matrix; nullptr returns to the previous canvas and its matrix. Raises "Unbalanced stack or
+    // queue operation" when nothing is pushed.
+    void SetBitmapTarget(TQvGDIBitmap* ABitmap) override;
+    void TestDebug(double, double, double, double) override {}
+
+    QPainter* Canvas() const { return FCanvas; }
+    void SetCanvas(QPainter* ACanvas);
+    TQvGDIMatrixDrawingFmx* DrawingMatrix() const { return FMatrixDrawingFmx.get(); }
+    TQvGDIMatrixFmx* GradientMatrix() const { return FMatrixGradientFmx.get(); }
+    // The brush the canvas fills with and the pen it strokes with, from the descriptions; a
+    // clear or zero-width stroke gives Qt::NoPen.
+    QBrush FillBrush() const;
+    QPen StrokePen() const;
+    // Device-unit bounds collected between BeginEffects and EndEffects.
+    QRectF CollectedBounds() const { return FBounds; }
+
+private:
+    friend class TQvGDIClipPathFmx;
+
+    // One canvas of the target stack: the painter and, for bitmap targets, what it draws into.
+    struct TTarget {
+        QPainter* Canvas = nullptr;
+        std::unique_ptr<QPainter> Own;
+        TQvGDIBitmap* Bitmap = nullptr;
+    };
+    // The off-screen layer of an object with effects.
+    struct TEffectLayer {
+        QImage Image;
+        double Dx = 0, Dy = 0, Margin = 0; // offset and spread of the effect, device units
+        QRectF SavedBounds;                // the collected bounds of an enclosing effect
+        bool SavedCalc = false;
+    };
+
+    void Init(QPainter* ACanvas);
+    // Opens an antialiased painter on AImage after setting its resolution (default 96 dpi).
+    static std::unique_ptr<QPainter> OpenPainter(QImage& AImage, int ADpiX = 96, int ADpiY = 96);
+    // Fills (unless the fill is clear) and outlines (unless the stroke is clear) APath, then
+    // adds ABox to the collected bounds.
+    void FillAndStroke(const QPainterPath& APath, const QRectF& ABox, bool AFill = true);
+    void StrokeOnly(const QPainterPath& APath, const QRectF& ABox);
+    void AddBounds(const QRectF& AUserBox);
+    bool StrokeVisible() const;
+    QPainterPath PolyPath(const TQvGDIPointList& APoints, bool AClose) const;
+    QPainterPath ArcPath(double AX, double AY, double ARx, double ARy, double AStart,
+                         double ASweep) const;
+    void SetHitBounds(QRectF ABox, bool AGrow);
+    bool SegmentHit(const QPointF& AProbe, QPointF A, QPointF B, double ATolerance) const;
+    // Text helpers (QvGDIFmxText.cpp).
+    void DrawTextAt(double AX, double AY, const QString& AText);
+    // Effects helpers (QvGDIFmxEffects.cpp).
+    void ReadEffectProps(TEffectLayer& ALayer, double& ADeviation, QColor& AShadow,
+                         bool& AHasEffect) const;
+
+    QPainter* FCanvas = nullptr;
+    std::unique_ptr<QPainter> FOwnCanvas; // the painter of the bitmap constructor
+    std::vector<TTarget> FCanvasStack;
+    std::unique_ptr<TQvGDIMatrixDrawingFmx> FMatrixDrawingFmx;
+    std::unique_ptr<TQvGDIMatrixFmx> FMatrixGradientFmx;
+    std::unique_ptr<TQvGDIClipPathFmx> FClipPathFmx;
+    QRectF FRect;
+    int FPaintDepth = 0;           // BeginPaint calls that saved a canvas state
+    std::vector<bool> FPaintSaved; // per open BeginPaint: whether it saved the canvas state
+    int FClipRectDepth = 0;        // open BeginClipRect calls
+    QBrush FFillGradient;          // brush of a gradient fill, set by SetGradient
+    QBrush FStrokeGradient;        // brush of a gradient stroke
+    double FLastTextWidth = 0, FLastTextHeight = 0;
+    QRectF FBounds; // drawn bounds in device units while FCalcBounds
+    bool FCalcBounds = false;
+    std::vector<std::unique_ptr<TEffectLayer>> FEffectLayers; // stable: painters point into them
+    QRectF FHitTestBounds;
+    std::vector<QPolygonF> FHitTestPolys;
+    bool FIsPrinting = false;
+};

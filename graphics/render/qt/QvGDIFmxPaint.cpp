@@ -1,0 +1,191 @@
+// Gradients and effects of the QPainter back-end. Gradients become Qt gradient brushes placed by
+// a brush transform (gradient matrix, then the object's box for bounding-box units); blur and
+// shadow run on an off-screen layer that carries the current matrix, with our own blur.
+#include "graphics/render/qt/QvGDIFmx.h"
+
+#include "graphics/render/qt/QvGDIBlur.h"
+
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QGradient::Spread SpreadOf(int32_t ASpread) {
+    return ASpread == 1   ? QGradient::ReflectSpread
+           : ASpread == 2 ? QGradient::RepeatSpread
+                          : QGradient::PadSpread;
+}
+
+QColor StopColor(const TQvGDIGradientStopAbs& AStop) {
+    QColor c{QRgb(AStop.FColor)};
+    c.setAlphaF(static_cast<float>(std::clamp(AStop.FOpacity, 0.0, 1.0)));
+    return c;
+}
+
+// Offsets clamped to 0..1 and never below the previous one (SVG); equal offsets make a hard
+// edge, which Qt needs as two distinct positions.
+QGradientStops MakeStops(const TQvGDIGradientAbs& AGradient) {
+    QGradientStops stops;
+    double last = 0;
+    for (const auto& stop : AGradient.FStops) {
+        double offset = std::clamp(std::max(stop->FOffset, last), 0.0, 1.0);
+        if (!stops.isEmpty() && offset <= stops.back().first) {
+            offset = stops.back().first + 1e-6;
+            if (offset > 1) {
+                stops.back().second = StopColor(*stop);
+                continue;
+            }
+        }
+        stops.append({offset, StopColor(*stop)});
+        last = offset;
+    }
+    return stops;
+}
+
+// SVG 1.1 keeps the focal point inside the circle.
+QPointF FocalInside(QPointF AFocal, QPointF ACentre, double ARadius) {
+    QPointF d = AFocal - ACentre;
+    double len = std::hypot(d.x(), d.y());
+    double limit = ARadius * 0.999;
+    return len > limit && len > 0 ? ACentre + d * (limit / len) : AFocal;
+}
+
+} // namespace
+
+void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool AIsBrush,
+                            bool AIsBoundingBox) {
+    if (AIsBrush)
+        FBrush->SetStyle(qgbsGradient);
+    else
+        FStroke->SetStyle(qgssGradient);
+    QBrush& target = AIsBrush ? FFillGradient : FStrokeGradient;
+    target = Qt::NoBrush;
+    const TQvGDIGradientAbs* g = FGradient.get();
+    if (!g || g->FStops.empty()) return; // no stops paint nothing
+    QGradientStops stops = MakeStops(*g);
+    if (stops.size() == 1) {
+        target = QBrush(stops.front().second);
+        return;
+    }
+    double w = AX2 - AX1, h = AY2 - AY1;
+    QTransform place = FMatrixGradientFmx->FMatrix;
+    if (AIsBoundingBox) {
+        if (w <= 0 || h <= 0) return; // a box without area has no gradient space
+        place = place * QTransform(w, 0, 0, h, AX1, AY1);
+    }
+    if (auto* lin = dynamic_cast<const TQvGDILinearGradientAbs*>(g)) {
+        QLinearGradient q(lin->X1, lin->Y1, lin->X2, lin->Y2);
+        q.setStops(stops);
+        q.setSpread(SpreadOf(g->Spread()));
+        target = QBrush(q);
+    } else if (auto* rad = dynamic_cast<const TQvGDIRadialGradientAbs*>(g)) {
+        if (rad->R() <= 0) {
+            target = QBrush(stops.back().second); // SVG: the last stop's colour
+            return;
+        }
+        QPointF c(rad->CX, rad->CY);
+        QRadialGradient q(c, rad->R(), FocalInside(QPointF(rad->FX, rad->FY), c, rad->R()),
+                          std::max(0.0, rad->FR));
+        q.setStops(stops);
+        q.setSpread(SpreadOf(g->Spread()));
+        target = QBrush(q);
+    } else {
+        return;
+    }
+    target.setTransform(place);
+}
+
+// ---- Effects ----
+
+// The first blur or shadow of the chain gives the effect; its deviation and offset are turned
+// into device units with the current matrix's scale.
+void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer, double& ADeviation, QColor& AShadow,
+                                bool& AHasEffect) const {
+    AHasEffect = false;
+    ADeviation = 0;
+    AShadow = QColor();
+    QTransform m = FMatrixDrawingFmx->Get();
+    double scale = std::sqrt(std::abs(m.determinant()));
+    for (int i = 0; i < FEffects->Count(); ++i) {
+        TQvGDIEffect* e = FEffects->GetItems(i);
+        if (e->Type_() != qgetGaussianBlur && e->Type_() != qgetShadow) continue;
+        AHasEffect = true;
+        if (e->Type_() == qgetShadow) AShadow = QColor(0, 0, 0, 255);
+        for (int j = 0; j < e->PropCount(); ++j) {
+            TQvGDIEffectProp* p = e->GetProps(j);
+            if (auto* c = dynamic_cast<TQvGDIEffectPropColor*>(p); c && p->Type_() == qgeptColor) {
+                AShadow = QColor::fromRgba(c->ARGB());
+            } else if (auto* o = dynamic_cast<TQvGDIEffectPropPoint2d*>(p);
+                       o && p->Type_() == qgeptOffset) {
+                QPointF d = m.map(QPointF(o->FX, o->FY)) - m.map(QPointF(0, 0));
+                ALayer.Dx = d.x();
+                ALayer.Dy = d.y();
+            } else if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(p);
+                       f && p->Type_() == qgeptStandardDeviation) {
+                ADeviation = std::max(0.0, f->FValue) * scale;
+                ALayer.Margin = std::max(ALayer.Margin, 3 * ADeviation);
+            }
+        }
+        return;
+    }
+}
+
+void TQvGDIFmx::BeginEffects() {
+    if (!FUseEffects || !FCanvas || !FCanvas->isActive() || !FCanvas->device()) return;
+    QPaintDevice* device = FCanvas->device();
+    FEffectLayers.push_back(std::make_unique<TEffectLayer>());
+    TEffectLayer& layer = *FEffectLayers.back();
+    layer.Image = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.Image.fill(Qt::transparent);
+    layer.SavedBounds = FBounds;
+    layer.SavedCalc = FCalcBounds;
+    FBounds = QRectF();
+    FCalcBounds = true;
+    QTransform matrix = FMatrixDrawingFmx->Get();
+    FMatrixDrawingFmx->Push();
+    // The layer has the target's own resolution, so fonts keep their size on it.
+    TTarget target{FCanvas, OpenPainter(layer.Image, device->logicalDpiX(), device->logicalDpiY()),
+                   nullptr};
+    SetCanvas(target.Own.get());
+    FCanvasStack.push_back(std::move(target));
+    FMatrixDrawingFmx->Set(matrix);
+}
+
+void TQvGDIFmx::EndEffects() {
+    if (FEffectLayers.empty()) return;
+    TEffectLayer& layer = *FEffectLayers.back();
+    double deviation;
+    QColor shadow;
+    bool hasEffect;
+    ReadEffectProps(layer, deviation, shadow, hasEffect);
+    SetBitmapTarget(nullptr); // ends the layer's painter before the layer goes
+    std::unique_ptr<TEffectLayer> owned = std::move(FEffectLayers.back());
+    FEffectLayers.pop_back();
+    QRectF drawn = FBounds.isNull() ? QRectF(layer.Image.rect()) : FBounds;
+    FBounds = layer.SavedBounds;
+    FCalcBounds = layer.SavedCalc;
+    FEffects->Clear();
+    QRect region = drawn.adjusted(-layer.Margin, -layer.Margin, layer.Margin, layer.Margin)
+                       .toAlignedRect()
+                       .intersected(layer.Image.rect());
+    if (region.isEmpty() || !FCanvas) return;
+    QImage part = layer.Image.copy(region);
+    QTransform saved = FMatrixDrawingFmx->Get();
+    FMatrixDrawingFmx->Identity();
+    FCanvas->setOpacity(1);
+    if (hasEffect && shadow.isValid()) {
+        QImage silhouette = QvGDISilhouette(part, shadow);
+        QvGDIBlur(silhouette, deviation, deviation);
+        FCanvas->drawImage(QPointF(region.left() + layer.Dx, region.top() + layer.Dy), silhouette);
+        FCanvas->drawImage(region.topLeft(), part);
+    } else {
+        if (hasEffect) QvGDIBlur(part, deviation, deviation);
+        FCanvas->drawImage(QPointF(region.left() + layer.Dx, region.top() + layer.Dy), part);
+    }
+    FMatrixDrawingFmx->Set(saved);
+}

@@ -1,0 +1,145 @@
+// Text output and measurement of the QPainter back-end. Font sizes are drawing units: the
+// point size handed to Qt is the size at the canvas device's logical resolution, so a screen,
+// a 96-dpi image and a 600-dpi printer page give the same geometry under the same matrix.
+#include "graphics/render/qt/QvGDIFmx.h"
+
+#include "platform/rtl/Utf8.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string AnsiText(const TQvGDIAnsiBuffer& ABuffer) {
+    const auto* begin = reinterpret_cast<const char*>(ABuffer.data());
+    size_t n = static_cast<size_t>(std::find(ABuffer.begin(), ABuffer.end(), 0) - ABuffer.begin());
+    return rtl::Cp1252ToUtf8(std::string_view(begin, n));
+}
+
+QString ToQ(const std::string& AText) {
+    return QString::fromUtf8(AText.data(), AText.size());
+}
+
+} // namespace
+
+// The canvas font for the current device; an unknown device counts as 96 dpi.
+static QFont CanvasFont(const TQvGDIFontAbs& AFont, QPainter* ACanvas) {
+    int dpi = 96;
+    if (ACanvas && ACanvas->device()) dpi = std::max(1, ACanvas->device()->logicalDpiY());
+    QFont font(ToQ(AFont.Name()));
+    if (AFont.Size() > 0) font.setPointSizeF(AFont.Size() * 72.0 / dpi);
+    font.setBold(AFont.Style()[qgfsBold]);
+    font.setItalic(AFont.Style()[qgfsItalic]);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+static QFontMetricsF CanvasMetrics(const TQvGDIFontAbs& AFont, QPainter* ACanvas) {
+    QFont font = CanvasFont(AFont, ACanvas);
+    if (ACanvas && ACanvas->device()) return QFontMetricsF(font, ACanvas->device());
+    return QFontMetricsF(font);
+}
+
+double TQvGDIFmx::FontAscent() {
+    return CanvasMetrics(*FFont, FCanvas).ascent();
+}
+
+double TQvGDIFmx::FontDescent() {
+    return CanvasMetrics(*FFont, FCanvas).descent();
+}
+
+void TQvGDIFmx::TextSize(const std::string& AText, double& AWidth, double& AHeight) {
+    QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
+    AWidth = metrics.horizontalAdvance(ToQ(AText));
+    AHeight = metrics.ascent() + metrics.descent();
+}
+
+void TQvGDIFmx::TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& AHeight) {
+    TextSize(AnsiText(AText), AWidth, AHeight);
+}
+
+double TQvGDIFmx::TextWidth(const std::string& AText) {
+    double w, h;
+    TextSize(AText, w, h);
+    return w;
+}
+
+double TQvGDIFmx::TextWidth(const TQvGDIAnsiBuffer& AText) {
+    return TextWidth(AnsiText(AText));
+}
+
+void TQvGDIFmx::TextOut_(double AX, double AY, char32_t AChar) {
+    TextOut_(AX, AY, QString::fromUcs4(&AChar, 1).toStdString());
+}
+
+void TQvGDIFmx::TextOut_(double AX, double AY, const TQvGDIAnsiBuffer& AText) {
+    TextOut_(AX, AY, AnsiText(AText));
+}
+
+// The run is placed so that its start, centre or end lies on AX and its top, centre, baseline
+// or bottom on AY; ascent and descent come from the font's metrics.
+void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
+    QString text = ToQ(AText);
+    QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
+    double width = metrics.horizontalAdvance(text);
+    double ascent = metrics.ascent(), descent = metrics.descent();
+    double x = FTextHAlign == qgaLeading    ? AX
+               : FTextHAlign == qgaTrailing ? AX - width
+                                            : AX - width / 2;
+    double baseline = AY;
+    switch (FTextVAlign) {
+    case qgvaLeading:
+        baseline = AY + ascent;
+        break;
+    case qgvaCenter:
+        baseline = AY - (ascent + descent) / 2 + ascent;
+        break;
+    case qgvaTrailing:
+        baseline = AY - descent;
+        break;
+    case qgvaBaseline:
+        break;
+    }
+    FLastTextWidth = width;
+    FLastTextHeight = ascent + descent;
+    DrawTextAt(x, baseline, text);
+}
+
+// Draws with the fill: its colour (or gradient) and opacity; a clear fill draws nothing.
+void TQvGDIFmx::DrawTextAt(double AX, double AY, const QString& AText) {
+    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return;
+    FCanvas->setFont(CanvasFont(*FFont, FCanvas));
+    FCanvas->setPen(QPen(FillBrush(), 0));
+    FCanvas->setOpacity(FBrush->Opacity());
+    FCanvas->drawText(QPointF(AX, AY), AText);
+}
+
+void TQvGDIFmx::TextOutVertical(double AX, double AY, const std::string& AText) {
+    FTextHAlign = qgaCenter;
+    FTextVAlign = qgvaLeading;
+    double y = AY;
+    for (char32_t c : QString::fromStdString(AText).toUcs4()) {
+        TextOut_(AX, y, c);
+        y += FFont->Size();
+    }
+}
+
+void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const std::string& AText,
+                         TQvGDITextFormats /*AFormat*/) {
+    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return;
+    int flags = Qt::TextWordWrap;
+    flags |= FTextHAlign == qgaLeading    ? Qt::AlignLeft
+             : FTextHAlign == qgaTrailing ? Qt::AlignRight
+                                          : Qt::AlignHCenter;
+    flags |= FTextVAlign == qgvaLeading  ? Qt::AlignTop
+             : FTextVAlign == qgvaCenter ? Qt::AlignVCenter
+                                         : Qt::AlignBottom;
+    FCanvas->setFont(CanvasFont(*FFont, FCanvas));
+    FCanvas->setPen(QPen(FillBrush(), 0));
+    FCanvas->setOpacity(FBrush->Opacity());
+    FCanvas->drawText(QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2)).normalized(), flags, ToQ(AText));
+}

@@ -1,0 +1,268 @@
+// The style sheet rules of a drawing: parsing selectors and blocks, indexing rules by their
+// subject, matching right to left, and the cascade order.
+#include "graphics/svg/SvgStyleSheet.h"
+
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Utf8.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t kMaxRules = 100000; // a sheet beyond this is cut (each rule costs every element)
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+bool IsNameChar(char c) {
+    return !IsBlank(c) && c != '.' && c != '#' && c != '>' && c != '+' && c != '~' && c != ':' &&
+           c != '[' && c != ',' && c != '*';
+}
+
+// The text without comments.
+std::string StripComments(std::string_view AText) {
+    std::string out;
+    out.reserve(AText.size());
+    size_t i = 0;
+    while (i < AText.size()) {
+        size_t open = AText.find("/*", i);
+        out.append(AText.substr(i, open == std::string_view::npos ? open : open - i));
+        if (open == std::string_view::npos) break;
+        size_t close = AText.find("*/", open + 2);
+        i = close == std::string_view::npos ? AText.size() : close + 2;
+        out += ' ';
+    }
+    return out;
+}
+
+// The index after the block that starts at AOpen ("{"), counting nested blocks.
+size_t SkipBlock(std::string_view AText, size_t AOpen) {
+    int depth = 0;
+    for (size_t i = AOpen; i < AText.size(); ++i) {
+        if (AText[i] == '{') ++depth;
+        if (AText[i] == '}' && --depth == 0) return i + 1;
+    }
+    return AText.size();
+}
+
+} // namespace
+
+void TSvgStyleSheet::SplitDeclarations(
+    std::string_view ABlock,
+    const std::function<void(std::string_view, std::string_view, bool)>& ADecl) {
+    size_t start = 0;
+    int paren = 0;
+    char quote = 0;
+    for (size_t i = 0; i <= ABlock.size(); ++i) {
+        char c = i < ABlock.size() ? ABlock[i] : ';';
+        if (quote) {
+            if (c == quote) quote = 0;
+            if (i < ABlock.size()) continue;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            continue;
+        } else if (c == '(') {
+            ++paren;
+        } else if (c == ')' && paren > 0) {
+            --paren;
+        }
+        if (c != ';' || (paren > 0 && i < ABlock.size())) continue;
+        std::string_view item = ABlock.substr(start, i - start);
+        start = i + 1;
+        size_t colon = item.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view name = rtl::TrimView(item.substr(0, colon));
+        std::string_view value = rtl::TrimView(item.substr(colon + 1));
+        bool important = false;
+        if (size_t bang = value.rfind('!'); bang != std::string_view::npos) {
+            std::string_view word = rtl::TrimView(value.substr(bang + 1));
+            if (word.size() == 9 && rtl::LowerCase(std::string(word)) == "important") {
+                important = true;
+                value = rtl::TrimView(value.substr(0, bang));
+            }
+        }
+        if (!name.empty()) ADecl(name, value, important);
+    }
+}
+
+void TSvgStyleSheet::Parse(std::string_view AText) {
+    std::string text = StripComments(AText);
+    std::string_view t = text;
+    size_t i = 0;
+    while (i < t.size() && FRules.size() < kMaxRules) {
+        while (i < t.size() && (IsBlank(t[i]) || t[i] == '}' || t[i] == ';'))
+            ++i;
+        if (i >= t.size()) break;
+        size_t open = t.find('{', i);
+        if (t[i] == '@') {
+            // "@import ...;" ends at its semicolon, "@media ... { ... }" after its block.
+            size_t semi = t.find(';', i);
+            if (semi != std::string_view::npos && (open == std::string_view::npos || semi < open)) {
+                i = semi + 1;
+                continue;
+            }
+            if (open == std::string_view::npos) break;
+            i = SkipBlock(t, open);
+            continue;
+        }
+        if (open == std::string_view::npos) break;
+        size_t close = t.find('}', open);
+        if (close == std::string_view::npos) close = t.size();
+        AddRule(t.substr(i, open - i), t.substr(open + 1, close - open - 1));
+        i = close + 1;
+    }
+}
+
+void TSvgStyleSheet::AddRule(std::string_view ASelectors, std::string_view ABlock) {
+    std::vector<TDecl> decls;
+    SplitDeclarations(ABlock, [&](std::string_view AName, std::string_view AValue, bool AImp) {
+        decls.push_back({rtl::LowerCase(std::string(AName)), std::string(AValue), AImp});
+    });
+    if (decls.empty()) return; // an empty rule costs nothing
+    size_t block = FBlocks.size();
+    bool used = false;
+    while (!ASelectors.empty()) {
+        size_t comma = ASelectors.find(',');
+        std::string_view one = ASelectors.substr(0, comma);
+        ASelectors =
+            comma == std::string_view::npos ? std::string_view() : ASelectors.substr(comma + 1);
+        TRule rule;
+        if (!ParseSelector(rtl::TrimView(one), rule)) continue;
+        rule.Order = uint32_t(FRules.size());
+        rule.Block = block;
+        const TCompound& subject = rule.Parts.back();
+        uint32_t index = uint32_t(FRules.size());
+        if (!subject.Id.empty())
+            FById[subject.Id].push_back(index);
+        else if (!subject.Classes.empty())
+            FByClass[subject.Classes.front()].push_back(index);
+        else if (!subject.Tag.empty() && subject.Tag != "*")
+            FByTag[subject.Tag].push_back(index);
+        else
+            FAny.push_back(index);
+        FRules.push_back(std::move(rule));
+        used = true;
+    }
+    if (used) FBlocks.push_back(std::move(decls));
+}
+
+// compound := tag? ("#" id | "." class)*, compounds joined by blanks or ">".
+bool TSvgStyleSheet::ParseSelector(std::string_view AText, TRule& ARule) {
+    if (AText.empty()) return false;
+    char combinator = ' ';
+    size_t i = 0;
+    uint32_t ids = 0, classes = 0, tags = 0;
+    while (i < AText.size()) {
+        if (IsBlank(AText[i])) {
+            ++i;
+            continue;
+        }
+        if (AText[i] == '>') {
+            combinator = '>';
+            ++i;
+            continue;
+        }
+        TCompound part;
+        part.Combinator = combinator;
+        combinator = ' ';
+        bool any = false;
+        while (i < AText.size() && !IsBlank(AText[i]) && AText[i] != '>') {
+            char c = AText[i];
+            if (c == ':' || c == '[' || c == '+' || c == '~') return false;
+            size_t start = c == '.' || c == '#' ? i + 1 : i;
+            size_t end = start;
+            if (c == '*') {
+                end = start + 1;
+            } else {
+                while (end < AText.size() && IsNameChar(AText[end]))
+                    ++end;
+            }
+            std::string name(AText.substr(start, end - start));
+            if (name.empty()) return false;
+            if (c == '.') {
+                part.Classes.push_back(std::move(name));
+                ++classes;
+            } else if (c == '#') {
+                part.Id = std::move(name);
+                ++ids;
+            } else {
+                if (name != "*") ++tags;
+                part.Tag = std::move(name);
+            }
+            any = true;
+            i = end;
+        }
+        if (!any) return false;
+        ARule.Parts.push_back(std::move(part));
+    }
+    if (ARule.Parts.empty() || ARule.Parts.front().Combinator == '>') {
+        if (!ARule.Parts.empty()) ARule.Parts.front().Combinator = ' ';
+    }
+    ARule.Specificity = ids * 65536 + classes * 256 + tags;
+    return !ARule.Parts.empty();
+}
+
+bool TSvgStyleSheet::MatchCompound(const TCompound& APart, const TSvgStyleElement& AEl) {
+    if (!APart.Tag.empty() && APart.Tag != "*" && APart.Tag != AEl.Tag) return false;
+    if (!APart.Id.empty() && APart.Id != AEl.Id) return false;
+    for (const std::string& c : APart.Classes)
+        if (std::find(AEl.Classes.begin(), AEl.Classes.end(), c) == AEl.Classes.end()) return false;
+    return true;
+}
+
+// Whether parts 0..APart match with part APart on element AEl of the chain. A descendant step
+// takes the nearest ancestor that matches (no backtracking), so a match costs at most one walk
+// up the chain per step whatever the selector.
+bool TSvgStyleSheet::MatchFrom(const TRule& ARule, int APart,
+                               const std::vector<TSvgStyleElement>& AChain, int AEl) {
+    while (true) {
+        if (!MatchCompound(ARule.Parts[size_t(APart)], AChain[size_t(AEl)])) return false;
+        if (APart == 0) return true;
+        if (ARule.Parts[size_t(APart)].Combinator == '>') {
+            if (AEl == 0) return false;
+            --AEl;
+        } else {
+            int up = AEl - 1;
+            while (up >= 0 && !MatchCompound(ARule.Parts[size_t(APart) - 1], AChain[size_t(up)]))
+                --up;
+            if (up < 0) return false;
+            AEl = up;
+        }
+        --APart;
+    }
+}
+
+void TSvgStyleSheet::Candidates(const TSvgStyleElement& AEl, std::vector<uint32_t>& ARules) const {
+    auto add = [&](const std::unordered_map<std::string, std::vector<uint32_t>>& AMap,
+                   const std::string& AKey) {
+        if (auto it = AMap.find(AKey); it != AMap.end())
+            ARules.insert(ARules.end(), it->second.begin(), it->second.end());
+    };
+    ARules = FAny;
+    if (!AEl.Id.empty()) add(FById, AEl.Id);
+    for (const std::string& c : AEl.Classes)
+        add(FByClass, c);
+    add(FByTag, AEl.Tag);
+    std::sort(ARules.begin(), ARules.end());
+    ARules.erase(std::unique(ARules.begin(), ARules.end()), ARules.end());
+}
+
+void TSvgStyleSheet::Apply(const std::vector<TSvgStyleElement>& AChain, bool AImportant,
+                           const TApply& AApply) const {
+    if (FRules.empty() || AChain.empty()) return;
+    std::vector<uint32_t> candidates;
+    Candidates(AChain.back(), candidates);
+    std::vector<const TRule*> matched;
+    int last = int(AChain.size()) - 1;
+    for (uint32_t r : candidates)
+        if (MatchFrom(FRules[r], int(FRules[r].Parts.size()) - 1, AChain, last))
+            matched.push_back(&FRules[r]);
+    std::stable_sort(matched.begin(), matched.end(), [](const TRule* a, const TRule* b) {
+        return a->Specificity != b->Specificity ? a->Specificity < b->Specificity
+                                                : a->Order < b->Order;
+    });
+    for (const TRule* rule : matched)
+        for (const TDecl& d : FBlocks[rule->Block])
+            if (d.Important == AImportant) AApply(d.Name, d.Value);
+}

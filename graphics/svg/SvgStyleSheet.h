@@ -1,0 +1,75 @@
+// The rules of a drawing's style sheets as SVG applies them to elements: type, "*", #id and
+// .class selectors (several classes on one compound), descendant and child combinators, the
+// cascade by specificity and order, and "!important". Declarations are kept as text, so that
+// a property from the style sheet is read exactly like the same presentation attribute.
+// Selectors with pseudo-classes, attribute tests or sibling combinators never match a static
+// drawing here and are dropped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// One open element of the walk, as selectors see it.
+struct TSvgStyleElement {
+    std::string Tag;
+    std::string Id;
+    std::vector<std::string> Classes;
+};
+
+class TSvgStyleSheet {
+public:
+    // Adds the rules of a sheet; "@" rules (imports, media blocks) are skipped. Linear in the
+    // length of the text.
+    void Parse(std::string_view AText);
+    bool Empty() const { return FRules.empty(); }
+    int RuleCount() const { return int(FRules.size()); }
+
+    using TApply = std::function<void(std::string_view AName, std::string_view AValue)>;
+    // Calls AApply for every declaration of the rules that match the last element of AChain
+    // (its ancestors before it), the important ones only or the others only, in cascade order
+    // (lower specificity first, then sheet order), so that the last call for a name wins.
+    void Apply(const std::vector<TSvgStyleElement>& AChain, bool AImportant,
+               const TApply& AApply) const;
+
+    // Splits "name: value; ..." (a style attribute or a rule's block) into declarations;
+    // semicolons inside parentheses or quotes do not split, "!important" is cut off the value
+    // and reported through AImportant.
+    static void SplitDeclarations(
+        std::string_view ABlock,
+        const std::function<void(std::string_view AName, std::string_view AValue, bool AImportant)>&
+            ADecl);
+
+private:
+    struct TCompound {
+        std::string Tag; // empty or "*": any
+        std::string Id;
+        std::vector<std::string> Classes;
+        char Combinator = ' '; // how this compound relates to the one right of it
+    };
+    struct TDecl {
+        std::string Name, Value;
+        bool Important = false;
+    };
+    struct TRule {
+        std::vector<TCompound> Parts; // left to right; the last is the subject
+        uint32_t Specificity = 0;
+        uint32_t Order = 0;
+        size_t Block = 0; // index into FBlocks
+    };
+    void AddRule(std::string_view ASelectors, std::string_view ABlock);
+    static bool ParseSelector(std::string_view AText, TRule& ARule);
+    static bool MatchCompound(const TCompound& APart, const TSvgStyleElement& AEl);
+    static bool MatchFrom(const TRule& ARule, int APart,
+                          const std::vector<TSvgStyleElement>& AChain, int AEl);
+    void Candidates(const TSvgStyleElement& AEl, std::vector<uint32_t>& ARules) const;
+
+    std::vector<std::vector<TDecl>> FBlocks;
+    std::vector<TRule> FRules;
+    // Rules by what their subject needs: an id, a first class, a tag, or nothing.
+    std::unordered_map<std::string, std::vector<uint32_t>> FById, FByClass, FByTag;
+    std::vector<uint32_t> FAny;
+};

@@ -1,0 +1,190 @@
+// Gradients, clipping, effects and bitmaps of the canvas back-end.
+#include "CanvasFixture.h"
+#include "graphics/render/qt/QvGDIBlur.h"
+#include "graphics/render/qt/QvGDIClipPathFmx.h"
+
+#include <chrono>
+
+TEST_F(CanvasTest, LinearGradientKeepsStopOffsets) {
+    auto* g = GDI->AddLinearGradient();
+    g->X1 = 0;
+    g->X2 = 1;
+    g->AddStop(0xFF0000, 1, 0);
+    g->AddStop(0x0000FF, 1, 1);
+    GDI->ClearStroke();
+    GDI->SetGradient(0, 0, 200, 200, true, true);
+    GDI->FillRectangle(0, 0, 200, 200);
+    EXPECT_GT(At(2, 100).red(), 245);
+    EXPECT_GT(At(197, 100).blue(), 245) << "the last stop lies at the box's end, not at 0.9";
+    EXPECT_NEAR(At(100, 100).red(), 128, 4);
+}
+
+TEST_F(CanvasTest, GradientWithoutStopsPaintsNothingAndOneStopIsSolid) {
+    GDI->AddLinearGradient();
+    GDI->ClearStroke();
+    GDI->SetGradient(0, 0, 200, 200, true, true);
+    GDI->FillRectangle(0, 0, 200, 200);
+    EXPECT_TRUE(IsWhite(100, 100));
+    GDI->Gradient()->AddStop(0x00FF00, 1, 0.3);
+    GDI->SetGradient(0, 0, 200, 200, true, true);
+    GDI->FillRectangle(0, 0, 200, 200);
+    EXPECT_EQ(At(10, 10), QColor(Qt::green));
+}
+
+TEST_F(CanvasTest, RadialGradientHonoursFocalPointAndSpread) {
+    auto* g = GDI->AddRadialGradient();
+    g->CX = g->CY = 100;
+    g->SetR(50);
+    g->FX = 60;
+    g->FY = 100;
+    g->AddStop(0xFFFFFF, 1, 0);
+    g->AddStop(0x000000, 1, 0.5);
+    g->AddStop(0x0000FF, 1, 1);
+    g->SetSpread(1); // reflect
+    GDI->ClearStroke();
+    GDI->SetGradient(0, 0, 200, 200, true, false);
+    GDI->FillRectangle(0, 0, 200, 200);
+    EXPECT_GT(At(61, 100).lightness(), 220) << "the first stop sits at the focal point";
+    EXPECT_LT(At(100, 100).lightness(), 200);
+    EXPECT_GT(At(149, 100).blue(), 200);
+    EXPECT_LT(At(149, 100).red(), 60);
+    EXPECT_LT(At(160, 100).blue(), At(149, 100).blue() + 1) << "reflected beyond the rim";
+}
+
+TEST_F(CanvasTest, GradientOpacityIsStopTimesFillOnce) {
+    auto* g = GDI->AddLinearGradient();
+    g->X2 = 1;
+    g->AddStop(0x000000, 0.5, 0);
+    g->AddStop(0x000000, 0.5, 1);
+    GDI->ClearStroke();
+    GDI->Brush()->SetOpacity(0.5);
+    GDI->SetGradient(0, 0, 200, 200, true, true);
+    GDI->FillRectangle(0, 0, 200, 200);
+    EXPECT_NEAR(At(100, 100).red(), 191, 3);
+}
+
+TEST_F(CanvasTest, NestedClipsIntersectAndAreRestored) {
+    TQvGDIClipPathAbs* clip = GDI->ClipPath();
+    clip->BeginClip();
+    clip->AddRect(0, 0, 100, 100);
+    clip->EndClipBitmap(false);
+    clip->BeginClip();
+    GDI->DrawingMatrix()->Translate(100, 100); // the clip's own transform, undone at the end
+    clip->AddCircle(0, 0, 60);
+    clip->EndClipBitmap(false);
+    EXPECT_TRUE(GDI->DrawingMatrix()->Get().isIdentity());
+    RedFill();
+    GDI->FillRectangle(0, 0, 200, 200);
+    clip->EndClipGeometry();
+    clip->EndClipGeometry();
+    GDI->SetBrush(0x0000FF, 1);
+    GDI->FillRectangle(190, 0, 200, 10);
+    EXPECT_EQ(At(80, 80), QColor(Qt::red));
+    EXPECT_TRUE(IsWhite(120, 120)) << "outside the outer clip";
+    EXPECT_TRUE(IsWhite(10, 10)) << "outside the circle";
+    EXPECT_TRUE(IsWhite(150, 50));
+    EXPECT_EQ(At(195, 5), QColor(Qt::blue)) << "the clip ends with its object";
+}
+
+TEST_F(CanvasTest, EvenOddClipAndEmptyClip) {
+    TQvGDIClipPathAbs* clip = GDI->ClipPath();
+    TQvGDIPath ring;
+    ring.SetAsString("M 0 0 H 200 V 200 H 0 Z M 50 50 H 150 V 150 H 50 Z");
+    clip->BeginClip();
+    clip->AddPath(&ring);
+    clip->EndClipBitmap(true);
+    RedFill();
+    GDI->FillRectangle(0, 0, 200, 200);
+    clip->EndClipGeometry();
+    clip->BeginClip();
+    clip->EndClipBitmap(false);
+    GDI->SetBrush(0x0000FF, 1);
+    GDI->FillRectangle(0, 0, 200, 200);
+    clip->EndClipGeometry();
+    EXPECT_TRUE(IsWhite(100, 100));
+    EXPECT_EQ(At(20, 20), QColor(Qt::red)) << "an empty clip shows nothing";
+}
+
+TEST_F(CanvasTest, ClipRectanglesNest) {
+    GDI->BeginClipRect(0, 0, 100, 200);
+    GDI->BeginClipRect(50, 0, 200, 100);
+    RedFill();
+    GDI->FillRectangle(0, 0, 200, 200);
+    GDI->EndClipRect();
+    GDI->EndClipRect();
+    EXPECT_THROW(GDI->EndClipRect(), std::runtime_error);
+    EXPECT_EQ(At(75, 50), QColor(Qt::red));
+    EXPECT_TRUE(IsWhite(25, 50));
+    EXPECT_TRUE(IsWhite(75, 150));
+}
+
+TEST_F(CanvasTest, BlurSpreadsAndLayerCarriesTheMatrix) {
+    GDI->DrawingMatrix()->Translate(50, 50);
+    GDI->Effects()->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 5.0);
+    GDI->BeginEffects();
+    RedFill();
+    GDI->FillRectangle(20, 20, 80, 80); // device 70..130
+    GDI->EndEffects();
+    EXPECT_EQ(GDI->Effects()->Count(), 0);
+    EXPECT_EQ(At(100, 100), QColor(Qt::red));
+    QColor edge = At(70, 100);
+    EXPECT_GT(edge.green(), 80) << "the edge is soft";
+    EXPECT_LT(edge.green(), 180);
+    EXPECT_LT(At(64, 100).green(), 250) << "blur reaches beyond the shape";
+    EXPECT_TRUE(IsWhite(40, 40));
+}
+
+TEST_F(CanvasTest, ShadowIsDrawnUnderTheObjectAtItsOffset) {
+    auto* e = GDI->Effects()->AddShadow();
+    e->AddProp(qgeptOffset, 10.0, 10.0);
+    e->AddPropColor(qgeptColor, 0x000000u, 1.0);
+    e->AddProp(qgeptStandardDeviation, 1.0);
+    GDI->BeginEffects();
+    RedFill();
+    GDI->FillRectangle(50, 50, 100, 100);
+    GDI->EndEffects();
+    EXPECT_EQ(At(75, 75), QColor(Qt::red));
+    EXPECT_TRUE(IsDark(105, 105));
+    EXPECT_TRUE(IsWhite(45, 45));
+}
+
+TEST_F(CanvasTest, OtherEffectsDrawTheObjectUnchanged) {
+    GDI->Effects()->AddSaturation();
+    GDI->BeginEffects();
+    RedFill();
+    GDI->FillRectangle(50, 50, 100, 100);
+    GDI->EndEffects();
+    EXPECT_EQ(At(75, 75), QColor(Qt::red));
+}
+
+TEST(CanvasBlur, CostDoesNotGrowWithTheDeviation) {
+    QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    for (int y = 190; y < 210; ++y)
+        for (int x = 190; x < 210; ++x)
+            img.setPixelColor(x, y, Qt::black);
+    QImage small = img, large = img;
+    QvGDIBlur(small, 2, 2);
+    QvGDIBlur(large, 60, 60);
+    EXPECT_GT(qAlpha(large.pixel(120, 200)), 0);
+    EXPECT_EQ(qAlpha(small.pixel(120, 200)), 0);
+    // Mass is kept (up to rounding) as long as nothing leaves the image.
+    auto mass = [](const QImage& i) {
+        long s = 0;
+        for (int y = 0; y < i.height(); ++y)
+            for (int x = 0; x < i.width(); ++x)
+                s += qAlpha(i.pixel(x, y));
+        return s;
+    };
+    EXPECT_NEAR(double(mass(small)), double(mass(img)), mass(img) * 0.02);
+}
+
+TEST_F(CanvasTest, DrawBitmapStretchesWithOpacity) {
+    TQvGDIBitmap bmp;
+    bmp.Bitmap() = QImage(2, 2, QImage::Format_ARGB32);
+    bmp.Bitmap().fill(Qt::blue);
+    GDI->DrawBitmap(&bmp, 10, 10, 100, 50, 0.5);
+    EXPECT_NEAR(At(60, 35).red(), 127, 2);
+    EXPECT_EQ(At(60, 35).blue(), 255);
+    EXPECT_TRUE(IsWhite(60, 65));
+}

@@ -1,0 +1,110 @@
+// Text of the canvas back-end: anchoring, measurement and font sizes in drawing units.
+#include "CanvasFixture.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+// Columns and rows holding a non-white pixel.
+QRect InkBox(const QImage& AImage) {
+    QRect box;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (AImage.pixelColor(x, y).lightness() < 200) box |= QRect(x, y, 1, 1);
+    return box;
+}
+} // namespace
+
+TEST_F(CanvasTest, AnchoredTextStartsCentresOrEndsOnItsPoint) {
+    struct Case {
+        TQvGDIAlign Align;
+        int Left, Right; // expected ink box edges, -1 unknown
+    };
+    GDI->Font()->SetValues("Arial", 30, false, false);
+    double width = GDI->TextWidth("HHHH");
+    ASSERT_GT(width, 60);
+    for (TQvGDIAlign align : {qgaLeading, qgaCenter, qgaTrailing}) {
+        Reset(200, 100);
+        GDI->Font()->SetValues("Arial", 30, false, false);
+        GDI->SetBrush(0, 1);
+        GDI->SetTextHAlign(align);
+        GDI->SetTextVAlign(qgvaBaseline);
+        GDI->TextOut_(100, 60, "HHHH");
+        EXPECT_NEAR(GDI->LastTextWidth(), width, 1e-6);
+        QRect ink = InkBox(Image());
+        double centre = (ink.left() + ink.right() + 1) / 2.0;
+        if (align == qgaCenter) EXPECT_NEAR(centre, 100, 1.0);
+        if (align == qgaLeading) EXPECT_NEAR(ink.left(), 102, 3);
+        if (align == qgaTrailing) EXPECT_NEAR(ink.right(), 98, 3);
+        EXPECT_NEAR(ink.bottom(), 59, 1) << "the baseline lies on y";
+    }
+}
+
+TEST_F(CanvasTest, TextTakesTheFillAndPaintsWhatQPainterPaints) {
+    GDI->Font()->SetValues("Arial", 24, false, false);
+    GDI->SetBrush(0xFF0000, 1);
+    GDI->SetTextVAlign(qgvaBaseline);
+    GDI->TextOut_(20, 80, "Göteborg");
+    QImage ours = Image();
+    QImage theirs(200, 200, QImage::Format_ARGB32_Premultiplied);
+    theirs.fill(Qt::white);
+    theirs.setDotsPerMeterX(3780);
+    theirs.setDotsPerMeterY(3780);
+    {
+        QPainter p(&theirs);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        QFont f("Arial");
+        f.setPointSizeF(24 * 72.0 / 96);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        p.setFont(f);
+        p.setPen(Qt::red);
+        p.drawText(QPointF(20, 80), QString::fromUtf8("Göteborg"));
+    }
+    EXPECT_EQ(ours, theirs);
+    QRect ink = InkBox(ours);
+    QColor c = ours.pixelColor(ink.center());
+    EXPECT_GE(c.red(), c.green());
+}
+
+TEST_F(CanvasTest, FontSizeIsDrawingUnitsOnEveryDevice) {
+    GDI->Font()->SetValues("Arial", 20, false, false);
+    double w96 = GDI->TextWidth("Freight");
+    double ascent = GDI->FontAscent();
+    // A 600-dpi image: the same font measures the same in drawing units.
+    QImage hi(10, 10, QImage::Format_ARGB32_Premultiplied);
+    hi.setDotsPerMeterX(qRound(600 / 0.0254));
+    hi.setDotsPerMeterY(qRound(600 / 0.0254));
+    QPainter p600(&hi);
+    auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&p600);
+    gdi->Font()->SetValues("Arial", 20, false, false);
+    EXPECT_NEAR(gdi->TextWidth("Freight"), w96, w96 * 0.01);
+    EXPECT_NEAR(gdi->FontAscent(), ascent, ascent * 0.01);
+    EXPECT_GT(ascent, 15);
+    EXPECT_LT(ascent, 20);
+}
+
+TEST_F(CanvasTest, GenericFamiliesAndAnsiBuffers) {
+    GDI->Font()->SetName("SERIF");
+    EXPECT_EQ(GDI->Font()->Name(), "Times New Roman");
+    GDI->Font()->SetName("Helvetica");
+    EXPECT_EQ(GDI->Font()->Name(), "Helvetica");
+    TQvGDIAnsiBuffer buf{};
+    buf[0] = 72;
+    buf[1] = 105;
+    buf[2] = 0;
+    buf[3] = 65;
+    EXPECT_DOUBLE_EQ(GDI->TextWidth(buf), GDI->TextWidth("Hi"));
+    buf[0] = 0xF6; // ö in Windows-1252
+    buf[1] = 0;
+    EXPECT_DOUBLE_EQ(GDI->TextWidth(buf), GDI->TextWidth("ö"));
+}
+
+TEST_F(CanvasTest, VerticalTextLeavesCentreAndLeading) {
+    GDI->SetBrush(0, 1);
+    GDI->TextOutVertical(100, 10, "ABC");
+    EXPECT_EQ(GDI->TextHAlign(), qgaCenter);
+    EXPECT_EQ(GDI->TextVAlign(), qgvaLeading);
+    QRect ink = InkBox(Image());
+    EXPECT_GT(ink.height(), 24);
+    EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, 100, 3);
+}

@@ -1,0 +1,175 @@
+// The streaming writer: tag shapes, escaping, round trips through the reader, xmllint, and the
+// atomic file save.
+#include "tests/spreadsheet/foundation/XmlTestUtil.h"
+
+#include "platform/rtl/AtomicFile.h"
+#include "spreadsheet/foundation/vrkPUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r";
+
+std::string Written(const std::function<void(TVrkWriteXML&)>& AWrite) {
+    rtl::TMemoryStream s;
+    TVrkWriteXML w;
+    w.SaveToStream(&s);
+    AWrite(w);
+    w.Flush();
+    return s.DataString().substr(kDecl.size());
+}
+
+} // namespace
+
+TEST(VrkWriteXml, TagShapes) {
+    rtl::TMemoryStream s;
+    {
+        TVrkWriteXML w;
+        w.SaveToStream(&s);
+    }
+    EXPECT_EQ(s.DataString(), kDecl);
+    EXPECT_EQ(Written([](TVrkWriteXML& w) {
+                  w.AddAttribute("r", "A1");
+                  w.AddAttribute("t", "s");
+                  w.BeginTag("c");
+                  w.EndTag();
+              }),
+              "<c r=\"A1\" t=\"s\" >\r</c>\r");
+    EXPECT_EQ(Written([](TVrkWriteXML& w) {
+                  w.SimpleTag("b");
+                  w.AddAttribute("val", "1");
+                  w.SimpleTag("sz");
+              }),
+              "<b/>\r<sz val=\"1\" />\r");
+    EXPECT_EQ(Written([](TVrkWriteXML& w) { w.SimpleTextTag("t", "a<b & \"c\""); }),
+              "<t>a&lt;b &amp; &quot;c&quot;</t>\r");
+    EXPECT_EQ(Written([](TVrkWriteXML& w) {
+                  w.Text = "x";
+                  w.SimpleTag("v");
+                  EXPECT_TRUE(w.Text.empty());
+              }),
+              "<v>x</v>\r");
+    EXPECT_EQ(Written([](TVrkWriteXML& w) { w.SimpleTextTag("t", ""); }), "<t></t>\r");
+    EXPECT_EQ(Written([](TVrkWriteXML& w) {
+                  w.AddAttribute("k", "v");
+                  w.EmptyTag("e");
+                  w.SimpleTag("f");
+              }),
+              "<e/>\r<f k=\"v\" />\r");
+}
+
+TEST(VrkWriteXml, EscapesControlCharactersAndLineBreaks) {
+    EXPECT_EQ(Written([](TVrkWriteXML& w) {
+                  w.AddAttribute("v", "a\tb\nc\rd");
+                  w.SimpleTextTag("t", "x\ty\nz\r\x01\xC3\xA9");
+              }),
+              "<t v=\"a_x0009_b&#10;c&#13;d\" >x_x0009_y\nz&#13;_x0001_\xC3\xA9</t>\r");
+}
+
+TEST(VrkWriteXml, EndTagWithNothingOpen) {
+    TVrkWriteXML w;
+    rtl::TMemoryStream s;
+    w.SaveToStream(&s);
+    try {
+        w.EndTag();
+        FAIL();
+    } catch (const EVrkXmlError& e) {
+        EXPECT_STREQ(e.what(), "Empty stack");
+    }
+}
+
+TEST(VrkWriteXml, NoCapOnValuesAndTexts) {
+    std::string big(100000, 'a');
+    std::string out = Written([&](TVrkWriteXML& w) {
+        w.AddAttribute("v", big);
+        w.SimpleTextTag("t", big);
+    });
+    EXPECT_EQ(out.size(), big.size() * 2 + 14);
+}
+
+TEST(VrkWriteXml, TextAndValuesRoundTripThroughTheReader) {
+    const std::string texts[] = {"tab\there",    "a<b>&'\"", "line\nbreak",
+                                 "cr\rhere",     "\x01\x1F", "\xC3\xA5\xC3\xA4\xC3\xB6",
+                                 "_x0041_ stays"};
+    for (const std::string& t : texts) {
+        rtl::TMemoryStream s;
+        TVrkWriteXML w;
+        w.SaveToStream(&s);
+        w.SimpleTextTag("t", t);
+        w.Flush();
+        TRecorder r;
+        EXPECT_EQ(r.Read(s.DataString()), "D xml\nB t [" + t + "]\nE t\n") << t;
+    }
+    // Attribute values keep LF and CR through &#10; / &#13;.
+    rtl::TMemoryStream s;
+    TVrkWriteXML w;
+    w.SaveToStream(&s);
+    w.AddAttribute("v", "a\nb\rc<&>");
+    w.SimpleTag("t");
+    w.Flush();
+    TRecorder r;
+    EXPECT_EQ(r.Read(s.DataString()), "D xml\nB t v=a\nb\rc<&>\nE t\n");
+}
+
+TEST(VrkWriteXml, OutputPassesXmllint) {
+    if (std::system("command -v xmllint > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
+    auto dir = std::filesystem::temp_directory_path() / "zv-vrkwrite-lint";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "out.xml").string();
+    TVrkWriteXML w;
+    w.SaveToFile(path);
+    w.AddAttribute("xmlns", "http://schemas.openxmlformats.org/spreadsheetml/2006/main");
+    w.BeginTag("worksheet");
+    w.BeginTag("sheetData");
+    for (int row = 1; row <= 50; ++row) {
+        w.AddAttribute("r", std::to_string(row));
+        w.BeginTag("row");
+        w.AddAttribute("r", "A" + std::to_string(row));
+        w.AddAttribute("note", "tab\tnl\ncr\r<&>\"'\x01");
+        w.BeginTag("c");
+        w.SimpleTextTag("v", XmlFloatToStr(row * 0.1));
+        w.EndTag();
+        w.AddAttribute("t", "inlineStr");
+        w.BeginTag("c");
+        w.BeginTag("is");
+        w.SimpleTextTag("t", "x\ty\x02<&>\xC3\xA9\r\n");
+        w.EndTag();
+        w.EndTag();
+        w.EndTag();
+    }
+    w.EndTag();
+    w.EndTag();
+    EXPECT_FALSE(std::filesystem::exists(path)); // nothing is written before Close
+    w.Close();
+    EXPECT_EQ(std::system(("xmllint --noout " + path).c_str()), 0);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(VrkWriteXml, SaveToFileReplacesAtomicallyAndOnlyWhenUnbound) {
+    auto dir = std::filesystem::temp_directory_path() / "zv-vrkwrite-atomic";
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "p.xml").string();
+    rtl::WriteFileAtomic(path, "old");
+    {
+        TVrkWriteXML w;
+        w.SaveToFile(path);
+        w.SimpleTag("a");
+        // Destroyed without Close: the old file stays whole.
+    }
+    EXPECT_EQ(rtl::ReadFileBytes(path), "old");
+    TVrkWriteXML w;
+    rtl::TMemoryStream s;
+    w.SaveToStream(&s);
+    w.SaveToFile(path); // already bound: nothing happens
+    w.SimpleTag("a");
+    w.Close();
+    EXPECT_EQ(rtl::ReadFileBytes(path), "old");
+    EXPECT_EQ(s.DataString(), kDecl + "<a/>\r");
+    std::filesystem::remove_all(dir);
+}

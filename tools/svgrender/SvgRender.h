@@ -1,0 +1,33 @@
+#pragma once
+// Offscreen rendering of SVG files: the reader loads the drawing, the document painter paints it
+// on the QPainter canvas into a transparent image.
+#include <QImage>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TQvGDIManager;
+
+// The services every program registers at start (formula engine, image decoding, bitmaps).
+void SvgRenderRegisterServices();
+
+// A loaded drawing ready to paint any number of times.
+class TSvgRenderDoc {
+public:
+    TSvgRenderDoc();
+    ~TSvgRenderDoc();
+    // Loads the file; false with Errors() filled when it cannot be read.
+    bool Load(const std::string& AFilename);
+    // The drawing's own size in drawing units (its root width and height; 0 when unknown).
+    double Width() const;
+    double Height() const;
+    // Paints the drawing fitted to AWidth (its height follows the width's scale) into a
+    // transparent AWidth x AHeight image; errors of the walk go to Errors().
+    QImage Render(int AWidth, int AHeight);
+    const std::vector<std::string>& Errors() const { return FErrors; }
+
+private:
+    std::unique_ptr<TQvGDIManager> FManager;
+    std::vector<std::string> FErrors;
+};

@@ -1,0 +1,64 @@
+// svgrender IN.svg OUT.png [--width W --height H]: renders a drawing offscreen into a PNG. Without
+// a size the drawing's own width and height are used (200 x 200 when it has none); with one of
+// them the other follows the drawing's aspect ratio.
+#include "tools/svgrender/SvgRender.h"
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: svgrender IN.svg OUT.png [--width W] [--height H]\n");
+    return 2;
+}
+
+bool ParseSize(const char* AText, int& ASize) {
+    char* end = nullptr;
+    long v = std::strtol(AText, &end, 10);
+    if (!end || *end || v <= 0 || v > 20000) return false;
+    ASize = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    int width = 0, height = 0;
+    for (int i = 3; i < argc; i += 2) {
+        std::string opt = argv[i];
+        if (i + 1 >= argc) return Usage();
+        if (opt == "--width"    ? !ParseSize(argv[i + 1], width)
+            : opt == "--height" ? !ParseSize(argv[i + 1], height)
+                                : true)
+            return Usage();
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    SvgRenderRegisterServices();
+    TSvgRenderDoc doc;
+    bool loaded = doc.Load(argv[1]);
+    double w = doc.Width() > 0 ? doc.Width() : 200, h = doc.Height() > 0 ? doc.Height() : 200;
+    if (width == 0 && height == 0) {
+        width = static_cast<int>(std::ceil(w));
+        height = static_cast<int>(std::ceil(h));
+    } else if (width == 0) {
+        width = static_cast<int>(std::lround(height * w / h));
+    } else if (height == 0) {
+        height = static_cast<int>(std::lround(width * h / w));
+    }
+    QImage image = doc.Render(std::max(1, width), std::max(1, height));
+    for (const std::string& e : doc.Errors())
+        std::fprintf(stderr, "error: %s\n", e.c_str());
+    if (!loaded) return 1;
+    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
+        std::fprintf(stderr, "error: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
