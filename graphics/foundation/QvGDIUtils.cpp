@@ -257,17 +257,17 @@ template <typename T> bool ParseNumber(std::string_view AText, char ADecimal, T&
 }
 } // namespace
 
-bool XmlTryStrToFloat(std::string_view AText, double& x) {
+bool qvgdi::XmlTryStrToFloat(std::string_view AText, double& x) {
     return ParseNumber(AText, '.', x);
 }
 
-double XmlStrToFloatDef(std::string_view AText, double ADefault) {
+double qvgdi::XmlStrToFloatDef(std::string_view AText, double ADefault) {
     double v;
     return ParseNumber(AText, '.', v) ? v : ADefault;
 }
 
 // Accepts the same texts as the double form: beyond the double's range is not a number.
-long double XmlStrToFloatDef(std::string_view AText, long double ADefault) {
+long double qvgdi::XmlStrToFloatDef(std::string_view AText, long double ADefault) {
     long double v;
     if (!ParseNumber(AText, '.', v) || std::fabs(v) > DBL_MAX) return ADefault;
     return v;
@@ -351,7 +351,7 @@ int PartToInt(std::string_view s) {
 }
 } // namespace
 
-double XmlStrToDateTime(std::string_view AText) {
+double qvgdi::XmlStrToDateTime(std::string_view AText) {
     const int y = PartToInt(TakePart(AText, '-'));
     const int m = PartToInt(TakePart(AText, '-'));
     const int d = PartToInt(TakePart(AText, 'T'));
