@@ -2,6 +2,7 @@
 // bar or gap) and a module array, the input of the barcode drawing.
 #pragma once
 
+#include "graphics/model/QvGDIControls.h"
 #include "platform/rtl/Exception.h"
 
 #include <array>
@@ -10,34 +11,7 @@
 #include <string_view>
 #include <vector>
 
-// The barcode type stored in a barcode object's "type" value (codes 0 to 24).
-enum TQvGDIBarcodeType : uint8_t {
-    qbctUnknown,
-    qbct2_5_interleaved,
-    qbct2_5_industrial,
-    qbct2_5_matrix,
-    qbct39,
-    qbct39Extended,
-    qbct128A,
-    qbct128B,
-    qbct128C,
-    qbct93,
-    qbct93Extended,
-    qbctMSI,
-    qbctPostNet,
-    qbctCodabar,
-    qbctEAN8,
-    qbctEAN13,
-    qbctUPC_A,
-    qbctUPC_E0,
-    qbctUPC_E1,
-    qbctUPC_Supp2,
-    qbctUPC_Supp5,
-    qbctEAN128A,
-    qbctEAN128B,
-    qbctEAN128C,
-    qbctQR,
-};
+// TQvGDIBarcodeType (codes 0 to 24) is the model's: the barcode field stores it.
 constexpr int QvGDIBarcodeTypeCount = qbctQR + 1;
 
 // Display name of a type and whether its data must be digits only.
@@ -109,24 +83,24 @@ private:
     std::string DoCheckSumming(const std::string& AText) const;
     // EAN/UPC: the n data digits plus the check digit, or n + 1 digits with a right check.
     bool DoChecksum(std::string_view AText, size_t n);
-    std::string Dispatch(const std::string& AText);
-    std::string Code_2_5_interleaved(std::string AText);
-    std::string Code_2_5_industrial(const std::string& AText);
-    std::string Code_2_5_matrix(const std::string& AText);
-    std::string Code_39(const std::string& AText);
-    std::string Code_39Extended(const std::string& AText);
-    std::string Code_128(const std::string& AText);
-    std::string Code_93(const std::string& AText);
-    std::string Code_93Extended(const std::string& AText);
-    std::string Code_MSI(const std::string& AText);
-    std::string Code_PostNet(const std::string& AText);
-    std::string Code_Codabar(const std::string& AText);
-    std::string Code_EAN8(const std::string& AText);
-    std::string Code_EAN13(const std::string& AText);
-    std::string Code_UPC_A(const std::string& AText);
-    std::string Code_UPC_E(const std::string& AText, int ANumberSystem);
-    std::string Code_Supp2(const std::string& AText);
-    std::string Code_Supp5(const std::string& AText);
+    std::string Dispatch(std::string_view AText);
+    std::string Code_2_5_interleaved(std::string_view AData);
+    std::string Code_2_5_industrial(std::string_view AText);
+    std::string Code_2_5_matrix(std::string_view AText);
+    std::string Code_39(std::string_view AText);
+    std::string Code_39Extended(std::string_view AText);
+    std::string Code_128(std::string_view AText);
+    std::string Code_93(std::string_view AText);
+    std::string Code_93Extended(std::string_view AText);
+    std::string Code_MSI(std::string_view AText);
+    std::string Code_PostNet(std::string_view AText);
+    std::string Code_Codabar(std::string_view AText);
+    std::string Code_EAN8(std::string_view AText);
+    std::string Code_EAN13(std::string_view AText);
+    std::string Code_UPC_A(std::string_view AText);
+    std::string Code_UPC_E(std::string_view AText, int ANumberSystem);
+    std::string Code_Supp2(std::string_view AText);
+    std::string Code_Supp5(std::string_view AText);
     std::string Invalid();
 
     const char* FClassName = "TQvGDIBarcode";

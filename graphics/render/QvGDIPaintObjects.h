@@ -17,6 +17,15 @@
 class TQvGDIBitmapGroupObject;
 class TQvGDIBrush;
 class TQvGDIClipPathObject;
+class TQvGDICtrlBarCodeObject;
+class TQvGDICtrlButtonObject;
+class TQvGDICtrlCheckBoxObject;
+class TQvGDICtrlEditObject;
+class TQvGDICtrlListBoxObject;
+class TQvGDICtrlSpinEditObject;
+class TQvGDICtrlSpinKeyboardObject;
+class TQvGDICtrlSpinSelectObject;
+class TQvGDICtrlVirtualListBoxObject;
 class TQvGDIFunctionObject;
 class TQvGDIGradientItem;
 class TQvGDIManager;
@@ -83,6 +92,9 @@ protected:
     void DoGroupEnd(TQvGDIGroupObject* AGroup) override;
     void DoGroup(TQvGDIGroupObject* AGroup) override;
     void DoObject(TQvGDIObject* AObject, bool AApplyTransforms) override;
+    // Nested documents and symbols clip their content to their viewport (SVG's default).
+    void ViewportBegin(const TQvGDIRectF& AViewport) override;
+    void ViewportEnd() override;
 
 private:
     // ---- Walk and dispatch (QvGDIPaintObjects.cpp) ----
@@ -95,6 +107,18 @@ private:
     void DoUse(TQvGDIUseObject* AUse);
     void DoPolyline(TQvGDIObject* AObject, TQvGDIPointList& APoints);
     void DoControl(TQvGDIObject* AObject);
+
+    // ---- Controls drawn in the drawing (QvGDIPaintControls.cpp) ----
+    void DoCtrl(TQvGDIObject* AObject);
+    void DoCtrlBarCode(TQvGDICtrlBarCodeObject* AObject);
+    void DoCtrlButton(TQvGDICtrlButtonObject* AObject);
+    void DoCtrlCheckBox(TQvGDICtrlCheckBoxObject* AObject);
+    void DoCtrlEdit(TQvGDICtrlEditObject* AObject);
+    void DoCtrlListBox(TQvGDICtrlListBoxObject* AObject);
+    void DoCtrlSpinEdit(TQvGDICtrlSpinEditObject* AObject);
+    void DoCtrlSpinKeyboard(TQvGDICtrlSpinKeyboardObject* AObject);
+    void DoCtrlSpinSelect(TQvGDICtrlSpinSelectObject* AObject);
+    void DoCtrlVListBox(TQvGDICtrlVirtualListBoxObject* AObject);
     // Reports once per paint that objects of the kind (or the feature) are not painted.
     // ABit: the kind, or a feature's own bit.
     void ReportSkipped(TQvGDIObject* AObject, size_t ABit, const std::string& AWhat);
@@ -113,6 +137,7 @@ private:
     // True when a clip was begun (the epilogue ends it).
     bool DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath);
     void DoClipObject(TQvGDIObject* AChild);
+    static bool ClipRule(const TQvGDIClipPathObject* AClipPath);
     // A vertex of the marker positions with the directions (degrees) into and out of it.
     struct TMarkerVertex {
         double X = 0, Y = 0;

@@ -84,6 +84,26 @@ public:
                         const std::vector<std::string>& AText);
     void DrawShape(double AX, double AY, double AWidth, double AHeight, TQvGDIPlusShape AShape);
 
+    // ---- Barcodes and the insides of controls drawn in drawings (QvGDIPlusControls.cpp) ----
+    // The barcode of the type (a TQvGDIBarcodeType code) for AValue in the box; see
+    // QvGDIDrawBarCode.
+    void DrawBarCode(double AX, double AY, double AWidth, double AHeight, int32_t ABarCodeType,
+                     const std::string& AValue, bool AShowText);
+    // The rows of a list box, the focused one highlighted and scrolled into view; leaves the
+    // stroke style clear. Nothing is drawn for a font size of 0 or less.
+    void DrawListBox(double AX, double AY, double AWidth, double AHeight,
+                     const std::vector<std::string>& AValues, int32_t AFocused);
+    // A wheel of the items around the focused one in a band; AStep is not used. Nothing is
+    // drawn for an empty list or a font size of 0 or less.
+    void DrawSpinSelect(double AX, double AY, double AWidth, double AHeight,
+                        const std::vector<std::string>& AValues, int32_t AFocused, int32_t AStep);
+    // A one-row keyboard strip with a pointer notch at AFocusX; key values below 10 are
+    // TQVGDISpecialCharacter symbols, others character codes. Nothing for a font size of 0.
+    void DrawSpinKeyboard(double AX, double AY, double AWidth, double AHeight, double AFocusX,
+                          const std::vector<int32_t>& AValues, int32_t AFocused, int32_t ALeft);
+    // A key symbol in a box of the font size; the Ok check mark is placed by the alignment.
+    void DrawSpecialChar(double AX, double AY, TQVGDISpecialCharacter AChar);
+
 protected:
     TQVGDIPlus() = default;
 

@@ -33,18 +33,25 @@ Qt::PenCapStyle CapStyle(TQvGDILineCapType ACap) {
 }
 
 // SVG repeats an odd list to make it even; a list with a negative entry or a zero sum is solid.
+// A zero-length dash still gets its caps, which Qt draws only for dashes with some length: it
+// gets a hair of length, taken from the gap after it so the pattern keeps its period.
 QList<qreal> DashPattern(const std::vector<double>& ADashes, double AWidth) {
-    QList<qreal> pattern;
+    constexpr double kHair = 0.01; // in pen widths
     double sum = 0;
     for (double d : ADashes) {
         if (d < 0) return {};
         sum += d;
     }
     if (sum <= 0) return {};
+    QList<qreal> pattern;
     int repeat = ADashes.size() % 2 ? 2 : 1;
     for (int r = 0; r < repeat; ++r)
-        for (double d : ADashes)
-            pattern.append(d / AWidth);
+        for (double d : ADashes) pattern.append(d / AWidth);
+    for (qsizetype i = 0; i + 1 < pattern.size(); i += 2)
+        if (pattern[i] == 0 && pattern[i + 1] > kHair) {
+            pattern[i] = kHair;
+            pattern[i + 1] -= kHair;
+        }
     return pattern;
 }
 
@@ -230,7 +237,7 @@ void TQvGDIFmx::FillAndStroke(const QPainterPath& APath, const QRectF& ABox, boo
     }
     if (stroke) {
         FCanvas->setOpacity(FStroke->Opacity());
-        FCanvas->strokePath(APath, StrokePen());
+        StrokeCanvasPath(APath);
     }
     if (fill || stroke) AddBounds(ABox);
 }
@@ -238,8 +245,27 @@ void TQvGDIFmx::FillAndStroke(const QPainterPath& APath, const QRectF& ABox, boo
 void TQvGDIFmx::StrokeOnly(const QPainterPath& APath, const QRectF& ABox) {
     if (!StrokeVisible()) return;
     FCanvas->setOpacity(FStroke->Opacity());
-    FCanvas->strokePath(APath, StrokePen());
+    StrokeCanvasPath(APath);
     AddBounds(ABox);
+}
+
+// Qt's stroker skips a path of zero length; SVG still draws its round or square caps.
+void TQvGDIFmx::StrokeCanvasPath(const QPainterPath& APath) {
+    QPen pen = StrokePen();
+    QRectF box = APath.controlPointRect();
+    if (box.width() == 0 && box.height() == 0 && APath.elementCount() > 1 &&
+        pen.capStyle() != Qt::FlatCap) {
+        double r = pen.widthF() / 2;
+        QPainterPath cap;
+        QRectF square(box.center() - QPointF(r, r), QSizeF(2 * r, 2 * r));
+        if (pen.capStyle() == Qt::RoundCap)
+            cap.addEllipse(square);
+        else
+            cap.addRect(square);
+        FCanvas->fillPath(cap, pen.brush());
+        return;
+    }
+    FCanvas->strokePath(APath, pen);
 }
 
 QPainterPath TQvGDIFmx::PolyPath(const TQvGDIPointList& APoints, bool AClose) const {

@@ -175,6 +175,7 @@ private:
     // adds ABox to the collected bounds.
     void FillAndStroke(const QPainterPath& APath, const QRectF& ABox, bool AFill = true);
     void StrokeOnly(const QPainterPath& APath, const QRectF& ABox);
+    void StrokeCanvasPath(const QPainterPath& APath);
     void AddBounds(const QRectF& AUserBox);
     bool StrokeVisible() const;
     QPainterPath PolyPath(const TQvGDIPointList& APoints, bool AClose) const;

@@ -89,8 +89,17 @@ void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
             return;
         }
         QPointF c(rad->CX, rad->CY);
-        QRadialGradient q(c, rad->R(), FocalInside(QPointF(rad->FX, rad->FY), c, rad->R()),
-                          std::max(0.0, rad->FR));
+        double fr = std::max(0.0, rad->FR);
+        QRadialGradient q(c, rad->R(), FocalInside(QPointF(rad->FX, rad->FY), c, rad->R()), fr);
+        if (fr > rad->R()) {
+            // The start circle encloses the end circle: Qt needs the larger one as its centre
+            // circle, so the circles swap and the stops run backwards.
+            q = QRadialGradient(QPointF(rad->FX, rad->FY), fr, c, rad->R());
+            QGradientStops reversed;
+            for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+                reversed.append({1 - it->first, it->second});
+            stops = reversed;
+        }
         q.setStops(stops);
         q.setSpread(SpreadOf(g->Spread()));
         target = QBrush(q);
@@ -116,6 +125,7 @@ void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer, double& ADeviation, QColor
         if (e->Type_() != qgetGaussianBlur && e->Type_() != qgetShadow) continue;
         AHasEffect = true;
         if (e->Type_() == qgetShadow) AShadow = QColor(0, 0, 0, 255);
+        double alpha = 1;
         for (int j = 0; j < e->PropCount(); ++j) {
             TQvGDIEffectProp* p = e->GetProps(j);
             if (auto* c = dynamic_cast<TQvGDIEffectPropColor*>(p); c && p->Type_() == qgeptColor) {
@@ -129,8 +139,12 @@ void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer, double& ADeviation, QColor
                        f && p->Type_() == qgeptStandardDeviation) {
                 ADeviation = std::max(0.0, f->FValue) * scale;
                 ALayer.Margin = std::max(ALayer.Margin, 3 * ADeviation);
+            } else if (auto* a = dynamic_cast<TQvGDIEffectPropFloat*>(p);
+                       a && p->Type_() == qgeptAlphaAmplitude) {
+                alpha = std::clamp(a->FValue, 0.0, 1.0);
             }
         }
+        if (AShadow.isValid()) AShadow.setAlphaF(AShadow.alphaF() * alpha);
         return;
     }
 }

@@ -112,7 +112,8 @@ QPainterPath QvGDIMakePathGeometry(const TQvGDIPath& APath) {
             data.moveTo(v[0], v[1]);
             break;
         case qgpctLineTo:
-            data.lineTo(v[0], v[1]);
+            // Qt drops a line to the current point, but its caps must still show.
+            data.lineTo(data.currentPosition() == QPointF(v[0], v[1]) ? v[0] + 1e-3 : v[0], v[1]);
             break;
         case qgpctBezierTo:
             data.cubicTo(v[0], v[1], v[2], v[3], v[4], v[5]);

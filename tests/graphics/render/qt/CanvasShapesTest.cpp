@@ -157,3 +157,23 @@ TEST(CanvasPathData, PointAtLengthWalksThePath) {
     EXPECT_FALSE(res.PointAtLength(12, x, y, nx, ny));
     EXPECT_NEAR(res.Length(), 10, 1e-9);
 }
+
+TEST_F(CanvasTest, ZeroLengthDashesAndPathsKeepTheirCaps) {
+    BlackStroke(20);
+    GDI->Stroke()->SetStartCap(qglctSquare);
+    GDI->Stroke()->SetEndCap(qglctSquare);
+    GDI->Stroke()->AddDashes({0, 40});
+    GDI->DrawRectangle(40, 40, 160, 160);
+    EXPECT_TRUE(IsDark(40, 40)) << "a square cap at the start";
+    EXPECT_TRUE(IsDark(80, 40));
+    EXPECT_TRUE(IsWhite(60, 40));
+    Reset(200, 200);
+    BlackStroke(20);
+    GDI->Stroke()->SetStartCap(qglctRound);
+    TQvGDIPath dot;
+    dot.SetAsString("M 100 70 L 100 70");
+    GDI->Path(&dot);
+    EXPECT_TRUE(IsDark(100, 70));
+    EXPECT_TRUE(IsDark(100, 78));
+    EXPECT_TRUE(IsWhite(108, 78)) << "round, not square";
+}

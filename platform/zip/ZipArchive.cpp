@@ -1,0 +1,189 @@
+// Zip archives on libzip, in memory.
+#include "platform/zip/ZipArchive.h"
+
+#include "platform/rtl/Utf8.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+namespace {
+
+std::string ZipErrorText(zip_error_t& AError) {
+    std::string text = zip_error_strerror(&AError);
+    zip_error_fini(&AError);
+    return text;
+}
+
+std::string Quoted(std::string_view AName) {
+    return "\"" + std::string(AName) + "\"";
+}
+
+bool ValidWriteName(std::string_view AName) {
+    if (AName.empty() || AName.front() == '/' || AName.find('\\') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= AName.size()) {
+        std::size_t end = AName.find('/', start);
+        if (end == std::string_view::npos) end = AName.size();
+        if (AName.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ZipFoldName(std::string_view AName) {
+    return rtl::LowerCase(AName);
+}
+
+TZipReader::~TZipReader() {
+    Close();
+}
+
+void TZipReader::Close() {
+    if (FZip) zip_discard(FZip);
+    FZip = nullptr;
+    FNames.clear();
+    FFolded.clear();
+    FTotalRead = 0;
+}
+
+void TZipReader::Open(std::string ABytes) {
+    Close();
+    FBytes = std::move(ABytes);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(FBytes.data(), FBytes.size(), 0, &error);
+    if (source) FZip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!FZip) {
+        if (source) zip_source_free(source);
+        throw EZipError("Not a zip archive: " + ZipErrorText(error));
+    }
+    zip_error_fini(&error);
+    zip_int64_t count = zip_get_num_entries(FZip, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > Limits.MaxEntries)
+        throw EZipError("The zip archive holds too many entries (" + std::to_string(count) + ")");
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(FZip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        FNames.emplace_back(name ? name : "");
+        if (!FFolded.emplace(ZipFoldName(FNames.back()), static_cast<int>(i)).second)
+            throw EZipError("The zip archive holds two entries named " + Quoted(FNames.back()));
+    }
+}
+
+int TZipReader::Find(std::string_view AName) const {
+    auto it = FFolded.find(ZipFoldName(AName));
+    return it == FFolded.end() ? -1 : it->second;
+}
+
+std::uint64_t TZipReader::Size(int AIndex) const {
+    zip_stat_t st;
+    return zip_stat_index(FZip, static_cast<zip_uint64_t>(AIndex), 0, &st) == 0 ? st.size : 0;
+}
+
+std::uint64_t TZipReader::CompressedSize(int AIndex) const {
+    zip_stat_t st;
+    return zip_stat_index(FZip, static_cast<zip_uint64_t>(AIndex), 0, &st) == 0 ? st.comp_size : 0;
+}
+
+std::string TZipReader::Read(int AIndex) {
+    const std::string& name = FNames.at(static_cast<std::size_t>(AIndex));
+    zip_stat_t st;
+    if (zip_stat_index(FZip, static_cast<zip_uint64_t>(AIndex), 0, &st) != 0)
+        throw EZipError("Damaged zip entry " + Quoted(name));
+    if (st.size > Limits.MaxEntrySize)
+        throw EZipError("Zip entry " + Quoted(name) + " is too large (" + std::to_string(st.size) +
+                        " bytes)");
+    if (FTotalRead + st.size > Limits.MaxTotalSize)
+        throw EZipError("The zip archive inflates to more than " +
+                        std::to_string(Limits.MaxTotalSize) + " bytes");
+    if (st.size > Limits.RatioFloor &&
+        st.size / std::max<zip_uint64_t>(st.comp_size, 1) > Limits.MaxRatio)
+        throw EZipError("Zip entry " + Quoted(name) + " is compressed beyond any real file");
+    zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0);
+    if (!file) throw EZipError("Cannot open zip entry " + Quoted(name) + ": " + zip_strerror(FZip));
+    std::string bytes(st.size, '\0');
+    zip_uint64_t got = 0;
+    while (got < st.size) {
+        zip_int64_t n = zip_fread(file, bytes.data() + got, st.size - got);
+        if (n <= 0) break;
+        got += static_cast<zip_uint64_t>(n);
+    }
+    char extra = 0;
+    zip_int64_t more = got == st.size ? zip_fread(file, &extra, 1) : 0;
+    std::string error = zip_file_strerror(file);
+    bool failed = got < st.size || more < 0;
+    zip_fclose(file);
+    if (more > 0)
+        throw EZipError("Zip entry " + Quoted(name) + " holds more data than its header states");
+    if (failed) throw EZipError("Damaged zip entry " + Quoted(name) + ": " + error);
+    FTotalRead += st.size;
+    return bytes;
+}
+
+TZipWriter::TZipWriter() {
+    zip_error_t error;
+    zip_error_init(&error);
+    FSource = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (FSource) {
+        zip_source_keep(FSource);
+        FZip = zip_open_from_source(FSource, ZIP_TRUNCATE, &error);
+    }
+    if (!FZip) {
+        if (FSource) zip_source_free(FSource);
+        FSource = nullptr;
+        throw EZipError("Cannot create a zip archive: " + ZipErrorText(error));
+    }
+    zip_error_fini(&error);
+}
+
+TZipWriter::~TZipWriter() {
+    if (FZip) zip_discard(FZip);
+    if (FSource) zip_source_free(FSource);
+}
+
+void TZipWriter::Add(std::string_view AName, std::string ABytes) {
+    if (!FZip) throw EZipError("The zip archive is already finished");
+    if (!ValidWriteName(AName)) throw EZipError("Invalid zip entry name " + Quoted(AName));
+    if (!FFolded.emplace(ZipFoldName(AName), Count()).second)
+        throw EZipError("The zip archive already holds an entry named " + Quoted(AName));
+    FData.push_back(std::move(ABytes));
+    const std::string& data = FData.back();
+    zip_source_t* source = zip_source_buffer(FZip, data.data(), data.size(), 0);
+    std::string name(AName);
+    zip_int64_t index = source ? zip_file_add(FZip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0) {
+        if (source) zip_source_free(source);
+        throw EZipError("Cannot add zip entry " + Quoted(AName) + ": " + zip_strerror(FZip));
+    }
+    if (zip_set_file_compression(FZip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
+        throw EZipError("Cannot deflate zip entry " + Quoted(AName) + ": " + zip_strerror(FZip));
+}
+
+std::string TZipWriter::Finish() {
+    if (!FZip) throw EZipError("The zip archive is already finished");
+    if (zip_close(FZip) != 0) {
+        std::string error = zip_strerror(FZip);
+        zip_discard(FZip);
+        FZip = nullptr;
+        throw EZipError("Cannot write the zip archive: " + error);
+    }
+    FZip = nullptr;
+    std::string bytes;
+    if (zip_source_open(FSource) == 0) {
+        zip_source_seek(FSource, 0, SEEK_END);
+        zip_int64_t size = zip_source_tell(FSource);
+        zip_source_seek(FSource, 0, SEEK_SET);
+        bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        zip_int64_t got = bytes.empty() ? 0 : zip_source_read(FSource, bytes.data(), bytes.size());
+        zip_source_close(FSource);
+        if (got != static_cast<zip_int64_t>(bytes.size()))
+            throw EZipError("Cannot read back the written zip archive");
+    }
+    zip_source_free(FSource);
+    FSource = nullptr;
+    FData.clear();
+    return bytes;
+}

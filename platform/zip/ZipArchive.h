@@ -1,0 +1,89 @@
+// Zip archives on libzip, held in memory: a reader whose entry reads are bounded against zip
+// bombs, and a writer that deflates every entry. Entry names are UTF-8 paths with '/'.
+#pragma once
+
+#include "platform/rtl/Exception.h"
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct zip;
+struct zip_source;
+
+// A damaged or hostile archive, an entry over a limit, a name that may not be written.
+class EZipError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+// Bounds of what reading may inflate. The ratio applies to entries above RatioFloor bytes.
+struct TZipLimits {
+    std::uint64_t MaxEntrySize = 512ull << 20;
+    std::uint64_t MaxTotalSize = 2ull << 30;
+    std::uint64_t MaxRatio = 500; // real parts stay far below; deflate tops out near 1032
+    std::uint64_t RatioFloor = 1ull << 20;
+    std::uint64_t MaxEntries = 100000;
+};
+
+class TZipReader {
+public:
+    TZipReader() = default;
+    ~TZipReader();
+    TZipReader(const TZipReader&) = delete;
+    TZipReader& operator=(const TZipReader&) = delete;
+
+    // Opens the archive held in ABytes (kept by the reader). Throws EZipError for what is no
+    // zip archive, more than MaxEntries entries, or two entries whose names differ only in
+    // letter case (or not at all).
+    void Open(std::string ABytes);
+    int Count() const { return static_cast<int>(FNames.size()); }
+    const std::string& Name(int AIndex) const { return FNames[AIndex]; }
+    // Index of the entry, names compared with Unicode letters folded; -1 when absent.
+    int Find(std::string_view AName) const;
+    std::uint64_t Size(int AIndex) const;
+    std::uint64_t CompressedSize(int AIndex) const;
+    // The inflated bytes of an entry. Throws EZipError when the entry's stated size, the
+    // total read so far or its compression ratio is over the limits, when it inflates to more
+    // or fewer bytes than its header states, or when libzip reports it damaged.
+    std::string Read(int AIndex);
+
+    TZipLimits Limits;
+
+private:
+    void Close();
+
+    std::string FBytes;
+    struct zip* FZip = nullptr;
+    std::vector<std::string> FNames;
+    std::unordered_map<std::string, int> FFolded; // folded name -> index
+    std::uint64_t FTotalRead = 0;
+};
+
+class TZipWriter {
+public:
+    TZipWriter();
+    ~TZipWriter();
+    TZipWriter(const TZipWriter&) = delete;
+    TZipWriter& operator=(const TZipWriter&) = delete;
+
+    // Adds a deflated entry; entries keep the order added. Throws EZipError for an empty
+    // name, a leading '/', a '\' or a ".." segment, and for a name already added (letter case
+    // ignored).
+    void Add(std::string_view AName, std::string ABytes);
+    int Count() const { return static_cast<int>(FData.size()); }
+    // Writes the central directory and returns the whole archive; the writer is then done.
+    std::string Finish();
+
+private:
+    struct zip_source* FSource = nullptr;
+    struct zip* FZip = nullptr;
+    std::deque<std::string> FData; // libzip reads the entries' bytes at Finish
+    std::unordered_map<std::string, int> FFolded;
+};
+
+// The key under which names compare ignoring case (Unicode simple lower case).
+std::string ZipFoldName(std::string_view AName);

@@ -1,0 +1,75 @@
+// The package layer's archive interface on the zip layer.
+#include "spreadsheet/foundation/XLSZipArchiveIntf.h"
+
+#include <utility>
+
+std::string JoinEntryName(std::string_view AFolderName, std::string_view AFilename) {
+    if (AFolderName.empty()) return std::string(AFilename);
+    return std::string(AFolderName) + "/" + std::string(AFilename);
+}
+
+void TXLSZipArchiveIntf::LoadFromFile(const std::string& AFilename) {
+    FZipStream = std::make_unique<rtl::TFileStream>(AFilename, rtl::TFileStream::fmOpenRead);
+    LoadFromStream(*FZipStream);
+}
+
+namespace {
+
+std::string WholeStream(rtl::TStream& AStream) {
+    std::string bytes(static_cast<std::size_t>(AStream.Size()), '\0');
+    AStream.SetPosition(0);
+    if (!bytes.empty()) AStream.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+} // namespace
+
+void TXLSZipArchiveIntfPlatform::LoadFromStream(rtl::TStream& AStream) {
+    FReader.Open(WholeStream(AStream));
+}
+
+std::unique_ptr<rtl::TStream> TXLSZipArchiveIntfPlatform::OpenStream(std::string_view AFilename) {
+    int index = Find(AFilename);
+    if (index < 0) throw EZipError("Can not find file " + std::string(AFilename) + " in ZIP");
+    return std::make_unique<rtl::TMemoryStream>(FReader.Read(index));
+}
+
+std::unique_ptr<rtl::TMemoryStream>
+TXLSZipArchiveIntfPlatform::CreateStream(std::string_view AFilename) {
+    FCurrFilename = std::string(AFilename);
+    return std::make_unique<rtl::TMemoryStream>();
+}
+
+std::unique_ptr<rtl::TMemoryStream>
+TXLSZipArchiveIntfPlatform::CreateStream(std::string_view AFolderName, std::string_view AFilename) {
+    return CreateStream(JoinEntryName(AFolderName, AFilename));
+}
+
+void TXLSZipArchiveIntfPlatform::CloseStream(std::unique_ptr<rtl::TMemoryStream> AStream) {
+    if (FCurrFilename.empty() || !AStream) return;
+    std::string name = std::exchange(FCurrFilename, std::string());
+    Write(name, *AStream);
+}
+
+void TXLSZipArchiveIntfPlatform::Write(std::string_view AFilename, rtl::TStream& ASource) {
+    if (!FWriter) throw EZipError("The archive is not open for writing");
+    FWriter->Add(AFilename, WholeStream(ASource));
+}
+
+void TXLSZipArchiveIntfPlatform::Write(std::string_view AFolderName, std::string_view AFilename,
+                                       rtl::TStream& ASource) {
+    Write(JoinEntryName(AFolderName, AFilename), ASource);
+}
+
+void TXLSZipArchiveIntfPlatform::SaveToStream(rtl::TStream& AStream) {
+    FWriter = std::make_unique<TZipWriter>();
+    FWriteStream = &AStream;
+}
+
+void TXLSZipArchiveIntfPlatform::Close() {
+    if (!FWriter) return;
+    std::string bytes = FWriter->Finish();
+    FWriter.reset();
+    FWriteStream->WriteBuffer(bytes.data(), bytes.size());
+    FWriteStream = nullptr;
+}

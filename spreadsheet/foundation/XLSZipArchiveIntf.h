@@ -1,0 +1,74 @@
+// The archive interface through which the package layer reads and writes entries, and its one
+// implementation on the platform's zip layer.
+#pragma once
+
+#include "platform/rtl/Streams.h"
+#include "platform/zip/ZipArchive.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TXLSZipArchiveIntf {
+public:
+    virtual ~TXLSZipArchiveIntf() = default;
+
+    virtual int Count() = 0;
+    // Opens the archive held in AStream (read whole from its start; the stream stays the
+    // caller's).
+    virtual void LoadFromStream(rtl::TStream& AStream) = 0;
+    // Index of the entry, names compared ignoring letter case (Unicode); -1 when absent.
+    virtual int Find(std::string_view AFilename) = 0;
+    // A new stream of the entry's bytes at position 0; throws EZipError "Can not find file
+    // <name> in ZIP" when absent, and the zip layer's errors for a damaged or hostile entry.
+    virtual std::unique_ptr<rtl::TStream> OpenStream(std::string_view AFilename) = 0;
+    // An empty stream that CloseStream adds under the name (the last name asked wins).
+    virtual std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFilename) = 0;
+    virtual std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFolderName,
+                                                             std::string_view AFilename) = 0;
+    virtual void CloseStream(std::unique_ptr<rtl::TMemoryStream> AStream) = 0;
+    // Adds the whole of ASource (from its start) as a deflated entry.
+    virtual void Write(std::string_view AFilename, rtl::TStream& ASource) = 0;
+    virtual void Write(std::string_view AFolderName, std::string_view AFilename,
+                       rtl::TStream& ASource) = 0;
+    // Starts a new archive that Close writes to AStream (not owned) at its position.
+    virtual void SaveToStream(rtl::TStream& AStream) = 0;
+    // Finishes a written archive: its bytes go to the output stream after whatever it holds;
+    // no byte already there is overwritten.
+    virtual void Close() = 0;
+
+    void LoadFromFile(const std::string& AFilename);
+
+protected:
+    std::unique_ptr<rtl::TFileStream> FZipStream;
+};
+
+class TXLSZipArchiveIntfPlatform : public TXLSZipArchiveIntf {
+public:
+    int Count() override { return FReader.Count(); }
+    void LoadFromStream(rtl::TStream& AStream) override;
+    int Find(std::string_view AFilename) override { return FReader.Find(AFilename); }
+    std::unique_ptr<rtl::TStream> OpenStream(std::string_view AFilename) override;
+    std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFilename) override;
+    std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFolderName,
+                                                     std::string_view AFilename) override;
+    void CloseStream(std::unique_ptr<rtl::TMemoryStream> AStream) override;
+    void Write(std::string_view AFilename, rtl::TStream& ASource) override;
+    void Write(std::string_view AFolderName, std::string_view AFilename,
+               rtl::TStream& ASource) override;
+    void SaveToStream(rtl::TStream& AStream) override;
+    void Close() override;
+
+    // The entry names in archive order (for tools and tests).
+    const std::string& EntryName(int AIndex) const { return FReader.Name(AIndex); }
+    TZipLimits& Limits() { return FReader.Limits; }
+
+private:
+    TZipReader FReader;
+    std::unique_ptr<TZipWriter> FWriter;
+    std::string FCurrFilename;
+    rtl::TStream* FWriteStream = nullptr;
+};
+
+// "folder/name", or the name alone for an empty folder.
+std::string JoinEntryName(std::string_view AFolderName, std::string_view AFilename);

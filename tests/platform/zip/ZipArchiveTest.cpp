@@ -1,0 +1,155 @@
+// The zip layer: round trips, deflated entries judged by Python's zipfile, names, zip64, and
+// zip bombs refused before they are inflated.
+#include "platform/zip/ZipArchive.h"
+
+#include "platform/rtl/AtomicFile.h"
+#include "tests/platform/zip/ZipBomb.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string TempFile(const std::string& AName) {
+    auto dir = std::filesystem::temp_directory_path() / ("zv-zip-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / AName).string();
+}
+
+bool HavePython() {
+    return std::system("/usr/bin/python3 -c 'import zipfile' 2>/dev/null") == 0;
+}
+
+std::string Python(const std::string& AScript) {
+    std::string script = TempFile("s.py");
+    rtl::WriteFileAtomic(script, AScript);
+    std::string out;
+    if (FILE* p = popen(("/usr/bin/python3 " + script).c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ZipArchive, WritesDeflatedEntriesInOrderAndReadsThemBack) {
+    TZipWriter w;
+    w.Add("xl/workbook.xml", "<workbook/>");
+    w.Add("[Content_Types].xml", std::string(10000, 'x'));
+    w.Add("empty.bin", "");
+    std::string bytes = w.Finish();
+    TZipReader r;
+    r.Open(bytes);
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Name(1), "[Content_Types].xml");
+    EXPECT_EQ(r.Find("[content_types].XML"), 1);
+    EXPECT_EQ(r.Read(0), "<workbook/>");
+    EXPECT_EQ(r.Read(1), std::string(10000, 'x'));
+    EXPECT_EQ(r.Read(2), "");
+    EXPECT_EQ(r.Find("missing"), -1);
+    if (!HavePython()) GTEST_SKIP() << "no /usr/bin/python3";
+    std::string path = TempFile("order.zip");
+    rtl::WriteFileAtomic(path, bytes);
+    EXPECT_EQ(Python("import zipfile\nfor i in zipfile.ZipFile('" + path +
+                     "').infolist(): print(i.filename, i.compress_type)\n"),
+              "xl/workbook.xml 8\n[Content_Types].xml 8\nempty.bin 8\n");
+}
+
+TEST(ZipArchive, NamesFoldUnicodeCaseAndMustBeSafe) {
+    TZipWriter w;
+    w.Add("xl/\xC3\x85r.xml", "a"); // "År"
+    EXPECT_THROW(w.Add("XL/\xC3\xA5R.XML", "b"), EZipError);
+    for (const char* bad : {"", "/abs.xml", "a/../b.xml", "..", "a\\b", "x/.."})
+        EXPECT_THROW(w.Add(bad, "c"), EZipError) << bad;
+    w.Add("a..b/c..xml", "ok");
+    TZipReader r;
+    r.Open(w.Finish());
+    EXPECT_EQ(r.Find("XL/\xC3\xA5R.XML"), 0);
+    EXPECT_EQ(r.Count(), 2);
+}
+
+TEST(ZipArchive, RefusesWhatIsNoArchiveAndDuplicateNames) {
+    TZipReader r;
+    EXPECT_THROW(r.Open("not a zip at all"), EZipError);
+    if (!HavePython()) GTEST_SKIP() << "no /usr/bin/python3";
+    std::string path = TempFile("dup.zip");
+    Python("import zipfile, warnings\nwarnings.simplefilter('ignore')\n"
+           "z = zipfile.ZipFile('" +
+           path +
+           "', 'w')\n"
+           "z.writestr('a.xml', '1')\nz.writestr('A.XML', '2')\nz.close()\n");
+    try {
+        r.Open(rtl::ReadFileBytes(path));
+        FAIL();
+    } catch (const EZipError& e) {
+        EXPECT_NE(std::string(e.what()).find("two entries named \"A.XML\""), std::string::npos);
+    }
+}
+
+TEST(ZipArchive, ReadsZip64) {
+    if (!HavePython()) GTEST_SKIP() << "no /usr/bin/python3";
+    std::string path = TempFile("z64.zip");
+    Python("import zipfile\nz = zipfile.ZipFile('" + path +
+           "', 'w', zipfile.ZIP_DEFLATED)\n"
+           "with z.open('big.xml', 'w', force_zip64=True) as f: f.write(b'<a/>' * 1000)\n"
+           "z.close()\n");
+    TZipReader r;
+    r.Open(rtl::ReadFileBytes(path));
+    EXPECT_EQ(r.Read(r.Find("big.xml")).size(), 4000u);
+}
+
+TEST(ZipArchive, ZipBombsAreRefusedBeforeTheyInflate) {
+    std::uint32_t crc = 0;
+    std::string zeros = zip_test::DeflatedZeros(2048, crc); // 2 GiB of zeros, about 2 MB
+    struct {
+        std::uint32_t stated;
+        const char* message;
+    } cases[] = {
+        {0x80000000u, "is too large"},                    // the header tells the truth
+        {1000, "holds more data than its header states"}, // the header understates it
+    };
+    for (auto& c : cases) {
+        auto start = std::chrono::steady_clock::now();
+        TZipReader r;
+        r.Open(zip_test::OneEntryZip("xl/worksheets/sheet1.xml", zeros, crc, c.stated));
+        try {
+            r.Read(0);
+            ADD_FAILURE() << "read " << c.stated;
+        } catch (const EZipError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        rusage use{};
+        getrusage(RUSAGE_SELF, &use);
+        std::printf("stated %u bytes: refused in %.3f s, peak RSS %ld MB\n", c.stated, took.count(),
+                    use.ru_maxrss / 1024);
+    }
+    // Within the size limit but compressed beyond any real part: refused by the ratio.
+    std::string small = zip_test::DeflatedZeros(200, crc);
+    TZipReader ratio;
+    ratio.Open(zip_test::OneEntryZip("a.xml", small, crc, 200u << 20));
+    try {
+        ratio.Read(0);
+        ADD_FAILURE();
+    } catch (const EZipError& e) {
+        EXPECT_NE(std::string(e.what()).find("compressed beyond any real file"), std::string::npos);
+    }
+    // The total over several entries is bounded too.
+    TZipReader r;
+    r.Limits.MaxTotalSize = 1500;
+    TZipWriter w;
+    w.Add("a", std::string(1000, 'a'));
+    w.Add("b", std::string(1000, 'b'));
+    r.Open(w.Finish());
+    r.Read(0);
+    EXPECT_THROW(r.Read(1), EZipError);
+}
