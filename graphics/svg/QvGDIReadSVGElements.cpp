@@ -293,15 +293,17 @@ void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
     std::vector<double> numbers;
     SvgStrToFloatArray(AEl->AttributeValue(satPoints), numbers, 1);
     if (numbers.size() % 2) numbers.pop_back();
+    // Made empty, not by the editor's factories, which add a black outline (and a fill).
     TQvGDIMarkerObject* poly;
     if (APolygon) {
-        TQvGDIPolygonObject* polygon = CurrGroup()->AddPolygon(numbers);
+        TQvGDIPolygonObject* polygon = CurrGroup()->AddPolygon(0);
         polygon->AlternateFill()->SetAsBoolean(AEl->AttributeValue(FillRuleAttribute()) ==
                                                "evenodd");
         poly = polygon;
     } else {
-        poly = CurrGroup()->AddPolyline(numbers);
+        poly = CurrGroup()->AddPolyline(0);
     }
+    poly->SetCoords(numbers);
     DoFillObject(poly, AEl);
     DoMarkerObject(poly, AEl);
 }
