@@ -1,6 +1,7 @@
 // A drawing printed through QPrinter into a PDF file (full page, painter scaled by resolution /
 // 96) and rasterised by pdftoppm at 96 dpi has the geometry of the same drawing rendered into
 // a PNG: every coloured shape's edges, and the text's, lie within 1 px of each other.
+#include "ImageJudge.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <QPageSize>
@@ -27,13 +28,6 @@ QRect InkBox(const QImage& AImage, QColor AColor) {
             if (d < 100) box |= QRect(x, y, 1, 1);
         }
     return box;
-}
-
-QImage OnWhite(const QImage& AImage) {
-    QImage out(AImage.size(), QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter(&out).drawImage(0, 0, AImage);
-    return out;
 }
 
 } // namespace
