@@ -106,25 +106,37 @@ uint32_t TXLSStringHash::HashOf(const TXLSUnits& U) {
 }
 
 void TXLSStringHash::Clear() {
+    Repeats = false;
     FSlots.clear();
     FCount = 0;
+    FShift = 64;
 }
 
-// Among equal texts (a file may repeat one) the highest index answers.
+// Fibonacci hashing: the high bits of the product, as the text hash's low bits depend on the
+// last characters only (texts that end alike would crowd one cluster).
+std::size_t TXLSStringHash::Home(uint32_t AHash) const {
+    return static_cast<std::size_t>((uint64_t(AHash) * 0x9E3779B97F4A7C15ull) >> FShift);
+}
+
+// Among equal texts (a file may repeat one) the highest index answers; without repeats the
+// first match is the only one.
 template <class Eq> int32_t TXLSStringHash::Find(uint32_t AHash, Eq AEqual) const {
     if (FSlots.empty()) return -1;
     std::size_t mask = FSlots.size() - 1;
     int32_t best = -1;
-    for (std::size_t i = (AHash * 0x9E3779B1u) & mask; FSlots[i].Index >= 0; i = (i + 1) & mask)
-        if (FSlots[i].Hash == AHash && FSlots[i].Index > best && AEqual(FSlots[i].Index))
+    for (std::size_t i = Home(AHash); FSlots[i].Index >= 0; i = (i + 1) & mask) {
+        if (FSlots[i].Hash == AHash && FSlots[i].Index > best && AEqual(FSlots[i].Index)) {
             best = FSlots[i].Index;
+            if (!Repeats) break;
+        }
+    }
     return best;
 }
 
 void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex) {
     if ((FCount + 1) * 2 > FSlots.size()) Grow();
     std::size_t mask = FSlots.size() - 1;
-    std::size_t i = (AHash * 0x9E3779B1u) & mask;
+    std::size_t i = Home(AHash);
     while (FSlots[i].Index >= 0)
         i = (i + 1) & mask;
     FSlots[i] = {AHash, AIndex};
@@ -134,13 +146,13 @@ void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex) {
 bool TXLSStringHash::Remove(uint32_t AHash, int32_t AIndex) {
     if (FSlots.empty()) return false;
     std::size_t mask = FSlots.size() - 1;
-    std::size_t i = (AHash * 0x9E3779B1u) & mask;
+    std::size_t i = Home(AHash);
     while (FSlots[i].Index >= 0 && FSlots[i].Index != AIndex)
         i = (i + 1) & mask;
     if (FSlots[i].Index < 0) return false;
     // Backward-shift deletion: later entries of the cluster move up, no tombstones.
     for (std::size_t j = (i + 1) & mask; FSlots[j].Index >= 0; j = (j + 1) & mask) {
-        std::size_t home = (FSlots[j].Hash * 0x9E3779B1u) & mask;
+        std::size_t home = Home(FSlots[j].Hash);
         if (((j - home) & mask) >= ((j - i) & mask)) {
             FSlots[i] = FSlots[j];
             i = j;
@@ -155,6 +167,7 @@ void TXLSStringHash::Grow() {
     std::vector<TEntry> old;
     old.swap(FSlots);
     FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TEntry{});
+    FShift = 64 - std::countr_zero(FSlots.size());
     FCount = 0;
     for (const TEntry& e : old)
         if (e.Index >= 0) Add(e.Hash, e.Index);
@@ -169,6 +182,7 @@ TXc12DataSST::~TXc12DataSST() {
 }
 
 void TXc12DataSST::Clear() {
+    FHashValid = false; // the hash goes as a whole, not text by text
     for (int32_t i = 0; i < FTotalCount; ++i)
         if (FSST[static_cast<std::size_t>(i)]) FreeRecord(i);
     FSST.clear();
@@ -197,7 +211,8 @@ std::string TXc12DataSST::EncodeString(std::string_view S) {
 }
 
 int32_t TXc12DataSST::Append(TRecord ARec) {
-    if (FSST.size() <= static_cast<std::size_t>(FTotalCount)) FSST.resize(FTotalCount + 256);
+    if (FSST.size() <= static_cast<std::size_t>(FTotalCount))
+        FSST.resize(std::max<std::size_t>(256, FSST.size() * 3 / 2));
     FSST[static_cast<std::size_t>(FTotalCount)] = std::move(ARec);
     return FTotalCount++;
 }
@@ -213,7 +228,7 @@ int32_t TXc12DataSST::PutAtFreeOrEnd(TRecord ARec) {
 int32_t TXc12DataSST::AddString(std::string_view S) {
     if (!FHashValid) BuildHash();
     std::string escaped;
-    if (!IsExcel97) {
+    if (!IsExcel97 && S.find("_x") != std::string_view::npos) {
         escaped = EncodeString(S);
         S = escaped;
     }
@@ -332,7 +347,14 @@ void TXc12DataSST::BuildHash() {
     FHashTable.Clear();
     for (int32_t i = 0; i < FTotalCount; ++i) {
         const std::uint8_t* rec = FSST[static_cast<std::size_t>(i)].get();
-        if (rec && !SSTStringIsRichStr(rec)) FHashTable.Add(TXLSStringHash::HashOf(Units(rec)), i);
+        if (!rec || SSTStringIsRichStr(rec)) continue;
+        TXLSUnits u = Units(rec);
+        uint32_t h = TXLSStringHash::HashOf(u);
+        if (!FHashTable.Repeats && FHashTable.Find(h, [&](int32_t j) {
+                return SameUnits(Units(FSST[static_cast<std::size_t>(j)].get()), u);
+            }) >= 0)
+            FHashTable.Repeats = true;
+        FHashTable.Add(h, i);
     }
     FHashValid = true;
 }

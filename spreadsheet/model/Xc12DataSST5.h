@@ -47,6 +47,8 @@ public:
     void Add(uint32_t AHash, int32_t AIndex);
     // Removes the entry of that index (never another's with the same text).
     bool Remove(uint32_t AHash, int32_t AIndex);
+    // Some text stands at more than one index (a file repeated it).
+    bool Repeats = false;
 
 private:
     struct TEntry {
@@ -54,8 +56,10 @@ private:
         int32_t Index = -1; // -1: free
     };
     void Grow();
+    std::size_t Home(uint32_t AHash) const;
     std::vector<TEntry> FSlots;
     std::size_t FCount = 0;
+    int FShift = 64; // 64 - log2 of the slot count
 };
 
 class TXc12DataSST : public TXc12Data {
