@@ -4,6 +4,7 @@
 
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 const TBCdata QvGDIBarcodeNames[QvGDIBarcodeTypeCount] = {
@@ -144,16 +145,20 @@ std::string NarrowWide(std::string_view AElements) {
     return out;
 }
 
-// One EAN/UPC digit in code A, B or C.
-std::string EanDigit(char ADigit, char ASet) {
+// Appends one EAN/UPC digit in code A, B or C.
+void AppendEanDigit(std::string& AOut, char ADigit, char ASet) {
     std::string_view w = kEanA[Digit(ADigit)];
-    std::string out;
     for (int i = 0; i < 4; ++i) {
         int width = ASet == 'B' ? w[3 - i] - '0' : w[i] - '0';
         bool bar = ASet == 'C' ? i % 2 == 0 : i % 2 == 1;
-        out += bar ? Bar(width) : Gap(width);
+        AOut += bar ? Bar(width) : Gap(width);
     }
-    return out;
+}
+
+// Appends a width list that starts with a bar as line-pattern characters (as Convert).
+void AppendWidths(std::string& AOut, std::string_view AWidths) {
+    for (size_t i = 0; i < AWidths.size(); ++i)
+        AOut += i % 2 == 0 ? static_cast<char>(AWidths[i] + 4) : static_cast<char>(AWidths[i] - 1);
 }
 
 std::string RemoveFnc1(std::string_view s) {
@@ -203,8 +208,7 @@ std::string CheckSumModulo10(std::string_view AText) {
 std::string Convert(std::string_view AText) {
     std::string out;
     out.reserve(AText.size());
-    for (size_t i = 0; i < AText.size(); ++i)
-        out += i % 2 == 0 ? static_cast<char>(AText[i] + 4) : static_cast<char>(AText[i] - 1);
+    AppendWidths(out, AText);
     return out;
 }
 
@@ -284,21 +288,23 @@ std::string TQvGDIBarcode::MakeData() {
     MakeModules();
     if (FType >= QvGDIBarcodeTypeCount)
         throw EQvGDIBarcode(std::string(FClassName) + ": wrong BarcodeType");
-    std::string text = FText;
-    FTextCS = FText;
+    std::string_view text = FText;
     if (QvGDIBarcodeNames[FType].num) {
-        text = rtl::Trim(FText);
-        FTextCS = text;
+        text = rtl::TrimView(text);
         bool ean128 = FType >= qbctEAN128A && FType <= qbctEAN128C;
-        if (!AllDigits(ean128 ? RemoveFnc1(text) : text)) return Invalid();
+        if (!(ean128 ? AllDigits(RemoveFnc1(text)) : AllDigits(text))) {
+            FTextCS.assign(text);
+            return Invalid();
+        }
     }
+    FTextCS.assign(text);
     FValid = true;
     std::string pattern = Dispatch(text);
     if (!FValid) return {};
     return pattern;
 }
 
-std::string TQvGDIBarcode::Dispatch(const std::string& AText) {
+std::string TQvGDIBarcode::Dispatch(std::string_view AText) {
     switch (FType) {
     case qbct2_5_interleaved:
         return Code_2_5_interleaved(AText);
@@ -348,7 +354,8 @@ std::string TQvGDIBarcode::Dispatch(const std::string& AText) {
 
 // Digits in pairs, the bars of the first interleaved with the gaps of the second. An odd
 // count takes the check digit when that is on; otherwise it cannot be encoded.
-std::string TQvGDIBarcode::Code_2_5_interleaved(std::string AText) {
+std::string TQvGDIBarcode::Code_2_5_interleaved(std::string_view AData) {
+    std::string AText(AData);
     if (FCheckSum && AText.size() % 2 == 1) AText = DoCheckSumming(AText);
     if (AText.size() % 2 == 1) return Invalid();
     FTextCS = AText;
@@ -364,7 +371,7 @@ std::string TQvGDIBarcode::Code_2_5_interleaved(std::string AText) {
     return out + "605";
 }
 
-std::string TQvGDIBarcode::Code_2_5_industrial(const std::string& AText) {
+std::string TQvGDIBarcode::Code_2_5_industrial(std::string_view AText) {
     std::string out = "55055050";
     for (char c : AText)
         for (int j = 0; j < 5; ++j)
@@ -372,7 +379,7 @@ std::string TQvGDIBarcode::Code_2_5_industrial(const std::string& AText) {
     return out + "55050550";
 }
 
-std::string TQvGDIBarcode::Code_2_5_matrix(const std::string& AText) {
+std::string TQvGDIBarcode::Code_2_5_matrix(std::string_view AText) {
     std::string out = "705050";
     for (char c : AText) {
         const char* e = kTable2of5[Digit(c)];
@@ -385,7 +392,7 @@ std::string TQvGDIBarcode::Code_2_5_matrix(const std::string& AText) {
 
 // Start, each character and its narrow gap, the modulo 43 check character when on, stop.
 // A character outside the 43-character set cannot be encoded.
-std::string TQvGDIBarcode::Code_39(const std::string& AText) {
+std::string TQvGDIBarcode::Code_39(std::string_view AText) {
     std::string out = NarrowWide(kCode39[43]) + "0";
     int sum = 0;
     for (char c : AText) {
@@ -398,7 +405,7 @@ std::string TQvGDIBarcode::Code_39(const std::string& AText) {
     return out + NarrowWide(kCode39[43]);
 }
 
-std::string TQvGDIBarcode::Code_39Extended(const std::string& AText) {
+std::string TQvGDIBarcode::Code_39Extended(std::string_view AText) {
     std::string mapped;
     for (unsigned char c : AText) {
         if (c > 127) return Invalid();
@@ -408,7 +415,7 @@ std::string TQvGDIBarcode::Code_39Extended(const std::string& AText) {
 }
 
 // Start, characters, check characters C and K, stop with its termination bar.
-std::string TQvGDIBarcode::Code_93(const std::string& AText) {
+std::string TQvGDIBarcode::Code_93(std::string_view AText) {
     std::vector<int> values;
     for (char c : AText) {
         size_t v = kCode93Chars.find(c);
@@ -429,7 +436,7 @@ std::string TQvGDIBarcode::Code_93(const std::string& AText) {
     return Convert(widths + "1111411");
 }
 
-std::string TQvGDIBarcode::Code_93Extended(const std::string& AText) {
+std::string TQvGDIBarcode::Code_93Extended(std::string_view AText) {
     std::string mapped;
     for (unsigned char c : AText) {
         if (c > 127) return Invalid();
@@ -458,7 +465,7 @@ std::string TQvGDIBarcode::Code_93Extended(const std::string& AText) {
 }
 
 // Four bits per digit, most significant first, and the modulo 10 check digit.
-std::string TQvGDIBarcode::Code_MSI(const std::string& AText) {
+std::string TQvGDIBarcode::Code_MSI(std::string_view AText) {
     std::string odd, even;
     for (size_t i = 0; i < AText.size(); ++i) // position 1 is the rightmost digit
         ((AText.size() - i) % 2 == 1 ? odd : even) += AText[i];
@@ -467,7 +474,7 @@ std::string TQvGDIBarcode::Code_MSI(const std::string& AText) {
         s += quersumme(2 * Digit(c));
     for (char c : even)
         s += Digit(c);
-    std::string digits = AText + static_cast<char>('0' + (10 - s % 10) % 10);
+    std::string digits = std::string(AText) + static_cast<char>('0' + (10 - s % 10) % 10);
     std::string out = "60";
     for (char c : digits)
         for (int bit = 3; bit >= 0; --bit)
@@ -475,7 +482,7 @@ std::string TQvGDIBarcode::Code_MSI(const std::string& AText) {
     return out + "515";
 }
 
-std::string TQvGDIBarcode::Code_PostNet(const std::string& AText) {
+std::string TQvGDIBarcode::Code_PostNet(std::string_view AText) {
     std::string out = "51";
     for (char c : AText)
         for (int j = 0; j < 5; ++j) {
@@ -487,7 +494,7 @@ std::string TQvGDIBarcode::Code_PostNet(const std::string& AText) {
 
 // Start A, the data characters each with a narrow gap, stop B. The start/stop characters
 // A to D cannot stand in the data.
-std::string TQvGDIBarcode::Code_Codabar(const std::string& AText) {
+std::string TQvGDIBarcode::Code_Codabar(std::string_view AText) {
     std::string out = NarrowWide(kCodabar[16]) + "0";
     for (char c : AText) {
         size_t v = kCodabarChars.find(c);
@@ -497,71 +504,79 @@ std::string TQvGDIBarcode::Code_Codabar(const std::string& AText) {
     return out + NarrowWide(kCodabar[17]);
 }
 
-std::string TQvGDIBarcode::Code_EAN8(const std::string& AText) {
+std::string TQvGDIBarcode::Code_EAN8(std::string_view AText) {
     if (!DoChecksum(AText, 7)) return {};
     std::string out = "505";
+    out.reserve(100);
     for (int i = 0; i < 4; ++i)
-        out += EanDigit(FTextCS[i], 'A');
+        AppendEanDigit(out, FTextCS[i], 'A');
     out += "05050";
     for (int i = 4; i < 8; ++i)
-        out += EanDigit(FTextCS[i], 'C');
+        AppendEanDigit(out, FTextCS[i], 'C');
     return out + "505";
 }
 
-std::string TQvGDIBarcode::Code_EAN13(const std::string& AText) {
+std::string TQvGDIBarcode::Code_EAN13(std::string_view AText) {
     if (!DoChecksum(AText, 12)) return {};
     const char* parity = kEan13Parity[Digit(FTextCS[0])];
     std::string out = "505";
+    out.reserve(100);
     for (int i = 1; i < 7; ++i)
-        out += EanDigit(FTextCS[i], parity[i - 1]);
+        AppendEanDigit(out, FTextCS[i], parity[i - 1]);
     out += "05050";
     for (int i = 7; i < 13; ++i)
-        out += EanDigit(FTextCS[i], 'C');
+        AppendEanDigit(out, FTextCS[i], 'C');
     return out + "505";
 }
 
-std::string TQvGDIBarcode::Code_UPC_A(const std::string& AText) {
+std::string TQvGDIBarcode::Code_UPC_A(std::string_view AText) {
     if (!DoChecksum(AText, 11)) return {};
     std::string out = "505";
+    out.reserve(100);
     for (int i = 0; i < 6; ++i)
-        out += EanDigit(FTextCS[i], 'A');
+        AppendEanDigit(out, FTextCS[i], 'A');
     out += "05050";
     for (int i = 6; i < 12; ++i)
-        out += EanDigit(FTextCS[i], 'C');
+        AppendEanDigit(out, FTextCS[i], 'C');
     return out + "505";
 }
 
 // Six digits; the check digit of the expanded UPC-A number selects the parity (number
 // system 1 the complement of system 0) and is shown, not written.
-std::string TQvGDIBarcode::Code_UPC_E(const std::string& AText, int ANumberSystem) {
+std::string TQvGDIBarcode::Code_UPC_E(std::string_view AText, int ANumberSystem) {
     if (AText.size() != 6 || !FCheckSum) return Invalid();
     char check = CheckSumModulo10(ExpandUpcE(AText, ANumberSystem)).back();
-    FTextCS = AText + check;
+    FTextCS = std::string(AText) + check;
     const char* parity = kUpcEParity[Digit(check)];
     std::string out = "505";
+    out.reserve(100);
     for (int i = 0; i < 6; ++i) {
         char set = parity[i];
         if (ANumberSystem == 1) set = set == 'A' ? 'B' : 'A';
-        out += EanDigit(AText[i], set);
+        AppendEanDigit(out, AText[i], set);
     }
     return out + "050505";
 }
 
-std::string TQvGDIBarcode::Code_Supp2(const std::string& AText) {
+std::string TQvGDIBarcode::Code_Supp2(std::string_view AText) {
     if (AText.size() != 2) return Invalid();
     static const char* const kParity[4] = {"AA", "AB", "BA", "BB"};
-    const char* parity = kParity[std::stoi(AText) % 4];
-    return "506" + EanDigit(AText[0], parity[0]) + "05" + EanDigit(AText[1], parity[1]);
+    const char* parity = kParity[(Digit(AText[0]) * 10 + Digit(AText[1])) % 4];
+    std::string out = "506";
+    AppendEanDigit(out, AText[0], parity[0]);
+    out += "05";
+    AppendEanDigit(out, AText[1], parity[1]);
+    return out;
 }
 
-std::string TQvGDIBarcode::Code_Supp5(const std::string& AText) {
+std::string TQvGDIBarcode::Code_Supp5(std::string_view AText) {
     if (AText.size() != 5) return Invalid();
-    std::string t = getSupp(AText + "0");
+    std::string t = getSupp(std::string(AText) + "0");
     const char* parity = kUpcEParity[Digit(t[5])] + 1;
     std::string out = "506";
     for (int i = 0; i < 5; ++i) {
         if (i > 0) out += "05";
-        out += EanDigit(AText[i], parity[i]);
+        AppendEanDigit(out, AText[i], parity[i]);
     }
     return out;
 }
@@ -569,38 +584,42 @@ std::string TQvGDIBarcode::Code_Supp5(const std::string& AText) {
 // Code 128 and EAN-128: start, (FNC1,) the symbols of the code set, check symbol, stop.
 // Characters outside the set, digits that do not pair up, and non-digit pairs in set C
 // cannot be encoded.
-std::string TQvGDIBarcode::Code_128(const std::string& AText) {
-    bool ean = FType >= qbctEAN128A;
-    int set = ean ? FType - qbctEAN128A : FType - qbct128A; // 0 A, 1 B, 2 C
-    std::vector<int> values{103 + set};
-    if (ean) values.push_back(kFnc1);
-    std::string text = AText;
-    if (ean && FCheckSum && FCheckSumMethod == csmModulo10)
-        text += CheckSumModulo10(RemoveFnc1(text)).back();
-    FTextCS = text;
-    for (size_t i = 0; i < text.size();) {
-        if (std::string_view(text).substr(i, kFnc1Text.size()) == kFnc1Text) {
-            values.push_back(kFnc1);
+std::string TQvGDIBarcode::Code_128(std::string_view AText) {
+    const bool ean = FType >= qbctEAN128A;
+    const int set = ean ? FType - qbctEAN128A : FType - qbct128A; // 0 A, 1 B, 2 C
+    std::string checked;
+    if (ean && FCheckSum && FCheckSumMethod == csmModulo10) {
+        checked = std::string(AText) + CheckSumModulo10(RemoveFnc1(AText)).back();
+        AText = checked;
+        FTextCS = checked;
+    }
+    std::string out;
+    out.reserve((AText.size() + 4) * 6 + 7);
+    int sum = 0, pos = 0;
+    auto add = [&](int AValue) { // every symbol weighs its value by its position
+        sum += AValue * (pos == 0 ? 1 : pos);
+        ++pos;
+        AppendWidths(out, kCode128[AValue]);
+    };
+    add(103 + set);
+    if (ean) add(kFnc1);
+    for (size_t i = 0; i < AText.size();) {
+        if (AText.substr(i, kFnc1Text.size()) == kFnc1Text) {
+            add(kFnc1);
             i += kFnc1Text.size();
         } else if (set == 2) {
-            if (i + 1 >= text.size() || !AllDigits(std::string_view(text).substr(i, 2)))
-                return Invalid();
-            values.push_back(Digit(text[i]) * 10 + Digit(text[i + 1]));
+            if (i + 1 >= AText.size() || !AllDigits(AText.substr(i, 2))) return Invalid();
+            add(Digit(AText[i]) * 10 + Digit(AText[i + 1]));
             i += 2;
         } else {
-            unsigned char c = static_cast<unsigned char>(text[i++]);
+            unsigned char c = static_cast<unsigned char>(AText[i++]);
             if (c < ' ' || c > (set == 0 ? '_' : '~')) return Invalid();
-            values.push_back(c - ' ');
+            add(c - ' ');
         }
     }
-    int sum = values[0];
-    for (size_t i = 1; i < values.size(); ++i)
-        sum += values[i] * static_cast<int>(i);
-    values.push_back(sum % 103);
-    std::string widths;
-    for (int v : values)
-        widths += kCode128[v];
-    return Convert(widths + "2331112");
+    add(sum % 103);
+    AppendWidths(out, "2331112");
+    return out;
 }
 
 void TQvGDIBarcode::OneBarProps(char ACode, int32_t& AWidth, TQvGDIBarKind& AKind) const {
@@ -619,16 +638,48 @@ void TQvGDIBarcode::OneBarProps(char ACode, int32_t& AWidth, TQvGDIBarKind& AKin
 }
 
 void TQvGDIBarcode::DoLines(std::string_view AData, std::vector<int32_t>& ALines) const {
-    ALines.clear();
-    ALines.reserve(AData.size() * 2 + 1);
-    static constexpr int32_t kValue[3] = {0, 255, 127}; // by TQvGDIBarKind
-    for (char c : AData) {
-        int32_t w = 0;
-        TQvGDIBarKind kind = white;
-        OneBarProps(c, w, kind);
-        ALines.insert(ALines.end(), std::max(w, 0), kValue[kind]);
+    // Width and module value of each pattern character; width -1 marks a character outside.
+    int32_t width[128], value[128];
+    std::fill_n(width, 128, -1);
+    for (int k = 0; k < 4; ++k) {
+        const int32_t w = std::max(FModules[k], 0);
+        width['0' + k] = width['5' + k] = width['A' + k] = w;
+        value['0' + k] = 0;
+        value['5' + k] = 255;
+        value['A' + k] = 127;
     }
-    ALines.push_back(0);
+    size_t n = 0;
+    for (char c : AData) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 128 || width[u] < 0) {
+            int32_t w = 0;
+            TQvGDIBarKind kind = white;
+            OneBarProps(c, w, kind); // throws the internal error
+        }
+        n += static_cast<size_t>(width[u]);
+    }
+    const int32_t widest = *std::max_element(FModules.begin(), FModules.end());
+    if (widest > 4) {
+        ALines.resize(n + 1);
+        int32_t* out = ALines.data();
+        for (char c : AData)
+            out = std::fill_n(out, width[static_cast<unsigned char>(c)],
+                              value[static_cast<unsigned char>(c)]);
+        *out = 0;
+        return;
+    }
+    // Elements of at most 4 modules: write 4 entries each and move on by the width (the next
+    // element overwrites the excess), with 4 spare entries at the end.
+    ALines.resize(n + 4);
+    int32_t* out = ALines.data();
+    for (char c : AData) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const int32_t v = value[u];
+        out[0] = out[1] = out[2] = out[3] = v;
+        out += width[u];
+    }
+    *out = 0;
+    ALines.resize(n + 1);
 }
 
 int32_t TQvGDIBarcode::GetWidth() {

@@ -136,6 +136,7 @@ bool TQvGDIPaintCoords::DoGroupBegin(TQvGDIGroupObject* AGroup) {
     if (!vbo) return true;
     PushMatrix();
     FCoordStack.push_back(FCoords);
+    if (vbo != FRoot) ViewportBegin(port);
     if (vbo->ViewBox()) {
         FViewStack.push_back(vbo);
         FitViewBox(box, port, vbo->ViewBox()->Flip());
@@ -151,6 +152,7 @@ void TQvGDIPaintCoords::DoGroupEnd(TQvGDIGroupObject* AGroup) {
     if (auto* vbo = dynamic_cast<TQvGDIViewBoxObject*>(AGroup)) {
         FCoords = FCoordStack.back();
         FCoordStack.pop_back();
+        if (vbo != FRoot) ViewportEnd();
         PopMatrix();
         if (vbo->ViewBox()) FViewStack.pop_back();
     }

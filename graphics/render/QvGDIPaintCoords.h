@@ -66,6 +66,10 @@ protected:
 
     // The rectangle a view-box object's view box is fitted into, in the current user space.
     TQvGDIRectF Viewport(TQvGDIViewBoxObject* AObject) const;
+    // Called with the viewport of a nested document or symbol in the coordinates it is placed
+    // in, before its view box is fitted; the painter clips to it. Undone by ViewportEnd.
+    virtual void ViewportBegin(const TQvGDIRectF& AViewport) { (void)AViewport; }
+    virtual void ViewportEnd() {}
     // Maps AViewBox into AViewport (xMidYMid meet) on the drawing matrix.
     void FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport, bool AFlip);
 

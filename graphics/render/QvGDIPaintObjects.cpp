@@ -174,6 +174,14 @@ void TQvGDIPaintObjects::DoGroupEnd(TQvGDIGroupObject* AGroup) {
     TQvGDIPaintCoords::DoGroupEnd(AGroup);
 }
 
+void TQvGDIPaintObjects::ViewportBegin(const TQvGDIRectF& AViewport) {
+    FGDI->BeginClipRect(AViewport.X, AViewport.Y, AViewport.X2(), AViewport.Y2());
+}
+
+void TQvGDIPaintObjects::ViewportEnd() {
+    FGDI->EndClipRect();
+}
+
 void TQvGDIPaintObjects::DoGroup(TQvGDIGroupObject* AGroup) {
     if (!AGroup->CanPaint() || !DoGroupBegin(AGroup)) return;
     for (int i = 0; i < AGroup->Count(); ++i) {

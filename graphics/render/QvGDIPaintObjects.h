@@ -92,6 +92,9 @@ protected:
     void DoGroupEnd(TQvGDIGroupObject* AGroup) override;
     void DoGroup(TQvGDIGroupObject* AGroup) override;
     void DoObject(TQvGDIObject* AObject, bool AApplyTransforms) override;
+    // Nested documents and symbols clip their content to their viewport (SVG's default).
+    void ViewportBegin(const TQvGDIRectF& AViewport) override;
+    void ViewportEnd() override;
 
 private:
     // ---- Walk and dispatch (QvGDIPaintObjects.cpp) ----
@@ -134,6 +137,7 @@ private:
     // True when a clip was begun (the epilogue ends it).
     bool DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath);
     void DoClipObject(TQvGDIObject* AChild);
+    static bool ClipRule(const TQvGDIClipPathObject* AClipPath);
     // A vertex of the marker positions with the directions (degrees) into and out of it.
     struct TMarkerVertex {
         double X = 0, Y = 0;

@@ -53,8 +53,21 @@ bool TQvGDIPaintObjects::DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject*
     for (int i = 0; i < AClipPath->Count(); ++i)
         DoClipObject(AClipPath->GetItems(i));
     PopMatrix();
-    clip->EndClipBitmap(AClipPath->AlternateFill()->GetAsBoolean());
+    clip->EndClipBitmap(ClipRule(AClipPath));
     return true;
+}
+
+// Even-odd when the clip path says so, or when its one shape has the even-odd clip rule (the
+// surface applies one rule to the whole clip).
+bool TQvGDIPaintObjects::ClipRule(const TQvGDIClipPathObject* AClipPath) {
+    if (AClipPath->AlternateFill()->GetAsBoolean()) return true;
+    if (AClipPath->Count() != 1) return false;
+    const TQvGDIObject* only = AClipPath->GetItems(0);
+    if (only->Type() == qgotPath)
+        return static_cast<const TQvGDIPathObject*>(only)->AlternateFill()->GetAsBoolean();
+    if (only->Type() == qgotPolygon)
+        return static_cast<const TQvGDIPolygonObject*>(only)->AlternateFill()->GetAsBoolean();
+    return false;
 }
 
 void TQvGDIPaintObjects::DoClipObject(TQvGDIObject* AChild) {
@@ -383,7 +396,9 @@ void TQvGDIPaintObjects::DoMarkerDef(TQvGDIMarkerObject* AObject, TQvGDIMarkerDe
         std::find(FActiveRefs.begin(), FActiveRefs.end(), ADef) != FActiveRefs.end())
         return;
     const double k = ADef->StrokeScale()->GetAsBoolean() ? StrokeWidthOf(AObject) : 1.0;
-    const double mw = ADef->GetMarkerWidth(), mh = ADef->GetMarkerHeight();
+    const TQvGDIValueRect* size = ADef->AddCoords();
+    const double mw = GetWidth(size->Width()), mh = GetHeight(size->Height());
+    if (!(mw > 0) || !(mh > 0)) return;
     TQvGDIRectF box{0, 0, mw, mh};
     double s = 1, ox = 0, oy = 0;
     if (const TQvGDIValueRect* vb = ADef->ViewBox()) {
@@ -392,7 +407,11 @@ void TQvGDIPaintObjects::DoMarkerDef(TQvGDIMarkerObject* AObject, TQvGDIMarkerDe
         ox = (mw - s * box.Width) / 2 - s * box.X;
         oy = (mh - s * box.Height) / 2 - s * box.Y;
     }
-    const double rx = ox + s * ADef->RefX()->GetAsFloat(), ry = oy + s * ADef->RefY()->GetAsFloat();
+    auto ref = [](const TQvGDIValue* AValue, double ALength) {
+        return AValue->GetValPercent() ? AValue->GetAsFloat() * ALength : AValue->GetAsFloat();
+    };
+    const double rx = ox + s * ref(ADef->RefX(), box.Width);
+    const double ry = oy + s * ref(ADef->RefY(), box.Height);
     TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
     PushMatrix();
     if (m) {

@@ -208,6 +208,7 @@ private:
     void DoCircle(TElement* AEl);
     void DoEllipse(TElement* AEl);
     void DoLine(TElement* AEl);
+    TSVGAttributeType FillRuleAttribute();
     void DoPoly(TElement* AEl, bool APolygon);
     void DoPath(TElement* AEl);
     void DoImage(TElement* AEl);

@@ -132,10 +132,12 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurren
 
 void TQvGDIReadSVG::DoSvg(TElement* AEl) {
     TQvGDISvgObject* root = FManager->RootSVG();
-    bool isRoot = root->Count() == 0 || FGroups.empty();
+    // The outermost element is the root; an svg inside it is a nested document, also when it
+    // is the root's first child. A root without width and height has no rectangle of its own:
+    // it takes the size of what it is painted on.
+    bool isRoot = FGroups.empty();
     TQvGDISvgObject* target = isRoot ? root : CurrGroup()->AddSvg();
     if (isRoot) {
-        root->AddCoords();
         FIsQuenvo = AEl->HasAttribute(satXmlnsQv);
         root->Version = AEl->AttributeValue(satVersion);
         root->InkscapeVersion = AEl->AttributeValue(satInkscapeVersion);
@@ -282,6 +284,11 @@ void TQvGDIReadSVG::DoLine(TElement* AEl) {
     QV_READ_POINT(line, 1, satX2, satY2);
 }
 
+// Inside a clip path a shape's rule is its clip-rule, elsewhere its fill-rule.
+TSVGAttributeType TQvGDIReadSVG::FillRuleAttribute() {
+    return CurrGroup()->Type() == qgotClipPath ? satClipRule : satFillRule;
+}
+
 void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
     std::vector<double> numbers;
     SvgStrToFloatArray(AEl->AttributeValue(satPoints), numbers, 1);
@@ -289,7 +296,8 @@ void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
     TQvGDIMarkerObject* poly;
     if (APolygon) {
         TQvGDIPolygonObject* polygon = CurrGroup()->AddPolygon(numbers);
-        polygon->AlternateFill()->SetAsBoolean(AEl->AttributeValue(satFillRule) == "evenodd");
+        polygon->AlternateFill()->SetAsBoolean(AEl->AttributeValue(FillRuleAttribute()) ==
+                                               "evenodd");
         poly = polygon;
     } else {
         poly = CurrGroup()->AddPolyline(numbers);
@@ -302,7 +310,7 @@ void TQvGDIReadSVG::DoPath(TElement* AEl) {
     TQvGDIPathObject* path = CurrGroup()->AddPath();
     DoFillObject(path, AEl);
     DoMarkerObject(path, AEl);
-    path->AlternateFill()->SetAsBoolean(AEl->AttributeValue(satFillRule) == "evenodd");
+    path->AlternateFill()->SetAsBoolean(AEl->AttributeValue(FillRuleAttribute()) == "evenodd");
     TQvGDIPath* p = path->GetPath();
     p->SetAsString(AEl->AttributeValue(satD));
     if (p->Count() > 0) {
@@ -405,6 +413,7 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
     gradient->SetId(id);
     FCurrGradient = gradient.get();
     DoGradientHRef(AEl, gradient.get());
+    const bool inherits = !GetHRef(AEl).empty();
     DoValue(gradient->BoundingBoxUnits(), AEl->AttributeValue(satGradientUnits),
             "objectBoundingBox", "userSpaceOnUse");
     DoValue(gradient->Spread(), AEl->AttributeValue(satSpreadMethod), {"pad", "reflect", "repeat"});
@@ -422,12 +431,21 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
         DoValue(g->FX(), AEl->AttributeValue(satFx));
         DoValue(g->FY(), AEl->AttributeValue(satFy));
         DoValue(g->FR(), AEl->AttributeValue(satFr));
+        // An absent focal point is the centre (unless a referenced gradient gave one).
+        if (!inherits && !AEl->HasAttribute(satFx)) g->FX()->SetAsFloat(g->CX()->GetAsFloat());
+        if (!inherits && !AEl->HasAttribute(satFy)) g->FY()->SetAsFloat(g->CY()->GetAsFloat());
         if (std::fabs(g->FX()->GetAsFloat() - g->CX()->GetAsFloat()) < 1e-5 &&
             std::fabs(g->FY()->GetAsFloat() - g->CY()->GetAsFloat()) < 1e-5) {
             g->FX()->Clear();
             g->FY()->Clear();
         }
     }
+    // In user space the defaults (x2 100 %, cx 50 % ...) are fractions of the viewport.
+    if (!inherits && !gradient->BoundingBoxUnits()->GetAsBoolean())
+        for (TSVGAttributeType a : {satX1, satY1, satX2, satY2, satCx, satCy, satR, satFx, satFy})
+            if (TQvGDIValue* v = gradient->FindValue(SVGAttributeTypeNames[a]);
+                v && !AEl->HasAttribute(a))
+                v->SetValPercent(true);
     if (AEl->HasAttribute(satGradientTransform))
         DoTransforms(gradient->AddTransform(), AEl->AttributeValue(satGradientTransform));
     FGradients.emplace(id, std::move(gradient));

@@ -56,6 +56,16 @@ double TSvgRenderDoc::Height() const {
     return RootSide(*FManager, false);
 }
 
+void TSvgRenderDoc::RenderTo(QPainter* ACanvas, double AWidth, double AHeight) {
+    try {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(ACanvas);
+        TQvGDIPaintObjects painter(gdi.get());
+        painter.Paint(0, 0, AWidth, AHeight, FManager.get(), false, true);
+    } catch (const std::exception& e) {
+        FErrors.push_back(e.what());
+    }
+}
+
 QImage TSvgRenderDoc::Render(int AWidth, int AHeight) {
     TQvGDIBitmap bitmap;
     bitmap.Bitmap() = QImage(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);

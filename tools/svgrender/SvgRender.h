@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QPainter;
 class TQvGDIManager;
 
 // The services every program registers at start (formula engine, image decoding, bitmaps).
@@ -25,6 +26,9 @@ public:
     // Paints the drawing fitted to AWidth (its height follows the width's scale) into a
     // transparent AWidth x AHeight image; errors of the walk go to Errors().
     QImage Render(int AWidth, int AHeight);
+    // Paints the drawing fitted to AWidth drawing units onto an active painter (screen, image
+    // or printer), under the painter's own transform.
+    void RenderTo(QPainter* ACanvas, double AWidth, double AHeight);
     const std::vector<std::string>& Errors() const { return FErrors; }
 
 private:

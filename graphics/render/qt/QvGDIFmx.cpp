@@ -33,19 +33,25 @@ Qt::PenCapStyle CapStyle(TQvGDILineCapType ACap) {
 }
 
 // SVG repeats an odd list to make it even; a list with a negative entry or a zero sum is solid.
-// A zero-length dash still gets its caps, which Qt draws only for dashes with some length.
+// A zero-length dash still gets its caps, which Qt draws only for dashes with some length: it
+// gets a hair of length, taken from the gap after it so the pattern keeps its period.
 QList<qreal> DashPattern(const std::vector<double>& ADashes, double AWidth) {
-    QList<qreal> pattern;
+    constexpr double kHair = 0.01; // in pen widths
     double sum = 0;
     for (double d : ADashes) {
         if (d < 0) return {};
         sum += d;
     }
     if (sum <= 0) return {};
+    QList<qreal> pattern;
     int repeat = ADashes.size() % 2 ? 2 : 1;
     for (int r = 0; r < repeat; ++r)
-        for (double d : ADashes)
-            pattern.append(pattern.size() % 2 == 0 && d == 0 ? 0.01 : d / AWidth);
+        for (double d : ADashes) pattern.append(d / AWidth);
+    for (qsizetype i = 0; i + 1 < pattern.size(); i += 2)
+        if (pattern[i] == 0 && pattern[i + 1] > kHair) {
+            pattern[i] = kHair;
+            pattern[i + 1] -= kHair;
+        }
     return pattern;
 }
 

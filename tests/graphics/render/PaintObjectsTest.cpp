@@ -52,13 +52,14 @@ TEST(PaintCoords, ViewBoxOriginIsSubtractedOnce) {
 
 TEST(PaintCoords, NestedSvgUsesItsOwnRectangle) {
     TPainted p(Svg("width=\"200\" height=\"200\"",
-                   "<rect width=\"1\" height=\"1\"/><svg x=\"20\" y=\"30\" width=\"100\" "
+                   "<svg x=\"20\" y=\"30\" width=\"100\" "
                    "height=\"50\" viewBox=\"0 0 10 10\">"
                    "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>"));
     p.Paint(200, 200);
     // 10 x 10 into 100 x 50: scale 5, centred: x from 20 + 25.
-    ASSERT_EQ(p.Named("FillRectangle").size(), 2u);
-    EXPECT_THAT(p.Named("FillRectangle")[1].P, ElementsAre(45, 30, 95, 80));
+    // Also as the root's first child, a nested document keeps its own rectangle.
+    EXPECT_THAT(p.One("FillRectangle").P, ElementsAre(45, 30, 95, 80));
+    EXPECT_THAT(p.One("BeginClipRect").P, ElementsAre(20, 30, 120, 80));
 }
 
 TEST(PaintCoords, ZeroSizeViewportOrViewBoxDrawsNothing) {
@@ -110,6 +111,7 @@ TEST(PaintCoords, UseOfASymbolFitsItsViewBoxIntoTheUseSize) {
                    "</symbol><use href=\"#s\" x=\"5\" y=\"5\" width=\"40\" height=\"20\"/>"));
     p.Paint(200, 200);
     EXPECT_THAT(p.One("FillRectangle").P, ElementsAre(15, 5, 35, 25));
+    EXPECT_THAT(p.One("BeginClipRect").P, ElementsAre(5, 5, 45, 25)); // clipped to the use
     EXPECT_TRUE(p.Surface->Drawing.Stack.empty());
 }
 
@@ -257,6 +259,25 @@ TEST(PaintStyle, GradientWithoutStopsPaintsNothingAndOneStopPaintsSolid) {
     EXPECT_EQ(r[1].BrushStyle, qgbsSolid);
     EXPECT_EQ(r[1].BrushColor, 0x00FF00u);
     EXPECT_TRUE(p.Named("FillGradient").empty());
+}
+
+TEST(PaintStyle, UserSpaceGradientDefaultsAreFractionsOfTheViewport) {
+    TPainted p(Svg("width=\"200\" height=\"100\"",
+                   "<linearGradient id=\"l\" gradientUnits=\"userSpaceOnUse\"><stop "
+                   "stop-color=\"red\"/><stop offset=\"1\"/></linearGradient>"
+                   "<radialGradient id=\"r\" cx=\"0.3\"><stop stop-color=\"red\"/><stop "
+                   "offset=\"1\"/></radialGradient><rect width=\"9\" height=\"9\" "
+                   "fill=\"url(#l)\"/><rect width=\"9\" height=\"9\" fill=\"url(#r)\"/>"));
+    p.Paint(200, 100);
+    auto g = p.Named("FillGradient");
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0].P[4], 0); // user space
+    // The radial one was set last: its focal point defaults to its centre.
+    EXPECT_THAT(p.Surface->GradientGeometry, ElementsAre(0.3, 0.5, 0.5, 0.3, 0.5, 0));
+    p.Surface->Calls.clear();
+    p.Manager.RootSVG()->Delete(1);
+    p.Paint(200, 100);
+    EXPECT_THAT(p.Surface->GradientGeometry, ElementsAre(0, 50, 200, 50)); // 0 %, 50 %, 100 %
 }
 
 TEST(PaintStyle, FillOpacityOfAGradientFillIsAppliedOnce) {

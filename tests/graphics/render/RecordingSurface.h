@@ -109,6 +109,8 @@ public:
     int ClipRectDepth = 0;
     double LastW = 0, LastH = 0;
     std::vector<std::string> Stops; // "offset:RRGGBB:opacity" of the last gradient set
+    // Of the last gradient set: x1, y1, x2, y2 (linear) or cx, cy, r, fx, fy, fr (radial).
+    std::vector<double> GradientGeometry;
 
     TRecordingSurface() {
         FMatrixDrawing = &Drawing;
@@ -208,6 +210,10 @@ public:
     void SetFont() override {}
     void SetGradient(double x1, double y1, double x2, double y2, bool brush, bool bbox) override {
         Stops.clear();
+        if (auto* l = dynamic_cast<TQvGDILinearGradientAbs*>(Gradient()))
+            GradientGeometry = {l->X1, l->Y1, l->X2, l->Y2};
+        if (auto* r = dynamic_cast<TQvGDIRadialGradientAbs*>(Gradient()))
+            GradientGeometry = {r->CX, r->CY, r->R(), r->FX, r->FY, r->FR};
         for (int i = 0; i < Gradient()->StopCount(); ++i) {
             auto* s = Gradient()->Stops(i);
             char buf[64];

@@ -3,9 +3,9 @@
 // pixel differs when a channel differs by more than 32, a drawing passes with at most 1 % of
 // its pixels differing). Writes a report and a diff image per failure into the build folder and
 // fails when a folder passes fewer drawings than its recorded floor.
+#include "ImageJudge.h"
 #include "tools/svgrender/SvgRender.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -54,35 +54,6 @@ std::map<std::string, std::string> ReadByDesign(const fs::path& AFile) {
     return list;
 }
 
-QImage OnWhite(const QImage& AImage) {
-    QImage out(AImage.size(), QImage::Format_RGB32);
-    out.fill(Qt::white);
-    QPainter p(&out);
-    p.drawImage(0, 0, AImage);
-    return out;
-}
-
-// Pixels whose largest channel difference exceeds 32, marked red on a faded copy of the
-// expectation in ADiff.
-int CountDiffering(const QImage& AExpected, const QImage& AActual, QImage& ADiff) {
-    ADiff = AExpected.copy();
-    int count = 0;
-    for (int y = 0; y < AExpected.height(); ++y) {
-        const auto* e = reinterpret_cast<const QRgb*>(AExpected.constScanLine(y));
-        const auto* a = reinterpret_cast<const QRgb*>(AActual.constScanLine(y));
-        auto* d = reinterpret_cast<QRgb*>(ADiff.scanLine(y));
-        for (int x = 0; x < AExpected.width(); ++x) {
-            int diff =
-                std::max({std::abs(qRed(e[x]) - qRed(a[x])), std::abs(qGreen(e[x]) - qGreen(a[x])),
-                          std::abs(qBlue(e[x]) - qBlue(a[x]))});
-            int grey = 192 + qGray(e[x]) / 4;
-            d[x] = diff > 32 ? qRgb(255, 0, 0) : qRgb(grey, grey, grey);
-            count += diff > 32;
-        }
-    }
-    return count;
-}
-
 struct TFolderResult {
     int Pass = 0, Fail = 0, ByDesign = 0, ByDesignPass = 0;
 };
@@ -103,10 +74,6 @@ TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
     fs::remove_all(out);
     fs::create_directories(out / "diff");
 
-    static int argc = 1;
-    static char name[] = "test_gfx_render_conformance";
-    static char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
     SvgRenderRegisterServices();
 
     std::set<fs::path> drawings;
@@ -124,7 +91,7 @@ TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
         QImage actual = OnWhite(doc.Render(expected.width(), expected.height()));
         QImage diff;
         int differing = CountDiffering(expected, actual, diff);
-        bool pass = differing * 100 <= expected.width() * expected.height();
+        bool pass = Passes(differing, expected);
         bool designed = byDesign.count(id) > 0;
         TFolderResult& r = folders[folder];
         (designed ? r.ByDesign : pass ? r.Pass : r.Fail)++;

@@ -1,0 +1,422 @@
+// The shared-string table and its packed records.
+#include "spreadsheet/model/Xc12DataSST5.h"
+
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+
+#include <bit>
+#include <cstring>
+
+namespace xls {
+
+namespace {
+
+constexpr std::uint8_t kUnicode = 1, kRich = 8;
+constexpr std::size_t kRunSize = sizeof(TXc12FontRun);
+
+std::size_t DataOffset(std::uint8_t options) {
+    switch (options) {
+    case 0:
+    case 1:
+        return 7;
+    case 8:
+    case 9:
+        return 10;
+    case 4:
+    case 5:
+        return 16;
+    case 12:
+    case 13:
+        return 24;
+    default:
+        throw EXLSError("SST: Unhandled string type.");
+    }
+}
+
+// A text as code units: ASCII is viewed in place; other texts are converted into `latin`
+// (all units <= 255) or `wide`.
+TXLSUnits MakeUnits(std::string_view s, std::string& latin, std::u16string& wide) {
+    bool ascii = true;
+    for (char c : s)
+        ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return {reinterpret_cast<const std::uint8_t*>(s.data()), nullptr, s.size()};
+    wide = rtl::Utf8ToUtf16(s);
+    bool narrow = true;
+    for (char16_t c : wide)
+        narrow &= c <= 255;
+    if (!narrow) return {nullptr, wide.data(), wide.size()};
+    latin.assign(wide.begin(), wide.end());
+    return {reinterpret_cast<const std::uint8_t*>(latin.data()), nullptr, latin.size()};
+}
+
+bool SameUnits(const TXLSUnits& a, const TXLSUnits& b) {
+    if (a.Len != b.Len) return false;
+    if (a.Bytes && b.Bytes) return std::memcmp(a.Bytes, b.Bytes, a.Len) == 0;
+    if (a.Words && b.Words) return std::memcmp(a.Words, b.Words, a.Len * 2) == 0;
+    for (std::size_t i = 0; i < a.Len; ++i)
+        if (a.At(i) != b.At(i)) return false;
+    return true;
+}
+
+void CheckLength(std::size_t ALen) {
+    if (ALen > 0xFFFF) throw EXLSError("Text longer than 65535 characters");
+}
+
+// A new record: header, characters, room for the runs.
+std::unique_ptr<std::uint8_t[]> MakeRecord(const TXLSUnits& u, bool rich, int32_t runs) {
+    CheckLength(u.Len);
+    std::uint8_t options = static_cast<std::uint8_t>((u.Words ? kUnicode : 0) | (rich ? kRich : 0));
+    std::size_t off = DataOffset(options), chars = u.Len * (u.Words ? 2 : 1);
+    auto rec = std::make_unique<std::uint8_t[]>(off + chars + std::size_t(runs) * kRunSize);
+    std::memset(rec.get(), 0, off);
+    uint16_t len = static_cast<uint16_t>(u.Len);
+    std::memcpy(rec.get() + 4, &len, 2);
+    rec[6] = options;
+    if (rich) {
+        uint16_t n = static_cast<uint16_t>(runs);
+        std::memcpy(rec.get() + 8, &n, 2);
+    }
+    if (chars)
+        std::memcpy(rec.get() + off, u.Words ? static_cast<const void*>(u.Words) : u.Bytes, chars);
+    return rec;
+}
+
+} // namespace
+
+char16_t TXLSUnits::At(std::size_t i) const {
+    if (Bytes) return Bytes[i];
+    char16_t c;
+    std::memcpy(&c, reinterpret_cast<const char*>(Words) + 2 * i, 2);
+    return c;
+}
+
+// ---- Hash -----------------------------------------------------------------------------------
+
+uint32_t TXLSStringHash::HashOf(const TXLSUnits& U) {
+    uint32_t h = 0;
+    if (U.Bytes) {
+        for (std::size_t i = 0; i < U.Len; ++i)
+            h = std::rotl(h, 2) ^ U.Bytes[i];
+    } else {
+        for (std::size_t i = 0; i < U.Len; ++i)
+            h = std::rotl(h, 2) ^ U.At(i);
+    }
+    return h;
+}
+
+void TXLSStringHash::Clear() {
+    Repeats = false;
+    FSlots.clear();
+    FCount = 0;
+    FShift = 64;
+}
+
+// Fibonacci hashing: the high bits of the product, as the text hash's low bits depend on the
+// last characters only (texts that end alike would crowd one cluster).
+std::size_t TXLSStringHash::Home(uint32_t AHash) const {
+    return static_cast<std::size_t>((uint64_t(AHash) * 0x9E3779B97F4A7C15ull) >> FShift);
+}
+
+// Among equal texts (a file may repeat one) the highest index answers; without repeats the
+// first match is the only one.
+template <class Eq> int32_t TXLSStringHash::Find(uint32_t AHash, Eq AEqual) const {
+    if (FSlots.empty()) return -1;
+    std::size_t mask = FSlots.size() - 1;
+    int32_t best = -1;
+    for (std::size_t i = Home(AHash); FSlots[i].Index >= 0; i = (i + 1) & mask) {
+        if (FSlots[i].Hash == AHash && FSlots[i].Index > best && AEqual(FSlots[i].Index)) {
+            best = FSlots[i].Index;
+            if (!Repeats) break;
+        }
+    }
+    return best;
+}
+
+void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex) {
+    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    std::size_t mask = FSlots.size() - 1;
+    std::size_t i = Home(AHash);
+    while (FSlots[i].Index >= 0)
+        i = (i + 1) & mask;
+    FSlots[i] = {AHash, AIndex};
+    ++FCount;
+}
+
+bool TXLSStringHash::Remove(uint32_t AHash, int32_t AIndex) {
+    if (FSlots.empty()) return false;
+    std::size_t mask = FSlots.size() - 1;
+    std::size_t i = Home(AHash);
+    while (FSlots[i].Index >= 0 && FSlots[i].Index != AIndex)
+        i = (i + 1) & mask;
+    if (FSlots[i].Index < 0) return false;
+    // Backward-shift deletion: later entries of the cluster move up, no tombstones.
+    for (std::size_t j = (i + 1) & mask; FSlots[j].Index >= 0; j = (j + 1) & mask) {
+        std::size_t home = Home(FSlots[j].Hash);
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            FSlots[i] = FSlots[j];
+            i = j;
+        }
+    }
+    FSlots[i] = TEntry{};
+    --FCount;
+    return true;
+}
+
+void TXLSStringHash::Grow() {
+    std::vector<TEntry> old;
+    old.swap(FSlots);
+    FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TEntry{});
+    FShift = 64 - std::countr_zero(FSlots.size());
+    FCount = 0;
+    for (const TEntry& e : old)
+        if (e.Index >= 0) Add(e.Hash, e.Index);
+}
+
+// ---- Table ----------------------------------------------------------------------------------
+
+TXc12DataSST::TXc12DataSST(TXc12DataStyleSheet* AStyles) : FStyles(AStyles) {}
+
+TXc12DataSST::~TXc12DataSST() {
+    Clear();
+}
+
+void TXc12DataSST::Clear() {
+    FHashValid = false; // the hash goes as a whole, not text by text
+    for (int32_t i = 0; i < FTotalCount; ++i)
+        if (FSST[static_cast<std::size_t>(i)]) FreeRecord(i);
+    FSST.clear();
+    FSST.shrink_to_fit();
+    FTotalCount = 0;
+    FFree.clear();
+    FHashTable.Clear();
+    FHashValid = false;
+}
+
+std::string TXc12DataSST::EncodeString(std::string_view S) {
+    auto hex = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    std::string out(S);
+    for (std::size_t i = 0; i + 6 < out.size();) {
+        if (out[i] == '_' && out[i + 1] == 'x' && out[i + 6] == '_' && hex(out[i + 2]) &&
+            hex(out[i + 3]) && hex(out[i + 4]) && hex(out[i + 5])) {
+            out.insert(i, "_x005F");
+            i += 13;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+int32_t TXc12DataSST::Append(TRecord ARec) {
+    if (FSST.size() <= static_cast<std::size_t>(FTotalCount))
+        FSST.resize(std::max<std::size_t>(256, FSST.size() * 3 / 2));
+    FSST[static_cast<std::size_t>(FTotalCount)] = std::move(ARec);
+    return FTotalCount++;
+}
+
+int32_t TXc12DataSST::PutAtFreeOrEnd(TRecord ARec) {
+    if (FFree.empty()) return Append(std::move(ARec));
+    int32_t idx = *FFree.begin();
+    FFree.erase(FFree.begin());
+    FSST[static_cast<std::size_t>(idx)] = std::move(ARec);
+    return idx;
+}
+
+int32_t TXc12DataSST::AddString(std::string_view S) {
+    if (!FHashValid) BuildHash();
+    std::string escaped;
+    if (!IsExcel97 && S.find("_x") != std::string_view::npos) {
+        escaped = EncodeString(S);
+        S = escaped;
+    }
+    std::string latin;
+    std::u16string wide;
+    TXLSUnits u = MakeUnits(S, latin, wide);
+    uint32_t h = TXLSStringHash::HashOf(u);
+    int32_t found = FHashTable.Find(
+        h, [&](int32_t i) { return SameUnits(Units(FSST[static_cast<std::size_t>(i)].get()), u); });
+    if (found >= 0) return found;
+    int32_t idx = PutAtFreeOrEnd(MakeRecord(u, false, 0));
+    FHashTable.Add(h, idx);
+    return idx;
+}
+
+int32_t TXc12DataSST::FileAddString(std::string_view S) {
+    std::string latin;
+    std::u16string wide;
+    int32_t idx = Append(MakeRecord(MakeUnits(S, latin, wide), false, 0));
+    if (FHashValid) FHashValid = false; // a later look-up rebuilds it with this text
+    return idx;
+}
+
+int32_t TXc12DataSST::AddFormattedString(std::string_view S, const TXc12FontRun* ARuns,
+                                         int32_t ACount) {
+    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
+    std::string latin;
+    std::u16string wide;
+    TXLSUnits u = MakeUnits(S, latin, wide);
+    TRecord rec = MakeRecord(u, true, ACount);
+    if (ACount > 0)
+        std::memcpy(rec.get() + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1), ARuns,
+                    std::size_t(ACount) * kRunSize);
+    return Append(std::move(rec));
+}
+
+int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
+    std::string kept;
+    for (int32_t i = 0; i < std::min(ACount, 32768); ++i)
+        if (ABytes[i] > 31 || ABytes[i] == 10) kept += static_cast<char>(ABytes[i]);
+    TXLSUnits u{reinterpret_cast<const std::uint8_t*>(kept.data()), nullptr, kept.size()};
+    return Append(MakeRecord(u, false, 0));
+}
+
+int32_t TXc12DataSST::AddRawString(int32_t ACount, const char16_t* AWords) {
+    std::u16string kept;
+    for (int32_t i = 0; i < std::min(ACount, 16384); ++i)
+        if (AWords[i] > 31 || AWords[i] == 10 || AWords[i] == 13) kept += AWords[i];
+    TXLSUnits u{nullptr, kept.data(), kept.size()};
+    return Append(MakeRecord(u, false, 0));
+}
+
+const std::uint8_t* TXc12DataSST::GetItems(int32_t AIndex) const {
+    if (AIndex < 0 || AIndex >= FTotalCount) throw EXLSError("Index out of range");
+    return FSST[static_cast<std::size_t>(AIndex)].get();
+}
+
+std::string TXc12DataSST::GetItemText(int32_t AIndex) const {
+    const std::uint8_t* rec = GetItems(AIndex);
+    return rec ? GetText(rec) : std::string();
+}
+
+std::string TXc12DataSST::GetItemTextDef(int32_t AIndex, const std::string& ADefault) const {
+    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
+        return ADefault;
+    return GetText(FSST[static_cast<std::size_t>(AIndex)].get());
+}
+
+bool TXc12DataSST::GetIsFormatted(int32_t AIndex) const {
+    const std::uint8_t* rec = GetItems(AIndex);
+    return rec && SSTStringIsRichStr(rec);
+}
+
+bool TXc12DataSST::IsUnicode(std::string_view S) const {
+    std::string latin;
+    std::u16string wide;
+    return MakeUnits(S, latin, wide).Words != nullptr;
+}
+
+void TXc12DataSST::UsesString(int32_t AIndex) {
+    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
+        throw EXLSError("SST String is Nil");
+    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)].get();
+    int32_t rc = RefCount(rec) + 1;
+    std::memcpy(rec, &rc, 4);
+}
+
+void TXc12DataSST::ReleaseString(int32_t AIndex) {
+    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)]) return;
+    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)].get();
+    int32_t rc = RefCount(rec) - 1;
+    std::memcpy(rec, &rc, 4);
+    if (rc >= 1) return;
+    FreeRecord(AIndex);
+    FFree.insert(AIndex);
+    // Empty slots at the end are given back; a new text would take the same index either way.
+    while (FTotalCount > 0 && !FSST[static_cast<std::size_t>(FTotalCount - 1)])
+        FFree.erase(--FTotalCount);
+}
+
+// Releases the record's run fonts or its hash entry, then the record.
+void TXc12DataSST::FreeRecord(int32_t AIndex) {
+    TRecord& rec = FSST[static_cast<std::size_t>(AIndex)];
+    if (SSTStringIsRichStr(rec.get())) {
+        int32_t n = GetFontRunsCount(rec.get());
+        std::vector<TXc12FontRun> runs(static_cast<std::size_t>(n));
+        if (n > 0) std::memcpy(runs.data(), GetFontRuns(rec.get()), runs.size() * kRunSize);
+        if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), n);
+    } else if (FHashValid) {
+        FHashTable.Remove(TXLSStringHash::HashOf(Units(rec.get())), AIndex);
+    }
+    rec.reset();
+}
+
+void TXc12DataSST::BuildHash() {
+    FHashTable.Clear();
+    for (int32_t i = 0; i < FTotalCount; ++i) {
+        const std::uint8_t* rec = FSST[static_cast<std::size_t>(i)].get();
+        if (!rec || SSTStringIsRichStr(rec)) continue;
+        TXLSUnits u = Units(rec);
+        uint32_t h = TXLSStringHash::HashOf(u);
+        if (!FHashTable.Repeats && FHashTable.Find(h, [&](int32_t j) {
+                return SameUnits(Units(FSST[static_cast<std::size_t>(j)].get()), u);
+            }) >= 0)
+            FHashTable.Repeats = true;
+        FHashTable.Add(h, i);
+    }
+    FHashValid = true;
+}
+
+// ---- Record readers -------------------------------------------------------------------------
+
+int32_t TXc12DataSST::RefCount(const std::uint8_t* ARec) {
+    int32_t rc;
+    std::memcpy(&rc, ARec, 4);
+    return rc;
+}
+
+uint16_t TXc12DataSST::Len(const std::uint8_t* ARec) {
+    uint16_t n;
+    std::memcpy(&n, ARec + 4, 2);
+    return n;
+}
+
+const std::uint8_t* TXc12DataSST::GetDataPointer(const std::uint8_t* ARec) {
+    return ARec + DataOffset(ARec[6]);
+}
+
+TXLSUnits TXc12DataSST::Units(const std::uint8_t* ARec) {
+    const std::uint8_t* d = GetDataPointer(ARec);
+    if (ARec[6] & kUnicode) return {nullptr, reinterpret_cast<const char16_t*>(d), Len(ARec)};
+    return {d, nullptr, Len(ARec)};
+}
+
+std::string TXc12DataSST::GetText(const std::uint8_t* ARec) {
+    TXLSUnits u = Units(ARec);
+    std::string out;
+    out.reserve(u.Len);
+    if (u.Bytes) {
+        for (std::size_t i = 0; i < u.Len; ++i)
+            rtl::AppendUtf8(out, u.Bytes[i]);
+        return out;
+    }
+    std::u16string w(u.Len, u'\0');
+    std::memcpy(w.data(), u.Words, u.Len * 2);
+    return rtl::Utf16ToUtf8(w);
+}
+
+const std::uint8_t* TXc12DataSST::GetFontRuns(const std::uint8_t* ARec) {
+    if (!(ARec[6] & kRich)) return nullptr;
+    return GetDataPointer(ARec) + std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1);
+}
+
+int32_t TXc12DataSST::GetFontRunsCount(const std::uint8_t* ARec) {
+    if (!(ARec[6] & kRich)) return 0;
+    uint16_t n;
+    std::memcpy(&n, ARec + 8, 2);
+    return n;
+}
+
+TXc12FontRun TXc12DataSST::GetFontRun(const std::uint8_t* ARec, int32_t AIndex) {
+    TXc12FontRun r;
+    std::memcpy(&r, GetFontRuns(ARec) + std::size_t(AIndex) * kRunSize, kRunSize);
+    return r;
+}
+
+bool SSTStringIsRichStr(const std::uint8_t* ARec) {
+    return (ARec[6] & kRich) != 0;
+}
+
+} // namespace xls

@@ -1,0 +1,139 @@
+// The shared-string table: every text a cell shows, once per index, as a packed,
+// reference-counted record. Plain texts stored by cells are found again through a hash and
+// share an index; texts read from a file and rich texts each get their own index.
+//
+// Record layout (little-endian; byte 6, Options, selects it; bit 0 UTF-16 characters, bit 2
+// far-east size field, bit 3 font runs):
+//   0: RefCount int32   4: Len uint16 (characters)   6: Options uint8
+//   options 0/1:  characters at 7
+//   options 8/9:  8: FormatCount uint16; characters at 10
+//   options 4/5:  8: FarEastDataSize uint64; characters at 16
+//   options 12/13: 8: FormatCount; 16: FarEastDataSize; characters at 24
+// 8-bit characters are code units 0..255. Rich forms: FormatCount runs of 16 bytes follow the
+// characters unaligned (TXc12FontRun: Index int32, 4 unused, font reference); the record
+// holds one use of each run's font.
+#pragma once
+
+#include "spreadsheet/model/Xc12Common5.h"
+#include "spreadsheet/model/Xc12StyleItems5.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xls {
+
+class TXc12DataStyleSheet;
+
+// A record's text in UTF-16 code units as the table stores them: 8-bit or 16-bit.
+struct TXLSUnits {
+    const std::uint8_t* Bytes = nullptr; // 8-bit units, or
+    const char16_t* Words = nullptr;     // 16-bit units (unaligned in records: read by memcpy)
+    std::size_t Len = 0;
+    char16_t At(std::size_t i) const;
+};
+
+// Open-addressing index of the table's plain records by their text. It holds record indexes
+// and compares texts in the records themselves; it grows with its content.
+class TXLSStringHash {
+public:
+    static uint32_t HashOf(const TXLSUnits& U);
+    void Clear();
+    std::size_t Count() const { return FCount; }
+    template <class Eq> int32_t Find(uint32_t AHash, Eq AEqual) const;
+    void Add(uint32_t AHash, int32_t AIndex);
+    // Removes the entry of that index (never another's with the same text).
+    bool Remove(uint32_t AHash, int32_t AIndex);
+    // Some text stands at more than one index (a file repeated it).
+    bool Repeats = false;
+
+private:
+    struct TEntry {
+        uint32_t Hash = 0;
+        int32_t Index = -1; // -1: free
+    };
+    void Grow();
+    std::size_t Home(uint32_t AHash) const;
+    std::vector<TEntry> FSlots;
+    std::size_t FCount = 0;
+    int FShift = 64; // 64 - log2 of the slot count
+};
+
+class TXc12DataSST : public TXc12Data {
+public:
+    explicit TXc12DataSST(TXc12DataStyleSheet* AStyles);
+    ~TXc12DataSST() override;
+
+    void Clear();
+    // Builds the hash after a file was read.
+    void AfterRead() { BuildHash(); }
+
+    // A text a program stores in a cell: an equal plain text's index, else a new record at
+    // the lowest free slot. The caller takes its use with UsesString. Texts longer than
+    // 65,535 UTF-16 units raise EXLSError.
+    int32_t AddString(std::string_view S);
+    // A plain shared string of a file: appended, not looked up.
+    int32_t FileAddString(std::string_view S);
+    // A rich text: appended; the runs' font uses pass to the record. More than 65,535 runs
+    // raise EXLSError.
+    int32_t AddFormattedString(std::string_view S, const TXc12FontRun* ARuns, int32_t ACount);
+    int32_t AddFormattedString(std::string_view S, const TXc12DynFontRunArray& ARuns) {
+        return AddFormattedString(S, ARuns.data(), static_cast<int32_t>(ARuns.size()));
+    }
+    // Raw characters without control characters (but line feed; 16-bit: and CR).
+    int32_t AddRawString(int32_t ACount, const std::uint8_t* ABytes);
+    int32_t AddRawString(int32_t ACount, const char16_t* AWords);
+
+    // The record at an index (nullptr for an empty slot); EXLSError "Index out of range".
+    const std::uint8_t* GetItems(int32_t AIndex) const;
+    std::string GetItemText(int32_t AIndex) const;
+    // The text of an index, or ADefault for an index outside the table or an empty slot.
+    std::string GetItemTextDef(int32_t AIndex, const std::string& ADefault = {}) const;
+    bool GetIsFormatted(int32_t AIndex) const;
+    bool IsUnicode(std::string_view S) const;
+
+    void UsesString(int32_t AIndex);
+    void ReleaseString(int32_t AIndex);
+
+    int32_t Count() const { return FTotalCount; }
+    int32_t FreeCount() const { return static_cast<int32_t>(FFree.size()); }
+    std::size_t HashCount() const { return FHashTable.Count(); }
+    bool HashValid() const { return FHashValid; }
+    bool IsExcel97 = false;
+
+    // ---- Record readers (any of the eight forms) ----
+    static std::string GetText(const std::uint8_t* ARec);
+    // EXLSError "SST: Unhandled string type." for another option value.
+    static const std::uint8_t* GetDataPointer(const std::uint8_t* ARec);
+    static const std::uint8_t* GetFontRuns(const std::uint8_t* ARec);
+    static int32_t GetFontRunsCount(const std::uint8_t* ARec);
+    static TXc12FontRun GetFontRun(const std::uint8_t* ARec, int32_t AIndex);
+    static int32_t RefCount(const std::uint8_t* ARec);
+    static uint16_t Len(const std::uint8_t* ARec);
+    static std::uint8_t Options(const std::uint8_t* ARec) { return ARec[6]; }
+    static TXLSUnits Units(const std::uint8_t* ARec);
+
+    // "_xHHHH_" in a text becomes "_x005F_xHHHH_", so it reads back as written.
+    static std::string EncodeString(std::string_view S);
+
+private:
+    using TRecord = std::unique_ptr<std::uint8_t[]>;
+    int32_t Append(TRecord ARec);
+    int32_t PutAtFreeOrEnd(TRecord ARec);
+    void BuildHash();
+    void FreeRecord(int32_t AIndex);
+
+    TXc12DataStyleSheet* FStyles;
+    TXLSStringHash FHashTable;
+    bool FHashValid = false;
+    std::vector<TRecord> FSST;
+    int32_t FTotalCount = 0;
+    std::set<int32_t> FFree; // empty slots below FTotalCount, lowest first
+};
+
+bool SSTStringIsRichStr(const std::uint8_t* ARec);
+
+} // namespace xls

@@ -1,0 +1,170 @@
+// The shared-string table: records, de-duplication, escapes, releases and slot reuse, against
+// a Python reference model (data/sst_replay.txt from data/make_sst_replay.py).
+#include "spreadsheet/model/Xc12DataSST5.h"
+
+#include "TestData.h"
+#include "platform/rtl/NumText.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+using namespace xls;
+
+namespace {
+
+// The pool of texts of make_sst_replay.py.
+std::string PoolText(int k) {
+    std::string s = "s" + std::to_string(k);
+    if (k % 7 == 0) s += "\xC3\xA5\xC3\xA4\xC3\xB6";
+    if (k % 11 == 0) s += "\xE2\x82\xAC";
+    if (k % 13 == 0) s = "_x" + rtl::IntToHex(k % 65536, 4) + "_" + s;
+    if (k % 17 == 0) s = "\xF0\x9F\x98\x80" + s;
+    return s;
+}
+
+struct SST : ::testing::Test {
+    TXc12DataStyleSheet Styles;
+    TXc12DataSST Sst{&Styles};
+};
+
+} // namespace
+
+TEST_F(SST, PlainTextsShareAnIndexAndKeepTheirForm) {
+    int32_t a = Sst.AddString("abc");
+    EXPECT_EQ(Sst.AddString("abc"), a);
+    EXPECT_EQ(TXc12DataSST::RefCount(Sst.GetItems(a)), 0);
+    Sst.UsesString(a);
+    EXPECT_EQ(TXc12DataSST::RefCount(Sst.GetItems(a)), 1);
+    int32_t sv = Sst.AddString("\xC3\xA5\xC3\xA4\xC3\xB6"); // å ä ö: 8-bit
+    EXPECT_EQ(TXc12DataSST::Options(Sst.GetItems(sv)), 0);
+    EXPECT_EQ(Sst.GetItemText(sv), "\xC3\xA5\xC3\xA4\xC3\xB6");
+    int32_t euro = Sst.AddString("5 \xE2\x82\xAC");
+    EXPECT_EQ(TXc12DataSST::Options(Sst.GetItems(euro)), 1);
+    EXPECT_EQ(Sst.GetItemText(euro), "5 \xE2\x82\xAC");
+    EXPECT_TRUE(Sst.IsUnicode("\xE2\x82\xAC"));
+    EXPECT_FALSE(Sst.IsUnicode("\xC3\xA5"));
+    EXPECT_EQ(TXc12DataSST::GetFontRunsCount(Sst.GetItems(a)), 0);
+    EXPECT_EQ(TXc12DataSST::GetFontRuns(Sst.GetItems(a)), nullptr);
+    EXPECT_THROW(Sst.GetItems(-1), EXLSError);
+    EXPECT_THROW(Sst.GetItems(Sst.Count()), EXLSError);
+    EXPECT_EQ(Sst.GetItemTextDef(99, "?"), "?");
+}
+
+TEST_F(SST, EscapesLiteralEscapeSequences) {
+    int32_t i = Sst.AddString("_x0041_");
+    EXPECT_EQ(Sst.GetItemText(i), "_x005F_x0041_");
+    EXPECT_EQ(Sst.GetItemText(Sst.AddString("_x00G1_")), "_x00G1_");
+    EXPECT_EQ(Sst.GetItemText(Sst.AddString("_x0041")), "_x0041");
+    EXPECT_EQ(TXc12DataSST::EncodeString("a_x0041__x0042_"), "a_x005F_x0041__x005F_x0042_");
+    Sst.IsExcel97 = true;
+    EXPECT_EQ(Sst.GetItemText(Sst.AddString("_x0043_")), "_x0043_");
+}
+
+TEST_F(SST, ReleasesAndReusesTheLowestFreeSlot) {
+    int32_t a = Sst.AddString("a"), b = Sst.AddString("b"), c = Sst.AddString("c");
+    for (int32_t i : {a, b, c})
+        Sst.UsesString(i);
+    Sst.ReleaseString(c);
+    EXPECT_EQ(Sst.Count(), 2);
+    Sst.ReleaseString(a);
+    EXPECT_EQ(Sst.Count(), 2);
+    EXPECT_EQ(Sst.FreeCount(), 1);
+    EXPECT_EQ(Sst.GetItems(a), nullptr);
+    EXPECT_EQ(Sst.AddString("new"), a);
+    EXPECT_EQ(Sst.FileAddString("file"), 2); // file strings are appended
+    EXPECT_THROW(Sst.UsesString(5), EXLSError);
+}
+
+TEST_F(SST, FileRepeatsAndRichTexts) {
+    for (const char* s : {"x", "y", "same", "z", "w", "same"})
+        Sst.FileAddString(s);
+    Sst.AfterRead();
+    EXPECT_EQ(Sst.AddString("same"), 5);
+    Sst.UsesString(5);
+    Sst.ReleaseString(5);                // removes index 5's entry only
+    EXPECT_EQ(Sst.AddString("same"), 2); // index 2 still holds the text
+    EXPECT_EQ(Sst.HashCount(), 5u);
+
+    TXc12Font* bold = Styles.Fonts().Add();
+    bold->Name = "Arial";
+    bold->IncRef();
+    bold->IncRef();
+    TXc12DynFontRunArray runs = {{0, bold}, {2, bold}};
+    int32_t r1 = Sst.AddFormattedString("rich", runs);
+    EXPECT_NE(Sst.AddFormattedString("rich", {}), r1);
+    EXPECT_TRUE(Sst.GetIsFormatted(r1));
+    EXPECT_EQ(TXc12DataSST::Options(Sst.GetItems(r1)), 8);
+    EXPECT_EQ(TXc12DataSST::GetFontRunsCount(Sst.GetItems(r1)), 2);
+    EXPECT_EQ(TXc12DataSST::GetFontRun(Sst.GetItems(r1), 1).Index, 2);
+    EXPECT_EQ(TXc12DataSST::GetFontRun(Sst.GetItems(r1), 1).Font, bold);
+    EXPECT_EQ(Sst.GetItemText(r1), "rich");
+    int32_t fonts = Styles.Fonts().Count();
+    Sst.UsesString(r1);
+    Sst.ReleaseString(r1); // both uses of the runs' font go with the record
+    EXPECT_EQ(Styles.Fonts().Count(), fonts - 1);
+}
+
+TEST_F(SST, SixteenBitFieldsNeverWrap) {
+    std::string big(65536, 'a');
+    EXPECT_THROW(Sst.AddString(big), EXLSError);
+    EXPECT_NO_THROW(Sst.AddString(std::string(65535, 'a')));
+    std::vector<TXc12FontRun> runs(65536, TXc12FontRun{0, Styles.Fonts().DefaultFont()});
+    EXPECT_THROW(Sst.AddFormattedString("x", runs.data(), 65536), EXLSError);
+    const std::uint8_t raw[] = {'a', 1, 10, 'b', 13};
+    EXPECT_EQ(Sst.GetItemText(Sst.AddRawString(5, raw)), "a\nb");
+}
+
+TEST_F(SST, SeventyThousandStringsAMillionUses) {
+    const int n = 70000;
+    std::vector<int32_t> idx(n);
+    for (int i = 0; i < n; ++i)
+        idx[i] = Sst.AddString(PoolText(i));
+    for (int r = 0; r < 1000000; ++r) {
+        int i = static_cast<int>((int64_t(r) * 7919) % n);
+        ASSERT_EQ(Sst.AddString(PoolText(i)), idx[i]);
+        Sst.UsesString(idx[i]);
+    }
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(Sst.GetItemText(idx[i]), TXc12DataSST::EncodeString(PoolText(i))) << i;
+    for (int r = 0; r < 1000000; ++r)
+        Sst.ReleaseString(idx[static_cast<int>((int64_t(r) * 7919) % n)]);
+    EXPECT_EQ(Sst.Count(), 0);
+    EXPECT_EQ(Sst.HashCount(), 0u);
+}
+
+TEST_F(SST, ReplaysThePythonModel) {
+    std::ifstream f(SsModelDataDir() + "sst_replay.txt");
+    ASSERT_TRUE(f) << "sst_replay.txt missing";
+    std::string line;
+    int n = 0;
+    while (std::getline(f, line)) {
+        std::istringstream in(line);
+        char op;
+        int a = 0, b = 0, c = 0;
+        in >> op >> a >> b >> c;
+        ++n;
+        switch (op) {
+        case 'F':
+            ASSERT_EQ(Sst.FileAddString(PoolText(a)), b) << "line " << n;
+            break;
+        case 'A':
+            ASSERT_EQ(Sst.AddString(PoolText(a)), b) << "line " << n;
+            break;
+        case 'U':
+            Sst.UsesString(a);
+            break;
+        case 'R':
+            Sst.ReleaseString(a);
+            break;
+        case 'T':
+            ASSERT_EQ(Sst.Count(), a) << "line " << n;
+            ASSERT_EQ(Sst.FreeCount(), b) << "line " << n;
+            ASSERT_EQ(Sst.HashValid() ? int(Sst.HashCount()) : 0, c) << "line " << n;
+            break;
+        }
+    }
+    EXPECT_GT(n, 40000);
+}
