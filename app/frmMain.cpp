@@ -132,7 +132,7 @@ void TfrmMain::OpenDatabase() {
     // The settings folder is made on a first start; a data folder configured elsewhere that is
     // missing (an unmounted share) is asked for below, never made and filled with empty tables.
     std::error_code ec;
-    if (ProgDataPath == ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
+    if (ProgDataPath == app::ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
         gui::Guard([this] { FDM1->VerifyDatabase(ProgDataPath); });
 
     while (!fs::is_directory(ProgDataPath, ec)) {
