@@ -220,9 +220,16 @@ QPen TQvGDIFmx::StrokePen() const {
 
 // ---- Drawing helpers ----
 
-void TQvGDIFmx::AddBounds(const QRectF& AUserBox) {
+void TQvGDIFmx::AddBounds(const QRectF& AUserBox, bool AStroked) {
     if (!FCalcBounds) return;
-    QRectF box = FMatrixDrawingFmx->Apply(AUserBox.normalized());
+    QRectF box = AUserBox.normalized();
+    if (AStroked && StrokeVisible()) {
+        // Room for joins and caps: a miter reaches limit / 2 stroke widths from the outline.
+        double limit = FStroke->MiterLimit() >= 1 ? FStroke->MiterLimit() : 4;
+        double grow = FStroke->Width() * std::max(1.0, limit / 2);
+        box.adjust(-grow, -grow, grow, grow);
+    }
+    box = FMatrixDrawingFmx->Apply(box);
     FBounds = FBounds.isNull() ? box : FBounds.united(box);
 }
 
@@ -240,14 +247,14 @@ void TQvGDIFmx::FillAndStroke(const QPainterPath& APath, const QRectF& ABox, boo
         FCanvas->setOpacity(FStroke->Opacity());
         StrokeCanvasPath(APath);
     }
-    if (fill || stroke) AddBounds(ABox);
+    if (fill || stroke) AddBounds(ABox, stroke);
 }
 
 void TQvGDIFmx::StrokeOnly(const QPainterPath& APath, const QRectF& ABox) {
     if (!StrokeVisible()) return;
     FCanvas->setOpacity(FStroke->Opacity());
     StrokeCanvasPath(APath);
-    AddBounds(ABox);
+    AddBounds(ABox, true);
 }
 
 // Qt's stroker skips a path of zero length; SVG still draws its round or square caps.
@@ -523,4 +530,5 @@ void TQvGDIFmx::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double A
     FCanvas->setRenderHint(QPainter::SmoothPixmapTransform);
     FCanvas->drawImage(QRectF(AX, AY, AWidth, AHeight), image,
                        QRectF(0, 0, image.width(), image.height()));
+    AddBounds(QRectF(AX, AY, AWidth, AHeight));
 }

@@ -168,6 +168,7 @@ private:
         double Deviation = 0;              // blur deviation, device units
         QColor Shadow;                     // shadow colour; invalid: a plain blur
         bool HasEffect = false;            // a blur or shadow was found in the chain
+        double Opacity = 1;                // the layer's opacity when composited
         QRectF SavedBounds;                // the collected bounds of an enclosing effect
         bool SavedCalc = false;
     };
@@ -180,7 +181,9 @@ private:
     void FillAndStroke(const QPainterPath& APath, const QRectF& ABox, bool AFill = true);
     void StrokeOnly(const QPainterPath& APath, const QRectF& ABox);
     void StrokeCanvasPath(const QPainterPath& APath);
-    void AddBounds(const QRectF& AUserBox);
+    // Widens the collected bounds by the user box mapped to the device; AStroked grows it by the
+    // stroke's reach first.
+    void AddBounds(const QRectF& AUserBox, bool AStroked = false);
     bool StrokeVisible() const;
     QPainterPath PolyPath(const TQvGDIPointList& APoints, bool AClose) const;
     QPainterPath ArcPath(double AX, double AY, double ARx, double ARy, double AStart,
@@ -188,9 +191,10 @@ private:
     void SetHitBounds(QRectF ABox, bool AGrow);
     bool SegmentHit(const QPointF& AProbe, QPointF A, QPointF B, double ATolerance) const;
     // Text helpers (QvGDIFmxText.cpp).
-    void DrawTextAt(double AX, double AY, const QString& AText);
+    void DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox);
     // Effects helpers (QvGDIFmxEffects.cpp).
     void ReadEffectProps(TEffectLayer& ALayer) const;
+    void ReadBlurOrShadow(const TQvGDIEffect& AEffect, TEffectLayer& ALayer) const;
 
     QPainter* FCanvas = nullptr;
     std::unique_ptr<QPainter> FOwnCanvas; // the painter of the bitmap constructor
