@@ -136,7 +136,6 @@ void TQvGDIFmx::BeginPaint(double AX1, double AY1, double AX2, double AY2, bool 
     FRect = QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2));
     FIsPrinting = AIsPrinting;
     bool paint = AX2 > AX1 && AY2 > AY1 && FCanvas && FCanvas->isActive();
-    FPaintDepth = paint ? FPaintDepth + 1 : FPaintDepth;
     FPaintSaved.push_back(paint);
     if (!paint) return;
     FCanvas->save();
@@ -148,10 +147,7 @@ void TQvGDIFmx::EndPaint() {
     if (FPaintSaved.empty()) UnbalancedStack();
     bool saved = FPaintSaved.back();
     FPaintSaved.pop_back();
-    if (saved) {
-        --FPaintDepth;
-        FCanvas->restore();
-    }
+    if (saved) FCanvas->restore();
 }
 
 // ---- Strokes, fills, fonts ----
@@ -171,8 +167,6 @@ void TQvGDIFmx::SetStroke(uint32_t AColor, double AOpacity, double AWidth) {
     SetStroke(AColor, AWidth);
     FStroke->SetOpacity(AOpacity);
 }
-
-void TQvGDIFmx::SetFont() {}
 
 bool TQvGDIFmx::StrokeVisible() const {
     return FStroke->Style() != qgssClear && FStroke->Width() > 0 && FCanvas;

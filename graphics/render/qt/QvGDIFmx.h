@@ -57,6 +57,8 @@ public:
     void EndPaint() override;
     double RectX() override { return FRect.left(); }
     double RectY() override { return FRect.top(); }
+    // Stroke, fill and font are read from their descriptions by every drawing call, so the
+    // operations that "apply" them have nothing to do and the canvas state cannot go stale.
     void SetBrush() override {}
     void SetBrush(uint32_t AColor, double AOpacity) override;
     void ClearBrush() override { FBrush->SetStyle(qgbsClear); }
@@ -64,7 +66,7 @@ public:
     void ClearStroke() override { FStroke->SetStyle(qgssClear); }
     void SetStroke(uint32_t AColor, double AWidth) override;
     void SetStroke(uint32_t AColor, double AOpacity, double AWidth) override;
-    void SetFont() override;
+    void SetFont() override {}
     void SetGradient(double AX1, double AY1, double AX2, double AY2, bool AIsBrush,
                      bool AIsBoundingBox) override;
 
@@ -203,7 +205,6 @@ private:
     std::unique_ptr<TQvGDIMatrixFmx> FMatrixGradientFmx;
     std::unique_ptr<TQvGDIClipPathFmx> FClipPathFmx;
     QRectF FRect;
-    int FPaintDepth = 0;           // BeginPaint calls that saved a canvas state
     std::vector<bool> FPaintSaved; // per open BeginPaint: whether it saved the canvas state
     int FClipRectDepth = 0;        // open BeginClipRect calls
     QBrush FFillGradient;          // brush of a gradient fill, set by SetGradient
