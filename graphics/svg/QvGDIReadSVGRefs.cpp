@@ -153,7 +153,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     }
     case sotFeGaussianBlur: {
         auto* bl = f->AddGaussianBlur(nullptr);
-        DoValue(bl->StdDeviation, attr(satStdDeviation));
+        DoValue(bl->StdDeviation, attr(satStdDeviation).empty() ? "0" : attr(satStdDeviation));
         item = bl;
         break;
     }
