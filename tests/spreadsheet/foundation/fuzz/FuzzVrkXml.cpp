@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     auto begin = std::chrono::steady_clock::now();
     long parsed = 0, done = 0;
     double slowest = 0;
+    long slowestAt = 0;
+    std::size_t slowestSize = 0;
     for (long i = 0; i < iterations; ++i, ++done) {
         if (i % 256 == 0 &&
             std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() >
@@ -101,9 +103,14 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         Check(input, rng, parsed);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        slowest = std::max(slowest, took.count());
+        if (took.count() > slowest) {
+            slowest = took.count();
+            slowestAt = i;
+            slowestSize = input.size();
+        }
     }
-    std::printf("fuzz_vrkxml: %ld inputs, %ld read by the DOM, slowest %.4f s\n", done, parsed,
-                slowest);
+    std::printf("fuzz_vrkxml: %ld inputs, %ld read by the DOM, slowest %.4f s (input %ld, %zu "
+                "bytes)\n",
+                done, parsed, slowest, slowestAt, slowestSize);
     return 0;
 }
