@@ -13,12 +13,14 @@
 #include "platform/rtl/Utf8.h"
 
 #include <QAbstractButton>
+
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 std::string TLangPair::Text() const {
     return LangText(Sve, Eng);
@@ -251,8 +253,13 @@ void TfrmPropsBase::Wire() {
         const int tag = Tag(edit);
         if (tag < 100 || tag > 199 || tag == 101 || tag == 102) continue;
         if (const db::TField* f = FTable.FindField(edit->objectName().toStdString()))
-            if (f->DataType() == db::TFieldType::ftString && f->Size() > 0)
+            if (f->DataType() == db::TFieldType::ftString && f->Size() > 0) {
                 edit->setMaxLength(f->Size());
+                // Room for most of what the field holds without scrolling inside it.
+                const int chars = std::min(f->Size(), 36);
+                edit->setMinimumWidth(
+                    std::max(edit->minimumWidth(), chars * edit->fontMetrics().averageCharWidth()));
+            }
     }
     for (QComboBox* combo : findChildren<QComboBox*>()) {
         const int tag = Tag(combo);
