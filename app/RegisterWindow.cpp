@@ -31,8 +31,12 @@ void AddColumns(TQvFMXCustomListView& list, std::initializer_list<TColumnDef> co
         TQvFMXListViewColumn* col = list.Columns().Add();
         col->SetCaption(def.Caption.Text());
         col->SetAlignment(def.Align);
+        // A fixed width never hides its own caption (cell padding 4 + 4, sort mark room 12).
+        const float caption = static_cast<float>(list.fontMetrics().horizontalAdvance(
+                                  QString::fromStdString(def.Caption.Text()))) +
+                              20.0f;
         if (def.Width > 0)
-            col->SetWidth(def.Width);
+            col->SetWidth(std::max(def.Width, caption));
         else
             col->SetAutoSize(true);
     }

@@ -72,6 +72,9 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
     heading->setObjectName("lblGroupsHeading");
     ui->ToolBar1->insertWidget(ui->acNewGroup, heading);
     ui->Splitter1->setStretchFactor(0, 1);
+    // Wide enough that every goods column shows its caption beside the groups.
+    resize(std::max(width(), 1000), height());
+    ui->Splitter1->setSizes({760, 240});
     ui->List->setMinimumWidth(20); // the splitter keeps both sides at least 20 wide
     ui->pnlGroups->setMinimumWidth(20);
     FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblItems);
