@@ -26,7 +26,7 @@ TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
     LangText(ui->acDelete, qfbDelete);
     LangText(ui->acEdit, qfbEdit);
     LangText(ui->acNew, qfbNew);
-    AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"Epost", "Mail"}}, {{"Företag", "Company"}}});
+    AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"E-post", "E-mail"}}, {{"Företag", "Company"}}});
     WireRegister<TfrmPropsAddress>(dm.tblAddresses,
                                    {ui->List, ui->acNew, ui->acEdit, ui->acDelete, ui->acSelect});
     FReg->RowTexts = [](db::TTable& t) {
