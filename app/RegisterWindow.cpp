@@ -47,7 +47,7 @@ void AddColumns(TQvFMXCustomListView& list, std::initializer_list<TColumnDef> co
 
 void TRegisterList::Fill() {
     {
-        TUpdateScope update(FList);
+        app::TUpdateScope update(FList);
         FList.Clear();
         UpdateEnabling();
         for (FTable.First(); !FTable.Eof(); FTable.Next()) {

@@ -99,9 +99,9 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
         {ui->acDelGroup, &TfrmItems::acDelGroupExecute},
         {ui->acAddToGroup, &TfrmItems::acAddToGroupExecute},
         {ui->acRemoveFromGroup, &TfrmItems::acRemoveFromGroupExecute}};
-    for (auto [action, handler] : actions)
-        gui::ConnectAction(action, this, [this, handler] {
-            (this->*handler)();
+    for (const auto& [action, handler] : actions)
+        gui::ConnectAction(action, this, [this, h = handler] {
+            (this->*h)();
             UpdateEnabling();
         });
     gui::ConnectAction(ui->acClose, this, [this] { accept(); });
