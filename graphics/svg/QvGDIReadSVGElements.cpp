@@ -238,7 +238,8 @@ void TQvGDIReadSVG::DoMarker(TElement* AEl) {
     if (orient == "auto") marker->SetOrient(qgoAuto);
     if (orient == "auto-start-reverse") marker->SetOrient(qgoAutoStartReverse);
     if (marker->GetOrient() == qgoAngle) DoValue(marker->Angle(), orient);
-    DoValue(marker->StrokeScale(), AEl->AttributeValue(satMarkerUnits), "strokeWidth", "");
+    DoValue(marker->StrokeScale(), AEl->AttributeValue(satMarkerUnits), "strokeWidth",
+            "userSpaceOnUse");
     FGroups.push_back(marker);
 }
 

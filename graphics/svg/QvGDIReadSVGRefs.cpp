@@ -136,9 +136,13 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     }
     case sotFeDropShadow: {
         auto* sh = f->AddShadow(nullptr);
-        DoValue(sh->StdDeviation, attr(satStdDeviation));
-        DoValue(sh->XSize, attr(satDx));
-        DoValue(sh->YSize, attr(satDy));
+        // SVG's defaults: deviation 2, offset (2, 2).
+        auto orTwo = [&](TSVGAttributeType a) {
+            return attr(a).empty() ? std::string("2") : attr(a);
+        };
+        DoValue(sh->StdDeviation, orTwo(satStdDeviation));
+        DoValue(sh->XSize, orTwo(satDx));
+        DoValue(sh->YSize, orTwo(satDy));
         DoColor(sh->Color, attr(satFloodColor));
         DoValue(sh->Opacity, attr(satFloodOpacity));
         item = sh;
