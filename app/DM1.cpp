@@ -7,6 +7,7 @@
 #include "app/frmPathDb.h"
 #include "platform/db/DbError.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/NumText.h"
@@ -88,8 +89,18 @@ void MoveTo(const fs::path& from, const fs::path& to) {
                              LangText("\" till \"", "\" to \"") + to.string() + "\".");
 }
 
+// Creates a folder with its parents; a failure throws a message for the user naming it.
+void MakeFolder(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec)
+        throw rtl::Exception(LangText("Kan inte skapa mappen \"", "Cannot create the folder \"") +
+                             dir + "\": " + gui::SystemErrorText(ec.value()) + ".");
+}
+
 std::string Folder(const std::string& folder) {
-    if (folder.empty()) throw db::EDatabaseError("No data folder given");
+    if (folder.empty())
+        throw db::EDatabaseError(LangText("Ingen datamapp angiven", "No data folder given"));
     return rtl::IncludeTrailingPathDelimiter(folder);
 }
 
@@ -150,10 +161,10 @@ void TDM1::SetDataPath(const std::string& path) {
 
 bool TDM1::VerifyDatabase(const std::string& folder) {
     const std::string dir = Folder(folder);
-    fs::create_directories(dir);
+    MakeFolder(dir);
     if (!HasFile(dir, "Receivers.dat")) CreateTablesData(dir);
     for (const char* kind : KindFolders)
-        fs::create_directories(dir + kind);
+        MakeFolder(dir + kind);
     if (!HasFile(dir + "Zorvand", "Doc.dat")) CreateTablesWaybill(dir + "Zorvand/");
     if (!HasFile(dir + "CMR", "Doc.dat")) CreateTablesCMR(dir + "CMR/");
     if (!HasFile(dir + "Eget", "Doc.dat")) CreateTablesDeliveryNote(dir + "Eget/");
@@ -208,9 +219,9 @@ bool TDM1::CreateDatabase(const std::string& folder) {
     FAsideFolder.clear();
     std::error_code ec;
     if (fs::is_directory(dir, ec)) MoveDatabaseAside(dir);
-    fs::create_directories(dir);
+    MakeFolder(dir);
     for (const char* kind : KindFolders)
-        fs::create_directories(dir + kind);
+        MakeFolder(dir + kind);
     CreateTablesData(dir);
     CreateTablesWaybill(dir + "Zorvand/");
     CreateTablesCMR(dir + "CMR/");

@@ -6,6 +6,7 @@
 #include "app/MyIniFile.h"
 #include "app/SysVar.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stopwatch.h"
 
@@ -35,7 +36,8 @@ bool TryCreateLockFile(const std::string& fileName) {
         return true;
     }
     if (errno == EEXIST) return false;
-    throw rtl::Exception(fileName + ": " + std::strerror(errno));
+    throw rtl::Exception(LangText("Kan inte skapa låsfilen \"", "Cannot create the lock file \"") +
+                         fileName + "\": " + gui::SystemErrorText(errno) + ".");
 }
 
 std::int64_t NowMs() {

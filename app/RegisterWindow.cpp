@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 std::string TLangPair::Text() const {
     return LangText(Sve, Eng);
@@ -74,9 +76,33 @@ bool TRegisterList::Edit() {
     return saved;
 }
 
-int TRegisterList::DeleteSelected(const std::string& question,
+namespace {
+
+// What names a row's entry for the user: its first cell that is not empty.
+std::string RowName(const TQvFMXRowItem& row) {
+    for (int c = 0; c < 8; ++c)
+        if (std::string text = row.GetText(c); !rtl::Trim(text).empty()) return text;
+    return {};
+}
+
+} // namespace
+
+std::string TRegisterList::DeleteQuestion(const TLangPair& noun, const std::string& name) {
+    return LangText(std::string("Radera ") + noun.Sve + " \"" + name + "\"?",
+                    std::string("Delete ") + noun.Eng + " \"" + name + "\"?");
+}
+
+std::string TRegisterList::DeleteQuestion(const TLangPair& noun) const {
+    const std::vector<TQvFMXRowItem*>& selected = FList.Selected();
+    if (selected.empty()) return {};
+    if (selected.size() == 1) return DeleteQuestion(noun, RowName(*selected.front()));
+    const std::string n = std::to_string(selected.size());
+    return LangText("Radera " + n + " markerade poster?", "Delete " + n + " selected entries?");
+}
+
+int TRegisterList::DeleteSelected(const TLangPair& noun,
                                   const std::function<void(int id)>& beforeDelete) {
-    if (FList.Selected().empty() || !gui::ConfDialog(question)) return 0;
+    if (FList.Selected().empty() || !gui::ConfDialog(DeleteQuestion(noun))) return 0;
     int deleted = 0;
     const std::vector<TQvFMXRowItem*> selected = FList.Selected();
     for (TQvFMXRowItem* row : selected) {
@@ -93,10 +119,9 @@ int TRegisterList::DeleteSelected(const std::string& question,
     return deleted;
 }
 
-bool TRegisterList::DeleteFocused() {
-    auto* row = FList.Focused() ? FList.Focused()->AsString() : nullptr;
-    if (!row || !gui::ConfDialog(TLangPair{"Radera ", "Delete "}.Text() + row->Text() + "?"))
-        return false;
+bool TRegisterList::DeleteFocused(const TLangPair& noun) {
+    const TQvFMXRowItem* row = FList.Focused();
+    if (!row || !gui::ConfDialog(DeleteQuestion(noun, RowName(*row)))) return false;
     const bool found = FTable.FindKey(row->Tag());
     if (found) {
         FTable.Delete();
@@ -124,6 +149,31 @@ void TfrmRegister::WireList(db::TTable& table, TRegisterControls controls) {
     controls.List->OnDblClick = [this](TQvFMXCustomListView*) {
         gui::ExecuteAction(FSelect && FControls.Select ? FControls.Select : FControls.Edit);
     };
+    controls.List->installEventFilter(this);
+    // No button of a register window is a default button: Enter in a seek field must not
+    // press one (the seek field would be cleared).
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+}
+
+bool TfrmRegister::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FControls.List && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (mods == Qt::NoModifier && FControls.List->Focused()) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                gui::ExecuteAction(FSelect && FControls.Select ? FControls.Select : FControls.Edit);
+                return true;
+            }
+            if (key->key() == Qt::Key_Delete) {
+                gui::ExecuteAction(FControls.Delete);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TQvFMXListView& TfrmRegister::List() const {

@@ -44,6 +44,8 @@ void AddColumns(TQvFMXCustomListView& list, std::initializer_list<TColumnDef> co
 class TRegisterList {
 public:
     TRegisterList(TQvFMXCustomListView& list, db::TTable& table) : FList(list), FTable(table) {}
+    // The question for deleting the entry named `name` ("Radera avsändare "Test C"?").
+    static std::string DeleteQuestion(const TLangPair& noun, const std::string& name);
 
     // The texts of the current record's row; an empty vector leaves the record out.
     std::function<std::vector<std::string>(db::TTable&)> RowTexts;
@@ -63,13 +65,16 @@ public:
     bool New();
     // Edits the focused row's entry; a saved change refills the list. True when saved.
     bool Edit();
-    // After `question` is answered yes: deletes the record of every selected row found by its
-    // tag, calling `beforeDelete` (if given) with its Id first, and removes those rows; a row
-    // whose record is gone stays. The number deleted.
-    int DeleteSelected(const std::string& question,
-                       const std::function<void(int id)>& beforeDelete = {});
-    // "Radera <name>?" for the focused row; on yes deletes its record and refills the list.
-    bool DeleteFocused();
+    // Asks "Radera <noun> "<name>"?" for one selected row ("Radera N markerade poster?" for
+    // several); on yes deletes the record of every selected row found by its tag, calling
+    // `beforeDelete` (if given) with its Id first, and removes those rows; a row whose record
+    // is gone stays. The number deleted.
+    int DeleteSelected(const TLangPair& noun, const std::function<void(int id)>& beforeDelete = {});
+    // "Radera <noun> "<name>"?" for the focused row; on yes deletes its record and refills
+    // the list.
+    bool DeleteFocused(const TLangPair& noun);
+    // The question DeleteSelected asks; "" when no row is selected.
+    std::string DeleteQuestion(const TLangPair& noun) const;
     // The focused row's record Id, -1 when no row is focused.
     int FocusedId() const;
 
@@ -104,6 +109,9 @@ protected:
 
     TfrmRegister(TDM1& dm, QWidget* parent);
     ~TfrmRegister() override;
+    // Keys in the list: Enter opens the focused row (selects it in select mode), Delete
+    // deletes it (after the question).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Makes FReg on `table` with TProps as the edit window: New, Edit and Delete run the
     // handlers above, Select, Edit and Delete are enabled with a focused row, and a double click
     // runs Select in select mode and Edit otherwise.

@@ -57,7 +57,7 @@ void TfrmAddresses::acSelectExecute() {
 }
 
 void TfrmAddresses::acDeleteExecute() {
-    FReg->DeleteFocused();
+    FReg->DeleteFocused({"adress", "address"});
 }
 
 // ------------------------------------------------------------------ edit window

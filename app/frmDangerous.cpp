@@ -40,7 +40,7 @@ void TfrmDangerous::acSelectExecute() {
 }
 
 void TfrmDangerous::acDeleteExecute() {
-    FReg->DeleteFocused();
+    FReg->DeleteFocused({"farligt gods", "dangerous goods"});
 }
 
 // ------------------------------------------------------------------ edit window

@@ -62,7 +62,7 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
     AddColumns(*ui->List, {{{"Godsmärkning", "Goods labeling"}, 0},
                            {{"Kolliantal", "No. of pack:s"}, 50, right},
                            {{"Kollislag", "Type of pack:s"}, 100},
-                           {{"Varulag", "Content"}, 150},
+                           {{"Varuslag", "Content"}, 150},
                            {{"Varunr.", "Content No."}, 150},
                            {{"Vikt", "Weight"}, 50, right},
                            {{"Volym", "Volume"}, 50, right}});
@@ -217,7 +217,7 @@ void TfrmItems::acEditItemExecute() {
 }
 
 void TfrmItems::acDelItemExecute() {
-    FReg->DeleteSelected(LangText("Radera gods?", "Delete goods?"), [this](int id) {
+    FReg->DeleteSelected({"gods", "goods"}, [this](int id) {
         RemoveMemberEntries(id);
         FChanged = true;
     });

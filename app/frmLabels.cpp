@@ -47,7 +47,7 @@ void TfrmLabels::Execute() {
 }
 
 void TfrmLabels::acDeleteExecute() {
-    FReg->DeleteSelected(LangText("Radera etikettark?", "Delete label sheet?"));
+    FReg->DeleteSelected({"etikettark", "label sheet"});
 }
 
 // ------------------------------------------------------------------ edit window
@@ -64,7 +64,7 @@ TfrmPropsLabel::TfrmPropsLabel(TDM1& dm, QWidget* parent)
                     parent),
       ui(std::make_unique<Ui::TfrmPropsLabel>()) {
     ui->setupUi(this);
-    LangText(ui->lblHeading, "All mått är i centimeter.", "All units are centimeters");
+    LangText(ui->lblHeading, "Alla mått är i centimeter.", "All units are centimeters");
     LangText(ui->lblName, "Namn", "Name");
     LangText(ui->lblWidth, "Bredd etikett", "Width label");
     LangText(ui->lblHeight, "Höjd etikett", "Height label");
@@ -75,7 +75,7 @@ TfrmPropsLabel::TfrmPropsLabel(TDM1& dm, QWidget* parent)
     LangText(ui->lblColDist, "Avst. kolumner", "Column space");
     LangText(ui->lblRowDist, "Avst. rader", "Row space");
     LangText(ui->lblXOffs, "Förskj. horisontellt", "Horizontal offset");
-    LangText(ui->lblYOffs, "Förskj. veritkalt", "Vertical offset");
+    LangText(ui->lblYOffs, "Förskj. vertikalt", "Vertical offset");
     const std::pair<QLineEdit*, std::string> initial[] = {{ui->Width, "10"},
                                                           {ui->Height, "10"},
                                                           {ui->PaperWidth, TwoDecimals(21)},

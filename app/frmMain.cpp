@@ -22,8 +22,10 @@
 #include "ui_frmMain.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
@@ -117,15 +119,22 @@ void TfrmMain::Setup() {
     ui->mnuRepairDb->setVisible(false);
     ui->acWaybillDangerous->setEnabled(false);
     ui->acWaybillDangerous->setVisible(false);
+
+    ui->acDocSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    ui->acDocPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    ui->acFileClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TfrmMain::OpenDatabase() {
     FDM1 = std::make_unique<TDM1>(ProgDataPath);
     DM1 = FDM1.get();
     FDM1->FOnAskPath = [this](bool showMessage) { return AskDatabasePath(showMessage); };
-    gui::Guard([this] { FDM1->VerifyDatabase(ProgDataPath); });
-
+    // The settings folder is made on a first start; a data folder configured elsewhere that is
+    // missing (an unmounted share) is asked for below, never made and filled with empty tables.
     std::error_code ec;
+    if (ProgDataPath == ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
+        gui::Guard([this] { FDM1->VerifyDatabase(ProgDataPath); });
+
     while (!fs::is_directory(ProgDataPath, ec)) {
         gui::Guard([] { ReadSysvar(); });
         if (fs::is_directory(ProgDataPath, ec)) break;
@@ -170,6 +179,28 @@ void TfrmMain::EnableActions() {
                             ui->acFileReceivers, ui->acFileGoods, ui->acFileSenders,
                             ui->acFileLabelSheets, ui->acFileMail, ui->acWaybillDangerous},
                            open);
+    // Without document objects the document actions have nothing to act on, and the actions
+    // whose windows the program does not have yet would do nothing: they stay greyed out.
+    if (!FWaybill)
+        gui::SetActionsEnabled({ui->acDocNewWaybill, ui->acDocNewCMR, ui->acDocNewDeliveryNote,
+                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf},
+                               false);
+    gui::SetActionsEnabled({ui->acDocSaved, ui->acDocPrint, ui->acDocSendMail, ui->acFileOptions,
+                            ui->acFileUpgrade, ui->acHelpAbout},
+                           false);
+}
+
+void TfrmMain::FitToScreen() {
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect avail = s->availableGeometry();
+    // The frame is not known before the window is shown: leave room for a title bar.
+    const int title = std::max(24, style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize size(std::min(width(), avail.width()), std::min(height(), avail.height() - title));
+    const int left = std::clamp(x(), avail.left(), avail.right() + 1 - size.width());
+    const int top = std::clamp(y(), avail.top(), avail.bottom() + 1 - size.height() - title);
+    resize(size);
+    move(left, top);
 }
 
 void TfrmMain::ReadIni() {
@@ -184,7 +215,8 @@ void TfrmMain::ReadIni() {
     // A first start in a data folder makes a number series; one that Zorvand.ini holds is never
     // replaced (SysVar.ini may be missing after a session that did not close normally).
     std::error_code ec;
-    if (!fs::exists(ProgDataPath + SysVarIni::File, ec))
+    const bool open = FDM1 && FDM1->FIsOpen; // no series for a database that is not there
+    if (open && !fs::exists(ProgDataPath + SysVarIni::File, ec))
         gui::Guard([] {
             if (!HasNummerserie()) CreateNummerserie();
         });
@@ -202,6 +234,7 @@ void TfrmMain::ReadIni() {
     move(sysvar.ReadInteger(SysVarIni::WindowSection, "Left", defLeft),
          sysvar.ReadInteger(SysVarIni::WindowSection, "Top", defTop));
     resize(sysvar.Read(SysVarIni::WindowWidth), sysvar.Read(SysVarIni::WindowHeight));
+    FitToScreen(); // a stored or default size larger than the screen is reduced
 
     FillTemplates(static_cast<TZorvDocType>(kind));
     FillSaved(static_cast<TZorvDocType>(kind));
@@ -224,6 +257,9 @@ void TfrmMain::WriteIni() {
     // A settings file that could not be read at start is left as it is, not written over.
     if (SettingsReadable(ProgSysVarPath + ZorvLocalIni::File)) WriteDatabasePath();
     if (!SettingsReadable(ProgDataPath + SysVarIni::File)) return;
+    // A data folder that is missing (never found, or a share gone) is not created for it.
+    std::error_code ec;
+    if (!fs::is_directory(ProgDataPath, ec)) return;
 
     TMyIniFile sysvar(ProgDataPath + SysVarIni::File);
     // With no current document there is no kind to store; the previous value stays.

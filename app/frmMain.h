@@ -53,6 +53,8 @@ private:
     void CreateDocs();
     void EnableActions();
     void ReadIni();
+    // Shrinks and moves the window into the available geometry of its screen.
+    void FitToScreen();
     void WriteIni();
     void ConnectActions();
     void HandleFillTemplates(TZorvDoc* sender);

@@ -53,7 +53,7 @@ void SearchDatabaseFolders(const std::string& start, const std::atomic<bool>& ca
 TfrmPathDb::TfrmPathDb(QWidget* parent) : QDialog(parent), FUi(std::make_unique<Ui::TfrmPathDb>()) {
     FUi->setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    LangText(this, "Sökväg datbas", "Database path");
+    LangText(this, "Sökväg databas", "Database path");
     LangText(FUi->lblTxtCanNotFind, "Kan inte hitta sökvägen till databasen. Ange ny sökväg.",
              "Can not find path to database. Please enter new path.");
     LangText(FUi->lblPathDb, "Sökväg", "Path");

@@ -72,7 +72,7 @@ void TfrmReceivers::ShowAll() {
 }
 
 void TfrmReceivers::acDeleteExecute() {
-    FReg->DeleteSelected(LangText("Radera mottagare?", "Delete receiver?"));
+    FReg->DeleteSelected({"mottagare", "receiver"});
 }
 
 // ------------------------------------------------------------------ edit window

@@ -28,7 +28,7 @@ void TfrmSenders::Execute() {
 }
 
 void TfrmSenders::acDeleteExecute() {
-    FReg->DeleteSelected(LangText("Radera avsändare?", "Delete senders?"));
+    FReg->DeleteSelected({"avsändare", "sender"});
 }
 
 // ------------------------------------------------------------------ edit window
@@ -36,7 +36,7 @@ void TfrmSenders::acDeleteExecute() {
 TfrmPropsSender::TfrmPropsSender(TDM1& dm, QWidget* parent)
     : TfrmPropsBase(dm, dm.tblSenders,
                     {{"Ny avsändare", "New sender"},
-                     {"Redigera ansändare", "Edit sender"},
+                     {"Redigera avsändare", "Edit sender"},
                      {"Kan inte hitta avsändare", "Can not find sender"},
                      {"Kan inte hitta avsändare", "Can not find sender"}},
                     parent),

@@ -394,6 +394,12 @@ void TQvFMXCustomListView::SetRowSelected(TQvFMXRowItem* ARow, bool AValue) {
 }
 
 void TQvFMXCustomListView::SetFocused(TQvFMXRowItem* ARow) {
+    // In a single-select list the selection is the focused row: what is highlighted is what
+    // the row actions act on.
+    if (!FMultiSelect && !(ARow && ARow->Selected() && FSelected.size() == 1)) {
+        ClearSelected();
+        if (ARow) SetRowSelected(ARow, true);
+    }
     if (ARow == FFocused) return;
     if (FFocused) FFocused->SetFlagRaw(qfriFocused, false);
     if (ARow) ARow->SetFlagRaw(qfriFocused, true); // before OnChanged, so handlers see it
@@ -657,6 +663,12 @@ void TQvFMXCustomListView::paintEvent(QPaintEvent*) {
     if (ch > 0.0f) PaintHeader(painter, ch);
 }
 
+// The text cut to `AWidth` pixels in the painter's font, ending in "…" when cut.
+static QString Elided(const QPainter& APainter, const QString& AText, double AWidth) {
+    return APainter.fontMetrics().elidedText(AText, Qt::ElideRight,
+                                             std::max(0, static_cast<int>(std::floor(AWidth))));
+}
+
 // Paints from the row at the scroll position down to the first row below the control.
 void TQvFMXCustomListView::PaintRows(QPainter& APainter, float ACH) {
     const int scroll = ScrollValue();
@@ -695,7 +707,8 @@ void TQvFMXCustomListView::PaintCells(QPainter& APainter, const TQvFMXRowItem& A
         APainter.setPen(FBrFont);
         APainter.setFont(font);
         if (OnPaintCell) OnPaintCell(this, &APainter, 0);
-        APainter.drawText(area, Qt::AlignLeft | kFlags, OneLine(ARow.GetText(0)));
+        APainter.drawText(area, Qt::AlignLeft | kFlags,
+                          Elided(APainter, OneLine(ARow.GetText(0)), area.width()));
         return;
     }
     const QPen linePen(FBrLines, 1);
@@ -708,8 +721,12 @@ void TQvFMXCustomListView::PaintCells(QPainter& APainter, const TQvFMXRowItem& A
         if (OnPaintCell) OnPaintCell(this, &APainter, c);
         const double left = x + FRowMargin + column.FMargLeft;
         const double right = std::max(left, x + column.FWidth - FRowMargin - column.FMargRight);
-        APainter.drawText(QRectF(QPointF(left, area.top()), QPointF(right, area.bottom())),
-                          HorzAlign(column.FAlignment) | kFlags, OneLine(ARow.GetText(c)));
+        const QRectF cell(QPointF(left, area.top()), QPointF(right, area.bottom()));
+        APainter.save();
+        APainter.setClipRect(cell, Qt::IntersectClip);
+        APainter.drawText(cell, HorzAlign(column.FAlignment) | kFlags,
+                          Elided(APainter, OneLine(ARow.GetText(c)), cell.width()));
+        APainter.restore();
         if (FVertGridLines) {
             APainter.setPen(linePen);
             APainter.drawLine(QPointF(x + 0.5, ARect.top()), QPointF(x + 0.5, ARect.bottom()));
@@ -749,7 +766,7 @@ void TQvFMXCustomListView::PaintHeader(QPainter& APainter, float ACH) {
         APainter.setPen(FBrHdrFont);
         APainter.drawText(cell,
                           HorzAlign(column.FAlignment) | Qt::AlignVCenter | Qt::TextSingleLine,
-                          QString::fromStdString(column.FCaption));
+                          Elided(APainter, QString::fromStdString(column.FCaption), cell.width()));
         x += column.FWidth;
         if (x > right) break;
         APainter.setPen(linePen);
@@ -916,8 +933,10 @@ bool TQvFMXCustomListView::KeyDown(int AKey, Qt::KeyboardModifiers AShift) {
         return false;
     }
     if (target < 0) return true; // every row is hidden: nothing to focus
-    if ((AShift & ~Qt::KeypadModifier) != Qt::ShiftModifier) ClearSelected();
+    // The row moved to is selected, alone or (with Shift in a multi-select list) added.
+    if ((AShift & ~Qt::KeypadModifier) != Qt::ShiftModifier || !FMultiSelect) ClearSelected();
     FocusAndShow(target);
+    SetRowSelected(FFocused, true);
     return true;
 }
 

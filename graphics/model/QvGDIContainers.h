@@ -173,6 +173,7 @@ public:
     TQvGDISvgObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     std::string Version;
     std::string InkscapeVersion;
+    std::string PreserveAspectRatio; // as read ("xMidYMid meet" when empty)
     double OrigWidth = 100;
     double OrigHeight = 100;
     TQvGDIValue* FontSize() const { return FFontSize; }

@@ -36,7 +36,8 @@ void AddShadow(TQvGDIEffects& AChain, const TQvGDIObjEffectShadow& AShadow) {
 }
 } // namespace
 
-// Blur, offset and drop shadow are painted; a filter holding any other primitive is reported
+// Blur, offset and drop shadow are painted (an offset of the drawing itself as a blur of
+// deviation 0 that carries the offset); a filter holding any other primitive is reported
 // once and the object is drawn without it (an object never vanishes for its filter).
 bool TQvGDIPaintObjects::ApplyEffect(TQvGDIObject* AObject) {
     const TQvGDIObjEffect* filter = AObject->Effect();
@@ -51,18 +52,18 @@ bool TQvGDIPaintObjects::ApplyEffect(TQvGDIObject* AObject) {
         const TQvGDIObjEffectItem* item = filter->Items(i);
         switch (item->Type_()) {
         case qgoetGaussianBlur: {
-            auto* blur = static_cast<const TQvGDIObjEffectGaussianBlur*>(item);
-            chain->AddGaussianBlur()->AddProp(qgeptStandardDeviation,
-                                              blur->StdDeviation->GetAsFloat());
+            // A deviation of 0 (or none) leaves the drawing as it is.
+            const double deviation =
+                static_cast<const TQvGDIObjEffectGaussianBlur*>(item)->StdDeviation->GetAsFloat();
+            if (deviation > 0) chain->AddGaussianBlur()->AddProp(qgeptStandardDeviation, deviation);
             break;
         }
-        case qgoetOffset: // moves the result so far; nothing to move at the start
-            if (chain->Count() > 0) {
-                auto* offset = static_cast<const TQvGDIObjEffectOffset*>(item);
-                chain->Last()->AddProp(qgeptOffset, offset->Dx->GetAsFloat(),
-                                       offset->Dy->GetAsFloat());
-            }
+        case qgoetOffset: { // moves the result so far; at the start, the drawing itself
+            auto* offset = static_cast<const TQvGDIObjEffectOffset*>(item);
+            if (chain->Count() == 0) chain->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 0.0);
+            chain->Last()->AddProp(qgeptOffset, offset->Dx->GetAsFloat(), offset->Dy->GetAsFloat());
             break;
+        }
         case qgoetShadow:
             AddShadow(*chain, *static_cast<const TQvGDIObjEffectShadow*>(item));
             break;

@@ -32,6 +32,7 @@ class TQvGDIManager;
 class TQvGDIMarkerDefObject;
 class TQvGDIMarkerObject;
 class TQvGDIPath;
+class TQvGDIStrokeLine;
 class TQvGDIPathObject;
 class TQvGDITextBaseObject;
 class TQvGDITextObject;
@@ -125,6 +126,7 @@ private:
 
     // ---- Strokes, fills, opacity, fonts, gradients (QvGDIPaintStyle.cpp) ----
     void DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke);
+    void ApplyLine(const TQvGDIStrokeLine* ALine);
     void DoObjFill(TQvGDIObject* AObject);
     void DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush);
     // True when the gradient was set; false (nothing changed) without bounds or stops.

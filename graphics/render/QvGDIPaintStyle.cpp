@@ -76,13 +76,7 @@ void TQvGDIPaintObjects::DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* ASt
         return;
     }
     if (const TQvGDIStrokeLine* line = AStroke->Line()) {
-        s->AddDashes(DashList(line->Dashes()->Values()));
-        s->SetDashOffset(line->Offset()->GetAsFloat());
-        s->SetStartCap(line->StartCap()->ValueEnum());
-        s->SetEndCap(line->EndCap()->ValueEnum());
-        s->SetDashCap(line->DashCap()->ValueEnum());
-        s->SetJoin(line->Join()->ValueEnum());
-        s->SetMiterLimit(line->MiterLimit()->GetAsFloat());
+        ApplyLine(line);
     } else {
         s->AddDashes({});
         s->SetDashOffset(0);
@@ -96,6 +90,17 @@ void TQvGDIPaintObjects::DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* ASt
     double x1, y1, x2, y2;
     if (AStroke->Gradient() && AObject->GetBounds(x1, y1, x2, y2))
         DoGradient(AStroke, x1, y1, x2, y2, false);
+}
+
+void TQvGDIPaintObjects::ApplyLine(const TQvGDIStrokeLine* ALine) {
+    TQvGDIStrokeAbs* s = FGDI->Stroke();
+    s->AddDashes(DashList(ALine->Dashes()->Values()));
+    s->SetDashOffset(ALine->Offset()->GetAsFloat());
+    s->SetStartCap(ALine->StartCap()->ValueEnum());
+    s->SetEndCap(ALine->EndCap()->ValueEnum());
+    s->SetDashCap(ALine->DashCap()->ValueEnum());
+    s->SetJoin(ALine->Join()->ValueEnum());
+    s->SetMiterLimit(ALine->MiterLimit()->GetAsFloat());
 }
 
 // ---- Opacity ---------------------------------------------------------------------------------

@@ -99,12 +99,15 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FHRef.clear();
     FTextSpans.clear();
     FCurrObject.clear();
-    FColors.clear();
+    FInherited.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.
     FRefFixup.clear();
     FGradFixup.clear();
+    FPaintFixup.clear();
+    FLinkFixup.clear();
+    FCopiedStops = 0;
     FCurrAttrs.clear();
     return ok;
 }
@@ -135,7 +138,7 @@ bool TQvGDIReadSVG::IsContainer(TSVGObjectType AType) const {
 void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     TQvXmlNode* desc = ANode->Find("desc", {ntElement});
     FDescription = desc ? desc->Text : std::string();
-    PushColor(AObject->AttributeValue(satColor));
+    PushInherited(AObject);
     TQvGDIObject* current = nullptr;
     size_t groups = FGroups.size(), hrefs = FHRef.size(), spans = FTextSpans.size();
     size_t currObjs = FCurrObject.size();
@@ -156,7 +159,7 @@ void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
 }
 
 void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
-    if (!FColors.empty()) FColors.pop_back();
+    if (!FInherited.empty()) FInherited.pop_back();
     if (FPushed.empty()) return;
     uint8_t pushed = FPushed.back();
     FPushed.pop_back();
@@ -196,20 +199,28 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
 
 void TQvGDIReadSVG::HandleText(const std::string&) {}
 
-// The "color" property of the element being read: its own, else its parent's (black at the
-// root); "currentColor" paints take it.
-void TQvGDIReadSVG::PushColor(const std::string& AText) {
-    uint64_t color = CurrentColor();
+// The inherited properties the reader resolves itself, for the element being read: its own
+// "color" and "fill-rule", else its parent's ("color" black and "nonzero" at the root);
+// "currentColor" paints take the colour.
+void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
+    TInheritedProps props = FInherited.empty() ? TInheritedProps() : FInherited.back();
+    const std::string& text = AEl->AttributeValue(satColor);
     uint64_t own = 0;
     double opacity = 1;
-    if (!AText.empty() && AText != "inherit" && AText != "currentColor" &&
-        TryParseColor(AText, own, opacity) && own != QvGDIColorNone)
-        color = own;
-    FColors.push_back(color);
+    if (!text.empty() && text != "inherit" && text != "currentColor" &&
+        TryParseColor(text, own, opacity) && own != QvGDIColorNone)
+        props.Color = own;
+    const std::string& rule = AEl->AttributeValue(satFillRule);
+    if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
+    FInherited.push_back(props);
 }
 
 uint64_t TQvGDIReadSVG::CurrentColor() const {
-    return FColors.empty() ? 0 : FColors.back();
+    return FInherited.empty() ? 0 : FInherited.back().Color;
+}
+
+bool TQvGDIReadSVG::EvenOddFill() const {
+    return !FInherited.empty() && FInherited.back().EvenOdd;
 }
 
 // A style element's sheet; "@import" rules load only from inside the drawing's folder.

@@ -25,12 +25,14 @@ class TQvGDIClipPathObject;
 class TQvGDIControlObject;
 class TQvGDIFont;
 class TQvGDIGradient;
+class TQvGDIGradientItem;
 class TQvGDIGridObject;
 class TQvGDIGroupObject;
 class TQvGDIManager;
 class TQvGDIObjEffect;
 class TQvGDIObject;
 class TQvGDIStroke;
+class TQvGDISvgObject;
 class TQvGDISubObject;
 class TQvGDITextBaseObject;
 class TQvGDITextSpanObject;
@@ -64,6 +66,14 @@ struct TQvGDIRefFixup {
 struct TQvGDIGradFixup {
     TQvGDIGradient* Gradient = nullptr;
     std::string Ref; // the id, without "#"
+};
+
+// A paint "url(#id)" resolved after the walk: a gradient (fill or stroke) or a pattern (fill).
+struct TQvGDIPaintFixup {
+    TQvGDIGradientItem* Item = nullptr;
+    TQvGDIBrush* Brush = nullptr; // the fill, which may take a pattern; null for a stroke
+    std::string Ref;              // the id, without "#"
+    bool HasFallback = false;     // a colour follows the reference
 };
 
 // An inline image: its encoded bytes, their format and the pixel size read from the header
@@ -171,6 +181,8 @@ public:
     void DoColor(TQvGDIValueColor* AColor, const std::string& AText) const;
     // "url(...)" -> the bare id (quotes and a leading "#" removed); false for another text.
     static bool DoURL(std::string& AText);
+    // The same, with the text after the reference (a fallback colour) in AFallback.
+    static bool DoURL(std::string& AText, std::string& AFallback);
     TQvGDIClipPathObject* DoClipPathAttribute(const std::string& AText) const;
     void DoTransforms(TQvGDITransforms* ATransforms, const std::string& AText);
     // Folds the line breaks of element text into single blanks.
@@ -192,12 +204,15 @@ private:
     bool IsContainer(TSVGObjectType AType) const;
     void BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent);
     void EndText();
-    void PushColor(const std::string& AText);
+    void PushInherited(const TSVGObject* AEl);
     uint64_t CurrentColor() const;
+    bool EvenOddFill() const;
+    bool EvenOddRule(TSVGObject* AEl);
     void FixupText(TQvGDITextBaseObject* AText, double AY);
 
     // ---- Standard elements (QvGDIReadSVGElements.cpp) ----
     void DoSvg(TElement* AEl);
+    void DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot);
     void DoGroup(TElement* AEl, TQvGDIObject*& ACurrent);
     void DoSymbol(TElement* AEl);
     void DoMarker(TElement* AEl);
@@ -242,6 +257,7 @@ private:
     void DoFillObject(TQvGDIObject* AObject, TElement* AEl);
     void DoFill(TQvGDIBrush* ABrush, TElement* AEl);
     void DoOpacity(TQvGDIValue* AValue, TElement* AEl);
+    void DoOpacityValue(TQvGDIValue* AValue, const std::string& AText) const;
     void DoStroke(TQvGDIStroke* AStroke, TElement* AEl);
     void DoFont(TQvGDIFont* AFont, TElement* AEl);
     void DoDescription(TQvGDIObject* AObject);
@@ -261,6 +277,10 @@ private:
     void ResolveGradients();
     TQvGDIObject* FindHRef(const std::string& ALink) const;
     void ResolveRefs();
+    void ResolvePaints();
+    void ResolveLinks();
+    bool CountStops(const TQvGDIGradient& AGradient);
+    bool CopyGradient(TQvGDIGradientItem* AItem, const TQvGDIGradient& AGradient);
 
     double FPPIX, FPPIY;
     TQvCSS FCSS;
@@ -277,6 +297,16 @@ private:
     std::vector<std::string> FHRef;
     std::vector<TQvGDIRefFixup> FRefFixup;
     std::vector<TQvGDIGradFixup> FGradFixup;
+    std::vector<TQvGDIPaintFixup> FPaintFixup;
+    // A clip path, filter or marker named before its definition; resolved after the walk.
+    enum class TLinkKind : uint8_t { ClipPath, Filter, MarkerStart, MarkerMid, MarkerEnd };
+    struct TLinkFixup {
+        TQvGDIObject* Obj;
+        TLinkKind Kind;
+        std::string Ref; // the id
+    };
+    std::vector<TLinkFixup> FLinkFixup;
+    long FCopiedStops = 0; // gradient stops copied into paints so far (bounded)
     std::unordered_map<std::string, std::unique_ptr<TQvGDIGradient>> FGradients;
     TQvGDIGradient* FCurrGradient = nullptr;
     std::vector<TQvGDIValues*> FCurrObject;
@@ -285,7 +315,11 @@ private:
     std::vector<TSVGAttribute> FCurrAttrs;
     std::vector<TQvGDIChartObject*> FOpenCharts; // charts whose update the reader began
     std::vector<TQvGDITextSpanObject*> FTextSpans;
-    std::vector<uint64_t> FColors; // the inherited "color" of each open element
+    struct TInheritedProps {
+        uint64_t Color = 0;   // "color"
+        bool EvenOdd = false; // "fill-rule"
+    };
+    std::vector<TInheritedProps> FInherited; // of each open element
     std::string FDescription;
     bool FIsQuenvo = false;
     bool FHasTransforms = false;

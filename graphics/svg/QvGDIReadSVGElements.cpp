@@ -130,6 +130,49 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurren
 
 // ---- Structure -------------------------------------------------------------------------------
 
+namespace {
+
+// The fraction of a percentage ("100%" is 1), or a negative number for another text.
+double PercentOf(const std::string& AText) {
+    double v = 0;
+    if (AText.empty() || AText.back() != '%' ||
+        !XmlTryStrToFloat(std::string_view(AText).substr(0, AText.size() - 1), v))
+        return -1;
+    return v / 100;
+}
+
+} // namespace
+
+// The size of an "svg": its width and height; a missing or percentage size of the root is that
+// part of its view box (a drawing has no outer viewport to take it from).
+void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) {
+    TQvGDIValueRect* box = nullptr;
+    if (AEl->HasAttribute(satViewBox)) {
+        box = ASvg->AddViewBox();
+        DoValue(box, AEl->AttributeValue(satViewBox));
+    }
+    const std::string& w = AEl->AttributeValue(satWidth);
+    const std::string& h = AEl->AttributeValue(satHeight);
+    bool fromBox = ARoot && box && box->Width()->GetAsFloat() > 0 &&
+                   (w.empty() || h.empty() || PercentOf(w) >= 0 || PercentOf(h) >= 0);
+    if (!(fromBox || (!w.empty() && !h.empty()))) return;
+    TQvGDIValueRect* rect = ASvg->AddCoords();
+    DoValue(rect, AEl);
+    auto side = [&](const std::string& AText, TQvGDIValue* AValue, TQvGDIValue* ABox) {
+        if (!fromBox || (!AText.empty() && PercentOf(AText) < 0)) return;
+        AValue->SetAsFloat((AText.empty() ? 1 : PercentOf(AText)) * ABox->GetAsFloat());
+        AValue->SetValPercent(false);
+    };
+    if (box) {
+        side(w, rect->Width(), box->Width());
+        side(h, rect->Height(), box->Height());
+    }
+    if (ARoot) {
+        FManager->RootSVG()->OrigWidth = rect->Width()->GetAsFloat();
+        FManager->RootSVG()->OrigHeight = rect->Height()->GetAsFloat();
+    }
+}
+
 void TQvGDIReadSVG::DoSvg(TElement* AEl) {
     TQvGDISvgObject* root = FManager->RootSVG();
     // The outermost element is the root; an svg inside it is a nested document, also when it
@@ -149,10 +192,8 @@ void TQvGDIReadSVG::DoSvg(TElement* AEl) {
         }
     }
     if (!HasOption(qgrsoIgnoreSvgSize)) {
-        if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))
-            DoValue(target->AddCoords(), AEl);
-        if (AEl->HasAttribute(satViewBox))
-            DoValue(target->AddViewBox(), AEl->AttributeValue(satViewBox));
+        DoSvgSize(target, AEl, isRoot);
+        target->PreserveAspectRatio = AEl->AttributeValue(satPreserveAspectRatio);
         target->CheckDisabled();
     }
     DoFillObject(target, AEl);
@@ -289,19 +330,26 @@ TSVGAttributeType TQvGDIReadSVG::FillRuleAttribute() {
     return CurrGroup()->Type() == qgotClipPath ? satClipRule : satFillRule;
 }
 
+// The shape's rule: its clip-rule inside a clip path, else its fill-rule, which it may inherit.
+bool TQvGDIReadSVG::EvenOddRule(TElement* AEl) {
+    if (FillRuleAttribute() == satClipRule) return AEl->AttributeValue(satClipRule) == "evenodd";
+    return EvenOddFill();
+}
+
 void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
     std::vector<double> numbers;
     SvgStrToFloatArray(AEl->AttributeValue(satPoints), numbers, 1);
     if (numbers.size() % 2) numbers.pop_back();
     TQvGDIMarkerObject* poly;
+    // No paint of their own: what the element does not say it inherits.
     if (APolygon) {
-        TQvGDIPolygonObject* polygon = CurrGroup()->AddPolygon(numbers);
-        polygon->AlternateFill()->SetAsBoolean(AEl->AttributeValue(FillRuleAttribute()) ==
-                                               "evenodd");
+        TQvGDIPolygonObject* polygon = CurrGroup()->AddPolygon(0);
+        polygon->AlternateFill()->SetAsBoolean(EvenOddRule(AEl));
         poly = polygon;
     } else {
-        poly = CurrGroup()->AddPolyline(numbers);
+        poly = CurrGroup()->AddPolyline(0);
     }
+    poly->SetCoords(numbers);
     DoFillObject(poly, AEl);
     DoMarkerObject(poly, AEl);
 }
@@ -310,7 +358,7 @@ void TQvGDIReadSVG::DoPath(TElement* AEl) {
     TQvGDIPathObject* path = CurrGroup()->AddPath();
     DoFillObject(path, AEl);
     DoMarkerObject(path, AEl);
-    path->AlternateFill()->SetAsBoolean(AEl->AttributeValue(FillRuleAttribute()) == "evenodd");
+    path->AlternateFill()->SetAsBoolean(EvenOddRule(AEl));
     TQvGDIPath* p = path->GetPath();
     p->SetAsString(AEl->AttributeValue(satD));
     if (p->Count() > 0) {

@@ -153,7 +153,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     }
     case sotFeGaussianBlur: {
         auto* bl = f->AddGaussianBlur(nullptr);
-        DoValue(bl->StdDeviation, attr(satStdDeviation));
+        DoValue(bl->StdDeviation, attr(satStdDeviation).empty() ? "0" : attr(satStdDeviation));
         item = bl;
         break;
     }
@@ -195,14 +195,13 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
 void TQvGDIReadSVG::DoMarkerObject(TQvGDIObject* AShape, TElement* AEl) {
     auto* shape = dynamic_cast<TQvGDIMarkerObject*>(AShape);
     if (!shape) return;
-    auto marker = [&](TSVGAttributeType a, TQvGDIMarkerDefObject*& ATarget) {
+    auto marker = [&](TSVGAttributeType a, TLinkKind AKind) {
         std::string id = AEl->AttributeValue(a);
-        if (id.empty() || !DoURL(id)) return;
-        ATarget = dynamic_cast<TQvGDIMarkerDefObject*>(FManager->Find(id, qgotMarkerDef));
+        if (!id.empty() && DoURL(id)) FLinkFixup.push_back({AShape, AKind, id});
     };
-    marker(satMarkerStart, shape->FMarkerStart);
-    marker(satMarkerMid, shape->FMarkerMid);
-    marker(satMarkerEnd, shape->FMarkerEnd);
+    marker(satMarkerStart, TLinkKind::MarkerStart);
+    marker(satMarkerMid, TLinkKind::MarkerMid);
+    marker(satMarkerEnd, TLinkKind::MarkerEnd);
 }
 
 std::string TQvGDIReadSVG::GetHRef(const TElement* AEl) {
@@ -216,17 +215,23 @@ void TQvGDIReadSVG::DoGradientHRef(TElement* AEl, TQvGDIGradient* AGradient) {
     std::string link = GetHRef(AEl);
     if (link.empty()) return;
     std::string id = link.substr(1);
-    if (auto it = FGradients.find(id); it != FGradients.end())
-        AGradient->Assign(*it->second);
-    else
+    if (auto it = FGradients.find(id); it != FGradients.end()) {
+        if (CountStops(*it->second)) AGradient->Assign(*it->second);
+    } else {
         FGradFixup.push_back({AGradient, id});
+    }
 }
 
+// Applies the "href" of gradients whose base is known by now; the others wait for a later
+// "defs" or the end of the load.
 void TQvGDIReadSVG::ResolveGradients() {
-    for (const TQvGDIGradFixup& fix : FGradFixup)
-        if (auto it = FGradients.find(fix.Ref);
-            it != FGradients.end() && it->second.get() != fix.Gradient)
-            fix.Gradient->AssignConditional(*it->second);
+    std::erase_if(FGradFixup, [this](const TQvGDIGradFixup& AFix) {
+        auto it = FGradients.find(AFix.Ref);
+        if (it == FGradients.end()) return false;
+        if (it->second.get() != AFix.Gradient && CountStops(*it->second))
+            AFix.Gradient->AssignConditional(*it->second);
+        return true;
+    });
 }
 
 // ---- References by id ------------------------------------------------------------------------
@@ -256,7 +261,91 @@ bool ReachesUse(TQvGDIObject* ATarget, const TQvGDIObject* AUse, int AHops, long
 
 } // namespace
 
+// Counts the stops a copy of AGradient adds. The copies of a load (by paints and by "href")
+// together hold at most a million stops: a huge gradient shared by thousands of references is
+// reported once and not copied further, rather than filling the memory.
+bool TQvGDIReadSVG::CountStops(const TQvGDIGradient& AGradient) {
+    constexpr long kMaxCopiedStops = 1000000;
+    FCopiedStops += AGradient.Stops().Count();
+    if (FCopiedStops <= kMaxCopiedStops) return true;
+    if (FCopiedStops - AGradient.Stops().Count() <= kMaxCopiedStops)
+        FManager->Error("Too many gradient stops: " + AGradient.Id());
+    return false;
+}
+
+// Copies AGradient into the paint, within the bound above.
+bool TQvGDIReadSVG::CopyGradient(TQvGDIGradientItem* AItem, const TQvGDIGradient& AGradient) {
+    if (!CountStops(AGradient)) return false;
+    TQvGDIGradient* copy = AGradient.Type() == qggtRadial
+                               ? static_cast<TQvGDIGradient*>(AItem->AddRadialGradient())
+                               : AItem->AddLinearGradient();
+    copy->Assign(AGradient); // the paint's opacity is applied once, when painting
+    return true;
+}
+
+// Paints by reference, once every gradient and pattern is known. A reference to nothing
+// paints nothing unless a fallback colour follows it.
+void TQvGDIReadSVG::ResolvePaints() {
+    for (const TQvGDIPaintFixup& fix : FPaintFixup) {
+        if (auto it = FGradients.find(fix.Ref); it != FGradients.end()) {
+            CopyGradient(fix.Item, *it->second);
+            continue;
+        }
+        auto* pattern = dynamic_cast<TQvGDIPatternObject*>(FManager->Find(fix.Ref, qgotPattern));
+        if (pattern && fix.Brush) {
+            fix.Brush->SetPattern(pattern);
+        } else if (!fix.HasFallback) {
+            TQvGDIValueColor* color =
+                fix.Brush ? fix.Brush->Color() : static_cast<TQvGDIStroke*>(fix.Item)->Color();
+            color->SetValue(QvGDIColorNone);
+        }
+    }
+}
+
+namespace {
+
+// Whether AObject lies inside AGroup (at any depth).
+bool IsInside(const TQvGDIObject* AObject, const TQvGDIObject* AGroup) {
+    for (const TQvGDIObject* g = AObject; g; g = g->Group())
+        if (g == AGroup) return true;
+    return false;
+}
+
+} // namespace
+
+// Clip paths, filters and markers by id, once all are defined. A clip path named by one of its
+// own shapes is cut: clipping a clip path by itself has no meaning and leaves a cycle.
+void TQvGDIReadSVG::ResolveLinks() {
+    for (const TLinkFixup& fix : FLinkFixup) {
+        switch (fix.Kind) {
+        case TLinkKind::ClipPath: {
+            auto* clip = dynamic_cast<TQvGDIClipPathObject*>(FManager->Find(fix.Ref, qgotClipPath));
+            if (clip && !IsInside(fix.Obj, clip)) fix.Obj->SetClipPath(clip);
+            break;
+        }
+        case TLinkKind::Filter:
+            if (TQvGDIObjEffect* effect = FManager->Effects()->Find(fix.Ref))
+                fix.Obj->AddEffect(effect);
+            else
+                FManager->Error("Unknown filter url: " + fix.Ref);
+            break;
+        default: {
+            auto* shape = static_cast<TQvGDIMarkerObject*>(fix.Obj);
+            auto* marker =
+                dynamic_cast<TQvGDIMarkerDefObject*>(FManager->Find(fix.Ref, qgotMarkerDef));
+            if (fix.Kind == TLinkKind::MarkerStart) shape->FMarkerStart = marker;
+            if (fix.Kind == TLinkKind::MarkerMid) shape->FMarkerMid = marker;
+            if (fix.Kind == TLinkKind::MarkerEnd) shape->FMarkerEnd = marker;
+            break;
+        }
+        }
+    }
+}
+
 void TQvGDIReadSVG::ResolveRefs() {
+    ResolveGradients();
+    ResolvePaints();
+    ResolveLinks();
     for (const TQvGDIRefFixup& fix : FRefFixup) {
         TQvGDIObject* ref = FindHRef(fix.Ref);
         if (!ref) continue;

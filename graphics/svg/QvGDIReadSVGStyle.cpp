@@ -1,6 +1,7 @@
 // What many kinds of element share: identity, visibility, transforms, filter, clip path and
 // mouse scripts of every object, class styles from the style sheet, fill and stroke paints,
 // fonts, object parameters in "desc", control rectangles, and texts with their spans.
+#include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIAnimate.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
@@ -17,6 +18,22 @@ namespace {
 
 bool HasFormula(const TQvGDIValue* AValue) {
     return AValue->Formula() != nullptr;
+}
+
+// Elements whose "opacity" is their own as a whole rather than their paint's.
+bool IsGroupElement(const TSVGObject* AEl) {
+    switch (AEl->Type_()) {
+    case sotGroup:
+    case sotSVG:
+    case sotSymbol:
+    case sotMarker:
+    case sotPattern:
+    case sotUse:
+    case sotA:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Removes one pair of enclosing single quotes.
@@ -147,14 +164,15 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
     if (const std::string& t = AEl->AttributeValue(satTransform); !t.empty())
         DoTransforms(AObject->AddTransforms(), t);
     if (std::string filter = AEl->AttributeValue(satFilter); !filter.empty() && DoURL(filter)) {
-        if (TQvGDIObjEffect* effect = FManager->Effects()->Find(filter)) {
+        if (TQvGDIObjEffect* effect = FManager->Effects()->Find(filter))
             AObject->AddEffect(effect); // an image sizes its tiles when its size is known
-        } else {
-            FManager->Error("Unknown filter url: " + filter);
-        }
+        else
+            FLinkFixup.push_back({AObject, TLinkKind::Filter, filter});
     }
-    if (AEl->HasAttribute(satClipPath))
-        AObject->SetClipPath(DoClipPathAttribute(AEl->AttributeValue(satClipPath)));
+    if (AEl->HasAttribute(satClipPath)) {
+        std::string id = rtl::Trim(AEl->AttributeValue(satClipPath));
+        if (DoURL(id)) FLinkFixup.push_back({AObject, TLinkKind::ClipPath, id});
+    }
     // Scripts are kept as texts only; nothing in the library runs them.
     const std::pair<TSVGAttributeType, TQvGDIValueString* (TQvGDIMouseEvents::*)() const> events[] =
         {{satOnMouseOver, &TQvGDIMouseEvents::Enter},
@@ -173,11 +191,33 @@ void TQvGDIReadSVG::DoFillObject(TQvGDIObject* AObject, TElement* AEl) {
     if (AEl->AttributeValue(satDisplay) == "none") AObject->Visible()->SetAsBoolean(false);
 }
 
+// An opacity: a number or a percentage ("50%" is 0.5).
+void TQvGDIReadSVG::DoOpacityValue(TQvGDIValue* AValue, const std::string& AText) const {
+    if (AText.empty()) return;
+    if (AText.back() == '%' && AText.front() != '=') {
+        double v = 0;
+        if (XmlTryStrToFloat(std::string_view(AText).substr(0, AText.size() - 1), v))
+            AValue->SetAsFloat(v / 100);
+        return;
+    }
+    DoValue(AValue, AText);
+}
+
+// The fill's opacity: a shape's "opacity" times its "fill-opacity"; a container keeps its
+// "opacity" (its own, not its children's fill), else reads "fill-opacity".
 void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
-    if (AEl->HasAttribute(satOpacity))
-        DoValue(AValue, AEl->AttributeValue(satOpacity));
-    else if (AEl->HasAttribute(satFillOpacity))
-        DoValue(AValue, AEl->AttributeValue(satFillOpacity));
+    const std::string& opacity = AEl->AttributeValue(satOpacity);
+    const std::string& fill = AEl->AttributeValue(satFillOpacity);
+    if (IsGroupElement(AEl)) return DoOpacityValue(AValue, !opacity.empty() ? opacity : fill);
+    double part = 1;
+    if (!fill.empty()) {
+        DoOpacityValue(AValue, fill);
+        if (HasFormula(AValue)) return;
+        part = AValue->GetAsFloat();
+    }
+    if (opacity.empty()) return;
+    DoOpacityValue(AValue, opacity);
+    if (!HasFormula(AValue)) AValue->SetAsFloat(part * AValue->GetAsFloat());
 }
 
 void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
@@ -186,17 +226,12 @@ void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
     if (text.empty()) return;
     double a = 1;
     text = StripSingleQuotes(text);
-    std::string id = text;
-    if (DoURL(id)) {
-        if (auto it = FGradients.find(id); it != FGradients.end()) {
-            TQvGDIGradient* copy = it->second->Type() == qggtRadial
-                                       ? static_cast<TQvGDIGradient*>(ABrush->AddRadialGradient())
-                                       : ABrush->AddLinearGradient();
-            copy->Assign(*it->second); // the fill opacity is applied once, when painting
-        } else if (auto* pattern =
-                       dynamic_cast<TQvGDIPatternObject*>(FManager->Find(id, qgotPattern))) {
-            ABrush->SetPattern(pattern);
-        }
+    std::string id = text, fallback;
+    if (DoURL(id, fallback)) {
+        // Resolved after the walk: the gradient or pattern may be defined later.
+        FPaintFixup.push_back({ABrush, ABrush, id, !fallback.empty()});
+        if (!fallback.empty() && fallback != "none") DoColor(ABrush->Color(), fallback, a);
+        if (fallback == "none") ABrush->Color()->SetValue(QvGDIColorNone);
     } else if (text == "none") {
         ABrush->Color()->SetValue(QvGDIColorNone);
     } else {
@@ -209,24 +244,31 @@ void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
 
 void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
     const std::string& stroke = AEl->AttributeValue(satStroke);
-    std::string s = StripSingleQuotes(stroke);
-    if (s == "none") AStroke->Color()->SetValue(QvGDIColorNone);
+    std::string s = StripSingleQuotes(stroke), fallback;
+    bool url = DoURL(s, fallback);
+    if (s == "none" && !url) AStroke->Color()->SetValue(QvGDIColorNone);
+    if (AEl->HasAttribute(satStrokeWidth))
+        DoValue(AStroke->Width(), AEl->AttributeValue(satStrokeWidth));
     if (!s.empty()) {
         double a = 1;
-        DoColor(AStroke->Color(), stroke, a);
+        if (!url) DoColor(AStroke->Color(), stroke, a);
         if (AEl->HasAttribute(satStrokeOpacity))
-            DoValue(AStroke->Opacity(), AEl->AttributeValue(satStrokeOpacity));
+            DoOpacityValue(AStroke->Opacity(), AEl->AttributeValue(satStrokeOpacity));
+        // A shape's own "opacity" fades its stroke too.
+        if (AEl->HasAttribute(satOpacity) && !IsGroupElement(AEl) &&
+            !HasFormula(AStroke->Opacity())) {
+            double stroke = AStroke->Opacity()->GetAsFloat();
+            DoOpacityValue(AStroke->Opacity(), AEl->AttributeValue(satOpacity));
+            if (!HasFormula(AStroke->Opacity()))
+                AStroke->Opacity()->SetAsFloat(stroke * AStroke->Opacity()->GetAsFloat());
+        }
         if (!HasFormula(AStroke->Opacity()) && a != 1)
             AStroke->Opacity()->SetAsFloat(a * AStroke->Opacity()->GetAsFloat());
-        DoValue(AStroke->Width(), AEl->AttributeValue(satStrokeWidth));
-        if (DoURL(s))
-            if (auto it = FGradients.find(s); it != FGradients.end()) {
-                TQvGDIGradient* copy =
-                    it->second->Type() == qggtRadial
-                        ? static_cast<TQvGDIGradient*>(AStroke->AddRadialGradient())
-                        : AStroke->AddLinearGradient();
-                copy->Assign(*it->second);
-            }
+        if (url) {
+            AStroke->Color()->SetAssigned(true); // the object has a stroke of its own
+            FPaintFixup.push_back({AStroke, nullptr, s, !fallback.empty()});
+            if (!fallback.empty()) DoColor(AStroke->Color(), fallback, a);
+        }
     }
     const std::string& dashes = AEl->AttributeValue(satStrokeDashArray);
     if (!dashes.empty() && dashes != "none") {

@@ -333,9 +333,16 @@ void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) 
 // ---- References and transforms ---------------------------------------------------------------
 
 bool TQvGDIReadSVG::DoURL(std::string& AText) {
+    std::string fallback;
+    return DoURL(AText, fallback);
+}
+
+bool TQvGDIReadSVG::DoURL(std::string& AText, std::string& AFallback) {
+    AFallback.clear();
     if (!AText.starts_with("url(")) return false;
-    std::string t = AText.substr(4);
-    if (!t.empty()) t.pop_back();
+    size_t close = AText.find(')', 4);
+    std::string t = AText.substr(4, close == std::string::npos ? close : close - 4);
+    if (close != std::string::npos) AFallback = rtl::Trim(AText.substr(close + 1));
     if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') {
         std::string inner;
         for (size_t i = 1; i + 1 < t.size(); ++i) {

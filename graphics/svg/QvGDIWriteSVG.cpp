@@ -5,6 +5,7 @@
 #include "graphics/foundation/QvGDIHTMLTypes.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIAnimate.h"
+#include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIPaint.h"
 #include "graphics/model/QvGDITransforms.h"
@@ -249,7 +250,11 @@ std::string TQvGDIWriteSVG::TransformText(const TQvGDIWriteSVG& AWriter,
 
 void TQvGDIWriteSVG::DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs,
                                  const TQvGDITransforms* ATransforms) {
-    if (ATransforms) AddAttr(AAttrs, "transform", TransformText(*this, *ATransforms));
+    if (!ATransforms) return;
+    std::string text = TransformText(*this, *ATransforms);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (!text.empty()) AddAttr(AAttrs, "transform", text);
 }
 
 std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
@@ -259,6 +264,9 @@ std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
 }
 
 void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke) {
+    // A width of its own is kept also under a stroke colour the object inherits.
+    if (!AStroke.Color()->GetAssigned() && AStroke.Width()->GetAssigned())
+        AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
     if (AStroke.Color()->GetAssigned()) {
         // No colour is written "none": the reader reads width and opacity only beside a
         // "stroke" attribute.
@@ -277,21 +285,26 @@ void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
                 AddAttr(AAttrs, "stroke-linecap", line->StartCap()->EnumAsString());
             if (line->Join()->Value() != 0)
                 AddAttr(AAttrs, "stroke-linejoin", line->Join()->EnumAsString());
-            AddAttr(AAttrs, "stroke-dasharray", line->GetAsString());
+            if (std::string dashes = line->GetAsString(); !dashes.empty())
+                AddAttr(AAttrs, "stroke-dasharray", dashes);
         }
     }
     if (std::string ref = GradientRef(AStroke); !ref.empty()) AddAttr(AAttrs, "stroke", ref);
 }
 
-void TQvGDIWriteSVG::DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush) {
+void TQvGDIWriteSVG::DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush,
+                            bool AWhole) {
     if (ABrush.Color()->GetAssigned() && !ABrush.Gradient()) {
         if (ABrush.Color()->Value() == QvGDIColorNone)
             AddAttr(AAttrs, "fill", std::string("none"));
         else
             AddAttrColor(AAttrs, "fill", ABrush.Color()->Value());
     }
-    if (ABrush.Opacity()->GetAssigned()) AddAttr(AAttrs, "opacity", ABrush.Opacity(), 1.0);
+    if (ABrush.Opacity()->GetAssigned())
+        AddAttr(AAttrs, AWhole ? "opacity" : "fill-opacity", ABrush.Opacity(), 1.0);
     if (std::string ref = GradientRef(ABrush); !ref.empty()) AddAttr(AAttrs, "fill", ref);
+    if (const TQvGDIPatternObject* p = ABrush.Pattern(); p && !p->Id().empty())
+        AddAttr(AAttrs, "fill", "url(#" + p->Id() + ")");
 }
 
 void TQvGDIWriteSVG::DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont) {

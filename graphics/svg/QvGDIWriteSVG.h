@@ -146,7 +146,10 @@ public:
     static std::string TransformText(const TQvGDIWriteSVG& AWriter,
                                      const TQvGDITransforms& ATransforms);
     void DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke);
-    void DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush);
+    // The fill; its opacity as "opacity" for an object faded as a whole (AWhole: groups and
+    // references), else as "fill-opacity".
+    void DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush,
+                bool AWhole = false);
     void DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont);
     static void DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIValueColor* AColor,
                             std::string AName);

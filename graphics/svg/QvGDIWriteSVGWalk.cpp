@@ -89,6 +89,8 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
             if (v->GetAssigned()) AddAttr(a, name, v, NAN);
     }
     if (const TQvGDIValueRect* vb = ASvg.ViewBox()) AddViewBox(a, *vb);
+    if (!ASvg.PreserveAspectRatio.empty())
+        AddAttr(a, "preserveAspectRatio", ASvg.PreserveAspectRatio);
     DoPaint(a, ASvg);
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
@@ -319,7 +321,9 @@ void TQvGDIWriteSVG::DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs,
 
 void TQvGDIWriteSVG::DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
     if (auto* s = dynamic_cast<const TQvGDIStrokeObject*>(&AObject)) DoStroke(AAttrs, *s->Stroke());
-    if (auto* f = dynamic_cast<const TQvGDIFillObject*>(&AObject)) DoFill(AAttrs, *f->Fill());
+    bool whole = AObject.Type() == qgotUse || dynamic_cast<const TQvGDIGroupObject*>(&AObject);
+    if (auto* f = dynamic_cast<const TQvGDIFillObject*>(&AObject))
+        DoFill(AAttrs, *f->Fill(), whole);
     if (auto* m = dynamic_cast<const TQvGDIMarkerObject*>(&AObject)) {
         if (m->FMarkerStart) AddAttr(AAttrs, "marker-start", UrlOf(m->FMarkerStart));
         if (m->FMarkerMid) AddAttr(AAttrs, "marker-mid", UrlOf(m->FMarkerMid));

@@ -43,6 +43,42 @@ constexpr std::array<std::pair<TMsgDlgBtn, QMessageBox::StandardButton>, 11> kSt
     {TMsgDlgBtn::mbClose, QMessageBox::Close},
 }};
 
+// The program's dialogs speak Swedish: Qt's own button texts are English, and no Qt 6
+// translation is installed to replace them.
+QString ButtonText(TMsgDlgBtn b) {
+    switch (b) {
+    case TMsgDlgBtn::mbYes:
+        return QStringLiteral("Ja");
+    case TMsgDlgBtn::mbNo:
+        return QStringLiteral("Nej");
+    case TMsgDlgBtn::mbOK:
+        return QStringLiteral("OK");
+    case TMsgDlgBtn::mbCancel:
+    case TMsgDlgBtn::mbAbort:
+        return QStringLiteral("Avbryt");
+    case TMsgDlgBtn::mbRetry:
+        return QStringLiteral("Försök igen");
+    case TMsgDlgBtn::mbIgnore:
+        return QStringLiteral("Ignorera");
+    case TMsgDlgBtn::mbAll:
+        return QStringLiteral("Alla");
+    case TMsgDlgBtn::mbNoToAll:
+        return QStringLiteral("Nej till alla");
+    case TMsgDlgBtn::mbYesToAll:
+        return QStringLiteral("Ja till alla");
+    case TMsgDlgBtn::mbHelp:
+        return QStringLiteral("Hjälp");
+    case TMsgDlgBtn::mbClose:
+        return QStringLiteral("Stäng");
+    }
+    return {};
+}
+
+QString& Title() {
+    static QString title = QStringLiteral("Quenvo Zorvand");
+    return title;
+}
+
 QMessageBox::Icon IconOf(TMsgDlgType type) {
     switch (type) {
     case TMsgDlgType::mtWarning:
@@ -59,14 +95,18 @@ QMessageBox::Icon IconOf(TMsgDlgType type) {
 
 std::optional<TMsgDlgBtn> ShowMessageBox(TMsgDlgType type, const std::string& message,
                                          TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
-    QMessageBox box(IconOf(type), QGuiApplication::applicationDisplayName(), Q(message),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(IconOf(type), Title(), Q(message), QMessageBox::NoButton,
+                    QApplication::activeWindow());
     if (buttons.Empty()) buttons = TMsgDlgBtn::mbOK;
     std::vector<std::pair<QAbstractButton*, TMsgDlgBtn>> made;
     for (auto [ours, qt] : kStandard)
-        if (buttons.Contains(ours)) made.emplace_back(box.addButton(qt), ours);
+        if (buttons.Contains(ours)) {
+            QAbstractButton* button = box.addButton(qt);
+            button->setText(ButtonText(ours));
+            made.emplace_back(button, ours);
+        }
     if (buttons.Contains(TMsgDlgBtn::mbAll))
-        made.emplace_back(box.addButton(QStringLiteral("All"), QMessageBox::AcceptRole),
+        made.emplace_back(box.addButton(ButtonText(TMsgDlgBtn::mbAll), QMessageBox::AcceptRole),
                           TMsgDlgBtn::mbAll);
     for (auto& [button, ours] : made)
         if (ours == defaultButton) box.setDefaultButton(qobject_cast<QPushButton*>(button));
@@ -116,11 +156,25 @@ bool InputQueryDialog(const std::string& caption, const std::string& prompt, std
         dlg.setWindowTitle(Q(caption));
         dlg.setLabelText(Q(prompt));
         dlg.setTextValue(Q(value));
+        dlg.setOkButtonText(ButtonText(TMsgDlgBtn::mbOK));
+        dlg.setCancelButtonText(ButtonText(TMsgDlgBtn::mbCancel));
         answer.Ok = dlg.exec() == QDialog::Accepted;
         answer.Text = dlg.textValue().toStdString();
     }
     value = answer.Text;
     return answer.Ok && !value.empty();
+}
+
+std::string StandardButtonText(TMsgDlgBtn button) {
+    return ButtonText(button).toStdString();
+}
+
+void SetDialogTitle(const std::string& title) {
+    Title() = Q(title);
+}
+
+std::string DialogTitle() {
+    return Title().toStdString();
 }
 
 TMessageDialogHook SetMessageDialogHook(TMessageDialogHook hook) {

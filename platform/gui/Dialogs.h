@@ -68,6 +68,12 @@ bool ConfDialog(const std::string& message);
 // non-empty text.
 bool InputQueryDialog(const std::string& caption, const std::string& prompt, std::string& value);
 
+// The Swedish text of a standard button ("Ja", "Nej", "OK", "Avbryt" …), as every dialog shows it.
+std::string StandardButtonText(TMsgDlgBtn button);
+// The title of message boxes: the program's name ("Quenvo Zorvand" unless set).
+void SetDialogTitle(const std::string& title);
+std::string DialogTitle();
+
 // Test seams: while a hook is set, the dialogs above ask it instead of showing a window.
 using TMessageDialogHook = std::function<std::optional<TMsgDlgBtn>(
     TMsgDlgType, const std::string& message, TMsgDlgButtons, TMsgDlgBtn defaultButton)>;

@@ -1,19 +1,52 @@
 // Exception reporting for the event loop and for slots.
 #include "platform/gui/ExceptionGuard.h"
 
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
 #include "platform/gui/Dialogs.h"
 
 #include <QtGlobal>
 
 namespace gui {
 
+std::string SystemErrorText(int errnum) {
+    switch (errnum) {
+    case ENOENT:
+        return "finns inte";
+    case EACCES:
+    case EPERM:
+        return "åtkomst nekad";
+    case ENOTDIR:
+        return "en del av sökvägen är ingen mapp";
+    case EISDIR:
+        return "är en mapp";
+    case EEXIST:
+        return "finns redan";
+    case ENOSPC:
+        return "disken är full";
+    case EROFS:
+        return "skrivskyddad";
+    case ENOTEMPTY:
+        return "mappen är inte tom";
+    default:
+        return "systemfel " + std::to_string(errnum);
+    }
+}
+
 std::string ExceptionMessage(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
+    } catch (const std::filesystem::filesystem_error& ex) {
+        // The library's own text ("filesystem error: cannot create directories: …") is not
+        // for the user: say which file or folder could not be used.
+        return "Kan inte komma åt \"" + ex.path1().string() +
+               "\": " + SystemErrorText(ex.code().value()) + ".";
     } catch (const std::exception& ex) {
         return ex.what();
     } catch (...) {
-        return "Unknown exception";
+        return "Okänt fel";
     }
 }
 

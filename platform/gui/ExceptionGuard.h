@@ -10,7 +10,12 @@
 
 namespace gui {
 
-// The text shown for an exception: what() of a std::exception, a fixed text otherwise.
+// A Swedish description of an errno value ("finns inte", "åtkomst nekad" …): system texts are
+// English and not for the user.
+std::string SystemErrorText(int errnum);
+
+// The text shown for an exception (a file-system error as the file and a Swedish reason): what() of
+// a std::exception, a fixed text otherwise.
 std::string ExceptionMessage(std::exception_ptr e);
 
 // Shows the exception in an error dialog. While one such dialog is open, further exceptions are

@@ -3,6 +3,7 @@
 
 #include <QFileDialog>
 
+#include <memory>
 #include <utility>
 
 namespace gui {
@@ -37,29 +38,47 @@ std::string FilterToQt(const std::string& filter) {
     return entries.join(QStringLiteral(";;")).toStdString();
 }
 
-std::string RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
-    if (Hook()) return Hook()(request);
-    const QString caption = Q(request.Caption);
-    const QString start = Q(request.Start);
-    const QString filter = Q(FilterToQt(request.Filter));
-    QString chosen;
+namespace {
+
+void SwedishLabels(QFileDialog& dlg, const QString& accept) {
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Leta i:"));
+    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Filnamn:"));
+    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Filtyp:"));
+    dlg.setLabelText(QFileDialog::Accept, accept);
+    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Avbryt"));
+}
+
+} // namespace
+
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogRequest& request) {
+    auto dlg = std::make_unique<QFileDialog>(parent, Q(request.Caption), Q(request.Start),
+                                             Q(FilterToQt(request.Filter)));
+    // Qt's own chooser, whose texts can be set: the platform's would speak its own language.
+    dlg->setOption(QFileDialog::DontUseNativeDialog);
     switch (request.Kind) {
     case TFileDialogKind::fdOpen:
-        chosen = QFileDialog::getOpenFileName(parent, caption, start, filter);
+        dlg->setFileMode(QFileDialog::ExistingFile);
+        SwedishLabels(*dlg, QStringLiteral("Öppna"));
         break;
-    case TFileDialogKind::fdSave: {
-        QFileDialog dlg(parent, caption, start, filter);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setDefaultSuffix(Q(request.DefaultExt));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            chosen = dlg.selectedFiles().first();
+    case TFileDialogKind::fdSave:
+        dlg->setAcceptMode(QFileDialog::AcceptSave);
+        dlg->setDefaultSuffix(Q(request.DefaultExt));
+        SwedishLabels(*dlg, QStringLiteral("Spara"));
         break;
-    }
     case TFileDialogKind::fdFolder:
-        chosen = QFileDialog::getExistingDirectory(parent, caption, start);
+        dlg->setFileMode(QFileDialog::Directory);
+        dlg->setOption(QFileDialog::ShowDirsOnly);
+        SwedishLabels(*dlg, QStringLiteral("Välj"));
         break;
     }
-    return chosen.toStdString();
+    return dlg;
+}
+
+std::string RunFileDialog(QWidget* parent, const TFileDialogRequest& request) {
+    if (Hook()) return Hook()(request);
+    std::unique_ptr<QFileDialog> dlg = MakeFileDialog(parent, request);
+    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
+    return dlg->selectedFiles().first().toStdString();
 }
 
 TFileDialogHook SetFileDialogHook(TFileDialogHook hook) {

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
+class QFileDialog;
 class QWidget;
 
 namespace gui {
@@ -24,6 +26,9 @@ struct TFileDialogRequest {
 
 // Shows the chooser modally over `parent`; returns the chosen path (UTF-8) or "" when cancelled.
 std::string RunFileDialog(QWidget* parent, const TFileDialogRequest& request);
+// The chooser RunFileDialog shows: Qt's own dialog with Swedish texts ("Leta i:", "Filnamn:",
+// "Öppna"/"Spara"/"Välj", "Avbryt").
+std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogRequest& request);
 
 inline std::string OpenFileDialog(QWidget* parent, const std::string& caption,
                                   const std::string& filter, const std::string& start = {}) {

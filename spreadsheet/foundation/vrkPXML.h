@@ -147,9 +147,9 @@ private:
 class TVrkWriteXML {
 public:
     TVrkWriteXML() = default;
-    // Flushes what is pending to a bound stream; errors are swallowed here, so call Flush
-    // (or Close for a file) to see them.
-    ~TVrkWriteXML();
+    // Writes nothing: the bound stream may be gone by then. Call Flush (or Close for a file)
+    // when a part is complete; bytes not flushed are dropped.
+    ~TVrkWriteXML() = default;
     TVrkWriteXML(const TVrkWriteXML&) = delete;
     TVrkWriteXML& operator=(const TVrkWriteXML&) = delete;
 

@@ -28,9 +28,12 @@ char32_t NumericReference(std::string_view ABody) {
     return static_cast<char32_t>(v);
 }
 
-// Appends the reference at ARaw[AAt] ('&'); returns the index after it.
-std::size_t DecodeReference(std::string_view ARaw, std::size_t AAt, std::string& AOut) {
-    std::size_t semi = ARaw.find(';', AAt + 1);
+// Appends the reference at ARaw[AAt] ('&'); returns the index after it. ASemi caches the next
+// ';' (npos: none is left), so a text full of '&' without ';' is decoded in linear time.
+std::size_t DecodeReference(std::string_view ARaw, std::size_t AAt, std::string& AOut,
+                            std::size_t& ASemi) {
+    if (ASemi != std::string_view::npos && ASemi <= AAt) ASemi = ARaw.find(';', AAt + 1);
+    std::size_t semi = ASemi;
     if (semi == std::string_view::npos) {
         AOut += '&';
         return AAt + 1;
@@ -114,10 +117,11 @@ void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute) {
         return;
     }
     AOut.clear();
+    std::size_t semi = 0;
     for (std::size_t i = 0; i < ARaw.size();) {
         char c = ARaw[i];
         if (c == '&') {
-            i = DecodeReference(ARaw, i, AOut);
+            i = DecodeReference(ARaw, i, AOut, semi);
         } else if (c == '<' && !AAttribute && ARaw.substr(i, 9) == "<![CDATA[") {
             std::size_t end = ARaw.find("]]>", i + 9);
             if (end == std::string_view::npos) end = ARaw.size();

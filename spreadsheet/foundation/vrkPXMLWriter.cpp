@@ -54,14 +54,6 @@ void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
     AOut.append(AText.substr(plain));
 }
 
-TVrkWriteXML::~TVrkWriteXML() {
-    try {
-        if (FStream && !FOwnedStream) Flush();
-    } catch (...) {
-        // A destructor must not throw; callers that need to know call Flush.
-    }
-}
-
 void TVrkWriteXML::SaveToStream(rtl::TStream* AStream) {
     if (FStream) Flush();
     FStream = AStream;

@@ -116,7 +116,7 @@ TEST_F(RegistersTest, DangerousTextsAreChosenAndNamesAreUnique) {
 
     list.List().SetFocused(list.List().Rows()[0]);
     list.acDeleteExecute();
-    EXPECT_EQ(FMessages.back(), "Radera UN 1203?");
+    EXPECT_EQ(FMessages.back(), "Radera farligt gods \"UN 1203\"?");
     EXPECT_EQ(list.List().Rows().Count(), 0);
     EXPECT_EQ(FDM->tblWaybillDan.RecordCount(), 0);
 }

@@ -105,7 +105,7 @@ TEST_F(RegistersTest, DeletedGoodsLeaveEveryGroupAndUnknownMembersAreDropped) {
     row->SetSelected(true);
     w.List().SetFocused(row);
     w.acDelItemExecute();
-    EXPECT_EQ(FMessages.back(), "Radera gods?");
+    EXPECT_EQ(FMessages.back().rfind("Radera gods \"", 0), 0u) << FMessages.back();
     EXPECT_EQ(Sql("ItemGroups.dat", "select Items from ItemGroups"), "00000001\n\n");
     EXPECT_EQ(Sql("Items.dat", "select Id from Items"), "1\n3\n");
     EXPECT_EQ(w.List().Rows().Count(), 2);

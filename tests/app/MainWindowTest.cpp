@@ -13,9 +13,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -108,22 +113,49 @@ TEST(MainWindow, LayoutMenusAndToolBar) {
     EXPECT_EQ(tools, QStringList({"acFileClose", "acDocNewWaybill", "acDocNewCMR",
                                   "acDocNewDeliveryNote", "acDocSave", "acDocNew", "acDocPrint",
                                   "acWaybillDangerous", "acDocSendMail"}));
+    // Menus and entries carry mnemonics (Alt+A, Alt+D, Alt+H …), each letter once per menu.
     QStringList menus;
     for (QAction* a : w.findChild<QMenuBar*>("MainMenu")->actions())
         menus << a->text();
-    EXPECT_EQ(menus, QStringList({"Arkiv", "Dokument", "Hjälp"}));
+    EXPECT_EQ(menus, QStringList({"&Arkiv", "&Dokument", "&Hjälp"}));
     QStringList doc;
     for (QAction* a : w.findChild<QMenu*>("mnuDocument")->actions())
         doc << (a->isSeparator() ? "-" : a->text());
-    EXPECT_EQ(doc, QStringList({"Nytt", "-", "Spara", "Spara som PDF", "Sparade", "-", "Skriv ut",
-                                "-", "E-post"}));
+    EXPECT_EQ(doc, QStringList({"&Nytt", "-", "&Spara", "Spara som &PDF", "Spa&rade", "-",
+                                "Skriv &ut", "-", "&E-post"}));
+    for (const char* menu : {"mnuFile", "mnuDocument", "mnuHelp", "mnuDocNew", "mnuMaintenance"}) {
+        QSet<QChar> keys;
+        for (QAction* a : w.findChild<QMenu*>(menu)->actions()) {
+            if (a->isSeparator()) continue;
+            const qsizetype amp = a->text().indexOf('&');
+            ASSERT_GE(amp, 0) << a->text().toStdString();
+            EXPECT_FALSE(keys.contains(a->text()[amp + 1].toLower())) << a->text().toStdString();
+            keys.insert(a->text()[amp + 1].toLower());
+        }
+    }
+    EXPECT_EQ(w.findChild<QAction*>("acFileClose")->iconText(), "Avsluta"); // tool bar text
 
     auto* repair = w.findChild<QAction*>("mnuRepairDb");
     EXPECT_FALSE(repair->isVisible());
     EXPECT_FALSE(repair->isEnabled());
     EXPECT_FALSE(w.findChild<QAction*>("acWaybillDangerous")->isVisible());
-    for (QAction* a : w.findChildren<QAction*>())
-        EXPECT_TRUE(a->shortcut().isEmpty());
+    for (QAction* a : w.findChildren<QAction*>()) {
+        const QString name = a->objectName();
+        const QKeySequence key = name == "acDocSave"     ? QKeySequence("Ctrl+S")
+                                 : name == "acDocPrint"  ? QKeySequence("Ctrl+P")
+                                 : name == "acFileClose" ? QKeySequence("Ctrl+Q")
+                                                         : QKeySequence();
+        EXPECT_EQ(a->shortcut(), key) << name.toStdString();
+    }
+    // Actions whose windows the program does not have yet are greyed out, and without
+    // document objects so are the document actions.
+    for (const char* name :
+         {"acDocSaved", "acDocPrint", "acDocSendMail", "acFileOptions", "acFileUpgrade",
+          "acHelpAbout", "acDocNewWaybill", "acDocNew", "acDocSave", "acDocSavePdf"})
+        EXPECT_FALSE(w.findChild<QAction*>(name)->isEnabled()) << name;
+    for (const char* name : {"acFileClose", "acFileSenders", "acFileReceivers", "acFileGoods",
+                             "acFileAddresses", "acFileLabelSheets"})
+        EXPECT_TRUE(w.findChild<QAction*>(name)->isEnabled()) << name;
 
     auto* saved = w.findChild<TQvFMXListView*>("lvSaved");
     ASSERT_EQ(saved->Columns().Count(), 3);
@@ -151,12 +183,15 @@ TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
         ASSERT_NE(DM1, nullptr);
         EXPECT_TRUE(DM1->FIsOpen);
         EXPECT_EQ(DM1->tblLabels.RecordCount(), 5);
-        EXPECT_TRUE(w.findChild<QAction*>("acDocNewCMR")->isEnabled());
+        EXPECT_TRUE(w.findChild<QAction*>("acFileReceivers")->isEnabled());
         w.close();
     }
+    // The default 1200 × 1000, reduced to the screen it opens on.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
     TMyIniFile sysvar(home.DataFolder() + "SysVar.ini");
-    EXPECT_EQ(sysvar.ReadInteger("Window", "Width", 0), 1200);
-    EXPECT_EQ(sysvar.ReadInteger("Window", "Height", 0), 1000);
+    EXPECT_EQ(sysvar.ReadInteger("Window", "Width", 0), std::min(1200, avail.width()));
+    EXPECT_LE(sysvar.ReadInteger("Window", "Height", 0), std::min(1000, avail.height()));
+    EXPECT_GT(sysvar.ReadInteger("Window", "Height", 0), std::min(1000, avail.height()) - 60);
     EXPECT_EQ(sysvar.ReadString("App", "FirstRun", "x"), "0");
     const std::string path =
         TMyIniFile(home.DataFolder() + "ZorvLocal.ini").ReadString("Database", "Path", "");
@@ -171,11 +206,19 @@ TEST(MainWindow, FirstStartCreatesASeriesAndClosingWritesTheSettings) {
 
     // A second start finds SysVar.ini and keeps the series and the stored geometry.
     WriteText(home.DataFolder() + "SysVar.ini",
-              "[Window]\nLeft=10\nTop=20\nWidth=900\nHeight=700\n");
+              "[Window]\nLeft=10\nTop=20\nWidth=500\nHeight=400\n");
     {
         TfrmMain w;
-        EXPECT_EQ(w.size(), QSize(900, 700));
+        EXPECT_EQ(w.size(), QSize(500, 400));
         EXPECT_EQ(w.pos(), QPoint(10, 20));
+    }
+    // A stored size larger than the screen is reduced and the window kept on the screen.
+    WriteText(home.DataFolder() + "SysVar.ini",
+              "[Window]\nLeft=3000\nTop=-50\nWidth=5000\nHeight=4000\n");
+    {
+        TfrmMain w;
+        EXPECT_TRUE(avail.contains(QRect(w.pos(), w.size()))) << w.x() << "," << w.y();
+        EXPECT_EQ(w.width(), avail.width());
     }
     EXPECT_EQ(TMyIniFile(home.DataFolder() + "Zorvand.ini").ReadInteger("Nummerserie", "Första", 0),
               first);
@@ -225,8 +268,9 @@ TEST(MainWindow, WithoutADatabaseTheWindowOpensWithItsDatabaseActionsOff) {
         EXPECT_EQ(w.CurrDoc(), nullptr);
         for (const char* name : {"acDocNewWaybill", "acDocNew", "acFileReceivers", "acDocSendMail"})
             EXPECT_FALSE(w.findChild<QAction*>(name)->isEnabled()) << name;
-        EXPECT_TRUE(w.findChild<QAction*>("acFileOptions")->isEnabled());
-        EXPECT_FALSE(errors.empty()); // the folder that could not be made was reported
+        EXPECT_TRUE(w.findChild<QAction*>("acFileClose")->isEnabled());
+        for (const std::string& e : errors) // no raw system text reaches the user
+            EXPECT_EQ(e.find("filesystem"), std::string::npos) << e;
         errors.clear();
     }
     log.Restore();
@@ -332,6 +376,40 @@ TEST(MainWindow, UnreadableSettingsAreNamedAndStartUpGoesOn) {
         EXPECT_TRUE(fs::is_directory(data + file));
         EXPECT_EQ(apptest::ReadText(data + file + "/inside"), "x");
     }
+}
+
+// ZorvLocal.ini names a data folder on a share that is not mounted: the program asks for the
+// folder and, when the user cancels, creates nothing there and opens no database.
+TEST(MainWindow, AMissingConfiguredDataFolderIsAskedForNotCreated) {
+    TTempHome home;
+    const std::string share = home.Path() + "mnt/server/frakt/Data/";
+    WriteText(home.DataFolder() + "ZorvLocal.ini", "[Database]\nPath=" + share + "\n");
+    apptest::TMessageLog log(gui::TMsgDlgBtn::mbNo);
+    int asked = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<TfrmPathDb*>(QApplication::activeModalWidget())) {
+            ++asked;
+            EXPECT_EQ(dlg->findChild<QLineEdit*>("edPathDb")->text().toStdString(), share);
+            EXPECT_TRUE(dlg->findChild<QLabel*>("lblTxtCanNotFind")->isVisibleTo(dlg));
+            dlg->reject();
+        }
+    });
+    cancel.start(20);
+    {
+        TfrmMain w;
+        cancel.stop();
+        EXPECT_GE(asked, 1);
+        EXPECT_FALSE(DM1->FIsOpen);
+        EXPECT_FALSE(w.findChild<QAction*>("acFileReceivers")->isEnabled());
+        w.close();
+    }
+    for (const std::string& m : log.Messages)
+        ADD_FAILURE() << m;
+    EXPECT_FALSE(fs::exists(home.Path() + "mnt"));
+    // The setting is kept: the share may be mounted next time.
+    EXPECT_EQ(TMyIniFile(home.DataFolder() + "ZorvLocal.ini").ReadString("Database", "Path", ""),
+              share);
 }
 
 TEST(MainWindow, DeliveryNoteTemplateFromUserDocFallsBackWhenMissing) {

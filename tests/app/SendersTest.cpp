@@ -34,7 +34,7 @@ TEST_F(RegistersTest, SavedSenderIsInTheSenderTableWithIdOne) {
     // Editing the entry: caption, the record's values in the window, FPrevName.
     TfrmPropsSender e(*FDM);
     e.LoadEntry(1);
-    EXPECT_EQ(e.windowTitle(), "Redigera ansändare");
+    EXPECT_EQ(e.windowTitle(), "Redigera avsändare");
     EXPECT_EQ(Text(&e, "City"), "Umeå");
     EXPECT_EQ(e.FPrevName, "  Åkeri AB");
     SetText(&e, "Name", "Åkeri AB");
@@ -81,7 +81,7 @@ TEST_F(RegistersTest, SendersListIsSortedAndDeletesTheSelectedRecord) {
     EXPECT_EQ(FDM->tblSenders.RecordCount(), 3);
     FConfirm = true;
     list.acDeleteExecute();
-    EXPECT_EQ(FMessages.back(), "Radera avsändare?");
+    EXPECT_EQ(FMessages.back(), "Radera avsändare \"Bertil\"?");
     EXPECT_EQ(Sql("Sender.dat", "select Id, Name from Sender"), "2|Anna\n3|Anna\n");
     EXPECT_EQ(rows.Count(), 2);
     EXPECT_FALSE(acEdit->isEnabled());

@@ -69,7 +69,7 @@ TEST(frmPathDb, ControlsAndDefaultSearchStart) {
                              "lbSearchResult", "btnSelect", "btnOk", "btnCancel", "lblVersion"})
         EXPECT_NE(dlg.findChild<QWidget*>(name), nullptr) << name;
     EXPECT_EQ(dlg.size(), QSize(422, 322));
-    EXPECT_EQ(dlg.windowTitle(), "Sökväg datbas");
+    EXPECT_EQ(dlg.windowTitle(), "Sökväg databas");
     TControls ui(dlg);
     EXPECT_EQ(ui.lblVersion->text(), "Version: 5.00.21");
     EXPECT_FALSE(ui.btnSelect->isEnabled());

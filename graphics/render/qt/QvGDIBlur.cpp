@@ -59,6 +59,8 @@ void BlurLine(uint32_t* ALine, std::vector<uint32_t>& A, std::vector<uint32_t>& 
 }
 
 int BoxSize(double ADeviation) {
+    if (!std::isfinite(ADeviation) || ADeviation < 0.1) return 0;
+    ADeviation = std::min(ADeviation, 1e5); // beyond any image: the mean of the whole line
     return static_cast<int>(std::floor(ADeviation * 3 * std::sqrt(2 * std::numbers::pi) / 4 + 0.5));
 }
 

@@ -46,7 +46,8 @@ QList<qreal> DashPattern(const std::vector<double>& ADashes, double AWidth) {
     QList<qreal> pattern;
     int repeat = ADashes.size() % 2 ? 2 : 1;
     for (int r = 0; r < repeat; ++r)
-        for (double d : ADashes) pattern.append(d / AWidth);
+        for (double d : ADashes)
+            pattern.append(d / AWidth);
     for (qsizetype i = 0; i + 1 < pattern.size(); i += 2)
         if (pattern[i] == 0 && pattern[i + 1] > kHair) {
             pattern[i] = kHair;

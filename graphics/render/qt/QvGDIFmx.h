@@ -7,6 +7,7 @@
 #include "graphics/render/qt/QvGDIMatrixFmx.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QPen>
 #include <QRectF>
@@ -164,6 +165,9 @@ private:
     struct TEffectLayer {
         QImage Image;
         double Dx = 0, Dy = 0, Margin = 0; // offset and spread of the effect, device units
+        double Deviation = 0;              // blur deviation, device units
+        QColor Shadow;                     // shadow colour; invalid: a plain blur
+        bool HasEffect = false;            // a blur or shadow was found in the chain
         QRectF SavedBounds;                // the collected bounds of an enclosing effect
         bool SavedCalc = false;
     };
@@ -186,8 +190,7 @@ private:
     // Text helpers (QvGDIFmxText.cpp).
     void DrawTextAt(double AX, double AY, const QString& AText);
     // Effects helpers (QvGDIFmxEffects.cpp).
-    void ReadEffectProps(TEffectLayer& ALayer, double& ADeviation, QColor& AShadow,
-                         bool& AHasEffect) const;
+    void ReadEffectProps(TEffectLayer& ALayer) const;
 
     QPainter* FCanvas = nullptr;
     std::unique_ptr<QPainter> FOwnCanvas; // the painter of the bitmap constructor
@@ -204,7 +207,9 @@ private:
     double FLastTextWidth = 0, FLastTextHeight = 0;
     QRectF FBounds; // drawn bounds in device units while FCalcBounds
     bool FCalcBounds = false;
-    std::vector<std::unique_ptr<TEffectLayer>> FEffectLayers; // stable: painters point into them
+    std::vector<std::unique_ptr<TEffectLayer>> FEffectLayers;
+    std::vector<bool> FEffectOpened; // per open BeginEffects: whether it opened a layer // stable:
+                                     // painters point into them
     QRectF FHitTestBounds;
     std::vector<QPolygonF> FHitTestPolys;
     bool FIsPrinting = false;

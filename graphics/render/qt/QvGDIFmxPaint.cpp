@@ -113,23 +113,19 @@ void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
 
 // The first blur or shadow of the chain gives the effect; its deviation and offset are turned
 // into device units with the current matrix's scale.
-void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer, double& ADeviation, QColor& AShadow,
-                                bool& AHasEffect) const {
-    AHasEffect = false;
-    ADeviation = 0;
-    AShadow = QColor();
+void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer) const {
     QTransform m = FMatrixDrawingFmx->Get();
     double scale = std::sqrt(std::abs(m.determinant()));
     for (int i = 0; i < FEffects->Count(); ++i) {
         TQvGDIEffect* e = FEffects->GetItems(i);
         if (e->Type_() != qgetGaussianBlur && e->Type_() != qgetShadow) continue;
-        AHasEffect = true;
-        if (e->Type_() == qgetShadow) AShadow = QColor(0, 0, 0, 255);
+        ALayer.HasEffect = true;
+        if (e->Type_() == qgetShadow) ALayer.Shadow = QColor(0, 0, 0, 255);
         double alpha = 1;
         for (int j = 0; j < e->PropCount(); ++j) {
             TQvGDIEffectProp* p = e->GetProps(j);
             if (auto* c = dynamic_cast<TQvGDIEffectPropColor*>(p); c && p->Type_() == qgeptColor) {
-                AShadow = QColor::fromRgba(c->ARGB());
+                ALayer.Shadow = QColor::fromRgba(c->ARGB());
             } else if (auto* o = dynamic_cast<TQvGDIEffectPropPoint2d*>(p);
                        o && p->Type_() == qgeptOffset) {
                 QPointF d = m.map(QPointF(o->FX, o->FY)) - m.map(QPointF(0, 0));
@@ -137,25 +133,33 @@ void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer, double& ADeviation, QColor
                 ALayer.Dy = d.y();
             } else if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(p);
                        f && p->Type_() == qgeptStandardDeviation) {
-                ADeviation = std::max(0.0, f->FValue) * scale;
-                ALayer.Margin = std::max(ALayer.Margin, 3 * ADeviation);
+                ALayer.Deviation = std::max(0.0, f->FValue) * scale;
+                ALayer.Margin = std::max(ALayer.Margin, 3 * ALayer.Deviation);
             } else if (auto* a = dynamic_cast<TQvGDIEffectPropFloat*>(p);
                        a && p->Type_() == qgeptAlphaAmplitude) {
                 alpha = std::clamp(a->FValue, 0.0, 1.0);
             }
         }
-        if (AShadow.isValid()) AShadow.setAlphaF(AShadow.alphaF() * alpha);
+        if (ALayer.Shadow.isValid()) ALayer.Shadow.setAlphaF(ALayer.Shadow.alphaF() * alpha);
         return;
     }
 }
 
 void TQvGDIFmx::BeginEffects() {
+    FEffectOpened.push_back(false);
     if (!FUseEffects || !FCanvas || !FCanvas->isActive() || !FCanvas->device()) return;
     QPaintDevice* device = FCanvas->device();
     FEffectLayers.push_back(std::make_unique<TEffectLayer>());
     TEffectLayer& layer = *FEffectLayers.back();
     layer.Image = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.Image.isNull()) { // no memory for the layer: the object is drawn without effects
+        FEffectLayers.pop_back();
+        return;
+    }
     layer.Image.fill(Qt::transparent);
+    // The chain is read now and emptied, so an effect object nested inside starts afresh.
+    ReadEffectProps(layer);
+    FEffects->Clear();
     layer.SavedBounds = FBounds;
     layer.SavedCalc = FCalcBounds;
     FBounds = QRectF();
@@ -168,15 +172,20 @@ void TQvGDIFmx::BeginEffects() {
     SetCanvas(target.Own.get());
     FCanvasStack.push_back(std::move(target));
     FMatrixDrawingFmx->Set(matrix);
+    FEffectOpened.back() = true;
 }
 
 void TQvGDIFmx::EndEffects() {
-    if (FEffectLayers.empty()) return;
+    bool opened = !FEffectOpened.empty() && FEffectOpened.back();
+    if (!FEffectOpened.empty()) FEffectOpened.pop_back();
+    if (!opened) {
+        FEffects->Clear();
+        return;
+    }
     TEffectLayer& layer = *FEffectLayers.back();
-    double deviation;
-    QColor shadow;
-    bool hasEffect;
-    ReadEffectProps(layer, deviation, shadow, hasEffect);
+    const double deviation = layer.Deviation;
+    const QColor shadow = layer.Shadow;
+    const bool hasEffect = layer.HasEffect;
     SetBitmapTarget(nullptr); // ends the layer's painter before the layer goes
     std::unique_ptr<TEffectLayer> owned = std::move(FEffectLayers.back());
     FEffectLayers.pop_back();

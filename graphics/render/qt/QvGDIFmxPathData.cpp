@@ -105,8 +105,10 @@ QPainterPath QvGDIRoundRectPath(const QRectF& ARect, double ARx, double ARy) {
 QPainterPath QvGDIMakePathGeometry(const TQvGDIPath& APath) {
     QPainterPath data;
     if (APath.Count() <= 1) return data;
+    static constexpr size_t kValues[] = {2, 2, 6, 4, 7, 0}; // per TQvGDIPathCommandType
     for (const auto& cmd : APath.Commands()) {
         const std::vector<double>& v = cmd->Values();
+        if (cmd->Command() > qgpctClose || v.size() < kValues[cmd->Command()]) continue;
         switch (cmd->Command()) {
         case qgpctMoveTo:
             data.moveTo(v[0], v[1]);

@@ -215,6 +215,7 @@ TEST(ListViewSort, WorksWithoutColumnsAndInsideUpdates) {
 
 TEST(ListViewFocus, SelectionAndFocusStayConsistent) {
     auto list = MakeList({{"0"}, {"1"}, {"2"}, {"3"}});
+    list->SetMultiSelect(true);
     int changes = 0;
     list->OnChanged = [&](TQvFMXCustomListView* ASender) {
         EXPECT_EQ(ASender, list.get());
@@ -238,12 +239,22 @@ TEST(ListViewFocus, SelectionAndFocusStayConsistent) {
     list->ClearSelected();
     EXPECT_TRUE(list->Selected().empty());
     EXPECT_FALSE(rows[3]->Selected());
+
+    // In a single-select list the selection follows the focus: the highlighted row is the
+    // one the row actions act on.
+    list->SetMultiSelect(false);
+    rows[0]->SetSelected(true);
+    list->SetFocused(rows[1]);
+    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{rows[1]}));
+    list->SetFocused(nullptr);
+    EXPECT_TRUE(list->Selected().empty());
 }
 
 TEST(ListViewFocus, DeleteSelectedClearsFocusAndRemovesSelectedRows) {
     auto list = MakeList({{"0"}, {"1"}, {"2"}, {"3"}});
     int changes = 0;
     list->OnChanged = [&](TQvFMXCustomListView*) { ++changes; };
+    list->SetMultiSelect(true);
     list->SetFocused(list->Rows()[0]); // focused, not selected
     list->Rows()[1]->SetSelected(true);
     list->Rows()[3]->SetSelected(true);

@@ -185,9 +185,13 @@ TEST(ListViewMouse, ClicksFocusAndSelectByModifiers) {
     EXPECT_EQ(list->Selected().size(), 1u);
     EXPECT_EQ(clicks, 1);
 
-    Click(*list, {50, 30}, Qt::ControlModifier); // multi-select off: only the focus moves
+    // Multi-select off: the selection follows the focus whatever the modifiers.
+    Click(*list, {50, 30}, Qt::ControlModifier);
     EXPECT_EQ(FocusedIndex(*list), 1);
-    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{list->Rows()[0]}));
+    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{list->Rows()[1]}));
+    Click(*list, {50, 60}, Qt::ShiftModifier);
+    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{list->Rows()[2]}));
+    Click(*list, {50, 30});
 
     list->SetMultiSelect(true);
     Click(*list, {50, 60}, Qt::ControlModifier);
@@ -255,12 +259,18 @@ TEST(ListViewKeys, MoveFocusOverVisibleRowsAndScroll) {
     list->KeyDown(Qt::Key_PageUp, Qt::NoModifier);
     EXPECT_EQ(FocusedIndex(*list), 2);
 
-    // Keys clear the selection unless Shift is held; the focus never lands on a hidden row.
+    // A key selects the row it moves to, alone (with Shift in a multi-select list, added);
+    // the focus never lands on a hidden row.
     list->Rows()[10]->SetSelected(true);
     list->KeyDown(Qt::Key_Down, Qt::ShiftModifier);
-    EXPECT_EQ(list->Selected().size(), 1u);
+    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{list->Focused()}));
     list->KeyDown(Qt::Key_Down, Qt::NoModifier);
-    EXPECT_TRUE(list->Selected().empty());
+    EXPECT_EQ(list->Selected(), (std::vector<TQvFMXRowItem*>{list->Focused()}));
+    list->SetMultiSelect(true);
+    list->KeyDown(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(list->Selected().size(), 2u);
+    list->SetMultiSelect(false);
+    list->KeyDown(Qt::Key_Up, Qt::NoModifier); // back where it was
     EXPECT_EQ(list->Filter("q", 0), 0);
     EXPECT_TRUE(list->KeyDown(Qt::Key_End, Qt::NoModifier));
     EXPECT_EQ(FocusedIndex(*list), 4);

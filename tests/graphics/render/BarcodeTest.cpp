@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct TEncoded {
@@ -81,6 +83,10 @@ TEST(Barcode, ModulesEqualZint) {
         {qbct39, "123456", "-b 8 --vers=1 -d 123456", 2},
         {qbct39, "CODE-39 $/+%.", "-b 8 --vers=1 -d 'CODE-39 $/+%.'", 2},
         {qbct39, "ZORVAND", "-b 8 --vers=1 -d ZORVAND", 2},
+        {qbct93Extended, "zorvand 42", "-b 25 -d 'zorvand 42'", 2},
+        {qbct93Extended, "Abc!x~", "-b 25 -d 'Abc!x~'", 2},
+        {qbct39Extended, "zorvand 42", "-b 9 --vers=1 -d 'zorvand 42'", 2},
+        {qbct39Extended, "Abc!x~", "-b 9 --vers=1 -d 'Abc!x~'", 2},
         {qbct2_5_interleaved, "1234567", "-b 3 --vers=1 -d 1234567", 3},
         {qbct2_5_interleaved, "00123456789", "-b 3 --vers=1 -d 00123456789", 3},
     };
@@ -261,4 +267,23 @@ TEST(Barcode, WrongTypesRaise) {
             }
         },
         EQvGDIBarcode);
+}
+
+// Random bytes for every encoded type: no crash, and a pattern exactly when valid.
+TEST(Barcode, RandomDataNeverBreaksTheEncoder) {
+    std::mt19937 rng(28);
+    const char alphabet[] = "0123456789ABCabc -.$/+%*&FNC1;\t\x80\xC3\xA5";
+    for (int type = 1; type < qbctQR; ++type)
+        for (int i = 0; i < 300; ++i) {
+            std::string data;
+            for (int n = rng() % 24; n > 0; --n)
+                data += alphabet[rng() % (sizeof alphabet - 1)];
+            TQvGDIBarcode bc;
+            bc.SetType(static_cast<TQvGDIBarcodeType>(type));
+            bc.SetText(data);
+            std::string pattern = bc.MakeData();
+            std::vector<int32_t> lines;
+            bc.DoLines(pattern, lines);
+            EXPECT_EQ(bc.Valid(), !pattern.empty()) << type << " " << data;
+        }
 }

@@ -305,3 +305,10 @@ TEST(PaintWalk, AFailingWalkEndsThePaintWithBalancedStacks) {
     EXPECT_EQ(s->PaintDepth, 0);
     EXPECT_TRUE(s->Drawing.Stack.empty());
 }
+
+TEST(PaintStyle, ShapesWithoutStrokeAnywhereAreNotOutlined) {
+    TPainted p(Svg("width=\"100\" height=\"100\"",
+                   "<polygon points=\"10,10 90,10 50,90\" fill=\"#ff00ff\"/>"));
+    p.Paint(100, 100);
+    EXPECT_EQ(p.One("DrawPolygon").StrokeStyle, qgssClear);
+}

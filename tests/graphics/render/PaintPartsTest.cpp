@@ -205,6 +205,14 @@ TEST(PaintEffects, BlurAndShadowBecomeTheSurfaceChain) {
     EXPECT_EQ(p.Named("FillRectangle").size(), 2u);
 }
 
+TEST(PaintEffects, ABlurWithoutDeviationLeavesTheDrawingAsItIs) {
+    TPainted p(Svg(KPage, "<filter id=\"b\"><feGaussianBlur/></filter><rect width=\"9\" "
+                          "height=\"9\" filter=\"url(#b)\"/>"));
+    p.Paint(400, 400);
+    EXPECT_TRUE(p.Named("BeginEffects").empty());
+    EXPECT_EQ(p.Named("FillRectangle").size(), 1u);
+}
+
 TEST(PaintEffects, OtherFiltersAreReportedAndTheObjectStillDrawn) {
     TPainted p(Svg(KPage,
                    "<filter id=\"m\"><feGaussianBlur stdDeviation=\"5\"/><feColorMatrix "

@@ -324,9 +324,9 @@ TEST(ReadSvgStyle, PaintsOpacitiesAndLineStyles) {
             "<rect id=\"i\" qv:alignLayout=\"fitleft\"/><rect id=\"j\" "
             "qv:alignLayout=\"contents\"/><text id=\"k\" text-anchor=\"centre\">x</text>"));
     auto rect = [&](const char* id) { return d.Find<TQvGDIRectObject>(id); };
-    EXPECT_DOUBLE_EQ(rect("a")->Fill()->Opacity()->GetAsFloat(), 0.5);
+    EXPECT_DOUBLE_EQ(rect("a")->Fill()->Opacity()->GetAsFloat(), 0.1); // 0.5 x 0.2
     EXPECT_DOUBLE_EQ(rect("b")->Fill()->Opacity()->GetAsFloat(), 0.4);
-    EXPECT_EQ(rect("c")->Stroke()->Width()->GetAsFloat(), 1);
+    EXPECT_EQ(rect("c")->Stroke()->Width()->GetAsFloat(), 3); // for an inherited stroke
     EXPECT_EQ(rect("d")->Stroke()->Width()->GetAsFloat(), 3);
     EXPECT_EQ(rect("d")->Stroke()->Color()->Value(), QvGDIColorNone);
     ASSERT_NE(rect("e")->Stroke()->Line(), nullptr);

@@ -121,11 +121,11 @@ TEST(WriteSvgGroups, TransformsInListOrder) {
     w.DoTransform(a, &t);
     w.DoTransform(a, nullptr);
     ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].Value, "translate(10 20.5) rotate(45 0 0) matrix(1 0 0 1 3 4) skewY(30) ");
+    EXPECT_EQ(a[0].Value, "translate(10 20.5) rotate(45 0 0) matrix(1 0 0 1 3 4) skewY(30)");
     TQvGDITransforms empty(nullptr);
     Attrs b;
     w.DoTransform(b, &empty);
-    EXPECT_EQ(Joined(b), R"(transform="")");
+    EXPECT_EQ(Joined(b), "" /* an empty list writes no attribute */);
 }
 
 TEST(WriteSvgGroups, StrokeFillAndFont) {
@@ -160,7 +160,7 @@ TEST(WriteSvgGroups, StrokeFillAndFont) {
     Attrs f;
     w.DoFill(f, none);
     w.DoFill(f, red);
-    EXPECT_EQ(Joined(f), R"(fill="none" fill="red" opacity="0.5")");
+    EXPECT_EQ(Joined(f), R"(fill="none" fill="red" fill-opacity="0.5")");
 
     TQvGDIFontColor font(bag, nullptr);
     font.Name()->SetValue("Arial");

@@ -4,6 +4,7 @@
 #include "tests/platform/gui/GuiTestApp.h"
 
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -66,6 +67,48 @@ TEST(ErrorDialog, OffersEveryRequestedButtonWithOkAsDefault) {
               TMsgDlgBtn::mbIgnore);
     EXPECT_EQ(count, 12);
     EXPECT_EQ(def, QMessageBox::Ok);
+}
+
+// Every box speaks Swedish and carries the program's name, whatever Qt's own language.
+TEST(MessageDialog, SwedishButtonsAndTheProgramsTitle) {
+    QStringList texts;
+    QString title;
+    guitest::AnswerNextModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        title = box->windowTitle();
+        for (QMessageBox::StandardButton b :
+             {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel})
+            texts << box->button(b)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    gui::MessageDialog(gui::TMsgDlgType::mtConfirmation, "Spara?",
+                       TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbOK |
+                           TMsgDlgBtn::mbCancel,
+                       TMsgDlgBtn::mbYes);
+    EXPECT_EQ(texts, QStringList({"Ja", "Nej", "OK", "Avbryt"}));
+    EXPECT_EQ(title, "Quenvo Zorvand");
+
+    QStringList input;
+    guitest::AnswerNextModal([&](QWidget* w) {
+        auto* buttons = w->findChild<QDialogButtonBox*>();
+        input << buttons->button(QDialogButtonBox::Ok)->text()
+              << buttons->button(QDialogButtonBox::Cancel)->text();
+        buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    std::string value;
+    gui::InputQueryDialog("Namn", "Namn:", value);
+    EXPECT_EQ(input, QStringList({"OK", "Avbryt"}));
+
+    for (auto kind : {gui::TFileDialogKind::fdOpen, gui::TFileDialogKind::fdSave,
+                      gui::TFileDialogKind::fdFolder}) {
+        auto dlg = gui::MakeFileDialog(nullptr, {kind, "Välj fil", "PDF|*.pdf", "", "pdf"});
+        EXPECT_EQ(dlg->labelText(QFileDialog::Reject), "Avbryt");
+        EXPECT_EQ(dlg->labelText(QFileDialog::FileName), "Filnamn:");
+        EXPECT_EQ(dlg->labelText(QFileDialog::Accept),
+                  kind == gui::TFileDialogKind::fdOpen   ? "Öppna"
+                  : kind == gui::TFileDialogKind::fdSave ? "Spara"
+                                                         : "Välj");
+    }
 }
 
 TEST(ConfDialog, YesIsDefaultAndGivesTrue) {

@@ -60,7 +60,7 @@ TEST(ExceptionGuard, GuardedActionReportsAndReturns) {
     action.trigger();
     EXPECT_EQ(runs, 2);
     ASSERT_EQ(errors.Messages.size(), 2u);
-    EXPECT_EQ(errors.Messages[0], "Unknown exception");
+    EXPECT_EQ(errors.Messages[0], "Okänt fel");
 
     action.setEnabled(false);
     EXPECT_FALSE(gui::ExecuteAction(&action));

@@ -63,6 +63,14 @@ TEST(VrkReadXml, LongNamesTextsAndManyAttributes) {
     EXPECT_EQ(r.Attributes().Count(), 600);
 }
 
+TEST(VrkReadXml, AmpersandsWithoutSemicolonsDecodeInLinearTime) {
+    // Each '&' once looked for a ';' to the end of the text: 1 MB of them took minutes.
+    std::string text(1u << 20, '&');
+    TRecorder r;
+    std::string log = r.Read("<t v='" + text + "'>" + text + "</t>");
+    EXPECT_EQ(log.size(), 2 * text.size() + 14);
+}
+
 TEST(VrkReadXml, SameCallbacksWhateverTheReadSize) {
     std::string xml = "<?xml version=\"1.0\"?><!-- head --><w:sheet xmlns:w=\"u\"><row r=\"1\">"
                       "<c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><f>A1&amp;\"/>\"</f><v>1.5</v>"

@@ -32,7 +32,13 @@ TEST(VrkWriteXml, TagShapes) {
     {
         TVrkWriteXML w;
         w.SaveToStream(&s);
+        w.SimpleTag("dropped"); // not flushed: the destructor writes nothing
+        EXPECT_EQ(s.DataString(), "");
     }
+    EXPECT_EQ(s.DataString(), "");
+    TVrkWriteXML w;
+    w.SaveToStream(&s);
+    w.Flush();
     EXPECT_EQ(s.DataString(), kDecl);
     EXPECT_EQ(Written([](TVrkWriteXML& w) {
                   w.AddAttribute("r", "A1");

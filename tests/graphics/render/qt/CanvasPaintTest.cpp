@@ -188,3 +188,18 @@ TEST_F(CanvasTest, DrawBitmapStretchesWithOpacity) {
     EXPECT_EQ(At(60, 35).blue(), 255);
     EXPECT_TRUE(IsWhite(60, 65));
 }
+
+TEST_F(CanvasTest, EffectsOffDrawsNormallyAndKeepsAnOuterLayerOpen) {
+    GDI->Effects()->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 4.0);
+    GDI->BeginEffects();
+    GDI->SetUseEffects(false);
+    GDI->BeginEffects(); // opens nothing
+    RedFill();
+    GDI->FillRectangle(50, 50, 150, 150);
+    GDI->EndEffects(); // must not close the outer layer
+    GDI->SetUseEffects(true);
+    EXPECT_TRUE(IsWhite(100, 100)) << "still drawing into the outer layer";
+    GDI->EndEffects(); // the blur was read when the layer opened
+    EXPECT_EQ(At(100, 100), QColor(Qt::red));
+    EXPECT_NE(At(50, 100), QColor(Qt::red)) << "the outer blur softened the edge";
+}

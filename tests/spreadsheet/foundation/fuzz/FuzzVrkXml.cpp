@@ -1,7 +1,8 @@
 // Fuzz loop of the spreadsheet XML reader, attribute list and simple DOM: mutated documents
 // must read or raise EVrkXmlError; a read cut into small pieces must give the same callbacks
 // or the same error; whatever the DOM reads must write text that reads back to the same text.
-//   fuzz_vrkxml [iterations] [seed]     (prints the slowest input's time)
+//   fuzz_vrkxml [iterations] [seed] [seconds]   (stops at whichever limit comes first;
+//   prints the slowest input's time)
 #include "spreadsheet/foundation/vrkPSimpleDOM.h"
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -82,9 +83,17 @@ void Check(const std::string& AInput, std::mt19937& ARng, long& AParsed) {
 int main(int argc, char** argv) {
     long iterations = argc > 1 ? std::atol(argv[1]) : 3000;
     std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
-    long parsed = 0;
+    double budget = argc > 3 ? std::atof(argv[3]) : 1e18;
+    auto begin = std::chrono::steady_clock::now();
+    long parsed = 0, done = 0;
     double slowest = 0;
-    for (long i = 0; i < iterations; ++i) {
+    long slowestAt = 0;
+    std::size_t slowestSize = 0;
+    for (long i = 0; i < iterations; ++i, ++done) {
+        if (i % 256 == 0 &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() >
+                budget)
+            break;
         std::string input = MutateText(kSeeds[i % kSeeds.size()], rng, {kFragments, 32, true});
         if (i % 50 == 0) {
             input.resize(rng() % 256);
@@ -94,9 +103,14 @@ int main(int argc, char** argv) {
         auto start = std::chrono::steady_clock::now();
         Check(input, rng, parsed);
         std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        slowest = std::max(slowest, took.count());
+        if (took.count() > slowest) {
+            slowest = took.count();
+            slowestAt = i;
+            slowestSize = input.size();
+        }
     }
-    std::printf("fuzz_vrkxml: %ld inputs, %ld read by the DOM, slowest %.4f s\n", iterations,
-                parsed, slowest);
+    std::printf("fuzz_vrkxml: %ld inputs, %ld read by the DOM, slowest %.4f s (input %ld, %zu "
+                "bytes)\n",
+                done, parsed, slowest, slowestAt, slowestSize);
     return 0;
 }
