@@ -3,17 +3,15 @@
 
 #include "app/FreightLang.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumText.h"
 
 #include <QLineEdit>
 
+namespace app {
+
 std::string ITPD(const std::string& path) {
     return !path.empty() && path.back() == '/' ? path : path + '/';
-}
-
-int CPos(char c, const std::string& text) {
-    const std::size_t p = text.find(c);
-    return p == std::string::npos ? -1 : static_cast<int>(p) + 1;
 }
 
 std::string GetFirstWord(char c, std::string& text) {
@@ -27,21 +25,6 @@ std::string GetFirstWord(char c, std::string& text) {
         text.erase(0, p + 1);
     }
     return word;
-}
-
-std::string XmlFloatToStr(double value) {
-    return rtl::FloatToStr(value, rtl::TFormatSettings::Invariant());
-}
-
-double XmlStrToFloatDef(const std::string& text, double def) {
-    return rtl::StrToFloatDef(text, def, rtl::TFormatSettings::Invariant());
-}
-
-std::string XmlDateTimeToStr(rtl::TDateTime value) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    rtl::DecodeDate(value, y, mo, d);
-    rtl::DecodeTime(value, h, mi, s, ms);
-    return rtl::Format("%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", y, mo, d, h, mi, s);
 }
 
 bool CheckEdit(QLineEdit* edit) {
@@ -58,3 +41,5 @@ double EditToFloat(const QLineEdit* edit) {
 double CmToPix(double cm, double resolution) {
     return cm / 2.54 * (resolution / 96.0);
 }
+
+} // namespace app

@@ -1,27 +1,20 @@
-// Small helpers of the program: paths, character search, numbers and date-times in the program's
-// XML files (independent of the user's locale), edit-field checks, label geometry, the update scope
-// of a list.
+// Small helpers of the program: paths, the first word of a text, edit-field checks, label
+// geometry, the update scope of a list. Numbers and date-times of the program's XML files are
+// the run-time layer's (rtl::XmlFloatToStr, rtl::XmlDateTimeToStr, rtl::CPos): one definition
+// for the program and its libraries.
 #pragma once
-
-#include "platform/rtl/DateTime.h"
 
 #include <string>
 
 class QLineEdit;
 
+namespace app {
+
 // The path with a trailing '/' added when missing ("" gives "/").
 std::string ITPD(const std::string& path);
-// 1-based position of the first `c` in `text`; -1 when it does not occur.
-int CPos(char c, const std::string& text);
 // The part of `text` before the first `c`; removes it and the `c` from `text`. Without `c`, the
 // whole text is returned and `text` is left empty.
 std::string GetFirstWord(char c, std::string& text);
-// General format, 15 significant digits, '.' as decimal separator whatever the locale.
-std::string XmlFloatToStr(double value);
-// A number written with '.' as decimal separator; `def` when the text is not a number.
-double XmlStrToFloatDef(const std::string& text, double def);
-// "yyyy-mm-ddThh:nn:ssZ" of the value as it is (no conversion to UTC, fractions dropped).
-std::string XmlDateTimeToStr(rtl::TDateTime value);
 // True when the edit holds only blanks; it then reports the missing text and focuses the edit.
 bool CheckEdit(QLineEdit* edit);
 // The edit's text as a number in the user's number format; throws rtl::EConvertError otherwise.
@@ -41,3 +34,5 @@ public:
 private:
     TList& FList;
 };
+
+} // namespace app

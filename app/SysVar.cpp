@@ -36,7 +36,7 @@ bool SYSVAR_Mail_ReceiveGetAll = false;
 std::string SettingsFolder() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) docs = QDir::homePath() + QStringLiteral("/Documents");
-    return ITPD(docs.toStdString()) + "Quenvo/Zorvand5/Data/";
+    return app::ITPD(docs.toStdString()) + "Quenvo/Zorvand5/Data/";
 }
 
 namespace {
@@ -101,10 +101,10 @@ void ReadSysvar() {
     std::string failed;
     // An empty or unreadable value counts as missing: the settings folder is the data folder
     // (an empty one must not make the file system root the data folder).
-    ProgDocPath = ProgDataPath = ITPD(ProgSysVarPath);
+    ProgDocPath = ProgDataPath = app::ITPD(ProgSysVarPath);
     ReadSettings(ProgSysVarPath + ZorvLocalIni::File, failed, [](TMyIniFile& local) {
         const std::string path = local.Read(ZorvLocalIni::DatabasePath);
-        if (!path.empty()) ProgDocPath = ProgDataPath = ITPD(path);
+        if (!path.empty()) ProgDocPath = ProgDataPath = app::ITPD(path);
     });
     ReadSettings(ProgDataPath + SysVarIni::File, failed, [](TMyIniFile& sysvar) {
         ReadMail(sysvar);

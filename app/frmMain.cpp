@@ -132,7 +132,7 @@ void TfrmMain::OpenDatabase() {
     // The settings folder is made on a first start; a data folder configured elsewhere that is
     // missing (an unmounted share) is asked for below, never made and filled with empty tables.
     std::error_code ec;
-    if (ProgDataPath == ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
+    if (ProgDataPath == app::ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
         gui::Guard([this] { FDM1->VerifyDatabase(ProgDataPath); });
 
     while (!fs::is_directory(ProgDataPath, ec)) {
@@ -208,7 +208,7 @@ void TfrmMain::ReadIni() {
         TMyIniFile local(ProgSysVarPath + ZorvLocalIni::File);
         const std::string path = local.Read(ZorvLocalIni::DatabasePath);
         if (!path.empty()) {
-            ProgDataPath = ITPD(path);
+            ProgDataPath = app::ITPD(path);
             ProgDocPath = ProgDataPath;
         }
     }
@@ -373,7 +373,7 @@ void TfrmMain::FillTemplates(TZorvDocType kind) {
     ui->cbTemplateDefault->setCurrentIndex(0);
 
     {
-        TUpdateScope update(*ui->lvTemplates);
+        app::TUpdateScope update(*ui->lvTemplates);
         for (const std::string& n : names) {
             ui->lvTemplates->Add(n);
             ui->cbTemplateDefault->addItem(Q(n)); // folder order
@@ -400,7 +400,7 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
     }
     if (table && table->Active()) {
         // Newest first: from the last record (in Id order) back to the first.
-        TUpdateScope update(*ui->lvSaved);
+        app::TUpdateScope update(*ui->lvSaved);
         for (table->Last(); !table->Bof(); table->Prior()) {
             const db::TField& date = table->FieldByName("Date");
             std::string shown;

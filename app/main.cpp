@@ -1,11 +1,13 @@
 // Program entry: the guarded application object and the main window.
 #include "app/frmMain.h"
+#include "graphics/services/QvGDIServices.h"
 #include "platform/gui/ExceptionGuard.h"
 
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
     gui::TGuardedApplication app(argc, argv);
+    QvGDIRegisterServices();
     // Outside a desktop session Qt knows no icon theme; the tool bar's icons come from Adwaita.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));

@@ -31,6 +31,12 @@ fi
 build_type="${ZV_BUILD_TYPE:-RelWithDebInfo}"
 jobs="${ZV_JOBS:-$(nproc)}"
 echo "==> Configuring ($build_type) in build/"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" ${ZV_CMAKE_ARGS:-} >/dev/null
+launcher=()
+if command -v ccache >/dev/null; then
+    # Paths below the root are hashed relative to it, so a fresh clone reuses the cache.
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR="$root"
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${ZV_CMAKE_ARGS:-} >/dev/null
 echo "==> Building with $jobs jobs"
 cmake --build build -j "$jobs"

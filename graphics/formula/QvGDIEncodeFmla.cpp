@@ -267,17 +267,13 @@ void TXLSFormulaEncoder::ParseToken(const TXLSToken& AToken, int AIndex) {
         FPostfix.push_back(tok);
         break;
     }
-    case xttConstArrayBegin: {
-        int32_t tok = AllocPtgs(11, xptgArray);
-        bool empty = NextSignificant(*FTokens, AIndex) == xttConstArrayEnd;
-        AddOperator(tok);
-        FPStack.back().Args = empty ? 0 : 1;
-        FPStack.back().Rows = empty ? 0 : 1;
-        break;
-    }
+    case xttConstArrayBegin:
     case xttConstArrayEnd:
-        AddArrayEnd();
-        break;
+        // A drawing value is one number: the evaluator has no arrays, so an array constant is
+        // refused here rather than compiled into code that fails when evaluated.
+        if (FErrors) FErrors->Error("Array constants are not supported", 4006);
+        FDone = true;
+        return;
     case xttConstNumber: {
         double v = AToken.vFloat;
         int32_t tok;

@@ -4,6 +4,7 @@
 // financial and date, text, maths and information functions).
 #include "graphics/foundation/QvGDIUtils.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -270,3 +271,10 @@ TXc12CellError XLSPower(double ABase, double AExponent, double& AResult);
 // x rounded to 15 significant digits, so that decimal fractions scale as written (1.005 * 100
 // gives 100.5, not 100.49999999999999).
 double XLSClean15(double x);
+// MOD: the remainder with the sign of the divisor, exact for any size (fmod is exact; x - y *
+// floor(x / y) loses the remainder once x / y passes 2^53). y is not 0.
+inline double XLSFloorMod(double x, double y) {
+    double r = std::fmod(x, y);
+    if (r != 0 && (r < 0) != (y < 0)) r += y;
+    return r;
+}

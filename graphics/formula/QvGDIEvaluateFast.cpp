@@ -228,7 +228,7 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     const TEntry* args = AStack + base;
     auto dst = uint16_t(base);
     switch (AId) {
-    case 1: { // IF: all arguments are evaluated; without a third, false gives FALSE
+    case xfnIF: { // IF: all arguments are evaluated; without a third, false gives FALSE
         if (n < 2 || n > 3) return false;
         TEntry no = {0, ftBool};
         if (n == 3)
@@ -241,10 +241,10 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
         AStack[ATop] = {dst, Join(args[1].Type, no.Type)};
         return true;
     }
-    case 4: // SUM, AVERAGE, MIN, MAX of numbers (truth values are counted differently)
-    case 5:
-    case 6:
-    case 7:
+    case xfnSUM: // SUM, AVERAGE, MIN, MAX of numbers (truth values are counted differently)
+    case xfnAVERAGE:
+    case xfnMIN:
+    case xfnMAX:
         if (n < 1 || FArgs.size() + n > UINT16_MAX) return false; // C indexes the list
         for (int i = 0; i < n; ++i)
             if (args[i].Type != ftNum) return false;
@@ -254,24 +254,24 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
         for (int i = 0; i < n; ++i)
             FArgs.push_back(args[i].Ref);
         break;
-    case 19: // PI
+    case xfnPI: // PI
         if (n != 0) return false;
         return PushConst(std::numbers::pi, false, AStack, ATop);
-    case 39: // MOD, FMOD, ATAN2, POWER
-    case 9000:
-    case 97:
-    case 337:
+    case xfnMOD: // MOD, FMOD, ATAN2, POWER
+    case xfnFMOD:
+    case xfnATAN2:
+    case xfnPOWER:
         if (n != 2) return false;
-        Emit(AId == 39     ? fcMod
-             : AId == 9000 ? fcFMod
-             : AId == 97   ? fcAtan2
-                           : fcPower,
+        Emit(AId == xfnMOD     ? fcMod
+             : AId == xfnFMOD  ? fcFMod
+             : AId == xfnATAN2 ? fcAtan2
+                               : fcPower,
              args[0].Ref, args[1].Ref, dst);
         break;
     default: {
         TXLSUnaryFn fn = n == 1 ? XLSUnaryMathFn(AId) : nullptr;
         if (!fn) return false;
-        Emit(AId == 20 ? fcSqrt : fcUnary, args[0].Ref, args[0].Ref, dst);
+        Emit(AId == xfnSQRT ? fcSqrt : fcUnary, args[0].Ref, args[0].Ref, dst);
         FOps.back().Fn = fn;
         break;
     }
@@ -389,10 +389,10 @@ stepMax : {
 }
 stepMod: // the remainder has the sign of the divisor
     if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
-    ZV_FAST_DONE(a() - b() * std::floor(a() / b()));
+    ZV_FAST_DONE(XLSFloorMod(a(), b()));
 stepFMod: // the remainder has the sign of the number
     if (!Finite(a(), b()) || b() == 0) return AOut.GiveUp();
-    ZV_FAST_DONE(a() - std::trunc(a() / b()) * b());
+    ZV_FAST_DONE(std::fmod(a(), b()));
 stepAtan2: // ATAN2(x, y)
     if (!Finite(a(), b()) || (a() == 0 && b() == 0)) return AOut.GiveUp();
     ZV_FAST_DONE(std::atan2(b(), a()));

@@ -4,9 +4,13 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// VDB runs period by period; more periods than this is #NUM!.
+constexpr double kMaxVDBPeriods = 1e6;
 
 // The annuity equation pv*(1+r)^n + pmt*(1+r*t)*((1+r)^n-1)/r + fv = 0 (pv + pmt*n + fv = 0 for
 // r = 0), t = 1 for payments at the start of periods.
@@ -73,6 +77,46 @@ double RoundHalfEven(double x) {
 bool IsWeekend(double d) {
     int dow = rtl::DayOfWeek(d);
     return dow == 1 || dow == 7;
+}
+
+// Declining balance depreciation of whole period APeriod (1-based) at AFactor / ALife, never
+// below the salvage value.
+double DecliningPeriod(double ACost, double ASalvage, double ALife, double APeriod,
+                       double AFactor) {
+    double rate = AFactor / ALife, before, after;
+    if (rate >= 1) {
+        rate = 1;
+        before = APeriod == 1 ? ACost : 0;
+    } else {
+        before = ACost * std::pow(1 - rate, APeriod - 1);
+    }
+    after = ACost * std::pow(1 - rate, APeriod);
+    const double dep = after < ASalvage ? before - ASalvage : before - after;
+    return dep < 0 ? 0 : dep;
+}
+
+// VDB: the depreciation between AStart and AEnd. Period by period from the start of the life:
+// declining balance, switching (unless ANoSwitch) to straight line over the remaining life once
+// that gives more, never below the salvage value; a period cut by AStart or AEnd counts with the
+// part of it that lies inside.
+double VDB(double ACost, double ASalvage, double ALife, double AStart, double AEnd, double AFactor,
+           bool ANoSwitch) {
+    double total = 0, book = ACost, straight = 0;
+    bool switched = false;
+    for (double i = 1, last = std::ceil(AEnd); i <= last; ++i) {
+        double d = switched ? straight : DecliningPeriod(ACost, ASalvage, ALife, i, AFactor);
+        if (!switched && !ANoSwitch) {
+            const double line = (book - ASalvage) / (ALife - (i - 1));
+            if (line > d) {
+                switched = true;
+                straight = d = line;
+            }
+        }
+        book -= d;
+        const double part = std::min(AEnd, i) - std::max(AStart, i - 1);
+        if (part > 0) total += d * part;
+    }
+    return total;
 }
 
 } // namespace
@@ -252,10 +296,12 @@ void TValueStack::DoVDB(int AArgCount) {
         Push(errNum);
         return;
     }
-    double rate = factor / life;
-    double d = cost * (std::pow(1 - rate, start) - std::pow(1 - rate, end));
-    double s = (cost - salvage) * (end - start) / life;
-    Push(!noSwitch && s > d ? s : d);
+    // Period by period below: a bound keeps a hostile life from looping for minutes.
+    if (std::ceil(end) > kMaxVDBPeriods) {
+        Push(errNum);
+        return;
+    }
+    Push(VDB(cost, salvage, life, start, end, factor, noSwitch));
 }
 
 void TValueStack::DoDB(int AArgCount) {

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <random>
 
@@ -30,6 +32,7 @@ double RoundAway(double x, int ADigits) {
         return std::isfinite(y) ? y : x;
     }
     double p = std::pow(10.0, -ADigits);
+    if (!std::isfinite(p)) return 0; // rounded to more places than a double has
     return std::round(XLSClean15(x / p)) * p;
 }
 
@@ -51,24 +54,40 @@ std::string Proper(std::string_view s) {
     return out;
 }
 
-// Fixed decimals, the locale's separators, thousands grouped when asked.
+// The digits of ax >= 0 (finite) with ADecimals (0-127) decimals: a double holds 15 significant
+// decimal digits, so every place past the 15th significant digit is written as 0, never as the
+// binary value's expansion (2^70 gives 1180591620717410000000, 0.1 with 20 decimals
+// 0.10000000000000000000).
+std::string FixedDigits(double ax, int ADecimals, std::string& AFrac) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.14e", ax);
+    const std::string mant = std::string(1, buf[0]) + std::string(buf + 2, 14);
+    const int exp = ax == 0 ? 0 : std::atoi(std::strchr(buf, 'e') + 1);
+    // Digit i of mant stands for 10^(exp - i).
+    auto digit = [&](int i) { return i >= 0 && i < 15 ? mant[i] : '0'; };
+    std::string whole;
+    for (int i = 0; i <= exp; ++i)
+        whole += digit(i);
+    if (whole.empty()) whole = "0";
+    AFrac.clear();
+    for (int k = 1; k <= ADecimals; ++k)
+        AFrac += digit(exp + k);
+    return whole;
+}
+
+// Fixed decimals (-127 to 127: callers check the bounds), the locale's separators, thousands
+// grouped when asked.
 std::string FormatFixed(double x, int ADecimals, bool AThousands, const rtl::TFormatSettings& fs) {
-    ADecimals = std::min(ADecimals, 100);
     x = RoundAway(x, ADecimals);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", std::max(ADecimals, 0), std::fabs(x));
-    std::string digits = buf, frac;
-    std::size_t dot = digits.find('.');
-    if (dot != std::string::npos) {
-        frac = fs.DecimalSeparator + digits.substr(dot + 1);
-        digits.resize(dot);
-    }
+    std::string frac;
+    const std::string digits = FixedDigits(std::fabs(x), std::max(ADecimals, 0), frac);
     std::string grouped;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         if (AThousands && i > 0 && (digits.size() - i) % 3 == 0) grouped += fs.ThousandSeparator;
         grouped += digits[i];
     }
-    return (x < 0 ? "-" : "") + grouped + frac;
+    if (!frac.empty()) grouped += fs.DecimalSeparator + frac;
+    return (x < 0 ? "-" : "") + grouped;
 }
 
 std::mt19937& Random() {
@@ -80,45 +99,45 @@ std::mt19937& Random() {
 
 TXLSUnaryFn XLSUnaryMathFn(int32_t AId) {
     switch (AId) {
-    case 15:
+    case xfnSIN:
         return [](double x) { return std::sin(x); };
-    case 16:
+    case xfnCOS:
         return [](double x) { return std::cos(x); };
-    case 17:
+    case xfnTAN:
         return [](double x) { return std::tan(x); };
-    case 18:
+    case xfnATAN:
         return [](double x) { return std::atan(x); };
-    case 20:
+    case xfnSQRT:
         return [](double x) { return std::sqrt(x); };
-    case 21:
+    case xfnEXP:
         return [](double x) { return std::exp(x); };
-    case 22:
+    case xfnLN:
         return [](double x) { return std::log(x); };
-    case 23:
+    case xfnLOG10:
         return [](double x) { return std::log10(x); };
-    case 24:
+    case xfnABS:
         return [](double x) { return std::fabs(x); };
-    case 25:
+    case xfnINT:
         return [](double x) { return std::floor(x); };
-    case 26:
+    case xfnSIGN:
         return [](double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); };
-    case 98:
+    case xfnASIN:
         return [](double x) { return std::asin(x); };
-    case 99:
+    case xfnACOS:
         return [](double x) { return std::acos(x); };
-    case 229:
+    case xfnSINH:
         return [](double x) { return std::sinh(x); };
-    case 230:
+    case xfnCOSH:
         return [](double x) { return std::cosh(x); };
-    case 231:
+    case xfnTANH:
         return [](double x) { return std::tanh(x); };
-    case 232:
+    case xfnASINH:
         return [](double x) { return std::asinh(x); };
-    case 233:
+    case xfnACOSH:
         return [](double x) { return std::acosh(x); };
-    case 234:
+    case xfnATANH:
         return [](double x) { return std::atanh(x); };
-    case 279: // EVEN: away from zero to an even whole number
+    case xfnEVEN: // EVEN: away from zero to an even whole number
         return [](double x) { return x >= 0 ? 2 * std::ceil(x / 2) : 2 * std::floor(x / 2); };
     default:
         return nullptr;
@@ -453,33 +472,33 @@ bool TXLSFormulaEvaluator::CallMath(int32_t AId) {
         return true;
     }
     switch (AId) {
-    case 19:
+    case xfnPI:
         s.Push(std::numbers::pi);
         break;
-    case 27:
+    case xfnROUND:
         DoRound();
         break;
-    case 39:   // MOD: the remainder has the sign of the divisor
-    case 9000: // FMOD: the remainder has the sign of the number
+    case xfnMOD:  // MOD: the remainder has the sign of the divisor
+    case xfnFMOD: // FMOD: the remainder has the sign of the number
         if (!s.PopResFloat(y) || !s.PopResFloat(x)) break;
         if (y == 0)
             s.Push(errDiv0);
         else
-            s.Push(AId == 39 ? x - y * std::floor(x / y) : x - std::trunc(x / y) * y);
+            s.Push(AId == xfnMOD ? XLSFloorMod(x, y) : std::fmod(x, y));
         break;
-    case 63:
+    case xfnRAND:
         FVolatile = true;
         s.Push(std::uniform_int_distribution<int32_t>(0, 2147483646)(Random()) / 2147483646.0);
         break;
-    case 74:
+    case xfnNOW:
         FVolatile = true;
         s.Push(rtl::Now());
         break;
-    case 221:
+    case xfnTODAY:
         FVolatile = true;
         s.Push(rtl::Date());
         break;
-    case 97: // ATAN2(x, y)
+    case xfnATAN2: // ATAN2(x, y)
         if (!s.PopResFloat(y) || !s.PopResFloat(x)) break;
         if (x == 0 && y == 0)
             s.Push(errDiv0);
@@ -509,7 +528,7 @@ bool TXLSFormulaEvaluator::CallText(int32_t AId, int32_t AArgCount) {
     std::string text;
     int32_t n = 1, start;
     switch (AId) {
-    case 30: // REPT
+    case xfnREPT: // REPT
         if (!s.PopResInt(n) || !s.PopResStr(text, true)) break;
         if (n > 0 && rtl::Utf16Length(text) * static_cast<std::size_t>(n) > XLSMaxTextLength) {
             s.Push(errValue);
@@ -522,49 +541,52 @@ bool TXLSFormulaEvaluator::CallText(int32_t AId, int32_t AArgCount) {
             return r;
         }());
         break;
-    case 31: // MID, MIDB
-    case 210:
+    case xfnMID: // MID, MIDB
+    case xfnMIDB:
         if (!s.PopResInt(n) || !s.PopResInt(start) || !s.PopResStr(text, true)) break;
         s.Push(n <= 0 ? std::string() : rtl::Utf16Copy(text, std::max(start, 1) - 1, n));
         break;
-    case 32: // LEN, LENB
-    case 211:
+    case xfnLEN: // LEN, LENB
+    case xfnLENB:
         if (s.PopResStr(text, true)) s.Push(static_cast<double>(rtl::Utf16Length(text)));
         break;
-    case 112:
+    case xfnLOWER:
         if (s.PopResStr(text, true)) s.Push(rtl::LowerCase(text));
         break;
-    case 113:
+    case xfnUPPER:
         if (s.PopResStr(text, true)) s.Push(rtl::UpperCase(text));
         break;
-    case 114:
+    case xfnPROPER:
         if (s.PopResStr(text, true)) s.Push(Proper(text));
         break;
-    case 115: // LEFT, LEFTB, RIGHT, RIGHTB
-    case 208:
-    case 116:
-    case 209: {
+    case xfnLEFT: // LEFT, LEFTB, RIGHT, RIGHTB
+    case xfnLEFTB:
+    case xfnRIGHT:
+    case xfnRIGHTB: {
         if ((AArgCount == 2 && !s.PopResInt(n)) || !s.PopResStr(text, true)) break;
         std::size_t len = rtl::Utf16Length(text);
         std::size_t count = n <= 0 ? 0 : std::min<std::size_t>(n, len);
-        bool left = AId == 115 || AId == 208;
+        bool left = AId == xfnLEFT || AId == xfnLEFTB;
         s.Push(rtl::Utf16Copy(text, left ? 0 : len - count, count));
         break;
     }
-    case 117: { // EXACT
+    case xfnEXACT: { // EXACT
         std::string other;
         if (s.PopResStr(other, true) && s.PopResStr(text, true)) s.Push(text == other);
         break;
     }
-    case 118: // TRIM: leading and trailing characters up to the blank go
+    case xfnTRIM: // TRIM: leading and trailing characters up to the blank go
         if (!s.PopResStr(text, true)) break;
         s.Push(std::string(rtl::TrimView(text)));
         break;
-    case 111: // CHAR
-        if (s.PopResInt(n))
-            s.Push(rtl::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(n & 0xFFFF))));
+    case xfnCHAR: // CHAR: one UTF-16 code unit, 1 to 65535; any other number is no character
+        if (!s.PopResInt(n)) break;
+        if (n < 1 || n > 0xFFFF)
+            s.Push(errValue);
+        else
+            s.Push(rtl::Utf16ToUtf8(std::u16string(1, static_cast<char16_t>(n))));
         break;
-    case 121: { // CODE
+    case xfnCODE: { // CODE
         if (!s.PopResStr(text, true)) break;
         std::u16string u = rtl::Utf8ToUtf16(text);
         if (u.empty())
@@ -573,23 +595,23 @@ bool TXLSFormulaEvaluator::CallText(int32_t AId, int32_t AArgCount) {
             s.Push(static_cast<double>(u[0]));
         break;
     }
-    case 13:
+    case xfnDOLLAR:
         DoFormatNumber(AArgCount, true);
         break;
-    case 14:
+    case xfnFIXED:
         DoFormatNumber(AArgCount, false);
         break;
-    case 48: // TEXT: number formats are not provided
+    case xfnTEXT: // TEXT: number formats are not provided
         s.Push(errValue);
         break;
-    case 140: // DATEVALUE, TIMEVALUE
-    case 141: {
+    case xfnDATEVALUE: // DATEVALUE, TIMEVALUE
+    case xfnTIMEVALUE: {
         double v;
         if (!s.PopResStr(text, true)) break;
         if (!XLSTryStrToDateTime(text, s.FormatSettings(), v))
             s.Push(errValue);
         else
-            s.Push(AId == 140 ? std::floor(v) : v - std::floor(v));
+            s.Push(AId == xfnDATEVALUE ? std::floor(v) : v - std::floor(v));
         break;
     }
     default:
@@ -608,6 +630,12 @@ void TXLSFormulaEvaluator::DoFormatNumber(int32_t AArgCount, bool ACurrency) {
     if ((AArgCount == 3 && !s.PopResBoolean(noCommas)) ||
         (AArgCount >= 2 && !s.PopResInt(decimals)) || !s.PopResFloat(x))
         return;
+    // Bounds before any arithmetic (a count of -2^31 must not be negated): beyond 127 decimals
+    // either way is no text a cell could show.
+    if (decimals > 127 || decimals < -127) {
+        s.Push(errValue);
+        return;
+    }
     if (!ACurrency) {
         s.Push(FormatFixed(x, decimals, !noCommas, fs));
         return;
@@ -633,7 +661,7 @@ void TXLSFormulaEvaluator::DoFormatNumber(int32_t AArgCount, bool ACurrency) {
 bool TXLSFormulaEvaluator::CallInfo(int32_t AId, int32_t AArgCount) {
     TValueStack& s = FStack;
     switch (AId) {
-    case 1: { // IF
+    case xfnIF: { // IF
         bool cond;
         TXc12CellError err = s.GetAsBoolean(s.Arg(0), cond);
         if (err != errUnknown)
@@ -648,58 +676,60 @@ bool TXLSFormulaEvaluator::CallInfo(int32_t AId, int32_t AArgCount) {
             s.Push(false);
         break;
     }
-    case 109: { // LOG(x, [base 10])
+    case xfnLOG: { // LOG(x, [base 10])
         double x, base = 10;
         if ((AArgCount == 2 && !s.PopResFloat(base)) || !s.PopResFloat(x)) break;
-        if (base == 1)
+        if (x <= 0 || base <= 0)
+            s.Push(errNum);
+        else if (base == 1)
             s.Push(errDiv0);
         else
             s.Push(base == 10 ? std::log10(x) : std::log(x) / std::log(base));
         break;
     }
-    case 38: { // NOT
+    case xfnNOT: { // NOT
         bool b;
         if (s.PopResBoolean(b)) s.Push(!b);
         break;
     }
-    case 34:
+    case xfnTRUE:
         s.Push(true);
         break;
-    case 35:
+    case xfnFALSE:
         s.Push(false);
         break;
-    case 10:
+    case xfnNA:
         s.Push(errNA);
         break;
-    case 2:
+    case xfnISNA:
         s.Push(s.Arg(0).ValType == xfvtError && s.Arg(0).vErr == errNA);
         break;
-    case 3:
+    case xfnISERROR:
         s.Push(s.Arg(0).ValType == xfvtError);
         break;
     // ISERR: an error other than #N/A.
-    case 126:
+    case xfnISERR:
         s.Push(s.Arg(0).ValType == xfvtError && s.Arg(0).vErr != errNA);
         break;
-    case 127:
+    case xfnISTEXT:
         s.Push(s.Arg(0).ValType == xfvtString);
         break;
-    case 128:
+    case xfnISNUMBER:
         s.Push(s.Arg(0).ValType == xfvtFloat);
         break;
-    case 129:
+    case xfnISBLANK:
         s.Push(false);
         break;
-    case 190:
+    case xfnISNONTEXT:
         s.Push(s.Arg(0).ValType != xfvtString);
         break;
-    case 198:
+    case xfnISLOGICAL:
         s.Push(s.Arg(0).ValType == xfvtBoolean);
         break;
-    case 130:
+    case xfnT:
         s.Push(s.Arg(0).ValType == xfvtString ? s.Arg(0).vStr : std::string());
         break;
-    case 131:
+    case xfnN:
         s.Push(s.Arg(0).ValType == xfvtFloat ? s.Arg(0).vFloat : 0.0);
         break;
     default:
@@ -711,268 +741,268 @@ bool TXLSFormulaEvaluator::CallInfo(int32_t AId, int32_t AArgCount) {
 bool TXLSFormulaEvaluator::CallRoutine(int32_t AId, int32_t n) {
     TValueStack& s = FStack;
     switch (AId) {
-    case 0:
+    case xfnCOUNT:
         s.DoCount(n);
         break;
-    case 169:
+    case xfnCOUNTA:
         s.DoCountA(n);
         break;
-    case 4:
+    case xfnSUM:
         s.DoSum(n);
         break;
-    case 5:
+    case xfnAVERAGE:
         s.DoAverage(n);
         break;
-    case 6:
+    case xfnMIN:
         s.DoMin(n);
         break;
-    case 7:
+    case xfnMAX:
         s.DoMax(n);
         break;
-    case 11:
+    case xfnNPV:
         s.DoNPV(n);
         break;
-    case 12:
-    case 819:
+    case xfnSTDEV:
+    case xfnSTDEV_S:
         s.DoStDev(n);
         break;
-    case 33:
+    case xfnVALUE:
         s.DoValue();
         break;
-    case 36:
+    case xfnAND:
         s.DoAND(n);
         break;
-    case 37:
+    case xfnOR:
         s.DoOR(n);
         break;
-    case 46:
-    case 821:
+    case xfnVAR:
+    case xfnVAR_S:
         s.DoVar(n);
         break;
-    case 56:
-    case 57:
-    case 58:
-    case 59:
-    case 60:
+    case xfnPV:
+    case xfnFV:
+    case xfnNPER:
+    case xfnPMT:
+    case xfnRATE:
         s.DoAnnuity(AId, n);
         break;
-    case 61:
+    case xfnMIRR:
         s.DoMIRR();
         break;
-    case 65:
+    case xfnDATE:
         FVolatile = true;
         s.DoDate();
         break;
-    case 66:
+    case xfnTIME:
         FVolatile = true;
         s.DoTime();
         break;
-    case 82:
-    case 206:
+    case xfnSEARCH:
+    case xfnSEARCHB:
         s.DoSearch(n, false);
         break;
-    case 124:
-    case 205:
+    case xfnFIND:
+    case xfnFINDB:
         s.DoSearch(n, true);
         break;
-    case 86:
+    case xfnTYPE:
         s.DoType();
         break;
-    case 100:
+    case xfnCHOOSE:
         s.DoChoose(n);
         break;
-    case 119:
-    case 207:
+    case xfnREPLACE:
+    case xfnREPLACEB:
         s.DoReplace();
         break;
-    case 120:
+    case xfnSUBSTITUTE:
         s.DoSubstitute(n);
         break;
-    case 142:
+    case xfnSLN:
         s.DoSLN();
         break;
-    case 143:
+    case xfnSYD:
         s.DoSYD();
         break;
-    case 144:
+    case xfnDDB:
         s.DoDDB(n);
         break;
-    case 162:
+    case xfnCLEAN:
         s.DoClean();
         break;
-    case 167:
+    case xfnIPMT:
         s.DoIPMT(n);
         break;
-    case 168:
+    case xfnPPMT:
         s.DoPPMT(n);
         break;
-    case 183:
+    case xfnPRODUCT:
         s.DoProduct(n);
         break;
-    case 193:
-    case 820:
+    case xfnSTDEVP:
+    case xfnSTDEV_P:
         s.DoStdevp(n);
         break;
-    case 194:
-    case 822:
+    case xfnVARP:
+    case xfnVAR_P:
         s.DoVarp(n);
         break;
-    case 197:
+    case xfnTRUNC:
         s.DoTrunc(n);
         break;
-    case 212:
+    case xfnROUNDUP:
         s.DoRoundUp();
         break;
-    case 213:
+    case xfnROUNDDOWN:
         s.DoTrunc(2);
         break;
-    case 222:
+    case xfnVDB:
         s.DoVDB(n);
         break;
-    case 227:
+    case xfnMEDIAN:
         s.DoMedian(n);
         break;
-    case 247:
+    case xfnDB:
         s.DoDB(n);
         break;
-    case 261:
+    case xfnERROR_TYPE:
         s.DoError_Type();
         break;
-    case 269:
+    case xfnAVEDEV:
         s.DoAveDev(n);
         break;
-    case 283:
+    case xfnFISHER:
         s.DoFisher();
         break;
-    case 284:
+    case xfnFISHERINV:
         s.DoFisherInv();
         break;
-    case 285:
+    case xfnFLOOR:
         s.DoFloor();
         break;
-    case 288:
+    case xfnCEILING:
         s.DoCeiling();
         break;
-    case 297:
+    case xfnSTANDARDIZE:
         s.DoStandardize();
         break;
-    case 298:
+    case xfnODD:
         s.DoOdd();
         break;
-    case 317:
+    case xfnPROB:
         s.DoProb(n);
         break;
-    case 318:
+    case xfnDEVSQ:
         s.DoDevSq(n);
         break;
-    case 319:
+    case xfnGEOMEAN:
         s.DoGeomean(n);
         break;
-    case 320:
+    case xfnHARMEAN:
         s.DoHarmean(n);
         break;
-    case 321:
+    case xfnSUMSQ:
         s.DoSumsq(n);
         break;
-    case 322:
+    case xfnKURT:
         s.DoKurt(n);
         break;
-    case 323:
+    case xfnSKEW:
         s.DoSkew(n);
         break;
-    case 325:
+    case xfnLARGE:
         s.DoLarge();
         break;
-    case 326:
+    case xfnSMALL:
         s.DoSmall();
         break;
-    case 327:
+    case xfnQUARTILE:
         s.DoQuartile();
         break;
-    case 328:
+    case xfnPERCENTILE:
         s.DoPercentile();
         break;
-    case 330:
-    case 823:
+    case xfnMODE:
+    case xfnMODE_SNGL:
         s.DoMode(n);
         break;
-    case 331:
+    case xfnTRIMMEAN:
         s.DoTrimMean();
         break;
-    case 336:
+    case xfnCONCATENATE:
         s.DoConcatenate(n);
         break;
-    case 337:
+    case xfnPOWER:
         s.DoPower();
         break;
-    case 342:
+    case xfnRADIANS:
         s.DoRadians();
         break;
-    case 343:
+    case xfnDEGREES:
         s.DoDegrees();
         break;
-    case 344:
+    case xfnSUBTOTAL:
         s.DoSubtotal(n);
         break;
-    case 350:
+    case xfnISPMT:
         s.DoISPMT();
         break;
-    case 354:
+    case xfnROMAN:
         s.DoRoman(n);
         break;
-    case 359:
+    case xfnHYPERLINK:
         s.DoHyperlink(n);
         break;
-    case 360:
+    case xfnPHONETIC:
         s.DoPhonetic();
         break;
-    case 361:
+    case xfnAVERAGEA:
         s.DoAveragea(n);
         break;
-    case 362:
+    case xfnMAXA:
         s.DoMaxa(n);
         break;
-    case 363:
+    case xfnMINA:
         s.DoMina(n);
         break;
-    case 364:
+    case xfnSTDEVPA:
         s.DoStdevpa(n);
         break;
-    case 365:
+    case xfnVARPA:
         s.DoVarpa(n);
         break;
-    case 366:
+    case xfnSTDEVA:
         s.DoStdeva(n);
         break;
-    case 367:
+    case xfnVARA:
         s.DoVara(n);
         break;
-    case 381:
+    case xfnQUOTIENT:
         s.DoQuotient();
         break;
-    case 818:
+    case xfnAGGREGATE:
         s.DoAggregate(n);
         break;
-    case 826:
+    case xfnPERCENTILE_EXC:
         s.DoPercentile_Exc();
         break;
-    case 830:
-    case 840:
+    case xfnCEILING_PRECISE:
+    case xfnISO_CEILING:
         s.DoCeiling_Precise(n);
         break;
-    case 837:
+    case xfnFLOOR_PRECISE:
         s.DoFloor_Precise(n);
         break;
-    case 839:
+    case xfnIFERROR:
         s.DoIferror();
         break;
-    case 866:
+    case xfnWORKDAY:
         s.DoWorkday(n);
         break;
-    case 867:
+    case xfnNETWORKDAYS:
         s.DoNetWorkdays(n);
         break;
-    case 868:
+    case xfnACCRINT:
         s.DoAccrInt(n);
         break;
     default:

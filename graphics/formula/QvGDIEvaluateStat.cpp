@@ -176,18 +176,27 @@ void TValueStack::DoMaxa(int AArgCount) {
     if (Aggregate(*this, AArgCount, crA, a)) Push(a.Count ? a.Max : 0.0);
 }
 
+// COUNT: an argument typed in the formula counts when it is a number, a truth value or a text
+// that reads as a number, as in a spreadsheet (COUNT(1,TRUE,"2","a") is 3).
 void TValueStack::DoCount(int AArgCount) {
     int n = 0;
-    for (int i = 0; i < AArgCount; ++i)
-        n += PopRes().ValType == xfvtFloat;
+    for (int i = 0; i < AArgCount; ++i) {
+        const TXLSFormulaValue v = PopRes();
+        double x;
+        TXc12CellError err = errUnknown;
+        if (v.ValType == xfvtFloat || v.ValType == xfvtBoolean)
+            ++n;
+        else if (v.ValType == xfvtString && GetAsFloatNum(v, x, err) && err == errUnknown)
+            ++n;
+    }
     Push(static_cast<double>(n));
 }
 
+// COUNTA: every argument, a missing one included (COUNTA(1,) is 2).
 void TValueStack::DoCountA(int AArgCount) {
-    int n = 0;
     for (int i = 0; i < AArgCount; ++i)
-        n += PopRes().ValType != xfvtUnknown;
-    Push(static_cast<double>(n));
+        PopRes();
+    Push(static_cast<double>(AArgCount));
 }
 
 void TValueStack::DoProduct(int AArgCount) {

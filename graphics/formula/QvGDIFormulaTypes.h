@@ -21,6 +21,8 @@
 //   0xF1        1   missing argument
 //   0xF2    4+2*n   call of a function not in the table; u8 argument count, u16 n, UTF-16 name
 //   0xFD        9   value of another object; u64 reference to the bound TQvGDIValue (not owned)
+#include "graphics/formula/QvGDIFunctionList.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -106,6 +108,13 @@ struct TXc12FuncData {
     int32_t Min;
     int32_t Max;
     const char* Name;
+};
+
+// The ids of the built-in functions by name (xfnSUM, xfnERROR_TYPE, ...).
+enum TXLSFuncId : int32_t {
+#define XLS_FUNCTION_ID(AConst, AKind, AId, AMin, AMax, AName) AConst = AId,
+    XLS_FUNCTIONS(XLS_FUNCTION_ID)
+#undef XLS_FUNCTION_ID
 };
 
 // The 329 built-in functions in ascending id order.

@@ -6,7 +6,10 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -15,6 +18,31 @@ bool IsBlank(char16_t c) {
 }
 bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
+}
+
+// For a number text that from_chars found out of range: true when it is too large (its first
+// significant digit stands above the units), false when it is too small.
+bool BeyondDoubleRange(std::string_view AText) {
+    long magnitude = 0;
+    bool point = false, significant = false;
+    std::size_t i = 0;
+    for (; i < AText.size() && AText[i] != 'e' && AText[i] != 'E'; ++i) {
+        if (AText[i] == '.') {
+            point = true;
+        } else if (significant || AText[i] != '0') {
+            significant = true;
+            if (!point) ++magnitude;
+        } else if (point) {
+            --magnitude;
+        }
+    }
+    long exponent = 0;
+    bool negative = false;
+    for (++i; i < AText.size(); ++i) {
+        if (AText[i] == '-') negative = true;
+        if (IsDigit(AText[i])) exponent = std::min(exponent * 10 + (AText[i] - '0'), 100000L);
+    }
+    return significant && magnitude + (negative ? -exponent : exponent) > 0;
 }
 bool IsAlpha(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
@@ -273,7 +301,7 @@ std::unique_ptr<TXLSTokenList> TXLSTokenizer::Parse() {
         if (c > u' ') blank = false;
     if (blank) return nullptr;
     FTokenList = std::make_unique<TXLSTokenList>();
-    FDepth = 0;
+    FDepth = -1; // the outermost expression is level 0
     FAborted = false;
     std::size_t lead = 0;
     while (lead < FFormula.size() && IsBlank(FFormula[lead]))
@@ -310,44 +338,44 @@ void TXLSTokenizer::DoToken() {
     }
 }
 
+bool TXLSTokenizer::Enter() {
+    if (++FDepth <= MaxDepth) return true;
+    Error(4009, "nesting deeper than " + std::to_string(MaxDepth) + " levels");
+    FAborted = true;
+    FIndex = FFormula.size();
+    return false;
+}
+
+// Every way to nest (parentheses, argument lists, prefix operators, arrays, table parts) passes
+// through here or TryArray, so one depth limit bounds the recursion. What follows an infix
+// operator, a list separator or a blank is read by the loop, not by recursion: a list of 70,000
+// arguments costs no stack.
 bool TXLSTokenizer::TryExpression() {
+    if (FAborted || !Enter()) return false;
+    bool ok = false, comma = false;
+    while (ExpressionStep(ok, comma)) {
+    }
+    --FDepth;
+    return ok || comma;
+}
+
+bool TXLSTokenizer::ExpressionStep(bool& AOk, bool& AComma) {
+    AOk = false;
     if (FAborted) return false;
     if (CurrChar() == u'(') {
-        if (++FDepth > MaxDepth) {
-            Error(4009, "nesting deeper than " + std::to_string(MaxDepth) + " levels");
-            FAborted = true;
-            FIndex = FFormula.size();
-            return false;
-        }
-        int pos = Pos();
-        Eat(1);
-        TXLSToken* last = FTokenList->Last();
-        if (last && last->TokenType == xttName && XLSIsFuncName(rtl::Utf8ToUtf16(last->vStr)))
-            last->TokenType = xttFuncName;
-        else
-            FTokenList->Add(xttLPar, pos);
-        while (TryExpression()) {
-        }
-        --FDepth;
-        if (FAborted) return false;
-        bool closed = CurrChar() == u')';
-        if (closed)
-            FTokenList->Add(xttRPar, Pos());
-        else
-            Error(4007, ToUtf8(FFormula));
-        Eat(1);
-        return closed;
+        AOk = TryParentheses();
+        return false;
     }
-    if (TryConstant()) return true;
+    if (TryConstant()) return AOk = true, false;
     if (FAborted) return false;
     if (AllowsPrefix(FTokenList->LastTokenType()) && (CurrChar() == u'-' || CurrChar() == u'+')) {
-        if (TryPrefixOperator()) return true;
+        if (TryPrefixOperator()) return AOk = true, false;
         if (FAborted) return false;
     }
     if (CurrChar() == FListSep) {
         FTokenList->Add(xttComma, Pos());
         Eat(1);
-        TryExpression();
+        AComma = true;
         return true;
     }
     if (TryInfixOperator()) return true;
@@ -355,27 +383,42 @@ bool TXLSTokenizer::TryExpression() {
     if (CurrChar() == u'%') {
         FTokenList->Add(xttOpPercent, Pos());
         Eat(1);
-        return true;
+        return AOk = true, false;
     }
-    return TryCellReference() || TryTableParts();
+    AOk = TryCellReference() || TryTableParts();
+    return false;
+}
+
+bool TXLSTokenizer::TryParentheses() {
+    int pos = Pos();
+    Eat(1);
+    TXLSToken* last = FTokenList->Last();
+    if (last && last->TokenType == xttName && XLSIsFuncName(rtl::Utf8ToUtf16(last->vStr)))
+        last->TokenType = xttFuncName;
+    else
+        FTokenList->Add(xttLPar, pos);
+    while (TryExpression()) {
+    }
+    if (FAborted) return false;
+    bool closed = CurrChar() == u')';
+    if (closed)
+        FTokenList->Add(xttRPar, Pos());
+    else
+        Error(4007, ToUtf8(FFormula));
+    Eat(1);
+    return closed;
 }
 
 bool TXLSTokenizer::TryPrefixOperator() {
-    if (++FDepth > MaxDepth) {
-        Error(4009, "nesting deeper than " + std::to_string(MaxDepth) + " levels");
-        FAborted = true;
-        FIndex = FFormula.size();
-        return false;
-    }
     bool minus = CurrChar() == u'-';
     FTokenList->Add(minus ? xttOpUMinus : xttOpUPlus, Pos());
     Eat(1);
     bool ok = TryExpression();
-    --FDepth;
     if (!ok && !FAborted) Error(4008, "-");
     return ok;
 }
 
+// Reads an infix operator or one blank; the operand after it is read by the caller's loop.
 bool TXLSTokenizer::TryInfixOperator() {
     struct Op {
         std::u16string_view Text;
@@ -394,13 +437,13 @@ bool TXLSTokenizer::TryInfixOperator() {
             ++last->vInteger;
         else
             FTokenList->AddSpace(1, false);
-        return TryExpression();
+        return true;
     }
     for (const Op& op : kOps) {
         if (NextCharsIs(op.Text)) {
             FTokenList->Add(op.Type, Pos());
             Eat(op.Text.size());
-            return TryExpression();
+            return true;
         }
     }
     return false;
@@ -418,7 +461,28 @@ bool TXLSTokenizer::TryConstant() {
             return true;
         }
     }
-    return TryRowRange() || TryNumber() || TryString() || TryArray();
+    return TryRowRange() || TryNumber() || TryString() || TryArray() || TryError();
+}
+
+// An error literal ("#N/A", "#NULL!", ...; letters in either case) becomes an error constant.
+bool TXLSTokenizer::TryError() {
+    if (CurrChar() != u'#') return false;
+    const std::size_t start = FIndex;
+    for (int e = errNull; e <= errGettingData; ++e) {
+        const std::string_view name = Xc12CellErrorNames[e];
+        if (FFormula.size() - FIndex < name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            const char16_t c = FFormula[FIndex + i];
+            same = c < 0x80 && std::toupper(static_cast<int>(c)) == name[i];
+        }
+        if (!same) continue;
+        Eat(name.size());
+        FTokenList->Add(static_cast<TXLSTokenType>(xttConstErrNull + e - errNull),
+                        AnchorPos(start));
+        return true;
+    }
+    return false;
 }
 
 bool TXLSTokenizer::ReadRow(bool& AAbs, int32_t& ARow) {
@@ -485,9 +549,24 @@ bool TXLSTokenizer::TryNumber() {
             Eat(1);
         if (FIndex == exp) Error(4002);
     }
+    if (CurrChar() == FDecimalSep) {
+        // A second decimal separator ("1.2.3") makes no number.
+        Error(4006);
+        FAborted = true;
+        FIndex = FFormula.size();
+        return false;
+    }
     std::string text = AnchorLink(start);
-    double value = FStrictMode ? XmlStrToFloatDef(text, 0.0)
-                               : rtl::StrToFloatDef(text, 0.0, rtl::TFormatSettings::User());
+    if (!FStrictMode) std::replace(text.begin(), text.end(), static_cast<char>(FDecimalSep), '.');
+    // The text is checked above: from_chars reads any number of digits; beyond the double's
+    // range is the error #NUM! (a spreadsheet's answer), far below it 0.
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range && BeyondDoubleRange(text)) {
+        FTokenList->Add(xttConstErrNum, AnchorPos(start));
+        return true;
+    }
+    if (ec != std::errc() && ec != std::errc::result_out_of_range) value = 0;
     FTokenList->AddConstNumber(value, AnchorPos(start));
     return true;
 }
@@ -517,12 +596,7 @@ bool TXLSTokenizer::TryString() {
 
 bool TXLSTokenizer::TryArray() {
     if (CurrChar() != u'{') return false;
-    if (++FDepth > MaxDepth) {
-        Error(4009, "nesting deeper than " + std::to_string(MaxDepth) + " levels");
-        FAborted = true;
-        FIndex = FFormula.size();
-        return false;
-    }
+    if (!Enter()) return false;
     FTokenList->Add(xttConstArrayBegin, Pos());
     Eat(1);
     bool rowsOk = true;

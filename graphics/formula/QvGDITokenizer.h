@@ -138,7 +138,7 @@ private:
 // be absent) and reading goes on; ErrorCount tells how many were reported.
 class TXLSTokenizer {
 public:
-    // Parentheses, prefix operators and arrays nest at most this deep (error 4009 beyond).
+    // Expressions nest at most this deep, whatever nests them (error 4009 beyond).
     static constexpr int MaxDepth = 256;
 
     explicit TXLSTokenizer(const TQvGDIErrorManager* AErrors);
@@ -165,7 +165,14 @@ private:
 
     void Error(int ACode, const std::string& AMessage = std::string());
     void DoToken();
+    // One nesting level more; false (error 4009, reading stops) beyond MaxDepth.
+    bool Enter();
     bool TryExpression();
+    // One step of an expression: true when it read an infix operator, a list separator
+    // (AComma set) or a blank, after which the expression goes on; else AOk says whether the
+    // step read an operand.
+    bool ExpressionStep(bool& AOk, bool& AComma);
+    bool TryParentheses();
     bool TryPrefixOperator();
     bool TryInfixOperator();
     bool TryConstant();
@@ -173,6 +180,7 @@ private:
     bool TryNumber();
     bool TryString();
     bool TryArray();
+    bool TryError();
     bool TryCellReference();
     bool TrySheetPrefix();
     bool TryQuotedSheetPrefix();

@@ -202,12 +202,6 @@ uint32_t GetHighLightColor(uint32_t AColor, int32_t n) {
 
 // ---- Numbers as text -------------------------------------------------------------------------
 
-std::string XmlFloatToStr(double x) {
-    if (std::isnan(x)) return "NAN";
-    if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
-    return rtl::FloatToStr(x, rtl::TFormatSettings::Invariant());
-}
-
 namespace {
 // Checks the number syntax of the library's texts and hands the bare number to from_chars.
 // Returns the trimmed number text, or an empty view when the text is not a number.
@@ -263,17 +257,17 @@ template <typename T> bool ParseNumber(std::string_view AText, char ADecimal, T&
 }
 } // namespace
 
-bool XmlTryStrToFloat(std::string_view AText, double& x) {
+bool qvgdi::XmlTryStrToFloat(std::string_view AText, double& x) {
     return ParseNumber(AText, '.', x);
 }
 
-double XmlStrToFloatDef(std::string_view AText, double ADefault) {
+double qvgdi::XmlStrToFloatDef(std::string_view AText, double ADefault) {
     double v;
     return ParseNumber(AText, '.', v) ? v : ADefault;
 }
 
 // Accepts the same texts as the double form: beyond the double's range is not a number.
-long double XmlStrToFloatDef(std::string_view AText, long double ADefault) {
+long double qvgdi::XmlStrToFloatDef(std::string_view AText, long double ADefault) {
     long double v;
     if (!ParseNumber(AText, '.', v) || std::fabs(v) > DBL_MAX) return ADefault;
     return v;
@@ -341,15 +335,6 @@ void SwapF(double& a, double& b) {
 
 // ---- Date-times as text ----------------------------------------------------------------------
 
-std::string XmlDateTimeToStr(double ADateTime) {
-    int y, m, d, h, n, s, ms;
-    rtl::DecodeDate(ADateTime, y, m, d);
-    rtl::DecodeTime(ADateTime, h, n, s, ms);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", y, m, d, h, n, s);
-    return buf;
-}
-
 namespace {
 // The part before the first ASep; without it the whole rest, leaving nothing.
 std::string_view TakePart(std::string_view& AText, char ASep) {
@@ -366,7 +351,7 @@ int PartToInt(std::string_view s) {
 }
 } // namespace
 
-double XmlStrToDateTime(std::string_view AText) {
+double qvgdi::XmlStrToDateTime(std::string_view AText) {
     const int y = PartToInt(TakePart(AText, '-'));
     const int m = PartToInt(TakePart(AText, '-'));
     const int d = PartToInt(TakePart(AText, 'T'));

@@ -5,7 +5,10 @@
 // rounding, Base64 decoding; and (second half) SVG number lists, exact curve bounds, sorting and
 // small text helpers whose positions are 1-based with -1 for "not found".
 #include "graphics/foundation/QvGDIGeometry.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +23,10 @@ class TStream;
 } // namespace rtl
 
 using TDynDoubleArray = std::vector<double>;
+
+// Helpers whose plain names other libraries use too (the spreadsheet library has its own
+// XmlTryStrToFloat, SplitAtChar, ...) are defined in namespace qvgdi and brought into the
+// library's scope by using-declarations, so both libraries link into one program.
 
 // ---- Error reporting -------------------------------------------------------------------------
 
@@ -90,13 +97,17 @@ uint32_t GetHighLightColor(uint32_t AColor, int32_t n);
 // ---- Numbers and date-times as text ----------------------------------------------------------
 
 // General format, at most 15 significant digits, '.'; scientific ("1E-5", "1E16") below 1E-4
-// and from 1E15 up in magnitude; "NAN", "INF", "-INF".
-std::string XmlFloatToStr(double x);
+// and from 1E15 up in magnitude; "NAN", "INF", "-INF". One definition, in the run-time layer.
+using rtl::XmlFloatToStr;
 // Optional blanks (U+0020), sign, digits with an optional '.' fraction, optional exponent,
 // optional blanks and nothing else.
+namespace qvgdi {
 bool XmlTryStrToFloat(std::string_view AText, double& x);
 double XmlStrToFloatDef(std::string_view AText, double ADefault);
 long double XmlStrToFloatDef(std::string_view AText, long double ADefault);
+} // namespace qvgdi
+using qvgdi::XmlStrToFloatDef;
+using qvgdi::XmlTryStrToFloat;
 // Fixed with one decimal ("12.3", "0.0", "-0.5"); 1E15 and up in magnitude as XmlFloatToStr.
 std::string FloatToNiceStr(double x);
 // True when the number's magnitude lies above 1e-12 and below 1e-4 (not a number counts as 1).
@@ -114,9 +125,12 @@ double ForkF(double AValue, double AMin, double AMax);
 void SwapF(double& a, double& b);
 
 // "yyyy-mm-ddThh:nn:ssZ" (the year unpadded, no time-zone conversion, milliseconds dropped).
-std::string XmlDateTimeToStr(double ADateTime);
+using rtl::XmlDateTimeToStr;
 // The inverse; 0 when the text is not a valid date-time.
+namespace qvgdi {
 double XmlStrToDateTime(std::string_view AText);
+} // namespace qvgdi
+using qvgdi::XmlStrToDateTime;
 
 // Writes the bytes of Base64 text at the stream's position. CR and LF are skipped, only whole
 // groups of four are decoded; characters outside the alphabet decode as 0.
@@ -154,7 +168,8 @@ void QuickSortDoubleArray(std::span<double> AValues, int ALo, int AHi);
 
 // ---- Text helpers (byte positions, 1-based, -1 when not found) -------------------------------
 
-int CPos(char ch, std::string_view AText);
+using rtl::CPos;
+namespace qvgdi {
 int CPos(std::string_view AChars, std::string_view AText, char& AFound);
 int RCPos(char ch, std::string_view AText);
 // Outside quotes; every ' and " toggles one quote state.
@@ -164,6 +179,12 @@ int CPosExclQuoted(char ch, std::string_view AText);
 std::string SplitAtChar(char ch, std::string& AText);
 std::string SplitAtChar(std::string_view AChars, std::string& AText, char& AFound);
 std::string SplitAtCharZ(std::string_view AChars, std::string& AText);
+} // namespace qvgdi
+using qvgdi::CPos;
+using qvgdi::CPosExclQuoted;
+using qvgdi::RCPos;
+using qvgdi::SplitAtChar;
+using qvgdi::SplitAtCharZ;
 // Removes one pair of enclosing "" or '' from a text of at least two characters.
 void StripQuotes(std::string& AText);
 // 2 * n blanks.

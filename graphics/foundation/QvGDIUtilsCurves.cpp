@@ -297,24 +297,19 @@ void QuickSortDoubleArray(std::span<double> AValues, int ALo, int AHi) {
 
 // ---- Text helpers ----------------------------------------------------------------------------
 
-int CPos(char ch, std::string_view AText) {
-    const size_t p = AText.find(ch);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p) + 1;
-}
-
-int CPos(std::string_view AChars, std::string_view AText, char& AFound) {
+int qvgdi::CPos(std::string_view AChars, std::string_view AText, char& AFound) {
     const size_t p = AText.find_first_of(AChars);
     if (p == std::string_view::npos) return -1;
     AFound = AText[p];
     return static_cast<int>(p) + 1;
 }
 
-int RCPos(char ch, std::string_view AText) {
+int qvgdi::RCPos(char ch, std::string_view AText) {
     const size_t p = AText.rfind(ch);
     return p == std::string_view::npos ? -1 : static_cast<int>(p) + 1;
 }
 
-int CPosExclQuoted(char ch, std::string_view AText) {
+int qvgdi::CPosExclQuoted(char ch, std::string_view AText) {
     bool quoted = false;
     for (size_t i = 0; i < AText.size(); ++i) {
         if (AText[i] == '"' || AText[i] == '\'') quoted = !quoted;
@@ -336,17 +331,17 @@ std::string SplitAt(size_t p, std::string& AText) {
 }
 } // namespace
 
-std::string SplitAtChar(char ch, std::string& AText) {
+std::string qvgdi::SplitAtChar(char ch, std::string& AText) {
     return SplitAt(AText.find(ch), AText);
 }
 
-std::string SplitAtChar(std::string_view AChars, std::string& AText, char& AFound) {
+std::string qvgdi::SplitAtChar(std::string_view AChars, std::string& AText, char& AFound) {
     const size_t p = AText.find_first_of(AChars);
     if (p != std::string::npos) AFound = AText[p];
     return SplitAt(p, AText);
 }
 
-std::string SplitAtCharZ(std::string_view AChars, std::string& AText) {
+std::string qvgdi::SplitAtCharZ(std::string_view AChars, std::string& AText) {
     return SplitAt(AText.find_first_of(AChars), AText);
 }
 

@@ -148,6 +148,13 @@ void TQvGDIManager::Compile() {
         const std::vector<TQvGDIFunctionObject*> functions = FFunctions;
         for (TQvGDIFunctionObject* f : functions)
             f->Rebind();
+    } else if (!FNoEngineReported && !FToCompile.empty()) {
+        // A program that forgot the start-up registration would show every formula's value
+        // silently unchanged; say so once per drawing.
+        FNoEngineReported = true;
+        FErrors.Error("Formulas are not evaluated: no formula engine is registered "
+                      "(QvGDIRegisterServices)",
+                      0);
     }
     FUncompiled = 0;
     FRebind = false;

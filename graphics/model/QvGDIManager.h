@@ -223,7 +223,8 @@ private:
     std::vector<std::unique_ptr<TQvGDIObjCommand>> FCommands; // owned; nothing here adds one
     std::vector<TQvGDIValue*> FToCompile; // not owned; values leave it when freed
     int32_t FUncompiled = 0;
-    bool FRebind = false; // byte code was dropped: the next evaluation compiles first
+    bool FRebind = false;           // byte code was dropped: the next evaluation compiles first
+    bool FNoEngineReported = false; // formulas met no registered engine; said once
     std::unique_ptr<TQvGDIFormulaEngine> FEvaluate;
     int32_t FObjCount = 0;
     bool FDirty = false;

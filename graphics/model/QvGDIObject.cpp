@@ -27,7 +27,8 @@ TQvGDIObject::TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
 TQvGDIObject::~TQvGDIObject() {
     FTransforms.reset();
     FEffect.reset();
-    FreeClipPath();
+    FClipPath = nullptr;
+    FOwnClipPath.reset();
     FAlign.reset();
     FPivot.reset();
     FMouseEvents.reset();
@@ -216,13 +217,13 @@ bool TQvGDIObject::HasMouseEvent() const {
 
 void TQvGDIObject::SetClipPath(TQvGDIClipPathObject* AClipPath) {
     if (AClipPath == FClipPath) return;
-    FreeClipPath();
     FClipPath = AClipPath;
+    FOwnClipPath.reset();
 }
 
-void TQvGDIObject::FreeClipPath() {
-    if (FClipPath && FClipPath->OwnedByObject()) delete FClipPath;
-    FClipPath = nullptr;
+void TQvGDIObject::SetClipPath(std::unique_ptr<TQvGDIClipPathObject> AClipPath) {
+    FClipPath = AClipPath.get();
+    FOwnClipPath = std::move(AClipPath);
 }
 
 std::unique_ptr<TQvGDIObject> TQvGDIObject::Clone(const TQvGDIObject* AObject) const {

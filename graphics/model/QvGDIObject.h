@@ -140,8 +140,11 @@ public:
     TQvGDIValueEnumLayoutAlign* Align() const { return FAlign.get(); }
     TQvGDIObjEffect* Effect() const { return FEffect.get(); }
     TQvGDIClipPathObject* ClipPath() const { return FClipPath; }
-    // The object frees the clip path only when it is marked as owned by the object.
+    // Refers to a clip path that another holds (the drawing's clip-path list); null for none.
+    // A clip path the object owned before is freed.
     void SetClipPath(TQvGDIClipPathObject* AClipPath);
+    // Takes a clip path of the object's own (one made with AOwnedByObject).
+    void SetClipPath(std::unique_ptr<TQvGDIClipPathObject> AClipPath);
     TQvGDIMouseEvents* MouseEvents() const { return FMouseEvents.get(); }
     const std::string& Description() const { return FDescription; }
     void SetDescription(std::string AText) { FDescription = std::move(AText); }
@@ -156,7 +159,6 @@ protected:
 
 private:
     void HandleIdChanged();
-    void FreeClipPath();
     TQvGDITransform* AnimatedTransform(TQvGDIMatrixType AType);
 
     // The first three values of every object: visibility, local id and id. The two texts have
@@ -165,7 +167,8 @@ private:
     TQvGDIValueString* FLocalId;
     TQvGDIValueString* FId;
     std::string FDescription;
-    TQvGDIClipPathObject* FClipPath = nullptr;
+    TQvGDIClipPathObject* FClipPath = nullptr; // in use: FOwnClipPath or one held elsewhere
+    std::unique_ptr<TQvGDIClipPathObject> FOwnClipPath;
     std::unique_ptr<TQvGDITransforms> FTransforms;
     std::unique_ptr<TQvGDIValuePivotPoint> FPivot;
     std::unique_ptr<TQvGDIValueEnumLayoutAlign> FAlign;

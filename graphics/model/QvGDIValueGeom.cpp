@@ -15,16 +15,12 @@ TQvGDIValueTransform::TQvGDIValueTransform(TQvGDIValueOwner* AOwner) : TQvGDIVal
 
 TQvGDIValueTransform::TQvGDIValueTransform(TQvGDIValueOwner* AOwner,
                                            TQvGDIMatrixType ATransformType)
-    : TQvGDIValueComplex(AOwner),
-      FTransform(QvGDICreateTransform(ATransformType, AOwner).release()), FOwnsTransform(true) {}
+    : TQvGDIValueComplex(AOwner), FTransform(QvGDICreateTransform(ATransformType, AOwner)) {}
 
-TQvGDIValueTransform::~TQvGDIValueTransform() {
-    if (FOwnsTransform) delete FTransform;
-}
+TQvGDIValueTransform::~TQvGDIValueTransform() = default;
 
-void TQvGDIValueTransform::SetTransform(TQvGDITransform* ATransform) {
-    if (FOwnsTransform && FTransform != ATransform) delete FTransform;
-    FTransform = ATransform;
+void TQvGDIValueTransform::SetTransform(std::unique_ptr<TQvGDITransform> ATransform) {
+    FTransform = std::move(ATransform);
 }
 
 std::string TQvGDIValueTransform::AsText() const {
@@ -38,7 +34,7 @@ void TQvGDIValueTransform::Assign(const TQvGDIValue* AValue) {
             FTransform->SetValues(static_cast<const TQvGDIValueFloatArray*>(AValue)->Values());
     } else if (AValue->Type() == qgvtTransform) {
         auto* src = static_cast<const TQvGDIValueTransform*>(AValue);
-        if (FTransform && src->FTransform && src != this) FTransform->Assign(src->FTransform);
+        if (FTransform && src->FTransform && src != this) FTransform->Assign(src->FTransform.get());
     } else {
         throw QvGDIException("Invalid Assign");
     }
@@ -56,14 +52,12 @@ void TQvGDIValueTransform::Clear() {
 // ---- TQvGDIValuePath -------------------------------------------------------------------------
 
 TQvGDIValuePath::TQvGDIValuePath(TQvGDIValueOwner* AOwner)
-    : TQvGDIValueComplex(AOwner), FPath(new TQvGDIPath) {
+    : TQvGDIValueComplex(AOwner), FPath(std::make_unique<TQvGDIPath>()) {
     FPath->_OnBeforeChanged = [this](TQvGDIPathCmd*) { BeforeChanged(); };
     FPath->_OnAfterChanged = [this](TQvGDIPathCmd*) { AfterChanged(); };
 }
 
-TQvGDIValuePath::~TQvGDIValuePath() {
-    if (FOwnsPath) delete FPath;
-}
+TQvGDIValuePath::~TQvGDIValuePath() = default;
 
 // Inside a drawing the undo hook opens before the path changes; the drawing is marked dirty
 // after it, so an automatic repaint sees the new path.

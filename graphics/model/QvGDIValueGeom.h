@@ -42,16 +42,15 @@ public:
     void Clear() override;
     TQvGDIValueType Type() const override { return qgvtTransform; }
 
-    TQvGDITransform* Transform() const { return FTransform; }
-    // Frees the held transform when owned, then holds ATransform (the own flag stays).
-    void SetTransform(TQvGDITransform* ATransform);
+    TQvGDITransform* Transform() const { return FTransform.get(); }
+    // Frees the held transform and holds ATransform (may be null) in its place.
+    void SetTransform(std::unique_ptr<TQvGDITransform> ATransform);
 
 private:
-    TQvGDITransform* FTransform = nullptr;
-    bool FOwnsTransform = false;
+    std::unique_ptr<TQvGDITransform> FTransform; // null until made with a kind or set
 };
 
-// A value holding a path (owned unless made around a caller's path). Every change of the path
+// A value holding its own path. Every change of the path
 // notifies through the path's before/after-change events; the assigned flag is never set.
 class TQvGDIValuePath : public TQvGDIValueComplex {
 public:
@@ -68,14 +67,13 @@ public:
     void Clear() override;
     TQvGDIValueType Type() const override { return qgvtPath; }
 
-    TQvGDIPath* Path() const { return FPath; }
+    TQvGDIPath* Path() const { return FPath.get(); }
 
 private:
     void BeforeChanged();
     void AfterChanged();
 
-    TQvGDIPath* FPath;
-    bool FOwnsPath = true;
+    std::unique_ptr<TQvGDIPath> FPath; // never null
 };
 
 // Two Float values owned by the point (not in any bag).

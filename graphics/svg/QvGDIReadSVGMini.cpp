@@ -53,6 +53,7 @@ enum class TQvGDIReadSVGMini::TKind : uint8_t {
     CtrlVListBox,
     CtrlSpinEdit,
     CtrlSpinSelect,
+    Control,
     Defs,
     Skip // definitions that are not drawn: their content is passed over
 };
@@ -61,6 +62,15 @@ namespace {
 
 bool IsBlank(char c) {
     return c == 8 || c == 9 || c == 10 || c == 13 || c == 32;
+}
+
+// The font of a text, a drawn control or a fill-in field; null for other objects.
+TQvGDIFont* FontOf(TQvGDIObject* AObject) {
+    if (!AObject) return nullptr;
+    if (AObject->Type() == qgotText) return static_cast<TQvGDIFontObject*>(AObject)->Font();
+    if (AObject->Type() == qgotControl) return static_cast<TQvGDIControlObject*>(AObject)->Font();
+    if (auto* c = dynamic_cast<TQvGDICtrlFontObject*>(AObject)) return c->Font();
+    return nullptr;
 }
 
 } // namespace
@@ -103,6 +113,7 @@ const std::unordered_map<std::string_view, TQvGDIReadSVGMini::TKind>& TQvGDIRead
         {"qv:ctrlVListBox", K::CtrlVListBox},
         {"qv:ctrlSpinEdit", K::CtrlSpinEdit},
         {"qv:ctrlSpinSelect", K::CtrlSpinSelect},
+        {"qv:control", K::Control},
         {"defs", K::Defs},
         {"clipPath", K::Skip},
         {"marker", K::Skip},
@@ -381,11 +392,15 @@ void TQvGDIReadSVGMini::DoElement(std::string_view ATag) {
     case TKind::CtrlSpinSelect:
         FCurrObj = group->AddCtrlSpinSelect();
         break;
+    case TKind::Control:
+        FCurrObj = group->AddControl();
+        break;
     }
     if (!FCurrObj && !FCurrElem.Axis && !FCurrElem.Serie && !FCurrSubObj && !FCurrGradient) return;
-    // No stroke unless an attribute gives one.
+    // No stroke unless an attribute gives one; set as the value's start, not as read from the
+    // file, so writing the drawing back adds no "stroke" the file did not have.
     if (auto* s = dynamic_cast<TQvGDIStrokeObject*>(FCurrObj))
-        s->Stroke()->Color()->SetValue(QvGDIColorNone);
+        s->Stroke()->Color()->SetRawValue(QvGDIColorNone);
     DoAttributes(ATag, nameEnd);
 }
 
@@ -484,11 +499,20 @@ bool TQvGDIReadSVGMini::DoFallback(const std::string& AName, const std::string& 
         TDynDoubleArray values;
         SvgStrToFloatArray(AValue, values, 1);
         static_cast<TQvGDICoordObject*>(FCurrObj)->SetCoords(values);
-    } else if (AName == "font-weight" &&
-               (type == qgotText || dynamic_cast<TQvGDICtrlFontObject*>(FCurrObj))) {
-        TQvGDIFont* font = type == qgotText ? static_cast<TQvGDIFontObject*>(FCurrObj)->Font()
-                                            : static_cast<TQvGDICtrlFontObject*>(FCurrObj)->Font();
-        font->Bold()->SetAsBoolean(true);
+    } else if (type == qgotControl && (AName == "value" || AName == "values")) {
+        auto* control = static_cast<TQvGDIControlObject*>(FCurrObj);
+        (AName == "value" ? control->Control() : control->CtrlValue())->SetValue(AValue);
+    } else if (TQvGDIFont* font = FontOf(FCurrObj); font && AName.starts_with("font-")) {
+        if (AName == "font-weight")
+            font->Bold()->SetAsBoolean(AValue == "bold");
+        else if (AName == "font-style")
+            font->Italic()->SetAsBoolean(AValue == "italic");
+        else if (AName == "font-family")
+            font->Name()->SetAsString(AValue);
+        else if (AName == "font-size")
+            font->Size()->SetAsString(AValue);
+        else
+            return false;
     } else {
         return false;
     }

@@ -175,7 +175,7 @@ private:
 inline void TXmlAttribute::operator delete(TXmlAttribute* AAttribute, std::destroying_delete_t) {
     bool inArena = AAttribute->FInArena;
     AAttribute->~TXmlAttribute();
-    if (!inArena) ::operator delete(AAttribute, sizeof(TXmlAttribute));
+    if (!inArena) ::operator delete(AAttribute);
 }
 
 // The ordered attributes of a node; owns them.
@@ -359,7 +359,7 @@ private:
 inline void TXmlNode::operator delete(TXmlNode* ANode, std::destroying_delete_t) {
     bool inArena = ANode->FInArena;
     ANode->~TXmlNode();
-    if (!inArena) ::operator delete(ANode, sizeof(TXmlNode));
+    if (!inArena) ::operator delete(ANode);
 }
 
 // The document: owns the root node, whose children are the top-level nodes.

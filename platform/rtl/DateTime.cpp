@@ -7,6 +7,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace rtl {
@@ -92,6 +93,15 @@ void DecodeTime(TDateTime dt, int& h, int& n, int& s, int& ms) {
     n = static_cast<int>(msec / 60000 % 60);
     s = static_cast<int>(msec / 1000 % 60);
     ms = static_cast<int>(msec % 1000);
+}
+
+std::string XmlDateTimeToStr(TDateTime dt) {
+    int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
+    DecodeDate(dt, y, m, d);
+    DecodeTime(dt, h, n, s, ms);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", y, m, d, h, n, s);
+    return buf;
 }
 
 int DayOfWeek(TDateTime dt) {

@@ -28,6 +28,10 @@ void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);
 // 1 for Sunday to 7 for Saturday.
 int DayOfWeek(TDateTime dt);
 
+// "yyyy-mm-ddThh:nn:ssZ" of the value as it is (the year unpadded, no conversion to UTC,
+// milliseconds dropped): the date-times of the system's XML files.
+std::string XmlDateTimeToStr(TDateTime dt);
+
 // The local date and time now, to the millisecond; Date() is today at midnight.
 TDateTime Now();
 TDateTime Date();

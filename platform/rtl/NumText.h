@@ -20,6 +20,10 @@ namespace rtl {
 // in the exponent). Zero gives "0", not-a-number "NAN", infinities "INF" and "-INF".
 std::string FloatToStr(double value, const TFormatSettings& fs = TFormatSettings::Invariant());
 // The general format with `precision` significant digits (1 to 17).
+// FloatToStr with the invariant settings: the form of numbers in every file the system writes.
+inline std::string XmlFloatToStr(double value) {
+    return FloatToStr(value, TFormatSettings::Invariant());
+}
 std::string FloatToStrGeneral(double value, int precision,
                               const TFormatSettings& fs = TFormatSettings::Invariant());
 

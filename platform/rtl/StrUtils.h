@@ -20,6 +20,12 @@ inline std::string_view TrimView(std::string_view s) {
     return TrimRightView(TrimLeftView(s));
 }
 
+// 1-based byte position of the first c in text; -1 when it does not occur.
+inline int CPos(char c, std::string_view text) {
+    const std::size_t p = text.find(c);
+    return p == std::string_view::npos ? -1 : static_cast<int>(p) + 1;
+}
+
 inline std::string Trim(std::string_view s) {
     return std::string(TrimView(s));
 }

@@ -1,8 +1,11 @@
 // Path, text, number and date helpers.
 #include "app/AppHelpers.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 #include "tests/app/AppTestEnv.h"
 
 #include <QLineEdit>
@@ -12,6 +15,11 @@
 #include <clocale>
 
 namespace {
+
+using namespace app;
+using rtl::CPos;
+using rtl::XmlDateTimeToStr;
+using rtl::XmlFloatToStr;
 
 TEST(Helpers, ITPDAndCPos) {
     EXPECT_EQ(ITPD("/a/b"), "/a/b/");
@@ -53,10 +61,10 @@ TEST(Helpers, XmlNumbersIgnoreTheUserLocale) {
                  {123456789012345.0, "123456789012345"}};
     for (const auto& c : cases)
         EXPECT_EQ(XmlFloatToStr(c.v), c.text);
-    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("1.5", 0), 1.5);
-    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("1,5", 0), 0);
-    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("", 7), 7);
-    EXPECT_DOUBLE_EQ(XmlStrToFloatDef("1E-5", 0), 1e-5);
+    EXPECT_DOUBLE_EQ(rtl::StrToFloatDef("1.5", 0), 1.5);
+    EXPECT_DOUBLE_EQ(rtl::StrToFloatDef("1,5", 0), 0);
+    EXPECT_DOUBLE_EQ(rtl::StrToFloatDef("", 7), 7);
+    EXPECT_DOUBLE_EQ(rtl::StrToFloatDef("1E-5", 0), 1e-5);
     std::setlocale(LC_ALL, saved.c_str());
 }
 

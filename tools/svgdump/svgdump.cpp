@@ -2,10 +2,9 @@
 // svgdump --rewrite IN OUT: loads IN and saves the drawing to OUT with the drawing writer.
 #include "tools/svgdump/SvgDump.h"
 #include "graphics/model/QvGDIManager.h"
+#include "graphics/services/QvGDIServices.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
-#include "graphics/svg/qt/QvGDIImageDecoderQt.h"
-#include "graphics/svg/qt/QvGDIImageEncoderQt.h"
 
 #include <cstdio>
 #include <exception>
@@ -17,8 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* in = rewrite ? argv[2] : argv[1];
-    QvGDIRegisterImageDecoder();
-    QvGDIRegisterImageEncoder();
+    QvGDIRegisterServices();
     TQvGDIManager manager;
     manager.ErrorSink()->SetOnError(
         [](const std::string& AText) { std::fprintf(stderr, "error: %s\n", AText.c_str()); });

@@ -206,9 +206,8 @@ TEST(FormulaCompile, ByteCodeOfExamples) {
         {"LOG10(100)", "89 64 00 00 00 81 17 00"},
         {"(1)", "89 01 00 00 00 15"},
         {"TRUE", "1D 01"},
-        {"{1,2;3,4}",
-         "89 01 00 00 00 89 02 00 00 00 89 03 00 00 00 89 04 00 00 00 80 02 00 02 00 00 00 00 "
-         "00 00 00"},
+        {"#N/A", "1C 07"},
+        {"ISNA(#NULL!)", "1C 01 81 02 00"},
         {"rect1.x", "FD " + v},
         {"RECT1.X*2", "FD " + v + " 89 02 00 00 00 05"},
         // A fixed-count call written with another count goes the variable route.
@@ -249,7 +248,9 @@ TEST(FormulaCompile, ErrorsLeaveNoByteCode) {
     };
     const Case cases[] = {
         {"1+?", "Error 4006: "},
-        {"{1,2;3}", "Error 4022: "},
+        {"{1,2;3}", "Error 4006: Array constants are not supported"},
+        {"SUM({1,2})", "Error 4006: Array constants are not supported"},
+        {"1.2.3", "Error 4006: "},
         {"1,2", "Error 4018: "},
         {"SUM(1", "Error 4007: SUM(1"},
         {"A1+1", "Error 4006: Cell references are not supported"},

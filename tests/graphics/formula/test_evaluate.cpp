@@ -443,7 +443,7 @@ TEST(FormulaEvaluate, EdgeCasesOfTheFunctions) {
         {"MID(\"abcdef\",0,2)", S("ab")},
         {"LEFT(\"abc\",-1)", S("")},
         {"CODE(\"\")", E("#VALUE!")},
-        {"CHAR(65601)", S("A")},
+        {"CHAR(65601)", E("#VALUE!")}, // one UTF-16 unit: 1 to 65535, no wrapping
         {"TRIM(\"  a  b  \")", S("a  b")},
         {"T(5)", S("")},
         {"N(TRUE)", N(0)},

@@ -415,3 +415,28 @@ TEST(ClipPaths, ClampKeepsChildrenInRange) {
 }
 
 } // namespace
+
+namespace {
+
+// An object owns a clip path of its own and only refers to one of the drawing's list: replacing
+// or freeing the object frees its own once and never the drawing's.
+TEST(ObjectClipPath, OwnsItsOwnAndRefersToTheDrawings) {
+    TQvGDIManager m;
+    TQvGDIRectObject* rect = m.RootSVG()->AddRect(0, 0, 10, 10);
+    auto own = std::make_unique<TQvGDIClipPathObject>(&m, nullptr, true);
+    TQvGDIClipPathObject* ownRaw = own.get();
+    rect->SetClipPath(std::move(own));
+    EXPECT_EQ(rect->ClipPath(), ownRaw);
+    TQvGDIClipPathObject* shared = m.ClipPaths()->AddClipPath();
+    shared->AddRect(0, 0, 5, 5);
+    rect->SetClipPath(shared); // the own one goes
+    EXPECT_EQ(rect->ClipPath(), shared);
+    m.RootSVG()->ClearItems(); // the drawing's clip path stays
+    EXPECT_EQ(shared->Count(), 1);
+    rect = m.RootSVG()->AddRect(0, 0, 10, 10);
+    rect->SetClipPath(std::make_unique<TQvGDIClipPathObject>(&m, nullptr, true));
+    rect->SetClipPath(nullptr);
+    EXPECT_EQ(rect->ClipPath(), nullptr);
+}
+
+} // namespace

@@ -328,6 +328,27 @@ TEST(GeomValues, TransformValueFromNumbersAndTransforms) {
     EXPECT_THROW(t.Assign(&text), QvGDIException);
 }
 
+// The value owns exactly the transform it holds: a transform handed in is the value's to free,
+// the one it replaces is freed once (AddressSanitizer reports a leak or a double free).
+TEST(GeomValues, TransformValueOwnsTheTransformItHolds) {
+    TQvGDIValueTransform made(nullptr, qgmtRotate);
+    std::unique_ptr<TQvGDITransform> next = QvGDICreateTransform(qgmtScale, nullptr);
+    TQvGDITransform* held = next.get();
+    made.SetTransform(std::move(next));
+    EXPECT_EQ(made.Transform(), held);
+    EXPECT_EQ(made.Transform()->Type(), qgmtScale);
+    made.SetTransform(nullptr);
+    EXPECT_EQ(made.Transform(), nullptr);
+    EXPECT_EQ(made.AsText(), "");
+
+    TQvGDIValueTransform empty(nullptr);
+    EXPECT_EQ(empty.Transform(), nullptr);
+    empty.SetTransform(QvGDICreateTransform(qgmtTranslate, nullptr));
+    ASSERT_NE(empty.Transform(), nullptr);
+    auto copy = empty.Clone(nullptr);
+    EXPECT_NE(static_cast<TQvGDIValueTransform*>(copy.get())->Transform(), empty.Transform());
+}
+
 TEST(GeomValues, PathValueNotifiesThroughThePath) {
     TFakeDrawing drawing;
     TFakeOwner owner(&drawing);

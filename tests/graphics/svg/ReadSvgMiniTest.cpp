@@ -61,7 +61,7 @@ TEST(ReadSvgMini, ElementRules) {
         {"<rect x=\"1\" width=\"2\" height=\"3\"/>", "Rect"},
         {"<ellipse cx=\"50\" cy=\"40\" rx=\"20\" ry=\"10\"/>", "bounds=30.0,30.0,70.0,50.0"},
         {"<text x=\"1\" y=\"2\">  Hello </text>", "text=\"Hello \""},
-        {"<qv:control x=\"1\" width=\"5\" height=\"5\"/>", ""},
+        {"<qv:control x=\"1\" width=\"5\" height=\"5\" value=\"TEdit\"/>", "control=\"TEdit\""},
         {"<feGaussianBlur stdDeviation=\"2\"/>", ""},
         {"<g id=\"a\">\r<rect width=\"1\"/>\r</g>\r<circle r=\"3\"/>", "  Circle"},
         {"<!-- a <comment> -->\r<line x2=\"4\"/>", "Line"},
