@@ -177,6 +177,7 @@ TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyle
 TXLSCellMMU::~TXLSCellMMU() = default;
 
 void TXLSCellMMU::Clear() {
+    FBM.SetBlock(nullptr);
     FBlocks.clear();
     FBlocks.push_back(std::make_unique<TXLSMMUBlock>());
 }
@@ -429,7 +430,7 @@ bool TXLSCellMMU::InPlace(const TXLSCellItem& ACell, int32_t AStyle) const {
 void TXLSCellMMU::UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
     TXLSCellItem c;
     if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kBoolean && InPlace(c, AStyle)) {
-        *const_cast<std::uint8_t*>(ValueOf(c)) = AValue ? 1 : 0;
+        *const_cast<std::uint8_t*>(ValueOf(c)) = AValue ? 1 : 0; // same size: nothing moves
         return;
     }
     Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBoolean(ACol, ARow, s, AValue); });
@@ -610,6 +611,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap) {
         dst.MemSize += m.Size;
     }
     FBlocks.swap(blocks);
+    FBM.SetBlock(nullptr);
 }
 
 void TXLSCellMMU::InsertRows(int32_t ARow, int32_t ACount) {

@@ -118,6 +118,7 @@ TMMUPtr TXLSMMUBlockManager::GetItemsHeader(int32_t AVector) const {
 }
 
 TMMUPtr TXLSMMUBlockManager::AppendVector(int32_t AVector, int32_t ASize) {
+    Changed();
     FBlock->Memory = static_cast<std::uint8_t*>(Realloc(FBlock->Memory, FBlock->MemSize + ASize));
     FBlock->VectorsOffs[AVector] = FBlock->MemSize;
     FBlock->MemSize += ASize;
@@ -138,6 +139,7 @@ void TXLSMMUBlockManager::CopyIn(int32_t AVector, const std::uint8_t* AVec, int3
 }
 
 void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
+    Changed();
     TMMUPtr v = GetVector(AVector);
     if (!v) return;
     int32_t off = FBlock->VectorsOffs[AVector], size = MemorySize(v);
@@ -150,6 +152,7 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
 }
 
 TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize) {
+    Changed();
     int32_t off = FBlock->VectorsOffs[AVector];
     int32_t old = MemorySize(FBlock->Memory + off), delta = ANewSize - old;
     if (delta == 0) return FBlock->Memory + off;
@@ -175,9 +178,11 @@ TMMUPtr TXLSMMUBlockManager::GetMem(int32_t AVector, int32_t ACol, std::uint8_t&
     TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
     if (!v || ACol < 0 || ACol >= ItemCount(v)) return nullptr;
     int32_t off = MMU_FIRST_GROUP, first = 0;
+    if (FFinder.Vec == v && ACol >= FFinder.First) off = FFinder.Off, first = FFinder.First;
     for (;;) {
         TGroup g = ReadGroup(v + off);
         if (ACol < first + g.Cols) {
+            FFinder = {v, off, first};
             if (g.Empty) return nullptr;
             AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
             return v + off + 2 + (ACol - first) * g.ItemSize;

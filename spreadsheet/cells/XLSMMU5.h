@@ -55,7 +55,10 @@ struct TXLSMMUSlot {
 // Works on one block at a time: vectors by their index 0..255 in the block.
 class TXLSMMUBlockManager {
 public:
-    void SetBlock(TXLSMMUBlock* ABlock) { FBlock = ABlock; }
+    void SetBlock(TXLSMMUBlock* ABlock) {
+        if (ABlock != FBlock) Changed();
+        FBlock = ABlock;
+    }
     TXLSMMUBlock* Block() const { return FBlock; }
 
     TMMUPtr GetVector(int32_t AVector) const;
@@ -98,6 +101,14 @@ private:
     TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
 
     TXLSMMUBlock* FBlock = nullptr;
+    // Where the last look-up stopped, so reading a row left to right walks it once. Valid
+    // only for the same block area and vector; any change to a block clears it.
+    struct TFinder {
+        const std::uint8_t* Vec = nullptr;
+        int32_t Off = 0, First = 0;
+    };
+    mutable TFinder FFinder;
+    void Changed() { FFinder.Vec = nullptr; }
 };
 
 // Empty-run bytes for N empty columns.
