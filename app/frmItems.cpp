@@ -12,7 +12,9 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 #include "ui_frmItems.h"
+
 #include "ui_frmPropsItem.h"
+#include <algorithm>
 
 #include <QDateTime>
 #include <QLabel>
@@ -70,6 +72,9 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
     heading->setObjectName("lblGroupsHeading");
     ui->ToolBar1->insertWidget(ui->acNewGroup, heading);
     ui->Splitter1->setStretchFactor(0, 1);
+    // Wide enough that every goods column shows its caption beside the groups.
+    resize(std::max(width(), 1000), height());
+    ui->Splitter1->setSizes({760, 240});
     ui->List->setMinimumWidth(20); // the splitter keeps both sides at least 20 wide
     ui->pnlGroups->setMinimumWidth(20);
     FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblItems);
@@ -294,6 +299,13 @@ void TfrmItems::acAddToGroupExecute() {
     QTreeWidgetItem* group = GroupOf(ui->treeGroups->currentItem());
     auto* row = ui->List->Focused() ? ui->List->Focused()->AsString() : nullptr;
     if (!group || !row) return;
+    const std::vector<std::int64_t> members = MemberIds(group);
+    if (std::find(members.begin(), members.end(), row->Tag()) != members.end()) {
+        gui::InfoDialog(LangText(
+            "Godset finns redan i gruppen \"" + group->text(0).toStdString() + "\".",
+            "The goods are in the group \"" + group->text(0).toStdString() + "\" already."));
+        return;
+    }
     AddMemberEntry(group, row->Tag(), GoodsLabel(row->GetText(3), row->GetText(0)));
     WriteMembers(group);
     FChanged = true; // documents must reload the groups

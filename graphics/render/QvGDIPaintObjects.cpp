@@ -242,6 +242,8 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
 
 // ---- Dispatch --------------------------------------------------------------------------------
 
+// One case per kind (long, but each case is a call or two): the kind's own drawing with the
+// surface state the prologue of DoObject has set.
 void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints) {
     auto* co = dynamic_cast<TQvGDICoordObject*>(AObject);
     auto px = [&](int i) { return GetX(co->GetCoordX(i)); };

@@ -503,13 +503,13 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
 void TQvGDIReadSVG::DoStop(TElement* AEl) {
     if (!FCurrGradient) return;
     TQvGDIGradientStop* stop = FCurrGradient->Stops().Add();
-    DoValue(stop->Offset(), AEl->AttributeValue(satOffset));
+    DoOpacityValue(stop->Offset(), AEl->AttributeValue(satOffset)); // "20%" is 0.2
     // A stop without a colour is black.
     if (AEl->HasAttribute(satStopColor))
         DoColor(stop->Color(), AEl->AttributeValue(satStopColor));
     else
         stop->Color()->SetValue(0);
-    DoValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
+    DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
 }
 
 void TQvGDIReadSVG::DoFilterElement(TElement* AEl) {

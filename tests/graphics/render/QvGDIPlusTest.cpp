@@ -104,6 +104,14 @@ TEST(PaintEntry, OriginCrossAndOffsetPaint) {
     EXPECT_EQ(p.Surface->PaintDepth, 0);
 }
 
+TEST(PaintEntry, AGroupPaintedAtAnOffsetUsesItsOwnSize) {
+    TPainted p(Svg("width=\"100\" height=\"50\" viewBox=\"0 0 10 5\"",
+                   "<rect x=\"1\" y=\"1\" width=\"1\" height=\"1\"/>"));
+    TQvGDIPaintObjects painter(p.Surface.get());
+    painter.PaintAt(5, 5, p.Manager.RootSVG());
+    EXPECT_THAT(p.One("FillRectangle").P, ElementsAre(15, 15, 25, 25));
+}
+
 TEST(PaintEntry, BackgroundIsDrawnBeforeTheScale) {
     TPainted p(Svg("width=\"100\" height=\"100\"", ""));
     TQvGDIPaintObjects painter(p.Surface.get());
