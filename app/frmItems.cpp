@@ -13,6 +13,8 @@
 #include "platform/rtl/Utf8.h"
 #include "ui_frmItems.h"
 
+#include <QKeyEvent>
+
 #include "ui_frmPropsItem.h"
 #include <algorithm>
 
@@ -108,11 +110,26 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
     ui->List->OnClick = [this](TQvFMXCustomListView*) { UpdateEnabling(); };
     ui->List->OnChanged = [this](TQvFMXCustomListView*) { UpdateEnabling(); };
     ui->List->OnDblClick = [this](TQvFMXCustomListView*) { gui::ExecuteAction(ui->acEditItem); };
+    ui->List->installEventFilter(this);
     connect(ui->treeGroups, &QTreeWidget::currentItemChanged, this,
             [this] { gui::Guard([this] { UpdateEnabling(); }); });
 }
 
 TfrmItems::~TfrmItems() = default;
+
+bool TfrmItems::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != ui->List || event->type() != QEvent::KeyPress || !ui->List->Focused())
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QDialog::eventFilter(watched, event);
+    QAction* action = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? ui->acEditItem
+                      : key->key() == Qt::Key_Delete                              ? ui->acDelItem
+                                                                                  : nullptr;
+    if (!action) return QDialog::eventFilter(watched, event);
+    gui::ExecuteAction(action);
+    return true;
+}
 
 TQvFMXListView& TfrmItems::List() const {
     return *ui->List;
