@@ -12,6 +12,7 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
 #include <QComboBox>
@@ -549,9 +550,9 @@ void TDM1::FormToTbl(QWidget* window, db::TTable& table) {
             const std::string text =
                 (AsEdit(w) ? AsEdit(w)->text() : AsComboEdit(w)->currentText()).toStdString();
             if (tag == 101)
-                f.SetAsFloat(rtl::StrToFloatDef(text, 0, FFormat));
+                f.SetAsFloat(rtl::StrToFloatDef(rtl::Trim(text), 0, FFormat));
             else if (tag == 102)
-                f.SetAsInteger(rtl::StrToIntDef(text, 0));
+                f.SetAsInteger(rtl::StrToIntDef(rtl::Trim(text), 0));
             else
                 f.SetAsString(text, FFormat);
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {

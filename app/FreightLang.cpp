@@ -18,7 +18,7 @@ struct TCaptionPair {
 };
 
 constexpr std::array<TCaptionPair, 11> kButtonCaptions{{
-    {"Ok", "Ok"},
+    {"OK", "OK"},
     {"Avbryt", "Cancel"},
     {"Stäng", "Close"},
     {"Ny", "New"},

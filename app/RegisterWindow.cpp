@@ -8,14 +8,19 @@
 #include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
 #include <QAbstractButton>
+
 #include <QAction>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 std::string TLangPair::Text() const {
     return LangText(Sve, Eng);
@@ -26,8 +31,12 @@ void AddColumns(TQvFMXCustomListView& list, std::initializer_list<TColumnDef> co
         TQvFMXListViewColumn* col = list.Columns().Add();
         col->SetCaption(def.Caption.Text());
         col->SetAlignment(def.Align);
+        // A fixed width never hides its own caption (cell padding 4 + 4, sort mark room 12).
+        const float caption = static_cast<float>(list.fontMetrics().horizontalAdvance(
+                                  QString::fromStdString(def.Caption.Text()))) +
+                              20.0f;
         if (def.Width > 0)
-            col->SetWidth(def.Width);
+            col->SetWidth(std::max(def.Width, caption));
         else
             col->SetAutoSize(true);
     }
@@ -198,7 +207,71 @@ void TfrmRegister::acEditExecute() {
 TfrmPropsBase::TfrmPropsBase(TDM1& dm, db::TTable& table, TPropsTexts texts, QWidget* parent)
     : QDialog(parent), FDM(dm), FTable(table), FTexts(texts) {}
 
+namespace {
+
+int Tag(const QWidget* w) {
+    bool ok = false;
+    const int tag = w->property("tag").toInt(&ok);
+    return ok ? tag : 0;
+}
+
+} // namespace
+
+bool TfrmPropsBase::CheckNumbers() {
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        const int tag = Tag(edit);
+        if (tag != 101 && tag != 102) continue;
+        const std::string text = rtl::Trim(edit->text().toStdString());
+        double f = 0;
+        int i = 0;
+        if (text.empty() || (tag == 101 && rtl::TryStrToFloat(text, f, FDM.FFormat)) ||
+            (tag == 102 && rtl::TryStrToInt(text, i)))
+            continue;
+        const std::string field = FieldCaption(edit);
+        Message(tag == 101 ? LangText("\"" + text + "\" är inget tal. Fältet \"" + field +
+                                          "\" ska vara ett tal, till exempel " +
+                                          rtl::FloatToStr(1.5, FDM.FFormat) + ".",
+                                      "\"" + text + "\" is no number. The field \"" + field +
+                                          "\" takes a number, for example " +
+                                          rtl::FloatToStr(1.5, FDM.FFormat) + ".")
+                           : LangText("\"" + text + "\" är inget heltal. Fältet \"" + field +
+                                          "\" ska vara ett heltal, till exempel 12.",
+                                      "\"" + text + "\" is no whole number. The field \"" + field +
+                                          "\" takes a whole number, for example 12."));
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    return true;
+}
+
+std::string TfrmPropsBase::FieldCaption(const QWidget* control) const {
+    if (const auto* label = findChild<QLabel*>("lbl" + control->objectName()))
+        return label->text().toStdString();
+    return control->objectName().toStdString();
+}
+
 void TfrmPropsBase::Wire() {
+    // A text field takes no more than its table column holds, so nothing is cut off on save.
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+        const int tag = Tag(edit);
+        if (tag < 100 || tag > 199 || tag == 101 || tag == 102) continue;
+        if (const db::TField* f = FTable.FindField(edit->objectName().toStdString()))
+            if (f->DataType() == db::TFieldType::ftString && f->Size() > 0) {
+                edit->setMaxLength(f->Size());
+                // Room for most of what the field holds without scrolling inside it.
+                const int chars = std::min(f->Size(), 36);
+                edit->setMinimumWidth(
+                    std::max(edit->minimumWidth(), chars * edit->fontMetrics().averageCharWidth()));
+            }
+    }
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        const int tag = Tag(combo);
+        if (tag < 100 || tag > 199 || !combo->isEditable() || !combo->lineEdit()) continue;
+        if (const db::TField* f = FTable.FindField(combo->objectName().toStdString()))
+            if (f->DataType() == db::TFieldType::ftString && f->Size() > 0)
+                combo->lineEdit()->setMaxLength(f->Size());
+    }
     if (auto* ok = findChild<QAbstractButton*>("btnOk")) {
         LangText(ok, qfbOk);
         connect(ok, &QAbstractButton::clicked, this,
@@ -272,7 +345,7 @@ void TfrmPropsBase::btnOkClick() {
         name->setFocus();
         return;
     }
-    if (!CheckEntry()) return;
+    if (!CheckNumbers() || !CheckEntry()) return;
     if (Save()) accept();
 }
 

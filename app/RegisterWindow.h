@@ -165,8 +165,14 @@ protected:
     bool ExecuteNew(std::initializer_list<std::pair<QLineEdit*, std::string>> texts);
     void Message(const std::string& text) const;
     QLineEdit* NameEdit() const;
-    // Checks after the record and name tests (the goods window's); true to go on.
+    // Checks after the record, name and number tests (the goods window's); true to go on.
     virtual bool CheckEntry() { return true; }
+    // Every bound number edit (tag 101: a number in the user's format, 102: a whole number)
+    // holds a number or nothing; the first that does not is named in a message and gets the
+    // focus. True when all are numbers.
+    bool CheckNumbers();
+    // What the user calls the control: the text of its label "lbl<name>", else its name.
+    std::string FieldCaption(const QWidget* control) const;
     // Called before the record is copied in (the label window's initial values).
     virtual void BeforeLoad() {}
     // Called after the record is copied in, found or not.

@@ -6,9 +6,12 @@
 #include "platform/db/Table.h"
 #include "platform/gui/Actions.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StrUtils.h"
 #include "ui_frmAddresses.h"
 #include "ui_frmMail.h"
 #include "ui_frmPropsAddress.h"
+
+#include <QRegularExpression>
 
 std::string RecipientText(const std::string& name, const std::string& address) {
     return name.empty() ? address : name + " <" + address + ">";
@@ -23,7 +26,7 @@ TfrmAddresses::TfrmAddresses(TDM1& dm, QWidget* parent)
     LangText(ui->acDelete, qfbDelete);
     LangText(ui->acEdit, qfbEdit);
     LangText(ui->acNew, qfbNew);
-    AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"Epost", "Mail"}}, {{"Företag", "Company"}}});
+    AddColumns(*ui->List, {{{"Namn", "Name"}, 0}, {{"E-post", "E-mail"}}, {{"Företag", "Company"}}});
     WireRegister<TfrmPropsAddress>(dm.tblAddresses,
                                    {ui->List, ui->acNew, ui->acEdit, ui->acDelete, ui->acSelect});
     FReg->RowTexts = [](db::TTable& t) {
@@ -81,6 +84,21 @@ TfrmPropsAddress::TfrmPropsAddress(TDM1& dm, QWidget* parent)
 }
 
 TfrmPropsAddress::~TfrmPropsAddress() = default;
+
+bool IsMailAddress(const std::string& address) {
+    static const QRegularExpression form(QStringLiteral("^[^@\\s]+@[^@\\s.]+(\\.[^@\\s.]+)+$"));
+    return form.match(QString::fromStdString(address)).hasMatch();
+}
+
+bool TfrmPropsAddress::CheckEntry() {
+    // An entry may be kept without an address (it cannot be chosen then), never a wrong one.
+    const std::string address = rtl::Trim(ui->EMail->text().toStdString());
+    if (address.empty() || IsMailAddress(address)) return true;
+    Message(LangText("\"" + address + "\" är ingen e-postadress. Skriv den som namn@doman.se.",
+                     "\"" + address + "\" is no e-mail address. Write it as name@domain.com."));
+    ui->EMail->setFocus();
+    return false;
+}
 
 // ------------------------------------------------------------------ sent-mail log
 

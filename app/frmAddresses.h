@@ -18,6 +18,9 @@ class TfrmMail;
 
 // The recipient text of an address: "name <address>", or the address alone without a name.
 std::string RecipientText(const std::string& name, const std::string& address);
+// True for an address of the form name@domain.tld: one '@', no blanks, a dot in the domain with
+// text on both sides.
+bool IsMailAddress(const std::string& address);
 
 class TfrmAddresses : public TfrmRegister {
     Q_OBJECT
@@ -44,6 +47,10 @@ class TfrmPropsAddress : public TfrmPropsBase {
 public:
     TfrmPropsAddress(TDM1& dm, QWidget* parent = nullptr);
     ~TfrmPropsAddress() override;
+
+protected:
+    // An e-mail address that is given must have the form name@domain.tld.
+    bool CheckEntry() override;
 
 private:
     std::unique_ptr<Ui::TfrmPropsAddress> ui;

@@ -12,7 +12,11 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 #include "ui_frmItems.h"
+
+#include <QKeyEvent>
+
 #include "ui_frmPropsItem.h"
+#include <algorithm>
 
 #include <QDateTime>
 #include <QLabel>
@@ -70,6 +74,9 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
     heading->setObjectName("lblGroupsHeading");
     ui->ToolBar1->insertWidget(ui->acNewGroup, heading);
     ui->Splitter1->setStretchFactor(0, 1);
+    // Wide enough that every goods column shows its caption beside the groups.
+    resize(std::max(width(), 1000), height());
+    ui->Splitter1->setSizes({760, 240});
     ui->List->setMinimumWidth(20); // the splitter keeps both sides at least 20 wide
     ui->pnlGroups->setMinimumWidth(20);
     FReg = std::make_unique<TRegisterList>(*ui->List, dm.tblItems);
@@ -103,11 +110,26 @@ TfrmItems::TfrmItems(TDM1& dm, QWidget* parent)
     ui->List->OnClick = [this](TQvFMXCustomListView*) { UpdateEnabling(); };
     ui->List->OnChanged = [this](TQvFMXCustomListView*) { UpdateEnabling(); };
     ui->List->OnDblClick = [this](TQvFMXCustomListView*) { gui::ExecuteAction(ui->acEditItem); };
+    ui->List->installEventFilter(this);
     connect(ui->treeGroups, &QTreeWidget::currentItemChanged, this,
             [this] { gui::Guard([this] { UpdateEnabling(); }); });
 }
 
 TfrmItems::~TfrmItems() = default;
+
+bool TfrmItems::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != ui->List || event->type() != QEvent::KeyPress || !ui->List->Focused())
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QDialog::eventFilter(watched, event);
+    QAction* action = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ? ui->acEditItem
+                      : key->key() == Qt::Key_Delete                              ? ui->acDelItem
+                                                                                  : nullptr;
+    if (!action) return QDialog::eventFilter(watched, event);
+    gui::ExecuteAction(action);
+    return true;
+}
 
 TQvFMXListView& TfrmItems::List() const {
     return *ui->List;
@@ -294,6 +316,13 @@ void TfrmItems::acAddToGroupExecute() {
     QTreeWidgetItem* group = GroupOf(ui->treeGroups->currentItem());
     auto* row = ui->List->Focused() ? ui->List->Focused()->AsString() : nullptr;
     if (!group || !row) return;
+    const std::vector<std::int64_t> members = MemberIds(group);
+    if (std::find(members.begin(), members.end(), row->Tag()) != members.end()) {
+        gui::InfoDialog(LangText(
+            "Godset finns redan i gruppen \"" + group->text(0).toStdString() + "\".",
+            "The goods are in the group \"" + group->text(0).toStdString() + "\" already."));
+        return;
+    }
     AddMemberEntry(group, row->Tag(), GoodsLabel(row->GetText(3), row->GetText(0)));
     WriteMembers(group);
     FChanged = true; // documents must reload the groups

@@ -50,6 +50,11 @@ public:
 
     bool FChanged = false;
 
+protected:
+    // Enter in the goods list edits the highlighted goods, Delete deletes them (after the
+    // question).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QTreeWidgetItem* AddGroupEntry(const std::string& name, int id);
     void AddMemberEntry(QTreeWidgetItem* group, int id, const std::string& label);

@@ -103,6 +103,36 @@ void TfrmPropsLabel::BeforeLoad() {
     ui->PaperHeight->setText(QString::fromStdString(TwoDecimals(29.7)));
 }
 
+bool TfrmPropsLabel::CheckEntry() {
+    TLabelSheet s;
+    if (!ReadSheet(s)) return false; // the number check named the field already
+    const char* why = nullptr;
+    const char* whyEng = nullptr;
+    constexpr double slack = 1e-9; // sums of two-decimal centimetres
+    if (s.ColCount < 1 || s.RowCount < 1) {
+        why = "Antal kolumner och antal rader måste vara minst 1.";
+        whyEng = "Columns and rows must be at least 1.";
+    } else if (s.Width <= 0 || s.Height <= 0 || s.PaperWidth <= 0 || s.PaperHeight <= 0) {
+        why = "Etikettens och papperets bredd och höjd måste vara större än 0.";
+        whyEng = "Width and height of label and paper must be above 0.";
+    } else if (s.ColDist < 0 || s.RowDist < 0 || s.XOffs < 0 || s.YOffs < 0) {
+        why = "Avstånd och förskjutningar kan inte vara negativa.";
+        whyEng = "Distances and offsets cannot be negative.";
+    } else if (s.XOffs + s.ColCount * s.Width + (s.ColCount - 1) * s.ColDist >
+               s.PaperWidth + slack) {
+        why = "Kolumnerna får inte plats på papperets bredd.";
+        whyEng = "The columns do not fit the paper's width.";
+    } else if (s.YOffs + s.RowCount * s.Height + (s.RowCount - 1) * s.RowDist >
+               s.PaperHeight + slack) {
+        why = "Raderna får inte plats på papperets höjd.";
+        whyEng = "The rows do not fit the paper's height.";
+    }
+    if (!why) return true;
+    Message(LangText(std::string("Ogiltigt etikettark. ") + why,
+                     std::string("Invalid label sheet. ") + whyEng));
+    return false;
+}
+
 bool TfrmPropsLabel::ReadSheet(TLabelSheet& s) const {
     s.ColCount = ui->ColCount->value();
     s.RowCount = ui->RowCount->value();

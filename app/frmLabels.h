@@ -41,6 +41,9 @@ public:
 
 protected:
     void BeforeLoad() override;
+    // The sheet must make sense: at least one column and row, sizes above 0, no negative
+    // distances, and its labels must fit on its paper ("Ogiltigt etikettark. …").
+    bool CheckEntry() override;
 
 private:
     std::unique_ptr<Ui::TfrmPropsLabel> ui;

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include "graphics/services/QvGDIServices.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <QGuiApplication>
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no conformance set at %s\n", set.c_str());
         return 1;
     }
-    SvgRenderRegisterServices();
+    QvGDIRegisterServices();
     std::set<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(set))
         if (e.path().extension() == ".svg") files.insert(e.path());

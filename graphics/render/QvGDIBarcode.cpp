@@ -155,6 +155,20 @@ void AppendEanDigit(std::string& AOut, char ADigit, char ASet) {
     }
 }
 
+// Guard, the left half of the digits (sets from ALeftSets, all A without it), centre guard, the
+// right half in set C, guard: the layout that EAN-8, EAN-13 and UPC-A share.
+std::string EanSymbol(std::string_view ADigits, const char* ALeftSets) {
+    const size_t half = ADigits.size() / 2;
+    std::string out = "505";
+    out.reserve(100);
+    for (size_t i = 0; i < half; ++i)
+        AppendEanDigit(out, ADigits[i], ALeftSets ? ALeftSets[i] : 'A');
+    out += "05050";
+    for (size_t i = half; i < ADigits.size(); ++i)
+        AppendEanDigit(out, ADigits[i], 'C');
+    return out + "505";
+}
+
 // Appends a width list that starts with a bar as line-pattern characters (as Convert).
 void AppendWidths(std::string& AOut, std::string_view AWidths) {
     for (size_t i = 0; i < AWidths.size(); ++i)
@@ -506,39 +520,18 @@ std::string TQvGDIBarcode::Code_Codabar(std::string_view AText) {
 
 std::string TQvGDIBarcode::Code_EAN8(std::string_view AText) {
     if (!DoChecksum(AText, 7)) return {};
-    std::string out = "505";
-    out.reserve(100);
-    for (int i = 0; i < 4; ++i)
-        AppendEanDigit(out, FTextCS[i], 'A');
-    out += "05050";
-    for (int i = 4; i < 8; ++i)
-        AppendEanDigit(out, FTextCS[i], 'C');
-    return out + "505";
+    return EanSymbol(std::string_view(FTextCS).substr(0, 8), nullptr);
 }
 
 std::string TQvGDIBarcode::Code_EAN13(std::string_view AText) {
     if (!DoChecksum(AText, 12)) return {};
-    const char* parity = kEan13Parity[Digit(FTextCS[0])];
-    std::string out = "505";
-    out.reserve(100);
-    for (int i = 1; i < 7; ++i)
-        AppendEanDigit(out, FTextCS[i], parity[i - 1]);
-    out += "05050";
-    for (int i = 7; i < 13; ++i)
-        AppendEanDigit(out, FTextCS[i], 'C');
-    return out + "505";
+    // The first digit is not drawn: it chooses the parity of the left half.
+    return EanSymbol(std::string_view(FTextCS).substr(1, 12), kEan13Parity[Digit(FTextCS[0])]);
 }
 
 std::string TQvGDIBarcode::Code_UPC_A(std::string_view AText) {
     if (!DoChecksum(AText, 11)) return {};
-    std::string out = "505";
-    out.reserve(100);
-    for (int i = 0; i < 6; ++i)
-        AppendEanDigit(out, FTextCS[i], 'A');
-    out += "05050";
-    for (int i = 6; i < 12; ++i)
-        AppendEanDigit(out, FTextCS[i], 'C');
-    return out + "505";
+    return EanSymbol(std::string_view(FTextCS).substr(0, 12), nullptr);
 }
 
 // Six digits; the check digit of the expanded UPC-A number selects the parity (number

@@ -71,7 +71,7 @@ void DrawText(TQvGDIAbstract& AGDI, const TQvGDIBarcode& ABarcode, double ax, do
     };
     if (!t.Bands) {
         SolidFill(AGDI, kBlack);
-        AGDI.TextOut_(ax + t.o / 2, AY + H, s);
+        AGDI.TextOut_(L.X0 + L.Pitch * (L.N - 1) / 2, AY + H, s); // centred under the bars
         return;
     }
     SolidFill(AGDI, kWhite);

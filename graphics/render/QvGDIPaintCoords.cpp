@@ -104,7 +104,9 @@ void TQvGDIPaintCoords::UnwindWalk() {
 TQvGDIRectF TQvGDIPaintCoords::Viewport(TQvGDIViewBoxObject* AObject) const {
     const bool useTarget = AObject->Type() == qgotSymbol || AObject->Type() == qgotSvg;
     if (FHasUseViewport && useTarget) return FUseViewport;
-    if (AObject != FRoot && AObject->Coords()) {
+    // The root fills the coordinate rectangle; when none was set up, its own size.
+    const bool ownRect = AObject != FRoot || IsEmpty(FCoords);
+    if (ownRect && AObject->Coords()) {
         const TQvGDIValueRect* r = AObject->Coords();
         return {GetX(r->X()), GetY(r->Y()), GetWidth(r->Width()), GetHeight(r->Height())};
     }

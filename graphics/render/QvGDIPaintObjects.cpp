@@ -64,7 +64,7 @@ void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeig
             if (!r->Width()->GetValPercent()) r->Width()->SetRawAsFloat(FCoords.Width);
             if (!r->Height()->GetValPercent()) r->Height()->SetRawAsFloat(FCoords.Height);
         }
-        if (sx > 0 && sy > 0) DoGroup(root);
+        if (sx > 0 && sy > 0) DoRoot(root);
         if (FGridStyle != qggsNone) PaintGrid();
         if (FShowOrigo) PaintOrigo();
         PopMatrix();
@@ -102,7 +102,7 @@ void TQvGDIPaintObjects::PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup
             m->Identity();
             m->Translate(AX, AY);
         }
-        DoGroup(AGroup);
+        DoRoot(AGroup);
         if (FGridStyle != qggsNone) PaintGrid();
         if (FShowOrigo) PaintOrigo();
         PopMatrix();
@@ -116,6 +116,13 @@ void TQvGDIPaintObjects::PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup
     }
     FGDI->EndPaint();
     EndWalk();
+}
+
+// The group painted as a whole; its own opacity applies to everything in it.
+void TQvGDIPaintObjects::DoRoot(TQvGDIGroupObject* AGroup) {
+    const bool opacity = PushOpacity(AGroup);
+    DoGroup(AGroup);
+    if (opacity) PopOpacity();
 }
 
 // ---- Grid and origin -------------------------------------------------------------------------
@@ -242,6 +249,8 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
 
 // ---- Dispatch --------------------------------------------------------------------------------
 
+// One case per kind (long, but each case is a call or two): the kind's own drawing with the
+// surface state the prologue of DoObject has set.
 void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints) {
     auto* co = dynamic_cast<TQvGDICoordObject*>(AObject);
     auto px = [&](int i) { return GetX(co->GetCoordX(i)); };

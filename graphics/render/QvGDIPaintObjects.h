@@ -101,6 +101,7 @@ private:
     // ---- Walk and dispatch (QvGDIPaintObjects.cpp) ----
     void BeginWalk(TQvGDIManager* AManager);
     void EndWalk();
+    void DoRoot(TQvGDIGroupObject* AGroup);
     void PaintGrid();
     void PaintOrigo();
     // Draws the object's own shape; its markers' points go to APoints.

@@ -11,6 +11,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,7 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FPaintFixup.clear();
     FLinkFixup.clear();
     FCopiedStops = 0;
+    FUnsupported.clear();
     FCurrAttrs.clear();
     return ok;
 }
@@ -136,6 +138,9 @@ bool TQvGDIReadSVG::IsContainer(TSVGObjectType AType) const {
 }
 
 void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
+    FHasChildElements = false;
+    for (const auto& child : ANode->ChildNodes)
+        if (child->NodeType == ntElement) FHasChildElements = true;
     TQvXmlNode* desc = ANode->Find("desc", {ntElement});
     FDescription = desc ? desc->Text : std::string();
     PushInherited(AObject);
@@ -197,7 +202,47 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
     if (!FObjects.empty()) FObjects.pop_back();
 }
 
-void TQvGDIReadSVG::HandleText(const std::string&) {}
+namespace {
+
+// Character data by the default white-space rule of SVG text: line breaks dropped, tabs as
+// blanks, runs of blanks as one.
+std::string CollapseBlanks(std::string_view AText) {
+    std::string out;
+    for (char c : AText) {
+        if (c == '\r' || c == '\n') continue;
+        if (c == '\t') c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+// Text after a span inside a text or span ("a <tspan>b</tspan> c") becomes a span of its own
+// without attributes, which the writer writes back as plain text.
+void TQvGDIReadSVG::HandleText(const std::string& AText) {
+    if (FObjects.empty() || FObjects.back()->Type() != qgotText) return;
+    std::string text = CollapseBlanks(AText);
+    if (text.empty() || text == " ") return;
+    TQvGDITextSpanObject* span = FTextSpans.empty()
+                                     ? static_cast<TQvGDITextObject*>(FObjects.back())->Add()
+                                     : FTextSpans.back()->Add();
+    span->Text()->SetValue(text);
+    span->SetId(std::string()); // anonymous: written back as plain text
+    InheritFont(span->Font());
+}
+
+// An SVG element the drawing cannot hold (a mask, a switch, foreign content) is reported once
+// per name, so that a load never looks complete when part of the drawing was left out. Names
+// with a prefix belong to other programs' extensions and metadata describes the file only.
+void TQvGDIReadSVG::HandleUnknown(TQvXmlNode* ANode) {
+    const std::string& name = ANode->Name;
+    if (name.empty() || name.find(':') != std::string::npos || name == "metadata") return;
+    if (std::find(FUnsupported.begin(), FUnsupported.end(), name) != FUnsupported.end()) return;
+    FUnsupported.push_back(name);
+    FManager->Error("Unsupported element: " + name);
+}
 
 // The inherited properties the reader resolves itself, for the element being read: its own
 // "color" and "fill-rule", else its parent's ("color" black and "nonzero" at the root);

@@ -66,6 +66,8 @@ struct TQvGDIRefFixup {
 struct TQvGDIGradFixup {
     TQvGDIGradient* Gradient = nullptr;
     std::string Ref; // the id, without "#"
+    // The geometry, units and spread the gradient gave itself, which the base does not change.
+    std::vector<std::string> Own;
 };
 
 // A paint "url(#id)" resolved after the walk: a gradient (fill or stroke) or a pattern (fill).
@@ -195,6 +197,7 @@ protected:
     void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject) override;
     void HandleText(const std::string& AText) override;
     void HandleCSS(const std::string& AText) override;
+    void HandleUnknown(TQvXmlNode* ANode) override;
 
 private:
     using TElement = TSVGObject;
@@ -260,6 +263,7 @@ private:
     void DoOpacityValue(TQvGDIValue* AValue, const std::string& AText) const;
     void DoStroke(TQvGDIStroke* AStroke, TElement* AEl);
     void DoFont(TQvGDIFont* AFont, TElement* AEl);
+    static void InheritFont(TQvGDIFont* AFont);
     void DoDescription(TQvGDIObject* AObject);
     void DoCtrlObject(TQvGDIObject* AControl, TElement* AEl);
     void DoText(TElement* AEl);
@@ -275,6 +279,7 @@ private:
     static std::string GetHRef(const TElement* AEl);
     void DoGradientHRef(TElement* AEl, TQvGDIGradient* AGradient);
     void ResolveGradients();
+    void InheritGradient(const TQvGDIGradFixup& AFix, const TQvGDIGradient& ABase);
     TQvGDIObject* FindHRef(const std::string& ALink) const;
     void ResolveRefs();
     void ResolvePaints();
@@ -306,7 +311,9 @@ private:
         std::string Ref; // the id
     };
     std::vector<TLinkFixup> FLinkFixup;
-    long FCopiedStops = 0; // gradient stops copied into paints so far (bounded)
+    std::vector<std::string> FUnsupported; // element names reported in this load
+    bool FHasChildElements = false;        // of the element being begun
+    long FCopiedStops = 0;                 // gradient stops copied into paints so far (bounded)
     std::unordered_map<std::string, std::unique_ptr<TQvGDIGradient>> FGradients;
     TQvGDIGradient* FCurrGradient = nullptr;
     std::vector<TQvGDIValues*> FCurrObject;

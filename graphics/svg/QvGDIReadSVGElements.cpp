@@ -238,7 +238,8 @@ void TQvGDIReadSVG::DoMarker(TElement* AEl) {
     if (orient == "auto") marker->SetOrient(qgoAuto);
     if (orient == "auto-start-reverse") marker->SetOrient(qgoAutoStartReverse);
     if (marker->GetOrient() == qgoAngle) DoValue(marker->Angle(), orient);
-    DoValue(marker->StrokeScale(), AEl->AttributeValue(satMarkerUnits), "strokeWidth", "");
+    DoValue(marker->StrokeScale(), AEl->AttributeValue(satMarkerUnits), "strokeWidth",
+            "userSpaceOnUse");
     FGroups.push_back(marker);
 }
 
@@ -502,13 +503,13 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
 void TQvGDIReadSVG::DoStop(TElement* AEl) {
     if (!FCurrGradient) return;
     TQvGDIGradientStop* stop = FCurrGradient->Stops().Add();
-    DoValue(stop->Offset(), AEl->AttributeValue(satOffset));
+    DoOpacityValue(stop->Offset(), AEl->AttributeValue(satOffset)); // "20%" is 0.2
     // A stop without a colour is black.
     if (AEl->HasAttribute(satStopColor))
         DoColor(stop->Color(), AEl->AttributeValue(satStopColor));
     else
         stop->Color()->SetValue(0);
-    DoValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
+    DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
 }
 
 void TQvGDIReadSVG::DoFilterElement(TElement* AEl) {

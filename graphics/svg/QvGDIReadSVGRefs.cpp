@@ -5,6 +5,7 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
@@ -136,9 +137,13 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     }
     case sotFeDropShadow: {
         auto* sh = f->AddShadow(nullptr);
-        DoValue(sh->StdDeviation, attr(satStdDeviation));
-        DoValue(sh->XSize, attr(satDx));
-        DoValue(sh->YSize, attr(satDy));
+        // SVG's defaults: deviation 2, offset (2, 2).
+        auto orTwo = [&](TSVGAttributeType a) {
+            return attr(a).empty() ? std::string("2") : attr(a);
+        };
+        DoValue(sh->StdDeviation, orTwo(satStdDeviation));
+        DoValue(sh->XSize, orTwo(satDx));
+        DoValue(sh->YSize, orTwo(satDy));
         DoColor(sh->Color, attr(satFloodColor));
         DoValue(sh->Opacity, attr(satFloodOpacity));
         item = sh;
@@ -218,7 +223,38 @@ void TQvGDIReadSVG::DoGradientHRef(TElement* AEl, TQvGDIGradient* AGradient) {
     if (auto it = FGradients.find(id); it != FGradients.end()) {
         if (CountStops(*it->second)) AGradient->Assign(*it->second);
     } else {
-        FGradFixup.push_back({AGradient, id});
+        TQvGDIGradFixup fix{AGradient, id, {}};
+        static const char* const own[] = {
+            "x1",          "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy", "fr", "gradientUnits",
+            "spreadMethod"};
+        for (const char* name : own) {
+            TSVGAttributeType kind;
+            if (TVRKDocSVG::FindAttribute(name, kind) && AEl->HasAttribute(kind))
+                fix.Own.emplace_back(name);
+        }
+        FGradFixup.push_back(std::move(fix));
+    }
+}
+
+// A gradient read before its base: it takes what the base has and it does not give itself.
+void TQvGDIReadSVG::InheritGradient(const TQvGDIGradFixup& AFix, const TQvGDIGradient& ABase) {
+    TQvGDIGradient* g = AFix.Gradient;
+    std::unique_ptr<TQvGDIGradient> own;
+    if (g->Type() == qggtRadial)
+        own = std::make_unique<TQvGDIRadialGradient>(nullptr);
+    else
+        own = std::make_unique<TQvGDILinearGradient>(nullptr);
+    own->Assign(*g);
+    g->Assign(ABase);
+    if (own->Stops().Count() > 0) g->Stops().Assign(own->Stops());
+    if (own->Transform()) g->AddTransform()->Assign(*own->Transform());
+    for (const std::string& name : AFix.Own) {
+        if (name == "gradientUnits")
+            g->BoundingBoxUnits()->Assign(own->BoundingBoxUnits());
+        else if (name == "spreadMethod")
+            g->Spread()->Assign(own->Spread());
+        else if (TQvGDIValue* v = g->FindValue(name))
+            v->Assign(own->FindValue(name));
     }
 }
 
@@ -229,7 +265,7 @@ void TQvGDIReadSVG::ResolveGradients() {
         auto it = FGradients.find(AFix.Ref);
         if (it == FGradients.end()) return false;
         if (it->second.get() != AFix.Gradient && CountStops(*it->second))
-            AFix.Gradient->AssignConditional(*it->second);
+            InheritGradient(AFix, *it->second);
         return true;
     });
 }

@@ -16,6 +16,19 @@
 
 namespace {
 
+// Character data by the default white-space rule of SVG text: line breaks dropped, tabs as
+// blanks, runs of blanks as one.
+std::string CollapseBlanks(std::string_view AText) {
+    std::string out;
+    for (char c : AText) {
+        if (c == '\r' || c == '\n') continue;
+        if (c == '\t') c = ' ';
+        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
+
 bool HasFormula(const TQvGDIValue* AValue) {
     return AValue->Formula() != nullptr;
 }
@@ -368,8 +381,24 @@ void TQvGDIReadSVG::DoTextSpan(TElement* AEl) {
     FTextSpans.push_back(span);
 }
 
+// A span's font inherits from its text: only what the span sets is its own.
+void TQvGDIReadSVG::InheritFont(TQvGDIFont* AFont) {
+    AFont->Name()->SetAssigned(false);
+    AFont->Size()->SetAssigned(false);
+    AFont->Bold()->SetAssigned(false);
+    AFont->Italic()->SetAssigned(false);
+}
+
 void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
-    AText->Text()->SetValue(FixupCRLF(AEl->Text()));
+    // Before a child span a trailing blank separates words ("a <tspan>b</tspan>").
+    // A span keeps its blanks at either end: they separate it from its neighbours.
+    std::string text = FixupCRLF(AEl->Text());
+    if (AText->Type() == qgotTextSpan && !text.empty()) text = CollapseBlanks(AEl->RawText());
+    const std::string& raw = AEl->RawText();
+    if (FHasChildElements && !text.empty() && !raw.empty() &&
+        static_cast<unsigned char>(raw.back()) <= ' ' && text.back() != ' ')
+        text += ' ';
+    AText->Text()->SetValue(text);
     DoFillObject(AText, AEl);
     if (AText->TQvGDICoordObject::Count() > 0) {
         DoValue(AText->GetCoordX(0), AEl->AttributeValue(satX));
@@ -389,5 +418,6 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
     if (AText->VAlign())
         DoValue(AText->VAlign(), AEl->AttributeValue(satVerticalAlign),
                 {"top", "middle", "baseline", "bottom"});
+    if (AText->Type() == qgotTextSpan) InheritFont(AText->Font());
     DoFont(AText->Font(), AEl);
 }

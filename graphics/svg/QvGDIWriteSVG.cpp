@@ -314,6 +314,18 @@ void TQvGDIWriteSVG::DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFo
     if (AFont.Italic()->GetAsBoolean()) AddAttr(AAttrs, "font-style", std::string("italic"));
 }
 
+void TQvGDIWriteSVG::DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont) {
+    if (AFont.Name()->GetAssigned()) AddAttr(AAttrs, "font-family", AFont.Name()->Value());
+    if (AFont.Size()->GetAssigned() || HasFormula(AFont.Size()))
+        AddAttr(AAttrs, "font-size", AFont.Size());
+    if (AFont.Bold()->GetAssigned())
+        AddAttr(AAttrs, "font-weight",
+                std::string(AFont.Bold()->GetAsBoolean() ? "bold" : "normal"));
+    if (AFont.Italic()->GetAssigned())
+        AddAttr(AAttrs, "font-style",
+                std::string(AFont.Italic()->GetAsBoolean() ? "italic" : "normal"));
+}
+
 void TQvGDIWriteSVG::DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs,
                                  const TQvGDIValueColor* AColor, std::string AName) {
     if (!AColor->GetAssigned()) return;

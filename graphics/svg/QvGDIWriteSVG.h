@@ -151,6 +151,8 @@ public:
     void DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush,
                 bool AWhole = false);
     void DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont);
+    // Only the parts of the font the object was given itself.
+    void DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont);
     static void DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIValueColor* AColor,
                             std::string AName);
     static void DoMouseEvents(TQvGDIWriteSVGAttributeArray& AAttrs,
@@ -180,6 +182,7 @@ private:
     void DoText(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
                 const char* AElement);
     void DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent);
+    std::string SpanMarkup(const TQvGDITextBaseObject& AParent);
     void DoTextAttrs(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
                      bool ASpan);
     void DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);

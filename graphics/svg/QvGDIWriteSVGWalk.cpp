@@ -534,7 +534,10 @@ void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITe
         AddAttr(a, "vertical-align", t.VAlign()->Value(), kVAlignNames, 4);
     DoTransform(a, t.Transforms());
     DoPaint(a, t);
-    DoFont(a, *t.Font());
+    if (ASpan)
+        DoOwnFont(a, *t.Font()); // a span inherits the rest from its text
+    else
+        DoFont(a, *t.Font());
     DoMouseEvents(a, t.MouseEvents());
 }
 
@@ -544,6 +547,8 @@ static std::string TextContent(const TQvGDITextBaseObject& AText) {
     return AText.TextValue();
 }
 
+// A text with its spans on one line: white space between the parts would read back as blanks
+// the drawing does not have.
 void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                             const TQvGDITextBaseObject& AText, const char* AElement) {
     if (AText.Type() == qgotTextRect) {
@@ -556,27 +561,33 @@ void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
         WElement(ALevel, AElement, a, TextContent(AText));
         return;
     }
-    WBeginElementUTF8(ALevel, AElement, a, TextContent(AText));
-    DoTSpan(ALevel + 1, AText);
-    DoDescription(ALevel + 1, AText);
-    WEndElement(ALevel, AElement);
+    std::string line = Tag(AElement, a) + ">" + EscapeText(TextContent(AText));
+    line += SpanMarkup(AText);
+    if (!AText.Description().empty())
+        line += "<desc>" + EscapeText(AText.Description()) + "</desc>";
+    WLine(ALevel, line + "</" + AElement + ">");
 }
 
 void TQvGDIWriteSVG::DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent) {
+    if (AParent.Count() > 0) WLine(ALevel, SpanMarkup(AParent));
+}
+
+// The spans of AParent in order; a span without attributes of its own (text that followed a
+// span) is written as plain text.
+std::string TQvGDIWriteSVG::SpanMarkup(const TQvGDITextBaseObject& AParent) {
+    std::string r;
     for (int i = 0; i < AParent.Count(); ++i) {
         const TQvGDITextBaseObject& span = *AParent.Items(i);
         if (span.Type() != qgotTextSpan) continue;
         TQvGDIWriteSVGAttributeArray a;
         if (!span.Id().empty()) AddAttr(a, "id", span.Id());
         DoTextAttrs(a, span, true);
-        if (span.Count() == 0) {
-            WElement(ALevel, "tspan", a, TextContent(span));
-        } else {
-            WBeginElementUTF8(ALevel, "tspan", a, TextContent(span));
-            DoTSpan(ALevel + 1, span);
-            WEndElement(ALevel, "tspan");
-        }
+        std::string inner = EscapeText(TextContent(span)) + SpanMarkup(span);
+        // No id and at most the line position handed down from its text: text after a span.
+        bool plain = span.Id().empty() && (a.empty() || (a.size() == 1 && a[0].Name == "y"));
+        r += plain ? inner : Tag("tspan", a) + ">" + inner + "</tspan>";
     }
+    return r;
 }
 
 // ---- Images --------------------------------------------------------------------------------

@@ -126,6 +126,7 @@ void TVRKDocSVG::HandleBeginObject(TQvXmlNode*, TSVGObject*) {}
 void TVRKDocSVG::HandleEndObject(TQvXmlNode*, TSVGObject*) {}
 void TVRKDocSVG::HandleText(const std::string&) {}
 void TVRKDocSVG::HandleCSS(const std::string&) {}
+void TVRKDocSVG::HandleUnknown(TQvXmlNode*) {}
 
 void TVRKDocSVG::LoadFromFile(const std::string& AFileName) {
     FXML.LoadFromFile(AFileName, 4096);
@@ -162,8 +163,12 @@ void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes) {
     for (const auto& node : ANodes) {
         // Only elements take part; instructions, comments and text have no kind here.
         TSVGObjectType type;
-        if (node->NodeType == ntElement && FindElement(node->Name, type))
+        if (node->NodeType == ntText) HandleText(node->Text);
+        if (node->NodeType != ntElement) continue;
+        if (FindElement(node->Name, type))
             DoElement(node.get(), type);
+        else
+            HandleUnknown(node.get());
     }
 }
 

@@ -82,6 +82,8 @@ protected:
     virtual void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject);
     virtual void HandleText(const std::string& AText);
     virtual void HandleCSS(const std::string& AText);
+    // An element the dialect does not know, skipped with everything inside it.
+    virtual void HandleUnknown(TQvXmlNode* ANode);
 
     void DoNodes(const TQvXmlNodeList& ANodes);
 

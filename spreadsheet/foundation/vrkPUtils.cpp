@@ -2,6 +2,7 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
 #include <charconv>
@@ -252,8 +253,7 @@ std::uint64_t CalcHash_B(std::string_view AText) {
 }
 
 int CPos(char AChar, std::string_view AText) {
-    std::size_t p = AText.find(AChar);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p) + 1;
+    return rtl::CPos(AChar, AText);
 }
 
 int RCPos(char AChar, std::string_view AText) {

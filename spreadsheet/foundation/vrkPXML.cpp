@@ -58,7 +58,9 @@ std::int64_t TVrkReadXML::LoadFromStream(rtl::TStream* AStream, bool ARestore) {
     if (!ARestore) {
         FStream = AStream;
         std::int64_t left = AStream ? AStream->Size() - AStream->Position() : 0;
-        std::size_t want = std::clamp<std::int64_t>(left + 1, kSmallestBuffer, kInitialBuffer);
+        std::size_t want = std::clamp<std::int64_t>(
+            left + 1, kSmallestBuffer,
+            std::max(kSmallestBuffer, std::min(kInitialBuffer, MaxConstruct)));
         if (!FBuf || FBufSize < want) {
             FBuf = std::make_unique<char[]>(want);
             FBufSize = want;
@@ -134,13 +136,14 @@ bool TVrkReadXML::Refill() {
     FDataEnd = keep;
     FPos = 0;
     if (FDataEnd == FBufSize) {
-        if (FBufSize >= kMaxConstruct)
-            Fail("XML construct larger than " + std::to_string(kMaxConstruct >> 20) + " MB",
+        if (FBufSize >= MaxConstruct)
+            Fail("XML construct larger than " + std::to_string(MaxConstruct) + " bytes",
                  FBuf.get());
-        auto bigger = std::make_unique<char[]>(std::min(FBufSize * 2, kMaxConstruct));
+        std::size_t size = std::min(FBufSize * 2, MaxConstruct);
+        auto bigger = std::make_unique<char[]>(size);
         std::memcpy(bigger.get(), FBuf.get(), FDataEnd);
         FBuf = std::move(bigger);
-        FBufSize = std::min(FBufSize * 2, kMaxConstruct);
+        FBufSize = size;
     }
     std::size_t n = FStream->Read(FBuf.get() + FDataEnd, FBufSize - FDataEnd);
     if (n == 0) FEof = true; // the caller looks at the data again, now knowing it is all

@@ -81,10 +81,10 @@ public:
     bool PreserveSpaces = false;
     bool SkipNamespace = false;
 
-    // Limits: nesting depth, and the largest single construct (tag with its text) that the
-    // buffer grows to hold.
+    // Limits: nesting depth, and the largest single construct (a tag with its text) that the
+    // buffer grows to hold; a larger one throws EVrkXmlError.
     static constexpr int kMaxDepth = 256;
-    static constexpr std::size_t kMaxConstruct = 256u << 20;
+    std::size_t MaxConstruct = 256u << 20;
 
 protected:
     // Throws EVrkXmlError with the line and offset of AAt (default: the current construct).

@@ -63,6 +63,12 @@ TEST_F(RegistersTest, GroupOfGoodsTenAndElevenStoresTheirHexIds) {
     EXPECT_EQ(group->child(0)->text(0), "Vara 110");
     EXPECT_EQ(TfrmItems::MemberIds(group), (std::vector<std::int64_t>{10, 11}));
 
+    // The same goods twice in one group is refused.
+    AddToGroup(w, group, 10);
+    EXPECT_EQ(FMessages, std::vector<std::string>{"Godset finns redan i gruppen \"Pall\"."});
+    EXPECT_EQ(Sql("ItemGroups.dat", "select Items from ItemGroups"), "0000000A0000000B\n");
+    FMessages.clear();
+
     // Closing the window after a change sets the Items table's change mark.
     FDM->tblItems.Tag = 0;
     AnswerModal([](QDialog* d) { d->accept(); });
@@ -147,13 +153,18 @@ TEST_F(RegistersTest, GoodsEntryNeedsOneFieldAndGetsTodaysDate) {
     SetText(&w, "Weight", "  ");
     w.btnOkClick();
     EXPECT_EQ(FMessages, std::vector<std::string>{"Alla fält är tomma"});
-    SetText(&w, "Items", "tre");
+    SetText(&w, "Items", "tre"); // refused, not stored as 0
     SetText(&w, "Weight", "12");
+    w.btnOkClick();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(FMessages.back(), "\"tre\" är inget heltal. Fältet \"Kolliantal\" ska vara ett "
+                                "heltal, till exempel 12.");
+    SetText(&w, "Items", "3");
     w.btnOkClick();
     ASSERT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(Sql("Items.dat", "select Id, Items, Weight, date(Date + 2415018.5) = date('now') "
                                "from Items"),
-              "1|0|12.0|1\n");
+              "1|3|12.0|1\n");
 }
 
 TEST_F(RegistersTest, GoodsEntryPrefilledFromADocumentRowIsSaved) {

@@ -79,13 +79,32 @@ TEST_F(RegistersTest, LabelSheetIsSavedWithItsMeasuresAndNamesAreUnique) {
     w.LoadEntry(-1);
     SetText(&w, "Name", "Lager");
     SetText(&w, "Width", Dec(7.25));
-    SetText(&w, "XOffs", "nonsense"); // stored as 0, the numbers are not tested
+    // Refused, each with its message, until the sheet is whole: a measure that is no number
+    // (never stored as 0), no rows, labels wider than the paper.
+    SetText(&w, "XOffs", "nonsense");
     w.findChild<QSpinBox*>("ColCount")->setValue(2);
+    w.btnOkClick();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    SetText(&w, "XOffs", "0");
+    w.btnOkClick();
+    w.findChild<QSpinBox*>("RowCount")->setValue(1);
+    SetText(&w, "Width", Dec(11));
+    w.btnOkClick();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    ASSERT_EQ(FMessages.size(), 3u);
+    EXPECT_EQ(FMessages[0], "\"nonsense\" är inget tal. Fältet \"Förskj. horisontellt\" ska vara "
+                            "ett tal, till exempel " +
+                                Dec(1.5).substr(0, 3) + ".");
+    EXPECT_EQ(FMessages[1],
+              "Ogiltigt etikettark. Antal kolumner och antal rader måste vara minst 1.");
+    EXPECT_EQ(FMessages[2], "Ogiltigt etikettark. Kolumnerna får inte plats på papperets bredd.");
+    SetText(&w, "Width", Dec(7.25));
     w.btnOkClick();
     ASSERT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(Sql("Labels.dat", "select Name, Width, Height, PaperWidth, PaperHeight, XOffs, "
                                 "ColCount, RowCount from Labels where Id = 6"),
-              "Lager|7.25|10.0|21.0|29.7|0.0|2|0\n");
+              "Lager|7.25|10.0|21.0|29.7|0.0|2|1\n");
+    FMessages.clear();
 
     TfrmPropsLabel dup(*FDM);
     dup.LoadEntry(-1);

@@ -29,7 +29,7 @@ TEST(LangText, StandardButtonCaptionsInBothLanguages) {
         const char* sve;
         const char* eng;
     } cases[] = {
-        {qfbOk, "Ok", "Ok"},           {qfbCancel, "Avbryt", "Cancel"},
+        {qfbOk, "OK", "OK"},           {qfbCancel, "Avbryt", "Cancel"},
         {qfbClose, "Stäng", "Close"},  {qfbNew, "Ny", "New"},
         {qfbEdit, "Redigera", "Edit"}, {qfbDelete, "Radera", "Delete"},
         {qfbSelect, "Välj", "Select"}, {qfbImport, "Importera", "Import"},
@@ -64,12 +64,12 @@ TEST(LangText, SetsCaptionsOfWindowsControlsAndActions) {
     EXPECT_EQ(action.text(), "Save");
 
     LangText(&button, qfbOk);
-    EXPECT_EQ(button.text(), "Ok");
+    EXPECT_EQ(button.text(), "OK");
     LangText(&action, qfbDelete);
     EXPECT_EQ(action.text(), "Delete");
     G_CurrLang = qflSVE;
     LangText(&button, qfbOk);
-    EXPECT_EQ(button.text(), "Ok");
+    EXPECT_EQ(button.text(), "OK");
     LangText(&action, qfbDelete);
     EXPECT_EQ(action.text(), QString::fromUtf8("Radera"));
 }

@@ -1,5 +1,6 @@
 // Register windows as a clerk uses them: clicks with and without modifiers, arrow keys, Enter
 // and Delete in the list, and Enter in the seek field.
+#include "app/frmItems.h"
 #include "app/frmReceivers.h"
 #include "app/frmSenders.h"
 #include "tests/app/RegistersTestEnv.h"
@@ -141,4 +142,25 @@ TEST_F(RegistersTest, EnterKeepsTheSeekTextAndOpensTheRow) {
     });
     QTest::keyClick(&list, Qt::Key_Return);
     EXPECT_EQ(opened, "Beta");
+}
+
+// The goods list: Delete asks about the highlighted goods by name and deletes them.
+TEST_F(RegistersTest, DeleteKeyInTheGoodsList) {
+    for (const char* mark : {"Pall 1", "Pall 2"}) {
+        FDM->tblItems.Insert();
+        FDM->tblItems.FieldByName("PackingMark").SetAsString(mark);
+        FDM->tblItems.Post();
+    }
+    TfrmItems w(*FDM);
+    w.FillList();
+    w.show();
+    TQvFMXListView& list = w.List();
+    list.SetFocused(list.Rows()[0]);
+    QTest::keyClick(&list, Qt::Key_Down);
+    const std::string shown = list.Focused()->GetText(0);
+    QTest::keyClick(&list, Qt::Key_Delete);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0], "Radera gods \"" + shown + "\"?");
+    EXPECT_EQ(FDM->tblItems.RecordCount(), 1);
+    EXPECT_FALSE(FDM->tblItems.Locate("PackingMark", {shown}, false));
 }

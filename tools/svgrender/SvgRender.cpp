@@ -1,24 +1,15 @@
 // Offscreen rendering of SVG files through the document painter and the QPainter canvas.
 #include "tools/svgrender/SvgRender.h"
 
-#include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIValueGeom.h"
-#include "graphics/model/qt/QvGDIBitmapServicesQt.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/qt/QvGDIFmx.h"
 #include "graphics/svg/QvGDIReadSVG.h"
-#include "graphics/svg/qt/QvGDIImageDecoderQt.h"
 
 #include <exception>
-
-void SvgRenderRegisterServices() {
-    QvGDIRegisterFormulaEngine();
-    QvGDIRegisterImageDecoder();
-    QvGDIRegisterBitmapServices();
-}
 
 TSvgRenderDoc::TSvgRenderDoc() : FManager(std::make_unique<TQvGDIManager>()) {
     FManager->ErrorSink()->SetOnError([this](const std::string& AText) {

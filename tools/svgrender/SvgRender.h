@@ -10,9 +10,6 @@
 class QPainter;
 class TQvGDIManager;
 
-// The services every program registers at start (formula engine, image decoding, bitmaps).
-void SvgRenderRegisterServices();
-
 // A loaded drawing ready to paint any number of times.
 class TSvgRenderDoc {
 public:

@@ -2,6 +2,7 @@
 // a size the drawing's own width and height are used (200 x 200 when it has none); with one of
 // them the other follows the drawing's aspect ratio.
 #include "tools/svgrender/SvgRender.h"
+#include "graphics/services/QvGDIServices.h"
 
 #include <QGuiApplication>
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    SvgRenderRegisterServices();
+    QvGDIRegisterServices();
     TSvgRenderDoc doc;
     bool loaded = doc.Load(argv[1]);
     double w = doc.Width() > 0 ? doc.Width() : 200, h = doc.Height() > 0 ? doc.Height() : 200;

@@ -136,7 +136,6 @@ void TQvGDIFmx::BeginPaint(double AX1, double AY1, double AX2, double AY2, bool 
     FRect = QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2));
     FIsPrinting = AIsPrinting;
     bool paint = AX2 > AX1 && AY2 > AY1 && FCanvas && FCanvas->isActive();
-    FPaintDepth = paint ? FPaintDepth + 1 : FPaintDepth;
     FPaintSaved.push_back(paint);
     if (!paint) return;
     FCanvas->save();
@@ -148,10 +147,7 @@ void TQvGDIFmx::EndPaint() {
     if (FPaintSaved.empty()) UnbalancedStack();
     bool saved = FPaintSaved.back();
     FPaintSaved.pop_back();
-    if (saved) {
-        --FPaintDepth;
-        FCanvas->restore();
-    }
+    if (saved) FCanvas->restore();
 }
 
 // ---- Strokes, fills, fonts ----
@@ -171,8 +167,6 @@ void TQvGDIFmx::SetStroke(uint32_t AColor, double AOpacity, double AWidth) {
     SetStroke(AColor, AWidth);
     FStroke->SetOpacity(AOpacity);
 }
-
-void TQvGDIFmx::SetFont() {}
 
 bool TQvGDIFmx::StrokeVisible() const {
     return FStroke->Style() != qgssClear && FStroke->Width() > 0 && FCanvas;
@@ -220,9 +214,16 @@ QPen TQvGDIFmx::StrokePen() const {
 
 // ---- Drawing helpers ----
 
-void TQvGDIFmx::AddBounds(const QRectF& AUserBox) {
+void TQvGDIFmx::AddBounds(const QRectF& AUserBox, bool AStroked) {
     if (!FCalcBounds) return;
-    QRectF box = FMatrixDrawingFmx->Apply(AUserBox.normalized());
+    QRectF box = AUserBox.normalized();
+    if (AStroked && StrokeVisible()) {
+        // Room for joins and caps: a miter reaches limit / 2 stroke widths from the outline.
+        double limit = FStroke->MiterLimit() >= 1 ? FStroke->MiterLimit() : 4;
+        double grow = FStroke->Width() * std::max(1.0, limit / 2);
+        box.adjust(-grow, -grow, grow, grow);
+    }
+    box = FMatrixDrawingFmx->Apply(box);
     FBounds = FBounds.isNull() ? box : FBounds.united(box);
 }
 
@@ -240,14 +241,14 @@ void TQvGDIFmx::FillAndStroke(const QPainterPath& APath, const QRectF& ABox, boo
         FCanvas->setOpacity(FStroke->Opacity());
         StrokeCanvasPath(APath);
     }
-    if (fill || stroke) AddBounds(ABox);
+    if (fill || stroke) AddBounds(ABox, stroke);
 }
 
 void TQvGDIFmx::StrokeOnly(const QPainterPath& APath, const QRectF& ABox) {
     if (!StrokeVisible()) return;
     FCanvas->setOpacity(FStroke->Opacity());
     StrokeCanvasPath(APath);
-    AddBounds(ABox);
+    AddBounds(ABox, true);
 }
 
 // Qt's stroker skips a path of zero length; SVG still draws its round or square caps.
@@ -523,4 +524,5 @@ void TQvGDIFmx::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double A
     FCanvas->setRenderHint(QPainter::SmoothPixmapTransform);
     FCanvas->drawImage(QRectF(AX, AY, AWidth, AHeight), image,
                        QRectF(0, 0, image.width(), image.height()));
+    AddBounds(QRectF(AX, AY, AWidth, AHeight));
 }

@@ -57,6 +57,8 @@ public:
     void EndPaint() override;
     double RectX() override { return FRect.left(); }
     double RectY() override { return FRect.top(); }
+    // Stroke, fill and font are read from their descriptions by every drawing call, so the
+    // operations that "apply" them have nothing to do and the canvas state cannot go stale.
     void SetBrush() override {}
     void SetBrush(uint32_t AColor, double AOpacity) override;
     void ClearBrush() override { FBrush->SetStyle(qgbsClear); }
@@ -64,7 +66,7 @@ public:
     void ClearStroke() override { FStroke->SetStyle(qgssClear); }
     void SetStroke(uint32_t AColor, double AWidth) override;
     void SetStroke(uint32_t AColor, double AOpacity, double AWidth) override;
-    void SetFont() override;
+    void SetFont() override {}
     void SetGradient(double AX1, double AY1, double AX2, double AY2, bool AIsBrush,
                      bool AIsBoundingBox) override;
 
@@ -168,6 +170,7 @@ private:
         double Deviation = 0;              // blur deviation, device units
         QColor Shadow;                     // shadow colour; invalid: a plain blur
         bool HasEffect = false;            // a blur or shadow was found in the chain
+        double Opacity = 1;                // the layer's opacity when composited
         QRectF SavedBounds;                // the collected bounds of an enclosing effect
         bool SavedCalc = false;
     };
@@ -180,7 +183,9 @@ private:
     void FillAndStroke(const QPainterPath& APath, const QRectF& ABox, bool AFill = true);
     void StrokeOnly(const QPainterPath& APath, const QRectF& ABox);
     void StrokeCanvasPath(const QPainterPath& APath);
-    void AddBounds(const QRectF& AUserBox);
+    // Widens the collected bounds by the user box mapped to the device; AStroked grows it by the
+    // stroke's reach first.
+    void AddBounds(const QRectF& AUserBox, bool AStroked = false);
     bool StrokeVisible() const;
     QPainterPath PolyPath(const TQvGDIPointList& APoints, bool AClose) const;
     QPainterPath ArcPath(double AX, double AY, double ARx, double ARy, double AStart,
@@ -188,9 +193,10 @@ private:
     void SetHitBounds(QRectF ABox, bool AGrow);
     bool SegmentHit(const QPointF& AProbe, QPointF A, QPointF B, double ATolerance) const;
     // Text helpers (QvGDIFmxText.cpp).
-    void DrawTextAt(double AX, double AY, const QString& AText);
+    void DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox);
     // Effects helpers (QvGDIFmxEffects.cpp).
     void ReadEffectProps(TEffectLayer& ALayer) const;
+    void ReadBlurOrShadow(const TQvGDIEffect& AEffect, TEffectLayer& ALayer) const;
 
     QPainter* FCanvas = nullptr;
     std::unique_ptr<QPainter> FOwnCanvas; // the painter of the bitmap constructor
@@ -199,7 +205,6 @@ private:
     std::unique_ptr<TQvGDIMatrixFmx> FMatrixGradientFmx;
     std::unique_ptr<TQvGDIClipPathFmx> FClipPathFmx;
     QRectF FRect;
-    int FPaintDepth = 0;           // BeginPaint calls that saved a canvas state
     std::vector<bool> FPaintSaved; // per open BeginPaint: whether it saved the canvas state
     int FClipRectDepth = 0;        // open BeginClipRect calls
     QBrush FFillGradient;          // brush of a gradient fill, set by SetGradient

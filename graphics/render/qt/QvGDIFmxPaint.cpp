@@ -111,37 +111,52 @@ void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
 
 // ---- Effects ----
 
-// The first blur or shadow of the chain gives the effect; its deviation and offset are turned
-// into device units with the current matrix's scale.
-void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer) const {
+namespace {
+double FloatProp(const TQvGDIEffect& AEffect, TQvGDIEffectPropType AType, double ADefault) {
+    for (int j = 0; j < AEffect.PropCount(); ++j)
+        if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(AEffect.GetProps(j));
+            f && f->Type_() == AType)
+            return f->FValue;
+    return ADefault;
+}
+} // namespace
+
+// One blur or shadow node's properties; deviation and offset are turned into device units with
+// the current matrix's scale.
+void TQvGDIFmx::ReadBlurOrShadow(const TQvGDIEffect& AEffect, TEffectLayer& ALayer) const {
     QTransform m = FMatrixDrawingFmx->Get();
-    double scale = std::sqrt(std::abs(m.determinant()));
-    for (int i = 0; i < FEffects->Count(); ++i) {
-        TQvGDIEffect* e = FEffects->GetItems(i);
-        if (e->Type_() != qgetGaussianBlur && e->Type_() != qgetShadow) continue;
-        ALayer.HasEffect = true;
-        if (e->Type_() == qgetShadow) ALayer.Shadow = QColor(0, 0, 0, 255);
-        double alpha = 1;
-        for (int j = 0; j < e->PropCount(); ++j) {
-            TQvGDIEffectProp* p = e->GetProps(j);
-            if (auto* c = dynamic_cast<TQvGDIEffectPropColor*>(p); c && p->Type_() == qgeptColor) {
-                ALayer.Shadow = QColor::fromRgba(c->ARGB());
-            } else if (auto* o = dynamic_cast<TQvGDIEffectPropPoint2d*>(p);
-                       o && p->Type_() == qgeptOffset) {
-                QPointF d = m.map(QPointF(o->FX, o->FY)) - m.map(QPointF(0, 0));
-                ALayer.Dx = d.x();
-                ALayer.Dy = d.y();
-            } else if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(p);
-                       f && p->Type_() == qgeptStandardDeviation) {
-                ALayer.Deviation = std::max(0.0, f->FValue) * scale;
-                ALayer.Margin = std::max(ALayer.Margin, 3 * ALayer.Deviation);
-            } else if (auto* a = dynamic_cast<TQvGDIEffectPropFloat*>(p);
-                       a && p->Type_() == qgeptAlphaAmplitude) {
-                alpha = std::clamp(a->FValue, 0.0, 1.0);
-            }
+    ALayer.HasEffect = true;
+    if (AEffect.Type_() == qgetShadow) ALayer.Shadow = QColor(0, 0, 0, 255);
+    for (int j = 0; j < AEffect.PropCount(); ++j) {
+        TQvGDIEffectProp* p = AEffect.GetProps(j);
+        if (auto* c = dynamic_cast<TQvGDIEffectPropColor*>(p); c && p->Type_() == qgeptColor) {
+            ALayer.Shadow = QColor::fromRgba(c->ARGB());
+        } else if (auto* o = dynamic_cast<TQvGDIEffectPropPoint2d*>(p);
+                   o && p->Type_() == qgeptOffset) {
+            QPointF d = m.map(QPointF(o->FX, o->FY)) - m.map(QPointF(0, 0));
+            ALayer.Dx = d.x();
+            ALayer.Dy = d.y();
         }
-        if (ALayer.Shadow.isValid()) ALayer.Shadow.setAlphaF(ALayer.Shadow.alphaF() * alpha);
-        return;
+    }
+    double deviation = FloatProp(AEffect, qgeptStandardDeviation, 0);
+    ALayer.Deviation = std::max(0.0, deviation) * std::sqrt(std::abs(m.determinant()));
+    ALayer.Margin = std::max(ALayer.Margin, 3 * ALayer.Deviation);
+    double alpha = std::clamp(FloatProp(AEffect, qgeptAlphaAmplitude, 1), 0.0, 1.0);
+    if (ALayer.Shadow.isValid()) ALayer.Shadow.setAlphaF(ALayer.Shadow.alphaF() * alpha);
+}
+
+// The first blur or shadow of the chain gives the effect; a gamma transfer's alpha amplitude
+// makes the whole layer translucent (the opacity of a group, applied once to its composite).
+void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer) const {
+    bool blurRead = false;
+    for (int i = 0; i < FEffects->Count(); ++i) {
+        const TQvGDIEffect& e = *FEffects->GetItems(i);
+        if ((e.Type_() == qgetGaussianBlur || e.Type_() == qgetShadow) && !blurRead) {
+            ReadBlurOrShadow(e, ALayer);
+            blurRead = true;
+        } else if (e.Type_() == qgetGammaTransfer) {
+            ALayer.Opacity *= std::clamp(FloatProp(e, qgeptAlphaAmplitude, 1), 0.0, 1.0);
+        }
     }
 }
 
@@ -200,7 +215,7 @@ void TQvGDIFmx::EndEffects() {
     QImage part = layer.Image.copy(region);
     QTransform saved = FMatrixDrawingFmx->Get();
     FMatrixDrawingFmx->Identity();
-    FCanvas->setOpacity(1);
+    FCanvas->setOpacity(layer.Opacity);
     if (hasEffect && shadow.isValid()) {
         QImage silhouette = QvGDISilhouette(part, shadow);
         QvGDIBlur(silhouette, deviation, deviation);

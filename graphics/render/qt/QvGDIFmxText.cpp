@@ -106,16 +106,17 @@ void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
     }
     FLastTextWidth = width;
     FLastTextHeight = ascent + descent;
-    DrawTextAt(x, baseline, text);
+    DrawTextAt(x, baseline, text, QRectF(x, baseline - ascent, width, ascent + descent));
 }
 
 // Draws with the fill: its colour (or gradient) and opacity; a clear fill draws nothing.
-void TQvGDIFmx::DrawTextAt(double AX, double AY, const QString& AText) {
+void TQvGDIFmx::DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox) {
     if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return;
     FCanvas->setFont(CanvasFont(*FFont, FCanvas));
     FCanvas->setPen(QPen(FillBrush(), 0));
     FCanvas->setOpacity(FBrush->Opacity());
     FCanvas->drawText(QPointF(AX, AY), AText);
+    AddBounds(ABox);
 }
 
 void TQvGDIFmx::TextOutVertical(double AX, double AY, const std::string& AText) {
@@ -141,5 +142,7 @@ void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const s
     FCanvas->setFont(CanvasFont(*FFont, FCanvas));
     FCanvas->setPen(QPen(FillBrush(), 0));
     FCanvas->setOpacity(FBrush->Opacity());
-    FCanvas->drawText(QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2)).normalized(), flags, ToQ(AText));
+    QRectF box = QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2)).normalized();
+    FCanvas->drawText(box, flags, ToQ(AText));
+    AddBounds(box);
 }

@@ -58,6 +58,13 @@ TEST(BarcodeDraw, BarsAreSolidRectanglesInsideTheQuietZones) {
     }
     EXPECT_TRUE(s->Named("TextOut").empty());
     EXPECT_EQ(s->TextHAlign(), qgaCenter);
+    s->Font()->SetSize(10);
+    QvGDIDrawBarCode(*s, 10, 20, 265, 60, qbct39, "123456", true);
+    TCall text = s->Named("TextOut").at(0);
+    EXPECT_EQ(text.Text, "123456"); // the data, without the check character
+    EXPECT_NEAR(text.P[0], 10 + 265.0 / 2, 1e-9);
+    EXPECT_EQ(text.P[1], 70);
+    EXPECT_EQ(s->Named("FillRectangle").back().P[3], 70); // bars leave room for the text
 }
 
 TEST(BarcodeDraw, RefusedDataDrawTheInvalidBox) {

@@ -209,6 +209,13 @@ TEST(PaintStyle, GroupOpacityMultipliesIntoDescendants) {
     EXPECT_DOUBLE_EQ(r[2].BrushOpacity, 1.0);
 }
 
+TEST(PaintStyle, OpacityOfTheRootAppliesToTheDrawing) {
+    TPainted p(
+        Svg("width=\"100\" height=\"100\" opacity=\"0.5\"", "<rect width=\"1\" height=\"1\"/>"));
+    p.Paint(100, 100);
+    EXPECT_DOUBLE_EQ(p.One("FillRectangle").BrushOpacity, 0.5);
+}
+
 TEST(PaintStyle, LineStyleIsPassedAndResetForTheNextObject) {
     TPainted p(Svg("width=\"100\" height=\"100\"",
                    "<line x2=\"10\" stroke=\"red\" stroke-dasharray=\"4 2 1\" "

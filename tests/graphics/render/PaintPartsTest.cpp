@@ -65,14 +65,16 @@ TEST(PaintText, TextTakesTheFillAndFontOfItsGroup) {
                           "<text x=\"1\" y=\"2\">D</text>"));
     p.Paint(400, 400);
     auto t = p.Named("TextOut");
-    ASSERT_EQ(t.size(), 3u);
+    ASSERT_EQ(t.size(), 4u); // "C" after the span is drawn too
     EXPECT_EQ(t[0].BrushColor, 0xFF0000u);
     EXPECT_EQ(t[0].FontSize, 20);
     EXPECT_EQ(t[0].FontName, "Courier");
     EXPECT_EQ(t[1].BrushColor, 0x0000FFu);
     EXPECT_EQ(t[1].FontSize, 20);
-    EXPECT_EQ(t[2].BrushColor, 0u); // outside the group: default black, default font
-    EXPECT_EQ(t[2].FontSize, 12);
+    EXPECT_EQ(t[2].BrushColor, 0xFF0000u);
+    EXPECT_EQ(t[2].FontSize, 20);
+    EXPECT_EQ(t[3].BrushColor, 0u); // outside the group: default black, default font
+    EXPECT_EQ(t[3].FontSize, 12);
 }
 
 TEST(PaintText, TextRectanglePlacesItsTextInside) {

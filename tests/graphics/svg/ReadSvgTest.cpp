@@ -259,10 +259,11 @@ TEST(ReadSvgElements, GradientsInheritThroughHref) {
     auto* gb =
         dynamic_cast<TQvGDILinearGradient*>(d.Find<TQvGDIRectObject>("rb")->Fill()->Gradient());
     ASSERT_NE(gb, nullptr);
-    // Forward: at the end of "defs" b takes a's stops and a's explicit values.
+    // Forward: at the end of "defs" b takes from a what it does not give itself.
     EXPECT_EQ(gb->Stops().Count(), 1);
-    EXPECT_EQ(gb->Stops()[0]->Color()->Value(), 0xFF0000u);
-    EXPECT_DOUBLE_EQ(gb->X1()->GetAsFloat(), 0.1);
+    EXPECT_EQ(gb->Stops()[0]->Color()->Value(), 0x0000FFu);
+    EXPECT_DOUBLE_EQ(gb->X1()->GetAsFloat(), 0.3);
+    EXPECT_DOUBLE_EQ(gb->X2()->GetAsFloat(), 0.9);
     // Backward: c copies a at once, then its own values and stops follow.
     auto* gc =
         dynamic_cast<TQvGDILinearGradient*>(d.Find<TQvGDIRectObject>("rc")->Fill()->Gradient());

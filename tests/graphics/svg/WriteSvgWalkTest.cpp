@@ -104,9 +104,10 @@ TEST(WriteSvgWalk, TextsSpansFormulasAndUtf8) {
     EXPECT_TRUE(Has(s, ">\xC3\x85sa &amp; &apos;co&apos;</text>\r")) << s;
     EXPECT_TRUE(Has(s, ">=a.width*2</text>")) << s;
     EXPECT_TRUE(Has(s, "vertical-align=\"baseline\"")) << "always written on a text";
-    EXPECT_TRUE(Has(s, ">Head\r      <tspan")) << s;
-    EXPECT_TRUE(Has(s, ">one</tspan>\r      <tspan")) << s;
-    EXPECT_TRUE(Has(s, ">two</tspan>\r    </text>\r")) << s;
+    // Spans stand inline: white space between them would read back as blanks.
+    EXPECT_TRUE(Has(s, ">Head<tspan")) << s;
+    EXPECT_TRUE(Has(s, ">one</tspan><tspan")) << s;
+    EXPECT_TRUE(Has(s, ">two</tspan></text>\r")) << s;
     (void)t;
 }
 

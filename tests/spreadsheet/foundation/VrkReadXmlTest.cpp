@@ -175,6 +175,21 @@ TEST(VrkReadXml, NestingIsBounded) {
     }
 }
 
+TEST(VrkReadXml, ConstructsLargerThanTheBoundFail) {
+    TRecorder r;
+    r.MaxConstruct = 64u << 10;
+    std::string small = "<a>" + std::string(60000, 'x') + "</a>";
+    EXPECT_EQ(r.Read(small).size(), 60000u + 11);
+    try {
+        r.Read("<a>" + std::string(300000, 'x') + "</a>");
+        FAIL();
+    } catch (const EVrkXmlError& e) {
+        EXPECT_NE(std::string(e.what()).find("XML construct larger than 65536 bytes"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(VrkReadXml, RowCountsLineFeeds) {
     struct TRows : TVrkReadXML {
         std::string rows;

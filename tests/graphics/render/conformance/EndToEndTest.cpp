@@ -1,5 +1,6 @@
 // Small drawings through reader, painter and canvas: fitting, fill rules, dashes and text fill.
 #include "ImageJudge.h"
+#include "graphics/services/QvGDIServices.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <QTemporaryDir>
@@ -10,7 +11,7 @@
 namespace {
 
 QImage RenderText(const std::string& ASvg, int AWidth, int AHeight) {
-    SvgRenderRegisterServices();
+    QvGDIRegisterServices();
     QTemporaryDir dir;
     std::string file = dir.filePath("d.svg").toStdString();
     std::ofstream(file) << ASvg;

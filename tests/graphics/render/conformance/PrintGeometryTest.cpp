@@ -2,6 +2,7 @@
 // 96) and rasterised by pdftoppm at 96 dpi has the geometry of the same drawing rendered into
 // a PNG: every coloured shape's edges, and the text's, lie within 1 px of each other.
 #include "ImageJudge.h"
+#include "graphics/services/QvGDIServices.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <QPageSize>
@@ -38,7 +39,7 @@ TEST(PrintGeometry, PdfThroughQPrinterMatchesThePng) {
     const char* src = std::getenv("ZV_SOURCE_DIR");
     fs::path svg =
         fs::path(src ? src : ZV_TEST_SOURCE_DIR) / "tests/fixtures/render/print-geometry.svg";
-    SvgRenderRegisterServices();
+    QvGDIRegisterServices();
     TSvgRenderDoc doc;
     ASSERT_TRUE(doc.Load(svg.string()));
     const int w = 400, h = 300;

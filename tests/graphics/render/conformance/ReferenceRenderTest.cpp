@@ -2,6 +2,7 @@
 // anchored text, nested clips, markers, gradients, a drop shadow and a blur, judged by the
 // conformance rule; and the centred text run measured on the page.
 #include "ImageJudge.h"
+#include "graphics/services/QvGDIServices.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ fs::path Fixture(const std::string& AName) {
 }
 
 QImage RenderFixture(const std::string& AName) {
-    SvgRenderRegisterServices();
+    QvGDIRegisterServices();
     TSvgRenderDoc doc;
     EXPECT_TRUE(doc.Load(Fixture(AName + ".svg").string())) << AName;
     return OnWhite(doc.Render(200, 200));

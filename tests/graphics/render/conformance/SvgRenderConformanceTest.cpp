@@ -4,6 +4,7 @@
 // its pixels differing). Writes a report and a diff image per failure into the build folder and
 // fails when a folder passes fewer drawings than its recorded floor.
 #include "ImageJudge.h"
+#include "graphics/services/QvGDIServices.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <QPainter>
@@ -74,7 +75,7 @@ TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
     fs::remove_all(out);
     fs::create_directories(out / "diff");
 
-    SvgRenderRegisterServices();
+    QvGDIRegisterServices();
 
     std::set<fs::path> drawings;
     for (const auto& entry : fs::recursive_directory_iterator(set))

@@ -203,3 +203,35 @@ TEST_F(CanvasTest, EffectsOffDrawsNormallyAndKeepsAnOuterLayerOpen) {
     EXPECT_EQ(At(100, 100), QColor(Qt::red));
     EXPECT_NE(At(50, 100), QColor(Qt::red)) << "the outer blur softened the edge";
 }
+
+TEST_F(CanvasTest, GammaTransferMakesTheLayerTranslucentOnce) {
+    GDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5);
+    GDI->BeginEffects();
+    RedFill();
+    GDI->FillRectangle(0, 0, 120, 120);
+    GDI->SetBrush(0x0000FF, 1);
+    GDI->FillRectangle(80, 80, 200, 200);
+    GDI->EndEffects();
+    QColor overlap = At(100, 100);
+    EXPECT_NEAR(overlap.blue(), 255, 2) << "the group is composited once: blue covers red";
+    EXPECT_NEAR(overlap.red(), 127, 3);
+    EXPECT_NEAR(At(40, 40).green(), 127, 3);
+}
+
+TEST_F(CanvasTest, LayersKeepThickStrokesAndText) {
+    GDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 1.0);
+    GDI->BeginEffects();
+    BlackStroke(20);
+    GDI->Line(50, 50, 150, 50);
+    GDI->Brush()->SetStyle(qgbsSolid);
+    GDI->SetBrush(0, 1);
+    GDI->Font()->SetValues("Arial", 20, false, false);
+    GDI->TextOut_(20, 150, "Text");
+    GDI->EndEffects();
+    EXPECT_TRUE(IsDark(100, 42)) << "the stroke's half width above the line";
+    int ink = 0;
+    for (int x = 20; x < 80; ++x)
+        for (int y = 150; y < 175; ++y)
+            ink += IsDark(x, y);
+    EXPECT_GT(ink, 20) << "text outside the shapes' box is kept";
+}

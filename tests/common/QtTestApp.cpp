@@ -1,6 +1,9 @@
-// One QApplication for every widget test of this executable.
+// One QApplication (widgets, printing and fonts need it) for every test of the executable that
+// links this file. ZV_TEST_APP_NAME, set by the test's CMakeLists.txt, is its argv[0].
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -8,7 +11,7 @@ class TQtEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         static int argc = 1;
-        static char name[] = "test_gfx_controls";
+        static char name[] = ZV_TEST_APP_NAME;
         static char* argv[] = {name, nullptr};
         FApp = std::make_unique<QApplication>(argc, argv);
     }

@@ -1,0 +1,735 @@
+// The cell store: storing, reading and changing cells and row headers, keeping the use counts
+// of cell formats and shared strings exact.
+#include "spreadsheet/cells/XLSCellMMU5.h"
+
+#include "platform/rtl/NumText.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace xls {
+
+namespace {
+
+enum : std::uint8_t {
+    kBlank = 1,
+    kInt8 = 2,
+    kInt16 = 3,
+    kInt32 = 4,
+    kCent = 5,
+    kTenThousandth = 6,
+    kSingle = 7,
+    kDouble = 8,
+    kSST16 = 9,
+    kSST32 = 10,
+    kBoolean = 11,
+    kError = 12
+};
+
+template <class T> T Get(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T> void Put(std::uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+std::uint8_t Kind(std::uint8_t AXLate) {
+    return AXLate & 0x1F;
+}
+
+// The address of the value: after an extended item's length and kind, and after a style word.
+const std::uint8_t* ValueOf(const TXLSCellItem& C) {
+    const std::uint8_t* p = C.Data;
+    if (C.XLate & 0x80) p += 3;
+    if (C.XLate & XLS_STYLE_FLAG) p += 2;
+    return p;
+}
+
+} // namespace
+
+// ---- Row header -----------------------------------------------------------------------------
+
+TXLSMMURowHeader TXLSMMURowHeader::Read(const std::uint8_t* p) {
+    return {p[0],
+            Get<uint16_t>(p + 1),
+            p[3],
+            Get<uint16_t>(p + 4),
+            Get<uint16_t>(p + 6),
+            Get<uint16_t>(p + 8)};
+}
+
+void TXLSMMURowHeader::Write(std::uint8_t* p) const {
+    p[0] = Options;
+    Put(p + 1, Style);
+    p[3] = OutlineLevel;
+    Put(p + 4, Height);
+    Put(p + 6, SpanC1);
+    Put(p + 8, SpanC2);
+}
+
+// ---- Numbers --------------------------------------------------------------------------------
+
+TXLSCellType XLateToCellType(std::uint8_t AXLate) {
+    switch (Kind(AXLate)) {
+    case kBlank:
+        return xctBlank;
+    case kInt8:
+    case kInt16:
+    case kInt32:
+    case kCent:
+    case kTenThousandth:
+    case kSingle:
+    case kDouble:
+        return xctFloat;
+    case kSST16:
+    case kSST32:
+        return xctString;
+    case kBoolean:
+        return xctBoolean;
+    case kError:
+        return xctError;
+    case 20:
+        return xctFloatFormula;
+    case 21:
+        return xctStringFormula;
+    case 22:
+        return xctBooleanFormula;
+    case 23:
+        return xctErrorFormula;
+    default:
+        throw EXLSError("Invalid XLate code");
+    }
+}
+
+double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData) {
+    switch (AKind) {
+    case kInt8:
+        return static_cast<int8_t>(AData[0]);
+    case kInt16:
+        return Get<int16_t>(AData);
+    case kInt32:
+        return Get<int32_t>(AData);
+    case kCent:
+        return static_cast<double>(Get<int32_t>(AData) / 100.0L);
+    case kTenThousandth:
+        return static_cast<double>(Get<int32_t>(AData) / 10000.0L);
+    case kSingle:
+        return Get<float>(AData);
+    case kDouble:
+        return Get<double>(AData);
+    default:
+        return 0;
+    }
+}
+
+namespace {
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+std::uint8_t EncodeNumber(double V, int64_t& ABits) {
+    if (!std::isfinite(V)) throw EXLSError("3005: Invalid cell value");
+    auto asDouble = [&] {
+        std::memcpy(&ABits, &V, 8);
+        return kDouble;
+    };
+    double ip = std::trunc(V), frac = V - ip;
+    if (ip == 0 && frac < 1e-8) return asDouble(); // zero, tiny and (-1, 0): the double
+    if (frac == 0) {
+        ABits = static_cast<int64_t>(V);
+        if (V >= -128 && V <= 127) return kInt8;
+        if (V >= -32768 && V <= 32767) return kInt16;
+        if (V >= -2147483646.0 && V <= 2147483647.0) return kInt32;
+        return asDouble();
+    }
+    if (V > 2147483647.0 || V < -2147483646.0) return asDouble();
+    // The scaled forms only where they read back as the very same double.
+    std::uint8_t buf[4];
+    long double h = std::nearbyintl(static_cast<long double>(V) * 10000.0L);
+    int64_t H = static_cast<int64_t>(h);
+    if (H % 100 == 0 && H / 100 >= INT32_MIN && H / 100 <= INT32_MAX) {
+        Put(buf, static_cast<int32_t>(H / 100));
+        if (SameBits(DecodeNumber(kCent, buf), V)) return ABits = H / 100, kCent;
+    }
+    if (H >= -2147483647 && H <= 2147483647) {
+        Put(buf, static_cast<int32_t>(H));
+        if (SameBits(DecodeNumber(kTenThousandth, buf), V)) return ABits = H, kTenThousandth;
+    }
+    return asDouble();
+}
+
+// ---- Store ----------------------------------------------------------------------------------
+
+TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles)
+    : FSheetIndex(ASheetIndex), FSST(ASST), FStyles(AStyles) {
+    TXLSMMURowHeader{}.Write(FDefaultHeader);
+    Clear();
+}
+
+TXLSCellMMU::~TXLSCellMMU() = default;
+
+void TXLSCellMMU::Clear() {
+    FBM.SetBlock(nullptr);
+    FBlocks.clear();
+    FBlocks.push_back(std::make_unique<TXLSMMUBlock>());
+}
+
+void TXLSCellMMU::CheckPosition(int32_t ACol, int32_t ARow) const {
+    if (!InsideExtent(ACol, ARow))
+        throw EXLSError("3004: Invalid cell reference \"" + std::to_string(ACol) + "," +
+                        std::to_string(ARow) + "\"");
+}
+
+// A format position beyond 16 bits or without a format would count uses of another format.
+void TXLSCellMMU::CheckStyle(int32_t AStyle) const {
+    TXc12XFs& xfs = FStyles->XFs();
+    if (AStyle < 0 || AStyle > 0xFFFF || AStyle >= xfs.Count() || !xfs[AStyle])
+        throw EXLSError("Invalid cell format index " + std::to_string(AStyle));
+}
+
+TXLSMMUBlock* TXLSCellMMU::Block(int32_t ARow) const {
+    std::size_t b = static_cast<std::size_t>(ARow / MMU_ROWS_PER_BLOCK);
+    if (ARow < 0 || b >= FBlocks.size()) return nullptr;
+    FBM.SetBlock(FBlocks[b].get());
+    return FBlocks[b].get();
+}
+
+TXLSMMUBlock* TXLSCellMMU::ExtendBlocks(int32_t ARow) {
+    std::size_t b = static_cast<std::size_t>(ARow / MMU_ROWS_PER_BLOCK);
+    while (FBlocks.size() <= b)
+        FBlocks.push_back(std::make_unique<TXLSMMUBlock>());
+    FBM.SetBlock(FBlocks[b].get());
+    return FBlocks[b].get();
+}
+
+TMMUPtr TXLSCellMMU::Alloc(int32_t ACol, int32_t ARow, int32_t AStyle, std::uint8_t AKind) {
+    CheckPosition(ACol, ARow);
+    CheckStyle(AStyle);
+    ExtendBlocks(ARow);
+    int32_t v = ARow % MMU_ROWS_PER_BLOCK;
+    bool newRow = FBM.GetVector(v) == nullptr;
+    bool styled = AStyle != 0 || AKind == kBlank;
+    auto code = static_cast<std::uint8_t>(AKind | (styled ? XLS_STYLE_FLAG : 0));
+    TMMUPtr p = FBM.AllocMem(v, ACol, code, FDefaultHeader);
+    if (newRow) FStyles->XFEditor().UseDefault();
+    if (styled) Put(p, static_cast<uint16_t>(AStyle)), p += 2;
+    FStyles->XFEditor().UseStyle(AStyle);
+    return p;
+}
+
+void TXLSCellMMU::StoreBlank(int32_t ACol, int32_t ARow, int32_t AStyle) {
+    Alloc(ACol, ARow, AStyle, kBlank);
+}
+
+void TXLSCellMMU::StoreBoolean(int32_t ACol, int32_t ARow, int32_t AStyle, bool AValue) {
+    *Alloc(ACol, ARow, AStyle, kBoolean) = AValue ? 1 : 0;
+}
+
+void TXLSCellMMU::StoreError(int32_t ACol, int32_t ARow, int32_t AStyle, TXc12CellError AValue) {
+    *Alloc(ACol, ARow, AStyle, kError) = AValue;
+}
+
+void TXLSCellMMU::StoreFloat(int32_t ACol, int32_t ARow, int32_t AStyle, double AValue) {
+    int64_t bits;
+    std::uint8_t kind = EncodeNumber(AValue, bits);
+    TMMUPtr p = Alloc(ACol, ARow, AStyle, kind);
+    switch (kind) {
+    case kInt8:
+        *p = static_cast<std::uint8_t>(bits);
+        break;
+    case kInt16:
+        Put(p, static_cast<int16_t>(bits));
+        break;
+    case kDouble:
+        Put(p, bits);
+        break;
+    default:
+        Put(p, static_cast<int32_t>(bits));
+    }
+}
+
+void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t ASSTIndex) {
+    if (!FSST->GetItems(ASSTIndex)) throw EXLSError("SST String is Nil");
+    bool wide = ASSTIndex > 0xFFFF;
+    TMMUPtr p = Alloc(ACol, ARow, AStyle, wide ? kSST32 : kSST16);
+    if (wide)
+        Put(p, ASSTIndex);
+    else
+        Put(p, static_cast<uint16_t>(ASSTIndex));
+    FSST->UsesString(ASSTIndex);
+}
+
+void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AValue) {
+    CheckPosition(ACol, ARow);
+    CheckStyle(AStyle);
+    StoreString(ACol, ARow, AStyle, FSST->AddString(AValue));
+}
+
+// ---- Reading --------------------------------------------------------------------------------
+
+bool TXLSCellMMU::FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const {
+    ACell = {};
+    if (!Block(ARow)) return false;
+    ACell.Data = FBM.GetMem(ARow % MMU_ROWS_PER_BLOCK, ACol, ACell.XLate);
+    return ACell.Data != nullptr;
+}
+
+bool TXLSCellMMU::EmptyCell(int32_t ACol, int32_t ARow) const {
+    TXLSCellItem c;
+    return !FindCell(ACol, ARow, c);
+}
+
+int32_t TXLSCellMMU::GetStyle(const TXLSCellItem& C) const {
+    if (C.XLate & 0x80) return (C.XLate & XLS_STYLE_FLAG) ? Get<uint16_t>(C.Data + 3) : 0;
+    return (C.XLate & XLS_STYLE_FLAG) ? Get<uint16_t>(C.Data) : 0;
+}
+
+int32_t TXLSCellMMU::GetStyle(int32_t ACol, int32_t ARow) const {
+    TXLSCellItem c;
+    return FindCell(ACol, ARow, c) ? GetStyle(c) : 0;
+}
+
+bool TXLSCellMMU::GetBlank(int32_t ACol, int32_t ARow) const {
+    TXLSCellItem c;
+    return FindCell(ACol, ARow, c) && Kind(c.XLate) == kBlank;
+}
+
+bool TXLSCellMMU::GetEmpty(int32_t ACol, int32_t ARow) const {
+    TXLSCellItem c;
+    return !FindCell(ACol, ARow, c) || Kind(c.XLate) == kBlank;
+}
+
+bool TXLSCellMMU::GetBoolean(const TXLSCellItem& C) const {
+    return Kind(C.XLate) == kBoolean && *ValueOf(C) == 1;
+}
+
+bool TXLSCellMMU::GetBoolean(int32_t ACol, int32_t ARow, bool& AValue) const {
+    TXLSCellItem c;
+    AValue = false;
+    if (!FindCell(ACol, ARow, c) || Kind(c.XLate) != kBoolean) return false;
+    AValue = GetBoolean(c);
+    return true;
+}
+
+// A byte beyond the known errors (a newer error value) reads as an unknown error.
+TXc12CellError TXLSCellMMU::GetError(const TXLSCellItem& C) const {
+    if (Kind(C.XLate) != kError) return errUnknown;
+    std::uint8_t e = *ValueOf(C);
+    return e <= errGettingData ? static_cast<TXc12CellError>(e) : errUnknown;
+}
+
+bool TXLSCellMMU::GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) const {
+    TXLSCellItem c;
+    AValue = errUnknown;
+    if (!FindCell(ACol, ARow, c) || Kind(c.XLate) != kError) return false;
+    AValue = GetError(c);
+    return true;
+}
+
+double TXLSCellMMU::GetFloat(const TXLSCellItem& C) const {
+    std::uint8_t k = Kind(C.XLate);
+    return k >= kInt8 && k <= kDouble ? DecodeNumber(k, ValueOf(C)) : 0;
+}
+
+double TXLSCellMMU::GetFloat(int32_t ACol, int32_t ARow) const {
+    TXLSCellItem c;
+    return FindCell(ACol, ARow, c) ? GetFloat(c) : 0;
+}
+
+int32_t TXLSCellMMU::GetStringSST(const TXLSCellItem& C) const {
+    if (Kind(C.XLate) == kSST16) return Get<uint16_t>(ValueOf(C));
+    if (Kind(C.XLate) == kSST32) return Get<int32_t>(ValueOf(C));
+    return -1;
+}
+
+std::string TXLSCellMMU::GetString(const TXLSCellItem& C) const {
+    int32_t i = GetStringSST(C);
+    return i < 0 ? std::string() : FSST->GetItemTextDef(i);
+}
+
+bool TXLSCellMMU::GetString(int32_t ACol, int32_t ARow, std::string& AValue) const {
+    TXLSCellItem c;
+    AValue.clear();
+    if (!FindCell(ACol, ARow, c)) return false;
+    AValue = GetString(c);
+    return true;
+}
+
+bool TXLSCellMMU::AsString(int32_t ACol, int32_t ARow, std::string& AResult,
+                           const rtl::TFormatSettings& fs) const {
+    TXLSCellItem c;
+    AResult.clear();
+    if (!FindCell(ACol, ARow, c)) return false;
+    switch (CellType(c)) {
+    case xctBlank:
+        return false;
+    case xctBoolean:
+        AResult = GetBoolean(c) ? G_StrTRUE : G_StrFALSE;
+        break;
+    case xctError:
+        AResult = Xc12CellErrorNames[GetError(c)];
+        break;
+    case xctString:
+        AResult = GetString(c);
+        break;
+    default:
+        AResult = rtl::FloatToStr(GetFloat(c), fs);
+    }
+    return true;
+}
+
+TXc12CellError TXLSCellMMU::AsFloat(int32_t ACol, int32_t ARow, double& AResult,
+                                    bool& AEmptyCell) const {
+    TXLSCellItem c;
+    AResult = 0;
+    AEmptyCell = true;
+    if (!FindCell(ACol, ARow, c)) return errUnknown;
+    if (CellType(c) == xctFloat) {
+        AResult = GetFloat(c);
+        AEmptyCell = false;
+    } else if (CellType(c) == xctError) {
+        AEmptyCell = false;
+        return GetError(c);
+    }
+    return errUnknown;
+}
+
+// ---- Changing -------------------------------------------------------------------------------
+
+void TXLSCellMMU::ReleaseUses(const TXLSCellItem& C) {
+    int32_t s = GetStringSST(C);
+    FStyles->XFEditor().FreeStyle(GetStyle(C));
+    if (s >= 0) FSST->ReleaseString(s);
+}
+
+// Releases the old cell's uses and stores the new one with the old format, or AStyle when it
+// had none. The new value is checked first, so a refused value changes nothing.
+void TXLSCellMMU::Replace(int32_t ACol, int32_t ARow, int32_t AStyle,
+                          const std::function<void(int32_t)>& AStore) {
+    TXLSCellItem c;
+    if (!FindCell(ACol, ARow, c)) return AStore(AStyle);
+    int32_t f = GetStyle(c);
+    CheckStyle(f ? f : AStyle);
+    ReleaseUses(c);
+    AStore(f ? f : AStyle);
+}
+
+// A value changes in place when the cell keeps its format: it has one, or none is given.
+bool TXLSCellMMU::InPlace(const TXLSCellItem& ACell, int32_t AStyle) const {
+    return GetStyle(ACell) != 0 || AStyle == 0;
+}
+
+void TXLSCellMMU::UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
+    TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kBoolean && InPlace(c, AStyle)) {
+        *const_cast<std::uint8_t*>(ValueOf(c)) = AValue ? 1 : 0; // same size: nothing moves
+        return;
+    }
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBoolean(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle) {
+    TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kError && InPlace(c, AStyle)) {
+        *const_cast<std::uint8_t*>(ValueOf(c)) = AValue;
+        return;
+    }
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreError(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateFloat(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle) {
+    int64_t bits;
+    EncodeNumber(AValue, bits); // refuses NaN and infinities before anything changes
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreFloat(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateString(int32_t ACol, int32_t ARow, std::string_view AValue,
+                               int32_t AStyle) {
+    CheckStyle(AStyle);
+    TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && GetStringSST(c) >= 0 && InPlace(c, AStyle)) {
+        int32_t old = GetStringSST(c), f = GetStyle(c);
+        FSST->ReleaseString(old);
+        int32_t n = FSST->AddString(AValue);
+        if ((n > 0xFFFF) == (Kind(c.XLate) == kSST32)) {
+            FindCell(ACol, ARow, c);
+            auto* p = const_cast<std::uint8_t*>(ValueOf(c));
+            if (n > 0xFFFF)
+                Put(p, n);
+            else
+                Put(p, static_cast<uint16_t>(n));
+            FSST->UsesString(n);
+            return;
+        }
+        FStyles->XFEditor().FreeStyle(f);
+        return StoreString(ACol, ARow, f ? f : AStyle, n);
+    }
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreString(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateBlankOF(int32_t ACol, int32_t ARow, int32_t AStyle) {
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBlank(ACol, ARow, s); });
+}
+
+void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle) {
+    CheckStyle(AStyle);
+    TXLSCellItem c;
+    if (!FindCell(ACol, ARow, c)) {
+        if (AStyle != 0) StoreBlank(ACol, ARow, AStyle);
+        return;
+    }
+    int32_t f = GetStyle(c);
+    if (f == AStyle) return;
+    if (f != 0 && AStyle != 0 && !(c.XLate & 0x80)) { // the style word in place
+        Put(c.Data, static_cast<uint16_t>(AStyle));
+        FStyles->XFEditor().UseStyle(AStyle);
+        FStyles->XFEditor().FreeStyle(f);
+        return;
+    }
+    std::uint8_t kind = Kind(c.XLate);
+    std::vector<std::uint8_t> value(ValueOf(c), ValueOf(c) + L_SizeXLate[kind]);
+    int32_t sst = GetStringSST(c);
+    if (sst >= 0) FSST->UsesString(sst); // kept across the release below
+    ReleaseUses(c);
+    TMMUPtr p = Alloc(ACol, ARow, AStyle, kind);
+    if (!value.empty()) std::memcpy(p, value.data(), value.size());
+}
+
+void TXLSCellMMU::ClearCell(int32_t ACol, int32_t ARow) {
+    TXLSCellItem c;
+    if (!FindCell(ACol, ARow, c) || Kind(c.XLate) == kBlank) return;
+    int32_t f = GetStyle(c);
+    if (f == 0) return DeleteCell(ACol, ARow);
+    UpdateBlankOF(ACol, ARow, f);
+}
+
+void TXLSCellMMU::DeleteCell(int32_t ACol, int32_t ARow) {
+    TXLSCellItem c;
+    if (!FindCell(ACol, ARow, c)) return;
+    ReleaseUses(c);
+    int32_t v = ARow % MMU_ROWS_PER_BLOCK;
+    Block(ARow);
+    FBM.FreeMem(v, ACol);
+    TMMUPtr vec = FBM.GetVector(v);
+    if (TXLSMMUBlockManager::ItemCount(vec) == 0 &&
+        std::memcmp(vec + MMU_VECTOR_PREFIX, FDefaultHeader, MMU_ITEMS_HEADER) == 0) {
+        FBM.FreeVector(v);
+        FStyles->XFEditor().FreeStyle(0);
+    }
+}
+
+// ---- Rows -----------------------------------------------------------------------------------
+
+std::uint8_t* TXLSCellMMU::FindRow(int32_t ARow) const {
+    return Block(ARow) ? FBM.GetItemsHeader(ARow % MMU_ROWS_PER_BLOCK) : nullptr;
+}
+
+bool TXLSCellMMU::GetRowHeader(int32_t ARow, TXLSMMURowHeader& AHeader) const {
+    std::uint8_t* h = FindRow(ARow);
+    AHeader = h ? TXLSMMURowHeader::Read(h) : TXLSMMURowHeader{};
+    return h != nullptr;
+}
+
+int32_t TXLSCellMMU::GetRowStyle(int32_t ARow) const {
+    std::uint8_t* h = FindRow(ARow);
+    return h ? Get<uint16_t>(h + 1) : 0;
+}
+
+void TXLSCellMMU::SetRowHeader(int32_t ARow, const TXLSMMURowHeader& AHeader) {
+    CheckPosition(0, ARow);
+    CheckStyle(AHeader.Style);
+    ExtendBlocks(ARow);
+    int32_t v = ARow % MMU_ROWS_PER_BLOCK;
+    std::uint8_t* h = FBM.GetItemsHeader(v);
+    int32_t old = h ? Get<uint16_t>(h + 1) : -1;
+    if (!h) h = FBM.NewVector(v, FDefaultHeader);
+    AHeader.Write(h);
+    FStyles->XFEditor().UseStyle(AHeader.Style);
+    if (old >= 0) FStyles->XFEditor().FreeStyle(old);
+}
+
+void TXLSCellMMU::SetRowStyle(int32_t ARow, int32_t AStyle) {
+    TXLSMMURowHeader h;
+    GetRowHeader(ARow, h);
+    CheckStyle(AStyle);
+    h.Style = static_cast<uint16_t>(AStyle);
+    SetRowHeader(ARow, h);
+}
+
+int32_t TXLSCellMMU::GetLastRow() const {
+    for (int32_t b = static_cast<int32_t>(FBlocks.size()) - 1; b >= 0; --b) {
+        FBM.SetBlock(FBlocks[static_cast<std::size_t>(b)].get());
+        for (int32_t v = MMU_ROWS_PER_BLOCK - 1; v >= 0; --v)
+            if (FBM.GetVector(v)) return b * MMU_ROWS_PER_BLOCK + v;
+    }
+    return -1;
+}
+
+// ---- Row and column edits -------------------------------------------------------------------
+
+// Two passes over the vectors: the new blocks' sizes, then each vector copied once into the
+// exactly sized area of its new block.
+void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap) {
+    struct TMove {
+        const std::uint8_t* Vec;
+        int32_t Size, Row;
+    };
+    std::vector<TMove> moves;
+    std::vector<int32_t> sizes(1, 0);
+    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
+        const TXLSMMUBlock& src = *FBlocks[b];
+        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
+            if (src.VectorsOffs[v] < 0) continue;
+            int32_t row = AMap(static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK + v);
+            if (row < 0) continue;
+            const std::uint8_t* vec = src.Memory + src.VectorsOffs[v];
+            moves.push_back({vec, TXLSMMUBlockManager::MemorySize(vec), row});
+            std::size_t nb = static_cast<std::size_t>(row / MMU_ROWS_PER_BLOCK);
+            if (sizes.size() <= nb) sizes.resize(nb + 1, 0);
+            sizes[nb] += moves.back().Size;
+        }
+    }
+    std::vector<std::unique_ptr<TXLSMMUBlock>> blocks(sizes.size());
+    for (std::size_t nb = 0; nb < sizes.size(); ++nb) {
+        blocks[nb] = std::make_unique<TXLSMMUBlock>();
+        if (sizes[nb] == 0) continue;
+        blocks[nb]->Memory = static_cast<std::uint8_t*>(std::malloc(std::size_t(sizes[nb])));
+        if (!blocks[nb]->Memory) throw std::bad_alloc();
+    }
+    for (const TMove& m : moves) {
+        TXLSMMUBlock& dst = *blocks[static_cast<std::size_t>(m.Row / MMU_ROWS_PER_BLOCK)];
+        dst.VectorsOffs[m.Row % MMU_ROWS_PER_BLOCK] = dst.MemSize;
+        std::memcpy(dst.Memory + dst.MemSize, m.Vec, std::size_t(m.Size));
+        dst.MemSize += m.Size;
+    }
+    FBlocks.swap(blocks);
+    FBM.SetBlock(nullptr);
+}
+
+void TXLSCellMMU::InsertRows(int32_t ARow, int32_t ACount) {
+    CheckPosition(0, ARow);
+    if (ACount <= 0) return;
+    if (GetLastRow() >= ARow && int64_t(GetLastRow()) + ACount > XLS_MAXROW)
+        throw EXLSError("Inserting rows would push cells past the last row of the sheet");
+    RebuildRows([&](int32_t r) { return r >= ARow ? r + ACount : r; });
+}
+
+void TXLSCellMMU::DeleteRows(int32_t ARow1, int32_t ARow2) {
+    CheckPosition(0, ARow1);
+    CheckPosition(0, ARow2);
+    if (ARow2 < ARow1) return;
+    ForEachCell([&](int32_t, int32_t r, const TXLSCellItem& c) {
+        if (r >= ARow1 && r <= ARow2) ReleaseUses(c);
+    });
+    for (int32_t r = ARow1; r <= std::min(ARow2, GetLastRow()); ++r)
+        if (std::uint8_t* h = FindRow(r)) FStyles->XFEditor().FreeStyle(Get<uint16_t>(h + 1));
+    int32_t n = ARow2 - ARow1 + 1;
+    RebuildRows([&](int32_t r) { return r < ARow1 ? r : r <= ARow2 ? -1 : r - n; });
+}
+
+void TXLSCellMMU::EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit) {
+    for (auto& b : FBlocks) {
+        FBM.SetBlock(b.get());
+        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
+            TMMUPtr vec = FBM.GetVector(v);
+            if (!vec || TXLSMMUBlockManager::ItemCount(vec) == 0) continue;
+            std::vector<TXLSMMUSlot> slots = FBM.Decode(v);
+            AEdit(slots);
+            FBM.Encode(v, slots);
+            vec = FBM.GetVector(v);
+            if (slots.empty() &&
+                std::memcmp(vec + MMU_VECTOR_PREFIX, FDefaultHeader, MMU_ITEMS_HEADER) == 0) {
+                FBM.FreeVector(v);
+                FStyles->XFEditor().FreeStyle(0);
+            }
+        }
+    }
+}
+
+void TXLSCellMMU::InsertColumns(int32_t ACol, int32_t ACount) {
+    CheckPosition(ACol, 0);
+    if (ACount <= 0) return;
+    for (auto& b : FBlocks) { // every row's last item must stay on the sheet
+        FBM.SetBlock(b.get());
+        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v)
+            if (TMMUPtr vec = FBM.GetVector(v);
+                vec && TXLSMMUBlockManager::ItemCount(vec) > ACol &&
+                int64_t(TXLSMMUBlockManager::ItemCount(vec)) - 1 + ACount > XLS_MAXCOL)
+                throw EXLSError("Inserting columns would push cells past the last column");
+    }
+    EditColumns([&](std::vector<TXLSMMUSlot>& slots) {
+        for (auto& s : slots)
+            if (s.Col >= ACol) s.Col += ACount;
+    });
+}
+
+void TXLSCellMMU::DeleteColumns(int32_t ACol1, int32_t ACol2) {
+    CheckPosition(ACol1, 0);
+    CheckPosition(ACol2, 0);
+    if (ACol2 < ACol1) return;
+    ForEachCell([&](int32_t c, int32_t, const TXLSCellItem& it) {
+        if (c >= ACol1 && c <= ACol2) ReleaseUses(it);
+    });
+    int32_t n = ACol2 - ACol1 + 1;
+    EditColumns([&](std::vector<TXLSMMUSlot>& slots) {
+        std::erase_if(slots,
+                      [&](const TXLSMMUSlot& s) { return s.Col >= ACol1 && s.Col <= ACol2; });
+        for (auto& s : slots)
+            if (s.Col > ACol2) s.Col -= n;
+    });
+}
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+void TXLSCellMMU::CountUses(std::vector<int32_t>& AStyleUses,
+                            std::vector<int32_t>& AStringUses) const {
+    AStyleUses.assign(static_cast<std::size_t>(FStyles->XFs().Count()), 0);
+    AStringUses.assign(static_cast<std::size_t>(FSST->Count()), 0);
+    ForEachCell([&](int32_t, int32_t, const TXLSCellItem& c) {
+        ++AStyleUses[static_cast<std::size_t>(GetStyle(c))];
+        if (int32_t s = GetStringSST(c); s >= 0) ++AStringUses[static_cast<std::size_t>(s)];
+    });
+    for (const auto& b : FBlocks) {
+        FBM.SetBlock(b.get());
+        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v)
+            if (std::uint8_t* h = FBM.GetItemsHeader(v)) ++AStyleUses[Get<uint16_t>(h + 1)];
+    }
+}
+
+std::string TXLSCellMMU::CheckIntegrity() const {
+    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
+        const TXLSMMUBlock& blk = *FBlocks[b];
+        int64_t total = 0;
+        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
+            int32_t off = blk.VectorsOffs[v];
+            if (off < 0) continue;
+            if (off >= blk.MemSize) return "block " + std::to_string(b) + ": offset out of area";
+            const std::uint8_t* vec = blk.Memory + off;
+            total += TXLSMMUBlockManager::MemorySize(vec);
+            FBM.SetBlock(FBlocks[b].get());
+            auto slots = FBM.Decode(v);
+            int32_t count = TXLSMMUBlockManager::ItemCount(vec);
+            if (count > 0 && (slots.empty() || slots.back().Col != count - 1))
+                return "row " + std::to_string(b * 256 + v) + ": does not end with an item";
+        }
+        if (total != blk.MemSize) return "block " + std::to_string(b) + ": sizes do not add up";
+    }
+    return {};
+}
+
+std::size_t TXLSCellMMU::MemoryBytes() const {
+    std::size_t n = FBlocks.capacity() * sizeof(void*);
+    for (const auto& b : FBlocks)
+        n += sizeof(TXLSMMUBlock) + static_cast<std::size_t>(b->MemSize);
+    return n;
+}
+
+} // namespace xls

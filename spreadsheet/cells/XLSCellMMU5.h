@@ -1,0 +1,189 @@
+// The cell store of one worksheet: cells as packed items in the row vectors of XLSMMU5.h.
+// Item code (XLate): bits 0-4 the kind, bit 6 (0x40) a 16-bit style word (the cell format's
+// position) comes first, bit 7 extended (formulas). Kinds: 1 blank, 2/3/4 integer of 8/16/32
+// bits, 5 int32 x 100, 6 int32 x 10,000, 7 single (read only), 8 double, 9/10 shared-string
+// index of 16/32 bits, 11 boolean byte, 12 error byte.
+// Row header (bytes 10..19 of a vector): Options u8, Style u16, OutlineLevel u8, Height u16
+// (twentieths of a point), SpanC1 u16, SpanC2 u16; default: 0, 0, 0, 300, 0xFFFF, 0xFFFF.
+// Every cell holds one use of its cell format (format 0 without a style word) and a string
+// cell one use of its shared string; every row vector one use of its header's format.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/cells/XLSMMU5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xls {
+
+class TXc12DataSST;
+class TXc12DataStyleSheet;
+
+enum TXLSRowOption : std::uint8_t {
+    xroHidden,
+    xroCustomHeight,
+    xroCollapsed,
+    xroThickTop,
+    xroThickBottom,
+    xroPhonetic
+};
+
+struct TXLSMMURowHeader {
+    std::uint8_t Options = 0;
+    uint16_t Style = 0;
+    std::uint8_t OutlineLevel = 0;
+    uint16_t Height = 300;
+    uint16_t SpanC1 = 0xFFFF;
+    uint16_t SpanC2 = 0xFFFF;
+
+    static TXLSMMURowHeader Read(const std::uint8_t* p);
+    void Write(std::uint8_t* p) const;
+    bool operator==(const TXLSMMURowHeader&) const = default;
+};
+
+// A found cell: its code and the address of its item (valid until the next change).
+struct TXLSCellItem {
+    std::uint8_t XLate = 0;
+    std::uint8_t* Data = nullptr;
+};
+
+constexpr std::uint8_t XLS_STYLE_FLAG = 0x40;
+
+TXLSCellType XLateToCellType(std::uint8_t AXLate);
+// The kind (2..8) and value bits a number is stored with: a compact form only when it reads
+// back as the same double (bit for bit), else the double. NaN and infinities raise EXLSError.
+std::uint8_t EncodeNumber(double AValue, int64_t& ABits);
+double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData);
+
+class TXLSCellMMU {
+public:
+    TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles);
+    ~TXLSCellMMU();
+    TXLSCellMMU(const TXLSCellMMU&) = delete;
+    TXLSCellMMU& operator=(const TXLSCellMMU&) = delete;
+
+    // Drops every cell and row at once (no use is released).
+    void Clear();
+
+    // ---- Storing into empty positions. Positions outside the sheet and format positions
+    // that are no cell format raise EXLSError; nothing is changed then.
+    void StoreBlank(int32_t ACol, int32_t ARow, int32_t AStyle);
+    void StoreBoolean(int32_t ACol, int32_t ARow, int32_t AStyle, bool AValue);
+    void StoreError(int32_t ACol, int32_t ARow, int32_t AStyle, TXc12CellError AValue);
+    void StoreFloat(int32_t ACol, int32_t ARow, int32_t AStyle, double AValue);
+    void StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t ASSTIndex);
+    void StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AValue);
+
+    // ---- Finding and reading
+    bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const;
+    bool EmptyCell(int32_t ACol, int32_t ARow) const;
+    TXLSCellType CellType(const TXLSCellItem& ACell) const { return XLateToCellType(ACell.XLate); }
+    int32_t GetStyle(const TXLSCellItem& ACell) const;
+    int32_t GetStyle(int32_t ACol, int32_t ARow) const;
+    bool GetBlank(int32_t ACol, int32_t ARow) const;
+    bool GetEmpty(int32_t ACol, int32_t ARow) const;
+    bool GetBoolean(const TXLSCellItem& ACell) const;
+    bool GetBoolean(int32_t ACol, int32_t ARow, bool& AValue) const;
+    TXc12CellError GetError(const TXLSCellItem& ACell) const;
+    bool GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) const;
+    double GetFloat(const TXLSCellItem& ACell) const;
+    double GetFloat(int32_t ACol, int32_t ARow) const;
+    int32_t GetStringSST(const TXLSCellItem& ACell) const;
+    std::string GetString(const TXLSCellItem& ACell) const;
+    bool GetString(int32_t ACol, int32_t ARow, std::string& AValue) const;
+    // False (empty text) for an absent or blank cell; numbers in the general form of fs.
+    bool AsString(int32_t ACol, int32_t ARow, std::string& AResult,
+                  const rtl::TFormatSettings& fs = rtl::TFormatSettings::Invariant()) const;
+    TXc12CellError AsFloat(int32_t ACol, int32_t ARow, double& AResult, bool& AEmptyCell) const;
+
+    // ---- Changing cells: a cell keeps its format when it had one, else takes AStyle; a
+    // boolean, error or string written over one of its kind changes in place
+    void UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle);
+    void UpdateFloat(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle);
+    void UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle);
+    void UpdateString(int32_t ACol, int32_t ARow, std::string_view AValue, int32_t AStyle);
+    void UpdateBlankOF(int32_t ACol, int32_t ARow, int32_t AStyle);
+    // An absent cell becomes a blank with the format; nothing happens for format 0.
+    void SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle);
+    // A cell with a format becomes a blank with it; one without is deleted.
+    void ClearCell(int32_t ACol, int32_t ARow);
+    // Removes the cell. A row left without cells loses its vector only when its header is the
+    // default one (a row with its own height, options or format keeps them); deleting where
+    // no cell is changes nothing.
+    void DeleteCell(int32_t ACol, int32_t ARow);
+
+    // ---- Rows
+    void SetRowStyle(int32_t ARow, int32_t AStyle);
+    void AddRow(int32_t ARow, int32_t AStyle) { SetRowStyle(ARow, AStyle); }
+    int32_t GetRowStyle(int32_t ARow) const;
+    // The row header's address, nullptr when the row has no vector.
+    std::uint8_t* FindRow(int32_t ARow) const;
+    bool GetRowHeader(int32_t ARow, TXLSMMURowHeader& AHeader) const;
+    // Writes a row header, creating the row's vector (a format change moves the uses).
+    void SetRowHeader(int32_t ARow, const TXLSMMURowHeader& AHeader);
+    int32_t GetLastRow() const;
+    int32_t BlockCount() const { return static_cast<int32_t>(FBlocks.size()); }
+
+    // ---- Row and column edits. Cells that would be pushed past the sheet's edge raise
+    // EXLSError and nothing changes; deleted cells and rows release their uses.
+    void InsertRows(int32_t ARow, int32_t ACount);
+    void DeleteRows(int32_t ARow1, int32_t ARow2);
+    void InsertColumns(int32_t ACol, int32_t ACount);
+    void DeleteColumns(int32_t ACol1, int32_t ACol2);
+
+    // ---- Iteration and checks
+    // Calls AVisit(col, row, item) for every cell in row order, then column order.
+    template <class F> void ForEachCell(F AVisit) const;
+    // Recomputes every use count the store should hold against the style sheet and string
+    // table it was given alone: the counts each format and string would have with this store
+    // as their only user.
+    void CountUses(std::vector<int32_t>& AStyleUses, std::vector<int32_t>& AStringUses) const;
+    // Structural checks of every vector; empty text when all is well.
+    std::string CheckIntegrity() const;
+    std::size_t MemoryBytes() const;
+
+private:
+    TMMUPtr Alloc(int32_t ACol, int32_t ARow, int32_t AStyle, std::uint8_t AKind);
+    void CheckPosition(int32_t ACol, int32_t ARow) const;
+    void CheckStyle(int32_t AStyle) const;
+    bool InPlace(const TXLSCellItem& ACell, int32_t AStyle) const;
+    TXLSMMUBlock* Block(int32_t ARow) const;
+    TXLSMMUBlock* ExtendBlocks(int32_t ARow);
+    void ReleaseUses(const TXLSCellItem& ACell);
+    // Moves every row vector to the row AMap gives (-1: dropped; its uses must be released).
+    void RebuildRows(const std::function<int32_t(int32_t)>& AMap);
+    // Applies AEdit to the decoded items of every row; rows left without items and with the
+    // default header go.
+    void EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit);
+    void Replace(int32_t ACol, int32_t ARow, int32_t AStyle,
+                 const std::function<void(int32_t)>& AStore);
+
+    int32_t FSheetIndex;
+    TXc12DataSST* FSST;
+    TXc12DataStyleSheet* FStyles;
+    std::vector<std::unique_ptr<TXLSMMUBlock>> FBlocks;
+    mutable TXLSMMUBlockManager FBM;
+    std::uint8_t FDefaultHeader[MMU_ITEMS_HEADER];
+};
+
+template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
+    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
+        FBM.SetBlock(FBlocks[b].get());
+        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
+            int32_t col = 0;
+            std::uint8_t x;
+            while (TMMUPtr p = FBM.GetNextItem(v, col, x)) {
+                AVisit(col, static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK + v, TXLSCellItem{x, p});
+                FBM.SetBlock(FBlocks[b].get());
+                ++col;
+            }
+        }
+    }
+}
+
+} // namespace xls

@@ -1,0 +1,337 @@
+// Block and vector memory of the cell store.
+#include "spreadsheet/cells/XLSMMU5.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace xls {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 128> MakeSizes() {
+    std::array<std::uint8_t, 128> t{};
+    t[2] = 1, t[3] = 2, t[4] = t[5] = t[6] = t[7] = 4, t[8] = 8, t[9] = 2, t[10] = 4;
+    t[11] = 1, t[12] = 1;
+    t[65] = 2, t[66] = 3, t[67] = 4, t[68] = t[69] = t[70] = t[71] = 6, t[72] = 10, t[73] = 4;
+    t[74] = 6, t[75] = t[76] = 3, t[84] = 10, t[85] = 4, t[86] = 3, t[87] = 3;
+    return t;
+}
+
+uint64_t Read64(const std::uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+void Write64(std::uint8_t* p, uint64_t v) {
+    std::memcpy(p, &v, 8);
+}
+uint16_t Read16(const std::uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+void Write16(std::uint8_t* p, uint16_t v) {
+    std::memcpy(p, &v, 2);
+}
+
+// One group of a vector as read at an offset.
+struct TGroup {
+    int32_t Cols = 0;       // columns covered
+    bool Empty = false;     // an empty run
+    bool Extended = false;  // one extended item
+    std::uint8_t XLate = 0; // the code (bit 7 cleared for an extended item)
+    int32_t ItemSize = 0;   // bytes per item (extended: 2 + length)
+    int32_t Size = 0;       // bytes of the whole group
+};
+
+TGroup ReadGroup(const std::uint8_t* p) {
+    TGroup g;
+    if (p[0] & 0x80) {
+        g.Empty = true;
+        g.Cols = p[0] & 0x7F;
+        g.Size = 1;
+    } else if (p[1] & 0x80) {
+        g.Extended = true;
+        g.Cols = 1;
+        g.XLate = p[1] & 0x7F;
+        g.ItemSize = 2 + Read16(p + 2);
+        g.Size = 2 + g.ItemSize;
+    } else {
+        g.Cols = p[0];
+        g.XLate = p[1];
+        g.ItemSize = L_SizeXLate[p[1]];
+        g.Size = 2 + g.Cols * g.ItemSize;
+    }
+    return g;
+}
+
+std::uint8_t* WriteEmpty(std::uint8_t* p, int32_t n) {
+    for (; n >= 127; n -= 127)
+        *p++ = 0xFF;
+    if (n > 0) *p++ = static_cast<std::uint8_t>(0x80 + n);
+    return p;
+}
+
+void* Realloc(void* p, std::size_t n) {
+    if (n == 0) {
+        std::free(p);
+        return nullptr;
+    }
+    void* q = std::realloc(p, n);
+    if (!q) throw std::bad_alloc();
+    return q;
+}
+
+} // namespace
+
+const std::array<std::uint8_t, 128> L_SizeXLate = MakeSizes();
+
+int32_t MMUEmptySlotBytes(int32_t N) {
+    return N / 127 + (N % 127 ? 1 : 0);
+}
+
+TXLSMMUBlock::~TXLSMMUBlock() {
+    std::free(Memory);
+}
+
+// ---- Vectors --------------------------------------------------------------------------------
+
+uint16_t TXLSMMUBlockManager::ItemCount(const std::uint8_t* AVec) {
+    return Read16(AVec);
+}
+
+int32_t TXLSMMUBlockManager::MemorySize(const std::uint8_t* AVec) {
+    if (ItemCount(AVec) == 0) return MMU_FIRST_GROUP;
+    auto last = static_cast<int32_t>(Read64(AVec + 2));
+    return last + ReadGroup(AVec + last).Size;
+}
+
+TMMUPtr TXLSMMUBlockManager::GetVector(int32_t AVector) const {
+    int32_t off = FBlock->VectorsOffs[AVector];
+    return off < 0 ? nullptr : FBlock->Memory + off;
+}
+
+TMMUPtr TXLSMMUBlockManager::GetItemsHeader(int32_t AVector) const {
+    TMMUPtr v = GetVector(AVector);
+    return v ? v + MMU_VECTOR_PREFIX : nullptr;
+}
+
+TMMUPtr TXLSMMUBlockManager::AppendVector(int32_t AVector, int32_t ASize) {
+    Changed();
+    FBlock->Memory = static_cast<std::uint8_t*>(Realloc(FBlock->Memory, FBlock->MemSize + ASize));
+    FBlock->VectorsOffs[AVector] = FBlock->MemSize;
+    FBlock->MemSize += ASize;
+    return FBlock->Memory + FBlock->VectorsOffs[AVector];
+}
+
+TMMUPtr TXLSMMUBlockManager::NewVector(int32_t AVector, const std::uint8_t* ADefaultHeader) {
+    if (TMMUPtr v = GetVector(AVector)) return v + MMU_VECTOR_PREFIX;
+    TMMUPtr v = AppendVector(AVector, MMU_FIRST_GROUP);
+    Write16(v, 0);
+    Write64(v + 2, MMU_FIRST_GROUP);
+    std::memcpy(v + MMU_VECTOR_PREFIX, ADefaultHeader, MMU_ITEMS_HEADER);
+    return v + MMU_VECTOR_PREFIX;
+}
+
+void TXLSMMUBlockManager::CopyIn(int32_t AVector, const std::uint8_t* AVec, int32_t ASize) {
+    std::memcpy(AppendVector(AVector, ASize), AVec, static_cast<std::size_t>(ASize));
+}
+
+void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
+    Changed();
+    TMMUPtr v = GetVector(AVector);
+    if (!v) return;
+    int32_t off = FBlock->VectorsOffs[AVector], size = MemorySize(v);
+    std::memmove(v, v + size, static_cast<std::size_t>(FBlock->MemSize - off - size));
+    for (int32_t& o : FBlock->VectorsOffs)
+        if (o > off) o -= size;
+    FBlock->VectorsOffs[AVector] = -1;
+    FBlock->MemSize -= size;
+    FBlock->Memory = static_cast<std::uint8_t*>(Realloc(FBlock->Memory, FBlock->MemSize));
+}
+
+TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize) {
+    Changed();
+    int32_t off = FBlock->VectorsOffs[AVector];
+    int32_t old = MemorySize(FBlock->Memory + off), delta = ANewSize - old;
+    if (delta == 0) return FBlock->Memory + off;
+    std::size_t tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
+    if (delta < 0) {
+        std::uint8_t* v = FBlock->Memory + off;
+        std::memmove(v + ANewSize, v + old, tail);
+    }
+    FBlock->Memory = static_cast<std::uint8_t*>(Realloc(FBlock->Memory, FBlock->MemSize + delta));
+    if (delta > 0) {
+        std::uint8_t* v = FBlock->Memory + off;
+        std::memmove(v + ANewSize, v + old, tail);
+    }
+    FBlock->MemSize += delta;
+    for (int32_t& o : FBlock->VectorsOffs)
+        if (o > off) o += delta;
+    return FBlock->Memory + off;
+}
+
+// ---- Items ----------------------------------------------------------------------------------
+
+TMMUPtr TXLSMMUBlockManager::GetMem(int32_t AVector, int32_t ACol, std::uint8_t& AXLate) const {
+    TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
+    if (!v || ACol < 0 || ACol >= ItemCount(v)) return nullptr;
+    int32_t off = MMU_FIRST_GROUP, first = 0;
+    if (FFinder.Vec == v && ACol >= FFinder.First) off = FFinder.Off, first = FFinder.First;
+    for (;;) {
+        TGroup g = ReadGroup(v + off);
+        if (ACol < first + g.Cols) {
+            FFinder = {v, off, first};
+            if (g.Empty) return nullptr;
+            AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
+            return v + off + 2 + (ACol - first) * g.ItemSize;
+        }
+        first += g.Cols;
+        off += g.Size;
+    }
+}
+
+TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
+                                         std::uint8_t& AXLate) const {
+    TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
+    if (!v) return nullptr;
+    int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
+    while (first < count) {
+        TGroup g = ReadGroup(v + off);
+        if (!g.Empty && ACol < first + g.Cols) {
+            int32_t c = std::max(ACol, first);
+            ACol = c;
+            AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
+            return v + off + 2 + (c - first) * g.ItemSize;
+        }
+        first += g.Cols;
+        off += g.Size;
+    }
+    return nullptr;
+}
+
+int32_t TXLSMMUBlockManager::FirstItem(int32_t AVector) const {
+    int32_t col = 0;
+    std::uint8_t x;
+    return GetNextItem(AVector, col, x) ? col : -1;
+}
+
+// Appends an item at ACol >= ItemCount: the last group grows when it is a plain group of the
+// same code with room; else empty-run bytes and a new group follow.
+TMMUPtr TXLSMMUBlockManager::AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
+                                        int32_t ADataSize) {
+    TMMUPtr v = GetVector(AVector);
+    int32_t count = ItemCount(v), size = MemorySize(v);
+    bool ext = AXLate & 0x80;
+    int32_t itemBytes = ext ? 2 + ADataSize : L_SizeXLate[AXLate];
+    if (count > 0 && ACol == count && !ext) {
+        int32_t last = static_cast<int32_t>(Read64(v + 2));
+        if (v[last] < 127 && !(v[last] & 0x80) && v[last + 1] == AXLate) {
+            v = Resize(AVector, size + itemBytes);
+            ++v[last];
+            Write16(v, static_cast<uint16_t>(ACol + 1));
+            return v + size;
+        }
+    }
+    int32_t gap = MMUEmptySlotBytes(ACol - count);
+    v = Resize(AVector, size + gap + 2 + itemBytes);
+    std::uint8_t* g = WriteEmpty(v + size, ACol - count);
+    g[0] = 1;
+    g[1] = AXLate;
+    if (ext) Write16(g + 2, static_cast<uint16_t>(ADataSize));
+    Write64(v + 2, static_cast<uint64_t>(g - v));
+    Write16(v, static_cast<uint16_t>(ACol + 1));
+    return g + 2;
+}
+
+TMMUPtr TXLSMMUBlockManager::AllocMem(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
+                                      const std::uint8_t* ADefaultHeader) {
+    NewVector(AVector, ADefaultHeader);
+    TMMUPtr v = GetVector(AVector);
+    if (ACol >= ItemCount(v)) return AppendItem(AVector, ACol, AXLate, 0);
+    std::uint8_t old;
+    if (TMMUPtr p = GetMem(AVector, ACol, old); p && old == AXLate) return p; // same size
+    std::vector<TXLSMMUSlot> slots = Decode(AVector);
+    auto it = std::lower_bound(slots.begin(), slots.end(), ACol,
+                               [](const TXLSMMUSlot& s, int32_t c) { return s.Col < c; });
+    if (it == slots.end() || it->Col != ACol) it = slots.insert(it, TXLSMMUSlot{ACol, 0, {}});
+    it->XLate = AXLate;
+    it->Bytes.assign(L_SizeXLate[AXLate], 0);
+    Encode(AVector, slots);
+    std::uint8_t x;
+    return GetMem(AVector, ACol, x);
+}
+
+TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
+                                        int32_t ASize, const std::uint8_t* ADefaultHeader) {
+    std::uint8_t code = static_cast<std::uint8_t>(AXLate | 0x80);
+    NewVector(AVector, ADefaultHeader);
+    if (ACol >= ItemCount(GetVector(AVector))) return AppendItem(AVector, ACol, code, ASize);
+    std::vector<TXLSMMUSlot> slots = Decode(AVector);
+    auto it = std::lower_bound(slots.begin(), slots.end(), ACol,
+                               [](const TXLSMMUSlot& s, int32_t c) { return s.Col < c; });
+    if (it == slots.end() || it->Col != ACol) it = slots.insert(it, TXLSMMUSlot{ACol, 0, {}});
+    it->XLate = code;
+    it->Bytes.assign(static_cast<std::size_t>(2 + ASize), 0);
+    Write16(it->Bytes.data(), static_cast<uint16_t>(ASize));
+    Encode(AVector, slots);
+    std::uint8_t x;
+    return GetMem(AVector, ACol, x);
+}
+
+bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
+    std::uint8_t x;
+    if (!GetMem(AVector, ACol, x)) return false;
+    std::vector<TXLSMMUSlot> slots = Decode(AVector);
+    slots.erase(std::find_if(slots.begin(), slots.end(),
+                             [&](const TXLSMMUSlot& s) { return s.Col == ACol; }));
+    Encode(AVector, slots);
+    return true;
+}
+
+std::vector<TXLSMMUSlot> TXLSMMUBlockManager::Decode(int32_t AVector) const {
+    std::vector<TXLSMMUSlot> slots;
+    TMMUPtr v = GetVector(AVector);
+    if (!v) return slots;
+    int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
+    while (first < count) {
+        TGroup g = ReadGroup(v + off);
+        for (int32_t i = 0; !g.Empty && i < g.Cols; ++i) {
+            const std::uint8_t* p = v + off + 2 + i * g.ItemSize;
+            std::uint8_t code = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
+            slots.push_back({first + i, code, std::vector<std::uint8_t>(p, p + g.ItemSize)});
+        }
+        first += g.Cols;
+        off += g.Size;
+    }
+    return slots;
+}
+
+void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots) {
+    std::vector<std::uint8_t> out;
+    int32_t col = 0, last = MMU_FIRST_GROUP;
+    for (std::size_t i = 0; i < ASlots.size();) {
+        const TXLSMMUSlot& s = ASlots[i];
+        std::uint8_t gap[200];
+        out.insert(out.end(), gap, WriteEmpty(gap, s.Col - col));
+        last = MMU_FIRST_GROUP + static_cast<int32_t>(out.size());
+        std::size_t n = 1;
+        if (!(s.XLate & 0x80))
+            while (i + n < ASlots.size() && n < 127 && ASlots[i + n].XLate == s.XLate &&
+                   ASlots[i + n].Col == s.Col + static_cast<int32_t>(n))
+                ++n;
+        out.push_back(static_cast<std::uint8_t>(n));
+        out.push_back(s.XLate);
+        for (std::size_t k = 0; k < n; ++k)
+            out.insert(out.end(), ASlots[i + k].Bytes.begin(), ASlots[i + k].Bytes.end());
+        col = s.Col + static_cast<int32_t>(n);
+        i += n;
+    }
+    TMMUPtr v = Resize(AVector, MMU_FIRST_GROUP + static_cast<int32_t>(out.size()));
+    Write16(v, static_cast<uint16_t>(col));
+    Write64(v + 2, static_cast<uint64_t>(ASlots.empty() ? MMU_FIRST_GROUP : last));
+    if (!out.empty()) std::memcpy(v + MMU_FIRST_GROUP, out.data(), out.size());
+}
+
+} // namespace xls

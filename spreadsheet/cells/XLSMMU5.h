@@ -1,0 +1,117 @@
+// Memory of the cell store: rows in blocks of 256, each row that holds cells (or a row header of
+// its own) one packed vector, all vectors of a block one after another in one memory area of
+// exactly the bytes they need.
+//
+// Vector (little-endian):
+//   0: ItemCount uint16 (columns 0..ItemCount-1 covered; a vector with items ends with one)
+//   2: OffsetToLastEq uint64 (offset of the last group; 20 for a vector without items)
+//  10: row header, 10 bytes (owned by the cell store)
+//  20: groups in column order:
+//      B with bit 7: an empty run of B & 0x7F columns (0xFF per 127, then 0x80 + the rest)
+//      B 1..127, code C (bit 7 clear), B items of SizeXLate[C] bytes: B columns of one code
+//      B = 1, code C | 0x80, uint16 length L, L bytes: one extended item
+// Item addresses handed out point at an item's first data byte (an extended item's length).
+// They stay valid until the next change to the same block.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace xls {
+
+using TMMUPtr = std::uint8_t*;
+
+constexpr int32_t MMU_VECTOR_PREFIX = 10; // ItemCount and OffsetToLastEq
+constexpr int32_t MMU_ITEMS_HEADER = 10;  // the row header
+constexpr int32_t MMU_FIRST_GROUP = MMU_VECTOR_PREFIX + MMU_ITEMS_HEADER;
+constexpr int32_t MMU_ROWS_PER_BLOCK = 256;
+constexpr int32_t MMU_MAX_COLUMNS = 16384;
+
+// Bytes of one item of each plain code; a constant shared by every store (never rewritten).
+extern const std::array<std::uint8_t, 128> L_SizeXLate;
+
+// A block of 256 rows. Owns its memory area.
+struct TXLSMMUBlock {
+    int32_t MemSize = 0;
+    std::uint8_t* Memory = nullptr;
+    std::array<int32_t, MMU_ROWS_PER_BLOCK> VectorsOffs;
+
+    TXLSMMUBlock() { VectorsOffs.fill(-1); }
+    ~TXLSMMUBlock();
+    TXLSMMUBlock(const TXLSMMUBlock&) = delete;
+    TXLSMMUBlock& operator=(const TXLSMMUBlock&) = delete;
+    bool Empty() const { return MemSize == 0; }
+};
+
+// One decoded column: its code and its bytes (an extended item's bytes begin with its length).
+struct TXLSMMUSlot {
+    int32_t Col = 0;
+    std::uint8_t XLate = 0;
+    std::vector<std::uint8_t> Bytes;
+};
+
+// Works on one block at a time: vectors by their index 0..255 in the block.
+class TXLSMMUBlockManager {
+public:
+    void SetBlock(TXLSMMUBlock* ABlock) {
+        if (ABlock != FBlock) Changed();
+        FBlock = ABlock;
+    }
+    TXLSMMUBlock* Block() const { return FBlock; }
+
+    TMMUPtr GetVector(int32_t AVector) const;
+    // The row header, nullptr when the row has no vector.
+    TMMUPtr GetItemsHeader(int32_t AVector) const;
+    // The row header of the row's vector, appending an empty vector with ADefaultHeader first
+    // when there is none.
+    TMMUPtr NewVector(int32_t AVector, const std::uint8_t* ADefaultHeader);
+    void FreeVector(int32_t AVector);
+
+    static uint16_t ItemCount(const std::uint8_t* AVec);
+    static int32_t MemorySize(const std::uint8_t* AVec);
+    // The item at a column and its code, nullptr when nothing is there.
+    TMMUPtr GetMem(int32_t AVector, int32_t ACol, std::uint8_t& AXLate) const;
+    // The first item at or after ACol (ACol set to its column), nullptr when none.
+    TMMUPtr GetNextItem(int32_t AVector, int32_t& ACol, std::uint8_t& AXLate) const;
+    // Creates (or replaces) the item at a column and returns its address; a new vector gets
+    // ADefaultHeader. Appending at the row's end grows the vector in place; a write that keeps
+    // an item's size is done in place; only other writes inside the row rewrite the vector.
+    TMMUPtr AllocMem(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
+                     const std::uint8_t* ADefaultHeader);
+    // An extended item of ASize data bytes; returns the address of its length.
+    TMMUPtr AllocMemEx(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ASize,
+                       const std::uint8_t* ADefaultHeader);
+    // Frees one item; the vector stays, without items when it was the last (the caller decides
+    // whether the row keeps its header). False when nothing was there.
+    bool FreeMem(int32_t AVector, int32_t ACol);
+    // The decoded items of a vector, and writing a vector back from slots (its header kept).
+    std::vector<TXLSMMUSlot> Decode(int32_t AVector) const;
+    void Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots);
+    // Gives the row (which has no vector) a copy of a whole vector.
+    void CopyIn(int32_t AVector, const std::uint8_t* AVec, int32_t ASize);
+    // First column holding an item, -1 when none.
+    int32_t FirstItem(int32_t AVector) const;
+
+private:
+    // Resizes a vector from its current size to ANewSize, moving what follows.
+    TMMUPtr Resize(int32_t AVector, int32_t ANewSize);
+    TMMUPtr AppendVector(int32_t AVector, int32_t ASize);
+    TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
+
+    TXLSMMUBlock* FBlock = nullptr;
+    // Where the last look-up stopped, so reading a row left to right walks it once. Valid
+    // only for the same block area and vector; any change to a block clears it.
+    struct TFinder {
+        const std::uint8_t* Vec = nullptr;
+        int32_t Off = 0, First = 0;
+    };
+    mutable TFinder FFinder;
+    void Changed() { FFinder.Vec = nullptr; }
+};
+
+// Empty-run bytes for N empty columns.
+int32_t MMUEmptySlotBytes(int32_t N);
+
+} // namespace xls

@@ -1,0 +1,159 @@
+// Drawings from other programs survive read and write: one row per fault seen on real files.
+// Each row reads a small drawing, writes it, and checks what the written file must and must not
+// hold and what the load reported; every row's rewrite must also give the same bytes when
+// written once more.
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TRewrite {
+    std::string Text;
+    std::vector<std::string> Errors;
+};
+
+TRewrite Rewrite(const std::string& ASvg) {
+    TQvGDIManager m;
+    TRewrite r;
+    m.ErrorSink()->SetOnError([&](const std::string& AText) { r.Errors.push_back(AText); });
+    TQvGDIReadSVG reader(&m);
+    reader.LoadFromBytes(ASvg);
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&m).SaveToStream(out);
+    r.Text = out.DataString();
+    return r;
+}
+
+std::string Svg(const std::string& ABody,
+                const std::string& ARoot = "width=\"100\" height=\"100\"") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+           ARoot + ">" + ABody + "</svg>";
+}
+
+struct TCase {
+    const char* Name;
+    std::string Svg;
+    std::vector<std::string> Has;    // texts the written file holds
+    std::vector<std::string> HasNot; // texts it must not hold
+    std::vector<std::string> Errors; // what the load reports, in order
+};
+
+const std::vector<TCase>& Cases() {
+    static const std::vector<TCase> cases = {
+        {"packed path numbers",
+         Svg("<path d=\"M7.676.869L1-2\"/>"),
+         {"d=\"M 7.676 0.869 L 1 -2\""}},
+        {"transform without separators",
+         Svg("<g transform=\"translate(0-1036.36)scale(.5)\"/>"),
+         {"translate(0 -1036.36) scale(0.5 0.5)"}},
+        {"currentColor from the color property",
+         Svg("<g color=\"#3daee9\"><rect width=\"5\" height=\"5\" fill=\"currentColor\"/></g>"),
+         {"fill=\"#3daee9\""}},
+        {"transparent is no paint",
+         Svg("<rect width=\"5\" height=\"5\" fill=\"transparent\"/>"),
+         {"fill=\"none\""}},
+        {"root size from the view box",
+         Svg("<rect width=\"5\" height=\"5\"/>", "viewBox=\"0 0 50 30\""),
+         {"width=\"50\" height=\"30\" viewBox=\"0 0 50 30\""}},
+        {"percentage root size against the view box",
+         Svg("", "width=\"100%\" height=\"50%\" viewBox=\"0 0 50 30\""),
+         {"width=\"50\" height=\"15\""}},
+        {"preserveAspectRatio kept",
+         Svg("", "width=\"100\" height=\"50\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"none\""),
+         {"preserveAspectRatio=\"none\""}},
+        {"gradient defined after its use",
+         Svg("<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/><linearGradient id=\"g\">"
+             "<stop offset=\"0\" stop-color=\"teal\"/></linearGradient>"),
+         {"fill=\"url(#Gradient", "stop-color=\"teal\""}},
+        {"clip path, marker and filter defined after their use",
+         Svg("<path d=\"M0 0L9 9\" clip-path=\"url(#c)\" marker-end=\"url(#m)\" "
+             "filter=\"url(#f)\"/>"
+             "<clipPath id=\"c\"><rect width=\"5\" height=\"5\"/></clipPath>"
+             "<marker id=\"m\"><rect width=\"1\" height=\"1\"/></marker>"
+             "<filter id=\"f\"><feGaussianBlur stdDeviation=\"2\"/></filter>"),
+         {"clip-path=\"url(#c)\"", "marker-end=\"url(#m)\"", "filter=\"url(#"}},
+        {"a reference to nothing falls back to its colour",
+         Svg("<rect width=\"5\" height=\"5\" fill=\"url(#none) teal\"/>"),
+         {"fill=\"teal\""}},
+        {"text after a span",
+         Svg("<text x=\"1\" y=\"9\">a <tspan>b</tspan> c</text>"),
+         {">a <tspan", ">b</tspan>", " c</"}},
+        {"a span inherits its font",
+         Svg("<text y=\"9\" font-size=\"16\" font-family=\"Serif\">a<tspan>b</tspan></text>"),
+         {"font-size=\"16\""},
+         {"font-size=\"12\"", "Arial"}},
+        {"polygons inherit their paint",
+         Svg("<g fill=\"teal\"><polygon points=\"0,0 9,0 9,9\"/></g>"),
+         {"<polygon"},
+         {"fill=\"blue\"", "stroke=\"black\""}},
+        {"fill-rule inherited",
+         Svg("<g fill-rule=\"evenodd\"><path d=\"M0 0L9 9\"/></g>"),
+         {"fill-rule=\"evenodd\""}},
+        {"a stop without a colour is black",
+         Svg("<linearGradient id=\"g\"><stop offset=\"1\"/></linearGradient>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
+         {"stop-color=\"black\""}},
+        {"unsupported elements reported once per kind",
+         Svg("<mask id=\"a\"/><mask id=\"b\"/><switch/><sodipodi:namedview/><metadata/>"),
+         {},
+         {},
+         {"Unsupported element: mask", "Unsupported element: switch"}},
+        {"style sheet selectors and !important",
+         Svg("<style>#r{fill:teal} circle{fill:orange} .a.b{stroke:red} g rect{stroke-width:3}"
+             " .i{fill:lime!important}</style>"
+             "<g><rect id=\"r\" class=\"a b\" width=\"5\" height=\"5\"/></g><circle r=\"2\"/>"
+             "<rect class=\"i\" style=\"fill:red\" width=\"5\" height=\"5\"/>"),
+         {"fill=\"teal\"", "fill=\"orange\"", "stroke=\"red\"", "stroke-width=\"3\"",
+          "fill=\"lime\""}},
+        {"numbers keep their digits",
+         Svg("<g transform=\"scale(0.03567)\"><rect x=\"1.23456\"/></g>"),
+         {"scale(0.03567 0.03567)", "x=\"1.23456\""}},
+        {"fill-opacity stays fill-opacity, percentages are fractions",
+         Svg("<rect width=\"5\" height=\"5\" fill=\"red\" style=\"fill-opacity:50%\" "
+             "stroke=\"blue\"/>"),
+         {"fill-opacity=\"0.5\""},
+         {" opacity="}},
+        {"opacity not multiplied into the stops",
+         Svg("<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#g)\" fill-opacity=\"0.5\"/>"),
+         {"fill-opacity=\"0.5\""},
+         {"stop-opacity"}},
+        {"radial gradient without a focus",
+         Svg("<radialGradient id=\"g\" cx=\"50\" cy=\"50\" r=\"40\" "
+             "gradientUnits=\"userSpaceOnUse\">"
+             "<stop offset=\"0\"/></radialGradient><rect width=\"5\" height=\"5\" "
+             "fill=\"url(#g)\"/>"),
+         {"cx=\"50\""},
+         {"fx=", "fy="}},
+        {"no empty lists",
+         Svg("<rect width=\"5\" height=\"5\" stroke=\"red\" transform=\"\"/>"),
+         {},
+         {"stroke-dasharray=\"\"", "transform=\"\""}},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(SvgFidelity, EachMendSurvivesReadAndWrite) {
+    for (const TCase& c : Cases()) {
+        TRewrite first = Rewrite(c.Svg);
+        for (const std::string& s : c.Has)
+            EXPECT_NE(first.Text.find(s), std::string::npos) << c.Name << ": " << s << "\n"
+                                                             << first.Text;
+        for (const std::string& s : c.HasNot)
+            EXPECT_EQ(first.Text.find(s), std::string::npos) << c.Name << ": " << s << "\n"
+                                                             << first.Text;
+        EXPECT_EQ(first.Errors, c.Errors) << c.Name;
+        TRewrite second = Rewrite(first.Text);
+        EXPECT_EQ(second.Text, first.Text) << c.Name << ": the second write differs";
+    }
+}

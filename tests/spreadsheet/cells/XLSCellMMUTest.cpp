@@ -1,0 +1,312 @@
+// The cell store: vector layout, number encodings that keep every double, reading, changing
+// and deleting cells with exact use counts, row headers, and memory per cell.
+#include "spreadsheet/cells/XLSCellMMU5.h"
+
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace xls;
+
+namespace {
+
+struct CellStore : ::testing::Test {
+    TXc12DataStyleSheet Styles;
+    TXc12DataSST Sst{&Styles};
+    TXLSCellMMU Cells{0, &Sst, &Styles};
+
+    CellStore() {
+        for (int i = 1; i <= 9; ++i) { // formats 1..9 (font sizes 21..29)
+            Styles.XFEditor().BeginEdit(nullptr);
+            Styles.XFEditor().SetFontSize(20 + i);
+            Styles.XFEditor().UseStyle(Styles.XFEditor().EndEdit()); // kept alive by the test
+        }
+    }
+    std::uint8_t Code(int col, int row) {
+        TXLSCellItem c;
+        return Cells.FindCell(col, row, c) ? c.XLate : 0;
+    }
+    const std::uint8_t* Vector(int row) { return Cells.FindRow(row) - MMU_VECTOR_PREFIX; }
+    // The counts the store holds must be the style sheet's and string table's, less the test's.
+    void ExpectExactUses() {
+        std::vector<int32_t> styles, strings;
+        Cells.CountUses(styles, strings);
+        for (int32_t i = 0; i < Styles.XFs().Count(); ++i) {
+            int32_t extra = i >= 1 && i <= 9 ? 1 : 0;
+            ASSERT_EQ(Styles.XFs()[i]->RefCount(), styles[i] + extra) << "format " << i;
+        }
+        for (int32_t i = 0; i < Sst.Count(); ++i)
+            if (Sst.GetItems(i)) ASSERT_EQ(TXc12DataSST::RefCount(Sst.GetItems(i)), strings[i]);
+        ASSERT_EQ(Cells.CheckIntegrity(), "");
+    }
+};
+
+int64_t Bits(double d) {
+    int64_t b;
+    std::memcpy(&b, &d, 8);
+    return b;
+}
+
+} // namespace
+
+TEST_F(CellStore, VectorLayout) {
+    for (int c = 0; c < 3; ++c)
+        Cells.StoreFloat(c, 0, 0, 5);
+    const std::uint8_t* v = Vector(0);
+    EXPECT_EQ(TXLSMMUBlockManager::ItemCount(v), 3);
+    EXPECT_EQ(v[20], 3); // one group of three
+    EXPECT_EQ(v[21], 2);
+    for (int c = 0; c < 128; ++c)
+        Cells.StoreFloat(c, 1, 0, 1);
+    v = Vector(1);
+    EXPECT_EQ(v[20], 127);
+    EXPECT_EQ(v[20 + 2 + 127], 1);
+    Cells.StoreBoolean(300, 2, 0, true);
+    v = Vector(2);
+    EXPECT_EQ(v[20], 0xFF);
+    EXPECT_EQ(v[21], 0xFF);
+    EXPECT_EQ(v[22], 0xAE);
+    EXPECT_EQ(TXLSMMUBlockManager::ItemCount(v), 301);
+    uint64_t last;
+    std::memcpy(&last, v + 2, 8);
+    EXPECT_EQ(last, 23u);
+    for (int c = 0; c <= 10; ++c)
+        Cells.StoreFloat(c, 3, 0, c * 1000);
+    Cells.UpdateString(5, 3, "mid", 0); // written inside the row
+    for (int c = 0; c <= 10; ++c)
+        if (c != 5) EXPECT_EQ(Cells.GetFloat(c, 3), c * 1000);
+    std::string s;
+    EXPECT_TRUE(Cells.GetString(5, 3, s));
+    EXPECT_EQ(s, "mid");
+    ExpectExactUses();
+}
+
+TEST_F(CellStore, NumbersReadBackBitIdentical) {
+    const double values[] = {0.1 + 0.2,
+                             1e-300,
+                             -0.0,
+                             9007199254740993.0,
+                             0.0,
+                             127,
+                             128,
+                             32768,
+                             -2147483647.0,
+                             2.5,
+                             0.0001,
+                             -0.5,
+                             12.5,
+                             0.1234,
+                             3.14159,
+                             0.12345,
+                             1.7976931348623157e308,
+                             2.2250738585072014e-308,
+                             -2147483646.0,
+                             1e15 + 0.3,
+                             123456.7891,
+                             -0.1234,
+                             1.005};
+    int col = 0;
+    for (double d : values)
+        Cells.StoreFloat(col++, 0, 0, d);
+    col = 0;
+    for (double d : values) {
+        EXPECT_EQ(Bits(Cells.GetFloat(col, 0)), Bits(d)) << d;
+        ++col;
+    }
+    auto kind = [&](int c) { return Code(c, 0) & 0x1F; };
+    EXPECT_EQ(kind(0), 8); // 0.1 + 0.2 stays the double
+    EXPECT_EQ(kind(4), 8); // zero
+    EXPECT_EQ(kind(5), 2);
+    EXPECT_EQ(kind(6), 3);
+    EXPECT_EQ(kind(7), 4);
+    EXPECT_EQ(kind(8), 8);
+    EXPECT_EQ(kind(9), 5);
+    EXPECT_EQ(kind(10), 6);
+    EXPECT_EQ(kind(11), 8);
+    EXPECT_EQ(kind(12), 5); // 12.5 compact
+    EXPECT_EQ(kind(13), 6); // 0.1234 compact
+    EXPECT_EQ(kind(14), 8);
+    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(Cells.StoreFloat(0, 5, 0, bad), EXLSError);
+        EXPECT_THROW(Cells.UpdateFloat(0, 0, bad, 0), EXLSError);
+    }
+    EXPECT_EQ(Cells.FindRow(5), nullptr);
+    EXPECT_EQ(Bits(Cells.GetFloat(0, 0)), Bits(0.1 + 0.2));
+}
+
+TEST_F(CellStore, ReadingCells) {
+    Cells.StoreString(0, 0, 0, "text");
+    Cells.StoreBoolean(1, 0, 3, true);
+    Cells.StoreError(2, 0, 0, errDiv0);
+    Cells.StoreBlank(3, 0, 4);
+    Cells.StoreFloat(4, 0, 0, 1.5);
+    std::string s;
+    EXPECT_EQ(Cells.GetFloat(0, 0), 0);
+    EXPECT_EQ(Cells.GetFloat(1, 0), 0);
+    EXPECT_TRUE(Cells.GetString(4, 0, s));
+    EXPECT_EQ(s, "");
+    bool b;
+    EXPECT_FALSE(Cells.GetBoolean(4, 0, b));
+    EXPECT_TRUE(Cells.GetBoolean(1, 0, b));
+    EXPECT_TRUE(b);
+    EXPECT_EQ(Cells.GetStyle(1, 0), 3);
+    EXPECT_TRUE(Cells.AsString(1, 0, s));
+    EXPECT_EQ(s, "TRUE");
+    EXPECT_TRUE(Cells.AsString(2, 0, s));
+    EXPECT_EQ(s, "#DIV/0!");
+    EXPECT_FALSE(Cells.AsString(3, 0, s));
+    EXPECT_EQ(s, "");
+    rtl::TFormatSettings sv;
+    sv.DecimalSeparator = ',';
+    EXPECT_TRUE(Cells.AsString(4, 0, s, sv));
+    EXPECT_EQ(s, "1,5");
+    double d;
+    bool empty;
+    EXPECT_EQ(Cells.AsFloat(2, 0, d, empty), errDiv0);
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(Cells.AsFloat(0, 0, d, empty), errUnknown);
+    EXPECT_TRUE(empty);
+    EXPECT_TRUE(Cells.GetEmpty(3, 0));
+    EXPECT_TRUE(Cells.GetEmpty(9, 9));
+    EXPECT_FALSE(Cells.FindRow(-1));
+    TXLSCellItem c;
+    EXPECT_FALSE(Cells.FindCell(0, 5000000, c));
+    // A newer error value in the byte reads as an unknown error, not a crash.
+    ASSERT_TRUE(Cells.FindCell(2, 0, c));
+    *c.Data = 200;
+    EXPECT_EQ(Cells.GetError(c), errUnknown);
+    ExpectExactUses();
+}
+
+TEST_F(CellStore, StringIndexesOfBothWidths) {
+    for (int i = 0; i < 70001; ++i)
+        Sst.AddString("s" + std::to_string(i));
+    Cells.StoreString(0, 0, 0, 70000);
+    EXPECT_EQ(Code(0, 0), 10);
+    std::string s;
+    Cells.GetString(0, 0, s);
+    EXPECT_EQ(s, "s70000");
+    Cells.UpdateString(0, 0, "s3", 0); // a 16-bit index now: stored again
+    EXPECT_EQ(Code(0, 0), 9);
+    Cells.GetString(0, 0, s);
+    EXPECT_EQ(s, "s3");
+    EXPECT_EQ(TXc12DataSST::RefCount(Sst.GetItems(3)), 1);
+}
+
+TEST_F(CellStore, UpdatesKeepFormatsAndCounts) {
+    Cells.StoreBoolean(0, 0, 2, false);
+    Cells.UpdateBoolean(0, 0, true, 5);
+    EXPECT_EQ(Code(0, 0), 75);
+    EXPECT_EQ(Cells.GetStyle(0, 0), 2);
+    Cells.StoreString(1, 0, 7, "x");
+    int32_t sx = 0;
+    TXLSCellItem c;
+    Cells.FindCell(1, 0, c);
+    sx = Cells.GetStringSST(c);
+    Cells.UpdateFloat(1, 0, 3, 1);
+    EXPECT_EQ(Cells.GetStyle(1, 0), 7);
+    EXPECT_EQ(Sst.GetItemTextDef(sx, "gone"), "gone");
+    Cells.UpdateFloat(5, 5, 2, 5);
+    EXPECT_EQ(Cells.GetStyle(5, 5), 5);
+    Cells.SetStyle(7, 7, 0);
+    EXPECT_EQ(Cells.FindRow(7), nullptr);
+    Cells.SetStyle(7, 7, 4);
+    EXPECT_TRUE(Cells.GetBlank(7, 7));
+    Cells.StoreFloat(0, 8, 0, 1);
+    Cells.StoreFloat(1, 8, 0, 2);
+    Cells.SetStyle(0, 8, 3);
+    EXPECT_EQ(Code(0, 8), 0x42);
+    EXPECT_EQ(Cells.GetFloat(1, 8), 2);
+    Cells.SetStyle(0, 8, 6);
+    EXPECT_EQ(Cells.GetStyle(0, 8), 6);
+    Cells.StoreFloat(2, 8, 0, 9);
+    Cells.ClearCell(2, 8);
+    EXPECT_TRUE(Cells.EmptyCell(2, 8));
+    Cells.StoreFloat(3, 8, 9, 9);
+    Cells.ClearCell(3, 8);
+    EXPECT_TRUE(Cells.GetBlank(3, 8));
+    EXPECT_EQ(Cells.GetStyle(3, 8), 9);
+    EXPECT_THROW(Cells.StoreFloat(0, 9, 70000, 1), EXLSError); // no such format
+    EXPECT_THROW(Cells.StoreFloat(0, 9, 10, 1), EXLSError);
+    EXPECT_THROW(Cells.StoreFloat(16384, 0, 0, 1), EXLSError);
+    EXPECT_EQ(Cells.FindRow(9), nullptr);
+    ExpectExactUses();
+}
+
+TEST_F(CellStore, RowsKeepTheirOwnHeaders) {
+    TXLSMMURowHeader h;
+    h.Height = 600;
+    h.Options = 1 << xroHidden;
+    Cells.SetRowHeader(3, h);
+    Cells.SetRowStyle(3, 2);
+    ASSERT_TRUE(Cells.GetRowHeader(3, h));
+    EXPECT_EQ(h.Height, 600);
+    EXPECT_EQ(h.Options, 1 << xroHidden);
+    EXPECT_EQ(h.Style, 2);
+    Cells.StoreFloat(4, 3, 0, 1);
+    Cells.DeleteCell(4, 3); // the row keeps its height, options and format
+    ASSERT_TRUE(Cells.GetRowHeader(3, h));
+    EXPECT_EQ(h.Height, 600);
+    Cells.DeleteCell(9, 3); // nothing there: nothing changes
+    EXPECT_NE(Cells.FindRow(3), nullptr);
+    Cells.StoreFloat(0, 4, 0, 1);
+    Cells.DeleteCell(0, 4); // a default row goes with its last cell
+    EXPECT_EQ(Cells.FindRow(4), nullptr);
+    EXPECT_EQ(Cells.GetRowStyle(4), 0);
+    EXPECT_EQ(Cells.GetLastRow(), 3);
+    Cells.StoreFloat(0, 600, 0, 1);
+    EXPECT_EQ(Cells.GetLastRow(), 600);
+    EXPECT_EQ(Cells.BlockCount(), 3);
+    ExpectExactUses();
+}
+
+// A million numeric cells in a 1,000 x 1,000 block: at most 12 MB; small integers less.
+TEST_F(CellStore, MemoryPerCell) {
+    uint64_t s = 1;
+    for (int r = 0; r < 1000; ++r)
+        for (int c = 0; c < 1000; ++c) {
+            s = s * 6364136223846793005ull + 1442695040888963407ull;
+            Cells.StoreFloat(c, r, 0, double(s >> 11) / double(1ull << 53) * 1e6);
+        }
+    std::size_t doubles = Cells.MemoryBytes();
+    EXPECT_LE(doubles, 12u * 1000 * 1000);
+    TXc12DataStyleSheet styles2;
+    TXc12DataSST sst2(&styles2);
+    TXLSCellMMU small(1, &sst2, &styles2);
+    for (int r = 0; r < 1000; ++r)
+        for (int c = 0; c < 1000; ++c)
+            small.StoreFloat(c, r, 0, (r + c) % 100);
+    EXPECT_LT(small.MemoryBytes(), doubles / 4);
+    EXPECT_EQ(small.GetFloat(999, 999), 98);
+    std::printf("1,000,000 cells: doubles %zu bytes, small integers %zu bytes\n", doubles,
+                small.MemoryBytes());
+    EXPECT_EQ(small.CheckIntegrity(), "");
+}
+
+TEST_F(CellStore, EditsNeverPushCellsOffTheSheet) {
+    Cells.StoreFloat(0, XLS_MAXROW - 1, 0, 1);
+    Cells.StoreFloat(XLS_MAXCOL - 1, 5, 0, 2);
+    Cells.StoreString(3, 10, 2, "keep");
+    EXPECT_THROW(Cells.InsertRows(10, 2), EXLSError);
+    EXPECT_THROW(Cells.InsertColumns(0, 2), EXLSError);
+    EXPECT_EQ(Cells.GetFloat(0, XLS_MAXROW - 1), 1); // nothing changed
+    EXPECT_EQ(Cells.GetFloat(XLS_MAXCOL - 1, 5), 2);
+    Cells.InsertRows(10, 1);
+    Cells.InsertColumns(2, 1);
+    std::string s;
+    EXPECT_TRUE(Cells.GetString(4, 11, s));
+    EXPECT_EQ(s, "keep");
+    EXPECT_EQ(Cells.GetFloat(XLS_MAXCOL, 5), 2);
+    Cells.DeleteRows(11, 11);
+    EXPECT_TRUE(Cells.EmptyCell(4, 11));
+    EXPECT_EQ(Cells.GetFloat(0, XLS_MAXROW - 1), 1);
+    Cells.DeleteColumns(0, 0);
+    EXPECT_EQ(Cells.GetFloat(XLS_MAXCOL - 1, 5), 2);
+    ExpectExactUses();
+}
