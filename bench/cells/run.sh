@@ -9,7 +9,8 @@ import json, sys
 r = {x["run_name"]: x for x in json.load(open(sys.argv[1]))["benchmarks"]
      if x.get("aggregate_name") == "median"}
 for step in ("Fill", "Read", "InsertRows"):
-    a, b = r["BM_Store" + step], r["BM_Peer" + step]
+    pick = lambda n: next(v for k, v in r.items() if k.split("/")[0] == n)
+    a, b = pick("BM_Store" + step), pick("BM_Peer" + step)
     ns_a, ns_b = a["cpu_time"] * 1e6 / 1e6, b["cpu_time"] * 1e6 / 1e6
     print(f"{step:10s} store {ns_a:7.1f} ns/cell  peer {ns_b:7.1f} ns/cell  ratio {ns_a / ns_b:5.2f}")
 a, b = r["BM_StoreFill"]["heap_bytes"], r["BM_PeerFill"]["heap_bytes"]

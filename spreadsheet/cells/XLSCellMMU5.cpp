@@ -202,10 +202,12 @@ TXLSMMUBlock* TXLSCellMMU::Block(int32_t ARow) const {
     return FBlocks[b].get();
 }
 
+// The block a store goes to; the block it leaves gives back its spare capacity.
 TXLSMMUBlock* TXLSCellMMU::ExtendBlocks(int32_t ARow) {
     std::size_t b = static_cast<std::size_t>(ARow / MMU_ROWS_PER_BLOCK);
     while (FBlocks.size() <= b)
         FBlocks.push_back(std::make_unique<TXLSMMUBlock>());
+    if (FBM.Block() && FBM.Block() != FBlocks[b].get()) FBM.Block()->Trim();
     FBM.SetBlock(FBlocks[b].get());
     return FBlocks[b].get();
 }
@@ -601,8 +603,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap) {
     for (std::size_t nb = 0; nb < sizes.size(); ++nb) {
         blocks[nb] = std::make_unique<TXLSMMUBlock>();
         if (sizes[nb] == 0) continue;
-        blocks[nb]->Memory = static_cast<std::uint8_t*>(std::malloc(std::size_t(sizes[nb])));
-        if (!blocks[nb]->Memory) throw std::bad_alloc();
+        blocks[nb]->Reserve(sizes[nb]);
     }
     for (const TMove& m : moves) {
         TXLSMMUBlock& dst = *blocks[static_cast<std::size_t>(m.Row / MMU_ROWS_PER_BLOCK)];
@@ -728,7 +729,7 @@ std::string TXLSCellMMU::CheckIntegrity() const {
 std::size_t TXLSCellMMU::MemoryBytes() const {
     std::size_t n = FBlocks.capacity() * sizeof(void*);
     for (const auto& b : FBlocks)
-        n += sizeof(TXLSMMUBlock) + static_cast<std::size_t>(b->MemSize);
+        n += sizeof(TXLSMMUBlock) + static_cast<std::size_t>(b->Capacity);
     return n;
 }
 

@@ -95,6 +95,19 @@ TXLSMMUBlock::~TXLSMMUBlock() {
     std::free(Memory);
 }
 
+void TXLSMMUBlock::Reserve(int32_t ASize) {
+    if (ASize <= Capacity) return;
+    int32_t cap = std::max({ASize, Capacity + Capacity / 2, 256});
+    Memory = static_cast<std::uint8_t*>(Realloc(Memory, static_cast<std::size_t>(cap)));
+    Capacity = cap;
+}
+
+void TXLSMMUBlock::Trim() {
+    if (Capacity == MemSize) return;
+    Memory = static_cast<std::uint8_t*>(Realloc(Memory, static_cast<std::size_t>(MemSize)));
+    Capacity = MemSize;
+}
+
 // ---- Vectors --------------------------------------------------------------------------------
 
 uint16_t TXLSMMUBlockManager::ItemCount(const std::uint8_t* AVec) {
@@ -119,7 +132,7 @@ TMMUPtr TXLSMMUBlockManager::GetItemsHeader(int32_t AVector) const {
 
 TMMUPtr TXLSMMUBlockManager::AppendVector(int32_t AVector, int32_t ASize) {
     Changed();
-    FBlock->Memory = static_cast<std::uint8_t*>(Realloc(FBlock->Memory, FBlock->MemSize + ASize));
+    FBlock->Reserve(FBlock->MemSize + ASize);
     FBlock->VectorsOffs[AVector] = FBlock->MemSize;
     FBlock->MemSize += ASize;
     return FBlock->Memory + FBlock->VectorsOffs[AVector];
@@ -148,7 +161,7 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
         if (o > off) o -= size;
     FBlock->VectorsOffs[AVector] = -1;
     FBlock->MemSize -= size;
-    FBlock->Memory = static_cast<std::uint8_t*>(Realloc(FBlock->Memory, FBlock->MemSize));
+    FBlock->Trim();
 }
 
 TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize) {
@@ -161,12 +174,13 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize) {
         std::uint8_t* v = FBlock->Memory + off;
         std::memmove(v + ANewSize, v + old, tail);
     }
-    FBlock->Memory = static_cast<std::uint8_t*>(Realloc(FBlock->Memory, FBlock->MemSize + delta));
+    if (delta > 0) FBlock->Reserve(FBlock->MemSize + delta);
     if (delta > 0) {
         std::uint8_t* v = FBlock->Memory + off;
         std::memmove(v + ANewSize, v + old, tail);
     }
     FBlock->MemSize += delta;
+    if (delta < 0) FBlock->Trim();
     for (int32_t& o : FBlock->VectorsOffs)
         if (o > off) o += delta;
     return FBlock->Memory + off;

@@ -35,6 +35,7 @@ extern const std::array<std::uint8_t, 128> L_SizeXLate;
 // A block of 256 rows. Owns its memory area.
 struct TXLSMMUBlock {
     int32_t MemSize = 0;
+    int32_t Capacity = 0; // bytes allocated; more than MemSize only while the block is filled
     std::uint8_t* Memory = nullptr;
     std::array<int32_t, MMU_ROWS_PER_BLOCK> VectorsOffs;
 
@@ -43,6 +44,10 @@ struct TXLSMMUBlock {
     TXLSMMUBlock(const TXLSMMUBlock&) = delete;
     TXLSMMUBlock& operator=(const TXLSMMUBlock&) = delete;
     bool Empty() const { return MemSize == 0; }
+    // Makes room for ASize bytes, growing by half again so appending is amortised.
+    void Reserve(int32_t ASize);
+    // Gives the spare capacity back: the area becomes exactly MemSize bytes.
+    void Trim();
 };
 
 // One decoded column: its code and its bytes (an extended item's bytes begin with its length).
