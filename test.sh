@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test. Prints the time of each stage.
+# Installs what is missing, builds, runs every test, then the sanitizer stage. Prints the time
+# of each stage.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 stage() { echo "==> Stage '$1': $2 s"; }
@@ -14,3 +15,21 @@ cd "$root/build"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j "${ZV_JOBS:-$(nproc)}" "$@"
 stage "tests" $((SECONDS - start))
+
+# The second compiler and the sanitizers: Clang with AddressSanitizer and UBSan builds the project
+# into build-asan/ and runs the tests there (scripts/sanitize.sh; ZV_SKIP_SANITIZE=1 skips it on
+# a developer's machine). It reports without deciding the exit status until its known findings
+# are mended; ZV_SANITIZE_GATE=1 makes its failures fail the run.
+start=$SECONDS
+if "$root/scripts/sanitize.sh" "$@"; then
+    sanitize="passed"
+elif [ "${ZV_SANITIZE_GATE:-0}" = "1" ]; then
+    stage "sanitizer build and tests" $((SECONDS - start))
+    echo "==> Sanitizer stage FAILED"
+    exit 1
+else
+    sanitize="FAILED (reported, not yet a gate; see the sanitizer output above)"
+fi
+stage "sanitizer build and tests" $((SECONDS - start))
+echo "==> Sanitizer stage: $sanitize"
+echo "==> Main build tests passed"

@@ -9,7 +9,7 @@ namespace {
 class TQvGDIXLSFormulaEngine : public TQvGDIFormulaEngine {
 public:
     explicit TQvGDIXLSFormulaEngine(TQvGDIErrorManager* AErrors)
-        : FErrors(AErrors), FEvaluator(AErrors) {}
+        : FEvaluator(AErrors) {}
 
     // A formula too large to encode is reported and left uncompiled: one bad formula must not
     // stop a drawing from loading.
@@ -37,7 +37,6 @@ public:
     }
 
 private:
-    TQvGDIErrorManager* FErrors;
     TXLSFormulaEvaluator FEvaluator;
 };
 

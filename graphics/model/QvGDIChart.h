@@ -220,7 +220,6 @@ private:
     TQvGDIRectF FRcChart, FRcLegend, FRcTitle;
     TQvGDIChartValueTranslator FXTranslate, FYTranslate;
     double FAxisYScale = 1, FAxisXScale = 1;
-    double FAxisXMin = 10, FAxisXInc = 1;
     bool FFixedXScale = true;
     double FScrollX = 0;
     double FAnimateX = 0;

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     try {
         TQvGDIReadSVG reader(&manager, 96, 96);
         ok = reader.LoadFromFile(in);
+        manager.Evaluate(); // formulas give their values before the tree is printed
         if (rewrite) {
             TQvGDIWriteSVG(&manager).SaveToFile(argv[3]);
             return ok ? 0 : 1;

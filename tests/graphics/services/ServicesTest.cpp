@@ -41,6 +41,7 @@ TEST(Services, WithoutTheRegistrationFormulasReportTheMissingEngine) {
     const TLoadResult r = Load();
     QvGDIFormulaEngineFactory() = saved;
     ASSERT_EQ(r.Errors.size(), 1u) << r.Dump;
+    EXPECT_NE(r.Dump.find("bounds=0.0,0.0,20.0"), std::string::npos) << r.Dump;
     EXPECT_NE(r.Errors[0].find("no formula engine"), std::string::npos) << r.Errors[0];
 }
 
@@ -50,9 +51,9 @@ TEST(Services, TheOneCallEvaluatesFormulas) {
     const TLoadResult r = Load();
     EXPECT_TRUE(r.Errors.empty()) << r.Errors.front();
     // r2 sits 50 to the right of r1: bounds 60-80, not 0-20.
-    EXPECT_NE(r.Dump.find("r2"), std::string::npos) << r.Dump;
-    EXPECT_NE(r.Dump.find("60"), std::string::npos) << r.Dump;
-    EXPECT_NE(r.Dump.find("80"), std::string::npos) << r.Dump;
+    EXPECT_NE(r.Dump.find("Rect r2 size=20.0x20.0 fill=#000000 stroke=none bounds=60.0,0.0,80.0"),
+              std::string::npos)
+        << r.Dump;
 }
 
 } // namespace

@@ -120,3 +120,29 @@ TEST(ReadSvgMini, NothingWithoutAFirstTag) {
 }
 
 } // namespace
+
+namespace {
+
+std::string Written(TQvGDIManager& AManager) {
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&AManager).SaveToStream(out);
+    return out.DataString();
+}
+
+// The writer's own output, read by the minimal reader and written again, gives the bytes the
+// full reader gives: what the writer wrote is kept (fill-in fields, strokes, the root's size).
+TEST(ReadSvgMini, RewritesTheWritersFilesAsTheFullReaderDoes) {
+    for (const char* name : {"minireader.svg"}) {
+        TQvGDIManager source;
+        TQvGDIReadSVG(&source).LoadFromBytes(Fixture(name));
+        const std::string written = Written(source);
+        TQvGDIManager full, mini;
+        TQvGDIReadSVG(&full).LoadFromBytes(written);
+        ReadMini(mini, written);
+        EXPECT_EQ(Written(mini), Written(full)) << name;
+        EXPECT_EQ(Written(mini).find("stroke=\"none\""), std::string::npos) << name;
+        EXPECT_NE(Written(mini).find("<qv:control id=\"edWeight\""), std::string::npos) << name;
+    }
+}
+
+} // namespace
