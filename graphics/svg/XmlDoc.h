@@ -386,6 +386,8 @@ public:
     TXmlNode* SetDocumentElement(std::unique_ptr<TXmlNode> AValue);
 
     std::string Encoding() const { return HeaderAttr("encoding"); }
+    // Before a save: a declared encoding other than UTF-8 or Windows-1252 becomes "utf-8".
+    void DeclareWrittenEncoding();
     std::string Version() const { return HeaderAttr("version"); }
     std::string StandAlone() const { return HeaderAttr("standalone"); }
     void SetEncoding(std::string_view AValue) { SetHeaderAttr("encoding", AValue); }

@@ -37,8 +37,16 @@ std::string ToCp1252(std::string_view s) {
     return out;
 }
 
+// The labels written as Windows-1252; every other text is written as UTF-8, which is also what
+// a document without a declaration is read as.
+bool IsCp1252Name(const std::string& AEncoding) {
+    for (const char* name : {"ANSI", "windows-1252", "cp1252", "iso-8859-1", "latin1", "us-ascii"})
+        if (rtl::SameText(AEncoding, name)) return true;
+    return false;
+}
+
 bool IsUtf8Name(const std::string& AEncoding) {
-    return rtl::SameText(AEncoding, "utf-8");
+    return !IsCp1252Name(AEncoding);
 }
 
 // The entity or character reference that stands for AChar in escaped text, or nullptr when
@@ -207,7 +215,19 @@ std::string TXmlDoc::GetText() {
     return TXmlWriter(*this).Compose();
 }
 
+// A declaration that names an encoding this writer does not write ("UTF-16", "", an unknown
+// name) is changed to "utf-8", so the bytes are always what the declaration says.
+void TXmlDoc::DeclareWrittenEncoding() {
+    if (!Header()) return;
+    const std::string encoding = Encoding();
+    if (IsCp1252Name(encoding) || rtl::SameText(encoding, "utf-8") ||
+        rtl::SameText(encoding, "utf8"))
+        return;
+    SetEncoding("utf-8");
+}
+
 void TXmlDoc::SaveToStream(std::ostream& AStream) {
+    DeclareWrittenEncoding();
     std::string text = GetText();
     if (IsUtf8Name(Encoding())) {
         if (Options.Has(doWriteBOM) && AStream.tellp() == std::streampos(0))
@@ -220,6 +240,7 @@ void TXmlDoc::SaveToStream(std::ostream& AStream) {
 }
 
 void TXmlDoc::SaveToFile(const std::string& AFileName) {
+    DeclareWrittenEncoding();
     std::string text = GetText();
     std::string bytes;
     if (IsUtf8Name(Encoding()))

@@ -143,12 +143,23 @@ TEST(XmlWrite, AnsiDocumentsAndByteOrderMarks) {
     utf.SaveToStream(filled); // no mark in the middle of a stream
     EXPECT_EQ(filled.str(), std::string("data") + kExampleText);
 
-    TXmlDoc bare; // without declaration: 8-bit, no mark
+    TXmlDoc bare; // without declaration: UTF-8, as an XML reader takes it
     bare.Clear();
     bare.AddChild("r")->SetText("ö");
     std::ostringstream b;
     bare.SaveToStream(b);
-    EXPECT_EQ(b.str(), "<r>\xF6</r>");
+    EXPECT_EQ(b.str(), "\xEF\xBB\xBF<r>\xC3\xB6</r>");
+    for (const char* label : {"utf8", "UTF-16", ""}) { // never 8-bit bytes under such a label
+        TXmlDoc d;
+        d.SetEncoding(label);
+        d.AddChild("r")->SetText("KÅ AB Ö… Ä€");
+        std::ostringstream o;
+        d.SaveToStream(o);
+        TXmlDoc back2;
+        back2.LoadFromBytes(o.str());
+        EXPECT_EQ(back2.DocumentElement()->Text, "KÅ AB Ö… Ä€") << label;
+        EXPECT_NE(o.str().find("\xC3\x85"), std::string::npos) << label;
+    }
 }
 
 TEST(XmlWrite, RandomElementTreeDocumentsSurviveLoadAndSave) {
