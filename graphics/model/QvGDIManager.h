@@ -114,8 +114,8 @@ public:
     // Use objects, function plots (their formulas bind values of other objects) and pointer
     // shape references are listed while they live (each adds itself when made in a manager and
     // removes itself when freed), so that ObjectFreed can reach them.
-    void AddReferrer(TQvGDIUseObject* AUse) { FUses.push_back(AUse); }
-    void RemoveReferrer(TQvGDIUseObject* AUse) { std::erase(FUses, AUse); }
+    void AddReferrer(TQvGDIUseObject* AUse) { FUses.insert(AUse); }
+    void RemoveReferrer(TQvGDIUseObject* AUse) { FUses.erase(AUse); }
     void AddReferrer(TQvGDIFunctionObject* AFunction) { FFunctions.push_back(AFunction); }
     void RemoveReferrer(TQvGDIFunctionObject* AFunction) { std::erase(FFunctions, AFunction); }
     void AddReferrer(TQvGDIValueObject* AShape) { FShapeRefs.push_back(AShape); }
@@ -205,7 +205,7 @@ private:
 
     TQvGDIErrorManager FErrors;
     // Not owned; declared before the objects, so they outlive every object's destructor.
-    std::vector<TQvGDIUseObject*> FUses;
+    std::unordered_set<TQvGDIUseObject*> FUses; // a set: freeing many uses stays linear
     std::vector<TQvGDIFunctionObject*> FFunctions;
     std::vector<TQvGDIValueObject*> FShapeRefs;
     // Objects a formula has bound a value of since byte code was last dropped (byte code holds

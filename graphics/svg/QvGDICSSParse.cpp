@@ -350,6 +350,14 @@ void TQvCSSParser::Import(std::string_view ALocation) {
         ReportError("CSS imports nested too deeply: " + location);
         return;
     }
+    // Each file once per sheet, and at most 64 files in all: a sheet importing itself (or a
+    // ring of sheets) ends at once instead of growing with every level.
+    std::string key = fs::weakly_canonical(full, ec).string();
+    if (!FImported.insert(key).second) return;
+    if (FImported.size() > 64) {
+        ReportError("Too many CSS imports: " + location);
+        return;
+    }
     std::string text = XmlLenientUtf8(rtl::ReadFileBytes(full.string()));
     std::string savedDir = ImportDir;
     TQvCSSSelector* savedSel = FCurrSel;
@@ -386,6 +394,10 @@ void TQvCSSParser::LoadFromStream(std::istream& AStream) {
 }
 
 void TQvCSSParser::DoRule(std::string_view ARule) {
+    // A stray "}" or a block without a selector is no rule: it costs nothing (a megabyte of
+    // "}" once made a million empty selectors).
+    std::size_t open = ARule.find('{');
+    if (open == npos || rtl::TrimView(ARule.substr(0, open)).empty()) return;
     sv rest = ARule;
     std::string selectors = AsciiLower(rtl::TrimView(RemoveLeft('{', rest)));
     for (char& c : selectors) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -284,6 +285,7 @@ private:
     TQvCSSSelector* FCurrSel = nullptr; // while a rule is parsed
     bool FError = false;
     int FImportDepth = 0;
+    std::set<std::string> FImported; // files this sheet imported, by canonical path
     std::unique_ptr<TQvCSSSelector> FInline;
 };
 

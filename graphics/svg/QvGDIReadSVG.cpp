@@ -79,6 +79,8 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
             StyleSheet().Parse(text.str());
         }
         AWalk();
+        // A file that ends before its document element holds no drawing: not a load.
+        if (!XML().DocumentElement()) throw rtl::Exception("No document element");
         ResolveRefs();
     } catch (const std::exception& e) {
         ok = false;

@@ -7,6 +7,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -360,7 +361,11 @@ private:
         const char* tagStart = p;
         const char* nameStart = p + 1;
         const char* nameEnd = ScanName(nameStart);
-        if (nameEnd == nameStart) Fail("Element name expected", nameStart);
+        if (nameEnd == nameStart || !IsValidName(std::string_view(nameStart, nameEnd)))
+            Fail("Element name expected", nameStart);
+        // document ::= prolog element Misc*: a second element at the top is not XML.
+        if (AtTopLevel() && FDoc.FDocumentElement)
+            Fail("Second document element <" + std::string(nameStart, nameEnd) + ">", tagStart);
         TXmlNode* node = NewNode(ntElement, std::string_view(nameStart, nameEnd));
         FAfterStartTag = false;
         p = nameEnd;
@@ -369,6 +374,8 @@ private:
         TTagEnd end = ScanAttributes(FEnd, node->AttributeList, errAt, err);
         if (end == TTagEnd::Error) Fail(err, errAt);
         if (end == TTagEnd::RangeEnd) Fail("Tag <" + node->Name + "> is not closed", tagStart);
+        if (const std::string* twice = DuplicateAttribute(node->AttributeList))
+            Fail("Attribute \"" + *twice + "\" given twice in <" + node->Name + ">", tagStart);
         if (end == TTagEnd::SelfClose) {
             if (AtTopLevel() && !FDoc.FDocumentElement) FDoc.FDocumentElement = node;
             return;
@@ -377,6 +384,28 @@ private:
         FOpenAt.push_back(FPending.size());
         FParent = node;
         FAfterStartTag = true;
+    }
+
+    // Name characters are never control characters (a NUL byte is no name).
+    static bool IsValidName(std::string_view AName) {
+        for (char c : AName)
+            if (static_cast<unsigned char>(c) < 0x20) return false;
+        return true;
+    }
+
+    // Well-formedness: an attribute name appears once per tag. Sorting a copy of the names keeps
+    // a tag with very many attributes linear-logarithmic; the name given twice, or null.
+    static const std::string* DuplicateAttribute(const TXmlAttributeList& AList) {
+        if (AList.Count() < 2) return nullptr;
+        std::vector<const std::string*> names;
+        names.reserve(std::size_t(AList.Count()));
+        for (const auto& attr : AList)
+            names.push_back(&attr->Name);
+        std::sort(names.begin(), names.end(),
+                  [](const std::string* a, const std::string* b) { return *a < *b; });
+        for (std::size_t i = 1; i < names.size(); ++i)
+            if (*names[i] == *names[i - 1]) return names[i];
+        return nullptr;
     }
 
     // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions)

@@ -385,6 +385,6 @@ TEST(CssImport, OnlyFilesInsideTheImportingFolder) {
     std::vector<std::string> errors;
     loop.ErrorList = &errors;
     loop.LoadFromFile((dir / "loop.css").string());
-    EXPECT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors.empty()); // a sheet importing itself is read once, not 8 levels deep
     fs::remove_all(dir);
 }

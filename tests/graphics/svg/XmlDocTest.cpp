@@ -229,7 +229,7 @@ TEST(XmlParse, DeclarationsCommentsCDataAndInstructions) {
 }
 
 TEST(XmlParse, DocumentElementIsTheFirstTopLevelElement) {
-    PARSE(doc, "<!--c--><a/><b/>");
+    PARSE(doc, "<!--c--><a/><!--d-->");
     EXPECT_EQ(doc.DocumentElement()->Name, "a");
     EXPECT_EQ(doc.Header(), nullptr); // parsing replaces the declaration of a new document
     PARSE(empty, "  ");
@@ -262,6 +262,10 @@ TEST(XmlParse, MalformedInputRaisesWithPosition) {
         {"<a/>x", "Text outside the document element", 1, 5},
         {"<a><!FOO></a>", "Unknown markup declaration", 1, 4},
         {"<å>ö<ä", "Tag <ä> is not closed", 1, 5},
+        {"<a/><b/>", "Second document element <b>", 1, 5},
+        {"<a></a>\n<b></b>", "Second document element <b>", 2, 1},
+        {"<a b='1' c='2' b='3'/>", "Attribute \"b\" given twice in <a>", 1, 1},
+        {std::string("<a><\0/></a>", 10), "Element name expected", 1, 5},
     };
     for (const Case& c : cases) {
         TXmlDoc doc;
