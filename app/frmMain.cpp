@@ -236,9 +236,12 @@ void TfrmMain::ReadIni() {
     resize(sysvar.Read(SysVarIni::WindowWidth), sysvar.Read(SysVarIni::WindowHeight));
     FitToScreen(); // a stored or default size larger than the screen is reduced
 
-    FillTemplates(static_cast<TZorvDocType>(kind));
-    FillSaved(static_cast<TZorvDocType>(kind));
-    switch (kind) {
+    // The stored kind comes from a settings file: one outside the enumeration is no kind.
+    const TZorvDocType last =
+        kind >= 0 && kind < kZorvDocTypeCount ? static_cast<TZorvDocType>(kind) : zdtUnknown;
+    FillTemplates(last);
+    FillSaved(last);
+    switch (last) {
     case zdtWaybill:
         gui::ExecuteAction(ui->acDocNewWaybill);
         break;

@@ -12,7 +12,18 @@
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_ASAN 1
+#endif
+#endif
+
 TEST(PeakMemory, A4At600DpiWithTwentyClipsStaysUnder300MB) {
+#ifdef ZV_ASAN
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the peak meaningless";
+#endif
     const char* bin = std::getenv("ZV_BINARY_DIR");
     const char* src = std::getenv("ZV_SOURCE_DIR");
     fs::path tool = fs::path(bin ? bin : ".") / "tools/svgrender/svgrender";
