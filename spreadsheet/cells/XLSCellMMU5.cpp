@@ -144,11 +144,13 @@ std::uint8_t EncodeNumber(double V, int64_t& ABits) {
     double ip = std::trunc(V), frac = V - ip;
     if (ip == 0 && frac < 1e-8) return asDouble(); // zero, tiny and (-1, 0): the double
     if (frac == 0) {
+        // Only whole numbers in the 32-bit range become integers; a larger one stays a double
+        // (converting it to an integer first would be undefined beyond the 64-bit range).
+        if (V < -2147483646.0 || V > 2147483647.0) return asDouble();
         ABits = static_cast<int64_t>(V);
         if (V >= -128 && V <= 127) return kInt8;
         if (V >= -32768 && V <= 32767) return kInt16;
-        if (V >= -2147483646.0 && V <= 2147483647.0) return kInt32;
-        return asDouble();
+        return kInt32;
     }
     if (V > 2147483647.0 || V < -2147483646.0) return asDouble();
     // The scaled forms only where they read back as the very same double.
