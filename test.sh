@@ -18,18 +18,13 @@ stage "tests" $((SECONDS - start))
 
 # The second compiler and the sanitizers: Clang with AddressSanitizer and UBSan builds the project
 # into build-asan/ and runs the tests there (scripts/sanitize.sh; ZV_SKIP_SANITIZE=1 skips it on
-# a developer's machine). It reports without deciding the exit status until its known findings
-# are mended; ZV_SANITIZE_GATE=1 makes its failures fail the run.
+# a developer's machine). A sanitizer finding fails the run.
 start=$SECONDS
-if "$root/scripts/sanitize.sh" "$@"; then
-    sanitize="passed"
-elif [ "${ZV_SANITIZE_GATE:-0}" = "1" ]; then
+if ! "$root/scripts/sanitize.sh" "$@"; then
     stage "sanitizer build and tests" $((SECONDS - start))
     echo "==> Sanitizer stage FAILED"
     exit 1
-else
-    sanitize="FAILED (reported, not yet a gate; see the sanitizer output above)"
 fi
 stage "sanitizer build and tests" $((SECONDS - start))
-echo "==> Sanitizer stage: $sanitize"
+echo "==> Sanitizer stage: passed"
 echo "==> Main build tests passed"
