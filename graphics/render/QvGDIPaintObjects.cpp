@@ -69,11 +69,7 @@ void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeig
         if (FShowOrigo) PaintOrigo();
         PopMatrix();
     } catch (...) {
-        UnwindWalk();
-        FFillStack.clear();
-        FFontStack.clear();
-        FOpacityStack.clear();
-        FGDI->EndPaint();
+        AbortPaint();
         throw;
     }
     FGDI->EndPaint();
@@ -107,15 +103,21 @@ void TQvGDIPaintObjects::PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup
         if (FShowOrigo) PaintOrigo();
         PopMatrix();
     } catch (...) {
-        UnwindWalk();
-        FFillStack.clear();
-        FFontStack.clear();
-        FOpacityStack.clear();
-        FGDI->EndPaint();
+        AbortPaint();
         throw;
     }
     FGDI->EndPaint();
     EndWalk();
+}
+
+// A walk that threw: every stack back to empty and the surface's paint ended, so the next
+// paint starts clean.
+void TQvGDIPaintObjects::AbortPaint() {
+    UnwindWalk();
+    FFillStack.clear();
+    FFontStack.clear();
+    FOpacityStack.clear();
+    FGDI->EndPaint();
 }
 
 // The group painted as a whole; its own opacity applies to everything in it.

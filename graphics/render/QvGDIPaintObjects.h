@@ -101,6 +101,7 @@ private:
     // ---- Walk and dispatch (QvGDIPaintObjects.cpp) ----
     void BeginWalk(TQvGDIManager* AManager);
     void EndWalk();
+    void AbortPaint();
     void DoRoot(TQvGDIGroupObject* AGroup);
     void PaintGrid();
     void PaintOrigo();
