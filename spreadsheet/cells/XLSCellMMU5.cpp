@@ -171,7 +171,8 @@ std::uint8_t EncodeNumber(double V, int64_t& ABits) {
 // ---- Store ----------------------------------------------------------------------------------
 
 TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles)
-    : FSheetIndex(ASheetIndex), FSST(ASST), FStyles(AStyles) {
+    : FSheetIndex(ASheetIndex), FSST(ASST), FStyles(AStyles),
+      FFormulaHelper(std::make_unique<TXLSFormulaHelper>()) {
     TXLSMMURowHeader{}.Write(FDefaultHeader);
     Clear();
 }
@@ -340,6 +341,7 @@ bool TXLSCellMMU::GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) c
 
 double TXLSCellMMU::GetFloat(const TXLSCellItem& C) const {
     std::uint8_t k = Kind(C.XLate);
+    if (C.XLate & 0x80) return GetFormulaValFloat(C);
     return k >= kInt8 && k <= kDouble ? DecodeNumber(k, ValueOf(C)) : 0;
 }
 
@@ -384,6 +386,15 @@ bool TXLSCellMMU::AsString(int32_t ACol, int32_t ARow, std::string& AResult,
     case xctString:
         AResult = GetString(c);
         break;
+    case xctBooleanFormula:
+        AResult = GetFormulaValBoolean(c) ? G_StrTRUE : G_StrFALSE;
+        break;
+    case xctErrorFormula:
+        AResult = Xc12CellErrorNames[GetFormulaValError(c)];
+        break;
+    case xctStringFormula:
+        AResult = GetFormulaValString(c);
+        break;
     default:
         AResult = rtl::FloatToStr(GetFloat(c), fs);
     }
@@ -396,12 +407,13 @@ TXc12CellError TXLSCellMMU::AsFloat(int32_t ACol, int32_t ARow, double& AResult,
     AResult = 0;
     AEmptyCell = true;
     if (!FindCell(ACol, ARow, c)) return errUnknown;
-    if (CellType(c) == xctFloat) {
+    TXLSCellType t = CellType(c);
+    if (t == xctFloat || t == xctFloatFormula) {
         AResult = GetFloat(c);
         AEmptyCell = false;
-    } else if (CellType(c) == xctError) {
+    } else if (t == xctError || t == xctErrorFormula) {
         AEmptyCell = false;
-        return GetError(c);
+        return t == xctError ? GetError(c) : GetFormulaValError(c);
     }
     return errUnknown;
 }
@@ -433,6 +445,7 @@ bool TXLSCellMMU::InPlace(const TXLSCellItem& ACell, int32_t AStyle) const {
 
 void TXLSCellMMU::UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
     TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kBoolean && InPlace(c, AStyle)) {
         *const_cast<std::uint8_t*>(ValueOf(c)) = AValue ? 1 : 0; // same size: nothing moves
         return;
@@ -442,6 +455,7 @@ void TXLSCellMMU::UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t
 
 void TXLSCellMMU::UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle) {
     TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kError && InPlace(c, AStyle)) {
         *const_cast<std::uint8_t*>(ValueOf(c)) = AValue;
         return;
@@ -452,6 +466,8 @@ void TXLSCellMMU::UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue,
 void TXLSCellMMU::UpdateFloat(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle) {
     int64_t bits;
     EncodeNumber(AValue, bits); // refuses NaN and infinities before anything changes
+    TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreFloat(ACol, ARow, s, AValue); });
 }
 
@@ -459,6 +475,7 @@ void TXLSCellMMU::UpdateString(int32_t ACol, int32_t ARow, std::string_view AVal
                                int32_t AStyle) {
     CheckStyle(AStyle);
     TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     if (FindCell(ACol, ARow, c) && GetStringSST(c) >= 0 && InPlace(c, AStyle)) {
         int32_t old = GetStringSST(c), f = GetStyle(c);
         FSST->ReleaseString(old);
@@ -483,6 +500,26 @@ void TXLSCellMMU::UpdateBlankOF(int32_t ACol, int32_t ARow, int32_t AStyle) {
     Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBlank(ACol, ARow, s); });
 }
 
+void TXLSCellMMU::UpdateBooleanOF(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBoolean(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateFloatOF(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle) {
+    int64_t bits;
+    EncodeNumber(AValue, bits); // refuses NaN and infinities before anything changes
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreFloat(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateErrorOF(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle) {
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreError(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateStringOF(int32_t ACol, int32_t ARow, std::string_view AValue,
+                                 int32_t AStyle) {
+    std::string text(AValue); // AValue may lie in the item being replaced
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreString(ACol, ARow, s, text); });
+}
+
 void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle) {
     CheckStyle(AStyle);
     TXLSCellItem c;
@@ -492,11 +529,18 @@ void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle) {
     }
     int32_t f = GetStyle(c);
     if (f == AStyle) return;
-    if (f != 0 && AStyle != 0 && !(c.XLate & 0x80)) { // the style word in place
-        Put(c.Data, static_cast<uint16_t>(AStyle));
+    if (f != 0 && AStyle != 0) { // the style word in place
+        Put(c.Data + ((c.XLate & 0x80) ? 3 : 0), static_cast<uint16_t>(AStyle));
         FStyles->XFEditor().UseStyle(AStyle);
         FStyles->XFEditor().FreeStyle(f);
         return;
+    }
+    if (IsFormula(c)) { // the item changes size: stored again with the new format
+        RetriveFormula(c);
+        FFormulaHelper->SetStyle(AStyle);
+        FFormulaHelper->SetCol(ACol);
+        FFormulaHelper->SetRow(ARow);
+        return StoreFormula();
     }
     std::uint8_t kind = Kind(c.XLate);
     std::vector<std::uint8_t> value(ValueOf(c), ValueOf(c) + L_SizeXLate[kind]);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/cells/XLSMMU5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
@@ -53,6 +54,22 @@ struct TXLSCellItem {
 };
 
 constexpr std::uint8_t XLS_STYLE_FLAG = 0x40;
+
+// A detached copy of a cell (CopyCell): its code and its item's bytes. A copy of a string cell
+// holds one use of its string until FreeCell.
+struct TXLSCellCopy {
+    std::uint8_t XLate = 0; // 0: no cell was there
+    std::vector<std::uint8_t> Bytes;
+};
+
+// The position of a walk over the cells (BeginIterate ... IterateNext).
+struct TXLSCellMMUIterate {
+    int32_t Col = -1;     // -1 before the first cell of a row
+    int32_t Row = -1;     // -1 when the walk is over
+    int32_t LastRow = -1; // the last row to visit
+    std::uint8_t* RowHeader = nullptr;
+    TXLSCellItem Cell;
+};
 
 TXLSCellType XLateToCellType(std::uint8_t AXLate);
 // The kind (2..8) and value bits a number is stored with: a compact form only when it reads
@@ -107,7 +124,12 @@ public:
     void UpdateFloat(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle);
     void UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle);
     void UpdateString(int32_t ACol, int32_t ARow, std::string_view AValue, int32_t AStyle);
+    // The OF family replaces whatever is there, formulas included.
     void UpdateBlankOF(int32_t ACol, int32_t ARow, int32_t AStyle);
+    void UpdateBooleanOF(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle);
+    void UpdateFloatOF(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle);
+    void UpdateErrorOF(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle);
+    void UpdateStringOF(int32_t ACol, int32_t ARow, std::string_view AValue, int32_t AStyle);
     // An absent cell becomes a blank with the format; nothing happens for format 0.
     void SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle);
     // A cell with a format becomes a blank with it; one without is deleted.
@@ -116,6 +138,68 @@ public:
     // default one (a row with its own height, options or format keeps them); deleting where
     // no cell is changes nothing.
     void DeleteCell(int32_t ACol, int32_t ARow);
+
+    // ---- Formula cells (XLSCellMMU5Formulas.cpp). The work record is shared by every formula
+    // operation; a caller keeps nothing in it across store operations.
+    TXLSFormulaHelper& FormulaHelper() { return *FFormulaHelper; }
+    // Stores the work record at its Col/Row, replacing what is there. A record that does not
+    // encode (no formula result type, an item over 65,535 bytes) raises and changes nothing.
+    void StoreFormula();
+    // Loads a formula item into the work record (position -1, -1).
+    void RetriveFormula(const TXLSCellItem& ACell);
+    void AddFormula(int32_t ACol, int32_t ARow, std::string_view AFormula, double AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    bool AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    double AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    std::string_view AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    TXc12CellError AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, bool AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, double AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, std::string_view AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, TXc12CellError AValue);
+    void AddFormula97(int32_t ACol, int32_t ARow, const std::uint8_t* APtgs, int32_t APtgsSz,
+                      int32_t AStyle);
+    // A new cached result: in place when the result type is unchanged (not for text).
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow, bool AValue);
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow, double AValue);
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow,
+                       TXc12CellError AValue);
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow,
+                       std::string_view AValue);
+    template <class T> void AddFormulaVal(int32_t ACol, int32_t ARow, T AValue) {
+        TXLSCellItem c;
+        if (FindCell(ACol, ARow, c)) AddFormulaVal(c, ACol, ARow, AValue);
+    }
+    bool IsFormula(const TXLSCellItem& ACell) const;
+    bool IsFormula(int32_t ACol, int32_t ARow) const;
+    TXLSCellFormulaType FormulaType(const TXLSCellItem& ACell) const;
+    bool IsFormulaCompiled(const TXLSCellItem& ACell) const;
+    bool IsFormulaCompiled(int32_t ACol, int32_t ARow) const;
+    // The token array inside the item (valid until the next change) and its size.
+    int32_t GetFormulaPtgs(const TXLSCellItem& ACell, const std::uint8_t*& APtgs) const;
+    void SetFormulaPtgs(int32_t ACol, int32_t ARow, const TXLSCellItem& ACell,
+                        const std::uint8_t* APtgs, int32_t APtgsSize);
+    // False when the formula has no target area.
+    bool GetFormulaTargetArea(const TXLSCellItem& ACell, TXLSFormulaArea& AArea) const;
+    std::string GetFormula(const TXLSCellItem& ACell) const;
+    std::string GetFormula(int32_t ACol, int32_t ARow) const;
+    double GetFormulaValFloat(const TXLSCellItem& ACell) const;
+    std::string GetFormulaValString(const TXLSCellItem& ACell) const;
+    bool GetFormulaValBoolean(const TXLSCellItem& ACell) const;
+    TXc12CellError GetFormulaValError(const TXLSCellItem& ACell) const;
+    bool GetFormulaValFloat(int32_t ACol, int32_t ARow, double& AValue) const;
+    bool GetFormulaValString(int32_t ACol, int32_t ARow, std::string& AValue) const;
+    bool GetFormulaValBoolean(int32_t ACol, int32_t ARow, bool& AValue) const;
+    bool GetFormulaValError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) const;
+    // A formula cell becomes a plain cell holding its cached result, with its format.
+    void ClearFormulaKeepValue(int32_t ACol, int32_t ARow);
 
     // ---- Rows
     void SetRowStyle(int32_t ARow, int32_t AStyle);
@@ -148,6 +232,12 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    const std::uint8_t* FormulaResult(const TXLSCellItem& ACell) const;
+    const std::uint8_t* FormulaField(const TXLSCellItem& ACell) const;
+    void AddFormulaText(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula);
+    void AddFormulaPtgs(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                        int32_t APtgsSize);
+    void StoreAgain(int32_t ACol, int32_t ARow);
     TMMUPtr Alloc(int32_t ACol, int32_t ARow, int32_t AStyle, std::uint8_t AKind);
     void CheckPosition(int32_t ACol, int32_t ARow) const;
     void CheckStyle(int32_t AStyle) const;
@@ -169,6 +259,7 @@ private:
     std::vector<std::unique_ptr<TXLSMMUBlock>> FBlocks;
     mutable TXLSMMUBlockManager FBM;
     std::uint8_t FDefaultHeader[MMU_ITEMS_HEADER];
+    std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
 };
 
 template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {

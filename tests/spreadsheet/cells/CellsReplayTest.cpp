@@ -116,7 +116,9 @@ TEST(CellsReplay, AgreesWithThePythonModel) {
             for (int32_t i = 0; i < styles.XFs().Count(); ++i)
                 ASSERT_EQ(styles.XFs()[i]->RefCount(), su[i]) << "format " << i << " line " << n;
             for (int32_t i = 0; i < sst.Count(); ++i)
-                if (sst.GetItems(i)) ASSERT_EQ(TXc12DataSST::RefCount(sst.GetItems(i)), tu[i]);
+                if (sst.GetItems(i)) {
+                    ASSERT_EQ(TXc12DataSST::RefCount(sst.GetItems(i)), tu[i]);
+                }
             ASSERT_EQ(cells.CheckIntegrity(), "") << "line " << n;
             ++checks;
             continue;
