@@ -95,11 +95,11 @@ TEST(CellsReplay, AgreesWithThePythonModel) {
             if (word == "IR")
                 cells.InsertRows(a, b);
             else if (word == "DR")
-                cells.DeleteRows(a, b);
+                cells.DeleteAndShiftRows(a, b);
             else if (word == "IC")
                 cells.InsertColumns(a, b);
             else if (word == "DC")
-                cells.DeleteColumns(a, b);
+                cells.DeleteAndShiftColumns(a, b);
             continue;
         }
         char op = word[0];

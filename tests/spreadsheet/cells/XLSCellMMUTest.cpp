@@ -274,10 +274,10 @@ TEST_F(CellStore, EditsNeverPushCellsOffTheSheet) {
     EXPECT_TRUE(Cells.GetString(4, 11, s));
     EXPECT_EQ(s, "keep");
     EXPECT_EQ(Cells.GetFloat(XLS_MAXCOL, 5), 2);
-    Cells.DeleteRows(11, 11);
+    Cells.DeleteAndShiftRows(11, 11);
     EXPECT_TRUE(Cells.EmptyCell(4, 11));
     EXPECT_EQ(Cells.GetFloat(0, XLS_MAXROW - 1), 1);
-    Cells.DeleteColumns(0, 0);
+    Cells.DeleteAndShiftColumns(0, 0);
     EXPECT_EQ(Cells.GetFloat(XLS_MAXCOL - 1, 5), 2);
     ExpectExactUses();
 }
