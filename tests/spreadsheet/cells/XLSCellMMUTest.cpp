@@ -172,6 +172,19 @@ TEST_F(CellStore, StringIndexesOfBothWidths) {
     Cells.GetString(0, 0, s);
     EXPECT_EQ(s, "s3");
     EXPECT_EQ(TXc12DataSST::RefCount(Sst.GetItems(3)), 1);
+
+    TXc12Font* bold = Styles.Fonts().Add();
+    bold->IncRef();
+    TXc12DynFontRunArray runs = {{0, bold}, {2, bold}};
+    Cells.StoreString(1, 0, 0, Sst.AddFormattedString("rich", runs));
+    const std::uint8_t* first;
+    int32_t count;
+    EXPECT_EQ(Cells.GetString(Item(1, 0), first, count), "rich");
+    EXPECT_EQ(count, 2);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(Cells.GetString(Item(0, 0), first, count), "s3");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(first, nullptr);
 }
 
 TEST_F(CellStore, UpdatesKeepFormatsAndCounts) {
