@@ -180,6 +180,7 @@ TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyle
 TXLSCellMMU::~TXLSCellMMU() = default;
 
 void TXLSCellMMU::Clear() {
+    DeleteRows(0, XLS_MAXROW); // releases the uses of every cell and row
     FBM.SetBlock(nullptr);
     FBlocks.clear();
     FBlocks.push_back(std::make_unique<TXLSMMUBlock>());

@@ -67,6 +67,7 @@ struct TXLSCellMMUIterate {
     int32_t Col = -1;     // -1 before the first cell of a row
     int32_t Row = -1;     // -1 when the walk is over
     int32_t LastRow = -1; // the last row to visit
+    bool Ended = true;    // the walk is over (Row is then -1)
     std::uint8_t* RowHeader = nullptr;
     TXLSCellItem Cell;
 };
@@ -84,7 +85,7 @@ public:
     TXLSCellMMU(const TXLSCellMMU&) = delete;
     TXLSCellMMU& operator=(const TXLSCellMMU&) = delete;
 
-    // Drops every cell and row at once (no use is released).
+    // Drops every cell and row, releasing their uses.
     void Clear();
 
     // ---- Storing into empty positions. Positions outside the sheet and format positions
