@@ -213,12 +213,65 @@ public:
     int32_t GetLastRow() const;
     int32_t BlockCount() const { return static_cast<int32_t>(FBlocks.size()); }
 
-    // ---- Row and column edits. Cells that would be pushed past the sheet's edge raise
-    // EXLSError and nothing changes; deleted cells and rows release their uses.
+    // ---- Row and column edits (XLSCellMMU5Edits.cpp). Deleted cells and rows release their
+    // uses, moved ones carry them. Ranges outside the sheet, or a first line after the last,
+    // do nothing; an insert that would push cells past the sheet's edge raises EXLSError and
+    // changes nothing.
     void InsertRows(int32_t ARow, int32_t ACount);
+    // Cells and row headers of the rows go; later rows stay where they are.
     void DeleteRows(int32_t ARow1, int32_t ARow2);
+    void DeleteAndShiftRows(int32_t ARow1, int32_t ARow2);
     void InsertColumns(int32_t ACol, int32_t ACount);
+    // The cells of the columns go (a row keeps its own header); later cells stay.
     void DeleteColumns(int32_t ACol1, int32_t ACol2);
+    void DeleteAndShiftColumns(int32_t ACol1, int32_t ACol2);
+    // Rows without cells lose their vector; others get the default header.
+    void ClearRowHeaders(int32_t ARow1, int32_t ARow2);
+    // Row ARow1 + k of the source gives its header to row ADestRow + k; cells untouched. Both
+    // stores share one style sheet.
+    void CopyRowHeaders(int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+    void CopyRowHeaders(const TXLSCellMMU& ASrcMMU, int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+
+    // ---- Single cells
+    // A detached copy (XLate 0 when no cell is there); a string copy holds a use of its string.
+    TXLSCellCopy CopyCell(int32_t ACol, int32_t ARow);
+    void FreeCell(TXLSCellCopy& ACell);
+    // Stores a copy in place of what is there (an empty copy deletes); a formula keeps its
+    // tokens as bytes.
+    void InsertCell(int32_t ACol, int32_t ARow, const TXLSCellCopy& ACell);
+    void MoveCell(int32_t ASrcCol, int32_t ASrcRow, int32_t ADestCol, int32_t ADestRow);
+    void ExchangeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+
+    // ---- Walking the cells. One walk at a time; any other operation on the store between two
+    // steps ends it.
+    bool BeginIterate(int32_t ARow);
+    bool IterateNext();
+    void BeginIterateRow(int32_t ARow);
+    bool IterateNextRow();
+    void BeginIterateCol() { FIterate.Col = -1; }
+    bool IterateNextCol();
+    int32_t IterCellCol() const { return FIterate.Col; }
+    int32_t IterCellRow() const { return FIterate.Row; }
+    std::string IterRefStr() const { return ColRowToRefStr(FIterate.Col, FIterate.Row); }
+    std::uint8_t* IterRow() const { return FIterate.RowHeader; }
+    const TXLSCellItem& IterCell() const { return FIterate.Cell; }
+    TXLSCellType IterCellType() const { return CellType(FIterate.Cell); }
+    std::uint8_t IterFormulaType() const;
+    int32_t IterGetStyleIndex() const { return GetStyle(FIterate.Cell); }
+    bool IterGetBoolean() const { return GetBoolean(FIterate.Cell); }
+    double IterGetFloat() const;
+    TXc12CellError IterGetError() const { return GetError(FIterate.Cell); }
+    int32_t IterGetStringIndex() const;
+    void IterGetFormula() { RetriveFormula(FIterate.Cell); }
+    int32_t IterGetFormulaPtgs(const std::uint8_t*& APtgs) const {
+        return GetFormulaPtgs(FIterate.Cell, APtgs);
+    }
+
+    // ---- Dimensions. CalcDimensions is true (all four 0) when no row holds a cell; rows
+    // holding only a header count toward the rows.
+    bool CalcDimensions();
+    const TXLSCellArea& Dimension() const { return FDimension; }
+    void CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2) const;
 
     // ---- Iteration and checks
     // Calls AVisit(col, row, item) for every cell in row order, then column order.
@@ -252,6 +305,9 @@ private:
     void EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit);
     void Replace(int32_t ACol, int32_t ARow, int32_t AStyle,
                  const std::function<void(int32_t)>& AStore);
+    // Releases the uses of every cell and the header of a row of the current block.
+    void ReleaseRow(int32_t AVector);
+    void TrimEndBlocks();
 
     int32_t FSheetIndex;
     TXc12DataSST* FSST;
@@ -260,6 +316,8 @@ private:
     mutable TXLSMMUBlockManager FBM;
     std::uint8_t FDefaultHeader[MMU_ITEMS_HEADER];
     std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
+    TXLSCellMMUIterate FIterate;
+    TXLSCellArea FDimension;
 };
 
 template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {
