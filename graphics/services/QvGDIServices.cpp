@@ -1,6 +1,7 @@
 // Registration of every service of the graphics library in one call.
 #include "graphics/services/QvGDIServices.h"
 
+#include "graphics/controls/QvGDISvgCodec.h"
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/model/qt/QvGDIBitmapServicesQt.h"
@@ -32,4 +33,5 @@ void QvGDIRegisterServices() {
     QvGDIRegisterBitmapServices();
     QvGDIRegisterImageDecoder();
     QvGDIRegisterImageEncoder();
+    QvSVGRegisterCodec();
 }
