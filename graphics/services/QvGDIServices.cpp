@@ -1,6 +1,7 @@
 // Registration of every service of the graphics library in one call.
 #include "graphics/services/QvGDIServices.h"
 
+#include "graphics/controls/QvGDISvgCodec.h"
 #include "graphics/editor/qt/QvGDIAnimationHostQt.h"
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/model/qt/QvGDIBitmapServicesQt.h"
@@ -13,4 +14,5 @@ void QvGDIRegisterServices() {
     QvGDIRegisterImageDecoder();
     QvGDIRegisterImageEncoder();
     QvGDIRegisterAnimationHost();
+    QvSVGRegisterCodec();
 }
