@@ -95,11 +95,11 @@ TEST(CellsReplay, AgreesWithThePythonModel) {
             if (word == "IR")
                 cells.InsertRows(a, b);
             else if (word == "DR")
-                cells.DeleteRows(a, b);
+                cells.DeleteAndShiftRows(a, b);
             else if (word == "IC")
                 cells.InsertColumns(a, b);
             else if (word == "DC")
-                cells.DeleteColumns(a, b);
+                cells.DeleteAndShiftColumns(a, b);
             continue;
         }
         char op = word[0];
@@ -116,7 +116,9 @@ TEST(CellsReplay, AgreesWithThePythonModel) {
             for (int32_t i = 0; i < styles.XFs().Count(); ++i)
                 ASSERT_EQ(styles.XFs()[i]->RefCount(), su[i]) << "format " << i << " line " << n;
             for (int32_t i = 0; i < sst.Count(); ++i)
-                if (sst.GetItems(i)) ASSERT_EQ(TXc12DataSST::RefCount(sst.GetItems(i)), tu[i]);
+                if (sst.GetItems(i)) {
+                    ASSERT_EQ(TXc12DataSST::RefCount(sst.GetItems(i)), tu[i]);
+                }
             ASSERT_EQ(cells.CheckIntegrity(), "") << "line " << n;
             ++checks;
             continue;
