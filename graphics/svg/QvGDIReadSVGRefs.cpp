@@ -72,8 +72,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     const int previous = f->Count() - 1;
     auto input = [&](TSVGAttributeType a) -> TQvGDIObjEffectItem* {
         const std::string& name = attr(a);
-        if (name.starts_with("Source") || name.starts_with("Background") ||
-            name.ends_with("Paint"))
+        if (name.starts_with("Source") || name.starts_with("Background") || name.ends_with("Paint"))
             return nullptr;
         TQvGDIObjEffectItem* named = AEl->HasAttribute(a) ? f->Find(name) : nullptr;
         if (named) return named;
@@ -238,8 +237,13 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         return;
     }
     item->SetId(attr(satResult));
-    if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))
-        DoValue(item->AddCoords(), AEl);
+    if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight)) {
+        TQvGDIValueRect* region = item->AddCoords(); // percentages kept as such
+        DoValue(region->X(), attr(satX), false);
+        DoValue(region->Y(), attr(satY), false);
+        DoValue(region->Width(), attr(satWidth), false);
+        DoValue(region->Height(), attr(satHeight), false);
+    }
 }
 
 // ---- Markers and links -----------------------------------------------------------------------
