@@ -10,6 +10,8 @@ import sys
 HERE = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
 
+import cmr  # noqa: E402
+import deliverynote  # noqa: E402
 import waybill  # noqa: E402
 
 OUT = HERE.parent.parent / "resources" / "templates"
@@ -18,7 +20,8 @@ GENERATOR = "tools/templates/make_templates.py"
 
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
-    forms = {"QvWaybill.svg": waybill.make()}
+    forms = {"QvWaybill.svg": waybill.make(), "QvCMR.svg": cmr.make(),
+             "QvDeliveryNote.svg": deliverynote.make()}
     for name, form in forms.items():
         (OUT / name).write_text(form.svg(GENERATOR), encoding="utf-8")
         print(OUT / name)
