@@ -180,6 +180,7 @@ TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyle
 TXLSCellMMU::~TXLSCellMMU() = default;
 
 void TXLSCellMMU::Clear() {
+    DeleteRows(0, XLS_MAXROW); // releases the uses of every cell and row
     FBM.SetBlock(nullptr);
     FBlocks.clear();
     FBlocks.push_back(std::make_unique<TXLSMMUBlock>());
@@ -367,6 +368,19 @@ bool TXLSCellMMU::GetString(int32_t ACol, int32_t ARow, std::string& AValue) con
     if (!FindCell(ACol, ARow, c)) return false;
     AValue = GetString(c);
     return true;
+}
+
+std::string TXLSCellMMU::GetString(const TXLSCellItem& C, const std::uint8_t*& AFontRuns,
+                                   int32_t& AFontRunsCount) const {
+    AFontRuns = nullptr;
+    AFontRunsCount = 0;
+    int32_t i = GetStringSST(C);
+    if (i < 0) return {};
+    if (const std::uint8_t* rec = FSST->GetItems(i)) {
+        AFontRunsCount = TXc12DataSST::GetFontRunsCount(rec);
+        if (AFontRunsCount > 0) AFontRuns = TXc12DataSST::GetFontRuns(rec);
+    }
+    return FSST->GetItemTextDef(i);
 }
 
 bool TXLSCellMMU::AsString(int32_t ACol, int32_t ARow, std::string& AResult,
