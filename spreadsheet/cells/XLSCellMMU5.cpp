@@ -116,10 +116,12 @@ double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData) {
         return Get<int16_t>(AData);
     case kInt32:
         return Get<int32_t>(AData);
+    // One correctly rounded division; the encoder keeps a scaled form only when this gives
+    // back the very same double.
     case kCent:
-        return static_cast<double>(Get<int32_t>(AData) / 100.0L);
+        return Get<int32_t>(AData) / 100.0;
     case kTenThousandth:
-        return static_cast<double>(Get<int32_t>(AData) / 10000.0L);
+        return Get<int32_t>(AData) / 10000.0;
     case kSingle:
         return Get<float>(AData);
     case kDouble:
@@ -153,9 +155,11 @@ std::uint8_t EncodeNumber(double V, int64_t& ABits) {
         return kInt32;
     }
     if (V > 2147483647.0 || V < -2147483646.0) return asDouble();
-    // The scaled forms only where they read back as the very same double.
+    // The scaled forms only where they read back as the very same double; the candidate is
+    // found in double arithmetic (a miss only costs compactness), the check is exact.
     std::uint8_t buf[4];
-    long double h = std::nearbyintl(static_cast<long double>(V) * 10000.0L);
+    double scaled = V * 10000.0, h = std::nearbyint(scaled);
+    if (std::fabs(scaled - h) > 1e-6 * std::fabs(scaled) + 1e-9) return asDouble();
     int64_t H = static_cast<int64_t>(h);
     if (H % 100 == 0 && H / 100 >= INT32_MIN && H / 100 <= INT32_MAX) {
         Put(buf, static_cast<int32_t>(H / 100));
