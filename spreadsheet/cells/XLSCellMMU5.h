@@ -285,8 +285,10 @@ public:
     // table it was given alone: the counts each format and string would have with this store
     // as their only user.
     void CountUses(std::vector<int32_t>& AStyleUses, std::vector<int32_t>& AStringUses) const;
-    // Structural checks of every vector; empty text when all is well.
+    // Structural checks of every vector; empty text when all is well, else the first fault.
     std::string CheckIntegrity() const;
+    // The same, listing every vector and its groups into AList; false on a fault.
+    bool CheckIntegrity(std::vector<std::string>& AList) const;
     std::size_t MemoryBytes() const;
 
 private:
