@@ -133,7 +133,8 @@ void TZorvDocWaybill::ClearDoc() {
 
 void TZorvDocWaybill::NewDoc() {
     ClearDoc();
-    FindAndSetEdit("edZorvNr", GetNewNumber());
+    // Without a form on the view (its template could not be read) no number is spent.
+    if (FindControl("edZorvNr")) FindAndSetEdit("edZorvNr", GetNewNumber());
 }
 
 void TZorvDocWaybill::AfterLoadDoc() {

@@ -99,3 +99,22 @@ TEST(MainWaybill, TheLogoIsPlacedInCentimetresAt96UnitsPerInch) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainWaybill, AMissingTemplateIsNamedAndSpendsNoNumber) {
+    apptest::TTempHome home;
+    apptest::TMessageLog log;
+    fs::create_directories(home.DataFolder());
+    apptest::WriteText(home.DataFolder() + "Zorvand.ini",
+                       "[Nummerserie]\nFörsta=300000000\nAntal=1000\nNuvarande=300000000\n");
+    apptest::WriteText(home.DataFolder() + "SysVar.ini", "[Doc]\nLast=1\n");
+    TfrmMain window(CreateZorvDoc);
+    ASSERT_FALSE(log.Messages.empty());
+    EXPECT_NE(log.Messages[0].find("QvWaybill.svg"), std::string::npos) << log.Messages[0];
+    window.findChild<QAction*>("acDocNew")->trigger();
+    EXPECT_EQ(apptest::ReadText(home.DataFolder() + "Zorvand.ini"),
+              "[Nummerserie]\nFörsta=300000000\nAntal=1000\nNuvarande=300000000\n");
+}
+
+} // namespace
