@@ -108,9 +108,11 @@ inline constexpr TIniInt DeliveryNoteNumber{"DeliveryNote", "Number", 0};
 namespace ZorvandIni {
 inline constexpr const char* File = "Zorvand.ini";
 inline constexpr const char* SeriesSection = "Nummerserie";
-inline constexpr TIniInt SeriesFirst{"Nummerserie", "Första", 0};
-inline constexpr TIniInt SeriesCount{"Nummerserie", "Antal", 0};
-inline constexpr TIniInt SeriesCurrent{"Nummerserie", "Nuvarande", 0};
+// A series that Zorvand.ini lacks starts at 100000000 with 1000 numbers; the current number
+// defaults to the first.
+inline constexpr TIniInt SeriesFirst{"Nummerserie", "Första", 100000000};
+inline constexpr TIniInt SeriesCount{"Nummerserie", "Antal", 1000};
+inline constexpr TIniInt SeriesCurrent{"Nummerserie", "Nuvarande", 100000000};
 inline constexpr TIniText OrgNumber{"Organisationsnummer", "Nummer", ""};
 inline constexpr TIniInt Zoom{"General", "Zoom", 100};
 } // namespace ZorvandIni

@@ -391,6 +391,8 @@ class TQvGDIEffectPropMatrix4x4 : public TQvGDIEffectProp {
 public:
     using TQvGDIEffectProp::TQvGDIEffectProp;
     TQvGDIEffectPropValueType ValueType() const override { return qgepvtMatrix4x4; }
+    double Get(int ARow, int ACol) const { return F[ARow][ACol]; }
+    void Set(int ARow, int ACol, double AValue) { F[ARow][ACol] = AValue; }
 
 private:
     double F[4][4] = {}; // row by row

@@ -14,7 +14,6 @@
 namespace {
 constexpr size_t KClipTextBit = 61; // FReported: unsupported clip shapes
 constexpr size_t KBitmapBit = 60;   // FReported: bitmap groups without bitmaps
-constexpr double KTolerance = 1e-5;
 } // namespace
 
 // ---- Clip paths ------------------------------------------------------------------------------

@@ -37,7 +37,9 @@ enum class TQvGDIReadSVGMini::TKind : uint8_t {
     ArcR2,
     ArcScale,
     LinScale,
+    ScrollScale,
     Chart,
+    ChartLegend,
     BmpGroup,
     Tick,
     Pointer,
@@ -53,6 +55,7 @@ enum class TQvGDIReadSVGMini::TKind : uint8_t {
     CtrlVListBox,
     CtrlSpinEdit,
     CtrlSpinSelect,
+    CtrlBarCode,
     Control,
     Defs,
     Skip // definitions that are not drawn: their content is passed over
@@ -70,6 +73,8 @@ TQvGDIFont* FontOf(TQvGDIObject* AObject) {
     if (AObject->Type() == qgotText) return static_cast<TQvGDIFontObject*>(AObject)->Font();
     if (AObject->Type() == qgotControl) return static_cast<TQvGDIControlObject*>(AObject)->Font();
     if (auto* c = dynamic_cast<TQvGDICtrlFontObject*>(AObject)) return c->Font();
+    if (AObject->Type() == qgotScrollScale)
+        return static_cast<TQvGDIScrollScaleObject*>(AObject)->Font();
     return nullptr;
 }
 
@@ -97,6 +102,9 @@ const std::unordered_map<std::string_view, TQvGDIReadSVGMini::TKind>& TQvGDIRead
         {"qv:arcR2", K::ArcR2},
         {"qv:arcScale", K::ArcScale},
         {"qv:linScale", K::LinScale},
+        {"qv:scrollScale", K::ScrollScale},
+        {"qv:chartLegend", K::ChartLegend},
+        {"qv:ctrlBarCode", K::CtrlBarCode},
         {"qv:chart", K::Chart},
         {"qv:bmpGroup", K::BmpGroup},
         {"qv:tick", K::Tick},
@@ -124,7 +132,8 @@ const std::unordered_map<std::string_view, TQvGDIReadSVGMini::TKind>& TQvGDIRead
     return map;
 }
 
-TQvGDIReadSVGMini::TQvGDIReadSVGMini(TQvGDIManager* AManager) : FManager(AManager) {}
+TQvGDIReadSVGMini::TQvGDIReadSVGMini(TQvGDIManager* AManager)
+    : FManager(AManager), FConvert(std::make_unique<TQvGDIReadSVG>(AManager)) {}
 
 TQvGDIReadSVGMini::~TQvGDIReadSVGMini() = default;
 
@@ -172,7 +181,9 @@ void TQvGDIReadSVGMini::ReadXML() {
     FManager->Clear();
     FGroups.assign(1, FManager->RootSVG());
     FObjects.clear();
+    FPointerRefs.clear();
     ReadElement();
+    ResolvePointers();
 }
 
 void TQvGDIReadSVGMini::ReadElement() {
@@ -181,14 +192,7 @@ void TQvGDIReadSVGMini::ReadElement() {
         // Text between tags belongs to the text element just opened. Unlike a tag, an empty
         // stretch ("<text></text>") goes on reading; only the end of the stream stops.
         if (!ReadUntil('<', text)) return;
-        if (FCurrObj && FSkip == 0 && FCurrObj->Type() == qgotText) {
-            size_t first = 0;
-            while (first < text.size() && IsBlank(text[first]))
-                ++first;
-            if (first < text.size())
-                static_cast<TQvGDITextObject*>(FCurrObj)->Text()->SetAsString(
-                    TXmlDoc::Unescape(std::string_view(text).substr(first)));
-        }
+        if (FSkip == 0) DoElementText(text);
         if (!ReadUntil('>', tag)) return;
         if (tag.starts_with("!--")) {
             std::string piece;
@@ -334,6 +338,13 @@ void TQvGDIReadSVGMini::DoElement(std::string_view ATag) {
     case TKind::LinScale:
         FCurrObj = group->AddLineScale();
         break;
+    case TKind::ScrollScale:
+        FCurrObj = group->AddScrollScale();
+        break;
+    case TKind::ChartLegend:
+        if (cur && cur->Type() == qgotChart)
+            FCurrElem.Legend = static_cast<TQvGDIChartObject*>(cur);
+        break;
     case TKind::Chart:
         FCurrObj = group->AddChart();
         break;
@@ -341,7 +352,13 @@ void TQvGDIReadSVGMini::DoElement(std::string_view ATag) {
         if (isScale) FCurrSubObj = static_cast<TQvGDIScaleObject*>(cur)->Ticks().Add();
         break;
     case TKind::Pointer:
-        if (isScale) FCurrSubObj = static_cast<TQvGDIScaleObject*>(cur)->Pointers().Add("");
+        if (isScale) {
+            // The id names the pointer when it is made (it registers under the scale's id).
+            std::string n, v, id;
+            for (size_t pos = nameEnd; DoAttribute(ATag, pos, n, v);)
+                if (n == "id") id = v;
+            FCurrSubObj = static_cast<TQvGDIScaleObject*>(cur)->Pointers().Add(id);
+        }
         break;
     case TKind::ChartXAxis:
     case TKind::ChartYAxis:
@@ -363,13 +380,7 @@ void TQvGDIReadSVGMini::DoElement(std::string_view ATag) {
         }
         return;
     case TKind::ChartValue:
-        if (cur && cur->Type() == qgotChart) {
-            size_t pos = nameEnd;
-            std::string n1, v1, n2, v2;
-            if (DoAttribute(ATag, pos, n1, v1) && DoAttribute(ATag, pos, n2, v2) &&
-                n1 == "qv:name" && v1 == "margins" && n2 == "value")
-                static_cast<TQvGDIChartObject*>(cur)->Margins()->SetAsString(v2);
-        }
+        DoChartValue(cur, ATag, nameEnd);
         return;
     case TKind::CtrlEdit:
         FCurrObj = group->AddCtrlEdit();
@@ -392,16 +403,24 @@ void TQvGDIReadSVGMini::DoElement(std::string_view ATag) {
     case TKind::CtrlSpinSelect:
         FCurrObj = group->AddCtrlSpinSelect();
         break;
+    case TKind::CtrlBarCode:
+        FCurrObj = group->AddCtrlBarCode();
+        break;
     case TKind::Control:
         FCurrObj = group->AddControl();
         break;
     }
-    if (!FCurrObj && !FCurrElem.Axis && !FCurrElem.Serie && !FCurrSubObj && !FCurrGradient) return;
+    if (!FCurrObj && !FCurrElem.Axis && !FCurrElem.Serie && !FCurrElem.Legend && !FCurrSubObj &&
+        !FCurrGradient)
+        return;
     // No stroke unless an attribute gives one; set as the value's start, not as read from the
     // file, so writing the drawing back adds no "stroke" the file did not have.
     if (auto* s = dynamic_cast<TQvGDIStrokeObject*>(FCurrObj))
         s->Stroke()->Color()->SetRawValue(QvGDIColorNone);
     DoAttributes(ATag, nameEnd);
+    EndElement();
+    if (kind == TKind::LinearGradient || kind == TKind::RadialGradient || kind == TKind::Stop)
+        EndGradientPart(ATag, kind == TKind::Stop);
 }
 
 // ---- Attributes ----------------------------------------------------------------------------
@@ -446,7 +465,8 @@ TQvGDIValue* TQvGDIReadSVGMini::FindTargetValue(const std::string& AName) const 
 void TQvGDIReadSVGMini::DoAttribute(const std::string& AName, const std::string& AValue) {
     std::string name = rtl::LowerCase(AName);
     if (FCurrObj) {
-        if (name == "fill" && AValue.starts_with("url(")) return DoFillUrl(AValue);
+        if ((name == "fill" || name == "stroke") && AValue.starts_with("url("))
+            return DoPaintUrl(name == "fill", AValue);
         if (name == "transform") return DoTransform(AValue);
         if (name == "visibility") return FCurrObj->Visible()->SetAsBoolean(AValue != "hidden");
         // The declared size of the drawing, by which a view scales it.
@@ -456,12 +476,25 @@ void TQvGDIReadSVGMini::DoAttribute(const std::string& AName, const std::string&
                 size;
         }
     }
+    // A list's selection waits for its items: setting the items clears it.
+    if (name == "value" && FCurrObj &&
+        (FCurrObj->Type() == qgotCtrlListBox || FCurrObj->Type() == qgotCtrlSpinSelect)) {
+        FSelected = AValue;
+        FHasSelected = true;
+        return;
+    }
+    if (DoExtra(name, AValue)) return;
     if (TQvGDIValue* v = FindTargetValue(name)) {
         if (name == "font-weight")
             v->SetAsBoolean(AValue == "bold");
         else if (name == "font-style")
             v->SetAsBoolean(AValue == "italic");
-        else
+        else if (AValue.starts_with("="))
+            v->SetExpression(AValue.substr(1));
+        else if (v->Type() == qgvtColor) {
+            FConvert->DoValue(v, AValue);
+            v->SetAssigned(true); // given by the file even when it equals the start value
+        } else
             v->SetAsString(AValue);
         return;
     }
@@ -525,14 +558,19 @@ TQvGDIGradient* TQvGDIReadSVGMini::FindGradient(const std::string& AId) const {
     return nullptr;
 }
 
-void TQvGDIReadSVGMini::DoFillUrl(const std::string& AValue) {
+void TQvGDIReadSVGMini::DoPaintUrl(bool AFill, const std::string& AValue) {
     if (AValue.size() < 6) return;
     TQvGDIGradient* g = FindGradient(AValue.substr(5, AValue.size() - 6));
-    auto* fill = dynamic_cast<TQvGDIFillObject*>(FCurrObj);
-    if (!g || !fill) return;
+    TQvGDIGradientItem* item = nullptr;
+    if (auto* fill = dynamic_cast<TQvGDIFillObject*>(FCurrObj); fill && AFill) item = fill->Fill();
+    auto* stroke = dynamic_cast<TQvGDIStrokeObject*>(FCurrObj);
+    if (stroke && !AFill) item = stroke->Stroke();
+    if (!g || !item) return;
+    // The object has a stroke of its own, painted by the gradient.
+    if (!AFill) stroke->Stroke()->Color()->SetAssigned(true);
     TQvGDIGradient* copy = g->Type() == qggtRadial
-                               ? static_cast<TQvGDIGradient*>(fill->Fill()->AddRadialGradient())
-                               : fill->Fill()->AddLinearGradient();
+                               ? static_cast<TQvGDIGradient*>(item->AddRadialGradient())
+                               : item->AddLinearGradient();
     copy->Assign(*g);
 }
 

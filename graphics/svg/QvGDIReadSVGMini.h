@@ -1,10 +1,11 @@
 #pragma once
 // The fast reader of drawings the drawing writer saved: one pass over the bytes without an XML
 // tree. It makes the common shapes, texts, gradients, gauges, charts and drawn controls and
-// hands each attribute to the value the object names after it. It relies on the writer's
-// layout: a line break between tags, name="value" attributes separated by blanks, gradients
-// before their use. Definitions other than gradients, styles, spans, fill-in fields, markers
-// and filters are not read; formulas are stored as text.
+// hands each attribute to the value the object names after it (or, for the writer's names no
+// value answers to, reads it as the full reader does). It relies on the writer's layout: a line
+// break between tags, name="value" attributes separated by blanks, gradients before their use.
+// Definitions other than gradients, styles, spans, markers, clip paths, filters, references
+// and layouts are not read.
 #include "platform/rtl/Streams.h"
 
 #include <memory>
@@ -13,9 +14,14 @@
 #include <unordered_map>
 #include <vector>
 
+class TQvGDIBrush;
 class TQvGDIChartAxis;
+class TQvGDIChartObject;
 class TQvGDIChartSerie;
 class TQvGDIGradient;
+class TQvGDIPointer;
+class TQvGDIReadSVG;
+class TQvGDIStroke;
 class TQvGDIGroupObject;
 class TQvGDIManager;
 class TQvGDIObject;
@@ -41,6 +47,7 @@ private:
         TQvGDIObject* Obj = nullptr;
         TQvGDIChartAxis* Axis = nullptr;
         TQvGDIChartSerie* Serie = nullptr;
+        TQvGDIChartObject* Legend = nullptr; // the chart whose legend the element styles
     };
     enum class TKind : uint8_t;
     static const std::unordered_map<std::string_view, TKind>& Kinds();
@@ -59,9 +66,25 @@ private:
                             std::string& AValue);
     void DoAttribute(const std::string& AName, const std::string& AValue);
     bool DoFallback(const std::string& AName, const std::string& AValue);
-    void DoFillUrl(const std::string& AValue);
+    // "url(#id)" of a gradient read before, for the fill or the stroke of the current object.
+    void DoPaintUrl(bool AFill, const std::string& AValue);
     void DoTransform(const std::string& AValue);
     TQvGDIValue* FindTargetValue(const std::string& AName) const;
+    // Attributes the values' own names do not cover (QvGDIReadSVGMiniAttrs.cpp): the writer's
+    // names for strokes, fills, ticks, pointers, controls, charts and gradients.
+    bool DoExtra(const std::string& AName, const std::string& AValue);
+    bool DoObjectExtra(const std::string& AName, const std::string& AValue);
+    bool DoSubObjectExtra(const std::string& AName, const std::string& AValue);
+    bool DoChartPartExtra(const std::string& AName, const std::string& AValue);
+    bool DoGradientExtra(const std::string& AName, const std::string& AValue);
+    bool DoStrokeAttr(TQvGDIStroke* AStroke, const std::string& AName, const std::string& AValue);
+    bool DoFillAttr(TQvGDIBrush* ABrush, const std::string& AName, const std::string& AValue);
+    void DoChartValue(TQvGDIObject* AChart, std::string_view ATag, size_t APos);
+    void DoElementText(const std::string& AText);
+    void EndElement();
+    // The defaults the full reader gives a gradient or stop for what its tag leaves out.
+    void EndGradientPart(std::string_view ATag, bool AStop);
+    void ResolvePointers();
     TQvGDIGradient* FindGradient(const std::string& AId) const;
     void DoImage(const std::string& AText, TQvGDIObject* AImage);
 
@@ -74,6 +97,10 @@ private:
     TQvGDISubObject* FCurrSubObj = nullptr;  // tick or pointer of a scale
     std::vector<std::unique_ptr<TQvGDIGradient>> FGradients; // owned; fills take copies
     TQvGDIGradient* FCurrGradient = nullptr;
+    std::unique_ptr<TQvGDIReadSVG> FConvert; // the full reader's value conversions
+    std::vector<std::pair<TQvGDIPointer*, std::string>> FPointerRefs; // pointer, "#id"
+    std::string FSelected; // a list's selection, set once its items are read
+    bool FHasSelected = false;
     int FSkip = 0;       // depth inside an element whose content is not read
     int FDefs = 0;       // depth inside "defs"
     std::string FBuffer; // read-ahead of the stream

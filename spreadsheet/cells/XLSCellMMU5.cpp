@@ -171,7 +171,8 @@ std::uint8_t EncodeNumber(double V, int64_t& ABits) {
 // ---- Store ----------------------------------------------------------------------------------
 
 TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyleSheet* AStyles)
-    : FSheetIndex(ASheetIndex), FSST(ASST), FStyles(AStyles) {
+    : FSheetIndex(ASheetIndex), FSST(ASST), FStyles(AStyles),
+      FFormulaHelper(std::make_unique<TXLSFormulaHelper>()) {
     TXLSMMURowHeader{}.Write(FDefaultHeader);
     Clear();
 }
@@ -340,6 +341,7 @@ bool TXLSCellMMU::GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) c
 
 double TXLSCellMMU::GetFloat(const TXLSCellItem& C) const {
     std::uint8_t k = Kind(C.XLate);
+    if (C.XLate & 0x80) return GetFormulaValFloat(C);
     return k >= kInt8 && k <= kDouble ? DecodeNumber(k, ValueOf(C)) : 0;
 }
 
@@ -384,6 +386,15 @@ bool TXLSCellMMU::AsString(int32_t ACol, int32_t ARow, std::string& AResult,
     case xctString:
         AResult = GetString(c);
         break;
+    case xctBooleanFormula:
+        AResult = GetFormulaValBoolean(c) ? G_StrTRUE : G_StrFALSE;
+        break;
+    case xctErrorFormula:
+        AResult = Xc12CellErrorNames[GetFormulaValError(c)];
+        break;
+    case xctStringFormula:
+        AResult = GetFormulaValString(c);
+        break;
     default:
         AResult = rtl::FloatToStr(GetFloat(c), fs);
     }
@@ -396,12 +407,13 @@ TXc12CellError TXLSCellMMU::AsFloat(int32_t ACol, int32_t ARow, double& AResult,
     AResult = 0;
     AEmptyCell = true;
     if (!FindCell(ACol, ARow, c)) return errUnknown;
-    if (CellType(c) == xctFloat) {
+    TXLSCellType t = CellType(c);
+    if (t == xctFloat || t == xctFloatFormula) {
         AResult = GetFloat(c);
         AEmptyCell = false;
-    } else if (CellType(c) == xctError) {
+    } else if (t == xctError || t == xctErrorFormula) {
         AEmptyCell = false;
-        return GetError(c);
+        return t == xctError ? GetError(c) : GetFormulaValError(c);
     }
     return errUnknown;
 }
@@ -433,6 +445,7 @@ bool TXLSCellMMU::InPlace(const TXLSCellItem& ACell, int32_t AStyle) const {
 
 void TXLSCellMMU::UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
     TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kBoolean && InPlace(c, AStyle)) {
         *const_cast<std::uint8_t*>(ValueOf(c)) = AValue ? 1 : 0; // same size: nothing moves
         return;
@@ -442,6 +455,7 @@ void TXLSCellMMU::UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t
 
 void TXLSCellMMU::UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle) {
     TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kError && InPlace(c, AStyle)) {
         *const_cast<std::uint8_t*>(ValueOf(c)) = AValue;
         return;
@@ -452,6 +466,8 @@ void TXLSCellMMU::UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue,
 void TXLSCellMMU::UpdateFloat(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle) {
     int64_t bits;
     EncodeNumber(AValue, bits); // refuses NaN and infinities before anything changes
+    TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreFloat(ACol, ARow, s, AValue); });
 }
 
@@ -459,6 +475,7 @@ void TXLSCellMMU::UpdateString(int32_t ACol, int32_t ARow, std::string_view AVal
                                int32_t AStyle) {
     CheckStyle(AStyle);
     TXLSCellItem c;
+    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
     if (FindCell(ACol, ARow, c) && GetStringSST(c) >= 0 && InPlace(c, AStyle)) {
         int32_t old = GetStringSST(c), f = GetStyle(c);
         FSST->ReleaseString(old);
@@ -483,6 +500,26 @@ void TXLSCellMMU::UpdateBlankOF(int32_t ACol, int32_t ARow, int32_t AStyle) {
     Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBlank(ACol, ARow, s); });
 }
 
+void TXLSCellMMU::UpdateBooleanOF(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBoolean(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateFloatOF(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle) {
+    int64_t bits;
+    EncodeNumber(AValue, bits); // refuses NaN and infinities before anything changes
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreFloat(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateErrorOF(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle) {
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreError(ACol, ARow, s, AValue); });
+}
+
+void TXLSCellMMU::UpdateStringOF(int32_t ACol, int32_t ARow, std::string_view AValue,
+                                 int32_t AStyle) {
+    std::string text(AValue); // AValue may lie in the item being replaced
+    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreString(ACol, ARow, s, text); });
+}
+
 void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle) {
     CheckStyle(AStyle);
     TXLSCellItem c;
@@ -492,11 +529,18 @@ void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle) {
     }
     int32_t f = GetStyle(c);
     if (f == AStyle) return;
-    if (f != 0 && AStyle != 0 && !(c.XLate & 0x80)) { // the style word in place
-        Put(c.Data, static_cast<uint16_t>(AStyle));
+    if (f != 0 && AStyle != 0) { // the style word in place
+        Put(c.Data + ((c.XLate & 0x80) ? 3 : 0), static_cast<uint16_t>(AStyle));
         FStyles->XFEditor().UseStyle(AStyle);
         FStyles->XFEditor().FreeStyle(f);
         return;
+    }
+    if (IsFormula(c)) { // the item changes size: stored again with the new format
+        RetriveFormula(c);
+        FFormulaHelper->SetStyle(AStyle);
+        FFormulaHelper->SetCol(ACol);
+        FFormulaHelper->SetRow(ARow);
+        return StoreFormula();
     }
     std::uint8_t kind = Kind(c.XLate);
     std::vector<std::uint8_t> value(ValueOf(c), ValueOf(c) + L_SizeXLate[kind]);
@@ -575,119 +619,6 @@ int32_t TXLSCellMMU::GetLastRow() const {
             if (FBM.GetVector(v)) return b * MMU_ROWS_PER_BLOCK + v;
     }
     return -1;
-}
-
-// ---- Row and column edits -------------------------------------------------------------------
-
-// Two passes over the vectors: the new blocks' sizes, then each vector copied once into the
-// exactly sized area of its new block.
-void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap) {
-    struct TMove {
-        const std::uint8_t* Vec;
-        int32_t Size, Row;
-    };
-    std::vector<TMove> moves;
-    std::vector<int32_t> sizes(1, 0);
-    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
-        const TXLSMMUBlock& src = *FBlocks[b];
-        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
-            if (src.VectorsOffs[v] < 0) continue;
-            int32_t row = AMap(static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK + v);
-            if (row < 0) continue;
-            const std::uint8_t* vec = src.Memory + src.VectorsOffs[v];
-            moves.push_back({vec, TXLSMMUBlockManager::MemorySize(vec), row});
-            std::size_t nb = static_cast<std::size_t>(row / MMU_ROWS_PER_BLOCK);
-            if (sizes.size() <= nb) sizes.resize(nb + 1, 0);
-            sizes[nb] += moves.back().Size;
-        }
-    }
-    std::vector<std::unique_ptr<TXLSMMUBlock>> blocks(sizes.size());
-    for (std::size_t nb = 0; nb < sizes.size(); ++nb) {
-        blocks[nb] = std::make_unique<TXLSMMUBlock>();
-        if (sizes[nb] == 0) continue;
-        blocks[nb]->Reserve(sizes[nb]);
-    }
-    for (const TMove& m : moves) {
-        TXLSMMUBlock& dst = *blocks[static_cast<std::size_t>(m.Row / MMU_ROWS_PER_BLOCK)];
-        dst.VectorsOffs[m.Row % MMU_ROWS_PER_BLOCK] = dst.MemSize;
-        std::memcpy(dst.Memory + dst.MemSize, m.Vec, std::size_t(m.Size));
-        dst.MemSize += m.Size;
-    }
-    FBlocks.swap(blocks);
-    FBM.SetBlock(nullptr);
-}
-
-void TXLSCellMMU::InsertRows(int32_t ARow, int32_t ACount) {
-    CheckPosition(0, ARow);
-    if (ACount <= 0) return;
-    if (GetLastRow() >= ARow && int64_t(GetLastRow()) + ACount > XLS_MAXROW)
-        throw EXLSError("Inserting rows would push cells past the last row of the sheet");
-    RebuildRows([&](int32_t r) { return r >= ARow ? r + ACount : r; });
-}
-
-void TXLSCellMMU::DeleteRows(int32_t ARow1, int32_t ARow2) {
-    CheckPosition(0, ARow1);
-    CheckPosition(0, ARow2);
-    if (ARow2 < ARow1) return;
-    ForEachCell([&](int32_t, int32_t r, const TXLSCellItem& c) {
-        if (r >= ARow1 && r <= ARow2) ReleaseUses(c);
-    });
-    for (int32_t r = ARow1; r <= std::min(ARow2, GetLastRow()); ++r)
-        if (std::uint8_t* h = FindRow(r)) FStyles->XFEditor().FreeStyle(Get<uint16_t>(h + 1));
-    int32_t n = ARow2 - ARow1 + 1;
-    RebuildRows([&](int32_t r) { return r < ARow1 ? r : r <= ARow2 ? -1 : r - n; });
-}
-
-void TXLSCellMMU::EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit) {
-    for (auto& b : FBlocks) {
-        FBM.SetBlock(b.get());
-        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
-            TMMUPtr vec = FBM.GetVector(v);
-            if (!vec || TXLSMMUBlockManager::ItemCount(vec) == 0) continue;
-            std::vector<TXLSMMUSlot> slots = FBM.Decode(v);
-            AEdit(slots);
-            FBM.Encode(v, slots);
-            vec = FBM.GetVector(v);
-            if (slots.empty() &&
-                std::memcmp(vec + MMU_VECTOR_PREFIX, FDefaultHeader, MMU_ITEMS_HEADER) == 0) {
-                FBM.FreeVector(v);
-                FStyles->XFEditor().FreeStyle(0);
-            }
-        }
-    }
-}
-
-void TXLSCellMMU::InsertColumns(int32_t ACol, int32_t ACount) {
-    CheckPosition(ACol, 0);
-    if (ACount <= 0) return;
-    for (auto& b : FBlocks) { // every row's last item must stay on the sheet
-        FBM.SetBlock(b.get());
-        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v)
-            if (TMMUPtr vec = FBM.GetVector(v);
-                vec && TXLSMMUBlockManager::ItemCount(vec) > ACol &&
-                int64_t(TXLSMMUBlockManager::ItemCount(vec)) - 1 + ACount > XLS_MAXCOL)
-                throw EXLSError("Inserting columns would push cells past the last column");
-    }
-    EditColumns([&](std::vector<TXLSMMUSlot>& slots) {
-        for (auto& s : slots)
-            if (s.Col >= ACol) s.Col += ACount;
-    });
-}
-
-void TXLSCellMMU::DeleteColumns(int32_t ACol1, int32_t ACol2) {
-    CheckPosition(ACol1, 0);
-    CheckPosition(ACol2, 0);
-    if (ACol2 < ACol1) return;
-    ForEachCell([&](int32_t c, int32_t, const TXLSCellItem& it) {
-        if (c >= ACol1 && c <= ACol2) ReleaseUses(it);
-    });
-    int32_t n = ACol2 - ACol1 + 1;
-    EditColumns([&](std::vector<TXLSMMUSlot>& slots) {
-        std::erase_if(slots,
-                      [&](const TXLSMMUSlot& s) { return s.Col >= ACol1 && s.Col <= ACol2; });
-        for (auto& s : slots)
-            if (s.Col > ACol2) s.Col -= n;
-    });
 }
 
 // ---- Checks ---------------------------------------------------------------------------------

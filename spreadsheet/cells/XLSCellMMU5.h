@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/cells/XLSMMU5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
@@ -53,6 +54,22 @@ struct TXLSCellItem {
 };
 
 constexpr std::uint8_t XLS_STYLE_FLAG = 0x40;
+
+// A detached copy of a cell (CopyCell): its code and its item's bytes. A copy of a string cell
+// holds one use of its string until FreeCell.
+struct TXLSCellCopy {
+    std::uint8_t XLate = 0; // 0: no cell was there
+    std::vector<std::uint8_t> Bytes;
+};
+
+// The position of a walk over the cells (BeginIterate ... IterateNext).
+struct TXLSCellMMUIterate {
+    int32_t Col = -1;     // -1 before the first cell of a row
+    int32_t Row = -1;     // -1 when the walk is over
+    int32_t LastRow = -1; // the last row to visit
+    std::uint8_t* RowHeader = nullptr;
+    TXLSCellItem Cell;
+};
 
 TXLSCellType XLateToCellType(std::uint8_t AXLate);
 // The kind (2..8) and value bits a number is stored with: a compact form only when it reads
@@ -107,7 +124,12 @@ public:
     void UpdateFloat(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle);
     void UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle);
     void UpdateString(int32_t ACol, int32_t ARow, std::string_view AValue, int32_t AStyle);
+    // The OF family replaces whatever is there, formulas included.
     void UpdateBlankOF(int32_t ACol, int32_t ARow, int32_t AStyle);
+    void UpdateBooleanOF(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle);
+    void UpdateFloatOF(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle);
+    void UpdateErrorOF(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle);
+    void UpdateStringOF(int32_t ACol, int32_t ARow, std::string_view AValue, int32_t AStyle);
     // An absent cell becomes a blank with the format; nothing happens for format 0.
     void SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle);
     // A cell with a format becomes a blank with it; one without is deleted.
@@ -116,6 +138,68 @@ public:
     // default one (a row with its own height, options or format keeps them); deleting where
     // no cell is changes nothing.
     void DeleteCell(int32_t ACol, int32_t ARow);
+
+    // ---- Formula cells (XLSCellMMU5Formulas.cpp). The work record is shared by every formula
+    // operation; a caller keeps nothing in it across store operations.
+    TXLSFormulaHelper& FormulaHelper() { return *FFormulaHelper; }
+    // Stores the work record at its Col/Row, replacing what is there. A record that does not
+    // encode (no formula result type, an item over 65,535 bytes) raises and changes nothing.
+    void StoreFormula();
+    // Loads a formula item into the work record (position -1, -1).
+    void RetriveFormula(const TXLSCellItem& ACell);
+    void AddFormula(int32_t ACol, int32_t ARow, std::string_view AFormula, double AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    bool AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    double AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    std::string_view AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula,
+                    TXc12CellError AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, bool AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, double AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, std::string_view AValue);
+    void AddFormula(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                    int32_t APtgsSize, TXc12CellError AValue);
+    void AddFormula97(int32_t ACol, int32_t ARow, const std::uint8_t* APtgs, int32_t APtgsSz,
+                      int32_t AStyle);
+    // A new cached result: in place when the result type is unchanged (not for text).
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow, bool AValue);
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow, double AValue);
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow,
+                       TXc12CellError AValue);
+    void AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow,
+                       std::string_view AValue);
+    template <class T> void AddFormulaVal(int32_t ACol, int32_t ARow, T AValue) {
+        TXLSCellItem c;
+        if (FindCell(ACol, ARow, c)) AddFormulaVal(c, ACol, ARow, AValue);
+    }
+    bool IsFormula(const TXLSCellItem& ACell) const;
+    bool IsFormula(int32_t ACol, int32_t ARow) const;
+    TXLSCellFormulaType FormulaType(const TXLSCellItem& ACell) const;
+    bool IsFormulaCompiled(const TXLSCellItem& ACell) const;
+    bool IsFormulaCompiled(int32_t ACol, int32_t ARow) const;
+    // The token array inside the item (valid until the next change) and its size.
+    int32_t GetFormulaPtgs(const TXLSCellItem& ACell, const std::uint8_t*& APtgs) const;
+    void SetFormulaPtgs(int32_t ACol, int32_t ARow, const TXLSCellItem& ACell,
+                        const std::uint8_t* APtgs, int32_t APtgsSize);
+    // False when the formula has no target area.
+    bool GetFormulaTargetArea(const TXLSCellItem& ACell, TXLSFormulaArea& AArea) const;
+    std::string GetFormula(const TXLSCellItem& ACell) const;
+    std::string GetFormula(int32_t ACol, int32_t ARow) const;
+    double GetFormulaValFloat(const TXLSCellItem& ACell) const;
+    std::string GetFormulaValString(const TXLSCellItem& ACell) const;
+    bool GetFormulaValBoolean(const TXLSCellItem& ACell) const;
+    TXc12CellError GetFormulaValError(const TXLSCellItem& ACell) const;
+    bool GetFormulaValFloat(int32_t ACol, int32_t ARow, double& AValue) const;
+    bool GetFormulaValString(int32_t ACol, int32_t ARow, std::string& AValue) const;
+    bool GetFormulaValBoolean(int32_t ACol, int32_t ARow, bool& AValue) const;
+    bool GetFormulaValError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) const;
+    // A formula cell becomes a plain cell holding its cached result, with its format.
+    void ClearFormulaKeepValue(int32_t ACol, int32_t ARow);
 
     // ---- Rows
     void SetRowStyle(int32_t ARow, int32_t AStyle);
@@ -129,12 +213,65 @@ public:
     int32_t GetLastRow() const;
     int32_t BlockCount() const { return static_cast<int32_t>(FBlocks.size()); }
 
-    // ---- Row and column edits. Cells that would be pushed past the sheet's edge raise
-    // EXLSError and nothing changes; deleted cells and rows release their uses.
+    // ---- Row and column edits (XLSCellMMU5Edits.cpp). Deleted cells and rows release their
+    // uses, moved ones carry them. Ranges outside the sheet, or a first line after the last,
+    // do nothing; an insert that would push cells past the sheet's edge raises EXLSError and
+    // changes nothing.
     void InsertRows(int32_t ARow, int32_t ACount);
+    // Cells and row headers of the rows go; later rows stay where they are.
     void DeleteRows(int32_t ARow1, int32_t ARow2);
+    void DeleteAndShiftRows(int32_t ARow1, int32_t ARow2);
     void InsertColumns(int32_t ACol, int32_t ACount);
+    // The cells of the columns go (a row keeps its own header); later cells stay.
     void DeleteColumns(int32_t ACol1, int32_t ACol2);
+    void DeleteAndShiftColumns(int32_t ACol1, int32_t ACol2);
+    // Rows without cells lose their vector; others get the default header.
+    void ClearRowHeaders(int32_t ARow1, int32_t ARow2);
+    // Row ARow1 + k of the source gives its header to row ADestRow + k; cells untouched. Both
+    // stores share one style sheet.
+    void CopyRowHeaders(int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+    void CopyRowHeaders(const TXLSCellMMU& ASrcMMU, int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+
+    // ---- Single cells
+    // A detached copy (XLate 0 when no cell is there); a string copy holds a use of its string.
+    TXLSCellCopy CopyCell(int32_t ACol, int32_t ARow);
+    void FreeCell(TXLSCellCopy& ACell);
+    // Stores a copy in place of what is there (an empty copy deletes); a formula keeps its
+    // tokens as bytes.
+    void InsertCell(int32_t ACol, int32_t ARow, const TXLSCellCopy& ACell);
+    void MoveCell(int32_t ASrcCol, int32_t ASrcRow, int32_t ADestCol, int32_t ADestRow);
+    void ExchangeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+
+    // ---- Walking the cells. One walk at a time; any other operation on the store between two
+    // steps ends it.
+    bool BeginIterate(int32_t ARow);
+    bool IterateNext();
+    void BeginIterateRow(int32_t ARow);
+    bool IterateNextRow();
+    void BeginIterateCol() { FIterate.Col = -1; }
+    bool IterateNextCol();
+    int32_t IterCellCol() const { return FIterate.Col; }
+    int32_t IterCellRow() const { return FIterate.Row; }
+    std::string IterRefStr() const { return ColRowToRefStr(FIterate.Col, FIterate.Row); }
+    std::uint8_t* IterRow() const { return FIterate.RowHeader; }
+    const TXLSCellItem& IterCell() const { return FIterate.Cell; }
+    TXLSCellType IterCellType() const { return CellType(FIterate.Cell); }
+    std::uint8_t IterFormulaType() const;
+    int32_t IterGetStyleIndex() const { return GetStyle(FIterate.Cell); }
+    bool IterGetBoolean() const { return GetBoolean(FIterate.Cell); }
+    double IterGetFloat() const;
+    TXc12CellError IterGetError() const { return GetError(FIterate.Cell); }
+    int32_t IterGetStringIndex() const;
+    void IterGetFormula() { RetriveFormula(FIterate.Cell); }
+    int32_t IterGetFormulaPtgs(const std::uint8_t*& APtgs) const {
+        return GetFormulaPtgs(FIterate.Cell, APtgs);
+    }
+
+    // ---- Dimensions. CalcDimensions is true (all four 0) when no row holds a cell; rows
+    // holding only a header count toward the rows.
+    bool CalcDimensions();
+    const TXLSCellArea& Dimension() const { return FDimension; }
+    void CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2) const;
 
     // ---- Iteration and checks
     // Calls AVisit(col, row, item) for every cell in row order, then column order.
@@ -148,6 +285,12 @@ public:
     std::size_t MemoryBytes() const;
 
 private:
+    const std::uint8_t* FormulaResult(const TXLSCellItem& ACell) const;
+    const std::uint8_t* FormulaField(const TXLSCellItem& ACell) const;
+    void AddFormulaText(int32_t ACol, int32_t ARow, int32_t AStyle, std::string_view AFormula);
+    void AddFormulaPtgs(int32_t ACol, int32_t ARow, int32_t AStyle, const std::uint8_t* APtgs,
+                        int32_t APtgsSize);
+    void StoreAgain(int32_t ACol, int32_t ARow);
     TMMUPtr Alloc(int32_t ACol, int32_t ARow, int32_t AStyle, std::uint8_t AKind);
     void CheckPosition(int32_t ACol, int32_t ARow) const;
     void CheckStyle(int32_t AStyle) const;
@@ -162,6 +305,9 @@ private:
     void EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit);
     void Replace(int32_t ACol, int32_t ARow, int32_t AStyle,
                  const std::function<void(int32_t)>& AStore);
+    // Releases the uses of every cell and the header of a row of the current block.
+    void ReleaseRow(int32_t AVector);
+    void TrimEndBlocks();
 
     int32_t FSheetIndex;
     TXc12DataSST* FSST;
@@ -169,6 +315,9 @@ private:
     std::vector<std::unique_ptr<TXLSMMUBlock>> FBlocks;
     mutable TXLSMMUBlockManager FBM;
     std::uint8_t FDefaultHeader[MMU_ITEMS_HEADER];
+    std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
+    TXLSCellMMUIterate FIterate;
+    TXLSCellArea FDimension;
 };
 
 template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {

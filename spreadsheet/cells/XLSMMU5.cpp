@@ -211,11 +211,13 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
     TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
     if (!v) return nullptr;
     int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
+    if (FFinder.Vec == v && ACol >= FFinder.First) off = FFinder.Off, first = FFinder.First;
     while (first < count) {
         TGroup g = ReadGroup(v + off);
         if (!g.Empty && ACol < first + g.Cols) {
             int32_t c = std::max(ACol, first);
             ACol = c;
+            FFinder = {v, off, first};
             AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
             return v + off + 2 + (c - first) * g.ItemSize;
         }

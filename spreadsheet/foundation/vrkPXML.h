@@ -138,7 +138,6 @@ private:
     // Names of the open elements, concatenated, with their start offsets.
     std::string FOpenNames;
     std::vector<std::uint32_t> FOpenStarts;
-    bool FSeenRoot = false;
 };
 
 // Writes XML parts to a stream as UTF-8, one tag per line ending in CR, without indentation.

@@ -130,9 +130,14 @@ std::string Written(TQvGDIManager& AManager) {
 }
 
 // The writer's own output, read by the minimal reader and written again, gives the bytes the
-// full reader gives: what the writer wrote is kept (fill-in fields, strokes, the root's size).
+// full reader gives: what the writer wrote is kept (fill-in fields, strokes and dashes, the
+// root's size, gauges with their ticks, pointers and formulas, charts with their settings,
+// drawn controls and their states, gradients with spread, units, transform and stop opacity).
+// Fixtures with clip paths, markers, filters, references, layouts and text spans are left out:
+// the minimal reader does not read those by design.
 TEST(ReadSvgMini, RewritesTheWritersFilesAsTheFullReaderDoes) {
-    for (const char* name : {"minireader.svg"}) {
+    for (const char* name :
+         {"minireader.svg", "controls.svg", "gradients.svg", "gauges.svg", "charts.svg"}) {
         TQvGDIManager source;
         TQvGDIReadSVG(&source).LoadFromBytes(Fixture(name));
         const std::string written = Written(source);
@@ -140,9 +145,12 @@ TEST(ReadSvgMini, RewritesTheWritersFilesAsTheFullReaderDoes) {
         TQvGDIReadSVG(&full).LoadFromBytes(written);
         ReadMini(mini, written);
         EXPECT_EQ(Written(mini), Written(full)) << name;
-        EXPECT_EQ(Written(mini).find("stroke=\"none\""), std::string::npos) << name;
-        EXPECT_NE(Written(mini).find("<qv:control id=\"edWeight\""), std::string::npos) << name;
     }
+    TQvGDIManager source, mini;
+    TQvGDIReadSVG(&source).LoadFromBytes(Fixture("minireader.svg"));
+    ReadMini(mini, Written(source));
+    EXPECT_EQ(Written(mini).find("stroke=\"none\""), std::string::npos);
+    EXPECT_NE(Written(mini).find("<qv:control id=\"edWeight\""), std::string::npos);
 }
 
 } // namespace

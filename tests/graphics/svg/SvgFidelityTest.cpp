@@ -41,9 +41,9 @@ std::string Svg(const std::string& ABody,
 struct TCase {
     const char* Name;
     std::string Svg;
-    std::vector<std::string> Has;    // texts the written file holds
-    std::vector<std::string> HasNot; // texts it must not hold
-    std::vector<std::string> Errors; // what the load reports, in order
+    std::vector<std::string> Has = {};    // texts the written file holds
+    std::vector<std::string> HasNot = {}; // texts it must not hold
+    std::vector<std::string> Errors = {}; // what the load reports, in order
 };
 
 const std::vector<TCase>& Cases() {

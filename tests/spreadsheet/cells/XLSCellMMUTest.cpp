@@ -1,6 +1,6 @@
 // The cell store: vector layout, number encodings that keep every double, reading, changing
 // and deleting cells with exact use counts, row headers, and memory per cell.
-#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "CellStoreFixture.h"
 
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
@@ -14,37 +14,6 @@
 using namespace xls;
 
 namespace {
-
-struct CellStore : ::testing::Test {
-    TXc12DataStyleSheet Styles;
-    TXc12DataSST Sst{&Styles};
-    TXLSCellMMU Cells{0, &Sst, &Styles};
-
-    CellStore() {
-        for (int i = 1; i <= 9; ++i) { // formats 1..9 (font sizes 21..29)
-            Styles.XFEditor().BeginEdit(nullptr);
-            Styles.XFEditor().SetFontSize(20 + i);
-            Styles.XFEditor().UseStyle(Styles.XFEditor().EndEdit()); // kept alive by the test
-        }
-    }
-    std::uint8_t Code(int col, int row) {
-        TXLSCellItem c;
-        return Cells.FindCell(col, row, c) ? c.XLate : 0;
-    }
-    const std::uint8_t* Vector(int row) { return Cells.FindRow(row) - MMU_VECTOR_PREFIX; }
-    // The counts the store holds must be the style sheet's and string table's, less the test's.
-    void ExpectExactUses() {
-        std::vector<int32_t> styles, strings;
-        Cells.CountUses(styles, strings);
-        for (int32_t i = 0; i < Styles.XFs().Count(); ++i) {
-            int32_t extra = i >= 1 && i <= 9 ? 1 : 0;
-            ASSERT_EQ(Styles.XFs()[i]->RefCount(), styles[i] + extra) << "format " << i;
-        }
-        for (int32_t i = 0; i < Sst.Count(); ++i)
-            if (Sst.GetItems(i)) ASSERT_EQ(TXc12DataSST::RefCount(Sst.GetItems(i)), strings[i]);
-        ASSERT_EQ(Cells.CheckIntegrity(), "");
-    }
-};
 
 int64_t Bits(double d) {
     int64_t b;
@@ -79,7 +48,9 @@ TEST_F(CellStore, VectorLayout) {
         Cells.StoreFloat(c, 3, 0, c * 1000);
     Cells.UpdateString(5, 3, "mid", 0); // written inside the row
     for (int c = 0; c <= 10; ++c)
-        if (c != 5) EXPECT_EQ(Cells.GetFloat(c, 3), c * 1000);
+        if (c != 5) {
+            EXPECT_EQ(Cells.GetFloat(c, 3), c * 1000);
+        }
     std::string s;
     EXPECT_TRUE(Cells.GetString(5, 3, s));
     EXPECT_EQ(s, "mid");
@@ -303,10 +274,10 @@ TEST_F(CellStore, EditsNeverPushCellsOffTheSheet) {
     EXPECT_TRUE(Cells.GetString(4, 11, s));
     EXPECT_EQ(s, "keep");
     EXPECT_EQ(Cells.GetFloat(XLS_MAXCOL, 5), 2);
-    Cells.DeleteRows(11, 11);
+    Cells.DeleteAndShiftRows(11, 11);
     EXPECT_TRUE(Cells.EmptyCell(4, 11));
     EXPECT_EQ(Cells.GetFloat(0, XLS_MAXROW - 1), 1);
-    Cells.DeleteColumns(0, 0);
+    Cells.DeleteAndShiftColumns(0, 0);
     EXPECT_EQ(Cells.GetFloat(XLS_MAXCOL - 1, 5), 2);
     ExpectExactUses();
 }

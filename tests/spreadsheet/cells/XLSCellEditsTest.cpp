@@ -1,0 +1,214 @@
+// Many-cell operations of the cell store: row and column edits with and without shifting, row
+// headers, copying, moving and exchanging cells, the walk and the used area.
+#include "CellStoreFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace xls;
+
+namespace {
+
+std::vector<int> Columns(TXLSCellMMU& cells, int row) {
+    std::vector<int> cols;
+    for (int c = 0; c <= XLS_MAXCOL; ++c)
+        if (!cells.EmptyCell(c, row)) cols.push_back(c);
+    return cols;
+}
+
+} // namespace
+
+// Each case on a row of its own; the rows are emptied between cases.
+TEST_F(CellStore, ColumnEdits) {
+    auto fresh = [&](std::vector<int> cols) {
+        Cells.DeleteRows(0, 10);
+        for (int c : cols)
+            Cells.StoreFloat(c, 0, 0, c);
+    };
+    fresh({1, 2, 5});
+    Cells.InsertColumns(2, 3);
+    EXPECT_EQ(Columns(Cells, 0), (std::vector<int>{1, 5, 8}));
+    EXPECT_EQ(Cells.GetFloat(8, 0), 5);
+
+    fresh({0, 5});
+    Cells.DeleteAndShiftColumns(1, 2);
+    EXPECT_EQ(Columns(Cells, 0), (std::vector<int>{0, 3}));
+
+    fresh({0, 1});
+    Cells.DeleteAndShiftColumns(1, 2);
+    EXPECT_EQ(Columns(Cells, 0), (std::vector<int>{0}));
+
+    fresh({0});
+    Cells.DeleteAndShiftColumns(0, 0);
+    EXPECT_EQ(Cells.FindRow(0), nullptr); // its only cell went, and its header was the default
+
+    fresh({0});
+    Cells.SetRowStyle(0, 2);
+    Cells.DeleteAndShiftColumns(0, 0);
+    EXPECT_EQ(Cells.GetRowStyle(0), 2); // a row with its own header keeps it
+
+    fresh({1, 3, 6});
+    Cells.StoreString(3, 1, 2, "three");
+    Cells.DeleteColumns(3, 3); // without shifting, later cells stay where they are
+    EXPECT_EQ(Columns(Cells, 0), (std::vector<int>{1, 6}));
+    EXPECT_EQ(Cells.FindRow(1), nullptr);
+    Cells.DeleteColumns(5, 2);              // first after last: nothing
+    Cells.DeleteColumns(0, XLS_MAXCOL + 1); // outside the sheet: nothing
+    Cells.InsertColumns(-1, 2);
+    EXPECT_EQ(Columns(Cells, 0), (std::vector<int>{1, 6}));
+    ExpectExactUses();
+}
+
+TEST_F(CellStore, RowEdits) {
+    for (int r = 0; r < 512; ++r)
+        Cells.StoreFloat(0, r, 0, r);
+    Cells.DeleteRows(300, 400);
+    EXPECT_TRUE(Cells.EmptyCell(0, 300));
+    EXPECT_EQ(Cells.GetFloat(0, 401), 401); // later rows stay
+    Cells.DeleteRows(10, 1000);
+    EXPECT_EQ(Cells.GetLastRow(), 9);
+    EXPECT_EQ(Cells.BlockCount(), 1);
+    ExpectExactUses();
+
+    Cells.DeleteRows(0, 9);
+    for (int r = 0; r < 512; ++r)
+        Cells.StoreFloat(1, r, 0, r);
+    Cells.DeleteAndShiftRows(0, 199);
+    EXPECT_EQ(Cells.GetLastRow(), 311);
+    for (int r = 0; r <= 311; ++r)
+        ASSERT_EQ(Cells.GetFloat(1, r), r + 200);
+
+    Cells.InsertRows(5, 2);
+    EXPECT_EQ(Cells.GetFloat(1, 7), 205);
+    EXPECT_EQ(Cells.FindRow(5), nullptr);
+    EXPECT_EQ(Cells.FindRow(6), nullptr);
+    Cells.InsertRows(400, 2); // below the last row: nothing
+    EXPECT_EQ(Cells.GetLastRow(), 313);
+    ExpectExactUses();
+}
+
+TEST_F(CellStore, RowHeadersCopiedAndCleared) {
+    TXLSMMURowHeader h;
+    h.Height = 600;
+    h.Style = 2;
+    Cells.SetRowHeader(0, h);
+    Cells.StoreFloat(0, 1, 0, 1);
+    Cells.SetRowStyle(1, 3);
+    Cells.SetRowStyle(2, 4);       // header only
+    Cells.CopyRowHeaders(0, 2, 1); // overlapping, to later rows
+    TXLSMMURowHeader got;
+    ASSERT_TRUE(Cells.GetRowHeader(1, got));
+    EXPECT_EQ(got.Height, 600);
+    EXPECT_EQ(got.Style, 2);
+    ASSERT_TRUE(Cells.GetRowHeader(2, got));
+    EXPECT_EQ(got.Style, 3);
+    ASSERT_TRUE(Cells.GetRowHeader(3, got));
+    EXPECT_EQ(got.Style, 4);
+    EXPECT_EQ(Cells.GetFloat(0, 1), 1); // cells untouched
+
+    TXc12DataSST sst2(&Styles);
+    TXLSCellMMU other(1, &sst2, &Styles);
+    other.CopyRowHeaders(Cells, 0, 3, 10);
+    EXPECT_EQ(other.GetRowStyle(13), 4);
+    other.CopyRowHeaders(Cells, 5, 5, 13); // no source header: the destination's goes
+    EXPECT_EQ(other.FindRow(13), nullptr);
+    other.ClearRowHeaders(0, 20);
+    EXPECT_EQ(other.GetLastRow(), -1);
+
+    Cells.ClearRowHeaders(0, 3);
+    EXPECT_EQ(Cells.FindRow(0), nullptr);
+    ASSERT_TRUE(Cells.GetRowHeader(1, got)); // has a cell: keeps a default header
+    EXPECT_EQ(got, TXLSMMURowHeader{});
+    ExpectExactUses();
+}
+
+TEST_F(CellStore, CopyMoveAndExchangeCells) {
+    Cells.StoreString(0, 0, 3, "moving");
+    int32_t sst = Cells.GetStringSST(Item(0, 0));
+    int32_t before = TXc12DataSST::RefCount(Sst.GetItems(sst));
+    Cells.MoveCell(0, 0, 4, 300);
+    EXPECT_TRUE(Cells.EmptyCell(0, 0));
+    EXPECT_EQ(TXc12DataSST::RefCount(Sst.GetItems(sst)), before);
+    std::string s;
+    Cells.GetString(4, 300, s);
+    EXPECT_EQ(s, "moving");
+    EXPECT_EQ(Cells.GetStyle(4, 300), 3);
+
+    Cells.StoreFloat(1, 1, 0, 2.5);
+    Cells.ExchangeCells(1, 1, 7, 7);
+    EXPECT_TRUE(Cells.EmptyCell(1, 1));
+    EXPECT_EQ(Cells.GetFloat(7, 7), 2.5);
+
+    Cells.AddFormula(2, 2, 5, "A1*2", std::string_view("x"));
+    Cells.StoreBoolean(3, 2, 0, true);
+    Cells.ExchangeCells(2, 2, 3, 2);
+    EXPECT_EQ(Cells.GetFormula(3, 2), "A1*2");
+    EXPECT_EQ(Cells.GetStyle(3, 2), 5);
+    bool b;
+    EXPECT_TRUE(Cells.GetBoolean(2, 2, b));
+
+    TXLSCellCopy copy = Cells.CopyCell(4, 300);
+    Cells.InsertCell(9, 9, copy);
+    Cells.InsertCell(10, 9, copy);
+    Cells.FreeCell(copy);
+    Cells.GetString(10, 9, s);
+    EXPECT_EQ(s, "moving");
+    Cells.MoveCell(50, 50, 9, 9); // nothing at the source: the destination stays
+    EXPECT_FALSE(Cells.EmptyCell(9, 9));
+    ExpectExactUses();
+}
+
+TEST_F(CellStore, WalkInRowAndColumnOrder) {
+    EXPECT_FALSE(Cells.BeginIterate(0));
+    Cells.StoreFloat(0, 0, 0, 1); // A1
+    Cells.StoreFloat(2, 0, 0, 2); // C1
+    Cells.StoreString(1, 1, 0, "B2");
+    Cells.SetRowStyle(5, 1); // a header without cells is no cell
+    Cells.AddFormula(3, 700, 0, "1+1", 2.0);
+    std::vector<std::string> seen;
+    ASSERT_TRUE(Cells.BeginIterate(0));
+    while (Cells.IterateNext())
+        seen.push_back(Cells.IterRefStr());
+    EXPECT_EQ(seen, (std::vector<std::string>{"A1", "C1", "B2", "D701"}));
+    ASSERT_TRUE(Cells.BeginIterate(2));
+    ASSERT_TRUE(Cells.IterateNext());
+    EXPECT_EQ(Cells.IterRefStr(), "D701");
+    EXPECT_EQ(Cells.IterFormulaType(), xcftNormal);
+    Cells.IterGetFormula();
+    EXPECT_EQ(Cells.FormulaHelper().Formula(), "1+1");
+    EXPECT_THROW(Cells.IterGetFloat(), EXLSError);
+
+    Cells.BeginIterateRow(-1);
+    ASSERT_TRUE(Cells.IterateNextRow());
+    ASSERT_TRUE(Cells.IterateNextCol());
+    EXPECT_EQ(Cells.IterGetFloat(), 1);
+    EXPECT_THROW(Cells.IterGetStringIndex(), EXLSError);
+    ASSERT_TRUE(Cells.IterateNextCol());
+    EXPECT_FALSE(Cells.IterateNextCol());
+    ASSERT_TRUE(Cells.IterateNextRow());
+    EXPECT_EQ(Cells.IterCellRow(), 1);
+    ASSERT_TRUE(Cells.IterateNextRow());
+    EXPECT_EQ(Cells.IterCellRow(), 5);
+    EXPECT_FALSE(Cells.IterateNextCol());
+}
+
+TEST_F(CellStore, UsedArea) {
+    EXPECT_TRUE(Cells.CalcDimensions());
+    EXPECT_EQ(Cells.Dimension(), (TXLSCellArea{0, 0, 0, 0}));
+    Cells.StoreFloat(2, 299, 0, 1); // C300, block 0 empty
+    EXPECT_FALSE(Cells.CalcDimensions());
+    EXPECT_EQ(Cells.Dimension(), (TXLSCellArea{299, 299, 2, 2}));
+    for (int r = 0; r <= 10; ++r)
+        Cells.StoreFloat(4, r, 0, r);
+    Cells.SetRowStyle(500, 1);
+    Cells.CalcDimensions();
+    EXPECT_EQ(Cells.Dimension(), (TXLSCellArea{0, 500, 2, 4}));
+    int32_t c1, c2;
+    Cells.StoreFloat(3, 7, 0, 1);
+    Cells.StoreFloat(7, 7, 0, 1);
+    Cells.CalcRowDimensions(7, c1, c2);
+    EXPECT_EQ(c1, 3);
+    EXPECT_EQ(c2, 7);
+    Cells.CalcRowDimensions(500, c1, c2);
+    EXPECT_EQ(c1, -1);
+    EXPECT_EQ(c2, -1);
+}
