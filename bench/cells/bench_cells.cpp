@@ -141,6 +141,44 @@ void BM_PeerInsertRows(benchmark::State& state) {
         kCells, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A thousand writes of another kind (booleans) into a full row of 16,000 numbers: each write
+// rewrites only the groups around its column, not the row.
+constexpr int kRowCols = 16000, kWrites = 1000;
+
+void BM_StoreMidRowWrite(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto s = std::make_unique<TStore>();
+        for (int c = 0; c < kRowCols; ++c)
+            s->Cells.StoreFloat(c, 0, 0, Value(0, c));
+        state.ResumeTiming();
+        for (int i = 0; i < kWrites; ++i)
+            s->Cells.UpdateBooleanOF((i * 7919) % kRowCols, 0, true, 0);
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_cell"] = benchmark::Counter(
+        kWrites, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PeerMidRowWrite(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = std::make_unique<TPeer>();
+        for (int c = 0; c < kRowCols; ++c)
+            (*m)[Key(0, c)] = {Value(0, c), 0, 5};
+        state.ResumeTiming();
+        for (int i = 0; i < kWrites; ++i)
+            (*m)[Key(0, (i * 7919) % kRowCols)] = {1, 0, 2};
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_cell"] = benchmark::Counter(
+        kWrites, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
 BENCHMARK(BM_StoreFill)->Unit(benchmark::kMillisecond);
@@ -150,4 +188,6 @@ BENCHMARK(BM_PeerRead)->Unit(benchmark::kMillisecond);
 // A fixed count: each run fills a million cells untimed first.
 BENCHMARK(BM_StoreInsertRows)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerInsertRows)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreMidRowWrite)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerMidRowWrite)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -8,10 +8,10 @@ python3 - "$1/bench_cells.json" <<'PY'
 import json, sys
 r = {x["run_name"]: x for x in json.load(open(sys.argv[1]))["benchmarks"]
      if x.get("aggregate_name") == "median"}
-for step in ("Fill", "Read", "InsertRows"):
+for step in ("Fill", "Read", "InsertRows", "MidRowWrite"):
     pick = lambda n: next(v for k, v in r.items() if k.split("/")[0] == n)
     a, b = pick("BM_Store" + step), pick("BM_Peer" + step)
-    ns_a, ns_b = a["cpu_time"] * 1e6 / 1e6, b["cpu_time"] * 1e6 / 1e6
+    ns_a, ns_b = a["ns_per_cell"] * 1e9, b["ns_per_cell"] * 1e9  # the counter is in seconds
     print(f"{step:10s} store {ns_a:7.1f} ns/cell  peer {ns_b:7.1f} ns/cell  ratio {ns_a / ns_b:5.2f}")
 a, b = r["BM_StoreFill"]["heap_bytes"], r["BM_PeerFill"]["heap_bytes"]
 print(f"memory     store {a / 1e6:6.1f} MB  peer {b / 1e6:6.1f} MB  ratio {a / b:5.2f}")

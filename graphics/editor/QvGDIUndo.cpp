@@ -1,6 +1,7 @@
 #include "graphics/editor/QvGDIUndo.h"
 
 #include "graphics/foundation/QvGDIPath.h"
+#include "graphics/model/QvGDIGroupObject.h"
 #include "graphics/model/QvGDIObject.h"
 #include "graphics/model/QvGDIValue.h"
 
@@ -25,12 +26,21 @@ std::unique_ptr<TQvGDIPathCmd> TQvGDIUndoItemPathCmdDelete::TakePathCmd() {
     return std::move(FPathCmd);
 }
 
-TQvGDIUndoItemDelete::TQvGDIUndoItemDelete(int32_t AId, std::unique_ptr<TQvGDIObject> AObject)
-    : TQvGDIUndoItem(AId, AObject.get()), FOwned(std::move(AObject)) {}
+TQvGDIUndoItemDelete::TQvGDIUndoItemDelete(int32_t AId, std::unique_ptr<TQvGDIObject> AObject,
+                                           TQvGDIGroupObject* AGroup, int32_t AIndex)
+    : TQvGDIUndoItem(AId, AObject.get()), FOwned(std::move(AObject)), FGroup(AGroup),
+      FIndex(AIndex) {}
 TQvGDIUndoItemDelete::~TQvGDIUndoItemDelete() = default;
 std::unique_ptr<TQvGDIObject> TQvGDIUndoItemDelete::TakeObject() {
     return std::move(FOwned);
 }
+
+TQvGDIUndoItemGroup::TQvGDIUndoItemGroup(int32_t AId, TQvGDIObject* AGroup,
+                                         TQvGDIGroupObject* AParent, int32_t AIndex,
+                                         std::vector<Child> AChildren, bool AGrouped)
+    : TQvGDIUndoItem(AId, AGroup), FParent(AParent), FIndex(AIndex),
+      FChildren(std::move(AChildren)), FGrouped(AGrouped) {}
+TQvGDIUndoItemGroup::~TQvGDIUndoItemGroup() = default;
 
 // ---- Recording ---------------------------------------------------------------------------
 
@@ -124,9 +134,52 @@ void TQvGDIUndo::AddAdd(TQvGDIObject* AObject) {
     FItems.push_back(std::make_unique<TQvGDIUndoItemAdd>(GetId(), AObject));
 }
 
-void TQvGDIUndo::AddDelete(std::unique_ptr<TQvGDIObject> AObject) {
+void TQvGDIUndo::AddDelete(std::unique_ptr<TQvGDIObject> AObject, TQvGDIGroupObject* AGroup,
+                           int32_t AIndex) {
     if (FInUndo > 0) return; // a replay's own deletion is final: the object goes
-    FItems.push_back(std::make_unique<TQvGDIUndoItemDelete>(GetId(), std::move(AObject)));
+    FItems.push_back(
+        std::make_unique<TQvGDIUndoItemDelete>(GetId(), std::move(AObject), AGroup, AIndex));
+}
+
+TQvGDIUndoItemGroup* TQvGDIUndo::AddGroup(TQvGDIObject* AGroup, TQvGDIGroupObject* AParent,
+                                          int32_t AIndex,
+                                          std::vector<TQvGDIUndoItemGroup::Child> AChildren,
+                                          bool AGrouped) {
+    if (FInUndo > 0) return nullptr;
+    auto item = std::make_unique<TQvGDIUndoItemGroup>(GetId(), AGroup, AParent, AIndex,
+                                                      std::move(AChildren), AGrouped);
+    TQvGDIUndoItemGroup* p = item.get();
+    FItems.push_back(std::move(item));
+    return p;
+}
+
+namespace {
+
+// True when AObject is AAncestor or lies inside it.
+bool IsWithin(const TQvGDIObject* AObject, const TQvGDIObject* AAncestor) {
+    for (const TQvGDIObject* o = AObject; o; o = o->Group())
+        if (o == AAncestor) return true;
+    return false;
+}
+
+bool RefersTo(const TQvGDIUndoItem& AItem, const TQvGDIObject* AObject) {
+    if (AItem.Object_() && IsWithin(AItem.Object_(), AObject)) return true;
+    if (auto* del = dynamic_cast<const TQvGDIUndoItemDelete*>(&AItem))
+        return del->Group() && IsWithin(del->Group(), AObject);
+    if (auto* grp = dynamic_cast<const TQvGDIUndoItemGroup*>(&AItem)) {
+        if (grp->Parent() && IsWithin(grp->Parent(), AObject)) return true;
+        for (const auto& c : grp->Children())
+            if (IsWithin(c.Object_, AObject)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TQvGDIUndo::Forget(const TQvGDIObject* AObject) {
+    std::erase_if(FItems, [&](const auto& item) { return RefersTo(*item, AObject); });
+    for (auto& rec : FRecording)
+        if (rec->Object_() && IsWithin(rec->Object_(), AObject)) rec->Cancel();
 }
 
 void TQvGDIUndo::AddPathCmdDelete(TQvGDIObject* APath, std::unique_ptr<TQvGDIPathCmd> APathCmd,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class TQvGDIGroupObject;
 class TQvGDIObject;
 class TQvGDIPath;
 class TQvGDIPathCmd;
@@ -112,16 +113,51 @@ public:
     TQvGDIEditType Type_() const override { return qgetAdd; }
 };
 
-// A deleted object, owned until the replay puts it back into the drawing.
+// A deleted object, owned until the replay puts it back into the drawing: into the group it
+// was taken from, at the index it had there (-1: as the last child).
 class TQvGDIUndoItemDelete : public TQvGDIUndoItem {
 public:
-    TQvGDIUndoItemDelete(int32_t AId, std::unique_ptr<TQvGDIObject> AObject);
+    TQvGDIUndoItemDelete(int32_t AId, std::unique_ptr<TQvGDIObject> AObject,
+                         TQvGDIGroupObject* AGroup = nullptr, int32_t AIndex = -1);
     ~TQvGDIUndoItemDelete() override;
     TQvGDIEditType Type_() const override { return qgetDelete; }
     // Hands the object over (to be put back into its group).
     std::unique_ptr<TQvGDIObject> TakeObject();
+    TQvGDIGroupObject* Group() const { return FGroup; }
+    int32_t Index() const { return FIndex; }
 
 private:
+    std::unique_ptr<TQvGDIObject> FOwned;
+    TQvGDIGroupObject* FGroup; // not owned
+    int32_t FIndex;
+};
+
+// A group made of objects of one parent (Grouped) or a group emptied into its parent. Object_ is
+// the group; Children are its children in order with the index each had (or has) in Parent;
+// Index is the group's own index there. An emptied group is owned by the item.
+class TQvGDIUndoItemGroup : public TQvGDIUndoItem {
+public:
+    struct Child {
+        TQvGDIObject* Object_;
+        int32_t Index;
+    };
+    TQvGDIUndoItemGroup(int32_t AId, TQvGDIObject* AGroup, TQvGDIGroupObject* AParent,
+                        int32_t AIndex, std::vector<Child> AChildren, bool AGrouped);
+    ~TQvGDIUndoItemGroup() override;
+    // Not one of the model's edit kinds: the replay recognises the class.
+    TQvGDIEditType Type_() const override { return qgetNone; }
+    void SetOwned(std::unique_ptr<TQvGDIObject> AGroup) { FOwned = std::move(AGroup); }
+    std::unique_ptr<TQvGDIObject> TakeObject() { return std::move(FOwned); }
+    TQvGDIGroupObject* Parent() const { return FParent; }
+    int32_t Index() const { return FIndex; }
+    const std::vector<Child>& Children() const { return FChildren; }
+    bool Grouped() const { return FGrouped; }
+
+private:
+    TQvGDIGroupObject* FParent; // not owned
+    int32_t FIndex;
+    std::vector<Child> FChildren;
+    bool FGrouped;
     std::unique_ptr<TQvGDIObject> FOwned;
 };
 
@@ -162,8 +198,15 @@ public:
 
     void AddMove(TQvGDIObject* AObject, double AX, double AY);
     void AddAdd(TQvGDIObject* AObject);
-    // Takes the object the caller removed from its group.
-    void AddDelete(std::unique_ptr<TQvGDIObject> AObject);
+    // Takes the object the caller removed from AGroup at AIndex.
+    void AddDelete(std::unique_ptr<TQvGDIObject> AObject, TQvGDIGroupObject* AGroup = nullptr,
+                   int32_t AIndex = -1);
+    // Records a grouping or ungrouping (the item may then take the emptied group).
+    TQvGDIUndoItemGroup* AddGroup(TQvGDIObject* AGroup, TQvGDIGroupObject* AParent, int32_t AIndex,
+                                  std::vector<TQvGDIUndoItemGroup::Child> AChildren, bool AGrouped);
+    // Drops every item that refers to the object or to something inside it (an object about to
+    // be freed), and the open records of such objects.
+    void Forget(const TQvGDIObject* AObject);
     // Takes the command the caller removed from the path at AIndex.
     void AddPathCmdDelete(TQvGDIObject* APath, std::unique_ptr<TQvGDIPathCmd> APathCmd,
                           int32_t AIndex);

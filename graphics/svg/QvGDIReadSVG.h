@@ -144,6 +144,9 @@ public:
 
     const std::string& SvgDir() const { return FSvgDir; }
     void SetSvgDir(std::string ADir) { FSvgDir = std::move(ADir); }
+    // The folder images named by the drawing load from (inside it only), for a load from bytes
+    // or a stream; LoadFromFile sets it to the file's folder. Empty: no image files load.
+    void SetFileDir(std::string ADir) { FFileDir = std::move(ADir); }
     const std::string& CSSFile() const { return FCSSFile; }
     void SetCSSFile(std::string AFile) { FCSSFile = std::move(AFile); }
     bool IsQuenvo() const { return FIsQuenvo; }

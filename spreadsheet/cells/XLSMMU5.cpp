@@ -108,6 +108,13 @@ void TXLSMMUBlock::Trim() {
     Capacity = MemSize;
 }
 
+// Edits that shrink a block leave a little slack for the next growth; more is given back.
+void TXLSMMUBlock::TrimSlack() {
+    if (Capacity - MemSize <= MemSize / 8 + 1024) return;
+    Memory = static_cast<std::uint8_t*>(Realloc(Memory, static_cast<std::size_t>(MemSize)));
+    Capacity = MemSize;
+}
+
 // ---- Vectors --------------------------------------------------------------------------------
 
 uint16_t TXLSMMUBlockManager::ItemCount(const std::uint8_t* AVec) {
@@ -161,13 +168,14 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
         if (o > off) o -= size;
     FBlock->VectorsOffs[AVector] = -1;
     FBlock->MemSize -= size;
-    FBlock->Trim();
+    FBlock->TrimSlack();
 }
 
-TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize) {
+TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
     Changed();
     int32_t off = FBlock->VectorsOffs[AVector];
-    int32_t old = MemorySize(FBlock->Memory + off), delta = ANewSize - old;
+    int32_t old = AOldSize >= 0 ? AOldSize : MemorySize(FBlock->Memory + off);
+    int32_t delta = ANewSize - old;
     if (delta == 0) return FBlock->Memory + off;
     std::size_t tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
     if (delta < 0) {
@@ -180,7 +188,7 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize) {
         std::memmove(v + ANewSize, v + old, tail);
     }
     FBlock->MemSize += delta;
-    if (delta < 0) FBlock->Trim();
+    if (delta < 0) FBlock->TrimSlack();
     for (int32_t& o : FBlock->VectorsOffs)
         if (o > off) o += delta;
     return FBlock->Memory + off;
@@ -268,15 +276,8 @@ TMMUPtr TXLSMMUBlockManager::AllocMem(int32_t AVector, int32_t ACol, std::uint8_
     if (ACol >= ItemCount(v)) return AppendItem(AVector, ACol, AXLate, 0);
     std::uint8_t old;
     if (TMMUPtr p = GetMem(AVector, ACol, old); p && old == AXLate) return p; // same size
-    std::vector<TXLSMMUSlot> slots = Decode(AVector);
-    auto it = std::lower_bound(slots.begin(), slots.end(), ACol,
-                               [](const TXLSMMUSlot& s, int32_t c) { return s.Col < c; });
-    if (it == slots.end() || it->Col != ACol) it = slots.insert(it, TXLSMMUSlot{ACol, 0, {}});
-    it->XLate = AXLate;
-    it->Bytes.assign(L_SizeXLate[AXLate], 0);
-    Encode(AVector, slots);
-    std::uint8_t x;
-    return GetMem(AVector, ACol, x);
+    return PutSlot(AVector,
+                   TXLSMMUSlot{ACol, AXLate, std::vector<std::uint8_t>(L_SizeXLate[AXLate])});
 }
 
 TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
@@ -284,26 +285,113 @@ TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint
     std::uint8_t code = static_cast<std::uint8_t>(AXLate | 0x80);
     NewVector(AVector, ADefaultHeader);
     if (ACol >= ItemCount(GetVector(AVector))) return AppendItem(AVector, ACol, code, ASize);
-    std::vector<TXLSMMUSlot> slots = Decode(AVector);
-    auto it = std::lower_bound(slots.begin(), slots.end(), ACol,
+    TXLSMMUSlot slot{ACol, code, std::vector<std::uint8_t>(static_cast<std::size_t>(2 + ASize))};
+    Write16(slot.Bytes.data(), static_cast<uint16_t>(ASize));
+    return PutSlot(AVector, std::move(slot));
+}
+
+// Places one item inside the row: only the groups around its column are rewritten.
+TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, TXLSMMUSlot ASlot) {
+    int32_t col = ASlot.Col;
+    TWindow w = FindWindow(AVector, col);
+    std::vector<TXLSMMUSlot> slots = DecodeWindow(AVector, w);
+    auto it = std::lower_bound(slots.begin(), slots.end(), col,
                                [](const TXLSMMUSlot& s, int32_t c) { return s.Col < c; });
-    if (it == slots.end() || it->Col != ACol) it = slots.insert(it, TXLSMMUSlot{ACol, 0, {}});
-    it->XLate = code;
-    it->Bytes.assign(static_cast<std::size_t>(2 + ASize), 0);
-    Write16(it->Bytes.data(), static_cast<uint16_t>(ASize));
-    Encode(AVector, slots);
+    if (it != slots.end() && it->Col == col)
+        *it = std::move(ASlot);
+    else
+        slots.insert(it, std::move(ASlot));
+    WriteWindow(AVector, w, slots);
     std::uint8_t x;
-    return GetMem(AVector, ACol, x);
+    return GetMem(AVector, col, x);
 }
 
 bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
     std::uint8_t x;
     if (!GetMem(AVector, ACol, x)) return false;
-    std::vector<TXLSMMUSlot> slots = Decode(AVector);
-    slots.erase(std::find_if(slots.begin(), slots.end(),
-                             [&](const TXLSMMUSlot& s) { return s.Col == ACol; }));
-    Encode(AVector, slots);
+    TWindow w = FindWindow(AVector, ACol);
+    std::vector<TXLSMMUSlot> slots = DecodeWindow(AVector, w);
+    std::erase_if(slots, [&](const TXLSMMUSlot& s) { return s.Col == ACol; });
+    if (w.AtEnd && slots.empty()) { // the row's end moves before the window: the whole row
+        std::vector<TXLSMMUSlot> all = Decode(AVector);
+        std::erase_if(all, [&](const TXLSMMUSlot& s) { return s.Col == ACol; });
+        Encode(AVector, all);
+        return true;
+    }
+    WriteWindow(AVector, w, slots);
     return true;
+}
+
+// The group holding ACol (< ItemCount) with the groups before and after it.
+// The walk resumes where the last look-up stopped (the caller's GetMem usually stopped at
+// ACol's own group); the window then starts at that group.
+TXLSMMUBlockManager::TWindow TXLSMMUBlockManager::FindWindow(int32_t AVector, int32_t ACol) const {
+    TMMUPtr v = GetVector(AVector);
+    int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
+    if (FFinder.Vec == v && ACol >= FFinder.First) off = FFinder.Off, first = FFinder.First;
+    int32_t prevOff = -1, prevFirst = 0;
+    for (;;) {
+        TGroup g = ReadGroup(v + off);
+        if (ACol < first + g.Cols) {
+            TWindow w;
+            w.Off = prevOff >= 0 ? prevOff : off;
+            w.Col = prevOff >= 0 ? prevFirst : first;
+            w.End = off + g.Size;
+            w.EndCol = first + g.Cols;
+            if (w.EndCol < count) {
+                TGroup n = ReadGroup(v + w.End);
+                w.End += n.Size;
+                w.EndCol += n.Cols;
+            }
+            w.AtEnd = w.EndCol >= count;
+            return w;
+        }
+        prevOff = off, prevFirst = first;
+        first += g.Cols;
+        off += g.Size;
+    }
+}
+
+std::vector<TXLSMMUSlot> TXLSMMUBlockManager::DecodeWindow(int32_t AVector,
+                                                           const TWindow& AWindow) const {
+    std::vector<TXLSMMUSlot> slots;
+    TMMUPtr v = GetVector(AVector);
+    for (int32_t off = AWindow.Off, first = AWindow.Col; off < AWindow.End;) {
+        TGroup g = ReadGroup(v + off);
+        std::uint8_t code = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
+        for (int32_t i = 0; !g.Empty && i < g.Cols; ++i) {
+            const std::uint8_t* p = v + off + 2 + i * g.ItemSize;
+            slots.push_back({first + i, code, std::vector<std::uint8_t>(p, p + g.ItemSize)});
+        }
+        first += g.Cols;
+        off += g.Size;
+    }
+    return slots;
+}
+
+// Replaces the window's bytes by the slots' encoding; the rest of the vector moves.
+void TXLSMMUBlockManager::WriteWindow(int32_t AVector, const TWindow& AWindow,
+                                      const std::vector<TXLSMMUSlot>& ASlots) {
+    int32_t lastGroup = -1;
+    std::vector<std::uint8_t> bytes =
+        EncodeSlots(ASlots, AWindow.Col, AWindow.AtEnd ? -1 : AWindow.EndCol, lastGroup);
+    Changed(); // the groups change even when the size does not
+    TMMUPtr v = GetVector(AVector);
+    int32_t oldSize = MemorySize(v), winSize = AWindow.End - AWindow.Off;
+    int32_t delta = static_cast<int32_t>(bytes.size()) - winSize;
+    std::size_t tail = static_cast<std::size_t>(oldSize - AWindow.End);
+    uint64_t lastEq = Read64(v + 2);
+    if (delta > 0) v = Resize(AVector, oldSize + delta, oldSize);
+    std::memmove(v + AWindow.End + delta, v + AWindow.End, tail);
+    std::memcpy(v + AWindow.Off, bytes.data(), bytes.size());
+    if (delta < 0) v = Resize(AVector, oldSize + delta, oldSize);
+    if (AWindow.AtEnd) {
+        Write16(v, static_cast<uint16_t>(ASlots.back().Col + 1));
+        Write64(v + 2, static_cast<uint64_t>(AWindow.Off + lastGroup));
+    } else {
+        Write64(v + 2, lastEq + static_cast<uint64_t>(int64_t(delta)));
+    }
+    FFinder = {v, AWindow.Off, AWindow.Col}; // the groups before the window are unchanged
 }
 
 std::vector<TXLSMMUSlot> TXLSMMUBlockManager::Decode(int32_t AVector) const {
@@ -324,14 +412,19 @@ std::vector<TXLSMMUSlot> TXLSMMUBlockManager::Decode(int32_t AVector) const {
     return slots;
 }
 
-void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots) {
+// Slots from AFirstCol on as groups; up to AEndCol with a trailing empty run (-1: none).
+// ALastGroup is the offset of the last group in the bytes (-1 when there is none).
+std::vector<std::uint8_t> TXLSMMUBlockManager::EncodeSlots(const std::vector<TXLSMMUSlot>& ASlots,
+                                                           int32_t AFirstCol, int32_t AEndCol,
+                                                           int32_t& ALastGroup) {
     std::vector<std::uint8_t> out;
-    int32_t col = 0, last = MMU_FIRST_GROUP;
+    int32_t col = AFirstCol;
+    std::uint8_t gap[200];
+    ALastGroup = -1;
     for (std::size_t i = 0; i < ASlots.size();) {
         const TXLSMMUSlot& s = ASlots[i];
-        std::uint8_t gap[200];
         out.insert(out.end(), gap, WriteEmpty(gap, s.Col - col));
-        last = MMU_FIRST_GROUP + static_cast<int32_t>(out.size());
+        ALastGroup = static_cast<int32_t>(out.size());
         std::size_t n = 1;
         if (!(s.XLate & 0x80))
             while (i + n < ASlots.size() && n < 127 && ASlots[i + n].XLate == s.XLate &&
@@ -344,9 +437,16 @@ void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>
         col = s.Col + static_cast<int32_t>(n);
         i += n;
     }
+    if (AEndCol > col) out.insert(out.end(), gap, WriteEmpty(gap, AEndCol - col));
+    return out;
+}
+
+void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots) {
+    int32_t last;
+    std::vector<std::uint8_t> out = EncodeSlots(ASlots, 0, -1, last);
     TMMUPtr v = Resize(AVector, MMU_FIRST_GROUP + static_cast<int32_t>(out.size()));
-    Write16(v, static_cast<uint16_t>(col));
-    Write64(v + 2, static_cast<uint64_t>(ASlots.empty() ? MMU_FIRST_GROUP : last));
+    Write16(v, static_cast<uint16_t>(ASlots.empty() ? 0 : ASlots.back().Col + 1));
+    Write64(v + 2, static_cast<uint64_t>(MMU_FIRST_GROUP + (ASlots.empty() ? 0 : last)));
     if (!out.empty()) std::memcpy(v + MMU_FIRST_GROUP, out.data(), out.size());
 }
 

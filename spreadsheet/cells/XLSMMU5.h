@@ -48,6 +48,8 @@ struct TXLSMMUBlock {
     void Reserve(int32_t ASize);
     // Gives the spare capacity back: the area becomes exactly MemSize bytes.
     void Trim();
+    // The same when the spare capacity is more than an eighth of the area (and 1 KB).
+    void TrimSlack();
 };
 
 // One decoded column: its code and its bytes (an extended item's bytes begin with its length).
@@ -100,8 +102,23 @@ public:
     int32_t FirstItem(int32_t AVector) const;
 
 private:
-    // Resizes a vector from its current size to ANewSize, moving what follows.
-    TMMUPtr Resize(int32_t AVector, int32_t ANewSize);
+    // A run of whole groups: bytes Off..End of the vector, columns Col..EndCol - 1; AtEnd when
+    // it holds the vector's last group.
+    struct TWindow {
+        int32_t Off = 0, End = 0, Col = 0, EndCol = 0;
+        bool AtEnd = false;
+    };
+    TWindow FindWindow(int32_t AVector, int32_t ACol) const;
+    std::vector<TXLSMMUSlot> DecodeWindow(int32_t AVector, const TWindow& AWindow) const;
+    void WriteWindow(int32_t AVector, const TWindow& AWindow,
+                     const std::vector<TXLSMMUSlot>& ASlots);
+    TMMUPtr PutSlot(int32_t AVector, TXLSMMUSlot ASlot);
+    static std::vector<std::uint8_t> EncodeSlots(const std::vector<TXLSMMUSlot>& ASlots,
+                                                 int32_t AFirstCol, int32_t AEndCol,
+                                                 int32_t& ALastGroup);
+    // Resizes a vector from its current size (read from it unless given) to ANewSize, moving
+    // what follows.
+    TMMUPtr Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize = -1);
     TMMUPtr AppendVector(int32_t AVector, int32_t ASize);
     TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
 

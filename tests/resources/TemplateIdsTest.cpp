@@ -1,0 +1,169 @@
+// Every id the documents and the label printing address exists in the carried templates, with
+// the kind of object the code expects, and every template loads without an error event.
+#include "tests/resources/TemplateTestEnv.h"
+
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIText.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What an id must be: a fill-in field of a control class, or a drawing object of a kind.
+struct TIdKind {
+    std::string Id;
+    std::string Control; // "TEdit", "TMemo", "TCheckBox", "TButton"; empty: Kind
+    TQvGDIObjectType Kind = qgotControl;
+};
+
+using TIds = std::vector<TIdKind>;
+
+void Add(TIds& AIds, const std::vector<std::string>& ANames, const std::string& AControl) {
+    for (const std::string& n : ANames)
+        AIds.push_back({n, AControl, qgotControl});
+}
+
+void Add(TIds& AIds, const std::vector<std::string>& ANames, TQvGDIObjectType AKind) {
+    for (const std::string& n : ANames)
+        AIds.push_back({n, "", AKind});
+}
+
+void AddGoods(TIds& AIds, const std::vector<int>& ACols, int ARows) {
+    for (int r = 1; r <= ARows; ++r)
+        for (int c : ACols)
+            AIds.push_back({"edC" + std::to_string(c) + "R" + std::to_string(r), "TEdit"});
+}
+
+const std::vector<std::string> kButtons = {"btnSaveTemplate", "btnSaveSender", "btnSaveReceiver",
+                                           "btnSaveGoods", "btnEditDoc"};
+
+TIds WaybillIds() {
+    TIds ids;
+    // The document's own fields, and every field the label layouts read from the waybill.
+    Add(ids,
+        {"edAvsAdr1",     "edAvsAdr2",      "edAvsPostnummer", "edAvsOrt",     "edAvsTfn",
+         "edAvsGAN",      "edAvsPallregNr", "edMotAdr1",       "edMotAdr2",    "edMotPostnummer",
+         "edMotOrt",      "edMotGAN",       "edMotTfn",        "edMotRegNr",   "edBestOrt",
+         "edLevAnv1",     "edLevAnv2",      "edAvisering",     "edTranspFrtg", "edZorvNr",
+         "edUtskriftDat", "edMotRef",       "edEfterkravKr",   "edGironr"},
+        "TEdit");
+    Add(ids, {"cbAvisTfn", "cbAvisFax", "cbAvsBet", "cbMotBet", "cbAnnanBet"}, "TCheckBox");
+    Add(ids, {"memFarligt"}, "TMemo");
+    Add(ids, kButtons, "TButton");
+    Add(ids, {"btnSaveDangerous"}, "TButton");
+    AddGoods(ids, {1, 2, 3, 4, 5, 6, 7}, 20);
+    Add(ids,
+        {"fmCount",
+         "fmWeight",
+         "fmVolume",
+         "lblFarligt",
+         "lblPage",
+         "lblLMargId",
+         "lblLMargText",
+         "lblTiEjGenomskrivning",
+         "lblA_Viktigt",
+         "lblTiA_Arrow",
+         "lblStamp",
+         "lblKoder",
+         "lblTuM_Kvittens",
+         "lblTuM_Datum",
+         "lblTuM_Namnteckning",
+         "lblTuM_AviserasNamn",
+         "lblTuM_AviserasDatum",
+         "lblTuM_AviserasKlocka",
+         "lblTuM_AviserasSign",
+         "lblTuM_Mottagen",
+         "lblM_Kontant"},
+        qgotText);
+    Add(ids, {"lineTuM_Mid", "lineTuM_H1", "lineTuM_H2", "lineTiA_H1", "lineTiA_H2"}, qgotLine);
+    Add(ids, {"polyTiArrowCode"}, qgotPolygon);
+    Add(ids, {"rectGoods", "rectDangerous", "rectSender", "rectReceiver"}, qgotRect);
+    Add(ids, {"imgLogo"}, qgotImage);
+    return ids;
+}
+
+struct TKindCase {
+    const char* File;
+    TIds (*Ids)();
+};
+
+class TemplateIds : public ::testing::TestWithParam<TKindCase> {};
+
+TEST_P(TemplateIds, LoadsWithoutErrorsAndHoldsEveryIdWithItsKind) {
+    auto t = LoadTemplate(GetParam().File);
+    ASSERT_TRUE(t->Loaded) << GetParam().File;
+    std::string errors;
+    for (const std::string& e : t->Errors)
+        errors += e + "\n";
+    EXPECT_EQ(errors, "");
+    for (const TIdKind& want : GetParam().Ids()) {
+        TQvGDIObject* obj = t->Manager->Find(want.Id);
+        ASSERT_NE(obj, nullptr) << want.Id;
+        EXPECT_EQ(obj->Type(), want.Kind) << want.Id;
+        if (!want.Control.empty() && obj->Type() == qgotControl) {
+            EXPECT_EQ(static_cast<TQvGDIControlObject*>(obj)->Control()->GetAsString(),
+                      want.Control)
+                << want.Id;
+        }
+    }
+}
+
+TEST_P(TemplateIds, FieldIdsAreUnique) {
+    auto t = LoadTemplate(GetParam().File);
+    std::set<std::string> seen;
+    for (TQvGDIObject* obj : t->Manager->Find(qgotControl))
+        EXPECT_TRUE(seen.insert(obj->Id()).second) << "twice: " << obj->Id();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, TemplateIds,
+                         ::testing::Values(TKindCase{"QvWaybill.svg", WaybillIds}),
+                         [](const auto& AInfo) {
+                             std::string n = AInfo.param.File;
+                             return n.substr(0, n.find('.'));
+                         });
+
+// The goods columns lie under the columns of the floating goods list, which the document
+// places at a fixed x with fixed widths.
+struct TGoodsColumns {
+    const char* File;
+    double X;
+    std::vector<std::pair<int, double>> Columns; // goods column and list width, left to right
+    int Rows;
+};
+
+class GoodsColumns : public ::testing::TestWithParam<TGoodsColumns> {};
+
+TEST_P(GoodsColumns, LineUpWithTheGoodsList) {
+    auto t = LoadTemplate(GetParam().File);
+    for (int r = 1; r <= GetParam().Rows; ++r) {
+        double x = GetParam().X;
+        for (auto [col, width] : GetParam().Columns) {
+            const std::string id = "edC" + std::to_string(col) + "R" + std::to_string(r);
+            auto* c = dynamic_cast<TQvGDIControlObject*>(t->Manager->Find(id));
+            ASSERT_NE(c, nullptr) << id;
+            const TFieldBox b = BoxOf(c);
+            EXPECT_GE(b.X, x) << id;
+            EXPECT_LE(b.X, x + 4) << id;
+            EXPECT_LE(b.X + b.W, x + width) << id;
+            EXPECT_GE(b.X + b.W, x + width - 4) << id;
+            x += width;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, GoodsColumns,
+                         ::testing::Values(TGoodsColumns{
+                             "QvWaybill.svg",
+                             90.7,
+                             {{1, 158}, {2, 43}, {3, 45}, {4, 187}, {5, 66}, {6, 82}, {7, 80}},
+                             20}),
+                         [](const auto& AInfo) {
+                             std::string n = AInfo.param.File;
+                             return n.substr(0, n.find('.'));
+                         });
+
+} // namespace
