@@ -2,7 +2,7 @@
 // current document kind, the document view, and the program's start-up and closing.
 #pragma once
 
-#include "app/ZorvDoc.h"
+#include "app/documents/ZorvDoc.h"
 
 #include <QMainWindow>
 

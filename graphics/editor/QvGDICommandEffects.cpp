@@ -284,6 +284,7 @@ void TQvGDICommandProcessor::ApplyUndoItem(TQvGDIUndoItem* AItem) {
     }
     case qgetNone:
         if (auto* grp = dynamic_cast<TQvGDIUndoItemGroup*>(AItem)) {
+            drop.Done = true; // dropped by the replay itself
             UndoGrouping(grp);
             break;
         }
@@ -297,25 +298,27 @@ void TQvGDICommandProcessor::ApplyUndoItem(TQvGDIUndoItem* AItem) {
 // ungrouping (the group back at its place with its children in their order).
 void TQvGDICommandProcessor::UndoGrouping(TQvGDIUndoItemGroup* AItem) {
     TQvGDIGroupObject* parent = AItem->Parent();
-    auto* group = static_cast<TQvGDIGroupObject*>(AItem->Object_());
-    std::vector<TQvGDIUndoItemGroup::Child> kids = AItem->Children();
-    if (AItem->Grouped()) {
+    auto* group = dynamic_cast<TQvGDIGroupObject*>(AItem->Object_());
+    const std::vector<TQvGDIUndoItemGroup::Child> kids = AItem->Children();
+    const bool grouped = AItem->Grouped();
+    const int at = AItem->Index();
+    std::unique_ptr<TQvGDIObject> owned = AItem->TakeObject();
+    FUndo->Undo(); // AItem is gone from here on
+    if (!parent || !group) throw QvGDIException("Undo: the group has no parent");
+    if (grouped) {
         std::vector<std::unique_ptr<TQvGDIObject>> taken;
         for (const auto& k : kids)
             taken.push_back(group->Remove(k.Object_));
-        std::unique_ptr<TQvGDIObject> g = parent->Remove(group);
+        FUndo->Forget(group);
+        std::unique_ptr<TQvGDIObject> emptied = parent->Remove(group); // freed, empty
         for (size_t i = 0; i < kids.size(); ++i)
             if (taken[i])
                 parent->Insert(std::min(kids[i].Index, parent->Count()), std::move(taken[i]));
-        FUndo->Undo();
-        FUndo->Forget(group);
-        return; // g is freed here, empty
+        return;
     }
-    std::unique_ptr<TQvGDIObject> g = AItem->TakeObject();
     for (const auto& k : kids)
         if (std::unique_ptr<TQvGDIObject> c = parent->Remove(k.Object_)) group->Add(std::move(c));
-    if (g) parent->Insert(std::min(AItem->Index(), parent->Count()), std::move(g));
-    FUndo->Undo();
+    if (owned) parent->Insert(std::min(at, parent->Count()), std::move(owned));
 }
 
 // Groups the selected objects of one parent in that parent, where the first of them stood,
@@ -335,9 +338,10 @@ void TQvGDICommandProcessor::DoGroup() {
     TQvGDIGroupObject* g = group.get();
     for (TQvGDIObject* o : objects)
         g->Add(parent->Remove(o));
-    parent->Insert(std::min(kids[0].Index, parent->Count()), std::move(group));
+    const int at = kids[0].Index;
+    parent->Insert(std::min(at, parent->Count()), std::move(group));
     FUndo->BeginGroup();
-    FUndo->AddGroup(g, parent, kids[0].Index, std::move(kids), true);
+    FUndo->AddGroup(g, parent, at, std::move(kids), true);
     FUndo->EndGroup();
     FSelections->AddSingle(g);
 }

@@ -595,6 +595,7 @@ bool TQvGDICommandProcessor::CursorDown(uint32_t AShift, double AX, double AY, d
             FUndo->BeginGroup();
             RecordValues(FGrips->DragPt()->Obj());
             FGripUndoOpen = true;
+            FGripMoved = false;
         }
         return hit;
     } catch (const std::exception& e) {
@@ -607,8 +608,10 @@ void TQvGDICommandProcessor::CursorMove(uint32_t AShift, double AX, double AY) {
     try {
         if (FCurrent)
             CurrStepMove(AX, AY);
-        else if (TQvGDIGrip* g = FGrips->DragPt())
+        else if (TQvGDIGrip* g = FGrips->DragPt()) {
             g->Update(AShift, AX, AY);
+            FGripMoved = true;
+        }
     } catch (const std::exception& e) {
         FailCommand(e);
     }
@@ -617,7 +620,10 @@ void TQvGDICommandProcessor::CursorMove(uint32_t AShift, double AX, double AY) {
 void TQvGDICommandProcessor::CursorUp(uint32_t AShift, double AX, double AY) {
     (void)AShift, (void)AX, (void)AY;
     if (FGripUndoOpen) {
-        FUndo->EndValues();
+        if (FGripMoved)
+            FUndo->EndValues();
+        else
+            FUndo->CancelValues(); // a press on a grip without a drag changes nothing
         FUndo->EndGroup();
         FGripUndoOpen = false;
     }

@@ -521,4 +521,5 @@ private:
     uint32_t FDefFillColor = 0x80B3FF;
     uint32_t FDefStrokeColor = 0;
     bool FGripUndoOpen = false; // a grip drag has its undo group open
+    bool FGripMoved = false;    // the open drag moved its grip
 };

@@ -422,7 +422,21 @@ void TQvGDIGrips::DoAddGrips(TQvGDIObject* AObject, bool ANew) {
     case qgotPath:
         AddPathGrips(AObject);
         break;
-    default:
+    case qgotRect:
+    case qgotRoundRect:
+    case qgotImage:
+    case qgotCtrlButton:
+    case qgotCtrlCheckBox:
+    case qgotCtrlEdit:
+    case qgotCtrlSpinEdit:
+    case qgotCtrlListBox:
+    case qgotCtrlVListBox:
+    case qgotCtrlSpinSelect:
+    case qgotCtrlBarCode:
+    case qgotGrid:
+    case qgotChart:
+    case qgotLineScale:
+    case qgotScrollScale:
         if (c->Count() > 0 && BoxValues(AObject, W, H)) {
             const double x0 = c->X(0), y0 = c->Y(0), w = W->GetAsFloat(), h = H->GetAsFloat();
             AddRect(x0, y0, x0, y0, c, qggcTopLeft);
@@ -430,8 +444,9 @@ void TQvGDIGrips::DoAddGrips(TQvGDIObject* AObject, bool ANew) {
             AddRect(x0, y0 + h, x0, y0, c, qggcBottomLeft);
             AddRect(x0 + w, y0 + h, x0, y0, c, qggcBottomRight);
         }
-        // groups, use elements, spans and the other kinds have no handles of their own
         break;
+    default:
+        break; // groups, use elements, spans and the other kinds have no handles of their own
     }
     if (ANew) {
         FDragPt = FItems.empty() ? nullptr : FItems.back().get();

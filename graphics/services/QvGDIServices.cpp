@@ -1,6 +1,7 @@
 // Registration of every service of the graphics library in one call.
 #include "graphics/services/QvGDIServices.h"
 
+#include "graphics/controls/QvGDISvgCodec.h"
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/model/qt/QvGDIBitmapServicesQt.h"
 #include "graphics/svg/qt/QvGDIImageDecoderQt.h"
@@ -11,4 +12,5 @@ void QvGDIRegisterServices() {
     QvGDIRegisterBitmapServices();
     QvGDIRegisterImageDecoder();
     QvGDIRegisterImageEncoder();
+    QvSVGRegisterCodec();
 }

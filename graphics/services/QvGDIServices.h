@@ -1,7 +1,7 @@
 // The one start-up call of every program and tool that builds drawings: it registers each
 // service the Qt-free libraries reach through a seam (the formula engine, bitmaps, image decoding
-// and encoding). A drawing built without it still loads, and reports each missing service
-// through its error event.
+// and encoding) and the ".qvsvg" image codec of Qt's image readers. A drawing built without it
+// still loads, and reports each missing service through its error event.
 #pragma once
 
 // Registers every service; call it once at start, before the first drawing is created. Calling

@@ -116,10 +116,12 @@ double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData) {
         return Get<int16_t>(AData);
     case kInt32:
         return Get<int32_t>(AData);
+    // One correctly rounded division; the encoder keeps a scaled form only when this gives
+    // back the very same double.
     case kCent:
-        return static_cast<double>(Get<int32_t>(AData) / 100.0L);
+        return Get<int32_t>(AData) / 100.0;
     case kTenThousandth:
-        return static_cast<double>(Get<int32_t>(AData) / 10000.0L);
+        return Get<int32_t>(AData) / 10000.0;
     case kSingle:
         return Get<float>(AData);
     case kDouble:
@@ -153,9 +155,11 @@ std::uint8_t EncodeNumber(double V, int64_t& ABits) {
         return kInt32;
     }
     if (V > 2147483647.0 || V < -2147483646.0) return asDouble();
-    // The scaled forms only where they read back as the very same double.
+    // The scaled forms only where they read back as the very same double; the candidate is
+    // found in double arithmetic (a miss only costs compactness), the check is exact.
     std::uint8_t buf[4];
-    long double h = std::nearbyintl(static_cast<long double>(V) * 10000.0L);
+    double scaled = V * 10000.0, h = std::nearbyint(scaled);
+    if (std::fabs(scaled - h) > 1e-6 * std::fabs(scaled) + 1e-9) return asDouble();
     int64_t H = static_cast<int64_t>(h);
     if (H % 100 == 0 && H / 100 >= INT32_MIN && H / 100 <= INT32_MAX) {
         Put(buf, static_cast<int32_t>(H / 100));
@@ -180,6 +184,7 @@ TXLSCellMMU::TXLSCellMMU(int32_t ASheetIndex, TXc12DataSST* ASST, TXc12DataStyle
 TXLSCellMMU::~TXLSCellMMU() = default;
 
 void TXLSCellMMU::Clear() {
+    DeleteRows(0, XLS_MAXROW); // releases the uses of every cell and row
     FBM.SetBlock(nullptr);
     FBlocks.clear();
     FBlocks.push_back(std::make_unique<TXLSMMUBlock>());
@@ -367,6 +372,19 @@ bool TXLSCellMMU::GetString(int32_t ACol, int32_t ARow, std::string& AValue) con
     if (!FindCell(ACol, ARow, c)) return false;
     AValue = GetString(c);
     return true;
+}
+
+std::string TXLSCellMMU::GetString(const TXLSCellItem& C, const std::uint8_t*& AFontRuns,
+                                   int32_t& AFontRunsCount) const {
+    AFontRuns = nullptr;
+    AFontRunsCount = 0;
+    int32_t i = GetStringSST(C);
+    if (i < 0) return {};
+    if (const std::uint8_t* rec = FSST->GetItems(i)) {
+        AFontRunsCount = TXc12DataSST::GetFontRunsCount(rec);
+        if (AFontRunsCount > 0) AFontRuns = TXc12DataSST::GetFontRuns(rec);
+    }
+    return FSST->GetItemTextDef(i);
 }
 
 bool TXLSCellMMU::AsString(int32_t ACol, int32_t ARow, std::string& AResult,

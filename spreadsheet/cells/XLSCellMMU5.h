@@ -67,6 +67,7 @@ struct TXLSCellMMUIterate {
     int32_t Col = -1;     // -1 before the first cell of a row
     int32_t Row = -1;     // -1 when the walk is over
     int32_t LastRow = -1; // the last row to visit
+    bool Ended = true;    // the walk is over (Row is then -1)
     std::uint8_t* RowHeader = nullptr;
     TXLSCellItem Cell;
 };
@@ -84,7 +85,7 @@ public:
     TXLSCellMMU(const TXLSCellMMU&) = delete;
     TXLSCellMMU& operator=(const TXLSCellMMU&) = delete;
 
-    // Drops every cell and row at once (no use is released).
+    // Drops every cell and row, releasing their uses.
     void Clear();
 
     // ---- Storing into empty positions. Positions outside the sheet and format positions
@@ -113,6 +114,10 @@ public:
     int32_t GetStringSST(const TXLSCellItem& ACell) const;
     std::string GetString(const TXLSCellItem& ACell) const;
     bool GetString(int32_t ACol, int32_t ARow, std::string& AValue) const;
+    // The text of a string cell and its rich-text runs in the string table (the address of the
+    // first run, nullptr and 0 when it has none or the cell is no string).
+    std::string GetString(const TXLSCellItem& ACell, const std::uint8_t*& AFontRuns,
+                          int32_t& AFontRunsCount) const;
     // False (empty text) for an absent or blank cell; numbers in the general form of fs.
     bool AsString(int32_t ACol, int32_t ARow, std::string& AResult,
                   const rtl::TFormatSettings& fs = rtl::TFormatSettings::Invariant()) const;

@@ -311,6 +311,7 @@ void TXLSCellMMU::BeginIterateRow(int32_t ARow) {
     FIterate = {};
     FIterate.Row = ARow;
     FIterate.LastRow = GetLastRow();
+    FIterate.Ended = false;
 }
 
 bool TXLSCellMMU::BeginIterate(int32_t ARow) {
@@ -319,6 +320,7 @@ bool TXLSCellMMU::BeginIterate(int32_t ARow) {
 }
 
 bool TXLSCellMMU::IterateNextRow() {
+    if (FIterate.Ended) return false;
     int32_t r = FIterate.Row + 1;
     while (r >= 0 && r <= FIterate.LastRow && r / MMU_ROWS_PER_BLOCK < BlockCount()) {
         TXLSMMUBlock* blk = FBlocks[static_cast<std::size_t>(r / MMU_ROWS_PER_BLOCK)].get();
@@ -328,22 +330,23 @@ bool TXLSCellMMU::IterateNextRow() {
             continue;
         }
         FBM.SetBlock(blk);
-        for (int32_t v = r - base; v < MMU_ROWS_PER_BLOCK; ++v)
+        for (int32_t v = r - base; v < MMU_ROWS_PER_BLOCK && base + v <= FIterate.LastRow; ++v)
             if (std::uint8_t* h = FBM.GetItemsHeader(v)) {
                 FIterate.Row = base + v;
                 FIterate.RowHeader = h;
                 FIterate.Col = -1;
                 FIterate.Cell = {};
-                return FIterate.Row <= FIterate.LastRow;
+                return true;
             }
         r = base + MMU_ROWS_PER_BLOCK;
     }
     FIterate.Row = -1;
+    FIterate.Ended = true;
     return false;
 }
 
 bool TXLSCellMMU::IterateNextCol() {
-    if (FIterate.Row < 0) return false;
+    if (FIterate.Ended || FIterate.Row < 0) return false;
     FBM.SetBlock(FBlocks[static_cast<std::size_t>(FIterate.Row / MMU_ROWS_PER_BLOCK)].get());
     int32_t col = FIterate.Col + 1;
     std::uint8_t x;
@@ -355,7 +358,7 @@ bool TXLSCellMMU::IterateNextCol() {
 }
 
 bool TXLSCellMMU::IterateNext() {
-    while (FIterate.Row >= 0) {
+    while (!FIterate.Ended) {
         if (IterateNextCol()) return true;
         if (!IterateNextRow()) return false;
     }

@@ -189,8 +189,9 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
     }
     FBlock->MemSize += delta;
     if (delta < 0) FBlock->TrimSlack();
-    for (int32_t& o : FBlock->VectorsOffs)
-        if (o > off) o += delta;
+    if (tail > 0) // no vector follows the last one: filling a row touches no offset
+        for (int32_t& o : FBlock->VectorsOffs)
+            if (o > off) o += delta;
     return FBlock->Memory + off;
 }
 

@@ -40,7 +40,7 @@ using apptest::WriteText;
 class TDocDouble : public TZorvDoc {
 public:
     TDocDouble(TZorvDocType kind, std::string dir, std::vector<std::string>& log)
-        : FKind(kind), FDir(std::move(dir)), FLog(log) {}
+        : TZorvDoc(nullptr, {}, {}), FKind(kind), FDir(std::move(dir)), FLog(log) {}
     TZorvDocType Type_() const override { return FKind; }
     void HandleGetPrintPage(void*, const std::string&, TQvGDIManager*, int) override {}
     void HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, int) override {}
@@ -57,6 +57,10 @@ public:
     void SaveToFilePDF(const std::string& f) override { FLog.push_back(FDir + " Pdf " + f); }
     std::vector<QByteArray> SaveToStreamPDF() override { return {}; }
     void BeforeBrint() override {}
+    void HandleSVGAddControl(QObject*) override {}
+    void HandleSeekListDblClick() override {}
+    void HandleGoodsListDblClick() override {}
+    void HandleDangerousListDblClick() override {}
 
 private:
     TZorvDocType FKind;

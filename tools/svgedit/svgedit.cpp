@@ -2,8 +2,8 @@
 // command processor and saves the drawing to OUT at the end. A line is a typed answer or command
 // name, or a mouse event in drawing coordinates: "@down X Y [ctrl]", "@move X Y [ctrl]",
 // "@up X Y"; "@select ID..." selects objects by id (none: empty selection), "@escape" is the
-// cancel key and "@save" writes OUT at once. Prompts and messages are printed one per line.
-// With --settings the editor's settings are saved to FILE.
+// cancel key, "@save" writes OUT at once and "@set PATH VALUE" changes a setting. Prompts and
+// messages are printed one per line. With --settings the editor's settings are saved to FILE.
 #include "graphics/editor/QvGDICommands.h"
 #include "graphics/editor/QvGDIGrips.h"
 #include "graphics/editor/QvGDISettings.h"
@@ -50,6 +50,16 @@ struct Session {
                 else
                     std::printf("No object \"%s\"\n", word.c_str());
             Selections.Add(objects);
+            return true;
+        }
+        if (verb == "@set") { // a setting by its dotted path, e.g. "@set Editing.ObjectSize true"
+            std::string path, value;
+            in >> path >> value;
+            TQVISetParameter* param = G_Params().Find(path);
+            if (!param)
+                std::printf("No setting \"%s\"\n", path.c_str());
+            else
+                param->SetAsString(value);
             return true;
         }
         if (verb == "@escape") {

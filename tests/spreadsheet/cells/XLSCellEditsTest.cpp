@@ -189,6 +189,20 @@ TEST_F(CellStore, WalkInRowAndColumnOrder) {
     ASSERT_TRUE(Cells.IterateNextRow());
     EXPECT_EQ(Cells.IterCellRow(), 5);
     EXPECT_FALSE(Cells.IterateNextCol());
+    ASSERT_TRUE(Cells.IterateNextRow());
+    EXPECT_EQ(Cells.IterCellRow(), 700);
+    EXPECT_FALSE(Cells.IterateNextRow());
+    EXPECT_FALSE(Cells.IterateNextRow()); // an ended walk stays ended
+    EXPECT_FALSE(Cells.IterateNext());
+}
+
+TEST_F(CellStore, ClearReleasesEveryUse) {
+    Cells.StoreString(0, 0, 2, "gone");
+    Cells.AddFormula(1, 300, 3, "1", 1.0);
+    Cells.SetRowStyle(5, 4);
+    Cells.Clear();
+    EXPECT_EQ(Cells.GetLastRow(), -1);
+    ExpectExactUses();
 }
 
 TEST_F(CellStore, UsedArea) {

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace xls;
 
@@ -169,6 +172,19 @@ TEST_F(CellStore, StringIndexesOfBothWidths) {
     Cells.GetString(0, 0, s);
     EXPECT_EQ(s, "s3");
     EXPECT_EQ(TXc12DataSST::RefCount(Sst.GetItems(3)), 1);
+
+    TXc12Font* bold = Styles.Fonts().Add();
+    bold->IncRef();
+    TXc12DynFontRunArray runs = {{0, bold}, {2, bold}};
+    Cells.StoreString(1, 0, 0, Sst.AddFormattedString("rich", runs));
+    const std::uint8_t* first;
+    int32_t count;
+    EXPECT_EQ(Cells.GetString(Item(1, 0), first, count), "rich");
+    EXPECT_EQ(count, 2);
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(Cells.GetString(Item(0, 0), first, count), "s3");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(first, nullptr);
 }
 
 TEST_F(CellStore, UpdatesKeepFormatsAndCounts) {
@@ -259,6 +275,76 @@ TEST_F(CellStore, MemoryPerCell) {
     std::printf("1,000,000 cells: doubles %zu bytes, small integers %zu bytes\n", doubles,
                 small.MemoryBytes());
     EXPECT_EQ(small.CheckIntegrity(), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_ASAN 1
+#endif
+#endif
+
+namespace {
+
+long PeakKb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long kb = -1;
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atol(line + 6);
+    if (f) std::fclose(f);
+    return kb;
+}
+
+// Growth of the peak resident set while a fresh store takes a million cells, measured in a
+// child process whose peak is reset first; -1 when it cannot be measured.
+long PeakGrowthKb(bool ASmallIntegers) {
+    int fd[2];
+    if (pipe(fd) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        std::FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+        long growth = -1;
+        if (reset && std::fputs("5", reset) >= 0 && std::fclose(reset) == 0) {
+            long before = PeakKb();
+            TXc12DataStyleSheet styles;
+            TXc12DataSST sst(&styles);
+            TXLSCellMMU cells(0, &sst, &styles);
+            uint64_t s = 1;
+            for (int r = 0; r < 1000; ++r)
+                for (int c = 0; c < 1000; ++c) {
+                    s = s * 6364136223846793005ull + 1442695040888963407ull;
+                    cells.StoreFloat(c, r, 0,
+                                     ASmallIntegers ? (r + c) % 100
+                                                    : double(s >> 11) / double(1ull << 53) * 1e6);
+                }
+            growth = PeakKb() - before;
+        }
+        (void)!write(fd[1], &growth, sizeof growth);
+        _exit(0);
+    }
+    close(fd[1]);
+    long growth = -1;
+    if (pid < 0 || read(fd[0], &growth, sizeof growth) != sizeof growth) growth = -1;
+    close(fd[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return growth;
+}
+
+} // namespace
+
+// The same million cells as peak resident memory: at most 12 MB, small integers less.
+TEST(CellStoreMemory, PeakResidentGrowth) {
+#ifdef ZV_ASAN
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine make the peak meaningless";
+#endif
+    long doubles = PeakGrowthKb(false), small = PeakGrowthKb(true);
+    if (doubles < 0 || small < 0) GTEST_SKIP() << "the peak resident set cannot be reset here";
+    std::printf("peak growth: doubles %ld kB, small integers %ld kB\n", doubles, small);
+    EXPECT_LE(doubles, 12 * 1000);
+    EXPECT_LT(small, doubles);
 }
 
 TEST_F(CellStore, EditsNeverPushCellsOffTheSheet) {

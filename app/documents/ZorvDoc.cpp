@@ -1,0 +1,285 @@
+// The document object's base: the live controls by name, their events, the life of a shown
+// document (show, new, hide) and the logo.
+#include "app/documents/ZorvDoc.h"
+
+#include "app/AppHelpers.h"
+#include "app/FreightLang.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "app/documents/ZorvDocEvents.h"
+#include "app/documents/ZorvDocView.h"
+#include "graphics/controls/QvFMXListView.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "platform/rtl/Exception.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TZorvDoc::TZorvDoc(std::unique_ptr<TZorvDocView> svg, std::string fileName, std::string resource)
+    : FSVG(std::move(svg)), FFilename(std::move(fileName)), FResource(std::move(resource)),
+      FEvents(std::make_unique<TZorvDocEvents>(this)) {}
+
+TZorvDoc::~TZorvDoc() = default;
+
+std::string TZorvDoc::GetCurrNumber() {
+    return {};
+}
+
+std::string TZorvDoc::GetNewNumber() {
+    return {};
+}
+
+void TZorvDoc::HandleGetPrintPage(void*, const std::string&, TQvGDIManager*, int) {
+    throw rtl::Exception(LangText("Utskrift av dokument finns inte ännu.",
+                                  "Printing documents is not available yet."));
+}
+
+void TZorvDoc::HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, int) {
+    throw rtl::Exception(LangText("Utskrift av etiketter finns inte ännu.",
+                                  "Printing labels is not available yet."));
+}
+
+std::vector<std::string> TZorvDoc::PageNames() const {
+    return {LangText("Sida 1", "Page 1")};
+}
+
+void TZorvDoc::SaveToFilePDF(const std::string&) {
+    throw rtl::Exception(
+        LangText("PDF-utskrift finns inte ännu.", "PDF output is not available yet."));
+}
+
+std::vector<QByteArray> TZorvDoc::SaveToStreamPDF() {
+    throw rtl::Exception(
+        LangText("PDF-utskrift finns inte ännu.", "PDF output is not available yet."));
+}
+
+void TZorvDoc::BeforeBrint() {
+    FCurrLabelRow = 1;
+    FCurrLabelPackage = 1;
+    FLabelPackage = 1;
+}
+
+std::string TZorvDoc::Path() const {
+    return app::ITPD(ProgDataPath) + DirName() + "/";
+}
+
+// ---- Controls by name ----
+
+QWidget* TZorvDoc::FindControl(const std::string& name) const {
+    QWidget* parent = ControlParent();
+    if (!parent) return nullptr;
+    const QString qname = QString::fromStdString(name);
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w && w->objectName() == qname) return w;
+    }
+    return nullptr;
+}
+
+std::string TZorvDoc::FindControlDef(const std::string& name) const {
+    QWidget* w = FindControl(name);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* box = qobject_cast<QCheckBox*>(w)) return box->isChecked() ? "1" : "0";
+    return {};
+}
+
+void TZorvDoc::FindAndSetEdit(const std::string& name, const std::string& text) const {
+    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(name)))
+        edit->setText(QString::fromStdString(text));
+}
+
+void TZorvDoc::FindAndSetCheckBox(const std::string& name, bool checked) const {
+    if (auto* box = qobject_cast<QCheckBox*>(FindControl(name))) box->setChecked(checked);
+}
+
+int TZorvDoc::DocCurrRow() const {
+    if (!FCurrEdit) return -1;
+    const std::string name = FCurrEdit->objectName().toStdString();
+    if (name.size() < 6) return -1;
+    const std::string digits = name.substr(5, name.size() == 6 ? 1 : 2);
+    int row = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        row = row * 10 + (c - '0');
+    }
+    return row;
+}
+
+// ---- Styles and numbers ----
+
+void TZorvDoc::SetEditStyle(QWidget* edit, const char* style) {
+    if (!edit) return;
+    edit->setProperty("styleLookup", QString::fromLatin1(style));
+    const std::string s = style;
+    if (s == kEditStyleFocus)
+        edit->setStyleSheet("background: #fff8c4; border: 1px solid #4a90d9;");
+    else if (s == kEditStyleReadOnly)
+        edit->setStyleSheet("background: transparent; border: none;");
+    else if (s == kEditStyleInvalid)
+        edit->setStyleSheet("background: #ffd6d6; border: 1px solid #d00000;");
+    else
+        edit->setStyleSheet("background: rgba(235, 242, 255, 160); border: 1px solid #c8d4e8;");
+}
+
+bool TZorvDoc::ReadNumber(const std::string& text, double& value) const {
+    std::string t = text;
+    // Blanks and the user's thousands separator around the digits are no part of the number.
+    std::erase_if(t, [](char c) { return c == ' '; });
+    if (t.empty()) return false;
+    if (rtl::TryStrToFloat(t, value, FFormat)) return true;
+    return rtl::TryStrToFloat(t, value, rtl::TFormatSettings::Invariant());
+}
+
+std::string TZorvDoc::FormatNumber(double value, int decimals) const {
+    decimals = std::clamp(decimals, 0, 15);
+    return rtl::Format(FFormat, "%.*f", decimals, value);
+}
+
+// ---- Life of a shown document ----
+
+TQvGDIManager* TZorvDoc::Drawing() const {
+    return FSVG ? &FSVG->Drawing() : nullptr;
+}
+
+QWidget* TZorvDoc::ControlParent() const {
+    return FSVG ? FSVG->Widget() : nullptr;
+}
+
+void TZorvDoc::LoadDoc() {
+    if (FSVG) FSVG->LoadTemplate(FFilename);
+}
+
+void TZorvDoc::UnloadDoc() {
+    if (FSVG) FSVG->RemoveControls();
+    FCurrEdit = nullptr;
+}
+
+void TZorvDoc::Hide() {
+    UnloadDoc();
+}
+
+void TZorvDoc::Show() {
+    const std::string sysvarFile = ProgDataPath + SysVarIni::File;
+    TMyIniFile sysvar(SettingsReadable(sysvarFile) ? sysvarFile : std::string());
+    FSeekSender = sysvar.Read(SysVarIni::DocSeekSender);
+    FSeekReceiver = sysvar.Read(SysVarIni::DocSeekReceiver);
+    FSeekGoods = sysvar.Read(SysVarIni::DocSeekGoods);
+
+    FCurrEdit = nullptr;
+    LoadDoc();
+    if (FSVG) FSVG->InsertControls([this](QObject* control) { HandleSVGAddControl(control); });
+    CreateLists();
+    FEditSeek = sesNone;
+    NewDoc();
+    AfterLoadDoc();
+}
+
+void TZorvDoc::NewDoc() {
+    ClearDoc();
+}
+
+void TZorvDoc::ClearDoc() {
+    QWidget* parent = ControlParent();
+    if (FReadOnly) FReadOnly = false; // the read-only look goes with the document's files
+    if (parent) {
+        for (QObject* child : parent->children()) {
+            if (auto* edit = qobject_cast<QLineEdit*>(child)) {
+                edit->clear();
+                if (edit->property("styleLookup").toString() == kEditStyleInvalid)
+                    SetEditStyle(edit, kEditStyle);
+            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(child)) {
+                memo->clear();
+            } else if (auto* box = qobject_cast<QCheckBox*>(child)) {
+                box->setChecked(false);
+            }
+        }
+    }
+    if (TQvGDIManager* drawing = Drawing()) {
+        TQvGDIUpdateGuard update(*drawing);
+        for (const char* id : {"fmCount", "fmWeight", "fmVolume"})
+            drawing->ObjSetText(id, "0");
+    }
+    HideLists();
+    FEditSeek = sesNone;
+}
+
+void TZorvDoc::HookEdit(QWidget* edit, bool seek) {
+    FEvents->Hook(edit, seek);
+}
+
+bool TZorvDoc::HookButton(QWidget* control) {
+    auto* button = qobject_cast<QPushButton*>(control);
+    if (!button) return false;
+    const std::string name = button->objectName().toStdString();
+    std::function<void()> handler;
+    if (name == "btnSaveTemplate") handler = [this] { HandleSaveTemplateClick(); };
+    if (name == "btnSaveSender") handler = [this] { HandleSaveSenderClick(); };
+    if (name == "btnSaveReceiver") handler = [this] { HandleSaveReceiverClick(); };
+    if (name == "btnSaveGoods") {
+        handler = [this] { HandleSaveGoodsClick(); };
+        FBtnSaveGoods = button;
+    }
+    if (name == "btnSaveDangerous") handler = [this] { HandleSaveDangerousClick(); };
+    if (name == "btnEditDoc") {
+        handler = [this] { HandleEditDocClick(); };
+        button->hide(); // shown only while a document is read-only
+    }
+    if (!handler) return false;
+    FEvents->HookClick(button, std::move(handler));
+    return true;
+}
+
+// ---- Logo ----
+
+void TZorvDoc::CheckLogo(const std::string& iniFileName) {
+    const TMyIniFile ini(iniFileName);
+    const std::string file = ini.Read(IniLogotype::Filename);
+    const double values[4] = {ini.Read(IniLogotype::Horiz), ini.Read(IniLogotype::Vert),
+                              ini.Read(IniLogotype::Width), ini.Read(IniLogotype::Height)};
+    TQvGDIManager* drawing = Drawing();
+    auto* logo = drawing ? dynamic_cast<TQvGDIImageObject*>(drawing->Find("imgLogo")) : nullptr;
+    if (!logo) return;
+    std::error_code ec;
+    std::shared_ptr<TQvGDIBitmap> bitmap;
+    if (!file.empty() && fs::is_regular_file(file, ec) && QvGDIBitmapServices().Load)
+        bitmap = QvGDIBitmapServices().Load(file);
+    if (!bitmap) {
+        logo->Visible()->SetAsBoolean(false);
+        return;
+    }
+    // Centimetres at 96 units per inch, the unit of every template and of printing.
+    auto units = [](double cm) { return app::CmToPix(cm, 96.0); };
+    logo->SetBMP(std::move(bitmap));
+    logo->FindValue("x")->SetAsFloat(units(values[0]));
+    logo->FindValue("y")->SetAsFloat(units(values[1]));
+    logo->Width()->SetAsFloat(units(values[2]));
+    logo->Height()->SetAsFloat(units(values[3]));
+    logo->Visible()->SetAsBoolean(true);
+}
+
+// ---- Goods-row names ----
+
+bool NameIsRow(const std::string& name, int& col, int& row) {
+    col = -1;
+    row = -1;
+    if (name.size() < 5 || name.compare(0, 3, "edC") != 0) return false;
+    if (name[3] < '1' || name[3] > '7' || name[4] != 'R') return false;
+    col = name[3] - '0';
+    int value = 0;
+    if (!rtl::TryStrToInt(name.substr(5), value) || name.size() == 5) value = -1;
+    row = value;
+    return col > 0 && row > 0;
+}
+
+std::string SkipZeroText(const std::string& text) {
+    return text == "0" ? std::string() : text;
+}

@@ -1,0 +1,235 @@
+// The base of the freight-document objects (waybill, CMR note, delivery note). A document loads
+// its kind's template into the document view, hooks the live fill-in controls the view creates
+// for it (found by their object names), keeps three floating lists over the view and the state
+// of the form being filled in. The main window drives the current document only through the
+// virtual operations here.
+#pragma once
+
+#include "app/documents/ZorvDocView.h"
+#include "graphics/controls/QvFMXListView.h"
+#include "platform/rtl/FormatSettings.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QObject;
+class QWidget;
+class TQvGDIManager;
+class TQvGDITextObject;
+class TZorvDocEvents;
+
+namespace db {
+class TTable;
+}
+
+// The document kind; it also indexes the per-kind arrays (default templates, last kind).
+enum TZorvDocType { zdtUnknown = 0, zdtWaybill = 1, zdtCMR = 2, zdtDeliveryNote = 3 };
+inline constexpr int kZorvDocTypeCount = 4;
+
+// Which register the floating seek list shows.
+enum TZorvSearchType { sltZorvSender = 0, sltZorvReceiver = 1, sltGoods = 2 };
+// Which floating list the focused fill-in edit drives (sesDangerous is declared, not entered).
+enum TZorvEditSeek { sesNone = 0, sesSender = 1, sesReceiver = 2, sesGoods = 3, sesDangerous = 4 };
+
+// Page-painting handler handed to the print window: sender, page name, manager, page index.
+using TZorvPrintPageEvent = std::function<void(void* sender, const std::string& pageName,
+                                               TQvGDIManager* manager, int index)>;
+
+// The looks of a fill-in edit, by the style names of the templates.
+inline constexpr const char* kEditStyle = "QvZorvEditStyle";
+inline constexpr const char* kEditStyleFocus = "QvZorvEditStyleFocus";
+inline constexpr const char* kEditStyleReadOnly = "QvZorvEditStyleReadOnly";
+// A count, weight or volume that is no number: kept as typed and marked until it is mended.
+inline constexpr const char* kEditStyleInvalid = "QvZorvEditStyleInvalid";
+
+class TZorvDoc {
+public:
+    // `svg` is the document view (null only for stand-ins in tests), `fileName` the full path
+    // of the kind's template, `resource` the kind's resource name (kept).
+    TZorvDoc(std::unique_ptr<TZorvDocView> svg, std::string fileName, std::string resource);
+    virtual ~TZorvDoc();
+    TZorvDoc(const TZorvDoc&) = delete;
+    TZorvDoc& operator=(const TZorvDoc&) = delete;
+
+    // ---- Slots the main window and the windows of the documents call ----
+    // The current document number as shown, without drawing one; the base has none.
+    virtual std::string GetCurrNumber();
+    // Draws the next number and returns it; the base draws none.
+    virtual std::string GetNewNumber();
+    virtual TZorvDocType Type_() const = 0;
+    virtual void HandleGetPrintPage(void* sender, const std::string& pageName,
+                                    TQvGDIManager* manager, int index);
+    virtual void HandleGetPrintLabel(void* sender, const std::string& pageName,
+                                     TQvGDIManager* manager, int index);
+    // Names of the pages offered for printing and e-mail; the base gives one page.
+    virtual std::vector<std::string> PageNames() const;
+    // Address labels the document needs; the base gives none.
+    virtual int LabelCount() const { return 0; }
+    // Empties the form for a new document (a kind with a number series draws a number).
+    virtual void NewDoc();
+    virtual void Save() = 0;
+    // Loads a saved document (readOnly) or a template into the form.
+    virtual void LoadFromFile(const std::string& fileName, bool readOnly) = 0;
+    // Makes this document the one on the view: template, controls, lists, a new document.
+    virtual void Show();
+    // Takes this document off the view (its controls go; the drawing stays until the next Show).
+    virtual void Hide();
+    virtual std::string DocNumber() const = 0;
+    // Kind folder name: "Zorvand", "CMR" or "Eget".
+    virtual std::string DirName() const = 0;
+    // Display name in the interface language.
+    virtual std::string UserName() const = 0;
+    // Writes the first page as a PDF file (created or overwritten).
+    virtual void SaveToFilePDF(const std::string& fileName);
+    // One PDF document per page, in page order.
+    virtual std::vector<QByteArray> SaveToStreamPDF();
+    // Resets the label counters before a print run.
+    virtual void BeforeBrint();
+    // Number of goods rows of the form.
+    virtual int DocMaxRow() const { return 0; }
+    // Recomputes every total of the form; the base has none.
+    virtual void SumAll() {}
+
+    // Data folder + kind folder, each with a trailing delimiter.
+    std::string Path() const;
+
+    // ---- Fill-in controls, found by object name among the view's controls ----
+    // The first live control named exactly `name`; null when none.
+    QWidget* FindControl(const std::string& name) const;
+    // An edit's text; "1"/"0" for a checked/unchecked check box; "" otherwise.
+    std::string FindControlDef(const std::string& name) const;
+    void FindAndSetEdit(const std::string& name, const std::string& text) const;
+    void FindAndSetCheckBox(const std::string& name, bool checked) const;
+    // The goods row of the focused edit from its name (edC1R5 gives 5, edC1R12 gives 12); -1
+    // when the name holds no row number there.
+    int DocCurrRow() const;
+    // Places the logo "imgLogo" from the [Logotype] section of the ini file (centimetres at
+    // 96 units per inch); hides it when no logo file is set or the file is missing.
+    void CheckLogo(const std::string& iniFileName);
+
+    // ---- Seek lists (field editing) ----
+    // Fills FSeekList from a register (read afresh) and places it under `edit`.
+    void SetEditSearch(TZorvSearchType searchType, QWidget* edit, db::TTable& dataSet,
+                       const std::vector<std::string>& fields, const std::string& idField);
+    // Filters `list` by `text`: column 0 alone, or "name/city" against the two columns; case
+    // folded. Returns the number of visible rows.
+    static int DoFilter(TQvFMXCustomListView* list, const std::string& text,
+                        const std::vector<int>& columns);
+    // Shows every row of the goods list when goods seeking is on (refilled first when the goods
+    // register was marked changed), else hides it. Layout B is the delivery note's.
+    void ShowGoods(bool layoutB);
+    void FillGoods(bool layoutB);
+    void FillDangerous();
+
+    // ---- Handlers of the live controls' events ----
+    virtual void HandleSVGAddControl(QObject* sender) = 0;
+    virtual void HandleEditEnter(QWidget* sender);
+    virtual void HandleEditExit(QWidget* sender);
+    virtual void HandleEditTyping(QWidget* sender);
+    // Key handling of a seek edit; true when the key was consumed (Enter picking a row).
+    virtual bool HandleEditKeyDown(QWidget* sender, int key, const QString& text,
+                                   Qt::KeyboardModifiers shift);
+    virtual void HandleSeekListDblClick() = 0;
+    virtual void HandleGoodsListDblClick() = 0;
+    virtual void HandleDangerousListDblClick() = 0;
+    virtual void HandleSaveSenderClick();
+    virtual void HandleSaveReceiverClick();
+    virtual void HandleSaveGoodsClick();
+    virtual void HandleSaveDangerousClick();
+    virtual void HandleSaveTemplateClick();
+    virtual void HandleEditDocClick();
+
+    // ---- Goods rows and totals ----
+    // Collects the edits "edC<col>R1" … "edC<col>R<count>" (null where missing) and hooks their
+    // typing event to `onTyping`.
+    void SetCalc(std::vector<QLineEdit*>& edits, int col, int count,
+                 std::function<void()> onTyping);
+    // Sums the values (× the multipliers when given and FMultWeightVolume is on) into the text
+    // object `target` with `decimals` decimals in the user's number format.
+    void SumRows(const std::vector<QLineEdit*>& values, const std::vector<QLineEdit*>* multipliers,
+                 TQvGDITextObject* target, int decimals);
+
+    // Raised, with the document as sender, after the document saved a template.
+    std::function<void(TZorvDoc* sender)> OnTemplateListChanged;
+
+    // The user's number format for what is typed and shown (tests set another locale's).
+    rtl::TFormatSettings FFormat = rtl::TFormatSettings::User();
+
+    TZorvEditSeek EditSeek() const { return FEditSeek; }
+    TQvFMXListView* SeekList() const { return FSeekList; }
+    TQvFMXListView* GoodsList() const { return FGoodsList; }
+    TQvFMXListView* DangList() const { return FDangList; }
+    TZorvDocView* SVG() const { return FSVG.get(); }
+
+protected:
+    // The drawing shown by the view; null without a view.
+    TQvGDIManager* Drawing() const;
+    // The widget whose children are the live controls.
+    QWidget* ControlParent() const;
+    // Loads the template into the view; removes the live controls from the view.
+    virtual void LoadDoc();
+    virtual void UnloadDoc();
+    // Kind-specific set-up after the live controls exist.
+    virtual void AfterLoadDoc() {}
+    // Empties the form: texts, memos and check boxes, the totals, the lists (no number drawn).
+    virtual void ClearDoc();
+    // Hooks a live control's focus, typing and key events; `seek` for the edits that drive a
+    // floating list (typing and key-down too).
+    void HookEdit(QWidget* edit, bool seek);
+    // Hooks the six buttons of the templates by name; false for another control.
+    bool HookButton(QWidget* control);
+    // Gives a fill-in edit one of the style names above.
+    static void SetEditStyle(QWidget* edit, const char* style);
+    // A number typed in the user's format, or with a point as decimal separator.
+    bool ReadNumber(const std::string& text, double& value) const;
+    std::string FormatNumber(double value, int decimals) const;
+    // The first visible floating list, or null.
+    TQvFMXCustomListView* VisibleList() const;
+    void HideLists();
+    void CallPick(TQvFMXCustomListView* list);
+
+    std::unique_ptr<TZorvDocView> FSVG;
+    std::string FFilename;
+    std::string FResource;
+    bool FDangerous = false;
+    QPointer<QWidget> FCurrEdit;
+    QPointer<TQvFMXListView> FSeekList;
+    QPointer<TQvFMXListView> FGoodsList;
+    QPointer<TQvFMXListView> FDangList;
+    QPointer<QWidget> FBtnSaveGoods;
+    int FCurrGoods = 0;
+    TZorvSearchType FSeekListTarget = sltZorvSender;
+    bool FReadOnly = false;
+    int FCurrLabelRow = 1;
+    int FCurrLabelPackage = 0;
+    int FLabelPackage = 0;
+    int FDecimalsWeight = 0;
+    int FDecimalsVolume = 0;
+    int FDecimalsSumWeight = 0;
+    int FDecimalsSumVolume = 0;
+    bool FMultWeightVolume = false;
+    TZorvEditSeek FEditSeek = sesNone;
+    bool FSeekSender = true;
+    bool FSeekReceiver = true;
+    bool FSeekGoods = true;
+    float FFontSize = 11.0f;
+    bool FFontBold = true;
+
+private:
+    friend class TZorvDocEvents;
+    void CreateLists();
+    std::unique_ptr<TZorvDocEvents> FEvents; // event filter and connection context
+};
+
+// Goods-row edit names: "edC" + column 1..7 + "R" + row. True for such a name, with its column
+// and row; both -1 otherwise.
+bool NameIsRow(const std::string& name, int& col, int& row);
+// "" for exactly "0", else the text (zero counts and weights from the register show empty).
+std::string SkipZeroText(const std::string& text);

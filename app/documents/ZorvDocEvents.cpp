@@ -1,0 +1,62 @@
+// Focus, key, typing and click events of the live controls, handed to the document.
+#include "app/documents/ZorvDocEvents.h"
+
+#include "app/documents/ZorvDoc.h"
+#include "platform/gui/ExceptionGuard.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace {
+
+constexpr const char* kSeekProperty = "zorvSeek";
+
+} // namespace
+
+void TZorvDocEvents::Hook(QWidget* edit, bool seek) {
+    if (!edit) return;
+    edit->removeEventFilter(this);
+    edit->installEventFilter(this);
+    if (!seek || edit->property(kSeekProperty).toBool()) return;
+    edit->setProperty(kSeekProperty, true);
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        connect(line, &QLineEdit::textEdited, this,
+                [this, line] { gui::Guard([this, line] { FDoc->HandleEditTyping(line); }); });
+}
+
+void TZorvDocEvents::HookTyping(QLineEdit* edit, std::function<void()> onTyping) {
+    if (!edit) return;
+    connect(edit, &QLineEdit::textEdited, this,
+            [onTyping = std::move(onTyping)] { gui::Guard(onTyping); });
+}
+
+void TZorvDocEvents::HookClick(QAbstractButton* button, std::function<void()> onClick) {
+    connect(button, &QAbstractButton::clicked, this,
+            [onClick = std::move(onClick)] { gui::Guard(onClick); });
+}
+
+bool TZorvDocEvents::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        gui::Guard([this, widget] { FDoc->HandleEditEnter(widget); });
+        return false;
+    case QEvent::FocusOut:
+        gui::Guard([this, widget] { FDoc->HandleEditExit(widget); });
+        return false;
+    case QEvent::KeyPress: {
+        if (!widget->property(kSeekProperty).toBool()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        bool consumed = false;
+        gui::Guard([&] {
+            consumed = FDoc->HandleEditKeyDown(widget, key->key(), key->text(), key->modifiers());
+        });
+        return consumed;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,350 @@
+// The waybill: numbering, the sender block, seek handling, goods picks and totals.
+#include "app/documents/ZorvDocWaybill.h"
+
+#include "app/DM1.h"
+#include "app/FreightLang.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "app/documents/WaybillNumber.h"
+#include "app/documents/ZorvDocView.h"
+#include "graphics/controls/QvFMXListView.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "platform/db/Table.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/NumText.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kGoodsRows = 20;
+constexpr double kGoodsListX = 90.7;
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+// A register's settings file in the data folder, read only when it could be read at start.
+TMyIniFile DataIni(const char* file) {
+    const std::string name = ProgDataPath + file;
+    return TMyIniFile(SettingsReadable(name) ? name : std::string());
+}
+
+} // namespace
+
+// ---- Numbers ----
+
+std::string TZorvDocWaybill::GetCurrNumber() {
+    const std::string number = WaybillNumberText(FCurrDocNumber);
+    if (number.empty())
+        gui::ErrorDialog(LangText("Zorvandsnummret är ogiltigt", "Serial number is invalid"));
+    return number;
+}
+
+std::string TZorvDocWaybill::GetNewNumber() {
+    const std::optional<TWaybillNumber> drawn = DrawWaybillNumber(ProgDataPath);
+    if (!drawn) {
+        FCurrDocNumber = 0;
+        return {};
+    }
+    FCurrDocNumber = drawn->Number;
+    FOrgNumber = drawn->OrgNumber;
+    return WaybillNumberText(FCurrDocNumber);
+}
+
+std::string TZorvDocWaybill::DocNumber() const {
+    return FindControlDef("edZorvNr");
+}
+
+// ---- Kind values ----
+
+std::vector<std::string> TZorvDocWaybill::PageNames() const {
+    return {"1, Transportinstruktioner", "2, Transportföretagets utlämningskvitto",
+            "3, Mottagarens blad", "4, Avsändarens blad"};
+}
+
+std::string TZorvDocWaybill::UserName() const {
+    return LangText("Zorvand", "Waybill");
+}
+
+int TZorvDocWaybill::LabelCount() const {
+    int labels = 0;
+    for (const QLineEdit* edit : FEdsCount) {
+        int count = 0;
+        if (edit && rtl::TryStrToInt(edit->text().trimmed().toStdString(), count) && count > 0)
+            labels += count;
+    }
+    return labels;
+}
+
+void TZorvDocWaybill::Save() {
+    throw rtl::Exception(LangText("Att spara fraktsedlar finns inte ännu.",
+                                  "Saving waybills is not available yet."));
+}
+
+void TZorvDocWaybill::LoadFromFile(const std::string&, bool) {
+    throw rtl::Exception(LangText("Att öppna sparade fraktsedlar och mallar finns inte ännu.",
+                                  "Opening saved waybills and templates is not available yet."));
+}
+
+// ---- Life of the shown waybill ----
+
+void TZorvDocWaybill::Show() {
+    const TMyIniFile ini = DataIni(ZorvandIni::File);
+    FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
+    FFontBold = ini.Read(IniItems::FontBold);
+    TZorvDoc::Show(); // ends with NewDoc, which draws the one number of the new document
+    if (FGoodsList) {
+        const float widths[7] = {158, 43, 45, 187, 66, 82, 80};
+        TQvFMXListViewColumns& columns = FGoodsList->Columns();
+        for (int c = 0; c < 7; ++c)
+            columns.GetColumn(c)->SetWidth(widths[c]);
+        for (int c : {1, 5, 6})
+            columns.GetColumn(c)->SetMargRight(2);
+        for (int c : {2, 3, 4})
+            columns.GetColumn(c)->SetMargLeft(10);
+    }
+    if (TQvGDIManager* drawing = Drawing()) {
+        drawing->ObjSetVisible("lblFarligt", false);
+        drawing->ObjSetVisible("rectDangerous", false);
+    }
+    if (QWidget* memo = FindControl("memFarligt")) {
+        memo->hide();
+        QFont font = memo->font();
+        font.setPointSizeF(16);
+        memo->setFont(font);
+    }
+    if (QWidget* button = FindControl("btnSaveDangerous")) button->hide();
+}
+
+void TZorvDocWaybill::ClearDoc() {
+    TZorvDoc::ClearDoc();
+    FDangerous = false;
+    ReadOptions();
+}
+
+void TZorvDocWaybill::NewDoc() {
+    ClearDoc();
+    FindAndSetEdit("edZorvNr", GetNewNumber());
+}
+
+void TZorvDocWaybill::AfterLoadDoc() {
+    SetCalc(FEdsCount, 2, kGoodsRows, [this] { SumAll(); });
+    SetCalc(FEdsWeight, 6, kGoodsRows,
+            [this] { SumRows(FEdsWeight, &FEdsCount, Total("fmWeight"), FDecimalsSumWeight); });
+    SetCalc(FEdsVolume, 7, kGoodsRows,
+            [this] { SumRows(FEdsVolume, &FEdsCount, Total("fmVolume"), FDecimalsSumVolume); });
+    if (TQvGDIManager* drawing = Drawing())
+        for (const char* id : {"fmCount", "fmWeight", "fmVolume"})
+            drawing->ObjSetText(id, "0");
+    CheckLogo(ProgDataPath + ZorvandIni::File);
+}
+
+void TZorvDocWaybill::ReadOptions() {
+    const TMyIniFile sysvar = DataIni(SysVarIni::File);
+    FDecimalsWeight = sysvar.Read(SysVarIni::DocDecimalsWeight);
+    FDecimalsVolume = sysvar.Read(SysVarIni::DocDecimalsVolume);
+    FDecimalsSumWeight = sysvar.Read(SysVarIni::DocDecimalsSumWeight);
+    FDecimalsSumVolume = sysvar.Read(SysVarIni::DocDecimalsSumVolume);
+    FMultWeightVolume = sysvar.Read(SysVarIni::DocMultWeightVolume);
+
+    FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
+    FindAndSetEdit("edAvsAdr1", sysvar.Read(SysVarIni::SenderName));
+    FindAndSetEdit("edAvsAdr2", sysvar.Read(SysVarIni::SenderAddress));
+    FindAndSetEdit("edAvsOrt",
+                   sysvar.Read(SysVarIni::SenderZip) + " " + sysvar.Read(SysVarIni::SenderCity));
+    FindAndSetEdit("edAvsTfn", sysvar.Read(SysVarIni::SenderPhone));
+    FindAndSetEdit("edAvsGAN", sysvar.Read(SysVarIni::SenderGAN));
+    FindAndSetEdit("edAvsPallregNr", sysvar.Read(SysVarIni::SenderPallregNo));
+    FindAndSetEdit("edTranspFrtg", sysvar.Read(SysVarIni::SenderCarrier1));
+    if (!FSeekSender)
+        if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edAvsAdr1")))
+            edit->setPlaceholderText({});
+    if (!FSeekReceiver)
+        if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edMotAdr1")))
+            edit->setPlaceholderText({});
+}
+
+// ---- Hooks of the live controls ----
+
+void TZorvDocWaybill::HandleSVGAddControl(QObject* sender) {
+    auto* control = qobject_cast<QWidget*>(sender);
+    if (!control) return;
+    const std::string name = control->objectName().toStdString();
+    const bool seek = name == "edAvsAdr1" || name == "edMotAdr1" || StartsWith(name, "edC1R");
+    if (name == "memFarligt") {
+        HookEdit(control, true);
+        return;
+    }
+    if (HookButton(control)) return;
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) return;
+    SetEditStyle(edit, kEditStyle);
+    HookEdit(edit, seek);
+    if (StartsWith(name, "edC1R") && FSeekGoods)
+        edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
+    if (!StartsWith(name, "edC")) return;
+    QFont font = edit->font();
+    font.setPointSizeF(FFontSize);
+    font.setBold(FFontBold);
+    edit->setFont(font);
+    int col = 0, row = 0;
+    NameIsRow(name, col, row);
+    if (col == 2 || col == 6 || col == 7) {
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setProperty("tag", col);
+    }
+}
+
+void TZorvDocWaybill::HandleEditEnter(QWidget* sender) {
+    const std::string name = sender->objectName().toStdString();
+    auto* edit = qobject_cast<QLineEdit*>(sender);
+    const bool empty = edit && edit->text().isEmpty();
+    if ((name == "edAvsAdr1" || name == "edMotAdr1") && DM1) {
+        const bool sender_ = name == "edAvsAdr1";
+        SetEditSearch(sender_ ? sltZorvSender : sltZorvReceiver, sender,
+                      sender_ ? DM1->tblSenders : DM1->tblReceivers, {"Name", "City"}, "Id");
+        if (FSeekList) {
+            FSeekList->Filter("", 0);
+            const bool on = sender_ ? FSeekSender : FSeekReceiver;
+            FSeekList->setVisible(on && FSeekList->Rows().Count() > 0 && empty);
+            if (!FSeekList->isHidden()) FSeekList->raise();
+        }
+        FEditSeek = sender_ ? sesSender : sesReceiver;
+    } else if (StartsWith(name, "edC1R") && empty && FGoodsList) {
+        const double scale = FSVG ? FSVG->Scale() : 1.0;
+        const int y = sender->y() + sender->height() + 1;
+        FGoodsList->setGeometry(int(kGoodsListX * scale), y, FGoodsList->width(), 240);
+        int col = 0;
+        NameIsRow(name, col, FCurrGoods);
+        ShowGoods(false);
+        if (FBtnSaveGoods) FBtnSaveGoods->move(FBtnSaveGoods->x(), sender->y());
+        if (TQvGDIManager* drawing = Drawing())
+            drawing->ObjSetValue("rectGoods", "y", sender->y() / scale - 5);
+        FEditSeek = sesGoods;
+    }
+    FCurrEdit = sender;
+    TZorvDoc::HandleEditEnter(sender);
+}
+
+// ---- Picks from the floating lists ----
+
+void TZorvDocWaybill::HandleSeekListDblClick() {
+    const TQvFMXRowItem* row = FSeekList ? FSeekList->Focused() : nullptr;
+    if (row && DM1) {
+        if (FSeekListTarget == sltZorvSender) FillSender(row->Tag());
+        if (FSeekListTarget == sltZorvReceiver) FillReceiver(row->Tag());
+    }
+    if (FSeekList) FSeekList->hide();
+}
+
+void TZorvDocWaybill::FillSender(int id) {
+    db::TTable& t = DM1->tblSenders;
+    if (!t.FindKey(id)) return;
+    auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
+    FindAndSetEdit("edAvsGAN", f("CustNo"));
+    FindAndSetEdit("edAvsAdr1", f("Name"));
+    FindAndSetEdit("edAvsAdr2", f("Address"));
+    FindAndSetEdit("edAvsOrt", f("City"));
+    FindAndSetEdit("edAvsPostnummer", f("Zip"));
+    FindAndSetEdit("edAvsTfn", f("Phone"));
+}
+
+void TZorvDocWaybill::FillReceiver(int id) {
+    db::TTable& t = DM1->tblReceivers;
+    if (!t.FindKey(id)) return;
+    auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
+    FindAndSetEdit("edMotGAN", f("GAN"));
+    FindAndSetEdit("edMotAdr1", f("Name"));
+    FindAndSetEdit("edMotAdr2", f("Address"));
+    FindAndSetEdit("edMotPostnummer", f("Zip"));
+    const std::string country = f("Country");
+    FindAndSetEdit("edMotOrt", country.empty() ? f("City") : f("City") + ", " + country);
+    FindAndSetEdit("edBestOrt", f("DestCity"));
+    FindAndSetEdit("edLevAnv1", f("DeliveryNotes1"));
+    FindAndSetEdit("edLevAnv2", f("DeliveryNotes2"));
+    const int notice = t.FieldByName("Avisering").AsInteger();
+    FindAndSetCheckBox("cbAvisTfn", notice == 1);
+    FindAndSetCheckBox("cbAvisFax", notice == 2);
+    FindAndSetEdit("edAvisering", f("PhoneFax"));
+    FindAndSetEdit("edMotTfn", f("PhoneFax"));
+    FindAndSetEdit("edMotRegNr", f("PallNr"));
+    FindAndSetEdit("edTranspFrtg", f("FreightCo"));
+    const int payment = t.FieldByName("Payment").AsInteger();
+    FindAndSetCheckBox("cbAvsBet", payment == 1);
+    FindAndSetCheckBox("cbMotBet", payment == 2);
+    FindAndSetCheckBox("cbAnnanBet", payment == 3);
+}
+
+void TZorvDocWaybill::HandleGoodsListDblClick() {
+    if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC1R")) return;
+    const TQvFMXRowItem* focused = FGoodsList ? FGoodsList->Focused() : nullptr;
+    if (!focused || !DM1) return;
+    int row = DocCurrRow();
+    const int tag = focused->Tag();
+    bool filled = false;
+    if (row > 0 && tag > 0) {
+        DoAddRow(row, tag);
+        filled = true;
+    } else if (row > 0 && DM1->tblItemGroups.FindKey(-tag)) {
+        const std::string items = DM1->tblItemGroups.FieldByName("Items").AsString();
+        for (std::size_t pos = 0; pos < items.size() && row <= DocMaxRow(); pos += 8, ++row) {
+            std::int64_t id = 0;
+            if (!rtl::TryStrToInt64("$" + items.substr(pos, 8), id) || id <= 0 || id > 0x7FFFFFFF)
+                id = 0x7FFFFFFF; // matches no entry: the row stays as it is
+            DoAddRow(row, static_cast<int>(id));
+        }
+        if (row < DocMaxRow()) --row;
+        filled = true;
+    }
+    if (filled) {
+        if (row < DocMaxRow()) {
+            if (QWidget* next = FindControl("edC1R" + std::to_string(row + 1))) next->setFocus();
+        } else {
+            FGoodsList->hide();
+        }
+    }
+    SumAll();
+}
+
+void TZorvDocWaybill::DoAddRow(int row, int itemId) {
+    db::TTable& t = DM1->tblItems;
+    if (!t.FindKey(itemId)) return;
+    auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
+    const std::string r = "R" + std::to_string(row);
+    FindAndSetEdit("edC1" + r, f("PackingMark"));
+    FindAndSetEdit("edC2" + r, SkipZeroText(f("Items")));
+    FindAndSetEdit("edC3" + r, f("PackingType"));
+    FindAndSetEdit("edC4" + r, f("ItemType"));
+    FindAndSetEdit("edC5" + r, f("ItemNo"));
+    FindAndSetEdit("edC6" + r, SkipZeroText(f("Weight")));
+    FindAndSetEdit("edC7" + r, SkipZeroText(f("Volume")));
+}
+
+void TZorvDocWaybill::HandleDangerousListDblClick() {
+    auto* memo = qobject_cast<QPlainTextEdit*>(FindControl("memFarligt"));
+    const TQvFMXRowItem* row = FDangList ? FDangList->Focused() : nullptr;
+    if (memo && row && DM1 && DM1->tblWaybillDan.FindKey(row->Tag()))
+        memo->setPlainText(
+            QString::fromStdString(DM1->tblWaybillDan.FieldByName("Text").AsString()));
+    if (FDangList) FDangList->hide();
+}
+
+// ---- Totals ----
+
+void TZorvDocWaybill::SumAll() {
+    SumRows(FEdsCount, nullptr, Total("fmCount"), 0);
+    SumRows(FEdsWeight, &FEdsCount, Total("fmWeight"), FDecimalsSumWeight);
+    SumRows(FEdsVolume, &FEdsCount, Total("fmVolume"), FDecimalsSumVolume);
+}
+
+TQvGDITextObject* TZorvDocWaybill::Total(const char* id) const {
+    TQvGDIManager* drawing = Drawing();
+    return drawing ? dynamic_cast<TQvGDITextObject*>(drawing->Find(id)) : nullptr;
+}

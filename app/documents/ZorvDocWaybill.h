@@ -1,0 +1,65 @@
+// The waybill: a ten-digit number from the number series, the sender block from the settings,
+// seek lists over senders, receivers and goods, 20 goods rows with their totals, and the logo.
+#pragma once
+
+#include "app/documents/ZorvDoc.h"
+
+#include <cstdint>
+
+class QLineEdit;
+class TQvGDITextObject;
+
+class TZorvDocWaybill : public TZorvDoc {
+public:
+    using TZorvDoc::TZorvDoc;
+
+    // The number on the form: the running number and its check digit; "" (with the message
+    // "Zorvandsnummret är ogiltigt") when the running number has not nine digits.
+    std::string GetCurrNumber() override;
+    // Draws the next number from the cache or the series. "" when none was drawn (the user
+    // gave up waiting for the lock, or the series is exhausted or invalid): the document then
+    // has no number, so it cannot be saved over another document's file.
+    std::string GetNewNumber() override;
+    int DocMaxRow() const override { return FDangerous ? 9 : 20; }
+    TZorvDocType Type_() const override { return zdtWaybill; }
+    std::vector<std::string> PageNames() const override;
+    // The sum of the whole counts of the goods rows (a count that is no integer counts 0).
+    int LabelCount() const override;
+    void NewDoc() override;
+    void Save() override;
+    void LoadFromFile(const std::string& fileName, bool readOnly) override;
+    void Show() override;
+    std::string DocNumber() const override;
+    std::string DirName() const override { return "Zorvand"; }
+    std::string UserName() const override;
+    void SumAll() override;
+
+    void HandleSVGAddControl(QObject* sender) override;
+    void HandleEditEnter(QWidget* sender) override;
+    void HandleSeekListDblClick() override;
+    void HandleGoodsListDblClick() override;
+    void HandleDangerousListDblClick() override;
+
+    // Decimals, the weight multiplier, today's date and the sender block from the settings.
+    void ReadOptions();
+
+    std::int32_t CurrDocNumber() const { return FCurrDocNumber; }
+    const std::string& OrgNumber() const { return FOrgNumber; }
+
+protected:
+    void AfterLoadDoc() override;
+    void ClearDoc() override;
+
+private:
+    // Fills goods row `row` from the goods entry `itemId`; nothing when there is none.
+    void DoAddRow(int row, int itemId);
+    void FillSender(int id);
+    void FillReceiver(int id);
+    // The drawing's text object that shows a total ("fmCount", "fmWeight", "fmVolume"), looked
+    // up at each use since another document's template may have replaced the drawing.
+    TQvGDITextObject* Total(const char* id) const;
+
+    std::vector<QLineEdit*> FEdsCount, FEdsWeight, FEdsVolume;
+    std::int32_t FCurrDocNumber = 0;
+    std::string FOrgNumber;
+};
