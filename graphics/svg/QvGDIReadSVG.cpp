@@ -260,6 +260,14 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         props.Color = own;
     const std::string& rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
+    if (const std::string& fill = AEl->AttributeValue(satFillOpacity); !fill.empty()) {
+        std::string_view text = rtl::TrimView(fill);
+        const bool percent = !text.empty() && text.back() == '%';
+        if (percent) text.remove_suffix(1);
+        double v = 0;
+        if (XmlTryStrToFloat(text, v))
+            props.FillOpacity = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+    }
     if (const std::string& size = AEl->AttributeValue(satFontSize); !size.empty())
         props.FontSize = FontSizeOf(size);
     FInherited.push_back(props);

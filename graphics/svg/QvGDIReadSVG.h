@@ -343,6 +343,7 @@ private:
         double FontSize = 0;  // "font-size" in pixels (0: the root's)
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
         double ViewHeight = 0;
+        double FillOpacity = 1; // "fill-opacity"
     };
     std::vector<TInheritedProps> FInherited; // of each open element
     std::string FDescription;

@@ -216,20 +216,24 @@ void TQvGDIReadSVG::DoOpacityValue(TQvGDIValue* AValue, const std::string& AText
     if (XmlTryStrToFloat(text, v)) AValue->SetAsFloat(percent ? v / 100 : v);
 }
 
-// The fill's opacity: a shape's "opacity" times its "fill-opacity"; a container keeps its
-// "opacity" (its own, not its children's fill), else reads "fill-opacity".
+// The fill's opacity: a shape's "opacity" times its "fill-opacity", its own or inherited; a
+// container keeps its "opacity" (its own as a whole), while its "fill-opacity" is inherited by
+// the shapes inside it.
 void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
     const std::string& opacity = AEl->AttributeValue(satOpacity);
     const std::string& fill = AEl->AttributeValue(satFillOpacity);
-    if (IsGroupElement(AEl)) return DoOpacityValue(AValue, !opacity.empty() ? opacity : fill);
+    if (IsGroupElement(AEl)) return DoOpacityValue(AValue, opacity);
     double part = 1;
     if (!fill.empty()) {
         DoOpacityValue(AValue, fill);
         if (HasFormula(AValue)) return;
         part = AValue->GetAsFloat();
+    } else if (!FInherited.empty() && FInherited.back().FillOpacity != 1) {
+        part = FInherited.back().FillOpacity;
+        AValue->SetAsFloat(part);
     }
     if (opacity.empty()) return;
-    if (!fill.empty()) AValue->SetAsFloat(1);
+    if (part != 1) AValue->SetAsFloat(1);
     DoOpacityValue(AValue, opacity);
     if (!HasFormula(AValue)) AValue->SetAsFloat(part * AValue->GetAsFloat());
 }

@@ -165,6 +165,11 @@ const std::vector<TCase>& Cases() {
          Svg("<ellipse rx=\"7\"/><rect width=\"5\" height=\"5\"><rect id=\"in\"/></rect>"),
          {"rx=\"7\" ry=\"7\""},
          {"id=\"in\""}},
+        {"a group's fill-opacity is inherited, not the group's opacity",
+         Svg("<g fill-opacity=\"0.5\"><rect width=\"5\" height=\"5\" fill=\"red\"/>"
+             "<rect width=\"5\" height=\"5\" fill=\"red\" fill-opacity=\"0.25\"/></g>"),
+         {"fill=\"red\" fill-opacity=\"0.5\"", "fill=\"red\" fill-opacity=\"0.25\""},
+         {"<g opacity", "<g fill-opacity"}},
         {"no empty lists",
          Svg("<rect width=\"5\" height=\"5\" stroke=\"red\" transform=\"\"/>"),
          {},
