@@ -545,6 +545,12 @@ void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle) {
         if (AStyle != 0) StoreBlank(ACol, ARow, AStyle);
         return;
     }
+    SetStyle(ACol, ARow, c, AStyle);
+}
+
+void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, const TXLSCellItem& c, int32_t AStyle) {
+    CheckStyle(AStyle);
+    if (!c.Data) return SetStyle(ACol, ARow, AStyle);
     int32_t f = GetStyle(c);
     if (f == AStyle) return;
     if (f != 0 && AStyle != 0) { // the style word in place
@@ -657,24 +663,24 @@ void TXLSCellMMU::CountUses(std::vector<int32_t>& AStyleUses,
 }
 
 std::string TXLSCellMMU::CheckIntegrity() const {
+    std::string fault;
     for (std::size_t b = 0; b < FBlocks.size(); ++b) {
-        const TXLSMMUBlock& blk = *FBlocks[b];
-        int64_t total = 0;
-        for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
-            int32_t off = blk.VectorsOffs[v];
-            if (off < 0) continue;
-            if (off >= blk.MemSize) return "block " + std::to_string(b) + ": offset out of area";
-            const std::uint8_t* vec = blk.Memory + off;
-            total += TXLSMMUBlockManager::MemorySize(vec);
-            FBM.SetBlock(FBlocks[b].get());
-            auto slots = FBM.Decode(v);
-            int32_t count = TXLSMMUBlockManager::ItemCount(vec);
-            if (count > 0 && (slots.empty() || slots.back().Col != count - 1))
-                return "row " + std::to_string(b * 256 + v) + ": does not end with an item";
-        }
-        if (total != blk.MemSize) return "block " + std::to_string(b) + ": sizes do not add up";
+        FBM.SetBlock(FBlocks[b].get());
+        if (!FBM.WalkVectors(nullptr, static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK, fault))
+            return "block " + std::to_string(b) + ": " + fault;
     }
     return {};
+}
+
+bool TXLSCellMMU::CheckIntegrity(std::vector<std::string>& AList) const {
+    std::string fault;
+    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
+        if (FBlocks[b]->Empty()) continue;
+        FBM.SetBlock(FBlocks[b].get());
+        if (!FBM.WalkVectors(&AList, static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK, fault))
+            return false;
+    }
+    return true;
 }
 
 std::size_t TXLSCellMMU::MemoryBytes() const {

@@ -137,6 +137,8 @@ public:
     void UpdateStringOF(int32_t ACol, int32_t ARow, std::string_view AValue, int32_t AStyle);
     // An absent cell becomes a blank with the format; nothing happens for format 0.
     void SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle);
+    // The same for a cell found at the position (a handle without data: as above).
+    void SetStyle(int32_t ACol, int32_t ARow, const TXLSCellItem& ACell, int32_t AStyle);
     // A cell with a format becomes a blank with it; one without is deleted.
     void ClearCell(int32_t ACol, int32_t ARow);
     // Removes the cell. A row left without cells loses its vector only when its header is the
@@ -285,8 +287,10 @@ public:
     // table it was given alone: the counts each format and string would have with this store
     // as their only user.
     void CountUses(std::vector<int32_t>& AStyleUses, std::vector<int32_t>& AStringUses) const;
-    // Structural checks of every vector; empty text when all is well.
+    // Structural checks of every vector; empty text when all is well, else the first fault.
     std::string CheckIntegrity() const;
+    // The same, listing every vector and its groups into AList; false on a fault.
+    bool CheckIntegrity(std::vector<std::string>& AList) const;
     std::size_t MemoryBytes() const;
 
 private:

@@ -2,6 +2,7 @@
 #include "spreadsheet/cells/XLSMMU5.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -449,6 +450,104 @@ void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>
     Write16(v, static_cast<uint16_t>(ASlots.empty() ? 0 : ASlots.back().Col + 1));
     Write64(v + 2, static_cast<uint64_t>(MMU_FIRST_GROUP + (ASlots.empty() ? 0 : last)));
     if (!out.empty()) std::memcpy(v + MMU_FIRST_GROUP, out.data(), out.size());
+}
+
+// ---- Checks ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string Fmt(const char* AFormat, int a, int b = 0, int c = 0, int d = 0, int e = 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, AFormat, a, b, c, d, e);
+    return buf;
+}
+
+std::string Hex(const std::uint8_t* p, int32_t n) {
+    std::string s;
+    char buf[4];
+    for (int32_t i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "%.2X", p[i]);
+        s += buf;
+    }
+    return s;
+}
+
+} // namespace
+
+// Walks the groups of one vector within the block's area; nothing is read past the area.
+bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* AList,
+                                     std::string& AFault) const {
+    const std::uint8_t* v = GetVector(AVector);
+    int32_t room = FBlock->MemSize - FBlock->VectorsOffs[AVector];
+    auto fault = [&](const char* AText) {
+        AFault = AText;
+        if (AList) AList->push_back(AText);
+        return false;
+    };
+    if (room < MMU_FIRST_GROUP) return fault("Memory size error");
+    int32_t count = ItemCount(v);
+    uint64_t lastEq = Read64(v + 2);
+    if (AList) AList->push_back(Fmt("Vect hdr: Cont=%d, EqOffs=%.4X", count, int(lastEq)));
+    if (count >= MMU_MAX_COLUMNS + 2) return fault("Invalid item count in vector");
+    int32_t off = MMU_FIRST_GROUP, col = 0, last = MMU_FIRST_GROUP;
+    while (col < count) {
+        if (off + 2 > room && !(off < room && (v[off] & 0x80))) return fault("Memory size error");
+        const std::uint8_t* g = v + off;
+        if (g[0] & 0x80) {
+            int32_t n = g[0] & 0x7F;
+            if (n == 0) return fault("Item count error");
+            if (AList)
+                AList->push_back(n == 1 ? Fmt("[%.4X] Item #%d: Empty", off, col)
+                                        : Fmt("[%.4X] Item #%d..%d: Empty", off, col, col + n - 1));
+            col += n, off += 1;
+            continue;
+        }
+        bool ext = g[1] & 0x80;
+        int32_t n = g[0],
+                size = ext ? 2 + (off + 4 <= room ? Read16(g + 2) : 0) : L_SizeXLate[g[1]];
+        if (!ext && size == 0) return fault("Invalid XLate byte");
+        if (n == 0 || (ext && n != 1)) return fault("Item count error");
+        if (off + 2 + n * size > room) return fault("Memory size error");
+        if (AList) {
+            if (ext)
+                AList->push_back(Fmt("[%.4X] Item #%d: [Extended] Size=%d", off, col, size - 2));
+            else if (n == 1)
+                AList->push_back(Fmt("[%.4X] Item #%d: XLate=%d, Size=%d", off, col, g[1], size));
+            else
+                AList->push_back(Fmt("[%.4X] Item #%d..%d: XLate=%d, Size=%d", off, col,
+                                     col + n - 1, g[1], size));
+            AList->push_back(Hex(g + 2, n * size));
+        }
+        last = off;
+        col += n, off += 2 + n * size;
+    }
+    if (col != count) return fault("Item count error");
+    if (count > 0 && (uint64_t(last) != lastEq || off != MemorySize(v)))
+        return fault("Memory size error");
+    return true;
+}
+
+bool TXLSMMUBlockManager::WalkVectors(std::vector<std::string>* AList, int32_t ABlockOffs,
+                                      std::string& AFault) const {
+    int64_t total = 0;
+    for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
+        int32_t off = FBlock->VectorsOffs[v];
+        if (off < 0) continue;
+        if (AList) AList->push_back(Fmt("Vector #%d =========================", ABlockOffs + v));
+        if (off >= FBlock->MemSize) {
+            AFault = "Vector offset outside the block";
+            if (AList) AList->push_back(AFault);
+            return false;
+        }
+        if (!WalkVector(v, AList, AFault)) return false;
+        total += MemorySize(FBlock->Memory + off);
+    }
+    if (total != FBlock->MemSize) {
+        AFault = "Block size error";
+        if (AList) AList->push_back(AFault);
+        return false;
+    }
+    return true;
 }
 
 } // namespace xls

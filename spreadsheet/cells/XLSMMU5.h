@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace xls {
@@ -101,6 +102,13 @@ public:
     // First column holding an item, -1 when none.
     int32_t FirstItem(int32_t AVector) const;
 
+    // Checks every vector of the current block against the vector format (bounds, codes,
+    // item count, size), and that the vectors fill the area exactly. With AList, lists each
+    // vector ("Vector #row ===") and its groups with their bytes; faults are added to it too.
+    // AFault gets the first fault; false when there is one.
+    bool WalkVectors(std::vector<std::string>* AList, int32_t ABlockOffs,
+                     std::string& AFault) const;
+
 private:
     // A run of whole groups: bytes Off..End of the vector, columns Col..EndCol - 1; AtEnd when
     // it holds the vector's last group.
@@ -113,6 +121,7 @@ private:
     void WriteWindow(int32_t AVector, const TWindow& AWindow,
                      const std::vector<TXLSMMUSlot>& ASlots);
     TMMUPtr PutSlot(int32_t AVector, TXLSMMUSlot ASlot);
+    bool WalkVector(int32_t AVector, std::vector<std::string>* AList, std::string& AFault) const;
     static std::vector<std::uint8_t> EncodeSlots(const std::vector<TXLSMMUSlot>& ASlots,
                                                  int32_t AFirstCol, int32_t AEndCol,
                                                  int32_t& ALastGroup);

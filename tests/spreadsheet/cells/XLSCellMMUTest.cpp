@@ -405,3 +405,48 @@ TEST_F(CellStore, WritesInsideALongRowAgreeWithAMap) {
     }
     ExpectExactUses();
 }
+
+// The integrity check lists each vector and its groups, and finds what breaks the format.
+TEST_F(CellStore, IntegrityWalkListsAndFindsFaults) {
+    Cells.StoreFloat(0, 0, 0, 1);
+    Cells.StoreFloat(1, 0, 0, 2);
+    Cells.StoreBoolean(300, 0, 0, true);
+    Cells.AddFormula(301, 0, 0, "1", 1.0);
+    std::vector<std::string> list;
+    ASSERT_TRUE(Cells.CheckIntegrity(list));
+    std::vector<std::string> want = {"Vector #0 =========================",
+                                     "Vect hdr: Cont=302, EqOffs=001E",
+                                     "[0014] Item #0..1: XLate=2, Size=1",
+                                     "0102",
+                                     "[0018] Item #2..128: Empty",
+                                     "[0019] Item #129..255: Empty",
+                                     "[001A] Item #256..299: Empty",
+                                     "[001B] Item #300: XLate=11, Size=1",
+                                     "01"};
+    ASSERT_GE(list.size(), want.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 9), want);
+    EXPECT_EQ(list[9], "[001E] Item #301: [Extended] Size=13");
+
+    std::uint8_t* v = Cells.FindRow(0) - MMU_VECTOR_PREFIX;
+    struct Case {
+        int offset;
+        std::uint8_t value;
+        const char* fault;
+    } cases[] = {
+        {21, 13, "Invalid XLate byte"}, // a code without a size
+        {0, 0x2F, "Memory size error"}, // more columns than the groups cover
+        {0, 0x50, "Invalid item count in vector"},
+        {2, 0x1B, "Memory size error"}, // the last group's offset is wrong
+        {20, 0x80, "Item count error"}, // an empty run of no columns
+    };
+    for (const Case& c : cases) {
+        std::uint8_t keep = v[c.offset];
+        v[c.offset] = c.value;
+        if (c.offset == 0) v[1] = c.value == 0x50 ? 0x40 : 0x01;
+        EXPECT_EQ(Cells.CheckIntegrity(), std::string("block 0: ") + c.fault) << c.offset;
+        v[c.offset] = keep;
+        v[1] = 0x01;
+    }
+    EXPECT_EQ(Cells.CheckIntegrity(), "");
+    ExpectExactUses();
+}

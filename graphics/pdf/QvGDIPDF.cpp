@@ -1,0 +1,637 @@
+// The PDF back-end: set-up, graphics state, strokes, fills, shapes and paths.
+#include "graphics/pdf/QvGDIPDF.h"
+
+#include "platform/rtl/Streams.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr uint32_t KColorNone = 0xFF000000; // the drawing's colour "none"
+
+// The line cap of a stroke: the start cap, or the end cap when the start is flat.
+const char* CapText(const TQvGDIStrokeAbs& AStroke) {
+    TQvGDILineCapType cap = AStroke.StartCap() == qglctFlat ? AStroke.EndCap() : AStroke.StartCap();
+    switch (cap) {
+    case qglctRound:
+    case qglctTriangle:
+        return "1 J\n";
+    case qglctSquare:
+        return "2 J\n";
+    default:
+        return "0 J\n";
+    }
+}
+
+const char* JoinText(const TQvGDIStrokeAbs& AStroke) {
+    switch (AStroke.Join()) {
+    case qgljtRound:
+        return "1 j\n";
+    case qgljtBevel:
+        return "2 j\n";
+    default:
+        return "0 j\n";
+    }
+}
+
+} // namespace
+
+TQvGDIPDFBitmapPixels& QvGDIPDFBitmapPixels() {
+    static TQvGDIPDFBitmapPixels pixels;
+    return pixels;
+}
+
+TQvGDIPDF::TQvGDIPDF()
+    : FPDF(std::make_unique<TPdfDoc>()), FMatrixDrawingPDF(std::make_unique<TQvGDIMatrixPDF>()),
+      FMatrixGradientPDF(std::make_unique<TQvGDIMatrixPDF>()),
+      FClipPathPDF(std::make_unique<TQvGDIClipPathPDF>(this)) {
+    FPDF->NewDoc();
+    FPDF->AddPage();
+    FMatrixDrawing = FMatrixDrawingPDF.get();
+    FMatrixGradient = FMatrixGradientPDF.get();
+    FClipPath = FClipPathPDF.get();
+}
+
+TQvGDIPDF::~TQvGDIPDF() = default;
+
+void TQvGDIPDF::SaveToStream(rtl::TStream& AStream) {
+    FPDF->SaveToStream(AStream);
+}
+
+void TQvGDIPDF::NewPage() {
+    FPDF->AddPage();
+    FStates.assign(1, TGState{});
+    FAlphaStates.clear();
+    FShadings.clear();
+    FMatrixDrawingPDF->Identity();
+}
+
+std::string TQvGDIPDF::SaveToString() {
+    return FPDF->SaveToString();
+}
+
+void TQvGDIPDF::SaveToFile(const std::string& AFilename) {
+    FPDF->SaveToFile(AFilename);
+}
+
+std::unique_ptr<TQvGDIStrokeAbs> TQvGDIPDF::MakeStroke() {
+    return std::make_unique<TQvGDIPDFStroke>();
+}
+
+std::unique_ptr<TQvGDIBrushAbs> TQvGDIPDF::MakeBrush() {
+    return std::make_unique<TQvGDIPDFBrush>();
+}
+
+std::unique_ptr<TQvGDIFontAbs> TQvGDIPDF::MakeFont() {
+    return std::make_unique<TQvGDIPDFFont>();
+}
+
+void TQvGDIPDF::Report(const std::string& AText) {
+    if (std::find(FReported.begin(), FReported.end(), AText) != FReported.end()) return;
+    FReported.push_back(AText);
+    if (OnReport) OnReport(AText);
+}
+
+// ---- Strokes and fills -----------------------------------------------------------------------
+
+void TQvGDIPDF::SetBrush(uint32_t AColor, double AOpacity) {
+    FBrush->SetColor(AColor);
+    FBrush->SetOpacity(AOpacity);
+}
+
+void TQvGDIPDF::SetStroke(uint32_t AColor, double AWidth) {
+    FStroke->SetColor(AColor);
+    FStroke->SetWidth(AWidth);
+    FStroke->SetStyle(AColor == KColorNone ? qgssClear : qgssSolid);
+}
+
+void TQvGDIPDF::SetStroke(uint32_t AColor, double AOpacity, double AWidth) {
+    SetStroke(AColor, AWidth);
+    FStroke->SetOpacity(AOpacity);
+}
+
+double TQvGDIPDF::MatrixScale() const {
+    return std::sqrt(std::abs(FMatrixDrawingPDF->FMatrix.Determinant()));
+}
+
+bool TQvGDIPDF::StrokeVisible() const {
+    return FStroke->Style() != qgssClear && FStroke->Width() > 0 &&
+           (FStroke->Style() != qgssGradient || FStrokeGradient.Set);
+}
+
+int TQvGDIPDF::BeginShape(bool AFill) {
+    TPdfBuffer* out = Canvas().Out();
+    FPathStart = out ? out->size() : 0;
+    return PaintMode(AFill);
+}
+
+int TQvGDIPDF::PaintMode(bool AFill) const {
+    int mode = 0;
+    if (AFill && FBrush->Style() != qgbsClear && FBrush->Style() != qgbsBitmap &&
+        (FBrush->Style() != qgbsGradient || FFillGradient.Set))
+        mode |= ppFill;
+    if (StrokeVisible()) mode |= ppStroke;
+    return mode;
+}
+
+void TQvGDIPDF::SetCached(std::string& ACache, const std::string& AText) {
+    if (ACache == AText) return;
+    ACache = AText;
+    Canvas().WriteString(AText);
+}
+
+void TQvGDIPDF::ApplyAlpha(double AFill, double AStroke) {
+    double group = FGroupOpacity.back();
+    AFill = std::clamp(AFill * group, 0.0, 1.0);
+    AStroke = std::clamp(AStroke * group, 0.0, 1.0);
+    std::string key = _FloatToStrR(std::round(AFill * 1000) / 1000) + " " +
+                      _FloatToStrR(std::round(AStroke * 1000) / 1000);
+    TGState& state = FStates.back();
+    if (state.Alpha.empty() && key == "1 1") return; // the page's initial state
+    if (state.Alpha == key) return;
+    auto it = FAlphaStates.find(key);
+    if (it == FAlphaStates.end()) {
+        TPdfXref* xref = FPDF->Xref();
+        auto* gs = xref->Register(std::make_unique<TPdfDictionary>(xref));
+        gs->AddNameItem("Type", "ExtGState");
+        gs->AddItem("ca", std::make_unique<TPdfReal>(std::round(AFill * 1000) / 1000));
+        gs->AddItem("CA", std::make_unique<TPdfReal>(std::round(AStroke * 1000) / 1000));
+        std::string name = "GS" + std::to_string(FAlphaStates.size());
+        _Page_GetResources(*Canvas().Page(), "ExtGState")->AddItem(name, *gs);
+        it = FAlphaStates.emplace(key, name).first;
+        if (key != "1 1") FPDF->RequireVersion(4);
+    }
+    state.Alpha = key;
+    Canvas().WriteString("/" + it->second + " gs\n");
+}
+
+void TQvGDIPDF::ApplyFill() {
+    TGState& state = FStates.back();
+    int64_t colour = FBrush->Color() & 0xFFFFFF;
+    if (state.Fill != colour) {
+        state.Fill = colour;
+        Canvas().SetRGBFillColor(static_cast<TPdfColor>(colour));
+    }
+}
+
+void TQvGDIPDF::ApplyStroke() {
+    TGState& state = FStates.back();
+    int64_t colour = FStroke->Color() & 0xFFFFFF;
+    if (state.Stroke != colour) {
+        state.Stroke = colour;
+        Canvas().SetRGBStrokeColor(static_cast<TPdfColor>(colour));
+    }
+    const double scale = MatrixScale();
+    SetCached(state.Width, _FloatToStrRX(FStroke->Width() * scale) + " w\n");
+    SetCached(state.Cap, CapText(*FStroke));
+    SetCached(state.Join, JoinText(*FStroke));
+    double limit = FStroke->MiterLimit() >= 1 ? FStroke->MiterLimit() : 4;
+    SetCached(state.Miter, _FloatToStrR(limit) + " M\n");
+    // SVG: a negative entry or a zero sum draws solid; PDF repeats an odd list as SVG does.
+    std::string dash = "[] 0 d\n";
+    double sum = 0;
+    bool valid = true;
+    for (double d : FStroke->Dashes()) {
+        sum += d;
+        valid = valid && d >= 0;
+    }
+    if (valid && sum > 0) {
+        dash = "[";
+        for (double d : FStroke->Dashes())
+            dash += _FloatToStrR(std::round(d * scale * 0.75 * 10000) / 10000) + " ";
+        dash += "] " +
+                _FloatToStrR(std::round(FStroke->DashOffset() * scale * 0.75 * 10000) / 10000) +
+                " d\n";
+    }
+    SetCached(state.Dash, dash);
+}
+
+void TQvGDIPDF::PaintPath(int AMode) {
+    TPdfCanvas& canvas = Canvas();
+    const bool gradientFill = (AMode & ppFill) && FBrush->Style() == qgbsGradient;
+    const bool gradientStroke = (AMode & ppStroke) && FStroke->Style() == qgssGradient;
+    if (gradientFill || gradientStroke) {
+        PaintGradient(AMode);
+        return;
+    }
+    // The state goes before the path: PDF allows no state operator inside a path.
+    TPdfBuffer* out = canvas.Out();
+    if (!out) return;
+    const size_t start = std::min(FPathStart, out->size());
+    std::string path = out->substr(start);
+    out->resize(start);
+    ApplyAlpha(AMode & ppFill ? FBrush->Opacity() : 1, AMode & ppStroke ? FStroke->Opacity() : 1);
+    if (AMode & ppFill) ApplyFill();
+    if (AMode & ppStroke) ApplyStroke();
+    *out += path;
+    const bool eo = FAlternateFill;
+    switch (AMode) {
+    case ppFill:
+        eo ? canvas.Eofill() : canvas.Fill();
+        break;
+    case ppStroke:
+        canvas.Stroke();
+        break;
+    case ppFill | ppStroke:
+        eo ? canvas.EofillStroke() : canvas.FillStroke();
+        break;
+    default:
+        canvas.NewPath();
+    }
+}
+
+// ---- Graphics state --------------------------------------------------------------------------
+
+void TQvGDIPDF::SaveState() {
+    Canvas().GSave();
+    FStates.push_back(FStates.back());
+}
+
+void TQvGDIPDF::RestoreState() {
+    Canvas().GRestore();
+    if (FStates.size() > 1) FStates.pop_back();
+    Canvas().InvalidateFont();
+}
+
+// ---- Path construction -----------------------------------------------------------------------
+
+void TQvGDIPDF::PathMove(double AX, double AY) {
+    double x, y;
+    FMatrixDrawingPDF->FMatrix.Map(AX, AY, x, y);
+    Canvas().MoveTo(static_cast<float>(x), static_cast<float>(y));
+}
+
+void TQvGDIPDF::PathLine(double AX, double AY) {
+    double x, y;
+    FMatrixDrawingPDF->FMatrix.Map(AX, AY, x, y);
+    Canvas().LineTo(static_cast<float>(x), static_cast<float>(y));
+}
+
+void TQvGDIPDF::PathCurve(double AX1, double AY1, double AX2, double AY2, double AX3, double AY3) {
+    const TQvGDIPDFAffine& m = FMatrixDrawingPDF->FMatrix;
+    double x1, y1, x2, y2, x3, y3;
+    m.Map(AX1, AY1, x1, y1);
+    m.Map(AX2, AY2, x2, y2);
+    m.Map(AX3, AY3, x3, y3);
+    Canvas().CurveToC(float(x1), float(y1), float(x2), float(y2), float(x3), float(y3));
+}
+
+void TQvGDIPDF::PathRect(double AX1, double AY1, double AX2, double AY2) {
+    PathMove(AX1, AY1);
+    PathLine(AX2, AY1);
+    PathLine(AX2, AY2);
+    PathLine(AX1, AY2);
+    PathClose();
+}
+
+// The arc about (AX, AY) from AStart over ASweep degrees (clockwise on the page for positive
+// angles), one cubic per quarter turn at most.
+void TQvGDIPDF::PathArc(double AX, double AY, double ARx, double ARy, double AStart, double ASweep,
+                        bool AMoveFirst) {
+    ASweep = std::clamp(ASweep, -360.0, 360.0);
+    const double a0 = AStart * std::numbers::pi / 180, sweep = ASweep * std::numbers::pi / 180;
+    const int n =
+        std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = sweep / n, k = 4.0 / 3.0 * std::tan(step / 4);
+    auto px = [&](double c) { return AX + ARx * c; };
+    auto py = [&](double s) { return AY + ARy * s; };
+    double a = a0;
+    if (AMoveFirst)
+        PathMove(px(std::cos(a)), py(std::sin(a)));
+    else
+        PathLine(px(std::cos(a)), py(std::sin(a)));
+    for (int i = 0; i < n; ++i) {
+        double b = a + step;
+        double c1 = std::cos(a) - k * std::sin(a), s1 = std::sin(a) + k * std::cos(a);
+        double c2 = std::cos(b) + k * std::sin(b), s2 = std::sin(b) - k * std::cos(b);
+        PathCurve(px(c1), py(s1), px(c2), py(s2), px(std::cos(b)), py(std::sin(b)));
+        a = b;
+    }
+}
+
+void TQvGDIPDF::PathEllipse(double AX1, double AY1, double AX2, double AY2) {
+    const double cx = (AX1 + AX2) / 2, cy = (AY1 + AY2) / 2;
+    PathArc(cx, cy, std::abs(AX2 - AX1) / 2, std::abs(AY2 - AY1) / 2, 0, 360, true);
+    PathClose();
+}
+
+void TQvGDIPDF::PathRoundRect(double AX1, double AY1, double AX2, double AY2, double ARx,
+                              double ARy) {
+    double x1 = std::min(AX1, AX2), x2 = std::max(AX1, AX2);
+    double y1 = std::min(AY1, AY2), y2 = std::max(AY1, AY2);
+    double rx = std::min(std::abs(ARx), (x2 - x1) / 2), ry = std::min(std::abs(ARy), (y2 - y1) / 2);
+    if (rx <= 0 || ry <= 0) {
+        PathRect(x1, y1, x2, y2);
+        return;
+    }
+    PathMove(x1 + rx, y1);
+    PathLine(x2 - rx, y1);
+    PathArc(x2 - rx, y1 + ry, rx, ry, -90, 90, false);
+    PathLine(x2, y2 - ry);
+    PathArc(x2 - rx, y2 - ry, rx, ry, 0, 90, false);
+    PathLine(x1 + rx, y2);
+    PathArc(x1 + rx, y2 - ry, rx, ry, 90, 90, false);
+    PathLine(x1, y1 + ry);
+    PathArc(x1 + rx, y1 + ry, rx, ry, 180, 90, false);
+    PathClose();
+}
+
+void TQvGDIPDF::PathPolygon(const TQvGDIPointList& APoints, bool AClose) {
+    if (APoints.empty()) return;
+    PathMove(APoints[0].X, APoints[0].Y);
+    for (size_t i = 1; i < APoints.size(); ++i)
+        PathLine(APoints[i].X, APoints[i].Y);
+    if (AClose) PathClose();
+}
+
+// ---- Shapes ----------------------------------------------------------------------------------
+
+void TQvGDIPDF::Pixel(double AX, double AY) {
+    if (FStroke->Style() == qgssClear) return;
+    uint32_t fill = FBrush->Color();
+    double opacity = FBrush->Opacity();
+    TQvGDIBrushStyle style = FBrush->Style();
+    FBrush->SetColor(FStroke->Color());
+    FBrush->SetOpacity(FStroke->Opacity());
+    FBrush->SetStyle(qgbsSolid);
+    BeginShape(true);
+    PathRect(AX, AY, AX + 1, AY + 1);
+    PaintPath(ppFill);
+    FBrush->SetColor(fill);
+    FBrush->SetOpacity(opacity);
+    FBrush->SetStyle(style);
+}
+
+void TQvGDIPDF::Line(double AX1, double AY1, double AX2, double AY2) {
+    if (!BeginShape(false)) return;
+    PathMove(AX1, AY1);
+    PathLine(AX2, AY2);
+    PaintPath(ppStroke);
+}
+
+void TQvGDIPDF::DrawPolyline(const TQvGDIPointList& APoints) {
+    if (APoints.size() < 2 || !BeginShape(false)) return;
+    PathPolygon(APoints, false);
+    PaintPath(ppStroke);
+}
+
+void TQvGDIPDF::DrawPolygon(const TQvGDIPointList& APoints) {
+    int mode = BeginShape(true);
+    if (APoints.size() < 2 || !mode) return;
+    PathPolygon(APoints, true);
+    PaintPath(mode);
+}
+
+void TQvGDIPDF::FillRectangle(double AX1, double AY1, double AX2, double AY2) {
+    if (int mode = BeginShape(true)) {
+        PathRect(AX1, AY1, AX2, AY2);
+        PaintPath(mode);
+    }
+}
+
+void TQvGDIPDF::FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                                   double ARy) {
+    if (int mode = BeginShape(true)) {
+        PathRoundRect(AX1, AY1, AX2, AY2, ARx, ARy);
+        PaintPath(mode);
+    }
+}
+
+void TQvGDIPDF::FillEllipse(double AX1, double AY1, double AX2, double AY2) {
+    if (int mode = BeginShape(true)) {
+        PathEllipse(AX1, AY1, AX2, AY2);
+        PaintPath(mode);
+    }
+}
+
+void TQvGDIPDF::FillCircle(double AX, double AY, double ARadius) {
+    FillEllipse(AX - ARadius, AY - ARadius, AX + ARadius, AY + ARadius);
+}
+
+void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double AStartAngle,
+                        double ASweepAngle) {
+    if (int mode = BeginShape(true)) {
+        PathMove(AX, AY);
+        PathArc(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle, false);
+        PathClose();
+        PaintPath(mode);
+    }
+}
+
+void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                        double ASweepAngle) {
+    if (int mode = BeginShape(true)) {
+        double sweep = std::clamp(ASweepAngle, -360.0, 360.0);
+        PathArc(AX, AY, ARadius, ARadius, AStartAngle, sweep, true);
+        PathArc(AX, AY, ARadius2, ARadius2, AStartAngle + sweep, -sweep, false);
+        PathClose();
+        PaintPath(mode);
+    }
+}
+
+void TQvGDIPDF::DrawRectangle(double AX1, double AY1, double AX2, double AY2) {
+    if (!BeginShape(false)) return;
+    PathRect(AX1, AY1, AX2, AY2);
+    PaintPath(ppStroke);
+}
+
+void TQvGDIPDF::DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                                   double ARy) {
+    if (!BeginShape(false)) return;
+    PathRoundRect(AX1, AY1, AX2, AY2, ARx, ARy);
+    PaintPath(ppStroke);
+}
+
+void TQvGDIPDF::DrawEllipse(double AX1, double AY1, double AX2, double AY2) {
+    if (!BeginShape(false)) return;
+    PathEllipse(AX1, AY1, AX2, AY2);
+    PaintPath(ppStroke);
+}
+
+void TQvGDIPDF::DrawCircle(double AX, double AY, double ARadius) {
+    DrawEllipse(AX - ARadius, AY - ARadius, AX + ARadius, AY + ARadius);
+}
+
+void TQvGDIPDF::DrawArc(double AX, double AY, double ARadius, double AStartAngle,
+                        double ASweepAngle) {
+    DrawArc(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle);
+}
+
+void TQvGDIPDF::DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                        double ASweepAngle) {
+    if (!BeginShape(false)) return;
+    PathArc(AX, AY, ARadius, ARadius2, AStartAngle, ASweepAngle, true);
+    PaintPath(ppStroke);
+}
+
+void TQvGDIPDF::DrawFocusRect(double AX1, double AY1, double AX2, double AY2) {
+    if (!BeginShape(false)) return;
+    std::vector<double> dashes = FStroke->Dashes();
+    FStroke->SetDashes({1, 1});
+    DrawRectangle(AX1, AY1, AX2, AY2);
+    FStroke->SetDashes(std::move(dashes));
+}
+
+// ---- Paths -----------------------------------------------------------------------------------
+
+namespace {
+
+double VectorAngle(double ux, double uy, double vx, double vy) {
+    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+}
+
+} // namespace
+
+bool TQvGDIPDF::PathCommands(const TQvGDIPath& APath) {
+    if (APath.Count() < 2) return false;
+    static constexpr size_t kValues[] = {2, 2, 6, 4, 7, 0}; // per TQvGDIPathCommandType
+    double cx = 0, cy = 0, sx = 0, sy = 0;                  // current and subpath start point
+    bool any = false;
+    for (const auto& cmd : APath.Commands()) {
+        const std::vector<double>& v = cmd->Values();
+        if (cmd->Command() > qgpctClose || v.size() < kValues[cmd->Command()]) continue;
+        switch (cmd->Command()) {
+        case qgpctMoveTo:
+            PathMove(v[0], v[1]);
+            cx = sx = v[0];
+            cy = sy = v[1];
+            any = true;
+            break;
+        case qgpctLineTo:
+            if (!any) PathMove(cx, cy);
+            PathLine(v[0], v[1]);
+            cx = v[0];
+            cy = v[1];
+            any = true;
+            break;
+        case qgpctBezierTo:
+            if (!any) PathMove(cx, cy);
+            PathCurve(v[0], v[1], v[2], v[3], v[4], v[5]);
+            cx = v[4];
+            cy = v[5];
+            any = true;
+            break;
+        case qgpctQBezierTo: {
+            if (!any) PathMove(cx, cy);
+            // The quadratic as the cubic with control points 2/3 of the way to its control.
+            double x1 = cx + 2.0 / 3 * (v[0] - cx), y1 = cy + 2.0 / 3 * (v[1] - cy);
+            double x2 = v[2] + 2.0 / 3 * (v[0] - v[2]), y2 = v[3] + 2.0 / 3 * (v[1] - v[3]);
+            PathCurve(x1, y1, x2, y2, v[2], v[3]);
+            cx = v[2];
+            cy = v[3];
+            any = true;
+            break;
+        }
+        case qgpctArcTo: {
+            if (!any) PathMove(cx, cy);
+            any = true;
+            double ex = v[5], ey = v[6];
+            if (cx == ex && cy == ey) break;
+            double rx = std::abs(v[0]), ry = std::abs(v[1]);
+            if (rx == 0 || ry == 0) {
+                PathLine(ex, ey);
+            } else {
+                // SVG 1.1 implementation notes F.6.5: the centre from the end points.
+                bool large = std::abs(v[3]) > 1e-5, sweepFlag = std::abs(v[4]) > 1e-5;
+                double phi = v[2] * std::numbers::pi / 180, c = std::cos(phi), s = std::sin(phi);
+                double dx = (cx - ex) / 2, dy = (cy - ey) / 2;
+                double x1 = c * dx + s * dy, y1 = -s * dx + c * dy;
+                double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+                if (lambda > 1) {
+                    rx *= std::sqrt(lambda);
+                    ry *= std::sqrt(lambda);
+                }
+                double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+                double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+                double f = std::sqrt(std::max(0.0, num / den)) * (large == sweepFlag ? -1 : 1);
+                double ccx1 = f * rx * y1 / ry, ccy1 = -f * ry * x1 / rx;
+                double ccx = c * ccx1 - s * ccy1 + (cx + ex) / 2;
+                double ccy = s * ccx1 + c * ccy1 + (cy + ey) / 2;
+                double ux = (x1 - ccx1) / rx, uy = (y1 - ccy1) / ry;
+                double vx = (-x1 - ccx1) / rx, vy = (-y1 - ccy1) / ry;
+                double start = std::atan2(uy, ux), sweep = VectorAngle(ux, uy, vx, vy);
+                if (!sweepFlag && sweep > 0) sweep -= 2 * std::numbers::pi;
+                if (sweepFlag && sweep < 0) sweep += 2 * std::numbers::pi;
+                // The arc of the unit circle mapped through the ellipse's own placement.
+                TQvGDIPDFAffine toPath{rx * c, rx * s, -ry * s, ry * c, ccx, ccy};
+                int n = std::max(1, static_cast<int>(std::ceil(
+                                        std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+                double step = sweep / n, k = 4.0 / 3.0 * std::tan(step / 4), a = start;
+                for (int i = 0; i < n; ++i) {
+                    double b = a + step, p[6];
+                    toPath.Map(std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a), p[0],
+                               p[1]);
+                    toPath.Map(std::cos(b) + k * std::sin(b), std::sin(b) - k * std::cos(b), p[2],
+                               p[3]);
+                    toPath.Map(std::cos(b), std::sin(b), p[4], p[5]);
+                    PathCurve(p[0], p[1], p[2], p[3], p[4], p[5]);
+                    a = b;
+                }
+            }
+            cx = ex;
+            cy = ey;
+            break;
+        }
+        case qgpctClose:
+            if (any) PathClose();
+            cx = sx;
+            cy = sy;
+            break;
+        }
+    }
+    return any;
+}
+
+void TQvGDIPDF::DoPath() {
+    int mode = BeginShape(true);
+    if (FPath->Count() < 2 || !mode) return;
+    if (PathCommands(*FPath)) PaintPath(mode);
+}
+
+void TQvGDIPDF::Path(TQvGDIPath* APath) {
+    int mode = BeginShape(true);
+    if (!APath || APath->Count() < 2 || !mode) return;
+    if (PathCommands(*APath)) PaintPath(mode);
+}
+
+// ---- Clip rectangles and effects -------------------------------------------------------------
+
+void TQvGDIPDF::BeginClipRect(double AX1, double AY1, double AX2, double AY2) {
+    ++FClipRectDepth;
+    SaveState();
+    PathRect(std::min(AX1, AX2), std::min(AY1, AY2), std::max(AX1, AX2), std::max(AY1, AY2));
+    Canvas().Clip();
+    Canvas().NewPath();
+}
+
+void TQvGDIPDF::EndClipRect() {
+    if (FClipRectDepth == 0) throw std::runtime_error("Unbalanced stack or queue operation");
+    --FClipRectDepth;
+    RestoreState();
+}
+
+// Only the opacity of a group (a gamma transfer's alpha amplitude) applies: it scales every fill
+// and stroke inside. Blur and shadow cannot be drawn with vectors and are reported.
+void TQvGDIPDF::BeginEffects() {
+    double opacity = FGroupOpacity.back();
+    for (int i = 0; FEffects && i < FEffects->Count(); ++i) {
+        const TQvGDIEffect& e = *FEffects->GetItems(i);
+        if (e.Type_() == qgetGammaTransfer) {
+            for (int j = 0; j < e.PropCount(); ++j)
+                if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(e.GetProps(j));
+                    f && f->Type_() == qgeptAlphaAmplitude)
+                    opacity *= std::clamp(f->FValue, 0.0, 1.0);
+        } else if (e.Type_() == qgetGaussianBlur || e.Type_() == qgetShadow) {
+            Report("Not drawn in PDF: blur and shadow effects");
+        }
+    }
+    if (FEffects) FEffects->Clear();
+    FGroupOpacity.push_back(opacity);
+}
+
+void TQvGDIPDF::EndEffects() {
+    if (FGroupOpacity.size() > 1) FGroupOpacity.pop_back();
+    if (FEffects) FEffects->Clear();
+}

@@ -1,0 +1,291 @@
+#pragma once
+// The PDF drawing back-end: a drawing surface on which the document painter draws a page exactly
+// as on screen, written as operators into the single page of its own PDF document. Transforms,
+// paths, arcs, clipping, dashes, caps, joins, opacity, gradients (as shadings), bitmaps and text
+// in the standard fonts reach the page; blur and shadow effects and text along paths do not and
+// are reported once each.
+//
+// Coordinates are drawing units (1/96 inch, y down) under the drawing matrix; the canvas turns
+// them into points on the 596 x 842-point page.
+#include "graphics/pdf/QvGDIPdfCanvas.h"
+#include "graphics/pdf/QvGDIPdfDoc.h"
+#include "graphics/render/QvGDIPlus.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TQvGDIPDF;
+
+// An affine transform x' = A x + C y + E, y' = B x + D y + F (the PDF and SVG order).
+struct TQvGDIPDFAffine {
+    double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
+    void Map(double AX, double AY, double& AOutX, double& AOutY) const {
+        AOutX = A * AX + C * AY + E;
+        AOutY = B * AX + D * AY + F;
+    }
+    // This transform applied after AFirst.
+    TQvGDIPDFAffine After(const TQvGDIPDFAffine& AFirst) const;
+    double Determinant() const { return A * D - B * C; }
+    bool IsIdentity() const { return A == 1 && B == 0 && C == 0 && D == 1 && E == 0 && F == 0; }
+};
+
+// The drawing and gradient matrices: every operation acts before the transform in force, like
+// the nesting of SVG transforms; Push and Pop keep a stack.
+class TQvGDIMatrixPDF : public TQvGDIMatrixAbs {
+public:
+    void AlignCoordinates() override {}
+    void Assign(TQvGDIMatrixAbs* AMatrix) override;
+    void Push() override { FStack.push_back(FMatrix); }
+    // Raises "Unbalanced stack or queue operation" on an empty stack.
+    void Pop() override;
+    void Clear() override { Identity(); }
+    void Identity() override { FMatrix = {}; }
+    void Translate(double AX, double AY) override;
+    void Scale(double AScaleX, double AScaleY) override;
+    void Rotate(double AAngle, double AX, double AY) override;
+    void SkewX(double AX) override;
+    void SkewY(double AY) override;
+    void Reflect(double AX1, double AY1, double AX2, double AY2) override;
+    void Matrix(double AA, double AB, double AC, double AD, double AE, double AF) override;
+    double ScaleX() override { return FMatrix.A; }
+    double ScaleY() override { return FMatrix.D; }
+
+    void Compose(const TQvGDIPDFAffine& AOp) { FMatrix = FMatrix.After(AOp); }
+    TQvGDIPDFAffine FMatrix;
+
+private:
+    std::vector<TQvGDIPDFAffine> FStack;
+};
+
+// Clip paths: the shapes are written as one path and made the clip, nested inside a saved
+// graphics state that EndClipGeometry restores.
+class TQvGDIClipPathPDF : public TQvGDIClipPathAbs {
+public:
+    explicit TQvGDIClipPathPDF(TQvGDIPDF* AGDI) : FGDI(AGDI) {}
+    void SetMatrix(double ATransX, double ATransY, double AScaleX, double AScaleY) override;
+    void BeginClip() override;
+    void EndClipGeometry() override;
+    void EndClipBitmap(bool AAlternateFill) override;
+    void AddRect(double AX1, double AY1, double AX2, double AY2) override;
+    void AddRoundRect(double AX1, double AY1, double AX2, double AY2, double ARx,
+                      double ARy) override;
+    void AddEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void AddCircle(double AX, double AY, double ARadius) override;
+    void AddPolygon(const TQvGDIPointList& APoints) override;
+    void AddPath(TQvGDIPath* APath) override;
+
+private:
+    struct TClip {
+        TQvGDIPDFAffine Matrix; // drawing matrix at BeginClip
+        bool HasShape = false;
+        bool Clipped = false;
+    };
+    TQvGDIPDF* FGDI; // not owned
+    std::vector<TClip> FStack;
+};
+
+class TQvGDIPDFStroke : public TQvGDIStrokeAbs {};
+class TQvGDIPDFBrush : public TQvGDIBrushAbs {};
+class TQvGDIPDFFont : public TQvGDIFontAbs {};
+
+// What the back-end needs of a bitmap: its size and its pixels as rows of RGBA bytes (not
+// premultiplied). Registered by the layer that owns the bitmap class; false when unavailable.
+using TQvGDIPDFBitmapPixels = std::function<bool(const TQvGDIBitmap& ABitmap, int& AWidth,
+                                                 int& AHeight, std::vector<uint8_t>& ARGBA)>;
+TQvGDIPDFBitmapPixels& QvGDIPDFBitmapPixels();
+
+class TQvGDIPDF : public TQVGDIPlus {
+public:
+    // A document with one page of 596 x 842 points.
+    TQvGDIPDF();
+    ~TQvGDIPDF() override;
+
+    // Writes the whole PDF file into the stream (emptied first).
+    void SaveToStream(rtl::TStream& AStream);
+    // The file as bytes; writing it atomically to a file is the caller's SaveToFile.
+    std::string SaveToString();
+    // Writes the file atomically (temporary file renamed over the target).
+    void SaveToFile(const std::string& AFilename) override;
+    TPdfDoc* PDF() const { return FPDF.get(); }
+    // Appends a page and draws on it from now on (matrices, clips and caches start afresh).
+    void NewPage();
+    // Things the page cannot show (characters outside WinAnsiEncoding, blur effects, ...), each
+    // kind reported once.
+    std::function<void(const std::string& AText)> OnReport;
+
+    std::unique_ptr<TQvGDIStrokeAbs> MakeStroke() override;
+    std::unique_ptr<TQvGDIBrushAbs> MakeBrush() override;
+    std::unique_ptr<TQvGDIFontAbs> MakeFont() override;
+    void DoPath() override;
+    void MakePathResource(TQvGDIPath*, bool) override {}
+    void SaveToStream(rtl::TStream& AStream, TQvGDIImageType) override { SaveToStream(AStream); }
+    double PixelsPerInchX() override { return 96; }
+    double PixelsPerInchY() override { return 96; }
+    std::shared_ptr<TQvGDIBitmap> CreateBitmap(int, int, bool) override { return nullptr; }
+
+    void BeginPaint(double, double, double, double, bool) override {}
+    void EndPaint() override {}
+    double RectX() override { return 0; }
+    double RectY() override { return 0; }
+    void SetBrush() override {}
+    void SetBrush(uint32_t AColor, double AOpacity) override;
+    void ClearBrush() override { FBrush->SetStyle(qgbsClear); }
+    void SetStroke() override {}
+    void ClearStroke() override { FStroke->SetStyle(qgssClear); }
+    // Colour, width (and opacity) as given; a solid style unless the colour is "none"
+    // (0xFF000000), which strokes nothing.
+    void SetStroke(uint32_t AColor, double AWidth) override;
+    void SetStroke(uint32_t AColor, double AOpacity, double AWidth) override;
+    void SetFont() override {}
+    void SetGradient(double AX1, double AY1, double AX2, double AY2, bool AIsBrush,
+                     bool AIsBoundingBox) override;
+
+    void Pixel(double AX, double AY) override;
+    void Line(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawPolyline(const TQvGDIPointList& APoints) override;
+    void DrawPolygon(const TQvGDIPointList& APoints) override;
+    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void FillCircle(double AX, double AY, double ARadius) override;
+    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawCircle(double AX, double AY, double ARadius) override;
+    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth, double AHeight,
+                    double AOpacity) override;
+
+    // Text (QvGDIPDFText.cpp): the standard font of the family asked, measured with its widths.
+    void TextSize(const std::string& AText, double& AWidth, double& AHeight) override;
+    void TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& AHeight) override;
+    double TextWidth(const std::string& AText) override;
+    double TextWidth(const TQvGDIAnsiBuffer& AText) override;
+    void TextOut_(double AX, double AY, char32_t AChar) override;
+    void TextOut_(double AX, double AY, const std::string& AText) override;
+    void TextOut_(double AX, double AY, const TQvGDIAnsiBuffer& AText) override;
+    void TextOutVertical(double AX, double AY, const std::string& AText) override;
+    void TextRect(double AX1, double AY1, double AX2, double AY2, const std::string& AText,
+                  TQvGDITextFormats AFormat) override;
+    void TextPath(const std::string& AText) override;
+    double LastTextWidth() override { return FLastTextWidth; }
+    double LastTextHeight() override { return FLastTextHeight; }
+    // The standard font the current font description selects ("Arial-Bold", "Times-Roman").
+    std::string PdfFontName() const;
+    // Ascent and descent of the current font in drawing units.
+    double FontAscent() const;
+    double FontDescent() const;
+
+    void Path(TQvGDIPath* APath) override;
+    void DrawHit(double, double, double, double) override {}
+    void BeginClipRect(double AX1, double AY1, double AX2, double AY2) override;
+    void EndClipRect() override;
+    void BeginEffects() override;
+    void EndEffects() override;
+
+    bool HitTestLine(double, double, double, double, double, double) override { return false; }
+    bool HitTestRect(double, double, double, double, double, double) override { return false; }
+    bool HitTestCircle(double, double, double, double, double) override { return false; }
+    bool HitTestEllipse(double, double, double, double, double, double) override { return false; }
+    bool HitTestArc(double, double, double, double, double, double, double, double) override {
+        return false;
+    }
+    bool HitTestPolyline(double, double, const TQvGDIPointList&) override { return false; }
+    bool HitTestPolygon(double, double, const TQvGDIPointList&) override { return false; }
+    bool HitTestPath(double, double, TQvGDIPath*) override { return false; }
+    TQvGDIObject* HitTest(double, double) override { return nullptr; }
+    void HitTestBounds(double& AX1, double& AY1, double& AX2, double& AY2) override {
+        AX1 = AY1 = AX2 = AY2 = 0;
+    }
+    void SetBitmapTarget(TQvGDIBitmap*) override {}
+    void TestDebug(double, double, double, double) override {}
+
+    // ---- Used by the clip path ----
+    TQvGDIMatrixPDF& DrawingMatrix() { return *FMatrixDrawingPDF; }
+    TPdfCanvas& Canvas() { return *FPDF->Canvas(); }
+    // "q" / "Q" with the back-end's cached graphics state saved and restored alongside.
+    void SaveState();
+    void RestoreState();
+    // Path construction in drawing units under the drawing matrix.
+    void PathMove(double AX, double AY);
+    void PathLine(double AX, double AY);
+    void PathCurve(double AX1, double AY1, double AX2, double AY2, double AX3, double AY3);
+    void PathClose() { Canvas().Closepath(); }
+    void PathRect(double AX1, double AY1, double AX2, double AY2);
+    void PathEllipse(double AX1, double AY1, double AX2, double AY2);
+    void PathRoundRect(double AX1, double AY1, double AX2, double AY2, double ARx, double ARy);
+    void PathPolygon(const TQvGDIPointList& APoints, bool AClose);
+    void PathArc(double AX, double AY, double ARx, double ARy, double AStart, double ASweep,
+                 bool AMoveFirst);
+    // The path commands of a drawing path; false when nothing was written.
+    bool PathCommands(const TQvGDIPath& APath);
+    void Report(const std::string& AText);
+
+private:
+    // Cached graphics state of the page, so an unchanged colour or width is not written again.
+    struct TGState {
+        int64_t Fill = -1, Stroke = -1; // 0x00RRGGBB; -1 unknown
+        std::string Width, Cap, Join, Miter, Dash, Alpha;
+    };
+    enum TPaint : uint8_t { ppFill = 1, ppStroke = 2 };
+
+    // Which of fill and stroke this shape gets; AFill false for outline-only operations.
+    int PaintMode(bool AFill) const;
+    // PaintMode, remembering where the shape's path starts in the content stream.
+    int BeginShape(bool AFill);
+    // Writes the state the paint needs, then the painting operator for the path just built.
+    void PaintPath(int AMode);
+    void ApplyFill();
+    void ApplyStroke();
+    void ApplyAlpha(double AFill, double AStroke);
+    void SetCached(std::string& ACache, const std::string& AText);
+    double MatrixScale() const;
+    bool StrokeVisible() const;
+    // Fills the current path with the gradient (a shading clipped to it).
+    // Paints the path just built (from FPathStart) with AMode where the fill or the stroke is a
+    // gradient: the fill as a shading clipped to the path, a gradient stroke in its middle
+    // colour.
+    void PaintGradient(int AMode);
+    void WriteTextRun(double AX, double AY, const std::string& AText);
+    std::string AnsiChecked(const std::string& AText);
+
+    std::unique_ptr<TPdfDoc> FPDF;
+    std::unique_ptr<TQvGDIMatrixPDF> FMatrixDrawingPDF;
+    std::unique_ptr<TQvGDIMatrixPDF> FMatrixGradientPDF;
+    std::unique_ptr<TQvGDIClipPathPDF> FClipPathPDF;
+    std::vector<TGState> FStates{TGState{}};
+    std::vector<double> FGroupOpacity{1.0};
+    std::map<std::string, std::string> FAlphaStates;        // "ca CA" -> resource name
+    std::map<const TQvGDIBitmap*, std::string> FImageNames; // bitmap -> XObject name
+    std::vector<std::string> FReported;
+    int FClipRectDepth = 0;
+    size_t FPathStart = 0; // content-stream offset of the path under construction
+    double FLastTextWidth = 0, FLastTextHeight = 0;
+    // A gradient as SetGradient found it: its geometry in gradient space, the stops, and the
+    // placement of gradient space in drawing units (gradient matrix, then the object's box).
+    struct TGradientUse {
+        bool Set = false;
+        bool Radial = false;
+        double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;                // linear: the axis
+        double CX = 0, CY = 0, R = 0, FX = 0, FY = 0, FR = 0; // radial: end and focal circles
+        std::vector<TQvGDIGradientStopAbs> Stops;
+        TQvGDIPDFAffine Place;
+    };
+    TGradientUse FFillGradient, FStrokeGradient;
+    // The shading of a gradient as a page resource; its name.
+    std::string ShadingName(const TGradientUse& AGradient);
+    std::map<std::string, std::string> FShadings; // shading text -> resource name
+};

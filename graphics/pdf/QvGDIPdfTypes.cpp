@@ -1,0 +1,486 @@
+// The PDF object kinds, their serialisation and the text and number forms of a PDF file.
+#include "graphics/pdf/QvGDIPdfTypes.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/Utf8.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const char KHex[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& AOut, uint32_t AValue, int AMinDigits) {
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = KHex[AValue & 15];
+        AValue >>= 4;
+    } while (AValue || n < AMinDigits);
+    while (n)
+        AOut += buf[--n];
+}
+
+bool IsAscii(std::string_view AText) {
+    for (unsigned char c : AText)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+// ten-thousandths as a decimal text without trailing zeros ("7.5075", "-0.09", "842").
+void AppendTenThousandths(std::string& AOut, int64_t AValue) {
+    if (AValue < 0) {
+        AOut += '-';
+        AValue = -AValue;
+    }
+    AppendInt(AOut, AValue / 10000);
+    int frac = static_cast<int>(AValue % 10000);
+    if (!frac) return;
+    char digits[5] = {char('0' + frac / 1000), char('0' + frac / 100 % 10),
+                      char('0' + frac / 10 % 10), char('0' + frac % 10), 0};
+    int len = 4;
+    while (digits[len - 1] == '0')
+        --len;
+    AOut += '.';
+    AOut.append(digits, len);
+}
+
+// Trunc(v x 100 + 0.5) x 75: the x form in ten-thousandths of a point. The single-precision
+// value is widened first, as the canvas takes it; far-off values are clamped (never on a page).
+int64_t PointsTenThousandths(float AValue) {
+    long double v = AValue;
+    if (!std::isfinite(static_cast<double>(v))) return 0;
+    if (v > 1e12L) v = 1e12L;
+    if (v < -1e12L) v = -1e12L;
+    return static_cast<int64_t>(std::trunc(v * 100 + 0.5L)) * 75;
+}
+
+} // namespace
+
+// ---- Objects ---------------------------------------------------------------------------------
+
+void TPdfObject::SetObjectNumber(int32_t AValue) {
+    FObjectNumber = AValue;
+    FObjectType = AValue > 0 ? otIndirectObject : otDirectObject;
+}
+
+void TPdfObject::WriteToStream(TPdfBuffer& AOut) const {
+    if (FObjectType == otDirectObject) {
+        InternalWriteStream(AOut);
+        return;
+    }
+    AppendInt(AOut, FObjectNumber);
+    AOut += ' ';
+    AppendInt(AOut, FGenerationNumber);
+    AOut += " R";
+}
+
+void TPdfObject::WriteValueToStream(TPdfBuffer& AOut) const {
+    if (FObjectType != otIndirectObject)
+        throw EPdfInvalidOperation("internal error wrong object type");
+    AppendInt(AOut, FObjectNumber);
+    AOut += ' ';
+    AppendInt(AOut, FGenerationNumber);
+    AOut += " obj\r\n";
+    InternalWriteStream(AOut);
+    AOut += "\r\nendobj\r\n";
+}
+
+TPdfVirtualObject::TPdfVirtualObject(int32_t AObjectId) {
+    FObjectNumber = AObjectId;
+    FObjectType = otVirtualObject;
+}
+
+void TPdfBoolean::InternalWriteStream(TPdfBuffer& AOut) const {
+    AOut += FValue ? "true" : "false";
+}
+
+void TPdfNull::InternalWriteStream(TPdfBuffer& AOut) const {
+    AOut += "null";
+}
+
+void TPdfNumber::InternalWriteStream(TPdfBuffer& AOut) const {
+    AppendInt(AOut, FValue);
+}
+
+void TPdfReal::InternalWriteStream(TPdfBuffer& AOut) const {
+    AppendReal(AOut, FValue);
+}
+
+void TPdfString::InternalWriteStream(TPdfBuffer& AOut) const {
+    if (_HasMultiByteString(FValue)) {
+        AOut += '<';
+        AOut += _StrToHex(FValue);
+        AOut += '>';
+        return;
+    }
+    AOut += '(';
+    _WriteString(_EscapeText(FValue), AOut);
+    AOut += ')';
+}
+
+void TPdfText::InternalWriteStream(TPdfBuffer& AOut) const {
+    bool literal = true;
+    size_t pos = 0;
+    while (literal && pos < FValue.size()) {
+        char32_t c = rtl::NextCodePoint(FValue, pos);
+        literal = c < 0x80 || (c >= 0xA0 && c <= 0xFF);
+    }
+    if (literal) {
+        AOut += '(';
+        _WriteString(_EscapeText(FValue), AOut);
+        AOut += ')';
+        return;
+    }
+    AOut += '<';
+    AOut += _GetUnicodeHeader();
+    AOut += _StrToUnicodeHex(FValue);
+    AOut += '>';
+}
+
+std::string TPdfName::EscapeName(std::string_view AValue) {
+    std::string out;
+    out.reserve(AValue.size());
+    size_t pos = 0;
+    while (pos < AValue.size()) {
+        char32_t c = rtl::NextCodePoint(AValue, pos);
+        bool plain = c >= 0x21 && c <= 0x7E &&
+                     std::string_view("#%()/<>[]{}").find(char(c)) == std::string_view::npos;
+        if (plain) {
+            out += char(c);
+            continue;
+        }
+        // Code points beyond the BMP are written unit by unit.
+        std::string one;
+        rtl::AppendUtf8(one, c);
+        for (char16_t unit : rtl::Utf8ToUtf16(one)) {
+            out += '#';
+            AppendHex(out, unit, 2);
+        }
+    }
+    return out;
+}
+
+void TPdfName::InternalWriteStream(TPdfBuffer& AOut) const {
+    AOut += '/';
+    if (IsAscii(FValue)) {
+        bool plain = true;
+        for (char c : FValue)
+            plain = plain && c >= 0x21 && c <= 0x7E &&
+                    std::string_view("#%()/<>[]{}").find(c) == std::string_view::npos;
+        if (plain) {
+            AOut += FValue;
+            return;
+        }
+    }
+    AOut += EscapeName(FValue);
+}
+
+// ---- Arrays ----------------------------------------------------------------------------------
+
+std::unique_ptr<TPdfArray> TPdfArray::CreateNumArray(TPdfObjectMgr* AObjectMgr,
+                                                     const std::vector<int32_t>& AArray) {
+    auto array = std::make_unique<TPdfArray>(AObjectMgr);
+    for (int32_t v : AArray)
+        array->AddItem(std::make_unique<TPdfNumber>(v));
+    return array;
+}
+
+void TPdfArray::AddItem(std::unique_ptr<TPdfObject> AItem) {
+    if (!AItem) throw EPdfInvalidValue("internal error. wrong object.");
+    FArray.push_back(std::move(AItem));
+}
+
+void TPdfArray::AddItem(const TPdfObject& AReferenced) {
+    FArray.push_back(std::make_unique<TPdfVirtualObject>(AReferenced.ObjectNumber()));
+}
+
+TPdfObject* TPdfArray::Items(size_t AIndex) const {
+    TPdfObject* item = FArray.at(AIndex).get();
+    if (item->ObjectType() != otVirtualObject) return item;
+    return FObjectMgr ? FObjectMgr->GetObject(item->ObjectNumber()) : nullptr;
+}
+
+TPdfName* TPdfArray::FindName(std::string_view AName) const {
+    for (size_t i = 0; i < FArray.size(); ++i)
+        if (auto* name = dynamic_cast<TPdfName*>(Items(i)); name && name->Value() == AName)
+            return name;
+    return nullptr;
+}
+
+bool TPdfArray::RemoveName(std::string_view AName) {
+    for (size_t i = 0; i < FArray.size(); ++i)
+        if (auto* name = dynamic_cast<TPdfName*>(Items(i)); name && name->Value() == AName) {
+            if (FArray[i].get() == name) FArray.erase(FArray.begin() + i);
+            return true;
+        }
+    return false;
+}
+
+void TPdfArray::InternalWriteStream(TPdfBuffer& AOut) const {
+    AOut += '[';
+    for (const auto& item : FArray) {
+        item->WriteToStream(AOut);
+        AOut += ' ';
+    }
+    AOut += ']';
+}
+
+// ---- Dictionaries ----------------------------------------------------------------------------
+
+TPdfDictionaryElement::TPdfDictionaryElement(std::string AKey, std::unique_ptr<TPdfObject> AValue,
+                                             bool AIsInternal)
+    : FKey(std::move(AKey)), FValue(std::move(AValue)), FIsInternal(AIsInternal) {
+    if (!FValue) throw EPdfInvalidValue("internal error. wrong object.");
+}
+
+TPdfObject* TPdfDictionary::Resolve(TPdfObject* AValue) const {
+    if (!AValue || AValue->ObjectType() != otVirtualObject) return AValue;
+    return FObjectMgr ? FObjectMgr->GetObject(AValue->ObjectNumber()) : nullptr;
+}
+
+TPdfObject* TPdfDictionary::ValueByName(std::string_view AKey) const {
+    for (const auto& e : FArray)
+        if (e->Key() == AKey) return Resolve(e->Value());
+    return nullptr;
+}
+
+#define ZV_PDF_TYPED_LOOKUP(Name, Kind)                                                            \
+    Kind* TPdfDictionary::Name(std::string_view AKey) const {                                      \
+        return dynamic_cast<Kind*>(ValueByName(AKey));                                             \
+    }
+ZV_PDF_TYPED_LOOKUP(PdfBooleanByName, TPdfBoolean)
+ZV_PDF_TYPED_LOOKUP(PdfNumberByName, TPdfNumber)
+ZV_PDF_TYPED_LOOKUP(PdfTextByName, TPdfText)
+ZV_PDF_TYPED_LOOKUP(PdfRealByName, TPdfReal)
+ZV_PDF_TYPED_LOOKUP(PdfStringByName, TPdfString)
+ZV_PDF_TYPED_LOOKUP(PdfNameByName, TPdfName)
+ZV_PDF_TYPED_LOOKUP(PdfDictionaryByName, TPdfDictionary)
+ZV_PDF_TYPED_LOOKUP(PdfArrayByName, TPdfArray)
+#undef ZV_PDF_TYPED_LOOKUP
+
+TPdfObject* TPdfDictionary::AddItem(std::string_view AKey, std::unique_ptr<TPdfObject> AValue) {
+    if (!AValue) throw EPdfInvalidValue("internal error. wrong object.");
+    RemoveItem(AKey);
+    TPdfObject* value = AValue.get();
+    FArray.push_back(
+        std::make_unique<TPdfDictionaryElement>(std::string(AKey), std::move(AValue), false));
+    return value;
+}
+
+void TPdfDictionary::AddItem(std::string_view AKey, const TPdfObject& AReferenced) {
+    RemoveItem(AKey);
+    FArray.push_back(std::make_unique<TPdfDictionaryElement>(
+        std::string(AKey), std::make_unique<TPdfVirtualObject>(AReferenced.ObjectNumber()), false));
+}
+
+void TPdfDictionary::AddNumberItem(std::string_view AKey, int32_t AValue) {
+    AddItem(AKey, std::make_unique<TPdfNumber>(AValue));
+}
+
+void TPdfDictionary::AddNameItem(std::string_view AKey, std::string AValue) {
+    AddItem(AKey, std::make_unique<TPdfName>(std::move(AValue)));
+}
+
+void TPdfDictionary::AddInternalItem(std::string_view AKey, std::unique_ptr<TPdfObject> AValue) {
+    if (!AValue) throw EPdfInvalidValue("internal error. wrong object.");
+    RemoveItem(AKey);
+    FArray.push_back(
+        std::make_unique<TPdfDictionaryElement>(std::string(AKey), std::move(AValue), true));
+}
+
+void TPdfDictionary::RemoveItem(std::string_view AKey) {
+    for (auto it = FArray.begin(); it != FArray.end(); ++it)
+        if ((*it)->Key() == AKey) {
+            FArray.erase(it);
+            return;
+        }
+}
+
+void TPdfDictionary::InternalWriteStream(TPdfBuffer& AOut) const {
+    AOut += "<<\r\n";
+    for (const auto& e : FArray) {
+        if (e->IsInternal()) continue;
+        AOut += '/';
+        AOut += e->Key();
+        AOut += ' ';
+        e->Value()->WriteToStream(AOut);
+        AOut += "\r\n";
+    }
+    AOut += ">>";
+}
+
+// ---- Streams ---------------------------------------------------------------------------------
+
+TPdfStream::TPdfStream(TPdfObjectMgr* AObjectMgr)
+    : FAttributes(std::make_unique<TPdfDictionary>(AObjectMgr)) {
+    FAttributes->AddNumberItem("Length", 0);
+    FAttributes->AddItem("Filter", std::make_unique<TPdfArray>(AObjectMgr));
+}
+
+void TPdfStream::InternalWriteStream(TPdfBuffer& AOut) const {
+    if (TPdfNumber* length = FAttributes->PdfNumberByName("Length"))
+        length->SetValue(static_cast<int32_t>(FStream.size()));
+    else
+        FAttributes->AddNumberItem("Length", static_cast<int32_t>(FStream.size()));
+    FAttributes->WriteToStream(AOut);
+    AOut += "\r\nstream\r\n";
+    AOut += FStream;
+    AOut += "\nendstream";
+}
+
+void TPdfBinary::InternalWriteStream(TPdfBuffer& AOut) const {
+    AOut += FStream;
+}
+
+// ---- Text forms ------------------------------------------------------------------------------
+
+void _WriteString(std::string_view AText, TPdfBuffer& AOut) {
+    if (IsAscii(AText))
+        AOut.append(AText);
+    else
+        AOut += rtl::Utf8ToCp1252(AText);
+}
+
+bool _HasMultiByteString(std::string_view AText) {
+    for (unsigned char c : AText)
+        if (c >= 0xF0) return true; // the lead byte of a 4-byte sequence: beyond the BMP
+    return false;
+}
+
+std::string _StrToHex(std::string_view AText) {
+    std::string out;
+    for (char16_t unit : rtl::Utf8ToUtf16(AText))
+        AppendHex(out, unit, 2);
+    return out;
+}
+
+std::string _EscapeText(std::string_view AText) {
+    std::string out;
+    out.reserve(AText.size() + 8);
+    for (char c : AText) {
+        switch (c) {
+        case '(':
+        case ')':
+        case '\\':
+            out += '\\';
+            out += c;
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string _GetUnicodeHeader() {
+    return "FEFF001B" + _StrToHex("en") + "001B";
+}
+
+std::string _StrToUnicodeHex(std::string_view AText) {
+    std::string out;
+    for (char16_t unit : rtl::Utf8ToUtf16(AText))
+        AppendHex(out, unit, 4);
+    return out;
+}
+
+std::string _DateTimeToPdfDate(rtl::TDateTime ADate) {
+    int y, m, d, h, n, s, ms;
+    rtl::DecodeDate(ADate, y, m, d);
+    rtl::DecodeTime(ADate, h, n, s, ms);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "D:%04d%02d%02d%02d%02d%02d", y, m, d, h, n, s);
+    return buf;
+}
+
+rtl::TDateTime _PdfDateToDateTime(std::string_view AText) {
+    if (rtl::Utf16Length(AText) != 16 || AText.size() != 16) throw rtl::EConvertError("");
+    auto part = [&](size_t AStart, size_t ALen) {
+        return rtl::StrToInt(AText.substr(AStart - 1, ALen));
+    };
+    return rtl::EncodeDate(part(3, 4), part(7, 2), part(9, 2)) +
+           rtl::EncodeTime(part(11, 2), part(13, 2), part(15, 2), 0);
+}
+
+std::string _GetTypeOf(const TPdfDictionary& ADictionary) {
+    TPdfName* type = ADictionary.PdfNameByName("Type");
+    return type ? type->Value() : std::string();
+}
+
+// ---- Number forms ----------------------------------------------------------------------------
+
+void AppendInt(TPdfBuffer& AOut, int64_t AValue) {
+    char buf[24];
+    auto res = std::to_chars(buf, buf + sizeof buf, AValue);
+    AOut.append(buf, res.ptr);
+}
+
+void AppendReal(TPdfBuffer& AOut, double AValue) {
+    if (!std::isfinite(AValue) || AValue == 0) {
+        AOut += '0';
+        return;
+    }
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::general, 15);
+    std::string_view text(buf, res.ptr - buf);
+    if (text.find('e') == std::string_view::npos) {
+        AOut.append(text);
+        return;
+    }
+    // PDF has no exponent form: tiny values in fixed form, huge ones as whole numbers.
+    if (std::abs(AValue) < 1) {
+        res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed, 20);
+        text = std::string_view(buf, res.ptr - buf);
+        while (text.back() == '0')
+            text.remove_suffix(1);
+        if (text.back() == '.') text.remove_suffix(1);
+        AOut.append(text == "-0" ? std::string_view("0") : text);
+    } else {
+        res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed, 0);
+        AOut.append(buf, res.ptr);
+    }
+}
+
+void AppendX(TPdfBuffer& AOut, float AValue) {
+    AppendTenThousandths(AOut, PointsTenThousandths(AValue));
+}
+
+void AppendY(TPdfBuffer& AOut, float AValue) {
+    AppendTenThousandths(AOut, 8420000 - PointsTenThousandths(AValue));
+}
+
+std::string _FloatToStrR(double AValue) {
+    std::string out;
+    AppendReal(out, AValue);
+    return out;
+}
+
+std::string _FloatToStrRX(double AValue) {
+    std::string out;
+    AppendX(out, static_cast<float>(AValue));
+    return out;
+}
+
+std::string _FloatToStrRY(double AValue) {
+    std::string out;
+    AppendY(out, static_cast<float>(AValue));
+    return out;
+}

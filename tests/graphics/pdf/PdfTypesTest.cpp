@@ -1,0 +1,145 @@
+// The object model: number and text forms, containers, streams and dates.
+#include "graphics/pdf/QvGDIPdfTypes.h"
+
+#include "platform/rtl/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+std::string Written(const TPdfObject& AObject) {
+    TPdfBuffer out;
+    AObject.WriteToStream(out);
+    return out;
+}
+
+TEST(PdfNumbers, CoordinatesRoundToHundredthsThenScale) {
+    struct TCase {
+        double Value;
+        const char* X;
+        const char* Y;
+    } cases[] = {
+        {100, "75", "767"},
+        {0, "0", "842"},
+        {10.004, "7.5", "834.5"},
+        {10.005, "7.5075", "834.4925"},
+        {0.125, "0.0975", "841.9025"},
+        {-0.126, "-0.09", "842.09"},
+        {-0.124, "-0.0825", "842.0825"},
+        {1122.67, "842.0025", "-0.0025"},
+        {-40, "-29.9925", "871.9925"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(_FloatToStrRX(c.Value), c.X) << c.Value;
+        EXPECT_EQ(_FloatToStrRY(c.Value), c.Y) << c.Value;
+    }
+}
+
+TEST(PdfNumbers, RealsHaveFifteenDigitsAndNoExponent) {
+    EXPECT_EQ(_FloatToStrR(192 / 255.0), "0.752941176470588");
+    EXPECT_EQ(_FloatToStrR(842), "842");
+    EXPECT_EQ(_FloatToStrR(-1.5), "-1.5");
+    EXPECT_EQ(_FloatToStrR(0.00001), "0.00001");
+    EXPECT_EQ(_FloatToStrR(1e-7), "0.0000001");
+    EXPECT_EQ(_FloatToStrR(1e20), "100000000000000000000");
+    EXPECT_EQ(Written(TPdfReal(0.5)), "0.5");
+}
+
+TEST(PdfNumbers, ADecimalCommaLocaleChangesNothing) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "sv_SE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no locale with a decimal comma";
+    EXPECT_EQ(_FloatToStrR(0.25), "0.25");
+    EXPECT_EQ(_FloatToStrRX(10.005), "7.5075");
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST(PdfTexts, LiteralsAreEscapedAndWinAnsi) {
+    EXPECT_EQ(Written(TPdfString("a(b)c\\d")), "(a\\(b\\)c\\\\d)");
+    EXPECT_EQ(Written(TPdfString("\r\n\t\b\f")), "(\\r\\n\\t\\b\\f)");
+    EXPECT_EQ(Written(TPdfString("ä")), "(\xE4)");
+    EXPECT_EQ(Written(TPdfString("α")), "(?)");
+    // Outside the Basic Multilingual Plane: hexadecimal UTF-16 units.
+    EXPECT_EQ(Written(TPdfString("\xF0\x9F\x98\x80")), "<D83DDE00>");
+    EXPECT_EQ(Written(TPdfText("\xF0\x9F\x98\x80")), "<FEFF001B656E001BD83DDE00>");
+}
+
+TEST(PdfTexts, TextStringsKeepEveryCharacter) {
+    EXPECT_EQ(Written(TPdfText("Åre")), "(\xC5re)");
+    // The euro sign and Greek read differently in PDFDocEncoding: UTF-16 instead.
+    EXPECT_EQ(Written(TPdfText("5 €")), "<FEFF001B656E001B0035002020AC>");
+    EXPECT_EQ(Written(TPdfText("α")), "<FEFF001B656E001B03B1>");
+}
+
+TEST(PdfNames, SpecialCharactersAreHexEscaped) {
+    EXPECT_EQ(Written(TPdfName("Helvetica-Bold+1")), "/Helvetica-Bold+1");
+    EXPECT_EQ(Written(TPdfName("a b#c/d")), "/a#20b#23c#2Fd");
+    EXPECT_EQ(Written(TPdfName("x\x7F")), "/x#7F");
+    EXPECT_EQ(Written(TPdfName("å")), "/#E5");
+}
+
+TEST(PdfContainers, ArraysAndDictionariesWriteTheirForms) {
+    TPdfArray empty(nullptr);
+    EXPECT_EQ(Written(empty), "[]");
+    EXPECT_EQ(Written(*TPdfArray::CreateNumArray(nullptr, {0, 0, 596, 842})), "[0 0 596 842 ]");
+    TPdfDictionary dict(nullptr);
+    EXPECT_EQ(Written(dict), "<<\r\n>>");
+    dict.AddNameItem("Type", "Page");
+    dict.AddNumberItem("Count", 1);
+    dict.AddInternalItem("_Font", std::make_unique<TPdfName>("Arial"));
+    dict.AddNameItem("Type", "Pages"); // a re-added key moves to the end
+    EXPECT_EQ(Written(dict), "<<\r\n/Count 1\r\n/Type /Pages\r\n>>");
+    ASSERT_NE(dict.PdfNameByName("_Font"), nullptr);
+    EXPECT_EQ(dict.PdfNameByName("_Font")->Value(), "Arial");
+    EXPECT_EQ(dict.PdfNumberByName("Type"), nullptr);
+    EXPECT_THROW(dict.AddItem("X", std::unique_ptr<TPdfObject>()), EPdfInvalidValue);
+}
+
+TEST(PdfContainers, IndirectObjectsAreReferencedAndResolved) {
+    struct TMgr : TPdfObjectMgr {
+        std::vector<std::unique_ptr<TPdfObject>> Objects;
+        TPdfObject* AddObject(std::unique_ptr<TPdfObject> AObject) override {
+            Objects.push_back(std::move(AObject));
+            Objects.back()->SetObjectNumber(static_cast<int32_t>(Objects.size()));
+            return Objects.back().get();
+        }
+        TPdfObject* GetObject(int32_t AId) const override {
+            return AId >= 1 && AId <= int(Objects.size()) ? Objects[AId - 1].get() : nullptr;
+        }
+    } mgr;
+    auto* font = mgr.Register(std::make_unique<TPdfDictionary>(&mgr));
+    TPdfDictionary page(&mgr);
+    page.AddItem("Font", *font);
+    EXPECT_EQ(Written(page), "<<\r\n/Font 1 0 R\r\n>>");
+    EXPECT_EQ(page.ValueByName("Font"), font);
+    TPdfBuffer top;
+    font->WriteValueToStream(top);
+    EXPECT_EQ(top, "1 0 obj\r\n<<\r\n>>\r\nendobj\r\n");
+    EXPECT_THROW(page.WriteValueToStream(top), EPdfInvalidOperation);
+    TPdfDictionary orphan(nullptr);
+    orphan.AddItem("Font", *font);
+    EXPECT_EQ(orphan.ValueByName("Font"), nullptr);
+}
+
+TEST(PdfStreams, LengthCountsTheDataOnly) {
+    TPdfStream stream(nullptr);
+    stream.Stream() = "0 0 m\n";
+    stream.Attributes().AddNameItem("Subtype", "Form");
+    EXPECT_EQ(
+        Written(stream),
+        "<<\r\n/Length 6\r\n/Filter []\r\n/Subtype /Form\r\n>>\r\nstream\r\n0 0 m\n\nendstream");
+}
+
+TEST(PdfDates, WrittenAndReadBack) {
+    rtl::TDateTime t = rtl::EncodeDate(2026, 2, 1) + rtl::EncodeTime(9, 5, 7, 0);
+    EXPECT_EQ(_DateTimeToPdfDate(t), "D:20260201090507");
+    EXPECT_DOUBLE_EQ(_PdfDateToDateTime("D:20260201090507"), t);
+    EXPECT_THROW(_PdfDateToDateTime("D:2026020109050"), rtl::EConvertError);
+    EXPECT_THROW(_PdfDateToDateTime("D:2026!201090507"), rtl::EConvertError);
+    EXPECT_THROW(_PdfDateToDateTime("D:20260231090507"), rtl::EConvertError);
+}
+
+} // namespace

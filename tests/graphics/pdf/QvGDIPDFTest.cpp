@@ -1,0 +1,196 @@
+// The PDF drawing back-end: what each drawing call writes, and whole pages judged by the PDF tools.
+#include "PdfTestUtil.h"
+
+#include "graphics/pdf/QvGDIPDF.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct PdfSurface : ::testing::Test {
+    std::unique_ptr<TQvGDIPDF> GDI = TQvGDIAbstract::Create<TQvGDIPDF>();
+    std::vector<std::string> Reports;
+    void SetUp() override {
+        GDI->OnReport = [this](const std::string& AText) { Reports.push_back(AText); };
+    }
+    std::string& Stream() { return GDI->PDF()->Canvas()->Contents()->Stream(); }
+    std::string Written(const std::function<void()>& AAction) {
+        size_t before = Stream().size();
+        AAction();
+        return Stream().substr(before);
+    }
+};
+
+TEST_F(PdfSurface, ALineIsStrokedInItsColourAndWidth) {
+    GDI->SetStroke(0xFF0000, 2);
+    EXPECT_EQ(Written([&] { GDI->Line(0, 0, 100, 0); }),
+              "1 0 0 RG\n1.5 w\n0 J\n0 j\n4 M\n[] 0 d\n0 842 m\n75 842 l\nS\n");
+    // The unchanged state is not written again.
+    EXPECT_EQ(Written([&] { GDI->Line(0, 10, 100, 10); }), "0 834.5 m\n75 834.5 l\nS\n");
+}
+
+TEST_F(PdfSurface, FillAndOutlineFollowBrushAndStroke) {
+    GDI->SetBrush(0x00FF00, 1);
+    GDI->ClearStroke();
+    EXPECT_EQ(Written([&] { GDI->FillRectangle(0, 0, 10, 10); }),
+              "0 1 0 rg\n0 842 m\n7.5 842 l\n7.5 834.5 l\n0 834.5 l\nh\nf\n");
+    GDI->SetStroke(0x000000, 1);
+    EXPECT_NE(Written([&] { GDI->FillRectangle(0, 0, 10, 10); }).find("h\nB\n"), std::string::npos);
+    GDI->ClearBrush();
+    EXPECT_NE(Written([&] { GDI->FillRectangle(0, 0, 10, 10); }).find("h\nS\n"), std::string::npos);
+    GDI->SetAlternateFill(true);
+    GDI->SetBrush(0x00FF00, 1);
+    GDI->Brush()->SetStyle(qgbsSolid);
+    EXPECT_NE(Written([&] {
+                  GDI->DrawPolygon({{0, 0}, {10, 0}, {5, 5}});
+              }).find("h\nB*\n"),
+              std::string::npos);
+    EXPECT_EQ(Written([&] { GDI->DrawPolygon({{0, 0}}); }), "");
+}
+
+TEST_F(PdfSurface, StrokeStateIsExplicit) {
+    GDI->ClearStroke();
+    GDI->SetStroke(0x0000FF, 1);
+    EXPECT_NE(Written([&] { GDI->Line(0, 0, 10, 0); }), ""); // the two-argument form strokes
+    GDI->SetStroke(0xFF000000, 1, 1);                        // colour "none"
+    EXPECT_EQ(Written([&] { GDI->Line(0, 0, 10, 0); }), "");
+    GDI->SetStroke(0x0000FF, 0.5, 3);
+    std::string text = Written([&] { GDI->Line(0, 0, 10, 0); });
+    EXPECT_NE(text.find("/GS0 gs\n"), std::string::npos);
+    EXPECT_NE(text.find("2.25 w\n"), std::string::npos);
+    EXPECT_EQ(GDI->PDF()->VersionMinor(), 4);
+}
+
+TEST_F(PdfSurface, DashesCapsJoinsAndMiterAreWritten) {
+    GDI->SetStroke(0, 2);
+    GDI->Stroke()->SetDashes({6, 3});
+    GDI->Stroke()->SetDashOffset(1);
+    GDI->Stroke()->SetStartCap(qglctRound);
+    GDI->Stroke()->SetJoin(qgljtBevel);
+    GDI->Stroke()->SetMiterLimit(8);
+    std::string text = Written([&] { GDI->Line(0, 0, 100, 0); });
+    EXPECT_NE(text.find("1 J\n2 j\n8 M\n[4.5 2.25 ] 0.75 d\n"), std::string::npos) << text;
+}
+
+TEST_F(PdfSurface, TheDrawingMatrixMovesScalesAndRotates) {
+    GDI->SetStroke(0, 1);
+    GDI->MatrixDrawing()->Translate(100, 0);
+    GDI->MatrixDrawing()->Scale(2, 2);
+    std::string text = Written([&] { GDI->Line(0, 0, 10, 0); });
+    EXPECT_NE(text.find("1.5 w\n"), std::string::npos);
+    EXPECT_NE(text.find("75 842 m\n90 842 l\n"), std::string::npos) << text;
+    GDI->MatrixDrawing()->Identity();
+    GDI->MatrixDrawing()->Rotate(90, 0, 0);
+    EXPECT_NE(Written([&] { GDI->Line(0, 0, 10, 0); }).find("0 842 m\n0 834.5 l\n"),
+              std::string::npos);
+}
+
+TEST_F(PdfSurface, ClipPathsNestInSavedStates) {
+    TQvGDIClipPathAbs* clip = GDI->ClipPath();
+    ASSERT_NE(clip, nullptr);
+    std::string text = Written([&] {
+        clip->BeginClip();
+        clip->AddRect(0, 0, 10, 10);
+        clip->EndClipBitmap(true);
+        GDI->SetBrush(0, 1);
+        GDI->FillRectangle(0, 0, 20, 20);
+        clip->EndClipGeometry();
+    });
+    EXPECT_EQ(text.rfind("q\n0 842 m\n", 0), 0u) << text;
+    EXPECT_NE(text.find("h\nW*\nn\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 2), "Q\n");
+    GDI->BeginClipRect(0, 0, 5, 5);
+    GDI->EndClipRect();
+    EXPECT_THROW(GDI->EndClipRect(), std::runtime_error);
+}
+
+TEST_F(PdfSurface, TextIsPlacedWithTheStandardWidths) {
+    GDI->Font()->SetValues("Arial", 10, false, false);
+    GDI->SetBrush(0, 1);
+    GDI->SetTextHAlign(qgaCenter);
+    GDI->SetTextVAlign(qgvaBaseline);
+    double w, h;
+    GDI->TextSize("Hej", w, h);
+    EXPECT_DOUBLE_EQ(w, 15);
+    EXPECT_NEAR(h, 11.17, 1e-9);
+    std::string text = Written([&] { GDI->TextOut_(100, 100, std::string("Hej")); });
+    EXPECT_NE(text.find("BT\n69.375 767 Td\n(Hej) Tj\nET\n"), std::string::npos) << text;
+    EXPECT_DOUBLE_EQ(GDI->LastTextWidth(), 15);
+    // The top of a leading-aligned run lies on the point.
+    GDI->SetTextHAlign(qgaLeading);
+    GDI->SetTextVAlign(qgvaLeading);
+    EXPECT_NE(Written([&] { GDI->TextOut_(0, 0, std::string("A")); }).find("0 835.2125 Td"),
+              std::string::npos);
+}
+
+TEST_F(PdfSurface, TextUsesTheFamilyAskedAndClampsItsSize) {
+    GDI->SetBrush(0, 1);
+    GDI->Font()->SetValues("Times New Roman", 12, true, true);
+    EXPECT_EQ(GDI->PdfFontName(), "Times-BoldItalic");
+    GDI->Font()->SetValues("Courier New", 12, false, true);
+    EXPECT_EQ(GDI->PdfFontName(), "FixedWidth-Italic");
+    GDI->Font()->SetValues("Verdana", 400, false, false);
+    EXPECT_EQ(GDI->PdfFontName(), "Arial");
+    EXPECT_NO_THROW(GDI->TextOut_(10, 500, std::string("Stor")));
+    EXPECT_NE(Stream().find("/F0 225 Tf"), std::string::npos);
+}
+
+TEST_F(PdfSurface, CharactersOutsideWinAnsiAreReported) {
+    GDI->SetBrush(0, 1);
+    TQvGDIAnsiBuffer buffer{};
+    const char bytes[] = "\x80 5";
+    std::copy(bytes, bytes + 3, buffer.begin());
+    EXPECT_NE(Written([&] { GDI->TextOut_(0, 10, buffer); }).find("(\x80 5) Tj"),
+              std::string::npos);
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_NE(Written([&] { GDI->TextOut_(0, 10, std::string("α–β")); }).find("(?\x96?) Tj"),
+              std::string::npos);
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_NE(Reports[0].find("?"), std::string::npos);
+}
+
+TEST_F(PdfSurface, GradientsBecomeShadings) {
+    TQvGDILinearGradientAbs* g = GDI->AddLinearGradient();
+    g->X2 = 1;
+    g->AddStop(0xFF0000, 1, 0);
+    g->AddStop(0x0000FF, 1, 1);
+    GDI->ClearStroke();
+    GDI->SetGradient(0, 0, 100, 50, true, true);
+    std::string text = Written([&] { GDI->FillRectangle(0, 0, 100, 50); });
+    EXPECT_NE(text.find("W\nn\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("/Sh0 sh\n"), std::string::npos);
+    std::string pdf = GDI->SaveToString();
+    EXPECT_NE(pdf.find("/ShadingType 2"), std::string::npos);
+    EXPECT_EQ(pdf.rfind("%PDF-1.3", 0), 0u);
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+}
+
+TEST_F(PdfSurface, PathsArcsAndEllipsesMakeAValidPage) {
+    GDI->SetStroke(0x204060, 2);
+    GDI->SetBrush(0xE0E8F0, 0.5);
+    GDI->FillRoundRectangle(10, 10, 200, 100, 8, 8);
+    GDI->FillEllipse(10, 120, 200, 200);
+    GDI->DrawArc(300, 300, 50, 30, 200);
+    GDI->FillArc(300, 500, 60, 30, 0, 270);
+    GDI->BeginPath();
+    GDI->PathMoveTo(400, 400);
+    GDI->PathQBezierTo(450, 350, 500, 400);
+    GDI->PathArcTo(450, 450, 50, 50, 0, 180);
+    GDI->PathClose();
+    GDI->EndPath();
+    std::string pdf = GDI->SaveToString();
+    EXPECT_EQ(pdf.rfind("%PDF-1.4", 0), 0u); // the translucent fill
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+}
+
+TEST_F(PdfSurface, APageWithoutTransparencyStaysAtVersionOneTwo) {
+    GDI->SetStroke(0, 1);
+    GDI->Line(0, 0, 10, 10);
+    std::string pdf = GDI->SaveToString();
+    EXPECT_EQ(pdf.rfind("%PDF-1.2 ", 0), 0u);
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+}
+
+} // namespace

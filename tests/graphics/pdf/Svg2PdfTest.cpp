@@ -1,0 +1,67 @@
+// A fixture page written with svg2pdf and judged by qpdf and poppler: valid file, page size,
+// standard fonts, text and where the text stands.
+#include "PdfTestUtil.h"
+
+#include "tools/svg2pdf/Svg2Pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+namespace {
+
+std::string Fixture(const std::string& AName) {
+    const char* dir = std::getenv("ZV_SOURCE_DIR");
+    return std::string(dir ? dir : ".") + "/tests/fixtures/pdf/" + AName;
+}
+
+// The left edge of a word in pdftotext's bounding-box output.
+double WordLeft(const std::string& ABBox, const std::string& AWord) {
+    std::smatch m;
+    std::regex re("<word xMin=\"([0-9.]+)\"[^>]*>" + AWord + "</word>");
+    return std::regex_search(ABBox, m, re) ? std::stod(m[1]) : -1;
+}
+
+TEST(Svg2Pdf, TheFixturePageSatisfiesThePdfTools) {
+    for (const char* tool : {"qpdf", "pdfinfo", "pdffonts", "pdftotext"})
+        if (!zvpdftest::HaveTool(tool)) GTEST_SKIP() << tool << " not installed";
+    std::string pdf;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(SvgToPdf({Fixture("waybill.svg")}, pdf, messages));
+    zvpdftest::TTempFile file("waybill.pdf");
+    file.Write(pdf);
+    const std::string path = "'" + file.Path.string() + "'";
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+
+    std::string info = zvpdftest::RunTool("pdfinfo " + path).Out;
+    EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       596 x 842 pts"), std::string::npos) << info;
+
+    std::string fonts = zvpdftest::RunTool("pdffonts " + path).Out;
+    for (const char* face : {"Helvetica ", "Helvetica-Bold ", "Times-Italic ", "Courier "})
+        EXPECT_TRUE(std::regex_search(
+            fonts, std::regex(std::string(face) + " *Type 1 +WinAnsi +no +no +no")))
+            << face << "\n"
+            << fonts;
+
+    std::string text = zvpdftest::RunTool("pdftotext -enc UTF-8 " + path + " -").Out;
+    EXPECT_NE(text.find("Göteborg ÅÄÖ €"), std::string::npos) << text;
+
+    std::string bbox = zvpdftest::RunTool("pdftotext -bbox " + path + " -").Out;
+    EXPECT_NEAR(WordLeft(bbox, "Göteborg"), 75, 0.1); // x = 100 units
+    // "Hej" at 16 units centred on x = 100: Helvetica widths 722 + 556 + 222.
+    EXPECT_NEAR(WordLeft(bbox, "Hej"), (100 - 1500 * 16 / 1000.0 / 2) * 0.75, 0.1);
+}
+
+TEST(Svg2Pdf, EveryDrawingIsOnePage) {
+    std::string pdf;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(SvgToPdf({Fixture("waybill.svg"), Fixture("waybill.svg")}, pdf, messages));
+    EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+    EXPECT_FALSE(SvgToPdf({Fixture("missing.svg")}, pdf, messages));
+    EXPECT_TRUE(pdf.empty());
+}
+
+} // namespace

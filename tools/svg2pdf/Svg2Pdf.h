@@ -1,0 +1,16 @@
+#pragma once
+// Drawings to PDF: each SVG file is read and painted by the document painter onto one page of a
+// PDF document through the PDF drawing back-end, as the freight documents save their pages.
+#include <string>
+#include <vector>
+
+struct TSvg2PdfOptions {
+    // The width and height painted, in drawing units; 0 takes the drawing's own size (200 when
+    // it has none).
+    double Width = 0, Height = 0;
+};
+
+// The PDF file of the drawings, one page each; every load error, paint error and report of the
+// back-end is added to AMessages. False (APdf empty) when a drawing cannot be read.
+bool SvgToPdf(const std::vector<std::string>& AFiles, std::string& APdf,
+              std::vector<std::string>& AMessages, const TSvg2PdfOptions& AOptions = {});

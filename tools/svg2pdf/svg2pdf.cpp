@@ -1,0 +1,35 @@
+// svg2pdf IN.svg [IN2.svg ...] OUT.pdf: writes the drawings into a PDF file, one page each, the
+// way the program saves its documents as PDF. Messages go to stderr; the file is written
+// atomically.
+#include "tools/svg2pdf/Svg2Pdf.h"
+
+#include "graphics/services/QvGDIServices.h"
+#include "platform/rtl/AtomicFile.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: svg2pdf IN.svg [IN2.svg ...] OUT.pdf\n");
+        return 2;
+    }
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QvGDIRegisterServices();
+    std::vector<std::string> files(argv + 1, argv + argc - 1), messages;
+    std::string pdf;
+    bool ok = SvgToPdf(files, pdf, messages);
+    for (const std::string& m : messages)
+        std::fprintf(stderr, "%s\n", m.c_str());
+    if (!ok) return 1;
+    try {
+        rtl::WriteFileAtomic(argv[argc - 1], pdf);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
