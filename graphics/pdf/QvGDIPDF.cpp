@@ -49,6 +49,7 @@ TQvGDIPDF::TQvGDIPDF()
       FClipPathPDF(std::make_unique<TQvGDIClipPathPDF>(this)) {
     FPDF->NewDoc();
     FPDF->AddPage();
+    StartPage();
     FMatrixDrawing = FMatrixDrawingPDF.get();
     FMatrixGradient = FMatrixGradientPDF.get();
     FClipPath = FClipPathPDF.get();
@@ -60,8 +61,20 @@ void TQvGDIPDF::SaveToStream(rtl::TStream& AStream) {
     FPDF->SaveToStream(AStream);
 }
 
+// Stroke adjustment off: thin lines keep their exact place and width, as on screen, instead of
+// being snapped to the device's pixels.
+void TQvGDIPDF::StartPage() {
+    TPdfXref* xref = FPDF->Xref();
+    auto* gs = xref->Register(std::make_unique<TPdfDictionary>(xref));
+    gs->AddNameItem("Type", "ExtGState");
+    gs->AddItem("SA", std::make_unique<TPdfBoolean>(false));
+    _Page_GetResources(*Canvas().Page(), "ExtGState")->AddItem("GSa", *gs);
+    Canvas().WriteString("/GSa gs\n");
+}
+
 void TQvGDIPDF::NewPage() {
     FPDF->AddPage();
+    StartPage();
     FStates.assign(1, TGState{});
     FAlphaStates.clear();
     FShadings.clear();

@@ -260,6 +260,7 @@ private:
     // colour.
     void PaintGradient(int AMode);
     void WriteTextRun(double AX, double AY, const std::string& AText);
+    void StartPage();
     std::string AnsiChecked(const std::string& AText);
 
     std::unique_ptr<TPdfDoc> FPDF;
