@@ -5,6 +5,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -438,6 +439,8 @@ void AppendReal(TPdfBuffer& AOut, double AValue) {
         AOut += '0';
         return;
     }
+    // Readers hold numbers in 32-bit or 64-bit integers and floats: far-off values are clamped.
+    AValue = std::clamp(AValue, -1e9, 1e9);
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::general, 15);
     std::string_view text(buf, res.ptr - buf);
