@@ -82,6 +82,8 @@ void TQvGDIManager::Clear() {
           static_cast<TQvGDIObject*>(FMarkers.get()), static_cast<TQvGDIObject*>(FSymbols.get()),
           static_cast<TQvGDIObject*>(FClipPaths.get())})
         AddSearchObject(o->Id(), o);
+    // The drawing's animations went with its objects.
+    if (OnAnimateRemoved) OnAnimateRemoved(this);
 }
 
 void TQvGDIManager::ObjectChanged(TQvGDIObject* AObject) {

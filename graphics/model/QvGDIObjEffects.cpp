@@ -20,9 +20,10 @@ void TQvGDIObjEffectItem::AssignItem(const TQvGDIObjEffectItem& AItem, TQvGDIObj
 void TQvGDIObjEffectComposite::AssignItem(const TQvGDIObjEffectItem& AItem,
                                           TQvGDIObjEffect& AFilter) {
     TQvGDIObjEffectItem::AssignItem(AItem, AFilter);
+    // Inputs are earlier items: TQvGDIObjEffect::Assign points them at the copies by position.
     auto& src = static_cast<const TQvGDIObjEffectComposite&>(AItem);
-    Input1 = src.Input1 ? AFilter.Find(src.Input1->Id()) : nullptr;
-    Input2 = src.Input2 ? AFilter.Find(src.Input2->Id()) : nullptr;
+    Input1 = src.Input1;
+    Input2 = src.Input2;
 }
 
 TQvGDIObjEffectBlend::TQvGDIObjEffectBlend(TQvGDIValueOwner* AOwner)
@@ -169,10 +170,22 @@ TQvGDIObjEffectTile* TQvGDIObjEffect::AddTile(TQvGDIValueOwner* AOwner) {
     return Append(std::make_unique<TQvGDIObjEffectTile>(AOwner));
 }
 
+TQvGDIObjEffectUnsupported* TQvGDIObjEffect::AddUnsupported(TQvGDIValueOwner* AOwner,
+                                                            TQvGDIObjEffectType AType) {
+    return Append(std::make_unique<TQvGDIObjEffectUnsupported>(AOwner, AType));
+}
+
 TQvGDIObjEffectItem* TQvGDIObjEffect::Find(const std::string& AId) const {
+    if (AId.empty()) return nullptr;
     for (const auto& item : FItems)
         if (item->Id() == AId) return item.get();
     return nullptr;
+}
+
+int TQvGDIObjEffect::IndexOf(const TQvGDIObjEffectItem* AItem) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == AItem) return static_cast<int>(i);
+    return -1;
 }
 
 void TQvGDIObjEffect::Assign(TQvGDIValueOwner* AOwner, const TQvGDIObjEffect& AFilter) {
@@ -223,9 +236,18 @@ void TQvGDIObjEffect::Assign(TQvGDIValueOwner* AOwner, const TQvGDIObjEffect& AF
             item = Append(std::make_unique<TQvGDIObjEffectLighting>(AOwner, src->Type_()));
             break;
         default:
-            throw QvGDIException("__TODO__");
+            item = AddUnsupported(AOwner, src->Type_());
+            break;
         }
         item->AssignItem(*src, *this);
+        if (auto* comp = dynamic_cast<TQvGDIObjEffectComposite*>(item)) {
+            auto copyOf = [&](const TQvGDIObjEffectItem* AInput) -> TQvGDIObjEffectItem* {
+                const int i = AFilter.IndexOf(AInput);
+                return i >= 0 && i < Count() ? Items(i) : nullptr;
+            };
+            comp->Input1 = copyOf(comp->Input1);
+            comp->Input2 = copyOf(comp->Input2);
+        }
     }
 }
 

@@ -168,6 +168,18 @@ public:
     TQvGDIObjEffectType Type_() const override { return qgoetTile; }
 };
 
+// A primitive of a kind the painter does not draw (component transfer, convolution, displacement,
+// merge, turbulence): kept without its values so that the filter is known to need it.
+class TQvGDIObjEffectUnsupported : public TQvGDIObjEffectItem {
+public:
+    TQvGDIObjEffectUnsupported(TQvGDIValueOwner* AOwner, TQvGDIObjEffectType AType)
+        : TQvGDIObjEffectItem(AOwner), FType(AType) {}
+    TQvGDIObjEffectType Type_() const override { return FType; }
+
+private:
+    TQvGDIObjEffectType FType;
+};
+
 // The lighting primitives: distant, point and spot lights, diffuse or specular.
 class TQvGDIObjEffectLighting : public TQvGDIObjEffectItem {
 public:
@@ -224,8 +236,12 @@ public:
     TQvGDIObjEffectLighting* AddSpotDiffuse(TQvGDIValueOwner* AOwner);
     TQvGDIObjEffectLighting* AddSpotSpecular(TQvGDIValueOwner* AOwner);
     TQvGDIObjEffectTile* AddTile(TQvGDIValueOwner* AOwner);
+    TQvGDIObjEffectUnsupported* AddUnsupported(TQvGDIValueOwner* AOwner, TQvGDIObjEffectType AType);
 
+    // The first item of the id; an empty id names none.
     TQvGDIObjEffectItem* Find(const std::string& AId) const;
+    // The position of the item, -1 when it is not one of this filter's.
+    int IndexOf(const TQvGDIObjEffectItem* AItem) const;
     // Replaces the items by copies of AFilter's, owned by AOwner.
     void Assign(TQvGDIValueOwner* AOwner, const TQvGDIObjEffect& AFilter);
     void SetTileSize(double AWidth, double AHeight);

@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TQvGDIBitmapGroupObject;
 class TQvGDIBrush;
+class TQvGDIEffect;
+class TQvGDIObjEffectItem;
 class TQvGDIClipPathObject;
 class TQvGDICtrlBarCodeObject;
 class TQvGDICtrlButtonObject;
@@ -173,6 +176,9 @@ private:
     // Appends the object's filter to the surface's effect chain; true when the object is to
     // be drawn between BeginEffects and EndEffects.
     bool ApplyEffect(TQvGDIObject* AObject);
+    TQvGDIEffect* AddEffectNode(
+        const TQvGDIObjEffectItem& AItem,
+        const std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>& AResults);
 
     // ---- Text (QvGDIPaintText.cpp) ----
     void DoText(TQvGDITextObject* AObject);

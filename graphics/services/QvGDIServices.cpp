@@ -2,6 +2,7 @@
 #include "graphics/services/QvGDIServices.h"
 
 #include "graphics/controls/QvGDISvgCodec.h"
+#include "graphics/editor/qt/QvGDIAnimationHostQt.h"
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/model/qt/QvGDIBitmapServicesQt.h"
@@ -33,5 +34,6 @@ void QvGDIRegisterServices() {
     QvGDIRegisterBitmapServices();
     QvGDIRegisterImageDecoder();
     QvGDIRegisterImageEncoder();
+    QvGDIRegisterAnimationHost();
     QvSVGRegisterCodec();
 }

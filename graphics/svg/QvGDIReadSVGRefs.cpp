@@ -30,6 +30,18 @@ TQvGDIObjEffectType LightKind(TSVGObjectType ALighting, TSVGObjectType ALight, b
     }
 }
 
+// Numbers of a list separated by blanks or commas.
+int CountNumbers(const std::string& AText) {
+    int count = 0;
+    bool inNumber = false;
+    for (char c : AText) {
+        const bool separator = c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r';
+        if (!separator && !inNumber) ++count;
+        inNumber = !separator;
+    }
+    return count;
+}
+
 } // namespace
 
 const std::string& TQvGDIReadSVG::GetCurrAttribute(TSVGAttributeType AAttr) const {
@@ -54,7 +66,18 @@ void TQvGDIReadSVG::DoLighting(TQvGDIValues* ALight) {
 void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     TQvGDIObjEffect* f = FCurrFilter;
     auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
-    auto input = [&](TSVGAttributeType a) { return f->Find(attr(a)); };
+    // Without "in" (or naming no earlier result) a primitive takes the result of the one
+    // before it, the drawing for the first; the standard inputs ("SourceGraphic" ...) take the
+    // drawing.
+    const int previous = f->Count() - 1;
+    auto input = [&](TSVGAttributeType a) -> TQvGDIObjEffectItem* {
+        const std::string& name = attr(a);
+        if (name.starts_with("Source") || name.starts_with("Background") || name.ends_with("Paint"))
+            return nullptr;
+        TQvGDIObjEffectItem* named = AEl->HasAttribute(a) ? f->Find(name) : nullptr;
+        if (named) return named;
+        return previous >= 0 ? f->Items(previous) : nullptr;
+    };
     TQvGDIObjEffectItem* item = nullptr;
     switch (AEl->Type_()) {
     case setFeBlend: {
@@ -69,7 +92,12 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         static const char* const types[] = {"matrix", "saturate", "hueRotate", "luminanceToAlpha"};
         int type = IndexOfArray(attr(satType), types, 0);
         auto* cm = f->AddColorMatrix(nullptr, TQvGDIObjEffectColorMatrixType(type));
-        DoValue(cm->Matrix.get(), attr(satValues));
+        // SVG's defaults: a matrix without all of its 20 numbers is the identity, saturation 1.
+        const std::string& values = attr(satValues);
+        if (type == qgoecmtMatrix && CountNumbers(values) != 20)
+            DoValue(cm->Matrix.get(), "1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0");
+        else
+            DoValue(cm->Matrix.get(), type == qgoecmtSaturate && values.empty() ? "1" : values);
         item = cm;
         break;
     }
@@ -77,11 +105,14 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         TQvGDIObjEffectComposite* comp;
         if (attr(satOperator) == "arithmetic") {
             auto* ar = f->AddCompositeArithmetic(nullptr);
-            DoValue(ar->K1, attr(satK1));
-            DoValue(ar->K2, attr(satK2));
-            DoValue(ar->K3, attr(satK3));
-            DoValue(ar->K4, attr(satK4));
-            ar->IsDouble = true;
+            // SVG's default for every coefficient is 0.
+            auto k = [&](TSVGAttributeType a) {
+                return attr(a).empty() ? std::string("0") : attr(a);
+            };
+            DoValue(ar->K1, k(satK1));
+            DoValue(ar->K2, k(satK2));
+            DoValue(ar->K3, k(satK3));
+            DoValue(ar->K4, k(satK4));
             comp = ar;
         } else {
             auto* op = f->AddCompositeOp(nullptr);
@@ -187,12 +218,32 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     case sotFeTile:
         item = f->AddTile(nullptr);
         break;
+    case setFeComponentTransfer:
+        item = f->AddUnsupported(nullptr, qgoetComponentTransfer);
+        break;
+    case sotFeConvolveMatrix:
+        item = f->AddUnsupported(nullptr, qgoetConvolveMatrix);
+        break;
+    case sotFeDisplacementMap:
+        item = f->AddUnsupported(nullptr, qgoetDisplacementMap);
+        break;
+    case sotFeMerge:
+        item = f->AddUnsupported(nullptr, qgoetMerge);
+        break;
+    case sotFeTurbulence:
+        item = f->AddUnsupported(nullptr, qgoetTurbulence);
+        break;
     default:
         return;
     }
     item->SetId(attr(satResult));
-    if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))
-        DoValue(item->AddCoords(), AEl);
+    if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight)) {
+        TQvGDIValueRect* region = item->AddCoords(); // percentages kept as such
+        DoValue(region->X(), attr(satX), false);
+        DoValue(region->Y(), attr(satY), false);
+        DoValue(region->Width(), attr(satWidth), false);
+        DoValue(region->Height(), attr(satHeight), false);
+    }
 }
 
 // ---- Markers and links -----------------------------------------------------------------------

@@ -27,6 +27,7 @@ public:
     // or printer), under the painter's own transform.
     void RenderTo(QPainter* ACanvas, double AWidth, double AHeight);
     const std::vector<std::string>& Errors() const { return FErrors; }
+    TQvGDIManager* Manager() const { return FManager.get(); }
 
 private:
     std::unique_ptr<TQvGDIManager> FManager;

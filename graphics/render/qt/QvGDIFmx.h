@@ -4,6 +4,7 @@
 // antialiasing on. Coordinates are drawing units (1/96 inch) under the drawing matrix, which is
 // the painter's world transform; font sizes are drawing units on every device.
 #include "graphics/render/QvGDIPlus.h"
+#include "graphics/render/qt/QvGDIFilterPlan.h"
 #include "graphics/render/qt/QvGDIMatrixFmx.h"
 
 #include <QBrush>
@@ -166,12 +167,8 @@ private:
     // The off-screen layer of an object with effects.
     struct TEffectLayer {
         QImage Image;
-        double Dx = 0, Dy = 0, Margin = 0; // offset and spread of the effect, device units
-        double Deviation = 0;              // blur deviation, device units
-        QColor Shadow;                     // shadow colour; invalid: a plain blur
-        bool HasEffect = false;            // a blur or shadow was found in the chain
-        double Opacity = 1;                // the layer's opacity when composited
-        QRectF SavedBounds;                // the collected bounds of an enclosing effect
+        TQvGDIFilterPlan Plan; // the chain read when the layer opened
+        QRectF SavedBounds;    // the collected bounds of an enclosing effect
         bool SavedCalc = false;
     };
 
@@ -194,9 +191,6 @@ private:
     bool SegmentHit(const QPointF& AProbe, QPointF A, QPointF B, double ATolerance) const;
     // Text helpers (QvGDIFmxText.cpp).
     void DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox);
-    // Effects helpers (QvGDIFmxEffects.cpp).
-    void ReadEffectProps(TEffectLayer& ALayer) const;
-    void ReadBlurOrShadow(const TQvGDIEffect& AEffect, TEffectLayer& ALayer) const;
 
     QPainter* FCanvas = nullptr;
     std::unique_ptr<QPainter> FOwnCanvas; // the painter of the bitmap constructor

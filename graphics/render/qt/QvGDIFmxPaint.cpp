@@ -111,55 +111,6 @@ void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
 
 // ---- Effects ----
 
-namespace {
-double FloatProp(const TQvGDIEffect& AEffect, TQvGDIEffectPropType AType, double ADefault) {
-    for (int j = 0; j < AEffect.PropCount(); ++j)
-        if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(AEffect.GetProps(j));
-            f && f->Type_() == AType)
-            return f->FValue;
-    return ADefault;
-}
-} // namespace
-
-// One blur or shadow node's properties; deviation and offset are turned into device units with
-// the current matrix's scale.
-void TQvGDIFmx::ReadBlurOrShadow(const TQvGDIEffect& AEffect, TEffectLayer& ALayer) const {
-    QTransform m = FMatrixDrawingFmx->Get();
-    ALayer.HasEffect = true;
-    if (AEffect.Type_() == qgetShadow) ALayer.Shadow = QColor(0, 0, 0, 255);
-    for (int j = 0; j < AEffect.PropCount(); ++j) {
-        TQvGDIEffectProp* p = AEffect.GetProps(j);
-        if (auto* c = dynamic_cast<TQvGDIEffectPropColor*>(p); c && p->Type_() == qgeptColor) {
-            ALayer.Shadow = QColor::fromRgba(c->ARGB());
-        } else if (auto* o = dynamic_cast<TQvGDIEffectPropPoint2d*>(p);
-                   o && p->Type_() == qgeptOffset) {
-            QPointF d = m.map(QPointF(o->FX, o->FY)) - m.map(QPointF(0, 0));
-            ALayer.Dx = d.x();
-            ALayer.Dy = d.y();
-        }
-    }
-    double deviation = FloatProp(AEffect, qgeptStandardDeviation, 0);
-    ALayer.Deviation = std::max(0.0, deviation) * std::sqrt(std::abs(m.determinant()));
-    ALayer.Margin = std::max(ALayer.Margin, 3 * ALayer.Deviation);
-    double alpha = std::clamp(FloatProp(AEffect, qgeptAlphaAmplitude, 1), 0.0, 1.0);
-    if (ALayer.Shadow.isValid()) ALayer.Shadow.setAlphaF(ALayer.Shadow.alphaF() * alpha);
-}
-
-// The first blur or shadow of the chain gives the effect; a gamma transfer's alpha amplitude
-// makes the whole layer translucent (the opacity of a group, applied once to its composite).
-void TQvGDIFmx::ReadEffectProps(TEffectLayer& ALayer) const {
-    bool blurRead = false;
-    for (int i = 0; i < FEffects->Count(); ++i) {
-        const TQvGDIEffect& e = *FEffects->GetItems(i);
-        if ((e.Type_() == qgetGaussianBlur || e.Type_() == qgetShadow) && !blurRead) {
-            ReadBlurOrShadow(e, ALayer);
-            blurRead = true;
-        } else if (e.Type_() == qgetGammaTransfer) {
-            ALayer.Opacity *= std::clamp(FloatProp(e, qgeptAlphaAmplitude, 1), 0.0, 1.0);
-        }
-    }
-}
-
 void TQvGDIFmx::BeginEffects() {
     FEffectOpened.push_back(false);
     if (!FUseEffects || !FCanvas || !FCanvas->isActive() || !FCanvas->device()) return;
@@ -173,7 +124,7 @@ void TQvGDIFmx::BeginEffects() {
     }
     layer.Image.fill(Qt::transparent);
     // The chain is read now and emptied, so an effect object nested inside starts afresh.
-    ReadEffectProps(layer);
+    layer.Plan = TQvGDIFilterPlan(*FEffects, FMatrixDrawingFmx->Get());
     FEffects->Clear();
     layer.SavedBounds = FBounds;
     layer.SavedCalc = FCalcBounds;
@@ -197,33 +148,28 @@ void TQvGDIFmx::EndEffects() {
         FEffects->Clear();
         return;
     }
-    TEffectLayer& layer = *FEffectLayers.back();
-    const double deviation = layer.Deviation;
-    const QColor shadow = layer.Shadow;
-    const bool hasEffect = layer.HasEffect;
     SetBitmapTarget(nullptr); // ends the layer's painter before the layer goes
-    std::unique_ptr<TEffectLayer> owned = std::move(FEffectLayers.back());
+    std::unique_ptr<TEffectLayer> layer = std::move(FEffectLayers.back());
     FEffectLayers.pop_back();
-    QRectF drawn = FBounds.isNull() ? QRectF(layer.Image.rect()) : FBounds;
-    FBounds = layer.SavedBounds;
-    FCalcBounds = layer.SavedCalc;
+    const QRectF drawn = FBounds;
+    FBounds = layer->SavedBounds;
+    FCalcBounds = layer->SavedCalc;
     FEffects->Clear();
-    QRect region = drawn.adjusted(-layer.Margin, -layer.Margin, layer.Margin, layer.Margin)
-                       .toAlignedRect()
-                       .intersected(layer.Image.rect());
-    if (region.isEmpty() || !FCanvas) return;
-    QImage part = layer.Image.copy(region);
+    if (drawn.isEmpty() || !FCanvas) return; // nothing drawn: no bounds to filter within
+    // A filter works in SVG's default filter region, the bounds grown by a tenth all round,
+    // or further where a blur or shadow carries the drawing (regions of their own are not
+    // kept by the drawing model; generous ones are common).
+    const bool filter = layer->Plan.IsFilter();
+    const double reach = layer->Plan.Reach();
+    const double mx = filter ? std::max(drawn.width() / 10, reach) : 0;
+    const double my = filter ? std::max(drawn.height() / 10, reach) : 0;
+    const QRect region =
+        drawn.adjusted(-mx, -my, mx, my).toAlignedRect().intersected(layer->Image.rect());
+    if (region.isEmpty()) return;
+    const QImage result = layer->Plan.Run(layer->Image.copy(region), region);
     QTransform saved = FMatrixDrawingFmx->Get();
     FMatrixDrawingFmx->Identity();
-    FCanvas->setOpacity(layer.Opacity);
-    if (hasEffect && shadow.isValid()) {
-        QImage silhouette = QvGDISilhouette(part, shadow);
-        QvGDIBlur(silhouette, deviation, deviation);
-        FCanvas->drawImage(QPointF(region.left() + layer.Dx, region.top() + layer.Dy), silhouette);
-        FCanvas->drawImage(region.topLeft(), part);
-    } else {
-        if (hasEffect) QvGDIBlur(part, deviation, deviation);
-        FCanvas->drawImage(QPointF(region.left() + layer.Dx, region.top() + layer.Dy), part);
-    }
+    FCanvas->drawImage(region.topLeft(), result);
     FMatrixDrawingFmx->Set(saved);
+    if (FCalcBounds) FBounds = FBounds.united(QRectF(region)); // an enclosing layer's bounds
 }

@@ -207,22 +207,10 @@ TEST(PaintEffects, BlurAndShadowBecomeTheSurfaceChain) {
     EXPECT_EQ(p.Named("FillRectangle").size(), 2u);
 }
 
-TEST(PaintEffects, ABlurWithoutDeviationLeavesTheDrawingAsItIs) {
+TEST(PaintEffects, ABlurWithoutDeviationIsABlurOfZero) {
     TPainted p(Svg(KPage, "<filter id=\"b\"><feGaussianBlur/></filter><rect width=\"9\" "
                           "height=\"9\" filter=\"url(#b)\"/>"));
     p.Paint(400, 400);
-    EXPECT_TRUE(p.Named("BeginEffects").empty());
+    EXPECT_THAT(p.One("BeginEffects").P, ElementsAre(qgetGaussianBlur, 0));
     EXPECT_EQ(p.Named("FillRectangle").size(), 1u);
-}
-
-TEST(PaintEffects, OtherFiltersAreReportedAndTheObjectStillDrawn) {
-    TPainted p(Svg(KPage,
-                   "<filter id=\"m\"><feGaussianBlur stdDeviation=\"5\"/><feColorMatrix "
-                   "type=\"saturate\" values=\"0.5\"/></filter><rect width=\"9\" height=\"9\" "
-                   "filter=\"url(#m)\"/><rect width=\"9\" height=\"9\" "
-                   "filter=\"url(#m)\"/>"));
-    p.Paint(400, 400);
-    EXPECT_EQ(p.Errors.size(), 1u);
-    EXPECT_TRUE(p.Named("BeginEffects").empty());
-    EXPECT_EQ(p.Named("FillRectangle").size(), 2u);
 }

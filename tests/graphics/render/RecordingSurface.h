@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -303,8 +304,11 @@ public:
         --ClipRectDepth;
         Record("EndClipRect", {});
     }
+    // Sees the whole chain at BeginEffects.
+    std::function<void(const TQvGDIEffects&)> OnEffects;
     // "BeginEffects" with the chain's node kinds and each node's first float property.
     void BeginEffects() override {
+        if (OnEffects) OnEffects(*Effects());
         TCall& c = Record("BeginEffects", {}, false);
         for (int i = 0; i < Effects()->Count(); ++i) {
             TQvGDIEffect* e = Effects()->GetItems(i);
