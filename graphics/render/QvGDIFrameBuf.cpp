@@ -1,5 +1,6 @@
 #include "graphics/render/QvGDIFrameBuf.h"
 
+#include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDITFTManager.h"
 
@@ -79,8 +80,8 @@ void TQvGDIMatrixFrameBuf::Reflect(double AX1, double AY1, double AX2, double AY
 
 // ---- The surface ----
 
-TQvGDIFrameBuf::TQvGDIFrameBuf(TQvGDITFTManager* ATFT)
-    : FTFT(ATFT), FClipPathFB([this] { Report("clip paths are not applied"); }) {
+TQvGDIFrameBuf::TQvGDIFrameBuf(TQvGDITFTManager* ATFT, const TQvGDIFontMapper* AFonts)
+    : FTFT(ATFT), FFonts(AFonts), FClipPathFB([this] { Report("clip paths are not applied"); }) {
     FMatrixDrawing = &FMatrixDrawingFB;
     FMatrixGradient = &FMatrixGradientFB;
     FClipPath = &FClipPathFB;
@@ -335,47 +336,134 @@ void TQvGDIFrameBuf::DrawBitmap(TQvGDIBitmap*, double, double, double, double, d
     Report("bitmaps are not drawn");
 }
 
-// ---- Text: needs bitmap fonts, which this surface does not carry yet ----
+// ---- Text in bitmap fonts ----
 
-void TQvGDIFrameBuf::TextSize(const std::string&, double& AWidth, double& AHeight) {
-    AWidth = AHeight = 0;
+std::string QvGDIUtf8ToCp1252(const std::string& AText) {
+    // Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is unused).
+    static const char16_t High[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    for (size_t i = 0; i < AText.size();) {
+        auto c = static_cast<unsigned char>(AText[i]);
+        uint32_t cp = c;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0x80 && c < 0xC0) extra = -1; // stray continuation byte
+        if (extra > 0) cp = c & (0x3F >> extra);
+        bool ok = extra >= 0 && i + size_t(extra) < AText.size() + (extra == 0 ? 1 : 0);
+        for (int k = 1; ok && k <= extra; ++k) {
+            auto n = static_cast<unsigned char>(AText[i + size_t(k)]);
+            if ((n & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (n & 0x3F);
+        }
+        i += ok ? size_t(extra) + 1 : 1;
+        char byte = '?';
+        if (ok && (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))) byte = char(cp);
+        for (int k = 0; ok && cp >= 0x100 && k < 32; ++k)
+            if (High[k] == cp) byte = char(0x80 + k);
+        out.push_back(byte);
+    }
+    return out;
 }
 
-void TQvGDIFrameBuf::TextSize(const TQvGDIAnsiBuffer&, double& AWidth, double& AHeight) {
-    AWidth = AHeight = 0;
+const TQvGDIFontSize2* TQvGDIFrameBuf::SetupFont() {
+    const TQvGDIFontSize2* size =
+        FFonts
+            ? FFonts->FindFont2(FFont->Name(), int32_t(std::lround(FFont->Size() * MatrixScale())),
+                                FFont->Style()[qgfsBold], FFont->Style()[qgfsItalic])
+            : nullptr;
+    if (!size) Report("text is not drawn without bitmap fonts");
+    return size;
 }
 
-double TQvGDIFrameBuf::TextWidth(const std::string&) {
-    return 0;
+// Sizes in drawing units: pixels over the matrix scale.
+void TQvGDIFrameBuf::Measure(const std::string& ACp1252, double& AWidth, double& AHeight) {
+    const TQvGDIFontSize2* font = SetupFont();
+    if (!font) return;
+    double s = MatrixScale() > 0 ? MatrixScale() : 1;
+    AWidth = TFTTextWidth(*font, ACp1252) / s;
+    AHeight = font->TM.Height() / s;
+    FLastTextWidth = AWidth, FLastTextHeight = AHeight;
 }
 
-double TQvGDIFrameBuf::TextWidth(const TQvGDIAnsiBuffer&) {
-    return 0;
+void TQvGDIFrameBuf::WriteText(double AX, double AY, const std::string& ACp1252) {
+    const TQvGDIFontSize2* font = SetupFont();
+    if (!font || !(FBrush->Style() == qgbsSolid || FBrush->Style() == qgbsGradient)) return;
+    TQvGDIPointF p = M().Map(AX, AY);
+    int32_t w = TFTTextWidth(*font, ACp1252), h = font->TM.Height();
+    if (FTextHAlign == qgaCenter) p.X -= w / 2.0;
+    if (FTextHAlign == qgaTrailing) p.X -= w;
+    if (FTextVAlign == qgvaCenter) p.Y -= h / 2.0;
+    if (FTextVAlign == qgvaBaseline) p.Y -= font->TM.Ascent;
+    if (FTextVAlign == qgvaTrailing) p.Y -= h;
+    std::vector<uint8_t> data = TFTTextData(*font, ACp1252);
+    FTFT->AddItem(TFTText(int32_t(std::lround(std::clamp(p.X, -1e7, 1e7))),
+                          int32_t(std::lround(std::clamp(p.Y, -1e7, 1e7))), *font, ACp1252,
+                          FillColor()),
+                  data.data(), data.size());
+    double s = MatrixScale() > 0 ? MatrixScale() : 1;
+    FLastTextWidth = w / s, FLastTextHeight = h / s;
 }
 
-void TQvGDIFrameBuf::TextOut_(double, double, char32_t) {
-    Report("text is not drawn");
+namespace {
+std::string AnsiText(const TQvGDIAnsiBuffer& AText) {
+    auto end = std::find(AText.begin(), AText.end(), uint8_t(0));
+    return std::string(AText.begin(), end);
+}
+} // namespace
+
+void TQvGDIFrameBuf::TextSize(const std::string& AText, double& AWidth, double& AHeight) {
+    Measure(QvGDIUtf8ToCp1252(AText), AWidth, AHeight);
 }
 
-void TQvGDIFrameBuf::TextOut_(double, double, const std::string&) {
-    Report("text is not drawn");
+void TQvGDIFrameBuf::TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& AHeight) {
+    Measure(AnsiText(AText), AWidth, AHeight);
 }
 
-void TQvGDIFrameBuf::TextOut_(double, double, const TQvGDIAnsiBuffer&) {
-    Report("text is not drawn");
+double TQvGDIFrameBuf::TextWidth(const std::string& AText) {
+    double w = 0, h = 0;
+    TextSize(AText, w, h);
+    return w;
+}
+
+double TQvGDIFrameBuf::TextWidth(const TQvGDIAnsiBuffer& AText) {
+    double w = 0, h = 0;
+    TextSize(AText, w, h);
+    return w;
+}
+
+void TQvGDIFrameBuf::TextOut_(double AX, double AY, char32_t AChar) {
+    std::string utf8;
+    if (AChar < 0x80)
+        utf8 = std::string(1, char(AChar));
+    else if (AChar < 0x800)
+        utf8 = {char(0xC0 | (AChar >> 6)), char(0x80 | (AChar & 0x3F))};
+    else
+        utf8 = {char(0xE0 | ((AChar >> 12) & 0x0F)), char(0x80 | ((AChar >> 6) & 0x3F)),
+                char(0x80 | (AChar & 0x3F))};
+    WriteText(AX, AY, QvGDIUtf8ToCp1252(utf8));
+}
+
+void TQvGDIFrameBuf::TextOut_(double AX, double AY, const std::string& AText) {
+    WriteText(AX, AY, QvGDIUtf8ToCp1252(AText));
+}
+
+void TQvGDIFrameBuf::TextOut_(double AX, double AY, const TQvGDIAnsiBuffer& AText) {
+    WriteText(AX, AY, AnsiText(AText));
 }
 
 void TQvGDIFrameBuf::TextOutVertical(double, double, const std::string&) {
-    Report("text is not drawn");
+    Report("vertical text is not drawn");
 }
 
 void TQvGDIFrameBuf::TextRect(double, double, double, double, const std::string&,
                               TQvGDITextFormats) {
-    Report("text is not drawn");
+    Report("boxed text is not drawn");
 }
 
 void TQvGDIFrameBuf::TextPath(const std::string&) {
-    Report("text is not drawn");
+    Report("text paths are not drawn");
 }
 
 void TQvGDIFrameBuf::DoPath() {

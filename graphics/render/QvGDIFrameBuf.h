@@ -14,7 +14,12 @@
 #include <vector>
 
 class TQvGDITFTManager;
+class TQvGDIFontMapper;
+struct TQvGDIFontSize2;
 struct TQvGDITFTItem;
+
+// UTF-8 to Windows-1252 bytes, the code of the bitmap fonts' glyphs; "?" for what it lacks.
+std::string QvGDIUtf8ToCp1252(const std::string& AText);
 
 struct TQvGDIFrameBufAffine {
     double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
@@ -76,7 +81,8 @@ class TQvGDIFrameBuf : public TQVGDIPlus {
 public:
     // Draws into ATFT, owned by the caller, whose frame the caller starts (BeginPaint) and
     // expands.
-    explicit TQvGDIFrameBuf(TQvGDITFTManager* ATFT);
+    // Text is drawn in the block fonts of AFonts (owned by the caller; none: no text).
+    explicit TQvGDIFrameBuf(TQvGDITFTManager* ATFT, const TQvGDIFontMapper* AFonts = nullptr);
     ~TQvGDIFrameBuf() override;
 
     // Called once per kind of drawing this surface cannot do.
@@ -142,8 +148,8 @@ public:
     void TextRect(double, double, double, double, const std::string& AText,
                   TQvGDITextFormats) override;
     void TextPath(const std::string& AText) override;
-    double LastTextWidth() override { return 0; }
-    double LastTextHeight() override { return 0; }
+    double LastTextWidth() override { return FLastTextWidth; }
+    double LastTextHeight() override { return FLastTextHeight; }
 
     void Path(TQvGDIPath* APath) override;
     void DrawHit(double, double, double, double) override {}
@@ -181,8 +187,15 @@ private:
     void Box(double AX1, double AY1, double AX2, double AY2, double ARx, double ARy, bool AFill);
     void Ellipse(double ACx, double ACy, double ARx, double ARy, bool AFill);
     void Report(const std::string& AText);
+    // The block-font size for the current font under the matrix scale; nullptr (reported)
+    // when the mapper has none.
+    const TQvGDIFontSize2* SetupFont();
+    void Measure(const std::string& ACp1252, double& AWidth, double& AHeight);
+    void WriteText(double AX, double AY, const std::string& ACp1252);
 
-    TQvGDITFTManager* FTFT; // not owned
+    TQvGDITFTManager* FTFT;         // not owned
+    const TQvGDIFontMapper* FFonts; // not owned
+    double FLastTextWidth = 0, FLastTextHeight = 0;
     TQvGDIMatrixFrameBuf FMatrixDrawingFB, FMatrixGradientFB;
     TQvGDIClipPathFrameBuf FClipPathFB;
     std::set<std::string> FReported;

@@ -1,5 +1,7 @@
 #include "graphics/render/QvGDITFTManager.h"
 
+#include "graphics/render/QvGDIFontMapper.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -83,6 +85,42 @@ TQvGDITFTItem TFTPolygon(const std::vector<float>& APoints, uint32_t AFill, bool
     TQvGDITFTItem item = Bounded(TQvGDITFTKind::Polygon, x1, y1, x2, y2, 0);
     item.Fill = AFill, item.E = AEvenOdd ? 1 : 0;
     return item;
+}
+
+int32_t TFTTextWidth(const TQvGDIFontSize2& AFont, const std::string& AText) {
+    int32_t w = 0;
+    for (unsigned char ch : AText) {
+        const TQvGDIFontGlyph2* g = AFont.Glyph(ch);
+        w += g ? g->Width + g->Space : AFont.TM.AveWidth;
+    }
+    return w;
+}
+
+TQvGDITFTItem TFTText(int32_t AX, int32_t AY, const TQvGDIFontSize2& AFont,
+                      const std::string& AText, uint32_t AColor) {
+    // Rows: every glyph's rows, placed by its top above the origin row TM.Size.
+    int32_t top = 0, bottom = AFont.TM.Height();
+    for (unsigned char ch : AText)
+        if (const TQvGDIFontGlyph2* g = AFont.Glyph(ch); g && g->Height) {
+            top = std::min(top, AFont.TM.Size - g->Y);
+            bottom = std::max(bottom, AFont.TM.Size - g->Y + g->Height);
+        }
+    TQvGDITFTItem item;
+    item.Kind = TQvGDITFTKind::Text;
+    item.X1 = AX, item.X2 = AX + std::max(TFTTextWidth(AFont, AText), 1) - 1;
+    item.Y1 = AY + top, item.Y2 = AY + bottom - 1;
+    item.A = float(AX), item.B = float(AY);
+    item.Fill = AColor;
+    return item;
+}
+
+// The font pointer, then the text bytes: a run in another font compares unequal.
+std::vector<uint8_t> TFTTextData(const TQvGDIFontSize2& AFont, const std::string& AText) {
+    const TQvGDIFontSize2* font = &AFont;
+    std::vector<uint8_t> data(sizeof font + AText.size());
+    std::memcpy(data.data(), &font, sizeof font);
+    std::memcpy(data.data() + sizeof font, AText.data(), AText.size());
+    return data;
 }
 
 TQvGDITFTManager::TQvGDITFTManager(int32_t AWidth, int32_t AHeight)

@@ -1,11 +1,13 @@
 // The row renderers of the frame-buffer display list: each draws one item's share of one row.
 // Shapes are anti-aliased from a signed distance (negative inside) at the pixel centre:
 // coverage 1 half a pixel inside the edge, 0 half a pixel outside.
+#include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDITFTManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -140,6 +142,35 @@ void DrawPolygon(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
         Put(ARow + x, AItem.Fill, std::min(ACover[size_t(x - AItem.X1)], 1.0f));
 }
 
+// A text run: 2-bit glyph pixels (0 empty, 1 and 2 a third and two thirds, 3 full).
+void DrawText(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
+    const TQvGDIFontSize2* font;
+    std::memcpy(&font, &AItem + 1, sizeof font);
+    auto* text = reinterpret_cast<const uint8_t*>(&AItem + 1) + sizeof font;
+    size_t len = 0;
+    while (sizeof(TQvGDITFTItem) + sizeof font + len < size_t(AItem.Size) && text[len])
+        ++len;
+    auto pen = int32_t(AItem.A);
+    int32_t row = AY - int32_t(AItem.B);
+    for (size_t i = 0; i < len; ++i) {
+        const TQvGDIFontGlyph2* g = font->Glyph(text[i]);
+        if (!g) {
+            pen += font->TM.AveWidth;
+            continue;
+        }
+        int32_t gr = row - (font->TM.Size - g->Y);
+        if (gr >= 0 && gr < g->Height) {
+            const uint8_t* bits = g->Bits + size_t(gr) * ((g->Width + 3u) / 4u);
+            for (int32_t x = 0; x < g->Width; ++x) {
+                int32_t v = (bits[x / 4] >> (6 - 2 * (x % 4))) & 3, px = pen + x;
+                if (v && px >= AItem.X1 && px <= AItem.X2)
+                    Put(ARow + px, AItem.Fill, float(v) / 3.0f);
+            }
+        }
+        pen += g->Width + g->Space;
+    }
+}
+
 } // namespace
 
 void TQvGDITFTManager::DrawItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
@@ -167,6 +198,9 @@ void TQvGDITFTManager::DrawItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int3
         break;
     case TQvGDITFTKind::Arc:
         DrawArc(AItem, ARow, AY);
+        break;
+    case TQvGDITFTKind::Text:
+        DrawText(AItem, ARow, AY);
         break;
     case TQvGDITFTKind::Polygon:
         DrawPolygon(AItem, ARow, AY, FCover);

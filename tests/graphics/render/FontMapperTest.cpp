@@ -1,5 +1,8 @@
 // Bitmap font mapper: block and file fonts, size and style matching, refused malformed data.
 #include "graphics/render/QvGDIFontMapper.h"
+#include "graphics/render/QvGDIFrameBuf.h"
+#include "graphics/render/QvGDIFrameBufColor.h"
+#include "graphics/render/QvGDITFTManager.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +116,37 @@ TEST(FontMapper, FileFonts) {
     EXPECT_THROW(m.ReadFile((dir / "readme.txt").string()), EQvGDIFontError);
     EXPECT_THROW(m.ReadFile((dir / "none").string()), EQvGDIFontError);
     fs::remove_all(dir);
+}
+
+TEST(FontMapper, TextDrawnThroughTheSurface) {
+    EXPECT_EQ(QvGDIUtf8ToCp1252("a\xC3\xA5\xC3\xA4\xC3\xB6\xE2\x82\xAC\xE4\xB8\x80"),
+              "a\xE5\xE4\xF6\x80?");
+    std::vector<uint8_t> arial = Block("Arial", 0, {10, 12});
+    TQvGDIFontMapper fonts;
+    fonts.AddFont(arial.data(), arial.size());
+    TQvGDITFTManager m(40, 20);
+    auto paint = [&](double ASize) {
+        m.BeginPaint();
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+        gdi->Font()->SetValues("Arial", ASize, false, false);
+        gdi->SetBrush(0x000000, 1);
+        gdi->TextOut_(4, 2, std::string("AB"));
+        EXPECT_EQ(gdi->TextWidth(std::string("AB\xC3\xA5")), 3 + 3 + ASize / 2); // å: AveWidth
+    };
+    paint(10);
+    std::vector<uint16_t> px = m.Expand();
+    auto at = [&](int x, int y) { return px[size_t(y) * 40 + size_t(x)]; };
+    // Glyphs 2 x 2 with their top 8 rows above the origin row 10: text rows 2 and 3.
+    EXPECT_EQ(at(4, 4), 0);
+    EXPECT_EQ(at(5, 5), 0);
+    EXPECT_EQ(at(6, 4), 0xFFFF); // the space after A
+    EXPECT_EQ(at(7, 4), 0);      // B
+    EXPECT_EQ(at(4, 3), 0xFFFF);
+    // The same text in another size is a change of its rows.
+    paint(10);
+    EXPECT_FALSE(m.Changed(0, 20));
+    paint(12);
+    EXPECT_TRUE(m.Changed(0, 20));
 }
 
 } // namespace
