@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The second compiler and the sanitizers: builds the project with Clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ (-O1, no debug info: the build stays short) and
-# runs the unit tests there. test.sh calls it after the normal build and tests; ZV_SKIP_SANITIZE=1
+# runs the unit tests there (the conformance sets only in the normal build). test.sh calls it after the normal build and tests; ZV_SKIP_SANITIZE=1
 # skips it on a developer's machine (CI always runs it).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -41,5 +41,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_retu
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
-(cd build-asan && ctest --output-on-failure -j "$jobs" "$@")
+# The conformance sets judge output fidelity, which the normal build already checks; here they
+# would only repeat minutes of rendering under the sanitizers' slowdown.
+(cd build-asan && ctest --output-on-failure -j "$jobs" -E conformance "$@")
 echo "==> Sanitizer tests: $((SECONDS - start)) s"
