@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The second compiler and the sanitizers: builds the project with Clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ (-O1, no debug info: the build stays short) and
-# runs the unit tests there (the conformance sets only in the normal build). test.sh calls it after the normal build and tests; ZV_SKIP_SANITIZE=1
-# skips it on a developer's machine (CI always runs it).
+# runs the unit tests and fuzz loops there (the conformance sets run in the normal build only).
+# test.sh calls it after the normal build and tests; ZV_SKIP_SANITIZE=1 skips it on a
+# developer's machine (CI always runs it unless the time budget in test.sh says otherwise).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
