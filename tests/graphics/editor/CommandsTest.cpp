@@ -267,3 +267,12 @@ TEST_F(Commands, ThreePointCircleIsFittedThroughItsPointsOrRefused) {
     EXPECT_EQ(Last(1), "Command failed: The three points lie on one line.");
     EXPECT_EQ(Root()->Count(), 1);
 }
+
+TEST_F(Commands, TypedPathPointsDrawSegmentsAndCloseEndsThePath) {
+    Type({"P", "0,0", "10,0", "10,10", "C"});
+    ASSERT_EQ(Root()->Count(), 1);
+    auto* path = static_cast<TQvGDIPathObject*>(Root()->Items(0));
+    EXPECT_EQ(path->GetPath()->AsString(), "M 0 0 L 10 0 L 10 10 Z");
+    EXPECT_EQ(p.Current(), nullptr);
+    EXPECT_EQ(sel.Count(), 1);
+}
