@@ -75,6 +75,11 @@ TEST(MainWaybill, TheWaybillOpensWithItsLiveFields) {
     w.Window->findChild<QAction*>("acDocNew")->trigger();
     EXPECT_EQ(w.Edit("edZorvNr")->text(), "3000000020");
     EXPECT_EQ(w.Edit("edC2R3")->text(), "");
+    // Showing it again replaces the floating lists instead of adding to them.
+    const auto lists = w.View()->findChildren<TQvFMXListView*>(Qt::FindDirectChildrenOnly).size();
+    w.Window->ShowDoc(w.Doc());
+    EXPECT_EQ(w.View()->findChildren<TQvFMXListView*>(Qt::FindDirectChildrenOnly).size(), lists);
+    EXPECT_EQ(w.Edit("edZorvNr")->text(), "3000000038");
     w.Doc()->Hide();
     EXPECT_EQ(w.Edit("edZorvNr"), nullptr);
 }
