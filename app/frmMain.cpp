@@ -8,6 +8,7 @@
 #include "app/MyIniFile.h"
 #include "app/Nummerserie.h"
 #include "app/SysVar.h"
+#include "app/TemplateFiles.h"
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
@@ -80,6 +81,7 @@ TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
     Setup();
     // Each step reports its own failure and start-up goes on: the window always opens.
     gui::Guard([this] { OpenDatabase(); });
+    gui::Guard([] { InstallTemplates(ProgDocPath); }); // a first start puts the templates in place
     gui::Guard([this] { CreateDocs(); });
     EnableActions();
     gui::Guard([this] { ReadIni(); });

@@ -114,6 +114,9 @@ TEST(MainWaybill, AMissingTemplateIsNamedAndSpendsNoNumber) {
     apptest::WriteText(home.DataFolder() + "Zorvand.ini",
                        "[Nummerserie]\nFörsta=300000000\nAntal=1000\nNuvarande=300000000\n");
     apptest::WriteText(home.DataFolder() + "SysVar.ini", "[Doc]\nLast=1\n");
+    // The start puts a missing template in place, so a folder of its name stands for one that
+    // cannot be read.
+    fs::create_directories(home.DataFolder() + "QvWaybill.svg");
     TfrmMain window(CreateZorvDoc);
     ASSERT_FALSE(log.Messages.empty());
     EXPECT_NE(log.Messages[0].find("QvWaybill.svg"), std::string::npos) << log.Messages[0];

@@ -1,0 +1,22 @@
+// The body text of document e-mails: the carried "email_template.txt" with its place-holders.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What the mail window puts into the body text.
+struct TEmailFields {
+    std::string DocName;    // the document kind for the user: "Zorvand", "CMR", "Följesedel"
+    std::string DocNumber;  // the document's number; may be empty
+    std::string SenderName; // [Sender] Name of the settings
+};
+
+// The place-holders a template may hold, each replaced by one field:
+//   {DocName} {DocNumber} {SenderName}
+// Any other text, braces included, stays as written.
+inline constexpr std::string_view kEmailPlaceholders[] = {"{DocName}", "{DocNumber}",
+                                                          "{SenderName}"};
+
+// The template with every place-holder replaced by its field; a field's own text is never
+// searched again, so a sender named "{DocName}" stays as typed.
+std::string FillEmailTemplate(std::string_view ATemplate, const TEmailFields& AFields);

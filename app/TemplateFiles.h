@@ -1,0 +1,14 @@
+// The document templates, label layouts and e-mail text the program carries as compiled-in
+// resources, and their first-start copy into the data folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// File names of the carried files ("QvWaybill.svg", ..., "email_template.txt"), sorted.
+std::vector<std::string> CarriedTemplateFiles();
+
+// Copies every carried file that AFolder lacks into it and returns the names copied. A file of
+// that name in the folder is the user's and is never overwritten. A missing folder copies
+// nothing. Throws rtl::Exception when a file cannot be written (files copied before stay).
+std::vector<std::string> InstallTemplates(const std::string& AFolder);
