@@ -3,6 +3,7 @@
 
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
@@ -382,6 +383,15 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
     case qgotCtrlSpinSelect:
     case qgotCtrlVListBox:
         DoCtrl(AObject);
+        break;
+    case qgotArcScale:
+        DoArcScale(static_cast<TQvGDIArcScaleObject*>(AObject));
+        break;
+    case qgotLineScale:
+        DoLineScale(static_cast<TQvGDILineScaleObject*>(AObject));
+        break;
+    case qgotScrollScale:
+        DoScrollScale(static_cast<TQvGDIScrollScaleObject*>(AObject));
         break;
     case qgotBrush:
     case qgotView:
