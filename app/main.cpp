@@ -1,4 +1,5 @@
 // Program entry: the guarded application object and the main window.
+#include "app/documents/ZorvDocFactory.h"
 #include "app/frmMain.h"
 #include "graphics/services/QvGDIServices.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -11,7 +12,7 @@ int main(int argc, char* argv[]) {
     // Outside a desktop session Qt knows no icon theme; the tool bar's icons come from Adwaita.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
         QIcon::setThemeName(QStringLiteral("Adwaita"));
-    TfrmMain w;
+    TfrmMain w(CreateZorvDoc);
     w.show();
     return app.exec();
 }

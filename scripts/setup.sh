@@ -37,6 +37,11 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR="$root"
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" ${ZV_CMAKE_ARGS:-} >/dev/null
+flags=()
+if [ "${CI:-}" = "true" ] && [ -z "${ZV_BUILD_TYPE:-}" ]; then
+    # CI never debugs the build: no debug information, which is a quarter of the compile time.
+    flags=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${launcher[@]}" "${flags[@]}" ${ZV_CMAKE_ARGS:-} >/dev/null
 echo "==> Building with $jobs jobs"
 cmake --build build -j "$jobs"

@@ -257,7 +257,7 @@ void TZorvDoc::CheckLogo(const std::string& iniFileName) {
         return;
     }
     // Centimetres at 96 units per inch, the unit of every template and of printing.
-    auto units = [](double cm) { return app::CmToPix(cm, 96.0); };
+    auto units = [](double cm) { return cm / 2.54 * 96.0; };
     logo->SetBMP(std::move(bitmap));
     logo->FindValue("x")->SetAsFloat(units(values[0]));
     logo->FindValue("y")->SetAsFloat(units(values[1]));

@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kListRowHeight = 20;
@@ -34,6 +36,12 @@ TQvFMXListView* NewFloatingList(QWidget* parent) {
     list->SetShowBorder(true);
     list->hide();
     return list;
+}
+
+// Shows up to ten rows: the list is as tall as its visible rows, no taller.
+void FitHeight(TQvFMXListView* list) {
+    const int rows = std::clamp(list->Rows().VisibleCount(), 1, 10);
+    list->resize(list->width(), int(rows * kListRowHeight + list->HeaderHeight()) + 4);
 }
 
 // Frees a previous list (detached from the view first).
@@ -113,6 +121,7 @@ void TZorvDoc::SetEditSearch(TZorvSearchType searchType, QWidget* edit, db::TTab
         }
     }
     FSeekList->SortRows(0, true);
+    FitHeight(FSeekList);
 }
 
 int TZorvDoc::DoFilter(TQvFMXCustomListView* list, const std::string& text,
@@ -174,6 +183,7 @@ void TZorvDoc::ShowGoods(bool layoutB) {
             DM1->tblItems.Tag = 0;
             FillGoods(layoutB);
         }
+        FitHeight(FGoodsList);
         FGoodsList->show();
         FGoodsList->raise();
     } else {
@@ -238,6 +248,7 @@ void TZorvDoc::HandleEditTyping(QWidget* sender) {
             return;
         }
         const int shown = DoFilter(list, text, columns);
+        FitHeight(list);
         list->setVisible((text.empty() || shown > 0) && list->Rows().Count() > 0);
         if (!list->isHidden()) list->raise();
     };

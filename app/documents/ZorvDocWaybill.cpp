@@ -21,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kGoodsRows = 20;
@@ -117,7 +119,7 @@ void TZorvDocWaybill::Show() {
     if (QWidget* memo = FindControl("memFarligt")) {
         memo->hide();
         QFont font = memo->font();
-        font.setPointSizeF(16);
+        font.setPixelSize(16); // sizes of the templates are pixels at 96 per inch
         memo->setFont(font);
     }
     if (QWidget* button = FindControl("btnSaveDangerous")) button->hide();
@@ -131,7 +133,8 @@ void TZorvDocWaybill::ClearDoc() {
 
 void TZorvDocWaybill::NewDoc() {
     ClearDoc();
-    FindAndSetEdit("edZorvNr", GetNewNumber());
+    // Without a form on the view (its template could not be read) no number is spent.
+    if (FindControl("edZorvNr")) FindAndSetEdit("edZorvNr", GetNewNumber());
 }
 
 void TZorvDocWaybill::AfterLoadDoc() {
@@ -191,7 +194,7 @@ void TZorvDocWaybill::HandleSVGAddControl(QObject* sender) {
         edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
     if (!StartsWith(name, "edC")) return;
     QFont font = edit->font();
-    font.setPointSizeF(FFontSize);
+    font.setPixelSize(std::max(1, int(std::lround(FFontSize))));
     font.setBold(FFontBold);
     edit->setFont(font);
     int col = 0, row = 0;
@@ -228,6 +231,10 @@ void TZorvDocWaybill::HandleEditEnter(QWidget* sender) {
         if (TQvGDIManager* drawing = Drawing())
             drawing->ObjSetValue("rectGoods", "y", sender->y() / scale - 5);
         FEditSeek = sesGoods;
+    } else if (name == "memFarligt" && FDangList && FDangList->Rows().Count() > 0) {
+        // The stored dangerous-goods texts are offered while the memo has the focus.
+        FDangList->show();
+        FDangList->raise();
     }
     FCurrEdit = sender;
     TZorvDoc::HandleEditEnter(sender);

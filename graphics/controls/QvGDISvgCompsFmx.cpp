@@ -42,7 +42,9 @@ std::string LowerExt(const std::string& AFileName) {
 } // namespace
 
 TQvSVGImage::TQvSVGImage(QWidget* AParent)
-    : QWidget(AParent), FSVG(NewDrawing()), FHits(std::make_unique<TQvGDIPaintHitTest>(nullptr)) {}
+    : QWidget(AParent), FHits(std::make_unique<TQvGDIPaintHitTest>(nullptr)) {
+    FSVG = NewDrawing(); // after every field NewDrawing reads is set up
+}
 
 TQvSVGImage::~TQvSVGImage() {
     // Objects freed with the drawing must not reach the view's handlers any more.

@@ -5,6 +5,7 @@
 
 #include "graphics/editor/QvGDIGrips.h"
 #include "graphics/editor/QvGDIUndo.h"
+#include "graphics/foundation/QvGDIGeometry.h"
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIFunction.h"
@@ -12,6 +13,7 @@
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDISelection.h"
+#include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDITransforms.h"
 
 #include <algorithm>
@@ -68,7 +70,8 @@ void TQvGDICommandProcessor::RecordValues(TQvGDIObject* AObject) {
 
 // Runs an edit of the selection as one undo group: the selected objects' values before it, and
 // an add item for every object it made in their groups.
-void TQvGDICommandProcessor::RunRecorded(const std::function<void()>& AAction) {
+void TQvGDICommandProcessor::RunRecorded(const std::function<void()>& AAction,
+                                         const std::function<void()>& AMore) {
     std::vector<std::pair<TQvGDIGroupObject*, std::vector<TQvGDIObject*>>> before;
     for (TQvGDIObject* o : Selected(*FSelections)) {
         TQvGDIGroupObject* g = o->Group();
@@ -90,6 +93,7 @@ void TQvGDICommandProcessor::RunRecorded(const std::function<void()>& AAction) {
             for (int i = 0; i < g->Count(); ++i)
                 if (std::find(kids.begin(), kids.end(), g->Items(i)) == kids.end())
                     FUndo->AddAdd(g->Items(i));
+        if (AMore) AMore();
         FUndo->EndGroup();
     };
     try {
@@ -111,12 +115,22 @@ void TQvGDICommandProcessor::ExecuteEdit(TQvGDICommand* C) {
     TQvGDICommandSteps& s = C->Steps();
     auto step = [&](int i) { return s.Items(i); };
     switch (C->Type_()) {
-    case qgctInsertPivot:
-        RunRecorded([&] {
-            FSelections->SetPivotPoint(step(0)->Value1().AsFloat(), step(0)->Value2().AsFloat());
-        });
+    case qgctInsertPivot: {
+        std::vector<TQvGDIObject*> fresh; // objects that get their first pivot point
+        for (TQvGDIObject* o : Selected(*FSelections))
+            if (!o->Pivot()) fresh.push_back(o);
+        RunRecorded(
+            [&] {
+                FSelections->SetPivotPoint(step(0)->Value1().AsFloat(),
+                                           step(0)->Value2().AsFloat());
+            },
+            [&] {
+                for (TQvGDIObject* o : fresh)
+                    FUndo->AddPivot(o);
+            });
         FGrips->AddGrips();
         return;
+    }
     case qgctEditMove:
     case qgctEditFillet:
     case qgctEditChamfer: {
@@ -139,6 +153,9 @@ void TQvGDICommandProcessor::ExecuteEdit(TQvGDICommand* C) {
         }
         return;
     }
+    case qgctInsertCircle3pt:
+        FitCircle3(C);
+        return;
     case qgctEditScale:
         RunRecorded([&] { FSelections->Scale(step(0)->AsFloat() / 100); });
         break;
@@ -192,6 +209,24 @@ void TQvGDICommandProcessor::ExecuteEdit(TQvGDICommand* C) {
         return;
     }
     FSelections->Clear();
+}
+
+// The three-point circle, made invisible at the first point, is fitted through its points.
+void TQvGDICommandProcessor::FitCircle3(TQvGDICommand* C) {
+    auto* circle = dynamic_cast<TQvGDICircleObject*>(C->Object_());
+    if (!circle) return;
+    double p[6];
+    for (int i = 0; i < 3; ++i) {
+        p[2 * i] = C->Steps().Items(i)->Value1().AsFloat();
+        p[2 * i + 1] = C->Steps().Items(i)->Value2().AsFloat();
+    }
+    double cx = 0, cy = 0, r = 0;
+    Circle3Points(p[0], p[1], p[2], p[3], p[4], p[5], cx, cy, r);
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || r <= 0)
+        throw QvGDIException("The three points lie on one line.");
+    circle->Move(cx - circle->X(0), cy - circle->Y(0));
+    circle->R()->SetAsFloat(r);
+    circle->Visible()->SetAsBoolean(true);
 }
 
 // ---- Step-less commands ----------------------------------------------------------------------
@@ -283,6 +318,15 @@ void TQvGDICommandProcessor::ApplyUndoItem(TQvGDIUndoItem* AItem) {
         break;
     }
     case qgetNone:
+        if (dynamic_cast<TQvGDIUndoItemPivot*>(AItem)) {
+            if (TQvGDIValuePivotPoint* pv = obj->Pivot()) {
+                TQvGDIValue *x = pv->X(), *y = pv->Y();
+                obj->RemovePivot();
+                obj->FreeValue(x);
+                obj->FreeValue(y);
+            }
+            break;
+        }
         if (auto* grp = dynamic_cast<TQvGDIUndoItemGroup*>(AItem)) {
             drop.Done = true; // dropped by the replay itself
             UndoGrouping(grp);

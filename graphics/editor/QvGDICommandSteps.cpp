@@ -4,6 +4,7 @@
 
 #include "graphics/foundation/QvGDIGeometry.h"
 #include "graphics/foundation/QvGDIPath.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDISelection.h"
 #include "graphics/model/QvGDIValue.h"
@@ -246,7 +247,11 @@ bool TQvGDICommandStep::ParseNumber(const std::string& AText) {
     if (!FCommand->Owner()->CheckCopies(v)) return false;
     FValue1.Default = v;
     FValue1.SetAsFloat(v);
-    if (FType == qgcstRadius) FCommand->HandlePolyNSidesRadius();
+    if (FType == qgcstRadius) {
+        FCommand->HandlePolyNSidesRadius();
+        if (auto* scale = dynamic_cast<TQvGDIArcScaleObject*>(FCommand->Object_()))
+            scale->SetDefault(); // the ticks follow the new radius
+    }
     return true;
 }
 
@@ -292,7 +297,10 @@ void TQvGDICommandStepCoord::Move(double AX, double AY) {
 }
 
 void TQvGDICommandStepCoord::Click(double AX, double AY) {
-    if (FRepeat < 1) return;
+    if (FRepeat < 1) {
+        Move(AX, AY); // the point lands where it was clicked, moved to or not
+        return;
+    }
     auto* obj = dynamic_cast<TQvGDICoordObject*>(FCommand->Object_());
     if (!obj) return;
     Move(AX, AY); // the point following the cursor lands on the click

@@ -378,7 +378,11 @@ void TQvGDICommandProcessor::TryAnswer(const std::string& AText) {
     }
     TQvGDICommandStep* step = FCurrent->GetCurrStep();
     if (!step || !step->ParseText(AText)) return;
+    const bool typedSegment = dynamic_cast<TQvGDICommandStepPath*>(step) != nullptr;
+    const double x = step->CurrX(), y = step->CurrY();
     if (FCurrent && FCurrent->NextStep() && !FCurrent->Done()) {
+        // A typed segment point starts the next segment there, as a click does.
+        if (typedSegment) CurrStepMove(x, y);
         if (TQvGDICommandStep* next = FCurrent->GetCurrStep()) SendText(next->GetDescription());
         return;
     }

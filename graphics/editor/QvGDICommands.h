@@ -506,9 +506,11 @@ private:
     void RecordValues(TQvGDIObject* AObject);
     void ApplyUndoItem(TQvGDIUndoItem* AItem);
     void ExecuteEdit(TQvGDICommand* ACmd);
+    void FitCircle3(TQvGDICommand* ACmd);
     void UndoGrouping(TQvGDIUndoItemGroup* AItem);
     void UnGroupOne(TQvGDIGroupObject* AGroup, TQvGDIGroupObject* AParent);
-    void RunRecorded(const std::function<void()>& AAction);
+    // AMore adds further items to the group before it closes.
+    void RunRecorded(const std::function<void()>& AAction, const std::function<void()>& AMore = {});
 
     TQvGDISelections* FSelections;
     TQvGDIUndo* FUndo;

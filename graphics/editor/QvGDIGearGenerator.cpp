@@ -8,6 +8,7 @@
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -125,6 +126,105 @@ void TQvGDIGearGenerator::GetCurveControlPoints(const TPoints& K, TPoints& AFirs
         else
             ASecond[i] = {float((K[n].first + x[n - 1]) / 2), float((K[n].second + y[n - 1]) / 2)};
     }
+}
+
+namespace {
+
+struct TPolar {
+    double R, A; // radius and angle in degrees
+};
+
+double Wrap360(double a) {
+    a = std::fmod(a, 360.0);
+    return a < 0 ? a + 360 : a;
+}
+
+TPolar ToPolar(double x, double y) {
+    const double r = std::hypot(x, y);
+    if (r == 0) return {0, 0};
+    double a = std::asin(std::clamp(y / r, -1.0, 1.0)) * 180 / std::numbers::pi;
+    if (x < 0) a = 180 - a;
+    return {r, Wrap360(a)};
+}
+
+// The involute of the base circle of radius ARb at the unwinding angle AQ (degrees).
+TPolar Involute(double ARb, double AQ) {
+    const double q = DegtoRad(AQ), len = ARb * std::numbers::pi * 2 * AQ / 360;
+    const double x = ARb * std::cos(-q) + len * std::cos(std::numbers::pi / 2 - q);
+    const double y = ARb * std::sin(-q) + len * std::sin(std::numbers::pi / 2 - q);
+    return ToPolar(x, y);
+}
+
+// One flank from the root to the outside circle; APitchAngle receives the angle at the pitch
+// circle.
+std::vector<TPolar> Flank(int32_t N, double D, double Do, double Dr, double rb,
+                          double& APitchAngle) {
+    std::vector<TPolar> pts{{Dr / 2, 0}};
+    double q = 1, s = 0.1;
+    bool reached = false;
+    while (q < 100) {
+        TPolar p = Involute(rb, q);
+        if (p.R < Dr / 2) {
+            q += s;
+            continue;
+        }
+        if (!reached) reached = true, s = 20.0 / N;
+        if (p.R > Do / 2) {
+            for (int i = 0; i < 10 && p.R > Do / 2; ++i) {
+                q -= s, s /= 2, q += s;
+                p = Involute(rb, q);
+            }
+            pts.push_back({Do / 2, p.A});
+            break;
+        }
+        if (p.R < D / 2) APitchAngle = p.A;
+        pts.push_back(p);
+        q += s;
+    }
+    return pts;
+}
+
+} // namespace
+
+void TQvGDIGearGenerator::createGear(TPoints& APoints, int32_t N, double D, double P,
+                                     double APressureAngle, bool AInternal) {
+    const double k1 = AInternal ? 2.3 : 2, k2 = AInternal ? 2 : 2.3;
+    const double Do = (N + k1) / P, Dr = (N - k2) / P,
+                 rb = D * std::cos(DegtoRad(APressureAngle)) / 2;
+    double pitchAngle = 0;
+    std::vector<TPolar> flank = Flank(N, D, Do, Dr, rb, pitchAngle);
+    const double beta = 360.0 / N, gamma = beta / 2 + 2 * pitchAngle;
+    flank[0].A = std::max(0.0, (gamma - beta) / 2);
+    while (flank.size() > 1 && flank.back().A > gamma / 2)
+        flank.pop_back();
+    std::vector<TPolar> tooth = flank;
+    for (size_t i = flank.size(); i-- > 0;)
+        tooth.push_back({flank[i].R, gamma - flank[i].A});
+    APoints.clear();
+    for (int32_t k = 0; k < N; ++k)
+        for (const TPolar& p : tooth) {
+            const double a = DegtoRad(Wrap360(p.A + beta * k));
+            APoints.emplace_back(float(p.R * std::cos(a) * 400 + 200),
+                                 float(-p.R * std::sin(a) * 400 + 200));
+        }
+}
+
+void TQvGDIGearGenerator::MakeBezier(TQvGDIGroupObject* AGroup, const TPoints& APoints) {
+    if (APoints.size() < 16) throw QvGDIException("MakeBezier needs 16 points");
+    const TPoints knots{APoints[1], APoints[8], APoints[13], APoints[15]};
+    TPoints first, second;
+    GetCurveControlPoints(knots, first, second);
+    auto twice = [](std::pair<float, float> from, std::pair<float, float> to) {
+        return std::pair<double, double>{from.first + 2.0 * (to.first - from.first),
+                                         from.second + 2.0 * (to.second - from.second)};
+    };
+    const auto c1 = twice(knots[0], first.front()), c2 = twice(knots[3], second.back());
+    TQvGDIPathObject* path = AGroup->AddPath();
+    path->GetPath()->MoveTo(knots[0].first, knots[0].second);
+    path->GetPath()->CurveTo(c1.first, c1.second, c2.first, c2.second, knots[3].first,
+                             knots[3].second);
+    path->Fill()->Color()->SetValue(0xFF000000);
+    path->Stroke()->Color()->SetValue(0xFF0000);
 }
 
 TQvGDIGroupObject* QvGDIGenerateGear(TQvGDIGroupObject* AGroup, int32_t ATeeth, double ARadius,

@@ -18,6 +18,14 @@ public:
                                     double APressureAngle);
 
     using TPoints = std::vector<std::pair<float, float>>;
+    // The outline points of all teeth of an involute gear (pitch diameter APitchDiameter,
+    // diametral pitch ADiametralPitch, pressure angle in degrees), scaled for display
+    // (x * 400 + 200, y * 400 + 200).
+    static void createGear(TPoints& APoints, int32_t ATeeth, double APitchDiameter,
+                           double ADiametralPitch, double APressureAngle, bool AInternal);
+    // A path (no fill, red stroke) with one cubic through the points 1, 8, 13 and 15 of at least
+    // 16 points, its outer handles pushed to twice their length.
+    static void MakeBezier(TQvGDIGroupObject* AGroup, const TPoints& APoints);
     // The first and second control points of the cubic segments of a smooth curve through the
     // knots (at least two).
     static void GetCurveControlPoints(const TPoints& AKnots, TPoints& AFirst, TPoints& ASecond);

@@ -153,6 +153,11 @@ TQvGDIUndoItemGroup* TQvGDIUndo::AddGroup(TQvGDIObject* AGroup, TQvGDIGroupObjec
     return p;
 }
 
+void TQvGDIUndo::AddPivot(TQvGDIObject* AObject) {
+    if (FInUndo > 0) return;
+    FItems.push_back(std::make_unique<TQvGDIUndoItemPivot>(GetId(), AObject));
+}
+
 namespace {
 
 // True when AObject is AAncestor or lies inside it.

@@ -161,6 +161,14 @@ private:
     std::unique_ptr<TQvGDIObject> FOwned;
 };
 
+// A pivot point the object did not have before (a value of the model's edit kinds cannot take it
+// back): the replay removes it again.
+class TQvGDIUndoItemPivot : public TQvGDIUndoItem {
+public:
+    using TQvGDIUndoItem::TQvGDIUndoItem;
+    TQvGDIEditType Type_() const override { return qgetNone; }
+};
+
 // The entries recorded for one object in the open group; the copies pass to an item at the
 // end of the group or are freed by Cancel.
 class TQvGDIUndoRecObject {
@@ -204,6 +212,7 @@ public:
     // Records a grouping or ungrouping (the item may then take the emptied group).
     TQvGDIUndoItemGroup* AddGroup(TQvGDIObject* AGroup, TQvGDIGroupObject* AParent, int32_t AIndex,
                                   std::vector<TQvGDIUndoItemGroup::Child> AChildren, bool AGrouped);
+    void AddPivot(TQvGDIObject* AObject);
     // Drops every item that refers to the object or to something inside it (an object about to
     // be freed), and the open records of such objects.
     void Forget(const TQvGDIObject* AObject);

@@ -545,6 +545,12 @@ void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle) {
         if (AStyle != 0) StoreBlank(ACol, ARow, AStyle);
         return;
     }
+    SetStyle(ACol, ARow, c, AStyle);
+}
+
+void TXLSCellMMU::SetStyle(int32_t ACol, int32_t ARow, const TXLSCellItem& c, int32_t AStyle) {
+    CheckStyle(AStyle);
+    if (!c.Data) return SetStyle(ACol, ARow, AStyle);
     int32_t f = GetStyle(c);
     if (f == AStyle) return;
     if (f != 0 && AStyle != 0) { // the style word in place

@@ -137,6 +137,8 @@ public:
     void UpdateStringOF(int32_t ACol, int32_t ARow, std::string_view AValue, int32_t AStyle);
     // An absent cell becomes a blank with the format; nothing happens for format 0.
     void SetStyle(int32_t ACol, int32_t ARow, int32_t AStyle);
+    // The same for a cell found at the position (a handle without data: as above).
+    void SetStyle(int32_t ACol, int32_t ARow, const TXLSCellItem& ACell, int32_t AStyle);
     // A cell with a format becomes a blank with it; one without is deleted.
     void ClearCell(int32_t ACol, int32_t ARow);
     // Removes the cell. A row left without cells loses its vector only when its header is the

@@ -86,6 +86,49 @@ TIds WaybillIds() {
     return ids;
 }
 
+TIds CmrIds() {
+    TIds ids;
+    Add(ids,
+        {"SenderAddr1", "SenderAddr2", "SenderAddr3", "SenderAddr4", "ConsigneeAddr1",
+         "ConsigneeAddr2", "ConsigneeAddr3", "ConsigneeAddr4", "PlaceDel1", "Note1", "Note2",
+         "SendersInst1", "SendersInst2"},
+        "TEdit");
+    for (int i = 1; i <= 4; ++i)
+        Add(ids, {"edChargSend" + std::to_string(i), "edChargCons" + std::to_string(i)}, "TEdit");
+    AddGoods(ids, {1, 2, 3, 4, 5, 6, 7}, 6);
+    Add(ids, kButtons, "TButton");
+    Add(ids, {"btnSaveDangerous"}, "TButton");
+    Add(ids, {"lblChargeSend", "lblChargeCons", "lblPageNo", "lblPageNameR1", "lblPageNameR2"},
+        qgotText);
+    // The caption of every box key of the language workbook, in both caption lines.
+    for (const char* key :
+         {"1",   "2",   "3",   "4",   "5",   "6",   "6A",      "6B",      "6C",  "6D", "7",
+          "8",   "9",   "10",  "11",  "12",  "13",  "14",      "15",      "16",  "17", "18",
+          "19",  "19A", "19B", "19C", "19D", "19E", "19F",     "19G",     "19H", "20", "21",
+          "21A", "22",  "23",  "24",  "24A", "24B", "Heading", "HeadingA"})
+        Add(ids, {std::string("lbl") + key + "R1", std::string("lbl") + key + "R2"}, qgotText);
+    Add(ids, {"rectGoods", "rectSender", "rectReceiver"}, qgotRect);
+    Add(ids, {"imgLogo"}, qgotImage);
+    return ids;
+}
+
+TIds DeliveryNoteIds() {
+    TIds ids;
+    Add(ids,
+        {"edAvsAdr1", "edMotAdr1", "edMotAdr2", "edMotPostnummer", "edMotOrt", "edBuyer",
+         "edBestAdr1", "edBestPostnr", "edBestOrt", "edDatum"},
+        "TEdit");
+    AddGoods(ids, {1, 2, 4}, 21);
+    Add(ids, kButtons, "TButton");
+    Add(ids,
+        {"lblftgadr1", "lblftglogo", "lblftgadr2", "lblftgadr3", "lblftgtelefon", "lblftgfax",
+         "lblftgepost", "lblNummer"},
+        qgotText);
+    Add(ids, {"rectGoods", "rectSender", "rectReceiver"}, qgotRect);
+    Add(ids, {"imgLogo"}, qgotImage);
+    return ids;
+}
+
 struct TKindCase {
     const char* File;
     TIds (*Ids)();
@@ -120,7 +163,9 @@ TEST_P(TemplateIds, FieldIdsAreUnique) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, TemplateIds,
-                         ::testing::Values(TKindCase{"QvWaybill.svg", WaybillIds}),
+                         ::testing::Values(TKindCase{"QvWaybill.svg", WaybillIds},
+                                           TKindCase{"QvCMR.svg", CmrIds},
+                                           TKindCase{"QvDeliveryNote.svg", DeliveryNoteIds}),
                          [](const auto& AInfo) {
                              std::string n = AInfo.param.File;
                              return n.substr(0, n.find('.'));
@@ -155,15 +200,19 @@ TEST_P(GoodsColumns, LineUpWithTheGoodsList) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, GoodsColumns,
-                         ::testing::Values(TGoodsColumns{
-                             "QvWaybill.svg",
-                             90.7,
-                             {{1, 158}, {2, 43}, {3, 45}, {4, 187}, {5, 66}, {6, 82}, {7, 80}},
-                             20}),
-                         [](const auto& AInfo) {
-                             std::string n = AInfo.param.File;
-                             return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Documents, GoodsColumns,
+    ::testing::Values(
+        TGoodsColumns{"QvWaybill.svg",
+                      90.7,
+                      {{1, 158}, {2, 43}, {3, 45}, {4, 187}, {5, 66}, {6, 82}, {7, 80}},
+                      20},
+        TGoodsColumns{
+            "QvCMR.svg", 68, {{1, 115}, {2, 102}, {3, 95}, {4, 101}, {5, 83}, {6, 85}, {7, 83}}, 6},
+        TGoodsColumns{"QvDeliveryNote.svg", 56, {{4, 460}, {1, 148}, {2, 80}}, 21}),
+    [](const auto& AInfo) {
+        std::string n = AInfo.param.File;
+        return n.substr(0, n.find('.'));
+    });
 
 } // namespace

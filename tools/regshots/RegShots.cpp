@@ -3,6 +3,8 @@
 // server (xvfb-run -s "-screen 0 1366x768x24") to see the program as a clerk does.
 #include "app/DM1.h"
 #include "app/SysVar.h"
+#include "app/documents/ZorvDocFactory.h"
+#include "app/documents/ZorvDocWaybill.h"
 #include "app/frmAddresses.h"
 #include "app/frmDangerous.h"
 #include "app/frmItems.h"
@@ -14,10 +16,13 @@
 #include "platform/gui/ExceptionGuard.h"
 
 #include <QIcon>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +78,52 @@ void Shot(QWidget& w, const QString& file) {
 
 template <class W> void Highlight(W& w, int row) {
     if (w.List().Rows().Count() > row) w.List().SetFocused(w.List().Rows()[row]);
+}
+
+void WriteFile(const std::string& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// The main window with the waybill the program carries: a receiver and a goods group picked,
+// then the receiver seek list open on a typed text.
+void ShotWaybill(const QString& out) {
+    std::filesystem::copy_file(ZV_TEMPLATE_DIR "/QvWaybill.svg", ProgDataPath + "QvWaybill.svg",
+                               std::filesystem::copy_options::skip_existing);
+    WriteFile(ProgDataPath + "Zorvand.ini",
+              "[Nummerserie]\nFörsta=412000000\nAntal=10000\nNuvarande=412000410\n");
+    WriteFile(ProgDataPath + "SysVar.ini",
+              "[Doc]\nLast=1\nDecimalsWeight=1\nDecimalsSumWeight=1\nMultWeightVolume=1\n"
+              "[Sender]\nName=Kvist & Co Åkeri AB\nAddress=Storgatan 1\nZip=903 26\n"
+              "City=Umeå\nPhone=090-12 34 56\nCarrier1=Nordfrakt\n");
+    TfrmMain main(CreateZorvDoc);
+    auto* doc = dynamic_cast<TZorvDocWaybill*>(main.CurrDoc());
+    if (!doc) {
+        std::fprintf(stderr, "the waybill did not open\n");
+        Shot(main, out + "main.png");
+        return;
+    }
+    auto edit = [doc](const char* name) {
+        return qobject_cast<QLineEdit*>(doc->FindControl(name));
+    };
+    auto pick = [](TQvFMXListView* list, int row) {
+        if (list && list->Rows().Count() > row) list->SetFocused(list->Rows()[row]);
+    };
+    doc->HandleEditEnter(edit("edMotAdr1"));
+    pick(doc->SeekList(), 2);
+    doc->HandleSeekListDblClick();
+    doc->HandleEditExit(edit("edMotAdr1"));
+    doc->HandleEditEnter(edit("edC1R1"));
+    pick(doc->GoodsList(), 0);
+    doc->HandleGoodsListDblClick();
+    doc->HandleEditExit(edit("edC1R1"));
+    main.show();
+    Shot(main, out + "main.png");
+
+    edit("edMotAdr1")->clear();
+    doc->HandleEditEnter(edit("edMotAdr1"));
+    edit("edMotAdr1")->setText("ö");
+    doc->HandleEditTyping(edit("edMotAdr1"));
+    Shot(main, out + "waybill-seek.png");
 }
 
 } // namespace
@@ -133,7 +184,6 @@ int main(int argc, char* argv[]) {
         address.LoadEntry(1);
         Shot(address, out + "edit-address.png");
     }
-    TfrmMain main;
-    Shot(main, out + "main.png");
+    ShotWaybill(out);
     return 0;
 }

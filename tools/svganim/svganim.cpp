@@ -6,7 +6,8 @@
 // --frames N --dump steps N frames of 25 ms on the debug clock and prints every animated
 // transform per frame and the animations' repeat and end events. --realtime runs the engine's
 // worker thread until every animation has ended and prints the wall time; --png DIR writes
-// each repainted frame as DIR/frame-NNNN.png.
+// each repainted frame as DIR/frame-NNNN.png; --busy MS keeps the GUI thread busy that long
+// after every frame (the animation must still end on time).
 #include "graphics/editor/QvGDIAnimations.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIAnimate.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QThread>
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +39,7 @@ struct TRequest {
 int Usage() {
     std::fprintf(stderr,
                  "usage: svganim IN.svg [--rotate|--scale|--translate ID,FROM,TO,SECONDS,REPEAT]"
-                 "... [--freeze] (--frames N --dump | --realtime [--png DIR])\n");
+                 "... [--freeze] (--frames N --dump | --realtime [--png DIR] [--busy MS])\n");
     return 2;
 }
 
@@ -85,7 +87,7 @@ std::string Describe(TQvGDIAnimations& AList) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     std::vector<TRequest> requests;
-    int frames = 0;
+    int frames = 0, busy = 0;
     bool dump = false, realtime = false, freeze = false;
     std::string pngDir;
     for (int i = 2; i < argc; ++i) {
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
             requests.push_back(r);
         } else if (opt == "--frames" && hasArg) {
             frames = std::atoi(argv[++i]);
+        } else if (opt == "--busy" && hasArg) {
+            busy = std::atoi(argv[++i]);
         } else if (opt == "--png" && hasArg) {
             pngDir = argv[++i];
         } else if (opt == "--dump") {
@@ -174,6 +178,7 @@ int main(int argc, char** argv) {
             image.save(QString::fromStdString(pngDir) + QString::asprintf("/frame-%04d.png", frame),
                        "PNG");
         }
+        if (busy > 0) QThread::msleep(busy);
         if (!list.AnyEnabled()) app.quit();
     };
     clock.start();

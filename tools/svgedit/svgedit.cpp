@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     s.Processor.OnCommdandText = [](const std::string& AText) {
         std::printf("%s\n", AText.c_str());
     };
+    // A command that wants a file name (the image command) takes the next input line.
+    s.Processor.OnFilename = [](std::string& AText) {
+        if (!std::getline(std::cin, AText)) AText.clear();
+    };
     try {
         TQvGDIReadSVG reader(&s.Manager, 96, 96);
         if (!reader.LoadFromFile(argv[1])) std::fprintf(stderr, "error: cannot read %s\n", argv[1]);

@@ -27,10 +27,17 @@ def num(v):
 
 
 class Form:
-    def __init__(self, width, height, title):
+    def __init__(self, width, height, title, samples=None):
         self.width, self.height, self.title = width, height, title
         self.parts = []
         self.depth = 1
+        self.samples = samples  # id -> text: a filled-in copy for the review images
+
+    def slot(self, x, y, id, size=10, bold=False, anchor=None, **kw):
+        """A text the program fills by id; it prints nothing until it is filled."""
+        sample = self.samples.get(id) if self.samples else None
+        self.text(x, y, escape(sample) if sample else NBSP, size=size, id=id, bold=bold,
+                  anchor=anchor, raw=True, **kw)
 
     def _add(self, text):
         self.parts.append("  " * self.depth + text)
@@ -88,6 +95,8 @@ class Form:
 
     def barcode(self, id, x, y, w, h, value=""):
         """A Code 39 barcode (type 4) that the label printing fills."""
+        if self.samples and id in self.samples:
+            value = self.samples[id]
         self._add(f"<qv:ctrlBarCode {self.attrs(id=id, x=float(x), y=float(y), width=float(w), height=float(h), type=4, value=value, font_family=FONT, font_size=9.0)}/>")
 
     def image(self, id, x, y, w, h):

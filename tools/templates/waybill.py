@@ -30,12 +30,12 @@ def check(f, id, x, y, caption):
     f.text(x + 16, y + 10, caption, size=8)
 
 
-def header(f):
+def header(f, copy):
     f.text(130, 46, "FRAKTSEDEL", size=24, bold=True)
     f.text(131, 62, "Inrikes transport", size=9)
     f.text(131, 78, "Blad", size=9)
-    f.text(155, 78, "1", size=9, id="lblPage")
-    f.text(131, 100, "EJ GENOMSKRIVNING", size=9, bold=True, id="lblTiEjGenomskrivning")
+    f.text(155, 78, str((copy or 0) + 1), size=9, id="lblPage")
+    f.text(131, 100, "EJ GENOMSKRIVNING", size=9, bold=True, **Marks(copy)("lblTiEjGenomskrivning"))
     boxed_field(f, "edZorvNr", MID, 18, 190, "Fraktsedelnummer", h=32, size=14)
     boxed_field(f, "edUtskriftDat", MID + 190, 18, R - MID - 190, "Datum", h=32)
     boxed_field(f, "edAvsRef", MID, 50, 165, "Avsändarens referens")
@@ -43,11 +43,11 @@ def header(f):
     boxed_field(f, "edTranspFrtg", MID, 80, R - MID, "Transportföretag")
 
 
-def margin_strip(f):
+def margin_strip(f, copy):
+    mark, text, _ = COPIES[copy or 0]
     f.image("imgLogo", 18, 18, 68, 68)
-    f.text(52, 160, "Ti", size=30, bold=True, anchor="middle", id="lblLMargId")
-    f.lines(22, 185, ["Transport-", "instruktion", "(registrerings-", "underlag)"], size=8.5,
-            id="lblLMargText")
+    f.text(52, 160, mark, size=30, bold=True, anchor="middle", id="lblLMargId")
+    f.lines(22, 185, text, size=8.5, id="lblLMargText")
 
 
 def parties(f):
@@ -143,41 +143,69 @@ def totals(f, y):
         f.text(col_x(c + 1) - 4, y + 15, "0", size=11, bold=True, anchor="end", id=id)
 
 
-def copy_marks(f, top):
-    """The part of the sheet that differs between the four copies (all hidden until a copy is
-    chosen)."""
+# The copies in printing order: left-margin id and text, and the marks each shows.
+COPIES = [
+    ("Ti", ["Transport-", "instruktion", "(registrerings-", "underlag)"],
+     {"lblStamp", "lblKoder", "lblTiA_Arrow", "lblTiEjGenomskrivning", "lineTiA_H1",
+      "lineTiA_H2", "polyTiArrowCode"}),
+    ("Tu", ["Transport-", "företagets", "utlämnings-", "kvitto"],
+     {"lblA_Viktigt", "lblTuM_Kvittens", "lblTuM_Datum", "lblTuM_Namnteckning",
+      "lblTuM_AviserasNamn", "lblTuM_AviserasDatum", "lblTuM_AviserasKlocka",
+      "lblTuM_AviserasSign", "lblTuM_Mottagen", "lineTuM_Mid", "lineTuM_H1", "lineTuM_H2"}),
+    ("M", ["Mottagarens", "blad"],
+     {"lblTuM_Kvittens", "lblTuM_Datum", "lblTuM_Namnteckning", "lblTuM_AviserasNamn",
+      "lblTuM_AviserasDatum", "lblTuM_AviserasKlocka", "lblTuM_AviserasSign",
+      "lblTuM_Mottagen", "lblM_Kontant", "lineTuM_Mid", "lineTuM_H1", "lineTuM_H2"}),
+    ("A", ["Avsändarens", "blad"],
+     {"lblStamp", "lblKoder", "lblTiA_Arrow", "lineTiA_H1", "lineTiA_H2", "polyTiArrowCode"}),
+]
+
+
+class Marks:
+    """Visibility of the copy marks: all hidden in the template, the copy's own shown in a
+    review image of one copy."""
+
+    def __init__(self, copy):
+        self.shown = COPIES[copy][2] if copy is not None else set()
+
+    def __call__(self, id):
+        return {"id": id, "visibility": None if id in self.shown else "hidden"}
+
+
+def copy_marks(f, top, copy):
+    """The part of the sheet that differs between the four copies."""
     h = 150.0
     f.rect(L, top, R - L, h)
-    hid = {"visibility": "hidden"}
+    m = Marks(copy)
     # Transport instruction and sender's copy: signature, stamp and service codes.
-    f.text(L + 4, top + 10, "Avsändarens underskrift och stämpel", size=7, id="lblStamp", **hid)
-    f.line(L + 10, top + 100, MID - 10, top + 100, id="lineTiA_H1", **hid)
+    f.text(L + 4, top + 10, "Avsändarens underskrift och stämpel", size=7, **m("lblStamp"))
+    f.line(L + 10, top + 100, MID - 10, top + 100, **m("lineTiA_H1"))
     f.text(MID + 4, top + 10, "Koder för tilläggstjänster (fylls i av transportföretaget)",
-           size=7, id="lblKoder", **hid)
-    f.line(MID + 10, top + 60, R - 10, top + 60, id="lineTiA_H2", **hid)
+           size=7, **m("lblKoder"))
+    f.line(MID + 10, top + 60, R - 10, top + 60, **m("lineTiA_H2"))
     f.polygon([(MID + 12, top + 112), (MID + 40, top + 112), (MID + 40, top + 104),
                (MID + 56, top + 118), (MID + 40, top + 132), (MID + 40, top + 124),
-               (MID + 12, top + 124)], id="polyTiArrowCode", **hid)
+               (MID + 12, top + 124)], **m("polyTiArrowCode"))
     f.text(MID + 64, top + 122, "Transportföretaget registrerar sändningen med dessa koder",
-           size=7.5, bold=True, id="lblTiA_Arrow", **hid)
+           size=7.5, bold=True, **m("lblTiA_Arrow"))
     # Carrier's delivery receipt and receiver's copy: receipt and notification.
-    f.line(MID, top, MID, top + h, id="lineTuM_Mid", **hid)
-    f.text(L + 4, top + 12, "KVITTENS", size=9, bold=True, id="lblTuM_Kvittens", **hid)
+    f.line(MID, top, MID, top + h, **m("lineTuM_Mid"))
+    f.text(L + 4, top + 12, "KVITTENS", size=9, bold=True, **m("lblTuM_Kvittens"))
     f.text(L + 4, top + 26, "Ovanstående gods mottaget i gott skick", size=8,
-           id="lblTuM_Mottagen", **hid)
-    f.line(L + 10, top + 96, MID - 10, top + 96, id="lineTuM_H1", **hid)
-    f.text(L + 10, top + 106, "Datum", size=7, id="lblTuM_Datum", **hid)
+           **m("lblTuM_Mottagen"))
+    f.line(L + 10, top + 96, MID - 10, top + 96, **m("lineTuM_H1"))
+    f.text(L + 10, top + 106, "Datum", size=7, **m("lblTuM_Datum"))
     f.text(L + 90, top + 106, "Mottagarens namnteckning och namnförtydligande", size=7,
-           id="lblTuM_Namnteckning", **hid)
-    f.text(MID + 4, top + 12, "Aviserad", size=9, bold=True, id="lblTuM_AviserasNamn", **hid)
-    f.line(MID + 10, top + 60, R - 10, top + 60, id="lineTuM_H2", **hid)
-    f.text(MID + 10, top + 70, "Datum", size=7, id="lblTuM_AviserasDatum", **hid)
-    f.text(MID + 110, top + 70, "Klockan", size=7, id="lblTuM_AviserasKlocka", **hid)
-    f.text(MID + 210, top + 70, "Sign.", size=7, id="lblTuM_AviserasSign", **hid)
+           **m("lblTuM_Namnteckning"))
+    f.text(MID + 4, top + 12, "Aviserad", size=9, bold=True, **m("lblTuM_AviserasNamn"))
+    f.line(MID + 10, top + 60, R - 10, top + 60, **m("lineTuM_H2"))
+    f.text(MID + 10, top + 70, "Datum", size=7, **m("lblTuM_AviserasDatum"))
+    f.text(MID + 110, top + 70, "Klockan", size=7, **m("lblTuM_AviserasKlocka"))
+    f.text(MID + 210, top + 70, "Sign.", size=7, **m("lblTuM_AviserasSign"))
     f.text(L + 4, top + 136, "VIKTIGT! Anteckna synlig skada eller minskning på kvittot vid "
-           "utlämningen.", size=7.5, bold=True, id="lblA_Viktigt", **hid)
+           "utlämningen.", size=7.5, bold=True, **m("lblA_Viktigt"))
     f.text(MID + 10, top + 122, "Kontant betalt kr ..............................", size=9,
-           bold=True, id="lblM_Kontant", **hid)
+           bold=True, **m("lblM_Kontant"))
 
 
 def footer(f, top):
@@ -190,15 +218,16 @@ def footer(f, top):
         "enligt ADR-S."], size=7)
 
 
-def make():
+def make(copy=None):
+    """The template; with a copy index (0 to 3) a review drawing of that copy."""
     f = Form(A4_W, A4_H, "Waybill (fraktsedel), A4 at 96 units per inch")
     f.button("btnSaveTemplate", 560, 0.5, 92, "Spara som mall")
     f.button("btnEditDoc", 656, 0.5, 96, "Ändra dokument")
-    margin_strip(f)
-    header(f)
+    margin_strip(f, copy)
+    header(f, copy)
     parties(f)
     delivery(f)
     goods(f)
-    copy_marks(f, row_y(ROWS + 1) + 30)
+    copy_marks(f, row_y(ROWS + 1) + 30, copy)
     footer(f, row_y(ROWS + 1) + 190)
     return f

@@ -331,3 +331,68 @@ TEST_F(DocTest, ControlsByName) {
 }
 
 } // namespace
+
+namespace {
+
+// The hooks through real focus changes: entering the receiver name opens its list, moving on
+// closes it and formats the count that was left.
+TEST_F(DocTest, FocusEventsDriveTheListsAndTheFormats) {
+    AddReceiver(FDM->tblReceivers, "Anna Lund", "Götene");
+    ShowWaybill();
+    QWidget* window = FView->Widget();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    Edit("edMotAdr1")->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Edit("edMotAdr1")->hasFocus());
+    EXPECT_EQ(FDoc->EditSeek(), sesReceiver);
+    EXPECT_FALSE(FDoc->SeekList()->isHidden());
+    EXPECT_EQ(Edit("edMotAdr1")->property("styleLookup").toString(), kEditStyleFocus);
+
+    Edit("edC2R1")->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(FDoc->SeekList()->isHidden());
+    EXPECT_EQ(FDoc->EditSeek(), sesNone);
+    EXPECT_EQ(Edit("edMotAdr1")->property("styleLookup").toString(), kEditStyle);
+    Type("edC2R1", "3.0");
+    Edit("edC1R2")->setFocus(); // an empty first goods column opens the goods list
+    QApplication::processEvents();
+    EXPECT_EQ(Edit("edC2R1")->text(), "3");
+    EXPECT_EQ(FDoc->EditSeek(), sesGoods);
+    window->hide();
+}
+
+// The register buttons of the template store the goods row being edited and a dangerous-goods
+// text under a new name.
+TEST_F(DocTest, GoodsAndDangerousTextsAreStoredFromTheForm) {
+    ShowWaybill();
+    FDoc->HandleEditEnter(Edit("edC1R3"));
+    for (int col = 1; col <= 7; ++col)
+        Edit("edC" + std::to_string(col) + "R3")
+            ->setText(col == 6 ? "12" : "x" + QString::number(col));
+    Edit("edC2R3")->setText("4");
+    Edit("edC7R3")->setText("");
+    RegistersTest::AnswerModal([](QDialog* w) {
+        EXPECT_EQ(Text(w, "PackingMark"), "x1");
+        EXPECT_EQ(Text(w, "Items"), "4");
+        static_cast<TfrmPropsBase*>(w)->btnOkClick();
+    });
+    qobject_cast<QPushButton*>(FDoc->FindControl("btnSaveGoods"))->click();
+    db::TTable& items = FDM->tblItems;
+    ASSERT_TRUE(items.Locate("PackingMark", {"x1"}, false));
+    EXPECT_EQ(items.FieldByName("ItemType").AsString(), "x4");
+    EXPECT_EQ(items.FieldByName("Weight").AsFloat(), 12);
+    EXPECT_EQ(FDoc->GoodsList()->Rows().Count(), 1); // refilled with the new entry
+
+    FInputs = {"  UN 1203  "};
+    FDoc->HandleSaveDangerousClick();
+    db::TTable& dan = FDM->tblWaybillDan;
+    ASSERT_TRUE(dan.Locate("Name", {"UN 1203"}, false));
+    FInputs = {"un 1203"};
+    FDoc->HandleSaveDangerousClick();
+    EXPECT_EQ(FMessages.back(), "Namnet finns redan");
+    EXPECT_EQ(dan.RecordCount(), 1);
+}
+
+} // namespace

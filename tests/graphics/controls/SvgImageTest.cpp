@@ -242,3 +242,60 @@ TEST_F(SvgImageTest, MouseEventsRunDownTextsAndForgetFreedObjects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SvgImageTest, ValueChangesRepaintAndBlockedPaintsLeaveRenderTime) {
+    ASSERT_TRUE(LoadText("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                         "<rect id='r' x='0' y='0' width='10' height='10' fill='#0000ff'/></svg>"));
+    View.show();
+    QCoreApplication::processEvents();
+    const int before = View.PaintCount();
+    View.SVG()->ObjSetValue("r", "width", 50.0);
+    QCoreApplication::processEvents();
+    EXPECT_GT(View.PaintCount(), before);
+    QImage image;
+    View.PaintToBitmap(image);
+    EXPECT_EQ(image.size(), QSize(100, 100));
+    EXPECT_EQ(image.pixelColor(40, 5), QColor(Qt::blue));
+    const uint32_t time = View.RenderTime();
+    View.OnBlockPaint = [](void*) {};
+    View.repaint();
+    EXPECT_EQ(View.RenderTime(), time);
+}
+
+TEST_F(SvgImageTest, AFailureInInsertControlsClosesTheUpdateBracket) {
+    ASSERT_TRUE(LoadText(KTemplate));
+    View.OnAddControl = [](void*) { throw std::runtime_error("refused"); };
+    EXPECT_THROW(View.InsertControls(), std::runtime_error);
+    EXPECT_TRUE(View.updatesEnabled());
+    View.OnAddControl = nullptr;
+    View.InsertControls(); // the widget made before the failure is replaced, not doubled
+    EXPECT_EQ(LiveControls(), 6);
+}
+
+TEST_F(SvgImageTest, SvgbFilesAndInsertSvgAddToTheDrawingMiniLoadReplacesIt) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(LoadText(KTemplate));
+    const std::string saved = dir.filePath("saved.svg").toStdString();
+    View.SaveToFile(saved);
+    const std::string extra = dir.filePath("EXTRA.SVGB").toStdString();
+    std::ofstream(extra) << "<svg xmlns='http://www.w3.org/2000/svg'><rect id='added' "
+                            "width='5' height='5'/></svg>";
+    ASSERT_TRUE(View.LoadFromFile(extra));
+    EXPECT_NE(View.SVG()->Find("added"), nullptr);
+    EXPECT_NE(View.SVG()->Find("edName"), nullptr); // not cleared
+    EXPECT_EQ(View.SvgFilename(), saved); // a .svgb file does not become the drawing's file
+
+    rtl::TMemoryStream more("<svg xmlns='http://www.w3.org/2000/svg' width='5' height='5'>"
+                            "<circle id='more' r='2'/></svg>");
+    ASSERT_TRUE(View.InsertSvg(more));
+    EXPECT_NE(View.SVG()->Find("more"), nullptr);
+
+    View.LoadFromFileMini(saved);
+    EXPECT_EQ(View.SVG()->Find("added"), nullptr);
+    EXPECT_NE(View.SVG()->Find("cbType"), nullptr);
+    EXPECT_EQ(View.SvgFilename(), saved);
+}
+
+} // namespace

@@ -227,8 +227,8 @@ TEST_F(Commands, EveryDrawingCommandOfTheTableDrawsWithoutFailing) {
         log.clear();
         p.TryCommand(c->Cmd(), Root());
         for (int i = 0; i < 12 && p.Current(); ++i) {
-            Click(10 + i * 7, 20 + i * 3);
-            MoveTo(17 + i * 7, 23 + i * 3);
+            Click(10 + i * 7, 20 + i * i * 3);
+            MoveTo(17 + i * 7, 23 + i * i * 3);
         }
         p.CancelCommand();
         for (const auto& l : log)
@@ -251,4 +251,28 @@ TEST_F(Commands, PathCommandDrawsSegmentsOfTheChosenKinds) {
     EXPECT_EQ(path->GetPath()->AsString().substr(0, 12), "M 0 0 L 10 0")
         << path->GetPath()->AsString();
     EXPECT_EQ(path->GetPath()->Items(2)->Command(), qgpctBezierTo);
+}
+
+TEST_F(Commands, ThreePointCircleIsFittedThroughItsPointsOrRefused) {
+    Type({"C3"});
+    Click(0, 0);
+    Click(10, 0); // no move before the clicks: each point lands where it was clicked
+    Click(10, 10);
+    auto* c = static_cast<TQvGDICircleObject*>(Root()->Items(0));
+    EXPECT_DOUBLE_EQ(c->X(0), 5);
+    EXPECT_DOUBLE_EQ(c->Y(0), 5);
+    EXPECT_NEAR(c->R()->GetAsFloat(), std::sqrt(50.0), 1e-12);
+    EXPECT_TRUE(c->Visible()->GetAsBoolean());
+    Type({"C3", "0,0", "5,0", "10,0"});
+    EXPECT_EQ(Last(1), "Command failed: The three points lie on one line.");
+    EXPECT_EQ(Root()->Count(), 1);
+}
+
+TEST_F(Commands, TypedPathPointsDrawSegmentsAndCloseEndsThePath) {
+    Type({"P", "0,0", "10,0", "10,10", "C"});
+    ASSERT_EQ(Root()->Count(), 1);
+    auto* path = static_cast<TQvGDIPathObject*>(Root()->Items(0));
+    EXPECT_EQ(path->GetPath()->AsString(), "M 0 0 L 10 0 L 10 10 Z");
+    EXPECT_EQ(p.Current(), nullptr);
+    EXPECT_EQ(sel.Count(), 1);
 }

@@ -134,3 +134,18 @@ TEST_F(EditUndo, FailingReplayStillEndsTheUndoState) {
     Type({"Move", "1,1"}); // recording works again
     EXPECT_EQ(undo.Count(), 1);
 }
+
+TEST_F(EditUndo, PivotPointIsOneStepAndANewPivotGoesAgain) {
+    auto* r = Root()->AddRect(0, 0, 10, 10);
+    const std::string start = Svg();
+    sel.AddSingle(r);
+    Type({"Piv", "3,4"});
+    ASSERT_NE(r->Pivot(), nullptr);
+    EXPECT_EQ(p.Grips().Items(p.Grips().Count() - 1)->Type_(), qggtPivot);
+    Type({"Piv", "7,8"});
+    Type({"undo"});
+    EXPECT_EQ(r->Pivot()->X()->GetAsFloat(), 3);
+    Type({"undo"});
+    EXPECT_EQ(r->Pivot(), nullptr);
+    EXPECT_EQ(Svg(), start);
+}

@@ -204,3 +204,33 @@ TEST(Gear, SmoothCurveControlPointsMatchTheTridiagonalSolution) {
     EXPECT_NEAR(second[0].first, 20 - 40.0 / 3, 1e-5);
     EXPECT_NEAR(second[1].first, (20 + 40.0 / 3) / 2, 1e-5);
 }
+
+// The demonstration shapes of the generator, kept as tests: an involute gear of 4 teeth and a
+// Bezier fitted through its points.
+TEST(Gear, InvoluteDemonstrationGearIsSymmetricPerTooth) {
+    TQvGDIGearGenerator::TPoints pts;
+    TQvGDIGearGenerator::createGear(pts, 4, 1, 4, 20, false);
+    ASSERT_GE(pts.size(), 16u);
+    ASSERT_EQ(pts.size() % 4, 0u);
+    const size_t perTooth = pts.size() / 4;
+    const double Do = (4 + 2) / 4.0, Dr = (4 - 2.3) / 4.0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const double x = (pts[i].first - 200) / 400, y = (pts[i].second - 200) / 400;
+        EXPECT_GE(std::hypot(x, y), Dr / 2 - 1e-4) << i;
+        EXPECT_LE(std::hypot(x, y), Do / 2 + 1e-4) << i;
+        // Every tooth is the first turned by a quarter turn.
+        if (i >= perTooth) {
+            const double px = (pts[i - perTooth].first - 200) / 400;
+            const double py = (pts[i - perTooth].second - 200) / 400;
+            EXPECT_NEAR(x, py, 1e-4) << i; // a quarter turn counter-clockwise with y down
+            EXPECT_NEAR(y, -px, 1e-4) << i;
+        }
+    }
+    TQvGDIManager m;
+    TQvGDIGearGenerator::MakeBezier(m.RootSVG(), pts);
+    auto* path = static_cast<TQvGDIPathObject*>(m.RootSVG()->Last());
+    ASSERT_EQ(path->GetPath()->Count(), 2);
+    double x = 0, y = 0;
+    path->GetPath()->Items(1)->XY(x, y);
+    EXPECT_FLOAT_EQ(float(x), pts[15].first);
+}

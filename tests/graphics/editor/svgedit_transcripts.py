@@ -79,6 +79,11 @@ _, path = run(["Gear", "100", "20", "0,0"])
 check(len(shapes(path, "path")) == 1 and [c.get("r") for c in shapes(path, "circle")] == ["50"],
       "gear path and pitch circle")
 
+# A failing command says why and leaves nothing behind.
+out, path = run(["IM", os.path.join(TMP, "missing.png"), "5,5"])
+check(out[-2].startswith("Command failed: ") and out[-1] == "Enter command", f"image {out}")
+check(not shapes(path, "image"), "no half-made image")
+
 settings = os.path.join(TMP, "settings.xml")
 run(["@set Editing.ObjectSize true"], extra=("--settings", settings))
 value = subprocess.run(["xmllint", "--xpath",

@@ -203,3 +203,57 @@ TEST(SolidCellAreas, Copy) {
     m->Copy(0, 0, 1, 1, 0, XLS_MAXROW); // the copy would lie off the sheet: not copied
     EXPECT_EQ(m->Count(), 3);
 }
+
+// Random edits of merged cells: after every edit no two areas overlap, every area lies on the
+// sheet, and an edit that raises leaves the list exactly as it was.
+TEST(SolidCellAreas, RandomEditsKeepAreasApart) {
+    TSolidCellAreas m;
+    uint64_t s = 44;
+    auto next = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return int((s >> 33) % uint64_t(n));
+    };
+    int refused = 0;
+    for (int i = 0; i < 20000; ++i) {
+        int c1 = next(30), r1 = next(30), c2 = c1 + next(4), r2 = r1 + next(4);
+        int dc = next(9) - 4, dr = next(9) - 4;
+        std::string before = m.DelimitedText();
+        try {
+            switch (next(6)) {
+            case 0:
+            case 1:
+                m.Include(c1, r1, c2, r2);
+                break;
+            case 2:
+                m.Delete(c1, r1, c2, r2);
+                break;
+            case 3:
+                m.Move(c1, r1, c2, r2, dc, dr);
+                break;
+            case 4:
+                m.Copy(c1, r1, c2, r2, dc, dr);
+                break;
+            default:
+                if (next(2))
+                    m.DeleteAndAdjustRows(r1, r2);
+                else
+                    m.Move(dc, dr);
+            }
+        } catch (const EXLSError&) {
+            ++refused;
+            ASSERT_EQ(m.DelimitedText(), before) << "step " << i;
+        }
+        for (int a = 0; a < m.Count(); ++a) {
+            const TCellArea& x = m.Items(a);
+            ASSERT_TRUE(InsideExtent(x.Col1(), x.Row1(), x.Col2(), x.Row2())) << "step " << i;
+            ASSERT_LE(x.Col1(), x.Col2());
+            ASSERT_LE(x.Row1(), x.Row2());
+            for (int b = a + 1; b < m.Count(); ++b)
+                ASSERT_FALSE(x.Intersects(m.Items(b).Col1(), m.Items(b).Row1(), m.Items(b).Col2(),
+                                          m.Items(b).Row2()))
+                    << "step " << i << ": " << m.DelimitedText();
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(m.Count(), 0);
+}

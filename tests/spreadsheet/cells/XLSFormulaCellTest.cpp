@@ -172,7 +172,7 @@ TEST_F(CellStore, KeepValueAndFormats) {
     Cells.SetStyle(2, 0, 0); // the item shrinks; the formula stays
     EXPECT_EQ(Code(2, 0), 0x94);
     Cells.SetStyle(2, 0, 6);
-    Cells.SetStyle(2, 0, 7); // style word in place
+    Cells.SetStyle(2, 0, Item(2, 0), 7); // style word in place, through the handle
     EXPECT_EQ(Cells.GetStyle(2, 0), 7);
     EXPECT_EQ(Cells.GetFormula(2, 0), "1");
     Cells.AddFormula(2, 0, 1, "2", 2.0); // an existing cell keeps its format

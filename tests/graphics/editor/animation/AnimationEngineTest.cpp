@@ -15,7 +15,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -215,8 +220,7 @@ QCoreApplication& App() {
     static char name[] = "test";
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static bool registered = (QvGDIRegisterAnimationHost(), true);
-    (void)registered;
+    QvGDIRegisterAnimationHost();
     return app;
 }
 
@@ -262,6 +266,47 @@ TEST(AnimationThread, DestroyNeverWaitsOnTheGuiThread) {
         QCoreApplication::processEvents();
     }
     SUCCEED();
+}
+
+// A GUI thread of our own: posted steps wait in a locked queue that this thread runs. Every
+// hand-over is visible to ThreadSanitizer (Qt's own queue is not instrumented); run with
+// ZV_ANIMATION_CYCLES=1000 under -fsanitize=thread for the long check.
+TEST(AnimationThread, CreateStartDestroyCyclesOnAQueue) {
+    std::mutex lock;
+    std::deque<std::function<void()>> queue;
+    TQvGDIAnimationHost host;
+    host.Post = [&](std::function<void()> AProc) {
+        std::lock_guard guard(lock);
+        queue.push_back(std::move(AProc));
+    };
+    QvGDISetAnimationHost(host);
+    auto runQueue = [&] {
+        std::deque<std::function<void()>> now;
+        {
+            std::lock_guard guard(lock);
+            now.swap(queue);
+        }
+        for (auto& proc : now)
+            proc();
+    };
+    const char* env = std::getenv("ZV_ANIMATION_CYCLES");
+    const int cycles = env ? std::atoi(env) : 40;
+    std::mt19937 random(11);
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        TDrawing d;
+        auto engine = std::make_unique<TQvGDIAnimationsManager>(&d.Manager, true);
+        engine->ObjAnimateRotate("r1", 0, 360, 0, 0.1, 3, 0, 0, false);
+        engine->Start();
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(random() % 61);
+        while (std::chrono::steady_clock::now() < until) {
+            runQueue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        engine.reset();
+        runQueue(); // steps posted before the end do nothing
+    }
+    QvGDISetAnimationHost({});
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+// The document objects of the program.
+#include "app/documents/ZorvDocFactory.h"
+
+#include "app/documents/ZorvDocWaybill.h"
+#include "app/documents/ZorvSVGImageView.h"
+#include "graphics/controls/QvGDISvgCompsFmx.h"
+
+std::unique_ptr<TZorvDoc> CreateZorvDoc(TZorvDocType kind, QWidget* view,
+                                        const std::string& templateFile,
+                                        const std::string& kindName) {
+    auto* image = qobject_cast<TQvSVGImage*>(view);
+    if (!image) return nullptr;
+    switch (kind) {
+    case zdtWaybill:
+        return std::make_unique<TZorvDocWaybill>(std::make_unique<TZorvSVGImageView>(image),
+                                                 templateFile, kindName);
+    default:
+        return nullptr; // the CMR note and the delivery note are still to come
+    }
+}

@@ -1,0 +1,33 @@
+// The documents' view over TQvSVGImage.
+#include "app/documents/ZorvSVGImageView.h"
+
+#include "app/FreightLang.h"
+#include "graphics/controls/QvGDISvgCompsFmx.h"
+#include "platform/rtl/Exception.h"
+
+QWidget* TZorvSVGImageView::Widget() const {
+    return FView;
+}
+
+TQvGDIManager& TZorvSVGImageView::Drawing() const {
+    return *FView->SVG(); // asked afresh: a load replaces the drawing object
+}
+
+void TZorvSVGImageView::LoadTemplate(const std::string& fileName) {
+    FView->Clear();
+    if (!FView->LoadFromFile(fileName))
+        throw rtl::Exception(
+            LangText("Mallen kunde inte läsas: ", "The template cannot be read: ") + fileName);
+}
+
+void TZorvSVGImageView::InsertControls(const std::function<void(QObject*)>& onAdd) {
+    FView->OnAddControl = [onAdd](void* sender) {
+        if (onAdd) onAdd(static_cast<QWidget*>(sender));
+    };
+    FView->InsertControls();
+    FView->OnAddControl = nullptr;
+}
+
+void TZorvSVGImageView::RemoveControls() {
+    FView->RemoveControls();
+}
