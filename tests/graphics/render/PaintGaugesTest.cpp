@@ -136,11 +136,13 @@ TEST(PaintGauges, ScrollScaleRollsTheValueOntoTheMiddle) {
 }
 
 TEST(PaintGauges, ScrollScaleWithoutLineSpacingOrIncrementDrawsNoNumbers) {
-    for (const char* attrs : {"font-size=\"0\"", "valueInc=\"0\""}) {
-        TPainted p(Svg(KPage, std::string("<qv:scrollScale x=\"0\" y=\"0\" width=\"100\" "
-                                          "height=\"100\" ") +
-                                  attrs + "/>"));
-        p.Paint(400, 400);
-        EXPECT_TRUE(p.Named("TextOut").empty()) << attrs;
-    }
+    TPainted p(Svg(KPage, "<qv:scrollScale x=\"0\" y=\"0\" width=\"100\" height=\"100\" "
+                          "valueInc=\"0\"/>"));
+    p.Paint(400, 400);
+    EXPECT_TRUE(p.Named("TextOut").empty());
+    auto surface = MakeSurface(); // a font of no size gives no line spacing
+    surface->Font()->SetSize(0);
+    surface->DrawScrollScale(0, 0, 100, 100, 12.5, 1, 0, false);
+    EXPECT_TRUE(surface->Named("TextOut").empty());
+    EXPECT_EQ(surface->Clip.Depth, 0);
 }
