@@ -102,13 +102,22 @@ TQvGDITransform* TQvGDIPointer::GetRotate() const {
     return nullptr;
 }
 
+// True when AObject is a group the scale lies in.
+bool TQvGDIPointer::HoldsScale(const TQvGDIObject* AObject) const {
+    for (const TQvGDIObject* g = FScale->Group(); g; g = g->Group())
+        if (g == AObject) return true;
+    return false;
+}
+
 void TQvGDIPointer::HandleObjPointer() {
     TQvGDIObject* shape = FObject->Value();
-    if (shape && shape != FScale) shape->Visible()->SetAsBoolean(false);
+    if (shape && shape != FScale && !HoldsScale(shape)) shape->Visible()->SetAsBoolean(false);
 }
 
 void TQvGDIPointer::SetShape(TQvGDIObject* AObject) {
-    if (AObject && AObject != FScale && AObject->Group()) {
+    // A group holding the scale stays where it is, visible (taking it would make the scale
+    // own itself); the painter reports such a pointer instead of drawing it.
+    if (AObject && AObject != FScale && !HoldsScale(AObject) && AObject->Group()) {
         FOwnedShape = AObject->Group()->Remove(AObject);
         if (FScale->Manager()) FScale->Manager()->RemoveSearchObject(AObject->Id());
     }

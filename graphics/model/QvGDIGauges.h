@@ -68,6 +68,7 @@ public:
 
 private:
     void HandleObjPointer();
+    bool HoldsScale(const TQvGDIObject* AObject) const;
     TQvGDIScaleObject* FScale;
     std::unique_ptr<TQvGDIValueObject> FObject;
     std::unique_ptr<TQvGDIBrush> FFill;

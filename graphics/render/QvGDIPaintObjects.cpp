@@ -4,6 +4,7 @@
 #include "graphics/foundation/QvGDIEffects.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
@@ -423,6 +424,15 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
     case qgotCtrlSpinSelect:
     case qgotCtrlVListBox:
         DoCtrl(AObject);
+        break;
+    case qgotArcScale:
+        DoArcScale(static_cast<TQvGDIArcScaleObject*>(AObject));
+        break;
+    case qgotLineScale:
+        DoLineScale(static_cast<TQvGDILineScaleObject*>(AObject));
+        break;
+    case qgotScrollScale:
+        DoScrollScale(static_cast<TQvGDIScrollScaleObject*>(AObject));
         break;
     case qgotBrush:
     case qgotView:

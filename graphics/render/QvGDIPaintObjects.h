@@ -15,10 +15,12 @@
 #include <unordered_map>
 #include <vector>
 
+class TQvGDIArcScaleObject;
 class TQvGDIBitmapGroupObject;
 class TQvGDIBrush;
 class TQvGDIEffect;
 class TQvGDIObjEffectItem;
+class TQvGDIChartObject;
 class TQvGDIClipPathObject;
 class TQvGDICtrlBarCodeObject;
 class TQvGDICtrlButtonObject;
@@ -31,6 +33,11 @@ class TQvGDICtrlSpinSelectObject;
 class TQvGDICtrlVirtualListBoxObject;
 class TQvGDIFunctionObject;
 class TQvGDIGradientItem;
+class TQvGDIGridObject;
+class TQvGDILineScaleObject;
+class TQvGDIPointer;
+class TQvGDIScrollScaleObject;
+class TQvGDITick;
 class TQvGDIManager;
 class TQvGDIMarkerDefObject;
 class TQvGDIMarkerObject;
@@ -174,13 +181,25 @@ private:
     // path's font continues its parent's).
     void DoSpanFont(const TQvGDIFont* AFont);
 
+    // ---- Gauges (QvGDIPaintGauges.cpp) ----
+    void DoArcScale(TQvGDIArcScaleObject* AScale);
+    void DoArcTicks(TQvGDIArcScaleObject* AScale, TQvGDITick& ATick, int32_t ASkip, double ACx,
+                    double ACy, double AR, double AStart, double ASweep, bool ADial);
+    void DoLineScale(TQvGDILineScaleObject* AScale);
+    void DoLineTicks(TQvGDILineScaleObject* AScale, TQvGDITick& ATick, int32_t ASkip, double AX,
+                     double AY, double AW, double AH);
+    void DoScrollScale(TQvGDIScrollScaleObject* AScale);
+    bool PointerValue(const TQvGDIPointer* APointer, double AStart, double AEnd,
+                      double& AValue) const;
+    bool CanDrawPointer(TQvGDIObject* AScale, TQvGDIObject* AObject);
+
     // ---- Filter effects (QvGDIPaintEffects.cpp) ----
     // Appends the object's filter to the surface's effect chain; true when the object is to
     // be drawn between BeginEffects and EndEffects.
     bool ApplyEffect(TQvGDIObject* AObject);
-    TQvGDIEffect* AddEffectNode(
-        const TQvGDIObjEffectItem& AItem,
-        const std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>& AResults);
+    TQvGDIEffect*
+    AddEffectNode(const TQvGDIObjEffectItem& AItem,
+                  const std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>& AResults);
 
     // ---- Text (QvGDIPaintText.cpp) ----
     void DoText(TQvGDITextObject* AObject);

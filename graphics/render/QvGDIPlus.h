@@ -104,6 +104,35 @@ public:
     // A key symbol in a box of the font size; the Ok check mark is placed by the alignment.
     void DrawSpecialChar(double AX, double AY, TQVGDISpecialCharacter AChar);
 
+    // ---- Graduations of gauges (QvGDIPlusScales.cpp) ----
+    // AFrequency intervals give AFrequency + 1 positions i = 0 .. AFrequency (nothing for 0 or
+    // less; at most KMaxScalePositions); with ASkipFrequency k != 0 the positions with
+    // i mod k = 0 are left out. Labels are the value rounded half to even. Angles in degrees,
+    // 0 along +x, growing towards +y. The label composites set the text alignment and leave
+    // it leading / leading.
+    static constexpr int32_t KMaxScalePositions = 10000;
+    void DrawArcTicks(double AX, double AY, double ARadius1, double ARadius2, double AStartAngle,
+                      double ASweepAngle, int32_t AFrequency, int32_t ASkipFrequency);
+    void DrawArcText(double AX, double AY, double ARadius, double AStartAngle, double ASweepAngle,
+                     int32_t AFrequency, int32_t ASkipFrequency, double AStartValue,
+                     double AEndValue, double AMargin, TQvGDIAlign AAlign, bool A360ShowLast);
+    // Labels i = 1 .. AFrequency round the whole circle at AStartAngle + i x 360 / AFrequency
+    // with AEndValue - i x step (or item i - 1 of AList), rotated as ARotateText says.
+    void DrawCircleText(double AX, double AY, double ARadius, double AStartAngle,
+                        int32_t AFrequency, int32_t ASkipFrequency, double AStartValue,
+                        double AEndValue, const std::vector<std::string>& AList, double AMargin,
+                        TQvGDIAlign AAlign, TQvGDIRotateText ARotateText);
+    // Along the longer side of the box (a square box is vertical).
+    void DrawLineTicks(double AX, double AY, double AWidth, double AHeight, int32_t AFrequency,
+                       int32_t ASkipFrequency);
+    void DrawLineText(double AX, double AY, double AWidth, double AHeight, int32_t AFrequency,
+                      int32_t ASkipFrequency, double AStartValue, double AEndValue,
+                      TQvGDIAlign AAlign);
+    // A rolling column of numbers clipped to the box with AValue on the middle line; nothing
+    // for an increment or a line spacing of zero.
+    void DrawScrollScale(double AX, double AY, double AWidth, double AHeight, double AValue,
+                         double AValueInc, int32_t ADecimals, bool ASkipNegative);
+
 protected:
     TQVGDIPlus() = default;
 

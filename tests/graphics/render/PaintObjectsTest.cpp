@@ -157,8 +157,9 @@ TEST(PaintDispatch, InvisibleSubtreesAndDefinitionsDrawNothing) {
 
 TEST(PaintDispatch, KindsNotPaintedYetAreReportedOnceAndSkipped) {
     TPainted p(Svg("xmlns:qv=\"q\" width=\"100\" height=\"100\"",
-                   "<qv:arcScale cx=\"50\" cy=\"50\" r=\"20\"/><qv:arcScale cx=\"50\" "
-                   "cy=\"50\" r=\"20\"/><rect width=\"5\" height=\"5\"/>"));
+                   "<qv:chart x=\"5\" y=\"5\" width=\"20\" height=\"20\"/><qv:chart "
+                   "x=\"5\" y=\"5\" width=\"20\" height=\"20\"/><rect width=\"5\" "
+                   "height=\"5\"/>"));
     p.Paint(100, 100);
     EXPECT_EQ(p.Errors.size(), 1u);
     EXPECT_EQ(p.Named("FillRectangle").size(), 1u);
