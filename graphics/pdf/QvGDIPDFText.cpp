@@ -68,7 +68,7 @@ std::string TQvGDIPDF::AnsiChecked(const std::string& AText) {
 
 double TQvGDIPDF::TextWidth(const std::string& AText) {
     const TPdfWidthTable* widths = PdfStandardWidths(PdfFontName());
-    if (!widths || FFont->Size() <= 0) return 0;
+    if (!widths || !(FFont->Size() > 0)) return 0;
     int64_t sum = 0;
     for (unsigned char c : rtl::Utf8ToCp1252(AText))
         sum += c >= 32 ? (*widths)[c - 32] : 0;
@@ -128,7 +128,8 @@ void TQvGDIPDF::TextOut_(double AX, double AY, const std::string& AText) {
 
 // One run at its baseline start, in the fill colour and opacity.
 void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
-    if (FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap || FFont->Size() <= 0) return;
+    if (FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap || !(FFont->Size() > 0))
+        return;
     std::string bytes = AnsiChecked(AText);
     std::string text = rtl::Cp1252ToUtf8(bytes);
     double opacity = FBrush->Opacity();
