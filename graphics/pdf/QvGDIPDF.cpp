@@ -317,13 +317,13 @@ void TQvGDIPDF::RestoreState() {
 void TQvGDIPDF::PathMove(double AX, double AY) {
     double x, y;
     (FLocal ? KIdentity : FMatrixDrawingPDF->FMatrix).Map(AX, AY, x, y);
-    Canvas().MoveTo(static_cast<float>(x), static_cast<float>(y));
+    Canvas().MoveTo(PdfCoord(x), PdfCoord(y));
 }
 
 void TQvGDIPDF::PathLine(double AX, double AY) {
     double x, y;
     (FLocal ? KIdentity : FMatrixDrawingPDF->FMatrix).Map(AX, AY, x, y);
-    Canvas().LineTo(static_cast<float>(x), static_cast<float>(y));
+    Canvas().LineTo(PdfCoord(x), PdfCoord(y));
 }
 
 void TQvGDIPDF::PathCurve(double AX1, double AY1, double AX2, double AY2, double AX3, double AY3) {
@@ -332,7 +332,8 @@ void TQvGDIPDF::PathCurve(double AX1, double AY1, double AX2, double AY2, double
     m.Map(AX1, AY1, x1, y1);
     m.Map(AX2, AY2, x2, y2);
     m.Map(AX3, AY3, x3, y3);
-    Canvas().CurveToC(float(x1), float(y1), float(x2), float(y2), float(x3), float(y3));
+    Canvas().CurveToC(PdfCoord(x1), PdfCoord(y1), PdfCoord(x2), PdfCoord(y2), PdfCoord(x3),
+                      PdfCoord(y3));
 }
 
 void TQvGDIPDF::PathRect(double AX1, double AY1, double AX2, double AY2) {
@@ -347,6 +348,7 @@ void TQvGDIPDF::PathRect(double AX1, double AY1, double AX2, double AY2) {
 // angles), one cubic per quarter turn at most.
 void TQvGDIPDF::PathArc(double AX, double AY, double ARx, double ARy, double AStart, double ASweep,
                         bool AMoveFirst) {
+    if (!std::isfinite(AStart) || !std::isfinite(ASweep)) ASweep = AStart = 0;
     ASweep = std::clamp(ASweep, -360.0, 360.0);
     const double a0 = AStart * std::numbers::pi / 180, sweep = ASweep * std::numbers::pi / 180;
     const int n =
@@ -480,7 +482,7 @@ void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double AStartAngle
 void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
                         double ASweepAngle) {
     if (int mode = BeginShape(true)) {
-        double sweep = std::clamp(ASweepAngle, -360.0, 360.0);
+        double sweep = std::isfinite(ASweepAngle) ? std::clamp(ASweepAngle, -360.0, 360.0) : 0;
         PathArc(AX, AY, ARadius, ARadius, AStartAngle, sweep, true);
         PathArc(AX, AY, ARadius2, ARadius2, AStartAngle + sweep, -sweep, false);
         PathClose();
@@ -611,6 +613,7 @@ bool TQvGDIPDF::PathCommands(const TQvGDIPath& APath) {
                 double start = std::atan2(uy, ux), sweep = VectorAngle(ux, uy, vx, vy);
                 if (!sweepFlag && sweep > 0) sweep -= 2 * std::numbers::pi;
                 if (sweepFlag && sweep < 0) sweep += 2 * std::numbers::pi;
+                if (!std::isfinite(sweep)) sweep = 0;
                 // The arc of the unit circle mapped through the ellipse's own placement.
                 TQvGDIPDFAffine toPath{rx * c, rx * s, -ry * s, ry * c, ccx, ccy};
                 int n = std::max(1, static_cast<int>(std::ceil(

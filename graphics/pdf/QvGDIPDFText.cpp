@@ -150,7 +150,7 @@ void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
     double x, y;
     m.Map(AX, AY, x, y);
     if (m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1) {
-        Canvas().TextOut(static_cast<float>(x), static_cast<float>(y), text);
+        Canvas().TextOut(PdfCoord(x), PdfCoord(y), text);
         return;
     }
     // Rotated, scaled or skewed text: the glyphs follow the drawing matrix (y flipped twice).
@@ -161,9 +161,9 @@ void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
         AppendReal(*out, std::round(v * 1e6) / 1e6);
         *out += ' ';
     }
-    AppendX(*out, static_cast<float>(x));
+    AppendX(*out, PdfCoord(x));
     *out += ' ';
-    AppendY(*out, static_cast<float>(y));
+    AppendY(*out, PdfCoord(y));
     *out += " Tm\n";
     Canvas().ShowText(text);
     *out += "ET\n";

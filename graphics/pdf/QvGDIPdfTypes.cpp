@@ -479,6 +479,11 @@ void AppendY(TPdfBuffer& AOut, float AValue) {
     AppendTenThousandths(AOut, 8420000 - PointsTenThousandths(AValue));
 }
 
+float PdfCoord(double AValue) {
+    if (std::isnan(AValue)) return 0;
+    return static_cast<float>(std::clamp(AValue, -1e12, 1e12));
+}
+
 std::string _FloatToStrR(double AValue) {
     std::string out;
     AppendReal(out, AValue);
@@ -487,12 +492,12 @@ std::string _FloatToStrR(double AValue) {
 
 std::string _FloatToStrRX(double AValue) {
     std::string out;
-    AppendX(out, static_cast<float>(AValue));
+    AppendX(out, PdfCoord(AValue));
     return out;
 }
 
 std::string _FloatToStrRY(double AValue) {
     std::string out;
-    AppendY(out, static_cast<float>(AValue));
+    AppendY(out, PdfCoord(AValue));
     return out;
 }

@@ -317,3 +317,6 @@ void AppendReal(TPdfBuffer& AOut, double AValue);
 void AppendX(TPdfBuffer& AOut, float AValue);
 void AppendY(TPdfBuffer& AOut, float AValue);
 void AppendInt(TPdfBuffer& AOut, int64_t AValue);
+// A coordinate for the canvas: not-a-number as 0, far-off values clamped to +-1e12 (a double
+// beyond the float range must not be narrowed).
+float PdfCoord(double AValue);
