@@ -113,15 +113,28 @@ TQvGDIRectF TQvGDIPaintCoords::Viewport(TQvGDIViewBoxObject* AObject) const {
     return {0, 0, FCoords.Width, FCoords.Height};
 }
 
+// The view box fitted into the viewport as AAlign says ("xMidYMid meet" when empty): "meet"
+// takes the smaller of the two ratios, "slice" the larger, "none" stretches each axis; the
+// box is then placed at the minimum, middle or maximum of each axis.
 void TQvGDIPaintCoords::FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport,
-                                   bool AFlip) {
+                                   bool AFlip, std::string_view AAlign) {
     TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
     if (!m) return;
-    const double s = std::min(AViewport.Width / AViewBox.Width, AViewport.Height / AViewBox.Height);
-    const double tx = AViewport.X + (AViewport.Width - s * AViewBox.Width) / 2 - s * AViewBox.X;
-    const double ty = AViewport.Y + (AViewport.Height - s * AViewBox.Height) / 2 - s * AViewBox.Y;
+    double sx = AViewport.Width / AViewBox.Width, sy = AViewport.Height / AViewBox.Height;
+    double ax = 0.5, ay = 0.5;
+    if (AAlign.find("none") == std::string_view::npos) {
+        const bool slice = AAlign.find("slice") != std::string_view::npos;
+        sx = sy = slice ? std::max(sx, sy) : std::min(sx, sy);
+        if (AAlign.find("xMin") != std::string_view::npos) ax = 0;
+        if (AAlign.find("xMax") != std::string_view::npos) ax = 1;
+        if (AAlign.find("YMin") != std::string_view::npos) ay = 0;
+        if (AAlign.find("YMax") != std::string_view::npos) ay = 1;
+    }
+    const double tx = AViewport.X + (AViewport.Width - sx * AViewBox.Width) * ax - sx * AViewBox.X;
+    const double ty =
+        AViewport.Y + (AViewport.Height - sy * AViewBox.Height) * ay - sy * AViewBox.Y;
     m->Translate(tx, ty);
-    m->Scale(s, s);
+    m->Scale(sx, sy);
     if (AFlip) m->Scale(1, -1);
 }
 
@@ -141,7 +154,9 @@ bool TQvGDIPaintCoords::DoGroupBegin(TQvGDIGroupObject* AGroup) {
     if (vbo != FRoot) ViewportBegin(port);
     if (vbo->ViewBox()) {
         FViewStack.push_back(vbo);
-        FitViewBox(box, port, vbo->ViewBox()->Flip());
+        const auto* svg = dynamic_cast<TQvGDISvgObject*>(vbo);
+        FitViewBox(box, port, vbo->ViewBox()->Flip(),
+                   svg ? std::string_view(svg->PreserveAspectRatio) : std::string_view());
         FCoords = box;
     } else {
         if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) m->Translate(port.X, port.Y);

@@ -6,6 +6,7 @@
 #include "graphics/foundation/QvGDIGeometry.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class TQVGDIPlus;
@@ -71,7 +72,8 @@ protected:
     virtual void ViewportBegin(const TQvGDIRectF& AViewport) { (void)AViewport; }
     virtual void ViewportEnd() {}
     // Maps AViewBox into AViewport (xMidYMid meet) on the drawing matrix.
-    void FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport, bool AFlip);
+    void FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport, bool AFlip,
+                    std::string_view AAlign = {});
 
     TQVGDIPlus* FGDI;
     std::vector<const TQvGDIStroke*> FStrokeStack; // entries not owned
