@@ -24,6 +24,7 @@ class QWidget;
 class TQvGDIManager;
 class TQvGDITextObject;
 class TZorvDocEvents;
+class TXmlNode;
 
 namespace db {
 class TTable;
@@ -82,6 +83,8 @@ public:
     // Takes this document off the view (its controls go; the drawing stays until the next Show).
     virtual void Hide();
     virtual std::string DocNumber() const = 0;
+    // The kind's name in its document files: "waybill", "cmr" or "deliveryNote".
+    virtual std::string DocType() const { return {}; }
     // Kind folder name: "Zorvand", "CMR" or "Eget".
     virtual std::string DirName() const = 0;
     // Display name in the interface language.
@@ -156,6 +159,17 @@ public:
     void SumRows(const std::vector<QLineEdit*>& values, const std::vector<QLineEdit*>* multipliers,
                  TQvGDITextObject* target, int decimals);
 
+    // ---- Document and template files (ZorvDocFile.cpp) ----
+    // Writes the form as a version-5.00 file, atomically; a template (asDocument false) leaves
+    // out "edZorvNr". A write failure throws and leaves the previous file whole.
+    void SaveToFile(const std::string& fileName, bool asDocument);
+    // The steps of loading that every kind shares: empties the form and replays the file into
+    // it ("Ogiltig fil" for a file of no known version). False, with the form unchanged, when
+    // the file does not exist.
+    bool LoadFormFile(const std::string& fileName);
+    // Dangerous-goods mode; only the waybill has one.
+    virtual void SetDangerous(bool) {}
+
     // Raised, with the document as sender, after the document saved a template.
     std::function<void(TZorvDoc* sender)> OnTemplateListChanged;
 
@@ -176,6 +190,9 @@ protected:
     // Loads the template into the view; removes the live controls from the view.
     virtual void LoadDoc();
     virtual void UnloadDoc();
+    // Fill the controls from the page element of a version-5.00 or version-3.00 file.
+    void DoLoadVersion5(const TXmlNode& page);
+    void DoLoadVersion3(const TXmlNode& page);
     // Kind-specific set-up after the live controls exist.
     virtual void AfterLoadDoc() {}
     // Empties the form: texts, memos and check boxes, the totals, the lists (no number drawn).

@@ -85,16 +85,6 @@ int TZorvDocWaybill::LabelCount() const {
     return labels;
 }
 
-void TZorvDocWaybill::Save() {
-    throw rtl::Exception(LangText("Att spara fraktsedlar finns inte ännu.",
-                                  "Saving waybills is not available yet."));
-}
-
-void TZorvDocWaybill::LoadFromFile(const std::string&, bool) {
-    throw rtl::Exception(LangText("Att öppna sparade fraktsedlar och mallar finns inte ännu.",
-                                  "Opening saved waybills and templates is not available yet."));
-}
-
 // ---- Life of the shown waybill ----
 
 void TZorvDocWaybill::Show() {
@@ -127,7 +117,7 @@ void TZorvDocWaybill::Show() {
 
 void TZorvDocWaybill::ClearDoc() {
     TZorvDoc::ClearDoc();
-    FDangerous = false;
+    SetDangerous(false);
     ReadOptions();
 }
 

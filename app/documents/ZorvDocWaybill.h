@@ -31,8 +31,12 @@ public:
     void Show() override;
     std::string DocNumber() const override;
     std::string DirName() const override { return "Zorvand"; }
+    std::string DocType() const override { return "waybill"; }
     std::string UserName() const override;
     void SumAll() override;
+    // Dangerous-goods mode: 9 goods rows, the memo with its caption and tint
+    // (ZorvDocWaybillFile.cpp).
+    void SetDangerous(bool dangerous) override;
 
     void HandleSVGAddControl(QObject* sender) override;
     void HandleEditEnter(QWidget* sender) override;
