@@ -13,6 +13,7 @@
 #include "app/frmLabels.h"
 #include "app/frmPathDb.h"
 #include "app/frmReceivers.h"
+#include "app/frmSavedDocs.h"
 #include "app/frmSenders.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -185,9 +186,10 @@ void TfrmMain::EnableActions() {
         gui::SetActionsEnabled({ui->acDocNewWaybill, ui->acDocNewCMR, ui->acDocNewDeliveryNote,
                                 ui->acDocNew, ui->acDocSave, ui->acDocSavePdf},
                                false);
-    gui::SetActionsEnabled({ui->acDocSaved, ui->acDocPrint, ui->acDocSendMail, ui->acFileOptions,
-                            ui->acFileUpgrade, ui->acHelpAbout},
-                           false);
+    ui->acDocSaved->setEnabled(FWaybill && open);
+    gui::SetActionsEnabled(
+        {ui->acDocPrint, ui->acDocSendMail, ui->acFileOptions, ui->acFileUpgrade, ui->acHelpAbout},
+        false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -300,6 +302,7 @@ void TfrmMain::ConnectActions() {
         FillSaved(FCurrDoc->Type_());
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+    gui::ConnectAction(ui->acDocSaved, this, [this] { OpenSavedDocs(); });
     // Registers: each window is created on demand and shown modally.
     gui::ConnectAction(ui->acFileAddresses, this,
                        [this] { TfrmAddresses(*FDM1, this).Execute(false); });
@@ -422,6 +425,20 @@ void TfrmMain::DocSavePdf() {
     if (!FCurrDoc) return;
     const std::string file = gui::SaveFileDialog(this, {}, kPdfFilter);
     if (!file.empty()) FCurrDoc->SaveToFilePDF(file);
+}
+
+void TfrmMain::OpenSavedDocs() {
+    if (!FDM1) return;
+    TZorvDocType kind = zdtUnknown;
+    bool deleted = false;
+    const std::string file =
+        TfrmSavedDocs(*FDM1, this)
+            .Execute({FWaybill.get(), FCMR.get(), FDeliveryNote.get()}, kind, deleted);
+    if (deleted && FCurrDoc) FillSaved(FCurrDoc->Type_());
+    TZorvDoc* doc = DocOfKind(kind);
+    if (file.empty() || !doc) return;
+    if (doc != FCurrDoc) ShowDoc(doc);
+    doc->LoadFromFile(file, true);
 }
 
 void TfrmMain::TemplatesDoubleClicked() {

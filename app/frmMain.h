@@ -63,6 +63,8 @@ private:
     void DocSavePdf();
     void TemplatesDoubleClicked();
     void SavedDoubleClicked();
+    // "Sparade": the saved-documents window; a picked document is opened in its kind.
+    void OpenSavedDocs();
     void TemplateDefaultChosen(int index);
 
     std::unique_ptr<Ui::TfrmMain> ui;

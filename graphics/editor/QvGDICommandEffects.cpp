@@ -16,27 +16,12 @@
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDITransforms.h"
 
+#include "graphics/model/QvGDIObjectTypes.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool IsGroupKind(TQvGDIObjectType t) {
-    switch (t) {
-    case qgotSvg:
-    case qgotGroup:
-    case qgotClipRect:
-    case qgotClipPath:
-    case qgotMarkerDef:
-    case qgotSymbol:
-    case qgotCell:
-    case qgotLayout:
-    case qgotBitmapGroup:
-        return true;
-    default:
-        return false;
-    }
-}
 
 std::vector<TQvGDIObject*> Selected(TQvGDISelections& S) {
     std::vector<TQvGDIObject*> v;
@@ -369,7 +354,7 @@ void TQvGDICommandProcessor::UndoGrouping(TQvGDIUndoItemGroup* AItem) {
 // keeping their paint order.
 void TQvGDICommandProcessor::DoGroup() {
     std::vector<TQvGDIObject*> objects = Selected(*FSelections);
-    if (objects.empty() || (objects.size() == 1 && IsGroupKind(objects[0]->Type()))) return;
+    if (objects.empty() || (objects.size() == 1 && QvGDIIsGroupKind(objects[0]->Type()))) return;
     TQvGDIGroupObject* parent = objects[0]->Group();
     for (TQvGDIObject* o : objects)
         if (!parent || o->Group() != parent) return;

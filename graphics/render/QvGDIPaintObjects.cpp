@@ -1,6 +1,7 @@
 // The document painter's entry points, group walk and per-kind dispatch.
 #include "graphics/render/QvGDIPaintObjects.h"
 
+#include "graphics/foundation/QvGDIEffects.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIImagePath.h"
@@ -122,7 +123,16 @@ void TQvGDIPaintObjects::AbortPaint() {
 
 // The group painted as a whole; its own opacity applies to everything in it.
 void TQvGDIPaintObjects::DoRoot(TQvGDIGroupObject* AGroup) {
-    const bool opacity = PushOpacity(AGroup);
+    const double layer = GroupLayerOpacity(AGroup);
+    if (layer <= 0) return;
+    if (layer < 1) {
+        FGDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, layer);
+        FGDI->BeginEffects();
+        DoGroup(AGroup);
+        FGDI->EndEffects();
+        return;
+    }
+    const bool opacity = layer > 1 && PushOpacity(AGroup);
     DoGroup(AGroup);
     if (opacity) PopOpacity();
 }
@@ -216,6 +226,13 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         ApplyTransforms(FGDI->MatrixDrawing(), AObject->Transforms());
     }
     const bool isUse = AObject->Type() == qgotUse;
+    // A group's opacity is the group's as a whole: drawn into a layer composited once, so
+    // that overlapping children do not show through each other.
+    const double layerOpacity = GroupLayerOpacity(AObject);
+    if (layerOpacity <= 0) {
+        if (transformed) PopMatrix();
+        return;
+    }
     bool opacity = false;
     if (isUse) {
         auto* use = static_cast<TQvGDIUseObject*>(AObject);
@@ -225,13 +242,17 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     } else if (dynamic_cast<TQvGDIStrokeObject*>(AObject)) {
         DoObjStroke(AObject);
         if (dynamic_cast<TQvGDIFillObject*>(AObject)) {
-            opacity = PushOpacity(AObject);
+            if (layerOpacity > 1) opacity = PushOpacity(AObject);
             DoObjFill(AObject);
         }
     }
     if (auto* fontObject = dynamic_cast<TQvGDIFontObject*>(AObject)) DoFont(fontObject->Font());
     const bool clipped = AObject->ClipPath() && DoClipPath(AObject, AObject->ClipPath());
-    const bool effects = AObject->Effect() && ApplyEffect(AObject);
+    bool effects = AObject->Effect() && ApplyEffect(AObject);
+    if (layerOpacity < 1) {
+        FGDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, layerOpacity);
+        effects = true;
+    }
     if (effects) FGDI->BeginEffects();
 
     TQvGDIPointList points;
@@ -247,6 +268,26 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     else if (opacity)
         PopOpacity();
     if (transformed) PopMatrix();
+}
+
+// The opacity of a group, svg, symbol or use drawn through a layer (1 when it needs none, 0
+// when it draws nothing); 2 for an object whose opacity goes into its paints instead: one of
+// another kind, or any where the surface has no layers.
+double TQvGDIPaintObjects::GroupLayerOpacity(TQvGDIObject* AObject) const {
+    switch (AObject->Type()) {
+    case qgotSvg:
+    case qgotSymbol:
+    case qgotGroup:
+    case qgotUse:
+        break;
+    default:
+        return 2;
+    }
+    if (!FGDI->Effects() || !FGDI->UseEffects()) return 2;
+    const TQvGDIValue* own = static_cast<TQvGDIFillObject*>(AObject)->Fill()->Opacity();
+    if (!own->GetAssigned()) return 1;
+    const double v = std::clamp(own->GetAsFloat(), 0.0, 1.0);
+    return v > 0.999 ? 1 : v;
 }
 
 // ---- Dispatch --------------------------------------------------------------------------------

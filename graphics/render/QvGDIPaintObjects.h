@@ -130,7 +130,9 @@ private:
     void ReportSkipped(TQvGDIObject* AObject, size_t ABit, const std::string& AWhat);
 
     // ---- Strokes, fills, opacity, fonts, gradients (QvGDIPaintStyle.cpp) ----
-    void DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke);
+    void DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke,
+                  const TQvGDIStroke* AOwn = nullptr);
+    double GroupLayerOpacity(TQvGDIObject* AObject) const;
     void ApplyLine(const TQvGDIStrokeLine* ALine);
     void DoObjFill(TQvGDIObject* AObject);
     void DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush);

@@ -47,6 +47,8 @@ bool IsDefaultFillKind(TQvGDIObjectType AType) {
 
 // ---- Stroke ----------------------------------------------------------------------------------
 
+// An object without a stroke colour of its own strokes with the enclosing group's stroke, its
+// own width, opacity and line style (where it has them) on top.
 void TQvGDIPaintObjects::DoObjStroke(TQvGDIObject* AObject) {
     const TQvGDIStroke* own = static_cast<TQvGDIStrokeObject*>(AObject)->Stroke();
     if (own->Assigned())
@@ -54,10 +56,11 @@ void TQvGDIPaintObjects::DoObjStroke(TQvGDIObject* AObject) {
     else if (FStrokeStack.empty())
         FGDI->ClearStroke();
     else
-        DoStroke(AObject, FStrokeStack.back());
+        DoStroke(AObject, FStrokeStack.back(), own);
 }
 
-void TQvGDIPaintObjects::DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke) {
+void TQvGDIPaintObjects::DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke,
+                                  const TQvGDIStroke* AOwn) {
     TQvGDIStrokeAbs* s = FGDI->Stroke();
     if (AStroke->Color()->Value() == QvGDIColorNone) {
         FGDI->ClearStroke();
@@ -69,13 +72,17 @@ void TQvGDIPaintObjects::DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* ASt
         s->SetWidth(1.0);
         s->SetOpacity(1.0);
     }
-    if (AStroke->Width()->GetAssigned()) s->SetWidth(AStroke->Width()->GetAsFloat());
-    if (AStroke->Opacity()->GetAssigned()) s->SetOpacity(AStroke->Opacity()->GetAsFloat());
+    for (const TQvGDIStroke* part : {AStroke, AOwn}) {
+        if (!part) continue;
+        if (part->Width()->GetAssigned()) s->SetWidth(part->Width()->GetAsFloat());
+        if (part->Opacity()->GetAssigned()) s->SetOpacity(part->Opacity()->GetAsFloat());
+    }
     if (!(s->Width() > 0)) { // a zero-width stroke draws nothing (not a hairline)
         FGDI->ClearStroke();
         return;
     }
-    if (const TQvGDIStrokeLine* line = AStroke->Line()) {
+    const TQvGDIStrokeLine* line = AOwn && AOwn->Line() ? AOwn->Line() : AStroke->Line();
+    if (line) {
         ApplyLine(line);
     } else {
         s->AddDashes({});

@@ -5,6 +5,7 @@
 // when they are added, so a partly visible item is cut, not dropped.
 #pragma once
 
+#include "graphics/foundation/QvGDITypes.h"
 #include "platform/rtl/Exception.h"
 
 #include <cstddef>
@@ -54,11 +55,6 @@ TQvGDITFTItem TFTArc(float ACx, float ACy, float AR, float AStart, float ASweep,
                      float AWidth);
 // The head of a polygon item; its points (x, y pairs) go to AddItem as the extra data.
 TQvGDITFTItem TFTPolygon(const std::vector<float>& APoints, uint32_t AFill, bool AEvenOdd);
-
-struct TQvGDIRectI {
-    int32_t X1 = 0, Y1 = 0, X2 = -1, Y2 = -1; // inclusive
-    bool Empty() const { return X2 < X1 || Y2 < Y1; }
-};
 
 class TQvGDITFTManager {
 public:
@@ -124,7 +120,7 @@ private:
     int32_t FWidth, FHeight;
     uint16_t FBackground = 0xFFFF;
     std::vector<TLine> FLines;
-    TQvGDIRectI FClip;
+    TQvGDIRectI FClip; // inclusive
     std::vector<TQvGDIRectI> FClipStack;
     std::vector<const TQvGDITFTItem*> FActive;
     int32_t FNextRow = 0;      // the row an ascending expansion expects next

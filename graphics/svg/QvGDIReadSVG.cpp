@@ -3,6 +3,7 @@
 // animation value lists.
 #include "graphics/svg/QvGDIReadSVG.h"
 
+#include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIManager.h"
@@ -259,7 +260,70 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         props.Color = own;
     const std::string& rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
+    if (const std::string& fill = AEl->AttributeValue(satFillOpacity); !fill.empty()) {
+        std::string_view text = rtl::TrimView(fill);
+        const bool percent = !text.empty() && text.back() == '%';
+        if (percent) text.remove_suffix(1);
+        double v = 0;
+        if (XmlTryStrToFloat(text, v))
+            props.FillOpacity = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+    }
+    if (const std::string& size = AEl->AttributeValue(satFontSize); !size.empty())
+        props.FontSize = FontSizeOf(size);
     FInherited.push_back(props);
+    if (AEl->Type_() == sotSVG) SetViewport(AEl);
+}
+
+double TQvGDIReadSVG::CurrentFontSize() const {
+    if (FInherited.empty() || !(FInherited.back().FontSize > 0)) return RootFontSize() / 0.75;
+    return FInherited.back().FontSize;
+}
+
+// A "font-size" text in pixels against the parent's size; the parent's size for a text that
+// is no size.
+double TQvGDIReadSVG::FontSizeOf(const std::string& AText) const {
+    static const std::pair<const char*, double> keywords[] = {
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
+        {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
+    const double parent = CurrentFontSize();
+    const std::string text = rtl::Trim(AText);
+    for (const auto& [name, px] : keywords)
+        if (text == name) return px;
+    if (text == "larger") return parent * 1.2;
+    if (text == "smaller") return parent / 1.2;
+    double v = 0;
+    TQvGDIValueUnit unit = qgvuDefault;
+    if (text.empty() || text[0] == '=' || !DoSVGValue(text, v, unit) || !(v > 0)) return parent;
+    return v;
+}
+
+// The viewport an svg element gives its content: its view box, else its width and height
+// (a percentage of the enclosing viewport).
+void TQvGDIReadSVG::SetViewport(const TSVGObject* AEl) {
+    TInheritedProps& props = FInherited.back();
+    std::vector<double> box;
+    SvgStrToFloatArray(AEl->AttributeValue(satViewBox), box, 1);
+    if (box.size() == 4 && box[2] > 0 && box[3] > 0) {
+        props.ViewWidth = box[2];
+        props.ViewHeight = box[3];
+        return;
+    }
+    auto side = [&](TSVGAttributeType AAttr, double AParent) {
+        const std::string text = rtl::Trim(AEl->AttributeValue(AAttr));
+        if (text.empty()) return AParent;
+        if (text.back() == '%') {
+            double v = 0;
+            if (AParent > 0 &&
+                XmlTryStrToFloat(std::string_view(text).substr(0, text.size() - 1), v))
+                return v / 100 * AParent;
+            return 0.0;
+        }
+        double v = 0;
+        TQvGDIValueUnit unit = qgvuDefault;
+        return DoSVGValue(text, v, unit) && v > 0 ? v : 0.0;
+    };
+    props.ViewWidth = side(satWidth, props.ViewWidth);
+    props.ViewHeight = side(satHeight, props.ViewHeight);
 }
 
 uint64_t TQvGDIReadSVG::CurrentColor() const {

@@ -184,6 +184,8 @@ public:
     // Colours; the first form gives the opacity of an "rgba(" text (1 otherwise).
     void DoColor(TQvGDIValueColor* AColor, const std::string& AText, double& AOpacity) const;
     void DoColor(TQvGDIValueColor* AColor, const std::string& AText) const;
+    // Whether AText is a colour, "none" or "currentColor".
+    static bool IsColorText(const std::string& AText);
     // "url(...)" -> the bare id (quotes and a leading "#" removed); false for another text.
     static bool DoURL(std::string& AText);
     // The same, with the text after the reference (a fallback colour) in AFallback.
@@ -273,6 +275,16 @@ private:
     void DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl);
     void DoTextSpan(TElement* AEl);
     double RootFontSize() const;
+    // The font size of the element being read, in pixels.
+    double CurrentFontSize() const;
+    double FontSizeOf(const std::string& AText) const;
+    // The viewport that an svg element sets up for its content.
+    void SetViewport(const TSVGObject* AEl);
+    // A length of a shape: a percentage of the viewport's width (AAxis 0), height (1) or
+    // diagonal (2) when the viewport is known, else as DoValue reads it.
+    void DoLength(TQvGDIValue* AValue, const std::string& AText, int AAxis) const;
+    bool LengthOf(std::string_view AText, int AAxis, double& AValue) const;
+    std::vector<double> DashesOf(std::string_view AText, double AReference) const;
 
     // ---- Filters, markers, gradients, references (QvGDIReadSVGRefs.cpp) ----
     void DoFilter(TElement* AEl);
@@ -328,6 +340,10 @@ private:
     struct TInheritedProps {
         uint64_t Color = 0;   // "color"
         bool EvenOdd = false; // "fill-rule"
+        double FontSize = 0;  // "font-size" in pixels (0: the root's)
+        double ViewWidth = 0; // the viewport percentages refer to (0: not known)
+        double ViewHeight = 0;
+        double FillOpacity = 1; // "fill-opacity"
     };
     std::vector<TInheritedProps> FInherited; // of each open element
     std::string FDescription;

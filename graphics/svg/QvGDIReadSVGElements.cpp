@@ -41,8 +41,8 @@ TQvGDIImageDecoder& QvGDIImageDecoder() {
 #define QV_READ_POINT(obj, index, ax, ay)                                                          \
     do {                                                                                           \
         TQvGDIValuePoint* pt_ = Point(obj, index);                                                 \
-        DoValue(pt_->X(), AEl->AttributeValue(ax));                                                \
-        DoValue(pt_->Y(), AEl->AttributeValue(ay));                                                \
+        DoLength(pt_->X(), AEl->AttributeValue(ax), 0);                                            \
+        DoLength(pt_->Y(), AEl->AttributeValue(ay), 1);                                            \
     } while (0)
 
 void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurrent) {
@@ -281,8 +281,8 @@ void TQvGDIReadSVG::DoRect(TElement* AEl) {
     TQvGDIRectObject* rect;
     if (rounded) {
         TQvGDIRoundRectObject* round = CurrGroup()->AddRoundedRect();
-        DoValue(round->RX(), rx);
-        DoValue(round->RY(), ry);
+        DoLength(round->RX(), rx, 0);
+        DoLength(round->RY(), ry, 1);
         double r = std::max(rx.empty() ? 0 : round->RX()->GetAsFloat(),
                             ry.empty() ? 0 : round->RY()->GetAsFloat());
         round->RX()->SetAsFloat(r);
@@ -293,8 +293,8 @@ void TQvGDIReadSVG::DoRect(TElement* AEl) {
     }
     DoFillObject(rect, AEl);
     QV_READ_POINT(rect, 0, satX, satY);
-    DoValue(rect->Width(), AEl->AttributeValue(satWidth));
-    DoValue(rect->Height(), AEl->AttributeValue(satHeight));
+    DoLength(rect->Width(), AEl->AttributeValue(satWidth), 0);
+    DoLength(rect->Height(), AEl->AttributeValue(satHeight), 1);
 }
 
 void TQvGDIReadSVG::DoCircle(TElement* AEl) {
@@ -303,14 +303,20 @@ void TQvGDIReadSVG::DoCircle(TElement* AEl) {
     if (!circle) circle = CurrGroup()->AddCircle();
     DoFillObject(circle, AEl);
     QV_READ_POINT(circle, 0, satCx, satCy);
-    DoValue(circle->R(), AEl->AttributeValue(satR));
+    DoLength(circle->R(), AEl->AttributeValue(satR), 2);
 }
 
 void TQvGDIReadSVG::DoEllipse(TElement* AEl) {
     TQvGDIEllipseObject* ellipse = CurrGroup()->AddEllipse();
     DoFillObject(ellipse, AEl);
     QV_READ_POINT(ellipse, 0, satCx, satCy);
-    QV_READ_POINT(ellipse, 1, satRx, satRy);
+    // A missing or "auto" radius is the other one.
+    std::string rxText = AEl->AttributeValue(satRx), ryText = AEl->AttributeValue(satRy);
+    if (rxText.empty() || rxText == "auto") rxText = ryText;
+    if (ryText.empty() || ryText == "auto") ryText = rxText;
+    TQvGDIValuePoint* radii = Point(ellipse, 1);
+    DoLength(radii->X(), rxText, 0);
+    DoLength(radii->Y(), ryText, 1);
     double cx = ellipse->X(0), cy = ellipse->Y(0), rx = ellipse->X(1), ry = ellipse->Y(1);
     ellipse->GetCoordX(0)->SetAsFloat(cx - rx);
     ellipse->GetCoordY(0)->SetAsFloat(cy - ry);

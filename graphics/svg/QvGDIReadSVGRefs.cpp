@@ -375,7 +375,9 @@ bool TQvGDIReadSVG::CopyGradient(TQvGDIGradientItem* AItem, const TQvGDIGradient
 void TQvGDIReadSVG::ResolvePaints() {
     for (const TQvGDIPaintFixup& fix : FPaintFixup) {
         if (auto it = FGradients.find(fix.Ref); it != FGradients.end()) {
-            CopyGradient(fix.Item, *it->second);
+            // A gradient without stops gives way to the fallback colour.
+            if (it->second->Stops().Count() > 0 || !fix.HasFallback)
+                CopyGradient(fix.Item, *it->second);
             continue;
         }
         auto* pattern = dynamic_cast<TQvGDIPatternObject*>(FManager->Find(fix.Ref, qgotPattern));

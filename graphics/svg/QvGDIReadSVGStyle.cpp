@@ -204,43 +204,50 @@ void TQvGDIReadSVG::DoFillObject(TQvGDIObject* AObject, TElement* AEl) {
     if (AEl->AttributeValue(satDisplay) == "none") AObject->Visible()->SetAsBoolean(false);
 }
 
-// An opacity: a number or a percentage ("50%" is 0.5).
+// An opacity: a number or a percentage ("50%" is 0.5); any other text ("0.1mm") is invalid
+// and leaves the value.
 void TQvGDIReadSVG::DoOpacityValue(TQvGDIValue* AValue, const std::string& AText) const {
     if (AText.empty()) return;
-    if (AText.back() == '%' && AText.front() != '=') {
-        double v = 0;
-        if (XmlTryStrToFloat(std::string_view(AText).substr(0, AText.size() - 1), v))
-            AValue->SetAsFloat(v / 100);
-        return;
-    }
-    DoValue(AValue, AText);
+    if (AText.front() == '=') return DoValue(AValue, AText);
+    std::string_view text = rtl::TrimView(AText);
+    const bool percent = !text.empty() && text.back() == '%';
+    if (percent) text.remove_suffix(1);
+    double v = 0;
+    if (XmlTryStrToFloat(text, v)) AValue->SetAsFloat(percent ? v / 100 : v);
 }
 
-// The fill's opacity: a shape's "opacity" times its "fill-opacity"; a container keeps its
-// "opacity" (its own, not its children's fill), else reads "fill-opacity".
+// The fill's opacity: a shape's "opacity" times its "fill-opacity", its own or inherited; a
+// container keeps its "opacity" (its own as a whole), while its "fill-opacity" is inherited by
+// the shapes inside it.
 void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
     const std::string& opacity = AEl->AttributeValue(satOpacity);
     const std::string& fill = AEl->AttributeValue(satFillOpacity);
-    if (IsGroupElement(AEl)) return DoOpacityValue(AValue, !opacity.empty() ? opacity : fill);
+    if (IsGroupElement(AEl)) return DoOpacityValue(AValue, opacity);
     double part = 1;
     if (!fill.empty()) {
         DoOpacityValue(AValue, fill);
         if (HasFormula(AValue)) return;
         part = AValue->GetAsFloat();
+    } else if (!FInherited.empty() && FInherited.back().FillOpacity != 1) {
+        part = FInherited.back().FillOpacity;
+        AValue->SetAsFloat(part);
     }
     if (opacity.empty()) return;
+    if (part != 1) AValue->SetAsFloat(1);
     DoOpacityValue(AValue, opacity);
     if (!HasFormula(AValue)) AValue->SetAsFloat(part * AValue->GetAsFloat());
 }
 
 void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
     DoOpacity(ABrush->Opacity(), AEl);
-    std::string text = AEl->AttributeValue(satFill);
+    std::string text = rtl::Trim(AEl->AttributeValue(satFill));
     if (text.empty()) return;
     double a = 1;
     text = StripSingleQuotes(text);
     std::string id = text, fallback;
     if (DoURL(id, fallback)) {
+        // A fallback that is no colour makes the whole value invalid: the fill is inherited.
+        if (!fallback.empty() && fallback != "none" && !IsColorText(fallback)) return;
         // Resolved after the walk: the gradient or pattern may be defined later.
         FPaintFixup.push_back({ABrush, ABrush, id, !fallback.empty()});
         if (!fallback.empty() && fallback != "none") DoColor(ABrush->Color(), fallback, a);
@@ -256,12 +263,16 @@ void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
-    const std::string& stroke = AEl->AttributeValue(satStroke);
+    const std::string stroke = rtl::Trim(AEl->AttributeValue(satStroke));
     std::string s = StripSingleQuotes(stroke), fallback;
     bool url = DoURL(s, fallback);
+    if (url && !fallback.empty() && fallback != "none" && !IsColorText(fallback)) {
+        s.clear(); // an invalid value: the stroke is inherited
+        url = false;
+    }
     if (s == "none" && !url) AStroke->Color()->SetValue(QvGDIColorNone);
     if (AEl->HasAttribute(satStrokeWidth))
-        DoValue(AStroke->Width(), AEl->AttributeValue(satStrokeWidth));
+        DoLength(AStroke->Width(), AEl->AttributeValue(satStrokeWidth), 2);
     if (!s.empty()) {
         double a = 1;
         if (!url) DoColor(AStroke->Color(), stroke, a);
@@ -285,14 +296,14 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
     }
     const std::string& dashes = AEl->AttributeValue(satStrokeDashArray);
     if (!dashes.empty() && dashes != "none") {
-        std::vector<double> values;
-        SvgStrToFloatArray(dashes, values, AStroke->Width()->GetAsFloat());
+        std::vector<double> values = DashesOf(dashes, AStroke->Width()->GetAsFloat());
         if (values.size() % 2 == 1) {
             std::vector<double> twice = values;
             values.insert(values.end(), twice.begin(), twice.end());
         }
         AStroke->AddDashes(values);
-        DoValue(AStroke->Line()->Offset(), AEl->AttributeValue(satStrokeDashOffset));
+        if (const std::string& offset = AEl->AttributeValue(satStrokeDashOffset); !offset.empty())
+            DoLength(AStroke->Line()->Offset(), offset, 2);
     }
     // Caps, join and miter limit are read whether or not the stroke has dashes.
     if (AEl->HasAttribute(satStrokeLinecap) || AEl->HasAttribute(satStrokeLineJoin) ||
@@ -304,12 +315,22 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
         line->DashCap()->SetValue(line->StartCap()->Value());
         DoValue(line->Join(), AEl->AttributeValue(satStrokeLineJoin),
                 {"miter", "bevel", "round", "miter-clip"});
-        DoValue(line->MiterLimit(), AEl->AttributeValue(satStrokeMiterLimit));
+        // A number, not a length: "5mm" is invalid and leaves the default.
+        double limit = 0;
+        const std::string& miter = AEl->AttributeValue(satStrokeMiterLimit);
+        if (!miter.empty() && (miter[0] == '=' || XmlTryStrToFloat(rtl::TrimView(miter), limit)))
+            DoValue(line->MiterLimit(), rtl::Trim(miter));
     }
 }
 
 void TQvGDIReadSVG::DoFont(TQvGDIFont* AFont, TElement* AEl) {
-    DoValue(AFont->Size(), AEl->AttributeValue(satFontSize), true);
+    // The size in pixels as the element's inherited properties resolved it (against the
+    // parent's size for "em" and percentages).
+    const std::string& size = AEl->AttributeValue(satFontSize);
+    if (!size.empty() && size[0] != '=' && !FInherited.empty() && FInherited.back().FontSize > 0)
+        AFont->Size()->SetAsFloat(FInherited.back().FontSize);
+    else
+        DoValue(AFont->Size(), size, true);
     DoValue(AFont->Name(), AEl->AttributeValue(satFontFamily));
     if (const std::string& w = AEl->AttributeValue(satFontWeight); !w.empty())
         AFont->Bold()->SetAsBoolean(w == "bold" || w == "bolder" || w == "700" || w == "800" ||

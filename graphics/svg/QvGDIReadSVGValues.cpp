@@ -79,10 +79,12 @@ bool TQvGDIReadSVG::DoSVGValue(std::string_view AText, double& AValue,
     TQvGDIValueUnit unit = qgvuDefault;
     const auto& units = G_StrToUnit();
     if (auto it = units.find(unitText); it != units.end()) unit = it->second;
-    const double P = FPPIY, F = RootFontSize();
+    // Font-relative units use the element's font size in pixels ("ex" and "ch" as half an em,
+    // "rem" the root's em); a percentage outside a length context is one of that size.
+    const double P = FPPIY, F = CurrentFontSize();
     switch (unit) {
     case qgvuPercent:
-        v = v / 100 * F / 0.75;
+        v = v / 100 * F;
         break;
     case qgvuIn:
         v *= P;
@@ -100,16 +102,14 @@ bool TQvGDIReadSVG::DoSVGValue(std::string_view AText, double& AValue,
         v = v * P / 6;
         break;
     case qgvuEm:
-        v = v * F / 0.75;
+        v *= F;
         break;
     case qgvuEx:
-        v = v * F * 0.75;
-        break;
     case qgvuCh:
-        v = v * F * 0.5;
+        v = v * F / 2;
         break;
     case qgvuRem:
-        v *= F;
+        v = v * RootFontSize() / 0.75;
         break;
     case qgvuVw:
     case qgvuVh:
@@ -222,6 +222,57 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, doubl
     AValue->SetAsFloat(v);
 }
 
+// A length in user units: a number, a number with an absolute or font-relative unit, or a
+// percentage of the viewport's width (AAxis 0), height (1) or diagonal (2) when it is known.
+bool TQvGDIReadSVG::LengthOf(std::string_view AText, int AAxis, double& AValue) const {
+    std::string_view text = rtl::TrimView(AText);
+    if (text.empty()) return false;
+    if (text.back() == '%') {
+        if (FInherited.empty()) return false;
+        const double w = FInherited.back().ViewWidth, h = FInherited.back().ViewHeight;
+        const double base = AAxis == 0 ? w : AAxis == 1 ? h : std::sqrt((w * w + h * h) / 2);
+        double v = 0;
+        if (!(w > 0 && h > 0) || !XmlTryStrToFloat(text.substr(0, text.size() - 1), v))
+            return false;
+        AValue = v / 100 * base;
+        return true;
+    }
+    if (XmlTryStrToFloat(text, AValue)) return true;
+    TQvGDIValueUnit unit = qgvuDefault;
+    return DoSVGValue(text, AValue, unit) && IsLengthUnit(unit);
+}
+
+void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, const std::string& AText, int AAxis) const {
+    double v = 0;
+    if (!IsFormula(AText) && LengthOf(AText, AAxis, v))
+        AValue->SetAsFloat(v);
+    else
+        DoValue(AValue, AText);
+}
+
+// A dash list of lengths separated by commas or blanks; empty when an item is no length. A
+// percentage is one of the viewport's diagonal, or of AReference where no viewport is known.
+std::vector<double> TQvGDIReadSVG::DashesOf(std::string_view AText, double AReference) const {
+    std::vector<double> values;
+    size_t i = 0;
+    while (i < AText.size()) {
+        size_t end = AText.find_first_of(", \t\r\n", i);
+        if (end == std::string_view::npos) end = AText.size();
+        if (end > i) {
+            std::string_view item = AText.substr(i, end - i);
+            double v = 0;
+            if (!LengthOf(item, 2, v)) {
+                if (item.back() != '%' || !XmlTryStrToFloat(item.substr(0, item.size() - 1), v))
+                    return {};
+                v = v / 100 * AReference;
+            }
+            values.push_back(v);
+        }
+        i = end + 1;
+    }
+    return values;
+}
+
 void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, bool AWithUnits) const {
     if (AText.empty()) return;
     if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
@@ -299,6 +350,37 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue3dPoint* APoint, const TSVGObject* AEleme
 
 // ---- Colours ---------------------------------------------------------------------------------
 
+namespace {
+
+// A colour text as the model's parser reads it: blanks around it removed and a functional
+// form's name in lower case ("RGB(" reads as "rgb("); empty when the text cannot be a colour
+// (the channels of "rgb(" are all numbers or all percentages, never a mix).
+std::string SvgColorText(std::string_view AText) {
+    std::string text(rtl::TrimView(AText));
+    size_t open = text.find('(');
+    if (open == std::string::npos) return text;
+    std::string name = rtl::LowerCase(rtl::Trim(text.substr(0, open)));
+    if (name != "rgb" && name != "rgba" && name != "hsl" && name != "hsla") return text;
+    if (text.back() != ')') return {};
+    std::string args = text.substr(open + 1, text.size() - open - 2);
+    if (name.starts_with("rgb")) {
+        int percents = 0, channels = 0;
+        std::string_view rest = args;
+        while (!rest.empty() && channels < 3) {
+            size_t end = rest.find_first_of(", \t\r\n");
+            std::string_view part = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (part.empty()) continue;
+            ++channels;
+            if (part.back() == '%') ++percents;
+        }
+        if (percents != 0 && percents != channels) return {};
+    }
+    return name + "(" + args + ")";
+}
+
+} // namespace
+
 // A "#" text with a character that is no hexadecimal digit is reported and leaves the colour.
 void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
                             double& AOpacity) const {
@@ -308,26 +390,41 @@ void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
         uint64_t color = 0;
         double opacity = 1;
         try {
-            if (ParseColorValue(AText, color, opacity)) AOpacity = opacity;
+            if (ParseColorValue(SvgColorText(AText), color, opacity)) AOpacity = opacity;
         } catch (const std::exception&) {
         }
+        if (!IsColorText(AText)) return; // invalid: the paint stays inherited
     }
     AColor->SetAssigned(true);
 }
 
 void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) const {
     if (AText.empty()) return;
-    if (AText == "currentColor") return AColor->SetValue(CurrentColor());
     if (IsFormula(AText)) return AColor->SetExpression(AText.substr(1));
+    const std::string text = SvgColorText(AText);
+    if (text == "currentColor") return AColor->SetValue(CurrentColor());
     uint64_t color = 0;
     double opacity = 1;
     bool ok = false;
     try {
-        ok = ParseColorValue(AText, color, opacity);
+        ok = ParseColorValue(text, color, opacity);
     } catch (const std::exception&) {
         FManager->Error("Invalid colour: " + AText);
     }
     if (ok) AColor->SetValue(color);
+}
+
+// Whether AText is a colour (or "none"/"currentColor") the reader can paint with.
+bool TQvGDIReadSVG::IsColorText(const std::string& AText) {
+    const std::string text = SvgColorText(AText);
+    if (text == "currentColor") return true;
+    uint64_t color = 0;
+    double opacity = 1;
+    try {
+        return ParseColorValue(text, color, opacity);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // ---- References and transforms ---------------------------------------------------------------

@@ -159,16 +159,47 @@ void TVRKDocSVG::Walk() {
     }
 }
 
-void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes) {
+namespace {
+
+// Basic shapes and the elements that draw: a shape's drawing children are not drawn.
+bool IsShapeOrDrawing(TSVGObjectType AType) {
+    switch (AType) {
+    case sotRect:
+    case sotCircle:
+    case sotEllipse:
+    case sotLine:
+    case sotPolyline:
+    case sotPolygon:
+    case sotPath:
+    case sotImage:
+    case sotGroup:
+    case sotSVG:
+    case sotUse:
+    case sotText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsBasicShape(TSVGObjectType AType) {
+    return AType != sotGroup && AType != sotSVG && AType != sotUse && AType != sotText &&
+           IsShapeOrDrawing(AType);
+}
+
+} // namespace
+
+void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
     for (const auto& node : ANodes) {
         // Only elements take part; instructions, comments and text have no kind here.
         TSVGObjectType type;
         if (node->NodeType == ntText) HandleText(node->Text);
         if (node->NodeType != ntElement) continue;
-        if (FindElement(node->Name, type))
-            DoElement(node.get(), type);
-        else
+        if (FindElement(node->Name, type)) {
+            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node.get(), type);
+        } else {
             HandleUnknown(node.get());
+        }
     }
 }
 
@@ -195,7 +226,7 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
     HandleBeginObject(ANode, object.get());
     FObjStack.push_back(object.get());
     object->Clear();
-    DoNodes(ANode->ChildNodes);
+    DoNodes(ANode->ChildNodes, IsBasicShape(AType));
     FObjStack.pop_back();
     FStyleChain.pop_back();
     HandleEndObject(ANode, object.get());

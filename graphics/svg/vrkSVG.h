@@ -85,7 +85,8 @@ protected:
     // An element the dialect does not know, skipped with everything inside it.
     virtual void HandleUnknown(TQvXmlNode* ANode);
 
-    void DoNodes(const TQvXmlNodeList& ANodes);
+    // AInShape: the nodes are children of a basic shape, whose drawing children are skipped.
+    void DoNodes(const TQvXmlNodeList& ANodes, bool AInShape = false);
 
 private:
     friend class TSVGObject;

@@ -5,7 +5,10 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIValueGeom.h"
+#include "graphics/render/QvGDIFrameBuf.h"
+#include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/QvGDITFTManager.h"
 #include "graphics/render/qt/QvGDIFmx.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 
@@ -69,4 +72,25 @@ QImage TSvgRenderDoc::Render(int AWidth, int AHeight) {
         FErrors.push_back(e.what());
     }
     return bitmap.Bitmap();
+}
+
+QImage TSvgRenderDoc::RenderFrameBuf(int AWidth, int AHeight) {
+    TQvGDITFTManager tft(AWidth, AHeight);
+    tft.BeginPaint();
+    try {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&tft);
+        gdi->OnReport = [this](const std::string& AText) { FNotes.push_back(AText); };
+        TQvGDIPaintObjects painter(gdi.get());
+        painter.Paint(0, 0, AWidth, AHeight, FManager.get(), false, true);
+    } catch (const std::exception& e) {
+        FErrors.push_back(e.what());
+    }
+    std::vector<uint16_t> frame = tft.Expand();
+    QImage image(AWidth, AHeight, QImage::Format_RGB32);
+    for (int y = 0; y < AHeight; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < AWidth; ++x)
+            line[x] = 0xFF000000u | Color16to24(frame[size_t(y) * size_t(AWidth) + size_t(x)]);
+    }
+    return image;
 }

@@ -23,6 +23,10 @@ public:
     // Paints the drawing fitted to AWidth (its height follows the width's scale) into a
     // transparent AWidth x AHeight image; errors of the walk go to Errors().
     QImage Render(int AWidth, int AHeight);
+    // The same through the frame-buffer surface: the scan-line display list expanded into
+    // 16-bit pixels on white; what that surface cannot draw is listed in Notes().
+    QImage RenderFrameBuf(int AWidth, int AHeight);
+    const std::vector<std::string>& Notes() const { return FNotes; }
     // Paints the drawing fitted to AWidth drawing units onto an active painter (screen, image
     // or printer), under the painter's own transform.
     void RenderTo(QPainter* ACanvas, double AWidth, double AHeight);
@@ -32,4 +36,5 @@ public:
 private:
     std::unique_ptr<TQvGDIManager> FManager;
     std::vector<std::string> FErrors;
+    std::vector<std::string> FNotes;
 };

@@ -1,6 +1,7 @@
-// svgrender IN.svg OUT.png [--width W --height H]: renders a drawing offscreen into a PNG. Without
-// a size the drawing's own width and height are used (200 x 200 when it has none); with one of
-// them the other follows the drawing's aspect ratio.
+// svgrender IN.svg OUT.png [--width W --height H] [--framebuf]: renders a drawing offscreen into a
+// PNG. Without a size the drawing's own width and height are used (200 x 200 when it has none);
+// with one of them the other follows the drawing's aspect ratio. --framebuf draws through the
+// frame-buffer surface (16-bit pixels on white) instead of the canvas.
 #include "tools/svgrender/SvgRender.h"
 #include "graphics/services/QvGDIServices.h"
 
@@ -14,7 +15,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: svgrender IN.svg OUT.png [--width W] [--height H]\n");
+    std::fprintf(stderr, "usage: svgrender IN.svg OUT.png [--width W] [--height H] [--framebuf]\n");
     return 2;
 }
 
@@ -31,8 +32,14 @@ bool ParseSize(const char* AText, int& ASize) {
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     int width = 0, height = 0;
+    bool framebuf = false;
     for (int i = 3; i < argc; i += 2) {
         std::string opt = argv[i];
+        if (opt == "--framebuf") {
+            framebuf = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         if (opt == "--width"    ? !ParseSize(argv[i + 1], width)
             : opt == "--height" ? !ParseSize(argv[i + 1], height)
@@ -53,9 +60,12 @@ int main(int argc, char** argv) {
     } else if (height == 0) {
         height = static_cast<int>(std::lround(width * h / w));
     }
-    QImage image = doc.Render(std::max(1, width), std::max(1, height));
+    QImage image = framebuf ? doc.RenderFrameBuf(std::max(1, width), std::max(1, height))
+                            : doc.Render(std::max(1, width), std::max(1, height));
     for (const std::string& e : doc.Errors())
         std::fprintf(stderr, "error: %s\n", e.c_str());
+    for (const std::string& n : doc.Notes())
+        std::fprintf(stderr, "note: %s\n", n.c_str());
     if (!loaded) return 1;
     if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
         std::fprintf(stderr, "error: cannot write %s\n", argv[2]);

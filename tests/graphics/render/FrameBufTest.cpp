@@ -1,5 +1,6 @@
 // Frame-buffer display list: 16-bit pixel arithmetic, item geometry, clipping, row change
 // tracking and large frames.
+#include "graphics/render/QvGDIFrameBuf.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDITFTManager.h"
 
@@ -249,6 +250,50 @@ TEST(FrameBufList, LargeFramesAndManyActiveItems) {
         EXPECT_EQ(px.size(), 320u * 240u);
     }
     EXPECT_LE(big.ItemsMemUsage(), big.GetSize());
+}
+
+TEST(FrameBufSurface, DrawsUnderTheMatrixAndClip) {
+    TQvGDITFTManager m(60, 60);
+    m.BeginPaint();
+    std::vector<std::string> notes;
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m);
+        gdi->OnReport = [&](const std::string& AText) { notes.push_back(AText); };
+        gdi->SetBrush(0xFF0000, 1);
+        gdi->ClearStroke();
+        gdi->FillRectangle(0, 0, 10, 5); // exactly 10 x 5 pixels
+        gdi->MatrixDrawing()->Translate(20, 20);
+        gdi->MatrixDrawing()->Scale(2, 2);
+        gdi->SetBrush(0x0000FF, 1);
+        gdi->BeginClipRect(0, 0, 5, 100); // pixels 20..29 across
+        gdi->FillRectangle(0, 0, 10, 10); // pixels 20..39 both ways, cut to 20..29 across
+        gdi->EndClipRect();
+        gdi->TextOut_(0, 0, std::string("abc"));
+        gdi->TextOut_(0, 0, std::string("def"));
+        gdi->BeginClipRect(0, 0, 1, 1); // left open: closed by the surface's destructor
+    }
+    EXPECT_EQ(m.ClipDepth(), 0u);
+    ASSERT_EQ(notes.size(), 1u); // reported once
+    TFrame f = Draw(m);
+    EXPECT_EQ(f.Count(Red), 50);
+    EXPECT_EQ(f.Count(Blue), 200);
+    EXPECT_EQ(f.At(20, 39), Blue);
+    EXPECT_EQ(f.At(30, 20), White);
+}
+
+TEST(FrameBufSurface, RotatedShapesAreFlattened) {
+    TQvGDITFTManager m(100, 100);
+    m.BeginPaint();
+    auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m);
+    gdi->SetBrush(0xFF0000, 1);
+    gdi->ClearStroke();
+    gdi->MatrixDrawing()->Rotate(45, 50, 50);
+    gdi->FillRectangle(30, 30, 70, 70); // a diamond of the same area
+    gdi->FillCircle(50, 50, 5);
+    TFrame f = Draw(m);
+    EXPECT_NEAR(f.Ink(Red), 1600, 40);
+    EXPECT_EQ(f.At(50, 25), Red);   // top corner of the diamond
+    EXPECT_EQ(f.At(31, 31), White); // the unrotated corner
 }
 
 } // namespace

@@ -184,10 +184,10 @@ TEST(PaintStyle, StrokesAndFillsInheritFromTheNearestGroup) {
                    "<rect width=\"1\" height=\"1\"/>"
                    "<g fill=\"red\" stroke=\"blue\"><rect width=\"2\" height=\"2\"/>"
                    "<rect width=\"3\" height=\"3\" fill=\"lime\" stroke-width=\"2\" "
-                   "stroke=\"#000080\"/></g>"));
+                   "stroke=\"#000080\"/><rect width=\"4\" height=\"4\" stroke-width=\"5\"/></g>"));
     p.Paint(100, 100);
     auto r = p.Named("FillRectangle");
-    ASSERT_EQ(r.size(), 3u);
+    ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0].BrushColor, 0u); // SVG's default black fill
     EXPECT_EQ(r[0].StrokeStyle, qgssClear);
     EXPECT_EQ(r[1].BrushColor, 0xFF0000u);
@@ -195,25 +195,40 @@ TEST(PaintStyle, StrokesAndFillsInheritFromTheNearestGroup) {
     EXPECT_EQ(r[1].StrokeWidth, 1);
     EXPECT_EQ(r[2].BrushColor, 0x00FF00u);
     EXPECT_EQ(r[2].StrokeWidth, 2);
+    EXPECT_EQ(r[3].StrokeColor, 0x0000FFu); // the group's colour at its own width
+    EXPECT_EQ(r[3].StrokeWidth, 5);
 }
 
-TEST(PaintStyle, GroupOpacityMultipliesIntoDescendants) {
+// A group's fill-opacity is inherited (not multiplied); its opacity is the group's as a whole:
+// one layer composited with it, its children painted at their own opacities.
+TEST(PaintStyle, GroupFillOpacityIsInheritedAndOpacityIsOneLayer) {
     TPainted p(Svg("width=\"100\" height=\"100\"",
                    "<g fill-opacity=\"0.5\"><rect width=\"1\" height=\"1\" fill-opacity=\"0.5\"/>"
-                   "<rect width=\"2\" height=\"2\"/></g><rect width=\"3\" height=\"3\"/>"));
+                   "<rect width=\"2\" height=\"2\"/></g><rect width=\"3\" height=\"3\"/>"
+                   "<g opacity=\"0.4\"><rect width=\"4\" height=\"4\" stroke=\"red\"/>"
+                   "<rect width=\"5\" height=\"5\"/></g><g opacity=\"0\"><rect/></g>"));
     p.Paint(100, 100);
     auto r = p.Named("FillRectangle");
-    ASSERT_EQ(r.size(), 3u);
-    EXPECT_DOUBLE_EQ(r[0].BrushOpacity, 0.25);
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_DOUBLE_EQ(r[0].BrushOpacity, 0.5);
     EXPECT_DOUBLE_EQ(r[1].BrushOpacity, 0.5);
     EXPECT_DOUBLE_EQ(r[2].BrushOpacity, 1.0);
+    EXPECT_DOUBLE_EQ(r[3].BrushOpacity, 1.0);
+    EXPECT_DOUBLE_EQ(r[3].StrokeOpacity, 1.0);
+    auto begins = p.Named("BeginEffects");
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_THAT(begins[0].P, ElementsAre(qgetGammaTransfer, 0.4));
+    EXPECT_EQ(p.Named("EndEffects").size(), 1u);
 }
 
 TEST(PaintStyle, OpacityOfTheRootAppliesToTheDrawing) {
     TPainted p(
         Svg("width=\"100\" height=\"100\" opacity=\"0.5\"", "<rect width=\"1\" height=\"1\"/>"));
     p.Paint(100, 100);
-    EXPECT_DOUBLE_EQ(p.One("FillRectangle").BrushOpacity, 0.5);
+    EXPECT_DOUBLE_EQ(p.One("FillRectangle").BrushOpacity, 1.0);
+    auto begins = p.Named("BeginEffects");
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_THAT(begins[0].P, ElementsAre(qgetGammaTransfer, 0.5));
 }
 
 TEST(PaintStyle, LineStyleIsPassedAndResetForTheNextObject) {

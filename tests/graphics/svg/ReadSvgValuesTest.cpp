@@ -30,23 +30,15 @@ TEST_F(ReadSvgValues, LengthsConvertByUnit) {
         double Value;
         TQvGDIValueUnit Unit;
     } cases[] = {
-        {"1in", 96, qgvuIn},
-        {"2.54cm", 96, qgvuCm},
-        {"72pt", 96, qgvuPt},
-        {"6pc", 96, qgvuPc},
-        {"12pt", 16, qgvuPt},
-        {"2em", 32, qgvuEm},
-        {"2ex", 18, qgvuEx},
-        {"2rem", 24, qgvuRem},
-        {"50%", 8, qgvuPercent},
-        {"10PX", 10, qgvuDefault},
-        {" 3mm ", 3 * 96 / 25.4, qgvuMm},
-        {"1e2", 100, qgvuDefault},
-        {"5e", 5, qgvuDefault},
-        {"5em", 80, qgvuEm},
-        {"1e3px", 1000, qgvuPx},
-        {"0.5turn", 180, qgvuTurn},
-        {"200grad", 180, qgvuGrad},
+        {"1in", 96, qgvuIn},        {"2.54cm", 96, qgvuCm},
+        {"72pt", 96, qgvuPt},       {"6pc", 96, qgvuPc},
+        {"12pt", 16, qgvuPt},       {"2em", 32, qgvuEm},
+        {"2ex", 16, qgvuEx}, // half an em each
+        {"2rem", 32, qgvuRem},      {"50%", 8, qgvuPercent},
+        {"10PX", 10, qgvuDefault},  {" 3mm ", 3 * 96 / 25.4, qgvuMm},
+        {"1e2", 100, qgvuDefault},  {"5e", 5, qgvuDefault},
+        {"5em", 80, qgvuEm},        {"1e3px", 1000, qgvuPx},
+        {"0.5turn", 180, qgvuTurn}, {"200grad", 180, qgvuGrad},
         {"1.5h", 5400, qgvuH},
     };
     for (const auto& c : cases) {

@@ -133,6 +133,43 @@ const std::vector<TCase>& Cases() {
              "fill=\"url(#g)\"/>"),
          {"cx=\"50\""},
          {"fx=", "fy="}},
+        {"colour texts with blanks, upper case and percentages",
+         Svg("<rect width=\"5\" height=\"5\" fill=\" RGB( 0%, 50%, 0% ) \"/>"
+             "<rect width=\"5\" height=\"5\" stroke=\"rgb( 0 , 0 , 255 )\"/>"),
+         {"fill=\"green\"", "stroke=\"blue\""}},
+        {"mixed rgb channels and a fallback that is no colour are invalid",
+         Svg("<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+             "<rect width=\"5\" height=\"5\" fill=\"rgba(0, 50%, 0, 0.5)\"/>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#g) green icc-color(x, 1)\"/>"),
+         {},
+         {"fill=", "fill-opacity"}},
+        {"a gradient without stops gives way to the fallback",
+         Svg("<linearGradient id=\"g\"/><rect width=\"5\" height=\"5\" "
+             "fill=\"url(#g) teal\"/>"),
+         {"fill=\"teal\""},
+         {"url(#"}},
+        {"an opacity with a unit is invalid",
+         Svg("<rect width=\"5\" height=\"5\" opacity=\"0.1mm\" fill-opacity=\"0.5\"/>"),
+         {"fill-opacity=\"0.5\""}},
+        {"font-relative and percentage lengths",
+         Svg("<g font-size=\"20\"><rect x=\"1em\" y=\"1ex\" width=\"50%\" height=\"10%\"/>"
+             "<g font-size=\"150%\"><circle r=\"1em\"/></g></g>",
+             "viewBox=\"0 0 200 100\""),
+         {"x=\"20\" y=\"10\" width=\"100\" height=\"10\"", "r=\"30\""}},
+        {"dash lengths with units, a miter limit without",
+         Svg("<rect width=\"5\" height=\"5\" stroke=\"red\" stroke-dasharray=\"1mm 2em\" "
+             "stroke-miterlimit=\"5mm\"/>"),
+         {"stroke-dasharray=\"3.779527559055"},
+         {"stroke-miterlimit=\"5"}},
+        {"an ellipse without ry, a rect's children not drawn",
+         Svg("<ellipse rx=\"7\"/><rect width=\"5\" height=\"5\"><rect id=\"in\"/></rect>"),
+         {"rx=\"7\" ry=\"7\""},
+         {"id=\"in\""}},
+        {"a group's fill-opacity is inherited, not the group's opacity",
+         Svg("<g fill-opacity=\"0.5\"><rect width=\"5\" height=\"5\" fill=\"red\"/>"
+             "<rect width=\"5\" height=\"5\" fill=\"red\" fill-opacity=\"0.25\"/></g>"),
+         {"fill=\"red\" fill-opacity=\"0.5\"", "fill=\"red\" fill-opacity=\"0.25\""},
+         {"<g opacity", "<g fill-opacity"}},
         {"no empty lists",
          Svg("<rect width=\"5\" height=\"5\" stroke=\"red\" transform=\"\"/>"),
          {},

@@ -1,0 +1,404 @@
+#include "graphics/render/QvGDIFrameBuf.h"
+
+#include "graphics/render/QvGDIFrameBufColor.h"
+#include "graphics/render/QvGDITFTManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace {
+
+double Radians(double ADegrees) {
+    return ADegrees * std::numbers::pi / 180;
+}
+
+// The operation about the point (AX, AY): translate it to the origin, apply, translate back.
+TQvGDIFrameBufAffine About(TQvGDIFrameBufAffine AOp, double AX, double AY) {
+    AOp.E = AX - (AOp.A * AX + AOp.C * AY);
+    AOp.F = AY - (AOp.B * AX + AOp.D * AY);
+    return AOp;
+}
+
+// Points along an elliptical arc (degrees, clockwise with y down), enough for a smooth edge
+// at the given scale.
+void ArcPoints(TQvGDIPointList& AOut, double ACx, double ACy, double ARx, double ARy, double AStart,
+               double ASweep, double AScale) {
+    double r = std::max(std::fabs(ARx), std::fabs(ARy)) * AScale;
+    int n = std::clamp(int(std::ceil(std::fabs(ASweep) / 360 * std::max(8.0, r * 1.5))), 2, 2000);
+    for (int i = 0; i <= n; ++i) {
+        double a = Radians(AStart + ASweep * i / n);
+        AOut.push_back({ACx + ARx * std::cos(a), ACy + ARy * std::sin(a)});
+    }
+}
+
+} // namespace
+
+TQvGDIFrameBufAffine TQvGDIFrameBufAffine::After(const TQvGDIFrameBufAffine& AFirst) const {
+    return {A * AFirst.A + C * AFirst.B,     B * AFirst.A + D * AFirst.B,
+            A * AFirst.C + C * AFirst.D,     B * AFirst.C + D * AFirst.D,
+            A * AFirst.E + C * AFirst.F + E, B * AFirst.E + D * AFirst.F + F};
+}
+
+void TQvGDIMatrixFrameBuf::Assign(TQvGDIMatrixAbs* AMatrix) {
+    if (auto* other = dynamic_cast<TQvGDIMatrixFrameBuf*>(AMatrix)) FMatrix = other->FMatrix;
+}
+
+void TQvGDIMatrixFrameBuf::Pop() {
+    if (FStack.empty()) throw std::runtime_error("Unbalanced stack or queue operation");
+    FMatrix = FStack.back();
+    FStack.pop_back();
+}
+
+void TQvGDIMatrixFrameBuf::Rotate(double AAngle, double AX, double AY) {
+    double c = std::cos(Radians(AAngle)), s = std::sin(Radians(AAngle));
+    Compose(About({c, s, -s, c, 0, 0}, AX, AY));
+}
+
+void TQvGDIMatrixFrameBuf::SkewX(double AX) {
+    Compose({1, 0, std::tan(Radians(AX)), 1, 0, 0});
+}
+
+void TQvGDIMatrixFrameBuf::SkewY(double AY) {
+    Compose({1, std::tan(Radians(AY)), 0, 1, 0, 0});
+}
+
+void TQvGDIMatrixFrameBuf::Reflect(double AX1, double AY1, double AX2, double AY2) {
+    TQvGDIFrameBufAffine f;
+    if (AX1 == AX2) {
+        f = {-1, 0, 0, 1, 0, 0};
+    } else if (AY1 == AY2) {
+        f = {1, 0, 0, -1, 0, 0};
+    } else {
+        double t = 2 * std::atan((AY2 - AY1) / (AX2 - AX1));
+        f = {std::cos(t), std::sin(t), std::sin(t), -std::cos(t), 0, 0};
+    }
+    Compose(About(f, AX1, AY1));
+}
+
+// ---- The surface ----
+
+TQvGDIFrameBuf::TQvGDIFrameBuf(TQvGDITFTManager* ATFT)
+    : FTFT(ATFT), FClipPathFB([this] { Report("clip paths are not applied"); }) {
+    FMatrixDrawing = &FMatrixDrawingFB;
+    FMatrixGradient = &FMatrixGradientFB;
+    FClipPath = &FClipPathFB;
+}
+
+TQvGDIFrameBuf::~TQvGDIFrameBuf() {
+    // An unbalanced paint must not leave the display list's clip stack open.
+    for (; FClipDepth > 0; --FClipDepth)
+        FTFT->EndClipRect();
+}
+
+void TQvGDIFrameBuf::Report(const std::string& AText) {
+    if (FReported.insert(AText).second && OnReport) OnReport("frame buffer: " + AText);
+}
+
+double TQvGDIFrameBuf::RectX() {
+    return FTFT->Width();
+}
+
+double TQvGDIFrameBuf::RectY() {
+    return FTFT->Height();
+}
+
+void TQvGDIFrameBuf::SetBrush(uint32_t AColor, double AOpacity) {
+    FBrush->SetColor(AColor);
+    FBrush->SetOpacity(AOpacity);
+    FBrush->SetStyle(qgbsSolid);
+}
+
+void TQvGDIFrameBuf::SetStroke(uint32_t AColor, double AWidth) {
+    FStroke->SetColor(AColor);
+    FStroke->SetWidth(AWidth);
+    FStroke->SetStyle(qgssSolid);
+}
+
+void TQvGDIFrameBuf::SetStroke(uint32_t AColor, double AOpacity, double AWidth) {
+    SetStroke(AColor, AWidth);
+    FStroke->SetOpacity(AOpacity);
+}
+
+void TQvGDIFrameBuf::SetGradient(double, double, double, double, bool AIsBrush, bool) {
+    if (AIsBrush && FGradient && FGradient->StopCount() >= 2) FBrush->SetStyle(qgbsGradient);
+}
+
+double TQvGDIFrameBuf::MatrixScale() const {
+    return std::sqrt(std::fabs(M().A * M().D - M().B * M().C));
+}
+
+namespace {
+uint32_t Alpha(double AOpacity) {
+    return uint32_t(std::lround(std::clamp(AOpacity, 0.0, 1.0) * 255));
+}
+} // namespace
+
+// A gradient fill is painted in the mean colour of its stops.
+uint32_t TQvGDIFrameBuf::FillColor() {
+    switch (FBrush->Style()) {
+    case qgbsSolid:
+        return TFTColor(Color24to16(FBrush->Color()), Alpha(FBrush->Opacity()));
+    case qgbsGradient: {
+        if (!FGradient || FGradient->StopCount() == 0) return 0;
+        Report("gradients are painted in the mean colour of their stops");
+        uint32_t r = 0, g = 0, b = 0, n = uint32_t(FGradient->StopCount());
+        for (const auto& stop : FGradient->FStops)
+            r += (stop->FColor >> 16) & 0xFF, g += (stop->FColor >> 8) & 0xFF,
+                b += stop->FColor & 0xFF;
+        return TFTColor(Color24to16(((r / n) << 16) | ((g / n) << 8) | (b / n)),
+                        Alpha(FBrush->Opacity()));
+    }
+    default:
+        return 0;
+    }
+}
+
+uint32_t TQvGDIFrameBuf::StrokeColor() const {
+    if (FStroke->Style() == qgssClear || FStroke->Width() <= 0) return 0;
+    return TFTColor(Color24to16(FStroke->Color()), Alpha(FStroke->Opacity()));
+}
+
+float TQvGDIFrameBuf::StrokeWidth() const {
+    return float(FStroke->Width() * MatrixScale());
+}
+
+void TQvGDIFrameBuf::Add(const TQvGDITFTItem& AItem) {
+    FTFT->AddItem(AItem);
+}
+
+void TQvGDIFrameBuf::Shape(const TQvGDIPointList& APoints, bool AFill, bool AStroke, bool AClosed) {
+    if (APoints.empty()) return;
+    std::vector<float> pts;
+    pts.reserve(APoints.size() * 2);
+    for (const TQvGDIPointF& p : APoints) {
+        TQvGDIPointF q = M().Map(p.X, p.Y);
+        pts.push_back(float(q.X));
+        pts.push_back(float(q.Y));
+    }
+    uint32_t fill = AFill ? FillColor() : 0;
+    if (fill && pts.size() >= 6)
+        FTFT->AddItem(TFTPolygon(pts, fill, FAlternateFill), pts.data(),
+                      pts.size() * sizeof(float));
+    uint32_t stroke = AStroke ? StrokeColor() : 0;
+    if (!stroke) return;
+    size_t n = pts.size() / 2, segs = AClosed ? n : n - 1;
+    for (size_t i = 0; i < segs; ++i) {
+        size_t j = (i + 1) % n;
+        Add(TFTLine(pts[2 * i], pts[2 * i + 1], pts[2 * j], pts[2 * j + 1], stroke, StrokeWidth()));
+    }
+}
+
+void TQvGDIFrameBuf::Box(double AX1, double AY1, double AX2, double AY2, double ARx, double ARy,
+                         bool AFill) {
+    uint32_t fill = AFill ? FillColor() : 0, stroke = StrokeColor();
+    if (!fill && !stroke) return;
+    if (M().AxisAligned()) {
+        TQvGDIPointF a = M().Map(AX1, AY1), b = M().Map(AX2, AY2);
+        float rx = float(std::fabs(ARx * M().A)), ry = float(std::fabs(ARy * M().D));
+        if (!stroke && rx <= 0 && ry <= 0)
+            Add(TFTRect(float(a.X), float(a.Y), float(b.X), float(b.Y), fill));
+        else
+            Add(TFTRoundBox(float(a.X), float(a.Y), float(b.X), float(b.Y), rx, ry, fill, stroke,
+                            StrokeWidth()));
+        return;
+    }
+    double x1 = std::min(AX1, AX2), y1 = std::min(AY1, AY2), x2 = std::max(AX1, AX2),
+           y2 = std::max(AY1, AY2);
+    double rx = std::min(std::fabs(ARx), (x2 - x1) / 2),
+           ry = std::min(std::fabs(ARy), (y2 - y1) / 2);
+    TQvGDIPointList pts;
+    if (rx <= 0 || ry <= 0) {
+        pts = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    } else {
+        double s = MatrixScale();
+        ArcPoints(pts, x2 - rx, y1 + ry, rx, ry, -90, 90, s);
+        ArcPoints(pts, x2 - rx, y2 - ry, rx, ry, 0, 90, s);
+        ArcPoints(pts, x1 + rx, y2 - ry, rx, ry, 90, 90, s);
+        ArcPoints(pts, x1 + rx, y1 + ry, rx, ry, 180, 90, s);
+    }
+    Shape(pts, AFill, true, true);
+}
+
+void TQvGDIFrameBuf::Ellipse(double ACx, double ACy, double ARx, double ARy, bool AFill) {
+    uint32_t fill = AFill ? FillColor() : 0, stroke = StrokeColor();
+    if (!fill && !stroke) return;
+    if (M().AxisAligned()) {
+        TQvGDIPointF c = M().Map(ACx, ACy);
+        Add(TFTEllipse(float(c.X), float(c.Y), float(std::fabs(ARx * M().A)),
+                       float(std::fabs(ARy * M().D)), fill, stroke, StrokeWidth()));
+        return;
+    }
+    TQvGDIPointList pts;
+    ArcPoints(pts, ACx, ACy, ARx, ARy, 0, 360, MatrixScale());
+    pts.pop_back();
+    Shape(pts, AFill, true, true);
+}
+
+void TQvGDIFrameBuf::Pixel(double AX, double AY) {
+    uint32_t c = StrokeColor() ? StrokeColor() : TFTColor(Color24to16(FStroke->Color()), 255);
+    TQvGDIPointF p = M().Map(AX, AY);
+    Add(TFTRect(float(p.X - 0.5), float(p.Y - 0.5), float(p.X + 0.5), float(p.Y + 0.5), c));
+}
+
+void TQvGDIFrameBuf::Line(double AX1, double AY1, double AX2, double AY2) {
+    Shape({{AX1, AY1}, {AX2, AY2}}, false, true, false);
+}
+
+void TQvGDIFrameBuf::DrawPolyline(const TQvGDIPointList& APoints) {
+    if (APoints.size() >= 2) Shape(APoints, false, true, false);
+}
+
+void TQvGDIFrameBuf::DrawPolygon(const TQvGDIPointList& APoints) {
+    Shape(APoints, true, true, true);
+}
+
+void TQvGDIFrameBuf::FillRectangle(double AX1, double AY1, double AX2, double AY2) {
+    Box(AX1, AY1, AX2, AY2, 0, 0, true);
+}
+
+void TQvGDIFrameBuf::FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                                        double ARy) {
+    Box(AX1, AY1, AX2, AY2, ARx, ARy, true);
+}
+
+void TQvGDIFrameBuf::FillEllipse(double AX1, double AY1, double AX2, double AY2) {
+    Ellipse((AX1 + AX2) / 2, (AY1 + AY2) / 2, (AX2 - AX1) / 2, (AY2 - AY1) / 2, true);
+}
+
+void TQvGDIFrameBuf::FillCircle(double AX, double AY, double ARadius) {
+    Ellipse(AX, AY, ARadius, ARadius, true);
+}
+
+void TQvGDIFrameBuf::FillArc(double AX, double AY, double ARadius, double AStartAngle,
+                             double ASweepAngle) {
+    TQvGDIPointList pts{{AX, AY}};
+    ArcPoints(pts, AX, AY, ARadius, ARadius, AStartAngle, std::clamp(ASweepAngle, -360.0, 360.0),
+              MatrixScale());
+    Shape(pts, true, true, true);
+}
+
+void TQvGDIFrameBuf::FillArc(double AX, double AY, double ARadius, double ARadius2,
+                             double AStartAngle, double ASweepAngle) {
+    double sweep = std::clamp(ASweepAngle, -360.0, 360.0);
+    TQvGDIPointList pts;
+    ArcPoints(pts, AX, AY, ARadius, ARadius, AStartAngle, sweep, MatrixScale());
+    ArcPoints(pts, AX, AY, ARadius2, ARadius2, AStartAngle + sweep, -sweep, MatrixScale());
+    Shape(pts, true, true, true);
+}
+
+void TQvGDIFrameBuf::DrawRectangle(double AX1, double AY1, double AX2, double AY2) {
+    Box(AX1, AY1, AX2, AY2, 0, 0, false);
+}
+
+void TQvGDIFrameBuf::DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                                        double ARy) {
+    Box(AX1, AY1, AX2, AY2, ARx, ARy, false);
+}
+
+void TQvGDIFrameBuf::DrawEllipse(double AX1, double AY1, double AX2, double AY2) {
+    Ellipse((AX1 + AX2) / 2, (AY1 + AY2) / 2, (AX2 - AX1) / 2, (AY2 - AY1) / 2, false);
+}
+
+void TQvGDIFrameBuf::DrawCircle(double AX, double AY, double ARadius) {
+    Ellipse(AX, AY, ARadius, ARadius, false);
+}
+
+void TQvGDIFrameBuf::DrawArc(double AX, double AY, double ARadius, double AStartAngle,
+                             double ASweepAngle) {
+    DrawArc(AX, AY, ARadius, ARadius, AStartAngle, ASweepAngle);
+}
+
+void TQvGDIFrameBuf::DrawArc(double AX, double AY, double ARadius, double ARadius2,
+                             double AStartAngle, double ASweepAngle) {
+    uint32_t stroke = StrokeColor();
+    if (!stroke) return;
+    // A circular arc under a uniform, unmirrored scale keeps its angles: one arc item.
+    if (M().AxisAligned() && M().A == M().D && M().A > 0 && ARadius == ARadius2) {
+        TQvGDIPointF c = M().Map(AX, AY);
+        Add(TFTArc(float(c.X), float(c.Y), float(std::fabs(ARadius) * M().A), float(AStartAngle),
+                   float(ASweepAngle), stroke, StrokeWidth()));
+        return;
+    }
+    TQvGDIPointList pts;
+    ArcPoints(pts, AX, AY, ARadius, ARadius2, AStartAngle, std::clamp(ASweepAngle, -360.0, 360.0),
+              MatrixScale());
+    Shape(pts, false, true, false);
+}
+
+void TQvGDIFrameBuf::DrawFocusRect(double AX1, double AY1, double AX2, double AY2) {
+    DrawRectangle(AX1, AY1, AX2, AY2);
+}
+
+void TQvGDIFrameBuf::DrawBitmap(TQvGDIBitmap*, double, double, double, double, double) {
+    Report("bitmaps are not drawn");
+}
+
+// ---- Text: needs bitmap fonts, which this surface does not carry yet ----
+
+void TQvGDIFrameBuf::TextSize(const std::string&, double& AWidth, double& AHeight) {
+    AWidth = AHeight = 0;
+}
+
+void TQvGDIFrameBuf::TextSize(const TQvGDIAnsiBuffer&, double& AWidth, double& AHeight) {
+    AWidth = AHeight = 0;
+}
+
+double TQvGDIFrameBuf::TextWidth(const std::string&) {
+    return 0;
+}
+
+double TQvGDIFrameBuf::TextWidth(const TQvGDIAnsiBuffer&) {
+    return 0;
+}
+
+void TQvGDIFrameBuf::TextOut_(double, double, char32_t) {
+    Report("text is not drawn");
+}
+
+void TQvGDIFrameBuf::TextOut_(double, double, const std::string&) {
+    Report("text is not drawn");
+}
+
+void TQvGDIFrameBuf::TextOut_(double, double, const TQvGDIAnsiBuffer&) {
+    Report("text is not drawn");
+}
+
+void TQvGDIFrameBuf::TextOutVertical(double, double, const std::string&) {
+    Report("text is not drawn");
+}
+
+void TQvGDIFrameBuf::TextRect(double, double, double, double, const std::string&,
+                              TQvGDITextFormats) {
+    Report("text is not drawn");
+}
+
+void TQvGDIFrameBuf::TextPath(const std::string&) {
+    Report("text is not drawn");
+}
+
+void TQvGDIFrameBuf::DoPath() {
+    Report("paths are not drawn");
+}
+
+void TQvGDIFrameBuf::Path(TQvGDIPath*) {
+    Report("paths are not drawn");
+}
+
+// The clip rectangle is the pixel box around the mapped corners.
+void TQvGDIFrameBuf::BeginClipRect(double AX1, double AY1, double AX2, double AY2) {
+    TQvGDIPointF a = M().Map(AX1, AY1), b = M().Map(AX2, AY1), c = M().Map(AX1, AY2),
+                 d = M().Map(AX2, AY2);
+    double x1 = std::min({a.X, b.X, c.X, d.X}), x2 = std::max({a.X, b.X, c.X, d.X});
+    double y1 = std::min({a.Y, b.Y, c.Y, d.Y}), y2 = std::max({a.Y, b.Y, c.Y, d.Y});
+    auto px = [](double v) { return int32_t(std::lround(std::clamp(v, -1e7, 1e7))); };
+    FTFT->BeginClipRect(px(x1), px(y1), px(x2) - 1, px(y2) - 1);
+    ++FClipDepth;
+}
+
+void TQvGDIFrameBuf::EndClipRect() {
+    if (FClipDepth == 0) return Report("clip rectangle ended without a start");
+    FTFT->EndClipRect();
+    --FClipDepth;
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The frame-buffer drawing surface: every primitive becomes an item of a scan-line display
+// list (QvGDITFTManager.h) that is expanded into 16-bit pixels afterwards. It draws lines,
+// rectangles, rounded rectangles, circles, ellipses, arcs, pies, polylines and polygons under
+// the full drawing matrix (rotated shapes are flattened to polygons), and clip rectangles.
+// What it cannot draw (text until bitmap fonts are carried, paths, bitmaps, gradients as
+// such) is reported once per kind through OnReport and, for gradients, painted in the mean
+// colour of their stops.
+#include "graphics/render/QvGDIPlus.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class TQvGDITFTManager;
+struct TQvGDITFTItem;
+
+struct TQvGDIFrameBufAffine {
+    double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
+    TQvGDIPointF Map(double AX, double AY) const {
+        return {A * AX + C * AY + E, B * AX + D * AY + F};
+    }
+    // This matrix applied after AFirst.
+    TQvGDIFrameBufAffine After(const TQvGDIFrameBufAffine& AFirst) const;
+    bool AxisAligned() const { return B == 0 && C == 0; }
+};
+
+class TQvGDIMatrixFrameBuf : public TQvGDIMatrixAbs {
+public:
+    void AlignCoordinates() override {}
+    void Assign(TQvGDIMatrixAbs* AMatrix) override;
+    void Push() override { FStack.push_back(FMatrix); }
+    void Pop() override;
+    void Clear() override { Identity(); }
+    void Identity() override { FMatrix = {}; }
+    void Translate(double AX, double AY) override { Compose({1, 0, 0, 1, AX, AY}); }
+    void Scale(double AScaleX, double AScaleY) override { Compose({AScaleX, 0, 0, AScaleY, 0, 0}); }
+    void Rotate(double AAngle, double AX, double AY) override;
+    void SkewX(double AX) override;
+    void SkewY(double AY) override;
+    void Reflect(double AX1, double AY1, double AX2, double AY2) override;
+    void Matrix(double AA, double AB, double AC, double AD, double AE, double AF) override {
+        Compose({AA, AB, AC, AD, AE, AF});
+    }
+    double ScaleX() override { return FMatrix.A; }
+    double ScaleY() override { return FMatrix.D; }
+
+    void Compose(const TQvGDIFrameBufAffine& AOp) { FMatrix = FMatrix.After(AOp); }
+    TQvGDIFrameBufAffine FMatrix;
+
+private:
+    std::vector<TQvGDIFrameBufAffine> FStack;
+};
+
+// Clip paths are not supported: the drawing under them is drawn unclipped (reported once).
+class TQvGDIClipPathFrameBuf : public TQvGDIClipPathAbs {
+public:
+    explicit TQvGDIClipPathFrameBuf(std::function<void()> AOnUse) : FOnUse(std::move(AOnUse)) {}
+    void SetMatrix(double, double, double, double) override {}
+    void BeginClip() override { FOnUse(); }
+    void EndClipGeometry() override {}
+    void EndClipBitmap(bool) override {}
+    void AddRect(double, double, double, double) override {}
+    void AddRoundRect(double, double, double, double, double, double) override {}
+    void AddEllipse(double, double, double, double) override {}
+    void AddCircle(double, double, double) override {}
+    void AddPolygon(const TQvGDIPointList&) override {}
+    void AddPath(TQvGDIPath*) override {}
+
+private:
+    std::function<void()> FOnUse;
+};
+
+class TQvGDIFrameBuf : public TQVGDIPlus {
+public:
+    // Draws into ATFT, owned by the caller, whose frame the caller starts (BeginPaint) and
+    // expands.
+    explicit TQvGDIFrameBuf(TQvGDITFTManager* ATFT);
+    ~TQvGDIFrameBuf() override;
+
+    // Called once per kind of drawing this surface cannot do.
+    std::function<void(const std::string& AText)> OnReport;
+    TQvGDIMatrixFrameBuf& DrawingMatrix() { return FMatrixDrawingFB; }
+
+    void DoPath() override;
+    void MakePathResource(TQvGDIPath*, bool) override {}
+    void SaveToFile(const std::string&) override {}
+    void SaveToStream(rtl::TStream&, TQvGDIImageType) override {}
+    double PixelsPerInchX() override { return 96; }
+    double PixelsPerInchY() override { return 96; }
+    std::shared_ptr<TQvGDIBitmap> CreateBitmap(int, int, bool) override { return nullptr; }
+
+    void BeginPaint(double, double, double, double, bool) override {}
+    void EndPaint() override {}
+    double RectX() override;
+    double RectY() override;
+    void SetBrush() override {}
+    void SetBrush(uint32_t AColor, double AOpacity) override;
+    void ClearBrush() override { FBrush->SetStyle(qgbsClear); }
+    void SetStroke() override {}
+    void ClearStroke() override { FStroke->SetStyle(qgssClear); }
+    void SetStroke(uint32_t AColor, double AWidth) override;
+    void SetStroke(uint32_t AColor, double AOpacity, double AWidth) override;
+    void SetFont() override {}
+    void SetGradient(double AX1, double AY1, double AX2, double AY2, bool AIsBrush,
+                     bool AIsBoundingBox) override;
+
+    void Pixel(double AX, double AY) override;
+    void Line(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawPolyline(const TQvGDIPointList& APoints) override;
+    void DrawPolygon(const TQvGDIPointList& APoints) override;
+    void FillRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void FillRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void FillEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void FillCircle(double AX, double AY, double ARadius) override;
+    void FillArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawRectangle(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawRoundRectangle(double AX1, double AY1, double AX2, double AY2, double ARx,
+                            double ARy) override;
+    void DrawEllipse(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawCircle(double AX, double AY, double ARadius) override;
+    void DrawArc(double AX, double AY, double ARadius, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
+                 double ASweepAngle) override;
+    void DrawFocusRect(double AX1, double AY1, double AX2, double AY2) override;
+    void DrawBitmap(TQvGDIBitmap*, double, double, double, double, double) override;
+
+    void TextSize(const std::string& AText, double& AWidth, double& AHeight) override;
+    void TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& AHeight) override;
+    double TextWidth(const std::string& AText) override;
+    double TextWidth(const TQvGDIAnsiBuffer& AText) override;
+    void TextOut_(double AX, double AY, char32_t AChar) override;
+    void TextOut_(double AX, double AY, const std::string& AText) override;
+    void TextOut_(double AX, double AY, const TQvGDIAnsiBuffer& AText) override;
+    void TextOutVertical(double AX, double AY, const std::string& AText) override;
+    void TextRect(double, double, double, double, const std::string& AText,
+                  TQvGDITextFormats) override;
+    void TextPath(const std::string& AText) override;
+    double LastTextWidth() override { return 0; }
+    double LastTextHeight() override { return 0; }
+
+    void Path(TQvGDIPath* APath) override;
+    void DrawHit(double, double, double, double) override {}
+    void BeginClipRect(double AX1, double AY1, double AX2, double AY2) override;
+    void EndClipRect() override;
+    void BeginEffects() override {}
+    void EndEffects() override {}
+
+    bool HitTestLine(double, double, double, double, double, double) override { return false; }
+    bool HitTestRect(double, double, double, double, double, double) override { return false; }
+    bool HitTestCircle(double, double, double, double, double) override { return false; }
+    bool HitTestEllipse(double, double, double, double, double, double) override { return false; }
+    bool HitTestArc(double, double, double, double, double, double, double, double) override {
+        return false;
+    }
+    bool HitTestPolyline(double, double, const TQvGDIPointList&) override { return false; }
+    bool HitTestPolygon(double, double, const TQvGDIPointList&) override { return false; }
+    bool HitTestPath(double, double, TQvGDIPath*) override { return false; }
+    TQvGDIObject* HitTest(double, double) override { return nullptr; }
+    void HitTestBounds(double& AX1, double& AY1, double& AX2, double& AY2) override {
+        AX1 = AY1 = AX2 = AY2 = 0;
+    }
+    void SetBitmapTarget(TQvGDIBitmap*) override {}
+    void TestDebug(double, double, double, double) override {}
+
+private:
+    const TQvGDIFrameBufAffine& M() const { return FMatrixDrawingFB.FMatrix; }
+    double MatrixScale() const;
+    uint32_t FillColor();
+    uint32_t StrokeColor() const;
+    float StrokeWidth() const;
+    void Add(const TQvGDITFTItem& AItem);
+    // Fills and/or strokes the closed outline given in drawing units.
+    void Shape(const TQvGDIPointList& APoints, bool AFill, bool AStroke, bool AClosed);
+    void Box(double AX1, double AY1, double AX2, double AY2, double ARx, double ARy, bool AFill);
+    void Ellipse(double ACx, double ACy, double ARx, double ARy, bool AFill);
+    void Report(const std::string& AText);
+
+    TQvGDITFTManager* FTFT; // not owned
+    TQvGDIMatrixFrameBuf FMatrixDrawingFB, FMatrixGradientFB;
+    TQvGDIClipPathFrameBuf FClipPathFB;
+    std::set<std::string> FReported;
+    int FClipDepth = 0;
+};
