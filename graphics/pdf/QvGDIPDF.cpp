@@ -10,6 +10,27 @@
 namespace {
 
 constexpr uint32_t KColorNone = 0xFF000000; // the drawing's colour "none"
+constexpr TQvGDIPDFAffine KIdentity{};
+// Drawing units to the page and back: x 0.75, y flipped about the 842-point page.
+constexpr TQvGDIPDFAffine KPage{0.75, 0, 0, -0.75, 0, 842};
+constexpr TQvGDIPDFAffine KPageInverse{1 / 0.75, 0, 0, -1 / 0.75, 0, 842 / 0.75};
+
+// A rotation with one scale, reflected or not: it maps circles to circles, so strokes can be
+// drawn on transformed points with a scaled width.
+bool IsSimilarity(const TQvGDIPDFAffine& AM) {
+    const double tolerance =
+        1e-9 * (std::abs(AM.A) + std::abs(AM.B) + std::abs(AM.C) + std::abs(AM.D));
+    return (std::abs(AM.A - AM.D) <= tolerance && std::abs(AM.B + AM.C) <= tolerance) ||
+           (std::abs(AM.A + AM.D) <= tolerance && std::abs(AM.B - AM.C) <= tolerance);
+}
+
+void AppendMatrix(TPdfBuffer& AOut, const TQvGDIPDFAffine& AM) {
+    for (double v : {AM.A, AM.B, AM.C, AM.D, AM.E, AM.F}) {
+        AppendReal(AOut, std::round(v * 1e6) / 1e6);
+        AOut += ' ';
+    }
+    AOut += "cm\n";
+}
 
 // The line cap of a stroke: the start cap, or the end cap when the start is flat.
 const char* CapText(const TQvGDIStrokeAbs& AStroke) {
@@ -49,6 +70,7 @@ TQvGDIPDF::TQvGDIPDF()
       FClipPathPDF(std::make_unique<TQvGDIClipPathPDF>(this)) {
     FPDF->NewDoc();
     FPDF->AddPage();
+    StartPage();
     FMatrixDrawing = FMatrixDrawingPDF.get();
     FMatrixGradient = FMatrixGradientPDF.get();
     FClipPath = FClipPathPDF.get();
@@ -60,11 +82,24 @@ void TQvGDIPDF::SaveToStream(rtl::TStream& AStream) {
     FPDF->SaveToStream(AStream);
 }
 
+// Stroke adjustment off: thin lines keep their exact place and width, as on screen, instead of
+// being snapped to the device's pixels.
+void TQvGDIPDF::StartPage() {
+    TPdfXref* xref = FPDF->Xref();
+    auto* gs = xref->Register(std::make_unique<TPdfDictionary>(xref));
+    gs->AddNameItem("Type", "ExtGState");
+    gs->AddItem("SA", std::make_unique<TPdfBoolean>(false));
+    _Page_GetResources(*Canvas().Page(), "ExtGState")->AddItem("GSa", *gs);
+    Canvas().WriteString("/GSa gs\n");
+}
+
 void TQvGDIPDF::NewPage() {
     FPDF->AddPage();
+    StartPage();
     FStates.assign(1, TGState{});
     FAlphaStates.clear();
     FShadings.clear();
+    FShadingObjects.clear();
     FMatrixDrawingPDF->Identity();
 }
 
@@ -113,6 +148,7 @@ void TQvGDIPDF::SetStroke(uint32_t AColor, double AOpacity, double AWidth) {
 }
 
 double TQvGDIPDF::MatrixScale() const {
+    if (FLocal) return 1;
     return std::sqrt(std::abs(FMatrixDrawingPDF->FMatrix.Determinant()));
 }
 
@@ -124,7 +160,9 @@ bool TQvGDIPDF::StrokeVisible() const {
 int TQvGDIPDF::BeginShape(bool AFill) {
     TPdfBuffer* out = Canvas().Out();
     FPathStart = out ? out->size() : 0;
-    return PaintMode(AFill);
+    int mode = PaintMode(AFill);
+    FLocal = mode && !IsSimilarity(FMatrixDrawingPDF->FMatrix);
+    return mode;
 }
 
 int TQvGDIPDF::PaintMode(bool AFill) const {
@@ -209,6 +247,25 @@ void TQvGDIPDF::ApplyStroke() {
 }
 
 void TQvGDIPDF::PaintPath(int AMode) {
+    TPdfBuffer* out = Canvas().Out();
+    if (!out || !FLocal) {
+        PaintPathAt(AMode);
+        FLocal = false;
+        return;
+    }
+    const size_t start = std::min(FPathStart, out->size());
+    std::string path = out->substr(start);
+    out->resize(start);
+    SaveState();
+    AppendMatrix(*out, KPage.After(FMatrixDrawingPDF->FMatrix.After(KPageInverse)));
+    FPathStart = out->size();
+    *out += path;
+    PaintPathAt(AMode);
+    RestoreState();
+    FLocal = false;
+}
+
+void TQvGDIPDF::PaintPathAt(int AMode) {
     TPdfCanvas& canvas = Canvas();
     const bool gradientFill = (AMode & ppFill) && FBrush->Style() == qgbsGradient;
     const bool gradientStroke = (AMode & ppStroke) && FStroke->Style() == qgssGradient;
@@ -259,23 +316,24 @@ void TQvGDIPDF::RestoreState() {
 
 void TQvGDIPDF::PathMove(double AX, double AY) {
     double x, y;
-    FMatrixDrawingPDF->FMatrix.Map(AX, AY, x, y);
-    Canvas().MoveTo(static_cast<float>(x), static_cast<float>(y));
+    (FLocal ? KIdentity : FMatrixDrawingPDF->FMatrix).Map(AX, AY, x, y);
+    Canvas().MoveTo(PdfCoord(x), PdfCoord(y));
 }
 
 void TQvGDIPDF::PathLine(double AX, double AY) {
     double x, y;
-    FMatrixDrawingPDF->FMatrix.Map(AX, AY, x, y);
-    Canvas().LineTo(static_cast<float>(x), static_cast<float>(y));
+    (FLocal ? KIdentity : FMatrixDrawingPDF->FMatrix).Map(AX, AY, x, y);
+    Canvas().LineTo(PdfCoord(x), PdfCoord(y));
 }
 
 void TQvGDIPDF::PathCurve(double AX1, double AY1, double AX2, double AY2, double AX3, double AY3) {
-    const TQvGDIPDFAffine& m = FMatrixDrawingPDF->FMatrix;
+    const TQvGDIPDFAffine& m = FLocal ? KIdentity : FMatrixDrawingPDF->FMatrix;
     double x1, y1, x2, y2, x3, y3;
     m.Map(AX1, AY1, x1, y1);
     m.Map(AX2, AY2, x2, y2);
     m.Map(AX3, AY3, x3, y3);
-    Canvas().CurveToC(float(x1), float(y1), float(x2), float(y2), float(x3), float(y3));
+    Canvas().CurveToC(PdfCoord(x1), PdfCoord(y1), PdfCoord(x2), PdfCoord(y2), PdfCoord(x3),
+                      PdfCoord(y3));
 }
 
 void TQvGDIPDF::PathRect(double AX1, double AY1, double AX2, double AY2) {
@@ -290,6 +348,7 @@ void TQvGDIPDF::PathRect(double AX1, double AY1, double AX2, double AY2) {
 // angles), one cubic per quarter turn at most.
 void TQvGDIPDF::PathArc(double AX, double AY, double ARx, double ARy, double AStart, double ASweep,
                         bool AMoveFirst) {
+    if (!std::isfinite(AStart) || !std::isfinite(ASweep)) ASweep = AStart = 0;
     ASweep = std::clamp(ASweep, -360.0, 360.0);
     const double a0 = AStart * std::numbers::pi / 180, sweep = ASweep * std::numbers::pi / 180;
     const int n =
@@ -423,7 +482,7 @@ void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double AStartAngle
 void TQvGDIPDF::FillArc(double AX, double AY, double ARadius, double ARadius2, double AStartAngle,
                         double ASweepAngle) {
     if (int mode = BeginShape(true)) {
-        double sweep = std::clamp(ASweepAngle, -360.0, 360.0);
+        double sweep = std::isfinite(ASweepAngle) ? std::clamp(ASweepAngle, -360.0, 360.0) : 0;
         PathArc(AX, AY, ARadius, ARadius, AStartAngle, sweep, true);
         PathArc(AX, AY, ARadius2, ARadius2, AStartAngle + sweep, -sweep, false);
         PathClose();
@@ -554,6 +613,7 @@ bool TQvGDIPDF::PathCommands(const TQvGDIPath& APath) {
                 double start = std::atan2(uy, ux), sweep = VectorAngle(ux, uy, vx, vy);
                 if (!sweepFlag && sweep > 0) sweep -= 2 * std::numbers::pi;
                 if (sweepFlag && sweep < 0) sweep += 2 * std::numbers::pi;
+                if (!std::isfinite(sweep)) sweep = 0;
                 // The arc of the unit circle mapped through the ellipse's own placement.
                 TQvGDIPDFAffine toPath{rx * c, rx * s, -ry * s, ry * c, ccx, ccy};
                 int n = std::max(1, static_cast<int>(std::ceil(

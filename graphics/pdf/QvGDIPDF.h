@@ -248,6 +248,7 @@ private:
     int BeginShape(bool AFill);
     // Writes the state the paint needs, then the painting operator for the path just built.
     void PaintPath(int AMode);
+    void PaintPathAt(int AMode);
     void ApplyFill();
     void ApplyStroke();
     void ApplyAlpha(double AFill, double AStroke);
@@ -260,6 +261,7 @@ private:
     // colour.
     void PaintGradient(int AMode);
     void WriteTextRun(double AX, double AY, const std::string& AText);
+    void StartPage();
     std::string AnsiChecked(const std::string& AText);
 
     std::unique_ptr<TPdfDoc> FPDF;
@@ -273,6 +275,9 @@ private:
     std::vector<std::string> FReported;
     int FClipRectDepth = 0;
     size_t FPathStart = 0; // content-stream offset of the path under construction
+    // The path under construction is in untransformed drawing units and is painted under the
+    // drawing matrix (set for skews and unequal scales, where a stroke must be transformed too).
+    bool FLocal = false;
     double FLastTextWidth = 0, FLastTextHeight = 0;
     // A gradient as SetGradient found it: its geometry in gradient space, the stops, and the
     // placement of gradient space in drawing units (gradient matrix, then the object's box).
@@ -287,5 +292,10 @@ private:
     TGradientUse FFillGradient, FStrokeGradient;
     // The shading of a gradient as a page resource; its name.
     std::string ShadingName(const TGradientUse& AGradient);
-    std::map<std::string, std::string> FShadings; // shading text -> resource name
+    std::map<std::string, std::string> FShadings;           // shading text -> resource name
+    std::map<std::string, TPdfDictionary*> FShadingObjects; // resource name -> shading
+    int FPatternCount = 0;
+    // A shading pattern of the gradient placed by AMatrix (gradient space to the page); its
+    // resource name.
+    std::string PatternName(const TGradientUse& AGradient, const TQvGDIPDFAffine& AMatrix);
 };

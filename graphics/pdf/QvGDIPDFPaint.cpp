@@ -156,6 +156,7 @@ std::string TQvGDIPDF::ShadingName(const TGradientUse& AGradient) {
     std::string name = "Sh" + std::to_string(FShadings.size());
     auto* registered = xref->Register(std::move(shading));
     _Page_GetResources(*Canvas().Page(), "Shading")->AddItem(name, *registered);
+    FShadingObjects[name] = registered;
     FPDF->RequireVersion(3);
     FShadings.emplace(key, name);
     return name;
@@ -193,18 +194,33 @@ void TQvGDIPDF::PaintGradient(int AMode) {
             FAlternateFill ? Canvas().Eoclip() : Canvas().Clip();
             Canvas().NewPath();
             ApplyAlpha(FBrush->Opacity() * MeanOpacity(g.Stops), 1);
-            AppendMatrix(*out, KPage.After(FMatrixDrawingPDF->FMatrix.After(g.Place)));
+            // Under a local path the drawing matrix is already in force.
+            AppendMatrix(*out, FLocal ? KPage.After(g.Place)
+                                      : KPage.After(FMatrixDrawingPDF->FMatrix.After(g.Place)));
             *out += "/" + name + " sh\n";
             RestoreState();
         }
     }
     if (AMode & ppStroke) {
+        const TGradientUse& g = FStrokeGradient;
+        const bool degenerate = g.Radial ? g.R <= 0 : (g.X1 == g.X2 && g.Y1 == g.Y2);
         uint32_t colour = FStroke->Color();
         double opacity = FStroke->Opacity();
-        if (FStroke->Style() == qgssGradient && !FStrokeGradient.Stops.empty()) {
-            const auto& mid = FStrokeGradient.Stops[FStrokeGradient.Stops.size() / 2];
-            colour = mid.FColor;
-            opacity *= std::clamp(mid.FOpacity, 0.0, 1.0);
+        if (FStroke->Style() == qgssGradient && g.Set && g.Stops.size() > 1 && !degenerate) {
+            // A shading pattern strokes the gradient itself.
+            std::string pattern =
+                PatternName(g, KPage.After(FMatrixDrawingPDF->FMatrix.After(g.Place)));
+            ApplyAlpha(1, opacity * MeanOpacity(g.Stops));
+            ApplyStroke();
+            *out += "/Pattern CS /" + pattern + " SCN\n";
+            FStates.back().Stroke = -1; // the next solid stroke sets its colour again
+            *out += path;
+            Canvas().Stroke();
+            return;
+        }
+        if (FStroke->Style() == qgssGradient && !g.Stops.empty()) {
+            colour = g.Stops.back().FColor;
+            opacity *= std::clamp(g.Stops.back().FOpacity, 0.0, 1.0);
         }
         uint32_t saved = FStroke->Color();
         FStroke->SetColor(colour);
@@ -214,6 +230,19 @@ void TQvGDIPDF::PaintGradient(int AMode) {
         *out += path;
         Canvas().Stroke();
     }
+}
+
+std::string TQvGDIPDF::PatternName(const TGradientUse& AGradient, const TQvGDIPDFAffine& AMatrix) {
+    std::string shading = ShadingName(AGradient);
+    TPdfXref* xref = FPDF->Xref();
+    auto* pattern = xref->Register(std::make_unique<TPdfDictionary>(xref));
+    pattern->AddNumberItem("PatternType", 2);
+    pattern->AddItem("Shading", *FShadingObjects[shading]);
+    pattern->AddItem("Matrix",
+                     RealArray({AMatrix.A, AMatrix.B, AMatrix.C, AMatrix.D, AMatrix.E, AMatrix.F}));
+    std::string name = "P" + std::to_string(FPatternCount++);
+    _Page_GetResources(*Canvas().Page(), "Pattern")->AddItem(name, *pattern);
+    return name;
 }
 
 // ---- Bitmaps ---------------------------------------------------------------------------------

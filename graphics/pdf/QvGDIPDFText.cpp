@@ -68,7 +68,7 @@ std::string TQvGDIPDF::AnsiChecked(const std::string& AText) {
 
 double TQvGDIPDF::TextWidth(const std::string& AText) {
     const TPdfWidthTable* widths = PdfStandardWidths(PdfFontName());
-    if (!widths || FFont->Size() <= 0) return 0;
+    if (!widths || !(FFont->Size() > 0)) return 0;
     int64_t sum = 0;
     for (unsigned char c : rtl::Utf8ToCp1252(AText))
         sum += c >= 32 ? (*widths)[c - 32] : 0;
@@ -128,7 +128,8 @@ void TQvGDIPDF::TextOut_(double AX, double AY, const std::string& AText) {
 
 // One run at its baseline start, in the fill colour and opacity.
 void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
-    if (FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap || FFont->Size() <= 0) return;
+    if (FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap || !(FFont->Size() > 0))
+        return;
     std::string bytes = AnsiChecked(AText);
     std::string text = rtl::Cp1252ToUtf8(bytes);
     double opacity = FBrush->Opacity();
@@ -149,7 +150,7 @@ void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
     double x, y;
     m.Map(AX, AY, x, y);
     if (m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1) {
-        Canvas().TextOut(static_cast<float>(x), static_cast<float>(y), text);
+        Canvas().TextOut(PdfCoord(x), PdfCoord(y), text);
         return;
     }
     // Rotated, scaled or skewed text: the glyphs follow the drawing matrix (y flipped twice).
@@ -160,9 +161,9 @@ void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
         AppendReal(*out, std::round(v * 1e6) / 1e6);
         *out += ' ';
     }
-    AppendX(*out, static_cast<float>(x));
+    AppendX(*out, PdfCoord(x));
     *out += ' ';
-    AppendY(*out, static_cast<float>(y));
+    AppendY(*out, PdfCoord(y));
     *out += " Tm\n";
     Canvas().ShowText(text);
     *out += "ET\n";

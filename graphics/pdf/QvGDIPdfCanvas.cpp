@@ -443,7 +443,8 @@ void TPdfCanvas::TextRect(const TPdfRect& ARect, std::string_view AText, TPdfAli
         Clip();
         NewPath();
     }
-    TextOut(ARect.Left + offset, ARect.Top - 0.85f * FAttr.FontSize(), AText);
+    // The rectangle is in drawing units, y down the page: the baseline lies inside it.
+    TextOut(ARect.Left + offset, ARect.Top + 0.85f * FAttr.FontSize(), AText);
     if (AClipping) GRestore();
 }
 
@@ -473,7 +474,7 @@ void TPdfCanvas::MultilineTextRect(const TPdfRect& ARect, std::string_view AText
     const float width = ARect.Right - ARect.Left;
     float top = ARect.Top;
     BeginText();
-    MoveTextPoint(ARect.Left, top - 0.85f * FAttr.FontSize());
+    MoveTextPoint(ARect.Left, top + 0.85f * FAttr.FontSize());
     int index = 1;
     std::string current = GetNextWord(AText, index);
     float pos = ARect.Left + TextWidth(current);
@@ -492,8 +493,8 @@ void TPdfCanvas::MultilineTextRect(const TPdfRect& ARect, std::string_view AText
             if (!current.empty()) ShowLine(current, width);
             current.clear();
             MoveToNextLine();
-            top -= FAttr.Leading();
-            if (FAttr.FontSize() + ARect.Bottom > top) stopped = true;
+            top += FAttr.Leading();
+            if (top + FAttr.FontSize() > ARect.Bottom) stopped = true;
             pos = ARect.Left;
         }
         pos += w;

@@ -134,9 +134,12 @@ public:
     int MeasureText(std::string_view AText, float AWidth) const {
         return FAttr.MeasureText(AText, AWidth);
     }
-    // One line in the rectangle; the baseline at Top - 0.85 x FontSize.
+    // One line in the rectangle (drawing units, y down); the baseline at Top + 0.85 x FontSize,
+    // inside the rectangle.
     void TextRect(const TPdfRect& ARect, std::string_view AText, TPdfAlignment AAlignment,
                   bool AClipping);
+    // Lines wrapped at words within Left..Right, each Leading below the last, while they fit
+    // above Bottom; "T*" moves by the leading set with SetLeading.
     void MultilineTextRect(const TPdfRect& ARect, std::string_view AText, bool AWordWrap);
     // The next word from the 1-based UTF-16 index: up to and including the first space, the LF
     // of a CR LF or the last character; AIndex moves past it.

@@ -5,6 +5,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -30,32 +31,41 @@ bool IsAscii(std::string_view AText) {
     return true;
 }
 
-// ten-thousandths as a decimal text without trailing zeros ("7.5075", "-0.09", "842").
+// Ten-thousandths as a decimal text without trailing zeros ("7.5075", "-0.09", "842"), built in
+// a local buffer and appended at once (the content stream's hot path).
 void AppendTenThousandths(std::string& AOut, int64_t AValue) {
-    if (AValue < 0) {
-        AOut += '-';
-        AValue = -AValue;
+    char buf[32];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = AValue < 0;
+    uint64_t v = negative ? uint64_t(0) - uint64_t(AValue) : uint64_t(AValue);
+    int frac = static_cast<int>(v % 10000);
+    v /= 10000;
+    if (frac) {
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i, frac /= 10)
+            *--p = char('0' + frac % 10);
+        *--p = '.';
     }
-    AppendInt(AOut, AValue / 10000);
-    int frac = static_cast<int>(AValue % 10000);
-    if (!frac) return;
-    char digits[5] = {char('0' + frac / 1000), char('0' + frac / 100 % 10),
-                      char('0' + frac / 10 % 10), char('0' + frac % 10), 0};
-    int len = 4;
-    while (digits[len - 1] == '0')
-        --len;
-    AOut += '.';
-    AOut.append(digits, len);
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative) *--p = '-';
+    AOut.append(p, end);
 }
 
-// Trunc(v x 100 + 0.5) x 75: the x form in ten-thousandths of a point. The single-precision
-// value is widened first, as the canvas takes it; far-off values are clamped (never on a page).
+// Trunc(v x 100 + 0.5) x 75: the x form in ten-thousandths of a point. A float times 100 plus
+// one half is exact in a double (24 + 7 bits), so the cut toward zero is the exact one.
+// Far-off values are clamped (never on a page).
 int64_t PointsTenThousandths(float AValue) {
-    long double v = AValue;
-    if (!std::isfinite(static_cast<double>(v))) return 0;
-    if (v > 1e12L) v = 1e12L;
-    if (v < -1e12L) v = -1e12L;
-    return static_cast<int64_t>(std::trunc(v * 100 + 0.5L)) * 75;
+    double v = AValue;
+    if (!(v > -1e12 && v < 1e12)) return std::isnan(v) ? 0 : (v > 0 ? 1e12 : -1e12) * 75 * 100;
+    return static_cast<int64_t>(v * 100 + 0.5) * 75;
 }
 
 } // namespace
@@ -438,6 +448,8 @@ void AppendReal(TPdfBuffer& AOut, double AValue) {
         AOut += '0';
         return;
     }
+    // Readers hold numbers in 32-bit or 64-bit integers and floats: far-off values are clamped.
+    AValue = std::clamp(AValue, -1e9, 1e9);
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::general, 15);
     std::string_view text(buf, res.ptr - buf);
@@ -467,6 +479,11 @@ void AppendY(TPdfBuffer& AOut, float AValue) {
     AppendTenThousandths(AOut, 8420000 - PointsTenThousandths(AValue));
 }
 
+float PdfCoord(double AValue) {
+    if (std::isnan(AValue)) return 0;
+    return static_cast<float>(std::clamp(AValue, -1e12, 1e12));
+}
+
 std::string _FloatToStrR(double AValue) {
     std::string out;
     AppendReal(out, AValue);
@@ -475,12 +492,12 @@ std::string _FloatToStrR(double AValue) {
 
 std::string _FloatToStrRX(double AValue) {
     std::string out;
-    AppendX(out, static_cast<float>(AValue));
+    AppendX(out, PdfCoord(AValue));
     return out;
 }
 
 std::string _FloatToStrRY(double AValue) {
     std::string out;
-    AppendY(out, static_cast<float>(AValue));
+    AppendY(out, PdfCoord(AValue));
     return out;
 }

@@ -305,7 +305,8 @@ rtl::TDateTime _PdfDateToDateTime(std::string_view AText);
 // The text of the dictionary's "Type" name, or "".
 std::string _GetTypeOf(const TPdfDictionary& ADictionary);
 
-// Number texts: at most 15 significant digits, no exponent, trailing zeros dropped, ".".
+// Number texts: at most 15 significant digits, no exponent, trailing zeros dropped, ".";
+// values beyond +-1e9 (never on a page) are clamped there, not-a-number is 0.
 std::string _FloatToStrR(double AValue);
 // Drawing units (1/96 inch) to points: Trunc(v x 100 + 0.5) / 100 x 0.75 (lengths, x).
 std::string _FloatToStrRX(double AValue);
@@ -316,3 +317,6 @@ void AppendReal(TPdfBuffer& AOut, double AValue);
 void AppendX(TPdfBuffer& AOut, float AValue);
 void AppendY(TPdfBuffer& AOut, float AValue);
 void AppendInt(TPdfBuffer& AOut, int64_t AValue);
+// A coordinate for the canvas: not-a-number as 0, far-off values clamped to +-1e12 (a double
+// beyond the float range must not be narrowed).
+float PdfCoord(double AValue);

@@ -1,6 +1,6 @@
-// svg2pdf IN.svg [IN2.svg ...] OUT.pdf: writes the drawings into a PDF file, one page each, the
-// way the program saves its documents as PDF. Messages go to stderr; the file is written
-// atomically.
+// svg2pdf IN.svg [IN2.svg ...] OUT.pdf [--width W --height H]: writes the drawings into a PDF
+// file, one page each, the way the program saves its documents as PDF; each drawing is fitted to
+// W x H drawing units when given. Messages go to stderr; the file is written atomically.
 #include "tools/svg2pdf/Svg2Pdf.h"
 
 #include "graphics/services/QvGDIServices.h"
@@ -9,11 +9,26 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
 
 int main(int argc, char** argv) {
+    TSvg2PdfOptions options;
+    while (argc > 4 && std::string(argv[argc - 2]).rfind("--", 0) == 0) {
+        std::string opt = argv[argc - 2];
+        double value = std::atof(argv[argc - 1]);
+        if (opt == "--width")
+            options.Width = value;
+        else if (opt == "--height")
+            options.Height = value;
+        else
+            break;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: svg2pdf IN.svg [IN2.svg ...] OUT.pdf\n");
+        std::fprintf(stderr,
+                     "usage: svg2pdf IN.svg [IN2.svg ...] OUT.pdf [--width W --height H]\n");
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -21,7 +36,7 @@ int main(int argc, char** argv) {
     QvGDIRegisterServices();
     std::vector<std::string> files(argv + 1, argv + argc - 1), messages;
     std::string pdf;
-    bool ok = SvgToPdf(files, pdf, messages);
+    bool ok = SvgToPdf(files, pdf, messages, options);
     for (const std::string& m : messages)
         std::fprintf(stderr, "%s\n", m.c_str());
     if (!ok) return 1;

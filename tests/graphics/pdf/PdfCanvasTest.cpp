@@ -75,15 +75,15 @@ TEST_F(CanvasFixture, TextRectPutsTheBaselineBelowTheTop) {
     std::string text = Written([&] {
         Canvas->TextRect({100, 200, 300, 250}, "Hej", paCenter, true);
     });
-    // Centred: (200 - 15) / 2 rounds to 92 (halves to even), baseline 200 - 8.5.
+    // Centred: (200 - 15) / 2 rounds to 92 (halves to even); the baseline 8.5 below the top.
     EXPECT_EQ(text, "q\n75 692 m\n75 654.5 l\n225 654.5 l\n225 692 l\nh\nW\nn\nBT\n144 "
-                    "698.375 Td\n(Hej) Tj\nET\nQ\n");
+                    "685.625 Td\n(Hej) Tj\nET\nQ\n");
 }
 
 TEST_F(CanvasFixture, MultilineTextWrapsAtWords) {
     Canvas->SetLeading(12);
     std::string text = Written([&] {
-        Canvas->MultilineTextRect({0, 100, 40, 0}, "Hej hej hej", true);
+        Canvas->MultilineTextRect({0, 0, 40, 100}, "Hej hej hej", true);
     });
     EXPECT_NE(text.find("(Hej hej ) Tj\nT*\n(hej) Tj\n"), std::string::npos) << text;
     int index = 1;

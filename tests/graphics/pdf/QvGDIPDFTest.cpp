@@ -87,6 +87,33 @@ TEST_F(PdfSurface, TheDrawingMatrixMovesScalesAndRotates) {
               std::string::npos);
 }
 
+TEST_F(PdfSurface, SkewedStrokesAreDrawnUnderTheMatrix) {
+    GDI->SetStroke(0, 2);
+    GDI->MatrixDrawing()->SkewX(45);
+    std::string text = Written([&] { GDI->Line(0, 0, 10, 10); });
+    // The stroke is transformed with the path: the matrix in force, the path untransformed.
+    EXPECT_NE(text.find("q\n1 0 -1 1 842 0 cm\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("1.5 w\n"), std::string::npos);
+    EXPECT_NE(text.find("0 842 m\n7.5 834.5 l\nS\nQ\n"), std::string::npos) << text;
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(GDI->SaveToString()));
+}
+
+TEST_F(PdfSurface, GradientStrokesUseAShadingPattern) {
+    TQvGDIRadialGradientAbs* g = GDI->AddRadialGradient();
+    g->CX = g->CY = g->FX = g->FY = 0.5;
+    g->SetR(0.5);
+    g->AddStop(0xFF0000, 1, 0);
+    g->AddStop(0x0000FF, 1, 1);
+    GDI->SetStroke(0, 4);
+    GDI->SetGradient(0, 0, 100, 100, false, true);
+    std::string text = Written([&] { GDI->DrawEllipse(0, 0, 100, 100); });
+    EXPECT_NE(text.find("/Pattern CS /P0 SCN\n"), std::string::npos) << text;
+    std::string pdf = GDI->SaveToString();
+    EXPECT_NE(pdf.find("/PatternType 2"), std::string::npos);
+    EXPECT_NE(pdf.find("/ShadingType 3"), std::string::npos);
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+}
+
 TEST_F(PdfSurface, ClipPathsNestInSavedStates) {
     TQvGDIClipPathAbs* clip = GDI->ClipPath();
     ASSERT_NE(clip, nullptr);

@@ -1,0 +1,198 @@
+// Writes a waybill-size page (boxes, rules, shaded fields, a logo circle and about 200 texts in
+// Helvetica) 1,000 times into a PDF in memory through the PDF drawing back-end, and the same
+// primitives with libharu (uncompressed, its default) in the same run. Prints both times, the
+// ratio (ours / libharu; below 1 is faster) and both file sizes. A third row times the fixture
+// page drawn by the painter from its SVG (parsing excluded). Each side's time is the best of five
+// alternating rounds.
+#include "graphics/formula/QvGDIFormulaEngine.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/pdf/QvGDIPDF.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+
+#include <hpdf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int KPages = 1000;
+
+// One field of the form: a box with a caption and a value.
+struct TField {
+    double X, Y, W, H;
+    std::string Caption, Value;
+};
+
+std::vector<TField> Fields() {
+    std::vector<TField> fields;
+    const char* captions[] = {"Avsändare", "Mottagare", "Godsslag",      "Vikt kg",     "Volym m³",
+                              "Kolli",     "Märkning",  "Fraktbetalare", "Leveransort", "Datum"};
+    for (int row = 0; row < 24; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const double x = 40 + col * 238, y = 120 + row * 38;
+            fields.push_back({x, y, 238, 38, captions[(row + col) % 10],
+                              "Göteborg Hamn " + std::to_string(row * 3 + col) + " ÅÄÖ"});
+        }
+    return fields;
+}
+
+// Drawing units (1/96 inch, y down) to libharu's points (y up on the 842-point page).
+double Px(double AX) {
+    return AX * 0.75;
+}
+double Py(double AY) {
+    return 842 - AY * 0.75;
+}
+
+std::string Ours(const std::vector<TField>& AFields) {
+    auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
+    gdi->SetBrush(0xE8EEF4, 1);
+    gdi->ClearStroke();
+    gdi->FillRectangle(40, 40, 754, 110);
+    gdi->SetStroke(0x000000, 2);
+    gdi->DrawRectangle(40, 40, 754, 1072);
+    gdi->SetBrush(0xC00000, 1);
+    gdi->FillCircle(700, 75, 25);
+    gdi->Font()->SetValues("Arial", 24, true, false);
+    gdi->SetTextVAlign(qgvaBaseline);
+    gdi->TextOut_(60, 85, std::string("FRAKTSEDEL"));
+    gdi->SetStroke(0x000000, 1);
+    for (const TField& f : AFields) {
+        gdi->DrawRectangle(f.X, f.Y, f.X + f.W, f.Y + f.H);
+        gdi->SetBrush(0x404040, 1);
+        gdi->Font()->SetValues("Arial", 9, false, false);
+        gdi->SetTextHAlign(qgaLeading);
+        gdi->TextOut_(f.X + 4, f.Y + 12, f.Caption);
+        gdi->SetBrush(0x000000, 1);
+        gdi->Font()->SetValues("Arial", 13, true, false);
+        gdi->SetTextHAlign(qgaCenter);
+        gdi->TextOut_(f.X + f.W / 2, f.Y + 31, f.Value);
+    }
+    for (int i = 0; i < 20; ++i)
+        gdi->Line(40, 1040 + i * 1.5, 754, 1040 + i * 1.5);
+    return gdi->SaveToString();
+}
+
+void HpdfError(HPDF_STATUS AError, HPDF_STATUS ADetail, void*) {
+    std::fprintf(stderr, "libharu error %04X %u\n", unsigned(AError), unsigned(ADetail));
+}
+
+std::string Latin(const std::string& AUtf8) {
+    std::string out;
+    for (size_t i = 0; i < AUtf8.size(); ++i) {
+        unsigned char c = AUtf8[i];
+        if (c < 0x80) {
+            out += char(c);
+        } else if ((c & 0xE0) == 0xC0 && i + 1 < AUtf8.size()) {
+            out += char(((c & 0x1F) << 6) | (AUtf8[++i] & 0x3F));
+        } else {
+            out += '?';
+            while (i + 1 < AUtf8.size() && (AUtf8[i + 1] & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    return out;
+}
+
+std::string Peer(const std::vector<TField>& AFields) {
+    HPDF_Doc pdf = HPDF_New(HpdfError, nullptr);
+    HPDF_Page page = HPDF_AddPage(pdf);
+    HPDF_Page_SetWidth(page, 596);
+    HPDF_Page_SetHeight(page, 842);
+    HPDF_Font regular = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
+    HPDF_Font bold = HPDF_GetFont(pdf, "Helvetica-Bold", "WinAnsiEncoding");
+    HPDF_Page_SetRGBFill(page, 0xE8 / 255.f, 0xEE / 255.f, 0xF4 / 255.f);
+    HPDF_Page_Rectangle(page, Px(40), Py(110), Px(714), Px(70));
+    HPDF_Page_Fill(page);
+    HPDF_Page_SetLineWidth(page, 1.5);
+    HPDF_Page_Rectangle(page, Px(40), Py(1072), Px(714), Px(1032));
+    HPDF_Page_Stroke(page);
+    HPDF_Page_SetRGBFill(page, 0.75f, 0, 0);
+    HPDF_Page_Circle(page, Px(700), Py(75), Px(25));
+    HPDF_Page_Fill(page);
+    HPDF_Page_SetRGBFill(page, 0, 0, 0);
+    HPDF_Page_BeginText(page);
+    HPDF_Page_SetFontAndSize(page, bold, 18);
+    HPDF_Page_TextOut(page, Px(60), Py(85), "FRAKTSEDEL");
+    HPDF_Page_EndText(page);
+    HPDF_Page_SetLineWidth(page, 0.75);
+    for (const TField& f : AFields) {
+        HPDF_Page_Rectangle(page, Px(f.X), Py(f.Y + f.H), Px(f.W), Px(f.H));
+        HPDF_Page_Stroke(page);
+        HPDF_Page_SetRGBFill(page, 0.25f, 0.25f, 0.25f);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, regular, 6.75f);
+        HPDF_Page_TextOut(page, Px(f.X + 4), Py(f.Y + 12), Latin(f.Caption).c_str());
+        HPDF_Page_EndText(page);
+        HPDF_Page_SetRGBFill(page, 0, 0, 0);
+        std::string value = Latin(f.Value);
+        HPDF_Page_BeginText(page);
+        HPDF_Page_SetFontAndSize(page, bold, 9.75f);
+        HPDF_REAL w = HPDF_Page_TextWidth(page, value.c_str());
+        HPDF_Page_TextOut(page, Px(f.X + f.W / 2) - w / 2, Py(f.Y + 31), value.c_str());
+        HPDF_Page_EndText(page);
+    }
+    for (int i = 0; i < 20; ++i) {
+        HPDF_Page_MoveTo(page, Px(40), Py(1040 + i * 1.5));
+        HPDF_Page_LineTo(page, Px(754), Py(1040 + i * 1.5));
+        HPDF_Page_Stroke(page);
+    }
+    HPDF_SaveToStream(pdf);
+    std::string bytes(HPDF_GetStreamSize(pdf), '\0');
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+    HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+    bytes.resize(size);
+    HPDF_Free(pdf);
+    return bytes;
+}
+
+template <class F> double Time(F AWrite, size_t& ASize) {
+    auto t0 = Clock::now();
+    for (int i = 0; i < KPages; ++i)
+        ASize = AWrite().size();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+} // namespace
+
+int main() {
+    const std::vector<TField> fields = Fields();
+    size_t ourSize = 0, peerSize = 0, fixtureSize = 0;
+    Ours(fields);
+    Peer(fields); // warm both
+    // Alternating rounds, the best of each side: the machine is shared.
+    double ours = 1e9, peer = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        ours = std::min(ours, Time([&] { return Ours(fields); }, ourSize));
+        peer = std::min(peer, Time([&] { return Peer(fields); }, peerSize));
+    }
+
+    QvGDIRegisterFormulaEngine();
+    TQvGDIManager manager;
+    TQvGDIReadSVG reader(&manager, 96, 96);
+    double fixture = 0;
+    if (reader.LoadFromFile(ZV_SOURCE_DIR "/tests/fixtures/pdf/waybill.svg"))
+        fixture = Time(
+            [&] {
+                auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
+                TQvGDIPaintObjects painter(gdi.get());
+                painter.Paint(0, 0, 794, 1123, &manager);
+                return gdi->SaveToString();
+            },
+            fixtureSize);
+    std::printf("%d waybill pages (%zu fields)\n", KPages, fields.size());
+    std::printf("  TQvGDIPDF   %8.3f s  %7zu bytes per file\n", ours, ourSize);
+    std::printf("  libharu     %8.3f s  %7zu bytes per file\n", peer, peerSize);
+    std::printf("  ratio (ours / libharu): time %.2f, size %.2f\n", ours / peer,
+                double(ourSize) / double(peerSize));
+    std::printf("  fixture page through the painter: %.3f s, %zu bytes per file\n", fixture,
+                fixtureSize);
+    return 0;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Bitmap fonts of the frame-buffer surface: named faces in one style with several pixel sizes,
+// each size with its metrics and one glyph per character of a contiguous range. Fonts come
+// from font files (ReadFile, ReadFiles) or from font blocks in memory (AddFont); text is drawn
+// from block fonts. Files and blocks are validated when read: a malformed one is refused with
+// EQvGDIFontError and leaves the mapper as it was.
+#include "platform/rtl/Exception.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class EQvGDIFontError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+struct TQvGDITextMetricsFile {
+    uint16_t Size = 0, Style = 0, FirstChar = 0, LastChar = 0, Ascent = 0, Descent = 0,
+             AveWidth = 0;
+    int32_t Height() const { return Ascent + Descent; }
+};
+
+// One glyph of a font block: Width x Height pixels, 2 bits each; Y is its top above the origin
+// row, Space the advance after its Width pixels.
+struct TQvGDIFontGlyph2 {
+    uint8_t Width = 0, Height = 0;
+    int8_t X = 0, Y = 0, Space = 0;
+    const uint8_t* Bits = nullptr; // Height rows of (Width + 3) / 4 bytes
+};
+
+// One size of a block font; glyphs are indexed by character code - FirstChar.
+struct TQvGDIFontSize2 {
+    TQvGDITextMetricsFile TM;
+    std::vector<TQvGDIFontGlyph2> Glyphs;
+    // The glyph of a character, nullptr outside the range.
+    const TQvGDIFontGlyph2* Glyph(uint32_t AChar) const;
+};
+
+struct TQvGDIFontDef2 {
+    std::string Name; // lower case
+    int32_t Family = 0, Style = 0;
+    std::vector<TQvGDIFontSize2> Sizes; // ascending pixel size
+};
+
+// A size of a file font (the glyph bytes are kept but drawn from nowhere).
+struct TQvGDIFontSize {
+    TQvGDITextMetricsFile TM;
+    std::vector<std::vector<uint8_t>> Glyphs;
+};
+
+struct TQvGDIFontDef {
+    std::string Name; // lower case
+    int32_t Family = 0, Style = 0;
+    std::vector<TQvGDIFontSize> Sizes; // descending pixel size
+};
+
+class TQvGDIFontMapper {
+public:
+    // Reads one font file and appends its font; throws EQvGDIFontError for a file that cannot
+    // be opened or is not a well-formed font file.
+    void ReadFile(const std::string& AFilename);
+    // The file fonts become the well-formed font files found directly in the folder (others
+    // are skipped); a missing folder changes nothing.
+    void ReadFiles(const std::string& ADir);
+    // Appends the font of a font block; the block must outlive the mapper.
+    void AddFont(const uint8_t* AData, size_t ASize);
+
+    // The size of the named font in the style nearest below ASize (see the .cpp); falls back
+    // to the first font's first size, nullptr with no fonts.
+    const TQvGDIFontSize* FindFont(const std::string& AName, int32_t ASize, bool ABold,
+                                   bool AItalic) const;
+    const TQvGDIFontSize2* FindFont2(const std::string& AName, int32_t ASize, bool ABold,
+                                     bool AItalic) const;
+    int32_t Count() const { return int32_t(FFonts.size()); }
+    int32_t Count2() const { return int32_t(FFonts2.size()); }
+
+private:
+    std::vector<TQvGDIFontDef> FFonts;
+    std::vector<TQvGDIFontDef2> FFonts2;
+};

@@ -1,0 +1,118 @@
+// Bitmap font mapper: block and file fonts, size and style matching, refused malformed data.
+#include "graphics/render/QvGDIFontMapper.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct TBytes {
+    std::vector<uint8_t> B;
+    void U8(int v) { B.push_back(uint8_t(v)); }
+    void U16(int v) { U8(v & 0xFF), U8(v >> 8); }
+    void Name(const std::string& AName) {
+        for (size_t i = 0; i < 64; ++i)
+            U8(i < AName.size() ? AName[i] : 0);
+    }
+    void Metrics(int ASize, int AFirst, int ALast) {
+        for (int v : {ASize, 0, AFirst, ALast, ASize - 2, 2, ASize / 2})
+            U16(v);
+    }
+};
+
+// A block font with the given sizes, characters 'A'..'B' each a 2 x 2 full glyph.
+std::vector<uint8_t> Block(const std::string& AName, int AStyle, std::vector<int> ASizes) {
+    TBytes b;
+    b.Name(AName);
+    b.U16(0), b.U16(AStyle), b.U16(int(ASizes.size()));
+    size_t table = b.B.size();
+    for (size_t i = 0; i < ASizes.size(); ++i)
+        b.U16(0);
+    for (size_t i = 0; i < ASizes.size(); ++i) {
+        size_t at = b.B.size();
+        b.B[table + 2 * i] = uint8_t(at), b.B[table + 2 * i + 1] = uint8_t(at >> 8);
+        b.Metrics(ASizes[i], 'A', 'B');
+        b.U16(4), b.U16(11); // glyph offsets from the glyph data start (after the table)
+        for (int g = 0; g < 2; ++g) {
+            b.U8(2), b.U8(2), b.U8(0), b.U8(ASizes[i] - 2), b.U8(1);
+            b.U8(0xF0), b.U8(0xF0);
+        }
+    }
+    return b.B;
+}
+
+std::vector<uint8_t> File(const std::string& AName, std::vector<int> ASizes) {
+    TBytes b;
+    b.Name(AName);
+    b.U16(0), b.U16(0), b.U16(int(ASizes.size()));
+    for (int size : ASizes) {
+        b.Metrics(size, 'a', 'a');
+        b.U16('a'), b.U8(1), b.U8(1), b.U8(0), b.U8(0), b.U8(1), b.U16(1), b.U8(0xC0);
+    }
+    return b.B;
+}
+
+TEST(FontMapper, BlockFontsBySizeNameAndStyle) {
+    TQvGDIFontMapper m;
+    EXPECT_EQ(m.FindFont2("arial", 12, false, false), nullptr);
+    std::vector<uint8_t> courier = Block("Courier", 0, {9}),
+                         arial = Block("Arial", 0, {10, 12, 14});
+    m.AddFont(courier.data(), courier.size());
+    m.AddFont(arial.data(), arial.size());
+    const int cases[][2] = {{12, 12}, {13, 12}, {8, 10}, {20, 14}};
+    for (auto [ask, want] : cases)
+        EXPECT_EQ(m.FindFont2("Sans-Serif", ask, false, false)->TM.Size, want) << ask;
+    // No bold face: the first size of the first font.
+    EXPECT_EQ(m.FindFont2("arial", 12, true, false)->TM.Size, 9);
+    const TQvGDIFontSize2* size = m.FindFont2("ARIAL", 14, false, false);
+    ASSERT_NE(size->Glyph('B'), nullptr);
+    EXPECT_EQ(size->Glyph('B')->Width, 2);
+    EXPECT_EQ(size->Glyph('B')->Bits[0], 0xF0);
+    EXPECT_EQ(size->Glyph('C'), nullptr);
+}
+
+TEST(FontMapper, MalformedBlocksAreRefused) {
+    std::vector<uint8_t> good = Block("Arial", 0, {10});
+    TQvGDIFontMapper m;
+    for (size_t cut : {size_t(10), size_t(72), good.size() - 1})
+        EXPECT_THROW(m.AddFont(good.data(), cut), EQvGDIFontError) << cut;
+    std::vector<uint8_t> reversed = good;
+    reversed[70 + 2 + 4] = 'Z'; // FirstChar beyond LastChar
+    EXPECT_THROW(m.AddFont(reversed.data(), reversed.size()), EQvGDIFontError);
+    std::vector<uint8_t> far = good;
+    far[70 + 2 + 14] = 0xF0; // a glyph offset past the block
+    EXPECT_THROW(m.AddFont(far.data(), far.size()), EQvGDIFontError);
+    EXPECT_EQ(m.Count2(), 0);
+    EXPECT_NO_THROW(m.AddFont(good.data(), good.size()));
+    EXPECT_EQ(m.Count2(), 1);
+}
+
+TEST(FontMapper, FileFonts) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("fontmapper_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto write = [&](const std::string& AName, const std::vector<uint8_t>& AData) {
+        std::ofstream(dir / AName, std::ios::binary)
+            .write(reinterpret_cast<const char*>(AData.data()), std::streamsize(AData.size()));
+    };
+    std::string longName(64, 'n');
+    write("a.fnt", File("Arial", {14, 12, 10}));
+    write("b.fnt", File(longName, {8}));
+    write("readme.txt", {'h', 'i'});
+    TQvGDIFontMapper m;
+    m.ReadFiles((dir / "missing").string());
+    EXPECT_EQ(m.Count(), 0);
+    m.ReadFiles(dir.string());
+    EXPECT_EQ(m.Count(), 2); // the text file is skipped
+    const int cases[][2] = {{13, 14}, {20, 14}, {8, 10}, {12, 12}};
+    for (auto [ask, want] : cases)
+        EXPECT_EQ(m.FindFont("arial", ask, false, false)->TM.Size, want);
+    EXPECT_EQ(m.FindFont(longName, 8, false, false)->TM.Size, 8);
+    EXPECT_THROW(m.ReadFile((dir / "readme.txt").string()), EQvGDIFontError);
+    EXPECT_THROW(m.ReadFile((dir / "none").string()), EQvGDIFontError);
+    fs::remove_all(dir);
+}
+
+} // namespace
