@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The second compiler and the sanitizers: builds the project with Clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ (-O1, no debug info: the build stays short) and
-# runs the unit tests there. test.sh calls it after the normal build and tests; ZV_SKIP_SANITIZE=1
-# skips it on a developer's machine (CI always runs it).
+# runs the unit tests and fuzz loops there (the conformance sets run in the normal build only).
+# test.sh calls it after the normal build and tests; ZV_SKIP_SANITIZE=1 skips it on a
+# developer's machine (CI always runs it unless the time budget in test.sh says otherwise).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -41,5 +42,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_retu
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 export QT_QPA_PLATFORM=offscreen
-(cd build-asan && ctest --output-on-failure -j "$jobs" "$@")
+# The conformance sets judge output fidelity, which the normal build already checks; here they
+# would only repeat minutes of rendering under the sanitizers' slowdown.
+(cd build-asan && ctest --output-on-failure -j "$jobs" -E conformance "$@")
 echo "==> Sanitizer tests: $((SECONDS - start)) s"

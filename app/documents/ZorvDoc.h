@@ -167,6 +167,9 @@ public:
     // it ("Ogiltig fil" for a file of no known version). False, with the form unchanged, when
     // the file does not exist.
     bool LoadFormFile(const std::string& fileName);
+    // Asks for a new template name in the kind's folder (templates window), writes the template
+    // and raises OnTemplateListChanged.
+    void SaveTemplate();
     // Dangerous-goods mode; only the waybill has one.
     virtual void SetDangerous(bool) {}
 

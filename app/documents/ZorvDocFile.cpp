@@ -4,6 +4,7 @@
 
 #include "app/FreightLang.h"
 #include "app/documents/ZorvDoc.h"
+#include "app/frmTemplates.h"
 #include "graphics/svg/XmlDoc.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/AtomicFile.h"
@@ -139,6 +140,15 @@ void TZorvDoc::SaveToFile(const std::string& fileName, bool asDocument) {
         }
     }
     doc.SaveToFile(fileName); // a temporary file renamed over the old one
+}
+
+void TZorvDoc::SaveTemplate() {
+    QWidget* parent = ControlParent();
+    const std::string file =
+        TfrmTemplates(parent ? parent->window() : nullptr).Execute(Path(), false);
+    if (file.empty()) return;
+    SaveToFile(file, false);
+    if (OnTemplateListChanged) OnTemplateListChanged(this);
 }
 
 // ---- Replaying a file into the form ----

@@ -373,8 +373,7 @@ void TZorvDoc::HandleSaveDangerousClick() {
 }
 
 void TZorvDoc::HandleSaveTemplateClick() {
-    throw rtl::Exception(
-        LangText("Att spara mallar finns inte ännu.", "Saving templates is not available yet."));
+    SaveTemplate();
 }
 
 void TZorvDoc::HandleEditDocClick() {

@@ -242,3 +242,45 @@ int32_t QvArcTan2I(int32_t x, int32_t y) {
         return 360 - a;
     }
 }
+
+bool QvGDIArcToCentre(double AX0, double AY0, double AX1, double AY1, double ARx, double ARy,
+                      double ARotation, bool ALargeArc, bool ASweep, TQvGDIArcCentre& AArc) {
+    double rx = std::abs(ARx), ry = std::abs(ARy);
+    if (rx == 0 || ry == 0) return false;
+    const double phi = ARotation * std::numbers::pi / 180, c = std::cos(phi), s = std::sin(phi);
+    const double dx = (AX0 - AX1) / 2, dy = (AY0 - AY1) / 2;
+    const double x1 = c * dx + s * dy, y1 = -s * dx + c * dy;
+    const double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
+    if (lambda > 1) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    const double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
+    const double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
+    const double f = std::sqrt(std::max(0.0, num / den)) * (ALargeArc == ASweep ? -1 : 1);
+    const double cx1 = f * rx * y1 / ry, cy1 = -f * ry * x1 / rx;
+    const double ux = (x1 - cx1) / rx, uy = (y1 - cy1) / ry;
+    const double vx = (-x1 - cx1) / rx, vy = (-y1 - cy1) / ry;
+    double sweep = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    if (!ASweep && sweep > 0) sweep -= 2 * std::numbers::pi;
+    if (ASweep && sweep < 0) sweep += 2 * std::numbers::pi;
+    AArc = {rx, ry, c, s, c * cx1 - s * cy1 + (AX0 + AX1) / 2, s * cx1 + c * cy1 + (AY0 + AY1) / 2,
+            std::atan2(uy, ux), sweep};
+    return true;
+}
+
+void QvGDIUnitArcCubics(double AStart, double ASweep,
+                        const std::function<void(const double (&AP)[6])>& ACubic) {
+    const int n =
+        std::max(1, static_cast<int>(std::ceil(std::abs(ASweep) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = ASweep / n, k = 4.0 / 3.0 * std::tan(step / 4);
+    double a = AStart;
+    for (int i = 0; i < n; ++i) {
+        const double b = a + step;
+        const double p[6] = {std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a),
+                             std::cos(b) + k * std::sin(b), std::sin(b) - k * std::cos(b),
+                             std::cos(b),                   std::sin(b)};
+        ACubic(p);
+        a = b;
+    }
+}

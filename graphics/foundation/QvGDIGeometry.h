@@ -3,6 +3,7 @@
 // (angles, intersections, reflections, circles, aspect fitting). Coordinates are doubles in
 // pixels with y growing downward; angles are in degrees unless a routine says radians.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct TQvGDIPointF {
@@ -108,3 +109,18 @@ double QvArcTan2(double x1, double y1, double x2, double y2);
 // Whole-degree direction of an integer vector with a negative y meaning up (counter-clockwise
 // on screen), integer arithmetic only; the positive x axis gives 360.
 int32_t QvArcTan2I(int32_t x, int32_t y);
+
+// An SVG elliptical arc in centre form (SVG 1.1 implementation notes F.6.5): radii enlarged when
+// the end points lie too far apart for them, cosine and sine of the x-axis rotation, the centre,
+// and the start angle and signed sweep (radians) on the unit circle that the placement
+// (Rx Cos, Rx Sin, -Ry Sin, Ry Cos, Cx, Cy) maps onto the arc.
+struct TQvGDIArcCentre {
+    double Rx = 0, Ry = 0, Cos = 1, Sin = 0, Cx = 0, Cy = 0, Start = 0, Sweep = 0;
+};
+// From (AX0, AY0) to (AX1, AY1); false when a radius is 0 (the arc is a straight line).
+bool QvGDIArcToCentre(double AX0, double AY0, double AX1, double AY1, double ARx, double ARy,
+                      double ARotation, bool ALargeArc, bool ASweep, TQvGDIArcCentre& AArc);
+// The unit-circle arc from AStart by ASweep (radians) as cubic pieces of at most 90 degrees:
+// ACubic gets each piece's two control points and end point (x, y pairs).
+void QvGDIUnitArcCubics(double AStart, double ASweep,
+                        const std::function<void(const double (&AP)[6])>& ACubic);
