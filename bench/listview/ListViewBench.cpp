@@ -1,7 +1,12 @@
 // Times the list view and a QTableView over a QSortFilterProxyModel on the same job: fill
 // 100,000 rows of three columns, filter column 0 for a substring (case folded), sort by
-// column 1 in Swedish collation without regard to case, paint one frame. Prints the median of
-// each phase over several runs and the ratio ours / peer (at most 1 is the target).
+// column 1 in Swedish collation without regard to case, paint one frame. Two data sets: few
+// distinct texts (cities, goods types) and a distinct text in every row (a register of names).
+//
+// Every run is a fresh process (this program started again with --run), so each side starts
+// cold and its peak memory is its own. The parent checks that both sides kept the same rows
+// in the same order (visible count, first and last texts), prints the median of each phase,
+// the peak memory and the ratio ours / peer (at most 1 is the target).
 #include "graphics/controls/QvFMXListView.h"
 
 #include <QAbstractTableModel>
@@ -10,10 +15,14 @@
 #include <QSortFilterProxyModel>
 #include <QStringMatcher>
 #include <QTableView>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,38 +35,59 @@ const char* const kFilter = "AN";
 using TRow = std::array<std::string, 3>;
 using TClock = std::chrono::steady_clock;
 
-// Deterministic names and cities with Swedish letters in both cases.
-std::vector<TRow> MakeData() {
-    static const char* const syllables[] = {"an", "Ber", "ka",  "Ås", "ström", "li", "Ör", "ne",
-                                            "ja", "Än",  "gel", "sa", "ö",     "må", "Ek"};
+const char* const kSyllables[] = {"an", "Ber", "ka",  "Ås", "ström", "li", "Ör", "ne",
+                                  "ja", "Än",  "gel", "sa", "ö",     "må", "Ek"};
+constexpr uint32_t kSyllableCount = std::size(kSyllables);
+
+// Deterministic names with Swedish letters in both cases. AData "few": column 1 is one of
+// 225 two-syllable words; "distinct": column 1 is a name made unique by the row number
+// spelt in syllables.
+std::vector<TRow> MakeData(bool ADistinct) {
     uint32_t seed = 12345;
     auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
     auto word = [&](int parts) {
         std::string s;
         for (int i = 0; i < parts; ++i)
-            s += syllables[next() % std::size(syllables)];
+            s += kSyllables[next() % kSyllableCount];
+        return s;
+    };
+    auto unique = [](uint32_t n) {
+        std::string s;
+        do {
+            s += kSyllables[n % kSyllableCount];
+            n /= kSyllableCount;
+        } while (n > 0);
         return s;
     };
     std::vector<TRow> rows(kRows);
-    for (int i = 0; i < kRows; ++i)
-        rows[i] = {word(2 + next() % 2), word(2), std::to_string(next() % 100000)};
+    for (int i = 0; i < kRows; ++i) {
+        std::string first = word(2 + next() % 2);
+        std::string second = ADistinct ? word(2) + " " + unique(i) : word(2);
+        rows[i] = {std::move(first), std::move(second), std::to_string(next() % 100000)};
+    }
     return rows;
 }
-
-struct TTimes {
-    double fill = 0, filter = 0, sort = 0, paint = 0;
-    double Total() const { return fill + filter + sort + paint; }
-};
 
 double Ms(TClock::time_point a, TClock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// The first column-1 texts of the visible rows, case folded, to check both did the same.
-using TSample = std::vector<QString>;
+// What one run measured and what it kept: phase times, visible rows, first and last row's
+// texts of columns 0 and 1 (case folded), peak memory of the process before and after.
+struct TResult {
+    double fill = 0, filter = 0, sort = 0, paint = 0;
+    int visible = 0;
+    std::string first, last;
+    long rssBefore = 0, rssPeak = 0; // KiB
+    double Total() const { return fill + filter + sort + paint; }
+};
 
-TTimes RunOurs(const std::vector<TRow>& AData, TSample& ASample, int& AVisible) {
-    TTimes t;
+std::string Key(const QString& A0, const QString& A1) {
+    return (A0.toCaseFolded() + u'|' + A1.toCaseFolded()).toStdString();
+}
+
+TResult RunOurs(const std::vector<TRow>& AData) {
+    TResult r;
     TQvFMXListView list;
     list.resize(600, 400);
     for (int c = 0; c < 3; ++c)
@@ -70,18 +100,20 @@ TTimes RunOurs(const std::vector<TRow>& AData, TSample& ASample, int& AVisible) 
         list.Add({row[0], row[1], row[2]}, false);
     list.EndUpdate();
     auto t1 = TClock::now();
-    AVisible = list.Filter(kFilter, 0);
+    r.visible = list.Filter(kFilter, 0);
     auto t2 = TClock::now();
     list.SortRows(1, true);
     auto t3 = TClock::now();
     list.grab();
     auto t4 = TClock::now();
-    t = {Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4)};
-    ASample.clear();
-    for (int i = 0; i < list.Rows().Count() && ASample.size() < 50; ++i)
-        if (list.Rows()[i]->Visible())
-            ASample.push_back(QString::fromStdString(list.Rows()[i]->GetText(1)).toCaseFolded());
-    return t;
+    r.fill = Ms(t0, t1), r.filter = Ms(t1, t2), r.sort = Ms(t2, t3), r.paint = Ms(t3, t4);
+    auto key = [](const TQvFMXRowItem* row) {
+        return Key(QString::fromStdString(row->GetText(0)),
+                   QString::fromStdString(row->GetText(1)));
+    };
+    if (const TQvFMXRowItem* row = list.Rows().FirstVisible()) r.first = key(row);
+    if (const TQvFMXRowItem* row = list.Rows().LastVisible()) r.last = key(row);
+    return r;
 }
 
 class TPeerModel : public QAbstractTableModel {
@@ -111,13 +143,15 @@ private:
 };
 
 // Fixed-string, case-insensitive filter on one column (cheaper than the regular expression
-// that setFilterFixedString builds).
+// that setFilterFixedString builds). invalidate() rebuilds the mapping in one reset; the
+// filter-only refresh removes rows range by range from an attached view, which takes seconds
+// and is not how a list is refiltered for speed.
 class TPeerProxy : public QSortFilterProxyModel {
 public:
     void SetNeedle(const QString& ANeedle) {
         FMatcher = QStringMatcher(ANeedle, Qt::CaseInsensitive);
         FActive = !ANeedle.isEmpty();
-        invalidateFilter();
+        invalidate();
     }
 
 protected:
@@ -132,8 +166,8 @@ private:
     bool FActive = false;
 };
 
-TTimes RunPeer(const std::vector<TRow>& AData, TSample& ASample, int& AVisible) {
-    TTimes t;
+TResult RunPeer(const std::vector<TRow>& AData) {
+    TResult r;
     TPeerModel model;
     TPeerProxy proxy;
     proxy.setSourceModel(&model);
@@ -147,17 +181,50 @@ TTimes RunPeer(const std::vector<TRow>& AData, TSample& ASample, int& AVisible) 
     model.Fill(AData);
     auto t1 = TClock::now();
     proxy.SetNeedle(QString::fromUtf8(kFilter));
-    AVisible = proxy.rowCount();
+    r.visible = proxy.rowCount();
     auto t2 = TClock::now();
     proxy.sort(1, Qt::AscendingOrder);
     auto t3 = TClock::now();
     view.grab();
     auto t4 = TClock::now();
-    t = {Ms(t0, t1), Ms(t1, t2), Ms(t2, t3), Ms(t3, t4)};
-    ASample.clear();
-    for (int i = 0; i < proxy.rowCount() && ASample.size() < 50; ++i)
-        ASample.push_back(proxy.index(i, 1).data().toString().toCaseFolded());
-    return t;
+    r.fill = Ms(t0, t1), r.filter = Ms(t1, t2), r.sort = Ms(t2, t3), r.paint = Ms(t3, t4);
+    auto key = [&](int row) {
+        return Key(proxy.index(row, 0).data().toString(), proxy.index(row, 1).data().toString());
+    };
+    if (r.visible > 0) r.first = key(0), r.last = key(r.visible - 1);
+    return r;
+}
+
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Child: one run of one side on one data set, printed as one line for the parent.
+int RunChild(bool AOurs, bool ADistinct) {
+    const std::vector<TRow> data = MakeData(ADistinct);
+    const long before = PeakKiB();
+    TResult r = AOurs ? RunOurs(data) : RunPeer(data);
+    std::printf("%f %f %f %f %d %ld %ld\n%s\n%s\n", r.fill, r.filter, r.sort, r.paint, r.visible,
+                before, PeakKiB(), r.first.c_str(), r.last.c_str());
+    return 0;
+}
+
+bool RunInChild(const char* ASelf, bool AOurs, bool ADistinct, TResult& AOut) {
+    const std::string command = std::string("'") + ASelf + "' --run " + (AOurs ? "ours" : "peer") +
+                                (ADistinct ? " distinct" : " few");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return false;
+    char line[4096];
+    bool ok = std::fgets(line, sizeof line, pipe) &&
+              std::sscanf(line, "%lf %lf %lf %lf %d %ld %ld", &AOut.fill, &AOut.filter, &AOut.sort,
+                          &AOut.paint, &AOut.visible, &AOut.rssBefore, &AOut.rssPeak) == 7;
+    for (std::string* text : {&AOut.first, &AOut.last}) {
+        ok = ok && std::fgets(line, sizeof line, pipe);
+        if (ok) *text = std::string(line, std::strcspn(line, "\n"));
+    }
+    return pclose(pipe) == 0 && ok;
 }
 
 double Median(std::vector<double> AValues) {
@@ -165,48 +232,68 @@ double Median(std::vector<double> AValues) {
     return AValues[AValues.size() / 2];
 }
 
-TTimes MedianOf(const std::vector<TTimes>& ARuns) {
-    auto pick = [&](double TTimes::*field) {
-        std::vector<double> v;
-        for (const TTimes& r : ARuns)
-            v.push_back(r.*field);
-        return Median(v);
+double MedianOf(const std::vector<TResult>& ARuns, double (*AField)(const TResult&)) {
+    std::vector<double> v;
+    for (const TResult& r : ARuns)
+        v.push_back(AField(r));
+    return Median(v);
+}
+
+// Runs both sides kRuns times each, alternating, checks they agree and prints the table.
+bool BenchDataSet(const char* ASelf, bool ADistinct) {
+    std::vector<TResult> ours, peer;
+    for (int run = 0; run < kRuns; ++run) {
+        TResult o, p;
+        if (!RunInChild(ASelf, true, ADistinct, o) || !RunInChild(ASelf, false, ADistinct, p)) {
+            std::fprintf(stderr, "a run failed\n");
+            return false;
+        }
+        if (o.visible != p.visible || o.first != p.first || o.last != p.last) {
+            std::fprintf(stderr,
+                         "results differ: %d vs %d visible rows, first %s vs %s, last %s vs %s\n",
+                         o.visible, p.visible, o.first.c_str(), p.first.c_str(), o.last.c_str(),
+                         p.last.c_str());
+            return false;
+        }
+        ours.push_back(o);
+        peer.push_back(p);
+    }
+    std::printf("\n%s: %d rows, filter \"%s\" on column 0 leaves %d, sort by column 1 "
+                "(first \"%s\"); median of %d cold runs\n",
+                ADistinct ? "all-distinct texts" : "few distinct texts", kRows, kFilter,
+                ours[0].visible, ours[0].first.c_str(), kRuns);
+    std::printf("%-22s %10s %10s %8s\n", "phase", "listview", "qtableview", "ratio");
+    auto line = [&](const char* name, double (*field)(const TResult&)) {
+        const double a = MedianOf(ours, field), b = MedianOf(peer, field);
+        std::printf("%-22s %10.1f %10.1f %8.2f\n", name, a, b, b > 0 ? a / b : 0.0);
+        return b > 0 ? a / b : 0.0;
     };
-    return {pick(&TTimes::fill), pick(&TTimes::filter), pick(&TTimes::sort), pick(&TTimes::paint)};
+    line("fill ms", [](const TResult& r) { return r.fill; });
+    line("filter ms", [](const TResult& r) { return r.filter; });
+    line("sort ms", [](const TResult& r) { return r.sort; });
+    line("paint ms", [](const TResult& r) { return r.paint; });
+    const double total = line("total ms", [](const TResult& r) { return r.Total(); });
+    line("peak MiB", [](const TResult& r) { return r.rssPeak / 1024.0; });
+    line("peak growth MiB", [](const TResult& r) { return (r.rssPeak - r.rssBefore) / 1024.0; });
+    std::printf("ratio listview / qtableview (total time): %.2f (target <= 1)\n", total);
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden)); // the peer's collation
-
-    const std::vector<TRow> data = MakeData();
-    std::vector<TTimes> ours, peer;
-    TSample sampleOurs, samplePeer;
-    int visibleOurs = 0, visiblePeer = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        ours.push_back(RunOurs(data, sampleOurs, visibleOurs));
-        peer.push_back(RunPeer(data, samplePeer, visiblePeer));
+    if (argc == 4 && std::strcmp(argv[1], "--run") == 0) {
+        QApplication app(argc, argv);
+        QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden)); // the peer's collation
+        return RunChild(std::strcmp(argv[2], "ours") == 0, std::strcmp(argv[3], "distinct") == 0);
     }
-    if (visibleOurs != visiblePeer || sampleOurs != samplePeer) {
-        std::fprintf(stderr, "results differ: %d vs %d visible rows\n", visibleOurs, visiblePeer);
-        return 1;
-    }
-    const TTimes o = MedianOf(ours), p = MedianOf(peer);
-    std::printf("%d rows, filter \"%s\" on column 0 leaves %d, sort by column 1; median of %d "
-                "runs in ms\n",
-                kRows, kFilter, visibleOurs, kRuns);
-    std::printf("%-8s %10s %10s %8s\n", "phase", "listview", "qtableview", "ratio");
-    auto line = [](const char* name, double a, double b) {
-        std::printf("%-8s %10.1f %10.1f %8.2f\n", name, a, b, b > 0 ? a / b : 0.0);
-    };
-    line("fill", o.fill, p.fill);
-    line("filter", o.filter, p.filter);
-    line("sort", o.sort, p.sort);
-    line("paint", o.paint, p.paint);
-    line("total", o.Total(), p.Total());
-    std::printf("ratio listview / qtableview (total): %.2f (target <= 1)\n", o.Total() / p.Total());
+    const char* self = "/proc/self/exe";
+    char path[4096];
+    const ssize_t n = readlink(self, path, sizeof path - 1);
+    if (n <= 0) return 1;
+    path[n] = '\0';
+    for (bool distinct : {false, true})
+        if (!BenchDataSet(path, distinct)) return 1;
     return 0;
 }

@@ -61,6 +61,52 @@ QCollator SwedishCollator() {
     return collator;
 }
 
+// The stable order of ATexts in Swedish collation without regard to case: element k is the
+// index of the text that goes to place k. Every distinct text gets one collation key, made
+// once; the distinct texts are ordered by key (equal keys share a rank), then the texts are
+// placed by rank with a counting sort, which keeps texts of equal rank in their order.
+// Registers repeat texts a lot (cities, goods types), so few keys are made.
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& ATexts, bool AAscending) {
+    const std::size_t n = ATexts.size();
+    std::unordered_map<std::string_view, uint32_t> ids;
+    ids.reserve(n);
+    std::vector<uint32_t> textId(n);
+    std::vector<uint32_t> firstOf; // the first index of each distinct text
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [it, fresh] = ids.try_emplace(ATexts[i], static_cast<uint32_t>(firstOf.size()));
+        if (fresh) firstOf.push_back(static_cast<uint32_t>(i));
+        textId[i] = it->second;
+    }
+
+    const QCollator collator = SwedishCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(firstOf.size());
+    for (uint32_t i : firstOf)
+        keys.push_back(collator.sortKey(QString::fromStdString(ATexts[i])));
+    std::vector<uint32_t> byKey(keys.size());
+    std::iota(byKey.begin(), byKey.end(), 0u);
+    std::sort(byKey.begin(), byKey.end(),
+              [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<uint32_t> rank(keys.size());
+    uint32_t ranks = 0;
+    for (std::size_t k = 0; k < byKey.size(); ++k) {
+        if (k > 0 && keys[byKey[k]].compare(keys[byKey[k - 1]]) != 0) ++ranks;
+        rank[byKey[k]] = ranks;
+    }
+    if (!AAscending)
+        for (uint32_t& r : rank)
+            r = ranks - r;
+
+    std::vector<uint32_t> start(std::size_t(ranks) + 2, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[rank[textId[i]] + 1];
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[start[rank[textId[i]]]++] = static_cast<uint32_t>(i);
+    return order;
+}
+
 // Cells show one line: carriage returns and line feeds become spaces.
 QString OneLine(const std::string& AText) {
     QString s = QString::fromStdString(AText);
@@ -98,6 +144,7 @@ void TQvFMXRowItem::SetHeight(float AHeight) {
 }
 
 void TQvFMXRowItem::SetVisible(bool AValue) {
+    if (FOwner) FOwner->FRows->Settle(); // a row shown must stand in its sorted place
     SetFlagRaw(qfriVisible, AValue);
     if (FOwner) FOwner->Repaint();
 }
@@ -133,7 +180,7 @@ std::string TQvFMXRowItemString::GetText(int AColumn) const {
     return {};
 }
 
-int TQvFMXRows::IndexOf(const TQvFMXRowItem* ARow) const {
+int TQvFMXRows::IndexIn(const TQvFMXRowItem* ARow) const {
     for (int i = 0; i < Count(); ++i)
         if (FItems[i].get() == ARow) return i;
     return -1;
@@ -152,10 +199,6 @@ void TQvFMXRows::Calc() {
         top += row.FHeight;
         ++FVisibleCount;
     }
-}
-
-int TQvFMXRows::Find(float AY) const {
-    return FindIn(AY, 0, Count() - 1);
 }
 
 // Binary search on the tops of the visible rows; an invisible middle row is replaced by the
@@ -182,6 +225,7 @@ int TQvFMXRows::FindIn(float AY, int ALo, int AHi) const {
 }
 
 void TQvFMXRows::Append(std::unique_ptr<TQvFMXRowItem> ARow) {
+    Settle();
     const TQvFMXRowItem* last = LastVisible();
     ARow->FTop = last ? last->Bottom() : 0.0f;
     const bool visible = ARow->Visible();
@@ -194,8 +238,61 @@ void TQvFMXRows::Append(std::unique_ptr<TQvFMXRowItem> ARow) {
 
 void TQvFMXRows::Clear() {
     FItems.clear();
+    FUnsorted.clear();
+    FPending.clear();
     FFirstVisible = FLastVisible = -1;
     FVisibleCount = 0;
+}
+
+void TQvFMXRows::Sort(int AColumn, bool AAscending) {
+    std::vector<uint32_t> visible; // indexes of the visible rows
+    visible.reserve(FItems.size());
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i]->Visible()) visible.push_back(static_cast<uint32_t>(i));
+    if (visible.size() == FItems.size()) return SortAll(AColumn, AAscending);
+
+    if (FPending.empty()) {
+        FUnsorted.resize(FItems.size());
+        for (std::size_t i = 0; i < FItems.size(); ++i)
+            FUnsorted[i] = FItems[i].get();
+    }
+    FPending.push_back({AColumn, AAscending});
+    std::vector<std::string> texts(visible.size());
+    for (std::size_t k = 0; k < visible.size(); ++k)
+        texts[k] = FItems[visible[k]]->GetText(AColumn);
+    const std::vector<uint32_t> order = CollatedOrder(texts, AAscending);
+    std::vector<std::unique_ptr<TQvFMXRowItem>> moved(visible.size());
+    for (std::size_t k = 0; k < visible.size(); ++k)
+        moved[k] = std::move(FItems[visible[order[k]]]);
+    for (std::size_t k = 0; k < visible.size(); ++k)
+        FItems[visible[k]] = std::move(moved[k]);
+}
+
+void TQvFMXRows::SortAll(int AColumn, bool AAscending) {
+    std::vector<std::string> texts(FItems.size());
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        texts[i] = FItems[i]->GetText(AColumn);
+    const std::vector<uint32_t> order = CollatedOrder(texts, AAscending);
+    std::vector<std::unique_ptr<TQvFMXRowItem>> sorted(FItems.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        sorted[k] = std::move(FItems[order[k]]);
+    FItems = std::move(sorted);
+}
+
+// The rows go back to their order before the pending sorts (the same rows: every change of
+// the rows settles first), then each sort is done on all of them.
+void TQvFMXRows::Settle() {
+    if (FPending.empty()) return;
+    for (auto& row : FItems)
+        row.release(); // owned again just below, in FUnsorted's order
+    for (std::size_t i = 0; i < FItems.size(); ++i)
+        FItems[i].reset(FUnsorted[i]);
+    const std::vector<TPendingSort> pending = std::move(FPending);
+    FPending.clear();
+    FUnsorted.clear();
+    for (const TPendingSort& sort : pending)
+        SortAll(sort.Column, sort.Ascending);
+    Calc();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -364,6 +461,7 @@ void TQvFMXCustomListView::Clear() {
 }
 
 void TQvFMXCustomListView::DeleteSelected() {
+    FRows->Settle();
     if (FFocused) FFocused->SetFlagRaw(qfriFocused, false);
     MoveFocus(nullptr);
     auto& items = FRows->FItems;
@@ -463,6 +561,7 @@ void TQvFMXCustomListView::Repaint() {
 // Filters and sorting
 
 int TQvFMXCustomListView::Filter(std::string_view AText, int AColumn) {
+    FRows->Settle();
     int result = 0;
     TFoldedText text(AText);
     for (auto& row : FRows->FItems) {
@@ -475,6 +574,7 @@ int TQvFMXCustomListView::Filter(std::string_view AText, int AColumn) {
 }
 
 int TQvFMXCustomListView::Filter(std::string_view AText, const std::vector<int>& AColumns) {
+    FRows->Settle();
     TFoldedText text(AText);
     for (auto& row : FRows->FItems) {
         bool visible = text.Empty();
@@ -488,6 +588,7 @@ int TQvFMXCustomListView::Filter(std::string_view AText, const std::vector<int>&
 
 int TQvFMXCustomListView::Filter(const std::vector<std::string>& ATexts,
                                  const std::vector<int>& AColumns) {
+    FRows->Settle();
     const std::size_t n = std::min(ATexts.size(), AColumns.size());
     std::vector<TFoldedText> texts;
     for (std::size_t p = 0; p < n; ++p)
@@ -508,55 +609,8 @@ void TQvFMXCustomListView::AfterFilter() {
     Repaint();
 }
 
-// Sort by ranks: every distinct text gets one collation key, the distinct texts are ordered
-// by key (equal keys share a rank), then the rows are placed by rank with a counting sort,
-// which keeps rows of equal rank in their order. Registers repeat texts a lot (cities, goods
-// types), so few keys are made.
 void TQvFMXCustomListView::SortRows(int AColumn, bool AAscending) {
-    auto& items = FRows->FItems;
-    const std::size_t n = items.size();
-    std::vector<std::string> texts(n);
-    for (std::size_t i = 0; i < n; ++i)
-        texts[i] = items[i]->GetText(AColumn);
-
-    std::unordered_map<std::string_view, uint32_t> ids;
-    ids.reserve(n);
-    std::vector<uint32_t> rowId(n);
-    std::vector<uint32_t> firstRow; // a row holding each distinct text
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto [it, fresh] = ids.try_emplace(texts[i], static_cast<uint32_t>(firstRow.size()));
-        if (fresh) firstRow.push_back(static_cast<uint32_t>(i));
-        rowId[i] = it->second;
-    }
-
-    const QCollator collator = SwedishCollator();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(firstRow.size());
-    for (uint32_t row : firstRow)
-        keys.push_back(collator.sortKey(QString::fromStdString(texts[row])));
-    std::vector<uint32_t> byKey(keys.size());
-    std::iota(byKey.begin(), byKey.end(), 0u);
-    std::sort(byKey.begin(), byKey.end(),
-              [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
-    std::vector<uint32_t> rank(keys.size());
-    uint32_t ranks = 0;
-    for (std::size_t k = 0; k < byKey.size(); ++k) {
-        if (k > 0 && keys[byKey[k]].compare(keys[byKey[k - 1]]) != 0) ++ranks;
-        rank[byKey[k]] = ranks;
-    }
-    if (!AAscending)
-        for (uint32_t& r : rank)
-            r = ranks - r;
-
-    std::vector<uint32_t> start(std::size_t(ranks) + 2, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ++start[rank[rowId[i]] + 1];
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<std::unique_ptr<TQvFMXRowItem>> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[start[rank[rowId[i]]]++] = std::move(items[i]);
-    items = std::move(sorted);
-
+    FRows->Sort(AColumn, AAscending);
     FColumns->SetSorted(AColumn, AAscending);
     if (IsUpdating()) return;
     FRows->Calc();
@@ -672,14 +726,14 @@ static QString Elided(const QPainter& APainter, const QString& AText, double AWi
 // Paints from the row at the scroll position down to the first row below the control.
 void TQvFMXCustomListView::PaintRows(QPainter& APainter, float ACH) {
     const int scroll = ScrollValue();
-    int i = FRows->Find(static_cast<float>(scroll));
+    int i = FRows->FindUnsettled(static_cast<float>(scroll));
     if (i < 0) return;
     const QPen linePen(FBrLines, 1);
     const float width = static_cast<float>(viewport()->width());
     const float height = static_cast<float>(viewport()->height());
     const bool many = FSelected.size() > 1;
     for (; i < FRows->Count(); ++i) {
-        const TQvFMXRowItem& row = *FRows->Item(i);
+        const TQvFMXRowItem& row = *FRows->At(i);
         if (!row.Visible()) continue;
         const QRectF rect(0.0, row.Top() + ACH - scroll, width, row.VHeight());
         if (rect.top() > height) break;
@@ -805,9 +859,9 @@ void TQvFMXCustomListView::HandleMouseDown(QMouseEvent* AEvent, bool ADouble) {
         }
         return;
     }
-    const int index = FRows->Find(static_cast<float>(ScrollValue()) + y - ch);
+    const int index = FRows->FindUnsettled(static_cast<float>(ScrollValue()) + y - ch);
     if (index < 0) return;
-    TQvFMXRowItem* row = FRows->Item(index);
+    TQvFMXRowItem* row = FRows->At(index);
     const Qt::KeyboardModifiers mods = AEvent->modifiers() & ~Qt::KeypadModifier;
     const bool leftOnly =
         !ADouble && AEvent->button() == Qt::LeftButton && AEvent->buttons() == Qt::LeftButton;
@@ -818,7 +872,7 @@ void TQvFMXCustomListView::HandleMouseDown(QMouseEvent* AEvent, bool ADouble) {
         const int from = FocusedIndex();
         const int step = index >= from ? 1 : -1;
         for (int k = from; from >= 0; k += step) {
-            TQvFMXRowItem* r = FRows->Item(k);
+            TQvFMXRowItem* r = FRows->At(k);
             if (r->Visible()) SetRowSelected(r, true);
             if (k == index) break;
         }
@@ -905,13 +959,13 @@ bool TQvFMXCustomListView::KeyDown(int AKey, Qt::KeyboardModifiers AShift) {
     switch (AKey) {
     case Qt::Key_PageUp: {
         if (!FFocused) return false;
-        const int at = FRows->Find(FFocused->Bottom() - 2.0f - pageHeight);
+        const int at = FRows->FindUnsettled(FFocused->Bottom() - 2.0f - pageHeight);
         target = VisibleAtOrAfter(std::max(at, 0));
         break;
     }
     case Qt::Key_PageDown: {
         if (!FFocused) return false;
-        const int at = FRows->Find(FFocused->Top() + 2.0f + pageHeight);
+        const int at = FRows->FindUnsettled(FFocused->Top() + 2.0f + pageHeight);
         target = at >= 0 ? VisibleAtOrAfter(at) : VisibleAtOrBefore(count - 1);
         break;
     }
@@ -944,9 +998,9 @@ int TQvFMXCustomListView::VisibleNear(int AIndex, int AStep) const {
     const int count = FRows->Count();
     AIndex = std::clamp(AIndex, 0, count - 1);
     for (int k = AIndex; k >= 0 && k < count; k += AStep)
-        if (FRows->Item(k)->Visible()) return k;
+        if (FRows->At(k)->Visible()) return k;
     for (int k = AIndex - AStep; k >= 0 && k < count; k -= AStep)
-        if (FRows->Item(k)->Visible()) return k;
+        if (FRows->At(k)->Visible()) return k;
     return -1;
 }
 
@@ -954,14 +1008,14 @@ int TQvFMXCustomListView::VisibleNear(int AIndex, int AStep) const {
 int TQvFMXCustomListView::FocusedIndex() const {
     if (!FFocused) return -1;
     if (FFocused->Visible()) {
-        const int at = FRows->Find(FFocused->Top() + 2.0f);
-        if (at >= 0 && FRows->Item(at) == FFocused) return at;
+        const int at = FRows->FindUnsettled(FFocused->Top() + 2.0f);
+        if (at >= 0 && FRows->At(at) == FFocused) return at;
     }
-    return FRows->IndexOf(FFocused);
+    return FRows->IndexIn(FFocused);
 }
 
 void TQvFMXCustomListView::FocusAndShow(int AIndex) {
-    TQvFMXRowItem* row = FRows->Item(AIndex);
+    TQvFMXRowItem* row = FRows->At(AIndex);
     SetFocused(row);
     const float rowsHeight = static_cast<float>(viewport()->height()) - HeaderHeight();
     const float scroll = static_cast<float>(ScrollValue());

@@ -109,36 +109,64 @@ private:
 };
 
 // The list's rows (owned) and the indexes of the first and last visible row after Calc.
+//
+// Sorting while a filter hides rows orders the visible rows at once and defers the hidden
+// ones: every accessor that shows the position of a row (Item, IndexOf, Find, the visible
+// indexes) and every change of the rows or their visibility first completes the deferred
+// sorts, so callers always see all rows sorted. The visible rows keep their order and
+// FirstVisible / LastVisible their row when the hidden ones are placed.
 class TQvFMXRows {
 public:
     int Count() const { return static_cast<int>(FItems.size()); }
-    TQvFMXRowItem* Item(int AIndex) const { return FItems.at(AIndex).get(); }
+    TQvFMXRowItem* Item(int AIndex) const { return Settled().At(AIndex); }
     TQvFMXRowItem* operator[](int AIndex) const { return Item(AIndex); }
     // Index of a row, -1 when it is not in the list (linear).
-    int IndexOf(const TQvFMXRowItem* ARow) const;
+    int IndexOf(const TQvFMXRowItem* ARow) const { return Settled().IndexIn(ARow); }
 
     // Lays the rows out: every visible row's Top becomes the sum of the heights of the visible
     // rows before it; hidden rows keep their old Top.
     void Calc();
     // Index of the visible row whose [Top, Bottom) contains AY, -1 when none (binary search).
-    int Find(float AY) const;
-    TQvFMXRowItem* FirstVisible() const {
-        return FFirstVisible < 0 ? nullptr : Item(FFirstVisible);
-    }
-    TQvFMXRowItem* LastVisible() const { return FLastVisible < 0 ? nullptr : Item(FLastVisible); }
-    int FirstVisibleIndex() const { return FFirstVisible; }
-    int LastVisibleIndex() const { return FLastVisible; }
+    int Find(float AY) const { return Settled().FindIn(AY, 0, Count() - 1); }
+    TQvFMXRowItem* FirstVisible() const { return FFirstVisible < 0 ? nullptr : At(FFirstVisible); }
+    TQvFMXRowItem* LastVisible() const { return FLastVisible < 0 ? nullptr : At(FLastVisible); }
+    int FirstVisibleIndex() const { return Settled().FFirstVisible; }
+    int LastVisibleIndex() const { return Settled().FLastVisible; }
     int VisibleCount() const { return FVisibleCount; }
+
+    // Places the hidden rows of deferred sorts and lays the rows out again; nothing when no
+    // sort is pending.
+    void Settle();
 
 private:
     friend class TQvFMXCustomListView;
+    // The rows without settling: the list's own painting, mouse and keys work on visible rows,
+    // whose order a pending sort already holds.
+    TQvFMXRowItem* At(int AIndex) const { return FItems.at(AIndex).get(); }
+    int IndexIn(const TQvFMXRowItem* ARow) const;
     int FindIn(float AY, int ALo, int AHi) const;
+    int FindUnsettled(float AY) const { return FindIn(AY, 0, Count() - 1); }
+    // The rows settled (the object itself is never const: the list owns it).
+    const TQvFMXRows& Settled() const {
+        const_cast<TQvFMXRows*>(this)->Settle();
+        return *this;
+    }
     // Appends a visible row below the last visible one; the layout stays valid.
     void Append(std::unique_ptr<TQvFMXRowItem> ARow);
     void Clear();
+    // Stable sort by the column's text in Swedish collation without regard to case; with rows
+    // hidden only the visible rows move now and the sort is remembered for the hidden ones.
+    void Sort(int AColumn, bool AAscending);
+    void SortAll(int AColumn, bool AAscending);
 
+    struct TPendingSort {
+        int Column;
+        bool Ascending;
+    };
     std::vector<std::unique_ptr<TQvFMXRowItem>> FItems;
-    int FFirstVisible = -1; // -1 when no row is visible
+    std::vector<TQvFMXRowItem*> FUnsorted; // all rows before the pending sorts, not owning
+    std::vector<TPendingSort> FPending;    // sorts applied to the visible rows only, in order
+    int FFirstVisible = -1;                // -1 when no row is visible
     int FLastVisible = -1;
     int FVisibleCount = 0;
 };
@@ -261,7 +289,8 @@ public:
     int Filter(std::string_view AText, const std::vector<int>& AColumns);
     int Filter(const std::vector<std::string>& ATexts, const std::vector<int>& AColumns);
     // Sorts all rows, hidden ones too, by the column's text in Swedish collation without regard
-    // to case; equal texts keep their order. Marks the column's sort state.
+    // to case; equal texts keep their order. Marks the column's sort state. (Hidden rows are
+    // placed when first looked at, see TQvFMXRows.)
     void SortRows(int AColumn, bool AAscending);
 
     // Brackets a refill; the end of the outermost bracket lays the rows out again.

@@ -1,6 +1,7 @@
 // Rows, columns, filters, sorting, deletion and focus of the list view (no painting).
 #include "graphics/controls/QvFMXListView.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -202,6 +203,77 @@ TEST(ListViewSort, EqualTextsKeepOrderAndHiddenRowsAreSorted) {
     EXPECT_EQ(list->Rows().Find(0), 2);
     list->SortRows(1, false);
     EXPECT_EQ(Column(*list, 1), (Texts{"4", "3", "2", "1"}));
+}
+
+// The visible rows top to bottom as the keyboard walks them (Home, then Down to the end).
+Texts WalkVisible(TQvFMXCustomListView& AList, int AColumn) {
+    Texts texts;
+    if (!AList.KeyDown(Qt::Key_Home, Qt::NoModifier) || !AList.Focused()) return texts;
+    const TQvFMXRowItem* last = nullptr;
+    while (AList.Focused() != last) {
+        last = AList.Focused();
+        texts.push_back(last->GetText(AColumn));
+        AList.KeyDown(Qt::Key_Down, Qt::NoModifier);
+    }
+    return texts;
+}
+
+// Sorting while a filter hides rows gives every row the place a sort of all rows gives it:
+// the visible rows at once, the hidden ones when they are looked at, shown, added to or
+// deleted from. Compared with the same sorts done before the filter.
+TEST(ListViewSort, SortingWithAFilterGivesTheOrderOfSortingAllRows) {
+    std::vector<Texts> rows;
+    const char* const names[] = {"Åsa", "anna", "Ärla", "örn", "Anna", "Ek", "åsa", "Berg"};
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({names[(i * 7) % 8], names[(i * 3 + 1) % 8], std::to_string(i % 5),
+                        std::to_string(i)}); // column 3 tells the rows apart
+    struct TCase {
+        const char* filter;
+        std::vector<std::pair<int, bool>> sorts;
+    };
+    const TCase cases[] = {
+        {"a", {{1, true}}},
+        {"ÅS", {{1, false}}},
+        {"n", {{1, true}, {2, false}}},
+        {"r", {{2, true}, {1, true}, {0, false}}},
+        {"none", {{0, true}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.filter);
+        auto expected = MakeList(rows);
+        for (auto [column, ascending] : c.sorts)
+            expected->SortRows(column, ascending);
+        auto sorted = MakeList(rows);
+        sorted->Filter(c.filter, 0);
+        for (auto [column, ascending] : c.sorts)
+            sorted->SortRows(column, ascending);
+        expected->Filter(c.filter, 0);
+        EXPECT_EQ(WalkVisible(*sorted, 3), WalkVisible(*expected, 3));
+        EXPECT_EQ(Column(*sorted, 3), Column(*expected, 3));
+        EXPECT_EQ(VisibleFlags(*sorted), VisibleFlags(*expected));
+    }
+    // After the sort: show the hidden rows, add a row, delete the first visible row.
+    const std::function<void(TQvFMXCustomListView&, bool)> changes[] = {
+        [](TQvFMXCustomListView& AList, bool) { AList.Filter("", 0); },
+        [](TQvFMXCustomListView& AList, bool) {
+            AList.Add({"last", "", "", "40"});
+        },
+        [](TQvFMXCustomListView& AList, bool AFilterFirst) {
+            if (AFilterFirst) AList.Filter("a", 0);
+            AList.SetFocused(AList.Rows().FirstVisible());
+            AList.DeleteSelected();
+        },
+    };
+    for (const auto& change : changes) {
+        auto expected = MakeList(rows);
+        expected->SortRows(1, true);
+        change(*expected, true);
+        auto sorted = MakeList(rows);
+        sorted->Filter("a", 0);
+        sorted->SortRows(1, true);
+        change(*sorted, false);
+        EXPECT_EQ(Column(*sorted, 3), Column(*expected, 3));
+    }
 }
 
 TEST(ListViewSort, WorksWithoutColumnsAndInsideUpdates) {
