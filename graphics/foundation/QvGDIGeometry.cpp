@@ -264,22 +264,33 @@ bool QvGDIArcToCentre(double AX0, double AY0, double AX1, double AY1, double ARx
     double sweep = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
     if (!ASweep && sweep > 0) sweep -= 2 * std::numbers::pi;
     if (ASweep && sweep < 0) sweep += 2 * std::numbers::pi;
-    AArc = {rx, ry, c, s, c * cx1 - s * cy1 + (AX0 + AX1) / 2, s * cx1 + c * cy1 + (AY0 + AY1) / 2,
-            std::atan2(uy, ux), sweep};
+    if (!std::isfinite(sweep)) sweep = 0; // end points or radii beyond the doubles' range
+    AArc = {rx,
+            ry,
+            c,
+            s,
+            c * cx1 - s * cy1 + (AX0 + AX1) / 2,
+            s * cx1 + c * cy1 + (AY0 + AY1) / 2,
+            std::atan2(uy, ux),
+            sweep};
     return true;
 }
 
 void QvGDIUnitArcCubics(double AStart, double ASweep,
                         const std::function<void(const double (&AP)[6])>& ACubic) {
+    if (!std::isfinite(ASweep)) ASweep = 0;
     const int n =
         std::max(1, static_cast<int>(std::ceil(std::abs(ASweep) / (std::numbers::pi / 2) - 1e-9)));
     const double step = ASweep / n, k = 4.0 / 3.0 * std::tan(step / 4);
     double a = AStart;
     for (int i = 0; i < n; ++i) {
         const double b = a + step;
-        const double p[6] = {std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a),
-                             std::cos(b) + k * std::sin(b), std::sin(b) - k * std::cos(b),
-                             std::cos(b),                   std::sin(b)};
+        const double p[6] = {std::cos(a) - k * std::sin(a),
+                             std::sin(a) + k * std::cos(a),
+                             std::cos(b) + k * std::sin(b),
+                             std::sin(b) - k * std::cos(b),
+                             std::cos(b),
+                             std::sin(b)};
         ACubic(p);
         a = b;
     }

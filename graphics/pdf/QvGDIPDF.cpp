@@ -1,6 +1,8 @@
 // The PDF back-end: set-up, graphics state, strokes, fills, shapes and paths.
 #include "graphics/pdf/QvGDIPDF.h"
 
+#include "graphics/foundation/QvGDIGeometry.h"
+
 #include "platform/rtl/Streams.h"
 
 #include <algorithm>
@@ -535,14 +537,6 @@ void TQvGDIPDF::DrawFocusRect(double AX1, double AY1, double AX2, double AY2) {
 
 // ---- Paths -----------------------------------------------------------------------------------
 
-namespace {
-
-double VectorAngle(double ux, double uy, double vx, double vy) {
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-}
-
-} // namespace
-
 bool TQvGDIPDF::PathCommands(const TQvGDIPath& APath) {
     if (APath.Count() < 2) return false;
     static constexpr size_t kValues[] = {2, 2, 6, 4, 7, 0}; // per TQvGDIPathCommandType
@@ -588,47 +582,20 @@ bool TQvGDIPDF::PathCommands(const TQvGDIPath& APath) {
             any = true;
             double ex = v[5], ey = v[6];
             if (cx == ex && cy == ey) break;
-            double rx = std::abs(v[0]), ry = std::abs(v[1]);
-            if (rx == 0 || ry == 0) {
+            TQvGDIArcCentre arc;
+            if (!QvGDIArcToCentre(cx, cy, ex, ey, v[0], v[1], v[2], std::abs(v[3]) > 1e-5,
+                                  std::abs(v[4]) > 1e-5, arc)) {
                 PathLine(ex, ey);
             } else {
-                // SVG 1.1 implementation notes F.6.5: the centre from the end points.
-                bool large = std::abs(v[3]) > 1e-5, sweepFlag = std::abs(v[4]) > 1e-5;
-                double phi = v[2] * std::numbers::pi / 180, c = std::cos(phi), s = std::sin(phi);
-                double dx = (cx - ex) / 2, dy = (cy - ey) / 2;
-                double x1 = c * dx + s * dy, y1 = -s * dx + c * dy;
-                double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-                if (lambda > 1) {
-                    rx *= std::sqrt(lambda);
-                    ry *= std::sqrt(lambda);
-                }
-                double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-                double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-                double f = std::sqrt(std::max(0.0, num / den)) * (large == sweepFlag ? -1 : 1);
-                double ccx1 = f * rx * y1 / ry, ccy1 = -f * ry * x1 / rx;
-                double ccx = c * ccx1 - s * ccy1 + (cx + ex) / 2;
-                double ccy = s * ccx1 + c * ccy1 + (cy + ey) / 2;
-                double ux = (x1 - ccx1) / rx, uy = (y1 - ccy1) / ry;
-                double vx = (-x1 - ccx1) / rx, vy = (-y1 - ccy1) / ry;
-                double start = std::atan2(uy, ux), sweep = VectorAngle(ux, uy, vx, vy);
-                if (!sweepFlag && sweep > 0) sweep -= 2 * std::numbers::pi;
-                if (sweepFlag && sweep < 0) sweep += 2 * std::numbers::pi;
-                if (!std::isfinite(sweep)) sweep = 0;
                 // The arc of the unit circle mapped through the ellipse's own placement.
-                TQvGDIPDFAffine toPath{rx * c, rx * s, -ry * s, ry * c, ccx, ccy};
-                int n = std::max(1, static_cast<int>(std::ceil(
-                                        std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
-                double step = sweep / n, k = 4.0 / 3.0 * std::tan(step / 4), a = start;
-                for (int i = 0; i < n; ++i) {
-                    double b = a + step, p[6];
-                    toPath.Map(std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a), p[0],
-                               p[1]);
-                    toPath.Map(std::cos(b) + k * std::sin(b), std::sin(b) - k * std::cos(b), p[2],
-                               p[3]);
-                    toPath.Map(std::cos(b), std::sin(b), p[4], p[5]);
+                TQvGDIPDFAffine toPath{arc.Rx * arc.Cos, arc.Rx * arc.Sin, -arc.Ry * arc.Sin,
+                                       arc.Ry * arc.Cos, arc.Cx,           arc.Cy};
+                QvGDIUnitArcCubics(arc.Start, arc.Sweep, [&](const double(&u)[6]) {
+                    double p[6];
+                    for (int i = 0; i < 6; i += 2)
+                        toPath.Map(u[i], u[i + 1], p[i], p[i + 1]);
                     PathCurve(p[0], p[1], p[2], p[3], p[4], p[5]);
-                    a = b;
-                }
+                });
             }
             cx = ex;
             cy = ey;

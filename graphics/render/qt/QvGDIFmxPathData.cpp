@@ -1,6 +1,8 @@
 // Path conversion, SVG arcs, flattening and point-in-polygon tests of the QPainter canvas.
 #include "graphics/render/qt/QvGDIFmxPathData.h"
 
+#include "graphics/foundation/QvGDIGeometry.h"
+
 #include <QTransform>
 
 #include <algorithm>
@@ -9,25 +11,12 @@
 
 namespace {
 
-double VectorAngle(double ux, double uy, double vx, double vy) {
-    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-}
-
 // One cubic per piece of at most 90 degrees of the unit circle, mapped through AToPath.
 void AddUnitArc(QPainterPath& APath, double AStart, double ASweep, const QTransform& AToPath) {
-    int n =
-        std::max(1, static_cast<int>(std::ceil(std::abs(ASweep) / (std::numbers::pi / 2) - 1e-9)));
-    double step = ASweep / n;
-    double k = 4.0 / 3.0 * std::tan(step / 4);
-    double a = AStart;
-    for (int i = 0; i < n; ++i) {
-        double b = a + step;
-        QPointF p1(std::cos(a) - k * std::sin(a), std::sin(a) + k * std::cos(a));
-        QPointF p2(std::cos(b) + k * std::sin(b), std::sin(b) - k * std::cos(b));
-        QPointF p3(std::cos(b), std::sin(b));
-        APath.cubicTo(AToPath.map(p1), AToPath.map(p2), AToPath.map(p3));
-        a = b;
-    }
+    QvGDIUnitArcCubics(AStart, ASweep, [&](const double(&p)[6]) {
+        APath.cubicTo(AToPath.map(QPointF(p[0], p[1])), AToPath.map(QPointF(p[2], p[3])),
+                      AToPath.map(QPointF(p[4], p[5])));
+    });
 }
 
 } // namespace
@@ -36,35 +25,15 @@ void QvGDIAddArcSvg(QPainterPath& APath, double ARx, double ARy, double ARotatio
                     bool ASweep, const QPointF& AEnd) {
     QPointF p0 = APath.currentPosition();
     if (p0 == AEnd) return;
-    double rx = std::abs(ARx), ry = std::abs(ARy);
-    if (rx == 0 || ry == 0) {
+    TQvGDIArcCentre arc;
+    if (!QvGDIArcToCentre(p0.x(), p0.y(), AEnd.x(), AEnd.y(), ARx, ARy, ARotation, ALargeArc,
+                          ASweep, arc)) {
         APath.lineTo(AEnd);
         return;
     }
-    double phi = ARotation * std::numbers::pi / 180;
-    double c = std::cos(phi), s = std::sin(phi);
-    // SVG 1.1 implementation notes F.6.5: the centre from the end points.
-    double dx = (p0.x() - AEnd.x()) / 2, dy = (p0.y() - AEnd.y()) / 2;
-    double x1 = c * dx + s * dy, y1 = -s * dx + c * dy;
-    double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-    if (lambda > 1) {
-        rx *= std::sqrt(lambda);
-        ry *= std::sqrt(lambda);
-    }
-    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-    double f = std::sqrt(std::max(0.0, num / den)) * (ALargeArc == ASweep ? -1 : 1);
-    double cx1 = f * rx * y1 / ry, cy1 = -f * ry * x1 / rx;
-    double cx = c * cx1 - s * cy1 + (p0.x() + AEnd.x()) / 2;
-    double cy = s * cx1 + c * cy1 + (p0.y() + AEnd.y()) / 2;
-    double ux = (x1 - cx1) / rx, uy = (y1 - cy1) / ry;
-    double vx = (-x1 - cx1) / rx, vy = (-y1 - cy1) / ry;
-    double start = std::atan2(uy, ux);
-    double sweep = VectorAngle(ux, uy, vx, vy);
-    if (!ASweep && sweep > 0) sweep -= 2 * std::numbers::pi;
-    if (ASweep && sweep < 0) sweep += 2 * std::numbers::pi;
-    QTransform toPath(rx * c, rx * s, -ry * s, ry * c, cx, cy);
-    AddUnitArc(APath, start, sweep, toPath);
+    AddUnitArc(APath, arc.Start, arc.Sweep,
+               QTransform(arc.Rx * arc.Cos, arc.Rx * arc.Sin, -arc.Ry * arc.Sin, arc.Ry * arc.Cos,
+                          arc.Cx, arc.Cy));
 }
 
 QPainterPath QvGDIEllipsePath(const QRectF& ARect) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+
 TEST(Geometry, RectMethods) {
     TQvGDIRectF r(1, 2, 30, 20);
     r.KeepAspect(30, 20);
@@ -137,4 +140,31 @@ TEST(Geometry, MatrixRowVectorsApplyLeftFirst) {
     const float x = 1, y = 0;
     EXPECT_NEAR(m.m11 * x + m.m21 * y + m.m31, 0, 1e-6);
     EXPECT_NEAR(m.m12 * x + m.m22 * y + m.m32, 2, 1e-6);
+}
+
+// SVG arcs in centre form: the quarter circle, radii grown to reach, a zero radius is a line;
+// the cubic pieces end on the unit circle where the sweep says.
+TEST(Geometry, ArcToCentre) {
+    TQvGDIArcCentre arc;
+    ASSERT_TRUE(QvGDIArcToCentre(1, 0, 0, 1, 1, 1, 0, false, true, arc));
+    EXPECT_NEAR(arc.Cx, 0, 1e-12);
+    EXPECT_NEAR(arc.Cy, 0, 1e-12);
+    EXPECT_NEAR(arc.Start, 0, 1e-12);
+    EXPECT_NEAR(arc.Sweep, std::numbers::pi / 2, 1e-12);
+    ASSERT_TRUE(QvGDIArcToCentre(0, 0, 10, 0, 1, 1, 0, false, false, arc)); // radius 1 too small
+    EXPECT_NEAR(arc.Rx, 5, 1e-9);
+    EXPECT_NEAR(arc.Cx, 5, 1e-9);
+    EXPECT_NEAR(std::abs(arc.Sweep), std::numbers::pi, 1e-9);
+    EXPECT_FALSE(QvGDIArcToCentre(0, 0, 10, 0, 0, 5, 0, false, false, arc));
+
+    int pieces = 0;
+    double end[2] = {0, 0};
+    QvGDIUnitArcCubics(0, 3 * std::numbers::pi / 2, [&](const double (&p)[6]) {
+        ++pieces;
+        end[0] = p[4];
+        end[1] = p[5];
+    });
+    EXPECT_EQ(pieces, 3);
+    EXPECT_NEAR(end[0], 0, 1e-12);
+    EXPECT_NEAR(end[1], -1, 1e-12);
 }
