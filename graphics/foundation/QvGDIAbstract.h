@@ -378,6 +378,18 @@ public:
 
 protected:
     TQvGDIAbstract() = default;
+    // Where a text of AWidth with the font's AAscent and ADescent starts and has its baseline
+    // when (AX, AY) is its anchor under the current text alignments.
+    void TextOrigin(double AX, double AY, double AWidth, double AAscent, double ADescent,
+                    double& AStartX, double& ABaseline) const {
+        AStartX = FTextHAlign == qgaLeading    ? AX
+                  : FTextHAlign == qgaTrailing ? AX - AWidth
+                                               : AX - AWidth / 2;
+        ABaseline = FTextVAlign == qgvaLeading    ? AY + AAscent
+                    : FTextVAlign == qgvaCenter   ? AY - (AAscent + ADescent) / 2 + AAscent
+                    : FTextVAlign == qgvaTrailing ? AY - ADescent
+                                                  : AY;
+    }
 
     double FCurrX = 0, FCurrY = 0;
     std::unique_ptr<TQvGDIStrokeAbs> FStroke;

@@ -106,23 +106,8 @@ void TQvGDIPDF::TextOut_(double AX, double AY, const std::string& AText) {
     FLastTextWidth = width;
     FLastTextHeight = ascent + descent;
     if (AText.empty()) return;
-    double x = FTextHAlign == qgaLeading    ? AX
-               : FTextHAlign == qgaTrailing ? AX - width
-                                            : AX - width / 2;
-    double baseline = AY;
-    switch (FTextVAlign) {
-    case qgvaLeading:
-        baseline = AY + ascent;
-        break;
-    case qgvaCenter:
-        baseline = AY - (ascent + descent) / 2 + ascent;
-        break;
-    case qgvaTrailing:
-        baseline = AY - descent;
-        break;
-    case qgvaBaseline:
-        break;
-    }
+    double x = AX, baseline = AY;
+    TextOrigin(AX, AY, width, ascent, descent, x, baseline);
     WriteTextRun(x, baseline, AText);
 }
 

@@ -87,23 +87,8 @@ void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
     QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
     double width = metrics.horizontalAdvance(text);
     double ascent = metrics.ascent(), descent = metrics.descent();
-    double x = FTextHAlign == qgaLeading    ? AX
-               : FTextHAlign == qgaTrailing ? AX - width
-                                            : AX - width / 2;
-    double baseline = AY;
-    switch (FTextVAlign) {
-    case qgvaLeading:
-        baseline = AY + ascent;
-        break;
-    case qgvaCenter:
-        baseline = AY - (ascent + descent) / 2 + ascent;
-        break;
-    case qgvaTrailing:
-        baseline = AY - descent;
-        break;
-    case qgvaBaseline:
-        break;
-    }
+    double x = AX, baseline = AY;
+    TextOrigin(AX, AY, width, ascent, descent, x, baseline);
     FLastTextWidth = width;
     FLastTextHeight = ascent + descent;
     DrawTextAt(x, baseline, text, QRectF(x, baseline - ascent, width, ascent + descent));
