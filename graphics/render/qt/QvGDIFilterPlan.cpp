@@ -41,10 +41,6 @@ QPointF MapVector(const QTransform& AMatrix, double ADX, double ADY) {
     return AMatrix.map(QPointF(Finite(ADX), Finite(ADY))) - AMatrix.map(QPointF(0, 0));
 }
 
-bool IsComposite(TQvGDIEffectType AKind) {
-    return AKind == qgetComposite || AKind == qgetArithmeticComposite || AKind == qgetBlend;
-}
-
 bool IsLighting(TQvGDIEffectType AKind) {
     return AKind == qgetDistantDiffuse || AKind == qgetDistantSpecular ||
            AKind == qgetPointDiffuse || AKind == qgetPointSpecular || AKind == qgetSpotDiffuse ||
