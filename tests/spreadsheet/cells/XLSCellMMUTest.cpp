@@ -174,6 +174,7 @@ TEST_F(CellStore, StringIndexesOfBothWidths) {
     EXPECT_EQ(TXc12DataSST::RefCount(Sst.GetItems(3)), 1);
 
     TXc12Font* bold = Styles.Fonts().Add();
+    bold->IncRef(); // the text owns one reference per run and frees each
     bold->IncRef();
     TXc12DynFontRunArray runs = {{0, bold}, {2, bold}};
     Cells.StoreString(1, 0, 0, Sst.AddFormattedString("rich", runs));
