@@ -174,6 +174,9 @@ public:
     std::string Version;
     std::string InkscapeVersion;
     std::string PreserveAspectRatio; // as read ("xMidYMid meet" when empty)
+    // The absolute unit both sides were given in ("mm", "cm", "in", "pt", "pc"); the sizes are
+    // held in pixels. Empty for pixels.
+    std::string SizeUnit;
     double OrigWidth = 100;
     double OrigHeight = 100;
     TQvGDIValue* FontSize() const { return FFontSize; }

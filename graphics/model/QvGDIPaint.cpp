@@ -223,6 +223,15 @@ void TQvGDIFont::Assign(const TQvGDIFont& AFont) {
     FSize->Assign(AFont.FSize);
     FBold->Assign(AFont.FBold);
     FItalic->Assign(AFont.FItalic);
+    FInherits = AFont.FInherits;
+}
+
+void TQvGDIFont::Inherit() {
+    FName->SetAssigned(false);
+    FSize->SetAssigned(false);
+    FBold->SetAssigned(false);
+    FItalic->SetAssigned(false);
+    FInherits = true;
 }
 
 void TQvGDIFont::AssignConditional(const TQvGDIFont& AFont) {

@@ -133,12 +133,19 @@ public:
     TQvGDIValue* Size() const { return FSize; }
     TQvGDIValue* Bold() const { return FBold; }
     TQvGDIValue* Italic() const { return FItalic; }
+    // Values not flagged as set inherit from the enclosing objects (a font read from a
+    // drawing); otherwise every value is the font's own (a font made in code).
+    bool Inherits() const { return FInherits; }
+    // Unflags every value and marks the font as inheriting: a reader then sets what the
+    // element gives.
+    void Inherit();
 
 private:
     TQvGDIValueString* FName;
     TQvGDIValue* FSize;
     TQvGDIValue* FBold;
     TQvGDIValue* FItalic;
+    bool FInherits = false;
 };
 
 // A font with a text colour (black), found as "qv:fontcolor".

@@ -147,6 +147,8 @@ void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     TQvXmlNode* desc = ANode->Find("desc", {ntElement});
     FDescription = desc ? desc->Text : std::string();
     PushInherited(AObject);
+    if (const TQvXmlAttribute* space = ANode->AttributeList.Find("xml:space"))
+        FInherited.back().Preserve = space->Value() == "preserve";
     TQvGDIObject* current = nullptr;
     size_t groups = FGroups.size(), hrefs = FHRef.size(), spans = FTextSpans.size();
     size_t currObjs = FCurrObject.size();
@@ -205,35 +207,19 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
     if (!FObjects.empty()) FObjects.pop_back();
 }
 
-namespace {
-
-// Character data by the default white-space rule of SVG text: line breaks dropped, tabs as
-// blanks, runs of blanks as one.
-std::string CollapseBlanks(std::string_view AText) {
-    std::string out;
-    for (char c : AText) {
-        if (c == '\r' || c == '\n') continue;
-        if (c == '\t') c = ' ';
-        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-        out += c;
-    }
-    return out;
-}
-
-} // namespace
-
 // Text after a span inside a text or span ("a <tspan>b</tspan> c") becomes a span of its own
 // without attributes, which the writer writes back as plain text.
 void TQvGDIReadSVG::HandleText(const std::string& AText) {
     if (FObjects.empty() || FObjects.back()->Type() != qgotText) return;
-    std::string text = CollapseBlanks(AText);
-    if (text.empty() || text == " ") return;
+    const bool preserve = !FInherited.empty() && FInherited.back().Preserve;
+    std::string text = SvgSpaces(AText, preserve);
+    if (text.empty() || (text == " " && !preserve)) return;
     TQvGDITextSpanObject* span = FTextSpans.empty()
                                      ? static_cast<TQvGDITextObject*>(FObjects.back())->Add()
                                      : FTextSpans.back()->Add();
     span->Text()->SetValue(text);
-    span->SetId(std::string()); // anonymous: written back as plain text
-    InheritFont(span->Font());
+    span->ObjectId()->SetRawValue(std::string()); // anonymous: written back as plain text
+    span->Font()->Inherit();
 }
 
 // An SVG element the drawing cannot hold (a mask, a switch, foreign content) is reported once
@@ -267,6 +253,10 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         double v = 0;
         if (XmlTryStrToFloat(text, v))
             props.FillOpacity = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+    }
+    if (const std::string& anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
+        if (anchor == "start" || anchor == "middle" || anchor == "end")
+            props.Anchor = anchor == "start" ? 0 : anchor == "middle" ? 1 : 2;
     }
     if (const std::string& size = AEl->AttributeValue(satFontSize); !size.empty())
         props.FontSize = FontSizeOf(size);
@@ -359,7 +349,12 @@ void TQvGDIReadSVG::FixupText(TQvGDITextBaseObject* AText, double AY) {
     for (int i = 0; i < AText->Count(); ++i) {
         TQvGDITextBaseObject* span = AText->Items(i);
         bool hasPoint = span->TQvGDICoordObject::Count() > 0;
-        if (hasPoint && !span->GetCoordY(0)->GetAssigned()) span->GetCoordY(0)->SetAsFloat(AY);
+        // The line's y for code that reads a span's point; unflagged, so the span still
+        // continues the run (after any dy before it) and is written without a y.
+        if (hasPoint && !span->GetCoordY(0)->GetAssigned()) {
+            span->GetCoordY(0)->SetAsFloat(AY);
+            span->GetCoordY(0)->SetAssigned(false);
+        }
         if (span->Count() > 0) FixupText(span, hasPoint ? span->Y(0) : AY);
     }
 }

@@ -194,6 +194,9 @@ public:
     void DoTransforms(TQvGDITransforms* ATransforms, const std::string& AText);
     // Folds the line breaks of element text into single blanks.
     static std::string FixupCRLF(std::string_view AText);
+    // Character data by SVG's white-space rules: line breaks and tabs as blanks (dropped
+    // without APreserve), and without APreserve runs of blanks as one.
+    static std::string SvgSpaces(std::string_view AText, bool APreserve);
     // A "data:image/png|jpeg|bmp;base64," text decoded; false for any other text.
     static bool DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage);
 
@@ -268,12 +271,12 @@ private:
     void DoOpacityValue(TQvGDIValue* AValue, const std::string& AText) const;
     void DoStroke(TQvGDIStroke* AStroke, TElement* AEl);
     void DoFont(TQvGDIFont* AFont, TElement* AEl);
-    static void InheritFont(TQvGDIFont* AFont);
     void DoDescription(TQvGDIObject* AObject);
     void DoCtrlObject(TQvGDIObject* AControl, TElement* AEl);
     void DoText(TElement* AEl);
     void DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl);
     void DoTextSpan(TElement* AEl);
+    void DoGlyphPositions(TQvGDITextBaseObject* AText, TElement* AEl);
     double RootFontSize() const;
     // The font size of the element being read, in pixels.
     double CurrentFontSize() const;
@@ -344,6 +347,8 @@ private:
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
         double ViewHeight = 0;
         double FillOpacity = 1; // "fill-opacity"
+        int Anchor = 0;         // "text-anchor": start, middle, end
+        bool Preserve = false;  // xml:space="preserve"
     };
     std::vector<TInheritedProps> FInherited; // of each open element
     std::string FDescription;

@@ -12,6 +12,7 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +146,22 @@ double PercentOf(const std::string& AText) {
 
 // The size of an "svg": its width and height; a missing or percentage size of the root is that
 // part of its view box (a drawing has no outer viewport to take it from).
+namespace {
+
+// The absolute unit two lengths share ("30mm", "20mm" give "mm"); empty otherwise.
+std::string SizeUnitOf(std::string_view AWidth, std::string_view AHeight) {
+    auto unit = [](std::string_view AText) {
+        AText = rtl::TrimView(AText);
+        for (const char* u : {"mm", "cm", "in", "pt", "pc"})
+            if (AText.size() > 2 && AText.ends_with(u)) return std::string(u);
+        return std::string();
+    };
+    std::string w = unit(AWidth);
+    return w == unit(AHeight) ? w : std::string();
+}
+
+} // namespace
+
 void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) {
     TQvGDIValueRect* box = nullptr;
     if (AEl->HasAttribute(satViewBox)) {
@@ -167,6 +184,7 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
         side(w, rect->Width(), box->Width());
         side(h, rect->Height(), box->Height());
     }
+    ASvg->SizeUnit = SizeUnitOf(w, h);
     if (ARoot) {
         FManager->RootSVG()->OrigWidth = rect->Width()->GetAsFloat();
         FManager->RootSVG()->OrigHeight = rect->Height()->GetAsFloat();
@@ -203,6 +221,7 @@ void TQvGDIReadSVG::DoSvg(TElement* AEl) {
 void TQvGDIReadSVG::DoGroup(TElement* AEl, TQvGDIObject*& ACurrent) {
     TQvGDIGroupObject* group = CurrGroup()->AddGroup();
     ACurrent = group;
+    group->Font()->Inherit();
     DoFillObject(group, AEl);
     DoFont(group->Font(), AEl);
     group->SetIsLayer(AEl->AttributeValue(satInkscapeGroupmode) == "layer");

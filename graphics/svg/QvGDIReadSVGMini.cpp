@@ -296,6 +296,7 @@ void TQvGDIReadSVGMini::DoElement(std::string_view ATag) {
         break;
     case TKind::Text:
         FCurrObj = group->AddText();
+        static_cast<TQvGDITextObject*>(FCurrObj)->Font()->Inherit(); // as the full reader
         break;
     case TKind::Ellipse:
         FCurrObj = group->AddEllipse();

@@ -13,20 +13,33 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// Character data by the default white-space rule of SVG text: line breaks dropped, tabs as
-// blanks, runs of blanks as one.
-std::string CollapseBlanks(std::string_view AText) {
-    std::string out;
-    for (char c : AText) {
-        if (c == '\r' || c == '\n') continue;
-        if (c == '\t') c = ' ';
-        if (c == ' ' && !out.empty() && out.back() == ' ') continue;
-        out += c;
+// The items of a coordinate list ("10 30,50"): one item for a single value.
+std::vector<std::string> ListItems(std::string_view AText) {
+    std::vector<std::string> items;
+    size_t i = 0;
+    while (i < AText.size()) {
+        while (i < AText.size() && (AText[i] == ',' || static_cast<unsigned char>(AText[i]) <= ' '))
+            ++i;
+        size_t start = i;
+        while (i < AText.size() && AText[i] != ',' && static_cast<unsigned char>(AText[i]) > ' ')
+            ++i;
+        if (i > start) items.emplace_back(AText.substr(start, i - start));
     }
-    return out;
+    return items;
+}
+
+// The characters (code points) of a UTF-8 text.
+std::vector<std::string> Characters(std::string_view AText) {
+    std::vector<std::string> chars;
+    for (char c : AText) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || chars.empty()) chars.emplace_back();
+        chars.back() += c;
+    }
+    return chars;
 }
 
 bool HasFormula(const TQvGDIValue* AValue) {
@@ -402,24 +415,24 @@ void TQvGDIReadSVG::DoTextSpan(TElement* AEl) {
     FTextSpans.push_back(span);
 }
 
-// A span's font inherits from its text: only what the span sets is its own.
-void TQvGDIReadSVG::InheritFont(TQvGDIFont* AFont) {
-    AFont->Name()->SetAssigned(false);
-    AFont->Size()->SetAssigned(false);
-    AFont->Bold()->SetAssigned(false);
-    AFont->Italic()->SetAssigned(false);
-}
-
 void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
     // Before a child span a trailing blank separates words ("a <tspan>b</tspan>").
     // A span keeps its blanks at either end: they separate it from its neighbours.
-    std::string text = FixupCRLF(AEl->Text());
-    if (AText->Type() == qgotTextSpan && !text.empty()) text = CollapseBlanks(AEl->RawText());
+    // Under xml:space="preserve" every blank stays.
     const std::string& raw = AEl->RawText();
-    if (FHasChildElements && !text.empty() && !raw.empty() &&
-        static_cast<unsigned char>(raw.back()) <= ' ' && text.back() != ' ')
-        text += ' ';
+    std::string text;
+    if (!FInherited.empty() && FInherited.back().Preserve) {
+        text = SvgSpaces(raw, true);
+    } else {
+        text = SvgSpaces(FixupCRLF(AEl->Text()), false);
+        if (AText->Type() == qgotTextSpan && !text.empty()) text = SvgSpaces(raw, false);
+        if (FHasChildElements && !text.empty() && !raw.empty() &&
+            static_cast<unsigned char>(raw.back()) <= ' ' && text.back() != ' ')
+            text += ' ';
+    }
     AText->Text()->SetValue(text);
+    // A text or span inherits its font: only what it (or a style rule for it) sets is its own.
+    if (AText->Type() == qgotText || AText->Type() == qgotTextSpan) AText->Font()->Inherit();
     DoFillObject(AText, AEl);
     if (AText->TQvGDICoordObject::Count() > 0) {
         DoValue(AText->GetCoordX(0), AEl->AttributeValue(satX));
@@ -434,11 +447,57 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
         } else if (const std::string& align = AEl->AttributeValue(satTextAlign); !align.empty()) {
             DoValue(h, align, {"start", "center", "end"});
             h->SetAssigned(true);
+        } else if (AText->Type() == qgotText && !FInherited.empty() &&
+                   FInherited.back().Anchor > 0) {
+            // An anchor given by an enclosing group becomes the text's own.
+            h->SetValue(FInherited.back().Anchor);
         }
     }
     if (AText->VAlign())
         DoValue(AText->VAlign(), AEl->AttributeValue(satVerticalAlign),
                 {"top", "middle", "baseline", "bottom"});
-    if (AText->Type() == qgotTextSpan) InheritFont(AText->Font());
     DoFont(AText->Font(), AEl);
+    if (AText->Type() == qgotText || AText->Type() == qgotTextSpan) DoGlyphPositions(AText, AEl);
+}
+
+// Per-character positions: "x", "y", "dx" and "dy" lists of more than one value. The first
+// values are the element's own; every further value starts a span of one character at its
+// place (the last span takes the rest of the text), so each character keeps its position.
+void TQvGDIReadSVG::DoGlyphPositions(TQvGDITextBaseObject* AText, TElement* AEl) {
+    static constexpr TSVGAttributeType kKinds[4] = {satX, satY, satDx, satDy};
+    std::vector<std::string> lists[4];
+    size_t n = 0;
+    for (int k = 0; k < 4; ++k) {
+        lists[k] = ListItems(AEl->AttributeValue(kKinds[k]));
+        n = std::max(n, lists[k].size());
+    }
+    if (n < 2) return;
+    auto values = [](TQvGDITextBaseObject* AObject) {
+        const bool point = AObject->TQvGDICoordObject::Count() > 0;
+        return std::array<TQvGDIValue*, 4>{point ? AObject->GetCoordX(0) : nullptr,
+                                           point ? AObject->GetCoordY(0) : nullptr, AObject->DX(),
+                                           AObject->DY()};
+    };
+    auto place = [&](TQvGDITextBaseObject* AObject, size_t AIndex) {
+        const std::array<TQvGDIValue*, 4> own = values(AObject);
+        for (int k = 0; k < 4; ++k)
+            if (own[k] && AIndex < lists[k].size()) DoValue(own[k], lists[k][AIndex]);
+    };
+    place(AText, 0);
+    const std::vector<std::string> chars = Characters(AText->TextValue());
+    const size_t m = std::min(n, chars.size());
+    if (m < 2) return;
+    AText->Text()->SetValue(chars[0]);
+    for (size_t i = 1; i < m; ++i) {
+        TQvGDITextSpanObject* span = AText->Type() == qgotText
+                                         ? static_cast<TQvGDITextObject*>(AText)->Add()
+                                         : static_cast<TQvGDITextSpanObject*>(AText)->Add();
+        span->SetId(std::string());
+        span->Font()->Inherit();
+        std::string part = chars[i];
+        for (size_t j = i + 1; i + 1 == m && j < chars.size(); ++j)
+            part += chars[j];
+        span->Text()->SetValue(part);
+        place(span, i);
+    }
 }

@@ -485,6 +485,17 @@ void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, const std::strin
 
 // ---- Element text ----------------------------------------------------------------------------
 
+std::string TQvGDIReadSVG::SvgSpaces(std::string_view AText, bool APreserve) {
+    std::string out;
+    for (char c : AText) {
+        if ((c == '\r' || c == '\n') && !APreserve) continue;
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+        if (c == ' ' && !APreserve && !out.empty() && out.back() == ' ') continue;
+        out += c;
+    }
+    return out;
+}
+
 // The text folded level by level as line breaks are met: each level's text is, when a break
 // stands before its last non-blank character, given one leading blank for its leading blanks,
 // and, when a break stands after its first non-blank, one trailing blank for its trailing

@@ -26,6 +26,15 @@ const char* const kVAlignNames[] = {"top", "middle", "baseline", "bottom"};
 const char* const kLayoutAlignNames[] = {"none",   "left",   "top",     "right", "bottom",
                                          "center", "client", "content", "fit"};
 
+// Pixels in one of the absolute units a drawing's size may be given in; 0 for another text.
+double PixelsPerUnit(const std::string& AUnit) {
+    static const std::pair<const char*, double> units[] = {
+        {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}, {"pt", 96 / 72.0}, {"pc", 16}};
+    for (auto [name, perUnit] : units)
+        if (AUnit == name) return perUnit;
+    return 0;
+}
+
 // "url(#id)" for an object the reader finds by its id.
 std::string UrlOf(const TQvGDIObject* AObject) {
     return "url(#" + AObject->Id() + ")";
@@ -85,8 +94,16 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
         // Assigned values are written even when 0: a zero size hides the drawing.
         const std::pair<const char*, const TQvGDIValue*> parts[] = {
             {"x", r->X()}, {"y", r->Y()}, {"width", r->Width()}, {"height", r->Height()}};
-        for (auto [name, v] : parts)
-            if (v->GetAssigned()) AddAttr(a, name, v, NAN);
+        // The sides in the unit they were given in, so other programs print the same size.
+        const double perUnit = PixelsPerUnit(ASvg.SizeUnit);
+        for (auto [name, v] : parts) {
+            if (!v->GetAssigned()) continue;
+            const bool side = name[0] == 'w' || name[0] == 'h';
+            if (side && perUnit > 0 && !HasFormula(v) && !v->GetValPercent())
+                AddAttr(a, name, NiceNumber(v->GetAsFloat() / perUnit) + ASvg.SizeUnit);
+            else
+                AddAttr(a, name, v, NAN);
+        }
     }
     if (const TQvGDIValueRect* vb = ASvg.ViewBox()) AddViewBox(a, *vb);
     if (!ASvg.PreserveAspectRatio.empty())
@@ -281,11 +298,14 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     }
     DoTransform(a, AGroup.Transforms());
     if (AGroup.Type() != qgotClipRect && AGroup.Type() != qgotPattern) DoPaint(a, AGroup);
-    // A group's font, which the reader reads, when it is not a new group's.
+    // A group's font: what a read group gave itself; a group made in code when its font is
+    // not a new group's.
     const TQvGDIFont& f = *AGroup.Font();
-    if (AGroup.Type() == qgotGroup &&
-        (f.Name()->Value() != "Arial" || std::fabs(f.Size()->GetAsFloat() - 12) >= 1e-5 ||
-         HasFormula(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
+    if (AGroup.Type() == qgotGroup && f.Inherits())
+        DoOwnFont(a, f);
+    else if (AGroup.Type() == qgotGroup &&
+             (f.Name()->Value() != "Arial" || std::fabs(f.Size()->GetAsFloat() - 12) >= 1e-5 ||
+              HasFormula(f.Size()) || f.Bold()->GetAsBoolean() || f.Italic()->GetAsBoolean()))
         DoFont(a, f);
     DoMouseEvents(a, AGroup.MouseEvents());
     WBeginElement(ALevel, name, a);
@@ -534,8 +554,9 @@ void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITe
         AddAttr(a, "vertical-align", t.VAlign()->Value(), kVAlignNames, 4);
     DoTransform(a, t.Transforms());
     DoPaint(a, t);
-    if (ASpan)
-        DoOwnFont(a, *t.Font()); // a span inherits the rest from its text
+    // A span inherits the rest from its text, a read text from its groups.
+    if (ASpan || (t.Type() == qgotText && t.Font()->Inherits()))
+        DoOwnFont(a, *t.Font());
     else
         DoFont(a, *t.Font());
     DoMouseEvents(a, t.MouseEvents());
@@ -545,6 +566,17 @@ void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITe
 static std::string TextContent(const TQvGDITextBaseObject& AText) {
     if (TQvGDIWriteSVG::HasFormula(AText.Text())) return TQvGDIWriteSVG::FormulaText(AText.Text());
     return AText.TextValue();
+}
+
+// Whether a text needs xml:space="preserve" to keep its blanks: a run of blanks in any part, or
+// a blank at its very start.
+static bool KeepsBlanks(const TQvGDITextBaseObject& AText, bool AFirst) {
+    const std::string& text = AText.TextValue();
+    if (text.find("  ") != std::string::npos || (AFirst && !text.empty() && text[0] == ' '))
+        return true;
+    for (int i = 0; i < AText.Count(); ++i)
+        if (KeepsBlanks(*AText.Items(i), false)) return true;
+    return false;
 }
 
 // A text with its spans on one line: white space between the parts would read back as blanks
@@ -557,6 +589,8 @@ void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
         AddAttr(a, "height", r.Height(), 25.0);
     }
     DoTextAttrs(a, AText, false);
+    if (AText.Type() == qgotText && KeepsBlanks(AText, true))
+        AddAttr(a, "xml:space", std::string("preserve"));
     if (AText.Count() == 0 && AText.Description().empty()) {
         WElement(ALevel, AElement, a, TextContent(AText));
         return;

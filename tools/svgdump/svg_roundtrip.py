@@ -89,9 +89,14 @@ def judge(svgdump, src, tmp):
     if not render(src, png0):
         return "failed", stable, 1.0
     orig = read_png_rgb(png0)
-    if not render(out1, png1, (orig[0], orig[1])):
-        return "failed", stable, 1.0
-    share = differing_share(orig, read_png_rgb(png1))
+    # At its own size when that is the original's (forcing a size resamples a drawing whose
+    # size is not a whole number of pixels, such as 30mm), else forced to the original's.
+    rewrite = read_png_rgb(png1) if render(out1, png1) else None
+    if rewrite is None or rewrite[:2] != orig[:2]:
+        if not render(out1, png1, (orig[0], orig[1])):
+            return "failed", stable, 1.0
+        rewrite = read_png_rgb(png1)
+    share = differing_share(orig, rewrite)
     kind = "identical" if share <= 0.001 else "minor" if share <= 0.02 else "broken"
     return kind, stable, share
 

@@ -174,6 +174,28 @@ const std::vector<TCase>& Cases() {
          Svg("<rect width=\"5\" height=\"5\" stroke=\"red\" transform=\"\"/>"),
          {},
          {"stroke-dasharray=\"\"", "transform=\"\""}},
+        {"a text and a group get no font of their own when they inherit it",
+         Svg("<text x=\"1\" y=\"2\">a</text><g font-family=\"DejaVu Sans\">"
+             "<text x=\"1\" y=\"2\" font-size=\"20\">b</text></g>"),
+         {"<g id=\"group7\" font-family=\"DejaVu Sans\">", "font-size=\"20\">b</text>"},
+         {"Arial", "font-size=\"12\""}},
+        {"a group's text-anchor reaches its texts",
+         Svg("<g text-anchor=\"middle\"><text x=\"50\" y=\"50\">m</text></g>"),
+         {"text-anchor=\"middle\""}},
+        {"spans placed by dy keep no y of the line",
+         Svg("<text x=\"10\" y=\"30\"><tspan x=\"10\" dy=\"0\">a</tspan>"
+             "<tspan x=\"10\" dy=\"20\">b</tspan>c</text>"),
+         {"<tspan id=\"textspan8\" x=\"10\" dy=\"20\">b</tspan>c</text>"},
+         {"y=\"30\" dy", "y=\"30\">"}},
+        {"per-character positions",
+         Svg("<text x=\"10 30 50\" y=\"50\" dy=\"0 5\">ABCD</text>"),
+         {">A<tspan id=", "x=\"30\" dy=\"5\">B</tspan><tspan id=", "x=\"50\">CD</tspan></text>"}},
+        {"xml:space preserve keeps blanks, the default folds them",
+         Svg("<text xml:space=\"preserve\"> a  b</text><text>c   d</text>"),
+         {"xml:space=\"preserve\"> a  b</text>", ">c d</text>"}},
+        {"a root size in millimetres stays in millimetres",
+         Svg("", "width=\"30mm\" height=\"20mm\" viewBox=\"0 0 30 20\""),
+         {"width=\"30mm\" height=\"20mm\""}},
     };
     return cases;
 }
