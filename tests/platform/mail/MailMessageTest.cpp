@@ -84,7 +84,8 @@ TEST(MailMessage, MessageHasCrLfLinesAndNoInjectedHeaders) {
     m.Attachments.push_back({"../../etc/Zorvand_1.pdf", "application/pdf", std::string(300, '\0')});
     const std::string text = BuildMimeMessage(m, "Mon, 14 Dec 2026 18:10:14 +0000");
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') ASSERT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at " << i;
+        const bool bareLf = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+        ASSERT_FALSE(bareLf) << "bare LF at " << i;
     }
     for (const std::string& line : Lines(text)) {
         EXPECT_FALSE(line.starts_with("Bcc:")) << line;
