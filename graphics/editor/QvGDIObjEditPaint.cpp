@@ -102,6 +102,7 @@ void TQvGDIObjEditPaint::Paint(TQVGDIPlus* AGDI, double AXOffs, double AYOffs, d
     if (!AGDI) return;
     FGDI = AGDI;
     FScale = AScale;
+    AGDI->Brush()->SetStyle(qgbsSolid); // the dimension composites fill with the brush colour
     TQvGDIMatrixAbs* m = AGDI->MatrixDrawing();
     m->Push();
     m->Translate(-AXOffs, -AYOffs);
@@ -149,7 +150,6 @@ void TQvGDIObjEditPaint::DoPaintSelections() {
 }
 
 void TQvGDIObjEditPaint::DoPaintSelect() {
-    FGDI->ClearBrush();
     FGDI->SetStroke(KSelectColor, 1, 1);
     const bool crossing = FCursorX < FSelStartX;
     if (crossing) FGDI->Stroke()->AddDashes({5, 3});
