@@ -191,10 +191,11 @@ TEST_F(SendEMailTest, TlsAndStartTlsWithLogin) {
     }
     EXPECT_EQ(FPrompts, 1); // asked once, then kept in memory
     // The password is in no file of the data folder.
-    for (const auto& f : std::filesystem::recursive_directory_iterator(FDir))
-        if (f.is_regular_file())
-            EXPECT_EQ(apptest::ReadText(f.path().string()).find("hemligt"), std::string::npos)
-                << f.path();
+    for (const auto& f : std::filesystem::recursive_directory_iterator(FDir)) {
+        if (!f.is_regular_file()) continue;
+        EXPECT_EQ(apptest::ReadText(f.path().string()).find("hemligt"), std::string::npos)
+            << f.path();
+    }
 }
 
 TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
