@@ -284,12 +284,19 @@ void TQvGDIFrameBuf::DrawBitmap(TQvGDIBitmap*, double, double, double, double, d
 
 // ---- Text in bitmap fonts ----
 
+namespace {
+// Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is unused).
+constexpr char16_t High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+char32_t QvGDICp1252ToUnicode(uint8_t AByte) {
+    return AByte >= 0x80 && AByte < 0xA0 ? High[AByte - 0x80] : AByte;
+}
+
 std::string QvGDIUtf8ToCp1252(const std::string& AText) {
-    // Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is unused).
-    static const char16_t High[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     for (size_t i = 0; i < AText.size();) {
         auto c = static_cast<unsigned char>(AText[i]);
@@ -340,6 +347,9 @@ void TQvGDIFrameBuf::WriteText(double AX, double AY, const std::string& ACp1252)
     int32_t w = TFTTextWidth(*font, ACp1252), h = font->TM.Height();
     if (FTextHAlign == qgaCenter) p.X -= w / 2.0;
     if (FTextHAlign == qgaTrailing) p.X -= w;
+    // Glyphs hang from the origin row Size rows below the item's top; the text box (Ascent
+    // above the origin, Descent below) starts Size - Ascent rows lower.
+    p.Y -= font->TM.Size - font->TM.Ascent;
     if (FTextVAlign == qgvaCenter) p.Y -= h / 2.0;
     if (FTextVAlign == qgvaBaseline) p.Y -= font->TM.Ascent;
     if (FTextVAlign == qgvaTrailing) p.Y -= h;

@@ -21,6 +21,8 @@ struct TQvGDITFTItem;
 
 // UTF-8 to Windows-1252 bytes, the code of the bitmap fonts' glyphs; "?" for what it lacks.
 std::string QvGDIUtf8ToCp1252(const std::string& AText);
+// The code point of a Windows-1252 byte; 0 for the five bytes it leaves unused.
+char32_t QvGDICp1252ToUnicode(uint8_t AByte);
 
 using TQvGDIMatrixFrameBuf = TQvGDIMatrixAffine;
 

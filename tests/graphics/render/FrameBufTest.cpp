@@ -1,5 +1,8 @@
 // Frame-buffer display list: 16-bit pixel arithmetic, item geometry, clipping, row change
 // tracking and large frames.
+#include "graphics/render/QvGDIBarcodeDraw.h"
+#include "graphics/render/QvGDIBlockFonts.h"
+#include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDITFTManager.h"
@@ -297,3 +300,27 @@ TEST(FrameBufSurface, RotatedShapesAreFlattened) {
 }
 
 } // namespace
+
+// A Code 39 label of 20 characters (start, 17 data, check, stop): 100 bars and its text in one
+// frame, more items than a fixed list of active items would hold.
+TEST(FrameBufSurface, Code39Label) {
+    TQvGDIFontMapper fonts;
+    QvGDIAddCarriedFonts(fonts);
+    TQvGDITFTManager m(700, 120);
+    m.BeginPaint();
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+        gdi->Font()->SetValues("Arial", 12, false, false);
+        QvGDIDrawBarCode(*gdi, 10, 10, 680, 100, 4, "ZORVAND-2026-0042", true);
+    }
+    EXPECT_GE(m.RowItemCount(10), 100);
+    std::vector<uint16_t> px = m.Expand();
+    int runs = 0;
+    for (size_t x = 1; x < 700; ++x)
+        runs += px[50 * 700 + x] == 0 && px[50 * 700 + x - 1] != 0;
+    EXPECT_EQ(runs, 100);
+    int inked = 0; // the text under the bars
+    for (size_t i = 100 * 700; i < px.size(); ++i)
+        inked += px[i] != 0xFFFF;
+    EXPECT_GT(inked, 200);
+}
