@@ -172,6 +172,11 @@ public:
     void SaveTemplate();
     // Dangerous-goods mode; only the waybill has one.
     virtual void SetDangerous(bool) {}
+    // Read-only or editable form (ZorvDocReadOnly.cpp): read-only edits, memos and check boxes
+    // take no input or focus and wear the read-only style; the highlight frames and register
+    // buttons are hidden and "btnEditDoc" is shown. Editable undoes it.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return FReadOnly; }
 
     // Raised, with the document as sender, after the document saved a template.
     std::function<void(TZorvDoc* sender)> OnTemplateListChanged;
