@@ -9,6 +9,7 @@
 #include "app/Nummerserie.h"
 #include "app/SysVar.h"
 #include "app/TemplateFiles.h"
+#include "app/documents/frmSendEMail.h"
 #include "app/frmAbout.h"
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
@@ -189,10 +190,10 @@ void TfrmMain::EnableActions() {
     // whose windows the program does not have yet would do nothing: they stay greyed out.
     if (!FWaybill)
         gui::SetActionsEnabled({ui->acDocNewWaybill, ui->acDocNewCMR, ui->acDocNewDeliveryNote,
-                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf},
+                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf, ui->acDocSendMail},
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
-    gui::SetActionsEnabled({ui->acDocPrint, ui->acDocSendMail, ui->acFileOptions}, false);
+    gui::SetActionsEnabled({ui->acDocPrint, ui->acFileOptions}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -305,6 +306,7 @@ void TfrmMain::ConnectActions() {
         FillSaved(FCurrDoc->Type_());
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+    gui::ConnectAction(ui->acDocSendMail, this, [this] { DocSendMail(); });
     gui::ConnectAction(ui->acDocSaved, this, [this] { OpenSavedDocs(); });
     // Registers: each window is created on demand and shown modally.
     gui::ConnectAction(ui->acFileAddresses, this,
@@ -439,6 +441,14 @@ void TfrmMain::DocSavePdf() {
     if (!FCurrDoc) return;
     const std::string file = gui::SaveFileDialog(this, {}, kPdfFilter);
     if (!file.empty()) FCurrDoc->SaveToFilePDF(file);
+}
+
+void TfrmMain::DocSendMail() {
+    if (!FCurrDoc || !FDM1) return;
+    const std::vector<QByteArray> streams = FCurrDoc->SaveToStreamPDF();
+    TfrmSendEMail(*FDM1, this)
+        .Execute(FCurrDoc->PageNames(), streams, FCurrDoc->UserName(), FCurrDoc->DocNumber(),
+                 app::ITPD(ProgDataPath) + SysVarIni::File);
 }
 
 void TfrmMain::OpenSavedDocs() {
