@@ -3,60 +3,27 @@
 // list (QvGDITFTManager.h) that is expanded into 16-bit pixels afterwards. It draws lines,
 // rectangles, rounded rectangles, circles, ellipses, arcs, pies, polylines and polygons under
 // the full drawing matrix (rotated shapes are flattened to polygons), and clip rectangles.
-// What it cannot draw (text until bitmap fonts are carried, paths, bitmaps, gradients as
-// such) is reported once per kind through OnReport and, for gradients, painted in the mean
-// colour of their stops.
+// Linear and radial gradient fills are drawn per pixel on the flattened shape. What it cannot
+// draw (paths, bitmaps, clip paths, gradient strokes) is reported once per kind through
+// OnReport.
+#include "graphics/foundation/QvGDIAffine.h"
 #include "graphics/render/QvGDIPlus.h"
+#include "graphics/render/QvGDITFTManager.h"
 
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-class TQvGDITFTManager;
 class TQvGDIFontMapper;
 struct TQvGDIFontSize2;
-struct TQvGDITFTItem;
 
 // UTF-8 to Windows-1252 bytes, the code of the bitmap fonts' glyphs; "?" for what it lacks.
 std::string QvGDIUtf8ToCp1252(const std::string& AText);
+// The code point of a Windows-1252 byte; 0 for the five bytes it leaves unused.
+char32_t QvGDICp1252ToUnicode(uint8_t AByte);
 
-struct TQvGDIFrameBufAffine {
-    double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
-    TQvGDIPointF Map(double AX, double AY) const {
-        return {A * AX + C * AY + E, B * AX + D * AY + F};
-    }
-    // This matrix applied after AFirst.
-    TQvGDIFrameBufAffine After(const TQvGDIFrameBufAffine& AFirst) const;
-    bool AxisAligned() const { return B == 0 && C == 0; }
-};
-
-class TQvGDIMatrixFrameBuf : public TQvGDIMatrixAbs {
-public:
-    void AlignCoordinates() override {}
-    void Assign(TQvGDIMatrixAbs* AMatrix) override;
-    void Push() override { FStack.push_back(FMatrix); }
-    void Pop() override;
-    void Clear() override { Identity(); }
-    void Identity() override { FMatrix = {}; }
-    void Translate(double AX, double AY) override { Compose({1, 0, 0, 1, AX, AY}); }
-    void Scale(double AScaleX, double AScaleY) override { Compose({AScaleX, 0, 0, AScaleY, 0, 0}); }
-    void Rotate(double AAngle, double AX, double AY) override;
-    void SkewX(double AX) override;
-    void SkewY(double AY) override;
-    void Reflect(double AX1, double AY1, double AX2, double AY2) override;
-    void Matrix(double AA, double AB, double AC, double AD, double AE, double AF) override {
-        Compose({AA, AB, AC, AD, AE, AF});
-    }
-    double ScaleX() override { return FMatrix.A; }
-    double ScaleY() override { return FMatrix.D; }
-
-    void Compose(const TQvGDIFrameBufAffine& AOp) { FMatrix = FMatrix.After(AOp); }
-    TQvGDIFrameBufAffine FMatrix;
-
-private:
-    std::vector<TQvGDIFrameBufAffine> FStack;
-};
+using TQvGDIMatrixFrameBuf = TQvGDIMatrixAffine;
 
 // Clip paths are not supported: the drawing under them is drawn unclipped (reported once).
 class TQvGDIClipPathFrameBuf : public TQvGDIClipPathAbs {
@@ -176,7 +143,7 @@ public:
     void TestDebug(double, double, double, double) override {}
 
 private:
-    const TQvGDIFrameBufAffine& M() const { return FMatrixDrawingFB.FMatrix; }
+    const TQvGDIAffine& M() const { return FMatrixDrawingFB.FMatrix; }
     double MatrixScale() const;
     uint32_t FillColor();
     uint32_t StrokeColor() const;
@@ -186,6 +153,8 @@ private:
     void Shape(const TQvGDIPointList& APoints, bool AFill, bool AStroke, bool AClosed);
     void Box(double AX1, double AY1, double AX2, double AY2, double ARx, double ARy, bool AFill);
     void Ellipse(double ACx, double ACy, double ARx, double ARy, bool AFill);
+    // The brush is a gradient placed by the last SetGradient: fills become gradient items.
+    bool GradientFill() const;
     void Report(const std::string& AText);
     // The block-font size for the current font under the matrix scale; nullptr (reported)
     // when the mapper has none.
@@ -198,6 +167,10 @@ private:
     double FLastTextWidth = 0, FLastTextHeight = 0;
     TQvGDIMatrixFrameBuf FMatrixDrawingFB, FMatrixGradientFB;
     TQvGDIClipPathFrameBuf FClipPathFB;
+    // The brush gradient in pixels (stop opacities without the brush's), set by SetGradient.
+    bool FGradientSet = false;
+    TQvGDITFTGradient FGradient2;
+    std::vector<TQvGDITFTStop> FGradientStops;
     std::set<std::string> FReported;
     int FClipDepth = 0;
 };
