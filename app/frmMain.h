@@ -61,6 +61,8 @@ private:
     TZorvDoc* DocOfKind(int kind) const;
 
     void DocSavePdf();
+    // "Skriv ut": the print window over the current document.
+    void DocPrint();
     void TemplatesDoubleClicked();
     void SavedDoubleClicked();
     // "Sparade": the saved-documents window; a picked document is opened in its kind.

@@ -55,6 +55,7 @@ void TZorvDocWaybill::LoadFromFile(const std::string& fileName, bool readOnly) {
         // The document keeps the number it was saved with, so saving it again writes the
         // same file and row instead of spending a new number on a copy.
         FCurrDocNumber = RunningNumber(FindControlDef("edZorvNr"));
+        SetReadOnly(true); // until "Ändra dokument" makes it a new, editable document
     } else {
         FindAndSetEdit("edZorvNr", GetNewNumber());
         FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
