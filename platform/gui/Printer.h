@@ -1,5 +1,7 @@
 // The printer service: the printers the system offers (through Qt Print Support, which speaks to
-// CUPS) and one print job at a time on the active printer, painted through its canvas.
+// CUPS) and one print job at a time on the active printer, painted through its canvas. A job is
+// painted into a temporary PDF file and handed to the CUPS queue only when it ends, so that an
+// aborted job sends nothing (Qt's own CUPS engine cannot abort a job once it has begun).
 #pragma once
 
 #include <memory>
@@ -27,7 +29,8 @@ public:
     // system offers none of that title. Not while a job is open.
     void SetPrinter(const std::string& title);
     std::string PrinterName() const;
-    // Sends the next job into a PDF file instead of a printer (tools and tests).
+    // Sends the next jobs into a PDF file instead of a printer (written when the job ends,
+    // replacing the file whole); "" sends them to the printer again.
     void SetOutputFileName(const std::string& fileName);
     // Asks for dpi x dpi and returns the horizontal resolution now in force (0 when the printer
     // reports none).
@@ -40,7 +43,8 @@ public:
     QPainter& BeginDoc();
     // Ends the page and starts the next; throws when the printer refuses.
     void NewPage();
-    // Ends the job and hands it to the printer; throws when the printer reports an error.
+    // Ends the job and hands it to the printer's queue; throws when the file cannot be written
+    // or the queue refuses the job.
     void EndDoc();
     // Discards the open job (nothing is printed); does nothing without one.
     void Abort();
@@ -50,8 +54,15 @@ public:
     QPrinter& Printer() const { return *FPrinter; }
 
 private:
+    // Removes the job's temporary file.
+    void Discard();
+
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<QPainter> FCanvas; // exists while a job is open
+    std::string FPrinterName;          // the CUPS queue; "" for none
+    std::string FOutputFile;           // a PDF file instead of the queue
+    std::string FDocName;
+    std::string FJobFile; // the open job's temporary PDF file
 };
 
 } // namespace gui

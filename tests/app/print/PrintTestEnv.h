@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/documents/ZorvDocWaybill.h"
+#include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "tests/app/RegistersTestEnv.h"
 
 #include <memory>
