@@ -12,6 +12,7 @@
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
+#include "app/frmMaintenance.h"
 #include "app/frmPathDb.h"
 #include "app/frmPrintDoc.h"
 #include "app/frmReceivers.h"
@@ -193,8 +194,7 @@ void TfrmMain::EnableActions() {
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
     ui->acDocPrint->setEnabled(FWaybill != nullptr);
-    gui::SetActionsEnabled(
-        {ui->acDocSendMail, ui->acFileOptions, ui->acFileUpgrade, ui->acHelpAbout}, false);
+    gui::SetActionsEnabled({ui->acDocSendMail, ui->acFileOptions, ui->acHelpAbout}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -317,6 +317,10 @@ void TfrmMain::ConnectActions() {
     gui::ConnectAction(ui->acFileSenders, this, [this] { TfrmSenders(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileLabelSheets, this, [this] { TfrmLabels(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileMail, this, [this] { TfrmMail(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileUpgrade, this, [this] {
+        TfrmMaintenance(*FDM1, this).Execute();
+        EnableActions();
+    });
 
     // Clicking the "Nytt" entry itself (not one of its kinds) starts a new document.
     ui->mnuDocument->installEventFilter(this);

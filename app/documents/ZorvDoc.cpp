@@ -38,6 +38,11 @@ std::string TZorvDoc::GetNewNumber() {
     return {};
 }
 
+void TZorvDoc::HandleGetPrintPage(void*, const std::string&, TQvGDIManager*, int) {
+    throw rtl::Exception(LangText("Utskrift av dokument finns inte ännu.",
+                                  "Printing documents is not available yet."));
+}
+
 void TZorvDoc::HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, int) {
     throw rtl::Exception(LangText("Utskrift av etiketter finns inte ännu.",
                                   "Printing labels is not available yet."));
@@ -45,6 +50,16 @@ void TZorvDoc::HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, in
 
 std::vector<std::string> TZorvDoc::PageNames() const {
     return {LangText("Sida 1", "Page 1")};
+}
+
+void TZorvDoc::SaveToFilePDF(const std::string&) {
+    throw rtl::Exception(
+        LangText("PDF-utskrift finns inte ännu.", "PDF output is not available yet."));
+}
+
+std::vector<QByteArray> TZorvDoc::SaveToStreamPDF() {
+    throw rtl::Exception(
+        LangText("PDF-utskrift finns inte ännu.", "PDF output is not available yet."));
 }
 
 void TZorvDoc::BeforeBrint() {
@@ -174,7 +189,7 @@ void TZorvDoc::NewDoc() {
 
 void TZorvDoc::ClearDoc() {
     QWidget* parent = ControlParent();
-    if (FReadOnly) SetReadOnly(false); // the read-only look goes with the document's files
+    if (FReadOnly) SetReadOnly(false); // a new form is editable
     if (parent) {
         for (QObject* child : parent->children()) {
             if (auto* edit = qobject_cast<QLineEdit*>(child)) {

@@ -130,63 +130,6 @@ private:
 
 } // namespace
 
-// ---- Read-only form ----
-
-void TZorvDoc::SetReadOnly(bool readOnly) {
-    FReadOnly = readOnly;
-    QWidget* parent = ControlParent();
-    if (parent) {
-        parent->setUpdatesEnabled(false);
-        for (QObject* child : parent->children()) {
-            auto* w = qobject_cast<QWidget*>(child);
-            if (!w) continue;
-            const Qt::FocusPolicy focus = readOnly ? Qt::NoFocus : Qt::StrongFocus;
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                SetEditStyle(edit, readOnly ? kEditStyleReadOnly : kEditStyle);
-                if (edit->objectName().startsWith(QLatin1String("edC"))) {
-                    QFont font = edit->font();
-                    font.setPixelSize(std::max(1, int(std::lround(FFontSize))));
-                    font.setBold(FFontBold);
-                    edit->setFont(font);
-                }
-                edit->setReadOnly(readOnly);
-                edit->setFocusPolicy(focus);
-            } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) {
-                SetEditStyle(spin, readOnly ? kEditStyleReadOnly : kEditStyle);
-                spin->setReadOnly(readOnly);
-                spin->setFocusPolicy(focus);
-            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-                SetEditStyle(memo, readOnly ? kEditStyleReadOnly : kEditStyle);
-                memo->setReadOnly(readOnly);
-                memo->setFocusPolicy(focus);
-            } else if (qobject_cast<QCheckBox*>(w)) {
-                w->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
-                w->setFocusPolicy(focus);
-            }
-        }
-    }
-    if (TQvGDIManager* drawing = Drawing()) {
-        TQvGDIUpdateGuard update(*drawing);
-        for (const char* id : {"rectSender", "rectReceiver", "rectGoods"})
-            drawing->ObjSetVisible(id, !readOnly);
-        drawing->ObjSetVisible("rectDangerous", FDangerous && !readOnly);
-    }
-    if (parent) {
-        for (QObject* child : parent->children()) {
-            auto* button = qobject_cast<QAbstractButton*>(child);
-            if (!button || qobject_cast<QCheckBox*>(button)) continue;
-            const QString name = button->objectName();
-            if (name == QLatin1String("btnEditDoc"))
-                button->setVisible(readOnly);
-            else if (name == QLatin1String("btnSaveDangerous"))
-                button->setVisible(!readOnly && FDangerous); // only in dangerous-goods mode
-            else
-                button->setVisible(!readOnly);
-        }
-        parent->setUpdatesEnabled(true);
-    }
-}
-
 // ---- Print copy ----
 
 void TZorvDoc::MakePrint(TQvGDIManager& manager) const {
