@@ -9,6 +9,8 @@
 #include "app/Nummerserie.h"
 #include "app/SysVar.h"
 #include "app/TemplateFiles.h"
+#include "app/documents/frmSendEMail.h"
+#include "app/frmAbout.h"
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
@@ -21,6 +23,7 @@
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIManager.h"
 #include "platform/gui/Actions.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
@@ -190,11 +193,11 @@ void TfrmMain::EnableActions() {
     // whose windows the program does not have yet would do nothing: they stay greyed out.
     if (!FWaybill)
         gui::SetActionsEnabled({ui->acDocNewWaybill, ui->acDocNewCMR, ui->acDocNewDeliveryNote,
-                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf},
+                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf, ui->acDocSendMail},
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
     ui->acDocPrint->setEnabled(FWaybill != nullptr);
-    gui::SetActionsEnabled({ui->acDocSendMail, ui->acFileOptions, ui->acHelpAbout}, false);
+    gui::SetActionsEnabled({ui->acFileOptions}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -308,6 +311,7 @@ void TfrmMain::ConnectActions() {
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
     gui::ConnectAction(ui->acDocPrint, this, [this] { DocPrint(); });
+    gui::ConnectAction(ui->acDocSendMail, this, [this] { DocSendMail(); });
     gui::ConnectAction(ui->acDocSaved, this, [this] { OpenSavedDocs(); });
     // Registers: each window is created on demand and shown modally.
     gui::ConnectAction(ui->acFileAddresses, this,
@@ -317,6 +321,13 @@ void TfrmMain::ConnectActions() {
     gui::ConnectAction(ui->acFileSenders, this, [this] { TfrmSenders(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileLabelSheets, this, [this] { TfrmLabels(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileMail, this, [this] { TfrmMail(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acHelpAbout, this, [this] { TfrmAbout(this).Execute(); });
+    gui::ConnectAction(ui->acFileRepairDb, this, [this] {
+        if (FDM1->RepairDatabase())
+            gui::InfoDialog("Det verkar som om reparationen gick bra!");
+        else
+            gui::ErrorDialog("Det gick inte att reparera databasen fullständigt.");
+    });
     gui::ConnectAction(ui->acFileUpgrade, this, [this] {
         TfrmMaintenance(*FDM1, this).Execute();
         EnableActions();
@@ -457,6 +468,14 @@ void TfrmMain::DocPrint() {
     TQvGDIUpdateGuard update(*ui->SVGImage->SVG());
     window.Execute(doc->PageNames(), doc->UserName(), doc->LabelCount(),
                    doc->Type_() != zdtDeliveryNote);
+}
+
+void TfrmMain::DocSendMail() {
+    if (!FCurrDoc || !FDM1) return;
+    const std::vector<QByteArray> streams = FCurrDoc->SaveToStreamPDF();
+    TfrmSendEMail(*FDM1, this)
+        .Execute(FCurrDoc->PageNames(), streams, FCurrDoc->UserName(), FCurrDoc->DocNumber(),
+                 app::ITPD(ProgDataPath) + SysVarIni::File);
 }
 
 void TfrmMain::OpenSavedDocs() {

@@ -63,6 +63,8 @@ private:
     void DocSavePdf();
     // "Skriv ut": the print window over the current document.
     void DocPrint();
+    // The e-mail window over the current document's pages as PDF.
+    void DocSendMail();
     void TemplatesDoubleClicked();
     void SavedDoubleClicked();
     // "Sparade": the saved-documents window; a picked document is opened in its kind.
