@@ -69,6 +69,7 @@ protected:
         SYSVAR_Mail_CaFile = FCerts->Ca();
         FOldPrompt = mailpw::SetPasswordPromptHook([this](const std::string&) {
             ++FPrompts;
+            if (FReenter) FReenter->accept(); // a second OK while the password is asked
             return FPromptAnswer;
         });
     }
@@ -110,6 +111,7 @@ protected:
     mailpw::TPasswordPromptHook FOldPrompt;
     std::optional<std::string> FPromptAnswer = "hemligt";
     int FPrompts = 0;
+    TfrmSendEMail* FReenter = nullptr;
 };
 
 TEST(SendEMail, SplitNameAddress) {
@@ -184,8 +186,11 @@ TEST_F(SendEMailTest, TlsAndStartTlsWithLogin) {
         TSmtpTestServer server(security == 1 ? TMode::Tls : TMode::StartTls, FCerts.get(), "zorv",
                                "hemligt");
         auto w = Window(server.Port());
+        FReenter = w.get();
         PressOk(*w);
+        FReenter = nullptr;
         EXPECT_EQ(w->result(), QDialog::Accepted) << (FMessages.empty() ? "" : FMessages.back());
+        EXPECT_EQ(server.Mails().size(), 1u);
         EXPECT_EQ(server.Events(), std::string(security == 2 ? "STARTTLS\n" : "") +
                                        "AUTH ok tls=1\nMAIL tls=1\nRCPT mottagare@zorv.se\n");
     }
@@ -206,8 +211,10 @@ TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
         std::string ca;
         const char* reason;
     } const cases[] = {
-        {TMode::Tls, 1, false, FCerts->OtherCa(), "certificate"},
-        {TMode::StartTls, 2, true, FCerts->Ca(), "Login denied"},
+        {TMode::Tls, 1, false, FCerts->OtherCa(),
+         "Ingen säker förbindelse (certifikat eller TLS): SSL certificate problem"},
+        {TMode::StartTls, 2, true, FCerts->Ca(),
+         "Servern godtog inte konto och lösenord: Login denied"},
         {TMode::Tls, 1, true, FCerts->Ca(), "Login denied"},
     };
     FPromptAnswer = "fel-lösen";
@@ -241,7 +248,7 @@ TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
     FMessages.clear();
     PressOk(*w);
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_NE(FMessages[0].find("onnect"), std::string::npos) << FMessages[0];
+    EXPECT_NE(FMessages[0].find("Ingen kontakt med servern: "), std::string::npos) << FMessages[0];
     EXPECT_EQ(MailRows(), "");
 }
 
