@@ -9,6 +9,8 @@
 #include "app/Nummerserie.h"
 #include "app/SysVar.h"
 #include "app/TemplateFiles.h"
+#include "app/documents/frmSendEMail.h"
+#include "app/frmAbout.h"
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
@@ -18,6 +20,7 @@
 #include "app/frmSavedDocs.h"
 #include "app/frmSenders.h"
 #include "platform/gui/Actions.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
@@ -187,11 +190,10 @@ void TfrmMain::EnableActions() {
     // whose windows the program does not have yet would do nothing: they stay greyed out.
     if (!FWaybill)
         gui::SetActionsEnabled({ui->acDocNewWaybill, ui->acDocNewCMR, ui->acDocNewDeliveryNote,
-                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf},
+                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf, ui->acDocSendMail},
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
-    gui::SetActionsEnabled({ui->acDocPrint, ui->acDocSendMail, ui->acFileOptions, ui->acHelpAbout},
-                           false);
+    gui::SetActionsEnabled({ui->acDocPrint, ui->acFileOptions}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -304,6 +306,7 @@ void TfrmMain::ConnectActions() {
         FillSaved(FCurrDoc->Type_());
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+    gui::ConnectAction(ui->acDocSendMail, this, [this] { DocSendMail(); });
     gui::ConnectAction(ui->acDocSaved, this, [this] { OpenSavedDocs(); });
     // Registers: each window is created on demand and shown modally.
     gui::ConnectAction(ui->acFileAddresses, this,
@@ -313,6 +316,13 @@ void TfrmMain::ConnectActions() {
     gui::ConnectAction(ui->acFileSenders, this, [this] { TfrmSenders(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileLabelSheets, this, [this] { TfrmLabels(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileMail, this, [this] { TfrmMail(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acHelpAbout, this, [this] { TfrmAbout(this).Execute(); });
+    gui::ConnectAction(ui->acFileRepairDb, this, [this] {
+        if (FDM1->RepairDatabase())
+            gui::InfoDialog("Det verkar som om reparationen gick bra!");
+        else
+            gui::ErrorDialog("Det gick inte att reparera databasen fullständigt.");
+    });
     gui::ConnectAction(ui->acFileUpgrade, this, [this] {
         TfrmMaintenance(*FDM1, this).Execute();
         EnableActions();
@@ -431,6 +441,14 @@ void TfrmMain::DocSavePdf() {
     if (!FCurrDoc) return;
     const std::string file = gui::SaveFileDialog(this, {}, kPdfFilter);
     if (!file.empty()) FCurrDoc->SaveToFilePDF(file);
+}
+
+void TfrmMain::DocSendMail() {
+    if (!FCurrDoc || !FDM1) return;
+    const std::vector<QByteArray> streams = FCurrDoc->SaveToStreamPDF();
+    TfrmSendEMail(*FDM1, this)
+        .Execute(FCurrDoc->PageNames(), streams, FCurrDoc->UserName(), FCurrDoc->DocNumber(),
+                 app::ITPD(ProgDataPath) + SysVarIni::File);
 }
 
 void TfrmMain::OpenSavedDocs() {

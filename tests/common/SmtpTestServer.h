@@ -94,8 +94,9 @@ public:
     enum class TMode { Plain, Tls, StartTls };
 
     // Starts the server; throws when it does not come up. `user` empty: no login offered.
+    // `delaySeconds` holds the answer to each mail's data that long.
     TSmtpTestServer(TMode mode, const TTestCerts* certs, const std::string& user = "",
-                    const std::string& password = "") {
+                    const std::string& password = "", double delaySeconds = 0) {
         std::vector<std::string> args = {"/usr/bin/python3", Script(), FOut.Path(), "--mode",
                                          mode == TMode::Plain ? "plain"
                                          : mode == TMode::Tls ? "tls"
@@ -104,6 +105,7 @@ public:
             args.insert(args.end(), {"--cert", certs->Cert(), "--key", certs->Key()});
         }
         if (!user.empty()) args.insert(args.end(), {"--user", user, "--password", password});
+        if (delaySeconds > 0) args.insert(args.end(), {"--delay", std::to_string(delaySeconds)});
         Start(args);
     }
     ~TSmtpTestServer() { Stop(); }

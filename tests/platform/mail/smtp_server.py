@@ -2,6 +2,7 @@
 """A test SMTP server on 127.0.0.1 and a free port (aiosmtpd), for the mail tests.
 
     smtp_server.py OUTDIR --mode plain|tls|starttls [--cert F --key F] [--user U --password P]
+                   [--delay SECONDS]
 
 Prints the port on the first line of standard output once it listens; runs until SIGTERM.
 For every received mail it writes OUTDIR/msgN/ with:
@@ -29,8 +30,9 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Recorder:
-    def __init__(self, outdir):
+    def __init__(self, outdir, delay):
         self.outdir = outdir
+        self.delay = delay
         self.count = 0
 
     def event(self, line):
@@ -49,6 +51,8 @@ class Recorder:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.delay:
+            await asyncio.sleep(self.delay)
         self.count += 1
         folder = os.path.join(self.outdir, "msg%d" % self.count)
         os.makedirs(folder)
@@ -108,9 +112,11 @@ def main():
     ap.add_argument("--key")
     ap.add_argument("--user")
     ap.add_argument("--password")
+    ap.add_argument("--delay", type=float, default=0.0,
+                    help="seconds to wait before accepting the data of a mail")
     args = ap.parse_args()
 
-    recorder = Recorder(args.outdir)
+    recorder = Recorder(args.outdir, args.delay)
     context = None
     if args.mode != "plain":
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
