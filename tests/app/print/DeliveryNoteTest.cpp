@@ -112,6 +112,7 @@ TEST_F(DeliveryNoteTest, ThePdfPageShowsNumberLetterheadAndFields) {
     zvpdftest::TTempFile file("note.pdf");
     FNote->SaveToFilePDF(file.Path.string());
     EXPECT_TRUE(zvpdftest::QpdfAccepts(FileText(file.Path.string())));
+    KeepForViewing(FileText(file.Path.string()), "note.pdf");
     const std::string text = RunTool("pdftotext '" + file.Path.string() + "' -").Out;
     for (const char* expected : {"1000", "Åkeri Göteborg", "Kund AB", "Skruv"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
