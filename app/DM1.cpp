@@ -4,7 +4,9 @@
 #include "app/FreightLang.h"
 #include "app/SysVar.h"
 #include "app/TableDefs.h"
+#include "app/documents/ZorvDocFile.h"
 #include "app/frmPathDb.h"
+#include "graphics/svg/XmlDoc.h"
 #include "platform/db/DbError.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -24,6 +26,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -44,8 +47,9 @@ const char* const KindFolders[] = {"Zorvand", "CMR", "Eget"};
 const char* const DataTables[] = {"Addresses", "ItemGroups", "Items", "Labels",
                                   "Mail",      "Receivers",  "Sender"};
 // Settings files of a database; ZorvLocal.ini (where the database is) stays.
-const char* const SettingsFiles[] = {"SysVar.ini", "Zorvand.ini",       "CMR.ini",    "UserDoc.ini",
-                                     "Labels.ini", "PrintSettings.ini", "Zorvand.che"};
+const char* const SettingsFiles[] = {"SysVar.ini",  "Zorvand.ini",       "CMR.ini",
+                                     "UserDoc.ini", "Labels.ini",        "PrintSettings.ini",
+                                     "Zorvand.che", "CMR_Languages.xls", "CMRLanguages.xlsx"};
 
 // Every table object of the module with the name its register has for the user.
 struct TTableInfo {
@@ -194,7 +198,7 @@ bool IsKindFolderFile(const std::string& n) {
 
 } // namespace
 
-void TDM1::MoveDatabaseAside(const std::string& dir) {
+void TDM1::MoveDatabaseAside(const std::string& dir, const std::vector<std::string>& also) {
     const std::set<std::string> own = DataFolderFiles();
     std::vector<std::pair<fs::path, std::string>> moves; // entry, sub-folder in the aside folder
     for (const fs::path& p : Entries(dir, [&](const std::string& n) { return own.count(n) > 0; }))
@@ -202,6 +206,14 @@ void TDM1::MoveDatabaseAside(const std::string& dir) {
     for (const char* kind : KindFolders)
         for (const fs::path& p : Entries(dir + kind, IsKindFolderFile))
             moves.push_back({p, kind});
+    std::error_code ec;
+    for (const std::string& rel : also) {
+        const fs::path p = fs::path(dir) / rel;
+        const bool listed =
+            std::any_of(moves.begin(), moves.end(), [&](const auto& m) { return m.first == p; });
+        if (!listed && fs::exists(fs::symlink_status(p, ec)))
+            moves.push_back({p, fs::path(rel).parent_path().string()});
+    }
     if (moves.empty()) return;
     const std::string stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")).toStdString();
@@ -475,6 +487,226 @@ bool TDM1::RepairDatabase() {
     OpenAll();
     FIsOpen = wasOpen;
     return failed == 0;
+}
+
+// ------------------------------------------------------------------ import
+
+namespace {
+
+// The two receiver fields that give a saved document of each kind its name.
+std::pair<const char*, const char*> NameFields(TZorvDocType kind) {
+    switch (kind) {
+    case zdtCMR:
+        return {"ConsigneeAddr1", "ConsigneeAddr3"};
+    case zdtDeliveryNote:
+        return {"edMotAdr1", "edMotAdr2"};
+    default:
+        return {"edMotAdr1", "edMotOrt"};
+    }
+}
+
+// True when `file` is a document of version 3.00 or 5.00; `name` then receives the trimmed
+// text of the first name field, with "/" and the second one's when that exists. Files that
+// cannot be read or parsed are no documents.
+bool ReadDocName(const std::string& file, TZorvDocType kind, std::string& name) {
+    TXmlDoc doc;
+    try {
+        ReadZorvFile(file, doc);
+    } catch (const std::exception&) {
+        return false;
+    }
+    const TZorvFileVersion version = ZorvFileVersion(doc);
+    if (version == TZorvFileVersion::Invalid) return false;
+    const TXmlNode* page = ZorvFilePage(doc);
+    const char* wanted = version == TZorvFileVersion::V3 ? "PAGE1" : "page1";
+    if (!page || page->Name != wanted) return true; // a document without fields: no name
+    const auto [first, second] = NameFields(kind);
+    if (const TXmlNode* n = page->Find(first, {ntElement})) name = rtl::Trim(n->Text);
+    if (const TXmlNode* n = page->Find(second, {ntElement})) name += "/" + rtl::Trim(n->Text);
+    return true;
+}
+
+// Copies a file unless the target exists; a failure throws a message naming both.
+void CopyNew(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(to, ec)) return;
+    fs::copy_file(from, to, ec);
+    if (ec)
+        throw rtl::Exception(LangText("Kan inte kopiera \"", "Cannot copy \"") + from.string() +
+                             LangText("\" till \"", "\" to \"") + to.string() +
+                             "\": " + gui::SystemErrorText(ec.value()) + ".");
+}
+
+// Removes a folder and what it holds when the scope ends, unless released.
+struct TRemoveFolder {
+    std::string Dir;
+    ~TRemoveFolder() {
+        std::error_code ec;
+        if (!Dir.empty()) fs::remove_all(Dir, ec);
+    }
+};
+
+// The canonical form of a folder, for comparing two names of it.
+fs::path Canonical(const std::string& dir) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(dir, ec);
+    return ec ? fs::path(dir).lexically_normal() : p.lexically_normal() / "";
+}
+
+} // namespace
+
+int TDM1::CopyTable(const std::string& oldDir, const std::string& newDir, const std::string& table,
+                    const std::string& shown, TZorvDocType kind) {
+    const std::string from = Folder(oldDir), to = Folder(newDir);
+    // This program's tables have no index file: the ".dat" alone makes the table.
+    const std::string oldFile = rtl::FindFileIgnoreCase(from, table + ".dat");
+    if (oldFile.empty()) return 0;
+    FPrState = qdpBegin;
+    FPrName = shown;
+    if (FEvProgress) FEvProgress(this);
+    FPrState = qdpProgress;
+
+    // Check and re-index a copy: the old installation is only read.
+    TRemoveFolder scratch{FreeName(to + ".import") + "/"};
+    MakeFolder(scratch.Dir);
+    CopyNew(oldFile, scratch.Dir + table + ".dat");
+    db::TTable src, dst;
+    src.SetDirectory(scratch.Dir);
+    src.SetTableName(table);
+    src.Repair(true);
+    src.Open();
+    dst.SetDirectory(to);
+    dst.SetTableName(table);
+    dst.Open();
+    const int total = src.RecordCount();
+    int count = 0, done = 0;
+    dst.StartTransaction();
+    try {
+        for (src.First(); !src.Eof(); src.Next()) {
+            std::string name;
+            bool copy = kind == zdtUnknown;
+            if (!copy) {
+                // Only a bare name inside the kind folder: a path in an old table reads or
+                // writes nothing elsewhere.
+                const db::TField* f = src.FindField("Filename");
+                const std::string file = f ? f->AsString() : std::string();
+                std::error_code ec;
+                if (db::IsBareName(file) && fs::is_regular_file(from + file, ec)) {
+                    CopyNew(from + file, to + file);
+                    copy = ReadDocName(to + file, kind, name);
+                }
+            }
+            if (copy) {
+                dst.Append();
+                if (!name.empty()) dst.FieldByName("Name").SetAsString(name);
+                for (int i = 0; i < dst.FieldCount(); ++i) {
+                    db::TField& f = dst.Fields(i);
+                    if (f.DataType() == db::TFieldType::ftAutoInc) continue;
+                    const db::TField* old = src.FindField(f.FieldName());
+                    if (old && old->DataType() == f.DataType()) f.Assign(*old);
+                }
+                dst.Post();
+                ++count;
+            }
+            ++done;
+            if (total >= 1 && (total <= 100 || done % 10 == 0)) {
+                FProgress = double(done) / total;
+                if (FEvProgress) FEvProgress(this);
+            }
+        }
+        dst.Commit();
+    } catch (...) {
+        dst.Rollback();
+        throw;
+    }
+    src.Close();
+    dst.Close();
+    FPrCount = count;
+    FPrState = qdpEnd;
+    if (FEvProgress) FEvProgress(this);
+    return count;
+}
+
+bool TDM1::UpgradeDatabase(const std::string& folder) {
+    const std::string old = Folder(folder) + "Data/";
+    std::error_code ec;
+    if (!fs::is_directory(old, ec))
+        return gui::ErrorDialog("Kan inte hitta underkatalogen \"Data\""), false;
+    if (!fs::is_directory(old + "Zorvand/", ec))
+        return gui::ErrorDialog("Kan inte hitta underkatalogen \"Data/Zorvand\""), false;
+    if (!HasFile(old + "Zorvand/", "doc.dat"))
+        return gui::ErrorDialog("Kan inte hitta tabell för zorvander"), false;
+    const std::string dir = Folder(ProgDataPath);
+    if (Canonical(old) == Canonical(dir))
+        return gui::ErrorDialog(LangText("Databasen som används kan inte importeras.",
+                                         "The database in use cannot be imported.")),
+               false;
+    const std::vector<std::string> contents = DatabaseContents(dir);
+    if (!contents.empty()) {
+        std::string msg =
+            LangText("Importen ersätter databasen i \"", "The import replaces the database in \"") +
+            dir +
+            LangText("\".\n\nDet här finns där nu. Det flyttas till en ny mapp "
+                     "\"Gammal databas …\" i samma mapp och används inte längre:",
+                     "\".\n\nThis is there now. It is moved to a new folder "
+                     "\"Gammal databas …\" in the same folder and no longer used:");
+        for (const std::string& line : contents)
+            msg += "\n  " + line;
+        if (!gui::ConfDialog(msg)) return false;
+    }
+
+    // Build the new database beside the current one; only a complete one replaces it.
+    const bool wasOpen = FIsOpen;
+    TRemoveFolder staging{FreeName(dir + ".Importerad databas") + "/"};
+    try {
+        VerifyDatabase(staging.Dir);
+        for (const char* f : {"SysVar.ini", "Zorvand.ini", "CMR.ini", "CMR_Languages.xls",
+                              "CMRLanguages.xlsx", "UserDoc.ini"}) {
+            const std::string file = rtl::FindFileIgnoreCase(old, f);
+            if (!file.empty()) CopyNew(file, staging.Dir + f);
+        }
+        struct TCopy {
+            const char* Sub;
+            const char* Table;
+            const char* Shown;
+            TZorvDocType Kind;
+        };
+        static const TCopy copies[] = {
+            {"", "Addresses", "Adresser", zdtUnknown},
+            {"", "ItemGroups", "Gods grupper", zdtUnknown},
+            {"", "Items", "Gods", zdtUnknown},
+            {"", "Labels", "Etiketter", zdtUnknown},
+            {"", "Mail", "E-Post", zdtUnknown},
+            {"", "Receivers", "Mottagare", zdtUnknown},
+            {"", "Sender", "Avsändare", zdtUnknown},
+            {"Zorvand/", "Doc", "Zorvand", zdtWaybill},
+            {"Zorvand/", "Dangerous", "Farligt gods", zdtUnknown},
+            {"CMR/", "Doc", "CMR", zdtCMR},
+            {"Eget/", "Doc", "Följesedel", zdtDeliveryNote},
+        };
+        for (const TCopy& c : copies) {
+            if (fs::is_directory(old + c.Sub, ec))
+                CopyTable(old + c.Sub, staging.Dir + c.Sub, c.Table, c.Shown, c.Kind);
+        }
+        // Swap: the current database, and whatever stands where the new one's files go, goes
+        // aside; the new one takes its place.
+        std::vector<std::string> staged;
+        for (fs::recursive_directory_iterator it(staging.Dir), e; it != e; ++it)
+            if (!it->is_directory()) staged.push_back(it->path().lexically_relative(staging.Dir));
+        CloseAll();
+        FAsideFolder.clear();
+        MoveDatabaseAside(dir, staged);
+        for (const std::string& rel : staged) {
+            MakeFolder((fs::path(dir) / rel).parent_path().string());
+            MoveTo(fs::path(staging.Dir) / rel, fs::path(dir) / rel);
+        }
+    } catch (...) {
+        if (wasOpen && !FIsOpen) OpenTables(true);
+        throw;
+    }
+    OpenTables(false);
+    OpenTables(true);
+    return true;
 }
 
 // ------------------------------------------------------------------ controls <-> record

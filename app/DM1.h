@@ -2,6 +2,7 @@
 // creates, opens and repairs the database, and copies records to and from window controls.
 #pragma once
 
+#include "app/documents/ZorvDocType.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/FormatSettings.h"
@@ -97,6 +98,22 @@ public:
     // Where the last CreateDatabase moved the old database; "" when there was nothing.
     std::string FAsideFolder;
 
+    // Imports the installation in `folder` (its "Data" sub-folder) into the data folder: the
+    // settings files, every register table and every saved document. The old folder is only
+    // read. The new database is built in a sub-folder first and swapped in when complete; the
+    // current one then goes aside as CreateDatabase does. Asks before replacing a database
+    // that holds anything. True when the import ran to the end; a missing part of the old
+    // installation or a refusal gives false with the current data untouched; an error during
+    // the copy is raised, the current data again untouched and its tables open.
+    bool UpgradeDatabase(const std::string& folder);
+    // Copies table `table` of folder `oldDir` into the same table of `newDir` (which exists)
+    // and, for a document table (`kind` not zdtUnknown), the document files it names; raises
+    // FEvProgress as it goes. Returns the number of records written; 0 without any event when
+    // `oldDir` has no such table. The old table is checked and re-indexed on a copy in a
+    // scratch folder inside `newDir`, so the old folder is never written.
+    int CopyTable(const std::string& oldDir, const std::string& newDir, const std::string& table,
+                  const std::string& shown, TZorvDocType kind);
+
     // Copies the current record into the controls of `window` whose "tag" property lies in
     // 100..199 and whose object name is a field name (EDatabaseError for an unknown field).
     void TblToForm(db::TTable& table, QWidget* window);
@@ -117,7 +134,9 @@ private:
     // repair mended everything.
     bool OfferRepair(const std::vector<TDamagedTable>& damaged);
     bool RebuildTable(db::TTable& table, const std::string& shown);
-    void MoveDatabaseAside(const std::string& dir);
+    // Moves the database in `dir` into a new "Gammal databas <date time>" sub-folder, with the
+    // entries named by `also` (paths relative to `dir`) that exist.
+    void MoveDatabaseAside(const std::string& dir, const std::vector<std::string>& also = {});
 };
 
 // The five standard label sheets, added when the Labels table is empty.

@@ -58,6 +58,8 @@ inline constexpr TIniBool MailSendAuth{"Mail", "SendAuth", false};
 inline constexpr TIniText MailSendAccount{"Mail", "SendAccount", ""};
 // Item index of the security list kept as text: 0 none, 1 implicit TLS, 2 STARTTLS.
 inline constexpr TIniText MailSendSecurity{"Mail", "SendSecurity", "Normal"};
+// A PEM file of certificate authorities the SMTP connection trusts instead of the system's.
+inline constexpr TIniText MailCaFile{"Mail", "CAFile", ""};
 inline constexpr TIniText MailReceiveServer{"Mail", "ReceiveServer", ""};
 inline constexpr TIniText MailReceiveAccount{"Mail", "ReceiveAccount", ""};
 inline constexpr TIniText MailPop3Port{"Mail", "POP3_Port", "110"};

@@ -32,6 +32,7 @@ int SYSVAR_Mail_SendSecurity = 0;
 int SYSVAR_Mail_ReceivePort = 110;
 bool SYSVAR_Mail_SendAuth = false;
 bool SYSVAR_Mail_ReceiveGetAll = false;
+std::string SYSVAR_Mail_CaFile;
 
 std::string SettingsFolder() {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -54,6 +55,7 @@ void ReadMail(TMyIniFile& ini) {
     SYSVAR_Mail_ReceiveAccount = ini.Read(MailReceiveAccount);
     SYSVAR_Mail_ReceivePort = rtl::StrToIntDef(ini.Read(MailPop3Port), 110);
     SYSVAR_Mail_ReceiveGetAll = ini.Read(MailReceiveGetAll);
+    SYSVAR_Mail_CaFile = ini.Read(MailCaFile);
 }
 
 void ReadLanguage(TMyIniFile& ini) {

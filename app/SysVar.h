@@ -30,6 +30,8 @@ extern int SYSVAR_Mail_SendSecurity;
 extern int SYSVAR_Mail_ReceivePort;
 extern bool SYSVAR_Mail_SendAuth;
 extern bool SYSVAR_Mail_ReceiveGetAll;
+// [Mail] CAFile: certificate authorities for the SMTP connection; empty for the system's.
+extern std::string SYSVAR_Mail_CaFile;
 
 // The settings folder under the user's Documents folder (QStandardPaths, else $HOME/Documents).
 std::string SettingsFolder();

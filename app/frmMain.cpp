@@ -9,9 +9,11 @@
 #include "app/Nummerserie.h"
 #include "app/SysVar.h"
 #include "app/TemplateFiles.h"
+#include "app/documents/frmSendEMail.h"
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
+#include "app/frmMaintenance.h"
 #include "app/frmPathDb.h"
 #include "app/frmReceivers.h"
 #include "app/frmSavedDocs.h"
@@ -186,12 +188,10 @@ void TfrmMain::EnableActions() {
     // whose windows the program does not have yet would do nothing: they stay greyed out.
     if (!FWaybill)
         gui::SetActionsEnabled({ui->acDocNewWaybill, ui->acDocNewCMR, ui->acDocNewDeliveryNote,
-                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf},
+                                ui->acDocNew, ui->acDocSave, ui->acDocSavePdf, ui->acDocSendMail},
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
-    gui::SetActionsEnabled(
-        {ui->acDocPrint, ui->acDocSendMail, ui->acFileOptions, ui->acFileUpgrade, ui->acHelpAbout},
-        false);
+    gui::SetActionsEnabled({ui->acDocPrint, ui->acFileOptions, ui->acHelpAbout}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -304,6 +304,7 @@ void TfrmMain::ConnectActions() {
         FillSaved(FCurrDoc->Type_());
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+    gui::ConnectAction(ui->acDocSendMail, this, [this] { DocSendMail(); });
     gui::ConnectAction(ui->acDocSaved, this, [this] { OpenSavedDocs(); });
     // Registers: each window is created on demand and shown modally.
     gui::ConnectAction(ui->acFileAddresses, this,
@@ -313,6 +314,10 @@ void TfrmMain::ConnectActions() {
     gui::ConnectAction(ui->acFileSenders, this, [this] { TfrmSenders(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileLabelSheets, this, [this] { TfrmLabels(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileMail, this, [this] { TfrmMail(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acFileUpgrade, this, [this] {
+        TfrmMaintenance(*FDM1, this).Execute();
+        EnableActions();
+    });
 
     // Clicking the "Nytt" entry itself (not one of its kinds) starts a new document.
     ui->mnuDocument->installEventFilter(this);
@@ -427,6 +432,14 @@ void TfrmMain::DocSavePdf() {
     if (!FCurrDoc) return;
     const std::string file = gui::SaveFileDialog(this, {}, kPdfFilter);
     if (!file.empty()) FCurrDoc->SaveToFilePDF(file);
+}
+
+void TfrmMain::DocSendMail() {
+    if (!FCurrDoc || !FDM1) return;
+    const std::vector<QByteArray> streams = FCurrDoc->SaveToStreamPDF();
+    TfrmSendEMail(*FDM1, this)
+        .Execute(FCurrDoc->PageNames(), streams, FCurrDoc->UserName(), FCurrDoc->DocNumber(),
+                 app::ITPD(ProgDataPath) + SysVarIni::File);
 }
 
 void TfrmMain::OpenSavedDocs() {

@@ -61,6 +61,8 @@ private:
     TZorvDoc* DocOfKind(int kind) const;
 
     void DocSavePdf();
+    // The e-mail window over the current document's pages as PDF.
+    void DocSendMail();
     void TemplatesDoubleClicked();
     void SavedDoubleClicked();
     // "Sparade": the saved-documents window; a picked document is opened in its kind.

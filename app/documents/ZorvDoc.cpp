@@ -189,7 +189,7 @@ void TZorvDoc::NewDoc() {
 
 void TZorvDoc::ClearDoc() {
     QWidget* parent = ControlParent();
-    if (FReadOnly) FReadOnly = false; // the read-only look goes with the document's files
+    if (FReadOnly) SetReadOnly(false); // a new form is editable
     if (parent) {
         for (QObject* child : parent->children()) {
             if (auto* edit = qobject_cast<QLineEdit*>(child)) {

@@ -5,6 +5,7 @@
 // virtual operations here.
 #pragma once
 
+#include "app/documents/ZorvDocType.h"
 #include "app/documents/ZorvDocView.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "platform/rtl/FormatSettings.h"
@@ -30,9 +31,6 @@ namespace db {
 class TTable;
 }
 
-// The document kind; it also indexes the per-kind arrays (default templates, last kind).
-enum TZorvDocType { zdtUnknown = 0, zdtWaybill = 1, zdtCMR = 2, zdtDeliveryNote = 3 };
-inline constexpr int kZorvDocTypeCount = 4;
 
 // Which register the floating seek list shows.
 enum TZorvSearchType { sltZorvSender = 0, sltZorvReceiver = 1, sltGoods = 2 };
@@ -172,6 +170,11 @@ public:
     void SaveTemplate();
     // Dangerous-goods mode; only the waybill has one.
     virtual void SetDangerous(bool) {}
+    // Read-only or editable form (ZorvDocReadOnly.cpp): read-only edits, memos and check boxes
+    // take no input or focus and wear the read-only style; the highlight frames and register
+    // buttons are hidden and "btnEditDoc" is shown. Editable undoes it.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return FReadOnly; }
 
     // Raised, with the document as sender, after the document saved a template.
     std::function<void(TZorvDoc* sender)> OnTemplateListChanged;

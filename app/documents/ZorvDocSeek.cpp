@@ -377,7 +377,6 @@ void TZorvDoc::HandleSaveTemplateClick() {
 }
 
 void TZorvDoc::HandleEditDocClick() {
-    FReadOnly = false;
-    if (QWidget* button = FindControl("btnEditDoc")) button->hide();
+    SetReadOnly(false);
     FindAndSetEdit("edZorvNr", GetNewNumber());
 }

@@ -55,6 +55,7 @@ void TZorvDocWaybill::LoadFromFile(const std::string& fileName, bool readOnly) {
         // The document keeps the number it was saved with, so saving it again writes the
         // same file and row instead of spending a new number on a copy.
         FCurrDocNumber = RunningNumber(FindControlDef("edZorvNr"));
+        SetReadOnly(true); // shown as saved until "btnEditDoc" makes it a new document
     } else {
         FindAndSetEdit("edZorvNr", GetNewNumber());
         FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
@@ -79,6 +80,8 @@ void TZorvDocWaybill::SetDangerous(bool dangerous) {
                     QString::fromStdString(DM1->tblWaybillDan.FieldByName("Text").AsString()));
         }
     }
+    if (QWidget* button = FindControl("btnSaveDangerous"))
+        button->setVisible(dangerous && !FReadOnly);
     for (int row = 10; row <= 20; ++row)
         for (int col = 1; col <= 7; ++col)
             if (QWidget* edit =

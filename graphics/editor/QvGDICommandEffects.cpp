@@ -183,9 +183,11 @@ void TQvGDICommandProcessor::ExecuteEdit(TQvGDICommand* C) {
             SendText("Too many copies: at most " + std::to_string(kMaxCopies) + " are made.");
             return;
         }
+        // The start angle was entered clockwise like every angle of the editor (the sweep
+        // step measures from it that way); the selection's array counts it the other way.
         RunRecorded([&] {
             FSelections->PolarArray(step(2)->Value1().AsFloat(), step(2)->Value2().AsFloat(),
-                                    step(3)->AsFloat(), step(4)->AsFloat(), sweep, count,
+                                    step(3)->AsFloat(), -step(4)->AsFloat(), sweep, count,
                                     step(1)->AsBoolean(), qgaCenter, qgaCenter);
         });
         break;
@@ -198,8 +200,14 @@ void TQvGDICommandProcessor::ExecuteEdit(TQvGDICommand* C) {
 
 // The three-point circle, made invisible at the first point, is fitted through its points.
 void TQvGDICommandProcessor::FitCircle3(TQvGDICommand* C) {
+    if (!FitCircle3Preview(C)) throw QvGDIException("The three points lie on one line.");
+}
+
+// Fits the circle through the three points the steps hold; three points on one line (or two
+// equal ones) leave it hidden and answer false.
+bool TQvGDICommandProcessor::FitCircle3Preview(TQvGDICommand* C) {
     auto* circle = dynamic_cast<TQvGDICircleObject*>(C->Object_());
-    if (!circle) return;
+    if (!circle) return true;
     double p[6];
     for (int i = 0; i < 3; ++i) {
         p[2 * i] = C->Steps().Items(i)->Value1().AsFloat();
@@ -207,11 +215,14 @@ void TQvGDICommandProcessor::FitCircle3(TQvGDICommand* C) {
     }
     double cx = 0, cy = 0, r = 0;
     Circle3Points(p[0], p[1], p[2], p[3], p[4], p[5], cx, cy, r);
-    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || r <= 0)
-        throw QvGDIException("The three points lie on one line.");
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || r <= 0) {
+        if (circle->Visible()->GetAsBoolean()) circle->Visible()->SetAsBoolean(false);
+        return false;
+    }
     circle->Move(cx - circle->X(0), cy - circle->Y(0));
     circle->R()->SetAsFloat(r);
-    circle->Visible()->SetAsBoolean(true);
+    if (!circle->Visible()->GetAsBoolean()) circle->Visible()->SetAsBoolean(true);
+    return true;
 }
 
 // ---- Step-less commands ----------------------------------------------------------------------

@@ -641,6 +641,12 @@ void TQvGDICommandProcessor::CurrStepMove(double AX, double AY) {
     TQvGDICommandStep* step = FCurrent ? FCurrent->GetCurrStep() : nullptr;
     if (!step) return;
     step->Move(AX, AY);
+    if (FCurrent->Type_() == qgctInsertCircle3pt && FCurrent->CurrStepIndex() == 2) {
+        // The circle follows the third point; points on one line keep it hidden, said once.
+        const bool onLine = !FitCircle3Preview(FCurrent);
+        if (onLine && !FCircleOnLine) SendText("The three points lie on one line.");
+        FCircleOnLine = onLine;
+    }
     if (!FCurrent->Object_() && FSelections->Count() > 0)
         if (TQvGDIManager* m = FSelections->Items(0)->Object_->Manager()) m->SetDirty(true);
 }

@@ -507,6 +507,7 @@ private:
     void ApplyUndoItem(TQvGDIUndoItem* AItem);
     void ExecuteEdit(TQvGDICommand* ACmd);
     void FitCircle3(TQvGDICommand* ACmd);
+    bool FitCircle3Preview(TQvGDICommand* ACmd);
     void UndoGrouping(TQvGDIUndoItemGroup* AItem);
     void UnGroupOne(TQvGDIGroupObject* AGroup, TQvGDIGroupObject* AParent);
     // AMore adds further items to the group before it closes.
@@ -524,4 +525,5 @@ private:
     uint32_t FDefStrokeColor = 0;
     bool FGripUndoOpen = false; // a grip drag has its undo group open
     bool FGripMoved = false;    // the open drag moved its grip
+    bool FCircleOnLine = false; // the three-point circle's points lie on one line (told once)
 };

@@ -503,7 +503,9 @@ void TQvGDIChartObject::Calculate(const TQvGDITextMeasure& AMeasure) {
                 start = nl + 1;
             }
         }
-        const double w = widest + 10 + 20 + 2;
+        // The colour box spans 10..30 and the caption starts at 40 (as the painter draws
+        // them): the box is wide enough for the caption to end inside it.
+        const double w = widest + 40 + 2;
         const double size = FLegendFont->Size()->GetAsFloat();
         FRcLegend = TQvGDIRectF(FRcChart.X2() - w, FRcChart.Y, w,
                                 size * FSeries->Count() * 1.5 + size * 0.5);
@@ -617,6 +619,8 @@ void TQvGDIChartObject::CalculateSeries() {
         shift = ((1 - barMargin) * FBarWidth - bar) / 2;
     }
     const double frame = FStrokeChart->Width()->GetAsFloat();
+    // k numbers the bar series only, so that the bars of one x stand side by side in its slot
+    // whatever line or area series come between them.
     int k = 0;
     for (const auto& s : *FSeries) {
         for (int i = 0; i < s->Count(); ++i) {
@@ -634,7 +638,7 @@ void TQvGDIChartObject::CalculateSeries() {
                     TQvGDIRectF(p.FPx - FMarkerSize, p.FPy - FMarkerSize, FMarkerSize, FMarkerSize);
             }
         }
-        ++k;
+        if (s->Kind() == qgskBar) ++k;
     }
 }
 

@@ -191,6 +191,7 @@ public:
     bool FZeroYAxis = false;
     bool FAnimate = false;
     bool FAxYLabelInside = false;
+    std::string FYAxisSuffix; // appended to every Y-axis label when painted
     int32_t FAxisXCount = 10;
 
 private:

@@ -12,21 +12,21 @@
 namespace {
 
 constexpr uint32_t KColorNone = 0xFF000000; // the drawing's colour "none"
-constexpr TQvGDIPDFAffine KIdentity{};
+constexpr TQvGDIAffine KIdentity{};
 // Drawing units to the page and back: x 0.75, y flipped about the 842-point page.
-constexpr TQvGDIPDFAffine KPage{0.75, 0, 0, -0.75, 0, 842};
-constexpr TQvGDIPDFAffine KPageInverse{1 / 0.75, 0, 0, -1 / 0.75, 0, 842 / 0.75};
+constexpr TQvGDIAffine KPage{0.75, 0, 0, -0.75, 0, 842};
+constexpr TQvGDIAffine KPageInverse{1 / 0.75, 0, 0, -1 / 0.75, 0, 842 / 0.75};
 
 // A rotation with one scale, reflected or not: it maps circles to circles, so strokes can be
 // drawn on transformed points with a scaled width.
-bool IsSimilarity(const TQvGDIPDFAffine& AM) {
+bool IsSimilarity(const TQvGDIAffine& AM) {
     const double tolerance =
         1e-9 * (std::abs(AM.A) + std::abs(AM.B) + std::abs(AM.C) + std::abs(AM.D));
     return (std::abs(AM.A - AM.D) <= tolerance && std::abs(AM.B + AM.C) <= tolerance) ||
            (std::abs(AM.A + AM.D) <= tolerance && std::abs(AM.B - AM.C) <= tolerance);
 }
 
-void AppendMatrix(TPdfBuffer& AOut, const TQvGDIPDFAffine& AM) {
+void AppendMatrix(TPdfBuffer& AOut, const TQvGDIAffine& AM) {
     for (double v : {AM.A, AM.B, AM.C, AM.D, AM.E, AM.F}) {
         AppendReal(AOut, std::round(v * 1e6) / 1e6);
         AOut += ' ';
@@ -329,7 +329,7 @@ void TQvGDIPDF::PathLine(double AX, double AY) {
 }
 
 void TQvGDIPDF::PathCurve(double AX1, double AY1, double AX2, double AY2, double AX3, double AY3) {
-    const TQvGDIPDFAffine& m = FLocal ? KIdentity : FMatrixDrawingPDF->FMatrix;
+    const TQvGDIAffine& m = FLocal ? KIdentity : FMatrixDrawingPDF->FMatrix;
     double x1, y1, x2, y2, x3, y3;
     m.Map(AX1, AY1, x1, y1);
     m.Map(AX2, AY2, x2, y2);
@@ -588,8 +588,8 @@ bool TQvGDIPDF::PathCommands(const TQvGDIPath& APath) {
                 PathLine(ex, ey);
             } else {
                 // The arc of the unit circle mapped through the ellipse's own placement.
-                TQvGDIPDFAffine toPath{arc.Rx * arc.Cos, arc.Rx * arc.Sin, -arc.Ry * arc.Sin,
-                                       arc.Ry * arc.Cos, arc.Cx,           arc.Cy};
+                TQvGDIAffine toPath{arc.Rx * arc.Cos, arc.Rx * arc.Sin, -arc.Ry * arc.Sin,
+                                    arc.Ry * arc.Cos, arc.Cx,           arc.Cy};
                 QvGDIUnitArcCubics(arc.Start, arc.Sweep, [&](const double(&u)[6]) {
                     double p[6];
                     for (int i = 0; i < 6; i += 2)

@@ -7,6 +7,7 @@
 //
 // Coordinates are drawing units (1/96 inch, y down) under the drawing matrix; the canvas turns
 // them into points on the 596 x 842-point page.
+#include "graphics/foundation/QvGDIAffine.h"
 #include "graphics/pdf/QvGDIPdfCanvas.h"
 #include "graphics/pdf/QvGDIPdfDoc.h"
 #include "graphics/render/QvGDIPlus.h"
@@ -19,46 +20,8 @@
 
 class TQvGDIPDF;
 
-// An affine transform x' = A x + C y + E, y' = B x + D y + F (the PDF and SVG order).
-struct TQvGDIPDFAffine {
-    double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
-    void Map(double AX, double AY, double& AOutX, double& AOutY) const {
-        AOutX = A * AX + C * AY + E;
-        AOutY = B * AX + D * AY + F;
-    }
-    // This transform applied after AFirst.
-    TQvGDIPDFAffine After(const TQvGDIPDFAffine& AFirst) const;
-    double Determinant() const { return A * D - B * C; }
-    bool IsIdentity() const { return A == 1 && B == 0 && C == 0 && D == 1 && E == 0 && F == 0; }
-};
-
-// The drawing and gradient matrices: every operation acts before the transform in force, like
-// the nesting of SVG transforms; Push and Pop keep a stack.
-class TQvGDIMatrixPDF : public TQvGDIMatrixAbs {
-public:
-    void AlignCoordinates() override {}
-    void Assign(TQvGDIMatrixAbs* AMatrix) override;
-    void Push() override { FStack.push_back(FMatrix); }
-    // Raises "Unbalanced stack or queue operation" on an empty stack.
-    void Pop() override;
-    void Clear() override { Identity(); }
-    void Identity() override { FMatrix = {}; }
-    void Translate(double AX, double AY) override;
-    void Scale(double AScaleX, double AScaleY) override;
-    void Rotate(double AAngle, double AX, double AY) override;
-    void SkewX(double AX) override;
-    void SkewY(double AY) override;
-    void Reflect(double AX1, double AY1, double AX2, double AY2) override;
-    void Matrix(double AA, double AB, double AC, double AD, double AE, double AF) override;
-    double ScaleX() override { return FMatrix.A; }
-    double ScaleY() override { return FMatrix.D; }
-
-    void Compose(const TQvGDIPDFAffine& AOp) { FMatrix = FMatrix.After(AOp); }
-    TQvGDIPDFAffine FMatrix;
-
-private:
-    std::vector<TQvGDIPDFAffine> FStack;
-};
+// The drawing and gradient matrices.
+using TQvGDIMatrixPDF = TQvGDIMatrixAffine;
 
 // Clip paths: the shapes are written as one path and made the clip, nested inside a saved
 // graphics state that EndClipGeometry restores.
@@ -79,7 +42,7 @@ public:
 
 private:
     struct TClip {
-        TQvGDIPDFAffine Matrix; // drawing matrix at BeginClip
+        TQvGDIAffine Matrix; // drawing matrix at BeginClip
         bool HasShape = false;
         bool Clipped = false;
     };
@@ -287,7 +250,7 @@ private:
         double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;                // linear: the axis
         double CX = 0, CY = 0, R = 0, FX = 0, FY = 0, FR = 0; // radial: end and focal circles
         std::vector<TQvGDIGradientStopAbs> Stops;
-        TQvGDIPDFAffine Place;
+        TQvGDIAffine Place;
     };
     TGradientUse FFillGradient, FStrokeGradient;
     // The shading of a gradient as a page resource; its name.
@@ -297,5 +260,5 @@ private:
     int FPatternCount = 0;
     // A shading pattern of the gradient placed by AMatrix (gradient space to the page); its
     // resource name.
-    std::string PatternName(const TGradientUse& AGradient, const TQvGDIPDFAffine& AMatrix);
+    std::string PatternName(const TGradientUse& AGradient, const TQvGDIAffine& AMatrix);
 };

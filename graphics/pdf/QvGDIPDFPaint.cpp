@@ -11,9 +11,9 @@
 namespace {
 
 // Drawing units to the page: x 0.75, y flipped about the 842-point page.
-constexpr TQvGDIPDFAffine KPage{0.75, 0, 0, -0.75, 0, 842};
+constexpr TQvGDIAffine KPage{0.75, 0, 0, -0.75, 0, 842};
 
-void AppendMatrix(TPdfBuffer& AOut, const TQvGDIPDFAffine& AM) {
+void AppendMatrix(TPdfBuffer& AOut, const TQvGDIAffine& AM) {
     for (double v : {AM.A, AM.B, AM.C, AM.D, AM.E, AM.F}) {
         AppendReal(AOut, std::round(v * 1e6) / 1e6);
         AOut += ' ';
@@ -112,7 +112,7 @@ void TQvGDIPDF::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
     if (AIsBoundingBox) {
         double w = AX2 - AX1, h = AY2 - AY1;
         if (w <= 0 || h <= 0) return; // a box without area has no gradient space
-        use.Place = TQvGDIPDFAffine{w, 0, 0, h, AX1, AY1}.After(use.Place);
+        use.Place = TQvGDIAffine{w, 0, 0, h, AX1, AY1}.After(use.Place);
     }
     if (g->Spread() != 0) Report("Reflected and repeated gradients are padded in PDF");
     if (auto* lin = dynamic_cast<const TQvGDILinearGradientAbs*>(g)) {
@@ -232,7 +232,7 @@ void TQvGDIPDF::PaintGradient(int AMode) {
     }
 }
 
-std::string TQvGDIPDF::PatternName(const TGradientUse& AGradient, const TQvGDIPDFAffine& AMatrix) {
+std::string TQvGDIPDF::PatternName(const TGradientUse& AGradient, const TQvGDIAffine& AMatrix) {
     std::string shading = ShadingName(AGradient);
     TPdfXref* xref = FPDF->Xref();
     auto* pattern = xref->Register(std::make_unique<TPdfDictionary>(xref));
@@ -301,7 +301,7 @@ void TQvGDIPDF::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double A
     SaveState();
     ApplyAlpha(AOpacity, 1);
     // The image's unit square, first row at the top, onto the box under the drawing matrix.
-    TQvGDIPDFAffine box{AWidth, 0, 0, -AHeight, AX, AY + AHeight};
+    TQvGDIAffine box{AWidth, 0, 0, -AHeight, AX, AY + AHeight};
     AppendMatrix(*Canvas().Out(), KPage.After(FMatrixDrawingPDF->FMatrix.After(box)));
     Canvas().ExecuteXObject(name);
     RestoreState();

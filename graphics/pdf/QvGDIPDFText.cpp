@@ -131,7 +131,7 @@ void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
         Canvas().SetRGBFillColor(static_cast<TPdfColor>(colour & 0xFFFFFF));
     }
     Canvas().SetFont(PdfFontName(), static_cast<float>(std::min(FFont->Size(), KMaxFontSize)));
-    const TQvGDIPDFAffine& m = FMatrixDrawingPDF->FMatrix;
+    const TQvGDIAffine& m = FMatrixDrawingPDF->FMatrix;
     double x, y;
     m.Map(AX, AY, x, y);
     if (m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1) {

@@ -6,21 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 
 namespace {
-
-double Radians(double ADegrees) {
-    return ADegrees * std::numbers::pi / 180;
-}
-
-// The operation about the point (AX, AY): translate it to the origin, apply, translate back.
-TQvGDIFrameBufAffine About(TQvGDIFrameBufAffine AOp, double AX, double AY) {
-    AOp.E = AX - (AOp.A * AX + AOp.C * AY);
-    AOp.F = AY - (AOp.B * AX + AOp.D * AY);
-    return AOp;
-}
 
 // Points along an elliptical arc (degrees, clockwise with y down), enough for a smooth edge
 // at the given scale.
@@ -29,54 +17,12 @@ void ArcPoints(TQvGDIPointList& AOut, double ACx, double ACy, double ARx, double
     double r = std::max(std::fabs(ARx), std::fabs(ARy)) * AScale;
     int n = std::clamp(int(std::ceil(std::fabs(ASweep) / 360 * std::max(8.0, r * 1.5))), 2, 2000);
     for (int i = 0; i <= n; ++i) {
-        double a = Radians(AStart + ASweep * i / n);
+        double a = DegtoRad(AStart + ASweep * i / n);
         AOut.push_back({ACx + ARx * std::cos(a), ACy + ARy * std::sin(a)});
     }
 }
 
 } // namespace
-
-TQvGDIFrameBufAffine TQvGDIFrameBufAffine::After(const TQvGDIFrameBufAffine& AFirst) const {
-    return {A * AFirst.A + C * AFirst.B,     B * AFirst.A + D * AFirst.B,
-            A * AFirst.C + C * AFirst.D,     B * AFirst.C + D * AFirst.D,
-            A * AFirst.E + C * AFirst.F + E, B * AFirst.E + D * AFirst.F + F};
-}
-
-void TQvGDIMatrixFrameBuf::Assign(TQvGDIMatrixAbs* AMatrix) {
-    if (auto* other = dynamic_cast<TQvGDIMatrixFrameBuf*>(AMatrix)) FMatrix = other->FMatrix;
-}
-
-void TQvGDIMatrixFrameBuf::Pop() {
-    if (FStack.empty()) throw std::runtime_error("Unbalanced stack or queue operation");
-    FMatrix = FStack.back();
-    FStack.pop_back();
-}
-
-void TQvGDIMatrixFrameBuf::Rotate(double AAngle, double AX, double AY) {
-    double c = std::cos(Radians(AAngle)), s = std::sin(Radians(AAngle));
-    Compose(About({c, s, -s, c, 0, 0}, AX, AY));
-}
-
-void TQvGDIMatrixFrameBuf::SkewX(double AX) {
-    Compose({1, 0, std::tan(Radians(AX)), 1, 0, 0});
-}
-
-void TQvGDIMatrixFrameBuf::SkewY(double AY) {
-    Compose({1, std::tan(Radians(AY)), 0, 1, 0, 0});
-}
-
-void TQvGDIMatrixFrameBuf::Reflect(double AX1, double AY1, double AX2, double AY2) {
-    TQvGDIFrameBufAffine f;
-    if (AX1 == AX2) {
-        f = {-1, 0, 0, 1, 0, 0};
-    } else if (AY1 == AY2) {
-        f = {1, 0, 0, -1, 0, 0};
-    } else {
-        double t = 2 * std::atan((AY2 - AY1) / (AX2 - AX1));
-        f = {std::cos(t), std::sin(t), std::sin(t), -std::cos(t), 0, 0};
-    }
-    Compose(About(f, AX1, AY1));
-}
 
 // ---- The surface ----
 

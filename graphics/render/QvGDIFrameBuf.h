@@ -6,6 +6,7 @@
 // What it cannot draw (text until bitmap fonts are carried, paths, bitmaps, gradients as
 // such) is reported once per kind through OnReport and, for gradients, painted in the mean
 // colour of their stops.
+#include "graphics/foundation/QvGDIAffine.h"
 #include "graphics/render/QvGDIPlus.h"
 
 #include <functional>
@@ -21,42 +22,7 @@ struct TQvGDITFTItem;
 // UTF-8 to Windows-1252 bytes, the code of the bitmap fonts' glyphs; "?" for what it lacks.
 std::string QvGDIUtf8ToCp1252(const std::string& AText);
 
-struct TQvGDIFrameBufAffine {
-    double A = 1, B = 0, C = 0, D = 1, E = 0, F = 0;
-    TQvGDIPointF Map(double AX, double AY) const {
-        return {A * AX + C * AY + E, B * AX + D * AY + F};
-    }
-    // This matrix applied after AFirst.
-    TQvGDIFrameBufAffine After(const TQvGDIFrameBufAffine& AFirst) const;
-    bool AxisAligned() const { return B == 0 && C == 0; }
-};
-
-class TQvGDIMatrixFrameBuf : public TQvGDIMatrixAbs {
-public:
-    void AlignCoordinates() override {}
-    void Assign(TQvGDIMatrixAbs* AMatrix) override;
-    void Push() override { FStack.push_back(FMatrix); }
-    void Pop() override;
-    void Clear() override { Identity(); }
-    void Identity() override { FMatrix = {}; }
-    void Translate(double AX, double AY) override { Compose({1, 0, 0, 1, AX, AY}); }
-    void Scale(double AScaleX, double AScaleY) override { Compose({AScaleX, 0, 0, AScaleY, 0, 0}); }
-    void Rotate(double AAngle, double AX, double AY) override;
-    void SkewX(double AX) override;
-    void SkewY(double AY) override;
-    void Reflect(double AX1, double AY1, double AX2, double AY2) override;
-    void Matrix(double AA, double AB, double AC, double AD, double AE, double AF) override {
-        Compose({AA, AB, AC, AD, AE, AF});
-    }
-    double ScaleX() override { return FMatrix.A; }
-    double ScaleY() override { return FMatrix.D; }
-
-    void Compose(const TQvGDIFrameBufAffine& AOp) { FMatrix = FMatrix.After(AOp); }
-    TQvGDIFrameBufAffine FMatrix;
-
-private:
-    std::vector<TQvGDIFrameBufAffine> FStack;
-};
+using TQvGDIMatrixFrameBuf = TQvGDIMatrixAffine;
 
 // Clip paths are not supported: the drawing under them is drawn unclipped (reported once).
 class TQvGDIClipPathFrameBuf : public TQvGDIClipPathAbs {
@@ -176,7 +142,7 @@ public:
     void TestDebug(double, double, double, double) override {}
 
 private:
-    const TQvGDIFrameBufAffine& M() const { return FMatrixDrawingFB.FMatrix; }
+    const TQvGDIAffine& M() const { return FMatrixDrawingFB.FMatrix; }
     double MatrixScale() const;
     uint32_t FillColor();
     uint32_t StrokeColor() const;

@@ -2,6 +2,7 @@
 #include "graphics/render/QvGDIPaintObjects.h"
 
 #include "graphics/foundation/QvGDIEffects.h"
+#include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIGauges.h"
@@ -449,6 +450,9 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
         break;
     case qgotScrollScale:
         DoScrollScale(static_cast<TQvGDIScrollScaleObject*>(AObject));
+        break;
+    case qgotChart:
+        DoChart(static_cast<TQvGDIChartObject*>(AObject));
         break;
     case qgotBrush:
     case qgotView:

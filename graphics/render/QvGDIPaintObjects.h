@@ -22,6 +22,7 @@ class TQvGDIEffect;
 class TQvGDIImageObject;
 class TQvGDIObjEffectItem;
 class TQvGDIChartObject;
+class TQvGDIPaintChart;
 class TQvGDIClipPathObject;
 class TQvGDICtrlBarCodeObject;
 class TQvGDICtrlButtonObject;
@@ -198,6 +199,11 @@ private:
     bool PointerValue(const TQvGDIPointer* APointer, double AStart, double AEnd,
                       double& AValue) const;
     bool CanDrawPointer(TQvGDIObject* AScale, TQvGDIObject* AObject);
+
+    // ---- Charts (QvGDIPaintChart.cpp) ----
+    // Lays the chart out on this surface and draws it with a chart painter.
+    void DoChart(TQvGDIChartObject* AChart);
+    friend class TQvGDIPaintChart; // draws with the painter's strokes, fills and fonts
 
     // ---- Filter effects (QvGDIPaintEffects.cpp) ----
     // Appends the object's filter to the surface's effect chain; true when the object is to

@@ -379,6 +379,7 @@ void TQvGDIReadSVG::DoQvChart(TElement* AEl) {
     chart->BeginUpdate();
     FOpenCharts.push_back(chart);
     DoFont(chart->TitleFont(), AEl);
+    DoColor(chart->TitleFont()->Color(), AEl->AttributeValue(satQvFontColor));
     DoFillObject(chart, AEl);
     ReadPoint(*this, chart, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
     DoValue(chart->Width(), AEl->AttributeValue(satWidth));

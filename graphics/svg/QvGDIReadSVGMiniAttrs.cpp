@@ -118,10 +118,16 @@ bool TQvGDIReadSVGMini::DoObjectExtra(const std::string& AName, const std::strin
             return false;
         return true;
     }
-    case qgotChart:
-        if (AName != "qv:caption") return false;
-        FConvert->DoValue(static_cast<TQvGDIChartObject*>(obj)->Title(), AValue);
+    case qgotChart: {
+        auto* chart = static_cast<TQvGDIChartObject*>(obj);
+        if (AName == "qv:caption")
+            FConvert->DoValue(chart->Title(), AValue);
+        else if (AName == "qv:fontcolor")
+            FConvert->DoColor(chart->TitleFont()->Color(), AValue);
+        else
+            return false;
         return true;
+    }
     case qgotLineScale:
         if (AName != "margin") return false;
         FConvert->DoValue(static_cast<TQvGDILineScaleObject*>(obj)->Margins(), AValue);

@@ -136,4 +136,11 @@ void TField::Clear() {
     Set(std::monostate{});
 }
 
+void TField::Assign(const TField& source) {
+    if (source.DataType() != DataType())
+        throw EDatabaseError("Field '" + source.FieldName() + "' does not match the type of '" +
+                             FieldName() + "'");
+    Set(source.Value());
+}
+
 } // namespace db

@@ -72,6 +72,9 @@ public:
     void Clear(); // sets NULL
 
     const TFieldValue& Value() const;
+    // Takes the value of a field of the same data type (of this or another table); another
+    // type throws EDatabaseError.
+    void Assign(const TField& source);
 
 private:
     friend class TTable;

@@ -5,7 +5,29 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <random>
+#include <thread>
+
 namespace db {
+
+namespace {
+
+// Waits for a busy file by polling every few milliseconds, with jitter, until the timeout.
+// SQLite's own timeout backs off to 100 ms between tries: a process that writes in a tight
+// loop then takes the lock again before the waiter looks, and the waiter starves. Short,
+// jittered polls give every process its turn.
+int BusyWait(void* arg, int tries) {
+    auto* start = static_cast<std::chrono::steady_clock::time_point*>(arg);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) *start = now;
+    if (now - *start >= std::chrono::milliseconds(TSqlConn::BusyTimeoutMs)) return 0;
+    thread_local std::minstd_rand rng{std::random_device{}()};
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + rng() % 4500));
+    return 1;
+}
+
+} // namespace
 
 TSqlConn::TSqlConn(const std::string& path, bool create) : FPath(path) {
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
@@ -16,7 +38,7 @@ TSqlConn::TSqlConn(const std::string& path, bool create) : FPath(path) {
         throw EDatabaseError("Cannot open table file " + path + ": " + msg);
     }
     sqlite3_extended_result_codes(FDb, 1);
-    sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    sqlite3_busy_handler(FDb, BusyWait, &FBusySince);
     try {
         // A rollback journal (not WAL) lets instances on other machines share the folder.
         Exec("PRAGMA journal_mode=DELETE");

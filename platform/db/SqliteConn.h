@@ -2,6 +2,7 @@
 // statements. Every failure becomes an EDatabaseError that names the file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ public:
 private:
     sqlite3* FDb = nullptr;
     std::string FPath;
+    std::chrono::steady_clock::time_point FBusySince; // start of the current wait
 };
 
 // A prepared statement; Bind* take 1-based positions, Column* 0-based ones. Reset() after

@@ -1,6 +1,7 @@
 // Document and template files of the waybill: what is written, what is read back (versions 5
 // and 3, both encodings), invalid files, and saving a reopened document again.
 #include "app/documents/ZorvDocFile.h"
+#include "graphics/model/QvGDIObject.h"
 #include "graphics/svg/XmlDoc.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/AtomicFile.h"
@@ -8,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <filesystem>
 #include <fstream>
@@ -247,4 +249,57 @@ TEST_F(DocFileTest, AFailedSaveKeepsTheOldFileAndAddsNoRow) {
     for (const auto& entry : std::filesystem::directory_iterator(Folder()))
         leftovers += entry.path().filename().string().find(".tmp") != std::string::npos;
     EXPECT_EQ(leftovers, 0);
+}
+
+// A waybill in dangerous-goods mode on the carried template: the hidden goods rows are left
+// out of the file, and reopening it in a new program run brings back the mode, the memo and
+// every field.
+TEST_F(DocFileTest, ADangerousGoodsWaybillComesBackWithEveryField) {
+    FDoc.reset();
+    if (!ShowCarriedWaybill()) GTEST_SKIP() << "no carried waybill template";
+    FDoc->SetDangerous(true);
+    auto* memo = qobject_cast<QPlainTextEdit*>(FDoc->FindControl("memFarligt"));
+    ASSERT_NE(memo, nullptr);
+    memo->setPlainText("UN 1203 Bensin, 3, II\nTunnelkod (D/E)");
+    std::map<std::string, std::string> typed;
+    for (QLineEdit* edit : FView->Widget()->findChildren<QLineEdit*>()) {
+        const std::string name = edit->objectName().toStdString();
+        if (name.empty() || name == "edZorvNr" || edit->isHidden()) continue;
+        int col = 0, row = 0;
+        std::string text = "T " + name;
+        if (NameIsRow(name, col, row) && (col == 2 || col == 6 || col == 7))
+            text = std::to_string(row) + (col == 2 ? "" : ",5");
+        edit->setText(QString::fromStdString(text));
+        typed[name] = col == 7 ? text + "0" : text;
+    }
+    EXPECT_EQ(typed.count("edC1R9"), 1u);
+    EXPECT_EQ(typed.count("edC1R10"), 0u); // rows 10 to 20 are hidden in this mode
+    Box("cbMotBet")->setChecked(true);
+    const std::string number = Edit("edZorvNr")->text().toStdString();
+    FDoc->Save();
+
+    TXmlDoc doc;
+    ReadZorvFile(Folder() + number + ".xml", doc);
+    const TXmlNode* page = ZorvFilePage(doc);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Find("memFarligt")->GetAttr("type"), "memo");
+    for (int row = 10; row <= 20; ++row)
+        EXPECT_EQ(page->Find("edC1R" + std::to_string(row)), nullptr) << row;
+
+    FDoc.reset(); // a new program run over the same data folder
+    ASSERT_TRUE(ShowCarriedWaybill());
+    FDoc->LoadFromFile(Folder() + number + ".xml", true);
+    memo = qobject_cast<QPlainTextEdit*>(FDoc->FindControl("memFarligt"));
+    EXPECT_FALSE(memo->isHidden());
+    EXPECT_EQ(memo->toPlainText(), "UN 1203 Bensin, 3, II\nTunnelkod (D/E)");
+    EXPECT_EQ(FDoc->DocMaxRow(), 9);
+    EXPECT_TRUE(Edit("edC4R10")->isHidden());
+    EXPECT_EQ(Edit("edZorvNr")->text().toStdString(), number);
+    for (const auto& [name, text] : typed)
+        EXPECT_EQ(Edit(name)->text().toStdString(), text) << name;
+    EXPECT_TRUE(Box("cbMotBet")->isChecked());
+    EXPECT_FALSE(Box("cbAvsBet")->isChecked());
+    EXPECT_TRUE(FView->Drawing().Find("lblFarligt")->Visible()->GetAsBoolean());
+    EXPECT_EQ(TotalText("fmCount"), "45"); // 1 + 2 + … + 9
+    EXPECT_TRUE(FMessages.empty()) << FMessages.front();
 }

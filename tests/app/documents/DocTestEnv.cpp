@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 TTestView::TTestView()
@@ -130,10 +132,22 @@ void DocTest::WriteIni(const std::string& file, const std::string& text) const {
 }
 
 void DocTest::ShowWaybill() {
+    ShowWaybillFrom(WriteTestWaybill(ProgDataPath));
+}
+
+bool DocTest::ShowCarriedWaybill() {
+    const char* source = std::getenv("ZV_SOURCE_DIR");
+    const std::string file =
+        std::string(source ? source : ".") + "/resources/templates/QvWaybill.svg";
+    if (!std::filesystem::exists(file)) return false;
+    ShowWaybillFrom(file);
+    return true;
+}
+
+void DocTest::ShowWaybillFrom(const std::string& templateFile) {
     auto view = std::make_unique<TTestView>();
     FView = view.get();
-    FDoc = std::make_unique<TZorvDocWaybill>(std::move(view), WriteTestWaybill(ProgDataPath),
-                                             "Waybill");
+    FDoc = std::make_unique<TZorvDocWaybill>(std::move(view), templateFile, "Waybill");
     FDoc->FFormat = rtl::TFormatSettings::FromLocale("sv_SE.UTF-8");
     FDoc->Show();
 }

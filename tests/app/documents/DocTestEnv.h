@@ -42,10 +42,15 @@ protected:
     void WriteIni(const std::string& file, const std::string& text) const;
     // Creates the waybill over a test view and shows it.
     void ShowWaybill();
+    // The same over the waybill template the program carries; false (nothing shown) when the
+    // source folder is not known.
+    bool ShowCarriedWaybill();
     QLineEdit* Edit(const std::string& name) const;
     std::string TotalText(const char* id) const;
     // Types `text` into the edit as the user would (typing events fire).
     void Type(const std::string& name, const std::string& text) const;
+
+    void ShowWaybillFrom(const std::string& templateFile);
 
     std::unique_ptr<TZorvDocWaybill> FDoc;
     TTestView* FView = nullptr;

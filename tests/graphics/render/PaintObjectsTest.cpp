@@ -157,7 +157,7 @@ TEST(PaintDispatch, InvisibleSubtreesAndDefinitionsDrawNothing) {
 
 TEST(PaintDispatch, KindsNotPaintedYetAreReportedOnceAndSkipped) {
     TPainted p(Svg("xmlns:qv=\"q\" width=\"100\" height=\"100\"",
-                   "<qv:chart x=\"5\" y=\"5\" width=\"20\" height=\"20\"/><qv:chart "
+                   "<qv:grid x=\"5\" y=\"5\" width=\"20\" height=\"20\"/><qv:grid "
                    "x=\"5\" y=\"5\" width=\"20\" height=\"20\"/><rect width=\"5\" "
                    "height=\"5\"/>"));
     p.Paint(100, 100);

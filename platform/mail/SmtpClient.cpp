@@ -1,0 +1,196 @@
+// Sending one mail through libcurl's SMTP.
+#include "platform/mail/SmtpClient.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace mail {
+
+namespace {
+
+using TKind = ESmtpError::TKind;
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// What the read, progress and pre-request callbacks share during one transfer.
+struct TTransfer {
+    const std::string* Data = nullptr;
+    size_t Offset = 0;
+    const std::atomic<bool>* Aborted = nullptr;
+    const std::function<void(TSmtpStatus)>* OnStatus = nullptr;
+    const std::function<void(uint64_t, uint64_t)>* OnProgress = nullptr;
+    bool Transferring = false;
+
+    void Status(TSmtpStatus s) const {
+        if (*OnStatus) (*OnStatus)(s);
+    }
+};
+
+size_t ReadData(char* buffer, size_t size, size_t count, void* user) {
+    auto* t = static_cast<TTransfer*>(user);
+    const size_t n = std::min(size * count, t->Data->size() - t->Offset);
+    std::memcpy(buffer, t->Data->data() + t->Offset, n);
+    t->Offset += n;
+    return n;
+}
+
+int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<TTransfer*>(user);
+    if (*t->Aborted) return 1;
+    if (ulnow > 0 && !t->Transferring) {
+        t->Transferring = true;
+        t->Status(TSmtpStatus::Transfer);
+    }
+    if (ulnow > 0 && *t->OnProgress)
+        (*t->OnProgress)(static_cast<uint64_t>(ulnow), t->Data->size());
+    return 0;
+}
+
+// Called once the connection (and implicit TLS) stands, before the first command.
+int Connected(void* user, char*, char*, int, int) {
+    static_cast<TTransfer*>(user)->Status(TSmtpStatus::Connected);
+    return CURL_PREREQFUNC_OK;
+}
+
+TKind KindOf(CURLcode code) {
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+        return TKind::Connect;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+        return TKind::Tls;
+    case CURLE_LOGIN_DENIED:
+    case CURLE_AUTH_ERROR:
+        return TKind::Login;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return TKind::Aborted;
+    default:
+        return TKind::Refused;
+    }
+}
+
+bool IsHostName(const std::string& host) {
+    if (host.empty() || host.size() > 253) return false;
+    const bool ipv6 = host.find(':') != std::string::npos;
+    for (unsigned char c : host) {
+        const bool ok = ipv6 ? (std::isxdigit(c) || c == ':' || c == '.')
+                             : (std::isalnum(c) || c == '.' || c == '-' || c == '_');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+struct TCurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+TSmtpSecurity SmtpSecurityOf(int setting) {
+    switch (setting) {
+    case 1:
+        return TSmtpSecurity::ImplicitTls;
+    case 2:
+        return TSmtpSecurity::StartTls;
+    default:
+        return TSmtpSecurity::None;
+    }
+}
+
+TSmtpClient::TSmtpClient(TSmtpSettings settings) : FSettings(std::move(settings)) {}
+
+void TSmtpClient::CheckSettings(const TMailMessage& message) const {
+    if (!IsHostName(FSettings.Host))
+        throw ESmtpError(TKind::Setting,
+                         "Invalid server name \"" + StripHeaderBreaks(FSettings.Host) + "\"");
+    if (FSettings.Port < 1 || FSettings.Port > 65535)
+        throw ESmtpError(TKind::Setting, "Invalid port " + std::to_string(FSettings.Port));
+    if (FSettings.Auth && FSettings.Security == TSmtpSecurity::None)
+        throw ESmtpError(TKind::Setting,
+                         "Login over an unencrypted connection is refused: choose TLS or STARTTLS");
+    if (!IsValidEnvelopeAddress(message.From.Address))
+        throw ESmtpError(TKind::Setting, "Invalid sender address \"" +
+                                             StripHeaderBreaks(message.From.Address) + "\"");
+    if (!IsValidEnvelopeAddress(message.To.Address))
+        throw ESmtpError(TKind::Setting, "Invalid recipient address \"" +
+                                             StripHeaderBreaks(message.To.Address) + "\"");
+}
+
+std::string TSmtpClient::Url() const {
+    const bool ipv6 = FSettings.Host.find(':') != std::string::npos;
+    const std::string host = ipv6 ? "[" + FSettings.Host + "]" : FSettings.Host;
+    const char* scheme = FSettings.Security == TSmtpSecurity::ImplicitTls ? "smtps" : "smtp";
+    // The path is the name the client greets with; "localhost" reveals nothing of this machine.
+    return std::string(scheme) + "://" + host + ":" + std::to_string(FSettings.Port) + "/localhost";
+}
+
+void TSmtpClient::Send(const TMailMessage& message) {
+    CheckSettings(message);
+    GlobalInit();
+    const std::string data = BuildMimeMessage(message, MailDateNow());
+    std::unique_ptr<CURL, TCurlFree> curl(curl_easy_init());
+    if (!curl) throw ESmtpError(TKind::Connect, "Cannot start the mail transfer");
+    std::unique_ptr<curl_slist, TCurlFree> rcpt(
+        curl_slist_append(nullptr, ("<" + message.To.Address + ">").c_str()));
+    TTransfer t{&data, 0, &FAborted, &OnStatus, &OnProgress};
+    char error[CURL_ERROR_SIZE] = {};
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, Url().c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(FSettings.ConnectTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(FSettings.StallTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(FSettings.StallTimeoutSeconds));
+    const bool tls = FSettings.Security != TSmtpSecurity::None;
+    curl_easy_setopt(c, CURLOPT_USE_SSL, tls ? long(CURLUSESSL_ALL) : long(CURLUSESSL_NONE));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!FSettings.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, FSettings.CaFile.c_str());
+    if (FSettings.Auth) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
+    }
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + message.From.Address + ">").c_str());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadData);
+    curl_easy_setopt(c, CURLOPT_READDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, Connected);
+    curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
+
+    t.Status(TSmtpStatus::Connecting);
+    const CURLcode code = FAborted ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
+    curl.reset(); // closes the connection (QUIT)
+    if (code == CURLE_OK) {
+        t.Status(TSmtpStatus::Disconnected);
+        t.Status(TSmtpStatus::Ready);
+        return;
+    }
+    const TKind kind = KindOf(code);
+    t.Status(kind == TKind::Aborted ? TSmtpStatus::Aborted : TSmtpStatus::Disconnected);
+    throw ESmtpError(kind, error[0] ? std::string(error) : curl_easy_strerror(code));
+}
+
+} // namespace mail

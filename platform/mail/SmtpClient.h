@@ -1,0 +1,76 @@
+// The SMTP client on libcurl: one mail per call, over a plain connection, implicit TLS or
+// STARTTLS. TLS is 1.2 or later with the server's certificate and host name verified.
+#pragma once
+
+#include "platform/mail/MailMessage.h"
+#include "platform/rtl/Exception.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace mail {
+
+// How the connection is secured; the numbers are the stored setting's values.
+enum class TSmtpSecurity { None = 0, ImplicitTls = 1, StartTls = 2 };
+
+// The setting's value as a security; any unknown value is None.
+TSmtpSecurity SmtpSecurityOf(int setting);
+
+struct TSmtpSettings {
+    std::string Host;
+    int Port = 25;
+    TSmtpSecurity Security = TSmtpSecurity::None;
+    bool Auth = false; // log in with Account and Password
+    std::string Account;
+    std::string Password; // never logged, never part of an error text
+    // A PEM file of the certificate authorities to trust instead of the system's; empty for the
+    // system's store.
+    std::string CaFile;
+    int ConnectTimeoutSeconds = 30;
+    // A transfer that moves less than one byte per second for this long is given up.
+    int StallTimeoutSeconds = 60;
+};
+
+// What the client is doing, reported through OnStatus (on the sending thread).
+enum class TSmtpStatus { Connecting, Connected, Transfer, Disconnected, Ready, Aborted };
+
+class ESmtpError : public rtl::Exception {
+public:
+    enum class TKind {
+        Setting, // no server, a bad server name or address, login over plain text
+        Connect, // nothing answers, or the connection broke
+        Tls,     // the TLS handshake or the server's certificate failed
+        Login,   // the server refused the account or the password
+        Refused, // the server refused the sender, a recipient or the data
+        Aborted, // Abort() was called
+    };
+    ESmtpError(TKind kind, const std::string& message) : rtl::Exception(message), Kind(kind) {}
+    TKind Kind;
+};
+
+class TSmtpClient {
+public:
+    explicit TSmtpClient(TSmtpSettings settings);
+
+    // Sends the message to its one recipient. Blocks until the server has accepted the mail;
+    // throws ESmtpError otherwise (nothing was sent when the error came before the data).
+    // Refuses to log in over a connection without TLS.
+    void Send(const TMailMessage& message);
+    // Makes a running Send stop soon with TKind::Aborted; may be called from any thread.
+    void Abort() { FAborted = true; }
+
+    std::function<void(TSmtpStatus)> OnStatus;
+    // Bytes of the message sent so far and in all.
+    std::function<void(uint64_t sent, uint64_t total)> OnProgress;
+
+private:
+    void CheckSettings(const TMailMessage& message) const;
+    std::string Url() const;
+
+    TSmtpSettings FSettings;
+    std::atomic<bool> FAborted{false};
+};
+
+} // namespace mail

@@ -1,0 +1,337 @@
+// The e-mail window against a real SMTP server on 127.0.0.1: the mail received, the Mail log
+// row, the page choice, the refused connections and logins; and the password in the keyring.
+#include "app/MailPassword.h"
+#include "app/SysVar.h"
+#include "app/documents/frmSendEMail.h"
+#include "graphics/controls/QvFMXListView.h"
+#include "graphics/services/QvGDIServices.h"
+#include "tests/app/RegistersTestEnv.h"
+#include "tests/common/SmtpTestServer.h"
+#include "tools/svg2pdf/Svg2Pdf.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using smtp_test::TSmtpTestServer;
+using TMode = TSmtpTestServer::TMode;
+
+namespace {
+
+const std::string kTemplate =
+    "Hej!\n\nHär kommer {DocName} {DocNumber} från {SenderName}.\nMed vänliga hälsningar\n";
+
+// One PDF per page, each from another drawing, so that a wrong page shows.
+std::vector<QByteArray> PagePdfs() {
+    QvGDIRegisterServices();
+    const std::string dir = std::string(std::getenv("ZV_SOURCE_DIR")) + "/resources/templates/";
+    std::vector<QByteArray> out;
+    for (const char* svg :
+         {"QvWaybill.svg", "QvCMR.svg", "QvDeliveryNote.svg", "Label130100E.svg"}) {
+        std::string pdf;
+        std::vector<std::string> messages;
+        EXPECT_TRUE(SvgToPdf({dir + svg}, pdf, messages));
+        out.push_back(QByteArray::fromStdString(pdf));
+    }
+    return out;
+}
+
+bool QpdfCheck(const std::string& file) {
+    return std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()) == 0;
+}
+
+} // namespace
+
+class SendEMailTest : public RegistersTest {
+protected:
+    static void SetUpTestSuite() {
+        FCerts = std::make_unique<smtp_test::TTestCerts>();
+        FPdfs = PagePdfs();
+    }
+    static void TearDownTestSuite() { FCerts.reset(); }
+
+    void SetUp() override {
+        RegistersTest::SetUp();
+        ProgDocPath = ProgDataPath = FDir;
+        apptest::WriteText(FDir + "email_template.txt", kTemplate);
+        apptest::WriteText(FDir + "SysVar.ini", "[Sender]\nName=Åkeri Göteborg\n");
+        SYSVAR_Mail_SenderAddress = "avsandare@zorv.se";
+        SYSVAR_Mail_SendServer = "127.0.0.1";
+        SYSVAR_Mail_SendSecurity = 0;
+        SYSVAR_Mail_SendAuth = false;
+        SYSVAR_Mail_SendAccount = "zorv";
+        SYSVAR_Mail_SendPassword.clear();
+        SYSVAR_Mail_CaFile = FCerts->Ca();
+        FOldPrompt = mailpw::SetPasswordPromptHook([this](const std::string&) {
+            ++FPrompts;
+            return FPromptAnswer;
+        });
+    }
+    void TearDown() override {
+        mailpw::SetPasswordPromptHook(std::move(FOldPrompt));
+        SYSVAR_Mail_SendPassword.clear();
+        RegistersTest::TearDown();
+    }
+
+    // A window over four pages, its recipient set, ready for OK.
+    std::unique_ptr<TfrmSendEMail> Window(int port, const std::string& to = "mottagare@zorv.se") {
+        SYSVAR_Mail_SendPort = port;
+        auto w = std::make_unique<TfrmSendEMail>(*FDM);
+        w->Prepare({"Sida 1", "Sida 2", "Sida 3", "Sida 4"}, FPdfs, "Zorvand", "4711",
+                   FDir + "SysVar.ini");
+        SetText(w.get(), "edTo", to);
+        return w;
+    }
+    // Presses OK and lets the event loop run until the send has ended.
+    static void PressOk(TfrmSendEMail& w) {
+        w.accept();
+        for (int i = 0; i < 12000 && w.Sending(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(w.Sending());
+    }
+    void Check(TfrmSendEMail& w, int page, bool checked) {
+        w.findChild<QListWidget*>("clbPages")
+            ->item(page)
+            ->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    }
+    std::string MailRows() const {
+        return Sql("Mail.dat", "select Number, [To], Subject, Status from Mail;");
+    }
+
+    static inline std::unique_ptr<smtp_test::TTestCerts> FCerts;
+    static inline std::vector<QByteArray> FPdfs;
+    mailpw::TPasswordPromptHook FOldPrompt;
+    std::optional<std::string> FPromptAnswer = "hemligt";
+    int FPrompts = 0;
+};
+
+TEST(SendEMail, SplitNameAddress) {
+    const struct {
+        const char* text;
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {"Kalle Anka <kalle@anka.se>", "Kalle Anka", "kalle@anka.se"},
+        {"\"Anka, Kalle\" <kalle@anka.se>", "Anka, Kalle", "kalle@anka.se"},
+        {"kalle@anka.se (Kalle Anka)", "Kalle Anka", "kalle@anka.se"},
+        {"kalle@anka.se", "", "kalle@anka.se"},
+        {"Kalle Anka", "Kalle Anka", ""},
+        {"Kalle >x< Anka", "Kalle >x", ""}, // the closing mark first: no address
+    };
+    for (const auto& c : cases) {
+        std::string name, address;
+        SplitNameAddress(c.text, name, address);
+        EXPECT_EQ(name, c.name) << c.text;
+        EXPECT_EQ(address, c.address) << c.text;
+    }
+}
+
+TEST_F(SendEMailTest, PlainSendOfPagesOneAndThree) {
+    TSmtpTestServer server(TMode::Plain, FCerts.get(), "", "", 0.5);
+    auto w = Window(server.Port());
+    EXPECT_EQ(w->findChild<QPlainTextEdit*>("Editor")->toPlainText().toStdString(),
+              "Hej!\n\nHär kommer Zorvand 4711 från Åkeri Göteborg.\nMed vänliga hälsningar\n");
+    Check(*w, 1, false);
+    Check(*w, 3, false);
+    w->accept();
+    // The server holds the data half a second: the window stays responsive and cannot be
+    // closed or sent again meanwhile.
+    ASSERT_TRUE(w->Sending());
+    EXPECT_FALSE(w->findChild<QPushButton*>("btnOk")->isEnabled());
+    EXPECT_FALSE(w->findChild<QPushButton*>("btnCancel")->isEnabled());
+    w->reject();
+    EXPECT_TRUE(w->Sending());
+    PressOk(*w);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_TRUE(FMessages.empty()) << FMessages[0];
+
+    const auto mails = server.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    const auto& m = mails[0];
+    EXPECT_EQ(m.Envelope(), "from avsandare@zorv.se\nrcpt mottagare@zorv.se\ntls 0\nauth -\n");
+    EXPECT_NE(m.Headers().find("Subject: Zorvand 4711\n"), std::string::npos);
+    EXPECT_EQ(m.Body(), "Hej!\n\nHär kommer Zorvand 4711 från Åkeri Göteborg.\nMed vänliga "
+                        "hälsningar\n");
+    EXPECT_EQ(m.Parts(), "text/plain\t\napplication/pdf\tZorvand_1.pdf\n"
+                         "application/pdf\tZorvand_3.pdf\n");
+    EXPECT_EQ(m.File("Zorvand_1.pdf"), FPdfs[0].toStdString());
+    EXPECT_EQ(m.File("Zorvand_3.pdf"), FPdfs[2].toStdString());
+    EXPECT_TRUE(QpdfCheck(m.Folder + "/Zorvand_1.pdf"));
+    EXPECT_TRUE(QpdfCheck(m.Folder + "/Zorvand_3.pdf"));
+
+    EXPECT_EQ(MailRows(), "4711|mottagare@zorv.se|Zorvand 4711|1\n");
+    EXPECT_NE(apptest::ReadText(FDir + "SysVar.ini").find("IncludePages=0:1;1:0;2:1;3:0;"),
+              std::string::npos);
+    // The next window lists the mail and keeps the page choice.
+    auto next = Window(server.Port());
+    auto* list = next->findChild<TQvFMXListView*>("lvMails");
+    ASSERT_EQ(list->Rows().Count(), 1);
+    EXPECT_EQ(list->Rows()[0]->GetText(1), "mottagare@zorv.se");
+    EXPECT_EQ(next->findChild<QListWidget*>("clbPages")->item(1)->checkState(), Qt::Unchecked);
+}
+
+TEST_F(SendEMailTest, TlsAndStartTlsWithLogin) {
+    SYSVAR_Mail_SendAuth = true;
+    for (int security : {1, 2}) {
+        SYSVAR_Mail_SendSecurity = security;
+        TSmtpTestServer server(security == 1 ? TMode::Tls : TMode::StartTls, FCerts.get(), "zorv",
+                               "hemligt");
+        auto w = Window(server.Port());
+        PressOk(*w);
+        EXPECT_EQ(w->result(), QDialog::Accepted) << (FMessages.empty() ? "" : FMessages.back());
+        EXPECT_EQ(server.Events(), std::string(security == 2 ? "STARTTLS\n" : "") +
+                                       "AUTH ok tls=1\nMAIL tls=1\nRCPT mottagare@zorv.se\n");
+    }
+    EXPECT_EQ(FPrompts, 1); // asked once, then kept in memory
+    // The password is in no file of the data folder.
+    for (const auto& f : std::filesystem::recursive_directory_iterator(FDir)) {
+        if (!f.is_regular_file()) continue;
+        EXPECT_EQ(apptest::ReadText(f.path().string()).find("hemligt"), std::string::npos)
+            << f.path();
+    }
+}
+
+TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
+    struct {
+        TMode mode;
+        int security;
+        bool auth;
+        std::string ca;
+        const char* reason;
+    } const cases[] = {
+        {TMode::Tls, 1, false, FCerts->OtherCa(), "certificate"},
+        {TMode::StartTls, 2, true, FCerts->Ca(), "Login denied"},
+        {TMode::Tls, 1, true, FCerts->Ca(), "Login denied"},
+    };
+    FPromptAnswer = "fel-lösen";
+    for (const auto& c : cases) {
+        SYSVAR_Mail_SendSecurity = c.security;
+        SYSVAR_Mail_SendAuth = c.auth;
+        SYSVAR_Mail_CaFile = c.ca;
+        TSmtpTestServer server(c.mode, FCerts.get(), "zorv", "hemligt");
+        auto w = Window(server.Port());
+        FMessages.clear();
+        PressOk(*w);
+        EXPECT_NE(w->result(), QDialog::Accepted);
+        ASSERT_EQ(FMessages.size(), 1u);
+        EXPECT_TRUE(FMessages[0].starts_with("FEL. Kunde ej skicka e-post.\n")) << FMessages[0];
+        EXPECT_NE(FMessages[0].find(c.reason), std::string::npos) << FMessages[0];
+        EXPECT_EQ(FMessages[0].find("fel-lösen"), std::string::npos);
+        EXPECT_TRUE(server.Mails().empty());
+        EXPECT_TRUE(w->findChild<QPushButton*>("btnOk")->isEnabled());
+        EXPECT_EQ(Text(w.get(), "edTo"), "mottagare@zorv.se"); // the entries stay
+    }
+    EXPECT_TRUE(SYSVAR_Mail_SendPassword.empty()); // a refused password is forgotten
+    // Nothing listening: the reason is the connection's.
+    SYSVAR_Mail_SendSecurity = 0;
+    SYSVAR_Mail_SendAuth = false;
+    int port;
+    {
+        TSmtpTestServer gone(TMode::Plain, FCerts.get());
+        port = gone.Port();
+    }
+    auto w = Window(port);
+    FMessages.clear();
+    PressOk(*w);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_NE(FMessages[0].find("onnect"), std::string::npos) << FMessages[0];
+    EXPECT_EQ(MailRows(), "");
+}
+
+TEST_F(SendEMailTest, RefusedBeforeConnecting) {
+    TSmtpTestServer server(TMode::Plain, FCerts.get(), "zorv", "hemligt");
+    // Login over plain text: a clear message, no password asked, nothing sent.
+    SYSVAR_Mail_SendAuth = true;
+    auto w = Window(server.Port());
+    w->accept();
+    EXPECT_FALSE(w->Sending());
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_NE(FMessages[0].find("okrypterad"), std::string::npos) << FMessages[0];
+    EXPECT_EQ(FPrompts, 0);
+    SYSVAR_Mail_SendAuth = false;
+    // No server; then an empty subject.
+    SYSVAR_Mail_SendServer = " ";
+    w->accept();
+    EXPECT_EQ(FMessages.back(), "Server för utgående e-post ej angiven");
+    SYSVAR_Mail_SendServer = "127.0.0.1";
+    SetText(w.get(), "edSubject", "  ");
+    w->accept();
+    EXPECT_EQ(FMessages.back(), "Uppgift saknas");
+    EXPECT_FALSE(w->Sending());
+    EXPECT_EQ(server.Events(), "");
+}
+
+TEST_F(SendEMailTest, ReceiverNameCannotAddRecipients) {
+    TSmtpTestServer server(TMode::Plain, FCerts.get());
+    auto w = Window(server.Port(), "Kalle\r\nBcc: x@y <mottagare@zorv.se>");
+    PressOk(*w);
+    ASSERT_EQ(server.Mails().size(), 1u);
+    EXPECT_EQ(server.Mails()[0].Headers().find("\nBcc:"), std::string::npos);
+    EXPECT_EQ(server.Events(), "MAIL tls=0\nRCPT mottagare@zorv.se\n");
+}
+
+TEST_F(SendEMailTest, ClosingDuringASendAbortsAndJoins) {
+    TSmtpTestServer server(TMode::Plain, FCerts.get(), "", "", 30);
+    auto w = Window(server.Port());
+    w->accept();
+    ASSERT_TRUE(w->Sending());
+    const auto start = std::chrono::steady_clock::now();
+    w.reset(); // aborts the transfer and waits for the worker
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+    EXPECT_EQ(MailRows(), "");
+}
+
+// The keyring: runs with a keyring under dbus-run-session (test_documents_keyring, which sets
+// ZV_REQUIRE_KEYRING); elsewhere it is skipped when no keyring answers.
+TEST(Keyring, PasswordLivesInTheKeyringOnly) {
+    const std::string key = mailpw::KeyringKey("zorv", "smtp.test.invalid");
+    std::string password;
+    mailpw::DeleteKeyring(key);
+    if (mailpw::ReadKeyring(key, password) == mailpw::TKeyringResult::NoKeyring) {
+        if (std::getenv("ZV_REQUIRE_KEYRING")) FAIL() << "no keyring answers";
+        GTEST_SKIP() << "no keyring answers";
+    }
+    int prompts = 0;
+    auto old = mailpw::SetPasswordPromptHook([&](const std::string&) {
+        ++prompts;
+        return std::optional<std::string>("Lösen-ord 1");
+    });
+    SYSVAR_Mail_SendPassword.clear();
+    EXPECT_EQ(mailpw::SendPassword("zorv", "smtp.test.invalid"), "Lösen-ord 1");
+    EXPECT_EQ(mailpw::ReadKeyring(key, password), mailpw::TKeyringResult::Found);
+    EXPECT_EQ(password, "Lösen-ord 1");
+    SYSVAR_Mail_SendPassword.clear(); // as after a restart
+    EXPECT_EQ(mailpw::SendPassword("zorv", "smtp.test.invalid"), "Lösen-ord 1");
+    EXPECT_EQ(prompts, 1);
+    mailpw::ForgetSendPassword("zorv", "smtp.test.invalid");
+    EXPECT_EQ(mailpw::ReadKeyring(key, password), mailpw::TKeyringResult::NotFound);
+    EXPECT_TRUE(SYSVAR_Mail_SendPassword.empty());
+    mailpw::SetPasswordPromptHook(std::move(old));
+}
+
+TEST(Keyring, WithoutKeyringThePasswordIsAskedAndKeptInMemory) {
+    if (std::getenv("ZV_REQUIRE_KEYRING")) GTEST_SKIP() << "a keyring runs here";
+    const std::string key = mailpw::KeyringKey("zorv", "nokeyring.invalid");
+    std::string password;
+    if (mailpw::ReadKeyring(key, password) != mailpw::TKeyringResult::NoKeyring)
+        GTEST_SKIP() << "a keyring answers here";
+    int prompts = 0;
+    auto old = mailpw::SetPasswordPromptHook([&](const std::string&) {
+        ++prompts;
+        return prompts == 1 ? std::nullopt : std::optional<std::string>("minne");
+    });
+    SYSVAR_Mail_SendPassword.clear();
+    EXPECT_EQ(mailpw::SendPassword("zorv", "nokeyring.invalid"), std::nullopt); // cancelled
+    EXPECT_EQ(mailpw::SendPassword("zorv", "nokeyring.invalid"), "minne");
+    EXPECT_EQ(mailpw::SendPassword("zorv", "nokeyring.invalid"), "minne");
+    EXPECT_EQ(prompts, 2);
+    SYSVAR_Mail_SendPassword.clear();
+    mailpw::SetPasswordPromptHook(std::move(old));
+}

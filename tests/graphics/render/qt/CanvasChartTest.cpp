@@ -1,0 +1,96 @@
+// Charts painted on the canvas: pixel probes of bars and of a line with a gap.
+#include "graphics/foundation/qt/QvGDIBitmap.h"
+#include "graphics/model/QvGDIChart.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/qt/QvGDIFmx.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A drawing read from SVG and painted on white.
+struct TCanvasDrawing {
+    TQvGDIManager Manager;
+    TQvGDIBitmap Bitmap;
+
+    explicit TCanvasDrawing(const std::string& ABody) {
+        TQvGDIReadSVG reader(&Manager);
+        EXPECT_TRUE(reader.LoadFromBytes(
+            "<svg xmlns='http://www.w3.org/2000/svg' xmlns:qv='q' width='600' height='400'>" +
+            ABody + "</svg>"));
+    }
+    TQvGDIChartObject* Chart() {
+        return static_cast<TQvGDIChartObject*>(Manager.RootSVG()->GetItems(0));
+    }
+    const QImage& Paint() {
+        Bitmap.Bitmap() = QImage(600, 400, QImage::Format_ARGB32_Premultiplied);
+        Bitmap.Bitmap().fill(Qt::white);
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&Bitmap);
+        TQvGDIPaintObjects painter(gdi.get());
+        painter.Paint(0, 0, 600, 400, &Manager);
+        return Bitmap.Bitmap();
+    }
+};
+
+// Rows of the column whose pixel is the colour.
+int CountInColumn(const QImage& AImage, int AX, QRgb AColor) {
+    int n = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        n += (AImage.pixel(AX, y) & 0xFFFFFF) == (AColor & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+TEST(CanvasChart, BarHeightsAreInTheRatioOfTheValuesOnAnAxisFromZero) {
+    TCanvasDrawing d("<qv:chart x='20' y='20' width='560' height='360' fill='white'>"
+                     "<qv:chartSerie qv:serieKind='bar' fill='red'><qv:chartSerieValue "
+                     "value='3'/><qv:chartSerieValue value='5'/><qv:chartSerieValue "
+                     "value='2'/></qv:chartSerie></qv:chart>");
+    d.Chart()->FZeroYAxis = true;
+    const QImage& image = d.Paint();
+    const auto& ticks = d.Chart()->XAxis().Ticks();
+    ASSERT_EQ(ticks.size(), 3u);
+    int h[3];
+    for (int i = 0; i < 3; ++i)
+        h[i] = CountInColumn(image, int(std::lround(ticks[i].FPx)), qRgb(255, 0, 0));
+    ASSERT_GT(h[0], 60);
+    EXPECT_NEAR(h[1], h[0] * 5.0 / 3, 1);
+    EXPECT_NEAR(h[2], h[0] * 2.0 / 3, 1);
+    // The bars stand on the zero line: their bottoms are level.
+    const int y0 = int(std::lround(d.Chart()->YZero())) - 3;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(image.pixel(int(std::lround(ticks[i].FPx)), y0) & 0xFFFFFF, 0xFF0000u) << i;
+}
+
+TEST(CanvasChart, ALineBridgesAGapWithoutAMarkerThere) {
+    TCanvasDrawing d("<qv:chart x='20' y='20' width='560' height='360' fill='white'>"
+                     "<qv:chartSerie qv:serieKind='line' qv:serieMarker='rectangle' "
+                     "stroke='blue'><qv:chartSerieValue value='10'/><qv:chartSerieValue "
+                     "value='0'/><qv:chartSerieValue value='30'/></qv:chartSerie></qv:chart>");
+    d.Chart()->Series()[0]->Items(1)->FY->SetAsFloat(std::nan(""));
+    const QImage& image = d.Paint();
+    const auto& ticks = d.Chart()->XAxis().Ticks();
+    const auto& p0 = *d.Chart()->Series()[0]->Items(0);
+    const auto& p2 = *d.Chart()->Series()[0]->Items(2);
+    // Half way the line passes at the mean height; only the line is there, no marker.
+    const int mx = int(std::lround(ticks[1].FPx)), my = int(std::lround((p0.FPy + p2.FPy) / 2));
+    int ink = 0, inkAtMarker = 0;
+    for (int dy = -12; dy <= 12; ++dy) {
+        ink += image.pixelColor(mx, my + dy).lightness() < 200;
+        inkAtMarker += image.pixelColor(int(std::lround(p0.FPx)) + 2, int(std::lround(p0.FPy)) + dy)
+                           .lightness() < 200;
+    }
+    EXPECT_GE(ink, 1);
+    EXPECT_LE(ink, 4);
+    EXPECT_GE(inkAtMarker, 2 * int(d.Chart()->MarkerSize()));
+    const QColor line = image.pixelColor(mx, my);
+    EXPECT_GT(line.blue(), 200);
+    EXPECT_LT(line.red(), 100);
+}
