@@ -10,6 +10,7 @@
 #include "app/SysVar.h"
 #include "app/TemplateFiles.h"
 #include "app/documents/frmSendEMail.h"
+#include "app/frmAbout.h"
 #include "app/frmAddresses.h"
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
@@ -19,6 +20,7 @@
 #include "app/frmSavedDocs.h"
 #include "app/frmSenders.h"
 #include "platform/gui/Actions.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/DateTime.h"
@@ -191,7 +193,7 @@ void TfrmMain::EnableActions() {
                                 ui->acDocNew, ui->acDocSave, ui->acDocSavePdf, ui->acDocSendMail},
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
-    gui::SetActionsEnabled({ui->acDocPrint, ui->acFileOptions, ui->acHelpAbout}, false);
+    gui::SetActionsEnabled({ui->acDocPrint, ui->acFileOptions}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -314,6 +316,13 @@ void TfrmMain::ConnectActions() {
     gui::ConnectAction(ui->acFileSenders, this, [this] { TfrmSenders(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileLabelSheets, this, [this] { TfrmLabels(*FDM1, this).Execute(); });
     gui::ConnectAction(ui->acFileMail, this, [this] { TfrmMail(*FDM1, this).Execute(); });
+    gui::ConnectAction(ui->acHelpAbout, this, [this] { TfrmAbout(this).Execute(); });
+    gui::ConnectAction(ui->acFileRepairDb, this, [this] {
+        if (FDM1->RepairDatabase())
+            gui::InfoDialog("Det verkar som om reparationen gick bra!");
+        else
+            gui::ErrorDialog("Det gick inte att reparera databasen fullständigt.");
+    });
     gui::ConnectAction(ui->acFileUpgrade, this, [this] {
         TfrmMaintenance(*FDM1, this).Execute();
         EnableActions();

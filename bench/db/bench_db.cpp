@@ -1,14 +1,22 @@
-// Table engine against the sqlite3 command-line tool: 100,000 receivers inserted in one
-// transaction, then every record read. Prints both times and their ratio.
+// Table engine against the SQLite C API doing the same work: 100,000 receivers inserted in one
+// transaction with a prepared statement, then every field of every record read as text. Each
+// side runs in a fresh process (so its peak memory is its own), five times; the medians of the
+// insert and the walk are printed apart with their ratios. Both sides must read the same
+// checksum, or the benchmark fails.
 #include "platform/db/Table.h"
 
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -17,22 +25,25 @@ using db::TFieldType;
 namespace {
 
 constexpr int Rows = 100000;
+constexpr int Runs = 5;
+constexpr int FieldCount = 15;
 
-const db::TFieldDef Fields[] = {{"Id", TFieldType::ftAutoInc, 0},
-                                {"Name", TFieldType::ftString, 60},
-                                {"Address", TFieldType::ftString, 60},
-                                {"Zip", TFieldType::ftString, 20},
-                                {"City", TFieldType::ftString, 40},
-                                {"Country", TFieldType::ftString, 30},
-                                {"DeliveryNotes1", TFieldType::ftString, 60},
-                                {"DeliveryNotes2", TFieldType::ftString, 60},
-                                {"DestCity", TFieldType::ftString, 40},
-                                {"GAN", TFieldType::ftString, 20},
-                                {"Avisering", TFieldType::ftInteger, 0},
-                                {"PhoneFax", TFieldType::ftString, 20},
-                                {"PallNr", TFieldType::ftString, 20},
-                                {"FreightCo", TFieldType::ftString, 30},
-                                {"Payment", TFieldType::ftInteger, 0}};
+const db::TFieldDef Fields[FieldCount] = {{"Id", TFieldType::ftAutoInc, 0},
+                                          {"Name", TFieldType::ftString, 60},
+                                          {"Address", TFieldType::ftString, 60},
+                                          {"Zip", TFieldType::ftString, 20},
+                                          {"City", TFieldType::ftString, 40},
+                                          {"Country", TFieldType::ftString, 30},
+                                          {"DeliveryNotes1", TFieldType::ftString, 60},
+                                          {"DeliveryNotes2", TFieldType::ftString, 60},
+                                          {"DestCity", TFieldType::ftString, 40},
+                                          {"GAN", TFieldType::ftString, 20},
+                                          {"Avisering", TFieldType::ftInteger, 0},
+                                          {"PhoneFax", TFieldType::ftString, 20},
+                                          {"PallNr", TFieldType::ftString, 20},
+                                          {"FreightCo", TFieldType::ftString, 30},
+                                          {"Payment", TFieldType::ftInteger, 0}};
+const int TextFields[] = {1, 2, 3, 4, 5, 8, 9};
 
 // The text of field `f` of receiver `i`.
 std::string Text(int f, int i) {
@@ -49,10 +60,8 @@ std::string Text(int f, int i) {
         return "Sverige";
     case 8:
         return "Terminal " + std::to_string(i % 50);
-    case 9:
-        return std::to_string(i * 7);
     default:
-        return {};
+        return std::to_string(i * 7);
     }
 }
 
@@ -60,81 +69,158 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
 }
 
-double Ours(const std::string& dir, long& checksum) {
+struct TResult {
+    double Insert = 0, Walk = 0;
+    long Checksum = 0;
+    long PeakKb = 0;
+};
+
+TResult Ours(const std::string& dir) {
+    TResult r;
     db::TTable t;
     t.SetDirectory(dir);
     t.SetTableName("Receivers");
     t.FieldDefs.assign(std::begin(Fields), std::end(Fields));
-    t.IndexDefs = {{"", "Id", true, true}};
-    auto start = Clock::now();
     t.CreateTable();
     t.Open();
-    db::TField* f[15];
-    for (int i = 0; i < 15; ++i)
+    db::TField* f[FieldCount];
+    for (int i = 0; i < FieldCount; ++i)
         f[i] = &t.FieldByName(Fields[i].Name);
+    auto start = Clock::now();
     t.StartTransaction();
     for (int i = 1; i <= Rows; ++i) {
         t.Insert();
-        for (int k : {1, 2, 3, 4, 5, 8, 9})
+        for (int k : TextFields)
             f[k]->SetAsString(Text(k, i));
         f[10]->SetAsInteger(1);
         f[14]->SetAsInteger(i % 3 + 1);
         t.Post();
     }
     t.Commit();
+    auto mid = Clock::now();
     for (t.First(); !t.Eof(); t.Next())
         for (db::TField* field : f)
-            checksum += static_cast<long>(field->AsString().size());
-    return Seconds(start, Clock::now());
+            r.Checksum += static_cast<long>(field->AsString().size());
+    r.Insert = Seconds(start, mid);
+    r.Walk = Seconds(mid, Clock::now());
+    return r;
 }
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-}
-
-double Peer(const std::string& dir) {
-    const std::string script = dir + "/peer.sql";
-    {
-        std::ofstream sql(script);
-        sql << "CREATE TABLE \"Receivers\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT";
-        for (int i = 1; i < 15; ++i)
-            sql << ", \"" << Fields[i].Name << "\" "
-                << (Fields[i].DataType == TFieldType::ftInteger ? "INTEGER" : "VARCHAR(60)");
-        sql << ");\nBEGIN;\n";
-        for (int i = 1; i <= Rows; ++i) {
-            sql << "INSERT INTO \"Receivers\" (\"Name\",\"Address\",\"Zip\",\"City\",\"Country\","
-                   "\"DestCity\",\"GAN\",\"Avisering\",\"Payment\") VALUES (";
-            for (int k : {1, 2, 3, 4, 5, 8, 9})
-                sql << Quote(Text(k, i)) << ",";
-            sql << "1," << (i % 3 + 1) << ");\n";
-        }
-        sql << "COMMIT;\nSELECT * FROM \"Receivers\" ORDER BY \"Id\";\n";
-    }
-    const std::string cmd = "sqlite3 '" + dir + "/peer.db' < '" + script + "' > /dev/null";
-    auto start = Clock::now();
-    if (std::system(cmd.c_str()) != 0) {
-        std::fprintf(stderr, "sqlite3 failed\n");
+void Check(int rc, sqlite3* d) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(d));
         std::exit(1);
     }
-    return Seconds(start, Clock::now());
+}
+
+// The C API doing what the engine does: the same file settings (rollback journal), a prepared
+// insert with bound texts and integers, a select in key order read column by column as text.
+TResult Peer(const std::string& dir) {
+    TResult r;
+    sqlite3* d = nullptr;
+    Check(sqlite3_open((dir + "/Receivers.dat").c_str(), &d), d);
+    Check(sqlite3_exec(d, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), d);
+    std::string create = "CREATE TABLE \"Receivers\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT";
+    std::string cols, params;
+    for (int i = 1; i < FieldCount; ++i) {
+        const bool isInt = Fields[i].DataType == TFieldType::ftInteger;
+        create += ", \"" + std::string(Fields[i].Name) + "\" " +
+                  (isInt ? "INTEGER" : "VARCHAR(" + std::to_string(Fields[i].Size) + ")");
+        cols += std::string(i > 1 ? "," : "") + "\"" + Fields[i].Name + "\"";
+        params += std::string(i > 1 ? "," : "") + "?" + std::to_string(i);
+    }
+    Check(sqlite3_exec(d, (create + ")").c_str(), nullptr, nullptr, nullptr), d);
+    sqlite3_stmt* ins = nullptr;
+    const std::string sql = "INSERT INTO \"Receivers\" (" + cols + ") VALUES (" + params + ")";
+    Check(sqlite3_prepare_v2(d, sql.c_str(), -1, &ins, nullptr), d);
+    auto start = Clock::now();
+    Check(sqlite3_exec(d, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), d);
+    for (int i = 1; i <= Rows; ++i) {
+        for (int p = 1; p < FieldCount; ++p)
+            sqlite3_bind_null(ins, p);
+        for (int k : TextFields) {
+            const std::string v = Text(k, i);
+            sqlite3_bind_text(ins, k, v.data(), int(v.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_int(ins, 10, 1);
+        sqlite3_bind_int(ins, 14, i % 3 + 1);
+        Check(sqlite3_step(ins), d);
+        sqlite3_reset(ins);
+    }
+    Check(sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr), d);
+    sqlite3_finalize(ins);
+    auto mid = Clock::now();
+    sqlite3_stmt* sel = nullptr;
+    Check(sqlite3_prepare_v2(d, "SELECT * FROM \"Receivers\" ORDER BY rowid", -1, &sel, nullptr),
+          d);
+    while (sqlite3_step(sel) == SQLITE_ROW)
+        for (int c = 0; c < FieldCount; ++c) {
+            sqlite3_column_text(sel, c);
+            r.Checksum += sqlite3_column_bytes(sel, c);
+        }
+    sqlite3_finalize(sel);
+    r.Insert = Seconds(start, mid);
+    r.Walk = Seconds(mid, Clock::now());
+    sqlite3_close(d);
+    return r;
+}
+
+// Runs one side in a fresh process on a fresh folder.
+TResult InChild(TResult (*side)(const std::string&)) {
+    std::string tmpl = (fs::temp_directory_path() / "zvbenchXXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::exit(1);
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        TResult r = side(tmpl);
+        if (write(fds[1], &r, sizeof r) != sizeof r) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    TResult r;
+    const bool got = read(fds[0], &r, sizeof r) == sizeof r;
+    close(fds[0]);
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    fs::remove_all(tmpl);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "benchmark child failed\n");
+        std::exit(1);
+    }
+    r.PeakKb = use.ru_maxrss;
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
 
 int main() {
-    std::string tmpl = (fs::temp_directory_path() / "zvbenchXXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return 1;
-    long checksum = 0;
-    const double ours = Ours(tmpl, checksum);
-    const double peer = Peer(tmpl);
-    fs::remove_all(tmpl);
-    std::printf("table engine: %d receivers inserted in one transaction and walked: %.3f s "
-                "(checksum %ld)\n",
-                Rows, ours, checksum);
-    std::printf("sqlite3 tool: same inserts and a full select:                   %.3f s\n", peer);
-    std::printf("ratio (ours / sqlite3): %.2f (target <= 2)\n", ours / peer);
+    std::vector<double> oi, ow, pi, pw, om, pm;
+    long ourSum = 0, peerSum = 0;
+    for (int run = 0; run < Runs; ++run) { // alternating, so load changes hit both sides
+        const TResult o = InChild(Ours), p = InChild(Peer);
+        oi.push_back(o.Insert), ow.push_back(o.Walk), om.push_back(double(o.PeakKb));
+        pi.push_back(p.Insert), pw.push_back(p.Walk), pm.push_back(double(p.PeakKb));
+        ourSum = o.Checksum, peerSum = p.Checksum;
+    }
+    if (ourSum != peerSum) {
+        std::fprintf(stderr, "checksums differ: ours %ld, C API %ld\n", ourSum, peerSum);
+        return 1;
+    }
+    std::printf("%d receivers, medians of %d cold runs each (checksum %ld on both sides)\n", Rows,
+                Runs, ourSum);
+    std::printf("insert: table engine %.3f s, C API %.3f s, ratio %.2f\n", Median(oi), Median(pi),
+                Median(oi) / Median(pi));
+    std::printf("walk:   table engine %.3f s, C API %.3f s, ratio %.2f (target <= 1.2)\n",
+                Median(ow), Median(pw), Median(ow) / Median(pw));
+    std::printf("peak memory: table engine %.1f MB, C API %.1f MB, ratio %.2f\n", Median(om) / 1024,
+                Median(pm) / 1024, Median(om) / Median(pm));
     return 0;
 }

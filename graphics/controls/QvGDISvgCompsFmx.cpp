@@ -5,8 +5,13 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIValueGeom.h"
+#include "graphics/render/QvGDIBlockFonts.h"
+#include "graphics/render/QvGDIFontMapper.h"
+#include "graphics/render/QvGDIFrameBuf.h"
+#include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDIPaintHitTest.h"
 #include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/QvGDITFTManager.h"
 #include "graphics/render/qt/QvGDIFmx.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIReadSVGMini.h"
@@ -42,7 +47,9 @@ std::string LowerExt(const std::string& AFileName) {
 } // namespace
 
 TQvSVGImage::TQvSVGImage(QWidget* AParent)
-    : QWidget(AParent), FHits(std::make_unique<TQvGDIPaintHitTest>(nullptr)) {
+    : QWidget(AParent), FHits(std::make_unique<TQvGDIPaintHitTest>(nullptr)),
+      FFonts(std::make_unique<TQvGDIFontMapper>()) {
+    QvGDIAddCarriedFonts(*FFonts);
     FSVG = NewDrawing(); // after every field NewDrawing reads is set up
 }
 
@@ -216,6 +223,7 @@ void TQvSVGImage::paintEvent(QPaintEvent*) {
 }
 
 void TQvSVGImage::PaintSvg(QPainter& ACanvas, double AWidth, double AHeight) {
+    if (FUseFrameBuf) return PaintFrameBuf(ACanvas, AWidth, AHeight);
     auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&ACanvas);
     TQvGDIPaintObjects painter(gdi.get());
     BeforePaintSvg(painter);
@@ -227,6 +235,44 @@ void TQvSVGImage::PaintSvg(QPainter& ACanvas, double AWidth, double AHeight) {
     }
     rtl::TStopwatch watch = rtl::TStopwatch::StartNew();
     painter.Paint(0, 0, AWidth, AHeight, FSVG.get(), false, false);
+    FRenderTime = uint32_t(watch.ElapsedMilliseconds());
+}
+
+void TQvSVGImage::SetUseFrameBuf(bool AValue) {
+    if (FUseFrameBuf == AValue) return;
+    FUseFrameBuf = AValue;
+    update();
+}
+
+// The drawing painted into a display list of the view's size, expanded to 16-bit pixels and
+// shown as an opaque image; at most 16,384 pixels each way (the row buffer's width).
+void TQvSVGImage::PaintFrameBuf(QPainter& ACanvas, double AWidth, double AHeight) {
+    const int w = std::clamp(int(std::lround(AWidth)), 1, 16384);
+    const int h = std::clamp(int(std::lround(AHeight)), 1, 16384);
+    rtl::TStopwatch watch = rtl::TStopwatch::StartNew();
+    TQvGDITFTManager tft(w, h);
+    tft.BeginPaint();
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&tft, FFonts.get());
+        TQvGDIPaintObjects painter(gdi.get());
+        BeforePaintSvg(painter);
+        if (FBkgColor == 0xFF000000) {
+            painter.SetBkgColor(0xFF000000);
+        } else {
+            painter.SetBkgColor(FBkgColor & 0x00FFFFFF);
+            painter.SetScale(FSvgScale);
+        }
+        painter.Paint(0, 0, AWidth, AHeight, FSVG.get(), false, false);
+    }
+    QImage image(w, h, QImage::Format_RGB32);
+    std::vector<uint16_t> row(size_t(w), 0);
+    for (int y = 0; y < h; ++y) {
+        tft.Expand(row.data(), y);
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = 0xFF000000u | Color16to24(row[size_t(x)]);
+    }
+    ACanvas.drawImage(QRectF(0, 0, w, h), image);
     FRenderTime = uint32_t(watch.ElapsedMilliseconds());
 }
 

@@ -17,6 +17,7 @@
 class QImage;
 class QPainter;
 class QPrinter;
+class TQvGDIFontMapper;
 class TQvGDIManager;
 class TQvGDIObject;
 class TQvGDIPaintHitTest;
@@ -105,7 +106,14 @@ public:
     // Kept in [0.001, 10000]; takes effect only while a background colour is set.
     double SvgScale() const { return FSvgScale; }
     void SetSvgScale(double AScale);
-    // Milliseconds taken by the last paint of the drawing.
+    // Paints through the 16-bit frame-buffer surface (QvGDIFrameBuf.h) instead of the canvas:
+    // shapes and text in the bitmap fonts of Fonts() (the carried ones), no paths or images.
+    // Off by default; switching repaints.
+    bool UseFrameBuf() const { return FUseFrameBuf; }
+    void SetUseFrameBuf(bool AValue);
+    const TQvGDIFontMapper& Fonts() const { return *FFonts; }
+    // Milliseconds taken by the last paint of the drawing (with the frame buffer: painting,
+    // expanding and showing the frame).
     uint32_t RenderTime() const { return FRenderTime; }
     int PaintCount() const { return FDebug; }
 
@@ -167,7 +175,10 @@ private:
     std::string FileDir() const;
     void Highlight(TQvGDIObject* AObject, bool ALighten);
     void ReportError(const std::string& AText);
+    void PaintFrameBuf(QPainter& ACanvas, double AWidth, double AHeight);
 
+    std::unique_ptr<TQvGDIFontMapper> FFonts;
+    bool FUseFrameBuf = false;
     std::string FSource;
     std::vector<QPointer<QWidget>> FControls; // the live controls InsertControls made
     bool FInPaint = false;                    // repaint requests while painting are dropped

@@ -151,7 +151,16 @@ void TQvGDIFontMapper::AddFont(const uint8_t* AData, size_t ASize) {
             throw EQvGDIFontError("Font block sizes not ascending");
         font.Sizes.push_back(std::move(size));
     }
-    FFonts2.push_back(std::move(font));
+    // One block holds at most 64 KiB of sizes: a face may come in several blocks, whose
+    // sizes join the face added first.
+    auto same = std::find_if(FFonts2.begin(), FFonts2.end(), [&](const TQvGDIFontDef2& AFont) {
+        return AFont.Name == font.Name && AFont.Style == font.Style;
+    });
+    if (same == FFonts2.end()) return FFonts2.push_back(std::move(font));
+    for (TQvGDIFontSize2& size : font.Sizes)
+        same->Sizes.push_back(std::move(size));
+    std::stable_sort(same->Sizes.begin(), same->Sizes.end(),
+                     [](const auto& A, const auto& B) { return A.TM.Size < B.TM.Size; });
 }
 
 // Sizes ascending: the equal size, else the largest smaller one, else the smallest.
@@ -159,18 +168,20 @@ const TQvGDIFontSize2* TQvGDIFontMapper::FindFont2(const std::string& AName, int
                                                    bool ABold, bool AItalic) const {
     std::string name = Requested(AName);
     int32_t style = StyleCode(ABold, AItalic);
-    for (const TQvGDIFontDef2& font : FFonts2) {
-        if (font.Name != name || font.Style != style || font.Sizes.empty()) continue;
+    auto nearest = [ASize](const TQvGDIFontDef2& AFont) {
         const TQvGDIFontSize2* best = nullptr;
-        for (const TQvGDIFontSize2& size : font.Sizes) {
+        for (const TQvGDIFontSize2& size : AFont.Sizes) {
             if (size.TM.Size == ASize) return &size;
             if (size.TM.Size > ASize) break;
             best = &size;
         }
-        return best ? best : &font.Sizes.front();
-    }
+        return best ? best : &AFont.Sizes.front();
+    };
     for (const TQvGDIFontDef2& font : FFonts2)
-        if (!font.Sizes.empty()) return &font.Sizes.front();
+        if (font.Name == name && font.Style == style && !font.Sizes.empty()) return nearest(font);
+    // A face or style the fonts lack: the first font in the size asked for, not its smallest.
+    for (const TQvGDIFontDef2& font : FFonts2)
+        if (!font.Sizes.empty()) return nearest(font);
     return nullptr;
 }
 

@@ -64,11 +64,13 @@ public:
     // The file fonts become the well-formed font files found directly in the folder (others
     // are skipped); a missing folder changes nothing.
     void ReadFiles(const std::string& ADir);
-    // Appends the font of a font block; the block must outlive the mapper.
+    // Appends the font of a font block; the block must outlive the mapper. The sizes of a
+    // block whose name and style a font already has join that font.
     void AddFont(const uint8_t* AData, size_t ASize);
 
     // The size of the named font in the style nearest below ASize (see the .cpp); falls back
     // to the first font's first size, nullptr with no fonts.
+    // FindFont2 falls back to the first font's size nearest below ASize.
     const TQvGDIFontSize* FindFont(const std::string& AName, int32_t ASize, bool ABold,
                                    bool AItalic) const;
     const TQvGDIFontSize2* FindFont2(const std::string& AName, int32_t ASize, bool ABold,

@@ -68,8 +68,51 @@ void TQvGDIFrameBuf::SetStroke(uint32_t AColor, double AOpacity, double AWidth) 
     FStroke->SetOpacity(AOpacity);
 }
 
-void TQvGDIFrameBuf::SetGradient(double, double, double, double, bool AIsBrush, bool) {
-    if (AIsBrush && FGradient && FGradient->StopCount() >= 2) FBrush->SetStyle(qgbsGradient);
+void TQvGDIFrameBuf::SetGradient(double AX1, double AY1, double AX2, double AY2, bool AIsBrush,
+                                 bool AIsBoundingBox) {
+    if (!AIsBrush || !FGradient || FGradient->StopCount() < 2) return;
+    FBrush->SetStyle(qgbsGradient);
+    FGradientSet = false;
+    // Gradient space -> gradient transform -> (bounding box) -> drawing matrix -> pixels.
+    TQvGDIAffine place = FMatrixGradientFB.FMatrix;
+    if (AIsBoundingBox) {
+        double w = AX2 - AX1, h = AY2 - AY1;
+        if (w <= 0 || h <= 0) return; // no gradient space: the mean colour
+        place = TQvGDIAffine{w, 0, 0, h, AX1, AY1}.After(place);
+    }
+    TQvGDIAffine full = M().After(place);
+    double det = full.Determinant();
+    if (std::fabs(det) < 1e-12) return;
+    double inv[6] = {full.D / det, -full.B / det, -full.C / det, full.A / det, 0, 0};
+    inv[4] = -(inv[0] * full.E + inv[2] * full.F);
+    inv[5] = -(inv[1] * full.E + inv[3] * full.F);
+    TQvGDITFTGradient g;
+    for (int i = 0; i < 6; ++i)
+        g.Inv[i] = float(inv[i]);
+    g.Spread = FGradient->Spread();
+    if (auto* lin = dynamic_cast<const TQvGDILinearGradientAbs*>(FGradient.get())) {
+        g.X1 = float(lin->X1), g.Y1 = float(lin->Y1), g.X2 = float(lin->X2), g.Y2 = float(lin->Y2);
+    } else if (auto* rad = dynamic_cast<const TQvGDIRadialGradientAbs*>(FGradient.get())) {
+        // The focal point is kept inside the circle (at most 0.99 of the radius out).
+        double dx = rad->FX - rad->CX, dy = rad->FY - rad->CY, len = std::hypot(dx, dy),
+               k = len > rad->R() * 0.99 && len > 0 ? rad->R() * 0.99 / len : 1;
+        g.Radial = 1, g.X1 = float(rad->CX), g.Y1 = float(rad->CY), g.R = float(rad->R());
+        g.X2 = float(rad->CX + dx * k), g.Y2 = float(rad->CY + dy * k);
+    } else {
+        return;
+    }
+    FGradient2 = g;
+    FGradientStops.clear();
+    for (const auto& stop : FGradient->FStops)
+        FGradientStops.push_back(
+            {float(std::clamp(stop->FOffset, 0.0, 1.0)),
+             (stop->FColor & 0xFFFFFF) |
+                 uint32_t(std::lround(std::clamp(stop->FOpacity, 0.0, 1.0) * 255)) << 24});
+    FGradientSet = true;
+}
+
+bool TQvGDIFrameBuf::GradientFill() const {
+    return FGradientSet && FBrush->Style() == qgbsGradient;
 }
 
 double TQvGDIFrameBuf::MatrixScale() const {
@@ -89,7 +132,7 @@ uint32_t TQvGDIFrameBuf::FillColor() {
         return TFTColor(Color24to16(FBrush->Color()), Alpha(FBrush->Opacity()));
     case qgbsGradient: {
         if (!FGradient || FGradient->StopCount() == 0) return 0;
-        Report("gradients are painted in the mean colour of their stops");
+        if (!FGradientSet) Report("gradients without extent are painted in their mean colour");
         uint32_t r = 0, g = 0, b = 0, n = uint32_t(FGradient->StopCount());
         for (const auto& stop : FGradient->FStops)
             r += (stop->FColor >> 16) & 0xFF, g += (stop->FColor >> 8) & 0xFF,
@@ -125,9 +168,18 @@ void TQvGDIFrameBuf::Shape(const TQvGDIPointList& APoints, bool AFill, bool AStr
         pts.push_back(float(q.Y));
     }
     uint32_t fill = AFill ? FillColor() : 0;
-    if (fill && pts.size() >= 6)
+    if (fill && pts.size() >= 6 && GradientFill()) {
+        std::vector<TQvGDITFTStop> stops = FGradientStops;
+        for (TQvGDITFTStop& stop : stops) // the brush's opacity, once
+            stop.Color = (stop.Color & 0xFFFFFF) |
+                         Alpha((stop.Color >> 24) / 255.0 * FBrush->Opacity()) << 24;
+        std::vector<uint8_t> extra;
+        TQvGDITFTItem item = TFTGradientPolygon(pts, FAlternateFill, FGradient2, stops, extra);
+        FTFT->AddItem(item, extra.data(), extra.size());
+    } else if (fill && pts.size() >= 6) {
         FTFT->AddItem(TFTPolygon(pts, fill, FAlternateFill), pts.data(),
                       pts.size() * sizeof(float));
+    }
     uint32_t stroke = AStroke ? StrokeColor() : 0;
     if (!stroke) return;
     size_t n = pts.size() / 2, segs = AClosed ? n : n - 1;
@@ -141,7 +193,7 @@ void TQvGDIFrameBuf::Box(double AX1, double AY1, double AX2, double AY2, double 
                          bool AFill) {
     uint32_t fill = AFill ? FillColor() : 0, stroke = StrokeColor();
     if (!fill && !stroke) return;
-    if (M().AxisAligned()) {
+    if (M().AxisAligned() && !(fill && GradientFill())) {
         TQvGDIPointF a = M().Map(AX1, AY1), b = M().Map(AX2, AY2);
         float rx = float(std::fabs(ARx * M().A)), ry = float(std::fabs(ARy * M().D));
         if (!stroke && rx <= 0 && ry <= 0)
@@ -171,7 +223,7 @@ void TQvGDIFrameBuf::Box(double AX1, double AY1, double AX2, double AY2, double 
 void TQvGDIFrameBuf::Ellipse(double ACx, double ACy, double ARx, double ARy, bool AFill) {
     uint32_t fill = AFill ? FillColor() : 0, stroke = StrokeColor();
     if (!fill && !stroke) return;
-    if (M().AxisAligned()) {
+    if (M().AxisAligned() && !(fill && GradientFill())) {
         TQvGDIPointF c = M().Map(ACx, ACy);
         Add(TFTEllipse(float(c.X), float(c.Y), float(std::fabs(ARx * M().A)),
                        float(std::fabs(ARy * M().D)), fill, stroke, StrokeWidth()));
@@ -284,12 +336,19 @@ void TQvGDIFrameBuf::DrawBitmap(TQvGDIBitmap*, double, double, double, double, d
 
 // ---- Text in bitmap fonts ----
 
+namespace {
+// Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is unused).
+constexpr char16_t High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                               0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+char32_t QvGDICp1252ToUnicode(uint8_t AByte) {
+    return AByte >= 0x80 && AByte < 0xA0 ? High[AByte - 0x80] : AByte;
+}
+
 std::string QvGDIUtf8ToCp1252(const std::string& AText) {
-    // Code points of bytes 0x80..0x9F in Windows-1252 (0 where the byte is unused).
-    static const char16_t High[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     for (size_t i = 0; i < AText.size();) {
         auto c = static_cast<unsigned char>(AText[i]);
@@ -340,6 +399,9 @@ void TQvGDIFrameBuf::WriteText(double AX, double AY, const std::string& ACp1252)
     int32_t w = TFTTextWidth(*font, ACp1252), h = font->TM.Height();
     if (FTextHAlign == qgaCenter) p.X -= w / 2.0;
     if (FTextHAlign == qgaTrailing) p.X -= w;
+    // Glyphs hang from the origin row Size rows below the item's top; the text box (Ascent
+    // above the origin, Descent below) starts Size - Ascent rows lower.
+    p.Y -= font->TM.Size - font->TM.Ascent;
     if (FTextVAlign == qgvaCenter) p.Y -= h / 2.0;
     if (FTextVAlign == qgvaBaseline) p.Y -= font->TM.Ascent;
     if (FTextVAlign == qgvaTrailing) p.Y -= h;

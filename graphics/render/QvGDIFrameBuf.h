@@ -3,24 +3,25 @@
 // list (QvGDITFTManager.h) that is expanded into 16-bit pixels afterwards. It draws lines,
 // rectangles, rounded rectangles, circles, ellipses, arcs, pies, polylines and polygons under
 // the full drawing matrix (rotated shapes are flattened to polygons), and clip rectangles.
-// What it cannot draw (text until bitmap fonts are carried, paths, bitmaps, gradients as
-// such) is reported once per kind through OnReport and, for gradients, painted in the mean
-// colour of their stops.
+// Linear and radial gradient fills are drawn per pixel on the flattened shape. What it cannot
+// draw (paths, bitmaps, clip paths, gradient strokes) is reported once per kind through
+// OnReport.
 #include "graphics/foundation/QvGDIAffine.h"
 #include "graphics/render/QvGDIPlus.h"
+#include "graphics/render/QvGDITFTManager.h"
 
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
-class TQvGDITFTManager;
 class TQvGDIFontMapper;
 struct TQvGDIFontSize2;
-struct TQvGDITFTItem;
 
 // UTF-8 to Windows-1252 bytes, the code of the bitmap fonts' glyphs; "?" for what it lacks.
 std::string QvGDIUtf8ToCp1252(const std::string& AText);
+// The code point of a Windows-1252 byte; 0 for the five bytes it leaves unused.
+char32_t QvGDICp1252ToUnicode(uint8_t AByte);
 
 using TQvGDIMatrixFrameBuf = TQvGDIMatrixAffine;
 
@@ -152,6 +153,8 @@ private:
     void Shape(const TQvGDIPointList& APoints, bool AFill, bool AStroke, bool AClosed);
     void Box(double AX1, double AY1, double AX2, double AY2, double ARx, double ARy, bool AFill);
     void Ellipse(double ACx, double ACy, double ARx, double ARy, bool AFill);
+    // The brush is a gradient placed by the last SetGradient: fills become gradient items.
+    bool GradientFill() const;
     void Report(const std::string& AText);
     // The block-font size for the current font under the matrix scale; nullptr (reported)
     // when the mapper has none.
@@ -164,6 +167,10 @@ private:
     double FLastTextWidth = 0, FLastTextHeight = 0;
     TQvGDIMatrixFrameBuf FMatrixDrawingFB, FMatrixGradientFB;
     TQvGDIClipPathFrameBuf FClipPathFB;
+    // The brush gradient in pixels (stop opacities without the brush's), set by SetGradient.
+    bool FGradientSet = false;
+    TQvGDITFTGradient FGradient2;
+    std::vector<TQvGDITFTStop> FGradientStops;
     std::set<std::string> FReported;
     int FClipDepth = 0;
 };

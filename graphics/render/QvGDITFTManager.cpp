@@ -87,6 +87,24 @@ TQvGDITFTItem TFTPolygon(const std::vector<float>& APoints, uint32_t AFill, bool
     return item;
 }
 
+TQvGDITFTItem TFTGradientPolygon(const std::vector<float>& APoints, bool AEvenOdd,
+                                 TQvGDITFTGradient AGradient,
+                                 const std::vector<TQvGDITFTStop>& AStops,
+                                 std::vector<uint8_t>& AExtra) {
+    TQvGDITFTItem item = TFTPolygon(APoints, TFTColor(0, 255), AEvenOdd);
+    item.Kind = TQvGDITFTKind::Gradient;
+    AGradient.StopCount = int32_t(AStops.size());
+    AGradient.PointCount = int32_t(APoints.size() / 2);
+    size_t stops = AStops.size() * sizeof(TQvGDITFTStop);
+    AExtra.resize(sizeof AGradient + stops + APoints.size() * sizeof(float));
+    std::memcpy(AExtra.data(), &AGradient, sizeof AGradient);
+    if (stops) std::memcpy(AExtra.data() + sizeof AGradient, AStops.data(), stops);
+    if (!APoints.empty())
+        std::memcpy(AExtra.data() + sizeof AGradient + stops, APoints.data(),
+                    APoints.size() * sizeof(float));
+    return item;
+}
+
 int32_t TFTTextWidth(const TQvGDIFontSize2& AFont, const std::string& AText) {
     int32_t w = 0;
     for (unsigned char ch : AText) {

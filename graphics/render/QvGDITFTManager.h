@@ -19,13 +19,15 @@ public:
 };
 
 enum class TQvGDITFTKind : int32_t {
-    Rect = 3,     // A..D = x1, y1, x2, y2 (edges, exclusive right/bottom), filled
-    RoundBox = 7, // A..D edges, E, F corner radii; filled and/or stroked on its outline
-    Ellipse = 1,  // A, B centre, C, D radii; filled and/or stroked
-    Line = 8,     // A, B to C, D; W wide, flat ends
-    Arc = 13,     // A, B centre, C radius, E start angle, F sweep (degrees, clockwise)
-    Polygon = 15, // trailing (x, y) float pairs; E = 1 for even-odd, else non-zero
-    Text = 4,     // A, B pen start column and top row; trailing font pointer and 8-bit text
+    Rect = 3,      // A..D = x1, y1, x2, y2 (edges, exclusive right/bottom), filled
+    RoundBox = 7,  // A..D edges, E, F corner radii; filled and/or stroked on its outline
+    Ellipse = 1,   // A, B centre, C, D radii; filled and/or stroked
+    Line = 8,      // A, B to C, D; W wide, flat ends
+    Arc = 13,      // A, B centre, C radius, E start angle, F sweep (degrees, clockwise)
+    Polygon = 15,  // trailing (x, y) float pairs; E = 1 for even-odd, else non-zero
+    Text = 4,      // A, B pen start column and top row; trailing font pointer and 8-bit text
+    Gradient = 14, // a polygon as kind 15 filled with a gradient: trailing TQvGDITFTGradient,
+                   // its stops, then the points
 };
 
 // Colours: the 16-bit pixel in bits 0-15 and the opacity (0-255) in bits 16-23; opacity 0
@@ -65,6 +67,26 @@ std::vector<uint8_t> TFTTextData(const TQvGDIFontSize2& AFont, const std::string
 int32_t TFTTextWidth(const TQvGDIFontSize2& AFont, const std::string& AText);
 // The head of a polygon item; its points (x, y pairs) go to AddItem as the extra data.
 TQvGDITFTItem TFTPolygon(const std::vector<float>& APoints, uint32_t AFill, bool AEvenOdd);
+
+// A gradient fill in pixels. Inv maps a pixel centre into the gradient's own space (x' = a x +
+// c y + e, y' = b x + d y + f); there a linear gradient runs from (X1, Y1) to (X2, Y2), a radial
+// one from the focal point (X2, Y2) out to the circle about (X1, Y1) of radius R. Spread 0
+// pads, 1 reflects, 2 repeats. A zero-length vector or radius paints the last stop.
+struct TQvGDITFTGradient {
+    int32_t Radial = 0, Spread = 0, StopCount = 0, PointCount = 0;
+    float Inv[6] = {1, 0, 0, 1, 0, 0};
+    float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, R = 0;
+};
+// Offsets ascending in 0..1; colour 0xAARRGGBB with the opacity in the top byte.
+struct TQvGDITFTStop {
+    float Offset = 0;
+    uint32_t Color = 0;
+};
+// A polygon filled with the gradient; AExtra receives the item's extra data for AddItem.
+TQvGDITFTItem TFTGradientPolygon(const std::vector<float>& APoints, bool AEvenOdd,
+                                 TQvGDITFTGradient AGradient,
+                                 const std::vector<TQvGDITFTStop>& AStops,
+                                 std::vector<uint8_t>& AExtra);
 
 class TQvGDITFTManager {
 public:

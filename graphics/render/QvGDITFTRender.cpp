@@ -107,12 +107,10 @@ struct TCrossing {
     int32_t Dir;
 };
 
-// A filled polygon: four sub-rows per row, exact horizontal coverage of each span.
-void DrawPolygon(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
-                 std::vector<float>& ACover) {
-    auto* pts = reinterpret_cast<const float*>(&AItem + 1);
-    size_t n = (size_t(AItem.Size) - sizeof(TQvGDITFTItem)) / (2 * sizeof(float));
-    if (n < 3) return;
+// Coverage of the polygon's pixels X1..X2 of row AY into ACover: four sub-rows per row,
+// exact horizontal coverage of each span.
+void PolygonCover(const TQvGDITFTItem& AItem, const float* pts, size_t n, int32_t AY,
+                  std::vector<float>& ACover) {
     ACover.assign(size_t(AItem.X2 - AItem.X1 + 2), 0.0f);
     std::vector<TCrossing> cross;
     for (int sub = 0; sub < 4; ++sub) {
@@ -138,8 +136,81 @@ void DrawPolygon(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
                     0.25f * Clamp01(std::min(float(x + 1), xb) - std::max(float(x), xa));
         }
     }
+}
+
+void DrawPolygon(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
+                 std::vector<float>& ACover) {
+    auto* pts = reinterpret_cast<const float*>(&AItem + 1);
+    size_t n = (size_t(AItem.Size) - sizeof(TQvGDITFTItem)) / (2 * sizeof(float));
+    if (n < 3) return;
+    PolygonCover(AItem, pts, n, AY, ACover);
     for (int32_t x = AItem.X1; x <= AItem.X2; ++x)
         Put(ARow + x, AItem.Fill, std::min(ACover[size_t(x - AItem.X1)], 1.0f));
+}
+
+// The gradient's position t (before spreading) of a point in gradient space; NaN where the
+// gradient has no extent (its last stop paints).
+float GradientT(const TQvGDITFTGradient& AG, float AX, float AY) {
+    if (!AG.Radial) {
+        float vx = AG.X2 - AG.X1, vy = AG.Y2 - AG.Y1, len2 = vx * vx + vy * vy;
+        if (len2 <= 0) return NAN;
+        return ((AX - AG.X1) * vx + (AY - AG.Y1) * vy) / len2;
+    }
+    if (AG.R <= 0) return NAN;
+    // The circle about F + t (C - F) of radius t R that passes through the point.
+    float dx = AX - AG.X2, dy = AY - AG.Y2, ex = AG.X1 - AG.X2, ey = AG.Y1 - AG.Y2;
+    float a = ex * ex + ey * ey - AG.R * AG.R, de = dx * ex + dy * ey, dd = dx * dx + dy * dy;
+    if (a > -1e-6f) return NAN; // the focal point is kept inside the circle
+    return (de - std::sqrt(std::max(de * de - a * dd, 0.0f))) / a;
+}
+
+float Spread(float t, int32_t ASpread) {
+    if (std::isnan(t)) return 1;
+    if (ASpread == 1) {
+        t = std::fmod(std::fabs(t), 2.0f);
+        return t > 1 ? 2 - t : t;
+    }
+    if (ASpread == 2) return t - std::floor(t);
+    return Clamp01(t);
+}
+
+// The stops' colour at t (0..1): 0xAARRGGBB blended channel by channel.
+uint32_t StopColor(const TQvGDITFTStop* AStops, int32_t ACount, float t) {
+    if (ACount <= 0) return 0;
+    if (t <= AStops[0].Offset) return AStops[0].Color;
+    for (int32_t i = 1; i < ACount; ++i) {
+        if (t > AStops[i].Offset) continue;
+        float span = AStops[i].Offset - AStops[i - 1].Offset;
+        float k = span > 0 ? (t - AStops[i - 1].Offset) / span : 1;
+        uint32_t a = AStops[i - 1].Color, b = AStops[i].Color, out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
+            out |= uint32_t(ca + (cb - ca) * k + 0.5f) << shift;
+        }
+        return out;
+    }
+    return AStops[ACount - 1].Color;
+}
+
+void DrawGradient(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
+                  std::vector<float>& ACover) {
+    TQvGDITFTGradient g;
+    std::memcpy(&g, &AItem + 1, sizeof g);
+    auto* stops = reinterpret_cast<const TQvGDITFTStop*>(
+        reinterpret_cast<const uint8_t*>(&AItem + 1) + sizeof g);
+    auto* pts = reinterpret_cast<const float*>(stops + g.StopCount);
+    if (g.PointCount < 3 || g.StopCount < 1) return;
+    PolygonCover(AItem, pts, size_t(g.PointCount), AY, ACover);
+    float py = float(AY) + 0.5f;
+    for (int32_t x = AItem.X1; x <= AItem.X2; ++x) {
+        float cover = std::min(ACover[size_t(x - AItem.X1)], 1.0f);
+        if (cover <= 0) continue;
+        float px = float(x) + 0.5f;
+        float gx = g.Inv[0] * px + g.Inv[2] * py + g.Inv[4],
+              gy = g.Inv[1] * px + g.Inv[3] * py + g.Inv[5];
+        uint32_t c = StopColor(stops, g.StopCount, Spread(GradientT(g, gx, gy), g.Spread));
+        Put(ARow + x, TFTColor(Color24to16(c & 0xFFFFFF), c >> 24), cover);
+    }
 }
 
 // A text run: 2-bit glyph pixels (0 empty, 1 and 2 a third and two thirds, 3 full).
@@ -204,6 +275,9 @@ void TQvGDITFTManager::DrawItem(const TQvGDITFTItem& AItem, uint16_t* ARow, int3
         break;
     case TQvGDITFTKind::Polygon:
         DrawPolygon(AItem, ARow, AY, FCover);
+        break;
+    case TQvGDITFTKind::Gradient:
+        DrawGradient(AItem, ARow, AY, FCover);
         break;
     }
 }

@@ -5,6 +5,8 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIValueGeom.h"
+#include "graphics/render/QvGDIBlockFonts.h"
+#include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDIPaintObjects.h"
@@ -75,10 +77,12 @@ QImage TSvgRenderDoc::Render(int AWidth, int AHeight) {
 }
 
 QImage TSvgRenderDoc::RenderFrameBuf(int AWidth, int AHeight) {
+    TQvGDIFontMapper fonts; // text items point into it until the frame is expanded
+    QvGDIAddCarriedFonts(fonts);
     TQvGDITFTManager tft(AWidth, AHeight);
     tft.BeginPaint();
     try {
-        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&tft);
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&tft, &fonts);
         gdi->OnReport = [this](const std::string& AText) { FNotes.push_back(AText); };
         TQvGDIPaintObjects painter(gdi.get());
         painter.Paint(0, 0, AWidth, AHeight, FManager.get(), false, true);

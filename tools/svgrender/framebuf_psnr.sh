@@ -1,13 +1,14 @@
 #!/bin/sh
 # Renders each fixture through the canvas and through the frame-buffer surface (also at twice
 # the size) and lets ImageMagick judge how close they are: PSNR at least the floor in dB.
-# usage: framebuf_psnr.sh SVGRENDER FIXTURE_DIR FLOOR
+# usage: framebuf_psnr.sh SVGRENDER FLOOR SVG...
 set -eu
-render=$1 dir=$2 floor=$3
+render=$1 floor=$2
+shift 2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 status=0
-for svg in "$dir"/*.svg; do
+for svg in "$@"; do
   name=$(basename "$svg" .svg)
   for zoom in 1 2; do
     size=""

@@ -1,6 +1,7 @@
-// svgview FILE [--shot OUT.png]: opens a drawing in the document view inside a scroll area, with
-// its fill-in placeholders turned into live controls; errors of the drawing go to stderr. With
-// --shot the window is grabbed into a PNG file instead of being shown (works offscreen).
+// svgview FILE [--shot OUT.png] [--framebuf]: opens a drawing in the document view inside a
+// scroll area, with its fill-in placeholders turned into live controls; errors of the drawing go
+// to stderr. With --shot the window is grabbed into a PNG file instead of being shown (works
+// offscreen); --framebuf paints through the 16-bit frame-buffer surface.
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
@@ -19,13 +20,25 @@ int main(int argc, char** argv) {
     QvGDIRegisterServices();
     QApplication app(argc, argv);
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::cerr << "usage: svgview FILE [--shot OUT.png]\n";
+        std::cerr << "usage: svgview FILE [--shot OUT.png] [--framebuf]\n";
         return 2;
     }
-    const char* shot = argc >= 4 && std::strcmp(argv[2], "--shot") == 0 ? argv[3] : nullptr;
+    const char* shot = nullptr;
+    bool framebuf = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--framebuf") == 0) {
+            framebuf = true;
+        } else if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
+            shot = argv[++i];
+        } else {
+            std::cerr << "svgview: unknown option " << argv[i] << '\n';
+            return 2;
+        }
+    }
     QMainWindow window;
     auto* scroll = new QScrollArea(&window); // owned by the window
     auto* view = new TQvSVGImage(scroll);    // owned by the scroll area
+    view->SetUseFrameBuf(framebuf);
     view->SetOnError([](const std::string& AText) { std::cerr << AText << '\n'; });
     try {
         if (!view->LoadFromFile(argv[1])) return 1;

@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIShapes.h"
+#include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIPaintHitTest.h"
 #include "graphics/services/QvGDIServices.h"
 #include "platform/rtl/Streams.h"
@@ -262,6 +263,29 @@ TEST_F(SvgImageTest, ValueChangesRepaintAndBlockedPaintsLeaveRenderTime) {
     View.OnBlockPaint = [](void*) {};
     View.repaint();
     EXPECT_EQ(View.RenderTime(), time);
+}
+
+// The frame-buffer path: shapes in 16-bit colour, text in the carried bitmap fonts, every
+// pixel opaque (0xFFFF white becomes 0xFFFFFFFF).
+TEST_F(SvgImageTest, UseFrameBufPaintsThroughTheFrameBuffer) {
+    ASSERT_TRUE(
+        LoadText("<svg xmlns='http://www.w3.org/2000/svg' width='120' height='60'>"
+                 "<rect x='0' y='0' width='10' height='10' fill='#0000ff'/>"
+                 "<text x='20' y='40' font-family='Arial' font-size='16'>Malm\xC3\xB6</text>"
+                 "</svg>"));
+    EXPECT_FALSE(View.UseFrameBuf());
+    EXPECT_EQ(View.Fonts().FindFont2("Arial", 16, false, false)->TM.Size, 16);
+    View.SetUseFrameBuf(true);
+    QImage image;
+    View.PaintToBitmap(image);
+    EXPECT_EQ(image.pixel(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(image.pixel(100, 5), 0xFFFFFFFFu);
+    int inked = 0;
+    for (int y = 25; y < 45; ++y)
+        for (int x = 18; x < 90; ++x)
+            inked += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(inked, 60);
+    EXPECT_TRUE(Errors.empty());
 }
 
 TEST_F(SvgImageTest, AFailureInInsertControlsClosesTheUpdateBracket) {

@@ -58,3 +58,25 @@ TEST(BarcodeReadback, RenderedFixturesReadBackWithZbarimg) {
     EXPECT_EQ(zvtest::RunCommand("zbarimg --raw -q " + png + " 2>/dev/null", &ok), "");
     std::filesystem::remove_all(dir);
 }
+
+// The frame-buffer surface draws the same bars: its renderings read back too.
+TEST(BarcodeReadback, FrameBufRenderingsReadBack) {
+    const std::string svgrender = BinaryDir() + "/tools/svgrender/svgrender";
+    if (!std::filesystem::exists(svgrender) || !zvtest::HasTool("zbarimg"))
+        GTEST_SKIP() << "svgrender or zbarimg missing";
+    const std::pair<const char*, const char*> cases[] = {
+        {"code39", "123456L"}, {"ean13", "4006381333931"}, {"code128", "Zorvand-42"}};
+    std::filesystem::path dir = zvtest::FreshDir("readback_fb");
+    for (auto [fixture, want] : cases) {
+        const std::string svg = zvtest::SourceDir() + "/tests/fixtures/barcode/" + fixture + ".svg";
+        const std::string png = (dir / (std::string(fixture) + ".png")).string();
+        bool ok = false;
+        std::string log = zvtest::RunCommand(
+            svgrender + " " + svg + " " + png + " --width 1000 --framebuf 2>&1", &ok);
+        ASSERT_TRUE(ok) << fixture << ": " << log;
+        EXPECT_EQ(zvtest::RunCommand("zbarimg --raw -q " + png + " 2>/dev/null", &ok),
+                  std::string(want) + "\n")
+            << fixture;
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -1,4 +1,5 @@
 // Bitmap font mapper: block and file fonts, size and style matching, refused malformed data.
+#include "graphics/render/QvGDIBlockFonts.h"
 #include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
@@ -76,6 +77,23 @@ TEST(FontMapper, BlockFontsBySizeNameAndStyle) {
     EXPECT_EQ(size->Glyph('C'), nullptr);
 }
 
+// A face in two blocks is one font; a face the mapper lacks gets the first font's size
+// nearest below the one asked for.
+TEST(FontMapper, BlocksOfOneFaceJoinAndUnknownFacesFallBack) {
+    TQvGDIFontMapper m;
+    std::vector<uint8_t> small = Block("Arial", 0, {10, 12}), large = Block("Arial", 0, {28}),
+                         bold = Block("Arial", 1, {14});
+    for (auto* block : {&small, &bold, &large})
+        m.AddFont(block->data(), block->size());
+    EXPECT_EQ(m.Count2(), 2);
+    const int cases[][2] = {{30, 28}, {12, 12}, {20, 12}, {8, 10}};
+    for (auto [ask, want] : cases) {
+        EXPECT_EQ(m.FindFont2("arial", ask, false, false)->TM.Size, want) << ask;
+        EXPECT_EQ(m.FindFont2("Verdana", ask, false, false)->TM.Size, want) << ask;
+    }
+    EXPECT_EQ(m.FindFont2("arial", 12, true, false)->TM.Size, 14);
+}
+
 TEST(FontMapper, MalformedBlocksAreRefused) {
     std::vector<uint8_t> good = Block("Arial", 0, {10});
     TQvGDIFontMapper m;
@@ -136,17 +154,55 @@ TEST(FontMapper, TextDrawnThroughTheSurface) {
     paint(10);
     std::vector<uint16_t> px = m.Expand();
     auto at = [&](int x, int y) { return px[size_t(y) * 40 + size_t(x)]; };
-    // Glyphs 2 x 2 with their top 8 rows above the origin row 10: text rows 2 and 3.
-    EXPECT_EQ(at(4, 4), 0);
-    EXPECT_EQ(at(5, 5), 0);
-    EXPECT_EQ(at(6, 4), 0xFFFF); // the space after A
-    EXPECT_EQ(at(7, 4), 0);      // B
-    EXPECT_EQ(at(4, 3), 0xFFFF);
+    // Glyphs 2 x 2 whose top is the font's ascent (8) above the origin: the text box starts
+    // at y 2, so do the glyphs.
+    EXPECT_EQ(at(4, 2), 0);
+    EXPECT_EQ(at(5, 3), 0);
+    EXPECT_EQ(at(6, 2), 0xFFFF); // the space after A
+    EXPECT_EQ(at(7, 2), 0);      // B
+    EXPECT_EQ(at(4, 1), 0xFFFF);
+    EXPECT_EQ(at(4, 4), 0xFFFF);
     // The same text in another size is a change of its rows.
     paint(10);
     EXPECT_FALSE(m.Changed(0, 20));
     paint(12);
     EXPECT_TRUE(m.Changed(0, 20));
+}
+
+// The carried fonts: Arial regular and bold from 6 to 36 px, "åäö" with glyphs of their own,
+// and a baseline-aligned text inked above its baseline down to its descenders only.
+TEST(FontMapper, CarriedFonts) {
+    TQvGDIFontMapper fonts;
+    QvGDIAddCarriedFonts(fonts);
+    EXPECT_EQ(fonts.Count2(), 2);
+    for (bool bold : {false, true})
+        for (int size : {6, 12, 24, 36}) {
+            const TQvGDIFontSize2* f = fonts.FindFont2("Arial", size, bold, false);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->TM.Size, size);
+            EXPECT_GT(f->TM.Ascent, size * 8 / 10);
+            const TQvGDIFontGlyph2 *a = f->Glyph('a'), *aring = f->Glyph(0xE5);
+            EXPECT_EQ(a->Width + a->Space, aring->Width + aring->Space);
+            EXPECT_GT(aring->Y, a->Y); // the ring stands above the a
+        }
+    TQvGDITFTManager m(120, 40);
+    m.BeginPaint();
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+        gdi->Font()->SetValues("Arial", 12, false, false);
+        gdi->SetBrush(0x000000, 1);
+        gdi->SetTextHAlign(qgaLeading);
+        gdi->SetTextVAlign(qgvaBaseline);
+        gdi->TextOut_(2, 20, std::string("G\xC3\xB6teborg"));
+        EXPECT_NEAR(gdi->LastTextWidth(), 48, 4);
+    }
+    std::vector<uint16_t> px = m.Expand();
+    int top = 40, bottom = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (px[size_t(y) * 120 + size_t(x)] != 0xFFFF) top = std::min(top, y), bottom = y;
+    EXPECT_EQ(top, 20 - 9);    // cap height of 12 px Arial
+    EXPECT_EQ(bottom, 20 + 2); // the g's descender
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 // Frame-buffer display list: 16-bit pixel arithmetic, item geometry, clipping, row change
 // tracking and large frames.
+#include "graphics/render/QvGDIBarcodeDraw.h"
+#include "graphics/render/QvGDIBlockFonts.h"
+#include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
 #include "graphics/render/QvGDITFTManager.h"
@@ -297,3 +300,76 @@ TEST(FrameBufSurface, RotatedShapesAreFlattened) {
 }
 
 } // namespace
+
+// A Code 39 label of 20 characters (start, 17 data, check, stop): 100 bars and its text in one
+// frame, more items than a fixed list of active items would hold.
+TEST(FrameBufSurface, Code39Label) {
+    TQvGDIFontMapper fonts;
+    QvGDIAddCarriedFonts(fonts);
+    TQvGDITFTManager m(700, 120);
+    m.BeginPaint();
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+        gdi->Font()->SetValues("Arial", 12, false, false);
+        QvGDIDrawBarCode(*gdi, 10, 10, 680, 100, 4, "ZORVAND-2026-0042", true);
+    }
+    EXPECT_GE(m.RowItemCount(10), 100);
+    std::vector<uint16_t> px = m.Expand();
+    int runs = 0;
+    for (size_t x = 1; x < 700; ++x)
+        runs += px[50 * 700 + x] == 0 && px[50 * 700 + x - 1] != 0;
+    EXPECT_EQ(runs, 100);
+    int inked = 0; // the text under the bars
+    for (size_t i = 100 * 700; i < px.size(); ++i)
+        inked += px[i] != 0xFFFF;
+    EXPECT_GT(inked, 200);
+}
+
+// Gradient fills per pixel: the stops along a linear gradient in each spread method, a radial
+// one with its focal point held inside, and the guards (no extent paints the last stop; the
+// brush's opacity applies once).
+TEST(FrameBufSurface, GradientFills) {
+    TQvGDITFTManager m(100, 4);
+    auto pixelAt = [&](auto ASetup, int AX) {
+        m.BeginPaint();
+        {
+            auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m);
+            gdi->ClearStroke();
+            ASetup(*gdi);
+            gdi->FillRectangle(0, 0, 100, 4);
+        }
+        return m.Expand()[size_t(200 + AX)];
+    };
+    auto linear = [](double AX1, double AX2, int ASpread, double AOpacity = 1) {
+        return [=](TQvGDIFrameBuf& AGDI) {
+            TQvGDILinearGradientAbs* g = AGDI.AddLinearGradient();
+            g->X1 = AX1, g->X2 = AX2, g->SetSpread(ASpread);
+            g->AddStop(0x000000, 1, 0);
+            g->AddStop(0xFFFFFF, 1, 1);
+            AGDI.Brush()->SetOpacity(AOpacity);
+            AGDI.SetGradient(0, 0, 100, 4, true, false);
+        };
+    };
+    const uint16_t black = 0, white = 0xFFFF;
+    EXPECT_EQ(pixelAt(linear(0, 100, 0), 0), Color24to16(0x020202));
+    EXPECT_EQ(pixelAt(linear(0, 100, 0), 99), Color24to16(0xFDFDFD));
+    EXPECT_EQ(pixelAt(linear(0, 100, 0), 49), Color24to16(0x7E7E7E)); // pixel centres
+    EXPECT_EQ(pixelAt(linear(0, 25, 0), 60), white);                  // pad
+    EXPECT_EQ(pixelAt(linear(0, 25, 1), 49), Color24to16(0x050505));  // reflect
+    EXPECT_EQ(pixelAt(linear(0, 25, 2), 49), Color24to16(0xFAFAFA));  // repeat
+    EXPECT_EQ(pixelAt(linear(30, 30, 0), 10), white);                 // no extent
+    EXPECT_EQ(pixelAt(linear(0, 100, 0, 0.5), 0), AlphaBlend565(128, black, white));
+    auto radial = [](double AR, double AFx) {
+        return [=](TQvGDIFrameBuf& AGDI) {
+            TQvGDIRadialGradientAbs* g = AGDI.AddRadialGradient();
+            g->CX = 50, g->CY = 2, g->SetR(AR), g->FX = AFx, g->FY = 2;
+            g->AddStop(0x000000, 1, 0);
+            g->AddStop(0xFFFFFF, 1, 1);
+            AGDI.SetGradient(0, 0, 100, 4, true, false);
+        };
+    };
+    EXPECT_EQ(pixelAt(radial(40, 50), 50), Color24to16(0x050505)); // 0.7 px out
+    EXPECT_EQ(pixelAt(radial(40, 50), 95), white);
+    EXPECT_EQ(pixelAt(radial(0, 50), 50), white);        // radius 0
+    EXPECT_LT(pixelAt(radial(40, 500), 89) & 0x1F, 0x4); // focal point pulled to the rim
+}

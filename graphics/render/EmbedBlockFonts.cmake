@@ -1,0 +1,13 @@
+# Writes the block fonts FILES as byte arrays into OUT, an include file of QvGDIBlockFonts.cpp.
+set(arrays "")
+set(table "")
+set(i 0)
+foreach(f IN LISTS FILES)
+  file(READ ${f} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND arrays "alignas(2) const uint8_t CBlock${i}[] = {\n${bytes}};\n")
+  string(APPEND table "    {CBlock${i}, sizeof CBlock${i}},\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+file(WRITE ${OUT}.tmp "${arrays}const TBlock CBlocks[] = {\n${table}};\n")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,152 @@
+// mkbmpfont FONT.ttf NAME STYLE OUT SIZE...: renders the Windows-1252 characters 32..255 of an
+// outline font through FreeType at the given pixel sizes and writes them as one block font of
+// the frame-buffer surface (2 bits per pixel), the form resources/fonts carries.
+// NAME is the lower-case name the mapper finds it by (e.g. "arial"), STYLE 0 regular, 1 bold,
+// 2 italic, 3 bold italic.
+//
+// Block layout (16-bit values little-endian): 64-byte name, family, style, size count, one
+// offset per size; per size its metrics (size, style, first and last character, ascent,
+// descent, average width), a table of glyph offsets counted from the end of the metrics, and
+// the glyph records (width, height, x, y, space, then height rows of (width + 3) / 4 bytes,
+// leftmost pixel in the top two bits). A glyph's Y is its top above the baseline, which lies
+// Size rows below a text item's top row; the left bearing is part of the bitmap, since the
+// renderer draws every glyph at the pen.
+#include "graphics/render/QvGDIFontMapper.h"
+#include "graphics/render/QvGDIFrameBuf.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int CFirst = 32, CLast = 255;
+
+struct TOut {
+    std::vector<uint8_t> B;
+    void U8(int AValue) { B.push_back(uint8_t(AValue)); }
+    void U16(size_t AValue, const char* AWhat) {
+        if (AValue > 0xFFFF) throw std::runtime_error(std::string(AWhat) + " past 64 KiB");
+        U8(int(AValue & 0xFF)), U8(int(AValue >> 8));
+    }
+    void Put16(size_t AAt, size_t AValue, const char* AWhat) {
+        if (AValue > 0xFFFF) throw std::runtime_error(std::string(AWhat) + " past 64 KiB");
+        B[AAt] = uint8_t(AValue & 0xFF), B[AAt + 1] = uint8_t(AValue >> 8);
+    }
+};
+
+int Px(FT_Pos A26Dot6) {
+    return int(std::lround(double(A26Dot6) / 64));
+}
+
+// One glyph record with its pixels; an unmapped character is an empty glyph without advance.
+std::vector<uint8_t> Glyph(FT_Face AFace, char32_t AChar) {
+    std::vector<uint8_t> rec(5, 0);
+    if (AChar == 0 || FT_Load_Char(AFace, AChar, FT_LOAD_RENDER | FT_LOAD_NO_HINTING) != 0)
+        return rec;
+    FT_GlyphSlot g = AFace->glyph;
+    const FT_Bitmap& bm = g->bitmap;
+    int left = std::max(g->bitmap_left, 0), width = bm.width ? left + int(bm.width) : 0;
+    int height = bm.width ? int(bm.rows) : 0, advance = Px(g->advance.x);
+    if (width > 255 || height > 255 || std::abs(g->bitmap_top) > 127)
+        throw std::runtime_error("glyph too large for a block font");
+    rec = {uint8_t(width), uint8_t(height), uint8_t(int8_t(std::clamp(g->bitmap_left, -128, 127))),
+           uint8_t(int8_t(g->bitmap_top)), uint8_t(int8_t(std::clamp(advance - width, -128, 127)))};
+    size_t stride = size_t(width + 3) / 4;
+    for (int y = 0; y < height; ++y) {
+        std::vector<uint8_t> row(stride, 0);
+        for (int x = 0; x < int(bm.width); ++x) {
+            int grey = bm.buffer[y * bm.pitch + x];
+            int v = (grey * 3 + 127) / 255, px = left + x;
+            row[size_t(px / 4)] |= uint8_t(v << (6 - 2 * (px % 4)));
+        }
+        rec.insert(rec.end(), row.begin(), row.end());
+    }
+    return rec;
+}
+
+// Metrics, offset table and glyphs of one pixel size; identical glyphs are stored once.
+void Size(TOut& AOut, FT_Face AFace, int ASize, int AStyle) {
+    if (FT_Set_Pixel_Sizes(AFace, 0, FT_UInt(ASize)) != 0)
+        throw std::runtime_error("size " + std::to_string(ASize) + " not available");
+    int ascent = Px(AFace->size->metrics.ascender), descent = -Px(AFace->size->metrics.descender);
+    int ave =
+        FT_Load_Char(AFace, '0', FT_LOAD_NO_HINTING) == 0 ? Px(AFace->glyph->advance.x) : ASize / 2;
+    for (int v : {ASize, AStyle, CFirst, CLast, ascent, descent, ave})
+        AOut.U16(size_t(v), "metrics");
+    size_t data = AOut.B.size(), table = data;
+    AOut.B.resize(data + 2 * (CLast - CFirst + 1));
+    std::map<std::vector<uint8_t>, size_t> stored;
+    for (int c = CFirst; c <= CLast; ++c, table += 2) {
+        std::vector<uint8_t> rec = Glyph(AFace, QvGDICp1252ToUnicode(uint8_t(c)));
+        auto [it, fresh] = stored.emplace(rec, AOut.B.size() - data);
+        if (fresh) AOut.B.insert(AOut.B.end(), rec.begin(), rec.end());
+        AOut.Put16(table, it->second, "glyph data of one size");
+    }
+}
+
+std::vector<uint8_t> Block(FT_Face AFace, const std::string& AName, int AStyle,
+                           const std::vector<int>& ASizes) {
+    TOut out;
+    for (size_t i = 0; i < 64; ++i)
+        out.U8(i < AName.size() ? AName[i] : 0);
+    out.U16(0, "family");
+    out.U16(size_t(AStyle), "style");
+    out.U16(ASizes.size(), "size count");
+    size_t table = out.B.size();
+    out.B.resize(table + 2 * ASizes.size());
+    for (size_t i = 0; i < ASizes.size(); ++i) {
+        out.Put16(table + 2 * i, out.B.size(), "block (fewer sizes needed)");
+        Size(out, AFace, ASizes[i], AStyle);
+    }
+    return out.B;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: mkbmpfont FONT.ttf NAME STYLE OUT SIZE...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 6) return Usage();
+    std::string name = argv[2];
+    int style = std::atoi(argv[3]);
+    std::vector<int> sizes;
+    for (int i = 5; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    std::sort(sizes.begin(), sizes.end()); // the mapper's finder wants them ascending
+    if (name.size() > 64 || style < 0 || style > 3 || sizes.front() < 4 || sizes.back() > 120)
+        return Usage();
+    FT_Library lib = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, argv[1], 0, &face) != 0) {
+        std::fprintf(stderr, "mkbmpfont: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    int rc = 0;
+    try {
+        std::vector<uint8_t> block = Block(face, name, style, sizes);
+        TQvGDIFontMapper check; // the mapper must accept what was written
+        check.AddFont(block.data(), block.size());
+        std::ofstream(argv[4], std::ios::binary)
+            .write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+        std::printf("%s: %zu bytes, %zu sizes\n", argv[4], block.size(), sizes.size());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mkbmpfont: %s\n", e.what());
+        rc = 1;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+    return rc;
+}
