@@ -208,7 +208,9 @@ void TfrmSendEMail::btnToClick() {
 }
 
 void TfrmSendEMail::done(int result) {
-    if (FSending) return; // the running send ends the window, nothing else
+    // The running send ends the window, nothing else; nor does a second OK while the password
+    // is being fetched.
+    if (FSending || FPreparing) return;
     if (result != QDialog::Accepted) {
         QDialog::done(result);
         return;
@@ -218,7 +220,16 @@ void TfrmSendEMail::done(int result) {
 
 bool TfrmSendEMail::SendMail() {
     auto job = std::make_unique<TSendJob>();
-    if (!BuildJob(*job)) return false;
+    FPreparing = true;
+    bool built = false;
+    try {
+        built = BuildJob(*job);
+    } catch (...) {
+        FPreparing = false;
+        throw;
+    }
+    FPreparing = false;
+    if (!built) return false;
     StartSend(std::move(job));
     return true;
 }

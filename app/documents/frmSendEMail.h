@@ -77,6 +77,7 @@ private:
     std::string FIniFile;
     std::vector<QByteArray> FStreams; // one PDF per page, in page order
     bool FSending = false;
+    bool FPreparing = false;        // BuildJob runs (the keyring or the password prompt may wait)
     std::unique_ptr<TSendJob> FJob; // what the worker uses; freed only after it is joined
     std::thread FWorker;
 };

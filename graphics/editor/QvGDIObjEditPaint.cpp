@@ -102,6 +102,7 @@ void TQvGDIObjEditPaint::Paint(TQVGDIPlus* AGDI, double AXOffs, double AYOffs, d
     if (!AGDI) return;
     FGDI = AGDI;
     FScale = AScale;
+    AGDI->Brush()->SetStyle(qgbsSolid); // the dimension composites fill with the brush colour
     TQvGDIMatrixAbs* m = AGDI->MatrixDrawing();
     m->Push();
     m->Translate(-AXOffs, -AYOffs);
@@ -149,7 +150,6 @@ void TQvGDIObjEditPaint::DoPaintSelections() {
 }
 
 void TQvGDIObjEditPaint::DoPaintSelect() {
-    FGDI->ClearBrush();
     FGDI->SetStroke(KSelectColor, 1, 1);
     const bool crossing = FCursorX < FSelStartX;
     if (crossing) FGDI->Stroke()->AddDashes({5, 3});
@@ -178,7 +178,7 @@ void TQvGDIObjEditPaint::DoPaintGrips() {
         if (g->Type_() == qggtPivot) {
             DoPaintPivot(g->FX, g->FY);
         } else {
-            FGDI->SetBrush(KSelectColor, 1);
+            SetFill(KSelectColor);
             FGDI->FillCircle(S(g->FX), S(g->FY), 4);
             if (g == FGrips->LastPt()) FGDI->DrawCircle(S(g->FX), S(g->FY), 8);
         }
@@ -194,7 +194,7 @@ int TQvGDIObjEditPaint::DoPaintPathGrip(int AIndex, int ANumber) {
     double px = 0, py = 0;
     cmd->PrevXY(px, py);
     int skip = 0;
-    FGDI->SetBrush(KSelectColor, 1);
+    SetFill(KSelectColor);
     switch (cmd->Command()) {
     case qgpctMoveTo:
     case qgpctLineTo:
@@ -238,8 +238,13 @@ void TQvGDIObjEditPaint::DoPaintPivot(double AX, double AY) {
         return;
     }
     FGDI->SetStroke(0x0A7A0A, 1, 1);
-    FGDI->SetBrush(0x2DB82D, 1);
+    SetFill(0x2DB82D);
     FGDI->FillCircle(x, y, 9);
+}
+
+void TQvGDIObjEditPaint::SetFill(uint32_t AColor) {
+    FGDI->Brush()->SetStyle(qgbsSolid);
+    FGDI->SetBrush(AColor, 1);
 }
 
 // ---- Dimensions ------------------------------------------------------------------------------
@@ -286,7 +291,7 @@ void TQvGDIObjEditPaint::DoPaintObject(TQvGDIObject* AObject) {
         auto* a = static_cast<TQvGDIAreaGroupObject*>(AObject);
         const double w = a->Width()->GetAsFloat(), h = a->Height()->GetAsFloat();
         FGDI->SetStroke(0x000000, 1);
-        FGDI->SetBrush(KAreaColor, 1);
+        SetFill(KAreaColor);
         FGDI->FillRectangle(S(a->X(0)), S(a->Y(0)), S(a->X(0) + w), S(a->Y(0) + h));
         DoPaintBoxDims(a->X(0), a->Y(0), w, h);
         break;

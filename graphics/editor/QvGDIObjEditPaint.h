@@ -97,6 +97,7 @@ private:
     void PaintGhost(TQvGDIObject* AObject,
                     const std::function<void(TQvGDIMatrixAbs* AMatrix)>& ATransform);
     void SetGuideStroke();
+    void SetFill(uint32_t AColor);
 
     double S(double AValue) const { return AValue * FScale; }
 

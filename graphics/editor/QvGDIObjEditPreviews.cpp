@@ -31,7 +31,6 @@ TQvGDICoordObject* FirstCoordObject(TQvGDISelections* ASelections) {
 } // namespace
 
 void TQvGDIObjEditPaint::SetGuideStroke() {
-    FGDI->ClearBrush();
     FGDI->SetStroke(KGuideColor, 1, 1);
 }
 

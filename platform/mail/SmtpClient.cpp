@@ -9,17 +9,10 @@
 
 namespace mail {
 
-namespace {
-
 using TKind = ESmtpError::TKind;
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // What the read, progress and pre-request callbacks share during one transfer.
-struct TTransfer {
+struct TTransferState {
     const std::string* Data = nullptr;
     size_t Offset = 0;
     const std::atomic<bool>* Aborted = nullptr;
@@ -32,8 +25,15 @@ struct TTransfer {
     }
 };
 
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 size_t ReadData(char* buffer, size_t size, size_t count, void* user) {
-    auto* t = static_cast<TTransfer*>(user);
+    auto* t = static_cast<TTransferState*>(user);
     const size_t n = std::min(size * count, t->Data->size() - t->Offset);
     std::memcpy(buffer, t->Data->data() + t->Offset, n);
     t->Offset += n;
@@ -41,7 +41,7 @@ size_t ReadData(char* buffer, size_t size, size_t count, void* user) {
 }
 
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
-    auto* t = static_cast<TTransfer*>(user);
+    auto* t = static_cast<TTransferState*>(user);
     if (*t->Aborted) return 1;
     if (ulnow > 0 && !t->Transferring) {
         t->Transferring = true;
@@ -54,7 +54,7 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
 
 // Called once the connection (and implicit TLS) stands, before the first command.
 int Connected(void* user, char*, char*, int, int) {
-    static_cast<TTransfer*>(user)->Status(TSmtpStatus::Connected);
+    static_cast<TTransferState*>(user)->Status(TSmtpStatus::Connected);
     return CURL_PREREQFUNC_OK;
 }
 
@@ -94,6 +94,11 @@ bool IsHostName(const std::string& host) {
     return true;
 }
 
+// Discards what a command answers (the connection test's NOOP).
+size_t Discard(char*, size_t size, size_t count, void*) {
+    return size * count;
+}
+
 struct TCurlFree {
     void operator()(CURL* c) const { curl_easy_cleanup(c); }
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
@@ -114,7 +119,7 @@ TSmtpSecurity SmtpSecurityOf(int setting) {
 
 TSmtpClient::TSmtpClient(TSmtpSettings settings) : FSettings(std::move(settings)) {}
 
-void TSmtpClient::CheckSettings(const TMailMessage& message) const {
+void TSmtpClient::CheckServer() const {
     if (!IsHostName(FSettings.Host))
         throw ESmtpError(TKind::Setting,
                          "Invalid server name \"" + StripHeaderBreaks(FSettings.Host) + "\"");
@@ -123,6 +128,9 @@ void TSmtpClient::CheckSettings(const TMailMessage& message) const {
     if (FSettings.Auth && FSettings.Security == TSmtpSecurity::None)
         throw ESmtpError(TKind::Setting,
                          "Login over an unencrypted connection is refused: choose TLS or STARTTLS");
+}
+
+void TSmtpClient::CheckMessage(const TMailMessage& message) const {
     if (!IsValidEnvelopeAddress(message.From.Address))
         throw ESmtpError(TKind::Setting, "Invalid sender address \"" +
                                              StripHeaderBreaks(message.From.Address) + "\"");
@@ -139,15 +147,12 @@ std::string TSmtpClient::Url() const {
     return std::string(scheme) + "://" + host + ":" + std::to_string(FSettings.Port) + "/localhost";
 }
 
-void TSmtpClient::Send(const TMailMessage& message) {
-    CheckSettings(message);
+// One transfer on a fresh handle with the connection, TLS and progress settings; throws
+// ESmtpError unless it ends well. `configure` adds what the transfer does.
+void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& configure) {
     GlobalInit();
-    const std::string data = BuildMimeMessage(message, MailDateNow());
     std::unique_ptr<CURL, TCurlFree> curl(curl_easy_init());
     if (!curl) throw ESmtpError(TKind::Connect, "Cannot start the mail transfer");
-    std::unique_ptr<curl_slist, TCurlFree> rcpt(
-        curl_slist_append(nullptr, ("<" + message.To.Address + ">").c_str()));
-    TTransfer t{&data, 0, &FAborted, &OnStatus, &OnProgress};
     char error[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, Url().c_str());
@@ -164,21 +169,12 @@ void TSmtpClient::Send(const TMailMessage& message) {
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!FSettings.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, FSettings.CaFile.c_str());
-    if (FSettings.Auth) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
-    }
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, ("<" + message.From.Address + ">").c_str());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadData);
-    curl_easy_setopt(c, CURLOPT_READDATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, Connected);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
+    configure(c);
 
     t.Status(TSmtpStatus::Connecting);
     const CURLcode code = FAborted ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
@@ -191,6 +187,38 @@ void TSmtpClient::Send(const TMailMessage& message) {
     const TKind kind = KindOf(code);
     t.Status(kind == TKind::Aborted ? TSmtpStatus::Aborted : TSmtpStatus::Disconnected);
     throw ESmtpError(kind, error[0] ? std::string(error) : curl_easy_strerror(code));
+}
+
+void TSmtpClient::Send(const TMailMessage& message) {
+    CheckServer();
+    CheckMessage(message);
+    const std::string data = BuildMimeMessage(message, MailDateNow());
+    const std::string from = "<" + message.From.Address + ">";
+    std::unique_ptr<curl_slist, TCurlFree> rcpt(
+        curl_slist_append(nullptr, ("<" + message.To.Address + ">").c_str()));
+    TTransferState t{&data, 0, &FAborted, &OnStatus, &OnProgress};
+    Perform(t, [&](CURL* c) {
+        if (FSettings.Auth) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
+        }
+        curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+        curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadData);
+        curl_easy_setopt(c, CURLOPT_READDATA, &t);
+    });
+}
+
+void TSmtpClient::TestConnection() {
+    CheckServer();
+    const std::string none;
+    TTransferState t{&none, 0, &FAborted, &OnStatus, &OnProgress};
+    Perform(t, [](CURL* c) {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+    });
 }
 
 } // namespace mail

@@ -50,6 +50,8 @@ public:
     TKind Kind;
 };
 
+struct TTransferState;
+
 class TSmtpClient {
 public:
     explicit TSmtpClient(TSmtpSettings settings);
@@ -58,6 +60,9 @@ public:
     // throws ESmtpError otherwise (nothing was sent when the error came before the data).
     // Refuses to log in over a connection without TLS.
     void Send(const TMailMessage& message);
+    // Connects as Send would (TLS, STARTTLS and the certificate checked), greets the server and
+    // asks for nothing but a NOOP: no login, no mail. Throws ESmtpError when that fails.
+    void TestConnection();
     // Makes a running Send stop soon with TKind::Aborted; may be called from any thread.
     void Abort() { FAborted = true; }
 
@@ -66,8 +71,11 @@ public:
     std::function<void(uint64_t sent, uint64_t total)> OnProgress;
 
 private:
-    void CheckSettings(const TMailMessage& message) const;
+    void CheckServer() const;
+    void CheckMessage(const TMailMessage& message) const;
     std::string Url() const;
+    // One transfer on a fresh libcurl handle; `configure` gets the handle (a CURL*).
+    void Perform(TTransferState& t, const std::function<void(void*)>& configure);
 
     TSmtpSettings FSettings;
     std::atomic<bool> FAborted{false};

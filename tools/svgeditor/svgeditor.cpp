@@ -1,6 +1,6 @@
-// svgeditor FILE [--out OUT] [--trace] [--shot PNG]: the drawing editor in a window, the editor
-// at (0, 0) above a command line. Typing anywhere goes to the command line, Enter sends it (an
-// empty line accepts the default or repeats the last command). Keys: F3 edit object, F7 grid,
+// svgeditor FILE [--out OUT] [--trace] [--zoom Z] [--shot PNG]: the drawing editor in a window, the
+// editor at (0, 0) above a command line. Typing anywhere goes to the command line, Enter sends it
+// (an empty line accepts the default or repeats the last command). Keys: F3 edit object, F7 grid,
 // F8 ortho, F9 snap, PageDown/PageUp zoom in/out, Ctrl+arrows pan, Del delete, Ctrl+Z undo,
 // Esc cancel, Ctrl+C/V/X clipboard, Ctrl+S saves to OUT (FILE when no --out). Prompts and
 // messages are printed to stdout; --trace also prints the selection, the grips and the view
@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <sstream>
@@ -31,6 +32,7 @@ namespace {
 
 struct TOptions {
     std::string File, Out, Shot;
+    double Zoom = 1;
     bool Trace = false;
 };
 
@@ -39,6 +41,8 @@ bool ParseArgs(int argc, char** argv, TOptions& AOpts) {
         const std::string a = argv[i];
         if ((a == "--out" || a == "--shot") && i + 1 < argc)
             (a == "--out" ? AOpts.Out : AOpts.Shot) = argv[++i];
+        else if (a == "--zoom" && i + 1 < argc)
+            AOpts.Zoom = std::atof(argv[++i]);
         else if (a == "--trace")
             AOpts.Trace = true;
         else if (!a.empty() && a[0] != '-' && AOpts.File.empty())
@@ -198,7 +202,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TOptions opts;
     if (!ParseArgs(argc, argv, opts)) {
-        std::fprintf(stderr, "usage: svgeditor FILE [--out OUT] [--trace] [--shot PNG]\n");
+        std::fprintf(stderr,
+                     "usage: svgeditor FILE [--out OUT] [--trace] [--zoom Z] [--shot PNG]\n");
         return 2;
     }
     TEditorWindow window(opts);
@@ -213,8 +218,10 @@ int main(int argc, char** argv) {
     }
     window.setWindowTitle(QString::fromLocal8Bit(opts.File.c_str()));
     window.resize(800, 600);
+    window.Editor()->SetZoom(opts.Zoom);
     window.Editor()->setFocus();
     if (!opts.Shot.empty()) return window.grab().save(QString::fromStdString(opts.Shot)) ? 0 : 1;
     window.show();
+    window.activateWindow(); // keys reach the editor at once, also without a window manager
     return app.exec();
 }

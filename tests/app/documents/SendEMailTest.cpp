@@ -69,6 +69,7 @@ protected:
         SYSVAR_Mail_CaFile = FCerts->Ca();
         FOldPrompt = mailpw::SetPasswordPromptHook([this](const std::string&) {
             ++FPrompts;
+            if (FReenter) FReenter->accept(); // a second OK while the password is asked
             return FPromptAnswer;
         });
     }
@@ -110,6 +111,7 @@ protected:
     mailpw::TPasswordPromptHook FOldPrompt;
     std::optional<std::string> FPromptAnswer = "hemligt";
     int FPrompts = 0;
+    TfrmSendEMail* FReenter = nullptr;
 };
 
 TEST(SendEMail, SplitNameAddress) {
@@ -184,8 +186,11 @@ TEST_F(SendEMailTest, TlsAndStartTlsWithLogin) {
         TSmtpTestServer server(security == 1 ? TMode::Tls : TMode::StartTls, FCerts.get(), "zorv",
                                "hemligt");
         auto w = Window(server.Port());
+        FReenter = w.get();
         PressOk(*w);
+        FReenter = nullptr;
         EXPECT_EQ(w->result(), QDialog::Accepted) << (FMessages.empty() ? "" : FMessages.back());
+        EXPECT_EQ(server.Mails().size(), 1u);
         EXPECT_EQ(server.Events(), std::string(security == 2 ? "STARTTLS\n" : "") +
                                        "AUTH ok tls=1\nMAIL tls=1\nRCPT mottagare@zorv.se\n");
     }

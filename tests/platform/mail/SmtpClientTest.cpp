@@ -212,3 +212,26 @@ TEST_F(SmtpClient, ReceiverNameCannotAddRecipientsOrHeaders) {
     EXPECT_EQ(headers.find("\nBcc:"), std::string::npos) << headers;
     EXPECT_EQ(server.Events(), "MAIL tls=0\nRCPT mottagare@zorv.se\n");
 }
+
+TEST_F(SmtpClient, ConnectionTestGreetsButNeitherLogsInNorSends) {
+    for (TMode mode : {TMode::Plain, TMode::StartTls}) {
+        TSmtpTestServer server(mode, FCerts.get(), kUser, kPassword);
+        const TSmtpSecurity security =
+            mode == TMode::Plain ? TSmtpSecurity::None : TSmtpSecurity::StartTls;
+        TSmtpSettings s = Settings(server.Port(), security);
+        EXPECT_NO_THROW(TSmtpClient(s).TestConnection());
+        EXPECT_EQ(server.Events(), mode == TMode::Plain ? "" : "STARTTLS\n");
+        s.CaFile = FCerts->OtherCa();
+        if (mode == TMode::StartTls) {
+            try {
+                TSmtpClient(s).TestConnection();
+                ADD_FAILURE() << "an untrusted certificate passed the connection test";
+            } catch (const ESmtpError& e) {
+                EXPECT_EQ(e.Kind, TKind::Tls);
+            }
+        }
+        EXPECT_TRUE(server.Mails().empty());
+    }
+    EXPECT_THROW(TSmtpClient(Settings(FreePort(), TSmtpSecurity::None)).TestConnection(),
+                 ESmtpError);
+}
