@@ -63,6 +63,22 @@ bool ReadTextFile(const std::string& file, std::string& text) {
     return true;
 }
 
+// What went wrong, in the user's words, before the mail layer's own reason.
+std::string KindText(ESmtpError::TKind kind) {
+    switch (kind) {
+    case ESmtpError::TKind::Connect:
+        return LangText("Ingen kontakt med servern: ", "No contact with the server: ");
+    case ESmtpError::TKind::Tls:
+        return LangText("Ingen säker förbindelse (certifikat eller TLS): ",
+                        "No secure connection (certificate or TLS): ");
+    case ESmtpError::TKind::Login:
+        return LangText("Servern godtog inte konto och lösenord: ",
+                        "The server refused the account and password: ");
+    default:
+        return {};
+    }
+}
+
 std::string ErrorText(const std::string& reason) {
     return LangText("FEL. Kunde ej skicka e-post.", "ERROR. Could not send e-mail.") + "\n" +
            reason;
@@ -334,7 +350,7 @@ void TfrmSendEMail::SendFinished(bool sent, ESmtpError::TKind kind, const std::s
         mailpw::ForgetSendPassword(FJob->Settings.Account, FJob->Settings.Host);
     ui->lblStatus->clear();
     ui->lblBytes->clear();
-    gui::ErrorDialog(ErrorText(reason));
+    gui::ErrorDialog(ErrorText(KindText(kind) + reason));
 }
 
 void TfrmSendEMail::LogMail() {

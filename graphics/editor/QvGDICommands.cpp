@@ -5,6 +5,7 @@
 #include "graphics/editor/QvGDIUndo.h"
 #include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGroupObject.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
@@ -641,6 +642,10 @@ void TQvGDICommandProcessor::CurrStepMove(double AX, double AY) {
     TQvGDICommandStep* step = FCurrent ? FCurrent->GetCurrStep() : nullptr;
     if (!step) return;
     step->Move(AX, AY);
+    // An arc scale's ticks follow its radius while it is entered.
+    if (step->Type_() == qgcstRadius)
+        if (auto* scale = dynamic_cast<TQvGDIArcScaleObject*>(FCurrent->Object_()))
+            scale->SetDefault();
     if (FCurrent->Type_() == qgctInsertCircle3pt && FCurrent->CurrStepIndex() == 2) {
         // The circle follows the third point; points on one line keep it hidden, said once.
         const bool onLine = !FitCircle3Preview(FCurrent);

@@ -211,8 +211,10 @@ TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
         std::string ca;
         const char* reason;
     } const cases[] = {
-        {TMode::Tls, 1, false, FCerts->OtherCa(), "certificate"},
-        {TMode::StartTls, 2, true, FCerts->Ca(), "Login denied"},
+        {TMode::Tls, 1, false, FCerts->OtherCa(),
+         "Ingen säker förbindelse (certifikat eller TLS): SSL certificate problem"},
+        {TMode::StartTls, 2, true, FCerts->Ca(),
+         "Servern godtog inte konto och lösenord: Login denied"},
         {TMode::Tls, 1, true, FCerts->Ca(), "Login denied"},
     };
     FPromptAnswer = "fel-lösen";
@@ -246,7 +248,7 @@ TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
     FMessages.clear();
     PressOk(*w);
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_NE(FMessages[0].find("onnect"), std::string::npos) << FMessages[0];
+    EXPECT_NE(FMessages[0].find("Ingen kontakt med servern: "), std::string::npos) << FMessages[0];
     EXPECT_EQ(MailRows(), "");
 }
 

@@ -205,3 +205,19 @@ TEST_F(OverlayTest, RectArrayGhostsAgreeWithTheEffect) {
     EXPECT_EQ(M.RootSVG()->Count(), 6);
     EXPECT_GT(Overlap(ghost, PaintDrawing(1), IsMagenta), 0.9);
 }
+
+// A polyline's grips carry their numbers; a rectangle's do not.
+TEST_F(OverlayTest, GripNumbersOnlyForPolylinesPolygonsAndPaths) {
+    auto numberPixels = [&](TQvGDIObject* AObject, int AX, int AY) {
+        Sel.AddSingle(AObject);
+        const QImage img = PaintOverlay(1);
+        int n = 0;
+        for (int y = AY + 6; y < AY + 24; ++y)
+            for (int x = AX + 6; x < AX + 16; ++x)
+                n += IsBluish(img.pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    TQvGDIPolylineObject* line = M.RootSVG()->AddPolyline({50, 50, 100, 100, 150, 50});
+    EXPECT_GT(numberPixels(line, 100, 100), 5);
+    EXPECT_EQ(numberPixels(AddRect(200, 200, 100, 50, 0xFFFFFF), 200, 200), 0);
+}
