@@ -16,9 +16,12 @@
 #include "app/frmLabels.h"
 #include "app/frmMaintenance.h"
 #include "app/frmPathDb.h"
+#include "app/frmPrintDoc.h"
 #include "app/frmReceivers.h"
 #include "app/frmSavedDocs.h"
 #include "app/frmSenders.h"
+#include "graphics/controls/QvGDISvgCompsFmx.h"
+#include "graphics/model/QvGDIManager.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -193,7 +196,8 @@ void TfrmMain::EnableActions() {
                                 ui->acDocNew, ui->acDocSave, ui->acDocSavePdf, ui->acDocSendMail},
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
-    gui::SetActionsEnabled({ui->acDocPrint, ui->acFileOptions}, false);
+    ui->acDocPrint->setEnabled(FWaybill != nullptr);
+    gui::SetActionsEnabled({ui->acFileOptions}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -306,6 +310,7 @@ void TfrmMain::ConnectActions() {
         FillSaved(FCurrDoc->Type_());
     });
     gui::ConnectAction(ui->acDocSavePdf, this, [this] { DocSavePdf(); });
+    gui::ConnectAction(ui->acDocPrint, this, [this] { DocPrint(); });
     gui::ConnectAction(ui->acDocSendMail, this, [this] { DocSendMail(); });
     gui::ConnectAction(ui->acDocSaved, this, [this] { OpenSavedDocs(); });
     // Registers: each window is created on demand and shown modally.
@@ -441,6 +446,28 @@ void TfrmMain::DocSavePdf() {
     if (!FCurrDoc) return;
     const std::string file = gui::SaveFileDialog(this, {}, kPdfFilter);
     if (!file.empty()) FCurrDoc->SaveToFilePDF(file);
+}
+
+void TfrmMain::DocPrint() {
+    TZorvDoc* doc = FCurrDoc;
+    if (!doc) return;
+    TfrmPrintDoc window(this);
+    window.FDocPageEvent = [doc](void* sender, const std::string& name, TQvGDIManager* manager,
+                                 int page) {
+        doc->HandleGetPrintPage(sender, name, manager, page);
+    };
+    window.FLabelPageEvent = [doc](void* sender, const std::string& name, TQvGDIManager* manager,
+                                   int index) {
+        doc->HandleGetPrintLabel(sender, name, manager, index);
+    };
+    window.FDocRestoreEvent = [doc, readOnly = doc->ReadOnly()] {
+        doc->SelectPage(0);
+        doc->SetReadOnly(readOnly);
+    };
+    doc->BeforeBrint();
+    TQvGDIUpdateGuard update(*ui->SVGImage->SVG());
+    window.Execute(doc->PageNames(), doc->UserName(), doc->LabelCount(),
+                   doc->Type_() != zdtDeliveryNote);
 }
 
 void TfrmMain::DocSendMail() {

@@ -61,6 +61,8 @@ private:
     TZorvDoc* DocOfKind(int kind) const;
 
     void DocSavePdf();
+    // "Skriv ut": the print window over the current document.
+    void DocPrint();
     // The e-mail window over the current document's pages as PDF.
     void DocSendMail();
     void TemplatesDoubleClicked();

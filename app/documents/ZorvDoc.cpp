@@ -38,11 +38,6 @@ std::string TZorvDoc::GetNewNumber() {
     return {};
 }
 
-void TZorvDoc::HandleGetPrintPage(void*, const std::string&, TQvGDIManager*, int) {
-    throw rtl::Exception(LangText("Utskrift av dokument finns inte ännu.",
-                                  "Printing documents is not available yet."));
-}
-
 void TZorvDoc::HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, int) {
     throw rtl::Exception(LangText("Utskrift av etiketter finns inte ännu.",
                                   "Printing labels is not available yet."));
@@ -50,16 +45,6 @@ void TZorvDoc::HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, in
 
 std::vector<std::string> TZorvDoc::PageNames() const {
     return {LangText("Sida 1", "Page 1")};
-}
-
-void TZorvDoc::SaveToFilePDF(const std::string&) {
-    throw rtl::Exception(
-        LangText("PDF-utskrift finns inte ännu.", "PDF output is not available yet."));
-}
-
-std::vector<QByteArray> TZorvDoc::SaveToStreamPDF() {
-    throw rtl::Exception(
-        LangText("PDF-utskrift finns inte ännu.", "PDF output is not available yet."));
 }
 
 void TZorvDoc::BeforeBrint() {

@@ -26,11 +26,15 @@ class TQvGDIManager;
 class TQvGDITextObject;
 class TZorvDocEvents;
 class TXmlNode;
+class TQvGDIPDF;
+
+namespace rtl {
+class TStream;
+}
 
 namespace db {
 class TTable;
 }
-
 
 // Which register the floating seek list shows.
 enum TZorvSearchType { sltZorvSender = 0, sltZorvReceiver = 1, sltGoods = 2 };
@@ -87,7 +91,8 @@ public:
     virtual std::string DirName() const = 0;
     // Display name in the interface language.
     virtual std::string UserName() const = 0;
-    // Writes the first page as a PDF file (created or overwritten).
+    // Writes the first page as a PDF file (created or overwritten atomically: a failure leaves
+    // the old file whole).
     virtual void SaveToFilePDF(const std::string& fileName);
     // One PDF document per page, in page order.
     virtual std::vector<QByteArray> SaveToStreamPDF();
@@ -100,6 +105,29 @@ public:
 
     // Data folder + kind folder, each with a trailing delimiter.
     std::string Path() const;
+
+    // ---- Print copies and PDF output (ZorvDocPrint.cpp) ----
+    // Pages (copies) of the form; the base has one.
+    virtual int PageCount() const { return 1; }
+    // Makes page `page` (0-based) the visible variant of the drawing; the base has none.
+    virtual void SelectPage(int page) { (void)page; }
+    // Turns the copy of the drawing in `manager` (its placeholders still refer to the live
+    // controls) into a print copy: every placeholder on the root is hidden and replaced by a
+    // text, the memo's lines or a drawn check box; the editing aids are hidden.
+    void MakePrint(TQvGDIManager& manager) const;
+    // The PDF page in progress draws an edit's text for a placeholder still painted (one
+    // inside a group, which print copies leave as it is); `sender` is its live control.
+    void HandlePaintControl(void* sender);
+    // A one-page PDF document of page `page`, appended to `stream`.
+    void SaveToStreamPDF(rtl::TStream& stream, int page);
+    // One PDF document holding the print copies of `pages` (0-based, in the order given), the
+    // whole run `copies` times. The document's page, read-only state and drawing are as they
+    // were afterwards, also when painting fails (the error passes on). Pages out of range are
+    // refused with rtl::Exception before anything is painted.
+    std::string PdfOfPages(const std::vector<int>& pages, int copies = 1);
+    // PdfOfPages written atomically into `fileName`.
+    void SavePagesToFilePDF(const std::string& fileName, const std::vector<int>& pages,
+                            int copies = 1);
 
     // ---- Fill-in controls, found by object name among the view's controls ----
     // The first live control named exactly `name`; null when none.
@@ -244,6 +272,7 @@ protected:
     bool FSeekGoods = true;
     float FFontSize = 11.0f;
     bool FFontBold = true;
+    TQvGDIPDF* FPDF = nullptr; // the PDF page being painted; not owned, null outside a PDF run
 
 private:
     friend class TZorvDocEvents;

@@ -113,6 +113,7 @@ void TZorvDocWaybill::Show() {
         memo->setFont(font);
     }
     if (QWidget* button = FindControl("btnSaveDangerous")) button->hide();
+    SelectPage(zdwpTi);
 }
 
 void TZorvDocWaybill::ClearDoc() {

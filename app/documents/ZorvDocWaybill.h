@@ -9,6 +9,9 @@
 class QLineEdit;
 class TQvGDITextObject;
 
+// The four copies of the waybill, in printing order.
+enum TZorvDocWaybillPage { zdwpTi = 0, zdwpTu = 1, zdwpM = 2, zdwpA = 3 };
+
 class TZorvDocWaybill : public TZorvDoc {
 public:
     using TZorvDoc::TZorvDoc;
@@ -23,6 +26,9 @@ public:
     int DocMaxRow() const override { return FDangerous ? 9 : 20; }
     TZorvDocType Type_() const override { return zdtWaybill; }
     std::vector<std::string> PageNames() const override;
+    int PageCount() const override { return 4; }
+    // Shows the copy `page` (zdwpTi … zdwpA): its number, margin captions and marks.
+    void SelectPage(int page) override;
     // The sum of the whole counts of the goods rows (a count that is no integer counts 0).
     int LabelCount() const override;
     void NewDoc() override;

@@ -1,0 +1,239 @@
+// The output side of a document: the read-only form, the print copy of a page (every live
+// fill-in control replaced by static drawing objects) and the PDF pages painted from print
+// copies, so that a PDF page shows what a printed one shows (memos and check boxes included).
+#include "app/FreightLang.h"
+#include "app/documents/ZorvDoc.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/pdf/QvGDIPDF.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Streams.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The highlight frames and editing buttons a print copy hides, in this order.
+constexpr const char* kEditingAids[] = {
+    "rectSender", "rectReceiver",  "rectGoods",       "rectDangerous", "btnSaveTemplate",
+    "btnEditDoc", "btnSaveSender", "btnSaveReceiver", "btnSaveGoods",  "btnSaveDangerous"};
+
+constexpr uint32_t kNoColor = 0xFF000000; // "none" for fills and backgrounds
+
+// A live control that is edited as one line of text: a line edit, a number box or an editable
+// combo box.
+bool IsEdit(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           qobject_cast<const QComboBox*>(w);
+}
+
+QString EditText(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) return s->text();
+    if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
+    return {};
+}
+
+bool AlignedTrailing(const QWidget* w) {
+    Qt::Alignment a;
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) a = e->alignment();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(w)) a = s->alignment();
+    return (a & (Qt::AlignRight | Qt::AlignTrailing)) != 0;
+}
+
+// The control's font size in drawing units (pixels at 96 per inch).
+double FontPixels(const QWidget* w) {
+    const QFont& f = w->font();
+    return f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0;
+}
+
+// The family of the placeholder's font in the template, else the control's own.
+std::string FontFamily(const TQvGDIControlObject* placeholder, const QWidget* w) {
+    const std::string name =
+        placeholder ? placeholder->Font()->Name()->GetAsString() : std::string();
+    return name.empty() ? w->font().family().toStdString() : name;
+}
+
+// The box of a live control in drawing units: its placeholder's when the drawing has one
+// under the control's name, else the widget's geometry.
+struct TBox {
+    double X = 0, Y = 0, W = 0, H = 0;
+};
+
+TBox BoxOf(const TQvGDIControlObject* placeholder, const QWidget* w) {
+    if (placeholder)
+        return {placeholder->X(0), placeholder->Y(0), placeholder->Width()->GetAsFloat(),
+                placeholder->Height()->GetAsFloat()};
+    return {double(w->x()), double(w->y()), double(w->width()), double(w->height())};
+}
+
+// Adds the print objects of one live control to `root`: the static form of what it shows.
+void AddPrintObjects(TQvGDIGroupObject& root, const TQvGDIControlObject& placeholder,
+                     const QWidget& control) {
+    const TBox b = BoxOf(&placeholder, &control);
+    const std::string family = FontFamily(&placeholder, &control);
+    const double size = FontPixels(&control) * 1.25;
+    if (IsEdit(&control)) {
+        const std::string text = EditText(&control).toStdString();
+        if (text.empty()) return;
+        const bool trailing = AlignedTrailing(&control);
+        TQvGDITextObject* t = root.AddText(trailing ? b.X + b.W : b.X, b.Y + 0.9 * b.H, text,
+                                           family, size, true, false);
+        t->HAlign()->SetValue(trailing ? qgaTrailing : qgaLeading);
+    } else if (auto* memo = qobject_cast<const QPlainTextEdit*>(&control)) {
+        const QString text = memo->toPlainText();
+        if (text.isEmpty()) return;
+        std::vector<std::string> lines;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            lines.push_back(line.toStdString());
+        TQvGDITextObject* t =
+            root.AddText(b.X, b.Y + FontPixels(&control), "", family, size, true, false);
+        t->SetLines(lines);
+    } else if (auto* box = qobject_cast<const QCheckBox*>(&control)) {
+        TQvGDICtrlCheckBoxObject* c = root.AddCtrlCheckBox(b.X + 2, b.Y + 2, b.W - 4, b.H - 4);
+        c->Fill()->Color()->SetValue(QvGDIColorNone);
+        c->Stroke()->Color()->SetValue(0);
+        c->Stroke()->Width()->SetAsFloat(1.0);
+        c->Checked()->SetAsBoolean(box->isChecked());
+    }
+}
+
+// Puts the document back as a PDF run found it, also when painting failed: page 0 shown, the
+// read-only state restored, no PDF page in progress.
+class TPdfRunGuard {
+public:
+    TPdfRunGuard(TZorvDoc& doc, TQvGDIPDF*& pdf)
+        : FDoc(doc), FPdf(pdf), FReadOnly(doc.ReadOnly()) {}
+    ~TPdfRunGuard() {
+        FPdf = nullptr;
+        try {
+            FDoc.SelectPage(0);
+            FDoc.SetReadOnly(FReadOnly);
+        } catch (...) { // a destructor must not throw; the painting error is the one to show
+        }
+    }
+
+private:
+    TZorvDoc& FDoc;
+    TQvGDIPDF*& FPdf;
+    bool FReadOnly;
+};
+
+} // namespace
+
+// ---- Print copy ----
+
+void TZorvDoc::MakePrint(TQvGDIManager& manager) const {
+    TQvGDIUpdateGuard update(manager);
+    TQvGDIGroupObject* root = manager.RootSVG();
+    if (!root) return;
+    // The new objects go after every existing one: collect the placeholders first.
+    std::vector<TQvGDIControlObject*> placeholders;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Items(i)->Type() == qgotControl)
+            placeholders.push_back(static_cast<TQvGDIControlObject*>(root->Items(i)));
+    for (TQvGDIControlObject* placeholder : placeholders) {
+        placeholder->Visible()->SetAsBoolean(false);
+        auto* control = static_cast<QWidget*>(placeholder->Resource);
+        // A control the form hides (the dangerous-goods memo outside its mode, the goods rows
+        // beyond the ninth in it) is not part of the page.
+        if (control && !control->isHidden()) AddPrintObjects(*root, *placeholder, *control);
+    }
+    for (const char* id : kEditingAids)
+        manager.ObjSetVisible(id, false);
+}
+
+void TZorvDoc::HandleGetPrintPage(void*, const std::string&, TQvGDIManager* manager, int index) {
+    if (!manager) return;
+    TQvGDIManager* drawing = Drawing();
+    if (!drawing || !drawing->RootSVG() || !manager->RootSVG())
+        throw rtl::Exception(
+            LangText("Dokumentet har inget formulär.", "The document has no form."));
+    manager->SetAssignIds(true);
+    SelectPage(index);
+    SetReadOnly(true);
+    manager->RootSVG()->Assign(drawing->RootSVG());
+    MakePrint(*manager);
+}
+
+// ---- PDF output ----
+
+void TZorvDoc::HandlePaintControl(void* sender) {
+    auto* control = static_cast<QWidget*>(sender);
+    if (!FPDF || !control || !IsEdit(control)) return;
+    const std::string text = EditText(control).toStdString();
+    if (text.empty()) return;
+    TQvGDIManager* drawing = Drawing();
+    auto* placeholder =
+        drawing
+            ? dynamic_cast<TQvGDIControlObject*>(drawing->Find(control->objectName().toStdString()))
+            : nullptr;
+    const TBox b = BoxOf(placeholder, control);
+    TQvGDIFontStyles style;
+    style.set(qgfsBold, control->font().bold());
+    FPDF->Font()->SetName(FontFamily(placeholder, control));
+    FPDF->Font()->SetSize(FontPixels(control) * 1.25);
+    FPDF->Font()->SetStyle(style);
+    FPDF->Brush()->SetColor(0);
+    const bool trailing = AlignedTrailing(control);
+    FPDF->SetTextHAlign(trailing ? qgaTrailing : qgaLeading);
+    FPDF->TextOut_(trailing ? b.X + b.W : b.X, b.Y + 0.75 * b.H, text);
+}
+
+std::string TZorvDoc::PdfOfPages(const std::vector<int>& pages, int copies) {
+    const int count = PageCount();
+    if (pages.empty() || copies < 1)
+        throw rtl::Exception(LangText("Ingen sida vald.", "No page selected."));
+    for (int page : pages)
+        if (page < 0 || page >= count)
+            throw rtl::Exception(LangText("Sidan finns inte: ", "There is no page ") +
+                                 std::to_string(page + 1));
+    auto pdf = TQvGDIAbstract::Create<TQvGDIPDF>();
+    TPdfRunGuard guard(*this, FPDF);
+    FPDF = pdf.get();
+    bool first = true;
+    for (int copy = 0; copy < copies; ++copy)
+        for (int page : pages) {
+            if (!first) pdf->NewPage();
+            first = false;
+            TQvGDIManager printCopy;
+            HandleGetPrintPage(this, UserName(), &printCopy, page);
+            TQvGDIPaintObjects painter(pdf.get());
+            painter.SetBkgColor(kNoColor);
+            painter.OnPaintControl = [this](void* sender) { HandlePaintControl(sender); };
+            painter.Paint(0, 0, 1000, 1000, &printCopy, false, false);
+        }
+    return pdf->SaveToString();
+}
+
+void TZorvDoc::SavePagesToFilePDF(const std::string& fileName, const std::vector<int>& pages,
+                                  int copies) {
+    rtl::WriteFileAtomic(fileName, PdfOfPages(pages, copies));
+}
+
+void TZorvDoc::SaveToStreamPDF(rtl::TStream& stream, int page) {
+    const std::string bytes = PdfOfPages({page});
+    stream.Write(bytes.data(), bytes.size());
+}
+
+std::vector<QByteArray> TZorvDoc::SaveToStreamPDF() {
+    std::vector<QByteArray> streams;
+    for (int page = 0; page < PageCount(); ++page) {
+        const std::string bytes = PdfOfPages({page});
+        streams.emplace_back(bytes.data(), qsizetype(bytes.size()));
+    }
+    return streams;
+}
+
+void TZorvDoc::SaveToFilePDF(const std::string& fileName) {
+    SavePagesToFilePDF(fileName, {0});
+}

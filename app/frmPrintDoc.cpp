@@ -1,0 +1,247 @@
+// Print window and page printing.
+#include "app/frmPrintDoc.h"
+
+#include "app/FreightLang.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/qt/QvGDIFmx.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/Printer.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/NumText.h"
+#include "ui_frmPrintDoc.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+#include <exception>
+
+namespace {
+
+namespace Ini = PrintSettingsIni;
+
+QString QS(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Selects the entry equal to `text`; nothing selected when the text is empty or not offered.
+void SelectEntry(QComboBox* combo, const std::string& text) {
+    combo->setCurrentIndex(text.empty() ? -1 : combo->findText(QS(text), Qt::MatchExactly));
+}
+
+// The selected entry's text; "" when none is selected.
+std::string Selected(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? std::string() : combo->currentText().toStdString();
+}
+
+TMyIniFile OpenIni() {
+    return TMyIniFile(ProgDataPath + Ini::File);
+}
+
+} // namespace
+
+TfrmPrintDoc::TfrmPrintDoc(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmPrintDoc>()),
+      FPrinter(std::make_unique<gui::TPrinterService>()) {
+    ui->setupUi(this);
+    setFixedSize(615, 416);
+    SetTexts();
+    connect(ui->btnOk, &QPushButton::clicked, this, [this] { accept(); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(ui->sbCopies, &QSpinBox::valueChanged, this, [this](int value) { FCopies = value; });
+    connect(ui->Button1, &QPushButton::clicked, this, [this] {
+        gui::Guard([this] { QPageSetupDialog(&FPrinter->Printer(), this).exec(); });
+    });
+}
+
+TfrmPrintDoc::~TfrmPrintDoc() = default;
+
+void TfrmPrintDoc::SetTexts() {
+    setWindowTitle(QS(LangText("Utskrift", "Print")));
+    ui->cbPrintDoc->setText(QS(LangText("Skriv ut dokument", "Print document")));
+    ui->lblTxtDocPrinters->setText(QS(LangText("Skrivare för dokument", "Printer for document")));
+    ui->lvlTxtPrintPages->setText(QS(LangText("Skriv ut dessa sidor", "Print these pages")));
+    ui->lblCopies->setText(QS(LangText("Antal kopior", "No. of copies")));
+    ui->cbPrintLabels->setText(QS(LangText("Skriv ut etiketter", "Print labels")));
+    ui->lblTxtLabelPrinters->setText(QS(LangText("Skrivare för etiketter", "Printer for labels")));
+    ui->lblTxtLabels->setText(QS(LangText("Etikett", "Label")));
+    ui->lblTxtLabelSheets->setText(QS(LangText("Etikettark", "Label sheet")));
+    ui->lblTxtCurrLabelSheet->setText(
+        QS(LangText("Nästa etikett(er) på arket. Klicka på första oanvända.",
+                    "Next label on sheet. Click on first unused.")));
+    ui->btnOk->setText(QS(LangText(qfbOk)));
+    ui->btnCancel->setText(QS(LangText(qfbCancel)));
+}
+
+bool TfrmPrintDoc::Execute(const std::vector<std::string>& pageNames, const std::string& docName,
+                           int labelCount, bool hasLabels) {
+    Prepare(pageNames, docName, labelCount, hasLabels);
+    return exec() == QDialog::Accepted;
+}
+
+void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std::string& docName,
+                           int labelCount, bool hasLabels) {
+    FDocName = docName;
+    FLabelCount = labelCount;
+    ui->lblLabelCount->setText(
+        QS(rtl::Format(LangText("Antal etiketter: %d st", "Labels: %d st"), labelCount)));
+    FHasLabels = hasLabels;
+    if (!hasLabels) {
+        setFixedSize(335, 262);
+        ui->btnOk->move(ui->btnOk->x(), 192);
+        ui->btnCancel->move(ui->btnCancel->x(), 192);
+    }
+    ui->cbDocPrinter->clear();
+    ui->cbLabelPrinter->clear();
+    for (const std::string& name : gui::TPrinterService::PrinterNames()) {
+        ui->cbDocPrinter->addItem(QS(name));
+        ui->cbLabelPrinter->addItem(QS(name));
+    }
+    ui->clbPages->clear();
+    for (const std::string& name : pageNames) {
+        auto* item = new QListWidgetItem(QS(name), ui->clbPages);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    ReadIni();
+    if (labelCount < 1) {
+        ui->cbPrintLabels->setChecked(false);
+        ui->cbPrintLabels->setEnabled(false);
+    }
+    if (ui->cbLabels->currentIndex() < 0) SelectEntry(ui->cbLabels, "Etikett 100 x 152 STE");
+    if (ui->cbLabelSheets->currentIndex() < 0) SelectEntry(ui->cbLabelSheets, "STE x 2");
+}
+
+void TfrmPrintDoc::ReadIni() {
+    const TMyIniFile ini = OpenIni();
+    SelectEntry(ui->cbDocPrinter, ini.Read(Ini::DocumentPrinter));
+    ui->cbPrintDoc->setChecked(ini.Read(Ini::DocumentPrintDoc));
+    ui->cbPrintLabels->setChecked(FHasLabels && ini.Read(Ini::LabelPrintLabel));
+    FCopies = std::clamp(ini.Read(Ini::DocumentCopies), 1, 99);
+    ui->sbCopies->setValue(FCopies);
+    SelectEntry(ui->cbLabelPrinter, ini.Read(Ini::LabelPrinter));
+    SelectEntry(ui->cbLabels, ini.Read(Ini::LabelLabel));
+    SelectEntry(ui->cbLabelSheets, ini.Read(Ini::LabelSheet));
+    FNextLabelOnSheet = ini.Read(Ini::LabelLastOnSheet);
+    FLastUsedLabelSheet = ini.Read(Ini::LabelLastUsedSheet);
+    if (ui->cbLabelSheets->findText(QS(FLastUsedLabelSheet), Qt::MatchExactly) < 0) {
+        FLastUsedLabelSheet.clear();
+        FNextLabelOnSheet = 1;
+    }
+    for (int i = 0; i < ui->clbPages->count(); ++i) {
+        const bool on = ini.ReadBool(Ini::PrintPagesSection, "Page" + std::to_string(i + 1),
+                                     Ini::PrintPageDefault);
+        ui->clbPages->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TfrmPrintDoc::WriteIni() {
+    TMyIniFile ini = OpenIni();
+    if (ui->cbDocPrinter->currentIndex() >= 0)
+        ini.Write(Ini::DocumentPrinter, Selected(ui->cbDocPrinter));
+    ini.Write(Ini::DocumentPrintDoc, ui->cbPrintDoc->isChecked());
+    ini.Write(Ini::DocumentCopies, FCopies);
+    ini.Write(Ini::LabelPrintLabel, ui->cbPrintLabels->isChecked());
+    for (auto [combo, key] :
+         {std::pair{ui->cbLabelPrinter, Ini::LabelPrinter},
+          std::pair{ui->cbLabels, Ini::LabelLabel}, std::pair{ui->cbLabelSheets, Ini::LabelSheet}})
+        if (combo->currentIndex() >= 0) ini.Write(key, Selected(combo));
+    ini.Write(Ini::LabelLastOnSheet, FNextLabelOnSheet);
+    ini.Write(Ini::LabelLastUsedSheet, FLastUsedLabelSheet);
+    for (int i = 0; i < ui->clbPages->count(); ++i)
+        ini.WriteBool(Ini::PrintPagesSection, "Page" + std::to_string(i + 1),
+                      ui->clbPages->item(i)->checkState() == Qt::Checked);
+    ini.UpdateFile();
+}
+
+double TfrmPrintDoc::SetupPrinter() {
+    const int dpi = FPrinter->SetResolution(600);
+    return dpi > 0 ? dpi : 600;
+}
+
+void TfrmPrintDoc::PrintDoc() {
+    if (ui->cbDocPrinter->currentIndex() < 0) {
+        gui::ErrorDialog(LangText("Ingen skrivare vald", "No printer selected"));
+        return;
+    }
+    std::vector<int> pages;
+    for (int i = 0; i < ui->clbPages->count(); ++i)
+        if (ui->clbPages->item(i)->checkState() == Qt::Checked) pages.push_back(i);
+    if (pages.empty()) return; // an empty job would still feed a blank sheet
+    FPrinter->SetPrinter(Selected(ui->cbDocPrinter));
+    try {
+        PrintPages(pages);
+    } catch (...) {
+        FPrinter->Abort();
+        if (FDocRestoreEvent) FDocRestoreEvent();
+        throw;
+    }
+    // The document ends up showing its first page (read-only, as printed).
+    TQvGDIManager first;
+    if (FDocPageEvent) FDocPageEvent(this, FDocName, &first, 0);
+}
+
+void TfrmPrintDoc::PrintPages(const std::vector<int>& pages) {
+    const double dpi = SetupPrinter();
+    FPrinter->SetDocName(FDocName);
+    QPainter& canvas = FPrinter->BeginDoc();
+    auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&canvas);
+    bool printed = false;
+    for (int copy = 0; copy < FCopies; ++copy)
+        for (int page : pages) {
+            if (printed) FPrinter->NewPage();
+            TQvGDIManager printCopy;
+            if (FDocPageEvent) FDocPageEvent(this, FDocName, &printCopy, page);
+            TQvGDIPaintObjects painter(gdi.get());
+            painter.SetScale(dpi / 96.0 * 0.95);
+            painter.Paint(0, 0, 1000, 1000, &printCopy, true, false);
+            printed = true;
+        }
+    gdi.reset();
+    FPrinter->EndDoc();
+}
+
+bool TfrmPrintDoc::Chosen(QWidget* combo, const std::string& sve, const std::string& eng) {
+    if (static_cast<QComboBox*>(combo)->currentIndex() >= 0) return true;
+    gui::ErrorDialog(LangText(sve, eng));
+    combo->setFocus();
+    return false;
+}
+
+bool TfrmPrintDoc::OkClose() {
+    if (!Chosen(ui->cbDocPrinter, "Ingen skrivare för dokument angiven.",
+                "No printer for document entered."))
+        return false;
+    const bool labels = ui->cbPrintLabels->isChecked();
+    if (labels &&
+        (!Chosen(ui->cbLabelPrinter, "Ingen skrivare för etiketter angiven.",
+                 "No printer for labels entered.") ||
+         !Chosen(ui->cbLabels, "Ingen etikett angiven.", "No label entered") ||
+         !Chosen(ui->cbLabelSheets, "Inget etikettark angivet.", "No label sheet entered.")))
+        return false;
+    try {
+        if (ui->cbPrintDoc->isChecked()) PrintDoc();
+        if (labels && FLabelCount > 0) {
+            if (!FPrintLabelsEvent)
+                throw rtl::Exception(LangText("Etiketter kan inte skrivas ut här.",
+                                              "Labels cannot be printed here."));
+            FPrintLabelsEvent(*this);
+        }
+        WriteIni();
+    } catch (...) {
+        gui::ReportException(std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+void TfrmPrintDoc::done(int result) {
+    if (result == QDialog::Accepted && !OkClose()) return; // stays open, choices as they were
+    QDialog::done(result);
+}

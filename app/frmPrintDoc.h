@@ -1,0 +1,79 @@
+// The print window: which pages of the current document to print, how many copies and on which
+// printer, and the label choices; OK prints the chosen pages through the document's print-page
+// callback and keeps the choices in PrintSettings.ini of the data folder.
+#pragma once
+
+#include "app/documents/ZorvDoc.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Ui {
+class TfrmPrintDoc;
+}
+namespace gui {
+class TPrinterService;
+}
+
+class TfrmPrintDoc : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmPrintDoc(QWidget* parent = nullptr);
+    ~TfrmPrintDoc() override;
+
+    // Fills the window (Prepare) and shows it modally; true when it closed with OK, after the
+    // chosen pages were printed and the choices stored.
+    bool Execute(const std::vector<std::string>& pageNames, const std::string& docName,
+                 int labelCount, bool hasLabels);
+    // What Execute fills before showing: texts, size, printers, pages and the stored choices.
+    void Prepare(const std::vector<std::string>& pageNames, const std::string& docName,
+                 int labelCount, bool hasLabels);
+    void ReadIni();
+    // Writes the choices atomically; throws rtl::Exception when the file cannot be written.
+    void WriteIni();
+    // Asks the active printer for 600 x 600 dpi; the resolution it then uses, or 600 when it
+    // reports none.
+    double SetupPrinter();
+    // Prints the checked pages, the whole set FCopies times, on the chosen document printer. An
+    // error while printing aborts the job (nothing is sent), calls FDocRestoreEvent and passes
+    // on. No checked page: no job at all.
+    void PrintDoc();
+    // Runs the checks of OK and prints; false (window stays open) after a failed check or a
+    // printing error, each shown in an error dialog.
+    bool OkClose();
+    void done(int result) override;
+
+    // The print service of the window (tests send jobs to a file through it).
+    gui::TPrinterService& Printer() const { return *FPrinter; }
+
+    // Fills a fresh drawing with the print copy of a page (and leaves the document read-only).
+    TZorvPrintPageEvent FDocPageEvent;
+    // Fills a fresh drawing with one address label.
+    TZorvPrintPageEvent FLabelPageEvent;
+    // Puts the document back as it was before printing; called when printing fails.
+    std::function<void()> FDocRestoreEvent;
+    // Prints the labels; the window cannot print labels without it.
+    std::function<void(TfrmPrintDoc&)> FPrintLabelsEvent;
+
+    std::string FDocName;
+    int FLabelCount = 0;
+    bool FHasLabels = false;
+    std::vector<std::string> FLabelFiles;
+    int FCopies = 1;
+    int FNextLabelOnSheet = 1; // 1-based position of the next free label on the sheet
+    std::string FLastUsedLabelSheet;
+
+private:
+    void SetTexts();
+    // Checks a combo box has a choice; else the message, focus on it, and false.
+    bool Chosen(QWidget* combo, const std::string& sve, const std::string& eng);
+    void PrintPages(const std::vector<int>& pages);
+
+    std::unique_ptr<Ui::TfrmPrintDoc> ui;
+    std::unique_ptr<gui::TPrinterService> FPrinter;
+};

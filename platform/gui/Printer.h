@@ -1,0 +1,68 @@
+// The printer service: the printers the system offers (through Qt Print Support, which speaks to
+// CUPS) and one print job at a time on the active printer, painted through its canvas. A job is
+// painted into a temporary PDF file and handed to the CUPS queue only when it ends, so that an
+// aborted job sends nothing (Qt's own CUPS engine cannot abort a job once it has begun).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+
+namespace gui {
+
+class TPrinterService {
+public:
+    // The system's default printer is active (or none, when the system has no printer).
+    TPrinterService();
+    // A job still open is aborted: nothing half-painted is sent.
+    ~TPrinterService();
+    TPrinterService(const TPrinterService&) = delete;
+    TPrinterService& operator=(const TPrinterService&) = delete;
+
+    // Titles of the printers the system offers, in its order (asked afresh each time).
+    static std::vector<std::string> PrinterNames();
+
+    // Makes the printer with this title the active one; throws std::runtime_error when the
+    // system offers none of that title. Not while a job is open.
+    void SetPrinter(const std::string& title);
+    std::string PrinterName() const;
+    // Sends the next jobs into a PDF file instead of a printer (written when the job ends,
+    // replacing the file whole); "" sends them to the printer again.
+    void SetOutputFileName(const std::string& fileName);
+    // Asks for dpi x dpi and returns the horizontal resolution now in force (0 when the printer
+    // reports none).
+    int SetResolution(int dpi);
+    // The name the job carries in the printer's queue.
+    void SetDocName(const std::string& name);
+
+    // Starts the job on its first page and returns the canvas to paint on, in device pixels
+    // from the printable area's corner. Throws std::runtime_error when the printer cannot start.
+    QPainter& BeginDoc();
+    // Ends the page and starts the next; throws when the printer refuses.
+    void NewPage();
+    // Ends the job and hands it to the printer's queue; throws when the file cannot be written
+    // or the queue refuses the job.
+    void EndDoc();
+    // Discards the open job (nothing is printed); does nothing without one.
+    void Abort();
+    bool Printing() const;
+
+    // The Qt printer behind the service (the platform's set-up dialog works on it).
+    QPrinter& Printer() const { return *FPrinter; }
+
+private:
+    // Removes the job's temporary file.
+    void Discard();
+
+    std::unique_ptr<QPrinter> FPrinter;
+    std::unique_ptr<QPainter> FCanvas; // exists while a job is open
+    std::string FPrinterName;          // the CUPS queue; "" for none
+    std::string FOutputFile;           // a PDF file instead of the queue
+    std::string FDocName;
+    std::string FJobFile; // the open job's temporary PDF file
+};
+
+} // namespace gui

@@ -1,0 +1,214 @@
+// The print window: its settings file, its checks on OK, and printing the chosen pages and
+// copies of a waybill to a real CUPS queue that keeps each job as a PDF file.
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "app/frmPrintDoc.h"
+#include "tests/app/print/CupsServer.h"
+#include "tests/app/print/PrintTestEnv.h"
+#include "tests/graphics/pdf/PdfTestUtil.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using zvpdftest::RunTool;
+
+namespace {
+
+constexpr const char* kQueue = "zvqueue";
+
+// Starts the print server before any test asks for printers, and stops it at the end.
+class TCupsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        TCupsServer& cups = TCupsServer::Instance();
+        if (cups.Failure().empty()) cups.AddQueue(kQueue, JobFile());
+    }
+    void TearDown() override {
+        TCupsServer::Instance().Stop();
+        std::filesystem::remove(JobFile());
+    }
+    static std::string JobFile() { return "/tmp/zvcups-job-" + std::to_string(getpid()) + ".pdf"; }
+};
+const auto* kCupsEnv = ::testing::AddGlobalTestEnvironment(new TCupsEnvironment);
+
+const std::vector<std::string> kPages = {"1, Transportinstruktioner",
+                                         "2, Transportföretagets utlämningskvitto",
+                                         "3, Mottagarens blad", "4, Avsändarens blad"};
+
+class PrintWindowTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        FWindow = std::make_unique<TfrmPrintDoc>();
+    }
+    void TearDown() override {
+        FWindow.reset();
+        PrintTest::TearDown();
+    }
+    template <class T> T* Child(const char* name) const {
+        T* w = FWindow->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void CheckPages(std::vector<bool> on) const {
+        for (int i = 0; i < int(on.size()); ++i)
+            Child<QListWidget>("clbPages")
+                ->item(i)
+                ->setCheckState(on[i] ? Qt::Checked : Qt::Unchecked);
+    }
+    std::string Ini() const { return FileText(ProgDataPath + PrintSettingsIni::File); }
+    // Connects the window to the shown waybill, as the main window's print action does.
+    void ConnectDoc() {
+        TZorvDoc* doc = FDoc.get();
+        FWindow->FDocPageEvent = [doc](void* s, const std::string& n, TQvGDIManager* m, int p) {
+            doc->HandleGetPrintPage(s, n, m, p);
+        };
+        FWindow->FDocRestoreEvent = [doc, readOnly = doc->ReadOnly()] {
+            doc->SelectPage(0);
+            doc->SetReadOnly(readOnly);
+        };
+    }
+    std::unique_ptr<TfrmPrintDoc> FWindow;
+};
+
+bool IniHas(const std::string& ini, const std::string& line) {
+    return ini.find(line + "\n") != std::string::npos ||
+           ini.find(line + "\r\n") != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(PrintWindowTest, StoredChoicesComeBackAndUnknownOnesAreDropped) {
+    apptest::WriteText(ProgDataPath + PrintSettingsIni::File,
+                       "[Document]\nPrinter=Gone printer\nPrintDoc=0\nCopies=3\n"
+                       "[Label]\nLastOnSheet=5\nLastUsedSheet=Gone sheet\n"
+                       "[PrintPages]\nPage3=0\n");
+    FWindow->Prepare(kPages, "Zorvand", 4, true);
+    EXPECT_EQ(Child<QComboBox>("cbDocPrinter")->currentIndex(), -1);
+    EXPECT_FALSE(Child<QCheckBox>("cbPrintDoc")->isChecked());
+    EXPECT_EQ(Child<QSpinBox>("sbCopies")->value(), 3);
+    EXPECT_EQ(FWindow->FCopies, 3);
+    EXPECT_EQ(FWindow->FNextLabelOnSheet, 1); // the sheet it counted on is no longer offered
+    auto* pages = Child<QListWidget>("clbPages");
+    ASSERT_EQ(pages->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pages->item(i)->checkState() == Qt::Checked, i != 2) << i;
+    EXPECT_TRUE(Child<QCheckBox>("cbPrintLabels")->isChecked());
+    EXPECT_EQ(FWindow->width(), 615);
+}
+
+TEST_F(PrintWindowTest, WithoutLabelsTheWindowIsSmallAndStoresNoLabelPrinting) {
+    FWindow->Prepare({"Sida 1"}, "Följesedel", 0, false);
+    EXPECT_EQ(FWindow->width(), 335);
+    EXPECT_EQ(FWindow->height(), 262);
+    EXPECT_EQ(Child<QPushButton>("btnOk")->y(), 192);
+    EXPECT_FALSE(Child<QCheckBox>("cbPrintLabels")->isChecked());
+    EXPECT_FALSE(Child<QCheckBox>("cbPrintLabels")->isEnabled());
+    FWindow->WriteIni();
+    const std::string ini = Ini();
+    EXPECT_TRUE(IniHas(ini, "PrintLabel=0")) << ini;
+    EXPECT_TRUE(IniHas(ini, "Page1=1")) << ini;
+    EXPECT_TRUE(IniHas(ini, "Copies=1")) << ini;
+}
+
+TEST_F(PrintWindowTest, OkWithoutADocumentPrinterKeepsTheWindowOpen) {
+    FWindow->Prepare(kPages, "Zorvand", 0, true);
+    Child<QComboBox>("cbDocPrinter")->setCurrentIndex(-1);
+    EXPECT_FALSE(FWindow->OkClose());
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0], "Ingen skrivare för dokument angiven.");
+    EXPECT_FALSE(std::filesystem::exists(ProgDataPath + PrintSettingsIni::File));
+}
+
+// ---- On the CUPS queue ----
+
+class CupsPrintTest : public PrintWindowTest {
+protected:
+    void SetUp() override {
+        PrintWindowTest::SetUp();
+        const std::string failure = TCupsServer::Instance().Failure();
+        if (!failure.empty()) GTEST_SKIP() << "no CUPS print server: " << failure;
+        std::filesystem::remove(TCupsEnvironment::JobFile());
+    }
+    // Prints through OK with the given pages and copies; true when the window closed.
+    bool PrintOk(std::vector<bool> pages, int copies) {
+        FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), FDoc->LabelCount(), true);
+        auto* printer = Child<QComboBox>("cbDocPrinter");
+        printer->setCurrentIndex(printer->findText(kQueue));
+        EXPECT_GE(printer->currentIndex(), 0) << "the queue is not offered";
+        Child<QCheckBox>("cbPrintLabels")->setChecked(false);
+        Child<QSpinBox>("sbCopies")->setValue(copies);
+        CheckPages(pages);
+        return FWindow->OkClose();
+    }
+    std::string JobInfo() const { return RunTool("pdfinfo " + TCupsEnvironment::JobFile()).Out; }
+    std::string JobText(int page) const {
+        const std::string p = std::to_string(page);
+        return RunTool("pdftotext -f " + p + " -l " + p + " " + TCupsEnvironment::JobFile() + " -")
+            .Out;
+    }
+};
+
+TEST_F(CupsPrintTest, PagesTwoAndThreeMakeATwoPageJob) {
+    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    FillWaybill();
+    ConnectDoc();
+    ASSERT_TRUE(PrintOk({false, true, true, false}, 1)) << ::testing::PrintToString(FMessages);
+    ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
+    KeepForViewing(FileText(TCupsEnvironment::JobFile()), "job.pdf");
+    const std::string info = JobInfo();
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    const std::string first = JobText(1), second = JobText(2);
+    EXPECT_NE(first.find("kvitto"), std::string::npos) << first;
+    EXPECT_NE(first.find("Åkeri Göteborg"), std::string::npos) << first;
+    EXPECT_NE(first.find("UN 1203 Bensin"), std::string::npos) << first;
+    EXPECT_NE(second.find("Mottagarens"), std::string::npos) << second;
+    EXPECT_EQ(second.find("kvitto"), std::string::npos) << second;
+
+    const std::string ini = Ini();
+    for (const char* line :
+         {"Page1=0", "Page2=1", "Page3=1", "Page4=0", "PrintDoc=1", "Copies=1", "PrintLabel=0"})
+        EXPECT_TRUE(IniHas(ini, line)) << line << "\n" << ini;
+    EXPECT_TRUE(IniHas(ini, std::string("Printer=") + kQueue)) << ini;
+    // The document shows its first copy, read-only, as printed.
+    EXPECT_EQ(PageText(), "1");
+    EXPECT_TRUE(FDoc->ReadOnly());
+}
+
+TEST_F(CupsPrintTest, TheCopiesCountRepeatsTheChosenPages) {
+    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    FillWaybill();
+    ConnectDoc();
+    ASSERT_TRUE(PrintOk({true, false, false, true}, 2));
+    ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
+    const std::string info = JobInfo();
+    EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+    EXPECT_NE(JobText(3).find("underlag)"), std::string::npos);
+    EXPECT_NE(JobText(4).find("Avsändarens"), std::string::npos);
+}
+
+TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
+    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    FillWaybill();
+    ConnectDoc();
+    const int jobs = TCupsServer::Instance().JobCount(kQueue);
+    FDoc->FFailOnPage = 2;
+    EXPECT_FALSE(PrintOk({false, true, true, false}, 1));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0], "painting failed");
+    ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
+    EXPECT_EQ(TCupsServer::Instance().JobCount(kQueue), jobs); // nothing was sent
+    EXPECT_FALSE(std::filesystem::exists(TCupsEnvironment::JobFile()));
+    EXPECT_FALSE(std::filesystem::exists(ProgDataPath + PrintSettingsIni::File));
+    EXPECT_FALSE(FDoc->ReadOnly());
+    EXPECT_EQ(PageText(), "1");
+}
