@@ -10,6 +10,7 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIObjectTypes.h"
 #include "graphics/model/QvGDISelection.h"
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDIValueGeom.h"
@@ -18,23 +19,6 @@
 #include <cmath>
 
 namespace {
-
-bool IsGroupLike(TQvGDIObjectType AType) {
-    switch (AType) {
-    case qgotSvg:
-    case qgotGroup:
-    case qgotClipRect:
-    case qgotClipPath:
-    case qgotMarkerDef:
-    case qgotSymbol:
-    case qgotCell:
-    case qgotLayout:
-    case qgotBitmapGroup:
-        return true;
-    default:
-        return false;
-    }
-}
 
 int Sign(double AValue) {
     return AValue > 0 ? 1 : AValue < 0 ? -1 : 0;
@@ -139,12 +123,12 @@ void TQvGDIObjEditPaint::DoPaintSelections() {
             TQvGDIObject* o = FSelections->Items(i)->Object_;
             double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if (!o->GetBounds(x1, y1, x2, y2)) continue;
-            FGDI->SetStroke(IsGroupLike(o->Type()) ? KGroupColor : KSelectColor, 1, 1);
+            FGDI->SetStroke(QvGDIIsGroupKind(o->Type()) ? KGroupColor : KSelectColor, 1, 1);
             FGDI->DrawFocusRect(S(x1), S(y1), S(x2), S(y2));
         }
     if (FSelections->X1() > FSelections->X2()) return; // nothing selected has an extent
     const TQvGDIObject* first = FSelections->Items(0)->Object_;
-    FGDI->SetStroke(IsGroupLike(first->Type()) ? KGroupColor : KSelectColor, 1, 2);
+    FGDI->SetStroke(QvGDIIsGroupKind(first->Type()) ? KGroupColor : KSelectColor, 1, 2);
     FGDI->DrawFocusRect(S(FSelections->X1()), S(FSelections->Y1()), S(FSelections->X2()),
                         S(FSelections->Y2()));
 }

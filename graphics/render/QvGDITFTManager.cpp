@@ -164,6 +164,7 @@ void TQvGDITFTManager::BeginPaint() {
     FClipStack.clear();
     FClip = {0, 0, FWidth - 1, FHeight - 1};
     FActive.clear();
+    FSeq = 0;
     FNextRow = 0;
     FVanishedDone = false;
 }
@@ -200,6 +201,7 @@ bool TQvGDITFTManager::AddItem(TQvGDITFTItem AItem, const void* AExtra, size_t A
     AItem.X2 = std::min(AItem.X2, FClip.X2);
     if (AItem.Y2 < AItem.Y1 || AItem.X2 < AItem.X1) return false;
     AItem.Size = int32_t(sizeof(TQvGDITFTItem) + ((AExtraSize + 3) & ~size_t(3)));
+    AItem.Seq = FSeq++;
 
     TLine& line = FLines[size_t(AItem.Y1)];
     uint32_t at = line.Size;
@@ -249,13 +251,19 @@ bool TQvGDITFTManager::Changed(int32_t AFirst, int32_t ACount) {
     return false;
 }
 
+// Items are stored with their first row but drawn in the order they were added: the row's
+// items (in order among themselves) merge into the active list by paint order.
 void TQvGDITFTManager::Activate(int32_t ARow) {
     const TLine& line = FLines[size_t(ARow)];
+    size_t active = FActive.size();
     for (uint32_t at = 0; at < line.Size;) {
         auto* item = reinterpret_cast<const TQvGDITFTItem*>(line.Items.data() + at);
         FActive.push_back(item);
         at += uint32_t(item->Size);
     }
+    std::inplace_merge(
+        FActive.begin(), FActive.begin() + std::ptrdiff_t(active), FActive.end(),
+        [](const TQvGDITFTItem* A, const TQvGDITFTItem* B) { return A->Seq < B->Seq; });
 }
 
 std::vector<uint16_t> TQvGDITFTManager::Expand() {
@@ -276,7 +284,14 @@ void TQvGDITFTManager::Expand(uint16_t* ABuffer, int32_t ARow) {
         std::erase_if(FActive, [ARow](const TQvGDITFTItem* i) { return i->Y2 < ARow; });
     }
     Activate(ARow);
-    std::fill(ABuffer, ABuffer + FWidth, FBackground);
+    // A row whose first item is an opaque rectangle over all of it (a drawing's background)
+    // needs no background of its own.
+    const TQvGDITFTItem* first = FActive.empty() ? nullptr : FActive.front();
+    bool covered = first && first->Kind == TQvGDITFTKind::Rect && (first->Fill >> 16) >= 255 &&
+                   first->X1 == 0 && first->X2 == FWidth - 1 && first->A <= 0 &&
+                   first->C >= float(FWidth) && first->B <= float(ARow) &&
+                   first->D >= float(ARow + 1);
+    if (!covered) std::fill(ABuffer, ABuffer + FWidth, FBackground);
     for (const TQvGDITFTItem* item : FActive)
         DrawItem(*item, ABuffer, ARow);
     std::erase_if(FActive, [ARow](const TQvGDITFTItem* i) { return i->Y2 <= ARow; });

@@ -36,6 +36,7 @@ enum class TQvGDITFTKind : int32_t {
 struct TQvGDITFTItem {
     TQvGDITFTKind Kind = TQvGDITFTKind::Rect;
     int32_t Size = sizeof(TQvGDITFTItem); // bytes of the record with its trailing data
+    int32_t Seq = 0;                      // paint order within the frame (set by AddItem)
     int32_t Y1 = 0, Y2 = -1;              // visible rows, inclusive
     int32_t X1 = 0, X2 = -1;              // visible columns, inclusive
     uint32_t Fill = 0, Stroke = 0;
@@ -155,6 +156,7 @@ private:
     TQvGDIRectI FClip; // inclusive
     std::vector<TQvGDIRectI> FClipStack;
     std::vector<const TQvGDITFTItem*> FActive;
+    int32_t FSeq = 0;          // the next item's paint order
     int32_t FNextRow = 0;      // the row an ascending expansion expects next
     bool FVanishedDone = true; // rows of items dropped since the last frame are marked
     std::vector<float> FCover; // per-pixel coverage scratch of the polygon renderer

@@ -55,13 +55,38 @@ void DrawShape(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY, TDist ADi
     }
 }
 
-// A plain rectangle: exact area coverage of its (possibly fractional) edges.
+// ACount pixels fully covered: Put at coverage 1, one colour spread once for the whole run.
+void FillSpan(uint16_t* APixels, int32_t ACount, uint32_t AColor) {
+    uint32_t alpha = (AColor >> 16) & 0xFF;
+    auto c = uint16_t(AColor & 0xFFFF);
+    if (alpha == 0) return;
+    if (alpha >= 255) return void(std::fill_n(APixels, ACount, c));
+    uint32_t a = (alpha + 4) >> 3, f = (c | (uint32_t(c) << 16)) & 0x07E0F81F; // AlphaBlend565
+    for (int32_t i = 0; i < ACount; ++i) {
+        uint32_t b = (APixels[i] | (uint32_t(APixels[i]) << 16)) & 0x07E0F81F;
+        uint32_t r = (b + (((f - b) * a) >> 5)) & 0x07E0F81F;
+        APixels[i] = uint16_t((r >> 16) | r);
+    }
+}
+
+// A plain rectangle: exact area coverage of its (possibly fractional) edges; the pixels wholly
+// inside as one run.
 void DrawRect(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
     float cy = Clamp01(std::min(float(AY + 1), AItem.D) - std::max(float(AY), AItem.B));
-    for (int32_t x = AItem.X1; x <= AItem.X2; ++x) {
+    int32_t in1 = AItem.X2 + 1, in2 = AItem.X2 + 1; // the run [in1, in2)
+    if (cy >= 1) {
+        in1 = std::clamp(int32_t(std::ceil(AItem.A)), AItem.X1, AItem.X2 + 1);
+        in2 = std::clamp(int32_t(std::floor(AItem.C)), in1, AItem.X2 + 1);
+    }
+    auto edge = [&](int32_t x) {
         float cx = Clamp01(std::min(float(x + 1), AItem.C) - std::max(float(x), AItem.A));
         Put(ARow + x, AItem.Fill, cx * cy);
-    }
+    };
+    for (int32_t x = AItem.X1; x < in1; ++x)
+        edge(x);
+    FillSpan(ARow + in1, in2 - in1, AItem.Fill);
+    for (int32_t x = in2; x <= AItem.X2; ++x)
+        edge(x);
 }
 
 // A straight line W wide with flat ends: the distance to the rectangle around the segment.

@@ -186,10 +186,13 @@ void TQvSVGEditorImage::SysCommand(TQvGDICommandType ACmd, TQvGDIObject* AObject
 
 bool TQvSVGEditorImage::EnterCommand(const std::string& AText, TQvGDIGroupObject* AGroup) {
     // Zoom and pan typed by name act on the view like their keys.
-    if (!FCmdProcessor->Current())
-        if (TQvGDICommand* c = FCmdProcessor->Find(AText);
-            c && c->Type_() >= qgctViewZoomIn && c->Type_() <= qgctViewPanDown)
-            return Command(c->Type_(), AGroup), false;
+    if (!FCmdProcessor->Current()) {
+        TQvGDICommand* view = FCmdProcessor->Find(AText);
+        if (view && view->Type_() >= qgctViewZoomIn && view->Type_() <= qgctViewPanDown) {
+            Command(view->Type_(), AGroup);
+            return false;
+        }
+    }
     bool running = false;
     Guard([&] {
         TQvGDICommand* c = FCmdProcessor->TryCommand(AText, AGroup ? AGroup : SVG()->RootSVG());

@@ -84,6 +84,22 @@ TEST(FrameBufList, RectangleCoversExactlyItsPixels) {
     EXPECT_FALSE(empty.Changed(0, 8));
 }
 
+// Items are stored with their first row but drawn in the order added: a later rectangle that
+// starts higher still covers an earlier one; the whole-row rectangle hides the background.
+TEST(FrameBufList, ItemsDrawInTheOrderAdded) {
+    TQvGDITFTManager m(30, 20);
+    m.SetBackground(0);
+    m.BeginPaint();
+    m.AddItem(TFTRect(5, 10, 15, 15, RedC));
+    m.AddItem(TFTRect(0, 0, 30, 20, BlueC));
+    m.AddItem(TFTRect(0, 12, 10, 13, TFTColor(Red, 128)));
+    TFrame f = Draw(m);
+    EXPECT_EQ(f.Count(Red), 0);
+    EXPECT_EQ(f.At(7, 11), Blue);
+    EXPECT_EQ(f.At(7, 12), AlphaBlend565(128, Red, Blue));
+    EXPECT_EQ(f.Count(Blue), 600 - 10);
+}
+
 TEST(FrameBufList, PartlyVisibleItemsAreCut) {
     TQvGDITFTManager m(40, 40);
     m.BeginPaint();
