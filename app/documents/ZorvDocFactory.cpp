@@ -1,6 +1,7 @@
 // The document objects of the program.
 #include "app/documents/ZorvDocFactory.h"
 
+#include "app/documents/ZorvDocDeliveryNote.h"
 #include "app/documents/ZorvDocWaybill.h"
 #include "app/documents/ZorvSVGImageView.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
@@ -14,7 +15,10 @@ std::unique_ptr<TZorvDoc> CreateZorvDoc(TZorvDocType kind, QWidget* view,
     case zdtWaybill:
         return std::make_unique<TZorvDocWaybill>(std::make_unique<TZorvSVGImageView>(image),
                                                  templateFile, kindName);
+    case zdtDeliveryNote:
+        return std::make_unique<TZorvDocDeliveryNote>(std::make_unique<TZorvSVGImageView>(image),
+                                                      templateFile, kindName);
     default:
-        return nullptr; // the CMR note and the delivery note are still to come
+        return nullptr; // the CMR note is still to come
     }
 }

@@ -1,0 +1,292 @@
+// The delivery note: its counter, letterhead, seek handling, goods picks and files.
+#include "app/documents/ZorvDocDeliveryNote.h"
+
+#include "app/DM1.h"
+#include "app/FreightLang.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/Nummerserie.h"
+#include "app/SysVar.h"
+#include "graphics/controls/QvFMXListView.h"
+#include "graphics/model/QvGDIManager.h"
+#include "platform/db/Table.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumText.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+namespace {
+
+constexpr double kGoodsListX = 56;
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+TMyIniFile DataIni(const char* file) {
+    const std::string name = ProgDataPath + file;
+    return TMyIniFile(SettingsReadable(name) ? name : std::string());
+}
+
+} // namespace
+
+std::optional<std::int32_t> TakeDeliveryNoteNumber(const std::string& dataFolder, int lockWaitMs) {
+    TNumberLock lock(dataFolder, lockWaitMs);
+    if (!lock.Held()) return std::nullopt;
+    TMyIniFile ini(dataFolder + UserDocIni::File);
+    const std::int32_t number = ini.Read(UserDocIni::NumberCurrent);
+    ini.Write(UserDocIni::NumberCurrent, number + 1);
+    ini.UpdateFile();
+    return number;
+}
+
+// ---- Number ----
+
+std::string TZorvDocDeliveryNote::NumberText() const {
+    return FNumber > 0 ? std::to_string(FNumber) : std::string();
+}
+
+std::string TZorvDocDeliveryNote::GetCurrNumber() {
+    return NumberText();
+}
+
+std::string TZorvDocDeliveryNote::GetNewNumber() {
+    const std::optional<std::int32_t> number = TakeDeliveryNoteNumber(ProgDataPath);
+    FNumber = number.value_or(0);
+    ShowNumber();
+    return NumberText();
+}
+
+void TZorvDocDeliveryNote::ShowNumber() {
+    if (TQvGDIManager* drawing = Drawing()) drawing->ObjSetText("lblNummer", NumberText());
+}
+
+std::string TZorvDocDeliveryNote::UserName() const {
+    return LangText("Följesedel", "Delivery note");
+}
+
+int TZorvDocDeliveryNote::LabelCount() const {
+    int labels = 0;
+    for (const QLineEdit* edit : FEdsCount) {
+        int count = 0;
+        if (edit && rtl::TryStrToInt(edit->text().trimmed().toStdString(), count) && count > 0)
+            labels += count;
+    }
+    return labels;
+}
+
+// ---- Life of the shown note ----
+
+void TZorvDocDeliveryNote::Show() {
+    const TMyIniFile ini = DataIni(UserDocIni::File);
+    FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
+    FFontBold = ini.Read(IniItems::FontBold);
+    TZorvDoc::Show();
+    FillGoods(true);
+    if (!FGoodsList) return;
+    TQvFMXListViewColumns& columns = FGoodsList->Columns();
+    const float widths[7] = {460, 148, 0, 80, 0, 0, 0};
+    for (int c = 0; c < 7; ++c) {
+        columns.GetColumn(c)->SetWidth(widths[c]);
+        columns.GetColumn(c)->SetVisible(widths[c] > 0);
+    }
+    columns.GetColumn(3)->SetAlignment(TQvFMXTextAlign::Trailing);
+    for (int c : {1, 5, 6})
+        columns.GetColumn(c)->SetMargRight(2);
+    for (int c : {2, 3, 4})
+        columns.GetColumn(c)->SetMargLeft(10);
+    FGoodsList->resize(710, FGoodsList->height());
+}
+
+void TZorvDocDeliveryNote::NewDoc() {
+    TZorvDoc::NewDoc();
+    FillSenderBlock();
+    FindAndSetEdit("edDatum", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
+    // Without a form on the view (its template could not be read) no number is spent.
+    if (Drawing() && Drawing()->Find("lblNummer")) GetNewNumber();
+}
+
+void TZorvDocDeliveryNote::FillSenderBlock() {
+    TQvGDIManager* drawing = Drawing();
+    if (!drawing) return;
+    const TMyIniFile sysvar = DataIni(SysVarIni::File);
+    const std::string name = sysvar.Read(SysVarIni::SenderName);
+    TQvGDIUpdateGuard update(*drawing);
+    drawing->ObjSetText("lblftgadr1", name);
+    drawing->ObjSetText("lblftglogo", name);
+    drawing->ObjSetText("lblftgadr2", sysvar.Read(SysVarIni::SenderAddress));
+    drawing->ObjSetText("lblftgadr3", sysvar.Read(SysVarIni::SenderZip) + "  " +
+                                          sysvar.Read(SysVarIni::SenderCity));
+    drawing->ObjSetText("lblftgtelefon", sysvar.Read(SysVarIni::SenderPhone));
+    drawing->ObjSetText("lblftgfax", sysvar.Read(SysVarIni::SenderFax));
+    drawing->ObjSetText("lblftgepost", sysvar.Read(SysVarIni::SenderEMail));
+}
+
+void TZorvDocDeliveryNote::AfterLoadDoc() {
+    SetCalc(FEdsCount, 2, 21, nullptr);
+    CheckLogo(ProgDataPath + UserDocIni::File);
+}
+
+// ---- Files ----
+
+void TZorvDocDeliveryNote::Save() {
+    const std::string number = NumberText();
+    if (number.empty()) {
+        gui::ErrorDialog(
+            LangText("Följesedeln har inget nummer", "The delivery note has no number"));
+        return;
+    }
+    const std::string fileName = number + ".xml";
+    SaveToFile(Path() + fileName, true); // throws on failure: no row, the form stays
+    if (DM1 && DM1->tblDeliveryNote.Active()) {
+        db::TTable& t = DM1->tblDeliveryNote;
+        if (t.Locate("Filename", {fileName}, true))
+            t.Edit();
+        else
+            t.Insert();
+        t.FieldByName("Number").SetAsString(number);
+        t.FieldByName("Date").SetAsDateTime(rtl::Now());
+        t.FieldByName("Filename").SetAsString(fileName);
+        t.FieldByName("Name").SetAsString(FindControlDef("edMotAdr1") + "/" +
+                                          FindControlDef("edMotAdr2"));
+        t.Post();
+    }
+    NewDoc();
+}
+
+void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOnly) {
+    if (!LoadFormFile(fileName)) return; // no number is drawn for a load
+    FillSenderBlock();
+    if (!readOnly) {
+        GetNewNumber(); // a note started from a template is a new note
+        return;
+    }
+    // The file does not hold the number; its table row does.
+    FNumber = 0;
+    const std::string name = std::filesystem::path(fileName).filename().string();
+    if (DM1 && DM1->tblDeliveryNote.Active() &&
+        DM1->tblDeliveryNote.Locate("Filename", {name}, true))
+        rtl::TryStrToInt(DM1->tblDeliveryNote.FieldByName("Number").AsString(), FNumber);
+    ShowNumber();
+    SetReadOnly(true);
+}
+
+// ---- Hooks of the live controls ----
+
+void TZorvDocDeliveryNote::HandleSVGAddControl(QObject* sender) {
+    auto* control = qobject_cast<QWidget*>(sender);
+    if (!control) return;
+    const std::string name = control->objectName().toStdString();
+    if (HookButton(control)) return;
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    if (!edit) return;
+    const bool seek = name == "edAvsAdr1" || name == "edMotAdr1" || StartsWith(name, "edC4R");
+    SetEditStyle(edit, kEditStyle);
+    HookEdit(edit, seek);
+    if (StartsWith(name, "edC4R") && FSeekGoods)
+        edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
+    if (!StartsWith(name, "edC")) return;
+    QFont font = edit->font();
+    font.setPixelSize(std::max(1, int(std::lround(FFontSize))));
+    font.setBold(FFontBold);
+    edit->setFont(font);
+    int col = 0, row = 0;
+    NameIsRow(name, col, row);
+    if (col == 2 || col == 6 || col == 7) {
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setProperty("tag", col);
+    }
+}
+
+void TZorvDocDeliveryNote::HandleEditEnter(QWidget* sender) {
+    const std::string name = sender->objectName().toStdString();
+    auto* edit = qobject_cast<QLineEdit*>(sender);
+    if (name == "edMotAdr1" && DM1) {
+        SetEditSearch(sltZorvReceiver, sender, DM1->tblReceivers, {"Name", "City"}, "Id");
+        if (FSeekList) {
+            FSeekList->Filter("", 0);
+            const bool on = FSeekReceiver && FSeekList->Rows().Count() > 0;
+            FSeekList->setVisible(on);
+            if (on) {
+                FSeekList->raise();
+                FEditSeek = sesReceiver;
+            }
+        }
+    } else if (StartsWith(name, "edC4R") && edit && edit->text().isEmpty() && FGoodsList) {
+        const double scale = FSVG ? FSVG->Scale() : 1.0;
+        FGoodsList->setGeometry(int(kGoodsListX * scale), sender->y() + sender->height() + 1,
+                                FGoodsList->width(), 240);
+        int col = 0;
+        if (!NameIsRow(name, col, FCurrGoods)) FCurrGoods = 0;
+        ShowGoods(true);
+        if (FBtnSaveGoods) FBtnSaveGoods->move(FBtnSaveGoods->x(), sender->y());
+        if (TQvGDIManager* drawing = Drawing())
+            drawing->ObjSetValue("rectGoods", "y", sender->y() / scale - 5);
+        FEditSeek = sesGoods;
+    }
+    FCurrEdit = sender;
+    TZorvDoc::HandleEditEnter(sender);
+}
+
+// ---- Picks from the floating lists ----
+
+void TZorvDocDeliveryNote::HandleSeekListDblClick() {
+    const TQvFMXRowItem* row = FSeekList ? FSeekList->Focused() : nullptr;
+    if (row && DM1 && FSeekListTarget == sltZorvReceiver && DM1->tblReceivers.FindKey(row->Tag())) {
+        db::TTable& t = DM1->tblReceivers;
+        auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
+        FindAndSetEdit("edMotAdr1", f("Name"));
+        FindAndSetEdit("edMotAdr2", f("Address"));
+        FindAndSetEdit("edMotPostnummer", f("Zip"));
+        FindAndSetEdit("edMotOrt", f("City"));
+        FindAndSetEdit("edBuyer", f("Name"));
+        FindAndSetEdit("edBestAdr1", f("Address"));
+        FindAndSetEdit("edBestPostnr", f("Zip"));
+        FindAndSetEdit("edBestOrt", f("City"));
+    }
+    if (FSeekList) FSeekList->hide();
+}
+
+void TZorvDocDeliveryNote::HandleGoodsListDblClick() {
+    if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC4R")) return;
+    const TQvFMXRowItem* focused = FGoodsList ? FGoodsList->Focused() : nullptr;
+    if (!focused || !DM1) return;
+    int col = 0, row = 0;
+    NameIsRow(FCurrEdit->objectName().toStdString(), col, row);
+    const int tag = focused->Tag();
+    bool filled = false;
+    if (row > 0 && tag > 0) {
+        DoAddRow(row, tag);
+        filled = true;
+    } else if (row > 0 && DM1->tblItemGroups.FindKey(-tag)) {
+        const std::string items = DM1->tblItemGroups.FieldByName("Items").AsString();
+        for (std::size_t pos = 0; pos < items.size() && row <= DocMaxRow(); pos += 8, ++row) {
+            std::int64_t id = 0;
+            if (!rtl::TryStrToInt64("$" + items.substr(pos, 8), id) || id <= 0 || id > 0x7FFFFFFF)
+                id = 0x7FFFFFFF; // matches no entry: the row stays as it is
+            DoAddRow(row, static_cast<int>(id));
+        }
+        if (row < DocMaxRow()) --row;
+        filled = true;
+    }
+    if (filled) {
+        if (row < DocMaxRow()) {
+            if (QWidget* next = FindControl("edC4R" + std::to_string(row + 1))) next->setFocus();
+        } else {
+            FGoodsList->hide();
+        }
+    }
+}
+
+void TZorvDocDeliveryNote::DoAddRow(int row, int itemId) {
+    db::TTable& t = DM1->tblItems;
+    if (!t.FindKey(itemId)) return;
+    const std::string r = "R" + std::to_string(row);
+    FindAndSetEdit("edC1" + r, t.FieldByName("PackingMark").AsString());
+    FindAndSetEdit("edC2" + r, SkipZeroText(t.FieldByName("Items").AsString()));
+    FindAndSetEdit("edC4" + r, t.FieldByName("ItemType").AsString());
+}

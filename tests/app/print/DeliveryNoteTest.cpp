@@ -1,0 +1,156 @@
+// The delivery note: its counter in UserDoc.ini (taken under the lock, shown number and file
+// name alike, kept by a reopened note), the consignee and buyer from one receiver, saving and
+// reopening, and its PDF page.
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "app/documents/ZorvDocDeliveryNote.h"
+#include "app/documents/ZorvSVGImageView.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "tests/app/print/PrintTestEnv.h"
+#include "tests/graphics/pdf/PdfTestUtil.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using zvpdftest::RunTool;
+
+namespace {
+
+class DeliveryNoteTest : public PrintTest {
+protected:
+    void TearDown() override {
+        FNote.reset();
+        PrintTest::TearDown();
+    }
+    bool ShowNote() {
+        const char* source = std::getenv("ZV_SOURCE_DIR");
+        const std::string carried =
+            std::string(source ? source : ".") + "/resources/templates/QvDeliveryNote.svg";
+        if (!fs::exists(carried)) return false;
+        const std::string file = ProgDataPath + "QvDeliveryNote.svg";
+        fs::copy_file(carried, file, fs::copy_options::overwrite_existing);
+        fs::create_directories(ProgDataPath + "Eget");
+        apptest::WriteText(ProgDataPath + "SysVar.ini", "[Sender]\nName=Åkeri Göteborg\n");
+        FView = std::make_unique<TQvSVGImage>();
+        FView->resize(800, 1130);
+        FNote = std::make_unique<TZorvDocDeliveryNote>(
+            std::make_unique<TZorvSVGImageView>(FView.get()), file, "DeliveryNote");
+        FNote->Show();
+        return true;
+    }
+    std::string Shown() const {
+        auto* t = dynamic_cast<TQvGDITextObject*>(FView->SVG()->Find("lblNummer"));
+        return t ? t->GetPlainText() : "<none>";
+    }
+    int Stored() const {
+        return TMyIniFile(ProgDataPath + UserDocIni::File).Read(UserDocIni::NumberCurrent);
+    }
+    void Set(const char* name, const char* text) const {
+        auto* edit = qobject_cast<QLineEdit*>(FNote->FindControl(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(QString::fromUtf8(text));
+    }
+    std::unique_ptr<TZorvDocDeliveryNote> FNote;
+};
+
+} // namespace
+
+TEST_F(DeliveryNoteTest, AFreshFolderStartsAt1000) {
+    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    EXPECT_EQ(Shown(), "1000");
+    EXPECT_EQ(FNote->GetCurrNumber(), "1000");
+    EXPECT_EQ(Stored(), 1001);
+    FNote->NewDoc();
+    EXPECT_EQ(Shown(), "1001");
+    EXPECT_EQ(Stored(), 1002);
+}
+
+TEST_F(DeliveryNoteTest, SavedUnderItsShownNumberAndReopenedWithIt) {
+    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    Set("edMotAdr1", "Kund AB");
+    Set("edMotAdr2", "Storgatan 1");
+    Set("edC2R1", "3");
+    EXPECT_EQ(FNote->LabelCount(), 3);
+    FNote->Save();
+    EXPECT_TRUE(fs::exists(ProgDataPath + "Eget/1000.xml"));
+    EXPECT_EQ(Sql("Eget/Doc.dat", "select Number, Filename, Name from Doc"),
+              "1000|1000.xml|Kund AB/Storgatan 1\n");
+    EXPECT_EQ(Shown(), "1001"); // the next note
+    FNote->LoadFromFile(ProgDataPath + "Eget/1000.xml", true);
+    EXPECT_EQ(Shown(), "1000");
+    EXPECT_EQ(FNote->DocNumber(), "1000");
+    EXPECT_EQ(Stored(), 1002); // loading drew no number
+    EXPECT_TRUE(FNote->ReadOnly());
+    EXPECT_EQ(qobject_cast<QLineEdit*>(FNote->FindControl("edMotAdr1"))->text(), "Kund AB");
+    // Saved again, it keeps its file and row (and a new note, 1002, follows).
+    FNote->Save();
+    EXPECT_EQ(Sql("Eget/Doc.dat", "select count(*) from Doc"), "1\n");
+    EXPECT_EQ(Shown(), "1002");
+    // A note started from a template gets a number of its own, shown.
+    FNote->SaveToFile(ProgDataPath + "Eget/Mall.tpl", false);
+    FNote->LoadFromFile(ProgDataPath + "Eget/Mall.tpl", false);
+    EXPECT_EQ(Shown(), "1003");
+    EXPECT_FALSE(FNote->ReadOnly());
+}
+
+TEST_F(DeliveryNoteTest, ThePdfPageShowsNumberLetterheadAndFields) {
+    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
+    Set("edMotAdr1", "Kund AB");
+    Set("edC4R1", "Skruv");
+    zvpdftest::TTempFile file("note.pdf");
+    FNote->SaveToFilePDF(file.Path.string());
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(FileText(file.Path.string())));
+    KeepForViewing(FileText(file.Path.string()), "note.pdf");
+    const std::string text = RunTool("pdftotext '" + file.Path.string() + "' -").Out;
+    for (const char* expected : {"1000", "Åkeri Göteborg", "Kund AB", "Skruv"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(FNote->SaveToStreamPDF().size(), 1u);
+}
+
+TEST_F(DeliveryNoteTest, TwoProcessesNeverTakeTheSameNumber) {
+    constexpr int kEach = 100;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const std::string out = ProgDataPath + "taken" + std::to_string(p) + ".txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::ofstream file(out);
+            int code = 0;
+            for (int i = 0; i < kEach; ++i) {
+                const auto number = TakeDeliveryNoteNumber(ProgDataPath, 60000);
+                if (!number) code = 1;
+                file << number.value_or(0) << "\n";
+            }
+            file.close();
+            _exit(code);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<int> numbers;
+    for (int p = 0; p < 2; ++p) {
+        std::ifstream in(ProgDataPath + "taken" + std::to_string(p) + ".txt");
+        for (int n; in >> n;)
+            numbers.insert(n);
+    }
+    EXPECT_EQ(numbers.size(), 2u * kEach);
+    EXPECT_EQ(*numbers.begin(), 1000);
+    EXPECT_EQ(Stored(), 1000 + 2 * kEach);
+}
