@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
@@ -453,6 +454,9 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
         break;
     case qgotChart:
         DoChart(static_cast<TQvGDIChartObject*>(AObject));
+        break;
+    case qgotGrid:
+        DoGrid(static_cast<TQvGDIGridObject*>(AObject));
         break;
     case qgotBrush:
     case qgotView:

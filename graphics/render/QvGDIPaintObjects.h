@@ -24,6 +24,7 @@ class TQvGDIObjEffectItem;
 class TQvGDIChartObject;
 class TQvGDIPaintChart;
 class TQvGDIClipPathObject;
+class TQvGDICellObject;
 class TQvGDICtrlBarCodeObject;
 class TQvGDICtrlButtonObject;
 class TQvGDICtrlCheckBoxObject;
@@ -204,6 +205,11 @@ private:
     // Lays the chart out on this surface and draws it with a chart painter.
     void DoChart(TQvGDIChartObject* AChart);
     friend class TQvGDIPaintChart; // draws with the painter's strokes, fills and fonts
+
+    // ---- Grids (QvGDIPaintGrid.cpp) ----
+    void DoGrid(TQvGDIGridObject* AGrid);
+    // The cell's content in its rectangle, clipped to it, in cell coordinates.
+    void DoCell(TQvGDICellObject* ACell, double AX, double AY, double AWidth, double AHeight);
 
     // ---- Filter effects (QvGDIPaintEffects.cpp) ----
     // Appends the object's filter to the surface's effect chain; true when the object is to

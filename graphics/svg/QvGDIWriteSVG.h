@@ -224,7 +224,8 @@ private:
     void DoFilters();
     void DoCollectFilters(const TQvGDIGroupObject& AGroup);
     void DoFilter(const TQvGDIObjEffect& AFilter);
-    void DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem);
+    // AFirst: the filter's first primitive, whose missing inputs read back as the drawing.
+    void DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem, bool AFirst);
     void DoFilterRegion(TQvGDIWriteSVGAttributeArray& AAttrs,
                         const TQvGDIObjEffectItem& AItem) const;
     void DoFilterLight(int ALevel, const TQvGDIObjEffectLighting& ALight);

@@ -41,7 +41,7 @@ void TQvGDIWriteSVG::DoFilter(const TQvGDIObjEffect& AFilter) {
     AddAttr(a, "id", AddDef("Filter", &AFilter));
     WBeginElement(2, "filter", a);
     for (int i = 0; i < AFilter.Count(); ++i)
-        DoFilterItem(3, *AFilter.Items(i));
+        DoFilterItem(3, *AFilter.Items(i), i == 0);
     WEndElement(2, "filter");
 }
 
@@ -57,14 +57,22 @@ void TQvGDIWriteSVG::DoFilterRegion(TQvGDIWriteSVGAttributeArray& a,
     }
 }
 
-static void AddInputs(TQvGDIWriteSVGAttributeArray& a, const TQvGDIObjEffectComposite& AItem) {
-    if (AItem.Input1 && !AItem.Input1->Id().empty())
-        TQvGDIWriteSVG::AddAttr(a, "in", AItem.Input1->Id());
-    if (AItem.Input2 && !AItem.Input2->Id().empty())
-        TQvGDIWriteSVG::AddAttr(a, "in2", AItem.Input2->Id());
+// An input is written by its result name. A missing input reads back as the result before the
+// primitive, so the drawing (no input) is named "SourceGraphic" wherever it is not the
+// first primitive.
+static void AddInputs(TQvGDIWriteSVGAttributeArray& a, const TQvGDIObjEffectComposite& AItem,
+                      bool AFirst) {
+    auto add = [&](const char* AName, const TQvGDIObjEffectItem* AInput) {
+        if (AInput && !AInput->Id().empty())
+            TQvGDIWriteSVG::AddAttr(a, AName, AInput->Id());
+        else if (!AInput && !AFirst)
+            TQvGDIWriteSVG::AddAttr(a, AName, std::string("SourceGraphic"));
+    };
+    add("in", AItem.Input1);
+    add("in2", AItem.Input2);
 }
 
-void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem) {
+void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem, bool AFirst) {
     TQvGDIWriteSVGAttributeArray a;
     const char* name = nullptr;
     switch (AItem.Type_()) {
@@ -72,14 +80,14 @@ void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem) 
         auto& b = static_cast<const TQvGDIObjEffectBlend&>(AItem);
         name = "feBlend";
         AddAttr(a, "mode", b.Mode->Value(), kBlendModes, 5);
-        AddInputs(a, b);
+        AddInputs(a, b, AFirst);
         break;
     }
     case qgoetCompositeOp: {
         auto& c = static_cast<const TQvGDIObjEffectCompositeOp&>(AItem);
         name = "feComposite";
         AddAttr(a, "operator", c.Operator_->Value(), kCompositeOps, 5);
-        AddInputs(a, c);
+        AddInputs(a, c, AFirst);
         break;
     }
     case qgoetCompositeArithmetic: {
@@ -90,7 +98,7 @@ void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem) 
         AddAttr(a, "k2", c.K2, NAN);
         AddAttr(a, "k3", c.K3, NAN);
         AddAttr(a, "k4", c.K4, NAN);
-        AddInputs(a, c);
+        AddInputs(a, c, AFirst);
         break;
     }
     case qgoetColorMatrix: {

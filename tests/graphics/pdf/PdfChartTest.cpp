@@ -69,3 +69,20 @@ TEST(PdfChart, TitleLegendAndAxisTextsStandWhereTheChartPutsThem) {
     EXPECT_LT(sixty.Cy(), zero.Cy()); // the value axis grows upwards
     EXPECT_LT(sixty.X2, title.X1);    // Y labels left of the plot
 }
+
+// Cells of 120 x 40 units from (20, 20): texts at the left edge, the middle and the right edge
+// of their cells (0.75 pt per unit), the rows 40 units apart.
+TEST(PdfGrid, CellTextsStandAtTheirCellsAlignment) {
+    const std::string words = PdfWords("grid.svg");
+    if (words.empty()) GTEST_SKIP() << "pdftotext not installed";
+    const TWordBox kolli = Word(words, "Kolli"), vikt = Word(words, "Vikt"),
+                   volym = Word(words, "Volym"), three = Word(words, "3"),
+                   decimal = Word(words, "1,2");
+    for (const TWordBox& w : {kolli, vikt, volym, three, decimal})
+        ASSERT_GE(w.X1, 0) << words;
+    EXPECT_NEAR(kolli.X1, 20 * 0.75, 0.1);
+    EXPECT_NEAR(vikt.Cx(), 200 * 0.75, 0.1);
+    EXPECT_NEAR(volym.X2, 380 * 0.75, 0.1);
+    EXPECT_NEAR(decimal.X2, 380 * 0.75, 0.1);
+    EXPECT_NEAR(three.Y1 - kolli.Y1, 40 * 0.75, 0.1);
+}

@@ -146,3 +146,30 @@ TEST(PaintGauges, ScrollScaleWithoutLineSpacingOrIncrementDrawsNoNumbers) {
     EXPECT_TRUE(surface->Named("TextOut").empty());
     EXPECT_EQ(surface->Clip.Depth, 0);
 }
+
+// A needle bound by a formula to another object's value follows it; a batch of changes asks
+// for one repaint.
+TEST(PaintGauges, ANeedleBoundToAnotherValueMovesWithIt) {
+    TPainted p(Svg(KPage, "<rect id=\"src\" x=\"50\" width=\"1\" height=\"1\"/><qv:arcScale "
+                          "cx=\"150\" cy=\"150\" r=\"100\" stroke=\"black\">" +
+                              KTick + "<qv:pointer value=\"=src.x\"/></qv:arcScale>"));
+    p.Manager.Evaluate();
+    auto needle = [&] {
+        p.Surface->Calls.clear();
+        p.Paint(400, 400);
+        return std::round(NeedleAngle(p.One("DrawPolygon")));
+    };
+    EXPECT_EQ(needle(), 180);
+    int repaints = 0;
+    p.Manager.OnRepaint = [&](void*) { ++repaints; };
+    p.Manager.SetAutoRepaint(true);
+    p.Manager.BeginUpdate();
+    p.Manager.ObjSetValue("src", "x", 90.0);
+    p.Manager.ObjSetValue("src", "x", 100.0);
+    p.Manager.ObjSetValue("src", "width", 3.0);
+    EXPECT_EQ(repaints, 0);
+    p.Manager.EndUpdate();
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(needle(), 315);
+    EXPECT_EQ(repaints, 1); // painting itself asks for none
+}

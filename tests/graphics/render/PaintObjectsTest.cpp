@@ -155,14 +155,15 @@ TEST(PaintDispatch, InvisibleSubtreesAndDefinitionsDrawNothing) {
     EXPECT_TRUE(p.Errors.empty());
 }
 
-TEST(PaintDispatch, KindsNotPaintedYetAreReportedOnceAndSkipped) {
-    TPainted p(Svg("xmlns:qv=\"q\" width=\"100\" height=\"100\"",
-                   "<qv:grid x=\"5\" y=\"5\" width=\"20\" height=\"20\"/><qv:grid "
-                   "x=\"5\" y=\"5\" width=\"20\" height=\"20\"/><rect width=\"5\" "
+TEST(PaintDispatch, FeaturesNotPaintedAreReportedOnceAndSkipped) {
+    TPainted p(Svg("width=\"100\" height=\"100\"",
+                   "<pattern id=\"p\" width=\"4\" height=\"4\"><rect width=\"2\" "
+                   "height=\"2\"/></pattern><rect width=\"5\" height=\"5\" fill=\"url(#p)\"/>"
+                   "<rect width=\"6\" height=\"6\" fill=\"url(#p)\"/><rect width=\"5\" "
                    "height=\"5\"/>"));
     p.Paint(100, 100);
     EXPECT_EQ(p.Errors.size(), 1u);
-    EXPECT_EQ(p.Named("FillRectangle").size(), 1u);
+    EXPECT_EQ(p.Named("FillRectangle").size(), 3u);
     EXPECT_EQ(p.Surface->PaintDepth, 0);
     EXPECT_TRUE(p.Surface->Drawing.Stack.empty());
 }

@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
@@ -146,3 +147,26 @@ TEST(WriteSvgRoundTripText, Utf8BytesUnderTheUtf8Declaration) {
 }
 
 } // namespace
+
+// A primitive after the first that reads the drawing names it "SourceGraphic": without an "in"
+// it would read back as taking the result before it.
+TEST(WriteSvgRoundTripText, FilterInputsKeepTheDrawingAndTheResultBefore) {
+    TLoaded d1, d2;
+    Load(d1, "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><filter id=\"f\"><feGaussianBlur "
+             "stdDeviation=\"2\"/><feBlend in=\"SourceGraphic\" mode=\"screen\"/><feComposite "
+             "operator=\"in\" in2=\"SourceGraphic\"/></filter></defs><rect id=\"r\" width=\"5\" "
+             "height=\"5\" filter=\"url(#f)\"/></svg>");
+    const std::string written = Write(d1.Manager);
+    Load(d2, written);
+    const TQvGDIObjEffect* f = d2.Manager.Find("r")->Effect();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Count(), 3);
+    auto* blend = dynamic_cast<const TQvGDIObjEffectComposite*>(f->Items(1));
+    auto* comp = dynamic_cast<const TQvGDIObjEffectComposite*>(f->Items(2));
+    ASSERT_TRUE(blend && comp) << written;
+    EXPECT_EQ(blend->Input1, nullptr) << written;     // the drawing
+    EXPECT_EQ(blend->Input2, f->Items(0)) << written; // the blur before it
+    EXPECT_EQ(comp->Input1, f->Items(1)) << written;  // the blend before it
+    EXPECT_EQ(comp->Input2, nullptr) << written;      // the drawing
+    EXPECT_EQ(Write(d2.Manager), written);
+}

@@ -1,7 +1,9 @@
-// Charts painted on the canvas: pixel probes of bars and of a line with a gap.
+// Charts and grids painted on the canvas: pixel probes of bars, of a line with a gap and of a
+// table's lines.
 #include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/qt/QvGDIFmx.h"
@@ -93,4 +95,31 @@ TEST(CanvasChart, ALineBridgesAGapWithoutAMarkerThere) {
     const QColor line = image.pixelColor(mx, my);
     EXPECT_GT(line.blue(), 200);
     EXPECT_LT(line.red(), 100);
+}
+
+// A 1-wide line at x (or y) inks one of the two pixels beside it; the middles stay white.
+TEST(CanvasGrid, AutoSizedTableOfThreeRowsOfTwoCellsHasItsLinesWhereTheCellsMeet) {
+    TCanvasDrawing d("<qv:grid x='20' y='30' width='100' height='60' stroke='black'>"
+                     "<qv:row><qv:cell/><qv:cell/></qv:row><qv:row><qv:cell/><qv:cell/></qv:row>"
+                     "<qv:row><qv:cell/><qv:cell/></qv:row></qv:grid>");
+    const QImage& image = d.Paint();
+    auto inkX = [&](int AX, int AY) {
+        return image.pixelColor(AX - 1, AY).lightness() < 200 ||
+               image.pixelColor(AX, AY).lightness() < 200;
+    };
+    auto inkY = [&](int AX, int AY) {
+        return image.pixelColor(AX, AY - 1).lightness() < 200 ||
+               image.pixelColor(AX, AY).lightness() < 200;
+    };
+    for (int y : {40, 60, 80}) { // the middle of each row
+        EXPECT_TRUE(inkX(20, y)) << y;
+        EXPECT_TRUE(inkX(70, y)) << y; // x + 50
+        EXPECT_TRUE(inkX(120, y)) << y;
+        EXPECT_FALSE(inkX(45, y)) << y;
+        EXPECT_FALSE(inkX(95, y)) << y;
+    }
+    for (int y : {30, 50, 70, 90}) // y, y + 20, y + 40 and the bottom edge
+        EXPECT_TRUE(inkY(45, y)) << y;
+    for (int y : {40, 60, 80})
+        EXPECT_FALSE(inkY(45, y)) << y;
 }
