@@ -222,10 +222,9 @@ void TQvSVGImage::paintEvent(QPaintEvent*) {
     FInPaint = false;
 }
 
-void TQvSVGImage::PaintSvg(QPainter& ACanvas, double AWidth, double AHeight) {
-    if (FUseFrameBuf) return PaintFrameBuf(ACanvas, AWidth, AHeight);
-    auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&ACanvas);
-    TQvGDIPaintObjects painter(gdi.get());
+// The drawing painted on `AGdi` with the view's background and scale (both canvases share it).
+void TQvSVGImage::PaintDrawing(TQVGDIPlus& AGdi, double AWidth, double AHeight) {
+    TQvGDIPaintObjects painter(&AGdi);
     BeforePaintSvg(painter);
     if (FBkgColor == 0xFF000000) {
         painter.SetBkgColor(0xFF000000);
@@ -233,8 +232,14 @@ void TQvSVGImage::PaintSvg(QPainter& ACanvas, double AWidth, double AHeight) {
         painter.SetBkgColor(FBkgColor & 0x00FFFFFF);
         painter.SetScale(FSvgScale);
     }
-    rtl::TStopwatch watch = rtl::TStopwatch::StartNew();
     painter.Paint(0, 0, AWidth, AHeight, FSVG.get(), false, false);
+}
+
+void TQvSVGImage::PaintSvg(QPainter& ACanvas, double AWidth, double AHeight) {
+    if (FUseFrameBuf) return PaintFrameBuf(ACanvas, AWidth, AHeight);
+    auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&ACanvas);
+    rtl::TStopwatch watch = rtl::TStopwatch::StartNew();
+    PaintDrawing(*gdi, AWidth, AHeight);
     FRenderTime = uint32_t(watch.ElapsedMilliseconds());
 }
 
@@ -254,15 +259,7 @@ void TQvSVGImage::PaintFrameBuf(QPainter& ACanvas, double AWidth, double AHeight
     tft.BeginPaint();
     {
         auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&tft, FFonts.get());
-        TQvGDIPaintObjects painter(gdi.get());
-        BeforePaintSvg(painter);
-        if (FBkgColor == 0xFF000000) {
-            painter.SetBkgColor(0xFF000000);
-        } else {
-            painter.SetBkgColor(FBkgColor & 0x00FFFFFF);
-            painter.SetScale(FSvgScale);
-        }
-        painter.Paint(0, 0, AWidth, AHeight, FSVG.get(), false, false);
+        PaintDrawing(*gdi, AWidth, AHeight);
     }
     QImage image(w, h, QImage::Format_RGB32);
     std::vector<uint16_t> row(size_t(w), 0);

@@ -21,6 +21,7 @@ class TQvGDIFontMapper;
 class TQvGDIManager;
 class TQvGDIObject;
 class TQvGDIPaintHitTest;
+class TQVGDIPlus;
 class TQvGDIPaintObjects;
 class TQvGDIValueString;
 
@@ -176,6 +177,7 @@ private:
     void Highlight(TQvGDIObject* AObject, bool ALighten);
     void ReportError(const std::string& AText);
     void PaintFrameBuf(QPainter& ACanvas, double AWidth, double AHeight);
+    void PaintDrawing(TQVGDIPlus& AGdi, double AWidth, double AHeight);
 
     std::unique_ptr<TQvGDIFontMapper> FFonts;
     bool FUseFrameBuf = false;
