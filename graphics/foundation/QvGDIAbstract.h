@@ -198,6 +198,16 @@ public:
     virtual void AddCircle(double AX, double AY, double ARadius) = 0;
     virtual void AddPolygon(const TQvGDIPointList& APoints) = 0;
     virtual void AddPath(TQvGDIPath* APath) = 0;
+    // The fill rule of the shapes added next (even-odd when set); EndClipBitmap's rule, when
+    // even-odd, holds for all.
+    virtual void SetShapeRule(bool AAlternateFill) { (void)AAlternateFill; }
+    // A shape clipped by a clip path of its own: BeginShapes before the shape, BeginShapes again
+    // before the clip path's shapes, then IntersectShapes leaves their common area as one shape
+    // (the clip path's shapes filled even-odd when AAlternateFill is set). False from
+    // BeginShapes when the surface cannot: nothing was begun, and the shape's own clip path is
+    // left out.
+    virtual bool BeginShapes() { return false; }
+    virtual void IntersectShapes(bool AAlternateFill) { (void)AAlternateFill; }
 };
 
 class TQvGDIAbstract {

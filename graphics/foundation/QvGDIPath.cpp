@@ -49,17 +49,19 @@ size_t SvgNumberLength(std::string_view s) {
     return i;
 }
 
-// The numbers of an arc command where SVG lets each flag be one character with no separator
-// after it ("A5 5 0 0110 0"). False when the text does not read that way.
-bool ReadArcNumbers(std::string_view s, TDynDoubleArray& AValues) {
+// Reads the arguments of one command as SVG path data: numbers separated by blanks or commas,
+// an arc's two flags each a single '0' or '1' (so "0110" reads as two flags and a number). Stops
+// at the first text that does not fit; false then, with the numbers read before it kept.
+bool ReadPathArgs(char ALetter, std::string_view s, TDynDoubleArray& AValues) {
     AValues.clear();
+    const bool arc = ALetter == 'A' || ALetter == 'a';
     size_t i = 0;
     while (true) {
         while (i < s.size() && (static_cast<unsigned char>(s[i]) <= ' ' || s[i] == ','))
             ++i;
-        if (i == s.size()) return AValues.size() % 7 == 0;
+        if (i == s.size()) return true;
         const size_t k = AValues.size() % 7;
-        if (k == 3 || k == 4) {
+        if (arc && (k == 3 || k == 4)) {
             if (s[i] != '0' && s[i] != '1') return false;
             AValues.push_back(s[i++] - '0');
             continue;
@@ -460,32 +462,34 @@ std::string TQvGDIPath::GetAsString() const {
     return s;
 }
 
+// SVG's error rule: the path keeps everything before the first error (text that is no command or
+// number, a bad arc flag, an incomplete set of arguments) and drops the rest.
 void TQvGDIPath::SetAsString(std::string_view AText) {
     std::string_view text = rtl::TrimView(AText);
     TDynDoubleArray numbers;
-    size_t p = text.find_first_of(CCommandLetters);
-    while (p != std::string_view::npos) {
+    size_t p = 0;
+    while (p < text.size()) {
         const char letter = text[p];
-        const size_t next = text.find_first_of(CCommandLetters, p + 1);
+        if (CCommandLetters.find(letter) == std::string_view::npos) return;
+        size_t next = text.find_first_of(CCommandLetters, p + 1);
+        if (next == std::string_view::npos) next = text.size();
+        const std::string_view args = rtl::TrimView(text.substr(p + 1, next - p - 1));
         if (letter == 'z' || letter == 'Z') {
             Close();
+            if (!args.empty()) return;
         } else {
-            const size_t end = next == std::string_view::npos ? text.size() : next;
-            const std::string_view args = rtl::TrimView(text.substr(p + 1, end - p - 1));
-            SvgStrToFloatArray(args, numbers, 1);
-            // Arc flags written without separators read as one number above; read them as SVG
-            // does when that leaves the arc incomplete.
-            if ((letter == 'A' || letter == 'a') && numbers.size() % 7 != 0) {
-                TDynDoubleArray arc;
-                if (ReadArcNumbers(args, arc)) numbers = std::move(arc);
-            }
-            if ((letter == 'M' || letter == 'm') && numbers.size() > 2) {
+            const bool ok = ReadPathArgs(letter, args, numbers);
+            const size_t n = LetterGroupSize(letter);
+            const size_t whole = numbers.size() / n * n;
+            const std::span<const double> values = std::span<const double>(numbers).first(whole);
+            if ((letter == 'M' || letter == 'm') && whole > 2) {
                 // Further pairs after a move are implicit lines.
-                AddCommand(letter, std::span<const double>(numbers).first(2));
-                AddCommand(letter == 'M' ? 'L' : 'l', std::span<const double>(numbers).subspan(2));
-            } else {
-                AddCommand(letter, numbers);
+                AddCommand(letter, values.first(2));
+                AddCommand(letter == 'M' ? 'L' : 'l', values.subspan(2));
+            } else if (whole > 0) {
+                AddCommand(letter, values);
             }
+            if (!ok || whole == 0 || whole != numbers.size()) return;
         }
         p = next;
     }

@@ -134,7 +134,8 @@ public:
     std::string GetAsString() const;
     // Parses SVG path data and appends its commands (relative, horizontal, vertical and
     // shorthand forms made absolute; arc flags may be written without separators, as SVG
-    // allows). Malformed data never raises: see AddCommand.
+    // allows). Malformed data never raises: as SVG says, the path keeps what came before the
+    // first error.
     void SetAsString(std::string_view AText);
     std::string AsString() const { return GetAsString(); }
 

@@ -85,7 +85,8 @@ enum TQvGDIImageType : uint8_t {
     qgitICO,
     qgitJPG,
     qgitTIFF,
-    qgitGIF
+    qgitGIF,
+    qgitWEBP
 };
 
 enum TQvGDIMatrixType : uint8_t {

@@ -20,6 +20,8 @@ TQvGDIImageObject::TQvGDIImageObject(TQvGDIManager* AManager, TQvGDIGroupObject*
 
 void TQvGDIImageObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIFillObject::Assign(AValues);
+    if (auto* src = dynamic_cast<const TQvGDIImageObject*>(AValues))
+        PreserveAspectRatio = src->PreserveAspectRatio;
 }
 
 TQvGDIValue* TQvGDIImageObject::FindValue(const std::string& AName) {

@@ -47,6 +47,10 @@ public:
     TQvGDIBitmap* BMP() const { return FBMP.get(); }
     void SetBMP(std::shared_ptr<TQvGDIBitmap> ABitmap) { FBMP = std::move(ABitmap); }
     TQvGDIValue* Opacity() const { return FOpacity; }
+    // How the bitmap fits the rectangle, as an SVG preserveAspectRatio value: stretched
+    // ("none") unless the drawing says otherwise (the SVG reader keeps what the file says,
+    // SVG's "xMidYMid meet" when it says nothing).
+    std::string PreserveAspectRatio = "none";
 
 private:
     TQvGDIValue* FOpacity;

@@ -113,13 +113,10 @@ TQvGDIRectF TQvGDIPaintCoords::Viewport(TQvGDIViewBoxObject* AObject) const {
     return {0, 0, FCoords.Width, FCoords.Height};
 }
 
-// The view box fitted into the viewport as AAlign says ("xMidYMid meet" when empty): "meet"
-// takes the smaller of the two ratios, "slice" the larger, "none" stretches each axis; the
+// "meet" takes the smaller of the two ratios, "slice" the larger, "none" stretches each axis; the
 // box is then placed at the minimum, middle or maximum of each axis.
-void TQvGDIPaintCoords::FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport,
-                                   bool AFlip, std::string_view AAlign) {
-    TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
-    if (!m) return;
+TQvGDIRectF TQvGDIPaintCoords::AspectFit(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport,
+                                         std::string_view AAlign) {
     double sx = AViewport.Width / AViewBox.Width, sy = AViewport.Height / AViewBox.Height;
     double ax = 0.5, ay = 0.5;
     if (AAlign.find("none") == std::string_view::npos) {
@@ -130,10 +127,18 @@ void TQvGDIPaintCoords::FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRect
         if (AAlign.find("YMin") != std::string_view::npos) ay = 0;
         if (AAlign.find("YMax") != std::string_view::npos) ay = 1;
     }
-    const double tx = AViewport.X + (AViewport.Width - sx * AViewBox.Width) * ax - sx * AViewBox.X;
-    const double ty =
-        AViewport.Y + (AViewport.Height - sy * AViewBox.Height) * ay - sy * AViewBox.Y;
-    m->Translate(tx, ty);
+    const double w = sx * AViewBox.Width, h = sy * AViewBox.Height;
+    return {AViewport.X + (AViewport.Width - w) * ax, AViewport.Y + (AViewport.Height - h) * ay, w,
+            h};
+}
+
+void TQvGDIPaintCoords::FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport,
+                                   bool AFlip, std::string_view AAlign) {
+    TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
+    if (!m) return;
+    const TQvGDIRectF fit = AspectFit(AViewBox, AViewport, AAlign);
+    const double sx = fit.Width / AViewBox.Width, sy = fit.Height / AViewBox.Height;
+    m->Translate(fit.X - sx * AViewBox.X, fit.Y - sy * AViewBox.Y);
     m->Scale(sx, sy);
     if (AFlip) m->Scale(1, -1);
 }

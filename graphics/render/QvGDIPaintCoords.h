@@ -71,6 +71,10 @@ protected:
     // in, before its view box is fitted; the painter clips to it. Undone by ViewportEnd.
     virtual void ViewportBegin(const TQvGDIRectF& AViewport) { (void)AViewport; }
     virtual void ViewportEnd() {}
+    // Where AViewBox lands when fitted into AViewport as an SVG preserveAspectRatio value says
+    // ("xMidYMid meet" when empty).
+    static TQvGDIRectF AspectFit(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport,
+                                 std::string_view AAlign);
     // Maps AViewBox into AViewport (xMidYMid meet) on the drawing matrix.
     void FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport, bool AFlip,
                     std::string_view AAlign = {});

@@ -196,6 +196,23 @@ void TQvGDIPaintObjects::DoGroupEnd(TQvGDIGroupObject* AGroup) {
     TQvGDIPaintCoords::DoGroupEnd(AGroup);
 }
 
+// The bitmap fitted into its rectangle as its preserveAspectRatio says; a sliced one is clipped
+// to the rectangle.
+void TQvGDIPaintObjects::DoImage(TQvGDIImageObject* AImage, const TQvGDIRectF& ARect) {
+    if (!AImage->BMP() || ARect.Width <= 0 || ARect.Height <= 0) return;
+    const double aspect = AImage->Aspect();
+    const double opacity = AImage->Opacity()->GetAsFloat();
+    if (aspect <= 0 || AImage->PreserveAspectRatio.find("none") != std::string::npos) {
+        FGDI->DrawBitmap(AImage->BMP(), ARect.X, ARect.Y, ARect.Width, ARect.Height, opacity);
+        return;
+    }
+    const TQvGDIRectF fit = AspectFit({0, 0, aspect, 1}, ARect, AImage->PreserveAspectRatio);
+    const bool slice = fit.Width > ARect.Width + 1e-9 || fit.Height > ARect.Height + 1e-9;
+    if (slice) ViewportBegin(ARect);
+    FGDI->DrawBitmap(AImage->BMP(), fit.X, fit.Y, fit.Width, fit.Height, opacity);
+    if (slice) ViewportEnd();
+}
+
 void TQvGDIPaintObjects::ViewportBegin(const TQvGDIRectF& AViewport) {
     FGDI->BeginClipRect(AViewport.X, AViewport.Y, AViewport.X2(), AViewport.Y2());
 }
@@ -250,7 +267,7 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         }
     }
     if (auto* fontObject = dynamic_cast<TQvGDIFontObject*>(AObject)) DoFont(fontObject->Font());
-    const bool clipped = AObject->ClipPath() && DoClipPath(AObject, AObject->ClipPath());
+    const int clips = AObject->ClipPath() ? DoClipPath(AObject, AObject->ClipPath()) : 0;
     bool effects = AObject->Effect() && ApplyEffect(AObject);
     if (layerOpacity < 1) {
         FGDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, layerOpacity);
@@ -265,7 +282,8 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         DoMarker(marked, points);
 
     if (effects) FGDI->EndEffects();
-    if (clipped) FGDI->ClipPath()->EndClipGeometry();
+    for (int i = 0; i < clips; ++i)
+        FGDI->ClipPath()->EndClipGeometry();
     if (isUse)
         PopMatrix();
     else if (opacity)
@@ -384,9 +402,7 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
         break;
     case qgotImage: {
         auto* img = static_cast<TQvGDIImageObject*>(AObject);
-        if (img->BMP())
-            FGDI->DrawBitmap(img->BMP(), px(0), py(0), GetWidth(img->Width()),
-                             GetHeight(img->Height()), img->Opacity()->GetAsFloat());
+        DoImage(img, {px(0), py(0), GetWidth(img->Width()), GetHeight(img->Height())});
         break;
     }
     case qgotFunction:

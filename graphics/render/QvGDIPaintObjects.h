@@ -19,6 +19,7 @@ class TQvGDIArcScaleObject;
 class TQvGDIBitmapGroupObject;
 class TQvGDIBrush;
 class TQvGDIEffect;
+class TQvGDIImageObject;
 class TQvGDIObjEffectItem;
 class TQvGDIChartObject;
 class TQvGDIPaintChart;
@@ -106,6 +107,7 @@ protected:
     void DoGroup(TQvGDIGroupObject* AGroup) override;
     void DoObject(TQvGDIObject* AObject, bool AApplyTransforms) override;
     // Nested documents and symbols clip their content to their viewport (SVG's default).
+    void DoImage(TQvGDIImageObject* AImage, const TQvGDIRectF& ARect);
     void ViewportBegin(const TQvGDIRectF& AViewport) override;
     void ViewportEnd() override;
 
@@ -152,9 +154,13 @@ private:
     void PopOpacity();
 
     // ---- Clip paths, markers, paths, functions, bitmap groups (QvGDIPaintParts.cpp) ----
-    // True when a clip was begun (the epilogue ends it).
-    bool DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath);
-    void DoClipObject(TQvGDIObject* AChild);
+    // The number of clips begun (the epilogue ends each).
+    int DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath);
+    bool ClipBox(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath, TQvGDIRectF& ABox) const;
+    void AddClipShapes(TQvGDIClipPathObject* AClipPath, const TQvGDIRectF& ABox);
+    void DoClipObject(TQvGDIObject* AChild, bool AAlternateFill);
+    void AddClipShape(TQvGDIObject* AChild, bool AAlternateFill);
+    bool IsActive(const TQvGDIObject* AObject) const;
     static bool ClipRule(const TQvGDIClipPathObject* AClipPath);
     // A vertex of the marker positions with the directions (degrees) into and out of it.
     struct TMarkerVertex {
@@ -237,6 +243,7 @@ private:
     double FOrigoX = 0, FOrigoY = 0;
     uint32_t FBkgColor = 0xFF000000;
     std::bitset<64> FReported; // kinds and features reported as not painted
-    // Uses and marker definitions being drawn, so that one showing itself is drawn once.
+    // Uses, marker definitions and clip paths being drawn, so that one showing itself is drawn
+    // once.
     std::vector<const TQvGDIObject*> FActiveRefs;
 };

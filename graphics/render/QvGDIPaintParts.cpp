@@ -18,15 +18,15 @@ constexpr size_t KBitmapBit = 60;   // FReported: bitmap groups without bitmaps
 
 // ---- Clip paths ------------------------------------------------------------------------------
 
-bool TQvGDIPaintObjects::DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath) {
-    TQvGDIClipPathAbs* clip = FGDI->ClipPath();
-    if (!clip) return false;
+// The box a clip path's units map to for AObject (the unit square when its units are user
+// space); false when the units need a box the object does not have.
+bool TQvGDIPaintObjects::ClipBox(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath,
+                                 TQvGDIRectF& ABox) const {
     double x1 = 0, y1 = 0, x2 = 1, y2 = 1;
     switch (AClipPath->GeometryBox()->ValueEnum()) {
     case qggbtBounding:
     case qggbtFill:
     case qggbtStroke:
-        // Without a box there is nothing to map the clip to: the object is drawn unclipped.
         if (!AObject->GetBounds(x1, y1, x2, y2)) return false;
         break;
     case qggbtView:
@@ -41,19 +41,45 @@ bool TQvGDIPaintObjects::DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject*
     default:
         break;
     }
-    clip->BeginClip();
+    ABox = {x1, y1, x2 - x1, y2 - y1};
+    return true;
+}
+
+bool TQvGDIPaintObjects::IsActive(const TQvGDIObject* AObject) const {
+    return std::find(FActiveRefs.begin(), FActiveRefs.end(), AObject) != FActiveRefs.end();
+}
+
+// Adds the clip path's shapes, mapped to ABox, to the clip being collected.
+void TQvGDIPaintObjects::AddClipShapes(TQvGDIClipPathObject* AClipPath, const TQvGDIRectF& ABox) {
+    FActiveRefs.push_back(AClipPath);
     PushMatrix();
     TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
     ApplyTransforms(m, AClipPath->Transforms());
     if (m) {
-        m->Translate(x1, y1);
-        m->Scale(x2 - x1, y2 - y1);
+        m->Translate(ABox.X, ABox.Y);
+        m->Scale(ABox.Width, ABox.Height);
     }
     for (int i = 0; i < AClipPath->Count(); ++i)
-        DoClipObject(AClipPath->GetItems(i));
+        DoClipObject(AClipPath->GetItems(i), AClipPath->AlternateFill()->GetAsBoolean());
     PopMatrix();
+    FActiveRefs.pop_back();
+}
+
+// A clip path clipped by a clip path in turn clips by both. One that leads back to a clip path
+// being applied adds nothing, so a cycle ends.
+int TQvGDIPaintObjects::DoClipPath(TQvGDIObject* AObject, TQvGDIClipPathObject* AClipPath) {
+    TQvGDIClipPathAbs* clip = FGDI->ClipPath();
+    TQvGDIRectF box;
+    // Without a box there is nothing to map the clip to: the object is drawn unclipped.
+    if (!clip || IsActive(AClipPath) || !ClipBox(AObject, AClipPath, box)) return 0;
+    clip->BeginClip();
+    AddClipShapes(AClipPath, box);
     clip->EndClipBitmap(ClipRule(AClipPath));
-    return true;
+    if (!AClipPath->ClipPath()) return 1;
+    FActiveRefs.push_back(AClipPath);
+    const int outer = DoClipPath(AObject, AClipPath->ClipPath());
+    FActiveRefs.pop_back();
+    return 1 + outer;
 }
 
 // Even-odd when the clip path says so, or when its one shape has the even-odd clip rule (the
@@ -69,7 +95,9 @@ bool TQvGDIPaintObjects::ClipRule(const TQvGDIClipPathObject* AClipPath) {
     return false;
 }
 
-void TQvGDIPaintObjects::DoClipObject(TQvGDIObject* AChild) {
+// A shape of a clip path (a use of one, or a group of them), cut by its own clip path where it
+// has one.
+void TQvGDIPaintObjects::DoClipObject(TQvGDIObject* AChild, bool AAlternateFill) {
     if (!AChild->Visible()->GetAsBoolean()) return;
     TQvGDIClipPathAbs* clip = FGDI->ClipPath();
     const bool transformed = AChild->Transforms() && AChild->Transforms()->Count() > 0;
@@ -77,18 +105,39 @@ void TQvGDIPaintObjects::DoClipObject(TQvGDIObject* AChild) {
         PushMatrix();
         ApplyTransforms(FGDI->MatrixDrawing(), AChild->Transforms());
     }
+    TQvGDIClipPathObject* own = AChild->ClipPath();
+    TQvGDIRectF box;
+    const bool cut = own && !IsActive(own) && ClipBox(AChild, own, box) && clip->BeginShapes();
+    AddClipShape(AChild, AAlternateFill);
+    if (cut) {
+        clip->BeginShapes();
+        AddClipShapes(own, box);
+        clip->IntersectShapes(ClipRule(own));
+    }
+    if (transformed) PopMatrix();
+}
+
+void TQvGDIPaintObjects::AddClipShape(TQvGDIObject* AChild, bool AAlternateFill) {
+    TQvGDIClipPathAbs* clip = FGDI->ClipPath();
     auto* co = dynamic_cast<TQvGDICoordObject*>(AChild);
     auto px = [&](int i) { return co->X(i); };
     auto py = [&](int i) { return co->Y(i); };
+    bool evenOdd = AAlternateFill;
+    if (auto* p = dynamic_cast<TQvGDIPathObject*>(AChild))
+        evenOdd = evenOdd || p->AlternateFill()->GetAsBoolean();
+    if (auto* p = dynamic_cast<TQvGDIPolygonObject*>(AChild))
+        evenOdd = evenOdd || p->AlternateFill()->GetAsBoolean();
+    clip->SetShapeRule(evenOdd);
     switch (AChild->Type()) {
     case qgotUse: {
         auto* use = static_cast<TQvGDIUseObject*>(AChild);
         TQvGDIObject* ref = use->InstObj() ? use->InstObj() : use->RefObj();
-        if (ref && std::find(FActiveRefs.begin(), FActiveRefs.end(), use) == FActiveRefs.end()) {
+        // A use in a clip path may show a shape, not a group.
+        if (ref && !dynamic_cast<TQvGDIGroupObject*>(use->RefObj()) && !IsActive(use)) {
             FActiveRefs.push_back(use);
             PushMatrix();
             if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) m->Translate(px(0), py(0));
-            DoClipObject(ref);
+            DoClipObject(ref, AAlternateFill);
             PopMatrix();
             FActiveRefs.pop_back();
         }
@@ -127,7 +176,7 @@ void TQvGDIPaintObjects::DoClipObject(TQvGDIObject* AChild) {
     case qgotGroup: {
         auto* g = static_cast<TQvGDIGroupObject*>(AChild);
         for (int i = 0; i < g->Count(); ++i)
-            DoClipObject(g->GetItems(i));
+            DoClipObject(g->GetItems(i), AAlternateFill);
         break;
     }
     default:
@@ -135,7 +184,6 @@ void TQvGDIPaintObjects::DoClipObject(TQvGDIObject* AChild) {
                       std::string(QvGDIObjectTypeName[AChild->Type()]) + " in clip paths");
         break;
     }
-    if (transformed) PopMatrix();
 }
 
 // ---- Paths, functions, bitmap groups ---------------------------------------------------------

@@ -87,8 +87,8 @@ struct TQvGDIInlineImage {
     int32_t Height = 0;
 };
 
-// The pixel size written in the header of PNG, JPEG or BMP data; false for anything else or
-// a header that does not fit the data.
+// The pixel size written in the header of PNG, JPEG, BMP, GIF or WebP data; false for anything
+// else or a header that does not fit the data.
 bool QvGDIImageSize(std::string_view ABytes, TQvGDIImageType& AType, int32_t& AWidth,
                     int32_t& AHeight);
 
@@ -197,7 +197,8 @@ public:
     // Character data by SVG's white-space rules: line breaks and tabs as blanks (dropped
     // without APreserve), and without APreserve runs of blanks as one.
     static std::string SvgSpaces(std::string_view AText, bool APreserve);
-    // A "data:image/png|jpeg|bmp;base64," text decoded; false for any other text.
+    // A base64 data URL of a PNG, JPEG, BMP, GIF or WebP image decoded (the kind read from the
+    // bytes, as the mime type may be absent or wrong); false for any other text.
     static bool DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage);
 
 protected:

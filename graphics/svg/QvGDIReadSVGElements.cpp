@@ -426,7 +426,7 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
     std::string href = GetHRef(AEl);
     if (href.empty()) return;
     TQvGDIInlineImage data;
-    bool found = ReadImageFile(AEl->AttributeValue(satHRef), data) || DoInlineImage(href, data);
+    bool found = ReadImageFile(href, data) || DoInlineImage(href, data);
     TQvGDIImageObject* image = CurrGroup()->AddImage();
     if (found && QvGDIImageDecoder()) {
         try {
@@ -448,6 +448,15 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
     };
     size(image->Width(), satWidth, data.Width);
     size(image->Height(), satHeight, data.Height);
+    // With one side given in user units, the other follows the image's own aspect.
+    const std::string& w = AEl->AttributeValue(satWidth);
+    const std::string& h = AEl->AttributeValue(satHeight);
+    if (sized && h.empty() && !w.empty() && !w.ends_with('%'))
+        image->Height()->SetAsFloat(image->Width()->GetAsFloat() * data.Height / data.Width);
+    if (sized && w.empty() && !h.empty() && !h.ends_with('%'))
+        image->Width()->SetAsFloat(image->Height()->GetAsFloat() * data.Width / data.Height);
+    const std::string& align = AEl->AttributeValue(satPreserveAspectRatio);
+    image->PreserveAspectRatio = align.empty() ? "xMidYMid meet" : align;
     if (image->Effect() && sized) image->Effect()->SetTileSize(data.Width, data.Height);
     DoValue(image->Opacity(), AEl->AttributeValue(satOpacity));
 }

@@ -10,6 +10,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -622,6 +623,12 @@ uint32_t BE32(std::string_view s, size_t p) {
     return uint32_t(uint8_t(s[p])) << 24 | uint32_t(uint8_t(s[p + 1])) << 16 |
            uint32_t(uint8_t(s[p + 2])) << 8 | uint8_t(s[p + 3]);
 }
+uint32_t LE16(std::string_view s, size_t p) {
+    return uint32_t(uint8_t(s[p])) | uint32_t(uint8_t(s[p + 1])) << 8;
+}
+uint32_t LE24(std::string_view s, size_t p) {
+    return LE16(s, p) | uint32_t(uint8_t(s[p + 2])) << 16;
+}
 uint32_t BE16(std::string_view s, size_t p) {
     return uint32_t(uint8_t(s[p])) << 8 | uint8_t(s[p + 1]);
 }
@@ -658,6 +665,27 @@ bool JpegSize(std::string_view s, int32_t& AWidth, int32_t& AHeight) {
     return false;
 }
 
+// The canvas size of a WebP file: its first chunk is lossy ("VP8 "), lossless ("VP8L") or
+// extended ("VP8X").
+bool WebpSize(std::string_view s, int32_t& AWidth, int32_t& AHeight) {
+    if (s.size() < 30) return false;
+    const std::string_view chunk = s.substr(12, 4);
+    if (chunk == "VP8 ") {
+        AWidth = int32_t(LE16(s, 26) & 0x3FFF);
+        AHeight = int32_t(LE16(s, 28) & 0x3FFF);
+    } else if (chunk == "VP8L") {
+        const uint32_t bits = uint32_t(LE32(s, 21));
+        AWidth = int32_t((bits & 0x3FFF) + 1);
+        AHeight = int32_t(((bits >> 14) & 0x3FFF) + 1);
+    } else if (chunk == "VP8X") {
+        AWidth = int32_t(LE24(s, 24) + 1);
+        AHeight = int32_t(LE24(s, 27) + 1);
+    } else {
+        return false;
+    }
+    return AWidth > 0 && AHeight > 0;
+}
+
 } // namespace
 
 bool QvGDIImageSize(std::string_view ABytes, TQvGDIImageType& AType, int32_t& AWidth,
@@ -684,23 +712,38 @@ bool QvGDIImageSize(std::string_view ABytes, TQvGDIImageType& AType, int32_t& AW
         AHeight = h < 0 ? -h : h;
         return true;
     }
+    if (s.size() >= 10 && (s.starts_with("GIF87a") || s.starts_with("GIF89a"))) {
+        AWidth = int32_t(LE16(s, 6));
+        AHeight = int32_t(LE16(s, 8));
+        AType = qgitGIF;
+        return AWidth > 0 && AHeight > 0;
+    }
+    if (s.starts_with("RIFF") && s.substr(8, 4) == "WEBP" && WebpSize(s, AWidth, AHeight)) {
+        AType = qgitWEBP;
+        return true;
+    }
     return false;
 }
 
 bool TQvGDIReadSVG::DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage) {
-    static constexpr std::pair<const char*, TQvGDIImageType> prefixes[] = {
-        {"data:image/png;base64,", qgitPNG},
-        {"data:image/jpeg;base64,", qgitJPG},
-        {"data:image/bmp;base64,", qgitBMP}};
-    for (const auto& [prefix, type] : prefixes) {
-        if (!AText.starts_with(prefix)) continue;
-        AImage = TQvGDIInlineImage();
-        AImage.Bytes = DecodeLenientBase64(AText.substr(std::string_view(prefix).size()));
-        AImage.ImageType = type;
-        TQvGDIImageType found = qgitUnknown;
-        if (QvGDIImageSize(AImage.Bytes, found, AImage.Width, AImage.Height) && found != type)
-            AImage.Width = AImage.Height = 0;
-        return true;
-    }
-    return false;
+    static constexpr std::pair<std::string_view, TQvGDIImageType> types[] = {
+        {"", qgitUnknown},       {"image/png", qgitPNG}, {"image/jpeg", qgitJPG},
+        {"image/jpg", qgitJPG},  {"image/bmp", qgitBMP}, {"image/gif", qgitGIF},
+        {"image/webp", qgitWEBP}};
+    if (!AText.starts_with("data:")) return false;
+    const size_t comma = AText.find(',');
+    if (comma == std::string_view::npos) return false;
+    std::string_view mime = AText.substr(5, comma - 5);
+    if (!mime.ends_with(";base64")) return false;
+    mime.remove_suffix(7);
+    auto known = std::find_if(std::begin(types), std::end(types),
+                              [&](const auto& t) { return t.first == mime; });
+    if (known == std::end(types)) return false;
+    AImage = TQvGDIInlineImage();
+    AImage.Bytes = DecodeLenientBase64(AText.substr(comma + 1));
+    AImage.ImageType = known->second;
+    // The bytes say what the image is; a mime type alone gives no size.
+    if (!QvGDIImageSize(AImage.Bytes, AImage.ImageType, AImage.Width, AImage.Height))
+        AImage.Width = AImage.Height = 0;
+    return true;
 }

@@ -41,7 +41,8 @@ void TQvGDIBitmap::LoadFromStream(rtl::TStream& AStream, bool ARaw) {
 }
 
 void TQvGDIBitmap::SaveToStream(rtl::TStream& AStream, TQvGDIImageType AType) const {
-    static const char* const CFormats[] = {nullptr, "BMP", "PNG", "ICO", "JPG", "TIFF", "GIF"};
+    static const char* const CFormats[] = {nullptr, "BMP",  "PNG", "ICO",
+                                           "JPG",   "TIFF", "GIF", "WEBP"};
     const char* format = CFormats[AType];
     if (!format) return;
     QByteArray bytes;

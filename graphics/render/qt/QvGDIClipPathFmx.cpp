@@ -15,12 +15,41 @@ void TQvGDIClipPathFmx::SetMatrix(double ATransX, double ATransY, double AScaleX
 
 void TQvGDIClipPathFmx::BeginClip() {
     if (QPainter* canvas = FGDI->Canvas(); canvas && canvas->isActive()) canvas->save();
-    FStack.push_back({FGDI->DrawingMatrix()->Get(), {}, false});
+    FStack.push_back({FGDI->DrawingMatrix()->Get(), {TShapes()}, false});
+    FShapeEvenOdd = false;
 }
 
 void TQvGDIClipPathFmx::Add(const QPainterPath& AShape) {
     if (FStack.empty()) return;
-    FStack.back().Shapes.push_back(FGDI->DrawingMatrix()->Get().map(AShape));
+    QPainterPath shape = FGDI->DrawingMatrix()->Get().map(AShape);
+    shape.setFillRule(FShapeEvenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    FStack.back().Groups.back().push_back(std::move(shape));
+}
+
+bool TQvGDIClipPathFmx::BeginShapes() {
+    if (FStack.empty()) return false;
+    FStack.back().Groups.emplace_back();
+    return true;
+}
+
+void TQvGDIClipPathFmx::IntersectShapes(bool AAlternateFill) {
+    if (FStack.empty() || FStack.back().Groups.size() < 3)
+        throw std::runtime_error("Unbalanced stack or queue operation");
+    std::vector<TShapes>& groups = FStack.back().Groups;
+    QPainterPath clip = Unite(groups.back(), AAlternateFill);
+    groups.pop_back();
+    QPainterPath shape = Unite(groups.back(), false);
+    groups.pop_back();
+    groups.back().push_back(shape.intersected(clip));
+}
+
+QPainterPath TQvGDIClipPathFmx::Unite(TShapes& AShapes, bool AAlternateFill) {
+    QPainterPath region;
+    for (QPainterPath& shape : AShapes) {
+        if (AAlternateFill) shape.setFillRule(Qt::OddEvenFill);
+        region = &shape == &AShapes.front() ? shape : region.united(shape);
+    }
+    return region;
 }
 
 void TQvGDIClipPathFmx::AddRect(double AX1, double AY1, double AX2, double AY2) {
@@ -63,12 +92,7 @@ void TQvGDIClipPathFmx::EndClipBitmap(bool AAlternateFill) {
     clip.Clipped = true;
     QPainter* canvas = FGDI->Canvas();
     if (!canvas || !canvas->isActive()) return;
-    QPainterPath region;
-    region.setFillRule(Qt::WindingFill);
-    for (QPainterPath& shape : clip.Shapes) {
-        shape.setFillRule(AAlternateFill ? Qt::OddEvenFill : Qt::WindingFill);
-        region = clip.Shapes.size() == 1 ? shape : region.united(shape);
-    }
+    QPainterPath region = Unite(clip.Groups.front(), AAlternateFill);
     // The shapes are in device units: clip under the identity, then put the matrix back.
     canvas->setWorldTransform(QTransform());
     canvas->setClipPath(region, Qt::IntersectClip);

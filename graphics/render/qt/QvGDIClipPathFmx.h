@@ -32,18 +32,25 @@ public:
     void AddCircle(double AX, double AY, double ARadius) override;
     void AddPolygon(const TQvGDIPointList& APoints) override;
     void AddPath(TQvGDIPath* APath) override;
+    void SetShapeRule(bool AAlternateFill) override { FShapeEvenOdd = AAlternateFill; }
+    bool BeginShapes() override;
+    void IntersectShapes(bool AAlternateFill) override;
 
     // Open clips (BeginClip without EndClipGeometry).
     int Depth() const { return static_cast<int>(FStack.size()); }
 
 private:
+    using TShapes = std::vector<QPainterPath>; // device units, each with its fill rule
     struct TClip {
-        QTransform Matrix;                // drawing matrix at BeginClip
-        std::vector<QPainterPath> Shapes; // device units
-        bool Clipped = false;             // EndClipBitmap ran
+        QTransform Matrix;           // drawing matrix at BeginClip
+        std::vector<TShapes> Groups; // the clip's shapes, then those of open BeginShapes
+        bool Clipped = false;        // EndClipBitmap ran
     };
     void Add(const QPainterPath& AShape);
+    // The area the shapes cover together (all even-odd when AAlternateFill is set).
+    static QPainterPath Unite(TShapes& AShapes, bool AAlternateFill);
 
     TQvGDIFmx* FGDI; // not owned
     std::vector<TClip> FStack;
+    bool FShapeEvenOdd = false;
 };

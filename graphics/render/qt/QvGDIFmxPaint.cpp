@@ -73,7 +73,9 @@ void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
         return;
     }
     double w = AX2 - AX1, h = AY2 - AY1;
-    QTransform place = FMatrixGradientFmx->FMatrix;
+    // A gradient transform without an inverse (it collapses the plane) is left out.
+    const QTransform& own = FMatrixGradientFmx->FMatrix;
+    QTransform place = own.isInvertible() ? own : QTransform();
     if (AIsBoundingBox) {
         if (w <= 0 || h <= 0) return; // a box without area has no gradient space
         place = place * QTransform(w, 0, 0, h, AX1, AY1);

@@ -66,6 +66,8 @@ protected:
         SYSVAR_Mail_SendAuth = false;
         SYSVAR_Mail_SendAccount = "zorv";
         SYSVAR_Mail_SendPassword.clear();
+        // Where a desktop keyring answers, no password of an earlier run may answer for the test.
+        mailpw::DeleteKeyring(mailpw::KeyringKey("zorv", "127.0.0.1"));
         SYSVAR_Mail_CaFile = FCerts->Ca();
         FOldPrompt = mailpw::SetPasswordPromptHook([this](const std::string&) {
             ++FPrompts;
@@ -76,6 +78,7 @@ protected:
     void TearDown() override {
         mailpw::SetPasswordPromptHook(std::move(FOldPrompt));
         SYSVAR_Mail_SendPassword.clear();
+        mailpw::DeleteKeyring(mailpw::KeyringKey("zorv", "127.0.0.1"));
         RegistersTest::TearDown();
     }
 

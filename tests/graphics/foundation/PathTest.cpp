@@ -46,12 +46,27 @@ TEST(PathData, ParsesToAbsoluteCommands) {
         {"M0 0 q 5 10 10 0 t 10 0", "M 0 0 Q 5 10 10 0 Q 15 -10 20 0"},
         {"M2 3 T 10 0", "M 2 3 Q 2 3 10 0"},
         {"M 0 0 L 1e-5 2", "M 0 0 L 1E-5 2"},
-        {"garbage M 1 2 x L 3 4", "M 1 2 L 3 4"}, // x reads as 0: the odd implicit line drops
+        {"garbage M 1 2 x L 3 4", ""}, // an error stops the path where it stands
         {"", ""},
         {"   ", ""},
         {"Z", "Z"},
         {"M 5 5 Z m 1 1", "M 5 5 Z M 6 6"},
         {"M0 0 V 5 v -2 H 3 h -1", "M 0 0 L 0 5 L 0 3 L 3 3 L 2 3"},
+    };
+    ExpectParses(cases);
+}
+
+// SVG keeps a path up to its first error.
+TEST(PathData, ErrorKeepsThePathBeforeIt) {
+    const TParseCase cases[] = {
+        {"M 30 40 L 110 160 L 150#80", "M 30 40 L 110 160"},
+        {"M 1 2 x L 3 4", "M 1 2"},
+        {"M 0 0 L 1 1 2", "M 0 0 L 1 1"},
+        {"M 0 0 L 1 1 2 Z", "M 0 0 L 1 1"},
+        {"M 0 0 L Z", "M 0 0"},
+        {"M 0 0 L 1 1 Z 5 5 L 2 2", "M 0 0 L 1 1 Z"},
+        {"M 0 0 L 1 1.5.5 2", "M 0 0 L 1 1.5 L 0.5 2"}, // ".5" starts a new number
+        {"M 0 0 L 1e 2", "M 0 0"},
     };
     ExpectParses(cases);
 }

@@ -189,8 +189,22 @@ TEST(ReadSvgText, FixupCRLFFoldsLineBreaks) {
 
 TEST(ReadSvgImages, InlineImagesAndHeaderSizes) {
     TQvGDIInlineImage image;
-    EXPECT_FALSE(TQvGDIReadSVG::DoInlineImage("data:image/gif;base64,R0lG", image));
     EXPECT_FALSE(TQvGDIReadSVG::DoInlineImage("DATA:image/png;base64,iVBO", image));
+    EXPECT_FALSE(TQvGDIReadSVG::DoInlineImage("data:image/svg+xml;base64,PHN2Zz4=", image));
+    EXPECT_FALSE(TQvGDIReadSVG::DoInlineImage("data:image/png,iVBO", image));
+    // A truncated GIF: read, but without a size.
+    EXPECT_TRUE(TQvGDIReadSVG::DoInlineImage("data:image/gif;base64,R0lG", image));
+    EXPECT_EQ(image.ImageType, qgitGIF);
+    EXPECT_EQ(image.Width, 0);
+    // Without a mime type, or with the wrong one, the bytes say what the image is.
+    for (const char* url :
+         {"data:;base64,R0lGODlhBQADAIAAAP///wAAACwAAAAABQADAAACA4SPVgA7",
+          "data:image/png;base64,R0lGODlhBQADAIAAAP///wAAACwAAAAABQADAAACA4SPVgA7"}) {
+        ASSERT_TRUE(TQvGDIReadSVG::DoInlineImage(url, image)) << url;
+        EXPECT_EQ(image.ImageType, qgitGIF);
+        EXPECT_EQ(image.Width, 5);
+        EXPECT_EQ(image.Height, 3);
+    }
     EXPECT_TRUE(TQvGDIReadSVG::DoInlineImage("data:image/png;base64,", image));
     EXPECT_TRUE(image.Bytes.empty());
     EXPECT_TRUE(TQvGDIReadSVG::DoInlineImage("data:image/bmp;base64,Qk0\r\nA", image));
@@ -209,6 +223,16 @@ TEST(ReadSvgImages, InlineImagesAndHeaderSizes) {
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, 5);
     EXPECT_FALSE(QvGDIImageSize(std::string("\xFF\xD8\xFF\xE0\0\x01", 6), type, w, h));
+    // WebP: lossless and extended headers.
+    std::string vp8l("RIFF\0\0\0\0WEBPVP8L\0\0\0\0\x2F\x08\x40\x00\x00\0\0\0\0\0\0\0\0", 30);
+    ASSERT_TRUE(QvGDIImageSize(vp8l, type, w, h));
+    EXPECT_EQ(type, qgitWEBP);
+    EXPECT_EQ(w, 9);
+    EXPECT_EQ(h, 2);
+    std::string vp8x("RIFF\0\0\0\0WEBPVP8X\0\0\0\0\0\0\0\0\x3F\0\0\x1F\0\0", 30);
+    ASSERT_TRUE(QvGDIImageSize(vp8x, type, w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
 }
 
 TEST(ReadSvgAnimation, ValueLists) {
