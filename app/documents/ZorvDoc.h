@@ -139,6 +139,12 @@ public:
     // The goods row of the focused edit from its name (edC1R5 gives 5, edC1R12 gives 12); -1
     // when the name holds no row number there.
     int DocCurrRow() const;
+    // Fills goods rows from the goods list's focused entry, from `row` on: one row for a goods
+    // entry, one per member for a group, each through `addRow(row, goods id)`; then focuses the
+    // edit `firstColumn` + the next row, or hides the list when the rows ran out. True when
+    // rows were filled.
+    bool PickGoods(const std::string& firstColumn, int row,
+                   const std::function<void(int row, int itemId)>& addRow);
     // Places the logo "imgLogo" from the [Logotype] section of the ini file (centimetres at
     // 96 units per inch); hides it when no logo file is set or the file is missing.
     void CheckLogo(const std::string& iniFileName);
