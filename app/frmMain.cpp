@@ -15,6 +15,7 @@
 #include "app/frmItems.h"
 #include "app/frmLabels.h"
 #include "app/frmMaintenance.h"
+#include "app/frmOptions.h"
 #include "app/frmPathDb.h"
 #include "app/frmPrintDoc.h"
 #include "app/frmReceivers.h"
@@ -197,7 +198,6 @@ void TfrmMain::EnableActions() {
                                false);
     ui->acDocSaved->setEnabled(FWaybill && open);
     ui->acDocPrint->setEnabled(FWaybill != nullptr);
-    gui::SetActionsEnabled({ui->acFileOptions}, false);
 }
 
 void TfrmMain::FitToScreen() {
@@ -328,6 +328,7 @@ void TfrmMain::ConnectActions() {
         else
             gui::ErrorDialog("Det gick inte att reparera databasen fullständigt.");
     });
+    gui::ConnectAction(ui->acFileOptions, this, [this] { RunOptions(); });
     gui::ConnectAction(ui->acFileUpgrade, this, [this] {
         TfrmMaintenance(*FDM1, this).Execute();
         EnableActions();
@@ -358,6 +359,22 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// The options window; with OK and a new data folder the window settings go to the new folder and
+// the tables are opened there. The document being filled in is left as it is.
+void TfrmMain::RunOptions() {
+    bool pathChanged = false;
+    if (!TfrmOptions(FDM1.get(), this).Execute(pathChanged)) return;
+    if (pathChanged) {
+        WriteIni();
+        FDM1->OpenTables(false);
+        FDM1->OpenTables(true);
+        EnableActions();
+    }
+    if (!FCurrDoc) return;
+    FillTemplates(FCurrDoc->Type_());
+    FillSaved(FCurrDoc->Type_());
 }
 
 void TfrmMain::HandleFillTemplates(TZorvDoc*) {

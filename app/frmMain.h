@@ -69,6 +69,7 @@ private:
     void SavedDoubleClicked();
     // "Sparade": the saved-documents window; a picked document is opened in its kind.
     void OpenSavedDocs();
+    void RunOptions();
     void TemplateDefaultChosen(int index);
 
     std::unique_ptr<Ui::TfrmMain> ui;

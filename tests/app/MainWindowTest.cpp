@@ -153,12 +153,12 @@ TEST(MainWindow, LayoutMenusAndToolBar) {
     }
     // Actions whose windows the program does not have yet are greyed out, and without
     // document objects so are the document actions.
-    for (const char* name : {"acDocSaved", "acDocPrint", "acDocSendMail", "acFileOptions",
-                             "acDocNewWaybill", "acDocNew", "acDocSave", "acDocSavePdf"})
+    for (const char* name : {"acDocSaved", "acDocPrint", "acDocSendMail", "acDocNewWaybill",
+                             "acDocNew", "acDocSave", "acDocSavePdf"})
         EXPECT_FALSE(w.findChild<QAction*>(name)->isEnabled()) << name;
     for (const char* name :
-         {"acFileClose", "acFileUpgrade", "acHelpAbout", "acFileSenders", "acFileReceivers",
-          "acFileGoods", "acFileAddresses", "acFileLabelSheets"})
+         {"acFileClose", "acFileUpgrade", "acFileOptions", "acHelpAbout", "acFileSenders",
+          "acFileReceivers", "acFileGoods", "acFileAddresses", "acFileLabelSheets"})
         EXPECT_TRUE(w.findChild<QAction*>(name)->isEnabled()) << name;
 
     auto* saved = w.findChild<TQvFMXListView*>("lvSaved");
