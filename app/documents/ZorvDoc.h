@@ -195,6 +195,12 @@ public:
     // Writes the form as a version-5.00 file, atomically; a template (asDocument false) leaves
     // out "edZorvNr". A write failure throws and leaves the previous file whole.
     void SaveToFile(const std::string& fileName, bool asDocument);
+    // Saves the document as "<number>.xml" in its folder, records it in `table` when that is
+    // open (a document saved again keeps its row; Name is the two receiver fields joined by
+    // "/"), then starts a new document. A failed save throws before any row is written and
+    // keeps the form.
+    void SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
+                        const char* nameField2);
     // The steps of loading that every kind shares: empties the form and replays the file into
     // it ("Ogiltig fil" for a file of no known version). False, with the form unchanged, when
     // the file does not exist.

@@ -140,22 +140,7 @@ void TZorvDocDeliveryNote::Save() {
             LangText("Följesedeln har inget nummer", "The delivery note has no number"));
         return;
     }
-    const std::string fileName = number + ".xml";
-    SaveToFile(Path() + fileName, true); // throws on failure: no row, the form stays
-    if (DM1 && DM1->tblDeliveryNote.Active()) {
-        db::TTable& t = DM1->tblDeliveryNote;
-        if (t.Locate("Filename", {fileName}, true))
-            t.Edit();
-        else
-            t.Insert();
-        t.FieldByName("Number").SetAsString(number);
-        t.FieldByName("Date").SetAsDateTime(rtl::Now());
-        t.FieldByName("Filename").SetAsString(fileName);
-        t.FieldByName("Name").SetAsString(FindControlDef("edMotAdr1") + "/" +
-                                          FindControlDef("edMotAdr2"));
-        t.Post();
-    }
-    NewDoc();
+    SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2");
 }
 
 void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOnly) {
