@@ -139,6 +139,12 @@ public:
     // The goods row of the focused edit from its name (edC1R5 gives 5, edC1R12 gives 12); -1
     // when the name holds no row number there.
     int DocCurrRow() const;
+    // Fills goods rows from the goods list's focused entry, from `row` on: one row for a goods
+    // entry, one per member for a group, each through `addRow(row, goods id)`; then focuses the
+    // edit `firstColumn` + the next row, or hides the list when the rows ran out. True when
+    // rows were filled.
+    bool PickGoods(const std::string& firstColumn, int row,
+                   const std::function<void(int row, int itemId)>& addRow);
     // Places the logo "imgLogo" from the [Logotype] section of the ini file (centimetres at
     // 96 units per inch); hides it when no logo file is set or the file is missing.
     void CheckLogo(const std::string& iniFileName);
@@ -189,6 +195,12 @@ public:
     // Writes the form as a version-5.00 file, atomically; a template (asDocument false) leaves
     // out "edZorvNr". A write failure throws and leaves the previous file whole.
     void SaveToFile(const std::string& fileName, bool asDocument);
+    // Saves the document as "<number>.xml" in its folder, records it in `table` when that is
+    // open (a document saved again keeps its row; Name is the two receiver fields joined by
+    // "/"), then starts a new document. A failed save throws before any row is written and
+    // keeps the form.
+    void SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
+                        const char* nameField2);
     // The steps of loading that every kind shares: empties the form and replays the file into
     // it ("Ogiltig fil" for a file of no known version). False, with the form unchanged, when
     // the file does not exist.

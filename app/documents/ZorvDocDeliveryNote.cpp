@@ -140,22 +140,7 @@ void TZorvDocDeliveryNote::Save() {
             LangText("Följesedeln har inget nummer", "The delivery note has no number"));
         return;
     }
-    const std::string fileName = number + ".xml";
-    SaveToFile(Path() + fileName, true); // throws on failure: no row, the form stays
-    if (DM1 && DM1->tblDeliveryNote.Active()) {
-        db::TTable& t = DM1->tblDeliveryNote;
-        if (t.Locate("Filename", {fileName}, true))
-            t.Edit();
-        else
-            t.Insert();
-        t.FieldByName("Number").SetAsString(number);
-        t.FieldByName("Date").SetAsDateTime(rtl::Now());
-        t.FieldByName("Filename").SetAsString(fileName);
-        t.FieldByName("Name").SetAsString(FindControlDef("edMotAdr1") + "/" +
-                                          FindControlDef("edMotAdr2"));
-        t.Post();
-    }
-    NewDoc();
+    SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2");
 }
 
 void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOnly) {
@@ -253,33 +238,9 @@ void TZorvDocDeliveryNote::HandleSeekListDblClick() {
 
 void TZorvDocDeliveryNote::HandleGoodsListDblClick() {
     if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC4R")) return;
-    const TQvFMXRowItem* focused = FGoodsList ? FGoodsList->Focused() : nullptr;
-    if (!focused || !DM1) return;
     int col = 0, row = 0;
     NameIsRow(FCurrEdit->objectName().toStdString(), col, row);
-    const int tag = focused->Tag();
-    bool filled = false;
-    if (row > 0 && tag > 0) {
-        DoAddRow(row, tag);
-        filled = true;
-    } else if (row > 0 && DM1->tblItemGroups.FindKey(-tag)) {
-        const std::string items = DM1->tblItemGroups.FieldByName("Items").AsString();
-        for (std::size_t pos = 0; pos < items.size() && row <= DocMaxRow(); pos += 8, ++row) {
-            std::int64_t id = 0;
-            if (!rtl::TryStrToInt64("$" + items.substr(pos, 8), id) || id <= 0 || id > 0x7FFFFFFF)
-                id = 0x7FFFFFFF; // matches no entry: the row stays as it is
-            DoAddRow(row, static_cast<int>(id));
-        }
-        if (row < DocMaxRow()) --row;
-        filled = true;
-    }
-    if (filled) {
-        if (row < DocMaxRow()) {
-            if (QWidget* next = FindControl("edC4R" + std::to_string(row + 1))) next->setFocus();
-        } else {
-            FGoodsList->hide();
-        }
-    }
+    PickGoods("edC4R", row, [this](int r, int id) { DoAddRow(r, id); });
 }
 
 void TZorvDocDeliveryNote::DoAddRow(int row, int itemId) {

@@ -6,6 +6,7 @@
 #include "app/documents/ZorvDoc.h"
 #include "app/frmTemplates.h"
 #include "graphics/svg/XmlDoc.h"
+#include "platform/db/Table.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
@@ -218,4 +219,24 @@ void TZorvDoc::DoLoadVersion3(const TXmlNode& page) {
         else if (auto* box = qobject_cast<QCheckBox*>(w))
             box->setChecked(text == "True");
     }
+}
+
+void TZorvDoc::SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
+                              const char* nameField2) {
+    const std::string fileName = number + ".xml";
+    SaveToFile(Path() + fileName, true); // throws on failure: no row, the form stays
+    if (table && table->Active()) {
+        db::TTable& t = *table;
+        if (t.Locate("Filename", {fileName}, true))
+            t.Edit();
+        else
+            t.Insert();
+        t.FieldByName("Number").SetAsString(number);
+        t.FieldByName("Date").SetAsDateTime(rtl::Now());
+        t.FieldByName("Filename").SetAsString(fileName);
+        t.FieldByName("Name").SetAsString(FindControlDef(nameField1) + "/" +
+                                          FindControlDef(nameField2));
+        t.Post();
+    }
+    NewDoc();
 }

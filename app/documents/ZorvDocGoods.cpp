@@ -1,9 +1,15 @@
 // Goods rows and totals: the edits of a column and their sum written into the drawing.
 #include "app/documents/ZorvDoc.h"
 
+#include "app/DM1.h"
+#include "app/SysVar.h"
 #include "app/documents/ZorvDocEvents.h"
+#include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+
+#include "platform/db/Table.h"
+#include "platform/rtl/NumText.h"
 
 #include <QLineEdit>
 
@@ -40,4 +46,31 @@ void TZorvDoc::SumRows(const std::vector<QLineEdit*>& values,
     if (!target || !drawing) return;
     TQvGDIUpdateGuard update(*drawing);
     target->SetPlainText(FormatNumber(sum, decimals));
+}
+
+bool TZorvDoc::PickGoods(const std::string& firstColumn, int row,
+                         const std::function<void(int, int)>& addRow) {
+    const TQvFMXRowItem* focused = FGoodsList ? FGoodsList->Focused() : nullptr;
+    if (!focused || !DM1 || row <= 0) return false;
+    const int tag = focused->Tag();
+    if (tag > 0) {
+        addRow(row, tag);
+    } else if (DM1->tblItemGroups.FindKey(-tag)) {
+        const std::string items = DM1->tblItemGroups.FieldByName("Items").AsString();
+        for (std::size_t pos = 0; pos < items.size() && row <= DocMaxRow(); pos += 8, ++row) {
+            std::int64_t id = 0;
+            if (!rtl::TryStrToInt64("$" + items.substr(pos, 8), id) || id <= 0 || id > 0x7FFFFFFF)
+                id = 0x7FFFFFFF; // matches no entry: the row stays as it is
+            addRow(row, static_cast<int>(id));
+        }
+        if (row < DocMaxRow()) --row;
+    } else {
+        return false;
+    }
+    if (row < DocMaxRow()) {
+        if (QWidget* next = FindControl(firstColumn + std::to_string(row + 1))) next->setFocus();
+    } else {
+        FGoodsList->hide();
+    }
+    return true;
 }

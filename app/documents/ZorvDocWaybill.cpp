@@ -282,32 +282,7 @@ void TZorvDocWaybill::FillReceiver(int id) {
 
 void TZorvDocWaybill::HandleGoodsListDblClick() {
     if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC1R")) return;
-    const TQvFMXRowItem* focused = FGoodsList ? FGoodsList->Focused() : nullptr;
-    if (!focused || !DM1) return;
-    int row = DocCurrRow();
-    const int tag = focused->Tag();
-    bool filled = false;
-    if (row > 0 && tag > 0) {
-        DoAddRow(row, tag);
-        filled = true;
-    } else if (row > 0 && DM1->tblItemGroups.FindKey(-tag)) {
-        const std::string items = DM1->tblItemGroups.FieldByName("Items").AsString();
-        for (std::size_t pos = 0; pos < items.size() && row <= DocMaxRow(); pos += 8, ++row) {
-            std::int64_t id = 0;
-            if (!rtl::TryStrToInt64("$" + items.substr(pos, 8), id) || id <= 0 || id > 0x7FFFFFFF)
-                id = 0x7FFFFFFF; // matches no entry: the row stays as it is
-            DoAddRow(row, static_cast<int>(id));
-        }
-        if (row < DocMaxRow()) --row;
-        filled = true;
-    }
-    if (filled) {
-        if (row < DocMaxRow()) {
-            if (QWidget* next = FindControl("edC1R" + std::to_string(row + 1))) next->setFocus();
-        } else {
-            FGoodsList->hide();
-        }
-    }
+    PickGoods("edC1R", DocCurrRow(), [this](int row, int id) { DoAddRow(row, id); });
     SumAll();
 }
 

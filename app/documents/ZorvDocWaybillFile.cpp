@@ -30,23 +30,7 @@ std::int32_t RunningNumber(const std::string& text) {
 void TZorvDocWaybill::Save() {
     const std::string number = GetCurrNumber(); // "" has been reported
     if (number.empty()) return;
-    const std::string fileName = number + ".xml";
-    SaveToFile(Path() + fileName, true); // throws on failure: no row, the form stays
-    if (DM1 && DM1->tblWaybill.Active()) {
-        db::TTable& t = DM1->tblWaybill;
-        // A document saved again keeps its row.
-        if (t.Locate("Filename", {fileName}, true))
-            t.Edit();
-        else
-            t.Insert();
-        t.FieldByName("Number").SetAsString(number);
-        t.FieldByName("Date").SetAsDateTime(rtl::Now());
-        t.FieldByName("Filename").SetAsString(fileName);
-        t.FieldByName("Name").SetAsString(FindControlDef("edMotAdr1") + "/" +
-                                          FindControlDef("edMotOrt"));
-        t.Post();
-    }
-    NewDoc();
+    SaveAsDocument(DM1 ? &DM1->tblWaybill : nullptr, number, "edMotAdr1", "edMotOrt");
 }
 
 void TZorvDocWaybill::LoadFromFile(const std::string& fileName, bool readOnly) {

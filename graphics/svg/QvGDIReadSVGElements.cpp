@@ -270,6 +270,9 @@ void TQvGDIReadSVG::DoClipPath(TElement* AEl) {
     clip->AlternateFill()->SetAsBoolean(AEl->AttributeValue(satClipRule) == "evenodd");
     if (AEl->HasAttribute(satTransform))
         DoTransforms(clip->AddTransforms(), AEl->AttributeValue(satTransform));
+    // A clip path may itself be clipped by another.
+    if (std::string id = rtl::Trim(AEl->AttributeValue(satClipPath)); DoURL(id))
+        FLinkFixup.push_back({clip, TLinkKind::ClipPath, id});
     FGroups.push_back(clip);
 }
 

@@ -5,6 +5,7 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -102,7 +103,8 @@ TEST(VrkSimpleDom, WritesBack) {
     EXPECT_EQ(again.SaveToString(), text);
     EXPECT_THROW(again.Root()->Find("n/num")->AsDateTime(), EVrkXmlError);
 
-    auto path = std::filesystem::temp_directory_path() / "zv-vrkdom-save.xml";
+    auto path = std::filesystem::temp_directory_path() /
+                ("zv-vrkdom-save-" + std::to_string(getpid()) + ".xml");
     dom.SaveToFile(path.string());
     EXPECT_EQ(rtl::ReadFileBytes(path.string()), text);
     std::filesystem::remove(path);

@@ -6,6 +6,7 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -125,7 +126,8 @@ TEST(VrkWriteXml, TextAndValuesRoundTripThroughTheReader) {
 
 TEST(VrkWriteXml, OutputPassesXmllint) {
     if (std::system("command -v xmllint > /dev/null 2>&1") != 0) GTEST_SKIP() << "no xmllint";
-    auto dir = std::filesystem::temp_directory_path() / "zv-vrkwrite-lint";
+    auto dir =
+        std::filesystem::temp_directory_path() / ("zv-vrkwrite-lint-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string path = (dir / "out.xml").string();
     TVrkWriteXML w;
@@ -158,7 +160,8 @@ TEST(VrkWriteXml, OutputPassesXmllint) {
 }
 
 TEST(VrkWriteXml, SaveToFileReplacesAtomicallyAndOnlyWhenUnbound) {
-    auto dir = std::filesystem::temp_directory_path() / "zv-vrkwrite-atomic";
+    auto dir =
+        std::filesystem::temp_directory_path() / ("zv-vrkwrite-atomic-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string path = (dir / "p.xml").string();
     rtl::WriteFileAtomic(path, "old");
