@@ -20,6 +20,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -227,7 +228,7 @@ TEST(ReadSvgElements, InlinePngBecomesAnImageOfItsSize) {
 
 TEST(ReadSvgElements, ImageFilesLoadOnlyFromTheDrawingsFolder) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "zv_readsvg_images";
+    fs::path dir = fs::temp_directory_path() / ("zv_readsvg_images_" + std::to_string(getpid()));
     fs::create_directories(dir / "sub");
     std::string png = "\x89PNG\r\n\x1A\n" + std::string("\0\0\0\rIHDR\0\0\0\x09\0\0\0\x03", 16);
     std::ofstream(dir / "sub" / "in.png", std::ios::binary) << png;
@@ -499,7 +500,8 @@ TEST(ReadSvgElements, RadialFocusFollowsTheCentreAndRepeatedIdsAreIgnored) {
 
 TEST(ReadSvgStyle, ExternalStyleSheetAppliesBeforeTheDocument) {
     namespace fs = std::filesystem;
-    fs::path css = fs::temp_directory_path() / "zv_readsvg_ext.css";
+    fs::path css =
+        fs::temp_directory_path() / ("zv_readsvg_ext_" + std::to_string(getpid()) + ".css");
     std::ofstream(css) << ".x { fill: #123456 }";
     TQvGDIManager m;
     TQvGDIReadSVG reader(&m);

@@ -14,6 +14,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -273,7 +274,8 @@ TEST(WriteSvgWalk, WholeFilePassesXmllintAndRenders) {
         ->AddStops(0x00FF00);
     root->AddText(5, 50, "\xC3\x85sa \"quoted\" <b> & \xE2\x82\xAC");
     root->AddGroup()->AddCircle(40, 40, 10);
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv_writesvg";
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zv_writesvg_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string file = (dir / "whole.svg").string();
     TQvGDIWriteSVG(&m).SaveToFile(file);
