@@ -220,7 +220,7 @@ uint32_t StopColor(const TQvGDITFTStop* AStops, int32_t ACount, float t) {
 void DrawGradient(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
                   std::vector<float>& ACover) {
     TQvGDITFTGradient g;
-    std::memcpy(&g, &AItem + 1, sizeof g);
+    std::memcpy(&g, reinterpret_cast<const uint8_t*>(&AItem + 1), sizeof g);
     auto* stops = reinterpret_cast<const TQvGDITFTStop*>(
         reinterpret_cast<const uint8_t*>(&AItem + 1) + sizeof g);
     auto* pts = reinterpret_cast<const float*>(stops + g.StopCount);

@@ -301,7 +301,9 @@ TEST_F(DM1Test, DamagedTableIsNamedAndRepairedNeverRecreated) {
             EXPECT_NE(no.Messages[0].find("Mottagare (" + receivers + ")"), std::string::npos)
                 << no.Messages[0];
             EXPECT_EQ(no.Messages[0].find("Avsändare"), std::string::npos) << no.Messages[0];
-            if (damage != Folder) EXPECT_EQ(apptest::ReadText(receivers), damaged);
+            if (damage != Folder) {
+                EXPECT_EQ(apptest::ReadText(receivers), damaged);
+            }
             unchanged();
         }
         { // Yes: repaired and open, the damaged file kept aside.
@@ -320,9 +322,10 @@ TEST_F(DM1Test, DamagedTableIsNamedAndRepairedNeverRecreated) {
             if (damage == Truncated || damage == Overwritten) {
                 EXPECT_GT(saved, 0);
                 EXPECT_LT(saved, 300);
-                if (damage == Truncated)
+                if (damage == Truncated) {
                     EXPECT_EQ(dm.tblReceivers.FieldByName("Name").AsString(),
                               "Mottagare 0" + std::string(40, 'x'));
+                }
             } else {
                 EXPECT_EQ(saved, 0);
             }

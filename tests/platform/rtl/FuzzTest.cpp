@@ -50,8 +50,9 @@ TEST(Fuzz, ReadersSurviveRandomText) {
         back.StrictDelimiter = d.StrictDelimiter;
         back.Delimiter = d.Delimiter;
         back.SetDelimitedText(d.DelimitedText());
-        if (d.Count() > 0 && !(d.Count() == 1 && d[0].empty()))
+        if (d.Count() > 0 && !(d.Count() == 1 && d[0].empty())) {
             EXPECT_EQ(back.ToVector(), d.ToVector()) << s;
+        }
 
         std::string bytes;
         TryDecodeBase64(s, bytes);

@@ -154,8 +154,9 @@ TEST(OpcPackage, ReadsOpenpyxlAndLibreOfficeWorkbooks) {
         TOPCItemList kept;
         xlsx.SaveUnchecked(kept);
         for (TOPCItem* item : kept)
-            if (item->TargetMode() == otmInternal && item->Type_() != opc::RType("worksheet"))
+            if (item->TargetMode() == otmInternal && item->Type_() != opc::RType("worksheet")) {
                 EXPECT_NE(item->Data(), nullptr) << item->AbsoluteTarget();
+            }
         xlsx.Close();
         ExpectContainerRoundTrip(file);
     }

@@ -33,9 +33,15 @@ TEST_F(CanvasTest, AnchoredTextStartsCentresOrEndsOnItsPoint) {
         EXPECT_NEAR(GDI->LastTextWidth(), width, 1e-6);
         QRect ink = InkBox(Image());
         double centre = (ink.left() + ink.right() + 1) / 2.0;
-        if (align == qgaCenter) EXPECT_NEAR(centre, 100, 1.0);
-        if (align == qgaLeading) EXPECT_NEAR(ink.left(), 102, 3);
-        if (align == qgaTrailing) EXPECT_NEAR(ink.right(), 98, 3);
+        if (align == qgaCenter) {
+            EXPECT_NEAR(centre, 100, 1.0);
+        }
+        if (align == qgaLeading) {
+            EXPECT_NEAR(ink.left(), 102, 3);
+        }
+        if (align == qgaTrailing) {
+            EXPECT_NEAR(ink.right(), 98, 3);
+        }
         EXPECT_NEAR(ink.bottom(), 59, 1) << "the baseline lies on y";
     }
 }
