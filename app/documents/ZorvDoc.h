@@ -139,6 +139,8 @@ public:
     // The goods row of the focused edit from its name (edC1R5 gives 5, edC1R12 gives 12); -1
     // when the name holds no row number there.
     int DocCurrRow() const;
+    // The sum of the positive whole numbers in the parcel-count edits: one label per parcel.
+    static int SumOfCounts(const std::vector<QLineEdit*>& counts);
     // Fills goods rows from the goods list's focused entry, from `row` on: one row for a goods
     // entry, one per member for a group, each through `addRow(row, goods id)`; then focuses the
     // edit `firstColumn` + the next row, or hides the list when the rows ran out. True when

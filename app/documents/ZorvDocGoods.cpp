@@ -74,3 +74,13 @@ bool TZorvDoc::PickGoods(const std::string& firstColumn, int row,
     }
     return true;
 }
+
+int TZorvDoc::SumOfCounts(const std::vector<QLineEdit*>& counts) {
+    int labels = 0;
+    for (const QLineEdit* edit : counts) {
+        int count = 0;
+        if (edit && rtl::TryStrToInt(edit->text().trimmed().toStdString(), count) && count > 0)
+            labels += count;
+    }
+    return labels;
+}

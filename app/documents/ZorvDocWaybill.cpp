@@ -76,13 +76,7 @@ std::string TZorvDocWaybill::UserName() const {
 }
 
 int TZorvDocWaybill::LabelCount() const {
-    int labels = 0;
-    for (const QLineEdit* edit : FEdsCount) {
-        int count = 0;
-        if (edit && rtl::TryStrToInt(edit->text().trimmed().toStdString(), count) && count > 0)
-            labels += count;
-    }
-    return labels;
+    return SumOfCounts(FEdsCount);
 }
 
 // ---- Life of the shown waybill ----
