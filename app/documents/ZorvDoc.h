@@ -140,6 +140,9 @@ public:
     // when the name holds no row number there.
     int DocCurrRow() const;
     // The sum of the positive whole numbers in the parcel-count edits: one label per parcel.
+    // A goods-row edit ("edC<col>R<row>"): the goods font, and the number columns 2, 6 and 7
+    // aligned right with their column in the "tag" property.
+    void SetUpGoodsEdit(QLineEdit* edit, const std::string& name) const;
     static int SumOfCounts(const std::vector<QLineEdit*>& counts);
     // Fills goods rows from the goods list's focused entry, from `row` on: one row for a goods
     // entry, one per member for a group, each through `addRow(row, goods id)`; then focuses the

@@ -11,7 +11,11 @@
 #include "platform/db/Table.h"
 #include "platform/rtl/NumText.h"
 
+#include <QFont>
 #include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
 
 void TZorvDoc::SetCalc(std::vector<QLineEdit*>& edits, int col, int count,
                        std::function<void()> onTyping) {
@@ -83,4 +87,17 @@ int TZorvDoc::SumOfCounts(const std::vector<QLineEdit*>& counts) {
             labels += count;
     }
     return labels;
+}
+
+void TZorvDoc::SetUpGoodsEdit(QLineEdit* edit, const std::string& name) const {
+    QFont font = edit->font();
+    font.setPixelSize(std::max(1, int(std::lround(FFontSize))));
+    font.setBold(FFontBold);
+    edit->setFont(font);
+    int col = 0, row = 0;
+    NameIsRow(name, col, row);
+    if (col == 2 || col == 6 || col == 7) {
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit->setProperty("tag", col);
+    }
 }

@@ -177,17 +177,7 @@ void TZorvDocWaybill::HandleSVGAddControl(QObject* sender) {
     HookEdit(edit, seek);
     if (StartsWith(name, "edC1R") && FSeekGoods)
         edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
-    if (!StartsWith(name, "edC")) return;
-    QFont font = edit->font();
-    font.setPixelSize(std::max(1, int(std::lround(FFontSize))));
-    font.setBold(FFontBold);
-    edit->setFont(font);
-    int col = 0, row = 0;
-    NameIsRow(name, col, row);
-    if (col == 2 || col == 6 || col == 7) {
-        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        edit->setProperty("tag", col);
-    }
+    if (StartsWith(name, "edC")) SetUpGoodsEdit(edit, name);
 }
 
 void TZorvDocWaybill::HandleEditEnter(QWidget* sender) {
