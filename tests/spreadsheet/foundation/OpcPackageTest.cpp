@@ -16,12 +16,19 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
+// A path in a folder of this process's own (made once, never shared with an earlier process
+// that had the same id), free of any file of that name.
 std::string TempPath(const std::string& AName) {
-    auto dir = std::filesystem::temp_directory_path() / ("zv-opc-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zv-opc-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        return std::filesystem::path(pattern);
+    }();
+    std::filesystem::remove(dir / AName);
     return (dir / AName).string();
 }
 
