@@ -188,6 +188,12 @@ TEST_F(CMRNoteTest, SavedUnderItsNumberAndReopenedWithItAndItsSums) {
     EXPECT_TRUE(FNote->ReadOnly());
     FNote->Save(); // saved again: the same file and row
     EXPECT_EQ(Sql("CMR/Doc.dat", "select count(*) from Doc"), "1\n");
+    // Edited, a saved note becomes a new note: it never overwrites the one it came from.
+    FNote->LoadFromFile(ProgDataPath + "CMR/" + number + ".xml", true);
+    FNote->HandleEditDocClick();
+    EXPECT_FALSE(FNote->ReadOnly());
+    EXPECT_NE(FNote->DocNumber(), number);
+    EXPECT_EQ(Edit("ConsigneeAddr1")->text(), "Kund AB");
 
     // A note started from a template is a new note with a new number.
     FNote->SaveToFile(ProgDataPath + "CMR/Mall.tpl", false);
