@@ -544,11 +544,14 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     // A stop without a colour is black; "inherit" takes the gradient's own colour.
     std::string color = AEl->AttributeValue(satStopColor);
     if (color == "inherit") color = FInherited.empty() ? "" : FInherited.back().StopColor;
+    double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
     if (!color.empty())
-        DoColor(stop->Color(), color);
+        DoColor(stop->Color(), color, alpha);
     else
         stop->Color()->SetValue(0);
     DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
+    if (alpha != 1 && !stop->Opacity()->Formula())
+        stop->Opacity()->SetAsFloat(std::clamp(alpha, 0.0, 1.0) * stop->Opacity()->GetAsFloat());
 }
 
 void TQvGDIReadSVG::DoFilterElement(TElement* AEl) {

@@ -316,17 +316,23 @@ TEST(ReadSvgElements, MarkersInheritAndTheShorthandSetsAllThree) {
     EXPECT_EQ(p2->FMarkerEnd, m);
 }
 
-// "stop-color: inherit" takes the gradient's own colour, never an ancestor's beyond it.
-TEST(ReadSvgElements, StopColorInheritTakesTheGradientsOwn) {
+// "stop-color: inherit" takes the gradient's own colour, never an ancestor's beyond it; the
+// alpha of a colour fades its stop; blanks inside "url( ... )" are no part of the id.
+TEST(ReadSvgElements, StopColoursInheritAndFade) {
     TLoaded d(Svg("<g stop-color=\"green\"><linearGradient id=\"a\"><stop "
                   "stop-color=\"inherit\"/></linearGradient><linearGradient id=\"b\" "
                   "stop-color=\"blue\"><stop stop-color=\"inherit\"/></linearGradient></g>"
-                  "<rect id=\"ra\" fill=\"url(#a)\"/><rect id=\"rb\" fill=\"url(#b)\"/>"));
+                  "<linearGradient id=\"c\"><stop stop-color=\"hsla(120, 100%, 25%, 0.5)\" "
+                  "stop-opacity=\"0.5\"/></linearGradient>"
+                  "<rect id=\"ra\" fill=\"url(#a)\"/><rect id=\"rb\" fill=\"url(#b)\"/>"
+                  "<rect id=\"rc\" fill=\" url(  #c ) \"/>"));
     auto stop = [&](const char* AId) {
-        return d.Find<TQvGDIRectObject>(AId)->Fill()->Gradient()->Stops()[0]->Color()->Value();
+        return d.Find<TQvGDIRectObject>(AId)->Fill()->Gradient()->Stops()[0];
     };
-    EXPECT_EQ(stop("ra"), 0u);
-    EXPECT_EQ(stop("rb"), 0x0000FFu);
+    EXPECT_EQ(stop("ra")->Color()->Value(), 0u);
+    EXPECT_EQ(stop("rb")->Color()->Value(), 0x0000FFu);
+    EXPECT_EQ(stop("rc")->Color()->Value(), 0x008000u);
+    EXPECT_DOUBLE_EQ(stop("rc")->Opacity()->GetAsFloat(), 0.25);
 }
 
 TEST(ReadSvgElements, FiltersMarkersAndClipPaths) {
