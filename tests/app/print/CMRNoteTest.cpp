@@ -263,8 +263,9 @@ TEST_F(CMRNoteTest, FivePdfCopiesWithTheirCaptionsAndTheChargeSum) {
         std::fclose(f);
         KeepForViewing(bytes, "cmr" + std::to_string(page + 1) + ".pdf");
         const std::string text = RunTool("pdftotext -raw '" + file.Path.string() + "' -").Out;
-        for (const char* expected :
-             {captions[page], "Åkeri Göteborg", "Kund AB", "Pall", "22", "Avsändare", "Sender"})
+        // The sums of the sender's and the consignee's charges close the "to be paid" row.
+        for (const char* expected : {captions[page], "Åkeri Göteborg", "Kund AB", "Pall",
+                                     "to be paid 22 0", "Avsändare", "Sender"})
             EXPECT_NE(text.find(expected), std::string::npos) << page << ": " << expected << "\n"
                                                               << text;
     }
