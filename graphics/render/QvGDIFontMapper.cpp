@@ -130,7 +130,8 @@ void ReadExtension(const uint8_t* AData, size_t ASize, std::vector<TQvGDIFontSiz
             if (flags & 1) size.Cells.push_back(in.Take(size_t(g.Height) * ((g.Width + 1u) / 2u)));
         for (TQvGDIFontKern k : pairs) {
             // Halves round up, as the canvas's text engine rounds them.
-            k.Value = int16_t(std::floor(double(k.Value) * size.TM.Size * 64 / upem + 0.5));
+            double px64 = std::floor(double(k.Value) * size.TM.Size * 64 / upem + 0.5);
+            k.Value = int16_t(std::clamp(px64, -32768.0, 32767.0));
             if (k.Value) size.Kerning.push_back(k);
         }
     }

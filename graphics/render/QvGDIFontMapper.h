@@ -6,6 +6,7 @@
 // EQvGDIFontError and leaves the mapper as it was.
 #include "platform/rtl/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -73,9 +74,11 @@ struct TQvGDIFontSize2 {
         for (size_t i = 0; i < AText.size(); ++i) {
             auto ch = uint8_t(AText[i]);
             if (const TQvGDIFontGlyph2* g = Glyph(ch)) AOnGlyph(*g, APen64 + Origin64(*g));
-            int32_t advance = Advance64(ch);
+            double advance = Advance64(ch);
             if (i + 1 < AText.size()) advance += Kerning64(ch, uint8_t(AText[i + 1]));
-            APen64 += AScale == 1 ? advance : int32_t(std::lround(advance * AScale));
+            // The pen stays within +-2^30 (16 million px): far past any frame, no overflow.
+            APen64 = int32_t(
+                std::clamp(std::round(APen64 + advance * AScale), -1073741824.0, 1073741824.0));
         }
         return APen64;
     }

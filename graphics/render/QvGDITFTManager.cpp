@@ -114,7 +114,7 @@ TQvGDITFTItem TFTText(float AX, int32_t AY, const TQvGDIFontSize2& AFont, const 
     // Columns: the pen's first pixel and every glyph's pixels (a glyph off the pixel grid
     // reaches one column further); rows: every glyph's rows, placed by its top above the
     // origin row TM.Size.
-    auto pen = int32_t(std::lround(AX * 64));
+    auto pen = int32_t(std::lround(std::clamp(AX, -1e7f, 1e7f) * 64));
     int32_t left = pen >> 6, right = left, top = 0, bottom = AFont.TM.Height();
     int32_t end =
         AFont.Layout(AText, pen, AScale, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {

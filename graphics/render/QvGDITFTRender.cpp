@@ -281,7 +281,7 @@ void DrawText(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
     while (sizeof(TQvGDITFTItem) + sizeof font + len < size_t(AItem.Size) && text[len])
         ++len;
     int32_t row = AY - int32_t(AItem.B);
-    auto pen = int32_t(std::lround(AItem.A * 64));
+    auto pen = int32_t(std::lround(std::clamp(AItem.A, -1e7f, 1e7f) * 64));
     font->Layout({text, len}, pen, AItem.C, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {
         int32_t gr = row - (font->TM.Size - AGlyph.Y);
         if (gr < 0 || gr >= AGlyph.Height) return;

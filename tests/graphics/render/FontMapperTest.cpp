@@ -187,6 +187,9 @@ TEST(FontMapper, FractionalAdvancesAndKerning) {
     gdi->MatrixDrawing()->Scale(2, 2);
     gdi->Font()->SetValues("Arial", 9.6, false, false);
     EXPECT_DOUBLE_EQ(gdi->TextWidth(std::string("AA")), 2.5);
+    // A huge size of a long text: the pen stops at 2^30 / 64 px instead of overflowing.
+    gdi->Font()->SetValues("Arial", 5000, false, false);
+    EXPECT_DOUBLE_EQ(gdi->TextWidth(std::string(100000, 'A')), double(1 << 30) / 64 / 2);
 }
 
 TEST(FontMapper, MalformedExtensionsAreRefused) {
