@@ -8,6 +8,7 @@
 #include "app/MailPassword.h"
 #include "app/SysVar.h"
 #include "app/SysVarManager.h"
+#include "app/frmOptionsUi.h"
 #include "app/frmPathDb.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -34,17 +35,8 @@ namespace {
 // How long the SMTP test waits for the server to answer at all.
 constexpr int kTestConnectSeconds = 10;
 
-QString Text(const std::string& sve, const std::string& eng) {
-    return QString::fromStdString(LangText(sve, eng));
-}
-
-QLabel* Heading(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    return l;
-}
+using optui::Heading;
+using optui::Text;
 
 template <class T> T* Bound(const char* fieldname, QWidget* parent) {
     auto* c = new T(parent);
@@ -77,11 +69,14 @@ TfrmOptions::TfrmOptions(TDM1* dm, QWidget* parent) : QDialog(parent), FDM1(dm) 
     PageControl = new QStackedWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     for (int i = 0; i < PageCount; ++i) {
-        QWidget* page = i == tsGeneral  ? GeneralPage()
-                        : i == tsDoc    ? DocPage()
-                        : i == tsMail   ? MailPage()
-                        : i == tsPathDb ? PathDbPage()
-                                        : new QWidget(this); // the kinds' and labels' pages
+        QWidget* page = i == tsGeneral   ? GeneralPage()
+                        : i == tsDoc     ? DocPage()
+                        : i == tsMail    ? MailPage()
+                        : i == tsLabel   ? LabelPage()
+                        : i == tsPathDb  ? PathDbPage()
+                        : i == tsZorvand ? ZorvandPage()
+                        : i == tsCMR     ? CMRPage()
+                                         : UserDocPage();
         PageControl->addWidget(page);
     }
     btnOk = new QPushButton(QString::fromStdString(LangText(qfbOk)), this);
@@ -111,6 +106,7 @@ TfrmOptions::TfrmOptions(TDM1* dm, QWidget* parent) : QDialog(parent), FDM1(dm) 
     SysVarManager = new TSysVarManager(this);
     SysVarManager->IniFileName = ProgDataPath + SysVarIni::File;
     SysVarManager->ReadIni();
+    LoadKinds(); // after the bound controls: the kinds' own files win
     LoadPassword();
     lblTestSMTP->hide();
 }
@@ -298,17 +294,25 @@ bool TfrmOptions::Execute(bool& pathChanged) {
     return true;
 }
 
+void TfrmOptions::ShowPage(int page) {
+    PageControl->setCurrentIndex(page);
+    if (page < lbPages->count()) lbPages->setCurrentRow(page);
+}
+
+// OK: the kinds' and labels' checks and files first, then the bound controls, the password
+// and the program-wide settings. A failed check or store keeps the window open.
 void TfrmOptions::done(int result) {
     if (result == QDialog::Accepted) {
-        // The checks and stores of the kinds' and labels' pages come first once those pages
-        // exist; then the bound controls, the password and the program-wide settings.
-        PageControl->setCurrentIndex(tsZorvand);
-        if (!gui::Guard([this] {
-                SysVarManager->WriteIni();
-                StorePassword();
-                ReadSysvar();
-            }))
-            return; // the error was shown; the window stays open
+        ShowPage(tsZorvand);
+        bool stored = false;
+        gui::Guard([&] {
+            if (!CheckKinds() || !StoreKinds()) return;
+            SysVarManager->WriteIni();
+            StorePassword();
+            ReadSysvar();
+            stored = true;
+        });
+        if (!stored) return; // the error was shown; the window stays open
     }
     QDialog::done(result);
 }

@@ -1,23 +1,31 @@
 // The options window: the sender's own data, document and language settings, the e-mail
-// account with a connection test, and the data folder. Its bound controls read SysVar.ini when
-// the window opens and write it when it closes with OK.
+// account with a connection test, the data folder, and the pages of the document kinds and of
+// labels. Its bound controls read SysVar.ini when the window opens and write it when it closes
+// with OK; the kinds' and labels' pages read and write their own settings files.
 #pragma once
+
+#include "app/Nummerserie.h"
 
 #include <QDialog>
 
+#include <array>
 #include <string>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QStackedWidget;
 class TDM1;
+class TMyIniFile;
 class TSysVarCheckBox;
 class TSysVarComboBox;
 class TSysVarEdit;
 class TSysVarManager;
+class TSysVarSpinEdit;
 
 // `path` made absolute and canonical as far as it exists, without a trailing '/'; "" for "".
 // Letter case counts (Linux file names are case-sensitive).
@@ -74,6 +82,46 @@ public:
     QCheckBox* cbPathDb = nullptr;
     QPushButton* btnCreateDb = nullptr;
 
+    // The document kinds with a page of their own, and their settings files.
+    enum TKind { kZorvand, kCMR, kUserDoc, KindCount };
+    // What every kind's page holds: the logo with its buttons, the goods font and the zoom.
+    struct TKindControls {
+        QLabel* imgLogo = nullptr;
+        QPushButton* btnPicture = nullptr;       // "Välj bild..."
+        QPushButton* btnRemovePicture = nullptr; // "Ta bort bild"
+        QSpinBox* spFontsize = nullptr;
+        QCheckBox* cbFontBold = nullptr;
+        QSpinBox* spZoom = nullptr;
+    };
+    std::array<TKindControls, KindCount> Kinds;
+    // Waybill page: the number series.
+    QLineEdit* edFirstNumber = nullptr;
+    QLineEdit* edTotalNumbers = nullptr;
+    QLineEdit* edCurrNumber = nullptr;
+    QPushButton* btnNewSerie = nullptr;
+    // CMR page: the languages of the form's front rows 1 and 2 and back columns 1 to 4.
+    enum TLanguageList { llLine1, llLine2, llCol1, llCol2, llCol3, llCol4, LanguageListCount };
+    std::array<QComboBox*, LanguageListCount> cbLanguages{};
+    // Delivery-note page.
+    QLineEdit* edUserDocFilename = nullptr;
+    QPushButton* btnUserDocFilename = nullptr;
+    TSysVarSpinEdit* spUserDocNumber = nullptr;
+    // Label page.
+    QLineEdit* edOrgNumber = nullptr;
+    QCheckBox* cbOneLabelPerRow = nullptr;
+    QLineEdit* edLabelLogo = nullptr;
+    QPushButton* btnLabelLogo = nullptr;
+    QLineEdit* edLabelHoriz = nullptr;
+    QLineEdit* edLabelVert = nullptr;
+    QLineEdit* edLabelWidth = nullptr;
+    QLineEdit* edLabelHeight = nullptr;
+
+    // How long OK waits for the number lock before asking whether to break it.
+    int LockWaitMs = kNumberLockWaitMs;
+
+    // The settings file of a kind in the data folder.
+    static std::string KindIniFile(TKind kind);
+
 private:
     QWidget* GeneralPage();
     QWidget* DocPage();
@@ -86,8 +134,42 @@ private:
     void EnablePath(bool enabled);
     void ChoosePath();
     void CreateDatabase();
+    void ShowPage(int page);
+
+    // The kinds' and labels' pages (frmOptionsKinds.cpp).
+    QWidget* ZorvandPage();
+    QWidget* CMRPage();
+    QWidget* UserDocPage();
+    QWidget* LabelPage();
+    QWidget* LogoBox(TKind kind, QWidget* page);
+    QWidget* OtherBox(TKind kind, QWidget* page, QWidget* first);
+    void LoadKinds();
+    void LoadSeries();
+    void LoadLogo(TKind kind);
+    void LoadLanguages();
+    void ShowLogo(TKind kind, const QString& file);
+    void ChoosePicture(TKind kind);
+    void RemovePicture(TKind kind);
+    void NewNummerserie();
+    void ChooseUserDocFile();
+    void ChooseLabelLogo();
+    // The checks of OK: false after the first failure, shown with the focus in its field.
+    bool CheckKinds();
+    bool Refuse(QWidget* field, int page, const std::string& sve, const std::string& eng);
+    // Stores the pages' files; false (nothing written) when the number lock was not given.
+    bool StoreKinds();
+    bool SeriesChanged() const;
+    void WriteZorvand(TMyIniFile& ini, bool series) const;
+    void WriteUserDoc(TMyIniFile& ini) const;
+    void WriteLabels() const;
+    void WriteCMR() const;
 
     TDM1* FDM1;
     TSysVarManager* SysVarManager = nullptr;
     std::string FPasswordShown; // the password the field showed at the start
+    // The number-series texts as loaded (or as a new series set them).
+    std::string FFirstNumber, FTotalNumbers, FCurrNumber;
+    int FUserDocNumber = 0; // the delivery note's running number as shown at the start
+    // The language lists were filled from the workbook (not the German/English stand-ins).
+    bool FLanguagesFromBook = false;
 };

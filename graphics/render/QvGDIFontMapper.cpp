@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -90,11 +91,66 @@ TQvGDIFontDef ParseFile(const std::vector<uint8_t>& AData) {
     return font;
 }
 
+// The optional extension of a font block, after its size sections; the block's last 8 bytes
+// are its 32-bit offset and the signature "QVFX". Layout (little-endian): units per em (16-bit),
+// kerning pair count (16-bit), the pairs (left and right character 8-bit, value in font units
+// 16-bit signed, ascending by left then right), then per size in block order one 16-bit advance
+// in 1/64 px per character of its range. Kerning is scaled to each size on reading.
+constexpr char CExtSignature[4] = {'Q', 'V', 'F', 'X'};
+
+int PairKey(const TQvGDIFontKern& AKern) {
+    return AKern.Left << 8 | AKern.Right;
+}
+
+bool HasExtension(const uint8_t* AData, size_t ASize) {
+    return ASize >= 8 && std::equal(CExtSignature, CExtSignature + 4, AData + ASize - 4);
+}
+
+void ReadExtension(const uint8_t* AData, size_t ASize, std::vector<TQvGDIFontSize2>& ASizes) {
+    size_t end = ASize - 8;
+    TReader at(AData, ASize, end);
+    size_t start = size_t(at.U16()) | size_t(at.U16()) << 16;
+    if (start > end) throw EQvGDIFontError("Font extension offset out of range");
+    TReader in(AData, end, start);
+    uint16_t upem = in.U16(), count = in.U16();
+    if (upem == 0) throw EQvGDIFontError("Font extension without units per em");
+    std::vector<TQvGDIFontKern> pairs(count);
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        TQvGDIFontKern& k = pairs[i];
+        k.Left = in.U8(), k.Right = in.U8(), k.Value = int16_t(in.U16());
+        if (i > 0 && PairKey(k) <= PairKey(pairs[i - 1]))
+            throw EQvGDIFontError("Font kerning pairs not ascending");
+    }
+    for (TQvGDIFontSize2& size : ASizes) {
+        for (size_t i = 0; i < size.Glyphs.size(); ++i)
+            size.Advances64.push_back(in.U16());
+        for (TQvGDIFontKern k : pairs) {
+            k.Value = int16_t(std::lround(double(k.Value) * size.TM.Size * 64 / upem));
+            if (k.Value) size.Kerning.push_back(k);
+        }
+    }
+    if (in.At() != end) throw EQvGDIFontError("Font extension has trailing data");
+}
+
 } // namespace
 
 const TQvGDIFontGlyph2* TQvGDIFontSize2::Glyph(uint32_t AChar) const {
     if (AChar < TM.FirstChar || AChar > TM.LastChar) return nullptr;
     return &Glyphs[AChar - TM.FirstChar];
+}
+
+int32_t TQvGDIFontSize2::Advance64(uint8_t AChar) const {
+    const TQvGDIFontGlyph2* g = Glyph(AChar);
+    if (!g) return TM.AveWidth * 64;
+    if (!Advances64.empty()) return Advances64[AChar - TM.FirstChar];
+    return (g->Width + g->Space) * 64;
+}
+
+int32_t TQvGDIFontSize2::Kerning64(uint8_t ALeft, uint8_t ARight) const {
+    auto it = std::lower_bound(
+        Kerning.begin(), Kerning.end(), ALeft << 8 | ARight,
+        [](const TQvGDIFontKern& AKern, int APair) { return PairKey(AKern) < APair; });
+    return it != Kerning.end() && it->Left == ALeft && it->Right == ARight ? it->Value : 0;
 }
 
 void TQvGDIFontMapper::ReadFile(const std::string& AFilename) {
@@ -151,6 +207,7 @@ void TQvGDIFontMapper::AddFont(const uint8_t* AData, size_t ASize) {
             throw EQvGDIFontError("Font block sizes not ascending");
         font.Sizes.push_back(std::move(size));
     }
+    if (HasExtension(AData, ASize)) ReadExtension(AData, ASize, font.Sizes);
     // One block holds at most 64 KiB of sizes: a face may come in several blocks, whose
     // sizes join the face added first.
     auto same = std::find_if(FFonts2.begin(), FFonts2.end(), [&](const TQvGDIFontDef2& AFont) {

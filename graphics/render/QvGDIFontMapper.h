@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class EQvGDIFontError : public rtl::Exception {
@@ -30,12 +31,40 @@ struct TQvGDIFontGlyph2 {
     const uint8_t* Bits = nullptr; // Height rows of (Width + 3) / 4 bytes
 };
 
-// One size of a block font; glyphs are indexed by character code - FirstChar.
+// A kerning pair of a block font: the pen moves by Value (font units in the block, 1/64 px
+// in a size) between the characters Left and Right.
+struct TQvGDIFontKern {
+    uint8_t Left = 0, Right = 0;
+    int16_t Value = 0;
+};
+
+// One size of a block font; glyphs are indexed by character code - FirstChar. Text is laid
+// out with a pen in 1/64 px: the advances and kerning pairs of the block's extension where it
+// has one (glyph images then sit at fractional positions), else whole-pixel Width + Space.
 struct TQvGDIFontSize2 {
     TQvGDITextMetricsFile TM;
     std::vector<TQvGDIFontGlyph2> Glyphs;
+    std::vector<uint16_t> Advances64;    // per glyph, 1/64 px; empty without an extension
+    std::vector<TQvGDIFontKern> Kerning; // sorted by (Left, Right), Value in 1/64 px
     // The glyph of a character, nullptr outside the range.
     const TQvGDIFontGlyph2* Glyph(uint32_t AChar) const;
+    // The pen advance of a character in 1/64 px: AveWidth outside the range.
+    int32_t Advance64(uint8_t AChar) const;
+    // The kerning between two neighbouring characters in 1/64 px (0 for most pairs).
+    int32_t Kerning64(uint8_t ALeft, uint8_t ARight) const;
+    // Lays out Windows-1252 text with the pen starting at APen64 (1/64 px): calls
+    // AOnGlyph(glyph, pen) for every character that has a glyph and returns the pen after the
+    // text. The one advance rule of measuring and drawing.
+    template <class TOnGlyph>
+    int32_t Layout(std::string_view AText, int32_t APen64, TOnGlyph&& AOnGlyph) const {
+        for (size_t i = 0; i < AText.size(); ++i) {
+            auto ch = uint8_t(AText[i]);
+            if (const TQvGDIFontGlyph2* g = Glyph(ch)) AOnGlyph(*g, APen64);
+            APen64 += Advance64(ch);
+            if (i + 1 < AText.size()) APen64 += Kerning64(ch, uint8_t(AText[i + 1]));
+        }
+        return APen64;
+    }
 };
 
 struct TQvGDIFontDef2 {
@@ -65,7 +94,8 @@ public:
     // are skipped); a missing folder changes nothing.
     void ReadFiles(const std::string& ADir);
     // Appends the font of a font block; the block must outlive the mapper. The sizes of a
-    // block whose name and style a font already has join that font.
+    // block whose name and style a font already has join that font. A block may end in an
+    // extension with fractional advances and kerning (layout in the .cpp).
     void AddFont(const uint8_t* AData, size_t ASize);
 
     // The size of the named font in the style nearest below ASize (see the .cpp); falls back

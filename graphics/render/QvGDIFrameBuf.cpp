@@ -387,17 +387,19 @@ void TQvGDIFrameBuf::Measure(const std::string& ACp1252, double& AWidth, double&
     const TQvGDIFontSize2* font = SetupFont();
     if (!font) return;
     double s = MatrixScale() > 0 ? MatrixScale() : 1;
-    AWidth = TFTTextWidth(*font, ACp1252) / s;
+    AWidth = TFTTextWidth64(*font, ACp1252) / 64.0 / s;
     AHeight = font->TM.Height() / s;
     FLastTextWidth = AWidth, FLastTextHeight = AHeight;
 }
 
+// The pen starts at a fractional column (glyphs are placed to 1/64 px); rows are whole.
 void TQvGDIFrameBuf::WriteText(double AX, double AY, const std::string& ACp1252) {
     const TQvGDIFontSize2* font = SetupFont();
     if (!font || !(FBrush->Style() == qgbsSolid || FBrush->Style() == qgbsGradient)) return;
     TQvGDIPointF p = M().Map(AX, AY);
-    int32_t w = TFTTextWidth(*font, ACp1252), h = font->TM.Height();
-    if (FTextHAlign == qgaCenter) p.X -= w / 2.0;
+    double w = TFTTextWidth64(*font, ACp1252) / 64.0;
+    int32_t h = font->TM.Height();
+    if (FTextHAlign == qgaCenter) p.X -= w / 2;
     if (FTextHAlign == qgaTrailing) p.X -= w;
     // Glyphs hang from the origin row Size rows below the item's top; the text box (Ascent
     // above the origin, Descent below) starts Size - Ascent rows lower.
@@ -406,7 +408,7 @@ void TQvGDIFrameBuf::WriteText(double AX, double AY, const std::string& ACp1252)
     if (FTextVAlign == qgvaBaseline) p.Y -= font->TM.Ascent;
     if (FTextVAlign == qgvaTrailing) p.Y -= h;
     std::vector<uint8_t> data = TFTTextData(*font, ACp1252);
-    FTFT->AddItem(TFTText(int32_t(std::lround(std::clamp(p.X, -1e7, 1e7))),
+    FTFT->AddItem(TFTText(float(std::clamp(p.X, -1e7, 1e7)),
                           int32_t(std::lround(std::clamp(p.Y, -1e7, 1e7))), *font, ACp1252,
                           FillColor()),
                   data.data(), data.size());

@@ -105,29 +105,29 @@ TQvGDITFTItem TFTGradientPolygon(const std::vector<float>& APoints, bool AEvenOd
     return item;
 }
 
-int32_t TFTTextWidth(const TQvGDIFontSize2& AFont, const std::string& AText) {
-    int32_t w = 0;
-    for (unsigned char ch : AText) {
-        const TQvGDIFontGlyph2* g = AFont.Glyph(ch);
-        w += g ? g->Width + g->Space : AFont.TM.AveWidth;
-    }
-    return w;
+int32_t TFTTextWidth64(const TQvGDIFontSize2& AFont, const std::string& AText) {
+    return AFont.Layout(AText, 0, [](const TQvGDIFontGlyph2&, int32_t) {});
 }
 
-TQvGDITFTItem TFTText(int32_t AX, int32_t AY, const TQvGDIFontSize2& AFont,
-                      const std::string& AText, uint32_t AColor) {
-    // Rows: every glyph's rows, placed by its top above the origin row TM.Size.
-    int32_t top = 0, bottom = AFont.TM.Height();
-    for (unsigned char ch : AText)
-        if (const TQvGDIFontGlyph2* g = AFont.Glyph(ch); g && g->Height) {
-            top = std::min(top, AFont.TM.Size - g->Y);
-            bottom = std::max(bottom, AFont.TM.Size - g->Y + g->Height);
-        }
+TQvGDITFTItem TFTText(float AX, int32_t AY, const TQvGDIFontSize2& AFont, const std::string& AText,
+                      uint32_t AColor) {
+    // Columns: the pen's first pixel and every glyph's pixels (a glyph off the pixel grid
+    // reaches one column further); rows: every glyph's rows, placed by its top above the
+    // origin row TM.Size.
+    auto pen = int32_t(std::lround(AX * 64));
+    int32_t left = pen >> 6, right = left, top = 0, bottom = AFont.TM.Height();
+    int32_t end = AFont.Layout(AText, pen, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {
+        if (!AGlyph.Width || !AGlyph.Height) return;
+        left = std::min(left, AX64 >> 6);
+        right = std::max(right, (AX64 >> 6) + AGlyph.Width - ((AX64 & 63) ? 0 : 1));
+        top = std::min(top, AFont.TM.Size - AGlyph.Y);
+        bottom = std::max(bottom, AFont.TM.Size - AGlyph.Y + AGlyph.Height);
+    });
     TQvGDITFTItem item;
     item.Kind = TQvGDITFTKind::Text;
-    item.X1 = AX, item.X2 = AX + std::max(TFTTextWidth(AFont, AText), 1) - 1;
+    item.X1 = left, item.X2 = std::max(right, (end - 1) >> 6);
     item.Y1 = AY + top, item.Y2 = AY + bottom - 1;
-    item.A = float(AX), item.B = float(AY);
+    item.A = AX, item.B = float(AY);
     item.Fill = AColor;
     return item;
 }

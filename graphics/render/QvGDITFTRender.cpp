@@ -238,33 +238,32 @@ void DrawGradient(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
     }
 }
 
-// A text run: 2-bit glyph pixels (0 empty, 1 and 2 a third and two thirds, 3 full).
+// A text run: 2-bit glyph pixels (0 empty, 1 and 2 a third and two thirds, 3 full). A glyph
+// whose pen lies between pixels is shifted by the fraction f: each pixel takes (1 - f) of its
+// own coverage and f of its left neighbour's, so runs keep the outline font's advances. Like
+// the canvas, f is the pen's fraction rounded down to a quarter pixel.
 void DrawText(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
     const TQvGDIFontSize2* font;
     std::memcpy(&font, &AItem + 1, sizeof font);
-    auto* text = reinterpret_cast<const uint8_t*>(&AItem + 1) + sizeof font;
+    auto* text = reinterpret_cast<const char*>(&AItem + 1) + sizeof font;
     size_t len = 0;
     while (sizeof(TQvGDITFTItem) + sizeof font + len < size_t(AItem.Size) && text[len])
         ++len;
-    auto pen = int32_t(AItem.A);
     int32_t row = AY - int32_t(AItem.B);
-    for (size_t i = 0; i < len; ++i) {
-        const TQvGDIFontGlyph2* g = font->Glyph(text[i]);
-        if (!g) {
-            pen += font->TM.AveWidth;
-            continue;
+    auto pen = int32_t(std::lround(AItem.A * 64));
+    font->Layout({text, len}, pen, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {
+        int32_t gr = row - (font->TM.Size - AGlyph.Y);
+        if (gr < 0 || gr >= AGlyph.Height) return;
+        const uint8_t* bits = AGlyph.Bits + size_t(gr) * ((AGlyph.Width + 3u) / 4u);
+        int32_t left = AX64 >> 6, f = AX64 & 48, prev = 0;
+        for (int32_t x = 0; x <= AGlyph.Width; ++x) {
+            int32_t v = x < AGlyph.Width ? (bits[x / 4] >> (6 - 2 * (x % 4))) & 3 : 0;
+            int32_t cover = v * (64 - f) + prev * f, px = left + x; // in 1/192
+            prev = v;
+            if (cover && px >= AItem.X1 && px <= AItem.X2)
+                Put(ARow + px, AItem.Fill, float(cover) / 192.0f);
         }
-        int32_t gr = row - (font->TM.Size - g->Y);
-        if (gr >= 0 && gr < g->Height) {
-            const uint8_t* bits = g->Bits + size_t(gr) * ((g->Width + 3u) / 4u);
-            for (int32_t x = 0; x < g->Width; ++x) {
-                int32_t v = (bits[x / 4] >> (6 - 2 * (x % 4))) & 3, px = pen + x;
-                if (v && px >= AItem.X1 && px <= AItem.X2)
-                    Put(ARow + px, AItem.Fill, float(v) / 3.0f);
-            }
-        }
-        pen += g->Width + g->Space;
-    }
+    });
 }
 
 } // namespace

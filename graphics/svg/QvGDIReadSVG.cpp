@@ -175,7 +175,6 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
     FPushed.pop_back();
     switch (AObject->Type_()) {
     case sotDefs:
-        ResolveGradients();
         --FDefs;
         break;
     case sotQvCell:

@@ -62,7 +62,7 @@ struct TQvGDIRefFixup {
     std::string Ref;                // as read, for example "#a1"
 };
 
-// A gradient that refers to one not read yet; applied at the end of every "defs".
+// A gradient's "href" to its base, applied once the whole file is read.
 struct TQvGDIGradFixup {
     TQvGDIGradient* Gradient = nullptr;
     std::string Ref; // the id, without "#"

@@ -267,24 +267,20 @@ std::string TQvGDIReadSVG::GetHRef(const TElement* AEl) {
 
 // ---- Gradients -------------------------------------------------------------------------------
 
+// Notes the gradient's base. It is applied after the whole file is read: the base may come
+// later, or inherit in turn from one that comes later.
 void TQvGDIReadSVG::DoGradientHRef(TElement* AEl, TQvGDIGradient* AGradient) {
     std::string link = GetHRef(AEl);
-    if (link.empty()) return;
-    std::string id = link.substr(1);
-    if (auto it = FGradients.find(id); it != FGradients.end()) {
-        if (CountStops(*it->second)) AGradient->Assign(*it->second);
-    } else {
-        TQvGDIGradFixup fix{AGradient, id, {}};
-        static const char* const own[] = {
-            "x1",          "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy", "fr", "gradientUnits",
-            "spreadMethod"};
-        for (const char* name : own) {
-            TSVGAttributeType kind;
-            if (TVRKDocSVG::FindAttribute(name, kind) && AEl->HasAttribute(kind))
-                fix.Own.emplace_back(name);
-        }
-        FGradFixup.push_back(std::move(fix));
+    if (link.size() < 2 || link[0] != '#') return;
+    TQvGDIGradFixup fix{AGradient, link.substr(1), {}};
+    static const char* const own[] = {
+        "x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy", "fr", "gradientUnits", "spreadMethod"};
+    for (const char* name : own) {
+        TSVGAttributeType kind;
+        if (TVRKDocSVG::FindAttribute(name, kind) && AEl->HasAttribute(kind))
+            fix.Own.emplace_back(name);
     }
+    FGradFixup.push_back(std::move(fix));
 }
 
 // A gradient read before its base: it takes what the base has and it does not give itself.
@@ -309,16 +305,40 @@ void TQvGDIReadSVG::InheritGradient(const TQvGDIGradFixup& AFix, const TQvGDIGra
     }
 }
 
-// Applies the "href" of gradients whose base is known by now; the others wait for a later
-// "defs" or the end of the load.
+// Applies the "href" of every gradient, bases first: a chain takes everything from its far end
+// whatever order the file defines it in. A base that is missing leaves the gradient as it is; a
+// cycle is cut where the walk comes back to a gradient on it. Each gradient is settled once.
 void TQvGDIReadSVG::ResolveGradients() {
-    std::erase_if(FGradFixup, [this](const TQvGDIGradFixup& AFix) {
+    std::unordered_map<const TQvGDIGradient*, size_t> fixOf;
+    for (size_t i = 0; i < FGradFixup.size(); ++i)
+        fixOf.emplace(FGradFixup[i].Gradient, i);
+    enum : char { kWaiting, kOnChain, kSettled };
+    std::vector<char> state(FGradFixup.size(), kWaiting);
+    auto baseOf = [this](const TQvGDIGradFixup& AFix) -> const TQvGDIGradient* {
         auto it = FGradients.find(AFix.Ref);
-        if (it == FGradients.end()) return false;
-        if (it->second.get() != AFix.Gradient && CountStops(*it->second))
-            InheritGradient(AFix, *it->second);
-        return true;
-    });
+        return it == FGradients.end() ? nullptr : it->second.get();
+    };
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < FGradFixup.size(); ++i) {
+        chain.clear();
+        for (size_t k = i; state[k] == kWaiting;) {
+            state[k] = kOnChain;
+            chain.push_back(k);
+            auto next = fixOf.find(baseOf(FGradFixup[k]));
+            if (next == fixOf.end()) break;
+            k = next->second;
+        }
+        for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+            const TQvGDIGradFixup& fix = FGradFixup[*k];
+            const TQvGDIGradient* base = baseOf(fix);
+            auto baseFix = fixOf.find(base);
+            bool cycle = baseFix != fixOf.end() && state[baseFix->second] == kOnChain;
+            if (base && base != fix.Gradient && !cycle && CountStops(*base))
+                InheritGradient(fix, *base);
+            state[*k] = kSettled;
+        }
+    }
+    FGradFixup.clear();
 }
 
 // ---- References by id ------------------------------------------------------------------------

@@ -10,7 +10,10 @@
 // the glyph records (width, height, x, y, space, then height rows of (width + 3) / 4 bytes,
 // leftmost pixel in the top two bits). A glyph's Y is its top above the baseline, which lies
 // Size rows below a text item's top row; the left bearing is part of the bitmap, since the
-// renderer draws every glyph at the pen.
+// renderer draws every glyph at the pen. After the sizes comes the extension the mapper reads
+// (QvGDIFontMapper.cpp): units per em, the font's kerning pairs among these characters in font
+// units, and per size the unhinted advances in 1/64 px; the last 8 bytes are its offset and
+// "QVFX". The output depends only on the font file and the arguments.
 #include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
 
@@ -74,6 +77,45 @@ std::vector<uint8_t> Glyph(FT_Face AFace, char32_t AChar) {
     return rec;
 }
 
+// The unhinted advance of a character at the current size in 1/64 px (0 when unmapped).
+int Advance64(FT_Face AFace, char32_t AChar) {
+    if (AChar == 0 || FT_Load_Char(AFace, AChar, FT_LOAD_NO_HINTING) != 0) return 0;
+    return int(std::lround(double(AFace->glyph->linearHoriAdvance) / 1024));
+}
+
+// The kerning pairs among the characters, ascending by left then right character.
+void Kerning(TOut& AOut, FT_Face AFace) {
+    std::vector<std::pair<int, int>> pairs; // (left << 8 | right, value in font units)
+    for (int a = CFirst; a <= CLast; ++a)
+        for (int b = CFirst; b <= CLast; ++b) {
+            FT_UInt ga = FT_Get_Char_Index(AFace, QvGDICp1252ToUnicode(uint8_t(a)));
+            FT_UInt gb = FT_Get_Char_Index(AFace, QvGDICp1252ToUnicode(uint8_t(b)));
+            FT_Vector k{0, 0};
+            if (ga && gb && FT_Get_Kerning(AFace, ga, gb, FT_KERNING_UNSCALED, &k) == 0 && k.x)
+                pairs.emplace_back(a << 8 | b, int(k.x));
+        }
+    AOut.U16(size_t(AFace->units_per_EM), "units per em");
+    AOut.U16(pairs.size(), "kerning pair count");
+    for (auto [key, value] : pairs) {
+        if (value < -32768 || value > 32767) throw std::runtime_error("kerning out of range");
+        AOut.U8(key >> 8), AOut.U8(key & 0xFF), AOut.U16(size_t(uint16_t(value)), "kerning");
+    }
+}
+
+// The extension after the size sections, then its 32-bit offset and the signature.
+void Extension(TOut& AOut, FT_Face AFace, const std::vector<int>& ASizes) {
+    size_t start = AOut.B.size();
+    Kerning(AOut, AFace);
+    for (int size : ASizes) {
+        FT_Set_Pixel_Sizes(AFace, 0, FT_UInt(size));
+        for (int c = CFirst; c <= CLast; ++c)
+            AOut.U16(size_t(Advance64(AFace, QvGDICp1252ToUnicode(uint8_t(c)))), "advance");
+    }
+    AOut.U16(start & 0xFFFF, "offset"), AOut.U16(start >> 16, "offset");
+    for (char c : {'Q', 'V', 'F', 'X'})
+        AOut.U8(c);
+}
+
 // Metrics, offset table and glyphs of one pixel size; identical glyphs are stored once.
 void Size(TOut& AOut, FT_Face AFace, int ASize, int AStyle) {
     if (FT_Set_Pixel_Sizes(AFace, 0, FT_UInt(ASize)) != 0)
@@ -108,6 +150,7 @@ std::vector<uint8_t> Block(FT_Face AFace, const std::string& AName, int AStyle,
         out.Put16(table + 2 * i, out.B.size(), "block (fewer sizes needed)");
         Size(out, AFace, ASizes[i], AStyle);
     }
+    Extension(out, AFace, ASizes);
     return out.B;
 }
 

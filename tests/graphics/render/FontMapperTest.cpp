@@ -47,6 +47,24 @@ std::vector<uint8_t> Block(const std::string& AName, int AStyle, std::vector<int
     return b.B;
 }
 
+// Block's font with the extension: units per em 640, the kerning pairs (by default A-B of -64
+// units, 1 px at size 10), advances A 2.5 px and B 3.25 px in every size.
+std::vector<uint8_t> ExtendedBlock(std::vector<int> ASizes,
+                                   std::vector<TQvGDIFontKern> APairs = {{'A', 'B', -64}}) {
+    TBytes b;
+    b.B = Block("Arial", 0, ASizes);
+    size_t start = b.B.size();
+    b.U16(640), b.U16(int(APairs.size()));
+    for (TQvGDIFontKern k : APairs)
+        b.U8(k.Left), b.U8(k.Right), b.U16(k.Value & 0xFFFF);
+    for (size_t i = 0; i < ASizes.size(); ++i)
+        b.U16(160), b.U16(208);
+    b.U16(int(start)), b.U16(0);
+    for (char c : {'Q', 'V', 'F', 'X'})
+        b.U8(c);
+    return b.B;
+}
+
 std::vector<uint8_t> File(const std::string& AName, std::vector<int> ASizes) {
     TBytes b;
     b.Name(AName);
@@ -108,6 +126,59 @@ TEST(FontMapper, MalformedBlocksAreRefused) {
     EXPECT_EQ(m.Count2(), 0);
     EXPECT_NO_THROW(m.AddFont(good.data(), good.size()));
     EXPECT_EQ(m.Count2(), 1);
+}
+
+// The extension's advances and kerning place glyphs at fractional pen positions; a glyph off
+// the pixel grid is spread over one more column.
+TEST(FontMapper, FractionalAdvancesAndKerning) {
+    std::vector<uint8_t> block = ExtendedBlock({10, 20});
+    TQvGDIFontMapper fonts;
+    fonts.AddFont(block.data(), block.size());
+    const TQvGDIFontSize2* ten = fonts.FindFont2("arial", 10, false, false);
+    EXPECT_EQ(ten->Advance64('B'), 208);
+    EXPECT_EQ(ten->Kerning64('A', 'B'), -64);
+    EXPECT_EQ(ten->Kerning64('B', 'A'), 0);
+    EXPECT_EQ(fonts.FindFont2("arial", 20, false, false)->Kerning64('A', 'B'), -128);
+    EXPECT_EQ(TFTTextWidth64(*ten, "AB"), 160 + 208 - 64);
+    EXPECT_EQ(TFTTextWidth64(*ten, "BA"), 208 + 160);
+    TQvGDITFTManager m(20, 12);
+    m.BeginPaint();
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+        gdi->Font()->SetValues("Arial", 10, false, false);
+        gdi->SetBrush(0x000000, 1);
+        gdi->TextOut_(4, 2, std::string("AA"));
+        EXPECT_DOUBLE_EQ(gdi->LastTextWidth(), 5.0);
+    }
+    std::vector<uint16_t> px = m.Expand();
+    auto at = [&](int x) { return px[2 * 20 + size_t(x)]; };
+    // The first A covers columns 4 and 5; the second starts at 6.5: half of 6, all of 7,
+    // half of 8.
+    const uint16_t half = Color24to16(0x808080);
+    const std::pair<int, uint16_t> cases[] = {{3, 0xFFFF}, {4, 0},    {5, 0},     {6, half},
+                                              {7, 0},      {8, half}, {9, 0xFFFF}};
+    for (auto [x, want] : cases)
+        EXPECT_NEAR(at(x) >> 11, want >> 11, 1) << x; // red bits
+}
+
+TEST(FontMapper, MalformedExtensionsAreRefused) {
+    std::vector<uint8_t> good = ExtendedBlock({10});
+    size_t ext = good.size() - 8 - 12; // the extension: 4 + 4 pair bytes + 2 advances
+    const std::pair<size_t, int> faults[] = {
+        {good.size() - 8, 0xFFFF}, // offset past the block
+        {ext, 0},                  // no units per em
+        {ext + 2, 2},              // two pairs in the room of one
+    };
+    for (auto [at, value] : faults) {
+        std::vector<uint8_t> bad = good;
+        bad[at] = uint8_t(value), bad[at + 1] = uint8_t(value >> 8);
+        TQvGDIFontMapper m;
+        EXPECT_THROW(m.AddFont(bad.data(), bad.size()), EQvGDIFontError) << at;
+    }
+    std::vector<uint8_t> unordered = ExtendedBlock({10}, {{'B', 'A', -1}, {'A', 'B', -64}});
+    TQvGDIFontMapper m;
+    EXPECT_THROW(m.AddFont(unordered.data(), unordered.size()), EQvGDIFontError);
+    EXPECT_NO_THROW(m.AddFont(good.data(), good.size()));
 }
 
 TEST(FontMapper, FileFonts) {
@@ -195,6 +266,8 @@ TEST(FontMapper, CarriedFonts) {
         gdi->SetTextVAlign(qgvaBaseline);
         gdi->TextOut_(2, 20, std::string("G\xC3\xB6teborg"));
         EXPECT_NEAR(gdi->LastTextWidth(), 48, 4);
+        // Advances and kerning of the outline font, to 1/64 px: A and V 8 px, AV kerned.
+        EXPECT_DOUBLE_EQ(gdi->TextWidth(std::string("AV")), 15.109375);
     }
     std::vector<uint16_t> px = m.Expand();
     int top = 40, bottom = -1;

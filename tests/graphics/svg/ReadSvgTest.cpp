@@ -260,18 +260,39 @@ TEST(ReadSvgElements, GradientsInheritThroughHref) {
     auto* gb =
         dynamic_cast<TQvGDILinearGradient*>(d.Find<TQvGDIRectObject>("rb")->Fill()->Gradient());
     ASSERT_NE(gb, nullptr);
-    // Forward: at the end of "defs" b takes from a what it does not give itself.
+    // Forward: b takes from a what it does not give itself.
     EXPECT_EQ(gb->Stops().Count(), 1);
     EXPECT_EQ(gb->Stops()[0]->Color()->Value(), 0x0000FFu);
     EXPECT_DOUBLE_EQ(gb->X1()->GetAsFloat(), 0.3);
     EXPECT_DOUBLE_EQ(gb->X2()->GetAsFloat(), 0.9);
-    // Backward: c copies a at once, then its own values and stops follow.
+    // Backward: the same; c's own stop replaces a's.
     auto* gc =
         dynamic_cast<TQvGDILinearGradient*>(d.Find<TQvGDIRectObject>("rc")->Fill()->Gradient());
     ASSERT_NE(gc, nullptr);
-    EXPECT_EQ(gc->Stops().Count(), 2);
+    EXPECT_EQ(gc->Stops().Count(), 1);
     EXPECT_DOUBLE_EQ(gc->X1()->GetAsFloat(), 0.1);
     EXPECT_DOUBLE_EQ(gc->X2()->GetAsFloat(), 0.5);
+}
+
+// A chain reaches its far end in any order of definition; a cycle is cut, never followed.
+TEST(ReadSvgElements, GradientChainsResolveInAnyOrder) {
+    TLoaded d(Svg("<linearGradient id=\"g1\" href=\"#g3\" x1=\"0.2\"/>"
+                  "<linearGradient id=\"g2\" x2=\"0.7\"><stop offset=\"0\"/><stop "
+                  "offset=\"1\" stop-color=\"red\"/></linearGradient>"
+                  "<linearGradient id=\"g3\" href=\"#g2\"/>"
+                  "<linearGradient id=\"g4\" href=\"#g1\"/>"
+                  "<linearGradient id=\"c1\" href=\"#c2\"/><linearGradient id=\"c2\" "
+                  "href=\"#c1\"/><linearGradient id=\"gs\" href=\"#gs\"/>"
+                  "<rect id=\"r\" fill=\"url(#g4)\"/><rect id=\"c\" fill=\"url(#c1)\"/>"
+                  "<rect id=\"rs\" fill=\"url(#gs)\"/>"));
+    auto* g =
+        dynamic_cast<TQvGDILinearGradient*>(d.Find<TQvGDIRectObject>("r")->Fill()->Gradient());
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Stops().Count(), 2);
+    EXPECT_DOUBLE_EQ(g->X1()->GetAsFloat(), 0.2);
+    EXPECT_DOUBLE_EQ(g->X2()->GetAsFloat(), 0.7);
+    ASSERT_NE(d.Find<TQvGDIRectObject>("c"), nullptr);
+    EXPECT_EQ(d.Find<TQvGDIRectObject>("c")->Fill()->Gradient()->Stops().Count(), 0);
 }
 
 TEST(ReadSvgElements, FiltersMarkersAndClipPaths) {
