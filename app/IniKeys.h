@@ -130,6 +130,8 @@ inline constexpr TIniInt LanguageCol1{"Languages", "Col1", 2};
 inline constexpr TIniInt LanguageCol2{"Languages", "Col2", 3};
 inline constexpr TIniInt LanguageCol3{"Languages", "Col3", 4};
 inline constexpr TIniInt LanguageCol4{"Languages", "Col4", 5};
+// The last CMR number handed out ("CMR" + 14 digits), so that no two notes share one.
+inline constexpr TIniText NumberLast{"Number", "Last", ""};
 } // namespace CMRIni
 
 // UserDoc.ini, in the data folder: the delivery note's template and running number; [Items]

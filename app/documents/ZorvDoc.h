@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,11 +146,14 @@ public:
     // The goods row of the focused edit from its name (edC1R5 gives 5, edC1R12 gives 12); -1
     // when the name holds no row number there.
     int DocCurrRow() const;
-    // The sum of the positive whole numbers in the parcel-count edits: one label per parcel.
     // A goods-row edit ("edC<col>R<row>"): the goods font, and the number columns 2, 6 and 7
     // aligned right with their column in the "tag" property.
     void SetUpGoodsEdit(QLineEdit* edit, const std::string& name) const;
+    // The sum of the positive whole numbers in the parcel-count edits: one label per parcel.
     static int SumOfCounts(const std::vector<QLineEdit*>& counts);
+    // Fills the seven columns of goods row `row` from the goods entry `itemId`; nothing when the
+    // register has no such entry.
+    void FillGoodsRow(int row, int itemId) const;
     // Fills goods rows from the goods list's focused entry, from `row` on: one row for a goods
     // entry, one per member for a group, each through `addRow(row, goods id)`; then focuses the
     // edit `firstColumn` + the next row, or hides the list when the rows ran out. True when
@@ -186,6 +190,17 @@ public:
     // register was marked changed), else hides it. Layout B is the delivery note's.
     void ShowGoods(bool layoutB);
     void FillGoods(bool layoutB);
+    // Opens the name seek list of `edit` over `table` (Name and City, the Id as row tag) with
+    // every row shown; visible when `enabled` and the register has rows, and then FEditSeek
+    // becomes `seek`.
+    void OpenSeekList(TZorvSearchType searchType, QWidget* edit, db::TTable& table, bool enabled,
+                      TZorvEditSeek seek);
+    // Opens the goods list under the goods-row edit `edit`, at drawing x `x`: the row becomes
+    // FCurrGoods (0 when the name holds none), the register button and the row marker
+    // "rectGoods" move beside the row.
+    void OpenGoodsList(QWidget* edit, double x, bool layoutB);
+    // Widths of the goods list's seven columns (0 hides one) and the margins of its columns.
+    void SetGoodsColumns(const std::array<float, 7>& widths);
     void FillDangerous();
 
     // ---- Handlers of the live controls' events ----
@@ -275,6 +290,8 @@ protected:
     bool HookButton(QWidget* control);
     // Gives a fill-in edit one of the style names above.
     static void SetEditStyle(QWidget* edit, const char* style);
+    // Decimals of weights and volumes and the weight-volume switch from SysVar.ini [Doc].
+    void ReadDocOptions();
     // A number typed in the user's format, or with a point as decimal separator.
     bool ReadNumber(const std::string& text, double& value) const;
     std::string FormatNumber(double value, int decimals) const;

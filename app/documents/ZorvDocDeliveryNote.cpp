@@ -81,18 +81,9 @@ void TZorvDocDeliveryNote::Show() {
     FFontBold = ini.Read(IniItems::FontBold);
     TZorvDoc::Show();
     FillGoods(true);
+    SetGoodsColumns({460, 148, 0, 80, 0, 0, 0});
     if (!FGoodsList) return;
-    TQvFMXListViewColumns& columns = FGoodsList->Columns();
-    const float widths[7] = {460, 148, 0, 80, 0, 0, 0};
-    for (int c = 0; c < 7; ++c) {
-        columns.GetColumn(c)->SetWidth(widths[c]);
-        columns.GetColumn(c)->SetVisible(widths[c] > 0);
-    }
-    columns.GetColumn(3)->SetAlignment(TQvFMXTextAlign::Trailing);
-    for (int c : {1, 5, 6})
-        columns.GetColumn(c)->SetMargRight(2);
-    for (int c : {2, 3, 4})
-        columns.GetColumn(c)->SetMargLeft(10);
+    FGoodsList->Columns().GetColumn(3)->SetAlignment(TQvFMXTextAlign::Trailing);
     FGoodsList->resize(710, FGoodsList->height());
 }
 
@@ -174,29 +165,10 @@ void TZorvDocDeliveryNote::HandleSVGAddControl(QObject* sender) {
 void TZorvDocDeliveryNote::HandleEditEnter(QWidget* sender) {
     const std::string name = sender->objectName().toStdString();
     auto* edit = qobject_cast<QLineEdit*>(sender);
-    if (name == "edMotAdr1" && DM1) {
-        SetEditSearch(sltZorvReceiver, sender, DM1->tblReceivers, {"Name", "City"}, "Id");
-        if (FSeekList) {
-            FSeekList->Filter("", 0);
-            const bool on = FSeekReceiver && FSeekList->Rows().Count() > 0;
-            FSeekList->setVisible(on);
-            if (on) {
-                FSeekList->raise();
-                FEditSeek = sesReceiver;
-            }
-        }
-    } else if (StartsWith(name, "edC4R") && edit && edit->text().isEmpty() && FGoodsList) {
-        const double scale = FSVG ? FSVG->Scale() : 1.0;
-        FGoodsList->setGeometry(int(kGoodsListX * scale), sender->y() + sender->height() + 1,
-                                FGoodsList->width(), 240);
-        int col = 0;
-        if (!NameIsRow(name, col, FCurrGoods)) FCurrGoods = 0;
-        ShowGoods(true);
-        if (FBtnSaveGoods) FBtnSaveGoods->move(FBtnSaveGoods->x(), sender->y());
-        if (TQvGDIManager* drawing = Drawing())
-            drawing->ObjSetValue("rectGoods", "y", sender->y() / scale - 5);
-        FEditSeek = sesGoods;
-    }
+    if (name == "edMotAdr1" && DM1)
+        OpenSeekList(sltZorvReceiver, sender, DM1->tblReceivers, FSeekReceiver, sesReceiver);
+    else if (StartsWith(name, "edC4R") && edit && edit->text().isEmpty())
+        OpenGoodsList(sender, kGoodsListX, true);
     FCurrEdit = sender;
     TZorvDoc::HandleEditEnter(sender);
 }

@@ -1,6 +1,7 @@
 // The document objects of the program.
 #include "app/documents/ZorvDocFactory.h"
 
+#include "app/documents/ZorvDocCMR.h"
 #include "app/documents/ZorvDocDeliveryNote.h"
 #include "app/documents/ZorvDocWaybill.h"
 #include "app/documents/ZorvSVGImageView.h"
@@ -15,10 +16,13 @@ std::unique_ptr<TZorvDoc> CreateZorvDoc(TZorvDocType kind, QWidget* view,
     case zdtWaybill:
         return std::make_unique<TZorvDocWaybill>(std::make_unique<TZorvSVGImageView>(image),
                                                  templateFile, kindName);
+    case zdtCMR:
+        return std::make_unique<TZorvDocCMR>(std::make_unique<TZorvSVGImageView>(image),
+                                             templateFile, kindName);
     case zdtDeliveryNote:
         return std::make_unique<TZorvDocDeliveryNote>(std::make_unique<TZorvSVGImageView>(image),
                                                       templateFile, kindName);
     default:
-        return nullptr; // the CMR note is still to come
+        return nullptr;
     }
 }

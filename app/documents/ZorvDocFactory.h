@@ -9,7 +9,7 @@
 class QWidget;
 
 // The document object of `kind` on `view` (the main window's TQvSVGImage) with its template
-// file and kind name; null for a kind the program does not have yet or a view of another class.
+// file and kind name; null for an unknown kind or a view of another class.
 std::unique_ptr<TZorvDoc> CreateZorvDoc(TZorvDocType kind, QWidget* view,
                                         const std::string& templateFile,
                                         const std::string& kindName);

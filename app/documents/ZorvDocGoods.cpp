@@ -2,6 +2,8 @@
 #include "app/documents/ZorvDoc.h"
 
 #include "app/DM1.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
 #include "app/SysVar.h"
 #include "app/documents/ZorvDocEvents.h"
 #include "graphics/controls/QvFMXListView.h"
@@ -100,4 +102,29 @@ void TZorvDoc::SetUpGoodsEdit(QLineEdit* edit, const std::string& name) const {
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         edit->setProperty("tag", col);
     }
+}
+
+void TZorvDoc::FillGoodsRow(int row, int itemId) const {
+    if (!DM1) return;
+    db::TTable& t = DM1->tblItems;
+    if (!t.FindKey(itemId)) return;
+    auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
+    const std::string r = "R" + std::to_string(row);
+    FindAndSetEdit("edC1" + r, f("PackingMark"));
+    FindAndSetEdit("edC2" + r, SkipZeroText(f("Items")));
+    FindAndSetEdit("edC3" + r, f("PackingType"));
+    FindAndSetEdit("edC4" + r, f("ItemType"));
+    FindAndSetEdit("edC5" + r, f("ItemNo"));
+    FindAndSetEdit("edC6" + r, SkipZeroText(f("Weight")));
+    FindAndSetEdit("edC7" + r, SkipZeroText(f("Volume")));
+}
+
+void TZorvDoc::ReadDocOptions() {
+    const std::string file = ProgDataPath + SysVarIni::File;
+    const TMyIniFile sysvar(SettingsReadable(file) ? file : std::string());
+    FDecimalsWeight = sysvar.Read(SysVarIni::DocDecimalsWeight);
+    FDecimalsVolume = sysvar.Read(SysVarIni::DocDecimalsVolume);
+    FDecimalsSumWeight = sysvar.Read(SysVarIni::DocDecimalsSumWeight);
+    FDecimalsSumVolume = sysvar.Read(SysVarIni::DocDecimalsSumVolume);
+    FMultWeightVolume = sysvar.Read(SysVarIni::DocMultWeightVolume);
 }

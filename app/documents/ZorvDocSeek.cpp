@@ -12,6 +12,7 @@
 #include "app/frmReceivers.h"
 #include "app/frmSenders.h"
 #include "graphics/controls/QvFMXListView.h"
+#include "graphics/model/QvGDIManager.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/Exception.h"
@@ -189,6 +190,45 @@ void TZorvDoc::ShowGoods(bool layoutB) {
     } else {
         FGoodsList->hide();
     }
+}
+
+void TZorvDoc::OpenSeekList(TZorvSearchType searchType, QWidget* edit, db::TTable& table,
+                            bool enabled, TZorvEditSeek seek) {
+    SetEditSearch(searchType, edit, table, {"Name", "City"}, "Id");
+    if (!FSeekList) return;
+    FSeekList->Filter("", 0);
+    const bool on = enabled && FSeekList->Rows().Count() > 0;
+    FSeekList->setVisible(on);
+    if (!on) return;
+    FSeekList->raise();
+    FEditSeek = seek;
+}
+
+void TZorvDoc::OpenGoodsList(QWidget* edit, double x, bool layoutB) {
+    if (!FGoodsList || !edit) return;
+    const double scale = FSVG ? FSVG->Scale() : 1.0;
+    FGoodsList->setGeometry(int(x * scale), edit->y() + edit->height() + 1, FGoodsList->width(),
+                            240);
+    int col = 0;
+    if (!NameIsRow(edit->objectName().toStdString(), col, FCurrGoods)) FCurrGoods = 0;
+    ShowGoods(layoutB);
+    if (FBtnSaveGoods) FBtnSaveGoods->move(FBtnSaveGoods->x(), edit->y());
+    if (TQvGDIManager* drawing = Drawing())
+        drawing->ObjSetValue("rectGoods", "y", edit->y() / scale - 5);
+    FEditSeek = sesGoods;
+}
+
+void TZorvDoc::SetGoodsColumns(const std::array<float, 7>& widths) {
+    if (!FGoodsList) return;
+    TQvFMXListViewColumns& columns = FGoodsList->Columns();
+    for (int c = 0; c < 7; ++c) {
+        columns.GetColumn(c)->SetWidth(widths[std::size_t(c)]);
+        columns.GetColumn(c)->SetVisible(widths[std::size_t(c)] > 0);
+    }
+    for (int c : {1, 5, 6})
+        columns.GetColumn(c)->SetMargRight(2);
+    for (int c : {2, 3, 4})
+        columns.GetColumn(c)->SetMargLeft(10);
 }
 
 void TZorvDoc::HideLists() {

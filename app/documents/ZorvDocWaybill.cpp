@@ -86,16 +86,7 @@ void TZorvDocWaybill::Show() {
     FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
     FFontBold = ini.Read(IniItems::FontBold);
     TZorvDoc::Show(); // ends with NewDoc, which draws the one number of the new document
-    if (FGoodsList) {
-        const float widths[7] = {158, 43, 45, 187, 66, 82, 80};
-        TQvFMXListViewColumns& columns = FGoodsList->Columns();
-        for (int c = 0; c < 7; ++c)
-            columns.GetColumn(c)->SetWidth(widths[c]);
-        for (int c : {1, 5, 6})
-            columns.GetColumn(c)->SetMargRight(2);
-        for (int c : {2, 3, 4})
-            columns.GetColumn(c)->SetMargLeft(10);
-    }
+    SetGoodsColumns({158, 43, 45, 187, 66, 82, 80});
     if (TQvGDIManager* drawing = Drawing()) {
         drawing->ObjSetVisible("lblFarligt", false);
         drawing->ObjSetVisible("rectDangerous", false);
@@ -135,12 +126,8 @@ void TZorvDocWaybill::AfterLoadDoc() {
 }
 
 void TZorvDocWaybill::ReadOptions() {
+    ReadDocOptions();
     const TMyIniFile sysvar = DataIni(SysVarIni::File);
-    FDecimalsWeight = sysvar.Read(SysVarIni::DocDecimalsWeight);
-    FDecimalsVolume = sysvar.Read(SysVarIni::DocDecimalsVolume);
-    FDecimalsSumWeight = sysvar.Read(SysVarIni::DocDecimalsSumWeight);
-    FDecimalsSumVolume = sysvar.Read(SysVarIni::DocDecimalsSumVolume);
-    FMultWeightVolume = sysvar.Read(SysVarIni::DocMultWeightVolume);
 
     FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
     FindAndSetEdit("edAvsAdr1", sysvar.Read(SysVarIni::SenderName));
@@ -195,17 +182,8 @@ void TZorvDocWaybill::HandleEditEnter(QWidget* sender) {
             if (!FSeekList->isHidden()) FSeekList->raise();
         }
         FEditSeek = sender_ ? sesSender : sesReceiver;
-    } else if (StartsWith(name, "edC1R") && empty && FGoodsList) {
-        const double scale = FSVG ? FSVG->Scale() : 1.0;
-        const int y = sender->y() + sender->height() + 1;
-        FGoodsList->setGeometry(int(kGoodsListX * scale), y, FGoodsList->width(), 240);
-        int col = 0;
-        NameIsRow(name, col, FCurrGoods);
-        ShowGoods(false);
-        if (FBtnSaveGoods) FBtnSaveGoods->move(FBtnSaveGoods->x(), sender->y());
-        if (TQvGDIManager* drawing = Drawing())
-            drawing->ObjSetValue("rectGoods", "y", sender->y() / scale - 5);
-        FEditSeek = sesGoods;
+    } else if (StartsWith(name, "edC1R") && empty) {
+        OpenGoodsList(sender, kGoodsListX, false);
     } else if (name == "memFarligt" && FDangList && FDangList->Rows().Count() > 0) {
         // The stored dangerous-goods texts are offered while the memo has the focus.
         FDangList->show();
@@ -266,22 +244,8 @@ void TZorvDocWaybill::FillReceiver(int id) {
 
 void TZorvDocWaybill::HandleGoodsListDblClick() {
     if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC1R")) return;
-    PickGoods("edC1R", DocCurrRow(), [this](int row, int id) { DoAddRow(row, id); });
+    PickGoods("edC1R", DocCurrRow(), [this](int row, int id) { FillGoodsRow(row, id); });
     SumAll();
-}
-
-void TZorvDocWaybill::DoAddRow(int row, int itemId) {
-    db::TTable& t = DM1->tblItems;
-    if (!t.FindKey(itemId)) return;
-    auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
-    const std::string r = "R" + std::to_string(row);
-    FindAndSetEdit("edC1" + r, f("PackingMark"));
-    FindAndSetEdit("edC2" + r, SkipZeroText(f("Items")));
-    FindAndSetEdit("edC3" + r, f("PackingType"));
-    FindAndSetEdit("edC4" + r, f("ItemType"));
-    FindAndSetEdit("edC5" + r, f("ItemNo"));
-    FindAndSetEdit("edC6" + r, SkipZeroText(f("Weight")));
-    FindAndSetEdit("edC7" + r, SkipZeroText(f("Volume")));
 }
 
 void TZorvDocWaybill::HandleDangerousListDblClick() {

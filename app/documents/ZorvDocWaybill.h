@@ -69,8 +69,6 @@ protected:
     void ClearDoc() override;
 
 private:
-    // Fills goods row `row` from the goods entry `itemId`; nothing when there is none.
-    void DoAddRow(int row, int itemId);
     void FillSender(int id);
     void FillReceiver(int id);
     // The drawing's text object that shows a total ("fmCount", "fmWeight", "fmVolume"), looked

@@ -1,0 +1,324 @@
+// The CMR note: its number (made from the clock, fixed once per note, never shared by two
+// notes), its copies and captions, the charges and their sums, saving and reopening, its PDF
+// pages, and the seek and goods picks that fill its boxes.
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
+#include "app/SysVar.h"
+#include "app/documents/CMRNumber.h"
+#include "app/documents/ZorvDocCMR.h"
+#include "app/documents/ZorvDocFactory.h"
+#include "app/documents/ZorvSVGImageView.h"
+#include "graphics/controls/QvFMXListView.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "platform/db/Table.h"
+#include "tests/app/print/PrintTestEnv.h"
+#include "tests/graphics/pdf/PdfTestUtil.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+namespace fs = std::filesystem;
+namespace chr = std::chrono;
+using zvpdftest::RunTool;
+
+namespace {
+
+// 15 March 2024 14:30:05 as the clock would give it.
+rtl::TDateTime Moment(int h, int m, int s, int day = 15, int month = 3) {
+    return rtl::EncodeDate(2024, month, day) + rtl::EncodeTime(h, m, s, 400);
+}
+
+class CMRNoteTest : public PrintTest {
+protected:
+    void TearDown() override {
+        FNote.reset();
+        PrintTest::TearDown();
+    }
+    bool ShowNote() {
+        const char* source = std::getenv("ZV_SOURCE_DIR");
+        const std::string carried =
+            std::string(source ? source : ".") + "/resources/templates/QvCMR.svg";
+        if (!fs::exists(carried)) return false;
+        const std::string file = ProgDataPath + "QvCMR.svg";
+        fs::copy_file(carried, file, fs::copy_options::overwrite_existing);
+        fs::create_directories(ProgDataPath + "CMR");
+        apptest::WriteText(ProgDataPath + "SysVar.ini",
+                           "[Sender]\nName=Åkeri Göteborg\nAddress=Hamngatan 4\nZip=411 04\n"
+                           "City=Göteborg\nCountry=Sverige\n");
+        FView = std::make_unique<TQvSVGImage>();
+        FView->resize(800, 1130);
+        FNote = std::make_unique<TZorvDocCMR>(std::make_unique<TZorvSVGImageView>(FView.get()),
+                                              file, "CMR");
+        FNote->FFormat = rtl::TFormatSettings::FromLocale("sv_SE.UTF-8");
+        FNote->Show();
+        return true;
+    }
+    QLineEdit* Edit(const std::string& name) const {
+        auto* edit = qobject_cast<QLineEdit*>(FNote->FindControl(name));
+        EXPECT_NE(edit, nullptr) << name;
+        return edit;
+    }
+    void Set(const std::string& name, const char* text) const {
+        if (QLineEdit* edit = Edit(name)) edit->setText(QString::fromUtf8(text));
+    }
+    std::string Label(const char* id) const {
+        auto* t = dynamic_cast<TQvGDITextObject*>(FView->SVG()->Find(id));
+        return t ? t->GetPlainText() : "<none>";
+    }
+    // Types a charge and leaves the field, as the user does.
+    void TypeCharge(const std::string& name, const char* text) {
+        FNote->HandleEditEnter(Edit(name));
+        Set(name, text);
+        FNote->HandleEditExit(Edit(name));
+    }
+    std::vector<std::string> SavedFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(ProgDataPath + "CMR"))
+            if (entry.path().extension() == ".xml") names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::unique_ptr<TZorvDocCMR> FNote;
+};
+
+bool IsCMRNumber(const std::string& text) {
+    return std::regex_match(text, std::regex("CMR[0-9]{14}"));
+}
+
+} // namespace
+
+// ---- Numbers ----
+
+TEST(CMRNumber, TextAndTimeRoundTrip) {
+    const chr::local_seconds t = CMRTime(Moment(14, 30, 5));
+    EXPECT_EQ(CMRNumberText(t), "CMR20240315143005");
+    EXPECT_EQ(ParseCMRNumber("CMR20240315143005"), t);
+    for (const char* bad :
+         {"", "CMR2024031514300", "CMR202403151430055", "cmr20240315143005", "CMR20240230143005",
+          "CMR20240315246005", "CMR2024031514300x", "20240315143005"})
+        EXPECT_FALSE(ParseCMRNumber(bad)) << bad;
+}
+
+TEST_F(CMRNoteTest, NumbersTakenInOneSecondDifferAndSkipSavedFiles) {
+    fs::create_directories(ProgDataPath + "CMR");
+    EXPECT_EQ(TakeCMRNumber(ProgDataPath, Moment(14, 30, 5)), "CMR20240315143005");
+    EXPECT_EQ(TakeCMRNumber(ProgDataPath, Moment(14, 30, 5)), "CMR20240315143006");
+    // A clock set back hands out no number twice either.
+    EXPECT_EQ(TakeCMRNumber(ProgDataPath, Moment(9, 0, 0)), "CMR20240315143007");
+    EXPECT_EQ(TMyIniFile(ProgDataPath + CMRIni::File).Read(CMRIni::NumberLast),
+              "CMR20240315143007");
+    // A file of another data folder's history is never overwritten; the day rolls over.
+    apptest::WriteText(ProgDataPath + "CMR/CMR20240229235959.xml", "x");
+    apptest::WriteText(ProgDataPath + CMRIni::File, "");
+    EXPECT_EQ(TakeCMRNumber(ProgDataPath, Moment(23, 59, 59, 29, 2)), "CMR20240301000000");
+}
+
+// ---- The note on the view ----
+
+TEST_F(CMRNoteTest, ANewNoteHasANumberTheSenderAndTheFirstCopy) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    EXPECT_TRUE(IsCMRNumber(FNote->GetCurrNumber())) << FNote->GetCurrNumber();
+    EXPECT_EQ(FNote->DocNumber(), FNote->GetCurrNumber());
+    EXPECT_EQ(FNote->GetCurrNumber(), FNote->GetCurrNumber()); // fixed, not read from the clock
+    EXPECT_EQ(Edit("SenderAddr1")->text(), "Åkeri Göteborg");
+    EXPECT_EQ(Edit("SenderAddr3")->text(), "411 04 Göteborg");
+    EXPECT_EQ(Edit("SenderAddr4")->text(), "Sverige");
+    EXPECT_EQ(Label("lblPageNo"), "1.");
+    FNote->SelectPage(3);
+    EXPECT_EQ(Label("lblPageNo"), "4.");
+    EXPECT_EQ(Label("lblPageNameR1"), "4 Fraktbolagets blad");
+    EXPECT_EQ(Label("lblPageNameR2"), "4 Carrier's copy");
+    EXPECT_EQ(FNote->PageNames().size(), 5u);
+    EXPECT_EQ(FNote->PageNames()[1], "2 Avsändarens blad");
+    EXPECT_EQ(FNote->Type_(), zdtCMR);
+    EXPECT_EQ(FNote->DirName(), "CMR");
+    EXPECT_EQ(FNote->DocType(), "cmr");
+}
+
+TEST_F(CMRNoteTest, ChargesAreSummedInTheUsersFormatAndRoundedToEven) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    TypeCharge("edChargSend1", "12,5");
+    TypeCharge("edChargSend2", "10");
+    EXPECT_EQ(Label("lblChargeSend"), "22"); // 22.5 to the even neighbour
+    TypeCharge("edChargSend3", "1");
+    EXPECT_EQ(Label("lblChargeSend"), "24"); // 23.5 up to the even neighbour
+    TypeCharge("edChargCons1", "12.5");      // no number under a decimal comma
+    TypeCharge("edChargCons2", "abc");
+    TypeCharge("edChargCons3", "7");
+    EXPECT_EQ(Label("lblChargeCons"), "7");
+    FNote->NewDoc(); // the previous note's sums do not stay
+    EXPECT_EQ(Label("lblChargeSend"), "0");
+    EXPECT_EQ(Label("lblChargeCons"), "0");
+    EXPECT_EQ(RoundHalfEven(-2.5), -2);
+    EXPECT_EQ(RoundHalfEven(2.4999), 2);
+    EXPECT_EQ(RoundHalfEven(3.5), 4);
+}
+
+TEST_F(CMRNoteTest, SavedUnderItsNumberAndReopenedWithItAndItsSums) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    const std::string number = FNote->DocNumber(); // as a mail subject would show it
+    Set("ConsigneeAddr1", "Kund AB");
+    Set("ConsigneeAddr3", "0150 Oslo");
+    Set("edC2R1", "3");
+    Set("edC2R2", "2,5"); // no whole count
+    Set("edC6R1", "12,5");
+    Set("edC6R2", "10");
+    EXPECT_EQ(FNote->LabelCount(), 3);
+    EXPECT_DOUBLE_EQ(FNote->CalcWeight(), 22.5);
+    TypeCharge("edChargCons1", "40");
+    FNote->Save();
+    EXPECT_TRUE(fs::exists(ProgDataPath + "CMR/" + number + ".xml"));
+    EXPECT_EQ(Sql("CMR/Doc.dat", "select Number, Filename, Name from Doc"),
+              number + "|" + number + ".xml|Kund AB/0150 Oslo\n");
+    // The next note has a number of its own and empty sums.
+    EXPECT_NE(FNote->DocNumber(), number);
+    EXPECT_TRUE(IsCMRNumber(FNote->DocNumber()));
+    EXPECT_EQ(Label("lblChargeCons"), "0");
+
+    FNote->LoadFromFile(ProgDataPath + "CMR/" + number + ".xml", true);
+    EXPECT_EQ(FNote->DocNumber(), number);
+    EXPECT_EQ(Label("lblChargeCons"), "40");
+    EXPECT_TRUE(FNote->ReadOnly());
+    FNote->Save(); // saved again: the same file and row
+    EXPECT_EQ(Sql("CMR/Doc.dat", "select count(*) from Doc"), "1\n");
+
+    // A note started from a template is a new note with a new number.
+    FNote->SaveToFile(ProgDataPath + "CMR/Mall.tpl", false);
+    const std::string before = FNote->DocNumber();
+    FNote->LoadFromFile(ProgDataPath + "CMR/Mall.tpl", false);
+    EXPECT_NE(FNote->DocNumber(), before);
+    EXPECT_TRUE(IsCMRNumber(FNote->DocNumber()));
+}
+
+TEST_F(CMRNoteTest, TwoSavesInOneSecondGiveTwoFiles) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    Set("ConsigneeAddr1", "Första");
+    FNote->Save();
+    Set("ConsigneeAddr1", "Andra");
+    FNote->Save();
+    const std::vector<std::string> files = SavedFiles();
+    ASSERT_EQ(files.size(), 2u);
+    for (const std::string& f : files)
+        EXPECT_TRUE(IsCMRNumber(fs::path(f).stem())) << f;
+    EXPECT_EQ(Sql("CMR/Doc.dat", "select Name from Doc order by Id"), "Första/\nAndra/\n");
+}
+
+TEST_F(CMRNoteTest, FivePdfCopiesWithTheirCaptionsAndTheChargeSum) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
+    Set("ConsigneeAddr1", "Kund AB");
+    Set("edC1R1", "Pall");
+    TypeCharge("edChargSend1", "12,5");
+    TypeCharge("edChargSend2", "10");
+    const std::vector<QByteArray> streams = FNote->SaveToStreamPDF();
+    ASSERT_EQ(streams.size(), 5u);
+    // The copy number with the caption in the first language, the second below it.
+    const char* captions[5] = {"1. 1 Original\n1 Original",
+                               "2. 2 Avsändarens blad\n2 Sender's copy",
+                               "3. 3 Mottagarens blad\n3 Consignee's copy",
+                               "4. 4 Fraktbolagets blad\n4 Carrier's copy", "5. 5 Kopia\n5 Copy"};
+    for (int page = 0; page < 5; ++page) {
+        const std::string bytes = streams[std::size_t(page)].toStdString();
+        EXPECT_TRUE(zvpdftest::QpdfAccepts(bytes)) << page;
+        zvpdftest::TTempFile file("cmr" + std::to_string(page) + ".pdf");
+        std::FILE* f = std::fopen(file.Path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        KeepForViewing(bytes, "cmr" + std::to_string(page + 1) + ".pdf");
+        const std::string text = RunTool("pdftotext -raw '" + file.Path.string() + "' -").Out;
+        for (const char* expected :
+             {captions[page], "Åkeri Göteborg", "Kund AB", "Pall", "22", "Avsändare", "Sender"})
+            EXPECT_NE(text.find(expected), std::string::npos) << page << ": " << expected << "\n"
+                                                              << text;
+    }
+    EXPECT_EQ(Label("lblPageNo"), "1."); // the shown copy is the first again
+}
+
+TEST_F(CMRNoteTest, PicksFillTheConsigneeBoxAndAtMostTheLastGoodsRows) {
+    db::TTable& r = FDM->tblReceivers;
+    r.Insert();
+    r.FieldByName("Name").SetAsString("Kund AB");
+    r.FieldByName("Address").SetAsString("Storgatan 1");
+    r.FieldByName("Zip").SetAsString("0150");
+    r.FieldByName("City").SetAsString("Oslo");
+    r.FieldByName("Country").SetAsString("Norge");
+    r.FieldByName("DestCity").SetAsString("Hamnen");
+    r.FieldByName("DeliveryNotes1").SetAsString("Ring först");
+    r.Post();
+    const int receiver = r.FieldByName("Id").AsInteger();
+    db::TTable& items = FDM->tblItems;
+    std::vector<int> ids;
+    for (const char* mark : {"A", "B", "C"}) {
+        items.Insert();
+        items.FieldByName("PackingMark").SetAsString(mark);
+        items.FieldByName("Items").SetAsInteger(2);
+        items.FieldByName("ItemType").SetAsString(std::string("Gods ") + mark);
+        items.Post();
+        ids.push_back(items.FieldByName("Id").AsInteger());
+    }
+    db::TTable& groups = FDM->tblItemGroups;
+    groups.Insert();
+    groups.FieldByName("Name").SetAsString("Trio");
+    char members[32];
+    std::snprintf(members, sizeof members, "%08X%08X%08X", ids[0], ids[1], ids[2]);
+    groups.FieldByName("Items").SetAsString(members);
+    groups.Post();
+    const int group = groups.FieldByName("Id").AsInteger();
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+
+    FNote->HandleEditEnter(Edit("ConsigneeAddr1"));
+    ASSERT_EQ(FNote->EditSeek(), sesReceiver);
+    TQvFMXListView* seek = FNote->SeekList();
+    ASSERT_EQ(seek->Rows().Count(), 1);
+    seek->SetFocused(seek->Rows()[0]);
+    FNote->HandleSeekListDblClick();
+    EXPECT_EQ(Edit("ConsigneeAddr2")->text(), "Storgatan 1");
+    EXPECT_EQ(Edit("ConsigneeAddr3")->text(), "0150 Oslo");
+    EXPECT_EQ(Edit("ConsigneeAddr4")->text(), "Norge");
+    EXPECT_EQ(Edit("PlaceDel1")->text(), "Hamnen");
+    EXPECT_EQ(Edit("Note1")->text(), "Ring först");
+    FNote->HandleEditExit(Edit("ConsigneeAddr1"));
+
+    FNote->HandleEditEnter(Edit("edC1R5"));
+    EXPECT_EQ(FNote->EditSeek(), sesGoods);
+    TQvFMXListView* goods = FNote->GoodsList();
+    for (int i = 0; i < goods->Rows().Count(); ++i)
+        if (goods->Rows()[i]->Tag() == -group) goods->SetFocused(goods->Rows()[i]);
+    FNote->HandleGoodsListDblClick();
+    EXPECT_EQ(Edit("edC1R5")->text(), "A");
+    EXPECT_EQ(Edit("edC4R6")->text(), "Gods B");
+    EXPECT_EQ(Edit("edC1R4")->text(), ""); // rows above stay
+    EXPECT_EQ(FNote->LabelCount(), 4);     // the third member found no row
+    (void)receiver;
+}
+
+TEST_F(CMRNoteTest, WithTheSenderSearchOffNoPromptAndNoList) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    apptest::WriteText(ProgDataPath + "SysVar.ini", "[Doc]\nSeekSender=0\n");
+    FDM->tblSenders.Insert();
+    FDM->tblSenders.FieldByName("Name").SetAsString("Åkeri AB");
+    FDM->tblSenders.Post();
+    FNote->Hide();
+    FNote->Show();
+    EXPECT_TRUE(Edit("SenderAddr1")->placeholderText().isEmpty());
+    EXPECT_FALSE(Edit("ConsigneeAddr1")->placeholderText().isEmpty());
+    FNote->HandleEditEnter(Edit("SenderAddr1"));
+    EXPECT_FALSE(FNote->SeekList()->isVisibleTo(FView.get()));
+    EXPECT_EQ(FNote->EditSeek(), sesNone);
+}
+
+TEST_F(CMRNoteTest, TheFactoryMakesTheCMRNoteForItsKind) {
+    TQvSVGImage view;
+    const std::unique_ptr<TZorvDoc> doc = CreateZorvDoc(zdtCMR, &view, "QvCMR.svg", "CMR");
+    ASSERT_NE(dynamic_cast<TZorvDocCMR*>(doc.get()), nullptr);
+    EXPECT_EQ(doc->UserName(), "CMR");
+    EXPECT_EQ(doc->PageCount(), 5);
+}
