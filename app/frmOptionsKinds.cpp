@@ -160,6 +160,7 @@ QWidget* TfrmOptions::UserDocPage() {
     g->addWidget(Heading(Text("Dokument", "Document"), page), 0, 0, 1, 3);
     edUserDocFilename = Edit(page, "edUserDocFilename");
     btnUserDocFilename = new QPushButton(QStringLiteral("..."), page);
+    btnUserDocFilename->setFixedWidth(40);
     btnUserDocFilename->setObjectName(QStringLiteral("btnUserDocFilename"));
     g->addWidget(new QLabel(Text("Dokument filnamn", "Document filename"), page), 1, 0);
     g->addWidget(edUserDocFilename, 1, 1);
@@ -192,6 +193,7 @@ QWidget* TfrmOptions::LabelPage() {
     g->addWidget(Heading(Text("Logotype/Bild", "Logotype/Picture"), page), r++, 0, 1, 3);
     edLabelLogo = Edit(page, "edLabelLogo");
     btnLabelLogo = new QPushButton(QStringLiteral("..."), page);
+    btnLabelLogo->setFixedWidth(40);
     btnLabelLogo->setObjectName(QStringLiteral("btnLabelLogo"));
     g->addWidget(new QLabel(Text("Filnamn", "Filename"), page), r, 0);
     g->addWidget(edLabelLogo, r, 1);
@@ -234,6 +236,7 @@ QWidget* TfrmOptions::LogoBox(TKind kind, QWidget* page) {
     g->addWidget(k.imgLogo, 1, 0, 2, 1);
     g->addWidget(k.btnPicture, 1, 1);
     g->addWidget(k.btnRemovePicture, 2, 1);
+    g->setColumnStretch(2, 1);
     connect(k.btnPicture, &QPushButton::clicked, this,
             [this, kind] { gui::Guard([this, kind] { ChoosePicture(kind); }); });
     connect(k.btnRemovePicture, &QPushButton::clicked, this,
@@ -241,8 +244,8 @@ QWidget* TfrmOptions::LogoBox(TKind kind, QWidget* page) {
     return box;
 }
 
-// "Annat": `first` (the waybill's multiplication box, the delivery note's serial number),
-// the goods font's size and boldness, and the zoom on screen.
+// "Annat": `first` (the waybill's multiplication box, the delivery note's serial number; null
+// for none), the goods font's size and boldness, and the zoom on screen.
 QWidget* TfrmOptions::OtherBox(TKind kind, QWidget* page, QWidget* first) {
     auto* box = new QWidget(page);
     auto* g = new QGridLayout(box);
@@ -250,7 +253,7 @@ QWidget* TfrmOptions::OtherBox(TKind kind, QWidget* page, QWidget* first) {
     TKindControls& k = Kinds[kind];
     int r = 0;
     g->addWidget(Heading(Text("Annat", "Other"), box), r++, 0, 1, 3);
-    if (first == spUserDocNumber && first) {
+    if (kind == kUserDoc) {
         g->addWidget(new QLabel(Text("Serienummer", "Serial number"), box), r, 0);
         g->addWidget(first, r++, 1);
     } else if (first) {
@@ -279,9 +282,9 @@ QWidget* TfrmOptions::OtherBox(TKind kind, QWidget* page, QWidget* first) {
 
 void TfrmOptions::LoadKinds() {
     const auto& user = rtl::TFormatSettings::User();
+    LoadSeries();
     {
         const TMyIniFile ini(KindIniFile(kZorvand));
-        LoadSeries();
         edOrgNumber->setText(QString::fromStdString(ini.Read(ZorvandIni::OrgNumber)));
         Kinds[kZorvand].spZoom->setValue(ini.Read(ZorvandIni::Zoom));
         Kinds[kZorvand].spFontsize->setValue(ini.Read(IniItems::Fontsize));

@@ -92,10 +92,12 @@ TQvGDIFontDef ParseFile(const std::vector<uint8_t>& AData) {
 }
 
 // The optional extension of a font block, after its size sections; the block's last 8 bytes
-// are its 32-bit offset and the signature "QVFX". Layout (little-endian): units per em (16-bit),
-// kerning pair count (16-bit), the pairs (left and right character 8-bit, value in font units
-// 16-bit signed, ascending by left then right), then per size in block order one 16-bit advance
-// in 1/64 px per character of its range. Kerning is scaled to each size on reading.
+// are its 32-bit offset and the signature "QVFX". Layout (little-endian, 16-bit values): flags
+// (bit 0: half-pixel cells), units per em, kerning pair count, the pairs (left and right
+// character 8-bit, value in font units 16-bit signed, ascending by left then right), then per
+// size in block order one advance in 1/64 px per character of its range and, with flag 0, each
+// glyph's half-pixel cells (TQvGDIFontSize2::Cells) in character order. Kerning is scaled to
+// each size on reading.
 constexpr char CExtSignature[4] = {'Q', 'V', 'F', 'X'};
 
 int PairKey(const TQvGDIFontKern& AKern) {
@@ -112,7 +114,7 @@ void ReadExtension(const uint8_t* AData, size_t ASize, std::vector<TQvGDIFontSiz
     size_t start = size_t(at.U16()) | size_t(at.U16()) << 16;
     if (start > end) throw EQvGDIFontError("Font extension offset out of range");
     TReader in(AData, end, start);
-    uint16_t upem = in.U16(), count = in.U16();
+    uint16_t flags = in.U16(), upem = in.U16(), count = in.U16();
     if (upem == 0) throw EQvGDIFontError("Font extension without units per em");
     std::vector<TQvGDIFontKern> pairs(count);
     for (size_t i = 0; i < pairs.size(); ++i) {
@@ -124,8 +126,11 @@ void ReadExtension(const uint8_t* AData, size_t ASize, std::vector<TQvGDIFontSiz
     for (TQvGDIFontSize2& size : ASizes) {
         for (size_t i = 0; i < size.Glyphs.size(); ++i)
             size.Advances64.push_back(in.U16());
+        for (const TQvGDIFontGlyph2& g : size.Glyphs)
+            if (flags & 1) size.Cells.push_back(in.Take(size_t(g.Height) * ((g.Width + 1u) / 2u)));
         for (TQvGDIFontKern k : pairs) {
-            k.Value = int16_t(std::lround(double(k.Value) * size.TM.Size * 64 / upem));
+            // Halves round up, as the canvas's text engine rounds them.
+            k.Value = int16_t(std::floor(double(k.Value) * size.TM.Size * 64 / upem + 0.5));
             if (k.Value) size.Kerning.push_back(k);
         }
     }

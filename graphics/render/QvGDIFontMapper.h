@@ -6,6 +6,7 @@
 // EQvGDIFontError and leaves the mapper as it was.
 #include "platform/rtl/Exception.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,22 +47,29 @@ struct TQvGDIFontSize2 {
     std::vector<TQvGDIFontGlyph2> Glyphs;
     std::vector<uint16_t> Advances64;    // per glyph, 1/64 px; empty without an extension
     std::vector<TQvGDIFontKern> Kerning; // sorted by (Left, Right), Value in 1/64 px
+    // Per glyph its image in half-pixel cells (2 bits each, Height rows of (Width + 1) / 2
+    // bytes, cell 2x the left half of pixel x), drawn at quarter-pixel positions; empty
+    // without.
+    std::vector<const uint8_t*> Cells;
     // The glyph of a character, nullptr outside the range.
     const TQvGDIFontGlyph2* Glyph(uint32_t AChar) const;
     // The pen advance of a character in 1/64 px: AveWidth outside the range.
     int32_t Advance64(uint8_t AChar) const;
     // The kerning between two neighbouring characters in 1/64 px (0 for most pairs).
     int32_t Kerning64(uint8_t ALeft, uint8_t ARight) const;
-    // Lays out Windows-1252 text with the pen starting at APen64 (1/64 px): calls
+    // Lays out Windows-1252 text with the pen starting at APen64 (1/64 px), its advances
+    // (kerning included) times AScale (> 1 for a size drawn in a smaller one): calls
     // AOnGlyph(glyph, pen) for every character that has a glyph and returns the pen after the
     // text. The one advance rule of measuring and drawing.
     template <class TOnGlyph>
-    int32_t Layout(std::string_view AText, int32_t APen64, TOnGlyph&& AOnGlyph) const {
+    int32_t Layout(std::string_view AText, int32_t APen64, double AScale,
+                   TOnGlyph&& AOnGlyph) const {
         for (size_t i = 0; i < AText.size(); ++i) {
             auto ch = uint8_t(AText[i]);
             if (const TQvGDIFontGlyph2* g = Glyph(ch)) AOnGlyph(*g, APen64);
-            APen64 += Advance64(ch);
-            if (i + 1 < AText.size()) APen64 += Kerning64(ch, uint8_t(AText[i + 1]));
+            int32_t advance = Advance64(ch);
+            if (i + 1 < AText.size()) advance += Kerning64(ch, uint8_t(AText[i + 1]));
+            APen64 += AScale == 1 ? advance : int32_t(std::lround(advance * AScale));
         }
         return APen64;
     }

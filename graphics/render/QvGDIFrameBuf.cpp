@@ -372,13 +372,17 @@ std::string QvGDIUtf8ToCp1252(const std::string& AText) {
     return out;
 }
 
+// The size in whole pixels, as the canvas rounds it. A size the fonts lack (between two, past
+// the largest) is drawn in the nearest one below with its advances scaled to the size asked
+// for, so runs keep their length.
 const TQvGDIFontSize2* TQvGDIFrameBuf::SetupFont() {
+    auto px = int32_t(std::lround(std::clamp(FFont->Size() * MatrixScale(), 0.0, 4096.0)));
     const TQvGDIFontSize2* size =
-        FFonts
-            ? FFonts->FindFont2(FFont->Name(), int32_t(std::lround(FFont->Size() * MatrixScale())),
-                                FFont->Style()[qgfsBold], FFont->Style()[qgfsItalic])
-            : nullptr;
+        FFonts ? FFonts->FindFont2(FFont->Name(), px, FFont->Style()[qgfsBold],
+                                   FFont->Style()[qgfsItalic])
+               : nullptr;
     if (!size) Report("text is not drawn without bitmap fonts");
+    FFontScale = size && size->TM.Size > 0 && px > 0 ? double(px) / size->TM.Size : 1;
     return size;
 }
 
@@ -387,7 +391,7 @@ void TQvGDIFrameBuf::Measure(const std::string& ACp1252, double& AWidth, double&
     const TQvGDIFontSize2* font = SetupFont();
     if (!font) return;
     double s = MatrixScale() > 0 ? MatrixScale() : 1;
-    AWidth = TFTTextWidth64(*font, ACp1252) / 64.0 / s;
+    AWidth = TFTTextWidth64(*font, ACp1252, FFontScale) / 64.0 / s;
     AHeight = font->TM.Height() / s;
     FLastTextWidth = AWidth, FLastTextHeight = AHeight;
 }
@@ -397,7 +401,7 @@ void TQvGDIFrameBuf::WriteText(double AX, double AY, const std::string& ACp1252)
     const TQvGDIFontSize2* font = SetupFont();
     if (!font || !(FBrush->Style() == qgbsSolid || FBrush->Style() == qgbsGradient)) return;
     TQvGDIPointF p = M().Map(AX, AY);
-    double w = TFTTextWidth64(*font, ACp1252) / 64.0;
+    double w = TFTTextWidth64(*font, ACp1252, FFontScale) / 64.0;
     int32_t h = font->TM.Height();
     if (FTextHAlign == qgaCenter) p.X -= w / 2;
     if (FTextHAlign == qgaTrailing) p.X -= w;
@@ -410,7 +414,7 @@ void TQvGDIFrameBuf::WriteText(double AX, double AY, const std::string& ACp1252)
     std::vector<uint8_t> data = TFTTextData(*font, ACp1252);
     FTFT->AddItem(TFTText(float(std::clamp(p.X, -1e7, 1e7)),
                           int32_t(std::lround(std::clamp(p.Y, -1e7, 1e7))), *font, ACp1252,
-                          FillColor()),
+                          FillColor(), float(FFontScale)),
                   data.data(), data.size());
     double s = MatrixScale() > 0 ? MatrixScale() : 1;
     FLastTextWidth = w / s, FLastTextHeight = h / s;

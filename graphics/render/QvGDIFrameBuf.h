@@ -165,6 +165,7 @@ private:
     TQvGDITFTManager* FTFT;         // not owned
     const TQvGDIFontMapper* FFonts; // not owned
     double FLastTextWidth = 0, FLastTextHeight = 0;
+    double FFontScale = 1; // the size asked for over the size SetupFont found
     TQvGDIMatrixFrameBuf FMatrixDrawingFB, FMatrixGradientFB;
     TQvGDIClipPathFrameBuf FClipPathFB;
     // The brush gradient in pixels (stop opacities without the brush's), set by SetGradient.

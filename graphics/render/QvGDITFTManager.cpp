@@ -105,29 +105,30 @@ TQvGDITFTItem TFTGradientPolygon(const std::vector<float>& APoints, bool AEvenOd
     return item;
 }
 
-int32_t TFTTextWidth64(const TQvGDIFontSize2& AFont, const std::string& AText) {
-    return AFont.Layout(AText, 0, [](const TQvGDIFontGlyph2&, int32_t) {});
+int32_t TFTTextWidth64(const TQvGDIFontSize2& AFont, const std::string& AText, double AScale) {
+    return AFont.Layout(AText, 0, AScale, [](const TQvGDIFontGlyph2&, int32_t) {});
 }
 
 TQvGDITFTItem TFTText(float AX, int32_t AY, const TQvGDIFontSize2& AFont, const std::string& AText,
-                      uint32_t AColor) {
+                      uint32_t AColor, float AScale) {
     // Columns: the pen's first pixel and every glyph's pixels (a glyph off the pixel grid
     // reaches one column further); rows: every glyph's rows, placed by its top above the
     // origin row TM.Size.
     auto pen = int32_t(std::lround(AX * 64));
     int32_t left = pen >> 6, right = left, top = 0, bottom = AFont.TM.Height();
-    int32_t end = AFont.Layout(AText, pen, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {
-        if (!AGlyph.Width || !AGlyph.Height) return;
-        left = std::min(left, AX64 >> 6);
-        right = std::max(right, (AX64 >> 6) + AGlyph.Width - ((AX64 & 63) ? 0 : 1));
-        top = std::min(top, AFont.TM.Size - AGlyph.Y);
-        bottom = std::max(bottom, AFont.TM.Size - AGlyph.Y + AGlyph.Height);
-    });
+    int32_t end =
+        AFont.Layout(AText, pen, AScale, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {
+            if (!AGlyph.Width || !AGlyph.Height) return;
+            left = std::min(left, AX64 >> 6);
+            right = std::max(right, (AX64 >> 6) + AGlyph.Width - ((AX64 & 63) ? 0 : 1));
+            top = std::min(top, AFont.TM.Size - AGlyph.Y);
+            bottom = std::max(bottom, AFont.TM.Size - AGlyph.Y + AGlyph.Height);
+        });
     TQvGDITFTItem item;
     item.Kind = TQvGDITFTKind::Text;
     item.X1 = left, item.X2 = std::max(right, (end - 1) >> 6);
     item.Y1 = AY + top, item.Y2 = AY + bottom - 1;
-    item.A = AX, item.B = float(AY);
+    item.A = AX, item.B = float(AY), item.C = AScale;
     item.Fill = AColor;
     return item;
 }

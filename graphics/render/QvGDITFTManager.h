@@ -25,8 +25,8 @@ enum class TQvGDITFTKind : int32_t {
     Line = 8,      // A, B to C, D; W wide, flat ends
     Arc = 13,      // A, B centre, C radius, E start angle, F sweep (degrees, clockwise)
     Polygon = 15,  // trailing (x, y) float pairs; E = 1 for even-odd, else non-zero
-    Text = 4,      // A, B pen start column (fractional) and top row; trailing font pointer and
-                   // 8-bit text
+    Text = 4,      // A, B pen start column (fractional) and top row, C advance scale; trailing
+                   // font pointer and 8-bit text
     Gradient = 14, // a polygon as kind 15 filled with a gradient: trailing TQvGDITFTGradient,
                    // its stops, then the points
 };
@@ -61,13 +61,13 @@ TQvGDITFTItem TFTArc(float ACx, float ACy, float AR, float AStart, float ASweep,
                      float AWidth);
 // A text run in a bitmap font (Windows-1252 bytes) with its pen starting at column AX (may be
 // fractional: glyphs are placed to 1/64 px) and its top row at AY; its extra data is made by
-// TFTTextData. Measures follow TQvGDIFontSize2::Layout: TFTTextWidth64 is the pen advance of
-// the whole text in 1/64 px.
+// TFTTextData. Measures follow TQvGDIFontSize2::Layout with the advances times AScale:
+// TFTTextWidth64 is the pen advance of the whole text in 1/64 px.
 struct TQvGDIFontSize2;
 TQvGDITFTItem TFTText(float AX, int32_t AY, const TQvGDIFontSize2& AFont, const std::string& AText,
-                      uint32_t AColor);
+                      uint32_t AColor, float AScale = 1);
 std::vector<uint8_t> TFTTextData(const TQvGDIFontSize2& AFont, const std::string& AText);
-int32_t TFTTextWidth64(const TQvGDIFontSize2& AFont, const std::string& AText);
+int32_t TFTTextWidth64(const TQvGDIFontSize2& AFont, const std::string& AText, double AScale = 1);
 // The head of a polygon item; its points (x, y pairs) go to AddItem as the extra data.
 TQvGDITFTItem TFTPolygon(const std::vector<float>& APoints, uint32_t AFill, bool AEvenOdd);
 

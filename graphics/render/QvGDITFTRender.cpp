@@ -238,10 +238,41 @@ void DrawGradient(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY,
     }
 }
 
-// A text run: 2-bit glyph pixels (0 empty, 1 and 2 a third and two thirds, 3 full). A glyph
-// whose pen lies between pixels is shifted by the fraction f: each pixel takes (1 - f) of its
-// own coverage and f of its left neighbour's, so runs keep the outline font's advances. Like
-// the canvas, f is the pen's fraction rounded down to a quarter pixel.
+// Value AIndex of a row of 2-bit values (leftmost in the top bits); 0 outside 0..ACount-1.
+int32_t Bits2(const uint8_t* ARow, int32_t AIndex, int32_t ACount) {
+    return AIndex >= 0 && AIndex < ACount ? (ARow[AIndex / 4] >> (6 - 2 * (AIndex % 4))) & 3 : 0;
+}
+
+// One row of a glyph shifted right by AQuarter quarter pixels, from its half-pixel cells:
+// pixel x covers cells 2x - AQuarter / 2 and the next one; an odd quarter averages the two
+// neighbouring half-pixel shifts. APut(x, coverage) for x in 0..AWidth.
+template <class TPut>
+void CellRow(const uint8_t* ARow, int32_t AWidth, int32_t AQuarter, TPut&& APut) {
+    int32_t h = AQuarter >> 1, cells = 2 * AWidth;
+    auto pair = [&](int32_t AFirst) {
+        return Bits2(ARow, AFirst, cells) + Bits2(ARow, AFirst + 1, cells);
+    };
+    for (int32_t x = 0; x <= AWidth; ++x) {
+        int32_t s = pair(2 * x - h), cover = AQuarter & 1 ? s + pair(2 * x - h - 1) : 2 * s;
+        if (cover) APut(x, float(cover) / 12.0f);
+    }
+}
+
+// The same from whole-pixel values (0 empty, 1 and 2 a third and two thirds, 3 full): each
+// pixel takes (1 - f) of its own coverage and f of its left neighbour's, f = AQuarter / 4.
+template <class TPut>
+void PixelRow(const uint8_t* ARow, int32_t AWidth, int32_t AQuarter, TPut&& APut) {
+    int32_t f = AQuarter * 16, prev = 0;
+    for (int32_t x = 0; x <= AWidth; ++x) {
+        int32_t v = Bits2(ARow, x, AWidth), cover = v * (64 - f) + prev * f; // in 1/192
+        prev = v;
+        if (cover) APut(x, float(cover) / 192.0f);
+    }
+}
+
+// A text run in a block font, laid out to 1/64 px. Like the canvas, a glyph sits at its pen's
+// whole pixel shifted by the pen's fraction rounded down to a quarter pixel: drawn from the
+// glyph's half-pixel cells where the font has them, else filtered from its pixels.
 void DrawText(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
     const TQvGDIFontSize2* font;
     std::memcpy(&font, &AItem + 1, sizeof font);
@@ -251,18 +282,21 @@ void DrawText(const TQvGDITFTItem& AItem, uint16_t* ARow, int32_t AY) {
         ++len;
     int32_t row = AY - int32_t(AItem.B);
     auto pen = int32_t(std::lround(AItem.A * 64));
-    font->Layout({text, len}, pen, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {
+    font->Layout({text, len}, pen, AItem.C, [&](const TQvGDIFontGlyph2& AGlyph, int32_t AX64) {
         int32_t gr = row - (font->TM.Size - AGlyph.Y);
         if (gr < 0 || gr >= AGlyph.Height) return;
-        const uint8_t* bits = AGlyph.Bits + size_t(gr) * ((AGlyph.Width + 3u) / 4u);
-        int32_t left = AX64 >> 6, f = AX64 & 48, prev = 0;
-        for (int32_t x = 0; x <= AGlyph.Width; ++x) {
-            int32_t v = x < AGlyph.Width ? (bits[x / 4] >> (6 - 2 * (x % 4))) & 3 : 0;
-            int32_t cover = v * (64 - f) + prev * f, px = left + x; // in 1/192
-            prev = v;
-            if (cover && px >= AItem.X1 && px <= AItem.X2)
-                Put(ARow + px, AItem.Fill, float(cover) / 192.0f);
-        }
+        int32_t left = AX64 >> 6, quarter = (AX64 & 63) >> 4;
+        auto put = [&](int32_t AX, float ACover) {
+            if (left + AX >= AItem.X1 && left + AX <= AItem.X2)
+                Put(ARow + left + AX, AItem.Fill, ACover);
+        };
+        size_t index = size_t(&AGlyph - font->Glyphs.data());
+        if (index < font->Cells.size())
+            CellRow(font->Cells[index] + size_t(gr) * ((AGlyph.Width + 1u) / 2u), AGlyph.Width,
+                    quarter, put);
+        else
+            PixelRow(AGlyph.Bits + size_t(gr) * ((AGlyph.Width + 3u) / 4u), AGlyph.Width, quarter,
+                     put);
     });
 }
 

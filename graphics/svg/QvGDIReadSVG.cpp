@@ -233,8 +233,8 @@ void TQvGDIReadSVG::HandleUnknown(TQvXmlNode* ANode) {
 }
 
 // The inherited properties the reader resolves itself, for the element being read: its own
-// "color" and "fill-rule", else its parent's ("color" black and "nonzero" at the root);
-// "currentColor" paints take the colour.
+// "color", "fill-rule", markers ..., else its parent's ("color" black and "nonzero" at the
+// root); "currentColor" paints take the colour.
 void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     TInheritedProps props = FInherited.empty() ? TInheritedProps() : FInherited.back();
     const std::string& text = AEl->AttributeValue(satColor);
@@ -259,6 +259,14 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     }
     if (const std::string& size = AEl->AttributeValue(satFontSize); !size.empty())
         props.FontSize = FontSizeOf(size);
+    const TSVGAttributeType markers[] = {satMarkerStart, satMarkerMid, satMarkerEnd};
+    for (size_t i = 0; i < props.Markers.size(); ++i) {
+        const std::string text = rtl::Trim(AEl->AttributeValue(markers[i]));
+        if (!text.empty() && text != "inherit") props.Markers[i] = text == "none" ? "" : text;
+    }
+    // Not inherited: "inherit" on a stop takes its gradient's own value.
+    if (const std::string& stop = AEl->AttributeValue(satStopColor); stop != "inherit")
+        props.StopColor = stop;
     FInherited.push_back(props);
     if (AEl->Type_() == sotSVG) SetViewport(AEl);
 }

@@ -9,6 +9,7 @@
 #include "graphics/svg/QvGDICSSParse.h"
 #include "graphics/svg/vrkSVG.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -350,6 +351,9 @@ private:
         double FillOpacity = 1; // "fill-opacity"
         int Anchor = 0;         // "text-anchor": start, middle, end
         bool Preserve = false;  // xml:space="preserve"
+        // "marker-start", "marker-mid", "marker-end" as written ("none": empty)
+        std::array<std::string, 3> Markers;
+        std::string StopColor; // the element's own "stop-color" (what a stop's "inherit" takes)
     };
     std::vector<TInheritedProps> FInherited; // of each open element
     std::string FDescription;

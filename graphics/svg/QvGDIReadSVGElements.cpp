@@ -541,12 +541,17 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     if (!FCurrGradient) return;
     TQvGDIGradientStop* stop = FCurrGradient->Stops().Add();
     DoOpacityValue(stop->Offset(), AEl->AttributeValue(satOffset)); // "20%" is 0.2
-    // A stop without a colour is black.
-    if (AEl->HasAttribute(satStopColor))
-        DoColor(stop->Color(), AEl->AttributeValue(satStopColor));
+    // A stop without a colour is black; "inherit" takes the gradient's own colour.
+    std::string color = AEl->AttributeValue(satStopColor);
+    if (color == "inherit") color = FInherited.empty() ? "" : FInherited.back().StopColor;
+    double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
+    if (!color.empty())
+        DoColor(stop->Color(), color, alpha);
     else
         stop->Color()->SetValue(0);
     DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
+    if (alpha != 1 && !stop->Opacity()->Formula())
+        stop->Opacity()->SetAsFloat(std::clamp(alpha, 0.0, 1.0) * stop->Opacity()->GetAsFloat());
 }
 
 void TQvGDIReadSVG::DoFilterElement(TElement* AEl) {

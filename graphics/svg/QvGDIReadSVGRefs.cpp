@@ -248,16 +248,16 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
 
 // ---- Markers and links -----------------------------------------------------------------------
 
-void TQvGDIReadSVG::DoMarkerObject(TQvGDIObject* AShape, TElement* AEl) {
+void TQvGDIReadSVG::DoMarkerObject(TQvGDIObject* AShape, TElement*) {
     auto* shape = dynamic_cast<TQvGDIMarkerObject*>(AShape);
     if (!shape) return;
-    auto marker = [&](TSVGAttributeType a, TLinkKind AKind) {
-        std::string id = AEl->AttributeValue(a);
-        if (!id.empty() && DoURL(id)) FLinkFixup.push_back({AShape, AKind, id});
-    };
-    marker(satMarkerStart, TLinkKind::MarkerStart);
-    marker(satMarkerMid, TLinkKind::MarkerMid);
-    marker(satMarkerEnd, TLinkKind::MarkerEnd);
+    if (FInherited.empty()) return;
+    // The markers are inherited: a group's "marker-start" marks the paths inside it.
+    const TLinkKind kinds[] = {TLinkKind::MarkerStart, TLinkKind::MarkerMid, TLinkKind::MarkerEnd};
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        std::string id = FInherited.back().Markers[i];
+        if (!id.empty() && DoURL(id)) FLinkFixup.push_back({AShape, kinds[i], id});
+    }
 }
 
 std::string TQvGDIReadSVG::GetHRef(const TElement* AEl) {

@@ -439,7 +439,7 @@ bool TQvGDIReadSVG::DoURL(std::string& AText, std::string& AFallback) {
     AFallback.clear();
     if (!AText.starts_with("url(")) return false;
     size_t close = AText.find(')', 4);
-    std::string t = AText.substr(4, close == std::string::npos ? close : close - 4);
+    std::string t = rtl::Trim(AText.substr(4, close == std::string::npos ? close : close - 4));
     if (close != std::string::npos) AFallback = rtl::Trim(AText.substr(close + 1));
     if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') {
         std::string inner;

@@ -84,6 +84,11 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
 }
 
 void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
+    if (AName == "marker") { // the shorthand of style sheets: all three markers
+        for (std::string_view name : {"marker-start", "marker-mid", "marker-end"})
+            SetProperty(name, AValue);
+        return;
+    }
     TSVGAttributeType kind;
     if (!TVRKDocSVG::FindAttribute(AName, kind)) return;
     FAttrStyle.push_back(kind);

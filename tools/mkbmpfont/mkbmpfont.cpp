@@ -11,14 +11,16 @@
 // leftmost pixel in the top two bits). A glyph's Y is its top above the baseline, which lies
 // Size rows below a text item's top row; the left bearing is part of the bitmap, since the
 // renderer draws every glyph at the pen. After the sizes comes the extension the mapper reads
-// (QvGDIFontMapper.cpp): units per em, the font's kerning pairs among these characters in font
-// units, and per size the unhinted advances in 1/64 px; the last 8 bytes are its offset and
-// "QVFX". The output depends only on the font file and the arguments.
+// (QvGDIFontMapper.cpp): flags, units per em, the font's kerning pairs among these characters
+// in font units, and per size the unhinted advances in 1/64 px and every glyph's image in
+// half-pixel cells; the last 8 bytes are its offset and "QVFX". The output depends only on the font
+// file and the arguments.
 #include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cmath>
@@ -77,10 +79,37 @@ std::vector<uint8_t> Glyph(FT_Face AFace, char32_t AChar) {
     return rec;
 }
 
-// The unhinted advance of a character at the current size in 1/64 px (0 when unmapped).
+// The half-pixel cells of a glyph record's image: the outline rendered twice as wide, each
+// cell 2 bits, Height rows of (Width + 1) / 2 bytes (four cells a byte, leftmost in the top
+// bits), placed like the record's pixels (cell 2x is the left half of pixel x).
+std::vector<uint8_t> HalfCells(FT_Face AFace, char32_t AChar, const std::vector<uint8_t>& ARec) {
+    int width = ARec[0], height = ARec[1], x = int8_t(ARec[2]), top = int8_t(ARec[3]);
+    size_t stride = size_t(width + 1) / 2;
+    std::vector<uint8_t> cells(stride * size_t(height), 0);
+    if (!width || FT_Load_Char(AFace, AChar, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        return cells;
+    FT_Matrix wide{2 << 16, 0, 0, 1 << 16};
+    FT_Outline_Transform(&AFace->glyph->outline, &wide);
+    if (FT_Render_Glyph(AFace->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        throw std::runtime_error("glyph not rendered");
+    const FT_Bitmap& bm = AFace->glyph->bitmap;
+    int shift = AFace->glyph->bitmap_left + 2 * (std::max(x, 0) - x);
+    for (int r = 0; r < int(bm.rows); ++r) {
+        int y = top - AFace->glyph->bitmap_top + r; // the record's row
+        for (int c = 0; c < int(bm.width); ++c) {
+            int cell = shift + c, v = (bm.buffer[r * bm.pitch + c] * 3 + 127) / 255;
+            if (y < 0 || y >= height || cell < 0 || cell >= 2 * width) continue;
+            cells[size_t(y) * stride + size_t(cell / 4)] |= uint8_t(v << (6 - 2 * (cell % 4)));
+        }
+    }
+    return cells;
+}
+
+// The unhinted advance of a character at the current size in 1/64 px (0 when unmapped),
+// rounded down as the canvas's text engine does.
 int Advance64(FT_Face AFace, char32_t AChar) {
     if (AChar == 0 || FT_Load_Char(AFace, AChar, FT_LOAD_NO_HINTING) != 0) return 0;
-    return int(std::lround(double(AFace->glyph->linearHoriAdvance) / 1024));
+    return int(AFace->glyph->linearHoriAdvance >> 10); // 16.16 to 26.6
 }
 
 // The kerning pairs among the characters, ascending by left then right character.
@@ -105,12 +134,19 @@ void Kerning(TOut& AOut, FT_Face AFace) {
 // The extension after the size sections, then its 32-bit offset and the signature.
 void Extension(TOut& AOut, FT_Face AFace, const std::vector<int>& ASizes) {
     size_t start = AOut.B.size();
+    AOut.U16(1, "flags"); // half-pixel cells follow the advances
     Kerning(AOut, AFace);
     for (int size : ASizes) {
         FT_Set_Pixel_Sizes(AFace, 0, FT_UInt(size));
         for (int c = CFirst; c <= CLast; ++c)
             AOut.U16(size_t(Advance64(AFace, QvGDICp1252ToUnicode(uint8_t(c)))), "advance");
+        for (int c = CFirst; c <= CLast; ++c) {
+            char32_t ch = QvGDICp1252ToUnicode(uint8_t(c));
+            std::vector<uint8_t> cells = HalfCells(AFace, ch, Glyph(AFace, ch));
+            AOut.B.insert(AOut.B.end(), cells.begin(), cells.end());
+        }
     }
+    if (start > 0xFFFFFFFFu) throw std::runtime_error("block past 4 GiB");
     AOut.U16(start & 0xFFFF, "offset"), AOut.U16(start >> 16, "offset");
     for (char c : {'Q', 'V', 'F', 'X'})
         AOut.U8(c);

@@ -22,7 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace chr = std::chrono;
@@ -37,27 +41,9 @@ rtl::TDateTime Moment(int h, int m, int s, int day = 15, int month = 3) {
 
 class CMRNoteTest : public PrintTest {
 protected:
-    void TearDown() override {
-        FNote.reset();
-        PrintTest::TearDown();
-    }
     bool ShowNote() {
-        const char* source = std::getenv("ZV_SOURCE_DIR");
-        const std::string carried =
-            std::string(source ? source : ".") + "/resources/templates/QvCMR.svg";
-        if (!fs::exists(carried)) return false;
-        const std::string file = ProgDataPath + "QvCMR.svg";
-        fs::copy_file(carried, file, fs::copy_options::overwrite_existing);
-        fs::create_directories(ProgDataPath + "CMR");
-        apptest::WriteText(ProgDataPath + "SysVar.ini",
-                           "[Sender]\nName=Åkeri Göteborg\nAddress=Hamngatan 4\nZip=411 04\n"
-                           "City=Göteborg\nCountry=Sverige\n");
-        FView = std::make_unique<TQvSVGImage>();
-        FView->resize(800, 1130);
-        FNote = std::make_unique<TZorvDocCMR>(std::make_unique<TZorvSVGImageView>(FView.get()),
-                                              file, "CMR");
-        FNote->FFormat = rtl::TFormatSettings::FromLocale("sv_SE.UTF-8");
-        FNote->Show();
+        if (!ShowCMR()) return false;
+        FNote = FCMR.get();
         return true;
     }
     QLineEdit* Edit(const std::string& name) const {
@@ -85,7 +71,7 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    std::unique_ptr<TZorvDocCMR> FNote;
+    TZorvDocCMR* FNote = nullptr; // FCMR once shown
 };
 
 bool IsCMRNumber(const std::string& text) {
@@ -118,6 +104,43 @@ TEST_F(CMRNoteTest, NumbersTakenInOneSecondDifferAndSkipSavedFiles) {
     apptest::WriteText(ProgDataPath + "CMR/CMR20240229235959.xml", "x");
     apptest::WriteText(ProgDataPath + CMRIni::File, "");
     EXPECT_EQ(TakeCMRNumber(ProgDataPath, Moment(23, 59, 59, 29, 2)), "CMR20240301000000");
+}
+
+TEST_F(CMRNoteTest, TwoProcessesInTheSameSecondNeverShareANumber) {
+    constexpr int kEach = 50;
+    fs::create_directories(ProgDataPath + "CMR");
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const std::string out = ProgDataPath + "taken" + std::to_string(p) + ".txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::ofstream file(out);
+            int code = 0;
+            for (int i = 0; i < kEach; ++i) {
+                const auto number = TakeCMRNumber(ProgDataPath, Moment(14, 30, 5), 60000);
+                if (!number) code = 1;
+                file << number.value_or("none") << "\n";
+            }
+            file.close();
+            _exit(code);
+        }
+        ASSERT_GT(pid, 0);
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> numbers;
+    for (int p = 0; p < 2; ++p) {
+        std::ifstream in(ProgDataPath + "taken" + std::to_string(p) + ".txt");
+        for (std::string n; in >> n;)
+            numbers.insert(n);
+    }
+    EXPECT_EQ(numbers.size(), 2u * kEach);
+    EXPECT_EQ(*numbers.begin(), "CMR20240315143005");
+    EXPECT_EQ(*numbers.rbegin(), "CMR20240315143144"); // 100 seconds on
 }
 
 // ---- The note on the view ----
@@ -188,6 +211,12 @@ TEST_F(CMRNoteTest, SavedUnderItsNumberAndReopenedWithItAndItsSums) {
     EXPECT_TRUE(FNote->ReadOnly());
     FNote->Save(); // saved again: the same file and row
     EXPECT_EQ(Sql("CMR/Doc.dat", "select count(*) from Doc"), "1\n");
+    // Edited, a saved note becomes a new note: it never overwrites the one it came from.
+    FNote->LoadFromFile(ProgDataPath + "CMR/" + number + ".xml", true);
+    FNote->HandleEditDocClick();
+    EXPECT_FALSE(FNote->ReadOnly());
+    EXPECT_NE(FNote->DocNumber(), number);
+    EXPECT_EQ(Edit("ConsigneeAddr1")->text(), "Kund AB");
 
     // A note started from a template is a new note with a new number.
     FNote->SaveToFile(ProgDataPath + "CMR/Mall.tpl", false);

@@ -34,7 +34,8 @@ void PrintTest::SetUp() {
 }
 
 void PrintTest::TearDown() {
-    FDoc.reset(); // the document's view refers to FView
+    FDoc.reset(); // the documents' views refer to FView
+    FCMR.reset();
     FView.reset();
     DM1 = nullptr;
     RegistersTest::TearDown();
@@ -52,6 +53,26 @@ bool PrintTest::ShowWaybill() {
     FDoc = std::make_unique<TTestWaybill>(std::make_unique<TZorvSVGImageView>(FView.get()), file,
                                           "Waybill");
     FDoc->Show();
+    return true;
+}
+
+bool PrintTest::ShowCMR() {
+    const char* source = std::getenv("ZV_SOURCE_DIR");
+    const std::string carried =
+        std::string(source ? source : ".") + "/resources/templates/QvCMR.svg";
+    if (!fs::exists(carried)) return false;
+    const std::string file = ProgDataPath + "QvCMR.svg";
+    fs::copy_file(carried, file, fs::copy_options::overwrite_existing);
+    fs::create_directories(ProgDataPath + "CMR");
+    std::ofstream(ProgDataPath + "SysVar.ini", std::ios::binary)
+        << "[Sender]\nName=Åkeri Göteborg\nAddress=Hamngatan 4\nZip=411 04\nCity=Göteborg\n"
+           "Country=Sverige\n";
+    FView = std::make_unique<TQvSVGImage>();
+    FView->resize(800, 1130);
+    FCMR = std::make_unique<TZorvDocCMR>(std::make_unique<TZorvSVGImageView>(FView.get()), file,
+                                         "CMR");
+    FCMR->FFormat = rtl::TFormatSettings::FromLocale("sv_SE.UTF-8");
+    FCMR->Show();
     return true;
 }
 

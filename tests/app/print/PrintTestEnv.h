@@ -2,6 +2,7 @@
 // waybill shown on the program's document view with the template the program carries.
 #pragma once
 
+#include "app/documents/ZorvDocCMR.h"
 #include "app/documents/ZorvDocWaybill.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "tests/app/RegistersTestEnv.h"
@@ -25,6 +26,9 @@ protected:
     void TearDown() override;
     // Shows the waybill on a fresh view; false (test skipped) without the carried template.
     bool ShowWaybill();
+    // Shows the CMR note (Swedish number format, the sender of SysVar.ini) on a fresh view;
+    // false (test skipped) without the carried template.
+    bool ShowCMR();
     // A filled-in waybill: sender, receiver, goods rows, payer marks and dangerous goods.
     void FillWaybill();
     void SetEdit(const char* name, const std::string& text) const;
@@ -33,6 +37,7 @@ protected:
 
     std::unique_ptr<TQvSVGImage> FView;
     std::unique_ptr<TTestWaybill> FDoc;
+    std::unique_ptr<TZorvDocCMR> FCMR;
 };
 
 // The text of a file ("" when missing) and whether the file is there.

@@ -66,9 +66,10 @@ protected:
                 ->setCheckState(on[i] ? Qt::Checked : Qt::Unchecked);
     }
     std::string Ini() const { return FileText(ProgDataPath + PrintSettingsIni::File); }
-    // Connects the window to the shown waybill, as the main window's print action does.
-    void ConnectDoc() {
-        TZorvDoc* doc = FDoc.get();
+    // Connects the window to the shown document (the waybill when none is given), as the main
+    // window's print action does.
+    void ConnectDoc(TZorvDoc* doc = nullptr) {
+        if (!doc) doc = FDoc.get();
         FWindow->FDocPageEvent = [doc](void* s, const std::string& n, TQvGDIManager* m, int p) {
             doc->HandleGetPrintPage(s, n, m, p);
         };
@@ -140,8 +141,9 @@ protected:
         std::filesystem::remove(TCupsEnvironment::JobFile());
     }
     // Prints through OK with the given pages and copies; true when the window closed.
-    bool PrintOk(std::vector<bool> pages, int copies) {
-        FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), FDoc->LabelCount(), true);
+    bool PrintOk(std::vector<bool> pages, int copies, TZorvDoc* doc = nullptr) {
+        if (!doc) doc = FDoc.get();
+        FWindow->Prepare(doc->PageNames(), doc->UserName(), doc->LabelCount(), true);
         auto* printer = Child<QComboBox>("cbDocPrinter");
         printer->setCurrentIndex(printer->findText(kQueue));
         EXPECT_GE(printer->currentIndex(), 0) << "the queue is not offered";
@@ -194,6 +196,23 @@ TEST_F(CupsPrintTest, TheCopiesCountRepeatsTheChosenPages) {
     EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
     EXPECT_NE(JobText(3).find("underlag)"), std::string::npos);
     EXPECT_NE(JobText(4).find("Avsändarens"), std::string::npos);
+}
+
+TEST_F(CupsPrintTest, TheCMRNotesLastTwoCopiesMakeATwoPageJob) {
+    if (!ShowCMR()) GTEST_SKIP() << "no CMR template";
+    qobject_cast<QLineEdit*>(FCMR->FindControl("ConsigneeAddr1"))->setText("Kund AB");
+    ConnectDoc(FCMR.get());
+    ASSERT_TRUE(PrintOk({false, false, false, true, true}, 1, FCMR.get()))
+        << ::testing::PrintToString(FMessages);
+    ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
+    const std::string info = JobInfo();
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    const std::string first = JobText(1), second = JobText(2);
+    for (const char* expected : {"Fraktbolagets", "Carrier's copy", "Kund AB", "Åkeri Göteborg"})
+        EXPECT_NE(first.find(expected), std::string::npos) << expected << "\n" << first;
+    for (const char* expected : {"Kopia", "Copy", "Kund AB"})
+        EXPECT_NE(second.find(expected), std::string::npos) << expected << "\n" << second;
+    EXPECT_TRUE(IniHas(Ini(), "Page5=1")) << Ini();
 }
 
 TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {

@@ -48,17 +48,21 @@ std::vector<uint8_t> Block(const std::string& AName, int AStyle, std::vector<int
 }
 
 // Block's font with the extension: units per em 640, the kerning pairs (by default A-B of -64
-// units, 1 px at size 10), advances A 2.5 px and B 3.25 px in every size.
-std::vector<uint8_t> ExtendedBlock(std::vector<int> ASizes,
+// units, 1 px at size 10), advances A 2.5 px and B 3.25 px in every size; with ACells the
+// glyphs' half-pixel cells, which ink only the left pixel of the 2 x 2 glyphs.
+std::vector<uint8_t> ExtendedBlock(std::vector<int> ASizes, bool ACells = false,
                                    std::vector<TQvGDIFontKern> APairs = {{'A', 'B', -64}}) {
     TBytes b;
     b.B = Block("Arial", 0, ASizes);
     size_t start = b.B.size();
-    b.U16(640), b.U16(int(APairs.size()));
+    b.U16(ACells ? 1 : 0), b.U16(640), b.U16(int(APairs.size()));
     for (TQvGDIFontKern k : APairs)
         b.U8(k.Left), b.U8(k.Right), b.U16(k.Value & 0xFFFF);
-    for (size_t i = 0; i < ASizes.size(); ++i)
+    for (size_t i = 0; i < ASizes.size(); ++i) {
         b.U16(160), b.U16(208);
+        for (int cell = 0; ACells && cell < 4; ++cell) // two glyphs of two rows of one byte
+            b.U8(0xF0);
+    }
     b.U16(int(start)), b.U16(0);
     for (char c : {'Q', 'V', 'F', 'X'})
         b.U8(c);
@@ -128,10 +132,38 @@ TEST(FontMapper, MalformedBlocksAreRefused) {
     EXPECT_EQ(m.Count2(), 1);
 }
 
+// Draws "AA" in size 10 of the block at (4, 2) and compares the red channel of row 2 with
+// the 8-bit grey levels AWant give (columns 3 and 9 are white).
+::testing::AssertionResult DrawnAA(const std::vector<uint8_t>& ABlock,
+                                   std::vector<std::pair<int, int>> AWant) {
+    TQvGDIFontMapper fonts;
+    fonts.AddFont(ABlock.data(), ABlock.size());
+    TQvGDITFTManager m(20, 12);
+    m.BeginPaint();
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+        gdi->Font()->SetValues("Arial", 10, false, false);
+        gdi->SetBrush(0x000000, 1);
+        gdi->TextOut_(4, 2, std::string("AA"));
+        if (gdi->LastTextWidth() != 5.0) return ::testing::AssertionFailure() << "width";
+    }
+    std::vector<uint16_t> px = m.Expand();
+    AWant.push_back({3, 0xFF}), AWant.push_back({9, 0xFF});
+    for (auto [x, grey] : AWant) {
+        int red = px[2 * 20 + size_t(x)] >> 11, want = Color24to16(uint32_t(grey * 0x010101)) >> 11;
+        if (std::abs(red - want) > 1)
+            return ::testing::AssertionFailure()
+                   << "column " << x << ": " << red << " not " << want;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // The extension's advances and kerning place glyphs at fractional pen positions; a glyph off
-// the pixel grid is spread over one more column.
+// the pixel grid is spread over one more column: the second A starts at 6.5, half of 6, all of
+// 7, half of 8.
 TEST(FontMapper, FractionalAdvancesAndKerning) {
     std::vector<uint8_t> block = ExtendedBlock({10, 20});
+    EXPECT_TRUE(DrawnAA(block, {{4, 0}, {5, 0}, {6, 0x80}, {7, 0}, {8, 0x80}}));
     TQvGDIFontMapper fonts;
     fonts.AddFont(block.data(), block.size());
     const TQvGDIFontSize2* ten = fonts.FindFont2("arial", 10, false, false);
@@ -141,33 +173,25 @@ TEST(FontMapper, FractionalAdvancesAndKerning) {
     EXPECT_EQ(fonts.FindFont2("arial", 20, false, false)->Kerning64('A', 'B'), -128);
     EXPECT_EQ(TFTTextWidth64(*ten, "AB"), 160 + 208 - 64);
     EXPECT_EQ(TFTTextWidth64(*ten, "BA"), 208 + 160);
+    // Glyphs drawn from their half-pixel cells: the second A at 6.5 inks the right half of
+    // 6 and the left half of 7.
+    std::vector<uint8_t> cells = ExtendedBlock({10}, true);
+    EXPECT_TRUE(DrawnAA(cells, {{4, 0}, {5, 0xFF}, {6, 0x80}, {7, 0x80}, {8, 0xFF}}));
+    // A size the font lacks: the nearest below, its advances scaled to the size asked for.
     TQvGDITFTManager m(20, 12);
-    m.BeginPaint();
-    {
-        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
-        gdi->Font()->SetValues("Arial", 10, false, false);
-        gdi->SetBrush(0x000000, 1);
-        gdi->TextOut_(4, 2, std::string("AA"));
-        EXPECT_DOUBLE_EQ(gdi->LastTextWidth(), 5.0);
-    }
-    std::vector<uint16_t> px = m.Expand();
-    auto at = [&](int x) { return px[2 * 20 + size_t(x)]; };
-    // The first A covers columns 4 and 5; the second starts at 6.5: half of 6, all of 7,
-    // half of 8.
-    const uint16_t half = Color24to16(0x808080);
-    const std::pair<int, uint16_t> cases[] = {{3, 0xFFFF}, {4, 0},    {5, 0},     {6, half},
-                                              {7, 0},      {8, half}, {9, 0xFFFF}};
-    for (auto [x, want] : cases)
-        EXPECT_NEAR(at(x) >> 11, want >> 11, 1) << x; // red bits
+    auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+    gdi->Font()->SetValues("Arial", 15, false, false);
+    EXPECT_DOUBLE_EQ(gdi->TextWidth(std::string("AA")), 7.5);
 }
 
 TEST(FontMapper, MalformedExtensionsAreRefused) {
     std::vector<uint8_t> good = ExtendedBlock({10});
-    size_t ext = good.size() - 8 - 12; // the extension: 4 + 4 pair bytes + 2 advances
+    size_t ext = good.size() - 8 - 12; // units per em: 4 + 4 pair bytes + 2 advances back
     const std::pair<size_t, int> faults[] = {
         {good.size() - 8, 0xFFFF}, // offset past the block
         {ext, 0},                  // no units per em
         {ext + 2, 2},              // two pairs in the room of one
+        {ext - 2, 1},              // half-pixel cells announced, none there
     };
     for (auto [at, value] : faults) {
         std::vector<uint8_t> bad = good;
@@ -175,7 +199,7 @@ TEST(FontMapper, MalformedExtensionsAreRefused) {
         TQvGDIFontMapper m;
         EXPECT_THROW(m.AddFont(bad.data(), bad.size()), EQvGDIFontError) << at;
     }
-    std::vector<uint8_t> unordered = ExtendedBlock({10}, {{'B', 'A', -1}, {'A', 'B', -64}});
+    std::vector<uint8_t> unordered = ExtendedBlock({10}, false, {{'B', 'A', -1}, {'A', 'B', -64}});
     TQvGDIFontMapper m;
     EXPECT_THROW(m.AddFont(unordered.data(), unordered.size()), EQvGDIFontError);
     EXPECT_NO_THROW(m.AddFont(good.data(), good.size()));

@@ -295,6 +295,46 @@ TEST(ReadSvgElements, GradientChainsResolveInAnyOrder) {
     EXPECT_EQ(d.Find<TQvGDIRectObject>("c")->Fill()->Gradient()->Stops().Count(), 0);
 }
 
+// Markers are inherited ("none" stops them); the style sheets' "marker" sets all three.
+TEST(ReadSvgElements, MarkersInheritAndTheShorthandSetsAllThree) {
+    TLoaded d(Svg("<style>#p2 { marker: url(#m) }</style><marker id=\"m\"/><marker id=\"n\"/>"
+                  "<g marker-start=\"url(#m)\"><g marker-end=\"url(#n)\"><path id=\"p1\" "
+                  "d=\"M0 0 L9 9\"/><path id=\"p3\" marker-start=\"none\" d=\"M0 0 L9 "
+                  "9\"/></g></g><path id=\"p2\" d=\"M0 0 L9 9\"/>"));
+    auto* p1 = d.Find<TQvGDIPathObject>("p1");
+    auto* p2 = d.Find<TQvGDIPathObject>("p2");
+    auto* p3 = d.Find<TQvGDIPathObject>("p3");
+    ASSERT_TRUE(p1 && p2 && p3);
+    TQvGDIObject *m = d.Manager.Find("m"), *n = d.Manager.Find("n");
+    EXPECT_EQ(p1->FMarkerStart, m);
+    EXPECT_EQ(p1->FMarkerMid, nullptr);
+    EXPECT_EQ(p1->FMarkerEnd, n);
+    EXPECT_EQ(p3->FMarkerStart, nullptr);
+    EXPECT_EQ(p3->FMarkerEnd, n);
+    EXPECT_EQ(p2->FMarkerStart, m);
+    EXPECT_EQ(p2->FMarkerMid, m);
+    EXPECT_EQ(p2->FMarkerEnd, m);
+}
+
+// "stop-color: inherit" takes the gradient's own colour, never an ancestor's beyond it; the
+// alpha of a colour fades its stop; blanks inside "url( ... )" are no part of the id.
+TEST(ReadSvgElements, StopColoursInheritAndFade) {
+    TLoaded d(Svg("<g stop-color=\"green\"><linearGradient id=\"a\"><stop "
+                  "stop-color=\"inherit\"/></linearGradient><linearGradient id=\"b\" "
+                  "stop-color=\"blue\"><stop stop-color=\"inherit\"/></linearGradient></g>"
+                  "<linearGradient id=\"c\"><stop stop-color=\"hsla(120, 100%, 25%, 0.5)\" "
+                  "stop-opacity=\"0.5\"/></linearGradient>"
+                  "<rect id=\"ra\" fill=\"url(#a)\"/><rect id=\"rb\" fill=\"url(#b)\"/>"
+                  "<rect id=\"rc\" fill=\" url(  #c ) \"/>"));
+    auto stop = [&](const char* AId) {
+        return d.Find<TQvGDIRectObject>(AId)->Fill()->Gradient()->Stops()[0];
+    };
+    EXPECT_EQ(stop("ra")->Color()->Value(), 0u);
+    EXPECT_EQ(stop("rb")->Color()->Value(), 0x0000FFu);
+    EXPECT_EQ(stop("rc")->Color()->Value(), 0x008000u);
+    EXPECT_DOUBLE_EQ(stop("rc")->Opacity()->GetAsFloat(), 0.25);
+}
+
 TEST(ReadSvgElements, FiltersMarkersAndClipPaths) {
     TLoaded d(Svg("<defs><filter id=\"f\"><feGaussianBlur stdDeviation=\"2\" result=\"b\" "
                   "width=\"10\" height=\"5\"/><feBlend in=\"SourceGraphic\" in2=\"b\" "

@@ -122,9 +122,9 @@ TEST_F(ReadSvgValues, UrlReferences) {
         const char* Text;
         bool Ok;
         const char* Id;
-    } cases[] = {{"url(#grad1)", true, "grad1"},      {"url('#grad1')", true, "grad1"},
-                 {"url(grad1)", true, "grad1"},       {"#grad1", false, "#grad1"},
-                 {"url( #grad1 )", true, " #grad1 "}, {"url('a''b')", true, "a'b"}};
+    } cases[] = {{"url(#grad1)", true, "grad1"},   {"url('#grad1')", true, "grad1"},
+                 {"url(grad1)", true, "grad1"},    {"#grad1", false, "#grad1"},
+                 {"url( #grad1 )", true, "grad1"}, {"url('a''b')", true, "a'b"}};
     for (const auto& c : cases) {
         std::string t = c.Text;
         EXPECT_EQ(TQvGDIReadSVG::DoURL(t), c.Ok) << c.Text;
