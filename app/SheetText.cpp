@@ -17,6 +17,9 @@ namespace {
 
 // Workbooks bigger than this are no language table; refused before reading them whole.
 constexpr std::uintmax_t kMaxWorkbookBytes = 64u << 20;
+// The sheet limits of the format.
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
 
 std::string_view LocalName(std::string_view qname) {
     const std::size_t colon = qname.find(':');
@@ -113,7 +116,33 @@ std::string ReadBytes(const std::string& fileName) {
     return bytes;
 }
 
+// The row number of a <row> (1-based "r"), or the one after `previous` when it states none.
+int RowIndex(const TVrkDOMNode& row, int previous) {
+    const int r = rtl::StrToIntDef(row.Attributes().FindValue("r"), 0);
+    return r > 0 && r <= kMaxRows ? r - 1 : previous + 1;
+}
+
 } // namespace
+
+// Cells may leave out their reference ("r"): they then follow the cell before them.
+void TSheetText::ReadRows(const TVrkDOMNode& data, const std::vector<std::string>& shared) {
+    int row = -1;
+    for (const TVrkDOMNode* rowNode : Children(data, "row")) {
+        row = RowIndex(*rowNode, row);
+        int col = -1;
+        for (const TVrkDOMNode* c : Children(*rowNode, "c")) {
+            int refCol = 0, refRow = 0;
+            if (ParseCellRef(c->Attributes().FindValue("r"), refCol, refRow))
+                col = refCol;
+            else
+                ++col;
+            if (col >= kMaxCols) continue;
+            FCells[{row, col}] = CellText(*c, shared);
+            FLastRow = std::max(FLastRow, row);
+            FLastCol = std::max(FLastCol, col);
+        }
+    }
+}
 
 bool ParseCellRef(const std::string& ref, int& col, int& row) {
     std::size_t i = 0;
@@ -123,7 +152,8 @@ bool ParseCellRef(const std::string& ref, int& col, int& row) {
     const std::size_t letters = i;
     for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && i - letters < 7; ++i)
         r = r * 10 + (ref[i] - '0');
-    if (letters == 0 || i == letters || i != ref.size() || r == 0) return false;
+    if (letters == 0 || i == letters || i != ref.size() || r == 0 || c > kMaxCols || r > kMaxRows)
+        return false;
     col = int(c - 1);
     row = int(r - 1);
     return true;
@@ -138,15 +168,7 @@ void TSheetText::Read(const std::string& fileName) {
     const std::vector<std::string> shared = SharedStrings(xlsx);
     TVrkSimpleDOM dom;
     const TVrkDOMNode& sheet = Load(dom, xlsx.OpenAndReadSheet(FirstSheetId(xlsx)), "worksheet");
-    if (const TVrkDOMNode* data = Child(sheet, "sheetData"))
-        for (const TVrkDOMNode* row : Children(*data, "row"))
-            for (const TVrkDOMNode* c : Children(*row, "c")) {
-                int col = 0, r = 0;
-                if (!ParseCellRef(c->Attributes().FindValue("r"), col, r)) continue;
-                FCells[{r, col}] = CellText(*c, shared);
-                FLastRow = std::max(FLastRow, r);
-                FLastCol = std::max(FLastCol, col);
-            }
+    if (const TVrkDOMNode* data = Child(sheet, "sheetData")) ReadRows(*data, shared);
     if (const TVrkDOMNode* dim = Child(sheet, "dimension")) {
         const std::string ref = dim->Attributes().FindValue("ref");
         int col = 0, row = 0;

@@ -6,6 +6,9 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
+
+class TVrkDOMNode;
 
 class TSheetText {
 public:
@@ -24,10 +27,13 @@ public:
     std::string GetAsString(int col, int row) const;
 
 private:
+    void ReadRows(const TVrkDOMNode& data, const std::vector<std::string>& shared);
+
     std::map<std::pair<int, int>, std::string> FCells; // (row, col) -> text
     int FLastRow = -1;
     int FLastCol = -1;
 };
 
-// The zero-based column and row of an A1 reference ("B4" -> 1, 3); false when it is none.
+// The zero-based column and row of an A1 reference ("B4" -> 1, 3); false when it is none or
+// lies outside the sheet (beyond column XFD or row 1048576).
 bool ParseCellRef(const std::string& ref, int& col, int& row);

@@ -372,17 +372,18 @@ std::string QvGDIUtf8ToCp1252(const std::string& AText) {
     return out;
 }
 
-// The size in whole pixels, as the canvas rounds it. A size the fonts lack (between two, past
-// the largest) is drawn in the nearest one below with its advances scaled to the size asked
-// for, so runs keep their length.
+// As on the canvas, the font size is rounded to whole drawing units before the matrix scales
+// it (6.5 at zoom 2 is 14 px). A size the fonts lack (zoomed between two, past the largest) is
+// drawn in the nearest one below with its advances scaled to the size asked for, so runs keep
+// their length.
 const TQvGDIFontSize2* TQvGDIFrameBuf::SetupFont() {
-    auto px = int32_t(std::lround(std::clamp(FFont->Size() * MatrixScale(), 0.0, 4096.0)));
+    double px = std::clamp(std::round(FFont->Size()) * MatrixScale(), 0.0, 4096.0);
     const TQvGDIFontSize2* size =
-        FFonts ? FFonts->FindFont2(FFont->Name(), px, FFont->Style()[qgfsBold],
-                                   FFont->Style()[qgfsItalic])
+        FFonts ? FFonts->FindFont2(FFont->Name(), int32_t(std::lround(px)),
+                                   FFont->Style()[qgfsBold], FFont->Style()[qgfsItalic])
                : nullptr;
     if (!size) Report("text is not drawn without bitmap fonts");
-    FFontScale = size && size->TM.Size > 0 && px > 0 ? double(px) / size->TM.Size : 1;
+    FFontScale = size && size->TM.Size > 0 && px > 0 ? px / size->TM.Size : 1;
     return size;
 }
 

@@ -32,7 +32,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <set>
 
 namespace fs = std::filesystem;
 
@@ -44,17 +43,10 @@ struct TMainWindow {
     apptest::TTempHome Home;
     apptest::TMessageLog Log{std::vector<gui::TMsgDlgBtn>{gui::TMsgDlgBtn::mbYes}};
     std::unique_ptr<TfrmMain> Window;
-    std::set<std::string> Missing; // kinds the program has no document object for yet
 
     TMainWindow() {
         QvGDIRegisterServices();
-        Window =
-            std::make_unique<TfrmMain>([this](TZorvDocType kind, QWidget* view,
-                                              const std::string& file, const std::string& name) {
-                std::unique_ptr<TZorvDoc> doc = CreateZorvDoc(kind, view, file, name);
-                if (!doc) Missing.insert(name);
-                return doc;
-            });
+        Window = std::make_unique<TfrmMain>(CreateZorvDoc);
         Window->show();
     }
     QAction* Action(const char* name) const { return Window->findChild<QAction*>(name); }
@@ -133,6 +125,22 @@ TEST(MainOptions, OkStoresTheSettingsAndKeepsTheFormBeingFilled) {
     EXPECT_EQ(apptest::ReadText(ProgDataPath + ZorvandIni::File), before);
 }
 
+TEST(MainOptions, OkWithoutADocumentStoresAndGoesOn) {
+    apptest::TTempHome home;
+    apptest::TMessageLog log;
+    TfrmMain w; // no document objects
+    ASSERT_EQ(w.CurrDoc(), nullptr);
+    EXPECT_EQ(RunAction(w.findChild<QAction*>("acFileOptions"),
+                        [](QDialog* d) {
+                            qobject_cast<TfrmOptions*>(d)->edOrgNumber->setText("5566778899");
+                            qobject_cast<TfrmOptions*>(d)->btnOk->click();
+                        }),
+              std::vector<std::string>{"TfrmOptions"});
+    EXPECT_EQ(TMyIniFile(ProgDataPath + ZorvandIni::File).Read(ZorvandIni::OrgNumber),
+              "5566778899");
+    EXPECT_TRUE(log.Messages.empty()) << log.Messages.front();
+}
+
 TEST(MainOptions, ANewDataFolderIsRememberedAndItsTablesOpened) {
     TMainWindow m;
     const std::string old = ProgDataPath;
@@ -202,11 +210,6 @@ TEST(MainMenus, EveryEnabledEntryOpensAWindowAsksOrChangesTheDocument) {
     for (QAction* a : actions) {
         if (!a->isEnabled()) continue;
         const std::string name = a->objectName().toStdString();
-        // A kind whose document object the program does not have yet cannot be shown.
-        if (name == "acDocNewCMR" && m.Missing.count("CMR")) {
-            std::cout << name << ": skipped, no CMR document yet\n";
-            continue;
-        }
         ++walked;
         if (QLineEdit* e = m.Edit("edMotAdr1")) e->setText("Berg AB"); // a form being filled
         const std::string before = State(*m.Window);

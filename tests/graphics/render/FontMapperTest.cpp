@@ -182,6 +182,11 @@ TEST(FontMapper, FractionalAdvancesAndKerning) {
     auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
     gdi->Font()->SetValues("Arial", 15, false, false);
     EXPECT_DOUBLE_EQ(gdi->TextWidth(std::string("AA")), 7.5);
+    // The size is rounded before the matrix scales it, as on the canvas: 9.6 at zoom 2 is
+    // size 20 (not 19, drawn in 10 spread out), 5 px or 2.5 units.
+    gdi->MatrixDrawing()->Scale(2, 2);
+    gdi->Font()->SetValues("Arial", 9.6, false, false);
+    EXPECT_DOUBLE_EQ(gdi->TextWidth(std::string("AA")), 2.5);
 }
 
 TEST(FontMapper, MalformedExtensionsAreRefused) {
