@@ -85,6 +85,7 @@ void TZorvDocCMR::Show() {
     TZorvDoc::Show(); // ends with NewDoc, which takes the new note's number
     SetGoodsColumns({115, 102, 95, 101, 83, 85, 83});
     if (FGoodsList) FGoodsList->resize(kGoodsListWidth, FGoodsList->height());
+    SetLanguages();
     SelectPage(0);
 }
 

@@ -57,6 +57,11 @@ public:
     void SumCosts();
     // The sum of the weights of the goods rows (a text that is no number counts 0).
     double CalcWeight() const;
+    // Writes the captions of the two chosen languages ("CMR.ini" [Languages] Line1, Line2) from
+    // "CMRLanguages.xlsx" of the data folder into the drawing ("lbl<key>R1", "lbl<key>R2") and
+    // into the copy captions; without the workbook the template's and the constructor's stay.
+    // A workbook that cannot be read throws (the drawing's batch of changes is ended).
+    void SetLanguages();
 
     // Copy captions by copy (0 to 4) in the first and the second caption language.
     std::array<std::string, 5> FPageNamesLang1;

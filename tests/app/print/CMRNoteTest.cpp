@@ -74,6 +74,26 @@ protected:
     TZorvDocCMR* FNote = nullptr; // FCMR once shown
 };
 
+// Writes the workbook `file` with /usr/bin/python3 and openpyxl from `rows` (column A first) on
+// its first sheet, from the fourth row on; a second sheet must not be read. False without
+// openpyxl.
+bool MakeLanguageBook(const std::string& file, const std::vector<std::vector<std::string>>& rows) {
+    std::string script = "import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n"
+                         "ws['A1'] = 'Anteckning'\n";
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].empty())
+                script += "ws.cell(row=" + std::to_string(r + 4) +
+                          ", column=" + std::to_string(c + 1) + ", value=r\"\"\"" + rows[r][c] +
+                          "\"\"\")\n";
+    script += "wb.create_sheet('Andra')['A5'] = '1'\nwb.save(r\"\"\"" + file + "\"\"\")\n";
+    const std::string py = file + ".py";
+    apptest::WriteText(py, script);
+    const int rc = std::system(("/usr/bin/python3 '" + py + "' 2>/dev/null").c_str());
+    fs::remove(py);
+    return rc == 0;
+}
+
 bool IsCMRNumber(const std::string& text) {
     return std::regex_match(text, std::regex("CMR[0-9]{14}"));
 }
@@ -263,8 +283,9 @@ TEST_F(CMRNoteTest, FivePdfCopiesWithTheirCaptionsAndTheChargeSum) {
         std::fclose(f);
         KeepForViewing(bytes, "cmr" + std::to_string(page + 1) + ".pdf");
         const std::string text = RunTool("pdftotext -raw '" + file.Path.string() + "' -").Out;
-        for (const char* expected :
-             {captions[page], "Åkeri Göteborg", "Kund AB", "Pall", "22", "Avsändare", "Sender"})
+        // The sums of the sender's and the consignee's charges close the "to be paid" row.
+        for (const char* expected : {captions[page], "Åkeri Göteborg", "Kund AB", "Pall",
+                                     "to be paid 22 0", "Avsändare", "Sender"})
             EXPECT_NE(text.find(expected), std::string::npos) << page << ": " << expected << "\n"
                                                               << text;
     }
@@ -342,6 +363,49 @@ TEST_F(CMRNoteTest, WithTheSenderSearchOffNoPromptAndNoList) {
     FNote->HandleEditEnter(Edit("SenderAddr1"));
     EXPECT_FALSE(FNote->SeekList()->isVisibleTo(FView.get()));
     EXPECT_EQ(FNote->EditSeek(), sesNone);
+}
+
+TEST_F(CMRNoteTest, CaptionsComeFromTheTwoChosenLanguagesOfTheWorkbook) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    const std::string book = ProgDataPath + "CMRLanguages.xlsx";
+    if (!MakeLanguageBook(book, {{"Nyckel", "English", "Deutsch"},
+                                 {"1", "Sender", "Absender"},
+                                 {"2", "Consignee", ""},
+                                 {"PageName4", "4 Carrier's copy", "4 Frachtführer"},
+                                 {"PageName5", "5 Copy", ""},
+                                 {"PageName6", "6 None", "6 Keine"},
+                                 {"PageNameX", "X", "X"},
+                                 {"", "no key", "kein Schlüssel"},
+                                 {"Heading", "CONSIGNMENT NOTE", "FRACHTBRIEF"},
+                                 {"HeadingA", "A\\nB", "Eins\\nZwei"}}))
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    FNote->Hide();
+    FNote->Show(); // without [Languages]: German above (column C), English below (column B)
+    EXPECT_EQ(Label("lbl1R1"), "Absender");
+    EXPECT_EQ(Label("lbl1R2"), "Sender");
+    EXPECT_EQ(Label("lbl2R1"), "Mottagare (namn, adress, land)"); // an empty cell keeps it
+    EXPECT_EQ(Label("lbl2R2"), "Consignee");
+    EXPECT_EQ(Label("lblHeadingR1"), "FRACHTBRIEF");
+    auto* headingA = dynamic_cast<TQvGDITextObject*>(FView->SVG()->Find("lblHeadingAR1"));
+    ASSERT_NE(headingA, nullptr);
+    // Two lines through the text codes: no line-break code left in the text.
+    EXPECT_EQ(headingA->GetPlainText(), "EinsZwei");
+    const std::vector<std::string> names = FNote->PageNames();
+    EXPECT_EQ(names[0], "1 Original");
+    EXPECT_EQ(names[3], "4 Frachtführer");
+    EXPECT_EQ(names[4], ""); // an empty copy caption is taken as it is
+    FNote->SelectPage(3);
+    EXPECT_EQ(Label("lblPageNameR2"), "4 Carrier's copy");
+
+    apptest::WriteText(ProgDataPath + CMRIni::File, "[Languages]\nLine1=0\nLine2=1\n");
+    FNote->Hide();
+    FNote->Show(); // the choice takes effect at the next Show
+    EXPECT_EQ(Label("lbl1R1"), "Sender");
+    EXPECT_EQ(Label("lbl1R2"), "Absender");
+
+    apptest::WriteText(book, "no workbook");
+    FNote->Hide();
+    EXPECT_THROW(FNote->Show(), std::exception);
 }
 
 TEST_F(CMRNoteTest, TheFactoryMakesTheCMRNoteForItsKind) {
