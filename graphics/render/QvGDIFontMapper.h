@@ -55,18 +55,24 @@ struct TQvGDIFontSize2 {
     const TQvGDIFontGlyph2* Glyph(uint32_t AChar) const;
     // The pen advance of a character in 1/64 px: AveWidth outside the range.
     int32_t Advance64(uint8_t AChar) const;
+    // Where a glyph's pixel 0 lies from the pen, 1/64 px: at the pen (a left bearing is part of
+    // the image), or with an extension, X pixels left of it for a glyph reaching left of the pen
+    // (negative X, as 'j').
+    int32_t Origin64(const TQvGDIFontGlyph2& AGlyph) const {
+        return Advances64.empty() || AGlyph.X >= 0 ? 0 : AGlyph.X * 64;
+    }
     // The kerning between two neighbouring characters in 1/64 px (0 for most pairs).
     int32_t Kerning64(uint8_t ALeft, uint8_t ARight) const;
     // Lays out Windows-1252 text with the pen starting at APen64 (1/64 px), its advances
     // (kerning included) times AScale (> 1 for a size drawn in a smaller one): calls
-    // AOnGlyph(glyph, pen) for every character that has a glyph and returns the pen after the
-    // text. The one advance rule of measuring and drawing.
+    // AOnGlyph(glyph, x) for every character that has a glyph, x where its pixel 0 lies, and
+    // returns the pen after the text. The one advance rule of measuring and drawing.
     template <class TOnGlyph>
     int32_t Layout(std::string_view AText, int32_t APen64, double AScale,
                    TOnGlyph&& AOnGlyph) const {
         for (size_t i = 0; i < AText.size(); ++i) {
             auto ch = uint8_t(AText[i]);
-            if (const TQvGDIFontGlyph2* g = Glyph(ch)) AOnGlyph(*g, APen64);
+            if (const TQvGDIFontGlyph2* g = Glyph(ch)) AOnGlyph(*g, APen64 + Origin64(*g));
             int32_t advance = Advance64(ch);
             if (i + 1 < AText.size()) advance += Kerning64(ch, uint8_t(AText[i + 1]));
             APen64 += AScale == 1 ? advance : int32_t(std::lround(advance * AScale));

@@ -305,6 +305,19 @@ TEST(FontMapper, CarriedFonts) {
             if (px[size_t(y) * 120 + size_t(x)] != 0xFFFF) top = std::min(top, y), bottom = y;
     EXPECT_EQ(top, 20 - 9);    // cap height of 12 px Arial
     EXPECT_EQ(bottom, 20 + 2); // the g's descender
+    // A j's tail reaches left of the pen: a j at 10 inks column 9, not first 10.
+    m.BeginPaint();
+    {
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFrameBuf>(&m, &fonts);
+        gdi->Font()->SetValues("Arial", 12, false, false);
+        gdi->SetBrush(0x000000, 1);
+        gdi->TextOut_(10, 2, std::string("j"));
+    }
+    px = m.Expand();
+    int left = 120;
+    for (size_t i = 0; i < px.size(); ++i)
+        if (px[i] != 0xFFFF) left = std::min(left, int(i % 120));
+    EXPECT_EQ(left, 9);
 }
 
 } // namespace
