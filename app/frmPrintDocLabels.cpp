@@ -122,11 +122,15 @@ void TfrmPrintDoc::PaintPrintLabel(QPainter& canvas, double w, double h) {
     const std::string layout = LabelName();
     if (layout.empty()) return;
     if (!FPreviewLayout || FPreviewLayoutName != layout) {
-        FPreviewLayout.reset();
-        auto manager = std::make_unique<TQvGDIManager>();
+        FPreviewLayout = std::make_unique<TQvGDIManager>();
         FPreviewLayoutName = layout;
-        LoadLayout(*manager, layout); // a missing file raises: the guard of the box shows it
-        FPreviewLayout = std::move(manager);
+        try {
+            LoadLayout(*FPreviewLayout, layout);
+        } catch (const std::exception&) {
+            // A layout that cannot be read leaves the positions empty here; printing reports
+            // the error. A message from a paint event would come back with every repaint.
+            FPreviewLayout = std::make_unique<TQvGDIManager>();
+        }
     }
     canvas.fillRect(QRectF(0, 0, w, h), QColor(0xC0, 0xC0, 0xC0));
     TLabelSheet sheet;

@@ -329,3 +329,14 @@ TEST_F(LabelPrintTest, AWaybillWithoutNumberIsRefusedBeforeAnythingPrints) {
     EXPECT_NE(FMessages[0].find("för kort för kolli-id"), std::string::npos) << FMessages[0];
     EXPECT_EQ(TCupsServer::Instance().JobCount(kLabelQueue), jobs);
 }
+
+TEST_F(LabelPrintTest, AMissingLayoutLeavesThePreviewEmptyAndIsReportedOnPrinting) {
+    Choose("STE x 2", "Etikett 105 x 297 STE"); // its file is not in the data folder
+    Preview();
+    Preview();
+    EXPECT_TRUE(FMessages.empty()) << ::testing::PrintToString(FMessages);
+    EXPECT_EQ(FWindow->FPBoxClickRects.size(), 2u);
+    const int jobs = TCupsServer::Instance().JobCount(kLabelQueue);
+    EXPECT_THROW(FWindow->PrintLabels(), std::exception);
+    EXPECT_EQ(TCupsServer::Instance().JobCount(kLabelQueue), jobs);
+}
