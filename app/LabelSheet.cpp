@@ -4,6 +4,8 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
+
 TSheetPreview LayoutSheetPreview(const TLabelSheet& s, double boxWidth, double boxHeight) {
     TSheetPreview p;
     p.Drawable = s.ColCount > 0 && s.RowCount > 0 && s.PaperWidth > 0 && s.PaperHeight > 0 &&
@@ -36,4 +38,33 @@ TSheetPreview LayoutSheetPreview(const TLabelSheet& s, double boxWidth, double b
 
 bool ReadMeasure(const std::string& text, double& value) {
     return rtl::TryStrToFloat(rtl::Trim(text), value, rtl::TFormatSettings::User());
+}
+
+void LabelCorner(const TLabelSheet& s, int position, double& x, double& y) {
+    const int row = (position - 1) / s.ColCount, col = (position - 1) % s.ColCount;
+    x = s.XOffs + col * (s.Width + s.ColDist);
+    y = s.YOffs + row * (s.Height + s.RowDist);
+}
+
+TLabelRun PlanLabelRun(const TLabelSheet& s, int nextOnSheet, int count) {
+    TLabelRun run;
+    const int capacity = s.ColCount * s.RowCount;
+    int position = std::max(nextOnSheet, 1);
+    if (position > capacity) {
+        run.NewSheet = true;
+        position = 1;
+    }
+    int page = 0;
+    for (int n = 0; n < count; ++n) {
+        if (position > capacity) {
+            ++page;
+            position = 1;
+        }
+        TLabelPlace place{page, 0, 0};
+        LabelCorner(s, position, place.X, place.Y);
+        run.Places.push_back(place);
+        ++position;
+    }
+    run.NextLabelOnSheet = position > capacity ? 1 : position;
+    return run;
 }

@@ -32,6 +32,31 @@ struct TSheetPreview {
 // place the first label once.
 TSheetPreview LayoutSheetPreview(const TLabelSheet& sheet, double boxWidth, double boxHeight);
 
+// Where position `position` (1-based, row by row) of the sheet lies: its top-left corner in
+// centimetres from the paper's corner, the offsets counted once.
+void LabelCorner(const TLabelSheet& sheet, int position, double& x, double& y);
+
+// One label of a print run: the page of the job (0-based) and its top-left corner in
+// centimetres from the paper's corner.
+struct TLabelPlace {
+    int Page = 0;
+    double X = 0, Y = 0;
+};
+
+// The places of a run of labels on a sheet.
+struct TLabelRun {
+    std::vector<TLabelPlace> Places;
+    // The start position lay past the sheet's last one: the run begins on a new sheet.
+    bool NewSheet = false;
+    // The sheet's next free position after the run (1 again after a full sheet).
+    int NextLabelOnSheet = 1;
+};
+
+// Lays `count` labels out from position `nextOnSheet` on: on along the rows of the sheet, a new
+// page (a fresh sheet) after its last position, no page left empty. A start below 1 counts as
+// 1. The sheet must have at least one row and column.
+TLabelRun PlanLabelRun(const TLabelSheet& sheet, int nextOnSheet, int count);
+
 // Reads a measure typed in the user's number format (blanks around it allowed). False when the
 // text is no number; the preview then shows the red cross instead of raising.
 bool ReadMeasure(const std::string& text, double& value);

@@ -477,6 +477,9 @@ void TfrmMain::DocPrint() {
                                    int index) {
         doc->HandleGetPrintLabel(sender, name, manager, index);
     };
+    window.FLabelCheckEvent = [doc](const std::string& layout) {
+        return doc->LabelsRefused(layout);
+    };
     window.FDocRestoreEvent = [doc, readOnly = doc->ReadOnly()] {
         doc->SelectPage(0);
         doc->SetReadOnly(readOnly);

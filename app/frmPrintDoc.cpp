@@ -58,6 +58,13 @@ TfrmPrintDoc::TfrmPrintDoc(QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, [this] {
         gui::Guard([this] { QPageSetupDialog(&FPrinter->Printer(), this).exec(); });
     });
+    connect(ui->cbLabelSheets, &QComboBox::currentIndexChanged, this,
+            [this] { gui::Guard([this] { cbLabelSheetsChange(); }); });
+    connect(ui->cbLabels, &QComboBox::currentIndexChanged, ui->PBox, qOverload<>(&QWidget::update));
+    ui->PBox->OnPaint = [this](QPainter& canvas) {
+        PaintPrintLabel(canvas, ui->PBox->width(), ui->PBox->height());
+    };
+    ui->PBox->OnMouseDown = [this](double x, double y) { PBoxMouseDown(x, y); };
 }
 
 TfrmPrintDoc::~TfrmPrintDoc() = default;
@@ -109,6 +116,7 @@ void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std:
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
+    FillLabelChoices();
     ReadIni();
     if (labelCount < 1) {
         ui->cbPrintLabels->setChecked(false);
@@ -116,6 +124,7 @@ void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std:
     }
     if (ui->cbLabels->currentIndex() < 0) SelectEntry(ui->cbLabels, "Etikett 100 x 152 STE");
     if (ui->cbLabelSheets->currentIndex() < 0) SelectEntry(ui->cbLabelSheets, "STE x 2");
+    cbLabelSheetsChange();
 }
 
 void TfrmPrintDoc::ReadIni() {
@@ -225,14 +234,16 @@ bool TfrmPrintDoc::OkClose() {
          !Chosen(ui->cbLabels, "Ingen etikett angiven.", "No label entered") ||
          !Chosen(ui->cbLabelSheets, "Inget etikettark angivet.", "No label sheet entered.")))
         return false;
+    if (labels && FLabelCount > 0 && FLabelCheckEvent) {
+        const std::string refused = FLabelCheckEvent(LabelName());
+        if (!refused.empty()) { // before anything is printed
+            gui::ErrorDialog(refused);
+            return false;
+        }
+    }
     try {
         if (ui->cbPrintDoc->isChecked()) PrintDoc();
-        if (labels && FLabelCount > 0) {
-            if (!FPrintLabelsEvent)
-                throw rtl::Exception(LangText("Etiketter kan inte skrivas ut här.",
-                                              "Labels cannot be printed here."));
-            FPrintLabelsEvent(*this);
-        }
+        if (labels && FLabelCount > 0) PrintLabels();
         WriteIni();
     } catch (...) {
         gui::ReportException(std::current_exception());

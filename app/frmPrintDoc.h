@@ -3,6 +3,7 @@
 // callback and keeps the choices in PrintSettings.ini of the data folder.
 #pragma once
 
+#include "app/LabelSheet.h"
 #include "app/documents/ZorvDoc.h"
 
 #include <QDialog>
@@ -18,6 +19,8 @@ class TfrmPrintDoc;
 namespace gui {
 class TPrinterService;
 }
+class QPainter;
+class TQvGDIManager;
 
 class TfrmPrintDoc : public QDialog {
     Q_OBJECT
@@ -57,8 +60,9 @@ public:
     TZorvPrintPageEvent FLabelPageEvent;
     // Puts the document back as it was before printing; called when printing fails.
     std::function<void()> FDocRestoreEvent;
-    // Prints the labels; the window cannot print labels without it.
-    std::function<void(TfrmPrintDoc&)> FPrintLabelsEvent;
+    // Why the document cannot have labels of the named layout printed now ("" when it can);
+    // asked on OK before anything is printed.
+    std::function<std::string(const std::string& layoutName)> FLabelCheckEvent;
 
     std::string FDocName;
     int FLabelCount = 0;
@@ -67,13 +71,44 @@ public:
     int FCopies = 1;
     int FNextLabelOnSheet = 1; // 1-based position of the next free label on the sheet
     std::string FLastUsedLabelSheet;
+    // One rectangle per position of the previewed sheet, in preview pixels, row by row.
+    std::vector<TPreviewRect> FPBoxClickRects;
+
+    // ---- Labels (frmPrintDocLabels.cpp) ----
+    // The layout entries from FLabelFiles and the sheet entries from the Labels table (the
+    // entry for no sheet first).
+    void FillLabelChoices();
+    // A sheet chosen: the preview shows for a sheet only; another sheet than the one last
+    // printed on starts at its first position.
+    void cbLabelSheetsChange();
+    // Paints the preview of the chosen sheet with the chosen layout on a box of w x h pixels:
+    // used positions crossed out, free ones showing the layout and their number in the run.
+    void PaintPrintLabel(QPainter& canvas, double w, double h);
+    // A click on a position of the preview makes it the next one.
+    void PBoxMouseDown(double x, double y);
+    // Prints FLabelCount labels on the label printer: one per page without a sheet, else from
+    // FNextLabelOnSheet on across as many sheets as needed, advancing it. Throws
+    // rtl::Exception for a sheet that is gone or invalid; a failure while printing aborts the
+    // job (nothing is sent) and passes on.
+    void PrintLabels();
+    // The base name of the chosen layout ("" when none).
+    std::string LabelName() const;
+    // The chosen sheet's measures and name; false without a sheet or when its row is gone.
+    bool ChosenSheet(TLabelSheet& sheet, std::string& name) const;
 
 private:
     void SetTexts();
     // Checks a combo box has a choice; else the message, focus on it, and false.
     bool Chosen(QWidget* combo, const std::string& sve, const std::string& eng);
     void PrintPages(const std::vector<int>& pages);
+    // The labels' job: each label filled through FLabelPageEvent and painted with its top-left
+    // corner at the place given (centimetres from the paper's corner), pages as planned.
+    void PrintLabelJob(TQvGDIManager& layout, const std::vector<TLabelPlace>& places);
+    // The layout in `manager`, loaded from the data folder.
+    void LoadLayout(TQvGDIManager& manager, const std::string& name) const;
 
     std::unique_ptr<Ui::TfrmPrintDoc> ui;
     std::unique_ptr<gui::TPrinterService> FPrinter;
+    std::unique_ptr<TQvGDIManager> FPreviewLayout; // the layout the preview shows
+    std::string FPreviewLayoutName;
 };

@@ -99,6 +99,12 @@ public:
     virtual std::vector<QByteArray> SaveToStreamPDF();
     // Resets the label counters before a print run.
     virtual void BeforeBrint();
+    // Why labels of the layout `layoutName` cannot be printed for the form as it stands (""
+    // when they can); asked before a print run starts.
+    virtual std::string LabelsRefused(const std::string& layoutName) {
+        (void)layoutName;
+        return {};
+    }
     // Number of goods rows of the form.
     virtual int DocMaxRow() const { return 0; }
     // Recomputes every total of the form; the base has none.
@@ -157,6 +163,20 @@ public:
     // Places the logo "imgLogo" from the [Logotype] section of the ini file (centimetres at
     // 96 units per inch); hides it when no logo file is set or the file is missing.
     void CheckLogo(const std::string& iniFileName);
+
+    // ---- Label counters (ZorvLabels.cpp) ----
+    // The parcels of goods row `row`: its count edit as a whole number, 0 when it is none.
+    int RowParcels(int row) const;
+    // The weight of goods row `row` in the user's number format; 0 when it is no number.
+    double RowWeight(int row) const;
+    // Moves the label counters onto the goods row of the next parcel, past rows without
+    // parcels, so that every parcel gets one label; that row's parcel count, or 0 when no
+    // parcel is left.
+    int SeekLabelRow();
+    // Counts the labelled parcel: on to the row's next parcel or the next row's first.
+    void LabelDone(int parcels);
+    // Today's date as a label shows it (the user's short date).
+    std::string LabelDate() const;
 
     // ---- Seek lists (field editing) ----
     // Fills FSeekList from a register (read afresh) and places it under `edit`.

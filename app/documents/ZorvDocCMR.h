@@ -28,6 +28,9 @@ public:
     void SelectPage(int page) override;
     // The sum of the whole parcel counts of the goods rows (one label per parcel).
     int LabelCount() const override;
+    // Fills the next parcel's label into the layout in `manager` (ZorvDocCMRLabels.cpp).
+    void HandleGetPrintLabel(void* sender, const std::string& layoutName, TQvGDIManager* manager,
+                             int index) override;
     void NewDoc() override;
     // Saves as "CMR/<number>.xml" with a row in the CMR table, then starts a new note. A note
     // without a number is not saved (an error dialog says so).

@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class TQvGDITextObject;
+class TZorvLabelWriter;
 
 // The four copies of the waybill, in printing order.
 enum TZorvDocWaybillPage { zdwpTi = 0, zdwpTu = 1, zdwpM = 2, zdwpA = 3 };
@@ -31,6 +32,13 @@ public:
     void SelectPage(int page) override;
     // The sum of the whole counts of the goods rows (a count that is no integer counts 0).
     int LabelCount() const override;
+    // Fills the next parcel's label into the layout in `manager` (ZorvDocWaybillLabels.cpp).
+    // Throws rtl::Exception when the waybill number cannot make a parcel id.
+    void HandleGetPrintLabel(void* sender, const std::string& layoutName, TQvGDIManager* manager,
+                             int index) override;
+    // Refused for a layout with a parcel id while the waybill number is missing or too short
+    // for it.
+    std::string LabelsRefused(const std::string& layoutName) override;
     void NewDoc() override;
     void Save() override;
     void LoadFromFile(const std::string& fileName, bool readOnly) override;
@@ -66,6 +74,12 @@ private:
     // The drawing's text object that shows a total ("fmCount", "fmWeight", "fmVolume"), looked
     // up at each use since another document's template may have replaced the drawing.
     TQvGDITextObject* Total(const char* id) const;
+    // The fields of one label by layout; `no` is the waybill number, `pid` the parcel id.
+    struct TLabelData;
+    void FillLabelA(TZorvLabelWriter& w, const TLabelData& d) const;
+    void FillLabelB(TZorvLabelWriter& w, const TLabelData& d) const;
+    void FillLabelC(TZorvLabelWriter& w, const TLabelData& d) const;
+    void FillLabelD(TZorvLabelWriter& w, const TLabelData& d) const;
 
     std::vector<QLineEdit*> FEdsCount, FEdsWeight, FEdsVolume;
     std::int32_t FCurrDocNumber = 0;

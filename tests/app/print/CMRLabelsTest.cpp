@@ -1,0 +1,137 @@
+// The CMR note's address labels: the note's own field names mapped onto each layout, the
+// parcel id without a waybill number, and one label per parcel.
+#include "app/SysVar.h"
+#include "app/documents/ZorvDocCMR.h"
+#include "app/documents/ZorvSVGImageView.h"
+#include "graphics/controls/QvGDISvgCompsFmx.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+#include "tests/app/print/PrintTestEnv.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Carried(const std::string& name) {
+    const char* source = std::getenv("ZV_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/resources/templates/" + name;
+}
+
+class CMRLabelsTest : public PrintTest {
+protected:
+    void SetUp() override {
+        PrintTest::SetUp();
+        if (!fs::exists(Carried("QvCMR.svg"))) GTEST_SKIP() << "no CMR template";
+        const std::string file = ProgDataPath + "QvCMR.svg";
+        fs::copy_file(Carried("QvCMR.svg"), file, fs::copy_options::overwrite_existing);
+        fs::create_directories(ProgDataPath + "CMR");
+        FView = std::make_unique<TQvSVGImage>();
+        FView->resize(800, 1130);
+        FNote = std::make_unique<TZorvDocCMR>(std::make_unique<TZorvSVGImageView>(FView.get()),
+                                              file, "CMR");
+        FNote->FFormat.DecimalSeparator = ',';
+        FNote->Show();
+        for (auto [name, text] : {std::pair{"SenderAddr1", "Åkeri Göteborg"},
+                                  {"SenderAddr3", "411 04 Göteborg"},
+                                  {"ConsigneeAddr1", "Mottagare AS"},
+                                  {"ConsigneeAddr3", "0150"},
+                                  {"ConsigneeAddr4", "Oslo"},
+                                  {"PlaceDel1", "Oslo hamn"},
+                                  {"SendersInst1", "Ring före"},
+                                  {"edC2R1", "2"},
+                                  {"edC6R1", "20,5"},
+                                  {"edC2R3", "1"},
+                                  {"edC6R3", "30"}})
+            Set(name, text);
+    }
+    void TearDown() override {
+        FNote.reset();
+        PrintTest::TearDown();
+    }
+    void Set(const char* name, const char* text) const {
+        auto* edit = qobject_cast<QLineEdit*>(FNote->FindControl(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(QString::fromUtf8(text));
+    }
+    void Load(const std::string& name) {
+        FLayoutName = name;
+        FLayout = std::make_unique<TQvGDIManager>();
+        TQvGDIReadSVG(FLayout.get(), 96, 96).LoadFromFile(Carried(name + ".svg"));
+        FNote->BeforeBrint();
+    }
+    void Label() { FNote->HandleGetPrintLabel(nullptr, FLayoutName, FLayout.get(), 1); }
+    std::string Text(const std::string& id) const {
+        auto* t = dynamic_cast<TQvGDITextObject*>(FLayout->Find(id));
+        EXPECT_NE(t, nullptr) << id;
+        return t ? t->GetPlainText() : "<missing>";
+    }
+    std::string Bar(const std::string& id) const {
+        auto* b = dynamic_cast<TQvGDICtrlBarCodeObject*>(FLayout->Find(id));
+        EXPECT_NE(b, nullptr) << id;
+        return b ? b->Value()->GetAsString() : "<missing>";
+    }
+
+    std::unique_ptr<TZorvDocCMR> FNote;
+    std::string FLayoutName;
+    std::unique_ptr<TQvGDIManager> FLayout;
+};
+
+} // namespace
+
+TEST_F(CMRLabelsTest, The100x152LabelWalksTheParcelsWithTheRunningNumberAsId) {
+    ASSERT_EQ(FNote->LabelCount(), 3);
+    Load("Label100152STE");
+    const struct {
+        const char *Parcel, *Pid, *Weight;
+    } expected[] = {
+        {"1 / 2", "001", "20 / 50"}, {"2 / 2", "002", "20 / 50"}, {"1 / 1", "003", "30 / 50"}};
+    for (const auto& e : expected) {
+        Label();
+        EXPECT_EQ(Text("xedKolli"), e.Parcel);
+        EXPECT_EQ(Text("sedSTE_KolliNr"), std::string("(00)") + e.Pid);
+        EXPECT_EQ(Bar("barSTE_KolliNr"), std::string("00") + e.Pid);
+        EXPECT_EQ(Text("edWeight"), e.Weight) << e.Parcel; // 20.5 rounds to even
+    }
+    EXPECT_EQ(Text("edAvsAdr1"), "Åkeri Göteborg");
+    EXPECT_EQ(Text("edAvsOrt"), "411 04 Göteborg");
+    EXPECT_EQ(Text("edMotAdr1"), "Mottagare AS");
+    EXPECT_EQ(Text("edMotOrt"), "Oslo");
+    EXPECT_EQ(Text("edLevAnv1"), "Ring före");
+    EXPECT_EQ(Text("edZorvNr"), "");
+    EXPECT_EQ(Text("sedSTE_Postnumm"), "0150");
+    EXPECT_EQ(Bar("barSTE_Postnummer"), "4200150");
+}
+
+TEST_F(CMRLabelsTest, OtherLayoutsTakeTheirOwnFields) {
+    Load("Label105297STE");
+    Label();
+    EXPECT_EQ(Text("edMotAdr1_3"), "Mottagare AS");
+    EXPECT_EQ(Text("edAvsOrt_2"), "411 04 Göteborg");
+    EXPECT_EQ(Text("sedSTE_Postnumm"), "(420)0150");
+    EXPECT_EQ(Text("edAvsGAN"), "(96)");
+    EXPECT_EQ(Text("edZorvNr_2"), "");
+    EXPECT_EQ(Bar("barSTE_KolliNr"), "00001");
+    EXPECT_EQ(Bar("barSTE_Zorvnr"), "");
+    EXPECT_EQ(Text("xedKolli_2"), "1 / 2");
+
+    Load("Label130100E");
+    Label();
+    EXPECT_EQ(Text("edMotOrt"), "Oslo hamn"); // the place of delivery
+    EXPECT_EQ(Text("edAvsAdr3"), "411 04 Göteborg");
+    EXPECT_EQ(Text("xedKolli"), "1 av 2");
+    EXPECT_EQ(Text("edWeight"), "20,5");
+
+    Load("Label066034E");
+    Label();
+    EXPECT_EQ(Text("edMotOrt"), "Oslo");
+    EXPECT_EQ(Text("edMotPostnummer"), "0150");
+}
