@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string CarriedLayout(const std::string& name) {
-    const char* source = std::getenv("ZV_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/resources/templates/" + name + ".svg";
-}
-
 class LabelContentsTest : public PrintTest {
 protected:
     void SetUp() override {
@@ -33,24 +28,10 @@ protected:
         if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
         FDoc->FFormat.DecimalSeparator = ',';
     }
-    // The layout loaded as the print window loads it; false (test skipped) when missing.
-    void Load(const std::string& name) {
-        FLayoutName = name;
-        FLayout = std::make_unique<TQvGDIManager>();
-        ASSERT_TRUE(std::filesystem::exists(CarriedLayout(name))) << name;
-        TQvGDIReadSVG(FLayout.get(), 96, 96).LoadFromFile(CarriedLayout(name));
-    }
-    void Label() { FDoc->HandleGetPrintLabel(nullptr, FLayoutName, FLayout.get(), 1); }
-    std::string Text(const std::string& id) const {
-        auto* t = dynamic_cast<TQvGDITextObject*>(FLayout->Find(id));
-        EXPECT_NE(t, nullptr) << id;
-        return t ? t->GetPlainText() : "<missing>";
-    }
-    std::string Bar(const std::string& id) const {
-        auto* b = dynamic_cast<TQvGDICtrlBarCodeObject*>(FLayout->Find(id));
-        EXPECT_NE(b, nullptr) << id;
-        return b ? b->Value()->GetAsString() : "<missing>";
-    }
+    void Load(const std::string& name) { FProbe.Load(name, CarriedFile(name + ".svg")); }
+    void Label() { FProbe.Label(*FDoc); }
+    std::string Text(const std::string& id) const { return FProbe.Text(id); }
+    std::string Bar(const std::string& id) const { return FProbe.Bar(id); }
     void Receiver() {
         SetEdit("edAvsAdr1", "Norrviks Trävaror AB");
         SetEdit("edMotAdr1", "Byggcenter i Luleå AB");
@@ -60,8 +41,7 @@ protected:
         SetEdit("edAvsGAN", "7350000000001");
     }
 
-    std::string FLayoutName;
-    std::unique_ptr<TQvGDIManager> FLayout;
+    TLabelLayoutProbe FProbe;
 };
 
 } // namespace
@@ -131,7 +111,7 @@ TEST_F(LabelContentsTest, SmallLayoutsShowTheRowWeightAsTyped) {
         EXPECT_EQ(Text("edWeight"), "12,5") << layout;
         EXPECT_EQ(Text("edMotOrt"), "LULEÅ") << layout;
     }
-    EXPECT_EQ(FLayout->Find("barNr"), nullptr) << "the 66 x 34 layout has no barcode";
+    EXPECT_EQ(FProbe.Layout().Find("barNr"), nullptr) << "the 66 x 34 layout has no barcode";
     Load("Label130100E");
     FDoc->BeforeBrint();
     Label();
@@ -152,11 +132,12 @@ TEST_F(LabelContentsTest, WeightPictogramByRowWeight) {
         Load("Label100152STE");
         FDoc->BeforeBrint();
         Label();
-        TQvGDIObject* box = FLayout->FindLocal("grpWeight.rectBox");
+        TQvGDIObject* box = FProbe.Layout().FindLocal("grpWeight.rectBox");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->FindValue("fill")->GetAsInteger(), int32_t(c.Fill)) << c.Weight;
         for (const char* bar : {"grpWeight.polyX1", "grpWeight.polyX2"})
-            EXPECT_EQ(FLayout->FindLocal(bar)->FindValue("visibility")->GetAsBoolean(), c.Cross)
+            EXPECT_EQ(FProbe.Layout().FindLocal(bar)->FindValue("visibility")->GetAsBoolean(),
+                      c.Cross)
                 << c.Weight;
     }
 }
@@ -184,9 +165,7 @@ TEST_F(LabelContentsTest, FieldsNotWrittenPrintEmptyNotTheirId) {
 <text id="edMotAdr1" x="10" y="20">edMotAdr1</text>
 <text id="edUnknownField" x="10" y="40">edUnknownField</text>
 <text id="caption" x="10" y="60">Kolli</text></svg>)";
-    FLayoutName = "Label100152STEZorvNr";
-    FLayout = std::make_unique<TQvGDIManager>();
-    TQvGDIReadSVG(FLayout.get(), 96, 96).LoadFromFile(file);
+    FProbe.Load("Label100152STEZorvNr", file);
     FDoc->BeforeBrint();
     Label();
     EXPECT_EQ(Text("edMotAdr1"), ""); // the receiver was not filled in

@@ -44,43 +44,6 @@ const std::vector<std::string> kPages = {"1, Transportinstruktioner",
                                          "2, Transportföretagets utlämningskvitto",
                                          "3, Mottagarens blad", "4, Avsändarens blad"};
 
-class PrintWindowTest : public PrintTest {
-protected:
-    void SetUp() override {
-        PrintTest::SetUp();
-        FWindow = std::make_unique<TfrmPrintDoc>();
-    }
-    void TearDown() override {
-        FWindow.reset();
-        PrintTest::TearDown();
-    }
-    template <class T> T* Child(const char* name) const {
-        T* w = FWindow->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void CheckPages(std::vector<bool> on) const {
-        for (int i = 0; i < int(on.size()); ++i)
-            Child<QListWidget>("clbPages")
-                ->item(i)
-                ->setCheckState(on[i] ? Qt::Checked : Qt::Unchecked);
-    }
-    std::string Ini() const { return FileText(ProgDataPath + PrintSettingsIni::File); }
-    // Connects the window to the shown document (the waybill when none is given), as the main
-    // window's print action does.
-    void ConnectDoc(TZorvDoc* doc = nullptr) {
-        if (!doc) doc = FDoc.get();
-        FWindow->FDocPageEvent = [doc](void* s, const std::string& n, TQvGDIManager* m, int p) {
-            doc->HandleGetPrintPage(s, n, m, p);
-        };
-        FWindow->FDocRestoreEvent = [doc, readOnly = doc->ReadOnly()] {
-            doc->SelectPage(0);
-            doc->SetReadOnly(readOnly);
-        };
-    }
-    std::unique_ptr<TfrmPrintDoc> FWindow;
-};
-
 bool IniHas(const std::string& ini, const std::string& line) {
     return ini.find(line + "\n") != std::string::npos ||
            ini.find(line + "\r\n") != std::string::npos;
