@@ -60,17 +60,10 @@ protected:
 TEST_F(CMRLabelsTest, The100x152LabelWalksTheParcelsWithTheRunningNumberAsId) {
     ASSERT_EQ(FCMR->LabelCount(), 3);
     Load("Label100152STE");
-    const struct {
-        const char *Parcel, *Pid, *Weight;
-    } expected[] = {
-        {"1 / 2", "001", "20 / 50"}, {"2 / 2", "002", "20 / 50"}, {"1 / 1", "003", "30 / 50"}};
-    for (const auto& e : expected) {
-        Label();
-        EXPECT_EQ(Text("xedKolli"), e.Parcel);
-        EXPECT_EQ(Text("sedSTE_KolliNr"), std::string("(00)") + e.Pid);
-        EXPECT_EQ(Bar("barSTE_KolliNr"), std::string("00") + e.Pid);
-        EXPECT_EQ(Text("edWeight"), e.Weight) << e.Parcel; // 20.5 rounds to even
-    }
+    // 20.5 rounds to even.
+    FProbe.ExpectParcels(
+        *FCMR,
+        {{"1 / 2", "001", "20 / 50"}, {"2 / 2", "002", "20 / 50"}, {"1 / 1", "003", "30 / 50"}});
     EXPECT_EQ(Text("edAvsAdr1"), "Åkeri Göteborg");
     EXPECT_EQ(Text("edAvsOrt"), "411 04 Göteborg");
     EXPECT_EQ(Text("edMotAdr1"), "Mottagare AS");

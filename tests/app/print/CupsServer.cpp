@@ -182,3 +182,13 @@ void TCupsServer::Stop() {
         FDir.clear();
     }
 }
+
+void TCupsQueueEnvironment::SetUp() {
+    TCupsServer& cups = TCupsServer::Instance();
+    if (cups.Failure().empty()) cups.AddQueue(FQueue, FJobFile);
+}
+
+void TCupsQueueEnvironment::TearDown() {
+    if (FStopServer) TCupsServer::Instance().Stop();
+    std::filesystem::remove(FJobFile);
+}

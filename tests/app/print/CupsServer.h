@@ -4,6 +4,8 @@
 // CUPS_SERVER, so it must start before the first printer query of the process.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <sys/types.h>
 
@@ -33,4 +35,18 @@ private:
     std::string FSocket;
     pid_t FPid = 0;
     std::string FFailure;
+};
+
+// A queue of the test process's print server, added before any test asks for printers; its
+// job file goes at the end, and with `stopServer` the server too.
+class TCupsQueueEnvironment : public ::testing::Environment {
+public:
+    TCupsQueueEnvironment(std::string queue, std::string jobFile, bool stopServer)
+        : FQueue(std::move(queue)), FJobFile(std::move(jobFile)), FStopServer(stopServer) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string FQueue, FJobFile;
+    bool FStopServer;
 };

@@ -59,18 +59,10 @@ TEST_F(LabelContentsTest, EveryParcelGetsOneLabelAndEmptyRowsAreSkipped) {
     ASSERT_EQ(FDoc->LabelCount(), 3);
     Load("Label100152STE");
     FDoc->BeforeBrint();
-    const struct {
-        const char *Parcel, *Pid, *Weight;
-    } expected[] = {{"1 / 2", "55667756789001", "12 / 48"},
-                    {"2 / 2", "55667756789002", "12 / 48"},
-                    {"1 / 1", "55667756789003", "28 / 48"}};
-    for (const auto& e : expected) {
-        Label();
-        EXPECT_EQ(Text("xedKolli"), e.Parcel);
-        EXPECT_EQ(Text("sedSTE_KolliNr"), std::string("(00)") + e.Pid);
-        EXPECT_EQ(Bar("barSTE_KolliNr"), std::string("00") + e.Pid);
-        EXPECT_EQ(Text("edWeight"), e.Weight) << e.Parcel; // 12.5 rounds to even
-    }
+    // 12.5 rounds to even.
+    FProbe.ExpectParcels(*FDoc, {{"1 / 2", "55667756789001", "12 / 48"},
+                                 {"2 / 2", "55667756789002", "12 / 48"},
+                                 {"1 / 1", "55667756789003", "28 / 48"}});
     EXPECT_EQ(Text("sedSTE_Postnumm"), "12345");
     EXPECT_EQ(Bar("barSTE_Postnummer"), "42012345");
     EXPECT_EQ(Text("edMotAdr1"), "Byggcenter i Luleå AB");

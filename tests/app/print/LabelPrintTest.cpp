@@ -40,16 +40,8 @@ std::string LabelJobFile() {
     return "/tmp/zvcups-labels-" + std::to_string(getpid()) + ".pdf";
 }
 
-// The label queue on the test process's print server (started before any printer query).
-class TLabelQueueEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        TCupsServer& cups = TCupsServer::Instance();
-        if (cups.Failure().empty()) cups.AddQueue(kLabelQueue, LabelJobFile());
-    }
-    void TearDown() override { std::filesystem::remove(LabelJobFile()); }
-};
-const auto* kLabelEnv = ::testing::AddGlobalTestEnvironment(new TLabelQueueEnvironment);
+const auto* kLabelEnv = ::testing::AddGlobalTestEnvironment(
+    new TCupsQueueEnvironment(kLabelQueue, LabelJobFile(), false));
 
 // One word of `pdftotext -bbox`: its box in points from the page's top-left corner.
 struct TWord {

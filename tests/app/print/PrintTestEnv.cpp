@@ -152,6 +152,16 @@ std::string TLabelLayoutProbe::Bar(const std::string& id) const {
     return b ? b->Value()->GetAsString() : "<missing>";
 }
 
+void TLabelLayoutProbe::ExpectParcels(TZorvDoc& doc, std::initializer_list<TParcel> expected) {
+    for (const TParcel& e : expected) {
+        Label(doc);
+        EXPECT_EQ(Text("xedKolli"), e.Parcel);
+        EXPECT_EQ(Text("sedSTE_KolliNr"), std::string("(00)") + e.Pid);
+        EXPECT_EQ(Bar("barSTE_KolliNr"), std::string("00") + e.Pid);
+        EXPECT_EQ(Text("edWeight"), e.Weight) << e.Parcel;
+    }
+}
+
 std::string CarriedFile(const std::string& name) {
     const char* source = std::getenv("ZV_SOURCE_DIR");
     return std::string(source ? source : ".") + "/resources/templates/" + name;

@@ -89,6 +89,12 @@ public:
     std::string Text(const std::string& id) const;
     std::string Bar(const std::string& id) const;
     TQvGDIManager& Layout() const { return *FLayout; }
+    // The next labels of `doc` on the 100 x 152 layout, one per row of `expected`: its parcel
+    // text, its parcel id as text and as barcode data, and its weights.
+    struct TParcel {
+        const char *Parcel, *Pid, *Weight;
+    };
+    void ExpectParcels(TZorvDoc& doc, std::initializer_list<TParcel> expected);
 
 private:
     std::string FName;

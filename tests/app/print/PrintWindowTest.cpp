@@ -25,20 +25,13 @@ namespace {
 
 constexpr const char* kQueue = "zvqueue";
 
-// Starts the print server before any test asks for printers, and stops it at the end.
-class TCupsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        TCupsServer& cups = TCupsServer::Instance();
-        if (cups.Failure().empty()) cups.AddQueue(kQueue, JobFile());
-    }
-    void TearDown() override {
-        TCupsServer::Instance().Stop();
-        std::filesystem::remove(JobFile());
-    }
-    static std::string JobFile() { return "/tmp/zvcups-job-" + std::to_string(getpid()) + ".pdf"; }
-};
-const auto* kCupsEnv = ::testing::AddGlobalTestEnvironment(new TCupsEnvironment);
+std::string JobFile() {
+    return "/tmp/zvcups-job-" + std::to_string(getpid()) + ".pdf";
+}
+
+// The print server is stopped after the last test.
+const auto* kCupsEnv =
+    ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kQueue, JobFile(), true));
 
 const std::vector<std::string> kPages = {"1, Transportinstruktioner",
                                          "2, Transportföretagets utlämningskvitto",
@@ -101,7 +94,7 @@ protected:
         PrintWindowTest::SetUp();
         const std::string failure = TCupsServer::Instance().Failure();
         if (!failure.empty()) GTEST_SKIP() << "no CUPS print server: " << failure;
-        std::filesystem::remove(TCupsEnvironment::JobFile());
+        std::filesystem::remove(JobFile());
     }
     // Prints through OK with the given pages and copies; true when the window closed.
     bool PrintOk(std::vector<bool> pages, int copies, TZorvDoc* doc = nullptr) {
@@ -115,11 +108,10 @@ protected:
         CheckPages(pages);
         return FWindow->OkClose();
     }
-    std::string JobInfo() const { return RunTool("pdfinfo " + TCupsEnvironment::JobFile()).Out; }
+    std::string JobInfo() const { return RunTool("pdfinfo " + JobFile()).Out; }
     std::string JobText(int page) const {
         const std::string p = std::to_string(page);
-        return RunTool("pdftotext -f " + p + " -l " + p + " " + TCupsEnvironment::JobFile() + " -")
-            .Out;
+        return RunTool("pdftotext -f " + p + " -l " + p + " " + JobFile() + " -").Out;
     }
 };
 
@@ -129,7 +121,7 @@ TEST_F(CupsPrintTest, PagesTwoAndThreeMakeATwoPageJob) {
     ConnectDoc();
     ASSERT_TRUE(PrintOk({false, true, true, false}, 1)) << ::testing::PrintToString(FMessages);
     ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
-    KeepForViewing(FileText(TCupsEnvironment::JobFile()), "job.pdf");
+    KeepForViewing(FileText(JobFile()), "job.pdf");
     const std::string info = JobInfo();
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     const std::string first = JobText(1), second = JobText(2);
@@ -189,7 +181,7 @@ TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
     EXPECT_EQ(FMessages[0], "painting failed");
     ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
     EXPECT_EQ(TCupsServer::Instance().JobCount(kQueue), jobs); // nothing was sent
-    EXPECT_FALSE(std::filesystem::exists(TCupsEnvironment::JobFile()));
+    EXPECT_FALSE(std::filesystem::exists(JobFile()));
     EXPECT_FALSE(std::filesystem::exists(ProgDataPath + PrintSettingsIni::File));
     EXPECT_FALSE(FDoc->ReadOnly());
     EXPECT_EQ(PageText(), "1");
