@@ -183,6 +183,10 @@ void TCupsServer::Stop() {
     }
 }
 
+std::string CupsJobFile(const std::string& queue) {
+    return "/tmp/zvcups-" + queue + "-" + std::to_string(getpid()) + ".pdf";
+}
+
 void TCupsQueueEnvironment::SetUp() {
     TCupsServer& cups = TCupsServer::Instance();
     if (cups.Failure().empty()) cups.AddQueue(FQueue, FJobFile);

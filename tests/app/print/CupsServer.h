@@ -37,12 +37,15 @@ private:
     std::string FFailure;
 };
 
+// The file a test queue writes its jobs to: named by the queue and the process id.
+std::string CupsJobFile(const std::string& queue);
+
 // A queue of the test process's print server, added before any test asks for printers; its
 // job file goes at the end, and with `stopServer` the server too.
 class TCupsQueueEnvironment : public ::testing::Environment {
 public:
-    TCupsQueueEnvironment(std::string queue, std::string jobFile, bool stopServer)
-        : FQueue(std::move(queue)), FJobFile(std::move(jobFile)), FStopServer(stopServer) {}
+    TCupsQueueEnvironment(std::string queue, bool stopServer)
+        : FQueue(std::move(queue)), FJobFile(CupsJobFile(FQueue)), FStopServer(stopServer) {}
     void SetUp() override;
     void TearDown() override;
 

@@ -37,11 +37,11 @@ namespace {
 constexpr const char* kLabelQueue = "zvlabels";
 
 std::string LabelJobFile() {
-    return "/tmp/zvcups-labels-" + std::to_string(getpid()) + ".pdf";
+    return CupsJobFile(kLabelQueue);
 }
 
-const auto* kLabelEnv = ::testing::AddGlobalTestEnvironment(
-    new TCupsQueueEnvironment(kLabelQueue, LabelJobFile(), false));
+const auto* kLabelEnv =
+    ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kLabelQueue, false));
 
 // One word of `pdftotext -bbox`: its box in points from the page's top-left corner.
 struct TWord {

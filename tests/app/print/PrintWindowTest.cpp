@@ -26,12 +26,11 @@ namespace {
 constexpr const char* kQueue = "zvqueue";
 
 std::string JobFile() {
-    return "/tmp/zvcups-job-" + std::to_string(getpid()) + ".pdf";
+    return CupsJobFile(kQueue);
 }
 
 // The print server is stopped after the last test.
-const auto* kCupsEnv =
-    ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kQueue, JobFile(), true));
+const auto* kCupsEnv = ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kQueue, true));
 
 const std::vector<std::string> kPages = {"1, Transportinstruktioner",
                                          "2, Transportföretagets utlämningskvitto",
