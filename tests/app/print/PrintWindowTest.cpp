@@ -3,6 +3,7 @@
 #include "app/IniKeys.h"
 #include "app/MyIniFile.h"
 #include "app/SysVar.h"
+#include "app/documents/ZorvDocDeliveryNote.h"
 #include "app/frmPrintDoc.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"
@@ -167,6 +168,27 @@ TEST_F(CupsPrintTest, TheCMRNotesLastTwoCopiesMakeATwoPageJob) {
     for (const char* expected : {"Kopia", "Copy", "Kund AB"})
         EXPECT_NE(second.find(expected), std::string::npos) << expected << "\n" << second;
     EXPECT_TRUE(IniHas(Ini(), "Page5=1")) << Ini();
+}
+
+TEST_F(CupsPrintTest, TheDeliveryNotePrintsItsOnePageWithoutLabels) {
+    const std::unique_ptr<TZorvDocDeliveryNote> note =
+        MakeDoc<TZorvDocDeliveryNote>("QvDeliveryNote.svg", "DeliveryNote");
+    if (!note) GTEST_SKIP() << "no delivery-note template";
+    note->Show();
+    qobject_cast<QLineEdit*>(note->FindControl("edMotAdr1"))->setText("Kund AB");
+    qobject_cast<QLineEdit*>(note->FindControl("edC2R1"))->setText("4");
+    ConnectDoc(note.get());
+    FWindow->Prepare(note->PageNames(), note->UserName(), note->LabelCount(), false);
+    EXPECT_FALSE(Child<QCheckBox>("cbPrintLabels")->isChecked());
+    auto* printer = Child<QComboBox>("cbDocPrinter");
+    printer->setCurrentIndex(printer->findText(kQueue));
+    ASSERT_TRUE(FWindow->OkClose()) << ::testing::PrintToString(FMessages);
+    ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
+    EXPECT_NE(JobInfo().find("Pages:           1"), std::string::npos) << JobInfo();
+    const std::string text = JobText(1);
+    for (const char* expected : {"FÖLJESEDEL", "1000", "Kund AB"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    FWindow.reset(); // the window's callbacks refer to the note
 }
 
 TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
