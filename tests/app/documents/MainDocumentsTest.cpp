@@ -9,6 +9,7 @@
 #include "graphics/services/QvGDIServices.h"
 #include "platform/gui/FileDialogs.h"
 #include "tests/app/AppTestEnv.h"
+#include "tests/graphics/pdf/PdfTestUtil.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -24,21 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Source(const std::string& path) {
-    const char* source = std::getenv("ZV_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/" + path;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
+using apptest::SourceFile;
+using zvpdftest::RunTool;
 
 } // namespace
 
@@ -56,13 +44,14 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
     QvGDIRegisterServices();
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Template);
-        if (!fs::exists(Source(std::string("resources/templates/") + k.Template)))
+        if (!fs::exists(SourceFile(std::string("resources/templates/") + k.Template)))
             GTEST_SKIP() << "no template " << k.Template;
         apptest::TTempHome home;
         apptest::TMessageLog log;
         const std::string data = home.DataFolder();
         fs::create_directories(data);
-        fs::copy_file(Source(std::string("resources/templates/") + k.Template), data + k.Template);
+        fs::copy_file(SourceFile(std::string("resources/templates/") + k.Template),
+                      data + k.Template);
         apptest::WriteText(data + "SysVar.ini", "[Doc]\nLast=" + std::to_string(k.Last) +
                                                     "\n[Sender]\nName=Åkeri Göteborg\n");
         TfrmMain window(CreateZorvDoc);
@@ -85,7 +74,7 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
         window.findChild<QAction*>("acDocSavePdf")->trigger();
         gui::SetFileDialogHook(old);
         EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
-        const std::string text = Output("pdftotext '" + pdf + "' -");
+        const std::string text = RunTool("pdftotext '" + pdf + "' -").Out;
         EXPECT_NE(text.find("Kund AB"), std::string::npos) << text;
         EXPECT_NE(text.find("Åkeri Göteborg"), std::string::npos) << text;
         EXPECT_EQ(doc->SaveToStreamPDF().size(), std::size_t(k.Pages));

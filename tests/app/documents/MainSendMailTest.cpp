@@ -8,6 +8,7 @@
 #include "tests/app/AppTestEnv.h"
 #include "tests/app/RegistersTestEnv.h"
 #include "tests/common/SmtpTestServer.h"
+#include "tests/graphics/pdf/PdfTestUtil.h"
 #include "tests/platform/db/SqliteShell.h"
 
 #include <QAction>
@@ -25,21 +26,8 @@ using smtp_test::TSmtpTestServer;
 
 namespace {
 
-std::string Source(const std::string& path) {
-    const char* source = std::getenv("ZV_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/" + path;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
+using apptest::SourceFile;
+using zvpdftest::RunTool;
 
 // A data folder whose mail goes to a test server over STARTTLS, and the main window on it.
 class MainSendMail : public ::testing::Test {
@@ -50,7 +38,7 @@ protected:
     }
     // Opens the main window with the document kind `lastKind` on the carried template `file`.
     TfrmMain& Open(const char* file, int lastKind) {
-        fs::copy_file(Source(std::string("resources/templates/") + file), FData + file);
+        fs::copy_file(SourceFile(std::string("resources/templates/") + file), FData + file);
         apptest::WriteText(FData + "SysVar.ini",
                            "[Doc]\nLast=" + std::to_string(lastKind) +
                                "\n[Sender]\nName=Åkeri Göteborg\n[Mail]\n"
@@ -111,7 +99,8 @@ TEST_F(MainSendMail, TheWaybillsPagesGoOutAsPdf) {
     for (const char* pdf : {"/Zorvand_1.pdf", "/Zorvand_3.pdf"}) {
         const std::string file = m.Folder + pdf;
         EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0);
-        EXPECT_NE(Output("pdftotext '" + file + "' -").find("Mottagaren AB"), std::string::npos)
+        EXPECT_NE(RunTool("pdftotext '" + file + "' -").Out.find("Mottagaren AB"),
+                  std::string::npos)
             << pdf;
     }
     EXPECT_NE(m.Body().find("Zorvand 3000000012"), std::string::npos) << m.Body();
