@@ -83,6 +83,12 @@ const std::vector<TCase>& Cases() {
         {"a reference to nothing falls back to its colour",
          Svg("<rect width=\"5\" height=\"5\" fill=\"url(#none) teal\"/>"),
          {"fill=\"teal\""}},
+        {"entities of the internal subset in attributes and content",
+         "<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\"><!ENTITY c \"teal\">"
+         "<!ENTITY R \"<rect id='r1' width='5' height='5'/>\">]>"
+         "<svg xmlns=\"&ns;\" width=\"100\" height=\"100\"><g fill=\"&c;\">&R;</g></svg>",
+         {"fill=\"teal\"", "<rect id=\"r1\""},
+         {"&"}},
         {"text after a span",
          Svg("<text x=\"1\" y=\"9\">a <tspan>b</tspan> c</text>"),
          {">a <tspan", ">b</tspan>", " c</"}},
