@@ -34,6 +34,12 @@ public:
 
     // The text of the row in AColumn (0 = first column).
     virtual std::string GetText(int AColumn) const = 0;
+    // The same text without a copy when the row holds it: true and AText a view that stays
+    // valid until the row changes; false when only GetText gives it.
+    virtual bool TextView(int AColumn, std::string_view& AText) const {
+        (void)AColumn, (void)AText;
+        return false;
+    }
     // The row as a text row, or nullptr when it is another kind.
     TQvFMXRowItemString* AsString();
 
@@ -94,19 +100,35 @@ private:
 };
 
 // A row that holds its texts: Text is column 0, SubItems[k - 1] column k.
+//
+// The texts of the further columns are kept packed in one string (each a length and its
+// bytes) until SubItems is first asked for; from then on the string list holds them. A list
+// of 100,000 rows so needs one block per row for them instead of a list with its items.
 class TQvFMXRowItemString : public TQvFMXRowItemVirtual {
 public:
     using TQvFMXRowItemVirtual::TQvFMXRowItemVirtual;
-    std::string GetText(int AColumn) const override;
+    ~TQvFMXRowItemString() override;
+    std::string GetText(int AColumn) const final;
+    bool TextView(int AColumn, std::string_view& AText) const final;
     const std::string& Text() const { return FText; }
     void SetText(std::string AText) { FText = std::move(AText); }
-    rtl::TStringList& SubItems() { return FSubItems; }
-    const rtl::TStringList& SubItems() const { return FSubItems; }
+    rtl::TStringList& SubItems() { return Unpacked(); }
+    const rtl::TStringList& SubItems() const { return Unpacked(); }
 
 private:
+    friend class TQvFMXCustomListView;
+    // Replaces the further columns' texts by ATexts[AFrom], ATexts[AFrom + 1], ...
+    void SetSubTexts(const std::vector<std::string>& ATexts, std::size_t AFrom);
+    rtl::TStringList& Unpacked() const;
+
     std::string FText;
-    rtl::TStringList FSubItems;
+    mutable std::string FPacked; // the further texts while FSubItems is not made
+    mutable std::unique_ptr<rtl::TStringList> FSubItems;
 };
+
+// The case folding of the list's substring filters (Unicode simple case folding, as QString's
+// toCaseFolded), from UTF-8 to UTF-8.
+void QvFMXFoldCase(std::string_view AText, std::string& AOut);
 
 // The list's rows (owned) and the indexes of the first and last visible row after Calc.
 //
