@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <numeric>
 #include <stdexcept>
 #include <unordered_map>
@@ -288,19 +289,21 @@ bool TQvFMXRowItemString::TextView(int AColumn, std::string_view& AText) const {
     return true;
 }
 
-void TQvFMXRowItemString::SetSubTexts(const std::vector<std::string>& ATexts, std::size_t AFrom) {
+template <class TTexts>
+void TQvFMXRowItemString::SetSubTexts(const TTexts& ATexts) {
     FSubItems.reset();
-    std::size_t bytes = 0;
-    for (std::size_t i = AFrom; i < ATexts.size(); ++i)
-        bytes += ATexts[i].size() + 1 + ATexts[i].size() / 128;
     FPacked.clear();
+    if (ATexts.size() < 2) return;
+    std::size_t bytes = 0;
+    for (auto it = std::next(ATexts.begin()); it != ATexts.end(); ++it)
+        bytes += it->size() + 1 + it->size() / 128;
     FPacked.reserve(bytes);
-    for (std::size_t i = AFrom; i < ATexts.size(); ++i) {
-        std::size_t size = ATexts[i].size();
+    for (auto it = std::next(ATexts.begin()); it != ATexts.end(); ++it) {
+        std::size_t size = it->size();
         for (; size >= 0x80; size >>= 7)
             FPacked.push_back(static_cast<char>(0x80u | (size & 0x7Fu)));
         FPacked.push_back(static_cast<char>(size));
-        FPacked.append(ATexts[i]);
+        FPacked.append(it->data(), it->size());
     }
 }
 
@@ -566,7 +569,18 @@ TQvFMXRowItemString* TQvFMXCustomListView::Add(std::vector<std::string> ATexts, 
     row->FBold = ABold;
     if (!ATexts.empty()) {
         row->SetText(std::move(ATexts[0]));
-        row->SetSubTexts(ATexts, 1);
+        row->SetSubTexts(ATexts);
+    }
+    return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
+}
+
+TQvFMXRowItemString* TQvFMXCustomListView::Add(std::initializer_list<std::string_view> ATexts,
+                                               bool ABold) {
+    auto row = std::make_unique<TQvFMXRowItemString>(this);
+    row->FBold = ABold;
+    if (ATexts.size() > 0) {
+        row->SetText(std::string(*ATexts.begin()));
+        row->SetSubTexts(ATexts);
     }
     return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
 }

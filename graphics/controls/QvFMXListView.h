@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,8 +118,10 @@ public:
 
 private:
     friend class TQvFMXCustomListView;
-    // Replaces the further columns' texts by ATexts[AFrom], ATexts[AFrom + 1], ...
-    void SetSubTexts(const std::vector<std::string>& ATexts, std::size_t AFrom);
+    // Replaces the further columns' texts by the texts after the first of ATexts (strings or
+    // string views).
+    template <class TTexts>
+    void SetSubTexts(const TTexts& ATexts);
     rtl::TStringList& Unpacked() const;
 
     std::string FText;
@@ -291,9 +294,11 @@ public:
 
     // Appending rows. A new row sits below the last visible row with the current row height.
     TQvFMXRowItemString* Add(std::string_view AText);
-    // ATexts[0] is the row's text, the further texts its sub-items in order. (The default for
-    // ABold makes Add({"a", "b"}) ambiguous instead of a text built from two pointers.)
+    // ATexts[0] is the row's text, the further texts its sub-items in order.
     TQvFMXRowItemString* Add(std::vector<std::string> ATexts, bool ABold = false);
+    // The same for a braced list of texts, Add({"a", "b"}): the texts are copied once, into
+    // the row (a braced list picks this form, not a text built from two pointers).
+    TQvFMXRowItemString* Add(std::initializer_list<std::string_view> ATexts, bool ABold = false);
     TQvFMXRowItemVirtual* Add(void* AData);
     TQvFMXRowItem* AddItem(std::unique_ptr<TQvFMXRowItem> ARow);
 
