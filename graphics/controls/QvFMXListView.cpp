@@ -276,8 +276,8 @@ bool TQvFMXRowItemString::TextView(int AColumn, std::string_view& AText) const {
         if (AColumn <= FSubItems->Count()) AText = (*FSubItems)[AColumn - 1];
         return true;
     }
-    const char* p = FPacked.data();
-    const char* const end = p + FPacked.size();
+    const char* p = FPacked;
+    const char* const end = p + FPackedSize;
     for (int k = 1; p < end; ++k) {
         const std::size_t size = ReadPackedSize(p);
         if (k == AColumn) {
@@ -290,35 +290,47 @@ bool TQvFMXRowItemString::TextView(int AColumn, std::string_view& AText) const {
 }
 
 template <class TTexts>
-void TQvFMXRowItemString::SetSubTexts(const TTexts& ATexts) {
-    FSubItems.reset();
-    FPacked.clear();
-    if (ATexts.size() < 2) return;
+std::unique_ptr<TQvFMXRowItemString> TQvFMXRowItemString::Make(TQvFMXCustomListView* AOwner,
+                                                               const TTexts& ATexts) {
+    auto sizeBytes = [](std::size_t ASize) {
+        std::size_t n = 1;
+        for (; ASize >= 0x80; ASize >>= 7)
+            ++n;
+        return n;
+    };
     std::size_t bytes = 0;
-    for (auto it = std::next(ATexts.begin()); it != ATexts.end(); ++it)
-        bytes += it->size() + 1 + it->size() / 128;
-    FPacked.reserve(bytes);
-    for (auto it = std::next(ATexts.begin()); it != ATexts.end(); ++it) {
+    for (auto it = ATexts.begin(); it != ATexts.end(); ++it)
+        if (it != ATexts.begin()) bytes += sizeBytes(it->size()) + it->size();
+    std::unique_ptr<TQvFMXRowItemString> row(new (TPackedBytes{bytes})
+                                                 TQvFMXRowItemString(AOwner));
+    char* const packed = reinterpret_cast<char*>(row.get() + 1);
+    char* out = packed;
+    for (auto it = ATexts.begin(); it != ATexts.end(); ++it) {
+        if (it == ATexts.begin()) continue;
         std::size_t size = it->size();
         for (; size >= 0x80; size >>= 7)
-            FPacked.push_back(static_cast<char>(0x80u | (size & 0x7Fu)));
-        FPacked.push_back(static_cast<char>(size));
-        FPacked.append(it->data(), it->size());
+            *out++ = static_cast<char>(0x80u | (size & 0x7Fu));
+        *out++ = static_cast<char>(size);
+        if (!it->empty()) out = std::copy_n(it->data(), it->size(), out);
     }
+    row->FPacked = packed;
+    row->FPackedSize = bytes;
+    return row;
 }
 
 rtl::TStringList& TQvFMXRowItemString::Unpacked() const {
     if (!FSubItems) {
         auto list = std::make_unique<rtl::TStringList>();
-        const char* p = FPacked.data();
-        const char* const end = p + FPacked.size();
+        const char* p = FPacked;
+        const char* const end = p + FPackedSize;
         while (p < end) {
             const std::size_t size = ReadPackedSize(p);
             list->Add(std::string(p, size));
             p += size;
         }
         FSubItems = std::move(list);
-        std::string().swap(FPacked);
+        FPacked = nullptr; // the bytes stay behind the row, unused
+        FPackedSize = 0;
     }
     return *FSubItems;
 }
@@ -565,23 +577,17 @@ TQvFMXRowItemString* TQvFMXCustomListView::Add(std::string_view AText) {
 }
 
 TQvFMXRowItemString* TQvFMXCustomListView::Add(std::vector<std::string> ATexts, bool ABold) {
-    auto row = std::make_unique<TQvFMXRowItemString>(this);
+    auto row = TQvFMXRowItemString::Make(this, ATexts);
     row->FBold = ABold;
-    if (!ATexts.empty()) {
-        row->SetText(std::move(ATexts[0]));
-        row->SetSubTexts(ATexts);
-    }
+    if (!ATexts.empty()) row->FText = std::move(ATexts[0]);
     return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
 }
 
 TQvFMXRowItemString* TQvFMXCustomListView::Add(std::initializer_list<std::string_view> ATexts,
                                                bool ABold) {
-    auto row = std::make_unique<TQvFMXRowItemString>(this);
+    auto row = TQvFMXRowItemString::Make(this, ATexts);
     row->FBold = ABold;
-    if (ATexts.size() > 0) {
-        row->SetText(std::string(*ATexts.begin()));
-        row->SetSubTexts(ATexts);
-    }
+    if (ATexts.size() > 0) row->FText = *ATexts.begin();
     return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
 }
 

@@ -102,9 +102,9 @@ private:
 
 // A row that holds its texts: Text is column 0, SubItems[k - 1] column k.
 //
-// The texts of the further columns are kept packed in one string (each a length and its
-// bytes) until SubItems is first asked for; from then on the string list holds them. A list
-// of 100,000 rows so needs one block per row for them instead of a list with its items.
+// A row the list makes keeps the texts of the further columns packed (each a length and its
+// bytes) in the same block of memory as the row, until SubItems is first asked for; from then
+// on the string list holds them. A list of 100,000 rows so needs one block per row.
 class TQvFMXRowItemString : public TQvFMXRowItemVirtual {
 public:
     using TQvFMXRowItemVirtual::TQvFMXRowItemVirtual;
@@ -116,16 +116,29 @@ public:
     rtl::TStringList& SubItems() { return Unpacked(); }
     const rtl::TStringList& SubItems() const { return Unpacked(); }
 
+    // Plain allocation, as for any row (declared since the list's form below hides it).
+    static void* operator new(std::size_t ASize) { return ::operator new(ASize); }
+    static void operator delete(void* APtr) { ::operator delete(APtr); }
+
 private:
     friend class TQvFMXCustomListView;
-    // Replaces the further columns' texts by the texts after the first of ATexts (strings or
-    // string views).
+    // The list's form: the block has room for the packed texts behind the row.
+    struct TPackedBytes {
+        std::size_t Count;
+    };
+    static void* operator new(std::size_t ASize, TPackedBytes ABytes) {
+        return ::operator new(ASize + ABytes.Count);
+    }
+    static void operator delete(void* APtr, TPackedBytes) { ::operator delete(APtr); }
+    // A row of AOwner whose further texts are ATexts after the first (strings or views).
     template <class TTexts>
-    void SetSubTexts(const TTexts& ATexts);
+    static std::unique_ptr<TQvFMXRowItemString> Make(TQvFMXCustomListView* AOwner,
+                                                     const TTexts& ATexts);
     rtl::TStringList& Unpacked() const;
 
     std::string FText;
-    mutable std::string FPacked; // the further texts while FSubItems is not made
+    mutable const char* FPacked = nullptr; // the further texts while FSubItems is not made
+    mutable std::size_t FPackedSize = 0;
     mutable std::unique_ptr<rtl::TStringList> FSubItems;
 };
 

@@ -109,9 +109,12 @@ TEST(ListViewRows, SubItemsKeepEveryTextThroughPackingAndUnpacking) {
     row->SubItems().Objects(0) = 42;
     EXPECT_EQ(row->GetText(1), "second");
     EXPECT_EQ(list.Filter("SECOND", 1), 1);
-    // Rows without further texts.
+    // Rows without further texts, and a row made by the caller.
     EXPECT_EQ(list.Add(Texts{"only"}, false)->SubItems().Count(), 0);
     EXPECT_EQ(list.Add("alone")->GetText(1), "");
+    auto own = std::make_unique<TQvFMXRowItemString>(nullptr);
+    own->SubItems().Add("sub");
+    EXPECT_EQ(list.AddItem(std::move(own))->GetText(1), "sub");
 }
 
 // Rows whose texts come from OnGetText filter and sort like text rows.
