@@ -55,14 +55,17 @@ const std::array<TTwoByteFold, 0x780>& TwoByteFolds() {
 // and å, Σ and σ match as well as A and a). ASCII folds by arithmetic and two-byte characters
 // by table; from the first longer or malformed sequence on the rest goes through QString.
 void QvFMXFoldCase(std::string_view AText, std::string& AOut) {
-    AOut.clear();
-    const std::array<TTwoByteFold, 0x780>* folds = nullptr;
-    std::size_t i = 0;
     const std::size_t n = AText.size();
+    // Written in place: ASCII and most two-byte letters fold to as many bytes as they take.
+    AOut.resize(n);
+    char* out = AOut.data();
+    std::size_t o = 0;
+    std::size_t i = 0;
+    const std::array<TTwoByteFold, 0x780>* folds = nullptr;
     while (i < n) {
         const auto c = static_cast<unsigned char>(AText[i]);
         if (c < 0x80) {
-            AOut.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+            out[o++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
             ++i;
             continue;
         }
@@ -72,9 +75,15 @@ void QvFMXFoldCase(std::string_view AText, std::string& AOut) {
         if (!folds) folds = &TwoByteFolds();
         const TTwoByteFold& f = (*folds)[(((c & 0x1Fu) << 6) | (c2 & 0x3Fu)) - 0x80];
         if (f.Size == kNoFold) break;
-        AOut.append(f.Bytes, f.Size);
         i += 2;
+        if (o + f.Size + (n - i) > AOut.size()) {
+            AOut.resize(o + f.Size + (n - i));
+            out = AOut.data();
+        }
+        std::copy_n(f.Bytes, f.Size, out + o);
+        o += f.Size;
     }
+    AOut.resize(o);
     if (i < n) {
         const QByteArray rest =
             QString::fromUtf8(AText.data() + i, static_cast<qsizetype>(n - i))

@@ -154,7 +154,7 @@ TEST(ListViewFilter, CaseFoldingIsQStringsForEveryText) {
     }
     EXPECT_EQ(wrong, 0);
     const std::string cases[] = {
-        "ÅSA Östen",  "ÉÇÑ ΣΑΣ Жук", "aßẞİıK", "AB€Ö",   "Ǆ ǅ ǆ ΐ", "\xC3",    "\xC3" "A",
+        "ÅSA Östen",  "ÉÇÑ ΣΑΣ Жук", "aßẞİıK", "AB€Ö",   "Ǆ ǅ ǆ ΐ", "ȺȺſxȺ Ⱦſ", "\xC3",    "\xC3" "A",
         "\xC0\x80Å", "Å\xE2\x82", "Ö\xFFÖ", "\xED\xA0\x80Å", "µ", "𝐀Å", "",
     };
     for (const std::string& text : cases) {
