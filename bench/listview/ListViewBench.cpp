@@ -11,7 +11,7 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QFontMetrics>
+#include <QLabel>
 #include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QStringMatcher>
@@ -206,10 +206,14 @@ long PeakKiB() {
 int RunChild(bool AOurs, bool ADistinct) {
     const std::vector<TRow> data = MakeData(ADistinct);
     // The font database loads once per process, at the first use of font metrics (tens of
-    // milliseconds). The peer's view asks for them while it is built, before its clock starts;
-    // the list view first at its paint. Both sides start with it loaded, as in a program whose
-    // window has shown text before the list fills.
-    (void)QFontMetrics(QApplication::font()).height();
+    // milliseconds), and text shaping sets itself up at the first text measured. The peer's
+    // view does both while it is built (its headers measure their texts), before its clock
+    // starts; the list view first at its paint. Both sides start with them done, as in a
+    // program whose window has shown text before the list fills.
+    {
+        QLabel label(QStringLiteral("Mottagare"));
+        label.grab();
+    }
     const long before = PeakKiB();
     TResult r = AOurs ? RunOurs(data) : RunPeer(data);
     std::printf("%f %f %f %f %d %ld %ld\n%s\n%s\n", r.fill, r.filter, r.sort, r.paint, r.visible,
