@@ -903,6 +903,10 @@ void TQvFMXCustomListView::PaintRows(QPainter& APainter, float ACH) {
     const float width = static_cast<float>(viewport()->width());
     const float height = static_cast<float>(viewport()->height());
     const bool many = FSelected.size() > 1;
+    // The two weights made once, so that every row reuses the fonts' looked-up engines.
+    QFont normal = FFontCell, bold = FFontCell;
+    normal.setBold(false);
+    bold.setBold(true);
     for (; i < FRows->Count(); ++i) {
         const TQvFMXRowItem& row = *FRows->At(i);
         if (!row.Visible()) continue;
@@ -918,20 +922,18 @@ void TQvFMXCustomListView::PaintRows(QPainter& APainter, float ACH) {
             const double y = rect.bottom() - 0.5; // the row's last pixel line
             APainter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
         }
-        PaintCells(APainter, row, rect);
+        PaintCells(APainter, row, rect, row.Bold() ? bold : normal);
     }
 }
 
 void TQvFMXCustomListView::PaintCells(QPainter& APainter, const TQvFMXRowItem& ARow,
-                                      const QRectF& ARect) {
+                                      const QRectF& ARect, const QFont& AFont) {
     const QRectF area = ARect.adjusted(FRowMargin, FRowMargin, -FRowMargin, -FRowMargin);
     constexpr int kFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
-    QFont font = FFontCell;
-    font.setBold(ARow.Bold());
     std::string buf;
     if (FColumns->Count() == 0) {
         APainter.setPen(FBrFont);
-        APainter.setFont(font);
+        APainter.setFont(AFont);
         if (OnPaintCell) OnPaintCell(this, &APainter, 0);
         APainter.drawText(area, Qt::AlignLeft | kFlags,
                           Elided(APainter, OneLine(CellText(ARow, 0, buf)), area.width()));
@@ -939,11 +941,11 @@ void TQvFMXCustomListView::PaintCells(QPainter& APainter, const TQvFMXRowItem& A
     }
     const QPen linePen(FBrLines, 1);
     double x = ARect.left();
-    for (int c = 0; c < FColumns->Count(); ++c) {
+    for (int c = 0; c < FColumns->Count() && x < ARect.right(); ++c) { // cells in view only
         const TQvFMXListViewColumn& column = *FColumns->GetColumn(c);
         if (!column.FVisible) continue;
         APainter.setPen(FBrFont);
-        APainter.setFont(font);
+        APainter.setFont(AFont);
         if (OnPaintCell) OnPaintCell(this, &APainter, c);
         const double left = x + FRowMargin + column.FMargLeft;
         const double right = std::max(left, x + column.FWidth - FRowMargin - column.FMargRight);

@@ -116,7 +116,8 @@ public:
     rtl::TStringList& SubItems() { return Unpacked(); }
     const rtl::TStringList& SubItems() const { return Unpacked(); }
 
-    // Plain allocation, as for any row (declared since the list's form below hides it).
+    // Plain allocation, as for any row (declared since the list's form below hides it). No
+    // sized delete: a row made with room for its texts is larger than the class.
     static void* operator new(std::size_t ASize) { return ::operator new(ASize); }
     static void operator delete(void* APtr) { ::operator delete(APtr); }
 
@@ -424,7 +425,9 @@ private:
 
     // Painting (viewport coordinates).
     void PaintRows(QPainter& APainter, float ACH);
-    void PaintCells(QPainter& APainter, const TQvFMXRowItem& ARow, const QRectF& ARect);
+    // AFont: the cell font in the row's weight.
+    void PaintCells(QPainter& APainter, const TQvFMXRowItem& ARow, const QRectF& ARect,
+                    const QFont& AFont);
     void PaintHeader(QPainter& APainter, float ACH);
     void PaintBorder();
 
