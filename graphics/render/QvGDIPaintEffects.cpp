@@ -396,7 +396,9 @@ TQvGDIEffect* TQvGDIPaintObjects::AddEffectImage(TQvGDIObject* AObject,
             bitmap = std::move(it->second);
             FEffectImages.erase(it);
         }
-    } else if (AItem.Bitmap && QvGDIBitmapServices().Info) {
+    } else if (AItem.Bitmap && !QvGDIBitmapServices().Info) {
+        bitmap = AItem.Bitmap; // its size unknown here: stretched to the region
+    } else if (AItem.Bitmap) {
         int32_t w = 0, h = 0;
         std::string name;
         QvGDIBitmapServices().Info(*AItem.Bitmap, w, h, name);

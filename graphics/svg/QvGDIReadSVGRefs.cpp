@@ -61,6 +61,7 @@ void TQvGDIReadSVG::DoLighting(TQvGDIValues* ALight) {
     DoValue(light->KernelUnitLength->X(), kernel);
     DoValue(light->KernelUnitLength->Y(), kernel);
     light->SetId(GetCurrAttribute(satResult));
+    light->In = GetCurrAttribute(satIn);
 }
 
 void TQvGDIReadSVG::DoFilter(TElement* AEl) {
@@ -246,6 +247,12 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     case sotFeMerge:
         item = f->AddUnsupported(nullptr, qgoetMerge);
         break;
+    case sotFeMergeNode: // an input of the merge it is in
+        if (previous >= 0 && f->Items(previous)->Type_() == qgoetMerge &&
+            !ObjStack().empty() && ObjStack().back()->Type_() == sotFeMerge)
+            static_cast<TQvGDIObjEffectUnsupported*>(f->Items(previous))
+                ->MergeInputs.push_back(attr(satIn));
+        return;
     case sotFeTurbulence:
         item = f->AddUnsupported(nullptr, qgoetTurbulence);
         break;
@@ -253,6 +260,8 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         return;
     }
     item->SetId(attr(satResult));
+    item->In = attr(satIn);
+    item->In2 = attr(satIn2);
     // A picture is placed in its region, so for it any of the four makes one; the sides not
     // given are the default filter region's (the bounds and a tenth of them on every side).
     const bool partial = item->Type_() == qgoetImage &&
