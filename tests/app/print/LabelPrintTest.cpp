@@ -37,19 +37,11 @@ namespace {
 constexpr const char* kLabelQueue = "zvlabels";
 
 std::string LabelJobFile() {
-    return "/tmp/zvcups-labels-" + std::to_string(getpid()) + ".pdf";
+    return CupsJobFile(kLabelQueue);
 }
 
-// The label queue on the test process's print server (started before any printer query).
-class TLabelQueueEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        TCupsServer& cups = TCupsServer::Instance();
-        if (cups.Failure().empty()) cups.AddQueue(kLabelQueue, LabelJobFile());
-    }
-    void TearDown() override { std::filesystem::remove(LabelJobFile()); }
-};
-const auto* kLabelEnv = ::testing::AddGlobalTestEnvironment(new TLabelQueueEnvironment);
+const auto* kLabelEnv =
+    ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kLabelQueue, false));
 
 // One word of `pdftotext -bbox`: its box in points from the page's top-left corner.
 struct TWord {
@@ -110,20 +102,17 @@ int PageCount(const std::string& pdf) {
     return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m.str(1)) : -1;
 }
 
-class LabelPrintTest : public PrintTest {
+class LabelPrintTest : public PrintWindowTest {
 protected:
     void SetUp() override {
-        PrintTest::SetUp();
+        PrintWindowTest::SetUp();
         const std::string failure = TCupsServer::Instance().Failure();
         if (!failure.empty()) GTEST_SKIP() << "no CUPS print server: " << failure;
         std::ofstream(ProgDataPath + "Zorvand.ini", std::ios::binary)
             << "[Nummerserie]\nFörsta=123456789\nAntal=10000\nNuvarande=123456789\n"
                "[Organisationsnummer]\nNummer=556677\n";
-        const char* source = std::getenv("ZV_SOURCE_DIR");
-        const std::string carried = std::string(source ? source : ".") + "/resources/templates/";
         for (const char* layout : {"Label100152STE.svg", "Label066034E.svg"})
-            std::filesystem::copy_file(carried + layout, ProgDataPath + layout,
-                                       std::filesystem::copy_options::overwrite_existing);
+            ASSERT_FALSE(CarriedTemplate(layout).empty()) << layout;
         if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
         SetEdit("edMotAdr1", "Byggcenter");
         SetEdit("edMotPostnummer", "972 38");
@@ -132,23 +121,8 @@ protected:
         SetEdit("edC2R2", "1");
         SetEdit("edC6R2", "30");
         FDoc->SumAll();
-        FWindow = std::make_unique<TfrmPrintDoc>();
-        TZorvDoc* doc = FDoc.get();
-        FWindow->FLabelPageEvent = [doc](void* s, const std::string& n, TQvGDIManager* m, int i) {
-            doc->HandleGetPrintLabel(s, n, m, i);
-        };
-        FWindow->FLabelCheckEvent = [doc](const std::string& n) { return doc->LabelsRefused(n); };
-        doc->BeforeBrint();
+        ConnectDoc();
         std::filesystem::remove(LabelJobFile());
-    }
-    void TearDown() override {
-        FWindow.reset();
-        PrintTest::TearDown();
-    }
-    template <class T> T* Child(const char* name) const {
-        T* w = FWindow->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
     }
     // Opens the window on the waybill and chooses the label queue, the layout and the sheet.
     void Choose(const std::string& sheet, const std::string& layout = "Etikett 100 x 152 STE") {
@@ -183,8 +157,6 @@ protected:
         return {WithCheck("00556677" + no.substr(no.size() - 6, 5) + rtl::Format("%.3d", package)),
                 WithCheck("42097238")};
     }
-
-    std::unique_ptr<TfrmPrintDoc> FWindow;
 };
 
 // Where the receiver's name of a label at (x, y) cm lies: the text starts 12 px (at 96 dpi)
