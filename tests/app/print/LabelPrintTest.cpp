@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,11 @@ protected:
                "[Organisationsnummer]\nNummer=556677\n";
         for (const char* layout : {"Label100152STE.svg", "Label066034E.svg"})
             ASSERT_FALSE(CarriedTemplate(layout).empty()) << layout;
+        std::filesystem::remove(LabelJobFile());
+        ShowLabelledDoc();
+    }
+    // Shows the document whose labels are printed, with its parcels, and connects the window.
+    virtual void ShowLabelledDoc() {
         if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
         SetEdit("edMotAdr1", "Byggcenter");
         SetEdit("edMotPostnummer", "972 38");
@@ -122,11 +128,12 @@ protected:
         SetEdit("edC6R2", "30");
         FDoc->SumAll();
         ConnectDoc();
-        std::filesystem::remove(LabelJobFile());
+        FLabelled = FDoc.get();
     }
-    // Opens the window on the waybill and chooses the label queue, the layout and the sheet.
+    // Opens the window on the document and chooses the label queue, the layout and the sheet.
     void Choose(const std::string& sheet, const std::string& layout = "Etikett 100 x 152 STE") {
-        FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), FDoc->LabelCount(), true);
+        FWindow->Prepare(FLabelled->PageNames(), FLabelled->UserName(), FLabelled->LabelCount(),
+                         true);
         for (auto [name, text] :
              {std::pair{"cbLabelPrinter", std::string(kLabelQueue)}, std::pair{"cbLabels", layout},
               std::pair{"cbLabelSheets", sheet}}) {
@@ -156,6 +163,23 @@ protected:
         const std::string no = FDoc->FindControlDef("edZorvNr");
         return {WithCheck("00556677" + no.substr(no.size() - 6, 5) + rtl::Format("%.3d", package)),
                 WithCheck("42097238")};
+    }
+
+    TZorvDoc* FLabelled = nullptr;
+};
+
+// The same printing for the CMR note's labels.
+class CMRLabelPrintTest : public LabelPrintTest {
+protected:
+    void ShowLabelledDoc() override {
+        if (!ShowCMR()) GTEST_SKIP() << "no CMR template";
+        for (auto [name, text] : {std::pair{"ConsigneeAddr1", "Byggcenter"},
+                                  {"ConsigneeAddr3", "0150 Oslo"},
+                                  {"edC2R1", "1"},
+                                  {"edC2R2", "1"}})
+            qobject_cast<QLineEdit*>(FCMR->FindControl(name))->setText(QString::fromUtf8(text));
+        ConnectDoc(FCMR.get());
+        FLabelled = FCMR.get();
     }
 };
 
@@ -239,6 +263,21 @@ TEST_F(LabelPrintTest, WithoutASheetEachLabelHasAPageAtTheCorner) {
         EXPECT_EQ(Barcodes(pdf.Path.string(), p, 0, 0), LabelCodes(p)) << p;
     for (const TWord& w : Receivers(pdf.Path.string()))
         EXPECT_NEAR(w.XMin, 9, kHalfMm);
+}
+
+TEST_F(CMRLabelPrintTest, EachParcelsLabelCarriesItsRunningNumberAndThePostcode) {
+    Choose("Inget (en etikett per ark)");
+    TTempFile pdf("cmrlabels.pdf");
+    FWindow->Printer().SetOutputFileName(pdf.Path.string());
+    FWindow->PrintLabels();
+    KeepForViewing(FileText(pdf.Path.string()), "cmr-labels.pdf");
+    ASSERT_EQ(PageCount(pdf.Path.string()), 2);
+    for (int p = 1; p <= 2; ++p)
+        EXPECT_EQ(
+            Barcodes(pdf.Path.string(), p, 0, 0),
+            (std::set<std::string>{WithCheck("0000" + std::to_string(p)), WithCheck("4200150")}))
+            << p;
+    EXPECT_EQ(Receivers(pdf.Path.string()).size(), 2u);
 }
 
 TEST_F(LabelPrintTest, AStartPastTheSheetAsksForANewSheet) {
