@@ -580,7 +580,8 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
     if (!color.empty())
         DoColor(stop->Color(), color, alpha);
-    else
+    // "none" is no stop colour: black, as for a stop without one
+    if (color.empty() || (stop->Color()->Value() == QvGDIColorNone && !stop->Color()->Formula()))
         stop->Color()->SetValue(0);
     DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
     if (alpha != 1 && !stop->Opacity()->Formula())

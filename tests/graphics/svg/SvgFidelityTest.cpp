@@ -107,6 +107,10 @@ const std::vector<TCase>& Cases() {
          Svg("<linearGradient id=\"g\"><stop offset=\"1\"/></linearGradient>"
              "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
          {"stop-color=\"black\""}},
+        {"a stop coloured none is black",
+         Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
+             "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
+         {"stop-color=\"black\""}},
         {"unsupported elements reported once per kind",
          Svg("<mask id=\"a\"/><mask id=\"b\"/><switch/><sodipodi:namedview/><metadata/>"),
          {},
