@@ -10,7 +10,7 @@ original and the first rewrite are rendered by rsvg-convert on white at the orig
   emptied    the rewrite is missing, cannot be rendered, or renders blank where the original
              does not
   unstable   (counted apart) writing the rewrite once more does not give the same bytes
-  skipped    rsvg-convert cannot render the original itself
+  skipped    rsvg-convert cannot render the original itself (or takes over a minute)
 
 usage: svg_corpus.py SVGDUMP FOLDER [--jobs N] [--worst N] [--list FILE] [--keep DIR]
 --list writes one line per file (class, share, stability, path) for comparing two runs;
@@ -66,7 +66,10 @@ def judge(svgdump, src, tmp):
         if os.path.exists(out1):
             subprocess.run([svgdump, "--rewrite", out1, out2], capture_output=True, timeout=120)
         stable = os.path.exists(out2) and open(out1, "rb").read() == open(out2, "rb").read()
-        if not render(src, png0):
+        try:
+            if not render(src, png0):
+                return "skipped", stable, 0.0
+        except subprocess.TimeoutExpired:  # the judge itself gives up on the original
             return "skipped", stable, 0.0
         orig = pixels(png0)
         if not os.path.exists(out1):

@@ -107,6 +107,11 @@ const std::vector<TCase>& Cases() {
          Svg("<linearGradient id=\"g\"><stop offset=\"1\"/></linearGradient>"
              "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
          {"stop-color=\"black\""}},
+        {"a text of an Inkscape drawing folding in a span without a position keeps its own",
+         Svg("<text x=\"5\" y=\"20\"><tspan id=\"s\" fill=\"red\">2</tspan></text>",
+             "width=\"60\" height=\"60\" inkscape:version=\"0.38.1\" "
+             "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
+         {"x=\"5\" y=\"20\"", "fill=\"red\""}},
         {"a stop coloured none is black",
          Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
              "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
