@@ -45,6 +45,7 @@ class TQvGDIManager;
 class TQvGDIMarkerDefObject;
 class TQvGDIMarkerObject;
 class TQvGDIPath;
+class TQvGDIPatternObject;
 class TQvGDIStrokeLine;
 class TQvGDIPathObject;
 class TQvGDITextBaseObject;
@@ -152,6 +153,14 @@ private:
                     bool AIsFill);
     bool PushOpacity(TQvGDIObject* AObject);
     void PopOpacity();
+    // A pattern fill: true when the brush was set (or the pattern paints nothing), false
+    // where the surface cannot draw into bitmaps.
+    bool DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* APattern);
+    // Draws the pattern's content as one tile of AWidth x AHeight user units, scaled by
+    // (AScaleX, AScaleY) into the surface's bitmap; ABoxWidth/ABoxHeight scale content in
+    // bounding-box units.
+    void PaintTile(TQvGDIPatternObject* APattern, double AWidth, double AHeight, double AScaleX,
+                   double AScaleY, double ABoxWidth, double ABoxHeight);
 
     // ---- Clip paths, markers, paths, functions, bitmap groups (QvGDIPaintParts.cpp) ----
     // The number of clips begun (the epilogue ends each).
@@ -246,4 +255,7 @@ private:
     // Uses, marker definitions and clip paths being drawn, so that one showing itself is drawn
     // once.
     std::vector<const TQvGDIObject*> FActiveRefs;
+    // Patterns whose tiles are being drawn (each tile by a painter of its own), so that a
+    // pattern filling something inside itself paints nothing there.
+    std::vector<const TQvGDIPatternObject*> FPatterns;
 };
