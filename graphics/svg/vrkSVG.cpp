@@ -64,7 +64,7 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
-    const std::string* style = nullptr;
+    const TXmlString* style = nullptr;
     for (const auto& attr : AAttributes) {
         TSVGAttributeType kind;
         if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
@@ -301,9 +301,9 @@ void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
         if (ResolveName(*node, name) == TNameKind::Foreign) {
             // another vocabulary inside the drawing: not drawn and not reported
         } else if (FindElement(name, type)) {
-            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node.get(), type, name);
+            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node, type, name);
         } else {
-            HandleUnknown(node.get());
+            HandleUnknown(node);
         }
         PopNamespaces(pushed);
     }
