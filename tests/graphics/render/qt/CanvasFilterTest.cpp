@@ -228,3 +228,13 @@ TEST(CanvasFilterImage, APictureThatCannotBeShownIsTransparent) {
     d.Paint();
     EXPECT_EQ(d.Errors.size(), 2u) << "once per paint";
 }
+
+// An offset as the first primitive moves the drawing itself, within the filter region.
+TEST(CanvasFilterDrawing, AnOffsetFirstMovesTheDrawing) {
+    TFilterDrawing d("<filter id='o'><feOffset dx='30'/></filter>"
+                     "<rect x='20' y='20' width='40' height='40' filter='url(#o)'/>");
+    const QImage& image = d.Paint();
+    EXPECT_EQ(image.pixelColor(25, 40), QColor(Qt::white)) << "moved away";
+    EXPECT_EQ(image.pixelColor(55, 40), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(70, 40), QColor(Qt::white)) << "outside the filter region";
+}
