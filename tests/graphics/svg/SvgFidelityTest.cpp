@@ -112,6 +112,12 @@ const std::vector<TCase>& Cases() {
              "width=\"60\" height=\"60\" inkscape:version=\"0.38.1\" "
              "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
          {"x=\"5\" y=\"20\"", "fill=\"red\""}},
+        {"dashes, caps, join and opacity of a stroke whose colour is inherited",
+         Svg("<g stroke=\"black\" stroke-width=\"10\"><line x2=\"50\" stroke-dasharray=\"20,10\" "
+             "stroke-dashoffset=\"5\" stroke-linecap=\"square\" stroke-linejoin=\"round\" "
+             "stroke-opacity=\"0.5\"/></g>"),
+         {"<line id=\"line7\" x2=\"50\" stroke-opacity=\"0.5\" stroke-dashoffset=\"5\" "
+          "stroke-linecap=\"square\" stroke-linejoin=\"round\" stroke-dasharray=\"20 10\"/>"}},
         {"a stop coloured none is black",
          Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
              "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
