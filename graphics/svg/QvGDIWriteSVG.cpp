@@ -281,7 +281,8 @@ void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
         else
             AddAttrColor(AAttrs, "stroke", AStroke.Color());
     }
-    if (own || AStroke.Width()->GetAssigned()) AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
+    if (own || AStroke.Width()->GetAssigned())
+        AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
     AddAttr(AAttrs, "stroke-opacity", AStroke.Opacity(), 1.0);
     if (const TQvGDIStrokeLine* line = AStroke.Line()) {
         AddAttr(AAttrs, "stroke-miterlimit", line->MiterLimit(), 4.0);

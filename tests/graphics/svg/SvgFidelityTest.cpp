@@ -118,6 +118,14 @@ const std::vector<TCase>& Cases() {
              "stroke-opacity=\"0.5\"/></g>"),
          {"<line id=\"line7\" x2=\"50\" stroke-opacity=\"0.5\" stroke-dashoffset=\"5\" "
           "stroke-linecap=\"square\" stroke-linejoin=\"round\" stroke-dasharray=\"20 10\"/>"}},
+        {"the font shorthand",
+         Svg("<style>.c{font:italic 12px/14px 'DejaVu Sans', sans-serif}</style>"
+             "<text style=\"font: bold 24px serif\">a</text><text class=\"c\">b</text>"
+             "<text style=\"font: bold\">c</text>"),
+         {"font-family=\"serif\" font-size=\"24\" font-weight=\"bold\" font-style=\"normal\">a<",
+          "font-family=\"'DejaVu Sans', sans-serif\" font-size=\"12\" font-weight=\"normal\" "
+          "font-style=\"italic\">b<",
+          "baseline\">c<"}},
         {"a stop coloured none is black",
          Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
              "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
