@@ -401,10 +401,13 @@ void TQvGDIWriteSVG::DoGradient(const TQvGDIGradient& AGradient) {
         name = "radialGradient";
     } else {
         auto& g = static_cast<const TQvGDILinearGradient&>(AGradient);
+        // Both heights or neither: the reader puts a missing one at 0 when the other is given.
+        const bool level = g.Y1()->GetAsFloat() == 0.5 && g.Y2()->GetAsFloat() == 0.5 &&
+                           !HasFormula(g.Y1()) && !HasFormula(g.Y2());
         coord("x1", g.X1(), 0.0);
-        coord("y1", g.Y1(), 0.5);
+        coord("y1", g.Y1(), level ? 0.5 : NAN);
         coord("x2", g.X2(), 1.0);
-        coord("y2", g.Y2(), 0.5);
+        coord("y2", g.Y2(), level ? 0.5 : NAN);
         name = "linearGradient";
     }
     if (AGradient.Transform())

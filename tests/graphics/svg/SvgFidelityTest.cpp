@@ -126,6 +126,11 @@ const std::vector<TCase>& Cases() {
           "font-family=\"'DejaVu Sans', sans-serif\" font-size=\"12\" font-weight=\"normal\" "
           "font-style=\"italic\">b<",
           "baseline\">c<"}},
+        {"a gradient vector with one end at the middle height keeps it",
+         Svg("<linearGradient id=\"g\" x1=\"0\" y1=\"0.5\" x2=\"1\" y2=\"0.25\">"
+             "<stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
+         {"y1=\"0.5\" y2=\"0.25\""}},
         {"a stop coloured none is black",
          Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
              "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
