@@ -171,13 +171,15 @@ void TQvGDIPaintObjects::DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush
 // transform, then the tile's corner, then pixels to user units.
 bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* APattern) {
     constexpr int KMaxTile = 2048; // pixels a side
+    constexpr int KMaxTiles = 256; // tiles of one fill, nested ones included
     auto nothing = [&] {
         FGDI->ClearBrush();
         return true;
     };
     TQvGDIMatrixAbs* gm = FGDI->MatrixGradient();
     if (!gm) return false;
-    if (!APattern->Valid() || FPatterns.size() >= 8 ||
+    if (FPatterns.empty()) FTileRoot->FTilesLeft = KMaxTiles;
+    if (!APattern->Valid() || FPatterns.size() >= 8 || FTileRoot->FTilesLeft <= 0 ||
         std::find(FPatterns.begin(), FPatterns.end(), APattern) != FPatterns.end())
         return nothing();
     const bool box = APattern->BoundingBoxUnits()->GetAsBoolean();
@@ -224,6 +226,8 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
         TQvGDIPaintObjects painter(surface.get());
         painter.FPatterns = FPatterns;
         painter.FPatterns.push_back(APattern);
+        painter.FTileRoot = FTileRoot;
+        --FTileRoot->FTilesLeft;
         painter.PaintTile(APattern, tw, th, sx, sy, contentBox ? bw : 1, contentBox ? bh : 1);
     } // the tile's painter ends here, so the bitmap is complete
     APattern->SetBitmap(tile); // kept while the fill uses it

@@ -113,4 +113,20 @@ TEST(CanvasPattern, FillOpacityApplies) {
     EXPECT_TRUE(d.Errors.empty()) << "the canvas paints patterns: nothing is reported";
 }
 
+// Eight patterns, each filling ten squares with the next: drawn in full that would be 10^8
+// tiles. The fill ends, and what it draws is the outer tiles.
+TEST(CanvasPattern, PatternsFillingWithPatternsEnd) {
+    std::string body;
+    for (int level = 0; level < 8; ++level) {
+        body += "<pattern id='p" + std::to_string(level) +
+                "' patternUnits='userSpaceOnUse' width='10' height='10'>";
+        for (int i = 0; i < 10; ++i)
+            body += "<rect width='10' height='10' stroke='blue' fill='" +
+                    (level < 7 ? "url(#p" + std::to_string(level + 1) + ")" : "green") + "'/>";
+        body += "</pattern>";
+    }
+    TPatternCanvas d(body + "<rect width='100' height='100' fill='url(#p0)'/>");
+    EXPECT_EQ(d.At(0, 5), KBlue) << "the outer tiles are drawn";
+}
+
 } // namespace
