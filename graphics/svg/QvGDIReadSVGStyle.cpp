@@ -186,7 +186,12 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
                 {"none", "left", "top", "right", "bottom", "center", "client", "content", "fit"});
     }
     DoCSS(AObject, AEl);
-    DoValue(AObject->Visible(), AEl->AttributeValue(satVisibility), "visible", "hidden");
+    if (const std::string& vis = AEl->AttributeValue(satVisibility); vis.starts_with("="))
+        DoValue(AObject->Visible(), vis, "visible", "hidden");
+    else if (!FInherited.empty() && FInherited.back().HideSelf)
+        AObject->Visible()->SetAsBoolean(false);
+    else if (rtl::TrimView(vis) == "visible")
+        AObject->Visible()->SetAsBoolean(true);
     if (const std::string& t = AEl->AttributeValue(satTransform); !t.empty())
         DoTransforms(AObject->AddTransforms(), t);
     if (std::string filter = AEl->AttributeValue(satFilter); !filter.empty() && DoURL(filter)) {
@@ -350,6 +355,12 @@ void TQvGDIReadSVG::DoFont(TQvGDIFont* AFont, TElement* AEl) {
                                     w == "900");
     if (const std::string& s = AEl->AttributeValue(satFontStyle); !s.empty())
         AFont->Italic()->SetAsBoolean(s == "italic");
+    // A value the element gives is its own also when it equals the default (a group's
+    // font-family="Arial" still overrides what the page would inherit).
+    if (!size.empty()) AFont->Size()->SetAssigned(true);
+    if (!AEl->AttributeValue(satFontFamily).empty()) AFont->Name()->SetAssigned(true);
+    if (!AEl->AttributeValue(satFontWeight).empty()) AFont->Bold()->SetAssigned(true);
+    if (!AEl->AttributeValue(satFontStyle).empty()) AFont->Italic()->SetAssigned(true);
 }
 
 // Lines "_name: value" of the object's description set the object's values by name.
