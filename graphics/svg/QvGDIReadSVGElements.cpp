@@ -181,8 +181,20 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
         AValue->SetValPercent(false);
     };
     if (box) {
-        side(w, rect->Width(), box->Width());
-        side(h, rect->Height(), box->Height());
+        // One side given as a length: the other keeps the view box's proportions.
+        bool wAbs = !w.empty() && PercentOf(w) < 0, hAbs = !h.empty() && PercentOf(h) < 0;
+        if (fromBox && wAbs && h.empty() && box->Width()->GetAsFloat() > 0) {
+            rect->Height()->SetAsFloat(rect->Width()->GetAsFloat() * box->Height()->GetAsFloat() /
+                                       box->Width()->GetAsFloat());
+            rect->Height()->SetValPercent(false);
+        } else if (fromBox && hAbs && w.empty() && box->Height()->GetAsFloat() > 0) {
+            rect->Width()->SetAsFloat(rect->Height()->GetAsFloat() * box->Width()->GetAsFloat() /
+                                      box->Height()->GetAsFloat());
+            rect->Width()->SetValPercent(false);
+        } else {
+            side(w, rect->Width(), box->Width());
+            side(h, rect->Height(), box->Height());
+        }
     }
     ASvg->SizeUnit = SizeUnitOf(w, h);
     if (ARoot) {
@@ -601,7 +613,8 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
     if (!color.empty())
         DoColor(stop->Color(), color, alpha);
-    else
+    // "none" is no stop colour: black, as for a stop without one
+    if (color.empty() || (stop->Color()->Value() == QvGDIColorNone && !stop->Color()->Formula()))
         stop->Color()->SetValue(0);
     DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
     if (alpha != 1 && !stop->Opacity()->Formula())
