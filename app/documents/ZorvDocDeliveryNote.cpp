@@ -19,20 +19,13 @@
 
 #include <filesystem>
 
-namespace {
-
-constexpr double kGoodsListX = 56;
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
+TZorvDocDeliveryNote::TZorvDocDeliveryNote(std::unique_ptr<TZorvDocView> svg, std::string fileName,
+                                           std::string resource)
+    : TZorvDoc(std::move(svg), std::move(fileName), std::move(resource)) {
+    FGoodsSearch = "edC4R";
+    FGoodsListX = 56;
+    FGoodsLayoutB = true;
 }
-
-TMyIniFile DataIni(const char* file) {
-    const std::string name = ProgDataPath + file;
-    return TMyIniFile(SettingsReadable(name) ? name : std::string());
-}
-
-} // namespace
 
 std::optional<std::int32_t> TakeDeliveryNoteNumber(const std::string& dataFolder, int lockWaitMs) {
     TNumberLock lock(dataFolder, lockWaitMs);
@@ -55,6 +48,7 @@ std::string TZorvDocDeliveryNote::GetCurrNumber() {
 }
 
 std::string TZorvDocDeliveryNote::GetNewNumber() {
+    FSavedFile.clear();
     const std::optional<std::int32_t> number = TakeDeliveryNoteNumber(ProgDataPath);
     FNumber = number.value_or(0);
     ShowNumber();
@@ -76,9 +70,7 @@ int TZorvDocDeliveryNote::LabelCount() const {
 // ---- Life of the shown note ----
 
 void TZorvDocDeliveryNote::Show() {
-    const TMyIniFile ini = DataIni(UserDocIni::File);
-    FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
-    FFontBold = ini.Read(IniItems::FontBold);
+    ReadGoodsFont(UserDocIni::File);
     TZorvDoc::Show();
     FillGoods(true);
     SetGoodsColumns({460, 148, 0, 80, 0, 0, 0});
@@ -125,7 +117,8 @@ void TZorvDocDeliveryNote::Save() {
             LangText("Följesedeln har inget nummer", "The delivery note has no number"));
         return;
     }
-    SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2");
+    SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2",
+                   FSavedFile);
 }
 
 void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOnly) {
@@ -135,12 +128,16 @@ void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOn
         GetNewNumber(); // a note started from a template is a new note
         return;
     }
-    // The file does not hold the number; its table row does.
+    // The file does not hold the number; its table row does (found by the file's name). Without
+    // a row the file's name gives it. Saved again, the note keeps its file: files of older
+    // versions are named one above their number.
     FNumber = 0;
-    const std::string name = std::filesystem::path(fileName).filename().string();
+    FSavedFile = std::filesystem::path(fileName).filename().string();
     if (DM1 && DM1->tblDeliveryNote.Active() &&
-        DM1->tblDeliveryNote.Locate("Filename", {name}, true))
+        DM1->tblDeliveryNote.Locate("Filename", {FSavedFile}, true))
         rtl::TryStrToInt(DM1->tblDeliveryNote.FieldByName("Number").AsString(), FNumber);
+    else
+        rtl::TryStrToInt(std::filesystem::path(fileName).stem().string(), FNumber);
     ShowNumber();
     SetReadOnly(true);
 }
@@ -148,28 +145,15 @@ void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOn
 // ---- Hooks of the live controls ----
 
 void TZorvDocDeliveryNote::HandleSVGAddControl(QObject* sender) {
-    auto* control = qobject_cast<QWidget*>(sender);
-    if (!control) return;
-    const std::string name = control->objectName().toStdString();
-    if (HookButton(control)) return;
-    auto* edit = qobject_cast<QLineEdit*>(control);
-    if (!edit) return;
-    const bool seek = name == "edAvsAdr1" || name == "edMotAdr1" || StartsWith(name, "edC4R");
-    SetEditStyle(edit, kEditStyle);
-    HookEdit(edit, seek);
-    if (StartsWith(name, "edC4R") && FSeekGoods)
-        edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
-    if (StartsWith(name, "edC")) SetUpGoodsEdit(edit, name);
+    if (QLineEdit* edit = AddedEdit(sender)) {
+        const std::string name = edit->objectName().toStdString();
+        HookFillInEdit(edit, name == "edAvsAdr1" || name == "edMotAdr1");
+    }
 }
 
 void TZorvDocDeliveryNote::HandleEditEnter(QWidget* sender) {
-    const std::string name = sender->objectName().toStdString();
-    auto* edit = qobject_cast<QLineEdit*>(sender);
-    if (name == "edMotAdr1" && DM1)
+    if (sender->objectName() == "edMotAdr1" && DM1)
         OpenSeekList(sltZorvReceiver, sender, DM1->tblReceivers, FSeekReceiver, sesReceiver);
-    else if (StartsWith(name, "edC4R") && edit && edit->text().isEmpty())
-        OpenGoodsList(sender, kGoodsListX, true);
-    FCurrEdit = sender;
     TZorvDoc::HandleEditEnter(sender);
 }
 
@@ -192,14 +176,8 @@ void TZorvDocDeliveryNote::HandleSeekListDblClick() {
     if (FSeekList) FSeekList->hide();
 }
 
-void TZorvDocDeliveryNote::HandleGoodsListDblClick() {
-    if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC4R")) return;
-    int col = 0, row = 0;
-    NameIsRow(FCurrEdit->objectName().toStdString(), col, row);
-    PickGoods("edC4R", row, [this](int r, int id) { DoAddRow(r, id); });
-}
-
-void TZorvDocDeliveryNote::DoAddRow(int row, int itemId) {
+void TZorvDocDeliveryNote::AddGoodsRow(int row, int itemId) {
+    if (!DM1) return;
     db::TTable& t = DM1->tblItems;
     if (!t.FindKey(itemId)) return;
     const std::string r = "R" + std::to_string(row);

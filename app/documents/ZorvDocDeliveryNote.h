@@ -12,7 +12,9 @@ class QLineEdit;
 
 class TZorvDocDeliveryNote : public TZorvDoc {
 public:
-    using TZorvDoc::TZorvDoc;
+    // The base document with the goods search on column 4 and the goods list in layout B.
+    TZorvDocDeliveryNote(std::unique_ptr<TZorvDocView> svg, std::string fileName,
+                         std::string resource);
 
     // The document's own number as shown ("lblNummer"); "" before it has one.
     std::string GetCurrNumber() override;
@@ -28,7 +30,8 @@ public:
     // Saves as "Eget/<number>.xml" with a row in the delivery-note table, then starts a new
     // note. A note without a number is not saved (an error dialog says so).
     void Save() override;
-    // A saved note keeps the number of its table row; a template gets a new number.
+    // A saved note keeps the number of its table row (of its file name without one) and its
+    // file; a template gets a new number.
     void LoadFromFile(const std::string& fileName, bool readOnly) override;
     void Show() override;
     std::string DocNumber() const override { return NumberText(); }
@@ -39,7 +42,8 @@ public:
     void HandleSVGAddControl(QObject* sender) override;
     void HandleEditEnter(QWidget* sender) override;
     void HandleSeekListDblClick() override;
-    void HandleGoodsListDblClick() override;
+    // A goods pick fills packing mark, parcel count and goods type.
+    void AddGoodsRow(int row, int itemId) override;
     void HandleDangerousListDblClick() override {}
 
     std::int32_t Number() const { return FNumber; }
@@ -51,10 +55,10 @@ private:
     std::string NumberText() const;
     void ShowNumber();
     void FillSenderBlock();
-    void DoAddRow(int row, int itemId);
 
     std::vector<QLineEdit*> FEdsCount;
     std::int32_t FNumber = 0; // this document's number; 0 for none
+    std::string FSavedFile;   // the file of a reopened saved note; "" for a new note
 };
 
 // Takes the next delivery-note number from "UserDoc.ini" [Number] Current (1000 when absent) of

@@ -62,7 +62,7 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
-    const std::string* style = nullptr;
+    const TXmlString* style = nullptr;
     for (const auto& attr : AAttributes) {
         TSVGAttributeType kind;
         if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
@@ -201,9 +201,9 @@ void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
         if (node->NodeType == ntText) HandleText(node->Text);
         if (node->NodeType != ntElement) continue;
         if (FindElement(node->Name, type)) {
-            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node.get(), type);
+            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node, type);
         } else {
-            HandleUnknown(node.get());
+            HandleUnknown(node);
         }
     }
 }

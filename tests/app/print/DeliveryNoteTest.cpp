@@ -8,6 +8,7 @@
 #include "app/documents/ZorvSVGImageView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+#include "platform/db/Table.h"
 #include "tests/app/print/PrintTestEnv.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 
@@ -19,8 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using zvpdftest::RunTool;
@@ -34,18 +33,10 @@ protected:
         PrintTest::TearDown();
     }
     bool ShowNote() {
-        const char* source = std::getenv("ZV_SOURCE_DIR");
-        const std::string carried =
-            std::string(source ? source : ".") + "/resources/templates/QvDeliveryNote.svg";
-        if (!fs::exists(carried)) return false;
-        const std::string file = ProgDataPath + "QvDeliveryNote.svg";
-        fs::copy_file(carried, file, fs::copy_options::overwrite_existing);
+        FNote = MakeDoc<TZorvDocDeliveryNote>("QvDeliveryNote.svg", "DeliveryNote");
+        if (!FNote) return false;
         fs::create_directories(ProgDataPath + "Eget");
         apptest::WriteText(ProgDataPath + "SysVar.ini", "[Sender]\nName=Åkeri Göteborg\n");
-        FView = std::make_unique<TQvSVGImage>();
-        FView->resize(800, 1130);
-        FNote = std::make_unique<TZorvDocDeliveryNote>(
-            std::make_unique<TZorvSVGImageView>(FView.get()), file, "DeliveryNote");
         FNote->Show();
         return true;
     }
@@ -104,6 +95,33 @@ TEST_F(DeliveryNoteTest, SavedUnderItsShownNumberAndReopenedWithIt) {
     EXPECT_FALSE(FNote->ReadOnly());
 }
 
+TEST_F(DeliveryNoteTest, AReopenedNoteKeepsItsFileWhateverItsNumber) {
+    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    for (const char* name : {"Kund A", "Kund B"}) {
+        Set("edMotAdr1", name);
+        FNote->Save(); // 1000.xml and 1001.xml
+    }
+    // An older version recorded the shown number and named the file one above it.
+    db::TTable& t = FDM->tblDeliveryNote;
+    ASSERT_TRUE(t.Locate("Filename", {std::string("1001.xml")}, true));
+    t.Edit();
+    t.FieldByName("Number").SetAsString("1000");
+    t.Post();
+    FNote->LoadFromFile(ProgDataPath + "Eget/1001.xml", true);
+    EXPECT_EQ(Shown(), "1000");
+    Set("edMotAdr2", "Storgatan 2");
+    FNote->Save(); // into its own file, not over the note shown as 1000 in 1000.xml
+    EXPECT_NE(FileText(ProgDataPath + "Eget/1000.xml").find("Kund A"), std::string::npos);
+    EXPECT_NE(FileText(ProgDataPath + "Eget/1001.xml").find("Storgatan 2"), std::string::npos);
+    EXPECT_EQ(Sql("Eget/Doc.dat", "select count(*) from Doc"), "2\n");
+    // Without its row the file's name gives the number.
+    ASSERT_TRUE(t.Locate("Filename", {std::string("1001.xml")}, true));
+    t.Delete();
+    FNote->LoadFromFile(ProgDataPath + "Eget/1001.xml", true);
+    EXPECT_EQ(Shown(), "1001");
+    EXPECT_EQ(FNote->DocNumber(), "1001");
+}
+
 TEST_F(DeliveryNoteTest, ThePdfPageShowsNumberLetterheadAndFields) {
     if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
     if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
@@ -121,35 +139,15 @@ TEST_F(DeliveryNoteTest, ThePdfPageShowsNumberLetterheadAndFields) {
 
 TEST_F(DeliveryNoteTest, TwoProcessesNeverTakeTheSameNumber) {
     constexpr int kEach = 100;
-    std::vector<pid_t> children;
-    for (int p = 0; p < 2; ++p) {
-        const std::string out = ProgDataPath + "taken" + std::to_string(p) + ".txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::ofstream file(out);
-            int code = 0;
-            for (int i = 0; i < kEach; ++i) {
-                const auto number = TakeDeliveryNoteNumber(ProgDataPath, 60000);
-                if (!number) code = 1;
-                file << number.value_or(0) << "\n";
-            }
-            file.close();
-            _exit(code);
-        }
-        ASSERT_GT(pid, 0);
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const auto taken = TakeInTwoProcesses(kEach, []() -> std::optional<std::string> {
+        const auto number = TakeDeliveryNoteNumber(ProgDataPath, 60000);
+        if (!number) return std::nullopt;
+        return std::to_string(*number);
+    });
+    ASSERT_TRUE(taken);
     std::set<int> numbers;
-    for (int p = 0; p < 2; ++p) {
-        std::ifstream in(ProgDataPath + "taken" + std::to_string(p) + ".txt");
-        for (int n; in >> n;)
-            numbers.insert(n);
-    }
+    for (const std::string& n : *taken)
+        numbers.insert(std::stoi(n));
     EXPECT_EQ(numbers.size(), 2u * kEach);
     EXPECT_EQ(*numbers.begin(), 1000);
     EXPECT_EQ(Stored(), 1000 + 2 * kEach);
