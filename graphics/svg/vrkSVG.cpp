@@ -35,10 +35,12 @@ const TNameMap<TSVGAttributeType>& Attributes() {
     return map;
 }
 
+constexpr std::string_view KSvgNamespace = "http://www.w3.org/2000/svg";
+
 // The element's name, id and classes for selector matching.
-TSvgStyleElement StyleElement(const TQvXmlNode& ANode) {
+TSvgStyleElement StyleElement(const TQvXmlNode& ANode, std::string_view AName) {
     TSvgStyleElement el;
-    el.Tag = ANode.Name;
+    el.Tag = AName;
     for (const auto& attr : ANode.AttributeList) {
         if (attr->Name == "id") el.Id = attr->Value();
         if (attr->Name != "class") continue;
@@ -83,6 +85,34 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttributes.insert(FAttributes.end(), FAttrStyle.begin(), FAttrStyle.end());
 }
 
+namespace {
+
+// A shape's geometry is given by its attributes only; style declarations do not set it.
+bool IsGeometry(TSVGAttributeType AKind) {
+    switch (AKind) {
+    case satX:
+    case satY:
+    case satWidth:
+    case satHeight:
+    case satCx:
+    case satCy:
+    case satR:
+    case satRx:
+    case satRy:
+    case satX1:
+    case satY1:
+    case satX2:
+    case satY2:
+    case satD:
+    case satPoints:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
     if (AName == "marker") { // the shorthand of style sheets: all three markers
         for (std::string_view name : {"marker-start", "marker-mid", "marker-end"})
@@ -90,7 +120,7 @@ void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
         return;
     }
     TSVGAttributeType kind;
-    if (!TVRKDocSVG::FindAttribute(AName, kind)) return;
+    if (!TVRKDocSVG::FindAttribute(AName, kind) || IsGeometry(kind)) return;
     FAttrStyle.push_back(kind);
     FOwner->FAttributesValue[kind] = AValue;
 }
@@ -152,11 +182,14 @@ void TVRKDocSVG::Walk() {
     auto reset = [this] {
         FObjStack.clear();
         FStyleChain.clear();
+        FNamespaces.clear();
         for (std::string& slot : FAttributesValue)
             slot.clear();
     };
     reset();
     try {
+        ReadSheets(FXML.ChildNodes());
+        FNamespaces.clear();
         DoNodes(FXML.ChildNodes());
     } catch (...) { // a handler gave up: leave no pointers to freed elements behind
         reset();
@@ -194,34 +227,94 @@ bool IsBasicShape(TSVGObjectType AType) {
 
 } // namespace
 
-void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
-    for (const auto& node : ANodes) {
-        // Only elements take part; instructions, comments and text have no kind here.
-        TSVGObjectType type;
-        if (node->NodeType == ntText) HandleText(node->Text);
-        if (node->NodeType != ntElement) continue;
-        if (FindElement(node->Name, type)) {
-            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node, type);
+size_t TVRKDocSVG::PushNamespaces(const TQvXmlNode& ANode) {
+    size_t count = 0;
+    for (const auto& attr : ANode.AttributeList) {
+        std::string_view name = attr->Name;
+        if (name == "xmlns") {
+            FNamespaces.emplace_back(std::string(), attr->Value());
+        } else if (name.starts_with("xmlns:")) {
+            FNamespaces.emplace_back(std::string(name.substr(6)), attr->Value());
         } else {
-            HandleUnknown(node);
+            continue;
         }
+        ++count;
+    }
+    return count;
+}
+
+void TVRKDocSVG::PopNamespaces(size_t ACount) {
+    FNamespaces.resize(FNamespaces.size() - ACount);
+}
+
+// An element under a prefix bound to the SVG namespace ("svg:rect") is the element of that
+// local name; other prefixes keep their name (the "qv:" extension, metadata of other programs).
+// An element without prefix is foreign when a default namespace other than SVG is in scope.
+TVRKDocSVG::TNameKind TVRKDocSVG::ResolveName(const TQvXmlNode& ANode,
+                                              std::string_view& AName) const {
+    AName = ANode.Name;
+    const size_t colon = AName.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? "" : AName.substr(0, colon);
+    for (auto it = FNamespaces.rbegin(); it != FNamespaces.rend(); ++it) {
+        if (it->first != prefix) continue;
+        if (it->second == KSvgNamespace) {
+            if (colon != std::string_view::npos) AName = AName.substr(colon + 1);
+            return TNameKind::Dialect;
+        }
+        return colon == std::string_view::npos && !it->second.empty() ? TNameKind::Foreign
+                                                                      : TNameKind::Dialect;
+    }
+    return TNameKind::Dialect;
+}
+
+void TVRKDocSVG::ReadSheets(const TQvXmlNodeList& ANodes) {
+    for (const auto& node : ANodes) {
+        if (node->NodeType != ntElement) continue;
+        const size_t pushed = PushNamespaces(*node);
+        std::string_view name;
+        TSVGObjectType type;
+        if (ResolveName(*node, name) == TNameKind::Dialect && FindElement(name, type)) {
+            if (type == sotStyle) {
+                // The sheet is the element's own text and the content of its text and CDATA
+                // children, so a sheet wrapped in a CDATA section is read too.
+                std::string css = node->Text;
+                for (const auto& child : node->ChildNodes) {
+                    if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
+                }
+                FSheet.Parse(css);
+                HandleCSS(css);
+            }
+            ReadSheets(node->ChildNodes);
+        }
+        PopNamespaces(pushed);
     }
 }
 
-void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
-    if (AType == sotStyle) {
-        // The sheet is the element's own text and the content of its text and CDATA children,
-        // so a sheet wrapped in a CDATA section is read too.
-        std::string css = ANode->Text;
-        for (const auto& child : ANode->ChildNodes) {
-            if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
+void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
+    for (const auto& node : ANodes) {
+        // Only elements take part; instructions, comments and text have no kind here.
+        if (node->NodeType == ntText) HandleText(node->Text);
+        if (node->NodeType != ntElement) continue;
+        const size_t pushed = PushNamespaces(*node);
+        std::string_view name;
+        TSVGObjectType type;
+        if (ResolveName(*node, name) == TNameKind::Foreign) {
+            // another vocabulary inside the drawing: not drawn and not reported
+        } else if (FindElement(name, type)) {
+            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node, type, name);
+        } else {
+            HandleUnknown(node);
         }
-        FSheet.Parse(css);
-        HandleCSS(css);
+        PopNamespaces(pushed);
+    }
+}
+
+void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_view AName) {
+    if (AType == sotStyle) { // its sheet was read before the walk
         DoNodes(ANode->ChildNodes);
         return;
     }
-    FStyleChain.push_back(StyleElement(*ANode));
+    FStyleChain.push_back(StyleElement(*ANode, AName));
     auto object = std::make_unique<TSVGObject>(this);
     object->FType = AType;
     object->AssignAttributes(ANode->AttributeList);
