@@ -181,8 +181,20 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
         AValue->SetValPercent(false);
     };
     if (box) {
-        side(w, rect->Width(), box->Width());
-        side(h, rect->Height(), box->Height());
+        // One side given as a length: the other keeps the view box's proportions.
+        bool wAbs = !w.empty() && PercentOf(w) < 0, hAbs = !h.empty() && PercentOf(h) < 0;
+        if (fromBox && wAbs && h.empty() && box->Width()->GetAsFloat() > 0) {
+            rect->Height()->SetAsFloat(rect->Width()->GetAsFloat() * box->Height()->GetAsFloat() /
+                                       box->Width()->GetAsFloat());
+            rect->Height()->SetValPercent(false);
+        } else if (fromBox && hAbs && w.empty() && box->Height()->GetAsFloat() > 0) {
+            rect->Width()->SetAsFloat(rect->Height()->GetAsFloat() * box->Width()->GetAsFloat() /
+                                      box->Height()->GetAsFloat());
+            rect->Width()->SetValPercent(false);
+        } else {
+            side(w, rect->Width(), box->Width());
+            side(h, rect->Height(), box->Height());
+        }
     }
     ASvg->SizeUnit = SizeUnitOf(w, h);
     if (ARoot) {
@@ -288,17 +300,32 @@ void TQvGDIReadSVG::DoPattern(TQvXmlNode* ANode, TElement* AEl) {
     DoObject(pattern, AEl);
     // The tile: fractions of the filled object's box (SVG's default, "10%" is 0.1) or, with
     // "userSpaceOnUse", lengths.
-    const bool box = RawAttribute(ANode, "patternUnits") != "userSpaceOnUse";
-    pattern->BoundingBoxUnits()->SetAsBoolean(box);
-    pattern->ContentBoundingBoxUnits()->SetAsBoolean(RawAttribute(ANode, "patternContentUnits") ==
-                                                     "objectBoundingBox");
+    // Units are set only where the pattern gives them, so that an href can give them.
+    auto units = [&](TQvGDIValue* AValue, const char* AName) {
+        const std::string text = RawAttribute(ANode, AName);
+        if (text == "objectBoundingBox" || text == "userSpaceOnUse") {
+            AValue->SetAsBoolean(text == "objectBoundingBox");
+            AValue->SetAssigned(true); // also where it equals the start value
+        }
+    };
+    units(pattern->BoundingBoxUnits(), "patternUnits");
+    units(pattern->ContentBoundingBoxUnits(), "patternContentUnits");
+    const bool box = pattern->BoundingBoxUnits()->GetAsBoolean();
+    pattern->PreserveAspectRatio = AEl->AttributeValue(satPreserveAspectRatio);
+    if (std::string link = GetHRef(AEl); link.size() > 1 && link[0] == '#') {
+        pattern->HRef = link.substr(1);
+        FPatternHRefs.push_back(pattern);
+    }
     const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
     TQvGDIValue* values[] = {pattern->X(), pattern->Y(), pattern->Width(), pattern->Height()};
     for (int i = 0; i < 4; ++i) {
+        const std::string& text = AEl->AttributeValue(sides[i]);
+        if (text.empty()) continue;
         if (box)
-            DoValue(values[i], AEl->AttributeValue(sides[i]), false);
+            DoValue(values[i], text, false);
         else
-            DoLength(values[i], AEl->AttributeValue(sides[i]), i % 2);
+            DoLength(values[i], text, i % 2);
+        values[i]->SetAssigned(true);
     }
     if (std::string t = RawAttribute(ANode, "patternTransform"); !t.empty())
         DoTransforms(pattern->AddTransforms(), t);
@@ -586,7 +613,8 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
     if (!color.empty())
         DoColor(stop->Color(), color, alpha);
-    else
+    // "none" is no stop colour: black, as for a stop without one
+    if (color.empty() || (stop->Color()->Value() == QvGDIColorNone && !stop->Color()->Formula()))
         stop->Color()->SetValue(0);
     DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
     if (alpha != 1 && !stop->Opacity()->Formula())

@@ -497,6 +497,8 @@ void TQvGDIReadSVGMini::DoAttribute(const std::string& AName, const std::string&
             v->SetAssigned(true); // given by the file even when it equals the start value
         } else
             v->SetAsString(AValue);
+        // A font the file gives is its own, also when it equals the default
+        if (name.starts_with("font-")) v->SetAssigned(true);
         return;
     }
     if (FCurrObj || FCurrGradient) DoFallback(name, AValue);
@@ -593,7 +595,6 @@ void TQvGDIReadSVGMini::DoTransform(const std::string& AValue) {
 }
 
 void TQvGDIReadSVGMini::DoImage(const std::string& AText, TQvGDIObject* AImage) {
-    if (!AText.starts_with("data:image/bmp;base64,")) return;
     TQvGDIInlineImage data;
     if (!TQvGDIReadSVG::DoInlineImage(AText, data) || data.Bytes.empty()) return;
     if (QvGDIImageDecoder())

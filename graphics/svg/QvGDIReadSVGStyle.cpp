@@ -355,6 +355,12 @@ void TQvGDIReadSVG::DoFont(TQvGDIFont* AFont, TElement* AEl) {
                                     w == "900");
     if (const std::string& s = AEl->AttributeValue(satFontStyle); !s.empty())
         AFont->Italic()->SetAsBoolean(s == "italic");
+    // A value the element gives is its own also when it equals the default (a group's
+    // font-family="Arial" still overrides what the page would inherit).
+    if (!size.empty()) AFont->Size()->SetAssigned(true);
+    if (!AEl->AttributeValue(satFontFamily).empty()) AFont->Name()->SetAssigned(true);
+    if (!AEl->AttributeValue(satFontWeight).empty()) AFont->Bold()->SetAssigned(true);
+    if (!AEl->AttributeValue(satFontStyle).empty()) AFont->Italic()->SetAssigned(true);
 }
 
 // Lines "_name: value" of the object's description set the object's values by name.
