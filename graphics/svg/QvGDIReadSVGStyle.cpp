@@ -334,6 +334,9 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
         line->DashCap()->SetValue(line->StartCap()->Value());
         DoValue(line->Join(), AEl->AttributeValue(satStrokeLineJoin),
                 {"miter", "bevel", "round", "miter-clip"});
+        // Given, so written back also when it is the default: it overrides an inherited one.
+        if (AEl->HasAttribute(satStrokeLinecap)) line->StartCap()->SetAssigned(true);
+        if (AEl->HasAttribute(satStrokeLineJoin)) line->Join()->SetAssigned(true);
         // A number, not a length: "5mm" is invalid and leaves the default.
         double limit = 0;
         const std::string& miter = AEl->AttributeValue(satStrokeMiterLimit);

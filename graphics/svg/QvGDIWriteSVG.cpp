@@ -287,9 +287,9 @@ void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
     if (const TQvGDIStrokeLine* line = AStroke.Line()) {
         AddAttr(AAttrs, "stroke-miterlimit", line->MiterLimit(), 4.0);
         AddAttr(AAttrs, "stroke-dashoffset", line->Offset());
-        if (line->StartCap()->Value() != 0)
+        if (line->StartCap()->Value() != 0 || line->StartCap()->GetAssigned())
             AddAttr(AAttrs, "stroke-linecap", line->StartCap()->EnumAsString());
-        if (line->Join()->Value() != 0)
+        if (line->Join()->Value() != 0 || line->Join()->GetAssigned())
             AddAttr(AAttrs, "stroke-linejoin", line->Join()->EnumAsString());
         if (std::string dashes = line->GetAsString(); !dashes.empty())
             AddAttr(AAttrs, "stroke-dasharray", dashes);

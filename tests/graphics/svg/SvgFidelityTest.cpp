@@ -131,6 +131,10 @@ const std::vector<TCase>& Cases() {
              "<stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
              "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
          {"y1=\"0.5\" y2=\"0.25\""}},
+        {"a stroke join or cap given as the default still overrides an inherited one",
+         Svg("<g stroke-linejoin=\"round\" stroke-linecap=\"round\"><path d=\"M0 0L9 9\" "
+             "stroke=\"red\" stroke-linejoin=\"miter\" stroke-linecap=\"butt\"/></g>"),
+         {"stroke-linecap=\"butt\" stroke-linejoin=\"miter\""}},
         {"a stop coloured none is black",
          Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
              "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
