@@ -87,8 +87,12 @@ protected:
 
     // AInShape: the nodes are children of a basic shape, whose drawing children are skipped.
     void DoNodes(const TQvXmlNodeList& ANodes, bool AInShape = false);
+    void DoNode(TQvXmlNode* ANode, bool AInShape);
+    // The child of a "switch" element that is read (nullptr: none).
+    static TQvXmlNode* SwitchChoice(const TQvXmlNode& ASwitch);
 
 private:
+    bool InText() const;
     friend class TSVGObject;
     void Walk();
     void DoElement(TQvXmlNode* ANode, TSVGObjectType AType);
