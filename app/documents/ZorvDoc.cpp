@@ -152,9 +152,19 @@ void TZorvDoc::Hide() {
     UnloadDoc();
 }
 
+TMyIniFile TZorvDoc::DataIni(const char* file) {
+    const std::string name = ProgDataPath + file;
+    return TMyIniFile(SettingsReadable(name) ? name : std::string());
+}
+
+void TZorvDoc::ReadGoodsFont(const char* file) {
+    const TMyIniFile ini = DataIni(file);
+    FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
+    FFontBold = ini.Read(IniItems::FontBold);
+}
+
 void TZorvDoc::Show() {
-    const std::string sysvarFile = ProgDataPath + SysVarIni::File;
-    TMyIniFile sysvar(SettingsReadable(sysvarFile) ? sysvarFile : std::string());
+    const TMyIniFile sysvar = DataIni(SysVarIni::File);
     FSeekSender = sysvar.Read(SysVarIni::DocSeekSender);
     FSeekReceiver = sysvar.Read(SysVarIni::DocSeekReceiver);
     FSeekGoods = sysvar.Read(SysVarIni::DocSeekGoods);
@@ -199,6 +209,22 @@ void TZorvDoc::ClearDoc() {
 
 void TZorvDoc::HookEdit(QWidget* edit, bool seek) {
     FEvents->Hook(edit, seek);
+}
+
+QLineEdit* TZorvDoc::AddedEdit(QObject* control) {
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (!widget || HookButton(widget)) return nullptr;
+    return qobject_cast<QLineEdit*>(widget);
+}
+
+void TZorvDoc::HookFillInEdit(QLineEdit* edit, bool nameSeek) {
+    const std::string name = edit->objectName().toStdString();
+    const bool goodsSeek = StartsWith(name, FGoodsSearch);
+    SetEditStyle(edit, kEditStyle);
+    HookEdit(edit, nameSeek || goodsSeek);
+    if (goodsSeek && FSeekGoods)
+        edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
+    if (StartsWith(name, "edC")) SetUpGoodsEdit(edit, name);
 }
 
 bool TZorvDoc::HookButton(QWidget* control) {

@@ -25,7 +25,9 @@ class QObject;
 class QWidget;
 class TQvGDIManager;
 class TQvGDITextObject;
+class TMyIniFile;
 class TZorvDocEvents;
+struct TZorvLabelData;
 class TXmlNode;
 class TQvGDIPDF;
 
@@ -154,6 +156,8 @@ public:
     // Fills the seven columns of goods row `row` from the goods entry `itemId`; nothing when the
     // register has no such entry.
     void FillGoodsRow(int row, int itemId) const;
+    // One goods row of a pick from the goods list; the seven columns unless the kind fills fewer.
+    virtual void AddGoodsRow(int row, int itemId) { FillGoodsRow(row, itemId); }
     // Fills goods rows from the goods list's focused entry, from `row` on: one row for a goods
     // entry, one per member for a group, each through `addRow(row, goods id)`; then focuses the
     // edit `firstColumn` + the next row, or hides the list when the rows ran out. True when
@@ -175,6 +179,10 @@ public:
     int SeekLabelRow();
     // Counts the labelled parcel: on to the row's next parcel or the next row's first.
     void LabelDone(int parcels);
+    // The next parcel's label data (ZorvLabels.cpp): its parcel texts, its row's weight against
+    // `totalWeight`, the postcode of the control `postcodeControl`; Parcels is 0 when every
+    // parcel has its label. The parcel id is the kind's.
+    TZorvLabelData NextLabel(const std::string& postcodeControl, double totalWeight);
     // Today's date as a label shows it (the user's short date).
     std::string LabelDate() const;
 
@@ -205,6 +213,8 @@ public:
 
     // ---- Handlers of the live controls' events ----
     virtual void HandleSVGAddControl(QObject* sender) = 0;
+    // Makes `sender` the current edit in the focus style; an empty goods-search edit opens the
+    // goods list under it.
     virtual void HandleEditEnter(QWidget* sender);
     virtual void HandleEditExit(QWidget* sender);
     virtual void HandleEditTyping(QWidget* sender);
@@ -212,7 +222,9 @@ public:
     virtual bool HandleEditKeyDown(QWidget* sender, int key, const QString& text,
                                    Qt::KeyboardModifiers shift);
     virtual void HandleSeekListDblClick() = 0;
-    virtual void HandleGoodsListDblClick() = 0;
+    // Fills goods rows from the goods list's focused entry while a goods-search edit has the
+    // focus (each row through AddGoodsRow), then recomputes the totals.
+    virtual void HandleGoodsListDblClick();
     virtual void HandleDangerousListDblClick() = 0;
     virtual void HandleSaveSenderClick();
     virtual void HandleSaveReceiverClick();
@@ -281,6 +293,26 @@ protected:
     void DoLoadVersion3(const TXmlNode& page);
     // Kind-specific set-up after the live controls exist.
     virtual void AfterLoadDoc() {}
+    // A settings file of the data folder, read only when it could be read at start (an empty
+    // file of defaults otherwise).
+    static TMyIniFile DataIni(const char* file);
+    static bool StartsWith(const std::string& s, const char* prefix) {
+        return s.rfind(prefix, 0) == 0;
+    }
+    // The goods font ([Items] Fontsize, FontBold) from the kind's settings file `file`.
+    void ReadGoodsFont(const char* file);
+    // The fill-in edit among the controls the view adds, once the buttons are hooked; null for
+    // any other control.
+    QLineEdit* AddedEdit(QObject* control);
+    // Gives a fill-in edit its style and events (`nameSeek` and the goods-search column drive a
+    // floating list), the goods prompt on the goods-search column, and a goods-row edit its font
+    // and alignment.
+    void HookFillInEdit(QLineEdit* edit, bool nameSeek);
+    // The goods-search column's edit name prefix, the goods list's x in the drawing and its
+    // layout (B is the delivery note's); set by each kind.
+    const char* FGoodsSearch = "edC1R";
+    double FGoodsListX = 0;
+    bool FGoodsLayoutB = false;
     // Empties the form: texts, memos and check boxes, the totals, the lists (no number drawn).
     virtual void ClearDoc();
     // Hooks a live control's focus, typing and key events; `seek` for the edits that drive a

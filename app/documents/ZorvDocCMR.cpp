@@ -23,19 +23,8 @@
 namespace {
 
 constexpr int kGoodsRows = 6;
-constexpr double kGoodsListX = 68;
 constexpr int kGoodsListWidth = 690;
 constexpr const char* kNamePrompt = "Söktext (Namn/Ort)";
-constexpr const char* kGoodsPrompt = "Söktext (Godsm./Varuslag)";
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
-TMyIniFile DataIni(const char* file) {
-    const std::string name = ProgDataPath + file;
-    return TMyIniFile(SettingsReadable(name) ? name : std::string());
-}
 
 } // namespace
 
@@ -50,7 +39,9 @@ TZorvDocCMR::TZorvDocCMR(std::unique_ptr<TZorvDocView> svg, std::string fileName
       FPageNamesLang1{"1 Original", "2 Avsändarens blad", "3 Mottagarens blad",
                       "4 Fraktbolagets blad", "5 Kopia"},
       FPageNamesLang2{"1 Original", "2 Sender's copy", "3 Consignee's copy", "4 Carrier's copy",
-                      "5 Copy"} {}
+                      "5 Copy"} {
+    FGoodsListX = 68;
+}
 
 // ---- Number and copies ----
 
@@ -79,9 +70,7 @@ int TZorvDocCMR::LabelCount() const {
 // ---- Life of the shown note ----
 
 void TZorvDocCMR::Show() {
-    const TMyIniFile ini = DataIni(CMRIni::File);
-    FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
-    FFontBold = ini.Read(IniItems::FontBold);
+    ReadGoodsFont(CMRIni::File);
     TZorvDoc::Show(); // ends with NewDoc, which takes the new note's number
     SetGoodsColumns({115, 102, 95, 101, 83, 85, 83});
     if (FGoodsList) FGoodsList->resize(kGoodsListWidth, FGoodsList->height());
@@ -187,30 +176,20 @@ void TZorvDocCMR::LoadFromFile(const std::string& fileName, bool readOnly) {
 // ---- Hooks of the live controls ----
 
 void TZorvDocCMR::HandleSVGAddControl(QObject* sender) {
-    auto* control = qobject_cast<QWidget*>(sender);
-    if (!control || HookButton(control)) return;
-    auto* edit = qobject_cast<QLineEdit*>(control);
+    QLineEdit* edit = AddedEdit(sender);
     if (!edit) return;
-    const std::string name = control->objectName().toStdString();
+    const std::string name = edit->objectName().toStdString();
     const bool nameSeek = name == "SenderAddr1" || name == "ConsigneeAddr1";
-    const bool goodsSeek = StartsWith(name, "edC1R");
-    SetEditStyle(edit, kEditStyle);
-    HookEdit(edit, nameSeek || goodsSeek);
+    HookFillInEdit(edit, nameSeek);
     if (nameSeek) edit->setPlaceholderText(QString::fromUtf8(kNamePrompt));
-    if (goodsSeek && FSeekGoods) edit->setPlaceholderText(QString::fromUtf8(kGoodsPrompt));
-    if (StartsWith(name, "edC")) SetUpGoodsEdit(edit, name);
 }
 
 void TZorvDocCMR::HandleEditEnter(QWidget* sender) {
     const std::string name = sender->objectName().toStdString();
-    auto* edit = qobject_cast<QLineEdit*>(sender);
     if (name == "SenderAddr1" && DM1)
         OpenSeekList(sltZorvSender, sender, DM1->tblSenders, FSeekSender, sesSender);
     else if (name == "ConsigneeAddr1" && DM1)
         OpenSeekList(sltZorvReceiver, sender, DM1->tblReceivers, FSeekReceiver, sesReceiver);
-    else if (StartsWith(name, "edC1R") && edit && edit->text().isEmpty())
-        OpenGoodsList(sender, kGoodsListX, false);
-    FCurrEdit = sender;
     TZorvDoc::HandleEditEnter(sender);
 }
 
@@ -237,11 +216,4 @@ void TZorvDocCMR::HandleSeekListDblClick() {
         }
     }
     if (FSeekList) FSeekList->hide();
-}
-
-void TZorvDocCMR::HandleGoodsListDblClick() {
-    if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC1R")) return;
-    int col = 0, row = 0;
-    NameIsRow(FCurrEdit->objectName().toStdString(), col, row);
-    PickGoods("edC1R", row, [this](int r, int id) { FillGoodsRow(r, id); });
 }

@@ -48,7 +48,6 @@ public:
     void HandleEditEnter(QWidget* sender) override;
     void HandleEditExit(QWidget* sender) override;
     void HandleSeekListDblClick() override;
-    void HandleGoodsListDblClick() override;
     void HandleDangerousListDblClick() override {}
 
     // Decimals and the weight-volume switch; the name prompts go when their search is off.

@@ -28,8 +28,7 @@ void TZorvDocCMR::SetLanguages() {
     std::error_code ec;
     TQvGDIManager* drawing = Drawing();
     if (!drawing || !std::filesystem::is_regular_file(book, ec)) return;
-    const std::string iniName = ProgDataPath + CMRIni::File;
-    const TMyIniFile ini(SettingsReadable(iniName) ? iniName : std::string());
+    const TMyIniFile ini = DataIni(CMRIni::File);
     const int col1 = ini.Read(CMRIni::LanguageLine1) + 1;
     const int col2 = ini.Read(CMRIni::LanguageLine2) + 1;
     TQvGDIUpdateGuard update(*drawing);

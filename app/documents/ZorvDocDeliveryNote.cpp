@@ -19,20 +19,13 @@
 
 #include <filesystem>
 
-namespace {
-
-constexpr double kGoodsListX = 56;
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
+TZorvDocDeliveryNote::TZorvDocDeliveryNote(std::unique_ptr<TZorvDocView> svg, std::string fileName,
+                                           std::string resource)
+    : TZorvDoc(std::move(svg), std::move(fileName), std::move(resource)) {
+    FGoodsSearch = "edC4R";
+    FGoodsListX = 56;
+    FGoodsLayoutB = true;
 }
-
-TMyIniFile DataIni(const char* file) {
-    const std::string name = ProgDataPath + file;
-    return TMyIniFile(SettingsReadable(name) ? name : std::string());
-}
-
-} // namespace
 
 std::optional<std::int32_t> TakeDeliveryNoteNumber(const std::string& dataFolder, int lockWaitMs) {
     TNumberLock lock(dataFolder, lockWaitMs);
@@ -76,9 +69,7 @@ int TZorvDocDeliveryNote::LabelCount() const {
 // ---- Life of the shown note ----
 
 void TZorvDocDeliveryNote::Show() {
-    const TMyIniFile ini = DataIni(UserDocIni::File);
-    FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
-    FFontBold = ini.Read(IniItems::FontBold);
+    ReadGoodsFont(UserDocIni::File);
     TZorvDoc::Show();
     FillGoods(true);
     SetGoodsColumns({460, 148, 0, 80, 0, 0, 0});
@@ -148,28 +139,15 @@ void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOn
 // ---- Hooks of the live controls ----
 
 void TZorvDocDeliveryNote::HandleSVGAddControl(QObject* sender) {
-    auto* control = qobject_cast<QWidget*>(sender);
-    if (!control) return;
-    const std::string name = control->objectName().toStdString();
-    if (HookButton(control)) return;
-    auto* edit = qobject_cast<QLineEdit*>(control);
-    if (!edit) return;
-    const bool seek = name == "edAvsAdr1" || name == "edMotAdr1" || StartsWith(name, "edC4R");
-    SetEditStyle(edit, kEditStyle);
-    HookEdit(edit, seek);
-    if (StartsWith(name, "edC4R") && FSeekGoods)
-        edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
-    if (StartsWith(name, "edC")) SetUpGoodsEdit(edit, name);
+    if (QLineEdit* edit = AddedEdit(sender)) {
+        const std::string name = edit->objectName().toStdString();
+        HookFillInEdit(edit, name == "edAvsAdr1" || name == "edMotAdr1");
+    }
 }
 
 void TZorvDocDeliveryNote::HandleEditEnter(QWidget* sender) {
-    const std::string name = sender->objectName().toStdString();
-    auto* edit = qobject_cast<QLineEdit*>(sender);
-    if (name == "edMotAdr1" && DM1)
+    if (sender->objectName() == "edMotAdr1" && DM1)
         OpenSeekList(sltZorvReceiver, sender, DM1->tblReceivers, FSeekReceiver, sesReceiver);
-    else if (StartsWith(name, "edC4R") && edit && edit->text().isEmpty())
-        OpenGoodsList(sender, kGoodsListX, true);
-    FCurrEdit = sender;
     TZorvDoc::HandleEditEnter(sender);
 }
 
@@ -192,14 +170,8 @@ void TZorvDocDeliveryNote::HandleSeekListDblClick() {
     if (FSeekList) FSeekList->hide();
 }
 
-void TZorvDocDeliveryNote::HandleGoodsListDblClick() {
-    if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC4R")) return;
-    int col = 0, row = 0;
-    NameIsRow(FCurrEdit->objectName().toStdString(), col, row);
-    PickGoods("edC4R", row, [this](int r, int id) { DoAddRow(r, id); });
-}
-
-void TZorvDocDeliveryNote::DoAddRow(int row, int itemId) {
+void TZorvDocDeliveryNote::AddGoodsRow(int row, int itemId) {
+    if (!DM1) return;
     db::TTable& t = DM1->tblItems;
     if (!t.FindKey(itemId)) return;
     const std::string r = "R" + std::to_string(row);

@@ -12,7 +12,9 @@ class QLineEdit;
 
 class TZorvDocDeliveryNote : public TZorvDoc {
 public:
-    using TZorvDoc::TZorvDoc;
+    // The base document with the goods search on column 4 and the goods list in layout B.
+    TZorvDocDeliveryNote(std::unique_ptr<TZorvDocView> svg, std::string fileName,
+                         std::string resource);
 
     // The document's own number as shown ("lblNummer"); "" before it has one.
     std::string GetCurrNumber() override;
@@ -39,7 +41,8 @@ public:
     void HandleSVGAddControl(QObject* sender) override;
     void HandleEditEnter(QWidget* sender) override;
     void HandleSeekListDblClick() override;
-    void HandleGoodsListDblClick() override;
+    // A goods pick fills packing mark, parcel count and goods type.
+    void AddGoodsRow(int row, int itemId) override;
     void HandleDangerousListDblClick() override {}
 
     std::int32_t Number() const { return FNumber; }
@@ -51,7 +54,6 @@ private:
     std::string NumberText() const;
     void ShowNumber();
     void FillSenderBlock();
-    void DoAddRow(int row, int itemId);
 
     std::vector<QLineEdit*> FEdsCount;
     std::int32_t FNumber = 0; // this document's number; 0 for none

@@ -120,8 +120,7 @@ void TZorvDoc::FillGoodsRow(int row, int itemId) const {
 }
 
 void TZorvDoc::ReadDocOptions() {
-    const std::string file = ProgDataPath + SysVarIni::File;
-    const TMyIniFile sysvar(SettingsReadable(file) ? file : std::string());
+    const TMyIniFile sysvar = DataIni(SysVarIni::File);
     FDecimalsWeight = sysvar.Read(SysVarIni::DocDecimalsWeight);
     FDecimalsVolume = sysvar.Read(SysVarIni::DocDecimalsVolume);
     FDecimalsSumWeight = sysvar.Read(SysVarIni::DocDecimalsSumWeight);

@@ -218,6 +218,12 @@ void TZorvDoc::OpenGoodsList(QWidget* edit, double x, bool layoutB) {
     FEditSeek = sesGoods;
 }
 
+void TZorvDoc::HandleGoodsListDblClick() {
+    if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), FGoodsSearch)) return;
+    PickGoods(FGoodsSearch, DocCurrRow(), [this](int row, int id) { AddGoodsRow(row, id); });
+    SumAll();
+}
+
 void TZorvDoc::SetGoodsColumns(const std::array<float, 7>& widths) {
     if (!FGoodsList) return;
     TQvFMXListViewColumns& columns = FGoodsList->Columns();
@@ -254,7 +260,12 @@ void TZorvDoc::CallPick(TQvFMXCustomListView* list) {
 
 // ---- Edit events ----
 
-void TZorvDoc::HandleEditEnter(QWidget*) {
+void TZorvDoc::HandleEditEnter(QWidget* sender) {
+    auto* edit = qobject_cast<QLineEdit*>(sender);
+    if (edit && edit->text().isEmpty() &&
+        StartsWith(edit->objectName().toStdString(), FGoodsSearch))
+        OpenGoodsList(edit, FGoodsListX, FGoodsLayoutB);
+    FCurrEdit = sender;
     SetEditStyle(FCurrEdit, kEditStyleFocus);
 }
 

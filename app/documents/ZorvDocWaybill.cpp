@@ -26,19 +26,14 @@
 namespace {
 
 constexpr int kGoodsRows = 20;
-constexpr double kGoodsListX = 90.7;
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
-// A register's settings file in the data folder, read only when it could be read at start.
-TMyIniFile DataIni(const char* file) {
-    const std::string name = ProgDataPath + file;
-    return TMyIniFile(SettingsReadable(name) ? name : std::string());
-}
 
 } // namespace
+
+TZorvDocWaybill::TZorvDocWaybill(std::unique_ptr<TZorvDocView> svg, std::string fileName,
+                                 std::string resource)
+    : TZorvDoc(std::move(svg), std::move(fileName), std::move(resource)) {
+    FGoodsListX = 90.7;
+}
 
 // ---- Numbers ----
 
@@ -82,9 +77,7 @@ int TZorvDocWaybill::LabelCount() const {
 // ---- Life of the shown waybill ----
 
 void TZorvDocWaybill::Show() {
-    const TMyIniFile ini = DataIni(ZorvandIni::File);
-    FFontSize = static_cast<float>(ini.Read(IniItems::Fontsize));
-    FFontBold = ini.Read(IniItems::FontBold);
+    ReadGoodsFont(ZorvandIni::File);
     TZorvDoc::Show(); // ends with NewDoc, which draws the one number of the new document
     SetGoodsColumns({158, 43, 45, 187, 66, 82, 80});
     if (TQvGDIManager* drawing = Drawing()) {
@@ -149,22 +142,14 @@ void TZorvDocWaybill::ReadOptions() {
 // ---- Hooks of the live controls ----
 
 void TZorvDocWaybill::HandleSVGAddControl(QObject* sender) {
-    auto* control = qobject_cast<QWidget*>(sender);
-    if (!control) return;
-    const std::string name = control->objectName().toStdString();
-    const bool seek = name == "edAvsAdr1" || name == "edMotAdr1" || StartsWith(name, "edC1R");
-    if (name == "memFarligt") {
-        HookEdit(control, true);
+    if (sender->objectName() == "memFarligt") {
+        if (auto* memo = qobject_cast<QWidget*>(sender)) HookEdit(memo, true);
         return;
     }
-    if (HookButton(control)) return;
-    auto* edit = qobject_cast<QLineEdit*>(control);
-    if (!edit) return;
-    SetEditStyle(edit, kEditStyle);
-    HookEdit(edit, seek);
-    if (StartsWith(name, "edC1R") && FSeekGoods)
-        edit->setPlaceholderText(QStringLiteral("Söktext (Godsm./Varuslag)"));
-    if (StartsWith(name, "edC")) SetUpGoodsEdit(edit, name);
+    if (QLineEdit* edit = AddedEdit(sender)) {
+        const std::string name = edit->objectName().toStdString();
+        HookFillInEdit(edit, name == "edAvsAdr1" || name == "edMotAdr1");
+    }
 }
 
 void TZorvDocWaybill::HandleEditEnter(QWidget* sender) {
@@ -182,14 +167,11 @@ void TZorvDocWaybill::HandleEditEnter(QWidget* sender) {
             if (!FSeekList->isHidden()) FSeekList->raise();
         }
         FEditSeek = sender_ ? sesSender : sesReceiver;
-    } else if (StartsWith(name, "edC1R") && empty) {
-        OpenGoodsList(sender, kGoodsListX, false);
     } else if (name == "memFarligt" && FDangList && FDangList->Rows().Count() > 0) {
         // The stored dangerous-goods texts are offered while the memo has the focus.
         FDangList->show();
         FDangList->raise();
     }
-    FCurrEdit = sender;
     TZorvDoc::HandleEditEnter(sender);
 }
 
@@ -240,12 +222,6 @@ void TZorvDocWaybill::FillReceiver(int id) {
     FindAndSetCheckBox("cbAvsBet", payment == 1);
     FindAndSetCheckBox("cbMotBet", payment == 2);
     FindAndSetCheckBox("cbAnnanBet", payment == 3);
-}
-
-void TZorvDocWaybill::HandleGoodsListDblClick() {
-    if (!FCurrEdit || !StartsWith(FCurrEdit->objectName().toStdString(), "edC1R")) return;
-    PickGoods("edC1R", DocCurrRow(), [this](int row, int id) { FillGoodsRow(row, id); });
-    SumAll();
 }
 
 void TZorvDocWaybill::HandleDangerousListDblClick() {

@@ -9,13 +9,15 @@
 class QLineEdit;
 class TQvGDITextObject;
 class TZorvLabelWriter;
+struct TZorvLabelData;
 
 // The four copies of the waybill, in printing order.
 enum TZorvDocWaybillPage { zdwpTi = 0, zdwpTu = 1, zdwpM = 2, zdwpA = 3 };
 
 class TZorvDocWaybill : public TZorvDoc {
 public:
-    using TZorvDoc::TZorvDoc;
+    // The base document with the goods list beside the goods rows.
+    TZorvDocWaybill(std::unique_ptr<TZorvDocView> svg, std::string fileName, std::string resource);
 
     // The number on the form: the running number and its check digit; "" (with the message
     // "Zorvandsnummret är ogiltigt") when the running number has not nine digits.
@@ -55,7 +57,6 @@ public:
     void HandleSVGAddControl(QObject* sender) override;
     void HandleEditEnter(QWidget* sender) override;
     void HandleSeekListDblClick() override;
-    void HandleGoodsListDblClick() override;
     void HandleDangerousListDblClick() override;
 
     // Decimals, the weight multiplier, today's date and the sender block from the settings.
@@ -74,12 +75,11 @@ private:
     // The drawing's text object that shows a total ("fmCount", "fmWeight", "fmVolume"), looked
     // up at each use since another document's template may have replaced the drawing.
     TQvGDITextObject* Total(const char* id) const;
-    // The fields of one label by layout; `no` is the waybill number, `pid` the parcel id.
-    struct TLabelData;
-    void FillLabelA(TZorvLabelWriter& w, const TLabelData& d) const;
-    void FillLabelB(TZorvLabelWriter& w, const TLabelData& d) const;
-    void FillLabelC(TZorvLabelWriter& w, const TLabelData& d) const;
-    void FillLabelD(TZorvLabelWriter& w, const TLabelData& d) const;
+    // The fields of one label by layout; `no` is the waybill number with its check digit.
+    void FillLabelA(TZorvLabelWriter& w, const TZorvLabelData& d, const std::string& no) const;
+    void FillLabelB(TZorvLabelWriter& w, const TZorvLabelData& d, const std::string& no) const;
+    void FillLabelC(TZorvLabelWriter& w, const TZorvLabelData& d, const std::string& no) const;
+    void FillLabelD(TZorvLabelWriter& w, const TZorvLabelData& d, const std::string& no) const;
 
     std::vector<QLineEdit*> FEdsCount, FEdsWeight, FEdsVolume;
     std::int32_t FCurrDocNumber = 0;

@@ -28,8 +28,49 @@ void TZorvLabelWriter::Text(const std::string& id, const std::string& text) {
     FLayout.ObjSetText(id, text);
 }
 
+void TZorvLabelWriter::FromControls(
+    const TZorvDoc& doc, std::initializer_list<std::pair<const char*, const char*>> pairs) {
+    for (auto [id, control] : pairs)
+        Text(id, doc.FindControlDef(control));
+}
+
+void TZorvLabelWriter::SameNamed(const TZorvDoc& doc, std::initializer_list<const char*> ids) {
+    for (const char* id : ids)
+        Text(id, doc.FindControlDef(id));
+}
+
+void TZorvLabelWriter::Empty(std::initializer_list<const char*> ids) {
+    for (const char* id : ids)
+        Text(id, "");
+}
+
 void TZorvLabelWriter::Barcode(const std::string& id, const std::string& data) {
     FLayout.ObjSetValue(id, "value", data);
+}
+
+void TZorvLabelWriter::ParcelA(const TZorvLabelData& d) {
+    Text("edUtskriftDat", d.Date);
+    Text("sedSTE_KolliNr", "(00)" + d.Pid);
+    Barcode("barSTE_KolliNr", "00" + d.Pid);
+    Text("sedSTE_Postnumm", d.Postcode);
+    Barcode("barSTE_Postnummer", "420" + d.Postcode);
+    Text("xedKolli", d.Slash);
+    Text("edWeight", d.Weight);
+    WeightPict(d.RowWeight);
+}
+
+void TZorvLabelWriter::ParcelB(const TZorvLabelData& d) {
+    Text("edUtskriftDat", d.Date);
+    for (const char* id : {"sedSTE_KolliNr1", "sedSTE_KolliNr2"})
+        Text(id, "(00)" + d.Pid);
+    Barcode("barSTE_KolliNr", "00" + d.Pid);
+    Text("sedSTE_Postnumm", "(420)" + d.Postcode);
+    Barcode("barSTE_Postnummer", "420" + d.Postcode);
+    for (const char* id : {"xedKolli_1", "xedKolli_2"})
+        Text(id, d.Slash);
+    for (const char* id : {"edWeight_1", "edWeight_2"})
+        Text(id, d.Weight);
+    WeightPict(d.RowWeight);
 }
 
 void TZorvLabelWriter::WeightPict(double rowWeight) {
@@ -92,6 +133,21 @@ void TZorvDoc::LabelDone(int parcels) {
         FCurrLabelPackage = 1;
         ++FCurrLabelRow;
     }
+}
+
+TZorvLabelData TZorvDoc::NextLabel(const std::string& postcodeControl, double totalWeight) {
+    TZorvLabelData d;
+    d.Parcels = SeekLabelRow();
+    if (d.Parcels == 0) return d;
+    const std::string row = std::to_string(FCurrLabelRow);
+    d.Postcode = StripBlank(FindControlDef(postcodeControl), FFormat.DecimalSeparator);
+    d.Slash = rtl::Format("%d / %d", FCurrLabelPackage, d.Parcels);
+    d.Of = rtl::Format("%d av %d", FCurrLabelPackage, d.Parcels);
+    d.RowWeight = RowWeight(FCurrLabelRow);
+    d.RowWeightText = FindControlDef("edC6R" + row);
+    d.Weight = WeightText(d.RowWeight, totalWeight);
+    d.Date = LabelDate();
+    return d;
 }
 
 std::string TZorvDoc::LabelDate() const {

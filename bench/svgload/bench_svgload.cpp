@@ -1,19 +1,28 @@
-// The drawing reader against a bare XML parse: a drawing of about 1 MB (shapes, texts,
-// gradients, transforms, an inline image) is loaded into a document manager, and the same
-// file is parsed by "xmllint --noout" in the same run. Prints both times and their ratio (the
-// xmllint time with and without its start-up, measured on an empty document).
+// The drawing reader against libxml2: a drawing of about 1 MB (shapes, texts, gradients,
+// transforms, an inline image) is loaded into a document manager and freed again, and the same
+// bytes are parsed by libxml2 (xmlReadMemory) and freed (xmlFreeDoc). Each load is the first in
+// a fresh process (cold), five runs per side, alternating; both sides must find the same groups
+// and group children. Prints the medians of time and peak memory with the ratios.
+#include "bench/ColdRun.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIGroupObject.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "platform/rtl/AtomicFile.h"
 
-#include <chrono>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using coldrun::Clock;
 
 namespace {
 
@@ -51,51 +60,87 @@ std::string MakeDrawing(size_t ABytes) {
     return s;
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
+// Our side: load, count the groups and their children, free.
+int Ours(const std::string& AFile) {
+    const std::string bytes = rtl::ReadFileBytes(AFile);
+    coldrun::TSide r;
+    r.PeakBeforeKb = coldrun::PeakKb();
+    auto t0 = Clock::now();
+    auto manager = std::make_unique<TQvGDIManager>();
+    auto reader = std::make_unique<TQvGDIReadSVG>(manager.get());
+    if (!reader->LoadFromBytes(bytes)) return 1;
+    auto t1 = Clock::now();
+    long groups = 0, children = 0;
+    TQvGDIGroupObject* root = manager->RootSVG();
+    for (int i = 0; i < root->Count(); ++i) {
+        if (root->Items(i)->Type() != qgotGroup) continue;
+        ++groups;
+        children += static_cast<TQvGDIGroupObject*>(root->Items(i))->Count();
+    }
+    auto t2 = Clock::now();
+    reader.reset();
+    manager.reset();
+    auto t3 = Clock::now();
+    r.Teardown = coldrun::Seconds(t2, t3);
+    r.Seconds = coldrun::Seconds(t0, t1) + r.Teardown;
+    r.Counts = {groups, children};
+    return coldrun::Report(r);
 }
 
-double TimeCommand(const std::string& ACommand, int ARuns) {
+long ElementChildren(xmlNode* ANode) {
+    long n = 0;
+    for (xmlNode* c = ANode->children; c; c = c->next)
+        n += c->type == XML_ELEMENT_NODE;
+    return n;
+}
+
+// libxml2: parse the same bytes into its tree (blank text dropped, as our reader does), count,
+// free.
+int Peer(const std::string& AFile) {
+    const std::string bytes = rtl::ReadFileBytes(AFile);
+    xmlInitParser();
+    coldrun::TSide r;
+    r.PeakBeforeKb = coldrun::PeakKb();
     auto t0 = Clock::now();
-    for (int i = 0; i < ARuns; ++i)
-        if (std::system(ACommand.c_str()) != 0) return -1;
-    return Seconds(t0, Clock::now()) / ARuns;
+    xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), "drawing.svg", nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+    if (!doc) return 1;
+    auto t1 = Clock::now();
+    long groups = 0, children = 0;
+    for (xmlNode* c = xmlDocGetRootElement(doc)->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(c->name), "g"))
+            continue;
+        ++groups;
+        children += ElementChildren(c);
+    }
+    auto t2 = Clock::now();
+    xmlFreeDoc(doc);
+    auto t3 = Clock::now();
+    r.Teardown = coldrun::Seconds(t2, t3);
+    r.Seconds = coldrun::Seconds(t0, t1) + r.Teardown;
+    r.Counts = {groups, children};
+    return coldrun::Report(r);
 }
 
 } // namespace
 
-int main() {
-    fs::path dir = fs::temp_directory_path() / "zv_bench_svgload";
-    fs::create_directories(dir);
-    fs::path file = dir / "drawing.svg", empty = dir / "empty.svg";
-    std::string text = MakeDrawing(1 << 20);
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--side") == 0)
+        return std::strcmp(argv[2], "reader") == 0 ? Ours(argv[3]) : Peer(argv[3]);
+    std::string dir = (fs::temp_directory_path() / "zv_bench_svgloadXXXXXX").string();
+    if (!mkdtemp(dir.data())) return 1;
+    const std::string file = dir + "/drawing.svg";
+    const std::string text = MakeDrawing(1 << 20);
     std::ofstream(file, std::ios::binary) << text;
-    std::ofstream(empty, std::ios::binary) << "<svg/>";
-    const int runs = 10;
-
-    double ours = 0;
-    for (int i = 0; i <= runs; ++i) {
-        TQvGDIManager manager;
-        TQvGDIReadSVG reader(&manager);
-        auto t0 = Clock::now();
-        if (!reader.LoadFromFile(file.string())) {
-            std::fprintf(stderr, "load failed\n");
-            return 1;
-        }
-        if (i > 0) ours += Seconds(t0, Clock::now()); // the first run warms the caches
-    }
-    ours /= runs;
-    double lint = TimeCommand("xmllint --noout '" + file.string() + "'", runs);
-    double start = TimeCommand("xmllint --noout '" + empty.string() + "'", runs);
-    if (lint < 0 || start < 0) {
-        std::fprintf(stderr, "xmllint failed or is missing\n");
-        return 1;
-    }
-    std::printf("drawing: %zu bytes\n", text.size());
-    std::printf("reader load:        %8.2f ms\n", ours * 1000);
-    std::printf("xmllint --noout:    %8.2f ms (start-up %.2f ms)\n", lint * 1000, start * 1000);
-    std::printf("ratio load/xmllint: %8.2f (without start-up %.2f)\n", ours / lint,
-                lint > start ? ours / (lint - start) : 0.0);
+    std::vector<coldrun::TSummary> sides;
+    const bool ok = coldrun::RunSides({"reader", "libxml2"}, file, 5, sides);
     fs::remove_all(dir);
+    if (!ok) return 1;
+    std::printf("drawing: %zu bytes, %ld groups with %ld children; medians of 5 cold runs "
+                "(load + free)\n",
+                text.size(), sides[0].Counts[0], sides[0].Counts[1]);
+    coldrun::PrintTable(sides, 1);
+    std::printf("ratio reader/libxml2: time %.2f (target <= 1.5), peak memory %.2f (target <= 2)\n",
+                sides[0].Seconds / sides[1].Seconds, sides[0].PeakMb / sides[1].PeakMb);
     return 0;
 }

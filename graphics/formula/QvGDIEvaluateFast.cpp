@@ -43,6 +43,13 @@ namespace {
     X(Atan2)                                                                                       \
     X(Unary)                                                                                       \
     X(Sqrt)                                                                                        \
+    X(Square) /* x*x of one operand */                                                             \
+    X(IfLT) /* IF of a comparison of values or constants: C when true, else D */                   \
+    X(IfLE)                                                                                        \
+    X(IfEQ)                                                                                        \
+    X(IfGE)                                                                                        \
+    X(IfGT)                                                                                        \
+    X(IfNE)                                                                                        \
     X(End) /* the last step: A is the result */
 
 enum TXLSFastCode : uint8_t {
@@ -50,6 +57,10 @@ enum TXLSFastCode : uint8_t {
     ZV_FAST_CODES(ZV_FAST_CODE)
 #undef ZV_FAST_CODE
 };
+
+bool IsCompare(uint8_t ACode) {
+    return ACode >= fcLT && ACode <= fcNE;
+}
 
 // Static type of a stack entry: IF may give a number or a truth value.
 enum TXLSFastType : uint8_t { ftNum, ftBool, ftMixed };
@@ -100,12 +111,13 @@ void TXLSFastProgram::Layout() {
     for (TXLSFastOp& o : FOps) {
         resolve(o.A);
         resolve(o.B);
-        if (o.Code == fcIf) resolve(o.C);
+        if (o.Code == fcIf || o.Code >= fcIfLT) resolve(o.C);
+        if (o.Code >= fcIfLT) resolve(o.D);
     }
     for (uint16_t& a : FArgs)
         resolve(a);
     resolve(FResult);
-    FOps.push_back({fcEnd, 0, FResult, FResult, 0, 0, 0, nullptr});
+    FOps.push_back({fcEnd, 0, FResult, FResult, 0, 0, 0, 0, nullptr});
     // An operand that the step before has just written is taken from a register, not the frame.
     for (std::size_t i = 1; i < FOps.size(); ++i) {
         TXLSFastOp& o = FOps[i];
@@ -117,7 +129,9 @@ void TXLSFastProgram::Layout() {
 }
 
 void TXLSFastProgram::Emit(uint8_t ACode, uint16_t AA, uint16_t AB, uint16_t ADst) {
-    FOps.push_back({ACode, 0, AA, AB, 0, ADst, 0, nullptr});
+    // x*x reads its one operand once.
+    if (ACode == fcMul && AA == AB) ACode = fcSquare;
+    FOps.push_back({ACode, 0, AA, AB, 0, ADst, 0, 0, nullptr});
     FTemps = std::max(FTemps, ADst + 1);
 }
 
@@ -235,8 +249,10 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
             no = args[2];
         else if (!AddConst(0, no.Ref))
             return false;
-        Emit(fcIf, args[0].Ref, args[1].Ref, dst);
-        FOps.back().C = no.Ref;
+        if (!FuseIf(args[0].Ref, args[1].Ref, no.Ref, dst)) {
+            Emit(fcIf, args[0].Ref, args[1].Ref, dst);
+            FOps.back().C = no.Ref;
+        }
         ATop = base;
         AStack[ATop] = {dst, Join(args[1].Type, no.Type)};
         return true;
@@ -278,6 +294,25 @@ bool TXLSFastProgram::DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop) 
     }
     ATop = base;
     AStack[ATop] = {dst, ftNum};
+    return true;
+}
+
+// IF whose condition is a comparison of two bound values or constants becomes one step that
+// compares and picks, without the truth value in between. The comparison's step is the last one
+// writing the condition's temporary (later steps write deeper ones); its operands are no
+// temporaries, so the steps between cannot change them.
+bool TXLSFastProgram::FuseIf(uint16_t ACond, uint16_t AYes, uint16_t ANo, uint16_t ADst) {
+    if (ACond & (kValueTag | kConstTag)) return false;
+    auto it = std::find_if(FOps.rbegin(), FOps.rend(),
+                           [&](const TXLSFastOp& o) { return o.Dst == ACond; });
+    if (it == FOps.rend() || !IsCompare(it->Code)) return false;
+    TXLSFastOp cmp = *it;
+    auto tagged = [](uint16_t ARef) { return (ARef & (kValueTag | kConstTag)) != 0; };
+    if (!tagged(cmp.A) || !tagged(cmp.B)) return false;
+    FOps.erase(std::next(it).base());
+    Emit(uint8_t(fcIfLT + (cmp.Code - fcLT)), cmp.A, cmp.B, ADst);
+    FOps.back().C = AYes;
+    FOps.back().D = ANo;
     return true;
 }
 
@@ -402,6 +437,26 @@ stepUnary:
 stepSqrt: // SQRT, common in drawings, without the call of a one-argument function
     if (!std::isfinite(a())) return AOut.GiveUp();
     ZV_FAST_DONE(std::sqrt(a()));
+stepSquare:
+    ZV_FAST_DONE(a() * a());
+    // A comparison gives up on an operand that is not finite, as its own step does; the branch
+    // not taken may hold anything.
+#define ZV_FAST_IF(op)                                                                             \
+    if (!Finite(a(), b())) return AOut.GiveUp();                                                   \
+    ZV_FAST_DONE(a() op b() ? f[o->C] : f[o->D]);
+stepIfLT:
+    ZV_FAST_IF(<)
+stepIfLE:
+    ZV_FAST_IF(<=)
+stepIfEQ:
+    ZV_FAST_IF(==)
+stepIfGE:
+    ZV_FAST_IF(>=)
+stepIfGT:
+    ZV_FAST_IF(>)
+stepIfNE:
+    ZV_FAST_IF(!=)
+#undef ZV_FAST_IF
 stepEnd:
     return std::isfinite(a()) ? AOut.Done(a(), FResultBool) : AOut.GiveUp();
 #undef ZV_FAST_DONE

@@ -15,9 +15,11 @@ struct TXLSFastOp {
     uint8_t Code;   // TXLSFastCode (QvGDIEvaluateFast.cpp)
     uint8_t N;      // argument count of SUM, AVERAGE, MIN and MAX
     uint16_t A, B;  // operands (both set; a one-operand step repeats A)
-    uint16_t C;     // IF: the value when false; SUM ... MAX: first of N entries of the list
+    uint16_t C;     // IF: the value when false; SUM ... MAX: first of N entries of the list;
+                    // IF of a comparison of A and B: the value when true
     uint16_t Dst;   // result
     uint8_t Prev;   // kPrevA, kPrevB: that operand is the previous step's result
+    uint16_t D;     // IF of a comparison: the value when false
     TXLSUnaryFn Fn; // the function of a one-argument maths call
 };
 
@@ -58,6 +60,7 @@ private:
     bool ReadValues(TQvGDIFormulaValueReader AEvent);
     bool DecodeTokens(const uint8_t* APtgs, std::size_t ASize);
     bool DecodeCall(int32_t AId, int n, TEntry* AStack, int& ATop);
+    bool FuseIf(uint16_t ACond, uint16_t AYes, uint16_t ANo, uint16_t ADst);
     bool AddConst(double AValue, uint16_t& ARef);
     bool PushConst(double AValue, bool ABool, TEntry* AStack, int& ATop);
     void Emit(uint8_t ACode, uint16_t AA, uint16_t AB, uint16_t ADst);

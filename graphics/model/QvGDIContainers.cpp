@@ -137,6 +137,10 @@ TQvGDIPatternObject::TQvGDIPatternObject(TQvGDIManager* AManager, TQvGDIGroupObj
     FWidth = AddValueFloat(this, 0);
     FHeight = AddValueFloat(this, 0);
     FViewBox = std::make_unique<TQvGDIValueRect>(*this, this);
+    FX = AddValueFloat(this, 0);
+    FY = AddValueFloat(this, 0);
+    FBoundingBoxUnits = AddValueBoolean(this, true);
+    FContentBoundingBoxUnits = AddValueBoolean(this, false);
 }
 
 bool QvGDIPatternValid(const TQvGDIPatternObject* APattern) {

@@ -92,12 +92,26 @@ public:
     TQvGDIValueRect* ViewBox() const { return FViewBox.get(); }
     TQvGDIBitmap* Bitmap() const { return FBitmap.get(); }
     void SetBitmap(std::shared_ptr<TQvGDIBitmap> ABitmap) { FBitmap = std::move(ABitmap); }
+    // The corner of the first tile; the tiles repeat from there. The tile's transform (SVG's
+    // patternTransform) is the pattern's own transform list.
+    TQvGDIValue* X() const { return FX; }
+    TQvGDIValue* Y() const { return FY; }
+    // True (the default): corner and size are fractions of the filled object's bounding box;
+    // false: user units.
+    TQvGDIValue* BoundingBoxUnits() const { return FBoundingBoxUnits; }
+    // True: the tile's content is drawn in fractions of the filled object's bounding box;
+    // false (the default): in user units. A view box overrides both.
+    TQvGDIValue* ContentBoundingBoxUnits() const { return FContentBoundingBoxUnits; }
 
 private:
     TQvGDIValue* FWidth;
     TQvGDIValue* FHeight;
     std::unique_ptr<TQvGDIValueRect> FViewBox;
     std::shared_ptr<TQvGDIBitmap> FBitmap;
+    TQvGDIValue* FX;
+    TQvGDIValue* FY;
+    TQvGDIValue* FBoundingBoxUnits;
+    TQvGDIValue* FContentBoundingBoxUnits;
 };
 
 // A group with an optional view box and an optional own rectangle, both made on demand.

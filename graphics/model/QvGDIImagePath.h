@@ -51,6 +51,9 @@ public:
     // ("none") unless the drawing says otherwise (the SVG reader keeps what the file says,
     // SVG's "xMidYMid meet" when it says nothing).
     std::string PreserveAspectRatio = "none";
+    // The reference as the drawing gave it, kept when no bitmap could be made from it (a
+    // missing file), so that writing the drawing gives it back; such an image paints nothing.
+    std::string HRef;
 
 private:
     TQvGDIValue* FOpacity;

@@ -15,6 +15,14 @@ void TQvGDIObjEffectItem::AssignItem(const TQvGDIObjEffectItem& AItem, TQvGDIObj
     if (AItem.FCoords) AddCoords();
     TQvGDIValues::Assign(&AItem);
     FId = AItem.FId;
+    In = AItem.In;
+    In2 = AItem.In2;
+}
+
+void TQvGDIObjEffectUnsupported::AssignItem(const TQvGDIObjEffectItem& AItem,
+                                            TQvGDIObjEffect& AFilter) {
+    TQvGDIObjEffectItem::AssignItem(AItem, AFilter);
+    MergeInputs = static_cast<const TQvGDIObjEffectUnsupported&>(AItem).MergeInputs;
 }
 
 void TQvGDIObjEffectComposite::AssignItem(const TQvGDIObjEffectItem& AItem,
@@ -191,6 +199,7 @@ int TQvGDIObjEffect::IndexOf(const TQvGDIObjEffectItem* AItem) const {
 void TQvGDIObjEffect::Assign(TQvGDIValueOwner* AOwner, const TQvGDIObjEffect& AFilter) {
     if (&AFilter == this) return;
     FItems.clear();
+    Region = AFilter.Region;
     for (const auto& src : AFilter.FItems) {
         TQvGDIObjEffectItem* item = nullptr;
         switch (src->Type_()) {

@@ -61,6 +61,10 @@ public:
     TQvGDIValueRect* AddCoords();
 
     TQvGDIValueOwner* Owner() const { return FOwner; }
+    // The inputs as the drawing named them ("in", "in2": a result name or a standard input
+    // such as "SourceAlpha"); empty when not given. Kept so that writing names them the same.
+    std::string In;
+    std::string In2;
     const std::string& Id() const { return FId; }
     void SetId(std::string AId) { FId = std::move(AId); }
     TQvGDIValueRect* Coords() const { return FCoords.get(); }
@@ -175,6 +179,9 @@ public:
     TQvGDIObjEffectUnsupported(TQvGDIValueOwner* AOwner, TQvGDIObjEffectType AType)
         : TQvGDIObjEffectItem(AOwner), FType(AType) {}
     TQvGDIObjEffectType Type_() const override { return FType; }
+    void AssignItem(const TQvGDIObjEffectItem& AItem, TQvGDIObjEffect& AFilter) override;
+    // A merge: the input of each of its nodes in order, as named (empty: not given).
+    std::vector<std::string> MergeInputs;
 
 private:
     TQvGDIObjEffectType FType;
@@ -248,6 +255,12 @@ public:
 
     const std::string& Id() const { return FId; }
     void SetId(std::string AId) { FId = std::move(AId); }
+    // The filter region and the units of it and of the primitive subregions, as the drawing
+    // gave them (empty: not given, SVG's defaults); copied with the filter.
+    struct TRegion {
+        std::string X, Y, Width, Height, FilterUnits, PrimitiveUnits;
+    };
+    TRegion Region;
     int Count() const { return static_cast<int>(FItems.size()); }
     TQvGDIObjEffectItem* Items(int AIndex) const { return FItems.at(AIndex).get(); }
 

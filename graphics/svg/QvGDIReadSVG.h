@@ -233,7 +233,7 @@ private:
     void DoSymbol(TElement* AEl);
     void DoMarker(TElement* AEl);
     void DoClipPath(TElement* AEl);
-    void DoPattern(TElement* AEl);
+    void DoPattern(TQvXmlNode* ANode, TElement* AEl);
     void DoUse(TElement* AEl);
     void DoRect(TElement* AEl);
     void DoCircle(TElement* AEl);
@@ -250,7 +250,7 @@ private:
     TQvGDITextSpanObject* AddSpan();
     void DoGradient(TElement* AEl, bool ALinear);
     void DoStop(TElement* AEl);
-    void DoFilterElement(TElement* AEl);
+    void DoFilterElement(TQvXmlNode* ANode, TElement* AEl);
     bool ReadImageFile(const std::string& AHRef, TQvGDIInlineImage& AImage) const;
 
     // ---- Extension elements (QvGDIReadSVGExt.cpp) ----

@@ -46,7 +46,7 @@ TQvGDIImageDecoder& QvGDIImageDecoder() {
         DoLength(pt_->Y(), AEl->AttributeValue(ay), 1);                                            \
     } while (0)
 
-void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurrent) {
+void TQvGDIReadSVG::BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent) {
     switch (AEl->Type_()) {
     case sotSVG:
         return DoSvg(AEl);
@@ -63,7 +63,7 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurren
     case sotClipPath:
         return DoClipPath(AEl);
     case sotPattern:
-        return DoPattern(AEl);
+        return DoPattern(ANode, AEl);
     case sotUse:
         return DoUse(AEl);
     case sotA:
@@ -121,7 +121,7 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode*, TElement* AEl, TQvGDIObject*& ACurren
     case sotStop:
         return DoStop(AEl);
     case sotFilter:
-        return DoFilterElement(AEl);
+        return DoFilterElement(ANode, AEl);
     default:
         if (BeginExtension(AEl, ACurrent)) return;
         if (FCurrFilter) DoFilter(AEl);
@@ -276,11 +276,31 @@ void TQvGDIReadSVG::DoClipPath(TElement* AEl) {
     FGroups.push_back(clip);
 }
 
-void TQvGDIReadSVG::DoPattern(TElement* AEl) {
+// The attribute's text as written; for names the dialect's table does not hold.
+static std::string RawAttribute(const TQvXmlNode* ANode, const char* AName) {
+    const TQvXmlAttribute* a = ANode ? ANode->AttributeList.Find(AName) : nullptr;
+    return a ? a->Value() : std::string();
+}
+
+void TQvGDIReadSVG::DoPattern(TQvXmlNode* ANode, TElement* AEl) {
     TQvGDIPatternObject* pattern = CurrGroup()->AddPattern();
     DoObject(pattern, AEl);
-    DoValue(pattern->Width(), AEl->AttributeValue(satWidth));
-    DoValue(pattern->Height(), AEl->AttributeValue(satHeight));
+    // The tile: fractions of the filled object's box (SVG's default, "10%" is 0.1) or, with
+    // "userSpaceOnUse", lengths.
+    const bool box = RawAttribute(ANode, "patternUnits") != "userSpaceOnUse";
+    pattern->BoundingBoxUnits()->SetAsBoolean(box);
+    pattern->ContentBoundingBoxUnits()->SetAsBoolean(
+        RawAttribute(ANode, "patternContentUnits") == "objectBoundingBox");
+    const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
+    TQvGDIValue* values[] = {pattern->X(), pattern->Y(), pattern->Width(), pattern->Height()};
+    for (int i = 0; i < 4; ++i) {
+        if (box)
+            DoValue(values[i], AEl->AttributeValue(sides[i]), false);
+        else
+            DoLength(values[i], AEl->AttributeValue(sides[i]), i % 2);
+    }
+    if (std::string t = RawAttribute(ANode, "patternTransform"); !t.empty())
+        DoTransforms(pattern->AddTransforms(), t);
     if (pattern->ViewBox()) DoValue(pattern->ViewBox(), AEl->AttributeValue(satViewBox));
     FGroups.push_back(pattern);
 }
@@ -438,6 +458,7 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
             FManager->Error(e.what());
         }
     }
+    if (!image->BMP()) image->HRef = href; // written back; the image paints nothing
     DoObject(image, AEl);
     QV_READ_POINT(image, 0, satX, satY);
     // A size that is absent or no number is the image's own size (100 when it is unknown).
@@ -577,6 +598,14 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
         stop->Opacity()->SetAsFloat(std::clamp(alpha, 0.0, 1.0) * stop->Opacity()->GetAsFloat());
 }
 
-void TQvGDIReadSVG::DoFilterElement(TElement* AEl) {
+void TQvGDIReadSVG::DoFilterElement(TQvXmlNode* ANode, TElement* AEl) {
     FCurrFilter = FManager->Effects()->Add(AEl->AttributeValue(satId));
+    if (!FCurrFilter) return;
+    TQvGDIObjEffect::TRegion& r = FCurrFilter->Region;
+    r.X = AEl->AttributeValue(satX);
+    r.Y = AEl->AttributeValue(satY);
+    r.Width = AEl->AttributeValue(satWidth);
+    r.Height = AEl->AttributeValue(satHeight);
+    r.FilterUnits = AEl->AttributeValue(satFilterUnits);
+    r.PrimitiveUnits = RawAttribute(ANode, "primitiveUnits");
 }

@@ -61,6 +61,7 @@ void TQvGDIReadSVG::DoLighting(TQvGDIValues* ALight) {
     DoValue(light->KernelUnitLength->X(), kernel);
     DoValue(light->KernelUnitLength->Y(), kernel);
     light->SetId(GetCurrAttribute(satResult));
+    light->In = GetCurrAttribute(satIn);
 }
 
 void TQvGDIReadSVG::DoFilter(TElement* AEl) {
@@ -230,6 +231,12 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     case sotFeMerge:
         item = f->AddUnsupported(nullptr, qgoetMerge);
         break;
+    case sotFeMergeNode: // an input of the merge it is in
+        if (previous >= 0 && f->Items(previous)->Type_() == qgoetMerge &&
+            !ObjStack().empty() && ObjStack().back()->Type_() == sotFeMerge)
+            static_cast<TQvGDIObjEffectUnsupported*>(f->Items(previous))
+                ->MergeInputs.push_back(attr(satIn));
+        return;
     case sotFeTurbulence:
         item = f->AddUnsupported(nullptr, qgoetTurbulence);
         break;
@@ -237,6 +244,8 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         return;
     }
     item->SetId(attr(satResult));
+    item->In = attr(satIn);
+    item->In2 = attr(satIn2);
     if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight)) {
         TQvGDIValueRect* region = item->AddCoords(); // percentages kept as such
         DoValue(region->X(), attr(satX), false);

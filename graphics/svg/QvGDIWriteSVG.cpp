@@ -249,12 +249,12 @@ std::string TQvGDIWriteSVG::TransformText(const TQvGDIWriteSVG& AWriter,
 }
 
 void TQvGDIWriteSVG::DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs,
-                                 const TQvGDITransforms* ATransforms) {
+                                 const TQvGDITransforms* ATransforms, const char* AName) {
     if (!ATransforms) return;
     std::string text = TransformText(*this, *ATransforms);
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
-    if (!text.empty()) AddAttr(AAttrs, "transform", text);
+    if (!text.empty()) AddAttr(AAttrs, AName, text);
 }
 
 std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {

@@ -143,7 +143,8 @@ public:
     void DoHeader();
 
     // ---- Shared attribute groups ----
-    void DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITransforms* ATransforms);
+    void DoTransform(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITransforms* ATransforms,
+                     const char* AName = "transform");
     static std::string TransformText(const TQvGDIWriteSVG& AWriter,
                                      const TQvGDITransforms& ATransforms);
     void DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke);

@@ -39,6 +39,13 @@ void TQvGDIWriteSVG::DoFilters() {
 void TQvGDIWriteSVG::DoFilter(const TQvGDIObjEffect& AFilter) {
     TQvGDIWriteSVGAttributeArray a;
     AddAttr(a, "id", AddDef("Filter", &AFilter));
+    const TQvGDIObjEffect::TRegion& r = AFilter.Region;
+    const std::pair<const char*, const std::string*> region[] = {
+        {"filterUnits", &r.FilterUnits}, {"primitiveUnits", &r.PrimitiveUnits},
+        {"x", &r.X},                     {"y", &r.Y},
+        {"width", &r.Width},             {"height", &r.Height}};
+    for (const auto& [name, text] : region)
+        if (!text->empty()) AddAttr(a, name, *text);
     WBeginElement(2, "filter", a);
     for (int i = 0; i < AFilter.Count(); ++i)
         DoFilterItem(3, *AFilter.Items(i), i == 0);
@@ -57,13 +64,16 @@ void TQvGDIWriteSVG::DoFilterRegion(TQvGDIWriteSVGAttributeArray& a,
     }
 }
 
-// An input is written by its result name. A missing input reads back as the result before the
-// primitive, so the drawing (no input) is named "SourceGraphic" wherever it is not the
-// first primitive.
+// An input is written as the drawing named it, else by its result name. A missing input reads
+// back as the result before the primitive, so the drawing (no input) is named "SourceGraphic"
+// wherever it is not the first primitive.
 static void AddInputs(TQvGDIWriteSVGAttributeArray& a, const TQvGDIObjEffectComposite& AItem,
                       bool AFirst) {
     auto add = [&](const char* AName, const TQvGDIObjEffectItem* AInput) {
-        if (AInput && !AInput->Id().empty())
+        const std::string& named = AName == std::string_view("in") ? AItem.In : AItem.In2;
+        if (!named.empty())
+            TQvGDIWriteSVG::AddAttr(a, AName, named);
+        else if (AInput && !AInput->Id().empty())
             TQvGDIWriteSVG::AddAttr(a, AName, AInput->Id());
         else if (!AInput && !AFirst)
             TQvGDIWriteSVG::AddAttr(a, AName, std::string("SourceGraphic"));
@@ -164,6 +174,18 @@ void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem, 
     case qgoetTile:
         name = "feTile";
         break;
+    case qgoetMerge: {
+        DoFilterRegion(a, AItem);
+        WBeginElement(ALevel, "feMerge", a);
+        for (const std::string& in :
+             static_cast<const TQvGDIObjEffectUnsupported&>(AItem).MergeInputs) {
+            TQvGDIWriteSVGAttributeArray node;
+            if (!in.empty()) AddAttr(node, "in", in);
+            WElement(ALevel + 1, "feMergeNode", node);
+        }
+        WEndElement(ALevel, "feMerge");
+        return;
+    }
     case qgoetDistantDiffuse:
     case qgoetDistantSpecular:
     case qgoetPointDiffuse:
@@ -174,6 +196,9 @@ void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem, 
     default:
         return; // kinds the reader does not read
     }
+    // The one input of the other kinds, as named.
+    if (!dynamic_cast<const TQvGDIObjEffectComposite*>(&AItem) && !AItem.In.empty())
+        AddAttr(a, "in", AItem.In);
     DoFilterRegion(a, AItem);
     WElement(ALevel, name, a);
 }
@@ -186,6 +211,7 @@ void TQvGDIWriteSVG::DoFilterLight(int ALevel, const TQvGDIObjEffectLighting& AL
     AddAttr(a, ALight.IsSpecular() ? "specularConstant" : "diffuseConstant", ALight.Constant, NAN);
     AddAttrColor(a, "lighting-color", ALight.Color);
     if (ALight.KernelUnitLength) AddAttr(a, "kernelUnitLength", ALight.KernelUnitLength->X(), NAN);
+    if (!ALight.In.empty()) AddAttr(a, "in", ALight.In);
     if (!ALight.Id().empty()) AddAttr(a, "result", ALight.Id());
     WBeginElement(ALevel, name, a);
     TQvGDIWriteSVGAttributeArray l;

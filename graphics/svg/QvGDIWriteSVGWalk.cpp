@@ -287,6 +287,13 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     case qgotPattern: {
         auto& p = static_cast<const TQvGDIPatternObject&>(AGroup);
         name = "pattern";
+        // SVG's defaults (box units for the tile, user units for the content) are not written.
+        if (!p.BoundingBoxUnits()->GetAsBoolean())
+            AddAttr(a, "patternUnits", std::string("userSpaceOnUse"));
+        if (p.ContentBoundingBoxUnits()->GetAsBoolean())
+            AddAttr(a, "patternContentUnits", std::string("objectBoundingBox"));
+        AddAttr(a, "x", p.X());
+        AddAttr(a, "y", p.Y());
         AddAttr(a, "width", p.Width());
         AddAttr(a, "height", p.Height());
         if (const TQvGDIValueRect* vb = p.ViewBox(); vb && vb->Width()->GetAssigned())
@@ -296,7 +303,8 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     default:
         break;
     }
-    DoTransform(a, AGroup.Transforms());
+    DoTransform(a, AGroup.Transforms(),
+                AGroup.Type() == qgotPattern ? "patternTransform" : "transform");
     if (AGroup.Type() != qgotClipRect && AGroup.Type() != qgotPattern) DoPaint(a, AGroup);
     // A group's font: what a read group gave itself; a group made in code when its font is
     // not a new group's.
@@ -667,7 +675,11 @@ void TQvGDIWriteSVG::DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& a,
             AddAttr(a, "href", "data:image/bmp;base64," + rtl::EncodeBase64(bmp, 120));
     } else if (std::string file = img.GetFilename(); !file.empty()) {
         AddAttr(a, "href", file);
+    } else if (!img.HRef.empty()) {
+        AddAttr(a, "href", img.HRef);
     }
+    if (!img.PreserveAspectRatio.empty() && img.PreserveAspectRatio != "xMidYMid meet")
+        AddAttr(a, "preserveAspectRatio", img.PreserveAspectRatio);
     DoTransform(a, img.Transforms());
     DoMouseEvents(a, img.MouseEvents());
     DoAnimations(ALevel, "image", AObject, a);

@@ -14,11 +14,19 @@
 #include <istream>
 #include <iterator>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
 // Deeper nesting is refused: the tree, the writer and the drawing walk recurse per level.
 constexpr int kMaxDepth = 1000;
+// Entities of the internal subset: references nest at most this deep, and all replacement
+// text entered while reading one document adds up to at most four times its size (but may
+// always reach 1 MB). A document past either bound is refused, so a few lines of nested
+// declarations cannot make the reader build gigabytes.
+constexpr int kMaxEntityDepth = 16;
+constexpr std::size_t kMinEntityBudget = 1 << 20;
+constexpr const char* kEntityTooLarge = "Entity expansion too large";
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
@@ -251,23 +259,12 @@ class TXmlParser {
 public:
     TXmlParser(TXmlDoc& ADoc, std::string_view AText)
         : FDoc(ADoc), FBegin(AText.data()), p(AText.data()), FEnd(AText.data() + AText.size()),
-          FParent(ADoc.Root()) {}
+          FParent(ADoc.Root()), FEntityBudget(std::max(4 * AText.size(), kMinEntityBudget)) {}
 
     void Run() {
         FOpenAt.push_back(0);
-        while (p < FEnd) {
-            if (*p != '<') {
-                ParseCharData();
-            } else if (p + 1 < FEnd && p[1] == '/') {
-                ParseEndTag();
-            } else if (p + 1 < FEnd && p[1] == '!') {
-                ParseDeclaration();
-            } else if (p + 1 < FEnd && p[1] == '?') {
-                ParseProcessingInstr();
-            } else {
-                ParseStartTag();
-            }
-        }
+        while (p < FEnd)
+            Step();
         if (FParent != FDoc.Root()) Fail("Element <" + FParent->Name + "> is not closed", FEnd);
         AdoptChildren(*FDoc.Root());
     }
@@ -275,7 +272,31 @@ public:
 private:
     enum class TTagEnd { Close, SelfClose, RangeEnd, Error };
 
+    // A general entity declared in the internal subset of the DOCTYPE.
+    struct TEntity {
+        std::string_view Value; // the literal between its quotes, a view of the input text
+        bool External = false;  // SYSTEM or PUBLIC: never read, references give no text
+        bool Active = false;    // being expanded: a reference to it now is a cycle
+        int8_t Markup = -1;     // whether its expansion holds markup; -1 unknown, 2 being found
+    };
+
+    // Reads one construct at p.
+    void Step() {
+        if (*p != '<') {
+            ParseCharData();
+        } else if (p + 1 < FEnd && p[1] == '/') {
+            ParseEndTag();
+        } else if (p + 1 < FEnd && p[1] == '!') {
+            ParseDeclaration();
+        } else if (p + 1 < FEnd && p[1] == '?') {
+            ParseProcessingInstr();
+        } else {
+            ParseStartTag();
+        }
+    }
+
     [[noreturn]] void Fail(const std::string& AMessage, const char* AAt) const {
+        if (FEntityRefAt) AAt = FEntityRefAt; // errors inside an entity point at its reference
         int line = 1, column = 1;
         for (const char* q = FBegin; q < AAt; ++q) {
             if (*q == '\n') {
@@ -331,6 +352,27 @@ private:
         const char* start = p;
         const char* lt = static_cast<const char*>(std::memchr(p, '<', std::size_t(FEnd - p)));
         p = lt ? lt : FEnd;
+        // A reference to an entity holding markup ends the text; its content is read after it.
+        TEntity* markup = nullptr;
+        std::string_view markupName;
+        const char* afterRef = nullptr;
+        if (!FEntities.empty() && !AtTopLevel()) {
+            std::string_view run(start, std::size_t(p - start));
+            for (std::size_t amp = run.find('&'); amp != std::string_view::npos;
+                 amp = run.find('&', amp + 1)) {
+                std::size_t nameEnd = RefNameEnd(run, amp + 1);
+                if (nameEnd >= run.size() || run[nameEnd] != ';') continue;
+                std::string_view name = run.substr(amp + 1, nameEnd - amp - 1);
+                TEntity* e = FindEntity(name);
+                if (e && HasMarkup(*e, name, start + amp)) {
+                    markup = e;
+                    markupName = name;
+                    p = start + amp;
+                    afterRef = start + nameEnd + 1;
+                    break;
+                }
+            }
+        }
         bool blank = IsWhitespaceOnly(start, p);
         std::string_view raw(start, std::size_t(p - start));
         if (AtTopLevel()) {
@@ -338,10 +380,227 @@ private:
             if (Preserve()) AddNode(ntText, raw);
         } else if (FAfterStartTag) {
             FAfterStartTag = false;
-            if (!blank || Preserve()) UnescapeInto(raw, FParent->Text);
+            if (!blank || Preserve()) Unescape(raw, FParent->Text, start);
         } else if (!blank || Preserve()) {
-            UnescapeInto(raw, AddNode(ntText, {})->Text);
+            Unescape(raw, AddNode(ntText, {})->Text, start);
         }
+        if (markup) ParseEntityContent(*markup, markupName, p, afterRef);
+    }
+
+    // ---- entities of the internal subset ----
+
+    // The end of the name of a reference starting at AFrom: the first character that cannot
+    // be part of one. Scans stop at the next '&', so reading all references stays linear.
+    static std::size_t RefNameEnd(std::string_view AText, std::size_t AFrom) {
+        static constexpr auto kRefStop = StopTable(" \n\r\t&;<>\"'");
+        while (AFrom < AText.size() && !kRefStop[static_cast<unsigned char>(AText[AFrom])])
+            ++AFrom;
+        return AFrom;
+    }
+
+    TEntity* FindEntity(std::string_view AName) {
+        auto it = FEntities.find(AName);
+        return it == FEntities.end() ? nullptr : &it->second;
+    }
+
+    void EnterEntity(TEntity& AEntity, std::string_view AName, const char* AAt) {
+        if (AEntity.Active) Fail("Entity \"" + std::string(AName) + "\" refers to itself", AAt);
+        if (FEntityDepth >= kMaxEntityDepth || AEntity.Value.size() > FEntityBudget)
+            Fail(kEntityTooLarge, AAt);
+        FEntityBudget -= AEntity.Value.size();
+        ++FEntityDepth;
+        AEntity.Active = true;
+    }
+
+    void LeaveEntity(TEntity& AEntity) {
+        --FEntityDepth;
+        AEntity.Active = false;
+    }
+
+    // Whether the entity's expansion contains markup (and so is read as content, not as text).
+    bool HasMarkup(TEntity& AEntity, std::string_view AName, const char* AAt) {
+        if (AEntity.Markup == 2)
+            Fail("Entity \"" + std::string(AName) + "\" refers to itself", AAt);
+        if (AEntity.Markup >= 0) return AEntity.Markup == 1;
+        std::string_view v = AEntity.Value;
+        bool markup = v.find('<') != std::string_view::npos;
+        AEntity.Markup = 2;
+        for (std::size_t amp = v.find('&'); !markup && amp != std::string_view::npos;
+             amp = v.find('&', amp + 1)) {
+            std::size_t nameEnd = RefNameEnd(v, amp + 1);
+            if (nameEnd >= v.size() || v[nameEnd] != ';') continue;
+            std::string_view name = v.substr(amp + 1, nameEnd - amp - 1);
+            TEntity* e = FindEntity(name);
+            markup = e && HasMarkup(*e, name, AAt);
+        }
+        AEntity.Markup = markup ? 1 : 0;
+        return markup;
+    }
+
+    // AOut becomes ARaw with its references decoded and declared entities expanded as text.
+    void Unescape(std::string_view ARaw, std::string& AOut, const char* AAt) {
+        if (FEntities.empty()) return UnescapeInto(ARaw, AOut);
+        AOut.clear();
+        ExpandInto(ARaw, AOut, AAt);
+    }
+
+    void ExpandInto(std::string_view ARaw, std::string& AOut, const char* AAt) {
+        std::size_t from = 0;
+        while (true) {
+            std::size_t amp = ARaw.find('&', from);
+            AOut.append(ARaw.substr(from, amp == std::string_view::npos ? amp : amp - from));
+            if (amp == std::string_view::npos) return;
+            from = amp + 1;
+            std::size_t nameEnd = RefNameEnd(ARaw, from);
+            if (nameEnd < ARaw.size() && ARaw[nameEnd] == ';') {
+                std::string_view name = ARaw.substr(from, nameEnd - from);
+                if (char32_t code = ReferenceCode(name)) {
+                    rtl::AppendUtf8(AOut, code);
+                    from = nameEnd + 1;
+                    continue;
+                }
+                if (TEntity* e = FindEntity(name)) {
+                    if (!e->External) {
+                        EnterEntity(*e, name, AAt);
+                        ExpandInto(e->Value, AOut, AAt);
+                        LeaveEntity(*e);
+                    }
+                    from = nameEnd + 1;
+                    continue;
+                }
+            }
+            AOut += '&'; // not a reference: kept as it stands
+        }
+    }
+
+    // Reads the replacement of a reference in content as content: its elements must close
+    // inside it. Reading goes on at AAfter.
+    void ParseEntityContent(TEntity& AEntity, std::string_view AName, const char* ARefAt,
+                            const char* AAfter) {
+        EnterEntity(AEntity, AName, ARefAt);
+        const char* savedEnd = FEnd;
+        const char* savedRefAt = FEntityRefAt;
+        TXmlNode* savedParent = FEntityParent;
+        if (!FEntityRefAt) FEntityRefAt = ARefAt;
+        FEntityParent = FParent;
+        p = AEntity.Value.data();
+        FEnd = p + AEntity.Value.size();
+        while (p < FEnd)
+            Step();
+        if (FParent != FEntityParent)
+            Fail("Element <" + FParent->Name + "> is not closed in entity \"" + std::string(AName) +
+                     "\"",
+                 ARefAt);
+        FEntityParent = savedParent;
+        FEntityRefAt = savedRefAt;
+        FEnd = savedEnd;
+        p = AAfter;
+        LeaveEntity(AEntity);
+    }
+
+    // The declarations of the internal subset [ABegin, AEnd): general entities are kept,
+    // parameter entities, element, attribute-list and notation declarations, comments and
+    // instructions are passed over. Nothing outside the document is ever read.
+    void ReadInternalSubset(const char* ABegin, const char* AEnd) {
+        const char* s = ABegin;
+        auto starts = [&](std::string_view AText) {
+            return std::size_t(AEnd - s) >= AText.size() &&
+                   std::memcmp(s, AText.data(), AText.size()) == 0;
+        };
+        auto skipPast = [&](std::string_view ATerm, const char* AWhat) {
+            std::string_view rest(s, std::size_t(AEnd - s));
+            std::size_t at = rest.find(ATerm);
+            if (at == std::string_view::npos) Fail(std::string(AWhat) + " is not closed", s);
+            s += at + ATerm.size();
+        };
+        while (s < AEnd) {
+            if (IsSpace(*s)) {
+                ++s;
+            } else if (starts("<!--")) {
+                skipPast("-->", "Comment");
+            } else if (starts("<?")) {
+                skipPast("?>", "Processing instruction");
+            } else if (starts("<!ENTITY")) {
+                s = ReadEntityDecl(s, AEnd);
+            } else if (starts("<!")) {
+                s = SkipQuoted(s + 2, AEnd, '>');
+                if (s >= AEnd) Fail("Declaration is not closed", s);
+                ++s;
+            } else if (*s == '%') { // a parameter entity reference: not read
+                const char* semi = SkipQuoted(s, AEnd, ';');
+                if (semi >= AEnd) Fail("Malformed DOCTYPE declaration", s);
+                s = semi + 1;
+            } else {
+                Fail("Malformed DOCTYPE declaration", s);
+            }
+        }
+    }
+
+    // The first AStop at or after s outside quotes, or AEnd.
+    static const char* SkipQuoted(const char* s, const char* AEnd, char AStop) {
+        char quote = 0;
+        for (; s < AEnd; ++s) {
+            if (quote) {
+                if (*s == quote) quote = 0;
+            } else if (*s == '"' || *s == '\'') {
+                quote = *s;
+            } else if (*s == AStop) {
+                break;
+            }
+        }
+        return s;
+    }
+
+    // <!ENTITY [%] name ("value" | SYSTEM "uri" | PUBLIC "id" "uri" [NDATA n])> at ADecl;
+    // returns the position after it. The first declaration of a name holds.
+    const char* ReadEntityDecl(const char* ADecl, const char* AEnd) {
+        const char* s = ADecl + 8;
+        auto blanks = [&](bool ARequired) {
+            const char* from = s;
+            while (s < AEnd && IsSpace(*s))
+                ++s;
+            if (ARequired && s == from) Fail("Malformed entity declaration", ADecl);
+        };
+        auto literal = [&]() {
+            if (s >= AEnd || (*s != '"' && *s != '\'')) Fail("Malformed entity declaration", ADecl);
+            const char* close =
+                static_cast<const char*>(std::memchr(s + 1, *s, std::size_t(AEnd - s - 1)));
+            if (!close) Fail("Entity value is not closed", ADecl);
+            std::string_view value(s + 1, std::size_t(close - s - 1));
+            s = close + 1;
+            return value;
+        };
+        blanks(true);
+        bool parameter = s < AEnd && *s == '%';
+        if (parameter) {
+            ++s;
+            blanks(true);
+        }
+        const char* nameStart = s;
+        s = std::min(ScanName(s), AEnd);
+        std::string_view name(nameStart, std::size_t(s - nameStart));
+        if (name.empty()) Fail("Entity name expected", nameStart);
+        blanks(true);
+        TEntity entity;
+        if (StartsWithNoCase(s, AEnd, "SYSTEM")) {
+            s += 6;
+            blanks(true);
+            literal();
+            entity.External = true;
+        } else if (StartsWithNoCase(s, AEnd, "PUBLIC")) {
+            s += 6;
+            blanks(true);
+            literal();
+            blanks(true);
+            literal();
+            entity.External = true;
+        } else {
+            entity.Value = literal();
+        }
+        s = SkipQuoted(s, AEnd, '>'); // an NDATA notation name may stand before it
+        if (s >= AEnd) Fail("Entity declaration is not closed", ADecl);
+        if (!parameter && !ReferenceCode(name)) FEntities.try_emplace(name, entity);
+        return s + 1;
     }
 
     const char* ScanName(const char* q) const {
@@ -481,7 +740,7 @@ private:
             }
             std::string_view value(valueStart, valueEnd);
             if (hasReference)
-                UnescapeInto(value, NewAttribute(name, {}, atValue)->FValue);
+                Unescape(value, NewAttribute(name, {}, atValue)->FValue, valueStart);
             else
                 NewAttribute(name, value, atValue);
             p = valueEnd + 1;
@@ -504,7 +763,8 @@ private:
             ++p;
         if (p >= FEnd || *p != '>') Fail("'>' expected in end tag", p);
         ++p;
-        if (AtTopLevel()) Fail("Unexpected end tag </" + std::string(name) + ">", tagStart);
+        if (AtTopLevel() || FParent == FEntityParent)
+            Fail("Unexpected end tag </" + std::string(name) + ">", tagStart);
         if (FParent->Name != name && !FDoc.IsSame(FParent->Name, name))
             Fail("End tag </" + std::string(name) + "> does not match <" + FParent->Name + ">",
                  tagStart);
@@ -544,6 +804,8 @@ private:
     void ParseDocType() {
         const char* bodyStart = p + 9;
         const char* q = bodyStart;
+        const char* subset = nullptr; // the internal subset: subset..subsetEnd
+        const char* subsetEnd = nullptr;
         char quote = 0;
         int depth = 0;
         for (; q < FEnd; ++q) {
@@ -553,14 +815,19 @@ private:
             } else if (c == '"' || c == '\'') {
                 quote = c;
             } else if (c == '[') {
-                ++depth;
+                if (depth++ == 0 && !subset) subset = q + 1;
             } else if (c == ']') {
-                if (depth > 0) --depth;
+                if (depth > 0 && --depth == 0 && !subsetEnd) subsetEnd = q;
             } else if (c == '>' && depth == 0) {
                 break;
             }
         }
         if (q >= FEnd) Fail("DOCTYPE declaration is not closed", p);
+        // Only the DOCTYPE before the document element declares entities.
+        bool first = !FSeenDocType;
+        FSeenDocType = true;
+        if (first && subset && subsetEnd && AtTopLevel() && !FDoc.FDocumentElement)
+            ReadInternalSubset(subset, subsetEnd);
         AddNode(ntDocType, std::string_view(bodyStart, q));
         p = q + 1;
     }
@@ -605,6 +872,12 @@ private:
     const char* FEnd;
     TXmlNode* FParent;
     int FDepth = 0;
+    std::unordered_map<std::string_view, TEntity> FEntities;
+    std::size_t FEntityBudget;          // replacement bytes that may still be entered
+    int FEntityDepth = 0;               // references being expanded
+    const char* FEntityRefAt = nullptr; // the outermost reference whose content is being read
+    TXmlNode* FEntityParent = nullptr;  // the element open at that reference
+    bool FSeenDocType = false;
     bool FAfterStartTag = false; // the next character data is the open element's own Text
     // Children of the open elements, in document order; FOpenAt holds where the children of
     // each open element (and first of the document) begin.

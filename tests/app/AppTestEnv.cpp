@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,11 @@ TMessageLog::~TMessageLog() {
 void TMessageLog::Restore() {
     if (FActive) gui::SetMessageDialogHook(FOld);
     FActive = false;
+}
+
+std::string SourceFile(const std::string& path) {
+    const char* source = std::getenv("ZV_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/" + path;
 }
 
 } // namespace apptest

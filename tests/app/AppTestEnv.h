@@ -28,6 +28,9 @@ private:
     QByteArray FOldHome;
 };
 
+// A file of the source tree (ZV_SOURCE_DIR, else the working folder) by its relative path.
+std::string SourceFile(const std::string& path);
+
 // Whole file as text ("" when missing).
 std::string ReadText(const std::string& fileName);
 void WriteText(const std::string& fileName, const std::string& text);

@@ -21,25 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Carried(const std::string& name) {
-    const char* source = std::getenv("ZV_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/resources/templates/" + name;
-}
-
 class CMRLabelsTest : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        if (!fs::exists(Carried("QvCMR.svg"))) GTEST_SKIP() << "no CMR template";
-        const std::string file = ProgDataPath + "QvCMR.svg";
-        fs::copy_file(Carried("QvCMR.svg"), file, fs::copy_options::overwrite_existing);
-        fs::create_directories(ProgDataPath + "CMR");
-        FView = std::make_unique<TQvSVGImage>();
-        FView->resize(800, 1130);
-        FNote = std::make_unique<TZorvDocCMR>(std::make_unique<TZorvSVGImageView>(FView.get()),
-                                              file, "CMR");
-        FNote->FFormat.DecimalSeparator = ',';
-        FNote->Show();
+        if (!ShowCMR()) GTEST_SKIP() << "no CMR template";
         for (auto [name, text] : {std::pair{"SenderAddr1", "Åkeri Göteborg"},
                                   {"SenderAddr3", "411 04 Göteborg"},
                                   {"ConsigneeAddr1", "Mottagare AS"},
@@ -53,54 +39,31 @@ protected:
                                   {"edC6R3", "30"}})
             Set(name, text);
     }
-    void TearDown() override {
-        FNote.reset();
-        PrintTest::TearDown();
-    }
     void Set(const char* name, const char* text) const {
-        auto* edit = qobject_cast<QLineEdit*>(FNote->FindControl(name));
+        auto* edit = qobject_cast<QLineEdit*>(FCMR->FindControl(name));
         ASSERT_NE(edit, nullptr) << name;
         edit->setText(QString::fromUtf8(text));
     }
     void Load(const std::string& name) {
-        FLayoutName = name;
-        FLayout = std::make_unique<TQvGDIManager>();
-        TQvGDIReadSVG(FLayout.get(), 96, 96).LoadFromFile(Carried(name + ".svg"));
-        FNote->BeforeBrint();
+        FProbe.Load(name, CarriedFile(name + ".svg"));
+        FCMR->BeforeBrint();
     }
-    void Label() { FNote->HandleGetPrintLabel(nullptr, FLayoutName, FLayout.get(), 1); }
-    std::string Text(const std::string& id) const {
-        auto* t = dynamic_cast<TQvGDITextObject*>(FLayout->Find(id));
-        EXPECT_NE(t, nullptr) << id;
-        return t ? t->GetPlainText() : "<missing>";
-    }
-    std::string Bar(const std::string& id) const {
-        auto* b = dynamic_cast<TQvGDICtrlBarCodeObject*>(FLayout->Find(id));
-        EXPECT_NE(b, nullptr) << id;
-        return b ? b->Value()->GetAsString() : "<missing>";
-    }
+    void Label() { FProbe.Label(*FCMR); }
+    std::string Text(const std::string& id) const { return FProbe.Text(id); }
+    std::string Bar(const std::string& id) const { return FProbe.Bar(id); }
 
-    std::unique_ptr<TZorvDocCMR> FNote;
-    std::string FLayoutName;
-    std::unique_ptr<TQvGDIManager> FLayout;
+    TLabelLayoutProbe FProbe;
 };
 
 } // namespace
 
 TEST_F(CMRLabelsTest, The100x152LabelWalksTheParcelsWithTheRunningNumberAsId) {
-    ASSERT_EQ(FNote->LabelCount(), 3);
+    ASSERT_EQ(FCMR->LabelCount(), 3);
     Load("Label100152STE");
-    const struct {
-        const char *Parcel, *Pid, *Weight;
-    } expected[] = {
-        {"1 / 2", "001", "20 / 50"}, {"2 / 2", "002", "20 / 50"}, {"1 / 1", "003", "30 / 50"}};
-    for (const auto& e : expected) {
-        Label();
-        EXPECT_EQ(Text("xedKolli"), e.Parcel);
-        EXPECT_EQ(Text("sedSTE_KolliNr"), std::string("(00)") + e.Pid);
-        EXPECT_EQ(Bar("barSTE_KolliNr"), std::string("00") + e.Pid);
-        EXPECT_EQ(Text("edWeight"), e.Weight) << e.Parcel; // 20.5 rounds to even
-    }
+    // 20.5 rounds to even.
+    FProbe.ExpectParcels(
+        *FCMR,
+        {{"1 / 2", "001", "20 / 50"}, {"2 / 2", "002", "20 / 50"}, {"1 / 1", "003", "30 / 50"}});
     EXPECT_EQ(Text("edAvsAdr1"), "Åkeri Göteborg");
     EXPECT_EQ(Text("edAvsOrt"), "411 04 Göteborg");
     EXPECT_EQ(Text("edMotAdr1"), "Mottagare AS");

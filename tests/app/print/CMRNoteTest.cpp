@@ -25,8 +25,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace chr = std::chrono;
@@ -129,35 +127,10 @@ TEST_F(CMRNoteTest, NumbersTakenInOneSecondDifferAndSkipSavedFiles) {
 TEST_F(CMRNoteTest, TwoProcessesInTheSameSecondNeverShareANumber) {
     constexpr int kEach = 50;
     fs::create_directories(ProgDataPath + "CMR");
-    std::vector<pid_t> children;
-    for (int p = 0; p < 2; ++p) {
-        const std::string out = ProgDataPath + "taken" + std::to_string(p) + ".txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::ofstream file(out);
-            int code = 0;
-            for (int i = 0; i < kEach; ++i) {
-                const auto number = TakeCMRNumber(ProgDataPath, Moment(14, 30, 5), 60000);
-                if (!number) code = 1;
-                file << number.value_or("none") << "\n";
-            }
-            file.close();
-            _exit(code);
-        }
-        ASSERT_GT(pid, 0);
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    std::set<std::string> numbers;
-    for (int p = 0; p < 2; ++p) {
-        std::ifstream in(ProgDataPath + "taken" + std::to_string(p) + ".txt");
-        for (std::string n; in >> n;)
-            numbers.insert(n);
-    }
+    const auto taken = TakeInTwoProcesses(
+        kEach, [] { return TakeCMRNumber(ProgDataPath, Moment(14, 30, 5), 60000); });
+    ASSERT_TRUE(taken);
+    const std::set<std::string> numbers(taken->begin(), taken->end());
     EXPECT_EQ(numbers.size(), 2u * kEach);
     EXPECT_EQ(*numbers.begin(), "CMR20240315143005");
     EXPECT_EQ(*numbers.rbegin(), "CMR20240315143144"); // 100 seconds on

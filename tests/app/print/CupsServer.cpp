@@ -182,3 +182,17 @@ void TCupsServer::Stop() {
         FDir.clear();
     }
 }
+
+std::string CupsJobFile(const std::string& queue) {
+    return "/tmp/zvcups-" + queue + "-" + std::to_string(getpid()) + ".pdf";
+}
+
+void TCupsQueueEnvironment::SetUp() {
+    TCupsServer& cups = TCupsServer::Instance();
+    if (cups.Failure().empty()) cups.AddQueue(FQueue, FJobFile);
+}
+
+void TCupsQueueEnvironment::TearDown() {
+    if (FStopServer) TCupsServer::Instance().Stop();
+    std::filesystem::remove(FJobFile);
+}

@@ -4,6 +4,8 @@
 // CUPS_SERVER, so it must start before the first printer query of the process.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <sys/types.h>
 
@@ -33,4 +35,21 @@ private:
     std::string FSocket;
     pid_t FPid = 0;
     std::string FFailure;
+};
+
+// The file a test queue writes its jobs to: named by the queue and the process id.
+std::string CupsJobFile(const std::string& queue);
+
+// A queue of the test process's print server, added before any test asks for printers; its
+// job file goes at the end, and with `stopServer` the server too.
+class TCupsQueueEnvironment : public ::testing::Environment {
+public:
+    TCupsQueueEnvironment(std::string queue, bool stopServer)
+        : FQueue(std::move(queue)), FJobFile(CupsJobFile(FQueue)), FStopServer(stopServer) {}
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    std::string FQueue, FJobFile;
+    bool FStopServer;
 };

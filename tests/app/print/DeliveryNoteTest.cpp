@@ -19,8 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using zvpdftest::RunTool;
@@ -34,18 +32,10 @@ protected:
         PrintTest::TearDown();
     }
     bool ShowNote() {
-        const char* source = std::getenv("ZV_SOURCE_DIR");
-        const std::string carried =
-            std::string(source ? source : ".") + "/resources/templates/QvDeliveryNote.svg";
-        if (!fs::exists(carried)) return false;
-        const std::string file = ProgDataPath + "QvDeliveryNote.svg";
-        fs::copy_file(carried, file, fs::copy_options::overwrite_existing);
+        FNote = MakeDoc<TZorvDocDeliveryNote>("QvDeliveryNote.svg", "DeliveryNote");
+        if (!FNote) return false;
         fs::create_directories(ProgDataPath + "Eget");
         apptest::WriteText(ProgDataPath + "SysVar.ini", "[Sender]\nName=Åkeri Göteborg\n");
-        FView = std::make_unique<TQvSVGImage>();
-        FView->resize(800, 1130);
-        FNote = std::make_unique<TZorvDocDeliveryNote>(
-            std::make_unique<TZorvSVGImageView>(FView.get()), file, "DeliveryNote");
         FNote->Show();
         return true;
     }
@@ -121,35 +111,15 @@ TEST_F(DeliveryNoteTest, ThePdfPageShowsNumberLetterheadAndFields) {
 
 TEST_F(DeliveryNoteTest, TwoProcessesNeverTakeTheSameNumber) {
     constexpr int kEach = 100;
-    std::vector<pid_t> children;
-    for (int p = 0; p < 2; ++p) {
-        const std::string out = ProgDataPath + "taken" + std::to_string(p) + ".txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            std::ofstream file(out);
-            int code = 0;
-            for (int i = 0; i < kEach; ++i) {
-                const auto number = TakeDeliveryNoteNumber(ProgDataPath, 60000);
-                if (!number) code = 1;
-                file << number.value_or(0) << "\n";
-            }
-            file.close();
-            _exit(code);
-        }
-        ASSERT_GT(pid, 0);
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const auto taken = TakeInTwoProcesses(kEach, []() -> std::optional<std::string> {
+        const auto number = TakeDeliveryNoteNumber(ProgDataPath, 60000);
+        if (!number) return std::nullopt;
+        return std::to_string(*number);
+    });
+    ASSERT_TRUE(taken);
     std::set<int> numbers;
-    for (int p = 0; p < 2; ++p) {
-        std::ifstream in(ProgDataPath + "taken" + std::to_string(p) + ".txt");
-        for (int n; in >> n;)
-            numbers.insert(n);
-    }
+    for (const std::string& n : *taken)
+        numbers.insert(std::stoi(n));
     EXPECT_EQ(numbers.size(), 2u * kEach);
     EXPECT_EQ(*numbers.begin(), 1000);
     EXPECT_EQ(Stored(), 1000 + 2 * kEach);

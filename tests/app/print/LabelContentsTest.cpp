@@ -18,11 +18,6 @@
 
 namespace {
 
-std::string CarriedLayout(const std::string& name) {
-    const char* source = std::getenv("ZV_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/resources/templates/" + name + ".svg";
-}
-
 class LabelContentsTest : public PrintTest {
 protected:
     void SetUp() override {
@@ -33,24 +28,10 @@ protected:
         if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
         FDoc->FFormat.DecimalSeparator = ',';
     }
-    // The layout loaded as the print window loads it; false (test skipped) when missing.
-    void Load(const std::string& name) {
-        FLayoutName = name;
-        FLayout = std::make_unique<TQvGDIManager>();
-        ASSERT_TRUE(std::filesystem::exists(CarriedLayout(name))) << name;
-        TQvGDIReadSVG(FLayout.get(), 96, 96).LoadFromFile(CarriedLayout(name));
-    }
-    void Label() { FDoc->HandleGetPrintLabel(nullptr, FLayoutName, FLayout.get(), 1); }
-    std::string Text(const std::string& id) const {
-        auto* t = dynamic_cast<TQvGDITextObject*>(FLayout->Find(id));
-        EXPECT_NE(t, nullptr) << id;
-        return t ? t->GetPlainText() : "<missing>";
-    }
-    std::string Bar(const std::string& id) const {
-        auto* b = dynamic_cast<TQvGDICtrlBarCodeObject*>(FLayout->Find(id));
-        EXPECT_NE(b, nullptr) << id;
-        return b ? b->Value()->GetAsString() : "<missing>";
-    }
+    void Load(const std::string& name) { FProbe.Load(name, CarriedFile(name + ".svg")); }
+    void Label() { FProbe.Label(*FDoc); }
+    std::string Text(const std::string& id) const { return FProbe.Text(id); }
+    std::string Bar(const std::string& id) const { return FProbe.Bar(id); }
     void Receiver() {
         SetEdit("edAvsAdr1", "Norrviks Trävaror AB");
         SetEdit("edMotAdr1", "Byggcenter i Luleå AB");
@@ -60,8 +41,7 @@ protected:
         SetEdit("edAvsGAN", "7350000000001");
     }
 
-    std::string FLayoutName;
-    std::unique_ptr<TQvGDIManager> FLayout;
+    TLabelLayoutProbe FProbe;
 };
 
 } // namespace
@@ -79,18 +59,10 @@ TEST_F(LabelContentsTest, EveryParcelGetsOneLabelAndEmptyRowsAreSkipped) {
     ASSERT_EQ(FDoc->LabelCount(), 3);
     Load("Label100152STE");
     FDoc->BeforeBrint();
-    const struct {
-        const char *Parcel, *Pid, *Weight;
-    } expected[] = {{"1 / 2", "55667756789001", "12 / 48"},
-                    {"2 / 2", "55667756789002", "12 / 48"},
-                    {"1 / 1", "55667756789003", "28 / 48"}};
-    for (const auto& e : expected) {
-        Label();
-        EXPECT_EQ(Text("xedKolli"), e.Parcel);
-        EXPECT_EQ(Text("sedSTE_KolliNr"), std::string("(00)") + e.Pid);
-        EXPECT_EQ(Bar("barSTE_KolliNr"), std::string("00") + e.Pid);
-        EXPECT_EQ(Text("edWeight"), e.Weight) << e.Parcel; // 12.5 rounds to even
-    }
+    // 12.5 rounds to even.
+    FProbe.ExpectParcels(*FDoc, {{"1 / 2", "55667756789001", "12 / 48"},
+                                 {"2 / 2", "55667756789002", "12 / 48"},
+                                 {"1 / 1", "55667756789003", "28 / 48"}});
     EXPECT_EQ(Text("sedSTE_Postnumm"), "12345");
     EXPECT_EQ(Bar("barSTE_Postnummer"), "42012345");
     EXPECT_EQ(Text("edMotAdr1"), "Byggcenter i Luleå AB");
@@ -131,7 +103,7 @@ TEST_F(LabelContentsTest, SmallLayoutsShowTheRowWeightAsTyped) {
         EXPECT_EQ(Text("edWeight"), "12,5") << layout;
         EXPECT_EQ(Text("edMotOrt"), "LULEÅ") << layout;
     }
-    EXPECT_EQ(FLayout->Find("barNr"), nullptr) << "the 66 x 34 layout has no barcode";
+    EXPECT_EQ(FProbe.Layout().Find("barNr"), nullptr) << "the 66 x 34 layout has no barcode";
     Load("Label130100E");
     FDoc->BeforeBrint();
     Label();
@@ -152,11 +124,12 @@ TEST_F(LabelContentsTest, WeightPictogramByRowWeight) {
         Load("Label100152STE");
         FDoc->BeforeBrint();
         Label();
-        TQvGDIObject* box = FLayout->FindLocal("grpWeight.rectBox");
+        TQvGDIObject* box = FProbe.Layout().FindLocal("grpWeight.rectBox");
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->FindValue("fill")->GetAsInteger(), int32_t(c.Fill)) << c.Weight;
         for (const char* bar : {"grpWeight.polyX1", "grpWeight.polyX2"})
-            EXPECT_EQ(FLayout->FindLocal(bar)->FindValue("visibility")->GetAsBoolean(), c.Cross)
+            EXPECT_EQ(FProbe.Layout().FindLocal(bar)->FindValue("visibility")->GetAsBoolean(),
+                      c.Cross)
                 << c.Weight;
     }
 }
@@ -184,9 +157,7 @@ TEST_F(LabelContentsTest, FieldsNotWrittenPrintEmptyNotTheirId) {
 <text id="edMotAdr1" x="10" y="20">edMotAdr1</text>
 <text id="edUnknownField" x="10" y="40">edUnknownField</text>
 <text id="caption" x="10" y="60">Kolli</text></svg>)";
-    FLayoutName = "Label100152STEZorvNr";
-    FLayout = std::make_unique<TQvGDIManager>();
-    TQvGDIReadSVG(FLayout.get(), 96, 96).LoadFromFile(file);
+    FProbe.Load("Label100152STEZorvNr", file);
     FDoc->BeforeBrint();
     Label();
     EXPECT_EQ(Text("edMotAdr1"), ""); // the receiver was not filled in

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -37,19 +38,11 @@ namespace {
 constexpr const char* kLabelQueue = "zvlabels";
 
 std::string LabelJobFile() {
-    return "/tmp/zvcups-labels-" + std::to_string(getpid()) + ".pdf";
+    return CupsJobFile(kLabelQueue);
 }
 
-// The label queue on the test process's print server (started before any printer query).
-class TLabelQueueEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        TCupsServer& cups = TCupsServer::Instance();
-        if (cups.Failure().empty()) cups.AddQueue(kLabelQueue, LabelJobFile());
-    }
-    void TearDown() override { std::filesystem::remove(LabelJobFile()); }
-};
-const auto* kLabelEnv = ::testing::AddGlobalTestEnvironment(new TLabelQueueEnvironment);
+const auto* kLabelEnv =
+    ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kLabelQueue, false));
 
 // One word of `pdftotext -bbox`: its box in points from the page's top-left corner.
 struct TWord {
@@ -110,20 +103,22 @@ int PageCount(const std::string& pdf) {
     return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m.str(1)) : -1;
 }
 
-class LabelPrintTest : public PrintTest {
+class LabelPrintTest : public PrintWindowTest {
 protected:
     void SetUp() override {
-        PrintTest::SetUp();
+        PrintWindowTest::SetUp();
         const std::string failure = TCupsServer::Instance().Failure();
         if (!failure.empty()) GTEST_SKIP() << "no CUPS print server: " << failure;
         std::ofstream(ProgDataPath + "Zorvand.ini", std::ios::binary)
             << "[Nummerserie]\nFörsta=123456789\nAntal=10000\nNuvarande=123456789\n"
                "[Organisationsnummer]\nNummer=556677\n";
-        const char* source = std::getenv("ZV_SOURCE_DIR");
-        const std::string carried = std::string(source ? source : ".") + "/resources/templates/";
         for (const char* layout : {"Label100152STE.svg", "Label066034E.svg"})
-            std::filesystem::copy_file(carried + layout, ProgDataPath + layout,
-                                       std::filesystem::copy_options::overwrite_existing);
+            ASSERT_FALSE(CarriedTemplate(layout).empty()) << layout;
+        std::filesystem::remove(LabelJobFile());
+        ShowLabelledDoc();
+    }
+    // Shows the document whose labels are printed, with its parcels, and connects the window.
+    virtual void ShowLabelledDoc() {
         if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
         SetEdit("edMotAdr1", "Byggcenter");
         SetEdit("edMotPostnummer", "972 38");
@@ -132,27 +127,13 @@ protected:
         SetEdit("edC2R2", "1");
         SetEdit("edC6R2", "30");
         FDoc->SumAll();
-        FWindow = std::make_unique<TfrmPrintDoc>();
-        TZorvDoc* doc = FDoc.get();
-        FWindow->FLabelPageEvent = [doc](void* s, const std::string& n, TQvGDIManager* m, int i) {
-            doc->HandleGetPrintLabel(s, n, m, i);
-        };
-        FWindow->FLabelCheckEvent = [doc](const std::string& n) { return doc->LabelsRefused(n); };
-        doc->BeforeBrint();
-        std::filesystem::remove(LabelJobFile());
+        ConnectDoc();
+        FLabelled = FDoc.get();
     }
-    void TearDown() override {
-        FWindow.reset();
-        PrintTest::TearDown();
-    }
-    template <class T> T* Child(const char* name) const {
-        T* w = FWindow->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    // Opens the window on the waybill and chooses the label queue, the layout and the sheet.
+    // Opens the window on the document and chooses the label queue, the layout and the sheet.
     void Choose(const std::string& sheet, const std::string& layout = "Etikett 100 x 152 STE") {
-        FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), FDoc->LabelCount(), true);
+        FWindow->Prepare(FLabelled->PageNames(), FLabelled->UserName(), FLabelled->LabelCount(),
+                         true);
         for (auto [name, text] :
              {std::pair{"cbLabelPrinter", std::string(kLabelQueue)}, std::pair{"cbLabels", layout},
               std::pair{"cbLabelSheets", sheet}}) {
@@ -184,7 +165,22 @@ protected:
                 WithCheck("42097238")};
     }
 
-    std::unique_ptr<TfrmPrintDoc> FWindow;
+    TZorvDoc* FLabelled = nullptr;
+};
+
+// The same printing for the CMR note's labels.
+class CMRLabelPrintTest : public LabelPrintTest {
+protected:
+    void ShowLabelledDoc() override {
+        if (!ShowCMR()) GTEST_SKIP() << "no CMR template";
+        for (auto [name, text] : {std::pair{"ConsigneeAddr1", "Byggcenter"},
+                                  {"ConsigneeAddr3", "0150 Oslo"},
+                                  {"edC2R1", "1"},
+                                  {"edC2R2", "1"}})
+            qobject_cast<QLineEdit*>(FCMR->FindControl(name))->setText(QString::fromUtf8(text));
+        ConnectDoc(FCMR.get());
+        FLabelled = FCMR.get();
+    }
 };
 
 // Where the receiver's name of a label at (x, y) cm lies: the text starts 12 px (at 96 dpi)
@@ -267,6 +263,21 @@ TEST_F(LabelPrintTest, WithoutASheetEachLabelHasAPageAtTheCorner) {
         EXPECT_EQ(Barcodes(pdf.Path.string(), p, 0, 0), LabelCodes(p)) << p;
     for (const TWord& w : Receivers(pdf.Path.string()))
         EXPECT_NEAR(w.XMin, 9, kHalfMm);
+}
+
+TEST_F(CMRLabelPrintTest, EachParcelsLabelCarriesItsRunningNumberAndThePostcode) {
+    Choose("Inget (en etikett per ark)");
+    TTempFile pdf("cmrlabels.pdf");
+    FWindow->Printer().SetOutputFileName(pdf.Path.string());
+    FWindow->PrintLabels();
+    KeepForViewing(FileText(pdf.Path.string()), "cmr-labels.pdf");
+    ASSERT_EQ(PageCount(pdf.Path.string()), 2);
+    for (int p = 1; p <= 2; ++p)
+        EXPECT_EQ(
+            Barcodes(pdf.Path.string(), p, 0, 0),
+            (std::set<std::string>{WithCheck("0000" + std::to_string(p)), WithCheck("4200150")}))
+            << p;
+    EXPECT_EQ(Receivers(pdf.Path.string()).size(), 2u);
 }
 
 TEST_F(LabelPrintTest, AStartPastTheSheetAsksForANewSheet) {

@@ -3,6 +3,7 @@
 #include "app/IniKeys.h"
 #include "app/MyIniFile.h"
 #include "app/SysVar.h"
+#include "app/documents/ZorvDocDeliveryNote.h"
 #include "app/frmPrintDoc.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"
@@ -25,61 +26,16 @@ namespace {
 
 constexpr const char* kQueue = "zvqueue";
 
-// Starts the print server before any test asks for printers, and stops it at the end.
-class TCupsEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        TCupsServer& cups = TCupsServer::Instance();
-        if (cups.Failure().empty()) cups.AddQueue(kQueue, JobFile());
-    }
-    void TearDown() override {
-        TCupsServer::Instance().Stop();
-        std::filesystem::remove(JobFile());
-    }
-    static std::string JobFile() { return "/tmp/zvcups-job-" + std::to_string(getpid()) + ".pdf"; }
-};
-const auto* kCupsEnv = ::testing::AddGlobalTestEnvironment(new TCupsEnvironment);
+std::string JobFile() {
+    return CupsJobFile(kQueue);
+}
+
+// The print server is stopped after the last test.
+const auto* kCupsEnv = ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kQueue, true));
 
 const std::vector<std::string> kPages = {"1, Transportinstruktioner",
                                          "2, Transportföretagets utlämningskvitto",
                                          "3, Mottagarens blad", "4, Avsändarens blad"};
-
-class PrintWindowTest : public PrintTest {
-protected:
-    void SetUp() override {
-        PrintTest::SetUp();
-        FWindow = std::make_unique<TfrmPrintDoc>();
-    }
-    void TearDown() override {
-        FWindow.reset();
-        PrintTest::TearDown();
-    }
-    template <class T> T* Child(const char* name) const {
-        T* w = FWindow->findChild<T*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void CheckPages(std::vector<bool> on) const {
-        for (int i = 0; i < int(on.size()); ++i)
-            Child<QListWidget>("clbPages")
-                ->item(i)
-                ->setCheckState(on[i] ? Qt::Checked : Qt::Unchecked);
-    }
-    std::string Ini() const { return FileText(ProgDataPath + PrintSettingsIni::File); }
-    // Connects the window to the shown document (the waybill when none is given), as the main
-    // window's print action does.
-    void ConnectDoc(TZorvDoc* doc = nullptr) {
-        if (!doc) doc = FDoc.get();
-        FWindow->FDocPageEvent = [doc](void* s, const std::string& n, TQvGDIManager* m, int p) {
-            doc->HandleGetPrintPage(s, n, m, p);
-        };
-        FWindow->FDocRestoreEvent = [doc, readOnly = doc->ReadOnly()] {
-            doc->SelectPage(0);
-            doc->SetReadOnly(readOnly);
-        };
-    }
-    std::unique_ptr<TfrmPrintDoc> FWindow;
-};
 
 bool IniHas(const std::string& ini, const std::string& line) {
     return ini.find(line + "\n") != std::string::npos ||
@@ -138,7 +94,7 @@ protected:
         PrintWindowTest::SetUp();
         const std::string failure = TCupsServer::Instance().Failure();
         if (!failure.empty()) GTEST_SKIP() << "no CUPS print server: " << failure;
-        std::filesystem::remove(TCupsEnvironment::JobFile());
+        std::filesystem::remove(JobFile());
     }
     // Prints through OK with the given pages and copies; true when the window closed.
     bool PrintOk(std::vector<bool> pages, int copies, TZorvDoc* doc = nullptr) {
@@ -152,11 +108,10 @@ protected:
         CheckPages(pages);
         return FWindow->OkClose();
     }
-    std::string JobInfo() const { return RunTool("pdfinfo " + TCupsEnvironment::JobFile()).Out; }
+    std::string JobInfo() const { return RunTool("pdfinfo " + JobFile()).Out; }
     std::string JobText(int page) const {
         const std::string p = std::to_string(page);
-        return RunTool("pdftotext -f " + p + " -l " + p + " " + TCupsEnvironment::JobFile() + " -")
-            .Out;
+        return RunTool("pdftotext -f " + p + " -l " + p + " " + JobFile() + " -").Out;
     }
 };
 
@@ -166,7 +121,7 @@ TEST_F(CupsPrintTest, PagesTwoAndThreeMakeATwoPageJob) {
     ConnectDoc();
     ASSERT_TRUE(PrintOk({false, true, true, false}, 1)) << ::testing::PrintToString(FMessages);
     ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
-    KeepForViewing(FileText(TCupsEnvironment::JobFile()), "job.pdf");
+    KeepForViewing(FileText(JobFile()), "job.pdf");
     const std::string info = JobInfo();
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     const std::string first = JobText(1), second = JobText(2);
@@ -215,6 +170,27 @@ TEST_F(CupsPrintTest, TheCMRNotesLastTwoCopiesMakeATwoPageJob) {
     EXPECT_TRUE(IniHas(Ini(), "Page5=1")) << Ini();
 }
 
+TEST_F(CupsPrintTest, TheDeliveryNotePrintsItsOnePageWithoutLabels) {
+    const std::unique_ptr<TZorvDocDeliveryNote> note =
+        MakeDoc<TZorvDocDeliveryNote>("QvDeliveryNote.svg", "DeliveryNote");
+    if (!note) GTEST_SKIP() << "no delivery-note template";
+    note->Show();
+    qobject_cast<QLineEdit*>(note->FindControl("edMotAdr1"))->setText("Kund AB");
+    qobject_cast<QLineEdit*>(note->FindControl("edC2R1"))->setText("4");
+    ConnectDoc(note.get());
+    FWindow->Prepare(note->PageNames(), note->UserName(), note->LabelCount(), false);
+    EXPECT_FALSE(Child<QCheckBox>("cbPrintLabels")->isChecked());
+    auto* printer = Child<QComboBox>("cbDocPrinter");
+    printer->setCurrentIndex(printer->findText(kQueue));
+    ASSERT_TRUE(FWindow->OkClose()) << ::testing::PrintToString(FMessages);
+    ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
+    EXPECT_NE(JobInfo().find("Pages:           1"), std::string::npos) << JobInfo();
+    const std::string text = JobText(1);
+    for (const char* expected : {"FÖLJESEDEL", "1000", "Kund AB"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    FWindow.reset(); // the window's callbacks refer to the note
+}
+
 TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
     if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
     FillWaybill();
@@ -226,7 +202,7 @@ TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
     EXPECT_EQ(FMessages[0], "painting failed");
     ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kQueue));
     EXPECT_EQ(TCupsServer::Instance().JobCount(kQueue), jobs); // nothing was sent
-    EXPECT_FALSE(std::filesystem::exists(TCupsEnvironment::JobFile()));
+    EXPECT_FALSE(std::filesystem::exists(JobFile()));
     EXPECT_FALSE(std::filesystem::exists(ProgDataPath + PrintSettingsIni::File));
     EXPECT_FALSE(FDoc->ReadOnly());
     EXPECT_EQ(PageText(), "1");

@@ -640,6 +640,16 @@ TEST(FormulaEvaluate, FastPathAgreesWhereNumbersOverflow) {
         "c.inf>1",
         "MIN(c.inf,1)",
         "SUM(c.inf,1)-c.inf",
+        // IF of a comparison of values or constants is one step: it gives up as the comparison
+        // does, and picks the branch the comparison picks
+        "IF(c.nan>1,1,2)",
+        "IF(a.x<c.inf,1,2)",
+        "IF(a.x>=0.5,c.inf,2)",
+        "IF(a.x<>0.5,c.inf,2)",
+        "IF(a.x=0.5,1+a.x,c.nan)",
+        "IF(1<=a.x,1)",
+        "IF(a.x>0,a.x*a.x)*2",
+        "IF(TRUE=FALSE,1,2)",
     };
     TFormulaDoc fast, slow;
     slow.Evaluator.SetFastPath(false);

@@ -84,6 +84,12 @@ const std::vector<TCase>& Cases() {
         {"a reference to nothing falls back to its colour",
          Svg("<rect width=\"5\" height=\"5\" fill=\"url(#none) teal\"/>"),
          {"fill=\"teal\""}},
+        {"entities of the internal subset in attributes and content",
+         "<!DOCTYPE svg [<!ENTITY ns \"http://www.w3.org/2000/svg\"><!ENTITY c \"teal\">"
+         "<!ENTITY R \"<rect id='r1' width='5' height='5'/>\">]>"
+         "<svg xmlns=\"&ns;\" width=\"100\" height=\"100\"><g fill=\"&c;\">&R;</g></svg>",
+         {"fill=\"teal\"", "<rect id=\"r1\""},
+         {"&"}},
         {"text after a span",
          Svg("<text x=\"1\" y=\"9\">a <tspan>b</tspan> c</text>"),
          {">a <tspan", ">b</tspan>", " c</"}},
@@ -228,6 +234,41 @@ const std::vector<TCase>& Cases() {
         {"a root size in millimetres stays in millimetres",
          Svg("", "width=\"30mm\" height=\"20mm\" viewBox=\"0 0 30 20\""),
          {"width=\"30mm\" height=\"20mm\""}},
+        {"a pattern keeps its tile's corner, units and transform",
+         Svg("<pattern id=\"p\" x=\"2\" y=\"3\" width=\"10\" height=\"10\" "
+             "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"
+             "<rect width=\"5\" height=\"5\"/></pattern>"
+             "<pattern id=\"q\" width=\"25%\" height=\"0.5\" "
+             "patternContentUnits=\"objectBoundingBox\"><rect width=\".1\" height=\".1\"/>"
+             "</pattern><rect width=\"50\" height=\"50\" fill=\"url(#p)\"/>"
+             "<rect width=\"50\" height=\"50\" fill=\"url(#q)\"/>"),
+         {"<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" x=\"2\" y=\"3\" width=\"10\" "
+          "height=\"10\" patternTransform=\"rotate(45",
+          "<pattern id=\"q\" patternContentUnits=\"objectBoundingBox\" width=\"0.25\" "
+          "height=\"0.5\">",
+          "fill=\"url(#p)\"", "fill=\"url(#q)\""},
+         {"transform=\"rotate"}},
+        {"an image whose file is missing keeps its reference and its fit",
+         Svg("<image x=\"1\" width=\"8\" height=\"8\" preserveAspectRatio=\"xMinYMin slice\" "
+             "xlink:href=\"pictures/missing.png\"/><image width=\"8\" height=\"8\" "
+             "href=\"gone.png\"/>"),
+         {"href=\"pictures/missing.png\" preserveAspectRatio=\"xMinYMin slice\"",
+          "href=\"gone.png\"/>"}},
+        {"a filter keeps its region, its inputs and its merge",
+         Svg("<filter id=\"f\" x=\"-20%\" y=\"-20%\" width=\"150%\" height=\"150%\" "
+             "filterUnits=\"objectBoundingBox\" primitiveUnits=\"userSpaceOnUse\">"
+             "<feOffset in=\"SourceAlpha\" dx=\"5\" dy=\"5\" result=\"o\"/>"
+             "<feGaussianBlur in=\"o\" stdDeviation=\"2\" result=\"b\"/>"
+             "<feComposite in=\"SourceGraphic\" in2=\"b\" operator=\"in\" result=\"c\"/>"
+             "<feMerge result=\"m\"><feMergeNode in=\"b\"/><feMergeNode/>"
+             "<feMergeNode in=\"SourceGraphic\"/></feMerge></filter>"
+             "<rect width=\"50\" height=\"50\" filter=\"url(#f)\"/>"),
+         {"filterUnits=\"objectBoundingBox\" primitiveUnits=\"userSpaceOnUse\" x=\"-20%\" "
+          "y=\"-20%\" width=\"150%\" height=\"150%\">",
+          "in=\"SourceAlpha\" result=\"o\"", "in=\"o\" result=\"b\"",
+          "in=\"SourceGraphic\" in2=\"b\" result=\"c\"",
+          "<feMerge result=\"m\">", "<feMergeNode in=\"b\"/>", "<feMergeNode/>",
+          "<feMergeNode in=\"SourceGraphic\"/>", "</feMerge>"}},
     };
     return cases;
 }

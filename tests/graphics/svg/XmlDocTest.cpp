@@ -428,3 +428,135 @@ TEST(XmlParse, LargeDocumentKeepsEveryNode) {
         EXPECT_EQ(items[i]->Parent, doc.DocumentElement());
     }
 }
+
+// ---- entities of the internal subset ----
+
+namespace {
+
+// The document element as compact text.
+std::string ElementText(const std::string& AText) {
+    TXmlDoc doc;
+    doc.Options.Include(doCompact);
+    doc.SetText(AText);
+    std::string all = doc.GetText();
+    return all.substr(all.find("<r"));
+}
+
+std::string WithSubset(const std::string& ASubset, const std::string& ABody) {
+    return "<?xml version=\"1.0\"?><!DOCTYPE r [" + ASubset + "]>" + ABody;
+}
+
+// The message of the parse error AText raises, or "" when it parses.
+std::string ParseError(const std::string& AText) {
+    try {
+        Parse(AText);
+    } catch (const EXmlParseError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(XmlEntities, DeclaredEntitiesAreReplaced) {
+    struct Case {
+        const char* what;
+        std::string subset, body, expected;
+    } cases[] = {
+        {"in an attribute", "<!ENTITY c \"teal\">", "<r f=\"&c;\"/>", "<r f=\"teal\"/>"},
+        {"in text, one text with the rest", "<!ENTITY c 'teal'>", "<r>a &c; b</r>",
+         "<r>a teal b</r>"},
+        {"an entity using an earlier one and references",
+         "<!ENTITY a \"x&amp;y&#228;\"><!ENTITY b \"[&a;]\">", "<r f='&b;'>&b;</r>",
+         "<r f=\"[x&amp;yä]\">[x&amp;yä]</r>"},
+        {"markup in content", "<!ENTITY R \"<g id='1'/><g id='2'>t</g>\">", "<r>s&R;u<h/>&R;</r>",
+         "<r>s<g id=\"1\"/><g id=\"2\">t</g>u<h/><g id=\"1\"/><g id=\"2\">t</g></r>"},
+        {"markup through another entity", "<!ENTITY i \"<i/>\"><!ENTITY o \"&i;&i;\">",
+         "<r>&o;</r>", "<r><i/><i/></r>"},
+        {"the first declaration holds; predefined ones stay",
+         "<!ENTITY c \"1\"><!ENTITY c \"2\"><!ENTITY lt \"LT\">", "<r f='&c;&lt;'/>",
+         "<r f=\"1&lt;\"/>"},
+        {"other declarations, comments and parameter entities are passed over",
+         "<!ENTITY % p \"x\"> %p; <!ELEMENT r ANY><!ATTLIST r f CDATA #IMPLIED>"
+         "<!-- <!ENTITY c 'no'> --><?pi x?><!ENTITY c 'yes'>",
+         "<r f='&c;'/>", "<r f=\"yes\"/>"},
+        {"an undeclared reference is kept as it stands", "<!ENTITY c 'x'>", "<r>&d;</r>",
+         "<r>&amp;d;</r>"},
+        {"external entities give no text",
+         "<!ENTITY x SYSTEM \"/etc/hostname\">"
+         "<!ENTITY y PUBLIC \"-//x\" \"http://127.0.0.1:9/y\">",
+         "<r f='a&x;b'>a&y;b</r>", "<r f=\"ab\">ab</r>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ElementText(WithSubset(c.subset, c.body)), c.expected) << c.what;
+
+    // A DOCTYPE after the document element's start, or a second one, declares nothing.
+    EXPECT_EQ(ElementText("<!DOCTYPE r><!DOCTYPE r [<!ENTITY c 'x'>]><r>&c;</r>"),
+              "<r>&amp;c;</r>");
+}
+
+// Billion laughs, one large entity used many times, cycles, deep chains and entities that do
+// not close their elements: each is refused with a clear message, quickly, in little memory.
+TEST(XmlEntities, HostileEntitiesAreRefused) {
+    std::string laughs = "<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 12; ++i) {
+        laughs += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k)
+            laughs += "&l" + std::to_string(i - 1) + ";";
+        laughs += "\">";
+    }
+    std::string big = "<!ENTITY big \"" + std::string(100000, 'x') + "\">";
+    std::string chain = "<!ENTITY e0 \"x\">";
+    for (int i = 1; i <= 20; ++i)
+        chain += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";\">";
+    std::string manyBig;
+    for (int i = 0; i < 200; ++i)
+        manyBig += "&big;";
+    struct Case {
+        const char* what;
+        std::string text, message;
+    } cases[] = {
+        {"billion laughs in text", WithSubset(laughs, "<r>&l12;</r>"),
+         "Entity expansion too large"},
+        {"billion laughs in an attribute", WithSubset(laughs, "<r a='&l12;'/>"),
+         "Entity expansion too large"},
+        {"a large entity used many times", WithSubset(big, "<r>" + manyBig + "</r>"),
+         "Entity expansion too large"},
+        {"a large entity in many attributes", WithSubset(big, "<r a='" + manyBig + "'/>"),
+         "Entity expansion too large"},
+        {"a deep chain", WithSubset(chain, "<r>&e20;</r>"), "Entity expansion too large"},
+        {"a reference to itself", WithSubset("<!ENTITY a \"x&a;\">", "<r f='&a;'/>"),
+         "Entity \"a\" refers to itself"},
+        {"a cycle in content",
+         WithSubset("<!ENTITY a \"<b/>&b;\"><!ENTITY b \"&a;\">", "<r>&a;</r>"),
+         "refers to itself"},
+        {"an element left open", WithSubset("<!ENTITY e \"<a>\">", "<r>&e;</a></r>"),
+         "Element <a> is not closed in entity \"e\""},
+        {"an end tag of the element outside", WithSubset("<!ENTITY e \"x</r><r>\">", "<r>&e;</r>"),
+         "Unexpected end tag </r>"},
+        {"a malformed declaration", WithSubset("<!ENTITY e>", "<r/>"),
+         "Malformed entity declaration"},
+        {"a declaration without a name", WithSubset("<!ENTITY 'x'>", "<r/>"),
+         "Entity name expected"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(ParseError(c.text).find(c.message), std::string::npos)
+            << c.what << ": " << ParseError(c.text);
+
+    // The bound scales with the document: the chain just below it and a big entity used a few
+    // times read as usual.
+    EXPECT_EQ(ElementText(WithSubset(chain, "<r>&e15;</r>")), "<r>x</r>");
+    EXPECT_EQ(ElementText(WithSubset(big, "<r>&big;&big;&big;</r>")).size(),
+              std::string("<r></r>").size() + 300000);
+}
+
+// An error inside an entity's content points at the reference in the document.
+TEST(XmlEntities, ErrorsPointAtTheReference) {
+    try {
+        Parse("<!DOCTYPE r [<!ENTITY e \"<a><b></a>\">]>\n<r>\n  &e;</r>");
+        ADD_FAILURE();
+    } catch (const EXmlParseError& e) {
+        EXPECT_EQ(e.Line(), 3);
+        EXPECT_EQ(e.Column(), 3);
+    }
+}

@@ -1,0 +1,101 @@
+// The CMR note and the delivery note through the main window, as the user reaches them: the kind
+// opens with its number, "Spara som PDF" writes its pages, "Spara" files it under its number in
+// its folder and its saved list, and a double click on the saved entry reopens it read-only with
+// the same number.
+#include "app/documents/ZorvDocFactory.h"
+#include "app/frmMain.h"
+#include "graphics/controls/QvFMXListView.h"
+#include "graphics/controls/QvGDISvgCompsFmx.h"
+#include "graphics/services/QvGDIServices.h"
+#include "platform/gui/FileDialogs.h"
+#include "tests/app/AppTestEnv.h"
+#include "tests/graphics/pdf/PdfTestUtil.h"
+
+#include <QAction>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using apptest::SourceFile;
+using zvpdftest::RunTool;
+
+} // namespace
+
+TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
+    const struct {
+        const char* Template;
+        int Last;
+        TZorvDocType Kind;
+        const char* Consignee;
+        const char* Folder;
+        const char* Number; // the pattern of the first note's number
+        int Pages;
+    } kinds[] = {{"QvCMR.svg", 2, zdtCMR, "ConsigneeAddr1", "CMR", "CMR[0-9]{14}", 5},
+                 {"QvDeliveryNote.svg", 3, zdtDeliveryNote, "edMotAdr1", "Eget", "1000", 1}};
+    QvGDIRegisterServices();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.Template);
+        if (!fs::exists(SourceFile(std::string("resources/templates/") + k.Template)))
+            GTEST_SKIP() << "no template " << k.Template;
+        apptest::TTempHome home;
+        apptest::TMessageLog log;
+        const std::string data = home.DataFolder();
+        fs::create_directories(data);
+        fs::copy_file(SourceFile(std::string("resources/templates/") + k.Template),
+                      data + k.Template);
+        apptest::WriteText(data + "SysVar.ini", "[Doc]\nLast=" + std::to_string(k.Last) +
+                                                    "\n[Sender]\nName=Åkeri Göteborg\n");
+        TfrmMain window(CreateZorvDoc);
+        TZorvDoc* doc = window.CurrDoc();
+        ASSERT_NE(doc, nullptr);
+        ASSERT_EQ(doc->Type_(), k.Kind);
+        const std::string number = doc->DocNumber();
+        EXPECT_TRUE(std::regex_match(number, std::regex(k.Number))) << number;
+        auto* view = window.findChild<TQvSVGImage*>("SVGImage");
+        auto consignee = [view, &k] {
+            return view->findChild<QLineEdit*>(k.Consignee, Qt::FindDirectChildrenOnly);
+        };
+        ASSERT_NE(consignee(), nullptr);
+        consignee()->setText("Kund AB");
+
+        // "Spara som PDF": the first page, read by poppler.
+        const std::string pdf = home.Path() + "note.pdf";
+        const gui::TFileDialogHook old =
+            gui::SetFileDialogHook([&pdf](const gui::TFileDialogRequest&) { return pdf; });
+        window.findChild<QAction*>("acDocSavePdf")->trigger();
+        gui::SetFileDialogHook(old);
+        EXPECT_EQ(std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()), 0);
+        const std::string text = RunTool("pdftotext '" + pdf + "' -").Out;
+        EXPECT_NE(text.find("Kund AB"), std::string::npos) << text;
+        EXPECT_NE(text.find("Åkeri Göteborg"), std::string::npos) << text;
+        EXPECT_EQ(doc->SaveToStreamPDF().size(), std::size_t(k.Pages));
+
+        // "Spara": the file under the number, the saved list's entry, and a new note.
+        window.findChild<QAction*>("acDocSave")->trigger();
+        const std::string file = std::string(k.Folder) + "/" + number + ".xml";
+        EXPECT_TRUE(fs::exists(data + file)) << file;
+        EXPECT_NE(doc->DocNumber(), number);
+        EXPECT_TRUE(consignee()->text().isEmpty());
+        auto* saved = window.findChild<TQvFMXListView*>("lvSaved");
+        ASSERT_EQ(saved->Rows().Count(), 1);
+        EXPECT_EQ(saved->Rows()[0]->GetText(2), number + ".xml");
+
+        // A double click reopens it as saved.
+        saved->SetFocused(saved->Rows()[0]);
+        saved->OnDblClick(saved);
+        EXPECT_TRUE(doc->ReadOnly());
+        EXPECT_EQ(doc->DocNumber(), number);
+        EXPECT_EQ(consignee()->text(), "Kund AB");
+        for (const std::string& m : log.Messages)
+            ADD_FAILURE() << m;
+    }
+}
