@@ -251,8 +251,9 @@ public:
     // open (a document saved again keeps its row; Name is the two receiver fields joined by
     // "/"), then starts a new document. A failed save throws before any row is written and
     // keeps the form.
+    // `savedFile` ("" for "<number>.xml") names the file of a reopened document saved again.
     void SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
-                        const char* nameField2);
+                        const char* nameField2, const std::string& savedFile = {});
     // The steps of loading that every kind shares: empties the form and replays the file into
     // it ("Ogiltig fil" for a file of no known version). False, with the form unchanged, when
     // the file does not exist.

@@ -48,6 +48,7 @@ std::string TZorvDocDeliveryNote::GetCurrNumber() {
 }
 
 std::string TZorvDocDeliveryNote::GetNewNumber() {
+    FSavedFile.clear();
     const std::optional<std::int32_t> number = TakeDeliveryNoteNumber(ProgDataPath);
     FNumber = number.value_or(0);
     ShowNumber();
@@ -116,7 +117,8 @@ void TZorvDocDeliveryNote::Save() {
             LangText("Följesedeln har inget nummer", "The delivery note has no number"));
         return;
     }
-    SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2");
+    SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2",
+                   FSavedFile);
 }
 
 void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOnly) {
@@ -126,12 +128,16 @@ void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOn
         GetNewNumber(); // a note started from a template is a new note
         return;
     }
-    // The file does not hold the number; its table row does.
+    // The file does not hold the number; its table row does (found by the file's name). Without
+    // a row the file's name gives it. Saved again, the note keeps its file: files of older
+    // versions are named one above their number.
     FNumber = 0;
-    const std::string name = std::filesystem::path(fileName).filename().string();
+    FSavedFile = std::filesystem::path(fileName).filename().string();
     if (DM1 && DM1->tblDeliveryNote.Active() &&
-        DM1->tblDeliveryNote.Locate("Filename", {name}, true))
+        DM1->tblDeliveryNote.Locate("Filename", {FSavedFile}, true))
         rtl::TryStrToInt(DM1->tblDeliveryNote.FieldByName("Number").AsString(), FNumber);
+    else
+        rtl::TryStrToInt(std::filesystem::path(fileName).stem().string(), FNumber);
     ShowNumber();
     SetReadOnly(true);
 }

@@ -30,7 +30,8 @@ public:
     // Saves as "Eget/<number>.xml" with a row in the delivery-note table, then starts a new
     // note. A note without a number is not saved (an error dialog says so).
     void Save() override;
-    // A saved note keeps the number of its table row; a template gets a new number.
+    // A saved note keeps the number of its table row (of its file name without one) and its
+    // file; a template gets a new number.
     void LoadFromFile(const std::string& fileName, bool readOnly) override;
     void Show() override;
     std::string DocNumber() const override { return NumberText(); }
@@ -57,6 +58,7 @@ private:
 
     std::vector<QLineEdit*> FEdsCount;
     std::int32_t FNumber = 0; // this document's number; 0 for none
+    std::string FSavedFile;   // the file of a reopened saved note; "" for a new note
 };
 
 // Takes the next delivery-note number from "UserDoc.ini" [Number] Current (1000 when absent) of

@@ -222,8 +222,8 @@ void TZorvDoc::DoLoadVersion3(const TXmlNode& page) {
 }
 
 void TZorvDoc::SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
-                              const char* nameField2) {
-    const std::string fileName = number + ".xml";
+                              const char* nameField2, const std::string& savedFile) {
+    const std::string fileName = savedFile.empty() ? number + ".xml" : savedFile;
     SaveToFile(Path() + fileName, true); // throws on failure: no row, the form stays
     if (table && table->Active()) {
         db::TTable& t = *table;

@@ -188,6 +188,13 @@ TQvGDIEffectPropMatrix* TQvGDIEffect::AddPropColorMatrix(TQvGDIEffectPropType AT
     return Add(std::make_unique<TQvGDIEffectPropMatrix>(AType, ARows, AColumns));
 }
 
+TQvGDIEffectPropBitmap* TQvGDIEffect::AddPropBitmap(TQvGDIEffectPropType AType,
+                                                    std::shared_ptr<TQvGDIBitmap> ABitmap) {
+    TQvGDIEffectPropBitmap* p = Add(std::make_unique<TQvGDIEffectPropBitmap>(AType));
+    p->FBitmap = std::move(ABitmap);
+    return p;
+}
+
 TQvGDIEffectPropMatrix3x2* TQvGDIEffect::AddMatrix3x2() {
     return Add(std::make_unique<TQvGDIEffectPropMatrix3x2>(qgeptTransformMatrix3x2));
 }

@@ -161,6 +161,7 @@ enum TQvGDIEffectPropValueType : uint8_t {
     qgepvtVector,
     qgepvtArray,
     qgepvtMatrix,
+    qgepvtBitmap,
 };
 
 enum TQvGDIEffectPropInterpolationModeType : uint8_t {
@@ -398,6 +399,18 @@ private:
     double F[4][4] = {}; // row by row
 };
 
+class TQvGDIBitmap;
+
+// A bitmap shown by a bitmap-source record (shared with whoever made it; it may be absent, which
+// stands for a transparent picture).
+class TQvGDIEffectPropBitmap : public TQvGDIEffectProp {
+public:
+    using TQvGDIEffectProp::TQvGDIEffectProp;
+    TQvGDIEffectPropValueType ValueType() const override { return qgepvtBitmap; }
+    std::shared_ptr<TQvGDIBitmap> FBitmap;
+    const std::shared_ptr<TQvGDIBitmap>& Bitmap() const { return FBitmap; }
+};
+
 using TQvGDIEffectPropList = std::vector<std::unique_ptr<TQvGDIEffectProp>>;
 // The property list of a record, as a back-end may hold it.
 using TQvGDIEffectProps = TQvGDIEffectPropList;
@@ -444,6 +457,8 @@ public:
     TQvGDIEffectPropInteger* AddProp(TQvGDIEffectPropTurbulenceNoiseType AValue);
     // A matrix of zeros, filled by the caller.
     TQvGDIEffectPropMatrix* AddPropColorMatrix(TQvGDIEffectPropType AType, int ARows, int AColumns);
+    TQvGDIEffectPropBitmap* AddPropBitmap(TQvGDIEffectPropType AType,
+                                          std::shared_ptr<TQvGDIBitmap> ABitmap);
     TQvGDIEffectPropMatrix3x2* AddPropTranslate(double ADX, double ADY);
     TQvGDIEffectPropMatrix3x2* AddPropRotate(double AAngle, double AX, double AY);
     TQvGDIEffectPropMatrix3x2* AddPropScale(double ASX, double ASY);
@@ -488,6 +503,8 @@ public:
     TQvGDIEffect* Last() const;
 
     TQvGDIEffect* Add2DAffineTransform() { return Add(qget2DAffineTransform); }
+    // A picture of its own (no input): a bitmap placed in a rectangle of user space.
+    TQvGDIEffect* AddBitmapSource() { return Add(qgetBitmapSource); }
     TQvGDIEffect* AddColorMatrix() { return Add(qgetColorMatrix); }
     TQvGDIEffect* AddCrop() { return Add(qgetCrop); }
     TQvGDIEffect* AddDistantDiffuse() { return Add(qgetDistantDiffuse); }

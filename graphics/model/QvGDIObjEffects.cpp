@@ -75,7 +75,15 @@ TQvGDIObjEffectImage::TQvGDIObjEffectImage(TQvGDIValueOwner* AOwner, std::string
 
 void TQvGDIObjEffectImage::AssignItem(const TQvGDIObjEffectItem& AItem, TQvGDIObjEffect& AFilter) {
     TQvGDIObjEffectItem::AssignItem(AItem, AFilter);
-    ImageName = static_cast<const TQvGDIObjEffectImage&>(AItem).ImageName;
+    auto& src = static_cast<const TQvGDIObjEffectImage&>(AItem);
+    ImageName = src.ImageName;
+    PreserveAspectRatio = src.PreserveAspectRatio;
+    Bitmap = src.Bitmap;
+    RegionDefaults = src.RegionDefaults;
+}
+
+std::string TQvGDIObjEffectImage::RefId() const {
+    return ImageName.size() > 1 && ImageName[0] == '#' ? ImageName.substr(1) : std::string();
 }
 
 TQvGDIObjEffectMorphology::TQvGDIObjEffectMorphology(TQvGDIValueOwner* AOwner)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class TQvGDIBitmap;
 class TQvGDIManagerIntf;
 
 enum TQvGDIObjEffectType : uint8_t {
@@ -133,13 +134,24 @@ public:
     TQvGDIValue* Opacity;
 };
 
+// A picture as a primitive's result: an image file or data URL (decoded into Bitmap when it
+// was read), or "#id", an object of the drawing painted in the filtered object's user space.
 class TQvGDIObjEffectImage : public TQvGDIObjEffectItem {
 public:
     TQvGDIObjEffectImage(TQvGDIValueOwner* AOwner, std::string AImageName);
     TQvGDIObjEffectType Type_() const override { return qgoetImage; }
     void AssignItem(const TQvGDIObjEffectItem& AItem, TQvGDIObjEffect& AFilter) override;
+    // The id of the object shown ("#id"), empty for an image file or data URL.
+    std::string RefId() const;
     std::string ImageName;
-    TQvGDIValue* PreserveAspect;
+    TQvGDIValue* PreserveAspect; // false: the picture is stretched to the region
+    // How the picture fits its region, as an SVG preserveAspectRatio value; empty: SVG's
+    // default "xMidYMid meet" (or "none" when PreserveAspect is false).
+    std::string PreserveAspectRatio;
+    std::shared_ptr<TQvGDIBitmap> Bitmap; // shared by copies; none when it could not be read
+    // Sides of the region (bit 0 x, 1 y, 2 width, 3 height) that the file left to the default
+    // filter region's.
+    uint8_t RegionDefaults = 0;
 };
 
 class TQvGDIObjEffectMorphology : public TQvGDIObjEffectItem {

@@ -1,6 +1,8 @@
 // The painter's filter effects: an object's filter primitives turned into the surface's
 // renderer-neutral effect chain, which the surface applies to what the object draws.
 #include "graphics/foundation/QvGDIEffects.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIObject.h"
 #include "graphics/render/QvGDIPaintObjects.h"
@@ -11,7 +13,9 @@
 
 namespace {
 
-constexpr size_t KFilterBit = 63; // FReported: filter primitives not painted
+constexpr size_t KFilterBit = 63;      // FReported: filter primitives not painted
+constexpr size_t KFilterImageBit = 59; // FReported: filter pictures that cannot be shown
+constexpr int KMaxImageSide = 4096;    // pixels of an object painted as a filter picture
 
 using TResultMap = std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>;
 
@@ -153,6 +157,15 @@ void AddLighting(TQvGDIEffects& AChain, const TQvGDIObjEffectLighting& AItem) {
 bool TQvGDIPaintObjects::ApplyEffect(TQvGDIObject* AObject) {
     const TQvGDIObjEffect* filter = AObject->Effect();
     TQvGDIEffects* chain = FGDI->Effects();
+    // Pictures painted for this filter are taken by its nodes or dropped, whatever happens.
+    struct TDropImages {
+        TQvGDIPaintObjects& Self;
+        const TQvGDIObjEffect* Filter;
+        ~TDropImages() {
+            for (int i = 0; Filter && !Self.FEffectImages.empty() && i < Filter->Count(); ++i)
+                Self.FEffectImages.erase(Filter->Items(i));
+        }
+    } drop{*this, filter};
     if (!filter || !chain || !FGDI->UseEffects() || filter->Count() == 0) return false;
     for (int i = 0; i < filter->Count(); ++i)
         if (const char* name = UnsupportedName(filter->Items(i)->Type_())) {
@@ -170,6 +183,11 @@ bool TQvGDIPaintObjects::ApplyEffect(TQvGDIObject* AObject) {
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 if (AObject->GetBounds(x1, y1, x2, y2)) FCoords = {x1, y1, x2 - x1, y2 - y1};
                 pushed = true;
+            }
+            if (item->Type_() == qgoetImage) { // placed in its own region, no crop
+                results[item] = AddEffectImage(
+                    AObject, static_cast<const TQvGDIObjEffectImage&>(*item));
+                continue;
             }
             TQvGDIEffect* node = AddEffectNode(*item, results);
             if (!node) continue;
@@ -283,7 +301,126 @@ TQvGDIEffect* TQvGDIPaintObjects::AddEffectNode(const TQvGDIObjEffectItem& AItem
         }
         return node;
     }
-    default: // the image is drawn by the painter before the layer opens
+    default:
         return nullptr;
     }
+}
+
+TQvGDIRectF TQvGDIPaintObjects::EffectImageRegion(TQvGDIObject* AObject,
+                                                  const TQvGDIObjEffectImage& AItem) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool bounded = AObject->GetBounds(x1, y1, x2, y2);
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    const TQvGDIRectF box{x1, y1, x2 - x1, y2 - y1};
+    const TQvGDIRectF region{box.X - box.Width / 10, box.Y - box.Height / 10, box.Width * 1.2,
+                             box.Height * 1.2};
+    const TQvGDIValueRect* r = AItem.Coords();
+    if (!r) return region;
+    const TQvGDIRectF saved = FCoords;
+    if (bounded) FCoords = box; // percentages refer to the bounds
+    auto own = [&](int ASide) { return !(AItem.RegionDefaults & (1u << ASide)); };
+    const TQvGDIRectF result{own(0) ? GetX(r->X()) : region.X, own(1) ? GetY(r->Y()) : region.Y,
+                             own(2) ? GetWidth(r->Width()) : region.Width,
+                             own(3) ? GetHeight(r->Height()) : region.Height};
+    FCoords = saved;
+    return result;
+}
+
+// Each object a filter of the object shows is painted alone (with its own paint, not what the
+// object inherits) into a bitmap covering its primitive's region at the surface's scale. An
+// object that is being painted already (the object itself, one that shows it) is left out.
+void TQvGDIPaintObjects::PaintEffectImages(TQvGDIObject* AObject) {
+    const TQvGDIObjEffect* filter = AObject->Effect();
+    TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+    if (!filter || !manager || !FGDI->UseEffects() || !FGDI->Effects()) return;
+    for (int i = 0; i < filter->Count(); ++i) {
+        if (filter->Items(i)->Type_() != qgoetImage) continue;
+        auto& item = static_cast<const TQvGDIObjEffectImage&>(*filter->Items(i));
+        const std::string id = item.RefId();
+        TQvGDIObject* ref = id.empty() ? nullptr : manager->Find(id);
+        if (!ref || ref == AObject || IsActive(ref) || IsActive(AObject)) continue;
+        const TQvGDIRectF region = EffectImageRegion(AObject, item);
+        if (!(region.Width > 0 && region.Height > 0)) continue;
+        double scale = 1;
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing())
+            scale = std::max(std::fabs(m->ScaleX()), std::fabs(m->ScaleY()));
+        if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+        scale = std::min(scale, KMaxImageSide / std::max(region.Width, region.Height));
+        const int w = std::max(1, int(std::ceil(region.Width * scale)));
+        const int h = std::max(1, int(std::ceil(region.Height * scale)));
+        std::shared_ptr<TQvGDIBitmap> bitmap = FGDI->CreateBitmap(w, h, false);
+        if (!bitmap) return; // a surface without bitmaps
+        auto fills = std::move(FFillStack);
+        auto fonts = std::move(FFontStack);
+        auto strokes = std::move(FStrokeStack);
+        FFillStack.clear();
+        FFontStack.clear();
+        FStrokeStack.clear();
+        FGDI->SetBitmapTarget(bitmap.get());
+        PushMatrix();
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
+            m->Identity();
+            m->Scale(w / region.Width, h / region.Height);
+            m->Translate(-region.X, -region.Y);
+        }
+        FActiveRefs.push_back(AObject);
+        auto end = [&] {
+            FActiveRefs.pop_back();
+            PopMatrix();
+            FGDI->SetBitmapTarget(nullptr);
+            FFillStack = std::move(fills);
+            FFontStack = std::move(fonts);
+            FStrokeStack = std::move(strokes);
+        };
+        try {
+            DoObject(ref, true);
+        } catch (...) {
+            end();
+            throw;
+        }
+        end();
+        FEffectImages[&item] = std::move(bitmap);
+    }
+}
+
+// The picture as a bitmap-source node: the bitmap, where it goes (InputRect) and the region
+// that clips it (Rect), in user space. A picture that cannot be shown is a transparent result.
+TQvGDIEffect* TQvGDIPaintObjects::AddEffectImage(TQvGDIObject* AObject,
+                                                 const TQvGDIObjEffectImage& AItem) {
+    const TQvGDIRectF region = EffectImageRegion(AObject, AItem);
+    TQvGDIRectF place = region;
+    std::shared_ptr<TQvGDIBitmap> bitmap;
+    if (!AItem.RefId().empty()) {
+        if (auto it = FEffectImages.find(&AItem); it != FEffectImages.end()) {
+            bitmap = std::move(it->second);
+            FEffectImages.erase(it);
+        }
+    } else if (AItem.Bitmap && !QvGDIBitmapServices().Info) {
+        bitmap = AItem.Bitmap; // its size unknown here: stretched to the region
+    } else if (AItem.Bitmap) {
+        int32_t w = 0, h = 0;
+        std::string name;
+        QvGDIBitmapServices().Info(*AItem.Bitmap, w, h, name);
+        if (w > 0 && h > 0) {
+            bitmap = AItem.Bitmap;
+            const std::string align = !AItem.PreserveAspectRatio.empty()
+                                          ? AItem.PreserveAspectRatio
+                                      : AItem.PreserveAspect->GetAsBoolean() ? "xMidYMid meet"
+                                                                              : "none";
+            if (align.find("none") == std::string::npos)
+                place = AspectFit({0, 0, double(w) / h, 1}, region, align);
+        }
+    }
+    if (!bitmap) {
+        const std::string& name = AItem.ImageName;
+        ReportSkipped(AObject, KFilterImageBit,
+                      "filter image \"" + (name.starts_with("data:") ? "data URL" : name) + "\"");
+    }
+    TQvGDIEffect* node = FGDI->Effects()->AddBitmapSource();
+    node->AddPropBitmap(qgeptBitmap, std::move(bitmap));
+    node->AddProp(qgeptInputRect, place.X, place.Y, place.X + place.Width, place.Y + place.Height);
+    node->AddProp(qgeptRect, region.X, region.Y, region.X + region.Width,
+                  region.Y + region.Height);
+    return node;
 }

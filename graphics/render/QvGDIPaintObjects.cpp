@@ -30,6 +30,7 @@ void TQvGDIPaintObjects::BeginWalk(TQvGDIManager* AManager) {
     FManager = AManager;
     FRoot = AManager ? AManager->RootSVG() : nullptr;
     FReported.reset();
+    FEffectImages.clear();
     FOpacityStack.push_back(1.0);
 }
 
@@ -245,6 +246,7 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         PushMatrix();
         ApplyTransforms(FGDI->MatrixDrawing(), AObject->Transforms());
     }
+    if (AObject->Effect()) PaintEffectImages(AObject);
     const bool isUse = AObject->Type() == qgotUse;
     // A group's opacity is the group's as a whole: drawn into a layer composited once, so
     // that overlapping children do not show through each other.

@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,7 +21,9 @@ class TQvGDIBitmapGroupObject;
 class TQvGDIBrush;
 class TQvGDIEffect;
 class TQvGDIImageObject;
+class TQvGDIObjEffectImage;
 class TQvGDIObjEffectItem;
+class TQvGDIBitmap;
 class TQvGDIChartObject;
 class TQvGDIPaintChart;
 class TQvGDIClipPathObject;
@@ -45,6 +48,7 @@ class TQvGDIManager;
 class TQvGDIMarkerDefObject;
 class TQvGDIMarkerObject;
 class TQvGDIPath;
+class TQvGDIPatternObject;
 class TQvGDIStrokeLine;
 class TQvGDIPathObject;
 class TQvGDITextBaseObject;
@@ -152,6 +156,14 @@ private:
                     bool AIsFill);
     bool PushOpacity(TQvGDIObject* AObject);
     void PopOpacity();
+    // A pattern fill: true when the brush was set (or the pattern paints nothing), false
+    // where the surface cannot draw into bitmaps.
+    bool DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* APattern);
+    // Draws the pattern's content as one tile of AWidth x AHeight user units, scaled by
+    // (AScaleX, AScaleY) into the surface's bitmap; ABoxWidth/ABoxHeight scale content in
+    // bounding-box units.
+    void PaintTile(TQvGDIPatternObject* APattern, double AWidth, double AHeight, double AScaleX,
+                   double AScaleY, double ABoxWidth, double ABoxHeight);
 
     // ---- Clip paths, markers, paths, functions, bitmap groups (QvGDIPaintParts.cpp) ----
     // The number of clips begun (the epilogue ends each).
@@ -215,6 +227,13 @@ private:
     // Appends the object's filter to the surface's effect chain; true when the object is to
     // be drawn between BeginEffects and EndEffects.
     bool ApplyEffect(TQvGDIObject* AObject);
+    // The objects the object's filter shows as pictures ("#id"), each painted into a bitmap of
+    // its primitive's region before the object's own paint and stroke are set up.
+    void PaintEffectImages(TQvGDIObject* AObject);
+    // A picture primitive's region in user space: its own sides, the others those of the
+    // default filter region (the object's bounds and a tenth of them on every side).
+    TQvGDIRectF EffectImageRegion(TQvGDIObject* AObject, const TQvGDIObjEffectImage& AItem);
+    TQvGDIEffect* AddEffectImage(TQvGDIObject* AObject, const TQvGDIObjEffectImage& AItem);
     TQvGDIEffect*
     AddEffectNode(const TQvGDIObjEffectItem& AItem,
                   const std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>& AResults);
@@ -246,4 +265,9 @@ private:
     // Uses, marker definitions and clip paths being drawn, so that one showing itself is drawn
     // once.
     std::vector<const TQvGDIObject*> FActiveRefs;
+    // Object pictures of filters painted ahead of their objects, until their chain takes them.
+    std::unordered_map<const TQvGDIObjEffectItem*, std::shared_ptr<TQvGDIBitmap>> FEffectImages;
+    // Patterns whose tiles are being drawn (each tile by a painter of its own), so that a
+    // pattern filling something inside itself paints nothing there.
+    std::vector<const TQvGDIPatternObject*> FPatterns;
 };

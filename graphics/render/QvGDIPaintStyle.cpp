@@ -1,5 +1,6 @@
 // The painter's surface set-up per object: stroke, fill, the running fill opacity, font and
 // gradients, each from the object's own paint or the nearest enclosing group's or use's.
+#include "graphics/foundation/QvGDIAffine.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIPaint.h"
 #include "graphics/render/QvGDIPaintObjects.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr size_t KPatternBit = 62; // FReported: pattern fills
@@ -148,6 +150,9 @@ void TQvGDIPaintObjects::DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush
         DoGradient(ABrush, x1, y1, x2, y2, true))
         return;
     const uint64_t color = ABrush->Color()->Value();
+    if (ABrush->Pattern() && !ABrush->Color()->GetAssigned() &&
+        DoPattern(AObject, ABrush->Pattern()))
+        return;
     if (color == QvGDIColorNone || (ABrush->Pattern() && !ABrush->Color()->GetAssigned())) {
         if (ABrush->Pattern()) ReportSkipped(AObject, KPatternBit, "pattern fills");
         FGDI->ClearBrush();
@@ -156,6 +161,111 @@ void TQvGDIPaintObjects::DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush
     FGDI->Brush()->SetStyle(qgbsSolid);
     if (ABrush->Color()->GetAssigned()) FGDI->Brush()->SetColor(static_cast<uint32_t>(color));
     FGDI->SetBrush();
+}
+
+// ---- Patterns --------------------------------------------------------------------------------
+
+// The tile is drawn once into a bitmap at about the resolution it is shown at, by a painter of
+// its own (the content inherits nothing from the filled object), and handed to the surface as a
+// bitmap brush; the gradient matrix places the bitmap's pixels in user space: the pattern's
+// transform, then the tile's corner, then pixels to user units.
+bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* APattern) {
+    constexpr int KMaxTile = 2048; // pixels a side
+    auto nothing = [&] {
+        FGDI->ClearBrush();
+        return true;
+    };
+    TQvGDIMatrixAbs* gm = FGDI->MatrixGradient();
+    if (!gm) return false;
+    if (!APattern->Valid() || FPatterns.size() >= 8 ||
+        std::find(FPatterns.begin(), FPatterns.end(), APattern) != FPatterns.end())
+        return nothing();
+    const bool box = APattern->BoundingBoxUnits()->GetAsBoolean();
+    const bool contentBox = APattern->ContentBoundingBoxUnits()->GetAsBoolean();
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const bool bounded = AObject->GetBounds(x1, y1, x2, y2);
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    const double bw = x2 - x1, bh = y2 - y1;
+    if ((box || contentBox) && !(bounded && bw > 0 && bh > 0)) return nothing();
+    double tx = APattern->X()->GetAsFloat(), ty = APattern->Y()->GetAsFloat();
+    double tw = APattern->Width()->GetAsFloat(), th = APattern->Height()->GetAsFloat();
+    if (box) {
+        tx = x1 + tx * bw;
+        ty = y1 + ty * bh;
+        tw *= bw;
+        th *= bh;
+    }
+    if (!(tw > 0 && th > 0) || !std::isfinite(tw) || !std::isfinite(th) ||
+        !std::isfinite(tx) || !std::isfinite(ty))
+        return nothing();
+    // The resolution: the drawing's scale times the pattern transform's. A transform without
+    // an inverse (it collapses the plane) is left out, as a gradient's is.
+    TQvGDIMatrixAffine own;
+    if (APattern->Transforms()) ApplyTransforms(&own, APattern->Transforms());
+    double det = std::fabs(own.FMatrix.Determinant());
+    const bool transformed = det > 1e-12 && std::isfinite(det);
+    if (!transformed) det = 1;
+    double device = 1;
+    if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing())
+        device = std::max(std::fabs(m->ScaleX()), std::fabs(m->ScaleY()));
+    if (!(device > 1e-3) || !std::isfinite(device)) device = 1;
+    const double scale = device * std::sqrt(det);
+    const auto pixels = [&](double ALength) {
+        return int(std::clamp(std::lround(ALength * scale), 1L, long(KMaxTile)));
+    };
+    const int w = pixels(tw), h = pixels(th);
+    const double sx = w / tw, sy = h / th;
+    std::shared_ptr<TQvGDIBitmap> tile = FGDI->CreateBitmap(w, h, false);
+    if (!tile) return false;
+    {
+        std::unique_ptr<TQVGDIPlus> surface = FGDI->MakeBitmapGDI(tile.get());
+        if (!surface) return false;
+        TQvGDIPaintObjects painter(surface.get());
+        painter.FPatterns = FPatterns;
+        painter.FPatterns.push_back(APattern);
+        painter.PaintTile(APattern, tw, th, sx, sy, contentBox ? bw : 1, contentBox ? bh : 1);
+    } // the tile's painter ends here, so the bitmap is complete
+    APattern->SetBitmap(tile); // kept while the fill uses it
+    gm->Push();
+    gm->Clear();
+    if (transformed && APattern->Transforms()) ApplyTransforms(gm, APattern->Transforms());
+    gm->Translate(tx, ty);
+    gm->Scale(1 / sx, 1 / sy);
+    FGDI->Brush()->SetStyle(qgbsBitmap);
+    FGDI->Brush()->SetBitmap(tile.get());
+    FGDI->SetBrush();
+    gm->Pop();
+    return true;
+}
+
+void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth, double AHeight,
+                                   double AScaleX, double AScaleY, double ABoxWidth,
+                                   double ABoxHeight) {
+    BeginWalk(APattern->Manager());
+    FCoords = {0, 0, AWidth, AHeight};
+    FGDI->BeginPaint(0, 0, AWidth * AScaleX, AHeight * AScaleY, false);
+    try {
+        PushMatrix();
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
+            m->Identity();
+            m->Scale(AScaleX, AScaleY);
+            const TQvGDIValueRect* vb = APattern->ViewBox();
+            if (vb && vb->Width()->GetAsFloat() > 0 && vb->Height()->GetAsFloat() > 0)
+                FitViewBox({vb->X()->GetAsFloat(), vb->Y()->GetAsFloat(),
+                            vb->Width()->GetAsFloat(), vb->Height()->GetAsFloat()},
+                           {0, 0, AWidth, AHeight}, false);
+            else
+                m->Scale(ABoxWidth, ABoxHeight);
+        }
+        DoGroup(APattern);
+        PopMatrix();
+    } catch (...) {
+        AbortPaint();
+        throw;
+    }
+    FGDI->EndPaint();
+    EndWalk();
 }
 
 // ---- Font ------------------------------------------------------------------------------------

@@ -158,6 +158,7 @@ void TQvGDIReadSVG::DoQvGrid(TElement* AEl) {
     ReadPoint(*this, grid, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
     DoValue(grid->Width(), AEl->AttributeValue(satWidth));
     DoValue(grid->Height(), AEl->AttributeValue(satHeight));
+    DoValue(grid->AutoSize(), AEl->AttributeValue(satQvAutoSize)); // absent: auto-sized
     DoFillObject(grid, AEl);
 }
 
@@ -171,7 +172,7 @@ void TQvGDIReadSVG::DoQvRow(TElement* AEl) {
     TQvGDIGridObject* grid = CurrGrid();
     if (!grid) return;
     TQvGDIRowObject* row = grid->AddRow();
-    DoValue(row->Height(), AEl->AttributeValue(satHeight));
+    DoValue(row->Height(), AEl->AttributeValue(satHeight), false); // "20", or "25%" of the table
     grid->RowCount()->SetRawValue(grid->Count());
 }
 
@@ -182,7 +183,7 @@ void TQvGDIReadSVG::DoQvCell(TElement* AEl, TQvGDIObject*& ACurrent) {
     if (grid->LastRow()->Count() > grid->ColCount()->Value())
         grid->ColCount()->SetRawValue(grid->LastRow()->Count());
     DoFillObject(cell, AEl);
-    DoValue(cell->Width(), AEl->AttributeValue(satWidth));
+    DoValue(cell->Width(), AEl->AttributeValue(satWidth), false);
     if (AEl->HasAttribute(satTextAnchor))
         DoValue(cell->HAlign(), AEl->AttributeValue(satTextAnchor), {"start", "middle", "end"});
     FGroups.push_back(cell);

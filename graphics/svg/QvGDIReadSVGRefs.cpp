@@ -195,10 +195,26 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         break;
     }
     case sotFeImage: {
-        const std::string& href = attr(satHRef).empty() ? attr(satXLinkHRef) : attr(satHRef);
-        if (href.empty()) return;
+        const std::string href = GetHRef(AEl);
         auto* im = f->AddImage(nullptr, href);
-        DoValue(im->PreserveAspect, attr(satPreserveAspectRatio));
+        const std::string& align = attr(satPreserveAspectRatio);
+        if (align == "true" || align == "false") { // the flag alone, as files held it before
+            im->PreserveAspect->SetAsBoolean(align == "true");
+        } else {
+            im->PreserveAspectRatio = align;
+            im->PreserveAspect->SetAsBoolean(align.find("none") == std::string::npos);
+        }
+        // A file by the rules of "image" (inside the drawing's folder only) or a data URL; an
+        // object reference is painted when the filter is.
+        TQvGDIInlineImage data;
+        if (im->RefId().empty() && !href.empty() &&
+            (ReadImageFile(href, data) || DoInlineImage(href, data)) && QvGDIImageDecoder()) {
+            try {
+                im->Bitmap = QvGDIImageDecoder()(data);
+            } catch (const std::exception& e) {
+                FManager->Error(e.what());
+            }
+        }
         item = im;
         break;
     }
@@ -246,12 +262,23 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     item->SetId(attr(satResult));
     item->In = attr(satIn);
     item->In2 = attr(satIn2);
-    if (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight)) {
+    // A picture is placed in its region, so for it any of the four makes one; the sides not
+    // given are the default filter region's (the bounds and a tenth of them on every side).
+    const bool partial = item->Type_() == qgoetImage &&
+                         (AEl->HasAttribute(satX) || AEl->HasAttribute(satY) ||
+                          AEl->HasAttribute(satWidth) || AEl->HasAttribute(satHeight));
+    if (partial || (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))) {
         TQvGDIValueRect* region = item->AddCoords(); // percentages kept as such
         DoValue(region->X(), attr(satX), false);
         DoValue(region->Y(), attr(satY), false);
         DoValue(region->Width(), attr(satWidth), false);
         DoValue(region->Height(), attr(satHeight), false);
+        if (partial) {
+            auto* im = static_cast<TQvGDIObjEffectImage*>(item);
+            const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
+            for (int i = 0; i < 4; ++i)
+                if (!AEl->HasAttribute(sides[i])) im->RegionDefaults |= uint8_t(1u << i);
+        }
     }
 }
 

@@ -304,6 +304,7 @@
     X(satQvMax, "qv:max")                                                                          \
     X(satQvFormat, "qv:format")                                                                    \
     X(satQvEnabled, "qv:enabled")                                                                  \
+    X(satQvAutoSize, "qv:autoSize")                                                                \
     X(satLetterSpacing, "letter-spacing")                                                          \
     X(satTextDecoration, "text-decoration")                                                        \
     X(satStartOffset, "startOffset")                                                               \
@@ -316,7 +317,7 @@ enum TSVGObjectType : uint8_t {
 #undef QV_X
 };
 
-// Attribute kinds (202, one byte); satUnknown stands for every name not in the table.
+// Attribute kinds (203, one byte); satUnknown stands for every name not in the table.
 enum TSVGAttributeType : uint8_t {
 #define QV_X(id, name) id,
     QV_SVG_ATTRIBUTES(QV_X)

@@ -120,6 +120,13 @@ void TQvGDIWriteSVG::AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::st
     AddAttr(AAttrs, std::move(AName), NiceNumber(AValue));
 }
 
+void TQvGDIWriteSVG::AddAttrLength(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                                   const TQvGDIValue* AValue, double ADefault) const {
+    if (HasFormula(AValue) || !AValue->GetValPercent())
+        return AddAttr(AAttrs, std::move(AName), AValue, ADefault);
+    AddAttr(AAttrs, std::move(AName), NiceNumber(AValue->GetAsFloat() * 100) + "%");
+}
+
 void TQvGDIWriteSVG::AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                                 int32_t AValue) {
     AddAttr(AAttrs, std::move(AName), std::to_string(AValue));

@@ -120,6 +120,10 @@ public:
                         const TQvGDIValueZString* AValue);
     void AddAttrNumber(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                        double AValue) const;
+    // As the adder with a default, but a percentage value is written as one ("50%"), which
+    // the reader reads back as a percentage.
+    void AddAttrLength(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                       const TQvGDIValue* AValue, double ADefault) const;
     static void AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int32_t AValue);
     // A keyword for the colours that have one, else "#rrggbb"; nothing for no colour.
     static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,

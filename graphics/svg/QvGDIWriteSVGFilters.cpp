@@ -57,10 +57,13 @@ void TQvGDIWriteSVG::DoFilterRegion(TQvGDIWriteSVGAttributeArray& a,
                                     const TQvGDIObjEffectItem& AItem) const {
     if (!AItem.Id().empty()) AddAttr(a, "result", AItem.Id());
     if (const TQvGDIValueRect* r = AItem.Coords()) {
-        AddAttr(a, "x", r->X(), NAN);
-        AddAttr(a, "y", r->Y(), NAN);
-        AddAttr(a, "width", r->Width(), NAN);
-        AddAttr(a, "height", r->Height(), NAN);
+        // Sides a picture's region left to the default region stay unwritten.
+        const auto* image = dynamic_cast<const TQvGDIObjEffectImage*>(&AItem);
+        const uint8_t defaults = image ? image->RegionDefaults : 0;
+        const char* const names[] = {"x", "y", "width", "height"};
+        const TQvGDIValue* sides[] = {r->X(), r->Y(), r->Width(), r->Height()};
+        for (int i = 0; i < 4; ++i)
+            if (!(defaults & (1u << i))) AddAttrLength(a, names[i], sides[i], NAN);
     }
 }
 
@@ -153,8 +156,10 @@ void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem, 
         auto& i = static_cast<const TQvGDIObjEffectImage&>(AItem);
         name = "feImage";
         AddAttr(a, "href", i.ImageName);
-        AddAttr(a, "preserveAspectRatio",
-                std::string(i.PreserveAspect->GetAsBoolean() ? "true" : "false"));
+        if (!i.PreserveAspectRatio.empty())
+            AddAttr(a, "preserveAspectRatio", i.PreserveAspectRatio);
+        else if (!i.PreserveAspect->GetAsBoolean())
+            AddAttr(a, "preserveAspectRatio", std::string("none"));
         break;
     }
     case qgoetMorphology: {

@@ -202,6 +202,10 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     AddPoint(a, AGrid, 0, "x", "y");
     AddAttr(a, "width", AGrid.Width());
     AddAttr(a, "height", AGrid.Height());
+    // Auto size is the reader's default: only a table that keeps its sizes says so.
+    if (HasFormula(AGrid.AutoSize()) || !AGrid.AutoSize()->GetAsBoolean())
+        AddAttr(a, "qv:autoSize",
+                HasFormula(AGrid.AutoSize()) ? FormulaText(AGrid.AutoSize()) : "false");
     DoTransform(a, AGrid.Transforms());
     DoPaint(a, AGrid);
     WBeginElement(ALevel, "qv:grid", a);
@@ -210,12 +214,12 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     for (int r = 0; r < rows; ++r) {
         const TQvGDIRowObject& row = *AGrid.GetRows(r);
         TQvGDIWriteSVGAttributeArray ra;
-        AddAttr(ra, "height", row.Height(), 25.0);
+        AddAttrLength(ra, "height", row.Height(), 25.0);
         WBeginElement(ALevel + 1, "qv:row", ra);
         for (int c = 0; c < row.Count(); ++c) {
             const TQvGDICellObject& cell = *row.GetCells(c);
             TQvGDIWriteSVGAttributeArray ca;
-            AddAttr(ca, "width", cell.Width(), 25.0);
+            AddAttrLength(ca, "width", cell.Width(), 25.0);
             if (cell.HAlign() && cell.HAlign()->Value() > 0)
                 AddAttr(ca, "text-anchor", cell.HAlign()->Value(), kAnchorNames, 3);
             DoPaint(ca, cell);

@@ -6,6 +6,8 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
+#include <ostream>
 
 namespace {
 
@@ -40,28 +42,49 @@ void TXmlArena::Release() {
     FNext = FEnd = 0;
 }
 
-// ---- TXmlAttribute / TXmlAttributeList ----
+std::ostream& operator<<(std::ostream& AStream, const TXmlString& AText) {
+    return AStream << AText.View();
+}
 
-void TXmlAttribute::SetValue(std::string AValue) {
-    FValue = std::move(AValue);
-    AttributeType = atValue;
+namespace {
+
+// Makes room for one more item in an array of the document's memory: a full array is copied
+// into one of twice the size (the old one goes with the document).
+template <class T> void Grow(TXmlArena& AArena, T**& AItems, uint32_t ACount, uint32_t& ACapacity) {
+    if (ACount < ACapacity) return;
+    if (ACount == UINT32_MAX) throw std::bad_alloc();
+    uint32_t capacity = ACapacity < 4 ? 4 : ACapacity > UINT32_MAX / 2 ? UINT32_MAX : ACapacity * 2;
+    T** items = AArena.AllocateArray<T*>(capacity);
+    if (ACount) std::memcpy(items, AItems, ACount * sizeof(T*));
+    AItems = items;
+    ACapacity = capacity;
+}
+
+} // namespace
+
+// ---- TXmlAttributeList ----
+
+TXmlDoc* TXmlAttributeList::Document() const {
+    return FOwner->Document();
 }
 
 TXmlAttribute* TXmlAttributeList::Get(int AIndex) const {
     if (AIndex < 0 || AIndex >= Count()) RangeError(AIndex);
-    return FItems[AIndex].get();
+    return FItems[AIndex];
 }
 
 TXmlAttribute* TXmlAttributeList::Add(std::string_view AName) {
-    auto attr = std::make_unique<TXmlAttribute>();
-    attr->Name = AName;
-    FItems.push_back(std::move(attr));
-    return FItems.back().get();
+    TXmlDoc* doc = Document();
+    TXmlAttribute* attr = doc->NewAttribute(doc->Keep(AName), {}, atSingle);
+    Grow(doc->FArena, FItems, FCount, FCapacity);
+    FItems[FCount++] = attr;
+    return attr;
 }
 
 TXmlAttribute* TXmlAttributeList::Find(std::string_view AName) const {
-    for (const auto& a : FItems) {
-        if (Document ? Document->IsSame(a->Name, AName) : a->Name == AName) return a.get();
+    const TXmlDoc* doc = Document();
+    for (TXmlAttribute* a : *this) {
+        if (doc->IsSame(a->Name, AName)) return a;
     }
     return nullptr;
 }
@@ -74,78 +97,88 @@ bool TXmlAttributeList::FindDefault(std::string_view AName, bool ADefault) const
 void TXmlAttributeList::Delete(std::string_view AName) {
     const TXmlAttribute* a = Find(AName);
     if (!a) return;
-    FItems.erase(
-        std::find_if(FItems.begin(), FItems.end(), [a](const auto& p) { return p.get() == a; }));
+    auto at = std::find(FItems, FItems + FCount, a);
+    std::memmove(at, at + 1, std::size_t(FItems + FCount - at - 1) * sizeof(TXmlAttribute*));
+    --FCount;
 }
 
 // ---- TXmlNodeList ----
 
+TXmlDoc* TXmlNodeList::Document() const {
+    return FOwner->Document();
+}
+
 TXmlNode* TXmlNodeList::Get(int AIndex) const {
     if (AIndex < 0 || AIndex >= Count()) RangeError(AIndex);
-    return FItems[AIndex].get();
+    return FItems[AIndex];
+}
+
+void TXmlNodeList::OpenGap(int APosition) {
+    Grow(Document()->FArena, FItems, FCount, FCapacity);
+    std::memmove(FItems + APosition + 1, FItems + APosition,
+                 std::size_t(int(FCount) - APosition) * sizeof(TXmlNode*));
+    ++FCount;
 }
 
 int TXmlNodeList::Add(std::unique_ptr<TXmlNode> AValue) {
-    AValue->Parent = Parent;
-    FItems.push_back(std::move(AValue));
+    if (AValue->Document() != Document()) throw EXmlError("The node belongs to another document");
+    TXmlNode* node = AValue.release();
+    node->Parent = FOwner;
+    OpenGap(Count());
+    FItems[FCount - 1] = node;
     return Count() - 1;
 }
 
 TXmlNode* TXmlNodeList::Add(TXmlNodeType ANodeType) {
-    auto node = std::make_unique<TXmlNode>(ANodeType);
-    TXmlNode* p = node.get();
-    Add(std::move(node));
-    p->SetDocument(Document);
-    return p;
+    return Add(std::string_view(), ANodeType);
 }
 
 TXmlNode* TXmlNodeList::Add(std::string_view AName, TXmlNodeType ANodeType) {
-    TXmlNode* node = Add(ANodeType);
-    node->Name = rtl::TrimView(AName);
-    return node;
+    return Insert(AName, Count(), ANodeType);
 }
 
 TXmlNode* TXmlNodeList::Insert(std::string_view AName, int APosition, TXmlNodeType ANodeType) {
     if (APosition < 0 || APosition > Count()) RangeError(APosition);
-    auto node = std::make_unique<TXmlNode>(ANodeType);
-    node->SetDocument(Document);
-    node->Name = rtl::TrimView(AName);
-    TXmlNode* p = node.get();
-    FItems.insert(FItems.begin() + APosition, std::move(node));
-    return p;
+    TXmlDoc* doc = Document();
+    TXmlNode* node = doc->NewNode(ANodeType, doc->Keep(rtl::TrimView(AName)), FOwner);
+    OpenGap(APosition);
+    FItems[APosition] = node;
+    return node;
 }
 
 void TXmlNodeList::Delete(int AIndex) {
     if (AIndex < 0 || AIndex >= Count()) RangeError(AIndex);
-    FItems.erase(FItems.begin() + AIndex);
+    std::memmove(FItems + AIndex, FItems + AIndex + 1,
+                 std::size_t(int(FCount) - AIndex - 1) * sizeof(TXmlNode*));
+    --FCount;
 }
 
 bool TXmlNodeList::IsSame(std::string_view A, std::string_view B) const {
-    return Document ? Document->IsSame(A, B) : A == B;
+    return Document()->IsSame(A, B);
 }
 
 TXmlNode* TXmlNodeList::Find(std::string_view AName, TXmlNodeTypes ANodeTypes) const {
-    for (const auto& n : FItems) {
-        if (ANodeTypes.Matches(n->NodeType) && IsSame(n->Name, AName)) return n.get();
+    for (TXmlNode* n : *this) {
+        if (ANodeTypes.Matches(n->NodeType) && IsSame(n->Name, AName)) return n;
     }
     return nullptr;
 }
 
 TXmlNode* TXmlNodeList::Find(std::string_view AName, std::string_view AAttrName,
                              TXmlNodeTypes ANodeTypes) const {
-    for (const auto& n : FItems) {
+    for (TXmlNode* n : *this) {
         if (ANodeTypes.Matches(n->NodeType) && IsSame(n->Name, AName) && n->HasAttribute(AAttrName))
-            return n.get();
+            return n;
     }
     return nullptr;
 }
 
 TXmlNode* TXmlNodeList::Find(std::string_view AName, std::string_view AAttrName,
                              std::string_view AAttrValue, TXmlNodeTypes ANodeTypes) const {
-    for (const auto& n : FItems) {
+    for (TXmlNode* n : *this) {
         if (!ANodeTypes.Matches(n->NodeType) || !IsSame(n->Name, AName)) continue;
         const TXmlAttribute* a = n->AttributeList.Find(AAttrName);
-        if (a && IsSame(a->Value(), AAttrValue)) return n.get();
+        if (a && IsSame(a->Value(), AAttrValue)) return n;
     }
     return nullptr;
 }
@@ -153,8 +186,8 @@ TXmlNode* TXmlNodeList::Find(std::string_view AName, std::string_view AAttrName,
 std::vector<TXmlNode*> TXmlNodeList::FindNodes(std::string_view AName,
                                                TXmlNodeTypes ANodeTypes) const {
     std::vector<TXmlNode*> result;
-    for (const auto& n : FItems) {
-        if (ANodeTypes.Matches(n->NodeType) && IsSame(n->Name, AName)) result.push_back(n.get());
+    for (TXmlNode* n : *this) {
+        if (ANodeTypes.Matches(n->NodeType) && IsSame(n->Name, AName)) result.push_back(n);
     }
     return result;
 }
@@ -167,64 +200,47 @@ bool TXmlNodeList::TryFindText(std::string_view AName, std::string& AText) const
 }
 
 TXmlNode* TXmlNodeList::FirstChild() const {
-    if (FItems.empty()) RangeError(0);
-    return FItems.front().get();
+    if (FCount == 0) RangeError(0);
+    return FItems[0];
 }
 
 int TXmlNodeList::IndexOf(const TXmlNode* ANode) const {
     for (int i = 0; i < Count(); ++i) {
-        if (FItems[i].get() == ANode) return i;
+        if (FItems[i] == ANode) return i;
     }
     return -1;
 }
 
 TXmlNode* TXmlNodeList::NextSibling(const TXmlNode* ANode) const {
-    if (!ANode) return FItems.empty() ? nullptr : FItems.front().get();
+    if (!ANode) return FCount ? FItems[0] : nullptr;
     int i = IndexOf(ANode);
-    return i >= 0 && i + 1 < Count() ? FItems[i + 1].get() : nullptr;
+    return i >= 0 && i + 1 < Count() ? FItems[i + 1] : nullptr;
 }
 
 TXmlNode* TXmlNodeList::PreviousSibling(const TXmlNode* ANode) const {
     int i = IndexOf(ANode);
-    return i > 0 ? FItems[i - 1].get() : nullptr;
+    return i > 0 ? FItems[i - 1] : nullptr;
 }
 
 // ---- TXmlNode ----
 
-TXmlNode::TXmlNode(TXmlNodeType ANodeType) : NodeType(ANodeType) {
-    ChildNodes.Parent = this;
-}
-
-TXmlNode::TXmlNode(TXmlNodeType ANodeType, std::string_view AName, TXmlNode* AParent,
-                   TXmlDoc* ADocument, TXmlArena* AArena)
-    : Name(AName), NodeType(ANodeType), FInArena(true), Parent(AParent), AttributeList(AArena),
-      ChildNodes(AArena) {
-    AttributeList.Document = ADocument;
-    ChildNodes.Document = ADocument;
-    ChildNodes.Parent = this;
-}
-
-void TXmlNode::SetDocument(TXmlDoc* AValue) {
-    AttributeList.Document = AValue;
-    ChildNodes.Document = AValue;
-}
-
 void TXmlNode::Clear() {
-    Text.clear();
+    Text = {};
     AttributeList.Clear();
     ChildNodes.Clear();
 }
 
 std::string TXmlNode::GetAttr(std::string_view AAttrName) const {
     const TXmlAttribute* a = AttributeList.Find(AAttrName);
-    return a ? a->Value() : std::string();
+    return a ? a->Value().Str() : std::string();
 }
 
 TXmlNode* TXmlNode::SetAttribute(std::string_view AAttrName, std::string_view AAttrValue) {
     TXmlAttribute* a = AttributeList.Find(AAttrName);
     if (!a) a = AttributeList.Add(AAttrName);
-    a->Name = AAttrName;
-    a->SetValue(std::string(AAttrValue));
+    if (a->Name != AAttrName) a->Name = FDocument->Keep(AAttrName);
+    a->FValue = FDocument->Keep(AAttrValue);
+    a->AttributeType = atValue;
     return this;
 }
 
@@ -236,7 +252,7 @@ double TXmlNode::FindDefault(std::string_view AName, double ADefault) const {
 
 std::string TXmlNode::FindDefault(std::string_view AName, const std::string& ADefault) const {
     const TXmlNode* n = Find(AName, {ntElement});
-    return n ? n->Text : ADefault;
+    return n ? n->Text.Str() : ADefault;
 }
 
 TXmlNode* TXmlNode::FindPath(std::string_view APath) const {
@@ -257,7 +273,7 @@ TXmlNode* TXmlNode::FindPath(std::string_view APath) const {
 
 std::string TXmlNode::FindPathTextDef(std::string_view APath) const {
     const TXmlNode* n = FindPath(APath);
-    return n ? n->Text : std::string();
+    return n ? n->Text.Str() : std::string();
 }
 
 TXmlNode* TXmlNode::AddChild(std::string_view AName, TXmlNodeType ANodeType) {
@@ -265,13 +281,16 @@ TXmlNode* TXmlNode::AddChild(std::string_view AName, TXmlNodeType ANodeType) {
 }
 
 TXmlNode* TXmlNode::InsertChild(std::string_view AName, int APosition, TXmlNodeType ANodeType) {
-    TXmlNode* node = ChildNodes.Insert(AName, APosition, ANodeType);
-    node->Parent = this;
-    return node;
+    return ChildNodes.Insert(AName, APosition, ANodeType);
 }
 
-TXmlNode* TXmlNode::SetText(std::string AValue) {
-    Text = std::move(AValue);
+TXmlNode* TXmlNode::SetText(std::string_view AValue) {
+    Text = FDocument->Keep(AValue);
+    return this;
+}
+
+TXmlNode* TXmlNode::SetName(std::string_view AValue) {
+    Name = FDocument->Keep(AValue);
     return this;
 }
 
@@ -290,10 +309,28 @@ TXmlNode* TXmlNode::PreviousSibling() const {
 
 // ---- TXmlDoc ----
 
-TXmlDoc::TXmlDoc() : FRoot(std::make_unique<TXmlNode>(ntDocument)) {
+TXmlDoc::TXmlDoc() : FRoot(new TXmlNode(this, ntDocument, {}, nullptr)) {
+    FRoot->FInArena = false;
     FRoot->Parent = FRoot.get();
-    FRoot->SetDocument(this);
     CreateHeaderNode();
+}
+
+TXmlString TXmlDoc::Keep(std::string_view AText) {
+    if (AText.empty()) return {};
+    char* copy = FArena.AllocateArray<char>(AText.size() + 1);
+    std::memcpy(copy, AText.data(), AText.size());
+    copy[AText.size()] = '\0';
+    return TXmlString(copy, AText.size());
+}
+
+TXmlNode* TXmlDoc::NewNode(TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent) {
+    void* memory = FArena.Allocate(sizeof(TXmlNode), alignof(TXmlNode));
+    return new (memory) TXmlNode(this, ANodeType, AName, AParent);
+}
+
+TXmlAttribute* TXmlDoc::NewAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType) {
+    void* memory = FArena.Allocate(sizeof(TXmlAttribute), alignof(TXmlAttribute));
+    return new (memory) TXmlAttribute(AName, AValue, AType);
 }
 
 TXmlDoc::~TXmlDoc() = default;
@@ -302,7 +339,9 @@ void TXmlDoc::Clear() {
     FDocumentElement = nullptr;
     FHeader = nullptr;
     FRoot->Clear();
-    FArena.Release(); // no node of the tree is left in it
+    FRoot->ChildNodes.FItems = nullptr;
+    FRoot->ChildNodes.FCapacity = 0;
+    FArena.Release(); // every node but the root was in it
 }
 
 bool TXmlDoc::IsSame(std::string_view A, std::string_view B) const {
@@ -317,8 +356,9 @@ void TXmlDoc::SetPreserveWhitespace(bool AValue) {
 }
 
 TXmlNode* TXmlDoc::SetDocumentElement(std::unique_ptr<TXmlNode> AValue) {
-    FDocumentElement = AValue.get();
+    TXmlNode* node = AValue.get();
     if (AValue) ChildNodes().Add(std::move(AValue));
+    FDocumentElement = node;
     return FDocumentElement;
 }
 
@@ -339,17 +379,12 @@ void TXmlDoc::SetHeaderAttr(std::string_view AName, std::string_view AValue) {
 }
 
 std::unique_ptr<TXmlNode> TXmlDoc::CreateNode(std::string_view AName, TXmlNodeType ANodeType) {
-    auto node = std::make_unique<TXmlNode>(ANodeType);
-    node->Name = rtl::TrimView(AName);
-    node->SetDocument(this);
-    return node;
+    return std::unique_ptr<TXmlNode>(NewNode(ANodeType, Keep(rtl::TrimView(AName)), nullptr));
 }
 
 TXmlNode* TXmlDoc::AddChild(std::string_view AName, TXmlNodeType ANodeType) {
-    auto node = CreateNode(AName, ANodeType);
-    TXmlNode* p = node.get();
+    TXmlNode* p = ChildNodes().Add(AName, ANodeType);
     if (ANodeType == ntElement && !FDocumentElement) FDocumentElement = p;
-    ChildNodes().Add(std::move(node));
     return p;
 }
 

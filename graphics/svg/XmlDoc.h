@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
-#include <memory_resource>
 #include <new>
 #include <string>
 #include <string_view>
@@ -107,11 +106,11 @@ std::string XmlLenientUtf8(std::string_view ABytes);
 // themselves, or else of ABuffer, which receives the decoded text.
 std::string_view XmlLenientUtf8(std::string_view ABytes, std::string& ABuffer);
 
-// The memory of the nodes and attributes one parse creates and of their lists: blocks of
-// 64 KiB handed out in order (a larger request gets a block of its own), all freed at once.
-// Blocks this small come from the heap's reusable memory, so a document loaded after
-// another one does not have to fault in fresh pages.
-class TXmlArena : public std::pmr::memory_resource {
+// The memory of a document's nodes, attributes, their lists and their texts: blocks of 64 KiB
+// handed out in order (a larger request gets a block of its own), all freed at once. Blocks
+// this small come from the heap's reusable memory, so a document loaded after another one does
+// not have to fault in fresh pages.
+class TXmlArena {
 public:
     TXmlArena() = default;
     TXmlArena(const TXmlArena&) = delete;
@@ -124,70 +123,112 @@ public:
         FNext = at + ABytes;
         return reinterpret_cast<void*>(at);
     }
+    template <class T> T* AllocateArray(std::size_t ACount) {
+        return static_cast<T*>(Allocate(ACount * sizeof(T), alignof(T)));
+    }
     // Frees every block; nothing allocated here may be used afterwards.
     void Release();
 
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
     void* AllocateBlock(std::size_t ABytes, std::size_t AAlign);
-    void* do_allocate(std::size_t ABytes, std::size_t AAlign) override {
-        return Allocate(ABytes, AAlign);
-    }
-    void do_deallocate(void*, std::size_t, std::size_t) override {} // freed by Release
-    bool do_is_equal(const std::pmr::memory_resource& AOther) const noexcept override {
-        return this == &AOther;
-    }
 
     std::vector<std::unique_ptr<std::byte[]>> FBlocks;
     std::uintptr_t FNext = 0; // free space of the current block: FNext..FEnd
     std::uintptr_t FEnd = 0;
 };
 
+// A name, value or text of the document model: characters its document keeps, always followed
+// by a NUL. It reads like a constant string; it is set through the node that holds it.
+class TXmlString {
+public:
+    constexpr TXmlString() = default;
+
+    operator std::string_view() const noexcept { return {FData, FSize}; }
+    operator std::string() const { return std::string(FData, FSize); }
+    std::string_view View() const noexcept { return {FData, FSize}; }
+    std::string Str() const { return std::string(FData, FSize); }
+    const char* c_str() const noexcept { return FData; }
+    const char* data() const noexcept { return FData; }
+    std::size_t size() const noexcept { return FSize; }
+    std::size_t length() const noexcept { return FSize; }
+    bool empty() const noexcept { return FSize == 0; }
+    const char* begin() const noexcept { return FData; }
+    const char* end() const noexcept { return FData + FSize; }
+    char operator[](std::size_t AIndex) const noexcept { return FData[AIndex]; }
+    std::size_t find(std::string_view AText, std::size_t AFrom = 0) const noexcept {
+        return View().find(AText, AFrom);
+    }
+    std::size_t find(char AChar, std::size_t AFrom = 0) const noexcept {
+        return View().find(AChar, AFrom);
+    }
+    std::string_view substr(std::size_t AFrom, std::size_t ACount = std::string_view::npos) const {
+        return View().substr(AFrom, ACount);
+    }
+
+    friend bool operator==(const TXmlString& A, const TXmlString& B) noexcept {
+        return A.View() == B.View();
+    }
+    friend bool operator==(const TXmlString& A, std::string_view B) noexcept {
+        return A.View() == B;
+    }
+    friend auto operator<=>(const TXmlString& A, const TXmlString& B) noexcept {
+        return A.View() <=> B.View();
+    }
+    friend auto operator<=>(const TXmlString& A, std::string_view B) noexcept {
+        return A.View() <=> B;
+    }
+    friend std::string operator+(const std::string& A, const TXmlString& B) {
+        return std::string(A).append(B.View());
+    }
+    friend std::string operator+(const TXmlString& A, const std::string& B) { return A.Str() + B; }
+    friend std::string operator+(const char* A, const TXmlString& B) {
+        return std::string(A).append(B.View());
+    }
+    friend std::string operator+(const TXmlString& A, const char* B) { return A.Str().append(B); }
+    friend std::ostream& operator<<(std::ostream& AStream, const TXmlString& AText);
+
+private:
+    friend class TXmlDoc;
+    friend class TXmlParser;
+    constexpr TXmlString(const char* AData, std::size_t ASize) : FData(AData), FSize(ASize) {}
+    const char* FData = "";
+    std::size_t FSize = 0;
+};
+
 class TXmlAttribute {
 public:
-    TXmlAttribute() = default;
-
-    std::string Name;
+    TXmlString Name;
     TXmlAttributeType AttributeType = atSingle;
 
-    const std::string& Value() const { return FValue; }
-    // Stores the value and makes the attribute atValue.
-    void SetValue(std::string AValue);
+    const TXmlString& Value() const { return FValue; }
     // name="escaped value", or the bare name for atSingle.
     std::string AsString() const;
     // Escapes & < > " (not the apostrophe) and tab, line feed and carriage return, which a
     // conforming reader would otherwise turn into blanks.
     static std::string Escape(std::string_view AValue);
 
-    // Attributes read by the parser live in their document's arena: deleting one of them
-    // runs only its destructor, the arena frees the memory with the document.
-    void operator delete(TXmlAttribute* AAttribute, std::destroying_delete_t);
-
 private:
     friend class TXmlParser;
-    // An attribute placed in a document's arena by the parser.
-    TXmlAttribute(std::string_view AName, std::string_view AValue, TXmlAttributeType AType)
-        : Name(AName), AttributeType(AType), FInArena(true), FValue(AValue) {}
-    bool FInArena = false; // allocated in a document's arena
-    std::string FValue;
+    friend class TXmlNode;
+    friend class TXmlAttributeList;
+    friend class TXmlDoc;
+    TXmlAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType)
+        : Name(AName), AttributeType(AType), FValue(AValue) {}
+    TXmlString FValue;
 };
 
-inline void TXmlAttribute::operator delete(TXmlAttribute* AAttribute, std::destroying_delete_t) {
-    bool inArena = AAttribute->FInArena;
-    AAttribute->~TXmlAttribute();
-    if (!inArena) ::operator delete(AAttribute);
-}
-
-// The ordered attributes of a node; owns them.
+// The ordered attributes of a node. They live in the document's memory: deleting one only
+// takes it out of the list.
 class TXmlAttributeList {
 public:
-    TXmlDoc* Document = nullptr; // supplies the name comparison; may be null
+    TXmlAttributeList(const TXmlAttributeList&) = delete;
+    TXmlAttributeList& operator=(const TXmlAttributeList&) = delete;
 
-    TXmlAttributeList() = default;
-
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return int(FCount); }
     TXmlAttribute* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
     TXmlAttribute* operator[](int AIndex) const { return Get(AIndex); }
+    TXmlDoc* Document() const; // supplies the name comparison
 
     // Appends a bare attribute (duplicates are not refused).
     TXmlAttribute* Add(std::string_view AName);
@@ -196,40 +237,45 @@ public:
     bool FindDefault(std::string_view AName, bool ADefault) const;
     void Delete(std::string_view AName);
     bool HasAttribute(std::string_view AName) const { return Find(AName) != nullptr; }
-    void Clear() { FItems.clear(); }
+    void Clear() { FCount = 0; }
     // Every attribute with a leading blank; empty without attributes.
     std::string AsString() const;
 
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
+    TXmlAttribute* const* begin() const { return FItems; }
+    TXmlAttribute* const* end() const { return FItems + FCount; }
 
 private:
     friend class TXmlNode;
     friend class TXmlParser;
-    explicit TXmlAttributeList(std::pmr::memory_resource* AMemory) : FItems(AMemory) {}
-    std::pmr::vector<std::unique_ptr<TXmlAttribute>> FItems;
+    explicit TXmlAttributeList(TXmlNode* AOwner) : FOwner(AOwner) {}
+    TXmlNode* FOwner;
+    TXmlAttribute** FItems = nullptr;
+    uint32_t FCount = 0;
+    uint32_t FCapacity = 0;
 };
 
-// The ordered children of a node; owns them.
+// The ordered children of a node. They live in the document's memory: deleting one only takes
+// it out of the tree, the memory goes with the document.
 class TXmlNodeList {
 public:
-    TXmlDoc* Document = nullptr;
-    TXmlNode* Parent = nullptr;
+    TXmlNodeList(const TXmlNodeList&) = delete;
+    TXmlNodeList& operator=(const TXmlNodeList&) = delete;
 
-    TXmlNodeList() = default;
-
-    int Count() const { return int(FItems.size()); }
+    int Count() const { return int(FCount); }
     TXmlNode* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
     TXmlNode* operator[](int AIndex) const { return Get(AIndex); }
+    TXmlDoc* Document() const;
+    TXmlNode* Parent() const { return FOwner; }
 
-    // Appends the node and makes the list's parent its parent; returns its index.
+    // Appends a node of this list's document (from CreateNode) and makes the list's node its
+    // parent; returns its index. A node of another document raises EXmlError.
     int Add(std::unique_ptr<TXmlNode> AValue);
     TXmlNode* Add(TXmlNodeType ANodeType);
     TXmlNode* Add(std::string_view AName, TXmlNodeType ANodeType = ntElement);
-    // Inserts a new node at APosition (0..Count); the parent is not set here.
+    // Inserts a new node at APosition (0..Count).
     TXmlNode* Insert(std::string_view AName, int APosition, TXmlNodeType ANodeType = ntElement);
     void Delete(int AIndex);
-    void Clear() { FItems.clear(); }
+    void Clear() { FCount = 0; }
 
     TXmlNode* Find(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const;
     TXmlNode* FindNode(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const {
@@ -239,7 +285,7 @@ public:
                    TXmlNodeTypes ANodeTypes) const;
     TXmlNode* Find(std::string_view AName, std::string_view AAttrName, std::string_view AAttrValue,
                    TXmlNodeTypes ANodeTypes) const;
-    // Every matching child in order; the nodes stay owned by this list.
+    // Every matching child in order; the nodes stay in this list.
     std::vector<TXmlNode*> FindNodes(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const;
     bool HasNode(std::string_view AName, TXmlNodeTypes ANodeTypes = {}) const {
         return Find(AName, ANodeTypes) != nullptr;
@@ -248,49 +294,53 @@ public:
     bool TryFindText(std::string_view AName, std::string& AText) const;
 
     TXmlNode* FirstChild() const; // raises EXmlError on an empty list
-    TXmlNode* LastChild() const { return FItems.empty() ? nullptr : FItems.back().get(); }
+    TXmlNode* LastChild() const { return FCount ? FItems[FCount - 1] : nullptr; }
     // The item after ANode (the first item for null), or null at the end or when not found.
     TXmlNode* NextSibling(const TXmlNode* ANode) const;
     TXmlNode* PreviousSibling(const TXmlNode* ANode) const;
     bool IsSame(std::string_view A, std::string_view B) const;
 
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
+    TXmlNode* const* begin() const { return FItems; }
+    TXmlNode* const* end() const { return FItems + FCount; }
 
 private:
     friend class TXmlNode;
     friend class TXmlParser;
-    explicit TXmlNodeList(std::pmr::memory_resource* AMemory) : FItems(AMemory) {}
+    friend class TXmlDoc;
+    explicit TXmlNodeList(TXmlNode* AOwner) : FOwner(AOwner) {}
     int IndexOf(const TXmlNode* ANode) const;
-    std::pmr::vector<std::unique_ptr<TXmlNode>> FItems;
+    // Room for one more item at APosition.
+    void OpenGap(int APosition);
+    TXmlNode* FOwner;
+    TXmlNode** FItems = nullptr;
+    uint32_t FCount = 0;
+    uint32_t FCapacity = 0;
 };
 
+// A node of a document. Nodes are made by their document (CreateNode, AddChild, the parser)
+// and live in its memory; a node is never moved to another document.
 class TXmlNode {
 public:
-    explicit TXmlNode(TXmlNodeType ANodeType = ntElement);
-    ~TXmlNode() = default;
     TXmlNode(const TXmlNode&) = delete;
     TXmlNode& operator=(const TXmlNode&) = delete;
 
-    std::string Name;
+    TXmlString Name;
     // An element's character data directly after its start tag; for the other kinds their
     // whole content (comment text, CDATA content, DOCTYPE body, instruction text).
-    std::string Text;
+    TXmlString Text;
     TXmlNodeType NodeType;
 
 private:
-    bool FInArena = false; // allocated in the document's arena; beside NodeType to share a word
+    bool FInArena = true; // false only for the document's root; beside NodeType to share a word
 
 public:
-    TXmlNode* Parent = nullptr; // not owned; the document's root is its own parent
+    TXmlNode* Parent = nullptr; // the document's root is its own parent
     TXmlAttributeList AttributeList;
     TXmlNodeList ChildNodes;
 
-    const std::string& NodeName() const { return Name; }
-    const std::string& NodeValue() const { return Text; }
-    TXmlDoc* Document() const { return ChildNodes.Document; }
-    // Sets the document of the node and of its two lists, not of its children.
-    void SetDocument(TXmlDoc* AValue);
+    const TXmlString& NodeName() const { return Name; }
+    const TXmlString& NodeValue() const { return Text; }
+    TXmlDoc* Document() const { return FDocument; }
 
     std::string GetAttr(std::string_view AAttrName) const;
     void SetAttr(std::string_view AAttrName, std::string_view AAttrValue) {
@@ -333,7 +383,8 @@ public:
     TXmlNode* AddChild(std::string_view AName, TXmlNodeType ANodeType = ntElement);
     TXmlNode* InsertChild(std::string_view AName, int APosition,
                           TXmlNodeType ANodeType = ntElement);
-    TXmlNode* SetText(std::string AValue);
+    TXmlNode* SetText(std::string_view AValue);
+    TXmlNode* SetName(std::string_view AValue);
     TXmlNode* SetNodeType(TXmlNodeType AValue);
 
     TXmlNode* FirstChild() const { return ChildNodes.FirstChild(); }
@@ -342,18 +393,20 @@ public:
     TXmlNode* PreviousSibling() const;
     bool HasChildNodes() const { return ChildNodes.Count() > 0; }
     bool IsTextElement() const { return !Text.empty() && !HasChildNodes(); }
-    // Empties the text and destroys all attributes and children.
+    // Empties the text and takes out all attributes and children.
     void Clear();
 
-    // Nodes read by the parser live in their document's arena: deleting one of them runs
-    // only its destructor, the arena frees the memory with the document.
+    // The memory of a node is its document's: deleting one (through a std::unique_ptr from
+    // CreateNode) frees nothing.
     void operator delete(TXmlNode* ANode, std::destroying_delete_t);
 
 private:
     friend class TXmlParser;
-    // A node of ADocument placed in its arena by the parser; its lists allocate there too.
-    TXmlNode(TXmlNodeType ANodeType, std::string_view AName, TXmlNode* AParent, TXmlDoc* ADocument,
-             TXmlArena* AArena);
+    friend class TXmlDoc;
+    TXmlNode(TXmlDoc* ADocument, TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent)
+        : Name(AName), NodeType(ANodeType), Parent(AParent), AttributeList(this), ChildNodes(this),
+          FDocument(ADocument) {}
+    TXmlDoc* FDocument;
 };
 
 inline void TXmlNode::operator delete(TXmlNode* ANode, std::destroying_delete_t) {
@@ -396,11 +449,13 @@ public:
     bool PreserveWhitespace() const { return Options.Has(doPreserveWhiteSpace); }
     void SetPreserveWhitespace(bool AValue);
 
-    // Destroys every top-level node, the declaration included.
+    // Takes out every top-level node, the declaration included, and frees the memory of
+    // every node of the document: no node of it may be used afterwards.
     void Clear();
     // Inserts the declaration <?xml version="1.0" encoding="utf-8"?> at the top when missing.
     void CreateHeaderNode();
-    // A new unattached node of this document with the trimmed name.
+    // A new unattached node of this document with the trimmed name; it lives in the document's
+    // memory until the document is cleared or reloaded.
     std::unique_ptr<TXmlNode> CreateNode(std::string_view AName, TXmlNodeType ANodeType);
     // Appends a top-level node; the first element becomes the document element.
     TXmlNode* AddChild(std::string_view AName, TXmlNodeType ANodeType = ntElement);
@@ -440,12 +495,19 @@ protected:
 private:
     friend class TXmlParser;
     friend class TXmlWriter;
+    friend class TXmlNode;
+    friend class TXmlNodeList;
+    friend class TXmlAttributeList;
     std::string HeaderAttr(std::string_view AName) const;
     void SetHeaderAttr(std::string_view AName, std::string_view AValue);
     void ParseText(std::string_view AText);
+    // A copy of AText in the document's memory.
+    TXmlString Keep(std::string_view AText);
+    TXmlNode* NewNode(TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent);
+    TXmlAttribute* NewAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType);
 
-    // Holds the nodes and attributes the parser reads, and their lists. Declared before the
-    // root so that it outlives every node; it is released whenever the tree is emptied.
+    // Holds every node but the root, the attributes, their lists and texts. Declared before
+    // the root so that it outlives every node; it is released whenever the tree is emptied.
     TXmlArena FArena;
     std::unique_ptr<TXmlNode> FRoot;
     TXmlNode* FHeader = nullptr;

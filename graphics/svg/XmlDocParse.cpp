@@ -316,35 +316,62 @@ private:
     // the pending nodes until its parent closes, so that each list is allocated once with
     // its final size.
     TXmlNode* NewNode(TXmlNodeType AType, std::string_view AName = {}) {
-        void* memory = FDoc.FArena.Allocate(sizeof(TXmlNode), alignof(TXmlNode));
-        auto* node = new (memory) TXmlNode(AType, AName, FParent, &FDoc, &FDoc.FArena);
-        FPending.emplace_back(node);
+        TXmlNode* node = FDoc.NewNode(AType, Intern(AName), FParent);
+        FPending.push_back(node);
         return node;
+    }
+
+    // Names repeat: a name met lately is kept once and shared (a small table by length and
+    // letters, replaced on a miss).
+    TXmlString Intern(std::string_view AName) {
+        if (AName.empty()) return {};
+        std::size_t slot = (AName.size() * 131 + static_cast<unsigned char>(AName[0]) * 31 +
+                            static_cast<unsigned char>(AName[AName.size() / 2]) * 7 +
+                            static_cast<unsigned char>(AName.back())) &
+                           (FNames.size() - 1);
+        TXmlString& kept = FNames[slot];
+        if (kept.View() != AName) kept = FDoc.Keep(AName);
+        return kept;
+    }
+
+    // AText kept by the document, with references decoded when it has any.
+    TXmlString KeepText(std::string_view ARaw, const char* AAt) {
+        if (ARaw.find('&') == std::string_view::npos) return FDoc.Keep(ARaw);
+        Unescape(ARaw, FScratch, AAt);
+        return FDoc.Keep(FScratch);
+    }
+
+    // A list of AItems.size() pointers in the document's memory.
+    template <class T> T** KeepList(const std::vector<T*>& AItems, std::size_t AFrom = 0) {
+        std::size_t n = AItems.size() - AFrom;
+        T** items = FDoc.FArena.AllocateArray<T*>(n);
+        std::memcpy(items, AItems.data() + AFrom, n * sizeof(T*));
+        return items;
     }
 
     // Moves the pending children of the element that closes into its list.
     void AdoptChildren(TXmlNode& AParent) {
-        auto first = FPending.begin() + std::ptrdiff_t(FOpenAt.back());
+        std::size_t first = FOpenAt.back();
         FOpenAt.pop_back();
-        if (first == FPending.end()) return;
-        AParent.ChildNodes.FItems.assign(std::make_move_iterator(first),
-                                         std::make_move_iterator(FPending.end()));
-        FPending.erase(first, FPending.end());
+        if (first == FPending.size()) return;
+        TXmlNodeList& list = AParent.ChildNodes;
+        list.FItems = KeepList(FPending, first);
+        list.FCount = list.FCapacity = uint32_t(FPending.size() - first);
+        FPending.resize(first);
     }
 
     // A new attribute in the arena; ScanAttributes hands the scratch list to the node.
-    TXmlAttribute* NewAttribute(std::string_view AName, std::string_view AValue,
+    TXmlAttribute* NewAttribute(std::string_view AName, TXmlString AValue,
                                 TXmlAttributeType AType) {
-        void* memory = FDoc.FArena.Allocate(sizeof(TXmlAttribute), alignof(TXmlAttribute));
-        auto* attr = new (memory) TXmlAttribute(AName, AValue, AType);
-        FAttributes.emplace_back(attr);
+        TXmlAttribute* attr = FDoc.NewAttribute(Intern(AName), AValue, AType);
+        FAttributes.push_back(attr);
         return attr;
     }
 
     TXmlNode* AddNode(TXmlNodeType AType, std::string_view AText) {
         FAfterStartTag = false;
         TXmlNode* node = NewNode(AType);
-        node->Text.assign(AText);
+        node->Text = FDoc.Keep(AText);
         return node;
     }
 
@@ -380,9 +407,9 @@ private:
             if (Preserve()) AddNode(ntText, raw);
         } else if (FAfterStartTag) {
             FAfterStartTag = false;
-            if (!blank || Preserve()) Unescape(raw, FParent->Text, start);
+            if (!blank || Preserve()) FParent->Text = KeepText(raw, start);
         } else if (!blank || Preserve()) {
-            Unescape(raw, AddNode(ntText, {})->Text, start);
+            AddNode(ntText, {})->Text = KeepText(raw, start);
         }
         if (markup) ParseEntityContent(*markup, markupName, p, afterRef);
     }
@@ -633,7 +660,7 @@ private:
         TTagEnd end = ScanAttributes(FEnd, node->AttributeList, errAt, err);
         if (end == TTagEnd::Error) Fail(err, errAt);
         if (end == TTagEnd::RangeEnd) Fail("Tag <" + node->Name + "> is not closed", tagStart);
-        if (const std::string* twice = DuplicateAttribute(node->AttributeList))
+        if (const TXmlString* twice = DuplicateAttribute(node->AttributeList))
             Fail("Attribute \"" + *twice + "\" given twice in <" + node->Name + ">", tagStart);
         if (end == TTagEnd::SelfClose) {
             if (AtTopLevel() && !FDoc.FDocumentElement) FDoc.FDocumentElement = node;
@@ -652,18 +679,26 @@ private:
         return true;
     }
 
-    // Well-formedness: an attribute name appears once per tag. Sorting a copy of the names keeps
-    // a tag with very many attributes linear-logarithmic; the name given twice, or null.
-    static const std::string* DuplicateAttribute(const TXmlAttributeList& AList) {
-        if (AList.Count() < 2) return nullptr;
-        std::vector<const std::string*> names;
-        names.reserve(std::size_t(AList.Count()));
-        for (const auto& attr : AList)
-            names.push_back(&attr->Name);
-        std::sort(names.begin(), names.end(),
-                  [](const std::string* a, const std::string* b) { return *a < *b; });
-        for (std::size_t i = 1; i < names.size(); ++i)
-            if (*names[i] == *names[i - 1]) return names[i];
+    // Well-formedness: an attribute name appears once per tag. A few names are compared with
+    // each other; many are sorted, which keeps a tag with very many attributes
+    // linear-logarithmic. The name given twice, or null.
+    const TXmlString* DuplicateAttribute(const TXmlAttributeList& AList) {
+        const int n = AList.Count();
+        if (n < 2) return nullptr;
+        if (n <= 16) {
+            for (int i = 1; i < n; ++i)
+                for (int k = 0; k < i; ++k)
+                    if (AList.FItems[i]->Name == AList.FItems[k]->Name)
+                        return &AList.FItems[i]->Name;
+            return nullptr;
+        }
+        FNameSort.clear();
+        for (const TXmlAttribute* attr : AList)
+            FNameSort.push_back(&attr->Name);
+        std::sort(FNameSort.begin(), FNameSort.end(),
+                  [](const TXmlString* a, const TXmlString* b) { return *a < *b; });
+        for (std::size_t i = 1; i < FNameSort.size(); ++i)
+            if (*FNameSort[i] == *FNameSort[i - 1]) return FNameSort[i];
         return nullptr;
     }
 
@@ -674,8 +709,8 @@ private:
         FAttributes.clear();
         TTagEnd end = ScanAttributeList(ARangeEnd, AErrAt, AErr);
         if (!FAttributes.empty()) {
-            AList.FItems.assign(std::make_move_iterator(FAttributes.begin()),
-                                std::make_move_iterator(FAttributes.end()));
+            AList.FItems = KeepList(FAttributes);
+            AList.FCount = AList.FCapacity = uint32_t(FAttributes.size());
             FAttributes.clear();
         }
         return end;
@@ -740,9 +775,9 @@ private:
             }
             std::string_view value(valueStart, valueEnd);
             if (hasReference)
-                Unescape(value, NewAttribute(name, {}, atValue)->FValue, valueStart);
+                NewAttribute(name, KeepText(value, valueStart), atValue);
             else
-                NewAttribute(name, value, atValue);
+                NewAttribute(name, FDoc.Keep(value), atValue);
             p = valueEnd + 1;
         }
     }
@@ -751,7 +786,7 @@ private:
         const char* tagStart = p;
         const char* nameStart = p + 2;
         // Mostly the name of the open element follows: it then needs no scan of its own.
-        const std::string& open = FParent->Name;
+        std::string_view open = FParent->Name;
         const char* nameEnd = nameStart + open.size();
         if (open.empty() || FEnd - nameStart <= std::ptrdiff_t(open.size()) ||
             std::memcmp(nameStart, open.data(), open.size()) != 0 ||
@@ -842,7 +877,7 @@ private:
         if (name.empty()) Fail("Processing instruction name expected", start + 2);
         bool isDecl = AsciiLower(name) == "xml";
         TXmlNode* node = AddNode(isDecl ? ntXmlDecl : ntProcessingInstr, {});
-        node->Name = name;
+        node->Name = Intern(name);
         bool parseAttrs = isDecl || FDoc.Options.Has(doParseProcessingInstr);
         if (parseAttrs) {
             const char* saved = p;
@@ -862,7 +897,7 @@ private:
             FDoc.FHeader = node;
         } else if (!parseAttrs) {
             node->AttributeList.Clear();
-            node->Text = std::string(content);
+            node->Text = FDoc.Keep(content);
         }
     }
 
@@ -881,9 +916,12 @@ private:
     bool FAfterStartTag = false; // the next character data is the open element's own Text
     // Children of the open elements, in document order; FOpenAt holds where the children of
     // each open element (and first of the document) begin.
-    std::vector<std::unique_ptr<TXmlNode>> FPending;
+    std::vector<TXmlNode*> FPending;
     std::vector<std::size_t> FOpenAt;
-    std::vector<std::unique_ptr<TXmlAttribute>> FAttributes; // of the tag being read
+    std::vector<TXmlAttribute*> FAttributes;  // of the tag being read
+    std::vector<const TXmlString*> FNameSort; // the names of a tag with many attributes
+    std::array<TXmlString, 256> FNames{};     // names met lately
+    std::string FScratch;                     // text being decoded
 };
 
 void TXmlDoc::ParseText(std::string_view AText) {

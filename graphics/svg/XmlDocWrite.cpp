@@ -104,7 +104,7 @@ std::string TXmlAttribute::AsString() const {
 
 std::string TXmlAttributeList::AsString() const {
     std::string out;
-    for (const auto& a : FItems) {
+    for (const TXmlAttribute* a : *this) {
         out += ' ';
         out += a->AsString();
     }

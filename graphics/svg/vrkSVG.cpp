@@ -65,7 +65,7 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
-    const std::string* style = nullptr;
+    const TXmlString* style = nullptr;
     for (const auto& attr : AAttributes) {
         TSVGAttributeType kind;
         if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
@@ -297,14 +297,14 @@ TQvXmlNode* TVRKDocSVG::SwitchChoice(const TQvXmlNode& ASwitch) {
         TSVGObjectType type;
         const bool shows = child->Name == "switch" ||
                            (FindElement(child->Name, type) && (IsShapeOrDrawing(type) || type == sotA));
-        if (shows && ConditionsHold(*child)) return child.get();
+        if (shows && ConditionsHold(*child)) return child;
     }
     return nullptr;
 }
 
 void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
-    for (const auto& node : ANodes)
-        DoNode(node.get(), AInShape);
+    for (TQvXmlNode* node : ANodes)
+        DoNode(node, AInShape);
 }
 
 void TVRKDocSVG::DoNode(TQvXmlNode* ANode, bool AInShape) {

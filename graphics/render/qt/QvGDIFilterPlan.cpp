@@ -1,7 +1,10 @@
 // The effect chain read into device pixels, and its run on an object's layer.
 #include "graphics/render/qt/QvGDIFilterPlan.h"
 
+#include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/render/qt/QvGDIBlur.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +129,18 @@ void TQvGDIFilterPlan::ReadStep(const TQvGDIEffect& E, const QTransform& M, TSte
                                   QPointF(Finite(r->X2()), Finite(r->Y2())))
                                .normalized());
     if (IsLighting(E.Type_())) ReadLighting(E, M, S);
+    if (E.Type_() == qgetBitmapSource) {
+        auto rect = [](const TQvGDIEffectPropVector* AProp) {
+            return AProp ? QRectF(QPointF(Finite(AProp->X1()), Finite(AProp->Y1())),
+                                  QPointF(Finite(AProp->X2()), Finite(AProp->Y2())))
+                               .normalized()
+                         : QRectF();
+        };
+        if (auto* b = PropOf<TQvGDIEffectPropBitmap>(E, qgeptBitmap)) S.Bitmap = b->Bitmap();
+        S.Place = rect(PropOf<TQvGDIEffectPropVector>(E, qgeptInputRect));
+        S.Clip = rect(PropOf<TQvGDIEffectPropVector>(E, qgeptRect));
+        S.UserToDevice = M;
+    }
 }
 
 void TQvGDIFilterPlan::ReadLighting(const TQvGDIEffect& E, const QTransform& M, TStep& S) const {
@@ -201,6 +216,17 @@ TQvGDIFilterPlan::TResult TQvGDIFilterPlan::RunStep(const TStep& S, const TResul
         break;
     case qgetCrop:
         if (S.Rect.isValid()) out.Area = Local(S.Rect, AOrigin);
+        break;
+    case qgetBitmapSource: // the picture alone; transparent where it is not
+        out = {Blank(AFull.size()), S.Rect.isValid() ? Local(S.Rect, AOrigin) : AFull};
+        if (S.Bitmap && !S.Bitmap->Bitmap().isNull() && S.Place.isValid()) {
+            const QImage& image = S.Bitmap->Bitmap();
+            QPainter p(&out.Image);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            p.setTransform(S.UserToDevice * QTransform::fromTranslate(-AOrigin.x(), -AOrigin.y()));
+            if (S.Clip.isValid()) p.setClipRect(S.Clip);
+            p.drawImage(S.Place, image, QRectF(image.rect()));
+        }
         break;
     case qgetColorMatrix:
         if (S.HasMatrix) ApplyColorMatrix(out.Image, S.Matrix);

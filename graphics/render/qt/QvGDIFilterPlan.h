@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class TQvGDIFilterPlan {
@@ -49,6 +50,11 @@ private:
         bool Dilate = false;
         QRectF Rect;             // crop or tile target, device
         QvGDIFilterOps::TLighting Lighting;
+        // A bitmap source: the bitmap drawn into Place, clipped to Clip (user space), on Place
+        // mapped by UserToDevice.
+        std::shared_ptr<TQvGDIBitmap> Bitmap;
+        QRectF Place, Clip;
+        QTransform UserToDevice;
     };
     // The image with the region of it that holds the result (a primitive's subregion).
     struct TResult {

@@ -152,6 +152,15 @@ void TQvGDIFmx::EndPaint() {
 
 // ---- Strokes, fills, fonts ----
 
+void TQvGDIFmx::SetBrush() {
+    if (FBrush->Style() != qgbsBitmap) return;
+    FFillPattern = Qt::NoBrush;
+    TQvGDIBitmap* tile = FBrush->Bitmap();
+    if (!tile || tile->Bitmap().isNull()) return;
+    FFillPattern = QBrush(tile->Bitmap());
+    FFillPattern.setTransform(FMatrixGradientFmx->FMatrix);
+}
+
 void TQvGDIFmx::SetBrush(uint32_t AColor, double AOpacity) {
     FBrush->SetColor(AColor);
     FBrush->SetOpacity(AOpacity);
@@ -178,6 +187,8 @@ QBrush TQvGDIFmx::FillBrush() const {
         return QBrush(QColor(QRgb(FBrush->Color())));
     case qgbsGradient:
         return FFillGradient;
+    case qgbsBitmap:
+        return FFillPattern;
     default:
         return Qt::NoBrush;
     }

@@ -60,7 +60,8 @@ public:
     double RectY() override { return FRect.top(); }
     // Stroke, fill and font are read from their descriptions by every drawing call, so the
     // operations that "apply" them have nothing to do and the canvas state cannot go stale.
-    void SetBrush() override {}
+    // A bitmap brush (a pattern's tile) is taken here, placed by the gradient matrix.
+    void SetBrush() override;
     void SetBrush(uint32_t AColor, double AOpacity) override;
     void ClearBrush() override { FBrush->SetStyle(qgbsClear); }
     void SetStroke() override {}
@@ -202,6 +203,7 @@ private:
     std::vector<bool> FPaintSaved; // per open BeginPaint: whether it saved the canvas state
     int FClipRectDepth = 0;        // open BeginClipRect calls
     QBrush FFillGradient;          // brush of a gradient fill, set by SetGradient
+    QBrush FFillPattern;           // brush of a bitmap fill, set by SetBrush
     QBrush FStrokeGradient;        // brush of a gradient stroke
     double FLastTextWidth = 0, FLastTextHeight = 0;
     QRectF FBounds; // drawn bounds in device units while FCalcBounds

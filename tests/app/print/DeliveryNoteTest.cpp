@@ -8,6 +8,7 @@
 #include "app/documents/ZorvSVGImageView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+#include "platform/db/Table.h"
 #include "tests/app/print/PrintTestEnv.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 
@@ -92,6 +93,33 @@ TEST_F(DeliveryNoteTest, SavedUnderItsShownNumberAndReopenedWithIt) {
     FNote->LoadFromFile(ProgDataPath + "Eget/Mall.tpl", false);
     EXPECT_EQ(Shown(), "1003");
     EXPECT_FALSE(FNote->ReadOnly());
+}
+
+TEST_F(DeliveryNoteTest, AReopenedNoteKeepsItsFileWhateverItsNumber) {
+    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    for (const char* name : {"Kund A", "Kund B"}) {
+        Set("edMotAdr1", name);
+        FNote->Save(); // 1000.xml and 1001.xml
+    }
+    // An older version recorded the shown number and named the file one above it.
+    db::TTable& t = FDM->tblDeliveryNote;
+    ASSERT_TRUE(t.Locate("Filename", {std::string("1001.xml")}, true));
+    t.Edit();
+    t.FieldByName("Number").SetAsString("1000");
+    t.Post();
+    FNote->LoadFromFile(ProgDataPath + "Eget/1001.xml", true);
+    EXPECT_EQ(Shown(), "1000");
+    Set("edMotAdr2", "Storgatan 2");
+    FNote->Save(); // into its own file, not over the note shown as 1000 in 1000.xml
+    EXPECT_NE(FileText(ProgDataPath + "Eget/1000.xml").find("Kund A"), std::string::npos);
+    EXPECT_NE(FileText(ProgDataPath + "Eget/1001.xml").find("Storgatan 2"), std::string::npos);
+    EXPECT_EQ(Sql("Eget/Doc.dat", "select count(*) from Doc"), "2\n");
+    // Without its row the file's name gives the number.
+    ASSERT_TRUE(t.Locate("Filename", {std::string("1001.xml")}, true));
+    t.Delete();
+    FNote->LoadFromFile(ProgDataPath + "Eget/1001.xml", true);
+    EXPECT_EQ(Shown(), "1001");
+    EXPECT_EQ(FNote->DocNumber(), "1001");
 }
 
 TEST_F(DeliveryNoteTest, ThePdfPageShowsNumberLetterheadAndFields) {

@@ -100,3 +100,15 @@ TEST(PaintFilters, UnsupportedKindsAreReportedOnceAndTheObjectDrawnPlain) {
     EXPECT_TRUE(f.P.Named("BeginEffects").empty());
     EXPECT_EQ(f.P.Named("FillRectangle").size(), 2u);
 }
+
+// A picture is a bitmap source in its region: the sides the file gives, the others those of
+// the default region (bounds and a tenth of them round); one it cannot show is reported once.
+TEST(PaintFilters, PicturesAreBitmapSourcesInTheirRegion) {
+    TFiltered whole("<feImage href=\"missing.png\"/>");
+    EXPECT_THAT(whole.Kinds, ElementsAre(qgetBitmapSource));
+    EXPECT_THAT(whole.Rect, ElementsAre(-20, -10, 220, 110));
+    EXPECT_EQ(whole.P.Errors.size(), 1u);
+    TFiltered partial("<feImage href=\"#nothing\" x=\"10\" width=\"50%\"/><feGaussianBlur/>");
+    EXPECT_THAT(partial.Kinds, ElementsAre(qgetBitmapSource, qgetGaussianBlur));
+    EXPECT_THAT(partial.Rect, ElementsAre(10, -10, 110, 110));
+}

@@ -172,3 +172,68 @@ TEST(WriteSvgRoundTripText, FilterInputsKeepTheDrawingAndTheResultBefore) {
     EXPECT_EQ(comp->Input2, nullptr) << written;      // the drawing
     EXPECT_EQ(Write(d2.Manager), written);
 }
+
+// A picture primitive keeps its reference, its fit and the sides of its region the file gave
+// (the others stay the default region's); a region's percentages stay percentages.
+TEST(WriteSvgRoundTripText, FilterPicturesKeepTheirReferenceFitAndRegion) {
+    TLoaded d1, d2;
+    Load(d1, "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><filter id=\"f\"><feImage "
+             "href=\"#g\" x=\"10\" width=\"50%\" preserveAspectRatio=\"xMinYMax slice\"/>"
+             "<feImage href=\"pic.png\" preserveAspectRatio=\"none\"/><feGaussianBlur "
+             "stdDeviation=\"2\" x=\"10%\" y=\"0\" width=\"80%\" height=\"50\"/></filter>"
+             "</defs><rect id=\"g\" width=\"5\" height=\"5\"/><rect id=\"r\" width=\"5\" "
+             "height=\"5\" filter=\"url(#f)\"/></svg>");
+    const std::string written = Write(d1.Manager);
+    Load(d2, written);
+    const TQvGDIObjEffect* f = d2.Manager.Find("r")->Effect();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Count(), 3) << written;
+    auto* ref = dynamic_cast<const TQvGDIObjEffectImage*>(f->Items(0));
+    auto* file = dynamic_cast<const TQvGDIObjEffectImage*>(f->Items(1));
+    ASSERT_TRUE(ref && file) << written;
+    EXPECT_EQ(ref->RefId(), "g");
+    EXPECT_EQ(ref->PreserveAspectRatio, "xMinYMax slice");
+    ASSERT_NE(ref->Coords(), nullptr);
+    EXPECT_EQ(ref->RegionDefaults, 0b1010) << "y and height left to the default region";
+    EXPECT_DOUBLE_EQ(ref->Coords()->X()->GetAsFloat(), 10);
+    EXPECT_TRUE(ref->Coords()->Width()->GetValPercent()) << written;
+    EXPECT_DOUBLE_EQ(ref->Coords()->Width()->GetAsFloat(), 0.5);
+    EXPECT_EQ(file->ImageName, "pic.png");
+    EXPECT_FALSE(file->PreserveAspect->GetAsBoolean());
+    EXPECT_EQ(file->Coords(), nullptr);
+    const TQvGDIValueRect* blur = f->Items(2)->Coords();
+    ASSERT_NE(blur, nullptr);
+    EXPECT_TRUE(blur->X()->GetValPercent()) << written;
+    EXPECT_DOUBLE_EQ(blur->X()->GetAsFloat(), 0.1);
+    EXPECT_FALSE(blur->Height()->GetValPercent());
+    EXPECT_EQ(Write(d2.Manager), written);
+}
+
+// A table keeps whether it is auto-sized and its sizes, percentages as percentages.
+TEST(WriteSvgRoundTripText, GridSizesAndAutoSizeSurvive) {
+    TLoaded d1, d2;
+    Load(d1, "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:qv=\"q\"><qv:grid id=\"fixed\" "
+             "width=\"100\" height=\"60\" qv:autoSize=\"false\"><qv:row height=\"50%\"><qv:cell "
+             "width=\"30\"/><qv:cell width=\"70%\"/></qv:row><qv:row><qv:cell/></qv:row>"
+             "</qv:grid><qv:grid id=\"auto\" width=\"10\" height=\"10\"><qv:row height=\"40\">"
+             "<qv:cell/></qv:row></qv:grid></svg>");
+    const std::string written = Write(d1.Manager);
+    Load(d2, written);
+    auto* fixed = dynamic_cast<TQvGDIGridObject*>(d2.Manager.Find("fixed"));
+    auto* autoSized = dynamic_cast<TQvGDIGridObject*>(d2.Manager.Find("auto"));
+    ASSERT_TRUE(fixed && autoSized) << written;
+    EXPECT_FALSE(fixed->AutoSize()->GetAsBoolean()) << written;
+    EXPECT_TRUE(autoSized->AutoSize()->GetAsBoolean()) << written;
+    ASSERT_EQ(fixed->Count(), 2);
+    ASSERT_EQ(fixed->GetRows(0)->Count(), 2);
+    const TQvGDIValue* h = fixed->GetRows(0)->Height();
+    EXPECT_TRUE(h->GetValPercent());
+    EXPECT_DOUBLE_EQ(h->GetAsFloat(), 0.5);
+    EXPECT_FALSE(fixed->GetCells(0, 0)->Width()->GetValPercent());
+    EXPECT_DOUBLE_EQ(fixed->GetCells(0, 0)->Width()->GetAsFloat(), 30);
+    EXPECT_TRUE(fixed->GetCells(1, 0)->Width()->GetValPercent());
+    EXPECT_DOUBLE_EQ(fixed->GetCells(1, 0)->Width()->GetAsFloat(), 0.7);
+    EXPECT_DOUBLE_EQ(fixed->GetRows(1)->Height()->GetAsFloat(), 25) << "the default";
+    EXPECT_DOUBLE_EQ(autoSized->GetRows(0)->Height()->GetAsFloat(), 40);
+    EXPECT_EQ(Write(d2.Manager), written);
+}

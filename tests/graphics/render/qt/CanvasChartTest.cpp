@@ -123,3 +123,19 @@ TEST(CanvasGrid, AutoSizedTableOfThreeRowsOfTwoCellsHasItsLinesWhereTheCellsMeet
     for (int y : {40, 60, 80})
         EXPECT_FALSE(inkY(45, y)) << y;
 }
+
+// A table read with its own sizes: a row of 25 % of the 60 high box, cells of 30 and 70 %.
+TEST(CanvasGrid, ATableThatKeepsItsSizesUsesThemAsRead) {
+    TCanvasDrawing d("<qv:grid x='20' y='30' width='100' height='60' stroke='black' "
+                     "qv:autoSize='false'><qv:row height='25%'><qv:cell width='30'/><qv:cell "
+                     "width='70%'/></qv:row><qv:row height='45'><qv:cell width='100'/></qv:row>"
+                     "</qv:grid>");
+    const QImage& image = d.Paint();
+    auto ink = [&](int AX, int AY) { return image.pixelColor(AX, AY).lightness() < 200; };
+    auto inkX = [&](int AX, int AY) { return ink(AX - 1, AY) || ink(AX, AY); };
+    auto inkY = [&](int AX, int AY) { return ink(AX, AY - 1) || ink(AX, AY); };
+    EXPECT_TRUE(inkY(80, 45)) << "second row's top at y + 15";
+    EXPECT_FALSE(inkY(80, 60)) << "not at the auto-sized y + 30";
+    EXPECT_TRUE(inkX(50, 37)) << "first cell 30 wide";
+    EXPECT_FALSE(inkX(70, 37)) << "not at the auto-sized x + 50";
+}

@@ -1,0 +1,116 @@
+// Pattern fills painted on the canvas: pixel probes of tiles placed by their corner, units and
+// transform, content in bounding-box units, content that inherits nothing from the filled
+// object, and a pattern that fills something inside itself.
+#include "graphics/foundation/qt/QvGDIBitmap.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/render/qt/QvGDIFmx.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TPatternCanvas {
+    TQvGDIManager Manager;
+    TQvGDIBitmap Bitmap;
+    std::vector<std::string> Errors;
+
+    // The drawing painted on white at AScale.
+    TPatternCanvas(const std::string& ABody, double AScale = 1) {
+        Manager.ErrorSink()->SetOnError([this](const std::string& AText) {
+            Errors.push_back(AText);
+        });
+        TQvGDIReadSVG reader(&Manager);
+        EXPECT_TRUE(reader.LoadFromBytes(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='500' height='300'>" + ABody +
+            "</svg>"));
+        const int w = int(500 * AScale), h = int(300 * AScale);
+        Bitmap.Bitmap() = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        Bitmap.Bitmap().fill(Qt::white);
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&Bitmap);
+        TQvGDIPaintObjects painter(gdi.get());
+        painter.SetScale(AScale);
+        painter.Paint(0, 0, w, h, &Manager);
+    }
+    QRgb At(double AX, double AY, double AScale = 1) const {
+        return Bitmap.Bitmap().pixel(int(AX * AScale), int(AY * AScale)) & 0xFFFFFF;
+    }
+};
+
+constexpr QRgb KWhite = 0xFFFFFF, KGreen = 0x008000, KGrey = 0x808080, KRed = 0xFF0000,
+               KBlue = 0x0000FF, KBlack = 0x000000;
+
+const char* const KDrawing =
+    // user units, tiles of 20 from (5, 10): grey square top left, green bottom right
+    "<pattern id='u' patternUnits='userSpaceOnUse' x='5' y='10' width='20' height='20'>"
+    "<rect width='10' height='10' fill='grey'/>"
+    "<rect x='10' y='10' width='10' height='10' fill='green'/></pattern>"
+    "<rect x='20' y='20' width='140' height='140' fill='url(#u)'/>"
+    // box units: tiles of a quarter of the filled box, red in their top left
+    "<pattern id='b' width='0.25' height='25%'><rect width='10' height='10' fill='red'/>"
+    "</pattern><rect x='200' y='0' width='80' height='80' fill='url(#b)'/>"
+    // the tile moved 3 to the right by its transform
+    "<pattern id='t' patternUnits='userSpaceOnUse' width='10' height='10' "
+    "patternTransform='translate(3 0)'><rect width='5' height='10' fill='blue'/></pattern>"
+    "<rect x='300' y='0' width='100' height='100' fill='url(#t)'/>"
+    // content in box units: a quarter of the box in each tile's corner
+    "<pattern id='c' width='0.5' height='0.5' patternContentUnits='objectBoundingBox'>"
+    "<rect width='0.25' height='0.25' fill='green'/></pattern>"
+    "<rect x='400' y='100' width='100' height='100' fill='url(#c)'/>"
+    // content inherits from the pattern's place, not from the filled object's group
+    "<pattern id='i' patternUnits='userSpaceOnUse' width='10' height='10'>"
+    "<rect width='10' height='10'/></pattern>"
+    "<g fill='red'><rect x='200' y='200' width='50' height='50' fill='url(#i)'/></g>"
+    // a pattern that fills something inside itself: the inner fill paints nothing
+    "<pattern id='s' patternUnits='userSpaceOnUse' width='40' height='40'>"
+    "<rect width='20' height='20' fill='url(#s)' stroke='blue' stroke-width='4'/></pattern>"
+    "<rect x='300' y='200' width='80' height='80' fill='url(#s)'/>";
+
+TEST(CanvasPattern, TilesFollowTheirCornerUnitsAndTransform) {
+    for (double scale : {1.0, 2.0}) {
+        TPatternCanvas d(KDrawing, scale);
+        EXPECT_TRUE(d.Errors.empty()) << d.Errors.front();
+        struct Probe {
+            double X, Y;
+            QRgb Color;
+            const char* What;
+        } probes[] = {
+            {27, 32, KGrey, "user units: a tile's corner at (5, 10) + (20, 20)"},
+            {37, 42, KGreen, "user units: the green square of that tile"},
+            {37, 32, KWhite, "user units: between the squares"},
+            {22, 22, KGreen, "user units: the tile before, cut by the filled rectangle"},
+            {10, 10, KWhite, "outside the filled rectangle"},
+            {205, 5, KRed, "box units: the first tile's corner at the box's"},
+            {215, 5, KWhite, "box units: the first tile's rest"},
+            {225, 25, KRed, "box units: the second tile, 20 further"},
+            {304, 50, KBlue, "transform: the tile starts at 303"},
+            {302, 50, KWhite, "transform: the tile before ends at 303"},
+            {410, 110, KGreen, "content in box units: a quarter of the box"},
+            {440, 110, KWhite, "content in box units: the tile's rest"},
+            {460, 160, KGreen, "content in box units: the next tile"},
+            {225, 225, KBlack, "content paints black, not the filled object's group red"},
+            {310, 210, KWhite, "a pattern inside itself paints nothing there"},
+            {301, 210, KBlue, "but its stroke is drawn"},
+        };
+        for (const Probe& p : probes)
+            EXPECT_EQ(d.At(p.X, p.Y, scale), p.Color)
+                << p.What << " at (" << p.X << ", " << p.Y << "), scale " << scale;
+    }
+}
+
+TEST(CanvasPattern, FillOpacityApplies) {
+    TPatternCanvas d("<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10'>"
+                     "<rect width='10' height='10' fill='blue'/></pattern>"
+                     "<rect width='50' height='50' fill='url(#p)' fill-opacity='0.5'/>");
+    const QColor half = QColor::fromRgb(d.At(25, 25));
+    EXPECT_NEAR(half.blue(), 255, 2);
+    EXPECT_NEAR(half.red(), 128, 3) << "half the blue over white";
+    EXPECT_TRUE(d.Errors.empty()) << "the canvas paints patterns: nothing is reported";
+}
+
+} // namespace
