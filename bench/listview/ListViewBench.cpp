@@ -5,17 +5,20 @@
 //
 // Every run is a fresh process (this program started again with --run), so each side starts
 // cold and its peak memory is its own. The parent checks that both sides kept the same rows
-// in the same order (visible count, first and last texts), prints the median of each phase,
-// the peak memory and the ratio ours / peer (at most 1 is the target).
+// in the same order (visible count, first and last texts), prints the median of each phase
+// (wall clock and CPU time), the peak memory and the ratio ours / peer (at most 1 is the
+// target).
 #include "graphics/controls/QvFMXListView.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QStringMatcher>
 #include <QTableView>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,14 +75,36 @@ double Ms(TClock::time_point a, TClock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// A moment on the wall clock and on the process's CPU clock. The CPU time is printed beside
+// the wall time: on a loaded machine it is the steadier figure of the two.
+struct TStamp {
+    TClock::time_point wall;
+    double cpu; // ms
+};
+
+TStamp Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return {TClock::now(), ts.tv_sec * 1e3 + ts.tv_nsec / 1e6};
+}
+
 // What one run measured and what it kept: phase times, visible rows, first and last row's
 // texts of columns 0 and 1 (case folded), peak memory of the process before and after.
 struct TResult {
     double fill = 0, filter = 0, sort = 0, paint = 0;
+    double fillCpu = 0, filterCpu = 0, sortCpu = 0, paintCpu = 0;
     int visible = 0;
     std::string first, last;
     long rssBefore = 0, rssPeak = 0; // KiB
     double Total() const { return fill + filter + sort + paint; }
+    double TotalCpu() const { return fillCpu + filterCpu + sortCpu + paintCpu; }
+    // Phase times from the stamps before fill, filter, sort, paint and after paint.
+    void SetTimes(const TStamp (&AAt)[5]) {
+        fill = Ms(AAt[0].wall, AAt[1].wall), filter = Ms(AAt[1].wall, AAt[2].wall);
+        sort = Ms(AAt[2].wall, AAt[3].wall), paint = Ms(AAt[3].wall, AAt[4].wall);
+        fillCpu = AAt[1].cpu - AAt[0].cpu, filterCpu = AAt[2].cpu - AAt[1].cpu;
+        sortCpu = AAt[3].cpu - AAt[2].cpu, paintCpu = AAt[4].cpu - AAt[3].cpu;
+    }
 };
 
 std::string Key(const QString& A0, const QString& A1) {
@@ -88,25 +113,26 @@ std::string Key(const QString& A0, const QString& A1) {
 
 TResult RunOurs(const std::vector<TRow>& AData) {
     TResult r;
+    TStamp at[5];
     TQvFMXListView list;
     list.resize(600, 400);
     for (int c = 0; c < 3; ++c)
         list.Columns().Add();
     list.SetShowColumns(true);
     list.show();
-    auto t0 = TClock::now();
+    at[0] = Now();
     list.BeginUpdate();
     for (const TRow& row : AData)
         list.Add({row[0], row[1], row[2]}, false);
     list.EndUpdate();
-    auto t1 = TClock::now();
+    at[1] = Now();
     r.visible = list.Filter(kFilter, 0);
-    auto t2 = TClock::now();
+    at[2] = Now();
     list.SortRows(1, true);
-    auto t3 = TClock::now();
+    at[3] = Now();
     list.grab();
-    auto t4 = TClock::now();
-    r.fill = Ms(t0, t1), r.filter = Ms(t1, t2), r.sort = Ms(t2, t3), r.paint = Ms(t3, t4);
+    at[4] = Now();
+    r.SetTimes(at);
     auto key = [](const TQvFMXRowItem* row) {
         return Key(QString::fromStdString(row->GetText(0)),
                    QString::fromStdString(row->GetText(1)));
@@ -168,6 +194,7 @@ private:
 
 TResult RunPeer(const std::vector<TRow>& AData) {
     TResult r;
+    TStamp at[5];
     TPeerModel model;
     TPeerProxy proxy;
     proxy.setSourceModel(&model);
@@ -177,17 +204,17 @@ TResult RunPeer(const std::vector<TRow>& AData) {
     view.resize(600, 400);
     view.setModel(&proxy);
     view.show();
-    auto t0 = TClock::now();
+    at[0] = Now();
     model.Fill(AData);
-    auto t1 = TClock::now();
+    at[1] = Now();
     proxy.SetNeedle(QString::fromUtf8(kFilter));
     r.visible = proxy.rowCount();
-    auto t2 = TClock::now();
+    at[2] = Now();
     proxy.sort(1, Qt::AscendingOrder);
-    auto t3 = TClock::now();
+    at[3] = Now();
     view.grab();
-    auto t4 = TClock::now();
-    r.fill = Ms(t0, t1), r.filter = Ms(t1, t2), r.sort = Ms(t2, t3), r.paint = Ms(t3, t4);
+    at[4] = Now();
+    r.SetTimes(at);
     auto key = [&](int row) {
         return Key(proxy.index(row, 0).data().toString(), proxy.index(row, 1).data().toString());
     };
@@ -204,9 +231,19 @@ long PeakKiB() {
 // Child: one run of one side on one data set, printed as one line for the parent.
 int RunChild(bool AOurs, bool ADistinct) {
     const std::vector<TRow> data = MakeData(ADistinct);
+    // The font database loads once per process, at the first use of font metrics (tens of
+    // milliseconds), and text shaping sets itself up at the first text measured. The peer's
+    // view does both while it is built (its headers measure their texts), before its clock
+    // starts; the list view first at its paint. Both sides start with them done, as in a
+    // program whose window has shown text before the list fills.
+    {
+        QLabel label(QStringLiteral("Mottagare"));
+        label.grab();
+    }
     const long before = PeakKiB();
     TResult r = AOurs ? RunOurs(data) : RunPeer(data);
-    std::printf("%f %f %f %f %d %ld %ld\n%s\n%s\n", r.fill, r.filter, r.sort, r.paint, r.visible,
+    std::printf("%f %f %f %f %f %f %f %f %d %ld %ld\n%s\n%s\n", r.fill, r.filter, r.sort, r.paint,
+                r.fillCpu, r.filterCpu, r.sortCpu, r.paintCpu, r.visible,
                 before, PeakKiB(), r.first.c_str(), r.last.c_str());
     return 0;
 }
@@ -218,8 +255,10 @@ bool RunInChild(const char* ASelf, bool AOurs, bool ADistinct, TResult& AOut) {
     if (!pipe) return false;
     char line[4096];
     bool ok = std::fgets(line, sizeof line, pipe) &&
-              std::sscanf(line, "%lf %lf %lf %lf %d %ld %ld", &AOut.fill, &AOut.filter, &AOut.sort,
-                          &AOut.paint, &AOut.visible, &AOut.rssBefore, &AOut.rssPeak) == 7;
+              std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %d %ld %ld", &AOut.fill,
+                          &AOut.filter, &AOut.sort, &AOut.paint, &AOut.fillCpu, &AOut.filterCpu,
+                          &AOut.sortCpu, &AOut.paintCpu, &AOut.visible, &AOut.rssBefore,
+                          &AOut.rssPeak) == 11;
     for (std::string* text : {&AOut.first, &AOut.last}) {
         ok = ok && std::fgets(line, sizeof line, pipe);
         if (ok) *text = std::string(line, std::strcspn(line, "\n"));
@@ -273,6 +312,11 @@ bool BenchDataSet(const char* ASelf, bool ADistinct) {
     line("sort ms", [](const TResult& r) { return r.sort; });
     line("paint ms", [](const TResult& r) { return r.paint; });
     const double total = line("total ms", [](const TResult& r) { return r.Total(); });
+    line("fill cpu ms", [](const TResult& r) { return r.fillCpu; });
+    line("filter cpu ms", [](const TResult& r) { return r.filterCpu; });
+    line("sort cpu ms", [](const TResult& r) { return r.sortCpu; });
+    line("paint cpu ms", [](const TResult& r) { return r.paintCpu; });
+    line("total cpu ms", [](const TResult& r) { return r.TotalCpu(); });
     line("peak MiB", [](const TResult& r) { return r.rssPeak / 1024.0; });
     line("peak growth MiB", [](const TResult& r) { return (r.rssPeak - r.rssBefore) / 1024.0; });
     std::printf("ratio listview / qtableview (total time): %.2f (target <= 1)\n", total);

@@ -13,45 +13,125 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <deque>
+#include <iterator>
 #include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 
 namespace {
 
-// Case folding for the substring filters: ASCII by arithmetic, everything else by Unicode's
-// simple case folding (Å and å, Σ and σ match as well as A and a).
-void FoldCase(std::string_view AText, std::string& AOut) {
-    AOut.clear();
+// The case folds of the code points U+0080 to U+07FF (two bytes in UTF-8), taken from Qt once,
+// so that the letters of Swedish names fold without a round trip through QString.
+struct TTwoByteFold {
+    uint8_t Size; // bytes of the folded text; kNoFold when the table cannot hold it
+    char Bytes[7];
+};
+constexpr uint8_t kNoFold = 0xFF;
+
+const std::array<TTwoByteFold, 0x780>& TwoByteFolds() {
+    static const std::array<TTwoByteFold, 0x780> table = [] {
+        std::array<TTwoByteFold, 0x780> folds{};
+        for (char32_t c = 0x80; c < 0x800; ++c) {
+            const QByteArray folded = QString(QChar(c)).toCaseFolded().toUtf8();
+            TTwoByteFold& f = folds[c - 0x80];
+            if (folded.size() > qsizetype(sizeof f.Bytes)) {
+                f.Size = kNoFold;
+                continue;
+            }
+            f.Size = static_cast<uint8_t>(folded.size());
+            std::copy(folded.begin(), folded.end(), f.Bytes);
+        }
+        return folds;
+    }();
+    return table;
+}
+
+} // namespace
+
+// Case folding for the substring filters: Unicode's simple case folding as QString does it (Å
+// and å, Σ and σ match as well as A and a). ASCII folds by arithmetic and two-byte characters
+// by table; from the first longer or malformed sequence on the rest goes through QString.
+void QvFMXFoldCase(std::string_view AText, std::string& AOut) {
+    const std::size_t n = AText.size();
+    // Written in place: ASCII and most two-byte letters fold to as many bytes as they take.
+    AOut.resize(n);
+    char* out = AOut.data();
+    std::size_t o = 0;
     std::size_t i = 0;
-    for (; i < AText.size(); ++i) {
+    const std::array<TTwoByteFold, 0x780>* folds = nullptr;
+    while (i < n) {
         const auto c = static_cast<unsigned char>(AText[i]);
-        if (c >= 0x80) break;
-        AOut.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+        if (c < 0x80) {
+            out[o++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            ++i;
+            continue;
+        }
+        if (c < 0xC2 || c > 0xDF || i + 1 >= n) break;
+        const auto c2 = static_cast<unsigned char>(AText[i + 1]);
+        if ((c2 & 0xC0) != 0x80) break;
+        if (!folds) folds = &TwoByteFolds();
+        const TTwoByteFold& f = (*folds)[(((c & 0x1Fu) << 6) | (c2 & 0x3Fu)) - 0x80];
+        if (f.Size == kNoFold) break;
+        i += 2;
+        if (o + f.Size + (n - i) > AOut.size()) {
+            AOut.resize(o + f.Size + (n - i));
+            out = AOut.data();
+        }
+        std::copy_n(f.Bytes, f.Size, out + o);
+        o += f.Size;
     }
-    if (i < AText.size()) {
+    AOut.resize(o);
+    if (i < n) {
         const QByteArray rest =
-            QString::fromUtf8(AText.data() + i, static_cast<qsizetype>(AText.size() - i))
+            QString::fromUtf8(AText.data() + i, static_cast<qsizetype>(n - i))
                 .toCaseFolded()
                 .toUtf8();
         AOut.append(rest.constData(), static_cast<std::size_t>(rest.size()));
     }
 }
 
+namespace {
+
 // One folded filter text, matched against cell texts with a reused buffer.
 class TFoldedText {
 public:
-    explicit TFoldedText(std::string_view AText) { FoldCase(AText, FText); }
+    explicit TFoldedText(std::string_view AText) { QvFMXFoldCase(AText, FText); }
     bool Empty() const { return FText.empty(); }
     bool FoundIn(std::string_view ACell) {
-        FoldCase(ACell, FBuf);
+        QvFMXFoldCase(ACell, FBuf);
         return FBuf.find(FText) != std::string::npos;
     }
 
 private:
     std::string FText;
     std::string FBuf;
+};
+
+// A row's text in AColumn, without a copy where the row holds it (else kept in ABuf).
+std::string_view CellText(const TQvFMXRowItem& ARow, int AColumn, std::string& ABuf) {
+    std::string_view text;
+    if (ARow.TextView(AColumn, text)) return text;
+    ABuf = ARow.GetText(AColumn);
+    return ABuf;
+}
+
+// The texts of one column of several rows, as views; texts that only GetText gives are kept.
+class TColumnTexts {
+public:
+    explicit TColumnTexts(std::size_t ACount) { FViews.reserve(ACount); }
+    void Add(const TQvFMXRowItem& ARow, int AColumn) {
+        std::string_view text;
+        if (!ARow.TextView(AColumn, text)) text = FKept.emplace_back(ARow.GetText(AColumn));
+        FViews.push_back(text);
+    }
+    const std::vector<std::string_view>& Views() const { return FViews; }
+
+private:
+    std::vector<std::string_view> FViews;
+    std::deque<std::string> FKept; // a deque: the views into its texts stay valid
 };
 
 // Orders texts as a Swedish reader expects (å, ä, ö after z), letter case ignored.
@@ -66,7 +146,7 @@ QCollator SwedishCollator() {
 // once; the distinct texts are ordered by key (equal keys share a rank), then the texts are
 // placed by rank with a counting sort, which keeps texts of equal rank in their order.
 // Registers repeat texts a lot (cities, goods types), so few keys are made.
-std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& ATexts, bool AAscending) {
+std::vector<uint32_t> CollatedOrder(const std::vector<std::string_view>& ATexts, bool AAscending) {
     const std::size_t n = ATexts.size();
     std::unordered_map<std::string_view, uint32_t> ids;
     ids.reserve(n);
@@ -82,7 +162,8 @@ std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& ATexts, bool
     std::vector<QCollatorSortKey> keys;
     keys.reserve(firstOf.size());
     for (uint32_t i : firstOf)
-        keys.push_back(collator.sortKey(QString::fromStdString(ATexts[i])));
+        keys.push_back(collator.sortKey(
+            QString::fromUtf8(ATexts[i].data(), static_cast<qsizetype>(ATexts[i].size()))));
     std::vector<uint32_t> byKey(keys.size());
     std::iota(byKey.begin(), byKey.end(), 0u);
     std::sort(byKey.begin(), byKey.end(),
@@ -108,8 +189,8 @@ std::vector<uint32_t> CollatedOrder(const std::vector<std::string>& ATexts, bool
 }
 
 // Cells show one line: carriage returns and line feeds become spaces.
-QString OneLine(const std::string& AText) {
-    QString s = QString::fromStdString(AText);
+QString OneLine(std::string_view AText) {
+    QString s = QString::fromUtf8(AText.data(), static_cast<qsizetype>(AText.size()));
     for (QChar& c : s)
         if (c == u'\r' || c == u'\n') c = u' ';
     return s;
@@ -174,10 +255,93 @@ std::string TQvFMXRowItemVirtual::GetText(int AColumn) const {
     return text;
 }
 
+TQvFMXRowItemString::~TQvFMXRowItemString() = default;
+
 std::string TQvFMXRowItemString::GetText(int AColumn) const {
-    if (AColumn == 0) return FText;
-    if (AColumn >= 1 && AColumn <= FSubItems.Count()) return FSubItems[AColumn - 1];
-    return {};
+    std::string_view text;
+    TextView(AColumn, text);
+    return std::string(text);
+}
+
+// Packed texts: each is its length in 7-bit groups (low group first, the high bit set on all
+// but the last) followed by its bytes.
+static std::size_t ReadPackedSize(const char*& AAt) {
+    std::size_t size = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto b = static_cast<unsigned char>(*AAt++);
+        size |= std::size_t(b & 0x7Fu) << shift;
+        if (!(b & 0x80u)) return size;
+    }
+}
+
+bool TQvFMXRowItemString::TextView(int AColumn, std::string_view& AText) const {
+    AText = {};
+    if (AColumn == 0) {
+        AText = FText;
+        return true;
+    }
+    if (AColumn < 1) return true;
+    if (FSubItems) {
+        if (AColumn <= FSubItems->Count()) AText = (*FSubItems)[AColumn - 1];
+        return true;
+    }
+    const char* p = FPacked;
+    const char* const end = p + FPackedSize;
+    for (int k = 1; p < end; ++k) {
+        const std::size_t size = ReadPackedSize(p);
+        if (k == AColumn) {
+            AText = std::string_view(p, size);
+            break;
+        }
+        p += size;
+    }
+    return true;
+}
+
+template <class TTexts>
+std::unique_ptr<TQvFMXRowItemString> TQvFMXRowItemString::Make(TQvFMXCustomListView* AOwner,
+                                                               const TTexts& ATexts) {
+    auto sizeBytes = [](std::size_t ASize) {
+        std::size_t n = 1;
+        for (; ASize >= 0x80; ASize >>= 7)
+            ++n;
+        return n;
+    };
+    std::size_t bytes = 0;
+    for (auto it = ATexts.begin(); it != ATexts.end(); ++it)
+        if (it != ATexts.begin()) bytes += sizeBytes(it->size()) + it->size();
+    std::unique_ptr<TQvFMXRowItemString> row(new (TPackedBytes{bytes})
+                                                 TQvFMXRowItemString(AOwner));
+    char* const packed = reinterpret_cast<char*>(row.get() + 1);
+    char* out = packed;
+    for (auto it = ATexts.begin(); it != ATexts.end(); ++it) {
+        if (it == ATexts.begin()) continue;
+        std::size_t size = it->size();
+        for (; size >= 0x80; size >>= 7)
+            *out++ = static_cast<char>(0x80u | (size & 0x7Fu));
+        *out++ = static_cast<char>(size);
+        if (!it->empty()) out = std::copy_n(it->data(), it->size(), out);
+    }
+    row->FPacked = packed;
+    row->FPackedSize = bytes;
+    return row;
+}
+
+rtl::TStringList& TQvFMXRowItemString::Unpacked() const {
+    if (!FSubItems) {
+        auto list = std::make_unique<rtl::TStringList>();
+        const char* p = FPacked;
+        const char* const end = p + FPackedSize;
+        while (p < end) {
+            const std::size_t size = ReadPackedSize(p);
+            list->Add(std::string(p, size));
+            p += size;
+        }
+        FSubItems = std::move(list);
+        FPacked = nullptr; // the bytes stay behind the row, unused
+        FPackedSize = 0;
+    }
+    return *FSubItems;
 }
 
 int TQvFMXRows::IndexIn(const TQvFMXRowItem* ARow) const {
@@ -257,10 +421,10 @@ void TQvFMXRows::Sort(int AColumn, bool AAscending) {
             FUnsorted[i] = FItems[i].get();
     }
     FPending.push_back({AColumn, AAscending});
-    std::vector<std::string> texts(visible.size());
-    for (std::size_t k = 0; k < visible.size(); ++k)
-        texts[k] = FItems[visible[k]]->GetText(AColumn);
-    const std::vector<uint32_t> order = CollatedOrder(texts, AAscending);
+    TColumnTexts texts(visible.size());
+    for (uint32_t i : visible)
+        texts.Add(*FItems[i], AColumn);
+    const std::vector<uint32_t> order = CollatedOrder(texts.Views(), AAscending);
     std::vector<std::unique_ptr<TQvFMXRowItem>> moved(visible.size());
     for (std::size_t k = 0; k < visible.size(); ++k)
         moved[k] = std::move(FItems[visible[order[k]]]);
@@ -269,10 +433,10 @@ void TQvFMXRows::Sort(int AColumn, bool AAscending) {
 }
 
 void TQvFMXRows::SortAll(int AColumn, bool AAscending) {
-    std::vector<std::string> texts(FItems.size());
-    for (std::size_t i = 0; i < FItems.size(); ++i)
-        texts[i] = FItems[i]->GetText(AColumn);
-    const std::vector<uint32_t> order = CollatedOrder(texts, AAscending);
+    TColumnTexts texts(FItems.size());
+    for (const auto& row : FItems)
+        texts.Add(*row, AColumn);
+    const std::vector<uint32_t> order = CollatedOrder(texts.Views(), AAscending);
     std::vector<std::unique_ptr<TQvFMXRowItem>> sorted(FItems.size());
     for (std::size_t k = 0; k < order.size(); ++k)
         sorted[k] = std::move(FItems[order[k]]);
@@ -422,13 +586,17 @@ TQvFMXRowItemString* TQvFMXCustomListView::Add(std::string_view AText) {
 }
 
 TQvFMXRowItemString* TQvFMXCustomListView::Add(std::vector<std::string> ATexts, bool ABold) {
-    auto row = std::make_unique<TQvFMXRowItemString>(this);
+    auto row = TQvFMXRowItemString::Make(this, ATexts);
     row->FBold = ABold;
-    if (!ATexts.empty()) {
-        row->SetText(std::move(ATexts[0]));
-        for (std::size_t i = 1; i < ATexts.size(); ++i)
-            row->SubItems().Add(std::move(ATexts[i]));
-    }
+    if (!ATexts.empty()) row->FText = std::move(ATexts[0]);
+    return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
+}
+
+TQvFMXRowItemString* TQvFMXCustomListView::Add(std::initializer_list<std::string_view> ATexts,
+                                               bool ABold) {
+    auto row = TQvFMXRowItemString::Make(this, ATexts);
+    row->FBold = ABold;
+    if (ATexts.size() > 0) row->FText = *ATexts.begin();
     return static_cast<TQvFMXRowItemString*>(PlaceAndAppend(std::move(row)));
 }
 
@@ -564,8 +732,9 @@ int TQvFMXCustomListView::Filter(std::string_view AText, int AColumn) {
     FRows->Settle();
     int result = 0;
     TFoldedText text(AText);
+    std::string buf;
     for (auto& row : FRows->FItems) {
-        const bool visible = text.Empty() || text.FoundIn(row->GetText(AColumn));
+        const bool visible = text.Empty() || text.FoundIn(CellText(*row, AColumn, buf));
         row->SetFlagRaw(qfriVisible, visible);
         result += visible && !text.Empty();
     }
@@ -576,10 +745,11 @@ int TQvFMXCustomListView::Filter(std::string_view AText, int AColumn) {
 int TQvFMXCustomListView::Filter(std::string_view AText, const std::vector<int>& AColumns) {
     FRows->Settle();
     TFoldedText text(AText);
+    std::string buf;
     for (auto& row : FRows->FItems) {
         bool visible = text.Empty();
         for (std::size_t c = 0; !visible && c < AColumns.size(); ++c)
-            visible = text.FoundIn(row->GetText(AColumns[c]));
+            visible = text.FoundIn(CellText(*row, AColumns[c], buf));
         row->SetFlagRaw(qfriVisible, visible);
     }
     AfterFilter();
@@ -593,10 +763,11 @@ int TQvFMXCustomListView::Filter(const std::vector<std::string>& ATexts,
     std::vector<TFoldedText> texts;
     for (std::size_t p = 0; p < n; ++p)
         texts.emplace_back(ATexts[p]);
+    std::string buf;
     for (auto& row : FRows->FItems) {
         bool visible = true;
         for (std::size_t p = 0; visible && p < n; ++p)
-            visible = texts[p].Empty() || texts[p].FoundIn(row->GetText(AColumns[p]));
+            visible = texts[p].Empty() || texts[p].FoundIn(CellText(*row, AColumns[p], buf));
         row->SetFlagRaw(qfriVisible, visible);
     }
     AfterFilter();
@@ -732,6 +903,10 @@ void TQvFMXCustomListView::PaintRows(QPainter& APainter, float ACH) {
     const float width = static_cast<float>(viewport()->width());
     const float height = static_cast<float>(viewport()->height());
     const bool many = FSelected.size() > 1;
+    // The two weights made once, so that every row reuses the fonts' looked-up engines.
+    QFont normal = FFontCell, bold = FFontCell;
+    normal.setBold(false);
+    bold.setBold(true);
     for (; i < FRows->Count(); ++i) {
         const TQvFMXRowItem& row = *FRows->At(i);
         if (!row.Visible()) continue;
@@ -747,31 +922,30 @@ void TQvFMXCustomListView::PaintRows(QPainter& APainter, float ACH) {
             const double y = rect.bottom() - 0.5; // the row's last pixel line
             APainter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
         }
-        PaintCells(APainter, row, rect);
+        PaintCells(APainter, row, rect, row.Bold() ? bold : normal);
     }
 }
 
 void TQvFMXCustomListView::PaintCells(QPainter& APainter, const TQvFMXRowItem& ARow,
-                                      const QRectF& ARect) {
+                                      const QRectF& ARect, const QFont& AFont) {
     const QRectF area = ARect.adjusted(FRowMargin, FRowMargin, -FRowMargin, -FRowMargin);
     constexpr int kFlags = Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
-    QFont font = FFontCell;
-    font.setBold(ARow.Bold());
+    std::string buf;
     if (FColumns->Count() == 0) {
         APainter.setPen(FBrFont);
-        APainter.setFont(font);
+        APainter.setFont(AFont);
         if (OnPaintCell) OnPaintCell(this, &APainter, 0);
         APainter.drawText(area, Qt::AlignLeft | kFlags,
-                          Elided(APainter, OneLine(ARow.GetText(0)), area.width()));
+                          Elided(APainter, OneLine(CellText(ARow, 0, buf)), area.width()));
         return;
     }
     const QPen linePen(FBrLines, 1);
     double x = ARect.left();
-    for (int c = 0; c < FColumns->Count(); ++c) {
+    for (int c = 0; c < FColumns->Count() && x < ARect.right(); ++c) { // cells in view only
         const TQvFMXListViewColumn& column = *FColumns->GetColumn(c);
         if (!column.FVisible) continue;
         APainter.setPen(FBrFont);
-        APainter.setFont(font);
+        APainter.setFont(AFont);
         if (OnPaintCell) OnPaintCell(this, &APainter, c);
         const double left = x + FRowMargin + column.FMargLeft;
         const double right = std::max(left, x + column.FWidth - FRowMargin - column.FMargRight);
@@ -779,7 +953,7 @@ void TQvFMXCustomListView::PaintCells(QPainter& APainter, const TQvFMXRowItem& A
         APainter.save();
         APainter.setClipRect(cell, Qt::IntersectClip);
         APainter.drawText(cell, HorzAlign(column.FAlignment) | kFlags,
-                          Elided(APainter, OneLine(ARow.GetText(c)), cell.width()));
+                          Elided(APainter, OneLine(CellText(ARow, c, buf)), cell.width()));
         APainter.restore();
         if (FVertGridLines) {
             APainter.setPen(linePen);

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ public:
 
     // The text of the row in AColumn (0 = first column).
     virtual std::string GetText(int AColumn) const = 0;
+    // The same text without a copy when the row holds it: true and AText a view that stays
+    // valid until the row changes; false when only GetText gives it.
+    virtual bool TextView(int AColumn, std::string_view& AText) const {
+        (void)AColumn, (void)AText;
+        return false;
+    }
     // The row as a text row, or nullptr when it is another kind.
     TQvFMXRowItemString* AsString();
 
@@ -94,19 +101,51 @@ private:
 };
 
 // A row that holds its texts: Text is column 0, SubItems[k - 1] column k.
+//
+// A row the list makes keeps the texts of the further columns packed (each a length and its
+// bytes) in the same block of memory as the row, until SubItems is first asked for; from then
+// on the string list holds them. A list of 100,000 rows so needs one block per row.
 class TQvFMXRowItemString : public TQvFMXRowItemVirtual {
 public:
     using TQvFMXRowItemVirtual::TQvFMXRowItemVirtual;
-    std::string GetText(int AColumn) const override;
+    ~TQvFMXRowItemString() override;
+    std::string GetText(int AColumn) const final;
+    bool TextView(int AColumn, std::string_view& AText) const final;
     const std::string& Text() const { return FText; }
     void SetText(std::string AText) { FText = std::move(AText); }
-    rtl::TStringList& SubItems() { return FSubItems; }
-    const rtl::TStringList& SubItems() const { return FSubItems; }
+    rtl::TStringList& SubItems() { return Unpacked(); }
+    const rtl::TStringList& SubItems() const { return Unpacked(); }
+
+    // Plain allocation, as for any row (declared since the list's form below hides it). No
+    // sized delete: a row made with room for its texts is larger than the class.
+    static void* operator new(std::size_t ASize) { return ::operator new(ASize); }
+    static void operator delete(void* APtr) { ::operator delete(APtr); }
 
 private:
+    friend class TQvFMXCustomListView;
+    // The list's form: the block has room for the packed texts behind the row.
+    struct TPackedBytes {
+        std::size_t Count;
+    };
+    static void* operator new(std::size_t ASize, TPackedBytes ABytes) {
+        return ::operator new(ASize + ABytes.Count);
+    }
+    static void operator delete(void* APtr, TPackedBytes) { ::operator delete(APtr); }
+    // A row of AOwner whose further texts are ATexts after the first (strings or views).
+    template <class TTexts>
+    static std::unique_ptr<TQvFMXRowItemString> Make(TQvFMXCustomListView* AOwner,
+                                                     const TTexts& ATexts);
+    rtl::TStringList& Unpacked() const;
+
     std::string FText;
-    rtl::TStringList FSubItems;
+    mutable const char* FPacked = nullptr; // the further texts while FSubItems is not made
+    mutable std::size_t FPackedSize = 0;
+    mutable std::unique_ptr<rtl::TStringList> FSubItems;
 };
+
+// The case folding of the list's substring filters (Unicode simple case folding, as QString's
+// toCaseFolded), from UTF-8 to UTF-8.
+void QvFMXFoldCase(std::string_view AText, std::string& AOut);
 
 // The list's rows (owned) and the indexes of the first and last visible row after Calc.
 //
@@ -269,9 +308,11 @@ public:
 
     // Appending rows. A new row sits below the last visible row with the current row height.
     TQvFMXRowItemString* Add(std::string_view AText);
-    // ATexts[0] is the row's text, the further texts its sub-items in order. (The default for
-    // ABold makes Add({"a", "b"}) ambiguous instead of a text built from two pointers.)
+    // ATexts[0] is the row's text, the further texts its sub-items in order.
     TQvFMXRowItemString* Add(std::vector<std::string> ATexts, bool ABold = false);
+    // The same for a braced list of texts, Add({"a", "b"}): the texts are copied once, into
+    // the row (a braced list picks this form, not a text built from two pointers).
+    TQvFMXRowItemString* Add(std::initializer_list<std::string_view> ATexts, bool ABold = false);
     TQvFMXRowItemVirtual* Add(void* AData);
     TQvFMXRowItem* AddItem(std::unique_ptr<TQvFMXRowItem> ARow);
 
@@ -384,7 +425,9 @@ private:
 
     // Painting (viewport coordinates).
     void PaintRows(QPainter& APainter, float ACH);
-    void PaintCells(QPainter& APainter, const TQvFMXRowItem& ARow, const QRectF& ARect);
+    // AFont: the cell font in the row's weight.
+    void PaintCells(QPainter& APainter, const TQvFMXRowItem& ARow, const QRectF& ARect,
+                    const QFont& AFont);
     void PaintHeader(QPainter& APainter, float ACH);
     void PaintBorder();
 

@@ -246,7 +246,6 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         PushMatrix();
         ApplyTransforms(FGDI->MatrixDrawing(), AObject->Transforms());
     }
-    if (AObject->Effect()) PaintEffectImages(AObject);
     const bool isUse = AObject->Type() == qgotUse;
     // A group's opacity is the group's as a whole: drawn into a layer composited once, so
     // that overlapping children do not show through each other.
@@ -255,6 +254,8 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         if (transformed) PopMatrix();
         return;
     }
+    // Before the object's own paint and stroke are set up: painting another object changes them.
+    if (AObject->Effect()) PaintEffectImages(AObject);
     bool opacity = false;
     if (isUse) {
         auto* use = static_cast<TQvGDIUseObject*>(AObject);

@@ -147,6 +147,7 @@ void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     TQvXmlNode* desc = ANode->Find("desc", {ntElement});
     FDescription = desc ? desc->Text : std::string();
     PushInherited(AObject);
+    PushVisibility(ANode, AObject);
     if (const TQvXmlAttribute* space = ANode->AttributeList.Find("xml:space"))
         FInherited.back().Preserve = space->Value() == "preserve";
     TQvGDIObject* current = nullptr;
@@ -268,6 +269,49 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         props.StopColor = stop;
     FInherited.push_back(props);
     if (AEl->Type_() == sotSVG) SetViewport(AEl);
+}
+
+namespace {
+
+// Whether an element inside the node says "visibility: visible" (attribute or style).
+bool HasVisibleInside(const TQvXmlNode& ANode) {
+    for (const auto& child : ANode.ChildNodes) {
+        if (child->NodeType != ntElement) continue;
+        for (const auto& attr : child->AttributeList) {
+            if (attr->Name == "visibility" && rtl::TrimView(attr->Value()) == "visible")
+                return true;
+            if (attr->Name != "style") continue;
+            bool visible = false;
+            TSvgStyleSheet::SplitDeclarations(
+                attr->Value(), [&](std::string_view AName, std::string_view AValue, bool) {
+                    if (AName == "visibility") visible = rtl::TrimView(AValue) == "visible";
+                });
+            if (visible) return true;
+        }
+        if (HasVisibleInside(*child)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// "visibility" is inherited, and a child may be visible inside a hidden group. A hidden element
+// hides its object as a whole (the group with everything in it), unless it is a group with
+// visible content: then the group stays shown and each object inside it is hidden on its own,
+// except where "visible" is said again.
+void TQvGDIReadSVG::PushVisibility(const TQvXmlNode* ANode, const TSVGObject* AEl) {
+    TInheritedProps& props = FInherited.back();
+    const std::string_view own = rtl::TrimView(AEl->AttributeValue(satVisibility));
+    bool hidden = props.HiddenDown;
+    if (own == "hidden" || own == "collapse") hidden = true;
+    if (own == "visible") hidden = false;
+    props.HideSelf = props.HiddenDown = false;
+    if (!hidden) return;
+    const TSVGObjectType type = AEl->Type_();
+    if ((type == sotGroup || type == sotSVG || type == sotA) && HasVisibleInside(*ANode))
+        props.HiddenDown = true;
+    else
+        props.HideSelf = true;
 }
 
 double TQvGDIReadSVG::CurrentFontSize() const {

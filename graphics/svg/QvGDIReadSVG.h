@@ -221,6 +221,7 @@ private:
     void BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent);
     void EndText();
     void PushInherited(const TSVGObject* AEl);
+    void PushVisibility(const TQvXmlNode* ANode, const TSVGObject* AEl);
     uint64_t CurrentColor() const;
     bool EvenOddFill() const;
     bool EvenOddRule(TSVGObject* AEl);
@@ -360,6 +361,11 @@ private:
         // "marker-start", "marker-mid", "marker-end" as written ("none": empty)
         std::array<std::string, 3> Markers;
         std::string StopColor; // the element's own "stop-color" (what a stop's "inherit" takes)
+        // "visibility": the element's object is hidden (HideSelf), or the element is a group
+        // that stays shown because something inside it is visible again, and passes its
+        // "hidden" on to its content (HiddenDown).
+        bool HideSelf = false;
+        bool HiddenDown = false;
     };
     std::vector<TInheritedProps> FInherited; // of each open element
     std::string FDescription;

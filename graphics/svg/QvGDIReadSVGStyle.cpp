@@ -186,7 +186,12 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
                 {"none", "left", "top", "right", "bottom", "center", "client", "content", "fit"});
     }
     DoCSS(AObject, AEl);
-    DoValue(AObject->Visible(), AEl->AttributeValue(satVisibility), "visible", "hidden");
+    if (const std::string& vis = AEl->AttributeValue(satVisibility); vis.starts_with("="))
+        DoValue(AObject->Visible(), vis, "visible", "hidden");
+    else if (!FInherited.empty() && FInherited.back().HideSelf)
+        AObject->Visible()->SetAsBoolean(false);
+    else if (rtl::TrimView(vis) == "visible")
+        AObject->Visible()->SetAsBoolean(true);
     if (const std::string& t = AEl->AttributeValue(satTransform); !t.empty())
         DoTransforms(AObject->AddTransforms(), t);
     if (std::string filter = AEl->AttributeValue(satFilter); !filter.empty() && DoURL(filter)) {

@@ -38,10 +38,12 @@ const TNameMap<TSVGAttributeType>& Attributes() {
     return map;
 }
 
+constexpr std::string_view KSvgNamespace = "http://www.w3.org/2000/svg";
+
 // The element's name, id and classes for selector matching.
-TSvgStyleElement StyleElement(const TQvXmlNode& ANode) {
+TSvgStyleElement StyleElement(const TQvXmlNode& ANode, std::string_view AName) {
     TSvgStyleElement el;
-    el.Tag = ANode.Name;
+    el.Tag = AName;
     for (const auto& attr : ANode.AttributeList) {
         if (attr->Name == "id") el.Id = attr->Value();
         if (attr->Name != "class") continue;
@@ -86,6 +88,34 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttributes.insert(FAttributes.end(), FAttrStyle.begin(), FAttrStyle.end());
 }
 
+namespace {
+
+// A shape's geometry is given by its attributes only; style declarations do not set it.
+bool IsGeometry(TSVGAttributeType AKind) {
+    switch (AKind) {
+    case satX:
+    case satY:
+    case satWidth:
+    case satHeight:
+    case satCx:
+    case satCy:
+    case satR:
+    case satRx:
+    case satRy:
+    case satX1:
+    case satY1:
+    case satX2:
+    case satY2:
+    case satD:
+    case satPoints:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
     if (AName == "marker") { // the shorthand of style sheets: all three markers
         for (std::string_view name : {"marker-start", "marker-mid", "marker-end"})
@@ -93,7 +123,7 @@ void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
         return;
     }
     TSVGAttributeType kind;
-    if (!TVRKDocSVG::FindAttribute(AName, kind)) return;
+    if (!TVRKDocSVG::FindAttribute(AName, kind) || IsGeometry(kind)) return;
     FAttrStyle.push_back(kind);
     FOwner->FAttributesValue[kind] = AValue;
 }
@@ -155,11 +185,14 @@ void TVRKDocSVG::Walk() {
     auto reset = [this] {
         FObjStack.clear();
         FStyleChain.clear();
+        FNamespaces.clear();
         for (std::string& slot : FAttributesValue)
             slot.clear();
     };
     reset();
     try {
+        ReadSheets(FXML.ChildNodes());
+        FNamespaces.clear();
         DoNodes(FXML.ChildNodes());
     } catch (...) { // a handler gave up: leave no pointers to freed elements behind
         reset();
@@ -196,6 +229,69 @@ bool IsBasicShape(TSVGObjectType AType) {
 }
 
 } // namespace
+
+size_t TVRKDocSVG::PushNamespaces(const TQvXmlNode& ANode) {
+    size_t count = 0;
+    for (const auto& attr : ANode.AttributeList) {
+        std::string_view name = attr->Name;
+        if (name == "xmlns") {
+            FNamespaces.emplace_back(std::string(), attr->Value());
+        } else if (name.starts_with("xmlns:")) {
+            FNamespaces.emplace_back(std::string(name.substr(6)), attr->Value());
+        } else {
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
+
+void TVRKDocSVG::PopNamespaces(size_t ACount) {
+    FNamespaces.resize(FNamespaces.size() - ACount);
+}
+
+// An element under a prefix bound to the SVG namespace ("svg:rect") is the element of that
+// local name; other prefixes keep their name (the "qv:" extension, metadata of other programs).
+// An element without prefix is foreign when a default namespace other than SVG is in scope.
+TVRKDocSVG::TNameKind TVRKDocSVG::ResolveName(const TQvXmlNode& ANode,
+                                              std::string_view& AName) const {
+    AName = ANode.Name;
+    const size_t colon = AName.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? "" : AName.substr(0, colon);
+    for (auto it = FNamespaces.rbegin(); it != FNamespaces.rend(); ++it) {
+        if (it->first != prefix) continue;
+        if (it->second == KSvgNamespace) {
+            if (colon != std::string_view::npos) AName = AName.substr(colon + 1);
+            return TNameKind::Dialect;
+        }
+        return colon == std::string_view::npos && !it->second.empty() ? TNameKind::Foreign
+                                                                      : TNameKind::Dialect;
+    }
+    return TNameKind::Dialect;
+}
+
+void TVRKDocSVG::ReadSheets(const TQvXmlNodeList& ANodes) {
+    for (const auto& node : ANodes) {
+        if (node->NodeType != ntElement) continue;
+        const size_t pushed = PushNamespaces(*node);
+        std::string_view name;
+        TSVGObjectType type;
+        if (ResolveName(*node, name) == TNameKind::Dialect && FindElement(name, type)) {
+            if (type == sotStyle) {
+                // The sheet is the element's own text and the content of its text and CDATA
+                // children, so a sheet wrapped in a CDATA section is read too.
+                std::string css = node->Text;
+                for (const auto& child : node->ChildNodes) {
+                    if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
+                }
+                FSheet.Parse(css);
+                HandleCSS(css);
+            }
+            ReadSheets(node->ChildNodes);
+        }
+        PopNamespaces(pushed);
+    }
+}
 
 namespace {
 
@@ -292,11 +388,15 @@ bool ConditionsHold(const TQvXmlNode& ANode) {
 // Foreign content and elements of other dialects are passed over: the drawing cannot show
 // them, and the alternatives after them are meant for such readers.
 TQvXmlNode* TVRKDocSVG::SwitchChoice(const TQvXmlNode& ASwitch) {
-    for (const auto& child : ASwitch.ChildNodes) {
+    for (TQvXmlNode* child : ASwitch.ChildNodes) {
         if (child->NodeType != ntElement) continue;
+        const size_t pushed = PushNamespaces(*child);
+        std::string_view name;
         TSVGObjectType type;
-        const bool shows = child->Name == "switch" ||
-                           (FindElement(child->Name, type) && (IsShapeOrDrawing(type) || type == sotA));
+        const bool shows = ResolveName(*child, name) == TNameKind::Dialect &&
+                           (name == "switch" || (FindElement(name, type) &&
+                                                 (IsShapeOrDrawing(type) || type == sotA)));
+        PopNamespaces(pushed);
         if (shows && ConditionsHold(*child)) return child;
     }
     return nullptr;
@@ -309,17 +409,22 @@ void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
 
 void TVRKDocSVG::DoNode(TQvXmlNode* ANode, bool AInShape) {
     // Only elements take part; instructions, comments and text have no kind here.
-    TSVGObjectType type;
     if (ANode->NodeType == ntText) HandleText(ANode->Text);
     if (ANode->NodeType != ntElement) return;
-    if (FindElement(ANode->Name, type)) {
-        if (!AInShape || !IsShapeOrDrawing(type)) DoElement(ANode, type);
-    } else if (ANode->Name == "switch" && !InText()) {
+    const size_t pushed = PushNamespaces(*ANode);
+    std::string_view name;
+    TSVGObjectType type;
+    if (ResolveName(*ANode, name) == TNameKind::Foreign) {
+        // another vocabulary inside the drawing: not drawn and not reported
+    } else if (FindElement(name, type)) {
+        if (!AInShape || !IsShapeOrDrawing(type)) DoElement(ANode, type, name);
+    } else if (name == "switch" && !InText()) {
         // A group that shows one of its children.
-        if (!AInShape) DoElement(ANode, sotGroup);
+        if (!AInShape) DoElement(ANode, sotGroup, name);
     } else {
         HandleUnknown(ANode);
     }
+    PopNamespaces(pushed);
 }
 
 bool TVRKDocSVG::InText() const {
@@ -327,20 +432,12 @@ bool TVRKDocSVG::InText() const {
                        [](const TSVGObject* AObject) { return AObject->Type_() == sotText; });
 }
 
-void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
-    if (AType == sotStyle) {
-        // The sheet is the element's own text and the content of its text and CDATA children,
-        // so a sheet wrapped in a CDATA section is read too.
-        std::string css = ANode->Text;
-        for (const auto& child : ANode->ChildNodes) {
-            if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
-        }
-        FSheet.Parse(css);
-        HandleCSS(css);
+void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_view AName) {
+    if (AType == sotStyle) { // its sheet was read before the walk
         DoNodes(ANode->ChildNodes);
         return;
     }
-    FStyleChain.push_back(StyleElement(*ANode));
+    FStyleChain.push_back(StyleElement(*ANode, AName));
     auto object = std::make_unique<TSVGObject>(this);
     object->FType = AType;
     object->AssignAttributes(ANode->AttributeList);
@@ -350,7 +447,7 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType) {
     HandleBeginObject(ANode, object.get());
     FObjStack.push_back(object.get());
     object->Clear();
-    if (AType == sotGroup && ANode->Name == "switch") {
+    if (AType == sotGroup && AName == "switch") {
         if (TQvXmlNode* chosen = SwitchChoice(*ANode)) DoNode(chosen, false);
     } else {
         DoNodes(ANode->ChildNodes, IsBasicShape(AType));

@@ -9,9 +9,11 @@
 #include "graphics/svg/SvgStyleSheet.h"
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TVRKDocSVG;
@@ -87,19 +89,34 @@ protected:
 
     // AInShape: the nodes are children of a basic shape, whose drawing children are skipped.
     void DoNodes(const TQvXmlNodeList& ANodes, bool AInShape = false);
-    void DoNode(TQvXmlNode* ANode, bool AInShape);
-    // The child of a "switch" element that is read (nullptr: none).
-    static TQvXmlNode* SwitchChoice(const TQvXmlNode& ASwitch);
 
 private:
-    bool InText() const;
     friend class TSVGObject;
+    // How an element's name reads with the namespaces in scope.
+    enum class TNameKind : uint8_t {
+        Dialect, // an element of the drawing (SVG namespace, no namespace, or an extension)
+        Foreign  // an element of another namespace, skipped with its content
+    };
     void Walk();
-    void DoElement(TQvXmlNode* ANode, TSVGObjectType AType);
+    void DoNode(TQvXmlNode* ANode, bool AInShape);
+    void DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_view AName);
+    // The child of a "switch" element that is read (nullptr: none).
+    TQvXmlNode* SwitchChoice(const TQvXmlNode& ASwitch);
+    bool InText() const;
+    // Pushes the element's namespace declarations; answers how many it pushed.
+    size_t PushNamespaces(const TQvXmlNode& ANode);
+    void PopNamespaces(size_t ACount);
+    TNameKind ResolveName(const TQvXmlNode& ANode, std::string_view& AName) const;
+    // Reads the sheets of all style elements before the walk, so that a rule applies to the
+    // elements before its sheet too.
+    void ReadSheets(const TQvXmlNodeList& ANodes);
 
     TQvXmlDoc FXML;
     std::array<std::string, kSVGAttributeTypeCount> FAttributesValue; // one slot per kind
     std::vector<TSVGObject*> FObjStack; // the open elements; the walk owns them
     TSvgStyleSheet FSheet;
     std::vector<TSvgStyleElement> FStyleChain; // the open elements as selectors see them
+    // Namespace bindings in scope during the walk, innermost last: (prefix, URI), "" the
+    // default namespace.
+    std::vector<std::pair<std::string, std::string>> FNamespaces;
 };

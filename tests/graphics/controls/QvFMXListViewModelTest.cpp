@@ -1,9 +1,12 @@
 // Rows, columns, filters, sorting, deletion and focus of the list view (no painting).
 #include "graphics/controls/QvFMXListView.h"
 
+#include <QString>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -80,6 +83,84 @@ TEST(ListViewRows, TextRowsAndVirtualRows) {
     };
     EXPECT_EQ(virt->GetText(2), "72");
     EXPECT_EQ(virt->AsString(), nullptr);
+}
+
+// The texts of further columns are packed until SubItems is asked for; both forms give the
+// same texts (empty, with NUL bytes, and longer than one and two length bytes hold), and
+// changes through SubItems show in GetText.
+TEST(ListViewRows, SubItemsKeepEveryTextThroughPackingAndUnpacking) {
+    const Texts texts = {"first", "", std::string("n\0l", 3), std::string(127, 'a'),
+                         std::string(128, 'b'), std::string(20000, 'c'), "Åsa"};
+    TQvFMXListView list;
+    TQvFMXRowItemString* row = list.Add(texts, false);
+    auto expectTexts = [&](const char* AWhen) {
+        for (int c = 0; c < int(texts.size()); ++c)
+            EXPECT_EQ(row->GetText(c), texts[c]) << AWhen << " column " << c;
+        EXPECT_EQ(row->GetText(int(texts.size())), "") << AWhen;
+        EXPECT_EQ(row->GetText(-1), "") << AWhen;
+    };
+    expectTexts("packed");
+    const rtl::TStringList& sub = std::as_const(*row).SubItems();
+    ASSERT_EQ(sub.Count(), int(texts.size()) - 1);
+    for (int k = 0; k < sub.Count(); ++k)
+        EXPECT_EQ(sub[k], texts[k + 1]) << k;
+    expectTexts("unpacked");
+    row->SubItems().SetString(0, "second");
+    row->SubItems().Objects(0) = 42;
+    EXPECT_EQ(row->GetText(1), "second");
+    EXPECT_EQ(list.Filter("SECOND", 1), 1);
+    // Rows without further texts, and a row made by the caller.
+    EXPECT_EQ(list.Add(Texts{"only"}, false)->SubItems().Count(), 0);
+    EXPECT_EQ(list.Add("alone")->GetText(1), "");
+    auto own = std::make_unique<TQvFMXRowItemString>(nullptr);
+    own->SubItems().Add("sub");
+    EXPECT_EQ(list.AddItem(std::move(own))->GetText(1), "sub");
+}
+
+// Rows whose texts come from OnGetText filter and sort like text rows.
+TEST(ListViewRows, VirtualRowsFilterAndSort) {
+    const Texts names = {"Örn", "anna", "Åke", "Bo", "ANDERS"};
+    TQvFMXListView list;
+    list.OnGetText = [&](TQvFMXCustomListView*, void* AData, int AColumn, std::string& AText) {
+        if (AColumn == 0) AText = names[reinterpret_cast<std::uintptr_t>(AData)];
+    };
+    list.BeginUpdate();
+    for (std::uintptr_t i = 0; i < names.size(); ++i)
+        list.Add(reinterpret_cast<void*>(i));
+    list.EndUpdate();
+    EXPECT_EQ(list.Filter("AN", 0), 2);
+    list.SortRows(0, false);
+    EXPECT_EQ(Column(list, 0), (Texts{"Örn", "Åke", "Bo", "anna", "ANDERS"}));
+    EXPECT_EQ(list.Rows().FirstVisible()->GetText(0), "anna");
+    EXPECT_EQ(list.Filter("", 0), 0);
+    list.SortRows(0, true);
+    EXPECT_EQ(Column(list, 0), (Texts{"ANDERS", "anna", "Bo", "Åke", "Örn"}));
+}
+
+// The filters' case folding is QString's: every code point, mixed texts and malformed UTF-8
+// fold as QString::fromUtf8(...).toCaseFolded() does.
+TEST(ListViewFilter, CaseFoldingIsQStringsForEveryText) {
+    auto viaQt = [](const std::string& AText) {
+        return QString::fromUtf8(AText.data(), qsizetype(AText.size())).toCaseFolded().toUtf8()
+            .toStdString();
+    };
+    std::string folded;
+    int wrong = 0;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::string text = QString::fromUcs4(&c, 1).toStdString();
+        QvFMXFoldCase(text, folded);
+        if (folded != viaQt(text) && ++wrong <= 5) ADD_FAILURE() << "U+" << std::hex << uint32_t(c);
+    }
+    EXPECT_EQ(wrong, 0);
+    const std::string cases[] = {
+        "ÅSA Östen",  "ÉÇÑ ΣΑΣ Жук", "aßẞİıK", "AB€Ö",   "Ǆ ǅ ǆ ΐ", "ȺȺſxȺ Ⱦſ", "\xC3",    "\xC3" "A",
+        "\xC0\x80Å", "Å\xE2\x82", "Ö\xFFÖ", "\xED\xA0\x80Å", "µ", "𝐀Å", "",
+    };
+    for (const std::string& text : cases) {
+        QvFMXFoldCase(text, folded);
+        EXPECT_EQ(folded, viaQt(text)) << text;
+    }
 }
 
 TEST(ListViewRows, LayoutPlacesVisibleRowsAndFindsThem) {

@@ -106,6 +106,33 @@ TEST(ListViewPaint, TrailingCellsDrawAtTheRightAndBorderIsBlack) {
     EXPECT_EQ(image.pixel(0, 60) & 0xFFFFFF, kWhite & 0xFFFFFF);
 }
 
+// Every cell that reaches into the view is painted, one that starts at its right edge or
+// beyond is not; rows of both weights show their texts.
+TEST(ListViewPaint, CellsReachingIntoTheViewArePainted) {
+    auto list = std::make_unique<TQvFMXListView>();
+    list->resize(320, 100);
+    list->Columns().Add("A", 150);
+    list->Columns().Add("B", 160);
+    list->Columns().Add("C", 100);
+    list->Columns().Add("D", 100);
+    list->Add({"x", "y", "WWWW", "WWWW"}, false);
+    list->Add({"x", "y", "WWWW", "WWWW"}, true);
+    list->show();
+    std::vector<int> paintedColumns;
+    list->OnPaintCell = [&](TQvFMXCustomListView*, QPainter*, int AColumn) {
+        paintedColumns.push_back(AColumn);
+    };
+    const QImage image = list->grab().toImage();
+    EXPECT_EQ(paintedColumns, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    for (int row = 0; row < 2; ++row) {
+        bool dark = false; // column C shows its first letters in [312, 320)
+        for (int x = 312; x < 320 && !dark; ++x)
+            for (int y = row * 24 + 4; y < row * 24 + 20 && !dark; ++y)
+                dark = qGray(image.pixel(x, y)) < 100;
+        EXPECT_TRUE(dark) << "row " << row;
+    }
+}
+
 TEST(ListViewLayout, ScrollBarRangeFollowsTheRows) {
     for (bool header : {false, true}) {
         auto list = MakeList(20, header);

@@ -84,7 +84,8 @@ TEST(PaintGauges, DegenerateScalesDrawWhatTheyCan) {
     const std::string cases[] = {
         "<qv:tick frequency=\"10\" textStart=\"5\" textEnd=\"5\"/><qv:pointer value=\"7\"/>",
         "<qv:tick frequency=\"0\"/><qv:tick frequency=\"50\"/><qv:pointer value=\"1\"/>",
-        "<qv:tick frequency=\"2000000000\" length=\"1\"/>"};
+        "<qv:tick frequency=\"2000000000\" length=\"1\"/>",
+        "<qv:pointer value=\"1\"/>"}; // pointers without a tick level
     for (const std::string& inside : cases) {
         TPainted p(ArcScale(inside));
         p.Paint(400, 400);
@@ -118,6 +119,43 @@ TEST(PaintGauges, PointersThatWouldDrawTheirScaleAgainAreReported) {
     p.Paint(400, 400);
     EXPECT_EQ(p.Errors.size(), 1u);
     EXPECT_EQ(p.Named("FillRectangle").size(), 1u);
+}
+
+// Scales whose pointers show each other (each hidden as the other's pointer, shown through a
+// third): each paint ends, reported once.
+TEST(PaintGauges, ScalesShowingEachOtherAreReported) {
+    auto scale = [](const char* AId, const char* APointer, int AX) {
+        return "<qv:linScale id=\"" + std::string(AId) + "\" x=\"" + std::to_string(AX) +
+               "\" y=\"0\" width=\"40\" height=\"200\" qv:pivotX=\"0\" qv:pivotY=\"0\">"
+               "<qv:tick frequency=\"2\"/><qv:pointer value=\"1\" href=\"#" +
+               APointer + "\"/></qv:linScale>";
+    };
+    TPainted p(Svg(KPage, scale("c", "a", 0) + scale("a", "b", 50) + scale("b", "a", 100)));
+    for (int i = 0; i < 2; ++i) {
+        p.Errors.clear();
+        p.Paint(400, 400);
+        EXPECT_EQ(p.Errors.size(), 1u);
+    }
+    EXPECT_EQ(p.Named("FillRectangle").size(), 6u) << "c, a and b, twice";
+}
+
+// An arc scale whose first pointer is the scale itself turns its dial by the value: no needle,
+// nothing reported, the ticks turned by the value's angle (50 of 100 on a 270 degree sweep).
+TEST(PaintGauges, AnArcScaleShowingItselfTurnsItsDial) {
+    auto firstTick = [](const std::string& APointer, size_t& AErrors, size_t& ANeedles) {
+        TPainted p(ArcScale(KTick + APointer));
+        p.Paint(400, 400);
+        AErrors = p.Errors.size();
+        ANeedles = p.Named("DrawPolygon").size();
+        const std::vector<double> l = p.Named("Line").at(0).P;
+        return std::atan2(l[1] - 150, l[0] - 150) * 180 / std::numbers::pi;
+    };
+    size_t errors = 0, needles = 0;
+    const double plain = firstTick("", errors, needles);
+    const double turned = firstTick("<qv:pointer value=\"50\" href=\"#g\"/>", errors, needles);
+    EXPECT_EQ(errors, 0u);
+    EXPECT_EQ(needles, 0u);
+    EXPECT_NEAR(std::remainder(turned - plain, 360.0), 135, 1e-6);
 }
 
 TEST(PaintGauges, ScrollScaleRollsTheValueOntoTheMiddle) {

@@ -361,6 +361,7 @@ TEST(ReadSvgElements, FiltersMarkersAndClipPaths) {
 
 // ---- Styles, paints and text -----------------------------------------------------------------
 
+// A sheet applies to the whole drawing, also to elements before it.
 TEST(ReadSvgStyle, ClassStylesApplyBeforeTheElementsOwnAttributes) {
     TLoaded d(
         Svg("<rect id=\"before\" class=\"big\"/>"
@@ -372,7 +373,7 @@ TEST(ReadSvgStyle, ClassStylesApplyBeforeTheElementsOwnAttributes) {
     auto* r = d.Find<TQvGDIRectObject>("r");
     EXPECT_EQ(r->Fill()->Color()->Value(), 0x00FF00u);
     EXPECT_EQ(r->Stroke()->Color()->Value(), 0xFF0000u);
-    EXPECT_FALSE(d.Find<TQvGDIRectObject>("before")->Fill()->Color()->GetAssigned());
+    EXPECT_EQ(d.Find<TQvGDIRectObject>("before")->Fill()->Color()->Value(), 0x00FF00u);
 }
 
 TEST(ReadSvgStyle, PaintsOpacitiesAndLineStyles) {
@@ -406,6 +407,23 @@ TEST(ReadSvgStyle, PaintsOpacitiesAndLineStyles) {
     auto* k = d.Find<TQvGDITextObject>("k");
     EXPECT_EQ(k->HAlign()->Value(), 0);
     EXPECT_TRUE(k->HAlign()->GetAssigned());
+}
+
+// "visibility" is inherited and a child may say "visible" again: such a hidden group stays
+// shown and its other content is hidden; a hidden group without it is hidden as a whole.
+TEST(ReadSvgStyle, VisibilityInheritsAndAChildMayBeVisibleAgain) {
+    TLoaded d(Svg("<g id=\"g1\" visibility=\"hidden\"><rect id=\"r1\"/>"
+                  "<g id=\"g2\"><rect id=\"r2\" style=\"visibility: visible\"/><rect id=\"r3\"/>"
+                  "</g><g id=\"g3\"><rect id=\"r4\"/></g></g>"
+                  "<g id=\"g4\" visibility=\"hidden\"><rect id=\"r5\"/></g>"
+                  "<rect id=\"r6\" visibility=\"collapse\"/>"));
+    struct Case {
+        const char* id;
+        bool visible;
+    } cases[] = {{"g1", true},  {"r1", false}, {"g2", true},  {"r2", true}, {"r3", false},
+                 {"g3", false}, {"r4", true},  {"g4", false}, {"r5", true}, {"r6", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(d.Find(c.id)->Visible()->GetAsBoolean(), c.visible) << c.id;
 }
 
 TEST(ReadSvgStyle, DescriptionParametersAndScriptsAreData) {

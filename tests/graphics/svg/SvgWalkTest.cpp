@@ -88,10 +88,11 @@ TEST(SvgVocabulary, NameTables) {
     EXPECT_EQ(e, setFeBlend);
 }
 
+// Style sheets are read before the walk, wherever they stand.
 TEST(SvgWalk, OrderOfHandlers) {
     EXPECT_EQ(
         Walk("<svg><g><rect/></g><style>p{}</style></svg>"),
-        (Calls{"begin svg", "begin g", "begin rect", "end rect", "end g", "css p{}", "end svg"}));
+        (Calls{"css p{}", "begin svg", "begin g", "begin rect", "end rect", "end g", "end svg"}));
 }
 
 TEST(SvgWalk, UnknownElementsAreSkippedWithTheirContent) {
@@ -100,8 +101,8 @@ TEST(SvgWalk, UnknownElementsAreSkippedWithTheirContent) {
                       "<foreignObject><g><rect/></g></foreignObject><Rect><rect/></Rect>"
                       "<x:control/><!-- c --><g>text<rect/><?rect a?></g>"
                       "<style><![CDATA[rect{fill:red}]]></style></svg>";
-    EXPECT_EQ(Walk(svg), (Calls{"begin svg", "begin g [text|text]", "begin rect", "end rect",
-                                "end g", "css rect{fill:red}", "end svg"}));
+    EXPECT_EQ(Walk(svg), (Calls{"css rect{fill:red}", "begin svg", "begin g [text|text]",
+                                "begin rect", "end rect", "end g", "end svg"}));
 }
 
 TEST(SvgWalk, AttributeSlotsAndStyleSplit) {
@@ -120,6 +121,34 @@ TEST(SvgWalk, AttributeSlotsAndStyleSplit) {
     // A child's begin sees only its own values; the parent's slots are empty by then.
     EXPECT_EQ(Walk("<g fill='red'><rect x='1'/></g>", ask),
               (Calls{"begin g fill=red", "begin rect x=1", "end rect", "end g"}));
+    // Geometry is no style property: declarations and sheets leave it to the attributes.
+    EXPECT_EQ(Walk("<rect x='1' style='x:5;fill:blue'/>", ask),
+              (Calls{"begin rect fill=blue x=1", "end rect"}));
+    EXPECT_EQ(Walk("<svg><style>rect{x:5}</style><rect/></svg>", ask),
+              (Calls{"css rect{x:5}", "begin svg", "begin rect", "end rect", "end svg"}));
+}
+
+// Elements in the SVG namespace under a prefix are the drawing's; elements of another default
+// namespace are skipped with their content, unreported.
+TEST(SvgWalk, Namespaces) {
+    const char* svgNs = "http://www.w3.org/2000/svg";
+    struct Case {
+        std::string svg;
+        Calls calls;
+    } cases[] = {
+        {std::string("<s:svg xmlns:s='") + svgNs + "'><s:rect/><s:style>p{}</s:style></s:svg>",
+         {"css p{}", "begin s:svg", "begin s:rect", "end s:rect", "end s:svg"}},
+        {std::string("<svg xmlns='") + svgNs + "'><s:g xmlns='http://x' xmlns:s='" + svgNs +
+             "'><s:rect/><rect/></s:g><rect/></svg>",
+         {"begin svg", "begin s:g", "begin s:rect", "end s:rect", "end s:g", "begin rect",
+          "end rect", "end svg"}},
+        {"<svg xmlns='http://x'><rect/></svg>", {}},
+        // Without declarations, and with prefixes of other namespaces, names stand as written.
+        {"<svg xmlns:qv='http://q'><rect/><qv:control/><svg:rect/></svg>",
+         {"begin svg", "begin rect", "end rect", "begin qv:control", "end qv:control", "end svg"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Walk(c.svg), c.calls) << c.svg;
 }
 
 TEST(SvgWalk, AttributeKindsInDocumentOrderThenStyle) {

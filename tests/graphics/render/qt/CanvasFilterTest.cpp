@@ -208,6 +208,18 @@ TEST(CanvasFilterImage, AnObjectReferenceIsPaintedInTheObjectsUserSpace) {
     EXPECT_TRUE(d.Errors.empty());
 }
 
+// The primitive's region clips the object, which stays where it is in user space.
+TEST(CanvasFilterImage, AnObjectReferenceIsClippedToThePrimitivesRegion) {
+    TFilterDrawing d("<defs><rect id='g' x='80' y='40' width='80' height='80' "
+                     "fill='#2e8b57'/></defs><filter id='e'><feImage href='#g' x='100' y='50' "
+                     "width='30'/></filter><rect width='200' height='150' filter='url(#e)'/>");
+    const QImage& image = d.Paint();
+    EXPECT_EQ(image.pixelColor(110, 70), QColor(0x2e, 0x8b, 0x57));
+    EXPECT_EQ(image.pixelColor(90, 70), QColor(Qt::white)) << "left of the region";
+    EXPECT_EQ(image.pixelColor(135, 70), QColor(Qt::white)) << "right of the 30 wide region";
+    EXPECT_EQ(image.pixelColor(110, 45), QColor(Qt::white)) << "above it";
+}
+
 // A picture that cannot be shown (missing, outside the drawing's folder, an id that names
 // nothing, an object showing itself) is transparent, reported once; the rest is painted.
 TEST(CanvasFilterImage, APictureThatCannotBeShownIsTransparent) {
@@ -227,4 +239,14 @@ TEST(CanvasFilterImage, APictureThatCannotBeShownIsTransparent) {
     EXPECT_EQ(d.Errors.size(), 1u);
     d.Paint();
     EXPECT_EQ(d.Errors.size(), 2u) << "once per paint";
+}
+
+// An offset as the first primitive moves the drawing itself, within the filter region.
+TEST(CanvasFilterDrawing, AnOffsetFirstMovesTheDrawing) {
+    TFilterDrawing d("<filter id='o'><feOffset dx='30'/></filter>"
+                     "<rect x='20' y='20' width='40' height='40' filter='url(#o)'/>");
+    const QImage& image = d.Paint();
+    EXPECT_EQ(image.pixelColor(25, 40), QColor(Qt::white)) << "moved away";
+    EXPECT_EQ(image.pixelColor(55, 40), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(70, 40), QColor(Qt::white)) << "outside the filter region";
 }
