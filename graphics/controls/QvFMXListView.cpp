@@ -51,14 +51,13 @@ const std::array<TTwoByteFold, 0x780>& TwoByteFolds() {
 
 } // namespace
 
-// Case folding for the substring filters: Unicode's simple case folding as QString does it (Å
-// and å, Σ and σ match as well as A and a). ASCII folds by arithmetic and two-byte characters
-// by table; from the first longer or malformed sequence on the rest goes through QString.
-void QvFMXFoldCase(std::string_view AText, std::string& AOut) {
+// Folds AText into the first bytes of ABuf and gives their number; ABuf grows as needed and
+// is not shrunk, so a buffer reused for many texts is seldom resized.
+static std::size_t FoldInto(std::string_view AText, std::string& ABuf) {
     const std::size_t n = AText.size();
     // Written in place: ASCII and most two-byte letters fold to as many bytes as they take.
-    AOut.resize(n);
-    char* out = AOut.data();
+    if (ABuf.size() < n) ABuf.resize(n);
+    char* out = ABuf.data();
     std::size_t o = 0;
     std::size_t i = 0;
     const std::array<TTwoByteFold, 0x780>* folds = nullptr;
@@ -76,21 +75,30 @@ void QvFMXFoldCase(std::string_view AText, std::string& AOut) {
         const TTwoByteFold& f = (*folds)[(((c & 0x1Fu) << 6) | (c2 & 0x3Fu)) - 0x80];
         if (f.Size == kNoFold) break;
         i += 2;
-        if (o + f.Size + (n - i) > AOut.size()) {
-            AOut.resize(o + f.Size + (n - i));
-            out = AOut.data();
+        if (o + f.Size + (n - i) > ABuf.size()) {
+            ABuf.resize(o + f.Size + (n - i));
+            out = ABuf.data();
         }
         std::copy_n(f.Bytes, f.Size, out + o);
         o += f.Size;
     }
-    AOut.resize(o);
     if (i < n) {
         const QByteArray rest =
             QString::fromUtf8(AText.data() + i, static_cast<qsizetype>(n - i))
                 .toCaseFolded()
                 .toUtf8();
-        AOut.append(rest.constData(), static_cast<std::size_t>(rest.size()));
+        if (ABuf.size() < o + std::size_t(rest.size())) ABuf.resize(o + std::size_t(rest.size()));
+        std::copy_n(rest.constData(), rest.size(), ABuf.data() + o);
+        o += std::size_t(rest.size());
     }
+    return o;
+}
+
+// Case folding for the substring filters: Unicode's simple case folding as QString does it (Å
+// and å, Σ and σ match as well as A and a). ASCII folds by arithmetic and two-byte characters
+// by table; from the first longer or malformed sequence on the rest goes through QString.
+void QvFMXFoldCase(std::string_view AText, std::string& AOut) {
+    AOut.resize(FoldInto(AText, AOut));
 }
 
 namespace {
@@ -101,8 +109,8 @@ public:
     explicit TFoldedText(std::string_view AText) { QvFMXFoldCase(AText, FText); }
     bool Empty() const { return FText.empty(); }
     bool FoundIn(std::string_view ACell) {
-        QvFMXFoldCase(ACell, FBuf);
-        return FBuf.find(FText) != std::string::npos;
+        const std::size_t n = FoldInto(ACell, FBuf);
+        return std::string_view(FBuf.data(), n).find(FText) != std::string_view::npos;
     }
 
 private:

@@ -84,7 +84,9 @@ void TQvGDICoordObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIObject::Assign(AValues);
     if (auto* src = dynamic_cast<const TQvGDICoordObject*>(AValues)) {
         if (src == this) return;
-        SetCoordSize(src->Count());
+        // Points the source does not set keep their values (a text folding in its only span
+        // keeps its own x and y when the span has none).
+        if (src->Count() != Count()) SetCoordSize(src->Count());
         for (int i = 0; i < Count(); ++i)
             FCoords[i]->Assign(*src->FCoords[i]);
     }
@@ -94,7 +96,9 @@ void TQvGDICoordObject::AssignConditional(const TQvGDIValues* AValues) {
     TQvGDIObject::AssignConditional(AValues);
     if (auto* src = dynamic_cast<const TQvGDICoordObject*>(AValues)) {
         if (src == this) return;
-        SetCoordSize(src->Count());
+        // Points the source does not set keep their values (a text folding in its only span
+        // keeps its own x and y when the span has none).
+        if (src->Count() != Count()) SetCoordSize(src->Count());
         for (int i = 0; i < Count(); ++i)
             FCoords[i]->AssignConditional(*src->FCoords[i]);
     }

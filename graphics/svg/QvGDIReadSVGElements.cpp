@@ -181,8 +181,20 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
         AValue->SetValPercent(false);
     };
     if (box) {
-        side(w, rect->Width(), box->Width());
-        side(h, rect->Height(), box->Height());
+        // One side given as a length: the other keeps the view box's proportions.
+        bool wAbs = !w.empty() && PercentOf(w) < 0, hAbs = !h.empty() && PercentOf(h) < 0;
+        if (fromBox && wAbs && h.empty() && box->Width()->GetAsFloat() > 0) {
+            rect->Height()->SetAsFloat(rect->Width()->GetAsFloat() * box->Height()->GetAsFloat() /
+                                       box->Width()->GetAsFloat());
+            rect->Height()->SetValPercent(false);
+        } else if (fromBox && hAbs && w.empty() && box->Height()->GetAsFloat() > 0) {
+            rect->Width()->SetAsFloat(rect->Height()->GetAsFloat() * box->Width()->GetAsFloat() /
+                                      box->Height()->GetAsFloat());
+            rect->Width()->SetValPercent(false);
+        } else {
+            side(w, rect->Width(), box->Width());
+            side(h, rect->Height(), box->Height());
+        }
     }
     ASvg->SizeUnit = SizeUnitOf(w, h);
     if (ARoot) {
@@ -249,10 +261,11 @@ void TQvGDIReadSVG::DoMarker(TElement* AEl) {
         DoValue(marker->AddViewBox(), AEl->AttributeValue(satViewBox));
     DoFillObject(marker, AEl);
     TQvGDIValueRect* rect = marker->AddCoords();
-    DoValue(marker->RefX(), AEl->AttributeValue(satRefX));
-    DoValue(marker->RefY(), AEl->AttributeValue(satRefY));
-    DoValue(rect->Width(), AEl->AttributeValue(satMarkerWidth));
-    DoValue(rect->Height(), AEl->AttributeValue(satMarkerHeight));
+    // Percentages are of the viewport the marker is defined in.
+    DoLength(marker->RefX(), AEl->AttributeValue(satRefX), 0);
+    DoLength(marker->RefY(), AEl->AttributeValue(satRefY), 1);
+    DoLength(rect->Width(), AEl->AttributeValue(satMarkerWidth), 0);
+    DoLength(rect->Height(), AEl->AttributeValue(satMarkerHeight), 1);
     const std::string& orient = AEl->AttributeValue(satOrient);
     if (orient == "auto") marker->SetOrient(qgoAuto);
     if (orient == "auto-start-reverse") marker->SetOrient(qgoAutoStartReverse);
@@ -289,8 +302,8 @@ void TQvGDIReadSVG::DoPattern(TQvXmlNode* ANode, TElement* AEl) {
     // "userSpaceOnUse", lengths.
     const bool box = RawAttribute(ANode, "patternUnits") != "userSpaceOnUse";
     pattern->BoundingBoxUnits()->SetAsBoolean(box);
-    pattern->ContentBoundingBoxUnits()->SetAsBoolean(
-        RawAttribute(ANode, "patternContentUnits") == "objectBoundingBox");
+    pattern->ContentBoundingBoxUnits()->SetAsBoolean(RawAttribute(ANode, "patternContentUnits") ==
+                                                     "objectBoundingBox");
     const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
     TQvGDIValue* values[] = {pattern->X(), pattern->Y(), pattern->Width(), pattern->Height()};
     for (int i = 0; i < 4; ++i) {
@@ -547,20 +560,37 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
     DoValue(gradient->BoundingBoxUnits(), AEl->AttributeValue(satGradientUnits),
             "objectBoundingBox", "userSpaceOnUse");
     DoValue(gradient->Spread(), AEl->AttributeValue(satSpreadMethod), {"pad", "reflect", "repeat"});
+    // A percentage is kept as a fraction flagged as such: of the box in bounding-box units, of
+    // the viewport in user space.
+    auto coord = [&](TQvGDIValue* AValue, TSVGAttributeType AAttr) {
+        const std::string& text = AEl->AttributeValue(AAttr);
+        const std::string_view t = rtl::TrimView(text);
+        double v = 0;
+        if (t.size() > 1 && t.back() == '%' && XmlTryStrToFloat(t.substr(0, t.size() - 1), v)) {
+            AValue->SetAsFloat(v / 100);
+            AValue->SetValPercent(true);
+        } else {
+            DoValue(AValue, text);
+        }
+    };
     if (ALinear) {
         auto* g = static_cast<TQvGDILinearGradient*>(gradient.get());
-        DoValue(g->X1(), AEl->AttributeValue(satX1));
-        DoValue(g->Y1(), AEl->AttributeValue(satY1));
-        DoValue(g->X2(), AEl->AttributeValue(satX2));
-        DoValue(g->Y2(), AEl->AttributeValue(satY2));
+        coord(g->X1(), satX1);
+        coord(g->Y1(), satY1);
+        coord(g->X2(), satX2);
+        coord(g->Y2(), satY2);
+        // The vector's ends lie on one level until one of them is given a height; then the
+        // other one's is 0.
+        if (!inherits && AEl->HasAttribute(satY1) != AEl->HasAttribute(satY2))
+            (AEl->HasAttribute(satY1) ? g->Y2() : g->Y1())->SetAsFloat(0);
     } else {
         auto* g = static_cast<TQvGDIRadialGradient*>(gradient.get());
-        DoValue(g->CX(), AEl->AttributeValue(satCx));
-        DoValue(g->CY(), AEl->AttributeValue(satCy));
-        DoValue(g->R(), AEl->AttributeValue(satR));
-        DoValue(g->FX(), AEl->AttributeValue(satFx));
-        DoValue(g->FY(), AEl->AttributeValue(satFy));
-        DoValue(g->FR(), AEl->AttributeValue(satFr));
+        coord(g->CX(), satCx);
+        coord(g->CY(), satCy);
+        coord(g->R(), satR);
+        coord(g->FX(), satFx);
+        coord(g->FY(), satFy);
+        coord(g->FR(), satFr);
         // An absent focal point is the centre (unless a referenced gradient gave one).
         if (!inherits && !AEl->HasAttribute(satFx)) g->FX()->SetAsFloat(g->CX()->GetAsFloat());
         if (!inherits && !AEl->HasAttribute(satFy)) g->FY()->SetAsFloat(g->CY()->GetAsFloat());
@@ -591,7 +621,8 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
     if (!color.empty())
         DoColor(stop->Color(), color, alpha);
-    else
+    // "none" is no stop colour: black, as for a stop without one
+    if (color.empty() || (stop->Color()->Value() == QvGDIColorNone && !stop->Color()->Formula()))
         stop->Color()->SetValue(0);
     DoOpacityValue(stop->Opacity(), AEl->AttributeValue(satStopOpacity));
     if (alpha != 1 && !stop->Opacity()->Formula())

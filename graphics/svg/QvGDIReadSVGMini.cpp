@@ -598,7 +598,6 @@ void TQvGDIReadSVGMini::DoTransform(const std::string& AValue) {
 }
 
 void TQvGDIReadSVGMini::DoImage(const std::string& AText, TQvGDIObject* AImage) {
-    if (!AText.starts_with("data:image/bmp;base64,")) return;
     TQvGDIInlineImage data;
     if (!TQvGDIReadSVG::DoInlineImage(AText, data) || data.Bytes.empty()) return;
     if (QvGDIImageDecoder())

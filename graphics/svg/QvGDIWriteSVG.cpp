@@ -395,13 +395,19 @@ void TQvGDIWriteSVG::DoGradient(const TQvGDIGradient& AGradient) {
     else if (spread == 2)
         AddAttr(a, "spreadMethod", std::string("repeat"));
     // Coordinates are written unless they hold the start value a new gradient of the reader
-    // has, so that 0 is not lost where that start value is not 0.
+    // has, so that 0 is not lost where that start value is not 0; a percentage as one.
+    auto coord = [&](const char* AName, const TQvGDIValue* AValue, double ADefault) {
+        if (!HasFormula(AValue) && AValue->GetValPercent() && AValue->GetAsFloat() != ADefault)
+            AddAttrLength(a, AName, AValue, ADefault);
+        else
+            AddAttr(a, AName, AValue, ADefault);
+    };
     const char* name;
     if (AGradient.Type() == qggtRadial) {
         auto& g = static_cast<const TQvGDIRadialGradient&>(AGradient);
-        AddAttr(a, "cx", g.CX(), 0.5);
-        AddAttr(a, "cy", g.CY(), 0.5);
-        AddAttr(a, "r", g.R(), 0.5);
+        coord("cx", g.CX(), 0.5);
+        coord("cy", g.CY(), 0.5);
+        coord("r", g.R(), 0.5);
         // A focus that is not set, or set on the centre, follows the centre (the reader clears
         // a focus read on the centre); any other is written as it is.
         bool onCentre = std::fabs(g.FX()->GetAsFloat() - g.CX()->GetAsFloat()) < 1e-5 &&
@@ -409,17 +415,17 @@ void TQvGDIWriteSVG::DoGradient(const TQvGDIGradient& AGradient) {
         bool focus = HasFormula(g.FX()) || HasFormula(g.FY()) ||
                      ((g.FX()->GetAssigned() || g.FY()->GetAssigned()) && !onCentre);
         if (focus) {
-            AddAttr(a, "fx", g.FX(), NAN);
-            AddAttr(a, "fy", g.FY(), NAN);
+            coord("fx", g.FX(), NAN);
+            coord("fy", g.FY(), NAN);
         }
-        AddAttr(a, "fr", g.FR(), 0.0);
+        coord("fr", g.FR(), 0.0);
         name = "radialGradient";
     } else {
         auto& g = static_cast<const TQvGDILinearGradient&>(AGradient);
-        AddAttr(a, "x1", g.X1(), 0.0);
-        AddAttr(a, "y1", g.Y1(), 0.5);
-        AddAttr(a, "x2", g.X2(), 1.0);
-        AddAttr(a, "y2", g.Y2(), 0.5);
+        coord("x1", g.X1(), 0.0);
+        coord("y1", g.Y1(), 0.5);
+        coord("x2", g.X2(), 1.0);
+        coord("y2", g.Y2(), 0.5);
         name = "linearGradient";
     }
     if (AGradient.Transform())

@@ -670,9 +670,11 @@ void TQvGDIWriteSVG::DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     AddAttr(a, "opacity", img.Opacity(), 1.0);
     TQvGDIImageEncoder encode = QvGDIWriteSVGImageEncoder();
     if (img.BMP() && encode) {
-        std::string bmp = encode(*img.BMP());
-        if (!bmp.empty())
-            AddAttr(a, "href", "data:image/bmp;base64," + rtl::EncodeBase64(bmp, 120));
+        std::string bytes = encode(*img.BMP());
+        const char* mime = bytes.starts_with("\x89PNG") ? "image/png" : "image/bmp";
+        if (!bytes.empty())
+            AddAttr(a, "href",
+                    std::string("data:") + mime + ";base64," + rtl::EncodeBase64(bytes, 120));
     } else if (std::string file = img.GetFilename(); !file.empty()) {
         AddAttr(a, "href", file);
     } else if (!img.HRef.empty()) {

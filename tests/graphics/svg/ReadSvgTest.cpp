@@ -316,6 +316,19 @@ TEST(ReadSvgElements, MarkersInheritAndTheShorthandSetsAllThree) {
     EXPECT_EQ(p2->FMarkerEnd, m);
 }
 
+// Percentages of a marker's size and reference point are of the viewport it is defined in.
+TEST(ReadSvgElements, MarkerPercentagesAreOfTheViewport) {
+    TLoaded d("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\"><marker "
+              "id=\"m\" refX=\"5%\" refY=\"10%\" markerWidth=\"10%\" markerHeight=\"20%\"/>"
+              "</svg>");
+    auto* m = d.Find<TQvGDIMarkerDefObject>("m");
+    ASSERT_NE(m, nullptr);
+    EXPECT_DOUBLE_EQ(m->RefX()->GetAsFloat(), 10);
+    EXPECT_DOUBLE_EQ(m->RefY()->GetAsFloat(), 10);
+    EXPECT_DOUBLE_EQ(m->AddCoords()->Width()->GetAsFloat(), 20);
+    EXPECT_DOUBLE_EQ(m->AddCoords()->Height()->GetAsFloat(), 20);
+}
+
 // "stop-color: inherit" takes the gradient's own colour, never an ancestor's beyond it; the
 // alpha of a colour fades its stop; blanks inside "url( ... )" are no part of the id.
 TEST(ReadSvgElements, StopColoursInheritAndFade) {

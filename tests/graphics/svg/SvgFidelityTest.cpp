@@ -108,6 +108,15 @@ const std::vector<TCase>& Cases() {
          Svg("<linearGradient id=\"g\"><stop offset=\"1\"/></linearGradient>"
              "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
          {"stop-color=\"black\""}},
+        {"a text of an Inkscape drawing folding in a span without a position keeps its own",
+         Svg("<text x=\"5\" y=\"20\"><tspan id=\"s\" fill=\"red\">2</tspan></text>",
+             "width=\"60\" height=\"60\" inkscape:version=\"0.38.1\" "
+             "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
+         {"x=\"5\" y=\"20\"", "fill=\"red\""}},
+        {"a stop coloured none is black",
+         Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
+             "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
+         {"stop-color=\"black\""}},
         {"unsupported elements reported once per kind",
          Svg("<mask id=\"a\"/><mask id=\"b\"/><foreignObject/><sodipodi:namedview/><metadata/>"),
          {},
@@ -234,6 +243,16 @@ const std::vector<TCase>& Cases() {
         {"a root size in millimetres stays in millimetres",
          Svg("", "width=\"30mm\" height=\"20mm\" viewBox=\"0 0 30 20\""),
          {"width=\"30mm\" height=\"20mm\""}},
+        {"a root with one side takes the other from the view box's proportions",
+         Svg("", "height=\"50\" viewBox=\"0 0 200 100\""),
+         {"width=\"100\" height=\"50\""}},
+        {"a root with only a width",
+         Svg("", "width=\"40\" viewBox=\"0 0 200 100\""),
+         {"width=\"40\" height=\"20\""}},
+        {"a group's font equal to the default is still its own",
+         Svg("<g font-family=\"Arial\" font-size=\"12\" font-weight=\"normal\">"
+             "<text>a</text></g>"),
+         {"font-family=\"Arial\" font-size=\"12\" font-weight=\"normal\""}},
         {"a pattern keeps its tile's corner, units and transform",
          Svg("<pattern id=\"p\" x=\"2\" y=\"3\" width=\"10\" height=\"10\" "
              "patternUnits=\"userSpaceOnUse\" patternTransform=\"rotate(45)\">"

@@ -4,9 +4,11 @@
 #include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/model/QvGDIShapes.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
@@ -235,5 +237,33 @@ TEST(WriteSvgRoundTripText, GridSizesAndAutoSizeSurvive) {
     EXPECT_DOUBLE_EQ(fixed->GetCells(1, 0)->Width()->GetAsFloat(), 0.7);
     EXPECT_DOUBLE_EQ(fixed->GetRows(1)->Height()->GetAsFloat(), 25) << "the default";
     EXPECT_DOUBLE_EQ(autoSized->GetRows(0)->Height()->GetAsFloat(), 40);
+    EXPECT_EQ(Write(d2.Manager), written);
+}
+
+// Gradient percentages are fractions of the box or of the viewport, kept as percentages; a
+// height given to one end of a vector leaves the other end at 0.
+TEST(WriteSvgRoundTripText, GradientPercentagesSurvive) {
+    TLoaded d1, d2;
+    Load(d1, "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">"
+             "<linearGradient id=\"a\" x2=\"40%\"><stop/></linearGradient>"
+             "<linearGradient id=\"b\" x1=\"15%\" y2=\"80%\" gradientUnits=\"userSpaceOnUse\">"
+             "<stop/></linearGradient><rect id=\"ra\" width=\"9\" height=\"9\" "
+             "fill=\"url(#a)\"/><rect id=\"rb\" width=\"9\" height=\"9\" fill=\"url(#b)\"/></svg>");
+    const std::string written = Write(d1.Manager);
+    Load(d2, written);
+    for (TLoaded* d : {&d1, &d2}) {
+        auto gradient = [&](const char* AId) {
+            auto* rect = dynamic_cast<TQvGDIRectObject*>(d->Manager.Find(AId));
+            return rect ? dynamic_cast<TQvGDILinearGradient*>(rect->Fill()->Gradient()) : nullptr;
+        };
+        TQvGDILinearGradient *a = gradient("ra"), *b = gradient("rb");
+        ASSERT_TRUE(a && b) << written;
+        EXPECT_DOUBLE_EQ(a->X2()->GetAsFloat(), 0.4) << written;
+        EXPECT_DOUBLE_EQ(b->X1()->GetAsFloat(), 0.15) << written;
+        EXPECT_TRUE(b->X1()->GetValPercent()) << written;
+        EXPECT_DOUBLE_EQ(b->Y1()->GetAsFloat(), 0) << written;
+        EXPECT_DOUBLE_EQ(b->Y2()->GetAsFloat(), 0.8) << written;
+        EXPECT_TRUE(b->Y2()->GetValPercent()) << written;
+    }
     EXPECT_EQ(Write(d2.Manager), written);
 }
