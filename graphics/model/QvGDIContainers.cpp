@@ -140,7 +140,24 @@ TQvGDIPatternObject::TQvGDIPatternObject(TQvGDIManager* AManager, TQvGDIGroupObj
     FX = AddValueFloat(this, 0);
     FY = AddValueFloat(this, 0);
     FBoundingBoxUnits = AddValueBoolean(this, true);
+    FBoundingBoxUnits->SetAssigned(false); // a start value, not one the pattern gives
     FContentBoundingBoxUnits = AddValueBoolean(this, false);
+}
+
+const TQvGDIPatternObject*
+TQvGDIPatternObject::Giving(bool (*AGives)(const TQvGDIPatternObject&)) const {
+    const TQvGDIPatternObject* p = this;
+    for (int step = 0; p && step < 16; ++step, p = p->HRefPattern)
+        if (AGives(*p)) return p;
+    return this;
+}
+
+bool TQvGDIPatternObject::Valid() const {
+    const TQvGDIPatternObject* w =
+        Giving([](const TQvGDIPatternObject& P) { return P.FWidth->GetAssigned(); });
+    const TQvGDIPatternObject* h =
+        Giving([](const TQvGDIPatternObject& P) { return P.FHeight->GetAssigned(); });
+    return w->FWidth->GetAsFloat() > 0 && h->FHeight->GetAsFloat() > 0;
 }
 
 bool QvGDIPatternValid(const TQvGDIPatternObject* APattern) {

@@ -86,7 +86,8 @@ public:
     TQvGDIPatternObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     // Value updates of a pattern are not passed on.
     bool UpdateValue(TQvGDIValue*, const TQvGDIValue*) override { return false; }
-    bool Valid() const { return FWidth->GetAsFloat() > 0 && FHeight->GetAsFloat() > 0; }
+    // True when the width and height in force (its own, else through its href) are > 0.
+    bool Valid() const;
     TQvGDIValue* Width() const { return FWidth; }
     TQvGDIValue* Height() const { return FHeight; }
     TQvGDIValueRect* ViewBox() const { return FViewBox.get(); }
@@ -102,6 +103,16 @@ public:
     // True: the tile's content is drawn in fractions of the filled object's bounding box;
     // false (the default): in user units. A view box overrides both.
     TQvGDIValue* ContentBoundingBoxUnits() const { return FContentBoundingBoxUnits; }
+    // How the view box fits the tile, as read ("xMidYMid meet" when empty).
+    std::string PreserveAspectRatio;
+    // The pattern this one takes from what it does not give itself (SVG's href): the
+    // attributes it leaves out and, when it has no children, the content. HRef is the id as
+    // written; HRefPattern the pattern found under it once the drawing is read (not owned).
+    std::string HRef;
+    TQvGDIPatternObject* HRefPattern = nullptr;
+    // The pattern along the href chain (this one first) that gives what AGives asks for; this
+    // one when none does. The chain is followed at most 16 steps (a loop ends there).
+    const TQvGDIPatternObject* Giving(bool (*AGives)(const TQvGDIPatternObject&)) const;
 
 private:
     TQvGDIValue* FWidth;

@@ -270,4 +270,8 @@ private:
     // Patterns whose tiles are being drawn (each tile by a painter of its own), so that a
     // pattern filling something inside itself paints nothing there.
     std::vector<const TQvGDIPatternObject*> FPatterns;
+    // Tiles a fill may still draw, its nested patterns' included (held by the painter of the
+    // outermost fill), so that patterns filling with patterns cannot multiply without end.
+    int FTilesLeft = 0;
+    TQvGDIPaintObjects* FTileRoot = this;
 };

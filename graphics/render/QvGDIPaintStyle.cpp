@@ -171,25 +171,41 @@ void TQvGDIPaintObjects::DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush
 // transform, then the tile's corner, then pixels to user units.
 bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* APattern) {
     constexpr int KMaxTile = 2048; // pixels a side
+    constexpr int KMaxTiles = 256; // tiles of one fill, nested ones included
     auto nothing = [&] {
         FGDI->ClearBrush();
         return true;
     };
     TQvGDIMatrixAbs* gm = FGDI->MatrixGradient();
     if (!gm) return false;
-    if (!APattern->Valid() || FPatterns.size() >= 8 ||
+    if (FPatterns.empty()) FTileRoot->FTilesLeft = KMaxTiles;
+    if (!APattern->Valid() || FPatterns.size() >= 8 || FTileRoot->FTilesLeft <= 0 ||
         std::find(FPatterns.begin(), FPatterns.end(), APattern) != FPatterns.end())
         return nothing();
-    const bool box = APattern->BoundingBoxUnits()->GetAsBoolean();
-    const bool contentBox = APattern->ContentBoundingBoxUnits()->GetAsBoolean();
+    // What the pattern leaves out comes from the pattern its href names (and so on).
+    using P = const TQvGDIPatternObject&;
+    const TQvGDIPatternObject& pt = *APattern;
+    const bool box =
+        pt.Giving([](P A) { return A.BoundingBoxUnits()->GetAssigned(); })
+            ->BoundingBoxUnits()
+            ->GetAsBoolean();
+    const bool contentBox =
+        pt.Giving([](P A) { return A.ContentBoundingBoxUnits()->GetAssigned(); })
+            ->ContentBoundingBoxUnits()
+            ->GetAsBoolean();
+    const TQvGDIPatternObject* transforms = pt.Giving(
+        [](P A) { return A.Transforms() != nullptr && A.Transforms()->Count() > 0; });
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     const bool bounded = AObject->GetBounds(x1, y1, x2, y2);
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     const double bw = x2 - x1, bh = y2 - y1;
     if ((box || contentBox) && !(bounded && bw > 0 && bh > 0)) return nothing();
-    double tx = APattern->X()->GetAsFloat(), ty = APattern->Y()->GetAsFloat();
-    double tw = APattern->Width()->GetAsFloat(), th = APattern->Height()->GetAsFloat();
+    double tx = pt.Giving([](P A) { return A.X()->GetAssigned(); })->X()->GetAsFloat();
+    double ty = pt.Giving([](P A) { return A.Y()->GetAssigned(); })->Y()->GetAsFloat();
+    double tw = pt.Giving([](P A) { return A.Width()->GetAssigned(); })->Width()->GetAsFloat();
+    double th =
+        pt.Giving([](P A) { return A.Height()->GetAssigned(); })->Height()->GetAsFloat();
     if (box) {
         tx = x1 + tx * bw;
         ty = y1 + ty * bh;
@@ -202,7 +218,7 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
     // The resolution: the drawing's scale times the pattern transform's. A transform without
     // an inverse (it collapses the plane) is left out, as a gradient's is.
     TQvGDIMatrixAffine own;
-    if (APattern->Transforms()) ApplyTransforms(&own, APattern->Transforms());
+    if (transforms->Transforms()) ApplyTransforms(&own, transforms->Transforms());
     double det = std::fabs(own.FMatrix.Determinant());
     const bool transformed = det > 1e-12 && std::isfinite(det);
     if (!transformed) det = 1;
@@ -224,12 +240,14 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
         TQvGDIPaintObjects painter(surface.get());
         painter.FPatterns = FPatterns;
         painter.FPatterns.push_back(APattern);
+        painter.FTileRoot = FTileRoot;
+        --FTileRoot->FTilesLeft;
         painter.PaintTile(APattern, tw, th, sx, sy, contentBox ? bw : 1, contentBox ? bh : 1);
     } // the tile's painter ends here, so the bitmap is complete
     APattern->SetBitmap(tile); // kept while the fill uses it
     gm->Push();
     gm->Clear();
-    if (transformed && APattern->Transforms()) ApplyTransforms(gm, APattern->Transforms());
+    if (transformed && transforms->Transforms()) ApplyTransforms(gm, transforms->Transforms());
     gm->Translate(tx, ty);
     gm->Scale(1 / sx, 1 / sy);
     FGDI->Brush()->SetStyle(qgbsBitmap);
@@ -242,6 +260,15 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
 void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth, double AHeight,
                                    double AScaleX, double AScaleY, double ABoxWidth,
                                    double ABoxHeight) {
+    using P = const TQvGDIPatternObject&;
+    const TQvGDIValueRect* vb =
+        APattern->Giving([](P A) { return A.ViewBox() && A.ViewBox()->Width()->GetAssigned(); })
+            ->ViewBox();
+    const std::string& align =
+        APattern->Giving([](P A) { return !A.PreserveAspectRatio.empty(); })
+            ->PreserveAspectRatio;
+    auto* content = const_cast<TQvGDIPatternObject*>(
+        APattern->Giving([](P A) { return A.Count() > 0; }));
     BeginWalk(APattern->Manager());
     FCoords = {0, 0, AWidth, AHeight};
     FGDI->BeginPaint(0, 0, AWidth * AScaleX, AHeight * AScaleY, false);
@@ -250,15 +277,14 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
         if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
             m->Identity();
             m->Scale(AScaleX, AScaleY);
-            const TQvGDIValueRect* vb = APattern->ViewBox();
             if (vb && vb->Width()->GetAsFloat() > 0 && vb->Height()->GetAsFloat() > 0)
                 FitViewBox({vb->X()->GetAsFloat(), vb->Y()->GetAsFloat(),
                             vb->Width()->GetAsFloat(), vb->Height()->GetAsFloat()},
-                           {0, 0, AWidth, AHeight}, false);
+                           {0, 0, AWidth, AHeight}, false, align);
             else
                 m->Scale(ABoxWidth, ABoxHeight);
         }
-        DoGroup(APattern);
+        DoGroup(content);
         PopMatrix();
     } catch (...) {
         AbortPaint();

@@ -110,6 +110,7 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FRefFixup.clear();
     FGradFixup.clear();
     FPaintFixup.clear();
+    FPatternHRefs.clear();
     FLinkFixup.clear();
     FCopiedStops = 0;
     FUnsupported.clear();

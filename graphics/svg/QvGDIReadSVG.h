@@ -29,6 +29,7 @@ class TQvGDIGradient;
 class TQvGDIGradientItem;
 class TQvGDIGridObject;
 class TQvGDIGroupObject;
+class TQvGDIPatternObject;
 class TQvGDIManager;
 class TQvGDIObjEffect;
 class TQvGDIObject;
@@ -330,6 +331,7 @@ private:
     std::vector<TQvGDIRefFixup> FRefFixup;
     std::vector<TQvGDIGradFixup> FGradFixup;
     std::vector<TQvGDIPaintFixup> FPaintFixup;
+    std::vector<TQvGDIPatternObject*> FPatternHRefs; // patterns with an href, not owned
     // A clip path, filter or marker named before its definition; resolved after the walk.
     enum class TLinkKind : uint8_t { ClipPath, Filter, MarkerStart, MarkerMid, MarkerEnd };
     struct TLinkFixup {

@@ -300,17 +300,32 @@ void TQvGDIReadSVG::DoPattern(TQvXmlNode* ANode, TElement* AEl) {
     DoObject(pattern, AEl);
     // The tile: fractions of the filled object's box (SVG's default, "10%" is 0.1) or, with
     // "userSpaceOnUse", lengths.
-    const bool box = RawAttribute(ANode, "patternUnits") != "userSpaceOnUse";
-    pattern->BoundingBoxUnits()->SetAsBoolean(box);
-    pattern->ContentBoundingBoxUnits()->SetAsBoolean(RawAttribute(ANode, "patternContentUnits") ==
-                                                     "objectBoundingBox");
+    // Units are set only where the pattern gives them, so that an href can give them.
+    auto units = [&](TQvGDIValue* AValue, const char* AName) {
+        const std::string text = RawAttribute(ANode, AName);
+        if (text == "objectBoundingBox" || text == "userSpaceOnUse") {
+            AValue->SetAsBoolean(text == "objectBoundingBox");
+            AValue->SetAssigned(true); // also where it equals the start value
+        }
+    };
+    units(pattern->BoundingBoxUnits(), "patternUnits");
+    units(pattern->ContentBoundingBoxUnits(), "patternContentUnits");
+    const bool box = pattern->BoundingBoxUnits()->GetAsBoolean();
+    pattern->PreserveAspectRatio = AEl->AttributeValue(satPreserveAspectRatio);
+    if (std::string link = GetHRef(AEl); link.size() > 1 && link[0] == '#') {
+        pattern->HRef = link.substr(1);
+        FPatternHRefs.push_back(pattern);
+    }
     const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
     TQvGDIValue* values[] = {pattern->X(), pattern->Y(), pattern->Width(), pattern->Height()};
     for (int i = 0; i < 4; ++i) {
+        const std::string& text = AEl->AttributeValue(sides[i]);
+        if (text.empty()) continue;
         if (box)
-            DoValue(values[i], AEl->AttributeValue(sides[i]), false);
+            DoValue(values[i], text, false);
         else
-            DoLength(values[i], AEl->AttributeValue(sides[i]), i % 2);
+            DoLength(values[i], text, i % 2);
+        values[i]->SetAssigned(true);
     }
     if (std::string t = RawAttribute(ANode, "patternTransform"); !t.empty())
         DoTransforms(pattern->AddTransforms(), t);

@@ -429,6 +429,9 @@ bool TQvGDIReadSVG::CopyGradient(TQvGDIGradientItem* AItem, const TQvGDIGradient
 // Paints by reference, once every gradient and pattern is known. A reference to nothing
 // paints nothing unless a fallback colour follows it.
 void TQvGDIReadSVG::ResolvePaints() {
+    for (TQvGDIPatternObject* pattern : FPatternHRefs)
+        pattern->HRefPattern =
+            dynamic_cast<TQvGDIPatternObject*>(FManager->Find(pattern->HRef, qgotPattern));
     for (const TQvGDIPaintFixup& fix : FPaintFixup) {
         if (auto it = FGradients.find(fix.Ref); it != FGradients.end()) {
             // A gradient without stops gives way to the fallback colour.

@@ -288,16 +288,29 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
         auto& p = static_cast<const TQvGDIPatternObject&>(AGroup);
         name = "pattern";
         // SVG's defaults (box units for the tile, user units for the content) are not written.
-        if (!p.BoundingBoxUnits()->GetAsBoolean())
-            AddAttr(a, "patternUnits", std::string("userSpaceOnUse"));
-        if (p.ContentBoundingBoxUnits()->GetAsBoolean())
-            AddAttr(a, "patternContentUnits", std::string("objectBoundingBox"));
-        AddAttr(a, "x", p.X());
-        AddAttr(a, "y", p.Y());
-        AddAttr(a, "width", p.Width());
-        AddAttr(a, "height", p.Height());
+        // Units given for an href's sake are written even where they are SVG's defaults.
+        if (!p.BoundingBoxUnits()->GetAsBoolean() ||
+            (!p.HRef.empty() && p.BoundingBoxUnits()->GetAssigned()))
+            AddAttr(a, "patternUnits", std::string(p.BoundingBoxUnits()->GetAsBoolean()
+                                                       ? "objectBoundingBox"
+                                                       : "userSpaceOnUse"));
+        if (p.ContentBoundingBoxUnits()->GetAsBoolean() ||
+            (!p.HRef.empty() && p.ContentBoundingBoxUnits()->GetAssigned()))
+            AddAttr(a, "patternContentUnits",
+                    std::string(p.ContentBoundingBoxUnits()->GetAsBoolean() ? "objectBoundingBox"
+                                                                            : "userSpaceOnUse"));
+        // With an href, a value of 0 the pattern gives itself is written too.
+        for (auto [name, value] : {std::pair{"x", p.X()}, std::pair{"y", p.Y()},
+                                   std::pair{"width", p.Width()}, std::pair{"height", p.Height()}})
+            if (!p.HRef.empty() && value->GetAssigned())
+                AddAttr(a, name, value, NAN);
+            else
+                AddAttr(a, name, value);
         if (const TQvGDIValueRect* vb = p.ViewBox(); vb && vb->Width()->GetAssigned())
             AddViewBox(a, *vb);
+        if (!p.PreserveAspectRatio.empty())
+            AddAttr(a, "preserveAspectRatio", p.PreserveAspectRatio);
+        if (!p.HRef.empty()) AddAttr(a, "href", "#" + p.HRef);
         break;
     }
     default:

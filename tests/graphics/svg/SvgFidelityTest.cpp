@@ -267,6 +267,15 @@ const std::vector<TCase>& Cases() {
           "height=\"0.5\">",
           "fill=\"url(#p)\"", "fill=\"url(#q)\""},
          {"transform=\"rotate"}},
+        {"a pattern keeps its fit and the pattern it takes from",
+         Svg("<pattern id=\"base\" patternUnits=\"userSpaceOnUse\" width=\"10\" height=\"10\" "
+             "viewBox=\"0 0 5 5\" preserveAspectRatio=\"xMinYMin slice\">"
+             "<rect width=\"5\" height=\"5\"/></pattern>"
+             "<pattern id=\"d\" xlink:href=\"#base\" x=\"0\" patternUnits=\"objectBoundingBox\"/>"
+             "<rect width=\"50\" height=\"50\" fill=\"url(#d)\"/>"),
+         {"viewBox=\"0 0 5 5\" preserveAspectRatio=\"xMinYMin slice\"",
+          "<pattern id=\"d\" patternUnits=\"objectBoundingBox\" x=\"0\" href=\"#base\"",
+          "fill=\"url(#d)\""}},
         {"an image whose file is missing keeps its reference and its fit",
          Svg("<image x=\"1\" width=\"8\" height=\"8\" preserveAspectRatio=\"xMinYMin slice\" "
              "xlink:href=\"pictures/missing.png\"/><image width=\"8\" height=\"8\" "

@@ -1,6 +1,7 @@
 // Pattern fills painted on the canvas: pixel probes of tiles placed by their corner, units and
-// transform, content in bounding-box units, content that inherits nothing from the filled
-// object, and a pattern that fills something inside itself.
+// transform, content in bounding-box units or fitted by a view box, content that inherits
+// nothing from the filled object, what a pattern takes through its href, and patterns that
+// fill something inside themselves.
 #include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/render/QvGDIPaintObjects.h"
@@ -69,7 +70,14 @@ const char* const KDrawing =
     // a pattern that fills something inside itself: the inner fill paints nothing
     "<pattern id='s' patternUnits='userSpaceOnUse' width='40' height='40'>"
     "<rect width='20' height='20' fill='url(#s)' stroke='blue' stroke-width='4'/></pattern>"
-    "<rect x='300' y='200' width='80' height='80' fill='url(#s)'/>";
+    "<rect x='300' y='200' width='80' height='80' fill='url(#s)'/>"
+    // what a pattern leaves out comes through its href: the tile and content of u from 0, 0
+    "<pattern id='h' href='#u' x='0' y='0'/>"
+    "<rect x='20' y='200' width='100' height='80' fill='url(#h)'/>"
+    // a view box fitted to the left of the tile
+    "<pattern id='a' patternUnits='userSpaceOnUse' width='20' height='20' viewBox='0 0 10 20' "
+    "preserveAspectRatio='xMinYMid meet'><rect width='10' height='20' fill='blue'/></pattern>"
+    "<rect x='130' y='200' width='60' height='80' fill='url(#a)'/>";
 
 TEST(CanvasPattern, TilesFollowTheirCornerUnitsAndTransform) {
     for (double scale : {1.0, 2.0}) {
@@ -96,6 +104,11 @@ TEST(CanvasPattern, TilesFollowTheirCornerUnitsAndTransform) {
             {225, 225, KBlack, "content paints black, not the filled object's group red"},
             {310, 210, KWhite, "a pattern inside itself paints nothing there"},
             {301, 210, KBlue, "but its stroke is drawn"},
+            {25, 205, KGrey, "href: the tile's corner at 0, 0"},
+            {35, 215, KGreen, "href: the content of the pattern named"},
+            {35, 205, KWhite, "href: between the squares"},
+            {142, 210, KBlue, "view box: fitted to the tile's left"},
+            {152, 210, KWhite, "view box: the tile's right stays empty"},
         };
         for (const Probe& p : probes)
             EXPECT_EQ(d.At(p.X, p.Y, scale), p.Color)
@@ -111,6 +124,22 @@ TEST(CanvasPattern, FillOpacityApplies) {
     EXPECT_NEAR(half.blue(), 255, 2);
     EXPECT_NEAR(half.red(), 128, 3) << "half the blue over white";
     EXPECT_TRUE(d.Errors.empty()) << "the canvas paints patterns: nothing is reported";
+}
+
+// Eight patterns, each filling ten squares with the next: drawn in full that would be 10^8
+// tiles. The fill ends, and what it draws is the outer tiles.
+TEST(CanvasPattern, PatternsFillingWithPatternsEnd) {
+    std::string body;
+    for (int level = 0; level < 8; ++level) {
+        body += "<pattern id='p" + std::to_string(level) +
+                "' patternUnits='userSpaceOnUse' width='10' height='10'>";
+        for (int i = 0; i < 10; ++i)
+            body += "<rect width='10' height='10' stroke='blue' fill='" +
+                    (level < 7 ? "url(#p" + std::to_string(level + 1) + ")" : "green") + "'/>";
+        body += "</pattern>";
+    }
+    TPatternCanvas d(body + "<rect width='100' height='100' fill='url(#p0)'/>");
+    EXPECT_EQ(d.At(0, 5), KBlue) << "the outer tiles are drawn";
 }
 
 } // namespace
