@@ -51,6 +51,10 @@ TfrmPrintDoc::TfrmPrintDoc(QWidget* parent)
       FPrinter(std::make_unique<gui::TPrinterService>()) {
     ui->setupUi(this);
     setFixedSize(615, 416);
+    // The label count stands out at 14 pixels; 14 points would not fit beside its check box.
+    QFont countFont = ui->lblLabelCount->font();
+    countFont.setPixelSize(14);
+    ui->lblLabelCount->setFont(countFont);
     SetTexts();
     connect(ui->btnOk, &QPushButton::clicked, this, [this] { accept(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { reject(); });

@@ -27,7 +27,8 @@ void TZorvDocEvents::Hook(QWidget* edit, bool seek) {
 }
 
 void TZorvDocEvents::HookTyping(QLineEdit* edit, std::function<void()> onTyping) {
-    if (!edit) return;
+    // Columns that are only collected (no running total) come without a handler.
+    if (!edit || !onTyping) return;
     connect(edit, &QLineEdit::textEdited, this,
             [onTyping = std::move(onTyping)] { gui::Guard(onTyping); });
 }

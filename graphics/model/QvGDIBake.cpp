@@ -85,6 +85,8 @@ void BakeObject(TQvGDIObject* AObject) {
 void BakeGroup(TQvGDIGroupObject* AGroup) {
     for (int i = 0; i < AGroup->Count(); ++i) {
         TQvGDIObject* child = AGroup->Items(i);
+        // A pattern's transform places its tiles; baking it into the content would not.
+        if (child->Type() == qgotPattern) continue;
         if (QvGDIIsGroupKind(child->Type()))
             if (auto* g = dynamic_cast<TQvGDIGroupObject*>(child)) BakeGroup(g);
         if (child->Transforms()) BakeObject(child);

@@ -315,23 +315,6 @@ TXmlDoc::TXmlDoc() : FRoot(new TXmlNode(this, ntDocument, {}, nullptr)) {
     CreateHeaderNode();
 }
 
-TXmlString TXmlDoc::Keep(std::string_view AText) {
-    if (AText.empty()) return {};
-    char* copy = FArena.AllocateArray<char>(AText.size() + 1);
-    std::memcpy(copy, AText.data(), AText.size());
-    copy[AText.size()] = '\0';
-    return TXmlString(copy, AText.size());
-}
-
-TXmlNode* TXmlDoc::NewNode(TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent) {
-    void* memory = FArena.Allocate(sizeof(TXmlNode), alignof(TXmlNode));
-    return new (memory) TXmlNode(this, ANodeType, AName, AParent);
-}
-
-TXmlAttribute* TXmlDoc::NewAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType) {
-    void* memory = FArena.Allocate(sizeof(TXmlAttribute), alignof(TXmlAttribute));
-    return new (memory) TXmlAttribute(AName, AValue, AType);
-}
 
 TXmlDoc::~TXmlDoc() = default;
 

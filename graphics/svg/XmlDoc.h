@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <memory>
@@ -167,7 +168,8 @@ public:
     }
 
     friend bool operator==(const TXmlString& A, const TXmlString& B) noexcept {
-        return A.View() == B.View();
+        return A.FSize == B.FSize &&
+               (A.FData == B.FData || std::memcmp(A.FData, B.FData, A.FSize) == 0);
     }
     friend bool operator==(const TXmlString& A, std::string_view B) noexcept {
         return A.View() == B;
@@ -513,3 +515,35 @@ private:
     TXmlNode* FHeader = nullptr;
     TXmlNode* FDocumentElement = nullptr;
 };
+
+inline TXmlString TXmlDoc::Keep(std::string_view AText) {
+    const std::size_t n = AText.size();
+    if (n == 0) return {};
+    char* copy = FArena.AllocateArray<char>(n + 1);
+    const char* from = AText.data();
+    if (n >= 8 && n <= 16) { // most names and values: two fixed-size moves
+        std::memcpy(copy, from, 8);
+        std::memcpy(copy + n - 8, from + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(copy, from, 4);
+        std::memcpy(copy + n - 4, from + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i)
+            copy[i] = from[i];
+    } else {
+        std::memcpy(copy, from, n);
+    }
+    copy[n] = '\0';
+    return TXmlString(copy, n);
+}
+
+inline TXmlNode* TXmlDoc::NewNode(TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent) {
+    void* memory = FArena.Allocate(sizeof(TXmlNode), alignof(TXmlNode));
+    return new (memory) TXmlNode(this, ANodeType, AName, AParent);
+}
+
+inline TXmlAttribute* TXmlDoc::NewAttribute(TXmlString AName, TXmlString AValue,
+                                            TXmlAttributeType AType) {
+    void* memory = FArena.Allocate(sizeof(TXmlAttribute), alignof(TXmlAttribute));
+    return new (memory) TXmlAttribute(AName, AValue, AType);
+}

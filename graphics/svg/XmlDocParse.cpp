@@ -45,6 +45,25 @@ constexpr auto kNameStop = StopTable(" \n\r\t>/=<\"'");
 constexpr auto kDoubleQuotedStop = StopTable("\"&");
 constexpr auto kSingleQuotedStop = StopTable("'&");
 
+// Whether the ASize bytes at A and B are equal; names are short, so the common sizes are
+// compared by fixed-size loads instead of a call.
+bool SameBytes(const char* A, const char* B, std::size_t ASize) {
+    auto same = [&](std::size_t AAt, auto AWord) {
+        decltype(AWord) a, b;
+        std::memcpy(&a, A + AAt, sizeof a);
+        std::memcpy(&b, B + AAt, sizeof b);
+        return a == b;
+    };
+    if (ASize >= 8 && ASize <= 16) return same(0, uint64_t()) && same(ASize - 8, uint64_t());
+    if (ASize >= 4 && ASize < 8) return same(0, uint32_t()) && same(ASize - 4, uint32_t());
+    if (ASize < 4) {
+        for (std::size_t i = 0; i < ASize; ++i)
+            if (A[i] != B[i]) return false;
+        return true;
+    }
+    return std::memcmp(A, B, ASize) == 0;
+}
+
 bool IsWhitespaceOnly(const char* b, const char* e) {
     for (; b < e; ++b) {
         if (!IsSpace(*b)) return false;
@@ -330,7 +349,8 @@ private:
                             static_cast<unsigned char>(AName.back())) &
                            (FNames.size() - 1);
         TXmlString& kept = FNames[slot];
-        if (kept.View() != AName) kept = FDoc.Keep(AName);
+        if (kept.size() != AName.size() || !SameBytes(kept.data(), AName.data(), AName.size()))
+            kept = FDoc.Keep(AName);
         return kept;
     }
 
@@ -789,7 +809,7 @@ private:
         std::string_view open = FParent->Name;
         const char* nameEnd = nameStart + open.size();
         if (open.empty() || FEnd - nameStart <= std::ptrdiff_t(open.size()) ||
-            std::memcmp(nameStart, open.data(), open.size()) != 0 ||
+            !SameBytes(nameStart, open.data(), open.size()) ||
             !kNameStop[static_cast<unsigned char>(*nameEnd)])
             nameEnd = ScanName(nameStart);
         std::string_view name(nameStart, std::size_t(nameEnd - nameStart));

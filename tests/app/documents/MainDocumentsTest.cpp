@@ -99,3 +99,38 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
             ADD_FAILURE() << m;
     }
 }
+
+// The count column of the CMR note and the delivery note sums nothing while typing: typing a
+// count, a letter included, leaves the text as typed and raises no error.
+TEST(MainDocuments, TypingACountInTheCMRNoteAndTheDeliveryNoteRaisesNoError) {
+    const struct {
+        const char* Template;
+        int Last;
+    } kinds[] = {{"QvCMR.svg", 2}, {"QvDeliveryNote.svg", 3}};
+    QvGDIRegisterServices();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.Template);
+        if (!fs::exists(SourceFile(std::string("resources/templates/") + k.Template)))
+            GTEST_SKIP() << "no template " << k.Template;
+        apptest::TTempHome home;
+        apptest::TMessageLog log;
+        fs::create_directories(home.DataFolder());
+        fs::copy_file(SourceFile(std::string("resources/templates/") + k.Template),
+                      home.DataFolder() + k.Template);
+        apptest::WriteText(home.DataFolder() + "SysVar.ini",
+                           "[Doc]\nLast=" + std::to_string(k.Last) + "\n");
+        TfrmMain window(CreateZorvDoc);
+        auto* view = window.findChild<TQvSVGImage*>("SVGImage");
+        for (const char* name : {"edC2R1", "edC2R2"}) {
+            auto* count = view->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly);
+            ASSERT_NE(count, nullptr) << name;
+            for (const char* text : {"3", "3x"}) {
+                count->setText(text);
+                emit count->textEdited(text);
+                EXPECT_EQ(count->text(), text);
+            }
+        }
+        for (const std::string& m : log.Messages)
+            ADD_FAILURE() << m;
+    }
+}

@@ -1,5 +1,6 @@
 // The print window: its settings file, its checks on OK, and printing the chosen pages and
 // copies of a waybill to a real CUPS queue that keeps each job as a PDF file.
+#include "app/FreightLang.h"
 #include "app/IniKeys.h"
 #include "app/MyIniFile.h"
 #include "app/SysVar.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -84,6 +86,27 @@ TEST_F(PrintWindowTest, OkWithoutADocumentPrinterKeepsTheWindowOpen) {
     ASSERT_EQ(FMessages.size(), 1u);
     EXPECT_EQ(FMessages[0], "Ingen skrivare för dokument angiven.");
     EXPECT_FALSE(std::filesystem::exists(ProgDataPath + PrintSettingsIni::File));
+}
+
+// Every caption of the window is readable whole in the place it is given, with the
+// largest label count a sheet run gives and in both languages.
+TEST_F(PrintWindowTest, CaptionsFitTheirLabels) {
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        const TQvFreightLang old = G_CurrLang;
+        G_CurrLang = lang;
+        TfrmPrintDoc window;
+        window.Prepare(kPages, "Zorvand", 99, true);
+        G_CurrLang = old;
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            const QRect room = label->contentsRect();
+            const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+            const QRect need = label->fontMetrics().boundingRect(
+                QRect(0, 0, room.width(), 10000), flags, label->text());
+            EXPECT_LE(need.width(), room.width()) << label->objectName().toStdString();
+            EXPECT_LE(need.height(), room.height()) << label->objectName().toStdString();
+        }
+    }
 }
 
 // ---- On the CUPS queue ----

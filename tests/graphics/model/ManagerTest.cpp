@@ -285,6 +285,17 @@ TEST_F(ManagerTest, BakingTransformsReplacesRotatedRectangles) {
     EXPECT_NEAR(y2 - y1, 10, 1e-9);
 }
 
+// A pattern's transform turns its tiles, not its content: baking leaves it as it is.
+TEST_F(ManagerTest, BakingTransformsLeavesAPatternsTransform) {
+    TQvGDIPatternObject* p = Root()->AddPattern();
+    p->AddRect(0, 0, 5, 5);
+    p->AddTransforms()->AddRotate()->SetValues(std::vector<double>{45});
+    m->ApplyTransforms();
+    ASSERT_NE(p->Transforms(), nullptr);
+    EXPECT_EQ(p->Transforms()->Count(), 1);
+    EXPECT_EQ(p->Items(0)->Type(), qgotRect);
+}
+
 TEST_F(ManagerTest, FiltersSubObjectsAndContainers) {
     TQvGDIObjEffects& fx = *m->Effects();
     EXPECT_EQ(fx.Add(""), nullptr);

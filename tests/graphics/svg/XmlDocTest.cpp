@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace {
@@ -559,4 +560,123 @@ TEST(XmlEntities, ErrorsPointAtTheReference) {
         EXPECT_EQ(e.Line(), 3);
         EXPECT_EQ(e.Column(), 3);
     }
+}
+
+// ---- the tree a parse builds ----
+
+namespace {
+
+// Every node below ANode, one line each: depth, kind, name, attributes (name=value/kind) and
+// text in braces.
+void DumpTree(const TXmlNode& ANode, int ADepth, std::ostringstream& AOut) {
+    for (const TXmlNode* c : ANode.ChildNodes) {
+        AOut << ADepth << ':' << int(c->NodeType) << ' ' << c->Name;
+        for (const TXmlAttribute* a : c->AttributeList)
+            AOut << " [" << a->Name << '=' << a->Value() << '/' << int(a->AttributeType) << ']';
+        AOut << " {" << c->Text << "}\n";
+        DumpTree(*c, ADepth + 1, AOut);
+    }
+}
+
+} // namespace
+
+// The trees below were recorded from the parser before the tree moved into the document's
+// blocks; kinds, names, attributes, texts and their order must stay as they were.
+TEST(XmlParse, TreesOfSmallFixtures) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool preserve;
+        std::string tree;
+    } cases[] = {
+        {"references",
+         "<r a=\"&lt;&amp;&#x41;&#66;\" b='x&quot;y&apos;'>t&gt;&unknown;&#0;&#x110000;</r>", false,
+         "0:0 r [a=<&AB/0] [b=x\"y'/0] {t>&unknown;&#0;&#x110000;}\n"},
+        {"comments, CDATA, instructions",
+         "<?xml version=\"1.0\" standalone='yes'?><!-- c --><r><![CDATA[a<b]]>x<!--y--><?pi "
+         "data?></r><!--after-->",
+         false,
+         "0:7 xml [version=1.0/0] [standalone=yes/0] {}\n"
+         "0:4  { c }\n"
+         "0:0 r {}\n"
+         "1:2  {a<b}\n"
+         "1:1  {x}\n"
+         "1:4  {y}\n"
+         "1:3 pi {pi data}\n"
+         "0:4  {after}\n"},
+        {"mixed content", "<r>a<b/>c<d e='1' f>g</d> h </r>", false,
+         "0:0 r {a}\n"
+         "1:0 b {}\n"
+         "1:1  {c}\n"
+         "1:0 d [e=1/0] [f=/1] {g}\n"
+         "1:1  { h }\n"},
+        {"blanks kept", "<r>\n <a> x </a>\n <b/>\n</r>\n", true,
+         "0:0 r {\n"
+         " }\n"
+         "1:0 a { x }\n"
+         "1:1  {\n"
+         " }\n"
+         "1:0 b {}\n"
+         "1:1  {\n"
+         "}\n"
+         "0:1  {\n"
+         "}\n"},
+        {"UTF-16 LE", std::string("\xFF\xFE<\0r\0 \0a\0=\0'\0\xE5\0'\0>\0\xAC\x20<\0/\0r\0>\0", 30),
+         false, "0:0 r [a=å/0] {€}\n"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0<\0r\0>\0\xF6\0<\0/\0r\0>", 18), false, "0:0 r {ö}\n"},
+        {"Windows-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r t=\"\xE5\x80\">\xC5\x9F</r>", false,
+         "0:7 xml [version=1.0/0] [encoding=windows-1252/0] {}\n"
+         "0:0 r [t=å€/0] {ÅŸ}\n"},
+        {"malformed UTF-8 read as Windows-1252", "<r a=\"\xE5\">\xC3\xA5\xE4</r>", false,
+         "0:0 r [a=å/0] {åä}\n"},
+        {"DOCTYPE without entities", "<!DOCTYPE r PUBLIC \"-//x//EN\" \"r.dtd\"><r/>", false,
+         "0:6  { r PUBLIC \"-//x//EN\" \"r.dtd\"}\n"
+         "0:0 r {}\n"},
+    };
+    for (const Case& c : cases) {
+        TXmlDoc doc;
+        doc.SetPreserveWhitespace(c.preserve);
+        doc.LoadFromBytes(c.bytes);
+        std::ostringstream tree;
+        DumpTree(*doc.Root(), 0, tree);
+        EXPECT_EQ(tree.str(), c.tree) << c.what;
+    }
+
+    // Deep nesting: 300 levels, each with its attribute, the text at the bottom.
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<e" + std::to_string(i % 7) + " d='" + std::to_string(i) + "'>";
+    deep += "x";
+    for (int i = 299; i >= 0; --i)
+        deep += "</e" + std::to_string(i % 7) + ">";
+    PARSE(doc, deep);
+    const TXmlNode* n = doc.DocumentElement();
+    for (int i = 0; i < 299; ++i) {
+        ASSERT_EQ(n->GetAttr("d"), std::to_string(i));
+        ASSERT_EQ(n->Name, "e" + std::to_string(i % 7));
+        ASSERT_EQ(n->ChildNodes.Count(), 1);
+        n = n->ChildNodes[0];
+    }
+    EXPECT_EQ(n->Text, "x");
+    EXPECT_EQ(n->Parent->Parent->GetAttr("d"), "297");
+}
+
+// Nodes live in their document's memory: one made by a document joins its tree, one of another
+// document is refused, and texts set by editing survive further parsing-free edits.
+TEST(XmlModel, NodesBelongToTheirDocument) {
+    TXmlDoc a, b;
+    TXmlNode* root = a.SetDocumentElement(a.CreateNode(" root ", ntElement));
+    EXPECT_EQ(root->Name, "root");
+    EXPECT_EQ(a.DocumentElement(), root);
+    EXPECT_EQ(root->Parent, a.Root());
+    EXPECT_THROW(root->ChildNodes.Add(b.CreateNode("x", ntElement)), EXmlError);
+    EXPECT_EQ(root->ChildNodes.Add(a.CreateNode("y", ntElement)), 0);
+    for (int i = 0; i < 1000; ++i)
+        root->ChildNodes[0]->SetText(std::to_string(i))->SetAttribute("k", std::to_string(i));
+    EXPECT_EQ(root->ChildNodes[0]->Text, "999");
+    EXPECT_STREQ(root->ChildNodes[0]->AttributeList[0]->Value().c_str(), "999");
+    EXPECT_EQ(
+        a.GetText(),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n  <y k=\"999\">999</y>\n</root>");
 }
