@@ -199,6 +199,9 @@ public:
     std::string Version;
     std::string InkscapeVersion;
     std::string PreserveAspectRatio; // as read ("xMidYMid meet" when empty)
+    // As read; "visible" and "auto" let a nested svg draw beyond its viewport, which otherwise
+    // clips its content.
+    std::string Overflow;
     // The absolute unit both sides were given in ("mm", "cm", "in", "pt", "pc"); the sizes are
     // held in pixels. Empty for pixels.
     std::string SizeUnit;

@@ -7,6 +7,7 @@
 #include "graphics/render/QvGDIPlus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double KTolerance = 1e-5;
@@ -18,6 +19,12 @@ TQvGDIRectF PlainRect(const TQvGDIValueRect& ARect) {
 
 bool IsEmpty(const TQvGDIRectF& ARect) {
     return !(ARect.Width > KTolerance) || !(ARect.Height > KTolerance);
+}
+
+// A nested svg clips its content to its viewport unless its overflow is visible.
+bool ClipsToViewport(const TQvGDIViewBoxObject* AObject) {
+    const auto* svg = dynamic_cast<const TQvGDISvgObject*>(AObject);
+    return !svg || (svg->Overflow != "visible" && svg->Overflow != "auto");
 }
 } // namespace
 
@@ -103,14 +110,19 @@ void TQvGDIPaintCoords::UnwindWalk() {
 
 TQvGDIRectF TQvGDIPaintCoords::Viewport(TQvGDIViewBoxObject* AObject) const {
     const bool useTarget = AObject->Type() == qgotSymbol || AObject->Type() == qgotSvg;
-    if (FHasUseViewport && useTarget) return FUseViewport;
     // The root fills the coordinate rectangle; when none was set up, its own size.
     const bool ownRect = AObject != FRoot || IsEmpty(FCoords);
+    TQvGDIRectF port{0, 0, FCoords.Width, FCoords.Height};
     if (ownRect && AObject->Coords()) {
         const TQvGDIValueRect* r = AObject->Coords();
-        return {GetX(r->X()), GetY(r->Y()), GetWidth(r->Width()), GetHeight(r->Height())};
+        port = {GetX(r->X()), GetY(r->Y()), GetWidth(r->Width()), GetHeight(r->Height())};
     }
-    return {0, 0, FCoords.Width, FCoords.Height};
+    // A use's width and height replace the shown element's own.
+    if (FHasUseViewport && useTarget) {
+        if (!std::isnan(FUseViewport.Width)) port.Width = FUseViewport.Width;
+        if (!std::isnan(FUseViewport.Height)) port.Height = FUseViewport.Height;
+    }
+    return port;
 }
 
 // "meet" takes the smaller of the two ratios, "slice" the larger, "none" stretches each axis; the
@@ -156,7 +168,7 @@ bool TQvGDIPaintCoords::DoGroupBegin(TQvGDIGroupObject* AGroup) {
     if (!vbo) return true;
     PushMatrix();
     FCoordStack.push_back(FCoords);
-    if (vbo != FRoot) ViewportBegin(port);
+    if (vbo != FRoot && ClipsToViewport(vbo)) ViewportBegin(port);
     if (vbo->ViewBox()) {
         FViewStack.push_back(vbo);
         const auto* svg = dynamic_cast<TQvGDISvgObject*>(vbo);
@@ -174,7 +186,7 @@ void TQvGDIPaintCoords::DoGroupEnd(TQvGDIGroupObject* AGroup) {
     if (auto* vbo = dynamic_cast<TQvGDIViewBoxObject*>(AGroup)) {
         FCoords = FCoordStack.back();
         FCoordStack.pop_back();
-        if (vbo != FRoot) ViewportEnd();
+        if (vbo != FRoot && ClipsToViewport(vbo)) ViewportEnd();
         PopMatrix();
         if (vbo->ViewBox()) FViewStack.pop_back();
     }

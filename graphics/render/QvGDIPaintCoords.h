@@ -85,8 +85,8 @@ protected:
     std::vector<TQvGDIRectF> FCoordStack;
     TQvGDIRectF FCoords;
     double FScale = 1.0;
-    // A use with width and height gives the symbol or svg it shows this viewport (set by the
-    // use, taken by the next view-box group).
+    // The width and height a use gives the symbol or svg it shows (NaN: not given); set by the
+    // use, taken by the next view-box group.
     bool FHasUseViewport = false;
     TQvGDIRectF FUseViewport;
     // The root whose viewport is the whole coordinate rectangle.

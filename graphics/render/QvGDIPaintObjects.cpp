@@ -13,6 +13,7 @@
 #include "graphics/render/QvGDIPlus.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double KTolerance = 1e-5;
@@ -481,10 +482,10 @@ void TQvGDIPaintObjects::DoUse(TQvGDIUseObject* AUse) {
     const bool stroke = AUse->Stroke()->Assigned(), fill = AUse->Fill()->Assigned();
     if (stroke) FStrokeStack.push_back(AUse->Stroke());
     if (fill) FFillStack.push_back(AUse->Fill());
-    if (AUse->Width()->GetAssigned() && AUse->Height()->GetAssigned()) {
-        FHasUseViewport = true;
-        FUseViewport = {0, 0, GetWidth(AUse->Width()), GetHeight(AUse->Height())};
-    }
+    const bool width = AUse->Width()->GetAssigned(), height = AUse->Height()->GetAssigned();
+    FHasUseViewport = (width || height) && (ref->Type() == qgotSvg || ref->Type() == qgotSymbol);
+    FUseViewport = {0, 0, width ? GetWidth(AUse->Width()) : NAN,
+                    height ? GetHeight(AUse->Height()) : NAN};
     FActiveRefs.push_back(AUse);
     DoObject(ref, true);
     FActiveRefs.pop_back();

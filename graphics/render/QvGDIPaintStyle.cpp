@@ -270,6 +270,7 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
     auto* content = const_cast<TQvGDIPatternObject*>(
         APattern->Giving([](P A) { return A.Count() > 0; }));
     BeginWalk(APattern->Manager());
+    FReported = FTileRoot->FReported; // what the drawing reported is not reported per tile
     FCoords = {0, 0, AWidth, AHeight};
     FGDI->BeginPaint(0, 0, AWidth * AScaleX, AHeight * AScaleY, false);
     try {
@@ -291,6 +292,7 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
         throw;
     }
     FGDI->EndPaint();
+    FTileRoot->FReported |= FReported;
     EndWalk();
 }
 

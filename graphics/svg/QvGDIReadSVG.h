@@ -229,7 +229,7 @@ private:
     void FixupText(TQvGDITextBaseObject* AText, double AY);
 
     // ---- Standard elements (QvGDIReadSVGElements.cpp) ----
-    void DoSvg(TElement* AEl);
+    void DoSvg(const TQvXmlNode* ANode, TElement* AEl);
     void DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot);
     void DoGroup(TElement* AEl, TQvGDIObject*& ACurrent);
     void DoSymbol(TElement* AEl);

@@ -49,7 +49,7 @@ TQvGDIImageDecoder& QvGDIImageDecoder() {
 void TQvGDIReadSVG::BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent) {
     switch (AEl->Type_()) {
     case sotSVG:
-        return DoSvg(AEl);
+        return DoSvg(ANode, AEl);
     case sotGroup:
         return DoGroup(AEl, ACurrent);
     case sotDefs:
@@ -203,7 +203,7 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
     }
 }
 
-void TQvGDIReadSVG::DoSvg(TElement* AEl) {
+void TQvGDIReadSVG::DoSvg(const TQvXmlNode* ANode, TElement* AEl) {
     TQvGDISvgObject* root = FManager->RootSVG();
     // The outermost element is the root; an svg inside it is a nested document, also when it
     // is the root's first child. A root without width and height has no rectangle of its own:
@@ -224,6 +224,8 @@ void TQvGDIReadSVG::DoSvg(TElement* AEl) {
     if (!HasOption(qgrsoIgnoreSvgSize)) {
         DoSvgSize(target, AEl, isRoot);
         target->PreserveAspectRatio = AEl->AttributeValue(satPreserveAspectRatio);
+        if (const TQvXmlAttribute* overflow = ANode->AttributeList.Find("overflow"))
+            target->Overflow = rtl::Trim(overflow->Value());
         target->CheckDisabled();
     }
     DoFillObject(target, AEl);
@@ -489,11 +491,19 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
     if (!image->BMP()) image->HRef = href; // written back; the image paints nothing
     DoObject(image, AEl);
     QV_READ_POINT(image, 0, satX, satY);
-    // A size that is absent or no number is the image's own size (100 when it is unknown).
+    // A size that is absent or no number is the image's own size (100 when it is unknown); a
+    // percentage is one of the viewport the image is drawn in, which a symbol only learns from
+    // the use that shows it.
     bool sized = found && data.Width > 0 && data.Height > 0;
     auto size = [&](TQvGDIValue* AValue, TSVGAttributeType AAttr, int32_t APixels) {
         double own = sized ? double(APixels) : 100.0;
-        if (AEl->HasAttribute(AAttr))
+        const std::string_view text = rtl::TrimView(AEl->AttributeValue(AAttr));
+        double percent = 0;
+        if (text.size() > 1 && text.back() == '%' &&
+            XmlTryStrToFloat(text.substr(0, text.size() - 1), percent) && percent >= 0) {
+            AValue->SetAsFloat(percent / 100);
+            AValue->SetValPercent(true);
+        } else if (AEl->HasAttribute(AAttr))
             DoValue(AValue, AEl->AttributeValue(AAttr), own);
         else if (sized)
             AValue->SetAsFloat(own);

@@ -108,6 +108,7 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
     if (const TQvGDIValueRect* vb = ASvg.ViewBox()) AddViewBox(a, *vb);
     if (!ASvg.PreserveAspectRatio.empty())
         AddAttr(a, "preserveAspectRatio", ASvg.PreserveAspectRatio);
+    if (!ASvg.Overflow.empty()) AddAttr(a, "overflow", ASvg.Overflow);
     DoPaint(a, ASvg);
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
@@ -678,8 +679,8 @@ void TQvGDIWriteSVG::DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                              const TQvGDIObject& AObject) {
     auto& img = static_cast<const TQvGDIImageObject&>(AObject);
     AddPoint(a, img, 0, "x", "y");
-    AddAttr(a, "width", img.Width());
-    AddAttr(a, "height", img.Height());
+    AddAttrLength(a, "width", img.Width(), 0.0);
+    AddAttrLength(a, "height", img.Height(), 0.0);
     AddAttr(a, "opacity", img.Opacity(), 1.0);
     TQvGDIImageEncoder encode = QvGDIWriteSVGImageEncoder();
     if (img.BMP() && encode) {

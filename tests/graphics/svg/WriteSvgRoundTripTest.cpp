@@ -267,3 +267,17 @@ TEST(WriteSvgRoundTripText, GradientPercentagesSurvive) {
     }
     EXPECT_EQ(Write(d2.Manager), written);
 }
+
+// A nested svg's overflow and an image's percentage sizes are written back as read.
+TEST(WriteSvgRoundTripText, OverflowAndImagePercentagesSurvive) {
+    TLoaded d1, d2;
+    Load(d1, "<svg xmlns=\"http://www.w3.org/2000/svg\"><svg id=\"n\" width=\"9\" height=\"9\" "
+             "overflow=\"visible\"/><image id=\"i\" width=\"100%\" height=\"50%\" "
+             "href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAcAAAAFCAIAAAAG+GGPAAAAEklEQV"
+             "R4nGP4z8CAibAIUUUUAKEvIt57lX2fAAAAAElFTkSuQmCC\"/></svg>");
+    const std::string written = Write(d1.Manager);
+    EXPECT_NE(written.find("overflow=\"visible\""), std::string::npos) << written;
+    EXPECT_NE(written.find("width=\"100%\" height=\"50%\""), std::string::npos) << written;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
+}

@@ -126,6 +126,18 @@ TEST(CanvasPattern, FillOpacityApplies) {
     EXPECT_TRUE(d.Errors.empty()) << "the canvas paints patterns: nothing is reported";
 }
 
+// What a tile's content cannot paint is reported once for the drawing, not once per tile.
+TEST(CanvasPattern, TileContentIsReportedOnce) {
+    TPatternCanvas d("<filter id='f'><feMerge><feMergeNode/></feMerge></filter>"
+                     "<pattern id='p' patternUnits='userSpaceOnUse' width='10' height='10'>"
+                     "<rect width='5' height='5' fill='green' filter='url(#f)'/></pattern>"
+                     "<rect width='50' height='50' fill='url(#p)'/>"
+                     "<rect x='100' width='50' height='50' fill='url(#p)'/>"
+                     "<rect x='200' width='50' height='50' filter='url(#f)'/>");
+    EXPECT_EQ(d.Errors.size(), 1u);
+    EXPECT_EQ(d.At(2, 2), KGreen) << "the content paints without its filter";
+}
+
 // Eight patterns, each filling ten squares with the next: drawn in full that would be 10^8
 // tiles. The fill ends, and what it draws is the outer tiles.
 TEST(CanvasPattern, PatternsFillingWithPatternsEnd) {
