@@ -44,7 +44,7 @@ namespace {
     X(Unary)                                                                                       \
     X(Sqrt)                                                                                        \
     X(Square) /* x*x of one operand */                                                             \
-    X(IfLT) /* IF of a comparison of values or constants: C when true, else D */                   \
+    X(IfLT)   /* IF of a comparison of values or constants: C when true, else D */                 \
     X(IfLE)                                                                                        \
     X(IfEQ)                                                                                        \
     X(IfGE)                                                                                        \

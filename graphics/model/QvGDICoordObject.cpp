@@ -25,6 +25,7 @@ TQvGDICoordObject::~TQvGDICoordObject() = default;
 
 void TQvGDICoordObject::SetCoordSize(int n) {
     FCoords.clear();
+    FCoords.reserve(std::size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i)
         FCoords.push_back(std::make_unique<TQvGDIValuePoint>(this));
 }

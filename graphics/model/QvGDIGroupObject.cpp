@@ -22,6 +22,8 @@ TQvGDIGroupObject::~TQvGDIGroupObject() {
 TQvGDIObject* TQvGDIGroupObject::Add(std::unique_ptr<TQvGDIObject> AObject) {
     TQvGDIObject* obj = AObject.get();
     obj->SetGroup(this);
+    // Room for eight children at first rather than growing through one, two and four.
+    if (FItems.size() == FItems.capacity()) FItems.reserve(std::max<size_t>(8, 2 * FItems.size()));
     FItems.push_back(std::move(AObject));
     FBCalced = false;
     if (FManager && FManager->OnObjectAdded) FManager->OnObjectAdded(obj);

@@ -56,7 +56,16 @@ TQvGDIValue::TQvGDIValue(TQvGDIValueOwner* AOwner, double ADefault, TQvGDIValueT
 }
 
 TQvGDIValue::~TQvGDIValue() {
-    if (FCompileIn) FCompileIn->RemoveFromCompile(this);
+    if (FExtra && FExtra->CompileIn) FExtra->CompileIn->RemoveFromCompile(this);
+}
+
+const TQvGDIValueEvent& TQvGDIValue::OnChange() const {
+    static const TQvGDIValueEvent none;
+    return FExtra ? FExtra->OnChange : none;
+}
+
+void TQvGDIValue::SetOnChange(TQvGDIValueEvent AEvent) {
+    if (AEvent || FExtra) Extra().OnChange = std::move(AEvent);
 }
 
 void TQvGDIValue::RaiseTodo() {
@@ -78,7 +87,7 @@ void TQvGDIValue::NotifyChange(const std::function<void()>& AStore, bool ANotify
     TQvGDIManagerIntf* m = Drawing();
     if (!m) {
         AStore();
-        if (FEvChange) FEvChange(this);
+        FireOnChange();
         return;
     }
     // The content is stored before the drawing is marked dirty, so an automatic evaluation and
@@ -238,11 +247,11 @@ void TQvGDIValue::SetAsString(const std::string& AText) {
 void TQvGDIValue::SetExpression(const std::string& AText) {
     RemoveFormula();
     AddFormula();
-    FFormula->FExpr = AText;
+    FExtra->Formula->FExpr = AText;
     SetAssigned(true);
     if (TQvGDIManagerIntf* m = Drawing()) {
         m->AddToCompile(this);
-        FCompileIn = m;
+        FExtra->CompileIn = m;
         m->SetDirty(true);
     }
 }
@@ -252,8 +261,8 @@ void TQvGDIValue::Clear() {
 }
 
 void TQvGDIValue::Assign(const TQvGDIValue* AValue) {
-    if (AValue->FFormula) {
-        const std::string expr = AValue->FFormula->FExpr; // AValue may be this value
+    if (const TQvGDIFormula* f = AValue->Formula()) {
+        const std::string expr = f->FExpr; // AValue may be this value
         AddFormula();
         SetExpression(expr);
     }
@@ -266,11 +275,12 @@ void TQvGDIValue::Invalidate() {
 }
 
 void TQvGDIValue::AddFormula() {
-    if (!FFormula) FFormula = std::make_unique<TQvGDIFormula>();
+    TExtra& extra = Extra();
+    if (!extra.Formula) extra.Formula = std::make_unique<TQvGDIFormula>();
 }
 
 void TQvGDIValue::RemoveFormula() {
-    FFormula.reset();
+    if (FExtra) FExtra->Formula.reset();
 }
 
 std::unique_ptr<TQvGDIValue> TQvGDIValue::Clone(TQvGDIValueOwner* AOwner) const {
@@ -319,20 +329,22 @@ TQvGDIValueFormula::TQvGDIValueFormula(TQvGDIValueOwner* AOwner, TQvGDIObjectNam
 
 void TQvGDIValueFormula::SetExpression(const std::string& AText) {
     AddFormula();
-    FFormula->ClearPtgs();
-    FFormula->FExpr = AText;
+    TQvGDIFormula& formula = *Formula();
+    formula.ClearPtgs();
+    formula.FExpr = AText;
     TQvGDIManagerIntf* m = Drawing();
     TQvGDIFormulaEngine* engine = m ? m->FormulaEngine() : nullptr;
-    if (engine) engine->Compile(m->ErrorSink(), *FFormula, FObjNameProc);
+    if (engine) engine->Compile(m->ErrorSink(), formula, FObjNameProc);
 }
 
 double TQvGDIValueFormula::Calculate() {
-    if (!FFormula || !FFormula->Compiled()) return 0;
+    const TQvGDIFormula* formula = Formula();
+    if (!formula || !formula->Compiled()) return 0;
     TQvGDIManagerIntf* m = Drawing();
     TQvGDIFormulaEngine* engine = m ? m->FormulaEngine() : nullptr;
     if (!engine) return 0;
     try {
-        return engine->Evaluate(*FFormula).value_or(0.0);
+        return engine->Evaluate(*formula).value_or(0.0);
     } catch (...) {
         return 0;
     }

@@ -105,9 +105,12 @@ public:
 
     TQvGDIValueOwner* Owner() const { return FOwner; }
     TQvGDIValueType VType() const { return FVType; }
-    const TQvGDIFormula* Formula() const { return FFormula.get(); }
-    TQvGDIFormula* Formula() { return FFormula.get(); }
-    std::string GetExpression() const { return FFormula ? FFormula->FExpr : std::string(); }
+    const TQvGDIFormula* Formula() const { return FExtra ? FExtra->Formula.get() : nullptr; }
+    TQvGDIFormula* Formula() { return FExtra ? FExtra->Formula.get() : nullptr; }
+    std::string GetExpression() const {
+        const TQvGDIFormula* f = Formula();
+        return f ? f->FExpr : std::string();
+    }
     std::string Expression() const { return GetExpression(); }
     TQvGDIValueFlags Flags() const { return FFlags; }
     const TQvGDIValueUnion& Store() const { return FVValue; }
@@ -133,15 +136,17 @@ public:
     bool HasFlag(TQvGDIValueFlag AFlag) const { return (FFlags >> AFlag) & 1; }
     void SetFlag(TQvGDIValueFlag AFlag, bool AOn);
 
-    const TQvGDIValueEvent& OnChange() const { return FEvChange; }
-    void SetOnChange(TQvGDIValueEvent AEvent) { FEvChange = std::move(AEvent); }
+    const TQvGDIValueEvent& OnChange() const;
+    void SetOnChange(TQvGDIValueEvent AEvent);
 
     // The drawing this value belongs to now: its owner's manager, or nullptr.
     TQvGDIManagerIntf* Drawing() const;
     // Called by the drawing when it drops this value from its compile list by itself.
-    void CompileListLeft() { FCompileIn = nullptr; }
+    void CompileListLeft() {
+        if (FExtra) FExtra->CompileIn = nullptr;
+    }
     // Called by the drawing when a formula binds this value: freeing it then tells the drawing.
-    void BoundIn(TQvGDIManagerIntf* ADrawing) { FCompileIn = ADrawing; }
+    void BoundIn(TQvGDIManagerIntf* ADrawing) { Extra().CompileIn = ADrawing; }
 
 protected:
     // The notifying store of every kind: AStore writes the new content. Inside a drawing:
@@ -150,18 +155,34 @@ protected:
     void NotifyChange(const std::function<void()>& AStore, bool ANotifyGroup);
     // The kind's own "__TODO__" for conversions it does not support.
     [[noreturn]] static void RaiseTodo();
+    // Calls the OnChange event, when one is set.
+    void FireOnChange() {
+        if (FExtra && FExtra->OnChange) FExtra->OnChange(this);
+    }
 
     TQvGDIValueOwner* FOwner = nullptr;
     TQvGDIValueUnion FVValue;
-    TQvGDIValueType FVType = qgvtBoolean;
-    std::unique_ptr<TQvGDIFormula> FFormula;
-    TQvGDIValueFlags FFlags = 0;
-    TQvGDIValueEvent FEvChange;
+
+    // What few values carry, kept apart so that a value holding a plain number stays small (a
+    // drawing has tens of thousands): made on first use, kept until the value is freed.
+    struct TExtra {
+        std::unique_ptr<TQvGDIFormula> Formula;
+        TQvGDIValueEvent OnChange;
+        // The drawing whose compile list holds this value or whose formulas bind it, so that
+        // freeing it takes it off the list and drops the byte code that binds it.
+        TQvGDIManagerIntf* CompileIn = nullptr;
+    };
+    TExtra& Extra() {
+        if (!FExtra) FExtra = std::make_unique<TExtra>();
+        return *FExtra;
+    }
 
 private:
-    // The drawing whose compile list holds this value or whose formulas bind it, so that
-    // freeing it takes it off the list and drops the byte code that binds it.
-    TQvGDIManagerIntf* FCompileIn = nullptr;
+    std::unique_ptr<TExtra> FExtra;
+
+protected:
+    TQvGDIValueType FVType = qgvtBoolean;
+    TQvGDIValueFlags FFlags = 0;
 };
 
 // A value that only carries an expression (the plotted functions): it compiles as soon as it is

@@ -98,17 +98,16 @@ void TQvGDIValuePath::Clear() {
 // ---- Points ----------------------------------------------------------------------------------
 
 TQvGDIValuePoint::TQvGDIValuePoint(TQvGDIValueOwner* AOwner)
-    : FX(std::make_unique<TQvGDIValue>(AOwner, qgvtFloat)),
-      FY(std::make_unique<TQvGDIValue>(AOwner, qgvtFloat)) {}
+    : FX(AOwner, qgvtFloat), FY(AOwner, qgvtFloat) {}
 
 void TQvGDIValuePoint::Assign(const TQvGDIValuePoint& APoint) {
-    FX->Assign(APoint.FX.get());
-    FY->Assign(APoint.FY.get());
+    FX.Assign(&APoint.FX);
+    FY.Assign(&APoint.FY);
 }
 
 void TQvGDIValuePoint::AssignConditional(const TQvGDIValuePoint& APoint) {
-    FX->AssignConditional(APoint.FX.get());
-    FY->AssignConditional(APoint.FY.get());
+    FX.AssignConditional(&APoint.FX);
+    FY.AssignConditional(&APoint.FY);
 }
 
 TQvGDIValuePoint* TQvGDIValuePoints::Add() {

@@ -84,12 +84,13 @@ public:
     // Each of the two only when flagged assigned in APoint.
     void AssignConditional(const TQvGDIValuePoint& APoint);
 
-    TQvGDIValue* X() const { return FX.get(); }
-    TQvGDIValue* Y() const { return FY.get(); }
+    TQvGDIValue* X() const { return &FX; }
+    TQvGDIValue* Y() const { return &FY; }
 
 private:
-    std::unique_ptr<TQvGDIValue> FX;
-    std::unique_ptr<TQvGDIValue> FY;
+    // Held in place: a shape has many points, each one allocation instead of three.
+    mutable TQvGDIValue FX;
+    mutable TQvGDIValue FY;
 };
 
 class TQvGDIValuePoints {

@@ -368,7 +368,7 @@ TQvGDIObject* TQvGDIValueObject::Value() const {
 void TQvGDIValueObject::SetValue(TQvGDIValueOwner* AObject) {
     if (AObject == FValue) return;
     FValue = AObject;
-    if (FEvChange) FEvChange(this);
+    FireOnChange();
     SetAssigned(true);
 }
 
@@ -446,8 +446,8 @@ std::vector<std::string> QvGDISplitDelimited(const std::string& AText) {
 void TQvGDIValueStringList::Changed() {
     if (TQvGDIManagerIntf* m = Drawing())
         m->SetDirty(true);
-    else if (FEvChange)
-        FEvChange(this);
+    else
+        FireOnChange();
     SetAssigned(true);
 }
 

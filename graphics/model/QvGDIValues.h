@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIManagerIntf.h"
 #include "graphics/model/QvGDIValueKinds.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +78,9 @@ public:
     // Appends a value made elsewhere; the bag owns it from now on.
     template <class T> T* Append(std::unique_ptr<T> AValue) {
         T* p = AValue.get();
+        // A bag starts with room for eight: objects add a dozen or more values one by one.
+        if (FValues.size() == FValues.capacity())
+            FValues.reserve(std::max<size_t>(8, 2 * FValues.size()));
         FValues.push_back(std::move(AValue));
         return p;
     }

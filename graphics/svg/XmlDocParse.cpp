@@ -342,23 +342,32 @@ private:
 
     // Names repeat: a name met lately is kept once and shared (a small table by length and
     // letters, replaced on a miss).
-    TXmlString Intern(std::string_view AName) {
-        if (AName.empty()) return {};
-        std::size_t slot = (AName.size() * 131 + static_cast<unsigned char>(AName[0]) * 31 +
-                            static_cast<unsigned char>(AName[AName.size() / 2]) * 7 +
-                            static_cast<unsigned char>(AName.back())) &
-                           (FNames.size() - 1);
-        TXmlString& kept = FNames[slot];
-        if (kept.size() != AName.size() || !SameBytes(kept.data(), AName.data(), AName.size()))
-            kept = FDoc.Keep(AName);
+    TXmlString Intern(std::string_view AName) { return Shared(FNames, AName); }
+
+    // Short values and texts repeat too (numbers, colours, words): they are shared the same
+    // way in a table of their own; longer ones are kept one by one.
+    TXmlString KeepValue(std::string_view AText) {
+        return AText.size() <= 16 ? Shared(FValues, AText) : FDoc.Keep(AText);
+    }
+
+    template <std::size_t N>
+    TXmlString Shared(std::array<TXmlString, N>& ATable, std::string_view AText) {
+        if (AText.empty()) return {};
+        std::size_t slot = (AText.size() * 131 + static_cast<unsigned char>(AText[0]) * 31 +
+                            static_cast<unsigned char>(AText[AText.size() / 2]) * 7 +
+                            static_cast<unsigned char>(AText.back())) &
+                           (N - 1);
+        TXmlString& kept = ATable[slot];
+        if (kept.size() != AText.size() || !SameBytes(kept.data(), AText.data(), AText.size()))
+            kept = FDoc.Keep(AText);
         return kept;
     }
 
     // AText kept by the document, with references decoded when it has any.
     TXmlString KeepText(std::string_view ARaw, const char* AAt) {
-        if (ARaw.find('&') == std::string_view::npos) return FDoc.Keep(ARaw);
+        if (ARaw.find('&') == std::string_view::npos) return KeepValue(ARaw);
         Unescape(ARaw, FScratch, AAt);
-        return FDoc.Keep(FScratch);
+        return KeepValue(FScratch);
     }
 
     // A list of AItems.size() pointers in the document's memory.
@@ -797,7 +806,7 @@ private:
             if (hasReference)
                 NewAttribute(name, KeepText(value, valueStart), atValue);
             else
-                NewAttribute(name, FDoc.Keep(value), atValue);
+                NewAttribute(name, KeepValue(value), atValue);
             p = valueEnd + 1;
         }
     }
@@ -941,6 +950,7 @@ private:
     std::vector<TXmlAttribute*> FAttributes;  // of the tag being read
     std::vector<const TXmlString*> FNameSort; // the names of a tag with many attributes
     std::array<TXmlString, 256> FNames{};     // names met lately
+    std::array<TXmlString, 512> FValues{};    // short values and texts met lately
     std::string FScratch;                     // text being decoded
 };
 

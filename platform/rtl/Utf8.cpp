@@ -235,7 +235,13 @@ std::string UpperCase(std::string_view s) {
     return MapCase(s, UpperCaseChar);
 }
 std::string LowerCase(std::string_view s) {
-    return MapCase(s, LowerCaseChar);
+    // Ids and names are mostly ASCII: such a text maps byte by byte, without decoding.
+    std::string out(s);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80) return MapCase(s, LowerCaseChar);
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+    }
+    return out;
 }
 
 int CompareText(std::string_view a, std::string_view b) {
