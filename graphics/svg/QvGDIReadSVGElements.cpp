@@ -644,8 +644,7 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     std::string color = AEl->AttributeValue(satStopColor);
     if (color == "inherit") color = FInherited.empty() ? "" : FInherited.back().StopColor;
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
-    if (!color.empty())
-        DoColor(stop->Color(), color, alpha);
+    if (!color.empty()) DoColor(stop->Color(), color, alpha);
     // "none" is no stop colour: black, as for a stop without one
     if (color.empty() || (stop->Color()->Value() == QvGDIColorNone && !stop->Color()->Formula()))
         stop->Color()->SetValue(0);

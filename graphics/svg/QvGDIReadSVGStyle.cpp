@@ -291,11 +291,12 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
     if (s == "none" && !url) AStroke->Color()->SetValue(QvGDIColorNone);
     if (AEl->HasAttribute(satStrokeWidth))
         DoLength(AStroke->Width(), AEl->AttributeValue(satStrokeWidth), 2);
+    // An opacity of its own also fades a stroke colour the object inherits.
+    if (AEl->HasAttribute(satStrokeOpacity))
+        DoOpacityValue(AStroke->Opacity(), AEl->AttributeValue(satStrokeOpacity));
     if (!s.empty()) {
         double a = 1;
         if (!url) DoColor(AStroke->Color(), stroke, a);
-        if (AEl->HasAttribute(satStrokeOpacity))
-            DoOpacityValue(AStroke->Opacity(), AEl->AttributeValue(satStrokeOpacity));
         // A shape's own "opacity" fades its stroke too.
         if (AEl->HasAttribute(satOpacity) && !IsGroupElement(AEl) &&
             !HasFormula(AStroke->Opacity())) {

@@ -1,10 +1,10 @@
 // The element walk of the drawing reader and the classification of attributes.
 #include "graphics/svg/vrkSVG.h"
-
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <unordered_map>
@@ -114,7 +114,70 @@ bool IsGeometry(TSVGAttributeType AKind) {
     }
 }
 
+// Whether a word of the "font" shorthand is its size: a length, a percentage or a keyword.
+bool IsFontSize(std::string_view AWord) {
+    static constexpr std::string_view kKeywords[] = {"xx-small", "x-small", "small",
+                                                     "medium",   "large",   "x-large",
+                                                     "xx-large", "larger",  "smaller"};
+    for (std::string_view k : kKeywords)
+        if (AWord == k) return true;
+    return !AWord.empty() && (std::isdigit(static_cast<unsigned char>(AWord[0])) ||
+                              (AWord[0] == '.' && AWord.size() > 1));
+}
+
 } // namespace
+
+// "font: [style] [variant] [weight] [stretch] size[/line-height] family": the longhands it
+// gives; what it leaves out is reset to normal. A value without a size and a family is invalid
+// and sets nothing.
+void TSVGObject::SetFontShorthand(std::string_view AValue) {
+    std::string_view rest = AValue;
+    std::vector<std::string_view> before;
+    std::string_view size;
+    while (true) {
+        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
+            rest.remove_prefix(1);
+        if (rest.empty() || rest[0] == '"' || rest[0] == '\'') return;
+        size_t end = 0;
+        while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end])))
+            ++end;
+        std::string_view word = rest.substr(0, end);
+        rest.remove_prefix(end);
+        if (IsFontSize(word.substr(0, word.find('/')))) {
+            size = word.substr(0, word.find('/'));
+            break;
+        }
+        before.push_back(word);
+    }
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
+        rest.remove_prefix(1);
+    if (!rest.empty() && rest[0] == '/') { // a line height standing apart: "12px / 14px"
+        rest.remove_prefix(1);
+        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
+            rest.remove_prefix(1);
+        size_t end = 0;
+        while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end])))
+            ++end;
+        rest.remove_prefix(end);
+    }
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+        rest.remove_suffix(1);
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
+        rest.remove_prefix(1);
+    if (rest.empty()) return;
+    std::string_view style = "normal", weight = "normal";
+    for (std::string_view w : before) {
+        if (w == "italic" || w == "oblique")
+            style = w;
+        else if (w == "bold" || w == "bolder" || w == "lighter" ||
+                 (!w.empty() && std::isdigit(static_cast<unsigned char>(w[0]))))
+            weight = w;
+    }
+    SetProperty("font-style", style);
+    SetProperty("font-weight", weight);
+    SetProperty("font-size", size);
+    SetProperty("font-family", rest);
+}
 
 void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
     if (AName == "marker") { // the shorthand of style sheets: all three markers
@@ -122,6 +185,7 @@ void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
             SetProperty(name, AValue);
         return;
     }
+    if (AName == "font") return SetFontShorthand(AValue);
     TSVGAttributeType kind;
     if (!TVRKDocSVG::FindAttribute(AName, kind) || IsGeometry(kind)) return;
     FAttrStyle.push_back(kind);

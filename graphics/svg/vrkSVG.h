@@ -41,6 +41,8 @@ public:
     void DoStyle(std::string_view AStyle, bool AImportant = false);
     // Sets one property by name (unknown names are ignored).
     void SetProperty(std::string_view AName, std::string_view AValue);
+    // Sets the font longhands a "font" shorthand gives.
+    void SetFontShorthand(std::string_view AValue);
     const std::string& AttributeValue(TSVGAttributeType AAttr) const;
     bool HasAttribute(TSVGAttributeType AAttr) const { return !AttributeValue(AAttr).empty(); }
     // Empties the owner's slots of every kind this element filled.

@@ -113,6 +113,25 @@ const std::vector<TCase>& Cases() {
              "width=\"60\" height=\"60\" inkscape:version=\"0.38.1\" "
              "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
          {"x=\"5\" y=\"20\"", "fill=\"red\""}},
+        {"dashes, caps, join and opacity of a stroke whose colour is inherited",
+         Svg("<g stroke=\"black\" stroke-width=\"10\"><line x2=\"50\" stroke-dasharray=\"20,10\" "
+             "stroke-dashoffset=\"5\" stroke-linecap=\"square\" stroke-linejoin=\"round\" "
+             "stroke-opacity=\"0.5\"/></g>"),
+         {"<line id=\"line7\" x2=\"50\" stroke-opacity=\"0.5\" stroke-dashoffset=\"5\" "
+          "stroke-linecap=\"square\" stroke-linejoin=\"round\" stroke-dasharray=\"20 10\"/>"}},
+        {"the font shorthand",
+         Svg("<style>.c{font:italic 12px/14px 'DejaVu Sans', sans-serif}</style>"
+             "<text style=\"font: bold 24px serif\">a</text><text class=\"c\">b</text>"
+             "<text style=\"font: bold\">c</text>"),
+         {"font-family=\"serif\" font-size=\"24\" font-weight=\"bold\" font-style=\"normal\">a<",
+          "font-family=\"'DejaVu Sans', sans-serif\" font-size=\"12\" font-weight=\"normal\" "
+          "font-style=\"italic\">b<",
+          "baseline\">c<"}},
+        {"a gradient vector with one end at the middle height keeps it",
+         Svg("<linearGradient id=\"g\" x1=\"0\" y1=\"0.5\" x2=\"1\" y2=\"0.25\">"
+             "<stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
+         {"y1=\"0.5\" y2=\"0.25\""}},
         {"a stop coloured none is black",
          Svg("<linearGradient id=\"g\"><stop offset=\"1\" style=\"stop-color:none\"/>"
              "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
