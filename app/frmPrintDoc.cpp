@@ -21,6 +21,7 @@
 #include <QPrinter>
 
 #include <exception>
+#include <initializer_list>
 
 namespace {
 
@@ -107,6 +108,12 @@ void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std:
         setFixedSize(335, 262);
         ui->btnOk->move(ui->btnOk->x(), 192);
         ui->btnCancel->move(ui->btnCancel->x(), 192);
+        // Only the document part shows: the label part would stick out below the buttons.
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 ui->cbPrintLabels, ui->lblLabelCount, ui->lblTxtLabelPrinters,
+                 ui->cbLabelPrinter, ui->lblTxtLabels, ui->cbLabels, ui->lblTxtLabelSheets,
+                 ui->cbLabelSheets, ui->lblTxtCurrLabelSheet, ui->PBox})
+            w->hide();
     }
     ui->cbDocPrinter->clear();
     ui->cbLabelPrinter->clear();

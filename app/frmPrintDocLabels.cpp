@@ -77,8 +77,8 @@ void TfrmPrintDoc::FillLabelChoices() {
 
 void TfrmPrintDoc::cbLabelSheetsChange() {
     const int idx = ui->cbLabelSheets->currentIndex();
-    ui->PBox->setVisible(idx > 0);
-    ui->lblTxtCurrLabelSheet->setVisible(idx > 0);
+    ui->PBox->setVisible(FHasLabels && idx > 0);
+    ui->lblTxtCurrLabelSheet->setVisible(FHasLabels && idx > 0);
     if (idx <= 0) return;
     TLabelSheet sheet;
     std::string name;

@@ -215,13 +215,19 @@ void TQvGDIStroke::SetColorARGB(uint32_t AColor) {
 
 TQvGDIFont::TQvGDIFont(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
     : FName(ABag.AddValueString(AOwner, "Arial")), FSize(ABag.AddValueFloat(AOwner, 12)),
-      FBold(ABag.AddValueBoolean(AOwner, false)), FItalic(ABag.AddValueBoolean(AOwner, false)) {}
+      FBold(ABag.AddValueBoolean(AOwner, false)), FItalic(ABag.AddValueBoolean(AOwner, false)),
+      FLetterSpacing(std::make_unique<TQvGDIValue>(AOwner, 0.0, qgvtFloat)),
+      FDecoration(std::make_unique<TQvGDIValueInteger>(AOwner, 0)) {}
+
+TQvGDIFont::~TQvGDIFont() = default;
 
 void TQvGDIFont::Assign(const TQvGDIFont& AFont) {
     FName->Assign(AFont.FName);
     FSize->Assign(AFont.FSize);
     FBold->Assign(AFont.FBold);
     FItalic->Assign(AFont.FItalic);
+    FLetterSpacing->Assign(AFont.FLetterSpacing.get());
+    FDecoration->Assign(AFont.FDecoration.get());
     FInherits = AFont.FInherits;
 }
 
@@ -230,6 +236,8 @@ void TQvGDIFont::Inherit() {
     FSize->SetAssigned(false);
     FBold->SetAssigned(false);
     FItalic->SetAssigned(false);
+    FLetterSpacing->SetAssigned(false);
+    FDecoration->SetAssigned(false);
     FInherits = true;
 }
 
@@ -238,6 +246,8 @@ void TQvGDIFont::AssignConditional(const TQvGDIFont& AFont) {
     FSize->AssignConditional(AFont.FSize);
     FBold->AssignConditional(AFont.FBold);
     FItalic->AssignConditional(AFont.FItalic);
+    FLetterSpacing->AssignConditional(AFont.FLetterSpacing.get());
+    FDecoration->AssignConditional(AFont.FDecoration.get());
 }
 
 TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {
@@ -245,6 +255,8 @@ TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {
     if (AName == "font-family") return FName;
     if (AName == "bold" || AName == "font-weight") return FBold;
     if (AName == "italic" || AName == "font-style") return FItalic;
+    if (AName == "letter-spacing") return FLetterSpacing.get();
+    if (AName == "text-decoration") return FDecoration.get();
     return nullptr;
 }
 
@@ -253,6 +265,8 @@ std::string TQvGDIFont::FindValueName(const TQvGDIValue* AValue) const {
     if (AValue == FName) return "font-family";
     if (AValue == FBold) return "font-weight";
     if (AValue == FItalic) return "font-style";
+    if (AValue == FLetterSpacing.get()) return "letter-spacing";
+    if (AValue == FDecoration.get()) return "text-decoration";
     return {};
 }
 

@@ -119,22 +119,35 @@ private:
     std::unique_ptr<TQvGDIStrokeLine> FLine;
 };
 
-// The font: name ("Arial"), size (12, flagged), bold and italic, appended to the owner's bag.
+// Bits of a font's text decoration value.
+enum : int32_t {
+    QvGDIDecorationUnderline = 1,
+    QvGDIDecorationLineThrough = 2,
+    QvGDIDecorationOverline = 4,
+};
+
+// The font: name ("Arial"), size (12, flagged), bold and italic, appended to the owner's bag;
+// letter spacing (0) and text decoration (none), owned by the font.
 class TQvGDIFont {
 public:
     TQvGDIFont(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner);
-    virtual ~TQvGDIFont() = default;
+    virtual ~TQvGDIFont();
 
     void Assign(const TQvGDIFont& AFont);
     void AssignConditional(const TQvGDIFont& AFont);
     virtual TQvGDIValue* FindValue(const std::string& AName) const;
-    // "font-size", "font-family", "font-weight", "font-style"; empty for another value.
+    // "font-size", "font-family", "font-weight", "font-style", "letter-spacing",
+    // "text-decoration"; empty for another value.
     std::string FindValueName(const TQvGDIValue* AValue) const;
 
     TQvGDIValueString* Name() const { return FName; }
     TQvGDIValue* Size() const { return FSize; }
     TQvGDIValue* Bold() const { return FBold; }
     TQvGDIValue* Italic() const { return FItalic; }
+    // Extra space after every character, in drawing units.
+    TQvGDIValue* LetterSpacing() const { return FLetterSpacing.get(); }
+    // The lines drawn with the text: QvGDIDecoration* bits.
+    TQvGDIValueInteger* Decoration() const { return FDecoration.get(); }
     // Values not flagged as set inherit from the enclosing objects (a font read from a
     // drawing); otherwise every value is the font's own (a font made in code).
     bool Inherits() const { return FInherits; }
@@ -147,6 +160,8 @@ private:
     TQvGDIValue* FSize;
     TQvGDIValue* FBold;
     TQvGDIValue* FItalic;
+    std::unique_ptr<TQvGDIValue> FLetterSpacing;
+    std::unique_ptr<TQvGDIValueInteger> FDecoration;
     bool FInherits = false;
 };
 

@@ -215,9 +215,8 @@ void TQvGDIReadSVG::HandleText(const std::string& AText) {
     const bool preserve = !FInherited.empty() && FInherited.back().Preserve;
     std::string text = SvgSpaces(AText, preserve);
     if (text.empty() || (text == " " && !preserve)) return;
-    TQvGDITextSpanObject* span = FTextSpans.empty()
-                                     ? static_cast<TQvGDITextObject*>(FObjects.back())->Add()
-                                     : FTextSpans.back()->Add();
+    TQvGDITextSpanObject* span = AddSpan();
+    if (!span) return;
     span->Text()->SetValue(text);
     span->ObjectId()->SetRawValue(std::string()); // anonymous: written back as plain text
     span->Font()->Inherit();

@@ -199,6 +199,9 @@ public:
     // Character data by SVG's white-space rules: line breaks and tabs as blanks (dropped
     // without APreserve), and without APreserve runs of blanks as one.
     static std::string SvgSpaces(std::string_view AText, bool APreserve);
+    // The decoration bits (QvGDIDecoration*) of a "text-decoration" text; false for "inherit"
+    // or a text that names no line.
+    static bool DecorationOf(std::string_view AText, int32_t& ABits);
     // A base64 data URL of a PNG, JPEG, BMP, GIF or WebP image decoded (the kind read from the
     // bytes, as the mime type may be absent or wrong); false for any other text.
     static bool DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage);
@@ -244,6 +247,9 @@ private:
     void DoImage(TElement* AEl);
     void DoTextPath(TElement* AEl);
     void DoTSpan(TElement* AEl);
+    // A new span in the innermost open span or text on a path, else in the open text; nullptr
+    // outside a text.
+    TQvGDITextSpanObject* AddSpan();
     void DoGradient(TElement* AEl, bool ALinear);
     void DoStop(TElement* AEl);
     void DoFilterElement(TQvXmlNode* ANode, TElement* AEl);
@@ -344,7 +350,7 @@ private:
     TSVGObjectType FCurrObjectType = sotNone;
     std::vector<TSVGAttribute> FCurrAttrs;
     std::vector<TQvGDIChartObject*> FOpenCharts; // charts whose update the reader began
-    std::vector<TQvGDITextSpanObject*> FTextSpans;
+    std::vector<TQvGDITextBaseObject*> FTextSpans; // open spans and texts on a path
     struct TInheritedProps {
         uint64_t Color = 0;   // "color"
         bool EvenOdd = false; // "fill-rule"

@@ -525,24 +525,47 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
 
 // ---- Text ------------------------------------------------------------------------------------
 
+// A text on a path is a child of its text; its spans and the text after them go into it. The
+// path is its own ("path") or the geometry of the path object it names, copied once all are
+// read.
 void TQvGDIReadSVG::DoTextPath(TElement* AEl) {
     auto* text = FObjects.empty() ? nullptr : dynamic_cast<TQvGDITextObject*>(FObjects.back());
     if (!text || text->Type() != qgotText) return;
     TQvGDITextPathObject* path = text->AddPath();
-    path->Text()->SetValue(AEl->Text());
+    DoTextBase(path, AEl);
+    if (const std::string offset = rtl::Trim(AEl->AttributeValue(satStartOffset));
+        !offset.empty()) {
+        double v = 0;
+        if (offset[0] == '=') {
+            DoValue(path->StartOffset(), offset);
+        } else if (offset.back() == '%' &&
+                   XmlTryStrToFloat(std::string_view(offset).substr(0, offset.size() - 1), v)) {
+            path->StartOffset()->SetAsFloat(v);
+            path->StartOffset()->SetValPercent(true);
+        } else if (LengthOf(offset, 0, v)) {
+            path->StartOffset()->SetAsFloat(v);
+        }
+    }
     if (AEl->HasAttribute(satPath))
         path->Path()->SetAsString(AEl->AttributeValue(satPath));
     else if (std::string ref = GetHRef(AEl); !ref.empty())
         FRefFixup.push_back({path, nullptr, ref});
+    FTextSpans.push_back(path);
+}
+
+TQvGDITextSpanObject* TQvGDIReadSVG::AddSpan() {
+    if (!FTextSpans.empty()) {
+        TQvGDITextBaseObject* parent = FTextSpans.back();
+        if (parent->Type() == qgotTextPath)
+            return static_cast<TQvGDITextPathObject*>(parent)->Add();
+        return static_cast<TQvGDITextSpanObject*>(parent)->Add();
+    }
+    if (FObjects.empty() || FObjects.back()->Type() != qgotText) return nullptr;
+    return static_cast<TQvGDITextObject*>(FObjects.back())->Add();
 }
 
 void TQvGDIReadSVG::DoTSpan(TElement* AEl) {
-    if (FObjects.empty()) return;
-    TQvGDIObject* top = FObjects.back();
-    if (top->Type() == qgotText)
-        DoTextSpan(AEl);
-    else if (top->Type() == qgotTextPath)
-        static_cast<TQvGDITextPathObject*>(top)->Text()->SetValue(AEl->Text());
+    if (!FObjects.empty() && FObjects.back()->Type() == qgotText) DoTextSpan(AEl);
 }
 
 // ---- Paint servers and filters ---------------------------------------------------------------
@@ -621,8 +644,7 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     std::string color = AEl->AttributeValue(satStopColor);
     if (color == "inherit") color = FInherited.empty() ? "" : FInherited.back().StopColor;
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
-    if (!color.empty())
-        DoColor(stop->Color(), color, alpha);
+    if (!color.empty()) DoColor(stop->Color(), color, alpha);
     // "none" is no stop colour: black, as for a stop without one
     if (color.empty() || (stop->Color()->Value() == QvGDIColorNone && !stop->Color()->Formula()))
         stop->Color()->SetValue(0);

@@ -513,6 +513,7 @@ void TQvGDIReadSVG::ResolveRefs() {
             if (auto* path = dynamic_cast<TQvGDIPathObject*>(ref)) {
                 auto* textPath = static_cast<TQvGDITextPathObject*>(fix.Obj);
                 textPath->Path()->Assign(*path->GetPath());
+                textPath->SetHRef(fix.Ref.substr(1));
                 if (path->Transforms()) textPath->AddTransforms()->Append(*path->Transforms());
             }
             break;

@@ -271,30 +271,28 @@ std::string TQvGDIWriteSVG::GradientRef(const TQvGDIGradientItem& AItem) const {
 }
 
 void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIStroke& AStroke) {
-    // A width of its own is kept also under a stroke colour the object inherits.
-    if (!AStroke.Color()->GetAssigned() && AStroke.Width()->GetAssigned())
+    // Width, opacity, dashes, caps and join of its own are kept also under a stroke colour the
+    // object inherits.
+    const bool own = AStroke.Color()->GetAssigned();
+    if (own && !AStroke.Gradient()) {
+        // No colour is written "none".
+        if (AStroke.Color()->Value() == QvGDIColorNone && !HasFormula(AStroke.Color()))
+            AddAttr(AAttrs, "stroke", std::string("none"));
+        else
+            AddAttrColor(AAttrs, "stroke", AStroke.Color());
+    }
+    if (own || AStroke.Width()->GetAssigned())
         AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
-    if (AStroke.Color()->GetAssigned()) {
-        // No colour is written "none": the reader reads width and opacity only beside a
-        // "stroke" attribute.
-        if (!AStroke.Gradient()) {
-            if (AStroke.Color()->Value() == QvGDIColorNone && !HasFormula(AStroke.Color()))
-                AddAttr(AAttrs, "stroke", std::string("none"));
-            else
-                AddAttrColor(AAttrs, "stroke", AStroke.Color());
-        }
-        AddAttr(AAttrs, "stroke-width", AStroke.Width(), 1.0);
-        AddAttr(AAttrs, "stroke-opacity", AStroke.Opacity(), 1.0);
-        if (const TQvGDIStrokeLine* line = AStroke.Line()) {
-            AddAttr(AAttrs, "stroke-miterlimit", line->MiterLimit(), 4.0);
-            AddAttr(AAttrs, "stroke-dashoffset", line->Offset());
-            if (line->StartCap()->Value() != 0)
-                AddAttr(AAttrs, "stroke-linecap", line->StartCap()->EnumAsString());
-            if (line->Join()->Value() != 0)
-                AddAttr(AAttrs, "stroke-linejoin", line->Join()->EnumAsString());
-            if (std::string dashes = line->GetAsString(); !dashes.empty())
-                AddAttr(AAttrs, "stroke-dasharray", dashes);
-        }
+    AddAttr(AAttrs, "stroke-opacity", AStroke.Opacity(), 1.0);
+    if (const TQvGDIStrokeLine* line = AStroke.Line()) {
+        AddAttr(AAttrs, "stroke-miterlimit", line->MiterLimit(), 4.0);
+        AddAttr(AAttrs, "stroke-dashoffset", line->Offset());
+        if (line->StartCap()->Value() != 0)
+            AddAttr(AAttrs, "stroke-linecap", line->StartCap()->EnumAsString());
+        if (line->Join()->Value() != 0)
+            AddAttr(AAttrs, "stroke-linejoin", line->Join()->EnumAsString());
+        if (std::string dashes = line->GetAsString(); !dashes.empty())
+            AddAttr(AAttrs, "stroke-dasharray", dashes);
     }
     if (std::string ref = GradientRef(AStroke); !ref.empty()) AddAttr(AAttrs, "stroke", ref);
 }
@@ -319,6 +317,21 @@ void TQvGDIWriteSVG::DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFo
     AddAttr(AAttrs, "font-size", AFont.Size());
     if (AFont.Bold()->GetAsBoolean()) AddAttr(AAttrs, "font-weight", std::string("bold"));
     if (AFont.Italic()->GetAsBoolean()) AddAttr(AAttrs, "font-style", std::string("italic"));
+    AddAttr(AAttrs, "letter-spacing", AFont.LetterSpacing());
+    if (AFont.Decoration()->Value() != 0) AddAttr(AAttrs, "text-decoration", DecorationText(AFont));
+}
+
+// "none", or the lines of the font's decoration in the order CSS names them.
+std::string TQvGDIWriteSVG::DecorationText(const TQvGDIFont& AFont) {
+    if (HasFormula(AFont.Decoration())) return FormulaText(AFont.Decoration());
+    const int32_t bits = AFont.Decoration()->Value();
+    std::string text;
+    const std::pair<int32_t, const char*> lines[] = {{QvGDIDecorationUnderline, "underline"},
+                                                     {QvGDIDecorationOverline, "overline"},
+                                                     {QvGDIDecorationLineThrough, "line-through"}};
+    for (const auto& [bit, name] : lines)
+        if (bits & bit) text += (text.empty() ? "" : " ") + std::string(name);
+    return text.empty() ? "none" : text;
 }
 
 void TQvGDIWriteSVG::DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont) {
@@ -331,6 +344,10 @@ void TQvGDIWriteSVG::DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGD
     if (AFont.Italic()->GetAssigned())
         AddAttr(AAttrs, "font-style",
                 std::string(AFont.Italic()->GetAsBoolean() ? "italic" : "normal"));
+    if (AFont.LetterSpacing()->GetAssigned() || HasFormula(AFont.LetterSpacing()))
+        AddAttr(AAttrs, "letter-spacing", AFont.LetterSpacing(), NAN);
+    if (AFont.Decoration()->GetAssigned() || HasFormula(AFont.Decoration()))
+        AddAttr(AAttrs, "text-decoration", DecorationText(AFont));
 }
 
 void TQvGDIWriteSVG::DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs,
@@ -403,10 +420,13 @@ void TQvGDIWriteSVG::DoGradient(const TQvGDIGradient& AGradient) {
         name = "radialGradient";
     } else {
         auto& g = static_cast<const TQvGDILinearGradient&>(AGradient);
+        // Both heights or neither: the reader puts a missing one at 0 when the other is given.
+        const bool level = g.Y1()->GetAsFloat() == 0.5 && g.Y2()->GetAsFloat() == 0.5 &&
+                           !HasFormula(g.Y1()) && !HasFormula(g.Y2());
         coord("x1", g.X1(), 0.0);
-        coord("y1", g.Y1(), 0.5);
+        coord("y1", g.Y1(), level ? 0.5 : NAN);
         coord("x2", g.X2(), 1.0);
-        coord("y2", g.Y2(), 0.5);
+        coord("y2", g.Y2(), level ? 0.5 : NAN);
         name = "linearGradient";
     }
     if (AGradient.Transform())

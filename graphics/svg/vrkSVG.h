@@ -41,6 +41,8 @@ public:
     void DoStyle(std::string_view AStyle, bool AImportant = false);
     // Sets one property by name (unknown names are ignored).
     void SetProperty(std::string_view AName, std::string_view AValue);
+    // Sets the font longhands a "font" shorthand gives.
+    void SetFontShorthand(std::string_view AValue);
     const std::string& AttributeValue(TSVGAttributeType AAttr) const;
     bool HasAttribute(TSVGAttributeType AAttr) const { return !AttributeValue(AAttr).empty(); }
     // Empties the owner's slots of every kind this element filled.
@@ -98,7 +100,11 @@ private:
         Foreign  // an element of another namespace, skipped with its content
     };
     void Walk();
+    void DoNode(TQvXmlNode* ANode, bool AInShape);
     void DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_view AName);
+    // The child of a "switch" element that is read (nullptr: none).
+    TQvXmlNode* SwitchChoice(const TQvXmlNode& ASwitch);
+    bool InText() const;
     // Pushes the element's namespace declarations; answers how many it pushed.
     size_t PushNamespaces(const TQvXmlNode& ANode);
     void PopNamespaces(size_t ACount);

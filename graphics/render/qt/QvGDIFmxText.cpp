@@ -34,6 +34,12 @@ static QFont CanvasFont(const TQvGDIFontAbs& AFont, QPainter* ACanvas) {
     if (AFont.Size() > 0) font.setPointSizeF(AFont.Size() * 72.0 / dpi);
     font.setBold(AFont.Style()[qgfsBold]);
     font.setItalic(AFont.Style()[qgfsItalic]);
+    font.setUnderline(AFont.Style()[qgfsUnderline]);
+    font.setStrikeOut(AFont.Style()[qgfsStrikeOut]);
+    font.setOverline(AFont.Style()[qgfsOverline]);
+    // Drawing units are the device's logical pixels at this point size.
+    if (AFont.LetterSpacing() != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, AFont.LetterSpacing());
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }

@@ -51,8 +51,8 @@ TEST(WriteSvgImageQt, TransparentImageKeepsItsTransparency) {
     const std::string png = "data:;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAAEUlE"
                             "QVR4nGP4z8Dwn4HhPwMADvoC/uLqlUwAAAAASUVORK5CYII=";
     TQvGDIManager first;
-    ASSERT_TRUE(TQvGDIReadSVG(&first).LoadFromBytes("<svg><image id=\"p\" href=\"" + png +
-                                                    "\"/></svg>"));
+    ASSERT_TRUE(
+        TQvGDIReadSVG(&first).LoadFromBytes("<svg><image id=\"p\" href=\"" + png + "\"/></svg>"));
     rtl::TMemoryStream out;
     TQvGDIWriteSVG(&first).SaveToStream(out);
     const std::string& written = out.DataString();
