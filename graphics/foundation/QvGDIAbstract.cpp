@@ -57,6 +57,7 @@ void TQvGDIFontAbs::SetDefault() {
     FSize = 12;
     FName = "Arial";
     FStyle.reset();
+    FLetterSpacing = 0;
 }
 
 void TQvGDIFontAbs::SetValues(const std::string& AName, double ASize, bool ABold, bool AItalic) {
@@ -71,6 +72,7 @@ void TQvGDIFontAbs::Assign(const TQvGDIFontAbs& AFont) {
     FSize = AFont.FSize;
     FName = AFont.FName;
     FStyle = AFont.FStyle;
+    FLetterSpacing = AFont.FLetterSpacing;
 }
 
 TQvGDIGradientStopAbs* TQvGDIGradientAbs::AddStop(uint32_t AColor, double AOpacity,

@@ -33,8 +33,8 @@ using TQvGDIAnsiBuffer = std::array<uint8_t, 32768>;
 
 enum TQvGDIStrokeStyle : uint8_t { qgssSolid, qgssGradient, qgssClear };
 enum TQvGDIBrushStyle : uint8_t { qgbsSolid, qgbsClear, qgbsGradient, qgbsBitmap };
-enum TQvGDIFontStyle : uint8_t { qgfsBold, qgfsItalic, qgfsUnderline, qgfsStrikeOut };
-using TQvGDIFontStyles = std::bitset<4>; // indexed by TQvGDIFontStyle
+enum TQvGDIFontStyle : uint8_t { qgfsBold, qgfsItalic, qgfsUnderline, qgfsStrikeOut, qgfsOverline };
+using TQvGDIFontStyles = std::bitset<5>; // indexed by TQvGDIFontStyle
 
 class TQvGDIStrokeAbs {
 public:
@@ -112,6 +112,7 @@ public:
     double FSize = 12; // drawing units
     std::string FName;
     TQvGDIFontStyles FStyle;
+    double FLetterSpacing = 0; // drawing units added after every character
 
     virtual void SetName(const std::string& AName) { FName = AName; }
     const std::string& Name() const { return FName; }
@@ -119,7 +120,9 @@ public:
     void SetSize(double ASize) { FSize = ASize; }
     const TQvGDIFontStyles& Style() const { return FStyle; }
     void SetStyle(const TQvGDIFontStyles& AStyle) { FStyle = AStyle; }
-    // Size 12, "Arial", no style.
+    double LetterSpacing() const { return FLetterSpacing; }
+    void SetLetterSpacing(double ASpacing) { FLetterSpacing = ASpacing; }
+    // Size 12, "Arial", no style, no letter spacing.
     void SetDefault();
     // Name and size; the style becomes bold and/or italic only.
     void SetValues(const std::string& AName, double ASize, bool ABold, bool AItalic);

@@ -153,45 +153,44 @@ void TQvGDIStrokeLine::SetAsString(const std::string& AText) {
 // ---- TQvGDIStroke ----------------------------------------------------------------------------
 
 TQvGDIStroke::TQvGDIStroke(TQvGDIValueOwner* AOwner)
-    : TQvGDIGradientItem(AOwner), FColor(std::make_unique<TQvGDIValueColor>(AOwner, 0xFFFFFF)),
-      FWidth(std::make_unique<TQvGDIValue>(AOwner, 1.0, qgvtFloat)),
-      FOpacity(std::make_unique<TQvGDIValue>(AOwner, 1.0, qgvtFloat)) {}
+    : TQvGDIGradientItem(AOwner), FColor(AOwner, 0xFFFFFF), FWidth(AOwner, 1.0, qgvtFloat),
+      FOpacity(AOwner, 1.0, qgvtFloat) {}
 
 TQvGDIStroke::~TQvGDIStroke() = default;
 
 // The opacity is copied with the colour and width: a copied stroke looks like its source.
 void TQvGDIStroke::Assign(const TQvGDIStroke& AStroke) {
     TQvGDIGradientItem::Assign(AStroke);
-    FColor->Assign(AStroke.FColor.get());
-    FWidth->Assign(AStroke.FWidth.get());
-    FOpacity->Assign(AStroke.FOpacity.get());
+    FColor.Assign(&AStroke.FColor);
+    FWidth.Assign(&AStroke.FWidth);
+    FOpacity.Assign(&AStroke.FOpacity);
     if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
 }
 
 void TQvGDIStroke::AssignConditional(const TQvGDIStroke& AStroke) {
     TQvGDIGradientItem::Assign(AStroke);
-    FColor->AssignConditional(AStroke.FColor.get());
-    FWidth->AssignConditional(AStroke.FWidth.get());
-    FOpacity->AssignConditional(AStroke.FOpacity.get());
+    FColor.AssignConditional(&AStroke.FColor);
+    FWidth.AssignConditional(&AStroke.FWidth);
+    FOpacity.AssignConditional(&AStroke.FOpacity);
     if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
 }
 
 TQvGDIValue* TQvGDIStroke::FindValue(const std::string& AName) const {
-    if (AName == "color" || AName == "stroke") return FColor.get();
-    if (AName == "width") return FWidth.get();
-    if (AName == "opacity") return FOpacity.get();
+    if (AName == "color" || AName == "stroke") return &FColor;
+    if (AName == "width") return &FWidth;
+    if (AName == "opacity") return &FOpacity;
     return nullptr;
 }
 
 std::string TQvGDIStroke::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FColor.get()) return "color";
-    if (AValue == FWidth.get()) return "width";
-    if (AValue == FOpacity.get()) return "opacity";
+    if (AValue == &FColor) return "color";
+    if (AValue == &FWidth) return "width";
+    if (AValue == &FOpacity) return "opacity";
     return {};
 }
 
 bool TQvGDIStroke::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
-    if (AValueId == FColor.get() || AValueId == FWidth.get() || AValueId == FOpacity.get()) {
+    if (AValueId == &FColor || AValueId == &FWidth || AValueId == &FOpacity) {
         AValueId->Assign(AValue);
         return true;
     }
@@ -204,25 +203,31 @@ TQvGDIStrokeLine* TQvGDIStroke::AddLine() {
 }
 
 uint32_t TQvGDIStroke::GetColorARGB() const {
-    return AlphaOf(FOpacity.get()) | static_cast<uint32_t>(FColor->GetAsInteger());
+    return AlphaOf(&FOpacity) | static_cast<uint32_t>(FColor.GetAsInteger());
 }
 
 void TQvGDIStroke::SetColorARGB(uint32_t AColor) {
-    FOpacity->SetAsFloat((AColor >> 24) / 255.0);
-    FColor->SetAsInteger(static_cast<int32_t>(AColor & 0x00FFFFFF));
+    FOpacity.SetAsFloat((AColor >> 24) / 255.0);
+    FColor.SetAsInteger(static_cast<int32_t>(AColor & 0x00FFFFFF));
 }
 
 // ---- Fonts -----------------------------------------------------------------------------------
 
 TQvGDIFont::TQvGDIFont(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
     : FName(ABag.AddValueString(AOwner, "Arial")), FSize(ABag.AddValueFloat(AOwner, 12)),
-      FBold(ABag.AddValueBoolean(AOwner, false)), FItalic(ABag.AddValueBoolean(AOwner, false)) {}
+      FBold(ABag.AddValueBoolean(AOwner, false)), FItalic(ABag.AddValueBoolean(AOwner, false)),
+      FLetterSpacing(std::make_unique<TQvGDIValue>(AOwner, 0.0, qgvtFloat)),
+      FDecoration(std::make_unique<TQvGDIValueInteger>(AOwner, 0)) {}
+
+TQvGDIFont::~TQvGDIFont() = default;
 
 void TQvGDIFont::Assign(const TQvGDIFont& AFont) {
     FName->Assign(AFont.FName);
     FSize->Assign(AFont.FSize);
     FBold->Assign(AFont.FBold);
     FItalic->Assign(AFont.FItalic);
+    FLetterSpacing->Assign(AFont.FLetterSpacing.get());
+    FDecoration->Assign(AFont.FDecoration.get());
     FInherits = AFont.FInherits;
 }
 
@@ -231,6 +236,8 @@ void TQvGDIFont::Inherit() {
     FSize->SetAssigned(false);
     FBold->SetAssigned(false);
     FItalic->SetAssigned(false);
+    FLetterSpacing->SetAssigned(false);
+    FDecoration->SetAssigned(false);
     FInherits = true;
 }
 
@@ -239,6 +246,8 @@ void TQvGDIFont::AssignConditional(const TQvGDIFont& AFont) {
     FSize->AssignConditional(AFont.FSize);
     FBold->AssignConditional(AFont.FBold);
     FItalic->AssignConditional(AFont.FItalic);
+    FLetterSpacing->AssignConditional(AFont.FLetterSpacing.get());
+    FDecoration->AssignConditional(AFont.FDecoration.get());
 }
 
 TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {
@@ -246,6 +255,8 @@ TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {
     if (AName == "font-family") return FName;
     if (AName == "bold" || AName == "font-weight") return FBold;
     if (AName == "italic" || AName == "font-style") return FItalic;
+    if (AName == "letter-spacing") return FLetterSpacing.get();
+    if (AName == "text-decoration") return FDecoration.get();
     return nullptr;
 }
 
@@ -254,6 +265,8 @@ std::string TQvGDIFont::FindValueName(const TQvGDIValue* AValue) const {
     if (AValue == FName) return "font-family";
     if (AValue == FBold) return "font-weight";
     if (AValue == FItalic) return "font-style";
+    if (AValue == FLetterSpacing.get()) return "letter-spacing";
+    if (AValue == FDecoration.get()) return "text-decoration";
     return {};
 }
 

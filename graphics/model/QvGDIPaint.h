@@ -95,7 +95,7 @@ public:
     void Assign(const TQvGDIStroke& AStroke);
     void AssignConditional(const TQvGDIStroke& AStroke);
     // The colour is flagged assigned.
-    bool Assigned() const { return FColor->GetAssigned(); }
+    bool Assigned() const { return FColor.GetAssigned(); }
     TQvGDIValue* FindValue(const std::string& AName) const;
     std::string FindValueName(const TQvGDIValue* AValue) const;
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue);
@@ -105,34 +105,49 @@ public:
     uint32_t GetColorARGB() const;
     void SetColorARGB(uint32_t AColor);
 
-    TQvGDIValueColor* Color() const { return FColor.get(); }
-    TQvGDIValue* Width() const { return FWidth.get(); }
-    TQvGDIValue* Opacity() const { return FOpacity.get(); }
+    TQvGDIValueColor* Color() const { return &FColor; }
+    TQvGDIValue* Width() const { return &FWidth; }
+    TQvGDIValue* Opacity() const { return &FOpacity; }
     TQvGDIStrokeLine* Line() const { return FLine.get(); }
 
 private:
-    std::unique_ptr<TQvGDIValueColor> FColor;
-    std::unique_ptr<TQvGDIValue> FWidth;
-    std::unique_ptr<TQvGDIValue> FOpacity;
+    // Held in place: every shape has a stroke, so its three values cost no allocations of
+    // their own.
+    mutable TQvGDIValueColor FColor;
+    mutable TQvGDIValue FWidth;
+    mutable TQvGDIValue FOpacity;
     std::unique_ptr<TQvGDIStrokeLine> FLine;
 };
 
-// The font: name ("Arial"), size (12, flagged), bold and italic, appended to the owner's bag.
+// Bits of a font's text decoration value.
+enum : int32_t {
+    QvGDIDecorationUnderline = 1,
+    QvGDIDecorationLineThrough = 2,
+    QvGDIDecorationOverline = 4,
+};
+
+// The font: name ("Arial"), size (12, flagged), bold and italic, appended to the owner's bag;
+// letter spacing (0) and text decoration (none), owned by the font.
 class TQvGDIFont {
 public:
     TQvGDIFont(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner);
-    virtual ~TQvGDIFont() = default;
+    virtual ~TQvGDIFont();
 
     void Assign(const TQvGDIFont& AFont);
     void AssignConditional(const TQvGDIFont& AFont);
     virtual TQvGDIValue* FindValue(const std::string& AName) const;
-    // "font-size", "font-family", "font-weight", "font-style"; empty for another value.
+    // "font-size", "font-family", "font-weight", "font-style", "letter-spacing",
+    // "text-decoration"; empty for another value.
     std::string FindValueName(const TQvGDIValue* AValue) const;
 
     TQvGDIValueString* Name() const { return FName; }
     TQvGDIValue* Size() const { return FSize; }
     TQvGDIValue* Bold() const { return FBold; }
     TQvGDIValue* Italic() const { return FItalic; }
+    // Extra space after every character, in drawing units.
+    TQvGDIValue* LetterSpacing() const { return FLetterSpacing.get(); }
+    // The lines drawn with the text: QvGDIDecoration* bits.
+    TQvGDIValueInteger* Decoration() const { return FDecoration.get(); }
     // Values not flagged as set inherit from the enclosing objects (a font read from a
     // drawing); otherwise every value is the font's own (a font made in code).
     bool Inherits() const { return FInherits; }
@@ -145,6 +160,8 @@ private:
     TQvGDIValue* FSize;
     TQvGDIValue* FBold;
     TQvGDIValue* FItalic;
+    std::unique_ptr<TQvGDIValue> FLetterSpacing;
+    std::unique_ptr<TQvGDIValueInteger> FDecoration;
     bool FInherits = false;
 };
 

@@ -51,10 +51,15 @@ void TQvGDITextBaseObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIFontObject::Assign(AValues);
     ClearChildren();
     if (!src) return;
+    // Each child as its own kind: a text on a path stays one.
     for (const auto& child : src->FItems) {
-        auto span = std::make_unique<TQvGDITextSpanObject>(FManager, FGroup);
-        span->Assign(child.get());
-        FItems.push_back(std::move(span));
+        std::unique_ptr<TQvGDITextBaseObject> copy;
+        if (child->Type() == qgotTextPath)
+            copy = std::make_unique<TQvGDITextPathObject>(FManager, FGroup);
+        else
+            copy = std::make_unique<TQvGDITextSpanObject>(FManager, FGroup);
+        copy->Assign(child.get());
+        FItems.push_back(std::move(copy));
     }
 }
 
@@ -136,7 +141,8 @@ TQvGDITextRectObject::TQvGDITextRectObject(TQvGDIManager* AManager, TQvGDIGroupO
 }
 
 TQvGDITextPathObject::TQvGDITextPathObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
-    : TQvGDITextBaseObject(AManager, AGroup, qgotTextPath), FPath(std::make_unique<TQvGDIPath>()) {
+    : TQvGDITextBaseObject(AManager, AGroup, qgotTextPath), FPath(std::make_unique<TQvGDIPath>()),
+      FStartOffset(std::make_unique<TQvGDIValue>(this, 0.0, qgvtFloat)) {
     AddTextValues(false);
 }
 
@@ -144,14 +150,30 @@ TQvGDITextPathObject::~TQvGDITextPathObject() = default;
 
 void TQvGDITextPathObject::Assign(const TQvGDIValues* AValues) {
     TQvGDITextBaseObject::Assign(AValues);
-    if (auto* src = dynamic_cast<const TQvGDITextPathObject*>(AValues); src && src != this)
+    if (auto* src = dynamic_cast<const TQvGDITextPathObject*>(AValues); src && src != this) {
         FPath->Assign(*src->FPath);
+        FStartOffset->Assign(src->FStartOffset.get());
+        FHRef = src->FHRef;
+    }
 }
 
 void TQvGDITextPathObject::AssignConditional(const TQvGDIValues* AValues) {
     TQvGDITextBaseObject::AssignConditional(AValues);
-    if (auto* src = dynamic_cast<const TQvGDITextPathObject*>(AValues); src && src != this)
+    if (auto* src = dynamic_cast<const TQvGDITextPathObject*>(AValues); src && src != this) {
         FPath->Assign(*src->FPath);
+        FStartOffset->AssignConditional(src->FStartOffset.get());
+        FHRef = src->FHRef;
+    }
+}
+
+TQvGDIValue* TQvGDITextPathObject::FindValue(const std::string& AName) {
+    if (AName == "startOffset") return FStartOffset.get();
+    return TQvGDITextBaseObject::FindValue(AName);
+}
+
+std::string TQvGDITextPathObject::FindValueName(const TQvGDIValue* AValue) const {
+    if (AValue && AValue == FStartOffset.get()) return "startOffset";
+    return TQvGDITextBaseObject::FindValueName(AValue);
 }
 
 // ---- Text ------------------------------------------------------------------------------------
@@ -260,7 +282,7 @@ std::string TQvGDITextObject::GetPlainText() const {
     std::function<void(const TQvGDITextBaseObject*)> collect = [&](const TQvGDITextBaseObject* o) {
         for (const auto& child : o->FItems) {
             text += child->TextValue();
-            if (child->Type() == qgotTextSpan) collect(child.get());
+            collect(child.get());
         }
     };
     collect(this);

@@ -122,17 +122,29 @@ private:
     TQvGDIValue* FHeight;
 };
 
-// A text that follows a path; it has a text but no offsets or alignments.
+// A text that follows a path; it has a text and spans but no offsets or alignments. The path
+// is a copy of the geometry of the path object named by HRef (its id), or its own.
 class TQvGDITextPathObject : public TQvGDITextBaseObject {
 public:
     TQvGDITextPathObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     ~TQvGDITextPathObject() override;
     void Assign(const TQvGDIValues* AValues) override;
     void AssignConditional(const TQvGDIValues* AValues) override;
+    TQvGDIValue* FindValue(const std::string& AName) override;
+    std::string FindValueName(const TQvGDIValue* AValue) const override;
     TQvGDIPath* Path() const { return FPath.get(); }
+    TQvGDITextSpanObject* Add() { return AppendSpan(); }
+    // Where along the path the text starts: a length, or a percentage of the path's length
+    // when the value is flagged as one.
+    TQvGDIValue* StartOffset() const { return FStartOffset.get(); }
+    // The id of the path object the text follows; empty for a path of its own.
+    const std::string& HRef() const { return FHRef; }
+    void SetHRef(const std::string& AId) { FHRef = AId; }
 
 private:
     std::unique_ptr<TQvGDIPath> FPath;
+    std::unique_ptr<TQvGDIValue> FStartOffset; // owned, not one of the listed values
+    std::string FHRef;
 };
 
 // The compact text of the reduced reader: an 8-bit text at a point with two alignments.

@@ -104,6 +104,8 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FTextSpans.clear();
     FCurrObject.clear();
     FInherited.clear();
+    FCurrentColors.clear();
+    FUseColors.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.
@@ -215,9 +217,8 @@ void TQvGDIReadSVG::HandleText(const std::string& AText) {
     const bool preserve = !FInherited.empty() && FInherited.back().Preserve;
     std::string text = SvgSpaces(AText, preserve);
     if (text.empty() || (text == " " && !preserve)) return;
-    TQvGDITextSpanObject* span = FTextSpans.empty()
-                                     ? static_cast<TQvGDITextObject*>(FObjects.back())->Add()
-                                     : FTextSpans.back()->Add();
+    TQvGDITextSpanObject* span = AddSpan();
+    if (!span) return;
     span->Text()->SetValue(text);
     span->ObjectId()->SetRawValue(std::string()); // anonymous: written back as plain text
     span->Font()->Inherit();
@@ -243,8 +244,10 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     uint64_t own = 0;
     double opacity = 1;
     if (!text.empty() && text != "inherit" && text != "currentColor" &&
-        TryParseColor(text, own, opacity) && own != QvGDIColorNone)
+        TryParseColor(text, own, opacity) && own != QvGDIColorNone) {
         props.Color = own;
+        props.ColorDepth = int(FInherited.size());
+    }
     const std::string& rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
     if (const std::string& fill = AEl->AttributeValue(satFillOpacity); !fill.empty()) {

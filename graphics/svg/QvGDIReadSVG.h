@@ -24,6 +24,7 @@ class TQvGDIChartObject;
 class TQvGDICircleObject;
 class TQvGDIClipPathObject;
 class TQvGDIControlObject;
+class TQvGDIFillObject;
 class TQvGDIFont;
 class TQvGDIGradient;
 class TQvGDIGradientItem;
@@ -39,6 +40,7 @@ class TQvGDISubObject;
 class TQvGDITextBaseObject;
 class TQvGDITextSpanObject;
 class TQvGDITransforms;
+class TQvGDIUseObject;
 class TQvGDIValue;
 class TQvGDIValueColor;
 class TQvGDIValueInteger;
@@ -199,6 +201,9 @@ public:
     // Character data by SVG's white-space rules: line breaks and tabs as blanks (dropped
     // without APreserve), and without APreserve runs of blanks as one.
     static std::string SvgSpaces(std::string_view AText, bool APreserve);
+    // The decoration bits (QvGDIDecoration*) of a "text-decoration" text; false for "inherit"
+    // or a text that names no line.
+    static bool DecorationOf(std::string_view AText, int32_t& ABits);
     // A base64 data URL of a PNG, JPEG, BMP, GIF or WebP image decoded (the kind read from the
     // bytes, as the mime type may be absent or wrong); false for any other text.
     static bool DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage);
@@ -244,6 +249,9 @@ private:
     void DoImage(TElement* AEl);
     void DoTextPath(TElement* AEl);
     void DoTSpan(TElement* AEl);
+    // A new span in the innermost open span or text on a path, else in the open text; nullptr
+    // outside a text.
+    TQvGDITextSpanObject* AddSpan();
     void DoGradient(TElement* AEl, bool ALinear);
     void DoStop(TElement* AEl);
     void DoFilterElement(TQvXmlNode* ANode, TElement* AEl);
@@ -344,9 +352,10 @@ private:
     TSVGObjectType FCurrObjectType = sotNone;
     std::vector<TSVGAttribute> FCurrAttrs;
     std::vector<TQvGDIChartObject*> FOpenCharts; // charts whose update the reader began
-    std::vector<TQvGDITextSpanObject*> FTextSpans;
+    std::vector<TQvGDITextBaseObject*> FTextSpans; // open spans and texts on a path
     struct TInheritedProps {
         uint64_t Color = 0;   // "color"
+        int ColorDepth = -1;  // the open element that gave it (-1: none, black)
         bool EvenOdd = false; // "fill-rule"
         double FontSize = 0;  // "font-size" in pixels (0: the root's)
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
@@ -364,6 +373,12 @@ private:
         bool HiddenDown = false;
     };
     std::vector<TInheritedProps> FInherited; // of each open element
+    // Paint colours read from "currentColor" with the object whose element gave the colour (null:
+    // none did), and the colour in effect at each use: a use shows its content in its own colour
+    // where that content takes the colour from outside itself.
+    mutable std::unordered_map<const TQvGDIValue*, const TQvGDIObject*> FCurrentColors;
+    std::unordered_map<const TQvGDIObject*, uint64_t> FUseColors;
+    void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;
     bool FIsQuenvo = false;
     bool FHasTransforms = false;

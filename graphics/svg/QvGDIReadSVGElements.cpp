@@ -338,6 +338,7 @@ void TQvGDIReadSVG::DoPattern(TQvXmlNode* ANode, TElement* AEl) {
 void TQvGDIReadSVG::DoUse(TElement* AEl) {
     TQvGDIUseObject* use = CurrGroup()->AddUse();
     FRefFixup.push_back({use, nullptr, GetHRef(AEl)});
+    FUseColors[use] = CurrentColor();
     DoFillObject(use, AEl);
     QV_READ_POINT(use, 0, satX, satY);
     DoValue(use->Width(), AEl->AttributeValue(satWidth));
@@ -525,24 +526,47 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
 
 // ---- Text ------------------------------------------------------------------------------------
 
+// A text on a path is a child of its text; its spans and the text after them go into it. The
+// path is its own ("path") or the geometry of the path object it names, copied once all are
+// read.
 void TQvGDIReadSVG::DoTextPath(TElement* AEl) {
     auto* text = FObjects.empty() ? nullptr : dynamic_cast<TQvGDITextObject*>(FObjects.back());
     if (!text || text->Type() != qgotText) return;
     TQvGDITextPathObject* path = text->AddPath();
-    path->Text()->SetValue(AEl->Text());
+    DoTextBase(path, AEl);
+    if (const std::string offset = rtl::Trim(AEl->AttributeValue(satStartOffset));
+        !offset.empty()) {
+        double v = 0;
+        if (offset[0] == '=') {
+            DoValue(path->StartOffset(), offset);
+        } else if (offset.back() == '%' &&
+                   XmlTryStrToFloat(std::string_view(offset).substr(0, offset.size() - 1), v)) {
+            path->StartOffset()->SetAsFloat(v);
+            path->StartOffset()->SetValPercent(true);
+        } else if (LengthOf(offset, 0, v)) {
+            path->StartOffset()->SetAsFloat(v);
+        }
+    }
     if (AEl->HasAttribute(satPath))
         path->Path()->SetAsString(AEl->AttributeValue(satPath));
     else if (std::string ref = GetHRef(AEl); !ref.empty())
         FRefFixup.push_back({path, nullptr, ref});
+    FTextSpans.push_back(path);
+}
+
+TQvGDITextSpanObject* TQvGDIReadSVG::AddSpan() {
+    if (!FTextSpans.empty()) {
+        TQvGDITextBaseObject* parent = FTextSpans.back();
+        if (parent->Type() == qgotTextPath)
+            return static_cast<TQvGDITextPathObject*>(parent)->Add();
+        return static_cast<TQvGDITextSpanObject*>(parent)->Add();
+    }
+    if (FObjects.empty() || FObjects.back()->Type() != qgotText) return nullptr;
+    return static_cast<TQvGDITextObject*>(FObjects.back())->Add();
 }
 
 void TQvGDIReadSVG::DoTSpan(TElement* AEl) {
-    if (FObjects.empty()) return;
-    TQvGDIObject* top = FObjects.back();
-    if (top->Type() == qgotText)
-        DoTextSpan(AEl);
-    else if (top->Type() == qgotTextPath)
-        static_cast<TQvGDITextPathObject*>(top)->Text()->SetValue(AEl->Text());
+    if (!FObjects.empty() && FObjects.back()->Type() == qgotText) DoTextSpan(AEl);
 }
 
 // ---- Paint servers and filters ---------------------------------------------------------------

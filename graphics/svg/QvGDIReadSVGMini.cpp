@@ -495,10 +495,13 @@ void TQvGDIReadSVGMini::DoAttribute(const std::string& AName, const std::string&
         else if (v->Type() == qgvtColor) {
             FConvert->DoValue(v, AValue);
             v->SetAssigned(true); // given by the file even when it equals the start value
+        } else if (int32_t bits = 0; name == "text-decoration") {
+            if (TQvGDIReadSVG::DecorationOf(AValue, bits)) v->SetAsInteger(bits);
         } else
             v->SetAsString(AValue);
-        // A font the file gives is its own, also when it equals the default
-        if (name.starts_with("font-")) v->SetAssigned(true);
+        // A font value is the element's own even where it equals the start value.
+        if (const TQvGDIFont* font = FontOf(FCurrObj); font && !font->FindValueName(v).empty())
+            v->SetAssigned(true);
         return;
     }
     if (FCurrObj || FCurrGradient) DoFallback(name, AValue);

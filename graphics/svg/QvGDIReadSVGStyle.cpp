@@ -345,26 +345,72 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
     }
 }
 
+bool TQvGDIReadSVG::DecorationOf(std::string_view AText, int32_t& ABits) {
+    ABits = 0;
+    bool none = false;
+    std::string_view rest = AText;
+    while (!rest.empty()) {
+        const size_t start = rest.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos) break;
+        size_t end = rest.find_first_of(" \t\r\n", start);
+        if (end == std::string_view::npos) end = rest.size();
+        const std::string_view word = rest.substr(start, end - start);
+        rest = rest.substr(end);
+        if (word == "underline") ABits |= QvGDIDecorationUnderline;
+        if (word == "line-through") ABits |= QvGDIDecorationLineThrough;
+        if (word == "overline") ABits |= QvGDIDecorationOverline;
+        if (word == "none") none = true;
+    }
+    return ABits != 0 || none;
+}
+
+// Each value the element gives is flagged as its own, also where it equals the start value: an
+// explicit "normal" or 0 then stops what an enclosing group gives.
 void TQvGDIReadSVG::DoFont(TQvGDIFont* AFont, TElement* AEl) {
+    auto own = [](TQvGDIValue* AValue, const std::string& AText) {
+        if (!AText.empty() && AText != "inherit") AValue->SetAssigned(true);
+    };
     // The size in pixels as the element's inherited properties resolved it (against the
     // parent's size for "em" and percentages).
     const std::string& size = AEl->AttributeValue(satFontSize);
-    if (!size.empty() && size[0] != '=' && !FInherited.empty() && FInherited.back().FontSize > 0)
+    if (!size.empty() && size[0] != '=' && !FInherited.empty() && FInherited.back().FontSize > 0) {
         AFont->Size()->SetAsFloat(FInherited.back().FontSize);
-    else
+        own(AFont->Size(), size);
+    } else {
         DoValue(AFont->Size(), size, true);
-    DoValue(AFont->Name(), AEl->AttributeValue(satFontFamily));
-    if (const std::string& w = AEl->AttributeValue(satFontWeight); !w.empty())
+    }
+    const std::string& family = AEl->AttributeValue(satFontFamily);
+    DoValue(AFont->Name(), family);
+    if (!family.empty() && family[0] != '=') own(AFont->Name(), family);
+    if (const std::string& w = AEl->AttributeValue(satFontWeight); !w.empty() && w != "inherit") {
         AFont->Bold()->SetAsBoolean(w == "bold" || w == "bolder" || w == "700" || w == "800" ||
                                     w == "900");
-    if (const std::string& s = AEl->AttributeValue(satFontStyle); !s.empty())
-        AFont->Italic()->SetAsBoolean(s == "italic");
-    // A value the element gives is its own also when it equals the default (a group's
-    // font-family="Arial" still overrides what the page would inherit).
-    if (!size.empty()) AFont->Size()->SetAssigned(true);
-    if (!AEl->AttributeValue(satFontFamily).empty()) AFont->Name()->SetAssigned(true);
-    if (!AEl->AttributeValue(satFontWeight).empty()) AFont->Bold()->SetAssigned(true);
-    if (!AEl->AttributeValue(satFontStyle).empty()) AFont->Italic()->SetAssigned(true);
+        own(AFont->Bold(), w);
+    }
+    if (const std::string& s = AEl->AttributeValue(satFontStyle); !s.empty() && s != "inherit") {
+        AFont->Italic()->SetAsBoolean(s == "italic" || s == "oblique");
+        own(AFont->Italic(), s);
+    }
+    // "normal" is no extra space; a length may be relative to the font ("0.1em").
+    if (const std::string spacing = rtl::Trim(AEl->AttributeValue(satLetterSpacing));
+        !spacing.empty() && spacing != "inherit") {
+        double v = 0;
+        if (spacing[0] == '=') {
+            DoValue(AFont->LetterSpacing(), spacing);
+        } else if (spacing == "normal" || (spacing.back() != '%' && LengthOf(spacing, 0, v))) {
+            AFont->LetterSpacing()->SetAsFloat(v);
+            AFont->LetterSpacing()->SetAssigned(true);
+        }
+    }
+    if (const std::string& deco = AEl->AttributeValue(satTextDecoration); !deco.empty()) {
+        int32_t bits = 0;
+        if (deco[0] == '=') {
+            DoValue(AFont->Decoration(), deco);
+        } else if (DecorationOf(deco, bits)) {
+            AFont->Decoration()->SetAsInteger(bits);
+            AFont->Decoration()->SetAssigned(true);
+        }
+    }
 }
 
 // Lines "_name: value" of the object's description set the object's values by name.
@@ -420,11 +466,7 @@ void TQvGDIReadSVG::DoText(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoTextSpan(TElement* AEl) {
-    TQvGDITextSpanObject* span = nullptr;
-    if (!FTextSpans.empty())
-        span = FTextSpans.back()->Add();
-    else if (auto* text = dynamic_cast<TQvGDITextObject*>(FObjects.back()))
-        span = text->Add();
+    TQvGDITextSpanObject* span = AddSpan();
     if (!span) return;
     DoTextBase(span, AEl);
     FTextSpans.push_back(span);
@@ -446,8 +488,9 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
             text += ' ';
     }
     AText->Text()->SetValue(text);
-    // A text or span inherits its font: only what it (or a style rule for it) sets is its own.
-    if (AText->Type() == qgotText || AText->Type() == qgotTextSpan) AText->Font()->Inherit();
+    // A text, span or text on a path inherits its font: only what it (or a style rule for it)
+    // sets is its own.
+    if (AText->Type() != qgotTextRect) AText->Font()->Inherit();
     DoFillObject(AText, AEl);
     if (AText->TQvGDICoordObject::Count() > 0) {
         DoValue(AText->GetCoordX(0), AEl->AttributeValue(satX));

@@ -305,6 +305,9 @@
     X(satQvFormat, "qv:format")                                                                    \
     X(satQvEnabled, "qv:enabled")                                                                  \
     X(satQvAutoSize, "qv:autoSize")                                                                \
+    X(satLetterSpacing, "letter-spacing")                                                          \
+    X(satTextDecoration, "text-decoration")                                                        \
+    X(satStartOffset, "startOffset")                                                               \
     X(satUnknown, "")
 
 // Element kinds (97, one byte).
@@ -314,7 +317,7 @@ enum TSVGObjectType : uint8_t {
 #undef QV_X
 };
 
-// Attribute kinds (200, one byte); satUnknown stands for every name not in the table.
+// Attribute kinds (203, one byte); satUnknown stands for every name not in the table.
 enum TSVGAttributeType : uint8_t {
 #define QV_X(id, name) id,
     QV_SVG_ATTRIBUTES(QV_X)

@@ -317,6 +317,21 @@ void TQvGDIWriteSVG::DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFo
     AddAttr(AAttrs, "font-size", AFont.Size());
     if (AFont.Bold()->GetAsBoolean()) AddAttr(AAttrs, "font-weight", std::string("bold"));
     if (AFont.Italic()->GetAsBoolean()) AddAttr(AAttrs, "font-style", std::string("italic"));
+    AddAttr(AAttrs, "letter-spacing", AFont.LetterSpacing());
+    if (AFont.Decoration()->Value() != 0) AddAttr(AAttrs, "text-decoration", DecorationText(AFont));
+}
+
+// "none", or the lines of the font's decoration in the order CSS names them.
+std::string TQvGDIWriteSVG::DecorationText(const TQvGDIFont& AFont) {
+    if (HasFormula(AFont.Decoration())) return FormulaText(AFont.Decoration());
+    const int32_t bits = AFont.Decoration()->Value();
+    std::string text;
+    const std::pair<int32_t, const char*> lines[] = {{QvGDIDecorationUnderline, "underline"},
+                                                     {QvGDIDecorationOverline, "overline"},
+                                                     {QvGDIDecorationLineThrough, "line-through"}};
+    for (const auto& [bit, name] : lines)
+        if (bits & bit) text += (text.empty() ? "" : " ") + std::string(name);
+    return text.empty() ? "none" : text;
 }
 
 void TQvGDIWriteSVG::DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont) {
@@ -329,6 +344,10 @@ void TQvGDIWriteSVG::DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGD
     if (AFont.Italic()->GetAssigned())
         AddAttr(AAttrs, "font-style",
                 std::string(AFont.Italic()->GetAsBoolean() ? "italic" : "normal"));
+    if (AFont.LetterSpacing()->GetAssigned() || HasFormula(AFont.LetterSpacing()))
+        AddAttr(AAttrs, "letter-spacing", AFont.LetterSpacing(), NAN);
+    if (AFont.Decoration()->GetAssigned() || HasFormula(AFont.Decoration()))
+        AddAttr(AAttrs, "text-decoration", DecorationText(AFont));
 }
 
 void TQvGDIWriteSVG::DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs,

@@ -32,6 +32,7 @@ class TQvGDIObject;
 class TQvGDIStrokeObject;
 class TQvGDISvgObject;
 class TQvGDITextBaseObject;
+class TQvGDITextPathObject;
 class TQvGDIFont;
 class TQvGDIGradient;
 class TQvGDIGradientItem;
@@ -158,6 +159,8 @@ public:
     void DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont);
     // Only the parts of the font the object was given itself.
     void DoOwnFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont);
+    // The "text-decoration" text of a font: its formula, "none" or the lines it draws.
+    static std::string DecorationText(const TQvGDIFont& AFont);
     static void DoFontColor(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIValueColor* AColor,
                             std::string AName);
     static void DoMouseEvents(TQvGDIWriteSVGAttributeArray& AAttrs,
@@ -188,6 +191,7 @@ private:
                 const char* AElement);
     void DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent);
     std::string SpanMarkup(const TQvGDITextBaseObject& AParent);
+    std::string TextPathMarkup(const TQvGDITextPathObject& APath);
     void DoTextAttrs(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
                      bool ASpan);
     void DoImage(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject);

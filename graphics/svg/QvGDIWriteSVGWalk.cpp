@@ -634,6 +634,8 @@ std::string TQvGDIWriteSVG::SpanMarkup(const TQvGDITextBaseObject& AParent) {
     std::string r;
     for (int i = 0; i < AParent.Count(); ++i) {
         const TQvGDITextBaseObject& span = *AParent.Items(i);
+        if (span.Type() == qgotTextPath)
+            r += TextPathMarkup(static_cast<const TQvGDITextPathObject&>(span));
         if (span.Type() != qgotTextSpan) continue;
         TQvGDIWriteSVGAttributeArray a;
         if (!span.Id().empty()) AddAttr(a, "id", span.Id());
@@ -644,6 +646,31 @@ std::string TQvGDIWriteSVG::SpanMarkup(const TQvGDITextBaseObject& AParent) {
         r += plain ? inner : Tag("tspan", a) + ">" + inner + "</tspan>";
     }
     return r;
+}
+
+// A text on a path: a reference to the path object it follows while that is in the drawing,
+// else its own path; the start offset, paint and own font, then its text and spans.
+std::string TQvGDIWriteSVG::TextPathMarkup(const TQvGDITextPathObject& APath) {
+    TQvGDIWriteSVGAttributeArray a;
+    if (!APath.Id().empty()) AddAttr(a, "id", APath.Id());
+    const TQvGDIObject* target =
+        APath.HRef().empty() || !FManager ? nullptr : FManager->Find(APath.HRef());
+    if (dynamic_cast<const TQvGDIPathObject*>(target))
+        AddAttr(a, "href", "#" + target->Id());
+    else if (APath.Path()->Count() > 0)
+        AddAttr(a, "path", APath.Path()->GetAsString());
+    const TQvGDIValue* offset = APath.StartOffset();
+    if (HasFormula(offset))
+        AddAttr(a, "startOffset", FormulaText(offset));
+    else if (offset->GetValPercent())
+        AddAttr(a, "startOffset", NiceNumber(offset->GetAsFloat()) + "%");
+    else
+        AddAttr(a, "startOffset", offset);
+    DoPaint(a, APath);
+    DoOwnFont(a, *APath.Font());
+    DoMouseEvents(a, APath.MouseEvents());
+    return Tag("textPath", a) + ">" + EscapeText(TextContent(APath)) + SpanMarkup(APath) +
+           "</textPath>";
 }
 
 // ---- Images --------------------------------------------------------------------------------

@@ -1,8 +1,11 @@
 // The element walk of the drawing reader and the classification of attributes.
 #include "graphics/svg/vrkSVG.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -354,23 +357,140 @@ void TVRKDocSVG::ReadSheets(const TQvXmlNodeList& ANodes) {
     }
 }
 
-void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
-    for (const auto& node : ANodes) {
-        // Only elements take part; instructions, comments and text have no kind here.
-        if (node->NodeType == ntText) HandleText(node->Text);
-        if (node->NodeType != ntElement) continue;
-        const size_t pushed = PushNamespaces(*node);
+namespace {
+
+// The user's languages as tags ("sv-SE"), from the locale settings; "en" when none is set.
+std::vector<std::string> UserLanguages() {
+    std::vector<std::string> list;
+    auto add = [&](std::string_view AName) {
+        const size_t end = AName.find_first_of(".@");
+        std::string tag(AName.substr(0, end));
+        std::replace(tag.begin(), tag.end(), '_', '-');
+        if (!tag.empty() && tag != "C" && tag != "POSIX") list.push_back(rtl::LowerCase(tag));
+    };
+    if (const char* language = std::getenv("LANGUAGE"); language && *language) {
+        std::string_view rest = language;
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            add(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            add(value);
+            break;
+        }
+    }
+    if (list.empty()) list.emplace_back("en");
+    return list;
+}
+
+// Whether one of the user's languages is a language of the list or a dialect of one, or the
+// other way round ("en" and "en-US").
+bool LanguageMatches(std::string_view AList) {
+    const std::vector<std::string> user = UserLanguages();
+    auto related = [](const std::string& A, const std::string& B) {
+        return A == B || (B.size() > A.size() && B.starts_with(A) && B[A.size()] == '-');
+    };
+    while (!AList.empty()) {
+        const size_t comma = AList.find(',');
+        const std::string tag = rtl::LowerCase(rtl::Trim(AList.substr(0, comma)));
+        AList = comma == std::string_view::npos ? std::string_view() : AList.substr(comma + 1);
+        if (tag.empty()) continue;
+        for (const std::string& u : user)
+            if (related(u, tag) || related(tag, u)) return true;
+    }
+    return false;
+}
+
+// Whether every feature of the list is one the reader shows (an empty list is false).
+bool FeaturesSupported(std::string_view AList) {
+    static const std::string_view prefix = "http://www.w3.org/TR/SVG11/feature#";
+    // The feature names, each between blanks.
+    static const std::string_view supported =
+        " SVG-static CoreAttribute Structure BasicStructure ContainerAttribute "
+        "ConditionalProcessing Image Style ViewportAttribute Shape Text BasicText PaintAttribute "
+        "BasicPaintAttribute OpacityAttribute GraphicsAttribute BasicGraphicsAttribute Marker "
+        "Gradient Pattern Clip BasicClip BasicFilter XlinkAttribute ";
+    bool any = false;
+    std::string_view rest = AList;
+    while (!rest.empty()) {
+        const size_t start = rest.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos) break;
+        size_t end = rest.find_first_of(" \t\r\n", start);
+        if (end == std::string_view::npos) end = rest.size();
+        const std::string_view feature = rest.substr(start, end - start);
+        rest = rest.substr(end);
+        if (!feature.starts_with(prefix) ||
+            supported.find(" " + std::string(feature.substr(prefix.size())) + " ") ==
+                std::string_view::npos)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// Whether the element's conditions hold: every feature it requires is shown, it requires no
+// extension, and one of its languages is the user's. An empty condition is false.
+bool ConditionsHold(const TQvXmlNode& ANode) {
+    const TQvXmlAttributeList& attrs = ANode.AttributeList;
+    if (const auto* a = attrs.Find("requiredFeatures"); a && !FeaturesSupported(a->Value()))
+        return false;
+    if (attrs.Find("requiredExtensions")) return false;
+    if (const auto* a = attrs.Find("systemLanguage"); a && !LanguageMatches(a->Value()))
+        return false;
+    return true;
+}
+
+} // namespace
+
+// The child a "switch" shows: its first direct child that draws and whose conditions hold.
+// Foreign content and elements of other dialects are passed over: the drawing cannot show
+// them, and the alternatives after them are meant for such readers.
+TQvXmlNode* TVRKDocSVG::SwitchChoice(const TQvXmlNode& ASwitch) {
+    for (TQvXmlNode* child : ASwitch.ChildNodes) {
+        if (child->NodeType != ntElement) continue;
+        const size_t pushed = PushNamespaces(*child);
         std::string_view name;
         TSVGObjectType type;
-        if (ResolveName(*node, name) == TNameKind::Foreign) {
-            // another vocabulary inside the drawing: not drawn and not reported
-        } else if (FindElement(name, type)) {
-            if (!AInShape || !IsShapeOrDrawing(type)) DoElement(node, type, name);
-        } else {
-            HandleUnknown(node);
-        }
+        const bool shows = ResolveName(*child, name) == TNameKind::Dialect &&
+                           (name == "switch" ||
+                            (FindElement(name, type) && (IsShapeOrDrawing(type) || type == sotA)));
         PopNamespaces(pushed);
+        if (shows && ConditionsHold(*child)) return child;
     }
+    return nullptr;
+}
+
+void TVRKDocSVG::DoNodes(const TQvXmlNodeList& ANodes, bool AInShape) {
+    for (TQvXmlNode* node : ANodes)
+        DoNode(node, AInShape);
+}
+
+void TVRKDocSVG::DoNode(TQvXmlNode* ANode, bool AInShape) {
+    // Only elements take part; instructions, comments and text have no kind here.
+    if (ANode->NodeType == ntText) HandleText(ANode->Text);
+    if (ANode->NodeType != ntElement) return;
+    const size_t pushed = PushNamespaces(*ANode);
+    std::string_view name;
+    TSVGObjectType type;
+    if (ResolveName(*ANode, name) == TNameKind::Foreign) {
+        // another vocabulary inside the drawing: not drawn and not reported
+    } else if (FindElement(name, type)) {
+        if (!AInShape || !IsShapeOrDrawing(type)) DoElement(ANode, type, name);
+    } else if (name == "switch" && !InText()) {
+        // A group that shows one of its children.
+        if (!AInShape) DoElement(ANode, sotGroup, name);
+    } else {
+        HandleUnknown(ANode);
+    }
+    PopNamespaces(pushed);
+}
+
+bool TVRKDocSVG::InText() const {
+    return std::any_of(FObjStack.begin(), FObjStack.end(),
+                       [](const TSVGObject* AObject) { return AObject->Type_() == sotText; });
 }
 
 void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_view AName) {
@@ -388,7 +508,11 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_
     HandleBeginObject(ANode, object.get());
     FObjStack.push_back(object.get());
     object->Clear();
-    DoNodes(ANode->ChildNodes, IsBasicShape(AType));
+    if (AType == sotGroup && AName == "switch") {
+        if (TQvXmlNode* chosen = SwitchChoice(*ANode)) DoNode(chosen, false);
+    } else {
+        DoNodes(ANode->ChildNodes, IsBasicShape(AType));
+    }
     FObjStack.pop_back();
     FStyleChain.pop_back();
     HandleEndObject(ANode, object.get());

@@ -100,7 +100,11 @@ private:
         Foreign  // an element of another namespace, skipped with its content
     };
     void Walk();
+    void DoNode(TQvXmlNode* ANode, bool AInShape);
     void DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_view AName);
+    // The child of a "switch" element that is read (nullptr: none).
+    TQvXmlNode* SwitchChoice(const TQvXmlNode& ASwitch);
+    bool InText() const;
     // Pushes the element's namespace declarations; answers how many it pushed.
     size_t PushNamespaces(const TQvXmlNode& ANode);
     void PopNamespaces(size_t ACount);

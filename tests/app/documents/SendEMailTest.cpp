@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <chrono>
 #include <filesystem>
@@ -180,6 +181,19 @@ TEST_F(SendEMailTest, PlainSendOfPagesOneAndThree) {
     ASSERT_EQ(list->Rows().Count(), 1);
     EXPECT_EQ(list->Rows()[0]->GetText(1), "mottagare@zorv.se");
     EXPECT_EQ(next->findChild<QListWidget*>("clbPages")->item(1)->checkState(), Qt::Unchecked);
+}
+
+// The waybill's longest page name reads whole in the page list, with no sideways scrolling.
+TEST_F(SendEMailTest, PageNamesShowWhole) {
+    TfrmSendEMail w(*FDM);
+    w.Prepare({"1, Transportinstruktioner", "2, Transportföretagets utlämningskvitto",
+               "3, Mottagarens blad", "4, Avsändarens blad"},
+              FPdfs, "Zorvand", "4711", FDir + "SysVar.ini");
+    w.show();
+    QCoreApplication::processEvents();
+    auto* pages = w.findChild<QListWidget*>("clbPages");
+    pages->doItemsLayout();
+    EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(SendEMailTest, TlsAndStartTlsWithLogin) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -140,10 +141,10 @@ const std::vector<TCase>& Cases() {
              "</linearGradient><rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),
          {"stop-color=\"black\""}},
         {"unsupported elements reported once per kind",
-         Svg("<mask id=\"a\"/><mask id=\"b\"/><switch/><sodipodi:namedview/><metadata/>"),
+         Svg("<mask id=\"a\"/><mask id=\"b\"/><foreignObject/><sodipodi:namedview/><metadata/>"),
          {},
          {},
-         {"Unsupported element: mask", "Unsupported element: switch"}},
+         {"Unsupported element: mask", "Unsupported element: foreignObject"}},
         {"style sheet selectors and !important",
          Svg("<style>#r{fill:teal} circle{fill:orange} .a.b{stroke:red} g rect{stroke-width:3}"
              " .i{fill:lime!important}</style>"
@@ -231,6 +232,38 @@ const std::vector<TCase>& Cases() {
         {"xml:space preserve keeps blanks, the default folds them",
          Svg("<text xml:space=\"preserve\"> a  b</text><text>c   d</text>"),
          {"xml:space=\"preserve\"> a  b</text>", ">c d</text>"}},
+        {"text on a path keeps its path, offset and spans",
+         Svg("<path id=\"p\" d=\"M10 80Q50 10 90 80\"/><text font-size=\"12\">"
+             "<textPath xlink:href=\"#p\" startOffset=\"25%\">längs <tspan fill=\"red\">en"
+             "</tspan> kurva</textPath> slut</text>"
+             "<text><textPath path=\"M0 0L50 0\" startOffset=\"1em\">egen</textPath></text>"),
+         {"<text id=\"text7\" vertical-align=\"baseline\" font-size=\"12\"><textPath",
+          "href=\"#p\" startOffset=\"25%\">längs <tspan",
+          "fill=\"red\">en</tspan> kurva"
+          "</textPath> slut</text>",
+          "path=\"M 0 0 L 50 0\" startOffset=\"16\">egen</textPath>"}},
+        {"letter spacing and text decoration, from attributes and styles",
+         Svg("<text x=\"5\" y=\"9\" letter-spacing=\"4\" text-decoration=\"underline\">a</text>"
+             "<text font-size=\"10\" style=\"letter-spacing:0.5em;text-decoration:line-through "
+             "overline\">b</text><text letter-spacing=\"2\" text-decoration=\"underline\">c<tspan>"
+             "d</tspan><tspan letter-spacing=\"normal\" text-decoration=\"none\">e</tspan>"
+             "</text><text letter-spacing=\"1%\" text-decoration=\"blink\">f</text>"),
+         {"letter-spacing=\"4\" text-decoration=\"underline\">a</text>",
+          "letter-spacing=\"5\" text-decoration=\"overline line-through\">b</text>",
+          "<tspan id=\"textspan9\">d</tspan>",
+          "letter-spacing=\"0\" text-decoration=\"none\">e</tspan>", "\">f</text>"},
+         {"letter-spacing=\"1", "blink"}},
+        {"a switch shows its first child whose conditions hold",
+         Svg("<switch fill=\"teal\"><foreignObject width=\"9\" height=\"9\"><p>x</p>"
+             "</foreignObject><rect id=\"ext\" requiredExtensions=\"http://example.org/x\"/>"
+             "<rect id=\"lang\" systemLanguage=\"zz\"/><rect id=\"feat\" "
+             "requiredFeatures=\"http://www.w3.org/TR/SVG11/feature#Extensibility\"/>"
+             "<desc>note</desc><rect id=\"shown\" requiredFeatures=\""
+             "http://www.w3.org/TR/SVG11/feature#Shape\" width=\"5\" height=\"5\"/>"
+             "<rect id=\"after\"/></switch><switch><rect id=\"empty\" systemLanguage=\"\"/>"
+             "</switch>"),
+         {"fill=\"teal\">", "<rect id=\"shown\""},
+         {"\"ext\"", "\"lang\"", "\"feat\"", "\"after\"", "\"empty\"", "<p"}},
         {"a root size in millimetres stays in millimetres",
          Svg("", "width=\"30mm\" height=\"20mm\" viewBox=\"0 0 30 20\""),
          {"width=\"30mm\" height=\"20mm\""}},
@@ -285,9 +318,9 @@ const std::vector<TCase>& Cases() {
          {"filterUnits=\"objectBoundingBox\" primitiveUnits=\"userSpaceOnUse\" x=\"-20%\" "
           "y=\"-20%\" width=\"150%\" height=\"150%\">",
           "in=\"SourceAlpha\" result=\"o\"", "in=\"o\" result=\"b\"",
-          "in=\"SourceGraphic\" in2=\"b\" result=\"c\"",
-          "<feMerge result=\"m\">", "<feMergeNode in=\"b\"/>", "<feMergeNode/>",
-          "<feMergeNode in=\"SourceGraphic\"/>", "</feMerge>"}},
+          "in=\"SourceGraphic\" in2=\"b\" result=\"c\"", "<feMerge result=\"m\">",
+          "<feMergeNode in=\"b\"/>", "<feMergeNode/>", "<feMergeNode in=\"SourceGraphic\"/>",
+          "</feMerge>"}},
     };
     return cases;
 }
@@ -307,4 +340,31 @@ TEST(SvgFidelity, EachMendSurvivesReadAndWrite) {
         TRewrite second = Rewrite(first.Text);
         EXPECT_EQ(second.Text, first.Text) << c.Name << ": the second write differs";
     }
+}
+
+// The user's language comes from the locale settings; a language of the list or its dialect
+// matches, as does a dialect of the user's language.
+TEST(SvgFidelity, SwitchFollowsTheUserLanguage) {
+    const char* old = std::getenv("LANGUAGE");
+    const std::string saved = old ? old : "";
+    struct TCase {
+        const char* Language;
+        const char* Chosen;
+    } cases[] = {{"sv_SE.UTF-8", "sv"}, {"de:en", "en"}, {"fr", "fallback"}};
+    for (const TCase& c : cases) {
+        setenv("LANGUAGE", c.Language, 1);
+        const std::string text =
+            Rewrite(Svg("<switch><rect id=\"sv\" systemLanguage=\"da, sv\"/>"
+                        "<rect id=\"en\" systemLanguage=\"en-GB\"/><rect id=\"fallback\"/>"
+                        "</switch>"))
+                .Text;
+        for (const char* id : {"sv", "en", "fallback"})
+            EXPECT_EQ(text.find(std::string("id=\"") + id + "\"") != std::string::npos,
+                      std::string(id) == c.Chosen)
+                << c.Language << ": " << id;
+    }
+    if (old)
+        setenv("LANGUAGE", saved.c_str(), 1);
+    else
+        unsetenv("LANGUAGE");
 }

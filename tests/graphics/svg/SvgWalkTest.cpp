@@ -56,9 +56,9 @@ TEST(SvgVocabulary, NameTables) {
     for (const char* n : SVGAttributeTypeNames)
         attributes += *n != 0;
     EXPECT_EQ(elements, 94);
-    EXPECT_EQ(attributes + 1, 197); // "specularConstant" shares satConstant; "qv:autoSize" of grids
+    EXPECT_EQ(attributes + 1, 200); // "specularConstant" shares satConstant; "qv:autoSize" of grids
     EXPECT_EQ(kSVGObjectTypeCount, 97);
-    EXPECT_EQ(kSVGAttributeTypeCount, 200);
+    EXPECT_EQ(kSVGAttributeTypeCount, 203);
     EXPECT_EQ(int(satColor), 120);
     EXPECT_EQ(int(sotQvArc), 63);
     struct Case {

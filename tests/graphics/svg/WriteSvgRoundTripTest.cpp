@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +75,8 @@ TEST_P(WriteSvgRoundTrip, RewriteReadsBackAndIsStable) {
     EXPECT_EQ(Write(third.Manager), again);
 
     std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("zv_rt_" + std::string(GetParam()));
+        std::filesystem::temp_directory_path() /
+        ("zv_rt_" + std::to_string(getpid()) + "_" + std::string(GetParam()));
     rtl::WriteFileAtomic(file.string(), written);
     EXPECT_EQ(std::system(("xmllint --noout " + file.string()).c_str()), 0);
     std::filesystem::remove(file);
