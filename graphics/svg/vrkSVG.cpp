@@ -407,15 +407,12 @@ bool LanguageMatches(std::string_view AList) {
 // Whether every feature of the list is one the reader shows (an empty list is false).
 bool FeaturesSupported(std::string_view AList) {
     static const std::string_view prefix = "http://www.w3.org/TR/SVG11/feature#";
-    static const std::string_view supported[] = {
-        "SVG-static",          "CoreAttribute",          "Structure",
-        "BasicStructure",      "ContainerAttribute",     "ConditionalProcessing",
-        "Image",               "Style",                  "ViewportAttribute",
-        "Shape",               "Text",                   "BasicText",
-        "PaintAttribute",      "BasicPaintAttribute",    "OpacityAttribute",
-        "GraphicsAttribute",   "BasicGraphicsAttribute", "Marker",
-        "Gradient",            "Pattern",                "Clip",
-        "BasicClip",           "BasicFilter",            "XlinkAttribute"};
+    // The feature names, each between blanks.
+    static const std::string_view supported =
+        " SVG-static CoreAttribute Structure BasicStructure ContainerAttribute "
+        "ConditionalProcessing Image Style ViewportAttribute Shape Text BasicText PaintAttribute "
+        "BasicPaintAttribute OpacityAttribute GraphicsAttribute BasicGraphicsAttribute Marker "
+        "Gradient Pattern Clip BasicClip BasicFilter XlinkAttribute ";
     bool any = false;
     std::string_view rest = AList;
     while (!rest.empty()) {
@@ -426,8 +423,8 @@ bool FeaturesSupported(std::string_view AList) {
         const std::string_view feature = rest.substr(start, end - start);
         rest = rest.substr(end);
         if (!feature.starts_with(prefix) ||
-            std::find(std::begin(supported), std::end(supported), feature.substr(prefix.size())) ==
-                std::end(supported))
+            supported.find(" " + std::string(feature.substr(prefix.size())) + " ") ==
+                std::string_view::npos)
             return false;
         any = true;
     }
@@ -458,8 +455,8 @@ TQvXmlNode* TVRKDocSVG::SwitchChoice(const TQvXmlNode& ASwitch) {
         std::string_view name;
         TSVGObjectType type;
         const bool shows = ResolveName(*child, name) == TNameKind::Dialect &&
-                           (name == "switch" || (FindElement(name, type) &&
-                                                 (IsShapeOrDrawing(type) || type == sotA)));
+                           (name == "switch" ||
+                            (FindElement(name, type) && (IsShapeOrDrawing(type) || type == sotA)));
         PopNamespaces(pushed);
         if (shows && ConditionsHold(*child)) return child;
     }

@@ -234,7 +234,8 @@ const std::vector<TCase>& Cases() {
              "</tspan> kurva</textPath> slut</text>"
              "<text><textPath path=\"M0 0L50 0\" startOffset=\"1em\">egen</textPath></text>"),
          {"<text id=\"text7\" vertical-align=\"baseline\" font-size=\"12\"><textPath",
-          "href=\"#p\" startOffset=\"25%\">längs <tspan", "fill=\"red\">en</tspan> kurva"
+          "href=\"#p\" startOffset=\"25%\">längs <tspan",
+          "fill=\"red\">en</tspan> kurva"
           "</textPath> slut</text>",
           "path=\"M 0 0 L 50 0\" startOffset=\"16\">egen</textPath>"}},
         {"letter spacing and text decoration, from attributes and styles",
@@ -313,9 +314,9 @@ const std::vector<TCase>& Cases() {
          {"filterUnits=\"objectBoundingBox\" primitiveUnits=\"userSpaceOnUse\" x=\"-20%\" "
           "y=\"-20%\" width=\"150%\" height=\"150%\">",
           "in=\"SourceAlpha\" result=\"o\"", "in=\"o\" result=\"b\"",
-          "in=\"SourceGraphic\" in2=\"b\" result=\"c\"",
-          "<feMerge result=\"m\">", "<feMergeNode in=\"b\"/>", "<feMergeNode/>",
-          "<feMergeNode in=\"SourceGraphic\"/>", "</feMerge>"}},
+          "in=\"SourceGraphic\" in2=\"b\" result=\"c\"", "<feMerge result=\"m\">",
+          "<feMergeNode in=\"b\"/>", "<feMergeNode/>", "<feMergeNode in=\"SourceGraphic\"/>",
+          "</feMerge>"}},
     };
     return cases;
 }

@@ -1,6 +1,10 @@
 // Text of the canvas back-end: anchoring, measurement and font sizes in drawing units.
 #include "CanvasFixture.h"
 
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/render/QvGDIPaintObjects.h"
+#include "graphics/svg/QvGDIReadSVG.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -113,4 +117,67 @@ TEST_F(CanvasTest, VerticalTextLeavesCentreAndLeading) {
     QRect ink = InkBox(Image());
     EXPECT_GT(ink.height(), 24);
     EXPECT_NEAR((ink.left() + ink.right() + 1) / 2.0, 100, 3);
+}
+
+// Letter spacing and the lines of a text decoration, read from a drawing and painted: spacing
+// widens the run, each line puts ink where the plain text has none, and a group's decoration
+// does not reach its texts.
+TEST(CanvasTextDrawing, LetterSpacingAndDecorationLines) {
+    auto paint = [](const std::string& ABody) {
+        TQvGDIManager manager;
+        TQvGDIReadSVG reader(&manager);
+        EXPECT_TRUE(reader.LoadFromBytes(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='60'>" + ABody + "</svg>"));
+        TQvGDIBitmap bitmap;
+        bitmap.Bitmap() = QImage(200, 60, QImage::Format_ARGB32_Premultiplied);
+        bitmap.Bitmap().fill(Qt::white);
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&bitmap);
+        TQvGDIPaintObjects painter(gdi.get());
+        painter.Paint(0, 0, 200, 60, &manager);
+        return bitmap.Bitmap();
+    };
+    // Dark pixels in a band of rows: below the baseline, across the middle, above the capitals.
+    auto dark = [](const QImage& AImage, int ATop, int ABottom) {
+        int n = 0;
+        for (int y = ATop; y <= ABottom; ++y)
+            for (int x = 0; x < AImage.width(); ++x)
+                n += AImage.pixelColor(x, y).lightness() < 128;
+        return n;
+    };
+    const std::string text = "font-size='30'>IIII</text>";
+    const QImage plain = paint("<text x='10' y='40' " + text);
+    const QRect ink = InkBox(plain);
+    ASSERT_TRUE(ink.isValid());
+    const int baseline = 40, middle = (ink.top() + baseline) / 2;
+    struct Band {
+        int Top, Bottom;
+    } below{baseline + 1, baseline + 6}, across{middle - 3, middle + 3},
+        above{ink.top() - 8, ink.top() - 1};
+    struct Case {
+        const char* Attrs;
+        int Below, Across, Above; // 1: a line there, 0: as the plain text
+    } cases[] = {{"text-decoration='underline'", 1, 0, 0},
+                 {"style='text-decoration:line-through'", 0, 1, 0},
+                 {"text-decoration='overline underline'", 1, 0, 1}};
+    for (const Case& c : cases) {
+        const QImage lined = paint(std::string("<text x='10' y='40' ") + c.Attrs + " " + text);
+        const int lengths[] = {
+            dark(lined, below.Top, below.Bottom) - dark(plain, below.Top, below.Bottom),
+            dark(lined, across.Top, across.Bottom) - dark(plain, across.Top, across.Bottom),
+            dark(lined, above.Top, above.Bottom) - dark(plain, above.Top, above.Bottom)};
+        const int expected[] = {c.Below, c.Across, c.Above};
+        for (int i = 0; i < 3; ++i) {
+            if (expected[i])
+                EXPECT_GE(lengths[i], ink.width() * 8 / 10) << c.Attrs << " band " << i;
+            else
+                EXPECT_EQ(lengths[i], 0) << c.Attrs << " band " << i;
+        }
+    }
+    const QImage group =
+        paint("<g text-decoration='underline'><text x='10' y='40' " + text + "</g>");
+    EXPECT_EQ(dark(group, below.Top, below.Bottom), dark(plain, below.Top, below.Bottom));
+    // Four characters with 10 units after each: the ink reaches about 30 units further.
+    const QRect spaced = InkBox(paint("<text x='10' y='40' letter-spacing='10' " + text));
+    EXPECT_NEAR(spaced.width() - ink.width(), 30, 3);
+    EXPECT_EQ(spaced.left(), ink.left());
 }
