@@ -13,13 +13,29 @@
 
 #include <cmath>
 
+// An object's id: a change takes it to the drawing's register of ids. A kind of its own rather
+// than an OnChange event, which would cost every object an allocation.
+class TQvGDIObjectIdValue final : public TQvGDIValueString {
+public:
+    explicit TQvGDIObjectIdValue(TQvGDIObject* AObject)
+        : TQvGDIValueString(nullptr, ""), FObject(AObject) {}
+
+protected:
+    void FireOnChange() override {
+        FObject->HandleIdChanged();
+        TQvGDIValueString::FireOnChange();
+    }
+
+private:
+    TQvGDIObject* FObject;
+};
+
 TQvGDIObject::TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                            TQvGDIObjectType AKind)
     : FManager(AManager), FGroup(AGroup), FKind(AKind) {
     FVisible = AddValueBoolean(this, true);
     FLocalId = AddValueString(nullptr, "");
-    FId = AddValueString(nullptr, "");
-    FId->SetOnChange([this](TQvGDIValue*) { HandleIdChanged(); });
+    FId = Append(std::make_unique<TQvGDIObjectIdValue>(this));
     FAlign = std::make_unique<TQvGDIValueEnumLayoutAlign>(this, qglaNone);
     if (FManager) SetId("");
 }

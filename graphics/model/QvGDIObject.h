@@ -159,6 +159,7 @@ protected:
 
 private:
     void HandleIdChanged();
+    friend class TQvGDIObjectIdValue;
     TQvGDITransform* AnimatedTransform(TQvGDIMatrixType AType);
 
     // The first three values of every object: visibility, local id and id. The two texts have

@@ -153,45 +153,44 @@ void TQvGDIStrokeLine::SetAsString(const std::string& AText) {
 // ---- TQvGDIStroke ----------------------------------------------------------------------------
 
 TQvGDIStroke::TQvGDIStroke(TQvGDIValueOwner* AOwner)
-    : TQvGDIGradientItem(AOwner), FColor(std::make_unique<TQvGDIValueColor>(AOwner, 0xFFFFFF)),
-      FWidth(std::make_unique<TQvGDIValue>(AOwner, 1.0, qgvtFloat)),
-      FOpacity(std::make_unique<TQvGDIValue>(AOwner, 1.0, qgvtFloat)) {}
+    : TQvGDIGradientItem(AOwner), FColor(AOwner, 0xFFFFFF), FWidth(AOwner, 1.0, qgvtFloat),
+      FOpacity(AOwner, 1.0, qgvtFloat) {}
 
 TQvGDIStroke::~TQvGDIStroke() = default;
 
 // The opacity is copied with the colour and width: a copied stroke looks like its source.
 void TQvGDIStroke::Assign(const TQvGDIStroke& AStroke) {
     TQvGDIGradientItem::Assign(AStroke);
-    FColor->Assign(AStroke.FColor.get());
-    FWidth->Assign(AStroke.FWidth.get());
-    FOpacity->Assign(AStroke.FOpacity.get());
+    FColor.Assign(&AStroke.FColor);
+    FWidth.Assign(&AStroke.FWidth);
+    FOpacity.Assign(&AStroke.FOpacity);
     if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
 }
 
 void TQvGDIStroke::AssignConditional(const TQvGDIStroke& AStroke) {
     TQvGDIGradientItem::Assign(AStroke);
-    FColor->AssignConditional(AStroke.FColor.get());
-    FWidth->AssignConditional(AStroke.FWidth.get());
-    FOpacity->AssignConditional(AStroke.FOpacity.get());
+    FColor.AssignConditional(&AStroke.FColor);
+    FWidth.AssignConditional(&AStroke.FWidth);
+    FOpacity.AssignConditional(&AStroke.FOpacity);
     if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
 }
 
 TQvGDIValue* TQvGDIStroke::FindValue(const std::string& AName) const {
-    if (AName == "color" || AName == "stroke") return FColor.get();
-    if (AName == "width") return FWidth.get();
-    if (AName == "opacity") return FOpacity.get();
+    if (AName == "color" || AName == "stroke") return &FColor;
+    if (AName == "width") return &FWidth;
+    if (AName == "opacity") return &FOpacity;
     return nullptr;
 }
 
 std::string TQvGDIStroke::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FColor.get()) return "color";
-    if (AValue == FWidth.get()) return "width";
-    if (AValue == FOpacity.get()) return "opacity";
+    if (AValue == &FColor) return "color";
+    if (AValue == &FWidth) return "width";
+    if (AValue == &FOpacity) return "opacity";
     return {};
 }
 
 bool TQvGDIStroke::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
-    if (AValueId == FColor.get() || AValueId == FWidth.get() || AValueId == FOpacity.get()) {
+    if (AValueId == &FColor || AValueId == &FWidth || AValueId == &FOpacity) {
         AValueId->Assign(AValue);
         return true;
     }
@@ -204,12 +203,12 @@ TQvGDIStrokeLine* TQvGDIStroke::AddLine() {
 }
 
 uint32_t TQvGDIStroke::GetColorARGB() const {
-    return AlphaOf(FOpacity.get()) | static_cast<uint32_t>(FColor->GetAsInteger());
+    return AlphaOf(&FOpacity) | static_cast<uint32_t>(FColor.GetAsInteger());
 }
 
 void TQvGDIStroke::SetColorARGB(uint32_t AColor) {
-    FOpacity->SetAsFloat((AColor >> 24) / 255.0);
-    FColor->SetAsInteger(static_cast<int32_t>(AColor & 0x00FFFFFF));
+    FOpacity.SetAsFloat((AColor >> 24) / 255.0);
+    FColor.SetAsInteger(static_cast<int32_t>(AColor & 0x00FFFFFF));
 }
 
 // ---- Fonts -----------------------------------------------------------------------------------

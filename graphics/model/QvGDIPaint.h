@@ -95,7 +95,7 @@ public:
     void Assign(const TQvGDIStroke& AStroke);
     void AssignConditional(const TQvGDIStroke& AStroke);
     // The colour is flagged assigned.
-    bool Assigned() const { return FColor->GetAssigned(); }
+    bool Assigned() const { return FColor.GetAssigned(); }
     TQvGDIValue* FindValue(const std::string& AName) const;
     std::string FindValueName(const TQvGDIValue* AValue) const;
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue);
@@ -105,15 +105,17 @@ public:
     uint32_t GetColorARGB() const;
     void SetColorARGB(uint32_t AColor);
 
-    TQvGDIValueColor* Color() const { return FColor.get(); }
-    TQvGDIValue* Width() const { return FWidth.get(); }
-    TQvGDIValue* Opacity() const { return FOpacity.get(); }
+    TQvGDIValueColor* Color() const { return &FColor; }
+    TQvGDIValue* Width() const { return &FWidth; }
+    TQvGDIValue* Opacity() const { return &FOpacity; }
     TQvGDIStrokeLine* Line() const { return FLine.get(); }
 
 private:
-    std::unique_ptr<TQvGDIValueColor> FColor;
-    std::unique_ptr<TQvGDIValue> FWidth;
-    std::unique_ptr<TQvGDIValue> FOpacity;
+    // Held in place: every shape has a stroke, so its three values cost no allocations of
+    // their own.
+    mutable TQvGDIValueColor FColor;
+    mutable TQvGDIValue FWidth;
+    mutable TQvGDIValue FOpacity;
     std::unique_ptr<TQvGDIStrokeLine> FLine;
 };
 

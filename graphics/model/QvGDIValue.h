@@ -155,8 +155,9 @@ protected:
     void NotifyChange(const std::function<void()>& AStore, bool ANotifyGroup);
     // The kind's own "__TODO__" for conversions it does not support.
     [[noreturn]] static void RaiseTodo();
-    // Calls the OnChange event, when one is set.
-    void FireOnChange() {
+    // After a change outside a drawing: calls the OnChange event, when one is set. A kind
+    // that reacts to its own change overrides it.
+    virtual void FireOnChange() {
         if (FExtra && FExtra->OnChange) FExtra->OnChange(this);
     }
 

@@ -39,6 +39,13 @@ TEST(Utf8, CaseFoldingBeyondAscii) {
     EXPECT_EQ(UpperCase("ąčęž ÿ"), "ĄČĘŽ Ÿ");
     EXPECT_EQ(UpperCase("αβγ ς ά"), "ΑΒΓ Σ Ά");
     EXPECT_EQ(LowerCase("ПРИВЕТ ЁЖ"), "привет ёж");
+    // Plain ASCII maps byte by byte; capitals before a later non-ASCII letter still fold.
+    EXPECT_EQ(LowerCase("Rect12_[AZ]@`{"), "rect12_[az]@`{");
+    EXPECT_EQ(LowerCase("GRP Ö"), "grp ö");
+    EXPECT_EQ(LowerCase("A\xFF"
+                        "B"),
+              "a\xFF"
+              "b");
     EXPECT_EQ(UpperCase("a\xFF"
                         "b"),
               "A\xFF"
