@@ -109,7 +109,7 @@ public:
     void TextOutVertical(double AX, double AY, const std::string& AText) override;
     void TextRect(double AX1, double AY1, double AX2, double AY2, const std::string& AText,
                   TQvGDITextFormats AFormat) override;
-    void TextPath(const std::string&) override {}
+    void TextPath(const std::string& AText) override;
     double LastTextWidth() override { return FLastTextWidth; }
     double LastTextHeight() override { return FLastTextHeight; }
     // Ascent and descent of the canvas font in drawing units.

@@ -2,12 +2,14 @@
 // point size handed to Qt is the size at the canvas device's logical resolution, so a screen,
 // a 96-dpi image and a 600-dpi printer page give the same geometry under the same matrix.
 #include "graphics/render/qt/QvGDIFmx.h"
+#include "graphics/render/qt/QvGDIFmxPathData.h"
 
 #include "platform/rtl/Utf8.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cstring>
@@ -136,4 +138,40 @@ void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const s
     QRectF box = QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2)).normalized();
     FCanvas->drawText(box, flags, ToQ(AText));
     AddBounds(box);
+}
+
+// Writes the text along the path under construction: each character stands on the path with the
+// centre of its baseline at its running distance, turned to the path's direction there. The
+// surface alignment places the run's start, centre or end at the path's start; characters whose
+// centre falls off the path are not drawn.
+void TQvGDIFmx::TextPath(const std::string& AText) {
+    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return;
+    if (!FPath || FPath->Count() < 2 || AText.empty()) return;
+    const QPainterPath path = QvGDIMakePathGeometry(*FPath);
+    const double length = path.length();
+    if (!(length > 0)) return;
+    const QFont font = CanvasFont(*FFont, FCanvas);
+    const QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
+    const QString text = ToQ(AText);
+    const double width = metrics.horizontalAdvance(text);
+    double pos = FTextHAlign == qgaCenter ? -width / 2 : FTextHAlign == qgaTrailing ? -width : 0;
+    FCanvas->setFont(font);
+    FCanvas->setPen(QPen(FillBrush(), 0));
+    FCanvas->setOpacity(FBrush->Opacity());
+    const double ascent = metrics.ascent();
+    for (char32_t c : text.toUcs4()) {
+        const QString ch = QString::fromUcs4(&c, 1);
+        const double advance = metrics.horizontalAdvance(ch);
+        const double middle = pos + advance / 2;
+        pos += advance;
+        if (middle < 0 || middle > length) continue;
+        const double t = path.percentAtLength(middle);
+        const QPointF at = path.pointAtPercent(t);
+        FCanvas->save();
+        FCanvas->translate(at);
+        FCanvas->rotate(-path.angleAtPercent(t)); // Qt counts angles anticlockwise
+        FCanvas->drawText(QPointF(-advance / 2, 0), ch);
+        FCanvas->restore();
+    }
+    AddBounds(path.boundingRect().adjusted(-ascent, -ascent, ascent, ascent));
 }

@@ -181,3 +181,33 @@ TEST(CanvasTextDrawing, LetterSpacingAndDecorationLines) {
     EXPECT_NEAR(spaced.width() - ink.width(), 30, 3);
     EXPECT_EQ(spaced.left(), ink.left());
 }
+
+// Text on a path: the characters follow the path (turned with it) and stop where it ends.
+TEST(CanvasTextDrawing, TextOnAPathFollowsThePathAndEndsWithIt) {
+    auto paint = [](const std::string& APath) {
+        TQvGDIManager manager;
+        TQvGDIReadSVG reader(&manager);
+        EXPECT_TRUE(reader.LoadFromBytes(
+            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><defs><path id='p' d='" +
+            APath + "'/></defs><text font-size='20'><textPath href='#p'>HHHHHHHH</textPath></text></svg>"));
+        TQvGDIBitmap bitmap;
+        bitmap.Bitmap() = QImage(200, 200, QImage::Format_ARGB32_Premultiplied);
+        bitmap.Bitmap().fill(Qt::white);
+        auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&bitmap);
+        TQvGDIPaintObjects painter(gdi.get());
+        painter.Paint(0, 0, 200, 200, &manager);
+        return InkBox(bitmap.Bitmap());
+    };
+    // Downwards: the run stands to the right of the line, as tall as the text is long.
+    const QRect down = paint("M 100 10 L 100 190");
+    ASSERT_TRUE(down.isValid());
+    EXPECT_GE(down.left(), 98);
+    EXPECT_LE(down.right(), 100 + 20);
+    EXPECT_GE(down.height(), 60);
+    EXPECT_NEAR(down.top(), 10, 3);
+    // A path 30 units long carries only the characters whose middle lies on it.
+    const QRect cut = paint("M 10 100 L 40 100");
+    ASSERT_TRUE(cut.isValid());
+    EXPECT_LE(cut.right(), 40 + 12);
+    EXPECT_LE(cut.bottom(), 100 + 2);
+}
