@@ -104,6 +104,8 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FTextSpans.clear();
     FCurrObject.clear();
     FInherited.clear();
+    FCurrentColors.clear();
+    FUseColors.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.
@@ -242,8 +244,10 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     uint64_t own = 0;
     double opacity = 1;
     if (!text.empty() && text != "inherit" && text != "currentColor" &&
-        TryParseColor(text, own, opacity) && own != QvGDIColorNone)
+        TryParseColor(text, own, opacity) && own != QvGDIColorNone) {
         props.Color = own;
+        props.ColorDepth = int(FInherited.size());
+    }
     const std::string& rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
     if (const std::string& fill = AEl->AttributeValue(satFillOpacity); !fill.empty()) {

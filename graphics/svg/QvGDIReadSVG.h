@@ -24,6 +24,7 @@ class TQvGDIChartObject;
 class TQvGDICircleObject;
 class TQvGDIClipPathObject;
 class TQvGDIControlObject;
+class TQvGDIFillObject;
 class TQvGDIFont;
 class TQvGDIGradient;
 class TQvGDIGradientItem;
@@ -39,6 +40,7 @@ class TQvGDISubObject;
 class TQvGDITextBaseObject;
 class TQvGDITextSpanObject;
 class TQvGDITransforms;
+class TQvGDIUseObject;
 class TQvGDIValue;
 class TQvGDIValueColor;
 class TQvGDIValueInteger;
@@ -353,6 +355,7 @@ private:
     std::vector<TQvGDITextBaseObject*> FTextSpans; // open spans and texts on a path
     struct TInheritedProps {
         uint64_t Color = 0;   // "color"
+        int ColorDepth = -1;  // the open element that gave it (-1: none, black)
         bool EvenOdd = false; // "fill-rule"
         double FontSize = 0;  // "font-size" in pixels (0: the root's)
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
@@ -370,6 +373,12 @@ private:
         bool HiddenDown = false;
     };
     std::vector<TInheritedProps> FInherited; // of each open element
+    // Paint colours read from "currentColor" with the object whose element gave the colour (null:
+    // none did), and the colour in effect at each use: a use shows its content in its own colour
+    // where that content takes the colour from outside itself.
+    mutable std::unordered_map<const TQvGDIValue*, const TQvGDIObject*> FCurrentColors;
+    std::unordered_map<const TQvGDIObject*, uint64_t> FUseColors;
+    void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;
     bool FIsQuenvo = false;
     bool FHasTransforms = false;

@@ -338,6 +338,7 @@ void TQvGDIReadSVG::DoPattern(TQvXmlNode* ANode, TElement* AEl) {
 void TQvGDIReadSVG::DoUse(TElement* AEl) {
     TQvGDIUseObject* use = CurrGroup()->AddUse();
     FRefFixup.push_back({use, nullptr, GetHRef(AEl)});
+    FUseColors[use] = CurrentColor();
     DoFillObject(use, AEl);
     QV_READ_POINT(use, 0, satX, satY);
     DoValue(use->Width(), AEl->AttributeValue(satWidth));

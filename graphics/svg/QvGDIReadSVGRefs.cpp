@@ -490,6 +490,56 @@ void TQvGDIReadSVG::ResolveLinks() {
     }
 }
 
+namespace {
+
+// The paint colours of an object and of everything inside it, in walk order, each with the
+// chain of objects it lies in (the object last).
+void CollectColors(
+    TQvGDIObject* AObject, std::vector<const TQvGDIObject*>& AChain,
+    const std::function<void(TQvGDIValueColor*, const std::vector<const TQvGDIObject*>&)>& AVisit) {
+    AChain.push_back(AObject);
+    if (auto* stroke = dynamic_cast<TQvGDIStrokeObject*>(AObject))
+        AVisit(stroke->Stroke()->Color(), AChain);
+    if (auto* fill = dynamic_cast<TQvGDIFillObject*>(AObject))
+        AVisit(fill->Fill()->Color(), AChain);
+    if (auto* group = dynamic_cast<TQvGDIGroupObject*>(AObject))
+        for (int i = 0; i < group->Count(); ++i)
+            CollectColors(group->GetItems(i), AChain, AVisit);
+    AChain.pop_back();
+}
+
+} // namespace
+
+// A use whose colour differs from the one its content took through "currentColor" from
+// outside itself shows a copy of the content in the use's colour.
+void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget,
+                                  uint64_t AColor) {
+    if (FCurrentColors.empty()) return;
+    std::vector<size_t> change; // walk positions of the colours to change
+    size_t position = 0;
+    std::vector<const TQvGDIObject*> chain;
+    CollectColors(ATarget, chain, [&](TQvGDIValueColor* AValue, const auto& AChain) {
+        auto it = FCurrentColors.find(AValue);
+        if (it != FCurrentColors.end() &&
+            std::find(AChain.begin(), AChain.end(), it->second) == AChain.end() &&
+            AValue->Value() != AColor)
+            change.push_back(position);
+        ++position;
+    });
+    if (change.empty()) return;
+    std::unique_ptr<TQvGDIObject> copy = ATarget->Clone();
+    position = 0;
+    size_t next = 0;
+    CollectColors(copy.get(), chain, [&](TQvGDIValueColor* AValue, const auto&) {
+        if (next < change.size() && change[next] == position) {
+            AValue->SetValue(AColor);
+            ++next;
+        }
+        ++position;
+    });
+    AUse->SetInstObj(std::move(copy));
+}
+
 void TQvGDIReadSVG::ResolveRefs() {
     ResolveGradients();
     ResolvePaints();
@@ -503,10 +553,13 @@ void TQvGDIReadSVG::ResolveRefs() {
             auto* target = dynamic_cast<TQvGDIFillObject*>(ref);
             if (!target) break;
             long budget = 1000000;
-            if (ReachesUse(target, use, 0, budget))
+            if (ReachesUse(target, use, 0, budget)) {
                 FManager->Error("Circular reference: " + fix.Ref);
-            else
+            } else {
                 use->SetRefObj(target);
+                if (auto it = FUseColors.find(use); it != FUseColors.end())
+                    ApplyUseColor(use, target, it->second);
+            }
             break;
         }
         case qgotTextPath:

@@ -403,7 +403,14 @@ void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) 
     if (AText.empty()) return;
     if (IsFormula(AText)) return AColor->SetExpression(AText.substr(1));
     const std::string text = SvgColorText(AText);
-    if (text == "currentColor") return AColor->SetValue(CurrentColor());
+    if (text == "currentColor") {
+        // Remembered unless the element gives the colour itself, for the uses that show it.
+        const int depth = FInherited.empty() ? -1 : FInherited.back().ColorDepth;
+        if (depth < int(FInherited.size()) - 1)
+            FCurrentColors[AColor] =
+                depth >= 0 && size_t(depth) < FObjects.size() ? FObjects[size_t(depth)] : nullptr;
+        return AColor->SetValue(CurrentColor());
+    }
     uint64_t color = 0;
     double opacity = 1;
     bool ok = false;

@@ -149,6 +149,26 @@ TEST(ReadSvgLoad, UseReferencesResolveAfterTheWalk) {
     EXPECT_EQ(d.Errors, std::vector<std::string>{"Can not find object: #nosuch"});
 }
 
+// A use shows content that takes "currentColor" from outside itself in the use's colour (a
+// copy of it); content that gives the colour itself keeps it.
+TEST(ReadSvgLoad, UsesLendTheirColourToCurrentColor) {
+    TLoaded d(Svg("<defs><rect id=\"r\" width=\"9\" height=\"9\" fill=\"currentColor\"/>"
+                  "<g id=\"g\" color=\"red\"><rect fill=\"currentColor\"/></g></defs>"
+                  "<use id=\"u1\" href=\"#r\" color=\"green\"/><use id=\"u2\" href=\"#g\" "
+                  "color=\"green\"/><g color=\"blue\"><use id=\"u3\" href=\"#r\"/></g>"
+                  "<use id=\"u4\" href=\"#r\"/>"));
+    auto fill = [&](const char* AUse) -> int64_t {
+        auto* use = d.Find<TQvGDIUseObject>(AUse);
+        auto* inst = use ? dynamic_cast<TQvGDIRectObject*>(use->InstObj()) : nullptr;
+        return inst ? int64_t(inst->Fill()->Color()->Value()) : -1;
+    };
+    EXPECT_EQ(fill("u1"), 0x008000);
+    EXPECT_EQ(fill("u2"), -1);
+    EXPECT_EQ(fill("u3"), 0x0000FF);
+    EXPECT_EQ(fill("u4"), -1) << "the colour it has already";
+    EXPECT_EQ(d.Find<TQvGDIRectObject>("r")->Fill()->Color()->Value(), 0u);
+}
+
 TEST(ReadSvgLoad, UseCyclesAreReportedNotLinked) {
     TLoaded d(Svg("<g id=\"g1\"><use id=\"u1\" href=\"#g1\"/></g><use id=\"self\" href=\"#self\"/>"
                   "<use id=\"a\" href=\"#b\"/><use id=\"b\" href=\"#a\"/>"));
