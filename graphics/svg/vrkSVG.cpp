@@ -480,8 +480,10 @@ void TVRKDocSVG::DoNode(TQvXmlNode* ANode, bool AInShape) {
     } else if (FindElement(name, type)) {
         if (!AInShape || !IsShapeOrDrawing(type)) DoElement(ANode, type, name);
     } else if (name == "switch" && !InText()) {
-        // A group that shows one of its children.
-        if (!AInShape) DoElement(ANode, sotGroup, name);
+        // A group that shows one of its children; a clip path takes shapes only, so there it
+        // adds nothing.
+        const bool inClip = !FObjStack.empty() && FObjStack.back()->Type_() == sotClipPath;
+        if (!AInShape && !inClip) DoElement(ANode, sotGroup, name);
     } else {
         HandleUnknown(ANode);
     }

@@ -5,6 +5,7 @@
 #include "app/SysVar.h"
 #include "platform/gui/ExceptionGuard.h"
 
+#include <QLabel>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,20 @@ void TMessageLog::Restore() {
 std::string SourceFile(const std::string& path) {
     const char* source = std::getenv("ZV_SOURCE_DIR");
     return std::string(source ? source : ".") + "/" + path;
+}
+
+std::vector<std::string> ClippedLabels(const QWidget& window) {
+    std::vector<std::string> clipped;
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;
+        const QRect room = label->contentsRect();
+        const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
+        const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                             flags, label->text());
+        if (need.width() > room.width() || need.height() > room.height())
+            clipped.push_back(label->objectName().toStdString());
+    }
+    return clipped;
 }
 
 } // namespace apptest

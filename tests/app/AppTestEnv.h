@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+class QWidget;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +32,10 @@ private:
 
 // A file of the source tree (ZV_SOURCE_DIR, else the working folder) by its relative path.
 std::string SourceFile(const std::string& path);
+
+// The object names of the window's labels whose text does not fit their place (word-wrapped
+// labels over their lines), for a check that every caption reads whole.
+std::vector<std::string> ClippedLabels(const QWidget& window);
 
 // Whole file as text ("" when missing).
 std::string ReadText(const std::string& fileName);

@@ -1,10 +1,12 @@
 // The e-mail window against a real SMTP server on 127.0.0.1: the mail received, the Mail log
 // row, the page choice, the refused connections and logins; and the password in the keyring.
+#include "app/FreightLang.h"
 #include "app/MailPassword.h"
 #include "app/SysVar.h"
 #include "app/documents/frmSendEMail.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/services/QvGDIServices.h"
+#include "tests/app/AppTestEnv.h"
 #include "tests/app/RegistersTestEnv.h"
 #include "tests/common/SmtpTestServer.h"
 #include "tools/svg2pdf/Svg2Pdf.h"
@@ -194,6 +196,18 @@ TEST_F(SendEMailTest, PageNamesShowWhole) {
     auto* pages = w.findChild<QListWidget*>("clbPages");
     pages->doItemsLayout();
     EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0);
+}
+
+// Every caption reads whole in both languages.
+TEST_F(SendEMailTest, CaptionsFitTheirLabels) {
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        const TQvFreightLang old = G_CurrLang;
+        G_CurrLang = lang;
+        TfrmSendEMail w(*FDM);
+        w.Prepare({"Sida 1"}, {FPdfs[0]}, "Zorvand", "4711", FDir + "SysVar.ini");
+        G_CurrLang = old;
+        EXPECT_EQ(apptest::ClippedLabels(w), std::vector<std::string>{}) << lang;
+    }
 }
 
 TEST_F(SendEMailTest, TlsAndStartTlsWithLogin) {

@@ -6,13 +6,13 @@
 #include "app/SysVar.h"
 #include "app/documents/ZorvDocDeliveryNote.h"
 #include "app/frmPrintDoc.h"
+#include "tests/app/AppTestEnv.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -103,15 +103,7 @@ TEST_F(PrintWindowTest, CaptionsFitTheirLabels) {
         TfrmPrintDoc window;
         window.Prepare(kPages, "Zorvand", 99, true);
         G_CurrLang = old;
-        for (const QLabel* label : window.findChildren<QLabel*>()) {
-            if (label->text().isEmpty()) continue;
-            const QRect room = label->contentsRect();
-            const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
-            const QRect need = label->fontMetrics().boundingRect(
-                QRect(0, 0, room.width(), 10000), flags, label->text());
-            EXPECT_LE(need.width(), room.width()) << label->objectName().toStdString();
-            EXPECT_LE(need.height(), room.height()) << label->objectName().toStdString();
-        }
+        EXPECT_EQ(apptest::ClippedLabels(window), std::vector<std::string>{}) << lang;
     }
 }
 

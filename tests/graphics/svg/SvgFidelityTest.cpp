@@ -264,6 +264,11 @@ const std::vector<TCase>& Cases() {
              "</switch>"),
          {"fill=\"teal\">", "<rect id=\"shown\""},
          {"\"ext\"", "\"lang\"", "\"feat\"", "\"after\"", "\"empty\"", "<p"}},
+        {"a switch inside a clip path adds nothing to it (a clip path takes shapes only)",
+         Svg("<clipPath id=\"c\"><switch><rect id=\"inclip\" width=\"5\" height=\"5\"/>"
+             "</switch></clipPath><rect id=\"clipped\" clip-path=\"url(#c)\"/>"),
+         {"id=\"clipped\""},
+         {"\"inclip\""}},
         {"a root size in millimetres stays in millimetres",
          Svg("", "width=\"30mm\" height=\"20mm\" viewBox=\"0 0 30 20\""),
          {"width=\"30mm\" height=\"20mm\""}},
