@@ -50,6 +50,24 @@ inline int Report(const TSide& ASide) {
     return 0;
 }
 
+// In the child: times one side that builds a tree, counts in it and frees it. The build and
+// the teardown are timed, the counting is not; `ALoad` returns false when the input is refused.
+template <class Load, class Count, class Free>
+int TimeLoadCountFree(Load ALoad, Count ACount, Free AFree) {
+    TSide r;
+    r.PeakBeforeKb = PeakKb();
+    const auto t0 = Clock::now();
+    if (!ALoad()) return 1;
+    const auto t1 = Clock::now();
+    r.Counts = ACount();
+    const auto t2 = Clock::now();
+    AFree();
+    const auto t3 = Clock::now();
+    r.Teardown = Seconds(t2, t3);
+    r.Seconds = Seconds(t0, t1) + r.Teardown;
+    return Report(r);
+}
+
 // The path of this program.
 inline std::string Self() {
     char path[4096];

@@ -22,7 +22,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using coldrun::Clock;
 
 namespace {
 
@@ -63,28 +62,28 @@ std::string MakeDrawing(size_t ABytes) {
 // Our side: load, count the groups and their children, free.
 int Ours(const std::string& AFile) {
     const std::string bytes = rtl::ReadFileBytes(AFile);
-    coldrun::TSide r;
-    r.PeakBeforeKb = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    auto manager = std::make_unique<TQvGDIManager>();
-    auto reader = std::make_unique<TQvGDIReadSVG>(manager.get());
-    if (!reader->LoadFromBytes(bytes)) return 1;
-    auto t1 = Clock::now();
-    long groups = 0, children = 0;
-    TQvGDIGroupObject* root = manager->RootSVG();
-    for (int i = 0; i < root->Count(); ++i) {
-        if (root->Items(i)->Type() != qgotGroup) continue;
-        ++groups;
-        children += static_cast<TQvGDIGroupObject*>(root->Items(i))->Count();
-    }
-    auto t2 = Clock::now();
-    reader.reset();
-    manager.reset();
-    auto t3 = Clock::now();
-    r.Teardown = coldrun::Seconds(t2, t3);
-    r.Seconds = coldrun::Seconds(t0, t1) + r.Teardown;
-    r.Counts = {groups, children};
-    return coldrun::Report(r);
+    std::unique_ptr<TQvGDIManager> manager;
+    std::unique_ptr<TQvGDIReadSVG> reader;
+    return coldrun::TimeLoadCountFree(
+        [&] {
+            manager = std::make_unique<TQvGDIManager>();
+            reader = std::make_unique<TQvGDIReadSVG>(manager.get());
+            return reader->LoadFromBytes(bytes);
+        },
+        [&] {
+            long groups = 0, children = 0;
+            TQvGDIGroupObject* root = manager->RootSVG();
+            for (int i = 0; i < root->Count(); ++i) {
+                if (root->Items(i)->Type() != qgotGroup) continue;
+                ++groups;
+                children += static_cast<TQvGDIGroupObject*>(root->Items(i))->Count();
+            }
+            return std::vector<long>{groups, children};
+        },
+        [&] {
+            reader.reset();
+            manager.reset();
+        });
 }
 
 long ElementChildren(xmlNode* ANode) {
@@ -99,27 +98,25 @@ long ElementChildren(xmlNode* ANode) {
 int Peer(const std::string& AFile) {
     const std::string bytes = rtl::ReadFileBytes(AFile);
     xmlInitParser();
-    coldrun::TSide r;
-    r.PeakBeforeKb = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), "drawing.svg", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOBLANKS);
-    if (!doc) return 1;
-    auto t1 = Clock::now();
-    long groups = 0, children = 0;
-    for (xmlNode* c = xmlDocGetRootElement(doc)->children; c; c = c->next) {
-        if (c->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(c->name), "g"))
-            continue;
-        ++groups;
-        children += ElementChildren(c);
-    }
-    auto t2 = Clock::now();
-    xmlFreeDoc(doc);
-    auto t3 = Clock::now();
-    r.Teardown = coldrun::Seconds(t2, t3);
-    r.Seconds = coldrun::Seconds(t0, t1) + r.Teardown;
-    r.Counts = {groups, children};
-    return coldrun::Report(r);
+    xmlDocPtr doc = nullptr;
+    return coldrun::TimeLoadCountFree(
+        [&] {
+            doc = xmlReadMemory(bytes.data(), int(bytes.size()), "drawing.svg", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOBLANKS);
+            return doc != nullptr;
+        },
+        [&] {
+            long groups = 0, children = 0;
+            for (xmlNode* c = xmlDocGetRootElement(doc)->children; c; c = c->next) {
+                if (c->type != XML_ELEMENT_NODE ||
+                    std::strcmp(reinterpret_cast<const char*>(c->name), "g"))
+                    continue;
+                ++groups;
+                children += ElementChildren(c);
+            }
+            return std::vector<long>{groups, children};
+        },
+        [&] { xmlFreeDoc(doc); });
 }
 
 } // namespace

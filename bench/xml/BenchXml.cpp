@@ -18,7 +18,6 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using coldrun::Clock;
 
 namespace {
 
@@ -49,21 +48,19 @@ void CountModel(const TXmlNode& ANode, long& AElements, long& AAttributes) {
 
 int Model(const std::string& AFile) {
     const std::string bytes = rtl::ReadFileBytes(AFile);
-    coldrun::TSide r;
-    r.PeakBeforeKb = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    auto doc = std::make_unique<TXmlDoc>();
-    doc->LoadFromBytes(bytes);
-    auto t1 = Clock::now();
-    long elements = 0, attributes = 0;
-    CountModel(*doc->Root(), elements, attributes);
-    auto t2 = Clock::now();
-    doc.reset();
-    auto t3 = Clock::now();
-    r.Teardown = coldrun::Seconds(t2, t3);
-    r.Seconds = coldrun::Seconds(t0, t1) + r.Teardown;
-    r.Counts = {elements, attributes};
-    return coldrun::Report(r);
+    std::unique_ptr<TXmlDoc> doc;
+    return coldrun::TimeLoadCountFree(
+        [&] {
+            doc = std::make_unique<TXmlDoc>();
+            doc->LoadFromBytes(bytes);
+            return true;
+        },
+        [&] {
+            long elements = 0, attributes = 0;
+            CountModel(*doc->Root(), elements, attributes);
+            return std::vector<long>{elements, attributes};
+        },
+        [&] { doc.reset(); });
 }
 
 void CountPugi(const pugi::xml_node& ANode, long& AElements, long& AAttributes) {
@@ -78,21 +75,18 @@ void CountPugi(const pugi::xml_node& ANode, long& AElements, long& AAttributes) 
 
 int Pugi(const std::string& AFile) {
     const std::string bytes = rtl::ReadFileBytes(AFile);
-    coldrun::TSide r;
-    r.PeakBeforeKb = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    auto doc = std::make_unique<pugi::xml_document>();
-    if (!doc->load_buffer(bytes.data(), bytes.size())) return 1;
-    auto t1 = Clock::now();
-    long elements = 0, attributes = 0;
-    CountPugi(*doc, elements, attributes);
-    auto t2 = Clock::now();
-    doc.reset();
-    auto t3 = Clock::now();
-    r.Teardown = coldrun::Seconds(t2, t3);
-    r.Seconds = coldrun::Seconds(t0, t1) + r.Teardown;
-    r.Counts = {elements, attributes};
-    return coldrun::Report(r);
+    std::unique_ptr<pugi::xml_document> doc;
+    return coldrun::TimeLoadCountFree(
+        [&] {
+            doc = std::make_unique<pugi::xml_document>();
+            return bool(doc->load_buffer(bytes.data(), bytes.size()));
+        },
+        [&] {
+            long elements = 0, attributes = 0;
+            CountPugi(*doc, elements, attributes);
+            return std::vector<long>{elements, attributes};
+        },
+        [&] { doc.reset(); });
 }
 
 void CountLibxml(xmlNode* ANode, long& AElements, long& AAttributes) {
@@ -109,22 +103,19 @@ void CountLibxml(xmlNode* ANode, long& AElements, long& AAttributes) {
 int Libxml(const std::string& AFile) {
     const std::string bytes = rtl::ReadFileBytes(AFile);
     xmlInitParser();
-    coldrun::TSide r;
-    r.PeakBeforeKb = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    xmlDocPtr doc = xmlReadMemory(bytes.data(), int(bytes.size()), "records.xml", nullptr,
-                                  XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
-    if (!doc) return 1;
-    auto t1 = Clock::now();
-    long elements = 0, attributes = 0;
-    CountLibxml(reinterpret_cast<xmlNode*>(doc), elements, attributes);
-    auto t2 = Clock::now();
-    xmlFreeDoc(doc);
-    auto t3 = Clock::now();
-    r.Teardown = coldrun::Seconds(t2, t3);
-    r.Seconds = coldrun::Seconds(t0, t1) + r.Teardown;
-    r.Counts = {elements, attributes};
-    return coldrun::Report(r);
+    xmlDocPtr doc = nullptr;
+    return coldrun::TimeLoadCountFree(
+        [&] {
+            doc = xmlReadMemory(bytes.data(), int(bytes.size()), "records.xml", nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_HUGE);
+            return doc != nullptr;
+        },
+        [&] {
+            long elements = 0, attributes = 0;
+            CountLibxml(reinterpret_cast<xmlNode*>(doc), elements, attributes);
+            return std::vector<long>{elements, attributes};
+        },
+        [&] { xmlFreeDoc(doc); });
 }
 
 } // namespace
