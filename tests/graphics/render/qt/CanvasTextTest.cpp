@@ -9,6 +9,22 @@
 #include <QPainter>
 
 namespace {
+// A drawing of the given size with this body, read and painted on white by the canvas.
+QImage PaintDrawing(const std::string& ABody, int AWidth, int AHeight) {
+    TQvGDIManager manager;
+    TQvGDIReadSVG reader(&manager);
+    EXPECT_TRUE(reader.LoadFromBytes("<svg xmlns='http://www.w3.org/2000/svg' width='" +
+                                     std::to_string(AWidth) + "' height='" +
+                                     std::to_string(AHeight) + "'>" + ABody + "</svg>"));
+    TQvGDIBitmap bitmap;
+    bitmap.Bitmap() = QImage(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+    bitmap.Bitmap().fill(Qt::white);
+    auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&bitmap);
+    TQvGDIPaintObjects painter(gdi.get());
+    painter.Paint(0, 0, AWidth, AHeight, &manager);
+    return bitmap.Bitmap();
+}
+
 // Columns and rows holding a non-white pixel.
 QRect InkBox(const QImage& AImage) {
     QRect box;
@@ -123,19 +139,7 @@ TEST_F(CanvasTest, VerticalTextLeavesCentreAndLeading) {
 // widens the run, each line puts ink where the plain text has none, and a group's decoration
 // does not reach its texts.
 TEST(CanvasTextDrawing, LetterSpacingAndDecorationLines) {
-    auto paint = [](const std::string& ABody) {
-        TQvGDIManager manager;
-        TQvGDIReadSVG reader(&manager);
-        EXPECT_TRUE(reader.LoadFromBytes(
-            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='60'>" + ABody + "</svg>"));
-        TQvGDIBitmap bitmap;
-        bitmap.Bitmap() = QImage(200, 60, QImage::Format_ARGB32_Premultiplied);
-        bitmap.Bitmap().fill(Qt::white);
-        auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&bitmap);
-        TQvGDIPaintObjects painter(gdi.get());
-        painter.Paint(0, 0, 200, 60, &manager);
-        return bitmap.Bitmap();
-    };
+    auto paint = [](const std::string& ABody) { return PaintDrawing(ABody, 200, 60); };
     // Dark pixels in a band of rows: below the baseline, across the middle, above the capitals.
     auto dark = [](const QImage& AImage, int ATop, int ABottom) {
         int n = 0;
@@ -185,18 +189,10 @@ TEST(CanvasTextDrawing, LetterSpacingAndDecorationLines) {
 // Text on a path: the characters follow the path (turned with it) and stop where it ends.
 TEST(CanvasTextDrawing, TextOnAPathFollowsThePathAndEndsWithIt) {
     auto paint = [](const std::string& APath) {
-        TQvGDIManager manager;
-        TQvGDIReadSVG reader(&manager);
-        EXPECT_TRUE(reader.LoadFromBytes(
-            "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='200'><defs><path id='p' d='" +
-            APath + "'/></defs><text font-size='20'><textPath href='#p'>HHHHHHHH</textPath></text></svg>"));
-        TQvGDIBitmap bitmap;
-        bitmap.Bitmap() = QImage(200, 200, QImage::Format_ARGB32_Premultiplied);
-        bitmap.Bitmap().fill(Qt::white);
-        auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&bitmap);
-        TQvGDIPaintObjects painter(gdi.get());
-        painter.Paint(0, 0, 200, 200, &manager);
-        return InkBox(bitmap.Bitmap());
+        return InkBox(PaintDrawing("<defs><path id='p' d='" + APath +
+                                       "'/></defs><text font-size='20'><textPath href='#p'>"
+                                       "HHHHHHHH</textPath></text>",
+                                   200, 200));
     };
     // Downwards: the run stands to the right of the line, as tall as the text is long.
     const QRect down = paint("M 100 10 L 100 190");
