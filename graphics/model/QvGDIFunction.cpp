@@ -79,7 +79,11 @@ TQvGDIUseObject::~TQvGDIUseObject() {
 void TQvGDIUseObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIFillObject::Assign(AValues);
     auto* src = dynamic_cast<const TQvGDIUseObject*>(AValues);
-    if (src && src != this && src->FInstObj) FInstObj = Clone(src->FInstObj.get());
+    if (!src || src == this) return;
+    // A copy shows what the source shows; a reference into another drawing is not kept, since
+    // only this drawing drops its references when an object is freed.
+    if (src->FManager == FManager) FRefObj = src->FRefObj;
+    if (src->FInstObj) FInstObj = Clone(src->FInstObj.get());
 }
 
 bool TQvGDIUseObject::GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {

@@ -493,10 +493,15 @@ void TQvGDIReadSVG::ResolveLinks() {
 namespace {
 
 // The paint colours of an object and of everything inside it, in walk order, each with the
-// chain of objects it lies in (the object last).
+// chain of objects it lies in (the object last). A use is followed into what it shows; with
+// `AOwnCopies` a use that shows the shared original gets a copy of its own first, so the colours
+// visited can be changed without touching the original. `ABudget` bounds the walk (uses of uses
+// can multiply it).
 void CollectColors(
-    TQvGDIObject* AObject, std::vector<const TQvGDIObject*>& AChain,
+    TQvGDIObject* AObject, std::vector<const TQvGDIObject*>& AChain, bool AOwnCopies,
+    long& ABudget,
     const std::function<void(TQvGDIValueColor*, const std::vector<const TQvGDIObject*>&)>& AVisit) {
+    if (--ABudget < 0 || AChain.size() > 64) return;
     AChain.push_back(AObject);
     if (auto* stroke = dynamic_cast<TQvGDIStrokeObject*>(AObject))
         AVisit(stroke->Stroke()->Color(), AChain);
@@ -504,7 +509,12 @@ void CollectColors(
         AVisit(fill->Fill()->Color(), AChain);
     if (auto* group = dynamic_cast<TQvGDIGroupObject*>(AObject))
         for (int i = 0; i < group->Count(); ++i)
-            CollectColors(group->GetItems(i), AChain, AVisit);
+            CollectColors(group->GetItems(i), AChain, AOwnCopies, ABudget, AVisit);
+    if (auto* use = dynamic_cast<TQvGDIUseObject*>(AObject)) {
+        if (AOwnCopies && !use->InstObj() && use->RefObj()) use->SetInstObj(use->RefObj()->Clone());
+        if (TQvGDIObject* shown = use->InstObj() ? use->InstObj() : use->RefObj())
+            CollectColors(shown, AChain, AOwnCopies, ABudget, AVisit);
+    }
     AChain.pop_back();
 }
 
@@ -518,7 +528,9 @@ void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarg
     std::vector<size_t> change; // walk positions of the colours to change
     size_t position = 0;
     std::vector<const TQvGDIObject*> chain;
-    CollectColors(ATarget, chain, [&](TQvGDIValueColor* AValue, const auto& AChain) {
+    long budget = 100000;
+    CollectColors(ATarget, chain, false, budget,
+                  [&](TQvGDIValueColor* AValue, const auto& AChain) {
         auto it = FCurrentColors.find(AValue);
         if (it != FCurrentColors.end() &&
             std::find(AChain.begin(), AChain.end(), it->second) == AChain.end() &&
@@ -530,7 +542,8 @@ void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarg
     std::unique_ptr<TQvGDIObject> copy = ATarget->Clone();
     position = 0;
     size_t next = 0;
-    CollectColors(copy.get(), chain, [&](TQvGDIValueColor* AValue, const auto&) {
+    budget = 100000;
+    CollectColors(copy.get(), chain, true, budget, [&](TQvGDIValueColor* AValue, const auto&) {
         if (next < change.size() && change[next] == position) {
             AValue->SetValue(AColor);
             ++next;

@@ -169,6 +169,31 @@ TEST(ReadSvgLoad, UsesLendTheirColourToCurrentColor) {
     EXPECT_EQ(d.Find<TQvGDIRectObject>("r")->Fill()->Color()->Value(), 0u);
 }
 
+// A use of a use (as plotting programs write point symbols) lends its colour through both: the
+// inner use's copy shows its own copy of the content, the originals keep theirs. Uses of uses
+// that multiply the walk end within its bound.
+TEST(ReadSvgLoad, AUseOfAUseLendsItsColourThroughBoth) {
+    TLoaded d(Svg("<defs><circle id=\"c\" r=\"1\" stroke=\"currentColor\"/>"
+                  "<use id=\"inner\" href=\"#c\" fill=\"currentColor\"/></defs>"
+                  "<use id=\"outer\" href=\"#inner\" color=\"green\"/>"));
+    auto* outer = d.Find<TQvGDIUseObject>("outer");
+    auto* inner = outer ? dynamic_cast<TQvGDIUseObject*>(outer->InstObj()) : nullptr;
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->Fill()->Color()->Value(), 0x008000u);
+    auto* circle = dynamic_cast<TQvGDICircleObject*>(inner->InstObj());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->Stroke()->Color()->Value(), 0x008000u);
+    EXPECT_EQ(d.Find<TQvGDICircleObject>("c")->Stroke()->Color()->Value(), 0u);
+    EXPECT_EQ(d.Find<TQvGDIUseObject>("inner")->InstObj(), nullptr);
+
+    std::string body = "<defs><rect id=\"l0\" fill=\"currentColor\"/>";
+    for (int i = 1; i <= 40; ++i)
+        body += "<g id=\"l" + std::to_string(i) + "\"><use href=\"#l" + std::to_string(i - 1) +
+                "\"/><use href=\"#l" + std::to_string(i - 1) + "\"/></g>";
+    TLoaded bomb(Svg(body + "</defs><use href=\"#l40\" color=\"green\"/>"));
+    EXPECT_NE(bomb.Find<TQvGDIGroupObject>("l40"), nullptr);
+}
+
 TEST(ReadSvgLoad, UseCyclesAreReportedNotLinked) {
     TLoaded d(Svg("<g id=\"g1\"><use id=\"u1\" href=\"#g1\"/></g><use id=\"self\" href=\"#self\"/>"
                   "<use id=\"a\" href=\"#b\"/><use id=\"b\" href=\"#a\"/>"));
