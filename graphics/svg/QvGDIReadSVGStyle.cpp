@@ -348,14 +348,7 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
 bool TQvGDIReadSVG::DecorationOf(std::string_view AText, int32_t& ABits) {
     ABits = 0;
     bool none = false;
-    std::string_view rest = AText;
-    while (!rest.empty()) {
-        const size_t start = rest.find_first_not_of(" \t\r\n");
-        if (start == std::string_view::npos) break;
-        size_t end = rest.find_first_of(" \t\r\n", start);
-        if (end == std::string_view::npos) end = rest.size();
-        const std::string_view word = rest.substr(start, end - start);
-        rest = rest.substr(end);
+    for (const std::string_view word : rtl::BlankWords(AText)) {
         if (word == "underline") ABits |= QvGDIDecorationUnderline;
         if (word == "line-through") ABits |= QvGDIDecorationLineThrough;
         if (word == "overline") ABits |= QvGDIDecorationOverline;

@@ -414,14 +414,7 @@ bool FeaturesSupported(std::string_view AList) {
         "BasicPaintAttribute OpacityAttribute GraphicsAttribute BasicGraphicsAttribute Marker "
         "Gradient Pattern Clip BasicClip BasicFilter XlinkAttribute ";
     bool any = false;
-    std::string_view rest = AList;
-    while (!rest.empty()) {
-        const size_t start = rest.find_first_not_of(" \t\r\n");
-        if (start == std::string_view::npos) break;
-        size_t end = rest.find_first_of(" \t\r\n", start);
-        if (end == std::string_view::npos) end = rest.size();
-        const std::string_view feature = rest.substr(start, end - start);
-        rest = rest.substr(end);
+    for (const std::string_view feature : rtl::BlankWords(AList)) {
         if (!feature.starts_with(prefix) ||
             supported.find(" " + std::string(feature.substr(prefix.size())) + " ") ==
                 std::string_view::npos)

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rtl {
 
@@ -34,6 +35,19 @@ inline std::string TrimLeft(std::string_view s) {
 }
 inline std::string TrimRight(std::string_view s) {
     return std::string(TrimRightView(s));
+}
+
+// The words of a text separated by blanks (space, tab, CR, LF), in order, as views into it.
+inline std::vector<std::string_view> BlankWords(std::string_view s) {
+    constexpr std::string_view blanks = " \t\r\n";
+    std::vector<std::string_view> words;
+    for (std::size_t start = s.find_first_not_of(blanks); start != std::string_view::npos;) {
+        std::size_t end = s.find_first_of(blanks, start);
+        if (end == std::string_view::npos) end = s.size();
+        words.push_back(s.substr(start, end - start));
+        start = s.find_first_not_of(blanks, end);
+    }
+    return words;
 }
 
 } // namespace rtl

@@ -241,3 +241,12 @@ TEST(FormatSettings, InvariantAndSwedish) {
 }
 
 } // namespace
+
+TEST(StrUtils, BlankWordsSplitAtEveryKindOfBlank) {
+    using W = std::vector<std::string_view>;
+    EXPECT_EQ(rtl::BlankWords(" underline\tline-through\r\n overline "),
+              (W{"underline", "line-through", "overline"}));
+    EXPECT_EQ(rtl::BlankWords("a"), W{"a"});
+    EXPECT_TRUE(rtl::BlankWords("").empty());
+    EXPECT_TRUE(rtl::BlankWords(" \t\r\n").empty());
+}
