@@ -28,6 +28,15 @@ namespace {
 using apptest::SourceFile;
 using zvpdftest::RunTool;
 
+// A data folder holding the carried template and a SysVar.ini that opens the given kind first.
+void PrepareDataFolder(const std::string& AData, const char* ATemplate, int ALast,
+                       const std::string& AMoreIni = "") {
+    fs::create_directories(AData);
+    fs::copy_file(SourceFile(std::string("resources/templates/") + ATemplate), AData + ATemplate);
+    apptest::WriteText(AData + "SysVar.ini",
+                       "[Doc]\nLast=" + std::to_string(ALast) + "\n" + AMoreIni);
+}
+
 } // namespace
 
 TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
@@ -49,11 +58,7 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
         apptest::TTempHome home;
         apptest::TMessageLog log;
         const std::string data = home.DataFolder();
-        fs::create_directories(data);
-        fs::copy_file(SourceFile(std::string("resources/templates/") + k.Template),
-                      data + k.Template);
-        apptest::WriteText(data + "SysVar.ini", "[Doc]\nLast=" + std::to_string(k.Last) +
-                                                    "\n[Sender]\nName=Åkeri Göteborg\n");
+        PrepareDataFolder(data, k.Template, k.Last, "[Sender]\nName=Åkeri Göteborg\n");
         TfrmMain window(CreateZorvDoc);
         TZorvDoc* doc = window.CurrDoc();
         ASSERT_NE(doc, nullptr);
@@ -114,11 +119,7 @@ TEST(MainDocuments, TypingACountInTheCMRNoteAndTheDeliveryNoteRaisesNoError) {
             GTEST_SKIP() << "no template " << k.Template;
         apptest::TTempHome home;
         apptest::TMessageLog log;
-        fs::create_directories(home.DataFolder());
-        fs::copy_file(SourceFile(std::string("resources/templates/") + k.Template),
-                      home.DataFolder() + k.Template);
-        apptest::WriteText(home.DataFolder() + "SysVar.ini",
-                           "[Doc]\nLast=" + std::to_string(k.Last) + "\n");
+        PrepareDataFolder(home.DataFolder(), k.Template, k.Last);
         TfrmMain window(CreateZorvDoc);
         auto* view = window.findChild<TQvSVGImage*>("SVGImage");
         for (const char* name : {"edC2R1", "edC2R2"}) {
