@@ -47,14 +47,8 @@ TSvgStyleElement StyleElement(const TQvXmlNode& ANode, std::string_view AName) {
     for (const auto& attr : ANode.AttributeList) {
         if (attr->Name == "id") el.Id = attr->Value();
         if (attr->Name != "class") continue;
-        std::string_view rest = attr->Value();
-        while (!rest.empty()) {
-            size_t start = rest.find_first_not_of(" \t\r\n");
-            if (start == std::string_view::npos) break;
-            size_t end = rest.find_first_of(" \t\r\n", start);
-            el.Classes.emplace_back(rest.substr(start, end - start));
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end);
-        }
+        for (const std::string_view name : rtl::BlankWords(attr->Value()))
+            el.Classes.emplace_back(name);
     }
     return el;
 }
