@@ -191,6 +191,7 @@ private:
     void SetHitBounds(QRectF ABox, bool AGrow);
     bool SegmentHit(const QPointF& AProbe, QPointF A, QPointF B, double ATolerance) const;
     // Text helpers (QvGDIFmxText.cpp).
+    bool BeginTextPaint();
     void DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox);
 
     QPainter* FCanvas = nullptr;

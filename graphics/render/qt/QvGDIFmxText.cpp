@@ -102,12 +102,18 @@ void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
     DrawTextAt(x, baseline, text, QRectF(x, baseline - ascent, width, ascent + descent));
 }
 
-// Draws with the fill: its colour (or gradient) and opacity; a clear fill draws nothing.
-void TQvGDIFmx::DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox) {
-    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return;
+// Text is drawn with the fill: its colour (or gradient) and opacity, in the canvas font. False
+// when nothing is to be drawn (no canvas, a clear fill).
+bool TQvGDIFmx::BeginTextPaint() {
+    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return false;
     FCanvas->setFont(CanvasFont(*FFont, FCanvas));
     FCanvas->setPen(QPen(FillBrush(), 0));
     FCanvas->setOpacity(FBrush->Opacity());
+    return true;
+}
+
+void TQvGDIFmx::DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox) {
+    if (!BeginTextPaint()) return;
     FCanvas->drawText(QPointF(AX, AY), AText);
     AddBounds(ABox);
 }
@@ -124,7 +130,7 @@ void TQvGDIFmx::TextOutVertical(double AX, double AY, const std::string& AText) 
 
 void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const std::string& AText,
                          TQvGDITextFormats /*AFormat*/) {
-    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return;
+    if (!BeginTextPaint()) return;
     int flags = Qt::TextWordWrap;
     flags |= FTextHAlign == qgaLeading    ? Qt::AlignLeft
              : FTextHAlign == qgaTrailing ? Qt::AlignRight
@@ -132,9 +138,6 @@ void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const s
     flags |= FTextVAlign == qgvaLeading  ? Qt::AlignTop
              : FTextVAlign == qgvaCenter ? Qt::AlignVCenter
                                          : Qt::AlignBottom;
-    FCanvas->setFont(CanvasFont(*FFont, FCanvas));
-    FCanvas->setPen(QPen(FillBrush(), 0));
-    FCanvas->setOpacity(FBrush->Opacity());
     QRectF box = QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2)).normalized();
     FCanvas->drawText(box, flags, ToQ(AText));
     AddBounds(box);
@@ -145,19 +148,14 @@ void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const s
 // surface alignment places the run's start, centre or end at the path's start; characters whose
 // centre falls off the path are not drawn.
 void TQvGDIFmx::TextPath(const std::string& AText) {
-    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return;
     if (!FPath || FPath->Count() < 2 || AText.empty()) return;
     const QPainterPath path = QvGDIMakePathGeometry(*FPath);
     const double length = path.length();
-    if (!(length > 0)) return;
-    const QFont font = CanvasFont(*FFont, FCanvas);
+    if (!(length > 0) || !BeginTextPaint()) return;
     const QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
     const QString text = ToQ(AText);
     const double width = metrics.horizontalAdvance(text);
     double pos = FTextHAlign == qgaCenter ? -width / 2 : FTextHAlign == qgaTrailing ? -width : 0;
-    FCanvas->setFont(font);
-    FCanvas->setPen(QPen(FillBrush(), 0));
-    FCanvas->setOpacity(FBrush->Opacity());
     const double ascent = metrics.ascent();
     for (char32_t c : text.toUcs4()) {
         const QString ch = QString::fromUcs4(&c, 1);
