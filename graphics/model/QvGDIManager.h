@@ -8,6 +8,7 @@
 #include "graphics/model/QvGDIManagerIntf.h"
 #include "graphics/model/QvGDIObjectTypes.h"
 #include "graphics/model/QvGDIValue.h"
+#include "graphics/model/QvGDIValueArena.h"
 
 #include <functional>
 #include <memory>
@@ -163,6 +164,8 @@ public:
     std::vector<std::unique_ptr<TQvGDIObjCommand>>& Commands() { return FCommands; }
 
     TQvGDIErrorManager& Errors() { return FErrors; }
+    // The store the drawing's objects make their values in.
+    TQvGDIValueArena* ValueArena() { return &FValueArena; }
     TQvGDISvgObject* RootSVG() const { return FRootSVG.get(); }
     TQvGDIGroupObject* Defs() const { return FDefs.get(); }
     TQvGDIGroupObject* Markers() const { return FMarkers.get(); }
@@ -203,6 +206,8 @@ private:
     void DropReferencesTo(TQvGDIObject* AObject);
     void DropByteCode();
 
+    // Declared first, so that it goes last: the values of every object live in it.
+    TQvGDIValueArena FValueArena;
     TQvGDIErrorManager FErrors;
     // Not owned; declared before the objects, so they outlive every object's destructor.
     std::unordered_set<TQvGDIUseObject*> FUses; // a set: freeing many uses stays linear

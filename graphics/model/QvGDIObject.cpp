@@ -33,10 +33,11 @@ private:
 TQvGDIObject::TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                            TQvGDIObjectType AKind)
     : FManager(AManager), FGroup(AGroup), FKind(AKind) {
+    if (FManager) SetValueArena(FManager->ValueArena());
     FVisible = AddValueBoolean(this, true);
     FLocalId = AddValueString(nullptr, "");
-    FId = Append(std::make_unique<TQvGDIObjectIdValue>(this));
-    FAlign = std::make_unique<TQvGDIValueEnumLayoutAlign>(this, qglaNone);
+    FId = Append(MakeValue<TQvGDIObjectIdValue>(this));
+    FAlign = MakeValue<TQvGDIValueEnumLayoutAlign>(this, qglaNone);
     if (FManager) SetId("");
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TQvGDIAnimateBase;
@@ -75,6 +76,15 @@ public:
     std::unique_ptr<TQvGDIValueMatrix> AddValueMatrix(TQvGDIValueOwner* AOwner, int ARows,
                                                       int AColumns);
 
+    // A new value of kind T (not appended) in the bag's arena when it has one, else on the heap.
+    template <class T, class... TArgs> std::unique_ptr<T> MakeValue(TArgs&&... AArgs) const {
+        return std::unique_ptr<T>(new (FArena) T(std::forward<TArgs>(AArgs)...));
+    }
+    // The arena the factories make values in (nullptr: the heap); a bag that belongs to a
+    // drawing takes the drawing's, which outlives the bag's values.
+    TQvGDIValueArena* ValueArena() const { return FArena; }
+    void SetValueArena(TQvGDIValueArena* AArena) { FArena = AArena; }
+
     // Appends a value made elsewhere; the bag owns it from now on.
     template <class T> T* Append(std::unique_ptr<T> AValue) {
         T* p = AValue.get();
@@ -89,6 +99,9 @@ protected:
     void CopyByPosition(const TQvGDIValues* AValues, bool AConditional);
 
     std::vector<std::unique_ptr<TQvGDIValue>> FValues;
+
+private:
+    TQvGDIValueArena* FArena = nullptr;
 };
 
 // Four margin values appended to the owner's bag (5, 0, 5, 0).
