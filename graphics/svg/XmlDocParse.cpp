@@ -370,11 +370,11 @@ private:
         return KeepValue(FScratch);
     }
 
-    // A list of AItems.size() pointers in the document's memory.
-    template <class T> T** KeepList(const std::vector<T*>& AItems, std::size_t AFrom = 0) {
+    // A copy of AItems[AFrom..] in the document's memory.
+    template <class T> T* KeepList(const std::vector<T>& AItems, std::size_t AFrom = 0) {
         std::size_t n = AItems.size() - AFrom;
-        T** items = FDoc.FArena.AllocateArray<T*>(n);
-        std::memcpy(items, AItems.data() + AFrom, n * sizeof(T*));
+        T* items = FDoc.FArena.AllocateArray<T>(n);
+        std::memcpy(static_cast<void*>(items), AItems.data() + AFrom, n * sizeof(T));
         return items;
     }
 
@@ -389,12 +389,9 @@ private:
         FPending.resize(first);
     }
 
-    // A new attribute in the arena; ScanAttributes hands the scratch list to the node.
-    TXmlAttribute* NewAttribute(std::string_view AName, TXmlString AValue,
-                                TXmlAttributeType AType) {
-        TXmlAttribute* attr = FDoc.NewAttribute(Intern(AName), AValue, AType);
-        FAttributes.push_back(attr);
-        return attr;
+    // A new attribute of the tag being read; ScanAttributes copies them to the node.
+    void NewAttribute(std::string_view AName, TXmlString AValue, TXmlAttributeType AType) {
+        FAttributes.push_back(TXmlAttribute(Intern(AName), AValue, AType));
     }
 
     TXmlNode* AddNode(TXmlNodeType AType, std::string_view AText) {
@@ -717,8 +714,7 @@ private:
         if (n <= 16) {
             for (int i = 1; i < n; ++i)
                 for (int k = 0; k < i; ++k)
-                    if (AList.FItems[i]->Name == AList.FItems[k]->Name)
-                        return &AList.FItems[i]->Name;
+                    if (AList.FItems[i].Name == AList.FItems[k].Name) return &AList.FItems[i].Name;
             return nullptr;
         }
         FNameSort.clear();
@@ -817,10 +813,10 @@ private:
         // Mostly the name of the open element follows: it then needs no scan of its own.
         std::string_view open = FParent->Name;
         const char* nameEnd = nameStart + open.size();
-        if (open.empty() || FEnd - nameStart <= std::ptrdiff_t(open.size()) ||
-            !SameBytes(nameStart, open.data(), open.size()) ||
-            !kNameStop[static_cast<unsigned char>(*nameEnd)])
-            nameEnd = ScanName(nameStart);
+        const bool same = !open.empty() && FEnd - nameStart > std::ptrdiff_t(open.size()) &&
+                          SameBytes(nameStart, open.data(), open.size()) &&
+                          kNameStop[static_cast<unsigned char>(*nameEnd)];
+        if (!same) nameEnd = ScanName(nameStart);
         std::string_view name(nameStart, std::size_t(nameEnd - nameStart));
         p = nameEnd;
         while (p < FEnd && IsSpace(*p))
@@ -829,7 +825,7 @@ private:
         ++p;
         if (AtTopLevel() || FParent == FEntityParent)
             Fail("Unexpected end tag </" + std::string(name) + ">", tagStart);
-        if (FParent->Name != name && !FDoc.IsSame(FParent->Name, name))
+        if (!same && !FDoc.IsSame(FParent->Name, name))
             Fail("End tag </" + std::string(name) + "> does not match <" + FParent->Name + ">",
                  tagStart);
         TXmlNode* closed = FParent;
@@ -947,7 +943,7 @@ private:
     // each open element (and first of the document) begin.
     std::vector<TXmlNode*> FPending;
     std::vector<std::size_t> FOpenAt;
-    std::vector<TXmlAttribute*> FAttributes;  // of the tag being read
+    std::vector<TXmlAttribute> FAttributes;   // of the tag being read
     std::vector<const TXmlString*> FNameSort; // the names of a tag with many attributes
     std::array<TXmlString, 256> FNames{};     // names met lately
     std::array<TXmlString, 512> FValues{};    // short values and texts met lately
