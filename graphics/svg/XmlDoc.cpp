@@ -9,6 +9,10 @@
 #include <cstring>
 #include <ostream>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 [[noreturn]] void RangeError(int AIndex) {
@@ -25,20 +29,59 @@ EXmlParseError::EXmlParseError(const std::string& AMessage, std::size_t AOffset,
 
 // ---- TXmlArena ----
 
+namespace {
+
+#ifdef __linux__
+constexpr bool kCanMap = true;
+#else
+constexpr bool kCanMap = false;
+#endif
+constexpr std::size_t kHeapBytes = 2 * 1024 * 1024; // then mapped blocks
+constexpr std::size_t kMappedBlockSize = 256 * 1024;
+
+} // namespace
+
+TXmlArena::TBlock TXmlArena::NewBlock(std::size_t ASize, bool AMapped) {
+#ifdef __linux__
+    if (AMapped) {
+        void* memory = mmap(nullptr, ASize, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        return {memory, ASize, true};
+    }
+#endif
+    return {::operator new(ASize), ASize, false};
+}
+
 void* TXmlArena::AllocateBlock(std::size_t ABytes, std::size_t AAlign) {
-    std::size_t size = std::max(kBlockSize, ABytes + AAlign);
-    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    auto begin = reinterpret_cast<std::uintptr_t>(FBlocks.back().get());
+    const bool mapped = kCanMap && FTotal >= kHeapBytes;
+    const std::size_t blockSize = mapped ? kMappedBlockSize : kBlockSize;
+    std::size_t size = std::max(blockSize, ABytes + AAlign);
+    FBlocks.reserve(FBlocks.size() + 1);
+    TBlock block = NewBlock(size, mapped);
+    FBlocks.push_back(block);
+    FTotal += block.Size;
+    auto begin = reinterpret_cast<std::uintptr_t>(block.Memory);
     std::size_t at = (begin + AAlign - 1) & ~(AAlign - 1);
-    if (size == kBlockSize) { // a large request leaves the current block in use
+    if (size == blockSize) { // a large request leaves the current block in use
         FNext = at + ABytes;
-        FEnd = begin + size;
+        FEnd = begin + block.Size;
     }
     return reinterpret_cast<void*>(at);
 }
 
 void TXmlArena::Release() {
+    for (const TBlock& b : FBlocks) {
+#ifdef __linux__
+        if (b.Mapped) {
+            munmap(b.Memory, b.Size);
+            continue;
+        }
+#endif
+        ::operator delete(b.Memory);
+    }
     FBlocks.clear();
+    FTotal = 0;
     FNext = FEnd = 0;
 }
 

@@ -110,13 +110,16 @@ std::string XmlLenientUtf8(std::string_view ABytes);
 // themselves, or else of ABuffer, which receives the decoded text.
 std::string_view XmlLenientUtf8(std::string_view ABytes, std::string& ABuffer);
 
-// The memory of a document's nodes, attributes, their lists and their texts: blocks of 64 KiB
-// handed out in order (a larger request gets a block of its own), all freed at once. Blocks
-// this small come from the heap's reusable memory, so a document loaded after another one does
-// not have to fault in fresh pages.
+// The memory of a document's nodes, attributes, their lists and their texts: blocks handed
+// out in order (a request larger than a block gets one of its own), all freed at once. The
+// first 2 MiB come in blocks of 64 KiB from the heap's reusable memory, so a small document
+// loaded after another one does not have to fault in fresh pages. A large document takes
+// fresh memory anyway: its further blocks (256 KiB) are mapped with their pages filled in by
+// one system call instead of one page fault per page.
 class TXmlArena {
 public:
     TXmlArena() = default;
+    ~TXmlArena() { Release(); }
     TXmlArena(const TXmlArena&) = delete;
     TXmlArena& operator=(const TXmlArena&) = delete;
 
@@ -135,9 +138,16 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
+    struct TBlock {
+        void* Memory;
+        std::size_t Size;
+        bool Mapped; // from the system's page mapping, else from the heap
+    };
     void* AllocateBlock(std::size_t ABytes, std::size_t AAlign);
+    TBlock NewBlock(std::size_t ASize, bool AMapped);
 
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    std::vector<TBlock> FBlocks;
+    std::size_t FTotal = 0;   // bytes of every block so far
     std::uintptr_t FNext = 0; // free space of the current block: FNext..FEnd
     std::uintptr_t FEnd = 0;
 };

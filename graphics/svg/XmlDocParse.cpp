@@ -277,7 +277,8 @@ std::string TXmlDoc::Unescape(std::string_view AValue) {
 class TXmlParser {
 public:
     TXmlParser(TXmlDoc& ADoc, std::string_view AText)
-        : FDoc(ADoc), FBegin(AText.data()), p(AText.data()), FEnd(AText.data() + AText.size()),
+        : FDoc(ADoc), FBegin(AText.data()), FTextEnd(AText.data() + AText.size()), p(AText.data()),
+          FEnd(FTextEnd),
           FParent(ADoc.Root()), FEntityBudget(std::max(4 * AText.size(), kMinEntityBudget)) {}
 
     void Run() {
@@ -340,8 +341,8 @@ private:
         return node;
     }
 
-    // Names repeat: a name met lately is kept once and shared (a small table by length and
-    // letters, replaced on a miss).
+    // Names repeat: a name met lately is kept once and shared (a small table by the name's
+    // first sixteen bytes and its size, replaced on a miss).
     TXmlString Intern(std::string_view AName) { return Shared(FNames, AName); }
 
     // Short values and texts repeat too (numbers, colours, words): they are shared the same
@@ -350,17 +351,42 @@ private:
         return AText.size() <= 16 ? Shared(FValues, AText) : FDoc.Keep(AText);
     }
 
+    // A kept text with its first sixteen bytes as two words, the bytes past its end zero.
+    struct TSharedSlot {
+        uint64_t W0 = 0;
+        uint64_t W1 = 0;
+        TXmlString Text;
+    };
+
     template <std::size_t N>
-    TXmlString Shared(std::array<TXmlString, N>& ATable, std::string_view AText) {
-        if (AText.empty()) return {};
-        std::size_t slot = (AText.size() * 131 + static_cast<unsigned char>(AText[0]) * 31 +
-                            static_cast<unsigned char>(AText[AText.size() / 2]) * 7 +
-                            static_cast<unsigned char>(AText.back())) &
-                           (N - 1);
-        TXmlString& kept = ATable[slot];
-        if (kept.size() != AText.size() || !SameBytes(kept.data(), AText.data(), AText.size()))
-            kept = FDoc.Keep(AText);
-        return kept;
+    TXmlString Shared(std::array<TSharedSlot, N>& ATable, std::string_view AText) {
+        const std::size_t n = AText.size();
+        if (n == 0) return {};
+        const char* at = AText.data();
+        // Bytes of the input text may be read past the end of AText, up to the text's end.
+        const char* readable = at >= FBegin && at < FTextEnd ? FTextEnd : at + n;
+        uint64_t w[2] = {0, 0};
+        if (std::endian::native == std::endian::little && readable - at >= 16) {
+            std::memcpy(w, at, 16);
+            if (n < 8) {
+                w[0] &= ~uint64_t(0) >> (64 - 8 * n);
+                w[1] = 0;
+            } else if (n < 16) {
+                w[1] &= n > 8 ? ~uint64_t(0) >> (128 - 8 * n) : 0;
+            }
+        } else {
+            std::memcpy(w, at, std::min<std::size_t>(n, 16));
+        }
+        constexpr int kBits = std::countr_zero(N);
+        const uint64_t hash = ((w[0] ^ std::rotl(w[1], 29)) + n) * 0x9E3779B97F4A7C15u;
+        TSharedSlot& slot = ATable[std::size_t(hash >> (64 - kBits))];
+        if (slot.Text.size() != n || slot.W0 != w[0] || slot.W1 != w[1] ||
+            (n > 16 && !SameBytes(slot.Text.data() + 16, at + 16, n - 16))) {
+            slot.Text = FDoc.Keep(AText);
+            slot.W0 = w[0];
+            slot.W1 = w[1];
+        }
+        return slot.Text;
     }
 
     // AText kept by the document, with references decoded when it has any.
@@ -928,6 +954,7 @@ private:
 
     TXmlDoc& FDoc;
     const char* FBegin;
+    const char* FTextEnd; // the end of the whole text (FEnd is that of an entity being read)
     const char* p;
     const char* FEnd;
     TXmlNode* FParent;
@@ -945,8 +972,8 @@ private:
     std::vector<std::size_t> FOpenAt;
     std::vector<TXmlAttribute> FAttributes;   // of the tag being read
     std::vector<const TXmlString*> FNameSort; // the names of a tag with many attributes
-    std::array<TXmlString, 256> FNames{};     // names met lately
-    std::array<TXmlString, 512> FValues{};    // short values and texts met lately
+    std::array<TSharedSlot, 256> FNames{};    // names met lately
+    std::array<TSharedSlot, 512> FValues{};   // short values and texts met lately
     std::string FScratch;                     // text being decoded
 };
 
