@@ -64,6 +64,16 @@ bool SameBytes(const char* A, const char* B, std::size_t ASize) {
     return std::memcmp(A, B, ASize) == 0;
 }
 
+// For N < 16: masks that keep the first N bytes of two words read from memory (little-endian).
+constexpr auto kFirstBytes = [] {
+    std::array<std::array<uint64_t, 2>, 16> masks{};
+    for (std::size_t n = 0; n < 16; ++n) {
+        masks[n][0] = n >= 8 ? ~uint64_t(0) : n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n);
+        masks[n][1] = n <= 8 ? 0 : ~uint64_t(0) >> (128 - 8 * n);
+    }
+    return masks;
+}();
+
 bool IsWhitespaceOnly(const char* b, const char* e) {
     for (; b < e; ++b) {
         if (!IsSpace(*b)) return false;
@@ -368,11 +378,9 @@ private:
         uint64_t w[2] = {0, 0};
         if (std::endian::native == std::endian::little && readable - at >= 16) {
             std::memcpy(w, at, 16);
-            if (n < 8) {
-                w[0] &= ~uint64_t(0) >> (64 - 8 * n);
-                w[1] = 0;
-            } else if (n < 16) {
-                w[1] &= n > 8 ? ~uint64_t(0) >> (128 - 8 * n) : 0;
+            if (n < 16) {
+                w[0] &= kFirstBytes[n][0];
+                w[1] &= kFirstBytes[n][1];
             }
         } else {
             std::memcpy(w, at, std::min<std::size_t>(n, 16));
@@ -740,7 +748,8 @@ private:
         if (n <= 16) {
             for (int i = 1; i < n; ++i)
                 for (int k = 0; k < i; ++k)
-                    if (AList.FItems[i].Name == AList.FItems[k].Name) return &AList.FItems[i].Name;
+                    if (SameName(AList.FItems[i].Name, AList.FItems[k].Name))
+                        return &AList.FItems[i].Name;
             return nullptr;
         }
         FNameSort.clear();
@@ -751,6 +760,12 @@ private:
         for (std::size_t i = 1; i < FNameSort.size(); ++i)
             if (*FNameSort[i] == *FNameSort[i - 1]) return FNameSort[i];
         return nullptr;
+    }
+
+    // Names read here are mostly shared, so equal ones mostly have the same characters.
+    static bool SameName(const TXmlString& A, const TXmlString& B) {
+        return A.size() == B.size() &&
+               (A.data() == B.data() || SameBytes(A.data(), B.data(), A.size()));
     }
 
     // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions)
