@@ -274,4 +274,6 @@ private:
     // outermost fill), so that patterns filling with patterns cannot multiply without end.
     int FTilesLeft = 0;
     TQvGDIPaintObjects* FTileRoot = this;
+    // The text being drawn: a pattern or gradient on one of its spans covers the text's box.
+    TQvGDITextObject* FText = nullptr;
 };

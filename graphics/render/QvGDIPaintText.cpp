@@ -87,6 +87,19 @@ void TQvGDIPaintObjects::DrawRun(const std::string& AText, double& AX, double AY
 void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
     double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
     const std::string text = GetText(AObject, AObject->TextValue());
+    // A text not measured before gets its box first, so that a pattern or gradient spread over
+    // the box has one on the first paint.
+    const TQvGDIBrush* fill = AObject->Fill()->Assigned() ? AObject->Fill()
+                              : FFillStack.empty()        ? nullptr
+                                                          : FFillStack.back();
+    if (fill && (fill->Pattern() || fill->Gradient()) && AObject->PWidth() == 0 && !text.empty()) {
+        double w = 0, h = 0;
+        FGDI->TextSize(text, w, h);
+        AObject->SetBounds(w, h);
+        DoObjFill(AObject);
+    }
+    TQvGDITextObject* const outer = FText;
+    FText = AObject;
     FGDI->SetTextHAlign(qgaLeading);
     FGDI->SetTextVAlign(AObject->VAlign()->ValueEnum());
     x -= AnchorShift(AObject->HAlign()->ValueEnum(), RunWidth(AObject, text));
@@ -99,6 +112,7 @@ void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
         AObject->SetBounds(FGDI->LastTextWidth(), FGDI->LastTextHeight());
     }
     DoTexts(AObject, x, y, AObject->HAlign()->ValueEnum());
+    FText = outer;
 }
 
 void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY,
@@ -118,7 +132,7 @@ void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX
 void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, double& AY,
                                     TQvGDIAlign AAlign) {
     const TSavedPaint saved(FGDI);
-    if (ASpan->Fill()->Assigned()) DoFill(ASpan, ASpan->Fill());
+    if (ASpan->Fill()->Assigned()) DoFill(FText ? FText : ASpan, ASpan->Fill());
     DoSpanFont(ASpan->Font());
     const TQvGDIAlign align =
         ASpan->HAlign()->GetAssigned() ? ASpan->HAlign()->ValueEnum() : AAlign;

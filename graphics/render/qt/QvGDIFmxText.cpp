@@ -102,10 +102,11 @@ void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
     DrawTextAt(x, baseline, text, QRectF(x, baseline - ascent, width, ascent + descent));
 }
 
-// Text is drawn with the fill: its colour (or gradient) and opacity, in the canvas font. False
-// when nothing is to be drawn (no canvas, a clear fill).
+// Text is drawn with the fill: its colour, gradient or pattern tile and opacity, in the canvas
+// font. False when nothing is to be drawn (no canvas, a clear fill, a pattern without a tile).
 bool TQvGDIFmx::BeginTextPaint() {
-    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return false;
+    if (!FCanvas || FBrush->Style() == qgbsClear) return false;
+    if (FBrush->Style() == qgbsBitmap && FFillPattern.style() == Qt::NoBrush) return false;
     FCanvas->setFont(CanvasFont(*FFont, FCanvas));
     FCanvas->setPen(QPen(FillBrush(), 0));
     FCanvas->setOpacity(FBrush->Opacity());
