@@ -244,7 +244,10 @@ private:
     void DoTextRect(TQvGDITextRectObject* AObject);
     void DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY, TQvGDIAlign AAlign);
     void DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, double& AY, TQvGDIAlign AAlign);
-    void DoTextPath(TQvGDITextPathObject* APath);
+    void DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAlign);
+    void DoPathSpan(TQvGDITextBaseObject* ASpan, double& AAt);
+    // Draws AText along the path under construction from AAt and advances AAt by its width.
+    void DrawPathRun(const std::string& AText, double& AAt);
     double RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText);
     // The text after the host's OnGetText.
     std::string GetText(TQvGDIObject* AObject, const std::string& AText);

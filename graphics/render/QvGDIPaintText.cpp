@@ -7,6 +7,7 @@
 #include "graphics/render/QvGDIPlus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -121,7 +122,7 @@ void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX
         TQvGDITextBaseObject* item = AParent->Items(i);
         if (!item->Visible()->GetAsBoolean()) continue;
         if (item->Type() == qgotTextPath)
-            DoTextPath(static_cast<TQvGDITextPathObject*>(item));
+            DoTextPath(static_cast<TQvGDITextPathObject*>(item), AAlign);
         else
             DoTextSpan(item, AX, AY, AAlign);
     }
@@ -147,12 +148,52 @@ void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, dou
     saved.Restore(FGDI);
 }
 
-void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath) {
+// A text on a path: its text and spans run along the path from the start offset (a length, or
+// a percentage of the path's length), anchored there as the text or the text path says; each
+// span in its own fill and font.
+void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAlign) {
     const TSavedPaint saved(FGDI);
+    if (APath->Fill()->Assigned())
+        DoFill(FText ? static_cast<TQvGDIObject*>(FText) : APath, APath->Fill());
     DoSpanFont(APath->Font());
-    DoPath(APath->Path(), false);
-    FGDI->TextPath(APath->TextValue());
+    TQvGDIPath* path = APath->Path();
+    double start = APath->StartOffset()->GetAsFloat();
+    if (APath->StartOffset()->GetValPercent()) {
+        FGDI->MakePathResource(path, false);
+        TQvGDIPathResource* resource = path->Resource();
+        start = resource ? start / 100 * resource->Length() : 0;
+    }
+    if (!std::isfinite(start)) start = 0;
+    // A text on a path holds no alignment of its own: the text's anchors it.
+    double at = start - AnchorShift(AAlign, RunWidth(APath, APath->TextValue()));
+    DoPath(path, false);
+    FGDI->SetTextHAlign(qgaLeading);
+    DrawPathRun(APath->TextValue(), at);
+    for (int i = 0; i < APath->Count(); ++i)
+        DoPathSpan(APath->Items(i), at);
+    FGDI->SetTextPathStart(0);
     saved.Restore(FGDI);
+}
+
+// A span inside a text on a path continues the run along the path.
+void TQvGDIPaintObjects::DoPathSpan(TQvGDITextBaseObject* ASpan, double& AAt) {
+    if (!ASpan->Visible()->GetAsBoolean()) return;
+    const TSavedPaint saved(FGDI);
+    if (ASpan->Fill()->Assigned()) DoFill(FText ? FText : ASpan, ASpan->Fill());
+    DoSpanFont(ASpan->Font());
+    DrawPathRun(ASpan->TextValue(), AAt);
+    for (int i = 0; i < ASpan->Count(); ++i)
+        DoPathSpan(ASpan->Items(i), AAt);
+    saved.Restore(FGDI);
+}
+
+void TQvGDIPaintObjects::DrawPathRun(const std::string& AText, double& AAt) {
+    if (AText.empty()) return;
+    double w = 0, h = 0;
+    FGDI->TextSize(AText, w, h);
+    FGDI->SetTextPathStart(AAt);
+    FGDI->TextPath(AText);
+    AAt += w;
 }
 
 void TQvGDIPaintObjects::DoZeroText(TQvGDIZeroTextObject* AObject) {

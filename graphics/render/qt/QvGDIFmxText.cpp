@@ -146,17 +146,22 @@ void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const s
 
 // Writes the text along the path under construction: each character stands on the path with the
 // centre of its baseline at its running distance, turned to the path's direction there. The
-// surface alignment places the run's start, centre or end at the path's start; characters whose
-// centre falls off the path are not drawn.
+// surface alignment places the run's start, centre or end at the start distance; characters
+// whose centre falls off the path are not drawn.
 void TQvGDIFmx::TextPath(const std::string& AText) {
+    FLastTextWidth = 0;
     if (!FPath || FPath->Count() < 2 || AText.empty()) return;
-    const QPainterPath path = QvGDIMakePathGeometry(*FPath);
-    const double length = path.length();
-    if (!(length > 0) || !BeginTextPaint()) return;
     const QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
     const QString text = ToQ(AText);
     const double width = metrics.horizontalAdvance(text);
-    double pos = FTextHAlign == qgaCenter ? -width / 2 : FTextHAlign == qgaTrailing ? -width : 0;
+    FLastTextWidth = width;
+    FLastTextHeight = metrics.ascent() + metrics.descent();
+    const QPainterPath path = QvGDIMakePathGeometry(*FPath);
+    const double length = path.length();
+    if (!(length > 0) || !BeginTextPaint()) return;
+    double pos = FTextPathStart - (FTextHAlign == qgaCenter     ? width / 2
+                                   : FTextHAlign == qgaTrailing ? width
+                                                                : 0);
     const double ascent = metrics.ascent();
     for (char32_t c : text.toUcs4()) {
         const QString ch = QString::fromUcs4(&c, 1);
