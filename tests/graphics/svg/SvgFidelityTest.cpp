@@ -263,7 +263,10 @@ const std::vector<TCase>& Cases() {
              "<rect id=\"after\"/></switch><switch><rect id=\"empty\" systemLanguage=\"\"/>"
              "</switch>"),
          {"fill=\"teal\">", "<rect id=\"shown\""},
-         {"\"ext\"", "\"lang\"", "\"feat\"", "\"after\"", "\"empty\"", "<p"}},
+         // The chosen child is written without its conditions: the others are gone, so they
+         // could only hide it where another language or renderer reads the file.
+         {"\"ext\"", "\"lang\"", "\"feat\"", "\"after\"", "\"empty\"", "<p", "required",
+          "systemLanguage"}},
         {"a switch inside a clip path adds nothing to it (a clip path takes shapes only)",
          Svg("<clipPath id=\"c\"><switch><rect id=\"inclip\" width=\"5\" height=\"5\"/>"
              "</switch></clipPath><rect id=\"clipped\" clip-path=\"url(#c)\"/>"),
@@ -385,6 +388,9 @@ TEST(SvgFidelity, SwitchFollowsTheUserLanguage) {
             EXPECT_EQ(text.find(std::string("id=\"") + id + "\"") != std::string::npos,
                       std::string(id) == c.Chosen)
                 << c.Language << ": " << id;
+        // What was chosen stays chosen wherever the written file is read.
+        setenv("LANGUAGE", "da", 1);
+        EXPECT_EQ(Rewrite(text).Text, text) << c.Language;
     }
     if (old)
         setenv("LANGUAGE", saved.c_str(), 1);
