@@ -11,6 +11,7 @@
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 
 // ---- Filters ---------------------------------------------------------------------------------
@@ -519,14 +520,14 @@ void CollectColors(
     const std::function<void(TQvGDIValueColor*, const std::vector<const TQvGDIObject*>&)>& AVisit) {
     if (--ABudget < 0 || AChain.size() > 64) return;
     AChain.push_back(AObject);
-    if (auto* stroke = dynamic_cast<TQvGDIStrokeObject*>(AObject))
+    if (auto* stroke = QvGDIKindCast<TQvGDIStrokeObject>(AObject))
         AVisit(stroke->Stroke()->Color(), AChain);
-    if (auto* fill = dynamic_cast<TQvGDIFillObject*>(AObject))
+    if (auto* fill = QvGDIKindCast<TQvGDIFillObject>(AObject))
         AVisit(fill->Fill()->Color(), AChain);
-    if (auto* group = dynamic_cast<TQvGDIGroupObject*>(AObject))
+    if (auto* group = QvGDIKindCast<TQvGDIGroupObject>(AObject))
         for (int i = 0; i < group->Count(); ++i)
             CollectColors(group->GetItems(i), AChain, AOwnCopies, ABudget, AVisit);
-    if (auto* use = dynamic_cast<TQvGDIUseObject*>(AObject)) {
+    if (auto* use = QvGDIKindCast<TQvGDIUseObject>(AObject)) {
         if (AOwnCopies && !use->InstObj() && use->RefObj()) use->SetInstObj(use->RefObj()->Clone());
         if (TQvGDIObject* shown = use->InstObj() ? use->InstObj() : use->RefObj())
             CollectColors(shown, AChain, AOwnCopies, ABudget, AVisit);
