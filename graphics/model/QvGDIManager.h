@@ -177,7 +177,7 @@ public:
 
     TQvGDIErrorManager& Errors() { return FErrors; }
     // The store the drawing's objects make their values in.
-    TQvGDIValueArena* ValueArena() { return &FValueArena; }
+    TQvGDIValueArena* ValueArena() override { return &FValueArena; }
     TQvGDISvgObject* RootSVG() const { return FRootSVG.get(); }
     TQvGDIGroupObject* Defs() const { return FDefs.get(); }
     TQvGDIGroupObject* Markers() const { return FMarkers.get(); }

@@ -4,8 +4,8 @@
 // few flags, and reports every change to its drawing and owner (or, outside a drawing, to its
 // own change event). This header has the base class, the formula kind and the animation mode.
 #include "graphics/model/QvGDIFormulaIntf.h"
+#include "graphics/model/QvGDIValueArena.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +13,6 @@
 
 class TQvGDIManagerIntf;
 class TQvGDIObject;
-class TQvGDIValueArena;
 class TQvGDIValueOwner;
 
 // The kind of a value (one byte).
@@ -66,7 +65,8 @@ class TQvGDIValue;
 // A method taking a value: the manager's begin/end value-change hooks and a value's OnChange.
 using TQvGDIValueEvent = std::function<void(TQvGDIValue* AValue)>;
 
-class TQvGDIValue {
+// Made on the heap or in its drawing's arena (TQvGDIArenaObject).
+class TQvGDIValue : public TQvGDIArenaObject {
 public:
     explicit TQvGDIValue(TQvGDIValueOwner* AOwner);
     TQvGDIValue(TQvGDIValueOwner* AOwner, TQvGDIValueType AVType);
@@ -77,14 +77,6 @@ public:
     TQvGDIValue& operator=(const TQvGDIValue&) = delete;
     // Frees the formula and leaves the drawing's compile list.
     virtual ~TQvGDIValue();
-
-    // A value is made on the heap or in its drawing's arena (see TQvGDIValueArena): a word
-    // before it names the arena, or none, so that deleting it, by any owner, finds its way back.
-    static void* operator new(std::size_t ASize);
-    static void* operator new(std::size_t ASize, TQvGDIValueArena* AArena);
-    static void operator delete(void* AValue, std::size_t ASize) noexcept;
-    // Only when a constructor throws: an arena's chunk then stays unused until the arena goes.
-    static void operator delete(void* AValue, TQvGDIValueArena* AArena) noexcept;
 
     // Accessors by kind (the subclasses replace them).
     virtual bool GetAsBoolean() const;

@@ -1,8 +1,6 @@
 // The drawing's value store: bump allocation from blocks, freed chunks kept by size; and the
-// values' own allocation, in an arena or on the heap.
+// allocation of what lives in it, in an arena or on the heap.
 #include "graphics/model/QvGDIValueArena.h"
-
-#include "graphics/model/QvGDIValue.h"
 
 #include <cassert>
 
@@ -61,12 +59,12 @@ void TQvGDIValueArena::Release(void* AChunk, std::size_t ABytes) {
     ZV_POISON(chunk, ABytes);
 }
 
-// ---- Values' storage -------------------------------------------------------------------------
+// ---- What lives in an arena --------------------------------------------------------------------
 // Kept in this file, apart from the values' code, so that the compiler pairs each value's
 // delete with these functions and not with the heap allocation they make inside.
 
 namespace {
-// The word before every value: the arena it came from, or nullptr for the heap.
+// The word before every object: the arena it came from, or nullptr for the heap.
 constexpr std::size_t ValueHeader = sizeof(TQvGDIValueArena*);
 static_assert(alignof(std::max_align_t) >= ValueHeader);
 
@@ -75,7 +73,7 @@ std::size_t ArenaChunk(std::size_t ASize) {
 }
 } // namespace
 
-void* TQvGDIValue::operator new(std::size_t ASize, TQvGDIValueArena* AArena) {
+void* TQvGDIArenaObject::operator new(std::size_t ASize, TQvGDIValueArena* AArena) {
     const std::size_t chunk = ArenaChunk(ASize);
     if (chunk > TQvGDIValueArena::MaxChunk) AArena = nullptr;
     void* p = AArena ? AArena->Allocate(chunk) : ::operator new(ASize + ValueHeader);
@@ -83,20 +81,20 @@ void* TQvGDIValue::operator new(std::size_t ASize, TQvGDIValueArena* AArena) {
     return static_cast<char*>(p) + ValueHeader;
 }
 
-void* TQvGDIValue::operator new(std::size_t ASize) {
+void* TQvGDIArenaObject::operator new(std::size_t ASize) {
     return operator new(ASize, nullptr);
 }
 
-void TQvGDIValue::operator delete(void* AValue, std::size_t ASize) noexcept {
-    if (!AValue) return;
-    void* p = static_cast<char*>(AValue) - ValueHeader;
+void TQvGDIArenaObject::operator delete(void* AObject, std::size_t ASize) noexcept {
+    if (!AObject) return;
+    void* p = static_cast<char*>(AObject) - ValueHeader;
     if (TQvGDIValueArena* arena = *static_cast<TQvGDIValueArena**>(p))
         arena->Release(p, ArenaChunk(ASize));
     else
-        ::operator delete(p, ASize + ValueHeader);
+        ::operator delete(p);
 }
 
-void TQvGDIValue::operator delete(void* AValue, TQvGDIValueArena*) noexcept {
-    void* p = static_cast<char*>(AValue) - ValueHeader;
+void TQvGDIArenaObject::operator delete(void* AObject, TQvGDIValueArena*) noexcept {
+    void* p = static_cast<char*>(AObject) - ValueHeader;
     if (!*static_cast<TQvGDIValueArena**>(p)) ::operator delete(p);
 }

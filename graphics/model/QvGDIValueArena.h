@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class TQvGDIValueArena {
@@ -39,4 +40,56 @@ private:
     std::byte* FNext = nullptr;
     std::byte* FEnd = nullptr;
     std::array<TFreeChunk*, MaxChunk / 8 + 1> FFree{};
+};
+
+// The base of what a drawing makes in its arena (values, points): a word before each names
+// the arena, or none for the heap, so that deleting it, by any owner, finds its way back.
+// `new T(...)` makes one on the heap, `new (arena) T(...)` in the arena (on the heap when the
+// arena is nullptr or T is too large for it).
+class TQvGDIArenaObject {
+public:
+    static void* operator new(std::size_t ASize);
+    static void* operator new(std::size_t ASize, TQvGDIValueArena* AArena);
+    static void operator delete(void* AObject, std::size_t ASize) noexcept;
+    // Only when a constructor throws: an arena's chunk then stays unused until the arena goes.
+    static void operator delete(void* AObject, TQvGDIValueArena* AArena) noexcept;
+};
+
+// An allocator for the lists a drawing's objects keep (their values, their points): small
+// lists in the arena, the others and those of objects outside a drawing on the heap.
+template <class T> class TQvGDIArenaAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    TQvGDIArenaAllocator() = default;
+    explicit TQvGDIArenaAllocator(TQvGDIValueArena* AArena) : FArena(AArena) {}
+    template <class U>
+    TQvGDIArenaAllocator(const TQvGDIArenaAllocator<U>& AOther) : FArena(AOther.Arena()) {}
+
+    T* allocate(std::size_t ACount) {
+        const std::size_t bytes = Chunk(ACount);
+        if (FArena && bytes <= TQvGDIValueArena::MaxChunk)
+            return static_cast<T*>(FArena->Allocate(bytes));
+        return std::allocator<T>().allocate(ACount);
+    }
+    void deallocate(T* AList, std::size_t ACount) noexcept {
+        const std::size_t bytes = Chunk(ACount);
+        if (FArena && bytes <= TQvGDIValueArena::MaxChunk)
+            FArena->Release(AList, bytes);
+        else
+            std::allocator<T>().deallocate(AList, ACount);
+    }
+    TQvGDIValueArena* Arena() const { return FArena; }
+    template <class U> bool operator==(const TQvGDIArenaAllocator<U>& AOther) const {
+        return FArena == AOther.Arena();
+    }
+
+private:
+    static_assert(alignof(T) <= 8);
+    static std::size_t Chunk(std::size_t ACount) {
+        return (ACount * sizeof(T) + 7) & ~std::size_t(7);
+    }
+    TQvGDIValueArena* FArena = nullptr;
 };

@@ -10,6 +10,12 @@ TQvGDIValues::~TQvGDIValues() {
     Clear();
 }
 
+void TQvGDIValues::SetValueArena(TQvGDIValueArena* AArena) {
+    FArena = AArena;
+    // The list itself moves to the arena while it holds nothing.
+    if (FValues.capacity() == 0) FValues = TValueList(TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>(AArena));
+}
+
 void TQvGDIValues::Clear() {
     // Freed from the last to the first, each value still able to reach its owner.
     while (!FValues.empty())

@@ -21,6 +21,14 @@ class TQvGDIValuePivotPoint;
 // The animation definitions a bag collects (owned elsewhere).
 using TQvGDIAnimateList = std::vector<TQvGDIAnimateBase*>;
 
+// A new value of kind T in the arena of AOwner's drawing (on the heap without one), for values
+// an object holds outside its bag.
+template <class T, class... TArgs>
+std::unique_ptr<T> QvGDIMakeValue(TQvGDIValueOwner* AOwner, TArgs&&... AArgs) {
+    TQvGDIValueArena* arena = AOwner ? AOwner->OwnerArena() : nullptr;
+    return std::unique_ptr<T>(new (arena) T(AOwner, std::forward<TArgs>(AArgs)...));
+}
+
 class TQvGDIValues {
 public:
     TQvGDIValues() = default;
@@ -83,7 +91,7 @@ public:
     // The arena the factories make values in (nullptr: the heap); a bag that belongs to a
     // drawing takes the drawing's, which outlives the bag's values.
     TQvGDIValueArena* ValueArena() const { return FArena; }
-    void SetValueArena(TQvGDIValueArena* AArena) { FArena = AArena; }
+    void SetValueArena(TQvGDIValueArena* AArena);
 
     // Appends a value made elsewhere; the bag owns it from now on.
     template <class T> T* Append(std::unique_ptr<T> AValue) {
@@ -98,7 +106,9 @@ public:
 protected:
     void CopyByPosition(const TQvGDIValues* AValues, bool AConditional);
 
-    std::vector<std::unique_ptr<TQvGDIValue>> FValues;
+    using TValueList =
+        std::vector<std::unique_ptr<TQvGDIValue>, TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>>;
+    TValueList FValues;
 
 private:
     TQvGDIValueArena* FArena = nullptr;
