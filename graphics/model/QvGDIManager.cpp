@@ -39,6 +39,9 @@ TQvGDIManager::~TQvGDIManager() {
     BeginUpdate(); // never closed: nothing is evaluated or repainted while tearing down
     DetachCompileList();
     FCommands.clear();
+    // No look-up can find an object that is going: the register goes first, and each object
+    // then has nothing to remove from it.
+    ClearIds();
     FRootSVG->ClearItems();
     FDefs.reset();
     FMarkers.reset();
@@ -250,15 +253,48 @@ void TQvGDIManager::HandleEvaluateValue(TQvGDIValue* AValue, double& AResult) {
 // ---- Ids -------------------------------------------------------------------------------------
 
 namespace {
-// The stem of the ids made for each kind: its type name lower-cased.
-const std::string& MadeIdStem(TQvGDIObjectType AType) {
+// The stems of the ids made for each kind, by kind: the type names lower-cased.
+const std::vector<std::string>& MadeIdStems() {
     static const std::vector<std::string> stems = [] {
         std::vector<std::string> list;
         for (const char* name : QvGDIObjectTypeName)
             list.push_back(rtl::LowerCase(name));
         return list;
     }();
-    return stems[AType];
+    return stems;
+}
+
+const std::string& MadeIdStem(TQvGDIObjectType AType) {
+    return MadeIdStems()[AType];
+}
+
+// Calls AVisit(stem, n) for each way AKey reads as a stem followed by a number n without a
+// leading 0, the longest number first, until it returns true. A stem may end in a digit itself
+// ("arcr2").
+template <class TVisit> bool ForEachStemAndNumber(std::string_view AKey, TVisit AVisit) {
+    size_t digits = AKey.size();
+    while (digits > 0 && AKey[digits - 1] >= '0' && AKey[digits - 1] <= '9')
+        --digits;
+    for (size_t at = digits; at < AKey.size(); ++at) {
+        if (AKey[at] == '0' || AKey.size() - at > 10) continue;
+        int64_t n = 0;
+        for (size_t i = at; i < AKey.size(); ++i)
+            n = n * 10 + (AKey[i] - '0');
+        if (AVisit(AKey.substr(0, at), n)) return true;
+    }
+    return false;
+}
+
+// The n of a key that reads as some kind's stem followed by n, or 0.
+int64_t MadeLikeNumber(std::string_view AKey) {
+    int64_t result = 0;
+    const std::vector<std::string>& stems = MadeIdStems();
+    ForEachStemAndNumber(AKey, [&](std::string_view AStem, int64_t n) {
+        if (std::find(stems.begin(), stems.end(), AStem) == stems.end()) return false;
+        result = n;
+        return true;
+    });
+    return result;
 }
 } // namespace
 
@@ -281,7 +317,7 @@ std::string TQvGDIManager::MakeId(const TQvGDIObject* AObject) {
     // another followed by digits.
     do {
         id = stem + std::to_string(++FObjCount);
-    } while (FObjSearch.contains(id));
+    } while (FObjCount <= FMadeLikeMax && FObjSearch.contains(id));
     return id;
 }
 
@@ -296,22 +332,16 @@ std::string TQvGDIManager::AddMadeId(TQvGDIObject* AObject) {
 }
 
 TQvGDIObject** TQvGDIManager::FindMadeId(std::string_view AKey) const {
-    size_t digits = AKey.size();
-    while (digits > 0 && AKey[digits - 1] >= '0' && AKey[digits - 1] <= '9')
-        --digits;
-    // A stem may end in a digit itself ("arcr2"): each split before a digit other than 0 is
-    // tried, the longest number first.
-    for (size_t at = digits; at < AKey.size(); ++at) {
-        if (AKey[at] == '0' || AKey.size() - at > 9) continue;
-        int64_t n = 0;
-        for (size_t i = at; i < AKey.size(); ++i)
-            n = n * 10 + (AKey[i] - '0');
+    TQvGDIObject** result = nullptr;
+    ForEachStemAndNumber(AKey, [&](std::string_view AStem, int64_t n) {
         if (n < FMadeIdsBase || n - FMadeIdsBase >= static_cast<int64_t>(FMadeIds.size()))
-            continue;
+            return false;
         TQvGDIObject*& entry = FMadeIds[static_cast<size_t>(n - FMadeIdsBase)];
-        if (entry && MadeIdStem(entry->Type()) == AKey.substr(0, at)) return &entry;
-    }
-    return nullptr;
+        if (!entry || MadeIdStem(entry->Type()) != AStem) return false;
+        result = &entry;
+        return true;
+    });
+    return result;
 }
 
 void TQvGDIManager::DropMadeId(TQvGDIObject** AEntry) {
@@ -332,6 +362,7 @@ TQvGDIObject* TQvGDIManager::FindKey(const std::string& AKey) const {
 void TQvGDIManager::AddKey(const std::string& AKey, TQvGDIObject* AObject) {
     if (TQvGDIObject** made = FMadeIdsLive ? FindMadeId(AKey) : nullptr) DropMadeId(made);
     FObjSearch[AKey] = AObject;
+    FMadeLikeMax = std::max(FMadeLikeMax, MadeLikeNumber(AKey));
 }
 
 void TQvGDIManager::RemoveKey(const std::string& AKey, const TQvGDIObject* AObject) {
@@ -346,6 +377,7 @@ void TQvGDIManager::ClearIds() {
     FObjSearch.clear();
     FMadeIds.clear();
     FMadeIdsLive = 0;
+    FMadeLikeMax = 0;
 }
 
 void TQvGDIManager::SetAssignIds(bool AValue) {

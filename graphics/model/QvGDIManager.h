@@ -243,6 +243,9 @@ private:
     mutable std::vector<TQvGDIObject*> FMadeIds;
     int32_t FMadeIdsBase = 0;
     int32_t FMadeIdsLive = 0;
+    // The largest n of a key put in FObjSearch that reads as a kind's stem followed by n: only
+    // such a key can take a made id, so MakeId looks up none above it.
+    int64_t FMadeLikeMax = 0;
     TQvGDINameDictionary<TQvGDISubObject*> FSubObjSearch;
     std::unique_ptr<TQvGDIGroupObject> FDefs, FMarkers, FSymbols, FClipPaths;
     std::unique_ptr<TQvGDIObjEffects> FEffects;

@@ -292,6 +292,12 @@ TEST_F(ManagerTest, MadeIdsAnswerLookUpsUntilTheObjectGoes) {
     TQvGDIObject* f = Root()->AddRect();
     EXPECT_EQ(f->Id(), "rect" + std::to_string(m->ObjCount()));
     EXPECT_EQ(m->Find(f->Id()), f);
+
+    // A given id that reads as one the drawing would make next is skipped by the count (here
+    // with a stem that ends in a digit).
+    const int32_t next = m->ObjCount() + 2;
+    Root()->AddRect()->SetId("ARCR2" + std::to_string(next));
+    EXPECT_EQ(Root()->AddArcR2()->Id(), "arcr2" + std::to_string(next + 1));
 }
 
 TEST_F(ManagerTest, UndoBracketAndPathEvents) {
