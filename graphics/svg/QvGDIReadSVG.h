@@ -361,6 +361,7 @@ private:
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
         double ViewHeight = 0;
         double FillOpacity = 1; // "fill-opacity"
+        double FillAlpha = 1;   // the alpha of the fill colour ("rgba(...)"), for who inherits it
         int Anchor = 0;         // "text-anchor": start, middle, end
         bool Preserve = false;  // xml:space="preserve"
         // "marker-start", "marker-mid", "marker-end" as written ("none": empty)

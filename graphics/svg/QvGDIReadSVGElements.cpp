@@ -229,6 +229,9 @@ void TQvGDIReadSVG::DoSvg(const TQvXmlNode* ANode, TElement* AEl) {
         target->CheckDisabled();
     }
     DoFillObject(target, AEl);
+    // Like a group's: the font the svg gives its texts ("<svg font-size=...>").
+    target->Font()->Inherit();
+    DoFont(target->Font(), AEl);
     FGroups.push_back(target);
 }
 

@@ -220,7 +220,8 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     }
     case sotFeMorphology: {
         auto* mo = f->AddMorphology(nullptr);
-        if (attr(satOperator) == "dilate") mo->Dilate->SetAsBoolean(true);
+        // SVG's default operator is erode; only "dilate" dilates.
+        mo->Dilate->SetAsBoolean(rtl::TrimView(attr(satOperator)) == "dilate");
         DoValue(mo->Radius, attr(satRadius));
         item = mo;
         break;
@@ -338,6 +339,26 @@ void TQvGDIReadSVG::InheritGradient(const TQvGDIGradFixup& AFix, const TQvGDIGra
             g->Spread()->Assign(own->Spread());
         else if (TQvGDIValue* v = g->FindValue(name))
             v->Assign(own->FindValue(name));
+    }
+    // A focus that neither the gradient nor its base gives is the centre.
+    if (g->Type() == qggtRadial) {
+        auto* r = static_cast<TQvGDIRadialGradient*>(g);
+        auto* base = ABase.Type() == qggtRadial ? static_cast<const TQvGDIRadialGradient*>(&ABase)
+                                                : nullptr;
+        struct {
+            const char* Name;
+            TQvGDIValue* Focus;
+            TQvGDIValue* Centre;
+            const TQvGDIValue* BaseFocus;
+        } const focus[] = {{"fx", r->FX(), r->CX(), base ? base->FX() : nullptr},
+                           {"fy", r->FY(), r->CY(), base ? base->FY() : nullptr}};
+        for (const auto& f : focus) {
+            if (std::find(AFix.Own.begin(), AFix.Own.end(), f.Name) != AFix.Own.end() ||
+                (f.BaseFocus && f.BaseFocus->GetAssigned()))
+                continue;
+            f.Focus->Assign(f.Centre);
+            f.Focus->Clear();
+        }
     }
 }
 
