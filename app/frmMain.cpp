@@ -32,7 +32,6 @@
 #include "ui_frmMain.h"
 
 #include <QCloseEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -130,10 +129,6 @@ void TfrmMain::Setup() {
     ui->mnuRepairDb->setVisible(false);
     ui->acWaybillDangerous->setEnabled(false);
     ui->acWaybillDangerous->setVisible(false);
-
-    ui->acDocSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    ui->acDocPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    ui->acFileClose->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 }
 
 void TfrmMain::OpenDatabase() {

@@ -19,7 +19,9 @@
 #include <QListWidget>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStyle>
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 
@@ -110,9 +112,9 @@ void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std:
         ui->btnCancel->move(ui->btnCancel->x(), 192);
         // Only the document part shows: the label part would stick out below the buttons.
         for (QWidget* w : std::initializer_list<QWidget*>{
-                 ui->cbPrintLabels, ui->lblLabelCount, ui->lblTxtLabelPrinters,
-                 ui->cbLabelPrinter, ui->lblTxtLabels, ui->cbLabels, ui->lblTxtLabelSheets,
-                 ui->cbLabelSheets, ui->lblTxtCurrLabelSheet, ui->PBox})
+                 ui->cbPrintLabels, ui->lblLabelCount, ui->lblTxtLabelPrinters, ui->cbLabelPrinter,
+                 ui->lblTxtLabels, ui->cbLabels, ui->lblTxtLabelSheets, ui->cbLabelSheets,
+                 ui->lblTxtCurrLabelSheet, ui->PBox})
             w->hide();
     }
     ui->cbDocPrinter->clear();
@@ -127,15 +129,45 @@ void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std:
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
+    WrapPageNames();
     FillLabelChoices();
     ReadIni();
     if (labelCount < 1) {
         ui->cbPrintLabels->setChecked(false);
         ui->cbPrintLabels->setEnabled(false);
     }
-    if (ui->cbLabels->currentIndex() < 0) SelectEntry(ui->cbLabels, "Etikett 100 x 152 STE");
+    // The default layout is the 100 x 152 STE label, whose entry reads "Etikett 100 x 152 STE"
+    // in Swedish and "Label 100 x 152 STE" in English.
+    if (ui->cbLabels->currentIndex() < 0) {
+        const auto it = std::find(FLabelFiles.begin(), FLabelFiles.end(), "Label100152STE");
+        if (it != FLabelFiles.end()) ui->cbLabels->setCurrentIndex(int(it - FLabelFiles.begin()));
+    }
     if (ui->cbLabelSheets->currentIndex() < 0) SelectEntry(ui->cbLabelSheets, "STE x 2");
     cbLabelSheetsChange();
+}
+
+// The page list is narrow ("Antal kopior" stands beside it): a long page name such as
+// "2, Transportföretagets utlämningskvitto" wraps onto a second line instead of being cut.
+void TfrmPrintDoc::WrapPageNames() {
+    QListWidget* list = ui->clbPages;
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideNone);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The room beside the check box, counted a little short so the painted text never needs
+    // more lines than the row has; taken from the list's own size, as its viewport is laid out
+    // only when shown.
+    const int width = list->width() - 2 * list->frameWidth();
+    const QStyle* style = list->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const int room = width - style->pixelMetric(QStyle::PM_IndicatorWidth) - 4 * margin - 4;
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        const QRect text =
+            metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, item->text());
+        const int height = std::max(text.height(), metrics.height()) + 2;
+        item->setSizeHint(QSize(width, height));
+    }
 }
 
 void TfrmPrintDoc::ReadIni() {

@@ -98,6 +98,8 @@ public:
 
 private:
     void SetTexts();
+    // Gives each page entry the height its name needs when wrapped to the list's width.
+    void WrapPageNames();
     // Checks a combo box has a choice; else the message, focus on it, and false.
     bool Chosen(QWidget* combo, const std::string& sve, const std::string& eng);
     void PrintPages(const std::vector<int>& pages);

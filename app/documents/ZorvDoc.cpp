@@ -10,6 +10,7 @@
 #include "app/documents/ZorvDocEvents.h"
 #include "app/documents/ZorvDocView.h"
 #include "graphics/controls/QvFMXListView.h"
+#include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
@@ -20,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -227,10 +230,26 @@ void TZorvDoc::HookFillInEdit(QLineEdit* edit, bool nameSeek) {
     if (StartsWith(name, "edC")) SetUpGoodsEdit(edit, name);
 }
 
+// The drawing's buttons sit in boxes sized for the drawing's small font; the application's
+// font would not fit "Spara som mall" or "Spara" in them. Family and weight stay the
+// application's, as with the fill-in edits.
+void TZorvDoc::SetButtonFont(QPushButton* button, const std::string& name) const {
+    TQvGDIManager* drawing = Drawing();
+    const auto* placeholder =
+        drawing ? dynamic_cast<const TQvGDIControlObject*>(drawing->Find(name)) : nullptr;
+    if (!placeholder || !placeholder->Font()) return;
+    const double size = placeholder->Font()->Size()->GetAsFloat();
+    if (!(size > 0)) return;
+    QFont font = button->font();
+    font.setPixelSize(std::clamp(int(std::lround(size)), 6, 72));
+    button->setFont(font);
+}
+
 bool TZorvDoc::HookButton(QWidget* control) {
     auto* button = qobject_cast<QPushButton*>(control);
     if (!button) return false;
     const std::string name = button->objectName().toStdString();
+    SetButtonFont(button, name);
     std::function<void()> handler;
     if (name == "btnSaveTemplate") handler = [this] { HandleSaveTemplateClick(); };
     if (name == "btnSaveSender") handler = [this] { HandleSaveSenderClick(); };

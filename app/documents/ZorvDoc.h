@@ -21,6 +21,7 @@
 #include <vector>
 
 class QLineEdit;
+class QPushButton;
 class QObject;
 class QWidget;
 class TQvGDIManager;
@@ -321,6 +322,8 @@ protected:
     void HookEdit(QWidget* edit, bool seek);
     // Hooks the six buttons of the templates by name; false for another control.
     bool HookButton(QWidget* control);
+    // Gives a drawing's button the font size of its placeholder `name`.
+    void SetButtonFont(QPushButton* button, const std::string& name) const;
     // Gives a fill-in edit one of the style names above.
     static void SetEditStyle(QWidget* edit, const char* style);
     // Decimals of weights and volumes and the weight-volume switch from SysVar.ini [Doc].

@@ -11,6 +11,7 @@
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDIValueGeom.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 // Point AIndex of a coordinate object, made when the object has fewer points.
 TQvGDIValuePoint* Point(TQvGDIObject* AObject, int AIndex) {
-    auto* coords = dynamic_cast<TQvGDICoordObject*>(AObject);
+    auto* coords = QvGDIKindCast<TQvGDICoordObject>(AObject);
     if (!coords) return nullptr;
     while (coords->TQvGDICoordObject::Count() <= AIndex)
         coords->AddPoint(0, 0);

@@ -10,6 +10,7 @@
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 void ReadPoint(const TQvGDIReadSVG& AReader, TQvGDIObject* AObject, int AIndex,
                const std::string& AX, const std::string& AY) {
-    auto* coords = dynamic_cast<TQvGDICoordObject*>(AObject);
+    auto* coords = QvGDIKindCast<TQvGDICoordObject>(AObject);
     if (!coords) return;
     while (coords->TQvGDICoordObject::Count() <= AIndex)
         coords->AddPoint(0, 0);

@@ -11,6 +11,7 @@
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 
 // ---- Filters ---------------------------------------------------------------------------------
@@ -463,6 +464,22 @@ void TQvGDIReadSVG::ResolvePaints() {
         auto* pattern = dynamic_cast<TQvGDIPatternObject*>(FManager->Find(fix.Ref, qgotPattern));
         if (pattern && fix.Brush) {
             fix.Brush->SetPattern(pattern);
+            // The fallback colour only stands in for a reference to nothing; a brush whose colour
+            // is set paints that colour instead of its pattern.
+            if (fix.HasFallback && !fix.Brush->Color()->Formula()) {
+                fix.Brush->Color()->SetValue(0);
+                fix.Brush->Color()->SetAssigned(false);
+            }
+        } else if (pattern) {
+            // A stroke holds a colour or a gradient, not a pattern: the fallback colour or no
+            // stroke, and the load says what was left out.
+            if (std::find(FUnsupported.begin(), FUnsupported.end(), "stroke pattern") ==
+                FUnsupported.end()) {
+                FUnsupported.push_back("stroke pattern");
+                FManager->Error("Unsupported stroke paint: pattern");
+            }
+            if (!fix.HasFallback)
+                static_cast<TQvGDIStroke*>(fix.Item)->Color()->SetValue(QvGDIColorNone);
         } else if (!fix.HasFallback) {
             TQvGDIValueColor* color =
                 fix.Brush ? fix.Brush->Color() : static_cast<TQvGDIStroke*>(fix.Item)->Color();
@@ -524,14 +541,14 @@ void CollectColors(
     const std::function<void(TQvGDIValueColor*, const std::vector<const TQvGDIObject*>&)>& AVisit) {
     if (--ABudget < 0 || AChain.size() > 64) return;
     AChain.push_back(AObject);
-    if (auto* stroke = dynamic_cast<TQvGDIStrokeObject*>(AObject))
+    if (auto* stroke = QvGDIKindCast<TQvGDIStrokeObject>(AObject))
         AVisit(stroke->Stroke()->Color(), AChain);
-    if (auto* fill = dynamic_cast<TQvGDIFillObject*>(AObject))
+    if (auto* fill = QvGDIKindCast<TQvGDIFillObject>(AObject))
         AVisit(fill->Fill()->Color(), AChain);
-    if (auto* group = dynamic_cast<TQvGDIGroupObject*>(AObject))
+    if (auto* group = QvGDIKindCast<TQvGDIGroupObject>(AObject))
         for (int i = 0; i < group->Count(); ++i)
             CollectColors(group->GetItems(i), AChain, AOwnCopies, ABudget, AVisit);
-    if (auto* use = dynamic_cast<TQvGDIUseObject*>(AObject)) {
+    if (auto* use = QvGDIKindCast<TQvGDIUseObject>(AObject)) {
         if (AOwnCopies && !use->InstObj() && use->RefObj()) use->SetInstObj(use->RefObj()->Clone());
         if (TQvGDIObject* shown = use->InstObj() ? use->InstObj() : use->RefObj())
             CollectColors(shown, AChain, AOwnCopies, ABudget, AVisit);

@@ -8,6 +8,7 @@
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
@@ -122,9 +123,9 @@ bool CSSFontSize(const TQvCSSPropValue& AValue, double ARootFont, double& ASize)
 void TQvGDIReadSVG::DoCSS(TQvGDIObject* AObject, TElement* AEl) {
     std::string cls = rtl::LowerCase(AEl->AttributeValue(satClass));
     if (cls.empty()) return;
-    auto* font = dynamic_cast<TQvGDIFontObject*>(AObject);
-    auto* fill = dynamic_cast<TQvGDIFillObject*>(AObject);
-    auto* stroke = dynamic_cast<TQvGDIStrokeObject*>(AObject);
+    auto* font = QvGDIKindCast<TQvGDIFontObject>(AObject);
+    auto* fill = QvGDIKindCast<TQvGDIFillObject>(AObject);
+    auto* stroke = QvGDIKindCast<TQvGDIStrokeObject>(AObject);
     for (const TQvCSSSelector* sel = FCSS.GetSelector("." + cls); sel; sel = sel->Linked()) {
         const TQvCSSProperties& props = sel->Props();
         for (int i = 0; i < props.Count(); ++i) {
@@ -217,8 +218,8 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
 
 void TQvGDIReadSVG::DoFillObject(TQvGDIObject* AObject, TElement* AEl) {
     DoObject(AObject, AEl);
-    if (auto* stroke = dynamic_cast<TQvGDIStrokeObject*>(AObject)) DoStroke(stroke->Stroke(), AEl);
-    if (auto* fill = dynamic_cast<TQvGDIFillObject*>(AObject)) DoFill(fill->Fill(), AEl);
+    if (auto* stroke = QvGDIKindCast<TQvGDIStrokeObject>(AObject)) DoStroke(stroke->Stroke(), AEl);
+    if (auto* fill = QvGDIKindCast<TQvGDIFillObject>(AObject)) DoFill(fill->Fill(), AEl);
     if (AEl->AttributeValue(satDisplay) == "none") AObject->Visible()->SetAsBoolean(false);
 }
 

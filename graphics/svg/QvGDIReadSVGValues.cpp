@@ -7,6 +7,7 @@
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/model/QvGDIValueKinds.h"
 #include "graphics/svg/AsciiCase.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
@@ -176,7 +177,7 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const
     case qgvtInteger: {
         if (AText.empty()) return;
         if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
-        auto* v = dynamic_cast<TQvGDIValueInteger*>(AValue);
+        auto* v = QvGDIKindCast<TQvGDIValueInteger>(AValue);
         int32_t i = 0;
         std::string_view t = rtl::TrimView(AText);
         if (!t.empty() && t[0] == '+') t.remove_prefix(1);
@@ -189,7 +190,7 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const
     case qgvtString:
         if (AText.empty()) return;
         if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
-        if (auto* v = dynamic_cast<TQvGDIValueString*>(AValue)) v->SetValue(AText);
+        if (auto* v = QvGDIKindCast<TQvGDIValueString>(AValue)) v->SetValue(AText);
         return;
     case qgvtZString:
         if (AText.empty()) return;
@@ -197,7 +198,7 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const
         AValue->SetAsString(AText);
         return;
     case qgvtColor:
-        if (auto* v = dynamic_cast<TQvGDIValueColor*>(AValue)) DoColor(v, AText);
+        if (auto* v = QvGDIKindCast<TQvGDIValueColor>(AValue)) DoColor(v, AText);
         return;
     case qgvtFormula:
         AValue->SetExpression(AText);

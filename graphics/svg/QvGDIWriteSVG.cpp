@@ -11,8 +11,11 @@
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/Streams.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -20,10 +23,67 @@ namespace {
 
 constexpr char kLineEnd = '\r';
 
+// Appends AValue in the general form of rtl::XmlFloatToStr (15 significant digits, fixed
+// notation for 1E-4 <= |value| < 1E15, else "1.5E20"). Where the shortest text that reads back
+// as the value has at most 15 digits, the value rounded to 15 digits is that text: the double
+// lies closer to it than half a step of the 15-digit grid (true for all but subnormal values).
+// Those digits are used directly; other values take the general conversion.
+void AppendNumber(std::string& AOut, double AValue) {
+    if (AValue == 0) {
+        AOut += '0';
+        return;
+    }
+    char buf[48];
+    const auto r = std::isnormal(AValue)
+                       ? std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific)
+                       : std::to_chars_result{buf, std::errc::value_too_large};
+    const char* e = r.ec == std::errc() ? std::find(buf, r.ptr, 'e') : r.ptr;
+    char digits[24];
+    int n = 0;
+    for (const char* p = buf; p < e && n < 24; ++p)
+        if (*p >= '0' && *p <= '9') digits[n++] = *p;
+    int exponent = 0;
+    if (e == r.ptr || n > 15 ||
+        std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent).ec != std::errc()) {
+        AOut += rtl::XmlFloatToStr(AValue);
+        return;
+    }
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    if (buf[0] == '-') AOut += '-';
+    if (exponent >= -4 && exponent < 15) {
+        if (exponent < 0) {
+            AOut += "0.";
+            AOut.append(size_t(-exponent - 1), '0');
+            AOut.append(digits, size_t(n));
+        } else if (exponent + 1 >= n) {
+            AOut.append(digits, size_t(n));
+            AOut.append(size_t(exponent + 1 - n), '0');
+        } else {
+            AOut.append(digits, size_t(exponent + 1));
+            AOut += '.';
+            AOut.append(digits + exponent + 1, size_t(n - exponent - 1));
+        }
+        return;
+    }
+    AOut += digits[0];
+    if (n > 1) {
+        AOut += '.';
+        AOut.append(digits + 1, size_t(n - 1));
+    }
+    AOut += 'E';
+    char exp[8];
+    AOut.append(exp, std::to_chars(exp, exp + sizeof exp, exponent).ptr);
+}
+
 } // namespace
 
 std::string TQvGDIWriteSVGAttribute::AsString() const {
-    return Name + "=\"" + TQvGDIWriteSVG::EscapeAttribute(Value) + "\"";
+    std::string out = Name;
+    out += "=\"";
+    TQvGDIWriteSVG::AppendEscaped(out, Value, true);
+    out += '"';
+    return out;
 }
 
 TQvGDIWriteSVG::TQvGDIWriteSVG(TQvGDIManager* AManager) : FManager(AManager) {}
@@ -39,8 +99,9 @@ void TQvGDIWriteSVG::SaveToFile(const std::string& AFileName) {
 // Up to 15 significant digits: enough that every number read from a file is written back as
 // it was read (rounding to a few decimals moves art drawn under a small scale).
 std::string TQvGDIWriteSVG::NiceNumber(double AValue) const {
-    if (AValue == 0) AValue = 0; // no "-0"
-    return XmlFloatToStr(AValue);
+    std::string text; // no "-0": zero of either sign is "0"
+    AppendNumber(text, AValue);
+    return text;
 }
 
 bool TQvGDIWriteSVG::HasFormula(const TQvGDIValue* AValue) {
@@ -54,11 +115,15 @@ std::string TQvGDIWriteSVG::FormulaText(const TQvGDIValue* AValue) {
 // A line break or tab inside an attribute would be folded to a blank by every XML reader; as
 // references they come back unchanged.
 std::string TQvGDIWriteSVG::EscapeAttribute(std::string_view AText) {
-    return TXmlAttribute::Escape(AText);
+    std::string out;
+    AppendEscaped(out, AText, true);
+    return out;
 }
 
 std::string TQvGDIWriteSVG::EscapeText(std::string_view AText) {
-    return XmlEscape(AText, xeApos);
+    std::string out;
+    AppendEscaped(out, AText, false);
+    return out;
 }
 
 // ---- Attribute adders ----------------------------------------------------------------------
@@ -159,47 +224,126 @@ void TQvGDIWriteSVG::WStr(std::string_view AText) {
     FStream->WriteString(AText);
 }
 
+// Each line is built in one buffer that the writer keeps, and written in one piece.
+std::string& TQvGDIWriteSVG::BeginLine(int ALevel) {
+    FLine.clear();
+    FLine.append(ALevel > 0 ? 2 * size_t(ALevel) : 0, ' ');
+    return FLine;
+}
+
+void TQvGDIWriteSVG::EndLine() {
+    FLine += kLineEnd;
+    WStr(FLine);
+}
+
 void TQvGDIWriteSVG::WLine(int ALevel, std::string_view AText) {
-    std::string line = MakeIndent(ALevel);
-    line += AText;
-    line += kLineEnd;
-    WStr(line);
+    BeginLine(ALevel) += AText;
+    EndLine();
+}
+
+void TQvGDIWriteSVG::AppendEscaped(std::string& AOut, std::string_view AText, bool AAttribute) {
+    size_t start = 0;
+    for (size_t i = 0; i < AText.size(); ++i) {
+        const char* ref;
+        switch (AText[i]) {
+        case '&':
+            ref = "&amp;";
+            break;
+        case '<':
+            ref = "&lt;";
+            break;
+        case '>':
+            ref = "&gt;";
+            break;
+        case '"':
+            ref = "&quot;";
+            break;
+        case '\'':
+            if (AAttribute) continue;
+            ref = "&apos;";
+            break;
+        case '\r':
+            if (!AAttribute) continue;
+            ref = "&#13;";
+            break;
+        case '\n':
+            if (!AAttribute) continue;
+            ref = "&#10;";
+            break;
+        case '\t':
+            if (!AAttribute) continue;
+            ref = "&#9;";
+            break;
+        default:
+            continue;
+        }
+        AOut.append(AText.data() + start, i - start);
+        AOut += ref;
+        start = i + 1;
+    }
+    AOut.append(AText.data() + start, AText.size() - start);
+}
+
+void TQvGDIWriteSVG::AppendTag(std::string& AOut, std::string_view AName,
+                               const TQvGDIWriteSVGAttributeArray& AAttrs) {
+    AOut += '<';
+    AOut += AName;
+    for (const auto& a : AAttrs) {
+        AOut += ' ';
+        AOut += a.Name;
+        AOut += "=\"";
+        AppendEscaped(AOut, a.Value, true);
+        AOut += '"';
+    }
 }
 
 std::string TQvGDIWriteSVG::Tag(std::string_view AName,
                                 const TQvGDIWriteSVGAttributeArray& AAttrs) {
-    std::string t = "<";
-    t += AName;
-    for (const auto& a : AAttrs) {
-        t += ' ';
-        t += a.AsString();
-    }
+    std::string t;
+    AppendTag(t, AName, AAttrs);
     return t;
 }
 
 void TQvGDIWriteSVG::WBeginElement(int ALevel, std::string_view AName,
                                    const TQvGDIWriteSVGAttributeArray& AAttrs) {
-    WLine(ALevel, Tag(AName, AAttrs) + ">");
+    AppendTag(BeginLine(ALevel), AName, AAttrs);
+    FLine += '>';
+    EndLine();
 }
 
 void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
                               const TQvGDIWriteSVGAttributeArray& AAttrs) {
-    WLine(ALevel, Tag(AName, AAttrs) + "/>");
+    AppendTag(BeginLine(ALevel), AName, AAttrs);
+    FLine += "/>";
+    EndLine();
 }
 
 void TQvGDIWriteSVG::WElement(int ALevel, std::string_view AName,
                               const TQvGDIWriteSVGAttributeArray& AAttrs, std::string_view AText) {
-    WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText) + "</" + std::string(AName) + ">");
+    AppendTag(BeginLine(ALevel), AName, AAttrs);
+    FLine += '>';
+    AppendEscaped(FLine, AText, false);
+    FLine += "</";
+    FLine += AName;
+    FLine += '>';
+    EndLine();
 }
 
 void TQvGDIWriteSVG::WBeginElementUTF8(int ALevel, std::string_view AName,
                                        const TQvGDIWriteSVGAttributeArray& AAttrs,
                                        std::string_view AText) {
-    WLine(ALevel, Tag(AName, AAttrs) + ">" + EscapeText(AText));
+    AppendTag(BeginLine(ALevel), AName, AAttrs);
+    FLine += '>';
+    AppendEscaped(FLine, AText, false);
+    EndLine();
 }
 
 void TQvGDIWriteSVG::WEndElement(int ALevel, std::string_view AName) {
-    WLine(ALevel, "</" + std::string(AName) + ">");
+    std::string& line = BeginLine(ALevel);
+    line += "</";
+    line += AName;
+    line += '>';
+    EndLine();
 }
 
 void TQvGDIWriteSVG::DoHeader() {
@@ -208,7 +352,7 @@ void TQvGDIWriteSVG::DoHeader() {
 
 // ---- Shared attribute groups ---------------------------------------------------------------
 
-std::string TQvGDIWriteSVG::TransformText(const TQvGDIWriteSVG& AWriter,
+std::string TQvGDIWriteSVG::TransformText(const TQvGDIWriteSVG& /*AWriter*/,
                                           const TQvGDITransforms& ATransforms) {
     std::string r;
     auto piece = [&](const char* AName, std::initializer_list<const TQvGDIValue*> AValues) {
@@ -218,7 +362,7 @@ std::string TQvGDIWriteSVG::TransformText(const TQvGDIWriteSVG& AWriter,
         for (const TQvGDIValue* v : AValues) {
             if (!first) r += ' ';
             first = false;
-            r += AWriter.NiceNumber(v->GetAsFloat());
+            AppendNumber(r, v->GetAsFloat());
         }
         r += ") ";
     };
@@ -299,7 +443,11 @@ void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
 
 void TQvGDIWriteSVG::DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush,
                             bool AWhole) {
-    if (ABrush.Color()->GetAssigned() && !ABrush.Gradient()) {
+    // A pattern is written as one "fill": its reference, then a colour of the brush as the
+    // fallback (two "fill" attributes would not be XML).
+    const TQvGDIPatternObject* pattern = ABrush.Pattern();
+    if (pattern && (pattern->Id().empty() || ABrush.Gradient())) pattern = nullptr;
+    if (ABrush.Color()->GetAssigned() && !ABrush.Gradient() && !pattern) {
         if (ABrush.Color()->Value() == QvGDIColorNone)
             AddAttr(AAttrs, "fill", std::string("none"));
         else
@@ -308,8 +456,14 @@ void TQvGDIWriteSVG::DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBr
     if (ABrush.Opacity()->GetAssigned())
         AddAttr(AAttrs, AWhole ? "opacity" : "fill-opacity", ABrush.Opacity(), 1.0);
     if (std::string ref = GradientRef(ABrush); !ref.empty()) AddAttr(AAttrs, "fill", ref);
-    if (const TQvGDIPatternObject* p = ABrush.Pattern(); p && !p->Id().empty())
-        AddAttr(AAttrs, "fill", "url(#" + p->Id() + ")");
+    if (pattern) {
+        std::string ref = "url(#" + pattern->Id() + ")";
+        if (ABrush.Color()->GetAssigned() && !HasFormula(ABrush.Color()))
+            ref += ABrush.Color()->Value() == QvGDIColorNone
+                       ? std::string(" none")
+                       : " " + ColorText(ABrush.Color()->Value());
+        AddAttr(AAttrs, "fill", ref);
+    }
 }
 
 void TQvGDIWriteSVG::DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont) {
@@ -330,7 +484,10 @@ std::string TQvGDIWriteSVG::DecorationText(const TQvGDIFont& AFont) {
                                                      {QvGDIDecorationOverline, "overline"},
                                                      {QvGDIDecorationLineThrough, "line-through"}};
     for (const auto& [bit, name] : lines)
-        if (bits & bit) text += (text.empty() ? "" : " ") + std::string(name);
+        if (bits & bit) {
+            if (!text.empty()) text += ' ';
+            text += name;
+        }
     return text.empty() ? "none" : text;
 }
 

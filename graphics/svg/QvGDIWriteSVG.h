@@ -94,6 +94,8 @@ public:
     // The markup characters & < > " (and, for text content, ') as entities.
     static std::string EscapeAttribute(std::string_view AText);
     static std::string EscapeText(std::string_view AText);
+    // Appends the text escaped as EscapeAttribute (AAttribute) or EscapeText does.
+    static void AppendEscaped(std::string& AOut, std::string_view AText, bool AAttribute);
     // Whether the value has a formula with an expression, which is written instead of the
     // value; the formula's attribute text "=expr".
     static bool HasFormula(const TQvGDIValue* AValue);
@@ -245,7 +247,12 @@ private:
 
     void WStr(std::string_view AText);
     void WLine(int ALevel, std::string_view AText);
+    // The line buffer emptied and indented; EndLine ends the line and writes it.
+    std::string& BeginLine(int ALevel);
+    void EndLine();
     static std::string Tag(std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs);
+    static void AppendTag(std::string& AOut, std::string_view AName,
+                          const TQvGDIWriteSVGAttributeArray& AAttrs);
     void DoGradientStops(int ALevel, const TQvGDIGradient& AGradient);
     // "url(#id)" for a gradient written in the definitions, else empty.
     std::string GradientRef(const TQvGDIGradientItem& AItem) const;
@@ -256,4 +263,5 @@ private:
     int FDefsCount = 0;
     bool FInClipPath = false; // writing a clip path's shapes: their rule is the clip-rule
     const TQvGDISelections* FSelections = nullptr;
+    std::string FLine; // the line being written
 };

@@ -4,6 +4,7 @@
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ std::string TQvGDIWriteSVG::FilterRef(const TQvGDIObject& AObject) const {
 void TQvGDIWriteSVG::DoCollectFilters(const TQvGDIGroupObject& AGroup) {
     for (const auto& child : AGroup.ItemList()) {
         if (const TQvGDIObjEffect* e = child->Effect(); e && DefId(e).empty()) DoFilter(*e);
-        if (auto* g = dynamic_cast<const TQvGDIGroupObject*>(child.get())) DoCollectFilters(*g);
+        if (auto* g = QvGDIKindCast<const TQvGDIGroupObject>(child.get())) DoCollectFilters(*g);
     }
 }
 
@@ -121,9 +122,10 @@ void TQvGDIWriteSVG::DoFilterItem(int ALevel, const TQvGDIObjEffectItem& AItem, 
         std::string values;
         if (m.MatrixType == qgoecmtMatrix) {
             for (int r = 0; r < m.Matrix->Rows(); ++r)
-                for (int c = 0; c < m.Matrix->Columns(); ++c)
-                    values += (values.empty() ? "" : " ") +
-                              NiceNumber(m.Matrix->Values(r, c)->GetAsFloat());
+                for (int c = 0; c < m.Matrix->Columns(); ++c) {
+                    if (!values.empty()) values += ' ';
+                    values += NiceNumber(m.Matrix->Values(r, c)->GetAsFloat());
+                }
         } else if (m.MatrixType != qgoecmtLuminanceToAlpha) {
             values = NiceNumber(m.Value());
         }

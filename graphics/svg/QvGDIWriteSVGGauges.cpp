@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 
 #include <cmath>
@@ -235,7 +236,7 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 // ---- Drawn controls ------------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoCtrl(TQvGDIWriteSVGAttributeArray& a, const TQvGDIRectObject& ACtrl) {
-    auto* c = dynamic_cast<const TQvGDICoordObject*>(&ACtrl);
+    auto* c = QvGDIKindCast<const TQvGDICoordObject>(&ACtrl);
     if (c && c->Count() > 0) {
         AddAttr(a, "x", c->GetCoordX(0), NAN);
         AddAttr(a, "y", c->GetCoordY(0), NAN);

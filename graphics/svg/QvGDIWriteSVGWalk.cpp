@@ -14,6 +14,7 @@
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDISelection.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Base64.h"
 
@@ -62,7 +63,7 @@ void TQvGDIWriteSVG::DoRoot(const TQvGDISvgObject& ARoot) {
 
 void TQvGDIWriteSVG::AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject,
                               int AIndex, const char* AXName, const char* AYName) const {
-    auto* c = dynamic_cast<const TQvGDICoordObject*>(&AObject);
+    auto* c = QvGDIKindCast<const TQvGDICoordObject>(&AObject);
     if (!c || c->Count() <= AIndex) return;
     AddAttr(AAttrs, AXName, c->GetCoordX(AIndex));
     AddAttr(AAttrs, AYName, c->GetCoordY(AIndex));
@@ -133,7 +134,7 @@ void TQvGDIWriteSVG::DoDefinitions(const TQvGDISvgObject& ARoot) {
             const TQvGDIObject* o = FSelections->Items(i)->Object_;
             if (!o) continue;
             DoCollectPaint(*o);
-            if (auto* g = dynamic_cast<const TQvGDIGroupObject*>(o)) DoCollectDefs(*g);
+            if (auto* g = QvGDIKindCast<const TQvGDIGroupObject>(o)) DoCollectDefs(*g);
         }
     } else {
         DoCollectDefs(ARoot);
@@ -215,10 +216,10 @@ void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
 }
 
 void TQvGDIWriteSVG::DoCollectPaint(const TQvGDIObject& AObject) {
-    if (auto* s = dynamic_cast<const TQvGDIStrokeObject*>(&AObject))
+    if (auto* s = QvGDIKindCast<const TQvGDIStrokeObject>(&AObject))
         if (s->Stroke()->Gradient() && DefId(s->Stroke()->Gradient()).empty())
             DoGradient(*s->Stroke()->Gradient());
-    if (auto* f = dynamic_cast<const TQvGDIFillObject*>(&AObject))
+    if (auto* f = QvGDIKindCast<const TQvGDIFillObject>(&AObject))
         if (f->Fill()->Gradient() && DefId(f->Fill()->Gradient()).empty())
             DoGradient(*f->Fill()->Gradient());
 }
@@ -233,8 +234,8 @@ void TQvGDIWriteSVG::DoCollectTextDefs(const TQvGDITextBaseObject& AText) {
 void TQvGDIWriteSVG::DoCollectDefs(const TQvGDIGroupObject& AGroup) {
     for (const auto& child : AGroup.ItemList()) {
         DoCollectPaint(*child);
-        if (auto* t = dynamic_cast<const TQvGDITextBaseObject*>(child.get())) DoCollectTextDefs(*t);
-        if (auto* g = dynamic_cast<const TQvGDIGroupObject*>(child.get())) DoCollectDefs(*g);
+        if (auto* t = QvGDIKindCast<const TQvGDITextBaseObject>(child.get())) DoCollectTextDefs(*t);
+        if (auto* g = QvGDIKindCast<const TQvGDIGroupObject>(child.get())) DoCollectDefs(*g);
     }
 }
 
@@ -365,11 +366,11 @@ void TQvGDIWriteSVG::DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs,
 }
 
 void TQvGDIWriteSVG::DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
-    if (auto* s = dynamic_cast<const TQvGDIStrokeObject*>(&AObject)) DoStroke(AAttrs, *s->Stroke());
-    bool whole = AObject.Type() == qgotUse || dynamic_cast<const TQvGDIGroupObject*>(&AObject);
-    if (auto* f = dynamic_cast<const TQvGDIFillObject*>(&AObject))
+    if (auto* s = QvGDIKindCast<const TQvGDIStrokeObject>(&AObject)) DoStroke(AAttrs, *s->Stroke());
+    bool whole = AObject.Type() == qgotUse || QvGDIKindCast<const TQvGDIGroupObject>(&AObject);
+    if (auto* f = QvGDIKindCast<const TQvGDIFillObject>(&AObject))
         DoFill(AAttrs, *f->Fill(), whole);
-    if (auto* m = dynamic_cast<const TQvGDIMarkerObject*>(&AObject)) {
+    if (auto* m = QvGDIKindCast<const TQvGDIMarkerObject>(&AObject)) {
         if (m->FMarkerStart) AddAttr(AAttrs, "marker-start", UrlOf(m->FMarkerStart));
         if (m->FMarkerMid) AddAttr(AAttrs, "marker-mid", UrlOf(m->FMarkerMid));
         if (m->FMarkerEnd) AddAttr(AAttrs, "marker-end", UrlOf(m->FMarkerEnd));
@@ -554,7 +555,7 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 std::string TQvGDIWriteSVG::DoPolyPoints(const TQvGDIWriteSVG& AWriter,
                                          const TQvGDIObject& AObject) {
     std::string r;
-    auto* c = dynamic_cast<const TQvGDICoordObject*>(&AObject);
+    auto* c = QvGDIKindCast<const TQvGDICoordObject>(&AObject);
     for (int i = 0; c && i < c->Count(); ++i)
         r += AWriter.NiceNumber(c->X(i)) + "," + AWriter.NiceNumber(c->Y(i)) + " ";
     return r;

@@ -143,14 +143,8 @@ TEST(MainWindow, LayoutMenusAndToolBar) {
     EXPECT_FALSE(repair->isVisible());
     EXPECT_FALSE(repair->isEnabled());
     EXPECT_FALSE(w.findChild<QAction*>("acWaybillDangerous")->isVisible());
-    for (QAction* a : w.findChildren<QAction*>()) {
-        const QString name = a->objectName();
-        const QKeySequence key = name == "acDocSave"     ? QKeySequence("Ctrl+S")
-                                 : name == "acDocPrint"  ? QKeySequence("Ctrl+P")
-                                 : name == "acFileClose" ? QKeySequence("Ctrl+Q")
-                                                         : QKeySequence();
-        EXPECT_EQ(a->shortcut(), key) << name.toStdString();
-    }
+    for (QAction* a : w.findChildren<QAction*>()) // no action has a keyboard shortcut
+        EXPECT_TRUE(a->shortcuts().isEmpty()) << a->objectName().toStdString();
     // Actions whose windows the program does not have yet are greyed out, and without
     // document objects so are the document actions.
     for (const char* name : {"acDocSaved", "acDocPrint", "acDocSendMail", "acDocNewWaybill",

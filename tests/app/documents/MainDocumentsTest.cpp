@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -133,5 +134,34 @@ TEST(MainDocuments, TypingACountInTheCMRNoteAndTheDeliveryNoteRaisesNoError) {
         }
         for (const std::string& m : log.Messages)
             ADD_FAILURE() << m;
+    }
+}
+
+// The drawing's own buttons ("Spara som mall", "Ändra dokument", "Spara") are small boxes in
+// the drawing: each caption fits its box, in the drawing's font size.
+TEST(MainDocuments, TheDrawingsButtonsShowTheirCaptionsWhole) {
+    const struct {
+        const char* Template;
+        int Last;
+    } kinds[] = {{"QvWaybill.svg", 1}, {"QvCMR.svg", 2}, {"QvDeliveryNote.svg", 3}};
+    QvGDIRegisterServices();
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.Template);
+        if (!fs::exists(SourceFile(std::string("resources/templates/") + k.Template)))
+            GTEST_SKIP() << "no template " << k.Template;
+        apptest::TTempHome home;
+        apptest::TMessageLog log; // the waybill's first start tells of its number series
+        PrepareDataFolder(home.DataFolder(), k.Template, k.Last);
+        TfrmMain window(CreateZorvDoc);
+        auto* view = window.findChild<TQvSVGImage*>("SVGImage");
+        const QList<QPushButton*> buttons =
+            view->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+        EXPECT_GE(buttons.size(), 4);
+        for (const QPushButton* button : buttons) {
+            const std::string name = button->objectName().toStdString();
+            const int need = button->fontMetrics().horizontalAdvance(button->text()) + 4;
+            EXPECT_LE(need, button->width()) << name;
+            EXPECT_EQ(button->font().pixelSize(), 9) << name; // the templates' font size
+        }
     }
 }

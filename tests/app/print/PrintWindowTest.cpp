@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,33 @@ TEST_F(PrintWindowTest, CaptionsFitTheirLabels) {
         window.Prepare(kPages, "Zorvand", 99, true);
         G_CurrLang = old;
         EXPECT_EQ(apptest::ClippedLabels(window), std::vector<std::string>{}) << lang;
+    }
+}
+
+// The page list is narrow: every page name reads whole (a long one wraps onto a second line)
+// with all pages in view; and the 100 x 152 STE layout is the default in both languages.
+TEST_F(PrintWindowTest, PageNamesReadWholeAndTheDefaultLayoutIsChosenInBothLanguages) {
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        const TQvFreightLang old = G_CurrLang;
+        G_CurrLang = lang;
+        TfrmPrintDoc window;
+        window.Prepare(kPages, "Zorvand", 2, true);
+        G_CurrLang = old;
+        window.show(); // lays the list out
+        auto* pages = window.findChild<QListWidget*>("clbPages");
+        EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0) << lang;
+        EXPECT_EQ(pages->verticalScrollBar()->maximum(), 0) << lang;
+        const QFontMetrics metrics(pages->font());
+        const int checkBox = pages->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 8;
+        for (int i = 0; i < pages->count(); ++i) {
+            const QString text = pages->item(i)->text();
+            const QRect row = pages->visualItemRect(pages->item(i));
+            EXPECT_TRUE(pages->viewport()->rect().contains(row)) << i;
+            const int lines = metrics.horizontalAdvance(text) > row.width() - checkBox ? 2 : 1;
+            EXPECT_GE(row.height(), lines * metrics.lineSpacing()) << text.toStdString();
+        }
+        EXPECT_EQ(window.findChild<QComboBox*>("cbLabels")->currentText(),
+                  lang == qflSVE ? "Etikett 100 x 152 STE" : "Label 100 x 152 STE");
     }
 }
 

@@ -6,11 +6,14 @@
 #include "graphics/model/QvGDIPaint.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/NumText.h"
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -35,6 +38,36 @@ TEST(WriteSvgNumbers, AsManyDigitsAsNeededUpToFifteen) {
         {0.1 + 0.2, "0.3"},   {1.0 / 3, "0.333333333333333"}};
     for (auto [v, text] : cases)
         EXPECT_EQ(w.NiceNumber(v), text) << v;
+}
+
+// The writer's own number text must be the general form files are written in, for every kind
+// of double: integers, short decimals, values with more than 15 digits, tiny and huge ones.
+TEST(WriteSvgNumbers, SameTextAsTheGeneralForm) {
+    TQvGDIWriteSVG w(nullptr);
+    std::vector<double> values = {1e-4,    9.99999999999999e-5, 1e15,   999999999999999.0,
+                                  1e-5,    123456789012345.6,   5e-324, 1.7976931348623157e308,
+                                  0.1,     1e14,                1e16,   -2.5e-7,
+                                  INFINITY, -INFINITY,          NAN,    0.30000000000000004};
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const uint64_t r = next();
+        double v;
+        std::memcpy(&v, &r, sizeof v); // any bit pattern
+        values.push_back(v);
+        values.push_back(double(int64_t(r % 2000001) - 1000000) / double(1 << (r >> 60))); // binary fractions
+        values.push_back(double(int64_t(r % 200000001) - 100000000) / std::pow(10, double(r >> 61))); // decimals
+        values.push_back(double(r % 1000) * std::pow(10, double(int(r >> 56) - 128) / 4)); // all scales
+    }
+    for (double v : values) {
+        if (v == 0) continue;
+        ASSERT_EQ(w.NiceNumber(v), rtl::XmlFloatToStr(v)) << std::hexfloat << v;
+    }
 }
 
 TEST(WriteSvgColors, KeywordsHexAndNone) {

@@ -207,3 +207,44 @@ TEST(CanvasTextDrawing, TextOnAPathFollowsThePathAndEndsWithIt) {
     EXPECT_LE(cut.right(), 40 + 12);
     EXPECT_LE(cut.bottom(), 100 + 2);
 }
+
+// On a straight path along the baseline, a text on the path stands where a plain text starting
+// at the path's start plus the offset stands: a length, a percentage of the path's length, the
+// text's anchor, and spans that continue the run in their own fill.
+TEST(CanvasTextDrawing, TextOnAPathStartsAtItsOffset) {
+    struct Case {
+        const char* TextAttrs;
+        const char* Offset;
+        const char* Plain; // x and anchor of the plain text
+    } cases[] = {{"", "60", "x='80'"},
+                 {"", "25%", "x='85'"},
+                 {"text-anchor='middle'", "50%", "x='150' text-anchor='middle'"},
+                 {"text-anchor='end'", "100%", "x='280' text-anchor='end'"}};
+    const std::string run = "HH<tspan fill='red'>HH</tspan>";
+    auto redBox = [](const QImage& AImage) {
+        QRect box;
+        for (int y = 0; y < AImage.height(); ++y)
+            for (int x = 0; x < AImage.width(); ++x) {
+                const QColor c = AImage.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 100) box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    for (const Case& c : cases) {
+        const QImage along = PaintDrawing(
+            std::string("<defs><path id='p' d='M 20 100 L 280 100'/></defs><text font-size='30' ") +
+                c.TextAttrs + "><textPath href='#p' startOffset='" + c.Offset + "'>" + run +
+                "</textPath></text>",
+            300, 150);
+        const QImage plain = PaintDrawing(std::string("<text y='100' font-size='30' ") + c.Plain +
+                                              ">" + run + "</text>",
+                                          300, 150);
+        const QRect a = InkBox(along), p = InkBox(plain), ra = redBox(along), rp = redBox(plain);
+        ASSERT_TRUE(a.isValid() && p.isValid()) << c.Offset;
+        EXPECT_NEAR(a.left(), p.left(), 1) << c.Offset;
+        EXPECT_NEAR(a.right(), p.right(), 1) << c.Offset;
+        EXPECT_NEAR(a.top(), p.top(), 1) << c.Offset;
+        EXPECT_NEAR(ra.left(), rp.left(), 1) << c.Offset << ": the span follows the text";
+        EXPECT_NEAR(ra.right(), rp.right(), 1) << c.Offset;
+    }
+}
