@@ -110,6 +110,7 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FInherited.clear();
     FCurrentColors.clear();
     FUseColors.clear();
+    FUseFillOpacity.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.

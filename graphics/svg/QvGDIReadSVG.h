@@ -379,6 +379,10 @@ private:
     // where that content takes the colour from outside itself.
     mutable std::unordered_map<const TQvGDIValue*, const TQvGDIObject*> FCurrentColors;
     std::unordered_map<const TQvGDIObject*, uint64_t> FUseColors;
+    // The fill opacity a use passes on to what it shows ("fill-opacity", a fill colour's alpha),
+    // where it is not 1.
+    std::unordered_map<const TQvGDIObject*, double> FUseFillOpacity;
+    void ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, double AOpacity);
     void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;
     bool FIsQuenvo = false;

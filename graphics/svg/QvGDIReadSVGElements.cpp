@@ -343,6 +343,10 @@ void TQvGDIReadSVG::DoUse(TElement* AEl) {
     TQvGDIUseObject* use = CurrGroup()->AddUse();
     FRefFixup.push_back({use, nullptr, GetHRef(AEl)});
     FUseColors[use] = CurrentColor();
+    if (!FInherited.empty()) {
+        const double fill = FInherited.back().FillOpacity * FInherited.back().FillAlpha;
+        if (fill != 1) FUseFillOpacity[use] = fill;
+    }
     DoFillObject(use, AEl);
     QV_READ_POINT(use, 0, satX, satY);
     DoValue(use->Width(), AEl->AttributeValue(satWidth));

@@ -591,6 +591,24 @@ void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarg
     AUse->SetInstObj(std::move(copy));
 }
 
+// A use's fill opacity reaches what it shows, which the drawing cannot hold on the use alone.
+// For one shape that takes it and draws no stroke, fading the whole use is the same picture.
+void TQvGDIReadSVG::ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget,
+                                        double AOpacity) {
+    if (QvGDIKindCast<TQvGDIGroupObject>(ATarget) || QvGDIKindCast<TQvGDIUseObject>(ATarget) ||
+        ATarget->Fill()->Opacity()->GetAsFloat() != 1 || ATarget->Fill()->Opacity()->Formula() ||
+        AUse->Fill()->Opacity()->Formula())
+        return;
+    auto draws = [](const TQvGDIStroke* AStroke) {
+        return AStroke->Color()->GetAssigned() && AStroke->Color()->Value() != QvGDIColorNone;
+    };
+    if (draws(ATarget->Stroke()) ||
+        (!ATarget->Stroke()->Color()->GetAssigned() && draws(AUse->Stroke())))
+        return;
+    TQvGDIValue* opacity = AUse->Fill()->Opacity();
+    opacity->SetAsFloat(std::clamp(AOpacity, 0.0, 1.0) * opacity->GetAsFloat());
+}
+
 void TQvGDIReadSVG::ResolveRefs() {
     ResolveGradients();
     ResolvePaints();
@@ -610,6 +628,8 @@ void TQvGDIReadSVG::ResolveRefs() {
                 use->SetRefObj(target);
                 if (auto it = FUseColors.find(use); it != FUseColors.end())
                     ApplyUseColor(use, target, it->second);
+                if (auto it = FUseFillOpacity.find(use); it != FUseFillOpacity.end())
+                    ApplyUseFillOpacity(use, target, it->second);
             }
             break;
         }

@@ -382,6 +382,12 @@ const std::vector<TCase>& Cases() {
          Svg("<filter id=\"f\"><feMorphology radius=\"1\"/><feMorphology operator=\"dilate\" "
              "radius=\"2\"/></filter><rect width=\"5\" height=\"5\" filter=\"url(#f)\"/>"),
          {"operator=\"erode\" radius=\"1\"", "operator=\"dilate\" radius=\"2\""}},
+        {"a use's fill opacity fades the one unstroked shape it shows",
+         Svg("<path id=\"p\" d=\"M0 0H9V9z\"/><path id=\"o\" d=\"M0 0H9V9z\" fill-opacity=\"0.25\"/>"
+             "<use id=\"u\" fill=\"#000\" fill-opacity=\".5\" xlink:href=\"#p\"/>"
+             "<g fill-opacity=\"0.5\"><use id=\"v\" xlink:href=\"#o\"/></g>"),
+         {"<use id=\"u\" href=\"#p\" fill=\"black\" opacity=\"0.5\"/>",
+          "<use id=\"v\" href=\"#o\"/>"}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text>"),
