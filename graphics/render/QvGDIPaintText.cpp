@@ -1,8 +1,11 @@
 // The painter's texts: texts with their spans and texts on paths, compact 8-bit texts and
 // texts in rectangles. A run is laid out from its start: an anchored (middle or end) run is
 // measured once, after the host has replaced its text, and moved by its width once.
+#include "graphics/foundation/QvGDIAffine.h"
+#include "graphics/foundation/QvGDIPath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/QvGDIPlus.h"
 
@@ -156,7 +159,31 @@ void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAl
     if (APath->Fill()->Assigned())
         DoFill(FText ? static_cast<TQvGDIObject*>(FText) : APath, APath->Fill());
     DoSpanFont(APath->Font());
+    // The transforms of the path object the text follows place the path, not the glyphs: a path
+    // of lines and curves is moved itself; one with arcs (which a matrix does not carry over)
+    // is drawn under the transforms, glyphs included.
     TQvGDIPath* path = APath->Path();
+    TQvGDIPath placed;
+    bool underTransforms = false;
+    if (const TQvGDITransforms* t = APath->Transforms(); t && t->Count() > 0) {
+        const auto& commands = path->Commands();
+        if (std::any_of(commands.begin(), commands.end(),
+                        [](const auto& C) { return C->Command() == qgpctArcTo; })) {
+            underTransforms = true;
+            PushMatrix();
+            ApplyTransforms(FGDI->MatrixDrawing(), t);
+        } else {
+            TQvGDIMatrixAffine m;
+            ApplyTransforms(&m, t);
+            placed.Assign(*path);
+            const TQvGDIAffine& a = m.FMatrix;
+            TQvGDIMatrix matrix;
+            matrix.m11 = float(a.A), matrix.m12 = float(a.B), matrix.m21 = float(a.C);
+            matrix.m22 = float(a.D), matrix.m31 = float(a.E), matrix.m32 = float(a.F);
+            placed.Matrix(matrix);
+            path = &placed;
+        }
+    }
     double start = APath->StartOffset()->GetAsFloat();
     if (APath->StartOffset()->GetValPercent()) {
         FGDI->MakePathResource(path, false);
@@ -172,6 +199,7 @@ void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAl
     for (int i = 0; i < APath->Count(); ++i)
         DoPathSpan(APath->Items(i), at);
     FGDI->SetTextPathStart(0);
+    if (underTransforms) PopMatrix();
     saved.Restore(FGDI);
 }
 
