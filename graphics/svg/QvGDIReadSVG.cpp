@@ -111,6 +111,7 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FCurrentColors.clear();
     FUseColors.clear();
     FUseFillOpacity.clear();
+    FOwnFillOpacity.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.

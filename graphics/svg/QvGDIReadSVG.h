@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TQvGDIBrush;
@@ -382,6 +383,7 @@ private:
     // The fill opacity a use passes on to what it shows ("fill-opacity", a fill colour's alpha),
     // where it is not 1.
     std::unordered_map<const TQvGDIObject*, double> FUseFillOpacity;
+    std::unordered_set<const TQvGDIValue*> FOwnFillOpacity; // of shapes giving "fill-opacity"
     void ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, double AOpacity);
     void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;

@@ -596,7 +596,7 @@ void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarg
 void TQvGDIReadSVG::ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget,
                                         double AOpacity) {
     if (QvGDIKindCast<TQvGDIGroupObject>(ATarget) || QvGDIKindCast<TQvGDIUseObject>(ATarget) ||
-        ATarget->Fill()->Opacity()->GetAsFloat() != 1 || ATarget->Fill()->Opacity()->Formula() ||
+        FOwnFillOpacity.count(ATarget->Fill()->Opacity()) || ATarget->Fill()->Opacity()->Formula() ||
         AUse->Fill()->Opacity()->Formula())
         return;
     auto draws = [](const TQvGDIStroke* AStroke) {

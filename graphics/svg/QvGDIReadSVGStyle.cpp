@@ -244,6 +244,7 @@ void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
     if (IsGroupElement(AEl)) return DoOpacityValue(AValue, opacity);
     double part = 1;
     if (!fill.empty()) {
+        FOwnFillOpacity.insert(AValue);
         DoOpacityValue(AValue, fill);
         if (HasFormula(AValue)) return;
         part = AValue->GetAsFloat();

@@ -385,9 +385,11 @@ const std::vector<TCase>& Cases() {
         {"a use's fill opacity fades the one unstroked shape it shows",
          Svg("<path id=\"p\" d=\"M0 0H9V9z\"/><path id=\"o\" d=\"M0 0H9V9z\" fill-opacity=\"0.25\"/>"
              "<use id=\"u\" fill=\"#000\" fill-opacity=\".5\" xlink:href=\"#p\"/>"
-             "<g fill-opacity=\"0.5\"><use id=\"v\" xlink:href=\"#o\"/></g>"),
+             "<g fill-opacity=\"0.5\"><use id=\"v\" xlink:href=\"#o\"/></g>"
+             "<path id=\"e\" d=\"M0 0H9V9z\" fill-opacity=\"1\"/>"
+             "<use id=\"w\" fill-opacity=\"0\" xlink:href=\"#e\"/>"),
          {"<use id=\"u\" href=\"#p\" fill=\"black\" opacity=\"0.5\"/>",
-          "<use id=\"v\" href=\"#o\"/>"}},
+          "<use id=\"v\" href=\"#o\"/>", "<use id=\"w\" href=\"#e\"/>"}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text>"),
