@@ -540,6 +540,7 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
 void TQvGDIReadSVG::DoTextPath(TElement* AEl) {
     auto* text = FObjects.empty() ? nullptr : dynamic_cast<TQvGDITextObject*>(FObjects.back());
     if (!text || text->Type() != qgotText) return;
+    FlushPendingBlank();
     TQvGDITextPathObject* path = text->AddPath();
     DoTextBase(path, AEl);
     if (const std::string offset = rtl::Trim(AEl->AttributeValue(satStartOffset));

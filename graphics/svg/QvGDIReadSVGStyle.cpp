@@ -468,10 +468,22 @@ void TQvGDIReadSVG::DoText(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoTextSpan(TElement* AEl) {
+    FlushPendingBlank();
     TQvGDITextSpanObject* span = AddSpan();
     if (!span) return;
     DoTextBase(span, AEl);
     FTextSpans.push_back(span);
+}
+
+// The blank that waited between two spans, as a span of its own before the next one.
+void TQvGDIReadSVG::FlushPendingBlank() {
+    if (!FPendingBlank || FObjects.empty() || FPendingBlank != FObjects.back()) return;
+    FPendingBlank = nullptr;
+    if (TQvGDITextSpanObject* blank = AddSpan()) {
+        blank->Text()->SetValue(" ");
+        blank->ObjectId()->SetRawValue(std::string());
+        blank->Font()->Inherit();
+    }
 }
 
 void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {

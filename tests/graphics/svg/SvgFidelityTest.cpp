@@ -390,6 +390,12 @@ const std::vector<TCase>& Cases() {
              "<use id=\"w\" fill-opacity=\"0\" xlink:href=\"#e\"/>"),
          {"<use id=\"u\" href=\"#p\" fill=\"black\" opacity=\"0.5\"/>",
           "<use id=\"v\" href=\"#o\"/>", "<use id=\"w\" href=\"#e\"/>"}},
+        {"blanks around the only span of an Inkscape text leave it folded in",
+         Svg("<text x=\"5\" y=\"20\">\n  <tspan x=\"5\" y=\"20\">Enviar</tspan>\n</text>",
+             "width=\"60\" height=\"60\" inkscape:version=\"0.39\" "
+             "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
+         {"x=\"5\" y=\"20\" vertical-align=\"baseline\">Enviar</text>"},
+         {"<tspan"}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text>"),
