@@ -500,6 +500,12 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
         if (FHasChildElements && !text.empty() && !raw.empty() &&
             static_cast<unsigned char>(raw.back()) <= ' ' && text.back() != ' ')
             text += ' ';
+        // A text's own blanks at its start, and at its end when no span follows, show
+        // nothing (the folded line breaks of "<text>a LF b</text>" would move it by a blank).
+        if (AText->Type() == qgotText) {
+            if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+            if (!FHasChildElements && !text.empty() && text.back() == ' ') text.pop_back();
+        }
     }
     AText->Text()->SetValue(text);
     // A text, span or text on a path inherits its font: only what it (or a style rule for it)

@@ -406,8 +406,10 @@ const std::vector<TCase>& Cases() {
          {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\""}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
-             "</text><text x=\"1\" y=\"9\">\n  Hi\n</text>"),
-         {">a</tspan> <tspan", ">b</tspan> <tspan", ">c</tspan></text>", ">Hi</text>"}},
+             "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),
+         {">a</tspan> <tspan", ">b</tspan> <tspan", ">c</tspan></text>", ">Hi</text>",
+          "\">one two</text>"},
+         {"xml:space"}},
     };
     return cases;
 }
