@@ -516,6 +516,7 @@ std::string TQvGDIReadSVG::SvgSpaces(std::string_view AText, bool APreserve) {
 // way, is trimmed and appended. The levels are walked in a loop over views of the text (no
 // recursion, no copies per level), so the work grows with the length of the text.
 std::string TQvGDIReadSVG::FixupCRLF(std::string_view AText) {
+    if (AText.find_first_of("\r\n") == std::string_view::npos) return std::string(AText);
     struct TLevel {
         bool Lead = false;
         std::string_view Body;

@@ -257,7 +257,8 @@ void TSvgStyleSheet::Match(std::span<const TSvgStyleElement> AChain,
     std::erase_if(ARules, [&](uint32_t r) {
         return !MatchFrom(FRules[r], int(FRules[r].Parts.size()) - 1, AChain, last);
     });
-    std::stable_sort(ARules.begin(), ARules.end(), [&](uint32_t a, uint32_t b) {
+    // Orders are distinct, so the order is total and a plain sort keeps sheet order.
+    std::sort(ARules.begin(), ARules.end(), [&](uint32_t a, uint32_t b) {
         const TRule &ra = FRules[a], &rb = FRules[b];
         return ra.Specificity != rb.Specificity ? ra.Specificity < rb.Specificity
                                                 : ra.Order < rb.Order;

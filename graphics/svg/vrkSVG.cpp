@@ -251,10 +251,6 @@ void TSVGObject::DoStyle(std::string_view AStyle, bool AImportant) {
         });
 }
 
-const std::string& TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
-    return FOwner->FAttributesValue[AAttr];
-}
-
 void TSVGObject::Clear() {
     for (TSVGAttributeType kind : FAttributes)
         FOwner->FAttributesValue[kind].clear();

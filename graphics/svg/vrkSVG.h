@@ -45,7 +45,7 @@ public:
     void SetProperty(std::string_view AName, std::string_view AValue);
     // Sets the font longhands a "font" shorthand gives.
     void SetFontShorthand(std::string_view AValue);
-    const std::string& AttributeValue(TSVGAttributeType AAttr) const;
+    inline const std::string& AttributeValue(TSVGAttributeType AAttr) const;
     bool HasAttribute(TSVGAttributeType AAttr) const { return !AttributeValue(AAttr).empty(); }
     // Empties the owner's slots of every kind this element filled.
     void Clear();
@@ -134,3 +134,7 @@ private:
     // default namespace.
     std::vector<std::pair<std::string, std::string>> FNamespaces;
 };
+
+const std::string& TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
+    return FOwner->FAttributesValue[AAttr];
+}
