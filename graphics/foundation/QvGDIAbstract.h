@@ -239,6 +239,9 @@ public:
     void SetTextHAlign(TQvGDIAlign AAlign) { FTextHAlign = AAlign; }
     TQvGDIVertAlign TextVAlign() const { return FTextVAlign; }
     void SetTextVAlign(TQvGDIVertAlign AAlign) { FTextVAlign = AAlign; }
+    // The distance along the path under construction at which TextPath anchors its run.
+    double TextPathStart() const { return FTextPathStart; }
+    void SetTextPathStart(double AStart) { FTextPathStart = AStart; }
     bool AlternateFill() const { return FAlternateFill; }
     void SetAlternateFill(bool AValue) { FAlternateFill = AValue; }
     TQvGDIClipPathAbs* ClipPath() const { return FClipPath; }
@@ -329,6 +332,8 @@ public:
     virtual void TextOutVertical(double AX, double AY, const std::string& AText) = 0;
     virtual void TextRect(double AX1, double AY1, double AX2, double AY2, const std::string& AText,
                           TQvGDITextFormats AFormat) = 0;
+    // Along the path under construction from TextPathStart, anchored there by TextHAlign;
+    // LastTextWidth gives the run's length afterwards.
     virtual void TextPath(const std::string& AText) = 0;
     virtual double LastTextWidth() = 0;
     virtual double LastTextHeight() = 0;
@@ -413,6 +418,7 @@ protected:
     std::unique_ptr<TQvGDIEffects> FEffects;
     TQvGDIAlign FTextHAlign = qgaLeading;
     TQvGDIVertAlign FTextVAlign = qgvaLeading;
+    double FTextPathStart = 0;
     bool FAlternateFill = false;
     TQvGDIClipPathAbs* FClipPath = nullptr;     // owned by the back-end
     TQvGDIMatrixAbs* FMatrixDrawing = nullptr;  // owned by the back-end

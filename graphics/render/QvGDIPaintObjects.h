@@ -244,7 +244,10 @@ private:
     void DoTextRect(TQvGDITextRectObject* AObject);
     void DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY, TQvGDIAlign AAlign);
     void DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, double& AY, TQvGDIAlign AAlign);
-    void DoTextPath(TQvGDITextPathObject* APath);
+    void DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAlign);
+    void DoPathSpan(TQvGDITextBaseObject* ASpan, double& AAt);
+    // Draws AText along the path under construction from AAt and advances AAt by its width.
+    void DrawPathRun(const std::string& AText, double& AAt);
     double RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText);
     // The text after the host's OnGetText.
     std::string GetText(TQvGDIObject* AObject, const std::string& AText);
@@ -274,4 +277,6 @@ private:
     // outermost fill), so that patterns filling with patterns cannot multiply without end.
     int FTilesLeft = 0;
     TQvGDIPaintObjects* FTileRoot = this;
+    // The text being drawn: a pattern or gradient on one of its spans covers the text's box.
+    TQvGDITextObject* FText = nullptr;
 };

@@ -1,12 +1,16 @@
 // The painter's texts: texts with their spans and texts on paths, compact 8-bit texts and
 // texts in rectangles. A run is laid out from its start: an anchored (middle or end) run is
 // measured once, after the host has replaced its text, and moved by its width once.
+#include "graphics/foundation/QvGDIAffine.h"
+#include "graphics/foundation/QvGDIPath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/QvGDIPlus.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -87,6 +91,19 @@ void TQvGDIPaintObjects::DrawRun(const std::string& AText, double& AX, double AY
 void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
     double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
     const std::string text = GetText(AObject, AObject->TextValue());
+    // A text not measured before gets its box first, so that a pattern or gradient spread over
+    // the box has one on the first paint.
+    const TQvGDIBrush* fill = AObject->Fill()->Assigned() ? AObject->Fill()
+                              : FFillStack.empty()        ? nullptr
+                                                          : FFillStack.back();
+    if (fill && (fill->Pattern() || fill->Gradient()) && AObject->PWidth() == 0 && !text.empty()) {
+        double w = 0, h = 0;
+        FGDI->TextSize(text, w, h);
+        AObject->SetBounds(w, h);
+        DoObjFill(AObject);
+    }
+    TQvGDITextObject* const outer = FText;
+    FText = AObject;
     FGDI->SetTextHAlign(qgaLeading);
     FGDI->SetTextVAlign(AObject->VAlign()->ValueEnum());
     x -= AnchorShift(AObject->HAlign()->ValueEnum(), RunWidth(AObject, text));
@@ -99,6 +116,7 @@ void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
         AObject->SetBounds(FGDI->LastTextWidth(), FGDI->LastTextHeight());
     }
     DoTexts(AObject, x, y, AObject->HAlign()->ValueEnum());
+    FText = outer;
 }
 
 void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY,
@@ -107,7 +125,7 @@ void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX
         TQvGDITextBaseObject* item = AParent->Items(i);
         if (!item->Visible()->GetAsBoolean()) continue;
         if (item->Type() == qgotTextPath)
-            DoTextPath(static_cast<TQvGDITextPathObject*>(item));
+            DoTextPath(static_cast<TQvGDITextPathObject*>(item), AAlign);
         else
             DoTextSpan(item, AX, AY, AAlign);
     }
@@ -118,7 +136,7 @@ void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX
 void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, double& AY,
                                     TQvGDIAlign AAlign) {
     const TSavedPaint saved(FGDI);
-    if (ASpan->Fill()->Assigned()) DoFill(ASpan, ASpan->Fill());
+    if (ASpan->Fill()->Assigned()) DoFill(FText ? FText : ASpan, ASpan->Fill());
     DoSpanFont(ASpan->Font());
     const TQvGDIAlign align =
         ASpan->HAlign()->GetAssigned() ? ASpan->HAlign()->ValueEnum() : AAlign;
@@ -133,12 +151,77 @@ void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, dou
     saved.Restore(FGDI);
 }
 
-void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath) {
+// A text on a path: its text and spans run along the path from the start offset (a length, or
+// a percentage of the path's length), anchored there as the text or the text path says; each
+// span in its own fill and font.
+void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAlign) {
     const TSavedPaint saved(FGDI);
+    if (APath->Fill()->Assigned())
+        DoFill(FText ? static_cast<TQvGDIObject*>(FText) : APath, APath->Fill());
     DoSpanFont(APath->Font());
-    DoPath(APath->Path(), false);
-    FGDI->TextPath(APath->TextValue());
+    // The transforms of the path object the text follows place the path, not the glyphs: a path
+    // of lines and curves is moved itself; one with arcs (which a matrix does not carry over)
+    // is drawn under the transforms, glyphs included.
+    TQvGDIPath* path = APath->Path();
+    TQvGDIPath placed;
+    bool underTransforms = false;
+    if (const TQvGDITransforms* t = APath->Transforms(); t && t->Count() > 0) {
+        const auto& commands = path->Commands();
+        if (std::any_of(commands.begin(), commands.end(),
+                        [](const auto& C) { return C->Command() == qgpctArcTo; })) {
+            underTransforms = true;
+            PushMatrix();
+            ApplyTransforms(FGDI->MatrixDrawing(), t);
+        } else {
+            TQvGDIMatrixAffine m;
+            ApplyTransforms(&m, t);
+            placed.Assign(*path);
+            const TQvGDIAffine& a = m.FMatrix;
+            TQvGDIMatrix matrix;
+            matrix.m11 = float(a.A), matrix.m12 = float(a.B), matrix.m21 = float(a.C);
+            matrix.m22 = float(a.D), matrix.m31 = float(a.E), matrix.m32 = float(a.F);
+            placed.Matrix(matrix);
+            path = &placed;
+        }
+    }
+    double start = APath->StartOffset()->GetAsFloat();
+    if (APath->StartOffset()->GetValPercent()) {
+        FGDI->MakePathResource(path, false);
+        TQvGDIPathResource* resource = path->Resource();
+        start = resource ? start / 100 * resource->Length() : 0;
+    }
+    if (!std::isfinite(start)) start = 0;
+    // A text on a path holds no alignment of its own: the text's anchors it.
+    double at = start - AnchorShift(AAlign, RunWidth(APath, APath->TextValue()));
+    DoPath(path, false);
+    FGDI->SetTextHAlign(qgaLeading);
+    DrawPathRun(APath->TextValue(), at);
+    for (int i = 0; i < APath->Count(); ++i)
+        DoPathSpan(APath->Items(i), at);
+    FGDI->SetTextPathStart(0);
+    if (underTransforms) PopMatrix();
     saved.Restore(FGDI);
+}
+
+// A span inside a text on a path continues the run along the path.
+void TQvGDIPaintObjects::DoPathSpan(TQvGDITextBaseObject* ASpan, double& AAt) {
+    if (!ASpan->Visible()->GetAsBoolean()) return;
+    const TSavedPaint saved(FGDI);
+    if (ASpan->Fill()->Assigned()) DoFill(FText ? FText : ASpan, ASpan->Fill());
+    DoSpanFont(ASpan->Font());
+    DrawPathRun(ASpan->TextValue(), AAt);
+    for (int i = 0; i < ASpan->Count(); ++i)
+        DoPathSpan(ASpan->Items(i), AAt);
+    saved.Restore(FGDI);
+}
+
+void TQvGDIPaintObjects::DrawPathRun(const std::string& AText, double& AAt) {
+    if (AText.empty()) return;
+    double w = 0, h = 0;
+    FGDI->TextSize(AText, w, h);
+    FGDI->SetTextPathStart(AAt);
+    FGDI->TextPath(AText);
+    AAt += w;
 }
 
 void TQvGDIPaintObjects::DoZeroText(TQvGDIZeroTextObject* AObject) {

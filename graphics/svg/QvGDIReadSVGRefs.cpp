@@ -443,6 +443,22 @@ void TQvGDIReadSVG::ResolvePaints() {
         auto* pattern = dynamic_cast<TQvGDIPatternObject*>(FManager->Find(fix.Ref, qgotPattern));
         if (pattern && fix.Brush) {
             fix.Brush->SetPattern(pattern);
+            // The fallback colour only stands in for a reference to nothing; a brush whose colour
+            // is set paints that colour instead of its pattern.
+            if (fix.HasFallback && !fix.Brush->Color()->Formula()) {
+                fix.Brush->Color()->SetValue(0);
+                fix.Brush->Color()->SetAssigned(false);
+            }
+        } else if (pattern) {
+            // A stroke holds a colour or a gradient, not a pattern: the fallback colour or no
+            // stroke, and the load says what was left out.
+            if (std::find(FUnsupported.begin(), FUnsupported.end(), "stroke pattern") ==
+                FUnsupported.end()) {
+                FUnsupported.push_back("stroke pattern");
+                FManager->Error("Unsupported stroke paint: pattern");
+            }
+            if (!fix.HasFallback)
+                static_cast<TQvGDIStroke*>(fix.Item)->Color()->SetValue(QvGDIColorNone);
         } else if (!fix.HasFallback) {
             TQvGDIValueColor* color =
                 fix.Brush ? fix.Brush->Color() : static_cast<TQvGDIStroke*>(fix.Item)->Color();

@@ -457,7 +457,11 @@ void TQvGDIWriteSVG::DoStroke(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
 
 void TQvGDIWriteSVG::DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBrush& ABrush,
                             bool AWhole) {
-    if (ABrush.Color()->GetAssigned() && !ABrush.Gradient()) {
+    // A pattern is written as one "fill": its reference, then a colour of the brush as the
+    // fallback (two "fill" attributes would not be XML).
+    const TQvGDIPatternObject* pattern = ABrush.Pattern();
+    if (pattern && (pattern->Id().empty() || ABrush.Gradient())) pattern = nullptr;
+    if (ABrush.Color()->GetAssigned() && !ABrush.Gradient() && !pattern) {
         if (ABrush.Color()->Value() == QvGDIColorNone)
             AddAttr(AAttrs, "fill", std::string("none"));
         else
@@ -466,8 +470,14 @@ void TQvGDIWriteSVG::DoFill(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIBr
     if (ABrush.Opacity()->GetAssigned())
         AddAttr(AAttrs, AWhole ? "opacity" : "fill-opacity", ABrush.Opacity(), 1.0);
     if (std::string ref = GradientRef(ABrush); !ref.empty()) AddAttr(AAttrs, "fill", ref);
-    if (const TQvGDIPatternObject* p = ABrush.Pattern(); p && !p->Id().empty())
-        AddAttr(AAttrs, "fill", "url(#" + p->Id() + ")");
+    if (pattern) {
+        std::string ref = "url(#" + pattern->Id() + ")";
+        if (ABrush.Color()->GetAssigned() && !HasFormula(ABrush.Color()))
+            ref += ABrush.Color()->Value() == QvGDIColorNone
+                       ? std::string(" none")
+                       : " " + ColorText(ABrush.Color()->Value());
+        AddAttr(AAttrs, "fill", ref);
+    }
 }
 
 void TQvGDIWriteSVG::DoFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIFont& AFont) {

@@ -104,14 +104,14 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
-    const TXmlString* style = nullptr;
+    const TXmlAttribute* style = nullptr;
     for (const auto& attr : AAttributes) {
         TSVGAttributeType kind;
         if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
             FAttributes[i] = kind;
             FOwner->FAttributesValue[kind] = attr->Value();
         } else if (attr->Name == "style") {
-            style = &attr->Value();
+            style = attr;
         }
         ++i;
     }
@@ -127,7 +127,7 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FOwner->FSheet.Apply(rules, false, set);
     if (style) {
         TSvgStyleSheet::SplitDeclarations(
-            *style, [&](std::string_view AName, std::string_view AValue, bool AImp) {
+            style->Value(), [&](std::string_view AName, std::string_view AValue, bool AImp) {
                 if (AImp)
                     important.emplace_back(AName, AValue);
                 else

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace {
 
 class TAppEnvironment : public ::testing::Environment {
@@ -122,6 +124,17 @@ std::vector<std::string> ClippedLabels(const QWidget& window) {
             clipped.push_back(label->objectName().toStdString());
     }
     return clipped;
+}
+
+bool MakeWorkbook(const std::string& file, const std::string& cells) {
+    const std::string script =
+        std::filesystem::temp_directory_path() / ("zv_book_" + std::to_string(::getpid()) + ".py");
+    WriteText(script, "import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n" + cells +
+                          "\nws2 = wb.create_sheet('Andra')\nws2['B4'] = 'Fel'\nwb.save(r'''" +
+                          file + "''')\n");
+    const int rc = std::system(("/usr/bin/python3 '" + script + "' 2>/dev/null").c_str());
+    std::filesystem::remove(script);
+    return rc == 0;
 }
 
 } // namespace apptest

@@ -37,6 +37,10 @@ std::string SourceFile(const std::string& path);
 // labels over their lines), for a check that every caption reads whole.
 std::vector<std::string> ClippedLabels(const QWidget& window);
 
+// Writes a workbook with /usr/bin/python3 and openpyxl: `cells` is Python code run with `ws`
+// the first sheet; a second sheet holds "Fel" in B4. False when openpyxl is missing.
+bool MakeWorkbook(const std::string& file, const std::string& cells);
+
 // Whole file as text ("" when missing).
 std::string ReadText(const std::string& fileName);
 void WriteText(const std::string& fileName, const std::string& text);

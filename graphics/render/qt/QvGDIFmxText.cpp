@@ -102,10 +102,11 @@ void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
     DrawTextAt(x, baseline, text, QRectF(x, baseline - ascent, width, ascent + descent));
 }
 
-// Text is drawn with the fill: its colour (or gradient) and opacity, in the canvas font. False
-// when nothing is to be drawn (no canvas, a clear fill).
+// Text is drawn with the fill: its colour, gradient or pattern tile and opacity, in the canvas
+// font. False when nothing is to be drawn (no canvas, a clear fill, a pattern without a tile).
 bool TQvGDIFmx::BeginTextPaint() {
-    if (!FCanvas || FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap) return false;
+    if (!FCanvas || FBrush->Style() == qgbsClear) return false;
+    if (FBrush->Style() == qgbsBitmap && FFillPattern.style() == Qt::NoBrush) return false;
     FCanvas->setFont(CanvasFont(*FFont, FCanvas));
     FCanvas->setPen(QPen(FillBrush(), 0));
     FCanvas->setOpacity(FBrush->Opacity());
@@ -145,17 +146,22 @@ void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const s
 
 // Writes the text along the path under construction: each character stands on the path with the
 // centre of its baseline at its running distance, turned to the path's direction there. The
-// surface alignment places the run's start, centre or end at the path's start; characters whose
-// centre falls off the path are not drawn.
+// surface alignment places the run's start, centre or end at the start distance; characters
+// whose centre falls off the path are not drawn.
 void TQvGDIFmx::TextPath(const std::string& AText) {
+    FLastTextWidth = 0;
     if (!FPath || FPath->Count() < 2 || AText.empty()) return;
-    const QPainterPath path = QvGDIMakePathGeometry(*FPath);
-    const double length = path.length();
-    if (!(length > 0) || !BeginTextPaint()) return;
     const QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
     const QString text = ToQ(AText);
     const double width = metrics.horizontalAdvance(text);
-    double pos = FTextHAlign == qgaCenter ? -width / 2 : FTextHAlign == qgaTrailing ? -width : 0;
+    FLastTextWidth = width;
+    FLastTextHeight = metrics.ascent() + metrics.descent();
+    const QPainterPath path = QvGDIMakePathGeometry(*FPath);
+    const double length = path.length();
+    if (!(length > 0) || !BeginTextPaint()) return;
+    double pos = FTextPathStart - (FTextHAlign == qgaCenter     ? width / 2
+                                   : FTextHAlign == qgaTrailing ? width
+                                                                : 0);
     const double ascent = metrics.ascent();
     for (char32_t c : text.toUcs4()) {
         const QString ch = QString::fromUcs4(&c, 1);

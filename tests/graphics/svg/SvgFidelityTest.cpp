@@ -263,7 +263,10 @@ const std::vector<TCase>& Cases() {
              "<rect id=\"after\"/></switch><switch><rect id=\"empty\" systemLanguage=\"\"/>"
              "</switch>"),
          {"fill=\"teal\">", "<rect id=\"shown\""},
-         {"\"ext\"", "\"lang\"", "\"feat\"", "\"after\"", "\"empty\"", "<p"}},
+         // The chosen child is written without its conditions: the others are gone, so they
+         // could only hide it where another language or renderer reads the file.
+         {"\"ext\"", "\"lang\"", "\"feat\"", "\"after\"", "\"empty\"", "<p", "required",
+          "systemLanguage"}},
         {"a switch inside a clip path adds nothing to it (a clip path takes shapes only)",
          Svg("<clipPath id=\"c\"><switch><rect id=\"inclip\" width=\"5\" height=\"5\"/>"
              "</switch></clipPath><rect id=\"clipped\" clip-path=\"url(#c)\"/>"),
@@ -311,6 +314,24 @@ const std::vector<TCase>& Cases() {
              "href=\"gone.png\"/>"),
          {"href=\"pictures/missing.png\" preserveAspectRatio=\"xMinYMin slice\"",
           "href=\"gone.png\"/>"}},
+        {"a pattern with a fallback colour is one fill, on shapes, texts and spans",
+         Svg("<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" width=\"4\" height=\"4\">"
+             "<rect width=\"2\" height=\"2\"/></pattern>"
+             "<rect id=\"r\" width=\"5\" height=\"5\" fill=\"url(#p) green\"/>"
+             "<text id=\"t\" y=\"9\" fill=\"url(#p)\">a<tspan id=\"s\" fill=\"url(#p) none\">"
+             "b</tspan></text>"),
+         {"<rect id=\"r\" width=\"5\" height=\"5\" fill=\"url(#p)\"/>",
+          "baseline\" fill=\"url(#p)\">a<", "<tspan id=\"s\" fill=\"url(#p)\">b<"},
+         {"green", "none"}},
+        {"a stroke holds no pattern: its fallback colour or no stroke, and the load says so",
+         Svg("<pattern id=\"p\" width=\"1\" height=\"1\"><rect width=\"1\" height=\"1\"/>"
+             "</pattern><g stroke=\"red\"><rect id=\"a\" width=\"5\" height=\"5\" "
+             "stroke=\"url(#p)\"/><rect id=\"b\" width=\"5\" height=\"5\" "
+             "stroke=\"url(#p) blue\"/><text id=\"c\" stroke=\"url(#p)\">c</text></g>"),
+         {"id=\"a\" width=\"5\" height=\"5\" stroke=\"none\"",
+          "id=\"b\" width=\"5\" height=\"5\" stroke=\"blue\"", "stroke=\"none\">c<"},
+         {"stroke=\"url"},
+         {"Unsupported stroke paint: pattern"}},
         {"a filter keeps its region, its inputs and its merge",
          Svg("<filter id=\"f\" x=\"-20%\" y=\"-20%\" width=\"150%\" height=\"150%\" "
              "filterUnits=\"objectBoundingBox\" primitiveUnits=\"userSpaceOnUse\">"
@@ -367,6 +388,9 @@ TEST(SvgFidelity, SwitchFollowsTheUserLanguage) {
             EXPECT_EQ(text.find(std::string("id=\"") + id + "\"") != std::string::npos,
                       std::string(id) == c.Chosen)
                 << c.Language << ": " << id;
+        // What was chosen stays chosen wherever the written file is read.
+        setenv("LANGUAGE", "da", 1);
+        EXPECT_EQ(Rewrite(text).Text, text) << c.Language;
     }
     if (old)
         setenv("LANGUAGE", saved.c_str(), 1);

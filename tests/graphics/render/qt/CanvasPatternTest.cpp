@@ -11,6 +11,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,39 @@ TEST(CanvasPattern, PatternsFillingWithPatternsEnd) {
     }
     TPatternCanvas d(body + "<rect width='100' height='100' fill='url(#p0)'/>");
     EXPECT_EQ(d.At(0, 5), KBlue) << "the outer tiles are drawn";
+}
+
+// A text, its spans and a text in box units take their patterns: the glyphs show the tile's
+// colours, on the first paint too (the text's box is measured before its fill is set up).
+TEST(CanvasPattern, TextsAndSpansTakePatterns) {
+    TPatternCanvas d("<pattern id='v' patternUnits='userSpaceOnUse' width='10' height='10'>"
+                     "<rect width='5' height='10' fill='red'/>"
+                     "<rect x='5' width='5' height='10' fill='blue'/></pattern>"
+                     "<pattern id='b' width='1' height='1'>"
+                     "<rect width='1000' height='1000' fill='green'/></pattern>"
+                     "<text x='10' y='100' font-size='90' font-weight='bold' fill='url(#v)'>"
+                     "HH<tspan fill='url(#b)'>HH</tspan></text>"
+                     "<text x='10' y='250' font-size='90' font-weight='bold' fill='url(#b)'>"
+                     "HH</text>");
+    // Pixels of one colour (within a small distance) in a band of rows from x to x + width.
+    auto count = [&](int AX, int AWidth, int ATop, int ABottom, QRgb AColor) {
+        int n = 0;
+        for (int y = ATop; y < ABottom; ++y)
+            for (int x = AX; x < AX + AWidth; ++x) {
+                const QColor c = QColor::fromRgb(d.At(x, y)), e = QColor::fromRgb(AColor);
+                n += std::abs(c.red() - e.red()) + std::abs(c.green() - e.green()) +
+                         std::abs(c.blue() - e.blue()) <
+                     40;
+            }
+        return n;
+    };
+    const int half = 100; // "HH" at 90 bold is wider than 100 units
+    EXPECT_GT(count(10, half, 20, 100, KRed), 200) << "the text's red stripes";
+    EXPECT_GT(count(10, half, 20, 100, KBlue), 200) << "the text's blue stripes";
+    EXPECT_EQ(count(10, half, 20, 100, KBlack), 0) << "no glyph in the default black";
+    EXPECT_GT(count(10 + 2 * half - 20, half, 20, 100, KGreen), 200) << "the span's own pattern";
+    EXPECT_GT(count(10, half, 170, 250, KGreen), 200) << "box units on the first paint";
+    EXPECT_TRUE(d.Errors.empty()) << d.Errors.front();
 }
 
 } // namespace

@@ -207,3 +207,48 @@ TEST(CanvasTextDrawing, TextOnAPathFollowsThePathAndEndsWithIt) {
     EXPECT_LE(cut.right(), 40 + 12);
     EXPECT_LE(cut.bottom(), 100 + 2);
 }
+
+// On a straight path along the baseline, a text on the path stands where a plain text starting
+// at the path's start plus the offset stands: a length, a percentage of the path's length, the
+// text's anchor, and spans that continue the run in their own fill.
+TEST(CanvasTextDrawing, TextOnAPathStartsAtItsOffset) {
+    const char* const line = "d='M 20 100 L 280 100'";
+    struct Case {
+        const char* TextAttrs;
+        const char* Offset;
+        const char* Plain; // x and anchor of the plain text
+        const char* Path;  // the same line, or one its transforms put there
+    } cases[] = {{"", "60", "x='80'", line},
+                 {"", "25%", "x='85'", line},
+                 {"text-anchor='middle'", "50%", "x='150' text-anchor='middle'", line},
+                 {"text-anchor='end'", "100%", "x='280' text-anchor='end'", line},
+                 {"", "60", "x='80'", "d='M 0 0 L 260 0' transform='translate(20 100)'"},
+                 {"", "60", "x='80'", "d='M 100 20 L 100 280' transform='rotate(-90 100 100)'"}};
+    const std::string run = "HH<tspan fill='red'>HH</tspan>";
+    auto redBox = [](const QImage& AImage) {
+        QRect box;
+        for (int y = 0; y < AImage.height(); ++y)
+            for (int x = 0; x < AImage.width(); ++x) {
+                const QColor c = AImage.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 100) box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    for (const Case& c : cases) {
+        const QImage along = PaintDrawing(std::string("<defs><path id='p' ") + c.Path +
+                                              "/></defs><text font-size='30' " + c.TextAttrs +
+                                              "><textPath href='#p' startOffset='" + c.Offset +
+                                              "'>" + run + "</textPath></text>",
+                                          300, 150);
+        const QImage plain = PaintDrawing(std::string("<text y='100' font-size='30' ") + c.Plain +
+                                              ">" + run + "</text>",
+                                          300, 150);
+        const QRect a = InkBox(along), p = InkBox(plain), ra = redBox(along), rp = redBox(plain);
+        ASSERT_TRUE(a.isValid() && p.isValid()) << c.Offset << " " << c.Path;
+        EXPECT_NEAR(a.left(), p.left(), 1) << c.Offset << " " << c.Path;
+        EXPECT_NEAR(a.right(), p.right(), 1) << c.Offset;
+        EXPECT_NEAR(a.top(), p.top(), 1) << c.Offset;
+        EXPECT_NEAR(ra.left(), rp.left(), 1) << c.Offset << ": the span follows the text";
+        EXPECT_NEAR(ra.right(), rp.right(), 1) << c.Offset;
+    }
+}
