@@ -268,6 +268,8 @@ TEST(XmlParse, MalformedInputRaisesWithPosition) {
         {"<a></a>\n<b></b>", "Second document element <b>", 2, 1},
         {"<a b='1' c='2' b='3'/>", "Attribute \"b\" given twice in <a>", 1, 1},
         {std::string("<a><\0/></a>", 10), "Element name expected", 1, 5},
+        {std::string("<a><b\0c/></a>", 13), "Element name expected", 1, 5},
+        {"<a><b\x01/></a>", "Element name expected", 1, 5},
     };
     for (const Case& c : cases) {
         TXmlDoc doc;
