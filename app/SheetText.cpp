@@ -61,6 +61,7 @@ std::vector<std::string> SharedStrings(TOPC_XLSX& xlsx) {
     std::unique_ptr<rtl::TStream> part = xlsx.ReadSST();
     if (!part) return strings;
     TVrkSimpleDOM dom;
+    dom.PreserveSpaces = true; // a cell's text keeps its leading and trailing blanks
     for (const TVrkDOMNode* si : Children(Load(dom, std::move(part), "shared strings"), "si"))
         strings.push_back(StringItemText(*si));
     return strings;
@@ -167,6 +168,7 @@ void TSheetText::Read(const std::string& fileName) {
     xlsx.OpenRead(in);
     const std::vector<std::string> shared = SharedStrings(xlsx);
     TVrkSimpleDOM dom;
+    dom.PreserveSpaces = true; // inline strings keep their blanks too
     const TVrkDOMNode& sheet = Load(dom, xlsx.OpenAndReadSheet(FirstSheetId(xlsx)), "worksheet");
     if (const TVrkDOMNode* data = Child(sheet, "sheetData")) ReadRows(*data, shared);
     if (const TVrkDOMNode* dim = Child(sheet, "dimension")) {

@@ -22,8 +22,8 @@ public:
     int LastRow() const { return FLastRow; }
     int LastCol() const { return FLastCol; }
     // A cell's value as text (zero-based column and row): empty for no cell; a text cell's
-    // text; a number in its shortest general form in the user's number format; "TRUE"/"FALSE";
-    // an error value by its name; a formula cell by its cached result.
+    // text (blanks kept); a number in its shortest general form in the user's number format;
+    // "TRUE"/"FALSE"; an error value by its name; a formula cell by its cached result.
     std::string GetAsString(int col, int row) const;
 
 private:

@@ -3,6 +3,7 @@
 
 #include "app/DM1.h"
 #include "app/FreightLang.h"
+#include "app/frmImportRec.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -24,6 +25,9 @@ TfrmReceivers::TfrmReceivers(TDM1& dm, QWidget* parent)
                                         t.FieldByName("City").AsString()};
     };
     gui::ConnectAction(ui->acClose, this, [this] { accept(); });
+    gui::ConnectAction(ui->acImportExcel, this, [this] { acImportExcelExecute(); });
+    // Exporting has no behaviour: the entry is greyed out rather than doing nothing.
+    ui->acExportExcel->setEnabled(false);
     connect(ui->btnClearSeek, &QPushButton::clicked, ui->edSeek, &QLineEdit::clear);
     connect(ui->edSeek, &QLineEdit::textChanged, this, &TfrmReceivers::SeekChanged);
 }
@@ -62,6 +66,11 @@ void TfrmReceivers::acNewExecute() {
 
 void TfrmReceivers::acEditExecute() {
     if (FReg->FocusedId() >= 0 && FReg->EditEntry(FReg->FocusedId())) ShowAll();
+}
+
+void TfrmReceivers::acImportExcelExecute() {
+    TfrmImportRec(FDM, this).Execute();
+    ShowAll();
 }
 
 void TfrmReceivers::ShowAll() {

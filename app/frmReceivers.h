@@ -29,6 +29,8 @@ public:
     void acNewExecute() override;
     void acEditExecute() override;
     void acDeleteExecute() override;
+    // "Importera": the import window; afterwards every receiver is listed again.
+    void acImportExcelExecute();
 
 private:
     void SeekChanged();

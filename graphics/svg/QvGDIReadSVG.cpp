@@ -40,8 +40,12 @@ bool TryParseColor(const std::string& AText, uint64_t& AColor, double& AOpacity)
 
 } // namespace
 
+// Blank text is kept: between two spans it separates their words. Element texts are trimmed
+// where they are read.
 TQvGDIReadSVG::TQvGDIReadSVG(TQvGDIManager* AManager, double APPIX, double APPIY)
-    : FPPIX(APPIX), FPPIY(APPIY), FManager(AManager) {}
+    : FPPIX(APPIX), FPPIY(APPIY), FManager(AManager) {
+    XML().SetPreserveWhitespace(true);
+}
 
 TQvGDIReadSVG::~TQvGDIReadSVG() = default;
 
@@ -106,6 +110,8 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FInherited.clear();
     FCurrentColors.clear();
     FUseColors.clear();
+    FUseFillOpacity.clear();
+    FOwnFillOpacity.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.
@@ -148,7 +154,7 @@ void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     for (const auto& child : ANode->ChildNodes)
         if (child->NodeType == ntElement) FHasChildElements = true;
     TQvXmlNode* desc = ANode->Find("desc", {ntElement});
-    FDescription = desc ? desc->Text : std::string();
+    FDescription = desc && !rtl::TrimView(desc->Text).empty() ? desc->Text : std::string();
     PushInherited(AObject);
     PushVisibility(ANode, AObject);
     if (const TQvXmlAttribute* space = ANode->AttributeList.Find("xml:space"))
@@ -216,7 +222,13 @@ void TQvGDIReadSVG::HandleText(const std::string& AText) {
     if (FObjects.empty() || FObjects.back()->Type() != qgotText) return;
     const bool preserve = !FInherited.empty() && FInherited.back().Preserve;
     std::string text = SvgSpaces(AText, preserve);
-    if (text.empty() || (text == " " && !preserve)) return;
+    // A blank between two spans separates their words; at the start, or after a blank, it
+    // folds away (one at the end is dropped when the text ends).
+    if (text.empty()) return;
+    if (text == " " && !preserve) {
+        const std::string before = static_cast<TQvGDITextObject*>(FObjects.back())->GetPlainText();
+        if (before.empty() || before.back() == ' ') return;
+    }
     TQvGDITextSpanObject* span = AddSpan();
     if (!span) return;
     span->Text()->SetValue(text);
@@ -257,6 +269,16 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         double v = 0;
         if (XmlTryStrToFloat(text, v))
             props.FillOpacity = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+    }
+    // A fill colour with an alpha fades the shapes that inherit the colour, not the whole
+    // group that gives it.
+    if (const std::string_view paint = rtl::TrimView(AEl->AttributeValue(satFill));
+        !paint.empty() && paint != "inherit") {
+        uint64_t color = 0;
+        double alpha = 1;
+        props.FillAlpha = TryParseColor(std::string(paint), color, alpha) && color != QvGDIColorNone
+                              ? std::clamp(alpha, 0.0, 1.0)
+                              : 1;
     }
     if (const std::string& anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
         if (anchor == "start" || anchor == "middle" || anchor == "end")
@@ -395,6 +417,13 @@ void TQvGDIReadSVG::EndText() {
     if (HasOption(qgrsoDeleteEmptyTexts) && text->GetPlainText().empty()) {
         group->Delete(group->Count() - 1);
         return;
+    }
+    // A blank after the last span ends the text: it shows nothing, yet would move an anchored
+    // text.
+    if (text->Count() > 1 && !(FInherited.size() > 0 && FInherited.back().Preserve)) {
+        TQvGDITextBaseObject* last = text->Items(text->Count() - 1);
+        if (last->Id().empty() && last->Count() == 0 && last->TextValue() == " ")
+            last->Text()->SetValue(std::string());
     }
     if (!FManager->RootSVG()->InkscapeVersion.empty() && text->Count() == 1) text->Simplify();
     if (text->Count() > 0) FixupText(text, text->Y(0));

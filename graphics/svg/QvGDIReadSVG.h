@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TQvGDIBrush;
@@ -361,6 +362,7 @@ private:
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
         double ViewHeight = 0;
         double FillOpacity = 1; // "fill-opacity"
+        double FillAlpha = 1;   // the alpha of the fill colour ("rgba(...)"), for who inherits it
         int Anchor = 0;         // "text-anchor": start, middle, end
         bool Preserve = false;  // xml:space="preserve"
         // "marker-start", "marker-mid", "marker-end" as written ("none": empty)
@@ -378,6 +380,11 @@ private:
     // where that content takes the colour from outside itself.
     mutable std::unordered_map<const TQvGDIValue*, const TQvGDIObject*> FCurrentColors;
     std::unordered_map<const TQvGDIObject*, uint64_t> FUseColors;
+    // The fill opacity a use passes on to what it shows ("fill-opacity", a fill colour's alpha),
+    // where it is not 1.
+    std::unordered_map<const TQvGDIObject*, double> FUseFillOpacity;
+    std::unordered_set<const TQvGDIValue*> FOwnFillOpacity; // of shapes giving "fill-opacity"
+    void ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, double AOpacity);
     void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;
     bool FIsQuenvo = false;

@@ -230,6 +230,9 @@ void TQvGDIReadSVG::DoSvg(const TQvXmlNode* ANode, TElement* AEl) {
         target->CheckDisabled();
     }
     DoFillObject(target, AEl);
+    // Like a group's: the font the svg gives its texts ("<svg font-size=...>").
+    target->Font()->Inherit();
+    DoFont(target->Font(), AEl);
     FGroups.push_back(target);
 }
 
@@ -340,6 +343,10 @@ void TQvGDIReadSVG::DoUse(TElement* AEl) {
     TQvGDIUseObject* use = CurrGroup()->AddUse();
     FRefFixup.push_back({use, nullptr, GetHRef(AEl)});
     FUseColors[use] = CurrentColor();
+    if (!FInherited.empty()) {
+        const double fill = FInherited.back().FillOpacity * FInherited.back().FillAlpha;
+        if (fill != 1) FUseFillOpacity[use] = fill;
+    }
     DoFillObject(use, AEl);
     QV_READ_POINT(use, 0, satX, satY);
     DoValue(use->Width(), AEl->AttributeValue(satWidth));

@@ -244,11 +244,18 @@ void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
     if (IsGroupElement(AEl)) return DoOpacityValue(AValue, opacity);
     double part = 1;
     if (!fill.empty()) {
+        FOwnFillOpacity.insert(AValue);
         DoOpacityValue(AValue, fill);
         if (HasFormula(AValue)) return;
         part = AValue->GetAsFloat();
     } else if (!FInherited.empty() && FInherited.back().FillOpacity != 1) {
         part = FInherited.back().FillOpacity;
+        AValue->SetAsFloat(part);
+    }
+    const std::string_view paint = rtl::TrimView(AEl->AttributeValue(satFill));
+    if ((paint.empty() || paint == "inherit") && !FInherited.empty() &&
+        FInherited.back().FillAlpha != 1 && !HasFormula(AValue)) {
+        part *= FInherited.back().FillAlpha;
         AValue->SetAsFloat(part);
     }
     if (opacity.empty()) return;
@@ -277,7 +284,8 @@ void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
         DoColor(ABrush->Color(), text, a);
         a = std::clamp(a, 0.0, 1.0);
     }
-    if (!HasFormula(ABrush->Opacity()) && a != 1)
+    // A group's brush opacity is its opacity as a whole: the alpha reaches its shapes instead.
+    if (!HasFormula(ABrush->Opacity()) && a != 1 && !IsGroupElement(AEl))
         ABrush->Opacity()->SetAsFloat(a * ABrush->Opacity()->GetAsFloat());
 }
 
@@ -475,7 +483,7 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
     if (!FInherited.empty() && FInherited.back().Preserve) {
         text = SvgSpaces(raw, true);
     } else {
-        text = SvgSpaces(FixupCRLF(AEl->Text()), false);
+        text = SvgSpaces(FixupCRLF(rtl::TrimView(AEl->Text())), false);
         if (AText->Type() == qgotTextSpan && !text.empty()) text = SvgSpaces(raw, false);
         if (FHasChildElements && !text.empty() && !raw.empty() &&
             static_cast<unsigned char>(raw.back()) <= ' ' && text.back() != ' ')

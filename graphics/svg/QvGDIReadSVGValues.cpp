@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/model/QvGDIValueKinds.h"
+#include "graphics/svg/AsciiCase.h"
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
@@ -360,7 +361,7 @@ namespace {
 std::string SvgColorText(std::string_view AText) {
     std::string text(rtl::TrimView(AText));
     size_t open = text.find('(');
-    if (open == std::string::npos) return text;
+    if (open == std::string::npos) return AsciiLower(text) == "currentcolor" ? "currentColor" : text;
     std::string name = rtl::LowerCase(rtl::Trim(text.substr(0, open)));
     if (name != "rgb" && name != "rgba" && name != "hsl" && name != "hsla") return text;
     if (text.back() != ')') return {};

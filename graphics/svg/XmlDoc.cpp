@@ -9,6 +9,10 @@
 #include <cstring>
 #include <ostream>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 [[noreturn]] void RangeError(int AIndex) {
@@ -25,20 +29,59 @@ EXmlParseError::EXmlParseError(const std::string& AMessage, std::size_t AOffset,
 
 // ---- TXmlArena ----
 
+namespace {
+
+#ifdef __linux__
+constexpr bool kCanMap = true;
+#else
+constexpr bool kCanMap = false;
+#endif
+constexpr std::size_t kHeapBytes = 2 * 1024 * 1024; // then mapped blocks
+constexpr std::size_t kMappedBlockSize = 256 * 1024;
+
+} // namespace
+
+TXmlArena::TBlock TXmlArena::NewBlock(std::size_t ASize, bool AMapped) {
+#ifdef __linux__
+    if (AMapped) {
+        void* memory = mmap(nullptr, ASize, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (memory == MAP_FAILED) throw std::bad_alloc();
+        return {memory, ASize, true};
+    }
+#endif
+    return {::operator new(ASize), ASize, false};
+}
+
 void* TXmlArena::AllocateBlock(std::size_t ABytes, std::size_t AAlign) {
-    std::size_t size = std::max(kBlockSize, ABytes + AAlign);
-    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    auto begin = reinterpret_cast<std::uintptr_t>(FBlocks.back().get());
+    const bool mapped = kCanMap && FTotal >= kHeapBytes;
+    const std::size_t blockSize = mapped ? kMappedBlockSize : kBlockSize;
+    std::size_t size = std::max(blockSize, ABytes + AAlign);
+    FBlocks.reserve(FBlocks.size() + 1);
+    TBlock block = NewBlock(size, mapped);
+    FBlocks.push_back(block);
+    FTotal += block.Size;
+    auto begin = reinterpret_cast<std::uintptr_t>(block.Memory);
     std::size_t at = (begin + AAlign - 1) & ~(AAlign - 1);
-    if (size == kBlockSize) { // a large request leaves the current block in use
+    if (size == blockSize) { // a large request leaves the current block in use
         FNext = at + ABytes;
-        FEnd = begin + size;
+        FEnd = begin + block.Size;
     }
     return reinterpret_cast<void*>(at);
 }
 
 void TXmlArena::Release() {
+    for (const TBlock& b : FBlocks) {
+#ifdef __linux__
+        if (b.Mapped) {
+            munmap(b.Memory, b.Size);
+            continue;
+        }
+#endif
+        ::operator delete(b.Memory);
+    }
     FBlocks.clear();
+    FTotal = 0;
     FNext = FEnd = 0;
 }
 
@@ -50,12 +93,12 @@ namespace {
 
 // Makes room for one more item in an array of the document's memory: a full array is copied
 // into one of twice the size (the old one goes with the document).
-template <class T> void Grow(TXmlArena& AArena, T**& AItems, uint32_t ACount, uint32_t& ACapacity) {
+template <class T> void Grow(TXmlArena& AArena, T*& AItems, uint32_t ACount, uint32_t& ACapacity) {
     if (ACount < ACapacity) return;
     if (ACount == UINT32_MAX) throw std::bad_alloc();
     uint32_t capacity = ACapacity < 4 ? 4 : ACapacity > UINT32_MAX / 2 ? UINT32_MAX : ACapacity * 2;
-    T** items = AArena.AllocateArray<T*>(capacity);
-    if (ACount) std::memcpy(items, AItems, ACount * sizeof(T*));
+    T* items = AArena.AllocateArray<T>(capacity);
+    if (ACount) std::memcpy(static_cast<void*>(items), AItems, ACount * sizeof(T));
     AItems = items;
     ACapacity = capacity;
 }
@@ -65,20 +108,22 @@ template <class T> void Grow(TXmlArena& AArena, T**& AItems, uint32_t ACount, ui
 // ---- TXmlAttributeList ----
 
 TXmlDoc* TXmlAttributeList::Document() const {
-    return FOwner->Document();
+    return Owner()->Document();
 }
 
 TXmlAttribute* TXmlAttributeList::Get(int AIndex) const {
     if (AIndex < 0 || AIndex >= Count()) RangeError(AIndex);
-    return FItems[AIndex];
+    return FItems + AIndex;
+}
+
+void TXmlAttributeList::Grow() {
+    ::Grow(Document()->FArena, FItems, FCount, FCapacity);
 }
 
 TXmlAttribute* TXmlAttributeList::Add(std::string_view AName) {
-    TXmlDoc* doc = Document();
-    TXmlAttribute* attr = doc->NewAttribute(doc->Keep(AName), {}, atSingle);
-    Grow(doc->FArena, FItems, FCount, FCapacity);
-    FItems[FCount++] = attr;
-    return attr;
+    TXmlString name = Document()->Keep(AName);
+    Grow();
+    return new (FItems + FCount++) TXmlAttribute(name, {}, atSingle);
 }
 
 TXmlAttribute* TXmlAttributeList::Find(std::string_view AName) const {
@@ -95,18 +140,14 @@ bool TXmlAttributeList::FindDefault(std::string_view AName, bool ADefault) const
 }
 
 void TXmlAttributeList::Delete(std::string_view AName) {
-    const TXmlAttribute* a = Find(AName);
-    if (!a) return;
-    auto at = std::find(FItems, FItems + FCount, a);
-    std::memmove(at, at + 1, std::size_t(FItems + FCount - at - 1) * sizeof(TXmlAttribute*));
+    TXmlAttribute* at = Find(AName);
+    if (!at) return;
+    std::memmove(static_cast<void*>(at), at + 1,
+                 std::size_t(FItems + FCount - at - 1) * sizeof(TXmlAttribute));
     --FCount;
 }
 
 // ---- TXmlNodeList ----
-
-TXmlDoc* TXmlNodeList::Document() const {
-    return FOwner->Document();
-}
 
 TXmlNode* TXmlNodeList::Get(int AIndex) const {
     if (AIndex < 0 || AIndex >= Count()) RangeError(AIndex);
@@ -123,7 +164,7 @@ void TXmlNodeList::OpenGap(int APosition) {
 int TXmlNodeList::Add(std::unique_ptr<TXmlNode> AValue) {
     if (AValue->Document() != Document()) throw EXmlError("The node belongs to another document");
     TXmlNode* node = AValue.release();
-    node->Parent = FOwner;
+    node->Parent = Owner();
     OpenGap(Count());
     FItems[FCount - 1] = node;
     return Count() - 1;
@@ -140,7 +181,7 @@ TXmlNode* TXmlNodeList::Add(std::string_view AName, TXmlNodeType ANodeType) {
 TXmlNode* TXmlNodeList::Insert(std::string_view AName, int APosition, TXmlNodeType ANodeType) {
     if (APosition < 0 || APosition > Count()) RangeError(APosition);
     TXmlDoc* doc = Document();
-    TXmlNode* node = doc->NewNode(ANodeType, doc->Keep(rtl::TrimView(AName)), FOwner);
+    TXmlNode* node = doc->NewNode(ANodeType, doc->Keep(rtl::TrimView(AName)), Owner());
     OpenGap(APosition);
     FItems[APosition] = node;
     return node;
@@ -238,8 +279,9 @@ std::string TXmlNode::GetAttr(std::string_view AAttrName) const {
 TXmlNode* TXmlNode::SetAttribute(std::string_view AAttrName, std::string_view AAttrValue) {
     TXmlAttribute* a = AttributeList.Find(AAttrName);
     if (!a) a = AttributeList.Add(AAttrName);
-    if (a->Name != AAttrName) a->Name = FDocument->Keep(AAttrName);
-    a->FValue = FDocument->Keep(AAttrValue);
+    TXmlDoc* doc = Document();
+    if (a->Name != AAttrName) a->Name = doc->Keep(AAttrName);
+    a->SetValue(doc->Keep(AAttrValue));
     a->AttributeType = atValue;
     return this;
 }
@@ -285,12 +327,12 @@ TXmlNode* TXmlNode::InsertChild(std::string_view AName, int APosition, TXmlNodeT
 }
 
 TXmlNode* TXmlNode::SetText(std::string_view AValue) {
-    Text = FDocument->Keep(AValue);
+    Text = Document()->Keep(AValue);
     return this;
 }
 
 TXmlNode* TXmlNode::SetName(std::string_view AValue) {
-    Name = FDocument->Keep(AValue);
+    Name = Document()->Keep(AValue);
     return this;
 }
 
@@ -309,9 +351,8 @@ TXmlNode* TXmlNode::PreviousSibling() const {
 
 // ---- TXmlDoc ----
 
-TXmlDoc::TXmlDoc() : FRoot(new TXmlNode(this, ntDocument, {}, nullptr)) {
-    FRoot->FInArena = false;
-    FRoot->Parent = FRoot.get();
+TXmlDoc::TXmlDoc() : FRoot(this, ntDocument, {}, nullptr) {
+    FRoot.Parent = &FRoot;
     CreateHeaderNode();
 }
 
@@ -321,9 +362,11 @@ TXmlDoc::~TXmlDoc() = default;
 void TXmlDoc::Clear() {
     FDocumentElement = nullptr;
     FHeader = nullptr;
-    FRoot->Clear();
-    FRoot->ChildNodes.FItems = nullptr;
-    FRoot->ChildNodes.FCapacity = 0;
+    FRoot.Clear();
+    FRoot.ChildNodes.FItems = nullptr;
+    FRoot.ChildNodes.FCapacity = 0;
+    FRoot.AttributeList.FItems = nullptr;
+    FRoot.AttributeList.FCapacity = 0;
     FArena.Release(); // every node but the root was in it
 }
 

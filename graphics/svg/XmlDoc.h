@@ -4,14 +4,17 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iosfwd>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 class TXmlDoc;
@@ -107,13 +110,16 @@ std::string XmlLenientUtf8(std::string_view ABytes);
 // themselves, or else of ABuffer, which receives the decoded text.
 std::string_view XmlLenientUtf8(std::string_view ABytes, std::string& ABuffer);
 
-// The memory of a document's nodes, attributes, their lists and their texts: blocks of 64 KiB
-// handed out in order (a larger request gets a block of its own), all freed at once. Blocks
-// this small come from the heap's reusable memory, so a document loaded after another one does
-// not have to fault in fresh pages.
+// The memory of a document's nodes, attributes, their lists and their texts: blocks handed
+// out in order (a request larger than a block gets one of its own), all freed at once. The
+// first 2 MiB come in blocks of 64 KiB from the heap's reusable memory, so a small document
+// loaded after another one does not have to fault in fresh pages. A large document takes
+// fresh memory anyway: its further blocks (256 KiB) are mapped with their pages filled in by
+// one system call instead of one page fault per page.
 class TXmlArena {
 public:
     TXmlArena() = default;
+    ~TXmlArena() { Release(); }
     TXmlArena(const TXmlArena&) = delete;
     TXmlArena& operator=(const TXmlArena&) = delete;
 
@@ -132,9 +138,16 @@ public:
 
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
+    struct TBlock {
+        void* Memory;
+        std::size_t Size;
+        bool Mapped; // from the system's page mapping, else from the heap
+    };
     void* AllocateBlock(std::size_t ABytes, std::size_t AAlign);
+    TBlock NewBlock(std::size_t ASize, bool AMapped);
 
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    std::vector<TBlock> FBlocks;
+    std::size_t FTotal = 0;   // bytes of every block so far
     std::uintptr_t FNext = 0; // free space of the current block: FNext..FEnd
     std::uintptr_t FEnd = 0;
 };
@@ -193,17 +206,20 @@ public:
 private:
     friend class TXmlDoc;
     friend class TXmlParser;
+    friend class TXmlAttribute;
     constexpr TXmlString(const char* AData, std::size_t ASize) : FData(AData), FSize(ASize) {}
     const char* FData = "";
     std::size_t FSize = 0;
 };
 
+// An attribute of a node. It lives in its node's attribute array: adding an attribute to the
+// node may move the array, so a pointer to an attribute holds until the next Add or
+// SetAttribute of a new name on the same node.
 class TXmlAttribute {
 public:
     TXmlString Name;
-    TXmlAttributeType AttributeType = atSingle;
 
-    const TXmlString& Value() const { return FValue; }
+    TXmlString Value() const { return TXmlString(FValue, FValueSize); }
     // name="escaped value", or the bare name for atSingle.
     std::string AsString() const;
     // Escapes & < > " (not the apostrophe) and tab, line feed and carriage return, which a
@@ -216,16 +232,48 @@ private:
     friend class TXmlAttributeList;
     friend class TXmlDoc;
     TXmlAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType)
-        : Name(AName), AttributeType(AType), FValue(AValue) {}
-    TXmlString FValue;
+        : Name(AName), FValue(AValue.FData), FValueSize(uint32_t(AValue.FSize)),
+          AttributeType(AType) {}
+    void SetValue(TXmlString AValue) {
+        FValue = AValue.FData;
+        FValueSize = uint32_t(AValue.FSize);
+    }
+    // The value as a pointer and a 32-bit size, so that the type fits in the same word.
+    const char* FValue;
+    uint32_t FValueSize;
+
+public:
+    TXmlAttributeType AttributeType;
 };
 
-// The ordered attributes of a node. They live in the document's memory: deleting one only
-// takes it out of the list.
+// The ordered attributes of a node, held in one array in the document's memory.
 class TXmlAttributeList {
 public:
     TXmlAttributeList(const TXmlAttributeList&) = delete;
     TXmlAttributeList& operator=(const TXmlAttributeList&) = delete;
+
+    // Walks the attributes, yielding a pointer to each.
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TXmlAttribute*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = TXmlAttribute* const*;
+        using reference = TXmlAttribute*;
+        iterator() = default;
+        TXmlAttribute* operator*() const { return FAt; }
+        iterator& operator++() {
+            ++FAt;
+            return *this;
+        }
+        iterator operator++(int) { return iterator(FAt++); }
+        bool operator==(const iterator&) const = default;
+
+    private:
+        friend class TXmlAttributeList;
+        explicit iterator(TXmlAttribute* AAt) : FAt(AAt) {}
+        TXmlAttribute* FAt = nullptr;
+    };
 
     int Count() const { return int(FCount); }
     TXmlAttribute* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
@@ -243,15 +291,18 @@ public:
     // Every attribute with a leading blank; empty without attributes.
     std::string AsString() const;
 
-    TXmlAttribute* const* begin() const { return FItems; }
-    TXmlAttribute* const* end() const { return FItems + FCount; }
+    iterator begin() const { return iterator(FItems); }
+    iterator end() const { return iterator(FItems + FCount); }
 
 private:
     friend class TXmlNode;
     friend class TXmlParser;
-    explicit TXmlAttributeList(TXmlNode* AOwner) : FOwner(AOwner) {}
-    TXmlNode* FOwner;
-    TXmlAttribute** FItems = nullptr;
+    friend class TXmlDoc;
+    TXmlAttributeList() = default;
+    TXmlNode* Owner() const;
+    // Room for one more attribute at the end.
+    void Grow();
+    TXmlAttribute* FItems = nullptr;
     uint32_t FCount = 0;
     uint32_t FCapacity = 0;
 };
@@ -266,8 +317,8 @@ public:
     int Count() const { return int(FCount); }
     TXmlNode* Get(int AIndex) const; // raises EXmlError outside 0..Count-1
     TXmlNode* operator[](int AIndex) const { return Get(AIndex); }
-    TXmlDoc* Document() const;
-    TXmlNode* Parent() const { return FOwner; }
+    TXmlDoc* Document() const { return FDocument; }
+    TXmlNode* Parent() const { return Owner(); }
 
     // Appends a node of this list's document (from CreateNode) and makes the list's node its
     // parent; returns its index. A node of another document raises EXmlError.
@@ -309,18 +360,20 @@ private:
     friend class TXmlNode;
     friend class TXmlParser;
     friend class TXmlDoc;
-    explicit TXmlNodeList(TXmlNode* AOwner) : FOwner(AOwner) {}
+    explicit TXmlNodeList(TXmlDoc* ADocument) : FDocument(ADocument) {}
+    TXmlNode* Owner() const;
     int IndexOf(const TXmlNode* ANode) const;
     // Room for one more item at APosition.
     void OpenGap(int APosition);
-    TXmlNode* FOwner;
     TXmlNode** FItems = nullptr;
     uint32_t FCount = 0;
     uint32_t FCapacity = 0;
+    TXmlDoc* FDocument; // the document of the node that holds this list
 };
 
 // A node of a document. Nodes are made by their document (CreateNode, AddChild, the parser)
-// and live in its memory; a node is never moved to another document.
+// and live in its memory; a node is never moved to another document. The node's lists find
+// it by their place in it, so it keeps one layout (standard layout, checked below).
 class TXmlNode {
 public:
     TXmlNode(const TXmlNode&) = delete;
@@ -330,19 +383,14 @@ public:
     // An element's character data directly after its start tag; for the other kinds their
     // whole content (comment text, CDATA content, DOCTYPE body, instruction text).
     TXmlString Text;
-    TXmlNodeType NodeType;
-
-private:
-    bool FInArena = true; // false only for the document's root; beside NodeType to share a word
-
-public:
     TXmlNode* Parent = nullptr; // the document's root is its own parent
     TXmlAttributeList AttributeList;
     TXmlNodeList ChildNodes;
+    TXmlNodeType NodeType;
 
     const TXmlString& NodeName() const { return Name; }
     const TXmlString& NodeValue() const { return Text; }
-    TXmlDoc* Document() const { return FDocument; }
+    TXmlDoc* Document() const { return ChildNodes.FDocument; }
 
     std::string GetAttr(std::string_view AAttrName) const;
     void SetAttr(std::string_view AAttrName, std::string_view AAttrValue) {
@@ -400,21 +448,25 @@ public:
 
     // The memory of a node is its document's: deleting one (through a std::unique_ptr from
     // CreateNode) frees nothing.
-    void operator delete(TXmlNode* ANode, std::destroying_delete_t);
+    void operator delete(TXmlNode* ANode, std::destroying_delete_t) { ANode->~TXmlNode(); }
 
 private:
     friend class TXmlParser;
     friend class TXmlDoc;
     TXmlNode(TXmlDoc* ADocument, TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent)
-        : Name(AName), NodeType(ANodeType), Parent(AParent), AttributeList(this), ChildNodes(this),
-          FDocument(ADocument) {}
-    TXmlDoc* FDocument;
+        : Name(AName), Parent(AParent), ChildNodes(ADocument), NodeType(ANodeType) {}
 };
 
-inline void TXmlNode::operator delete(TXmlNode* ANode, std::destroying_delete_t) {
-    bool inArena = ANode->FInArena;
-    ANode->~TXmlNode();
-    if (!inArena) ::operator delete(ANode);
+static_assert(std::is_standard_layout_v<TXmlNode>);
+
+inline TXmlNode* TXmlAttributeList::Owner() const {
+    auto at = reinterpret_cast<std::uintptr_t>(this) - offsetof(TXmlNode, AttributeList);
+    return reinterpret_cast<TXmlNode*>(at);
+}
+
+inline TXmlNode* TXmlNodeList::Owner() const {
+    auto at = reinterpret_cast<std::uintptr_t>(this) - offsetof(TXmlNode, ChildNodes);
+    return reinterpret_cast<TXmlNode*>(at);
 }
 
 // The document: owns the root node, whose children are the top-level nodes.
@@ -430,9 +482,9 @@ public:
     std::string LineBreak = "\n";     // written before every node but the first
     TXmlOptions Options{doNodeAutoIndent, doWriteBOM};
 
-    TXmlNode* Root() const { return FRoot.get(); }
-    TXmlNodeList& ChildNodes() const { return FRoot->ChildNodes; }
-    TXmlNodeList& GetChildNodes() const { return FRoot->ChildNodes; }
+    TXmlNode* Root() const { return const_cast<TXmlNode*>(&FRoot); }
+    TXmlNodeList& ChildNodes() const { return Root()->ChildNodes; }
+    TXmlNodeList& GetChildNodes() const { return Root()->ChildNodes; }
     TXmlNode* Header() const { return FHeader; }
     TXmlNode* DocumentElement() const { return FDocumentElement; }
     // Names a node of this document as the document element; the node is not moved.
@@ -506,12 +558,11 @@ private:
     // A copy of AText in the document's memory.
     TXmlString Keep(std::string_view AText);
     TXmlNode* NewNode(TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent);
-    TXmlAttribute* NewAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType);
 
     // Holds every node but the root, the attributes, their lists and texts. Declared before
     // the root so that it outlives every node; it is released whenever the tree is emptied.
     TXmlArena FArena;
-    std::unique_ptr<TXmlNode> FRoot;
+    TXmlNode FRoot;
     TXmlNode* FHeader = nullptr;
     TXmlNode* FDocumentElement = nullptr;
 };
@@ -540,10 +591,4 @@ inline TXmlString TXmlDoc::Keep(std::string_view AText) {
 inline TXmlNode* TXmlDoc::NewNode(TXmlNodeType ANodeType, TXmlString AName, TXmlNode* AParent) {
     void* memory = FArena.Allocate(sizeof(TXmlNode), alignof(TXmlNode));
     return new (memory) TXmlNode(this, ANodeType, AName, AParent);
-}
-
-inline TXmlAttribute* TXmlDoc::NewAttribute(TXmlString AName, TXmlString AValue,
-                                            TXmlAttributeType AType) {
-    void* memory = FArena.Allocate(sizeof(TXmlAttribute), alignof(TXmlAttribute));
-    return new (memory) TXmlAttribute(AName, AValue, AType);
 }

@@ -41,6 +41,13 @@ constexpr std::array<bool, 256> StopTable(std::string_view AStops) {
 
 // The characters that end a name: blanks and the markup characters > / = < " '.
 constexpr auto kNameStop = StopTable(" \n\r\t>/=<\"'");
+// Those of an element name, and the control characters, which no name holds.
+constexpr auto kElementNameStop = [] {
+    auto stop = kNameStop;
+    for (int c = 0; c < 0x20; ++c)
+        stop[std::size_t(c)] = true;
+    return stop;
+}();
 // The characters that end a quoted value's plain run: its quote and the reference start.
 constexpr auto kDoubleQuotedStop = StopTable("\"&");
 constexpr auto kSingleQuotedStop = StopTable("'&");
@@ -63,6 +70,16 @@ bool SameBytes(const char* A, const char* B, std::size_t ASize) {
     }
     return std::memcmp(A, B, ASize) == 0;
 }
+
+// For N < 16: masks that keep the first N bytes of two words read from memory (little-endian).
+constexpr auto kFirstBytes = [] {
+    std::array<std::array<uint64_t, 2>, 16> masks{};
+    for (std::size_t n = 0; n < 16; ++n) {
+        masks[n][0] = n >= 8 ? ~uint64_t(0) : n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n);
+        masks[n][1] = n <= 8 ? 0 : ~uint64_t(0) >> (128 - 8 * n);
+    }
+    return masks;
+}();
 
 bool IsWhitespaceOnly(const char* b, const char* e) {
     for (; b < e; ++b) {
@@ -277,7 +294,8 @@ std::string TXmlDoc::Unescape(std::string_view AValue) {
 class TXmlParser {
 public:
     TXmlParser(TXmlDoc& ADoc, std::string_view AText)
-        : FDoc(ADoc), FBegin(AText.data()), p(AText.data()), FEnd(AText.data() + AText.size()),
+        : FDoc(ADoc), FBegin(AText.data()), FTextEnd(AText.data() + AText.size()), p(AText.data()),
+          FEnd(FTextEnd),
           FParent(ADoc.Root()), FEntityBudget(std::max(4 * AText.size(), kMinEntityBudget)) {}
 
     void Run() {
@@ -340,8 +358,8 @@ private:
         return node;
     }
 
-    // Names repeat: a name met lately is kept once and shared (a small table by length and
-    // letters, replaced on a miss).
+    // Names repeat: a name met lately is kept once and shared (a small table by the name's
+    // first sixteen bytes and its size, replaced on a miss).
     TXmlString Intern(std::string_view AName) { return Shared(FNames, AName); }
 
     // Short values and texts repeat too (numbers, colours, words): they are shared the same
@@ -350,17 +368,40 @@ private:
         return AText.size() <= 16 ? Shared(FValues, AText) : FDoc.Keep(AText);
     }
 
+    // A kept text with its first sixteen bytes as two words, the bytes past its end zero.
+    struct TSharedSlot {
+        uint64_t W0 = 0;
+        uint64_t W1 = 0;
+        TXmlString Text;
+    };
+
     template <std::size_t N>
-    TXmlString Shared(std::array<TXmlString, N>& ATable, std::string_view AText) {
-        if (AText.empty()) return {};
-        std::size_t slot = (AText.size() * 131 + static_cast<unsigned char>(AText[0]) * 31 +
-                            static_cast<unsigned char>(AText[AText.size() / 2]) * 7 +
-                            static_cast<unsigned char>(AText.back())) &
-                           (N - 1);
-        TXmlString& kept = ATable[slot];
-        if (kept.size() != AText.size() || !SameBytes(kept.data(), AText.data(), AText.size()))
-            kept = FDoc.Keep(AText);
-        return kept;
+    TXmlString Shared(std::array<TSharedSlot, N>& ATable, std::string_view AText) {
+        const std::size_t n = AText.size();
+        if (n == 0) return {};
+        const char* at = AText.data();
+        // Bytes of the input text may be read past the end of AText, up to the text's end.
+        const char* readable = at >= FBegin && at < FTextEnd ? FTextEnd : at + n;
+        uint64_t w[2] = {0, 0};
+        if (std::endian::native == std::endian::little && readable - at >= 16) {
+            std::memcpy(w, at, 16);
+            if (n < 16) {
+                w[0] &= kFirstBytes[n][0];
+                w[1] &= kFirstBytes[n][1];
+            }
+        } else {
+            std::memcpy(w, at, std::min<std::size_t>(n, 16));
+        }
+        constexpr int kBits = std::countr_zero(N);
+        const uint64_t hash = ((w[0] ^ std::rotl(w[1], 29)) + n) * 0x9E3779B97F4A7C15u;
+        TSharedSlot& slot = ATable[std::size_t(hash >> (64 - kBits))];
+        if (slot.Text.size() != n || slot.W0 != w[0] || slot.W1 != w[1] ||
+            (n > 16 && !SameBytes(slot.Text.data() + 16, at + 16, n - 16))) {
+            slot.Text = FDoc.Keep(AText);
+            slot.W0 = w[0];
+            slot.W1 = w[1];
+        }
+        return slot.Text;
     }
 
     // AText kept by the document, with references decoded when it has any.
@@ -370,11 +411,11 @@ private:
         return KeepValue(FScratch);
     }
 
-    // A list of AItems.size() pointers in the document's memory.
-    template <class T> T** KeepList(const std::vector<T*>& AItems, std::size_t AFrom = 0) {
+    // A copy of AItems[AFrom..] in the document's memory.
+    template <class T> T* KeepList(const std::vector<T>& AItems, std::size_t AFrom = 0) {
         std::size_t n = AItems.size() - AFrom;
-        T** items = FDoc.FArena.AllocateArray<T*>(n);
-        std::memcpy(items, AItems.data() + AFrom, n * sizeof(T*));
+        T* items = FDoc.FArena.AllocateArray<T>(n);
+        std::memcpy(static_cast<void*>(items), AItems.data() + AFrom, n * sizeof(T));
         return items;
     }
 
@@ -389,12 +430,9 @@ private:
         FPending.resize(first);
     }
 
-    // A new attribute in the arena; ScanAttributes hands the scratch list to the node.
-    TXmlAttribute* NewAttribute(std::string_view AName, TXmlString AValue,
-                                TXmlAttributeType AType) {
-        TXmlAttribute* attr = FDoc.NewAttribute(Intern(AName), AValue, AType);
-        FAttributes.push_back(attr);
-        return attr;
+    // A new attribute of the tag being read; ScanAttributes copies them to the node.
+    void NewAttribute(std::string_view AName, TXmlString AValue, TXmlAttributeType AType) {
+        FAttributes.push_back(TXmlAttribute(Intern(AName), AValue, AType));
     }
 
     TXmlNode* AddNode(TXmlNodeType AType, std::string_view AText) {
@@ -659,8 +697,8 @@ private:
         return s + 1;
     }
 
-    const char* ScanName(const char* q) const {
-        auto stops = [](const char* c) { return kNameStop[static_cast<unsigned char>(*c)]; };
+    const char* ScanName(const char* q, const std::array<bool, 256>& AStop = kNameStop) const {
+        auto stops = [&AStop](const char* c) { return AStop[static_cast<unsigned char>(*c)]; };
         for (; FEnd - q >= 4; q += 4) { // four characters per bounds check
             if (stops(q)) return q;
             if (stops(q + 1)) return q + 1;
@@ -675,8 +713,8 @@ private:
     void ParseStartTag() {
         const char* tagStart = p;
         const char* nameStart = p + 1;
-        const char* nameEnd = ScanName(nameStart);
-        if (nameEnd == nameStart || !IsValidName(std::string_view(nameStart, nameEnd)))
+        const char* nameEnd = ScanName(nameStart, kElementNameStop);
+        if (nameEnd == nameStart || (nameEnd < FEnd && IsControl(*nameEnd)))
             Fail("Element name expected", nameStart);
         // document ::= prolog element Misc*: a second element at the top is not XML.
         if (AtTopLevel() && FDoc.FDocumentElement)
@@ -701,12 +739,8 @@ private:
         FAfterStartTag = true;
     }
 
-    // Name characters are never control characters (a NUL byte is no name).
-    static bool IsValidName(std::string_view AName) {
-        for (char c : AName)
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-        return true;
-    }
+    // Name characters are never control characters (a NUL byte is no name); blanks end one.
+    static bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && !IsSpace(c); }
 
     // Well-formedness: an attribute name appears once per tag. A few names are compared with
     // each other; many are sorted, which keeps a tag with very many attributes
@@ -717,8 +751,8 @@ private:
         if (n <= 16) {
             for (int i = 1; i < n; ++i)
                 for (int k = 0; k < i; ++k)
-                    if (AList.FItems[i]->Name == AList.FItems[k]->Name)
-                        return &AList.FItems[i]->Name;
+                    if (SameName(AList.FItems[i].Name, AList.FItems[k].Name))
+                        return &AList.FItems[i].Name;
             return nullptr;
         }
         FNameSort.clear();
@@ -729,6 +763,12 @@ private:
         for (std::size_t i = 1; i < FNameSort.size(); ++i)
             if (*FNameSort[i] == *FNameSort[i - 1]) return FNameSort[i];
         return nullptr;
+    }
+
+    // Names read here are mostly shared, so equal ones mostly have the same characters.
+    static bool SameName(const TXmlString& A, const TXmlString& B) {
+        return A.size() == B.size() &&
+               (A.data() == B.data() || SameBytes(A.data(), B.data(), A.size()));
     }
 
     // Reads attributes from p up to the end of the tag (or of ARangeEnd for instructions)
@@ -817,10 +857,10 @@ private:
         // Mostly the name of the open element follows: it then needs no scan of its own.
         std::string_view open = FParent->Name;
         const char* nameEnd = nameStart + open.size();
-        if (open.empty() || FEnd - nameStart <= std::ptrdiff_t(open.size()) ||
-            !SameBytes(nameStart, open.data(), open.size()) ||
-            !kNameStop[static_cast<unsigned char>(*nameEnd)])
-            nameEnd = ScanName(nameStart);
+        const bool same = !open.empty() && FEnd - nameStart > std::ptrdiff_t(open.size()) &&
+                          SameBytes(nameStart, open.data(), open.size()) &&
+                          kNameStop[static_cast<unsigned char>(*nameEnd)];
+        if (!same) nameEnd = ScanName(nameStart);
         std::string_view name(nameStart, std::size_t(nameEnd - nameStart));
         p = nameEnd;
         while (p < FEnd && IsSpace(*p))
@@ -829,7 +869,7 @@ private:
         ++p;
         if (AtTopLevel() || FParent == FEntityParent)
             Fail("Unexpected end tag </" + std::string(name) + ">", tagStart);
-        if (FParent->Name != name && !FDoc.IsSame(FParent->Name, name))
+        if (!same && !FDoc.IsSame(FParent->Name, name))
             Fail("End tag </" + std::string(name) + "> does not match <" + FParent->Name + ">",
                  tagStart);
         TXmlNode* closed = FParent;
@@ -932,6 +972,7 @@ private:
 
     TXmlDoc& FDoc;
     const char* FBegin;
+    const char* FTextEnd; // the end of the whole text (FEnd is that of an entity being read)
     const char* p;
     const char* FEnd;
     TXmlNode* FParent;
@@ -947,10 +988,10 @@ private:
     // each open element (and first of the document) begin.
     std::vector<TXmlNode*> FPending;
     std::vector<std::size_t> FOpenAt;
-    std::vector<TXmlAttribute*> FAttributes;  // of the tag being read
+    std::vector<TXmlAttribute> FAttributes;   // of the tag being read
     std::vector<const TXmlString*> FNameSort; // the names of a tag with many attributes
-    std::array<TXmlString, 256> FNames{};     // names met lately
-    std::array<TXmlString, 512> FValues{};    // short values and texts met lately
+    std::array<TSharedSlot, 256> FNames{};    // names met lately
+    std::array<TSharedSlot, 512> FValues{};   // short values and texts met lately
     std::string FScratch;                     // text being decoded
 };
 

@@ -61,14 +61,14 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
-    const TXmlString* style = nullptr;
+    const TXmlAttribute* style = nullptr;
     for (const auto& attr : AAttributes) {
         TSVGAttributeType kind;
         if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
             FAttributes[i] = kind;
             FOwner->FAttributesValue[kind] = attr->Value();
         } else if (attr->Name == "style") {
-            style = &attr->Value();
+            style = attr;
         }
         ++i;
     }
@@ -76,9 +76,9 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
         SetProperty(AName, AValue);
     };
     FOwner->FSheet.Apply(FOwner->FStyleChain, false, set);
-    if (style) DoStyle(*style, false);
+    if (style) DoStyle(style->Value(), false);
     FOwner->FSheet.Apply(FOwner->FStyleChain, true, set);
-    if (style) DoStyle(*style, true);
+    if (style) DoStyle(style->Value(), true);
     FAttributes.insert(FAttributes.end(), FAttrStyle.begin(), FAttrStyle.end());
 }
 

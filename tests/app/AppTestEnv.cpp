@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace {
 
@@ -113,15 +116,34 @@ std::string SourceFile(const std::string& path) {
 std::vector<std::string> ClippedLabels(const QWidget& window) {
     std::vector<std::string> clipped;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (label->text().isEmpty()) continue;
+        if (label->text().isEmpty() || !label->isVisibleTo(&window)) continue;
         const QRect room = label->contentsRect();
         const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
-        const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
-                                                             flags, label->text());
+        // A rich-text label (a link) shows its text without the markup.
+        QString text = label->text();
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+        const QRect need =
+            label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), flags, text);
         if (need.width() > room.width() || need.height() > room.height())
             clipped.push_back(label->objectName().toStdString());
     }
     return clipped;
+}
+
+bool MakeWorkbook(const std::string& file, const std::string& cells) {
+    const std::string script =
+        std::filesystem::temp_directory_path() / ("zv_book_" + std::to_string(::getpid()) + ".py");
+    WriteText(script, "import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n" + cells +
+                          "\nws2 = wb.create_sheet('Andra')\nws2['B4'] = 'Fel'\nwb.save(r'''" +
+                          file + "''')\n");
+    const int rc = std::system(("/usr/bin/python3 '" + script + "' 2>/dev/null").c_str());
+    std::filesystem::remove(script);
+    return rc == 0;
 }
 
 } // namespace apptest

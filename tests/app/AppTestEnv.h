@@ -34,8 +34,13 @@ private:
 std::string SourceFile(const std::string& path);
 
 // The object names of the window's labels whose text does not fit their place (word-wrapped
-// labels over their lines), for a check that every caption reads whole.
+// labels over their lines), for a check that every caption reads whole; hidden labels are
+// left out.
 std::vector<std::string> ClippedLabels(const QWidget& window);
+
+// Writes a workbook with /usr/bin/python3 and openpyxl: `cells` is Python code run with `ws`
+// the first sheet; a second sheet holds "Fel" in B4. False when openpyxl is missing.
+bool MakeWorkbook(const std::string& file, const std::string& cells);
 
 // Whole file as text ("" when missing).
 std::string ReadText(const std::string& fileName);

@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using apptest::MakeWorkbook;
 using apptest::ReadText;
 using apptest::WriteText;
 
@@ -43,19 +44,6 @@ QStringList Items(const QComboBox* c) {
     for (int i = 0; i < c->count(); ++i)
         items << c->itemText(i);
     return items;
-}
-
-// Writes a workbook with /usr/bin/python3 and openpyxl: `cells` is Python code run with `ws`
-// the first sheet. False when openpyxl is missing.
-bool MakeWorkbook(const std::string& file, const std::string& cells) {
-    const std::string script =
-        fs::temp_directory_path() / ("zv_book_" + std::to_string(::getpid()) + ".py");
-    WriteText(script, "import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n" + cells +
-                          "\nws2 = wb.create_sheet('Andra')\nws2['B4'] = 'Fel'\nwb.save(r'''" +
-                          file + "''')\n");
-    const int rc = std::system(("/usr/bin/python3 '" + script + "' 2>/dev/null").c_str());
-    fs::remove(script);
-    return rc == 0;
 }
 
 class OptionsKindsTest : public ::testing::Test {

@@ -1,4 +1,5 @@
 // Receivers register: the 14-text Execute, the drop-down codes and the list filter.
+#include "app/frmImportRec.h"
 #include "app/frmReceivers.h"
 #include "tests/app/RegistersTestEnv.h"
 
@@ -84,4 +85,63 @@ TEST_F(RegistersTest, ReceiverFilterMatchesTheLowerCasedName) {
     EXPECT_EQ(list.List().Rows().FirstVisible()->GetText(0), "Åhléns");
     list.findChild<QLineEdit*>("edSeek")->clear(); // "Rensa" shows every row again
     EXPECT_EQ(list.List().Rows().VisibleCount(), 3);
+}
+
+// "Importera" in the receivers window: the first worksheet's rows from the second on become
+// receivers (noticed by phone); a blank first cell skips the row, blanks around a name stay.
+TEST_F(RegistersTest, ReceiversAreImportedFromAWorkbook) {
+    const std::string book = FDir + "mottagare.xlsx";
+    if (!apptest::MakeWorkbook(book, "ws.append(['Namn', 'Adress'])\n"
+                                     "ws.append(['Ica Nord', 'Hamnvägen 2', 97241, 'Luleå', 'SE',"
+                                     " 'Port 3', 'Ring', 'Luleå C', 'G-55', '0920-1', 'P-9'])\n"
+                                     "ws.append(['  ', 'ingen'])\n"
+                                     "ws.append([' Bergs ', None, None, 'Lund'])\n"))
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    TfrmImportRec w(*FDM);
+    auto* save = w.findChild<QAction*>("acSave");
+    EXPECT_FALSE(save->isEnabled());
+    ASSERT_TRUE(w.ReadWorkbook(book));
+    EXPECT_TRUE(save->isEnabled());
+    const TQvFMXListView& list = *w.findChild<TQvFMXListView*>("List");
+    ASSERT_EQ(list.Rows().Count(), 2);
+    std::vector<std::string> texts;
+    for (int col = 0; col < 12; ++col)
+        texts.push_back(list.Rows()[0]->GetText(col));
+    // All twelve columns show: the name column, sized to fill, keeps room.
+    w.show();
+    EXPECT_GE(list.Columns()[0]->Width(), 150);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ica Nord", "Hamnvägen 2", "97241", "Luleå", "SE",
+                                               "Luleå C", "G-55", "Telefon", "0920-1", "Port 3",
+                                               "Ring", "P-9"}));
+    w.acSaveExecute();
+    EXPECT_EQ(FMessages, std::vector<std::string>{"Importerat 2 mottagare"});
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(Sql("Receivers.dat", "select Name, Address, Zip, City, Country, DeliveryNotes1, "
+                                   "DeliveryNotes2, DestCity, GAN, PhoneFax, PallNr, Avisering "
+                                   "from Receivers order by Id"),
+              "Ica Nord|Hamnvägen 2|97241|Luleå|SE|Port 3|Ring|Luleå C|G-55|0920-1|P-9|1\n"
+              " Bergs |||Lund||||||||1\n");
+}
+
+// A file that is no workbook is named with the reason, and nothing can be saved; the receivers
+// window opens the import window from "Importera" and has no working "Exportera".
+TEST_F(RegistersTest, AnUnreadableWorkbookIsNamedAndTheWindowsAreWired) {
+    const std::string bad = FDir + "trasig.xlsx";
+    apptest::WriteText(bad, "no workbook at all");
+    TfrmImportRec w(*FDM);
+    EXPECT_FALSE(w.ReadWorkbook(bad));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].rfind("Kan inte läsa arbetsboken \"" + bad + "\": ", 0), 0u)
+        << FMessages[0];
+    EXPECT_FALSE(w.findChild<QAction*>("acSave")->isEnabled());
+
+    TfrmReceivers receivers(*FDM);
+    EXPECT_FALSE(receivers.findChild<QAction*>("acExportExcel")->isEnabled());
+    bool opened = false;
+    AnswerModal([&opened](QDialog* d) {
+        opened = qobject_cast<TfrmImportRec*>(d) != nullptr;
+        d->reject();
+    });
+    receivers.findChild<QAction*>("acImportExcel")->trigger();
+    EXPECT_TRUE(opened);
 }

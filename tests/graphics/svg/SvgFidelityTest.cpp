@@ -355,6 +355,53 @@ const std::vector<TCase>& Cases() {
           "in=\"SourceGraphic\" in2=\"b\" result=\"c\"", "<feMerge result=\"m\">",
           "<feMergeNode in=\"b\"/>", "<feMergeNode/>", "<feMergeNode in=\"SourceGraphic\"/>",
           "</feMerge>"}},
+        {"a group's fill colour with an alpha fades the shapes that take it, not the group",
+         Svg("<g fill=\"rgba(0,0,0,.5)\"><rect id=\"a\" width=\"5\" height=\"5\"/>"
+             "<rect id=\"b\" width=\"5\" height=\"5\" fill=\"red\"/><g><rect id=\"c\" "
+             "width=\"5\" height=\"5\" fill-opacity=\"0.5\"/></g></g>"),
+         {"fill=\"black\">", "id=\"a\" width=\"5\" height=\"5\" fill-opacity=\"0.5\"/>",
+          "id=\"b\" width=\"5\" height=\"5\" fill=\"red\"/>",
+          "id=\"c\" width=\"5\" height=\"5\" fill-opacity=\"0.25\"/>"},
+         {"opacity=\"0.5\">"}},
+        {"the root's font reaches its texts",
+         Svg("<text>a</text>",
+             "width=\"100\" height=\"100\" font-family=\"serif\" font-size=\"48\" "
+             "font-weight=\"bold\""),
+         {"font-family=\"serif\" font-size=\"48\" font-weight=\"bold\">"}},
+        {"a radial gradient without a focus takes its own centre through an href",
+         Svg("<linearGradient id=\"s\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+             "<radialGradient id=\"r\" xlink:href=\"#s\" cx=\"0.3\" cy=\"0.2\" r=\"0.7\"/>"
+             "<radialGradient id=\"q\" xlink:href=\"#t\" cx=\"0.6\"/>"
+             "<radialGradient id=\"t\" xlink:href=\"#s\" fx=\"0.1\" cy=\"0.4\"/>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#r)\"/>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#q)\"/>"),
+         {"cx=\"0.3\" cy=\"0.2\" r=\"0.7\">", "cx=\"0.6\" cy=\"0.4\" fx=\"0.1\" fy=\"0.4\">"},
+         {"fx=\"0.5\"", "fy=\"0.5\""}},
+        {"currentColor in any letter case",
+         Svg("<g color=\"teal\"><rect width=\"5\" height=\"5\" fill=\"currentcolor\"/></g>"),
+         {"fill=\"teal\""}},
+        {"a clip path's shapes keep their clip-rule",
+         Svg("<clipPath id=\"c\"><path clip-rule=\"evenodd\" d=\"M0 0H9V9z\"/><polygon "
+             "clip-rule=\"evenodd\" points=\"0,0 9,0 9,9\"/></clipPath>"
+             "<rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>"),
+         {"d=\"M 0 0 L 9 0 L 9 9 Z\" clip-rule=\"evenodd\"", "9,9 \" clip-rule=\"evenodd\""},
+         {"fill-rule"}},
+        {"a morphology without an operator erodes",
+         Svg("<filter id=\"f\"><feMorphology radius=\"1\"/><feMorphology operator=\"dilate\" "
+             "radius=\"2\"/></filter><rect width=\"5\" height=\"5\" filter=\"url(#f)\"/>"),
+         {"operator=\"erode\" radius=\"1\"", "operator=\"dilate\" radius=\"2\""}},
+        {"a use's fill opacity fades the one unstroked shape it shows",
+         Svg("<path id=\"p\" d=\"M0 0H9V9z\"/><path id=\"o\" d=\"M0 0H9V9z\" fill-opacity=\"0.25\"/>"
+             "<use id=\"u\" fill=\"#000\" fill-opacity=\".5\" xlink:href=\"#p\"/>"
+             "<g fill-opacity=\"0.5\"><use id=\"v\" xlink:href=\"#o\"/></g>"
+             "<path id=\"e\" d=\"M0 0H9V9z\" fill-opacity=\"1\"/>"
+             "<use id=\"w\" fill-opacity=\"0\" xlink:href=\"#e\"/>"),
+         {"<use id=\"u\" href=\"#p\" fill=\"black\" opacity=\"0.5\"/>",
+          "<use id=\"v\" href=\"#o\"/>", "<use id=\"w\" href=\"#e\"/>"}},
+        {"a blank between two spans separates their words",
+         Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
+             "</text><text x=\"1\" y=\"9\">\n  Hi\n</text>"),
+         {">a</tspan> <tspan", ">b</tspan> <tspan", ">c</tspan></text>", ">Hi</text>"}},
     };
     return cases;
 }

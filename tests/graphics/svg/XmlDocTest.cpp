@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -267,6 +268,8 @@ TEST(XmlParse, MalformedInputRaisesWithPosition) {
         {"<a></a>\n<b></b>", "Second document element <b>", 2, 1},
         {"<a b='1' c='2' b='3'/>", "Attribute \"b\" given twice in <a>", 1, 1},
         {std::string("<a><\0/></a>", 10), "Element name expected", 1, 5},
+        {std::string("<a><b\0c/></a>", 13), "Element name expected", 1, 5},
+        {"<a><b\x01/></a>", "Element name expected", 1, 5},
     };
     for (const Case& c : cases) {
         TXmlDoc doc;
@@ -413,21 +416,67 @@ TEST(XmlModel, EditingAParsedTree) {
     EXPECT_EQ(doc.DocumentElement()->Name, "t");
 }
 
-// A document larger than one block of parser memory keeps every node and attribute intact.
+// Names and values repeat and are shared by the parser: texts that agree in their first
+// bytes, their size or everything but one byte must each keep exactly their own characters,
+// also next to the end of the input and when decoded from references.
+TEST(XmlParse, SharedNamesAndValuesKeepEveryByte) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ";
+    std::vector<std::string> texts;
+    for (std::size_t n = 1; n <= 40; ++n) {
+        std::string t = letters.substr(0, n);
+        texts.push_back(t);
+        for (std::size_t at : {std::size_t(0), n / 2, n - 1, std::size_t(7), std::size_t(8),
+                               std::size_t(15), std::size_t(16), std::size_t(17)}) {
+            if (at >= n || at == 0) continue; // names start with a letter
+            std::string u = t;
+            u[at] = 'Z';
+            texts.push_back(u);
+        }
+    }
+    std::string body;
+    for (int round = 0; round < 2; ++round) // the second round meets every text again
+        for (const std::string& t : texts)
+            body += "<" + t + " " + t + "=\"" + t + "\" k=\"" + t + "&amp;\">" + t + "</" + t + ">";
+    PARSE(doc, "<r>" + body + "<e v=\"" + texts.back() + "\"/><e v=\"ab\"/></r>");
+    const TXmlNodeList& items = doc.DocumentElement()->ChildNodes;
+    ASSERT_EQ(items.Count(), int(2 * texts.size() + 2));
+    for (int i = 0; i < items.Count() - 2; ++i) {
+        const std::string& t = texts[std::size_t(i) % texts.size()];
+        const TXmlNode* e = items[i];
+        ASSERT_EQ(e->Name, t);
+        ASSERT_EQ(e->AttributeList.Count(), 2) << t;
+        EXPECT_EQ(e->AttributeList[0]->Name, t);
+        EXPECT_EQ(e->AttributeList[0]->Value(), t);
+        EXPECT_EQ(e->AttributeList[1]->Value(), t + "&");
+        EXPECT_EQ(e->Text, t);
+        EXPECT_EQ(e->Text.c_str()[t.size()], '\0');
+    }
+    EXPECT_EQ(items[items.Count() - 2]->GetAttr("v"), texts.back());
+    EXPECT_EQ(items[items.Count() - 1]->GetAttr("v"), "ab");
+}
+
+// A document larger than the first blocks of parser memory (those from the heap) keeps every
+// node and attribute intact, also when loaded again over itself.
 TEST(XmlParse, LargeDocumentKeepsEveryNode) {
     std::string text = "<r>";
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 40000; ++i)
         text += "<e i=\"" + std::to_string(i) + "\" pad=\"" +
                 std::string(std::size_t(i % 40), 'p') + "\">" + std::to_string(i * 7) + "</e>";
-    PARSE(doc, text + "</r>");
-    const TXmlNodeList& items = doc.DocumentElement()->ChildNodes;
-    ASSERT_EQ(items.Count(), 5000);
-    for (int i = 0; i < 5000; i += 499) {
-        EXPECT_EQ(items[i]->GetAttr("i"), std::to_string(i));
-        EXPECT_EQ(items[i]->GetAttr("pad").size(), std::size_t(i % 40));
-        EXPECT_EQ(items[i]->Text, std::to_string(i * 7));
-        EXPECT_EQ(items[i]->Parent, doc.DocumentElement());
+    TXmlDoc doc;
+    for (int load = 0; load < 2; ++load) {
+        doc.SetText(text + "</r>");
+        const TXmlNodeList& items = doc.DocumentElement()->ChildNodes;
+        ASSERT_EQ(items.Count(), 40000);
+        for (int i = 0; i < 40000; ++i) {
+            ASSERT_EQ(items[i]->GetAttr("i"), std::to_string(i));
+            ASSERT_EQ(items[i]->GetAttr("pad").size(), std::size_t(i % 40));
+            ASSERT_EQ(items[i]->Text, std::to_string(i * 7));
+            ASSERT_EQ(items[i]->Parent, doc.DocumentElement());
+        }
     }
+    doc.DocumentElement()->ChildNodes[39999]->SetAttribute("added", "1");
+    EXPECT_EQ(doc.DocumentElement()->ChildNodes[39999]->AttributeList.AsString(),
+              " i=\"39999\" pad=\"" + std::string(39, 'p') + "\" added=\"1\"");
 }
 
 // ---- entities of the internal subset ----
