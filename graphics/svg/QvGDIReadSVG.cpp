@@ -111,6 +111,7 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FCurrentColors.clear();
     FUseColors.clear();
     FUseFillOpacity.clear();
+    FPendingBlank = nullptr;
     FOwnFillOpacity.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
@@ -222,13 +223,17 @@ void TQvGDIReadSVG::HandleText(const std::string& AText) {
     if (FObjects.empty() || FObjects.back()->Type() != qgotText) return;
     const bool preserve = !FInherited.empty() && FInherited.back().Preserve;
     std::string text = SvgSpaces(AText, preserve);
-    // A blank between two spans separates their words; at the start, or after a blank, it
-    // folds away (one at the end is dropped when the text ends).
     if (text.empty()) return;
+    // A blank between two spans separates their words: it waits for the next span or text,
+    // so that one at the end, which shows nothing, adds no span. At the start, or after a
+    // blank, it folds away.
     if (text == " " && !preserve) {
         const std::string before = static_cast<TQvGDITextObject*>(FObjects.back())->GetPlainText();
-        if (before.empty() || before.back() == ' ') return;
+        if (!before.empty() && before.back() != ' ') FPendingBlank = FObjects.back();
+        return;
     }
+    if (FPendingBlank == FObjects.back() && text.front() != ' ') text.insert(0, 1, ' ');
+    FPendingBlank = nullptr;
     TQvGDITextSpanObject* span = AddSpan();
     if (!span) return;
     span->Text()->SetValue(text);
@@ -411,19 +416,13 @@ void TQvGDIReadSVG::HandleCSS(const std::string& AText) {
 // The end of a "text": an empty text is removed (by option), a text of an Inkscape drawing
 // with one span folds it in, and spans without a vertical position take their parent's.
 void TQvGDIReadSVG::EndText() {
+    FPendingBlank = nullptr;
     TQvGDIGroupObject* group = CurrGroup();
     auto* text = dynamic_cast<TQvGDITextObject*>(group->Last());
     if (!text || text->Type() != qgotText) return;
     if (HasOption(qgrsoDeleteEmptyTexts) && text->GetPlainText().empty()) {
         group->Delete(group->Count() - 1);
         return;
-    }
-    // A blank after the last span ends the text: it shows nothing, yet would move an anchored
-    // text.
-    if (text->Count() > 1 && !(FInherited.size() > 0 && FInherited.back().Preserve)) {
-        TQvGDITextBaseObject* last = text->Items(text->Count() - 1);
-        if (last->Id().empty() && last->Count() == 0 && last->TextValue() == " ")
-            last->Text()->SetValue(std::string());
     }
     if (!FManager->RootSVG()->InkscapeVersion.empty() && text->Count() == 1) text->Simplify();
     if (text->Count() > 0) FixupText(text, text->Y(0));

@@ -224,6 +224,7 @@ private:
     bool IsContainer(TSVGObjectType AType) const;
     void BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent);
     void EndText();
+    void FlushPendingBlank();
     void PushInherited(const TSVGObject* AEl);
     void PushVisibility(const TQvXmlNode* ANode, const TSVGObject* AEl);
     uint64_t CurrentColor() const;
@@ -384,6 +385,7 @@ private:
     // where it is not 1.
     std::unordered_map<const TQvGDIObject*, double> FUseFillOpacity;
     std::unordered_set<const TQvGDIValue*> FOwnFillOpacity; // of shapes giving "fill-opacity"
+    const TQvGDIObject* FPendingBlank = nullptr; // the text whose next span a blank comes before
     void ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, double AOpacity);
     void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;

@@ -468,10 +468,22 @@ void TQvGDIReadSVG::DoText(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoTextSpan(TElement* AEl) {
+    FlushPendingBlank();
     TQvGDITextSpanObject* span = AddSpan();
     if (!span) return;
     DoTextBase(span, AEl);
     FTextSpans.push_back(span);
+}
+
+// The blank that waited between two spans, as a span of its own before the next one.
+void TQvGDIReadSVG::FlushPendingBlank() {
+    if (!FPendingBlank || FObjects.empty() || FPendingBlank != FObjects.back()) return;
+    FPendingBlank = nullptr;
+    if (TQvGDITextSpanObject* blank = AddSpan()) {
+        blank->Text()->SetValue(" ");
+        blank->ObjectId()->SetRawValue(std::string());
+        blank->Font()->Inherit();
+    }
 }
 
 void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
@@ -488,6 +500,12 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
         if (FHasChildElements && !text.empty() && !raw.empty() &&
             static_cast<unsigned char>(raw.back()) <= ' ' && text.back() != ' ')
             text += ' ';
+        // A text's own blanks at its start, and at its end when no span follows, show
+        // nothing (the folded line breaks of "<text>a LF b</text>" would move it by a blank).
+        if (AText->Type() == qgotText) {
+            if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+            if (!FHasChildElements && !text.empty() && text.back() == ' ') text.pop_back();
+        }
     }
     AText->Text()->SetValue(text);
     // A text, span or text on a path inherits its font: only what it (or a style rule for it)

@@ -153,7 +153,10 @@ private:
 };
 
 // A name, value or text of the document model: characters its document keeps, always followed
-// by a NUL. It reads like a constant string; it is set through the node that holds it.
+// by a NUL. It reads like a constant string; it is set through the node that holds it. It takes
+// 12 bytes (a pointer and a 32-bit size, on 4-byte alignment), so that nodes and attributes,
+// which hold two each, stay small.
+#pragma pack(push, 4)
 class TXmlString {
 public:
     constexpr TXmlString() = default;
@@ -207,10 +210,13 @@ private:
     friend class TXmlDoc;
     friend class TXmlParser;
     friend class TXmlAttribute;
-    constexpr TXmlString(const char* AData, std::size_t ASize) : FData(AData), FSize(ASize) {}
+    constexpr TXmlString(const char* AData, std::size_t ASize)
+        : FData(AData), FSize(uint32_t(ASize)) {}
     const char* FData = "";
-    std::size_t FSize = 0;
+    uint32_t FSize = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(TXmlString) == 12);
 
 // An attribute of a node. It lives in its node's attribute array: adding an attribute to the
 // node may move the array, so a pointer to an attribute holds until the next Add or
@@ -219,7 +225,7 @@ class TXmlAttribute {
 public:
     TXmlString Name;
 
-    TXmlString Value() const { return TXmlString(FValue, FValueSize); }
+    const TXmlString& Value() const { return FValue; }
     // name="escaped value", or the bare name for atSingle.
     std::string AsString() const;
     // Escapes & < > " (not the apostrophe) and tab, line feed and carriage return, which a
@@ -232,15 +238,9 @@ private:
     friend class TXmlAttributeList;
     friend class TXmlDoc;
     TXmlAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType)
-        : Name(AName), FValue(AValue.FData), FValueSize(uint32_t(AValue.FSize)),
-          AttributeType(AType) {}
-    void SetValue(TXmlString AValue) {
-        FValue = AValue.FData;
-        FValueSize = uint32_t(AValue.FSize);
-    }
-    // The value as a pointer and a 32-bit size, so that the type fits in the same word.
-    const char* FValue;
-    uint32_t FValueSize;
+        : Name(AName), FValue(AValue), AttributeType(AType) {}
+    void SetValue(TXmlString AValue) { FValue = AValue; }
+    TXmlString FValue;
 
 public:
     TXmlAttributeType AttributeType;
@@ -458,6 +458,7 @@ private:
 };
 
 static_assert(std::is_standard_layout_v<TXmlNode>);
+static_assert(sizeof(void*) != 8 || (sizeof(TXmlNode) == 80 && sizeof(TXmlAttribute) == 28));
 
 inline TXmlNode* TXmlAttributeList::Owner() const {
     auto at = reinterpret_cast<std::uintptr_t>(this) - offsetof(TXmlNode, AttributeList);
@@ -570,6 +571,7 @@ private:
 inline TXmlString TXmlDoc::Keep(std::string_view AText) {
     const std::size_t n = AText.size();
     if (n == 0) return {};
+    if (n >= UINT32_MAX) throw EXmlError("Text too long");
     char* copy = FArena.AllocateArray<char>(n + 1);
     const char* from = AText.data();
     if (n >= 8 && n <= 16) { // most names and values: two fixed-size moves

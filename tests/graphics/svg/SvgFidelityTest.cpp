@@ -398,10 +398,26 @@ const std::vector<TCase>& Cases() {
              "<use id=\"w\" fill-opacity=\"0\" xlink:href=\"#e\"/>"),
          {"<use id=\"u\" href=\"#p\" fill=\"black\" opacity=\"0.5\"/>",
           "<use id=\"v\" href=\"#o\"/>", "<use id=\"w\" href=\"#e\"/>"}},
+        {"blanks around the only span of an Inkscape text leave it folded in",
+         Svg("<text x=\"5\" y=\"20\">\n  <tspan x=\"5\" y=\"20\">Enviar</tspan>\n</text>",
+             "width=\"60\" height=\"60\" inkscape:version=\"0.39\" "
+             "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
+         {"x=\"5\" y=\"20\" vertical-align=\"baseline\">Enviar</text>"},
+         {"<tspan"}},
+        {"a nested svg's percentages and missing side are of the viewport it lies in",
+         Svg("<svg id=\"n\" x=\"10%\" width=\"50%\" height=\"40%\"/><svg id=\"m\" width=\"100\"/>",
+             "width=\"300\" height=\"200\""),
+         {"id=\"n\" x=\"30\" width=\"150\" height=\"80\"", "id=\"m\" width=\"100\" height=\"200\""}},
+        {"a rounded rectangle keeps both radii, a missing one is the other",
+         Svg("<rect width=\"80\" height=\"60\" rx=\"50\" ry=\"10\"/>"
+             "<rect width=\"80\" height=\"60\" ry=\"20\"/>"),
+         {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\""}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
-             "</text><text x=\"1\" y=\"9\">\n  Hi\n</text>"),
-         {">a</tspan> <tspan", ">b</tspan> <tspan", ">c</tspan></text>", ">Hi</text>"}},
+             "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),
+         {">a</tspan> <tspan", ">b</tspan> <tspan", ">c</tspan></text>", ">Hi</text>",
+          "\">one two</text>"},
+         {"xml:space"}},
     };
     return cases;
 }

@@ -190,6 +190,9 @@ TEST(XmlParse, AttributesQuotesAndBareNames) {
     PARSE(doc2, "<a\tb='1&amp;2&#10;'/>");
     EXPECT_EQ(doc2.DocumentElement()->Name, "a");
     EXPECT_EQ(doc2.DocumentElement()->GetAttr("b"), "1&2\n");
+    // A value is written whole, also past a NUL byte in it.
+    PARSE(doc3, std::string("<a b='x\0y'/>", 12));
+    EXPECT_EQ(doc3.DocumentElement()->AttributeList.AsString(), std::string(" b=\"x\0y\"", 8));
 }
 
 TEST(XmlParse, DeclarationsCommentsCDataAndInstructions) {
