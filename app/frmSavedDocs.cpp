@@ -16,10 +16,12 @@
 #include "platform/rtl/StrUtils.h"
 #include "ui_frmSavedDocs.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -199,6 +201,28 @@ void TfrmSavedDocs::FillDocs(const std::vector<TZorvDoc*>& docs) {
         row->SetTag(e.Id);
         FKinds[row] = e.Kind;
     }
+    FitNumberAndDate();
+}
+
+// A CMR note's number ("CMR" and 14 digits), a date with its time and the caption
+// "Postnummer" are wider than their columns: these columns grow to their widest text, and the
+// window with them, so that the receiver column keeps its room.
+void TfrmSavedDocs::FitNumberAndDate() {
+    constexpr float kPad = 8; // the row's text inset on both sides, and a little air
+    const QFontMetrics metrics(ui->lvDocs->font());
+    auto textWidth = [&metrics](const std::string& text) {
+        return float(metrics.horizontalAdvance(QString::fromStdString(text))) + kPad;
+    };
+    float grown = 0;
+    for (int col : {1, 3, 5}) {
+        TQvFMXListViewColumn* column = ui->lvDocs->Columns()[col];
+        float need = std::max(column->Width(), textWidth(column->Caption()));
+        for (int i = 0; i < ui->lvDocs->Rows().Count(); ++i)
+            need = std::max(need, textWidth(ui->lvDocs->Rows()[i]->GetText(col)));
+        grown += need - column->Width();
+        column->SetWidth(need);
+    }
+    if (grown > 0 && !isVisible()) resize(width() + int(std::ceil(grown)), height());
 }
 
 void TfrmSavedDocs::FillRows(const std::string& fileName) {

@@ -37,6 +37,9 @@ public:
 
     // Fills the list from the documents' tables and files, newest first (Execute calls it).
     void FillDocs(const std::vector<TZorvDoc*>& docs);
+    // Widens the number, date and postcode columns to their widest text or caption (never
+    // below their widths).
+    void FitNumberAndDate();
     // Shows the goods rows 1 to 20 of a saved version-5 document in the lower list.
     void FillRows(const std::string& fileName);
     void edSearchTyping();

@@ -90,7 +90,7 @@ std::optional<std::int32_t> TakeFromSeries(const std::string& dataFolder, bool& 
 }
 
 void TellFirstDefault() {
-    gui::ErrorDialog(LangText("Första zorvannummer är 100000000.\n"
+    gui::ErrorDialog(LangText("Första zorvandnummer är 100000000.\n"
                               "Kontrollera så att nummerserien är riktig",
                               "First serial number is 100000000.\n"
                               "Please check that the serial numbers are valid."));
@@ -105,7 +105,7 @@ void Tell(TDrawNote note) {
                                   "Current number is invalid"));
         break;
     case TDrawNote::Invalid:
-        gui::ErrorDialog(LangText("Zorvandsnummret är ogiltigt", "Serial number is invalid"));
+        gui::ErrorDialog(LangText("Zorvandsnumret är ogiltigt", "Serial number is invalid"));
         break;
     case TDrawNote::None:
         break;

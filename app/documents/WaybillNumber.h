@@ -20,7 +20,7 @@ struct TWaybillNumber {
 // are dropped), then the series, whose "Nuvarande" is advanced at once. Nothing is drawn, and
 // the series is left as it is, when the user gives up waiting for the lock, when the series is
 // exhausted (current + 1 beyond first + count) or when the next number has not nine digits;
-// the last two are told to the user. The "Första zorvannummer" warning is shown for a series
+// the last two are told to the user. The "Första zorvandnummer" warning is shown for a series
 // that starts at 100000000. Dialogs are shown after the lock is released, so an unanswered
 // dialog never blocks another program instance. A file that cannot be read or written throws
 // rtl::Exception (the lock is released; Zorvand.ini and the cache are whole).

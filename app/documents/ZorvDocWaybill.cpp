@@ -40,7 +40,7 @@ TZorvDocWaybill::TZorvDocWaybill(std::unique_ptr<TZorvDocView> svg, std::string 
 std::string TZorvDocWaybill::GetCurrNumber() {
     const std::string number = WaybillNumberText(FCurrDocNumber);
     if (number.empty())
-        gui::ErrorDialog(LangText("Zorvandsnummret är ogiltigt", "Serial number is invalid"));
+        gui::ErrorDialog(LangText("Zorvandsnumret är ogiltigt", "Serial number is invalid"));
     return number;
 }
 

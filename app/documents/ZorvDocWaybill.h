@@ -20,7 +20,7 @@ public:
     TZorvDocWaybill(std::unique_ptr<TZorvDocView> svg, std::string fileName, std::string resource);
 
     // The number on the form: the running number and its check digit; "" (with the message
-    // "Zorvandsnummret är ogiltigt") when the running number has not nine digits.
+    // "Zorvandsnumret är ogiltigt") when the running number has not nine digits.
     std::string GetCurrNumber() override;
     // Draws the next number from the cache or the series. "" when none was drawn (the user
     // gave up waiting for the lock, or the series is exhausted or invalid): the document then

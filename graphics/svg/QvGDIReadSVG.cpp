@@ -40,8 +40,12 @@ bool TryParseColor(const std::string& AText, uint64_t& AColor, double& AOpacity)
 
 } // namespace
 
+// Blank text is kept: between two spans it separates their words. Element texts are trimmed
+// where they are read.
 TQvGDIReadSVG::TQvGDIReadSVG(TQvGDIManager* AManager, double APPIX, double APPIY)
-    : FPPIX(APPIX), FPPIY(APPIY), FManager(AManager) {}
+    : FPPIX(APPIX), FPPIY(APPIY), FManager(AManager) {
+    XML().SetPreserveWhitespace(true);
+}
 
 TQvGDIReadSVG::~TQvGDIReadSVG() = default;
 
@@ -106,6 +110,9 @@ bool TQvGDIReadSVG::Load(const std::function<void()>& AWalk) {
     FInherited.clear();
     FCurrentColors.clear();
     FUseColors.clear();
+    FUseFillOpacity.clear();
+    FPendingBlank = nullptr;
+    FOwnFillOpacity.clear();
     FCurrFilter = nullptr;
     FCurrGradient = nullptr;
     // The references point into this drawing; a later load must not meet them again.
@@ -148,7 +155,7 @@ void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     for (const auto& child : ANode->ChildNodes)
         if (child->NodeType == ntElement) FHasChildElements = true;
     TQvXmlNode* desc = ANode->Find("desc", {ntElement});
-    FDescription = desc ? desc->Text : std::string();
+    FDescription = desc && !rtl::TrimView(desc->Text).empty() ? desc->Text : std::string();
     PushInherited(AObject);
     PushVisibility(ANode, AObject);
     if (const TQvXmlAttribute* space = ANode->AttributeList.Find("xml:space"))
@@ -216,7 +223,17 @@ void TQvGDIReadSVG::HandleText(const std::string& AText) {
     if (FObjects.empty() || FObjects.back()->Type() != qgotText) return;
     const bool preserve = !FInherited.empty() && FInherited.back().Preserve;
     std::string text = SvgSpaces(AText, preserve);
-    if (text.empty() || (text == " " && !preserve)) return;
+    if (text.empty()) return;
+    // A blank between two spans separates their words: it waits for the next span or text,
+    // so that one at the end, which shows nothing, adds no span. At the start, or after a
+    // blank, it folds away.
+    if (text == " " && !preserve) {
+        const std::string before = static_cast<TQvGDITextObject*>(FObjects.back())->GetPlainText();
+        if (!before.empty() && before.back() != ' ') FPendingBlank = FObjects.back();
+        return;
+    }
+    if (FPendingBlank == FObjects.back() && text.front() != ' ') text.insert(0, 1, ' ');
+    FPendingBlank = nullptr;
     TQvGDITextSpanObject* span = AddSpan();
     if (!span) return;
     span->Text()->SetValue(text);
@@ -257,6 +274,16 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         double v = 0;
         if (XmlTryStrToFloat(text, v))
             props.FillOpacity = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+    }
+    // A fill colour with an alpha fades the shapes that inherit the colour, not the whole
+    // group that gives it.
+    if (const std::string_view paint = rtl::TrimView(AEl->AttributeValue(satFill));
+        !paint.empty() && paint != "inherit") {
+        uint64_t color = 0;
+        double alpha = 1;
+        props.FillAlpha = TryParseColor(std::string(paint), color, alpha) && color != QvGDIColorNone
+                              ? std::clamp(alpha, 0.0, 1.0)
+                              : 1;
     }
     if (const std::string& anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
         if (anchor == "start" || anchor == "middle" || anchor == "end")
@@ -389,6 +416,7 @@ void TQvGDIReadSVG::HandleCSS(const std::string& AText) {
 // The end of a "text": an empty text is removed (by option), a text of an Inkscape drawing
 // with one span folds it in, and spans without a vertical position take their parent's.
 void TQvGDIReadSVG::EndText() {
+    FPendingBlank = nullptr;
     TQvGDIGroupObject* group = CurrGroup();
     auto* text = dynamic_cast<TQvGDITextObject*>(group->Last());
     if (!text || text->Type() != qgotText) return;

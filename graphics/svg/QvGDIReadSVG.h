@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TQvGDIBrush;
@@ -217,12 +218,24 @@ protected:
 
 private:
     using TElement = TSVGObject;
+    // A colour text as the model's parser reads it, parsed once for all that is asked of it.
+    struct TColorRead {
+        bool Current = false; // "currentColor"
+        bool Ok = false;      // a colour, "none" or "transparent"
+        bool Invalid = false; // the parser refused it ("#" with a character that is no digit)
+        uint64_t Color = 0;
+        double Opacity = 1;
+    };
+    static TColorRead ReadColor(const std::string& AText);
+    void SetColor(TQvGDIValueColor* AColor, const std::string& AText,
+                  const TColorRead& ARead) const;
     bool Load(const std::function<void()>& AWalk);
     // The group on top of the group stack; the drawing's root when none is open.
     TQvGDIGroupObject* CurrGroup() const;
     bool IsContainer(TSVGObjectType AType) const;
     void BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& ACurrent);
     void EndText();
+    void FlushPendingBlank();
     void PushInherited(const TSVGObject* AEl);
     void PushVisibility(const TQvXmlNode* ANode, const TSVGObject* AEl);
     uint64_t CurrentColor() const;
@@ -361,6 +374,7 @@ private:
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
         double ViewHeight = 0;
         double FillOpacity = 1; // "fill-opacity"
+        double FillAlpha = 1;   // the alpha of the fill colour ("rgba(...)"), for who inherits it
         int Anchor = 0;         // "text-anchor": start, middle, end
         bool Preserve = false;  // xml:space="preserve"
         // "marker-start", "marker-mid", "marker-end" as written ("none": empty)
@@ -378,6 +392,12 @@ private:
     // where that content takes the colour from outside itself.
     mutable std::unordered_map<const TQvGDIValue*, const TQvGDIObject*> FCurrentColors;
     std::unordered_map<const TQvGDIObject*, uint64_t> FUseColors;
+    // The fill opacity a use passes on to what it shows ("fill-opacity", a fill colour's alpha),
+    // where it is not 1.
+    std::unordered_map<const TQvGDIObject*, double> FUseFillOpacity;
+    std::unordered_set<const TQvGDIValue*> FOwnFillOpacity; // of shapes giving "fill-opacity"
+    const TQvGDIObject* FPendingBlank = nullptr; // the text whose next span a blank comes before
+    void ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, double AOpacity);
     void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;
     bool FIsQuenvo = false;

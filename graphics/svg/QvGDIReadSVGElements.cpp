@@ -173,7 +173,8 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
     const std::string& h = AEl->AttributeValue(satHeight);
     bool fromBox = ARoot && box && box->Width()->GetAsFloat() > 0 &&
                    (w.empty() || h.empty() || PercentOf(w) >= 0 || PercentOf(h) >= 0);
-    if (!(fromBox || (!w.empty() && !h.empty()))) return;
+    if (!(fromBox || (!w.empty() && !h.empty()) || (!ARoot && (!w.empty() || !h.empty()))))
+        return;
     TQvGDIValueRect* rect = ASvg->AddCoords();
     DoValue(rect, AEl);
     auto side = [&](const std::string& AText, TQvGDIValue* AValue, TQvGDIValue* ABox) {
@@ -196,6 +197,22 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
             side(w, rect->Width(), box->Width());
             side(h, rect->Height(), box->Height());
         }
+    }
+    // A nested svg's percentages and missing sides are of the viewport it lies in.
+    if (!ARoot && FInherited.size() >= 2) {
+        const TInheritedProps& outer = FInherited[FInherited.size() - 2];
+        auto resolve = [](const std::string& AText, TQvGDIValue* AValue, double AOf) {
+            const double f = AText.empty() ? 1 : PercentOf(rtl::Trim(AText));
+            if (f < 0 || AOf <= 0) return;
+            AValue->SetAsFloat(f * AOf);
+            AValue->SetValPercent(false);
+        };
+        resolve(w, rect->Width(), outer.ViewWidth);
+        resolve(h, rect->Height(), outer.ViewHeight);
+        if (const std::string& x = AEl->AttributeValue(satX); !x.empty())
+            resolve(x, rect->X(), outer.ViewWidth);
+        if (const std::string& y = AEl->AttributeValue(satY); !y.empty())
+            resolve(y, rect->Y(), outer.ViewHeight);
     }
     ASvg->SizeUnit = SizeUnitOf(w, h);
     if (ARoot) {
@@ -230,6 +247,9 @@ void TQvGDIReadSVG::DoSvg(const TQvXmlNode* ANode, TElement* AEl) {
         target->CheckDisabled();
     }
     DoFillObject(target, AEl);
+    // Like a group's: the font the svg gives its texts ("<svg font-size=...>").
+    target->Font()->Inherit();
+    DoFont(target->Font(), AEl);
     FGroups.push_back(target);
 }
 
@@ -340,6 +360,10 @@ void TQvGDIReadSVG::DoUse(TElement* AEl) {
     TQvGDIUseObject* use = CurrGroup()->AddUse();
     FRefFixup.push_back({use, nullptr, GetHRef(AEl)});
     FUseColors[use] = CurrentColor();
+    if (!FInherited.empty()) {
+        const double fill = FInherited.back().FillOpacity * FInherited.back().FillAlpha;
+        if (fill != 1) FUseFillOpacity[use] = fill;
+    }
     DoFillObject(use, AEl);
     QV_READ_POINT(use, 0, satX, satY);
     DoValue(use->Width(), AEl->AttributeValue(satWidth));
@@ -355,12 +379,12 @@ void TQvGDIReadSVG::DoRect(TElement* AEl) {
     TQvGDIRectObject* rect;
     if (rounded) {
         TQvGDIRoundRectObject* round = CurrGroup()->AddRoundedRect();
-        DoLength(round->RX(), rx, 0);
-        DoLength(round->RY(), ry, 1);
-        double r = std::max(rx.empty() ? 0 : round->RX()->GetAsFloat(),
-                            ry.empty() ? 0 : round->RY()->GetAsFloat());
-        round->RX()->SetAsFloat(r);
-        round->RY()->SetAsFloat(r);
+        // Each corner radius as given; a missing one (or "auto") is the other.
+        const bool xGiven = !rx.empty() && rx != "auto", yGiven = !ry.empty() && ry != "auto";
+        if (xGiven) DoLength(round->RX(), rx, 0);
+        if (yGiven) DoLength(round->RY(), ry, 1);
+        if (!xGiven) round->RX()->Assign(round->RY());
+        if (!yGiven) round->RY()->Assign(round->RX());
         rect = round;
     } else {
         rect = CurrGroup()->AddRect();
@@ -533,8 +557,16 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
 void TQvGDIReadSVG::DoTextPath(TElement* AEl) {
     auto* text = FObjects.empty() ? nullptr : dynamic_cast<TQvGDITextObject*>(FObjects.back());
     if (!text || text->Type() != qgotText) return;
+    FlushPendingBlank();
     TQvGDITextPathObject* path = text->AddPath();
     DoTextBase(path, AEl);
+    // A text on a path holds no anchor of its own (its text anchors it): one it gives goes to
+    // a text that holds nothing before it, where the path inherits it back alike.
+    if (const std::string& anchor = AEl->AttributeValue(satTextAnchor);
+        !anchor.empty() && text->Count() == 1 && text->TextValue().empty()) {
+        DoValue(text->HAlign(), anchor, {"start", "middle", "end"});
+        text->HAlign()->SetAssigned(true);
+    }
     if (const std::string offset = rtl::Trim(AEl->AttributeValue(satStartOffset));
         !offset.empty()) {
         double v = 0;

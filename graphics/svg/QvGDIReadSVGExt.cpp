@@ -12,6 +12,7 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "platform/rtl/StrUtils.h"
 
 namespace {
 
@@ -270,7 +271,8 @@ void TQvGDIReadSVG::DoQvTick(TElement* AEl) {
     align(tick->TextAlign, attr(satTextAlign));
     DoValue(tick->RotateText, attr(satRotateText), {"none", "up", "down"});
     DoValue(tick->ShowLast360, attr(satQv360ShowLast));
-    if (!AEl->Text().empty()) tick->List()->SetAsString(AEl->Text());
+    if (const std::string_view list = rtl::TrimView(AEl->Text()); !list.empty())
+        tick->List()->SetAsString(std::string(list));
     DoFont(tick->Font(), AEl);
 }
 

@@ -221,7 +221,8 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     }
     case sotFeMorphology: {
         auto* mo = f->AddMorphology(nullptr);
-        if (attr(satOperator) == "dilate") mo->Dilate->SetAsBoolean(true);
+        // SVG's default operator is erode; only "dilate" dilates.
+        mo->Dilate->SetAsBoolean(rtl::TrimView(attr(satOperator)) == "dilate");
         DoValue(mo->Radius, attr(satRadius));
         item = mo;
         break;
@@ -339,6 +340,26 @@ void TQvGDIReadSVG::InheritGradient(const TQvGDIGradFixup& AFix, const TQvGDIGra
             g->Spread()->Assign(own->Spread());
         else if (TQvGDIValue* v = g->FindValue(name))
             v->Assign(own->FindValue(name));
+    }
+    // A focus that neither the gradient nor its base gives is the centre.
+    if (g->Type() == qggtRadial) {
+        auto* r = static_cast<TQvGDIRadialGradient*>(g);
+        auto* base = ABase.Type() == qggtRadial ? static_cast<const TQvGDIRadialGradient*>(&ABase)
+                                                : nullptr;
+        struct {
+            const char* Name;
+            TQvGDIValue* Focus;
+            TQvGDIValue* Centre;
+            const TQvGDIValue* BaseFocus;
+        } const focus[] = {{"fx", r->FX(), r->CX(), base ? base->FX() : nullptr},
+                           {"fy", r->FY(), r->CY(), base ? base->FY() : nullptr}};
+        for (const auto& f : focus) {
+            if (std::find(AFix.Own.begin(), AFix.Own.end(), f.Name) != AFix.Own.end() ||
+                (f.BaseFocus && f.BaseFocus->GetAssigned()))
+                continue;
+            f.Focus->Assign(f.Centre);
+            f.Focus->Clear();
+        }
     }
 }
 
@@ -570,6 +591,24 @@ void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarg
     AUse->SetInstObj(std::move(copy));
 }
 
+// A use's fill opacity reaches what it shows, which the drawing cannot hold on the use alone.
+// For one shape that takes it and draws no stroke, fading the whole use is the same picture.
+void TQvGDIReadSVG::ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget,
+                                        double AOpacity) {
+    if (QvGDIKindCast<TQvGDIGroupObject>(ATarget) || QvGDIKindCast<TQvGDIUseObject>(ATarget) ||
+        FOwnFillOpacity.count(ATarget->Fill()->Opacity()) || ATarget->Fill()->Opacity()->Formula() ||
+        AUse->Fill()->Opacity()->Formula())
+        return;
+    auto draws = [](const TQvGDIStroke* AStroke) {
+        return AStroke->Color()->GetAssigned() && AStroke->Color()->Value() != QvGDIColorNone;
+    };
+    if (draws(ATarget->Stroke()) ||
+        (!ATarget->Stroke()->Color()->GetAssigned() && draws(AUse->Stroke())))
+        return;
+    TQvGDIValue* opacity = AUse->Fill()->Opacity();
+    opacity->SetAsFloat(std::clamp(AOpacity, 0.0, 1.0) * opacity->GetAsFloat());
+}
+
 void TQvGDIReadSVG::ResolveRefs() {
     ResolveGradients();
     ResolvePaints();
@@ -589,6 +628,8 @@ void TQvGDIReadSVG::ResolveRefs() {
                 use->SetRefObj(target);
                 if (auto it = FUseColors.find(use); it != FUseColors.end())
                     ApplyUseColor(use, target, it->second);
+                if (auto it = FUseFillOpacity.find(use); it != FUseFillOpacity.end())
+                    ApplyUseFillOpacity(use, target, it->second);
             }
             break;
         }

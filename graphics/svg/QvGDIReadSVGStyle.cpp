@@ -244,11 +244,18 @@ void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
     if (IsGroupElement(AEl)) return DoOpacityValue(AValue, opacity);
     double part = 1;
     if (!fill.empty()) {
+        FOwnFillOpacity.insert(AValue);
         DoOpacityValue(AValue, fill);
         if (HasFormula(AValue)) return;
         part = AValue->GetAsFloat();
     } else if (!FInherited.empty() && FInherited.back().FillOpacity != 1) {
         part = FInherited.back().FillOpacity;
+        AValue->SetAsFloat(part);
+    }
+    const std::string_view paint = rtl::TrimView(AEl->AttributeValue(satFill));
+    if ((paint.empty() || paint == "inherit") && !FInherited.empty() &&
+        FInherited.back().FillAlpha != 1 && !HasFormula(AValue)) {
+        part *= FInherited.back().FillAlpha;
         AValue->SetAsFloat(part);
     }
     if (opacity.empty()) return;
@@ -277,7 +284,8 @@ void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
         DoColor(ABrush->Color(), text, a);
         a = std::clamp(a, 0.0, 1.0);
     }
-    if (!HasFormula(ABrush->Opacity()) && a != 1)
+    // A group's brush opacity is its opacity as a whole: the alpha reaches its shapes instead.
+    if (!HasFormula(ABrush->Opacity()) && a != 1 && !IsGroupElement(AEl))
         ABrush->Opacity()->SetAsFloat(a * ABrush->Opacity()->GetAsFloat());
 }
 
@@ -460,10 +468,22 @@ void TQvGDIReadSVG::DoText(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoTextSpan(TElement* AEl) {
+    FlushPendingBlank();
     TQvGDITextSpanObject* span = AddSpan();
     if (!span) return;
     DoTextBase(span, AEl);
     FTextSpans.push_back(span);
+}
+
+// The blank that waited between two spans, as a span of its own before the next one.
+void TQvGDIReadSVG::FlushPendingBlank() {
+    if (!FPendingBlank || FObjects.empty() || FPendingBlank != FObjects.back()) return;
+    FPendingBlank = nullptr;
+    if (TQvGDITextSpanObject* blank = AddSpan()) {
+        blank->Text()->SetValue(" ");
+        blank->ObjectId()->SetRawValue(std::string());
+        blank->Font()->Inherit();
+    }
 }
 
 void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
@@ -475,11 +495,17 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
     if (!FInherited.empty() && FInherited.back().Preserve) {
         text = SvgSpaces(raw, true);
     } else {
-        text = SvgSpaces(FixupCRLF(AEl->Text()), false);
+        text = SvgSpaces(FixupCRLF(rtl::TrimView(AEl->Text())), false);
         if (AText->Type() == qgotTextSpan && !text.empty()) text = SvgSpaces(raw, false);
         if (FHasChildElements && !text.empty() && !raw.empty() &&
             static_cast<unsigned char>(raw.back()) <= ' ' && text.back() != ' ')
             text += ' ';
+        // A text's own blanks at its start, and at its end when no span follows, show
+        // nothing (the folded line breaks of "<text>a LF b</text>" would move it by a blank).
+        if (AText->Type() == qgotText) {
+            if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+            if (!FHasChildElements && !text.empty() && text.back() == ' ') text.pop_back();
+        }
     }
     AText->Text()->SetValue(text);
     // A text, span or text on a path inherits its font: only what it (or a style rule for it)

@@ -261,6 +261,7 @@ private:
     rtl::TStream* FStream = nullptr;                    // the output of the running save; not owned
     std::unordered_map<const void*, std::string> FDefs; // written definitions -> their ids
     int FDefsCount = 0;
+    bool FInClipPath = false; // writing a clip path's shapes: their rule is the clip-rule
     const TQvGDISelections* FSelections = nullptr;
     std::string FLine; // the line being written
 };

@@ -111,6 +111,7 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
         AddAttr(a, "preserveAspectRatio", ASvg.PreserveAspectRatio);
     if (!ASvg.Overflow.empty()) AddAttr(a, "overflow", ASvg.Overflow);
     DoPaint(a, ASvg);
+    if (ASvg.Font()->Inherits()) DoOwnFont(a, *ASvg.Font());
     WBeginElement(ALevel, "svg", a);
     if (!root) DoDescription(ALevel + 1, ASvg);
     if (root) DoDefinitions(ASvg);
@@ -208,7 +209,9 @@ void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
         DoPaint(a, AGroup);
     }
     WBeginElement(ALevel, name, a);
+    FInClipPath = AGroup.Type() == qgotClipPath;
     DoGroup(ALevel + 1, AGroup);
+    FInClipPath = false;
     WEndElement(ALevel, name);
 }
 
@@ -468,14 +471,14 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
         AddAttr(a, "points", DoPolyPoints(*this, AObject));
         if (AObject.Type() == qgotPolygon &&
             static_cast<const TQvGDIPolygonObject&>(AObject).AlternateFill()->GetAsBoolean())
-            AddAttr(a, "fill-rule", std::string("evenodd"));
+            AddAttr(a, FInClipPath ? "clip-rule" : "fill-rule", std::string("evenodd"));
         break;
     case qgotPath: {
         auto& p = static_cast<const TQvGDIPathObject&>(AObject);
         name = "path";
         AddAttr(a, "d", p.GetPath() ? p.GetPath()->GetAsString() : std::string());
         if (p.AlternateFill()->GetAssigned() && p.AlternateFill()->GetAsBoolean())
-            AddAttr(a, "fill-rule", std::string("evenodd"));
+            AddAttr(a, FInClipPath ? "clip-rule" : "fill-rule", std::string("evenodd"));
         break;
     }
     case qgotArc:

@@ -153,7 +153,10 @@ private:
 };
 
 // A name, value or text of the document model: characters its document keeps, always followed
-// by a NUL. It reads like a constant string; it is set through the node that holds it.
+// by a NUL. It reads like a constant string; it is set through the node that holds it. It takes
+// 12 bytes (a pointer and a 32-bit size, on 4-byte alignment), so that nodes and attributes,
+// which hold two each, stay small.
+#pragma pack(push, 4)
 class TXmlString {
 public:
     constexpr TXmlString() = default;
@@ -207,10 +210,13 @@ private:
     friend class TXmlDoc;
     friend class TXmlParser;
     friend class TXmlAttribute;
-    constexpr TXmlString(const char* AData, std::size_t ASize) : FData(AData), FSize(ASize) {}
+    constexpr TXmlString(const char* AData, std::size_t ASize)
+        : FData(AData), FSize(uint32_t(ASize)) {}
     const char* FData = "";
-    std::size_t FSize = 0;
+    uint32_t FSize = 0;
 };
+#pragma pack(pop)
+static_assert(sizeof(TXmlString) == 12);
 
 // An attribute of a node. It lives in its node's attribute array: adding an attribute to the
 // node may move the array, so a pointer to an attribute holds until the next Add or
@@ -219,7 +225,7 @@ class TXmlAttribute {
 public:
     TXmlString Name;
 
-    TXmlString Value() const { return TXmlString(FValue, FValueSize); }
+    const TXmlString& Value() const { return FValue; }
     // name="escaped value", or the bare name for atSingle.
     std::string AsString() const;
     // Escapes & < > " (not the apostrophe) and tab, line feed and carriage return, which a
@@ -232,19 +238,16 @@ private:
     friend class TXmlAttributeList;
     friend class TXmlDoc;
     TXmlAttribute(TXmlString AName, TXmlString AValue, TXmlAttributeType AType)
-        : Name(AName), FValue(AValue.FData), FValueSize(uint32_t(AValue.FSize)),
-          AttributeType(AType) {}
-    void SetValue(TXmlString AValue) {
-        FValue = AValue.FData;
-        FValueSize = uint32_t(AValue.FSize);
-    }
-    // The value as a pointer and a 32-bit size, so that the type fits in the same word.
-    const char* FValue;
-    uint32_t FValueSize;
+        : Name(AName), FValue(AValue), AttributeType(AType) {}
+    void SetValue(TXmlString AValue) { FValue = AValue; }
+    TXmlString FValue;
 
 public:
     TXmlAttributeType AttributeType;
 };
+
+// Lists are packed on 4-byte alignment so that a node holds both in 32 bytes.
+#pragma pack(push, 4)
 
 // The ordered attributes of a node, held in one array in the document's memory.
 class TXmlAttributeList {
@@ -303,8 +306,10 @@ private:
     // Room for one more attribute at the end.
     void Grow();
     TXmlAttribute* FItems = nullptr;
-    uint32_t FCount = 0;
-    uint32_t FCapacity = 0;
+    uint32_t FCount : 31 = 0;
+    // Whether the array came from Grow (its room is then the power of two from FCount up, at
+    // least 4); else it holds exactly FCount items, as the parser makes them.
+    uint32_t FGrown : 1 = 0;
 };
 
 // The ordered children of a node. They live in the document's memory: deleting one only takes
@@ -366,10 +371,12 @@ private:
     // Room for one more item at APosition.
     void OpenGap(int APosition);
     TXmlNode** FItems = nullptr;
-    uint32_t FCount = 0;
-    uint32_t FCapacity = 0;
-    TXmlDoc* FDocument; // the document of the node that holds this list
+    uint32_t FCount : 31 = 0;
+    uint32_t FGrown : 1 = 0; // as in TXmlAttributeList
+    TXmlDoc* FDocument;      // the document of the node that holds this list
 };
+
+#pragma pack(pop)
 
 // A node of a document. Nodes are made by their document (CreateNode, AddChild, the parser)
 // and live in its memory; a node is never moved to another document. The node's lists find
@@ -458,6 +465,7 @@ private:
 };
 
 static_assert(std::is_standard_layout_v<TXmlNode>);
+static_assert(sizeof(void*) != 8 || (sizeof(TXmlNode) == 72 && sizeof(TXmlAttribute) == 28));
 
 inline TXmlNode* TXmlAttributeList::Owner() const {
     auto at = reinterpret_cast<std::uintptr_t>(this) - offsetof(TXmlNode, AttributeList);
@@ -570,6 +578,7 @@ private:
 inline TXmlString TXmlDoc::Keep(std::string_view AText) {
     const std::size_t n = AText.size();
     if (n == 0) return {};
+    if (n >= UINT32_MAX) throw EXmlError("Text too long");
     char* copy = FArena.AllocateArray<char>(n + 1);
     const char* from = AText.data();
     if (n >= 8 && n <= 16) { // most names and values: two fixed-size moves

@@ -20,6 +20,8 @@ namespace {
 
 // Deeper nesting is refused: the tree, the writer and the drawing walk recurse per level.
 constexpr int kMaxDepth = 1000;
+// A list holds fewer items than this.
+constexpr std::size_t kMaxItems = std::size_t(1) << 31;
 // Entities of the internal subset: references nest at most this deep, and all replacement
 // text entered while reading one document adds up to at most four times its size (but may
 // always reach 1 MB). A document past either bound is refused, so a few lines of nested
@@ -41,6 +43,13 @@ constexpr std::array<bool, 256> StopTable(std::string_view AStops) {
 
 // The characters that end a name: blanks and the markup characters > / = < " '.
 constexpr auto kNameStop = StopTable(" \n\r\t>/=<\"'");
+// Those of an element name, and the control characters, which no name holds.
+constexpr auto kElementNameStop = [] {
+    auto stop = kNameStop;
+    for (int c = 0; c < 0x20; ++c)
+        stop[std::size_t(c)] = true;
+    return stop;
+}();
 // The characters that end a quoted value's plain run: its quote and the reference start.
 constexpr auto kDoubleQuotedStop = StopTable("\"&");
 constexpr auto kSingleQuotedStop = StopTable("'&");
@@ -419,7 +428,9 @@ private:
         if (first == FPending.size()) return;
         TXmlNodeList& list = AParent.ChildNodes;
         list.FItems = KeepList(FPending, first);
-        list.FCount = list.FCapacity = uint32_t(FPending.size() - first);
+        if (FPending.size() - first >= kMaxItems) Fail("Too many child nodes", p);
+        list.FCount = uint32_t(FPending.size() - first);
+        list.FGrown = 0;
         FPending.resize(first);
     }
 
@@ -690,8 +701,8 @@ private:
         return s + 1;
     }
 
-    const char* ScanName(const char* q) const {
-        auto stops = [](const char* c) { return kNameStop[static_cast<unsigned char>(*c)]; };
+    const char* ScanName(const char* q, const std::array<bool, 256>& AStop = kNameStop) const {
+        auto stops = [&AStop](const char* c) { return AStop[static_cast<unsigned char>(*c)]; };
         for (; FEnd - q >= 4; q += 4) { // four characters per bounds check
             if (stops(q)) return q;
             if (stops(q + 1)) return q + 1;
@@ -706,8 +717,8 @@ private:
     void ParseStartTag() {
         const char* tagStart = p;
         const char* nameStart = p + 1;
-        const char* nameEnd = ScanName(nameStart);
-        if (nameEnd == nameStart || !IsValidName(std::string_view(nameStart, nameEnd)))
+        const char* nameEnd = ScanName(nameStart, kElementNameStop);
+        if (nameEnd == nameStart || (nameEnd < FEnd && IsControl(*nameEnd)))
             Fail("Element name expected", nameStart);
         // document ::= prolog element Misc*: a second element at the top is not XML.
         if (AtTopLevel() && FDoc.FDocumentElement)
@@ -732,12 +743,8 @@ private:
         FAfterStartTag = true;
     }
 
-    // Name characters are never control characters (a NUL byte is no name).
-    static bool IsValidName(std::string_view AName) {
-        for (char c : AName)
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-        return true;
-    }
+    // Name characters are never control characters (a NUL byte is no name); blanks end one.
+    static bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && !IsSpace(c); }
 
     // Well-formedness: an attribute name appears once per tag. A few names are compared with
     // each other; many are sorted, which keeps a tag with very many attributes
@@ -776,7 +783,9 @@ private:
         TTagEnd end = ScanAttributeList(ARangeEnd, AErrAt, AErr);
         if (!FAttributes.empty()) {
             AList.FItems = KeepList(FAttributes);
-            AList.FCount = AList.FCapacity = uint32_t(FAttributes.size());
+            if (FAttributes.size() >= kMaxItems) throw std::bad_alloc();
+            AList.FCount = uint32_t(FAttributes.size());
+            AList.FGrown = 0;
             FAttributes.clear();
         }
         return end;

@@ -99,7 +99,7 @@ std::string TXmlDoc::Escape(std::string_view AValue) {
 
 std::string TXmlAttribute::AsString() const {
     if (AttributeType == atSingle) return Name;
-    return Name + "=\"" + Escape(FValue) + "\"";
+    return Name + "=\"" + Escape(FValue.View()) + "\"";
 }
 
 std::string TXmlAttributeList::AsString() const {

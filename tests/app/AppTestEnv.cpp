@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -115,11 +116,19 @@ std::string SourceFile(const std::string& path) {
 std::vector<std::string> ClippedLabels(const QWidget& window) {
     std::vector<std::string> clipped;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
-        if (label->text().isEmpty()) continue;
+        if (label->text().isEmpty() || !label->isVisibleTo(&window)) continue;
         const QRect room = label->contentsRect();
         const int flags = label->wordWrap() ? int(Qt::TextWordWrap) : 0;
-        const QRect need = label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
-                                                             flags, label->text());
+        // A rich-text label (a link) shows its text without the markup.
+        QString text = label->text();
+        if (label->textFormat() == Qt::RichText ||
+            (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+        const QRect need =
+            label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000), flags, text);
         if (need.width() > room.width() || need.height() > room.height())
             clipped.push_back(label->objectName().toStdString());
     }

@@ -34,7 +34,8 @@ private:
 std::string SourceFile(const std::string& path);
 
 // The object names of the window's labels whose text does not fit their place (word-wrapped
-// labels over their lines), for a check that every caption reads whole.
+// labels over their lines), for a check that every caption reads whole; hidden labels are
+// left out.
 std::vector<std::string> ClippedLabels(const QWidget& window);
 
 // Writes a workbook with /usr/bin/python3 and openpyxl: `cells` is Python code run with `ws`

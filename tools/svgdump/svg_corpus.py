@@ -12,9 +12,10 @@ original and the first rewrite are rendered by rsvg-convert on white at the orig
   unstable   (counted apart) writing the rewrite once more does not give the same bytes
   skipped    rsvg-convert cannot render the original itself (or takes over a minute)
 
-usage: svg_corpus.py SVGDUMP FOLDER [--jobs N] [--worst N] [--list FILE] [--keep DIR]
+usage: svg_corpus.py SVGDUMP FOLDER [--jobs N] [--worst N] [--list FILE] [--keep DIR] [--exclude NAME]
 --list writes one line per file (class, share, stability, path) for comparing two runs;
---keep keeps the rewrites and renders of the damaged, emptied and unstable files in DIR."""
+--keep keeps the rewrites and renders of the damaged, emptied and unstable files in DIR;
+--exclude (repeatable) leaves out the subfolders of that name, to measure one part of a corpus."""
 import argparse
 import concurrent.futures
 import os
@@ -105,9 +106,13 @@ def main():
     ap.add_argument("--worst", type=int, default=25)
     ap.add_argument("--list")
     ap.add_argument("--keep")
+    ap.add_argument("--exclude", action="append", default=[])
     args = ap.parse_args()
-    files = sorted(os.path.join(d, f) for d, _, names in os.walk(args.folder)
-                   for f in names if f.endswith(".svg"))
+    files = []
+    for d, dirs, names in os.walk(args.folder):
+        dirs[:] = [x for x in dirs if x not in args.exclude]
+        files += [os.path.join(d, f) for f in names if f.endswith(".svg")]
+    files.sort()
     if not files:
         print(f"no .svg files under {args.folder}")
         return 2

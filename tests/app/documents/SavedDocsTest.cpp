@@ -7,6 +7,7 @@
 #include "tests/app/documents/DocTestEnv.h"
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -163,4 +164,34 @@ TEST_F(SavedDocsTest, PickingReturnsTheFileAndItsKindWhichLoadsTheDocument) {
     FDoc->LoadFromFile(file, true);
     EXPECT_EQ(Edit("edMotAdr1")->text(), "Gamma AB");
     EXPECT_EQ(Edit("edZorvNr")->text().toStdString(), FNumbers[2]);
+}
+
+// The number, date and postcode columns show their texts and captions whole (a CMR number, a
+// date with its time, "Postnummer"); the window grows with them, so the receiver column keeps
+// its room.
+TEST_F(SavedDocsTest, NumberAndDateColumnsShowTheirTextsWhole) {
+    db::TTable& t = FDM->tblWaybill;
+    t.Insert();
+    t.FieldByName("Number").SetAsString("CMR20261215010619");
+    t.FieldByName("Filename").SetAsString("gone.xml");
+    t.FieldByName("Date").SetAsDateTime(rtl::EncodeDate(2026, 12, 15) + 0.75);
+    t.Post();
+    const int before = FWindow->width();
+    FWindow->FillDocs({FDoc.get()});
+    FWindow->show();
+    const TQvFMXListView* list = FWindow->Docs();
+    const QFontMetrics metrics(list->font());
+    for (int col : {1, 3, 5}) {
+        EXPECT_LE(
+            metrics.horizontalAdvance(QString::fromStdString(list->Columns()[col]->Caption())) + 4,
+            list->Columns()[col]->Width());
+        for (int i = 0; i < list->Rows().Count(); ++i) {
+            const std::string text = Row(i)->GetText(col);
+            EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(text)) + 4,
+                      list->Columns()[col]->Width())
+                << text;
+        }
+    }
+    EXPECT_GT(FWindow->width(), before);
+    EXPECT_GE(list->Columns()[2]->Width(), 100); // the receiver, sized to fill
 }

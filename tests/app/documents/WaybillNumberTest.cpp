@@ -64,7 +64,7 @@ TEST(WaybillNumber, WithoutASeriesTheFirstNumberFollows100000000WithAWarning) {
     EXPECT_EQ(WaybillNumberText(drawn->Number), "1000000016");
     EXPECT_EQ(f.Current(), "100000001");
     ASSERT_EQ(log.Messages.size(), 1u);
-    EXPECT_EQ(log.Messages[0], "Första zorvannummer är 100000000.\n"
+    EXPECT_EQ(log.Messages[0], "Första zorvandnummer är 100000000.\n"
                                "Kontrollera så att nummerserien är riktig");
 }
 
@@ -75,8 +75,8 @@ TEST(WaybillNumber, ExhaustedOrInvalidSeriesDrawsNothing) {
     };
     const TCase cases[] = {
         {"200000000", "1000", "200001000", "Numren i nummerserien är slut"},
-        {"1000", "1000", "1000", "Zorvandsnummret är ogiltigt"},
-        {"999999000", "5000", "999999999", "Zorvandsnummret är ogiltigt"},
+        {"1000", "1000", "1000", "Zorvandsnumret är ogiltigt"},
+        {"999999000", "5000", "999999999", "Zorvandsnumret är ogiltigt"},
     };
     for (const TCase& c : cases) {
         TSeriesFolder f;

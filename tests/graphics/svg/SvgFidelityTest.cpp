@@ -242,6 +242,14 @@ const std::vector<TCase>& Cases() {
           "fill=\"red\">en</tspan> kurva"
           "</textPath> slut</text>",
           "path=\"M 0 0 L 50 0\" startOffset=\"16\">egen</textPath>"}},
+        {"the anchor of a text on a path goes to its text when the path is all it holds",
+         Svg("<path id=\"p\" d=\"M10 80Q50 10 90 80\"/><text id=\"a\"><textPath href=\"#p\" "
+             "startOffset=\"50%\" text-anchor=\"middle\">mitt</textPath></text>"
+             "<text id=\"b\">före <textPath href=\"#p\" style=\"text-anchor:end\">x</textPath>"
+             "</text>"),
+         {"<text id=\"a\" text-anchor=\"middle\" vertical-align=\"baseline\"><textPath",
+          "<text id=\"b\" vertical-align=\"baseline\">före <textPath"},
+         {"end"}},
         {"letter spacing and text decoration, from attributes and styles",
          Svg("<text x=\"5\" y=\"9\" letter-spacing=\"4\" text-decoration=\"underline\">a</text>"
              "<text font-size=\"10\" style=\"letter-spacing:0.5em;text-decoration:line-through "
@@ -347,6 +355,69 @@ const std::vector<TCase>& Cases() {
           "in=\"SourceGraphic\" in2=\"b\" result=\"c\"", "<feMerge result=\"m\">",
           "<feMergeNode in=\"b\"/>", "<feMergeNode/>", "<feMergeNode in=\"SourceGraphic\"/>",
           "</feMerge>"}},
+        {"a group's fill colour with an alpha fades the shapes that take it, not the group",
+         Svg("<g fill=\"rgba(0,0,0,.5)\"><rect id=\"a\" width=\"5\" height=\"5\"/>"
+             "<rect id=\"b\" width=\"5\" height=\"5\" fill=\"red\"/><g><rect id=\"c\" "
+             "width=\"5\" height=\"5\" fill-opacity=\"0.5\"/></g></g>"),
+         {"fill=\"black\">", "id=\"a\" width=\"5\" height=\"5\" fill-opacity=\"0.5\"/>",
+          "id=\"b\" width=\"5\" height=\"5\" fill=\"red\"/>",
+          "id=\"c\" width=\"5\" height=\"5\" fill-opacity=\"0.25\"/>"},
+         {"opacity=\"0.5\">"}},
+        {"the root's font reaches its texts",
+         Svg("<text>a</text>",
+             "width=\"100\" height=\"100\" font-family=\"serif\" font-size=\"48\" "
+             "font-weight=\"bold\""),
+         {"font-family=\"serif\" font-size=\"48\" font-weight=\"bold\">"}},
+        {"a radial gradient without a focus takes its own centre through an href",
+         Svg("<linearGradient id=\"s\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+             "<radialGradient id=\"r\" xlink:href=\"#s\" cx=\"0.3\" cy=\"0.2\" r=\"0.7\"/>"
+             "<radialGradient id=\"q\" xlink:href=\"#t\" cx=\"0.6\"/>"
+             "<radialGradient id=\"t\" xlink:href=\"#s\" fx=\"0.1\" cy=\"0.4\"/>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#r)\"/>"
+             "<rect width=\"5\" height=\"5\" fill=\"url(#q)\"/>"),
+         {"cx=\"0.3\" cy=\"0.2\" r=\"0.7\">", "cx=\"0.6\" cy=\"0.4\" fx=\"0.1\" fy=\"0.4\">"},
+         {"fx=\"0.5\"", "fy=\"0.5\""}},
+        {"currentColor in any letter case",
+         Svg("<g color=\"teal\"><rect width=\"5\" height=\"5\" fill=\"currentcolor\"/></g>"),
+         {"fill=\"teal\""}},
+        {"a clip path's shapes keep their clip-rule",
+         Svg("<clipPath id=\"c\"><path clip-rule=\"evenodd\" d=\"M0 0H9V9z\"/><polygon "
+             "clip-rule=\"evenodd\" points=\"0,0 9,0 9,9\"/></clipPath>"
+             "<rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>"),
+         {"d=\"M 0 0 L 9 0 L 9 9 Z\" clip-rule=\"evenodd\"", "9,9 \" clip-rule=\"evenodd\""},
+         {"fill-rule"}},
+        {"a morphology without an operator erodes",
+         Svg("<filter id=\"f\"><feMorphology radius=\"1\"/><feMorphology operator=\"dilate\" "
+             "radius=\"2\"/></filter><rect width=\"5\" height=\"5\" filter=\"url(#f)\"/>"),
+         {"operator=\"erode\" radius=\"1\"", "operator=\"dilate\" radius=\"2\""}},
+        {"a use's fill opacity fades the one unstroked shape it shows",
+         Svg("<path id=\"p\" d=\"M0 0H9V9z\"/><path id=\"o\" d=\"M0 0H9V9z\" fill-opacity=\"0.25\"/>"
+             "<use id=\"u\" fill=\"#000\" fill-opacity=\".5\" xlink:href=\"#p\"/>"
+             "<g fill-opacity=\"0.5\"><use id=\"v\" xlink:href=\"#o\"/></g>"
+             "<path id=\"e\" d=\"M0 0H9V9z\" fill-opacity=\"1\"/>"
+             "<use id=\"w\" fill-opacity=\"0\" xlink:href=\"#e\"/>"),
+         {"<use id=\"u\" href=\"#p\" fill=\"black\" opacity=\"0.5\"/>",
+          "<use id=\"v\" href=\"#o\"/>", "<use id=\"w\" href=\"#e\"/>"}},
+        {"blanks around the only span of an Inkscape text leave it folded in",
+         Svg("<text x=\"5\" y=\"20\">\n  <tspan x=\"5\" y=\"20\">Enviar</tspan>\n</text>",
+             "width=\"60\" height=\"60\" inkscape:version=\"0.39\" "
+             "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\""),
+         {"x=\"5\" y=\"20\" vertical-align=\"baseline\">Enviar</text>"},
+         {"<tspan"}},
+        {"a nested svg's percentages and missing side are of the viewport it lies in",
+         Svg("<svg id=\"n\" x=\"10%\" width=\"50%\" height=\"40%\"/><svg id=\"m\" width=\"100\"/>",
+             "width=\"300\" height=\"200\""),
+         {"id=\"n\" x=\"30\" width=\"150\" height=\"80\"", "id=\"m\" width=\"100\" height=\"200\""}},
+        {"a rounded rectangle keeps both radii, a missing one is the other",
+         Svg("<rect width=\"80\" height=\"60\" rx=\"50\" ry=\"10\"/>"
+             "<rect width=\"80\" height=\"60\" ry=\"20\"/>"),
+         {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\""}},
+        {"a blank between two spans separates their words",
+         Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
+             "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),
+         {">a</tspan> <tspan", ">b</tspan> <tspan", ">c</tspan></text>", ">Hi</text>",
+          "\">one two</text>"},
+         {"xml:space"}},
     };
     return cases;
 }

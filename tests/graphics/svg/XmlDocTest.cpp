@@ -190,6 +190,9 @@ TEST(XmlParse, AttributesQuotesAndBareNames) {
     PARSE(doc2, "<a\tb='1&amp;2&#10;'/>");
     EXPECT_EQ(doc2.DocumentElement()->Name, "a");
     EXPECT_EQ(doc2.DocumentElement()->GetAttr("b"), "1&2\n");
+    // A value is written whole, also past a NUL byte in it.
+    PARSE(doc3, std::string("<a b='x\0y'/>", 12));
+    EXPECT_EQ(doc3.DocumentElement()->AttributeList.AsString(), std::string(" b=\"x\0y\"", 8));
 }
 
 TEST(XmlParse, DeclarationsCommentsCDataAndInstructions) {
@@ -268,6 +271,8 @@ TEST(XmlParse, MalformedInputRaisesWithPosition) {
         {"<a></a>\n<b></b>", "Second document element <b>", 2, 1},
         {"<a b='1' c='2' b='3'/>", "Attribute \"b\" given twice in <a>", 1, 1},
         {std::string("<a><\0/></a>", 10), "Element name expected", 1, 5},
+        {std::string("<a><b\0c/></a>", 13), "Element name expected", 1, 5},
+        {"<a><b\x01/></a>", "Element name expected", 1, 5},
     };
     for (const Case& c : cases) {
         TXmlDoc doc;
@@ -451,6 +456,69 @@ TEST(XmlParse, SharedNamesAndValuesKeepEveryByte) {
     }
     EXPECT_EQ(items[items.Count() - 2]->GetAttr("v"), texts.back());
     EXPECT_EQ(items[items.Count() - 1]->GetAttr("v"), "ab");
+}
+
+// Lists of a parsed node hold exactly their items; lists grown by editing have room to spare.
+// Adding, inserting and deleting on both kinds keeps the items a plain vector would hold.
+TEST(XmlModel, EditedListsKeepTheirItems) {
+    PARSE(doc, "<r a0='0' a1='1' a2='2'><c0/><c1/><c2/></r>");
+    TXmlNode* r = doc.DocumentElement();
+    std::vector<std::string> children{"c0", "c1", "c2"}, attributes{"a0", "a1", "a2"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned AMod) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % AMod;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = "n" + std::to_string(step);
+        switch (next(7)) {
+        case 0:
+        case 1:
+            r->AddChild(name);
+            children.push_back(name);
+            break;
+        case 2: {
+            const unsigned at = next(unsigned(children.size()) + 1);
+            r->InsertChild(name, int(at));
+            children.insert(children.begin() + at, name);
+            break;
+        }
+        case 3:
+            if (!children.empty()) {
+                const unsigned at = next(unsigned(children.size()));
+                r->ChildNodes.Delete(int(at));
+                children.erase(children.begin() + at);
+            }
+            break;
+        case 4:
+        case 5:
+            r->SetAttribute(name, std::to_string(step));
+            attributes.push_back(name);
+            break;
+        default:
+            if (!attributes.empty()) {
+                const unsigned at = next(unsigned(attributes.size()));
+                r->AttributeList.Delete(attributes[at]);
+                attributes.erase(attributes.begin() + at);
+            }
+        }
+        if (step == 1500) { // empty both lists once and go on
+            r->Clear();
+            children.clear();
+            attributes.clear();
+        }
+        ASSERT_EQ(r->ChildNodes.Count(), int(children.size())) << step;
+        ASSERT_EQ(r->AttributeList.Count(), int(attributes.size())) << step;
+    }
+    for (int i = 0; i < r->ChildNodes.Count(); ++i) {
+        EXPECT_EQ(r->ChildNodes[i]->Name, children[std::size_t(i)]);
+        EXPECT_EQ(r->ChildNodes[i]->Parent, r);
+    }
+    for (int i = 0; i < r->AttributeList.Count(); ++i) {
+        const std::string& name = attributes[std::size_t(i)];
+        EXPECT_EQ(r->AttributeList[i]->Name, name);
+        EXPECT_EQ(r->AttributeList[i]->Value(), name.substr(1));
+    }
 }
 
 // A document larger than the first blocks of parser memory (those from the heap) keeps every
@@ -680,6 +748,15 @@ TEST(XmlParse, TreesOfSmallFixtures) {
         {"DOCTYPE without entities", "<!DOCTYPE r PUBLIC \"-//x//EN\" \"r.dtd\"><r/>", false,
          "0:6  { r PUBLIC \"-//x//EN\" \"r.dtd\"}\n"
          "0:0 r {}\n"},
+        {"declared entities as text and as markup",
+         "<!DOCTYPE r [<!ENTITY n \"name\"><!ENTITY row '<i k=\"&n;\">&n;</i>'>]>"
+         "<r a=\"&n;-&n;\">&row;t&n;&row;</r>",
+         false,
+         "0:6  { r [<!ENTITY n \"name\"><!ENTITY row '<i k=\"&n;\">&n;</i>'>]}\n"
+         "0:0 r [a=name-name/0] {}\n"
+         "1:0 i [k=name/0] {name}\n"
+         "1:1  {tname}\n"
+         "1:0 i [k=name/0] {name}\n"},
     };
     for (const Case& c : cases) {
         TXmlDoc doc;
