@@ -152,7 +152,7 @@ void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, dou
 }
 
 // A text on a path: its text and spans run along the path from the start offset (a length, or
-// a percentage of the path's length), anchored there as the text or the text path says; each
+// a percentage of the path's length), anchored there as its text says; each
 // span in its own fill and font.
 void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAlign) {
     const TSavedPaint saved(FGDI);
