@@ -404,6 +404,14 @@ const std::vector<TCase>& Cases() {
          Svg("<rect width=\"80\" height=\"60\" rx=\"50\" ry=\"10\"/>"
              "<rect width=\"80\" height=\"60\" ry=\"20\"/>"),
          {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\""}},
+        {"a use lending its colour to content that takes currentColor is written as its copy",
+         Svg("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/>"
+             "</linearGradient><path id=\"p\" d=\"M0 0H9\" stroke=\"currentColor\" "
+             "fill=\"url(#g)\"/></defs><use id=\"u\" xlink:href=\"#p\" x=\"5\" color=\"teal\"/>"
+             "<use id=\"v\" xlink:href=\"#p\"/>"),
+         {"<g id=\"u\" transform=\"translate(5 0)\">",
+          "<path id=\"u-path", "d=\"M 0 0 L 9 0\" stroke=\"teal\" fill=\"url(#Gradient",
+          "<use id=\"v\" href=\"#p\"/>"}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),
