@@ -412,6 +412,17 @@ const std::vector<TCase>& Cases() {
          {"<g id=\"u\" transform=\"translate(5 0)\">",
           "<path id=\"u-path", "d=\"M 0 0 L 9 0\" stroke=\"teal\" fill=\"url(#Gradient",
           "<use id=\"v\" href=\"#p\"/>"}},
+        {"colours in the newer CSS form",
+         Svg("<rect id=\"a\" width=\"5\" height=\"5\" fill=\"rgb(255 0 0 / 50%)\"/>"
+             "<rect id=\"b\" width=\"5\" height=\"5\" fill=\"hsl(120deg 100% 25%)\"/>"
+             "<rect id=\"c\" width=\"5\" height=\"5\" fill=\"rgb(0 0 255 / 0.25)\"/>"),
+         {"id=\"a\" width=\"5\" height=\"5\" fill=\"red\" fill-opacity=\"0.5\"",
+          "id=\"b\" width=\"5\" height=\"5\" fill=\"green\"",
+          "id=\"c\" width=\"5\" height=\"5\" fill=\"blue\" fill-opacity=\"0.25\""}},
+        {"a transform from a style with CSS units",
+         Svg("<rect width=\"5\" height=\"5\" style=\"transform: translate(10px, 20px) "
+             "rotate(20deg)\"/>"),
+         {"transform=\"translate(10 20) rotate(20"}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),
