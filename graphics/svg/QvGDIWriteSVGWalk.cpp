@@ -496,7 +496,11 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
             auto& rr = static_cast<const TQvGDIRoundRectObject&>(AObject);
             // Always written: a rectangle without "rx" reads back as a plain rectangle.
             AddAttr(a, "rx", rr.RX(), NAN);
-            AddAttr(a, "ry", rr.RY());
+            // Also 0 where rx is not: a missing ry reads back as rx.
+            if (rr.RY()->GetAsFloat() != rr.RX()->GetAsFloat() && !HasFormula(rr.RY()))
+                AddAttr(a, "ry", rr.RY(), NAN);
+            else
+                AddAttr(a, "ry", rr.RY());
         }
         AddAttr(a, "width", r.Width());
         AddAttr(a, "height", r.Height());

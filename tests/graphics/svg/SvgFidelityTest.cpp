@@ -402,8 +402,9 @@ const std::vector<TCase>& Cases() {
          {"id=\"n\" x=\"30\" width=\"150\" height=\"80\"", "id=\"m\" width=\"100\" height=\"200\""}},
         {"a rounded rectangle keeps both radii, a missing one is the other",
          Svg("<rect width=\"80\" height=\"60\" rx=\"50\" ry=\"10\"/>"
-             "<rect width=\"80\" height=\"60\" ry=\"20\"/>"),
-         {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\""}},
+             "<rect width=\"80\" height=\"60\" ry=\"20\"/>"
+             "<rect width=\"80\" height=\"60\" rx=\"5\" ry=\"0\"/>"),
+         {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\"", "rx=\"5\" ry=\"0\""}},
         {"a use lending its colour to content that takes currentColor is written as its copy",
          Svg("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/>"
              "</linearGradient><path id=\"p\" d=\"M0 0H9\" stroke=\"currentColor\" "
