@@ -363,7 +363,12 @@ namespace {
 std::string SvgColorText(std::string_view AText) {
     std::string text(rtl::TrimView(AText));
     size_t open = text.find('(');
-    if (open == std::string::npos) return AsciiLower(text) == "currentcolor" ? "currentColor" : text;
+    if (open == std::string::npos) {
+        const std::string lower = AsciiLower(text);
+        if (lower == "currentcolor") return "currentColor";
+        if (lower == "rebeccapurple") return "#663399"; // the one name CSS added since SVG 1.1
+        return text;
+    }
     std::string name = rtl::LowerCase(rtl::Trim(text.substr(0, open)));
     if (name != "rgb" && name != "rgba" && name != "hsl" && name != "hsla") return text;
     if (text.back() != ')') return {};

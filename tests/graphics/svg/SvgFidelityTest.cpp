@@ -416,10 +416,12 @@ const std::vector<TCase>& Cases() {
         {"colours in the newer CSS form",
          Svg("<rect id=\"a\" width=\"5\" height=\"5\" fill=\"rgb(255 0 0 / 50%)\"/>"
              "<rect id=\"b\" width=\"5\" height=\"5\" fill=\"hsl(120deg 100% 25%)\"/>"
-             "<rect id=\"c\" width=\"5\" height=\"5\" fill=\"rgb(0 0 255 / 0.25)\"/>"),
+             "<rect id=\"c\" width=\"5\" height=\"5\" fill=\"rgb(0 0 255 / 0.25)\"/>"
+             "<rect id=\"d\" width=\"5\" height=\"5\" fill=\"RebeccaPurple\"/>"),
          {"id=\"a\" width=\"5\" height=\"5\" fill=\"red\" fill-opacity=\"0.5\"",
           "id=\"b\" width=\"5\" height=\"5\" fill=\"green\"",
-          "id=\"c\" width=\"5\" height=\"5\" fill=\"blue\" fill-opacity=\"0.25\""}},
+          "id=\"c\" width=\"5\" height=\"5\" fill=\"blue\" fill-opacity=\"0.25\"",
+          "id=\"d\" width=\"5\" height=\"5\" fill=\"#663399\""}},
         {"a transform from a style with CSS units",
          Svg("<rect width=\"5\" height=\"5\" style=\"transform: translate(10px, 20px) "
              "rotate(20deg)\"/>"),
