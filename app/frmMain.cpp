@@ -129,6 +129,11 @@ void TfrmMain::Setup() {
     ui->mnuRepairDb->setVisible(false);
     ui->acWaybillDangerous->setEnabled(false);
     ui->acWaybillDangerous->setVisible(false);
+
+    // A click on the document (its floating seek and goods lists, its background) must leave
+    // the focus in the field being filled in: the scroll box would take it, and losing it hides
+    // the list before a double click can pick from it.
+    ui->ScrollBox1->setFocusPolicy(Qt::NoFocus);
 }
 
 void TfrmMain::OpenDatabase() {

@@ -179,11 +179,13 @@ void TZorvDoc::FillDangerous() {
 void TZorvDoc::ShowGoods(bool layoutB) {
     if (!FGoodsList) return;
     FGoodsList->Filter("", 0);
+    // A changed goods register is read again before the list is judged empty: the first
+    // entries stored while the document is shown must show up too.
+    if (FSeekGoods && DM1 && DM1->tblItems.Tag != 0) {
+        DM1->tblItems.Tag = 0;
+        FillGoods(layoutB);
+    }
     if (FSeekGoods && FGoodsList->Rows().Count() > 0) {
-        if (DM1 && DM1->tblItems.Tag != 0) {
-            DM1->tblItems.Tag = 0;
-            FillGoods(layoutB);
-        }
         FitHeight(FGoodsList);
         FGoodsList->show();
         FGoodsList->raise();

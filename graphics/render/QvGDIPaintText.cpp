@@ -92,15 +92,19 @@ void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
     double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
     const std::string text = GetText(AObject, AObject->TextValue());
     // A text not measured before gets its box first, so that a pattern or gradient spread over
-    // the box has one on the first paint.
+    // the box has one on the first paint; a text whose letters are all in spans spreads it over
+    // the spans that continue its run.
     const TQvGDIBrush* fill = AObject->Fill()->Assigned() ? AObject->Fill()
                               : FFillStack.empty()        ? nullptr
                                                           : FFillStack.back();
-    if (fill && (fill->Pattern() || fill->Gradient()) && AObject->PWidth() == 0 && !text.empty()) {
+    if (fill && (fill->Pattern() || fill->Gradient()) && AObject->PWidth() == 0) {
         double w = 0, h = 0;
         FGDI->TextSize(text, w, h);
-        AObject->SetBounds(w, h);
-        DoObjFill(AObject);
+        if (text.empty()) w = RunWidth(AObject, text);
+        if (w > 0) {
+            AObject->SetBounds(w, h);
+            DoObjFill(AObject);
+        }
     }
     TQvGDITextObject* const outer = FText;
     FText = AObject;
@@ -152,7 +156,7 @@ void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, dou
 }
 
 // A text on a path: its text and spans run along the path from the start offset (a length, or
-// a percentage of the path's length), anchored there as the text or the text path says; each
+// a percentage of the path's length), anchored there as its text says; each
 // span in its own fill and font.
 void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAlign) {
     const TSavedPaint saved(FGDI);

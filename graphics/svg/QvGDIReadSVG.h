@@ -218,6 +218,17 @@ protected:
 
 private:
     using TElement = TSVGObject;
+    // A colour text as the model's parser reads it, parsed once for all that is asked of it.
+    struct TColorRead {
+        bool Current = false; // "currentColor"
+        bool Ok = false;      // a colour, "none" or "transparent"
+        bool Invalid = false; // the parser refused it ("#" with a character that is no digit)
+        uint64_t Color = 0;
+        double Opacity = 1;
+    };
+    static TColorRead ReadColor(const std::string& AText);
+    void SetColor(TQvGDIValueColor* AColor, const std::string& AText,
+                  const TColorRead& ARead) const;
     bool Load(const std::function<void()>& AWalk);
     // The group on top of the group stack; the drawing's root when none is open.
     TQvGDIGroupObject* CurrGroup() const;

@@ -560,6 +560,13 @@ void TQvGDIReadSVG::DoTextPath(TElement* AEl) {
     FlushPendingBlank();
     TQvGDITextPathObject* path = text->AddPath();
     DoTextBase(path, AEl);
+    // A text on a path holds no anchor of its own (its text anchors it): one it gives goes to
+    // a text that holds nothing before it, where the path inherits it back alike.
+    if (const std::string& anchor = AEl->AttributeValue(satTextAnchor);
+        !anchor.empty() && text->Count() == 1 && text->TextValue().empty()) {
+        DoValue(text->HAlign(), anchor, {"start", "middle", "end"});
+        text->HAlign()->SetAssigned(true);
+    }
     if (const std::string offset = rtl::Trim(AEl->AttributeValue(satStartOffset));
         !offset.empty()) {
         double v = 0;

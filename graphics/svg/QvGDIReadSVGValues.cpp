@@ -416,28 +416,25 @@ std::string SvgColorText(std::string_view AText) {
 
 } // namespace
 
-// A "#" text with a character that is no hexadecimal digit is reported and leaves the colour.
-void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
-                            double& AOpacity) const {
-    if (AText.empty()) return;
-    DoColor(AColor, AText);
-    if (!IsFormula(AText)) {
-        uint64_t color = 0;
-        double opacity = 1;
-        try {
-            if (ParseColorValue(SvgColorText(AText), color, opacity)) AOpacity = opacity;
-        } catch (const std::exception&) {
-        }
-        if (!IsColorText(AText)) return; // invalid: the paint stays inherited
-    }
-    AColor->SetAssigned(true);
-}
-
-void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) const {
-    if (AText.empty()) return;
-    if (IsFormula(AText)) return AColor->SetExpression(AText.substr(1));
+TQvGDIReadSVG::TColorRead TQvGDIReadSVG::ReadColor(const std::string& AText) {
+    TColorRead r;
     const std::string text = SvgColorText(AText);
     if (text == "currentColor") {
+        r.Current = true;
+        return r;
+    }
+    try {
+        r.Ok = ParseColorValue(text, r.Color, r.Opacity);
+    } catch (const std::exception&) {
+        r.Invalid = true;
+    }
+    return r;
+}
+
+// What a colour text read gives the colour value (a formula is handled by the caller).
+void TQvGDIReadSVG::SetColor(TQvGDIValueColor* AColor, const std::string& AText,
+                             const TColorRead& ARead) const {
+    if (ARead.Current) {
         // Remembered unless the element gives the colour itself, for the uses that show it.
         const int depth = FInherited.empty() ? -1 : FInherited.back().ColorDepth;
         if (depth < int(FInherited.size()) - 1)
@@ -445,28 +442,35 @@ void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) 
                 depth >= 0 && size_t(depth) < FObjects.size() ? FObjects[size_t(depth)] : nullptr;
         return AColor->SetValue(CurrentColor());
     }
-    uint64_t color = 0;
-    double opacity = 1;
-    bool ok = false;
-    try {
-        ok = ParseColorValue(text, color, opacity);
-    } catch (const std::exception&) {
-        FManager->Error("Invalid colour: " + AText);
+    if (ARead.Invalid) FManager->Error("Invalid colour: " + AText);
+    if (ARead.Ok) AColor->SetValue(ARead.Color);
+}
+
+// A "#" text with a character that is no hexadecimal digit is reported and leaves the colour.
+void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
+                            double& AOpacity) const {
+    if (AText.empty()) return;
+    if (IsFormula(AText)) {
+        AColor->SetExpression(AText.substr(1));
+    } else {
+        const TColorRead parsed = ReadColor(AText);
+        SetColor(AColor, AText, parsed);
+        if (parsed.Ok) AOpacity = parsed.Opacity;
+        if (!parsed.Ok && !parsed.Current) return; // invalid: the paint stays inherited
     }
-    if (ok) AColor->SetValue(color);
+    AColor->SetAssigned(true);
+}
+
+void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) const {
+    if (AText.empty()) return;
+    if (IsFormula(AText)) return AColor->SetExpression(AText.substr(1));
+    SetColor(AColor, AText, ReadColor(AText));
 }
 
 // Whether AText is a colour (or "none"/"currentColor") the reader can paint with.
 bool TQvGDIReadSVG::IsColorText(const std::string& AText) {
-    const std::string text = SvgColorText(AText);
-    if (text == "currentColor") return true;
-    uint64_t color = 0;
-    double opacity = 1;
-    try {
-        return ParseColorValue(text, color, opacity);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const TColorRead parsed = ReadColor(AText);
+    return parsed.Ok || parsed.Current;
 }
 
 // ---- References and transforms ---------------------------------------------------------------
@@ -559,6 +563,7 @@ std::string TQvGDIReadSVG::SvgSpaces(std::string_view AText, bool APreserve) {
 // way, is trimmed and appended. The levels are walked in a loop over views of the text (no
 // recursion, no copies per level), so the work grows with the length of the text.
 std::string TQvGDIReadSVG::FixupCRLF(std::string_view AText) {
+    if (AText.find_first_of("\r\n") == std::string_view::npos) return std::string(AText);
     struct TLevel {
         bool Lead = false;
         std::string_view Body;

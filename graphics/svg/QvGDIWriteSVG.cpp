@@ -15,6 +15,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -130,6 +131,7 @@ std::string TQvGDIWriteSVG::EscapeText(std::string_view AText) {
 
 void TQvGDIWriteSVG::AddAttr(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                              std::string AText) {
+    if (AAttrs.capacity() == 0) AAttrs.reserve(16); // room for most elements at once
     AAttrs.push_back({std::move(AName), std::move(AText)});
 }
 
@@ -242,8 +244,20 @@ void TQvGDIWriteSVG::WLine(int ALevel, std::string_view AText) {
 }
 
 void TQvGDIWriteSVG::AppendEscaped(std::string& AOut, std::string_view AText, bool AAttribute) {
+    // Which characters are replaced: bit 1 in attributes, bit 2 in text content.
+    static constexpr std::array<uint8_t, 256> kReplaced = [] {
+        std::array<uint8_t, 256> t{};
+        for (unsigned char c : {'&', '<', '>', '"'})
+            t[c] = 3;
+        t[static_cast<unsigned char>('\'')] = 2;
+        for (unsigned char c : {'\r', '\n', '\t'})
+            t[c] = 1;
+        return t;
+    }();
+    const uint8_t mask = AAttribute ? 1 : 2;
     size_t start = 0;
     for (size_t i = 0; i < AText.size(); ++i) {
+        if (!(kReplaced[static_cast<unsigned char>(AText[i])] & mask)) continue;
         const char* ref;
         switch (AText[i]) {
         case '&':

@@ -215,7 +215,7 @@ bool TSvgStyleSheet::MatchCompound(const TCompound& APart, const TSvgStyleElemen
 // takes the nearest ancestor that matches (no backtracking), so a match costs at most one walk
 // up the chain per step whatever the selector.
 bool TSvgStyleSheet::MatchFrom(const TRule& ARule, int APart,
-                               const std::vector<TSvgStyleElement>& AChain, int AEl) {
+                               std::span<const TSvgStyleElement> AChain, int AEl) {
     while (true) {
         if (!MatchCompound(ARule.Parts[size_t(APart)], AChain[size_t(AEl)])) return false;
         if (APart == 0) return true;
@@ -234,35 +234,47 @@ bool TSvgStyleSheet::MatchFrom(const TRule& ARule, int APart,
 }
 
 void TSvgStyleSheet::Candidates(const TSvgStyleElement& AEl, std::vector<uint32_t>& ARules) const {
-    auto add = [&](const std::unordered_map<std::string, std::vector<uint32_t>>& AMap,
-                   const std::string& AKey) {
+    auto add = [&](const TIndex& AMap, std::string_view AKey) {
+        if (AMap.empty()) return;
         if (auto it = AMap.find(AKey); it != AMap.end())
             ARules.insert(ARules.end(), it->second.begin(), it->second.end());
     };
-    ARules = FAny;
+    ARules.assign(FAny.begin(), FAny.end());
     if (!AEl.Id.empty()) add(FById, AEl.Id);
-    for (const std::string& c : AEl.Classes)
+    for (std::string_view c : AEl.Classes)
         add(FByClass, c);
     add(FByTag, AEl.Tag);
     std::sort(ARules.begin(), ARules.end());
     ARules.erase(std::unique(ARules.begin(), ARules.end()), ARules.end());
 }
 
-void TSvgStyleSheet::Apply(const std::vector<TSvgStyleElement>& AChain, bool AImportant,
-                           const TApply& AApply) const {
+void TSvgStyleSheet::Match(std::span<const TSvgStyleElement> AChain,
+                           std::vector<uint32_t>& ARules) const {
+    ARules.clear();
     if (FRules.empty() || AChain.empty()) return;
-    std::vector<uint32_t> candidates;
-    Candidates(AChain.back(), candidates);
-    std::vector<const TRule*> matched;
-    int last = int(AChain.size()) - 1;
-    for (uint32_t r : candidates)
-        if (MatchFrom(FRules[r], int(FRules[r].Parts.size()) - 1, AChain, last))
-            matched.push_back(&FRules[r]);
-    std::stable_sort(matched.begin(), matched.end(), [](const TRule* a, const TRule* b) {
-        return a->Specificity != b->Specificity ? a->Specificity < b->Specificity
-                                                : a->Order < b->Order;
+    Candidates(AChain.back(), ARules);
+    const int last = int(AChain.size()) - 1;
+    std::erase_if(ARules, [&](uint32_t r) {
+        return !MatchFrom(FRules[r], int(FRules[r].Parts.size()) - 1, AChain, last);
     });
-    for (const TRule* rule : matched)
-        for (const TDecl& d : FBlocks[rule->Block])
+    // Orders are distinct, so the order is total and a plain sort keeps sheet order.
+    std::sort(ARules.begin(), ARules.end(), [&](uint32_t a, uint32_t b) {
+        const TRule &ra = FRules[a], &rb = FRules[b];
+        return ra.Specificity != rb.Specificity ? ra.Specificity < rb.Specificity
+                                                : ra.Order < rb.Order;
+    });
+}
+
+void TSvgStyleSheet::Apply(const std::vector<uint32_t>& ARules, bool AImportant,
+                           const TApply& AApply) const {
+    for (uint32_t r : ARules)
+        for (const TDecl& d : FBlocks[FRules[r].Block])
             if (d.Important == AImportant) AApply(d.Name, d.Value);
+}
+
+void TSvgStyleSheet::Apply(std::span<const TSvgStyleElement> AChain, bool AImportant,
+                           const TApply& AApply) const {
+    std::vector<uint32_t> rules;
+    Match(AChain, rules);
+    Apply(rules, AImportant, AApply);
 }

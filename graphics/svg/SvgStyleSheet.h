@@ -8,16 +8,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-// One open element of the walk, as selectors see it.
+// One open element of the walk, as selectors see it; views into the document being read.
 struct TSvgStyleElement {
-    std::string Tag;
-    std::string Id;
-    std::vector<std::string> Classes;
+    std::string_view Tag;
+    std::string_view Id;
+    std::vector<std::string_view> Classes;
 };
 
 class TSvgStyleSheet {
@@ -32,8 +33,12 @@ public:
     // Calls AApply for every declaration of the rules that match the last element of AChain
     // (its ancestors before it), the important ones only or the others only, in cascade order
     // (lower specificity first, then sheet order), so that the last call for a name wins.
-    void Apply(const std::vector<TSvgStyleElement>& AChain, bool AImportant,
+    void Apply(std::span<const TSvgStyleElement> AChain, bool AImportant,
                const TApply& AApply) const;
+    // The same in two steps: the rules that match the last element of AChain, in cascade
+    // order, then their declarations (so that one match serves both kinds of declaration).
+    void Match(std::span<const TSvgStyleElement> AChain, std::vector<uint32_t>& ARules) const;
+    void Apply(const std::vector<uint32_t>& ARules, bool AImportant, const TApply& AApply) const;
 
     // Splits "name: value; ..." (a style attribute or a rule's block) into declarations;
     // semicolons inside parentheses or quotes do not split, "!important" is cut off the value
@@ -64,12 +69,20 @@ private:
     static bool ParseSelector(std::string_view AText, TRule& ARule);
     static bool MatchCompound(const TCompound& APart, const TSvgStyleElement& AEl);
     static bool MatchFrom(const TRule& ARule, int APart,
-                          const std::vector<TSvgStyleElement>& AChain, int AEl);
+                          std::span<const TSvgStyleElement> AChain, int AEl);
     void Candidates(const TSvgStyleElement& AEl, std::vector<uint32_t>& ARules) const;
 
     std::vector<std::vector<TDecl>> FBlocks;
     std::vector<TRule> FRules;
-    // Rules by what their subject needs: an id, a first class, a tag, or nothing.
-    std::unordered_map<std::string, std::vector<uint32_t>> FById, FByClass, FByTag;
+    // Rules by what their subject needs: an id, a first class, a tag, or nothing. Looked up by
+    // views of the element's names.
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view AName) const {
+            return std::hash<std::string_view>()(AName);
+        }
+    };
+    using TIndex = std::unordered_map<std::string, std::vector<uint32_t>, TNameHash, std::equal_to<>>;
+    TIndex FById, FByClass, FByTag;
     std::vector<uint32_t> FAny;
 };

@@ -4,53 +4,96 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
-#include <unordered_map>
 
 namespace {
 
-template <class T> using TNameMap = std::unordered_map<std::string_view, T>;
+// A fixed table of the dialect's names, looked up by an FNV-1a hash with linear probing: the
+// reader looks up every element and attribute name it meets. The names are static texts.
+template <class T> class TNameTable {
+public:
+    // A name given twice keeps its first value.
+    void Add(std::string_view AName, T AValue) {
+        size_t i = Hash(AName);
+        while (!FSlots[i].Name.empty()) {
+            if (FSlots[i].Name == AName) return;
+            i = (i + 1) & (kSlots - 1);
+        }
+        FSlots[i] = {AName, AValue};
+    }
+    bool Find(std::string_view AName, T& AValue) const {
+        if (AName.empty()) return false;
+        for (size_t i = Hash(AName); !FSlots[i].Name.empty(); i = (i + 1) & (kSlots - 1)) {
+            if (FSlots[i].Name == AName) {
+                AValue = FSlots[i].Value;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr size_t kSlots = 1024; // a power of two, over three times the names
+    static size_t Hash(std::string_view AName) {
+        uint32_t h = 2166136261u;
+        for (unsigned char c : AName)
+            h = (h ^ c) * 16777619u;
+        return (h ^ (h >> 15)) & (kSlots - 1);
+    }
+    struct TSlot {
+        std::string_view Name;
+        T Value{};
+    };
+    std::array<TSlot, kSlots> FSlots{};
+};
 
 // Built once from the name lists; never changed afterwards.
-const TNameMap<TSVGObjectType>& Elements() {
-    static const TNameMap<TSVGObjectType> map = [] {
-        TNameMap<TSVGObjectType> m;
+const TNameTable<TSVGObjectType>& Elements() {
+    static const TNameTable<TSVGObjectType> table = [] {
+        TNameTable<TSVGObjectType> t;
+        static_assert(kSVGObjectTypeCount < 300);
         for (int i = 0; i < kSVGObjectTypeCount; ++i) {
-            if (*SVGObjectTypeNames[i]) m.emplace(SVGObjectTypeNames[i], TSVGObjectType(i));
+            if (*SVGObjectTypeNames[i]) t.Add(SVGObjectTypeNames[i], TSVGObjectType(i));
         }
-        return m;
+        return t;
     }();
-    return map;
+    return table;
 }
 
-const TNameMap<TSVGAttributeType>& Attributes() {
-    static const TNameMap<TSVGAttributeType> map = [] {
-        TNameMap<TSVGAttributeType> m;
+const TNameTable<TSVGAttributeType>& Attributes() {
+    static const TNameTable<TSVGAttributeType> table = [] {
+        TNameTable<TSVGAttributeType> t;
+        static_assert(kSVGAttributeTypeCount < 300);
         for (int i = 0; i < kSVGAttributeTypeCount; ++i) {
-            if (*SVGAttributeTypeNames[i])
-                m.emplace(SVGAttributeTypeNames[i], TSVGAttributeType(i));
+            if (*SVGAttributeTypeNames[i]) t.Add(SVGAttributeTypeNames[i], TSVGAttributeType(i));
         }
-        m.emplace("specularConstant", satConstant);
-        return m;
+        t.Add("specularConstant", satConstant);
+        return t;
     }();
-    return map;
+    return table;
 }
 
 constexpr std::string_view KSvgNamespace = "http://www.w3.org/2000/svg";
 
-// The element's name, id and classes for selector matching.
-TSvgStyleElement StyleElement(const TQvXmlNode& ANode, std::string_view AName) {
-    TSvgStyleElement el;
-    el.Tag = AName;
+// The element's name, id and classes for selector matching, into an entry kept for reuse.
+void SetStyleElement(TSvgStyleElement& AEl, const TQvXmlNode& ANode, std::string_view AName) {
+    AEl.Tag = AName;
+    AEl.Id = {};
+    AEl.Classes.clear();
     for (const auto& attr : ANode.AttributeList) {
-        if (attr->Name == "id") el.Id = attr->Value();
+        if (attr->Name == "id") AEl.Id = attr->Value();
         if (attr->Name != "class") continue;
-        for (const std::string_view name : rtl::BlankWords(attr->Value()))
-            el.Classes.emplace_back(name);
+        constexpr std::string_view blanks = " \t\r\n";
+        const std::string_view list = attr->Value();
+        for (size_t start = list.find_first_not_of(blanks); start != std::string_view::npos;) {
+            const size_t end = std::min(list.find_first_of(blanks, start), list.size());
+            AEl.Classes.push_back(list.substr(start, end - start));
+            start = list.find_first_not_of(blanks, end);
+        }
     }
-    return el;
 }
 
 } // namespace
@@ -75,10 +118,25 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     auto set = [this](std::string_view AName, std::string_view AValue) {
         SetProperty(AName, AValue);
     };
-    FOwner->FSheet.Apply(FOwner->FStyleChain, false, set);
-    if (style) DoStyle(style->Value(), false);
-    FOwner->FSheet.Apply(FOwner->FStyleChain, true, set);
-    if (style) DoStyle(style->Value(), true);
+    // The style attribute is split once: its plain declarations apply now, its important
+    // ones after the sheet's.
+    std::vector<std::pair<std::string_view, std::string_view>>& important = FOwner->FImportant;
+    important.clear();
+    std::vector<uint32_t>& rules = FOwner->FMatched;
+    FOwner->FSheet.Match(FOwner->StyleChain(), rules);
+    FOwner->FSheet.Apply(rules, false, set);
+    if (style) {
+        TSvgStyleSheet::SplitDeclarations(
+            style->Value(), [&](std::string_view AName, std::string_view AValue, bool AImp) {
+                if (AImp)
+                    important.emplace_back(AName, AValue);
+                else
+                    SetProperty(AName, AValue);
+            });
+    }
+    FOwner->FSheet.Apply(rules, true, set);
+    for (const auto& [name, value] : important)
+        SetProperty(name, value);
     FAttributes.insert(FAttributes.end(), FAttrStyle.begin(), FAttrStyle.end());
 }
 
@@ -193,10 +251,6 @@ void TSVGObject::DoStyle(std::string_view AStyle, bool AImportant) {
         });
 }
 
-const std::string& TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
-    return FOwner->FAttributesValue[AAttr];
-}
-
 void TSVGObject::Clear() {
     for (TSVGAttributeType kind : FAttributes)
         FOwner->FAttributesValue[kind].clear();
@@ -205,17 +259,11 @@ void TSVGObject::Clear() {
 // ---- TVRKDocSVG ----
 
 bool TVRKDocSVG::FindElement(std::string_view AName, TSVGObjectType& AType) {
-    auto it = Elements().find(AName);
-    if (it == Elements().end()) return false;
-    AType = it->second;
-    return true;
+    return Elements().Find(AName, AType);
 }
 
 bool TVRKDocSVG::FindAttribute(std::string_view AName, TSVGAttributeType& AType) {
-    auto it = Attributes().find(AName);
-    if (it == Attributes().end()) return false;
-    AType = it->second;
-    return true;
+    return Attributes().Find(AName, AType);
 }
 
 void TVRKDocSVG::HandleBeginObject(TQvXmlNode*, TSVGObject*) {}
@@ -242,7 +290,7 @@ void TVRKDocSVG::LoadFromBytes(std::string_view ABytes) {
 void TVRKDocSVG::Walk() {
     auto reset = [this] {
         FObjStack.clear();
-        FStyleChain.clear();
+        FDepth = 0;
         FNamespaces.clear();
         for (std::string& slot : FAttributesValue)
             slot.clear();
@@ -409,10 +457,13 @@ bool FeaturesSupported(std::string_view AList) {
         "Gradient Pattern Clip BasicClip BasicFilter XlinkAttribute ";
     bool any = false;
     for (const std::string_view feature : rtl::BlankWords(AList)) {
-        if (!feature.starts_with(prefix) ||
-            supported.find(" " + std::string(feature.substr(prefix.size())) + " ") ==
-                std::string_view::npos)
-            return false;
+        if (!feature.starts_with(prefix)) return false;
+        const std::string_view name = feature.substr(prefix.size());
+        bool known = false;
+        for (size_t at = name.empty() ? std::string_view::npos : supported.find(name);
+             at != std::string_view::npos && !known; at = supported.find(name, at + 1))
+            known = supported[at - 1] == ' ' && supported[at + name.size()] == ' ';
+        if (!known) return false;
         any = true;
     }
     return any;
@@ -487,15 +538,28 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_
         DoNodes(ANode->ChildNodes);
         return;
     }
-    FStyleChain.push_back(StyleElement(*ANode, AName));
-    auto object = std::make_unique<TSVGObject>(this);
+    // The element object and style entry of each depth are kept and reused by the elements
+    // at that depth, so that reading an element allocates nothing once their texts fit.
+    const size_t depth = FDepth;
+    if (FElements.size() <= depth) {
+        FElements.push_back(std::make_unique<TSVGObject>(this));
+        FStyleChain.emplace_back();
+    }
+    struct TDepth {
+        size_t& Depth;
+        ~TDepth() { --Depth; }
+    } open{++FDepth};
+    SetStyleElement(FStyleChain[depth], *ANode, AName);
+    TSVGObject* object = FElements[depth].get();
     object->FType = AType;
     object->AssignAttributes(ANode->AttributeList);
     object->FRawText = ANode->Text;
-    object->FText =
-        FXML.PreserveWhitespace() ? ANode->Text : std::string(rtl::TrimView(ANode->Text));
-    HandleBeginObject(ANode, object.get());
-    FObjStack.push_back(object.get());
+    if (FXML.PreserveWhitespace())
+        object->FText = ANode->Text;
+    else
+        object->FText = rtl::TrimView(ANode->Text);
+    HandleBeginObject(ANode, object);
+    FObjStack.push_back(object);
     object->Clear();
     if (AType == sotGroup && AName == "switch") {
         if (TQvXmlNode* chosen = SwitchChoice(*ANode)) DoNode(chosen, false);
@@ -503,6 +567,5 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_
         DoNodes(ANode->ChildNodes, IsBasicShape(AType));
     }
     FObjStack.pop_back();
-    FStyleChain.pop_back();
-    HandleEndObject(ANode, object.get());
+    HandleEndObject(ANode, object);
 }

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,7 +45,7 @@ public:
     void SetProperty(std::string_view AName, std::string_view AValue);
     // Sets the font longhands a "font" shorthand gives.
     void SetFontShorthand(std::string_view AValue);
-    const std::string& AttributeValue(TSVGAttributeType AAttr) const;
+    inline const std::string& AttributeValue(TSVGAttributeType AAttr) const;
     bool HasAttribute(TSVGAttributeType AAttr) const { return !AttributeValue(AAttr).empty(); }
     // Empties the owner's slots of every kind this element filled.
     void Clear();
@@ -113,12 +115,26 @@ private:
     // elements before its sheet too.
     void ReadSheets(const TQvXmlNodeList& ANodes);
 
+    // The open elements as selectors see them.
+    std::span<const TSvgStyleElement> StyleChain() const { return {FStyleChain.data(), FDepth}; }
+
     TQvXmlDoc FXML;
     std::array<std::string, kSVGAttributeTypeCount> FAttributesValue; // one slot per kind
-    std::vector<TSVGObject*> FObjStack; // the open elements; the walk owns them
+    std::vector<TSVGObject*> FObjStack; // the open elements (of FElements)
     TSvgStyleSheet FSheet;
-    std::vector<TSvgStyleElement> FStyleChain; // the open elements as selectors see them
+    // Per depth of the walk, the element object and the style entry of the open element there;
+    // kept between elements and loads for reuse. FDepth: how many are open.
+    std::vector<std::unique_ptr<TSVGObject>> FElements;
+    std::vector<TSvgStyleElement> FStyleChain;
+    size_t FDepth = 0;
+    std::vector<uint32_t> FMatched; // the sheet's rules of the element being read
+    // The "!important" declarations of the element's style attribute, applied last.
+    std::vector<std::pair<std::string_view, std::string_view>> FImportant;
     // Namespace bindings in scope during the walk, innermost last: (prefix, URI), "" the
     // default namespace.
     std::vector<std::pair<std::string, std::string>> FNamespaces;
 };
+
+const std::string& TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
+    return FOwner->FAttributesValue[AAttr];
+}

@@ -2,18 +2,23 @@
 // opens with its number, "Spara som PDF" writes its pages, "Spara" files it under its number in
 // its folder and its saved list, and a double click on the saved entry reopens it read-only with
 // the same number.
+#include "app/DM1.h"
+#include "app/SysVar.h"
 #include "app/documents/ZorvDocFactory.h"
 #include "app/frmMain.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/services/QvGDIServices.h"
+#include "platform/db/Table.h"
 #include "platform/gui/FileDialogs.h"
 #include "tests/app/AppTestEnv.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -164,4 +169,40 @@ TEST(MainDocuments, TheDrawingsButtonsShowTheirCaptionsWhole) {
             EXPECT_EQ(button->font().pixelSize(), 9) << name; // the templates' font size
         }
     }
+}
+
+// Picking goods with the mouse: the first click on the floating goods list must leave the focus
+// in the goods edit (losing it hides the list), so that a double click fills the row.
+TEST(MainDocuments, ADoubleClickOnTheGoodsListFillsTheRow) {
+    QvGDIRegisterServices();
+    apptest::TTempHome home;
+    apptest::TMessageLog log;
+    PrepareDataFolder(home.DataFolder(), "QvWaybill.svg", 1);
+    TfrmMain window(CreateZorvDoc);
+    ASSERT_NE(DM1, nullptr);
+    db::TTable& items = DM1->tblItems;
+    items.Insert();
+    items.FieldByName("PackingMark").SetAsString("Pall");
+    items.FieldByName("Items").SetAsInteger(2);
+    items.FieldByName("ItemType").SetAsString("Mjöl");
+    items.Post();
+    items.Tag = 1; // the goods register changed: the list is filled again when it opens
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* view = window.findChild<TQvSVGImage*>("SVGImage");
+    auto* edit = view->findChild<QLineEdit*>("edC1R1", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QApplication::processEvents();
+    TQvFMXListView* list = nullptr;
+    for (TQvFMXListView* l : view->findChildren<TQvFMXListView*>(Qt::FindDirectChildrenOnly))
+        if (l->isVisible()) list = l;
+    ASSERT_NE(list, nullptr) << "the goods list did not open";
+    const QPoint row(40, int(list->HeaderHeight() + list->RowHeight() / 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(list->isVisible());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(edit->text(), "Pall");
+    EXPECT_EQ(view->findChild<QLineEdit*>("edC4R1")->text(), "Mjöl");
 }

@@ -242,6 +242,14 @@ const std::vector<TCase>& Cases() {
           "fill=\"red\">en</tspan> kurva"
           "</textPath> slut</text>",
           "path=\"M 0 0 L 50 0\" startOffset=\"16\">egen</textPath>"}},
+        {"the anchor of a text on a path goes to its text when the path is all it holds",
+         Svg("<path id=\"p\" d=\"M10 80Q50 10 90 80\"/><text id=\"a\"><textPath href=\"#p\" "
+             "startOffset=\"50%\" text-anchor=\"middle\">mitt</textPath></text>"
+             "<text id=\"b\">före <textPath href=\"#p\" style=\"text-anchor:end\">x</textPath>"
+             "</text>"),
+         {"<text id=\"a\" text-anchor=\"middle\" vertical-align=\"baseline\"><textPath",
+          "<text id=\"b\" vertical-align=\"baseline\">före <textPath"},
+         {"end"}},
         {"letter spacing and text decoration, from attributes and styles",
          Svg("<text x=\"5\" y=\"9\" letter-spacing=\"4\" text-decoration=\"underline\">a</text>"
              "<text font-size=\"10\" style=\"letter-spacing:0.5em;text-decoration:line-through "

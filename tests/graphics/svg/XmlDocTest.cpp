@@ -685,6 +685,15 @@ TEST(XmlParse, TreesOfSmallFixtures) {
         {"DOCTYPE without entities", "<!DOCTYPE r PUBLIC \"-//x//EN\" \"r.dtd\"><r/>", false,
          "0:6  { r PUBLIC \"-//x//EN\" \"r.dtd\"}\n"
          "0:0 r {}\n"},
+        {"declared entities as text and as markup",
+         "<!DOCTYPE r [<!ENTITY n \"name\"><!ENTITY row '<i k=\"&n;\">&n;</i>'>]>"
+         "<r a=\"&n;-&n;\">&row;t&n;&row;</r>",
+         false,
+         "0:6  { r [<!ENTITY n \"name\"><!ENTITY row '<i k=\"&n;\">&n;</i>'>]}\n"
+         "0:0 r [a=name-name/0] {}\n"
+         "1:0 i [k=name/0] {name}\n"
+         "1:1  {tname}\n"
+         "1:0 i [k=name/0] {name}\n"},
     };
     for (const Case& c : cases) {
         TXmlDoc doc;

@@ -156,7 +156,8 @@ TEST(CanvasPattern, PatternsFillingWithPatternsEnd) {
 }
 
 // A text, its spans and a text in box units take their patterns: the glyphs show the tile's
-// colours, on the first paint too (the text's box is measured before its fill is set up).
+// colours, on the first paint too (the text's box is measured before its fill is set up), also
+// when all its letters are in spans.
 TEST(CanvasPattern, TextsAndSpansTakePatterns) {
     TPatternCanvas d("<pattern id='v' patternUnits='userSpaceOnUse' width='10' height='10'>"
                      "<rect width='5' height='10' fill='red'/>"
@@ -166,7 +167,9 @@ TEST(CanvasPattern, TextsAndSpansTakePatterns) {
                      "<text x='10' y='100' font-size='90' font-weight='bold' fill='url(#v)'>"
                      "HH<tspan fill='url(#b)'>HH</tspan></text>"
                      "<text x='10' y='250' font-size='90' font-weight='bold' fill='url(#b)'>"
-                     "HH</text>");
+                     "HH</text>"
+                     "<text x='300' y='250' font-size='90' font-weight='bold' fill='url(#b)'>"
+                     "<tspan>HH</tspan></text>");
     // Pixels of one colour (within a small distance) in a band of rows from x to x + width.
     auto count = [&](int AX, int AWidth, int ATop, int ABottom, QRgb AColor) {
         int n = 0;
@@ -185,6 +188,7 @@ TEST(CanvasPattern, TextsAndSpansTakePatterns) {
     EXPECT_EQ(count(10, half, 20, 100, KBlack), 0) << "no glyph in the default black";
     EXPECT_GT(count(10 + 2 * half - 20, half, 20, 100, KGreen), 200) << "the span's own pattern";
     EXPECT_GT(count(10, half, 170, 250, KGreen), 200) << "box units on the first paint";
+    EXPECT_GT(count(300, half, 170, 250, KGreen), 200) << "box units over the text's spans";
     EXPECT_TRUE(d.Errors.empty()) << d.Errors.front();
 }
 
