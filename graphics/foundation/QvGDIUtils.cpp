@@ -237,17 +237,21 @@ std::string_view CheckNumber(std::string_view s, char ADecimal) {
 // Parses a number of the checked syntax; ADecimal is replaced by '.' first. T is double or
 // long double.
 template <typename T> bool ParseNumber(std::string_view AText, char ADecimal, T& x) {
-    std::string_view s = CheckNumber(AText, ADecimal);
-    if (s.empty()) return false;
-    std::string t(s);
-    if (ADecimal != '.') std::replace(t.begin(), t.end(), ADecimal, '.');
+    std::string_view t = CheckNumber(AText, ADecimal);
+    if (t.empty()) return false;
+    std::string copy; // only another decimal separator needs a copy
+    if (ADecimal != '.') {
+        copy.assign(t);
+        std::replace(copy.begin(), copy.end(), ADecimal, '.');
+        t = copy;
+    }
     const size_t start = t[0] == '+' ? 1 : 0; // from_chars takes no '+'
     T v;
     auto [ptr, ec] = std::from_chars(t.data() + start, t.data() + t.size(), v);
     if (ec == std::errc::result_out_of_range) {
         // Too small reads as zero; too large is not a number (it could not be written back).
         const size_t ePos = t.find_first_of("eE");
-        if (ePos == std::string::npos || t[ePos + 1] != '-') return false;
+        if (ePos == std::string_view::npos || t[ePos + 1] != '-') return false;
         v = t[0] == '-' ? -T(0) : T(0);
     } else if (ec != std::errc() || ptr != t.data() + t.size() || !std::isfinite(v)) {
         return false;
