@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -361,11 +363,41 @@ namespace {
 std::string SvgColorText(std::string_view AText) {
     std::string text(rtl::TrimView(AText));
     size_t open = text.find('(');
-    if (open == std::string::npos) return AsciiLower(text) == "currentcolor" ? "currentColor" : text;
+    if (open == std::string::npos) {
+        const std::string lower = AsciiLower(text);
+        if (lower == "currentcolor") return "currentColor";
+        if (lower == "rebeccapurple") return "#663399"; // the one name CSS added since SVG 1.1
+        return text;
+    }
     std::string name = rtl::LowerCase(rtl::Trim(text.substr(0, open)));
     if (name != "rgb" && name != "rgba" && name != "hsl" && name != "hsla") return text;
     if (text.back() != ')') return {};
     std::string args = text.substr(open + 1, text.size() - open - 2);
+    // The newer CSS form: channels between blanks, the alpha after a "/", a hue in "deg".
+    std::string alpha;
+    if (size_t slash = args.find('/'); slash != std::string::npos) {
+        alpha = rtl::Trim(std::string_view(args).substr(slash + 1));
+        args.resize(slash);
+        double v = 0;
+        if (!alpha.empty() && alpha.back() == '%' &&
+            XmlTryStrToFloat(std::string_view(alpha).substr(0, alpha.size() - 1), v))
+            alpha = std::to_string(v / 100);
+    }
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < args.size();) {
+        const size_t end = std::min(args.find_first_of(", \t\r\n", i), args.size());
+        if (end > i) parts.push_back(args.substr(i, end - i));
+        i = end + 1;
+    }
+    if (name.starts_with("hsl") && !parts.empty() && parts[0].ends_with("deg"))
+        parts[0].resize(parts[0].size() - 3);
+    if (!alpha.empty()) {
+        parts.push_back(alpha);
+        if (name.back() != 'a') name += 'a';
+    }
+    args.clear();
+    for (const std::string& part : parts)
+        args += (args.empty() ? "" : ",") + part;
     if (name.starts_with("rgb")) {
         int percents = 0, channels = 0;
         std::string_view rest = args;
@@ -490,6 +522,20 @@ void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, const std::strin
             open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
         rest = close == std::string_view::npos ? std::string_view() : rest.substr(close + 1);
         if (name.empty()) continue;
+        // A transform from a style sheet may carry CSS units: "rotate(20deg)",
+        // "translate(10px, 5px)"; the numbers are the same without them.
+        std::string plain;
+        if (args.find_first_of("dp") != std::string_view::npos) {
+            plain = std::string(args);
+            for (const char* unit : {"deg", "px"})
+                for (size_t at = plain.find(unit); at != std::string::npos; at = plain.find(unit, at))
+                    if (at > 0 && (std::isdigit(static_cast<unsigned char>(plain[at - 1])) ||
+                                   plain[at - 1] == '.'))
+                        plain.erase(at, std::strlen(unit));
+                    else
+                        ++at;
+            args = plain;
+        }
         SvgStrToFloatArray(args, numbers, 1);
         if (numbers.size() > 10) numbers.resize(10);
         ATransforms->Add(std::string(name), numbers);

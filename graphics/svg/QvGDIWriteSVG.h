@@ -13,6 +13,7 @@ namespace rtl {
 class TStream;
 }
 
+class TQvGDIUseObject;
 class TQvGDIArcScaleObject;
 class TQvGDIBitmap;
 class TQvGDIChartAxis;
@@ -182,6 +183,8 @@ public:
     void DoGroup(int ALevel, const TQvGDIGroupObject& AGroup);
     // The common attributes of AObject, then its kind's element one level deeper.
     void DoObject(int ALevel, const TQvGDIObject& AObject);
+    void DoUseCopy(int ALevel, const TQvGDIUseObject& AUse);
+    void DoCollectObjectDefs(const TQvGDIObject& AObject);
     // Writes the gradients of the objects of AGroup (depth first) into the definitions.
     void DoCollectDefs(const TQvGDIGroupObject& AGroup);
     static std::string DoPolyPoints(const TQvGDIWriteSVG& AWriter, const TQvGDIObject& AObject);
@@ -262,6 +265,9 @@ private:
     std::unordered_map<const void*, std::string> FDefs; // written definitions -> their ids
     int FDefsCount = 0;
     bool FInClipPath = false; // writing a clip path's shapes: their rule is the clip-rule
+    // Writing a use's own copy of its content: the ids there are the original's, so they are
+    // written after this prefix (the use's id and "-").
+    std::string FUseCopyPrefix;
     const TQvGDISelections* FSelections = nullptr;
     std::string FLine; // the line being written
 };

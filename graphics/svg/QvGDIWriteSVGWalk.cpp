@@ -132,9 +132,7 @@ void TQvGDIWriteSVG::DoDefinitions(const TQvGDISvgObject& ARoot) {
     if (FSelections) {
         for (int i = 0; i < FSelections->Count(); ++i) {
             const TQvGDIObject* o = FSelections->Items(i)->Object_;
-            if (!o) continue;
-            DoCollectPaint(*o);
-            if (auto* g = QvGDIKindCast<const TQvGDIGroupObject>(o)) DoCollectDefs(*g);
+            if (o) DoCollectObjectDefs(*o);
         }
     } else {
         DoCollectDefs(ARoot);
@@ -232,11 +230,19 @@ void TQvGDIWriteSVG::DoCollectTextDefs(const TQvGDITextBaseObject& AText) {
 }
 
 void TQvGDIWriteSVG::DoCollectDefs(const TQvGDIGroupObject& AGroup) {
-    for (const auto& child : AGroup.ItemList()) {
-        DoCollectPaint(*child);
-        if (auto* t = QvGDIKindCast<const TQvGDITextBaseObject>(child.get())) DoCollectTextDefs(*t);
-        if (auto* g = QvGDIKindCast<const TQvGDIGroupObject>(child.get())) DoCollectDefs(*g);
-    }
+    for (const auto& child : AGroup.ItemList())
+        DoCollectObjectDefs(*child);
+}
+
+// The gradients an object and what it holds paint with; a use's own copy of its content
+// (written in its place) included.
+void TQvGDIWriteSVG::DoCollectObjectDefs(const TQvGDIObject& AObject) {
+    DoCollectPaint(AObject);
+    if (auto* t = QvGDIKindCast<const TQvGDITextBaseObject>(&AObject)) DoCollectTextDefs(*t);
+    if (auto* g = QvGDIKindCast<const TQvGDIGroupObject>(&AObject)) DoCollectDefs(*g);
+    if (AObject.Type() == qgotUse)
+        if (const TQvGDIObject* copy = static_cast<const TQvGDIUseObject&>(AObject).InstObj())
+            DoCollectObjectDefs(*copy);
 }
 
 // ---- Groups --------------------------------------------------------------------------------
@@ -343,8 +349,8 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
 // ---- Common attributes ---------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) {
-    if (!AObject.Id().empty()) AddAttr(AAttrs, "id", AObject.Id());
-    AddAttr(AAttrs, "qv:localId", AObject.LocalId());
+    if (!AObject.Id().empty()) AddAttr(AAttrs, "id", FUseCopyPrefix + AObject.Id());
+    if (FUseCopyPrefix.empty()) AddAttr(AAttrs, "qv:localId", AObject.LocalId());
     // Both always: the reader makes a pivot only when "qv:pivotX" is given.
     if (const TQvGDIValuePivotPoint* p = AObject.Pivot()) {
         AddAttr(AAttrs, "qv:pivotX", p->X(), NAN);
@@ -377,7 +383,38 @@ void TQvGDIWriteSVG::DoPaint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIO
     }
 }
 
+// A use the reader gave a copy of its content (the content takes its colour through
+// "currentColor" and the use lends another): a use can only show its content as defined, so
+// the use is written as a group that holds the copy, placed and painted like the use.
+void TQvGDIWriteSVG::DoUseCopy(int ALevel, const TQvGDIUseObject& AUse) {
+    TQvGDIWriteSVGAttributeArray a;
+    DoCommon(a, AUse);
+    std::string transform;
+    if (AUse.Transforms()) transform = TransformText(*this, *AUse.Transforms());
+    while (!transform.empty() && transform.back() == ' ')
+        transform.pop_back();
+    const double x = AUse.X(0), y = AUse.Y(0);
+    if (x != 0 || y != 0)
+        transform += (transform.empty() ? "" : " ") + std::string("translate(") + NiceNumber(x) +
+                     " " + NiceNumber(y) + ")";
+    if (!transform.empty()) AddAttr(a, "transform", transform);
+    DoPaint(a, AUse);
+    DoMouseEvents(a, AUse.MouseEvents());
+    WBeginElement(ALevel, "g", a);
+    const std::string outer = FUseCopyPrefix;
+    FUseCopyPrefix += AUse.Id() + "-";
+    DoChild(ALevel + 1, *AUse.InstObj());
+    FUseCopyPrefix = outer;
+    WEndElement(ALevel, "g");
+}
+
 void TQvGDIWriteSVG::DoObject(int ALevel, const TQvGDIObject& AObject) {
+    if (AObject.Type() == qgotUse) {
+        auto& u = static_cast<const TQvGDIUseObject&>(AObject);
+        if (u.RefObj() && u.InstObj() && u.InstObj()->Type() != qgotSymbol &&
+            u.InstObj()->Type() != qgotSvg)
+            return DoUseCopy(ALevel, u);
+    }
     TQvGDIWriteSVGAttributeArray a;
     DoCommon(a, AObject);
     int level = ALevel + 1;
@@ -459,7 +496,11 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
             auto& rr = static_cast<const TQvGDIRoundRectObject&>(AObject);
             // Always written: a rectangle without "rx" reads back as a plain rectangle.
             AddAttr(a, "rx", rr.RX(), NAN);
-            AddAttr(a, "ry", rr.RY());
+            // Also 0 where rx is not: a missing ry reads back as rx.
+            if (rr.RY()->GetAsFloat() != rr.RX()->GetAsFloat() && !HasFormula(rr.RY()))
+                AddAttr(a, "ry", rr.RY(), NAN);
+            else
+                AddAttr(a, "ry", rr.RY());
         }
         AddAttr(a, "width", r.Width());
         AddAttr(a, "height", r.Height());

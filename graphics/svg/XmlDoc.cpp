@@ -6,6 +6,7 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <ostream>
 
@@ -91,16 +92,16 @@ std::ostream& operator<<(std::ostream& AStream, const TXmlString& AText) {
 
 namespace {
 
-// Makes room for one more item in an array of the document's memory: a full array is copied
-// into one of twice the size (the old one goes with the document).
-template <class T> void Grow(TXmlArena& AArena, T*& AItems, uint32_t ACount, uint32_t& ACapacity) {
-    if (ACount < ACapacity) return;
-    if (ACount == UINT32_MAX) throw std::bad_alloc();
-    uint32_t capacity = ACapacity < 4 ? 4 : ACapacity > UINT32_MAX / 2 ? UINT32_MAX : ACapacity * 2;
-    T* items = AArena.AllocateArray<T>(capacity);
+// The array AItems of ACount items with room for one more: the same array when it has room
+// (AGrown: its room is the power of two from ACount up, at least 4; else exactly ACount), or a
+// copy in one of twice the size (the old one goes with the document).
+template <class T> T* Grow(TXmlArena& AArena, T* AItems, uint32_t ACount, bool AGrown) {
+    const uint32_t room = !AGrown ? ACount : ACount <= 4 ? 4 : std::bit_ceil(ACount);
+    if (ACount < room) return AItems;
+    if (ACount >= (1u << 30)) throw std::bad_alloc();
+    T* items = AArena.AllocateArray<T>(std::max<uint32_t>(4, std::bit_ceil(ACount + 1)));
     if (ACount) std::memcpy(static_cast<void*>(items), AItems, ACount * sizeof(T));
-    AItems = items;
-    ACapacity = capacity;
+    return items;
 }
 
 } // namespace
@@ -117,7 +118,8 @@ TXmlAttribute* TXmlAttributeList::Get(int AIndex) const {
 }
 
 void TXmlAttributeList::Grow() {
-    ::Grow(Document()->FArena, FItems, FCount, FCapacity);
+    FItems = ::Grow(Document()->FArena, FItems, FCount, FGrown);
+    FGrown = 1;
 }
 
 TXmlAttribute* TXmlAttributeList::Add(std::string_view AName) {
@@ -155,7 +157,8 @@ TXmlNode* TXmlNodeList::Get(int AIndex) const {
 }
 
 void TXmlNodeList::OpenGap(int APosition) {
-    Grow(Document()->FArena, FItems, FCount, FCapacity);
+    FItems = Grow(Document()->FArena, FItems, FCount, FGrown);
+    FGrown = 1;
     std::memmove(FItems + APosition + 1, FItems + APosition,
                  std::size_t(int(FCount) - APosition) * sizeof(TXmlNode*));
     ++FCount;
@@ -364,9 +367,9 @@ void TXmlDoc::Clear() {
     FHeader = nullptr;
     FRoot.Clear();
     FRoot.ChildNodes.FItems = nullptr;
-    FRoot.ChildNodes.FCapacity = 0;
+    FRoot.ChildNodes.FGrown = 0;
     FRoot.AttributeList.FItems = nullptr;
-    FRoot.AttributeList.FCapacity = 0;
+    FRoot.AttributeList.FGrown = 0;
     FArena.Release(); // every node but the root was in it
 }
 

@@ -246,6 +246,9 @@ public:
     TXmlAttributeType AttributeType;
 };
 
+// Lists are packed on 4-byte alignment so that a node holds both in 32 bytes.
+#pragma pack(push, 4)
+
 // The ordered attributes of a node, held in one array in the document's memory.
 class TXmlAttributeList {
 public:
@@ -303,8 +306,10 @@ private:
     // Room for one more attribute at the end.
     void Grow();
     TXmlAttribute* FItems = nullptr;
-    uint32_t FCount = 0;
-    uint32_t FCapacity = 0;
+    uint32_t FCount : 31 = 0;
+    // Whether the array came from Grow (its room is then the power of two from FCount up, at
+    // least 4); else it holds exactly FCount items, as the parser makes them.
+    uint32_t FGrown : 1 = 0;
 };
 
 // The ordered children of a node. They live in the document's memory: deleting one only takes
@@ -366,10 +371,12 @@ private:
     // Room for one more item at APosition.
     void OpenGap(int APosition);
     TXmlNode** FItems = nullptr;
-    uint32_t FCount = 0;
-    uint32_t FCapacity = 0;
-    TXmlDoc* FDocument; // the document of the node that holds this list
+    uint32_t FCount : 31 = 0;
+    uint32_t FGrown : 1 = 0; // as in TXmlAttributeList
+    TXmlDoc* FDocument;      // the document of the node that holds this list
 };
+
+#pragma pack(pop)
 
 // A node of a document. Nodes are made by their document (CreateNode, AddChild, the parser)
 // and live in its memory; a node is never moved to another document. The node's lists find
@@ -458,7 +465,7 @@ private:
 };
 
 static_assert(std::is_standard_layout_v<TXmlNode>);
-static_assert(sizeof(void*) != 8 || (sizeof(TXmlNode) == 80 && sizeof(TXmlAttribute) == 28));
+static_assert(sizeof(void*) != 8 || (sizeof(TXmlNode) == 72 && sizeof(TXmlAttribute) == 28));
 
 inline TXmlNode* TXmlAttributeList::Owner() const {
     auto at = reinterpret_cast<std::uintptr_t>(this) - offsetof(TXmlNode, AttributeList);

@@ -20,6 +20,8 @@ namespace {
 
 // Deeper nesting is refused: the tree, the writer and the drawing walk recurse per level.
 constexpr int kMaxDepth = 1000;
+// A list holds fewer items than this.
+constexpr std::size_t kMaxItems = std::size_t(1) << 31;
 // Entities of the internal subset: references nest at most this deep, and all replacement
 // text entered while reading one document adds up to at most four times its size (but may
 // always reach 1 MB). A document past either bound is refused, so a few lines of nested
@@ -426,7 +428,9 @@ private:
         if (first == FPending.size()) return;
         TXmlNodeList& list = AParent.ChildNodes;
         list.FItems = KeepList(FPending, first);
-        list.FCount = list.FCapacity = uint32_t(FPending.size() - first);
+        if (FPending.size() - first >= kMaxItems) Fail("Too many child nodes", p);
+        list.FCount = uint32_t(FPending.size() - first);
+        list.FGrown = 0;
         FPending.resize(first);
     }
 
@@ -779,7 +783,9 @@ private:
         TTagEnd end = ScanAttributeList(ARangeEnd, AErrAt, AErr);
         if (!FAttributes.empty()) {
             AList.FItems = KeepList(FAttributes);
-            AList.FCount = AList.FCapacity = uint32_t(FAttributes.size());
+            if (FAttributes.size() >= kMaxItems) throw std::bad_alloc();
+            AList.FCount = uint32_t(FAttributes.size());
+            AList.FGrown = 0;
             FAttributes.clear();
         }
         return end;

@@ -410,8 +410,30 @@ const std::vector<TCase>& Cases() {
          {"id=\"n\" x=\"30\" width=\"150\" height=\"80\"", "id=\"m\" width=\"100\" height=\"200\""}},
         {"a rounded rectangle keeps both radii, a missing one is the other",
          Svg("<rect width=\"80\" height=\"60\" rx=\"50\" ry=\"10\"/>"
-             "<rect width=\"80\" height=\"60\" ry=\"20\"/>"),
-         {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\""}},
+             "<rect width=\"80\" height=\"60\" ry=\"20\"/>"
+             "<rect width=\"80\" height=\"60\" rx=\"5\" ry=\"0\"/>"),
+         {"rx=\"50\" ry=\"10\"", "rx=\"20\" ry=\"20\"", "rx=\"5\" ry=\"0\""}},
+        {"a use lending its colour to content that takes currentColor is written as its copy",
+         Svg("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/>"
+             "</linearGradient><path id=\"p\" d=\"M0 0H9\" stroke=\"currentColor\" "
+             "fill=\"url(#g)\"/></defs><use id=\"u\" xlink:href=\"#p\" x=\"5\" color=\"teal\"/>"
+             "<use id=\"v\" xlink:href=\"#p\"/>"),
+         {"<g id=\"u\" transform=\"translate(5 0)\">",
+          "<path id=\"u-path", "d=\"M 0 0 L 9 0\" stroke=\"teal\" fill=\"url(#Gradient",
+          "<use id=\"v\" href=\"#p\"/>"}},
+        {"colours in the newer CSS form",
+         Svg("<rect id=\"a\" width=\"5\" height=\"5\" fill=\"rgb(255 0 0 / 50%)\"/>"
+             "<rect id=\"b\" width=\"5\" height=\"5\" fill=\"hsl(120deg 100% 25%)\"/>"
+             "<rect id=\"c\" width=\"5\" height=\"5\" fill=\"rgb(0 0 255 / 0.25)\"/>"
+             "<rect id=\"d\" width=\"5\" height=\"5\" fill=\"RebeccaPurple\"/>"),
+         {"id=\"a\" width=\"5\" height=\"5\" fill=\"red\" fill-opacity=\"0.5\"",
+          "id=\"b\" width=\"5\" height=\"5\" fill=\"green\"",
+          "id=\"c\" width=\"5\" height=\"5\" fill=\"blue\" fill-opacity=\"0.25\"",
+          "id=\"d\" width=\"5\" height=\"5\" fill=\"#663399\""}},
+        {"a transform from a style with CSS units",
+         Svg("<rect width=\"5\" height=\"5\" style=\"transform: translate(10px, 20px) "
+             "rotate(20deg)\"/>"),
+         {"transform=\"translate(10 20) rotate(20"}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),

@@ -458,6 +458,69 @@ TEST(XmlParse, SharedNamesAndValuesKeepEveryByte) {
     EXPECT_EQ(items[items.Count() - 1]->GetAttr("v"), "ab");
 }
 
+// Lists of a parsed node hold exactly their items; lists grown by editing have room to spare.
+// Adding, inserting and deleting on both kinds keeps the items a plain vector would hold.
+TEST(XmlModel, EditedListsKeepTheirItems) {
+    PARSE(doc, "<r a0='0' a1='1' a2='2'><c0/><c1/><c2/></r>");
+    TXmlNode* r = doc.DocumentElement();
+    std::vector<std::string> children{"c0", "c1", "c2"}, attributes{"a0", "a1", "a2"};
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned AMod) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % AMod;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::string name = "n" + std::to_string(step);
+        switch (next(7)) {
+        case 0:
+        case 1:
+            r->AddChild(name);
+            children.push_back(name);
+            break;
+        case 2: {
+            const unsigned at = next(unsigned(children.size()) + 1);
+            r->InsertChild(name, int(at));
+            children.insert(children.begin() + at, name);
+            break;
+        }
+        case 3:
+            if (!children.empty()) {
+                const unsigned at = next(unsigned(children.size()));
+                r->ChildNodes.Delete(int(at));
+                children.erase(children.begin() + at);
+            }
+            break;
+        case 4:
+        case 5:
+            r->SetAttribute(name, std::to_string(step));
+            attributes.push_back(name);
+            break;
+        default:
+            if (!attributes.empty()) {
+                const unsigned at = next(unsigned(attributes.size()));
+                r->AttributeList.Delete(attributes[at]);
+                attributes.erase(attributes.begin() + at);
+            }
+        }
+        if (step == 1500) { // empty both lists once and go on
+            r->Clear();
+            children.clear();
+            attributes.clear();
+        }
+        ASSERT_EQ(r->ChildNodes.Count(), int(children.size())) << step;
+        ASSERT_EQ(r->AttributeList.Count(), int(attributes.size())) << step;
+    }
+    for (int i = 0; i < r->ChildNodes.Count(); ++i) {
+        EXPECT_EQ(r->ChildNodes[i]->Name, children[std::size_t(i)]);
+        EXPECT_EQ(r->ChildNodes[i]->Parent, r);
+    }
+    for (int i = 0; i < r->AttributeList.Count(); ++i) {
+        const std::string& name = attributes[std::size_t(i)];
+        EXPECT_EQ(r->AttributeList[i]->Name, name);
+        EXPECT_EQ(r->AttributeList[i]->Value(), name.substr(1));
+    }
+}
+
 // A document larger than the first blocks of parser memory (those from the heap) keeps every
 // node and attribute intact, also when loaded again over itself.
 TEST(XmlParse, LargeDocumentKeepsEveryNode) {
