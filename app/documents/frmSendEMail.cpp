@@ -116,6 +116,10 @@ void SplitNameAddress(const std::string& text, std::string& name, std::string& a
 
 std::string SmtpStatusText(TSmtpStatus status) {
     switch (status) {
+    case TSmtpStatus::Resolving:
+        return "Söker värd...";
+    case TSmtpStatus::Disconnecting:
+        return "Kopplar ner...";
     case TSmtpStatus::Connecting:
         return "Ansluter...";
     case TSmtpStatus::Connected:

@@ -19,6 +19,8 @@ struct TTransferState {
     const std::function<void(TSmtpStatus)>* OnStatus = nullptr;
     const std::function<void(uint64_t, uint64_t)>* OnProgress = nullptr;
     bool Transferring = false;
+    bool Opened = false;    // a socket was opened (Connecting reported)
+    bool Connected = false; // the connection stands (Connected reported)
 
     void Status(TSmtpStatus s) const {
         if (*OnStatus) (*OnStatus)(s);
@@ -52,9 +54,21 @@ int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     return 0;
 }
 
+// Called for each socket opened, after the server's name was resolved and before connecting.
+int SocketOpened(void* user, curl_socket_t, curlsocktype) {
+    auto* t = static_cast<TTransferState*>(user);
+    if (!t->Opened) {
+        t->Opened = true;
+        t->Status(TSmtpStatus::Connecting);
+    }
+    return CURL_SOCKOPT_OK;
+}
+
 // Called once the connection (and implicit TLS) stands, before the first command.
 int Connected(void* user, char*, char*, int, int) {
-    static_cast<TTransferState*>(user)->Status(TSmtpStatus::Connected);
+    auto* t = static_cast<TTransferState*>(user);
+    t->Connected = true;
+    t->Status(TSmtpStatus::Connected);
     return CURL_PREREQFUNC_OK;
 }
 
@@ -174,10 +188,13 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, Connected);
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SocketOpened);
+    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &t);
     configure(c);
 
-    t.Status(TSmtpStatus::Connecting);
+    t.Status(TSmtpStatus::Resolving);
     const CURLcode code = FAborted ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
+    if (t.Connected) t.Status(TSmtpStatus::Disconnecting);
     curl.reset(); // closes the connection (QUIT)
     if (code == CURLE_OK) {
         t.Status(TSmtpStatus::Disconnected);

@@ -33,8 +33,19 @@ struct TSmtpSettings {
     int StallTimeoutSeconds = 60;
 };
 
-// What the client is doing, reported through OnStatus (on the sending thread).
-enum class TSmtpStatus { Connecting, Connected, Transfer, Disconnected, Ready, Aborted };
+// What the client is doing, reported through OnStatus (on the sending thread): Resolving the
+// server's name, Connecting once a socket is opened, Connected, Transfer, Disconnecting (only
+// after Connected) and Disconnected, then Ready or Aborted.
+enum class TSmtpStatus {
+    Resolving,
+    Connecting,
+    Connected,
+    Transfer,
+    Disconnecting,
+    Disconnected,
+    Ready,
+    Aborted
+};
 
 class ESmtpError : public rtl::Exception {
 public:

@@ -141,6 +141,18 @@ TEST(SendEMail, SplitNameAddress) {
     }
 }
 
+// Every state of the client has its status text (Swedish only).
+TEST(SendEMail, EveryClientStatusHasItsText) {
+    using S = mail::TSmtpStatus;
+    const std::pair<S, const char*> cases[] = {
+        {S::Resolving, "Söker värd..."}, {S::Connecting, "Ansluter..."},
+        {S::Connected, "Ansluten"},      {S::Transfer, "Sänder..."},
+        {S::Disconnecting, "Kopplar ner..."}, {S::Disconnected, "Nedkopplad"},
+        {S::Ready, "Klar"},              {S::Aborted, "Avbruten"},
+    };
+    for (const auto& [status, text] : cases) EXPECT_EQ(SmtpStatusText(status), text);
+}
+
 TEST_F(SendEMailTest, PlainSendOfPagesOneAndThree) {
     TSmtpTestServer server(TMode::Plain, FCerts.get(), "", "", 0.5);
     auto w = Window(server.Port());

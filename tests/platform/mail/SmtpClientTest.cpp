@@ -107,9 +107,10 @@ TEST_F(SmtpClient, PlainMailArrivesWhole) {
     EXPECT_EQ(m.File("Följesedel_3.pdf"), "%PDF-1.4\n%%EOF\n");
     EXPECT_NE(m.File("raw.eml").find("Content-Type: text/plain; charset=\"utf-8\""),
               std::string::npos);
-    const std::vector<TSmtpStatus> expected = {TSmtpStatus::Connecting, TSmtpStatus::Connected,
-                                               TSmtpStatus::Transfer, TSmtpStatus::Disconnected,
-                                               TSmtpStatus::Ready};
+    const std::vector<TSmtpStatus> expected = {
+        TSmtpStatus::Resolving, TSmtpStatus::Connecting,    TSmtpStatus::Connected,
+        TSmtpStatus::Transfer,  TSmtpStatus::Disconnecting, TSmtpStatus::Disconnected,
+        TSmtpStatus::Ready};
     EXPECT_EQ(statuses, expected);
 }
 
@@ -172,7 +173,19 @@ TEST_F(SmtpClient, RefusedLoginsAndConnections) {
         EXPECT_NE(text.find("unencrypted"), std::string::npos);
         EXPECT_EQ(server.Events(), "");
     }
-    EXPECT_EQ(TrySend(Settings(FreePort(), TSmtpSecurity::None)), TKind::Connect);
+    // A port where nothing listens: the connection never stood, so nothing is disconnecting.
+    TSmtpClient client(Settings(FreePort(), TSmtpSecurity::None));
+    std::vector<TSmtpStatus> statuses;
+    client.OnStatus = [&](TSmtpStatus s) { statuses.push_back(s); };
+    try {
+        client.Send(Message());
+        ADD_FAILURE() << "a closed port took the mail";
+    } catch (const ESmtpError& e) {
+        EXPECT_EQ(e.Kind, TKind::Connect);
+    }
+    const std::vector<TSmtpStatus> expected = {TSmtpStatus::Resolving, TSmtpStatus::Connecting,
+                                               TSmtpStatus::Disconnected};
+    EXPECT_EQ(statuses, expected);
 }
 
 TEST_F(SmtpClient, BadSettingsAndAbort) {
