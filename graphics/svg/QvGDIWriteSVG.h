@@ -196,6 +196,7 @@ private:
                 const char* AElement);
     void DoTSpan(int ALevel, const TQvGDITextBaseObject& AParent);
     std::string SpanMarkup(const TQvGDITextBaseObject& AParent);
+    static std::string PlacedPathText(const TQvGDITextPathObject& APath);
     std::string TextPathMarkup(const TQvGDITextPathObject& APath);
     void DoTextAttrs(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDITextBaseObject& AText,
                      bool ASpan);

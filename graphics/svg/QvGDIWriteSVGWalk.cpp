@@ -14,10 +14,12 @@
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDISelection.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Base64.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -693,6 +695,25 @@ std::string TQvGDIWriteSVG::SpanMarkup(const TQvGDITextBaseObject& AParent) {
     return r;
 }
 
+// The path a text follows as its own "path": the transforms it took from the path object it
+// followed are carried into the points (a text on a path has no transform of its own). An arc
+// is left as it is, since a matrix does not carry over to its radii.
+std::string TQvGDIWriteSVG::PlacedPathText(const TQvGDITextPathObject& APath) {
+    const TQvGDITransforms* transforms = APath.Transforms();
+    const auto& commands = APath.Path()->Commands();
+    if (!transforms || transforms->Count() == 0 ||
+        std::any_of(commands.begin(), commands.end(),
+                    [](const auto& C) { return C->Command() == qgpctArcTo; }))
+        return APath.Path()->GetAsString();
+    TQvGDIMatrix matrix; // the last transform of the list acts first
+    for (int i = transforms->Count() - 1; i >= 0; --i)
+        matrix = matrix * transforms->Items(i)->Matrix();
+    TQvGDIPath placed;
+    placed.Assign(*APath.Path());
+    placed.Matrix(matrix);
+    return placed.GetAsString();
+}
+
 // A text on a path: a reference to the path object it follows while that is in the drawing,
 // else its own path; the start offset, paint and own font, then its text and spans.
 std::string TQvGDIWriteSVG::TextPathMarkup(const TQvGDITextPathObject& APath) {
@@ -703,7 +724,7 @@ std::string TQvGDIWriteSVG::TextPathMarkup(const TQvGDITextPathObject& APath) {
     if (dynamic_cast<const TQvGDIPathObject*>(target))
         AddAttr(a, "href", "#" + target->Id());
     else if (APath.Path()->Count() > 0)
-        AddAttr(a, "path", APath.Path()->GetAsString());
+        AddAttr(a, "path", PlacedPathText(APath));
     const TQvGDIValue* offset = APath.StartOffset();
     if (HasFormula(offset))
         AddAttr(a, "startOffset", FormulaText(offset));

@@ -490,3 +490,19 @@ TEST(SvgFidelity, SwitchFollowsTheUserLanguage) {
     else
         unsetenv("LANGUAGE");
 }
+
+// A text on a path whose path object was deleted writes the path it followed as its own, where
+// the object's transforms had put it.
+TEST(SvgFidelity, TextOnAPathKeepsItsPlaceWhenItsPathIsGone) {
+    TQvGDIManager m;
+    TQvGDIReadSVG reader(&m);
+    ASSERT_TRUE(reader.LoadFromBytes(
+        Svg("<path id=\"p\" d=\"M0 0L100 0\" transform=\"translate(20 30) scale(2 1)\"/>"
+            "<text><textPath href=\"#p\">a</textPath></text>")));
+    m.Delete(m.Find("p"));
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&m).SaveToStream(out);
+    const std::string text = out.DataString();
+    EXPECT_NE(text.find("path=\"M 20 30 L 220 30\""), std::string::npos) << text;
+    EXPECT_EQ(Rewrite(text).Text, text) << "the second write differs";
+}
