@@ -34,6 +34,12 @@ void AppendNumber(std::string& AOut, double AValue) {
         AOut += '0';
         return;
     }
+    // Whole numbers below 1E15 are written with all their digits, as integers.
+    if (std::fabs(AValue) < 1e15 && AValue == std::trunc(AValue)) {
+        char digits[24];
+        AOut.append(digits, std::to_chars(digits, digits + sizeof digits, int64_t(AValue)).ptr);
+        return;
+    }
     char buf[48];
     const auto r = std::isnormal(AValue)
                        ? std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific)
@@ -203,9 +209,16 @@ std::string TQvGDIWriteSVG::ColorText(uint64_t AColor) {
     uint32_t low = static_cast<uint32_t>(AColor);
     auto& names = G_QVRHHTMLColorsVal();
     if (auto it = names.find(low); it != names.end()) return it->second;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%.6x", low);
-    return buf;
+    if (low > 0xFFFFFF) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "#%.6x", low);
+        return buf;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(7, '#');
+    for (int i = 6; i > 0; --i, low >>= 4)
+        text[size_t(i)] = kHex[low & 15];
+    return text;
 }
 
 void TQvGDIWriteSVG::AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,

@@ -76,6 +76,8 @@ TEST(WriteSvgColors, KeywordsHexAndNone) {
     EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x00FFFF), "cyan");
     EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x123456), "#123456");
     EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x00ABCDEF), "#abcdef");
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x000102), "#000102"); // leading zeros kept
+    EXPECT_EQ(TQvGDIWriteSVG::ColorText(0x1ABCDEF0), "#1abcdef0"); // bits above the colour
     Attrs a;
     TQvGDIWriteSVG::AddAttrColor(a, "fill", 0xFF000000);
     EXPECT_TRUE(a.empty());
