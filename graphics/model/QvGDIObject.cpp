@@ -64,7 +64,7 @@ void TQvGDIObject::SetId(const std::string& AId) {
         FManager->RemoveKey(FRegKey);
         FRegKey.clear();
     }
-    std::string key = rtl::LowerCase(AId);
+    std::string key = AId.empty() ? std::string() : rtl::LowerCase(AId);
     if (key.empty() || FManager->HasKey(key)) {
         // A made id is lower case already.
         key = FManager->AddMadeId(this);

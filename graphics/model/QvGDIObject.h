@@ -23,7 +23,8 @@ class TQvGDITransforms;
 
 using TQvGDIAnimateTransformList = std::vector<TQvGDIAnimateTransform*>;
 
-class TQvGDIObject : public TQvGDIValues, public TQvGDIValueOwner {
+// Made on the heap, or by the drawing's factories in its arena (TQvGDIArenaObject).
+class TQvGDIObject : public TQvGDIArenaObject, public TQvGDIValues, public TQvGDIValueOwner {
 public:
     // The object is not added to AGroup's children (the caller does that). In a manager it
     // gets a generated id at once, named after AKind, the kind of the most derived class.

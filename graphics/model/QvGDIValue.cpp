@@ -83,7 +83,7 @@ TQvGDIManagerIntf* TQvGDIValue::Drawing() const {
     return FOwner ? FOwner->OwnerManager() : nullptr;
 }
 
-void TQvGDIValue::NotifyChange(const std::function<void()>& AStore, bool ANotifyGroup) {
+void TQvGDIValue::NotifyChange(TQvGDIValueStore AStore, bool ANotifyGroup) {
     TQvGDIManagerIntf* m = Drawing();
     if (!m) {
         AStore();

@@ -61,6 +61,20 @@ struct TQvGDIValueUnion {
     bool operator==(const TQvGDIValueUnion&) const = default;
 };
 
+// A reference to the code that writes a value's new content, taken by the change cycle: it
+// costs no allocation and no copy of the callable, which outlives the call.
+class TQvGDIValueStore {
+public:
+    template <class F>
+    TQvGDIValueStore(const F& AStore) // NOLINT: made from a lambda where it is passed
+        : FCallable(&AStore), FCall([](const void* ACallable) { (*static_cast<const F*>(ACallable))(); }) {}
+    void operator()() const { FCall(FCallable); }
+
+private:
+    const void* FCallable;
+    void (*FCall)(const void*);
+};
+
 class TQvGDIValue;
 // A method taking a value: the manager's begin/end value-change hooks and a value's OnChange.
 using TQvGDIValueEvent = std::function<void(TQvGDIValue* AValue)>;
@@ -154,7 +168,7 @@ protected:
     // The notifying store of every kind: AStore writes the new content. Inside a drawing:
     // undo begin, store, undo end, SetDirty(true), the owner's ValueChanged and, when
     // ANotifyGroup, the group's ChildChanged; outside: store and OnChange.
-    void NotifyChange(const std::function<void()>& AStore, bool ANotifyGroup);
+    void NotifyChange(TQvGDIValueStore AStore, bool ANotifyGroup);
     // The kind's own "__TODO__" for conversions it does not support.
     [[noreturn]] static void RaiseTodo();
     // After a change outside a drawing: calls the OnChange event, when one is set. A kind

@@ -1,7 +1,7 @@
 #pragma once
-// The store a drawing keeps its values in. A drawing holds well over a hundred thousand small
-// values, and one heap allocation (and one free) each was a large part of loading and freeing a
-// drawing. The arena hands out chunks from large blocks and keeps the chunks of freed values on
+// The store a drawing keeps its values in, and the objects its factories make. A drawing holds
+// well over a hundred thousand small values, and one heap allocation (and one free) each was a
+// large part of loading and freeing a drawing. The arena hands out chunks from large blocks and keeps the chunks of freed values on
 // a list per size for the next value of that size; the blocks go back to the heap only with the
 // arena, which its drawing frees after all of its objects.
 //
@@ -20,7 +20,7 @@ public:
     ~TQvGDIValueArena();
 
     // Chunks up to this size come from the arena; larger ones from the heap.
-    static constexpr std::size_t MaxChunk = 256;
+    static constexpr std::size_t MaxChunk = 1024;
 
     // A chunk of ABytes (a multiple of 8, at most MaxChunk), 8-byte aligned.
     void* Allocate(std::size_t ABytes);
@@ -30,7 +30,7 @@ public:
     std::size_t BlockCount() const { return FBlocks.size(); }
 
 private:
-    static constexpr std::size_t BlockBytes = 32 * 1024;
+    static constexpr std::size_t BlockBytes = 64 * 1024;
 
     struct TFreeChunk {
         TFreeChunk* Next;

@@ -86,6 +86,7 @@ public:
 
     // A new value of kind T (not appended) in the bag's arena when it has one, else on the heap.
     template <class T, class... TArgs> std::unique_ptr<T> MakeValue(TArgs&&... AArgs) const {
+        static_assert(alignof(T) <= 8, "the arena aligns to 8 bytes");
         return std::unique_ptr<T>(new (FArena) T(std::forward<TArgs>(AArgs)...));
     }
     // The arena the factories make values in (nullptr: the heap); a bag that belongs to a
