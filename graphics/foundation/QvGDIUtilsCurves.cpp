@@ -54,6 +54,7 @@ size_t ScanNumber(std::string_view s) {
 
 void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference) {
     AValues.clear();
+    if (AValues.capacity() == 0) AValues.reserve(8); // colours and transforms in one step
     size_t i = 0;
     const size_t n = AText.size();
     while (i < n) {
