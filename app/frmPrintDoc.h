@@ -91,6 +91,11 @@ public:
     // rtl::Exception for a sheet that is gone or invalid; a failure while printing aborts the
     // job (nothing is sent) and passes on.
     void PrintLabels();
+    // Maintenance (nothing in the program calls it): writes each offered layout of the data
+    // folder into `folder` under its own file name, with every fill-in placeholder among the
+    // drawing's top-level objects replaced by a bold Arial text that shows the placeholder's
+    // id and bears it. A layout that cannot be read or written throws; the ones before stay.
+    static void CvtLabels(const std::string& folder);
     // The base name of the chosen layout ("" when none).
     std::string LabelName() const;
     // The chosen sheet's measures and name; false without a sheet or when its row is gone.

@@ -4,10 +4,13 @@
 #include "app/FreightLang.h"
 #include "app/SysVar.h"
 #include "app/frmPrintDoc.h"
+#include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/qt/QvGDIFmx.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Printer.h"
@@ -113,6 +116,38 @@ bool TfrmPrintDoc::ChosenSheet(TLabelSheet& s, std::string& name) const {
 void TfrmPrintDoc::LoadLayout(TQvGDIManager& manager, const std::string& name) const {
     TQvGDIReadSVG reader(&manager, 96, 96);
     reader.LoadFromFile(ProgDataPath + name + ".svg");
+}
+
+void TfrmPrintDoc::CvtLabels(const std::string& folder) {
+    const std::string out = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : kLabelFiles) {
+        TQvGDIManager layout;
+        TQvGDIReadSVG(&layout, 96, 96).LoadFromFile(ProgDataPath + name + ".svg");
+        TQvGDIGroupObject* root = layout.RootSVG();
+        {
+            TQvGDIUpdateGuard batch(layout);
+            for (int i = root->Count() - 1; i >= 0; --i) {
+                auto* placeholder = dynamic_cast<TQvGDIControlObject*>(root->Items(i));
+                if (!placeholder) continue;
+                const std::string id = placeholder->Id();
+                const double x = placeholder->X(0);
+                const double h = placeholder->Height()->GetAsFloat();
+                const double bottom = placeholder->Y(0) + h;
+                const double size = std::round(h * 0.762);
+                root->Delete(i);
+                auto text = std::make_unique<TQvGDITextObject>(&layout, root);
+                text->SetCoords(0, x, bottom - 0.35 * size);
+                text->Text()->SetValue(id);
+                text->Font()->Name()->SetValue("Arial");
+                text->Font()->Size()->SetAsFloat(size);
+                text->Font()->Bold()->SetAsBoolean(true);
+                TQvGDITextObject* added = text.get();
+                root->Insert(i, std::move(text));
+                added->SetId(id);
+            }
+        }
+        TQvGDIWriteSVG(&layout).SaveToFile(out + name + ".svg");
+    }
 }
 
 // ---- Preview ----

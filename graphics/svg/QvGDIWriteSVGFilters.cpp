@@ -17,15 +17,39 @@ const char* const kMatrixTypes[] = {"matrix", "saturate", "hueRotate", "luminanc
 
 } // namespace
 
+namespace {
+
+// Whether the filter can be written as it works: it has primitives, and none of a kind the
+// drawing keeps only by name (component transfer, convolution, displacement, turbulence).
+bool WholeFilter(const TQvGDIObjEffect& AFilter) {
+    if (AFilter.Count() == 0) return false;
+    for (int i = 0; i < AFilter.Count(); ++i)
+        switch (AFilter.Items(i)->Type_()) {
+        case qgoetComponentTransfer:
+        case qgoetConvolveMatrix:
+        case qgoetDisplacementMap:
+        case qgoetTurbulence:
+            return false;
+        default:
+            break;
+        }
+    return true;
+}
+
+} // namespace
+
+// A filter that cannot be written whole is not referred to: the object is drawn unfiltered, as
+// the painter draws it, where an empty or cut filter would hide or change it in other programs.
 std::string TQvGDIWriteSVG::FilterRef(const TQvGDIObject& AObject) const {
-    if (!AObject.Effect()) return {};
+    if (!AObject.Effect() || !WholeFilter(*AObject.Effect())) return {};
     std::string id = DefId(AObject.Effect());
     return id.empty() ? std::string() : "url(#" + id + ")";
 }
 
 void TQvGDIWriteSVG::DoCollectFilters(const TQvGDIGroupObject& AGroup) {
     for (const auto& child : AGroup.ItemList()) {
-        if (const TQvGDIObjEffect* e = child->Effect(); e && DefId(e).empty()) DoFilter(*e);
+        if (const TQvGDIObjEffect* e = child->Effect(); e && WholeFilter(*e) && DefId(e).empty())
+            DoFilter(*e);
         if (auto* g = QvGDIKindCast<const TQvGDIGroupObject>(child.get())) DoCollectFilters(*g);
     }
 }

@@ -218,9 +218,8 @@ private:
 #pragma pack(pop)
 static_assert(sizeof(TXmlString) == 12);
 
-// An attribute of a node. It lives in its node's attribute array: adding an attribute to the
-// node may move the array, so a pointer to an attribute holds until the next Add or
-// SetAttribute of a new name on the same node.
+// An attribute of a node. It lives in its node's attribute array, which adding or deleting an
+// attribute of that node may move or shift: a pointer to an attribute holds until then.
 class TXmlAttribute {
 public:
     TXmlString Name;

@@ -434,6 +434,13 @@ const std::vector<TCase>& Cases() {
          Svg("<rect width=\"5\" height=\"5\" style=\"transform: translate(10px, 20px) "
              "rotate(20deg)\"/>"),
          {"transform=\"translate(10 20) rotate(20"}},
+        {"a filter the drawing cannot write whole leaves its object unfiltered, not hidden",
+         Svg("<filter id=\"t\"><feTurbulence baseFrequency=\"0.05\"/><feDisplacementMap "
+             "in=\"SourceGraphic\" scale=\"10\"/></filter><filter id=\"b\"><feGaussianBlur "
+             "stdDeviation=\"2\"/></filter><rect id=\"r\" width=\"5\" height=\"5\" "
+             "filter=\"url(#t)\"/><rect id=\"s\" width=\"5\" height=\"5\" filter=\"url(#b)\"/>"),
+         {"<rect id=\"r\" width=\"5\" height=\"5\"/>", "<rect id=\"s\" filter=\"url(#Filter"},
+         {"feDisplacementMap", "<filter id=\"Filter2\""}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),
