@@ -507,8 +507,9 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
             if (!FHasChildElements && !text.empty() && text.back() == ' ') text.pop_back();
         }
     }
-    // A text the writer wrote as "=expr" carries a formula, as an attribute value would.
-    if (!text.empty() && text[0] == '=')
+    // A text the writer wrote as "=expr" (only ever a text without spans) carries a formula, as
+    // an attribute value would. Other programs' spans may well start with "=".
+    if (AText->Type() != qgotTextSpan && !FHasChildElements && !text.empty() && text[0] == '=')
         AText->Text()->SetExpression(text.substr(1));
     else
         AText->Text()->SetValue(text);
