@@ -170,7 +170,12 @@ void TZv4ConvertDoc::DoExtTextFormat(TQvGDITextObject& TextObject, const std::st
             return;
         }
     }
+    // A bold or plain span continues the line after the text before it (it has no position of
+    // its own, so it does not overprint that text); a new line starts at the text's x, one
+    // font size lower.
     TQvGDITextBaseObject* current = &TextObject;
+    const double lineX = TextObject.X(0);
+    double lineY = TextObject.Y(0);
     std::size_t from = 0;
     for (;;) {
         const std::size_t slash = Text.find('\\', from);
@@ -184,13 +189,12 @@ void TZv4ConvertDoc::DoExtTextFormat(TQvGDITextObject& TextObject, const std::st
             current->Text()->SetValue(part);
             TQvGDITextSpanObject* span = TextObject.Add();
             span->Font()->Assign(*current->Font());
-            const double x = current->GetCoordX(0)->GetAsFloat();
-            double y = current->GetCoordY(0)->GetAsFloat();
-            if (code == 'n')
-                y += current->Font()->Size()->GetAsFloat();
-            else
+            if (code == 'n') {
+                lineY += current->Font()->Size()->GetAsFloat();
+                span->SetCoords(0, lineX, lineY);
+            } else {
                 span->Font()->Bold()->SetAsBoolean(code == 'B');
-            span->SetCoords(0, x, y);
+            }
             current = span;
         } else if (code != 'D') {
             throw rtl::Exception(kTodo + Text.substr(slash));

@@ -54,6 +54,8 @@ size_t ScanNumber(std::string_view s) {
 
 void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference) {
     AValues.clear();
+    // Most lists are short (colours, dashes, points of a shape): one allocation, not four.
+    if (!AText.empty() && AValues.capacity() < 8) AValues.reserve(8);
     size_t i = 0;
     const size_t n = AText.size();
     while (i < n) {

@@ -324,9 +324,9 @@ TQvGDIChartObject::TQvGDIChartObject(TQvGDIManager* AManager, TQvGDIGroupObject*
     FMargins = AddValueFloat(this, 10);
     FTitle = AddValueString(this, "Chart Title");
     FSeries = std::make_unique<TQvGDIChartSeries>(this);
-    FStroke->Color()->SetAsInteger(0);
-    FStroke->Width()->SetAsFloat(1);
-    FFill->Color()->SetValue(0x85C1E9);
+    FStroke.Color()->SetAsInteger(0);
+    FStroke.Width()->SetAsFloat(1);
+    FFill.Color()->SetValue(0x85C1E9);
     FWidth->SetAsFloat(300);
     FHeight->SetAsFloat(200);
     --FUpdating;

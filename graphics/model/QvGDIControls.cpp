@@ -129,7 +129,7 @@ TQvGDICtrlSpinEditObject::TQvGDICtrlSpinEditObject(TQvGDIManager* AManager,
     : TQvGDICtrlFontObject(AManager, AGroup, qgotCtrlSpinEdit), FValue(AddValueInteger(this, 0)),
       FMinValue(AddValueInteger(this, 0)), FMaxValue(AddValueInteger(this, 100)),
       FTimeFormat(AddValueString(this, "")) {
-    FFill->Color()->SetValue(0xA0A0A0);
+    FFill.Color()->SetValue(0xA0A0A0);
 }
 
 TQvGDIValue* TQvGDICtrlSpinEditObject::FindValue(const std::string& AName) {

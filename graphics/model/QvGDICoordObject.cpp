@@ -27,7 +27,7 @@ void TQvGDICoordObject::SetCoordSize(int n) {
     FCoords.clear();
     FCoords.reserve(std::size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i)
-        FCoords.push_back(std::make_unique<TQvGDIValuePoint>(this));
+        FCoords.push_back(std::unique_ptr<TQvGDIValuePoint>(new (ValueArena()) TQvGDIValuePoint(this)));
 }
 
 void TQvGDICoordObject::SetCoords(const std::vector<double>& AValues) {
@@ -46,7 +46,7 @@ void TQvGDICoordObject::SetPoint(int AIndex, double AX, double AY) {
 }
 
 void TQvGDICoordObject::AddPoint(double AX, double AY) {
-    FCoords.push_back(std::make_unique<TQvGDIValuePoint>(this));
+    FCoords.push_back(std::unique_ptr<TQvGDIValuePoint>(new (ValueArena()) TQvGDIValuePoint(this)));
     SetPoint(Count() - 1, AX, AY);
 }
 
@@ -256,56 +256,56 @@ void TQvGDICoordObject::CentreOffset(double& AX, double& AY) {
 
 TQvGDIStrokeObject::TQvGDIStrokeObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                                        TQvGDIObjectType AKind)
-    : TQvGDICoordObject(AManager, AGroup, AKind), FStroke(std::make_unique<TQvGDIStroke>(this)) {}
+    : TQvGDICoordObject(AManager, AGroup, AKind), FStroke(this) {}
 
 TQvGDIStrokeObject::~TQvGDIStrokeObject() = default;
 
 void TQvGDIStrokeObject::Assign(const TQvGDIValues* AValues) {
     TQvGDICoordObject::Assign(AValues);
     auto* src = dynamic_cast<const TQvGDIStrokeObject*>(AValues);
-    if (src && src != this && src->FStroke->Assigned()) FStroke->Assign(*src->FStroke);
+    if (src && src != this && src->FStroke.Assigned()) FStroke.Assign(src->FStroke);
 }
 
 void TQvGDIStrokeObject::AssignConditional(const TQvGDIValues* AValues) {
     TQvGDICoordObject::AssignConditional(AValues);
     auto* src = dynamic_cast<const TQvGDIStrokeObject*>(AValues);
-    if (src && src != this && src->FStroke->Assigned()) FStroke->Assign(*src->FStroke);
+    if (src && src != this && src->FStroke.Assigned()) FStroke.Assign(src->FStroke);
 }
 
 void TQvGDIStrokeObject::AssignNonGeometry(const TQvGDIObject* AObject) {
     TQvGDICoordObject::AssignNonGeometry(AObject);
     auto* src = dynamic_cast<const TQvGDIStrokeObject*>(AObject);
-    if (src && src != this && src->FStroke->Assigned()) FStroke->Assign(*src->FStroke);
+    if (src && src != this && src->FStroke.Assigned()) FStroke.Assign(src->FStroke);
 }
 
 TQvGDIValue* TQvGDIStrokeObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDICoordObject::FindValue(AName)) return v;
-    if (AName == "stroke") return FStroke->Color();
-    if (AName == "stroke-width") return FStroke->Width();
-    if (AName == "stroke-opacity") return FStroke->Opacity();
-    if (AName == "stroke-dashoffset" && FStroke->Line()) return FStroke->Line()->Offset();
+    if (AName == "stroke") return FStroke.Color();
+    if (AName == "stroke-width") return FStroke.Width();
+    if (AName == "stroke-opacity") return FStroke.Opacity();
+    if (AName == "stroke-dashoffset" && FStroke.Line()) return FStroke.Line()->Offset();
     return nullptr;
 }
 
 std::string TQvGDIStrokeObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDICoordObject::FindValueName(AValue);
     if (!name.empty()) return name;
-    if (AValue == FStroke->Color()) return "stroke";
-    if (AValue == FStroke->Width()) return "stroke-width";
-    if (AValue == FStroke->Opacity()) return "stroke-opacity";
-    if (FStroke->Line() && AValue == FStroke->Line()->Offset()) return "stroke-dashoffset";
+    if (AValue == FStroke.Color()) return "stroke";
+    if (AValue == FStroke.Width()) return "stroke-width";
+    if (AValue == FStroke.Opacity()) return "stroke-opacity";
+    if (FStroke.Line() && AValue == FStroke.Line()->Offset()) return "stroke-dashoffset";
     return {};
 }
 
 bool TQvGDIStrokeObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
-    return FStroke->UpdateValue(AValueId, AValue) ||
+    return FStroke.UpdateValue(AValueId, AValue) ||
            TQvGDICoordObject::UpdateValue(AValueId, AValue);
 }
 
 void TQvGDIStrokeObject::Matrix(const TQvGDIMatrix& M) {
     TQvGDICoordObject::Matrix(M);
-    const double w = FStroke->Width()->GetAsFloat();
-    FStroke->Width()->SetAsFloat(std::fabs((M.m11 + M.m21) * w + (M.m12 + M.m22) * w) * 0.5);
+    const double w = FStroke.Width()->GetAsFloat();
+    FStroke.Width()->SetAsFloat(std::fabs((M.m11 + M.m21) * w + (M.m12 + M.m22) * w) * 0.5);
 }
 
 // ---- Fill object -----------------------------------------------------------------------------
@@ -313,43 +313,43 @@ void TQvGDIStrokeObject::Matrix(const TQvGDIMatrix& M) {
 TQvGDIFillObject::TQvGDIFillObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                                    TQvGDIObjectType AKind)
     : TQvGDIStrokeObject(AManager, AGroup, AKind),
-      FFill(std::make_unique<TQvGDIBrush>(*this, this)) {}
+      FFill(*this, this) {}
 
 void TQvGDIFillObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIStrokeObject::Assign(AValues);
     auto* src = dynamic_cast<const TQvGDIFillObject*>(AValues);
-    if (src && src != this && src->FFill->Assigned()) FFill->Assign(*src->FFill);
+    if (src && src != this && src->FFill.Assigned()) FFill.Assign(src->FFill);
 }
 
 void TQvGDIFillObject::AssignConditional(const TQvGDIValues* AValues) {
     TQvGDIStrokeObject::AssignConditional(AValues);
     auto* src = dynamic_cast<const TQvGDIFillObject*>(AValues);
-    if (src && src != this && src->FFill->Assigned()) FFill->AssignConditional(*src->FFill);
+    if (src && src != this && src->FFill.Assigned()) FFill.AssignConditional(src->FFill);
 }
 
 void TQvGDIFillObject::AssignNonGeometry(const TQvGDIObject* AObject) {
     TQvGDIStrokeObject::AssignNonGeometry(AObject);
     auto* src = dynamic_cast<const TQvGDIFillObject*>(AObject);
-    if (src && src != this && src->FFill->Assigned()) FFill->Assign(*src->FFill);
+    if (src && src != this && src->FFill.Assigned()) FFill.Assign(src->FFill);
 }
 
 TQvGDIValue* TQvGDIFillObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIStrokeObject::FindValue(AName)) return v;
-    if (AName == "fill") return FFill->Color();
-    if (AName == "opacity") return FFill->Opacity();
+    if (AName == "fill") return FFill.Color();
+    if (AName == "opacity") return FFill.Opacity();
     return nullptr;
 }
 
 std::string TQvGDIFillObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIStrokeObject::FindValueName(AValue);
     if (!name.empty()) return name;
-    if (AValue == FFill->Color()) return "fill";
-    if (AValue == FFill->Opacity()) return "opacity";
+    if (AValue == FFill.Color()) return "fill";
+    if (AValue == FFill.Opacity()) return "opacity";
     return {};
 }
 
 bool TQvGDIFillObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
-    return FFill->UpdateValue(AValueId, AValue) ||
+    return FFill.UpdateValue(AValueId, AValue) ||
            TQvGDIStrokeObject::UpdateValue(AValueId, AValue);
 }
 
@@ -357,38 +357,38 @@ bool TQvGDIFillObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AVa
 
 TQvGDIFontObject::TQvGDIFontObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                                    TQvGDIObjectType AKind)
-    : TQvGDIFillObject(AManager, AGroup, AKind), FFont(std::make_unique<TQvGDIFont>(*this, this)) {}
+    : TQvGDIFillObject(AManager, AGroup, AKind), FFont(*this, this) {}
 
 void TQvGDIFontObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIFillObject::Assign(AValues);
     auto* src = dynamic_cast<const TQvGDIFontObject*>(AValues);
-    if (src && src != this) FFont->Assign(*src->FFont);
+    if (src && src != this) FFont.Assign(src->FFont);
 }
 
 void TQvGDIFontObject::AssignConditional(const TQvGDIValues* AValues) {
     TQvGDIFillObject::AssignConditional(AValues);
     auto* src = dynamic_cast<const TQvGDIFontObject*>(AValues);
-    if (src && src != this) FFont->AssignConditional(*src->FFont);
+    if (src && src != this) FFont.AssignConditional(src->FFont);
 }
 
 void TQvGDIFontObject::AssignNonGeometry(const TQvGDIObject* AObject) {
     TQvGDIFillObject::AssignNonGeometry(AObject);
     auto* src = dynamic_cast<const TQvGDIFontObject*>(AObject);
-    if (src && src != this) FFont->Assign(*src->FFont);
+    if (src && src != this) FFont.Assign(src->FFont);
 }
 
 TQvGDIValue* TQvGDIFontObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIFillObject::FindValue(AName)) return v;
-    return FFont->FindValue(AName);
+    return FFont.FindValue(AName);
 }
 
 std::string TQvGDIFontObject::FindValueName(const TQvGDIValue* AValue) const {
     std::string name = TQvGDIFillObject::FindValueName(AValue);
-    return name.empty() ? FFont->FindValueName(AValue) : name;
+    return name.empty() ? FFont.FindValueName(AValue) : name;
 }
 
 void TQvGDIFontObject::Matrix(const TQvGDIMatrix& M) {
     TQvGDIStrokeObject::Matrix(M);
-    const double s = FFont->Size()->GetAsFloat();
-    FFont->Size()->SetAsFloat(((M.m11 + M.m21) * s + (M.m12 + M.m22) * s) * 0.5);
+    const double s = FFont.Size()->GetAsFloat();
+    FFont.Size()->SetAsFloat(((M.m11 + M.m21) * s + (M.m12 + M.m22) * s) * 0.5);
 }

@@ -78,7 +78,9 @@ protected:
                               TQvGDIValue* AHeight) const;
     std::string BoxValueName(const TQvGDIValue* AValue, const TQvGDIValue* AWidth,
                              const TQvGDIValue* AHeight) const;
-    std::vector<std::unique_ptr<TQvGDIValuePoint>> FCoords;
+    using TPointList = std::vector<std::unique_ptr<TQvGDIValuePoint>,
+                                   TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValuePoint>>>;
+    TPointList FCoords{TPointList::allocator_type(ValueArena())};
 };
 
 // A stroke (colour, width, opacity, optional line style) outside the value list.
@@ -96,10 +98,11 @@ public:
     // The points, then the stroke width scaled by |(m11 + m21 + m12 + m22)| / 2.
     void Matrix(const TQvGDIMatrix& AMatrix) override;
 
-    TQvGDIStroke* Stroke() const { return FStroke.get(); }
+    TQvGDIStroke* Stroke() const { return &FStroke; }
 
 protected:
-    std::unique_ptr<TQvGDIStroke> FStroke;
+    // Held in place: most objects have one, and it lives as long as they do.
+    mutable TQvGDIStroke FStroke;
 };
 
 // A fill (colour and opacity in the value list, optional gradient and pattern).
@@ -113,10 +116,10 @@ public:
     void AssignNonGeometry(const TQvGDIObject* AObject) override;
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) override;
 
-    TQvGDIBrush* Fill() const { return FFill.get(); }
+    TQvGDIBrush* Fill() const { return &FFill; }
 
 protected:
-    std::unique_ptr<TQvGDIBrush> FFill;
+    mutable TQvGDIBrush FFill;
 };
 
 // A named fill paint.
@@ -138,10 +141,10 @@ public:
     // The stroke object's matrix, then the font size scaled by (m11 + m21 + m12 + m22) / 2.
     void Matrix(const TQvGDIMatrix& AMatrix) override;
 
-    TQvGDIFont* Font() const { return FFont.get(); }
+    TQvGDIFont* Font() const { return &FFont; }
 
 protected:
-    std::unique_ptr<TQvGDIFont> FFont;
+    mutable TQvGDIFont FFont;
 };
 
 // Start, mid and end marker references (set by the SVG reader).

@@ -15,8 +15,8 @@ TQvGDIFunctionObject::TQvGDIFunctionObject(TQvGDIManager* AManager, TQvGDIGroupO
     FYFunction = AddValueFormula(this, resolver);
     FIncrement = AddValueFloat(this, 0.1);
     FCurrInc = std::make_unique<TQvGDIValue>(this, qgvtFloat);
-    FStroke->Color()->SetAsInteger(0x000000);
-    FFill->Color()->SetAsInteger(static_cast<int32_t>(0xFF000000u));
+    FStroke.Color()->SetAsInteger(0x000000);
+    FFill.Color()->SetAsInteger(static_cast<int32_t>(0xFF000000u));
     if (FManager) FManager->AddReferrer(this);
 }
 

@@ -264,7 +264,7 @@ TQvGDIArcScaleObject::TQvGDIArcScaleObject(TQvGDIManager* AManager, TQvGDIGroupO
     FCenter->Stroke()->Color()->SetAsInteger(0);
     FCenter->Stroke()->Color()->SetAssigned(true);
     FCenter->Fill()->Color()->SetAssigned(true);
-    FFill->Color()->SetValue(0xFDF9DA);
+    FFill.Color()->SetValue(0xFDF9DA);
 }
 
 TQvGDIArcScaleObject::~TQvGDIArcScaleObject() = default;
@@ -297,7 +297,7 @@ void TQvGDIArcScaleObject::SetDefault() {
     first->Length->SetAsFloat(r * 0.15);
     first->Stroke()->Width()->SetAsFloat(std::max(1.0, r * 0.025));
     first->Font()->Size()->SetAsFloat(r * 0.175);
-    FStroke->Width()->SetAsFloat(r * 0.025);
+    FStroke.Width()->SetAsFloat(r * 0.025);
 }
 
 bool TQvGDIArcScaleObject::GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {
@@ -327,7 +327,7 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
     FWidth = AddValueFloat(this, 0);
     FHeight = AddValueFloat(this, 0);
     FMargins = AddValueFloat(this, 0.05);
-    FFill->Color()->SetValue(0xFDF9DA);
+    FFill.Color()->SetValue(0xFDF9DA);
 }
 
 TQvGDIValue* TQvGDILineScaleObject::FindValue(const std::string& AName) {
@@ -346,7 +346,7 @@ TQvGDIScrollScaleObject::TQvGDIScrollScaleObject(TQvGDIManager* AManager, TQvGDI
     FValue = AddValueFloat(this, 50);
     FValueInc = AddValueFloat(this, 10);
     FDecimals = AddValueInteger(this, 0);
-    FFill->Color()->SetValue(0x80B3FF);
+    FFill.Color()->SetValue(0x80B3FF);
 }
 
 void TQvGDIScrollScaleObject::Assign(const TQvGDIValues* AValues) {

@@ -53,7 +53,7 @@ TQvGDIGridObject::TQvGDIGridObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
     FAutoSize = AddValueBoolean(this, true);
     FRowCount = AddValueInteger(this, 0);
     FColCount = AddValueInteger(this, 0);
-    FStroke->Color()->SetAsInteger(0);
+    FStroke.Color()->SetAsInteger(0);
 }
 
 TQvGDIGridObject::~TQvGDIGridObject() {

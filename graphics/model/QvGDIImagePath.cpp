@@ -31,7 +31,7 @@ TQvGDIValue* TQvGDIImageObject::FindValue(const std::string& AName) {
 
 std::string TQvGDIImageObject::FindValueName(const TQvGDIValue* AValue) const {
     if (AValue == FOpacity) return "opacity";
-    if (AValue == FFill->Opacity()) return {};
+    if (AValue == FFill.Opacity()) return {};
     return TQvGDIRectObject::FindValueName(AValue);
 }
 

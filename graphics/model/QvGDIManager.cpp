@@ -39,13 +39,16 @@ TQvGDIManager::~TQvGDIManager() {
     BeginUpdate(); // never closed: nothing is evaluated or repainted while tearing down
     DetachCompileList();
     FCommands.clear();
+    // No look-up can find an object that is going: the register goes first, and each object
+    // then has nothing to remove from it.
+    ClearIds();
     FRootSVG->ClearItems();
     FDefs.reset();
     FMarkers.reset();
     FSymbols.reset();
     FClipPaths.reset();
     FRootSVG.reset();
-    FObjSearch.clear();
+    ClearIds();
     FSubObjSearch.clear();
     FEffects.reset();
     FEvaluate.reset();
@@ -65,7 +68,7 @@ void TQvGDIManager::LeaveCompileList(TQvGDIValue* AValue) {
 
 void TQvGDIManager::Clear() {
     TQvGDIUpdateGuard batch(*this);
-    FObjSearch.clear();
+    ClearIds();
     FSubObjSearch.clear();
     FDefs->ClearItems();
     FMarkers->ClearItems();
@@ -249,37 +252,141 @@ void TQvGDIManager::HandleEvaluateValue(TQvGDIValue* AValue, double& AResult) {
 
 // ---- Ids -------------------------------------------------------------------------------------
 
+namespace {
+// The stems of the ids made for each kind, by kind: the type names lower-cased.
+const std::vector<std::string>& MadeIdStems() {
+    static const std::vector<std::string> stems = [] {
+        std::vector<std::string> list;
+        for (const char* name : QvGDIObjectTypeName)
+            list.push_back(rtl::LowerCase(name));
+        return list;
+    }();
+    return stems;
+}
+
+const std::string& MadeIdStem(TQvGDIObjectType AType) {
+    return MadeIdStems()[AType];
+}
+
+// Calls AVisit(stem, n) for each way AKey reads as a stem followed by a number n without a
+// leading 0, the longest number first, until it returns true. A stem may end in a digit itself
+// ("arcr2").
+template <class TVisit> bool ForEachStemAndNumber(std::string_view AKey, TVisit AVisit) {
+    size_t digits = AKey.size();
+    while (digits > 0 && AKey[digits - 1] >= '0' && AKey[digits - 1] <= '9')
+        --digits;
+    for (size_t at = digits; at < AKey.size(); ++at) {
+        if (AKey[at] == '0' || AKey.size() - at > 10) continue;
+        int64_t n = 0;
+        for (size_t i = at; i < AKey.size(); ++i)
+            n = n * 10 + (AKey[i] - '0');
+        if (AVisit(AKey.substr(0, at), n)) return true;
+    }
+    return false;
+}
+
+// The n of a key that reads as some kind's stem followed by n, or 0.
+int64_t MadeLikeNumber(std::string_view AKey) {
+    int64_t result = 0;
+    const std::vector<std::string>& stems = MadeIdStems();
+    ForEachStemAndNumber(AKey, [&](std::string_view AStem, int64_t n) {
+        if (std::find(stems.begin(), stems.end(), AStem) == stems.end()) return false;
+        result = n;
+        return true;
+    });
+    return result;
+}
+} // namespace
+
 bool TQvGDIManager::HasSearchObject(const std::string& AId) const {
-    return FObjSearch.contains(rtl::LowerCase(AId));
+    return HasKey(rtl::LowerCase(AId));
 }
 
 void TQvGDIManager::AddSearchObject(const std::string& AId, TQvGDIObject* AObject) {
-    FObjSearch[rtl::LowerCase(AId)] = AObject;
+    AddKey(rtl::LowerCase(AId), AObject);
 }
 
 void TQvGDIManager::RemoveSearchObject(const std::string& AId) {
-    FObjSearch.erase(rtl::LowerCase(AId));
+    RemoveKey(rtl::LowerCase(AId));
 }
 
 std::string TQvGDIManager::MakeId(const TQvGDIObject* AObject) {
-    const std::string stem = rtl::LowerCase(QvGDIObjectTypeName[AObject->Type()]);
+    const std::string& stem = MadeIdStem(AObject->Type());
     std::string id;
+    // Made ids kept by number cannot be taken: their numbers are all lower, and no stem is
+    // another followed by digits.
     do {
         id = stem + std::to_string(++FObjCount);
-    } while (FObjSearch.contains(id));
+    } while (FObjCount <= FMadeLikeMax && FObjSearch.contains(id));
     return id;
+}
+
+std::string TQvGDIManager::AddMadeId(TQvGDIObject* AObject) {
+    std::string id = MakeId(AObject);
+    // Numbers only grow, and this one is the newest.
+    if (FMadeIds.empty()) FMadeIdsBase = FObjCount;
+    FMadeIds.resize(static_cast<size_t>(FObjCount - FMadeIdsBase) + 1, nullptr);
+    FMadeIds.back() = AObject;
+    ++FMadeIdsLive;
+    return id;
+}
+
+TQvGDIObject** TQvGDIManager::FindMadeId(std::string_view AKey) const {
+    TQvGDIObject** result = nullptr;
+    ForEachStemAndNumber(AKey, [&](std::string_view AStem, int64_t n) {
+        if (n < FMadeIdsBase || n - FMadeIdsBase >= static_cast<int64_t>(FMadeIds.size()))
+            return false;
+        TQvGDIObject*& entry = FMadeIds[static_cast<size_t>(n - FMadeIdsBase)];
+        if (!entry || MadeIdStem(entry->Type()) != AStem) return false;
+        result = &entry;
+        return true;
+    });
+    return result;
+}
+
+void TQvGDIManager::DropMadeId(TQvGDIObject** AEntry) {
+    *AEntry = nullptr;
+    if (--FMadeIdsLive == 0) FMadeIds.clear();
+}
+
+bool TQvGDIManager::HasKey(const std::string& AKey) const {
+    return FObjSearch.contains(AKey) || (FMadeIdsLive && FindMadeId(AKey));
+}
+
+TQvGDIObject* TQvGDIManager::FindKey(const std::string& AKey) const {
+    if (auto it = FObjSearch.find(AKey); it != FObjSearch.end()) return it->second;
+    TQvGDIObject** made = FMadeIdsLive ? FindMadeId(AKey) : nullptr;
+    return made ? *made : nullptr;
+}
+
+void TQvGDIManager::AddKey(const std::string& AKey, TQvGDIObject* AObject) {
+    if (TQvGDIObject** made = FMadeIdsLive ? FindMadeId(AKey) : nullptr) DropMadeId(made);
+    FObjSearch[AKey] = AObject;
+    FMadeLikeMax = std::max(FMadeLikeMax, MadeLikeNumber(AKey));
+}
+
+void TQvGDIManager::RemoveKey(const std::string& AKey, const TQvGDIObject* AObject) {
+    if (TQvGDIObject** made = FMadeIdsLive ? FindMadeId(AKey) : nullptr) {
+        if (!AObject || *made == AObject) DropMadeId(made);
+    } else if (auto it = FObjSearch.find(AKey); it != FObjSearch.end()) {
+        if (!AObject || it->second == AObject) FObjSearch.erase(it);
+    }
+}
+
+void TQvGDIManager::ClearIds() {
+    FObjSearch.clear();
+    FMadeIds.clear();
+    FMadeIdsLive = 0;
+    FMadeLikeMax = 0;
 }
 
 void TQvGDIManager::SetAssignIds(bool AValue) {
     FAssignIds = AValue;
-    if (AValue) FObjSearch.clear();
+    if (AValue) ClearIds();
 }
 
 void TQvGDIManager::ObjectFreed(TQvGDIObject* AObject, const std::string& AKey) {
-    if (!AKey.empty()) {
-        auto it = FObjSearch.find(AKey);
-        if (it != FObjSearch.end() && it->second == AObject) FObjSearch.erase(it);
-    }
+    if (!AKey.empty()) RemoveKey(AKey, AObject);
     std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
     if (!FDestroying) DropReferencesTo(AObject);
     if (OnObjectDeleted) OnObjectDeleted(AObject);
@@ -334,8 +441,7 @@ TQvGDISubObject* TQvGDIManager::FindSubObject(const std::string& AKey) const {
 // ---- Look-ups --------------------------------------------------------------------------------
 
 TQvGDIObject* TQvGDIManager::Find(const std::string& AId) const {
-    auto it = FObjSearch.find(rtl::LowerCase(AId));
-    return it == FObjSearch.end() ? nullptr : it->second;
+    return FindKey(rtl::LowerCase(AId));
 }
 
 TQvGDIObject* TQvGDIManager::Find(const std::string& AId, TQvGDIObjectType AType) const {
@@ -362,6 +468,11 @@ TQvGDIObjectList_ TQvGDIManager::FindAll(const std::string& AIdStartsWith) const
     TQvGDIObjectList_ list;
     for (const auto& [key, obj] : FObjSearch)
         if (key.starts_with(AIdStartsWith)) list.push_back(obj);
+    for (size_t i = 0; i < FMadeIds.size(); ++i)
+        if (TQvGDIObject* obj = FMadeIds[i];
+            obj && (MadeIdStem(obj->Type()) + std::to_string(FMadeIdsBase + int64_t(i)))
+                       .starts_with(AIdStartsWith))
+            list.push_back(obj);
     return list;
 }
 
@@ -421,8 +532,7 @@ TQvGDIGroupObject* TQvGDIManager::FindGroup(TQvGDIObject* AObject) const {
 }
 
 void TQvGDIManager::Unregister(TQvGDIObject* AObject) {
-    auto it = FObjSearch.find(rtl::LowerCase(AObject->Id()));
-    if (it != FObjSearch.end() && it->second == AObject) FObjSearch.erase(it);
+    RemoveKey(rtl::LowerCase(AObject->Id()), AObject);
     std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
     for (int i = static_cast<int>(FToCompile.size()) - 1; i >= 0; --i) {
         TQvGDIValue* v = FToCompile[i];

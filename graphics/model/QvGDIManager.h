@@ -8,10 +8,12 @@
 #include "graphics/model/QvGDIManagerIntf.h"
 #include "graphics/model/QvGDIObjectTypes.h"
 #include "graphics/model/QvGDIValue.h"
+#include "graphics/model/QvGDIValueArena.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -87,6 +89,17 @@ public:
     void RemoveSearchObject(const std::string& AId);
     // The kind's lower-cased type name followed by the next free counter value.
     std::string MakeId(const TQvGDIObject* AObject);
+    // The same by key, the id lower-cased. The register is the search dictionary and the
+    // made ids kept by number; a key is in one of the two at most.
+    bool HasKey(const std::string& AKey) const;
+    TQvGDIObject* FindKey(const std::string& AKey) const;
+    void AddKey(const std::string& AKey, TQvGDIObject* AObject);
+    // Removes the key; with AObject, only when it is that object's.
+    void RemoveKey(const std::string& AKey, const TQvGDIObject* AObject = nullptr);
+    // MakeId, and the object registered under the id made. Such an id goes into the search
+    // dictionary only when asked for (most never are): until then the object is kept by its
+    // number, which answers the same look-ups.
+    std::string AddMadeId(TQvGDIObject* AObject);
     void SetAssignIds(bool AValue);
     bool AssignIds() const { return FAssignIds; }
     TQvGDIObject* Find(const std::string& AId) const;
@@ -163,6 +176,8 @@ public:
     std::vector<std::unique_ptr<TQvGDIObjCommand>>& Commands() { return FCommands; }
 
     TQvGDIErrorManager& Errors() { return FErrors; }
+    // The store the drawing's objects make their values in.
+    TQvGDIValueArena* ValueArena() override { return &FValueArena; }
     TQvGDISvgObject* RootSVG() const { return FRootSVG.get(); }
     TQvGDIGroupObject* Defs() const { return FDefs.get(); }
     TQvGDIGroupObject* Markers() const { return FMarkers.get(); }
@@ -196,6 +211,10 @@ public:
     TQvGDIObjectEvent _OnObjectChanged;
 
 private:
+    // The entry of a made id, or nullptr: AKey is the kind's stem and the number.
+    TQvGDIObject** FindMadeId(std::string_view AKey) const;
+    void DropMadeId(TQvGDIObject** AEntry);
+    void ClearIds();
     void Unregister(TQvGDIObject* AObject);
     void UnregisterSubtree(TQvGDIGroupObject* AGroup);
     void DetachCompileList();
@@ -203,6 +222,8 @@ private:
     void DropReferencesTo(TQvGDIObject* AObject);
     void DropByteCode();
 
+    // Declared first, so that it goes last: the values of every object live in it.
+    TQvGDIValueArena FValueArena;
     TQvGDIErrorManager FErrors;
     // Not owned; declared before the objects, so they outlive every object's destructor.
     std::unordered_set<TQvGDIUseObject*> FUses; // a set: freeing many uses stays linear
@@ -217,6 +238,14 @@ private:
     std::unordered_set<const TQvGDIValue*> FBoundValues;
     std::unique_ptr<TQvGDISvgObject> FRootSVG;
     TQvGDINameDictionary<TQvGDIObject*> FObjSearch;
+    // The objects whose made ids are not in FObjSearch, at their number minus FMadeIdsBase;
+    // nullptr where the id is no longer theirs. Emptied when no entry is left.
+    mutable std::vector<TQvGDIObject*> FMadeIds;
+    int32_t FMadeIdsBase = 0;
+    int32_t FMadeIdsLive = 0;
+    // The largest n of a key put in FObjSearch that reads as a kind's stem followed by n: only
+    // such a key can take a made id, so MakeId looks up none above it.
+    int64_t FMadeLikeMax = 0;
     TQvGDINameDictionary<TQvGDISubObject*> FSubObjSearch;
     std::unique_ptr<TQvGDIGroupObject> FDefs, FMarkers, FSymbols, FClipPaths;
     std::unique_ptr<TQvGDIObjEffects> FEffects;

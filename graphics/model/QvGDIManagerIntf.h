@@ -9,6 +9,7 @@ class TQvGDIErrorManager;
 class TQvGDIFormulaEngine;
 class TQvGDIObject;
 class TQvGDIValue;
+class TQvGDIValueArena;
 
 // What values, value lists and paints need of the drawing they belong to.
 class TQvGDIManagerIntf {
@@ -33,6 +34,8 @@ public:
     virtual TQvGDIErrorManager* ErrorSink() = 0;
     // The drawing's formula engine, or nullptr when no formula library is registered.
     virtual TQvGDIFormulaEngine* FormulaEngine() = 0;
+    // The store the drawing's values are made in, or nullptr for the heap.
+    virtual TQvGDIValueArena* ValueArena() { return nullptr; }
 
 protected:
     ~TQvGDIManagerIntf() = default;
@@ -51,6 +54,11 @@ public:
     virtual TQvGDIObject* OwnerObject() = 0;
     // The owner's id text.
     virtual std::string OwnerIdText() const = 0;
+    // The arena of the owner's drawing, or nullptr.
+    TQvGDIValueArena* OwnerArena() const {
+        TQvGDIManagerIntf* drawing = OwnerManager();
+        return drawing ? drawing->ValueArena() : nullptr;
+    }
 
 protected:
     ~TQvGDIValueOwner() = default;

@@ -33,10 +33,11 @@ private:
 TQvGDIObject::TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                            TQvGDIObjectType AKind)
     : FManager(AManager), FGroup(AGroup), FKind(AKind) {
+    if (FManager) SetValueArena(FManager->ValueArena());
     FVisible = AddValueBoolean(this, true);
     FLocalId = AddValueString(nullptr, "");
-    FId = Append(std::make_unique<TQvGDIObjectIdValue>(this));
-    FAlign = std::make_unique<TQvGDIValueEnumLayoutAlign>(this, qglaNone);
+    FId = Append(MakeValue<TQvGDIObjectIdValue>(this));
+    FAlign = MakeValue<TQvGDIValueEnumLayoutAlign>(this, qglaNone);
     if (FManager) SetId("");
 }
 
@@ -60,14 +61,19 @@ void TQvGDIObject::SetId(const std::string& AId) {
         return;
     }
     if (!FRegKey.empty()) {
-        FManager->RemoveSearchObject(FRegKey);
+        FManager->RemoveKey(FRegKey);
         FRegKey.clear();
     }
-    std::string id = AId;
-    if (id.empty() || FManager->HasSearchObject(id)) id = FManager->MakeId(this);
-    FId->SetRawValue(id);
-    FManager->AddSearchObject(id, this);
-    FRegKey = rtl::LowerCase(id);
+    std::string key = rtl::LowerCase(AId);
+    if (key.empty() || FManager->HasKey(key)) {
+        // A made id is lower case already.
+        key = FManager->AddMadeId(this);
+        FId->SetRawValue(key);
+    } else {
+        FId->SetRawValue(AId);
+        FManager->AddKey(key, this);
+    }
+    FRegKey = std::move(key);
 }
 
 void TQvGDIObject::HandleIdChanged() {

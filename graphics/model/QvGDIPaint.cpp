@@ -69,13 +69,13 @@ void TQvGDIBrush::SetColorARGB(uint32_t AColor) {
 // ---- TQvGDIStrokeLine ------------------------------------------------------------------------
 
 TQvGDIStrokeLine::TQvGDIStrokeLine(TQvGDIValueOwner* AOwner)
-    : FOwner(AOwner), FDashes(std::make_unique<TQvGDIValueFloatArray>(AOwner)),
-      FOffset(std::make_unique<TQvGDIValue>(AOwner, qgvtFloat)),
-      FStartCap(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
-      FEndCap(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
-      FDashCap(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
-      FJoin(std::make_unique<TQvGDIValueEnumLineJoin>(AOwner, qgljtMiter)),
-      FMiterLimit(std::make_unique<TQvGDIValue>(AOwner, 4.0, qgvtFloat)) {}
+    : FOwner(AOwner), FDashes(QvGDIMakeValue<TQvGDIValueFloatArray>(AOwner)),
+      FOffset(QvGDIMakeValue<TQvGDIValue>(AOwner, qgvtFloat)),
+      FStartCap(QvGDIMakeValue<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
+      FEndCap(QvGDIMakeValue<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
+      FDashCap(QvGDIMakeValue<TQvGDIValueEnumLineCap>(AOwner, qglctFlat)),
+      FJoin(QvGDIMakeValue<TQvGDIValueEnumLineJoin>(AOwner, qgljtMiter)),
+      FMiterLimit(QvGDIMakeValue<TQvGDIValue>(AOwner, 4.0, qgvtFloat)) {}
 
 void TQvGDIStrokeLine::MarkDirty() const {
     if (TQvGDIManagerIntf* m = FOwner ? FOwner->OwnerManager() : nullptr) m->SetDirty(true);
@@ -216,8 +216,8 @@ void TQvGDIStroke::SetColorARGB(uint32_t AColor) {
 TQvGDIFont::TQvGDIFont(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
     : FName(ABag.AddValueString(AOwner, "Arial")), FSize(ABag.AddValueFloat(AOwner, 12)),
       FBold(ABag.AddValueBoolean(AOwner, false)), FItalic(ABag.AddValueBoolean(AOwner, false)),
-      FLetterSpacing(std::make_unique<TQvGDIValue>(AOwner, 0.0, qgvtFloat)),
-      FDecoration(std::make_unique<TQvGDIValueInteger>(AOwner, 0)) {}
+      FLetterSpacing(QvGDIMakeValue<TQvGDIValue>(AOwner, 0.0, qgvtFloat)),
+      FDecoration(QvGDIMakeValue<TQvGDIValueInteger>(AOwner, 0)) {}
 
 TQvGDIFont::~TQvGDIFont() = default;
 

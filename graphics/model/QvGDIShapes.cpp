@@ -23,7 +23,7 @@ TQvGDIValue* TQvGDILineObject::FindValue(const std::string& AName) {
 }
 
 bool TQvGDILineObject::GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {
-    const double w = FStroke->Width()->GetAsFloat();
+    const double w = FStroke.Width()->GetAsFloat();
     AX1 = std::min(X(0), X(1)) - w;
     AY1 = std::min(Y(0), Y(1)) - w;
     AX2 = std::max(X(0), X(1)) + w;
@@ -236,7 +236,7 @@ bool In(int q, std::initializer_list<int> AList) {
 
 bool TQvGDIArcObject::GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {
     const double cx = X(0), cy = Y(0);
-    const double m = FR->GetAsFloat() + FStroke->Width()->GetAsFloat() / 2;
+    const double m = FR->GetAsFloat() + FStroke.Width()->GetAsFloat() / 2;
     const double start = FStartAngle->GetAsFloat(), sweep = FSweepAngle->GetAsFloat();
     auto round = [](double v) { return static_cast<double>(QvGDIRoundEven(v)); };
     const double sx = round(cx + m * std::cos(DegtoRad(start)));

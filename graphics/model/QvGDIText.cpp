@@ -224,7 +224,7 @@ bool TQvGDITextObject::GetBounds(double& AX1, double& AY1, double& AX2, double& 
 }
 
 TQvGDITextBaseObject* TQvGDITextObject::FindText(TQvGDIFont* AFont) {
-    if (AFont) AFont->AssignConditional(*FFont);
+    if (AFont) AFont->AssignConditional(FFont);
     if (!TextValue().empty() || FItems.empty()) return this;
     std::function<TQvGDITextBaseObject*(TQvGDITextBaseObject*)> visit =
         [&](TQvGDITextBaseObject* AObject) -> TQvGDITextBaseObject* {
@@ -302,7 +302,7 @@ void TQvGDITextObject::SetLines(const std::vector<std::string>& ALines, int) {
     FText->SetValue("");
     if (ALines.empty()) return;
     ClearChildren();
-    const double step = 1.25 * FFont->Size()->GetAsFloat();
+    const double step = 1.25 * FFont.Size()->GetAsFloat();
     for (size_t i = 0; i < ALines.size(); ++i)
         NewLineSpan(Y(0) + double(i) * step)->FText->SetValue(ALines[i]);
 }
@@ -312,7 +312,7 @@ void TQvGDITextObject::SetLinesEx(const std::vector<std::string>& ALines,
     FText->SetValue("");
     if (ALines.empty()) return;
     ClearChildren();
-    const double step = 1.25 * FFont->Size()->GetAsFloat();
+    const double step = 1.25 * FFont.Size()->GetAsFloat();
     for (size_t line = 0; line < ALines.size(); ++line) {
         const std::string& text = ALines[line];
         const double y = Y(0) + double(line) * step;
@@ -348,7 +348,7 @@ void TQvGDITextObject::SetExtText(const std::string& AText) {
     if (AText.size() >= 4 && AText.starts_with("\\B") && AText.ends_with("\\b") &&
         AText.substr(2, AText.size() - 4).find('\\') == std::string::npos) {
         FText->SetValue(AText.substr(2, AText.size() - 4));
-        FFont->Bold()->SetAsBoolean(true);
+        FFont.Bold()->SetAsBoolean(true);
         return;
     }
     TQvGDITextBaseObject* current = this;
@@ -376,12 +376,12 @@ void TQvGDITextObject::SetExtText(const std::string& AText) {
         current->FText->SetValue(part);
         part.clear();
         TQvGDITextSpanObject* span = AppendSpan();
-        span->FFont->Assign(*current->FFont);
+        span->FFont.Assign(current->FFont);
         double x = current->X(0), y = current->Y(0);
-        if (code == 'n') y += current->FFont->Size()->GetAsFloat();
+        if (code == 'n') y += current->FFont.Size()->GetAsFloat();
         span->SetCoords(0, x, y);
-        if (code == 'B') span->FFont->Bold()->SetAsBoolean(true);
-        if (code == 'b') span->FFont->Bold()->SetAsBoolean(false);
+        if (code == 'B') span->FFont.Bold()->SetAsBoolean(true);
+        if (code == 'b') span->FFont.Bold()->SetAsBoolean(false);
         current = span;
     }
     current->FText->SetValue(part);

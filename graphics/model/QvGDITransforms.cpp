@@ -41,7 +41,9 @@ TQvGDIManagerIntf* ManagerOf(TQvGDIValueOwner* AOwner) {
 
 // ---- TQvGDITransform -------------------------------------------------------------------------
 
-TQvGDITransform::TQvGDITransform(TQvGDIValueOwner* AOwner) : FOwner(AOwner) {}
+TQvGDITransform::TQvGDITransform(TQvGDIValueOwner* AOwner) : FOwner(AOwner) {
+    if (AOwner) SetValueArena(AOwner->OwnerArena());
+}
 
 TQvGDITransform::~TQvGDITransform() {
     FAnimate.reset();

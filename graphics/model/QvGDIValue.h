@@ -4,6 +4,7 @@
 // few flags, and reports every change to its drawing and owner (or, outside a drawing, to its
 // own change event). This header has the base class, the formula kind and the animation mode.
 #include "graphics/model/QvGDIFormulaIntf.h"
+#include "graphics/model/QvGDIValueArena.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,7 +65,8 @@ class TQvGDIValue;
 // A method taking a value: the manager's begin/end value-change hooks and a value's OnChange.
 using TQvGDIValueEvent = std::function<void(TQvGDIValue* AValue)>;
 
-class TQvGDIValue {
+// Made on the heap or in its drawing's arena (TQvGDIArenaObject).
+class TQvGDIValue : public TQvGDIArenaObject {
 public:
     explicit TQvGDIValue(TQvGDIValueOwner* AOwner);
     TQvGDIValue(TQvGDIValueOwner* AOwner, TQvGDIValueType AVType);

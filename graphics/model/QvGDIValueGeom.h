@@ -77,7 +77,8 @@ private:
 };
 
 // Two Float values owned by the point (not in any bag).
-class TQvGDIValuePoint {
+// Made in its object's arena where the object has one (TQvGDIArenaObject).
+class TQvGDIValuePoint : public TQvGDIArenaObject {
 public:
     explicit TQvGDIValuePoint(TQvGDIValueOwner* AOwner);
     void Assign(const TQvGDIValuePoint& APoint);

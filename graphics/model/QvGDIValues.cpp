@@ -10,6 +10,12 @@ TQvGDIValues::~TQvGDIValues() {
     Clear();
 }
 
+void TQvGDIValues::SetValueArena(TQvGDIValueArena* AArena) {
+    FArena = AArena;
+    // The list itself moves to the arena while it holds nothing.
+    if (FValues.capacity() == 0) FValues = TValueList(TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>(AArena));
+}
+
 void TQvGDIValues::Clear() {
     // Freed from the last to the first, each value still able to reach its owner.
     while (!FValues.empty())
@@ -61,13 +67,13 @@ std::string TQvGDIValues::FindValueName(const TQvGDIValue*) const {
 }
 
 TQvGDIValue* TQvGDIValues::AddValueBoolean(TQvGDIValueOwner* AOwner, bool ADefault) {
-    auto* v = Append(std::make_unique<TQvGDIValue>(AOwner, qgvtBoolean));
+    auto* v = Append(MakeValue<TQvGDIValue>(AOwner, qgvtBoolean));
     v->SetAsBoolean(ADefault);
     return v;
 }
 
 TQvGDIValueInteger* TQvGDIValues::AddValueInteger(TQvGDIValueOwner* AOwner, int32_t ADefault) {
-    return Append(std::make_unique<TQvGDIValueInteger>(AOwner, ADefault));
+    return Append(MakeValue<TQvGDIValueInteger>(AOwner, ADefault));
 }
 
 TQvGDIValueInteger* TQvGDIValues::AddValueInteger(std::unique_ptr<TQvGDIValueInteger> AValInt) {
@@ -78,48 +84,48 @@ TQvGDIValueEnum* TQvGDIValues::AddValueEnum(TQvGDIValueOwner* AOwner, TQvGDIValu
                                             int32_t ADefault) {
     switch (AEnumType) {
     case qgvetGeometryBox:
-        return Append(std::make_unique<TQvGDIValueEnumGeometryBox>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumGeometryBox>(AOwner, ADefault));
     case qgvetLineCap:
-        return Append(std::make_unique<TQvGDIValueEnumLineCap>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumLineCap>(AOwner, ADefault));
     case qgvetLineJoin:
-        return Append(std::make_unique<TQvGDIValueEnumLineJoin>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumLineJoin>(AOwner, ADefault));
     case qgvetAlign:
-        return Append(std::make_unique<TQvGDIValueEnumAlign>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumAlign>(AOwner, ADefault));
     case qgvetVertAlign:
-        return Append(std::make_unique<TQvGDIValueEnumVertAlign>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumVertAlign>(AOwner, ADefault));
     case qgvetOutOfScale:
-        return Append(std::make_unique<TQvGDIValueEnumOutOfScale>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumOutOfScale>(AOwner, ADefault));
     case qgvetLayoutAlign:
-        return Append(std::make_unique<TQvGDIValueEnumLayoutAlign>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumLayoutAlign>(AOwner, ADefault));
     case qgvetRotateText:
-        return Append(std::make_unique<TQvGDIValueEnumRotateText>(AOwner, ADefault));
+        return Append(MakeValue<TQvGDIValueEnumRotateText>(AOwner, ADefault));
     default:
         throw QvGDIException("__TODO__");
     }
 }
 
 TQvGDIValue* TQvGDIValues::AddValueFloat(TQvGDIValueOwner* AOwner, double ADefault) {
-    auto* v = Append(std::make_unique<TQvGDIValue>(AOwner, qgvtFloat));
+    auto* v = Append(MakeValue<TQvGDIValue>(AOwner, qgvtFloat));
     v->SetAsFloat(ADefault);
     return v;
 }
 
 TQvGDIValueColor* TQvGDIValues::AddValueColor(TQvGDIValueOwner* AOwner, uint64_t ADefault) {
-    return Append(std::make_unique<TQvGDIValueColor>(AOwner, ADefault));
+    return Append(MakeValue<TQvGDIValueColor>(AOwner, ADefault));
 }
 
 TQvGDIValueString* TQvGDIValues::AddValueString(TQvGDIValueOwner* AOwner,
                                                 const std::string& ADefault) {
-    return Append(std::make_unique<TQvGDIValueString>(AOwner, ADefault));
+    return Append(MakeValue<TQvGDIValueString>(AOwner, ADefault));
 }
 
 TQvGDIValueZString* TQvGDIValues::AddValueZString(TQvGDIValueOwner* AOwner) {
-    return Append(std::make_unique<TQvGDIValueZString>(AOwner));
+    return Append(MakeValue<TQvGDIValueZString>(AOwner));
 }
 
 TQvGDIValueFormula* TQvGDIValues::AddValueFormula(TQvGDIValueOwner* AOwner,
                                                   TQvGDIObjectNameProc AObjNameProc) {
-    return Append(std::make_unique<TQvGDIValueFormula>(AOwner, std::move(AObjNameProc)));
+    return Append(MakeValue<TQvGDIValueFormula>(AOwner, std::move(AObjNameProc)));
 }
 
 std::unique_ptr<TQvGDIValue2dPoint> TQvGDIValues::AddValue2dPoint(TQvGDIValueOwner* AOwner,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TQvGDIAnimateBase;
@@ -19,6 +20,14 @@ class TQvGDIValuePivotPoint;
 
 // The animation definitions a bag collects (owned elsewhere).
 using TQvGDIAnimateList = std::vector<TQvGDIAnimateBase*>;
+
+// A new value of kind T in the arena of AOwner's drawing (on the heap without one), for values
+// an object holds outside its bag.
+template <class T, class... TArgs>
+std::unique_ptr<T> QvGDIMakeValue(TQvGDIValueOwner* AOwner, TArgs&&... AArgs) {
+    TQvGDIValueArena* arena = AOwner ? AOwner->OwnerArena() : nullptr;
+    return std::unique_ptr<T>(new (arena) T(AOwner, std::forward<TArgs>(AArgs)...));
+}
 
 class TQvGDIValues {
 public:
@@ -75,6 +84,15 @@ public:
     std::unique_ptr<TQvGDIValueMatrix> AddValueMatrix(TQvGDIValueOwner* AOwner, int ARows,
                                                       int AColumns);
 
+    // A new value of kind T (not appended) in the bag's arena when it has one, else on the heap.
+    template <class T, class... TArgs> std::unique_ptr<T> MakeValue(TArgs&&... AArgs) const {
+        return std::unique_ptr<T>(new (FArena) T(std::forward<TArgs>(AArgs)...));
+    }
+    // The arena the factories make values in (nullptr: the heap); a bag that belongs to a
+    // drawing takes the drawing's, which outlives the bag's values.
+    TQvGDIValueArena* ValueArena() const { return FArena; }
+    void SetValueArena(TQvGDIValueArena* AArena);
+
     // Appends a value made elsewhere; the bag owns it from now on.
     template <class T> T* Append(std::unique_ptr<T> AValue) {
         T* p = AValue.get();
@@ -88,7 +106,12 @@ public:
 protected:
     void CopyByPosition(const TQvGDIValues* AValues, bool AConditional);
 
-    std::vector<std::unique_ptr<TQvGDIValue>> FValues;
+    using TValueList =
+        std::vector<std::unique_ptr<TQvGDIValue>, TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>>;
+    TValueList FValues;
+
+private:
+    TQvGDIValueArena* FArena = nullptr;
 };
 
 // Four margin values appended to the owner's bag (5, 0, 5, 0).

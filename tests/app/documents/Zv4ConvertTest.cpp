@@ -115,8 +115,9 @@ TEST_F(Zv4ConvertTest, EachElementBecomesItsObjectAndTheSvgReadsBack) {
         EXPECT_EQ(check->Fill()->Color()->Value() & 0xFFFFFF, 255u);
     }
 
-    // The text codes, in the converted drawing: bold on and off as spans at one place, a new
-    // line one font size lower, "\D" drops what stands before it.
+    // The text codes, in the converted drawing: bold on and off as spans that continue the
+    // line (no place of their own, so they do not overprint the text before them), a new line
+    // at the text's x one font size lower, "\D" drops what stands before it.
     auto* mixed = Obj<TQvGDITextObject>(drawing, "mixed");
     ASSERT_TRUE(mixed);
     EXPECT_EQ(mixed->TextValue(), "a");
@@ -126,8 +127,8 @@ TEST_F(Zv4ConvertTest, EachElementBecomesItsObjectAndTheSvgReadsBack) {
     EXPECT_EQ(mixed->Items(1)->TextValue(), "c");
     EXPECT_FALSE(mixed->Items(1)->Font()->Bold()->GetAsBoolean());
     for (int i = 0; i < 2; ++i) {
-        EXPECT_DOUBLE_EQ(mixed->Items(i)->GetCoordX(0)->GetAsFloat(), mixed->X(0));
-        EXPECT_DOUBLE_EQ(mixed->Items(i)->GetCoordY(0)->GetAsFloat(), mixed->Y(0));
+        EXPECT_FALSE(mixed->Items(i)->GetCoordX(0)->GetAssigned());
+        EXPECT_FALSE(mixed->Items(i)->GetCoordY(0)->GetAssigned());
         EXPECT_NEAR(mixed->Items(i)->Font()->Size()->GetAsFloat(), 8 * 1.35, 1e-9);
     }
 
@@ -137,6 +138,7 @@ TEST_F(Zv4ConvertTest, EachElementBecomesItsObjectAndTheSvgReadsBack) {
     EXPECT_EQ(lines->TextValue(), "one");
     ASSERT_EQ(lines->Count(), 1);
     EXPECT_EQ(lines->Items(0)->TextValue(), "gone") << "\\D drops \"two\"";
+    EXPECT_NEAR(lines->Items(0)->GetCoordX(0)->GetAsFloat(), lines->X(0), 1e-9);
     EXPECT_NEAR(lines->Items(0)->GetCoordY(0)->GetAsFloat(), lines->Y(0) + 13.5, 1e-9);
 }
 

@@ -243,6 +243,63 @@ TEST_F(ManagerTest, SearchWalksAndClear) {
     EXPECT_EQ(Root()->AddRect()->Id(), "rect" + std::to_string(counter + 1));
 }
 
+// Made ids answer every look-up as soon as they are made, stop answering when the object
+// leaves or takes another id, and are taken over by a registration under the same key.
+TEST_F(ManagerTest, MadeIdsAnswerLookUpsUntilTheObjectGoes) {
+    const int32_t n = m->ObjCount();
+    TQvGDIObject* a = Root()->AddRect();
+    TQvGDIObject* b = Root()->AddArcR2();
+    TQvGDIObject* c = Root()->AddCircle();
+    const std::string aId = "rect" + std::to_string(n + 1);
+    const std::string bId = "arcr2" + std::to_string(n + 2);
+    const std::string cId = "circle" + std::to_string(n + 3);
+    ASSERT_EQ(a->Id(), aId);
+    ASSERT_EQ(b->Id(), bId); // a stem ending in a digit
+    EXPECT_EQ(m->Find("ARCR2" + std::to_string(n + 2)), b);
+    EXPECT_EQ(m->Find("arcr" + std::to_string(n + 2)), nullptr);
+    EXPECT_EQ(m->Find("rect0" + std::to_string(n + 1)), nullptr);
+    EXPECT_EQ(m->Find(cId, qgotCircle), c);
+    EXPECT_TRUE(m->HasSearchObject(aId));
+    EXPECT_EQ(m->FindAll("arcr2").size(), 1u);
+
+    // Another object may not take a made id; a freed object's id is free again.
+    TQvGDIObject* d = Root()->AddRect();
+    d->SetId(cId);
+    EXPECT_NE(d->Id(), cId);
+    Root()->Delete(c);
+    EXPECT_EQ(m->Find(cId), nullptr);
+    d->SetId(cId);
+    EXPECT_EQ(d->Id(), cId);
+    EXPECT_EQ(m->Find(cId), d);
+
+    // A new id gives up the made one; a registration over a made key takes it.
+    a->SetId("first");
+    EXPECT_EQ(m->Find(aId), nullptr);
+    EXPECT_EQ(m->Find("FIRST"), a);
+    m->AddSearchObject(bId, d);
+    EXPECT_EQ(m->Find(bId), d);
+    Root()->Delete(b);
+    EXPECT_EQ(m->Find(bId), d);
+    m->RemoveSearchObject(bId);
+    EXPECT_EQ(m->Find(bId), nullptr);
+
+    // Cleared with the register: the made ids of objects made before no longer answer.
+    TQvGDIObject* e = Root()->AddRect();
+    const std::string eId = e->Id();
+    m->SetAssignIds(true);
+    EXPECT_EQ(m->Find(eId), nullptr);
+    m->SetAssignIds(false);
+    TQvGDIObject* f = Root()->AddRect();
+    EXPECT_EQ(f->Id(), "rect" + std::to_string(m->ObjCount()));
+    EXPECT_EQ(m->Find(f->Id()), f);
+
+    // A given id that reads as one the drawing would make next is skipped by the count (here
+    // with a stem that ends in a digit).
+    const int32_t next = m->ObjCount() + 2;
+    Root()->AddRect()->SetId("ARCR2" + std::to_string(next));
+    EXPECT_EQ(Root()->AddArcR2()->Id(), "arcr2" + std::to_string(next + 1));
+}
+
 TEST_F(ManagerTest, UndoBracketAndPathEvents) {
     int begins = 0, ends = 0, paths = 0;
     m->_OnBeginValueChanged = [&](TQvGDIValue*) { ++begins; };

@@ -1,9 +1,12 @@
 // The value bag, transform lists, gradients and paints.
 #include "FakeDrawing.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIPaint.h"
 #include "graphics/model/QvGDITransforms.h"
+#include "graphics/model/QvGDIValueArena.h"
 
 #include <gtest/gtest.h>
 
@@ -325,3 +328,52 @@ TEST(Paints, FontNames) {
 }
 
 } // namespace
+
+// Values made in an arena go back to it when freed, by whichever owner frees them, and the
+// next value of the same size takes the freed chunk; values on the heap are freed there.
+TEST(ValueArena, FreedValuesServeTheNextOfTheirSize) {
+    TQvGDIValueArena arena;
+    TQvGDIValues bag;
+    bag.SetValueArena(&arena);
+    TQvGDIValueString* text = bag.AddValueString(nullptr, "a text longer than a short string");
+    TQvGDIValue* number = bag.AddValueFloat(nullptr, 2.5);
+    TQvGDIValueColor* colour = bag.AddValueColor(nullptr, 0xFF0000);
+    EXPECT_EQ(arena.BlockCount(), 1u);
+
+    bag.FreeValue(text);
+    EXPECT_EQ(bag.AddValueString(nullptr, "b"), static_cast<void*>(text));
+    bag.FreeValue(number);
+    // A colour is larger than a plain number: it does not take the number's chunk.
+    TQvGDIValueColor* colour2 = bag.AddValueColor(nullptr, 0x00FF00);
+    EXPECT_NE(static_cast<void*>(colour2), static_cast<void*>(number));
+    EXPECT_EQ(bag.AddValueBoolean(nullptr, true), number);
+    EXPECT_EQ(colour->Value(), 0xFF0000u);
+
+    // A value of the arena held by a pointer of its own, and one made on the heap.
+    std::unique_ptr<TQvGDIValue> own = bag.MakeValue<TQvGDIValueString>(nullptr, "own");
+    auto heap = std::make_unique<TQvGDIValueString>(nullptr, "heap");
+    TQvGDIValues plain;
+    EXPECT_EQ(plain.ValueArena(), nullptr);
+    plain.AddValueString(nullptr, "on the heap");
+    void* ownChunk = own.get();
+    own.reset();
+    EXPECT_EQ(bag.AddValueString(nullptr, "c"), ownChunk);
+}
+
+// A drawing whose objects are freed and made again reuses their values' memory.
+TEST(ValueArena, DrawingReusesTheMemoryOfFreedObjects) {
+    TQvGDIManager m(false);
+    auto fill = [&] {
+        for (int i = 0; i < 2000; ++i)
+            m.RootSVG()->AddRect(i, 0, 10, 10);
+    };
+    fill();
+    const std::size_t blocks = m.ValueArena()->BlockCount();
+    EXPECT_GT(blocks, 1u);
+    for (int round = 0; round < 3; ++round) {
+        m.Clear();
+        fill();
+    }
+    EXPECT_EQ(m.ValueArena()->BlockCount(), blocks);
+    EXPECT_EQ(m.RootSVG()->Count(), 2000);
+}

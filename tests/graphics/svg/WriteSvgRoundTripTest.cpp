@@ -2,6 +2,7 @@
 // to the same object tree as the original, and a second save gives the same bytes.
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/model/QvGDIChart.h"
+#include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGradient.h"
@@ -280,4 +281,48 @@ TEST(WriteSvgRoundTripText, OverflowAndImagePercentagesSurvive) {
     EXPECT_NE(written.find("width=\"100%\" height=\"50%\""), std::string::npos) << written;
     Load(d2, written);
     EXPECT_EQ(Write(d2.Manager), written);
+}
+
+// The ids a saved drawing shows: objects without one get the kind's name and the drawing's
+// running number, skipping names taken; an id the file gives is kept unless taken (in any
+// case), also when it looks like one the drawing makes. Formulas and look-ups find objects by
+// the ids they show, made ones included.
+TEST(WriteSvgRoundTripText, IdsTheSavedFileShows) {
+    const TQvGDIFormulaEngineFactory saved = QvGDIFormulaEngineFactory();
+    QvGDIRegisterFormulaEngine();
+    TLoaded drawing;
+    Load(drawing, R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
+<rect id="rect7" x="1" y="1" width="5" height="5"/>
+<rect x="2" y="2" width="5" height="5"/>
+<rect id="RECT8" x="2" y="2" width="5" height="5"/>
+<g id="G1"><circle cx="3" cy="3" r="2"/><text x="1" y="9">a<tspan>b</tspan></text></g>
+<rect id="dup" x="3" y="3" width="5" height="5"/>
+<rect id="DUP" x="4" y="4" width="5" height="5"/>
+<ellipse cx="5" cy="5" rx="2" ry="1"/><path d="M0 0L9 9"/>
+<rect id="circle13" x="5" y="5" width="5" height="5"/><rect x="6" y="6" width="7" height="5"/>
+</svg>)");
+    TQvGDIManager& m = drawing.Manager;
+    const std::string written = Write(m);
+    std::string shown;
+    for (size_t at = written.find(" id=\""); at != std::string::npos;
+         at = written.find(" id=\"", at + 1))
+        shown += written.substr(at + 5, written.find('"', at + 5) - at - 5) + " ";
+    EXPECT_EQ(shown, "rect7 rect8 rect10 G1 circle12 text13 textspan14 dup rect17 ellipse18 "
+                     "path19 circle13 rect21 ");
+
+    ASSERT_NE(m.Find("Rect8"), nullptr);
+    EXPECT_EQ(m.Find("Rect8")->Id(), "rect8");
+    EXPECT_EQ(m.Find("rect9"), nullptr);  // given up for "RECT8", which was taken
+    EXPECT_EQ(m.Find("rect20"), nullptr); // given up for "circle13"
+    ASSERT_NE(m.Find("CIRCLE12"), nullptr);
+    EXPECT_EQ(m.Find("CIRCLE12")->Type(), qgotCircle);
+    EXPECT_EQ(m.Find("circle13")->Type(), qgotRect);
+    EXPECT_EQ(m.Find("arcr21"), nullptr);
+    EXPECT_EQ(m.FindAll("rect").size(), 5u);
+    EXPECT_DOUBLE_EQ(m.EvaluateAsFloat("circle12.r + RECT21.width"), 9);
+    EXPECT_TRUE(drawing.Errors.empty()) << drawing.Errors.front();
+    EXPECT_EQ(m.RootSVG()->AddRect()->Id(), "rect22");
+    EXPECT_NE(Write(m).find(" id=\"rect22\""), std::string::npos);
+
+    QvGDIFormulaEngineFactory() = saved;
 }

@@ -1,0 +1,100 @@
+// The drawing's value store: bump allocation from blocks, freed chunks kept by size; and the
+// allocation of what lives in it, in an arena or on the heap.
+#include "graphics/model/QvGDIValueArena.h"
+
+#include <cassert>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_ARENA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_ARENA_ASAN 1
+#endif
+#endif
+
+#ifdef ZV_ARENA_ASAN
+#include <sanitizer/asan_interface.h>
+// Chunks not handed out are poisoned, so that the address sanitizer still reports a value
+// used after it was freed, although its memory stays in the arena.
+#define ZV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ZV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ZV_POISON(p, n) ((void)(p), (void)(n))
+#define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+TQvGDIValueArena::~TQvGDIValueArena() {
+    for (auto& block : FBlocks)
+        ZV_UNPOISON(block.get(), BlockBytes);
+}
+
+void* TQvGDIValueArena::Allocate(std::size_t ABytes) {
+    assert(ABytes % 8 == 0 && ABytes > 0 && ABytes <= MaxChunk);
+    TFreeChunk*& head = FFree[ABytes / 8];
+    if (head) {
+        TFreeChunk* chunk = head;
+        ZV_UNPOISON(chunk, ABytes);
+        head = chunk->Next;
+        return chunk;
+    }
+    if (static_cast<std::size_t>(FEnd - FNext) < ABytes) {
+        // The rest of the current block stays unused; it is smaller than the largest chunk.
+        FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockBytes));
+        FNext = FBlocks.back().get();
+        FEnd = FNext + BlockBytes;
+        ZV_POISON(FNext, BlockBytes);
+    }
+    void* chunk = FNext;
+    FNext += ABytes;
+    ZV_UNPOISON(chunk, ABytes);
+    return chunk;
+}
+
+void TQvGDIValueArena::Release(void* AChunk, std::size_t ABytes) {
+    assert(ABytes % 8 == 0 && ABytes > 0 && ABytes <= MaxChunk);
+    auto* chunk = static_cast<TFreeChunk*>(AChunk);
+    TFreeChunk*& head = FFree[ABytes / 8];
+    chunk->Next = head;
+    head = chunk;
+    ZV_POISON(chunk, ABytes);
+}
+
+// ---- What lives in an arena --------------------------------------------------------------------
+// Kept in this file, apart from the values' code, so that the compiler pairs each value's
+// delete with these functions and not with the heap allocation they make inside.
+
+namespace {
+// The word before every object: the arena it came from, or nullptr for the heap.
+constexpr std::size_t ValueHeader = sizeof(TQvGDIValueArena*);
+static_assert(alignof(std::max_align_t) >= ValueHeader);
+
+std::size_t ArenaChunk(std::size_t ASize) {
+    return (ASize + ValueHeader + 7) & ~std::size_t(7);
+}
+} // namespace
+
+void* TQvGDIArenaObject::operator new(std::size_t ASize, TQvGDIValueArena* AArena) {
+    const std::size_t chunk = ArenaChunk(ASize);
+    if (chunk > TQvGDIValueArena::MaxChunk) AArena = nullptr;
+    void* p = AArena ? AArena->Allocate(chunk) : ::operator new(ASize + ValueHeader);
+    *static_cast<TQvGDIValueArena**>(p) = AArena;
+    return static_cast<char*>(p) + ValueHeader;
+}
+
+void* TQvGDIArenaObject::operator new(std::size_t ASize) {
+    return operator new(ASize, nullptr);
+}
+
+void TQvGDIArenaObject::operator delete(void* AObject, std::size_t ASize) noexcept {
+    if (!AObject) return;
+    void* p = static_cast<char*>(AObject) - ValueHeader;
+    if (TQvGDIValueArena* arena = *static_cast<TQvGDIValueArena**>(p))
+        arena->Release(p, ArenaChunk(ASize));
+    else
+        ::operator delete(p);
+}
+
+void TQvGDIArenaObject::operator delete(void* AObject, TQvGDIValueArena*) noexcept {
+    void* p = static_cast<char*>(AObject) - ValueHeader;
+    if (!*static_cast<TQvGDIValueArena**>(p)) ::operator delete(p);
+}

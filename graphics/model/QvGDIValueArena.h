@@ -1,0 +1,95 @@
+#pragma once
+// The store a drawing keeps its values in. A drawing holds well over a hundred thousand small
+// values, and one heap allocation (and one free) each was a large part of loading and freeing a
+// drawing. The arena hands out chunks from large blocks and keeps the chunks of freed values on
+// a list per size for the next value of that size; the blocks go back to the heap only with the
+// arena, which its drawing frees after all of its objects.
+//
+// It is used by one thread at a time, like the drawing that holds it.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class TQvGDIValueArena {
+public:
+    TQvGDIValueArena() = default;
+    TQvGDIValueArena(const TQvGDIValueArena&) = delete;
+    TQvGDIValueArena& operator=(const TQvGDIValueArena&) = delete;
+    ~TQvGDIValueArena();
+
+    // Chunks up to this size come from the arena; larger ones from the heap.
+    static constexpr std::size_t MaxChunk = 256;
+
+    // A chunk of ABytes (a multiple of 8, at most MaxChunk), 8-byte aligned.
+    void* Allocate(std::size_t ABytes);
+    // Keeps the chunk for the next allocation of the same size.
+    void Release(void* AChunk, std::size_t ABytes);
+    // The blocks taken from the heap so far.
+    std::size_t BlockCount() const { return FBlocks.size(); }
+
+private:
+    static constexpr std::size_t BlockBytes = 32 * 1024;
+
+    struct TFreeChunk {
+        TFreeChunk* Next;
+    };
+
+    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    std::byte* FNext = nullptr;
+    std::byte* FEnd = nullptr;
+    std::array<TFreeChunk*, MaxChunk / 8 + 1> FFree{};
+};
+
+// The base of what a drawing makes in its arena (values, points): a word before each names
+// the arena, or none for the heap, so that deleting it, by any owner, finds its way back.
+// `new T(...)` makes one on the heap, `new (arena) T(...)` in the arena (on the heap when the
+// arena is nullptr or T is too large for it).
+class TQvGDIArenaObject {
+public:
+    static void* operator new(std::size_t ASize);
+    static void* operator new(std::size_t ASize, TQvGDIValueArena* AArena);
+    static void operator delete(void* AObject, std::size_t ASize) noexcept;
+    // Only when a constructor throws: an arena's chunk then stays unused until the arena goes.
+    static void operator delete(void* AObject, TQvGDIValueArena* AArena) noexcept;
+};
+
+// An allocator for the lists a drawing's objects keep (their values, their points): small
+// lists in the arena, the others and those of objects outside a drawing on the heap.
+template <class T> class TQvGDIArenaAllocator {
+public:
+    using value_type = T;
+    using propagate_on_container_move_assignment = std::true_type;
+    using propagate_on_container_swap = std::true_type;
+
+    TQvGDIArenaAllocator() = default;
+    explicit TQvGDIArenaAllocator(TQvGDIValueArena* AArena) : FArena(AArena) {}
+    template <class U>
+    TQvGDIArenaAllocator(const TQvGDIArenaAllocator<U>& AOther) : FArena(AOther.Arena()) {}
+
+    T* allocate(std::size_t ACount) {
+        const std::size_t bytes = Chunk(ACount);
+        if (FArena && bytes <= TQvGDIValueArena::MaxChunk)
+            return static_cast<T*>(FArena->Allocate(bytes));
+        return std::allocator<T>().allocate(ACount);
+    }
+    void deallocate(T* AList, std::size_t ACount) noexcept {
+        const std::size_t bytes = Chunk(ACount);
+        if (FArena && bytes <= TQvGDIValueArena::MaxChunk)
+            FArena->Release(AList, bytes);
+        else
+            std::allocator<T>().deallocate(AList, ACount);
+    }
+    TQvGDIValueArena* Arena() const { return FArena; }
+    template <class U> bool operator==(const TQvGDIArenaAllocator<U>& AOther) const {
+        return FArena == AOther.Arena();
+    }
+
+private:
+    static_assert(alignof(T) <= 8);
+    static std::size_t Chunk(std::size_t ACount) {
+        return (ACount * sizeof(T) + 7) & ~std::size_t(7);
+    }
+    TQvGDIValueArena* FArena = nullptr;
+};
