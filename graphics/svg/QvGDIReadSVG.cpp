@@ -413,6 +413,15 @@ void TQvGDIReadSVG::HandleCSS(const std::string& AText) {
     parser.Parse(AText);
 }
 
+// Whether a text or one of its spans takes its text from a formula (its result is not known
+// until the load's formulas are evaluated, so the text is not empty).
+static bool HasTextFormula(const TQvGDITextBaseObject* AText) {
+    if (!AText->Text()->GetExpression().empty()) return true;
+    for (int i = 0; i < AText->Count(); ++i)
+        if (HasTextFormula(AText->Items(i))) return true;
+    return false;
+}
+
 // The end of a "text": an empty text is removed (by option), a text of an Inkscape drawing
 // with one span folds it in, and spans without a vertical position take their parent's.
 void TQvGDIReadSVG::EndText() {
@@ -420,7 +429,8 @@ void TQvGDIReadSVG::EndText() {
     TQvGDIGroupObject* group = CurrGroup();
     auto* text = dynamic_cast<TQvGDITextObject*>(group->Last());
     if (!text || text->Type() != qgotText) return;
-    if (HasOption(qgrsoDeleteEmptyTexts) && text->GetPlainText().empty()) {
+    if (HasOption(qgrsoDeleteEmptyTexts) && text->GetPlainText().empty() &&
+        !HasTextFormula(text)) {
         group->Delete(group->Count() - 1);
         return;
     }

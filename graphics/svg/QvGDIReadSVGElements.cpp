@@ -67,9 +67,18 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& A
         return DoPattern(ANode, AEl);
     case sotUse:
         return DoUse(AEl);
-    case sotA:
+    case sotA: {
         FHRef.push_back(GetHRef(AEl));
+        // A link that places, paints or fades what it holds is read as a group, so that it
+        // still does; a plain link adds nothing of its own.
+        static constexpr TSVGAttributeType kOwn[] = {
+            satTransform,      satOpacity,    satFill,        satFillOpacity, satStroke,
+            satStrokeWidth,    satStrokeOpacity, satClipPath, satFilter,      satFontFamily,
+            satFontSize,       satFontWeight, satFontStyle,   satDisplay,     satVisibility};
+        for (TSVGAttributeType own : kOwn)
+            if (AEl->HasAttribute(own)) return DoGroup(AEl, ACurrent);
         return;
+    }
     case sotDesc:
         if (!FObjects.empty()) DoDescription(FObjects.back());
         return;

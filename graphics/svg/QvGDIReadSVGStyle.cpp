@@ -507,7 +507,12 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
             if (!FHasChildElements && !text.empty() && text.back() == ' ') text.pop_back();
         }
     }
-    AText->Text()->SetValue(text);
+    // A text the writer wrote as "=expr" (only ever a text without spans) carries a formula, as
+    // an attribute value would. Other programs' spans may well start with "=".
+    if (AText->Type() != qgotTextSpan && !FHasChildElements && !text.empty() && text[0] == '=')
+        AText->Text()->SetExpression(text.substr(1));
+    else
+        AText->Text()->SetValue(text);
     // A text, span or text on a path inherits its font: only what it (or a style rule for it)
     // sets is its own.
     if (AText->Type() != qgotTextRect) AText->Font()->Inherit();

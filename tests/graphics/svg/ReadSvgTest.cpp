@@ -16,6 +16,8 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/Streams.h"
 #include "tools/svgdump/SvgDump.h"
 
 #include <gmock/gmock.h>
@@ -616,6 +618,31 @@ TEST(ReadSvgFormulas, AttributeFormulasCompileAndEvaluateAfterTheLoad) {
     EXPECT_EQ(b->X(0), 15);
     EXPECT_EQ(b->Width()->GetAsFloat(), 14);
     EXPECT_FALSE(d.Errors.empty()); // the unknown name is reported by the compile
+}
+
+// The writer saves a text's formula as its content "=expr"; reading it back must give the
+// formula again, not the text "=expr". Spans starting with "=" (a plot's "= 2") and a text
+// that holds spans are text.
+TEST(ReadSvgFormulas, TextContentFormulasSurviveAWriteAndRead) {
+    QvGDIRegisterFormulaEngine();
+    TLoaded d(Svg("<rect id=\"a\" width=\"7\"/><text id=\"t\">=a.width * 2</text>"
+                  "<text id=\"s\">x<tspan id=\"sp\">= and normal</tspan></text>"
+                  "<text id=\"p\">a = b</text><text id=\"q\">=1<tspan>2</tspan></text>"));
+    d.Manager.Evaluate();
+    auto* t = d.Find<TQvGDITextObject>("t");
+    EXPECT_EQ(t->Text()->GetExpression(), "a.width * 2");
+    EXPECT_EQ(t->TextValue(), "14");
+    EXPECT_EQ(d.Find<TQvGDITextBaseObject>("sp")->TextValue(), "= and normal");
+    EXPECT_EQ(d.Find<TQvGDITextObject>("p")->TextValue(), "a = b");
+    EXPECT_EQ(d.Find<TQvGDITextObject>("q")->GetPlainText(), "=12");
+
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&d.Manager).SaveToStream(out);
+    TLoaded back(out.DataString());
+    back.Manager.Evaluate();
+    EXPECT_EQ(back.Find<TQvGDITextObject>("t")->Text()->GetExpression(), "a.width * 2");
+    EXPECT_EQ(back.Find<TQvGDITextObject>("t")->TextValue(), "14");
+    EXPECT_EQ(back.Find<TQvGDITextBaseObject>("sp")->TextValue(), "= and normal");
 }
 
 TEST(ReadSvgElements, RadialFocusFollowsTheCentreAndRepeatedIdsAreIgnored) {

@@ -441,6 +441,13 @@ const std::vector<TCase>& Cases() {
              "filter=\"url(#t)\"/><rect id=\"s\" width=\"5\" height=\"5\" filter=\"url(#b)\"/>"),
          {"<rect id=\"r\" width=\"5\" height=\"5\"/>", "<rect id=\"s\" filter=\"url(#Filter"},
          {"feDisplacementMap", "<filter id=\"Filter2\""}},
+        {"a link that places, paints or fades what it holds still does",
+         Svg("<a xlink:href=\"#x\" fill=\"red\" transform=\"translate(5 5)\" opacity=\"0.5\">"
+             "<rect id=\"r\" width=\"5\" height=\"5\"/></a><a href=\"#y\"><rect id=\"s\" "
+             "width=\"5\" height=\"5\"/></a>"),
+         {"transform=\"translate(5 5)\" fill=\"red\" opacity=\"0.5\">",
+          "<rect id=\"r\" width=\"5\" height=\"5\"/>",
+          "<rect id=\"s\" width=\"5\" height=\"5\"/>"}},
         {"a blank between two spans separates their words",
          Svg("<text x=\"1\" y=\"9\"><tspan>a</tspan> <tspan>b</tspan>\n  <tspan>c</tspan> "
              "</text><text x=\"1\" y=\"9\">\n  Hi\n</text><text x=\"1\" y=\"9\">one\n  two</text>"),

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
 TEST(WriteSvgImageQt, InlineImageIsWrittenAsBmpAndReadsBack) {
     QvGDIRegisterImageDecoder();
     QvGDIRegisterImageEncoder();
@@ -70,4 +73,40 @@ TEST(WriteSvgImageQt, TransparentImageKeepsItsTransparency) {
     rtl::TMemoryStream again;
     TQvGDIWriteSVG(&second).SaveToStream(again);
     EXPECT_EQ(again.DataString(), written);
+}
+
+// Images of one bit or one byte per pixel leave bits after each row's pixels unset; the
+// encoder clears them, so the same pixels give the same bytes whatever memory held before.
+TEST(WriteSvgImageQt, RowEndsAreClearedSoTheSamePixelsGiveTheSameBytes) {
+    QvGDIRegisterImageEncoder();
+    for (QImage::Format format :
+         {QImage::Format_Mono, QImage::Format_MonoLSB, QImage::Format_Indexed8}) {
+        const int colours = format == QImage::Format_Indexed8 ? 4 : 2;
+        auto make = [&](uchar AJunk) {
+            QImage image(13, 3, format);
+            image.setColorCount(colours);
+            for (int c = 0; c < colours; ++c)
+                image.setColor(c, qRgb(60 * c, 255 - 60 * c, 30 * c));
+            const int used = format == QImage::Format_Indexed8 ? 13 : 1; // whole bytes
+            for (int y = 0; y < image.height(); ++y) {
+                uchar* line = image.scanLine(y);
+                std::memset(line + used, AJunk, size_t(image.bytesPerLine() - used));
+                for (int x = 0; x < image.width(); ++x)
+                    image.setPixel(x, y, uint((x + y) % colours));
+            }
+            TQvGDIBitmap bitmap;
+            bitmap.Bitmap() = image;
+            return std::pair{image, QvGDIWriteSVGImageEncoder()(bitmap)};
+        };
+        const auto [image, first] = make(0xA5);
+        const auto [other, second] = make(0x5A);
+        ASSERT_FALSE(first.empty()) << format;
+        EXPECT_EQ(first, second) << format;
+        const QImage back = QImage::fromData(
+            reinterpret_cast<const uchar*>(first.data()), int(first.size()), "BMP");
+        ASSERT_EQ(back.size(), image.size()) << format;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                EXPECT_EQ(back.pixel(x, y), image.pixel(x, y)) << format << " " << x << "," << y;
+    }
 }
