@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace {
 // Nearest integer, halves to the even neighbour (the default rounding mode).
@@ -234,11 +236,40 @@ std::string_view CheckNumber(std::string_view s, char ADecimal) {
     return i == s.size() ? s : std::string_view{};
 }
 
+// The double of a checked number without exponent and with at most 15 digits, the way most
+// numbers of a drawing are written; false for any other. Its digits as an integer and the power
+// of ten it is divided by are both exact doubles, so the one division rounds the same as a full
+// conversion does.
+bool ShortDecimal(std::string_view t, char ADecimal, double& x) {
+    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = t[0] == '-';
+    if (t[0] == '-' || t[0] == '+') ++i;
+    int64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == ADecimal) {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > 15) return false; // an exponent, or too long
+        digits = digits * 10 + (c - '0');
+        if (fraction >= 0) ++fraction;
+    }
+    const double v = static_cast<double>(digits) / pow10[fraction > 0 ? fraction : 0];
+    x = negative ? -v : v;
+    return true;
+}
+
 // Parses a number of the checked syntax; ADecimal is replaced by '.' first. T is double or
 // long double.
 template <typename T> bool ParseNumber(std::string_view AText, char ADecimal, T& x) {
     std::string_view t = CheckNumber(AText, ADecimal);
     if (t.empty()) return false;
+    if constexpr (std::is_same_v<T, double>)
+        if (ShortDecimal(t, ADecimal, x)) return true;
     std::string copy; // only another decimal separator needs a copy
     if (ADecimal != '.') {
         copy.assign(t);

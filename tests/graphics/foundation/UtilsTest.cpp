@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <limits>
 
@@ -152,6 +155,33 @@ TEST(NumberText, ReadsPointNumbersOnly) {
         }
         EXPECT_EQ(XmlStrToFloatDef(c.text, -7.0), c.ok ? c.value : -7.0) << c.text;
         EXPECT_EQ(XmlStrToFloatDef(c.text, -7.0L) == -7.0L, !c.ok) << c.text;
+    }
+}
+
+// Short numbers, read the quick way, give the very double a full conversion gives (signs of
+// zero, the last bit of long fractions, 15 and 16 digits, leading zeros and signs).
+TEST(NumberText, ShortNumbersRoundLikeAFullConversion) {
+    std::vector<std::string> texts = {"0",    "-0",      "+0.0",   "-0.000", "0.1",  "0.3",
+                                      "-.7",  "5.",      "007.50", "1.005",  "2.675", "9007199254740993",
+                                      "123456789012345", "999999999999999", "1234567890123456",
+                                      "0.000000000000001", "3.14159265358979", "0.1e1"};
+    std::mt19937_64 random(25);
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = random() % 3 == 0 ? "-" : "";
+        const int whole = int(random() % 8), fraction = int(random() % 12);
+        for (int d = 0; d < whole; ++d)
+            t += char('0' + random() % 10);
+        if (fraction || !whole) t += '.';
+        for (int d = 0; d < fraction || t.back() == '.' || t.back() == '-'; ++d)
+            t += char('0' + random() % 10);
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double expected = 0, got = 1;
+        const char* first = t.data() + (t[0] == '+');
+        ASSERT_EQ(std::from_chars(first, t.data() + t.size(), expected).ec, std::errc()) << t;
+        ASSERT_TRUE(XmlTryStrToFloat(t, got)) << t;
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t << ": " << got;
     }
 }
 
