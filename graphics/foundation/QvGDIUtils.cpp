@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <type_traits>
 
@@ -241,7 +241,7 @@ std::string_view CheckNumber(std::string_view s, char ADecimal) {
 // of ten it is divided by are both exact doubles, so the one division rounds the same as a full
 // conversion does.
 bool ShortDecimal(std::string_view t, char ADecimal, double& x) {
-    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     size_t i = 0;
     const bool negative = t[0] == '-';

@@ -27,7 +27,8 @@ void TQvGDICoordObject::SetCoordSize(int n) {
     FCoords.clear();
     FCoords.reserve(std::size_t(std::max(n, 0)));
     for (int i = 0; i < n; ++i)
-        FCoords.push_back(std::unique_ptr<TQvGDIValuePoint>(new (ValueArena()) TQvGDIValuePoint(this)));
+        FCoords.push_back(
+            std::unique_ptr<TQvGDIValuePoint>(new (ValueArena()) TQvGDIValuePoint(this)));
 }
 
 void TQvGDICoordObject::SetCoords(const std::vector<double>& AValues) {
@@ -312,8 +313,7 @@ void TQvGDIStrokeObject::Matrix(const TQvGDIMatrix& M) {
 
 TQvGDIFillObject::TQvGDIFillObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                                    TQvGDIObjectType AKind)
-    : TQvGDIStrokeObject(AManager, AGroup, AKind),
-      FFill(*this, this) {}
+    : TQvGDIStrokeObject(AManager, AGroup, AKind), FFill(*this, this) {}
 
 void TQvGDIFillObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIStrokeObject::Assign(AValues);
@@ -349,8 +349,7 @@ std::string TQvGDIFillObject::FindValueName(const TQvGDIValue* AValue) const {
 }
 
 bool TQvGDIFillObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
-    return FFill.UpdateValue(AValueId, AValue) ||
-           TQvGDIStrokeObject::UpdateValue(AValueId, AValue);
+    return FFill.UpdateValue(AValueId, AValue) || TQvGDIStrokeObject::UpdateValue(AValueId, AValue);
 }
 
 // ---- Font object -----------------------------------------------------------------------------

@@ -68,8 +68,8 @@ namespace {
 template <class T, class... A> T* Make(TQvGDIGroupObject* AGroup, A&&... AArgs) {
     static_assert(alignof(T) <= 8, "the arena aligns to 8 bytes");
     // In the arena of the group's drawing, where its values are.
-    return AGroup->AddNew(std::unique_ptr<T>(new (AGroup->ValueArena())
-                                                 T(AGroup->Manager(), AGroup, std::forward<A>(AArgs)...)));
+    return AGroup->AddNew(std::unique_ptr<T>(
+        new (AGroup->ValueArena()) T(AGroup->Manager(), AGroup, std::forward<A>(AArgs)...)));
 }
 
 void SetStroke(TQvGDIStrokeObject* AObject, uint32_t AColor, double AWidth) {

@@ -67,7 +67,8 @@ class TQvGDIValueStore {
 public:
     template <class F>
     TQvGDIValueStore(const F& AStore) // NOLINT: made from a lambda where it is passed
-        : FCallable(&AStore), FCall([](const void* ACallable) { (*static_cast<const F*>(ACallable))(); }) {}
+        : FCallable(&AStore),
+          FCall([](const void* ACallable) { (*static_cast<const F*>(ACallable))(); }) {}
     void operator()() const { FCall(FCallable); }
 
 private:

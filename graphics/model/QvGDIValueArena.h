@@ -1,9 +1,10 @@
 #pragma once
 // The store a drawing keeps its values in, and the objects its factories make. A drawing holds
 // well over a hundred thousand small values, and one heap allocation (and one free) each was a
-// large part of loading and freeing a drawing. The arena hands out chunks from large blocks and keeps the chunks of freed values on
-// a list per size for the next value of that size; the blocks go back to the heap only with the
-// arena, which its drawing frees after all of its objects.
+// large part of loading and freeing a drawing. The arena hands out chunks from large blocks and
+// keeps the chunks of freed values on a list per size for the next value of that size; the
+// blocks go back to the heap only with the arena, which its drawing frees after all of its
+// objects.
 //
 // It is used by one thread at a time, like the drawing that holds it.
 #include <array>

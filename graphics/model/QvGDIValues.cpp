@@ -13,7 +13,8 @@ TQvGDIValues::~TQvGDIValues() {
 void TQvGDIValues::SetValueArena(TQvGDIValueArena* AArena) {
     FArena = AArena;
     // The list itself moves to the arena while it holds nothing.
-    if (FValues.capacity() == 0) FValues = TValueList(TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>(AArena));
+    if (FValues.capacity() == 0)
+        FValues = TValueList(TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>(AArena));
 }
 
 void TQvGDIValues::Clear() {

@@ -107,8 +107,8 @@ public:
 protected:
     void CopyByPosition(const TQvGDIValues* AValues, bool AConditional);
 
-    using TValueList =
-        std::vector<std::unique_ptr<TQvGDIValue>, TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>>;
+    using TValueList = std::vector<std::unique_ptr<TQvGDIValue>,
+                                   TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>>;
     TValueList FValues;
 
 private:

@@ -9,10 +9,10 @@
 
 #include <charconv>
 #include <clocale>
-#include <cstring>
-#include <random>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 TEST(ErrorManager, FormatsNumberedMessages) {
     TQvGDIErrorManager em;
@@ -161,10 +161,24 @@ TEST(NumberText, ReadsPointNumbersOnly) {
 // Short numbers, read the quick way, give the very double a full conversion gives (signs of
 // zero, the last bit of long fractions, 15 and 16 digits, leading zeros and signs).
 TEST(NumberText, ShortNumbersRoundLikeAFullConversion) {
-    std::vector<std::string> texts = {"0",    "-0",      "+0.0",   "-0.000", "0.1",  "0.3",
-                                      "-.7",  "5.",      "007.50", "1.005",  "2.675", "9007199254740993",
-                                      "123456789012345", "999999999999999", "1234567890123456",
-                                      "0.000000000000001", "3.14159265358979", "0.1e1"};
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+0.0",
+                                      "-0.000",
+                                      "0.1",
+                                      "0.3",
+                                      "-.7",
+                                      "5.",
+                                      "007.50",
+                                      "1.005",
+                                      "2.675",
+                                      "9007199254740993",
+                                      "123456789012345",
+                                      "999999999999999",
+                                      "1234567890123456",
+                                      "0.000000000000001",
+                                      "3.14159265358979",
+                                      "0.1e1"};
     std::mt19937_64 random(25);
     for (int i = 0; i < 20000; ++i) {
         std::string t = random() % 3 == 0 ? "-" : "";
