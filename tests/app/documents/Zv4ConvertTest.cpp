@@ -101,8 +101,7 @@ TEST_F(Zv4ConvertTest, EachElementBecomesItsObjectAndTheSvgReadsBack) {
 
         auto* sum = Obj<TQvGDITextObject>(*m, "sum");
         ASSERT_TRUE(sum);
-        if (m == &drawing)
-            EXPECT_EQ(sum->Text()->GetExpression(), "a.ControlValue+b.ControlValue");
+        EXPECT_EQ(sum->Text()->GetExpression(), "a.ControlValue+b.ControlValue");
         EXPECT_NEAR(sum->Y(0), 96 - 5, 1e-3);
 
         auto* edit = Obj<TQvGDIControlObject>(*m, "edName");

@@ -77,9 +77,11 @@ TEST_F(PrintWindowTest, WithoutLabelsTheWindowIsSmallAndStoresNoLabelPrinting) {
     // Only the document part shows: nothing of the label part, nothing cut by the edge.
     for (const char* name : {"cbPrintLabels", "lblLabelCount", "cbLabelPrinter", "PBox"})
         EXPECT_FALSE(Child<QWidget>(name)->isVisibleTo(FWindow.get())) << name;
-    for (const QWidget* w : FWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (w->isVisibleTo(FWindow.get()) && w->geometry().intersects(FWindow->rect()))
+    for (const QWidget* w : FWindow->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isVisibleTo(FWindow.get()) && w->geometry().intersects(FWindow->rect())) {
             EXPECT_TRUE(FWindow->rect().contains(w->geometry())) << w->objectName().toStdString();
+        }
+    }
     FWindow->WriteIni();
     const std::string ini = Ini();
     EXPECT_TRUE(IniHas(ini, "PrintLabel=0")) << ini;
