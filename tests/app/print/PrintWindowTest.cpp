@@ -46,6 +46,14 @@ bool IniHas(const std::string& ini, const std::string& line) {
            ini.find(line + "\r\n") != std::string::npos;
 }
 
+// Prepares AWindow for the example pages in ALang (the window takes its captions there).
+void PrepareIn(TfrmPrintDoc& AWindow, TQvFreightLang ALang, int ALabelCount) {
+    const TQvFreightLang old = G_CurrLang;
+    G_CurrLang = ALang;
+    AWindow.Prepare(kPages, "Zorvand", ALabelCount, true);
+    G_CurrLang = old;
+}
+
 } // namespace
 
 TEST_F(PrintWindowTest, StoredChoicesComeBackAndUnknownOnesAreDropped) {
@@ -102,11 +110,8 @@ TEST_F(PrintWindowTest, OkWithoutADocumentPrinterKeepsTheWindowOpen) {
 // largest label count a sheet run gives and in both languages.
 TEST_F(PrintWindowTest, CaptionsFitTheirLabels) {
     for (TQvFreightLang lang : {qflSVE, qflENG}) {
-        const TQvFreightLang old = G_CurrLang;
-        G_CurrLang = lang;
         TfrmPrintDoc window;
-        window.Prepare(kPages, "Zorvand", 99, true);
-        G_CurrLang = old;
+        PrepareIn(window, lang, 99);
         EXPECT_EQ(apptest::ClippedLabels(window), std::vector<std::string>{}) << lang;
     }
 }
@@ -115,11 +120,8 @@ TEST_F(PrintWindowTest, CaptionsFitTheirLabels) {
 // with all pages in view; and the 100 x 152 STE layout is the default in both languages.
 TEST_F(PrintWindowTest, PageNamesReadWholeAndTheDefaultLayoutIsChosenInBothLanguages) {
     for (TQvFreightLang lang : {qflSVE, qflENG}) {
-        const TQvFreightLang old = G_CurrLang;
-        G_CurrLang = lang;
         TfrmPrintDoc window;
-        window.Prepare(kPages, "Zorvand", 2, true);
-        G_CurrLang = old;
+        PrepareIn(window, lang, 2);
         window.show(); // lays the list out
         auto* pages = window.findChild<QListWidget*>("clbPages");
         EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0) << lang;
