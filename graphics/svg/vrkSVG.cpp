@@ -177,6 +177,26 @@ bool IsFontSize(std::string_view AWord) {
                               (AWord[0] == '.' && AWord.size() > 1));
 }
 
+bool IsBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+std::string_view SkipBlanks(std::string_view AText) {
+    while (!AText.empty() && IsBlank(AText[0]))
+        AText.remove_prefix(1);
+    return AText;
+}
+
+// The word at the start of AText, up to a blank; AText keeps what follows it.
+std::string_view TakeWord(std::string_view& AText) {
+    size_t end = 0;
+    while (end < AText.size() && !IsBlank(AText[end]))
+        ++end;
+    const std::string_view word = AText.substr(0, end);
+    AText.remove_prefix(end);
+    return word;
+}
+
 } // namespace
 
 // "font: [style] [variant] [weight] [stretch] size[/line-height] family": the longhands it
@@ -187,35 +207,24 @@ void TSVGObject::SetFontShorthand(std::string_view AValue) {
     std::vector<std::string_view> before;
     std::string_view size;
     while (true) {
-        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
-            rest.remove_prefix(1);
+        rest = SkipBlanks(rest);
         if (rest.empty() || rest[0] == '"' || rest[0] == '\'') return;
-        size_t end = 0;
-        while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end])))
-            ++end;
-        std::string_view word = rest.substr(0, end);
-        rest.remove_prefix(end);
-        if (IsFontSize(word.substr(0, word.find('/')))) {
-            size = word.substr(0, word.find('/'));
+        const std::string_view word = TakeWord(rest);
+        const std::string_view head = word.substr(0, word.find('/'));
+        if (IsFontSize(head)) {
+            size = head;
             break;
         }
         before.push_back(word);
     }
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
-        rest.remove_prefix(1);
+    rest = SkipBlanks(rest);
     if (!rest.empty() && rest[0] == '/') { // a line height standing apart: "12px / 14px"
-        rest.remove_prefix(1);
-        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
-            rest.remove_prefix(1);
-        size_t end = 0;
-        while (end < rest.size() && !std::isspace(static_cast<unsigned char>(rest[end])))
-            ++end;
-        rest.remove_prefix(end);
+        rest = SkipBlanks(rest.substr(1));
+        TakeWord(rest);
     }
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+    rest = SkipBlanks(rest);
+    while (!rest.empty() && IsBlank(rest.back()))
         rest.remove_suffix(1);
-    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest[0])))
-        rest.remove_prefix(1);
     if (rest.empty()) return;
     std::string_view style = "normal", weight = "normal";
     for (std::string_view w : before) {

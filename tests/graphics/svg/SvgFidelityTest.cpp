@@ -122,11 +122,13 @@ const std::vector<TCase>& Cases() {
         {"the font shorthand",
          Svg("<style>.c{font:italic 12px/14px 'DejaVu Sans', sans-serif}</style>"
              "<text style=\"font: bold 24px serif\">a</text><text class=\"c\">b</text>"
-             "<text style=\"font: bold\">c</text>"),
+             "<text style=\"font: bold\">c</text><text style=\"font: 10px / 12px  mono "
+             "\">d</text>"),
          {"font-family=\"serif\" font-size=\"24\" font-weight=\"bold\" font-style=\"normal\">a<",
           "font-family=\"'DejaVu Sans', sans-serif\" font-size=\"12\" font-weight=\"normal\" "
           "font-style=\"italic\">b<",
-          "baseline\">c<"}},
+          "baseline\">c<",
+          "font-family=\"mono\" font-size=\"10\" font-weight=\"normal\" font-style=\"normal\">d<"}},
         {"a gradient vector with one end at the middle height keeps it",
          Svg("<linearGradient id=\"g\" x1=\"0\" y1=\"0.5\" x2=\"1\" y2=\"0.25\">"
              "<stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
@@ -407,7 +409,8 @@ const std::vector<TCase>& Cases() {
         {"a nested svg's percentages and missing side are of the viewport it lies in",
          Svg("<svg id=\"n\" x=\"10%\" width=\"50%\" height=\"40%\"/><svg id=\"m\" width=\"100\"/>",
              "width=\"300\" height=\"200\""),
-         {"id=\"n\" x=\"30\" width=\"150\" height=\"80\"", "id=\"m\" width=\"100\" height=\"200\""}},
+         {"id=\"n\" x=\"30\" width=\"150\" height=\"80\"",
+          "id=\"m\" width=\"100\" height=\"200\""}},
         {"a rounded rectangle keeps both radii, a missing one is the other",
          Svg("<rect width=\"80\" height=\"60\" rx=\"50\" ry=\"10\"/>"
              "<rect width=\"80\" height=\"60\" ry=\"20\"/>"
@@ -418,9 +421,8 @@ const std::vector<TCase>& Cases() {
              "</linearGradient><path id=\"p\" d=\"M0 0H9\" stroke=\"currentColor\" "
              "fill=\"url(#g)\"/></defs><use id=\"u\" xlink:href=\"#p\" x=\"5\" color=\"teal\"/>"
              "<use id=\"v\" xlink:href=\"#p\"/>"),
-         {"<g id=\"u\" transform=\"translate(5 0)\">",
-          "<path id=\"u-path", "d=\"M 0 0 L 9 0\" stroke=\"teal\" fill=\"url(#Gradient",
-          "<use id=\"v\" href=\"#p\"/>"}},
+         {"<g id=\"u\" transform=\"translate(5 0)\">", "<path id=\"u-path",
+          "d=\"M 0 0 L 9 0\" stroke=\"teal\" fill=\"url(#Gradient", "<use id=\"v\" href=\"#p\"/>"}},
         {"colours in the newer CSS form",
          Svg("<rect id=\"a\" width=\"5\" height=\"5\" fill=\"rgb(255 0 0 / 50%)\"/>"
              "<rect id=\"b\" width=\"5\" height=\"5\" fill=\"hsl(120deg 100% 25%)\"/>"
