@@ -253,13 +253,6 @@ void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
     FOwner->FAttributesValue[kind] = AValue;
 }
 
-void TSVGObject::DoStyle(std::string_view AStyle, bool AImportant) {
-    TSvgStyleSheet::SplitDeclarations(
-        AStyle, [&](std::string_view AName, std::string_view AValue, bool AImp) {
-            if (AImp == AImportant) SetProperty(AName, AValue);
-        });
-}
-
 void TSVGObject::Clear() {
     for (TSVGAttributeType kind : FAttributes)
         FOwner->FAttributesValue[kind].clear();

@@ -38,9 +38,6 @@ public:
     // of a kind winning: presentation attributes, the style sheet's rules, the "style"
     // attribute, the style sheet's "!important" declarations, the style attribute's.
     void AssignAttributes(const TQvXmlAttributeList& AAttributes);
-    // Splits "name: value; ..." into kinds and slot values; unknown names are ignored. With
-    // AImportant only the "!important" declarations, else only the others.
-    void DoStyle(std::string_view AStyle, bool AImportant = false);
     // Sets one property by name (unknown names are ignored).
     void SetProperty(std::string_view AName, std::string_view AValue);
     // Sets the font longhands a "font" shorthand gives.
