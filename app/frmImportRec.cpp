@@ -1,6 +1,7 @@
 // The import of receivers from a workbook.
 #include "app/frmImportRec.h"
 
+#include "app/AppHelpers.h"
 #include "app/DM1.h"
 #include "app/FreightLang.h"
 #include "platform/db/Table.h"
@@ -86,9 +87,10 @@ void TfrmImportRec::acOpenExecute() {
 
 bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
     TQvFMXListView& list = *ui->List;
-    list.BeginUpdate();
-    list.Clear();
-    list.EndUpdate();
+    {
+        app::TUpdateScope update(list);
+        list.Clear();
+    }
     ui->acSave->setEnabled(false);
     try {
         FSheet.Read(fileName);
@@ -98,10 +100,11 @@ bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
                          fileName + "\": " + e.what());
         return false;
     }
-    list.BeginUpdate();
-    for (int row = 1; row <= FSheet.LastRow(); ++row)
-        if (!rtl::Trim(FSheet.GetAsString(0, row)).empty()) list.Add(PreviewRow(row));
-    list.EndUpdate();
+    {
+        app::TUpdateScope update(list);
+        for (int row = 1; row <= FSheet.LastRow(); ++row)
+            if (!rtl::Trim(FSheet.GetAsString(0, row)).empty()) list.Add(PreviewRow(row));
+    }
     ui->acSave->setEnabled(true);
     return true;
 }

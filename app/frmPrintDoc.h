@@ -112,7 +112,7 @@ private:
     // corner at the place given (centimetres from the paper's corner), pages as planned.
     void PrintLabelJob(TQvGDIManager& layout, const std::vector<TLabelPlace>& places);
     // The layout in `manager`, loaded from the data folder.
-    void LoadLayout(TQvGDIManager& manager, const std::string& name) const;
+    static void LoadLayout(TQvGDIManager& manager, const std::string& name);
 
     std::unique_ptr<Ui::TfrmPrintDoc> ui;
     std::unique_ptr<gui::TPrinterService> FPrinter;

@@ -113,7 +113,7 @@ bool TfrmPrintDoc::ChosenSheet(TLabelSheet& s, std::string& name) const {
     return true;
 }
 
-void TfrmPrintDoc::LoadLayout(TQvGDIManager& manager, const std::string& name) const {
+void TfrmPrintDoc::LoadLayout(TQvGDIManager& manager, const std::string& name) {
     TQvGDIReadSVG reader(&manager, 96, 96);
     reader.LoadFromFile(ProgDataPath + name + ".svg");
 }
@@ -122,7 +122,7 @@ void TfrmPrintDoc::CvtLabels(const std::string& folder) {
     const std::string out = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& name : kLabelFiles) {
         TQvGDIManager layout;
-        TQvGDIReadSVG(&layout, 96, 96).LoadFromFile(ProgDataPath + name + ".svg");
+        LoadLayout(layout, name);
         TQvGDIGroupObject* root = layout.RootSVG();
         {
             TQvGDIUpdateGuard batch(layout);

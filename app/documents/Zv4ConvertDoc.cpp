@@ -32,12 +32,6 @@ int32_t Colour(const TXmlNode& AElement, const char* AName, uint32_t ADefault) {
     return static_cast<int32_t>(static_cast<uint32_t>(v));
 }
 
-const TXmlNode* Child(const TXmlNode& AElement, std::string_view AName) {
-    for (const TXmlNode* n : AElement.ChildNodes)
-        if (n->NodeType == ntElement && n->Name == AName) return n;
-    return nullptr;
-}
-
 void PlaceBox(TQvGDIRectObject* ABox, const TXmlNode& AElement) {
     ABox->SetCoords(0, Cm(AElement, "left"), Cm(AElement, "top"));
     ABox->Width()->SetAsFloat(Cm(AElement, "width"));
@@ -70,9 +64,7 @@ bool TZv4ConvertDoc::Convert(const std::string& FileName) {
     } catch (const EXmlParseError&) {
         return false; // not a layout file: nothing changed
     }
-    const TXmlNode* root = nullptr;
-    for (const TXmlNode* n : doc.ChildNodes())
-        if (n->NodeType == ntElement && n->Name == kTop) root = n;
+    const TXmlNode* root = doc.ChildNodes().Find(kTop, {ntElement});
     if (!root) return false;
 
     FSVG->Clear();
@@ -127,7 +119,7 @@ TQvGDIObject* TZv4ConvertDoc::DoBox(const TXmlNode& Element) {
 TQvGDIObject* TZv4ConvertDoc::DoExtText(const TXmlNode& Element) {
     TQvGDITextObject* text =
         FSVG->RootSVG()->AddText(Cm(Element, "left"), Cm(Element, "top"), std::string());
-    DoFont(Child(Element, "TFont"), *text->Font());
+    DoFont(Element.Find("TFont", {ntElement}), *text->Font());
     DoExtTextFormat(*text, Element.GetAttr("text"));
     return text;
 }
@@ -135,7 +127,7 @@ TQvGDIObject* TZv4ConvertDoc::DoExtText(const TXmlNode& Element) {
 TQvGDIObject* TZv4ConvertDoc::DoFormula(const TXmlNode& Element) {
     TQvGDITextObject* text = FSVG->RootSVG()->AddText(Cm(Element, "left"),
                                                       Cm(Element, "bottom") - 5, std::string());
-    DoFont(Child(Element, "TFont"), *text->Font());
+    DoFont(Element.Find("TFont", {ntElement}), *text->Font());
     text->Text()->SetExpression(FormulaExpression(Element.GetAttr("formula")));
     return text;
 }

@@ -8,6 +8,7 @@
 // in the same order (visible count, first and last texts), prints the median of each phase
 // (wall clock and CPU time), the peak memory and the ratio ours / peer (at most 1 is the
 // target).
+#include "bench/ColdRun.h"
 #include "graphics/controls/QvFMXListView.h"
 
 #include <QAbstractTableModel>
@@ -17,7 +18,6 @@
 #include <QSortFilterProxyModel>
 #include <QStringMatcher>
 #include <QTableView>
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -222,12 +222,6 @@ TResult RunPeer(const std::vector<TRow>& AData) {
     return r;
 }
 
-long PeakKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Child: one run of one side on one data set, printed as one line for the parent.
 int RunChild(bool AOurs, bool ADistinct) {
     const std::vector<TRow> data = MakeData(ADistinct);
@@ -240,11 +234,11 @@ int RunChild(bool AOurs, bool ADistinct) {
         QLabel label(QStringLiteral("Mottagare"));
         label.grab();
     }
-    const long before = PeakKiB();
+    const long before = coldrun::PeakKb();
     TResult r = AOurs ? RunOurs(data) : RunPeer(data);
     std::printf("%f %f %f %f %f %f %f %f %d %ld %ld\n%s\n%s\n", r.fill, r.filter, r.sort, r.paint,
                 r.fillCpu, r.filterCpu, r.sortCpu, r.paintCpu, r.visible,
-                before, PeakKiB(), r.first.c_str(), r.last.c_str());
+                before, coldrun::PeakKb(), r.first.c_str(), r.last.c_str());
     return 0;
 }
 
@@ -266,16 +260,11 @@ bool RunInChild(const char* ASelf, bool AOurs, bool ADistinct, TResult& AOut) {
     return pclose(pipe) == 0 && ok;
 }
 
-double Median(std::vector<double> AValues) {
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
-
 double MedianOf(const std::vector<TResult>& ARuns, double (*AField)(const TResult&)) {
     std::vector<double> v;
     for (const TResult& r : ARuns)
         v.push_back(AField(r));
-    return Median(v);
+    return coldrun::Median(v);
 }
 
 // Runs both sides kRuns times each, alternating, checks they agree and prints the table.

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -43,6 +44,23 @@ void PrepareDataFolder(const std::string& AData, const char* ATemplate, int ALas
                        "[Doc]\nLast=" + std::to_string(ALast) + "\n" + AMoreIni);
 }
 
+bool HasTemplate(const char* ATemplate) {
+    return fs::exists(SourceFile(std::string("resources/templates/") + ATemplate));
+}
+
+// The main window over a fresh data folder that holds ATemplate and opens its kind first; the
+// messages the window shows are collected in Log.
+struct TKindWindow {
+    apptest::TTempHome Home;
+    apptest::TMessageLog Log;
+    std::unique_ptr<TfrmMain> Window;
+
+    TKindWindow(const char* ATemplate, int ALast, const std::string& AMoreIni = "") {
+        PrepareDataFolder(Home.DataFolder(), ATemplate, ALast, AMoreIni);
+        Window = std::make_unique<TfrmMain>(CreateZorvDoc);
+    }
+};
+
 } // namespace
 
 TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
@@ -59,13 +77,10 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
     QvGDIRegisterServices();
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Template);
-        if (!fs::exists(SourceFile(std::string("resources/templates/") + k.Template)))
-            GTEST_SKIP() << "no template " << k.Template;
-        apptest::TTempHome home;
-        apptest::TMessageLog log;
-        const std::string data = home.DataFolder();
-        PrepareDataFolder(data, k.Template, k.Last, "[Sender]\nName=Åkeri Göteborg\n");
-        TfrmMain window(CreateZorvDoc);
+        if (!HasTemplate(k.Template)) GTEST_SKIP() << "no template " << k.Template;
+        TKindWindow w(k.Template, k.Last, "[Sender]\nName=Åkeri Göteborg\n");
+        TfrmMain& window = *w.Window;
+        const std::string data = w.Home.DataFolder();
         TZorvDoc* doc = window.CurrDoc();
         ASSERT_NE(doc, nullptr);
         ASSERT_EQ(doc->Type_(), k.Kind);
@@ -79,7 +94,7 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
         consignee()->setText("Kund AB");
 
         // "Spara som PDF": the first page, read by poppler.
-        const std::string pdf = home.Path() + "note.pdf";
+        const std::string pdf = w.Home.Path() + "note.pdf";
         const gui::TFileDialogHook old =
             gui::SetFileDialogHook([&pdf](const gui::TFileDialogRequest&) { return pdf; });
         window.findChild<QAction*>("acDocSavePdf")->trigger();
@@ -106,7 +121,7 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
         EXPECT_TRUE(doc->ReadOnly());
         EXPECT_EQ(doc->DocNumber(), number);
         EXPECT_EQ(consignee()->text(), "Kund AB");
-        for (const std::string& m : log.Messages)
+        for (const std::string& m : w.Log.Messages)
             ADD_FAILURE() << m;
     }
 }
@@ -121,12 +136,9 @@ TEST(MainDocuments, TypingACountInTheCMRNoteAndTheDeliveryNoteRaisesNoError) {
     QvGDIRegisterServices();
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Template);
-        if (!fs::exists(SourceFile(std::string("resources/templates/") + k.Template)))
-            GTEST_SKIP() << "no template " << k.Template;
-        apptest::TTempHome home;
-        apptest::TMessageLog log;
-        PrepareDataFolder(home.DataFolder(), k.Template, k.Last);
-        TfrmMain window(CreateZorvDoc);
+        if (!HasTemplate(k.Template)) GTEST_SKIP() << "no template " << k.Template;
+        TKindWindow w(k.Template, k.Last);
+        TfrmMain& window = *w.Window;
         auto* view = window.findChild<TQvSVGImage*>("SVGImage");
         for (const char* name : {"edC2R1", "edC2R2"}) {
             auto* count = view->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly);
@@ -137,7 +149,7 @@ TEST(MainDocuments, TypingACountInTheCMRNoteAndTheDeliveryNoteRaisesNoError) {
                 EXPECT_EQ(count->text(), text);
             }
         }
-        for (const std::string& m : log.Messages)
+        for (const std::string& m : w.Log.Messages)
             ADD_FAILURE() << m;
     }
 }
@@ -152,12 +164,9 @@ TEST(MainDocuments, TheDrawingsButtonsShowTheirCaptionsWhole) {
     QvGDIRegisterServices();
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Template);
-        if (!fs::exists(SourceFile(std::string("resources/templates/") + k.Template)))
-            GTEST_SKIP() << "no template " << k.Template;
-        apptest::TTempHome home;
-        apptest::TMessageLog log; // the waybill's first start tells of its number series
-        PrepareDataFolder(home.DataFolder(), k.Template, k.Last);
-        TfrmMain window(CreateZorvDoc);
+        if (!HasTemplate(k.Template)) GTEST_SKIP() << "no template " << k.Template;
+        TKindWindow w(k.Template, k.Last); // the waybill's first start tells of its number series
+        TfrmMain& window = *w.Window;
         auto* view = window.findChild<TQvSVGImage*>("SVGImage");
         const QList<QPushButton*> buttons =
             view->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
@@ -175,10 +184,8 @@ TEST(MainDocuments, TheDrawingsButtonsShowTheirCaptionsWhole) {
 // in the goods edit (losing it hides the list), so that a double click fills the row.
 TEST(MainDocuments, ADoubleClickOnTheGoodsListFillsTheRow) {
     QvGDIRegisterServices();
-    apptest::TTempHome home;
-    apptest::TMessageLog log;
-    PrepareDataFolder(home.DataFolder(), "QvWaybill.svg", 1);
-    TfrmMain window(CreateZorvDoc);
+    TKindWindow w("QvWaybill.svg", 1);
+    TfrmMain& window = *w.Window;
     ASSERT_NE(DM1, nullptr);
     db::TTable& items = DM1->tblItems;
     items.Insert();
