@@ -15,7 +15,6 @@
 #include "platform/rtl/Streams.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -257,58 +256,7 @@ void TQvGDIWriteSVG::WLine(int ALevel, std::string_view AText) {
 }
 
 void TQvGDIWriteSVG::AppendEscaped(std::string& AOut, std::string_view AText, bool AAttribute) {
-    // Which characters are replaced: bit 1 in attributes, bit 2 in text content.
-    static constexpr std::array<uint8_t, 256> kReplaced = [] {
-        std::array<uint8_t, 256> t{};
-        for (unsigned char c : {'&', '<', '>', '"'})
-            t[c] = 3;
-        t[static_cast<unsigned char>('\'')] = 2;
-        for (unsigned char c : {'\r', '\n', '\t'})
-            t[c] = 1;
-        return t;
-    }();
-    const uint8_t mask = AAttribute ? 1 : 2;
-    size_t start = 0;
-    for (size_t i = 0; i < AText.size(); ++i) {
-        if (!(kReplaced[static_cast<unsigned char>(AText[i])] & mask)) continue;
-        const char* ref;
-        switch (AText[i]) {
-        case '&':
-            ref = "&amp;";
-            break;
-        case '<':
-            ref = "&lt;";
-            break;
-        case '>':
-            ref = "&gt;";
-            break;
-        case '"':
-            ref = "&quot;";
-            break;
-        case '\'':
-            if (AAttribute) continue;
-            ref = "&apos;";
-            break;
-        case '\r':
-            if (!AAttribute) continue;
-            ref = "&#13;";
-            break;
-        case '\n':
-            if (!AAttribute) continue;
-            ref = "&#10;";
-            break;
-        case '\t':
-            if (!AAttribute) continue;
-            ref = "&#9;";
-            break;
-        default:
-            continue;
-        }
-        AOut.append(AText.data() + start, i - start);
-        AOut += ref;
-        start = i + 1;
-    }
-    AOut.append(AText.data() + start, AText.size() - start);
+    XmlEscapeAppend(AOut, AText, AAttribute ? xeCR | xeTabLF : xeApos);
 }
 
 void TQvGDIWriteSVG::AppendTag(std::string& AOut, std::string_view AName,

@@ -102,6 +102,8 @@ enum TXmlEscapeExtra : unsigned {
 };
 // AText with & < > " as entities and the characters AExtra names as references.
 std::string XmlEscape(std::string_view AText, unsigned AExtra);
+// The same appended to AOut.
+void XmlEscapeAppend(std::string& AOut, std::string_view AText, unsigned AExtra);
 
 // Text of bytes that should be UTF-8: well-formed sequences decode as UTF-8, every other
 // byte as its Windows-1252 character. Never fails.

@@ -79,13 +79,21 @@ const char* XmlReference(char AChar, unsigned AExtra) {
 std::string XmlEscape(std::string_view AText, unsigned AExtra) {
     std::string out;
     out.reserve(AText.size());
-    for (char c : AText) {
-        if (const char* ref = XmlReference(c, AExtra))
-            out += ref;
-        else
-            out += c;
-    }
+    XmlEscapeAppend(out, AText, AExtra);
     return out;
+}
+
+// The runs between references are appended whole.
+void XmlEscapeAppend(std::string& AOut, std::string_view AText, unsigned AExtra) {
+    size_t start = 0;
+    for (size_t i = 0; i < AText.size(); ++i) {
+        const char* ref = XmlReference(AText[i], AExtra);
+        if (!ref) continue;
+        AOut.append(AText.data() + start, i - start);
+        AOut += ref;
+        start = i + 1;
+    }
+    AOut.append(AText.data() + start, AText.size() - start);
 }
 
 std::string TXmlAttribute::Escape(std::string_view AValue) {
