@@ -188,7 +188,8 @@ uint64_t HexColor(std::string_view ADigits) {
         else if (c >= 'A' && c <= 'F')
             d = c - 'A' + 10;
         else
-            throw rtl::EConvertError("'$" + std::string(ADigits) + "' is not a valid integer value");
+            throw rtl::EConvertError("'$" + std::string(ADigits) +
+                                     "' is not a valid integer value");
         v = v << 4 | uint64_t(d);
     }
     return v;

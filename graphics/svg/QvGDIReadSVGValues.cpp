@@ -13,8 +13,8 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -560,7 +560,8 @@ void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, const std::strin
         if (args.find_first_of("dp") != std::string_view::npos) {
             plain = std::string(args);
             for (const char* unit : {"deg", "px"})
-                for (size_t at = plain.find(unit); at != std::string::npos; at = plain.find(unit, at))
+                for (size_t at = plain.find(unit); at != std::string::npos;
+                     at = plain.find(unit, at))
                     if (at > 0 && (std::isdigit(static_cast<unsigned char>(plain[at - 1])) ||
                                    plain[at - 1] == '.'))
                         plain.erase(at, std::strlen(unit));
