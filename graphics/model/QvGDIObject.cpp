@@ -62,16 +62,17 @@ void TQvGDIObject::SetId(const std::string& AId) {
         FManager->RemoveKey(FRegKey);
         FRegKey.clear();
     }
-    std::string key = AId.empty() ? std::string() : rtl::LowerCase(AId);
-    if (key.empty() || FManager->HasKey(key)) {
-        // A made id is lower case already.
-        key = FManager->AddMadeId(this);
-        FId->SetRawValue(key);
-    } else {
-        FId->SetRawValue(AId);
-        FManager->AddKey(key, this);
+    if (!AId.empty()) {
+        std::string key = rtl::LowerCase(AId);
+        if (!key.empty() && FManager->TryAddKey(key, this)) {
+            FId->SetRawValue(AId);
+            FRegKey = std::move(key);
+            return;
+        }
     }
-    FRegKey = std::move(key);
+    // An empty or taken id: a made one, lower case already.
+    FRegKey = FManager->AddMadeId(this);
+    FId->SetRawValue(FRegKey);
 }
 
 void TQvGDIObject::HandleIdChanged() {
