@@ -19,7 +19,33 @@ bool Flag(double v) {
     return std::fabs(v) > 1e-5;
 }
 
-constexpr std::string_view CCommandLetters = "MmLlHhVvCcSsQqTtAaZz";
+bool IsCommandLetter(char c) {
+    switch (c) {
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l':
+    case 'H':
+    case 'h':
+    case 'V':
+    case 'v':
+    case 'C':
+    case 'c':
+    case 'S':
+    case 's':
+    case 'Q':
+    case 'q':
+    case 'T':
+    case 't':
+    case 'A':
+    case 'a':
+    case 'Z':
+    case 'z':
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -466,13 +492,23 @@ std::string TQvGDIPath::GetAsString() const {
 // number, a bad arc flag, an incomplete set of arguments) and drops the rest.
 void TQvGDIPath::SetAsString(std::string_view AText) {
     std::string_view text = rtl::TrimView(AText);
-    TDynDoubleArray numbers;
+    // The numbers of one command at a time, in a buffer kept between calls (no allocation per
+    // path once it has grown); a very long path's buffer is not kept.
+    thread_local TDynDoubleArray buffer;
+    TDynDoubleArray& numbers = buffer;
+    struct TRelease {
+        TDynDoubleArray& Numbers;
+        ~TRelease() {
+            if (Numbers.capacity() > 4096) TDynDoubleArray().swap(Numbers);
+        }
+    } release{numbers};
     size_t p = 0;
     while (p < text.size()) {
         const char letter = text[p];
-        if (CCommandLetters.find(letter) == std::string_view::npos) return;
-        size_t next = text.find_first_of(CCommandLetters, p + 1);
-        if (next == std::string_view::npos) next = text.size();
+        if (!IsCommandLetter(letter)) return;
+        size_t next = p + 1;
+        while (next < text.size() && !IsCommandLetter(text[next]))
+            ++next;
         const std::string_view args = rtl::TrimView(text.substr(p + 1, next - p - 1));
         if (letter == 'z' || letter == 'Z') {
             Close();

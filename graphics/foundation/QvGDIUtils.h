@@ -143,6 +143,9 @@ std::string DecodeBase64(std::string_view AText);
 // The numbers of an SVG number list: blanks, line feeds and commas separate, a sign starts a new
 // number, "n%" gives n / 100 * AReference, an item that is not a number gives 0.
 void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference);
+// The same into fixed room: answers the number of items, of which the first AValues.size()
+// are stored.
+size_t SvgStrToFloats(std::string_view AText, std::span<double> AValues, double AReference);
 // Cut at every ASeparator; each part read with XmlStrToFloatDef (default 0). A trailing
 // separator adds no part; an empty text gives an empty array.
 TDynDoubleArray StrToFloatArray(std::string_view AText, char ASeparator);

@@ -52,10 +52,10 @@ size_t ScanNumber(std::string_view s) {
 }
 } // namespace
 
-void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference) {
-    AValues.clear();
-    // Most lists are short (colours, dashes, points of a shape): one allocation, not four.
-    if (!AText.empty() && AValues.capacity() < 8) AValues.reserve(8);
+namespace {
+// Calls AItem with each item of a number list (a percentage as a part of AReference; an item
+// that is no number as 0).
+template <class F> void ForEachListNumber(std::string_view AText, double AReference, F&& AItem) {
     size_t i = 0;
     const size_t n = AText.size();
     while (i < n) {
@@ -68,7 +68,7 @@ void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double
             // Not a number: the item up to the next separator counts as 0.
             while (i < n && !IsListBlank(AText[i]) && AText[i] != ',')
                 ++i;
-            AValues.push_back(0);
+            AItem(0.0);
             continue;
         }
         double v = XmlStrToFloatDef(AText.substr(i, len), 0.0);
@@ -77,8 +77,25 @@ void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double
             v = v / 100 * AReference;
             ++i;
         }
-        AValues.push_back(v);
+        AItem(v);
     }
+}
+} // namespace
+
+void SvgStrToFloatArray(std::string_view AText, TDynDoubleArray& AValues, double AReference) {
+    AValues.clear();
+    // Most lists are short (colours, dashes, points of a shape): one allocation, not four.
+    if (!AText.empty() && AValues.capacity() < 8) AValues.reserve(8);
+    ForEachListNumber(AText, AReference, [&](double AValue) { AValues.push_back(AValue); });
+}
+
+size_t SvgStrToFloats(std::string_view AText, std::span<double> AValues, double AReference) {
+    size_t count = 0;
+    ForEachListNumber(AText, AReference, [&](double AValue) {
+        if (count < AValues.size()) AValues[count] = AValue;
+        ++count;
+    });
+    return count;
 }
 
 TDynDoubleArray StrToFloatArray(std::string_view AText, char ASeparator) {

@@ -175,31 +175,50 @@ uint32_t ColorByte(double AValue) {
     return static_cast<uint32_t>(QvGDIRoundEven(ForkF(AValue, 0, 255)) & 0xFF);
 }
 
-uint64_t HexColor(const std::string& ADigits) {
-    for (char c : ADigits)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            throw rtl::EConvertError("'$" + ADigits + "' is not a valid integer value");
-    return std::stoul(ADigits, nullptr, 16);
+// The value of hexadecimal digits; a character that is no digit raises the conversion error
+// of an integer text.
+uint64_t HexColor(std::string_view ADigits) {
+    uint64_t v = 0;
+    for (char c : ADigits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            throw rtl::EConvertError("'$" + std::string(ADigits) +
+                                     "' is not a valid integer value");
+        v = v << 4 | uint64_t(d);
+    }
+    return v;
 }
 
-bool ParseColorFunction(const std::string& AText, size_t APrefix, size_t ACount, uint64_t& AColor,
+// The items of a channel list into AValues (percentages of AReference); the count of items,
+// which may exceed the room (only the room is filled then).
+size_t ChannelList(std::string_view AText, std::span<double> AValues, double AReference) {
+    return SvgStrToFloats(AText, AValues, AReference);
+}
+
+bool ParseColorFunction(std::string_view AText, size_t APrefix, size_t ACount, uint64_t& AColor,
                         double& AOpacity) {
     if (AText.size() < APrefix + 1) return false;
-    TDynDoubleArray v;
-    SvgStrToFloatArray(AText.substr(APrefix, AText.size() - APrefix - 1), v, 255);
-    if (v.size() != ACount) return false;
+    double v[4];
+    if (ChannelList(AText.substr(APrefix, AText.size() - APrefix - 1), v, 255) != ACount)
+        return false;
     AColor = (ColorByte(v[0]) << 16) | (ColorByte(v[1]) << 8) | ColorByte(v[2]);
     if (ACount == 4) AOpacity = v[3];
     return true;
 }
 // "hsl(h, s%, l%)" / "hsla(h, s%, l%, a)": the hue in degrees, saturation and lightness in
 // percent (read against 100).
-bool ParseHslFunction(const std::string& AText, size_t APrefix, size_t ACount, uint64_t& AColor,
+bool ParseHslFunction(std::string_view AText, size_t APrefix, size_t ACount, uint64_t& AColor,
                       double& AOpacity) {
     if (AText.size() < APrefix + 1) return false;
-    TDynDoubleArray v;
-    SvgStrToFloatArray(AText.substr(APrefix, AText.size() - APrefix - 1), v, 100);
-    if (v.size() != ACount) return false;
+    double v[4];
+    if (ChannelList(AText.substr(APrefix, AText.size() - APrefix - 1), v, 100) != ACount)
+        return false;
     double h = std::fmod(std::fmod(v[0], 360) + 360, 360) / 360;
     double sat = ForkF(v[1] / 100, 0, 1), l = ForkF(v[2] / 100, 0, 1);
     double q = l < 0.5 ? l * (1 + sat) : l + sat - l * sat, p = 2 * l - q;
@@ -217,20 +236,46 @@ bool ParseHslFunction(const std::string& AText, size_t APrefix, size_t ACount, u
 }
 } // namespace
 
-bool ParseColorValue(const std::string& AText, uint64_t& AColor, double& AOpacity) {
+namespace {
+// A colour keyword in any case: 0x00RRGGBB, or QvGDIColorUnset for another text.
+uint64_t KeywordColor(std::string_view AText) {
+    const auto& keywords = G_QVRHHTMLColors();
+    char lower[24]; // longer than every keyword
+    if (AText.size() <= sizeof lower) {
+        bool ascii = true;
+        for (size_t i = 0; i < AText.size(); ++i) {
+            const char c = AText[i];
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+        }
+        if (ascii) {
+            const auto it = keywords.find(std::string_view(lower, AText.size()));
+            return it != keywords.end() ? it->second : QvGDIColorUnset;
+        }
+    }
+    // Letters outside ASCII may lower-case to ASCII ones.
+    const auto it = keywords.find(rtl::LowerCase(AText));
+    return it != keywords.end() ? it->second : QvGDIColorUnset;
+}
+} // namespace
+
+bool ParseColorValue(std::string_view AText, uint64_t& AColor, double& AOpacity) {
     AColor = QvGDIColorUnset;
     AOpacity = 1;
     if (AText.empty()) return false;
     if (AText.size() == 7 && AText[0] == '#') {
         AColor = HexColor(AText.substr(1));
     } else if (AText.size() == 4 && AText[0] == '#') {
-        AColor = HexColor({AText[1], AText[1], AText[2], AText[2], AText[3], AText[3]});
+        const char d[] = {AText[1], AText[1], AText[2], AText[2], AText[3], AText[3]};
+        AColor = HexColor({d, 6});
     } else if (AText.size() == 9 && AText[0] == '#') { // #rrggbbaa
         AColor = HexColor(AText.substr(1, 6));
         AOpacity = double(HexColor(AText.substr(7, 2))) / 255;
     } else if (AText.size() == 5 && AText[0] == '#') { // #rgba
-        AColor = HexColor({AText[1], AText[1], AText[2], AText[2], AText[3], AText[3]});
-        AOpacity = double(HexColor({AText[4], AText[4]})) / 255;
+        const char d[] = {AText[1], AText[1], AText[2], AText[2], AText[3], AText[3]};
+        AColor = HexColor({d, 6});
+        const char a[] = {AText[4], AText[4]};
+        AOpacity = double(HexColor({a, 2})) / 255;
     } else if (AText.starts_with("hsl(")) {
         ParseHslFunction(AText, 4, 3, AColor, AOpacity);
     } else if (AText.starts_with("hsla(")) {
@@ -241,12 +286,10 @@ bool ParseColorValue(const std::string& AText, uint64_t& AColor, double& AOpacit
         ParseColorFunction(AText, 4, 3, AColor, AOpacity);
     } else if (AText.starts_with("rgba(")) {
         ParseColorFunction(AText, 5, 4, AColor, AOpacity);
-    } else {
-        const auto& keywords = G_QVRHHTMLColors();
-        if (auto it = keywords.find(rtl::LowerCase(AText)); it != keywords.end())
-            AColor = it->second;
-        else if (AText == "none")
-            AColor = QvGDIColorNone;
+    } else if (const uint64_t keyword = KeywordColor(AText); keyword != QvGDIColorUnset) {
+        AColor = keyword;
+    } else if (AText == "none") {
+        AColor = QvGDIColorNone;
     }
     return AColor != QvGDIColorUnset;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Integer and enumerated kinds ------------------------------------------------------------
@@ -148,7 +149,7 @@ inline constexpr uint64_t QvGDIColorUnset = 0xF0000000;
 // Reads the CSS colour forms of SVG: "#rrggbb", "#rgb", "rgb(r,g,b)", "rgba(r,g,b,a)", the
 // colour keywords (any case), "none"; "currentColor" and anything else give no colour.
 // True when AColor was set. A "#" text with non-hexadecimal digits raises a conversion error.
-bool ParseColorValue(const std::string& AText, uint64_t& AColor, double& AOpacity);
+bool ParseColorValue(std::string_view AText, uint64_t& AColor, double& AOpacity);
 
 class TQvGDIValueColor : public TQvGDIValue {
 public:

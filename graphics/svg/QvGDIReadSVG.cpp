@@ -30,7 +30,7 @@ enum : uint8_t {
 };
 
 // A colour text that raises a conversion error counts as no colour.
-bool TryParseColor(const std::string& AText, uint64_t& AColor, double& AOpacity) {
+bool TryParseColor(std::string_view AText, uint64_t& AColor, double& AOpacity) {
     try {
         return ParseColorValue(AText, AColor, AOpacity);
     } catch (const std::exception&) {
@@ -281,7 +281,7 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         !paint.empty() && paint != "inherit") {
         uint64_t color = 0;
         double alpha = 1;
-        props.FillAlpha = TryParseColor(std::string(paint), color, alpha) && color != QvGDIColorNone
+        props.FillAlpha = TryParseColor(paint, color, alpha) && color != QvGDIColorNone
                               ? std::clamp(alpha, 0.0, 1.0)
                               : 1;
     }

@@ -226,7 +226,7 @@ private:
         uint64_t Color = 0;
         double Opacity = 1;
     };
-    static TColorRead ReadColor(const std::string& AText);
+    static TColorRead ReadColor(std::string_view AText);
     void SetColor(TQvGDIValueColor* AColor, const std::string& AText,
                   const TColorRead& ARead) const;
     bool Load(const std::function<void()>& AWalk);

@@ -13,8 +13,8 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -416,9 +416,41 @@ std::string SvgColorText(std::string_view AText) {
 
 } // namespace
 
-TQvGDIReadSVG::TColorRead TQvGDIReadSVG::ReadColor(const std::string& AText) {
+namespace {
+
+bool EqualsAsciiNoCase(std::string_view A, std::string_view ALower) {
+    if (A.size() != ALower.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i) {
+        const char c = A[i] >= 'A' && A[i] <= 'Z' ? char(A[i] + 32) : A[i];
+        if (c != ALower[i]) return false;
+    }
+    return true;
+}
+
+// Whether the model's parser reads the text as SvgColorText gives it: a name or "#" form
+// (not "currentColor" or "rebeccapurple" in any case), or "rgb(" / "rgba(" in lower case whose
+// channels hold no percentage and no alpha after a "/" (the form that text keeps).
+bool IsPlainColorText(std::string_view AText) {
+    const size_t open = AText.find('(');
+    if (open == std::string_view::npos)
+        return !EqualsAsciiNoCase(AText, "currentcolor") &&
+               !EqualsAsciiNoCase(AText, "rebeccapurple");
+    return (AText.starts_with("rgb(") || AText.starts_with("rgba(")) && AText.back() == ')' &&
+           AText.find_first_of("%/") == std::string_view::npos;
+}
+
+} // namespace
+
+TQvGDIReadSVG::TColorRead TQvGDIReadSVG::ReadColor(std::string_view AText) {
     TColorRead r;
-    const std::string text = SvgColorText(AText);
+    // Most colours are plain: they are parsed as they stand, without a normalised copy.
+    const std::string_view trimmed = rtl::TrimView(AText);
+    std::string normal;
+    std::string_view text = trimmed;
+    if (!IsPlainColorText(trimmed)) {
+        normal = SvgColorText(AText);
+        text = normal;
+    }
     if (text == "currentColor") {
         r.Current = true;
         return r;
@@ -528,7 +560,8 @@ void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, const std::strin
         if (args.find_first_of("dp") != std::string_view::npos) {
             plain = std::string(args);
             for (const char* unit : {"deg", "px"})
-                for (size_t at = plain.find(unit); at != std::string::npos; at = plain.find(unit, at))
+                for (size_t at = plain.find(unit); at != std::string::npos;
+                     at = plain.find(unit, at))
                     if (at > 0 && (std::isdigit(static_cast<unsigned char>(plain[at - 1])) ||
                                    plain[at - 1] == '.'))
                         plain.erase(at, std::strlen(unit));

@@ -378,27 +378,54 @@ TVRKDocSVG::TNameKind TVRKDocSVG::ResolveName(const TQvXmlNode& ANode,
     return TNameKind::Dialect;
 }
 
+namespace {
+
+// Whether an element's name may read as "style": the name itself or under a prefix.
+bool MayBeStyle(std::string_view AName) {
+    return AName.size() >= 5 && AName.ends_with("style") &&
+           (AName.size() == 5 || AName[AName.size() - 6] == ':');
+}
+
+} // namespace
+
+// The walk before the real one looks at names only; an element that may be a style element is
+// then checked as the real walk would meet it: it and every element around it must be elements
+// of the drawing (the walk does not enter foreign or unknown elements).
 void TVRKDocSVG::ReadSheets(const TQvXmlNodeList& ANodes) {
+    std::vector<const TQvXmlNode*> path;
+    FindSheets(ANodes, path);
+}
+
+void TVRKDocSVG::FindSheets(const TQvXmlNodeList& ANodes, std::vector<const TQvXmlNode*>& APath) {
     for (const auto& node : ANodes) {
         if (node->NodeType != ntElement) continue;
-        const size_t pushed = PushNamespaces(*node);
-        std::string_view name;
-        TSVGObjectType type;
-        if (ResolveName(*node, name) == TNameKind::Dialect && FindElement(name, type)) {
-            if (type == sotStyle) {
-                // The sheet is the element's own text and the content of its text and CDATA
-                // children, so a sheet wrapped in a CDATA section is read too.
-                std::string css = node->Text;
-                for (const auto& child : node->ChildNodes) {
-                    if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
-                }
-                FSheet.Parse(css);
-                HandleCSS(css);
-            }
-            ReadSheets(node->ChildNodes);
-        }
-        PopNamespaces(pushed);
+        if (MayBeStyle(node->Name)) ReadSheet(*node, APath);
+        if (node->ChildNodes.Count() == 0) continue;
+        APath.push_back(node);
+        FindSheets(node->ChildNodes, APath);
+        APath.pop_back();
     }
+}
+
+void TVRKDocSVG::ReadSheet(const TQvXmlNode& ANode, std::span<const TQvXmlNode* const> AAround) {
+    FNamespaces.clear();
+    auto reads = [this](const TQvXmlNode& AElement, TSVGObjectType& AType) {
+        PushNamespaces(AElement);
+        std::string_view name;
+        return ResolveName(AElement, name) == TNameKind::Dialect && FindElement(name, AType);
+    };
+    TSVGObjectType type;
+    for (const TQvXmlNode* outer : AAround)
+        if (!reads(*outer, type)) return;
+    if (!reads(ANode, type) || type != sotStyle) return;
+    // The sheet is the element's own text and the content of its text and CDATA children, so a
+    // sheet wrapped in a CDATA section is read too.
+    std::string css = ANode.Text;
+    for (const auto& child : ANode.ChildNodes) {
+        if (child->NodeType == ntCData || child->NodeType == ntText) css += child->Text;
+    }
+    FSheet.Parse(css);
+    HandleCSS(css);
 }
 
 namespace {

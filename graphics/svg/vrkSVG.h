@@ -111,6 +111,10 @@ private:
     // Reads the sheets of all style elements before the walk, so that a rule applies to the
     // elements before its sheet too.
     void ReadSheets(const TQvXmlNodeList& ANodes);
+    void FindSheets(const TQvXmlNodeList& ANodes, std::vector<const TQvXmlNode*>& APath);
+    // Reads the sheet of the element when it is a style element the walk meets (AAround: the
+    // elements around it, outermost first).
+    void ReadSheet(const TQvXmlNode& ANode, std::span<const TQvXmlNode* const> AAround);
 
     // The open elements as selectors see them.
     std::span<const TSvgStyleElement> StyleChain() const { return {FStyleChain.data(), FDepth}; }

@@ -49,8 +49,12 @@ std::string ValueToText(const TFieldValue& v, TFieldType type, const rtl::TForma
 }
 
 const TFieldValue& TField::Value() const {
-    if (FIndex < 0) throw EDatabaseError("Field '" + FDef.Name + "' not found");
+    if (FIndex < 0) ThrowNotFound();
     return FTable->FieldValue(FIndex);
+}
+
+void TField::ThrowNotFound() const {
+    throw EDatabaseError("Field '" + FDef.Name + "' not found");
 }
 
 void TField::Set(TFieldValue v) {

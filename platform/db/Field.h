@@ -78,6 +78,7 @@ public:
 
 private:
     friend class TTable;
+    [[noreturn]] void ThrowNotFound() const;
     void Set(TFieldValue v);
 
     TTable* FTable;

@@ -123,9 +123,17 @@ double TSqlStmt::ColumnDouble(int col) const {
     return sqlite3_column_double(FStmt, col);
 }
 std::string TSqlStmt::ColumnText(int col) const {
+    return std::string(ColumnTextView(col));
+}
+
+std::string_view TSqlStmt::ColumnTextView(int col) const {
+    return ColumnTextOrNull(col).value_or(std::string_view());
+}
+
+std::optional<std::string_view> TSqlStmt::ColumnTextOrNull(int col) const {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, col));
-    return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(FStmt, col)))
-             : std::string();
+    if (!p) return std::nullopt;
+    return std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(FStmt, col)));
 }
 
 std::string QuoteIdent(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,10 @@ public:
     std::int64_t ColumnInt(int col) const;
     double ColumnDouble(int col) const;
     std::string ColumnText(int col) const;
+    // The text of a column, valid until the next Step or Reset.
+    std::string_view ColumnTextView(int col) const;
+    // The same, or nothing for NULL (also for a BLOB of no bytes).
+    std::optional<std::string_view> ColumnTextOrNull(int col) const;
 
 private:
     TSqlConn& FConn;

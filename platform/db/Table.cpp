@@ -91,17 +91,43 @@ std::vector<std::string> SplitFields(std::string_view list) {
     return out;
 }
 
-TFieldValue ReadColumn(const TSqlStmt& s, int col) {
+// Reads a column into AValue; a text goes into the string AValue already holds, so that a
+// buffer refilled row after row keeps its strings' memory.
+void ReadColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
     switch (s.ColumnType(col)) {
     case SQLITE_INTEGER:
-        return s.ColumnInt(col);
+        AValue = s.ColumnInt(col);
+        break;
     case SQLITE_FLOAT:
-        return s.ColumnDouble(col);
+        AValue = s.ColumnDouble(col);
+        break;
     case SQLITE_NULL:
-        return std::monostate{};
+        AValue = std::monostate{};
+        break;
     default:
-        return s.ColumnText(col);
+        if (auto* text = std::get_if<std::string>(&AValue))
+            text->assign(s.ColumnTextView(col));
+        else
+            AValue.emplace<std::string>(s.ColumnTextView(col));
     }
+}
+
+// A column of TEXT affinity (a string field) holds text or NULL: read without asking its type,
+// one call to the library fewer per field.
+void ReadTextColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
+    const std::optional<std::string_view> text = s.ColumnTextOrNull(col);
+    if (!text)
+        AValue = std::monostate{};
+    else if (auto* held = std::get_if<std::string>(&AValue))
+        held->assign(*text);
+    else
+        AValue.emplace<std::string>(*text);
+}
+
+TFieldValue ReadColumn(const TSqlStmt& s, int col) {
+    TFieldValue value;
+    ReadColumn(s, col, value);
+    return value;
 }
 
 } // namespace
@@ -286,6 +312,7 @@ void TTable::Close() {
     FRecord.clear();
     FSaved.clear();
     FBuf.clear();
+    FBufCount = 0;
     FHasRecord = false;
     FEof = FBof = true;
     FRecNo = 0;
@@ -363,10 +390,8 @@ void TTable::PrepareStatements() {
     FStmts = std::move(s);
 }
 
-void TTable::CheckActive() const {
-    if (!Active())
-        throw EDatabaseError("Cannot perform this operation on a closed table '" + FTableName +
-                             "'");
+void TTable::ThrowClosed() const {
+    throw EDatabaseError("Cannot perform this operation on a closed table '" + FTableName + "'");
 }
 
 // Leaves insert or edit state before the cursor moves: posts a changed record, drops an
@@ -385,29 +410,38 @@ void TTable::CheckBrowse() {
 bool TTable::FetchBatch(TSqlStmt& stmt, bool bindKey, std::int64_t key, bool forward) {
     TSqlReset reset(stmt);
     if (bindKey) stmt.BindInt(1, key);
-    FBuf.clear();
-    const int cols = FieldCount();
+    FBufCount = 0;
+    const auto cols = static_cast<std::size_t>(FieldCount());
     while (stmt.Step()) {
-        TRecord rec(static_cast<std::size_t>(cols));
-        for (int i = 0; i < cols; ++i)
-            rec[static_cast<std::size_t>(i)] = ReadColumn(stmt, i + 1);
-        FBuf.emplace_back(stmt.ColumnInt(0), std::move(rec));
+        // The rows of the last batch are overwritten in place.
+        if (FBufCount == FBuf.size()) FBuf.emplace_back();
+        auto& [rowKey, rec] = FBuf[FBufCount++];
+        rowKey = stmt.ColumnInt(0);
+        rec.resize(cols);
+        for (std::size_t i = 0; i < cols; ++i) {
+            if (FFieldOrder[i]->DataType() == TFieldType::ftString)
+                ReadTextColumn(stmt, static_cast<int>(i) + 1, rec[i]);
+            else
+                ReadColumn(stmt, static_cast<int>(i) + 1, rec[i]);
+        }
     }
     FBufPos = 0;
     FBufForward = forward;
-    return !FBuf.empty();
+    return FBufCount > 0;
 }
 
+// A buffered row is taken once (the buffer is read in one direction and fetched again on a
+// turn), so it is swapped in: the old record's strings keep their memory for the next batch.
 void TTable::TakeBufferRow() {
     FKey = FBuf[FBufPos].first;
-    FRecord = FBuf[FBufPos].second;
+    FRecord.swap(FBuf[FBufPos].second);
     FHasRecord = true;
 }
 
 bool TTable::LoadKey(std::int64_t key) {
     if (!FetchBatch(*FStmts->ById, true, key, true)) return false;
     TakeBufferRow();
-    FBuf.clear();
+    FBufCount = 0;
     return true;
 }
 
@@ -416,11 +450,11 @@ void TTable::SetEmpty() {
     FHasRecord = false;
     FEof = FBof = true;
     FRecNo = 0;
-    FBuf.clear();
+    FBufCount = 0;
 }
 
 void TTable::Invalidate() {
-    FBuf.clear();
+    FBufCount = 0;
 }
 
 void TTable::First() {
@@ -447,7 +481,7 @@ void TTable::Next() {
         FEof = true;
         return;
     }
-    if (FBufForward && FBufPos + 1 < FBuf.size()) {
+    if (FBufForward && FBufPos + 1 < FBufCount) {
         ++FBufPos;
     } else if (!FetchBatch(*FStmts->After, true, FKey, true)) {
         FEof = true;
@@ -464,7 +498,7 @@ void TTable::Prior() {
         FBof = true;
         return;
     }
-    if (!FBufForward && FBufPos + 1 < FBuf.size()) {
+    if (!FBufForward && FBufPos + 1 < FBufCount) {
         ++FBufPos;
     } else if (!FetchBatch(*FStmts->Before, true, FKey, false)) {
         FBof = true;
@@ -539,11 +573,6 @@ void TTable::Refresh() {
 }
 
 // ---------------------------------------------------------------- changes
-
-const TFieldValue& TTable::FieldValue(int index) const {
-    CheckActive();
-    return FRecord.at(static_cast<std::size_t>(index));
-}
 
 void TTable::SetFieldValue(int index, TFieldValue v) {
     CheckActive();

@@ -140,9 +140,15 @@ private:
     using TRecord = std::vector<TFieldValue>;
     struct TStatements;
 
-    const TFieldValue& FieldValue(int index) const;
+    const TFieldValue& FieldValue(int index) const {
+        CheckActive();
+        return FRecord.at(static_cast<std::size_t>(index));
+    }
     void SetFieldValue(int index, TFieldValue v);
-    void CheckActive() const;
+    void CheckActive() const {
+        if (!Active()) ThrowClosed();
+    }
+    [[noreturn]] void ThrowClosed() const;
     void CheckBrowse();
     void ReadStructure();
     void PrepareStatements();
@@ -177,7 +183,8 @@ private:
     bool FEof = true, FBof = true;
     int FRecNo = 0; // 0 when not known
     // Read-ahead: records after the current one in the direction of travel.
-    std::vector<std::pair<std::int64_t, TRecord>> FBuf;
+    std::vector<std::pair<std::int64_t, TRecord>> FBuf; // its first FBufCount rows are valid
+    std::size_t FBufCount = 0;
     std::size_t FBufPos = 0;
     bool FBufForward = true;
 };

@@ -222,6 +222,12 @@ TEST(ColorText, ParseColorValue) {
         {"rgb(1,2)", false, QvGDIColorUnset, 1},
         {"", false, QvGDIColorUnset, 1},
         {"nocolour", false, QvGDIColorUnset, 1},
+        {"#AaBbCc80", true, 0xAABBCC, 0x80 / 255.0},
+        {"LightGoldenRodYellow", true, 0xFAFAD2, 1},
+        {"lightgoldenrodyellowx", false, QvGDIColorUnset, 1},
+        {"rgb(1,2,3,4)", false, QvGDIColorUnset, 1},
+        {"rgba(1,2,3,0.5,6)", false, QvGDIColorUnset, 1},
+        {"hsl(120,100%,25%,1)", false, QvGDIColorUnset, 1},
     };
     for (const auto& c : cases) {
         uint64_t color = 0;
@@ -233,6 +239,12 @@ TEST(ColorText, ParseColorValue) {
     uint64_t color = 0;
     double opacity = 0;
     EXPECT_THROW(ParseColorValue("#zzzzzz", color, opacity), rtl::EConvertError);
+    try {
+        ParseColorValue("#12345g", color, opacity);
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'$12345g' is not a valid integer value");
+    }
 }
 
 TEST(ColorText, ValueKeepsItsColourOnBadText) {

@@ -99,6 +99,15 @@ TEST_F(ReadSvgValues, Colours) {
         {"rgb(100%,0%,0%)", 0xFF0000},
         {"rgb(300,-5,0)", 0xFF0000},
         {"rgb(1,2)", 0},
+        // Texts read as they stand and texts normalised first must agree.
+        {" rgb(1,2,3) ", 0x010203},
+        {"RGB(1, 2, 3)", 0x010203},
+        {"rgb(1 2 3 / 50%)", 0x010203},
+        {"rgb(10%,20,30)", 0},        // percentages and numbers mixed
+        {"rgb(1,2,3", 0},             // no closing parenthesis
+        {"rgb(1,2,3,4)", 0},          // a fourth channel without "rgba"
+        {"ReBeccaPurple", 0x663399},
+        {" LightGoldenRodYellow ", 0xFAFAD2},
     };
     TQvGDIRectObject* rect = Manager.RootSVG()->AddRect();
     TQvGDIValueColor* c = rect->Fill()->Color();
@@ -109,6 +118,9 @@ TEST_F(ReadSvgValues, Colours) {
     }
     // Outside any element "currentColor" is the initial colour, black.
     Reader.DoColor(c, "currentColor");
+    EXPECT_EQ(c->Value(), 0u);
+    c->SetValue(0x123456);
+    Reader.DoColor(c, "CurrentCOLOR");
     EXPECT_EQ(c->Value(), 0u);
     double opacity = 0;
     Reader.DoColor(c, "rgba(0,0,255,0.5)", opacity);

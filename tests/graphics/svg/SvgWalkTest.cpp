@@ -151,6 +151,32 @@ TEST(SvgWalk, Namespaces) {
         EXPECT_EQ(Walk(c.svg), c.calls) << c.svg;
 }
 
+// A sheet is read where the walk would meet its element: not inside unknown or foreign
+// elements, and only under a prefix bound to the SVG namespace.
+TEST(SvgWalk, SheetsOnlyWhereTheWalkGoes) {
+    const std::string svgNs = "http://www.w3.org/2000/svg";
+    struct Case {
+        std::string svg;
+        Calls css;
+    } cases[] = {
+        {"<svg><metadata><style>a{}</style></metadata><Rect><style>b{}</style></Rect>"
+         "<g><g><style>c{}</style></g></g><switch><style>d{}</style></switch></svg>",
+         {"css c{}"}},
+        {"<svg xmlns='" + svgNs + "'><x:style xmlns:x='" + svgNs + "'>a{}</x:style>"
+         "<y:style xmlns:y='http://y'>b{}</y:style><g xmlns='http://x'><style>c{}</style></g>"
+         "<mystyle>d{}</mystyle><style>e{}</style></svg>",
+         {"css a{}", "css e{}"}},
+        {"<svg><style>a{}</style><g><style><![CDATA[b{}]]></style></g></svg>",
+         {"css a{}", "css b{}"}},
+    };
+    for (const Case& c : cases) {
+        Calls css;
+        for (const std::string& call : Walk(c.svg))
+            if (call.starts_with("css ")) css.push_back(call);
+        EXPECT_EQ(css, c.css) << c.svg;
+    }
+}
+
 TEST(SvgWalk, AttributeKindsInDocumentOrderThenStyle) {
     class TKinds : public TVRKDocSVG {
     public:

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using namespace db;
@@ -127,6 +128,52 @@ TEST_F(TableTest, WalkForwardAndBackwardAcrossBatches) {
     EXPECT_EQ(t.FieldByName("Name").AsString(), "n78");
     EXPECT_FALSE(t.FindKey(999));
     EXPECT_EQ(t.FieldByName("Id").AsInteger(), 78);
+}
+
+// Texts read back as written, whatever the record before held in their place: long texts
+// (kept outside the string), empty texts and NULLs, across batches and on turns of direction.
+TEST_F(TableTest, TextsSurviveWalksAndTurns) {
+    TTable t;
+    CreateAndOpen(t);
+    auto text = [](int i) -> std::optional<std::string> {
+        if (i % 3 == 0) return std::nullopt;
+        if (i % 3 == 1) return std::string();
+        return "receiver number " + std::to_string(i) + std::string(i % 40, 'x');
+    };
+    t.StartTransaction();
+    for (int i = 1; i <= 150; ++i) {
+        t.Insert();
+        if (auto v = text(i)) t.FieldByName("To").SetAsString(*v);
+        t.Post();
+    }
+    t.Commit();
+    auto expectRow = [&](int i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(t.FieldByName("Id").AsInteger(), i);
+        const std::optional<std::string> v = text(i);
+        EXPECT_EQ(t.FieldByName("To").IsNull(), !v);
+        EXPECT_EQ(t.FieldByName("To").AsString(), v.value_or(""));
+    };
+    int i = 0;
+    for (t.First(); !t.Eof(); t.Next())
+        expectRow(++i);
+    EXPECT_EQ(i, 150);
+    ASSERT_TRUE(t.FindKey(100));
+    for (int k = 99; k >= 60; --k) { // back across a batch boundary, then forward again
+        t.Prior();
+        expectRow(k);
+    }
+    for (int k = 61; k <= 130; ++k) {
+        t.Next();
+        expectRow(k);
+    }
+    t.Edit();
+    t.FieldByName("To").SetAsString("changed");
+    t.Cancel();
+    expectRow(130);
+    for (t.Last(), i = 150; !t.Bof(); t.Prior())
+        expectRow(i--);
+    EXPECT_EQ(i, 0);
 }
 
 TEST_F(TableTest, InsertEditCancelDelete) {
