@@ -263,9 +263,46 @@ bool ShortDecimal(std::string_view t, char ADecimal, double& x) {
     return true;
 }
 
+// The common case in one pass: blanks, a sign, at most 15 digits with one decimal separator,
+// blanks. Reads the same double as CheckNumber and ShortDecimal; false for any other text,
+// which the full path then reads.
+bool PlainDecimal(std::string_view s, char ADecimal, double& x) {
+    static constexpr double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end && IsBlank(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    int64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + (c - '0');
+            if (fraction >= 0) ++fraction;
+        } else if (c == ADecimal && fraction < 0) {
+            fraction = 0;
+        } else {
+            break;
+        }
+    }
+    if (count == 0) return false;
+    while (p < end && IsBlank(*p))
+        ++p;
+    if (p != end) return false;
+    const double v = static_cast<double>(digits) / pow10[fraction > 0 ? fraction : 0];
+    x = negative ? -v : v;
+    return true;
+}
+
 // Parses a number of the checked syntax; ADecimal is replaced by '.' first. T is double or
 // long double.
 template <typename T> bool ParseNumber(std::string_view AText, char ADecimal, T& x) {
+    if constexpr (std::is_same_v<T, double>)
+        if (PlainDecimal(AText, ADecimal, x)) return true;
     std::string_view t = CheckNumber(AText, ADecimal);
     if (t.empty()) return false;
     if constexpr (std::is_same_v<T, double>)

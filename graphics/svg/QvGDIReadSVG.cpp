@@ -154,7 +154,7 @@ void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     FHasChildElements = false;
     for (const auto& child : ANode->ChildNodes)
         if (child->NodeType == ntElement) FHasChildElements = true;
-    TQvXmlNode* desc = ANode->Find("desc", {ntElement});
+    TQvXmlNode* desc = FHasChildElements ? ANode->Find("desc", {ntElement}) : nullptr;
     FDescription = desc && !rtl::TrimView(desc->Text).empty() ? desc->Text : std::string();
     PushInherited(AObject);
     PushVisibility(ANode, AObject);
@@ -256,14 +256,20 @@ void TQvGDIReadSVG::HandleUnknown(TQvXmlNode* ANode) {
 // "color", "fill-rule", markers ..., else its parent's ("color" black and "nonzero" at the
 // root); "currentColor" paints take the colour.
 void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
-    TInheritedProps props = FInherited.empty() ? TInheritedProps() : FInherited.back();
+    // The parent's properties, changed in place by what the element gives.
+    const int depth = int(FInherited.size());
+    if (FInherited.empty())
+        FInherited.emplace_back();
+    else
+        FInherited.push_back(FInherited.back());
+    TInheritedProps& props = FInherited.back();
     const std::string& text = AEl->AttributeValue(satColor);
     uint64_t own = 0;
     double opacity = 1;
     if (!text.empty() && text != "inherit" && text != "currentColor" &&
         TryParseColor(text, own, opacity) && own != QvGDIColorNone) {
         props.Color = own;
-        props.ColorDepth = int(FInherited.size());
+        props.ColorDepth = depth;
     }
     const std::string& rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
@@ -289,17 +295,17 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         if (anchor == "start" || anchor == "middle" || anchor == "end")
             props.Anchor = anchor == "start" ? 0 : anchor == "middle" ? 1 : 2;
     }
+    // Against the parent's size, which the entry still holds.
     if (const std::string& size = AEl->AttributeValue(satFontSize); !size.empty())
         props.FontSize = FontSizeOf(size);
     const TSVGAttributeType markers[] = {satMarkerStart, satMarkerMid, satMarkerEnd};
     for (size_t i = 0; i < props.Markers.size(); ++i) {
-        const std::string text = rtl::Trim(AEl->AttributeValue(markers[i]));
+        const std::string_view text = rtl::TrimView(AEl->AttributeValue(markers[i]));
         if (!text.empty() && text != "inherit") props.Markers[i] = text == "none" ? "" : text;
     }
     // Not inherited: "inherit" on a stop takes its gradient's own value.
     if (const std::string& stop = AEl->AttributeValue(satStopColor); stop != "inherit")
         props.StopColor = stop;
-    FInherited.push_back(props);
     if (AEl->Type_() == sotSVG) SetViewport(AEl);
 }
 
@@ -353,12 +359,12 @@ double TQvGDIReadSVG::CurrentFontSize() const {
 
 // A "font-size" text in pixels against the parent's size; the parent's size for a text that
 // is no size.
-double TQvGDIReadSVG::FontSizeOf(const std::string& AText) const {
+double TQvGDIReadSVG::FontSizeOf(std::string_view AText) const {
     static const std::pair<const char*, double> keywords[] = {
         {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
         {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
     const double parent = CurrentFontSize();
-    const std::string text = rtl::Trim(AText);
+    const std::string_view text = rtl::TrimView(AText);
     for (const auto& [name, px] : keywords)
         if (text == name) return px;
     if (text == "larger") return parent * 1.2;
@@ -429,8 +435,7 @@ void TQvGDIReadSVG::EndText() {
     TQvGDIGroupObject* group = CurrGroup();
     auto* text = dynamic_cast<TQvGDITextObject*>(group->Last());
     if (!text || text->Type() != qgotText) return;
-    if (HasOption(qgrsoDeleteEmptyTexts) && text->GetPlainText().empty() &&
-        !HasTextFormula(text)) {
+    if (HasOption(qgrsoDeleteEmptyTexts) && text->GetPlainText().empty() && !HasTextFormula(text)) {
         group->Delete(group->Count() - 1);
         return;
     }

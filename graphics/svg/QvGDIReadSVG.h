@@ -187,10 +187,10 @@ public:
     void DoValue(TQvGDIValueMatrix* AMatrix, const std::string& AText) const;
     void DoValue(TQvGDIValue3dPoint* APoint, const TSVGObject* AElement, bool APointsAt) const;
     // Colours; the first form gives the opacity of an "rgba(" text (1 otherwise).
-    void DoColor(TQvGDIValueColor* AColor, const std::string& AText, double& AOpacity) const;
-    void DoColor(TQvGDIValueColor* AColor, const std::string& AText) const;
+    void DoColor(TQvGDIValueColor* AColor, std::string_view AText, double& AOpacity) const;
+    void DoColor(TQvGDIValueColor* AColor, std::string_view AText) const;
     // Whether AText is a colour, "none" or "currentColor".
-    static bool IsColorText(const std::string& AText);
+    static bool IsColorText(std::string_view AText);
     // "url(...)" -> the bare id (quotes and a leading "#" removed); false for another text.
     static bool DoURL(std::string& AText);
     // The same, with the text after the reference (a fallback colour) in AFallback.
@@ -227,8 +227,7 @@ private:
         double Opacity = 1;
     };
     static TColorRead ReadColor(std::string_view AText);
-    void SetColor(TQvGDIValueColor* AColor, const std::string& AText,
-                  const TColorRead& ARead) const;
+    void SetColor(TQvGDIValueColor* AColor, std::string_view AText, const TColorRead& ARead) const;
     bool Load(const std::function<void()>& AWalk);
     // The group on top of the group stack; the drawing's root when none is open.
     TQvGDIGroupObject* CurrGroup() const;
@@ -305,7 +304,7 @@ private:
     double RootFontSize() const;
     // The font size of the element being read, in pixels.
     double CurrentFontSize() const;
-    double FontSizeOf(const std::string& AText) const;
+    double FontSizeOf(std::string_view AText) const;
     // The viewport that an svg element sets up for its content.
     void SetViewport(const TSVGObject* AEl);
     // A length of a shape: a percentage of the viewport's width (AAxis 0), height (1) or
@@ -364,7 +363,7 @@ private:
     TQvGDIObjEffect* FCurrFilter = nullptr;
     TSVGObjectType FCurrObjectType = sotNone;
     std::vector<TSVGAttribute> FCurrAttrs;
-    std::vector<TQvGDIChartObject*> FOpenCharts; // charts whose update the reader began
+    std::vector<TQvGDIChartObject*> FOpenCharts;   // charts whose update the reader began
     std::vector<TQvGDITextBaseObject*> FTextSpans; // open spans and texts on a path
     struct TInheritedProps {
         uint64_t Color = 0;   // "color"

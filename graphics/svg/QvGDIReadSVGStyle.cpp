@@ -64,7 +64,7 @@ bool IsGroupElement(const TSVGObject* AEl) {
 }
 
 // Removes one pair of enclosing single quotes.
-std::string StripSingleQuotes(std::string AText) {
+std::string_view StripSingleQuotes(std::string_view AText) {
     if (AText.size() >= 2 && AText.front() == '\'' && AText.back() == '\'')
         AText = AText.substr(1, AText.size() - 2);
     return AText;
@@ -121,8 +121,9 @@ bool CSSFontSize(const TQvCSSPropValue& AValue, double ARootFont, double& ASize)
 
 // Only class selectors apply; a later rule of the same class is applied after the first.
 void TQvGDIReadSVG::DoCSS(TQvGDIObject* AObject, TElement* AEl) {
-    std::string cls = rtl::LowerCase(AEl->AttributeValue(satClass));
-    if (cls.empty()) return;
+    const std::string& given = AEl->AttributeValue(satClass);
+    if (given.empty()) return;
+    const std::string cls = rtl::LowerCase(given);
     auto* font = QvGDIKindCast<TQvGDIFontObject>(AObject);
     auto* fill = QvGDIKindCast<TQvGDIFillObject>(AObject);
     auto* stroke = QvGDIKindCast<TQvGDIStrokeObject>(AObject);
@@ -266,12 +267,12 @@ void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
 
 void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
     DoOpacity(ABrush->Opacity(), AEl);
-    std::string text = rtl::Trim(AEl->AttributeValue(satFill));
+    std::string_view text = rtl::TrimView(AEl->AttributeValue(satFill));
     if (text.empty()) return;
     double a = 1;
     text = StripSingleQuotes(text);
-    std::string id = text, fallback;
-    if (DoURL(id, fallback)) {
+    std::string id, fallback;
+    if (text.starts_with("url(") && DoURL(id = text, fallback)) {
         // A fallback that is no colour makes the whole value invalid: the fill is inherited.
         if (!fallback.empty() && fallback != "none" && !IsColorText(fallback)) return;
         // Resolved after the walk: the gradient or pattern may be defined later.
@@ -290,11 +291,13 @@ void TQvGDIReadSVG::DoFill(TQvGDIBrush* ABrush, TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
-    const std::string stroke = rtl::Trim(AEl->AttributeValue(satStroke));
-    std::string s = StripSingleQuotes(stroke), fallback;
-    bool url = DoURL(s, fallback);
+    const std::string_view stroke = rtl::TrimView(AEl->AttributeValue(satStroke));
+    std::string_view s = StripSingleQuotes(stroke);
+    std::string id, fallback;
+    bool url = s.starts_with("url(") && DoURL(id = s, fallback);
+    if (url) s = id;
     if (url && !fallback.empty() && fallback != "none" && !IsColorText(fallback)) {
-        s.clear(); // an invalid value: the stroke is inherited
+        s = {}; // an invalid value: the stroke is inherited
         url = false;
     }
     if (s == "none" && !url) AStroke->Color()->SetValue(QvGDIColorNone);
@@ -318,7 +321,7 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
             AStroke->Opacity()->SetAsFloat(a * AStroke->Opacity()->GetAsFloat());
         if (url) {
             AStroke->Color()->SetAssigned(true); // the object has a stroke of its own
-            FPaintFixup.push_back({AStroke, nullptr, s, !fallback.empty()});
+            FPaintFixup.push_back({AStroke, nullptr, std::string(s), !fallback.empty()});
             if (!fallback.empty()) DoColor(AStroke->Color(), fallback, a);
         }
     }

@@ -21,7 +21,7 @@
 
 namespace {
 
-bool IsFormula(const std::string& AText) {
+bool IsFormula(std::string_view AText) {
     return !AText.empty() && AText[0] == '=';
 }
 
@@ -464,7 +464,7 @@ TQvGDIReadSVG::TColorRead TQvGDIReadSVG::ReadColor(std::string_view AText) {
 }
 
 // What a colour text read gives the colour value (a formula is handled by the caller).
-void TQvGDIReadSVG::SetColor(TQvGDIValueColor* AColor, const std::string& AText,
+void TQvGDIReadSVG::SetColor(TQvGDIValueColor* AColor, std::string_view AText,
                              const TColorRead& ARead) const {
     if (ARead.Current) {
         // Remembered unless the element gives the colour itself, for the uses that show it.
@@ -474,16 +474,16 @@ void TQvGDIReadSVG::SetColor(TQvGDIValueColor* AColor, const std::string& AText,
                 depth >= 0 && size_t(depth) < FObjects.size() ? FObjects[size_t(depth)] : nullptr;
         return AColor->SetValue(CurrentColor());
     }
-    if (ARead.Invalid) FManager->Error("Invalid colour: " + AText);
+    if (ARead.Invalid) FManager->Error("Invalid colour: " + std::string(AText));
     if (ARead.Ok) AColor->SetValue(ARead.Color);
 }
 
 // A "#" text with a character that is no hexadecimal digit is reported and leaves the colour.
-void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
+void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, std::string_view AText,
                             double& AOpacity) const {
     if (AText.empty()) return;
     if (IsFormula(AText)) {
-        AColor->SetExpression(AText.substr(1));
+        AColor->SetExpression(std::string(AText.substr(1)));
     } else {
         const TColorRead parsed = ReadColor(AText);
         SetColor(AColor, AText, parsed);
@@ -493,14 +493,14 @@ void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText,
     AColor->SetAssigned(true);
 }
 
-void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, const std::string& AText) const {
+void TQvGDIReadSVG::DoColor(TQvGDIValueColor* AColor, std::string_view AText) const {
     if (AText.empty()) return;
-    if (IsFormula(AText)) return AColor->SetExpression(AText.substr(1));
+    if (IsFormula(AText)) return AColor->SetExpression(std::string(AText.substr(1)));
     SetColor(AColor, AText, ReadColor(AText));
 }
 
 // Whether AText is a colour (or "none"/"currentColor") the reader can paint with.
-bool TQvGDIReadSVG::IsColorText(const std::string& AText) {
+bool TQvGDIReadSVG::IsColorText(std::string_view AText) {
     const TColorRead parsed = ReadColor(AText);
     return parsed.Ok || parsed.Current;
 }

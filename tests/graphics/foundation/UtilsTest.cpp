@@ -141,12 +141,18 @@ TEST(NumberText, ReadsPointNumbersOnly) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{" 12.5 ", true, 12.5}, {"12,5", false, 0},  {"1e", false, 0},
-                 {".5", true, 0.5},      {"5.", true, 5},     {"+3", true, 3},
-                 {"-1E-3", true, -1e-3}, {"1e+2", true, 100}, {"", false, 0},
-                 {" ", false, 0},        {".", false, 0},     {"\t1", false, 0},
-                 {"1 2", false, 0},      {"1,000", false, 0}, {"1e999", false, 0},
-                 {"1e-999", true, 0},    {"0x10", false, 0},  {"nan", false, 0}};
+    } cases[] = {{" 12.5 ", true, 12.5}, {"12,5", false, 0},
+                 {"1e", false, 0},       {".5", true, 0.5},
+                 {"5.", true, 5},        {"+3", true, 3},
+                 {"-1E-3", true, -1e-3}, {"1e+2", true, 100},
+                 {"", false, 0},         {" ", false, 0},
+                 {".", false, 0},        {"\t1", false, 0},
+                 {"1 2", false, 0},      {"1,000", false, 0},
+                 {"1e999", false, 0},    {"1e-999", true, 0},
+                 {"0x10", false, 0},     {"nan", false, 0},
+                 {"1.2.3", false, 0},    {"+-1", false, 0},
+                 {"- 1", false, 0},      {"  -0012.50  ", true, -12.5},
+                 {"1 e2", false, 0},     {"12.5x", false, 0}};
     for (const auto& c : cases) {
         double v = -1;
         EXPECT_EQ(XmlTryStrToFloat(c.text, v), c.ok) << c.text;

@@ -144,6 +144,52 @@ TEST_F(ManagerTest, AutoRepaintSeesTheNewValueAndBatchesRepaintOnce) {
     EXPECT_TRUE(m->Dirty());
 }
 
+// A factory stores the start values of the object it builds without the change cycle; the
+// new object still marks the drawing and tells its group once, its start values are flagged as
+// before, and parts added to it later notify as every change does.
+TEST_F(ManagerTest, BuiltObjectsKeepStartValuesAndLaterPartsNotify) {
+    TQvGDIBitmapGroupObject* cache = Root()->AddBitmapGroup();
+    int begins = 0;
+    m->_OnBeginValueChanged = [&](TQvGDIValue*) { ++begins; };
+    m->BeginUndo(cache);
+    m->Invalidate();
+    cache->SetChanged(false);
+    TQvGDIRectObject* r = cache->AddRect();
+    m->EndUndo();
+    EXPECT_TRUE(m->Dirty());
+    EXPECT_TRUE(cache->Changed());
+    EXPECT_EQ(begins, 1); // the visibility only
+    EXPECT_FALSE(m->BuildingObject());
+
+    struct {
+        const char* name;
+        TQvGDIValue* value;
+        double start;
+        bool flagged;
+    } const cases[] = {
+        {"visibility", r->Visible(), 1, true},
+        {"stroke width", r->Stroke()->Width(), 1, true},
+        {"stroke opacity", r->Stroke()->Opacity(), 1, true},
+        {"stroke colour", r->Stroke()->Color(), 0xFFFFFF, false},
+        {"fill opacity", r->Fill()->Opacity(), 1, true},
+        {"fill colour", r->Fill()->Color(), 0, false},
+        {"width", r->Width(), 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value->GetAsFloat(), c.start) << c.name;
+        EXPECT_EQ(c.value->GetAssigned(), c.flagged) << c.name;
+    }
+
+    // A line style added to the live object: its start values go through the cycle.
+    m->Invalidate();
+    cache->SetChanged(false);
+    TQvGDIStrokeLine* line = r->Stroke()->AddLine();
+    EXPECT_EQ(line->MiterLimit()->GetAsFloat(), 4);
+    EXPECT_TRUE(line->MiterLimit()->GetAssigned());
+    EXPECT_TRUE(m->Dirty());
+    EXPECT_TRUE(cache->Changed());
+}
+
 TEST_F(ManagerTest, AnExceptionInsideABatchLeavesTheDrawingLive) {
     try {
         TQvGDIUpdateGuard batch(*m);
