@@ -10,6 +10,7 @@
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
 
 std::unique_ptr<TQvGDIObject> QvGDICreateObjectLike(const TQvGDIObject* AObject, TQvGDIManager* m,
@@ -67,9 +68,15 @@ std::unique_ptr<TQvGDIObject> QvGDICreateObjectLike(const TQvGDIObject* AObject,
 namespace {
 template <class T, class... A> T* Make(TQvGDIGroupObject* AGroup, A&&... AArgs) {
     static_assert(alignof(T) <= 8, "the arena aligns to 8 bytes");
-    // In the arena of the group's drawing, where its values are.
-    return AGroup->AddNew(std::unique_ptr<T>(
-        new (AGroup->ValueArena()) T(AGroup->Manager(), AGroup, std::forward<A>(AArgs)...)));
+    // In the arena of the group's drawing, where its values are. Until it is added nothing
+    // observes the new object: its start values need no change cycle.
+    std::unique_ptr<T> object;
+    {
+        TQvGDIManagerIntf::TBuildScope building(AGroup->Manager());
+        object.reset(
+            new (AGroup->ValueArena()) T(AGroup->Manager(), AGroup, std::forward<A>(AArgs)...));
+    }
+    return AGroup->AddNew(std::move(object));
 }
 
 void SetStroke(TQvGDIStrokeObject* AObject, uint32_t AColor, double AWidth) {

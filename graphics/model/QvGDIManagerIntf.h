@@ -37,8 +37,30 @@ public:
     // The store the drawing's values are made in, or nullptr for the heap.
     virtual TQvGDIValueArena* ValueArena() { return nullptr; }
 
+    // True while a factory of the drawing builds an object. Nothing can observe the new object
+    // yet, so the start values of its parts are stored and flagged without the change cycle.
+    bool BuildingObject() const { return FBuildingObject > 0; }
+    // Marks the building of one object, from before its constructor to its end.
+    class TBuildScope {
+    public:
+        explicit TBuildScope(TQvGDIManagerIntf* ADrawing) : FDrawing(ADrawing) {
+            if (FDrawing) ++FDrawing->FBuildingObject;
+        }
+        ~TBuildScope() {
+            if (FDrawing) --FDrawing->FBuildingObject;
+        }
+        TBuildScope(const TBuildScope&) = delete;
+        TBuildScope& operator=(const TBuildScope&) = delete;
+
+    private:
+        TQvGDIManagerIntf* FDrawing;
+    };
+
 protected:
     ~TQvGDIManagerIntf() = default;
+
+private:
+    int FBuildingObject = 0;
 };
 
 // What a value needs of the object it belongs to.

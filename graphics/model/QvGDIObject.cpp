@@ -34,7 +34,10 @@ TQvGDIObject::TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                            TQvGDIObjectType AKind)
     : FManager(AManager), FGroup(AGroup), FKind(AKind) {
     if (FManager) SetValueArena(FManager->ValueArena());
-    FVisible = AddValueBoolean(this, true);
+    // Shown from the start through the change cycle, also while a factory builds the object:
+    // the drawing is marked changed and the group told once for every new object.
+    FVisible = AddValueBoolean(this, false);
+    FVisible->SetAsBoolean(true);
     FLocalId = AddValueString(nullptr, "");
     FId = Append(MakeValue<TQvGDIObjectIdValue>(this));
     FAlign = MakeValue<TQvGDIValueEnumLayoutAlign>(this, qglaNone);

@@ -47,12 +47,12 @@ TQvGDIValue::TQvGDIValue(TQvGDIValueOwner* AOwner, TQvGDIValueType AVType)
 
 TQvGDIValue::TQvGDIValue(TQvGDIValueOwner* AOwner, bool ADefault, TQvGDIValueType AVType)
     : FOwner(AOwner), FVType(AVType) {
-    SetAsBoolean(ADefault);
+    SetStartValue(StoreOf(ADefault, AVType));
 }
 
 TQvGDIValue::TQvGDIValue(TQvGDIValueOwner* AOwner, double ADefault, TQvGDIValueType AVType)
     : FOwner(AOwner), FVType(AVType) {
-    SetAsFloat(ADefault);
+    SetStartValue(StoreOf(ADefault, AVType));
 }
 
 TQvGDIValue::~TQvGDIValue() {
@@ -105,6 +105,41 @@ void TQvGDIValue::SetValue(TQvGDIValueUnion AValue) {
     if (AValue == FVValue) return;
     NotifyChange([&] { FVValue = AValue; }, true);
     SetAssigned(true);
+}
+
+void TQvGDIValue::SetStartValue(TQvGDIValueUnion AValue) {
+    if (AValue == FVValue) return;
+    if (TQvGDIManagerIntf* m = Drawing(); m && m->BuildingObject()) {
+        FVValue = AValue;
+        SetAssigned(true);
+        return;
+    }
+    SetValue(AValue);
+}
+
+TQvGDIValueUnion TQvGDIValue::StoreOf(bool AValue, TQvGDIValueType AVType) {
+    switch (AVType) {
+    case qgvtFloat:
+        return TQvGDIValueUnion::FromFloat(AValue ? 1.0 : 0.0);
+    case qgvtInteger:
+    case qgvtColor:
+        return TQvGDIValueUnion::FromInt(AValue ? 1 : 0);
+    default:
+        return TQvGDIValueUnion::FromBool(AValue);
+    }
+}
+
+TQvGDIValueUnion TQvGDIValue::StoreOf(double AValue, TQvGDIValueType AVType) {
+    switch (AVType) {
+    case qgvtBoolean:
+        return TQvGDIValueUnion::FromBool(std::fabs(AValue) > 1e-5);
+    case qgvtInteger:
+        return TQvGDIValueUnion::FromInt(static_cast<int32_t>(QvGDIRoundEven(AValue)));
+    case qgvtColor:
+        return TQvGDIValueUnion::FromColor(static_cast<uint64_t>(QvGDIRoundEven(AValue)));
+    default:
+        return TQvGDIValueUnion::FromFloat(AValue);
+    }
 }
 
 bool TQvGDIValue::GetAsBoolean() const {
@@ -179,17 +214,7 @@ std::string TQvGDIValue::GetAsString() const {
 // The setters convert their argument to the representation of the value's kind, so that a
 // Float value given an integer reads back that number.
 void TQvGDIValue::SetAsBoolean(bool AValue) {
-    switch (Type()) {
-    case qgvtFloat:
-        SetValue(TQvGDIValueUnion::FromFloat(AValue ? 1.0 : 0.0));
-        break;
-    case qgvtInteger:
-    case qgvtColor:
-        SetValue(TQvGDIValueUnion::FromInt(AValue ? 1 : 0));
-        break;
-    default:
-        SetValue(TQvGDIValueUnion::FromBool(AValue));
-    }
+    SetValue(StoreOf(AValue, Type()));
 }
 
 void TQvGDIValue::SetAsInteger(int32_t AValue) {
@@ -206,19 +231,7 @@ void TQvGDIValue::SetAsInteger(int32_t AValue) {
 }
 
 void TQvGDIValue::SetAsFloat(double AValue) {
-    switch (Type()) {
-    case qgvtBoolean:
-        SetValue(TQvGDIValueUnion::FromBool(std::fabs(AValue) > 1e-5));
-        break;
-    case qgvtInteger:
-        SetValue(TQvGDIValueUnion::FromInt(static_cast<int32_t>(QvGDIRoundEven(AValue))));
-        break;
-    case qgvtColor:
-        SetValue(TQvGDIValueUnion::FromColor(static_cast<uint64_t>(QvGDIRoundEven(AValue))));
-        break;
-    default:
-        SetValue(TQvGDIValueUnion::FromFloat(AValue));
-    }
+    SetValue(StoreOf(AValue, Type()));
 }
 
 void TQvGDIValue::SetAsString(const std::string& AText) {

@@ -85,7 +85,8 @@ class TQvGDIValue : public TQvGDIArenaObject {
 public:
     explicit TQvGDIValue(TQvGDIValueOwner* AOwner);
     TQvGDIValue(TQvGDIValueOwner* AOwner, TQvGDIValueType AVType);
-    // The start value goes through the setter: anything but false/0 notifies and flags it.
+    // The start value goes through SetStartValue: anything but false/0 is flagged and, unless
+    // the drawing is building the owner, notifies.
     TQvGDIValue(TQvGDIValueOwner* AOwner, bool ADefault, TQvGDIValueType AVType);
     TQvGDIValue(TQvGDIValueOwner* AOwner, double ADefault, TQvGDIValueType AVType);
     TQvGDIValue(const TQvGDIValue&) = delete;
@@ -134,6 +135,13 @@ public:
 
     // The change of the store with notification (see the class comment).
     void SetValue(TQvGDIValueUnion AValue);
+    // A start value: stored and flagged like SetValue; the change cycle is left out while the
+    // drawing builds the owner (TQvGDIManagerIntf::BuildingObject), when nothing observes it.
+    void SetStartValue(TQvGDIValueUnion AValue);
+    // The store a Boolean or a number takes in a value of kind AVType (as SetAsBoolean and
+    // SetAsFloat convert it).
+    static TQvGDIValueUnion StoreOf(bool AValue, TQvGDIValueType AVType);
+    static TQvGDIValueUnion StoreOf(double AValue, TQvGDIValueType AVType);
     // Writes the double straight into the store: no test, no notification, no flag.
     void SetRawAsFloat(double AValue) { FVValue = TQvGDIValueUnion::FromFloat(AValue); }
     // A copy of this value owned by the caller, with AOwner as owner.

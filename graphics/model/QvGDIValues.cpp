@@ -69,7 +69,7 @@ std::string TQvGDIValues::FindValueName(const TQvGDIValue*) const {
 
 TQvGDIValue* TQvGDIValues::AddValueBoolean(TQvGDIValueOwner* AOwner, bool ADefault) {
     auto* v = Append(MakeValue<TQvGDIValue>(AOwner, qgvtBoolean));
-    v->SetAsBoolean(ADefault);
+    v->SetStartValue(TQvGDIValue::StoreOf(ADefault, qgvtBoolean));
     return v;
 }
 
@@ -107,7 +107,7 @@ TQvGDIValueEnum* TQvGDIValues::AddValueEnum(TQvGDIValueOwner* AOwner, TQvGDIValu
 
 TQvGDIValue* TQvGDIValues::AddValueFloat(TQvGDIValueOwner* AOwner, double ADefault) {
     auto* v = Append(MakeValue<TQvGDIValue>(AOwner, qgvtFloat));
-    v->SetAsFloat(ADefault);
+    v->SetStartValue(TQvGDIValue::StoreOf(ADefault, qgvtFloat));
     return v;
 }
 

@@ -62,8 +62,8 @@ public:
     bool Holds(const TQvGDIValue* AValue) const;
 
     // Factories: append a new value and return it. The Boolean and Float start values go
-    // through the setter (anything but false/0 notifies and flags the value); the others are
-    // set directly.
+    // through TQvGDIValue::SetStartValue (anything but false/0 is flagged and, unless the
+    // drawing is building the owner, notifies); the others are set directly.
     TQvGDIValue* AddValueBoolean(TQvGDIValueOwner* AOwner, bool ADefault);
     TQvGDIValueInteger* AddValueInteger(TQvGDIValueOwner* AOwner, int32_t ADefault);
     TQvGDIValueInteger* AddValueInteger(std::unique_ptr<TQvGDIValueInteger> AValInt);

@@ -1,7 +1,11 @@
 // The document manager: batches, dirty marking and repaint, the formula cycle with name
 // binding (through a small stand-in engine), value setting by name, search, deletion.
+#include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDISubObject.h"
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -137,6 +142,52 @@ TEST_F(ManagerTest, AutoRepaintSeesTheNewValueAndBatchesRepaintOnce) {
     m->CancelUpdate();
     EXPECT_EQ(repaints, 1);
     EXPECT_TRUE(m->Dirty());
+}
+
+// A factory stores the start values of the object it builds without the change cycle; the
+// new object still marks the drawing and tells its group once, its start values are flagged as
+// before, and parts added to it later notify as every change does.
+TEST_F(ManagerTest, BuiltObjectsKeepStartValuesAndLaterPartsNotify) {
+    TQvGDIBitmapGroupObject* cache = Root()->AddBitmapGroup();
+    int begins = 0;
+    m->_OnBeginValueChanged = [&](TQvGDIValue*) { ++begins; };
+    m->BeginUndo(cache);
+    m->Invalidate();
+    cache->SetChanged(false);
+    TQvGDIRectObject* r = cache->AddRect();
+    m->EndUndo();
+    EXPECT_TRUE(m->Dirty());
+    EXPECT_TRUE(cache->Changed());
+    EXPECT_EQ(begins, 1); // the visibility only
+    EXPECT_FALSE(m->BuildingObject());
+
+    struct {
+        const char* name;
+        TQvGDIValue* value;
+        double start;
+        bool flagged;
+    } const cases[] = {
+        {"visibility", r->Visible(), 1, true},
+        {"stroke width", r->Stroke()->Width(), 1, true},
+        {"stroke opacity", r->Stroke()->Opacity(), 1, true},
+        {"stroke colour", r->Stroke()->Color(), 0xFFFFFF, false},
+        {"fill opacity", r->Fill()->Opacity(), 1, true},
+        {"fill colour", r->Fill()->Color(), 0, false},
+        {"width", r->Width(), 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.value->GetAsFloat(), c.start) << c.name;
+        EXPECT_EQ(c.value->GetAssigned(), c.flagged) << c.name;
+    }
+
+    // A line style added to the live object: its start values go through the cycle.
+    m->Invalidate();
+    cache->SetChanged(false);
+    TQvGDIStrokeLine* line = r->Stroke()->AddLine();
+    EXPECT_EQ(line->MiterLimit()->GetAsFloat(), 4);
+    EXPECT_TRUE(line->MiterLimit()->GetAssigned());
+    EXPECT_TRUE(m->Dirty());
+    EXPECT_TRUE(cache->Changed());
 }
 
 TEST_F(ManagerTest, AnExceptionInsideABatchLeavesTheDrawingLive) {
@@ -351,6 +402,51 @@ TEST_F(ManagerTest, BakingTransformsLeavesAPatternsTransform) {
     ASSERT_NE(p->Transforms(), nullptr);
     EXPECT_EQ(p->Transforms()->Count(), 1);
     EXPECT_EQ(p->Items(0)->Type(), qgotRect);
+}
+
+// Freeing a drawing frees each of its objects once, whatever refers to what: given and made
+// ids, a formula bound to another object's value, a use of an object freed before or after
+// it, a gauge's pointer naming an object, a filter, texts longer than a short string, spans, paths and transforms.
+// The address sanitizer checks that all of their memory goes with them.
+TEST_F(ManagerTest, FreeingTheDrawingFreesEveryObjectOnce) {
+    std::vector<TQvGDIObject*> made;
+    for (int i = 0; i < 40; ++i) {
+        TQvGDIGroupObject* g = Root()->AddGroup();
+        g->AddTransforms()->Add("translate", {double(i), 2});
+        TQvGDIRectObject* r = g->AddRect(i, 0, 10, 10);
+        r->SetId("r" + std::to_string(i));
+        TQvGDITextObject* t = g->AddText(0, 0, "a text longer than any short string " +
+                                                   std::to_string(i));
+        t->Add()->Text()->SetValue("a span longer than any short string");
+        TQvGDIPathObject* p = g->AddPath(0, 0);
+        p->GetPath()->SetAsString("M 0 0 L 10 10 C 20 20 30 0 40 10 Z");
+        p->Stroke()->AddDashes({4, 2});
+        TQvGDIUseObject* u = Root()->AddUse();
+        u->SetRefObj(r);
+        made.insert(made.end(), {g, r, t, t->Items(0), p, static_cast<TQvGDIObject*>(u)});
+    }
+    TQvGDIRectObject* sum = Root()->AddRect();
+    sum->Width()->SetExpression("r1.width + r2.height + 1");
+    m->Compile();
+    m->Evaluate();
+    ASSERT_EQ(sum->Width()->GetAsFloat(), 21);
+    sum->AddEffect(m->Effects()->Add("blur"));
+    TQvGDIArcScaleObject* gauge = Root()->AddArcScale();
+    gauge->SetId("gauge");
+    gauge->Pointers().Add("needle")->Object()->SetValue(made[7]); // a sub-object naming r1
+    ASSERT_NE(m->FindSubObject("gauge.needle"), nullptr);
+    made.insert(made.end(), {sum, static_cast<TQvGDIObject*>(gauge)});
+    m->Delete(made[1]); // a live drawing first frees one object on its own
+    EXPECT_EQ(m->Find("r0"), nullptr);
+
+    std::vector<TQvGDIObject*> heard;
+    m->OnObjectDeleted = [&](TQvGDIObject* AObject) { heard.push_back(AObject); };
+    m.reset();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(std::adjacent_find(heard.begin(), heard.end()), heard.end()) << "heard twice";
+    for (size_t i = 0; i < made.size(); ++i)
+        if (i != 1)
+            EXPECT_TRUE(std::binary_search(heard.begin(), heard.end(), made[i])) << "object " << i;
 }
 
 TEST_F(ManagerTest, FiltersSubObjectsAndContainers) {
