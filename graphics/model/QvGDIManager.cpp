@@ -42,8 +42,14 @@ TQvGDIManager::~TQvGDIManager() {
     DetachCompileList();
     FCommands.clear();
     // No look-up can find an object that is going: the register goes first, and each object
-    // then has nothing to remove from it.
+    // then has nothing to remove from it. Its large tables go back to the heap now, before the
+    // objects' many small blocks: freed after those, they would make the heap sort them all.
+    TQvGDINameDictionary<TQvGDIObject*>().swap(FObjSearch);
+    std::vector<TQvGDIObject*>().swap(FMadeIds);
     ClearIds();
+    FSubObjSearch.clear();
+    // Every value and object in the arena is freed below, and then the arena as a whole.
+    FValueArena.BeginTeardown();
     FRootSVG->ClearItems();
     FDefs.reset();
     FMarkers.reset();
@@ -426,9 +432,12 @@ void TQvGDIManager::SetAssignIds(bool AValue) {
 }
 
 void TQvGDIManager::ObjectFreed(TQvGDIObject* AObject, const std::string& AKey) {
-    if (!AKey.empty()) RemoveKey(AKey, AObject);
-    std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
-    if (!FDestroying) DropReferencesTo(AObject);
+    // While the drawing goes, its register and its sub-object dictionary were emptied first.
+    if (!FDestroying) {
+        if (!AKey.empty()) RemoveKey(AKey, AObject);
+        std::erase_if(FSubObjSearch, [&](const auto& e) { return e.second->Owner() == AObject; });
+        DropReferencesTo(AObject);
+    }
     if (OnObjectDeleted) OnObjectDeleted(AObject);
 }
 

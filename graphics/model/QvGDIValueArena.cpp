@@ -2,7 +2,12 @@
 // allocation of what lives in it, in an arena or on the heap.
 #include "graphics/model/QvGDIValueArena.h"
 
+#include <algorithm>
 #include <cassert>
+#include <new>
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZV_ARENA_ASAN 1
@@ -23,9 +28,30 @@
 #define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+// Under the address sanitizer the blocks stay heap blocks, which its leak check scans for
+// the heap memory values hold.
+std::byte* TQvGDIValueArena::MapBlock(std::size_t ABytes) {
+#if defined(ZV_ARENA_ASAN) || !defined(__unix__)
+    return static_cast<std::byte*>(::operator new(ABytes));
+#else
+    void* p = mmap(nullptr, ABytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<std::byte*>(p);
+#endif
+}
+
+void TQvGDIValueArena::UnmapBlock(const TBlock& ABlock) {
+#if defined(ZV_ARENA_ASAN) || !defined(__unix__)
+    ZV_UNPOISON(ABlock.Memory, ABlock.Bytes);
+    ::operator delete(ABlock.Memory);
+#else
+    munmap(ABlock.Memory, ABlock.Bytes);
+#endif
+}
+
 TQvGDIValueArena::~TQvGDIValueArena() {
-    for (auto& block : FBlocks)
-        ZV_UNPOISON(block.get(), BlockBytes);
+    for (const TBlock& block : FBlocks)
+        UnmapBlock(block);
 }
 
 void* TQvGDIValueArena::Allocate(std::size_t ABytes) {
@@ -39,10 +65,14 @@ void* TQvGDIValueArena::Allocate(std::size_t ABytes) {
     }
     if (static_cast<std::size_t>(FEnd - FNext) < ABytes) {
         // The rest of the current block stays unused; it is smaller than the largest chunk.
-        FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockBytes));
-        FNext = FBlocks.back().get();
-        FEnd = FNext + BlockBytes;
-        ZV_POISON(FNext, BlockBytes);
+        const std::size_t bytes =
+            FBlocks.empty() ? FirstBlockBytes
+                            : std::min(2 * FBlocks.back().Bytes, LargestBlockBytes);
+        FBlocks.reserve(FBlocks.size() + 1);
+        FBlocks.push_back({MapBlock(bytes), bytes});
+        FNext = FBlocks.back().Memory;
+        FEnd = FNext + bytes;
+        ZV_POISON(FNext, bytes);
     }
     void* chunk = FNext;
     FNext += ABytes;
@@ -52,6 +82,10 @@ void* TQvGDIValueArena::Allocate(std::size_t ABytes) {
 
 void TQvGDIValueArena::Release(void* AChunk, std::size_t ABytes) {
     assert(ABytes % 8 == 0 && ABytes > 0 && ABytes <= MaxChunk);
+    if (FTearingDown) {
+        ZV_POISON(AChunk, ABytes);
+        return;
+    }
     auto* chunk = static_cast<TFreeChunk*>(AChunk);
     TFreeChunk*& head = FFree[ABytes / 8];
     chunk->Next = head;

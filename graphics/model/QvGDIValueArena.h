@@ -3,8 +3,10 @@
 // well over a hundred thousand small values, and one heap allocation (and one free) each was a
 // large part of loading and freeing a drawing. The arena hands out chunks from large blocks and
 // keeps the chunks of freed values on a list per size for the next value of that size; the
-// blocks go back to the heap only with the arena, which its drawing frees after all of its
-// objects.
+// blocks go back to the system only with the arena, which its drawing frees after all of its
+// objects. The blocks are mapped from the system rather than taken from the heap: freeing a
+// large heap block makes the heap sort all of its small free chunks at once, and a drawing's
+// objects free many small ones just before the arena goes.
 //
 // It is used by one thread at a time, like the drawing that holds it.
 #include <array>
@@ -25,22 +27,35 @@ public:
 
     // A chunk of ABytes (a multiple of 8, at most MaxChunk), 8-byte aligned.
     void* Allocate(std::size_t ABytes);
-    // Keeps the chunk for the next allocation of the same size.
+    // Keeps the chunk for the next allocation of the same size; once the arena is going, drops
+    // it (all of its blocks go together).
     void Release(void* AChunk, std::size_t ABytes);
-    // The blocks taken from the heap so far.
+    // Says that everything made in the arena is about to be freed and the arena with it: what
+    // is released from now on is no longer kept for reuse.
+    void BeginTeardown() { FTearingDown = true; }
+    // The blocks taken from the system so far.
     std::size_t BlockCount() const { return FBlocks.size(); }
 
 private:
-    static constexpr std::size_t BlockBytes = 64 * 1024;
+    // The first block; each next one twice the last, up to the largest.
+    static constexpr std::size_t FirstBlockBytes = 64 * 1024;
+    static constexpr std::size_t LargestBlockBytes = 1024 * 1024;
 
     struct TFreeChunk {
         TFreeChunk* Next;
     };
+    struct TBlock {
+        std::byte* Memory;
+        std::size_t Bytes;
+    };
+    static std::byte* MapBlock(std::size_t ABytes);
+    static void UnmapBlock(const TBlock& ABlock);
 
-    std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+    std::vector<TBlock> FBlocks;
     std::byte* FNext = nullptr;
     std::byte* FEnd = nullptr;
     std::array<TFreeChunk*, MaxChunk / 8 + 1> FFree{};
+    bool FTearingDown = false;
 };
 
 // The base of what a drawing makes in its arena (values, points): a word before each names

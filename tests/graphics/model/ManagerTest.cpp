@@ -1,7 +1,11 @@
 // The document manager: batches, dirty marking and repaint, the formula cycle with name
 // binding (through a small stand-in engine), value setting by name, search, deletion.
+#include "graphics/foundation/QvGDIPath.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIFunction.h"
+#include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDISubObject.h"
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -423,6 +428,51 @@ TEST_F(ManagerTest, BakingTransformsLeavesAPatternsTransform) {
     ASSERT_NE(p->Transforms(), nullptr);
     EXPECT_EQ(p->Transforms()->Count(), 1);
     EXPECT_EQ(p->Items(0)->Type(), qgotRect);
+}
+
+// Freeing a drawing frees each of its objects once, whatever refers to what: given and made
+// ids, a formula bound to another object's value, a use of an object freed before or after
+// it, a gauge's pointer naming an object, a filter, texts longer than a short string, spans, paths and transforms.
+// The address sanitizer checks that all of their memory goes with them.
+TEST_F(ManagerTest, FreeingTheDrawingFreesEveryObjectOnce) {
+    std::vector<TQvGDIObject*> made;
+    for (int i = 0; i < 40; ++i) {
+        TQvGDIGroupObject* g = Root()->AddGroup();
+        g->AddTransforms()->Add("translate", {double(i), 2});
+        TQvGDIRectObject* r = g->AddRect(i, 0, 10, 10);
+        r->SetId("r" + std::to_string(i));
+        TQvGDITextObject* t = g->AddText(0, 0, "a text longer than any short string " +
+                                                   std::to_string(i));
+        t->Add()->Text()->SetValue("a span longer than any short string");
+        TQvGDIPathObject* p = g->AddPath(0, 0);
+        p->GetPath()->SetAsString("M 0 0 L 10 10 C 20 20 30 0 40 10 Z");
+        p->Stroke()->AddDashes({4, 2});
+        TQvGDIUseObject* u = Root()->AddUse();
+        u->SetRefObj(r);
+        made.insert(made.end(), {g, r, t, t->Items(0), p, static_cast<TQvGDIObject*>(u)});
+    }
+    TQvGDIRectObject* sum = Root()->AddRect();
+    sum->Width()->SetExpression("r1.width + r2.height + 1");
+    m->Compile();
+    m->Evaluate();
+    ASSERT_EQ(sum->Width()->GetAsFloat(), 21);
+    sum->AddEffect(m->Effects()->Add("blur"));
+    TQvGDIArcScaleObject* gauge = Root()->AddArcScale();
+    gauge->SetId("gauge");
+    gauge->Pointers().Add("needle")->Object()->SetValue(made[7]); // a sub-object naming r1
+    ASSERT_NE(m->FindSubObject("gauge.needle"), nullptr);
+    made.insert(made.end(), {sum, static_cast<TQvGDIObject*>(gauge)});
+    m->Delete(made[1]); // a live drawing first frees one object on its own
+    EXPECT_EQ(m->Find("r0"), nullptr);
+
+    std::vector<TQvGDIObject*> heard;
+    m->OnObjectDeleted = [&](TQvGDIObject* AObject) { heard.push_back(AObject); };
+    m.reset();
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(std::adjacent_find(heard.begin(), heard.end()), heard.end()) << "heard twice";
+    for (size_t i = 0; i < made.size(); ++i)
+        if (i != 1)
+            EXPECT_TRUE(std::binary_search(heard.begin(), heard.end(), made[i])) << "object " << i;
 }
 
 TEST_F(ManagerTest, FiltersSubObjectsAndContainers) {
