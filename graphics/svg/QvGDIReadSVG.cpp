@@ -263,7 +263,7 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     else
         FInherited.push_back(FInherited.back());
     TInheritedProps& props = FInherited.back();
-    const std::string& text = AEl->AttributeValue(satColor);
+    const std::string_view text = AEl->AttributeValue(satColor);
     uint64_t own = 0;
     double opacity = 1;
     if (!text.empty() && text != "inherit" && text != "currentColor" &&
@@ -271,9 +271,9 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         props.Color = own;
         props.ColorDepth = depth;
     }
-    const std::string& rule = AEl->AttributeValue(satFillRule);
+    const std::string_view rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
-    if (const std::string& fill = AEl->AttributeValue(satFillOpacity); !fill.empty()) {
+    if (const std::string_view fill = AEl->AttributeValue(satFillOpacity); !fill.empty()) {
         std::string_view text = rtl::TrimView(fill);
         const bool percent = !text.empty() && text.back() == '%';
         if (percent) text.remove_suffix(1);
@@ -291,12 +291,12 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
                               ? std::clamp(alpha, 0.0, 1.0)
                               : 1;
     }
-    if (const std::string& anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
+    if (const std::string_view anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
         if (anchor == "start" || anchor == "middle" || anchor == "end")
             props.Anchor = anchor == "start" ? 0 : anchor == "middle" ? 1 : 2;
     }
     // Against the parent's size, which the entry still holds.
-    if (const std::string& size = AEl->AttributeValue(satFontSize); !size.empty())
+    if (const std::string_view size = AEl->AttributeValue(satFontSize); !size.empty())
         props.FontSize = FontSizeOf(size);
     const TSVGAttributeType markers[] = {satMarkerStart, satMarkerMid, satMarkerEnd};
     for (size_t i = 0; i < props.Markers.size(); ++i) {
@@ -304,7 +304,7 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         if (!text.empty() && text != "inherit") props.Markers[i] = text == "none" ? "" : text;
     }
     // Not inherited: "inherit" on a stop takes its gradient's own value.
-    if (const std::string& stop = AEl->AttributeValue(satStopColor); stop != "inherit")
+    if (const std::string_view stop = AEl->AttributeValue(satStopColor); stop != "inherit")
         props.StopColor = stop;
     if (AEl->Type_() == sotSVG) SetViewport(AEl);
 }

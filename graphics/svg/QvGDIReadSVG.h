@@ -171,20 +171,20 @@ public:
     // Stores the length into a float value; the percent flag follows the unit.
     void DoSVGValue(TQvGDIValue* AValue, std::string_view AText) const;
     // By the value's kind; "=..." becomes the value's formula.
-    void DoValue(TQvGDIValue* AValue, const std::string& AText) const;
+    void DoValue(TQvGDIValue* AValue, std::string_view AText) const;
     // A float value: the number, or ADefault when the text is none. Raises "Invalid value type"
     // for another kind.
-    void DoValue(TQvGDIValue* AValue, const std::string& AText, double ADefault) const;
-    void DoValue(TQvGDIValue* AValue, const std::string& AText, bool AWithUnits) const;
+    void DoValue(TQvGDIValue* AValue, std::string_view AText, double ADefault) const;
+    void DoValue(TQvGDIValue* AValue, std::string_view AText, bool AWithUnits) const;
     // A Boolean value: true for ATrue, false for AFalse, anything else leaves it.
-    void DoValue(TQvGDIValue* AValue, const std::string& AText, std::string_view ATrue,
+    void DoValue(TQvGDIValue* AValue, std::string_view AText, std::string_view ATrue,
                  std::string_view AFalse) const;
     // An integer value: the position of the text among the names; another text leaves it.
-    void DoValue(TQvGDIValueInteger* AValue, const std::string& AText,
+    void DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
                  std::initializer_list<const char*> ANames) const;
-    void DoValue(TQvGDIValueRect* ARect, const std::string& AText) const;
+    void DoValue(TQvGDIValueRect* ARect, std::string_view AText) const;
     void DoValue(TQvGDIValueRect* ARect, const TSVGObject* AElement) const;
-    void DoValue(TQvGDIValueMatrix* AMatrix, const std::string& AText) const;
+    void DoValue(TQvGDIValueMatrix* AMatrix, std::string_view AText) const;
     void DoValue(TQvGDIValue3dPoint* APoint, const TSVGObject* AElement, bool APointsAt) const;
     // Colours; the first form gives the opacity of an "rgba(" text (1 otherwise).
     void DoColor(TQvGDIValueColor* AColor, std::string_view AText, double& AOpacity) const;
@@ -195,8 +195,8 @@ public:
     static bool DoURL(std::string& AText);
     // The same, with the text after the reference (a fallback colour) in AFallback.
     static bool DoURL(std::string& AText, std::string& AFallback);
-    TQvGDIClipPathObject* DoClipPathAttribute(const std::string& AText) const;
-    void DoTransforms(TQvGDITransforms* ATransforms, const std::string& AText);
+    TQvGDIClipPathObject* DoClipPathAttribute(std::string_view AText) const;
+    void DoTransforms(TQvGDITransforms* ATransforms, std::string_view AText);
     // Folds the line breaks of element text into single blanks.
     static std::string FixupCRLF(std::string_view AText);
     // Character data by SVG's white-space rules: line breaks and tabs as blanks (dropped
@@ -292,7 +292,7 @@ private:
     void DoFillObject(TQvGDIObject* AObject, TElement* AEl);
     void DoFill(TQvGDIBrush* ABrush, TElement* AEl);
     void DoOpacity(TQvGDIValue* AValue, TElement* AEl);
-    void DoOpacityValue(TQvGDIValue* AValue, const std::string& AText) const;
+    void DoOpacityValue(TQvGDIValue* AValue, std::string_view AText) const;
     void DoStroke(TQvGDIStroke* AStroke, TElement* AEl);
     void DoFont(TQvGDIFont* AFont, TElement* AEl);
     void DoDescription(TQvGDIObject* AObject);
@@ -309,7 +309,7 @@ private:
     void SetViewport(const TSVGObject* AEl);
     // A length of a shape: a percentage of the viewport's width (AAxis 0), height (1) or
     // diagonal (2) when the viewport is known, else as DoValue reads it.
-    void DoLength(TQvGDIValue* AValue, const std::string& AText, int AAxis) const;
+    void DoLength(TQvGDIValue* AValue, std::string_view AText, int AAxis) const;
     bool LengthOf(std::string_view AText, int AAxis, double& AValue) const;
     std::vector<double> DashesOf(std::string_view AText, double AReference) const;
 

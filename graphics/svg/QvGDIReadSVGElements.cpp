@@ -72,9 +72,9 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& A
         // A link that places, paints or fades what it holds is read as a group, so that it
         // still does; a plain link adds nothing of its own.
         static constexpr TSVGAttributeType kOwn[] = {
-            satTransform,      satOpacity,    satFill,        satFillOpacity, satStroke,
-            satStrokeWidth,    satStrokeOpacity, satClipPath, satFilter,      satFontFamily,
-            satFontSize,       satFontWeight, satFontStyle,   satDisplay,     satVisibility};
+            satTransform,   satOpacity,       satFill,      satFillOpacity, satStroke,
+            satStrokeWidth, satStrokeOpacity, satClipPath,  satFilter,      satFontFamily,
+            satFontSize,    satFontWeight,    satFontStyle, satDisplay,     satVisibility};
         for (TSVGAttributeType own : kOwn)
             if (AEl->HasAttribute(own)) return DoGroup(AEl, ACurrent);
         return;
@@ -144,10 +144,10 @@ void TQvGDIReadSVG::BeginKind(TQvXmlNode* ANode, TElement* AEl, TQvGDIObject*& A
 namespace {
 
 // The fraction of a percentage ("100%" is 1), or a negative number for another text.
-double PercentOf(const std::string& AText) {
+double PercentOf(std::string_view AText) {
     double v = 0;
     if (AText.empty() || AText.back() != '%' ||
-        !XmlTryStrToFloat(std::string_view(AText).substr(0, AText.size() - 1), v))
+        !XmlTryStrToFloat(AText.substr(0, AText.size() - 1), v))
         return -1;
     return v / 100;
 }
@@ -178,15 +178,14 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
         box = ASvg->AddViewBox();
         DoValue(box, AEl->AttributeValue(satViewBox));
     }
-    const std::string& w = AEl->AttributeValue(satWidth);
-    const std::string& h = AEl->AttributeValue(satHeight);
+    const std::string_view w = AEl->AttributeValue(satWidth);
+    const std::string_view h = AEl->AttributeValue(satHeight);
     bool fromBox = ARoot && box && box->Width()->GetAsFloat() > 0 &&
                    (w.empty() || h.empty() || PercentOf(w) >= 0 || PercentOf(h) >= 0);
-    if (!(fromBox || (!w.empty() && !h.empty()) || (!ARoot && (!w.empty() || !h.empty()))))
-        return;
+    if (!(fromBox || (!w.empty() && !h.empty()) || (!ARoot && (!w.empty() || !h.empty())))) return;
     TQvGDIValueRect* rect = ASvg->AddCoords();
     DoValue(rect, AEl);
-    auto side = [&](const std::string& AText, TQvGDIValue* AValue, TQvGDIValue* ABox) {
+    auto side = [&](std::string_view AText, TQvGDIValue* AValue, TQvGDIValue* ABox) {
         if (!fromBox || (!AText.empty() && PercentOf(AText) < 0)) return;
         AValue->SetAsFloat((AText.empty() ? 1 : PercentOf(AText)) * ABox->GetAsFloat());
         AValue->SetValPercent(false);
@@ -210,7 +209,7 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
     // A nested svg's percentages and missing sides are of the viewport it lies in.
     if (!ARoot && FInherited.size() >= 2) {
         const TInheritedProps& outer = FInherited[FInherited.size() - 2];
-        auto resolve = [](const std::string& AText, TQvGDIValue* AValue, double AOf) {
+        auto resolve = [](std::string_view AText, TQvGDIValue* AValue, double AOf) {
             const double f = AText.empty() ? 1 : PercentOf(rtl::Trim(AText));
             if (f < 0 || AOf <= 0) return;
             AValue->SetAsFloat(f * AOf);
@@ -218,9 +217,9 @@ void TQvGDIReadSVG::DoSvgSize(TQvGDISvgObject* ASvg, TElement* AEl, bool ARoot) 
         };
         resolve(w, rect->Width(), outer.ViewWidth);
         resolve(h, rect->Height(), outer.ViewHeight);
-        if (const std::string& x = AEl->AttributeValue(satX); !x.empty())
+        if (const std::string_view x = AEl->AttributeValue(satX); !x.empty())
             resolve(x, rect->X(), outer.ViewWidth);
-        if (const std::string& y = AEl->AttributeValue(satY); !y.empty())
+        if (const std::string_view y = AEl->AttributeValue(satY); !y.empty())
             resolve(y, rect->Y(), outer.ViewHeight);
     }
     ASvg->SizeUnit = SizeUnitOf(w, h);
@@ -273,7 +272,8 @@ void TQvGDIReadSVG::DoGroup(TElement* AEl, TQvGDIObject*& ACurrent) {
 }
 
 void TQvGDIReadSVG::DoSymbol(TElement* AEl) {
-    TQvGDISymbolObject* symbol = FManager->Symbols()->AddSymbol(AEl->AttributeValue(satId));
+    TQvGDISymbolObject* symbol =
+        FManager->Symbols()->AddSymbol(std::string(AEl->AttributeValue(satId)));
     if (AEl->HasAttribute(satViewBox))
         DoValue(symbol->AddViewBox(), AEl->AttributeValue(satViewBox));
     DoFillObject(symbol, AEl);
@@ -288,7 +288,8 @@ void TQvGDIReadSVG::DoSymbol(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoMarker(TElement* AEl) {
-    TQvGDIMarkerDefObject* marker = FManager->Markers()->AddMarker(AEl->AttributeValue(satId));
+    TQvGDIMarkerDefObject* marker =
+        FManager->Markers()->AddMarker(std::string(AEl->AttributeValue(satId)));
     if (AEl->HasAttribute(satViewBox))
         DoValue(marker->AddViewBox(), AEl->AttributeValue(satViewBox));
     DoFillObject(marker, AEl);
@@ -298,7 +299,7 @@ void TQvGDIReadSVG::DoMarker(TElement* AEl) {
     DoLength(marker->RefY(), AEl->AttributeValue(satRefY), 1);
     DoLength(rect->Width(), AEl->AttributeValue(satMarkerWidth), 0);
     DoLength(rect->Height(), AEl->AttributeValue(satMarkerHeight), 1);
-    const std::string& orient = AEl->AttributeValue(satOrient);
+    const std::string_view orient = AEl->AttributeValue(satOrient);
     if (orient == "auto") marker->SetOrient(qgoAuto);
     if (orient == "auto-start-reverse") marker->SetOrient(qgoAutoStartReverse);
     if (marker->GetOrient() == qgoAngle) DoValue(marker->Angle(), orient);
@@ -309,7 +310,7 @@ void TQvGDIReadSVG::DoMarker(TElement* AEl) {
 
 void TQvGDIReadSVG::DoClipPath(TElement* AEl) {
     TQvGDIClipPathObject* clip = FManager->ClipPaths()->AddClipPath();
-    if (AEl->HasAttribute(satId)) clip->SetId(AEl->AttributeValue(satId));
+    if (AEl->HasAttribute(satId)) clip->SetId(std::string(AEl->AttributeValue(satId)));
     if (AEl->AttributeValue(satClipPathUnits) == "objectBoundingBox")
         clip->GeometryBox()->SetValueEnum(qggbtBounding);
     clip->AlternateFill()->SetAsBoolean(AEl->AttributeValue(satClipRule) == "evenodd");
@@ -351,7 +352,7 @@ void TQvGDIReadSVG::DoPattern(TQvXmlNode* ANode, TElement* AEl) {
     const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
     TQvGDIValue* values[] = {pattern->X(), pattern->Y(), pattern->Width(), pattern->Height()};
     for (int i = 0; i < 4; ++i) {
-        const std::string& text = AEl->AttributeValue(sides[i]);
+        const std::string_view text = AEl->AttributeValue(sides[i]);
         if (text.empty()) continue;
         if (box)
             DoValue(values[i], text, false);
@@ -382,8 +383,8 @@ void TQvGDIReadSVG::DoUse(TElement* AEl) {
 // ---- Shapes ----------------------------------------------------------------------------------
 
 void TQvGDIReadSVG::DoRect(TElement* AEl) {
-    const std::string& rx = AEl->AttributeValue(satRx);
-    const std::string& ry = AEl->AttributeValue(satRy);
+    const std::string_view rx = AEl->AttributeValue(satRx);
+    const std::string_view ry = AEl->AttributeValue(satRy);
     bool rounded = (!rx.empty() && !IsSmallNumber(rx)) || (!ry.empty() && !IsSmallNumber(ry));
     TQvGDIRectObject* rect;
     if (rounded) {
@@ -418,7 +419,7 @@ void TQvGDIReadSVG::DoEllipse(TElement* AEl) {
     DoFillObject(ellipse, AEl);
     QV_READ_POINT(ellipse, 0, satCx, satCy);
     // A missing or "auto" radius is the other one.
-    std::string rxText = AEl->AttributeValue(satRx), ryText = AEl->AttributeValue(satRy);
+    std::string_view rxText = AEl->AttributeValue(satRx), ryText = AEl->AttributeValue(satRy);
     if (rxText.empty() || rxText == "auto") rxText = ryText;
     if (ryText.empty() || ryText == "auto") ryText = rxText;
     TQvGDIValuePoint* radii = Point(ellipse, 1);
@@ -546,13 +547,13 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
     size(image->Width(), satWidth, data.Width);
     size(image->Height(), satHeight, data.Height);
     // With one side given in user units, the other follows the image's own aspect.
-    const std::string& w = AEl->AttributeValue(satWidth);
-    const std::string& h = AEl->AttributeValue(satHeight);
+    const std::string_view w = AEl->AttributeValue(satWidth);
+    const std::string_view h = AEl->AttributeValue(satHeight);
     if (sized && h.empty() && !w.empty() && !w.ends_with('%'))
         image->Height()->SetAsFloat(image->Width()->GetAsFloat() * data.Height / data.Width);
     if (sized && w.empty() && !h.empty() && !h.ends_with('%'))
         image->Width()->SetAsFloat(image->Height()->GetAsFloat() * data.Width / data.Height);
-    const std::string& align = AEl->AttributeValue(satPreserveAspectRatio);
+    const std::string_view align = AEl->AttributeValue(satPreserveAspectRatio);
     image->PreserveAspectRatio = align.empty() ? "xMidYMid meet" : align;
     if (image->Effect() && sized) image->Effect()->SetTileSize(data.Width, data.Height);
     DoValue(image->Opacity(), AEl->AttributeValue(satOpacity));
@@ -571,7 +572,7 @@ void TQvGDIReadSVG::DoTextPath(TElement* AEl) {
     DoTextBase(path, AEl);
     // A text on a path holds no anchor of its own (its text anchors it): one it gives goes to
     // a text that holds nothing before it, where the path inherits it back alike.
-    if (const std::string& anchor = AEl->AttributeValue(satTextAnchor);
+    if (const std::string_view anchor = AEl->AttributeValue(satTextAnchor);
         !anchor.empty() && text->Count() == 1 && text->TextValue().empty()) {
         DoValue(text->HAlign(), anchor, {"start", "middle", "end"});
         text->HAlign()->SetAssigned(true);
@@ -614,14 +615,14 @@ void TQvGDIReadSVG::DoTSpan(TElement* AEl) {
 // ---- Paint servers and filters ---------------------------------------------------------------
 
 void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
-    const std::string& id = AEl->AttributeValue(satId);
-    if (id.empty() || FGradients.count(id)) return;
+    const std::string_view id = AEl->AttributeValue(satId);
+    if (id.empty() || FGradients.count(std::string(id))) return;
     std::unique_ptr<TQvGDIGradient> gradient;
     if (ALinear)
         gradient = std::make_unique<TQvGDILinearGradient>(nullptr);
     else
         gradient = std::make_unique<TQvGDIRadialGradient>(nullptr);
-    gradient->SetId(id);
+    gradient->SetId(std::string(id));
     FCurrGradient = gradient.get();
     DoGradientHRef(AEl, gradient.get());
     const bool inherits = !GetHRef(AEl).empty();
@@ -631,7 +632,7 @@ void TQvGDIReadSVG::DoGradient(TElement* AEl, bool ALinear) {
     // A percentage is kept as a fraction flagged as such: of the box in bounding-box units, of
     // the viewport in user space.
     auto coord = [&](TQvGDIValue* AValue, TSVGAttributeType AAttr) {
-        const std::string& text = AEl->AttributeValue(AAttr);
+        const std::string_view text = AEl->AttributeValue(AAttr);
         const std::string_view t = rtl::TrimView(text);
         double v = 0;
         if (t.size() > 1 && t.back() == '%' && XmlTryStrToFloat(t.substr(0, t.size() - 1), v)) {
@@ -684,8 +685,10 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     TQvGDIGradientStop* stop = FCurrGradient->Stops().Add();
     DoOpacityValue(stop->Offset(), AEl->AttributeValue(satOffset)); // "20%" is 0.2
     // A stop without a colour is black; "inherit" takes the gradient's own colour.
-    std::string color = AEl->AttributeValue(satStopColor);
-    if (color == "inherit") color = FInherited.empty() ? "" : FInherited.back().StopColor;
+    std::string_view color = AEl->AttributeValue(satStopColor);
+    if (color == "inherit")
+        color =
+            FInherited.empty() ? std::string_view() : std::string_view(FInherited.back().StopColor);
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
     if (!color.empty()) DoColor(stop->Color(), color, alpha);
     // "none" is no stop colour: black, as for a stop without one
@@ -697,7 +700,7 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoFilterElement(TQvXmlNode* ANode, TElement* AEl) {
-    FCurrFilter = FManager->Effects()->Add(AEl->AttributeValue(satId));
+    FCurrFilter = FManager->Effects()->Add(std::string(AEl->AttributeValue(satId)));
     if (!FCurrFilter) return;
     TQvGDIObjEffect::TRegion& r = FCurrFilter->Region;
     r.X = AEl->AttributeValue(satX);

@@ -16,8 +16,8 @@
 
 namespace {
 
-void ReadPoint(const TQvGDIReadSVG& AReader, TQvGDIObject* AObject, int AIndex,
-               const std::string& AX, const std::string& AY) {
+void ReadPoint(const TQvGDIReadSVG& AReader, TQvGDIObject* AObject, int AIndex, std::string_view AX,
+               std::string_view AY) {
     auto* coords = QvGDIKindCast<TQvGDICoordObject>(AObject);
     if (!coords) return;
     while (coords->TQvGDICoordObject::Count() <= AIndex)
@@ -30,7 +30,7 @@ void ReadPoint(const TQvGDIReadSVG& AReader, TQvGDIObject* AObject, int AIndex,
 
 // True when the element is one of the dialect's; its reading is done then.
 bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
-    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     switch (AEl->Type_()) {
     case sotQvLayout:
     case sotQvBmpGroup: {
@@ -147,8 +147,8 @@ void TQvGDIReadSVG::DoQvControl(TElement* AEl) {
     ReadPoint(*this, control, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
     DoValue(control->Width(), AEl->AttributeValue(satWidth));
     DoValue(control->Height(), AEl->AttributeValue(satHeight));
-    control->Control()->SetValue(AEl->AttributeValue(satValue));
-    control->CtrlValue()->SetValue(AEl->AttributeValue(satValues));
+    control->Control()->SetValue(std::string(AEl->AttributeValue(satValue)));
+    control->CtrlValue()->SetValue(std::string(AEl->AttributeValue(satValues)));
 }
 
 // ---- Tables ----------------------------------------------------------------------------------
@@ -201,7 +201,7 @@ void TQvGDIReadSVG::EndQvCell() {
 // ---- Scales, ticks and pointers --------------------------------------------------------------
 
 void TQvGDIReadSVG::DoQvScale(TElement* AEl) {
-    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     switch (AEl->Type_()) {
     case sotQvArcScale: {
         TQvGDIArcScaleObject* scale = CurrGroup()->AddArcScale();
@@ -244,17 +244,17 @@ TQvGDICircleObject* TQvGDIReadSVG::ArcScaleCenter() const {
 }
 
 void TQvGDIReadSVG::DoQvTick(TElement* AEl) {
-    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     if (FObjects.empty() || !dynamic_cast<TQvGDIScaleObject*>(FObjects.back())) return;
     if (attr(satFrequency).empty()) return;
     auto* scale = dynamic_cast<TQvGDIScaleObject*>(CurrGroup()->Last());
     if (!scale) return;
     int32_t freq = 0;
     try {
-        freq = std::stoi(attr(satFrequency));
+        freq = std::stoi(std::string(attr(satFrequency)));
     } catch (const std::exception&) {
     }
-    TQvGDITick* tick = scale->Ticks().Add(attr(satId), freq);
+    TQvGDITick* tick = scale->Ticks().Add(std::string(attr(satId)), freq);
     DoStroke(tick->Stroke(), AEl);
     DoFill(tick->Fill(), AEl);
     DoValue(tick->Frequency, attr(satFrequency));
@@ -263,8 +263,8 @@ void TQvGDIReadSVG::DoQvTick(TElement* AEl) {
     DoValue(tick->TextEnd, attr(satTextEnd));
     DoValue(tick->TextMargin, attr(satMargin));
     // The model's alignment has three members: "trailing" takes the last of them.
-    auto align = [&](TQvGDIValueEnumAlign* AValue, const std::string& AText) {
-        DoValue(AValue, AText == "trailing" ? std::string("baseline") : AText,
+    auto align = [&](TQvGDIValueEnumAlign* AValue, std::string_view AText) {
+        DoValue(AValue, AText == "trailing" ? std::string_view("baseline") : AText,
                 {"leading", "center", "baseline"});
     };
     align(tick->Align, attr(satAlign));
@@ -277,10 +277,10 @@ void TQvGDIReadSVG::DoQvTick(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
-    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     auto* scale = dynamic_cast<TQvGDIScaleObject*>(CurrGroup()->Last());
     if (!scale || scale->Ticks().Count() == 0) return;
-    TQvGDIPointer* pointer = scale->Pointers().Add(attr(satId));
+    TQvGDIPointer* pointer = scale->Pointers().Add(std::string(attr(satId)));
     if (std::string ref = GetHRef(AEl); !ref.empty()) FRefFixup.push_back({scale, pointer, ref});
     DoValue(pointer->Length, attr(satLength));
     DoValue(pointer->StartWidth, attr(satQvStartWidth));
@@ -296,7 +296,7 @@ void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
 // ---- Drawn controls --------------------------------------------------------------------------
 
 void TQvGDIReadSVG::DoQvCtrl(TElement* AEl) {
-    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     TQvGDIGroupObject* group = CurrGroup();
     TQvGDIFontColor* font = nullptr;
     switch (AEl->Type_()) {
@@ -401,7 +401,7 @@ void TQvGDIReadSVG::EndQvChart() {
 
 void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {
     if (FCurrObject.empty()) return;
-    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     auto* chart = dynamic_cast<TQvGDIChartObject*>(FCurrObject.back());
     auto* axis = dynamic_cast<TQvGDIChartAxis*>(FCurrObject.back());
     auto fontColour = [&](TQvGDIFontColor* AFont, TSVGAttributeType AAttr) {
@@ -447,7 +447,7 @@ void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {
     case sotQvChartSerieValue: {
         if (!chart) return;
         if (chart->Series().Count() == 0) {
-            FManager->Error("Chart value without a series: " + attr(satValue));
+            FManager->Error("Chart value without a series: " + std::string(attr(satValue)));
             return;
         }
         std::string text;
@@ -460,8 +460,8 @@ void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {
         break;
     }
     // "qv:chartValue": a named setting of the chart or of the axis.
-    const std::string& name = attr(satQvName);
-    const std::string& value = attr(satValue);
+    const std::string_view name = attr(satQvName);
+    const std::string_view value = attr(satValue);
     if (chart) {
         if (name == "showLegend") DoValue(chart->ShowLegend(), value);
         if (name == "showTitle") DoValue(chart->ShowTitle(), value);

@@ -32,7 +32,7 @@ TQvGDIObjEffectType LightKind(TSVGObjectType ALighting, TSVGObjectType ALight, b
 }
 
 // Numbers of a list separated by blanks or commas.
-int CountNumbers(const std::string& AText) {
+int CountNumbers(std::string_view AText) {
     int count = 0;
     bool inNumber = false;
     for (char c : AText) {
@@ -67,16 +67,16 @@ void TQvGDIReadSVG::DoLighting(TQvGDIValues* ALight) {
 
 void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     TQvGDIObjEffect* f = FCurrFilter;
-    auto attr = [&](TSVGAttributeType a) -> const std::string& { return AEl->AttributeValue(a); };
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     // Without "in" (or naming no earlier result) a primitive takes the result of the one
     // before it, the drawing for the first; the standard inputs ("SourceGraphic" ...) take the
     // drawing.
     const int previous = f->Count() - 1;
     auto input = [&](TSVGAttributeType a) -> TQvGDIObjEffectItem* {
-        const std::string& name = attr(a);
+        const std::string_view name = attr(a);
         if (name.starts_with("Source") || name.starts_with("Background") || name.ends_with("Paint"))
             return nullptr;
-        TQvGDIObjEffectItem* named = AEl->HasAttribute(a) ? f->Find(name) : nullptr;
+        TQvGDIObjEffectItem* named = AEl->HasAttribute(a) ? f->Find(std::string(name)) : nullptr;
         if (named) return named;
         return previous >= 0 ? f->Items(previous) : nullptr;
     };
@@ -95,7 +95,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         int type = IndexOfArray(attr(satType), types, 0);
         auto* cm = f->AddColorMatrix(nullptr, TQvGDIObjEffectColorMatrixType(type));
         // SVG's defaults: a matrix without all of its 20 numbers is the identity, saturation 1.
-        const std::string& values = attr(satValues);
+        const std::string_view values = attr(satValues);
         if (type == qgoecmtMatrix && CountNumbers(values) != 20)
             DoValue(cm->Matrix.get(), "1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0");
         else
@@ -109,7 +109,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
             auto* ar = f->AddCompositeArithmetic(nullptr);
             // SVG's default for every coefficient is 0.
             auto k = [&](TSVGAttributeType a) {
-                return attr(a).empty() ? std::string("0") : attr(a);
+                return attr(a).empty() ? std::string_view("0") : attr(a);
             };
             DoValue(ar->K1, k(satK1));
             DoValue(ar->K2, k(satK2));
@@ -131,7 +131,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         FCurrObjectType = AEl->Type_();
         FCurrAttrs.clear();
         for (TSVGAttributeType a : AEl->Attributes())
-            if (a != satUnknown) FCurrAttrs.push_back({a, attr(a)});
+            if (a != satUnknown) FCurrAttrs.push_back({a, std::string(attr(a))});
         return;
     case sotFeDistantLight:
     case sotFePointLight:
@@ -172,7 +172,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         auto* sh = f->AddShadow(nullptr);
         // SVG's defaults: deviation 2, offset (2, 2).
         auto orTwo = [&](TSVGAttributeType a) {
-            return attr(a).empty() ? std::string("2") : attr(a);
+            return attr(a).empty() ? std::string_view("2") : attr(a);
         };
         DoValue(sh->StdDeviation, orTwo(satStdDeviation));
         DoValue(sh->XSize, orTwo(satDx));
@@ -198,7 +198,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     case sotFeImage: {
         const std::string href = GetHRef(AEl);
         auto* im = f->AddImage(nullptr, href);
-        const std::string& align = attr(satPreserveAspectRatio);
+        const std::string_view align = attr(satPreserveAspectRatio);
         if (align == "true" || align == "false") { // the flag alone, as files held it before
             im->PreserveAspect->SetAsBoolean(align == "true");
         } else {
@@ -250,10 +250,10 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         item = f->AddUnsupported(nullptr, qgoetMerge);
         break;
     case sotFeMergeNode: // an input of the merge it is in
-        if (previous >= 0 && f->Items(previous)->Type_() == qgoetMerge &&
-            !ObjStack().empty() && ObjStack().back()->Type_() == sotFeMerge)
+        if (previous >= 0 && f->Items(previous)->Type_() == qgoetMerge && !ObjStack().empty() &&
+            ObjStack().back()->Type_() == sotFeMerge)
             static_cast<TQvGDIObjEffectUnsupported*>(f->Items(previous))
-                ->MergeInputs.push_back(attr(satIn));
+                ->MergeInputs.push_back(std::string(attr(satIn)));
         return;
     case sotFeTurbulence:
         item = f->AddUnsupported(nullptr, qgoetTurbulence);
@@ -261,7 +261,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     default:
         return;
     }
-    item->SetId(attr(satResult));
+    item->SetId(std::string(attr(satResult)));
     item->In = attr(satIn);
     item->In2 = attr(satIn2);
     // A picture is placed in its region, so for it any of the four makes one; the sides not
@@ -299,8 +299,8 @@ void TQvGDIReadSVG::DoMarkerObject(TQvGDIObject* AShape, TElement*) {
 }
 
 std::string TQvGDIReadSVG::GetHRef(const TElement* AEl) {
-    const std::string& href = AEl->AttributeValue(satHRef);
-    return href.empty() ? AEl->AttributeValue(satXLinkHRef) : href;
+    const std::string_view href = AEl->AttributeValue(satHRef);
+    return std::string(href.empty() ? AEl->AttributeValue(satXLinkHRef) : href);
 }
 
 // ---- Gradients -------------------------------------------------------------------------------
@@ -344,8 +344,8 @@ void TQvGDIReadSVG::InheritGradient(const TQvGDIGradFixup& AFix, const TQvGDIGra
     // A focus that neither the gradient nor its base gives is the centre.
     if (g->Type() == qggtRadial) {
         auto* r = static_cast<TQvGDIRadialGradient*>(g);
-        auto* base = ABase.Type() == qggtRadial ? static_cast<const TQvGDIRadialGradient*>(&ABase)
-                                                : nullptr;
+        auto* base =
+            ABase.Type() == qggtRadial ? static_cast<const TQvGDIRadialGradient*>(&ABase) : nullptr;
         struct {
             const char* Name;
             TQvGDIValue* Focus;
@@ -536,8 +536,7 @@ namespace {
 // visited can be changed without touching the original. `ABudget` bounds the walk (uses of uses
 // can multiply it).
 void CollectColors(
-    TQvGDIObject* AObject, std::vector<const TQvGDIObject*>& AChain, bool AOwnCopies,
-    long& ABudget,
+    TQvGDIObject* AObject, std::vector<const TQvGDIObject*>& AChain, bool AOwnCopies, long& ABudget,
     const std::function<void(TQvGDIValueColor*, const std::vector<const TQvGDIObject*>&)>& AVisit) {
     if (--ABudget < 0 || AChain.size() > 64) return;
     AChain.push_back(AObject);
@@ -567,8 +566,7 @@ void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarg
     size_t position = 0;
     std::vector<const TQvGDIObject*> chain;
     long budget = 100000;
-    CollectColors(ATarget, chain, false, budget,
-                  [&](TQvGDIValueColor* AValue, const auto& AChain) {
+    CollectColors(ATarget, chain, false, budget, [&](TQvGDIValueColor* AValue, const auto& AChain) {
         auto it = FCurrentColors.find(AValue);
         if (it != FCurrentColors.end() &&
             std::find(AChain.begin(), AChain.end(), it->second) == AChain.end() &&
@@ -596,8 +594,8 @@ void TQvGDIReadSVG::ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarg
 void TQvGDIReadSVG::ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget,
                                         double AOpacity) {
     if (QvGDIKindCast<TQvGDIGroupObject>(ATarget) || QvGDIKindCast<TQvGDIUseObject>(ATarget) ||
-        FOwnFillOpacity.count(ATarget->Fill()->Opacity()) || ATarget->Fill()->Opacity()->Formula() ||
-        AUse->Fill()->Opacity()->Formula())
+        FOwnFillOpacity.count(ATarget->Fill()->Opacity()) ||
+        ATarget->Fill()->Opacity()->Formula() || AUse->Fill()->Opacity()->Formula())
         return;
     auto draws = [](const TQvGDIStroke* AStroke) {
         return AStroke->Color()->GetAssigned() && AStroke->Color()->Value() != QvGDIColorNone;

@@ -121,7 +121,7 @@ bool CSSFontSize(const TQvCSSPropValue& AValue, double ARootFont, double& ASize)
 
 // Only class selectors apply; a later rule of the same class is applied after the first.
 void TQvGDIReadSVG::DoCSS(TQvGDIObject* AObject, TElement* AEl) {
-    const std::string& given = AEl->AttributeValue(satClass);
+    const std::string_view given = AEl->AttributeValue(satClass);
     if (given.empty()) return;
     const std::string cls = rtl::LowerCase(given);
     auto* font = QvGDIKindCast<TQvGDIFontObject>(AObject);
@@ -171,16 +171,16 @@ void TQvGDIReadSVG::DoCSS(TQvGDIObject* AObject, TElement* AEl) {
 // ---- Common attributes -----------------------------------------------------------------------
 
 void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
-    const std::string& id = AEl->AttributeValue(satId);
-    if (!id.empty()) AObject->SetId(id);
-    AObject->LocalId()->SetValue(AEl->AttributeValue(satQvLocalId));
+    const std::string_view id = AEl->AttributeValue(satId);
+    if (!id.empty()) AObject->SetId(std::string(id));
+    AObject->LocalId()->SetValue(std::string(AEl->AttributeValue(satQvLocalId)));
     AObject->SetDescription(FDescription);
     if (AEl->HasAttribute(satQvPivotX)) {
         TQvGDIValuePivotPoint* pivot = AObject->AddPivot();
         DoValue(pivot->X(), AEl->AttributeValue(satQvPivotX));
         DoValue(pivot->Y(), AEl->AttributeValue(satQvPivotY));
     }
-    if (std::string align = AEl->AttributeValue(satQvAlignLayout); !align.empty()) {
+    if (std::string_view align = AEl->AttributeValue(satQvAlignLayout); !align.empty()) {
         if (align == "contents") align = "client";
         if (align == "fitleft") align = "left";
         if (align == "fitright") align = "right";
@@ -188,15 +188,15 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
                 {"none", "left", "top", "right", "bottom", "center", "client", "content", "fit"});
     }
     DoCSS(AObject, AEl);
-    if (const std::string& vis = AEl->AttributeValue(satVisibility); vis.starts_with("="))
+    if (const std::string_view vis = AEl->AttributeValue(satVisibility); vis.starts_with("="))
         DoValue(AObject->Visible(), vis, "visible", "hidden");
     else if (!FInherited.empty() && FInherited.back().HideSelf)
         AObject->Visible()->SetAsBoolean(false);
     else if (rtl::TrimView(vis) == "visible")
         AObject->Visible()->SetAsBoolean(true);
-    if (const std::string& t = AEl->AttributeValue(satTransform); !t.empty())
+    if (const std::string_view t = AEl->AttributeValue(satTransform); !t.empty())
         DoTransforms(AObject->AddTransforms(), t);
-    if (std::string filter = AEl->AttributeValue(satFilter); !filter.empty() && DoURL(filter)) {
+    if (std::string filter(AEl->AttributeValue(satFilter)); !filter.empty() && DoURL(filter)) {
         if (TQvGDIObjEffect* effect = FManager->Effects()->Find(filter))
             AObject->AddEffect(effect); // an image sizes its tiles when its size is known
         else
@@ -214,7 +214,7 @@ void TQvGDIReadSVG::DoObject(TQvGDIObject* AObject, TElement* AEl) {
          {satOnMouseUp, &TQvGDIMouseEvents::Up}};
     for (const auto& [attr, field] : events)
         if (AEl->HasAttribute(attr))
-            (AObject->AddMouseEvents()->*field)()->SetValue(AEl->AttributeValue(attr));
+            (AObject->AddMouseEvents()->*field)()->SetValue(std::string(AEl->AttributeValue(attr)));
 }
 
 void TQvGDIReadSVG::DoFillObject(TQvGDIObject* AObject, TElement* AEl) {
@@ -226,7 +226,7 @@ void TQvGDIReadSVG::DoFillObject(TQvGDIObject* AObject, TElement* AEl) {
 
 // An opacity: a number or a percentage ("50%" is 0.5); any other text ("0.1mm") is invalid
 // and leaves the value.
-void TQvGDIReadSVG::DoOpacityValue(TQvGDIValue* AValue, const std::string& AText) const {
+void TQvGDIReadSVG::DoOpacityValue(TQvGDIValue* AValue, std::string_view AText) const {
     if (AText.empty()) return;
     if (AText.front() == '=') return DoValue(AValue, AText);
     std::string_view text = rtl::TrimView(AText);
@@ -240,8 +240,8 @@ void TQvGDIReadSVG::DoOpacityValue(TQvGDIValue* AValue, const std::string& AText
 // container keeps its "opacity" (its own as a whole), while its "fill-opacity" is inherited by
 // the shapes inside it.
 void TQvGDIReadSVG::DoOpacity(TQvGDIValue* AValue, TElement* AEl) {
-    const std::string& opacity = AEl->AttributeValue(satOpacity);
-    const std::string& fill = AEl->AttributeValue(satFillOpacity);
+    const std::string_view opacity = AEl->AttributeValue(satOpacity);
+    const std::string_view fill = AEl->AttributeValue(satFillOpacity);
     if (IsGroupElement(AEl)) return DoOpacityValue(AValue, opacity);
     double part = 1;
     if (!fill.empty()) {
@@ -325,7 +325,7 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
             if (!fallback.empty()) DoColor(AStroke->Color(), fallback, a);
         }
     }
-    const std::string& dashes = AEl->AttributeValue(satStrokeDashArray);
+    const std::string_view dashes = AEl->AttributeValue(satStrokeDashArray);
     if (!dashes.empty() && dashes != "none") {
         std::vector<double> values = DashesOf(dashes, AStroke->Width()->GetAsFloat());
         if (values.size() % 2 == 1) {
@@ -333,7 +333,8 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
             values.insert(values.end(), twice.begin(), twice.end());
         }
         AStroke->AddDashes(values);
-        if (const std::string& offset = AEl->AttributeValue(satStrokeDashOffset); !offset.empty())
+        if (const std::string_view offset = AEl->AttributeValue(satStrokeDashOffset);
+            !offset.empty())
             DoLength(AStroke->Line()->Offset(), offset, 2);
     }
     // Caps, join and miter limit are read whether or not the stroke has dashes.
@@ -351,7 +352,7 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
         if (AEl->HasAttribute(satStrokeLineJoin)) line->Join()->SetAssigned(true);
         // A number, not a length: "5mm" is invalid and leaves the default.
         double limit = 0;
-        const std::string& miter = AEl->AttributeValue(satStrokeMiterLimit);
+        const std::string_view miter = AEl->AttributeValue(satStrokeMiterLimit);
         if (!miter.empty() && (miter[0] == '=' || XmlTryStrToFloat(rtl::TrimView(miter), limit)))
             DoValue(line->MiterLimit(), rtl::Trim(miter));
     }
@@ -372,27 +373,29 @@ bool TQvGDIReadSVG::DecorationOf(std::string_view AText, int32_t& ABits) {
 // Each value the element gives is flagged as its own, also where it equals the start value: an
 // explicit "normal" or 0 then stops what an enclosing group gives.
 void TQvGDIReadSVG::DoFont(TQvGDIFont* AFont, TElement* AEl) {
-    auto own = [](TQvGDIValue* AValue, const std::string& AText) {
+    auto own = [](TQvGDIValue* AValue, std::string_view AText) {
         if (!AText.empty() && AText != "inherit") AValue->SetAssigned(true);
     };
     // The size in pixels as the element's inherited properties resolved it (against the
     // parent's size for "em" and percentages).
-    const std::string& size = AEl->AttributeValue(satFontSize);
+    const std::string_view size = AEl->AttributeValue(satFontSize);
     if (!size.empty() && size[0] != '=' && !FInherited.empty() && FInherited.back().FontSize > 0) {
         AFont->Size()->SetAsFloat(FInherited.back().FontSize);
         own(AFont->Size(), size);
     } else {
         DoValue(AFont->Size(), size, true);
     }
-    const std::string& family = AEl->AttributeValue(satFontFamily);
+    const std::string_view family = AEl->AttributeValue(satFontFamily);
     DoValue(AFont->Name(), family);
     if (!family.empty() && family[0] != '=') own(AFont->Name(), family);
-    if (const std::string& w = AEl->AttributeValue(satFontWeight); !w.empty() && w != "inherit") {
+    if (const std::string_view w = AEl->AttributeValue(satFontWeight);
+        !w.empty() && w != "inherit") {
         AFont->Bold()->SetAsBoolean(w == "bold" || w == "bolder" || w == "700" || w == "800" ||
                                     w == "900");
         own(AFont->Bold(), w);
     }
-    if (const std::string& s = AEl->AttributeValue(satFontStyle); !s.empty() && s != "inherit") {
+    if (const std::string_view s = AEl->AttributeValue(satFontStyle);
+        !s.empty() && s != "inherit") {
         AFont->Italic()->SetAsBoolean(s == "italic" || s == "oblique");
         own(AFont->Italic(), s);
     }
@@ -407,7 +410,7 @@ void TQvGDIReadSVG::DoFont(TQvGDIFont* AFont, TElement* AEl) {
             AFont->LetterSpacing()->SetAssigned(true);
         }
     }
-    if (const std::string& deco = AEl->AttributeValue(satTextDecoration); !deco.empty()) {
+    if (const std::string_view deco = AEl->AttributeValue(satTextDecoration); !deco.empty()) {
         int32_t bits = 0;
         if (deco[0] == '=') {
             DoValue(AFont->Decoration(), deco);
@@ -493,7 +496,7 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
     // Before a child span a trailing blank separates words ("a <tspan>b</tspan>").
     // A span keeps its blanks at either end: they separate it from its neighbours.
     // Under xml:space="preserve" every blank stays.
-    const std::string& raw = AEl->RawText();
+    const std::string_view raw = AEl->RawText();
     std::string text;
     if (!FInherited.empty() && FInherited.back().Preserve) {
         text = SvgSpaces(raw, true);
@@ -527,10 +530,11 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
     if (AText->DX()) DoValue(AText->DX(), AEl->AttributeValue(satDx));
     if (AText->DY()) DoValue(AText->DY(), AEl->AttributeValue(satDy));
     if (TQvGDIValueEnumAlign* h = AText->HAlign()) {
-        if (const std::string& anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
+        if (const std::string_view anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
             DoValue(h, anchor, {"start", "middle", "end"});
             h->SetAssigned(true);
-        } else if (const std::string& align = AEl->AttributeValue(satTextAlign); !align.empty()) {
+        } else if (const std::string_view align = AEl->AttributeValue(satTextAlign);
+                   !align.empty()) {
             DoValue(h, align, {"start", "center", "end"});
             h->SetAssigned(true);
         } else if (AText->Type() == qgotText && !FInherited.empty() &&

@@ -166,19 +166,19 @@ void TQvGDIReadSVG::DoSVGValue(TQvGDIValue* AValue, std::string_view AText) cons
 
 // ---- Values by kind --------------------------------------------------------------------------
 
-void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const {
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, std::string_view AText) const {
     if (!AValue) return;
     switch (AValue->Type()) {
     case qgvtBoolean:
         if (AText.empty()) return;
         if (IsFormula(AText))
-            AValue->SetExpression(AText.substr(1));
+            AValue->SetExpression(std::string(AText.substr(1)));
         else
             AValue->SetAsBoolean(rtl::LowerCase(AText) == "true");
         return;
     case qgvtInteger: {
         if (AText.empty()) return;
-        if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+        if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
         auto* v = QvGDIKindCast<TQvGDIValueInteger>(AValue);
         int32_t i = 0;
         std::string_view t = rtl::TrimView(AText);
@@ -191,22 +191,22 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const
         return DoValue(AValue, AText, 0.0);
     case qgvtString:
         if (AText.empty()) return;
-        if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
-        if (auto* v = QvGDIKindCast<TQvGDIValueString>(AValue)) v->SetValue(AText);
+        if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
+        if (auto* v = QvGDIKindCast<TQvGDIValueString>(AValue)) v->SetValue(std::string(AText));
         return;
     case qgvtZString:
         if (AText.empty()) return;
-        if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
-        AValue->SetAsString(AText);
+        if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
+        AValue->SetAsString(std::string(AText));
         return;
     case qgvtColor:
         if (auto* v = QvGDIKindCast<TQvGDIValueColor>(AValue)) DoColor(v, AText);
         return;
     case qgvtFormula:
-        AValue->SetExpression(AText);
+        AValue->SetExpression(std::string(AText));
         return;
     case qgvtStringList:
-        AValue->SetAsString(AText);
+        AValue->SetAsString(std::string(AText));
         return;
     default:
         return;
@@ -215,9 +215,9 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText) const
 
 // A plain number; a length with an absolute or font-relative unit is converted to pixels
 // (rather than read as no number), any other text gives the default.
-void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, double ADefault) const {
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, std::string_view AText, double ADefault) const {
     if (AText.empty()) return;
-    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
     if (AValue->Type() != qgvtFloat) throw QvGDIException("Invalid value type");
     double v = 0;
     if (!XmlTryStrToFloat(AText, v)) {
@@ -247,7 +247,7 @@ bool TQvGDIReadSVG::LengthOf(std::string_view AText, int AAxis, double& AValue) 
     return DoSVGValue(text, AValue, unit) && IsLengthUnit(unit);
 }
 
-void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, const std::string& AText, int AAxis) const {
+void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, std::string_view AText, int AAxis) const {
     double v = 0;
     if (!IsFormula(AText) && LengthOf(AText, AAxis, v))
         AValue->SetAsFloat(v);
@@ -278,9 +278,9 @@ std::vector<double> TQvGDIReadSVG::DashesOf(std::string_view AText, double ARefe
     return values;
 }
 
-void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, bool AWithUnits) const {
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, std::string_view AText, bool AWithUnits) const {
     if (AText.empty()) return;
-    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
     if (!AWithUnits && AText.back() == '%') {
         double v = 0;
         if (!XmlTryStrToFloat(std::string_view(AText).substr(0, AText.size() - 1), v))
@@ -292,20 +292,20 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, bool 
     DoSVGValue(AValue, AText);
 }
 
-void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, const std::string& AText, std::string_view ATrue,
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, std::string_view AText, std::string_view ATrue,
                             std::string_view AFalse) const {
     if (AText.empty()) return;
-    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
     if (AText == ATrue)
         AValue->SetAsBoolean(true);
     else if (AText == AFalse)
         AValue->SetAsBoolean(false);
 }
 
-void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, const std::string& AText,
+void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
                             std::initializer_list<const char*> ANames) const {
     if (AText.empty() || !AValue) return;
-    if (IsFormula(AText)) return AValue->SetExpression(AText.substr(1));
+    if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
     int i = 0;
     for (const char* name : ANames) {
         if (AText == name) return AValue->SetValue(i);
@@ -313,7 +313,7 @@ void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, const std::string& AText
     }
 }
 
-void TQvGDIReadSVG::DoValue(TQvGDIValueRect* ARect, const std::string& AText) const {
+void TQvGDIReadSVG::DoValue(TQvGDIValueRect* ARect, std::string_view AText) const {
     std::string rest = rtl::Trim(AText);
     if (rest.empty()) return;
     std::string parts[4];
@@ -334,8 +334,8 @@ void TQvGDIReadSVG::DoValue(TQvGDIValueRect* ARect, const TSVGObject* AElement) 
     DoValue(ARect->Height(), AElement->AttributeValue(satHeight));
 }
 
-void TQvGDIReadSVG::DoValue(TQvGDIValueMatrix* AMatrix, const std::string& AText) const {
-    std::string rest = AText;
+void TQvGDIReadSVG::DoValue(TQvGDIValueMatrix* AMatrix, std::string_view AText) const {
+    std::string rest(AText);
     for (int r = 0; r < AMatrix->Rows(); ++r) {
         for (int c = 0; c < AMatrix->Columns(); ++c) {
             std::string token = rtl::Trim(SplitAtCharZ(" \n\r", rest));
@@ -531,7 +531,7 @@ bool TQvGDIReadSVG::DoURL(std::string& AText, std::string& AFallback) {
     return true;
 }
 
-TQvGDIClipPathObject* TQvGDIReadSVG::DoClipPathAttribute(const std::string& AText) const {
+TQvGDIClipPathObject* TQvGDIReadSVG::DoClipPathAttribute(std::string_view AText) const {
     std::string id = rtl::Trim(AText);
     if (!DoURL(id)) return nullptr;
     return dynamic_cast<TQvGDIClipPathObject*>(FManager->Find(id, qgotClipPath));
@@ -540,7 +540,7 @@ TQvGDIClipPathObject* TQvGDIReadSVG::DoClipPathAttribute(const std::string& ATex
 // A transform list by the SVG grammar: name "(" numbers ")" with blanks or commas between the
 // functions; the numbers need no separator where a sign or a second "." starts the next
 // ("translate(0-1036.36)"). One pass over the text.
-void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, const std::string& AText) {
+void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, std::string_view AText) {
     std::string_view rest = AText;
     std::vector<double> numbers;
     while (!rest.empty()) {

@@ -105,9 +105,10 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
     const TXmlAttribute* style = nullptr;
+    const auto& names = ::Attributes(); // the name table, not the member
     for (const auto& attr : AAttributes) {
         TSVGAttributeType kind;
-        if (TVRKDocSVG::FindAttribute(attr->Name, kind)) {
+        if (names.Find(attr->Name, kind)) {
             FAttributes[i] = kind;
             FOwner->FAttributesValue[kind] = attr->Value();
         } else if (attr->Name == "style") {
@@ -124,7 +125,7 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
     important.clear();
     std::vector<uint32_t>& rules = FOwner->FMatched;
     FOwner->FSheet.Match(FOwner->StyleChain(), rules);
-    FOwner->FSheet.Apply(rules, false, set);
+    if (!rules.empty()) FOwner->FSheet.Apply(rules, false, set);
     if (style) {
         TSvgStyleSheet::SplitDeclarations(
             style->Value(), [&](std::string_view AName, std::string_view AValue, bool AImp) {
@@ -134,7 +135,7 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
                     SetProperty(AName, AValue);
             });
     }
-    FOwner->FSheet.Apply(rules, true, set);
+    if (!rules.empty()) FOwner->FSheet.Apply(rules, true, set);
     for (const auto& [name, value] : important)
         SetProperty(name, value);
     FAttributes.insert(FAttributes.end(), FAttrStyle.begin(), FAttrStyle.end());
@@ -255,7 +256,7 @@ void TSVGObject::SetProperty(std::string_view AName, std::string_view AValue) {
 
 void TSVGObject::Clear() {
     for (TSVGAttributeType kind : FAttributes)
-        FOwner->FAttributesValue[kind].clear();
+        FOwner->FAttributesValue[kind] = {};
 }
 
 // ---- TVRKDocSVG ----
@@ -294,8 +295,7 @@ void TVRKDocSVG::Walk() {
         FObjStack.clear();
         FDepth = 0;
         FNamespaces.clear();
-        for (std::string& slot : FAttributesValue)
-            slot.clear();
+        FAttributesValue.fill({});
     };
     reset();
     try {

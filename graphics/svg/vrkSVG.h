@@ -27,8 +27,10 @@ public:
     explicit TSVGObject(TVRKDocSVG* AOwner) : FOwner(AOwner) {}
 
     TSVGObjectType Type_() const { return FType; }
-    const std::string& RawText() const { return FRawText; } // the element's text as read
-    const std::string& Text() const { return FText; }       // trimmed unless white space is kept
+    // The element's text as read, and trimmed unless white space is kept: views into the
+    // document, valid for the whole walk.
+    std::string_view RawText() const { return FRawText; }
+    std::string_view Text() const { return FText; }
     // One kind per attribute in document order (satUnknown for unknown names and "style"),
     // followed by the kinds named in the "style" attribute.
     const std::vector<TSVGAttributeType>& Attributes() const { return FAttributes; }
@@ -42,7 +44,8 @@ public:
     void SetProperty(std::string_view AName, std::string_view AValue);
     // Sets the font longhands a "font" shorthand gives.
     void SetFontShorthand(std::string_view AValue);
-    inline const std::string& AttributeValue(TSVGAttributeType AAttr) const;
+    // A view into the document or the style sheet, valid for the whole walk.
+    inline std::string_view AttributeValue(TSVGAttributeType AAttr) const;
     bool HasAttribute(TSVGAttributeType AAttr) const { return !AttributeValue(AAttr).empty(); }
     // Empties the owner's slots of every kind this element filled.
     void Clear();
@@ -51,8 +54,8 @@ private:
     friend class TVRKDocSVG;
     TVRKDocSVG* FOwner; // not owned
     TSVGObjectType FType = sotNone;
-    std::string FRawText;
-    std::string FText;
+    std::string_view FRawText;
+    std::string_view FText;
     std::vector<TSVGAttributeType> FAttributes;
     std::vector<TSVGAttributeType> FAttrStyle;
 };
@@ -120,7 +123,9 @@ private:
     std::span<const TSvgStyleElement> StyleChain() const { return {FStyleChain.data(), FDepth}; }
 
     TQvXmlDoc FXML;
-    std::array<std::string, kSVGAttributeTypeCount> FAttributesValue; // one slot per kind
+    // One slot per kind: views into the document (attributes, style attributes) or into the
+    // style sheet's declarations, both unchanged while the walk runs.
+    std::array<std::string_view, kSVGAttributeTypeCount> FAttributesValue;
     std::vector<TSVGObject*> FObjStack; // the open elements (of FElements)
     TSvgStyleSheet FSheet;
     // Per depth of the walk, the element object and the style entry of the open element there;
@@ -136,6 +141,6 @@ private:
     std::vector<std::pair<std::string, std::string>> FNamespaces;
 };
 
-const std::string& TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
+std::string_view TSVGObject::AttributeValue(TSVGAttributeType AAttr) const {
     return FOwner->FAttributesValue[AAttr];
 }

@@ -18,8 +18,9 @@ protected:
         std::printf("%*sbegin %s", int(ObjStack().size() * 2), "", ANode->Name.c_str());
         for (TSVGAttributeType a : AObject->Attributes()) {
             if (a != satUnknown)
-                std::printf(" %s=\"%s\"", SVGAttributeTypeNames[a],
-                            AObject->AttributeValue(a).c_str());
+                std::printf(" %s=\"%.*s\"", SVGAttributeTypeNames[a],
+                            int(AObject->AttributeValue(a).size()),
+                            AObject->AttributeValue(a).data());
         }
         std::printf("\n");
     }

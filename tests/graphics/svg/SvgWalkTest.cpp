@@ -24,13 +24,14 @@ protected:
             s += '=';
             s += AObject->AttributeValue(a);
         }
-        if (!AObject->Text().empty()) s += " [" + AObject->RawText() + "|" + AObject->Text() + "]";
+        if (!AObject->Text().empty())
+            s += " [" + std::string(AObject->RawText()) + "|" + std::string(AObject->Text()) + "]";
         Calls.push_back(s);
     }
     void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject) override {
         std::string s = "end " + ANode->Name;
         for (TSVGAttributeType a : Ask) {
-            if (AObject->HasAttribute(a)) s += " still " + AObject->AttributeValue(a);
+            if (AObject->HasAttribute(a)) s += " still " + std::string(AObject->AttributeValue(a));
         }
         Calls.push_back(s);
     }
@@ -162,9 +163,10 @@ TEST(SvgWalk, SheetsOnlyWhereTheWalkGoes) {
         {"<svg><metadata><style>a{}</style></metadata><Rect><style>b{}</style></Rect>"
          "<g><g><style>c{}</style></g></g><switch><style>d{}</style></switch></svg>",
          {"css c{}"}},
-        {"<svg xmlns='" + svgNs + "'><x:style xmlns:x='" + svgNs + "'>a{}</x:style>"
-         "<y:style xmlns:y='http://y'>b{}</y:style><g xmlns='http://x'><style>c{}</style></g>"
-         "<mystyle>d{}</mystyle><style>e{}</style></svg>",
+        {"<svg xmlns='" + svgNs + "'><x:style xmlns:x='" + svgNs +
+             "'>a{}</x:style>"
+             "<y:style xmlns:y='http://y'>b{}</y:style><g xmlns='http://x'><style>c{}</style></g>"
+             "<mystyle>d{}</mystyle><style>e{}</style></svg>",
          {"css a{}", "css e{}"}},
         {"<svg><style>a{}</style><g><style><![CDATA[b{}]]></style></g></svg>",
          {"css a{}", "css b{}"}},
