@@ -248,7 +248,7 @@ void TQvGDIGroupObject::ApplyLayout(double& AX, double& AY, double& AWidth, doub
     TQvGDIObject* client = nullptr;
     for (const auto& child : FItems) {
         if (!child->Visible()->GetAsBoolean()) continue;
-        if (child->Align()->Value() == qglaClient)
+        if (child->AlignValue() == qglaClient)
             client = child.get();
         else
             child->ApplyLayout(AX, AY, AWidth, AHeight);

@@ -12,6 +12,8 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <bitset>
+#include <charconv>
 
 TQvGDIManager::TQvGDIManager(bool) {
     FRootSVG = std::make_unique<TQvGDISvgObject>(this, nullptr);
@@ -274,6 +276,36 @@ const std::string& MadeIdStem(TQvGDIObjectType AType) {
     return MadeIdStems()[AType];
 }
 
+// Whether the text is one of the stems, for every key put in the register: most keys are told
+// apart by their length and first character alone, the others by a search of the sorted stems.
+bool IsMadeIdStem(std::string_view AText) {
+    struct TStems {
+        std::vector<std::string_view> Sorted;
+        std::vector<std::bitset<256>> FirstByLength; // [length][first character]
+    };
+    static const TStems stems = [] {
+        TStems t;
+        t.Sorted.assign(MadeIdStems().begin(), MadeIdStems().end());
+        std::sort(t.Sorted.begin(), t.Sorted.end());
+        t.FirstByLength.resize(t.Sorted.empty() ? 1
+                                                : std::max_element(
+                                                      t.Sorted.begin(), t.Sorted.end(),
+                                                      [](auto a, auto b) {
+                                                          return a.size() < b.size();
+                                                      })->size() +
+                                                      1);
+        for (std::string_view stem : t.Sorted)
+            t.FirstByLength[stem.size()].set(stem.empty() ? 0
+                                                          : static_cast<unsigned char>(stem[0]));
+        return t;
+    }();
+    if (AText.size() >= stems.FirstByLength.size()) return false;
+    if (!stems.FirstByLength[AText.size()].test(
+            AText.empty() ? 0 : static_cast<unsigned char>(AText[0])))
+        return false;
+    return std::binary_search(stems.Sorted.begin(), stems.Sorted.end(), AText);
+}
+
 // Calls AVisit(stem, n) for each way AKey reads as a stem followed by a number n without a
 // leading 0, the longest number first, until it returns true. A stem may end in a digit itself
 // ("arcr2").
@@ -294,9 +326,8 @@ template <class TVisit> bool ForEachStemAndNumber(std::string_view AKey, TVisit 
 // The n of a key that reads as some kind's stem followed by n, or 0.
 int64_t MadeLikeNumber(std::string_view AKey) {
     int64_t result = 0;
-    const std::vector<std::string>& stems = MadeIdStems();
     ForEachStemAndNumber(AKey, [&](std::string_view AStem, int64_t n) {
-        if (std::find(stems.begin(), stems.end(), AStem) == stems.end()) return false;
+        if (!IsMadeIdStem(AStem)) return false;
         result = n;
         return true;
     });
@@ -322,7 +353,9 @@ std::string TQvGDIManager::MakeId(const TQvGDIObject* AObject) {
     // Made ids kept by number cannot be taken: their numbers are all lower, and no stem is
     // another followed by digits.
     do {
-        id = stem + std::to_string(++FObjCount);
+        char digits[16];
+        char* end = std::to_chars(digits, digits + sizeof digits, ++FObjCount).ptr;
+        id.assign(stem).append(digits, static_cast<size_t>(end - digits));
     } while (FObjCount <= FMadeLikeMax && FObjSearch.contains(id));
     return id;
 }
@@ -363,6 +396,13 @@ TQvGDIObject* TQvGDIManager::FindKey(const std::string& AKey) const {
     if (auto it = FObjSearch.find(AKey); it != FObjSearch.end()) return it->second;
     TQvGDIObject** made = FMadeIdsLive ? FindMadeId(AKey) : nullptr;
     return made ? *made : nullptr;
+}
+
+bool TQvGDIManager::TryAddKey(const std::string& AKey, TQvGDIObject* AObject) {
+    if (FMadeIdsLive && FindMadeId(AKey)) return false;
+    if (!FObjSearch.try_emplace(AKey, AObject).second) return false;
+    FMadeLikeMax = std::max(FMadeLikeMax, MadeLikeNumber(AKey));
+    return true;
 }
 
 void TQvGDIManager::AddKey(const std::string& AKey, TQvGDIObject* AObject) {

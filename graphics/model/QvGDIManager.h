@@ -94,6 +94,9 @@ public:
     bool HasKey(const std::string& AKey) const;
     TQvGDIObject* FindKey(const std::string& AKey) const;
     void AddKey(const std::string& AKey, TQvGDIObject* AObject);
+    // AddKey when the key is free (HasKey false), in one look-up; false, changing nothing,
+    // when it is taken.
+    bool TryAddKey(const std::string& AKey, TQvGDIObject* AObject);
     // Removes the key; with AObject, only when it is that object's.
     void RemoveKey(const std::string& AKey, const TQvGDIObject* AObject = nullptr);
     // MakeId, and the object registered under the id made. Such an id goes into the search

@@ -40,18 +40,13 @@ TQvGDIObject::TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
     FVisible->SetAsBoolean(true);
     FLocalId = AddValueString(nullptr, "");
     FId = Append(MakeValue<TQvGDIObjectIdValue>(this));
-    FAlign = MakeValue<TQvGDIValueEnumLayoutAlign>(this, qglaNone);
     if (FManager) SetId("");
 }
 
 TQvGDIObject::~TQvGDIObject() {
     FTransforms.reset();
-    FEffect.reset();
     FClipPath = nullptr;
-    FOwnClipPath.reset();
-    FAlign.reset();
-    FPivot.reset();
-    FMouseEvents.reset();
+    FRare.reset();
     if (FManager) FManager->ObjectFreed(this, FRegKey);
     Clear();
 }
@@ -67,16 +62,17 @@ void TQvGDIObject::SetId(const std::string& AId) {
         FManager->RemoveKey(FRegKey);
         FRegKey.clear();
     }
-    std::string key = AId.empty() ? std::string() : rtl::LowerCase(AId);
-    if (key.empty() || FManager->HasKey(key)) {
-        // A made id is lower case already.
-        key = FManager->AddMadeId(this);
-        FId->SetRawValue(key);
-    } else {
-        FId->SetRawValue(AId);
-        FManager->AddKey(key, this);
+    if (!AId.empty()) {
+        std::string key = rtl::LowerCase(AId);
+        if (!key.empty() && FManager->TryAddKey(key, this)) {
+            FId->SetRawValue(AId);
+            FRegKey = std::move(key);
+            return;
+        }
     }
-    FRegKey = std::move(key);
+    // An empty or taken id: a made one, lower case already.
+    FRegKey = FManager->AddMadeId(this);
+    FId->SetRawValue(FRegKey);
 }
 
 void TQvGDIObject::HandleIdChanged() {
@@ -89,7 +85,7 @@ void TQvGDIObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIValues::Assign(AValues);
     auto* src = dynamic_cast<const TQvGDIObject*>(AValues);
     if (!src) return;
-    FAlign->SetRawValue(src->FAlign->RawValue());
+    if (src->AlignValue() != AlignValue()) Align()->SetRawValue(src->AlignValue());
     if (FManager && FManager->AssignIds() && !FId->Value().empty() &&
         !FManager->HasSearchObject(FId->Value())) {
         if (!FRegKey.empty()) FManager->RemoveSearchObject(FRegKey);
@@ -106,13 +102,13 @@ void TQvGDIObject::AssignConditional(const TQvGDIValues* AValues) {
     TQvGDIValues::AssignConditional(AValues);
     if (auto* src = dynamic_cast<const TQvGDIObject*>(AValues)) {
         if (src->FTransforms) AddTransforms()->Assign(*src->FTransforms);
-        if (src->FEffect) AddEffect(src->FEffect.get());
+        if (src->Effect()) AddEffect(src->Effect());
     }
 }
 
 void TQvGDIObject::AssignNonGeometry(const TQvGDIObject* AObject) {
     if (AObject->FTransforms) AddTransforms()->Assign(*AObject->FTransforms);
-    if (AObject->FEffect) AddEffect(AObject->FEffect.get());
+    if (AObject->Effect()) AddEffect(AObject->Effect());
 }
 
 TQvGDIValue* TQvGDIObject::FindValue(const std::string& AName) {
@@ -122,7 +118,7 @@ TQvGDIValue* TQvGDIObject::FindValue(const std::string& AName) {
     if (dot == std::string::npos) return nullptr;
     const std::string head = AName.substr(0, dot), rest = AName.substr(dot + 1);
     if (head == "transform" && FTransforms) return FTransforms->FindValue(rest);
-    if (head == "pivot" && FPivot) return FPivot->FindValue(rest);
+    if (head == "pivot" && Pivot()) return Pivot()->FindValue(rest);
     return nullptr;
 }
 
@@ -130,7 +126,7 @@ std::string TQvGDIObject::FindValueName(const TQvGDIValue* AValue) const {
     if (AValue == FVisible) return "visibility";
     std::string name;
     if (FTransforms) name = FTransforms->FindValueName(AValue);
-    if (name.empty() && FPivot) name = FPivot->FindValueName(AValue);
+    if (name.empty() && Pivot()) name = Pivot()->FindValueName(AValue);
     return name;
 }
 
@@ -173,9 +169,9 @@ void TQvGDIObject::Move(double ADx, double ADy) {
             r->PivX()->SetAsFloat(r->PivX()->GetAsFloat() + ADx);
             r->PivY()->SetAsFloat(r->PivY()->GetAsFloat() + ADy);
         }
-    if (FPivot) {
-        FPivot->X()->SetAsFloat(FPivot->X()->GetAsFloat() + ADx);
-        FPivot->Y()->SetAsFloat(FPivot->Y()->GetAsFloat() + ADy);
+    if (TQvGDIValuePivotPoint* pivot = Pivot()) {
+        pivot->X()->SetAsFloat(pivot->X()->GetAsFloat() + ADx);
+        pivot->Y()->SetAsFloat(pivot->Y()->GetAsFloat() + ADy);
     }
 }
 
@@ -211,44 +207,74 @@ void TQvGDIObject::RemoveTransforms() {
     FTransforms.reset();
 }
 
+TQvGDIObject::TRareParts& TQvGDIObject::Rare() const {
+    if (!FRare) FRare = std::make_unique<TRareParts>();
+    return *FRare;
+}
+
+TQvGDIValueEnumLayoutAlign* TQvGDIObject::Align() const {
+    std::unique_ptr<TQvGDIValueEnumLayoutAlign>& align = Rare().Align;
+    if (!align) {
+        // Its owner is this object, which the accessor does not change otherwise.
+        auto* self = const_cast<TQvGDIObject*>(this);
+        align = MakeValue<TQvGDIValueEnumLayoutAlign>(self, qglaNone);
+    }
+    return align.get();
+}
+
+int32_t TQvGDIObject::AlignValue() const {
+    return FRare && FRare->Align ? FRare->Align->Value() : qglaNone;
+}
+
+const std::string& TQvGDIObject::Description() const {
+    static const std::string none;
+    return FRare ? FRare->Description : none;
+}
+
+void TQvGDIObject::SetDescription(std::string AText) {
+    if (FRare || !AText.empty()) Rare().Description = std::move(AText);
+}
+
 TQvGDIValuePivotPoint* TQvGDIObject::AddPivot() {
-    if (!FPivot) FPivot = AddValuePivotPoint(this);
-    return FPivot.get();
+    std::unique_ptr<TQvGDIValuePivotPoint>& pivot = Rare().Pivot;
+    if (!pivot) pivot = AddValuePivotPoint(this);
+    return pivot.get();
 }
 
 void TQvGDIObject::SetPivotPoint(double AX, double AY) {
-    AddPivot();
-    FPivot->X()->SetAsFloat(AX);
-    FPivot->Y()->SetAsFloat(AY);
+    TQvGDIValuePivotPoint* pivot = AddPivot();
+    pivot->X()->SetAsFloat(AX);
+    pivot->Y()->SetAsFloat(AY);
 }
 
 void TQvGDIObject::AddEffect(const TQvGDIObjEffect* AEffect) {
-    if (AEffect == FEffect.get()) return;
+    if (AEffect == Effect()) return;
     auto effect = std::make_unique<TQvGDIObjEffect>();
     effect->Assign(this, *AEffect);
-    FEffect = std::move(effect);
+    Rare().Effect = std::move(effect);
 }
 
 TQvGDIMouseEvents* TQvGDIObject::AddMouseEvents() {
-    if (!FMouseEvents) FMouseEvents = std::make_unique<TQvGDIMouseEvents>(this);
-    return FMouseEvents.get();
+    std::unique_ptr<TQvGDIMouseEvents>& events = Rare().MouseEvents;
+    if (!events) events = std::make_unique<TQvGDIMouseEvents>(this);
+    return events.get();
 }
 
 bool TQvGDIObject::HasMouseEvent() const {
-    return FMouseEvents &&
-           (!FMouseEvents->Down()->Value().empty() || !FMouseEvents->Up()->Value().empty() ||
-            !FMouseEvents->Enter()->Value().empty() || !FMouseEvents->Leave()->Value().empty());
+    const TQvGDIMouseEvents* events = MouseEvents();
+    return events && (!events->Down()->Value().empty() || !events->Up()->Value().empty() ||
+                      !events->Enter()->Value().empty() || !events->Leave()->Value().empty());
 }
 
 void TQvGDIObject::SetClipPath(TQvGDIClipPathObject* AClipPath) {
     if (AClipPath == FClipPath) return;
     FClipPath = AClipPath;
-    FOwnClipPath.reset();
+    if (FRare) FRare->OwnClipPath.reset();
 }
 
 void TQvGDIObject::SetClipPath(std::unique_ptr<TQvGDIClipPathObject> AClipPath) {
     FClipPath = AClipPath.get();
-    FOwnClipPath = std::move(AClipPath);
+    if (AClipPath || FRare) Rare().OwnClipPath = std::move(AClipPath);
 }
 
 std::unique_ptr<TQvGDIObject> TQvGDIObject::Clone(const TQvGDIObject* AObject) const {

@@ -96,7 +96,9 @@ public:
     TQvGDITransforms* AddTransforms();
     void RemoveTransforms();
     TQvGDIValuePivotPoint* AddPivot();
-    void RemovePivot() { FPivot.reset(); }
+    void RemovePivot() {
+        if (FRare) FRare->Pivot.reset();
+    }
     void SetPivotPoint(double AX, double AY);
     void AddEffect(const TQvGDIObjEffect* AEffect);
     TQvGDIMouseEvents* AddMouseEvents();
@@ -137,18 +139,21 @@ public:
     void SetGroup(TQvGDIGroupObject* AGroup) { FGroup = AGroup; }
     TQvGDIValue* Visible() const { return FVisible; }
     TQvGDITransforms* Transforms() const { return FTransforms.get(); }
-    TQvGDIValuePivotPoint* Pivot() const { return FPivot.get(); }
-    TQvGDIValueEnumLayoutAlign* Align() const { return FAlign.get(); }
-    TQvGDIObjEffect* Effect() const { return FEffect.get(); }
+    TQvGDIValuePivotPoint* Pivot() const { return FRare ? FRare->Pivot.get() : nullptr; }
+    // The layout alignment (qglaNone, not flagged, until set); made on first use.
+    TQvGDIValueEnumLayoutAlign* Align() const;
+    // Its number (a TQvGDILayoutAlign), without making the value.
+    int32_t AlignValue() const;
+    TQvGDIObjEffect* Effect() const { return FRare ? FRare->Effect.get() : nullptr; }
     TQvGDIClipPathObject* ClipPath() const { return FClipPath; }
     // Refers to a clip path that another holds (the drawing's clip-path list); null for none.
     // A clip path the object owned before is freed.
     void SetClipPath(TQvGDIClipPathObject* AClipPath);
     // Takes a clip path of the object's own (one made with AOwnedByObject).
     void SetClipPath(std::unique_ptr<TQvGDIClipPathObject> AClipPath);
-    TQvGDIMouseEvents* MouseEvents() const { return FMouseEvents.get(); }
-    const std::string& Description() const { return FDescription; }
-    void SetDescription(std::string AText) { FDescription = std::move(AText); }
+    TQvGDIMouseEvents* MouseEvents() const { return FRare ? FRare->MouseEvents.get() : nullptr; }
+    const std::string& Description() const;
+    void SetDescription(std::string AText);
 
 protected:
     // Marks the drawing dirty (geometric operations end with it).
@@ -168,13 +173,20 @@ private:
     TQvGDIValue* FVisible;
     TQvGDIValueString* FLocalId;
     TQvGDIValueString* FId;
-    std::string FDescription;
-    TQvGDIClipPathObject* FClipPath = nullptr; // in use: FOwnClipPath or one held elsewhere
-    std::unique_ptr<TQvGDIClipPathObject> FOwnClipPath;
+    TQvGDIClipPathObject* FClipPath = nullptr; // in use: the own one or one held elsewhere
     std::unique_ptr<TQvGDITransforms> FTransforms;
-    std::unique_ptr<TQvGDIValuePivotPoint> FPivot;
-    std::unique_ptr<TQvGDIValueEnumLayoutAlign> FAlign;
-    std::unique_ptr<TQvGDIObjEffect> FEffect;
-    std::unique_ptr<TQvGDIMouseEvents> FMouseEvents;
+    // What few objects have, kept apart so that an object without them stays small (a drawing
+    // has thousands of objects): made on first use, kept until the object is freed. Freed in
+    // the reverse order of the members.
+    struct TRareParts {
+        std::string Description;
+        std::unique_ptr<TQvGDIMouseEvents> MouseEvents;
+        std::unique_ptr<TQvGDIValuePivotPoint> Pivot;
+        std::unique_ptr<TQvGDIValueEnumLayoutAlign> Align;
+        std::unique_ptr<TQvGDIClipPathObject> OwnClipPath;
+        std::unique_ptr<TQvGDIObjEffect> Effect;
+    };
+    TRareParts& Rare() const;
+    mutable std::unique_ptr<TRareParts> FRare;
     std::string FRegKey; // the key the object is registered under, empty when none
 };

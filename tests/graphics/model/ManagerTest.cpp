@@ -351,6 +351,32 @@ TEST_F(ManagerTest, MadeIdsAnswerLookUpsUntilTheObjectGoes) {
     EXPECT_EQ(Root()->AddArcR2()->Id(), "arcr2" + std::to_string(next + 1));
 }
 
+// A given id is kept when its key (lower case) is free; an empty or taken one, also taken by an
+// id the drawing made, gives way to a made one, and the object is found by what it shows.
+TEST_F(ManagerTest, GivenIdsAreKeptOnlyWhenFree) {
+    TQvGDIObject* holder = Root()->AddRect();
+    holder->SetId("Box");
+    const std::string made = Root()->AddCircle()->Id();
+    struct {
+        std::string given;
+        bool kept;
+    } const cases[] = {{"Frame", true}, {"BOX", false}, {"box", false}, {made, false},
+                       {"", false},     {"rect", true}, {"circle0", true}};
+    for (const auto& c : cases) {
+        TQvGDIObject* o = Root()->AddRect();
+        const std::string before = o->Id();
+        o->SetId(c.given);
+        if (c.kept)
+            EXPECT_EQ(o->Id(), c.given);
+        else
+            EXPECT_EQ(o->Id(), "rect" + std::to_string(m->ObjCount())) << c.given;
+        EXPECT_NE(o->Id(), before) << c.given;
+        EXPECT_EQ(m->Find(o->Id()), o) << c.given;
+        EXPECT_EQ(m->Find(before), nullptr) << c.given;
+    }
+    EXPECT_EQ(m->Find("box"), holder);
+}
+
 TEST_F(ManagerTest, UndoBracketAndPathEvents) {
     int begins = 0, ends = 0, paths = 0;
     m->_OnBeginValueChanged = [&](TQvGDIValue*) { ++begins; };

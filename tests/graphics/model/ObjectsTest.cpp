@@ -223,6 +223,32 @@ TEST_F(ObjectsTest, CloneAndAssign) {
     EXPECT_THROW(root->AddArc()->Clone(), QvGDIException);
 }
 
+// The parts few objects have (alignment, pivot, description, mouse events) are made on first
+// use; a copy takes the alignment over both ways, also from an object that never made one.
+TEST_F(ObjectsTest, RarePartsAreMadeOnFirstUseAndCopied) {
+    TQvGDIRectObject* a = root->AddRect();
+    TQvGDIRectObject* b = root->AddRect();
+    EXPECT_EQ(a->AlignValue(), qglaNone);
+    EXPECT_EQ(a->Pivot(), nullptr);
+    EXPECT_EQ(a->MouseEvents(), nullptr);
+    EXPECT_EQ(a->Description(), "");
+    EXPECT_FALSE(a->HasMouseEvent());
+
+    a->Align()->SetValue(qglaClient);
+    EXPECT_EQ(a->AlignValue(), qglaClient);
+    b->Assign(a);
+    EXPECT_EQ(b->AlignValue(), qglaClient);
+    b->Assign(root->AddRect()); // a source without an alignment gives none
+    EXPECT_EQ(b->AlignValue(), qglaNone);
+    EXPECT_EQ(b->Align()->Value(), qglaNone);
+
+    a->SetDescription("box");
+    a->SetPivotPoint(3, 4);
+    EXPECT_EQ(a->Description(), "box");
+    EXPECT_EQ(a->FindValue("pivot.x")->GetAsFloat(), 3);
+    EXPECT_EQ(a->AlignValue(), qglaClient); // the other parts stay
+}
+
 TEST_F(ObjectsTest, FreeingTakesIdsAndFormulasAlong) {
     int deleted = 0;
     m.OnObjectDeleted = [&](TQvGDIObject*) { ++deleted; };
