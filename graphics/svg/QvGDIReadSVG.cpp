@@ -301,7 +301,7 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     const TSVGAttributeType markers[] = {satMarkerStart, satMarkerMid, satMarkerEnd};
     for (size_t i = 0; i < props.Markers.size(); ++i) {
         const std::string_view text = rtl::TrimView(AEl->AttributeValue(markers[i]));
-        if (!text.empty() && text != "inherit") props.Markers[i] = text == "none" ? "" : text;
+        if (!text.empty() && text != "inherit") props.Markers[i] = text == "none" ? std::string_view() : text;
     }
     // Not inherited: "inherit" on a stop takes its gradient's own value.
     if (const std::string_view stop = AEl->AttributeValue(satStopColor); stop != "inherit")

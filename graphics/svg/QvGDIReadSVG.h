@@ -311,7 +311,8 @@ private:
     // diagonal (2) when the viewport is known, else as DoValue reads it.
     void DoLength(TQvGDIValue* AValue, std::string_view AText, int AAxis) const;
     bool LengthOf(std::string_view AText, int AAxis, double& AValue) const;
-    std::vector<double> DashesOf(std::string_view AText, double AReference) const;
+    // Into AValues; empty when an item is no length.
+    void DashesOf(std::string_view AText, double AReference, std::vector<double>& AValues) const;
 
     // ---- Filters, markers, gradients, references (QvGDIReadSVGRefs.cpp) ----
     void DoFilter(TElement* AEl);
@@ -376,9 +377,11 @@ private:
         double FillAlpha = 1;   // the alpha of the fill colour ("rgba(...)"), for who inherits it
         int Anchor = 0;         // "text-anchor": start, middle, end
         bool Preserve = false;  // xml:space="preserve"
-        // "marker-start", "marker-mid", "marker-end" as written ("none": empty)
-        std::array<std::string, 3> Markers;
-        std::string StopColor; // the element's own "stop-color" (what a stop's "inherit" takes)
+        // "marker-start", "marker-mid", "marker-end" as written ("none": empty), and the
+        // element's own "stop-color" (what a stop's "inherit" takes): views of attribute values,
+        // which stay put while the walk runs.
+        std::array<std::string_view, 3> Markers;
+        std::string_view StopColor;
         // "visibility": the element's object is hidden (HideSelf), or the element is a group
         // that stays shown because something inside it is visible again, and passes its
         // "hidden" on to its content (HiddenDown).
@@ -399,6 +402,7 @@ private:
     void ApplyUseFillOpacity(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, double AOpacity);
     void ApplyUseColor(TQvGDIUseObject* AUse, TQvGDIFillObject* ATarget, uint64_t AColor);
     std::string FDescription;
+    std::vector<double> FNumbers; // the numbers of one value being read, kept for reuse
     bool FIsQuenvo = false;
     bool FHasTransforms = false;
     TQvGDIReadSVGOptions FOptions = QvGDIReadSVGOpt(qgrsoDeleteEmptyTexts);

@@ -687,8 +687,7 @@ void TQvGDIReadSVG::DoStop(TElement* AEl) {
     // A stop without a colour is black; "inherit" takes the gradient's own colour.
     std::string_view color = AEl->AttributeValue(satStopColor);
     if (color == "inherit")
-        color =
-            FInherited.empty() ? std::string_view() : std::string_view(FInherited.back().StopColor);
+        color = FInherited.empty() ? std::string_view() : FInherited.back().StopColor;
     double alpha = 1; // of "rgba(...)", "hsla(...)", "#rgba": it fades the stop
     if (!color.empty()) DoColor(stop->Color(), color, alpha);
     // "none" is no stop colour: black, as for a stop without one

@@ -293,7 +293,7 @@ void TQvGDIReadSVG::DoMarkerObject(TQvGDIObject* AShape, TElement*) {
     // The markers are inherited: a group's "marker-start" marks the paths inside it.
     const TLinkKind kinds[] = {TLinkKind::MarkerStart, TLinkKind::MarkerMid, TLinkKind::MarkerEnd};
     for (size_t i = 0; i < std::size(kinds); ++i) {
-        std::string id = FInherited.back().Markers[i];
+        std::string id(FInherited.back().Markers[i]);
         if (!id.empty() && DoURL(id)) FLinkFixup.push_back({AShape, kinds[i], id});
     }
 }

@@ -33,6 +33,21 @@ std::vector<std::string> ListItems(std::string_view AText) {
     return items;
 }
 
+// Whether a coordinate list has two items or more.
+bool HasTwoItems(std::string_view AText) {
+    auto separator = [](char c) { return c == ',' || static_cast<unsigned char>(c) <= ' '; };
+    size_t i = 0;
+    for (int items = 0; i < AText.size();) {
+        while (i < AText.size() && separator(AText[i]))
+            ++i;
+        if (i == AText.size()) break;
+        if (++items == 2) return true;
+        while (i < AText.size() && !separator(AText[i]))
+            ++i;
+    }
+    return false;
+}
+
 // The characters (code points) of a UTF-8 text.
 std::vector<std::string> Characters(std::string_view AText) {
     std::vector<std::string> chars;
@@ -327,10 +342,12 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
     }
     const std::string_view dashes = AEl->AttributeValue(satStrokeDashArray);
     if (!dashes.empty() && dashes != "none") {
-        std::vector<double> values = DashesOf(dashes, AStroke->Width()->GetAsFloat());
-        if (values.size() % 2 == 1) {
-            std::vector<double> twice = values;
-            values.insert(values.end(), twice.begin(), twice.end());
+        std::vector<double>& values = FNumbers;
+        DashesOf(dashes, AStroke->Width()->GetAsFloat(), values);
+        if (const size_t n = values.size(); n % 2 == 1) {
+            values.reserve(2 * n);
+            for (size_t i = 0; i < n; ++i)
+                values.push_back(values[i]);
         }
         AStroke->AddDashes(values);
         if (const std::string_view offset = AEl->AttributeValue(satStrokeDashOffset);
@@ -555,6 +572,12 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
 // place (the last span takes the rest of the text), so each character keeps its position.
 void TQvGDIReadSVG::DoGlyphPositions(TQvGDITextBaseObject* AText, TElement* AEl) {
     static constexpr TSVGAttributeType kKinds[4] = {satX, satY, satDx, satDy};
+    // Positions for single characters only where a list has two items or more; most texts
+    // give one position.
+    bool many = false;
+    for (int k = 0; k < 4 && !many; ++k)
+        many = HasTwoItems(AEl->AttributeValue(kKinds[k]));
+    if (!many) return;
     std::vector<std::string> lists[4];
     size_t n = 0;
     for (int k = 0; k < 4; ++k) {

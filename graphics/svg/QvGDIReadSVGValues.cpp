@@ -257,8 +257,10 @@ void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, std::string_view AText, int AA
 
 // A dash list of lengths separated by commas or blanks; empty when an item is no length. A
 // percentage is one of the viewport's diagonal, or of AReference where no viewport is known.
-std::vector<double> TQvGDIReadSVG::DashesOf(std::string_view AText, double AReference) const {
-    std::vector<double> values;
+void TQvGDIReadSVG::DashesOf(std::string_view AText, double AReference,
+                             std::vector<double>& AValues) const {
+    std::vector<double>& values = AValues;
+    values.clear();
     size_t i = 0;
     while (i < AText.size()) {
         size_t end = AText.find_first_of(", \t\r\n", i);
@@ -268,14 +270,13 @@ std::vector<double> TQvGDIReadSVG::DashesOf(std::string_view AText, double ARefe
             double v = 0;
             if (!LengthOf(item, 2, v)) {
                 if (item.back() != '%' || !XmlTryStrToFloat(item.substr(0, item.size() - 1), v))
-                    return {};
+                    return values.clear();
                 v = v / 100 * AReference;
             }
             values.push_back(v);
         }
         i = end + 1;
     }
-    return values;
 }
 
 void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, std::string_view AText, bool AWithUnits) const {
@@ -542,7 +543,7 @@ TQvGDIClipPathObject* TQvGDIReadSVG::DoClipPathAttribute(std::string_view AText)
 // ("translate(0-1036.36)"). One pass over the text.
 void TQvGDIReadSVG::DoTransforms(TQvGDITransforms* ATransforms, std::string_view AText) {
     std::string_view rest = AText;
-    std::vector<double> numbers;
+    std::vector<double>& numbers = FNumbers;
     while (!rest.empty()) {
         size_t open = rest.find('(');
         if (open == std::string_view::npos) break;

@@ -37,11 +37,17 @@ public:
 
 private:
     static constexpr size_t kSlots = 1024; // a power of two, over three times the names
+    // The length and three of the characters: the names differ there nearly always, and a
+    // name is hashed without a loop over its characters.
     static size_t Hash(std::string_view AName) {
-        uint32_t h = 2166136261u;
-        for (unsigned char c : AName)
-            h = (h ^ c) * 16777619u;
-        return (h ^ (h >> 15)) & (kSlots - 1);
+        const size_t n = AName.size();
+        uint32_t h = uint32_t(n) * 0x9E3779B1u;
+        h ^= uint32_t(static_cast<unsigned char>(AName[0])) * 0x85EBCA77u;
+        h ^= uint32_t(static_cast<unsigned char>(AName[n / 2])) * 0xC2B2AE3Du;
+        h ^= uint32_t(static_cast<unsigned char>(AName[n - 1])) * 0x27D4EB2Fu;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        return (h ^ (h >> 13)) & (kSlots - 1);
     }
     struct TSlot {
         std::string_view Name;
@@ -78,21 +84,13 @@ const TNameTable<TSVGAttributeType>& Attributes() {
 
 constexpr std::string_view KSvgNamespace = "http://www.w3.org/2000/svg";
 
-// The element's name, id and classes for selector matching, into an entry kept for reuse.
-void SetStyleElement(TSvgStyleElement& AEl, const TQvXmlNode& ANode, std::string_view AName) {
-    AEl.Tag = AName;
-    AEl.Id = {};
-    AEl.Classes.clear();
-    for (const auto& attr : ANode.AttributeList) {
-        if (attr->Name == "id") AEl.Id = attr->Value();
-        if (attr->Name != "class") continue;
-        constexpr std::string_view blanks = " \t\r\n";
-        const std::string_view list = attr->Value();
-        for (size_t start = list.find_first_not_of(blanks); start != std::string_view::npos;) {
-            const size_t end = std::min(list.find_first_of(blanks, start), list.size());
-            AEl.Classes.push_back(list.substr(start, end - start));
-            start = list.find_first_not_of(blanks, end);
-        }
+// The classes of a "class" attribute, appended to the list.
+void AddClasses(std::string_view AList, std::vector<std::string_view>& AClasses) {
+    constexpr std::string_view blanks = " \t\r\n";
+    for (size_t start = AList.find_first_not_of(blanks); start != std::string_view::npos;) {
+        const size_t end = std::min(AList.find_first_of(blanks, start), AList.size());
+        AClasses.push_back(AList.substr(start, end - start));
+        start = AList.find_first_not_of(blanks, end);
     }
 }
 
@@ -100,7 +98,10 @@ void SetStyleElement(TSvgStyleElement& AEl, const TQvXmlNode& ANode, std::string
 
 // ---- TSVGObject ----
 
-void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
+void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes,
+                                  TSvgStyleElement& AStyle) {
+    AStyle.Id = {};
+    AStyle.Classes.clear();
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
@@ -111,6 +112,8 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes) {
         if (names.Find(attr->Name, kind)) {
             FAttributes[i] = kind;
             FOwner->FAttributesValue[kind] = attr->Value();
+            if (kind == satId) AStyle.Id = attr->Value();
+            if (kind == satClass) AddClasses(attr->Value(), AStyle.Classes);
         } else if (attr->Name == "style") {
             style = attr;
         }
@@ -578,10 +581,10 @@ void TVRKDocSVG::DoElement(TQvXmlNode* ANode, TSVGObjectType AType, std::string_
         size_t& Depth;
         ~TDepth() { --Depth; }
     } open{++FDepth};
-    SetStyleElement(FStyleChain[depth], *ANode, AName);
+    FStyleChain[depth].Tag = AName;
     TSVGObject* object = FElements[depth].get();
     object->FType = AType;
-    object->AssignAttributes(ANode->AttributeList);
+    object->AssignAttributes(ANode->AttributeList, FStyleChain[depth]);
     object->FRawText = ANode->Text;
     if (FXML.PreserveWhitespace())
         object->FText = ANode->Text;

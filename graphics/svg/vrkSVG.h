@@ -39,7 +39,8 @@ public:
     // Classifies the attributes and fills the owner's slots in cascade order, the last writer
     // of a kind winning: presentation attributes, the style sheet's rules, the "style"
     // attribute, the style sheet's "!important" declarations, the style attribute's.
-    void AssignAttributes(const TQvXmlAttributeList& AAttributes);
+    // The element's id and classes go into AStyle, the entry selectors match it by.
+    void AssignAttributes(const TQvXmlAttributeList& AAttributes, TSvgStyleElement& AStyle);
     // Sets one property by name (unknown names are ignored).
     void SetProperty(std::string_view AName, std::string_view AValue);
     // Sets the font longhands a "font" shorthand gives.
