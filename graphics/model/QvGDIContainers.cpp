@@ -296,7 +296,8 @@ TQvGDISvgObject::TQvGDISvgObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGr
 
 TQvGDIControlObject::TQvGDIControlObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDIRectObject(AManager, AGroup, qgotControl), FControl(AddValueString(this, "TControl")),
-      FCtrlValue(AddValueString(this, "")), FFont(std::make_unique<TQvGDIFontColor>(*this, this)) {}
+      FCtrlValue(AddValueString(this, "")),
+      FFont(QvGDIArenaNew<TQvGDIFontColor>(ValueArena(), *this, this)) {}
 
 void TQvGDIControlObject::Assign(const TQvGDIValues* AValues) {
     TQvGDIFillObject::Assign(AValues);

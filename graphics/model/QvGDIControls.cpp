@@ -35,7 +35,7 @@ TQvGDIValueStringList* MakeList(TQvGDIValueOwner* AOwner, std::vector<std::strin
 TQvGDICtrlFontObject::TQvGDICtrlFontObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                                            TQvGDIObjectType AKind)
     : TQvGDICtrlObject(AManager, AGroup, AKind),
-      FFont(std::make_unique<TQvGDIFontColor>(*this, this)) {}
+      FFont(QvGDIArenaNew<TQvGDIFontColor>(ValueArena(), *this, this)) {}
 
 TQvGDIValue* TQvGDICtrlFontObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDICtrlObject::FindValue(AName)) return v;

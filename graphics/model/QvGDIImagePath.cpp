@@ -71,7 +71,7 @@ TQvGDIPathObject::TQvGDIPathObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
     : TQvGDIMarkerObject(AManager, AGroup, qgotPath) {
     SetCoordSize(1);
     FAlternateFill = AddValueBoolean(this, false);
-    FPath = std::make_unique<TQvGDIValuePath>(this);
+    FPath = MakeValue<TQvGDIValuePath>(this);
 }
 
 TQvGDIPathObject::~TQvGDIPathObject() = default;

@@ -41,15 +41,16 @@ TQvGDIManager::~TQvGDIManager() {
     BeginUpdate(); // never closed: nothing is evaluated or repainted while tearing down
     DetachCompileList();
     FCommands.clear();
+    // Every value and object in the arenas is freed below, and then the arenas as a whole.
+    FValueArena.BeginTeardown();
+    FRegisterArena.BeginTeardown();
     // No look-up can find an object that is going: the register goes first, and each object
     // then has nothing to remove from it. Its large tables go back to the heap now, before the
     // objects' many small blocks: freed after those, they would make the heap sort them all.
-    TQvGDINameDictionary<TQvGDIObject*>().swap(FObjSearch);
+    TObjectRegister(FObjSearch.get_allocator()).swap(FObjSearch);
     std::vector<TQvGDIObject*>().swap(FMadeIds);
     ClearIds();
     FSubObjSearch.clear();
-    // Every value and object in the arena is freed below, and then the arena as a whole.
-    FValueArena.BeginTeardown();
     FRootSVG->ClearItems();
     FDefs.reset();
     FMarkers.reset();

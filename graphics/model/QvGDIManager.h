@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -240,7 +241,14 @@ private:
     // drawing when it is freed (RemoveFromCompile), which drops all byte code.
     std::unordered_set<const TQvGDIValue*> FBoundValues;
     std::unique_ptr<TQvGDISvgObject> FRootSVG;
-    TQvGDINameDictionary<TQvGDIObject*> FObjSearch;
+    // The register of given ids. Its entries live in an arena of their own, side by side: freeing
+    // the register walks them all, which goes fast only when they are not spread among the
+    // objects.
+    TQvGDIValueArena FRegisterArena;
+    using TObjectRegister =
+        std::unordered_map<std::string, TQvGDIObject*, TQvGDINameHash, std::equal_to<>,
+                           TQvGDIArenaAllocator<std::pair<const std::string, TQvGDIObject*>>>;
+    TObjectRegister FObjSearch{TObjectRegister::allocator_type(&FRegisterArena)};
     // The objects whose made ids are not in FObjSearch, at their number minus FMadeIdsBase;
     // nullptr where the id is no longer theirs. Emptied when no entry is left.
     mutable std::vector<TQvGDIObject*> FMadeIds;

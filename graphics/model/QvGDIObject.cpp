@@ -199,7 +199,7 @@ bool TQvGDIObject::Intersect(double AX1, double AY1, double AX2, double AY2) {
 // ---- Optional parts --------------------------------------------------------------------------
 
 TQvGDITransforms* TQvGDIObject::AddTransforms() {
-    if (!FTransforms) FTransforms = std::make_unique<TQvGDITransforms>(this);
+    if (!FTransforms) FTransforms = QvGDIArenaNew<TQvGDITransforms>(ValueArena(), this);
     return FTransforms.get();
 }
 

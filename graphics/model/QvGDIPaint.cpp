@@ -198,7 +198,8 @@ bool TQvGDIStroke::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue)
 }
 
 TQvGDIStrokeLine* TQvGDIStroke::AddLine() {
-    if (!FLine) FLine = std::make_unique<TQvGDIStrokeLine>(FOwner);
+    if (!FLine)
+        FLine = QvGDIArenaNew<TQvGDIStrokeLine>(FOwner ? FOwner->OwnerArena() : nullptr, FOwner);
     return FLine.get();
 }
 

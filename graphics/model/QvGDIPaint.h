@@ -48,8 +48,9 @@ enum TQvGDIStrokeLineDash : uint8_t {
     qgsldDashDotDot
 };
 
-// The line style of a stroke; its seven values are owned by it and in no bag.
-class TQvGDIStrokeLine {
+// The line style of a stroke; its seven values are owned by it and in no bag. Made in the
+// arena of its owner's drawing, like them.
+class TQvGDIStrokeLine : public TQvGDIArenaObject {
 public:
     explicit TQvGDIStrokeLine(TQvGDIValueOwner* AOwner);
 
@@ -127,8 +128,9 @@ enum : int32_t {
 };
 
 // The font: name ("Arial"), size (12, flagged), bold and italic, appended to the owner's bag;
-// letter spacing (0) and text decoration (none), owned by the font.
-class TQvGDIFont {
+// letter spacing (0) and text decoration (none), owned by the font. Made in place, on the heap
+// or in its drawing's arena.
+class TQvGDIFont : public TQvGDIArenaObject {
 public:
     TQvGDIFont(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner);
     virtual ~TQvGDIFont();

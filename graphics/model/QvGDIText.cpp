@@ -30,7 +30,8 @@ void TQvGDITextBaseObject::AddTextValues(bool AFull) {
 }
 
 TQvGDITextSpanObject* TQvGDITextBaseObject::AppendSpan() {
-    auto span = std::make_unique<TQvGDITextSpanObject>(FManager, FGroup);
+    // In the drawing's arena, like the text itself.
+    auto span = QvGDIArenaNew<TQvGDITextSpanObject>(ValueArena(), FManager, FGroup);
     auto* p = span.get();
     FItems.push_back(std::move(span));
     return p;
@@ -55,9 +56,9 @@ void TQvGDITextBaseObject::Assign(const TQvGDIValues* AValues) {
     for (const auto& child : src->FItems) {
         std::unique_ptr<TQvGDITextBaseObject> copy;
         if (child->Type() == qgotTextPath)
-            copy = std::make_unique<TQvGDITextPathObject>(FManager, FGroup);
+            copy = QvGDIArenaNew<TQvGDITextPathObject>(ValueArena(), FManager, FGroup);
         else
-            copy = std::make_unique<TQvGDITextSpanObject>(FManager, FGroup);
+            copy = QvGDIArenaNew<TQvGDITextSpanObject>(ValueArena(), FManager, FGroup);
         copy->Assign(child.get());
         FItems.push_back(std::move(copy));
     }

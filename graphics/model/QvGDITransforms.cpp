@@ -257,7 +257,8 @@ TQvGDITransforms::TQvGDITransforms(TQvGDIValueOwner* AOwner)
     : TQvGDIObjectList(ManagerOf(AOwner), "Transforms"), FOwner(AOwner) {}
 
 template <class T> T* TQvGDITransforms::AddKind() {
-    return static_cast<T*>(TQvGDIObjectList::Add(std::make_unique<T>(FOwner)));
+    return static_cast<T*>(
+        TQvGDIObjectList::Add(QvGDIArenaNew<T>(FOwner ? FOwner->OwnerArena() : nullptr, FOwner)));
 }
 
 TQvGDITransformTranslate* TQvGDITransforms::AddTranslate() {

@@ -13,7 +13,8 @@
 class TQvGDIAnimateTransform;
 
 // One transform function; its parameters are the values of its bag, marked not animatable.
-class TQvGDITransform : public TQvGDIValues {
+// Made on the heap or in its drawing's arena (TQvGDIArenaObject), like its values.
+class TQvGDITransform : public TQvGDIArenaObject, public TQvGDIValues {
 public:
     explicit TQvGDITransform(TQvGDIValueOwner* AOwner);
     ~TQvGDITransform() override;
@@ -165,7 +166,7 @@ private:
 std::unique_ptr<TQvGDITransform> QvGDICreateTransform(TQvGDIMatrixType AType,
                                                       TQvGDIValueOwner* AOwner);
 
-class TQvGDITransforms : public TQvGDIObjectList<TQvGDITransform> {
+class TQvGDITransforms : public TQvGDIArenaObject, public TQvGDIObjectList<TQvGDITransform> {
 public:
     explicit TQvGDITransforms(TQvGDIValueOwner* AOwner);
 

@@ -65,9 +65,9 @@ void* TQvGDIValueArena::Allocate(std::size_t ABytes) {
     }
     if (static_cast<std::size_t>(FEnd - FNext) < ABytes) {
         // The rest of the current block stays unused; it is smaller than the largest chunk.
-        const std::size_t bytes =
-            FBlocks.empty() ? FirstBlockBytes
-                            : std::min(2 * FBlocks.back().Bytes, LargestBlockBytes);
+        const std::size_t bytes = FBlocks.empty()
+                                      ? FirstBlockBytes
+                                      : std::min(2 * FBlocks.back().Bytes, LargestBlockBytes);
         FBlocks.reserve(FBlocks.size() + 1);
         FBlocks.push_back({MapBlock(bytes), bytes});
         FNext = FBlocks.back().Memory;

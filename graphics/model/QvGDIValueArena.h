@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class TQvGDIValueArena {
@@ -70,6 +71,13 @@ public:
     // Only when a constructor throws: an arena's chunk then stays unused until the arena goes.
     static void operator delete(void* AObject, TQvGDIValueArena* AArena) noexcept;
 };
+
+// A new T (a TQvGDIArenaObject) in AArena, or on the heap when that is nullptr.
+template <class T, class... TArgs>
+std::unique_ptr<T> QvGDIArenaNew(TQvGDIValueArena* AArena, TArgs&&... AArgs) {
+    static_assert(std::is_base_of_v<TQvGDIArenaObject, T> && alignof(T) <= 8);
+    return std::unique_ptr<T>(new (AArena) T(std::forward<TArgs>(AArgs)...));
+}
 
 // An allocator for the lists a drawing's objects keep (their values, their points): small
 // lists in the arena, the others and those of objects outside a drawing on the heap.
