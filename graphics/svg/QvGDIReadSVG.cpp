@@ -153,13 +153,19 @@ bool TQvGDIReadSVG::IsContainer(TSVGObjectType AType) const {
 void TQvGDIReadSVG::HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) {
     FHasChildElements = false;
     for (const auto& child : ANode->ChildNodes)
-        if (child->NodeType == ntElement) FHasChildElements = true;
+        if (child->NodeType == ntElement) {
+            FHasChildElements = true;
+            break;
+        }
     TQvXmlNode* desc = FHasChildElements ? ANode->Find("desc", {ntElement}) : nullptr;
     FDescription = desc && !rtl::TrimView(desc->Text).empty() ? desc->Text : std::string();
     PushInherited(AObject);
     PushVisibility(ANode, AObject);
-    if (const TQvXmlAttribute* space = ANode->AttributeList.Find("xml:space"))
-        FInherited.back().Preserve = space->Value() == "preserve";
+    // "xml:space" is no name of the vocabulary: only an element with such a name can give it.
+    const std::vector<TSVGAttributeType>& kinds = AObject->Attributes();
+    if (std::find(kinds.begin(), kinds.end(), satUnknown) != kinds.end())
+        if (const TQvXmlAttribute* space = ANode->AttributeList.Find("xml:space"))
+            FInherited.back().Preserve = space->Value() == "preserve";
     TQvGDIObject* current = nullptr;
     size_t groups = FGroups.size(), hrefs = FHRef.size(), spans = FTextSpans.size();
     size_t currObjs = FCurrObject.size();
@@ -219,7 +225,7 @@ void TQvGDIReadSVG::HandleEndObject(TQvXmlNode*, TSVGObject* AObject) {
 
 // Text after a span inside a text or span ("a <tspan>b</tspan> c") becomes a span of its own
 // without attributes, which the writer writes back as plain text.
-void TQvGDIReadSVG::HandleText(const std::string& AText) {
+void TQvGDIReadSVG::HandleText(std::string_view AText) {
     if (FObjects.empty() || FObjects.back()->Type() != qgotText) return;
     const bool preserve = !FInherited.empty() && FInherited.back().Preserve;
     std::string text = SvgSpaces(AText, preserve);
@@ -301,7 +307,8 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     const TSVGAttributeType markers[] = {satMarkerStart, satMarkerMid, satMarkerEnd};
     for (size_t i = 0; i < props.Markers.size(); ++i) {
         const std::string_view text = rtl::TrimView(AEl->AttributeValue(markers[i]));
-        if (!text.empty() && text != "inherit") props.Markers[i] = text == "none" ? std::string_view() : text;
+        if (!text.empty() && text != "inherit")
+            props.Markers[i] = text == "none" ? std::string_view() : text;
     }
     // Not inherited: "inherit" on a stop takes its gradient's own value.
     if (const std::string_view stop = AEl->AttributeValue(satStopColor); stop != "inherit")

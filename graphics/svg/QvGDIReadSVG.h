@@ -212,7 +212,7 @@ public:
 protected:
     void HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) override;
     void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject) override;
-    void HandleText(const std::string& AText) override;
+    void HandleText(std::string_view AText) override;
     void HandleCSS(const std::string& AText) override;
     void HandleUnknown(TQvXmlNode* ANode) override;
 

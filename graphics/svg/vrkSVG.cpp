@@ -274,7 +274,7 @@ bool TVRKDocSVG::FindAttribute(std::string_view AName, TSVGAttributeType& AType)
 
 void TVRKDocSVG::HandleBeginObject(TQvXmlNode*, TSVGObject*) {}
 void TVRKDocSVG::HandleEndObject(TQvXmlNode*, TSVGObject*) {}
-void TVRKDocSVG::HandleText(const std::string&) {}
+void TVRKDocSVG::HandleText(std::string_view) {}
 void TVRKDocSVG::HandleCSS(const std::string&) {}
 void TVRKDocSVG::HandleUnknown(TQvXmlNode*) {}
 

@@ -87,7 +87,7 @@ protected:
     // The handlers; the base class does nothing.
     virtual void HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject);
     virtual void HandleEndObject(TQvXmlNode* ANode, TSVGObject* AObject);
-    virtual void HandleText(const std::string& AText);
+    virtual void HandleText(std::string_view AText);
     virtual void HandleCSS(const std::string& AText);
     // An element the dialect does not know, skipped with everything inside it.
     virtual void HandleUnknown(TQvXmlNode* ANode);
