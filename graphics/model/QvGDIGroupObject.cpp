@@ -63,8 +63,17 @@ std::unique_ptr<TQvGDIObject> TQvGDIGroupObject::Remove(TQvGDIObject* AObject) {
 }
 
 void TQvGDIGroupObject::ClearItems() {
-    while (!FItems.empty())
+    while (!FItems.empty()) {
+        // The next child to go, with the first of its values made after it, is fetched into
+        // the cache while this one is freed: freeing a large drawing otherwise waits on memory
+        // at every object.
+        if (Count() > 1) {
+            const char* next = reinterpret_cast<const char*>(FItems[Count() - 2].get());
+            for (int line = 0; line < 16; ++line)
+                __builtin_prefetch(next + 64 * line);
+        }
         Delete(Count() - 1);
+    }
 }
 
 TQvGDIObject* TQvGDIGroupObject::GetItems(int AIndex) const {

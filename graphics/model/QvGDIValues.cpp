@@ -18,9 +18,12 @@ void TQvGDIValues::SetValueArena(TQvGDIValueArena* AArena) {
 }
 
 void TQvGDIValues::Clear() {
-    // Freed from the last to the first, each value still able to reach its owner.
-    while (!FValues.empty())
+    // Freed from the last to the first, each value still able to reach its owner. The value
+    // two places ahead is fetched into the cache meanwhile: a bag's values lie apart from it.
+    while (!FValues.empty()) {
+        if (FValues.size() > 2) __builtin_prefetch(FValues[FValues.size() - 3].get());
         FValues.pop_back();
+    }
 }
 
 void TQvGDIValues::FreeValue(TQvGDIValue* AValue) {
