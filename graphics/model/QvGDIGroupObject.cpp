@@ -62,16 +62,21 @@ std::unique_ptr<TQvGDIObject> TQvGDIGroupObject::Remove(TQvGDIObject* AObject) {
     return child;
 }
 
+namespace {
+// Fetches an object, with the first of its values made after it, into the cache.
+void PrefetchObject(const TQvGDIObject* AObject) {
+    const char* p = reinterpret_cast<const char*>(AObject);
+    for (int line = 0; line < 16; ++line)
+        __builtin_prefetch(p + 64 * line);
+}
+} // namespace
+
 void TQvGDIGroupObject::ClearItems() {
+    // The next child to go is fetched into the cache while this one is freed: freeing a large
+    // drawing otherwise waits on memory at every object.
+    if (!FItems.empty()) PrefetchObject(FItems.back().get());
     while (!FItems.empty()) {
-        // The next child to go, with the first of its values made after it, is fetched into
-        // the cache while this one is freed: freeing a large drawing otherwise waits on memory
-        // at every object.
-        if (Count() > 1) {
-            const char* next = reinterpret_cast<const char*>(FItems[Count() - 2].get());
-            for (int line = 0; line < 16; ++line)
-                __builtin_prefetch(next + 64 * line);
-        }
+        if (Count() > 1) PrefetchObject(FItems[Count() - 2].get());
         Delete(Count() - 1);
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -237,9 +238,48 @@ bool ParseHslFunction(std::string_view AText, size_t APrefix, size_t ACount, uin
 } // namespace
 
 namespace {
+// The colour keywords (lower case) in an open-addressing table hashed by length and three
+// characters, built once from the keyword dictionary: colours are read for nearly every shape.
+class TKeywordTable {
+public:
+    TKeywordTable() {
+        for (const auto& [name, color] : G_QVRHHTMLColors()) {
+            size_t i = Hash(name);
+            while (!FSlots[i].Name.empty())
+                i = (i + 1) & (kSlots - 1);
+            FSlots[i] = {name, color};
+        }
+    }
+    // ALower: a lower-case text.
+    uint64_t Find(std::string_view ALower) const {
+        if (ALower.empty()) return QvGDIColorUnset;
+        for (size_t i = Hash(ALower); !FSlots[i].Name.empty(); i = (i + 1) & (kSlots - 1))
+            if (FSlots[i].Name == ALower) return FSlots[i].Color;
+        return QvGDIColorUnset;
+    }
+
+private:
+    static constexpr size_t kSlots = 512; // a power of two, over three times the keywords
+    static size_t Hash(std::string_view AName) {
+        const size_t n = AName.size();
+        uint32_t h = uint32_t(n) * 0x9E3779B1u;
+        h ^= uint32_t(static_cast<unsigned char>(AName[0])) * 0x85EBCA77u;
+        h ^= uint32_t(static_cast<unsigned char>(AName[n / 2])) * 0xC2B2AE3Du;
+        h ^= uint32_t(static_cast<unsigned char>(AName[n - 1])) * 0x27D4EB2Fu;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        return (h ^ (h >> 13)) & (kSlots - 1);
+    }
+    struct TSlot {
+        std::string_view Name; // into the dictionary, which lives as long as the program
+        uint32_t Color = 0;
+    };
+    std::array<TSlot, kSlots> FSlots{};
+};
+
 // A colour keyword in any case: 0x00RRGGBB, or QvGDIColorUnset for another text.
 uint64_t KeywordColor(std::string_view AText) {
-    const auto& keywords = G_QVRHHTMLColors();
+    static const TKeywordTable keywords;
     char lower[24]; // longer than every keyword
     if (AText.size() <= sizeof lower) {
         bool ascii = true;
@@ -248,14 +288,10 @@ uint64_t KeywordColor(std::string_view AText) {
             ascii = ascii && static_cast<unsigned char>(c) < 0x80;
             lower[i] = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
         }
-        if (ascii) {
-            const auto it = keywords.find(std::string_view(lower, AText.size()));
-            return it != keywords.end() ? it->second : QvGDIColorUnset;
-        }
+        if (ascii) return keywords.Find(std::string_view(lower, AText.size()));
     }
     // Letters outside ASCII may lower-case to ASCII ones.
-    const auto it = keywords.find(rtl::LowerCase(AText));
-    return it != keywords.end() ? it->second : QvGDIColorUnset;
+    return keywords.Find(rtl::LowerCase(AText));
 }
 } // namespace
 
