@@ -11,10 +11,13 @@ TQvGDIValues::~TQvGDIValues() {
 }
 
 void TQvGDIValues::SetValueArena(TQvGDIValueArena* AArena) {
-    FArena = AArena;
-    // The list itself moves to the arena while it holds nothing.
-    if (FValues.capacity() == 0)
-        FValues = TValueList(TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>(AArena));
+    if (AArena == ValueArena()) return;
+    // The list moves to the arena; the values made so far stay where they are.
+    TValueList list{TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>(AArena)};
+    list.reserve(FValues.size());
+    for (auto& value : FValues)
+        list.push_back(std::move(value));
+    FValues = std::move(list);
 }
 
 void TQvGDIValues::Clear() {

@@ -87,11 +87,12 @@ public:
     // A new value of kind T (not appended) in the bag's arena when it has one, else on the heap.
     template <class T, class... TArgs> std::unique_ptr<T> MakeValue(TArgs&&... AArgs) const {
         static_assert(alignof(T) <= 8, "the arena aligns to 8 bytes");
-        return std::unique_ptr<T>(new (FArena) T(std::forward<TArgs>(AArgs)...));
+        return std::unique_ptr<T>(new (ValueArena()) T(std::forward<TArgs>(AArgs)...));
     }
-    // The arena the factories make values in (nullptr: the heap); a bag that belongs to a
-    // drawing takes the drawing's, which outlives the bag's values.
-    TQvGDIValueArena* ValueArena() const { return FArena; }
+    // The arena the factories make values in (nullptr: the heap), the one the list of values
+    // is kept in; a bag that belongs to a drawing takes the drawing's, which outlives the bag's
+    // values.
+    TQvGDIValueArena* ValueArena() const { return FValues.get_allocator().Arena(); }
     void SetValueArena(TQvGDIValueArena* AArena);
 
     // Appends a value made elsewhere; the bag owns it from now on.
@@ -110,9 +111,6 @@ protected:
     using TValueList = std::vector<std::unique_ptr<TQvGDIValue>,
                                    TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>>;
     TValueList FValues;
-
-private:
-    TQvGDIValueArena* FArena = nullptr;
 };
 
 // Four margin values appended to the owner's bag (5, 0, 5, 0).

@@ -360,6 +360,22 @@ TEST(ValueArena, FreedValuesServeTheNextOfTheirSize) {
     EXPECT_EQ(bag.AddValueString(nullptr, "c"), ownChunk);
 }
 
+// A bag given an arena after it holds values keeps them and makes the next ones there.
+TEST(ValueArena, ABagMovesToAnArenaWithItsValues) {
+    TQvGDIValueArena arena;
+    TQvGDIValues bag;
+    TQvGDIValue* first = bag.AddValueFloat(nullptr, 1.5);
+    bag.SetValueArena(&arena);
+    EXPECT_EQ(bag.ValueArena(), &arena);
+    EXPECT_EQ(arena.BlockCount(), 1u); // the list moved
+    for (int i = 0; i < 20; ++i)
+        bag.AddValueFloat(nullptr, i);
+    ASSERT_EQ(bag.ValueCount(), 21);
+    EXPECT_EQ(bag.Values(0), first);
+    EXPECT_EQ(first->GetAsFloat(), 1.5);
+    EXPECT_EQ(bag.Values(20)->GetAsFloat(), 19);
+}
+
 // A drawing whose objects are freed and made again reuses their values' memory.
 TEST(ValueArena, DrawingReusesTheMemoryOfFreedObjects) {
     TQvGDIManager m(false);
