@@ -14,6 +14,10 @@ void TQvGDIValues::SetValueArena(TQvGDIValueArena* AArena) {
     if (AArena == ValueArena()) return;
     // The list moves to the arena; the values made so far stay where they are.
     TValueList list{TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValue>>(AArena)};
+    if (FValues.capacity() == 0) {
+        FValues = std::move(list);
+        return;
+    }
     list.reserve(FValues.size());
     for (auto& value : FValues)
         list.push_back(std::move(value));
