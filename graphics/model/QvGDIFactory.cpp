@@ -73,9 +73,11 @@ template <class T, class... A> T* Make(TQvGDIGroupObject* AGroup, A&&... AArgs) 
     std::unique_ptr<T> object;
     {
         TQvGDIManagerIntf::TBuildScope building(AGroup->Manager());
-        object.reset(
-            new (AGroup->ValueArena()) T(AGroup->Manager(), AGroup, std::forward<A>(AArgs)...));
+        object.reset(new (AGroup->ValueArena())
+                         T(AGroup->Manager(), AGroup, std::forward<A>(AArgs)...));
     }
+    if (TQvGDIManager* m = AGroup->Manager())
+        m->NoteValueCount(object->Type(), object->ValueCount());
     return AGroup->AddNew(std::move(object));
 }
 

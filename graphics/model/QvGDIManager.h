@@ -10,6 +10,8 @@
 #include "graphics/model/QvGDIValue.h"
 #include "graphics/model/QvGDIValueArena.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -182,6 +184,15 @@ public:
     TQvGDIErrorManager& Errors() { return FErrors; }
     // The store the drawing's objects make their values in.
     TQvGDIValueArena* ValueArena() override { return &FValueArena; }
+    // How many values the last object of the kind that a factory built holds (0: none built
+    // yet), so that the next one makes its list of values at that size at once.
+    size_t ValueCountHint(TQvGDIObjectType AKind) const {
+        return AKind < FValueCounts.size() ? FValueCounts[AKind] : 0;
+    }
+    void NoteValueCount(TQvGDIObjectType AKind, size_t ACount) {
+        if (AKind >= FValueCounts.size()) FValueCounts.resize(size_t(AKind) + 1, 0);
+        FValueCounts[AKind] = static_cast<uint16_t>(std::min<size_t>(ACount, 1024));
+    }
     TQvGDISvgObject* RootSVG() const { return FRootSVG.get(); }
     TQvGDIGroupObject* Defs() const { return FDefs.get(); }
     TQvGDIGroupObject* Markers() const { return FMarkers.get(); }
@@ -267,6 +278,7 @@ private:
     bool FNoEngineReported = false; // formulas met no registered engine; said once
     std::unique_ptr<TQvGDIFormulaEngine> FEvaluate;
     int32_t FObjCount = 0;
+    std::vector<uint16_t> FValueCounts; // by kind, see ValueCountHint
     bool FDirty = false;
     int32_t FUpdateCount = 0;
     bool FAutoRepaint = false;

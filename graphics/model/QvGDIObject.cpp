@@ -33,7 +33,10 @@ private:
 TQvGDIObject::TQvGDIObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                            TQvGDIObjectType AKind)
     : FManager(AManager), FGroup(AGroup), FKind(AKind) {
-    if (FManager) SetValueArena(FManager->ValueArena());
+    if (FManager) {
+        SetValueArena(FManager->ValueArena());
+        if (size_t count = FManager->ValueCountHint(AKind)) FValues.reserve(count);
+    }
     // Shown from the start through the change cycle, also while a factory builds the object:
     // the drawing is marked changed and the group told once for every new object.
     FVisible = AddValueBoolean(this, false);

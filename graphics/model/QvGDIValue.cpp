@@ -11,6 +11,8 @@
 
 #include <bit>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 // ---- Helpers ---------------------------------------------------------------------------------
 
@@ -55,28 +57,67 @@ TQvGDIValue::TQvGDIValue(TQvGDIValueOwner* AOwner, double ADefault, TQvGDIValueT
     SetStartValue(StoreOf(ADefault, AVType));
 }
 
+namespace {
+// The extras of all values, by value. Each extra keeps its address while it is listed, so
+// that a value may use it without the lock; only its own value adds or removes it.
+struct TExtraTable {
+    std::mutex Lock;
+    std::unordered_map<const TQvGDIValue*, std::unique_ptr<TQvGDIValue::TExtra>> Extras;
+};
+
+TExtraTable& ExtraTable() {
+    // Never freed: values freed while the program ends still find it.
+    static TExtraTable* table = new TExtraTable;
+    return *table;
+}
+} // namespace
+
 TQvGDIValue::~TQvGDIValue() {
-    if (FExtra && FExtra->CompileIn) FExtra->CompileIn->RemoveFromCompile(this);
+    if (!FHasExtra) return;
+    std::unique_ptr<TExtra> extra;
+    {
+        TExtraTable& table = ExtraTable();
+        std::lock_guard lock(table.Lock);
+        auto it = table.Extras.find(this);
+        extra = std::move(it->second);
+        table.Extras.erase(it);
+    }
+    FHasExtra = false;
+    if (extra->CompileIn) extra->CompileIn->RemoveFromCompile(this);
+}
+
+TQvGDIValue::TExtra& TQvGDIValue::Extra() {
+    if (TExtra* extra = FindExtra()) return *extra;
+    auto extra = std::make_unique<TExtra>();
+    TExtra& result = *extra;
+    {
+        TExtraTable& table = ExtraTable();
+        std::lock_guard lock(table.Lock);
+        table.Extras.emplace(this, std::move(extra));
+    }
+    FHasExtra = true;
+    return result;
+}
+
+TQvGDIValue::TExtra* TQvGDIValue::FindExtraInTable() const {
+    TExtraTable& table = ExtraTable();
+    std::lock_guard lock(table.Lock);
+    auto it = table.Extras.find(this);
+    return it == table.Extras.end() ? nullptr : it->second.get();
 }
 
 const TQvGDIValueEvent& TQvGDIValue::OnChange() const {
     static const TQvGDIValueEvent none;
-    return FExtra ? FExtra->OnChange : none;
+    const TExtra* extra = FindExtra();
+    return extra ? extra->OnChange : none;
 }
 
 void TQvGDIValue::SetOnChange(TQvGDIValueEvent AEvent) {
-    if (AEvent || FExtra) Extra().OnChange = std::move(AEvent);
+    if (AEvent || FHasExtra) Extra().OnChange = std::move(AEvent);
 }
 
 void TQvGDIValue::RaiseTodo() {
     throw QvGDIException("__TODO__");
-}
-
-void TQvGDIValue::SetFlag(TQvGDIValueFlag AFlag, bool AOn) {
-    if (AOn)
-        FFlags |= uint8_t(1u << AFlag);
-    else
-        FFlags &= uint8_t(~(1u << AFlag));
 }
 
 TQvGDIManagerIntf* TQvGDIValue::Drawing() const {
@@ -260,11 +301,12 @@ void TQvGDIValue::SetAsString(const std::string& AText) {
 void TQvGDIValue::SetExpression(const std::string& AText) {
     RemoveFormula();
     AddFormula();
-    FExtra->Formula->FExpr = AText;
+    TExtra& extra = Extra();
+    extra.Formula->FExpr = AText;
     SetAssigned(true);
     if (TQvGDIManagerIntf* m = Drawing()) {
         m->AddToCompile(this);
-        FExtra->CompileIn = m;
+        extra.CompileIn = m;
         m->SetDirty(true);
     }
 }
@@ -293,7 +335,7 @@ void TQvGDIValue::AddFormula() {
 }
 
 void TQvGDIValue::RemoveFormula() {
-    if (FExtra) FExtra->Formula.reset();
+    if (TExtra* extra = FindExtra()) extra->Formula.reset();
 }
 
 std::unique_ptr<TQvGDIValue> TQvGDIValue::Clone(TQvGDIValueOwner* AOwner) const {

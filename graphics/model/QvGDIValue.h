@@ -123,8 +123,10 @@ public:
 
     TQvGDIValueOwner* Owner() const { return FOwner; }
     TQvGDIValueType VType() const { return FVType; }
-    const TQvGDIFormula* Formula() const { return FExtra ? FExtra->Formula.get() : nullptr; }
-    TQvGDIFormula* Formula() { return FExtra ? FExtra->Formula.get() : nullptr; }
+    const TQvGDIFormula* Formula() const {
+        return FHasExtra ? FindExtra()->Formula.get() : nullptr;
+    }
+    TQvGDIFormula* Formula() { return FHasExtra ? FindExtra()->Formula.get() : nullptr; }
     std::string GetExpression() const {
         const TQvGDIFormula* f = Formula();
         return f ? f->FExpr : std::string();
@@ -159,7 +161,12 @@ public:
     bool GetValPercent() const { return HasFlag(qgvoValPercent); }
     void SetValPercent(bool AValue) { SetFlag(qgvoValPercent, AValue); }
     bool HasFlag(TQvGDIValueFlag AFlag) const { return (FFlags >> AFlag) & 1; }
-    void SetFlag(TQvGDIValueFlag AFlag, bool AOn);
+    void SetFlag(TQvGDIValueFlag AFlag, bool AOn) {
+        if (AOn)
+            FFlags |= uint8_t(1u << AFlag);
+        else
+            FFlags &= uint8_t(~(1u << AFlag));
+    }
 
     const TQvGDIValueEvent& OnChange() const;
     void SetOnChange(TQvGDIValueEvent AEvent);
@@ -168,7 +175,7 @@ public:
     TQvGDIManagerIntf* Drawing() const;
     // Called by the drawing when it drops this value from its compile list by itself.
     void CompileListLeft() {
-        if (FExtra) FExtra->CompileIn = nullptr;
+        if (TExtra* extra = FindExtra()) extra->CompileIn = nullptr;
     }
     // Called by the drawing when a formula binds this value: freeing it then tells the drawing.
     void BoundIn(TQvGDIManagerIntf* ADrawing) { Extra().CompileIn = ADrawing; }
@@ -183,14 +190,16 @@ protected:
     // After a change outside a drawing: calls the OnChange event, when one is set. A kind
     // that reacts to its own change overrides it.
     virtual void FireOnChange() {
-        if (FExtra && FExtra->OnChange) FExtra->OnChange(this);
+        if (TExtra* extra = FindExtra(); extra && extra->OnChange) extra->OnChange(this);
     }
 
     TQvGDIValueOwner* FOwner = nullptr;
     TQvGDIValueUnion FVValue;
 
+public:
     // What few values carry, kept apart so that a value holding a plain number stays small (a
-    // drawing has tens of thousands): made on first use, kept until the value is freed.
+    // drawing has tens of thousands): made on first use, kept until the value is freed, in a
+    // table of all values' extras (any thread may use it) found by the value's address.
     struct TExtra {
         std::unique_ptr<TQvGDIFormula> Formula;
         TQvGDIValueEvent OnChange;
@@ -198,17 +207,19 @@ protected:
         // freeing it takes it off the list and drops the byte code that binds it.
         TQvGDIManagerIntf* CompileIn = nullptr;
     };
-    TExtra& Extra() {
-        if (!FExtra) FExtra = std::make_unique<TExtra>();
-        return *FExtra;
-    }
-
-private:
-    std::unique_ptr<TExtra> FExtra;
 
 protected:
+    TExtra& Extra();
+    // The extra made for this value, or nullptr.
+    TExtra* FindExtra() const { return FHasExtra ? FindExtraInTable() : nullptr; }
+
     TQvGDIValueType FVType = qgvtBoolean;
     TQvGDIValueFlags FFlags = 0;
+
+private:
+    TExtra* FindExtraInTable() const;
+
+    bool FHasExtra = false; // an extra is in the table for this value
 };
 
 // A value that only carries an expression (the plotted functions): it compiles as soon as it is

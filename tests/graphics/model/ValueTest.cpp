@@ -308,6 +308,34 @@ TEST(Formulas, ExpressionRegistersInTheDrawingAndLeavesItWhenFreed) {
     EXPECT_TRUE(drawing.Compile.empty()); // no dangling entry after the value is freed
 }
 
+// Events and expressions are kept apart from the values: each value keeps its own while others
+// come and go (also at the address a freed one had), and a value that never had one has none.
+TEST(Formulas, EventsAndExpressionsStayWithTheirValues) {
+    TFakeOwner owner;
+    std::vector<std::unique_ptr<TQvGDIValue>> values;
+    std::vector<int> fired(64, 0);
+    for (int i = 0; i < 64; ++i) {
+        values.push_back(std::make_unique<TQvGDIValue>(&owner, qgvtFloat));
+        if (i % 3 == 0) values[i]->SetOnChange([&fired, i](TQvGDIValue*) { ++fired[i]; });
+        if (i % 2 == 0) values[i]->SetExpression("=" + std::to_string(i));
+    }
+    for (int i = 1; i < 64; i += 4)
+        values[i].reset();
+    for (int i = 1; i < 64; i += 4) // freed chunks come back for new values without extras
+        values[i] = std::make_unique<TQvGDIValue>(&owner, qgvtFloat);
+    for (int i = 0; i < 64; ++i) {
+        values[i]->SetAsFloat(i + 1);
+        const bool freed = i % 4 == 1;
+        EXPECT_EQ(fired[i], i % 3 == 0 && !freed ? 1 : 0) << i;
+        EXPECT_EQ(values[i]->GetExpression(), i % 2 == 0 ? "=" + std::to_string(i) : "") << i;
+        EXPECT_EQ(values[i]->OnChange() != nullptr, i % 3 == 0 && !freed) << i;
+    }
+    values[0]->SetOnChange(nullptr);
+    values[0]->RemoveFormula();
+    EXPECT_EQ(values[0]->Formula(), nullptr);
+    EXPECT_FALSE(values[0]->OnChange());
+}
+
 TEST(Formulas, FormulaValueWithoutEngineCalculatesZero) {
     TFakeDrawing drawing;
     TFakeOwner owner(&drawing);
