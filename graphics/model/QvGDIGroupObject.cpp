@@ -75,8 +75,11 @@ void TQvGDIGroupObject::ClearItems() {
     // The next child to go is fetched into the cache while this one is freed: freeing a large
     // drawing otherwise waits on memory at every object.
     if (!FItems.empty()) PrefetchObject(FItems.back().get());
+    if (Count() > 1) PrefetchObject(FItems[Count() - 2].get());
     while (!FItems.empty()) {
-        if (Count() > 1) PrefetchObject(FItems[Count() - 2].get());
+        // Two ahead: the object; one ahead (fetched a round before): the list of its values.
+        if (Count() > 2) PrefetchObject(FItems[Count() - 3].get());
+        if (Count() > 1) FItems[Count() - 2]->PrefetchValueList();
         Delete(Count() - 1);
     }
 }

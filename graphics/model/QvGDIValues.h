@@ -60,6 +60,10 @@ public:
     int ValueCount() const { return static_cast<int>(FValues.size()); }
     TQvGDIValue* Values(int AIndex) const { return FValues[AIndex].get(); }
     bool Holds(const TQvGDIValue* AValue) const;
+    // Fetches the list of values into the cache, ahead of freeing them.
+    void PrefetchValueList() const {
+        if (!FValues.empty()) __builtin_prefetch(&FValues.back());
+    }
 
     // Factories: append a new value and return it. The Boolean and Float start values go
     // through TQvGDIValue::SetStartValue (anything but false/0 is flagged and, unless the

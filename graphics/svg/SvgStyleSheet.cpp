@@ -244,6 +244,7 @@ void TSvgStyleSheet::Candidates(const TSvgStyleElement& AEl, std::vector<uint32_
     for (std::string_view c : AEl.Classes)
         add(FByClass, c);
     add(FByTag, AEl.Tag);
+    if (ARules.size() < 2) return; // most elements: no rule or one
     std::sort(ARules.begin(), ARules.end());
     ARules.erase(std::unique(ARules.begin(), ARules.end()), ARules.end());
 }
@@ -253,6 +254,7 @@ void TSvgStyleSheet::Match(std::span<const TSvgStyleElement> AChain,
     ARules.clear();
     if (FRules.empty() || AChain.empty()) return;
     Candidates(AChain.back(), ARules);
+    if (ARules.empty()) return;
     const int last = int(AChain.size()) - 1;
     std::erase_if(ARules, [&](uint32_t r) {
         return !MatchFrom(FRules[r], int(FRules[r].Parts.size()) - 1, AChain, last);
