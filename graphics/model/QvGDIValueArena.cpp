@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 #if defined(__unix__)
 #include <sys/mman.h>
 #endif
@@ -28,12 +31,53 @@
 #define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+#if !defined(ZV_ARENA_ASAN) && defined(__unix__)
+namespace {
+// The blocks of freed drawings, kept for the next drawings of the process as the heap keeps
+// freed memory: giving pages back to the system and faulting fresh ones in again costs more
+// than the drawing's own work. Up to KeptBytesMost are kept; the rest goes back at once.
+constexpr std::size_t KeptBytesMost = 32 * 1024 * 1024;
+struct TKeptBlocks {
+    std::mutex Lock;
+    std::vector<std::pair<std::byte*, std::size_t>> Blocks;
+    std::size_t Bytes = 0;
+};
+TKeptBlocks& KeptBlocks() {
+    static auto* kept = new TKeptBlocks; // never freed: arenas may go at the process's exit
+    return *kept;
+}
+
+std::byte* TakeKeptBlock(std::size_t ABytes) {
+    TKeptBlocks& kept = KeptBlocks();
+    std::lock_guard lock(kept.Lock);
+    for (auto it = kept.Blocks.begin(); it != kept.Blocks.end(); ++it) {
+        if (it->second != ABytes) continue;
+        std::byte* block = it->first;
+        kept.Blocks.erase(it);
+        kept.Bytes -= ABytes;
+        return block;
+    }
+    return nullptr;
+}
+
+bool KeepBlock(std::byte* ABlock, std::size_t ABytes) {
+    TKeptBlocks& kept = KeptBlocks();
+    std::lock_guard lock(kept.Lock);
+    if (kept.Bytes + ABytes > KeptBytesMost) return false;
+    kept.Blocks.emplace_back(ABlock, ABytes);
+    kept.Bytes += ABytes;
+    return true;
+}
+} // namespace
+#endif
+
 // Under the address sanitizer the blocks stay heap blocks, which its leak check scans for
 // the heap memory values hold.
 std::byte* TQvGDIValueArena::MapBlock(std::size_t ABytes) {
 #if defined(ZV_ARENA_ASAN) || !defined(__unix__)
     return static_cast<std::byte*>(::operator new(ABytes));
 #else
+    if (std::byte* kept = TakeKeptBlock(ABytes)) return kept;
     void* p = mmap(nullptr, ABytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return static_cast<std::byte*>(p);
@@ -45,7 +89,17 @@ void TQvGDIValueArena::UnmapBlock(const TBlock& ABlock) {
     ZV_UNPOISON(ABlock.Memory, ABlock.Bytes);
     ::operator delete(ABlock.Memory);
 #else
-    munmap(ABlock.Memory, ABlock.Bytes);
+    if (!KeepBlock(ABlock.Memory, ABlock.Bytes)) munmap(ABlock.Memory, ABlock.Bytes);
+#endif
+}
+
+std::size_t TQvGDIValueArena::KeptBytes() {
+#if defined(ZV_ARENA_ASAN) || !defined(__unix__)
+    return 0;
+#else
+    TKeptBlocks& kept = KeptBlocks();
+    std::lock_guard lock(kept.Lock);
+    return kept.Bytes;
 #endif
 }
 

@@ -36,6 +36,9 @@ public:
     void BeginTeardown() { FTearingDown = true; }
     // The blocks taken from the system so far.
     std::size_t BlockCount() const { return FBlocks.size(); }
+    // The bytes of blocks that freed arenas left for the next ones (none under the address
+    // sanitizer, whose arenas use the heap).
+    static std::size_t KeptBytes();
 
 private:
     // The first block; each next one twice the last, up to the largest.

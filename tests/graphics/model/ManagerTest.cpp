@@ -470,9 +470,11 @@ TEST_F(ManagerTest, FreeingTheDrawingFreesEveryObjectOnce) {
     m.reset();
     std::sort(heard.begin(), heard.end());
     EXPECT_EQ(std::adjacent_find(heard.begin(), heard.end()), heard.end()) << "heard twice";
-    for (size_t i = 0; i < made.size(); ++i)
-        if (i != 1)
+    for (size_t i = 0; i < made.size(); ++i) {
+        if (i != 1) {
             EXPECT_TRUE(std::binary_search(heard.begin(), heard.end(), made[i])) << "object " << i;
+        }
+    }
 }
 
 TEST_F(ManagerTest, FiltersSubObjectsAndContainers) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 
 namespace {
@@ -392,4 +394,31 @@ TEST(ValueArena, DrawingReusesTheMemoryOfFreedObjects) {
     }
     EXPECT_EQ(m.ValueArena()->BlockCount(), blocks);
     EXPECT_EQ(m.RootSVG()->Count(), 2000);
+}
+
+// The blocks of a freed arena are kept for the next arena of the process, up to a bound, and
+// memory from a kept block serves as new.
+TEST(ValueArena, FreedArenasLeaveTheirBlocksToTheNext) {
+    auto fill = [](TQvGDIValueArena& AArena, std::size_t ABytes) {
+        for (std::size_t n = 0; n < ABytes; n += 1024)
+            std::memset(AArena.Allocate(1024), 0x5a, 1024);
+    };
+    auto first = std::make_unique<TQvGDIValueArena>();
+    fill(*first, 3 << 20);
+    first.reset();
+    const std::size_t kept = TQvGDIValueArena::KeptBytes();
+    if (kept == 0) GTEST_SKIP() << "arenas use the heap in this build";
+    EXPECT_GE(kept, 3u << 20);
+
+    TQvGDIValueArena second;
+    fill(second, 3 << 20);
+    EXPECT_LE(TQvGDIValueArena::KeptBytes(), kept - (3u << 20)); // taken again
+    auto* chunk = static_cast<unsigned char*>(second.Allocate(64));
+    std::memset(chunk, 1, 64);
+    EXPECT_EQ(chunk[63], 1);
+
+    auto large = std::make_unique<TQvGDIValueArena>();
+    fill(*large, 80 << 20);
+    large.reset();
+    EXPECT_LE(TQvGDIValueArena::KeptBytes(), 32u << 20);
 }
