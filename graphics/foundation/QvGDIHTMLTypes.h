@@ -3,6 +3,7 @@
 // and the SVG reader and writer look names up in: tags, attributes and the CSS colour keywords
 // in both directions. The dictionaries are filled once on first use and never change, so
 // reading them needs no lock; keys are compared exactly (callers pass lower-case names).
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -260,6 +261,52 @@ inline constexpr const char* AttributeNames[] = {
 #define QV_X(w, n) n,
     QV_HTML_ATTRIBUTES(QV_X)
 #undef QV_X
+};
+
+// A fixed table of names (static texts, which must outlive it) with their values, looked up by
+// a hash of the length and three of the characters with linear probing: the names of a
+// vocabulary differ there nearly always, and a name is hashed without a loop over it. Slots is
+// a power of two, well over the count of names.
+template <class T, size_t Slots> class TQvGDINameTable {
+    static_assert((Slots & (Slots - 1)) == 0, "a power of two");
+
+public:
+    // A name given twice keeps its first value.
+    void Add(std::string_view AName, T AValue) {
+        size_t i = Hash(AName);
+        while (!FSlots[i].Name.empty()) {
+            if (FSlots[i].Name == AName) return;
+            i = (i + 1) & (Slots - 1);
+        }
+        FSlots[i] = {AName, AValue};
+    }
+    bool Find(std::string_view AName, T& AValue) const {
+        if (AName.empty()) return false;
+        for (size_t i = Hash(AName); !FSlots[i].Name.empty(); i = (i + 1) & (Slots - 1)) {
+            if (FSlots[i].Name == AName) {
+                AValue = FSlots[i].Value;
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static size_t Hash(std::string_view AName) {
+        const size_t n = AName.size();
+        uint32_t h = uint32_t(n) * 0x9E3779B1u;
+        h ^= uint32_t(static_cast<unsigned char>(AName[0])) * 0x85EBCA77u;
+        h ^= uint32_t(static_cast<unsigned char>(AName[n / 2])) * 0xC2B2AE3Du;
+        h ^= uint32_t(static_cast<unsigned char>(AName[n - 1])) * 0x27D4EB2Fu;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        return (h ^ (h >> 13)) & (Slots - 1);
+    }
+    struct TSlot {
+        std::string_view Name;
+        T Value{};
+    };
+    std::array<TSlot, Slots> FSlots{};
 };
 
 // Hash of std::string keys that also finds by std::string_view without a copy.

@@ -243,38 +243,17 @@ namespace {
 class TKeywordTable {
 public:
     TKeywordTable() {
-        for (const auto& [name, color] : G_QVRHHTMLColors()) {
-            size_t i = Hash(name);
-            while (!FSlots[i].Name.empty())
-                i = (i + 1) & (kSlots - 1);
-            FSlots[i] = {name, color};
-        }
+        for (const auto& [name, color] : G_QVRHHTMLColors())
+            FTable.Add(name, color); // the dictionary lives as long as the program
     }
     // ALower: a lower-case text.
     uint64_t Find(std::string_view ALower) const {
-        if (ALower.empty()) return QvGDIColorUnset;
-        for (size_t i = Hash(ALower); !FSlots[i].Name.empty(); i = (i + 1) & (kSlots - 1))
-            if (FSlots[i].Name == ALower) return FSlots[i].Color;
-        return QvGDIColorUnset;
+        uint32_t color;
+        return FTable.Find(ALower, color) ? color : QvGDIColorUnset;
     }
 
 private:
-    static constexpr size_t kSlots = 512; // a power of two, over three times the keywords
-    static size_t Hash(std::string_view AName) {
-        const size_t n = AName.size();
-        uint32_t h = uint32_t(n) * 0x9E3779B1u;
-        h ^= uint32_t(static_cast<unsigned char>(AName[0])) * 0x85EBCA77u;
-        h ^= uint32_t(static_cast<unsigned char>(AName[n / 2])) * 0xC2B2AE3Du;
-        h ^= uint32_t(static_cast<unsigned char>(AName[n - 1])) * 0x27D4EB2Fu;
-        h ^= h >> 15;
-        h *= 0x2C1B3C6Du;
-        return (h ^ (h >> 13)) & (kSlots - 1);
-    }
-    struct TSlot {
-        std::string_view Name; // into the dictionary, which lives as long as the program
-        uint32_t Color = 0;
-    };
-    std::array<TSlot, kSlots> FSlots{};
+    TQvGDINameTable<uint32_t, 512> FTable; // over three times the keywords
 };
 
 // A colour keyword in any case: 0x00RRGGBB, or QvGDIColorUnset for another text.

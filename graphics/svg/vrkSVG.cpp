@@ -1,5 +1,6 @@
 // The element walk of the drawing reader and the classification of attributes.
 #include "graphics/svg/vrkSVG.h"
+#include "graphics/foundation/QvGDIHTMLTypes.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
@@ -11,50 +12,8 @@
 
 namespace {
 
-// A fixed table of the dialect's names, looked up by an FNV-1a hash with linear probing: the
-// reader looks up every element and attribute name it meets. The names are static texts.
-template <class T> class TNameTable {
-public:
-    // A name given twice keeps its first value.
-    void Add(std::string_view AName, T AValue) {
-        size_t i = Hash(AName);
-        while (!FSlots[i].Name.empty()) {
-            if (FSlots[i].Name == AName) return;
-            i = (i + 1) & (kSlots - 1);
-        }
-        FSlots[i] = {AName, AValue};
-    }
-    bool Find(std::string_view AName, T& AValue) const {
-        if (AName.empty()) return false;
-        for (size_t i = Hash(AName); !FSlots[i].Name.empty(); i = (i + 1) & (kSlots - 1)) {
-            if (FSlots[i].Name == AName) {
-                AValue = FSlots[i].Value;
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    static constexpr size_t kSlots = 1024; // a power of two, over three times the names
-    // The length and three of the characters: the names differ there nearly always, and a
-    // name is hashed without a loop over its characters.
-    static size_t Hash(std::string_view AName) {
-        const size_t n = AName.size();
-        uint32_t h = uint32_t(n) * 0x9E3779B1u;
-        h ^= uint32_t(static_cast<unsigned char>(AName[0])) * 0x85EBCA77u;
-        h ^= uint32_t(static_cast<unsigned char>(AName[n / 2])) * 0xC2B2AE3Du;
-        h ^= uint32_t(static_cast<unsigned char>(AName[n - 1])) * 0x27D4EB2Fu;
-        h ^= h >> 15;
-        h *= 0x2C1B3C6Du;
-        return (h ^ (h >> 13)) & (kSlots - 1);
-    }
-    struct TSlot {
-        std::string_view Name;
-        T Value{};
-    };
-    std::array<TSlot, kSlots> FSlots{};
-};
+// The dialect's names: the reader looks up every element and attribute name it meets.
+template <class T> using TNameTable = TQvGDINameTable<T, 1024>;
 
 // Built once from the name lists; never changed afterwards.
 const TNameTable<TSVGObjectType>& Elements() {
