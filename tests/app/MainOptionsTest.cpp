@@ -220,8 +220,9 @@ TEST(MainMenus, EveryEnabledEntryOpensAWindowAsksOrChangesTheDocument) {
                             !m.Window->isVisible();
         EXPECT_TRUE(effect) << name << " did nothing";
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << name;
-        if (const auto it = windows.find(name); it != windows.end())
+        if (const auto it = windows.find(name); it != windows.end()) {
             EXPECT_EQ(opened, std::vector<std::string>{it->second}) << name;
+        }
     }
     EXPECT_GE(walked, 12);
     EXPECT_FALSE(m.Window->isVisible()); // "Avsluta" came last and closed the window
