@@ -119,7 +119,7 @@ void ReadTextColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
     if (!text)
         AValue = std::monostate{};
     else if (auto* held = std::get_if<std::string>(&AValue))
-        held->assign(*text);
+        held->clear(), held->append(*text); // in the string's memory when it has room
     else
         AValue.emplace<std::string>(*text);
 }
@@ -336,10 +336,16 @@ void TTable::ReadStructure() {
     FFieldOrder.clear();
     TSqlStmt info(*FConn, "SELECT name, type, pk FROM pragma_table_info(?1)");
     info.BindText(1, FSqlName);
+    int keyColumns = 0;
+    FRowidField = -1;
     while (info.Step()) {
-        TFieldDef def =
-            FieldDefFromDecl(info.ColumnText(0), info.ColumnText(1), info.ColumnInt(2) == 1);
+        const std::string declared = info.ColumnText(1);
+        const std::int64_t pk = info.ColumnInt(2);
+        TFieldDef def = FieldDefFromDecl(info.ColumnText(0), declared, pk == 1);
         int index = static_cast<int>(FFieldOrder.size());
+        keyColumns += pk > 0;
+        // A key of its own declared INTEGER is the row id under another name.
+        if (pk == 1 && UpperAscii(declared) == "INTEGER") FRowidField = index;
         TField* field = nullptr;
         for (auto& f : FAllFields)
             if (f->FIndex < 0 && rtl::SameText(f->FieldName(), def.Name)) field = f.get();
@@ -353,6 +359,7 @@ void TTable::ReadStructure() {
         FFieldOrder.push_back(field);
     }
     info.Reset();
+    if (keyColumns != 1) FRowidField = -1;
     if (FFieldOrder.empty()) throw EDatabaseError("Table '" + FTableName + "' has no fields");
 }
 
@@ -419,7 +426,9 @@ bool TTable::FetchBatch(TSqlStmt& stmt, bool bindKey, std::int64_t key, bool for
         rowKey = stmt.ColumnInt(0);
         rec.resize(cols);
         for (std::size_t i = 0; i < cols; ++i) {
-            if (FFieldOrder[i]->DataType() == TFieldType::ftString)
+            if (static_cast<int>(i) == FRowidField)
+                rec[i] = rowKey; // the same column as the row id read above
+            else if (FFieldOrder[i]->DataType() == TFieldType::ftString)
                 ReadTextColumn(stmt, static_cast<int>(i) + 1, rec[i]);
             else
                 ReadColumn(stmt, static_cast<int>(i) + 1, rec[i]);

@@ -185,6 +185,7 @@ private:
     // Read-ahead: records after the current one in the direction of travel.
     std::vector<std::pair<std::int64_t, TRecord>> FBuf; // its first FBufCount rows are valid
     std::size_t FBufCount = 0;
+    int FRowidField = -1; // the field that is the row id under its own name, or -1
     std::size_t FBufPos = 0;
     bool FBufForward = true;
 };

@@ -188,11 +188,6 @@ const TFormatSettings& TFormatSettings::Invariant() {
     return invariant;
 }
 
-const TFormatSettings& TFormatSettings::User() {
-    static const TFormatSettings user = FromLocale("");
-    return user;
-}
-
 TFormatSettings TFormatSettings::FromLocale(const char* name) {
     TFormatSettings fs;
     locale_t loc = newlocale(LC_NUMERIC_MASK | LC_TIME_MASK | LC_MONETARY_MASK, name, nullptr);

@@ -44,4 +44,10 @@ struct TFormatSettings {
     static TFormatSettings FromLocale(const char* name);
 };
 
+// Inline: it is the default of many reads done once per field of a record.
+inline const TFormatSettings& TFormatSettings::User() {
+    static const TFormatSettings user = FromLocale("");
+    return user;
+}
+
 } // namespace rtl

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using namespace db;
@@ -174,6 +175,27 @@ TEST_F(TableTest, TextsSurviveWalksAndTurns) {
     for (t.Last(), i = 150; !t.Bof(); t.Prior())
         expectRow(i--);
     EXPECT_EQ(i, 0);
+}
+
+// A key of its own that is no row id ("INT PRIMARY KEY", or one of two key columns) reads its
+// own values, not the row ids.
+TEST_F(TableTest, KeysThatAreNoRowIdReadTheirOwnValues) {
+    Sql("Keys.dat", "CREATE TABLE Keys (K INT PRIMARY KEY, Name VARCHAR(10));"
+                    "INSERT INTO Keys VALUES (100, 'a'), (50, 'b');");
+    Sql("Pairs.dat", "CREATE TABLE Pairs (A INTEGER, B INTEGER, PRIMARY KEY (A, B));"
+                     "INSERT INTO Pairs VALUES (7, 8), (9, 10);");
+    for (const auto& [name, field, first, second] :
+         {std::tuple{"Keys", "K", 100, 50}, std::tuple{"Pairs", "A", 7, 9}}) {
+        SCOPED_TRACE(name);
+        TTable t;
+        t.SetDirectory(dir);
+        t.SetTableName(name);
+        t.Open();
+        t.First();
+        EXPECT_EQ(t.FieldByName(field).AsInteger(), first);
+        t.Next();
+        EXPECT_EQ(t.FieldByName(field).AsInteger(), second);
+    }
 }
 
 TEST_F(TableTest, InsertEditCancelDelete) {
