@@ -31,7 +31,13 @@
 #define ZV_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
 
+// Blocks are mapped from the system, except under the address sanitizer: there they stay heap
+// blocks, which its leak check scans for the heap memory values hold.
 #if !defined(ZV_ARENA_ASAN) && defined(__unix__)
+#define ZV_ARENA_MAPS 1
+#endif
+
+#ifdef ZV_ARENA_MAPS
 namespace {
 // The blocks of freed drawings, kept for the next drawings of the process as the heap keeps
 // freed memory: giving pages back to the system and faulting fresh ones in again costs more
@@ -71,10 +77,8 @@ bool KeepBlock(std::byte* ABlock, std::size_t ABytes) {
 } // namespace
 #endif
 
-// Under the address sanitizer the blocks stay heap blocks, which its leak check scans for
-// the heap memory values hold.
 std::byte* TQvGDIValueArena::MapBlock(std::size_t ABytes) {
-#if defined(ZV_ARENA_ASAN) || !defined(__unix__)
+#ifndef ZV_ARENA_MAPS
     return static_cast<std::byte*>(::operator new(ABytes));
 #else
     if (std::byte* kept = TakeKeptBlock(ABytes)) return kept;
@@ -85,7 +89,7 @@ std::byte* TQvGDIValueArena::MapBlock(std::size_t ABytes) {
 }
 
 void TQvGDIValueArena::UnmapBlock(const TBlock& ABlock) {
-#if defined(ZV_ARENA_ASAN) || !defined(__unix__)
+#ifndef ZV_ARENA_MAPS
     ZV_UNPOISON(ABlock.Memory, ABlock.Bytes);
     ::operator delete(ABlock.Memory);
 #else
@@ -94,7 +98,7 @@ void TQvGDIValueArena::UnmapBlock(const TBlock& ABlock) {
 }
 
 std::size_t TQvGDIValueArena::KeptBytes() {
-#if defined(ZV_ARENA_ASAN) || !defined(__unix__)
+#ifndef ZV_ARENA_MAPS
     return 0;
 #else
     TKeptBlocks& kept = KeptBlocks();

@@ -91,8 +91,18 @@ std::vector<std::string> SplitFields(std::string_view list) {
     return out;
 }
 
-// Reads a column into AValue; a text goes into the string AValue already holds, so that a
+// Puts AText into the string AValue already holds, in its memory when it has room, so that a
 // buffer refilled row after row keeps its strings' memory.
+void AssignText(TFieldValue& AValue, std::string_view AText) {
+    if (auto* held = std::get_if<std::string>(&AValue)) {
+        held->clear();
+        held->append(AText);
+    } else {
+        AValue.emplace<std::string>(AText);
+    }
+}
+
+// Reads a column into AValue.
 void ReadColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
     switch (s.ColumnType(col)) {
     case SQLITE_INTEGER:
@@ -105,23 +115,17 @@ void ReadColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
         AValue = std::monostate{};
         break;
     default:
-        if (auto* text = std::get_if<std::string>(&AValue))
-            text->assign(s.ColumnTextView(col));
-        else
-            AValue.emplace<std::string>(s.ColumnTextView(col));
+        AssignText(AValue, s.ColumnTextView(col));
     }
 }
 
 // A column of TEXT affinity (a string field) holds text or NULL: read without asking its type,
 // one call to the library fewer per field.
 void ReadTextColumn(const TSqlStmt& s, int col, TFieldValue& AValue) {
-    const std::optional<std::string_view> text = s.ColumnTextOrNull(col);
-    if (!text)
-        AValue = std::monostate{};
-    else if (auto* held = std::get_if<std::string>(&AValue))
-        held->clear(), held->append(*text); // in the string's memory when it has room
+    if (const std::optional<std::string_view> text = s.ColumnTextOrNull(col))
+        AssignText(AValue, *text);
     else
-        AValue.emplace<std::string>(*text);
+        AValue = std::monostate{};
 }
 
 TFieldValue ReadColumn(const TSqlStmt& s, int col) {
