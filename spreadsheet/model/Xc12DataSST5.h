@@ -102,7 +102,6 @@ public:
     int32_t FreeCount() const { return static_cast<int32_t>(FFree.size()); }
     std::size_t HashCount() const { return FHashTable.Count(); }
     bool HashValid() const { return FHashValid; }
-    bool IsExcel97 = false;
 
     // ---- Record readers (any of the eight forms) ----
     static std::string GetText(const std::uint8_t* ARec);
@@ -115,9 +114,6 @@ public:
     static uint16_t Len(const std::uint8_t* ARec);
     static std::uint8_t Options(const std::uint8_t* ARec) { return ARec[6]; }
     static TXLSUnits Units(const std::uint8_t* ARec);
-
-    // "_xHHHH_" in a text becomes "_x005F_xHHHH_", so it reads back as written.
-    static std::string EncodeString(std::string_view S);
 
 private:
     using TRecord = std::unique_ptr<std::uint8_t[]>;
