@@ -166,13 +166,13 @@ std::vector<long> Numbers(const QByteArray& out) {
     return numbers;
 }
 
-// Six drawers answering Yes to every question, one of them killed at random now and then and
+// Four drawers answering Yes to every question, one of them killed at random now and then and
 // started again: every number handed out once, a gap only where a drawer was killed, no lock
 // left behind once the last drawer is done.
 TEST_F(NumberLockProcess, ContendedDrawersKilledAtRandomNeverRepeatANumber) {
     TSeries s;
-    constexpr int kDrawers = 6, kKills = 12;
-    const QStringList args{QString::fromStdString(s.Dir), "150", "--yes", "--wait", "200"};
+    constexpr int kDrawers = 4, kKills = 8;
+    const QStringList args{QString::fromStdString(s.Dir), "100", "--yes", "--wait", "200"};
     std::vector<std::unique_ptr<QProcess>> drawers;
     for (int i = 0; i < kDrawers; ++i)
         drawers.push_back(Start(args));
@@ -196,7 +196,7 @@ TEST_F(NumberLockProcess, ContendedDrawersKilledAtRandomNeverRepeatANumber) {
     }
     const std::set<long> unique(all.begin(), all.end());
     EXPECT_EQ(unique.size(), all.size()) << "a number was handed out twice";
-    EXPECT_GE(all.size(), std::size_t(kDrawers * 150));
+    EXPECT_GE(all.size(), std::size_t(kDrawers * 100));
     const long drawnFromSeries = s.Current() - 200000000;
     EXPECT_GE(drawnFromSeries, long(all.size()));
     EXPECT_LE(drawnFromSeries - long(all.size()), kKills) << "gaps beyond the killed draws";

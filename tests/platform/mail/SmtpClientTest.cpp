@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -77,7 +78,7 @@ public:
         FThread = std::thread([this] { Serve(); });
     }
     ~TScriptedServer() {
-        FThread.join();
+        if (FThread.joinable()) FThread.join();
         close(FListen);
     }
     int Port() const { return FPort; }
@@ -85,6 +86,11 @@ public:
     const std::vector<std::string>& Received() {
         if (FThread.joinable()) FThread.join();
         return FLines;
+    }
+    // From the QUIT received to the connection's end (zero without a QUIT).
+    std::chrono::duration<double> QuitWait() {
+        Received();
+        return FClosed - FQuit;
     }
 
 private:
@@ -100,7 +106,11 @@ private:
             pollfd q{c, POLLIN, 0};
             if (poll(&q, 1, 30000) <= 0) break;
             const ssize_t n = read(c, chunk, sizeof chunk);
-            if (n <= 0) break;
+            if (n <= 0) {
+                if (FQuit != std::chrono::steady_clock::time_point())
+                    FClosed = std::chrono::steady_clock::now();
+                break;
+            }
             buffer.append(chunk, std::size_t(n));
             for (std::size_t eol; (eol = buffer.find("\r\n")) != std::string::npos;) {
                 const std::string line = buffer.substr(0, eol);
@@ -114,6 +124,7 @@ private:
                 }
                 FLines.push_back(line);
                 const std::string word = line.substr(0, line.find(' '));
+                if (word == "QUIT") FQuit = FClosed = std::chrono::steady_clock::now();
                 if (word == "DATA" && Answer(c, word) == "354 go ahead")
                     inData = true;
                 else if (word != "DATA")
@@ -135,6 +146,7 @@ private:
     std::map<std::string, std::string> FScript;
     int FListen = -1, FPort = 0;
     std::vector<std::string> FLines;
+    std::chrono::steady_clock::time_point FQuit, FClosed;
     std::thread FThread;
 };
 
@@ -336,17 +348,17 @@ TEST_F(SmtpClient, ConnectionTestGreetsButNeitherLogsInNorSends) {
                  ESmtpError);
 }
 
-// A server that stalls at a step fails the send after the stall time once: the connection is
-// then shut, not kept for a QUIT that would wait the same time again.
-TEST_F(SmtpClient, AStallingServerFailsOnceWithoutWaitingForQuit) {
+// A server that stalls at a step fails the send after the stall time once: libcurl's QUIT
+// after the time-out is not waited for a second stall time (3 s here; the answer to QUIT is
+// given up within about a second).
+TEST_F(SmtpClient, AStallingServerFailsOnceWithoutASecondWaitForQuit) {
     for (const char* step : {"MAIL", "RCPT", "."}) {
         TScriptedServer server({{"EHLO", "250 scripted"}, {"DATA", "354 go ahead"}, {step, ""}});
         TSmtpSettings s = Settings(server.Port(), TSmtpSecurity::None);
-        s.StallTimeoutSeconds = 1;
+        s.StallTimeoutSeconds = 3;
         std::string text;
         EXPECT_EQ(TrySend(s, &text), TKind::Timeout) << step << ": " << text;
-        const std::vector<std::string>& lines = server.Received();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "QUIT"), 0) << step;
+        EXPECT_LT(server.QuitWait().count(), 2.5) << step;
     }
 }
 
