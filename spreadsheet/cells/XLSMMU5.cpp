@@ -435,15 +435,25 @@ void TXLSMMUBlockManager::WriteWindow(int32_t AVector, const TWindow& AWindow,
     }
     FFinder = {v, AWindow.Off, AWindow.Col}; // the groups before the window are unchanged
     if (!indexed) return;
+    // One pass over the later groups moves each to its new place and offset.
     auto byOff = [](const TGroupPos& g, int32_t off) { return g.Off < off; };
-    auto from = std::lower_bound(index.begin(), index.end(), AWindow.Off, byOff);
-    auto to = std::lower_bound(from, index.end(), AWindow.End, byOff);
-    for (auto it = to; it != index.end(); ++it)
-        it->Off += delta;
-    for (TGroupPos& g : groups)
-        g.Off += AWindow.Off;
-    from = index.erase(from, to);
-    index.insert(from, groups.begin(), groups.end());
+    const auto from =
+        std::lower_bound(index.begin(), index.end(), AWindow.Off, byOff) - index.begin();
+    const auto to =
+        std::lower_bound(index.begin() + from, index.end(), AWindow.End, byOff) - index.begin();
+    const auto count = static_cast<std::ptrdiff_t>(index.size());
+    const auto grow = static_cast<std::ptrdiff_t>(groups.size()) - (to - from);
+    if (grow > 0) {
+        index.resize(static_cast<std::size_t>(count + grow));
+        for (auto i = count - 1; i >= to; --i)
+            index[i + grow] = {index[i].Off + delta, index[i].Col};
+    } else {
+        for (auto i = to; i < count; ++i)
+            index[i + grow] = {index[i].Off + delta, index[i].Col};
+        index.resize(static_cast<std::size_t>(count + grow));
+    }
+    for (std::size_t k = 0; k < groups.size(); ++k)
+        index[from + k] = {groups[k].Off + AWindow.Off, groups[k].Col};
     FIndex.Vector = AVector;
     FIndex.Groups.swap(index);
 }
