@@ -117,8 +117,12 @@ void TRtfCHP::Clear() {
 }
 
 void TRtfCHP::Assign(const TRtfCHP& ACHP) {
+    if (&ACHP == this) return;
     TQVRProps::Assign(ACHP);
     FFontNum = ACHP.FFontNum;
+    // The border being read belongs to the group, as the other properties do.
+    FCurrBorder.reset();
+    if (ACHP.FCurrBorder) AddCurrBorder()->Assign(*ACHP.FCurrBorder);
 }
 
 TQVRDocPropBorder* TRtfCHP::AddCurrBorder() {
@@ -888,14 +892,45 @@ void TQVRReadRTF::Deliver(std::string_view AText) {
     }
     if (AText.empty()) return;
     TRtfDestination* d = CurrDest();
-    if (d && !d->HasDocText())
+    if (d && !d->HasDocText()) {
         d->ParseText(AText);
-    else
-        FText += AText;
+        return;
+    }
+    // A tab character is a tab run and a line feed a paragraph's end, as their keywords are.
+    for (char ch : AText) {
+        if (ch == '\t') {
+            AddText();
+            AddSpecialRun(GetPara()->FRuns.AddTab(), "\t");
+        } else {
+            FText += ch == '\n' ? '\r' : ch;
+        }
+    }
 }
 
+namespace {
+
+TQVRDocPropBorder* OwnBorder(const TQVRCHP& ACHP) {
+    TQVRObject* o = nullptr;
+    return ACHP.FindObject(qvciBorder, o) ? static_cast<TQVRDocPropBorder*>(o) : nullptr;
+}
+
+// True when two bags format text alike, whichever of them holds what.
+bool SameFormatting(const TQVRCHP& A, const TQVRCHP& B) {
+    const TQVRDocPropBorder* ba = OwnBorder(A);
+    const TQVRDocPropBorder* bb = OwnBorder(B);
+    return A.GetBold() == B.GetBold() && A.GetItalic() == B.GetItalic() &&
+           A.GetStrikeTrough() == B.GetStrikeTrough() && A.GetColor() == B.GetColor() &&
+           A.GetFillColor() == B.GetFillColor() && A.GetUnderline() == B.GetUnderline() &&
+           A.GetUnderlineColor() == B.GetUnderlineColor() &&
+           A.GetSubSuperscript() == B.GetSubSuperscript() && A.GetSize() == B.GetSize() &&
+           A.GetFontName() == B.GetFontName() && A.GetStyle() == B.GetStyle() &&
+           (ba && bb ? ba->Equal(*bb) : ba == bb);
+}
+
+} // namespace
+
 // Stores the pending text as a run of the current paragraph with the current properties; it
-// joins the paragraph's last run when that has the same kind and properties.
+// joins the paragraph's last run when that has the same kind and formats text alike.
 void TQVRReadRTF::AddText() {
     if (FText.empty()) return;
     TQVRLogPara* para = GetPara();
@@ -913,7 +948,7 @@ void TQVRReadRTF::AddText() {
     const bool joins =
         last && last->Type_() == (link ? qcrtHyperlink : qcrtText) &&
         (!link || static_cast<TQVRCharRunHyperlink*>(last)->FHyperlink == FCurrHyperlink) &&
-        (last->FCHPX ? last->FCHPX->SameProps(*FCHP) : FCHP->Count() == 0);
+        SameFormatting(last->FCHPX ? *last->FCHPX : *FDoc->GetMasterCHP(), *FCHP);
     if (joins) {
         last->FText += FText;
     } else {

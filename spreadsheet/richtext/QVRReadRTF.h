@@ -251,7 +251,7 @@ public:
     TRtfCHP(TQVRCHP* AMaster, TRtfDestColorTable* AColorTable, TRtfDestFontTable* AFontTable)
         : TQVRCHP(AMaster), FColorTable(AColorTable), FFontTable(AFontTable) {}
     void Clear() override;
-    // Copies the properties and the font number, not the border being read.
+    // Copies the properties, the font number and the border being read.
     void Assign(const TRtfCHP& ACHP);
     TQVRDocPropBorder* AddCurrBorder();
     // True when the keyword is a character property.

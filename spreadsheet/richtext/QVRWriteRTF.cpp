@@ -121,6 +121,10 @@ void TQVRWriteRTF::WPropTwips(std::string_view AName, double APoints) {
 void TQVRWriteRTF::WStrUC(std::string_view AText, bool AInTableEntry) {
     for (std::size_t pos = 0; pos < AText.size();) {
         const char32_t c = rtl::NextCodePoint(AText, pos);
+        if (AInTableEntry && c < 0x20) {
+            if (c) FOut += "\\u" + std::to_string(uint32_t(c)) + "?";
+            continue;
+        }
         switch (c) {
         case '\\':
         case '{':
@@ -134,10 +138,10 @@ void TQVRWriteRTF::WStrUC(std::string_view AText, bool AInTableEntry) {
         case '\r':
         case '\n':
             if (c == '\r' && pos < AText.size() && AText[pos] == '\n') ++pos;
-            if (!AInTableEntry) FOut += "\\par ";
+            FOut += "\\par ";
             continue;
         case '\t':
-            if (!AInTableEntry) FOut += "\\tab ";
+            FOut += "\\tab ";
             continue;
         case 0:
             continue;
@@ -147,7 +151,7 @@ void TQVRWriteRTF::WStrUC(std::string_view AText, bool AInTableEntry) {
         if (c >= 0x20 && c < 0x80) {
             FOut += char(c);
         } else if (c < 0x20) {
-            if (!AInTableEntry) FOut += "\\u" + std::to_string(uint32_t(c)) + "?";
+            FOut += "\\u" + std::to_string(uint32_t(c)) + "?";
         } else {
             char32_t units[2] = {c, 0};
             if (c > 0xFFFF) {
@@ -218,6 +222,10 @@ void TQVRWriteRTF::CollectCHPXData(const TQVRCHP& ACHP) {
     AddFont(ACHP.GetFontName());
     AddColor(ACHP.GetColor());
     AddColor(ACHP.GetUnderlineColor());
+    if (ACHP.GetFillColor() != 0xFFFFFF) AddColor(ACHP.GetFillColor());
+    TQVRObject* border = nullptr;
+    if (ACHP.FindObject(qvciBorder, border))
+        CollectBorderData(static_cast<TQVRDocPropBorder*>(border));
 }
 
 void TQVRWriteRTF::CollectPAPXData(const TQVRPAP& APAP) {
@@ -342,8 +350,9 @@ void TQVRWriteRTF::DoStyles() {
     WStr("}");
 }
 
-// Paragraphs end with "\par" unless their text ends with a line end already (written as
-// "\par"), they are the last of a cell (its "\cell" ends them) or the last of the document.
+// A paragraph's text holds its RTF paragraphs' ends (written as "\par"); "\par" is added only
+// between two paragraphs whose first does not end so. Before a table, at the end of a cell
+// and at the end of the document none is added: the reader would read it as one more line end.
 void TQVRWriteRTF::DoParas(const TQVRLogParas& AParas, int32_t ADepth) {
     for (int32_t i = 0; i < AParas.Count(); ++i) {
         const TQVRLogParaItem* item = AParas.GetItems(i);
@@ -353,7 +362,9 @@ void TQVRWriteRTF::DoParas(const TQVRLogParas& AParas, int32_t ADepth) {
         }
         const auto& para = *static_cast<const TQVRLogPara*>(item);
         DoPara(para, ADepth);
-        if (i < AParas.Count() - 1 && !EndsWithLineEnd(para)) WProp("par");
+        if (i < AParas.Count() - 1 && AParas.GetItems(i + 1)->Type_() == qlptPara &&
+            !EndsWithLineEnd(para))
+            WProp("par");
     }
 }
 
@@ -387,7 +398,8 @@ void TQVRWriteRTF::DoPAPX(const TQVRLogPara& APara) {
     APara.SetupParaData(pd);
     static const char* const align[] = {"ql", "qc", "qr", "qj"};
     WProp(pd.FAlignment < 4 ? align[pd.FAlignment] : "ql");
-    WProp("cbpat", ColorNumber(pd.FColor));
+    // Colour 0 of the table stands for no shading to other readers; it is not written.
+    if (const int32_t shading = ColorNumber(pd.FColor)) WProp("cbpat", shading);
     if (pd.FIndentLeft) WPropTwips("li", pd.FIndentLeft);
     if (pd.FIndentRight) WPropTwips("ri", pd.FIndentRight);
     if (pd.FIndentFirstLine) WPropTwips("fi", pd.FIndentFirstLine);
@@ -472,6 +484,10 @@ void TQVRWriteRTF::DoCHPX(const TQVRLogPara* APara, const TQVRCHP* ACHP) {
     WProp("cf", ColorNumber(fd.FColor));
     if (const char* ul = UnderlineKeyword(fd.FUnderline)) WProp(ul);
     WProp("ulc", ColorNumber(fd.FULColor));
+    if (eff.GetFillColor() != 0xFFFFFF) WProp("chcbpat", ColorNumber(eff.GetFillColor()));
+    TQVRObject* border = nullptr;
+    if (ACHP && ACHP->FindObject(qvciBorder, border))
+        DoBorder("chbrdr", *static_cast<TQVRDocPropBorder*>(border));
     if (fd.FSubSuperscript == qvcssSubscript) WProp("sub");
     if (fd.FSubSuperscript == qvcssSuperscript) WProp("super");
     // The size before a sub- or superscript shrinks it: the keyword shrinks it again.

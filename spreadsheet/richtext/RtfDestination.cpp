@@ -118,6 +118,8 @@ void TRtfDestFontTable::ParseText(std::string_view AText) {
 
 int32_t RtfCharsetCodePage(int32_t ACharset) {
     switch (ACharset) {
+    case 0:
+        return 1252;
     case 77:
         return 10000;
     case 128:
@@ -293,6 +295,8 @@ std::string RtfHyperlinkTarget(std::string_view AArguments) {
                 continue;
             }
         }
+        // No address holds control characters: they are dropped, as the writer drops them.
+        std::erase_if(word, [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
         if (!word.empty()) return word;
         s = rtl::TrimLeftView(s);
     }

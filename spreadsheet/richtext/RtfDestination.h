@@ -103,7 +103,7 @@ public:
     TRtfFont* FCurrFont = nullptr;
 };
 
-// The code page of a "fcharset" value; 0 for the document's own (ANSI, default, unknown).
+// The code page of a "fcharset" value; 0 for the document's own (default, symbol, unknown).
 int32_t RtfCharsetCodePage(int32_t ACharset);
 
 class TRftDestListText : public TRtfDestination {
@@ -180,7 +180,7 @@ public:
 };
 
 // The target of a HYPERLINK field instruction (after the word HYPERLINK): the first argument
-// that is no switch, quotes removed; empty when there is none.
+// that is no switch, quotes and control characters removed; empty when there is none.
 std::string RtfHyperlinkTarget(std::string_view AArguments);
 
 class TRtfDestComment : public TRtfDestination {
