@@ -671,13 +671,13 @@ bool TQVRReadRTF::ApplyDocKeyword(TRtfIPROP AProp, int32_t AValue) {
     }
     // A tab and a line break keep their character in the run, so plain text holds them.
     case ipropTab:
-        AddSpecialRun(GetPara()->FRuns.AddTab(), "\t");
+        AddSpecialRun(GetPara()->FRuns.AddTab(), '\t');
         break;
     case ipropLineBreak:
-        AddSpecialRun(GetPara()->FRuns.AddBreak(qcrbtLineBreak), "\n");
+        AddSpecialRun(GetPara()->FRuns.AddBreak(qcrbtLineBreak), '\n');
         break;
     case ipropPageBreak:
-        AddSpecialRun(GetPara()->FRuns.AddBreak(qcrbtPageBreak), "");
+        AddSpecialRun(GetPara()->FRuns.AddBreak(qcrbtPageBreak), 0);
         break;
     case ipropPar:
         FText += '\r';
@@ -900,7 +900,7 @@ void TQVRReadRTF::Deliver(std::string_view AText) {
     for (char ch : AText) {
         if (ch == '\t') {
             AddText();
-            AddSpecialRun(GetPara()->FRuns.AddTab(), "\t");
+            AddSpecialRun(GetPara()->FRuns.AddTab(), '\t');
         } else {
             FText += ch == '\n' ? '\r' : ch;
         }
@@ -960,8 +960,8 @@ void TQVRReadRTF::AddText() {
 }
 
 // A tab or break run with the current character properties.
-void TQVRReadRTF::AddSpecialRun(TQVRCharRun* ARun, const char* AText) {
-    ARun->FText = AText;
+void TQVRReadRTF::AddSpecialRun(TQVRCharRun* ARun, char ACh) {
+    if (ACh) ARun->FText.push_back(ACh);
     if (FCHP->Count() > 0) ARun->AddCHPX()->Assign(*FCHP);
 }
 

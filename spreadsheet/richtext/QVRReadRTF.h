@@ -369,7 +369,7 @@ private:
     void PutUnicode(int32_t AValue);
     void Deliver(std::string_view AText);
     void AddText();
-    void AddSpecialRun(TQVRCharRun* ARun, const char* AText);
+    void AddSpecialRun(TQVRCharRun* ARun, char ACh);
     TQVRLogPara* GetPara();
     int32_t CheckTable();
     void AddTable(TQVRLogParas* AList);

@@ -77,7 +77,6 @@ private:
     std::unordered_map<std::string, int32_t> FFontIndex; // folded name -> position
     std::vector<uint32_t> FColorTable;
     TQVRStyleEntries FStyles;
-    bool FHasNumbering = false;
 };
 
 } // namespace xls
