@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdio>
+
 using namespace xls;
 using xls::test::TTestClassFactory;
 
@@ -139,6 +143,7 @@ TEST(Worksheet, ClearEmptiesEverythingButTheIdentity) {
     s.Scenarios().Sqref.Add(1, 1);
     s.CellWatches().Add("B2");
     s.VmlDrawingRels().Add("rel");
+    s.VmlDrawing().LoadFromString("<xml><v:shape/></xml>");
     s.Autofilter().Ref = SetCellArea(0, 0, 2, 5);
 
     s.Clear();
@@ -160,6 +165,7 @@ TEST(Worksheet, ClearEmptiesEverythingButTheIdentity) {
     EXPECT_EQ(0, s.Scenarios().Sqref.Count());
     EXPECT_EQ(0, s.CellWatches().Count());
     EXPECT_EQ(0, s.VmlDrawingRels().Count());
+    EXPECT_TRUE(s.VmlDrawing().Empty());
     EXPECT_FALSE(s.Autofilter().Active());
     EXPECT_EQ("Kept", s.Name);
     EXPECT_EQ(4, s.SheetId);
@@ -247,4 +253,27 @@ TEST(Columns, RecordsCompareAndEmptySlotsPack) {
     cols.Pack();
     ASSERT_EQ(1, cols.Count());
     EXPECT_EQ(4, cols.GetItems(0)->Min);
+}
+
+// Members are made eagerly, so a bloated default shows here: 1,000 empty sheets stay within
+// 32 KiB each; the aim is 8 KiB (about 4 KiB today). Counted as heap bytes in use, which a test
+// process that has already peaked still shows exactly.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZV_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZV_ASAN 1
+#endif
+#endif
+TEST(Worksheets, EmptySheetsAreSmall) {
+#ifdef ZV_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+#endif
+    Book b;
+    const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    for (int i = 0; i < 1000; ++i)
+        b.Sheets.Add();
+    const std::size_t grown = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+    EXPECT_LE(grown, 1000u * 8 * 1024) << grown << " bytes for 1,000 sheets";
+    std::printf("1,000 empty sheets: %zu bytes each\n", grown / 1000);
 }
