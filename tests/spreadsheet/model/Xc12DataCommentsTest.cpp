@@ -33,6 +33,17 @@ TXc12Font* NewFont(TXc12DataStyleSheet& s, const char* name) {
 
 } // namespace
 
+// The first test of the process to make shapes (none of the other suites makes one).
+TEST(Comments, AProcesssSecondNoteGetsShapeIdEndingIn2) {
+    if (Xc12LastNoteId() != 0) GTEST_SKIP() << "shapes were made before this test";
+    TXc12DataStyleSheet styles;
+    TXc12Comments list(&styles);
+    list.Add()->SetDefault();
+    TXc12Comment* second = list.Add();
+    second->SetDefault();
+    EXPECT_EQ("vodka_2", second->VML()->Attributes().FindValue("id"));
+}
+
 TEST(Comments, NewNoteAndRememberedFirstCell) {
     TXc12DataStyleSheet styles;
     TXc12Comments list(&styles);
