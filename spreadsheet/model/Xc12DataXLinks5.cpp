@@ -83,16 +83,16 @@ void TXc12XCellValue::SetAsNil(bool AValue) {
 void TXc12XCell::SetCellRef(std::string_view ARef) {
     int32_t c, r;
     if (RefStrToColRow(ARef, c, r)) {
-        FCol = c;
-        FRow = r;
+        Col = c;
+        Row = r;
     }
 }
 
 bool TXc12XSheetData::FindCell(int32_t ACol, int32_t ARow, TXc12XCellData& AValue) const {
     for (const auto& row : FItems) {
-        if (row->FRow != ARow) continue;
+        if (row->Row != ARow) continue;
         for (int32_t i = 0; i < row->Count(); ++i)
-            if (row->GetCells(i)->FCol == ACol) {
+            if (row->GetCells(i)->Col == ACol) {
                 AValue = row->GetCells(i)->Data();
                 return true;
             }
@@ -102,13 +102,13 @@ bool TXc12XSheetData::FindCell(int32_t ACol, int32_t ARow, TXc12XCellData& AValu
 
 TXc12XSheetData* TXc12XSheetDataSet::FindSheet(int32_t ASheet) const {
     for (const auto& sheet : FItems)
-        if (sheet->FSheetId == ASheet) return sheet.get();
+        if (sheet->SheetId == ASheet) return sheet.get();
     return nullptr;
 }
 
 int32_t TXc12XExternalBook::FindSheetName(std::string_view AName) const {
-    for (std::size_t i = 0; i < FSheetNames.size(); ++i)
-        if (rtl::SameText(FSheetNames[i], AName)) return static_cast<int32_t>(i);
+    for (std::size_t i = 0; i < SheetNames.size(); ++i)
+        if (rtl::SameText(SheetNames[i], AName)) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -116,7 +116,7 @@ int32_t TXc12DataXLinks::FindBook(std::string_view AName) const {
     int n = 0;
     if (rtl::TryStrToInt(AName, n)) return n >= 1 && n <= Count() ? n - 1 : -1;
     for (int32_t i = 0; i < Count(); ++i) {
-        std::string_view file = Items(i)->FExternalBook.FFilename;
+        std::string_view file = Items(i)->ExternalBook.Filename;
         std::size_t sep = file.find_last_of("/\\");
         if (sep != std::string_view::npos) file.remove_prefix(sep + 1);
         if (rtl::SameText(file, AName)) return i;
@@ -127,7 +127,7 @@ int32_t TXc12DataXLinks::FindBook(std::string_view AName) const {
 bool TXc12DataXLinks::GetValue(int32_t ABook, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                                TXc12XCellData& AValue) const {
     if (ABook < 0 || ABook >= Count()) return false;
-    const TXc12XSheetDataSet& set = Items(ABook)->FExternalBook.FSheetDataSet;
+    const TXc12XSheetDataSet& set = Items(ABook)->ExternalBook.SheetDataSet;
     if (ASheetIndex < 0 || ASheetIndex >= set.Count()) return false;
     return set.GetSheetData(ASheetIndex)->FindCell(ACol, ARow, AValue);
 }
@@ -135,8 +135,8 @@ bool TXc12DataXLinks::GetValue(int32_t ABook, int32_t ASheetIndex, int32_t ACol,
 TXc12ExternalLink* TXc12DataXLinks::AddExternalBook(std::string_view AFilename,
                                                     const std::vector<std::string>& ASheets) {
     TXc12ExternalLink* link = Add();
-    link->FExternalBook.FFilename = std::string(AFilename);
-    link->FExternalBook.FSheetNames = ASheets;
+    link->ExternalBook.Filename = std::string(AFilename);
+    link->ExternalBook.SheetNames = ASheets;
     return link;
 }
 

@@ -58,17 +58,17 @@ class TXc12XCell : public TXc12XCellValue {
 public:
     // The cell as relative A1 text; setting parses it (a text that does not parse leaves the
     // cell where it was).
-    std::string GetCellRef() const { return ColRowToRefStr(FCol, FRow); }
+    std::string GetCellRef() const { return ColRowToRefStr(Col, Row); }
     void SetCellRef(std::string_view ARef);
 
-    int32_t FCol = 0, FRow = 0; // zero-based
-    int32_t FValueMetadata = 0;
+    int32_t Col = 0, Row = 0; // zero-based
+    int32_t ValueMetadata = 0;
 };
 
 class TXc12XRow : public TXc12ObjectList<TXc12XCell> {
 public:
     TXc12XCell* GetCells(int32_t AIndex) const { return Items(AIndex); }
-    int32_t FRow = 0; // zero-based
+    int32_t Row = 0; // zero-based
 };
 
 class TXc12XSheetData : public TXc12ObjectList<TXc12XRow> {
@@ -78,8 +78,8 @@ public:
     // searched too); AValue gets a copy of its value. False when there is none.
     bool FindCell(int32_t ACol, int32_t ARow, TXc12XCellData& AValue) const;
 
-    int32_t FSheetId = 0; // the sheet's position among the book's sheet names
-    bool FRefreshError = false;
+    int32_t SheetId = 0; // the sheet's position among the book's sheet names
+    bool RefreshError = false;
 };
 
 class TXc12XSheetDataSet : public TXc12ObjectList<TXc12XSheetData> {
@@ -90,8 +90,8 @@ public:
 };
 
 struct TXc12XDefinedName {
-    std::string FName, FRefersTo;
-    int32_t FSheetId = 0; // 0 when not set
+    std::string Name, RefersTo;
+    int32_t SheetId = 0; // 0 when not set
 };
 using TXc12XDefinedNames = TXc12ObjectList<TXc12XDefinedName>;
 
@@ -100,41 +100,41 @@ public:
     // The position of the first sheet name equal to AName with every letter folded; -1.
     int32_t FindSheetName(std::string_view AName) const;
 
-    std::vector<std::string> FSheetNames;
-    TXc12XDefinedNames FDefinedNames;
-    TXc12XSheetDataSet FSheetDataSet;
-    std::string FFilename; // the other workbook's file name or path as the link records it
+    std::vector<std::string> SheetNames;
+    TXc12XDefinedNames DefinedNames;
+    TXc12XSheetDataSet SheetDataSet;
+    std::string Filename; // the other workbook's file name or path as the link records it
 };
 
 class TXc12DdeValue : public TXc12XCellValue {};
 class TXc12DdeValues : public TXc12ObjectList<TXc12DdeValue> {
 public:
-    int32_t FCols = 0, FRows = 0; // the shape of the value array
+    int32_t Cols = 0, Rows = 0; // the shape of the value array
 };
 struct TXc12DdeItem {
-    std::string FName;
-    bool FOle = false, FAdvise = false, FPreferPic = false;
-    TXc12DdeValues FValues;
+    std::string Name;
+    bool Ole = false, Advise = false, PreferPic = false;
+    TXc12DdeValues Values;
 };
 class TXc12DdeLink : public TXc12ObjectList<TXc12DdeItem> {
 public:
-    std::string FDdeService, FDdeTopic;
+    std::string DdeService, DdeTopic;
 };
 
 struct TXc12OleItem {
-    std::string FName;
-    bool FIcon = false, FAdvice = false, FPreferPic = false;
+    std::string Name;
+    bool Icon = false, Advice = false, PreferPic = false;
 };
 class TXc12OleLink : public TXc12ObjectList<TXc12OleItem> {
 public:
-    std::string FFilename, FProgId;
+    std::string Filename, ProgId;
 };
 
 // One external-link part: the content decides which of the three is filled.
 struct TXc12ExternalLink {
-    TXc12XExternalBook FExternalBook;
-    TXc12DdeLink FDdeLink;
-    TXc12OleLink FOleLink;
+    TXc12XExternalBook ExternalBook;
+    TXc12DdeLink DdeLink;
+    TXc12OleLink OleLink;
 };
 
 // The links in the order of the workbook's external references: a link's position is its

@@ -45,9 +45,9 @@ bool IsStartOfFrame(std::uint8_t M) {
 } // namespace
 
 std::string TXc12GraphicImage::TypeExt() const {
-    if (FImageType != x12itUnknown) return Xc12ImageTypeStr[FImageType];
+    if (ImageType != x12itUnknown) return Xc12ImageTypeStr[ImageType];
     std::string ext;
-    for (char c : FOrigExt)
+    for (char c : OrigExt)
         if (std::isalnum(static_cast<unsigned char>(c))) ext += c;
     return ext.empty() ? "bin" : ext;
 }
@@ -63,19 +63,19 @@ std::string TXc12GraphicImage::UniqueName() const {
 TXc12GraphicImage* TXc12GraphicImages::FindByRId(std::string_view ADrawingId,
                                                  std::string_view AId) const {
     for (int32_t i = 0; i < Count(); ++i)
-        if (Items(i)->FDrawingRId == ADrawingId && Items(i)->FRId == AId) return Items(i);
+        if (Items(i)->DrawingRId == ADrawingId && Items(i)->RId == AId) return Items(i);
     return nullptr;
 }
 
 TXc12GraphicImage* TXc12GraphicImages::FindByFileId(std::string_view AId) const {
     for (int32_t i = 0; i < Count(); ++i)
-        if (Items(i)->FFileId == AId) return Items(i);
+        if (Items(i)->FileId == AId) return Items(i);
     return nullptr;
 }
 
 TXc12GraphicImage* TXc12GraphicImages::FindByDescr(std::string_view ADescr) const {
     for (int32_t i = 0; i < Count(); ++i)
-        if (rtl::SameText(Items(i)->FDescr, ADescr)) return Items(i);
+        if (rtl::SameText(Items(i)->Descr, ADescr)) return Items(i);
     return nullptr;
 }
 
@@ -107,16 +107,16 @@ TXc12GraphicImage* TXc12GraphicImages::Xc12_Add(rtl::TStream& AStream, std::stri
                                                 std::string_view ADrawingRId,
                                                 std::string_view ARId) {
     auto image = std::make_unique<TXc12GraphicImage>();
-    if (!ReadRest(AStream, image->FImage)) {
+    if (!ReadRest(AStream, image->Image)) {
         Warn("", 3008);
         return nullptr;
     }
-    image->FDrawingRId = std::string(ADrawingRId);
-    image->FRId = std::string(ARId);
-    image->FFileId = std::string(AFileId);
-    image->FImageType = TypeFromExt(AImageExt);
-    if (image->FImageType == x12itUnknown) image->FOrigExt = std::string(AImageExt);
-    image->FRefCount = 1;
+    image->DrawingRId = std::string(ADrawingRId);
+    image->RId = std::string(ARId);
+    image->FileId = std::string(AFileId);
+    image->ImageType = TypeFromExt(AImageExt);
+    if (image->ImageType == x12itUnknown) image->OrigExt = std::string(AImageExt);
+    image->RefCount = 1;
     return static_cast<TXc12GraphicImage*>(TIndexObjectList::Add(std::move(image)));
 }
 
@@ -128,14 +128,14 @@ TXc12GraphicImage* TXc12GraphicImages::Add(rtl::TStream& AStream, TXc12ImageType
     }
     auto image = std::make_unique<TXc12GraphicImage>();
     AStream.SetPosition(0);
-    if (!ReadRest(AStream, image->FImage)) {
+    if (!ReadRest(AStream, image->Image)) {
         Warn("", 3008);
         return nullptr;
     }
-    image->FFileId = name;
-    image->FImageType = AImageType;
-    image->FRefCount = 1;
-    image->FWasLoadedFromStream = true;
+    image->FileId = name;
+    image->ImageType = AImageType;
+    image->RefCount = 1;
+    image->WasLoadedFromStream = true;
     return static_cast<TXc12GraphicImage*>(TIndexObjectList::Add(std::move(image)));
 }
 
@@ -158,8 +158,8 @@ TXc12GraphicImage* TXc12GraphicImages::LoadFromStream(rtl::TStream& AStream,
     }
     int32_t w = 0, h = 0;
     if (TXc12GraphicImage* held = FindByDescr(AFilename)) {
-        if (held->FWidth > 0 && held->FHeight > 0) return held;
-        if (!GetImageSize(held->FImage.data(), held->FImage.size(), held->FImageType, w, h))
+        if (held->Width > 0 && held->Height > 0) return held;
+        if (!GetImageSize(held->Image.data(), held->Image.size(), held->ImageType, w, h))
             Warn("", 3008);
         return held;
     }
@@ -173,9 +173,9 @@ TXc12GraphicImage* TXc12GraphicImages::LoadFromStream(rtl::TStream& AStream,
     }
     TXc12GraphicImage* image = Add(AStream, type);
     if (!image) return nullptr;
-    image->FDescr = std::string(AFilename);
-    image->FWidth = w;
-    image->FHeight = h;
+    image->Descr = std::string(AFilename);
+    image->Width = w;
+    image->Height = h;
     return image;
 }
 
@@ -242,7 +242,7 @@ void TXc12GraphicImages::Delete(TXc12GraphicImage* AImage) {
 
 void TXc12GraphicImages::SetWritten(bool AValue) {
     for (int32_t i = 0; i < Count(); ++i)
-        Items(i)->FWritten = AValue;
+        Items(i)->Written = AValue;
 }
 
 // ---- the manager ----------------------------------------------------------------------------
@@ -259,12 +259,12 @@ std::unique_ptr<TXLSRelCells> TXc12GraphicManager::CreateRelativeCells(std::stri
 std::string TXc12GraphicManager::SaveImageToOPC(TXc12GraphicImage& AImage) {
     if (!FXLSOPC) throw EXLSError("No package to write the picture into");
     TOPCItem* part = FXLSOPC->CreateImage(AImage.Index() + 1, AImage.TypeExt());
-    if (!AImage.FWritten) {
+    if (!AImage.Written) {
         TPointerMemoryStream bytes;
-        bytes.SetStreamData(AImage.FImage.data(), AImage.FImage.size());
+        bytes.SetStreamData(AImage.Image.data(), AImage.Image.size());
         FXLSOPC->ItemWrite(part, bytes);
         FXLSOPC->ItemClose(part);
-        AImage.FWritten = true;
+        AImage.Written = true;
     }
     return part->GetId();
 }

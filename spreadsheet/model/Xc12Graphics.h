@@ -36,8 +36,8 @@ public:
     TXc12GraphicImage(const TXc12GraphicImage&) = delete;
     TXc12GraphicImage& operator=(const TXc12GraphicImage&) = delete;
 
-    int32_t IncRefCount() { return ++FRefCount; }
-    int32_t DecRefCount() { return --FRefCount; }
+    int32_t IncRefCount() { return ++RefCount; }
+    int32_t DecRefCount() { return --RefCount; }
     // The extension the picture is written with: its type's, or for a picture of no known
     // type the extension it was read under (letters and digits only; "bin" when none).
     std::string TypeExt() const;
@@ -46,24 +46,24 @@ public:
 
     // For a package picture: the relationship id of the sheet being read when its drawing was
     // read, and the id under which that drawing refers to the picture.
-    std::string FDrawingRId;
-    std::string FRId;
-    int32_t FRefCount = 0;
-    TXc12ImageType FImageType = x12itUnknown;
-    std::vector<std::uint8_t> FImage; // the file's bytes
+    std::string DrawingRId;
+    std::string RId;
+    int32_t RefCount = 0;
+    TXc12ImageType ImageType = x12itUnknown;
+    std::vector<std::uint8_t> Image; // the file's bytes
     // A package picture's target as its drawing names it ("../media/image1.png"), or the
     // generated name of a picture added from a file or stream ("Image3.png").
-    std::string FFileId;
+    std::string FileId;
     // The file name a picture was loaded under; empty for package pictures.
-    std::string FDescr;
-    bool FWritten = false; // its bytes are in the package being saved
-    int32_t FWidth = 0;    // pixels; 0 for package pictures
-    int32_t FHeight = 0;
-    bool FWasLoadedFromStream = false;
+    std::string Descr;
+    bool Written = false; // its bytes are in the package being saved
+    int32_t Width = 0;    // pixels; 0 for package pictures
+    int32_t Height = 0;
+    bool WasLoadedFromStream = false;
     // The extension a package picture of no known type was read under.
-    std::string FOrigExt;
+    std::string OrigExt;
 
-    int64_t ImageSize() const { return static_cast<int64_t>(FImage.size()); }
+    int64_t ImageSize() const { return static_cast<int64_t>(Image.size()); }
 };
 
 class TXc12GraphicImages : public TIndexObjectList {

@@ -85,19 +85,19 @@ TEST(XLinks, FindBookByNumberOrFileName) {
                  {"Åsa", -1},       {"C:\\data\\Åsa.xlsx", -1}};
     for (const auto& c : cases)
         EXPECT_EQ(links.FindBook(c.name), c.book) << c.name;
-    EXPECT_EQ(links.GetItems(1)->FExternalBook.FindSheetName("övrigt"), 1);
-    EXPECT_EQ(links.GetItems(1)->FExternalBook.FindSheetName("DATA"), 0);
-    EXPECT_EQ(links.GetItems(1)->FExternalBook.FindSheetName("Data2"), -1);
+    EXPECT_EQ(links.GetItems(1)->ExternalBook.FindSheetName("övrigt"), 1);
+    EXPECT_EQ(links.GetItems(1)->ExternalBook.FindSheetName("DATA"), 0);
+    EXPECT_EQ(links.GetItems(1)->ExternalBook.FindSheetName("Data2"), -1);
     EXPECT_THROW(links.GetItems(3), rtl::Exception);
 }
 
 TEST(XLinks, CachedCellsAndValues) {
     TXc12DataXLinks links;
     TXc12ExternalLink* link = links.AddExternalBook("b.xlsx", {"A", "B"});
-    TXc12XSheetData* sheet = link->FExternalBook.FSheetDataSet.Add();
-    sheet->FSheetId = 1;
+    TXc12XSheetData* sheet = link->ExternalBook.SheetDataSet.Add();
+    sheet->SheetId = 1;
     TXc12XRow* row = sheet->Add();
-    row->FRow = 4;
+    row->Row = 4;
     TXc12XCell* first = row->Add();
     first->SetCellRef("C5");
     first->SetAsString("first");
@@ -105,12 +105,12 @@ TEST(XLinks, CachedCellsAndValues) {
     twice->SetCellRef("C5");
     twice->SetAsFloat(2);
     TXc12XRow* again = sheet->Add(); // the same row number once more
-    again->FRow = 4;
+    again->Row = 4;
     TXc12XCell* d5 = again->Add();
     d5->SetCellRef("D5");
     d5->SetAsError(errRef);
     EXPECT_EQ(first->GetCellRef(), "C5");
-    EXPECT_EQ(first->FCol, 2);
+    EXPECT_EQ(first->Col, 2);
     first->SetCellRef("not a ref");
     EXPECT_EQ(first->GetCellRef(), "C5");
 
@@ -125,6 +125,6 @@ TEST(XLinks, CachedCellsAndValues) {
     EXPECT_FALSE(links.GetValue(0, 1, 2, 4, value)); // a sheet position beyond the data
     EXPECT_FALSE(links.GetValue(1, 0, 2, 4, value));
     EXPECT_FALSE(links.GetValue(-1, 0, 2, 4, value));
-    EXPECT_EQ(link->FExternalBook.FSheetDataSet.FindSheet(1), sheet);
-    EXPECT_EQ(link->FExternalBook.FSheetDataSet.FindSheet(0), nullptr);
+    EXPECT_EQ(link->ExternalBook.SheetDataSet.FindSheet(1), sheet);
+    EXPECT_EQ(link->ExternalBook.SheetDataSet.FindSheet(0), nullptr);
 }

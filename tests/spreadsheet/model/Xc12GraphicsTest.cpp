@@ -174,12 +174,12 @@ TEST(Pictures, AddedFromStreamsWithTheirSize) {
     TStream photo(Jpeg(800, 600));
     TXc12GraphicImage* a = p.Images.LoadFromStream(photo, "photo.JPG");
     ASSERT_TRUE(a);
-    EXPECT_EQ(a->FImageType, x12itJPEG);
-    EXPECT_EQ(a->FWidth, 800);
-    EXPECT_EQ(a->FHeight, 600);
-    EXPECT_EQ(a->FFileId, "Image1.jpeg");
-    EXPECT_EQ(a->FDescr, "photo.JPG");
-    EXPECT_TRUE(a->FWasLoadedFromStream);
+    EXPECT_EQ(a->ImageType, x12itJPEG);
+    EXPECT_EQ(a->Width, 800);
+    EXPECT_EQ(a->Height, 600);
+    EXPECT_EQ(a->FileId, "Image1.jpeg");
+    EXPECT_EQ(a->Descr, "photo.JPG");
+    EXPECT_TRUE(a->WasLoadedFromStream);
     EXPECT_EQ(a->ImageSize(), photo.Size());
     EXPECT_EQ(a->UniqueName(), "Image001.jpeg");
     TStream again(Jpeg(1, 1));
@@ -189,7 +189,7 @@ TEST(Pictures, AddedFromStreamsWithTheirSize) {
     TStream logo(Png(0x00010010, 2));
     TXc12GraphicImage* b = p.Images.LoadFromStream(logo, "logo.png");
     ASSERT_TRUE(b);
-    EXPECT_EQ(b->FWidth, 65552);
+    EXPECT_EQ(b->Width, 65552);
     EXPECT_EQ(b->UniqueName(), "Image002.png");
 
     TStream gif(Png(1, 1));
@@ -211,7 +211,7 @@ TEST(Pictures, AddedFromStreamsWithTheirSize) {
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     TXc12GraphicImage* c = p.Images.LoadFromFile(png);
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->FHeight, 6);
+    EXPECT_EQ(c->Height, 6);
     EXPECT_THROW(p.Images.LoadFromFile(modeltest::TempPath("missing.png")), rtl::Exception);
 }
 
@@ -223,31 +223,31 @@ TEST(Pictures, PackagePicturesFindsAndUsers) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->ImageSize(), 3);
     EXPECT_EQ(b->ImageSize(), 0); // the stream was read to its end
-    EXPECT_EQ(a->FRefCount, 1);
-    EXPECT_EQ(a->FWidth, 0);
-    EXPECT_EQ(b->FImageType, x12itUnknown);
+    EXPECT_EQ(a->RefCount, 1);
+    EXPECT_EQ(a->Width, 0);
+    EXPECT_EQ(b->ImageType, x12itUnknown);
     EXPECT_EQ(b->TypeExt(), "svg");
     EXPECT_EQ(p.Images.FindByRId("rId3", "rId1"), b);
     EXPECT_EQ(p.Images.FindByRId("rid3", "rId1"), nullptr);
     EXPECT_EQ(p.Images.FindByFileId("../media/image1.png"), a);
 
     // Image1.png and Image3.png taken: a new picture is Image4.png.
-    a->FFileId = "Image1.png";
-    b->FFileId = "Image3.png";
+    a->FileId = "Image1.png";
+    b->FileId = "Image3.png";
     TStream png(Png(1, 1));
-    EXPECT_EQ(p.Images.Add(png, x12itPNG)->FFileId, "Image4.png");
+    EXPECT_EQ(p.Images.Add(png, x12itPNG)->FileId, "Image4.png");
     EXPECT_THROW(p.Images.Add(png, x12itGIF), EXLSError);
     EXPECT_EQ(TXc12GraphicImages::TypeFromExt("Photo.JPG"), x12itJPEG);
     EXPECT_EQ(TXc12GraphicImages::TypeFromExt("x.y.jpeg"), x12itJPEG);
     EXPECT_EQ(TXc12GraphicImages::TypeFromExt("WMF"), x12itWMF);
     EXPECT_EQ(TXc12GraphicImages::TypeFromExt("bmp"), x12itUnknown);
-    a->FImageType = x12itGIF;
+    a->ImageType = x12itGIF;
     EXPECT_EQ(a->TypeExt(), "GIF");
 
     a->IncRefCount();
     p.Images.Delete(a);
     EXPECT_EQ(p.Images.Count(), 3);
-    EXPECT_EQ(a->FRefCount, 1);
+    EXPECT_EQ(a->RefCount, 1);
     p.Images.Delete(a);
     EXPECT_EQ(p.Images.Count(), 2);
     EXPECT_EQ(p.Images.Items(0), b);
@@ -281,7 +281,7 @@ TEST(Pictures, EachPictureIsWrittenOncePerSave) {
         opc.CreateDrawing(sheet2, 2);
         std::string id2 = p.Manager.SaveImageToOPC(*image);
         EXPECT_FALSE(id2.empty());
-        EXPECT_TRUE(image->FWritten);
+        EXPECT_TRUE(image->Written);
         opc.Close();
         TZipReader zip;
         zip.Open(out.DataString());
@@ -291,7 +291,7 @@ TEST(Pictures, EachPictureIsWrittenOncePerSave) {
         EXPECT_EQ(media, 1) << "save " << save;
         int at = zip.Find("xl/media/image1.png");
         ASSERT_GE(at, 0);
-        EXPECT_EQ(zip.Read(at).size(), image->FImage.size());
+        EXPECT_EQ(zip.Read(at).size(), image->Image.size());
     }
 }
 
