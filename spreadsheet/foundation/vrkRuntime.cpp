@@ -442,6 +442,10 @@ void TVRKReader::BeginTag() {
     const TBinding* b = nullptr;
     FNs = Resolve(NamespaceView(), true, &b);
     FNsUri = b ? std::string_view(b->Uri) : std::string_view();
+    if (FCurrent->KeepsAnyChild()) {
+        Dispatch();
+        return;
+    }
     if (FNs == kVrkNsMc) {
         if (MarkupCompatibility())
             FStack.push_back({FCurrent, TFrame::Transparent});

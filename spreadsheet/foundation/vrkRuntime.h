@@ -118,6 +118,9 @@ public:
     virtual void ReadAttributes(TVRKReader& AReader);
     // Called each time one of the element's children has ended.
     virtual void AfterTag(TVRKReader&) {}
+    // True for an element that keeps every child as XML (extension content): its children,
+    // markup-compatibility and ignorable ones included, go to its HandleElement as they are.
+    virtual bool KeepsAnyChild() const { return false; }
     // Writes the children / adds the attributes to the writer's pending attributes.
     virtual void Write(TVrkWriteXML&) const {}
     virtual void WriteAttributes(TVrkWriteXML&) const {}

@@ -380,6 +380,8 @@ def gen_class(u, name):
         h.append("    void AfterTag(TVRKReader& AReader) override;")
     if kids or "Write" in custom:
         h.append("    void Write(TVrkWriteXML& AWriter) const override;")
+    if any(k["form"] == "any" for k in kids):
+        h.append("    bool KeepsAnyChild() const override { return true; }")
     h.append("    void Clear();")
     h.append(f"    void Assign(const {name}& ASource);")
     for m in c.get("methods", []):

@@ -69,9 +69,8 @@ void T__ROOT__::Write(TVrkWriteXML& AWriter, const TVRKBase* APart) {
     }
     if (p->UsesRelationships && !Declares(FRootAttributes, "r"))
         attrs += "xmlns:r=\"" + std::string(kRelUri) + "\" ";
-    attrs += FRootAttributes.GetDelimitedText().empty() ? std::string() : FRootAttributes.Text();
-    for (char& c : attrs)
-        if (c == '\n') c = ' ';
+    for (int i = 0; i < FRootAttributes.Count(); ++i)
+        attrs += FRootAttributes.Items(i); // each ends in a blank
     AWriter.SetAttributes(attrs);
     VrkWriteChild(AWriter, *p->Root, p->Name);
 }

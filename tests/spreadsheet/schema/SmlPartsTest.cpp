@@ -227,6 +227,26 @@ TEST(SmlValues, ProtectionHashesAndExtensionContentSurvive) {
         "<extLst><ext uri=\"{79F54976}\"><x14:workbookPr defaultImageDpi=\"220\">"
         "<x14:t>a &lt; b</x14:t></x14:workbookPr></ext></extLst></workbook>";
     std::string out = RoundTrip(xml);
+    // Canonical XML of the written part (attributes sorted, namespaces declared where used).
+    std::string path = testing::TempDir() + "/protection.xml";
+    std::ofstream(path, std::ios::binary) << out;
+    std::string c14n;
+    if (FILE* p = popen(("xmllint --c14n " + path + " 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            c14n.append(buf, n);
+        pclose(p);
+    }
+    if (c14n.empty()) {
+        if (std::getenv("CI")) FAIL() << "xmllint --c14n gave nothing";
+    } else {
+        for (const char* want :
+             {"workbookHashValue=\"q1w2==\"", "workbookSaltValue=\"s4lt==\"",
+              "<ext uri=\"{79F54976}\">", // the x14 declaration is the root's in this form
+              "<x14:workbookPr defaultImageDpi=\"220\"><x14:t>a &lt; b</x14:t></x14:workbookPr>"
+              "</ext>"})
+            EXPECT_NE(c14n.find(want), std::string::npos) << want << "\n" << c14n;
+    }
     for (const char* want :
          {"workbookAlgorithmName=\"SHA-512\"", "workbookHashValue=\"q1w2==\"",
           "workbookSaltValue=\"s4lt==\"", "workbookSpinCount=\"100000\"",
