@@ -18,12 +18,7 @@ using xls::test::TTestClassFactory;
 
 namespace {
 
-struct Book {
-    TTestClassFactory Factory;
-    TXc12DataStyleSheet Styles;
-    TXc12DataSST SST{&Styles};
-    TXc12DataWorksheets Sheets{&Factory, &SST, &Styles};
-};
+using Book = xls::test::TTestBook;
 
 } // namespace
 
@@ -258,17 +253,8 @@ TEST(Columns, RecordsCompareAndEmptySlotsPack) {
 // Members are made eagerly, so a bloated default shows here: 1,000 empty sheets stay within
 // 32 KiB each; the aim is 8 KiB (about 4 KiB today). Counted as heap bytes in use, which a test
 // process that has already peaked still shows exactly.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZV_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZV_ASAN 1
-#endif
-#endif
+// (Under AddressSanitizer the allocator keeps its own counts and this shows no growth.)
 TEST(Worksheets, EmptySheetsAreSmall) {
-#ifdef ZV_ASAN
-    GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
-#endif
     Book b;
     const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
     for (int i = 0; i < 1000; ++i)
