@@ -102,8 +102,10 @@ void TZorvDocWaybill::ClearDoc() {
 
 void TZorvDocWaybill::NewDoc() {
     ClearDoc();
+    FillSenderDefaults();
     // Without a form on the view (its template could not be read) no number is spent.
     if (FindControl("edZorvNr")) FindAndSetEdit("edZorvNr", GetNewNumber());
+    NewDocDone();
 }
 
 void TZorvDocWaybill::AfterLoadDoc() {
@@ -120,8 +122,16 @@ void TZorvDocWaybill::AfterLoadDoc() {
 
 void TZorvDocWaybill::ReadOptions() {
     ReadDocOptions();
-    const TMyIniFile sysvar = DataIni(SysVarIni::File);
+    if (!FSeekSender)
+        if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edAvsAdr1")))
+            edit->setPlaceholderText({});
+    if (!FSeekReceiver)
+        if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edMotAdr1")))
+            edit->setPlaceholderText({});
+}
 
+void TZorvDocWaybill::FillSenderDefaults() {
+    const TMyIniFile sysvar = DataIni(SysVarIni::File);
     FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
     FindAndSetEdit("edAvsAdr1", sysvar.Read(SysVarIni::SenderName));
     FindAndSetEdit("edAvsAdr2", sysvar.Read(SysVarIni::SenderAddress));
@@ -131,12 +141,6 @@ void TZorvDocWaybill::ReadOptions() {
     FindAndSetEdit("edAvsGAN", sysvar.Read(SysVarIni::SenderGAN));
     FindAndSetEdit("edAvsPallregNr", sysvar.Read(SysVarIni::SenderPallregNo));
     FindAndSetEdit("edTranspFrtg", sysvar.Read(SysVarIni::SenderCarrier1));
-    if (!FSeekSender)
-        if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edAvsAdr1")))
-            edit->setPlaceholderText({});
-    if (!FSeekReceiver)
-        if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edMotAdr1")))
-            edit->setPlaceholderText({});
 }
 
 // ---- Hooks of the live controls ----

@@ -45,7 +45,10 @@ public:
     void HandleGetPrintPage(void*, const std::string&, TQvGDIManager*, int) override {}
     void HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, int) override {}
     void NewDoc() override { FLog.push_back(FDir + " NewDoc"); }
-    void Save() override { FLog.push_back(FDir + " Save"); }
+    bool Save() override {
+        FLog.push_back(FDir + " Save");
+        return true;
+    }
     void LoadFromFile(const std::string& f, bool ro) override {
         FLog.push_back(FDir + " Load " + f + (ro ? " ro" : " rw"));
     }
