@@ -272,11 +272,12 @@ void TZorvDoc::DoLoadVersion5(const TXmlNode& page) {
     std::string badCols;
     for (const auto& node : page.ChildNodes) {
         if (node->NodeType != ntElement) continue;
+        // Texts come back as saved, blanks included; numbers and marks are read trimmed.
         const std::string text = rtl::Trim(node->Text);
         QWidget* w = FindControl(node->Name);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (node->GetAttr("type") != "numedit") {
-                SetWholeText(edit, text);
+                SetWholeText(edit, node->Text);
                 continue;
             }
             int col = 0;
@@ -289,7 +290,7 @@ void TZorvDoc::DoLoadVersion5(const TXmlNode& page) {
                 SetEditStyle(edit, kEditStyleInvalid); // kept as saved, shown as no number
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
             if (node->Name == "memFarligt" && Type_() == zdtWaybill) SetDangerous(true);
-            memo->setPlainText(QString::fromStdString(text)); // the file's text, not the table's
+            memo->setPlainText(QString::fromStdString(node->Text)); // the file's, not the table's
         } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
             box->setChecked(text == "True" || text == "1");
         }

@@ -16,6 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -135,8 +136,8 @@ void TZorvDocWaybill::FillSenderDefaults() {
     FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
     FindAndSetEdit("edAvsAdr1", sysvar.Read(SysVarIni::SenderName));
     FindAndSetEdit("edAvsAdr2", sysvar.Read(SysVarIni::SenderAddress));
-    FindAndSetEdit("edAvsOrt",
-                   sysvar.Read(SysVarIni::SenderZip) + " " + sysvar.Read(SysVarIni::SenderCity));
+    FindAndSetEdit("edAvsOrt", rtl::Trim(sysvar.Read(SysVarIni::SenderZip) + " " +
+                                         sysvar.Read(SysVarIni::SenderCity)));
     FindAndSetEdit("edAvsTfn", sysvar.Read(SysVarIni::SenderPhone));
     FindAndSetEdit("edAvsGAN", sysvar.Read(SysVarIni::SenderGAN));
     FindAndSetEdit("edAvsPallregNr", sysvar.Read(SysVarIni::SenderPallregNo));

@@ -598,6 +598,7 @@ TEST(MainWindow, SavedListShowsTheNewestFirstAndOpensReadOnly) {
     cmr.Cancel();
 }
 
+// The chosen name gets ".pdf" when it has no extension: the file must open as a PDF.
 TEST(MainWindow, SavePdfUsesThePdfFilterAndTheChosenName) {
     TTempHome home;
     TDocs docs;
@@ -610,7 +611,7 @@ TEST(MainWindow, SavePdfUsesThePdfFilterAndTheChosenName) {
     w.findChild<QAction*>("acDocSavePdf")->trigger();
     gui::SetFileDialogHook({});
     EXPECT_EQ(seen.Filter, "PDF|*.pdf|Alla filer|*.*");
-    EXPECT_EQ(docs.Log.back(), "Zorvand Pdf /tmp/ut");
+    EXPECT_EQ(docs.Log.back(), "Zorvand Pdf /tmp/ut.pdf");
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
     int Rows() { return FDM->tblWaybill.RecordCount(); }
 };
 
-TEST(DocFileFormat, Utf8IsRecognisedInTheFirst256BytesAfterTheFirst) {
+TEST(DocFileFormat, Utf8IsDeclaredMarkedOrTheBytesOfAnUndeclaredFile) {
     const struct {
         std::string bytes;
         bool utf8;
@@ -51,8 +51,9 @@ TEST(DocFileFormat, Utf8IsRecognisedInTheFirst256BytesAfterTheFirst) {
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", true},
         {"\xEF\xBB\xBF<a/>", true},
         {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>", false},
-        {"utf-8 only in the first byte's place", false},
-        {std::string(300, ' ') + "utf-8", false},
+        {"<?xml version=\"1.0\"?><a>G\xC3\xB6teborg</a>", true}, // undeclared: the bytes decide
+        {"<a>G\xF6teborg</a>", false},
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>G\xC3\xB6teborg</a>", false},
         {"", false},
     };
     for (const auto& c : cases)
@@ -240,6 +241,7 @@ TEST_F(DocFileTest, NumbersArePaddedToTheConfiguredDecimalsAndABadColumnIsReport
 
 TEST_F(DocFileTest, AFailedSaveKeepsTheOldFileAndAddsNoRow) {
     const std::string number = Edit("edZorvNr")->text().toStdString();
+    Type("edMotAdr1", "Kund");
     // The target name is taken by a folder: the rename fails, the folder stays.
     std::filesystem::create_directory(Folder() + number + ".xml");
     Spit(Folder() + number + ".xml/keep", "x");

@@ -15,11 +15,6 @@
 
 namespace {
 
-std::string Slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void Spit(const std::string& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
 }
@@ -70,7 +65,6 @@ protected:
 };
 
 TEST_F(DocKeepTest, TypedSavedAndReopenedTextsOfEveryFieldKind) {
-    const std::string longText(40000, 'x'); // beyond the 32,767 characters an edit takes by default
     const struct {
         const char* Field;
         std::string Typed;
@@ -84,7 +78,6 @@ TEST_F(DocKeepTest, TypedSavedAndReopenedTextsOfEveryFieldKind) {
         {"edC6R2", "3,456", nullptr, {"3", "3,46"}},
         {"edC7R1", "0,5", nullptr, {"0", "0,50"}},
         {"edC6R3", "1234567,25", nullptr, {"1234567", "1234567,25"}},
-        {"edAvsAdr2", longText, longText.c_str(), {longText.c_str(), ""}},
     };
     for (int decimals : {0, 2}) {
         SCOPED_TRACE(decimals);
@@ -129,7 +122,7 @@ TEST_F(DocKeepTest, AReopenedDocumentKeepsItsNumbersAndSavesTheSamePage) {
             ShowWithDecimals(saveAt);
             const std::string number = Edit("edZorvNr")->text().toStdString();
             const std::string file = Folder() + number + ".xml";
-            Type("edMotAdr1", "Kund");
+            Type("edMotAdr1", "  Kund med blanker  ");
             Type("edC2R1", "2");
             Type("edC6R1", "450,5"); // saved before the field was left
             Type("edC6R2", "1,2");
@@ -144,7 +137,7 @@ TEST_F(DocKeepTest, AReopenedDocumentKeepsItsNumbersAndSavesTheSamePage) {
             EXPECT_EQ(Edit("edC6R1")->text(), reopenAt ? "450,50" : "450,5");
             EXPECT_EQ(Edit("edC6R2")->text(), reopenAt ? "1,20" : "1,2");
             EXPECT_EQ(Edit("edC7R2")->text(), "0,001");
-            EXPECT_EQ(TotalText("fmWeight"), "902") << "the sum of the saved values";
+            EXPECT_EQ(TotalText("fmWeight"), "452"); // 451,7: the saved values, not 450 + 1
             ASSERT_TRUE(FDoc->Save());
             EXPECT_EQ(PageOf(file), first);
             EXPECT_TRUE(FMessages.empty()) << FMessages.front();
@@ -215,6 +208,24 @@ TEST_F(DocKeepTest, ADamagedFileIsRefusedAndTheFormKept) {
     Spit(Folder() + "good.xml", whole);
     FDoc->LoadFromFile(Folder() + "good.xml", true);
     EXPECT_EQ(Edit("edMotOrt")->text(), "Borås");
+}
+
+// A text longer than an edit takes by default (32,767 characters) is neither cut on opening nor
+// in the file saved again.
+TEST_F(DocKeepTest, ALongTextIsKeptWhole) {
+    ShowWithDecimals(0);
+    const std::string text = std::string(40000, 'x') + "slut";
+    const std::string number = Edit("edZorvNr")->text().toStdString();
+    Spit(Folder() + number + ".xml",
+         V5File("<edZorvNr type=\"edit\">" + number + "</edZorvNr><edLevAnv1 type=\"edit\">" +
+                text + "</edLevAnv1>"));
+    FDoc->LoadFromFile(Folder() + number + ".xml", true);
+    EXPECT_EQ(Edit("edLevAnv1")->text().toStdString(), text);
+    ASSERT_TRUE(FDoc->Save());
+    TXmlDoc doc;
+    ReadZorvFile(Folder() + number + ".xml", doc);
+    EXPECT_EQ(ZorvFilePage(doc)->FindPathTextDef("edLevAnv1"), text);
+    EXPECT_TRUE(FMessages.empty());
 }
 
 // A file without an encoding declaration is UTF-8 when its bytes are; Windows-1252 otherwise

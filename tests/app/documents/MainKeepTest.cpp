@@ -57,6 +57,8 @@ struct TKindWindow {
                       data + kind.Template);
         apptest::WriteText(data + "SysVar.ini",
                            "[Doc]\nLast=" + std::to_string(kind.Last) + "\n" + moreIni);
+        apptest::WriteText(data + "Zorvand.ini", "[Nummerserie]\nFörsta=200000000\nAntal=10000\n"
+                                                 "Nuvarande=200000000\n");
         Window = std::make_unique<TfrmMain>(CreateZorvDoc);
         Log.Messages.clear(); // a first start tells of its number series
     }
@@ -85,15 +87,19 @@ std::string SavedPage(const std::string& file) {
 }
 
 // Every field of the shown form gets a text of its own; count, weight and volume columns get
-// numbers with decimals that the column's format would round away.
-void FillEveryField(TQvSVGImage* view) {
+// numbers with decimals that the column's format would round away (`point`: the user's
+// decimal separator).
+void FillEveryField(TQvSVGImage* view, char point) {
     for (QLineEdit* edit : view->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
         const std::string name = edit->objectName().toStdString();
         if (edit->isHidden() || edit->isReadOnly() || name == "edZorvNr") continue;
         int col = 0, row = 0;
         std::string text = "T " + name + " åäö";
         if (NameIsRow(name, col, row))
-            text = col == 2 ? std::to_string(row) : col == 6 ? "450,5" : col == 7 ? "1,25" : text;
+            text = col == 2   ? std::to_string(row)
+                   : col == 6 ? std::string("450") + point + "5"
+                   : col == 7 ? std::string("1") + point + "25"
+                              : text;
         edit->setText(QString::fromStdString(text));
     }
     for (auto* box : view->findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
@@ -115,20 +121,26 @@ TEST(MainKeep, EveryKindSavedReopenedAndSavedAgainWritesTheSamePage) {
             TKindWindow w(kind, DecimalsIni(saveAt));
             TZorvDoc* doc = w.Window->CurrDoc();
             ASSERT_NE(doc, nullptr);
-            FillEveryField(w.View());
+            const char point = doc->FFormat.DecimalSeparator;
+            FillEveryField(w.View(), point);
             const std::string file =
                 w.Home.DataFolder() + kind.Folder + "/" + doc->DocNumber() + ".xml";
             w.Run("acDocSave");
-            ASSERT_TRUE(fs::exists(file)) << file;
+            ASSERT_TRUE(fs::exists(file))
+                << file << " " << ::testing::PrintToString(w.Log.Messages);
             const std::string first = SavedPage(file);
-            EXPECT_NE(first.find(">450.5<"), std::string::npos) << first;
+            const bool weights = w.Edit("edC6R1") != nullptr; // the delivery note has none
+            if (weights) {
+                EXPECT_NE(first.find(">450.5<"), std::string::npos) << first;
+            }
 
             w.SetDecimals(reopenAt);
             w.ReopenNewest();
             ASSERT_TRUE(doc->ReadOnly());
-            auto* weight = w.Edit("edC6R1");
-            ASSERT_NE(weight, nullptr);
-            EXPECT_EQ(weight->text(), reopenAt ? "450,50" : "450,5");
+            if (weights) {
+                EXPECT_EQ(w.Edit("edC6R1")->text().toStdString(),
+                          std::string("450") + point + (reopenAt ? "50" : "5"));
+            }
             w.Run("acDocSave");
             EXPECT_EQ(SavedPage(file), first);
             for (const std::string& m : w.Log.Messages)
@@ -146,7 +158,7 @@ TEST(MainKeep, UnsavedChangesAreAskedAboutBeforeTheyGo) {
 
     // A blank form is left without a question.
     w.Run("acDocNew");
-    EXPECT_TRUE(w.Log.Messages.empty());
+    EXPECT_TRUE(w.Log.Messages.empty()) << ::testing::PrintToString(w.Log.Messages);
     const std::string blankNumber = waybill->DocNumber();
 
     // Avbryt keeps the form as it is, for a kind switch, "Nytt" and "Avsluta".
@@ -181,7 +193,7 @@ TEST(MainKeep, UnsavedChangesAreAskedAboutBeforeTheyGo) {
     w.ReopenNewest();
     no.Messages.clear();
     w.Run("acDocNew");
-    EXPECT_TRUE(no.Messages.empty());
+    EXPECT_TRUE(no.Messages.empty()) << ::testing::PrintToString(no.Messages);
     EXPECT_EQ(w.Saved()->Rows().Count(), 1);
 }
 
