@@ -52,8 +52,24 @@ struct TStoreSide {
     void InsertRows(int r, int n) { Cells.InsertRows(r, n); }
 };
 
-struct TRowsSide {
-    std::vector<std::vector<TCell>> Rows;
+// What both plain peers share: reading a cell through the side's Find, and inserting rows into
+// the vector that holds the rows.
+template <class Side, class Row> struct TPlainSide {
+    std::vector<Row> Rows;
+    double Get(int r, int c) const {
+        const TCell* cell = static_cast<const Side*>(this)->Find(r, c);
+        return cell && cell->Type == kNumber ? cell->Value : 0;
+    }
+    bool IsBool(int r, int c) const {
+        const TCell* cell = static_cast<const Side*>(this)->Find(r, c);
+        return cell && cell->Type == kBool;
+    }
+    void InsertRows(int r, int n) {
+        if (size_t(r) < Rows.size()) Rows.insert(Rows.begin() + r, size_t(n), {});
+    }
+};
+
+struct TRowsSide : TPlainSide<TRowsSide, std::vector<TCell>> {
     void Put(int r, int c, double v) {
         if (Rows.size() <= size_t(r)) Rows.resize(size_t(r) + 1);
         auto& row = Rows[size_t(r)];
@@ -66,21 +82,9 @@ struct TRowsSide {
         const TCell& cell = Rows[size_t(r)][size_t(c)];
         return cell.Type ? &cell : nullptr;
     }
-    double Get(int r, int c) const {
-        const TCell* cell = Find(r, c);
-        return cell && cell->Type == kNumber ? cell->Value : 0;
-    }
-    bool IsBool(int r, int c) const {
-        const TCell* cell = Find(r, c);
-        return cell && cell->Type == kBool;
-    }
-    void InsertRows(int r, int n) {
-        if (size_t(r) < Rows.size()) Rows.insert(Rows.begin() + r, size_t(n), {});
-    }
 };
 
-struct TMapsSide {
-    std::vector<std::map<int, TCell>> Rows;
+struct TMapsSide : TPlainSide<TMapsSide, std::map<int, TCell>> {
     void Put(int r, int c, double v) {
         if (Rows.size() <= size_t(r)) Rows.resize(size_t(r) + 1);
         Rows[size_t(r)].insert_or_assign(c, TCell{v, 0, kNumber});
@@ -90,17 +94,6 @@ struct TMapsSide {
         if (size_t(r) >= Rows.size()) return nullptr;
         auto it = Rows[size_t(r)].find(c);
         return it == Rows[size_t(r)].end() ? nullptr : &it->second;
-    }
-    double Get(int r, int c) const {
-        const TCell* cell = Find(r, c);
-        return cell && cell->Type == kNumber ? cell->Value : 0;
-    }
-    bool IsBool(int r, int c) const {
-        const TCell* cell = Find(r, c);
-        return cell && cell->Type == kBool;
-    }
-    void InsertRows(int r, int n) {
-        if (size_t(r) < Rows.size()) Rows.insert(Rows.begin() + r, size_t(n), {});
     }
 };
 
