@@ -27,17 +27,27 @@ class TXc12DXFs;
 
 // ---- Merged cells ---------------------------------------------------------------------------
 
-class TXc12MergedCell : public TCellArea, public TXc12Data {
+// The eight area operations of a cell area on the corners of the class's own Ref.
+template <class TBase> class TXc12RefCorners : public TBase {
+public:
+    using TBase::TBase;
+    int32_t GetCol1() const override { return this->Ref.Col1; }
+    int32_t GetRow1() const override { return this->Ref.Row1; }
+    int32_t GetCol2() const override { return this->Ref.Col2; }
+    int32_t GetRow2() const override { return this->Ref.Row2; }
+    void SetCol1(int32_t A) override { this->Ref.Col1 = A; }
+    void SetRow1(int32_t A) override { this->Ref.Row1 = A; }
+    void SetCol2(int32_t A) override { this->Ref.Col2 = A; }
+    void SetRow2(int32_t A) override { this->Ref.Row2 = A; }
+};
+
+class TXc12MergedCellData : public TCellArea, public TXc12Data {
 public:
     TXLSCellArea Ref;
-    int32_t GetCol1() const override { return Ref.Col1; }
-    int32_t GetRow1() const override { return Ref.Row1; }
-    int32_t GetCol2() const override { return Ref.Col2; }
-    int32_t GetRow2() const override { return Ref.Row2; }
-    void SetCol1(int32_t A) override { Ref.Col1 = A; }
-    void SetRow1(int32_t A) override { Ref.Row1 = A; }
-    void SetCol2(int32_t A) override { Ref.Col2 = A; }
-    void SetRow2(int32_t A) override { Ref.Row2 = A; }
+};
+
+class TXc12MergedCell : public TXc12RefCorners<TXc12MergedCellData> {
+public:
     using TCellArea::Assign;
     void Assign(const TXc12MergedCell& ASource) { Ref = ASource.Ref; }
 };

@@ -98,7 +98,6 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
       FCells(std::make_unique<TXLSCellMMU>(AIndex, ASST, AStyles)), FComments(AStyles),
       FTables(AClassFactory),
       FDrawing(CreateAClassAs<TXc12SheetDrawing>(*AClassFactory, xcftDrawing)),
-      FVmlDrawing(std::make_unique<TVrkSimpleDOM>()),
       FHyperlinks(CreateAClassAs<TXc12Hyperlinks>(*AClassFactory, xcftHyperlinks)),
       FMergedCells(CreateAClassAs<TXc12MergedCells>(*AClassFactory, xcftMergedCells)),
       FAutofilter(CreateAClassAs<TXc12AutoFilter>(*AClassFactory, xcftAutofilter, this)),
@@ -112,6 +111,11 @@ TXc12DataWorksheet::TXc12DataWorksheet(TXLSClassFactory* AClassFactory, int32_t 
 
 TXc12DataWorksheet::~TXc12DataWorksheet() = default;
 
+TVrkSimpleDOM& TXc12DataWorksheet::VmlDrawing() {
+    if (!FVmlDrawing) FVmlDrawing = std::make_unique<TVrkSimpleDOM>();
+    return *FVmlDrawing;
+}
+
 void TXc12DataWorksheet::SetDefaultValues() {
     FSheetViews.Add();
 }
@@ -122,7 +126,7 @@ void TXc12DataWorksheet::Clear() {
     FComments.Clear();
     FTables.Clear();
     FDrawing->ClearWsDr();
-    FVmlDrawing->Clear();
+    if (FVmlDrawing) FVmlDrawing->Clear();
     FVmlDrawingRels.Clear();
     FHyperlinks->Clear();
     FMergedCells->Clear();

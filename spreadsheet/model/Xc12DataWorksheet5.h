@@ -149,7 +149,8 @@ public:
     TXc12Comments& Comments() { return FComments; }
     TXc12Tables& Tables() { return FTables; }
     TXc12SheetDrawing& Drawing() { return *FDrawing; }
-    TVrkSimpleDOM& VmlDrawing() { return *FVmlDrawing; }
+    // The sheet's VML drawing; made when first asked for (an XML reader is large).
+    TVrkSimpleDOM& VmlDrawing();
     rtl::TStringList& VmlDrawingRels() { return FVmlDrawingRels; }
     TXc12Hyperlinks& Hyperlinks() { return *FHyperlinks; }
     TXc12MergedCells& MergedCells() { return *FMergedCells; }
@@ -211,7 +212,7 @@ private:
     TXc12Comments FComments;
     TXc12Tables FTables;
     std::unique_ptr<TXc12SheetDrawing> FDrawing;
-    std::unique_ptr<TVrkSimpleDOM> FVmlDrawing;
+    std::unique_ptr<TVrkSimpleDOM> FVmlDrawing; // nullptr: empty
     rtl::TStringList FVmlDrawingRels;
     std::unique_ptr<TXc12Hyperlinks> FHyperlinks;
     std::unique_ptr<TXc12MergedCells> FMergedCells;

@@ -6,22 +6,17 @@
 #include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
 
 #include <memory>
 
 namespace xls::test {
 
-class TTestHyperlink : public TXc12Hyperlink {
+class TTestHyperlink : public TXc12RefCorners<TXc12Hyperlink> {
 public:
     explicit TTestHyperlink(TXc12Data* AOwner) : Owner(AOwner) {}
-    int32_t GetCol1() const override { return Ref.Col1; }
-    int32_t GetRow1() const override { return Ref.Row1; }
-    int32_t GetCol2() const override { return Ref.Col2; }
-    int32_t GetRow2() const override { return Ref.Row2; }
-    void SetCol1(int32_t A) override { Ref.Col1 = A; }
-    void SetRow1(int32_t A) override { Ref.Row1 = A; }
-    void SetCol2(int32_t A) override { Ref.Col2 = A; }
-    void SetRow2(int32_t A) override { Ref.Row2 = A; }
     void Parse() override { ++ParseCount; }
     TXc12Data* Owner;
     int ParseCount = 0;
@@ -107,6 +102,14 @@ public:
         }
     }
     int Made[XLS_CLASS_FACTORY_KINDS] = {};
+};
+
+// A workbook's worth of model for tests: factory, styles, strings and the sheet list.
+struct TTestBook {
+    TTestClassFactory Factory;
+    TXc12DataStyleSheet Styles;
+    TXc12DataSST SST{&Styles};
+    TXc12DataWorksheets Sheets{&Factory, &SST, &Styles};
 };
 
 } // namespace xls::test

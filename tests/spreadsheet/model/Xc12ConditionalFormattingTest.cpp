@@ -19,12 +19,7 @@ using xls::test::TTestHyperlink;
 
 namespace {
 
-struct Book {
-    TTestClassFactory Factory;
-    TXc12DataStyleSheet Styles;
-    TXc12DataSST SST{&Styles};
-    TXc12DataWorksheets Sheets{&Factory, &SST, &Styles};
-};
+using Book = xls::test::TTestBook;
 
 void ExpectIndexError(const std::function<void()>& f) {
     try {

@@ -4,12 +4,15 @@
 
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 
-#include "platform/rtl/Paths.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace xls;
 
@@ -29,6 +32,17 @@ TXc12Font* NewFont(TXc12DataStyleSheet& s, const char* name) {
 }
 
 } // namespace
+
+// The first test of the process to make shapes (none of the other suites makes one).
+TEST(Comments, AProcesssSecondNoteGetsShapeIdEndingIn2) {
+    if (Xc12LastNoteId() != 0) GTEST_SKIP() << "shapes were made before this test";
+    TXc12DataStyleSheet styles;
+    TXc12Comments list(&styles);
+    list.Add()->SetDefault();
+    TXc12Comment* second = list.Add();
+    second->SetDefault();
+    EXPECT_EQ("vodka_2", second->VML()->Attributes().FindValue("id"));
+}
 
 TEST(Comments, NewNoteAndRememberedFirstCell) {
     TXc12DataStyleSheet styles;
@@ -190,4 +204,90 @@ TEST(Comments, CopyIntoAnotherWorkbookFindsFontsAndAuthorThere) {
     EXPECT_EQ(fonts, s2.Fonts().Count());
     target.Clear();
     EXPECT_EQ(1, same->RefCount());
+}
+
+// A replay of 10,000 note operations over two workbooks (data/make_note_replay.py): adding
+// notes with runs, copying within a sheet, clearing runs, copying into the other workbook and
+// freeing sheets. After every 1,000 steps each font's use count equals its model's count (its
+// format uses and the runs naming it), a font at 0 is gone, and every note's author belongs to
+// its own list.
+TEST(Comments, ReplayKeepsFontUsesExact) {
+    std::ifstream in(SsModelDataDir() + "note_replay.txt");
+    ASSERT_TRUE(in) << "missing note_replay.txt";
+    const char* authorNames[] = {"Åsa", "åsa", "Bo"};
+    struct Workbook {
+        TXc12DataStyleSheet Styles;
+        std::vector<std::unique_ptr<TXc12Comments>> Sheets;
+    };
+    Workbook books[2];
+    auto fontName = [](const std::string& f) { return "Replay" + f.substr(1); };
+    auto findFont = [&](Workbook& w, const std::string& name) -> TXc12Font* {
+        for (int32_t i = 0; i < w.Styles.Fonts().Count(); ++i)
+            if (w.Styles.Fonts()[i]->Name == name) return w.Styles.Fonts()[i];
+        return nullptr;
+    };
+    for (Workbook& w : books) {
+        for (int s = 0; s < 3; ++s)
+            w.Sheets.push_back(std::make_unique<TXc12Comments>(&w.Styles));
+        for (int f = 0; f < 2; ++f)
+            NewFont(w.Styles, ("Replay" + std::to_string(f)).c_str())->Use(); // a format's use
+    }
+    int checks = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string op;
+        int w = 0, sh = 0;
+        s >> op >> w >> sh;
+        Workbook& book = books[w];
+        if (op == "A") {
+            std::string author;
+            s >> author;
+            TXc12Comment* c = book.Sheets[sh]->Add();
+            c->SetAuthor(book.Sheets[sh]->Authors().FindOrAdd(authorNames[author[1] - '0']));
+            int32_t pos = 0;
+            for (std::string f; s >> f; pos += 2) {
+                TXc12Font* font = findFont(book, fontName(f));
+                if (!font) font = NewFont(book.Styles, fontName(f).c_str());
+                c->AddFontRun(pos, font);
+            }
+        } else if (op == "S") {
+            int i = 0, j = 0;
+            s >> i >> j;
+            book.Sheets[sh]->GetItems(j).Assign(book.Sheets[sh]->GetItems(i));
+        } else if (op == "C") {
+            int i = 0;
+            s >> i;
+            book.Sheets[sh]->GetItems(i).ClearFontRuns();
+        } else if (op == "X") {
+            int i = 0, w2 = 0, s2 = 0;
+            s >> i >> w2 >> s2;
+            books[w2].Sheets[s2]->Add()->Assign(book.Sheets[sh]->GetItems(i));
+        } else if (op == "D") {
+            book.Sheets[sh] = std::make_unique<TXc12Comments>(&book.Styles);
+        } else if (op == "K") {
+            ++checks;
+            std::vector<int> expected = {sh};
+            for (int n = 0; s >> n;)
+                expected.push_back(n);
+            ASSERT_EQ(5u, expected.size()) << line;
+            for (int f = 0; f < 5; ++f) {
+                TXc12Font* font = findFont(book, "Replay" + std::to_string(f));
+                if (expected[f] == 0) {
+                    EXPECT_EQ(nullptr, font) << line << ": F" << f << " unused but kept";
+                    continue;
+                }
+                ASSERT_NE(nullptr, font) << line << ": F" << f << " gone while used";
+                EXPECT_EQ(expected[f], font->RefCount()) << line << ": F" << f;
+            }
+            for (const auto& sheet : book.Sheets) {
+                for (const auto& note : *sheet) {
+                    if (note->Author()) {
+                        ASSERT_TRUE(sheet->Authors().Contains(note->Author())) << line;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(20, checks);
 }

@@ -2,8 +2,15 @@
 #include "spreadsheet/model/Xc12DataTable5.h"
 
 #include "TestClassFactory.h"
+#include "TestData.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace xls;
 using xls::test::TTestClassFactory;
@@ -105,4 +112,67 @@ TEST(Tables, ColumnLookUpStaysInItsTable) {
     EXPECT_EQ(5, t2->Ref.Col1 + t2->FindCol("Amount")) << "sheet column F";
     EXPECT_EQ(-1, t2->FindCol("Qty"));
     EXPECT_EQ(1, list.FindCol("Qty"));
+}
+
+// Structured references over two tables of one sheet, judged by LibreOffice: openpyxl wrote
+// the workbook and read the table definitions back, LibreOffice computed each SUM(Table[Col])
+// (data/make_structref_table.py). Our tables are filled from those definitions; the column a
+// reference names is found in its own table and summed over the data rows.
+TEST(Tables, StructuredReferencesAgreeWithLibreOffice) {
+    std::ifstream in(SsModelDataDir() + "structref_libreoffice.txt");
+    ASSERT_TRUE(in) << "missing structref_libreoffice.txt";
+    TTestClassFactory f;
+    TXc12Tables tables(&f);
+    std::map<std::pair<int32_t, int32_t>, double> cells; // (col, row) -> value
+    struct Sum {
+        std::string Table, Col;
+        double Expected;
+    };
+    std::vector<Sum> sums;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream s(line);
+        std::string kind, a, b;
+        s >> kind >> a >> b;
+        if (kind == "table") {
+            TXc12Table* t = tables.Add();
+            t->Name = t->DisplayName = a;
+            t->Ref = AreaStrToCellArea(b);
+            for (std::string col; s >> col;) {
+                TXc12TableColumn* c = t->TableColumns().Add();
+                const std::size_t colon = col.find(':');
+                c->Id = std::stoi(col.substr(0, colon));
+                c->Name = col.substr(colon + 1);
+            }
+        } else if (kind == "cell") {
+            int32_t col = 0, row = 0;
+            ASSERT_TRUE(RefStrToColRow(a, col, row));
+            cells[{col, row}] = std::stod(b);
+        } else if (kind == "sum") {
+            std::string col, value;
+            s >> col >> value;
+            sums.push_back({b, col, std::stod(value)});
+        }
+    }
+    ASSERT_EQ(2, tables.Count());
+    ASSERT_EQ(5u, sums.size());
+    auto columnSum = [&](const TXc12Table& t, int32_t sheetCol) {
+        double total = 0;
+        for (int32_t r = t.Ref.Row1 + t.HeaderRowCount; r <= t.Ref.Row2; ++r)
+            total += cells[{sheetCol, r}];
+        return total;
+    };
+    for (const Sum& k : sums) {
+        const int32_t ti = tables.Find(k.Table);
+        ASSERT_GE(ti, 0) << k.Table;
+        const TXc12Table& t = tables[ti];
+        const int32_t pos = t.FindCol(k.Col);
+        ASSERT_GE(pos, 0) << k.Col;
+        EXPECT_EQ(k.Expected, columnSum(t, t.Ref.Col1 + pos)) << k.Table << "[" << k.Col << "]";
+    }
+    // The sheet-wide look-up with the column id added picks another column of TabB.
+    const TXc12Table& tabB = tables[tables.Find("TabB")];
+    const int32_t wrongPos = tables.FindCol("Amount");
+    const int32_t wrongCol = tabB.Ref.Col1 + tabB.TableColumns()[wrongPos].Id - 1;
+    EXPECT_NE(sums[0].Expected, columnSum(tabB, wrongCol));
 }

@@ -9,17 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <cstdio>
+
 using namespace xls;
 using xls::test::TTestClassFactory;
 
 namespace {
 
-struct Book {
-    TTestClassFactory Factory;
-    TXc12DataStyleSheet Styles;
-    TXc12DataSST SST{&Styles};
-    TXc12DataWorksheets Sheets{&Factory, &SST, &Styles};
-};
+using Book = xls::test::TTestBook;
 
 } // namespace
 
@@ -139,6 +138,7 @@ TEST(Worksheet, ClearEmptiesEverythingButTheIdentity) {
     s.Scenarios().Sqref.Add(1, 1);
     s.CellWatches().Add("B2");
     s.VmlDrawingRels().Add("rel");
+    s.VmlDrawing().LoadFromString("<xml><v:shape/></xml>");
     s.Autofilter().Ref = SetCellArea(0, 0, 2, 5);
 
     s.Clear();
@@ -160,6 +160,7 @@ TEST(Worksheet, ClearEmptiesEverythingButTheIdentity) {
     EXPECT_EQ(0, s.Scenarios().Sqref.Count());
     EXPECT_EQ(0, s.CellWatches().Count());
     EXPECT_EQ(0, s.VmlDrawingRels().Count());
+    EXPECT_TRUE(s.VmlDrawing().Empty());
     EXPECT_FALSE(s.Autofilter().Active());
     EXPECT_EQ("Kept", s.Name);
     EXPECT_EQ(4, s.SheetId);
@@ -247,4 +248,18 @@ TEST(Columns, RecordsCompareAndEmptySlotsPack) {
     cols.Pack();
     ASSERT_EQ(1, cols.Count());
     EXPECT_EQ(4, cols.GetItems(0)->Min);
+}
+
+// Members are made eagerly, so a bloated default shows here: 1,000 empty sheets stay within
+// 32 KiB each; the aim is 8 KiB (about 4 KiB today). Counted as heap bytes in use, which a test
+// process that has already peaked still shows exactly.
+// (Under AddressSanitizer the allocator keeps its own counts and this shows no growth.)
+TEST(Worksheets, EmptySheetsAreSmall) {
+    Book b;
+    const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    for (int i = 0; i < 1000; ++i)
+        b.Sheets.Add();
+    const std::size_t grown = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+    EXPECT_LE(grown, 1000u * 8 * 1024) << grown << " bytes for 1,000 sheets";
+    std::printf("1,000 empty sheets: %zu bytes each\n", grown / 1000);
 }
