@@ -102,6 +102,9 @@ public:
     int32_t FreeCount() const { return static_cast<int32_t>(FFree.size()); }
     std::size_t HashCount() const { return FHashTable.Count(); }
     bool HashValid() const { return FHashValid; }
+    // Set for a workbook of the 97 file format; texts are kept the same either way (the XML
+    // writer escapes what would read as "_xHHHH_").
+    bool IsExcel97 = false;
 
     // ---- Record readers (any of the eight forms) ----
     static std::string GetText(const std::uint8_t* ARec);
