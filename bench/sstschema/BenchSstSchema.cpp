@@ -1,4 +1,4 @@
-// bench_sstschema [STRINGS]
+// bench_sstschema [STRINGS [PEER_FOLDER]]   (run.sh gives the folder of the peers' scripts)
 // Writes a shared-strings part of 1,000,000 strings (every tenth rich, two formatted runs) and
 // a package holding it, then times: reading the part through OnReadSi (plain texts kept as
 // strings, rich ones as copies) and writing it back through OnWriteSi; the bare streaming
@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,7 +117,9 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
     std::size_t heap0 = mallinfo2().uordblks;
     auto t0 = Clock::now();
     sml::TVRKDocXLSX doc;
-    std::vector<std::string> plain;
+    // Plain texts one after another in one buffer; rich strings as copies.
+    std::string plain;
+    std::vector<std::uint32_t> ends;
     std::vector<std::unique_ptr<sml::TCT_Rst>> rich;
     std::vector<int> where; // >= 0: plain index; < 0: -1 - rich index
     TResult r;
@@ -125,8 +128,9 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
         ++r.Strings;
         if (si->FRVrkList.Count() == 0) {
             r.Chars += static_cast<long>(si->FT.size());
-            where.push_back(static_cast<int>(plain.size()));
-            plain.push_back(si->FT);
+            where.push_back(static_cast<int>(ends.size()));
+            plain += si->FT;
+            ends.push_back(static_cast<std::uint32_t>(plain.size()));
             return;
         }
         for (const auto& run : si->FRVrkList)
@@ -148,7 +152,7 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
         auto* si = static_cast<sml::TCT_Rst*>(ASender);
         int w = where[next++];
         if (w >= 0)
-            si->FT = plain[w];
+            si->FT.assign(plain, w ? ends[w - 1] : 0, ends[w] - (w ? ends[w - 1] : 0));
         else
             si->Assign(*rich[-1 - w]);
         AWrite = true;
@@ -181,7 +185,7 @@ int main(int argc, char** argv) {
         f.WriteBuffer(xml.data(), xml.size());
     }
     WritePackage(pkg, xml);
-    std::string here = std::filesystem::path(__FILE__).parent_path();
+    std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
 
     TResult bare = Bare(part);
     double write = 0;
