@@ -135,9 +135,11 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
         }
         for (const auto& run : si->FRVrkList)
             r.Chars += static_cast<long>(run->FT.size());
+        // The runs read are taken over, not copied: the reused string starts empty again.
         where.push_back(-1 - static_cast<int>(rich.size()));
         rich.push_back(std::make_unique<sml::TCT_Rst>(&doc));
-        rich.back()->Assign(*si);
+        std::swap(rich.back()->FRVrkList, si->FRVrkList);
+        rich.back()->FPhoneticPr.Assign(si->FPhoneticPr);
     };
     {
         rtl::TFileStream f(APath, rtl::TFileStream::fmOpenRead);
@@ -160,6 +162,24 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
     rtl::TMemoryStream out;
     doc.SaveToStream(out, &doc.Sst());
     AWriteSeconds = Since(t1);
+    return r;
+}
+
+// The schema classes with a handler that keeps nothing: the cost of reading alone.
+TResult SchemaEventsOnly(const std::string& APath) {
+    auto t0 = Clock::now();
+    sml::TVRKDocXLSX doc;
+    TResult r;
+    doc.Sst().FOnReadSi = [&r](TVRKBase* ASender) {
+        auto* si = static_cast<sml::TCT_Rst*>(ASender);
+        ++r.Strings;
+        r.Chars += static_cast<long>(si->FT.size());
+        for (const auto& run : si->FRVrkList)
+            r.Chars += static_cast<long>(run->FT.size());
+    };
+    rtl::TFileStream f(APath, rtl::TFileStream::fmOpenRead);
+    doc.LoadFromStream(f);
+    r.Seconds = Since(t0);
     return r;
 }
 
@@ -188,6 +208,7 @@ int main(int argc, char** argv) {
     std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
 
     TResult bare = Bare(part);
+    TResult events = SchemaEventsOnly(part);
     double write = 0;
     std::size_t heap = 0;
     TResult ours = Schema(part, write, heap);
@@ -198,9 +219,11 @@ int main(int argc, char** argv) {
     std::printf("schema read    %7.3f s  %ld strings  %ld chars  heap kept %.0f%% of the part\n",
                 ours.Seconds, ours.Strings, ours.Chars, 100.0 * double(heap) / double(xml.size()));
     std::printf("schema write   %7.3f s\n", write);
+    std::printf("schema events  %7.3f s  (read, the handler keeping nothing)\n", events.Seconds);
     std::printf("bare reader    %7.3f s  %ld strings  %ld chars\n", bare.Seconds, bare.Strings,
                 bare.Chars);
-    bool agree = ours.Strings == bare.Strings && ours.Chars == bare.Chars;
+    bool agree = ours.Strings == bare.Strings && ours.Chars == bare.Chars &&
+                 events.Strings == bare.Strings && events.Chars == bare.Chars;
     for (const auto& [name, peer] : {std::pair{"openpyxl", py}, std::pair{"SheetJS", js}}) {
         if (peer.Seconds <= 0) {
             std::printf("%-14s not available\n", name);
