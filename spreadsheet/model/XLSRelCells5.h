@@ -5,6 +5,7 @@
 // its worksheet.
 #pragma once
 
+#include "spreadsheet/model/Xc12Common5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ class TXLSSharedItemsValue;
 class TXLSCmdFormatValues;
 class TXLSRelCellsList;
 
-class TXLSRelCells {
+// A TXc12Data so that the class factory can make the workbook interface's cursors.
+class TXLSRelCells : public TXc12Data {
 public:
     // The single cell A1, Expand on, AutoExtend off, no command list.
     TXLSRelCells() = default;
@@ -30,7 +32,7 @@ public:
     TXLSRelCells(const TXLSRelCells&) = delete;
     TXLSRelCells& operator=(const TXLSRelCells&) = delete;
     // Leaves the list that tracks it.
-    virtual ~TXLSRelCells();
+    ~TXLSRelCells() override;
 
     // ---- Slots. Positions are absolute and zero-based. Without a worksheet the getters
     // answer false, 0, the empty text, nullptr or xctNone. A setter grows the area to the cell

@@ -77,8 +77,11 @@ void TQVRStyles::Clear() {
 // ---- Runs -----------------------------------------------------------------------------------
 
 TQVRCHP* TQVRCharRun::AddCHPX() {
-    if (!FCHPX) FCHPX = std::make_unique<TQVRCHP>(&FParent->FRootData->FMasterCHP);
-    return FCHPX.get();
+    if (FCHPX && FCHPX.use_count() == 1) return const_cast<TQVRCHP*>(FCHPX.get());
+    auto own = std::make_shared<TQVRCHP>(&FParent->FRootData->FMasterCHP);
+    if (FCHPX) own->Assign(*FCHPX);
+    FCHPX = own;
+    return own.get();
 }
 
 template <class T> T* TQVRCharRuns::Append(std::unique_ptr<T> ARun) {
@@ -101,7 +104,7 @@ TQVRCharRunBreak* TQVRCharRuns::AddBreak(TVRCharRunBreakType AKind) {
     return Append(std::move(run));
 }
 
-TQVRCharRunHyperlink* TQVRCharRuns::AddHyperlink(std::unique_ptr<TQVRCHP> ACHP,
+TQVRCharRunHyperlink* TQVRCharRuns::AddHyperlink(std::shared_ptr<const TQVRCHP> ACHP,
                                                  TQVRHyperlink* AHyperlink) {
     auto run = std::make_unique<TQVRCharRunHyperlink>(this);
     run->FCHPX = std::move(ACHP);

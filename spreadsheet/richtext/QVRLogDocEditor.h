@@ -111,12 +111,15 @@ public:
     explicit TQVRCharRun(TQVRCharRuns* AParent) : FParent(AParent) {}
     virtual ~TQVRCharRun() = default;
     virtual TQVRCharRunType Type_() const { return qcrtText; }
-    // The run's own bag, created on the master character bag when absent.
+    // The run's own bag, created on the master character bag when absent; a bag the run shares
+    // is copied first, so that a change stays the run's own.
     TQVRCHP* AddCHPX();
 
     TQVRCharRuns* FParent;
-    std::string FText;              // UTF-8
-    std::unique_ptr<TQVRCHP> FCHPX; // none: the master's formatting
+    std::string FText; // UTF-8
+    // The run's own character properties, none for the master's. Runs that format alike may
+    // share one bag (the reader shares them), so a bag is changed only through AddCHPX.
+    std::shared_ptr<const TQVRCHP> FCHPX;
 };
 
 class TQVRCharRunTab : public TQVRCharRun {
@@ -148,7 +151,8 @@ public:
     TQVRCharRun* Add();
     TQVRCharRunTab* AddTab();
     TQVRCharRunBreak* AddBreak(TVRCharRunBreakType AKind);
-    TQVRCharRunHyperlink* AddHyperlink(std::unique_ptr<TQVRCHP> ACHP, TQVRHyperlink* AHyperlink);
+    TQVRCharRunHyperlink* AddHyperlink(std::shared_ptr<const TQVRCHP> ACHP,
+                                       TQVRHyperlink* AHyperlink);
     TQVRCharRun* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
     TQVRCharRun* GetItems(int32_t AIndex) const;
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }

@@ -953,8 +953,8 @@ void TQVRReadRTF::AddText() {
         last->FText += FText;
     } else {
         TQVRCharRun* run = link ? runs.AddHyperlink(nullptr, FCurrHyperlink) : runs.Add();
-        run->FText = std::move(FText);
-        if (FCHP->Count() > 0) run->AddCHPX()->Assign(*FCHP);
+        run->FText.assign(FText); // the exact size; the buffer stays for the next text
+        run->FCHPX = SharedCHPX();
     }
     FText.clear();
 }
@@ -962,7 +962,21 @@ void TQVRReadRTF::AddText() {
 // A tab or break run with the current character properties.
 void TQVRReadRTF::AddSpecialRun(TQVRCharRun* ARun, char ACh) {
     if (ACh) ARun->FText.push_back(ACh);
-    if (FCHP->Count() > 0) ARun->AddCHPX()->Assign(*FCHP);
+    ARun->FCHPX = SharedCHPX();
+}
+
+// A copy of the current character properties for a run, none when they are empty. The bags
+// made last are kept and shared by the runs they fit: a document's runs take turns among a few
+// formats, and a bag per run would cost several times the text.
+std::shared_ptr<const TQVRCHP> TQVRReadRTF::SharedCHPX() {
+    if (FCHP->Count() == 0) return nullptr;
+    for (const auto& bag : FRecentCHPX)
+        if (bag && bag->SameProps(*FCHP)) return bag;
+    auto bag = std::make_shared<TQVRCHP>(FDoc->GetMasterCHP());
+    bag->Assign(*FCHP);
+    FRecentCHPX[FRecentNext] = bag;
+    FRecentNext = (FRecentNext + 1) % FRecentCHPX.size();
+    return bag;
 }
 
 // ---- Paragraphs and tables ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 #include "spreadsheet/richtext/QVRLogDocEditor.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -370,6 +371,7 @@ private:
     void Deliver(std::string_view AText);
     void AddText();
     void AddSpecialRun(TQVRCharRun* ARun, char ACh);
+    std::shared_ptr<const TQVRCHP> SharedCHPX();
     TQVRLogPara* GetPara();
     int32_t CheckTable();
     void AddTable(TQVRLogParas* AList);
@@ -413,7 +415,9 @@ private:
     char16_t FHighSurrogate = 0;
     std::string FBytes; // bytes waiting to be decoded through FBytesCodePage
     int32_t FBytesCodePage = 0;
-    std::unordered_map<int32_t, void*> FIconv; // code page -> iconv descriptor
+    std::unordered_map<int32_t, void*> FIconv;                  // code page -> iconv descriptor
+    std::array<std::shared_ptr<const TQVRCHP>, 16> FRecentCHPX; // bags runs may share
+    std::size_t FRecentNext = 0;
 };
 
 } // namespace xls

@@ -2,7 +2,8 @@
 // error; whatever reads must write RTF that reads back to the same text and runs, and from the
 // second writing on to the same bytes.
 //   fuzz_rtf [iterations] [seed] [seconds]   (stops at whichever limit comes first; prints the
-//   slowest input's time). Seeds: the fixtures under tests/fixtures/richtext (ZV_SOURCE_DIR).
+//   slowest input's time; ZV_FUZZ_DUMP=N writes input N to the standard error). Seeds: the fixtures
+//   under tests/fixtures/richtext (ZV_SOURCE_DIR).
 #include "platform/rtl/Streams.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 #include "tests/spreadsheet/richtext/RtfTestUtil.h"
@@ -116,6 +117,8 @@ int main(int argc, char** argv) {
     std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
     const double budget = argc > 3 ? std::atof(argv[3]) : 1e18;
     const std::vector<std::string> seeds = Seeds();
+    // ZV_FUZZ_DUMP=N writes input N to the standard error, to study a slow or failing one.
+    const long dumpAt = std::getenv("ZV_FUZZ_DUMP") ? std::atol(std::getenv("ZV_FUZZ_DUMP")) : -1;
     const auto begin = std::chrono::steady_clock::now();
     long read = 0, done = 0, slowestAt = 0;
     double slowest = 0;
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
             break;
         std::string input =
             MutateText(seeds[std::size_t(i) % seeds.size()], rng, {kFragments, 64, true});
+        if (i == dumpAt) std::fwrite(input.data(), 1, input.size(), stderr);
         const auto start = std::chrono::steady_clock::now();
         Check(input, read);
         const double took =
