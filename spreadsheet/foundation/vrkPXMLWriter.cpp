@@ -54,6 +54,16 @@ void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
         // Text reads every "_xHHHH_" as an escape, so an underscore that begins one is
         // written escaped itself ("_x005F_").
         if (!esc && !control && !AAttribute && LooksEscaped(AText, i)) esc = "_x005F_";
+        // U+FFFE and U+FFFF are no XML characters: text keeps them as their escapes.
+        if (!esc && !control && !AAttribute && static_cast<unsigned char>(c) == 0xEF &&
+            i + 2 < AText.size() && static_cast<unsigned char>(AText[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(AText[i + 2]) & 0xFE) == 0xBE) {
+            AOut.append(AText.substr(plain, i - plain));
+            AOut += static_cast<unsigned char>(AText[i + 2]) == 0xBE ? "_xFFFE_" : "_xFFFF_";
+            plain = i + 3;
+            i += 2;
+            continue;
+        }
         if (!esc && !control) continue;
         AOut.append(AText.substr(plain, i - plain));
         plain = i + 1;

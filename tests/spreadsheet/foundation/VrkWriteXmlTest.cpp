@@ -101,10 +101,17 @@ TEST(VrkWriteXml, NoCapOnValuesAndTexts) {
 }
 
 TEST(VrkWriteXml, TextAndValuesRoundTripThroughTheReader) {
-    const std::string texts[] = {"tab\there",     "a<b>&'\"",      "line\nbreak",
-                                 "cr\rhere",      "\x01\x1F",      "\xC3\xA5\xC3\xA4\xC3\xB6",
-                                 "_x0041_ stays", "_x005F_x0009_", "a__x00e9__",
-                                 "_xD83D_"};
+    const std::string texts[] = {"tab\there",
+                                 "a<b>&'\"",
+                                 "line\nbreak",
+                                 "cr\rhere",
+                                 "\x01\x1F",
+                                 "\xC3\xA5\xC3\xA4\xC3\xB6",
+                                 "_x0041_ stays",
+                                 "_x005F_x0009_",
+                                 "a__x00e9__",
+                                 "_xD83D_",
+                                 "\xEF\xBF\xBE\xEF\xBF\xBF"};
     for (const std::string& t : texts) {
         rtl::TMemoryStream s;
         TVrkWriteXML w;
