@@ -9,7 +9,7 @@ styles = ["<b>%s</b>", "<i>%s</i>", "<u>%s</u>", "<s>%s</s>", '<span style="colo
 out = ['<!DOCTYPE html><html><head><meta charset="utf-8"><title>Bench</title></head><body>']
 for p in range(2000):
     spans = []
-    for s in range(64):
+    for s in range(80):
         text = " ".join(words[(p + s + k) % len(words)] for k in range(4))
         spans.append(styles[(p + s) % len(styles)] % text)
     out.append("<p>Paragraph %d: %s</p>" % (p, " ".join(spans)))

@@ -1,4 +1,4 @@
-// bench_sstschema [STRINGS]
+// bench_sstschema [STRINGS [PEER_FOLDER]]   (run.sh gives the folder of the peers' scripts)
 // Writes a shared-strings part of 1,000,000 strings (every tenth rich, two formatted runs) and
 // a package holding it, then times: reading the part through OnReadSi (plain texts kept as
 // strings, rich ones as copies) and writing it back through OnWriteSi; the bare streaming
@@ -13,6 +13,7 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,7 +117,9 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
     std::size_t heap0 = mallinfo2().uordblks;
     auto t0 = Clock::now();
     sml::TVRKDocXLSX doc;
-    std::vector<std::string> plain;
+    // Plain texts one after another in one buffer; rich strings as copies.
+    std::string plain;
+    std::vector<std::uint32_t> ends;
     std::vector<std::unique_ptr<sml::TCT_Rst>> rich;
     std::vector<int> where; // >= 0: plain index; < 0: -1 - rich index
     TResult r;
@@ -125,15 +128,18 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
         ++r.Strings;
         if (si->FRVrkList.Count() == 0) {
             r.Chars += static_cast<long>(si->FT.size());
-            where.push_back(static_cast<int>(plain.size()));
-            plain.push_back(si->FT);
+            where.push_back(static_cast<int>(ends.size()));
+            plain += si->FT;
+            ends.push_back(static_cast<std::uint32_t>(plain.size()));
             return;
         }
         for (const auto& run : si->FRVrkList)
             r.Chars += static_cast<long>(run->FT.size());
+        // The runs read are taken over, not copied: the reused string starts empty again.
         where.push_back(-1 - static_cast<int>(rich.size()));
         rich.push_back(std::make_unique<sml::TCT_Rst>(&doc));
-        rich.back()->Assign(*si);
+        std::swap(rich.back()->FRVrkList, si->FRVrkList);
+        rich.back()->FPhoneticPr.Assign(si->FPhoneticPr);
     };
     {
         rtl::TFileStream f(APath, rtl::TFileStream::fmOpenRead);
@@ -148,7 +154,7 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
         auto* si = static_cast<sml::TCT_Rst*>(ASender);
         int w = where[next++];
         if (w >= 0)
-            si->FT = plain[w];
+            si->FT.assign(plain, w ? ends[w - 1] : 0, ends[w] - (w ? ends[w - 1] : 0));
         else
             si->Assign(*rich[-1 - w]);
         AWrite = true;
@@ -156,6 +162,24 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
     rtl::TMemoryStream out;
     doc.SaveToStream(out, &doc.Sst());
     AWriteSeconds = Since(t1);
+    return r;
+}
+
+// The schema classes with a handler that keeps nothing: the cost of reading alone.
+TResult SchemaEventsOnly(const std::string& APath) {
+    auto t0 = Clock::now();
+    sml::TVRKDocXLSX doc;
+    TResult r;
+    doc.Sst().FOnReadSi = [&r](TVRKBase* ASender) {
+        auto* si = static_cast<sml::TCT_Rst*>(ASender);
+        ++r.Strings;
+        r.Chars += static_cast<long>(si->FT.size());
+        for (const auto& run : si->FRVrkList)
+            r.Chars += static_cast<long>(run->FT.size());
+    };
+    rtl::TFileStream f(APath, rtl::TFileStream::fmOpenRead);
+    doc.LoadFromStream(f);
+    r.Seconds = Since(t0);
     return r;
 }
 
@@ -181,9 +205,10 @@ int main(int argc, char** argv) {
         f.WriteBuffer(xml.data(), xml.size());
     }
     WritePackage(pkg, xml);
-    std::string here = std::filesystem::path(__FILE__).parent_path();
+    std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
 
     TResult bare = Bare(part);
+    TResult events = SchemaEventsOnly(part);
     double write = 0;
     std::size_t heap = 0;
     TResult ours = Schema(part, write, heap);
@@ -194,9 +219,11 @@ int main(int argc, char** argv) {
     std::printf("schema read    %7.3f s  %ld strings  %ld chars  heap kept %.0f%% of the part\n",
                 ours.Seconds, ours.Strings, ours.Chars, 100.0 * double(heap) / double(xml.size()));
     std::printf("schema write   %7.3f s\n", write);
+    std::printf("schema events  %7.3f s  (read, the handler keeping nothing)\n", events.Seconds);
     std::printf("bare reader    %7.3f s  %ld strings  %ld chars\n", bare.Seconds, bare.Strings,
                 bare.Chars);
-    bool agree = ours.Strings == bare.Strings && ours.Chars == bare.Chars;
+    bool agree = ours.Strings == bare.Strings && ours.Chars == bare.Chars &&
+                 events.Strings == bare.Strings && events.Chars == bare.Chars;
     for (const auto& [name, peer] : {std::pair{"openpyxl", py}, std::pair{"SheetJS", js}}) {
         if (peer.Seconds <= 0) {
             std::printf("%-14s not available\n", name);

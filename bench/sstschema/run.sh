@@ -5,4 +5,4 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 if [ ! -d "$here/node_modules/xlsx" ] && command -v npm >/dev/null; then
     (cd "$here" && npm install --no-audit --no-fund --silent) || echo "SheetJS not installed"
 fi
-NODE_PATH="$here/node_modules" "$1/bench/sstschema/bench_sstschema"
+"$1/bench/sstschema/bench_sstschema" 1000000 "$here"

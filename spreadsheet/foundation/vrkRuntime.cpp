@@ -2,6 +2,8 @@
 // rules, skipping and capturing of subtrees, and writing of single children.
 #include "spreadsheet/foundation/vrkRuntime.h"
 
+#include "platform/rtl/Utf8.h"
+
 #include <algorithm>
 #include <type_traits>
 
@@ -39,17 +41,6 @@ template <class T> T ParseOr0(std::string_view AText) {
     return ParseWhole(AText, v) ? v : T{};
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string_view PrefixOf(std::string_view AName) {
     std::size_t c = AName.find(':');
     return c == std::string_view::npos ? std::string_view() : AName.substr(0, c);
@@ -69,7 +60,7 @@ int VrkEnumLookup(const TVrkEnumType& AType, std::string_view AText) {
     for (int i = 0; i < AType.Count; ++i)
         if (AText == AType.Values[i]) return i;
     for (int i = 0; i < AType.Count; ++i)
-        if (EqualsNoCase(AText, AType.Values[i])) return i;
+        if (rtl::SameText(AText, AType.Values[i])) return i;
     return 0;
 }
 
@@ -99,11 +90,11 @@ std::int32_t VrkStrToHex(std::string_view AText) {
 }
 
 bool VrkStrToBool(std::string_view AText) {
-    return EqualsNoCase(AText, "true") || AText == "1" || EqualsNoCase(AText, "t");
+    return AText == "1" || rtl::SameText(AText, "true") || rtl::SameText(AText, "t");
 }
 
 bool VrkStrToBoolVal(std::string_view AText) {
-    return !(EqualsNoCase(AText, "false") || AText == "0" || EqualsNoCase(AText, "f"));
+    return !(AText == "0" || rtl::SameText(AText, "false") || rtl::SameText(AText, "f"));
 }
 
 bool VrkIsInt(std::string_view AText) {
@@ -155,9 +146,13 @@ void TVRKBase::Unknown(TVrkErrorMsg AMsg, std::string_view AName) {
     if (FOwner) FOwner->Errors().Error(AMsg, AName, 0);
 }
 
-void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName) {
+namespace {
+
+// A single child: its attributes (all, or only when some count), its content, its children.
+void WriteChildAs(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName,
+                  bool AAllAttributes) {
     if (!AChild.Assigned()) return;
-    if (AChild.FAssigneds & xaAttributes) AChild.WriteAttributes(AWriter);
+    if (AAllAttributes || (AChild.FAssigneds & xaAttributes)) AChild.WriteAttributes(AWriter);
     if (AChild.FAssigneds & xaContent) AWriter.Text = AChild.FContent;
     if (AChild.FAssigneds & xaElements) {
         AWriter.BeginTag(AName);
@@ -168,17 +163,14 @@ void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_vi
     }
 }
 
+} // namespace
+
+void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName) {
+    WriteChildAs(AWriter, AChild, AName, false);
+}
+
 void VrkWriteChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName) {
-    if (!AChild.Assigned()) return;
-    AChild.WriteAttributes(AWriter);
-    if (AChild.FAssigneds & xaContent) AWriter.Text = AChild.FContent;
-    if (AChild.FAssigneds & xaElements) {
-        AWriter.BeginTag(AName);
-        AChild.Write(AWriter);
-        AWriter.EndTag();
-    } else {
-        AWriter.SimpleTag(AName);
-    }
+    WriteChildAs(AWriter, AChild, AName, true);
 }
 
 void VrkWriteText(TVrkWriteXML& AWriter, std::string_view AName, std::string_view AText,

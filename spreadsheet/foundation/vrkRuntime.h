@@ -100,8 +100,10 @@ std::string VrkFloatToStr(double AValue);
 
 class TVRKBase {
 public:
-    TVRKBase(TVRKDocBase* AOwner, int AElementCount, int AAttributeCount)
-        : FOwner(AOwner), FElementCount(AElementCount), FAttributeCount(AAttributeCount) {}
+    // The counts of child kinds and attributes of the schema type are documentation only; they
+    // are not kept (elements stay small: a rich string holds dozens of them).
+    TVRKBase(TVRKDocBase* AOwner, int /*AElementCount*/, int /*AAttributeCount*/)
+        : FOwner(AOwner) {}
     virtual ~TVRKBase() = default;
     TVRKBase(const TVRKBase&) = delete;
     TVRKBase& operator=(const TVRKBase&) = delete;
@@ -147,8 +149,6 @@ protected:
     void Unknown(TVrkErrorMsg AMsg, std::string_view AName);
 
     TVRKDocBase* FOwner;
-    int FElementCount;
-    int FAttributeCount;
 };
 
 // Writes a single child under AName when it is assigned: attributes, content, children.
@@ -220,13 +220,12 @@ public:
     void WriteItems(TVrkWriteXML& AWriter, std::string_view AName, int AHow = vlwCommon) const {
         for (const auto& item : FItems) {
             item->WriteAttributes(AWriter);
+            if (item->FAssigneds & xaContent) AWriter.Text = item->FContent;
             if ((AHow & vlwBeginEndAlways) || (item->FAssigneds & xaElements)) {
-                if (item->FAssigneds & xaContent) AWriter.Text = item->FContent;
                 AWriter.BeginTag(AName);
                 item->Write(AWriter);
                 AWriter.EndTag();
             } else {
-                if (item->FAssigneds & xaContent) AWriter.Text = item->FContent;
                 AWriter.SimpleTag(AName);
             }
         }

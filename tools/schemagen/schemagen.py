@@ -531,22 +531,18 @@ def gen_class(u, name):
                 s.append("        AReader.SkipElement();")
                 s.append("        return nullptr;")
                 ti += 1
-            elif form == "value":
+            elif form in ("value", "values"):
                 s.append("        const std::string& t = AReader.Text();")
                 chk = CHECK[k["kind"]]
                 if u.report_bad_values and chk:
                     s.append(f"        if (!{chk}(t)) AReader.InvalidValue({cstr(k['name'])}, t);")
-                s.append(f"        {f} = {KINDS[k['kind']][2].format(t='t')};")
-                s.append(f"        FRd.set({ti});")
-                s.append("        AReader.SkipElement();")
-                s.append("        return nullptr;")
-                ti += 1
-            elif form == "values":
-                s.append("        const std::string& t = AReader.Text();")
-                chk = CHECK[k["kind"]]
-                if u.report_bad_values and chk:
-                    s.append(f"        if (!{chk}(t)) AReader.InvalidValue({cstr(k['name'])}, t);")
-                s.append(f"        {f}.push_back({KINDS[k['kind']][2].format(t='t')});")
+                value = KINDS[k["kind"]][2].format(t="t")
+                if form == "value":
+                    s.append(f"        {f} = {value};")
+                    s.append(f"        FRd.set({ti});")
+                    ti += 1
+                else:
+                    s.append(f"        {f}.push_back({value});")
                 s.append("        AReader.SkipElement();")
                 s.append("        return nullptr;")
             s.append("    }")

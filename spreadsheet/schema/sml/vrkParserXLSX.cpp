@@ -57,7 +57,7 @@ TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
     return nullptr;
 }
 
-void T__ROOT__::Write(TVrkWriteXML& AWriter, const TVRKBase* APart) {
+void T__ROOT__::WritePart(TVrkWriteXML& AWriter, const TVRKBase* APart) {
     FCurrWriteClass = APart;
     const TPart* p = Find(APart);
     if (!p || !p->Root->Assigned()) return;
@@ -100,7 +100,7 @@ void TVRKDocXLSX::SaveToStream(rtl::TStream& AStream, const TVRKBase* APart) {
     FWriter.SaveToStream(&AStream);
     FRoot.FCurrWriteClass = APart;
     FRoot.CheckAssigned();
-    FRoot.Write(FWriter, APart);
+    FRoot.WritePart(FWriter, APart);
     FWriter.Flush();
 }
 

@@ -24,7 +24,7 @@ public:
     TVRKBase* HandleElement(TVRKReader& AReader) override;
     // Writes APart (one of the part roots) under its element name, with the kept attributes
     // and the declarations of the namespaces its elements use.
-    void Write(TVrkWriteXML& AWriter, const TVRKBase* APart);
+    void WritePart(TVrkWriteXML& AWriter, const TVRKBase* APart);
     void Clear();
 
     TStringVrkList FRootAttributes;
