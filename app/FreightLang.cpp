@@ -3,10 +3,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 TQvFreightLang G_CurrLang = qflSVE;
 
@@ -69,4 +73,21 @@ void LangText(QAction* action, TQvFreightButton button) {
 
 void LangText(QAbstractButton* button, TQvFreightButton value) {
     button->setText(Q(LangText(value)));
+}
+
+bool LoadQtTranslations() {
+    static QTranslator* translator = nullptr;
+    if (!QCoreApplication::instance()) return false;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (G_CurrLang != qflSVE) return true;
+    auto qt = std::make_unique<QTranslator>();
+    if (!qt->load(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    translator = qt.release();
+    QCoreApplication::installTranslator(translator);
+    return true;
 }

@@ -41,3 +41,8 @@ void LangText(QAbstractButton* button, const std::string& sve, const std::string
 void LangText(QAction* action, const std::string& sve, const std::string& eng);
 void LangText(QAction* action, TQvFreightButton button);
 void LangText(QAbstractButton* button, TQvFreightButton value);
+
+// Qt's own dialogs and texts (file chooser, standard buttons, context menus) in the current
+// language: Qt's Swedish catalogue "qt_sv" while the language is Swedish, Qt's English
+// otherwise. Called again after the language changed; false when the catalogue is missing.
+bool LoadQtTranslations();

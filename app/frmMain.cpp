@@ -34,9 +34,11 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QStyle>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -110,6 +112,7 @@ void TfrmMain::Setup() {
     ProgSysVarPath = SettingsFolder();
     setWindowTitle(QStringLiteral("Quenvo Zorvand 5"));
     gui::Guard([] { ReadSysvar(); }); // an unreadable settings file is named; defaults apply
+    LoadQtTranslations();             // without Qt's catalogue its dialogs speak English
 
     TQvFMXListViewColumn* name = ui->lvTemplates->Columns().Add();
     name->SetCaption(LangText("Namn", "Name"));
@@ -288,6 +291,10 @@ void TfrmMain::WriteIni() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (!AskSaveChanges()) {
+        event->ignore();
+        return;
+    }
     // Written once on closing; a failure is reported and the window closes all the same.
     if (!FIniWritten) {
         FIniWritten = true;
@@ -301,9 +308,7 @@ void TfrmMain::ConnectActions() {
     gui::ConnectAction(ui->acDocNewWaybill, this, [this] { ShowDoc(FWaybill.get()); });
     gui::ConnectAction(ui->acDocNewCMR, this, [this] { ShowDoc(FCMR.get()); });
     gui::ConnectAction(ui->acDocNewDeliveryNote, this, [this] { ShowDoc(FDeliveryNote.get()); });
-    gui::ConnectAction(ui->acDocNew, this, [this] {
-        if (FCurrDoc) FCurrDoc->NewDoc();
-    });
+    gui::ConnectAction(ui->acDocNew, this, [this] { NewDocument(); });
     gui::ConnectAction(ui->acDocSave, this, [this] {
         if (!FCurrDoc) return;
         FCurrDoc->Save();
@@ -352,9 +357,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
         const auto* me = static_cast<QMouseEvent*>(event);
         if (ui->mnuDocument->actionAt(me->position().toPoint()) == ui->mnuDocNew->menuAction()) {
             ui->mnuDocument->close();
-            gui::Guard([this] {
-                if (FCurrDoc) FCurrDoc->NewDoc();
-            });
+            gui::Guard([this] { NewDocument(); });
             return true;
         }
     }
@@ -394,7 +397,36 @@ TZorvDoc* TfrmMain::DocOfKind(int kind) const {
     }
 }
 
+bool TfrmMain::AskSaveChanges() {
+    if (!FCurrDoc || !FCurrDoc->Modified()) return true;
+    using gui::TMsgDlgBtn;
+    std::string name = FCurrDoc->UserName();
+    if (const std::string number = FCurrDoc->DocNumber(); !number.empty()) name += " " + number;
+    const std::optional<TMsgDlgBtn> answer = gui::MessageDialog(
+        gui::TMsgDlgType::mtConfirmation,
+        LangText("Spara ändringar i ", "Save changes to ") + name + "?",
+        TMsgDlgBtn::mbYes | TMsgDlgBtn::mbNo | TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbYes);
+    if (answer == TMsgDlgBtn::mbNo) return true;
+    if (answer != TMsgDlgBtn::mbYes) return false;
+    bool saved = false;
+    gui::Guard([this, &saved] { saved = FCurrDoc->Save(); }); // a failure is told; the form stays
+    if (saved) FillSaved(FCurrDoc->Type_());
+    return saved;
+}
+
+void TfrmMain::NewDocument() {
+    if (!FCurrDoc) return;
+    const bool modified = FCurrDoc->Modified();
+    if (!AskSaveChanges()) return;
+    // Saved on the question's Ja: the new form has followed already.
+    if (!modified || FCurrDoc->Modified()) FCurrDoc->NewDoc();
+}
+
 void TfrmMain::ShowDoc(TZorvDoc* doc) {
+    if (doc && AskSaveChanges()) SwitchDoc(doc);
+}
+
+void TfrmMain::SwitchDoc(TZorvDoc* doc) {
     if (!doc) return;
     if (FCurrDoc) FCurrDoc->Hide();
     FCurrDoc = doc;
@@ -461,8 +493,29 @@ void TfrmMain::FillSaved(TZorvDocType kind) {
 
 void TfrmMain::DocSavePdf() {
     if (!FCurrDoc) return;
-    const std::string file = gui::SaveFileDialog(this, {}, kPdfFilter);
-    if (!file.empty()) FCurrDoc->SaveToFilePDF(file);
+    std::string file =
+        gui::SaveFileDialog(this, {}, kPdfFilter, PdfFolder() + SuggestedPdfName(*FCurrDoc), "pdf");
+    if (file.empty()) return;
+    // A name chosen without an extension gets ".pdf": the file must open as what it is. A dot
+    // inside the name ("Kund A.B 12") makes no extension.
+    const std::string ext = fs::path(file).extension().string();
+    if (ext.size() < 2 || ext.size() > 6 ||
+        !std::all_of(ext.begin() + 1, ext.end(), [](unsigned char c) { return std::isalnum(c); }))
+        file += ".pdf";
+    FCurrDoc->SaveToFilePDF(file);
+    FPdfFolder = app::ITPD(fs::path(file).parent_path().string());
+}
+
+std::string TfrmMain::PdfFolder() const {
+    if (!FPdfFolder.empty()) return FPdfFolder;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? std::string() : app::ITPD(docs.toStdString());
+}
+
+std::string SuggestedPdfName(const TZorvDoc& doc) {
+    std::string name = doc.UserName();
+    if (const std::string number = doc.DocNumber(); !number.empty()) name += " " + number;
+    return rtl::SafeFileName(name + ".pdf");
 }
 
 void TfrmMain::DocPrint() {
@@ -507,14 +560,14 @@ void TfrmMain::OpenSavedDocs() {
             .Execute({FWaybill.get(), FCMR.get(), FDeliveryNote.get()}, kind, deleted);
     if (deleted && FCurrDoc) FillSaved(FCurrDoc->Type_());
     TZorvDoc* doc = DocOfKind(kind);
-    if (file.empty() || !doc) return;
-    if (doc != FCurrDoc) ShowDoc(doc);
+    if (file.empty() || !doc || !AskSaveChanges()) return;
+    if (doc != FCurrDoc) SwitchDoc(doc);
     doc->LoadFromFile(file, true);
 }
 
 void TfrmMain::TemplatesDoubleClicked() {
     const TQvFMXRowItem* row = ui->lvTemplates->Focused();
-    if (!FCurrDoc || !row) return;
+    if (!FCurrDoc || !row || !AskSaveChanges()) return;
     FCurrDoc->LoadFromFile(FCurrDoc->Path() + row->GetText(0) + kTemplateExt, false);
 }
 
@@ -523,7 +576,7 @@ void TfrmMain::SavedDoubleClicked() {
     if (!FCurrDoc || !row) return;
     // Only the bare file name is joined to the kind folder.
     const std::string name = rtl::SafeFileName(row->GetText(2));
-    if (!name.empty()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name, true);
+    if (!name.empty() && AskSaveChanges()) FCurrDoc->LoadFromFile(FCurrDoc->Path() + name, true);
 }
 
 void TfrmMain::TemplateDefaultChosen(int index) {

@@ -17,6 +17,9 @@ namespace Ui {
 class TfrmMain;
 }
 
+// The name "Spara som PDF" suggests: "<kind> <number>.pdf" ("<kind>.pdf" without a number).
+std::string SuggestedPdfName(const TZorvDoc& doc);
+
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -33,8 +36,12 @@ public:
     ~TfrmMain() override;
 
     // Hides the current document, makes `doc` current, refills both lists, shows it and loads
-    // the kind's default template.
+    // the kind's default template. Unsaved changes of the current document are asked about
+    // first (AskSaveChanges); Avbryt leaves everything as it is.
     void ShowDoc(TZorvDoc* doc);
+    // "Spara ändringar i …?" when the current document holds unsaved changes: Ja saves it, Nej
+    // drops them, Avbryt (or closing the box) keeps the form. True when the caller may go on.
+    bool AskSaveChanges();
     void FillTemplates(TZorvDocType kind);
     void FillSaved(TZorvDocType kind);
 
@@ -59,8 +66,15 @@ private:
     void ConnectActions();
     void HandleFillTemplates(TZorvDoc* sender);
     TZorvDoc* DocOfKind(int kind) const;
+    // ShowDoc without the question.
+    void SwitchDoc(TZorvDoc* doc);
+    // "Nytt": a new document of the current kind.
+    void NewDocument();
 
+    // "Spara som PDF": the save dialog suggests SuggestedPdfName in the folder last written
+    // into (the Documents folder at first).
     void DocSavePdf();
+    std::string PdfFolder() const;
     // "Skriv ut": the print window over the current document.
     void DocPrint();
     // The e-mail window over the current document's pages as PDF.
@@ -82,4 +96,5 @@ private:
     // Default template name per kind (no folder, no extension); zdtUnknown unused; "" for none.
     std::array<std::string, kZorvDocTypeCount> FDefTempates;
     bool FIniWritten = false; // the settings were written (or tried) on closing
+    std::string FPdfFolder;   // the folder "Spara som PDF" last wrote into ("" before the first)
 };

@@ -267,6 +267,13 @@ bool TfrmPrintDoc::Chosen(QWidget* combo, const std::string& sve, const std::str
 }
 
 bool TfrmPrintDoc::OkClose() {
+    if (ui->cbDocPrinter->count() == 0) {
+        gui::ErrorDialog(LangText("Ingen skrivare hittades. Lägg till en skrivare i datorns "
+                                  "skrivarinställningar och försök sedan igen.",
+                                  "No printer was found. Add a printer in the computer's printer "
+                                  "settings, then try again."));
+        return false;
+    }
     if (!Chosen(ui->cbDocPrinter, "Ingen skrivare för dokument angiven.",
                 "No printer for document entered."))
         return false;
@@ -288,6 +295,11 @@ bool TfrmPrintDoc::OkClose() {
         if (ui->cbPrintDoc->isChecked()) PrintDoc();
         if (labels && FLabelCount > 0) PrintLabels();
         WriteIni();
+    } catch (const gui::EPrintJobRefused& e) {
+        gui::ErrorDialog(rtl::Format(LangText("Skrivaren %s tog inte emot utskriften: %s",
+                                              "The printer %s did not accept the print job: %s"),
+                                     e.Printer.c_str(), e.Reason.c_str()));
+        return false;
     } catch (...) {
         gui::ReportException(std::current_exception());
         return false;

@@ -183,9 +183,11 @@ void TZorvDoc::Show() {
 
 void TZorvDoc::NewDoc() {
     ClearDoc();
+    NewDocDone();
 }
 
 void TZorvDoc::ClearDoc() {
+    ReadDocOptions(); // a new or reopened form shows numbers with the decimals set now
     QWidget* parent = ControlParent();
     if (FReadOnly) SetReadOnly(false); // a new form is editable
     if (parent) {

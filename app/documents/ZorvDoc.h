@@ -81,7 +81,10 @@ public:
     virtual int LabelCount() const { return 0; }
     // Empties the form for a new document (a kind with a number series draws a number).
     virtual void NewDoc();
-    virtual void Save() = 0;
+    // Saves the document (file and document-table row) and starts a new one; false, with the
+    // form kept and the user told why, when nothing was saved (a field holds no valid number,
+    // no field is filled in, no number).
+    virtual bool Save() = 0;
     // Loads a saved document (readOnly) or a template into the form.
     virtual void LoadFromFile(const std::string& fileName, bool readOnly) = 0;
     // Makes this document the one on the view: template, controls, lists, a new document.
@@ -246,19 +249,36 @@ public:
 
     // ---- Document and template files (ZorvDocFile.cpp) ----
     // Writes the form as a version-5.00 file, atomically; a template (asDocument false) leaves
-    // out "edZorvNr". A write failure throws and leaves the previous file whole.
+    // out "edZorvNr". A write failure throws and leaves the previous file whole; so does a
+    // count, weight or volume that is no valid number (nothing is written then).
     void SaveToFile(const std::string& fileName, bool asDocument);
+    // The first count, weight or volume field that holds no valid number (a count no whole
+    // number), named for the user with its row and text, and marked; "" when there is none.
+    std::string InvalidField() const;
+    // InvalidField told to the user as the reason nothing is saved; true when there is none.
+    bool CheckFieldsForSaving() const;
+    // The texts of the stored controls as one text (empty values left out), to compare forms.
+    std::string FormState(bool withNumber = true) const;
+    // The form as it stands is the one saved, opened or started: nothing to lose.
+    void MarkUnchanged() { FCleanState = FormState(); }
+    // The form holds changes that are saved nowhere (a read-only or blank form holds none).
+    bool Modified() const { return !FReadOnly && FormState() != FCleanState && !IsBlank(); }
+    // No field holds more than a new document of the kind gets by itself (its number aside).
+    bool IsBlank() const { return FormState(false) == FBlankState; }
     // Saves the document as "<number>.xml" in its folder, records it in `table` when that is
     // open (a document saved again keeps its row; Name is the two receiver fields joined by
     // "/"), then starts a new document. A failed save throws before any row is written and
     // keeps the form.
     // `savedFile` ("" for "<number>.xml") names the file of a reopened document saved again.
-    void SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
+    // Refused (false, nothing written, the user told why) while a number field is invalid or
+    // the form is blank.
+    bool SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
                         const char* nameField2, const std::string& savedFile = {});
     // The steps of loading that every kind shares: empties the form and replays the file into
-    // it ("Ogiltig fil" for a file of no known version). False, with the form unchanged, when
-    // the file does not exist.
-    bool LoadFormFile(const std::string& fileName);
+    // it; `orgNumber`, when given, receives the organisation number stored with a document.
+    // False, with the form unchanged, when the file does not exist or is no valid document
+    // file (told as "Ogiltig fil": no known version, no page, damaged or cut short).
+    bool LoadFormFile(const std::string& fileName, std::string* orgNumber = nullptr);
     // Asks for a new template name in the kind's folder (templates window), writes the template
     // and raises OnTemplateListChanged.
     void SaveTemplate();
@@ -291,7 +311,25 @@ protected:
     virtual void LoadDoc();
     virtual void UnloadDoc();
     // Fill the controls from the page element of a version-5.00 or version-3.00 file.
+    // Texts are set whole; a number is shown with its column's decimals unless that would
+    // change the saved value, which is then shown in full.
     void DoLoadVersion5(const TXmlNode& page);
+    // A saved number (point decimal) as the edit of column `col` shows it; a text that is no
+    // number stays as saved.
+    std::string SavedNumberText(const std::string& saved, int col) const;
+    // Every stored control of the form in order with its file type ("edit", "numedit", "memo",
+    // "check"), its number column (2, 6 or 7; 0 for the others) and its text; hidden controls,
+    // empty edits, unchecked boxes and, for a template, "edZorvNr" are left out.
+    using TStoredFieldFn =
+        std::function<void(QWidget* control, const char* type, int col, const std::string& text)>;
+    void ForEachStored(bool asDocument, const TStoredFieldFn& fn) const;
+    // The organisation number stored with a saved document; the base stores none.
+    virtual std::string DocOrgNumber() const { return {}; }
+    // Ends NewDoc of every kind: the new form is the blank form and holds nothing to lose.
+    void NewDocDone() {
+        FBlankState = FormState(false);
+        MarkUnchanged();
+    }
     void DoLoadVersion3(const TXmlNode& page);
     // Kind-specific set-up after the live controls exist.
     virtual void AfterLoadDoc() {}
@@ -363,6 +401,8 @@ protected:
     float FFontSize = 11.0f;
     bool FFontBold = true;
     TQvGDIPDF* FPDF = nullptr; // the PDF page being painted; not owned, null outside a PDF run
+    std::string FCleanState;   // FormState when the form was last started, opened or saved
+    std::string FBlankState;   // FormState(false) of a new document of the kind
 
 private:
     friend class TZorvDocEvents;

@@ -90,6 +90,7 @@ void TZorvDocCMR::NewDoc() {
     // Without a form on the view (its template could not be read) no number is spent.
     FNumber.clear();
     if (FindControl("ConsigneeAddr1")) GetNewNumber();
+    NewDocDone();
 }
 
 void TZorvDocCMR::ReadOptions() {
@@ -150,14 +151,16 @@ double TZorvDocCMR::CalcWeight() const {
 
 // ---- Files ----
 
-void TZorvDocCMR::Save() {
-    if (FNumber.empty()) GetNewNumber(); // the lock was given up when the note was started
+bool TZorvDocCMR::Save() {
+    if (!CheckFieldsForSaving()) return false; // before a number is spent
+    if (FNumber.empty()) GetNewNumber();       // the lock was given up when the note was started
     if (FNumber.empty()) {
         gui::ErrorDialog(
             LangText("CMR-fraktsedeln har inget nummer", "The CMR note has no number"));
-        return;
+        return false;
     }
-    SaveAsDocument(DM1 ? &DM1->tblCMR : nullptr, FNumber, "ConsigneeAddr1", "ConsigneeAddr3");
+    return SaveAsDocument(DM1 ? &DM1->tblCMR : nullptr, FNumber, "ConsigneeAddr1",
+                          "ConsigneeAddr3");
 }
 
 void TZorvDocCMR::LoadFromFile(const std::string& fileName, bool readOnly) {
@@ -165,12 +168,13 @@ void TZorvDocCMR::LoadFromFile(const std::string& fileName, bool readOnly) {
     SumCosts();
     if (!readOnly) {
         GetNewNumber(); // a note started from a template is a new note
-        return;
+    } else {
+        // A saved note is named by its number; saving it again writes the same file and row.
+        const std::string stem = std::filesystem::path(fileName).stem().string();
+        FNumber = ParseCMRNumber(stem) ? stem : std::string();
+        SetReadOnly(true);
     }
-    // A saved note is named by its number; saving it again writes the same file and row.
-    const std::string stem = std::filesystem::path(fileName).stem().string();
-    FNumber = ParseCMRNumber(stem) ? stem : std::string();
-    SetReadOnly(true);
+    MarkUnchanged();
 }
 
 // ---- Hooks of the live controls ----

@@ -34,7 +34,7 @@ public:
     void NewDoc() override;
     // Saves as "CMR/<number>.xml" with a row in the CMR table, then starts a new note. A note
     // without a number is not saved (an error dialog says so).
-    void Save() override;
+    bool Save() override;
     // A saved note keeps the number of its file; a template starts a new note with a new number.
     void LoadFromFile(const std::string& fileName, bool readOnly) override;
     void Show() override;

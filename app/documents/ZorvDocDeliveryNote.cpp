@@ -85,6 +85,7 @@ void TZorvDocDeliveryNote::NewDoc() {
     FindAndSetEdit("edDatum", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
     // Without a form on the view (its template could not be read) no number is spent.
     if (Drawing() && Drawing()->Find("lblNummer")) GetNewNumber();
+    NewDocDone();
 }
 
 void TZorvDocDeliveryNote::FillSenderBlock() {
@@ -110,15 +111,15 @@ void TZorvDocDeliveryNote::AfterLoadDoc() {
 
 // ---- Files ----
 
-void TZorvDocDeliveryNote::Save() {
+bool TZorvDocDeliveryNote::Save() {
     const std::string number = NumberText();
     if (number.empty()) {
         gui::ErrorDialog(
             LangText("Följesedeln har inget nummer", "The delivery note has no number"));
-        return;
+        return false;
     }
-    SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2",
-                   FSavedFile);
+    return SaveAsDocument(DM1 ? &DM1->tblDeliveryNote : nullptr, number, "edMotAdr1", "edMotAdr2",
+                          FSavedFile);
 }
 
 void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOnly) {
@@ -126,6 +127,7 @@ void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOn
     FillSenderBlock();
     if (!readOnly) {
         GetNewNumber(); // a note started from a template is a new note
+        MarkUnchanged();
         return;
     }
     // The file does not hold the number; its table row does (found by the file's name). Without
@@ -140,6 +142,7 @@ void TZorvDocDeliveryNote::LoadFromFile(const std::string& fileName, bool readOn
         rtl::TryStrToInt(std::filesystem::path(fileName).stem().string(), FNumber);
     ShowNumber();
     SetReadOnly(true);
+    MarkUnchanged();
 }
 
 // ---- Hooks of the live controls ----

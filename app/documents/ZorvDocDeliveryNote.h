@@ -29,7 +29,7 @@ public:
     void NewDoc() override;
     // Saves as "Eget/<number>.xml" with a row in the delivery-note table, then starts a new
     // note. A note without a number is not saved (an error dialog says so).
-    void Save() override;
+    bool Save() override;
     // A saved note keeps the number of its table row (of its file name without one) and its
     // file; a template gets a new number.
     void LoadFromFile(const std::string& fileName, bool readOnly) override;

@@ -10,6 +10,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 
 // ---- Reading without a form ----
@@ -31,7 +33,17 @@ bool ZorvFileIsUtf8(std::string_view bytes) {
     if (head.empty()) return false;
     std::transform(head.begin(), head.end(), head.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    return head.find("utf-8", 1) != std::string::npos;
+    if (head.find("utf-8", 1) != std::string::npos) return true;
+    // A declaration that names another encoding is an older file's Windows-1252; without one
+    // the bytes decide, so a UTF-8 file written by another program keeps its letters.
+    const std::size_t start = head.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && head.compare(start, 5, "<?xml") == 0) {
+        const std::size_t end = head.find("?>", start);
+        if (head.substr(start, end == std::string::npos ? end : end - start).find("encoding") !=
+            std::string::npos)
+            return false;
+    }
+    return rtl::IsValidUtf8(bytes);
 }
 
 namespace {
@@ -98,15 +110,62 @@ std::string XmlDateNow() {
     return rtl::Format("%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", y, mo, d, h, mi, s);
 }
 
-void AddControl(TXmlNode& page, const QString& name, const char* type, std::string text) {
-    TXmlNode* node = page.AddChild(name.toStdString());
-    node->SetAttr("type", type);
-    node->SetText(std::move(text));
-}
-
 } // namespace
 
+void TZorvDoc::ForEachStored(bool asDocument, const TStoredFieldFn& fn) const {
+    QWidget* parent = ControlParent();
+    if (!parent) return;
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (!w || w->isHidden()) continue; // hidden controls are never stored
+        const QString name = w->objectName();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            const QString text = edit->text();
+            if (text.isEmpty() || (!asDocument && name == "edZorvNr")) continue;
+            int col = 0, row = 0;
+            if (!NameIsRow(name.toStdString(), col, row) || (col != 2 && col != 6 && col != 7))
+                col = 0;
+            fn(w, col ? "numedit" : "edit", col, text.toStdString());
+        } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+            fn(w, "memo", 0, memo->toPlainText().toStdString());
+        } else if (auto* box = qobject_cast<QCheckBox*>(w); box && box->isChecked()) {
+            fn(w, "check", 0, "1");
+        }
+    }
+}
+
+std::string TZorvDoc::InvalidField() const {
+    std::string problem;
+    ForEachStored(true, [&](QWidget* w, const char*, int col, const std::string& text) {
+        if (!col || !problem.empty()) return;
+        double value = 0;
+        const bool number = ReadNumber(text, value);
+        if (number && (col != 2 || value == std::floor(value))) return;
+        int c = 0, row = 0;
+        NameIsRow(w->objectName().toStdString(), c, row);
+        const std::string field = col == 2   ? LangText("Antal", "Count")
+                                  : col == 6 ? LangText("Vikt", "Weight")
+                                             : LangText("Volym", "Volume");
+        problem = rtl::Format(number ? LangText("%s på rad %d ska vara ett heltal: \"%s\"",
+                                                "%s in row %d must be a whole number: \"%s\"")
+                                     : LangText("%s på rad %d är inget tal: \"%s\"",
+                                                "%s in row %d is not a number: \"%s\""),
+                              field.c_str(), row, text.c_str());
+        SetEditStyle(w, kEditStyleInvalid);
+    });
+    return problem;
+}
+
+bool TZorvDoc::CheckFieldsForSaving() const {
+    const std::string problem = InvalidField();
+    if (problem.empty()) return true;
+    gui::ErrorDialog(LangText("Kan inte spara. ", "Cannot save. ") + problem);
+    return false;
+}
+
 void TZorvDoc::SaveToFile(const std::string& fileName, bool asDocument) {
+    // A number that is none would be written as 0: the file is not written at all.
+    if (const std::string problem = InvalidField(); !problem.empty()) throw rtl::Exception(problem);
     TXmlDoc doc;
     doc.CreateHeaderNode();
     TXmlNode* formdata = doc.AddChild("metadata")->AddChild("formdata");
@@ -114,36 +173,38 @@ void TZorvDoc::SaveToFile(const std::string& fileName, bool asDocument) {
     formdata->SetAttr("appName", kZorvAppName);
     formdata->SetAttr("version", kZorvFileVersion);
     formdata->SetAttr("date", XmlDateNow());
+    if (const std::string org = DocOrgNumber(); asDocument && !org.empty())
+        formdata->SetAttr("orgNumber", org);
     TXmlNode& page = *doc.AddChild("page1");
-
-    if (QWidget* parent = ControlParent()) {
-        for (QObject* child : parent->children()) {
-            auto* w = qobject_cast<QWidget*>(child);
-            if (!w || w->isHidden()) continue; // hidden controls are never stored
-            const QString name = w->objectName();
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                const std::string text = edit->text().toStdString();
-                if (text.empty() || (!asDocument && name == "edZorvNr")) continue;
-                int col = 0, row = 0;
-                if (NameIsRow(name.toStdString(), col, row) && (col == 2 || col == 6 || col == 7)) {
-                    double value = 0;
-                    if (!ReadNumber(text, value)) value = 0;
-                    AddControl(page, name, "numedit", rtl::FloatToStr(value));
-                    page.LastChild()->SetAttr("col", std::to_string(col));
-                } else {
-                    AddControl(page, name, "edit", text);
-                }
-            } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-                AddControl(page, name, "memo", memo->toPlainText().toStdString());
-            } else if (auto* box = qobject_cast<QCheckBox*>(w); box && box->isChecked()) {
-                AddControl(page, name, "check", "1");
-            }
+    ForEachStored(asDocument, [&](QWidget* w, const char* type, int col, const std::string& text) {
+        TXmlNode* node = page.AddChild(w->objectName().toStdString());
+        node->SetAttr("type", type);
+        if (!col) {
+            node->SetText(text);
+            return;
         }
-    }
+        double value = 0;
+        ReadNumber(text, value); // checked above
+        node->SetText(rtl::FloatToStr(value));
+        node->SetAttr("col", std::to_string(col));
+    });
     doc.SaveToFile(fileName); // a temporary file renamed over the old one
 }
 
+std::string TZorvDoc::FormState(bool withNumber) const {
+    std::string state;
+    ForEachStored(true, [&](QWidget* w, const char*, int, const std::string& text) {
+        if (text.empty() || (!withNumber && w->objectName() == "edZorvNr")) return;
+        state += w->objectName().toStdString();
+        state += '=';
+        state += text;
+        state += '\0';
+    });
+    return state;
+}
+
 void TZorvDoc::SaveTemplate() {
+    if (!CheckFieldsForSaving()) return;
     QWidget* parent = ControlParent();
     const std::string file =
         TfrmTemplates(parent ? parent->window() : nullptr).Execute(Path(), false);
@@ -154,7 +215,7 @@ void TZorvDoc::SaveTemplate() {
 
 // ---- Replaying a file into the form ----
 
-bool TZorvDoc::LoadFormFile(const std::string& fileName) {
+bool TZorvDoc::LoadFormFile(const std::string& fileName, std::string* orgNumber) {
     std::error_code ec;
     if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) return false;
     TXmlDoc doc;
@@ -163,43 +224,73 @@ bool TZorvDoc::LoadFormFile(const std::string& fileName) {
         ReadZorvFile(fileName, doc);
         version = ZorvFileVersion(doc);
     } catch (const EXmlParseError&) {
-        version = TZorvFileVersion::Invalid; // malformed XML is no document file either
+        version = TZorvFileVersion::Invalid; // malformed or cut XML is no document file either
+    }
+    const TXmlNode* page = version == TZorvFileVersion::Invalid ? nullptr : ZorvFilePage(doc);
+    const char* pageName = version == TZorvFileVersion::V5 ? "page1" : "PAGE1";
+    // A damaged file (no page, or cut short) is refused before the form is touched: the work
+    // in the form is kept.
+    if (!page || page->Name != pageName) {
+        gui::ErrorDialog(LangText("Ogiltig fil", "Invalid file"));
+        return false;
     }
     ClearDoc();
-    const TXmlNode* page = ZorvFilePage(doc);
-    if (version == TZorvFileVersion::V5 && page && page->Name == "page1")
+    if (version == TZorvFileVersion::V5) {
         DoLoadVersion5(*page);
-    else if (version == TZorvFileVersion::V3 && page && page->Name == "PAGE1")
+        if (orgNumber)
+            if (const TXmlNode* formdata = Top(doc).FindPath("metadata/formdata"))
+                *orgNumber = formdata->GetAttr("orgNumber");
+    } else {
         DoLoadVersion3(*page);
-    else if (version == TZorvFileVersion::Invalid)
-        gui::ErrorDialog(LangText("Ogiltig fil", "Invalid file"));
+    }
     return true;
+}
+
+namespace {
+
+// Sets an edit's text whole: a saved text longer than the edit takes is not cut.
+void SetWholeText(QLineEdit* edit, const std::string& text) {
+    const QString q = QString::fromStdString(text);
+    if (q.size() > edit->maxLength()) edit->setMaxLength(int(q.size()));
+    edit->setText(q);
+}
+
+} // namespace
+
+std::string TZorvDoc::SavedNumberText(const std::string& saved, int col) const {
+    double value = 0;
+    if (!rtl::TryStrToFloat(saved, value, rtl::TFormatSettings::Invariant())) return saved;
+    const int decimals = col == 2 ? 0 : col == 6 ? FDecimalsWeight : col == 7 ? FDecimalsVolume : 1;
+    // The configured decimals unless they would change the saved value: loading never rounds.
+    std::string shown = FormatNumber(value, decimals);
+    double back = 0;
+    if (!ReadNumber(shown, back) || back != value) shown = rtl::FloatToStr(value, FFormat);
+    return shown;
 }
 
 void TZorvDoc::DoLoadVersion5(const TXmlNode& page) {
     std::string badCols;
     for (const auto& node : page.ChildNodes) {
         if (node->NodeType != ntElement) continue;
+        // Texts come back as saved, blanks included; numbers and marks are read trimmed.
         const std::string text = rtl::Trim(node->Text);
         QWidget* w = FindControl(node->Name);
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             if (node->GetAttr("type") != "numedit") {
-                edit->setText(QString::fromStdString(text));
+                SetWholeText(edit, node->Text);
                 continue;
             }
-            double value = 0;
-            if (!rtl::TryStrToFloat(text, value, rtl::TFormatSettings::Invariant())) value = 0;
-            int col = 0, decimals = 1;
+            int col = 0;
             const std::string colText = node->GetAttr("col");
             if (node->HasAttribute("col") && !rtl::TryStrToInt(colText, col))
                 badCols += "\n" + node->Name + ": \"" + colText + "\"";
-            if (col == 2) decimals = 0;
-            if (col == 6) decimals = FDecimalsWeight;
-            if (col == 7) decimals = FDecimalsVolume;
-            edit->setText(QString::fromStdString(FormatNumber(value, decimals)));
+            SetWholeText(edit, SavedNumberText(text, col));
+            double value = 0;
+            if (!text.empty() && !ReadNumber(edit->text().toStdString(), value))
+                SetEditStyle(edit, kEditStyleInvalid); // kept as saved, shown as no number
         } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
             if (node->Name == "memFarligt" && Type_() == zdtWaybill) SetDangerous(true);
-            memo->setPlainText(QString::fromStdString(text)); // the file's text, not the table's
+            memo->setPlainText(QString::fromStdString(node->Text)); // the file's, not the table's
         } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
             box->setChecked(text == "True" || text == "1");
         }
@@ -215,14 +306,20 @@ void TZorvDoc::DoLoadVersion3(const TXmlNode& page) {
         const std::string text = rtl::Trim(node->Text);
         QWidget* w = FindControl(node->Name);
         if (auto* edit = qobject_cast<QLineEdit*>(w))
-            edit->setText(QString::fromStdString(text));
+            SetWholeText(edit, text);
         else if (auto* box = qobject_cast<QCheckBox*>(w))
             box->setChecked(text == "True");
     }
 }
 
-void TZorvDoc::SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
+bool TZorvDoc::SaveAsDocument(db::TTable* table, const std::string& number, const char* nameField1,
                               const char* nameField2, const std::string& savedFile) {
+    if (!CheckFieldsForSaving()) return false;
+    if (IsBlank()) {
+        gui::InfoDialog(LangText("Inget fält är ifyllt; dokumentet sparas inte.",
+                                 "No field is filled in; the document is not saved."));
+        return false;
+    }
     const std::string fileName = savedFile.empty() ? number + ".xml" : savedFile;
     SaveToFile(Path() + fileName, true); // throws on failure: no row, the form stays
     if (table && table->Active()) {
@@ -239,4 +336,5 @@ void TZorvDoc::SaveAsDocument(db::TTable* table, const std::string& number, cons
         t.Post();
     }
     NewDoc();
+    return true;
 }

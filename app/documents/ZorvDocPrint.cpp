@@ -17,8 +17,12 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,6 +80,40 @@ TBox BoxOf(const TQvGDIControlObject* placeholder, const QWidget* w) {
     return {double(w->x()), double(w->y()), double(w->width()), double(w->height())};
 }
 
+// A fill-in text as it fits its field: drawn smaller when wider than the box, down to 6 pt
+// (8 units at 96 per inch), and cut after the last whole character that fits at that size.
+// Widths come from the field's font at a reference size: Arial's metrics, which the printer's
+// font and the PDF's standard font share.
+struct TFitted {
+    std::string Text;
+    double Size = 0;
+};
+
+TFitted FitToBox(const QString& text, const std::string& family, bool bold, double size,
+                 double width) {
+    constexpr double kMinSize = 8.0;
+    constexpr int kRef = 100;
+    QFont font(QString::fromStdString(family));
+    font.setPixelSize(kRef);
+    font.setBold(bold);
+    const QFontMetricsF metrics(font);
+    const double room = std::max(0.0, width - 2.0); // clear of the box's frame
+    auto widthAt = [&](const QString& t, double s) {
+        return metrics.horizontalAdvance(t) * s / kRef;
+    };
+    const double natural = widthAt(text, size);
+    if (natural <= room) return {text.toStdString(), size};
+    const double fitted = std::min(size, std::max(kMinSize, size * room / natural));
+    if (widthAt(text, fitted) <= room) return {text.toStdString(), fitted};
+    qsizetype lo = 0, hi = text.size(); // the longest prefix that fits: lo fits, hi does not
+    while (hi - lo > 1) {
+        const qsizetype mid = (lo + hi) / 2;
+        (widthAt(text.left(mid), fitted) <= room ? lo : hi) = mid;
+    }
+    if (lo > 0 && text[lo - 1].isHighSurrogate()) --lo;
+    return {text.left(lo).toStdString(), fitted};
+}
+
 // Adds the print objects of one live control to `root`: the static form of what it shows.
 void AddPrintObjects(TQvGDIGroupObject& root, const TQvGDIControlObject& placeholder,
                      const QWidget& control) {
@@ -83,20 +121,34 @@ void AddPrintObjects(TQvGDIGroupObject& root, const TQvGDIControlObject& placeho
     const std::string family = FontFamily(&placeholder, &control);
     const double size = FontPixels(&control) * 1.25;
     if (IsEdit(&control)) {
-        const std::string text = EditText(&control).toStdString();
-        if (text.empty()) return;
+        const QString text = EditText(&control);
+        if (text.isEmpty()) return;
         const bool trailing = AlignedTrailing(&control);
-        TQvGDITextObject* t = root.AddText(trailing ? b.X + b.W : b.X, b.Y + 0.9 * b.H, text,
-                                           family, size, true, false);
+        const TFitted fit = FitToBox(text, family, true, size, b.W);
+        TQvGDITextObject* t = root.AddText(trailing ? b.X + b.W : b.X, b.Y + 0.9 * b.H, fit.Text,
+                                           family, fit.Size, true, false);
         t->HAlign()->SetValue(trailing ? qgaTrailing : qgaLeading);
     } else if (auto* memo = qobject_cast<const QPlainTextEdit*>(&control)) {
         const QString text = memo->toPlainText();
         if (text.isEmpty()) return;
+        const QStringList typed = text.split(QLatin1Char('\n'));
+        // One size for every line: the one the widest line needs, and the one that fits the
+        // lines into the box's height (lines 1.25 sizes apart, a quarter size of descent), not
+        // below 6 pt; lines that still do not fit are left out.
+        double fitted = size;
+        for (const QString& line : typed)
+            fitted = std::min(fitted, FitToBox(line, family, true, size, b.W).Size);
+        const double first = b.Y + FontPixels(&control); // the first line's baseline
+        const double room = b.Y + b.H - first;
+        const double tall = (double(typed.size()) - 1) * 1.25 + 0.25;
+        fitted = std::min(fitted, std::max(8.0, room / tall));
         std::vector<std::string> lines;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            lines.push_back(line.toStdString());
-        TQvGDITextObject* t =
-            root.AddText(b.X, b.Y + FontPixels(&control), "", family, size, true, false);
+        for (const QString& line : typed) {
+            if (double(lines.size()) * 1.25 * fitted + 0.25 * fitted > room) break;
+            lines.push_back(FitToBox(line, family, true, fitted, b.W).Text);
+        }
+        if (lines.empty()) return;
+        TQvGDITextObject* t = root.AddText(b.X, first, "", family, fitted, true, false);
         t->SetLines(lines);
     } else if (auto* box = qobject_cast<const QCheckBox*>(&control)) {
         TQvGDICtrlCheckBoxObject* c = root.AddCtrlCheckBox(b.X + 2, b.Y + 2, b.W - 4, b.H - 4);
@@ -170,23 +222,26 @@ void TZorvDoc::HandleGetPrintPage(void*, const std::string&, TQvGDIManager* mana
 void TZorvDoc::HandlePaintControl(void* sender) {
     auto* control = static_cast<QWidget*>(sender);
     if (!FPDF || !control || !IsEdit(control)) return;
-    const std::string text = EditText(control).toStdString();
-    if (text.empty()) return;
+    const QString text = EditText(control);
+    if (text.isEmpty()) return;
     TQvGDIManager* drawing = Drawing();
     auto* placeholder =
         drawing
             ? dynamic_cast<TQvGDIControlObject*>(drawing->Find(control->objectName().toStdString()))
             : nullptr;
     const TBox b = BoxOf(placeholder, control);
+    const bool bold = control->font().bold();
+    const std::string family = FontFamily(placeholder, control);
+    const TFitted fit = FitToBox(text, family, bold, FontPixels(control) * 1.25, b.W);
     TQvGDIFontStyles style;
-    style.set(qgfsBold, control->font().bold());
-    FPDF->Font()->SetName(FontFamily(placeholder, control));
-    FPDF->Font()->SetSize(FontPixels(control) * 1.25);
+    style.set(qgfsBold, bold);
+    FPDF->Font()->SetName(family);
+    FPDF->Font()->SetSize(fit.Size);
     FPDF->Font()->SetStyle(style);
     FPDF->Brush()->SetColor(0);
     const bool trailing = AlignedTrailing(control);
     FPDF->SetTextHAlign(trailing ? qgaTrailing : qgaLeading);
-    FPDF->TextOut_(trailing ? b.X + b.W : b.X, b.Y + 0.75 * b.H, text);
+    FPDF->TextOut_(trailing ? b.X + b.W : b.X, b.Y + 0.75 * b.H, fit.Text);
 }
 
 std::string TZorvDoc::PdfOfPages(const std::vector<int>& pages, int copies) {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -283,11 +284,12 @@ void TZorvDoc::HandleEditExit(QWidget*) {
     if (!line || (tag != 2 && tag != 6 && tag != 7)) return;
     double value = 0;
     const std::string text = line->text().toStdString();
-    if (ReadNumber(text, value)) {
+    // A count is a number of parcels: a fraction is not rounded away but marked like a text
+    // that is no number, kept as typed so nothing is lost, and saving is refused until mended.
+    if (ReadNumber(text, value) && (tag != 2 || value == std::floor(value))) {
         const int decimals = tag == 2 ? 0 : tag == 6 ? FDecimalsWeight : FDecimalsVolume;
         line->setText(QString::fromStdString(FormatNumber(value, decimals)));
     } else if (!line->text().trimmed().isEmpty()) {
-        // Kept as typed so nothing is lost; marked so the user sees it is no number.
         SetEditStyle(line, kEditStyleInvalid);
     }
 }
@@ -432,4 +434,5 @@ void TZorvDoc::HandleSaveTemplateClick() {
 void TZorvDoc::HandleEditDocClick() {
     SetReadOnly(false);
     FindAndSetEdit("edZorvNr", GetNewNumber());
+    FCleanState.clear(); // a new document, saved nowhere yet
 }

@@ -16,6 +16,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,8 +103,10 @@ void TZorvDocWaybill::ClearDoc() {
 
 void TZorvDocWaybill::NewDoc() {
     ClearDoc();
+    FillSenderDefaults();
     // Without a form on the view (its template could not be read) no number is spent.
     if (FindControl("edZorvNr")) FindAndSetEdit("edZorvNr", GetNewNumber());
+    NewDocDone();
 }
 
 void TZorvDocWaybill::AfterLoadDoc() {
@@ -120,23 +123,25 @@ void TZorvDocWaybill::AfterLoadDoc() {
 
 void TZorvDocWaybill::ReadOptions() {
     ReadDocOptions();
-    const TMyIniFile sysvar = DataIni(SysVarIni::File);
-
-    FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
-    FindAndSetEdit("edAvsAdr1", sysvar.Read(SysVarIni::SenderName));
-    FindAndSetEdit("edAvsAdr2", sysvar.Read(SysVarIni::SenderAddress));
-    FindAndSetEdit("edAvsOrt",
-                   sysvar.Read(SysVarIni::SenderZip) + " " + sysvar.Read(SysVarIni::SenderCity));
-    FindAndSetEdit("edAvsTfn", sysvar.Read(SysVarIni::SenderPhone));
-    FindAndSetEdit("edAvsGAN", sysvar.Read(SysVarIni::SenderGAN));
-    FindAndSetEdit("edAvsPallregNr", sysvar.Read(SysVarIni::SenderPallregNo));
-    FindAndSetEdit("edTranspFrtg", sysvar.Read(SysVarIni::SenderCarrier1));
     if (!FSeekSender)
         if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edAvsAdr1")))
             edit->setPlaceholderText({});
     if (!FSeekReceiver)
         if (auto* edit = qobject_cast<QLineEdit*>(FindControl("edMotAdr1")))
             edit->setPlaceholderText({});
+}
+
+void TZorvDocWaybill::FillSenderDefaults() {
+    const TMyIniFile sysvar = DataIni(SysVarIni::File);
+    FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
+    FindAndSetEdit("edAvsAdr1", sysvar.Read(SysVarIni::SenderName));
+    FindAndSetEdit("edAvsAdr2", sysvar.Read(SysVarIni::SenderAddress));
+    FindAndSetEdit("edAvsOrt", rtl::Trim(sysvar.Read(SysVarIni::SenderZip) + " " +
+                                         sysvar.Read(SysVarIni::SenderCity)));
+    FindAndSetEdit("edAvsTfn", sysvar.Read(SysVarIni::SenderPhone));
+    FindAndSetEdit("edAvsGAN", sysvar.Read(SysVarIni::SenderGAN));
+    FindAndSetEdit("edAvsPallregNr", sysvar.Read(SysVarIni::SenderPallregNo));
+    FindAndSetEdit("edTranspFrtg", sysvar.Read(SysVarIni::SenderCarrier1));
 }
 
 // ---- Hooks of the live controls ----

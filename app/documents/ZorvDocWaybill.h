@@ -42,7 +42,7 @@ public:
     // for it.
     std::string LabelsRefused(const std::string& layoutName) override;
     void NewDoc() override;
-    void Save() override;
+    bool Save() override;
     void LoadFromFile(const std::string& fileName, bool readOnly) override;
     void Show() override;
     std::string DocNumber() const override;
@@ -59,8 +59,11 @@ public:
     void HandleSeekListDblClick() override;
     void HandleDangerousListDblClick() override;
 
-    // Decimals, the weight multiplier, today's date and the sender block from the settings.
+    // Decimals, the weight multiplier and seek options from the settings (every form, also one
+    // loaded from a file).
     void ReadOptions();
+    // The sender block, carrier and print date of a new document, from the settings.
+    void FillSenderDefaults();
 
     std::int32_t CurrDocNumber() const { return FCurrDocNumber; }
     const std::string& OrgNumber() const { return FOrgNumber; }
@@ -83,5 +86,8 @@ private:
 
     std::vector<QLineEdit*> FEdsCount, FEdsWeight, FEdsVolume;
     std::int32_t FCurrDocNumber = 0;
+    // The organisation number of the parcel ids: read with the number when it was drawn, and
+    // kept in the saved document so that a reprint gives the same ids.
     std::string FOrgNumber;
+    std::string DocOrgNumber() const override { return FOrgNumber; }
 };

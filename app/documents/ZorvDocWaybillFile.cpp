@@ -1,6 +1,8 @@
 // The waybill's files: saving a document (file and document-table row), loading a saved
 // document or a template, and the dangerous-goods mode that a file can switch on.
 #include "app/DM1.h"
+#include "app/IniKeys.h"
+#include "app/MyIniFile.h"
 #include "app/SysVar.h"
 #include "app/documents/WaybillNumber.h"
 #include "app/documents/ZorvDocWaybill.h"
@@ -27,24 +29,30 @@ std::int32_t RunningNumber(const std::string& text) {
 
 } // namespace
 
-void TZorvDocWaybill::Save() {
+bool TZorvDocWaybill::Save() {
     const std::string number = GetCurrNumber(); // "" has been reported
-    if (number.empty()) return;
-    SaveAsDocument(DM1 ? &DM1->tblWaybill : nullptr, number, "edMotAdr1", "edMotOrt");
+    if (number.empty()) return false;
+    return SaveAsDocument(DM1 ? &DM1->tblWaybill : nullptr, number, "edMotAdr1", "edMotOrt");
 }
 
 void TZorvDocWaybill::LoadFromFile(const std::string& fileName, bool readOnly) {
-    if (!LoadFormFile(fileName)) return;
+    std::string orgNumber;
+    if (!LoadFormFile(fileName, &orgNumber)) return;
     if (readOnly) {
         // The document keeps the number it was saved with, so saving it again writes the
-        // same file and row instead of spending a new number on a copy.
+        // same file and row instead of spending a new number on a copy; its parcel ids keep
+        // the organisation number stored with it (a file of an older version has none: the
+        // settings' is the best there is).
         FCurrDocNumber = RunningNumber(FindControlDef("edZorvNr"));
+        FOrgNumber =
+            orgNumber.empty() ? DataIni(ZorvandIni::File).Read(ZorvandIni::OrgNumber) : orgNumber;
         SetReadOnly(true); // shown as saved until "btnEditDoc" makes it a new document
     } else {
         FindAndSetEdit("edZorvNr", GetNewNumber());
         FindAndSetEdit("edUtskriftDat", rtl::FormatDateTime("ddddd", rtl::Date(), FFormat));
     }
     SumAll();
+    MarkUnchanged();
 }
 
 void TZorvDocWaybill::SetDangerous(bool dangerous) {

@@ -2,6 +2,7 @@
 #include "platform/gui/Dialogs.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,33 +44,40 @@ constexpr std::array<std::pair<TMsgDlgBtn, QMessageBox::StandardButton>, 11> kSt
     {TMsgDlgBtn::mbClose, QMessageBox::Close},
 }};
 
-// The program's dialogs speak Swedish: Qt's own button texts are English, and no Qt 6
-// translation is installed to replace them.
+bool& English() {
+    static bool english = false;
+    return english;
+}
+
+// The program's dialogs speak its language: Qt's own button texts would follow Qt's catalogue,
+// which need not match the language the user chose.
 QString ButtonText(TMsgDlgBtn b) {
+    const bool en = English();
     switch (b) {
     case TMsgDlgBtn::mbYes:
-        return QStringLiteral("Ja");
+        return en ? QStringLiteral("Yes") : QStringLiteral("Ja");
     case TMsgDlgBtn::mbNo:
-        return QStringLiteral("Nej");
+        return en ? QStringLiteral("No") : QStringLiteral("Nej");
     case TMsgDlgBtn::mbOK:
         return QStringLiteral("OK");
     case TMsgDlgBtn::mbCancel:
+        return en ? QStringLiteral("Cancel") : QStringLiteral("Avbryt");
     case TMsgDlgBtn::mbAbort:
-        return QStringLiteral("Avbryt");
+        return en ? QStringLiteral("Abort") : QStringLiteral("Avbryt");
     case TMsgDlgBtn::mbRetry:
-        return QStringLiteral("Försök igen");
+        return en ? QStringLiteral("Retry") : QStringLiteral("Försök igen");
     case TMsgDlgBtn::mbIgnore:
-        return QStringLiteral("Ignorera");
+        return en ? QStringLiteral("Ignore") : QStringLiteral("Ignorera");
     case TMsgDlgBtn::mbAll:
-        return QStringLiteral("Alla");
+        return en ? QStringLiteral("All") : QStringLiteral("Alla");
     case TMsgDlgBtn::mbNoToAll:
-        return QStringLiteral("Nej till alla");
+        return en ? QStringLiteral("No to All") : QStringLiteral("Nej till alla");
     case TMsgDlgBtn::mbYesToAll:
-        return QStringLiteral("Ja till alla");
+        return en ? QStringLiteral("Yes to All") : QStringLiteral("Ja till alla");
     case TMsgDlgBtn::mbHelp:
-        return QStringLiteral("Hjälp");
+        return en ? QStringLiteral("Help") : QStringLiteral("Hjälp");
     case TMsgDlgBtn::mbClose:
-        return QStringLiteral("Stäng");
+        return en ? QStringLiteral("Close") : QStringLiteral("Stäng");
     }
     return {};
 }
@@ -110,6 +118,12 @@ std::optional<TMsgDlgBtn> ShowMessageBox(TMsgDlgType type, const std::string& me
                           TMsgDlgBtn::mbAll);
     for (auto& [button, ours] : made)
         if (ours == defaultButton) box.setDefaultButton(qobject_cast<QPushButton*>(button));
+    // A box only as wide as a short message would have its title cut by the window frame: it
+    // is made wide enough for the whole title and the frame's own buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(box.fontMetrics().horizontalAdvance(Title()) + 160, 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (auto& [button, ours] : made)
         if (button == box.clickedButton()) return ours;
@@ -167,6 +181,14 @@ bool InputQueryDialog(const std::string& caption, const std::string& prompt, std
 
 std::string StandardButtonText(TMsgDlgBtn button) {
     return ButtonText(button).toStdString();
+}
+
+void SetDialogsEnglish(bool english) {
+    English() = english;
+}
+
+bool DialogsEnglish() {
+    return English();
 }
 
 void SetDialogTitle(const std::string& title) {

@@ -68,8 +68,13 @@ bool ConfDialog(const std::string& message);
 // non-empty text.
 bool InputQueryDialog(const std::string& caption, const std::string& prompt, std::string& value);
 
-// The Swedish text of a standard button ("Ja", "Nej", "OK", "Avbryt" …), as every dialog shows it.
+// The text of a standard button in the dialogs' language ("Ja"/"Yes", "Nej"/"No", "OK",
+// "Avbryt"/"Cancel" …), as every dialog shows it.
 std::string StandardButtonText(TMsgDlgBtn button);
+// The language of the dialogs' own texts (standard buttons, the file chooser's labels):
+// Swedish unless set to English.
+void SetDialogsEnglish(bool english);
+bool DialogsEnglish();
 // The title of message boxes: the program's name ("Quenvo Zorvand" unless set).
 void SetDialogTitle(const std::string& title);
 std::string DialogTitle();

@@ -1,6 +1,8 @@
 // File and folder choosers on QFileDialog.
 #include "platform/gui/FileDialogs.h"
 
+#include "platform/gui/Dialogs.h"
+
 #include <QFileDialog>
 
 #include <memory>
@@ -40,12 +42,17 @@ std::string FilterToQt(const std::string& filter) {
 
 namespace {
 
-void SwedishLabels(QFileDialog& dlg, const QString& accept) {
-    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Leta i:"));
-    dlg.setLabelText(QFileDialog::FileName, QStringLiteral("Filnamn:"));
-    dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Filtyp:"));
-    dlg.setLabelText(QFileDialog::Accept, accept);
-    dlg.setLabelText(QFileDialog::Reject, QStringLiteral("Avbryt"));
+// The chooser's labels in the dialogs' language; `sv` and `en` are the accept button's.
+void Labels(QFileDialog& dlg, const char* sv, const char* en) {
+    const bool english = DialogsEnglish();
+    auto text = [english](const char* s, const char* e) {
+        return QString::fromUtf8(english ? e : s);
+    };
+    dlg.setLabelText(QFileDialog::LookIn, text("Leta i:", "Look in:"));
+    dlg.setLabelText(QFileDialog::FileName, text("Filnamn:", "File name:"));
+    dlg.setLabelText(QFileDialog::FileType, text("Filtyp:", "Files of type:"));
+    dlg.setLabelText(QFileDialog::Accept, text(sv, en));
+    dlg.setLabelText(QFileDialog::Reject, text("Avbryt", "Cancel"));
 }
 
 } // namespace
@@ -58,17 +65,17 @@ std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogRe
     switch (request.Kind) {
     case TFileDialogKind::fdOpen:
         dlg->setFileMode(QFileDialog::ExistingFile);
-        SwedishLabels(*dlg, QStringLiteral("Öppna"));
+        Labels(*dlg, "Öppna", "Open");
         break;
     case TFileDialogKind::fdSave:
         dlg->setAcceptMode(QFileDialog::AcceptSave);
         dlg->setDefaultSuffix(Q(request.DefaultExt));
-        SwedishLabels(*dlg, QStringLiteral("Spara"));
+        Labels(*dlg, "Spara", "Save");
         break;
     case TFileDialogKind::fdFolder:
         dlg->setFileMode(QFileDialog::Directory);
         dlg->setOption(QFileDialog::ShowDirsOnly);
-        SwedishLabels(*dlg, QStringLiteral("Välj"));
+        Labels(*dlg, "Välj", "Choose");
         break;
     }
     return dlg;

@@ -26,8 +26,8 @@ struct TFileDialogRequest {
 
 // Shows the chooser modally over `parent`; returns the chosen path (UTF-8) or "" when cancelled.
 std::string RunFileDialog(QWidget* parent, const TFileDialogRequest& request);
-// The chooser RunFileDialog shows: Qt's own dialog with Swedish texts ("Leta i:", "Filnamn:",
-// "Öppna"/"Spara"/"Välj", "Avbryt").
+// The chooser RunFileDialog shows: Qt's own dialog with labels in the dialogs' language
+// ("Leta i:", "Filnamn:", "Öppna"/"Spara"/"Välj", "Avbryt" in Swedish; SetDialogsEnglish).
 std::unique_ptr<QFileDialog> MakeFileDialog(QWidget* parent, const TFileDialogRequest& request);
 
 inline std::string OpenFileDialog(QWidget* parent, const std::string& caption,

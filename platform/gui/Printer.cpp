@@ -112,9 +112,7 @@ void TPrinterService::EndDoc() {
     const int job = cupsPrintFile(FPrinterName.c_str(), FJobFile.c_str(),
                                   FDocName.empty() ? "Zorvand" : FDocName.c_str(), 0, nullptr);
     Discard();
-    if (job <= 0)
-        throw std::runtime_error("The printer " + FPrinterName +
-                                 " refused the job: " + cupsLastErrorString());
+    if (job <= 0) throw EPrintJobRefused(FPrinterName, cupsLastErrorString());
 }
 
 void TPrinterService::Abort() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,17 @@ class QPainter;
 class QPrinter;
 
 namespace gui {
+
+// A print job the print server did not take: the printer's name and the server's reason, for
+// the program to tell in the user's language.
+class EPrintJobRefused : public std::runtime_error {
+public:
+    EPrintJobRefused(std::string printer, std::string reason)
+        : std::runtime_error("The printer " + printer + " refused the job: " + reason),
+          Printer(std::move(printer)), Reason(std::move(reason)) {}
+    std::string Printer;
+    std::string Reason;
+};
 
 class TPrinterService {
 public:

@@ -10,7 +10,9 @@
 #include <cstdio>
 
 void TVrkPErrors::Error(TVrkErrorMsg AMsg, std::string_view AArgs, int ARow) {
-    std::string text = AMsg == xemUnknownAttribute ? "Unknown Attribute " : "Unknown Element ";
+    std::string text = AMsg == xemUnknownAttribute ? "Unknown Attribute "
+                       : AMsg == xemUnknownElement ? "Unknown Element "
+                                                   : "Invalid value ";
     text += AArgs;
     FLastErrorText = "Row " + std::to_string(ARow) + ": " + text;
     if (OnError) OnError(this);

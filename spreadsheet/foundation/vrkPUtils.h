@@ -18,7 +18,7 @@ public:
     using rtl::Exception::Exception;
 };
 
-enum TVrkErrorMsg { xemUnknownAttribute, xemUnknownElement };
+enum TVrkErrorMsg { xemUnknownAttribute, xemUnknownElement, xemInvalidValue };
 
 // Event of the generated element classes: the handler may clear AWriteElement.
 using TWriteElementEvent = std::function<void(void* ASender, bool& AWriteElement)>;
@@ -29,7 +29,8 @@ class TVrkPErrors {
 public:
     using TErrorEvent = std::function<void(TVrkPErrors* ASender)>;
 
-    // Sets LastErrorText to "Row <ARow>: Unknown Attribute <AArgs>" (or "Unknown Element")
+    // Sets LastErrorText to "Row <ARow>: Unknown Attribute <AArgs>" (or "Unknown Element",
+    // "Invalid value")
     // and calls the event when one is set.
     void Error(TVrkErrorMsg AMsg, std::string_view AArgs, int ARow);
     void SetErrorEvent(TErrorEvent AEvent) { OnError = std::move(AEvent); }

@@ -70,6 +70,8 @@ public:
     // Character data (and CDATA) right after the current start tag. An empty-element tag has
     // none. Text is decoded on each call.
     bool HasText() const { return FHasText; }
+    // The same text as it stands in the part (entities not resolved).
+    std::string_view RawText() const { return FText.View(); }
     const std::string& Text();
     std::string_view CommentText() const { return FComment.View(); }
     // Lines passed (LF bytes before the current construct) and its byte offset in the stream.
@@ -173,6 +175,11 @@ public:
     void SimpleTextTag(std::string_view AName, std::string_view AText);
     // '<name/>' without the pending attributes.
     void EmptyTag(std::string_view AName);
+    // Bytes that are already XML (kept extension content), written as they stand.
+    void WriteRaw(std::string_view ABytes) {
+        Put(ABytes);
+        MaybeFlush();
+    }
     int Depth() const { return static_cast<int>(FStack.size()); }
 
     std::string Text; // content of the next EndTag or SimpleTag; cleared when used

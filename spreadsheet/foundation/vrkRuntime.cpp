@@ -1,13 +1,158 @@
-// The schema-parser runtime: push parsing and writing of single children.
+// The schema-parser runtime: value conversions, the reader's namespace and markup-compatibility
+// rules, skipping and capturing of subtrees, and writing of single children.
 #include "spreadsheet/foundation/vrkRuntime.h"
+
+#include "platform/rtl/Utf8.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+constexpr std::string_view kMcUri = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+constexpr std::string_view kXmlUri = "http://www.w3.org/XML/1998/namespace";
+
+std::string_view Trim(std::string_view s) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+template <class T> bool ParseWhole(std::string_view AText, T& AValue, int ABase = 10) {
+    std::string_view s = Trim(AText);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    if constexpr (std::is_floating_point_v<T>) {
+        (void)ABase;
+        auto [p, ec] = std::from_chars(s.data(), end, AValue);
+        return ec == std::errc() && p == end;
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), end, AValue, ABase);
+        return ec == std::errc() && p == end;
+    }
+}
+
+template <class T> T ParseOr0(std::string_view AText) {
+    T v{};
+    return ParseWhole(AText, v) ? v : T{};
+}
+
+std::string_view PrefixOf(std::string_view AName) {
+    std::size_t c = AName.find(':');
+    return c == std::string_view::npos ? std::string_view() : AName.substr(0, c);
+}
+
+} // namespace
+
+int TVrkNamespaceTable::Find(std::string_view AUri) const {
+    for (const TEntry& e : Uris)
+        if (AUri == e.Uri) return e.Id;
+    if (AUri == kMcUri) return kVrkNsMc;
+    if (AUri == kXmlUri) return kVrkNsXml;
+    return kVrkNsForeign;
+}
+
+int VrkEnumLookup(const TVrkEnumType& AType, std::string_view AText) {
+    for (int i = 0; i < AType.Count; ++i)
+        if (AText == AType.Values[i]) return i;
+    for (int i = 0; i < AType.Count; ++i)
+        if (rtl::SameText(AText, AType.Values[i])) return i;
+    return 0;
+}
+
+std::int32_t VrkStrToInt(std::string_view AText) {
+    return ParseOr0<std::int32_t>(AText);
+}
+std::uint32_t VrkStrToUInt(std::string_view AText) {
+    return ParseOr0<std::uint32_t>(AText);
+}
+std::int64_t VrkStrToInt64(std::string_view AText) {
+    return ParseOr0<std::int64_t>(AText);
+}
+std::uint64_t VrkStrToUInt64(std::string_view AText) {
+    return ParseOr0<std::uint64_t>(AText);
+}
+
+double VrkStrToFloat(std::string_view AText) {
+    double v = 0;
+    return ParseWhole(AText, v) ? v : 0.0;
+}
+
+std::int32_t VrkStrToHex(std::string_view AText) {
+    std::string_view s = Trim(AText);
+    std::uint32_t v = 0;
+    if (s.empty() || s.size() > 8 || !ParseWhole(s, v, 16)) return 0;
+    return static_cast<std::int32_t>(v);
+}
+
+bool VrkStrToBool(std::string_view AText) {
+    return AText == "1" || rtl::SameText(AText, "true") || rtl::SameText(AText, "t");
+}
+
+bool VrkStrToBoolVal(std::string_view AText) {
+    return !(AText == "0" || rtl::SameText(AText, "false") || rtl::SameText(AText, "f"));
+}
+
+bool VrkIsInt(std::string_view AText) {
+    std::int64_t v = 0;
+    return ParseWhole(AText, v);
+}
+
+bool VrkIsFloat(std::string_view AText) {
+    double v = 0;
+    return ParseWhole(AText, v);
+}
+
+std::string VrkIntToStr(std::int64_t AValue) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+    return std::string(buf, r.ptr);
+}
+
+std::string VrkUIntToStr(std::uint64_t AValue) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+    return std::string(buf, r.ptr);
+}
+
+std::string VrkFloatToStr(double AValue) {
+    return XmlFloatToStr(AValue);
+}
+
+// --- TVRKBase ---
+
+void TVRKBase::ReadAttributes(TVRKReader& AReader) {
+    AssignAttributes(AReader.Attributes());
+}
+
+int TVRKBase::SetAssigned(int AAttributes, int AElements, int AContent) {
+    FAssigneds = 0;
+    if (AAttributes > 0) FAssigneds |= xaAttributes;
+    if (AElements > 0) FAssigneds |= xaElements;
+    if (AContent > 0) FAssigneds |= xaContent;
+    int n = AAttributes + AElements + AContent;
+    if (n == 0 && FWasRead) {
+        FAssigneds = xaRead;
+        n = 1;
+    }
+    return n;
+}
 
 void TVRKBase::Unknown(TVrkErrorMsg AMsg, std::string_view AName) {
     if (FOwner) FOwner->Errors().Error(AMsg, AName, 0);
 }
 
-void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName) {
+namespace {
+
+// A single child: its attributes (all, or only when some count), its content, its children.
+void WriteChildAs(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName,
+                  bool AAllAttributes) {
     if (!AChild.Assigned()) return;
-    if (AChild.FAssigneds & xaAttributes) AChild.WriteAttributes(AWriter);
+    if (AAllAttributes || (AChild.FAssigneds & xaAttributes)) AChild.WriteAttributes(AWriter);
     if (AChild.FAssigneds & xaContent) AWriter.Text = AChild.FContent;
     if (AChild.FAssigneds & xaElements) {
         AWriter.BeginTag(AName);
@@ -18,15 +163,331 @@ void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_vi
     }
 }
 
+} // namespace
+
+void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName) {
+    WriteChildAs(AWriter, AChild, AName, false);
+}
+
+void VrkWriteChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName) {
+    WriteChildAs(AWriter, AChild, AName, true);
+}
+
+void VrkWriteText(TVrkWriteXML& AWriter, std::string_view AName, std::string_view AText,
+                  bool APreserve) {
+    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    if (APreserve || (!AText.empty() && (ws(AText.front()) || ws(AText.back()))))
+        AWriter.AddAttribute("xml:space", "preserve");
+    if (AText.empty()) {
+        AWriter.SimpleTag(AName);
+        return;
+    }
+    AWriter.SimpleTextTag(AName, AText);
+}
+
+bool VrkHasSpace(TVRKReader& AReader) {
+    TVrkXMLAttributeList& attrs = AReader.Attributes();
+    for (int i = 0; i < attrs.Count(); ++i)
+        if (attrs.GetAttributes(i) == "xml:space") return attrs.GetValues(i) == "preserve";
+    return false;
+}
+
+// --- TVRKReader ---
+
+TVRKReader::TVRKReader(TVrkPErrors* AErrors, TVRKBase* ARoot, const TVrkNamespaceTable* ANamespaces)
+    : FCurrent(ARoot), FErrors(AErrors), FNamespaces(ANamespaces) {}
+
+void TVRKReader::Reset(TVRKBase* ARoot) {
+    FCurrent = ARoot;
+    FStack.clear();
+    FBindings.clear();
+    FIgnorables.clear();
+    FChoiceTaken.clear();
+    FRequest = TRequest::None;
+    FSkipDepth = FCaptureDepth = 0;
+    FCaptureOut = nullptr;
+    FMarks.clear();
+    FEof = false;
+}
+
+void TVRKReader::UnknownAttribute(const TVrkAttr& AAttr) {
+    if (FErrors) FErrors->Error(xemUnknownAttribute, AAttr.Name, 0);
+}
+
+void TVRKReader::InvalidValue(std::string_view AName, std::string_view AText) {
+    if (!FErrors) return;
+    std::string what(AName);
+    what += " \"";
+    what += AText;
+    what += '"';
+    FErrors->Error(xemInvalidValue, what, 0);
+}
+
+int TVRKReader::Resolve(std::string_view APrefix, bool AElement, const TBinding** ABinding) {
+    if (!AElement && APrefix.empty()) return kVrkNsNone;
+    if (APrefix == "xml") return kVrkNsXml;
+    for (auto it = FBindings.rbegin(); it != FBindings.rend(); ++it)
+        if (it->Prefix == APrefix) {
+            if (ABinding) *ABinding = &*it;
+            return it->Id;
+        }
+    if (APrefix.empty()) return FNamespaces->DefaultId;
+    for (const auto& [prefix, id] : FNamespaces->FallbackPrefixes)
+        if (APrefix == prefix) return id;
+    return kVrkNsForeign;
+}
+
+bool TVRKReader::Ignorable(int AId, std::string_view AUri) const {
+    if (AId >= kVrkNsUnit || AId == kVrkNsXml) return false;
+    for (const std::string& uri : FIgnorables)
+        if (uri == AUri) return true;
+    return false;
+}
+
+// Adds the namespace declarations and the mc:Ignorable list of the current start tag.
+void TVRKReader::PushScope() {
+    TVrkXMLAttributeList& attrs = Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) {
+        const std::string& name = attrs.GetAttributes(i);
+        if (name.compare(0, 5, "xmlns") != 0) continue;
+        if (name.size() == 5 || name[5] == ':') {
+            std::string prefix = name.size() == 5 ? std::string() : name.substr(6);
+            const std::string& uri = attrs.GetValues(i);
+            FBindings.push_back({std::move(prefix), uri, FNamespaces->Find(uri)});
+        }
+    }
+    for (int i = 0; i < attrs.Count(); ++i) {
+        const std::string& name = attrs.GetAttributes(i);
+        if (name.size() < 10 || name.compare(name.size() - 10, 10, ":Ignorable") != 0) continue;
+        if (Resolve(PrefixOf(name), false) != kVrkNsMc) continue;
+        std::string_view list = attrs.GetValues(i);
+        while (!list.empty()) {
+            std::size_t sp = list.find(' ');
+            std::string_view prefix = list.substr(0, sp);
+            const TBinding* b = nullptr;
+            if (!prefix.empty()) Resolve(prefix, true, &b);
+            if (b) FIgnorables.push_back(b->Uri);
+            list = sp == std::string_view::npos ? std::string_view() : list.substr(sp + 1);
+        }
+    }
+}
+
+const std::vector<TVrkAttr>& TVRKReader::Attrs() {
+    if (FAttrsDone) return FAttrs;
+    FAttrsDone = true;
+    FAttrs.clear();
+    TVrkXMLAttributeList& attrs = Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) {
+        const std::string& name = attrs.GetAttributes(i);
+        std::string_view prefix = PrefixOf(name);
+        if (prefix == "xmlns" || name == "xmlns") continue;
+        const TBinding* b = nullptr;
+        int ns = Resolve(prefix, false, &b);
+        if (ns == kVrkNsMc) continue;
+        if (ns == kVrkNsForeign && b && Ignorable(ns, b->Uri)) continue;
+        TVrkAttr a;
+        a.Name = name;
+        a.Local = prefix.empty() ? std::string_view(name)
+                                 : std::string_view(name).substr(prefix.size() + 1);
+        a.Ns = ns;
+        a.Value = &attrs.GetValues(i);
+        FAttrs.push_back(a);
+    }
+    return FAttrs;
+}
+
+// Whether every prefix of a Requires list is bound to a namespace the unit reads.
+bool TVRKReader::Understood(std::string_view APrefixes) {
+    while (!APrefixes.empty()) {
+        std::size_t sp = APrefixes.find(' ');
+        std::string_view prefix = APrefixes.substr(0, sp);
+        if (!prefix.empty() && Resolve(prefix, true) < kVrkNsUnit) return false;
+        APrefixes = sp == std::string_view::npos ? std::string_view() : APrefixes.substr(sp + 1);
+    }
+    return true;
+}
+
+// An element of the markup-compatibility namespace: AlternateContent and the branch taken are
+// transparent (their children go to the current element); every other one is skipped.
+bool TVRKReader::MarkupCompatibility() {
+    std::string_view local = TagView();
+    bool transparent = false;
+    if (local == "AlternateContent") {
+        FChoiceTaken.push_back(false);
+        transparent = true;
+    } else if (!FChoiceTaken.empty() && !FChoiceTaken.back() && !FStack.empty() &&
+               FStack.back().Kind == TFrame::Transparent) {
+        if (local == "Choice") {
+            std::string requires_ = FindAttribute("Requires");
+            transparent = Understood(requires_);
+        } else if (local == "Fallback") {
+            transparent = true;
+        }
+        if (transparent) FChoiceTaken.back() = true;
+    }
+    return transparent;
+}
+
+void TVRKReader::CaptureName(std::string_view AName, bool AElement) {
+    std::string_view prefix = PrefixOf(AName);
+    if (prefix == "xml" || (!AElement && prefix.empty()) || prefix == "xmlns" || AName == "xmlns")
+        return;
+    for (auto it = FBindings.rbegin(); it != FBindings.rend(); ++it) {
+        if (it->Prefix != prefix) continue;
+        if (static_cast<std::uint32_t>(FBindings.rend() - it) > FCaptureBindings) return;
+        for (const auto& need : FCaptureNeeds)
+            if (need.first == prefix) return;
+        FCaptureNeeds.emplace_back(std::string(prefix), it->Uri);
+        return;
+    }
+}
+
+// Appends the current start tag to the capture; the first one marks where the declarations
+// its subtree needs from outside go.
+void TVRKReader::CaptureStart() {
+    std::string& out = *FCaptureOut;
+    std::string name = QName();
+    out += '<';
+    out.append(name);
+    if (FCaptureDepth == 0) FCaptureTop = out.size();
+    CaptureName(name, true);
+    TVrkXMLAttributeList& attrs = Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) {
+        const TVrkXmlAttribute& a = attrs.FAttributes[i];
+        out += ' ';
+        out += a.sAttr;
+        // The value as it stands, in double quotes (a single-quoted value may hold them).
+        std::string_view raw = a.Value.View();
+        out += "=\"";
+        if (raw.find('"') == std::string_view::npos)
+            out.append(raw);
+        else
+            XmlEscape(out, a.sVal, true);
+        out += '"';
+        CaptureName(a.sAttr, false);
+    }
+    out += '>';
+    if (HasText()) out.append(RawText());
+    ++FCaptureDepth;
+}
+
+void TVRKReader::CaptureEnd() {
+    std::string& out = *FCaptureOut;
+    out += "</";
+    out.append(QName());
+    out += '>';
+    if (--FCaptureDepth > 0) return;
+    std::string decls;
+    for (const auto& [prefix, uri] : FCaptureNeeds) {
+        decls += prefix.empty() ? " xmlns=\"" : " xmlns:" + prefix + "=\"";
+        XmlEscape(decls, uri, true);
+        decls += '"';
+    }
+    out.insert(FCaptureTop, decls);
+    FCaptureNeeds.clear();
+    FCaptureOut = nullptr;
+}
+
+void TVRKReader::PopMark() {
+    FBindings.resize(FMarks.back().first);
+    FIgnorables.resize(FMarks.back().second);
+    FMarks.pop_back();
+}
+
+void TVRKReader::Dispatch() {
+    FRequest = TRequest::None;
+    TVRKBase* next = FCurrent->HandleElement(*this);
+    if (next) {
+        FStack.push_back({FCurrent, TFrame::Element});
+        FCurrent = next;
+        if (Attributes().Count() > 0) next->ReadAttributes(*this);
+        return;
+    }
+    if (FRequest == TRequest::Capture) {
+        FCaptureBindings = FMarks.back().first;
+        CaptureStart();
+        return;
+    }
+    if (FRequest != TRequest::Skip && FErrors) FErrors->Error(xemUnknownElement, QName(), 0);
+    FSkipDepth = 1;
+}
+
 void TVRKReader::BeginTag() {
-    FStack.push_back(FCurrent);
-    FCurrent = FCurrent->HandleElement(*this);
-    FCurrent->AssignAttributes(Attributes());
+    FAttrsDone = false;
+    if (!FNamespaces) { // the plain rules of the package's own parts
+        FStack.push_back({FCurrent, TFrame::Element});
+        FCurrent = FCurrent->HandleElement(*this);
+        FCurrent->AssignAttributes(Attributes());
+        return;
+    }
+    if (FSkipDepth > 0) {
+        ++FSkipDepth;
+        return;
+    }
+    FMarks.emplace_back(static_cast<std::uint32_t>(FBindings.size()),
+                        static_cast<std::uint32_t>(FIgnorables.size()));
+    PushScope();
+    if (FCaptureDepth > 0) {
+        CaptureStart();
+        return;
+    }
+    const TBinding* b = nullptr;
+    FNs = Resolve(NamespaceView(), true, &b);
+    FNsUri = b ? std::string_view(b->Uri) : std::string_view();
+    if (FCurrent->KeepsAnyChild()) {
+        Dispatch();
+        return;
+    }
+    if (FNs == kVrkNsMc) {
+        if (MarkupCompatibility())
+            FStack.push_back({FCurrent, TFrame::Transparent});
+        else
+            FSkipDepth = 1;
+        return;
+    }
+    if (FNs == kVrkNsForeign && b && Ignorable(FNs, b->Uri)) {
+        FSkipDepth = 1;
+        return;
+    }
+    Dispatch();
 }
 
 void TVRKReader::EndTag() {
-    if (FStack.empty()) return;
-    FCurrent = FStack.back();
+    if (!FNamespaces) {
+        if (FStack.empty()) {
+            FEof = true;
+            return;
+        }
+        FEof = false;
+        FCurrent = FStack.back().Parent;
+        FStack.pop_back();
+        FCurrent->AfterTag(*this);
+        return;
+    }
+    if (FSkipDepth > 0) {
+        if (--FSkipDepth > 0) return;
+        PopMark();
+        FCurrent->AfterTag(*this);
+        return;
+    }
+    if (FCaptureDepth > 0) {
+        CaptureEnd();
+        PopMark();
+        if (FCaptureDepth == 0) FCurrent->AfterTag(*this);
+        return;
+    }
+    if (FStack.empty()) {
+        FEof = true;
+        return;
+    }
+    FEof = false;
+    TOpen open = FStack.back();
     FStack.pop_back();
-    FCurrent->AfterTag();
+    PopMark();
+    if (open.Kind == TFrame::Transparent) {
+        if (TagView() == "AlternateContent") FChoiceTaken.pop_back();
+        return;
+    }
+    FCurrent = open.Parent;
+    FCurrent->AfterTag(*this);
 }

@@ -113,4 +113,42 @@ protected:
     std::vector<std::unique_ptr<T>> FItems;
 };
 
+// An owning list of model records: Add makes, appends and returns a new item with defaults;
+// Items raises the list index error outside the list.
+template <class T> class TXc12List {
+public:
+    TXc12List() = default;
+    TXc12List(const TXc12List&) = delete;
+    TXc12List& operator=(const TXc12List&) = delete;
+    virtual ~TXc12List() = default;
+
+    int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    T& Items(int32_t AIndex) const {
+        if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+        return *FItems[static_cast<std::size_t>(AIndex)];
+    }
+    T& operator[](int32_t AIndex) const { return Items(AIndex); }
+    T* Add() { return Append(std::make_unique<T>()); }
+    T* Append(std::unique_ptr<T> AItem) {
+        FItems.push_back(std::move(AItem));
+        return FItems.back().get();
+    }
+    void Delete(int32_t AIndex) {
+        Items(AIndex);
+        FItems.erase(FItems.begin() + AIndex);
+    }
+    virtual void Clear() { FItems.clear(); }
+    // Empties the list, then appends a copy of each item of ASource (T::Assign).
+    void AssignItems(const TXc12List& ASource) {
+        FItems.clear();
+        for (const auto& it : ASource.FItems)
+            Add()->Assign(*it);
+    }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+protected:
+    std::vector<std::unique_ptr<T>> FItems;
+};
+
 } // namespace xls

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -75,3 +76,17 @@ TEST(LangText, SetsCaptionsOfWindowsControlsAndActions) {
 }
 
 } // namespace
+
+// Qt's own texts (the file chooser's title, its buttons) follow the chosen language through
+// Qt's Swedish catalogue.
+TEST(LangText, QtsOwnTextsFollowTheLanguage) {
+    const TQvFreightLang old = G_CurrLang;
+    G_CurrLang = qflSVE;
+    ASSERT_TRUE(LoadQtTranslations()) << "Qt's Swedish catalogue qt_sv.qm is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Spara som");
+    G_CurrLang = qflENG;
+    EXPECT_TRUE(LoadQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+    G_CurrLang = old;
+    LoadQtTranslations();
+}

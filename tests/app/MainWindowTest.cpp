@@ -45,7 +45,10 @@ public:
     void HandleGetPrintPage(void*, const std::string&, TQvGDIManager*, int) override {}
     void HandleGetPrintLabel(void*, const std::string&, TQvGDIManager*, int) override {}
     void NewDoc() override { FLog.push_back(FDir + " NewDoc"); }
-    void Save() override { FLog.push_back(FDir + " Save"); }
+    bool Save() override {
+        FLog.push_back(FDir + " Save");
+        return true;
+    }
     void LoadFromFile(const std::string& f, bool ro) override {
         FLog.push_back(FDir + " Load " + f + (ro ? " ro" : " rw"));
     }
@@ -595,6 +598,7 @@ TEST(MainWindow, SavedListShowsTheNewestFirstAndOpensReadOnly) {
     cmr.Cancel();
 }
 
+// The chosen name gets ".pdf" when it has no extension: the file must open as a PDF.
 TEST(MainWindow, SavePdfUsesThePdfFilterAndTheChosenName) {
     TTempHome home;
     TDocs docs;
@@ -607,7 +611,7 @@ TEST(MainWindow, SavePdfUsesThePdfFilterAndTheChosenName) {
     w.findChild<QAction*>("acDocSavePdf")->trigger();
     gui::SetFileDialogHook({});
     EXPECT_EQ(seen.Filter, "PDF|*.pdf|Alla filer|*.*");
-    EXPECT_EQ(docs.Log.back(), "Zorvand Pdf /tmp/ut");
+    EXPECT_EQ(docs.Log.back(), "Zorvand Pdf /tmp/ut.pdf");
 }
 
 } // namespace

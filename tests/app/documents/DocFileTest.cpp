@@ -42,7 +42,7 @@ protected:
     int Rows() { return FDM->tblWaybill.RecordCount(); }
 };
 
-TEST(DocFileFormat, Utf8IsRecognisedInTheFirst256BytesAfterTheFirst) {
+TEST(DocFileFormat, Utf8IsDeclaredMarkedOrTheBytesOfAnUndeclaredFile) {
     const struct {
         std::string bytes;
         bool utf8;
@@ -51,8 +51,9 @@ TEST(DocFileFormat, Utf8IsRecognisedInTheFirst256BytesAfterTheFirst) {
         {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", true},
         {"\xEF\xBB\xBF<a/>", true},
         {"<?xml version=\"1.0\" encoding=\"windows-1252\"?><a/>", false},
-        {"utf-8 only in the first byte's place", false},
-        {std::string(300, ' ') + "utf-8", false},
+        {"<?xml version=\"1.0\"?><a>G\xC3\xB6teborg</a>", true}, // undeclared: the bytes decide
+        {"<a>G\xF6teborg</a>", false},
+        {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><a>G\xC3\xB6teborg</a>", false},
         {"", false},
     };
     for (const auto& c : cases)
@@ -64,7 +65,7 @@ TEST_F(DocFileTest, SavedWaybillFileAndRow) {
     Type("edMotAdr1", "Åkeri & Söner <AB>");
     Type("edMotOrt", "Göteborg");
     Type("edC1R1", "Pall");
-    Type("edC2R1", "abc");
+    Type("edC2R1", "2");
     Type("edC6R1", "12,5");
     Box("cbAvsBet")->setChecked(true);
     FDoc->Save();
@@ -86,7 +87,7 @@ TEST_F(DocFileTest, SavedWaybillFileAndRow) {
     EXPECT_EQ(page->FindPathTextDef("edC6R1"), "12.5");
     EXPECT_EQ(page->Find("edC6R1")->GetAttr("col"), "6");
     EXPECT_EQ(page->Find("edC6R1")->GetAttr("type"), "numedit");
-    EXPECT_EQ(page->FindPathTextDef("edC2R1"), "0");
+    EXPECT_EQ(page->FindPathTextDef("edC2R1"), "2");
     EXPECT_EQ(page->FindPathTextDef("cbAvsBet"), "1");
     EXPECT_EQ(page->Find("cbMotBet"), nullptr); // unchecked: left out
     EXPECT_EQ(page->Find("edC1R2"), nullptr);   // empty: left out
@@ -191,7 +192,7 @@ TEST_F(DocFileTest, Version3FileInWindows1252) {
     EXPECT_TRUE(FMessages.empty());
 }
 
-TEST_F(DocFileTest, InvalidFilesAreReportedAndLeaveTheFormEmpty) {
+TEST_F(DocFileTest, InvalidFilesAreReportedAndKeepTheForm) {
     const std::string cases[] = {
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<metadata><formdata "
         "version=\"4.00\"/></metadata><page1><edMotOrt type=\"edit\">X</edMotOrt></page1>",
@@ -201,19 +202,20 @@ TEST_F(DocFileTest, InvalidFilesAreReportedAndLeaveTheFormEmpty) {
     for (const std::string& bytes : cases) {
         FMessages.clear();
         Edit("edMotOrt")->setText("kvar");
+        const QString number = Edit("edZorvNr")->text();
         Spit(Folder() + "bad.tpl", bytes);
         FDoc->LoadFromFile(Folder() + "bad.tpl", false);
         ASSERT_EQ(FMessages.size(), 1u) << bytes;
         EXPECT_EQ(FMessages[0], "Ogiltig fil");
-        EXPECT_EQ(Edit("edMotOrt")->text(), "");
-        EXPECT_EQ(Edit("edZorvNr")->text().size(), 10u); // a template gets its number still
+        EXPECT_EQ(Edit("edMotOrt")->text(), "kvar"); // the unsaved form is kept
+        EXPECT_EQ(Edit("edZorvNr")->text(), number); // and no number is spent on it
     }
     FMessages.clear();
     FDoc->LoadFromFile(Folder() + "missing.xml", true); // a missing file: nothing at all
     EXPECT_TRUE(FMessages.empty());
 }
 
-TEST_F(DocFileTest, NumbersAreShownWithTheConfiguredDecimalsAndABadColumnIsReported) {
+TEST_F(DocFileTest, NumbersArePaddedToTheConfiguredDecimalsAndABadColumnIsReported) {
     const std::string file = Folder() + "cols.tpl";
     Spit(file, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<metadata><formdata version=\"5.00\"/>"
                "</metadata><page1>"
@@ -226,10 +228,11 @@ TEST_F(DocFileTest, NumbersAreShownWithTheConfiguredDecimalsAndABadColumnIsRepor
                "<cbAvisTfn type=\"check\">1</cbAvisTfn></page1>");
     FDoc->LoadFromFile(file, false);
     EXPECT_EQ(Edit("edC2R1")->text(), "3");
-    EXPECT_EQ(Edit("edC6R1")->text(), "12,5");
+    EXPECT_EQ(Edit("edC6R1")->text(), "12,54"); // loading never rounds a saved value
     EXPECT_EQ(Edit("edC7R1")->text(), "0,50");
     EXPECT_EQ(Edit("edC6R2")->text(), "2,0"); // loaded as a field without a column
-    EXPECT_EQ(Edit("edC6R3")->text(), "0,0");
+    EXPECT_EQ(Edit("edC6R3")->text(), "x");   // no number: kept as saved and marked
+    EXPECT_EQ(Edit("edC6R3")->property("styleLookup").toString(), kEditStyleInvalid);
     EXPECT_EQ(Edit("edMotOrt")->text(), "Borås"); // the rest of the file still loads
     EXPECT_TRUE(Box("cbAvisTfn")->isChecked());
     ASSERT_EQ(FMessages.size(), 1u);
@@ -238,6 +241,7 @@ TEST_F(DocFileTest, NumbersAreShownWithTheConfiguredDecimalsAndABadColumnIsRepor
 
 TEST_F(DocFileTest, AFailedSaveKeepsTheOldFileAndAddsNoRow) {
     const std::string number = Edit("edZorvNr")->text().toStdString();
+    Type("edMotAdr1", "Kund");
     // The target name is taken by a folder: the rename fails, the folder stays.
     std::filesystem::create_directory(Folder() + number + ".xml");
     Spit(Folder() + number + ".xml/keep", "x");

@@ -71,8 +71,11 @@ TEST(MainWaybill, TheWaybillOpensWithItsLiveFields) {
     ASSERT_NE(count, nullptr);
     EXPECT_EQ(count->GetPlainText(), "4");
 
-    // "Nytt" draws the next number; hiding leaves no live controls.
+    // "Nytt" asks about the typed count, and on "Nej" draws the next number; hiding leaves no
+    // live controls.
+    apptest::TMessageLog no(gui::TMsgDlgBtn::mbNo);
     w.Window->findChild<QAction*>("acDocNew")->trigger();
+    EXPECT_EQ(no.Messages, std::vector<std::string>{"Spara ändringar i Zorvand 3000000012?"});
     EXPECT_EQ(w.Edit("edZorvNr")->text(), "3000000020");
     EXPECT_EQ(w.Edit("edC2R3")->text(), "");
     // Showing it again replaces the floating lists instead of adding to them.

@@ -189,7 +189,12 @@ TEST_F(CMRNoteTest, SavedUnderItsNumberAndReopenedWithItAndItsSums) {
     EXPECT_EQ(FNote->LabelCount(), 3);
     EXPECT_DOUBLE_EQ(FNote->CalcWeight(), 22.5);
     TypeCharge("edChargCons1", "40");
-    FNote->Save();
+    EXPECT_FALSE(FNote->Save()); // a count must be whole: nothing saved, the field named
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_NE(FMessages[0].find("rad 2"), std::string::npos) << FMessages[0];
+    FMessages.clear();
+    Set("edC2R2", "2");
+    ASSERT_TRUE(FNote->Save());
     EXPECT_TRUE(fs::exists(ProgDataPath + "CMR/" + number + ".xml"));
     EXPECT_EQ(Sql("CMR/Doc.dat", "select Number, Filename, Name from Doc"),
               number + "|" + number + ".xml|Kund AB/0150 Oslo\n");

@@ -261,3 +261,32 @@ TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
     EXPECT_FALSE(FDoc->ReadOnly());
     EXPECT_EQ(PageText(), "1");
 }
+
+// A job the print server does not take names the printer and the server's reason, in the
+// user's language; the window stays open and nothing is stored.
+TEST_F(CupsPrintTest, AJobTheServerRefusesNamesThePrinterAndTheReason) {
+    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    FillWaybill();
+    ConnectDoc();
+    ASSERT_EQ(RunTool(std::string("cupsreject -r 'Papper slut' ") + kQueue).Status, 0);
+    const bool closed = PrintOk({true, false, false, false}, 1);
+    RunTool(std::string("cupsaccept ") + kQueue);
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(
+        FMessages[0].rfind(std::string("Skrivaren ") + kQueue + " tog inte emot utskriften: ", 0),
+        0u)
+        << FMessages[0];
+    EXPECT_FALSE(std::filesystem::exists(ProgDataPath + PrintSettingsIni::File));
+}
+
+TEST_F(PrintWindowTest, NoPrinterFoundSaysWhatToDo) {
+    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ConnectDoc();
+    FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), 0, true);
+    Child<QComboBox>("cbDocPrinter")->clear(); // a computer without printers
+    EXPECT_FALSE(FWindow->OkClose());
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0], "Ingen skrivare hittades. Lägg till en skrivare i datorns "
+                            "skrivarinställningar och försök sedan igen.");
+}

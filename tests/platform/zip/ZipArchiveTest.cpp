@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -152,4 +154,34 @@ TEST(ZipArchive, ZipBombsAreRefusedBeforeTheyInflate) {
     r.Open(w.Finish());
     r.Read(0);
     EXPECT_THROW(r.Read(1), EZipError);
+}
+
+// An archive in a file is read in place through a handle of the reader's own: the caller may
+// close its file and even remove it while the entries are read.
+TEST(ZipArchive, AnOpenFileIsReadInPlace) {
+    TZipWriter w;
+    w.Add("xl/workbook.xml", "<workbook/>");
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big += std::to_string(i * 7919 % 100003);
+    w.Add("xl/worksheets/sheet1.xml", big);
+    const std::string path = TempFile("inplace.zip");
+    rtl::WriteFileAtomic(path, w.Finish());
+    TZipReader r;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    r.OpenFile(fd);
+    close(fd);
+    std::filesystem::remove(path);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Read(r.Find("XL/WORKSHEETS/SHEET1.XML")), big);
+    EXPECT_EQ(r.Read(0), "<workbook/>");
+
+    const std::string junk = TempFile("junk.zip");
+    rtl::WriteFileAtomic(junk, std::string(5000, 'x'));
+    const int bad = open(junk.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(bad, 0);
+    EXPECT_THROW(r.OpenFile(bad), EZipError);
+    close(bad);
+    EXPECT_EQ(r.Count(), 0);
 }

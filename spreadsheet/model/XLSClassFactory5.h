@@ -1,0 +1,93 @@
+// The factory through which the workbook model makes the objects that the public workbook
+// interface replaces by subclasses of its own (defined names with formula handling, the area
+// operations of merged cells, hyperlinks, validations and conditional formats, the relative
+// cell cursor), and the two seams through which later layers plug into every worksheet: the
+// sheet drawing and the pivot-table collection.
+#pragma once
+
+#include "spreadsheet/model/Xc12Common5.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace xls {
+
+// The kinds of object the factory makes (the values are stable: 0 to 13).
+enum TXLSClassFactoryType : std::uint8_t {
+    xcftNames,
+    xcftNamesMember,
+    xcftMergedCells,
+    xcftMergedCellsMember,
+    xcftHyperlinks,
+    xcftHyperlinksMember,
+    xcftDataValidations,
+    xcftDataValidationsMember,
+    xcftConditionalFormat,
+    xcftConditionalFormats,
+    xcftAutofilter,
+    xcftAutofilterColumn,
+    xcftDrawing,
+    xcftVirtualCells
+};
+constexpr int XLS_CLASS_FACTORY_KINDS = xcftVirtualCells + 1;
+
+// A worksheet's drawing document (kind xcftDrawing). The drawing layer derives its document
+// from this; the sheet only empties the drawing's root when it is cleared.
+class TXc12SheetDrawing : public TXc12Data {
+public:
+    // Empties the drawing's root element (xdr:wsDr).
+    virtual void ClearWsDr() {}
+};
+
+// A worksheet's collection of pivot-table definitions. The pivot layer derives its collection
+// from this; the model creates it with the sheet, clears it with the sheet and asks it which
+// table uses a pivot cache. The base holds no tables.
+class TXc12PivotTables {
+public:
+    virtual ~TXc12PivotTables() = default;
+    virtual void Clear() {}
+    // The first pivot-table definition that uses the cache definition, nullptr when none. Both
+    // are objects of the pivot layer, opaque to the model.
+    virtual void* FindByCache(const void* ACacheDefinition) const {
+        (void)ACacheDefinition;
+        return nullptr;
+    }
+};
+
+class TXLSClassFactory {
+public:
+    TXLSClassFactory() = default;
+    TXLSClassFactory(const TXLSClassFactory&) = delete;
+    TXLSClassFactory& operator=(const TXLSClassFactory&) = delete;
+    virtual ~TXLSClassFactory() = default;
+
+    // A new object of the kind, owned by the caller; nullptr for a kind the factory does not
+    // make. AOwner is the list that asks (hyperlink members), the worksheet (autofilter) or
+    // nullptr.
+    virtual std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AClassType,
+                                                    TXc12Data* AOwner) = 0;
+    // A worksheet's pivot-table collection; the base collection holds none.
+    virtual std::unique_ptr<TXc12PivotTables> CreatePivotTables() {
+        return std::make_unique<TXc12PivotTables>();
+    }
+};
+
+// "Class factory made no <kind>" / "... made the wrong class for <kind>".
+[[noreturn]] void RaiseClassFactoryError(TXLSClassFactoryType AClassType, bool AWrongClass);
+std::string ClassFactoryTypeName(TXLSClassFactoryType AClassType);
+
+// The object of a kind as the model class the caller relies on. Raises EXLSError when the
+// factory makes nothing or an object of another class (the object is then freed).
+template <class T>
+std::unique_ptr<T> CreateAClassAs(TXLSClassFactory& AFactory, TXLSClassFactoryType AClassType,
+                                  TXc12Data* AOwner = nullptr) {
+    std::unique_ptr<TXc12Data> obj = AFactory.CreateAClass(AClassType, AOwner);
+    if (!obj) RaiseClassFactoryError(AClassType, false);
+    T* typed = dynamic_cast<T*>(obj.get());
+    if (!typed) RaiseClassFactoryError(AClassType, true);
+    obj.release();
+    return std::unique_ptr<T>(typed);
+}
+
+} // namespace xls

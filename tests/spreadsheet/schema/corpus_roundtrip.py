@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""Reads each workbook, styles, shared-strings and docProps/app.xml part of the corpus through
+xlsxschema and compares the written part with its input under xmlcanon.py.
+
+    corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR
+
+Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 0 with a
+message) when the corpus is missing, unless CI is set.
+"""
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xmlcanon  # noqa: E402
+
+# Share of parts of each kind that must come back equal (target 98 %).
+FLOOR = {"workbook.xml": 0.99, "styles.xml": 0.99, "sharedStrings.xml": 0.99, "app.xml": 0.99}
+
+
+def main(argv):
+    tool, corpus = argv[1], argv[2]
+    files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
+    if not files:
+        msg = f"corpus missing: {corpus}"
+        if os.environ.get("CI"):
+            print(msg)
+            return 1
+        print(msg + " (skipped)")
+        return 0
+    ok, total, diffs, crashes = {}, {}, [], []
+    with tempfile.TemporaryDirectory() as tmp:
+        jobs = []  # (package, part name, kind, in, out)
+        for f in files:
+            try:
+                z = zipfile.ZipFile(f)
+            except zipfile.BadZipFile:
+                continue
+            for name in z.namelist():
+                kind = name.split("/")[-1]
+                if kind not in FLOOR:
+                    continue
+                n = len(jobs)
+                src, out = os.path.join(tmp, f"{n}.xml"), os.path.join(tmp, f"{n}.out.xml")
+                with open(src, "wb") as h:
+                    h.write(z.read(name))
+                jobs.append((os.path.basename(f), name, kind, src, out))
+        with open(os.path.join(tmp, "list"), "w") as h:
+            h.writelines(f"{j[3]}\t{j[4]}\n" for j in jobs)
+        r = subprocess.run([tool, "--batch", os.path.join(tmp, "list")], capture_output=True,
+                           text=True)
+        results = r.stdout.splitlines()
+        if r.returncode != 0 or len(results) != len(jobs):
+            print(f"xlsxschema stopped after {len(results)} of {len(jobs)} parts: {r.stderr}")
+            return 1
+        for (pkg, name, kind, src, out), res in zip(jobs, results):
+            total[kind] = total.get(kind, 0) + 1
+            if not res.startswith("ok"):
+                crashes.append(f"{pkg} {name}: {res}")
+                continue
+            d = xmlcanon.compare(src, out)
+            if d:
+                diffs.append(f"{pkg} {name}: {d}")
+            else:
+                ok[kind] = ok.get(kind, 0) + 1
+    for d in diffs:
+        print("differs:", d)
+    for c in crashes:
+        print("failed:", c)
+    failed = bool(crashes)
+    for kind, n in sorted(total.items()):
+        share = ok.get(kind, 0) / n
+        print(f"{kind}: {ok.get(kind, 0)}/{n} equal ({share:.1%}, floor {FLOOR[kind]:.0%})")
+        if share < FLOOR[kind]:
+            failed = True
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,112 @@
+// Fuzz loop of the schema parts: mutated workbook, styles, shared-strings and extended-properties
+// parts must read or raise an XML error, never crash; what was read must be written as a part
+// that reads back and writes the same text again.
+//   fuzz_schema [iterations] [seed]
+#include "spreadsheet/foundation/vrkPUtils.h"
+#include "tests/graphics/svg/fuzz/FuzzMutate.h"
+#include "tools/xlsxschema/SchemaParts.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kSeeds = {
+    "<?xml version=\"1.0\"?><x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/"
+    "2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" xmlns:q=\"urn:q\" "
+    "mc:Ignorable=\"q\"><x:workbookPr date1904=\"1\" q:a=\"1\"/><mc:AlternateContent><mc:Choice "
+    "Requires=\"q\"><q:z/></mc:Choice><mc:Fallback><x:fileVersion appName=\"a\"/></mc:Fallback>"
+    "</mc:AlternateContent><x:sheets><x:sheet name=\"A&amp;B\" sheetId=\"1\" r:id=\"rId1\"/>"
+    "</x:sheets><x:definedNames><x:definedName name=\"n\" localSheetId=\"0\">A!$A$1"
+    "</x:definedName></x:definedNames><x:extLst><x:ext uri=\"u\"><q:p v=\"1\">t</q:p></x:ext>"
+    "</x:extLst></x:workbook>",
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts "
+    "count=\"1\"><font><b/><sz val=\"11\"/><color rgb=\"FF000000\"/><name val=\"C\"/><u/></font>"
+    "</fonts><fills><fill><patternFill patternType=\"solid\"><fgColor theme=\"1\" tint=\"-0.5\"/>"
+    "</patternFill></fill></fills><borders><border><left style=\"thin\"><color auto=\"1\"/></left>"
+    "</border></borders><cellXfs><xf numFmtId=\"0\" applyFont=\"1\"><alignment wrapText=\"1\"/>"
+    "</xf></cellXfs></styleSheet>",
+    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"2\"><si><t "
+    "xml:space=\"preserve\"> a </t></si><si><r><rPr><i/></rPr><t>b</t></r><rPh sb=\"0\" eb=\"1\">"
+    "<t>c</t></rPh><phoneticPr fontId=\"1\"/></si></sst>",
+    "<Properties "
+    "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+    "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><Company>c"
+    "</Company><Pages>3</Pages><HeadingPairs><vt:vector size=\"2\" "
+    "baseType=\"variant\"><vt:variant>"
+    "<vt:lpstr>W</vt:lpstr></vt:variant><vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector>"
+    "</HeadingPairs><TitlesOfParts><vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>S</vt:lpstr>"
+    "</vt:vector></TitlesOfParts></Properties>",
+};
+
+const std::vector<std::string> kFragments = {"<",
+                                             ">",
+                                             "/>",
+                                             "</",
+                                             "\"",
+                                             "=",
+                                             "&amp;",
+                                             " ",
+                                             "x:",
+                                             "vt:",
+                                             "mc:",
+                                             "<t>",
+                                             "</t>",
+                                             "<si>",
+                                             "</si>",
+                                             "<font>",
+                                             "</font>",
+                                             "<b/>",
+                                             "<vt:variant>",
+                                             "</vt:variant>",
+                                             "<mc:AlternateContent>",
+                                             "<mc:Choice Requires=\"x\">",
+                                             "</mc:Choice>",
+                                             "xmlns:x=\"u\" ",
+                                             "<ext uri=\"a\">",
+                                             "</ext>",
+                                             "<q:n xmlns:q=\"v\"/>",
+                                             "val=\"",
+                                             "rgb=\"ZZ\" "};
+
+// Reads AInput; when it reads, returns the written part (empty when it does not read).
+std::string Written(const std::string& AInput, bool& ARead) {
+    ARead = false;
+    TSchemaPart part;
+    try {
+        if (!part.Load(AInput)) return {};
+    } catch (const EVrkXmlError&) {
+        return {};
+    }
+    ARead = true;
+    return part.Save();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long iterations = argc > 1 ? std::atol(argv[1]) : 2000;
+    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 4711u);
+    long read = 0;
+    for (long i = 0; i < iterations; ++i) {
+        std::string input = MutateText(kSeeds[i % kSeeds.size()], rng, {kFragments, 24, true});
+        bool ok = false;
+        std::string once = Written(input, ok);
+        if (!ok) continue;
+        ++read;
+        bool again = false;
+        std::string twice = Written(once, again);
+        if (!again || twice != once) {
+            std::fprintf(stderr, "written part %s\n--- input\n%s\n--- written\n%s\n--- again\n%s\n",
+                         again ? "is not stable" : "does not read", input.c_str(), once.c_str(),
+                         twice.c_str());
+            return 1;
+        }
+    }
+    std::printf("fuzz_schema: %ld inputs, %ld read and written back stable\n", iterations, read);
+    return 0;
+}

@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""Rewrites packages of the corpus with xlsxrewrite and lets other programs judge the output.
+
+    rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--lo COUNT]
+
+- openpyxl loads each rewritten package whose input it loads, with equal sheet names, defined
+  names, shared strings and, per cell with a format, its font, fill, border and number format
+  (every N-th package; N = 1 for all);
+- LibreOffice (headless) converts input and output of COUNT packages to CSV, every sheet, and
+  the CSV files must be equal (0 leaves LibreOffice out).
+
+Skips (exit 0 with a message) when the corpus or a judge is missing, unless CI is set.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import warnings
+
+CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"
+
+
+def skip(msg):
+    if os.environ.get("CI"):
+        print(msg)
+        return 1
+    print(msg + " (skipped)")
+    return 0
+
+
+def colour(c):
+    return None if c is None else (c.type, str(c.rgb), c.theme, c.indexed, c.tint)
+
+
+def summary(path):
+    import openpyxl
+    from openpyxl.reader.strings import read_string_table
+    import zipfile
+
+    wb = openpyxl.load_workbook(path)
+    names = sorted((d.name, d.localSheetId, str(d.attr_text)) for d in wb.defined_names.definedName)
+    strings = []
+    with zipfile.ZipFile(path) as z:
+        sst = [n for n in z.namelist() if n.endswith("sharedStrings.xml")]
+        if sst:
+            with z.open(sst[0]) as f:
+                strings = [str(s) for s in read_string_table(f)]
+    cells = []
+    for ws in wb.worksheets:
+        for row in ws.iter_rows():
+            for c in row:
+                if not c.has_style:
+                    continue
+                fo, fi, bo = c.font, c.fill, c.border
+                cells.append((ws.title, c.coordinate, fo.name, fo.sz, fo.b, fo.i, fo.u,
+                              fo.strike, colour(fo.color), fi.fill_type, colour(fi.fgColor),
+                              colour(fi.bgColor),
+                              tuple((s.style, colour(s.color)) for s in
+                                    (bo.left, bo.right, bo.top, bo.bottom, bo.diagonal)),
+                              c.number_format))
+    return wb.sheetnames, names, strings, cells
+
+
+def judge_openpyxl(tool, files, tmp):
+    warnings.filterwarnings("ignore")
+    try:
+        import openpyxl  # noqa: F401
+    except ImportError:
+        return None, ["openpyxl missing"]
+    fails, n = [], 0
+    for f in files:
+        try:
+            want = summary(f)
+        except Exception:
+            continue  # openpyxl does not load the input either
+        n += 1
+        out = os.path.join(tmp, "out.xlsx")
+        r = subprocess.run([tool, f, out], capture_output=True, text=True)
+        if r.returncode != 0:
+            fails.append(f"{os.path.basename(f)}: xlsxrewrite failed: {r.stderr.strip()}")
+            continue
+        try:
+            got = summary(out)
+        except Exception as e:
+            fails.append(f"{os.path.basename(f)}: openpyxl does not load the output: {e}")
+            continue
+        for what, a, b in zip(("sheet names", "defined names", "shared strings", "cell formats"),
+                              want, got):
+            if a != b:
+                fails.append(f"{os.path.basename(f)}: {what} differ")
+                break
+    return n, fails
+
+
+def csv_of(soffice, files, outdir, profile):
+    os.makedirs(outdir, exist_ok=True)
+    subprocess.run([soffice, f"-env:UserInstallation=file://{profile}", "--headless",
+                    "--convert-to", CSV_FILTER, "--outdir", outdir] + files,
+                   capture_output=True, timeout=900)
+    result = {}
+    for p in glob.glob(os.path.join(outdir, "*.csv")):
+        with open(p, "rb") as h:
+            result[os.path.basename(p)] = h.read()
+    return result
+
+
+def judge_libreoffice(tool, files, tmp):
+    soffice = shutil.which("soffice")
+    if not soffice:
+        return None, ["LibreOffice missing"]
+    ins, outs = os.path.join(tmp, "in"), os.path.join(tmp, "out")
+    os.makedirs(ins)
+    os.makedirs(outs)
+    chosen = []
+    for f in files:
+        base = os.path.basename(f)
+        r = subprocess.run([tool, f, os.path.join(outs, base)], capture_output=True, text=True)
+        if r.returncode == 0:
+            shutil.copy(f, os.path.join(ins, base))
+            chosen.append(base)
+    profile = os.path.join(tmp, "profile")
+    a = csv_of(soffice, [os.path.join(ins, b) for b in chosen], os.path.join(tmp, "a"), profile)
+    b = csv_of(soffice, [os.path.join(outs, b) for b in chosen], os.path.join(tmp, "b"), profile)
+    fails = [f"{name}: CSV differs" for name in sorted(set(a) | set(b)) if a.get(name) != b.get(name)]
+    return len(chosen), fails
+
+
+def main(argv):
+    tool, corpus = argv[1], argv[2]
+    every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
+    lo = int(argv[argv.index("--lo") + 1]) if "--lo" in argv else 40
+    files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
+    if not files:
+        return skip(f"corpus missing: {corpus}")
+    failed = False
+    with tempfile.TemporaryDirectory() as tmp:
+        n, fails = judge_openpyxl(tool, files[::every], tmp)
+        if n is None:
+            return skip(fails[0])
+        print(f"openpyxl: {n - len(fails)}/{n} rewritten packages equal")
+        for f in fails:
+            print("  " + f)
+        failed |= bool(fails)
+        if lo > 0:
+            step = max(1, len(files) // lo)
+            n, fails = judge_libreoffice(tool, files[::step][:lo], tmp)
+            if n is None:
+                return skip(fails[0])
+            print(f"LibreOffice: {n} packages, {len(fails)} CSV files differ")
+            for f in fails:
+                print("  " + f)
+            failed |= bool(fails)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

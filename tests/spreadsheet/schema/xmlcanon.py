@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Compares two XML documents the way a part written back is judged.
+
+    xmlcanon.py A.xml B.xml      exit 0 when equal, 1 with the first difference printed
+
+Equal means: names compared by namespace URI and local name (prefixes ignored); attribute order
+and whitespace-only text between elements ignored; values that both read as numbers compared
+as numbers, booleans ("1"/"true", "0"/"false") by value; elements and attributes of the
+namespaces that mc:Ignorable lists, and mc:AlternateContent elements, left out of both sides.
+Standard library only.
+"""
+import sys
+import xml.etree.ElementTree as ET
+
+MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+BOOLS = {"true": "1", "false": "0", "1": "1", "0": "0"}
+
+
+def value(v):
+    if v in BOOLS:
+        return ("b", BOOLS[v])
+    try:
+        f = float(v)
+        if f == f and v.strip() and v.strip().lower() not in ("inf", "-inf", "nan", "infinity"):
+            return ("n", f)
+    except ValueError:
+        pass
+    return ("s", v)
+
+
+def ignorable_uris(path):
+    """The namespace URIs that an mc:Ignorable attribute of the document lists."""
+    uris, prefixes, ns_map = set(), set(), {}
+    for event, item in ET.iterparse(path, events=("start-ns", "start")):
+        if event == "start-ns":
+            ns_map.setdefault(item[0], item[1])
+        else:
+            v = item.get(f"{{{MC}}}Ignorable")
+            if v:
+                prefixes.update(v.split())
+    for p in prefixes:
+        if p in ns_map:
+            uris.add(ns_map[p])
+    return uris
+
+
+def ns_of(name):
+    return name[1:].split("}")[0] if name.startswith("{") else ""
+
+
+def canon(el, ignorable):
+    attrs = tuple(sorted((k, value(v)) for k, v in el.attrib.items()
+                         if ns_of(k) not in ignorable and ns_of(k) != MC))
+    kids = [k for k in el if ns_of(k.tag) not in ignorable and ns_of(k.tag) != MC]
+    text = el.text or ""
+    if kids or not text.strip():
+        text = text.strip()
+    return (el.tag, attrs, value(text) if text else ("s", ""), [canon(k, ignorable) for k in kids])
+
+
+def first_diff(a, b, path):
+    if a[0] != b[0]:
+        return f"{path}: element {a[0]} against {b[0]}"
+    here = f"{path}/{a[0].split('}')[-1]}"
+    if a[1] != b[1]:
+        da, db = dict(a[1]), dict(b[1])
+        for k in sorted(set(da) | set(db)):
+            if da.get(k) != db.get(k):
+                return f"{here}: attribute {k}: {da.get(k)} against {db.get(k)}"
+    if a[2] != b[2]:
+        return f"{here}: text {a[2]!r} against {b[2]!r}"
+    for i, (x, y) in enumerate(zip(a[3], b[3])):
+        d = first_diff(x, y, f"{here}[{i}]")
+        if d:
+            return d
+    if len(a[3]) != len(b[3]):
+        return f"{here}: {len(a[3])} children against {len(b[3])}"
+    return None
+
+
+def compare(path_a, path_b):
+    """None when equal, else the first difference."""
+    ign = ignorable_uris(path_a) | ignorable_uris(path_b)
+    a = canon(ET.parse(path_a).getroot(), ign)
+    b = canon(ET.parse(path_b).getroot(), ign)
+    return first_diff(a, b, "")
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    d = compare(argv[1], argv[2])
+    if d:
+        print(d)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,866 @@
+#!/usr/bin/python3
+"""Generates the element classes of one schema unit from its tables (see README.md).
+
+    schemagen.py UNIT.toml OUTDIR      writes every generated header and source into OUTDIR
+    schemagen.py --list UNIT.toml      prints the file names it writes, one a line
+
+A table error is printed as "FILE:LINE: error: MESSAGE" and the exit status is 1.
+Python 3.11 standard library only.
+"""
+import os
+import re
+import sys
+import tomllib
+
+KINDS = {
+    # kind: (C++ type, default literal, read expression over the text t, write expression over v)
+    "int": ("std::int32_t", "0", "VrkStrToInt({t})", "VrkIntToStr({v})"),
+    "uint": ("std::uint32_t", "0", "VrkStrToUInt({t})", "VrkUIntToStr({v})"),
+    "int64": ("std::int64_t", "0", "VrkStrToInt64({t})", "VrkIntToStr({v})"),
+    "uint64": ("std::uint64_t", "0", "VrkStrToUInt64({t})", "VrkUIntToStr({v})"),
+    "bool": ("bool", "false", "VrkStrToBool({t})", "XmlBoolToStr({v})"),
+    "boolval": ("bool", "false", "VrkStrToBoolVal({t})", "XmlBoolToStr({v})"),
+    "double": ("double", "0", "VrkStrToFloat({t})", "VrkFloatToStr({v})"),
+    "string": ("std::string", "", "std::string({t})", "{v}"),
+    "hex": ("std::int32_t", "0", "VrkStrToHex({t})", "XmlIntToHexStr({v}, {digits})"),
+    "date": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "XmlDateTimeToStr({v})"),
+}
+# Kinds whose text can fail to convert (checked when the unit reports bad values).
+CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "VrkIsInt",
+         "hex": None, "double": "VrkIsFloat", "bool": None, "boolval": None, "string": None,
+         "date": None}
+FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any"}
+METHODS = {"CheckAssigned", "HandleElement", "ReadAttributes", "AfterTag", "Write",
+           "WriteAttributes", "Clear", "Assign"}
+
+
+class TableError(Exception):
+    pass
+
+
+class Source:
+    """A table file with its text, for line numbers of errors."""
+
+    def __init__(self, path):
+        self.path = path
+        with open(path, "rb") as f:
+            raw = f.read()
+        self.text = raw.decode("utf-8")
+        try:
+            self.data = tomllib.loads(self.text)
+        except tomllib.TOMLDecodeError as e:
+            m = re.search(r"line (\d+)", str(e))
+            raise TableError(f"{path}:{m.group(1) if m else 1}: error: {e}")
+
+    def line_of(self, *needles):
+        """The line of the first needle, then of each following needle after it."""
+        pos = 0
+        for n in needles:
+            if n is None:
+                continue
+            i = self.text.find(f'"{n}"', pos)
+            if i < 0:
+                break
+            pos = i
+        return self.text.count("\n", 0, pos) + 1
+
+    def fail(self, msg, *needles):
+        raise TableError(f"{self.path}:{self.line_of(*needles)}: error: {msg}")
+
+
+def cap(name):
+    return name[:1].upper() + name[1:]
+
+
+def field_name(xml):
+    if ":" in xml:
+        p, l = xml.split(":", 1)
+        return "F" + cap(p) + "_" + cap(l)
+    return "F" + cap(xml)
+
+
+def enum_prefix(type_name):
+    return "st" + "".join(c.lower() for c in type_name[4:] if c.isupper())
+
+
+def cstr(s):
+    return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+class Unit:
+    def __init__(self, path):
+        self.src = Source(path)
+        self.dir = os.path.dirname(path)
+        u = self.src.data.get("unit")
+        if not isinstance(u, dict):
+            self.src.fail("the table needs a [unit] section")
+        self.ns = u.get("namespace") or self.src.fail("[unit] needs namespace", "unit")
+        self.prefix = u.get("prefix") or self.src.fail("[unit] needs prefix", "unit")
+        self.report_bad_values = bool(u.get("report_bad_values", False))
+        self.families = u.get("families", [])
+        self.namespaces = []  # (key, id, uris, fallback)
+        default = None
+        for i, (key, spec) in enumerate(self.src.data.get("namespaces", {}).items()):
+            if not spec.get("uris"):
+                self.src.fail(f"namespace {key} needs uris", key)
+            self.namespaces.append((key, i, spec["uris"], spec.get("fallback_prefix")))
+            if spec.get("default"):
+                default = key
+        if not self.namespaces:
+            self.src.fail("the unit needs at least one namespace", "unit")
+        self.default_ns = default or self.namespaces[0][0]
+        self.sources = {}
+        self.classes = {}  # name -> (class dict, family, Source)
+        self.enums = {}  # name -> (values, prefix)
+        self.enum_order = []
+        for fam in self.families:
+            s = Source(os.path.join(self.dir, fam + ".toml"))
+            self.sources[fam] = s
+            for e in s.data.get("enum", []):
+                self.add_enum(e, s)
+            for c in s.data.get("class", []):
+                name = c.get("name") or s.fail("a class needs a name", "class")
+                if name in self.classes:
+                    s.fail(f"class {name} is defined twice", name)
+                self.classes[name] = (c, fam, s)
+        for name, (c, fam, s) in self.classes.items():
+            self.check_class(name, c, s)
+
+    def ns_id(self, key, src, *where):
+        for k, i, _, _ in self.namespaces:
+            if k == key:
+                return f"kNs{cap(k)}"
+        if key == "none":
+            return "kVrkNsNone"
+        if key == "xml":
+            return "kVrkNsXml"
+        src.fail(f"unknown namespace {key}", *where)
+
+    def add_enum(self, e, s):
+        name = e.get("name") or s.fail("an enum needs a name", "enum")
+        if not name.startswith("TST_"):
+            s.fail(f"enum {name}: the name must begin with TST_", name)
+        vals = e.get("values")
+        if not vals or not all(isinstance(v, str) and v for v in vals):
+            s.fail(f"enum {name} needs a list of value texts", name)
+        if len(set(vals)) != len(vals):
+            s.fail(f"enum {name} holds a value twice", name)
+        prefix = e.get("prefix", enum_prefix(name))
+        if name in self.enums:
+            s.fail(f"enum {name} is defined twice", name)
+        seen = {(p + cap(v)).lower(): n for n, (vs, p) in self.enums.items() for v in vs}
+        for v in vals:
+            ident = prefix + cap(v)
+            if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", ident):
+                s.fail(f"enum {name}: {ident} is not a C++ name", name, v)
+            if ident.lower() in seen:
+                s.fail(f"enum {name}: {ident} clashes with a value of {seen[ident.lower()]}", name, v)
+        self.enums[name] = (vals, prefix)
+        self.enum_order.append(name)
+
+    def check_class(self, name, c, s):
+        for key in c:
+            if key not in ("name", "schema", "ns", "attributes", "children", "custom", "fields",
+                           "methods", "always_written", "elements", "content", "any_order"):
+                s.fail(f"class {name}: unknown key {key}", name, key)
+        for m in c.get("custom", []):
+            if m not in METHODS:
+                s.fail(f"class {name}: {m} is not a method that can be written by hand", name, m)
+        for a in c.get("attributes", []):
+            an = a.get("name") or s.fail(f"class {name}: an attribute needs a name", name)
+            k = a.get("kind")
+            if k not in KINDS and not (isinstance(k, str) and k.startswith("TST_")):
+                s.fail(f"class {name}: attribute {an} has an unknown kind {k!r}", name, an)
+            if isinstance(k, str) and k.startswith("TST_") and k not in self.enums:
+                s.fail(f"class {name}: attribute {an}: unknown enumeration {k}", name, an)
+            for key in a:
+                if key not in ("name", "kind", "default", "required", "count", "field", "ns",
+                               "flag", "digits", "count_when", "write_when"):
+                    s.fail(f"class {name}: attribute {an}: unknown key {key}", name, an)
+            if a.get("count", "changed") not in ("changed", "always", "nonzero"):
+                s.fail(f"class {name}: attribute {an}: count is changed, always or nonzero",
+                       name, an)
+            if "ns" in a:
+                self.ns_id(a["ns"], s, name, an)
+        for ch in c.get("children", []):
+            form = ch.get("form", "single")
+            cn = ch.get("name", "")
+            if form not in FORMS:
+                s.fail(f"class {name}: child {cn}: unknown form {form}", name, cn)
+            if form != "any" and not cn:
+                s.fail(f"class {name}: a child needs a name", name)
+            if form in ("single", "list", "lazy", "streamed"):
+                cl = ch.get("class")
+                if cl not in self.classes:
+                    s.fail(f"class {name}: child {cn}: unknown class {cl}", name, cn)
+            if form in ("value", "values"):
+                if ch.get("kind") not in KINDS:
+                    s.fail(f"class {name}: child {cn}: unknown kind {ch.get('kind')!r}", name, cn)
+            if form == "streamed" and not (ch.get("read_event") and ch.get("write_event")):
+                s.fail(f"class {name}: streamed child {cn} needs read_event and write_event",
+                       name, cn)
+            for key in ch:
+                if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
+                               "also", "write", "kind", "read_event", "write_event",
+                               "clear_after_write", "count_items", "preserve"):
+                    s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
+            if "ns" in ch:
+                self.ns_id(ch["ns"], s, name, cn)
+
+    # --- helpers over a class ---
+
+    def attrs(self, c):
+        out = []
+        for a in c.get("attributes", []):
+            k = a["kind"]
+            if k.startswith("TST_"):
+                ctype = k
+                d = a.get("default", self.enums[k][1] + cap(self.enums[k][0][0]))
+                if d == "unset":
+                    dlit = f"static_cast<{k}>(255)"
+                else:
+                    dlit = d
+            else:
+                ctype = KINDS[k][0]
+                d = a.get("default", KINDS[k][1])
+                if k == "string":
+                    dlit = cstr(d) if d else ""
+                elif k in ("bool", "boolval"):
+                    dlit = "true" if d in (True, "true") else "false"
+                else:
+                    dlit = repr(d) if not isinstance(d, str) else d
+                    if k == "double" and isinstance(d, int):
+                        dlit = f"{d}.0"
+            out.append(dict(a, ctype=ctype, dlit=dlit, field=a.get("field", field_name(a["name"]))))
+        return out
+
+    def children(self, c):
+        out = []
+        for ch in c.get("children", []):
+            form = ch.get("form", "single")
+            d = dict(ch, form=form)
+            if form == "list":
+                d.setdefault("field", "F" + cap(ch["name"].split(":")[-1]) + "VrkList")
+            elif form == "values":
+                d.setdefault("field", field_name(ch["name"]) + "VrkList")
+            elif form == "any":
+                d.setdefault("field", "FAny")
+            else:
+                d.setdefault("field", field_name(ch["name"]))
+            out.append(d)
+        return out
+
+
+def gen_unit_files(u):
+    """The unit header: namespaces, enumerations with their name arrays and look-up types."""
+    P, ns = u.prefix, u.ns
+    h = [f"// Generated by tools/schemagen/schemagen.py from {rel(u.src.path)}: the namespaces",
+         "// and enumeration types of the unit. Do not edit; change the tables.",
+         "#pragma once", "", '#include "spreadsheet/foundation/vrkRuntime.h"', "",
+         "#include <cstdint>", "", f"namespace {ns} {{", ""]
+    for key, i, _, _ in u.namespaces:
+        h.append(f"inline constexpr int kNs{cap(key)} = kVrkNsUnit + {i};")
+    h.append(f"extern const TVrkNamespaceTable k{P}Namespaces;")
+    h.append("")
+    for name in u.enum_order:
+        vals, prefix = u.enums[name]
+        body = ", ".join(prefix + cap(v) for v in vals)
+        h.append(f"enum {name} : std::uint8_t {{ {body} }};")
+        h.append(f"extern const char* const StrTST_{name[4:]}[{len(vals)}];")
+        h.append(f"extern const TVrkEnumType Enum{name};")
+    h.append(f"inline constexpr int k{P}EnumTypeCount = {len(u.enum_order)};")
+    h.append(f"extern const TVrkEnumType* const k{P}EnumTypes[{max(1, len(u.enum_order))}];")
+    h += ["", f"}} // namespace {ns}", ""]
+    c = [f"// Generated by tools/schemagen/schemagen.py from {rel(u.src.path)}. Do not edit.",
+         f'#include "spreadsheet/schema/{ns}/{P}Unit.h"', "", f"namespace {ns} {{", ""]
+    entries = []
+    for key, i, uris, _ in u.namespaces:
+        for uri in uris:
+            entries.append(f"{{{cstr(uri)}, kNs{cap(key)}}}")
+    fallbacks = [f"{{{cstr(fb)}, kNs{cap(key)}}}" for key, _, _, fb in u.namespaces if fb]
+    c.append(f"const TVrkNamespaceTable k{P}Namespaces{{")
+    c.append(f"    {{{', '.join(entries)}}},")
+    c.append(f"    kNs{cap(u.default_ns)},")
+    c.append(f"    {{{', '.join(fallbacks)}}}}};")
+    c.append("")
+    for name in u.enum_order:
+        vals, prefix = u.enums[name]
+        c.append(f"const char* const StrTST_{name[4:]}[{len(vals)}] = {{"
+                 + ", ".join(cstr(v) for v in vals) + "};")
+        c.append(f"const TVrkEnumType Enum{name}{{{cstr(name)}, {cstr(prefix)}, "
+                 f"StrTST_{name[4:]}, {len(vals)}}};")
+    c.append(f"const TVrkEnumType* const k{P}EnumTypes[{max(1, len(u.enum_order))}] = {{"
+             + (", ".join("&Enum" + n for n in u.enum_order) or "nullptr") + "};")
+    c += ["", f"}} // namespace {ns}", ""]
+    return "\n".join(h), "\n".join(c)
+
+
+def rel(path):
+    root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+    p = os.path.abspath(path)
+    return os.path.relpath(p, root) if p.startswith(root) else p
+
+
+def order_classes(u, fam, src):
+    """The family's classes, each after the classes it holds by value."""
+    names = [n for n, (_, f, _) in u.classes.items() if f == fam]
+    done, out, busy = set(), [], set()
+
+    def visit(n):
+        if n in done:
+            return
+        if n in busy:
+            src.fail(f"class {n} holds itself by value (use form lazy)", n)
+        busy.add(n)
+        c = u.classes[n][0]
+        for ch in u.children(c):
+            cl = ch.get("class")
+            if cl and ch["form"] in ("single", "streamed") and u.classes[cl][1] == fam:
+                visit(cl)
+        busy.discard(n)
+        done.add(n)
+        out.append(n)
+
+    for n in names:
+        visit(n)
+    return out
+
+
+def family_deps(u, fam):
+    deps = set()
+    for n, (c, f, _) in u.classes.items():
+        if f != fam:
+            continue
+        for ch in u.children(c):
+            cl = ch.get("class")
+            if cl and u.classes[cl][1] != fam:
+                deps.add(u.classes[cl][1])
+    return deps
+
+
+def lookup_function(fn, entries):
+    """A static function giving the index of (ns, local name) among entries, -1 when none."""
+    by_len = {}
+    for i, (ns, name) in enumerate(entries):
+        by_len.setdefault(len(name), []).append((i, ns, name))
+    out = [f"int {fn}(int ANs, std::string_view AName) {{", "    switch (AName.size()) {"]
+    for ln in sorted(by_len):
+        out.append(f"    case {ln}:")
+        for i, ns, name in by_len[ln]:
+            out.append(f"        if (ANs == {ns} && AName == {cstr(name)}) return {i};")
+        out.append("        break;")
+    out += ["    }", "    return -1;", "}", ""]
+    return out
+
+
+def gen_class(u, name):
+    c, fam, src = u.classes[name]
+    attrs = u.attrs(c)
+    kids = u.children(c)
+    custom = set(c.get("custom", []))
+    texts = [k for k in kids if k["form"] in ("text", "value")]
+    nbits = len(attrs) + len(texts) + len([t for t in texts if t["form"] == "text"])
+    has_content = bool(c.get("content"))
+    ecount = len(kids)
+    h = []
+    h.append(f"// {c.get('schema', name[1:])}" + (f": {', '.join(c['elements'])}" if c.get("elements") else ""))
+    h.append(f"class {name} : public TVRKBase {{")
+    h.append("public:")
+    h.append(f"    explicit {name}(TVRKDocBase* AOwner);")
+    h.append("    int CheckAssigned() override;")
+    if kids or "HandleElement" in custom:
+        h.append("    TVRKBase* HandleElement(TVRKReader& AReader) override;")
+    else:
+        h.append("    // No children: any child element is unknown.")
+        h.append("    TVRKBase* HandleElement(TVRKReader&) override { return nullptr; }")
+    if attrs or "ReadAttributes" in custom:
+        h.append("    void ReadAttributes(TVRKReader& AReader) override;")
+        h.append("    void WriteAttributes(TVrkWriteXML& AWriter) const override;")
+    if any(k["form"] == "streamed" for k in kids) or "AfterTag" in custom:
+        h.append("    void AfterTag(TVRKReader& AReader) override;")
+    if kids or "Write" in custom:
+        h.append("    void Write(TVrkWriteXML& AWriter) const override;")
+    if any(k["form"] == "any" for k in kids):
+        h.append("    bool KeepsAnyChild() const override { return true; }")
+    h.append("    void Clear();")
+    h.append(f"    void Assign(const {name}& ASource);")
+    for m in c.get("methods", []):
+        h.append("    " + m)
+    h.append("")
+    for a in attrs:
+        d = f" = {a['dlit']}" if a["dlit"] != "" else ""
+        h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
+        if a.get("flag"):
+            h.append(f"    bool {a['flag']} = false;")
+    for k in kids:
+        f, form = k["field"], k["form"]
+        if form == "single":
+            h.append(f"    {k['class']} {f}; // {k['name']}")
+        elif form == "list":
+            h.append(f"    TVRKBaseObjectList<{k['class']}> {f}; // {k['name']}")
+        elif form == "lazy":
+            h.append(f"    std::unique_ptr<{k['class']}> {f}; // {k['name']}, made when met")
+        elif form == "streamed":
+            h.append(f"    {k['class']} {f}; // {k['name']}, one reused object")
+            h.append(f"    TNotifyEvent F{k['read_event']};")
+            h.append(f"    TWriteElementEvent F{k['write_event']};")
+        elif form == "text":
+            h.append(f"    std::string {f}; // text of {k['name']}")
+        elif form == "value":
+            h.append(f"    {KINDS[k['kind']][0]} {f}{{}}; // {k['name']}")
+        elif form == "values":
+            h.append(f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items")
+        elif form == "any":
+            h.append(f"    std::string {f}; // child elements kept as XML")
+    for fd in c.get("fields", []):
+        h.append("    " + fd["decl"])
+    if nbits:
+        h.append(f"    std::bitset<{nbits}> FRd; // attributes and texts read")
+    if c.get("any_order"):
+        h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
+        h.append("")
+        h.append("private:")
+        h.append("    void WriteChildAt(TVrkWriteXML& AWriter, int AIndex) const;")
+    h.append("};")
+    h.append(f"using {name}VrkList = TVRKBaseObjectList<{name}>;")
+    h.append("")
+
+    # --- source ---
+    s = []
+    inits = [f"TVRKBase(AOwner, {ecount}, {len(attrs)})"]
+    for k in kids:
+        if k["form"] in ("single", "list", "streamed"):
+            inits.append(f"{k['field']}(AOwner)")
+    s.append(f"{name}::{name}(TVRKDocBase* AOwner) : {', '.join(inits)} {{}}")
+    s.append("")
+    # CheckAssigned
+    if "CheckAssigned" not in custom:
+        s.append(f"int {name}::CheckAssigned() {{")
+        s.append("    int a = 0, e = 0;")
+        for i, a in enumerate(attrs):
+            cnt = a.get("count", "changed")
+            if a.get("count_when"):
+                cond = a["count_when"]
+            elif cnt == "always":
+                cond = "true"
+            elif a.get("flag"):
+                cond = a["flag"]
+            elif cnt == "nonzero":
+                cond = f"{a['field']} != 0"
+            elif a["ctype"] == "std::string":
+                cond = f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
+            else:
+                cond = f"{a['field']} != {a['dlit']}"
+            s.append("    ++a;" if cond == "true" else f"    if (FRd.test({i}) || ({cond})) ++a;")
+        ti = len(attrs)
+        for k in kids:
+            f, form = k["field"], k["form"]
+            if form == "single":
+                s.append(f"    e += {f}.CheckAssigned();")
+            elif form == "list":
+                extra = f" + {f}.Count()" if k.get("count_items") else ""
+                s.append(f"    e += {f}.CheckAssigned(){extra};")
+            elif form == "lazy":
+                s.append(f"    if ({f}) e += {f}->CheckAssigned();")
+            elif form == "streamed":
+                s.append(f"    if (F{k['write_event']}) ++e;")
+            elif form in ("text", "value"):
+                empty = value_empty(k)
+                s.append(f"    if (FRd.test({ti}) || !({empty})) ++e;")
+                ti += 1
+            elif form == "values":
+                s.append(f"    e += static_cast<int>({f}.size());")
+            elif form == "any":
+                s.append(f"    if (!{f}.empty()) ++e;")
+        content = "!FContent.empty() ? 1 : 0" if has_content else "0"
+        s.append(f"    int n = SetAssigned(a, e, {content});")
+        if c.get("always_written"):
+            s.append("    if (n == 0) {")
+            s.append("        FAssigneds = xaRead;")
+            s.append("        n = 1;")
+            s.append("    }")
+        s.append("    return n;")
+        s.append("}")
+        s.append("")
+    # HandleElement
+    matchable = [k for k in kids if k["form"] != "any"]
+    anyk = [k for k in kids if k["form"] == "any"]
+    if kids and not matchable and "HandleElement" not in custom:
+        s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
+        s.append(f"    AReader.CaptureElement({anyk[0]['field']});")
+        s.append("    return nullptr;")
+        s.append("}")
+        s.append("")
+    elif kids and "HandleElement" not in custom:
+        fn = f"Child_{name}"
+        entries = [(u.ns_id(k.get("ns", c.get("ns", u.default_ns)), src, name, k["name"]),
+                    k["name"].split(":")[-1]) for k in matchable]
+        pre = ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
+        s += pre
+        s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
+        s.append(f"    switch ({fn}(AReader.Ns(), AReader.Local())) {{")
+        ti = len(attrs)
+        for i, k in enumerate(matchable):
+            f, form = k["field"], k["form"]
+            s.append(f"    case {i}: {{")
+            if c.get("any_order"):
+                s.append(f"        VrkNoteOrder(FOrder, {i});")
+            if form in ("single", "streamed"):
+                if k.get("on_read") == "clear" or form == "streamed":
+                    s.append(f"        {f}.Clear();")
+                if k.get("set"):
+                    s.append(f"        {f}.{k['set']};")
+                s.append(f"        {f}.SetRead();")
+                if u.classes[k["class"]][0].get("content"):
+                    s.append(f"        {f}.FContent = AReader.Text();")
+                s.append(f"        return &{f};")
+            elif form == "list":
+                s.append(f"        auto* item = {f}.Add();")
+                s.append("        item->SetRead();")
+                if u.classes[k["class"]][0].get("content"):
+                    s.append("        item->FContent = AReader.Text();")
+                s.append("        return item;")
+            elif form == "lazy":
+                s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
+                s.append(f"        {f}->SetRead();")
+                s.append(f"        return {f}.get();")
+            elif form == "text":
+                s.append(f"        {f} = AReader.Text();")
+                s.append(f"        FRd.set({ti});")
+                s.append(f"        if (VrkHasSpace(AReader)) FRd.set({preserve_bit(k, texts, ti)});")
+                s.append("        AReader.SkipElement();")
+                s.append("        return nullptr;")
+                ti += 1
+            elif form in ("value", "values"):
+                s.append("        const std::string& t = AReader.Text();")
+                chk = CHECK[k["kind"]]
+                if u.report_bad_values and chk:
+                    s.append(f"        if (!{chk}(t)) AReader.InvalidValue({cstr(k['name'])}, t);")
+                value = KINDS[k["kind"]][2].format(t="t")
+                if form == "value":
+                    s.append(f"        {f} = {value};")
+                    s.append(f"        FRd.set({ti});")
+                    ti += 1
+                else:
+                    s.append(f"        {f}.push_back({value});")
+                s.append("        AReader.SkipElement();")
+                s.append("        return nullptr;")
+            s.append("    }")
+        s.append("    }")
+        if anyk:
+            s.append(f"    AReader.CaptureElement({anyk[0]['field']});")
+        s.append("    return nullptr;")
+        s.append("}")
+        s.append("")
+    # AfterTag for streamed children
+    streamed = [k for k in kids if k["form"] == "streamed"]
+    if streamed and "AfterTag" not in custom:
+        s.append(f"void {name}::AfterTag(TVRKReader&) {{")
+        for k in streamed:
+            f = k["field"]
+            s.append(f"    if ({f}.FAssigneds != 0 && F{k['read_event']}) F{k['read_event']}(&{f});")
+            s.append(f"    {f}.FAssigneds = 0;")
+        s.append("}")
+        s.append("")
+    # ReadAttributes / WriteAttributes
+    if attrs and "ReadAttributes" not in custom:
+        fn = f"Attr_{name}"
+        entries = [(u.ns_id(a.get("ns", "none"), src, name, a["name"]), a["name"].split(":")[-1])
+                   for a in attrs]
+        s += ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
+        s.append(f"void {name}::ReadAttributes(TVRKReader& AReader) {{")
+        s.append("    for (const TVrkAttr& a : AReader.Attrs()) {")
+        s.append("        const std::string& t = *a.Value;")
+        s.append(f"        switch ({fn}(a.Ns, a.Local)) {{")
+        for i, a in enumerate(attrs):
+            s.append(f"        case {i}:")
+            s.append(f"            {a['field']} = {read_expr(u, a)};")
+            if a.get("flag"):
+                s.append(f"            {a['flag']} = true;")
+            s.append(f"            FRd.set({i});")
+            s.append("            break;")
+        s.append("        default:")
+        s.append("            AReader.UnknownAttribute(a);")
+        s.append("        }")
+        s.append("    }")
+        s.append("}")
+        s.append("")
+    if attrs and "WriteAttributes" not in custom:
+        s.append(f"void {name}::WriteAttributes(TVrkWriteXML& AWriter) const {{")
+        for i, a in enumerate(attrs):
+            if a.get("required"):
+                cond = "!FWasRead"
+            elif a.get("write_when") or a.get("count_when"):
+                cond = a.get("write_when") or a["count_when"]
+            elif a.get("flag"):
+                cond = a["flag"]
+            elif a.get("count") == "nonzero":
+                cond = f"{a['field']} != 0"
+            elif a["ctype"] == "std::string":
+                cond = f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
+            else:
+                cond = f"{a['field']} != {a['dlit']}"
+            if a.get("count") == "always" and not a.get("required"):
+                cond = "true"
+            test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
+            s.append(f"    {test}AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+        s.append("}")
+        s.append("")
+    # Write
+    if kids and "Write" not in custom:
+        any_order = bool(c.get("any_order"))
+        codes = []  # per child: its lines, with the text-bit index it uses
+        ti = len(attrs)
+        for k in kids:
+            codes.append(write_child(u, name, src, k, ti, texts))
+            if k["form"] in ("text", "value"):
+                ti += 1
+        s.append(f"void {name}::Write(TVrkWriteXML& AWriter) const {{")
+        if any_order:
+            s.append("    for (std::uint8_t i : FOrder)")
+            s.append("        WriteChildAt(AWriter, i);")
+            s.append(f"    for (int i = 0; i < {len(kids)}; ++i)")
+            s.append("        if (!VrkInOrder(FOrder, i)) WriteChildAt(AWriter, i);")
+            s.append("}")
+            s.append("")
+            s.append(f"void {name}::WriteChildAt(TVrkWriteXML& AWriter, int AIndex) const {{")
+            s.append("    switch (AIndex) {")
+            for i, code in enumerate(codes):
+                s.append(f"    case {i}:")
+                s += ["    " + l for l in code]
+                s.append("        break;")
+            s.append("    }")
+        else:
+            for code in codes:
+                s += code
+        s.append("}")
+        s.append("")
+    # Clear
+    if "Clear" not in custom:
+        s.append(f"void {name}::Clear() {{")
+        s.append("    FAssigneds = 0;")
+        s.append("    FWasRead = false;")
+        if has_content:
+            s.append("    FContent.clear();")
+        for a in attrs:
+            if a["ctype"] == "std::string" and a["dlit"] == "":
+                s.append(f"    {a['field']}.clear();")
+            else:
+                s.append(f"    {a['field']} = {a['dlit']};")
+            if a.get("flag"):
+                s.append(f"    {a['flag']} = false;")
+        for k in kids:
+            f, form = k["field"], k["form"]
+            if form in ("single", "list", "streamed"):
+                s.append(f"    {f}.Clear();")
+            elif form == "lazy":
+                s.append(f"    if ({f}) {f}->Clear();")
+            elif form in ("text", "any", "values"):
+                s.append(f"    {f}.clear();")
+            elif form == "value":
+                s.append(f"    {f} = {{}};")
+        for fd in c.get("fields", []):
+            if "reset" in fd:
+                s.append(f"    {fd['name']} = {fd['reset']};")
+        if nbits:
+            s.append("    FRd.reset();")
+        if c.get("any_order"):
+            s.append("    FOrder.clear();")
+        s.append("}")
+        s.append("")
+    if "Assign" not in custom:
+        s.append(f"void {name}::Assign(const {name}& ASource) {{")
+        s.append("    FAssigneds = ASource.FAssigneds;")
+        s.append("    FWasRead = ASource.FWasRead;")
+        if has_content:
+            s.append("    FContent = ASource.FContent;")
+        for a in attrs:
+            s.append(f"    {a['field']} = ASource.{a['field']};")
+            if a.get("flag"):
+                s.append(f"    {a['flag']} = ASource.{a['flag']};")
+        for k in kids:
+            f, form = k["field"], k["form"]
+            if form in ("single", "list", "streamed"):
+                s.append(f"    {f}.Assign(ASource.{f});")
+            elif form == "lazy":
+                s.append(f"    if (ASource.{f}) {{")
+                s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
+                s.append(f"        {f}->Assign(*ASource.{f});")
+                s.append(f"    }} else if ({f}) {{")
+                s.append(f"        {f}->Clear();")
+                s.append("    }")
+            else:
+                s.append(f"    {f} = ASource.{f};")
+        for fd in c.get("fields", []):
+            if fd.get("copy", True):
+                s.append(f"    {fd['name']} = ASource.{fd['name']};")
+        if nbits:
+            s.append("    FRd = ASource.FRd;")
+        if c.get("any_order"):
+            s.append("    FOrder = ASource.FOrder;")
+        s.append("}")
+        s.append("")
+    return h, s
+
+
+def write_child(u, name, src, k, ti, texts):
+    """The lines that write one child (indented for a function body)."""
+    s = []
+    f, form, n = k["field"], k["form"], k.get("name", "")
+    if form == "single":
+        cond = f"{f}.Assigned()"
+        if k.get("when"):
+            cond += f" && ({f}.FWasRead || ({k['when']}))"
+        if k.get("also"):
+            s.append(f"    if ({cond})")
+            s.append(f"        VrkWriteChild(AWriter, {f}, {cstr(n)});")
+            s.append(f"    else if ({k['also']})")
+            s.append(f"        AWriter.EmptyTag({cstr(n)});")
+        else:
+            s.append(f"    if ({cond}) VrkWriteChild(AWriter, {f}, {cstr(n)});")
+    elif form == "list":
+        how = k.get("write", "common")
+        flags = {"common": "vlwCommon", "attributes": "vlwAttributesAlways",
+                 "begin_end": "vlwAttributesAlways | vlwBeginEndAlways"}.get(how)
+        if flags is None:
+            src.fail(f"class {name}: child {n}: write is common, attributes or begin_end", name, n)
+        s.append(f"    {f}.WriteItems(AWriter, {cstr(n)}, {flags});")
+    elif form == "lazy":
+        s.append(f"    if ({f}) VrkWriteChild(AWriter, *{f}, {cstr(n)});")
+    elif form == "streamed":
+        we = "F" + k["write_event"]
+        s.append(f"    if ({we}) {{")
+        s.append("        auto& item = const_cast<" + k["class"] + "&>(" + f + ");")
+        s.append("        for (;;) {")
+        s.append("            bool more = false;")
+        s.append(f"            {we}(&item, more);")
+        s.append("            if (!more) break;")
+        s.append("            item.CheckAssigned();")
+        if k.get("write") == "begin_end":
+            s.append("            item.WriteAttributes(AWriter);")
+            s.append(f"            AWriter.BeginTag({cstr(n)});")
+            s.append("            item.Write(AWriter);")
+            s.append("            AWriter.EndTag();")
+        else:
+            s.append(f"            VrkWriteChild(AWriter, item, {cstr(n)});")
+        if k.get("clear_after_write"):
+            s.append("            item.Clear();")
+        s.append("        }")
+        s.append("    }")
+    elif form == "text":
+        cond = f"FRd.test({ti}) || !{f}.empty()"
+        if k.get("also"):
+            cond += f" || ({k['also']})"
+        pbit = preserve_bit(k, texts, ti)
+        s.append(f"    if ({cond}) VrkWriteText(AWriter, {cstr(n)}, {f}, FRd.test({pbit}));")
+    elif form == "value":
+        w = KINDS[k["kind"]][3].format(v=f, digits=6)
+        s.append(f"    if (FRd.test({ti}) || !({value_empty(k)}))")
+        s.append(f"        AWriter.SimpleTextTag({cstr(n)}, {w});")
+    elif form == "values":
+        w = KINDS[k["kind"]][3].format(v="v", digits=6)
+        if k["kind"] == "bool":
+            w = 'v ? "true" : "false"'
+        s.append(f"    for (const auto& v : {f})")
+        s.append(f"        AWriter.SimpleTextTag({cstr(n)}, {w});")
+    elif form == "any":
+        s.append(f"    AWriter.WriteRaw({f});")
+    return s
+
+
+def preserve_bit(k, texts, ti):
+    """The bit that records xml:space on a text child: after the attributes and texts."""
+    base = ti - texts.index(k) + len(texts)
+    tchildren = [t for t in texts if t["form"] == "text"]
+    return base + tchildren.index(k)
+
+
+def value_empty(k):
+    f, kind = k["field"], k.get("kind", "string")
+    if kind == "string" or k["form"] == "text":
+        return f"{f}.empty()"
+    if kind in ("bool", "boolval"):
+        return f"!{f}"
+    return f"{f} == 0"
+
+
+def read_expr(u, a):
+    k = a["kind"]
+    if k.startswith("TST_"):
+        return f"static_cast<{k}>(VrkEnumLookup(Enum{k}, t))"
+    return KINDS[k][2].format(t="t")
+
+
+def write_expr(u, a):
+    k = a["kind"]
+    if k.startswith("TST_"):
+        return f"{a['field']} < {len(u.enums[k][0])} ? StrTST_{k[4:]}[{a['field']}] : \"\""
+    return KINDS[k][3].format(v=a["field"], digits=a.get("digits", 6))
+
+
+def gen_family(u, fam):
+    src = u.sources[fam]
+    P, ns = u.prefix, u.ns
+    names = order_classes(u, fam, src)
+    h = [f"// Generated by tools/schemagen/schemagen.py from {rel(src.path)}: the element",
+         "// classes of one family. Do not edit; change the table.",
+         "#pragma once", "",
+         f'#include "spreadsheet/schema/{ns}/{P}Unit.h"']
+    for d in sorted(family_deps(u, fam)):
+        h.append(f'#include "spreadsheet/schema/{ns}/{P}{d}.h"')
+    h += ["", "#include <bitset>", "#include <cstdint>", "#include <memory>", "#include <string>",
+          "#include <vector>", "", f"namespace {ns} {{", ""]
+    h += [f"class {n};" for n in names] + [""]
+    s = [f"// Generated by tools/schemagen/schemagen.py from {rel(src.path)}. Do not edit.",
+         f'#include "spreadsheet/schema/{ns}/{P}{fam}.h"', ""]
+    for f in u.families:
+        if f != fam and any(fm == f for _, fm, _ in u.classes.values()):
+            s.append(f'#include "spreadsheet/schema/{ns}/{P}{f}.h"')
+    s += ["", f"namespace {ns} {{", ""]
+    for n in names:
+        ch, cs = gen_class(u, n)
+        h += ch
+        s += cs
+    h += [f"}} // namespace {ns}", ""]
+    s += [f"}} // namespace {ns}", ""]
+    return "\n".join(h), "\n".join(s)
+
+
+def outputs(u):
+    files = [f"{u.prefix}Unit.h", f"{u.prefix}Unit.cpp"]
+    for fam in u.families:
+        if any(f == fam for _, f, _ in u.classes.values()):
+            files += [f"{u.prefix}{fam}.h", f"{u.prefix}{fam}.cpp"]
+    return files
+
+
+def main(argv):
+    try:
+        if len(argv) == 3 and argv[1] == "--list":
+            print("\n".join(outputs(Unit(argv[2]))))
+            return 0
+        if len(argv) != 3:
+            print(__doc__, file=sys.stderr)
+            return 2
+        u = Unit(argv[1])
+        out = argv[2]
+        os.makedirs(out, exist_ok=True)
+        files = {}
+        files[f"{u.prefix}Unit.h"], files[f"{u.prefix}Unit.cpp"] = gen_unit_files(u)
+        for fam in u.families:
+            if any(f == fam for _, f, _ in u.classes.values()):
+                files[f"{u.prefix}{fam}.h"], files[f"{u.prefix}{fam}.cpp"] = gen_family(u, fam)
+        for name, text in files.items():
+            with open(os.path.join(out, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        return 0
+    except TableError as e:
+        print(e, file=sys.stderr)
+        return 1
+    except FileNotFoundError as e:
+        print(f"{e.filename}:1: error: table file missing", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,79 @@
+// xlsxschema PART.xml [-o OUT.xml]
+// xlsxschema --batch LIST      (each line of LIST: IN.xml TAB OUT.xml; one line of result each)
+// Reads a workbook, styles, shared-strings or extended-properties part through the schema
+// classes, prints each report and what was read, and with -o writes the part back (streamed
+// items are kept while reading and handed back while writing).
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Streams.h"
+#include "tools/xlsxschema/SchemaParts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::string ReadFile(const std::string& APath) {
+    rtl::TFileStream file(APath, rtl::TFileStream::fmOpenRead);
+    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+    file.ReadBuffer(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Many parts in one run (the corpus test): "ok N" (N reports), "unknown" or "error: TEXT".
+int Batch(const std::string& AList) {
+    std::ifstream list(AList);
+    std::string line;
+    while (std::getline(list, line)) {
+        std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        try {
+            TSchemaPart part;
+            if (!part.Load(ReadFile(line.substr(0, tab)))) {
+                std::printf("unknown\n");
+                continue;
+            }
+            std::ofstream(line.substr(tab + 1), std::ios::binary) << part.Save();
+            std::printf("ok %zu\n", part.Reports.size());
+        } catch (const std::exception& e) {
+            std::printf("error: %s\n", e.what());
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return Batch(argv[2]);
+    std::string in, out;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
+            out = argv[++i];
+        else if (in.empty())
+            in = argv[i];
+        else
+            in.clear(), argc = 0;
+    }
+    if (in.empty()) {
+        std::fprintf(stderr, "usage: xlsxschema PART.xml [-o OUT.xml]\n");
+        return 2;
+    }
+    try {
+        TSchemaPart part;
+        if (!part.Load(ReadFile(in))) {
+            std::fprintf(stderr, "xlsxschema: %s is not a part the schema knows\n", in.c_str());
+            return 1;
+        }
+        for (const std::string& r : part.Reports)
+            std::printf("report: %s\n", r.c_str());
+        for (const auto& [what, n] : part.Counts())
+            std::printf("%s: %d\n", what.c_str(), n);
+        if (!out.empty()) rtl::WriteFileAtomic(out, part.Save());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "xlsxschema: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
