@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace {
@@ -67,9 +68,18 @@ TEST(Svg2Pdf, ThePageIsTheDrawingsOwnSize) {
     std::vector<std::string> messages;
     ASSERT_TRUE(SvgToPdf({file.Path.string()}, pdf, messages));
     EXPECT_NE(pdf.find("/MediaBox [0 767 150 842 ]"), std::string::npos);
-    EXPECT_NE(pdf.find("1 Tr"), std::string::npos);
-    EXPECT_NE(pdf.find("2 Tr"), std::string::npos);
     EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+    if (zvpdftest::HaveTool("qpdf")) { // the content stream, inflated
+        zvpdftest::TTempFile packed("packed.pdf");
+        packed.Write(pdf);
+        const std::string plain = (packed.Dir / "plain.pdf").string();
+        zvpdftest::RunTool("qpdf --stream-data=uncompress '" + packed.Path.string() + "' '" +
+                           plain + "'");
+        std::ifstream in(plain, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find("1 Tr"), std::string::npos);
+        EXPECT_NE(text.find("2 Tr"), std::string::npos);
+    }
     TSvg2PdfOptions a4;
     a4.PageA4 = true;
     ASSERT_TRUE(SvgToPdf({file.Path.string()}, pdf, messages, a4));
