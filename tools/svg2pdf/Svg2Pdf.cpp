@@ -39,10 +39,12 @@ bool SvgToPdf(const std::vector<std::string>& AFiles, std::string& APdf,
         if (AOptions.Height > 0) h = AOptions.Height;
         if (w <= 0) w = 200;
         if (h <= 0) h = 200;
-        // Whole points: a drawing of A4 size in units (794 x 1123) gets exactly the A4 page.
-        if (!AOptions.PageA4)
-            gdi->SetPageSize(std::max(1.0, std::round(w * 0.75)),
-                             std::max(1.0, std::round(h * 0.75)));
+        // Whole points; a drawing of A4 size within a point and a half (the templates' 793.7 x
+        // 1122.5 units) keeps the A4 page the documents print on.
+        const double pw = w * 0.75, ph = h * 0.75;
+        const bool a4 = std::abs(pw - 596) < 1.5 && std::abs(ph - 842) < 1.5;
+        if (!AOptions.PageA4 && !a4)
+            gdi->SetPageSize(std::max(1.0, std::round(pw)), std::max(1.0, std::round(ph)));
         try {
             TQvGDIPaintObjects painter(gdi.get());
             painter.Paint(0, 0, w, h, &manager, false, true);
