@@ -69,7 +69,8 @@ TStats Run(const std::string& ASide, int ARuns, Setup ASetup, Step AStep, Check 
     return s;
 }
 
-// Prints one line per side with its ratio to the first side (ours), and fails (AOk false)
+// Prints one line per side with its ratios to the first side (ours) in wall and CPU time (the
+// CPU ratio is the steadier one on a loaded machine), and fails (AOk false)
 // when a side computed another result than the first.
 inline void Print(const std::string& AStep, const std::vector<TStats>& ASides, bool& AOk) {
     const TStats& ours = ASides.front();
@@ -77,8 +78,9 @@ inline void Print(const std::string& AStep, const std::vector<TStats>& ASides, b
         std::printf("%-12s %-10s wall %9.3f ms  cpu %9.3f ms  faults %8.0f", AStep.c_str(),
                     s.Side.c_str(), s.WallMs, s.CpuMs, s.Faults);
         if (&s != &ours)
-            std::printf("  ours/%s %7.2f", s.Side.c_str(),
-                        s.WallMs > 0 ? ours.WallMs / s.WallMs : 0);
+            std::printf("  ours/%s wall %7.2f cpu %7.2f", s.Side.c_str(),
+                        s.WallMs > 0 ? ours.WallMs / s.WallMs : 0,
+                        s.CpuMs > 0 ? ours.CpuMs / s.CpuMs : 0);
         std::printf("\n");
         if (s.Result != ours.Result) {
             std::fprintf(stderr, "%s: results differ: %s computed %s, %s %s\n", AStep.c_str(),

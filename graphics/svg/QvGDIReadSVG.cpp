@@ -46,6 +46,7 @@ bool TryParseColor(std::string_view AText, uint64_t& AColor, double& AOpacity) {
 TQvGDIReadSVG::TQvGDIReadSVG(TQvGDIManager* AManager, double APPIX, double APPIY)
     : FPPIX(APPIX), FPPIY(APPIY), FManager(AManager) {
     XML().SetPreserveWhitespace(true);
+    FRequireSvgRoot = true;
 }
 
 TQvGDIReadSVG::~TQvGDIReadSVG() = default;

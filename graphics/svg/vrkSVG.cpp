@@ -1,6 +1,7 @@
 // The element walk of the drawing reader and the classification of attributes.
 #include "graphics/svg/vrkSVG.h"
 #include "graphics/foundation/QvGDIHTMLTypes.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
@@ -266,6 +267,15 @@ void TVRKDocSVG::Walk() {
         FAttributesValue.fill({});
     };
     reset();
+    if (const TQvXmlNode* root = FXML.DocumentElement(); root && FRequireSvgRoot) {
+        const size_t pushed = PushNamespaces(*root);
+        std::string_view name;
+        const bool svg = ResolveName(*root, name) == TNameKind::Dialect && name == "svg";
+        PopNamespaces(pushed);
+        if (!svg)
+            throw rtl::Exception("Not an SVG drawing: the document element is <" +
+                                 std::string(root->Name) + ">, not <svg>");
+    }
     try {
         ReadSheets(FXML.ChildNodes());
         FNamespaces.clear();

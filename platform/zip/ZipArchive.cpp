@@ -195,12 +195,18 @@ std::string TZipReader::Read(int AIndex) {
         throw EZipError("Zip entry " + Quoted(name) + " is compressed beyond any real file");
     zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0);
     if (!file) throw EZipError("Cannot open zip entry " + Quoted(name) + ": " + zip_strerror(FZip));
-    std::string bytes(st.size, '\0');
+    // The stated size only bounds the read: memory grows with what really inflates, so a
+    // header that states 500 MB over a few bytes costs a few bytes.
+    constexpr zip_uint64_t kStep = 1u << 20;
+    std::string bytes;
     zip_uint64_t got = 0;
     while (got < st.size) {
-        zip_int64_t n = zip_fread(file, bytes.data() + got, st.size - got);
+        const zip_uint64_t want = std::min(st.size - got, kStep);
+        bytes.resize(static_cast<std::size_t>(got + want));
+        zip_int64_t n = zip_fread(file, bytes.data() + got, want);
+        if (n > 0) got += static_cast<zip_uint64_t>(n);
+        bytes.resize(static_cast<std::size_t>(got));
         if (n <= 0) break;
-        got += static_cast<zip_uint64_t>(n);
     }
     char extra = 0;
     zip_int64_t more = got == st.size ? zip_fread(file, &extra, 1) : 0;

@@ -9,8 +9,10 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -154,6 +156,37 @@ TEST(ZipArchive, ZipBombsAreRefusedBeforeTheyInflate) {
     r.Open(w.Finish());
     r.Read(0);
     EXPECT_THROW(r.Read(1), EZipError);
+}
+
+// An entry whose header states 500 MB over 1 MB of data: memory grows with what inflates, not
+// with the stated size (measured in a child process, whose peak is its own).
+TEST(ZipArchive, AStatedSizeIsNotAllocatedBeforeItInflates) {
+    std::uint32_t crc = 0;
+    const std::string data = zip_test::DeflatedZeros(1, crc);
+    const std::string zip = zip_test::OneEntryZip("xl/sharedStrings.xml", data, crc, 500u << 20);
+    const pid_t child = fork();
+    if (child == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        TZipReader r;
+        r.Limits.MaxRatio = 1u << 30; // only the allocation is under test
+        r.Open(zip);
+        bool refused = false;
+        try {
+            r.Read(0);
+        } catch (const EZipError&) {
+            refused = true;
+        }
+        getrusage(RUSAGE_SELF, &after);
+        const long grewMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        _exit(refused ? int(std::min(grewMb, 200L)) : 255);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 255) << "the short entry was not refused";
+    EXPECT_LT(WEXITSTATUS(status), 32) << "MB allocated for a 500 MB stated size";
 }
 
 // An archive in a file is read in place through a handle of the reader's own: the caller may
