@@ -278,6 +278,9 @@ public:
     // holding only a header count toward the rows.
     bool CalcDimensions();
     const TXLSCellArea& Dimension() const { return FDimension; }
+    // Sets the used area as a reader found it (a sheet's stated dimension); the next
+    // CalcDimensions replaces it.
+    void SetDimension(const TXLSCellArea& AArea) { FDimension = AArea; }
     void CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2) const;
 
     // ---- Iteration and checks
