@@ -17,13 +17,26 @@ inline constexpr const char* kNumberCacheFile = "Zorvand.che";
 // How long the lock is waited for before the user is asked whether to break it.
 inline constexpr int kNumberLockWaitMs = 5000;
 
-// Holds "freightbill.lck" in a data folder for its lifetime. The file is created exclusively
-// (O_CREAT|O_EXCL), so of two instances only one can hold it. While it exists the constructor
-// retries every 300 ms; after `waitMs` it asks whether to break the lock: No gives up (not held,
-// the file left alone), Yes deletes the file and waits again; a lock that cannot be deleted
-// (a folder, no permission) is reported in an error dialog naming it, and then given up. A lock
-// file that cannot be created for another reason than its existence throws rtl::Exception. The
-// destructor deletes the file when held and reports a failure in an error dialog.
+// Holds "freightbill.lck" in a data folder for its lifetime. The file exists exactly while the
+// series is held (older installations rely on that). A holder writes its owner into it
+// ("host=", "pid=", "start=": the process start in clock ticks after boot) and holds an OS lock
+// (flock) on it until it deletes it. The file appears at once with its owner and its OS lock
+// (made under a private name and hard-linked into place, which fails when the lock exists), so
+// there is no moment at which a held lock looks ownerless.
+//
+// A lock found in place is judged each time it is tested (every 300 ms):
+// - its OS lock is held, or its owner is a live process of this host: it is live and never
+//   broken; after `waitMs` the user is asked whether to go on waiting (Yes waits again, No gives
+//   up);
+// - its owner is on this host and gone: it is stale and removed without asking;
+// - its owner is on another host, or it names none (the old empty form, or a lock that cannot
+//   be read): after `waitMs` the user is asked, with the host, pid and age shown, whether to
+//   break it. Yes deletes it (while this instance holds its OS lock, so two instances never
+//   break one lock twice); No gives up. A lock that cannot be deleted (a folder, no permission)
+//   is reported in an error dialog naming it, and then given up.
+// A lock file that cannot be created for another reason than its existence throws
+// rtl::Exception. The destructor deletes the file when held (when it is still this holder's)
+// and reports a failure in an error dialog.
 class TNumberLock {
 public:
     explicit TNumberLock(const std::string& dataFolder, int waitMs = kNumberLockWaitMs);
@@ -35,6 +48,7 @@ public:
 
 private:
     std::string FFileName;
+    int FFd = -1; // the lock file, open and flock-ed while held
     bool FHeld = false;
 };
 

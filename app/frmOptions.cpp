@@ -6,6 +6,7 @@
 #include "app/FreightLang.h"
 #include "app/IniKeys.h"
 #include "app/MailPassword.h"
+#include "app/SmtpText.h"
 #include "app/SysVar.h"
 #include "app/SysVarManager.h"
 #include "app/frmOptionsUi.h"
@@ -359,12 +360,18 @@ void TfrmOptions::TestSmtp() {
         if (edMailSMTPPassword->text().isEmpty())
             return void(gui::ErrorDialog(LangText("Lösenord saknas", "Password is missing")));
     }
-    // Only the connection is tried: no account or password goes to the client at all.
+    // The same checks as sending: TLS and the certificate, no login over plain text, and the
+    // login itself when one is set; no mail is sent.
     mail::TSmtpSettings s;
     s.Host = server;
     s.Port = rtl::StrToIntDef(port, 25);
     s.Security = mail::SmtpSecurityOf(cbMailSMTPConnection->currentIndex());
     s.CaFile = SYSVAR_Mail_CaFile;
+    s.Auth = cbMailSMTPLogin->isChecked();
+    if (s.Auth) {
+        s.Account = Trimmed(edMailSMTPAccount);
+        s.Password = edMailSMTPPassword->text().toStdString();
+    }
     s.ConnectTimeoutSeconds = kTestConnectSeconds;
     s.StallTimeoutSeconds = kTestConnectSeconds;
 
@@ -377,6 +384,8 @@ void TfrmOptions::TestSmtp() {
         try {
             mail::TSmtpClient(s).TestConnection();
             result = "OK";
+        } catch (const mail::ESmtpError& e) {
+            result = SmtpErrorText(e, s);
         } catch (const std::exception& e) {
             result = e.what();
         }

@@ -132,14 +132,23 @@ void AddPrintObjects(TQvGDIGroupObject& root, const TQvGDIControlObject& placeho
         const QString text = memo->toPlainText();
         if (text.isEmpty()) return;
         const QStringList typed = text.split(QLatin1Char('\n'));
-        double fitted = size; // one size for every line: the one the widest line needs
+        // One size for every line: the one the widest line needs, and the one that fits the
+        // lines into the box's height (lines 1.25 sizes apart, a quarter size of descent), not
+        // below 6 pt; lines that still do not fit are left out.
+        double fitted = size;
         for (const QString& line : typed)
             fitted = std::min(fitted, FitToBox(line, family, true, size, b.W).Size);
+        const double first = b.Y + FontPixels(&control); // the first line's baseline
+        const double room = b.Y + b.H - first;
+        const double tall = (double(typed.size()) - 1) * 1.25 + 0.25;
+        fitted = std::min(fitted, std::max(8.0, room / tall));
         std::vector<std::string> lines;
-        for (const QString& line : typed)
+        for (const QString& line : typed) {
+            if (double(lines.size()) * 1.25 * fitted + 0.25 * fitted > room) break;
             lines.push_back(FitToBox(line, family, true, fitted, b.W).Text);
-        TQvGDITextObject* t =
-            root.AddText(b.X, b.Y + FontPixels(&control), "", family, fitted, true, false);
+        }
+        if (lines.empty()) return;
+        TQvGDITextObject* t = root.AddText(b.X, first, "", family, fitted, true, false);
         t->SetLines(lines);
     } else if (auto* box = qobject_cast<const QCheckBox*>(&control)) {
         TQvGDICtrlCheckBoxObject* c = root.AddCtrlCheckBox(b.X + 2, b.Y + 2, b.W - 4, b.H - 4);

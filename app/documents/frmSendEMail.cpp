@@ -8,6 +8,7 @@
 #include "app/MailPassword.h"
 #include "app/MyIniFile.h"
 #include "app/RegisterWindow.h"
+#include "app/SmtpText.h"
 #include "app/SysVar.h"
 #include "app/frmAddresses.h"
 #include "platform/db/Table.h"
@@ -61,22 +62,6 @@ bool ReadTextFile(const std::string& file, std::string& text) {
     s << in.rdbuf();
     text = s.str();
     return true;
-}
-
-// What went wrong, in the user's words, before the mail layer's own reason.
-std::string KindText(ESmtpError::TKind kind) {
-    switch (kind) {
-    case ESmtpError::TKind::Connect:
-        return LangText("Ingen kontakt med servern: ", "No contact with the server: ");
-    case ESmtpError::TKind::Tls:
-        return LangText("Ingen säker förbindelse (certifikat eller TLS): ",
-                        "No secure connection (certificate or TLS): ");
-    case ESmtpError::TKind::Login:
-        return LangText("Servern godtog inte konto och lösenord: ",
-                        "The server refused the account and password: ");
-    default:
-        return {};
-    }
 }
 
 std::string ErrorText(const std::string& reason) {
@@ -326,7 +311,7 @@ void TfrmSendEMail::StartSend(std::unique_ptr<TSendJob> job) {
             sent = true;
         } catch (const ESmtpError& e) {
             kind = e.Kind;
-            reason = e.what();
+            reason = SmtpErrorText(e, running->Settings);
         } catch (const std::exception& e) {
             reason = e.what();
         }
@@ -354,7 +339,7 @@ void TfrmSendEMail::SendFinished(bool sent, ESmtpError::TKind kind, const std::s
         mailpw::ForgetSendPassword(FJob->Settings.Account, FJob->Settings.Host);
     ui->lblStatus->clear();
     ui->lblBytes->clear();
-    gui::ErrorDialog(ErrorText(KindText(kind) + reason));
+    gui::ErrorDialog(ErrorText(reason));
 }
 
 void TfrmSendEMail::LogMail() {

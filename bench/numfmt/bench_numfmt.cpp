@@ -1,12 +1,16 @@
 // Formats 1,000,000 values with "#,##0.00" and with "yyyy-mm-dd hh:mm", through one mask and
-// through a fresh mask per value (as callers do), and, as the peer, with snprintf("%.2f") plus
-// thousands grouping. run.sh prints ns per value and the ratios.
+// through a fresh mask per value (as callers do), and, as the peers, with snprintf("%.2f") plus
+// thousands grouping and with gmtime_r plus strftime. Before timing, every value's text of each
+// mask is compared with its peer's; the benchmark fails when one differs. run.sh prints ns per
+// value and the ratios.
 #include "spreadsheet/model/XLSMask5.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -65,17 +69,58 @@ std::string Grouped(double v) {
     return out;
 }
 
+// The date peer: the date-time (days since 1899-12-30) to the nearest second, as UTC.
+std::string DateText(double v) {
+    const time_t t = time_t(std::llround((v - 25569) * 86400));
+    tm parts{};
+    gmtime_r(&t, &parts);
+    char buf[32];
+    return std::string(buf, std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &parts));
+}
+
+std::string PeerText(int ACode, double v) {
+    return ACode == 0 ? Grouped(v) : DateText(v);
+}
+
 void BM_Peer(benchmark::State& state) {
-    const auto& vals = Values(0);
+    const int code = int(state.range(0));
+    const auto& vals = Values(code);
     for (auto _ : state)
         for (double v : vals)
-            benchmark::DoNotOptimize(Grouped(v));
+            benchmark::DoNotOptimize(PeerText(code, v));
     state.SetItemsProcessed(state.iterations() * kValues);
+}
+
+// Every value's text through the mask against the peer's; prints the first few that differ.
+bool SameTexts() {
+    bool same = true;
+    for (int code = 0; code < 2; ++code) {
+        xls::TExcelMask mask(rtl::TFormatSettings::Invariant());
+        mask.SetMask(kCodes[code]);
+        int differ = 0;
+        for (double v : Values(code)) {
+            const std::string ours = mask.FormatNumber(v), peer = PeerText(code, v);
+            if (ours != peer && ++differ <= 5)
+                std::fprintf(stderr, "%s of %.17g: ours \"%s\", peer \"%s\"\n", kCodes[code], v,
+                             ours.c_str(), peer.c_str());
+        }
+        if (differ)
+            std::fprintf(stderr, "%s: %d of %d texts differ\n", kCodes[code], differ, kValues);
+        same = same && differ == 0;
+    }
+    return same;
 }
 
 } // namespace
 
 BENCHMARK(BM_OneMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreshMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_Peer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (!SameTexts()) return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,18 +1,23 @@
 // Writes a waybill-size page (boxes, rules, shaded fields, a logo circle and about 200 texts in
 // Helvetica) 1,000 times into a PDF in memory through the PDF drawing back-end, and the same
-// primitives with libharu (uncompressed, its default) in the same run. Prints both times, the
-// ratio (ours / libharu; below 1 is faster) and both file sizes. A third row times the fixture
-// page drawn by the painter from its SVG (parsing excluded). Each side's time is the best of five
-// alternating rounds.
+// primitives with libharu (content streams deflated, as ours) in the same run. Prints wall and
+// CPU time and page faults (medians of five runs), the ratio (ours / libharu; below 1 is
+// faster) and both file sizes; fails when pdftotext reads other words from the two files. A
+// third row times the fixture page drawn by the painter from its SVG (parsing excluded).
+// bench/pdf/size.py compares file sizes with rsvg-convert over the rendering conformance set.
 #include "graphics/formula/QvGDIFormulaEngine.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/pdf/QvGDIPDF.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 
+#include "bench/Measure.h"
+
 #include <hpdf.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -103,6 +108,7 @@ std::string Latin(const std::string& AUtf8) {
 
 std::string Peer(const std::vector<TField>& AFields) {
     HPDF_Doc pdf = HPDF_New(HpdfError, nullptr);
+    HPDF_SetCompressionMode(pdf, HPDF_COMP_TEXT); // content streams deflated, as ours
     HPDF_Page page = HPDF_AddPage(pdf);
     HPDF_Page_SetWidth(page, 596);
     HPDF_Page_SetHeight(page, 842);
@@ -153,46 +159,85 @@ std::string Peer(const std::vector<TField>& AFields) {
     return bytes;
 }
 
-template <class F> double Time(F AWrite, size_t& ASize) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < KPages; ++i)
-        ASize = AWrite().size();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+// The words pdftotext reads from the file, sorted ("" without pdftotext).
+std::string Words(const std::string& APdf) {
+    if (std::system("command -v pdftotext >/dev/null") != 0) return "";
+    char path[] = "/tmp/zv_bench_pdfXXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, APdf.data(), APdf.size()) != ssize_t(APdf.size())) return "?";
+    close(fd);
+    std::string out;
+    if (FILE* p = popen(("pdftotext -raw '" + std::string(path) + "' -").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
+        pclose(p);
+    }
+    unlink(path);
+    std::vector<std::string> words;
+    for (size_t at = 0; at < out.size();) {
+        size_t end = out.find_first_of(" \n\f", at);
+        if (end == std::string::npos) end = out.size();
+        if (end > at) words.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    std::sort(words.begin(), words.end());
+    std::string joined;
+    for (const std::string& w : words)
+        joined += w + " ";
+    return joined;
 }
 
 } // namespace
 
 int main() {
     const std::vector<TField> fields = Fields();
-    size_t ourSize = 0, peerSize = 0, fixtureSize = 0;
-    Ours(fields);
-    Peer(fields); // warm both
-    // Alternating rounds, the best of each side: the machine is shared.
-    double ours = 1e9, peer = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        ours = std::min(ours, Time([&] { return Ours(fields); }, ourSize));
-        peer = std::min(peer, Time([&] { return Peer(fields); }, peerSize));
+    bool ok = true;
+    std::string ourFile, peerFile;
+    // Each run writes the page KPages times; its result is the file's size and its words.
+    auto side = [&](const char* AName, auto AWrite, std::string& AFile) {
+        return measure::Run(
+            AName, 5, [] {},
+            [&] {
+                for (int i = 0; i < KPages; ++i)
+                    AFile = AWrite();
+            },
+            [&] { return std::to_string(AFile.size()); }, ok);
+    };
+    const auto ours = side("TQvGDIPDF", [&] { return Ours(fields); }, ourFile);
+    const auto peer = side("libharu", [&] { return Peer(fields); }, peerFile);
+    std::printf("%d waybill pages (%zu fields), content streams deflated on both sides\n", KPages,
+                fields.size());
+    measure::TStats a = ours, b = peer; // sizes differ; the texts must not
+    a.Result = b.Result = "";
+    measure::Print("pages", {a, b}, ok);
+    std::printf("file size: ours %s bytes, libharu %s bytes, ratio %.2f\n", ours.Result.c_str(),
+                peer.Result.c_str(), double(ourFile.size()) / double(peerFile.size()));
+    const std::string ourWords = Words(ourFile), peerWords = Words(peerFile);
+    if (ourWords != peerWords) {
+        std::fprintf(stderr, "the files hold different texts\n");
+        ok = false;
+    } else if (ourWords.empty()) {
+        std::printf("pdftotext not installed: texts not compared\n");
     }
 
     QvGDIRegisterFormulaEngine();
     TQvGDIManager manager;
     TQvGDIReadSVG reader(&manager, 96, 96);
-    double fixture = 0;
-    if (reader.LoadFromFile(ZV_SOURCE_DIR "/tests/fixtures/pdf/waybill.svg"))
-        fixture = Time(
+    std::string fixtureFile;
+    if (reader.LoadFromFile(ZV_SOURCE_DIR "/tests/fixtures/pdf/waybill.svg")) {
+        const auto fixture = side(
+            "painter",
             [&] {
                 auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
                 TQvGDIPaintObjects painter(gdi.get());
                 painter.Paint(0, 0, 794, 1123, &manager);
                 return gdi->SaveToString();
             },
-            fixtureSize);
-    std::printf("%d waybill pages (%zu fields)\n", KPages, fields.size());
-    std::printf("  TQvGDIPDF   %8.3f s  %7zu bytes per file\n", ours, ourSize);
-    std::printf("  libharu     %8.3f s  %7zu bytes per file\n", peer, peerSize);
-    std::printf("  ratio (ours / libharu): time %.2f, size %.2f\n", ours / peer,
-                double(ourSize) / double(peerSize));
-    std::printf("  fixture page through the painter: %.3f s, %zu bytes per file\n", fixture,
-                fixtureSize);
-    return 0;
+            fixtureFile);
+        std::printf("fixture page through the painter, %s bytes per file:\n",
+                    fixture.Result.c_str());
+        measure::Print("fixture", {fixture}, ok);
+    }
+    return ok ? 0 : 1;
 }

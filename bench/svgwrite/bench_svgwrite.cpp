@@ -1,8 +1,9 @@
-// The drawing writer against libxml2 serialising an equivalent tree: a drawing of about 1 MB
-// (groups, shapes with gradients, texts, controls) is written to memory by our writer; libxml2
-// reads that output into its tree beforehand and times only xmlDocDumpMemory of it. Each side
-// writes once in a fresh process, five runs, alternating; both outputs must hold the same
-// number of elements. Then, in this process, the two readers of the output are timed as before.
+// The drawing writer against libxml2's xmlTextWriter writing the same tree: a drawing of about
+// 1 MB (groups, shapes with gradients, texts, controls) is written to memory by our writer; the
+// peer reads that output beforehand into a tree of its own (numbers kept as doubles) and times
+// only writing it with xmlTextWriter, formatting its numbers itself. Cold: each side writes
+// once in a fresh process, five runs, alternating. Warm: seven runs each in this process. Both
+// outputs must hold the same number of elements. Then the two readers of the output are timed.
 #include "bench/ColdRun.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
@@ -14,8 +15,11 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 
+#include "bench/Measure.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlwriter.h>
 
 #include <chrono>
 #include <cstdio>
@@ -72,23 +76,97 @@ int Ours() {
     return coldrun::Report(r);
 }
 
-int Peer(const std::string& AFile) {
-    const std::string svg = rtl::ReadFileBytes(AFile);
+// The peer's own tree of the drawing: element names, attributes whose numbers it keeps as
+// doubles (where "%.15g" gives the text back) and text.
+struct TPeerNode {
+    std::string Name, Text;
+    std::vector<std::pair<std::string, std::string>> Texts;
+    std::vector<std::pair<std::string, double>> Numbers;
+    std::vector<TPeerNode> Children;
+};
+
+bool AsNumber(const char* AText, double& AValue) {
+    char* end = nullptr;
+    AValue = std::strtod(AText, &end);
+    if (!*AText || *end) return false;
+    char back[40];
+    std::snprintf(back, sizeof back, "%.15g", AValue);
+    return std::strcmp(back, AText) == 0;
+}
+
+TPeerNode PeerTree(xmlNodePtr ANode) {
+    TPeerNode n;
+    n.Name = reinterpret_cast<const char*>(ANode->name);
+    if (ANode->ns && ANode->ns->prefix)
+        n.Name = reinterpret_cast<const char*>(ANode->ns->prefix) + (":" + n.Name);
+    for (xmlAttrPtr a = ANode->properties; a; a = a->next) {
+        xmlChar* value = xmlNodeListGetString(ANode->doc, a->children, 1);
+        std::string name = reinterpret_cast<const char*>(a->name);
+        if (a->ns && a->ns->prefix)
+            name = reinterpret_cast<const char*>(a->ns->prefix) + (":" + name);
+        double number;
+        const char* text = value ? reinterpret_cast<const char*>(value) : "";
+        if (AsNumber(text, number))
+            n.Numbers.push_back({name, number});
+        else
+            n.Texts.push_back({name, text});
+        xmlFree(value);
+    }
+    for (xmlNodePtr c = ANode->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            n.Children.push_back(PeerTree(c));
+        else if (c->type == XML_TEXT_NODE && c->content)
+            n.Text += reinterpret_cast<const char*>(c->content);
+    return n;
+}
+
+void PeerWrite(xmlTextWriterPtr AWriter, const TPeerNode& ANode) {
+    auto x = [](const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); };
+    xmlTextWriterStartElement(AWriter, x(ANode.Name));
+    for (const auto& [name, text] : ANode.Texts)
+        xmlTextWriterWriteAttribute(AWriter, x(name), x(text));
+    for (const auto& [name, number] : ANode.Numbers)
+        xmlTextWriterWriteFormatAttribute(AWriter, x(name), "%.15g", number);
+    if (!ANode.Text.empty()) xmlTextWriterWriteString(AWriter, x(ANode.Text));
+    for (const TPeerNode& c : ANode.Children)
+        PeerWrite(AWriter, c);
+    xmlTextWriterEndElement(AWriter);
+}
+
+// The peer writes its tree with xmlTextWriter into memory (indented, as ours is).
+std::string PeerWriteAll(const TPeerNode& ARoot) {
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlTextWriterPtr writer = xmlNewTextWriterMemory(buffer, 0);
+    xmlTextWriterSetIndent(writer, 1);
+    xmlTextWriterStartDocument(writer, nullptr, "utf-8", nullptr);
+    PeerWrite(writer, ARoot);
+    xmlTextWriterEndDocument(writer);
+    xmlFreeTextWriter(writer);
+    std::string bytes(reinterpret_cast<const char*>(xmlBufferContent(buffer)),
+                      std::size_t(xmlBufferLength(buffer)));
+    xmlBufferFree(buffer);
+    return bytes;
+}
+
+bool LoadPeerTree(const std::string& ASvg, TPeerNode& ARoot) {
     xmlInitParser();
     xmlDocPtr doc =
-        xmlReadMemory(svg.data(), int(svg.size()), "drawing.svg", nullptr, XML_PARSE_NONET);
-    if (!doc) return 1;
+        xmlReadMemory(ASvg.data(), int(ASvg.size()), "drawing.svg", nullptr, XML_PARSE_NONET);
+    if (!doc) return false;
+    ARoot = PeerTree(xmlDocGetRootElement(doc));
+    xmlFreeDoc(doc);
+    return true;
+}
+
+int Peer(const std::string& AFile) {
+    TPeerNode root;
+    if (!LoadPeerTree(rtl::ReadFileBytes(AFile), root)) return 1;
     coldrun::TSide r;
     r.PeakBeforeKb = coldrun::PeakKb();
     auto t0 = Clock::now();
-    xmlChar* out = nullptr;
-    int size = 0;
-    xmlDocDumpMemory(doc, &out, &size);
-    std::string bytes(reinterpret_cast<const char*>(out), std::size_t(size));
-    xmlFree(out);
+    std::string bytes = PeerWriteAll(root);
     r.Seconds = coldrun::Seconds(t0, Clock::now());
     r.Counts = {StartTags(bytes)};
-    xmlFreeDoc(doc);
     return coldrun::Report(r);
 }
 
@@ -121,7 +199,20 @@ int main(int argc, char** argv) {
     std::printf("drawing: %zu bytes, %ld elements; medians of 5 cold runs (write only)\n",
                 bytes.size(), sides[0].Counts[0]);
     coldrun::PrintTable(sides, 1);
-    std::printf("ratio writer/libxml2: time %.2f\n", sides[0].Seconds / sides[1].Seconds);
+    std::printf("ratio writer/libxml2 cold: time %.2f\n", sides[0].Seconds / sides[1].Seconds);
+
+    bool same = true;
+    TPeerNode peerTree;
+    if (!LoadPeerTree(bytes, peerTree)) return 1;
+    std::string ours, theirs;
+    const auto warmOurs = measure::Run(
+        "writer", 7, [] {}, [&] { ours = Write(source); },
+        [&] { return std::to_string(StartTags(ours)); }, same);
+    const auto warmPeer = measure::Run(
+        "libxml2", 7, [] {}, [&] { theirs = PeerWriteAll(peerTree); },
+        [&] { return std::to_string(StartTags(theirs)); }, same);
+    measure::Print("warm write", {warmOurs, warmPeer}, same);
+    if (!same) return 1;
 
     const int runs = 10;
     double full = Millis(runs, [&] {

@@ -1,14 +1,20 @@
 // bench_xlsxpkg [MB]
 // Writes a package of about 50 MB (compressed) with the workbook package writer, then times
-// opening it (content types and relationships read) and inflating every part, against
-// `unzip -p FILE > /dev/null` on the same file. Prints both and the ratio (target: within
-// 1.2x of unzip).
+// opening it (content types and relationships read), and opening it and inflating every part,
+// against libzip doing the same in its own process: opening the file and reading the content
+// types' entry, or every entry into a buffer. Each run is a fresh process; both sides must
+// find the same entries and inflate the same bytes. Prints the medians of time and peak memory
+// with the ratios (target: within 1.5x of libzip, memory independent of the package's size).
+#include "bench/ColdRun.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/OPC_XLSX.h"
 
 #include <unistd.h>
+#include <zip.h>
 
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,44 +58,79 @@ void WritePackage(const std::string& APath, std::size_t AMB) {
     xlsx.Close();
 }
 
-double OwnSeconds(const std::string& APath, std::size_t& ABytes) {
-    auto t0 = std::chrono::steady_clock::now();
-    rtl::TFileStream file(APath, rtl::TFileStream::fmOpenRead);
-    TOPC_XLSX xlsx;
-    xlsx.OpenRead(file);
-    auto* zip = static_cast<TXLSZipArchiveIntfPlatform*>(xlsx.Zip());
-    ABytes = 0;
-    for (int i = 0; i < zip->Count(); ++i)
-        ABytes += static_cast<std::size_t>(zip->OpenStream(zip->EntryName(i))->Size());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// Ours: the package opened on the file (content types and relationships read), then, unless
+// AOpenOnly, every part inflated. Counts: the entries and the bytes inflated.
+int Ours(const std::string& APath, bool AOpenOnly) {
+    std::unique_ptr<TOPC_XLSX> xlsx;
+    long entries = 0, bytes = 0;
+    return coldrun::TimeLoadCountFree(
+        [&] {
+            rtl::TFileStream file(APath, rtl::TFileStream::fmOpenRead);
+            xlsx = std::make_unique<TOPC_XLSX>();
+            xlsx->OpenRead(file);
+            auto* zip = static_cast<TXLSZipArchiveIntfPlatform*>(xlsx->Zip());
+            entries = zip->Count();
+            for (int i = 0; i < zip->Count() && !AOpenOnly; ++i)
+                bytes += long(zip->OpenStream(zip->EntryName(i))->Size());
+            return true;
+        },
+        [&] { return std::vector<long>{entries, AOpenOnly ? 0 : bytes}; },
+        [&] { xlsx.reset(); });
 }
 
-double UnzipSeconds(const std::string& APath) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::system(("unzip -p '" + APath + "' > /dev/null").c_str()) != 0) std::exit(1);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// The peer: libzip on the file in this process, each entry read whole into a buffer of its
+// size (the content types' entry only, with AOpenOnly).
+int Peer(const std::string& APath, bool AOpenOnly) {
+    zip_t* archive = nullptr;
+    long entries = 0, bytes = 0;
+    return coldrun::TimeLoadCountFree(
+        [&] {
+            int error = 0;
+            archive = zip_open(APath.c_str(), ZIP_RDONLY, &error);
+            if (!archive) return false;
+            entries = zip_get_num_entries(archive, 0);
+            for (zip_int64_t i = 0; i < entries; ++i) {
+                const char* name = zip_get_name(archive, zip_uint64_t(i), 0);
+                if (AOpenOnly && std::strcmp(name, "[Content_Types].xml") != 0) continue;
+                zip_stat_t st;
+                zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+                std::string data(st.size, '\0');
+                zip_file_t* f = zip_fopen_index(archive, zip_uint64_t(i), 0);
+                if (!f || zip_fread(f, data.data(), st.size) != zip_int64_t(st.size)) return false;
+                zip_fclose(f);
+                if (!AOpenOnly) bytes += long(st.size);
+            }
+            return true;
+        },
+        [&] { return std::vector<long>{entries, bytes}; }, [&] { zip_close(archive); });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--side") == 0) {
+        const std::string side = argv[2];
+        const bool open = side.ends_with("-open");
+        return side.starts_with("ours") ? Ours(argv[3], open) : Peer(argv[3], open);
+    }
     std::size_t mb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50;
     std::string path = (std::filesystem::temp_directory_path() /
                         ("zv-bench-pkg-" + std::to_string(getpid()) + ".xlsx"))
                            .string();
     WritePackage(path, mb);
-    double own = 1e9, unzip = 1e9;
-    std::size_t inflated = 0;
-    for (int i = 0; i < 3; ++i) {
-        own = std::min(own, OwnSeconds(path, inflated));
-        unzip = std::min(unzip, UnzipSeconds(path));
+    std::printf("package: %.1f MB; medians of 5 cold runs, alternating\n",
+                static_cast<double>(std::filesystem::file_size(path)) / (1 << 20));
+    bool ok = true;
+    for (const char* step : {"-open", ""}) {
+        std::vector<coldrun::TSummary> sides;
+        ok = ok && coldrun::RunSides({std::string("ours") + step, std::string("libzip") + step},
+                                     path, 5, sides);
+        if (!ok) break;
+        std::printf("%s (%ld entries, %.1f MB inflated)\n",
+                    *step ? "open: content types and relationships" : "open and inflate every part",
+                    sides[0].Counts[0], double(sides[0].Counts[1]) / (1 << 20));
+        coldrun::PrintTable(sides, 1);
     }
-    std::printf("package: %.1f MB, %.1f MB inflated\n",
-                static_cast<double>(std::filesystem::file_size(path)) / (1 << 20),
-                static_cast<double>(inflated) / (1 << 20));
-    std::printf("TOPC_XLSX open + inflate all: %.3f s\nunzip -p > /dev/null:         %.3f s\n", own,
-                unzip);
-    std::printf("ratio (own / unzip): %.2f\n", own / unzip);
     std::filesystem::remove(path);
-    return 0;
+    return ok ? 0 : 1;
 }

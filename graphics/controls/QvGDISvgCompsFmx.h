@@ -121,7 +121,10 @@ public:
     // ---- Live fill-in controls ----
     // Creates one Qt widget per control placeholder, named after its id, placed over it and set
     // up from its property text, and raises OnAddControl for each; placeholders are then no
-    // longer painted. Called again, it first removes the widgets it made before.
+    // longer painted. At most kMaxLiveControls are made: past them all placeholders stay
+    // painted (the live controls cover their own), and one error message says how many. Called
+    // again, it first removes the widgets it made before.
+    static constexpr std::size_t kMaxLiveControls = 10000;
     void InsertControls();
     // Frees the widgets InsertControls made.
     void RemoveControls();

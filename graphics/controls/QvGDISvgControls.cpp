@@ -52,7 +52,14 @@ void SetControlFont(QWidget* AWidget, const TQvGDIControlObject* APlaceholder) {
 void TQvSVGImage::InsertControls() {
     RemoveControls(); // a second call replaces the first set
     TUpdateBracket bracket(this);
+    std::size_t beyond = 0;
     for (TQvGDIObject* object : FSVG->Find(qgotControl)) {
+        // Every live control is a child widget, and Qt paints siblings recursively: past the
+        // cap, placeholders stay drawn as they are, so no template can exhaust the stack.
+        if (FControls.size() >= kMaxLiveControls) {
+            ++beyond;
+            continue;
+        }
         auto* placeholder = static_cast<TQvGDIControlObject*>(object);
         const std::string& kind = placeholder->Control()->Value();
         std::unique_ptr<QWidget> control = QvCreateFillInControl(kind);
@@ -75,7 +82,13 @@ void TQvSVGImage::InsertControls() {
         FControls.emplace_back(live);
         if (OnAddControl) OnAddControl(live);
     }
-    FSVG->SetPaintControls(false);
+    // Past the cap the placeholders stay painted (under the live controls too, which cover
+    // theirs).
+    FSVG->SetPaintControls(beyond > 0);
+    if (beyond > 0)
+        ReportError("Only the first " + std::to_string(kMaxLiveControls) +
+                    " fill-in controls are live; " + std::to_string(beyond) +
+                    " more are drawn as placeholders");
 }
 
 void TQvSVGImage::RemoveControls() {

@@ -288,9 +288,10 @@ std::string TXLSTokenizer::AnchorLink(std::size_t AAnchor) const {
     return ToUtf8(std::u16string_view(FFormula).substr(AAnchor, FIndex - AAnchor));
 }
 
+// Only the first error of a formula is reported (all are counted): a long run of bad
+// characters gives one message, not one per character.
 void TXLSTokenizer::Error(int ACode, const std::string& AMessage) {
-    ++FErrorCount;
-    if (FErrors) FErrors->Error(AMessage, ACode);
+    if (FErrorCount++ == 0 && FErrors) FErrors->Error(AMessage, ACode);
 }
 
 // ---- Parse -----------------------------------------------------------------------------------
@@ -303,6 +304,9 @@ std::unique_ptr<TXLSTokenList> TXLSTokenizer::Parse() {
     FTokenList = std::make_unique<TXLSTokenList>();
     FDepth = -1; // the outermost expression is level 0
     FAborted = false;
+    FErrorCount = 0;
+    FSteps = 0;
+    FNoSheetBefore = FNameRunFrom = FNameRunEnd = 0;
     std::size_t lead = 0;
     while (lead < FFormula.size() && IsBlank(FFormula[lead]))
         ++lead;
@@ -666,6 +670,7 @@ bool TXLSTokenizer::TrySheetPrefix() {
 }
 
 bool TXLSTokenizer::TryPlainSheetPrefix(const std::string& AWorkbook, std::size_t AWorkbookAnchor) {
+    if (FIndex < FNoSheetBefore) return false;
     std::size_t start = FIndex;
     std::size_t colon = std::u16string::npos;
     while (!IsEOF() && CurrChar() != u'!') {
@@ -677,6 +682,9 @@ bool TXLSTokenizer::TryPlainSheetPrefix(const std::string& AWorkbook, std::size_
         Eat(1);
     }
     if (CurrChar() != u'!' || FIndex == start) {
+        // From any later start the scan stops here too, unless this is a colon that a start
+        // past the first one would take as its own.
+        if (CurrChar() != u':') FNoSheetBefore = FIndex;
         FIndex = start;
         return false;
     }
@@ -704,7 +712,9 @@ bool TXLSTokenizer::TryQuotedSheetPrefix() {
     Eat(1);
     std::u16string text;
     bool closed = false;
-    while (!IsEOF()) {
+    // A quoted prefix (a workbook path and a sheet name) is bounded, so a run of quotes that
+    // never closes one costs a bounded look at every quote, not a scan to the end.
+    while (!IsEOF() && FIndex - anchor <= MaxQuotedPrefix) {
         if (CurrChar() == u'\'') {
             if (CharAt(FIndex + 1) != u'\'') {
                 closed = true;
@@ -780,10 +790,16 @@ bool TXLSTokenizer::ReadColumn(bool& AAbs, int32_t& ACol) {
 
 bool TXLSTokenizer::TryA1Reference() {
     std::size_t start = FIndex;
-    // A name directly followed by "(" is a call, whatever its shape (LOG10, ATAN2).
-    std::size_t i = FIndex;
-    while (IsNameChar(CharAt(i)))
-        ++i;
+    // A name directly followed by "(" is a call, whatever its shape (LOG10, ATAN2). Every
+    // position of a run of name characters has the run's end, so a run is measured once.
+    if (FIndex < FNameRunFrom || FIndex >= FNameRunEnd) {
+        FNameRunFrom = FNameRunEnd = FIndex;
+        while (IsNameChar(CharAt(FNameRunEnd))) {
+            ++FNameRunEnd;
+            ++FSteps;
+        }
+    }
+    const std::size_t i = FNameRunEnd;
     if (i > FIndex && CharAt(i) == u'(') return false;
     bool colAbs, rowAbs;
     int32_t col, row;

@@ -135,11 +135,14 @@ private:
 
 // Reads one formula. Create, SetFormula, Parse; the list returned belongs to the caller.
 // Problems are reported as numbered errors ("Error %d: %s") through the error manager (which may
-// be absent) and reading goes on; ErrorCount tells how many were reported.
+// be absent) and reading goes on; only the first problem of a formula is reported, ErrorCount
+// tells how many were met.
 class TXLSTokenizer {
 public:
     // Expressions nest at most this deep, whatever nests them (error 4009 beyond).
     static constexpr int MaxDepth = 256;
+    // Longest quoted sheet prefix ("'[workbook path]sheet'") read, in UTF-16 units.
+    static constexpr std::size_t MaxQuotedPrefix = 1024;
 
     explicit TXLSTokenizer(const TQvGDIErrorManager* AErrors);
 
@@ -151,6 +154,9 @@ public:
     // The tokens, or nullptr when the text is empty or holds only characters up to the space.
     std::unique_ptr<TXLSTokenList> Parse();
     int ErrorCount() const { return FErrorCount; }
+    // Characters stepped over and looked ahead at by the last Parse: linear in the length of the
+    // formula, whatever it holds (tests bound the work by it).
+    std::size_t Steps() const { return FSteps; }
 
 private:
     // Cursor (0-based index into FFormula).
@@ -158,7 +164,10 @@ private:
     char16_t CharAt(std::size_t i) const { return i < FFormula.size() ? FFormula[i] : 0; }
     bool IsEOF() const { return FIndex >= FFormula.size(); }
     bool NextCharsIs(std::u16string_view s) const;
-    void Eat(std::size_t n) { FIndex += n; }
+    void Eat(std::size_t n) {
+        FIndex += n;
+        FSteps += n;
+    }
     int Pos() const { return static_cast<int>(FIndex) + 1; }
     TXLSTokenPos AnchorPos(std::size_t AAnchor) const;
     std::string AnchorLink(std::size_t AAnchor) const;
@@ -204,6 +213,12 @@ private:
     int FDepth = 0;
     bool FAborted = false;
     int FErrorCount = 0;
+    std::size_t FSteps = 0;
+    // Start positions before this one have no plain sheet prefix: the scan for its "!" from
+    // any of them stops where an earlier scan stopped without one.
+    std::size_t FNoSheetBefore = 0;
+    // [FNameRunFrom, FNameRunEnd): characters that may form a name, as last looked ahead at.
+    std::size_t FNameRunFrom = 0, FNameRunEnd = 0;
 };
 
 // True for a text that may name a function: "_xlfn." stripped, then A-Z or a-z, then A-Z, a-z,

@@ -524,7 +524,7 @@ void TQvGDIChartObject::BuildYAxis(const TQvGDITextMeasure&) {
     // unbounded (the count is limited before it is narrowed to an integer).
     constexpr int32_t kMaxYTicks = 1000;
     const double rows = std::clamp(FRcChart.Height / 50 + 1, 0.0, kMaxYTicks + 1.0);
-    int32_t n = static_cast<int32_t>(QvGDIRoundEven(rows)) - 1;
+    int32_t n = QvGDIRoundEvenInt32(rows) - 1;
     n = std::clamp(n, 3, kMaxYTicks);
     double step = 10, start = 0;
     if (FYAxis->AutoScale->GetAsBoolean()) {
@@ -563,7 +563,7 @@ void TQvGDIChartObject::AdjustYAxis() {
         if (tick.FValue == 0) FYZero = tick.FPy;
     }
     if (FYZero == -1) FYZero = bottom;
-    FYTranslate.Base = static_cast<int32_t>(QvGDIRoundEven(bottom));
+    FYTranslate.Base = QvGDIRoundEvenInt32(bottom);
 }
 
 void TQvGDIChartObject::BuildXAxis() {
@@ -588,7 +588,7 @@ void TQvGDIChartObject::BuildXAxis() {
     } else {
         slot = FRcChart.Width / c;
         half = double(QvGDIRoundEven(slot / 2));
-        FBarWidth = static_cast<int32_t>(QvGDIRoundEven(slot));
+        FBarWidth = QvGDIRoundEvenInt32(slot);
     }
     for (size_t j = 0; j < distinct.size(); ++j)
         FXAxis->AddValue(distinct[j], FRcChart.X + half + double(QvGDIRoundEven(slot * double(j))),

@@ -69,6 +69,9 @@ struct TQvGDIFormula {
     // belongs to this byte code: replace or clear the byte code with SetPtgs or ClearPtgs, which
     // drop it (after writing FPtgs directly, call FProgram.Reset()).
     mutable TQvGDIFormulaProgramSlot FProgram;
+    // The values the byte code binds (not owned), as the drawing's compile noted them; emptied
+    // with the byte code, which alone keeps them alive.
+    std::vector<TQvGDIValue*> FRefs;
 
     bool Compiled() const { return FPtgsSz > 0; }
     void SetPtgs(std::vector<uint8_t> APtgs) {
@@ -80,6 +83,7 @@ struct TQvGDIFormula {
         FPtgs.clear();
         FPtgsSz = 0;
         FProgram.Reset();
+        FRefs.clear();
     }
 };
 

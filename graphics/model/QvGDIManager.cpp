@@ -153,12 +153,21 @@ void TQvGDIManager::EndUpdate() {
 
 void TQvGDIManager::Compile() {
     if (FEvaluate) {
-        auto resolver = [this](const std::string& AName) { return HandleFormulaName(AName); };
-        // Compiling may report errors but never changes the list.
+        // Compiling may report errors but never changes the list. The values each formula
+        // binds are noted for the circle check.
+        std::vector<TQvGDIValue*> refs;
+        const TQvGDIObjectNameProc resolver = [this, &refs](const std::string& AName) {
+            TQvGDIValue* bound = HandleFormulaName(AName);
+            if (bound) refs.push_back(bound);
+            return bound;
+        };
         const std::vector<TQvGDIValue*> values = FToCompile;
         for (TQvGDIValue* v : values)
-            if (TQvGDIFormula* f = v->Formula(); f && !f->Compiled())
-                FEvaluate->Compile(&FErrors, *f, resolver);
+            if (TQvGDIFormula* f = v->Formula(); f && !f->Compiled()) {
+                refs.clear();
+                if (FEvaluate->Compile(&FErrors, *f, resolver)) f->FRefs = refs;
+            }
+        FindCycles();
         const std::vector<TQvGDIFunctionObject*> functions = FFunctions;
         for (TQvGDIFunctionObject* f : functions)
             f->Rebind();
@@ -180,7 +189,7 @@ void TQvGDIManager::Evaluate() {
     const std::vector<TQvGDIValue*> values = FToCompile;
     for (TQvGDIValue* v : values) {
         const TQvGDIFormula* f = v->Formula();
-        if (!f || !f->Compiled()) continue;
+        if (!f || !f->Compiled() || FCyclic.contains(v)) continue;
         std::optional<double> result;
         try {
             result = FEvaluate->Evaluate(*f);
@@ -190,8 +199,7 @@ void TQvGDIManager::Evaluate() {
         if (!result) continue;
         switch (v->Type()) {
         case qgvtInteger:
-            static_cast<TQvGDIValueInteger*>(v)->SetRawValue(
-                static_cast<int32_t>(QvGDIRoundEven(*result)));
+            static_cast<TQvGDIValueInteger*>(v)->SetRawValue(QvGDIRoundEvenInt32(*result));
             break;
         case qgvtFloat:
             v->SetRawAsFloat(*result);
@@ -209,6 +217,67 @@ void TQvGDIManager::Evaluate() {
             break;
         }
     }
+}
+
+// A depth-first walk over the bound values, with an explicit stack (a chain of 100,000 formulas
+// costs no call depth). A value met again while it is on the path closes a circle.
+void TQvGDIManager::FindCycles() {
+    FCyclic.clear();
+    enum : uint8_t { kOnPath = 1, kDone = 2 };
+    std::unordered_map<const TQvGDIValue*, uint8_t> state;
+    struct TStep {
+        TQvGDIValue* Value;
+        std::size_t Next;
+    };
+    std::vector<TStep> path;
+    int reported = 0;
+    auto formulaOf = [](const TQvGDIValue* v) {
+        const TQvGDIFormula* f = v->Formula();
+        return f && f->Compiled() ? f : nullptr;
+    };
+    for (TQvGDIValue* root : FToCompile) {
+        if (!formulaOf(root) || state[root]) continue;
+        path.push_back({root, 0});
+        state[root] = kOnPath;
+        while (!path.empty()) {
+            TStep& top = path.back();
+            const std::vector<TQvGDIValue*>& refs = formulaOf(top.Value)->FRefs;
+            if (top.Next == refs.size()) {
+                state[top.Value] = kDone;
+                path.pop_back();
+                continue;
+            }
+            TQvGDIValue* next = refs[top.Next++];
+            if (!formulaOf(next)) continue;
+            uint8_t& seen = state[next];
+            if (seen == kOnPath) {
+                auto at = std::find_if(path.begin(), path.end(),
+                                       [next](const TStep& s) { return s.Value == next; });
+                std::string text = "Circular reference: ";
+                for (auto it = at; it != path.end(); ++it) {
+                    FCyclic.insert(it->Value);
+                    text += ValueName(it->Value) + " \u2192 ";
+                }
+                // One message per circle, up to a few: a file of many circles is not a flood.
+                if (reported++ < 10) Error(text + ValueName(next));
+            } else if (seen == 0) {
+                seen = kOnPath;
+                path.push_back({next, 0});
+            }
+        }
+    }
+}
+
+// "<object id>.<value name>", as formulas name the value.
+std::string TQvGDIManager::ValueName(const TQvGDIValue* AValue) const {
+    TQvGDIValueOwner* owner = AValue->Owner();
+    if (!owner) return "?";
+    std::string name = owner->OwnerIdText();
+    if (TQvGDIObject* object = owner->OwnerObject()) {
+        const std::string value = object->FindValueName(AValue);
+        if (!value.empty()) name += "." + value;
+    }
+    return name;
 }
 
 double TQvGDIManager::EvaluateAsFloat(const std::string& AExpr) {

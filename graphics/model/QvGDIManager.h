@@ -236,6 +236,10 @@ private:
     void LeaveCompileList(TQvGDIValue* AValue);
     void DropReferencesTo(TQvGDIObject* AObject);
     void DropByteCode();
+    // Finds the formulas that reach themselves through the values they bind, reports each
+    // circle ("Circular reference: a → b → a") and fills FCyclic.
+    void FindCycles();
+    std::string ValueName(const TQvGDIValue* AValue) const;
 
     // Declared first, so that it goes last: the values of every object live in it.
     TQvGDIValueArena FValueArena;
@@ -273,6 +277,9 @@ private:
     std::unique_ptr<TQvGDIObjEffects> FEffects;
     std::vector<std::unique_ptr<TQvGDIObjCommand>> FCommands; // owned; nothing here adds one
     std::vector<TQvGDIValue*> FToCompile; // not owned; values leave it when freed
+    // Values whose formulas depend on themselves through others: not evaluated, so they keep
+    // their last results. Found anew by every compile.
+    std::unordered_set<const TQvGDIValue*> FCyclic;
     int32_t FUncompiled = 0;
     bool FRebind = false;           // byte code was dropped: the next evaluation compiles first
     bool FNoEngineReported = false; // formulas met no registered engine; said once

@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -24,9 +25,26 @@ double TQvGDIValueUnion::vFloat() const {
     return std::bit_cast<double>(Bits);
 }
 
+namespace {
+
+// Rounds half to even (the default rounding mode) into [ALow, AHigh]; both ends are exact
+// doubles, so the comparison decides before any conversion could leave the type's range.
+template <typename T> T RoundInto(double AValue, double ALow, double AHigh) {
+    if (std::isnan(AValue)) return 0;
+    const double r = std::nearbyint(AValue);
+    if (r <= ALow) return std::numeric_limits<T>::min();
+    if (r >= AHigh) return std::numeric_limits<T>::max();
+    return static_cast<T>(r);
+}
+
+} // namespace
+
 int64_t QvGDIRoundEven(double AValue) {
-    if (!std::isfinite(AValue)) return 0;
-    return static_cast<int64_t>(std::nearbyint(AValue)); // default rounding mode: half to even
+    return RoundInto<int64_t>(AValue, -0x1p63, 0x1p63);
+}
+
+int32_t QvGDIRoundEvenInt32(double AValue) {
+    return RoundInto<int32_t>(AValue, -0x1p31, 0x1p31 - 1);
 }
 
 std::string QvGDIValueFloatToStr(double AValue) {
@@ -175,7 +193,7 @@ TQvGDIValueUnion TQvGDIValue::StoreOf(double AValue, TQvGDIValueType AVType) {
     case qgvtBoolean:
         return TQvGDIValueUnion::FromBool(std::fabs(AValue) > 1e-5);
     case qgvtInteger:
-        return TQvGDIValueUnion::FromInt(static_cast<int32_t>(QvGDIRoundEven(AValue)));
+        return TQvGDIValueUnion::FromInt(QvGDIRoundEvenInt32(AValue));
     case qgvtColor:
         return TQvGDIValueUnion::FromColor(static_cast<uint64_t>(QvGDIRoundEven(AValue)));
     default:
@@ -208,7 +226,7 @@ int32_t TQvGDIValue::GetAsInteger() const {
     case qgvtColor:
         return FVValue.vInt();
     case qgvtFloat:
-        return static_cast<int32_t>(QvGDIRoundEven(FVValue.vFloat()));
+        return QvGDIRoundEvenInt32(FVValue.vFloat());
     case qgvtString:
     case qgvtZString:
         RaiseTodo();

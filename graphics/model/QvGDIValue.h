@@ -274,8 +274,10 @@ private:
     TQvGDIValueAnimateType FValue = qgvatNone;
 };
 
-// Rounds to the nearest integer, halves to the even neighbour.
+// Rounds to the nearest integer, halves to the even neighbour. Values beyond the result's range
+// give its nearest end, NaN gives 0 (a double beyond an integer's range has no integer value).
 int64_t QvGDIRoundEven(double AValue);
+int32_t QvGDIRoundEvenInt32(double AValue);
 // The number text of a value: the user's number form written, either form read back.
 std::string QvGDIValueFloatToStr(double AValue);
 bool QvGDIValueTryStrToFloat(const std::string& AText, double& AValue);

@@ -29,7 +29,7 @@ void TQvGDIValueInteger::SetAsString(const std::string& AText) {
 }
 
 void TQvGDIValueInteger::SetAsFloat(double AValue) {
-    SetValue(static_cast<int32_t>(QvGDIRoundEven(AValue)));
+    SetValue(QvGDIRoundEvenInt32(AValue));
 }
 
 void TQvGDIValueInteger::Clear() {

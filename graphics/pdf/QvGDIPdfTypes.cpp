@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <zlib.h>
 
 namespace {
 
@@ -331,14 +332,41 @@ TPdfStream::TPdfStream(TPdfObjectMgr* AObjectMgr)
     FAttributes->AddItem("Filter", std::make_unique<TPdfArray>(AObjectMgr));
 }
 
+// A stream longer than this that names no filter of its own is written deflated.
+constexpr size_t kFlateMinBytes = 256;
+
+std::string PdfDeflate(std::string_view AData) {
+    uLongf size = compressBound(static_cast<uLong>(AData.size()));
+    std::string out(size, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(AData.data()), static_cast<uLong>(AData.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+// The data goes out as stored, or deflated with "FlateDecode" in its filter list for the
+// length of the write (the object itself keeps its plain data and empty list).
 void TPdfStream::InternalWriteStream(TPdfBuffer& AOut) const {
+    TPdfArray* filter = FAttributes->PdfArrayByName("Filter");
+    std::string packed;
+    if (filter && filter->ItemCount() == 0 && FStream.size() > kFlateMinBytes) {
+        packed = PdfDeflate(FStream);
+        if (!packed.empty() && packed.size() < FStream.size())
+            filter->AddItem(std::make_unique<TPdfName>("FlateDecode"));
+        else
+            packed.clear();
+    }
+    const std::string& data = packed.empty() ? FStream : packed;
     if (TPdfNumber* length = FAttributes->PdfNumberByName("Length"))
-        length->SetValue(static_cast<int32_t>(FStream.size()));
+        length->SetValue(static_cast<int32_t>(data.size()));
     else
-        FAttributes->AddNumberItem("Length", static_cast<int32_t>(FStream.size()));
+        FAttributes->AddNumberItem("Length", static_cast<int32_t>(data.size()));
     FAttributes->WriteToStream(AOut);
+    if (!packed.empty()) filter->RemoveName("FlateDecode");
     AOut += "\r\nstream\r\n";
-    AOut += FStream;
+    AOut += data;
     AOut += "\nendstream";
 }
 

@@ -249,8 +249,9 @@ protected:
     TPdfObjectMgr* FObjectMgr;                                  // not owned; may be nullptr
 };
 
-// A stream: its attributes start with "Length" and "Filter"; the data is written as stored.
-// An attribute "Filter" naming FlateDecode must describe data the caller compressed.
+// A stream: its attributes start with "Length" and "Filter". Data of more than a few hundred
+// bytes whose filter list is empty is written deflated (FlateDecode) when that is smaller;
+// other data is written as stored. A filter the caller names must describe data it encoded.
 class TPdfStream : public TPdfObject {
 public:
     explicit TPdfStream(TPdfObjectMgr* AObjectMgr);
@@ -264,6 +265,9 @@ protected:
     std::unique_ptr<TPdfDictionary> FAttributes;
     std::string FStream;
 };
+
+// The bytes in zlib format (what FlateDecode reads); empty when zlib fails.
+std::string PdfDeflate(std::string_view AData);
 
 // Raw bytes written as they are.
 class TPdfBinary : public TPdfObject {

@@ -238,16 +238,24 @@ void TQvGDIWriteSVG::WStr(std::string_view AText) {
     FStream->WriteString(AText);
 }
 
-// Each line is built in one buffer that the writer keeps, and written in one piece.
+// Lines are built one after another in one buffer that the writer keeps: during a save it goes
+// to the stream in pieces of about kFlushBytes (and at the end); outside a save, line by line.
+constexpr size_t kFlushBytes = 64 * 1024;
+
 std::string& TQvGDIWriteSVG::BeginLine(int ALevel) {
-    FLine.clear();
     FLine.append(ALevel > 0 ? 2 * size_t(ALevel) : 0, ' ');
     return FLine;
 }
 
 void TQvGDIWriteSVG::EndLine() {
     FLine += kLineEnd;
+    if (!FSaving || FLine.size() >= kFlushBytes) Flush();
+}
+
+void TQvGDIWriteSVG::Flush() {
+    if (FLine.empty()) return;
     WStr(FLine);
+    FLine.clear();
 }
 
 void TQvGDIWriteSVG::WLine(int ALevel, std::string_view AText) {

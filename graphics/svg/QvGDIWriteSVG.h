@@ -251,9 +251,11 @@ private:
 
     void WStr(std::string_view AText);
     void WLine(int ALevel, std::string_view AText);
-    // The line buffer emptied and indented; EndLine ends the line and writes it.
+    // The output buffer with the new line's indent appended; EndLine ends the line, and
+    // writes the buffer out when it is full or no save is running. Flush writes it out.
     std::string& BeginLine(int ALevel);
     void EndLine();
+    void Flush();
     static std::string Tag(std::string_view AName, const TQvGDIWriteSVGAttributeArray& AAttrs);
     static void AppendTag(std::string& AOut, std::string_view AName,
                           const TQvGDIWriteSVGAttributeArray& AAttrs);
@@ -270,5 +272,6 @@ private:
     // written after this prefix (the use's id and "-").
     std::string FUseCopyPrefix;
     const TQvGDISelections* FSelections = nullptr;
-    std::string FLine; // the line being written
+    std::string FLine;    // lines not yet written to FStream, the last one being built
+    bool FSaving = false; // inside SaveToStream: FLine is written out in large pieces
 };

@@ -50,12 +50,26 @@ TQvGDIImageEncoder& QvGDIWriteSVGImageEncoder() {
     return encoder;
 }
 
+// Room for the output buffer of a save: its pieces plus the longest usual line.
+constexpr size_t kSaveBuffer = 80 * 1024;
+
 void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
     // Each save numbers its definitions afresh, so a writer may save more than once.
     FDefs.clear();
     FDefsCount = 0;
     FStream = &AStream;
-    DoRoot(*FManager->RootSVG());
+    FLine.clear();
+    FLine.reserve(kSaveBuffer);
+    FSaving = true;
+    try {
+        DoRoot(*FManager->RootSVG());
+    } catch (...) {
+        FSaving = false;
+        FLine.clear();
+        throw;
+    }
+    FSaving = false;
+    Flush();
 }
 
 void TQvGDIWriteSVG::DoRoot(const TQvGDISvgObject& ARoot) {
@@ -304,9 +318,9 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
         // Units given for an href's sake are written even where they are SVG's defaults.
         if (!p.BoundingBoxUnits()->GetAsBoolean() ||
             (!p.HRef.empty() && p.BoundingBoxUnits()->GetAssigned()))
-            AddAttr(a, "patternUnits", std::string(p.BoundingBoxUnits()->GetAsBoolean()
-                                                       ? "objectBoundingBox"
-                                                       : "userSpaceOnUse"));
+            AddAttr(a, "patternUnits",
+                    std::string(p.BoundingBoxUnits()->GetAsBoolean() ? "objectBoundingBox"
+                                                                     : "userSpaceOnUse"));
         if (p.ContentBoundingBoxUnits()->GetAsBoolean() ||
             (!p.HRef.empty() && p.ContentBoundingBoxUnits()->GetAssigned()))
             AddAttr(a, "patternContentUnits",

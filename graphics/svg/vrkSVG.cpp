@@ -1,6 +1,7 @@
 // The element walk of the drawing reader and the classification of attributes.
 #include "graphics/svg/vrkSVG.h"
 #include "graphics/foundation/QvGDIHTMLTypes.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
@@ -61,6 +62,12 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes,
                                   TSvgStyleElement& AStyle) {
     AStyle.Id = {};
     AStyle.Classes.clear();
+    AStyle.Attrs = &AAttributes;
+    AStyle.FindAttr = [](const void* AAttrs, std::string_view AName, std::string_view& AValue) {
+        const TXmlAttribute* a = static_cast<const TQvXmlAttributeList*>(AAttrs)->Find(AName);
+        if (a) AValue = a->Value().View();
+        return a != nullptr;
+    };
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;
@@ -260,6 +267,15 @@ void TVRKDocSVG::Walk() {
         FAttributesValue.fill({});
     };
     reset();
+    if (const TQvXmlNode* root = FXML.DocumentElement(); root && FRequireSvgRoot) {
+        const size_t pushed = PushNamespaces(*root);
+        std::string_view name;
+        const bool svg = ResolveName(*root, name) == TNameKind::Dialect && name == "svg";
+        PopNamespaces(pushed);
+        if (!svg)
+            throw rtl::Exception("Not an SVG drawing: the document element is <" +
+                                 std::string(root->Name) + ">, not <svg>");
+    }
     try {
         ReadSheets(FXML.ChildNodes());
         FNamespaces.clear();

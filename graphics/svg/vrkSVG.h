@@ -95,6 +95,10 @@ protected:
     // AInShape: the nodes are children of a basic shape, whose drawing children are skipped.
     void DoNodes(const TQvXmlNodeList& ANodes, bool AInShape = false);
 
+    // Set by a reader of whole drawings: a document whose element is not "svg" (in the SVG
+    // namespace or none) is refused before the walk with rtl::Exception.
+    bool FRequireSvgRoot = false;
+
 private:
     friend class TSVGObject;
     // How an element's name reads with the namespaces in scope.

@@ -3,9 +3,13 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <sys/socket.h>
 
 namespace mail {
 
@@ -21,6 +25,18 @@ struct TTransferState {
     bool Transferring = false;
     bool Opened = false;    // a socket was opened (Connecting reported)
     bool Connected = false; // the connection stands (Connected reported)
+    // The server's last reply, line by line; ReplyDone once its last line ("NNN text") came.
+    std::string Reply;
+    bool ReplyDone = true;
+    // The last refusal (a reply of code 400 or more) and the last reply out of form, kept
+    // through the replies that follow them (to RSET or QUIT).
+    std::string Refusal, OutOfForm;
+    // The last sign of life (a reply line or bytes sent), and how long silence is borne: libcurl
+    // would wait that long once more for the answer to the QUIT it says after a time-out.
+    std::chrono::steady_clock::time_point LastActivity = std::chrono::steady_clock::now();
+    std::chrono::seconds StallLimit{60};
+    curl_off_t LastSent = 0;
+    bool Stalled = false; // given up here for the silence
 
     void Status(TSmtpStatus s) const {
         if (*OnStatus) (*OnStatus)(s);
@@ -45,6 +61,17 @@ size_t ReadData(char* buffer, size_t size, size_t count, void* user) {
 int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
     auto* t = static_cast<TTransferState*>(user);
     if (*t->Aborted) return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (ulnow != t->LastSent) {
+        t->LastSent = ulnow;
+        t->LastActivity = now;
+    }
+    // libcurl calls this while it waits, also for the answer to its QUIT: a server silent for
+    // the stall time is given up once, whichever step it stalled at.
+    if (now - t->LastActivity >= t->StallLimit) {
+        t->Stalled = true;
+        return 1;
+    }
     if (ulnow > 0 && !t->Transferring) {
         t->Transferring = true;
         t->Status(TSmtpStatus::Transfer);
@@ -72,11 +99,44 @@ int Connected(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
+// The code of a reply ("550 ..." gives 550); 0 for a reply of another shape.
+int ReplyCode(const std::string& reply) {
+    const std::size_t last = reply.rfind('\n');
+    const std::string line = last == std::string::npos ? reply : reply.substr(last + 1);
+    if (line.size() < 3) return 0;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(line[i]))) return 0;
+    return std::stoi(line.substr(0, 3));
+}
+
+// Keeps the server's replies (libcurl hands each received line over as header data), bounded
+// so that a flood keeps only its start.
+int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type != CURLINFO_HEADER_IN) return 0;
+    auto* t = static_cast<TTransferState*>(user);
+    std::string line(data, size);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    t->LastActivity = std::chrono::steady_clock::now();
+    if (t->ReplyDone) t->Reply.clear();
+    if (t->Reply.size() < 2000) t->Reply += (t->Reply.empty() ? "" : "\n") + line.substr(0, 1000);
+    // "NNN-text" continues a reply; "NNN text", "NNN" or a line of another shape ends it.
+    t->ReplyDone =
+        !(line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) && line[3] == '-');
+    if (t->ReplyDone) {
+        const int code = ReplyCode(t->Reply);
+        if (code >= 400) t->Refusal = t->Reply;
+        if (code == 0) t->OutOfForm = t->Reply;
+    }
+    return 0;
+}
+
 TKind KindOf(CURLcode code) {
     switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return TKind::Timeout;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
         return TKind::Connect;
@@ -134,23 +194,26 @@ TSmtpSecurity SmtpSecurityOf(int setting) {
 TSmtpClient::TSmtpClient(TSmtpSettings settings) : FSettings(std::move(settings)) {}
 
 void TSmtpClient::CheckServer() const {
+    using TSetting = ESmtpError::TSetting;
+    const std::string host = StripHeaderBreaks(FSettings.Host);
     if (!IsHostName(FSettings.Host))
-        throw ESmtpError(TKind::Setting,
-                         "Invalid server name \"" + StripHeaderBreaks(FSettings.Host) + "\"");
+        throw ESmtpError(TSetting::ServerName, host, "Invalid server name \"" + host + "\"");
     if (FSettings.Port < 1 || FSettings.Port > 65535)
-        throw ESmtpError(TKind::Setting, "Invalid port " + std::to_string(FSettings.Port));
+        throw ESmtpError(TSetting::Port, std::to_string(FSettings.Port),
+                         "Invalid port " + std::to_string(FSettings.Port));
     if (FSettings.Auth && FSettings.Security == TSmtpSecurity::None)
-        throw ESmtpError(TKind::Setting,
+        throw ESmtpError(TSetting::PlainLogin, host,
                          "Login over an unencrypted connection is refused: choose TLS or STARTTLS");
 }
 
 void TSmtpClient::CheckMessage(const TMailMessage& message) const {
+    using TSetting = ESmtpError::TSetting;
+    const std::string from = StripHeaderBreaks(message.From.Address);
+    const std::string to = StripHeaderBreaks(message.To.Address);
     if (!IsValidEnvelopeAddress(message.From.Address))
-        throw ESmtpError(TKind::Setting, "Invalid sender address \"" +
-                                             StripHeaderBreaks(message.From.Address) + "\"");
+        throw ESmtpError(TSetting::Sender, from, "Invalid sender address \"" + from + "\"");
     if (!IsValidEnvelopeAddress(message.To.Address))
-        throw ESmtpError(TKind::Setting, "Invalid recipient address \"" +
-                                             StripHeaderBreaks(message.To.Address) + "\"");
+        throw ESmtpError(TSetting::Recipient, to, "Invalid recipient address \"" + to + "\"");
 }
 
 std::string TSmtpClient::Url() const {
@@ -190,20 +253,46 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
     curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SocketOpened);
     curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &t);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, Debug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &t);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // the debug callback sees the replies only then
     configure(c);
 
+    t.StallLimit = std::chrono::seconds(std::max(1, FSettings.StallTimeoutSeconds));
+    t.LastActivity = std::chrono::steady_clock::now();
     t.Status(TSmtpStatus::Resolving);
     const CURLcode code = FAborted ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
     if (t.Connected) t.Status(TSmtpStatus::Disconnecting);
-    curl.reset(); // closes the connection (QUIT)
+    Close(c, code == CURLE_OK);
+    curl.reset();
     if (code == CURLE_OK) {
         t.Status(TSmtpStatus::Disconnected);
         t.Status(TSmtpStatus::Ready);
         return;
     }
-    const TKind kind = KindOf(code);
+    const TKind kind =
+        code == CURLE_ABORTED_BY_CALLBACK && t.Stalled ? TKind::Timeout : KindOf(code);
     t.Status(kind == TKind::Aborted ? TSmtpStatus::Aborted : TSmtpStatus::Disconnected);
-    throw ESmtpError(kind, error[0] ? std::string(error) : curl_easy_strerror(code));
+    // The server's own words where it refused or answered out of form.
+    std::string reply = t.Refusal;
+    if (reply.empty() && code == CURLE_WEIRD_SERVER_REPLY) reply = t.OutOfForm;
+    throw ESmtpError(kind, error[0] ? std::string(error) : curl_easy_strerror(code), reply);
+}
+
+// Ends the connection before the handle goes. After a mail went, QUIT is said and its answer
+// waited for a few seconds at most; after a failure the socket is shut at once, so a server that
+// stalled is not waited for a second time.
+void TSmtpClient::Close(void* handle, bool ok) {
+    CURL* c = static_cast<CURL*>(handle);
+    if (ok) {
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         long(std::min(FSettings.StallTimeoutSeconds, 3)));
+        return;
+    }
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+        socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
 }
 
 void TSmtpClient::Send(const TMailMessage& message) {
@@ -213,7 +302,11 @@ void TSmtpClient::Send(const TMailMessage& message) {
     const std::string from = "<" + message.From.Address + ">";
     std::unique_ptr<curl_slist, TCurlFree> rcpt(
         curl_slist_append(nullptr, ("<" + message.To.Address + ">").c_str()));
-    TTransferState t{&data, 0, &FAborted, &OnStatus, &OnProgress};
+    TTransferState t;
+    t.Data = &data;
+    t.Aborted = &FAborted;
+    t.OnStatus = &OnStatus;
+    t.OnProgress = &OnProgress;
     Perform(t, [&](CURL* c) {
         if (FSettings.Auth) {
             curl_easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
@@ -231,8 +324,16 @@ void TSmtpClient::Send(const TMailMessage& message) {
 void TSmtpClient::TestConnection() {
     CheckServer();
     const std::string none;
-    TTransferState t{&none, 0, &FAborted, &OnStatus, &OnProgress};
-    Perform(t, [](CURL* c) {
+    TTransferState t;
+    t.Data = &none;
+    t.Aborted = &FAborted;
+    t.OnStatus = &OnStatus;
+    t.OnProgress = &OnProgress;
+    Perform(t, [this](CURL* c) {
+        if (FSettings.Auth) {
+            curl_easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
+            curl_easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
+        }
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
     });

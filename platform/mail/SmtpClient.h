@@ -29,7 +29,8 @@ struct TSmtpSettings {
     // system's store.
     std::string CaFile;
     int ConnectTimeoutSeconds = 30;
-    // A transfer that moves less than one byte per second for this long is given up.
+    // A server that sends no reply, or a transfer that moves less than one byte per second, for
+    // this long is given up, once: the connection is then closed without waiting on QUIT.
     int StallTimeoutSeconds = 60;
 };
 
@@ -47,18 +48,31 @@ enum class TSmtpStatus {
     Aborted
 };
 
+// A failed send or test. The message (what()) is the library's own English detail; a program
+// shows its own text for Kind (and Setting) in the user's language, with ServerReply verbatim.
 class ESmtpError : public rtl::Exception {
 public:
     enum class TKind {
         Setting, // no server, a bad server name or address, login over plain text
         Connect, // nothing answers, or the connection broke
+        Timeout, // the server stopped answering for the stall timeout
         Tls,     // the TLS handshake or the server's certificate failed
         Login,   // the server refused the account or the password
         Refused, // the server refused the sender, a recipient or the data
         Aborted, // Abort() was called
     };
-    ESmtpError(TKind kind, const std::string& message) : rtl::Exception(message), Kind(kind) {}
+    // Which setting a Setting error is about; Subject holds the value.
+    enum class TSetting { None, ServerName, Port, PlainLogin, Sender, Recipient };
+    ESmtpError(TKind kind, const std::string& message, std::string serverReply = {})
+        : rtl::Exception(message), Kind(kind), ServerReply(std::move(serverReply)) {}
+    ESmtpError(TSetting setting, const std::string& subject, const std::string& message)
+        : rtl::Exception(message), Kind(TKind::Setting), Setting(setting), Subject(subject) {}
     TKind Kind;
+    // The server's refusing or unreadable reply as it came (lines joined by LF); empty when
+    // the failure came without one.
+    std::string ServerReply;
+    TSetting Setting = TSetting::None;
+    std::string Subject;
 };
 
 struct TTransferState;
@@ -71,8 +85,9 @@ public:
     // throws ESmtpError otherwise (nothing was sent when the error came before the data).
     // Refuses to log in over a connection without TLS.
     void Send(const TMailMessage& message);
-    // Connects as Send would (TLS, STARTTLS and the certificate checked), greets the server and
-    // asks for nothing but a NOOP: no login, no mail. Throws ESmtpError when that fails.
+    // Connects as Send would, with the same checks (TLS, STARTTLS, the certificate, no login
+    // over plain text), logs in when Auth is set, and asks for nothing but a NOOP: no mail.
+    // Throws ESmtpError when that fails.
     void TestConnection();
     // Makes a running Send stop soon with TKind::Aborted; may be called from any thread.
     void Abort() { FAborted = true; }
@@ -87,6 +102,7 @@ private:
     std::string Url() const;
     // One transfer on a fresh libcurl handle; `configure` gets the handle (a CURL*).
     void Perform(TTransferState& t, const std::function<void(void*)>& configure);
+    void Close(void* handle, bool ok);
 
     TSmtpSettings FSettings;
     std::atomic<bool> FAborted{false};

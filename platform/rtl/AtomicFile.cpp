@@ -5,7 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -23,6 +26,62 @@ std::string FolderOf(const std::string& path) {
     auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write of `path` replaces: symbolic links followed to their final target (which may
+// not exist yet), so the link stays and its target is replaced. A target that exists and is no
+// regular file (a folder, a device, a FIFO, a socket) is refused: renaming over it would
+// replace the node and report a write that never reached it.
+std::string WriteTarget(const std::string& path) {
+    std::string target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(target.c_str(), &st) != 0) {
+            if (errno == ENOENT) return target;
+            Fail("Cannot write file", path, errno);
+        }
+        if (S_ISREG(st.st_mode)) return target;
+        if (!S_ISLNK(st.st_mode))
+            throw Exception("Cannot write file \"" + path + "\": it is not a regular file");
+        std::string link(std::size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) Fail("Cannot write file", path, errno);
+        link.resize(std::size_t(n));
+        target = !link.empty() && link[0] == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    Fail("Cannot write file", path, ELOOP);
+}
+
+// The pid in a temporary name "<name>.tmp<pid>-<n>", or 0 for any other name.
+long TempOwner(const char* name) {
+    const char* tmp = std::strstr(name, ".tmp");
+    for (const char* next = tmp; next; next = std::strstr(tmp + 1, ".tmp"))
+        tmp = next; // the last ".tmp" of the name
+    if (!tmp || tmp == name) return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(tmp + 4, &end, 10);
+    if (pid <= 0 || end == tmp + 4 || *end != '-') return 0;
+    const char* n = end + 1;
+    if (!*n) return 0;
+    for (; *n; ++n)
+        if (*n < '0' || *n > '9') return 0;
+    return pid;
+}
+
+// Removes the temporary files that writers into `folder` left when they were killed: names of
+// the form "<name>.tmp<pid>-<n>" whose process is gone.
+void RemoveLeftTemps(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* e = readdir(dir)) {
+        const long pid = TempOwner(e->d_name);
+        if (pid <= 0 || pid == getpid()) continue;
+        if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+        const std::string name = folder + "/" + e->d_name;
+        struct stat st {};
+        if (lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(name.c_str());
+    }
+    closedir(dir);
 }
 
 // Creates a fresh temporary file next to path; returns its descriptor and name.
@@ -51,7 +110,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+void WriteFileAtomic(const std::string& targetPath, std::string_view bytes) {
+    const std::string path = WriteTarget(targetPath);
+    RemoveLeftTemps(FolderOf(path));
     std::string temp;
     int fd = CreateTemp(path, temp);
     if (fd < 0) Fail("Cannot write file", path, errno);

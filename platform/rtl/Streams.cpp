@@ -50,9 +50,14 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
     return n;
 }
 
+// Bytes past the end are appended (no zero fill before the copy; the string grows
+// geometrically); a position past the end leaves zeros in the gap.
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
-    if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-    std::memcpy(data_.data() + pos_, buffer, count);
+    const auto* p = static_cast<const char*>(buffer);
+    if (pos_ > data_.size()) data_.resize(pos_);
+    std::size_t over = std::min(count, data_.size() - pos_);
+    std::memcpy(data_.data() + pos_, p, over);
+    data_.append(p + over, count - over);
     pos_ += count;
     return count;
 }

@@ -79,6 +79,8 @@ public:
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     std::int64_t Size() const override;
     void SetSize(std::int64_t size) override;
+    // The open file's descriptor (for readers that read the file in place, such as pread).
+    int Handle() const { return fd_; }
 
 private:
     std::string path_;

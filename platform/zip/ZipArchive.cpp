@@ -3,9 +3,14 @@
 
 #include "platform/rtl/Utf8.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -50,18 +55,104 @@ void TZipReader::Close() {
     FTotalRead = 0;
 }
 
+namespace {
+
+// A libzip source over a file read with pread on a handle of its own, so that the archive's
+// entries are read from the file when asked and never held whole in memory.
+struct TFileSource {
+    int Fd = -1;
+    zip_uint64_t Size = 0, Pos = 0;
+    zip_error_t Error;
+};
+
+zip_int64_t FileSourceCommand(void* AState, void* AData, zip_uint64_t ALength,
+                              zip_source_cmd_t ACommand) {
+    auto* s = static_cast<TFileSource*>(AState);
+    switch (ACommand) {
+    case ZIP_SOURCE_OPEN:
+        s->Pos = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t want = std::min(ALength, s->Size - std::min(s->Pos, s->Size));
+        ssize_t n;
+        do
+            n = pread(s->Fd, AData, want, static_cast<off_t>(s->Pos));
+        while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            zip_error_set(&s->Error, ZIP_ER_READ, errno);
+            return -1;
+        }
+        s->Pos += static_cast<zip_uint64_t>(n);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(AData);
+        zip_stat_init(st);
+        st->size = s->Size;
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof *st;
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->Error, AData, ALength);
+    case ZIP_SOURCE_SEEK: {
+        zip_int64_t pos =
+            zip_source_seek_compute_offset(s->Pos, s->Size, AData, ALength, &s->Error);
+        if (pos < 0) return -1;
+        s->Pos = static_cast<zip_uint64_t>(pos);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return static_cast<zip_int64_t>(s->Pos);
+    case ZIP_SOURCE_FREE:
+        close(s->Fd);
+        zip_error_fini(&s->Error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&s->Error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
 void TZipReader::Open(std::string ABytes) {
     Close();
     FBytes = std::move(ABytes);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(FBytes.data(), FBytes.size(), 0, &error);
-    if (source) FZip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    OpenSource(zip_source_buffer_create(FBytes.data(), FBytes.size(), 0, &error), error);
+}
+
+void TZipReader::OpenFile(int AFd) {
+    Close();
+    FBytes.clear();
+    zip_error_t error;
+    zip_error_init(&error);
+    struct stat st {};
+    const int fd = fstat(AFd, &st) == 0 ? fcntl(AFd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0) throw EZipError(std::string("Cannot read the zip archive: ") + strerror(errno));
+    auto* state = new TFileSource{fd, static_cast<zip_uint64_t>(st.st_size), 0, {}};
+    zip_error_init(&state->Error);
+    zip_source_t* source = zip_source_function_create(FileSourceCommand, state, &error);
+    if (!source) FileSourceCommand(state, nullptr, 0, ZIP_SOURCE_FREE);
+    OpenSource(source, error);
+}
+
+// Takes the source (freed on failure) and lists the entries.
+void TZipReader::OpenSource(zip_source_t* ASource, zip_error_t& AError) {
+    if (ASource) FZip = zip_open_from_source(ASource, ZIP_RDONLY, &AError);
     if (!FZip) {
-        if (source) zip_source_free(source);
-        throw EZipError("Not a zip archive: " + ZipErrorText(error));
+        if (ASource) zip_source_free(ASource);
+        throw EZipError("Not a zip archive: " + ZipErrorText(AError));
     }
-    zip_error_fini(&error);
+    zip_error_fini(&AError);
     zip_int64_t count = zip_get_num_entries(FZip, 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > Limits.MaxEntries)
         throw EZipError("The zip archive holds too many entries (" + std::to_string(count) + ")");
@@ -104,12 +195,18 @@ std::string TZipReader::Read(int AIndex) {
         throw EZipError("Zip entry " + Quoted(name) + " is compressed beyond any real file");
     zip_file_t* file = zip_fopen_index(FZip, static_cast<zip_uint64_t>(AIndex), 0);
     if (!file) throw EZipError("Cannot open zip entry " + Quoted(name) + ": " + zip_strerror(FZip));
-    std::string bytes(st.size, '\0');
+    // The stated size only bounds the read: memory grows with what really inflates, so a
+    // header that states 500 MB over a few bytes costs a few bytes.
+    constexpr zip_uint64_t kStep = 1u << 20;
+    std::string bytes;
     zip_uint64_t got = 0;
     while (got < st.size) {
-        zip_int64_t n = zip_fread(file, bytes.data() + got, st.size - got);
+        const zip_uint64_t want = std::min(st.size - got, kStep);
+        bytes.resize(static_cast<std::size_t>(got + want));
+        zip_int64_t n = zip_fread(file, bytes.data() + got, want);
+        if (n > 0) got += static_cast<zip_uint64_t>(n);
+        bytes.resize(static_cast<std::size_t>(got));
         if (n <= 0) break;
-        got += static_cast<zip_uint64_t>(n);
     }
     char extra = 0;
     zip_int64_t more = got == st.size ? zip_fread(file, &extra, 1) : 0;

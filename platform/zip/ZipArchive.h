@@ -1,5 +1,6 @@
-// Zip archives on libzip, held in memory: a reader whose entry reads are bounded against zip
-// bombs, and a writer that deflates every entry. Entry names are UTF-8 paths with '/'.
+// Zip archives on libzip: a reader (of bytes in memory or of an open file) whose entry reads are
+// bounded against zip bombs, and a writer in memory that deflates every entry. Entry names are
+// UTF-8 paths with '/'.
 #pragma once
 
 #include "platform/rtl/Exception.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 struct zip;
+struct zip_error;
 struct zip_source;
 
 // A damaged or hostile archive, an entry over a limit, a name that may not be written.
@@ -40,6 +42,9 @@ public:
     // zip archive, more than MaxEntries entries, or two entries whose names differ only in
     // letter case (or not at all).
     void Open(std::string ABytes);
+    // The same for the archive in the open file AFd, read in place: the reader takes a handle
+    // of its own (AFd stays the caller's) and reads entries from the file when asked.
+    void OpenFile(int AFd);
     int Count() const { return static_cast<int>(FNames.size()); }
     const std::string& Name(int AIndex) const { return FNames[AIndex]; }
     // Index of the entry, names compared with Unicode letters folded; -1 when absent.
@@ -55,6 +60,7 @@ public:
 
 private:
     void Close();
+    void OpenSource(struct zip_source* ASource, struct zip_error& AError);
 
     std::string FBytes;
     struct zip* FZip = nullptr;

@@ -308,7 +308,8 @@ private:
     TXLSMMUBlock* ExtendBlocks(int32_t ARow);
     void ReleaseUses(const TXLSCellItem& ACell);
     // Moves every row vector to the row AMap gives (-1: dropped; its uses must be released).
-    void RebuildRows(const std::function<int32_t(int32_t)>& AMap);
+    // The blocks before AFirstBlock keep their rows and are not copied.
+    void RebuildRows(const std::function<int32_t(int32_t)>& AMap, std::size_t AFirstBlock);
     // Applies AEdit to the decoded items of every row; rows left without items and with the
     // default header go.
     void EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit);

@@ -201,8 +201,8 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
 TMMUPtr TXLSMMUBlockManager::GetMem(int32_t AVector, int32_t ACol, std::uint8_t& AXLate) const {
     TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
     if (!v || ACol < 0 || ACol >= ItemCount(v)) return nullptr;
-    int32_t off = MMU_FIRST_GROUP, first = 0;
-    if (FFinder.Vec == v && ACol >= FFinder.First) off = FFinder.Off, first = FFinder.First;
+    int32_t off, first;
+    WalkStart(AVector, v, ACol, off, first);
     for (;;) {
         TGroup g = ReadGroup(v + off);
         if (ACol < first + g.Cols) {
@@ -221,7 +221,8 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
     TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
     if (!v) return nullptr;
     int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
-    if (FFinder.Vec == v && ACol >= FFinder.First) off = FFinder.Off, first = FFinder.First;
+    if (ACol >= count) return nullptr;
+    if (ACol > 0) WalkStart(AVector, v, ACol, off, first);
     while (first < count) {
         TGroup g = ReadGroup(v + off);
         if (!g.Empty && ACol < first + g.Cols) {
@@ -235,6 +236,37 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
         off += g.Size;
     }
     return nullptr;
+}
+
+void TXLSMMUBlockManager::WalkStart(int32_t AVector, const std::uint8_t* AVec, int32_t ACol,
+                                    int32_t& AOff, int32_t& AFirst) const {
+    AOff = MMU_FIRST_GROUP, AFirst = 0;
+    if (FIndex.Vector != AVector && FFinder.Vec == AVec && ACol < FFinder.First)
+        BuildIndex(AVector, AVec);
+    if (FIndex.Vector == AVector) {
+        const TGroupPos& g = FIndex.Groups[IndexedGroup(ACol)];
+        AOff = g.Off, AFirst = g.Col;
+    } else if (FFinder.Vec == AVec && ACol >= FFinder.First) {
+        AOff = FFinder.Off, AFirst = FFinder.First;
+    }
+}
+
+std::size_t TXLSMMUBlockManager::IndexedGroup(int32_t ACol) const {
+    const std::vector<TGroupPos>& g = FIndex.Groups;
+    auto it = std::upper_bound(g.begin(), g.end(), ACol,
+                               [](int32_t c, const TGroupPos& p) { return c < p.Col; });
+    return static_cast<std::size_t>(it - g.begin()) - 1; // the first group starts at column 0
+}
+
+void TXLSMMUBlockManager::BuildIndex(int32_t AVector, const std::uint8_t* AVec) const {
+    FIndex.Vector = AVector;
+    FIndex.Groups.clear();
+    for (int32_t off = MMU_FIRST_GROUP, first = 0, count = ItemCount(AVec); first < count;) {
+        FIndex.Groups.push_back({off, first});
+        TGroup g = ReadGroup(AVec + off);
+        first += g.Cols;
+        off += g.Size;
+    }
 }
 
 int32_t TXLSMMUBlockManager::FirstItem(int32_t AVector) const {
@@ -278,8 +310,8 @@ TMMUPtr TXLSMMUBlockManager::AllocMem(int32_t AVector, int32_t ACol, std::uint8_
     if (ACol >= ItemCount(v)) return AppendItem(AVector, ACol, AXLate, 0);
     std::uint8_t old;
     if (TMMUPtr p = GetMem(AVector, ACol, old); p && old == AXLate) return p; // same size
-    return PutSlot(AVector,
-                   TXLSMMUSlot{ACol, AXLate, std::vector<std::uint8_t>(L_SizeXLate[AXLate])});
+    static constexpr std::uint8_t kBlank[16] = {}; // the new item's bytes are not set
+    return PutSlot(AVector, TSlotRef{ACol, AXLate, kBlank, L_SizeXLate[AXLate]});
 }
 
 TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
@@ -287,22 +319,22 @@ TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint
     std::uint8_t code = static_cast<std::uint8_t>(AXLate | 0x80);
     NewVector(AVector, ADefaultHeader);
     if (ACol >= ItemCount(GetVector(AVector))) return AppendItem(AVector, ACol, code, ASize);
-    TXLSMMUSlot slot{ACol, code, std::vector<std::uint8_t>(static_cast<std::size_t>(2 + ASize))};
-    Write16(slot.Bytes.data(), static_cast<uint16_t>(ASize));
-    return PutSlot(AVector, std::move(slot));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(2 + ASize));
+    Write16(bytes.data(), static_cast<uint16_t>(ASize));
+    return PutSlot(AVector, TSlotRef{ACol, code, bytes.data(), 2 + ASize});
 }
 
 // Places one item inside the row: only the groups around its column are rewritten.
-TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, TXLSMMUSlot ASlot) {
+TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, const TSlotRef& ASlot) {
     int32_t col = ASlot.Col;
     TWindow w = FindWindow(AVector, col);
-    std::vector<TXLSMMUSlot> slots = DecodeWindow(AVector, w);
+    std::vector<TSlotRef> slots = DecodeWindow(AVector, w);
     auto it = std::lower_bound(slots.begin(), slots.end(), col,
-                               [](const TXLSMMUSlot& s, int32_t c) { return s.Col < c; });
+                               [](const TSlotRef& s, int32_t c) { return s.Col < c; });
     if (it != slots.end() && it->Col == col)
-        *it = std::move(ASlot);
+        *it = ASlot;
     else
-        slots.insert(it, std::move(ASlot));
+        slots.insert(it, ASlot);
     WriteWindow(AVector, w, slots);
     std::uint8_t x;
     return GetMem(AVector, col, x);
@@ -312,8 +344,8 @@ bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
     std::uint8_t x;
     if (!GetMem(AVector, ACol, x)) return false;
     TWindow w = FindWindow(AVector, ACol);
-    std::vector<TXLSMMUSlot> slots = DecodeWindow(AVector, w);
-    std::erase_if(slots, [&](const TXLSMMUSlot& s) { return s.Col == ACol; });
+    std::vector<TSlotRef> slots = DecodeWindow(AVector, w);
+    std::erase_if(slots, [&](const TSlotRef& s) { return s.Col == ACol; });
     if (w.AtEnd && slots.empty()) { // the row's end moves before the window: the whole row
         std::vector<TXLSMMUSlot> all = Decode(AVector);
         std::erase_if(all, [&](const TXLSMMUSlot& s) { return s.Col == ACol; });
@@ -330,8 +362,12 @@ bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
 TXLSMMUBlockManager::TWindow TXLSMMUBlockManager::FindWindow(int32_t AVector, int32_t ACol) const {
     TMMUPtr v = GetVector(AVector);
     int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
-    if (FFinder.Vec == v && ACol >= FFinder.First) off = FFinder.Off, first = FFinder.First;
     int32_t prevOff = -1, prevFirst = 0;
+    WalkStart(AVector, v, ACol, off, first);
+    if (FIndex.Vector == AVector) { // the window starts a group earlier when there is one
+        std::size_t i = IndexedGroup(ACol);
+        if (i > 0) prevOff = FIndex.Groups[i - 1].Off, prevFirst = FIndex.Groups[i - 1].Col;
+    }
     for (;;) {
         TGroup g = ReadGroup(v + off);
         if (ACol < first + g.Cols) {
@@ -354,29 +390,33 @@ TXLSMMUBlockManager::TWindow TXLSMMUBlockManager::FindWindow(int32_t AVector, in
     }
 }
 
-std::vector<TXLSMMUSlot> TXLSMMUBlockManager::DecodeWindow(int32_t AVector,
-                                                           const TWindow& AWindow) const {
-    std::vector<TXLSMMUSlot> slots;
+std::vector<TXLSMMUBlockManager::TSlotRef>
+TXLSMMUBlockManager::DecodeWindow(int32_t AVector, const TWindow& AWindow) const {
+    std::vector<TSlotRef> slots;
     TMMUPtr v = GetVector(AVector);
     for (int32_t off = AWindow.Off, first = AWindow.Col; off < AWindow.End;) {
         TGroup g = ReadGroup(v + off);
         std::uint8_t code = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
-        for (int32_t i = 0; !g.Empty && i < g.Cols; ++i) {
-            const std::uint8_t* p = v + off + 2 + i * g.ItemSize;
-            slots.push_back({first + i, code, std::vector<std::uint8_t>(p, p + g.ItemSize)});
-        }
+        for (int32_t i = 0; !g.Empty && i < g.Cols; ++i)
+            slots.push_back({first + i, code, v + off + 2 + i * g.ItemSize, g.ItemSize});
         first += g.Cols;
         off += g.Size;
     }
     return slots;
 }
 
-// Replaces the window's bytes by the slots' encoding; the rest of the vector moves.
+// Replaces the window's bytes by the slots' encoding; the rest of the vector moves. An index
+// of the vector is kept: the window's groups are replaced, the later ones shift.
 void TXLSMMUBlockManager::WriteWindow(int32_t AVector, const TWindow& AWindow,
-                                      const std::vector<TXLSMMUSlot>& ASlots) {
+                                      const std::vector<TSlotRef>& ASlots) {
+    const bool indexed = FIndex.Vector == AVector;
+    std::vector<TGroupPos> groups;
     int32_t lastGroup = -1;
-    std::vector<std::uint8_t> bytes =
-        EncodeSlots(ASlots, AWindow.Col, AWindow.AtEnd ? -1 : AWindow.EndCol, lastGroup);
+    EncodeSlots(ASlots, AWindow.Col, AWindow.AtEnd ? -1 : AWindow.EndCol, FScratch, lastGroup,
+                indexed ? &groups : nullptr);
+    const std::vector<std::uint8_t>& bytes = FScratch;
+    std::vector<TGroupPos> index;
+    if (indexed) index.swap(FIndex.Groups);
     Changed(); // the groups change even when the size does not
     TMMUPtr v = GetVector(AVector);
     int32_t oldSize = MemorySize(v), winSize = AWindow.End - AWindow.Off;
@@ -385,7 +425,7 @@ void TXLSMMUBlockManager::WriteWindow(int32_t AVector, const TWindow& AWindow,
     uint64_t lastEq = Read64(v + 2);
     if (delta > 0) v = Resize(AVector, oldSize + delta, oldSize);
     std::memmove(v + AWindow.End + delta, v + AWindow.End, tail);
-    std::memcpy(v + AWindow.Off, bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(v + AWindow.Off, bytes.data(), bytes.size());
     if (delta < 0) v = Resize(AVector, oldSize + delta, oldSize);
     if (AWindow.AtEnd) {
         Write16(v, static_cast<uint16_t>(ASlots.back().Col + 1));
@@ -394,6 +434,28 @@ void TXLSMMUBlockManager::WriteWindow(int32_t AVector, const TWindow& AWindow,
         Write64(v + 2, lastEq + static_cast<uint64_t>(int64_t(delta)));
     }
     FFinder = {v, AWindow.Off, AWindow.Col}; // the groups before the window are unchanged
+    if (!indexed) return;
+    // One pass over the later groups moves each to its new place and offset.
+    auto byOff = [](const TGroupPos& g, int32_t off) { return g.Off < off; };
+    const auto from =
+        std::lower_bound(index.begin(), index.end(), AWindow.Off, byOff) - index.begin();
+    const auto to =
+        std::lower_bound(index.begin() + from, index.end(), AWindow.End, byOff) - index.begin();
+    const auto count = static_cast<std::ptrdiff_t>(index.size());
+    const auto grow = static_cast<std::ptrdiff_t>(groups.size()) - (to - from);
+    if (grow > 0) {
+        index.resize(static_cast<std::size_t>(count + grow));
+        for (auto i = count - 1; i >= to; --i)
+            index[i + grow] = {index[i].Off + delta, index[i].Col};
+    } else {
+        for (auto i = to; i < count; ++i)
+            index[i + grow] = {index[i].Off + delta, index[i].Col};
+        index.resize(static_cast<std::size_t>(count + grow));
+    }
+    for (std::size_t k = 0; k < groups.size(); ++k)
+        index[from + k] = {groups[k].Off + AWindow.Off, groups[k].Col};
+    FIndex.Vector = AVector;
+    FIndex.Groups.swap(index);
 }
 
 std::vector<TXLSMMUSlot> TXLSMMUBlockManager::Decode(int32_t AVector) const {
@@ -414,38 +476,60 @@ std::vector<TXLSMMUSlot> TXLSMMUBlockManager::Decode(int32_t AVector) const {
     return slots;
 }
 
-// Slots from AFirstCol on as groups; up to AEndCol with a trailing empty run (-1: none).
-// ALastGroup is the offset of the last group in the bytes (-1 when there is none).
-std::vector<std::uint8_t> TXLSMMUBlockManager::EncodeSlots(const std::vector<TXLSMMUSlot>& ASlots,
-                                                           int32_t AFirstCol, int32_t AEndCol,
-                                                           int32_t& ALastGroup) {
-    std::vector<std::uint8_t> out;
+namespace {
+
+// An item's bytes, from a decoded slot or from a slot that refers to them.
+template <class TSlot> std::pair<const std::uint8_t*, std::size_t> SlotBytes(const TSlot& ASlot) {
+    if constexpr (requires { ASlot.Bytes; })
+        return {ASlot.Bytes.data(), ASlot.Bytes.size()};
+    else
+        return {ASlot.Data, static_cast<std::size_t>(ASlot.Size)};
+}
+
+// Appends the empty-run bytes of N columns from column ACol, each a group of its own.
+template <class TGroups>
+void AppendEmpty(std::vector<std::uint8_t>& AOut, int32_t ACol, int32_t N, TGroups* AGroups) {
+    for (; N > 0; ACol += 127, N -= 127) {
+        if (AGroups) AGroups->push_back({static_cast<int32_t>(AOut.size()), ACol});
+        AOut.push_back(static_cast<std::uint8_t>(0x80 + std::min(N, 127)));
+    }
+}
+
+} // namespace
+
+template <class TSlots>
+void TXLSMMUBlockManager::EncodeSlots(const TSlots& ASlots, int32_t AFirstCol, int32_t AEndCol,
+                                      std::vector<std::uint8_t>& AOut, int32_t& ALastGroup,
+                                      std::vector<TGroupPos>* AGroups) {
+    AOut.clear();
     int32_t col = AFirstCol;
-    std::uint8_t gap[200];
     ALastGroup = -1;
     for (std::size_t i = 0; i < ASlots.size();) {
-        const TXLSMMUSlot& s = ASlots[i];
-        out.insert(out.end(), gap, WriteEmpty(gap, s.Col - col));
-        ALastGroup = static_cast<int32_t>(out.size());
+        const auto& s = ASlots[i];
+        AppendEmpty(AOut, col, s.Col - col, AGroups);
+        ALastGroup = static_cast<int32_t>(AOut.size());
+        if (AGroups) AGroups->push_back({ALastGroup, s.Col});
         std::size_t n = 1;
         if (!(s.XLate & 0x80))
             while (i + n < ASlots.size() && n < 127 && ASlots[i + n].XLate == s.XLate &&
                    ASlots[i + n].Col == s.Col + static_cast<int32_t>(n))
                 ++n;
-        out.push_back(static_cast<std::uint8_t>(n));
-        out.push_back(s.XLate);
-        for (std::size_t k = 0; k < n; ++k)
-            out.insert(out.end(), ASlots[i + k].Bytes.begin(), ASlots[i + k].Bytes.end());
+        AOut.push_back(static_cast<std::uint8_t>(n));
+        AOut.push_back(s.XLate);
+        for (std::size_t k = 0; k < n; ++k) {
+            auto [data, size] = SlotBytes(ASlots[i + k]);
+            AOut.insert(AOut.end(), data, data + size);
+        }
         col = s.Col + static_cast<int32_t>(n);
         i += n;
     }
-    if (AEndCol > col) out.insert(out.end(), gap, WriteEmpty(gap, AEndCol - col));
-    return out;
+    if (AEndCol > col) AppendEmpty(AOut, col, AEndCol - col, AGroups);
 }
 
 void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots) {
     int32_t last;
-    std::vector<std::uint8_t> out = EncodeSlots(ASlots, 0, -1, last);
+    std::vector<std::uint8_t> out;
+    EncodeSlots(ASlots, 0, -1, out, last);
     TMMUPtr v = Resize(AVector, MMU_FIRST_GROUP + static_cast<int32_t>(out.size()));
     Write16(v, static_cast<uint16_t>(ASlots.empty() ? 0 : ASlots.back().Col + 1));
     Write64(v + 2, static_cast<uint64_t>(MMU_FIRST_GROUP + (ASlots.empty() ? 0 : last)));

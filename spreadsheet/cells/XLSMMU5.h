@@ -116,15 +116,38 @@ private:
         int32_t Off = 0, End = 0, Col = 0, EndCol = 0;
         bool AtEnd = false;
     };
+    // One item of a window: its bytes lie in the vector (or, for a new item, in the caller's
+    // buffer) and are copied once when the window is encoded again.
+    struct TSlotRef {
+        int32_t Col = 0;
+        std::uint8_t XLate = 0;
+        const std::uint8_t* Data = nullptr;
+        int32_t Size = 0;
+    };
+    // Where a group starts: its offset in the vector and its first column.
+    struct TGroupPos {
+        int32_t Off = 0, Col = 0;
+    };
     TWindow FindWindow(int32_t AVector, int32_t ACol) const;
-    std::vector<TXLSMMUSlot> DecodeWindow(int32_t AVector, const TWindow& AWindow) const;
-    void WriteWindow(int32_t AVector, const TWindow& AWindow,
-                     const std::vector<TXLSMMUSlot>& ASlots);
-    TMMUPtr PutSlot(int32_t AVector, TXLSMMUSlot ASlot);
+    std::vector<TSlotRef> DecodeWindow(int32_t AVector, const TWindow& AWindow) const;
+    void WriteWindow(int32_t AVector, const TWindow& AWindow, const std::vector<TSlotRef>& ASlots);
+    TMMUPtr PutSlot(int32_t AVector, const TSlotRef& ASlot);
     bool WalkVector(int32_t AVector, std::vector<std::string>* AList, std::string& AFault) const;
-    static std::vector<std::uint8_t> EncodeSlots(const std::vector<TXLSMMUSlot>& ASlots,
-                                                 int32_t AFirstCol, int32_t AEndCol,
-                                                 int32_t& ALastGroup);
+    // The slots' groups from AFirstCol on, up to AEndCol with a trailing empty run (-1: none),
+    // into AOut; AGroups (when given) gets where each group starts in AOut. ALastGroup is the
+    // offset of the last item group (-1 when there is none).
+    template <class TSlots>
+    static void EncodeSlots(const TSlots& ASlots, int32_t AFirstCol, int32_t AEndCol,
+                            std::vector<std::uint8_t>& AOut, int32_t& ALastGroup,
+                            std::vector<TGroupPos>* AGroups = nullptr);
+    // Where the walk to ACol (< ItemCount) starts: the group holding it when the vector is
+    // indexed, else the group where the last look-up stopped when ACol is not before it,
+    // else the first group. A walk back within the vector the last look-up used indexes it.
+    void WalkStart(int32_t AVector, const std::uint8_t* AVec, int32_t ACol, int32_t& AOff,
+                   int32_t& AFirst) const;
+    // The index entry of the group holding ACol (the vector must be indexed).
+    std::size_t IndexedGroup(int32_t ACol) const;
+    void BuildIndex(int32_t AVector, const std::uint8_t* AVec) const;
     // Resizes a vector from its current size (read from it unless given) to ANewSize, moving
     // what follows.
     TMMUPtr Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize = -1);
@@ -139,7 +162,19 @@ private:
         int32_t Off = 0, First = 0;
     };
     mutable TFinder FFinder;
-    void Changed() { FFinder.Vec = nullptr; }
+    // The groups of one vector of the current block in order, so that a look-up anywhere in a
+    // long row is a binary search. Built on a walk back within one vector; window rewrites of
+    // that vector keep it up to date; any other change to the block drops it.
+    struct TGroupIndex {
+        int32_t Vector = -1; // -1: no vector indexed
+        std::vector<TGroupPos> Groups;
+    };
+    mutable TGroupIndex FIndex;
+    std::vector<std::uint8_t> FScratch; // the bytes of a window being encoded
+    void Changed() {
+        FFinder.Vec = nullptr;
+        FIndex.Vector = -1;
+    }
 };
 
 // Empty-run bytes for N empty columns.

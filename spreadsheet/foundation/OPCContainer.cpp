@@ -146,9 +146,9 @@ void TOPCItem::SetTarget(std::string_view ATarget) {
 }
 
 TOPCItem* TOPCItem::Find(std::string_view AId) const {
-    for (const TChild& c : FChilds)
-        if (rtl::SameText(c.Id, AId)) return c.Item.get();
-    return nullptr;
+    FLookupSteps.fetch_add(1, std::memory_order_relaxed);
+    const auto it = FIdIndex.find(rtl::LowerCase(AId));
+    return it == FIdIndex.end() ? nullptr : FChilds[it->second].Item.get();
 }
 
 std::string TOPCItem::FindTarget(std::string_view AId) const {
@@ -157,6 +157,7 @@ std::string TOPCItem::FindTarget(std::string_view AId) const {
 }
 
 TOPCItem* TOPCItem::FindByTarget(std::string_view ATarget) const {
+    FLookupSteps.fetch_add(FChilds.size(), std::memory_order_relaxed);
     for (const TChild& c : FChilds)
         if (c.Item->GetTarget() == ATarget) return c.Item.get();
     return nullptr;
@@ -164,6 +165,7 @@ TOPCItem* TOPCItem::FindByTarget(std::string_view ATarget) const {
 
 bool TOPCItem::FindByType(std::string_view AType, TOPCItemList& AList, bool AClearList) const {
     if (AClearList) AList.clear();
+    FLookupSteps.fetch_add(FChilds.size(), std::memory_order_relaxed);
     for (const TChild& c : FChilds)
         if (c.Item->FType == AType) AList.push_back(c.Item.get());
     return !AList.empty();
@@ -178,6 +180,7 @@ TOPCItem* TOPCItem::FindByType(std::string_view AType) const {
 }
 
 TOPCItem* TOPCItem::AddChild(std::string AId) {
+    FIdIndex.emplace(rtl::LowerCase(AId), static_cast<int>(FChilds.size()));
     FChilds.push_back({std::move(AId), std::make_unique<TOPCItem>(FOwner, this)});
     return FChilds.back().Item.get();
 }
@@ -259,8 +262,12 @@ void TOPCItem::CheckoutAll() {
 void TOPCItem::Clear() {
     FData.reset();
     FChilds.clear();
+    FIdIndex.clear();
 }
 
 void TOPCItem::DropLast() {
+    const auto it = FIdIndex.find(rtl::LowerCase(FChilds.back().Id));
+    if (it != FIdIndex.end() && it->second + 1 == static_cast<int>(FChilds.size()))
+        FIdIndex.erase(it);
     FChilds.pop_back();
 }

@@ -6,10 +6,13 @@
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/XLSZipArchiveIntf.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A package that cannot be opened or an operation that the part tree refuses.
@@ -95,8 +98,13 @@ public:
     // FPath + "/" + FName, or FName without a path.
     std::string GetTarget() const;
     void SetTarget(std::string_view ATarget);
-    TOPCItem* Find(std::string_view AId) const; // Ids compare ignoring case
+    // The child with the relationship Id, compared ignoring case ("RID1" finds "rId1"); the
+    // first one read when several share it. Hashed: constant time however many children.
+    TOPCItem* Find(std::string_view AId) const;
     std::string FindTarget(std::string_view AId) const;
+    // Children looked at by the look-ups of every item so far (a hashed look-up counts one):
+    // tests bound the work of reading a package by it.
+    static std::uint64_t LookupSteps() { return FLookupSteps; }
     TOPCItem* FindByTarget(std::string_view ATarget) const;
     bool FindByType(std::string_view AType, TOPCItemList& AList, bool AClearList) const;
     // The single child of the type or null; throws EOPCError when there are several.
@@ -152,6 +160,8 @@ private:
     TOPCItem* FParent;
     int FIndex;
     std::vector<TChild> FChilds;
+    std::unordered_map<std::string, int> FIdIndex; // lower-cased Id -> first child with it
+    static inline std::atomic<std::uint64_t> FLookupSteps{0};
     TOPCState FState = opcsClosed;
     std::string FPath, FName, FType;
     TOPCTargetMode FTargetMode = otmInternal;

@@ -24,8 +24,14 @@ std::string WholeStream(rtl::TStream& AStream) {
 
 } // namespace
 
+// A file is read in place, entry by entry when asked; a memory stream's bytes are copied once.
 void TXLSZipArchiveIntfPlatform::LoadFromStream(rtl::TStream& AStream) {
-    FReader.Open(WholeStream(AStream));
+    if (auto* file = dynamic_cast<rtl::TFileStream*>(&AStream))
+        FReader.OpenFile(file->Handle());
+    else if (auto* memory = dynamic_cast<rtl::TMemoryStream*>(&AStream))
+        FReader.Open(memory->DataString());
+    else
+        FReader.Open(WholeStream(AStream));
 }
 
 std::unique_ptr<rtl::TStream> TXLSZipArchiveIntfPlatform::OpenStream(std::string_view AFilename) {

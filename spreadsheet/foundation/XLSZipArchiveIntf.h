@@ -14,8 +14,8 @@ public:
     virtual ~TXLSZipArchiveIntf() = default;
 
     virtual int Count() = 0;
-    // Opens the archive held in AStream (read whole from its start; the stream stays the
-    // caller's).
+    // Opens the archive held in AStream, the whole stream from its start; the stream stays the
+    // caller's and may be closed afterwards.
     virtual void LoadFromStream(rtl::TStream& AStream) = 0;
     // Index of the entry, names compared ignoring letter case (Unicode); -1 when absent.
     virtual int Find(std::string_view AFilename) = 0;

@@ -64,16 +64,37 @@ int HexDigit(char c) {
     return -1;
 }
 
-// "_xHHHH_" at ARaw[AAt] with a value below 0x20: the value, else -1.
-int ControlEscape(std::string_view ARaw, std::size_t AAt) {
-    if (AAt + 6 >= ARaw.size() || ARaw[AAt + 1] != 'x' || ARaw[AAt + 6] != '_') return -1;
+// The UTF-16 unit of an escape "_xHHHH_" at ARaw[AAt], else -1.
+int EscapedUnit(std::string_view ARaw, std::size_t AAt) {
+    if (AAt + 6 >= ARaw.size() || ARaw[AAt] != '_' || ARaw[AAt + 1] != 'x' || ARaw[AAt + 6] != '_')
+        return -1;
     int v = 0;
     for (std::size_t i = AAt + 2; i < AAt + 6; ++i) {
         int d = HexDigit(ARaw[i]);
         if (d < 0) return -1;
         v = v * 16 + d;
     }
-    return v < 32 ? v : -1;
+    return v;
+}
+
+// Appends the character of the escape at ARaw[AAt] (its unit AUnit) and returns the index after
+// it: a high surrogate takes the low one of the escape after it; a surrogate without its
+// partner becomes U+FFFD.
+std::size_t DecodeEscape(std::string_view ARaw, std::size_t AAt, int AUnit, std::string& AOut) {
+    std::size_t next = AAt + 7;
+    char32_t c = static_cast<char32_t>(AUnit);
+    if (AUnit >= 0xD800 && AUnit <= 0xDFFF) {
+        const int low = AUnit <= 0xDBFF ? EscapedUnit(ARaw, next) : -1;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+            c = 0x10000 + ((static_cast<char32_t>(AUnit) - 0xD800) << 10) +
+                (static_cast<char32_t>(low) - 0xDC00);
+            next += 7;
+        } else {
+            c = 0xFFFD;
+        }
+    }
+    rtl::AppendUtf8(AOut, c);
+    return next;
 }
 
 // Appends text with CR LF and CR turned into LF.
@@ -133,9 +154,9 @@ void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute) {
         } else if (AAttribute && (c == '\n' || c == '\t')) {
             AOut += ' ';
             ++i;
-        } else if (c == '_' && !AAttribute && ControlEscape(ARaw, i) >= 0) {
-            AOut += static_cast<char>(ControlEscape(ARaw, i));
-            i += 7;
+        } else if (const int unit = c == '_' && !AAttribute ? EscapedUnit(ARaw, i) : -1;
+                   unit >= 0) {
+            i = DecodeEscape(ARaw, i, unit, AOut);
         } else {
             AOut += c;
             ++i;

@@ -37,8 +37,9 @@ using TVrkXmlAttributeArray = std::vector<TVrkXmlAttribute>;
 // the five predefined entities by exact name, decimal and hexadecimal character references,
 // an unknown entity or an '&' without ';' kept as written. Attribute values: TAB, LF, CR and
 // CR LF become one blank (XML attribute normalisation). Element text: CR LF and CR become LF,
-// CDATA sections are taken as they stand, and "_xHHHH_" below 0x20 gives that control
-// character. Malformed UTF-8 becomes U+FFFD. A bad character reference (no digits, zero, a
+// CDATA sections are taken as they stand, and every "_xHHHH_" gives its UTF-16 unit ("_x005F_"
+// the underscore; a surrogate pair of two escapes one character, a lone surrogate U+FFFD).
+// Malformed UTF-8 becomes U+FFFD. A bad character reference (no digits, zero, a
 // surrogate, beyond U+10FFFF) throws EVrkXmlError.
 void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute);
 

@@ -24,9 +24,22 @@ const char* EscapeOf(char c, bool AAttribute) {
         return "&#13;";
     case '\n':
         return AAttribute ? "&#10;" : nullptr;
+    case '\t': // a literal tab of an attribute would read back as a blank
+        return AAttribute ? "&#9;" : nullptr;
     default:
         return nullptr;
     }
+}
+
+bool IsHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// True when AText[AAt] begins a text that reads as an escape ("_xHHHH_").
+bool LooksEscaped(std::string_view AText, std::size_t AAt) {
+    return AAt + 6 < AText.size() && AText[AAt] == '_' && AText[AAt + 1] == 'x' &&
+           IsHex(AText[AAt + 2]) && IsHex(AText[AAt + 3]) && IsHex(AText[AAt + 4]) &&
+           IsHex(AText[AAt + 5]) && AText[AAt + 6] == '_';
 }
 
 } // namespace
@@ -38,6 +51,9 @@ void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
         char c = AText[i];
         const char* esc = EscapeOf(c, AAttribute);
         bool control = !esc && static_cast<unsigned char>(c) < 32 && c != '\n';
+        // Text reads every "_xHHHH_" as an escape, so an underscore that begins one is
+        // written escaped itself ("_x005F_").
+        if (!esc && !control && !AAttribute && LooksEscaped(AText, i)) esc = "_x005F_";
         if (!esc && !control) continue;
         AOut.append(AText.substr(plain, i - plain));
         plain = i + 1;

@@ -250,7 +250,8 @@ void TXc12ConditionalFormatting::Assign(const TXc12ConditionalFormatting& ASourc
 
 void TXc12ConditionalFormattings::Assign(const TXc12ConditionalFormattings& ASource) {
     Clear();
-    TXc12DXFs* target = FXc12Sheet ? &FXc12Sheet->Styles()->DXFs() : nullptr;
+    TXc12DXFs* target =
+        FXc12Sheet && FXc12Sheet->Styles() ? &FXc12Sheet->Styles()->DXFs() : nullptr;
     for (int32_t i = 0; i < ASource.Count(); ++i)
         AddCF()->Assign(ASource.GetItems(i), target);
 }

@@ -193,23 +193,6 @@ void TXc12DataSST::Clear() {
     FHashValid = false;
 }
 
-std::string TXc12DataSST::EncodeString(std::string_view S) {
-    auto hex = [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    };
-    std::string out(S);
-    for (std::size_t i = 0; i + 6 < out.size();) {
-        if (out[i] == '_' && out[i + 1] == 'x' && out[i + 6] == '_' && hex(out[i + 2]) &&
-            hex(out[i + 3]) && hex(out[i + 4]) && hex(out[i + 5])) {
-            out.insert(i, "_x005F");
-            i += 13;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
-
 int32_t TXc12DataSST::Append(TRecord ARec) {
     if (FSST.size() <= static_cast<std::size_t>(FTotalCount))
         FSST.resize(std::max<std::size_t>(256, FSST.size() * 3 / 2));
@@ -227,11 +210,7 @@ int32_t TXc12DataSST::PutAtFreeOrEnd(TRecord ARec) {
 
 int32_t TXc12DataSST::AddString(std::string_view S) {
     if (!FHashValid) BuildHash();
-    std::string escaped;
-    if (!IsExcel97 && S.find("_x") != std::string_view::npos) {
-        escaped = EncodeString(S);
-        S = escaped;
-    }
+    // Texts are kept as they read: the XML writer escapes what would read as "_xHHHH_".
     std::string latin;
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide);

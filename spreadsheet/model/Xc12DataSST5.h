@@ -102,6 +102,8 @@ public:
     int32_t FreeCount() const { return static_cast<int32_t>(FFree.size()); }
     std::size_t HashCount() const { return FHashTable.Count(); }
     bool HashValid() const { return FHashValid; }
+    // Set for a workbook of the 97 file format; texts are kept the same either way (the XML
+    // writer escapes what would read as "_xHHHH_").
     bool IsExcel97 = false;
 
     // ---- Record readers (any of the eight forms) ----
@@ -115,9 +117,6 @@ public:
     static uint16_t Len(const std::uint8_t* ARec);
     static std::uint8_t Options(const std::uint8_t* ARec) { return ARec[6]; }
     static TXLSUnits Units(const std::uint8_t* ARec);
-
-    // "_xHHHH_" in a text becomes "_x005F_xHHHH_", so it reads back as written.
-    static std::string EncodeString(std::string_view S);
 
 private:
     using TRecord = std::unique_ptr<std::uint8_t[]>;

@@ -74,8 +74,8 @@ void TXc12PageSetup::SetPrinterSettings(std::unique_ptr<rtl::TStream> AStream) {
     if (left > XC12_MAX_PRINTER_SETTINGS)
         throw EXLSError("Printer settings too large: " + std::to_string(left) + " bytes");
     auto ms = std::make_unique<rtl::TMemoryStream>();
-    // In blocks of 1 MiB up to the end, however the stream counts its size.
-    std::vector<char> buf(std::size_t(std::min<std::int64_t>(left, 1 << 20)) + 1);
+    // In blocks of up to 1 MiB until the stream ends, whatever size it reports.
+    std::vector<char> buf(std::size_t(std::clamp<std::int64_t>(left, 4096, 1 << 20)));
     for (;;) {
         const std::size_t n = AStream->Read(buf.data(), buf.size());
         if (n == 0) break;

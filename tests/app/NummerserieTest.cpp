@@ -114,7 +114,10 @@ TEST(CreateNummerserie, DecliningToBreakTheLockKeepsCacheButWritesTheSeries) {
     // The full five-second wait is timed in the test below.
     CreateNummerserie(300);
     ASSERT_EQ(no.Asked.size(), 1u);
-    EXPECT_EQ(no.Asked[0], "Kan inte låsa zorvandnummer, Fortsätta?");
+    EXPECT_EQ(no.Asked[0].rfind(
+                  "Kan inte låsa zorvandnummer, Fortsätta?\nLåsfilen anger ingen ägare och är ", 0),
+              0u)
+        << no.Asked[0];
     EXPECT_TRUE(fs::exists(data.Cache()));
     EXPECT_TRUE(fs::exists(data.Lock()));
     EXPECT_EQ(TMyIniFile(ProgDataPath + "Zorvand.ini").ReadString("Nummerserie", "Antal", ""),
@@ -145,7 +148,7 @@ TEST(NumberLock, ALockThatCannotBeRemovedIsReportedOnce) {
     TNumberLock lock(ProgDataPath, 0);
     EXPECT_FALSE(lock.Held());
     ASSERT_EQ(yes.Asked.size(), 2u);
-    EXPECT_EQ(yes.Asked[0], "Kan inte låsa zorvandnummer, Fortsätta?");
+    EXPECT_EQ(yes.Asked[0].rfind("Kan inte låsa zorvandnummer, Fortsätta?\n", 0), 0u);
     EXPECT_EQ(yes.Asked[1], "Kan inte ta bort låsfilen \"" + data.Lock() + "\".");
     EXPECT_TRUE(fs::exists(data.Lock() + "/inside"));
 }

@@ -261,7 +261,11 @@ TEST_F(OptionsKindsTest, AHeldLockRefusedLeavesEverythingUnwritten) {
     w.Kinds[TfrmOptions::kCMR].spZoom->setValue(90);
     apptest::TMessageLog log(gui::TMsgDlgBtn::mbNo); // do not break the lock
     EXPECT_FALSE(Ok(w));
-    EXPECT_EQ(log.Messages, std::vector<std::string>{"Kan inte låsa zorvandnummer, Fortsätta?"});
+    ASSERT_EQ(log.Messages.size(), 1u);
+    EXPECT_EQ(log.Messages[0].rfind(
+                  "Kan inte låsa zorvandnummer, Fortsätta?\nLåsfilen anger ingen ägare och är ", 0),
+              0u)
+        << log.Messages[0];
     EXPECT_EQ(ReadText(Data(ZorvandIni::File)), before);
     EXPECT_FALSE(fs::exists(Data(CMRIni::File)));
     EXPECT_TRUE(fs::exists(Data(kNumberLockFile))); // left to its owner

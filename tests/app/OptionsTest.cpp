@@ -208,17 +208,51 @@ TEST_F(OptionsSmtpTest, ConnectsToARealServerAndReportsErrors) {
     smtp_test::TSmtpTestServer server(smtp_test::TSmtpTestServer::TMode::Plain, nullptr);
     const std::string port = std::to_string(server.Port());
     EXPECT_EQ(Test("127.0.0.1", port), std::vector<std::string>{"Anslutning är Ok"});
-    // With the login box clear, account and password are not asked for; with it ticked the
-    // test still only connects: no login, no mail.
+    // With the login box ticked the test checks what sending checks: a login over a plain
+    // connection is refused, as sending refuses it, before anything reaches the server.
     EXPECT_EQ(Test("127.0.0.1", port, true, "zorv", "hemligt"),
-              std::vector<std::string>{"Anslutning är Ok"});
-    EXPECT_EQ(server.Events().find("AUTH"), std::string::npos) << server.Events();
+              std::vector<std::string>{"Fel: Inloggning över en okrypterad förbindelse nekas: "
+                                       "välj TLS eller STARTTLS."});
+    EXPECT_EQ(server.Events(), "");
     EXPECT_TRUE(server.Mails().empty());
 
     const auto closed = Test("127.0.0.1", std::to_string(ClosedPort()), true, "zorv", "hemligt");
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].rfind("Fel: ", 0), 0u) << closed[0];
     EXPECT_EQ(closed[0].find("hemligt"), std::string::npos) << closed[0];
+}
+
+// Over STARTTLS the test logs in as sending would: a wrong password is told in our words with
+// the server's reply; no mail is sent either way.
+TEST_F(OptionsSmtpTest, LogsInOverTlsAsSendingDoes) {
+    smtp_test::TTestCerts certs;
+    smtp_test::TSmtpTestServer server(smtp_test::TSmtpTestServer::TMode::StartTls, &certs, "zorv",
+                                      "hemligt");
+    SYSVAR_Mail_CaFile = certs.Ca();
+    const std::string port = std::to_string(server.Port());
+    auto test = [&](const std::string& password) {
+        apptest::TMessageLog log;
+        TfrmOptions w(nullptr);
+        w.cbMailSMTPConnection->setCurrentIndex(2);
+        w.edMailSMTPServer->setText("127.0.0.1");
+        w.edMailSMTPPort->setText(QString::fromStdString(port));
+        w.cbMailSMTPLogin->setChecked(true);
+        w.edMailSMTPAccount->setText("zorv");
+        w.edMailSMTPPassword->setText(QString::fromStdString(password));
+        w.btnTestSMTP->click();
+        return log.Messages;
+    };
+    EXPECT_EQ(test("hemligt"), std::vector<std::string>{"Anslutning är Ok"});
+    const auto refused = test("fel-lösen");
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(
+        refused[0].rfind("Fel: Servern godtog inte konto och lösenord.\nServern svarade:\n535", 0),
+        0u)
+        << refused[0];
+    EXPECT_EQ(refused[0].find("fel-lösen"), std::string::npos);
+    EXPECT_EQ(server.Events(), "STARTTLS\nAUTH ok tls=1\nSTARTTLS\nAUTH fail tls=1\n");
+    EXPECT_TRUE(server.Mails().empty());
+    SYSVAR_Mail_CaFile.clear();
 }
 
 TEST_F(OptionsSmtpTest, MissingFieldsAreReportedBeforeConnecting) {

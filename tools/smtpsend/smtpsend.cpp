@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
         }
     } catch (const mail::ESmtpError& e) {
         std::fprintf(stderr, "smtpsend: %s\n", e.what());
+        if (!e.ServerReply.empty()) std::fprintf(stderr, "server: %s\n", e.ServerReply.c_str());
         return 1;
     }
     std::puts(test ? "connection OK" : "sent");

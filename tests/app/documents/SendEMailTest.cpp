@@ -145,12 +145,17 @@ TEST(SendEMail, SplitNameAddress) {
 TEST(SendEMail, EveryClientStatusHasItsText) {
     using S = mail::TSmtpStatus;
     const std::pair<S, const char*> cases[] = {
-        {S::Resolving, "Söker värd..."}, {S::Connecting, "Ansluter..."},
-        {S::Connected, "Ansluten"},      {S::Transfer, "Sänder..."},
-        {S::Disconnecting, "Kopplar ner..."}, {S::Disconnected, "Nedkopplad"},
-        {S::Ready, "Klar"},              {S::Aborted, "Avbruten"},
+        {S::Resolving, "Söker värd..."},
+        {S::Connecting, "Ansluter..."},
+        {S::Connected, "Ansluten"},
+        {S::Transfer, "Sänder..."},
+        {S::Disconnecting, "Kopplar ner..."},
+        {S::Disconnected, "Nedkopplad"},
+        {S::Ready, "Klar"},
+        {S::Aborted, "Avbruten"},
     };
-    for (const auto& [status, text] : cases) EXPECT_EQ(SmtpStatusText(status), text);
+    for (const auto& [status, text] : cases)
+        EXPECT_EQ(SmtpStatusText(status), text);
 }
 
 TEST_F(SendEMailTest, PlainSendOfPagesOneAndThree) {
@@ -254,11 +259,11 @@ TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
         std::string ca;
         const char* reason;
     } const cases[] = {
-        {TMode::Tls, 1, false, FCerts->OtherCa(),
-         "Ingen säker förbindelse (certifikat eller TLS): SSL certificate problem"},
+        {TMode::Tls, 1, false, FCerts->OtherCa(), "Ingen säker förbindelse med servern 127.0.0.1:"},
+        // Our own text, then the server's reply as it came.
         {TMode::StartTls, 2, true, FCerts->Ca(),
-         "Servern godtog inte konto och lösenord: Login denied"},
-        {TMode::Tls, 1, true, FCerts->Ca(), "Login denied"},
+         "Servern godtog inte konto och lösenord.\nServern svarade:\n535 "},
+        {TMode::Tls, 1, true, FCerts->Ca(), "Servern godtog inte konto och lösenord."},
     };
     FPromptAnswer = "fel-lösen";
     for (const auto& c : cases) {
@@ -291,7 +296,10 @@ TEST_F(SendEMailTest, FailuresKeepTheWindowOpenAndLogNothing) {
     FMessages.clear();
     PressOk(*w);
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_NE(FMessages[0].find("Ingen kontakt med servern: "), std::string::npos) << FMessages[0];
+    EXPECT_NE(
+        FMessages[0].find("Ingen kontakt med servern 127.0.0.1:" + std::to_string(port) + "."),
+        std::string::npos)
+        << FMessages[0];
     EXPECT_EQ(MailRows(), "");
 }
 

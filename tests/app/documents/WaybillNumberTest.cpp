@@ -114,7 +114,11 @@ TEST(WaybillNumber, AHeldLockThatTheUserWillNotBreakDrawsNothing) {
     WriteText(f.Dir + kNumberLockFile, "");
     TMessageLog log(gui::TMsgDlgBtn::mbNo);
     EXPECT_FALSE(DrawWaybillNumber(f.Dir, 0));
-    EXPECT_EQ(log.Messages, std::vector<std::string>{"Kan inte låsa zorvandnummer, Fortsätta?"});
+    ASSERT_EQ(log.Messages.size(), 1u);
+    EXPECT_EQ(log.Messages[0].rfind(
+                  "Kan inte låsa zorvandnummer, Fortsätta?\nLåsfilen anger ingen ägare och är ", 0),
+              0u)
+        << log.Messages[0];
     EXPECT_TRUE(fs::exists(f.Dir + kNumberLockFile));
     EXPECT_EQ(f.Current(), "200000000");
 }

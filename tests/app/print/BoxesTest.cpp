@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRectF>
 
 #include <algorithm>
@@ -19,8 +20,8 @@
 namespace {
 
 struct TField {
-    QLineEdit* Edit = nullptr;
-    QRectF Box; // drawing units: one pixel per unit at 96 dpi
+    QWidget* Edit = nullptr; // a line edit or a memo
+    QRectF Box;              // drawing units: one pixel per unit at 96 dpi
     int Group = 0;
 };
 
@@ -28,10 +29,12 @@ struct TField {
 // rows (equal top) and their order within a row.
 std::vector<TField> Fields(QWidget& view, TQvGDIManager& drawing) {
     std::vector<TField> fields;
-    for (QLineEdit* edit : view.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* edit : view.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         auto* placeholder =
             dynamic_cast<TQvGDIControlObject*>(drawing.Find(edit->objectName().toStdString()));
-        if (edit->isHidden() || !placeholder) continue;
+        if (edit->isHidden() || !placeholder ||
+            !(qobject_cast<QLineEdit*>(edit) || qobject_cast<QPlainTextEdit*>(edit)))
+            continue;
         fields.push_back(
             {edit,
              QRectF(placeholder->X(0), placeholder->Y(0), placeholder->Width()->GetAsFloat(),
@@ -87,12 +90,18 @@ std::string Outside(const QImage& blank, const QImage& filled, const std::vector
 
 class BoxesTest : public PrintTest {
 protected:
+    // An edit gets the text; a memo gets it on forty lines.
+    static void SetText(QWidget* w, const QString& text) {
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) edit->setText(text);
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            memo->setPlainText(text.isEmpty() ? text : (text + "\n").repeated(40));
+    }
     void Check(TZorvDoc& doc, const char* name) {
         SCOPED_TRACE(name);
         const std::vector<TField> fields = Fields(*FView, *FView->SVG());
         ASSERT_GT(fields.size(), 20u);
         for (const TField& f : fields)
-            f.Edit->clear();
+            SetText(f.Edit, {});
         const std::string stem = FDir + "/" + name;
         const QImage blank = Raster(doc.PdfOfPages({0}), stem + "-blank");
         ASSERT_FALSE(blank.isNull());
@@ -101,7 +110,7 @@ protected:
                                             "Gipsskivor 13 mm WÅÄÖ Gipsskivor 13 mm WÅÄÖ");
         for (int group : {0, 1}) {
             for (const TField& f : fields)
-                f.Edit->setText(f.Group == group ? text : QString());
+                SetText(f.Edit, f.Group == group ? text : QString());
             const QImage filled = Raster(doc.PdfOfPages({0}), stem + "-" + std::to_string(group));
             EXPECT_NE(filled, blank) << "the texts were not painted";
             EXPECT_EQ(Outside(blank, filled, fields, group, 2.0), "") << "group " << group;
@@ -113,6 +122,8 @@ TEST_F(BoxesTest, NoFillInTextLeavesItsBox) {
     if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "no pdftoppm";
     if (!ShowWaybill()) GTEST_SKIP() << "no carried waybill template";
     Check(*FDoc, "waybill");
+    FDoc->SetDangerous(true); // the dangerous-goods memo over the lower goods rows
+    Check(*FDoc, "waybill-dangerous");
     FDoc.reset();
     ASSERT_TRUE(ShowCMR());
     Check(*FCMR, "cmr");

@@ -94,6 +94,26 @@ TEST_F(SvgImageTest, InsertControlsCreatesOneNamedWidgetPerPlaceholder) {
     EXPECT_TRUE(Errors.empty());
 }
 
+// A template of more controls than the cap: the first ones are live, the rest stay painted
+// placeholders, one message says so, and the view still paints.
+TEST_F(SvgImageTest, LiveControlsAreCapped) {
+    const std::size_t extra = 25, total = TQvSVGImage::kMaxLiveControls + extra;
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                      "xmlns:qv=\"http://www.quenvo.se/svg/qv\" width=\"600\" height=\"400\">";
+    for (std::size_t i = 0; i < total; ++i)
+        svg += "<qv:control id=\"e" + std::to_string(i) + "\" x=\"" + std::to_string(i % 500) +
+               "\" y=\"" + std::to_string(i / 500) +
+               "\" width=\"20\" height=\"10\" value=\"TEdit\" font-size=\"8\"/>";
+    ASSERT_TRUE(LoadText(svg + "</svg>"));
+    View.InsertControls();
+    EXPECT_EQ(std::size_t(LiveControls()), TQvSVGImage::kMaxLiveControls);
+    EXPECT_EQ(Errors, std::vector<std::string>{"Only the first 10000 fill-in controls are live; 25 "
+                                               "more are drawn as placeholders"});
+    EXPECT_TRUE(View.SVG()->PaintControls());
+    EXPECT_EQ(Child<QLineEdit>(("e" + std::to_string(total - 1)).c_str()), nullptr);
+    EXPECT_FALSE(View.grab().isNull());
+}
+
 TEST_F(SvgImageTest, InsertControlsTwiceLeavesOneWidgetPerPlaceholder) {
     ASSERT_TRUE(LoadText(KTemplate));
     View.InsertControls();

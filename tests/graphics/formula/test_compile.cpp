@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -170,6 +171,30 @@ TEST(FormulaTokenizer, ReportsNumberedErrors) {
     EXPECT_NO_THROW(Dump("Table1[#This"));
     EXPECT_TRUE(Dump("").empty());
     EXPECT_TRUE(Dump("   ").empty());
+}
+
+// Hostile runs that once made the tokenizer rescan the rest of the formula at every character:
+// twice the text costs about twice the steps, and a run of bad characters gives one message.
+TEST(FormulaTokenizer, WorkIsLinearInTheLength) {
+    const char* units[] = {"$A",     "A1", "a:", "''", "'a", "[a",  "[a]", "1A",
+                           "Sheet1", "A:", "\\", "a!", "?",  "'a'", "#N",  "A1:"};
+    for (const char* unit : units) {
+        std::size_t steps[2] = {};
+        for (int twice = 0; twice < 2; ++twice) {
+            std::string text;
+            for (int i = 0; i < (twice ? 8000 : 4000); ++i)
+                text += unit;
+            std::vector<std::string> reports;
+            TQvGDIErrorManager errors;
+            errors.SetOnError([&](const std::string& s) { reports.push_back(s); });
+            TXLSTokenizer tokenizer(&errors);
+            tokenizer.SetFormula(text);
+            tokenizer.Parse();
+            steps[twice] = tokenizer.Steps();
+            EXPECT_LE(reports.size(), 1u) << unit;
+        }
+        EXPECT_LT(double(steps[1]), 3.0 * double(std::max<std::size_t>(steps[0], 1))) << unit;
+    }
 }
 
 TEST(FormulaCompile, ByteCodeOfExamples) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 // Every test of this executable runs under a Swedish locale (decimal comma) where one is
 // installed, so the number texts of values are checked against a separator that is not '.'.
@@ -86,6 +88,44 @@ TEST(BaseValue, AccessorsConvertToTheValueKind) {
 
     TQvGDIValue s(nullptr, qgvtString);
     EXPECT_THROW(s.GetAsFloat(), QvGDIException);
+}
+
+// Numbers beyond an integer's range convert to its nearest end, NaN to 0: never undefined.
+TEST(BaseValue, NumbersBeyondTheIntegerRangeSaturate) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double In;
+        int32_t Out;
+    } cases[] = {{1e300, kMax},
+                 {-1e300, kMin},
+                 {inf, kMax},
+                 {-inf, kMin},
+                 {std::nan(""), 0},
+                 {2147483647.4, kMax},
+                 {2147483648.0, kMax},
+                 {-2147483648.0, kMin},
+                 {-2147483649.0, kMin},
+                 {2.5, 2},
+                 {-2.5, -2},
+                 {3.5, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(QvGDIRoundEvenInt32(c.In), c.Out) << c.In;
+        TQvGDIValue f(nullptr, qgvtFloat);
+        f.SetAsFloat(c.In);
+        EXPECT_EQ(f.GetAsInteger(), c.Out) << c.In;
+        TQvGDIValueInteger i(nullptr, 0);
+        i.SetAsFloat(c.In);
+        EXPECT_EQ(i.GetAsInteger(), c.Out) << c.In;
+        TQvGDIValueColor colour(nullptr, 0);
+        colour.SetAsFloat(c.In); // defined for every number
+    }
+    EXPECT_EQ(QvGDIRoundEven(1e19), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(QvGDIRoundEven(0x1p63), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(QvGDIRoundEven(-0x1p63), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(QvGDIRoundEven(-1e19), std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(QvGDIRoundEven(0x1p62), int64_t(1) << 62);
 }
 
 TEST(BaseValue, BooleanFromText) {

@@ -50,6 +50,42 @@ TEST_F(WithFormulas, ValuesFollowTheirExpressions) {
     EXPECT_DOUBLE_EQ(m->EvaluateAsFloat("gauge1.width/2"), 2.5);
 }
 
+// Formulas that reach themselves are reported with their circle and keep their last values;
+// the formulas around them go on.
+TEST_F(WithFormulas, CircularReferencesAreReportedAndKeepTheirValues) {
+    TQvGDIRectObject* a = m->RootSVG()->AddRect();
+    a->ObjectId()->SetAsString("a");
+    TQvGDIRectObject* b = m->RootSVG()->AddRect();
+    b->ObjectId()->SetAsString("b");
+    TQvGDIRectObject* c = m->RootSVG()->AddRect();
+    c->ObjectId()->SetAsString("c");
+    a->Width()->SetAsFloat(5);
+    b->Width()->SetAsFloat(7);
+    a->Height()->SetAsFloat(3);
+    m->BeginUpdate();
+    a->Width()->SetExpression("b.width+1");
+    b->Width()->SetExpression("a.width+1");
+    a->Height()->SetExpression("a.height*2");
+    c->Width()->SetExpression("a.width+b.width");
+    m->EndUpdate();
+    m->Evaluate();
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Circular reference: a.width \u2192 b.width \u2192 a.width",
+                                        "Circular reference: a.height \u2192 a.height"}));
+    EXPECT_DOUBLE_EQ(a->Width()->GetAsFloat(), 5);
+    EXPECT_DOUBLE_EQ(b->Width()->GetAsFloat(), 7);
+    EXPECT_DOUBLE_EQ(a->Height()->GetAsFloat(), 3);
+    EXPECT_DOUBLE_EQ(c->Width()->GetAsFloat(), 12);
+
+    // Broken up, the circle evaluates again (a pass in list order, so twice to settle).
+    m->BeginUpdate();
+    b->Width()->SetExpression("c.height");
+    m->EndUpdate();
+    m->Evaluate();
+    m->Evaluate();
+    EXPECT_DOUBLE_EQ(a->Width()->GetAsFloat(), b->Width()->GetAsFloat() + 1);
+}
+
 TEST_F(WithFormulas, FunctionPlot) {
     TQvGDIFunctionObject* f = m->RootSVG()->AddFunction();
     f->XFunction()->SetAsString("100*_inc");

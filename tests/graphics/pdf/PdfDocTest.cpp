@@ -65,6 +65,31 @@ TEST(PdfDoc, SavingTwiceDiffersOnlyInTheModificationDate) {
     EXPECT_EQ(std::regex_replace(first, date, ""), std::regex_replace(second, date, ""));
 }
 
+// A page's content of more than a few hundred bytes is written deflated; the page object
+// keeps its plain content, the file stays valid and its text readable.
+TEST(PdfDoc, LongContentStreamsAreWrittenDeflated) {
+    TPdfDoc doc;
+    doc.NewDoc();
+    doc.AddPage();
+    for (int i = 0; i < 40; ++i)
+        doc.Canvas()->TextOut(50, 50 + 15 * i, "Rad " + std::to_string(i) + " Fraktsedel");
+    const std::string plain = doc.Canvas()->Contents()->Stream();
+    ASSERT_GT(plain.size(), 1000u);
+    std::string pdf = doc.SaveToString();
+    EXPECT_EQ(doc.Canvas()->Contents()->Stream(), plain);
+    EXPECT_NE(pdf.find("/Filter [/FlateDecode ]"), std::string::npos);
+    EXPECT_EQ(pdf.find("Fraktsedel"), std::string::npos);
+    EXPECT_LT(pdf.size(), plain.size());
+    std::regex date("ModDate \\(D:\\d{14}\\)"); // a second save writes the same bytes
+    EXPECT_EQ(std::regex_replace(doc.SaveToString(), date, ""), std::regex_replace(pdf, date, ""));
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+    if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext not installed";
+    zvpdftest::TTempFile file("deflated.pdf");
+    file.Write(pdf);
+    zvpdftest::TToolResult text = zvpdftest::RunTool("pdftotext '" + file.Path.string() + "' -");
+    EXPECT_NE(text.Out.find("Rad 39 Fraktsedel"), std::string::npos) << text.Out;
+}
+
 TEST(PdfDoc, SavingIntoALongerStreamLeavesNoTail) {
     TPdfDoc doc;
     doc.NewDoc();

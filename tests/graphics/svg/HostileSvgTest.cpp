@@ -70,12 +70,24 @@ TEST(HostileSvg, MalformedXmlIsRefused) {
         {"ends before the root element", "<?xml version=\"1.0\"?><!-- x -->",
          "No document element"},
         {"empty file", "", "No document element"},
+        {"an HTML page", "<html><body><svg><rect width=\"5\" height=\"5\"/></svg></body></html>",
+         "Not an SVG drawing: the document element is <html>, not <svg>"},
+        {"a foreign svg", "<svg xmlns=\"urn:other\"/>", "the document element is <svg>, not"},
+        {"a bare group", "<g><rect width=\"5\" height=\"5\"/></g>", "is <g>, not <svg>"},
     };
     for (const auto& c : cases) {
         TResult r = Load(c.Bytes);
         EXPECT_FALSE(r.Ok) << c.Name;
         EXPECT_TRUE(HasError(r, c.Error)) << c.Name;
     }
+}
+
+TEST(HostileSvg, AnSvgRootUnderAPrefixIsRead) {
+    TQvGDIManager m;
+    TQvGDIReadSVG reader(&m);
+    EXPECT_TRUE(reader.LoadFromBytes("<s:svg xmlns:s=\"http://www.w3.org/2000/svg\">"
+                                     "<s:rect id=\"r\" width=\"5\" height=\"5\"/></s:svg>"));
+    EXPECT_NE(m.Find("r"), nullptr);
 }
 
 TEST(HostileSvg, SelfReferencingClipPathIsCut) {

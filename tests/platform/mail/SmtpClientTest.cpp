@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
 
 using namespace mail;
 using smtp_test::TSmtpTestServer;
@@ -50,6 +58,97 @@ int FreePort() {
     close(s);
     return ntohs(a.sin_port);
 }
+
+// A server of one connection that greets with the script's "greeting" and answers each command
+// by its first word from the script: the reply, or nothing at all for "" (it stalls). It keeps
+// every line it received, and tells once the client has closed the connection.
+class TScriptedServer {
+public:
+    explicit TScriptedServer(std::map<std::string, std::string> script)
+        : FScript(std::move(script)) {
+        FListen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(FListen, 1);
+        socklen_t len = sizeof a;
+        getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+        FPort = ntohs(a.sin_port);
+        FThread = std::thread([this] { Serve(); });
+    }
+    ~TScriptedServer() {
+        if (FThread.joinable()) FThread.join();
+        close(FListen);
+    }
+    int Port() const { return FPort; }
+    // The lines received, once the client closed (joins the server).
+    const std::vector<std::string>& Received() {
+        if (FThread.joinable()) FThread.join();
+        return FLines;
+    }
+    // From the QUIT received to the connection's end (zero without a QUIT).
+    std::chrono::duration<double> QuitWait() {
+        Received();
+        return FClosed - FQuit;
+    }
+
+private:
+    void Serve() {
+        pollfd p{FListen, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0) return;
+        const int c = accept(FListen, nullptr, nullptr);
+        Say(c, FScript.contains("greeting") ? FScript["greeting"] : "220 scripted ESMTP");
+        std::string buffer;
+        bool inData = false;
+        char chunk[4096];
+        for (;;) {
+            pollfd q{c, POLLIN, 0};
+            if (poll(&q, 1, 30000) <= 0) break;
+            const ssize_t n = read(c, chunk, sizeof chunk);
+            if (n <= 0) {
+                if (FQuit != std::chrono::steady_clock::time_point())
+                    FClosed = std::chrono::steady_clock::now();
+                break;
+            }
+            buffer.append(chunk, std::size_t(n));
+            for (std::size_t eol; (eol = buffer.find("\r\n")) != std::string::npos;) {
+                const std::string line = buffer.substr(0, eol);
+                buffer.erase(0, eol + 2);
+                if (inData) {
+                    if (line == ".") {
+                        inData = false;
+                        Answer(c, ".");
+                    }
+                    continue;
+                }
+                FLines.push_back(line);
+                const std::string word = line.substr(0, line.find(' '));
+                if (word == "QUIT") FQuit = FClosed = std::chrono::steady_clock::now();
+                if (word == "DATA" && Answer(c, word) == "354 go ahead")
+                    inData = true;
+                else if (word != "DATA")
+                    Answer(c, word);
+            }
+        }
+        close(c);
+    }
+    std::string Answer(int c, const std::string& word) {
+        auto it = FScript.find(word);
+        const std::string reply = it != FScript.end() ? it->second : "250 OK";
+        if (!reply.empty()) Say(c, reply);
+        return reply;
+    }
+    static void Say(int c, const std::string& text) {
+        const std::string line = text + "\r\n";
+        [[maybe_unused]] ssize_t n = write(c, line.data(), line.size());
+    }
+    std::map<std::string, std::string> FScript;
+    int FListen = -1, FPort = 0;
+    std::vector<std::string> FLines;
+    std::chrono::steady_clock::time_point FQuit, FClosed;
+    std::thread FThread;
+};
 
 class SmtpClient : public ::testing::Test {
 protected:
@@ -247,4 +346,51 @@ TEST_F(SmtpClient, ConnectionTestGreetsButNeitherLogsInNorSends) {
     }
     EXPECT_THROW(TSmtpClient(Settings(FreePort(), TSmtpSecurity::None)).TestConnection(),
                  ESmtpError);
+}
+
+// A server that stalls at a step fails the send after the stall time once: libcurl's QUIT
+// after the time-out is not waited for a second stall time (3 s here; the answer to QUIT is
+// given up within about a second).
+TEST_F(SmtpClient, AStallingServerFailsOnceWithoutASecondWaitForQuit) {
+    for (const char* step : {"MAIL", "RCPT", "."}) {
+        TScriptedServer server({{"EHLO", "250 scripted"}, {"DATA", "354 go ahead"}, {step, ""}});
+        TSmtpSettings s = Settings(server.Port(), TSmtpSecurity::None);
+        s.StallTimeoutSeconds = 3;
+        std::string text;
+        EXPECT_EQ(TrySend(s, &text), TKind::Timeout) << step << ": " << text;
+        EXPECT_LT(server.QuitWait().count(), 2.5) << step;
+    }
+}
+
+// A refusal or a reply out of form comes with the server's words as they were.
+TEST_F(SmtpClient, RefusalsCarryTheServersReplyVerbatim) {
+    const struct {
+        std::map<std::string, std::string> Script;
+        TKind Kind;
+        const char* Reply;
+    } cases[] = {
+        {{{"EHLO", "250 scripted"}, {"RCPT", "550 5.7.1 <mottagare@zorv.se>: Relay access denied"}},
+         TKind::Refused,
+         "550 5.7.1 <mottagare@zorv.se>: Relay access denied"},
+        {{{"EHLO", "250 scripted"}, {"MAIL", "451-4.3.0 Try again later\r\n451 4.3.0 Queue full"}},
+         TKind::Refused,
+         "451-4.3.0 Try again later\n451 4.3.0 Queue full"},
+        {{{"greeting", "554 5.3.2 Upptagen, försök senare"}},
+         TKind::Refused,
+         "554 5.3.2 Upptagen, försök senare"},
+    };
+    for (const auto& c : cases) {
+        TScriptedServer server(c.Script);
+        try {
+            TSmtpClient(Settings(server.Port(), TSmtpSecurity::None)).Send(Message());
+            ADD_FAILURE() << c.Reply;
+        } catch (const ESmtpError& e) {
+            EXPECT_EQ(e.Kind, c.Kind) << c.Reply;
+            EXPECT_EQ(e.ServerReply, c.Reply) << e.what();
+        }
+        server.Received();
+    }
+    // A mail that went: no reply is kept as an error.
+    TSmtpTestServer server(TMode::Plain, FCerts.get());
+    EXPECT_EQ(TrySend(Settings(server.Port(), TSmtpSecurity::None)), std::nullopt);
 }

@@ -5,11 +5,17 @@
 #include "platform/rtl/Paths.h"
 #include "tests/platform/rtl/TempDir.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 using namespace rtl;
 using rtl_test::TempDir;
@@ -63,6 +69,96 @@ TEST(AtomicFile, FailedWriteThrowsAndKeepsOldFile) {
     } catch (const Exception& e) {
         EXPECT_NE(std::string(e.what()).find("missing"), std::string::npos);
     }
+}
+
+// A path that is a symbolic link is written through it: the link stays, its target (also one
+// that does not exist yet) gets the bytes.
+TEST(AtomicFile, SymbolicLinksAreWrittenThrough) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    WriteFileAtomic(dir.File("real/a.ini"), "old");
+    std::filesystem::create_symlink("real/a.ini", dir.File("link.ini"));
+    std::filesystem::create_symlink("link.ini", dir.File("chain.ini"));
+    WriteFileAtomic(dir.File("chain.ini"), "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.ini")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("chain.ini")));
+    EXPECT_EQ(ReadFileBytes(dir.File("real/a.ini")), "new");
+
+    std::filesystem::create_symlink(dir.File("real/later.ini"), dir.File("dangling.ini"));
+    WriteFileAtomic(dir.File("dangling.ini"), "made");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.ini")));
+    EXPECT_EQ(ReadFileBytes(dir.File("real/later.ini")), "made");
+
+    std::filesystem::create_symlink("loop.ini", dir.File("loop.ini"));
+    EXPECT_THROW(WriteFileAtomic(dir.File("loop.ini"), "x"), Exception);
+}
+
+// A target that is no regular file is refused with a message, and left as it was: renaming over
+// a device node or a FIFO would replace it and report a write that never happened.
+TEST(AtomicFile, ATargetThatIsNoRegularFileIsRefused) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("folder"));
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", dir.File("null.pdf"));
+    // A device node of the test's own (as root), so that a writer gone wrong replaces nothing
+    // of the system's.
+    std::vector<std::string> paths = {dir.File("null.pdf"), dir.File("folder"), dir.File("fifo")};
+    if (mknod(dir.File("full").c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0)
+        paths.push_back(dir.File("full"));
+    for (const std::string& path : paths) {
+        try {
+            WriteFileAtomic(path, "bytes");
+            ADD_FAILURE() << path << " was written";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("it is not a regular file"), std::string::npos)
+                << e.what();
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(dir.File("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (paths.size() == 4) {
+        ASSERT_EQ(lstat(dir.File("full").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("null.pdf")));
+    EXPECT_EQ(FileCount(dir.Path()), paths.size()); // no temporary left
+}
+
+// A full disk fails the write and keeps the old file (a small tmpfs mounted for the test).
+TEST(AtomicFile, AFullDiskFailsAndKeepsTheOldFile) {
+    TempDir dir;
+    const std::string mnt = dir.File("small");
+    std::filesystem::create_directory(mnt);
+    const std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + mnt + "' 2>/dev/null";
+    if (geteuid() != 0 || std::system(mount.c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const std::string path = mnt + "/doc.pdf";
+    WriteFileAtomic(path, "old");
+    EXPECT_THROW(WriteFileAtomic(path, std::string(1 << 20, 'x')), Exception);
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(FileCount(mnt), 1u);
+    EXPECT_EQ(std::system(("umount '" + mnt + "'").c_str()), 0);
+}
+
+// Temporary files of killed writers ("<name>.tmp<pid>-<n>" of a process that is gone) are
+// removed by the next write into the folder; those of running processes and other names stay.
+TEST(AtomicFile, TemporariesOfKilledWritersAreRemovedByTheNextWrite) {
+    TempDir dir;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0); // its pid is now free
+    const std::string dead = dir.File("a.ini.tmp" + std::to_string(child) + "-7");
+    const std::string live = dir.File("a.ini.tmp" + std::to_string(getppid()) + "-1");
+    for (const std::string& f : {dead, live, dir.File("notes.tmp"), dir.File("x.tmp12-ab")})
+        std::ofstream(f) << "part";
+    WriteFileAtomic(dir.File("b.ini"), "b");
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("notes.tmp")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("x.tmp12-ab")));
 }
 
 TEST(Base64, EncodeDecode) {

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -152,4 +156,65 @@ TEST(ZipArchive, ZipBombsAreRefusedBeforeTheyInflate) {
     r.Open(w.Finish());
     r.Read(0);
     EXPECT_THROW(r.Read(1), EZipError);
+}
+
+// An entry whose header states 500 MB over 1 MB of data: memory grows with what inflates, not
+// with the stated size (measured in a child process, whose peak is its own).
+TEST(ZipArchive, AStatedSizeIsNotAllocatedBeforeItInflates) {
+    std::uint32_t crc = 0;
+    const std::string data = zip_test::DeflatedZeros(1, crc);
+    const std::string zip = zip_test::OneEntryZip("xl/sharedStrings.xml", data, crc, 500u << 20);
+    const pid_t child = fork();
+    if (child == 0) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        TZipReader r;
+        r.Limits.MaxRatio = 1u << 30; // only the allocation is under test
+        r.Open(zip);
+        bool refused = false;
+        try {
+            r.Read(0);
+        } catch (const EZipError&) {
+            refused = true;
+        }
+        getrusage(RUSAGE_SELF, &after);
+        const long grewMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        _exit(refused ? int(std::min(grewMb, 200L)) : 255);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 255) << "the short entry was not refused";
+    EXPECT_LT(WEXITSTATUS(status), 32) << "MB allocated for a 500 MB stated size";
+}
+
+// An archive in a file is read in place through a handle of the reader's own: the caller may
+// close its file and even remove it while the entries are read.
+TEST(ZipArchive, AnOpenFileIsReadInPlace) {
+    TZipWriter w;
+    w.Add("xl/workbook.xml", "<workbook/>");
+    std::string big;
+    for (int i = 0; i < 200000; ++i)
+        big += std::to_string(i * 7919 % 100003);
+    w.Add("xl/worksheets/sheet1.xml", big);
+    const std::string path = TempFile("inplace.zip");
+    rtl::WriteFileAtomic(path, w.Finish());
+    TZipReader r;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    r.OpenFile(fd);
+    close(fd);
+    std::filesystem::remove(path);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Read(r.Find("XL/WORKSHEETS/SHEET1.XML")), big);
+    EXPECT_EQ(r.Read(0), "<workbook/>");
+
+    const std::string junk = TempFile("junk.zip");
+    rtl::WriteFileAtomic(junk, std::string(5000, 'x'));
+    const int bad = open(junk.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(bad, 0);
+    EXPECT_THROW(r.OpenFile(bad), EZipError);
+    close(bad);
+    EXPECT_EQ(r.Count(), 0);
 }

@@ -372,9 +372,20 @@ TEST_F(CellStore, EditsNeverPushCellsOffTheSheet) {
 
 // Writes and deletes inside a long row rewrite only the groups around the column: checked
 // against a plain map after every step, with numbers of every width, texts, blanks, formulas
-// and gaps longer than one empty run.
+// and gaps longer than one empty run. Look-ups that go back in the row use its group index,
+// which the rewrites keep and a write to another row drops: every 250 steps the row is read
+// backwards, and row 1 gets a cell now and then.
 TEST_F(CellStore, WritesInsideALongRowAgreeWithAMap) {
     std::map<int, double> want;
+    auto readBackwards = [&](int AStep) {
+        for (int c = 3399; c >= 0; c -= 1 + c % 3) {
+            auto it = want.find(c);
+            ASSERT_EQ(Cells.EmptyCell(c, 0), it == want.end()) << "step " << AStep << " col " << c;
+            if (it != want.end()) {
+                ASSERT_EQ(Cells.GetFloat(c, 0), it->second) << c;
+            }
+        }
+    };
     uint64_t s = 7;
     auto next = [&](int n) {
         s = s * 6364136223846793005ull + 1442695040888963407ull;
@@ -396,6 +407,8 @@ TEST_F(CellStore, WritesInsideALongRowAgreeWithAMap) {
             want[c] = v;
         }
         ASSERT_EQ(Cells.CheckIntegrity(), "") << "step " << i;
+        if (i % 97 == 0) Cells.StoreFloat(i % 50, 1, 0, i);
+        if (i % 250 == 0) readBackwards(i);
     }
     for (int c = 0; c < 3400; ++c) {
         auto it = want.find(c);

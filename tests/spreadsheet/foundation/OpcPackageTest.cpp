@@ -299,6 +299,35 @@ TEST(OpcPackage, HostileRelationshipsReadInBoundedTimeWithWarnings) {
     EXPECT_NE(deep.Warnings().back().find("More than 100000 relationships"), std::string::npos);
 }
 
+// Reading a workbook's relationships looks each Id up in a hash: twice the relationships cost
+// about twice the look-up work, and the look-up ignores case as Ids compare ("RID1" is rId1).
+TEST(OpcPackage, RelationshipLookUpIsHashedAndIgnoresCase) {
+    auto package = [](int ACount) {
+        std::vector<std::pair<std::string, std::string>> rels;
+        for (int i = 0; i < ACount; ++i)
+            rels.push_back({opc::RType("externalLink"), "ext" + std::to_string(i) + ".xml"});
+        return MakeZip({{"[Content_Types].xml", kTypes},
+                        {"_rels/.rels", Rels({{opc::RType("officeDocument"), "xl/workbook.xml"}})},
+                        {"xl/workbook.xml", "<workbook/>"},
+                        {"xl/_rels/workbook.xml.rels", Rels(rels)}});
+    };
+    std::uint64_t steps[2] = {};
+    for (int twice = 0; twice < 2; ++twice) {
+        const int count = twice ? 8000 : 4000;
+        TOPC_XLSX xlsx;
+        rtl::TMemoryStream in(package(count));
+        const std::uint64_t before = TOPCItem::LookupSteps();
+        xlsx.OpenRead(in);
+        steps[twice] = TOPCItem::LookupSteps() - before;
+        ASSERT_EQ(xlsx.Workbook()->Count(), count);
+        EXPECT_EQ(xlsx.Workbook()->Find("RID1"), xlsx.Workbook()->GetItems(0));
+        EXPECT_EQ(xlsx.Workbook()->Find("rid" + std::to_string(count)),
+                  xlsx.Workbook()->GetItems(count - 1));
+        EXPECT_EQ(xlsx.Workbook()->Find("rId0"), nullptr);
+    }
+    EXPECT_LT(double(steps[1]), 3.0 * double(steps[0])) << steps[0] << " then " << steps[1];
+}
+
 TEST(OpcPackage, OpenErrors) {
     TOPC_XLSX xlsx;
     rtl::TMemoryStream notZip(std::string("plain text"));

@@ -38,7 +38,11 @@ TEST(VrkReadXml, DecodesTextAndAttributeValues) {
         const char* log;
     } cases[] = {
         {"<t>a &amp; b &lt;c&gt; &#65;&#x42;&#xE9; _x0009_ _x0041_</t>",
-         "B t [a & b <c> AB\xC3\xA9 \t _x0041_]\nE t\n"},
+         "B t [a & b <c> AB\xC3\xA9 \t A]\nE t\n"},
+        // Every "_xHHHH_" is an escape; "_x005F_" the underscore, so "_x005F_x0009_" is text.
+        {"<t>_x0041__x0042_ _x005F_x0009_ _x00e9_ _xD83D__xDE00_ _xD83D_ _x004_ _x00G1_</t>",
+         "B t [AB _x0009_ \xC3\xA9 \xF0\x9F\x98\x80 \xEF\xBF\xBD _x004_ _x00G1_]\nE t\n"},
+        {"<t v=\"_x0041_\"/>", "B t v=_x0041_\nE t\n"},
         {"<t>&copy; &nbsp; a & b; c &amp</t>", "B t [&copy; &nbsp; a & b; c &amp]\nE t\n"},
         {"<t>&#x1F600;</t>", "B t [\xF0\x9F\x98\x80]\nE t\n"},
         {"<t>a<![CDATA[<b>&amp;</b>]]>c</t>", "B t [a<b>&amp;</b>c]\nE t\n"},

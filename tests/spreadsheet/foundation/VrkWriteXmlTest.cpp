@@ -76,7 +76,7 @@ TEST(VrkWriteXml, EscapesControlCharactersAndLineBreaks) {
                   w.AddAttribute("v", "a\tb\nc\rd");
                   w.SimpleTextTag("t", "x\ty\nz\r\x01\xC3\xA9");
               }),
-              "<t v=\"a_x0009_b&#10;c&#13;d\" >x_x0009_y\nz&#13;_x0001_\xC3\xA9</t>\r");
+              "<t v=\"a&#9;b&#10;c&#13;d\" >x_x0009_y\nz&#13;_x0001_\xC3\xA9</t>\r");
 }
 
 TEST(VrkWriteXml, EndTagWithNothingOpen) {
@@ -101,9 +101,10 @@ TEST(VrkWriteXml, NoCapOnValuesAndTexts) {
 }
 
 TEST(VrkWriteXml, TextAndValuesRoundTripThroughTheReader) {
-    const std::string texts[] = {"tab\there",    "a<b>&'\"", "line\nbreak",
-                                 "cr\rhere",     "\x01\x1F", "\xC3\xA5\xC3\xA4\xC3\xB6",
-                                 "_x0041_ stays"};
+    const std::string texts[] = {"tab\there",     "a<b>&'\"",      "line\nbreak",
+                                 "cr\rhere",      "\x01\x1F",      "\xC3\xA5\xC3\xA4\xC3\xB6",
+                                 "_x0041_ stays", "_x005F_x0009_", "a__x00e9__",
+                                 "_xD83D_"};
     for (const std::string& t : texts) {
         rtl::TMemoryStream s;
         TVrkWriteXML w;
@@ -113,15 +114,15 @@ TEST(VrkWriteXml, TextAndValuesRoundTripThroughTheReader) {
         TRecorder r;
         EXPECT_EQ(r.Read(s.DataString()), "D xml\nB t [" + t + "]\nE t\n") << t;
     }
-    // Attribute values keep LF and CR through &#10; / &#13;.
+    // Attribute values keep LF, CR and tab through &#10; / &#13; / &#9;.
     rtl::TMemoryStream s;
     TVrkWriteXML w;
     w.SaveToStream(&s);
-    w.AddAttribute("v", "a\nb\rc<&>");
+    w.AddAttribute("v", "a\nb\rc<&>\td");
     w.SimpleTag("t");
     w.Flush();
     TRecorder r;
-    EXPECT_EQ(r.Read(s.DataString()), "D xml\nB t v=a\nb\rc<&>\nE t\n");
+    EXPECT_EQ(r.Read(s.DataString()), "D xml\nB t v=a\nb\rc<&>\td\nE t\n");
 }
 
 TEST(VrkWriteXml, OutputPassesXmllint) {

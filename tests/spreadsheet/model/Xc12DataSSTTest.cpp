@@ -53,14 +53,10 @@ TEST_F(SST, PlainTextsShareAnIndexAndKeepTheirForm) {
     EXPECT_EQ(Sst.GetItemTextDef(99, "?"), "?");
 }
 
-TEST_F(SST, EscapesLiteralEscapeSequences) {
-    int32_t i = Sst.AddString("_x0041_");
-    EXPECT_EQ(Sst.GetItemText(i), "_x005F_x0041_");
-    EXPECT_EQ(Sst.GetItemText(Sst.AddString("_x00G1_")), "_x00G1_");
-    EXPECT_EQ(Sst.GetItemText(Sst.AddString("_x0041")), "_x0041");
-    EXPECT_EQ(TXc12DataSST::EncodeString("a_x0041__x0042_"), "a_x005F_x0041__x005F_x0042_");
-    Sst.IsExcel97 = true;
-    EXPECT_EQ(Sst.GetItemText(Sst.AddString("_x0043_")), "_x0043_");
+// A text that looks like an escape is kept as typed; the XML writer escapes it in the file.
+TEST_F(SST, KeepsTextsThatLookLikeEscapes) {
+    for (const char* text : {"_x0041_", "_x00G1_", "_x0041", "a_x0041__x0042_"})
+        EXPECT_EQ(Sst.GetItemText(Sst.AddString(text)), text);
 }
 
 TEST_F(SST, ReleasesAndReusesTheLowestFreeSlot) {
@@ -128,7 +124,7 @@ TEST_F(SST, SeventyThousandStringsAMillionUses) {
         Sst.UsesString(idx[i]);
     }
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(Sst.GetItemText(idx[i]), TXc12DataSST::EncodeString(PoolText(i))) << i;
+        ASSERT_EQ(Sst.GetItemText(idx[i]), PoolText(i)) << i;
     for (int r = 0; r < 1000000; ++r)
         Sst.ReleaseString(idx[static_cast<int>((int64_t(r) * 7919) % n)]);
     EXPECT_EQ(Sst.Count(), 0);

@@ -1,18 +1,23 @@
 // Fuzz loop of the formula compiler and evaluator: mutated formulas compile or are refused,
 // compiled code evaluates to a value or raises the library's exception; nothing crashes, hangs
 // or overflows the stack. Hostile shapes (long argument lists, deep nesting, long chains) are
-// grown by repeating fragments.
-//   fuzz_formula [iterations] [seed] [seconds]   (iterations 0: run for the seconds given)
+// grown by repeating fragments. A watchdog ends the run when one formula takes longer than the
+// limit (60 s unless given), writing it to "fuzz_formula-hang.txt" first.
+//   fuzz_formula [iterations] [seed] [seconds] [limit]   (iterations 0: run for the seconds)
 #include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormula.h"
 #include "graphics/foundation/QvGDIUtils.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,10 +35,10 @@ const std::vector<std::string> kSeeds = {
 };
 
 const std::vector<std::string> kFragments = {
-    "(",      ")",       ",",      ",,,,,,,,", "-",    "+",     "^",      "&",  "\"",
-    "{1,2}",  "#N/A",    "#NULL!", "1e309",    "1.2.3", "SUM(", "FIXED(", "1E-400",
-    "r1.x",   "2^31",    "-2^31",  "((((((((", " ",    "%",     "TRUE",   "\xC3",
-    "CHAR(",  "LOG(10,", "MOD(",   "VDB(",     "1E17", "[#All]", "A1:B2",  "$A$1"};
+    "(",     ")",     ",",        ",,,,,,,,", "-",     "+",    "^",      "&",      "\"",
+    "{1,2}", "#N/A",  "#NULL!",   "1e309",    "1.2.3", "SUM(", "FIXED(", "1E-400", "r1.x",
+    "2^31",  "-2^31", "((((((((", " ",        "%",     "TRUE", "\xC3",   "CHAR(",  "LOG(10,",
+    "MOD(",  "VDB(",  "1E17",     "[#All]",   "A1:B2", "$A$1"};
 
 std::string Grow(std::string s, std::mt19937& rng) {
     // Now and then a fragment repeated thousands of times: the shapes that once overflowed.
@@ -47,6 +52,48 @@ std::string Grow(std::string s, std::mt19937& rng) {
     return MutateText(std::move(s), rng, {kFragments, 16, true});
 }
 
+// Watches the formula being worked on; one that takes longer than the limit is written out
+// and the run aborted, so a hang is a finding with its input, not a stuck job.
+class TWatchdog {
+public:
+    explicit TWatchdog(long ALimitSeconds) : FLimit(ALimitSeconds), FThread([this] { Watch(); }) {}
+    ~TWatchdog() {
+        FStop = true;
+        FThread.join();
+    }
+    void Begin(const std::string& AInput) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FInput = AInput;
+        FStart = Now();
+    }
+
+private:
+    static long long Now() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void Watch() {
+        while (!FStop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::lock_guard<std::mutex> lock(FMutex);
+            if (FStart == 0 || Now() - FStart < FLimit * 1000) continue;
+            std::ofstream("fuzz_formula-hang.txt", std::ios::binary) << FInput;
+            std::fprintf(stderr,
+                         "fuzz_formula: one formula (%zu bytes) ran over %ld s; "
+                         "written to fuzz_formula-hang.txt\n",
+                         FInput.size(), FLimit);
+            std::abort();
+        }
+    }
+    const long FLimit;
+    std::mutex FMutex;
+    std::string FInput;
+    long long FStart = 0;
+    std::atomic<bool> FStop{false};
+    std::thread FThread; // last: started once the fields above exist
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +101,7 @@ int main(int argc, char** argv) {
     std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
     const long seconds = argc > 3 ? std::atol(argv[3]) : 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    TWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 60);
     TQvGDIErrorManager errors;
     TXLSFormulaEvaluator evaluator(&errors);
     evaluator.SetOnGDIValue([](TQvGDIValue*, double& AResult) { AResult = 2; });
@@ -65,6 +113,7 @@ int main(int argc, char** argv) {
     for (; iterations == 0 ? std::chrono::steady_clock::now() < until : done < iterations; ++done) {
         TQvGDIFormula f;
         f.FExpr = Grow(kSeeds[done % kSeeds.size()], rng);
+        watchdog.Begin(f.FExpr);
         try {
             if (QvGDICompileFormula(&errors, f, resolver)) {
                 ++compiled;

@@ -3,7 +3,7 @@
 its operations with the index the model gives at every step. The C++ test replays it.
 
 Model: slots 0..total-1, each empty or a record (text, refcount, plain or not hashed);
-AddString escapes the text and returns the highest live hashed index holding it, else takes
+AddString returns the highest live hashed index holding it, else takes
 the lowest empty slot below total, else appends; FileAddString appends and leaves the hash
 stale (the next AddString rebuilds it from every live plain record); ReleaseString frees a
 record whose count falls below 1: its slot becomes empty, and empty slots at the end lower
@@ -13,7 +13,7 @@ Texts are text(k) of the pool below, made the same way by the test.
 Lines: F k idx | A k idx | U idx | R idx | T total free hashed
 Run once by hand: /usr/bin/python3 make_sst_replay.py
 """
-import os, random, re
+import os, random
 
 def text(k):
     s = "s%d" % k
@@ -22,18 +22,6 @@ def text(k):
     if k % 13 == 0: s = "_x%04X_" % (k % 65536) + s  # looks like an escape
     if k % 17 == 0: s = "\U0001F600" + s            # a surrogate pair
     return s
-
-ESC = re.compile(r"_x[0-9A-Fa-f]{4}_")
-
-def encode(s):
-    out, i = s, 0
-    while i + 6 < len(out):
-        if ESC.match(out, i):
-            out = out[:i] + "_x005F" + out[i:]
-            i += 13
-        else:
-            i += 1
-    return out
 
 class Model:
     def __init__(self):
@@ -60,7 +48,7 @@ class Model:
 
     def add(self, s):
         self.hash_valid = True
-        e = encode(s)
+        e = s
         found = self.index.get(e)
         if found:
             return max(found)
