@@ -97,12 +97,49 @@ void TQvGDIPDF::StartPage() {
 
 void TQvGDIPDF::NewPage() {
     FPDF->AddPage();
+    FPageWidth = 596;
+    FPageHeight = 842;
+    FImageNames.clear();
     StartPage();
     FStates.assign(1, TGState{});
     FAlphaStates.clear();
     FShadings.clear();
     FShadingObjects.clear();
     FMatrixDrawingPDF->Identity();
+}
+
+// Coordinates are flipped about the 842-point line whatever the size, so the media box of a
+// page of another size hangs down from that line.
+void TQvGDIPDF::SetPageSize(double AWidth, double AHeight) {
+    if (!(AWidth > 0 && AHeight > 0) || !std::isfinite(AWidth) || !std::isfinite(AHeight)) return;
+    TPdfXref* xref = FPDF->Xref();
+    auto box = std::make_unique<TPdfArray>(xref);
+    for (double v : {0.0, 842 - AHeight, AWidth, 842.0})
+        box->AddItem(std::make_unique<TPdfReal>(std::round(v * 100) / 100));
+    TPdfDictionary* page = Canvas().Page();
+    page->RemoveItem("MediaBox");
+    page->AddItem("MediaBox", std::move(box));
+    FPageWidth = AWidth;
+    FPageHeight = AHeight;
+}
+
+std::shared_ptr<TQvGDIBitmap> TQvGDIPDF::CreateBitmap(int AWidth, int AHeight, bool) {
+    const TQvGDIRasterServices& raster = QvGDIRasterServices();
+    return raster.CreateBitmap ? raster.CreateBitmap(AWidth, AHeight) : nullptr;
+}
+
+std::unique_ptr<TQVGDIPlus> TQvGDIPDF::MakeBitmapGDI(TQvGDIBitmap* ABitmap) {
+    const TQvGDIRasterServices& raster = QvGDIRasterServices();
+    return raster.MakeSurface && ABitmap ? raster.MakeSurface(ABitmap) : nullptr;
+}
+
+bool TQvGDIPDF::RasterPlacement(TQvGDIRasterPlacement& APlacement) {
+    const TQvGDIRasterServices& raster = QvGDIRasterServices();
+    if (!raster.CreateBitmap || !raster.MakeSurface) return false;
+    APlacement.Area = {0, 0, FPageWidth / 0.75, FPageHeight / 0.75};
+    APlacement.PixelsPerUnit = std::clamp(RasterDpi, 24.0, 1200.0) / 96;
+    APlacement.Matrix = FMatrixDrawingPDF->FMatrix;
+    return true;
 }
 
 std::string TQvGDIPDF::SaveToString() {
@@ -132,6 +169,11 @@ void TQvGDIPDF::Report(const std::string& AText) {
 }
 
 // ---- Strokes and fills -----------------------------------------------------------------------
+
+void TQvGDIPDF::SetBrush() {
+    FTile = FBrush->Style() == qgbsBitmap ? FBrush->Bitmap() : nullptr;
+    FTilePlace = FMatrixGradientPDF->FMatrix;
+}
 
 void TQvGDIPDF::SetBrush(uint32_t AColor, double AOpacity) {
     FBrush->SetColor(AColor);
@@ -169,7 +211,7 @@ int TQvGDIPDF::BeginShape(bool AFill) {
 
 int TQvGDIPDF::PaintMode(bool AFill) const {
     int mode = 0;
-    if (AFill && FBrush->Style() != qgbsClear && FBrush->Style() != qgbsBitmap &&
+    if (AFill && FBrush->Style() != qgbsClear && (FBrush->Style() != qgbsBitmap || FTile) &&
         (FBrush->Style() != qgbsGradient || FFillGradient.Set))
         mode |= ppFill;
     if (StrokeVisible()) mode |= ppStroke;
@@ -269,6 +311,10 @@ void TQvGDIPDF::PaintPath(int AMode) {
 
 void TQvGDIPDF::PaintPathAt(int AMode) {
     TPdfCanvas& canvas = Canvas();
+    if ((AMode & ppFill) && FBrush->Style() == qgbsBitmap) {
+        PaintTile(AMode);
+        return;
+    }
     const bool gradientFill = (AMode & ppFill) && FBrush->Style() == qgbsGradient;
     const bool gradientStroke = (AMode & ppStroke) && FStroke->Style() == qgssGradient;
     if (gradientFill || gradientStroke) {
@@ -620,7 +666,31 @@ void TQvGDIPDF::DoPath() {
 void TQvGDIPDF::Path(TQvGDIPath* APath) {
     int mode = BeginShape(true);
     if (!APath || APath->Count() < 2 || !mode) return;
+    if ((mode & ppStroke) && SquareCapDot(*APath)) return;
     if (PathCommands(*APath)) PaintPath(mode);
+}
+
+// PDF strokes no square caps on a path of zero length (round ones it does): SVG draws them, a
+// square of the stroke width along the x axis, filled here in the stroke's colour.
+bool TQvGDIPDF::SquareCapDot(TQvGDIPath& APath) {
+    const TQvGDILineCapType cap =
+        FStroke->StartCap() == qglctFlat ? FStroke->EndCap() : FStroke->StartCap();
+    if (cap != qglctSquare || FStroke->Style() == qgssGradient) return false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    APath.GetBounds(x1, y1, x2, y2);
+    if (x1 != x2 || y1 != y2 || !std::isfinite(x1) || !std::isfinite(y1)) return false;
+    const double r = FStroke->Width() / 2;
+    TPdfBuffer* out = Canvas().Out();
+    if (out) out->resize(std::min(FPathStart, out->size()));
+    FLocal = false;
+    SaveState();
+    ApplyAlpha(FStroke->Opacity(), 1);
+    Canvas().SetRGBFillColor(static_cast<TPdfColor>(FStroke->Color() & 0xFFFFFF));
+    FStates.back().Fill = FStroke->Color() & 0xFFFFFF;
+    PathRect(x1 - r, y1 - r, x1 + r, y1 + r);
+    Canvas().Fill();
+    RestoreState();
+    return true;
 }
 
 // ---- Clip rectangles and effects -------------------------------------------------------------
@@ -640,7 +710,8 @@ void TQvGDIPDF::EndClipRect() {
 }
 
 // Only the opacity of a group (a gamma transfer's alpha amplitude) applies: it scales every fill
-// and stroke inside. Blur and shadow cannot be drawn with vectors and are reported.
+// and stroke inside. Filters reach here only without a raster back-end (the painter draws them
+// as images otherwise); they cannot be drawn with vectors and are reported.
 void TQvGDIPDF::BeginEffects() {
     double opacity = FGroupOpacity.back();
     for (int i = 0; FEffects && i < FEffects->Count(); ++i) {
@@ -650,8 +721,8 @@ void TQvGDIPDF::BeginEffects() {
                 if (auto* f = dynamic_cast<TQvGDIEffectPropFloat*>(e.GetProps(j));
                     f && f->Type_() == qgeptAlphaAmplitude)
                     opacity *= std::clamp(f->FValue, 0.0, 1.0);
-        } else if (e.Type_() == qgetGaussianBlur || e.Type_() == qgetShadow) {
-            Report("Not drawn in PDF: blur and shadow effects");
+        } else {
+            Report("Not drawn in PDF: filter effects");
         }
     }
     if (FEffects) FEffects->Clear();

@@ -1,9 +1,11 @@
 #pragma once
 // The PDF drawing back-end: a drawing surface on which the document painter draws a page exactly
 // as on screen, written as operators into the single page of its own PDF document. Transforms,
-// paths, arcs, clipping, dashes, caps, joins, opacity, gradients (as shadings), bitmaps and text
-// in the standard fonts reach the page; blur and shadow effects and text along paths do not and
-// are reported once each.
+// paths, arcs, clipping, dashes, caps, joins, opacity, gradients (as shadings, stop opacities as
+// soft masks), bitmaps and text in the standard fonts reach the page; pattern fills are tiling
+// patterns of their tiles, and filtered objects and group layers come as images painted by the
+// raster back-end at RasterDpi. What still cannot be drawn (text along paths, filters without a
+// raster back-end) is reported once each.
 //
 // Coordinates are drawing units (1/96 inch, y down) under the drawing matrix; the canvas turns
 // them into points on the 596 x 842-point page.
@@ -75,6 +77,9 @@ public:
     TPdfDoc* PDF() const { return FPDF.get(); }
     // Appends a page and draws on it from now on (matrices, clips and caches start afresh).
     void NewPage();
+    // The current page's size in points (A4, 596 x 842, by default). The drawing keeps its
+    // origin at the page's top left corner.
+    void SetPageSize(double AWidth, double AHeight);
     // Things the page cannot show (characters outside WinAnsiEncoding, blur effects, ...), each
     // kind reported once.
     std::function<void(const std::string& AText)> OnReport;
@@ -87,13 +92,21 @@ public:
     void SaveToStream(rtl::TStream& AStream, TQvGDIImageType) override { SaveToStream(AStream); }
     double PixelsPerInchX() override { return 96; }
     double PixelsPerInchY() override { return 96; }
-    std::shared_ptr<TQvGDIBitmap> CreateBitmap(int, int, bool) override { return nullptr; }
+    // Bitmaps and surfaces on them come from the raster back-end (QvGDIRasterServices): the
+    // painter draws pattern tiles and filter pictures there; nullptr when none is registered.
+    std::shared_ptr<TQvGDIBitmap> CreateBitmap(int AWidth, int AHeight, bool) override;
+    std::unique_ptr<TQVGDIPlus> MakeBitmapGDI(TQvGDIBitmap* ABitmap) override;
+    // Filtered objects and group layers are drawn as images of the page at RasterDpi.
+    bool RasterPlacement(TQvGDIRasterPlacement& APlacement) override;
+    void ReleaseBitmap(const TQvGDIBitmap* ABitmap) override { FImageNames.erase(ABitmap); }
+    double RasterDpi = 300;
 
     void BeginPaint(double, double, double, double, bool) override {}
     void EndPaint() override {}
     double RectX() override { return 0; }
     double RectY() override { return 0; }
-    void SetBrush() override {}
+    // A bitmap brush (a pattern's tile) is placed by the gradient matrix now in force.
+    void SetBrush() override;
     void SetBrush(uint32_t AColor, double AOpacity) override;
     void ClearBrush() override { FBrush->SetStyle(qgbsClear); }
     void SetStroke() override {}
@@ -223,7 +236,22 @@ private:
     // gradient: the fill as a shading clipped to the path, a gradient stroke in its middle
     // colour.
     void PaintGradient(int AMode);
+    // Paints the path just built (from FPathStart) with AMode, the fill with the tile brush as a
+    // tiling pattern.
+    void PaintTile(int AMode);
+    // The image XObject of a bitmap (made on first use, its alpha a soft mask, smoothed when
+    // scaled up with ASmooth); empty when the bitmap has no pixels. AX, AY, AWidth, AHeight: the
+    // box it is drawn into, narrowed to the image's cropped part when transparent rows and columns
+    // are cut off its edges.
+    std::string ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, double& AWidth,
+                          double& AHeight, bool ASmooth);
     void WriteTextRun(double AX, double AY, const std::string& AText);
+    // A stroked path of one point with square caps as its filled cap; false for any other.
+    bool SquareCapDot(TQvGDIPath& APath);
+    // The run in the fill colour (and the stroke opacity too when AStroked), then its glyphs.
+    void WriteTextFill(double AX, double AY, const std::string& AText, bool AStroked);
+    // The glyphs in the current font at the baseline start, under the drawing matrix.
+    void WriteTextGlyphs(double AX, double AY, const std::string& AText);
     void StartPage();
     std::string AnsiChecked(const std::string& AText);
 
@@ -233,8 +261,19 @@ private:
     std::unique_ptr<TQvGDIClipPathPDF> FClipPathPDF;
     std::vector<TGState> FStates{TGState{}};
     std::vector<double> FGroupOpacity{1.0};
-    std::map<std::string, std::string> FAlphaStates;        // "ca CA" -> resource name
-    std::map<const TQvGDIBitmap*, std::string> FImageNames; // bitmap -> XObject name
+    std::map<std::string, std::string> FAlphaStates; // "ca CA" -> resource name
+    // Bitmap -> XObject name and the part of the bitmap it holds (transparent edges cut off):
+    // left, top, width, height in pixels of the whole.
+    struct TImage {
+        std::string Name;
+        int X = 0, Y = 0, W = 0, H = 0, FullW = 0, FullH = 0;
+    };
+    std::map<const TQvGDIBitmap*, TImage> FImageNames;
+    // The tile brush: its bitmap (kept alive by the pattern) and its placement, tile pixels to
+    // user units.
+    TQvGDIBitmap* FTile = nullptr;
+    TQvGDIAffine FTilePlace;
+    double FPageWidth = 596, FPageHeight = 842; // points
     std::vector<std::string> FReported;
     int FClipRectDepth = 0;
     size_t FPathStart = 0; // content-stream offset of the path under construction
@@ -258,7 +297,11 @@ private:
     std::map<std::string, std::string> FShadings;           // shading text -> resource name
     std::map<std::string, TPdfDictionary*> FShadingObjects; // resource name -> shading
     int FPatternCount = 0;
+    int FMaskCount = 0;
     // A shading pattern of the gradient placed by AMatrix (gradient space to the page); its
     // resource name.
     std::string PatternName(const TGradientUse& AGradient, const TQvGDIAffine& AMatrix);
+    // A soft mask of the gradient's stop opacities as a page ExtGState; empty when they are
+    // all alike.
+    std::string StopMaskName(const TGradientUse& AGradient);
 };

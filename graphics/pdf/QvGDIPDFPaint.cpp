@@ -162,6 +162,49 @@ std::string TQvGDIPDF::ShadingName(const TGradientUse& AGradient) {
     return name;
 }
 
+// The stop opacities as a luminosity soft mask: a form in gradient space painting the same
+// shading in greys (black transparent, white opaque).
+std::string TQvGDIPDF::StopMaskName(const TGradientUse& AGradient) {
+    const double first = std::clamp(AGradient.Stops.front().FOpacity, 0.0, 1.0);
+    if (std::all_of(AGradient.Stops.begin(), AGradient.Stops.end(), [&](const auto& AStop) {
+            return std::abs(std::clamp(AStop.FOpacity, 0.0, 1.0) - first) < 1e-3;
+        }))
+        return {};
+    TGradientUse grey = AGradient;
+    for (auto& stop : grey.Stops) {
+        const uint32_t v = uint32_t(std::lround(std::clamp(stop.FOpacity, 0.0, 1.0) * 255));
+        stop.FColor = v << 16 | v << 8 | v;
+    }
+    const std::string shading = ShadingName(grey);
+    TPdfXref* xref = FPDF->Xref();
+    auto* form = xref->Register(std::make_unique<TPdfStream>(xref));
+    TPdfDictionary& d = form->Attributes();
+    d.AddNameItem("Type", "XObject");
+    d.AddNameItem("Subtype", "Form");
+    d.AddItem("BBox", RealArray({-1e5, -1e5, 1e5, 1e5}));
+    auto group = std::make_unique<TPdfDictionary>(xref);
+    group->AddNameItem("S", "Transparency");
+    group->AddNameItem("CS", "DeviceRGB");
+    d.AddItem("Group", std::move(group));
+    auto shadings = std::make_unique<TPdfDictionary>(xref);
+    shadings->AddItem(shading, *FShadingObjects[shading]);
+    auto resources = std::make_unique<TPdfDictionary>(xref);
+    resources->AddItem("Shading", std::move(shadings));
+    d.AddItem("Resources", std::move(resources));
+    form->Stream() = "/" + shading + " sh\n";
+    auto smask = std::make_unique<TPdfDictionary>(xref);
+    smask->AddNameItem("Type", "Mask");
+    smask->AddNameItem("S", "Luminosity");
+    smask->AddItem("G", *form);
+    auto* gs = xref->Register(std::make_unique<TPdfDictionary>(xref));
+    gs->AddNameItem("Type", "ExtGState");
+    gs->AddItem("SMask", std::move(smask));
+    std::string name = "GM" + std::to_string(FMaskCount++);
+    _Page_GetResources(*Canvas().Page(), "ExtGState")->AddItem(name, *gs);
+    FPDF->RequireVersion(4);
+    return name;
+}
+
 // The path just built is taken back out of the stream and written again for each paint.
 void TQvGDIPDF::PaintGradient(int AMode) {
     TPdfBuffer* out = Canvas().Out();
@@ -189,14 +232,17 @@ void TQvGDIPDF::PaintGradient(int AMode) {
             FAlternateFill ? Canvas().Eofill() : Canvas().Fill();
         } else {
             std::string name = ShadingName(g);
+            const std::string mask = StopMaskName(g);
             SaveState();
             *out += path;
             FAlternateFill ? Canvas().Eoclip() : Canvas().Clip();
             Canvas().NewPath();
-            ApplyAlpha(FBrush->Opacity() * MeanOpacity(g.Stops), 1);
+            ApplyAlpha(FBrush->Opacity() * (mask.empty() ? MeanOpacity(g.Stops) : 1), 1);
             // Under a local path the drawing matrix is already in force.
             AppendMatrix(*out, FLocal ? KPage.After(g.Place)
                                       : KPage.After(FMatrixDrawingPDF->FMatrix.After(g.Place)));
+            // The mask is set in gradient space, where its own shading lies.
+            if (!mask.empty()) *out += "/" + mask + " gs\n";
             *out += "/" + name + " sh\n";
             RestoreState();
         }
@@ -247,14 +293,32 @@ std::string TQvGDIPDF::PatternName(const TGradientUse& AGradient, const TQvGDIAf
 
 // ---- Bitmaps ---------------------------------------------------------------------------------
 
-void TQvGDIPDF::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth,
-                           double AHeight, double AOpacity) {
-    if (!ABitmap || AWidth == 0 || AHeight == 0 || !Canvas().Out()) return;
+namespace {
+
+// The rows and columns of an RGBA image that hold a pixel not fully transparent: left, top,
+// width, height; width 0 when there is none.
+void OpaqueBounds(const std::vector<uint8_t>& ARGBA, int AWidth, int AHeight, int& AX, int& AY,
+                  int& AW, int& AH) {
+    int x1 = AWidth, y1 = AHeight, x2 = -1, y2 = -1;
+    for (int y = 0; y < AHeight; ++y) {
+        const uint8_t* row = ARGBA.data() + size_t(y) * AWidth * 4;
+        for (int x = 0; x < AWidth; ++x) {
+            if (row[x * 4 + 3] == 0) continue;
+            x1 = std::min(x1, x);
+            x2 = std::max(x2, x);
+            y1 = std::min(y1, y);
+            y2 = y;
+        }
+    }
+    AX = x1, AY = y1, AW = x2 < 0 ? 0 : x2 - x1 + 1, AH = y2 < 0 ? 0 : y2 - y1 + 1;
+}
+
+} // namespace
+
+std::string TQvGDIPDF::ImageName(TQvGDIBitmap* ABitmap, double& AX, double& AY, double& AWidth,
+                                 double& AHeight, bool ASmooth) {
     auto found = FImageNames.find(ABitmap);
-    std::string name;
-    if (found != FImageNames.end()) {
-        name = found->second;
-    } else {
+    if (found == FImageNames.end()) {
         int w = 0, h = 0;
         std::vector<uint8_t> rgba;
         const TQvGDIPDFBitmapPixels& pixels = QvGDIPDFBitmapPixels();
@@ -262,40 +326,62 @@ void TQvGDIPDF::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double A
         if (!pixels || !pixels(*ABitmap, w, h, rgba) || w <= 0 || h <= 0 ||
             int64_t(w) * h > KMaxPixels || rgba.size() != size_t(w) * h * 4) {
             Report("Not drawn in PDF: a bitmap without pixels");
-            return;
+            return {};
         }
+        TImage img;
+        img.FullW = w, img.FullH = h;
+        OpaqueBounds(rgba, w, h, img.X, img.Y, img.W, img.H);
         std::vector<uint8_t> rgb, alpha;
-        rgb.reserve(size_t(w) * h * 3);
-        alpha.reserve(size_t(w) * h);
+        rgb.reserve(size_t(img.W) * img.H * 3);
+        alpha.reserve(size_t(img.W) * img.H);
         bool translucent = false;
-        for (size_t i = 0; i < rgba.size(); i += 4) {
-            rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-            alpha.push_back(rgba[i + 3]);
-            translucent = translucent || rgba[i + 3] != 255;
+        for (int y = img.Y; y < img.Y + img.H; ++y) {
+            const uint8_t* p = rgba.data() + (size_t(y) * w + img.X) * 4;
+            for (int x = 0; x < img.W; ++x, p += 4) {
+                rgb.insert(rgb.end(), {p[0], p[1], p[2]});
+                alpha.push_back(p[3]);
+                translucent = translucent || p[3] != 255;
+            }
         }
-        TPdfXref* xref = FPDF->Xref();
-        auto image = [&](const std::vector<uint8_t>& AData, const char* ASpace) {
-            auto x = std::make_unique<TPdfImage>(xref);
-            x->Attributes().PdfArrayByName("Filter")->AddItem(
-                std::make_unique<TPdfName>("FlateDecode"));
-            x->Attributes().AddNameItem("Type", "XObject");
-            x->Attributes().AddNameItem("Subtype", "Image");
-            x->Attributes().AddNumberItem("Width", w);
-            x->Attributes().AddNumberItem("Height", h);
-            x->Attributes().AddNameItem("ColorSpace", ASpace);
-            x->Attributes().AddNumberItem("BitsPerComponent", 8);
-            x->Stream() = Deflate(AData);
-            return x;
-        };
-        auto picture = image(rgb, "DeviceRGB");
-        if (translucent) {
-            TPdfImage* mask = xref->Register(image(alpha, "DeviceGray"));
-            picture->Attributes().AddItem("SMask", *mask);
-            FPDF->RequireVersion(4);
+        if (img.W > 0) {
+            TPdfXref* xref = FPDF->Xref();
+            auto image = [&](const std::vector<uint8_t>& AData, const char* ASpace) {
+                auto x = std::make_unique<TPdfImage>(xref);
+                x->Attributes().PdfArrayByName("Filter")->AddItem(
+                    std::make_unique<TPdfName>("FlateDecode"));
+                x->Attributes().AddNameItem("Type", "XObject");
+                x->Attributes().AddNameItem("Subtype", "Image");
+                x->Attributes().AddNumberItem("Width", img.W);
+                x->Attributes().AddNumberItem("Height", img.H);
+                x->Attributes().AddNameItem("ColorSpace", ASpace);
+                x->Attributes().AddNumberItem("BitsPerComponent", 8);
+                // Smoothed when scaled up, as the screen draws a bitmap (a tile stays sharp).
+                if (ASmooth)
+                    x->Attributes().AddItem("Interpolate", std::make_unique<TPdfBoolean>(true));
+                x->Stream() = Deflate(AData);
+                return x;
+            };
+            auto picture = image(rgb, "DeviceRGB");
+            if (translucent) {
+                TPdfImage* mask = xref->Register(image(alpha, "DeviceGray"));
+                picture->Attributes().AddItem("SMask", *mask);
+                FPDF->RequireVersion(4);
+            }
+            img.Name = FPDF->AddXObjectAuto(std::move(picture), "Im");
         }
-        name = FPDF->AddXObjectAuto(std::move(picture), "Im");
-        FImageNames.emplace(ABitmap, name);
+        found = FImageNames.emplace(ABitmap, std::move(img)).first;
     }
+    const TImage& img = found->second;
+    const double sx = AWidth / img.FullW, sy = AHeight / img.FullH;
+    AX += img.X * sx, AY += img.Y * sy, AWidth = img.W * sx, AHeight = img.H * sy;
+    return img.Name; // empty: fully transparent, nothing to draw
+}
+
+void TQvGDIPDF::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth,
+                           double AHeight, double AOpacity) {
+    if (!ABitmap || AWidth == 0 || AHeight == 0 || !Canvas().Out()) return;
+    const std::string name = ImageName(ABitmap, AX, AY, AWidth, AHeight, true);
+    if (name.empty()) return;
     TPdfDictionary* resources = _Page_GetResources(*Canvas().Page(), "XObject");
     if (!resources->ValueByName(name)) resources->AddItem(name, *FPDF->GetXObject(name));
     SaveState();
@@ -305,4 +391,63 @@ void TQvGDIPDF::DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double A
     AppendMatrix(*Canvas().Out(), KPage.After(FMatrixDrawingPDF->FMatrix.After(box)));
     Canvas().ExecuteXObject(name);
     RestoreState();
+}
+
+// ---- Pattern tiles ---------------------------------------------------------------------------
+
+// The tile is an image in a tiling pattern whose cell is the tile's pixel grid; the pattern
+// matrix carries tile pixels to user units (the tile placement), then to the page.
+void TQvGDIPDF::PaintTile(int AMode) {
+    TPdfBuffer* out = Canvas().Out();
+    if (!out) return;
+    const std::string path = out->substr(std::min(FPathStart, out->size()));
+    out->resize(std::min(FPathStart, out->size()));
+    double x = 0, y = 0, iw = 1, ih = 1;
+    const std::string image = FTile ? ImageName(FTile, x, y, iw, ih, false) : std::string();
+    const auto found = FTile ? FImageNames.find(FTile) : FImageNames.end();
+    const int w = found != FImageNames.end() ? found->second.FullW : 0;
+    const int h = found != FImageNames.end() ? found->second.FullH : 0;
+    if (w > 0 && h > 0) {
+        x *= w, y *= h, iw *= w, ih *= h; // the image's part in tile pixels
+        TPdfXref* xref = FPDF->Xref();
+        auto* pattern = xref->Register(std::make_unique<TPdfStream>(xref));
+        TPdfDictionary& d = pattern->Attributes();
+        d.AddNameItem("Type", "Pattern");
+        d.AddNumberItem("PatternType", 1);
+        d.AddNumberItem("PaintType", 1);
+        d.AddNumberItem("TilingType", 1);
+        d.AddItem("BBox", RealArray({0, 0, double(w), double(h)}));
+        d.AddNumberItem("XStep", w);
+        d.AddNumberItem("YStep", h);
+        // Tile pixels are y down (the matrix's page part flips them), so the image's unit
+        // square goes onto its box flipped back.
+        // A pattern's matrix is to the page's own space, whatever the current matrix.
+        const TQvGDIAffine m = KPage.After(FMatrixDrawingPDF->FMatrix.After(FTilePlace));
+        d.AddItem("Matrix", RealArray({m.A, m.B, m.C, m.D, m.E, m.F}));
+        auto resources = std::make_unique<TPdfDictionary>(xref);
+        if (!image.empty()) {
+            auto xobjects = std::make_unique<TPdfDictionary>(xref);
+            xobjects->AddItem(image, *FPDF->GetXObject(image));
+            resources->AddItem("XObject", std::move(xobjects));
+            TPdfBuffer content;
+            AppendMatrix(content, TQvGDIAffine{iw, 0, 0, -ih, x, y + ih});
+            content += "/" + image + " Do\n";
+            pattern->Stream() = content;
+        }
+        d.AddItem("Resources", std::move(resources));
+        std::string name = "P" + std::to_string(FPatternCount++);
+        _Page_GetResources(*Canvas().Page(), "Pattern")->AddItem(name, *pattern);
+        ApplyAlpha(FBrush->Opacity(), 1);
+        *out += "/Pattern cs /" + name + " scn\n";
+        FStates.back().Fill = -1; // the next solid fill sets its colour again
+        *out += path;
+        FAlternateFill ? Canvas().Eofill() : Canvas().Fill();
+    }
+    // A tile serves one fill: the next tile may be made at the same address.
+    if (FTile) FImageNames.erase(FTile);
+    if (AMode & ppStroke) {
+        FPathStart = out->size();
+        *out += path;
+        PaintPathAt(ppStroke);
+    }
 }

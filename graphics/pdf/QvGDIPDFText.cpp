@@ -111,12 +111,27 @@ void TQvGDIPDF::TextOut_(double AX, double AY, const std::string& AText) {
     WriteTextRun(x, baseline, AText);
 }
 
-// One run at its baseline start, in the fill colour and opacity.
+// One run at its baseline start, in the fill colour and opacity, its glyph outlines stroked
+// too when the stroke is visible.
 void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
-    if (FBrush->Style() == qgbsClear || FBrush->Style() == qgbsBitmap || !(FFont->Size() > 0))
+    const bool fill = FBrush->Style() != qgbsClear && FBrush->Style() != qgbsBitmap;
+    const bool stroke = StrokeText() && StrokeVisible() && FStroke->Style() != qgssGradient;
+    if ((!fill && !stroke) || !(FFont->Size() > 0)) return;
+    if (stroke) {
+        ApplyAlpha(fill ? FBrush->Opacity() : 1, FStroke->Opacity());
+        ApplyStroke();
+        Canvas().WriteString(fill ? "2 Tr\n" : "1 Tr\n");
+        if (fill)
+            WriteTextFill(AX, AY, AText, true);
+        else
+            WriteTextGlyphs(AX, AY, AText);
+        Canvas().WriteString("0 Tr\n");
         return;
-    std::string bytes = AnsiChecked(AText);
-    std::string text = rtl::Cp1252ToUtf8(bytes);
+    }
+    WriteTextFill(AX, AY, AText, false);
+}
+
+void TQvGDIPDF::WriteTextFill(double AX, double AY, const std::string& AText, bool AStroked) {
     double opacity = FBrush->Opacity();
     uint32_t colour = FBrush->Color();
     if (FBrush->Style() == qgbsGradient && FFillGradient.Set && !FFillGradient.Stops.empty()) {
@@ -124,12 +139,17 @@ void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {
         colour = mid.FColor;
         opacity *= mid.FOpacity;
     }
-    ApplyAlpha(opacity, 1);
+    ApplyAlpha(opacity, AStroked ? FStroke->Opacity() : 1);
     TGState& state = FStates.back();
     if (state.Fill != (colour & 0xFFFFFF)) {
         state.Fill = colour & 0xFFFFFF;
         Canvas().SetRGBFillColor(static_cast<TPdfColor>(colour & 0xFFFFFF));
     }
+    WriteTextGlyphs(AX, AY, AText);
+}
+
+void TQvGDIPDF::WriteTextGlyphs(double AX, double AY, const std::string& AText) {
+    const std::string text = rtl::Cp1252ToUtf8(AnsiChecked(AText));
     Canvas().SetFont(PdfFontName(), static_cast<float>(std::min(FFont->Size(), KMaxFontSize)));
     const TQvGDIAffine& m = FMatrixDrawingPDF->FMatrix;
     double x, y;

@@ -20,6 +20,12 @@ class TQvGDITransforms;
 class TQvGDIValue;
 class TQvGDIViewBoxObject;
 
+class TQvGDIManager;
+
+// A drawing's own size in drawing units: the root's width and height where they are absolute,
+// else its view box's; 0 for a side that neither gives.
+void QvGDIDrawingSize(const TQvGDIManager& AManager, double& AWidth, double& AHeight);
+
 class TQvGDIPaintCoords {
 public:
     // AGDI is not owned and must outlive the walk.

@@ -1,6 +1,7 @@
 // The painter's filter effects: an object's filter primitives turned into the surface's
 // renderer-neutral effect chain, which the surface applies to what the object draws.
 #include "graphics/foundation/QvGDIEffects.h"
+#include "graphics/model/QvGDIGroupObject.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
@@ -13,9 +14,7 @@
 
 namespace {
 
-constexpr size_t KFilterBit = 63;      // FReported: filter primitives not painted
-constexpr size_t KFilterImageBit = 59; // FReported: filter pictures that cannot be shown
-constexpr int KMaxImageSide = 4096;    // pixels of an object painted as a filter picture
+constexpr int KMaxImageSide = 4096; // pixels of an object painted as a filter picture
 
 using TResultMap = std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>;
 
@@ -133,13 +132,11 @@ void AddLighting(TQvGDIEffects& AChain, const TQvGDIObjEffectLighting& AItem) {
     }
     if (AItem.IsSpot()) {
         const TQvGDIValue3dPoint& p = *AItem.PointsAt;
-        node->AddProp(qgeptPointsAt, p.X()->GetAsFloat(), p.Y()->GetAsFloat(),
-                      p.Z()->GetAsFloat());
+        node->AddProp(qgeptPointsAt, p.X()->GetAsFloat(), p.Y()->GetAsFloat(), p.Z()->GetAsFloat());
         if (AItem.ConeAngle->GetAssigned())
             node->AddProp(qgeptLimitingConeAngle, AItem.ConeAngle->GetAsFloat());
     }
-    if (AItem.IsSpecular())
-        node->AddProp(qgeptSpecularExponent, AItem.Exponent->GetAsFloat());
+    if (AItem.IsSpecular()) node->AddProp(qgeptSpecularExponent, AItem.Exponent->GetAsFloat());
     // The lighting set-up.
     node->AddProp(qgeptConstant, AItem.Constant->GetAsFloat());
     node->AddProp(qgeptSurfaceScale, AItem.SurfaceScale->GetAsFloat());
@@ -169,7 +166,7 @@ bool TQvGDIPaintObjects::ApplyEffect(TQvGDIObject* AObject) {
     if (!filter || !chain || !FGDI->UseEffects() || filter->Count() == 0) return false;
     for (int i = 0; i < filter->Count(); ++i)
         if (const char* name = UnsupportedName(filter->Items(i)->Type_())) {
-            ReportSkipped(AObject, KFilterBit, std::string("filter primitive ") + name);
+            ReportSkipped(AObject, qpsFilterPrimitive, std::string("filter primitive ") + name);
             return false;
         }
     const TQvGDIRectF saved = FCoords;
@@ -185,8 +182,8 @@ bool TQvGDIPaintObjects::ApplyEffect(TQvGDIObject* AObject) {
                 pushed = true;
             }
             if (item->Type_() == qgoetImage) { // placed in its own region, no crop
-                results[item] = AddEffectImage(
-                    AObject, static_cast<const TQvGDIObjEffectImage&>(*item));
+                results[item] =
+                    AddEffectImage(AObject, static_cast<const TQvGDIObjEffectImage&>(*item));
                 continue;
             }
             TQvGDIEffect* node = AddEffectNode(*item, results);
@@ -210,9 +207,9 @@ bool TQvGDIPaintObjects::ApplyEffect(TQvGDIObject* AObject) {
 }
 
 // The chain's node standing for the primitive's result; nullptr when it adds none.
-TQvGDIEffect* TQvGDIPaintObjects::AddEffectNode(const TQvGDIObjEffectItem& AItem,
-                                                const std::unordered_map<const TQvGDIObjEffectItem*,
-                                                                         TQvGDIEffect*>& AResults) {
+TQvGDIEffect* TQvGDIPaintObjects::AddEffectNode(
+    const TQvGDIObjEffectItem& AItem,
+    const std::unordered_map<const TQvGDIObjEffectItem*, TQvGDIEffect*>& AResults) {
     TQvGDIEffects& chain = *FGDI->Effects();
     auto input = [&](const TQvGDIObjEffectItem* AInput) -> TQvGDIEffect* {
         auto it = AInput ? AResults.find(AInput) : AResults.end();
@@ -270,8 +267,9 @@ TQvGDIEffect* TQvGDIPaintObjects::AddEffectNode(const TQvGDIObjEffectItem& AItem
     }
     case qgoetGaussianBlur: {
         TQvGDIEffect* node = chain.AddGaussianBlur();
-        node->AddProp(qgeptStandardDeviation,
-                      static_cast<const TQvGDIObjEffectGaussianBlur&>(AItem).StdDeviation->GetAsFloat());
+        node->AddProp(
+            qgeptStandardDeviation,
+            static_cast<const TQvGDIObjEffectGaussianBlur&>(AItem).StdDeviation->GetAsFloat());
         return node;
     }
     case qgoetMorphology: {
@@ -404,23 +402,77 @@ TQvGDIEffect* TQvGDIPaintObjects::AddEffectImage(TQvGDIObject* AObject,
         QvGDIBitmapServices().Info(*AItem.Bitmap, w, h, name);
         if (w > 0 && h > 0) {
             bitmap = AItem.Bitmap;
-            const std::string align = !AItem.PreserveAspectRatio.empty()
-                                          ? AItem.PreserveAspectRatio
+            const std::string align = !AItem.PreserveAspectRatio.empty() ? AItem.PreserveAspectRatio
                                       : AItem.PreserveAspect->GetAsBoolean() ? "xMidYMid meet"
-                                                                              : "none";
+                                                                             : "none";
             if (align.find("none") == std::string::npos)
                 place = AspectFit({0, 0, double(w) / h, 1}, region, align);
         }
     }
     if (!bitmap) {
         const std::string& name = AItem.ImageName;
-        ReportSkipped(AObject, KFilterImageBit,
+        ReportSkipped(AObject, qpsFilterImage,
                       "filter image \"" + (name.starts_with("data:") ? "data URL" : name) + "\"");
     }
     TQvGDIEffect* node = FGDI->Effects()->AddBitmapSource();
     node->AddPropBitmap(qgeptBitmap, std::move(bitmap));
     node->AddProp(qgeptInputRect, place.X, place.Y, place.X + place.Width, place.Y + place.Height);
-    node->AddProp(qgeptRect, region.X, region.Y, region.X + region.Width,
-                  region.Y + region.Height);
+    node->AddProp(qgeptRect, region.X, region.Y, region.X + region.Width, region.Y + region.Height);
     return node;
+}
+
+// ---- Filters and layers as images ----------------------------------------------------------
+
+bool TQvGDIPaintObjects::NeedsImage(TQvGDIObject* AObject, double ALayerOpacity) const {
+    if (const TQvGDIObjEffect* filter = AObject->Effect(); filter && filter->Count() > 0)
+        return true;
+    if (!(ALayerOpacity < 1)) return false;
+    // One child fades alike through its own paints; several may overlap.
+    const auto* group = dynamic_cast<const TQvGDIGroupObject*>(AObject);
+    return !group || group->Count() > 1 || AObject->Type() == qgotUse;
+}
+
+bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody) {
+    TQvGDIRasterPlacement place;
+    if (!FGDI->RasterPlacement(place)) return false;
+    const double s = place.PixelsPerUnit;
+    const double w = std::ceil(place.Area.Width * s), h = std::ceil(place.Area.Height * s);
+    const TQvGDIRasterServices& raster = QvGDIRasterServices();
+    std::shared_ptr<TQvGDIBitmap> bitmap;
+    if (w >= 1 && h >= 1 && w <= 32767 && h <= 32767) bitmap = raster.CreateBitmap(int(w), int(h));
+    std::unique_ptr<TQVGDIPlus> surface = bitmap ? raster.MakeSurface(bitmap.get()) : nullptr;
+    if (!surface) {
+        ReportSkipped(AObject, qpsEffectImage, "filters and group opacity (no raster image)");
+        return false;
+    }
+    TQVGDIPlus* const vector = FGDI;
+    FGDI = surface.get();
+    FGDI->BeginPaint(0, 0, w, h, false);
+    try {
+        if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
+            const TQvGDIAffine& a = place.Matrix;
+            m->Identity();
+            m->Scale(s, s);
+            m->Translate(-place.Area.X, -place.Area.Y);
+            m->Matrix(a.A, a.B, a.C, a.D, a.E, a.F);
+        }
+        ABody();
+    } catch (...) {
+        FGDI->EndPaint();
+        FGDI = vector;
+        throw;
+    }
+    FGDI->EndPaint();
+    surface.reset(); // the bitmap is complete once its surface is gone
+    FGDI = vector;
+    TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
+    if (m) {
+        m->Push();
+        m->Identity();
+    }
+    FGDI->DrawBitmap(bitmap.get(), place.Area.X, place.Area.Y, place.Area.Width, place.Area.Height,
+                     1);
+    FGDI->ReleaseBitmap(bitmap.get());
+    if (m) m->Pop();
+    return true;
 }

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr size_t KGaugeBit = 62; // FReported: pointers that would draw their own scale again
-
 // Where AValue lies between AStart (0) and AEnd (1); a range of zero puts every value at the
 // start.
 double Fraction(double AValue, double AStart, double AEnd) {
@@ -50,7 +48,7 @@ bool TQvGDIPaintObjects::CanDrawPointer(TQvGDIObject* AScale, TQvGDIObject* AObj
     bool loop = std::find(FActiveRefs.begin(), FActiveRefs.end(), AObject) != FActiveRefs.end();
     for (TQvGDIObject* g = AScale; g && !loop; g = g->Group())
         loop = g == AObject;
-    if (loop) ReportSkipped(AScale, KGaugeBit, "gauge pointers that show their own scale");
+    if (loop) ReportSkipped(AScale, qpsGaugeLoop, "gauge pointers that show their own scale");
     return !loop;
 }
 

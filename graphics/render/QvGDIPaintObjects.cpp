@@ -123,23 +123,35 @@ void TQvGDIPaintObjects::AbortPaint() {
     FFillStack.clear();
     FFontStack.clear();
     FOpacityStack.clear();
+    FGDI->SetStrokeText(false);
     FGDI->EndPaint();
 }
 
-// The group painted as a whole; its own opacity applies to everything in it.
+// The group painted as a whole, clipped by its own clip path; its own opacity applies to
+// everything in it.
 void TQvGDIPaintObjects::DoRoot(TQvGDIGroupObject* AGroup) {
     const double layer = GroupLayerOpacity(AGroup);
     if (layer <= 0) return;
-    if (layer < 1) {
-        FGDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, layer);
+    if (layer < 1 && NeedsImage(AGroup, layer) &&
+        PaintAsImage(AGroup, [&] { DoRootLayer(AGroup, layer); }))
+        return;
+    DoRootLayer(AGroup, layer);
+}
+
+void TQvGDIPaintObjects::DoRootLayer(TQvGDIGroupObject* AGroup, double ALayer) {
+    const int clips = AGroup->ClipPath() ? DoClipPath(AGroup, AGroup->ClipPath()) : 0;
+    if (ALayer < 1) {
+        FGDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, ALayer);
         FGDI->BeginEffects();
         DoGroup(AGroup);
         FGDI->EndEffects();
-        return;
+    } else {
+        const bool opacity = ALayer > 1 && PushOpacity(AGroup);
+        DoGroup(AGroup);
+        if (opacity) PopOpacity();
     }
-    const bool opacity = layer > 1 && PushOpacity(AGroup);
-    DoGroup(AGroup);
-    if (opacity) PopOpacity();
+    for (int i = 0; i < clips; ++i)
+        FGDI->ClipPath()->EndClipGeometry();
 }
 
 // ---- Grid and origin -------------------------------------------------------------------------
@@ -251,7 +263,8 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     // A group's opacity is the group's as a whole: drawn into a layer composited once, so
     // that overlapping children do not show through each other.
     const double layerOpacity = GroupLayerOpacity(AObject);
-    if (layerOpacity <= 0) {
+    if (layerOpacity <= 0 || (NeedsImage(AObject, layerOpacity) &&
+                              PaintAsImage(AObject, [&] { DoObject(AObject, false); }))) {
         if (transformed) PopMatrix();
         return;
     }
@@ -271,6 +284,7 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         }
     }
     if (auto* fontObject = dynamic_cast<TQvGDIFontObject*>(AObject)) DoFont(fontObject->Font());
+    if (AObject->Type() == qgotText) MeasureText(static_cast<TQvGDITextObject*>(AObject));
     const int clips = AObject->ClipPath() ? DoClipPath(AObject, AObject->ClipPath()) : 0;
     bool effects = AObject->Effect() && ApplyEffect(AObject);
     if (layerOpacity < 1) {

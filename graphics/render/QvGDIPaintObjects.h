@@ -67,6 +67,19 @@ using TQvGDIGetTextEvent =
 // Draws the live control (the placeholder's resource) in place of its placeholder.
 using TQvGDIPaintControlEvent = std::function<void(void* ASender)>;
 
+// What one paint reports once as not painted: an object kind (the bit of its type's value,
+// below 256) or one of these features, each a bit of its own.
+enum TQvGDIPaintSkip : size_t {
+    qpsFilterPrimitive = 256, // filter primitives not painted
+    qpsFilterImage,           // filter pictures that cannot be shown
+    qpsGaugeLoop,             // pointers that would draw their own scale again
+    qpsClipShape,             // clip shapes the surface cannot clip with
+    qpsBitmapGroup,           // bitmap groups on a surface without bitmaps
+    qpsPatternFill,           // pattern fills on a surface without bitmaps
+    qpsEffectImage,           // filtered objects on a surface that cannot rasterise them
+};
+inline constexpr size_t KPaintSkipCount = qpsEffectImage + 1;
+
 class TQvGDIPaintObjects : public TQvGDIPaintCoords {
 public:
     explicit TQvGDIPaintObjects(TQVGDIPlus* AGDI) : TQvGDIPaintCoords(AGDI) {}
@@ -121,6 +134,7 @@ private:
     void EndWalk();
     void AbortPaint();
     void DoRoot(TQvGDIGroupObject* AGroup);
+    void DoRootLayer(TQvGDIGroupObject* AGroup, double ALayer);
     void PaintGrid();
     void PaintOrigo();
     // Draws the object's own shape; its markers' points go to APoints.
@@ -230,6 +244,13 @@ private:
     // The objects the object's filter shows as pictures ("#id"), each painted into a bitmap of
     // its primitive's region before the object's own paint and stroke are set up.
     void PaintEffectImages(TQvGDIObject* AObject);
+    // On a surface that takes filters and group layers as images (RasterPlacement): whether
+    // AObject needs one (a filter, or a group layer below full opacity over several children),
+    // and painting what ABody paints onto the raster back-end into an image of the surface's
+    // area, drawn onto the surface. False when the surface draws it itself or no raster
+    // back-end is registered (ABody has not run then).
+    bool NeedsImage(TQvGDIObject* AObject, double ALayerOpacity) const;
+    bool PaintAsImage(TQvGDIObject* AObject, const std::function<void()>& ABody);
     // A picture primitive's region in user space: its own sides, the others those of the
     // default filter region (the object's bounds and a tenth of them on every side).
     TQvGDIRectF EffectImageRegion(TQvGDIObject* AObject, const TQvGDIObjEffectImage& AItem);
@@ -240,6 +261,7 @@ private:
 
     // ---- Text (QvGDIPaintText.cpp) ----
     void DoText(TQvGDITextObject* AObject);
+    void MeasureText(TQvGDITextObject* AObject);
     void DoZeroText(TQvGDIZeroTextObject* AObject);
     void DoTextRect(TQvGDITextRectObject* AObject);
     void DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY, TQvGDIAlign AAlign);
@@ -264,7 +286,7 @@ private:
     bool FShowOrigo = false;
     double FOrigoX = 0, FOrigoY = 0;
     uint32_t FBkgColor = 0xFF000000;
-    std::bitset<64> FReported; // kinds and features reported as not painted
+    std::bitset<KPaintSkipCount> FReported; // kinds and features reported as not painted
     // Uses, marker definitions and clip paths being drawn, so that one showing itself is drawn
     // once.
     std::vector<const TQvGDIObject*> FActiveRefs;
@@ -279,4 +301,6 @@ private:
     TQvGDIPaintObjects* FTileRoot = this;
     // The text being drawn: a pattern or gradient on one of its spans covers the text's box.
     TQvGDITextObject* FText = nullptr;
+    // The text MeasureText measured for the DoText that follows (its run width is its box's).
+    const TQvGDITextObject* FMeasured = nullptr;
 };

@@ -11,10 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-constexpr size_t KClipTextBit = 61; // FReported: unsupported clip shapes
-constexpr size_t KBitmapBit = 60;   // FReported: bitmap groups without bitmaps
-} // namespace
+namespace {} // namespace
 
 // ---- Clip paths ------------------------------------------------------------------------------
 
@@ -180,7 +177,7 @@ void TQvGDIPaintObjects::AddClipShape(TQvGDIObject* AChild, bool AAlternateFill)
         break;
     }
     default:
-        ReportSkipped(AChild, KClipTextBit,
+        ReportSkipped(AChild, qpsClipShape,
                       std::string(QvGDIObjectTypeName[AChild->Type()]) + " in clip paths");
         break;
     }
@@ -234,9 +231,12 @@ void TQvGDIPaintObjects::DoBitmapGroup(TQvGDIBitmapGroupObject* AGroup) {
     const long w = std::lround(GetWidth(AGroup->Width()));
     const long h = std::lround(GetHeight(AGroup->Height()));
     if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return;
-    std::shared_ptr<TQvGDIBitmap> bitmap = FGDI->CreateBitmap(int(w), int(h), false);
+    // A surface that draws its images through the raster back-end has no bitmap targets.
+    TQvGDIRasterPlacement raster;
+    std::shared_ptr<TQvGDIBitmap> bitmap =
+        FGDI->RasterPlacement(raster) ? nullptr : FGDI->CreateBitmap(int(w), int(h), false);
     if (!bitmap) {
-        ReportSkipped(AGroup, KBitmapBit, "bitmap groups on this surface");
+        ReportSkipped(AGroup, qpsBitmapGroup, "bitmap groups on this surface");
         return;
     }
     AGroup->SetBitmap(bitmap);

@@ -11,7 +11,6 @@
 #include <memory>
 
 namespace {
-constexpr size_t KPatternBit = 62; // FReported: pattern fills
 
 // The dash list as the stroke draws it: an odd list repeated once; none when a length is
 // negative or not a number, or all are zero (a solid line, as SVG asks).
@@ -154,7 +153,7 @@ void TQvGDIPaintObjects::DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush
         DoPattern(AObject, ABrush->Pattern()))
         return;
     if (color == QvGDIColorNone || (ABrush->Pattern() && !ABrush->Color()->GetAssigned())) {
-        if (ABrush->Pattern()) ReportSkipped(AObject, KPatternBit, "pattern fills");
+        if (ABrush->Pattern()) ReportSkipped(AObject, qpsPatternFill, "pattern fills");
         FGDI->ClearBrush();
         return;
     }
@@ -185,16 +184,15 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
     // What the pattern leaves out comes from the pattern its href names (and so on).
     using P = const TQvGDIPatternObject&;
     const TQvGDIPatternObject& pt = *APattern;
-    const bool box =
-        pt.Giving([](P A) { return A.BoundingBoxUnits()->GetAssigned(); })
-            ->BoundingBoxUnits()
-            ->GetAsBoolean();
+    const bool box = pt.Giving([](P A) { return A.BoundingBoxUnits()->GetAssigned(); })
+                         ->BoundingBoxUnits()
+                         ->GetAsBoolean();
     const bool contentBox =
         pt.Giving([](P A) { return A.ContentBoundingBoxUnits()->GetAssigned(); })
             ->ContentBoundingBoxUnits()
             ->GetAsBoolean();
-    const TQvGDIPatternObject* transforms = pt.Giving(
-        [](P A) { return A.Transforms() != nullptr && A.Transforms()->Count() > 0; });
+    const TQvGDIPatternObject* transforms =
+        pt.Giving([](P A) { return A.Transforms() != nullptr && A.Transforms()->Count() > 0; });
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     const bool bounded = AObject->GetBounds(x1, y1, x2, y2);
     if (x1 > x2) std::swap(x1, x2);
@@ -204,16 +202,15 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
     double tx = pt.Giving([](P A) { return A.X()->GetAssigned(); })->X()->GetAsFloat();
     double ty = pt.Giving([](P A) { return A.Y()->GetAssigned(); })->Y()->GetAsFloat();
     double tw = pt.Giving([](P A) { return A.Width()->GetAssigned(); })->Width()->GetAsFloat();
-    double th =
-        pt.Giving([](P A) { return A.Height()->GetAssigned(); })->Height()->GetAsFloat();
+    double th = pt.Giving([](P A) { return A.Height()->GetAssigned(); })->Height()->GetAsFloat();
     if (box) {
         tx = x1 + tx * bw;
         ty = y1 + ty * bh;
         tw *= bw;
         th *= bh;
     }
-    if (!(tw > 0 && th > 0) || !std::isfinite(tw) || !std::isfinite(th) ||
-        !std::isfinite(tx) || !std::isfinite(ty))
+    if (!(tw > 0 && th > 0) || !std::isfinite(tw) || !std::isfinite(th) || !std::isfinite(tx) ||
+        !std::isfinite(ty))
         return nothing();
     // The resolution: the drawing's scale times the pattern transform's. A transform without
     // an inverse (it collapses the plane) is left out, as a gradient's is.
@@ -243,7 +240,7 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
         painter.FTileRoot = FTileRoot;
         --FTileRoot->FTilesLeft;
         painter.PaintTile(APattern, tw, th, sx, sy, contentBox ? bw : 1, contentBox ? bh : 1);
-    } // the tile's painter ends here, so the bitmap is complete
+    }                          // the tile's painter ends here, so the bitmap is complete
     APattern->SetBitmap(tile); // kept while the fill uses it
     gm->Push();
     gm->Clear();
@@ -265,10 +262,9 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
         APattern->Giving([](P A) { return A.ViewBox() && A.ViewBox()->Width()->GetAssigned(); })
             ->ViewBox();
     const std::string& align =
-        APattern->Giving([](P A) { return !A.PreserveAspectRatio.empty(); })
-            ->PreserveAspectRatio;
-    auto* content = const_cast<TQvGDIPatternObject*>(
-        APattern->Giving([](P A) { return A.Count() > 0; }));
+        APattern->Giving([](P A) { return !A.PreserveAspectRatio.empty(); })->PreserveAspectRatio;
+    auto* content =
+        const_cast<TQvGDIPatternObject*>(APattern->Giving([](P A) { return A.Count() > 0; }));
     BeginWalk(APattern->Manager());
     FReported = FTileRoot->FReported; // what the drawing reported is not reported per tile
     FCoords = {0, 0, AWidth, AHeight};
@@ -279,8 +275,8 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
             m->Identity();
             m->Scale(AScaleX, AScaleY);
             if (vb && vb->Width()->GetAsFloat() > 0 && vb->Height()->GetAsFloat() > 0)
-                FitViewBox({vb->X()->GetAsFloat(), vb->Y()->GetAsFloat(),
-                            vb->Width()->GetAsFloat(), vb->Height()->GetAsFloat()},
+                FitViewBox({vb->X()->GetAsFloat(), vb->Y()->GetAsFloat(), vb->Width()->GetAsFloat(),
+                            vb->Height()->GetAsFloat()},
                            {0, 0, AWidth, AHeight}, false, align);
             else
                 m->Scale(ABoxWidth, ABoxHeight);

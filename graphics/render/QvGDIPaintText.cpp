@@ -88,38 +88,37 @@ void TQvGDIPaintObjects::DrawRun(const std::string& AText, double& AX, double AY
     AX += FGDI->LastTextWidth();
 }
 
-void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
-    double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
+// The text's box from its run (its own text and the spans that continue it) in the surface's
+// font, before anything is drawn: a clip path or a pattern or gradient spread over the box
+// needs it on the first paint.
+void TQvGDIPaintObjects::MeasureText(TQvGDITextObject* AObject) {
     const std::string text = GetText(AObject, AObject->TextValue());
-    // A text not measured before gets its box first, so that a pattern or gradient spread over
-    // the box has one on the first paint; a text whose letters are all in spans spreads it over
-    // the spans that continue its run.
+    double w = 0, h = 0;
+    FGDI->TextSize(text.empty() ? std::string("X") : text, w, h);
+    AObject->SetBounds(RunWidth(AObject, text), h);
+    FMeasured = AObject;
     const TQvGDIBrush* fill = AObject->Fill()->Assigned() ? AObject->Fill()
                               : FFillStack.empty()        ? nullptr
                                                           : FFillStack.back();
-    if (fill && (fill->Pattern() || fill->Gradient()) && AObject->PWidth() == 0) {
-        double w = 0, h = 0;
-        FGDI->TextSize(text, w, h);
-        if (text.empty()) w = RunWidth(AObject, text);
-        if (w > 0) {
-            AObject->SetBounds(w, h);
-            DoObjFill(AObject);
-        }
-    }
+    if (fill && (fill->Pattern() || fill->Gradient())) DoObjFill(AObject);
+}
+
+void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
+    double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
+    const std::string text = GetText(AObject, AObject->TextValue());
     TQvGDITextObject* const outer = FText;
     FText = AObject;
     FGDI->SetTextHAlign(qgaLeading);
     FGDI->SetTextVAlign(AObject->VAlign()->ValueEnum());
-    x -= AnchorShift(AObject->HAlign()->ValueEnum(), RunWidth(AObject, text));
+    const double width = FMeasured == AObject ? AObject->PWidth() : RunWidth(AObject, text);
+    FMeasured = nullptr;
+    x -= AnchorShift(AObject->HAlign()->ValueEnum(), width);
     if (AObject->DX()->GetAssigned()) x += GetX(AObject->DX());
     if (AObject->DY()->GetAssigned()) y += GetY(AObject->DY());
-    if (text.empty()) {
-        AObject->SetBounds(0, 0);
-    } else {
-        DrawRun(text, x, y);
-        AObject->SetBounds(FGDI->LastTextWidth(), FGDI->LastTextHeight());
-    }
+    FGDI->SetStrokeText(true); // with the stroke the text takes (none when it has none)
+    DrawRun(text, x, y);
     DoTexts(AObject, x, y, AObject->HAlign()->ValueEnum());
+    FGDI->SetStrokeText(false);
     FText = outer;
 }
 

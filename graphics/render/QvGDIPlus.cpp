@@ -3,6 +3,11 @@
 
 #include <cmath>
 
+TQvGDIRasterServices& QvGDIRasterServices() {
+    static TQvGDIRasterServices services;
+    return services;
+}
+
 TQvGDIControlColors& G_QvGDIControlColors() {
     static TQvGDIControlColors colors;
     return colors;

@@ -7,12 +7,35 @@
 // The composites leave the stroke, fill, font and text alignment as they set them (stated per
 // operation); the drawing matrix is always restored.
 #include "graphics/foundation/QvGDIAbstract.h"
+#include "graphics/foundation/QvGDIAffine.h"
+#include "graphics/foundation/QvGDIGeometry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TQvGDIBitmap;
+class TQVGDIPlus;
+
+// The raster back-end as other back-ends reach it, registered at start by the layer that owns
+// it (the screen canvas): a new transparent bitmap of the size (nullptr above the back-end's
+// limit) and a surface drawing into one. A vector back-end draws through them what it cannot
+// draw itself (filters, group layers, pattern tiles); unset, those are reported instead.
+struct TQvGDIRasterServices {
+    std::function<std::shared_ptr<TQvGDIBitmap>(int AWidth, int AHeight)> CreateBitmap;
+    std::function<std::unique_ptr<TQVGDIPlus>(TQvGDIBitmap* ABitmap)> MakeSurface;
+};
+TQvGDIRasterServices& QvGDIRasterServices();
+
+// Where a surface that cannot draw filters and group layers itself takes them as images: the
+// area of the surface to rasterise (surface units, before the drawing matrix), the pixels per
+// unit there, and the drawing matrix now in force (user units to surface units).
+struct TQvGDIRasterPlacement {
+    TQvGDIRectF Area;
+    double PixelsPerUnit = 1;
+    TQvGDIAffine Matrix;
+};
 
 // The symbols of DrawShape.
 enum TQvGDIPlusShape : uint8_t { qvshapeStop, qvshapePlay, qvshapePause, qvshapeOk };
@@ -43,6 +66,19 @@ public:
     virtual std::unique_ptr<TQVGDIPlus> MakeBitmapGDI(TQvGDIBitmap* ABitmap) {
         (void)ABitmap;
         return nullptr;
+    }
+    // Texts drawn from now on are stroked too with the stroke in force (a drawing's text with a
+    // stroke); off, texts are filled only, whatever stroke lines left set.
+    void SetStrokeText(bool AValue) { FStrokeText = AValue; }
+    bool StrokeText() const { return FStrokeText; }
+    // The bitmap is about to be freed: a surface that keeps something by the bitmap's address
+    // (a PDF image) forgets it, so that a new bitmap at the same address is not taken for it.
+    virtual void ReleaseBitmap(const TQvGDIBitmap* ABitmap) { (void)ABitmap; }
+    // True (with the placement) on a surface that takes filtered objects and group layers as
+    // images painted on the raster back-end; false where the surface draws them itself.
+    virtual bool RasterPlacement(TQvGDIRasterPlacement& APlacement) {
+        (void)APlacement;
+        return false;
     }
 
     // Length of an arrow head along its line; its half-width is a fifth of it.
@@ -137,6 +173,7 @@ protected:
     TQVGDIPlus() = default;
 
     double FArrowSize = 15;
+    bool FStrokeText = false;
 
 private:
     void ResetDimensionFont();

@@ -7,6 +7,7 @@
 #include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/model/qt/QvGDIBitmapServicesQt.h"
 #include "graphics/pdf/QvGDIPDF.h"
+#include "graphics/render/qt/QvGDIFmx.h"
 #include "graphics/svg/qt/QvGDIImageDecoderQt.h"
 #include "graphics/svg/qt/QvGDIImageEncoderQt.h"
 
@@ -30,6 +31,10 @@ bool BitmapPixels(const TQvGDIBitmap& ABitmap, int& AWidth, int& AHeight,
 
 void QvGDIRegisterServices() {
     QvGDIPDFBitmapPixels() = BitmapPixels;
+    QvGDIRasterServices().CreateBitmap = TQvGDIFmx::NewBitmap;
+    QvGDIRasterServices().MakeSurface = [](TQvGDIBitmap* ABitmap) -> std::unique_ptr<TQVGDIPlus> {
+        return TQvGDIAbstract::Create<TQvGDIFmx>(ABitmap);
+    };
     QvGDIRegisterFormulaEngine();
     QvGDIRegisterBitmapServices();
     QvGDIRegisterImageDecoder();

@@ -9,6 +9,7 @@
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDIValueKinds.h"
+#include "graphics/svg/AsciiCase.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
 
@@ -280,13 +281,14 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     }
     const std::string_view rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
-    if (const std::string_view fill = AEl->AttributeValue(satFillOpacity); !fill.empty()) {
-        std::string_view text = rtl::TrimView(fill);
-        const bool percent = !text.empty() && text.back() == '%';
+    for (auto [kind, value] : {std::pair{satFillOpacity, &props.FillOpacity},
+                               std::pair{satStrokeOpacity, &props.StrokeOpacity}}) {
+        std::string_view text = rtl::TrimView(AEl->AttributeValue(kind));
+        if (text.empty()) continue;
+        const bool percent = text.back() == '%';
         if (percent) text.remove_suffix(1);
         double v = 0;
-        if (XmlTryStrToFloat(text, v))
-            props.FillOpacity = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+        if (XmlTryStrToFloat(text, v)) *value = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
     }
     // A fill colour with an alpha fades the shapes that inherit the colour, not the whole
     // group that gives it.
@@ -297,6 +299,11 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         props.FillAlpha = TryParseColor(paint, color, alpha) && color != QvGDIColorNone
                               ? std::clamp(alpha, 0.0, 1.0)
                               : 1;
+    }
+    for (auto [kind, current] :
+         {std::pair{satFill, &props.FillCurrent}, std::pair{satStroke, &props.StrokeCurrent}}) {
+        const std::string_view paint = rtl::TrimView(AEl->AttributeValue(kind));
+        if (!paint.empty() && paint != "inherit") *current = AsciiLower(paint) == "currentcolor";
     }
     if (const std::string_view anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
         if (anchor == "start" || anchor == "middle" || anchor == "end")

@@ -258,6 +258,11 @@ private:
     TSVGAttributeType FillRuleAttribute();
     void DoPoly(TElement* AEl, bool APolygon);
     void DoPath(TElement* AEl);
+    // A rect, circle or ellipse under markers is read as the path SVG 2 gives the shape (its
+    // markers at the path's vertices); false (nothing added) without markers or where a size
+    // is a percentage or a formula.
+    bool DoMarkedShape(TElement* AEl);
+    void DoPathData(TElement* AEl, std::string_view AData);
     void DoImage(TElement* AEl);
     void DoTextPath(TElement* AEl);
     void DoTSpan(TElement* AEl);
@@ -373,10 +378,14 @@ private:
         double FontSize = 0;  // "font-size" in pixels (0: the root's)
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
         double ViewHeight = 0;
-        double FillOpacity = 1; // "fill-opacity"
-        double FillAlpha = 1;   // the alpha of the fill colour ("rgba(...)"), for who inherits it
-        int Anchor = 0;         // "text-anchor": start, middle, end
-        bool Preserve = false;  // xml:space="preserve"
+        double FillOpacity = 1;   // "fill-opacity"
+        double StrokeOpacity = 1; // "stroke-opacity"
+        double FillAlpha = 1;     // the alpha of the fill colour ("rgba(...)"), for who inherits it
+        // The fill or stroke in effect is "currentColor": an element that gives its own "color"
+        // paints in that colour, not the one of the element that said "currentColor".
+        bool FillCurrent = false, StrokeCurrent = false;
+        int Anchor = 0;        // "text-anchor": start, middle, end
+        bool Preserve = false; // xml:space="preserve"
         // "marker-start", "marker-mid", "marker-end" as written ("none": empty), and the
         // element's own "stop-color" (what a stop's "inherit" takes): views of attribute values,
         // which stay put while the walk runs.

@@ -302,7 +302,14 @@ void TQvGDIReadSVG::DoMarker(TElement* AEl) {
     const std::string_view orient = AEl->AttributeValue(satOrient);
     if (orient == "auto") marker->SetOrient(qgoAuto);
     if (orient == "auto-start-reverse") marker->SetOrient(qgoAutoStartReverse);
-    if (marker->GetOrient() == qgoAngle) DoValue(marker->Angle(), orient);
+    // An angle in degrees, or in "rad", "grad" or "turn" turned into degrees.
+    double angle = 0;
+    TQvGDIValueUnit unit = qgvuDefault;
+    if (marker->GetOrient() == qgoAngle && !orient.starts_with('=') &&
+        DoSVGValue(orient, angle, unit))
+        marker->Angle()->SetAsFloat(angle);
+    else if (marker->GetOrient() == qgoAngle)
+        DoValue(marker->Angle(), orient);
     DoValue(marker->StrokeScale(), AEl->AttributeValue(satMarkerUnits), "strokeWidth",
             "userSpaceOnUse");
     FGroups.push_back(marker);
@@ -383,14 +390,17 @@ void TQvGDIReadSVG::DoUse(TElement* AEl) {
 // ---- Shapes ----------------------------------------------------------------------------------
 
 void TQvGDIReadSVG::DoRect(TElement* AEl) {
+    if (DoMarkedShape(AEl)) return;
     const std::string_view rx = AEl->AttributeValue(satRx);
     const std::string_view ry = AEl->AttributeValue(satRy);
-    bool rounded = (!rx.empty() && !IsSmallNumber(rx)) || (!ry.empty() && !IsSmallNumber(ry));
+    // Each corner radius as given; a missing one (or "auto", or a negative one, which is an
+    // error) is the other.
+    const bool xGiven = !rx.empty() && rx != "auto" && !rtl::TrimView(rx).starts_with('-');
+    const bool yGiven = !ry.empty() && ry != "auto" && !rtl::TrimView(ry).starts_with('-');
+    bool rounded = (xGiven && !IsSmallNumber(rx)) || (yGiven && !IsSmallNumber(ry));
     TQvGDIRectObject* rect;
     if (rounded) {
         TQvGDIRoundRectObject* round = CurrGroup()->AddRoundedRect();
-        // Each corner radius as given; a missing one (or "auto") is the other.
-        const bool xGiven = !rx.empty() && rx != "auto", yGiven = !ry.empty() && ry != "auto";
         if (xGiven) DoLength(round->RX(), rx, 0);
         if (yGiven) DoLength(round->RY(), ry, 1);
         if (!xGiven) round->RX()->Assign(round->RY());
@@ -408,6 +418,7 @@ void TQvGDIReadSVG::DoRect(TElement* AEl) {
 void TQvGDIReadSVG::DoCircle(TElement* AEl) {
     // A circle directly inside an arc scale is the scale's centre.
     TQvGDICircleObject* circle = ArcScaleCenter();
+    if (!circle && DoMarkedShape(AEl)) return;
     if (!circle) circle = CurrGroup()->AddCircle();
     DoFillObject(circle, AEl);
     QV_READ_POINT(circle, 0, satCx, satCy);
@@ -415,6 +426,7 @@ void TQvGDIReadSVG::DoCircle(TElement* AEl) {
 }
 
 void TQvGDIReadSVG::DoEllipse(TElement* AEl) {
+    if (DoMarkedShape(AEl)) return;
     TQvGDIEllipseObject* ellipse = CurrGroup()->AddEllipse();
     DoFillObject(ellipse, AEl);
     QV_READ_POINT(ellipse, 0, satCx, satCy);
@@ -470,12 +482,71 @@ void TQvGDIReadSVG::DoPoly(TElement* AEl, bool APolygon) {
 }
 
 void TQvGDIReadSVG::DoPath(TElement* AEl) {
+    DoPathData(AEl, AEl->AttributeValue(satD));
+}
+
+bool TQvGDIReadSVG::DoMarkedShape(TElement* AEl) {
+    if (FInherited.empty() ||
+        std::all_of(FInherited.back().Markers.begin(), FInherited.back().Markers.end(),
+                    [](std::string_view AId) { return AId.empty(); }))
+        return false;
+    // A plain number with a unit; false for a percentage, a formula or nothing.
+    auto number = [&](TSVGAttributeType AKind, double& AValue, bool AOptional = false) {
+        const std::string_view text = rtl::TrimView(AEl->AttributeValue(AKind));
+        AValue = 0;
+        if (text.empty()) return AOptional;
+        TQvGDIValueUnit unit = qgvuDefault;
+        return text[0] != '=' && DoSVGValue(text, AValue, unit) && unit != qgvuPercent &&
+               std::isfinite(AValue);
+    };
+    const auto n = [](double AValue) { return XmlFloatToStr(AValue); };
+    std::string d;
+    if (AEl->Type_() == sotRect) {
+        double x, y, w, h, rx, ry;
+        if (!number(satX, x, true) || !number(satY, y, true) || !number(satWidth, w) ||
+            !number(satHeight, h) || !number(satRx, rx, true) || !number(satRy, ry, true) ||
+            !(w > 0 && h > 0))
+            return false;
+        if (AEl->AttributeValue(satRx).empty()) rx = ry;
+        if (AEl->AttributeValue(satRy).empty()) ry = rx;
+        rx = std::clamp(rx, 0.0, w / 2), ry = std::clamp(ry, 0.0, h / 2);
+        if (rx > 0 && ry > 0) {
+            const std::string arc = "A" + n(rx) + "," + n(ry) + " 0 0 1 ";
+            d = "M" + n(x + rx) + "," + n(y) + " H" + n(x + w - rx) + " " + arc + n(x + w) + "," +
+                n(y + ry) + " V" + n(y + h - ry) + " " + arc + n(x + w - rx) + "," + n(y + h) +
+                " H" + n(x + rx) + " " + arc + n(x) + "," + n(y + h - ry) + " V" + n(y + ry) + " " +
+                arc + n(x + rx) + "," + n(y) + " Z";
+        } else {
+            d = "M" + n(x) + "," + n(y) + " H" + n(x + w) + " V" + n(y + h) + " H" + n(x) + " Z";
+        }
+    } else {
+        double cx, cy, rx, ry;
+        if (!number(satCx, cx, true) || !number(satCy, cy, true)) return false;
+        if (AEl->Type_() == sotCircle) {
+            if (!number(satR, rx)) return false;
+            ry = rx;
+        } else if (!number(satRx, rx, true) || !number(satRy, ry, true)) {
+            return false;
+        } else {
+            if (AEl->AttributeValue(satRx).empty()) rx = ry;
+            if (AEl->AttributeValue(satRy).empty()) ry = rx;
+        }
+        if (!(rx > 0 && ry > 0)) return false;
+        const std::string arc = " A" + n(rx) + "," + n(ry) + " 0 0 1 ";
+        d = "M" + n(cx + rx) + "," + n(cy) + arc + n(cx) + "," + n(cy + ry) + arc + n(cx - rx) +
+            "," + n(cy) + arc + n(cx) + "," + n(cy - ry) + arc + n(cx + rx) + "," + n(cy) + " Z";
+    }
+    DoPathData(AEl, d);
+    return true;
+}
+
+void TQvGDIReadSVG::DoPathData(TElement* AEl, std::string_view AData) {
     TQvGDIPathObject* path = CurrGroup()->AddPath();
     DoFillObject(path, AEl);
     DoMarkerObject(path, AEl);
     path->AlternateFill()->SetAsBoolean(EvenOddRule(AEl));
     TQvGDIPath* p = path->GetPath();
-    p->SetAsString(AEl->AttributeValue(satD));
+    p->SetAsString(AData);
     if (p->Count() > 0) {
         double x = 0, y = 0;
         p->GetXY(0, x, y);

@@ -450,6 +450,19 @@ bool TQvGDIReadSVG::CopyGradient(TQvGDIGradientItem* AItem, const TQvGDIGradient
 
 // Paints by reference, once every gradient and pattern is known. A reference to nothing
 // paints nothing unless a fallback colour follows it.
+namespace {
+
+// Whether the pattern's tile (its own width and height or those of the patterns it takes them
+// from) has an area; a size given by a formula counts as one.
+bool TileHasArea(const TQvGDIPatternObject& APattern) {
+    using P = const TQvGDIPatternObject&;
+    const TQvGDIValue* w = APattern.Giving([](P A) { return A.Width()->GetAssigned(); })->Width();
+    const TQvGDIValue* h = APattern.Giving([](P A) { return A.Height()->GetAssigned(); })->Height();
+    return w->Formula() || h->Formula() || (w->GetAsFloat() > 0 && h->GetAsFloat() > 0);
+}
+
+} // namespace
+
 void TQvGDIReadSVG::ResolvePaints() {
     for (TQvGDIPatternObject* pattern : FPatternHRefs)
         pattern->HRefPattern =
@@ -462,6 +475,9 @@ void TQvGDIReadSVG::ResolvePaints() {
             continue;
         }
         auto* pattern = dynamic_cast<TQvGDIPatternObject*>(FManager->Find(fix.Ref, qgotPattern));
+        // A pattern whose tile has no area is a reference to nothing: the fallback colour, or
+        // no paint.
+        if (pattern && fix.Brush && !TileHasArea(*pattern)) pattern = nullptr;
         if (pattern && fix.Brush) {
             fix.Brush->SetPattern(pattern);
             // The fallback colour only stands in for a reference to nothing; a brush whose colour

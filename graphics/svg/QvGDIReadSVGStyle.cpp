@@ -236,6 +236,21 @@ void TQvGDIReadSVG::DoFillObject(TQvGDIObject* AObject, TElement* AEl) {
     DoObject(AObject, AEl);
     if (auto* stroke = QvGDIKindCast<TQvGDIStrokeObject>(AObject)) DoStroke(stroke->Stroke(), AEl);
     if (auto* fill = QvGDIKindCast<TQvGDIFillObject>(AObject)) DoFill(fill->Fill(), AEl);
+    // An inherited "currentColor" is the colour where it is used: an element giving its own
+    // "color" paints in it.
+    const TInheritedProps* props = FInherited.empty() ? nullptr : &FInherited.back();
+    if (props && props->ColorDepth == int(FInherited.size()) - 1) {
+        auto* fill = QvGDIKindCast<TQvGDIFillObject>(AObject);
+        if (fill && props->FillCurrent && AEl->AttributeValue(satFill).empty()) {
+            fill->Fill()->Color()->SetValue(CurrentColor());
+            fill->Fill()->Color()->SetAssigned(true);
+        }
+        auto* stroke = QvGDIKindCast<TQvGDIStrokeObject>(AObject);
+        if (stroke && props->StrokeCurrent && AEl->AttributeValue(satStroke).empty()) {
+            stroke->Stroke()->Color()->SetValue(CurrentColor());
+            stroke->Stroke()->Color()->SetAssigned(true);
+        }
+    }
     if (AEl->AttributeValue(satDisplay) == "none") AObject->Visible()->SetAsBoolean(false);
 }
 
@@ -321,6 +336,9 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
     // An opacity of its own also fades a stroke colour the object inherits.
     if (AEl->HasAttribute(satStrokeOpacity))
         DoOpacityValue(AStroke->Opacity(), AEl->AttributeValue(satStrokeOpacity));
+    else if (!IsGroupElement(AEl) && !FInherited.empty() && FInherited.back().StrokeOpacity != 1 &&
+             !HasFormula(AStroke->Opacity()))
+        AStroke->Opacity()->SetAsFloat(FInherited.back().StrokeOpacity); // inherited
     if (!s.empty()) {
         double a = 1;
         if (!url) DoColor(AStroke->Color(), stroke, a);
@@ -540,6 +558,14 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
     // sets is its own.
     if (AText->Type() != qgotTextRect) AText->Font()->Inherit();
     DoFillObject(AText, AEl);
+    // A span hidden by "visibility" (not "display") keeps its place in the run: it stays in the
+    // walk, painted with neither fill nor stroke.
+    if (AText->Type() == qgotTextSpan && !AText->Visible()->GetAsBoolean() &&
+        !AText->Visible()->Formula() && AEl->AttributeValue(satDisplay) != "none") {
+        AText->Visible()->SetAsBoolean(true);
+        AText->Fill()->Color()->SetValue(QvGDIColorNone);
+        AText->Stroke()->Color()->SetValue(QvGDIColorNone);
+    }
     if (AText->TQvGDICoordObject::Count() > 0) {
         DoValue(AText->GetCoordX(0), AEl->AttributeValue(satX));
         DoValue(AText->GetCoordY(0), AEl->AttributeValue(satY));

@@ -379,10 +379,6 @@ std::string SvgColorText(std::string_view AText) {
     if (size_t slash = args.find('/'); slash != std::string::npos) {
         alpha = rtl::Trim(std::string_view(args).substr(slash + 1));
         args.resize(slash);
-        double v = 0;
-        if (!alpha.empty() && alpha.back() == '%' &&
-            XmlTryStrToFloat(std::string_view(alpha).substr(0, alpha.size() - 1), v))
-            alpha = std::to_string(v / 100);
     }
     std::vector<std::string> parts;
     for (size_t i = 0; i < args.size();) {
@@ -392,8 +388,15 @@ std::string SvgColorText(std::string_view AText) {
     }
     if (name.starts_with("hsl") && !parts.empty() && parts[0].ends_with("deg"))
         parts[0].resize(parts[0].size() - 3);
-    if (!alpha.empty()) {
-        parts.push_back(alpha);
+    if (!alpha.empty()) parts.push_back(alpha);
+    // A fourth channel is the alpha, in "rgb(" and "hsl(" as in their "a" forms, as a number or
+    // a percentage.
+    if (parts.size() == 4) {
+        double v = 0;
+        std::string& a = parts[3];
+        if (!a.empty() && a.back() == '%' &&
+            XmlTryStrToFloat(std::string_view(a).substr(0, a.size() - 1), v))
+            a = std::to_string(v / 100);
         if (name.back() != 'a') name += 'a';
     }
     args.clear();
@@ -429,15 +432,17 @@ bool EqualsAsciiNoCase(std::string_view A, std::string_view ALower) {
 }
 
 // Whether the model's parser reads the text as SvgColorText gives it: a name or "#" form
-// (not "currentColor" or "rebeccapurple" in any case), or "rgb(" / "rgba(" in lower case whose
-// channels hold no percentage and no alpha after a "/" (the form that text keeps).
+// (not "currentColor" or "rebeccapurple" in any case), or "rgb(" with three comma-separated
+// channels / "rgba(" in lower case whose channels hold no percentage and no alpha after a "/"
+// (the form that text keeps).
 bool IsPlainColorText(std::string_view AText) {
     const size_t open = AText.find('(');
     if (open == std::string_view::npos)
         return !EqualsAsciiNoCase(AText, "currentcolor") &&
                !EqualsAsciiNoCase(AText, "rebeccapurple");
-    return (AText.starts_with("rgb(") || AText.starts_with("rgba(")) && AText.back() == ')' &&
-           AText.find_first_of("%/") == std::string_view::npos;
+    return ((AText.starts_with("rgb(") && std::count(AText.begin(), AText.end(), ',') == 2) ||
+            AText.starts_with("rgba(")) &&
+           AText.back() == ')' && AText.find_first_of("%/") == std::string_view::npos;
 }
 
 } // namespace

@@ -36,6 +36,24 @@ std::string StripComments(std::string_view AText) {
     return out;
 }
 
+// The text without the blanks and comments before and after it (a style attribute's comments
+// sit between declarations).
+std::string_view TrimComments(std::string_view AText) {
+    while (true) {
+        AText = rtl::TrimView(AText);
+        if (AText.starts_with("/*")) {
+            const size_t close = AText.find("*/", 2);
+            AText = close == std::string_view::npos ? std::string_view() : AText.substr(close + 2);
+        } else if (AText.ends_with("*/") && AText.size() >= 4) {
+            const size_t open = AText.rfind("/*", AText.size() - 3);
+            if (open == std::string_view::npos) return AText;
+            AText = AText.substr(0, open);
+        } else {
+            return AText;
+        }
+    }
+}
+
 // The index after the block that starts at AOpen ("{"), counting nested blocks.
 size_t SkipBlock(std::string_view AText, size_t AOpen) {
     int depth = 0;
@@ -62,18 +80,22 @@ void TSvgStyleSheet::SplitDeclarations(
         } else if (c == '"' || c == '\'') {
             quote = c;
             continue;
+        } else if (c == '/' && i + 1 < ABlock.size() && ABlock[i + 1] == '*') {
+            const size_t close = ABlock.find("*/", i + 2);
+            i = close == std::string_view::npos ? ABlock.size() - 1 : close + 1;
+            continue;
         } else if (c == '(') {
             ++paren;
         } else if (c == ')' && paren > 0) {
             --paren;
         }
         if (c != ';' || (paren > 0 && i < ABlock.size())) continue;
-        std::string_view item = ABlock.substr(start, i - start);
+        std::string_view item = TrimComments(ABlock.substr(start, i - start));
         start = i + 1;
         size_t colon = item.find(':');
         if (colon == std::string_view::npos) continue;
-        std::string_view name = rtl::TrimView(item.substr(0, colon));
-        std::string_view value = rtl::TrimView(item.substr(colon + 1));
+        std::string_view name = TrimComments(item.substr(0, colon));
+        std::string_view value = TrimComments(item.substr(colon + 1));
         bool important = false;
         if (size_t bang = value.rfind('!'); bang != std::string_view::npos) {
             std::string_view word = rtl::TrimView(value.substr(bang + 1));
@@ -147,7 +169,60 @@ void TSvgStyleSheet::AddRule(std::string_view ASelectors, std::string_view ABloc
     if (used) FBlocks.push_back(std::move(decls));
 }
 
-// compound := tag? ("#" id | "." class)*, compounds joined by blanks or ">".
+size_t TSvgStyleSheet::ParseAttrTest(std::string_view AText, size_t AAt, TAttrTest& ATest) {
+    const size_t close = AText.find(']', AAt);
+    if (close == std::string_view::npos) return 0;
+    std::string_view inner = rtl::TrimView(AText.substr(AAt + 1, close - AAt - 1));
+    const size_t eq = inner.find('=');
+    if (eq == std::string_view::npos) {
+        ATest.Name = std::string(inner);
+        return ATest.Name.empty() ? 0 : close + 1;
+    }
+    std::string_view name = inner.substr(0, eq), value = rtl::TrimView(inner.substr(eq + 1));
+    ATest.Op = '=';
+    if (!name.empty() && std::string_view("~|^$*").find(name.back()) != std::string_view::npos) {
+        ATest.Op = name.back();
+        name.remove_suffix(1);
+    }
+    ATest.Name = std::string(rtl::TrimView(name));
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
+    ATest.Value = std::string(value);
+    return ATest.Name.empty() ? 0 : close + 1;
+}
+
+bool TSvgStyleSheet::MatchAttr(const TAttrTest& ATest, const TSvgStyleElement& AEl) {
+    std::string_view v;
+    if (!AEl.FindAttr || !AEl.FindAttr(AEl.Attrs, ATest.Name, v)) return false;
+    const std::string_view want = ATest.Value;
+    switch (ATest.Op) {
+    case 0:
+        return true;
+    case '=':
+        return v == want;
+    case '^':
+        return !want.empty() && v.starts_with(want);
+    case '$':
+        return !want.empty() && v.ends_with(want);
+    case '*':
+        return !want.empty() && v.find(want) != std::string_view::npos;
+    case '|':
+        return v == want ||
+               (v.starts_with(want) && v.size() > want.size() && v[want.size()] == '-');
+    case '~':
+        for (size_t start = v.find_first_not_of(" \t\r\n"); start != std::string_view::npos;) {
+            const size_t end = std::min(v.find_first_of(" \t\r\n", start), v.size());
+            if (v.substr(start, end - start) == want) return true;
+            start = v.find_first_not_of(" \t\r\n", end);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// compound := tag? ("#" id | "." class | "[" attribute test "]")*, compounds joined by blanks
+// or ">".
 bool TSvgStyleSheet::ParseSelector(std::string_view AText, TRule& ARule) {
     if (AText.empty()) return false;
     char combinator = ' ';
@@ -169,7 +244,17 @@ bool TSvgStyleSheet::ParseSelector(std::string_view AText, TRule& ARule) {
         bool any = false;
         while (i < AText.size() && !IsBlank(AText[i]) && AText[i] != '>') {
             char c = AText[i];
-            if (c == ':' || c == '[' || c == '+' || c == '~') return false;
+            if (c == '[') {
+                TAttrTest test;
+                const size_t end = ParseAttrTest(AText, i, test);
+                if (end == 0) return false;
+                part.Attrs.push_back(std::move(test));
+                ++classes;
+                any = true;
+                i = end;
+                continue;
+            }
+            if (c == ':' || c == '+' || c == '~') return false;
             size_t start = c == '.' || c == '#' ? i + 1 : i;
             size_t end = start;
             if (c == '*') {
@@ -208,6 +293,8 @@ bool TSvgStyleSheet::MatchCompound(const TCompound& APart, const TSvgStyleElemen
     if (!APart.Id.empty() && APart.Id != AEl.Id) return false;
     for (const std::string& c : APart.Classes)
         if (std::find(AEl.Classes.begin(), AEl.Classes.end(), c) == AEl.Classes.end()) return false;
+    for (const TAttrTest& a : APart.Attrs)
+        if (!MatchAttr(a, AEl)) return false;
     return true;
 }
 

@@ -1,9 +1,9 @@
-// The rules of a drawing's style sheets as SVG applies them to elements: type, "*", #id and
-// .class selectors (several classes on one compound), descendant and child combinators, the
-// cascade by specificity and order, and "!important". Declarations are kept as text, so that
-// a property from the style sheet is read exactly like the same presentation attribute.
-// Selectors with pseudo-classes, attribute tests or sibling combinators never match a static
-// drawing here and are dropped.
+// The rules of a drawing's style sheets as SVG applies them to elements: type, "*", #id,
+// .class and attribute selectors ([a], [a=v], [a~=v], [a|=v], [a^=v], [a$=v], [a*=v]) on one
+// compound, descendant and child combinators, the cascade by specificity and order, and
+// "!important". Declarations are kept as text, so that a property from the style sheet is read
+// exactly like the same presentation attribute. Selectors with pseudo-classes or sibling
+// combinators never match a static drawing here and are dropped.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,11 @@ struct TSvgStyleElement {
     std::string_view Tag;
     std::string_view Id;
     std::vector<std::string_view> Classes;
+    // The element's attribute of a name, for attribute selectors: true with its value when the
+    // element has it. AAttrs is the context handed back; no look-up: no attributes.
+    const void* Attrs = nullptr;
+    bool (*FindAttr)(const void* AAttrs, std::string_view AName,
+                     std::string_view& AValue) = nullptr;
 };
 
 class TSvgStyleSheet {
@@ -49,10 +54,16 @@ public:
             ADecl);
 
 private:
+    // An attribute test: Op is 0 (present), '=', '~', '|', '^', '$' or '*'.
+    struct TAttrTest {
+        std::string Name, Value;
+        char Op = 0;
+    };
     struct TCompound {
         std::string Tag; // empty or "*": any
         std::string Id;
         std::vector<std::string> Classes;
+        std::vector<TAttrTest> Attrs;
         char Combinator = ' '; // how this compound relates to the one right of it
     };
     struct TDecl {
@@ -67,9 +78,12 @@ private:
     };
     void AddRule(std::string_view ASelectors, std::string_view ABlock);
     static bool ParseSelector(std::string_view AText, TRule& ARule);
+    // The test "[...]" at AText[AAt]; the index after it, 0 when it is not one.
+    static size_t ParseAttrTest(std::string_view AText, size_t AAt, TAttrTest& ATest);
+    static bool MatchAttr(const TAttrTest& ATest, const TSvgStyleElement& AEl);
     static bool MatchCompound(const TCompound& APart, const TSvgStyleElement& AEl);
-    static bool MatchFrom(const TRule& ARule, int APart,
-                          std::span<const TSvgStyleElement> AChain, int AEl);
+    static bool MatchFrom(const TRule& ARule, int APart, std::span<const TSvgStyleElement> AChain,
+                          int AEl);
     void Candidates(const TSvgStyleElement& AEl, std::vector<uint32_t>& ARules) const;
 
     std::vector<std::vector<TDecl>> FBlocks;
@@ -82,7 +96,8 @@ private:
             return std::hash<std::string_view>()(AName);
         }
     };
-    using TIndex = std::unordered_map<std::string, std::vector<uint32_t>, TNameHash, std::equal_to<>>;
+    using TIndex =
+        std::unordered_map<std::string, std::vector<uint32_t>, TNameHash, std::equal_to<>>;
     TIndex FById, FByClass, FByTag;
     std::vector<uint32_t> FAny;
 };

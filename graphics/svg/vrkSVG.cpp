@@ -62,6 +62,12 @@ void TSVGObject::AssignAttributes(const TQvXmlAttributeList& AAttributes,
                                   TSvgStyleElement& AStyle) {
     AStyle.Id = {};
     AStyle.Classes.clear();
+    AStyle.Attrs = &AAttributes;
+    AStyle.FindAttr = [](const void* AAttrs, std::string_view AName, std::string_view& AValue) {
+        const TXmlAttribute* a = static_cast<const TQvXmlAttributeList*>(AAttrs)->Find(AName);
+        if (a) AValue = a->Value().View();
+        return a != nullptr;
+    };
     FAttrStyle.clear();
     FAttributes.assign(std::size_t(AAttributes.Count()), satUnknown);
     std::size_t i = 0;

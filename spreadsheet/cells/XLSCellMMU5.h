@@ -278,6 +278,9 @@ public:
     // holding only a header count toward the rows.
     bool CalcDimensions();
     const TXLSCellArea& Dimension() const { return FDimension; }
+    // Sets the used area as a reader found it (a sheet's stated dimension); the next
+    // CalcDimensions replaces it.
+    void SetDimension(const TXLSCellArea& AArea) { FDimension = AArea; }
     void CalcRowDimensions(int32_t ARow, int32_t& ACol1, int32_t& ACol2) const;
 
     // ---- Iteration and checks
@@ -308,7 +311,8 @@ private:
     TXLSMMUBlock* ExtendBlocks(int32_t ARow);
     void ReleaseUses(const TXLSCellItem& ACell);
     // Moves every row vector to the row AMap gives (-1: dropped; its uses must be released).
-    void RebuildRows(const std::function<int32_t(int32_t)>& AMap);
+    // The blocks before AFirstBlock keep their rows and are not copied.
+    void RebuildRows(const std::function<int32_t(int32_t)>& AMap, std::size_t AFirstBlock);
     // Applies AEdit to the decoded items of every row; rows left without items and with the
     // default header go.
     void EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit);

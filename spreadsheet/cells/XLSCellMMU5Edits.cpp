@@ -37,15 +37,18 @@ uint16_t HeaderStyle(const std::uint8_t* AHeader) {
 // ---- Rows -----------------------------------------------------------------------------------
 
 // Two passes over the vectors: the new blocks' sizes, then each vector copied once into the
-// exactly sized area of its new block.
-void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap) {
+// exactly sized area of its new block. The blocks before AFirstBlock, whose rows AMap keeps,
+// stay as they are.
+void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
+                              std::size_t AFirstBlock) {
     struct TMove {
         const std::uint8_t* Vec;
         int32_t Size, Row;
     };
+    AFirstBlock = std::min(AFirstBlock, FBlocks.size());
     std::vector<TMove> moves;
-    std::vector<int32_t> sizes(1, 0);
-    for (std::size_t b = 0; b < FBlocks.size(); ++b) {
+    std::vector<int32_t> sizes(std::max<std::size_t>(AFirstBlock, 1), 0);
+    for (std::size_t b = AFirstBlock; b < FBlocks.size(); ++b) {
         const TXLSMMUBlock& src = *FBlocks[b];
         for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
             if (src.VectorsOffs[v] < 0) continue;
@@ -59,7 +62,9 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap) {
         }
     }
     std::vector<std::unique_ptr<TXLSMMUBlock>> blocks(sizes.size());
-    for (std::size_t nb = 0; nb < sizes.size(); ++nb) {
+    for (std::size_t nb = 0; nb < AFirstBlock; ++nb)
+        blocks[nb] = std::move(FBlocks[nb]);
+    for (std::size_t nb = AFirstBlock; nb < sizes.size(); ++nb) {
         blocks[nb] = std::make_unique<TXLSMMUBlock>();
         if (sizes[nb] == 0) continue;
         blocks[nb]->Reserve(sizes[nb]);
@@ -80,7 +85,8 @@ void TXLSCellMMU::InsertRows(int32_t ARow, int32_t ACount) {
     if (last < ARow) return;
     if (int64_t(last) + ACount > XLS_MAXROW)
         throw EXLSError("Inserting rows would push cells past the last row of the sheet");
-    RebuildRows([&](int32_t r) { return r >= ARow ? r + ACount : r; });
+    RebuildRows([&](int32_t r) { return r >= ARow ? r + ACount : r; },
+                static_cast<std::size_t>(ARow / MMU_ROWS_PER_BLOCK));
 }
 
 void TXLSCellMMU::ReleaseRow(int32_t AVector) {
@@ -125,7 +131,9 @@ void TXLSCellMMU::DeleteAndShiftRows(int32_t ARow1, int32_t ARow2) {
     if (!ValidRows(ARow1, ARow2)) return;
     DeleteRows(ARow1, ARow2);
     int32_t n = ARow2 - ARow1 + 1;
-    if (GetLastRow() > ARow2) RebuildRows([&](int32_t r) { return r > ARow2 ? r - n : r; });
+    if (GetLastRow() > ARow2)
+        RebuildRows([&](int32_t r) { return r > ARow2 ? r - n : r; },
+                    static_cast<std::size_t>(ARow1 / MMU_ROWS_PER_BLOCK));
     TrimEndBlocks();
 }
 

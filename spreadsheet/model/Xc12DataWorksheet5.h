@@ -197,6 +197,7 @@ public:
     void Clear();
     // The used area the cell store keeps.
     const TXLSCellArea& GetDimension() const { return FCells->Dimension(); }
+    void SetDimension(const TXLSCellArea& AArea) { FCells->SetDimension(AArea); }
     // The name as formula text writes it before "!": unchanged when it is ASCII letters and
     // digits and can be read as nothing else; otherwise between apostrophes, an apostrophe
     // inside doubled.

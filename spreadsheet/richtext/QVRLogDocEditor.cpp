@@ -5,6 +5,10 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSUtils5.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <new>
+
 namespace xls {
 
 // ---- Styles ---------------------------------------------------------------------------------
@@ -76,45 +80,91 @@ void TQVRStyles::Clear() {
 
 // ---- Runs -----------------------------------------------------------------------------------
 
+void* TQVRRunPool::Allocate() {
+    if (void* block = FFree) {
+        FFree = *static_cast<void**>(block);
+        return block;
+    }
+    if (FUsed == FChunkBlocks) {
+        // Chunks grow with the document: a short text takes little, a long one few chunks.
+        FChunkBlocks = std::clamp<std::size_t>(FChunkBlocks * 2, 16, 4096);
+        FChunks.push_back(std::make_unique_for_overwrite<std::byte[]>(FChunkBlocks * BlockSize));
+        FUsed = 0;
+    }
+    return FChunks.back().get() + BlockSize * FUsed++;
+}
+
+void TQVRRunPool::Free(void* ABlock) {
+    *static_cast<void**>(ABlock) = FFree;
+    FFree = ABlock;
+}
+
 TQVRCHP* TQVRCharRun::AddCHPX() {
     if (FCHPX && FCHPX.use_count() == 1) return const_cast<TQVRCHP*>(FCHPX.get());
-    auto own = std::make_shared<TQVRCHP>(&FParent->FRootData->FMasterCHP);
+    auto own = std::make_shared<TQVRCHP>(&Parent()->FRootData->FMasterCHP);
     if (FCHPX) own->Assign(*FCHPX);
     FCHPX = own;
     return own.get();
 }
 
-template <class T> T* TQVRCharRuns::Append(std::unique_ptr<T> ARun) {
-    T* run = ARun.get();
-    FItems.push_back(std::move(ARun));
+TQVRCharRuns::~TQVRCharRuns() {
+    for (TQVRCharRun* run : FItems) {
+        run->~TQVRCharRun();
+        FRootData->FRunPool.Free(run);
+    }
+}
+
+template <class T> T* TQVRCharRuns::Append() {
+    static_assert(sizeof(T) <= TQVRRunPool::BlockSize && alignof(T) <= alignof(std::max_align_t));
+    FItems.reserve(FItems.size() + 1); // before the run exists, so that nothing leaks
+    T* run = new (FRootData->FRunPool.Allocate()) T(this);
+    FItems.push_back(run);
     return run;
 }
 
 TQVRCharRun* TQVRCharRuns::Add() {
-    return Append(std::make_unique<TQVRCharRun>(this));
+    return Append<TQVRCharRun>();
 }
 
 TQVRCharRunTab* TQVRCharRuns::AddTab() {
-    return Append(std::make_unique<TQVRCharRunTab>(this));
+    return Append<TQVRCharRunTab>();
 }
 
 TQVRCharRunBreak* TQVRCharRuns::AddBreak(TVRCharRunBreakType AKind) {
-    auto run = std::make_unique<TQVRCharRunBreak>(this);
+    TQVRCharRunBreak* run = Append<TQVRCharRunBreak>();
     run->FBreakType = AKind;
-    return Append(std::move(run));
+    return run;
 }
 
 TQVRCharRunHyperlink* TQVRCharRuns::AddHyperlink(std::shared_ptr<const TQVRCHP> ACHP,
                                                  TQVRHyperlink* AHyperlink) {
-    auto run = std::make_unique<TQVRCharRunHyperlink>(this);
+    TQVRCharRunHyperlink* run = Append<TQVRCharRunHyperlink>();
     run->FCHPX = std::move(ACHP);
     run->FHyperlink = AHyperlink;
-    return Append(std::move(run));
+    return run;
+}
+
+void TQVRCharRuns::ShrinkToFit() {
+    FItems.shrink_to_fit();
+    FText.shrink_to_fit();
+}
+
+void TQVRCharRuns::Replace(TQVRRunText& ARunText, std::size_t AKeep, std::string_view AText) {
+    const std::size_t length = AKeep + AText.size();
+    if (FText.size() - ARunText.FLength + length > UINT32_MAX)
+        throw rtl::Exception("Paragraph text too long");
+    FText.replace(ARunText.FStart + AKeep, ARunText.FLength - AKeep, AText);
+    const uint32_t old = ARunText.FLength;
+    ARunText.FLength = static_cast<uint32_t>(length);
+    if (ARunText.FLength == old) return;
+    // The texts of the runs after this one move; the last run is the one usually written.
+    for (auto it = FItems.rbegin(); it != FItems.rend() && &(*it)->FText != &ARunText; ++it)
+        (*it)->FText.FStart += ARunText.FLength - old;
 }
 
 TQVRCharRun* TQVRCharRuns::GetItems(int32_t AIndex) const {
     if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
-    return FItems[std::size_t(AIndex)].get();
+    return FItems[std::size_t(AIndex)];
 }
 
 TQVRTabStop* TQVRTabStops::Add(double APosition, TQVRTabStopAlignment AAlignment) {
@@ -150,10 +200,7 @@ void TQVRLogPara::SetupParaData(TQVRParaData& AData) const {
 }
 
 std::string TQVRLogPara::GetPlainText() const {
-    std::string s;
-    for (int32_t i = 0; i < FRuns.Count(); ++i)
-        s += FRuns.GetItems(i)->FText;
-    return s;
+    return std::string(FRuns.Text());
 }
 
 std::unique_ptr<TQVRLogPara> TQVRLogParas::CreatePara() {

@@ -6,6 +6,7 @@
 
 #include "spreadsheet/richtext/QVRProps.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,12 +17,35 @@
 
 namespace xls {
 
-// The document's master bags: every other bag of a kind has its kind's master as master.
+// Memory for a document's runs: blocks of one size cut from chunks that grow with the document,
+// a freed block kept for the next run. A document holds many small runs, and a heap block each
+// costs a run half as much again.
+class TQVRRunPool {
+public:
+    static constexpr std::size_t BlockSize = 48; // fits every kind of run
+
+    TQVRRunPool() = default;
+    TQVRRunPool(const TQVRRunPool&) = delete;
+    TQVRRunPool& operator=(const TQVRRunPool&) = delete;
+
+    void* Allocate();
+    void Free(void* ABlock);
+
+private:
+    std::vector<std::unique_ptr<std::byte[]>> FChunks;
+    std::size_t FChunkBlocks = 0; // blocks of the last chunk
+    std::size_t FUsed = 0;        // blocks taken from the last chunk
+    void* FFree = nullptr;        // freed blocks, each holding the address of the next
+};
+
+// The document's master bags: every other bag of a kind has its kind's master as master. The
+// document's runs live in its run pool.
 class TQVRRootData {
 public:
     TQVRCHP FMasterCHP;
     TQVRPAP FMasterPAP;
     TQVRTAP FMasterTAP;
+    TQVRRunPool FRunPool;
 };
 
 enum TQVRStyleType : uint8_t { qstPara, qstCharRun, qstTable, qstNumbering };
@@ -105,18 +129,60 @@ enum TVRCharRunBreakType : uint8_t {
 
 class TQVRCharRuns;
 
-// A run of text with its own character properties (what differs from the master).
+// A run's text, UTF-8: a slice of its paragraph's text buffer, which holds the texts of the
+// paragraph's runs one after another. It reads like a string; assigning or appending rewrites the
+// slice and moves the texts of the runs after it. A string each would cost a run more than its
+// text.
+class TQVRRunText {
+public:
+    explicit TQVRRunText(TQVRCharRuns* ARuns);
+    TQVRRunText(const TQVRRunText&) = delete;
+    TQVRRunText& operator=(const TQVRRunText& AText) { return *this = AText.View(); }
+    TQVRRunText& operator=(std::string_view AText);
+    TQVRRunText& operator+=(std::string_view AText);
+    void push_back(char ACh) { *this += std::string_view(&ACh, 1); }
+
+    std::string_view View() const;
+    operator std::string_view() const { return View(); }
+    operator std::string() const { return std::string(View()); }
+    bool empty() const { return FLength == 0; }
+    std::size_t size() const { return FLength; }
+    char back() const { return View().back(); }
+    std::size_t rfind(std::string_view AText, std::size_t APos = std::string_view::npos) const {
+        return View().rfind(AText, APos);
+    }
+    TQVRCharRuns* Owner() const { return FRuns; }
+
+    friend bool operator==(const TQVRRunText& A, std::string_view B) { return A.View() == B; }
+    friend std::string operator+(std::string_view A, const TQVRRunText& B) {
+        return std::string(A).append(B.View());
+    }
+    friend std::string operator+(const TQVRRunText& A, std::string_view B) {
+        return std::string(A.View()).append(B);
+    }
+
+private:
+    friend class TQVRCharRuns;
+    TQVRCharRuns* FRuns;
+    uint32_t FStart;      // in the paragraph's buffer
+    uint32_t FLength = 0; // bytes
+};
+
+// A run of text with its own character properties (what differs from the master). Runs are made
+// by their paragraph's run list, in the document's run pool.
 class TQVRCharRun {
 public:
-    explicit TQVRCharRun(TQVRCharRuns* AParent) : FParent(AParent) {}
+    explicit TQVRCharRun(TQVRCharRuns* AParent) : FText(AParent) {}
+    TQVRCharRun(const TQVRCharRun&) = delete;
+    TQVRCharRun& operator=(const TQVRCharRun&) = delete;
     virtual ~TQVRCharRun() = default;
     virtual TQVRCharRunType Type_() const { return qcrtText; }
     // The run's own bag, created on the master character bag when absent; a bag the run shares
     // is copied first, so that a change stays the run's own.
     TQVRCHP* AddCHPX();
+    TQVRCharRuns* Parent() const { return FText.Owner(); }
 
-    TQVRCharRuns* FParent;
-    std::string FText; // UTF-8
+    TQVRRunText FText;
     // The run's own character properties, none for the master's. Runs that format alike may
     // share one bag (the reader shares them), so a bag is changed only through AddCHPX.
     std::shared_ptr<const TQVRCHP> FCHPX;
@@ -142,25 +208,55 @@ public:
     TQVRHyperlink* FHyperlink = nullptr; // in the document's hyperlink list
 };
 
+// The runs of a paragraph and the buffer of their texts, in order.
 class TQVRCharRuns {
 public:
     explicit TQVRCharRuns(TQVRRootData* ARootData) : FRootData(ARootData) {}
+    ~TQVRCharRuns();
+    TQVRCharRuns(const TQVRCharRuns&) = delete;
+    TQVRCharRuns& operator=(const TQVRCharRuns&) = delete;
 
-    TQVRRootData* FRootData; // not owned
+    TQVRRootData* FRootData; // not owned; its run pool holds the runs
 
     TQVRCharRun* Add();
     TQVRCharRunTab* AddTab();
     TQVRCharRunBreak* AddBreak(TVRCharRunBreakType AKind);
     TQVRCharRunHyperlink* AddHyperlink(std::shared_ptr<const TQVRCHP> ACHP,
                                        TQVRHyperlink* AHyperlink);
-    TQVRCharRun* First() const { return FItems.empty() ? nullptr : FItems.front().get(); }
+    TQVRCharRun* First() const { return FItems.empty() ? nullptr : FItems.front(); }
     TQVRCharRun* GetItems(int32_t AIndex) const;
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    // Every run's text in order.
+    std::string_view Text() const { return FText; }
+    // Frees the room the lists keep for more runs and text (a paragraph that is complete).
+    void ShrinkToFit();
 
 private:
-    template <class T> T* Append(std::unique_ptr<T> ARun);
-    std::vector<std::unique_ptr<TQVRCharRun>> FItems;
+    friend class TQVRRunText;
+    template <class T> T* Append();
+    // Puts AText in place of the run text's bytes from AKeep on.
+    void Replace(TQVRRunText& ARunText, std::size_t AKeep, std::string_view AText);
+
+    std::vector<TQVRCharRun*> FItems; // blocks of the run pool
+    std::string FText;
 };
+
+inline TQVRRunText::TQVRRunText(TQVRCharRuns* ARuns)
+    : FRuns(ARuns), FStart(static_cast<uint32_t>(ARuns->FText.size())) {}
+
+inline TQVRRunText& TQVRRunText::operator=(std::string_view AText) {
+    FRuns->Replace(*this, 0, AText);
+    return *this;
+}
+
+inline TQVRRunText& TQVRRunText::operator+=(std::string_view AText) {
+    FRuns->Replace(*this, FLength, AText);
+    return *this;
+}
+
+inline std::string_view TQVRRunText::View() const {
+    return std::string_view(FRuns->FText.data() + FStart, FLength);
+}
 
 enum TQVRTabStopAlignment : uint8_t {
     qtsaClear,

@@ -309,6 +309,7 @@ void TQVRReadRTF::LoadFromStream(rtl::TStream& AStream) {
     FTableStack.clear();
     TInput in(AStream);
     const int32_t ec = Parse(in);
+    if (FCurrPara) FCurrPara->FRuns.ShrinkToFit();
     if (ec != ecOK) throw ERtfReadError(ec);
 }
 
@@ -953,7 +954,7 @@ void TQVRReadRTF::AddText() {
         last->FText += FText;
     } else {
         TQVRCharRun* run = link ? runs.AddHyperlink(nullptr, FCurrHyperlink) : runs.Add();
-        run->FText.assign(FText); // the exact size; the buffer stays for the next text
+        run->FText = FText;
         run->FCHPX = SharedCHPX();
     }
     FText.clear();
@@ -993,7 +994,10 @@ TQVRLogPara* TQVRReadRTF::GetPara() {
         FCurrCell = nullptr;
     }
     const TQVRLogParaItem* last = list->_Last();
-    if (FCurrPara && last && last->Type_() == qlptPara) return FCurrPara = list->Last();
+    TQVRLogPara* para = FCurrPara && last && last->Type_() == qlptPara ? list->Last() : nullptr;
+    // The paragraph left behind is complete: its lists give back the room they grew for more.
+    if (FCurrPara && FCurrPara != para) FCurrPara->FRuns.ShrinkToFit();
+    if (para) return FCurrPara = para;
     FCurrPara = list->AppendPara();
     FInheritPara = true;
     if (FPAP->Count() > 0) FCurrPara->AddPAPX()->Assign(*FPAP);

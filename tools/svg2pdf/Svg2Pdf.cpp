@@ -3,25 +3,15 @@
 
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
-#include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/pdf/QvGDIPDF.h"
+#include "graphics/render/QvGDIPaintCoords.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
-
-namespace {
-
-double RootSide(const TQvGDIManager& AManager, bool AWidth) {
-    TQvGDISvgObject* root = AManager.RootSVG();
-    const TQvGDIValueRect* r = root ? root->Coords() : nullptr;
-    if (!r) return 0;
-    const TQvGDIValue* v = AWidth ? r->Width() : r->Height();
-    return v && !v->GetValPercent() ? v->GetAsFloat() : 0;
-}
-
-} // namespace
 
 bool SvgToPdf(const std::vector<std::string>& AFiles, std::string& APdf,
               std::vector<std::string>& AMessages, const TSvg2PdfOptions& AOptions) {
@@ -43,11 +33,21 @@ bool SvgToPdf(const std::vector<std::string>& AFiles, std::string& APdf,
             return false;
         }
         if (i > 0) gdi->NewPage();
-        double w = AOptions.Width > 0 ? AOptions.Width : RootSide(manager, true);
-        double h = AOptions.Height > 0 ? AOptions.Height : RootSide(manager, false);
+        double w = 0, h = 0;
+        QvGDIDrawingSize(manager, w, h);
+        if (AOptions.Width > 0) w = AOptions.Width;
+        if (AOptions.Height > 0) h = AOptions.Height;
+        if (w <= 0) w = 200;
+        if (h <= 0) h = 200;
+        // Whole points; a drawing of A4 size within a point and a half (the templates' 793.7 x
+        // 1122.5 units) keeps the A4 page the documents print on.
+        const double pw = w * 0.75, ph = h * 0.75;
+        const bool a4 = std::abs(pw - 596) < 1.5 && std::abs(ph - 842) < 1.5;
+        if (!AOptions.PageA4 && !a4)
+            gdi->SetPageSize(std::max(1.0, std::round(pw)), std::max(1.0, std::round(ph)));
         try {
             TQvGDIPaintObjects painter(gdi.get());
-            painter.Paint(0, 0, w > 0 ? w : 200, h > 0 ? h : 200, &manager, false, true);
+            painter.Paint(0, 0, w, h, &manager, false, true);
         } catch (const std::exception& e) {
             AMessages.push_back(AFiles[i] + ": " + e.what());
         }

@@ -8,6 +8,9 @@ struct TSvg2PdfOptions {
     // The width and height painted, in drawing units; 0 takes the drawing's own size (200 when
     // it has none).
     double Width = 0, Height = 0;
+    // The page: the painted size in points (0.75 a drawing unit) unless A4 is asked for, on
+    // which the drawing lands at the top left corner.
+    bool PageA4 = false;
 };
 
 // The PDF file of the drawings, one page each; every load error, paint error and report of the

@@ -1,6 +1,8 @@
-// svg2pdf IN.svg [IN2.svg ...] OUT.pdf [--width W --height H]: writes the drawings into a PDF
-// file, one page each, the way the program saves its documents as PDF; each drawing is fitted to
-// W x H drawing units when given. Messages go to stderr; the file is written atomically.
+// svg2pdf IN.svg [IN2.svg ...] OUT.pdf [--width W --height H] [--page a4]: writes the drawings
+// into a PDF file, one page each, the way the program saves its documents as PDF; each drawing
+// is fitted to W x H drawing units when given. A page is the drawing's own size (0.75 points a
+// unit) unless --page a4 puts it at the top left of an A4 page. Messages go to stderr; the file
+// is written atomically.
 #include "tools/svg2pdf/Svg2Pdf.h"
 
 #include "graphics/services/QvGDIServices.h"
@@ -18,7 +20,9 @@ int main(int argc, char** argv) {
     while (argc > 4 && std::string(argv[argc - 2]).rfind("--", 0) == 0) {
         std::string opt = argv[argc - 2];
         double value = std::atof(argv[argc - 1]);
-        if (opt == "--width")
+        if (opt == "--page" && std::string(argv[argc - 1]) == "a4")
+            options.PageA4 = true;
+        else if (opt == "--width")
             options.Width = value;
         else if (opt == "--height")
             options.Height = value;
@@ -27,8 +31,9 @@ int main(int argc, char** argv) {
         argc -= 2;
     }
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: svg2pdf IN.svg [IN2.svg ...] OUT.pdf [--width W --height H]\n");
+        std::fprintf(
+            stderr,
+            "usage: svg2pdf IN.svg [IN2.svg ...] OUT.pdf [--width W --height H] [--page a4]\n");
         return 2;
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

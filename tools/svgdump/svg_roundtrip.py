@@ -110,12 +110,14 @@ def main():
     ap.add_argument("--verbose", action="store_true")
     ap.add_argument("--jobs", type=int, default=3)
     args = ap.parse_args()
+    # Under CI (CI set) a missing probe folder or judge fails the test; elsewhere it is skipped.
+    missing = 1 if os.environ.get("CI") else 77
     if not os.path.isdir(args.folder):
-        print(f"skipped: no probe folder {args.folder}")
-        return 77
+        print(f"{'missing' if missing == 1 else 'skipped'}: no probe folder {args.folder}")
+        return missing
     if subprocess.run(["which", "rsvg-convert"], capture_output=True).returncode != 0:
         print("skipped: rsvg-convert is not installed (librsvg2-bin)")
-        return 77
+        return missing
     files = sorted(f for f in os.listdir(args.folder) if f.endswith(".svg"))
     counts = {"identical": 0, "minor": 0, "broken": 0, "failed": 0}
     stable = 0

@@ -9,6 +9,7 @@
 #include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
 #include "graphics/render/QvGDIFrameBufColor.h"
+#include "graphics/render/QvGDIPaintCoords.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/QvGDITFTManager.h"
 #include "graphics/render/qt/QvGDIFmx.h"
@@ -34,22 +35,16 @@ bool TSvgRenderDoc::Load(const std::string& AFilename) {
     }
 }
 
-namespace {
-double RootSide(const TQvGDIManager& AManager, bool AWidth) {
-    TQvGDISvgObject* root = AManager.RootSVG();
-    const TQvGDIValueRect* r = root ? root->Coords() : nullptr;
-    if (!r) return 0;
-    const TQvGDIValue* v = AWidth ? r->Width() : r->Height();
-    return v && !v->GetValPercent() ? v->GetAsFloat() : 0;
-}
-} // namespace
-
 double TSvgRenderDoc::Width() const {
-    return RootSide(*FManager, true);
+    double w = 0, h = 0;
+    QvGDIDrawingSize(*FManager, w, h);
+    return w;
 }
 
 double TSvgRenderDoc::Height() const {
-    return RootSide(*FManager, false);
+    double w = 0, h = 0;
+    QvGDIDrawingSize(*FManager, w, h);
+    return h;
 }
 
 void TSvgRenderDoc::RenderTo(QPainter* ACanvas, double AWidth, double AHeight) {

@@ -514,16 +514,22 @@ void TQvGDIFmx::SetBitmapTarget(TQvGDIBitmap* ABitmap) {
     FMatrixDrawingFmx->Pop();
 }
 
-std::shared_ptr<TQvGDIBitmap> TQvGDIFmx::CreateBitmap(int AWidth, int AHeight, bool AIsTarget) {
+std::shared_ptr<TQvGDIBitmap> TQvGDIFmx::NewBitmap(int AWidth, int AHeight) {
     constexpr long long kMaxPixels = 16384LL * 16384;
     if (AWidth <= 0 || AHeight <= 0 || static_cast<long long>(AWidth) * AHeight > kMaxPixels)
         return nullptr;
     auto bitmap = std::make_shared<TQvGDIBitmap>();
     bitmap->Bitmap() = QImage(AWidth, AHeight, QImage::Format_ARGB32_Premultiplied);
+    if (bitmap->Bitmap().isNull()) return nullptr; // out of memory
     bitmap->Bitmap().fill(Qt::transparent);
     bitmap->Bitmap().setDotsPerMeterX(kDpm96);
     bitmap->Bitmap().setDotsPerMeterY(kDpm96);
-    if (AIsTarget) SetBitmapTarget(bitmap.get());
+    return bitmap;
+}
+
+std::shared_ptr<TQvGDIBitmap> TQvGDIFmx::CreateBitmap(int AWidth, int AHeight, bool AIsTarget) {
+    std::shared_ptr<TQvGDIBitmap> bitmap = NewBitmap(AWidth, AHeight);
+    if (bitmap && AIsTarget) SetBitmapTarget(bitmap.get());
     return bitmap;
 }
 

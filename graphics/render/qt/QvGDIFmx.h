@@ -52,6 +52,8 @@ public:
     double PixelsPerInchY() override { return 96; }
     // A transparent bitmap of that size at 96 dpi (the target of bitmap groups); AIsTarget also
     // redirects drawing into it. nullptr for an empty or oversized request.
+    // A transparent AWidth x AHeight bitmap at 96 dpi; nullptr beyond 16384 x 16384 pixels.
+    static std::shared_ptr<TQvGDIBitmap> NewBitmap(int AWidth, int AHeight);
     std::shared_ptr<TQvGDIBitmap> CreateBitmap(int AWidth, int AHeight, bool AIsTarget) override;
 
     void BeginPaint(double AX1, double AY1, double AX2, double AY2, bool AIsPrinting) override;

@@ -10,6 +10,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
@@ -113,7 +114,20 @@ bool TQvGDIFmx::BeginTextPaint() {
     return true;
 }
 
+// A drawing's text with a visible stroke (StrokeText) is drawn as the outlines of its glyphs,
+// filled and stroked like a path; any other as text.
 void TQvGDIFmx::DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox) {
+    if (!FCanvas) return;
+    if (StrokeText() && StrokeVisible()) {
+        const QFont font = CanvasFont(*FFont, FCanvas);
+        QPainterPath glyphs;
+        glyphs.addText(0, 0, font, AText);
+        // A path takes the font at the default resolution, the canvas at its device's.
+        const double own = QFontMetricsF(font).ascent();
+        const double scale = own > 0 ? CanvasMetrics(*FFont, FCanvas).ascent() / own : 1;
+        FillAndStroke(QTransform(scale, 0, 0, scale, AX, AY).map(glyphs), ABox, true);
+        return;
+    }
     if (!BeginTextPaint()) return;
     FCanvas->drawText(QPointF(AX, AY), AText);
     AddBounds(ABox);

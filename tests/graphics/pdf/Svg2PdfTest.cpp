@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 namespace {
@@ -52,6 +54,36 @@ TEST(Svg2Pdf, TheFixturePageSatisfiesThePdfTools) {
     EXPECT_NEAR(WordLeft(bbox, "Göteborg"), 75, 0.1); // x = 100 units
     // "Hej" at 16 units centred on x = 100: Helvetica widths 722 + 556 + 222.
     EXPECT_NEAR(WordLeft(bbox, "Hej"), (100 - 1500 * 16 / 1000.0 / 2) * 0.75, 0.1);
+}
+
+// A page is the drawing's own size (0.75 points a unit, from its width and height or its view
+// box) unless A4 is asked for; a text with a stroke is stroked (text render mode 2 fills and
+// strokes, 1 strokes only).
+TEST(Svg2Pdf, ThePageIsTheDrawingsOwnSize) {
+    zvpdftest::TTempFile file("drawing.svg");
+    std::ofstream(file.Path) << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\">"
+                                "<text x=\"10\" y=\"50\" stroke=\"green\" fill=\"none\">A</text>"
+                                "<text x=\"10\" y=\"90\" stroke=\"green\">B</text></svg>";
+    std::string pdf;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(SvgToPdf({file.Path.string()}, pdf, messages));
+    EXPECT_NE(pdf.find("/MediaBox [0 767 150 842 ]"), std::string::npos);
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+    if (zvpdftest::HaveTool("qpdf")) { // the content stream, inflated
+        zvpdftest::TTempFile packed("packed.pdf");
+        packed.Write(pdf);
+        const std::string plain = (packed.Dir / "plain.pdf").string();
+        zvpdftest::RunTool("qpdf --stream-data=uncompress '" + packed.Path.string() + "' '" +
+                           plain + "'");
+        std::ifstream in(plain, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(text.find("1 Tr"), std::string::npos);
+        EXPECT_NE(text.find("2 Tr"), std::string::npos);
+    }
+    TSvg2PdfOptions a4;
+    a4.PageA4 = true;
+    ASSERT_TRUE(SvgToPdf({file.Path.string()}, pdf, messages, a4));
+    EXPECT_NE(pdf.find("/MediaBox [0 0 596 842 ]"), std::string::npos);
 }
 
 TEST(Svg2Pdf, EveryDrawingIsOnePage) {

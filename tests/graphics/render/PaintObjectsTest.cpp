@@ -10,6 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace zvtest;
 using ::testing::ElementsAre;
 
@@ -166,6 +168,22 @@ TEST(PaintDispatch, FeaturesNotPaintedAreReportedOnceAndSkipped) {
     EXPECT_EQ(p.Named("FillRectangle").size(), 3u);
     EXPECT_EQ(p.Surface->PaintDepth, 0);
     EXPECT_TRUE(p.Surface->Drawing.Stack.empty());
+}
+
+// Each kind of thing left out has a report of its own: one never silences another.
+TEST(PaintDispatch, EachFeatureNotPaintedHasItsOwnReport) {
+    TPainted p(Svg("xmlns:qv=\"q\" width=\"100\" height=\"100\"",
+                   "<pattern id=\"p\" width=\"4\" height=\"4\"><rect width=\"2\" "
+                   "height=\"2\"/></pattern><rect width=\"5\" height=\"5\" fill=\"url(#p)\"/>"
+                   "<clipPath id=\"c\"><text x=\"1\" y=\"10\">A</text></clipPath>"
+                   "<rect width=\"9\" height=\"9\" clip-path=\"url(#c)\"/>"
+                   "<qv:bmpGroup width=\"10\" height=\"10\"><rect width=\"2\" "
+                   "height=\"2\"/></qv:bmpGroup>"));
+    p.Paint(100, 100);
+    std::sort(p.Errors.begin(), p.Errors.end());
+    EXPECT_THAT(p.Errors, ElementsAre("Not painted: Text in clip paths",
+                                      "Not painted: bitmap groups on this surface",
+                                      "Not painted: pattern fills"));
 }
 
 TEST(PaintDispatch, ControlPlaceholdersFollowThePaintControlsFlag) {

@@ -363,6 +363,55 @@ TEST(ReadSvgElements, MarkersInheritAndTheShorthandSetsAllThree) {
     EXPECT_EQ(p2->FMarkerEnd, m);
 }
 
+// A rect, circle or ellipse under markers becomes the path SVG 2 gives it (vertices at its
+// corners or quadrant points, from its top left corner or its right end); an angle of "orient"
+// in any angle unit is read in degrees.
+TEST(ReadSvgElements, MarkedBasicShapesAreTheirPathsAndOrientTakesAngleUnits) {
+    TLoaded d(
+        Svg("<marker id=\"m\" orient=\"0.25turn\"/><marker id=\"r\" orient=\"3.14159265rad\"/>"
+            "<marker id=\"g\" orient=\"50grad\"/><marker id=\"d\" orient=\"30deg\"/>"
+            "<g marker-mid=\"url(#m)\"><rect id=\"r1\" x=\"1\" y=\"2\" width=\"10\" "
+            "height=\"20\"/><circle id=\"c1\" cx=\"5\" cy=\"5\" r=\"4\"/>"
+            "<ellipse id=\"e1\" cx=\"5\" cy=\"5\" rx=\"4\"/><rect id=\"r2\" "
+            "width=\"50%\" height=\"5\"/></g><rect id=\"r3\" width=\"5\" height=\"5\"/>"));
+    for (const char* id : {"r1", "c1", "e1"}) {
+        auto* path = d.Find<TQvGDIPathObject>(id);
+        ASSERT_NE(path, nullptr) << id;
+        EXPECT_EQ(path->FMarkerMid, d.Manager.Find("m")) << id;
+    }
+    TQvGDIPointList corners;
+    d.Find<TQvGDIPathObject>("r1")->GetPath()->GetPoints(corners);
+    ASSERT_EQ(corners.size(), 4u);
+    EXPECT_DOUBLE_EQ(corners[2].X, 11);
+    EXPECT_DOUBLE_EQ(corners[2].Y, 22);
+    // A percentage keeps the rectangle (no marks); no markers, no path.
+    EXPECT_NE(d.Find<TQvGDIRectObject>("r2"), nullptr);
+    EXPECT_NE(d.Find<TQvGDIRectObject>("r3"), nullptr);
+    const std::pair<const char*, double> angles[] = {{"m", 90}, {"r", 180}, {"g", 45}, {"d", 30}};
+    for (const auto& [id, angle] : angles)
+        EXPECT_NEAR(d.Find<TQvGDIMarkerDefObject>(id)->Angle()->GetAsFloat(), angle, 1e-6) << id;
+}
+
+// Paint properties resolved where they are used: "currentColor" takes the colour of the element
+// that paints, "stroke-opacity" is inherited, a negative corner radius is no radius, and a span
+// hidden by "visibility" keeps its place in the run (painted with nothing).
+TEST(ReadSvgStyle, PaintsResolvedWhereTheyAreUsed) {
+    TLoaded d(Svg("<g fill=\"currentColor\" color=\"red\" stroke-opacity=\"0.25\">"
+                  "<rect id=\"a\" color=\"#00ff00\" stroke=\"blue\"/><rect id=\"b\"/>"
+                  "<rect id=\"c\" rx=\"-5\" width=\"9\" height=\"9\"/></g>"
+                  "<text id=\"t\">a<tspan id=\"h\" visibility=\"hidden\">b</tspan>"
+                  "<tspan id=\"n\" display=\"none\">c</tspan></text>"));
+    EXPECT_EQ(d.Find<TQvGDIRectObject>("a")->Fill()->Color()->Value(), 0x00FF00u);
+    EXPECT_DOUBLE_EQ(d.Find<TQvGDIRectObject>("a")->Stroke()->Opacity()->GetAsFloat(), 0.25);
+    EXPECT_FALSE(d.Find<TQvGDIRectObject>("b")->Fill()->Color()->GetAssigned()); // the group's
+    EXPECT_EQ(d.Find<TQvGDIRoundRectObject>("c"), nullptr);
+    auto* hidden = d.Find<TQvGDITextBaseObject>("h");
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->Visible()->GetAsBoolean());
+    EXPECT_EQ(hidden->Fill()->Color()->Value(), QvGDIColorNone);
+    EXPECT_FALSE(d.Find<TQvGDITextBaseObject>("n")->Visible()->GetAsBoolean());
+}
+
 // Percentages of a marker's size and reference point are of the viewport it is defined in.
 TEST(ReadSvgElements, MarkerPercentagesAreOfTheViewport) {
     TLoaded d("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\"><marker "
@@ -434,6 +483,24 @@ TEST(ReadSvgStyle, ClassStylesApplyBeforeTheElementsOwnAttributes) {
     EXPECT_EQ(r->Fill()->Color()->Value(), 0x00FF00u);
     EXPECT_EQ(r->Stroke()->Color()->Value(), 0xFF0000u);
     EXPECT_EQ(d.Find<TQvGDIRectObject>("before")->Fill()->Color()->Value(), 0x00FF00u);
+}
+
+// Attribute selectors match by presence, value, prefix, suffix, part, word and dash prefix, and
+// count as a class; comments in a style attribute are blanks.
+TEST(ReadSvgStyle, AttributeSelectorsAndCommentsInStyle) {
+    TLoaded d(
+        Svg("<style>rect[fill] { fill: #00ff00 } [id=\"b\"] { fill: #00ff00 }"
+            " rect[id^=c] { fill: #00ff00 } rect[id$='xd'] { fill: #00ff00 }"
+            " rect[id*=ee] { fill: #00ff00 } rect[class~=w] { fill: #00ff00 }"
+            " rect[lang|=en] { fill: #00ff00 } rect[id=\"z\"] { fill: red }</style>"
+            "<rect id=\"a\" fill=\"red\"/><rect id=\"b\"/><rect id=\"cc\"/>"
+            "<rect id=\"dxd\"/><rect id=\"eee\"/><rect id=\"f\" class=\"v w\"/>"
+            "<rect id=\"g\" lang=\"en-GB\"/><rect id=\"h\" lang=\"eng\"/>"
+            "<rect id=\"i\" style=\"/* x: y; */ fill: #00ff00; /* c */ stroke: blue /* d */\"/>"));
+    for (const char* id : {"a", "b", "cc", "dxd", "eee", "f", "g", "i"})
+        EXPECT_EQ(d.Find<TQvGDIRectObject>(id)->Fill()->Color()->Value(), 0x00FF00u) << id;
+    EXPECT_NE(d.Find<TQvGDIRectObject>("h")->Fill()->Color()->Value(), 0x00FF00u);
+    EXPECT_EQ(d.Find<TQvGDIRectObject>("i")->Stroke()->Color()->Value(), 0x0000FFu);
 }
 
 TEST(ReadSvgStyle, PaintsOpacitiesAndLineStyles) {

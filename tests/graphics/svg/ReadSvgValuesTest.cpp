@@ -103,9 +103,9 @@ TEST_F(ReadSvgValues, Colours) {
         {" rgb(1,2,3) ", 0x010203},
         {"RGB(1, 2, 3)", 0x010203},
         {"rgb(1 2 3 / 50%)", 0x010203},
-        {"rgb(10%,20,30)", 0},        // percentages and numbers mixed
-        {"rgb(1,2,3", 0},             // no closing parenthesis
-        {"rgb(1,2,3,4)", 0},          // a fourth channel without "rgba"
+        {"rgb(10%,20,30)", 0},      // percentages and numbers mixed
+        {"rgb(1,2,3", 0},           // no closing parenthesis
+        {"rgb(1,2,3,4)", 0x010203}, // a fourth channel is the alpha, "rgba" or not
         {"ReBeccaPurple", 0x663399},
         {" LightGoldenRodYellow ", 0xFAFAD2},
     };
@@ -122,10 +122,15 @@ TEST_F(ReadSvgValues, Colours) {
     c->SetValue(0x123456);
     Reader.DoColor(c, "CurrentCOLOR");
     EXPECT_EQ(c->Value(), 0u);
-    double opacity = 0;
-    Reader.DoColor(c, "rgba(0,0,255,0.5)", opacity);
-    EXPECT_EQ(c->Value(), 0x0000FFu);
-    EXPECT_EQ(opacity, 0.5);
+    // The alpha of every form: a number or a percentage, in the "a" form or not.
+    for (const char* text :
+         {"rgba(0,0,255,0.5)", "rgb(0, 0, 255, 0.5)", "rgba(0,0,255,50%)", "rgb(0 0 255 / 50%)",
+          "hsl(240, 100%, 50%, 0.5)", "hsla(240, 100%, 50%, 50%)"}) {
+        double opacity = 0;
+        Reader.DoColor(c, text, opacity);
+        EXPECT_EQ(c->Value(), 0x0000FFu) << text;
+        EXPECT_DOUBLE_EQ(opacity, 0.5) << text;
+    }
     EXPECT_TRUE(Errors.empty());
 }
 

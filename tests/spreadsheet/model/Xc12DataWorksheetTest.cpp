@@ -263,3 +263,20 @@ TEST(Worksheets, EmptySheetsAreSmall) {
     EXPECT_LE(grown, 1000u * 8 * 1024) << grown << " bytes for 1,000 sheets";
     std::printf("1,000 empty sheets: %zu bytes each\n", grown / 1000);
 }
+
+// A reader states the used area it found; the cells recompute it when asked.
+TEST(Worksheet, DimensionIsSetAndRecomputedFromTheCells) {
+    Book b;
+    TXc12DataWorksheet& s = *b.Sheets.Add(1);
+    s.SetDimension(TXLSCellArea{2, 9, 1, 4});
+    EXPECT_EQ(2, s.GetDimension().Row1);
+    EXPECT_EQ(9, s.GetDimension().Row2);
+    EXPECT_EQ(1, s.GetDimension().Col1);
+    EXPECT_EQ(4, s.GetDimension().Col2);
+    s.Cells().UpdateFloat(2, 299, 1.0, 0);
+    EXPECT_FALSE(s.Cells().CalcDimensions());
+    EXPECT_EQ(299, s.GetDimension().Row1);
+    EXPECT_EQ(299, s.GetDimension().Row2);
+    EXPECT_EQ(2, s.GetDimension().Col1);
+    EXPECT_EQ(2, s.GetDimension().Col2);
+}

@@ -7,6 +7,7 @@
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Color.h"
+#include "spreadsheet/model/Xc12DocPropsApp.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,13 @@ TEST(FileData, DefaultCorePropertiesReadByOpenpyxl) {
     ASSERT_TRUE(created);
     EXPECT_EQ(created->Content(), "2000-01-01T12:00:00Z");
     EXPECT_TRUE(keeper.DocPropsCore().Root()->Find("cp:coreProperties/dc:creator"));
+    // The extended properties' root declares its two namespaces once, after a Clear too.
+    keeper.Clear();
+    const TStringVrkList& root = keeper.DocPropsApp().Root().FRootAttributes;
+    ASSERT_EQ(root.Count(), 2);
+    EXPECT_EQ(root.Items(0), "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "extended-properties\" ");
+    EXPECT_EQ(root.Items(1).rfind("xmlns:vt=\"http://schemas.openxmlformats.org/", 0), 0u);
 
     rtl::TMemoryStream out;
     keeper.BeginSaveToStream(out);

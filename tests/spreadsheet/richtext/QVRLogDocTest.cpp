@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace xls;
 
 TEST(QVRLogDoc, ANewDocumentIsEmpty) {
@@ -55,6 +58,61 @@ TEST(QVRLogDoc, PlainTextJoinsRunsInDocumentOrderDescendingIntoTables) {
     EXPECT_EQ(p->AddPAPX()->FMaster, doc.GetMasterPAP());
     EXPECT_EQ(p->FRuns.GetItems(0)->AddCHPX()->FMaster, doc.GetMasterCHP());
     EXPECT_EQ(t->FTAPX.FMaster, &doc.FRootData->FMasterTAP);
+}
+
+// Run texts live one after another in their paragraph's buffer: a change to one run's text must
+// leave every other run's text as it was, wherever the run stands.
+TEST(QVRLogDoc, ChangingARunsTextKeepsTheOtherRunsTexts) {
+    using Edit = void (*)(std::vector<TQVRCharRun*>&);
+    struct Case {
+        const char* Name;
+        Edit Apply;
+        std::vector<std::string> Texts; // of the runs afterwards
+    };
+    const Case cases[] = {
+        {"first longer", [](auto& r) { r[0]->FText = "alpha"; }, {"alpha", "", "bc", "\t", "d"}},
+        {"middle shorter", [](auto& r) { r[2]->FText = "B"; }, {"a", "", "B", "\t", "d"}},
+        {"middle emptied", [](auto& r) { r[2]->FText = ""; }, {"a", "", "", "\t", "d"}},
+        {"empty run filled", [](auto& r) { r[1]->FText = "xyz"; }, {"a", "xyz", "bc", "\t", "d"}},
+        {"appended to first", [](auto& r) { r[0]->FText += "+"; }, {"a+", "", "bc", "\t", "d"}},
+        {"appended to last",
+         [](auto& r) { r[4]->FText.push_back('!'); },
+         {"a", "", "bc", "\t", "d!"}},
+        {"given itself", [](auto& r) { r[2]->FText = r[2]->FText; }, {"a", "", "bc", "\t", "d"}},
+        {"appended itself",
+         [](auto& r) { r[2]->FText += r[2]->FText; },
+         {"a", "", "bcbc", "\t", "d"}},
+        {"given a later run's",
+         [](auto& r) { r[0]->FText = r[4]->FText; },
+         {"d", "", "bc", "\t", "d"}},
+        {"given an earlier run's",
+         [](auto& r) { r[4]->FText = r[2]->FText; },
+         {"a", "", "bc", "\t", "bc"}},
+    };
+    for (const Case& c : cases) {
+        TQVRLogDocEditor doc;
+        TQVRLogPara* p = doc.FParas->AppendPara();
+        std::vector<TQVRCharRun*> runs;
+        runs.push_back(p->FRuns.Add());
+        runs.push_back(p->FRuns.AddBreak(qcrbtPageBreak)); // a run without text
+        runs.push_back(p->FRuns.Add());
+        runs.push_back(p->FRuns.AddTab());
+        runs.push_back(p->FRuns.Add());
+        runs[0]->FText = "a";
+        runs[2]->FText = "b";
+        runs[3]->FText = "\t";
+        runs[4]->FText = "d";
+        runs[2]->FText += "c";
+        c.Apply(runs);
+        std::string all;
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_EQ(runs[i]->FText, c.Texts[i]) << c.Name << ", run " << i;
+            EXPECT_EQ(runs[i]->FText.size(), c.Texts[i].size()) << c.Name << ", run " << i;
+            all += c.Texts[i];
+        }
+        EXPECT_EQ(p->GetPlainText(), all) << c.Name;
+        EXPECT_EQ(runs[4]->Parent(), &p->FRuns) << c.Name;
+    }
 }
 
 TEST(QVRLogDoc, StyleIdentifiersAreMadeUniqueAndNamesFoundIgnoringCase) {

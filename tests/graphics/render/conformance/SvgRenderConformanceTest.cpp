@@ -3,6 +3,7 @@
 // pixel differs when a channel differs by more than 32, a drawing passes with at most 1 % of
 // its pixels differing). Writes a report and a diff image per failure into the build folder and
 // fails when a folder passes fewer drawings than its recorded floor.
+#include "ConformanceSet.h"
 #include "ImageJudge.h"
 #include "graphics/services/QvGDIServices.h"
 #include "tools/svgrender/SvgRender.h"
@@ -19,40 +20,12 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using namespace zvconformance;
 
 namespace {
 
-fs::path SourceDir() {
-    const char* dir = std::getenv("ZV_SOURCE_DIR");
-    return dir ? fs::path(dir) : fs::path(ZV_TEST_SOURCE_DIR);
-}
-
-// "folder count" lines; '#' starts a comment.
-std::map<std::string, int> ReadFloors(const fs::path& AFile) {
-    std::map<std::string, int> floors;
-    std::ifstream in(AFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string folder;
-        int count = 0;
-        if (ls >> folder >> count && folder[0] != '#') floors[folder] = count;
-    }
-    return floors;
-}
-
-// "drawing  reason" lines (drawing relative to the set, without ".svg").
-std::map<std::string, std::string> ReadByDesign(const fs::path& AFile) {
-    std::map<std::string, std::string> list;
-    std::ifstream in(AFile);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        size_t space = line.find_first_of(" \t");
-        if (space == std::string::npos) continue;
-        list[line.substr(0, space)] = line.substr(line.find_first_not_of(" \t", space));
-    }
-    return list;
+double Percent(int AOf, int AAll) {
+    return AAll ? 100.0 * AOf / AAll : 0.0;
 }
 
 struct TFolderResult {
@@ -62,11 +35,7 @@ struct TFolderResult {
 } // namespace
 
 TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
-    // ../shared beside the source tree (a worktree sits one level deeper).
-    fs::path set = SourceDir() / ".." / "shared" / "conformance" / "svg-render";
-    if (!fs::is_directory(set))
-        set = SourceDir() / ".." / ".." / "shared" / "conformance" / "svg-render";
-    if (!fs::is_directory(set)) GTEST_SKIP() << "no conformance set at " << set;
+    ZV_REQUIRE_SHARED_SET(set, "svg-render");
     fs::path here = SourceDir() / "tests" / "graphics" / "render" / "conformance";
     std::map<std::string, int> floors = ReadFloors(here / "floors.txt");
     std::map<std::string, std::string> byDesign = ReadByDesign(here / "by-design.txt");
@@ -97,6 +66,9 @@ TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
         TFolderResult& r = folders[folder];
         (designed ? r.ByDesign : pass ? r.Pass : r.Fail)++;
         r.ByDesignPass += designed && pass;
+        // A drawing on the list that passes shows the list is stale: the feature is drawn.
+        EXPECT_FALSE(designed && pass) << id << " passes but is listed by design: drop it from "
+                                       << "by-design.txt";
         report << (pass ? "pass " : "FAIL ") << id << "  " << differing << " px"
                << (designed ? "  [by design: " + byDesign[id] + "]" : "") << "\n";
         if (!pass) {
@@ -108,8 +80,12 @@ TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
         }
     }
     std::ostringstream summary;
-    int pass = 0, judged = 0, all = 0, allPass = 0;
+    int pass = 0, judged = 0, all = 0, allPass = 0, filterPass = 0, filterJudged = 0;
     for (const auto& [folder, r] : folders) {
+        if (folder.rfind("filters/", 0) == 0) {
+            filterPass += r.Pass;
+            filterJudged += r.Pass + r.Fail;
+        }
         summary << folder << ": " << r.Pass << " of " << r.Pass + r.Fail << " pass (" << r.ByDesign
                 << " by design, " << r.ByDesignPass << " of them pass; floor "
                 << (floors.count(folder) ? floors[folder] : 0) << ")\n";
@@ -120,7 +96,11 @@ TEST(SvgRenderConformance, FoldersKeepTheirFloors) {
         EXPECT_GE(r.Pass, floors[folder]) << folder << " fell below its floor";
     }
     summary << "total: " << pass << " of " << judged << " judged drawings pass; " << allPass
-            << " of " << all << " drawings pass; by-design list " << byDesign.size() << "\n";
+            << " of " << all << " drawings pass; by-design list " << byDesign.size() << "\n"
+            << "outside filters/: " << pass - filterPass << " of " << judged - filterJudged
+            << " judged (" << Percent(pass - filterPass, judged - filterJudged)
+            << " %); filters/: " << filterPass << " of " << filterJudged << " ("
+            << Percent(filterPass, filterJudged) << " %)\n";
     std::ofstream(out / "report.txt") << summary.str() << "\n" << report.str();
     std::cout << summary.str() << "report: " << (out / "report.txt").string() << "\n";
 }
