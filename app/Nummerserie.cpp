@@ -35,8 +35,6 @@ rtl::TStopwatch G_Clock = rtl::TStopwatch::StartNew();
 
 namespace {
 
-constexpr int kLockPollMs = 300;
-
 std::int64_t NowMs() {
     return G_Clock.ElapsedMilliseconds();
 }
@@ -303,6 +301,7 @@ TNumberLock::TNumberLock(const std::string& dataFolder, int waitMs)
             break;
         case TLockStep::Wait:
             std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMs));
+            ++FPolls;
             break;
         case TLockStep::Asked:
             deadline = NowMs() + waitMs;

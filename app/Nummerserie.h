@@ -45,11 +45,15 @@ public:
     TNumberLock& operator=(const TNumberLock&) = delete;
 
     bool Held() const { return FHeld; }
+    // How many polls (each kLockPollMs apart) the lock waited for another holder.
+    int Polls() const { return FPolls; }
+    static constexpr int kLockPollMs = 300;
 
 private:
     std::string FFileName;
     int FFd = -1; // the lock file, open and flock-ed while held
     bool FHeld = false;
+    int FPolls = 0;
 };
 
 // Deletes "Zorvand.che" of the data folder under the lock; a failure is reported in a dialog.

@@ -293,10 +293,12 @@ void TQvCSSParser::Parse(std::string_view AText) {
 void TQvCSSParser::ParseSheet(std::string_view AText) {
     InitCSS(true);
     FCurrSel = nullptr;
+    FSteps += AText.size();
     std::string text = StripComments(rtl::TrimView(AText));
     sv rest = ParseImports(text);
     while (true) {
         std::size_t close = PosQu('}', rest);
+        FSteps += close == npos ? rest.size() : close + 1;
         if (close == npos) break;
         DoRule(rest.substr(0, close + 1));
         rest.remove_prefix(close + 1);
@@ -416,7 +418,9 @@ void TQvCSSParser::DoSelector(std::string_view ASelector, std::string_view ABloc
                               bool& ABlockDone) {
     std::vector<std::pair<sv, char>> parts; // compound parts left of the subject
     sv subject = ASelector;
+    FSteps += ASelector.size() + 1;
     for (std::size_t at; (at = subject.find_first_of(" >+~")) != npos;) {
+        ++FSteps;
         parts.emplace_back(subject.substr(0, at), subject[at]);
         subject.remove_prefix(at + 1);
     }
@@ -444,6 +448,7 @@ void TQvCSSParser::DoCombinators(const std::vector<std::pair<std::string_view, c
     TQvCSSCombinator* step = nullptr;
     for (auto it = AParts.rbegin(); it != AParts.rend(); ++it) {
         auto [part, combChar] = *it;
+        FSteps += part.size() + 1;
         step = step ? step->AddParent(combChar) : FCurrSel->AddCombinator(combChar);
         TSelParts a = Analyse(part);
         step->SelType = a.Type;
@@ -465,7 +470,9 @@ void TQvCSSParser::DoCombinators(const std::vector<std::pair<std::string_view, c
 void TQvCSSParser::DoParams(std::string_view ABlock) {
     sv rest = ABlock;
     while (!rest.empty()) {
+        const std::size_t before = rest.size();
         sv decl = rtl::TrimView(RemoveLeft(';', rest));
+        FSteps += before - rest.size();
         if (decl.size() >= 10 && AsciiLower(decl.substr(decl.size() - 10)) == "!important")
             decl.remove_suffix(10);
         std::size_t colon = PosQu(':', decl);

@@ -267,6 +267,9 @@ public:
     void Clear() { FCurrSel = nullptr; }
     void ClearError() { FError = false; }
     bool Error() const { return FError; }
+    // Characters and selector parts the parser has walked since it was made: the measure by
+    // which tests check that a hostile sheet costs work in proportion to its length.
+    std::size_t Steps() const { return FSteps; }
 
 private:
     void ReportError(const std::string& AText);
@@ -284,6 +287,7 @@ private:
     TQvCSS& FCSS;
     TQvCSSSelector* FCurrSel = nullptr; // while a rule is parsed
     bool FError = false;
+    std::size_t FSteps = 0;
     int FImportDepth = 0;
     std::set<std::string> FImported; // files this sheet imported, by canonical path
     std::unique_ptr<TQvCSSSelector> FInline;

@@ -130,11 +130,17 @@ TEST(DeleteNumberCache, StaleLockIsBrokenAfterAboutFiveSecondsOnYes) {
     WriteText(data.Cache(), "123456780\n");
     TAnswer yes(gui::TMsgDlgBtn::mbYes);
     const auto start = Clock::now();
-    DeleteNumberCache();
-    ASSERT_EQ(yes.Asked.size(), 1u);
-    const auto waited = yes.When[0] - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(4900));
-    EXPECT_LE(waited, std::chrono::milliseconds(6500));
+    {
+        TNumberLock lock(ProgDataPath);
+        ASSERT_TRUE(lock.Held());
+        ASSERT_EQ(yes.Asked.size(), 1u);
+        // The question waits the full time (a loaded machine only makes it later), polling at
+        // most once per interval of it: no busy loop, and no wait far past it.
+        EXPECT_GE(yes.When[0] - start, std::chrono::milliseconds(4900));
+        EXPECT_LE(lock.Polls(), kNumberLockWaitMs / TNumberLock::kLockPollMs + 2);
+    }
+    DeleteNumberCache(); // the broken lock is gone: the cache goes at once, without a question
+    EXPECT_EQ(yes.Asked.size(), 1u);
     EXPECT_FALSE(fs::exists(data.Cache()));
     EXPECT_FALSE(fs::exists(data.Lock()));
 }

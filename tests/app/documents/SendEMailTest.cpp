@@ -340,9 +340,11 @@ TEST_F(SendEMailTest, ClosingDuringASendAbortsAndJoins) {
     auto w = Window(server.Port());
     w->accept();
     ASSERT_TRUE(w->Sending());
-    const auto start = std::chrono::steady_clock::now();
     w.reset(); // aborts the transfer and waits for the worker
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(25));
+    // The server holds its answer to the data for 30 s and stores the mail just before it
+    // answers, and the client's stall time is longer: a window that waited the transfer out
+    // instead of aborting it would find the mail stored by now.
+    EXPECT_TRUE(server.Mails().empty());
     EXPECT_EQ(MailRows(), "");
 }
 

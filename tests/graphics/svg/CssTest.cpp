@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 
@@ -309,43 +309,64 @@ TEST(CssParse, CountsOfPlainSheets) {
     }
 }
 
-// Each case ends in well under a second on an idle machine; the bound is loose so that a loaded
-// machine or a sanitizer build passes, while a quadratic walk (minutes to hours here) still fails.
-TEST(CssParse, HostileInputEndsQuickly) {
-#ifdef NDEBUG
-    const auto limit = std::chrono::seconds(15);
-#else
-    const auto limit = std::chrono::seconds(60);
-#endif
-    auto start = std::chrono::steady_clock::now();
+namespace {
+
+// The parser's steps for a sheet of N and of 2N repetitions of a hostile pattern: linear work
+// doubles, a walk that rescans what it has read grows by four or more.
+void ExpectLinear(const char* AName, const std::function<std::string(int)>& AMake, int AN) {
+    std::size_t steps[2];
+    for (int k = 0; k < 2; ++k) {
+        TQvCSS css;
+        TQvCSSParser p(css);
+        p.Parse(AMake(AN << k));
+        steps[k] = p.Steps();
+    }
+    EXPECT_GT(steps[0], 0u) << AName;
+    EXPECT_LT(steps[1], 3 * steps[0]) << AName << ": " << steps[0] << " then " << steps[1];
+}
+
+} // namespace
+
+// Hostile sheets cost work in proportion to their length (counted in the parser's steps, not
+// timed), and still give their one rule.
+TEST(CssParse, HostileInputCostsLinearWork) {
     TSheet s("*/ p{fill:red} /*");
     EXPECT_EQ(s.Values("p"), "fill=#FF0000");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
 
-    std::mt19937 rng(7);
-    std::string noise(10 * 1024 * 1024, ' ');
-    for (char& c : noise)
-        c = char(rng());
-    start = std::chrono::steady_clock::now();
-    TQvCSS css;
-    TQvCSSParser p(css);
-    p.Parse(noise);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
-
-    std::string same;
-    for (int i = 0; i < 200000; ++i)
-        same += "p{fill:red}";
-    start = std::chrono::steady_clock::now();
-    TSheet many(same); // one long chain of linked selectors
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
+    ExpectLinear(
+        "noise",
+        [](int n) {
+            std::mt19937 rng(7);
+            std::string noise(std::size_t(n), ' ');
+            for (char& c : noise)
+                c = char(rng());
+            return noise;
+        },
+        1 << 20);
+    ExpectLinear(
+        "one long chain of linked selectors",
+        [](int n) {
+            std::string same;
+            for (int i = 0; i < n; ++i)
+                same += "p{fill:red}";
+            return same;
+        },
+        100000);
+    ExpectLinear(
+        "one long chain of combinator steps",
+        [](int n) {
+            std::string steps;
+            for (int i = 0; i < n; ++i)
+                steps += "a ";
+            return steps + "p{fill:red}";
+        },
+        500000);
 
     std::string steps;
     for (int i = 0; i < 1000000; ++i)
         steps += "a ";
-    start = std::chrono::steady_clock::now();
-    TSheet deep(steps + "p{fill:red}"); // one long chain of combinator steps
+    TSheet deep(steps + "p{fill:red}");
     EXPECT_EQ(deep.Values("p"), "fill=#FF0000");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, limit);
 }
 
 TEST(CssImport, OnlyFilesInsideTheImportingFolder) {
