@@ -64,7 +64,8 @@ int HexDigit(char c) {
     return -1;
 }
 
-// The UTF-16 unit of an escape "_xHHHH_" at ARaw[AAt], else -1.
+} // namespace
+
 int EscapedUnit(std::string_view ARaw, std::size_t AAt) {
     if (AAt + 6 >= ARaw.size() || ARaw[AAt] != '_' || ARaw[AAt + 1] != 'x' || ARaw[AAt + 6] != '_')
         return -1;
@@ -76,6 +77,8 @@ int EscapedUnit(std::string_view ARaw, std::size_t AAt) {
     }
     return v;
 }
+
+namespace {
 
 // Appends the character of the escape at ARaw[AAt] (its unit AUnit) and returns the index after
 // it: a high surrogate takes the low one of the escape after it; a surrogate without its

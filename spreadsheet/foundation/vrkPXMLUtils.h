@@ -42,6 +42,8 @@ using TVrkXmlAttributeArray = std::vector<TVrkXmlAttribute>;
 // Malformed UTF-8 becomes U+FFFD. A bad character reference (no digits, zero, a
 // surrogate, beyond U+10FFFF) throws EVrkXmlError.
 void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute);
+// The UTF-16 unit of an escape "_xHHHH_" at ARaw[AAt], else -1.
+int EscapedUnit(std::string_view ARaw, std::size_t AAt);
 
 class TVrkXMLAttributeList {
 public:

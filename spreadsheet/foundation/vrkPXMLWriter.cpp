@@ -3,6 +3,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/foundation/vrkPXML.h"
+#include "spreadsheet/foundation/vrkPXMLUtils.h"
 
 namespace {
 
@@ -31,17 +32,6 @@ const char* EscapeOf(char c, bool AAttribute) {
     }
 }
 
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// True when AText[AAt] begins a text that reads as an escape ("_xHHHH_").
-bool LooksEscaped(std::string_view AText, std::size_t AAt) {
-    return AAt + 6 < AText.size() && AText[AAt] == '_' && AText[AAt + 1] == 'x' &&
-           IsHex(AText[AAt + 2]) && IsHex(AText[AAt + 3]) && IsHex(AText[AAt + 4]) &&
-           IsHex(AText[AAt + 5]) && AText[AAt + 6] == '_';
-}
-
 } // namespace
 
 void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
@@ -53,7 +43,7 @@ void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
         bool control = !esc && static_cast<unsigned char>(c) < 32 && c != '\n';
         // Text reads every "_xHHHH_" as an escape, so an underscore that begins one is
         // written escaped itself ("_x005F_").
-        if (!esc && !control && !AAttribute && LooksEscaped(AText, i)) esc = "_x005F_";
+        if (!esc && !control && !AAttribute && EscapedUnit(AText, i) >= 0) esc = "_x005F_";
         // U+FFFE and U+FFFF are no XML characters: text keeps them as their escapes.
         if (!esc && !control && !AAttribute && static_cast<unsigned char>(c) == 0xEF &&
             i + 2 < AText.size() && static_cast<unsigned char>(AText[i + 1]) == 0xBF &&
