@@ -137,6 +137,7 @@ public:
         Items(AIndex);
         FItems.erase(FItems.begin() + AIndex);
     }
+    T* Last() const { return FItems.empty() ? nullptr : FItems.back().get(); }
     virtual void Clear() { FItems.clear(); }
     // Empties the list, then appends a copy of each item of ASource (T::Assign).
     void AssignItems(const TXc12List& ASource) {

@@ -18,7 +18,7 @@ void TXc12WorkbookPr::Clear() {
 }
 
 void TXc12BookViews::Clear(bool AAddDefault) {
-    TXc12ObjectList::Clear();
+    TXc12List::Clear();
     if (!AAddDefault) return;
     TXc12BookView* view = Add();
     view->XWindow = 240;

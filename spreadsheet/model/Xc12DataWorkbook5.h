@@ -7,7 +7,6 @@
 #include "spreadsheet/foundation/vrkPSimpleDOM.h"
 #include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/model/Xc12Common5.h"
-#include "spreadsheet/model/Xc12ObjectList.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
@@ -99,12 +98,12 @@ struct TXc12BookView {
     void Clear() { *this = TXc12BookView(); }
 };
 
-class TXc12BookViews : public TXc12ObjectList<TXc12BookView> {
+class TXc12BookViews : public TXc12List<TXc12BookView> {
 public:
     TXc12BookViews() { Clear(true); }
     // Empties the list; with AAddDefault one window at 240, 45 of 25875 x 15915 twips.
     void Clear(bool AAddDefault);
-    TXc12BookView* GetItems(int32_t AIndex) const { return Items(AIndex); }
+    TXc12BookView* GetItems(int32_t AIndex) const { return &Items(AIndex); }
 };
 
 struct TXc12Sheet {
@@ -114,7 +113,7 @@ struct TXc12Sheet {
     std::string RId; // the relationship id of the sheet's part
     void Clear() { *this = TXc12Sheet(); }
 };
-using TXc12Sheets = TXc12ObjectList<TXc12Sheet>;
+using TXc12Sheets = TXc12List<TXc12Sheet>;
 
 class TXc12FunctionGroups {
 public:
@@ -160,7 +159,7 @@ struct TXc12CustomWorkbookView {
     TXc12Objects ShowObjects = x12oAll;
     void Clear() { *this = TXc12CustomWorkbookView(); }
 };
-using TXc12CustomWorkbookViews = TXc12ObjectList<TXc12CustomWorkbookView>;
+using TXc12CustomWorkbookViews = TXc12List<TXc12CustomWorkbookView>;
 
 struct TXc12SmartTagPr {
     bool Embed = false;
@@ -170,7 +169,7 @@ struct TXc12SmartTagPr {
 struct TXc12SmartTagType {
     std::string NamespaceUri, Name, Url;
 };
-using TXc12SmartTagTypes = TXc12ObjectList<TXc12SmartTagType>;
+using TXc12SmartTagTypes = TXc12List<TXc12SmartTagType>;
 
 struct TXc12WebPublishing {
     bool Css = true, Thicket = true, LongFileNames = true, Vml = false, AllowPng = false;
@@ -182,14 +181,14 @@ struct TXc12WebPublishing {
 struct TXc12FileRecoveryPr {
     bool AutoRecover = true, CrashSave = false, DataExtractLoad = false, RepairLoad = false;
 };
-using TXc12FileRecoveryPrs = TXc12ObjectList<TXc12FileRecoveryPr>;
+using TXc12FileRecoveryPrs = TXc12List<TXc12FileRecoveryPr>;
 
 struct TXc12WebPublishObject {
     int32_t Id = 0;
     std::string DivId, SourceObject, DestinationFile, Title;
     bool AutoRepublish = false;
 };
-using TXc12WebPublishObjects = TXc12ObjectList<TXc12WebPublishObject>;
+using TXc12WebPublishObjects = TXc12List<TXc12WebPublishObject>;
 
 // The workbook's pivot cache definitions. The pivot layer derives its collection from this and
 // puts it in place (TXc12DataWorkbook::SetPivotCaches); the base holds none.

@@ -116,7 +116,7 @@ int32_t TXc12DataXLinks::FindBook(std::string_view AName) const {
     int n = 0;
     if (rtl::TryStrToInt(AName, n)) return n >= 1 && n <= Count() ? n - 1 : -1;
     for (int32_t i = 0; i < Count(); ++i) {
-        std::string_view file = Items(i)->ExternalBook.Filename;
+        std::string_view file = Items(i).ExternalBook.Filename;
         std::size_t sep = file.find_last_of("/\\");
         if (sep != std::string_view::npos) file.remove_prefix(sep + 1);
         if (rtl::SameText(file, AName)) return i;
@@ -127,7 +127,7 @@ int32_t TXc12DataXLinks::FindBook(std::string_view AName) const {
 bool TXc12DataXLinks::GetValue(int32_t ABook, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                                TXc12XCellData& AValue) const {
     if (ABook < 0 || ABook >= Count()) return false;
-    const TXc12XSheetDataSet& set = Items(ABook)->ExternalBook.SheetDataSet;
+    const TXc12XSheetDataSet& set = Items(ABook).ExternalBook.SheetDataSet;
     if (ASheetIndex < 0 || ASheetIndex >= set.Count()) return false;
     return set.GetSheetData(ASheetIndex)->FindCell(ACol, ARow, AValue);
 }

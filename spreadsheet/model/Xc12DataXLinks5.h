@@ -5,7 +5,6 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/model/Xc12Common5.h"
-#include "spreadsheet/model/Xc12ObjectList.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
@@ -65,15 +64,15 @@ public:
     int32_t ValueMetadata = 0;
 };
 
-class TXc12XRow : public TXc12ObjectList<TXc12XCell> {
+class TXc12XRow : public TXc12List<TXc12XCell> {
 public:
-    TXc12XCell* GetCells(int32_t AIndex) const { return Items(AIndex); }
+    TXc12XCell* GetCells(int32_t AIndex) const { return &Items(AIndex); }
     int32_t Row = 0; // zero-based
 };
 
-class TXc12XSheetData : public TXc12ObjectList<TXc12XRow> {
+class TXc12XSheetData : public TXc12List<TXc12XRow> {
 public:
-    TXc12XRow* GetRows(int32_t AIndex) const { return Items(AIndex); }
+    TXc12XRow* GetRows(int32_t AIndex) const { return &Items(AIndex); }
     // The first cell of the column in a row of that number (later rows of the same number
     // searched too); AValue gets a copy of its value. False when there is none.
     bool FindCell(int32_t ACol, int32_t ARow, TXc12XCellData& AValue) const;
@@ -82,9 +81,9 @@ public:
     bool RefreshError = false;
 };
 
-class TXc12XSheetDataSet : public TXc12ObjectList<TXc12XSheetData> {
+class TXc12XSheetDataSet : public TXc12List<TXc12XSheetData> {
 public:
-    TXc12XSheetData* GetSheetData(int32_t AIndex) const { return Items(AIndex); }
+    TXc12XSheetData* GetSheetData(int32_t AIndex) const { return &Items(AIndex); }
     // The first sheet data with that SheetId, or nullptr.
     TXc12XSheetData* FindSheet(int32_t ASheet) const;
 };
@@ -93,7 +92,7 @@ struct TXc12XDefinedName {
     std::string Name, RefersTo;
     int32_t SheetId = 0; // 0 when not set
 };
-using TXc12XDefinedNames = TXc12ObjectList<TXc12XDefinedName>;
+using TXc12XDefinedNames = TXc12List<TXc12XDefinedName>;
 
 class TXc12XExternalBook {
 public:
@@ -107,7 +106,7 @@ public:
 };
 
 class TXc12DdeValue : public TXc12XCellValue {};
-class TXc12DdeValues : public TXc12ObjectList<TXc12DdeValue> {
+class TXc12DdeValues : public TXc12List<TXc12DdeValue> {
 public:
     int32_t Cols = 0, Rows = 0; // the shape of the value array
 };
@@ -116,7 +115,7 @@ struct TXc12DdeItem {
     bool Ole = false, Advise = false, PreferPic = false;
     TXc12DdeValues Values;
 };
-class TXc12DdeLink : public TXc12ObjectList<TXc12DdeItem> {
+class TXc12DdeLink : public TXc12List<TXc12DdeItem> {
 public:
     std::string DdeService, DdeTopic;
 };
@@ -125,7 +124,7 @@ struct TXc12OleItem {
     std::string Name;
     bool Icon = false, Advice = false, PreferPic = false;
 };
-class TXc12OleLink : public TXc12ObjectList<TXc12OleItem> {
+class TXc12OleLink : public TXc12List<TXc12OleItem> {
 public:
     std::string Filename, ProgId;
 };
@@ -139,9 +138,9 @@ struct TXc12ExternalLink {
 
 // The links in the order of the workbook's external references: a link's position is its
 // book index in compiled formulas.
-class TXc12DataXLinks : public TXc12Data, public TXc12ObjectList<TXc12ExternalLink> {
+class TXc12DataXLinks : public TXc12Data, public TXc12List<TXc12ExternalLink> {
 public:
-    TXc12ExternalLink* GetItems(int32_t AIndex) const { return Items(AIndex); }
+    TXc12ExternalLink* GetItems(int32_t AIndex) const { return &Items(AIndex); }
     // The link of a reference's book: a whole number N from 1 to Count gives N - 1; else the
     // first link whose file name (after the last "/" or "\") equals AName, letters folded.
     // -1 when none.

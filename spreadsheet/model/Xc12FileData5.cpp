@@ -308,7 +308,7 @@ void TXc12FileData::ClaimWorkbookIds() {
 // The kept parts of a list take their relationships from AParent before anything else does.
 void TXc12FileData::Claim(TXLSSavedFileDataList& AList, TOPCItem* AParent) {
     for (int32_t i = 0; i < AList.Count(); ++i) {
-        TXLSSavedFileData& part = *AList.Items(i);
+        TXLSSavedFileData& part = AList.Items(i);
         part.Written = nullptr;
         if (StartsWith(part.Target, "../theme/themeOverride") ||
             PartName(AParent, part.Target) == kCoreName)
@@ -358,7 +358,7 @@ void TXc12FileData::WriteKept(TOPCItem* AParent, TXLSSavedFileData& APart) {
     FOPC->ItemClose(part);
     if (APart.Childs)
         for (int32_t i = 0; i < APart.Childs->Count(); ++i)
-            WriteKept(part, *APart.Childs->Items(i));
+            WriteKept(part, APart.Childs->Items(i));
 }
 
 void TXc12FileData::WriteUnusedDataSheet(int32_t ASheetIndex, TOPCItem* ASheetPart) {
@@ -366,16 +366,16 @@ void TXc12FileData::WriteUnusedDataSheet(int32_t ASheetIndex, TOPCItem* ASheetPa
     if (!sheet || !ASheetPart) return;
     for (const TXLSSavedFileDataList* list : {&sheet->SheetData, &sheet->TableData})
         for (int32_t i = 0; i < list->Count(); ++i)
-            WriteKept(ASheetPart, *list->Items(i));
+            WriteKept(ASheetPart, list->Items(i));
 }
 
 void TXc12FileData::WriteUnusedData() {
     for (int32_t i = 0; i < FSavedRoot.Count(); ++i)
-        if (!StartsWith(FSavedRoot.Items(i)->Target, "../theme/themeOverride"))
-            WriteKept(FOPC->Root(), *FSavedRoot.Items(i));
+        if (!StartsWith(FSavedRoot.Items(i).Target, "../theme/themeOverride"))
+            WriteKept(FOPC->Root(), FSavedRoot.Items(i));
     if (TOPCItem* wb = FOPC->Workbook())
         for (int32_t i = 0; i < FSavedWorkbook.Count(); ++i)
-            WriteKept(wb, *FSavedWorkbook.Items(i));
+            WriteKept(wb, FSavedWorkbook.Items(i));
 }
 
 void TXc12FileData::CommitSaveToStream() {

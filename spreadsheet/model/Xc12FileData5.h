@@ -9,7 +9,6 @@
 #include "spreadsheet/foundation/vrkPSimpleDOM.h"
 #include "spreadsheet/foundation/vrkParseContentType.h"
 #include "spreadsheet/model/Xc12Common5.h"
-#include "spreadsheet/model/Xc12ObjectList.h"
 
 #include <memory>
 #include <set>
@@ -48,19 +47,19 @@ public:
     TOPCItem* Written = nullptr;
 };
 
-class TXLSSavedFileDataList : public TXc12ObjectList<TXLSSavedFileData> {
+class TXLSSavedFileDataList : public TXc12List<TXLSSavedFileData> {
 public:
     // A new kept part holding the stream; "vbaProject.bin" and "vbaProjectSignature.bin"
     // raise the VBA flags.
     TXLSSavedFileData* Add(std::string_view AType, std::string_view ATarget,
                            std::string_view AContent, std::shared_ptr<rtl::TMemoryStream> AData,
                            std::string_view AId = {});
-    TXLSSavedFileData* GetItems(int32_t AIndex) const { return Items(AIndex); }
+    TXLSSavedFileData* GetItems(int32_t AIndex) const { return &Items(AIndex); }
     // The first part of that relationship type / target (exact); nullptr when none.
     TXLSSavedFileData* FindByType(std::string_view AType) const;
     TXLSSavedFileData* FindByTarget(std::string_view ATarget) const;
     void Clear() {
-        TXc12ObjectList::Clear();
+        TXc12List::Clear();
         HasVBA = HasSignedVBA = false;
     }
 

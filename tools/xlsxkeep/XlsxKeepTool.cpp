@@ -92,7 +92,7 @@ TOPCItem* WriteTaken(TOPC_XLSX& APackage, TOPCItem* AParent, const TTaken& APart
 
 void PrintKept(const TXLSSavedFileDataList& AList, int ADepth) {
     for (int32_t i = 0; i < AList.Count(); ++i) {
-        const TXLSSavedFileData& p = *AList.Items(i);
+        const TXLSSavedFileData& p = AList.Items(i);
         std::printf("%*s%s %s (%lld bytes)\n", ADepth * 2, "", p.Id.c_str(), p.Target.c_str(),
                     static_cast<long long>(p.Data ? p.Data->Size() : 0));
         if (p.Childs) PrintKept(*p.Childs, ADepth + 1);
