@@ -103,6 +103,7 @@ public:
     TXc12BookViews() { Clear(true); }
     // Empties the list; with AAddDefault one window at 240, 45 of 25875 x 15915 twips.
     void Clear(bool AAddDefault);
+    void Clear() override { Clear(false); }
     TXc12BookView* GetItems(int32_t AIndex) const { return &Items(AIndex); }
 };
 
