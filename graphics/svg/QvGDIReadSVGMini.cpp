@@ -13,7 +13,10 @@
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/XmlDoc.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Utf8.h"
+
+#include <algorithm>
 
 #include <unordered_map>
 
@@ -176,13 +179,30 @@ bool TQvGDIReadSVGMini::ReadUntil(char AByte) {
 
 // ---- Structure -----------------------------------------------------------------------------
 
+bool TQvGDIReadSVGMini::ReadCommentEnd(std::string& ATag) {
+    std::string piece;
+    while (!(ATag.size() >= 5 && ATag.ends_with("--"))) {
+        if (!ReadUntil('>', piece)) return false;
+        ATag += ">" + piece;
+    }
+    return true;
+}
+
 void TQvGDIReadSVGMini::ReadXML() {
-    if (!ReadUntil('<') || !ReadUntil('>')) return;
+    // The declaration, comments and the document type come before the document element, which
+    // must be "svg": another one is refused before the drawing is touched.
+    std::string tag;
+    do {
+        if (!ReadUntil('<') || !ReadUntil('>', tag)) return;
+        if (tag.starts_with("!--") && !ReadCommentEnd(tag)) return;
+    } while (tag.starts_with("!") || tag.starts_with("?"));
+    const std::string_view name(tag.data(), std::min(tag.find_first_of("/ \t\r\n\b"), tag.size()));
+    if (name != "svg") throw rtl::Exception(NotSvgDrawingMessage(name));
     FManager->Clear();
     FGroups.assign(1, FManager->RootSVG());
     FObjects.clear();
     FPointerRefs.clear();
-    ReadElement();
+    if (DoTag(tag)) ReadElement();
     ResolvePointers();
 }
 
@@ -195,11 +215,7 @@ void TQvGDIReadSVGMini::ReadElement() {
         if (FSkip == 0) DoElementText(text);
         if (!ReadUntil('>', tag)) return;
         if (tag.starts_with("!--")) {
-            std::string piece;
-            while (!(tag.size() >= 5 && tag.ends_with("--"))) {
-                if (!ReadUntil('>', piece)) return;
-                tag += ">" + piece;
-            }
+            if (!ReadCommentEnd(tag)) return;
             continue;
         }
         if (tag.starts_with("!") || tag.starts_with("?")) continue;

@@ -36,8 +36,9 @@ public:
     TQvGDIReadSVGMini(const TQvGDIReadSVGMini&) = delete;
     TQvGDIReadSVGMini& operator=(const TQvGDIReadSVGMini&) = delete;
 
-    // Empties the drawing once the first tag (the declaration) has been passed, then reads.
-    // A file that cannot be opened raises rtl::Exception; value setters may raise too.
+    // Empties the drawing once the document element has been found, then reads. A file that
+    // cannot be opened or whose document element is not "svg" raises rtl::Exception; value
+    // setters may raise too.
     void LoadFromFile(const std::string& AFileName);
     void LoadFromStream(rtl::TStream& AStream);
 
@@ -56,6 +57,8 @@ private:
     // The bytes before the next AByte (consumed); false when there are none.
     bool ReadUntil(char AByte, std::string& ABuffer);
     void ReadXML();
+    // Reads on to the end of a comment whose text so far is ATag; false at the stream's end.
+    bool ReadCommentEnd(std::string& ATag);
     void ReadElement();
     // Handles one tag text that is not a comment; false ends the read.
     bool DoTag(std::string_view ATag);

@@ -259,6 +259,10 @@ void TVRKDocSVG::LoadFromBytes(std::string_view ABytes) {
     Walk();
 }
 
+std::string NotSvgDrawingMessage(std::string_view ARoot) {
+    return "Not an SVG drawing: the document element is <" + std::string(ARoot) + ">, not <svg>";
+}
+
 void TVRKDocSVG::Walk() {
     auto reset = [this] {
         FObjStack.clear();
@@ -272,9 +276,7 @@ void TVRKDocSVG::Walk() {
         std::string_view name;
         const bool svg = ResolveName(*root, name) == TNameKind::Dialect && name == "svg";
         PopNamespaces(pushed);
-        if (!svg)
-            throw rtl::Exception("Not an SVG drawing: the document element is <" +
-                                 std::string(root->Name) + ">, not <svg>");
+        if (!svg) throw rtl::Exception(NotSvgDrawingMessage(root->Name));
     }
     try {
         ReadSheets(FXML.ChildNodes());

@@ -61,6 +61,9 @@ private:
     std::vector<TSVGAttributeType> FAttrStyle;
 };
 
+// The error text of a drawing whose document element (named ARoot) is not the SVG root.
+std::string NotSvgDrawingMessage(std::string_view ARoot);
+
 class TVRKDocSVG {
 public:
     TVRKDocSVG() = default;

@@ -119,6 +119,42 @@ TEST(ReadSvgMini, NothingWithoutAFirstTag) {
     EXPECT_EQ(m.RootSVG()->Count(), 1) << "the drawing is left as it was";
 }
 
+TEST(ReadSvgMini, ADocumentElementOtherThanSvgIsRefusedAsTheFullReaderRefusesIt) {
+    const struct {
+        const char* Bytes;
+        const char* Error; // "" where the drawing is read
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\r<html>\r<svg>\r<rect width=\"5\"/>\r</svg>\r</html>\r",
+         "Not an SVG drawing: the document element is <html>, not <svg>"},
+        {"<!-- a > b -->\r<!DOCTYPE x>\r<g/>\r", "the document element is <g>, not <svg>"},
+        {"<svgx width=\"4\">\r</svgx>\r", "the document element is <svgx>, not"},
+        {"<?xml?>\r<!-- c -->\r<svg>\r<rect id=\"r\" width=\"5\"/>\r</svg>\r", ""},
+        {"<svg width=\"40\" height=\"30\">\r<rect id=\"r\" width=\"5\"/>\r</svg>\r", ""},
+    };
+    for (const auto& c : cases) {
+        TQvGDIManager mini, full;
+        mini.RootSVG()->AddCircle();
+        std::string error, fullError;
+        try {
+            ReadMini(mini, c.Bytes);
+        } catch (const rtl::Exception& e) {
+            error = e.what();
+        }
+        full.ErrorSink()->SetOnError([&](const std::string& AText) { fullError += AText; });
+        const bool read = TQvGDIReadSVG(&full).LoadFromBytes(c.Bytes);
+        if (!*c.Error) {
+            EXPECT_EQ(error, "") << c.Bytes;
+            ASSERT_TRUE(read) << fullError; // a root without a declaration keeps its attributes
+            EXPECT_EQ(Dump(mini), Dump(full)) << c.Bytes;
+            continue;
+        }
+        EXPECT_NE(error.find(c.Error), std::string::npos) << c.Bytes << "\n" << error;
+        EXPECT_FALSE(read) << c.Bytes;
+        EXPECT_NE(fullError.find(error), std::string::npos) << fullError;
+        EXPECT_EQ(mini.RootSVG()->Count(), 1) << "the drawing is left as it was: " << c.Bytes;
+    }
+}
+
 } // namespace
 
 namespace {

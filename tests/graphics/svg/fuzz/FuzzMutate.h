@@ -1,6 +1,8 @@
 #pragma once
 // The random edits the fuzz loops of the readers make to their seed texts.
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,3 +46,31 @@ inline std::string MutateText(std::string AText, std::mt19937& ARng, const TFuzz
     }
     return AText;
 }
+
+// How long a loop runs, from its arguments [iterations] [seed] [seconds]: the iterations given,
+// or with 0 iterations as many as the seconds allow.
+class TFuzzRun {
+public:
+    TFuzzRun(int argc, char** argv, long ADefaultIterations, unsigned ADefaultSeed = 12345u)
+        : FIterations(argc > 1 ? std::atol(argv[1]) : ADefaultIterations),
+          FSeed(argc > 2 ? unsigned(std::atol(argv[2])) : ADefaultSeed),
+          FUntil(std::chrono::steady_clock::now() +
+                 std::chrono::seconds(argc > 3 ? std::atol(argv[3]) : 0)) {}
+    unsigned Seed() const { return FSeed; }
+    // True while another input is to be run; counts it.
+    bool Next() {
+        if (FIterations == 0 ? std::chrono::steady_clock::now() >= FUntil : FDone >= FIterations)
+            return false;
+        ++FDone;
+        return true;
+    }
+    // The number of the input being run, from 0.
+    long Index() const { return FDone - 1; }
+    long Done() const { return FDone; }
+
+private:
+    long FIterations;
+    unsigned FSeed;
+    std::chrono::steady_clock::time_point FUntil;
+    long FDone = 0;
+};

@@ -1,6 +1,6 @@
 // Fuzz loop of the two XML readers: mutated documents must parse or raise EXmlParseError,
 // and whatever parses must write text that parses again to the same text.
-//   fuzz_xml [iterations] [seed]
+//   fuzz_xml [iterations] [seed] [seconds]   (iterations 0: run for the seconds)
 #include "graphics/svg/QvXmlDoc.h"
 #include "graphics/svg/XmlDoc.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -59,10 +59,11 @@ template <class Doc> void Check(const std::string& AInput, long& AParsed) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long iterations = argc > 1 ? std::atol(argv[1]) : 3000;
-    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
+    TFuzzRun run(argc, argv, 3000);
+    std::mt19937 rng(run.Seed());
     long parsed = 0;
-    for (long i = 0; i < iterations; ++i) {
+    while (run.Next()) {
+        const long i = run.Index();
         std::string input = Mutate(kSeeds[i % kSeeds.size()], rng);
         if (i % 50 == 0) { // plain random bytes now and then
             input.resize(rng() % 256);
@@ -72,6 +73,6 @@ int main(int argc, char** argv) {
         Check<TXmlDoc>(input, parsed);
         Check<TQvXmlDoc>(input, parsed);
     }
-    std::printf("fuzz_xml: %ld inputs, %ld parsed\n", iterations * 2, parsed);
+    std::printf("fuzz_xml: %ld inputs, %ld parsed\n", run.Done() * 2, parsed);
     return 0;
 }

@@ -1,7 +1,7 @@
 // Fuzz loop of the package reader: packages whose relationship parts and content types are
 // mutated (and now and then the archive bytes themselves) must open with warnings or raise a
 // library error; an opened package's parts are read and kept without a crash.
-//   fuzz_opc [iterations] [seed]
+//   fuzz_opc [iterations] [seed] [seconds]   (iterations 0: run for the seconds)
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/foundation/OPC_XLSX.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -68,10 +68,10 @@ std::string Package(std::mt19937& ARng) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long iterations = argc > 1 ? std::atol(argv[1]) : 1000;
-    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
+    TFuzzRun run(argc, argv, 1000);
+    std::mt19937 rng(run.Seed());
     long opened = 0, warned = 0;
-    for (long i = 0; i < iterations; ++i) {
+    while (run.Next()) {
         rtl::TMemoryStream in(Package(rng));
         TOPC_XLSX xlsx;
         try {
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         }
         xlsx.Close();
     }
-    std::printf("fuzz_opc: %ld packages, %ld opened, %ld with warnings\n", iterations, opened,
+    std::printf("fuzz_opc: %ld packages, %ld opened, %ld with warnings\n", run.Done(), opened,
                 warned);
     return 0;
 }
