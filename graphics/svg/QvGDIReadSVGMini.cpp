@@ -12,12 +12,11 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIReadSVG.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <algorithm>
-
 #include <unordered_map>
 
 enum class TQvGDIReadSVGMini::TKind : uint8_t {
