@@ -93,11 +93,13 @@ void TQvGDIFrameBuf::SetGradient(double AX1, double AY1, double AX2, double AY2,
     if (auto* lin = dynamic_cast<const TQvGDILinearGradientAbs*>(FGradient.get())) {
         g.X1 = float(lin->X1), g.Y1 = float(lin->Y1), g.X2 = float(lin->X2), g.Y2 = float(lin->Y2);
     } else if (auto* rad = dynamic_cast<const TQvGDIRadialGradientAbs*>(FGradient.get())) {
-        // The focal point is kept inside the circle (at most 0.99 of the radius out).
+        // The focal point is kept inside the circle (at most 0.999 of the radius out), as on
+        // the other surfaces.
         double dx = rad->FX - rad->CX, dy = rad->FY - rad->CY, len = std::hypot(dx, dy),
-               k = len > rad->R() * 0.99 && len > 0 ? rad->R() * 0.99 / len : 1;
+               k = len > rad->R() * 0.999 && len > 0 ? rad->R() * 0.999 / len : 1;
         g.Radial = 1, g.X1 = float(rad->CX), g.Y1 = float(rad->CY), g.R = float(rad->R());
         g.X2 = float(rad->CX + dx * k), g.Y2 = float(rad->CY + dy * k);
+        g.FR = float(std::max(0.0, rad->FR));
     } else {
         return;
     }

@@ -73,12 +73,14 @@ TQvGDITFTItem TFTPolygon(const std::vector<float>& APoints, uint32_t AFill, bool
 
 // A gradient fill in pixels. Inv maps a pixel centre into the gradient's own space (x' = a x +
 // c y + e, y' = b x + d y + f); there a linear gradient runs from (X1, Y1) to (X2, Y2), a radial
-// one from the focal point (X2, Y2) out to the circle about (X1, Y1) of radius R. Spread 0
+// one from the focal circle about (X2, Y2) of radius FR to the circle about (X1, Y1) of radius
+// R. Spread 0
 // pads, 1 reflects, 2 repeats. A zero-length vector or radius paints the last stop.
 struct TQvGDITFTGradient {
     int32_t Radial = 0, Spread = 0, StopCount = 0, PointCount = 0;
     float Inv[6] = {1, 0, 0, 1, 0, 0};
     float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, R = 0;
+    float FR = 0; // the focal circle's radius of a radial gradient
 };
 // Offsets ascending in 0..1; colour 0xAARRGGBB with the opacity in the top byte.
 struct TQvGDITFTStop {

@@ -182,11 +182,19 @@ float GradientT(const TQvGDITFTGradient& AG, float AX, float AY) {
         return ((AX - AG.X1) * vx + (AY - AG.Y1) * vy) / len2;
     }
     if (AG.R <= 0) return NAN;
-    // The circle about F + t (C - F) of radius t R that passes through the point.
-    float dx = AX - AG.X2, dy = AY - AG.Y2, ex = AG.X1 - AG.X2, ey = AG.Y1 - AG.Y2;
-    float a = ex * ex + ey * ey - AG.R * AG.R, de = dx * ex + dy * ey, dd = dx * dx + dy * dy;
-    if (a > -1e-6f) return NAN; // the focal point is kept inside the circle
-    return (de - std::sqrt(std::max(de * de - a * dd, 0.0f))) / a;
+    // The largest t whose circle about F + t (C - F), of radius FR + t (R - FR) not below 0,
+    // passes through the point: a t^2 - 2 b t + c = 0.
+    const float qx = AX - AG.X2, qy = AY - AG.Y2, dx = AG.X1 - AG.X2, dy = AG.Y1 - AG.Y2,
+                dr = AG.R - AG.FR;
+    const float a = dx * dx + dy * dy - dr * dr, b = qx * dx + qy * dy + AG.FR * dr,
+                c = qx * qx + qy * qy - AG.FR * AG.FR;
+    auto on = [&](float t) { return AG.FR + t * dr >= 0 ? t : NAN; };
+    if (std::fabs(a) < 1e-6f) return b != 0 ? on(c / (2 * b)) : NAN;
+    const float disc = b * b - a * c;
+    if (disc < 0) return NAN;
+    const float root = std::sqrt(disc), t1 = (b + root) / a, t2 = (b - root) / a;
+    const float high = on(std::max(t1, t2));
+    return std::isnan(high) ? on(std::min(t1, t2)) : high;
 }
 
 float Spread(float t, int32_t ASpread) {

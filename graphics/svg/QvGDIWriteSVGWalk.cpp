@@ -126,6 +126,8 @@ void TQvGDIWriteSVG::DoSVG(int ALevel, const TQvGDISvgObject& ASvg) {
     if (!ASvg.PreserveAspectRatio.empty())
         AddAttr(a, "preserveAspectRatio", ASvg.PreserveAspectRatio);
     if (!ASvg.Overflow.empty()) AddAttr(a, "overflow", ASvg.Overflow);
+    if (const TQvGDIClipPathObject* c = ASvg.ClipPath(); root && c && !c->OwnedByObject())
+        AddAttr(a, "clip-path", UrlOf(c)); // a nested svg's comes with DoCommon
     DoPaint(a, ASvg);
     if (ASvg.Font()->Inherits()) DoOwnFont(a, *ASvg.Font());
     WBeginElement(ALevel, "svg", a);

@@ -11,6 +11,8 @@
 #include "tests/graphics/render/conformance/ImageJudge.h"
 
 #include "graphics/services/QvGDIServices.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/Streams.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 #include "tools/svg2pdf/Svg2Pdf.h"
 #include "tools/svgrender/SvgRender.h"
@@ -177,4 +179,160 @@ TEST(PdfConformance, FiltersPatternsLayersAndStopOpacityReachThePage) {
     QImage diff;
     const int differing = Judge(screen, paper, diff);
     EXPECT_TRUE(Passes(differing, screen)) << differing << " pixels differ from the screen";
+}
+
+namespace {
+
+// A drawing with a feature and one that shows the same without it, painted on screen, in the
+// frame buffer where that surface draws the feature, on the PDF page (4x, reduced) and on screen
+// again after the drawing was written and read back; each judged by the set's rule against the
+// screen painting of the reference.
+struct TDrawnAlike {
+    const char* Name;
+    const char* Feature;
+    const char* Reference;
+    bool FrameBuf; // the frame buffer draws the feature (it applies no clip paths)
+};
+
+std::string Svg(const char* ABody, const char* ARootAttrs = "") {
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                       "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"200\" "
+                       "height=\"200\" ") +
+           ARootAttrs + ">" + ABody + "</svg>";
+}
+
+QImage Screen(const fs::path& ASvg) {
+    TSvgRenderDoc doc;
+    EXPECT_TRUE(doc.Load(ASvg.string())) << ASvg;
+    return OnWhite(doc.Render(200, 200));
+}
+
+// The drawing written by the drawing writer and read again, into AOut.
+void Rewrite(const fs::path& ASvg, const fs::path& AOut) {
+    TSvgRenderDoc doc;
+    ASSERT_TRUE(doc.Load(ASvg.string()));
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(doc.Manager()).SaveToStream(out);
+    std::ofstream(AOut, std::ios::binary) << out.DataString();
+}
+
+void ExpectDrawnAlike(const TDrawnAlike& ACase, const fs::path& AWork) {
+    QvGDIRegisterServices();
+    const fs::path feature = AWork / "feature.svg", reference = AWork / "reference.svg",
+                   written = AWork / "written.svg";
+    std::ofstream(feature) << ACase.Feature;
+    std::ofstream(reference) << ACase.Reference;
+    const QImage expected = Screen(reference);
+    std::vector<std::pair<std::string, QImage>> paintings = {{"screen", Screen(feature)}};
+    Rewrite(feature, written);
+    paintings.emplace_back("written and read", Screen(written));
+    if (ACase.FrameBuf) {
+        TSvgRenderDoc doc;
+        doc.Load(feature.string());
+        paintings.emplace_back("frame buffer", OnWhite(doc.RenderFrameBuf(200, 200)));
+    }
+    if (zvpdftest::HaveTool("pdftoppm")) {
+        QImage paper;
+        if (WritePdf(feature, 200, 200, AWork)) paper = Rasterise(200, 200, AWork);
+        paintings.emplace_back("PDF", paper);
+    }
+    for (const auto& [where, image] : paintings) {
+        QImage diff;
+        const int differing = Judge(expected, image, diff);
+        EXPECT_TRUE(Passes(differing, expected))
+            << ACase.Name << " (" << where << "): " << differing << " pixels differ";
+    }
+}
+
+} // namespace
+
+TEST(DrawnAlike, ClipPaths) {
+    const char* clip = "<clipPath id=\"c\"><circle cx=\"100\" cy=\"100\" r=\"60\"/></clipPath>";
+    const std::string cases[][3] = {
+        {"clip path on the root svg",
+         Svg(("<defs>" + std::string(clip) +
+              "</defs><rect width=\"200\" height=\"200\" fill=\"green\"/>")
+                 .c_str(),
+             "clip-path=\"url(#c)\""),
+         Svg((std::string(clip) +
+              "<g clip-path=\"url(#c)\"><rect width=\"200\" height=\"200\" fill=\"green\"/></g>")
+                 .c_str())},
+    };
+    zvpdftest::TTempFile work("page.pdf");
+    for (const auto& c : cases)
+        ExpectDrawnAlike({c[0].c_str(), c[1].c_str(), c[2].c_str(), false}, work.Dir);
+}
+
+namespace {
+
+// A radial gradient from red to blue as the two-circle rule paints it: a point takes the colour
+// at the largest t whose circle about F + t (C - F), of radius FR + t (R - FR), passes through
+// it; t is padded to 0..1. A focal point outside the circle is moved onto it.
+QImage RadialReference(double ACX, double ACY, double AR, double AFX, double AFY, double AFR) {
+    const double len = std::hypot(AFX - ACX, AFY - ACY);
+    if (len > AR) {
+        AFX = ACX + (AFX - ACX) * AR / len;
+        AFY = ACY + (AFY - ACY) * AR / len;
+    }
+    QImage image(200, 200, QImage::Format_RGB32);
+    const double dx = ACX - AFX, dy = ACY - AFY, dr = AR - AFR;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const double qx = x + 0.5 - AFX, qy = y + 0.5 - AFY;
+            const double a = dx * dx + dy * dy - dr * dr, b = qx * dx + qy * dy + AFR * dr,
+                         c = qx * qx + qy * qy - AFR * AFR;
+            double t = 1;
+            if (std::fabs(a) < 1e-9) {
+                t = c / (2 * b);
+            } else {
+                const double root = std::sqrt(std::max(0.0, b * b - a * c));
+                t = std::max((b + root) / a, (b - root) / a);
+                if (AFR + t * dr < 0) t = std::min((b + root) / a, (b - root) / a);
+            }
+            t = std::clamp(t, 0.0, 1.0);
+            image.setPixel(x, y,
+                           qRgb(int(std::lround(255 * (1 - t))), 0, int(std::lround(255 * t))));
+        }
+    return image;
+}
+
+} // namespace
+
+TEST(DrawnAlike, RadialGradientFocalPointAndRadius) {
+    QvGDIRegisterServices();
+    const struct {
+        double CX, CY, R, FX, FY, FR;
+    } cases[] = {
+        {100, 100, 150, 60, 80, 0},    // focal point inside
+        {100, 100, 150, 100, 100, 40}, // focal radius about the centre
+        {100, 100, 150, 60, 70, 30},   // both
+        {100, 100, 150, 400, 100, 0},  // focal point outside: moved onto the circle
+        {100, 100, 60, 100, 100, 150}, // focal circle around the end circle: runs inwards
+    };
+    zvpdftest::TTempFile work("page.pdf");
+    const fs::path svg = work.Dir / "gradient.svg";
+    for (const auto& c : cases) {
+        char body[512];
+        std::snprintf(body, sizeof body,
+                      "<radialGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" cx=\"%g\" "
+                      "cy=\"%g\" r=\"%g\" fx=\"%g\" fy=\"%g\" fr=\"%g\"><stop offset=\"0\" "
+                      "stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/>"
+                      "</radialGradient><rect width=\"200\" height=\"200\" fill=\"url(#g)\"/>",
+                      c.CX, c.CY, c.R, c.FX, c.FY, c.FR);
+        std::ofstream(svg) << Svg(body);
+        const QImage expected = RadialReference(c.CX, c.CY, c.R, c.FX, c.FY, c.FR);
+        TSvgRenderDoc doc;
+        ASSERT_TRUE(doc.Load(svg.string()));
+        std::vector<std::pair<std::string, QImage>> paintings = {
+            {"screen", OnWhite(doc.Render(200, 200))},
+            {"frame buffer", OnWhite(doc.RenderFrameBuf(200, 200))}};
+        if (zvpdftest::HaveTool("pdftoppm") && WritePdf(svg, 200, 200, work.Dir))
+            paintings.emplace_back("PDF", Rasterise(200, 200, work.Dir));
+        for (const auto& [where, image] : paintings) {
+            QImage diff;
+            const int differing = Judge(expected, image, diff);
+            EXPECT_TRUE(Passes(differing, expected))
+                << body << " (" << where << "): " << differing << " pixels differ";
+        }
+    }
 }
