@@ -313,6 +313,12 @@ std::string TXLSFormulaEncoder::PtgText(int32_t APtgs) const {
         return "[" + std::to_string(a.ExtBook + 1) + "]" + std::to_string(a.Sheet) + "!" +
                areaText(a.Area);
     }
+    case xptgRef1dError:
+    case xptgRef3dError:
+        return CellErrorToErrorText(p[11]);
+    case xptgArea1dError:
+    case xptgArea3dError:
+        return CellErrorToErrorText(p[21]);
     case xptgWS:
     case xptgWSAfter:
         return p[1] >= 2 ? "{ws * " + std::to_string(p[1]) + "}" : "{ws}";

@@ -174,6 +174,8 @@ public:
     // and control characters. Syntax errors go to the error manager, which raises unless an
     // event or a list takes them; reading then goes on as the grammar allows.
     bool Parse(TXLSTokenList& AList);
+    // Errors reported by the last Parse (also those an event or a list took).
+    int32_t ErrorCount() const { return FErrorCount; }
 
 private:
     // One production per grammar rule; each returns whether it matched and leaves FIndex where
@@ -223,6 +225,7 @@ private:
     bool FStrictMode = true;
     char16_t FDecimalSep = u'.', FListSep = u',';
     int32_t FDepth = 0; // open groups and table parts, bounded
+    int32_t FErrorCount = 0;
 };
 
 } // namespace xls
