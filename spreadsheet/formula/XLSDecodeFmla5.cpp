@@ -494,7 +494,9 @@ void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* A
     auto t = ReadPtg<TXLSPtgsTable>(P);
     const TXc12Tables* tabs = TablesOf(t.Sheet == 0xFFFF ? -1 : t.Sheet);
     if (!tabs || t.TableId >= tabs->Count()) Raise("Unknown table " + std::to_string(t.TableId));
-    std::string name = ABlanks + tabs->GetItems(t.TableId).Name;
+    bool implicit = t.ArgCount & XLS_TABLE_IMPLICIT;
+    t.ArgCount &= ~XLS_TABLE_IMPLICIT;
+    std::string name = ABlanks + (implicit ? std::string() : tabs->GetItems(t.TableId).Name);
     if (t.ArgCount == 1 && (FPrevId == xptgTableCol || FPrevId == xptgTableSpecial)) {
         std::string item = FStack.Pop();
         FStack.Push(name + item);

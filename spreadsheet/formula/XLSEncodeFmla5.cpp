@@ -813,7 +813,7 @@ bool TXLSFormulaEncoder::CheckOperands() {
             pops = p[1];
             break;
         case xptgTable:
-            pops = p[5];
+            pops = p[5] & ~XLS_TABLE_IMPLICIT;
             break;
         default:
             if (p[0] >= xptgAdd && p[0] <= xptgRange) pops = 2;

@@ -218,7 +218,11 @@ bool TXLSFormulaEncoder::AddTable(int32_t& AIndex) {
         return false;
     }
     if (!named) --AIndex;
-    P(tableToken)[5] = static_cast<std::uint8_t>(argc);
+    if (argc >= XLS_TABLE_IMPLICIT) {
+        Error(4021, tableName);
+        return false;
+    }
+    P(tableToken)[5] = static_cast<std::uint8_t>(argc | (named ? 0 : XLS_TABLE_IMPLICIT));
     Append(tableToken);
     return true;
 }

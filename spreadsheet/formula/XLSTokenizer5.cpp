@@ -390,8 +390,33 @@ bool TXLSTokenizer::Item() {
         return true;
     }
     if (CellReference()) return true;
-    if (Cur() == u'[') return TableParts();
+    if (Cur() == u'[') return BareTable();
     return false;
+}
+
+// Items of a table without its name, in a table's own cells: [Price], [[#This Row],[Price]].
+bool TXLSTokenizer::BareTable() {
+    std::size_t save = FIndex;
+    ++FIndex;
+    SkipBlanks();
+    if (Cur() != u'[') {
+        FIndex = save;
+        return TableParts();
+    }
+    if (FDepth >= XLS_MAX_NESTING) {
+        Error(4006, "nesting deeper than " + std::to_string(XLS_MAX_NESTING));
+        return false;
+    }
+    ++FDepth;
+    bool ok = TableParts();
+    --FDepth;
+    if (ok && Cur() == u']') {
+        FList->AddTableEnd(static_cast<int32_t>(FIndex + 1));
+        ++FIndex;
+    } else {
+        Error(4027, Utf8(save, FIndex));
+    }
+    return true;
 }
 
 bool TXLSTokenizer::Group() {

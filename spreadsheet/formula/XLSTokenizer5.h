@@ -204,6 +204,7 @@ private:
     bool R1C1Part(char16_t ALetter, bool ARow);
     bool Name();
     bool TableAfterName();
+    bool BareTable();
     bool TableParts();
     bool TableColumn();
     int32_t ReadColumn(std::size_t& AIdx) const;

@@ -47,6 +47,7 @@ TEST_F(Decoder, PackageFormReadsBack) {
         {"SUM(Table1[[Price]:[Tax]])+Table1[#This Row]", "="},
         {"Table1[[#This Row],[It''s]]", "="},
         {"table1[price]", "Table1[Price]"},
+        {"SUBTOTAL(109,[Price])+SUM([[#This Row],[Tax]])", "="}, // inside Table1
         {"Other[A]*Table1[Tax]", "="},
         {"-A1%", "="},
         {"2^-1", "="},
