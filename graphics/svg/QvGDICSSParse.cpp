@@ -3,11 +3,11 @@
 #include "graphics/svg/QvGDICSSParse.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
-#include "graphics/svg/AsciiCase.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/AsciiCase.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 // The CSS property and keyword tables and the grammar of every property.
 #include "graphics/svg/QvGDICSSTypes.h"
 
-#include "graphics/svg/AsciiCase.h"
 #include "platform/rtl/Exception.h"
+#include "platform/xml/AsciiCase.h"
 
 #include <memory>
 #include <mutex>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "graphics/svg/QvGDISVGTypes.h"
-#include "graphics/svg/QvXmlDoc.h"
 #include "graphics/svg/SvgStyleSheet.h"
+#include "platform/xml/QvXmlDoc.h"
 
 #include <array>
 #include <cstdint>

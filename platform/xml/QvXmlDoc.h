@@ -5,7 +5,7 @@
 // programs are UTF-8.
 #pragma once
 
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // Fuzz loop of the two XML readers: mutated documents must parse or raise EXmlParseError,
 // and whatever parses must write text that parses again to the same text.
 //   fuzz_xml [iterations] [seed]
-#include "graphics/svg/QvXmlDoc.h"
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/QvXmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The reduced XML reader of drawings: its decoding rule and the UTF-8 helpers.
-#include "graphics/svg/QvXmlDoc.h"
+#include "platform/xml/QvXmlDoc.h"
 
 std::string_view TQvXmlDoc::DecodeBytes(std::string_view ABytes, const std::string& APresetEncoding,
                                         std::string& ABuffer) {

@@ -1,5 +1,5 @@
 // The XML document model: the tree, look-ups and parsing.
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <gtest/gtest.h>
 

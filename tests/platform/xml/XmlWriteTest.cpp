@@ -1,6 +1,6 @@
 // Writing XML documents: layout, escaping, encodings, files; judged by xmllint and by
 // python3's ElementTree on random trees.
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 
 #include "platform/rtl/AtomicFile.h"
 
@@ -166,7 +166,7 @@ TEST(XmlWrite, RandomElementTreeDocumentsSurviveLoadAndSave) {
     if (!HasTool("python3")) GTEST_SKIP() << "python3 not installed";
     fs::path dir = FreshDir("trees");
     const int count = 200;
-    std::string script = SourceDir() + "/tests/graphics/svg/xml_trees.py";
+    std::string script = SourceDir() + "/tests/platform/xml/xml_trees.py";
     ASSERT_EQ(std::system(("python3 " + script + " gen " + dir.string() + " 200 20261214").c_str()),
               0);
     for (int i = 0; i < count; ++i) {

@@ -1,5 +1,5 @@
 // The node tree of the XML document model: lists, nodes, look-ups and the document object.
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"

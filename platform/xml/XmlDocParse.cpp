@@ -1,9 +1,9 @@
 // Reading XML text into the document model: choosing the decoding, then one pass over the
 // decoded UTF-8 text that builds the tree. Malformed input raises EXmlParseError with its
 // position; every step consumes input, so the parse always ends.
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 
-#include "graphics/svg/AsciiCase.h"
+#include "platform/xml/AsciiCase.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"
 

@@ -1,6 +1,6 @@
 // Writing the document model as XML text: layout with line breaks and indentation, escaping,
 // and the output encoding (UTF-8 or Windows-1252).
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"

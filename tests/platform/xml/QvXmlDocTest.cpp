@@ -1,5 +1,5 @@
 // The reduced XML reader of drawings.
-#include "graphics/svg/QvXmlDoc.h"
+#include "platform/xml/QvXmlDoc.h"
 
 #include <gtest/gtest.h>
 
