@@ -41,15 +41,25 @@ public:
     void AddCircle(double AX, double AY, double ARadius) override;
     void AddPolygon(const TQvGDIPointList& APoints) override;
     void AddPath(TQvGDIPath* APath) override;
+    void SetShapeRule(bool AAlternateFill) override { FShapeEvenOdd = AAlternateFill; }
+    // A shape cut by a clip path of its own cannot be one clipping path: the clip becomes a
+    // luminosity soft mask painting the plain shapes and each cut shape inside its own clip.
+    bool BeginShapes() override;
+    void IntersectShapes(bool AAlternateFill) override;
 
 private:
     struct TClip {
         TQvGDIAffine Matrix; // drawing matrix at BeginClip
         bool HasShape = false;
         bool Clipped = false;
+        size_t Start = 0;          // content-stream offset of the clip's shapes
+        std::vector<size_t> Marks; // offsets of the open BeginShapes
+        std::vector<bool> Rules;   // the shape rule at each of them
+        std::string Cut;           // mask content of the cut shapes
     };
     TQvGDIPDF* FGDI; // not owned
     std::vector<TClip> FStack;
+    bool FShapeEvenOdd = false;
 };
 
 class TQvGDIPDFStroke : public TQvGDIStrokeAbs {};
@@ -209,6 +219,10 @@ public:
     // The path commands of a drawing path; false when nothing was written.
     bool PathCommands(const TQvGDIPath& APath);
     void Report(const std::string& AText);
+    // A luminosity soft mask whose content AContent paints on black (white shows, black
+    // hides) as a page ExtGState; its name. AResources are the content's, when it needs any.
+    std::string MaskName(const std::string& AContent,
+                         std::unique_ptr<TPdfDictionary> AResources = nullptr);
 
 private:
     // Cached graphics state of the page, so an unchanged colour or width is not written again.

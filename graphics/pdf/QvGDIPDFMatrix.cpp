@@ -21,7 +21,45 @@ void TQvGDIClipPathPDF::SetMatrix(double ATransX, double ATransY, double AScaleX
 
 void TQvGDIClipPathPDF::BeginClip() {
     FGDI->SaveState();
-    FStack.push_back({FGDI->DrawingMatrix().FMatrix, false, false});
+    const TPdfBuffer* out = FGDI->Canvas().Out();
+    FStack.push_back(
+        {FGDI->DrawingMatrix().FMatrix, false, false, out ? out->size() : 0, {}, {}, {}});
+}
+
+bool TQvGDIClipPathPDF::BeginShapes() {
+    const TPdfBuffer* out = FGDI->Canvas().Out();
+    if (FStack.empty() || !out) return false;
+    FStack.back().Marks.push_back(out->size());
+    FStack.back().Rules.push_back(FShapeEvenOdd);
+    return true;
+}
+
+// The shape (from the first mark) painted white inside its clip path's shapes (from the
+// second) goes to the mask content; the content stream drops both.
+void TQvGDIClipPathPDF::IntersectShapes(bool AAlternateFill) {
+    TPdfBuffer* out = FGDI->Canvas().Out();
+    if (FStack.empty() || !out || FStack.back().Marks.size() < 2) return;
+    TClip& clip = FStack.back();
+    const size_t clipStart = std::min(clip.Marks.back(), out->size());
+    const bool shapeEvenOdd = clip.Rules.back();
+    clip.Marks.pop_back();
+    clip.Rules.pop_back();
+    const size_t shapeStart = std::min(clip.Marks.back(), clipStart);
+    clip.Marks.pop_back();
+    clip.Rules.pop_back();
+    if (!clip.Marks.empty()) {
+        // Inside another cut shape: its clip path's own cut is not applied.
+        out->resize(clipStart);
+        FGDI->Report("Clip paths nested three deep are cut at the second level in PDF");
+        return;
+    }
+    const std::string shape = out->substr(shapeStart, clipStart - shapeStart);
+    const std::string cut = out->substr(clipStart);
+    out->resize(shapeStart);
+    if (shape.empty()) return;
+    clip.Cut += "q\n" + (cut.empty() ? std::string("0 0 0 0 re\n") : cut) +
+                (AAlternateFill ? "W* n\n" : "W n\n") + shape + (shapeEvenOdd ? "f*\n" : "f\n") +
+                "Q\n";
 }
 
 void TQvGDIClipPathPDF::AddRect(double AX1, double AY1, double AX2, double AY2) {
@@ -65,6 +103,14 @@ void TQvGDIClipPathPDF::EndClipBitmap(bool AAlternateFill) {
     FGDI->DrawingMatrix().FMatrix = clip.Matrix;
     clip.Clipped = true;
     TPdfCanvas& canvas = FGDI->Canvas();
+    if (TPdfBuffer* out = canvas.Out(); out && !clip.Cut.empty()) {
+        const std::string plain = out->substr(std::min(clip.Start, out->size()));
+        out->resize(std::min(clip.Start, out->size()));
+        std::string content = "1 g\n" + clip.Cut;
+        if (!plain.empty()) content += plain + (AAlternateFill ? "f*\n" : "f\n");
+        canvas.WriteString("/" + FGDI->MaskName(content) + " gs\n");
+        return;
+    }
     if (!clip.HasShape) canvas.WriteString("0 0 0 0 re\n");
     AAlternateFill ? canvas.Eoclip() : canvas.Clip();
     canvas.NewPath();

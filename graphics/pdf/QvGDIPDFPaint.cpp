@@ -177,6 +177,16 @@ std::string TQvGDIPDF::StopMaskName(const TGradientUse& AGradient) {
     }
     const std::string shading = ShadingName(grey);
     TPdfXref* xref = FPDF->Xref();
+    auto shadings = std::make_unique<TPdfDictionary>(xref);
+    shadings->AddItem(shading, *FShadingObjects[shading]);
+    auto resources = std::make_unique<TPdfDictionary>(xref);
+    resources->AddItem("Shading", std::move(shadings));
+    return MaskName("/" + shading + " sh\n", std::move(resources));
+}
+
+std::string TQvGDIPDF::MaskName(const std::string& AContent,
+                                std::unique_ptr<TPdfDictionary> AResources) {
+    TPdfXref* xref = FPDF->Xref();
     auto* form = xref->Register(std::make_unique<TPdfStream>(xref));
     TPdfDictionary& d = form->Attributes();
     d.AddNameItem("Type", "XObject");
@@ -186,12 +196,8 @@ std::string TQvGDIPDF::StopMaskName(const TGradientUse& AGradient) {
     group->AddNameItem("S", "Transparency");
     group->AddNameItem("CS", "DeviceRGB");
     d.AddItem("Group", std::move(group));
-    auto shadings = std::make_unique<TPdfDictionary>(xref);
-    shadings->AddItem(shading, *FShadingObjects[shading]);
-    auto resources = std::make_unique<TPdfDictionary>(xref);
-    resources->AddItem("Shading", std::move(shadings));
-    d.AddItem("Resources", std::move(resources));
-    form->Stream() = "/" + shading + " sh\n";
+    if (AResources) d.AddItem("Resources", std::move(AResources));
+    form->Stream() = AContent;
     auto smask = std::make_unique<TPdfDictionary>(xref);
     smask->AddNameItem("Type", "Mask");
     smask->AddNameItem("S", "Luminosity");

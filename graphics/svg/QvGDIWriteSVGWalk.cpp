@@ -181,6 +181,8 @@ void TQvGDIWriteSVG::DoDefGroup(int ALevel, const TQvGDIGroupObject& AGroup) {
         if (c.GeometryBox()->Value() == qggbtBounding)
             AddAttr(a, "clipPathUnits", std::string("objectBoundingBox"));
         if (c.AlternateFill()->GetAsBoolean()) AddAttr(a, "clip-rule", std::string("evenodd"));
+        if (const TQvGDIClipPathObject* outer = c.ClipPath(); outer && !outer->OwnedByObject())
+            AddAttr(a, "clip-path", UrlOf(outer)); // a clip path clipped in turn
         DoTransform(a, c.Transforms());
         break;
     }

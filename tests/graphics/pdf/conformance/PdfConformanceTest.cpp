@@ -233,7 +233,13 @@ void ExpectDrawnAlike(const TDrawnAlike& ACase, const fs::path& AWork) {
     }
     if (zvpdftest::HaveTool("pdftoppm")) {
         QImage paper;
-        if (WritePdf(feature, 200, 200, AWork)) paper = Rasterise(200, 200, AWork);
+        if (WritePdf(feature, 200, 200, AWork)) {
+            paper = Rasterise(200, 200, AWork);
+            std::ifstream in(AWork / "page.pdf", std::ios::binary);
+            EXPECT_TRUE(zvpdftest::QpdfAccepts(
+                {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}))
+                << ACase.Name;
+        }
         paintings.emplace_back("PDF", paper);
     }
     for (const auto& [where, image] : paintings) {
@@ -247,16 +253,32 @@ void ExpectDrawnAlike(const TDrawnAlike& ACase, const fs::path& AWork) {
 } // namespace
 
 TEST(DrawnAlike, ClipPaths) {
-    const char* clip = "<clipPath id=\"c\"><circle cx=\"100\" cy=\"100\" r=\"60\"/></clipPath>";
+    const std::string clip =
+        "<clipPath id=\"c\"><circle cx=\"100\" cy=\"100\" r=\"60\"/></clipPath>";
+    const std::string half =
+        "<clipPath id=\"half\"><rect width=\"100\" height=\"200\"/></clipPath>";
+    const std::string green = "<rect width=\"200\" height=\"200\" fill=\"green\"/>";
+    const std::string halfDisc = "<path d=\"M100,40 A60,60 0 0 0 100,160 Z\" fill=\"green\"/>";
+    const std::string box = "<rect x=\"120\" y=\"20\" width=\"60\" height=\"40\"";
     const std::string cases[][3] = {
         {"clip path on the root svg",
-         Svg(("<defs>" + std::string(clip) +
-              "</defs><rect width=\"200\" height=\"200\" fill=\"green\"/>")
-                 .c_str(),
-             "clip-path=\"url(#c)\""),
-         Svg((std::string(clip) +
-              "<g clip-path=\"url(#c)\"><rect width=\"200\" height=\"200\" fill=\"green\"/></g>")
-                 .c_str())},
+         Svg(("<defs>" + clip + "</defs>" + green).c_str(), "clip-path=\"url(#c)\""),
+         Svg((clip + "<g clip-path=\"url(#c)\">" + green + "</g>").c_str())},
+        {"a clip path's shape with a clip path of its own",
+         Svg((half +
+              "<clipPath id=\"n\"><circle cx=\"100\" cy=\"100\" r=\"60\" "
+              "clip-path=\"url(#half)\"/>" +
+              box +
+              "/></clipPath><rect width=\"200\" height=\"200\" fill=\"green\" "
+              "clip-path=\"url(#n)\"/>")
+                 .c_str()),
+         Svg((halfDisc + box + " fill=\"green\"/>").c_str())},
+        {"a clip path clipped by a clip path",
+         Svg((half + "<clipPath id=\"n\" clip-path=\"url(#half)\"><circle cx=\"100\" "
+                     "cy=\"100\" r=\"60\"/></clipPath><rect width=\"200\" height=\"200\" "
+                     "fill=\"green\" clip-path=\"url(#n)\"/>")
+                 .c_str()),
+         Svg(halfDisc.c_str())},
     };
     zvpdftest::TTempFile work("page.pdf");
     for (const auto& c : cases)
