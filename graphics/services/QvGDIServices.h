@@ -7,3 +7,8 @@
 // Registers every service; call it once at start, before the first drawing is created. Calling
 // it again is harmless. Needs no application object: it only installs factories.
 void QvGDIRegisterServices();
+
+// The part of it a program without windows needs (formula engine, bitmaps, image decoding and
+// encoding, the raster surface of the PDF back-end's effects), without widgets, printing, the
+// animation host or the ".qvsvg" codec. Link zv_gfx_services_headless.
+void QvGDIRegisterHeadlessServices();

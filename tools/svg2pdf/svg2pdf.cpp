@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QvGDIRegisterServices();
+    QvGDIRegisterHeadlessServices();
     std::vector<std::string> files(argv + 1, argv + argc - 1), messages;
     std::string pdf;
     bool ok = SvgToPdf(files, pdf, messages, options);

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* in = rewrite ? argv[2] : argv[1];
-    QvGDIRegisterServices();
+    QvGDIRegisterHeadlessServices();
     TQvGDIManager manager;
     manager.ErrorSink()->SetOnError(
         [](const std::string& AText) { std::fprintf(stderr, "error: %s\n", AText.c_str()); });

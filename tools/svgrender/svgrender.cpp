@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     }
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QvGDIRegisterServices();
+    QvGDIRegisterHeadlessServices();
     TSvgRenderDoc doc;
     bool loaded = doc.Load(argv[1]);
     double w = doc.Width() > 0 ? doc.Width() : 200, h = doc.Height() > 0 ? doc.Height() : 200;
