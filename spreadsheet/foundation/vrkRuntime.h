@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,10 @@ struct TVrkEnumType {
 };
 // The ordinal of AText (ASCII case ignored); 0 when it is none of the type's values.
 int VrkEnumLookup(const TVrkEnumType& AType, std::string_view AText);
+// The ordinal of AText (ASCII case ignored); -1 when it is none of the type's values.
+int VrkEnumFind(const TVrkEnumType& AType, std::string_view AText);
+// The ordinal an enumeration field holds for a text its type lacks (the text is kept beside).
+inline constexpr int kVrkEnumOther = 254;
 
 // Attribute and element text conversions. Numbers take no locale: std::from_chars on the text
 // trimmed of blanks; text that is not a number in range gives 0.
@@ -86,6 +91,8 @@ std::uint64_t VrkStrToUInt64(std::string_view AText);
 double VrkStrToFloat(std::string_view AText);
 // Hexadecimal digits (up to eight) as a 32-bit value; 0 otherwise.
 std::int32_t VrkStrToHex(std::string_view AText);
+// A percentage in 100000ths: an integer, or the strict form "50%" (50000); 0 otherwise.
+std::int32_t VrkStrToPercent(std::string_view AText);
 // "true", "1", "t" in any case give true, anything else false.
 bool VrkStrToBool(std::string_view AText);
 // "false", "0", "f" in any case give false, anything else true (boolean property elements).
@@ -97,6 +104,9 @@ std::string VrkIntToStr(std::int64_t AValue);
 std::string VrkUIntToStr(std::uint64_t AValue);
 // The shortest text that reads back to the same double.
 std::string VrkFloatToStr(double AValue);
+
+// Reports a required attribute that is written without a value (it is left out).
+void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName);
 
 class TVRKBase {
 public:
@@ -245,6 +255,49 @@ private:
     std::vector<std::unique_ptr<T>> FItems;
 };
 
+// An owning list of child elements of several kinds in document order (the kind indexes the
+// holder's table of element names and classes).
+class TVrkMixedList {
+public:
+    struct TItem {
+        std::uint8_t Kind;
+        std::unique_ptr<TVRKBase> Object;
+    };
+    using TCopy = std::unique_ptr<TVRKBase> (*)(int AKind, const TVRKBase& ASource,
+                                                TVRKDocBase* AOwner);
+
+    explicit TVrkMixedList(TVRKDocBase* = nullptr) {}
+    template <class T> T* Add(int AKind, TVRKDocBase* AOwner) {
+        auto p = std::make_unique<T>(AOwner);
+        T* r = p.get();
+        FItems.push_back({static_cast<std::uint8_t>(AKind), std::move(p)});
+        return r;
+    }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const TItem& operator[](int AIndex) const { return FItems[AIndex]; }
+    void Delete(int AIndex) { FItems.erase(FItems.begin() + AIndex); }
+    void Clear() { FItems.clear(); }
+    int CheckAssigned() {
+        int n = 0;
+        for (auto& item : FItems)
+            n += item.Object->CheckAssigned();
+        return n;
+    }
+    // Every item under the name of its kind, in list order.
+    void Write(TVrkWriteXML& AWriter, const char* const* ANames) const;
+    // Replaces the items with copies of ASource's.
+    void Assign(const TVrkMixedList& ASource, TVRKDocBase* AOwner, TCopy ACopy) {
+        FItems.clear();
+        for (const auto& item : ASource.FItems)
+            FItems.push_back({item.Kind, ACopy(item.Kind, *item.Object, AOwner)});
+    }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::vector<TItem> FItems;
+};
+
 // One attribute of the start tag being read, with its name resolved (namespace declarations,
 // markup-compatibility attributes and attributes of ignorable namespaces left out).
 struct TVrkAttr {
@@ -334,6 +387,26 @@ private:
     // Per open element: the bindings and ignorable namespaces in force before its own.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> FMarks;
 };
+
+// Reads an enumerated attribute of a unit that keeps texts its table lacks: such a text is
+// reported, kept in AOther and the field holds kVrkEnumOther.
+template <class T>
+T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, std::string& AOther,
+              TVRKReader& AReader, std::string_view AName) {
+    int i = VrkEnumFind(AType, AText);
+    if (i >= 0) {
+        AOther.clear();
+        return static_cast<T>(i);
+    }
+    AReader.InvalidValue(AName, AText);
+    AOther.assign(AText);
+    return static_cast<T>(kVrkEnumOther);
+}
+// The text of an enumerated attribute: the table's, or the kept one.
+inline std::string VrkEnumText(const TVrkEnumType& AType, int AValue, const std::string& AOther) {
+    if (AValue == kVrkEnumOther) return AOther;
+    return AValue < AType.Count ? AType.Values[AValue] : "";
+}
 
 class TVRKDocBase {
 public:
