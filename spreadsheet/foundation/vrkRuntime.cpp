@@ -367,6 +367,18 @@ void TVRKReader::CaptureName(std::string_view AName, bool AElement) {
         FCaptureNeeds.emplace_back(std::string(prefix), it->Uri);
         return;
     }
+    // A prefix the part uses without declaring it, read as a unit namespace: the capture
+    // declares that namespace, so it reads alike wherever it is written.
+    for (const auto& [fallback, id] : FNamespaces->FallbackPrefixes) {
+        if (prefix != fallback) continue;
+        for (const auto& need : FCaptureNeeds)
+            if (need.first == prefix) return;
+        for (const auto& entry : FNamespaces->Uris)
+            if (entry.Id == id) {
+                FCaptureNeeds.emplace_back(std::string(prefix), entry.Uri);
+                return;
+            }
+    }
 }
 
 // Appends the current start tag to the capture; the first one marks where the declarations
@@ -464,6 +476,14 @@ void TVRKReader::BeginTag() {
     if (FCurrent->KeepsAnyChild()) {
         Dispatch();
         return;
+    }
+    if (FNs == kVrkNsMc && FNamespaces->KeepAlternateContent && TagView() == "AlternateContent") {
+        if (std::string* slot = FCurrent->AlternateContentSlot()) {
+            FCaptureOut = slot;
+            FCaptureBindings = FMarks.back().first;
+            CaptureStart();
+            return;
+        }
     }
     if (FNs == kVrkNsMc) {
         if (MarkupCompatibility())

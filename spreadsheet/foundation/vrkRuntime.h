@@ -67,6 +67,9 @@ struct TVrkNamespaceTable {
     int DefaultId = kVrkNsUnit;
     // Prefixes read as a unit namespace when a part uses them without declaring them.
     std::vector<std::pair<const char*, int>> FallbackPrefixes;
+    // mc:AlternateContent is kept whole by the element that holds it (when that element has a
+    // place for it, see TVRKBase::AlternateContentSlot) instead of reading one branch.
+    bool KeepAlternateContent = false;
 
     int Find(std::string_view AUri) const;
 };
@@ -136,6 +139,9 @@ public:
     // True for an element that keeps every child as XML (extension content): its children,
     // markup-compatibility and ignorable ones included, go to its HandleElement as they are.
     virtual bool KeepsAnyChild() const { return false; }
+    // Where an mc:AlternateContent child is kept as XML (units that keep it whole); nullptr:
+    // the reader takes one of its branches instead.
+    virtual std::string* AlternateContentSlot() { return nullptr; }
     // Writes the children / adds the attributes to the writer's pending attributes.
     virtual void Write(TVrkWriteXML&) const {}
     virtual void WriteAttributes(TVrkWriteXML&) const {}
@@ -181,6 +187,13 @@ inline bool VrkInOrder(const std::vector<std::uint8_t>& AOrder, int AIndex) {
 }
 inline void VrkNoteOrder(std::vector<std::uint8_t>& AOrder, int AIndex) {
     if (!VrkInOrder(AOrder, AIndex)) AOrder.push_back(static_cast<std::uint8_t>(AIndex));
+}
+// mc:AlternateContent kept whole by an element: each with the position among the element's
+// children after which it stood (0: before all).
+using TVrkAlternates = std::vector<std::pair<std::uint8_t, std::string>>;
+inline void VrkWriteAlternates(TVrkWriteXML& AWriter, const TVrkAlternates& AList, int APos) {
+    for (const auto& [pos, xml] : AList)
+        if (pos == APos) AWriter.WriteRaw(xml);
 }
 // Whether the current start tag carries xml:space="preserve".
 bool VrkHasSpace(TVRKReader& AReader);

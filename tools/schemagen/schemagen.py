@@ -115,6 +115,8 @@ class Unit:
         # C++ lines the family headers carry before the unit's namespace (declarations of
         # classes outside the schema that hand-written members use).
         self.header_lines = u.get("header_lines", [])
+        # mc:AlternateContent kept whole in its place by every element with children.
+        self.keep_alternate = bool(u.get("keep_alternate_content", False))
         self.families = u.get("families", [])
         self.namespaces = []  # (key, id, uris, fallback)
         default = None
@@ -326,7 +328,8 @@ def gen_unit_files(u):
     c.append(f"const TVrkNamespaceTable k{P}Namespaces{{")
     c.append(f"    {{{', '.join(entries)}}},")
     c.append(f"    kNs{cap(u.default_ns)},")
-    c.append(f"    {{{', '.join(fallbacks)}}}}};")
+    c.append(f"    {{{', '.join(fallbacks)}}},")
+    c.append(f"    {'true' if u.keep_alternate else 'false'}}};")
     c.append("")
     for name in u.enum_order:
         vals, prefix, _ = u.enums[name]
@@ -427,6 +430,9 @@ def gen_class(u, name):
         h.append("    void Write(TVrkWriteXML& AWriter) const override;")
     if any(k["form"] == "any" for k in kids):
         h.append("    bool KeepsAnyChild() const override { return true; }")
+    keeps_alt = keeps_alternate(u, name)
+    if keeps_alt:
+        h.append("    std::string* AlternateContentSlot() override;")
     h.append("    void Clear();")
     h.append(f"    void Assign(const {name}& ASource);")
     for m in c.get("methods", []):
@@ -478,6 +484,9 @@ def gen_class(u, name):
         h.append("    " + fd["decl"])
     if nbits:
         h.append(f"    std::bitset<{nbits}> FRd; // attributes and texts read")
+    if keeps_alt:
+        h.append("    TVrkAlternates FAlternates; // mc:AlternateContent kept whole")
+        h.append("    std::uint8_t FLastChild = 0; // the child met last (its index + 1)")
     if c.get("any_order"):
         h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
         h.append("")
@@ -537,6 +546,8 @@ def gen_class(u, name):
                 s.append(f"    if (!{f}.empty()) ++e;")
             elif form in ("group", "mixed"):
                 s.append(f"    e += {f}.CheckAssigned();")
+        if keeps_alt:
+            s.append("    e += static_cast<int>(FAlternates.size());")
         content = "!FContent.empty() ? 1 : 0" if has_content else "0"
         s.append(f"    int n = SetAssigned(a, e, {content});")
         if c.get("always_written"):
@@ -580,6 +591,8 @@ def gen_class(u, name):
             s.append(f"    case {i}: {{")
             if c.get("any_order"):
                 s.append(f"        VrkNoteOrder(FOrder, {kids.index(k)});")
+            if keeps_alt:
+                s.append(f"        FLastChild = {kids.index(k) + 1};")
             if form == "mixed":
                 s.append(f"        auto* item = {f}.Add<{kd['class']}>({kind_i}, FOwner);")
                 s.append("        item->SetRead();")
@@ -629,6 +642,8 @@ def gen_class(u, name):
             s.append("    }")
         for g in groups:
             s.append(f"    if (TVRKBase* r = {g['field']}.HandleElement(AReader)) {{")
+            if keeps_alt:
+                s.append(f"        FLastChild = {kids.index(g) + 1};")
             if c.get("any_order"):
                 s.append(f"        VrkNoteOrder(FOrder, {kids.index(g)});")
             s.append("        return r;")
@@ -725,8 +740,18 @@ def gen_class(u, name):
                 s.append("        break;")
             s.append("    }")
         else:
-            for code in codes:
+            for i, code in enumerate(codes):
+                if keeps_alt and i == 0:
+                    s.append("    VrkWriteAlternates(AWriter, FAlternates, 0);")
                 s += code
+                if keeps_alt:
+                    s.append(f"    VrkWriteAlternates(AWriter, FAlternates, {i + 1});")
+        s.append("}")
+        s.append("")
+    if keeps_alt:
+        s.append(f"std::string* {name}::AlternateContentSlot() {{")
+        s.append("    FAlternates.emplace_back(FLastChild, std::string());")
+        s.append("    return &FAlternates.back().second;")
         s.append("}")
         s.append("")
     # Clear
@@ -765,6 +790,9 @@ def gen_class(u, name):
             s.append("    FRd.reset();")
         if c.get("any_order"):
             s.append("    FOrder.clear();")
+        if keeps_alt:
+            s.append("    FAlternates.clear();")
+            s.append("    FLastChild = 0;")
         s.append("}")
         s.append("")
     for k in kids:
@@ -847,9 +875,25 @@ def gen_class(u, name):
             s.append("    FRd = ASource.FRd;")
         if c.get("any_order"):
             s.append("    FOrder = ASource.FOrder;")
+        if keeps_alt:
+            s.append("    FAlternates = ASource.FAlternates;")
+            s.append("    FLastChild = ASource.FLastChild;")
         s.append("}")
         s.append("")
     return h, s
+
+
+def keeps_alternate(u, name):
+    """Whether a class keeps mc:AlternateContent in its place: a unit switch, for every class
+    with child elements of its own that is not itself a group (a group is never current)."""
+    if not u.keep_alternate:
+        return False
+    c = u.classes[name][0]
+    if any(ch.get("form") == "group" and ch.get("class") == name
+           for cc, _, _ in u.classes.values() for ch in cc.get("children", [])):
+        return False
+    return any(k.get("form", "single") not in ("any", "text", "value", "values")
+               for k in c.get("children", [])) and "Write" not in c.get("custom", [])
 
 
 def write_child(u, name, src, k, ti, texts):
