@@ -7,14 +7,16 @@
 #include <cstdio>
 #include <string>
 
+bool CheckTwoFormulaEngines(); // TwoFormulaEngines.cpp
+
 int main() {
     QvGDIRegisterServices();
     const std::string number = XmlFloatToStr(0.5);
     const std::string date = XmlDateTimeToStr(0);
     const int pos = CPos('b', "abc");
     const std::string path = app::ITPD("/tmp");
-    const bool ok =
-        number == "0.5" && date == "1899-12-30T00:00:00Z" && pos == 2 && path == "/tmp/";
+    const bool ok = number == "0.5" && date == "1899-12-30T00:00:00Z" && pos == 2 &&
+                    path == "/tmp/" && CheckTwoFormulaEngines();
     std::printf("%s\n", ok ? "1 passed, 0 failed" : "0 passed, 1 failed");
     return ok ? 0 : 1;
 }
