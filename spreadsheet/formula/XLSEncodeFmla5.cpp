@@ -385,9 +385,10 @@ bool TXLSFormulaEncoder::ParseToken(int32_t& AIndex) {
         Error(4014, "R1C1 references are not compiled");
         return false;
     case xttTable:
-        if (NextToken(AIndex, 1) != xttTableCol && NextToken(AIndex, 1) != xttTableSpecial &&
-            SaveTable(FTokens->AsString(AIndex)) < 0)
-            return false;
+        if (NextToken(AIndex, 1) != xttTableCol && NextToken(AIndex, 1) != xttTableSpecial) {
+            if ((h = SaveTable(FTokens->AsString(AIndex))) < 0) return false;
+            Append(h); // a whole table, Table1[]
+        }
         break;
     case xttTableCol:
     case xttTableSpecial:
@@ -434,7 +435,8 @@ void TXLSFormulaEncoder::DoWhitespace(int32_t AIndex, int32_t ACount) {
         prec = 6;
     else if (next == xttOpPercent || next == xttOpRange || next == xttColon ||
              (IsBinaryCompareToken(next) && next != xttOpUMinus && next != xttOpUPlus))
-        prec = OperatorPrecedence(next == xttColon ? std::uint8_t{xptgRange} : OperatorId(next));
+        prec = OperatorPrecedence(next == xttColon || next == xttOpRange ? std::uint8_t{xptgRange}
+                                                                         : OperatorId(next));
     if (prec < 0 || FPostfix.empty()) {
         FAttrCount = count;
         return;
@@ -811,7 +813,7 @@ bool TXLSFormulaEncoder::CheckOperands() {
             pops = p[1];
             break;
         case xptgTable:
-            pops = p[5];
+            pops = p[5] & ~XLS_TABLE_IMPLICIT;
             break;
         default:
             if (p[0] >= xptgAdd && p[0] <= xptgRange) pops = 2;

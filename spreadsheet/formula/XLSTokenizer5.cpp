@@ -48,7 +48,10 @@ bool IsBookBreaker(char16_t c) {
 
 // The function-name test: "_xlfn." is passed over, then a letter and ".", digits, letters, "_".
 bool IsFuncName(std::string_view s) {
-    if (s.starts_with(XLS_FUNC_PREFIX)) s.remove_prefix(XLS_FUNC_PREFIX.size());
+    // Later functions and add-in functions carry a prefix in files.
+    for (std::string_view p :
+         {XLS_FUNC_PREFIX, std::string_view("_xll."), std::string_view("_xlws.")})
+        if (s.starts_with(p)) s.remove_prefix(p.size());
     if (s.empty() || !IsAsciiLetter(static_cast<unsigned char>(s[0]))) return false;
     for (char c : s.substr(1))
         if (!(c == '.' || c == '_' || IsDigit(c) || IsAsciiLetter(static_cast<unsigned char>(c))))
@@ -297,6 +300,7 @@ void TXLSTokenizer::SetStrictMode(bool AValue, const rtl::TFormatSettings& AUser
 }
 
 void TXLSTokenizer::Error(int32_t ANumber, const std::string& AText) {
+    ++FErrorCount;
     FErrors->Error(AText, ANumber);
 }
 
@@ -312,6 +316,7 @@ std::string TXLSTokenizer::Utf8(std::size_t AFrom, std::size_t ATo) const {
 
 bool TXLSTokenizer::Parse(TXLSTokenList& AList) {
     AList.Clear();
+    FErrorCount = 0;
     auto blankOrCtl = [](char16_t c) { return c <= u' '; };
     std::size_t b = 0, e = FText.size();
     while (b < e && blankOrCtl(FText[b]))
@@ -325,6 +330,7 @@ bool TXLSTokenizer::Parse(TXLSTokenList& AList) {
     }
     FList = &AList;
     FDepth = 0;
+    FErrorCount = 0;
     std::size_t lead = 0, trail = 0;
     while (lead < FText.size() && IsLayout(FText[lead]))
         ++lead;
@@ -384,8 +390,33 @@ bool TXLSTokenizer::Item() {
         return true;
     }
     if (CellReference()) return true;
-    if (Cur() == u'[') return TableParts();
+    if (Cur() == u'[') return BareTable();
     return false;
+}
+
+// Items of a table without its name, in a table's own cells: [Price], [[#This Row],[Price]].
+bool TXLSTokenizer::BareTable() {
+    std::size_t save = FIndex;
+    ++FIndex;
+    SkipBlanks();
+    if (Cur() != u'[') {
+        FIndex = save;
+        return TableParts();
+    }
+    if (FDepth >= XLS_MAX_NESTING) {
+        Error(4006, "nesting deeper than " + std::to_string(XLS_MAX_NESTING));
+        return false;
+    }
+    ++FDepth;
+    bool ok = TableParts();
+    --FDepth;
+    if (ok && Cur() == u']') {
+        FList->AddTableEnd(static_cast<int32_t>(FIndex + 1));
+        ++FIndex;
+    } else {
+        Error(4027, Utf8(save, FIndex));
+    }
+    return true;
 }
 
 bool TXLSTokenizer::Group() {

@@ -1,5 +1,5 @@
 // The CSS property and keyword tables and the grammar of every property.
-#include "graphics/svg/QvGDICSSTypes.h"
+#include "graphics/css/QvGDICSSTypes.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/xml/AsciiCase.h"

@@ -1,5 +1,5 @@
 // The CSS tables, the CSS reader and the style sheet.
-#include "graphics/svg/QvGDICSSParse.h"
+#include "graphics/css/QvGDICSSParse.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 // The style sheet: selectors by text, their combinator steps, and typed property values.
-#include "graphics/svg/QvGDICSSParse.h"
+#include "graphics/css/QvGDICSSParse.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
 #include "platform/rtl/Exception.h"

@@ -1,6 +1,6 @@
 // The CSS reader: comments, rules, selectors, declarations and the classification of values.
 // Every step works on views of the text and moves forward, so a parse is linear in the text.
-#include "graphics/svg/QvGDICSSParse.h"
+#include "graphics/css/QvGDICSSParse.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
 #include "platform/rtl/AtomicFile.h"

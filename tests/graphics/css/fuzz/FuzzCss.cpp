@@ -1,6 +1,6 @@
 // Fuzz loop of the CSS reader: mutated style sheets must parse without crashing or hanging.
 //   fuzz_css [iterations] [seed]
-#include "graphics/svg/QvGDICSSParse.h"
+#include "graphics/css/QvGDICSSParse.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
 #include <cstdio>

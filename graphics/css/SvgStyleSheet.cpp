@@ -1,6 +1,6 @@
 // The style sheet rules of a drawing: parsing selectors and blocks, indexing rules by their
 // subject, matching right to left, and the cascade order.
-#include "graphics/svg/SvgStyleSheet.h"
+#include "graphics/css/SvgStyleSheet.h"
 
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"

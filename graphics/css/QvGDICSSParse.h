@@ -4,8 +4,8 @@
 // selectors and nested blocks are not read.
 #pragma once
 
+#include "graphics/css/QvGDICSSTypes.h"
 #include "graphics/foundation/QvGDIHTMLTypes.h"
-#include "graphics/svg/QvGDICSSTypes.h"
 
 #include <cstdint>
 #include <deque>
