@@ -14,6 +14,7 @@
 #include <librsvg/rsvg.h>
 #include <pixman.h>
 
+#include "bench/Measure.h"
 #include "graphics/render/QvGDIBlockFonts.h"
 #include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
@@ -21,7 +22,6 @@
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/QvGDITFTManager.h"
 #include "graphics/services/QvGDIServices.h"
-#include "bench/Measure.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <QGuiApplication>
@@ -126,7 +126,8 @@ bool CloseToTheCanvas(const std::vector<TDrawing>& ADrawings) {
             d.Ours->RenderFrameBuf(d.Width, d.Height).convertToFormat(QImage::Format_RGB32);
         const double psnr = fb.size() == canvas.size() ? Psnr(canvas, fb) : 0;
         if (psnr < d.Floor) {
-            std::fprintf(stderr, "a drawing of %d x %d: PSNR %.1f dB against the canvas, floor %.0f\n",
+            std::fprintf(stderr,
+                         "a drawing of %d x %d: PSNR %.1f dB against the canvas, floor %.0f\n",
                          d.Width, d.Height, psnr, d.Floor);
             ok = false;
         }
@@ -205,8 +206,8 @@ void BenchFills(bool& AOk) {
             return std::to_string(far) + " pixels apart";
         };
         std::vector<measure::TStats> sides;
-        sides.push_back(
-            measure::Run("ours", 5, [] {}, expandOurs, [&] { return result(ours); }, AOk));
+        sides.push_back(measure::Run(
+            "ours", 5, [] {}, expandOurs, [&] { return result(ours); }, AOk));
         sides.push_back(measure::Run(
             "pixman", 5,
             [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &white, 1, &all); },

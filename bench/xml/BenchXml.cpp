@@ -1,8 +1,8 @@
 // Parses a generated 20 MB document into the XML document model, into pugixml's DOM and into
-// libxml2's tree (pugixml parsing the file's bytes in place), each the first parse in a fresh process, teardown included, five runs per
-// side, alternating. All three must find the same elements and attributes. Prints the medians
-// of time and peak memory and the ratios to pugixml (targets: time <= 1.3, memory <= 1.2) and
-// to libxml2.
+// libxml2's tree (pugixml parsing the file's bytes in place), each the first parse in a fresh
+// process, teardown included, five runs per side, alternating. All three must find the same
+// elements and attributes. Prints the medians of time and peak memory and the ratios to pugixml
+// (targets: time <= 1.3, memory <= 1.2) and to libxml2.
 #include "bench/ColdRun.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/xml/XmlDoc.h"
