@@ -360,7 +360,10 @@ void TXLSTokenizer::Token() {
     }
     if (Expression()) return;
     // Nothing could be read here: an error with the character and its position.
-    Error(4006, "\"" + Utf8(FIndex, FIndex + 1) + "\" at " + std::to_string(FIndex + 1));
+    std::string what = Utf8(FIndex, FIndex + 1);
+    what.insert(0, 1, '"');
+    what += "\" at " + std::to_string(FIndex + 1);
+    Error(4006, what);
     FList->AddUnknown(Cur(), static_cast<int32_t>(FIndex + 1));
     ++FIndex;
 }
