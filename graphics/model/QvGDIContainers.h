@@ -22,6 +22,7 @@ public:
                           TQvGDIObjectType AKind = qgotGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIAreaGroupObject> PropertyTable[];
     void Move(double ADx, double ADy) override;
     void MoveAbs(double AX, double AY) override;
     // The area, ordered; the children are not looked at.
@@ -227,6 +228,7 @@ public:
     void Assign(const TQvGDIValues* AValues) override;
     // "control", "controlvalue"; the font values are not found by name.
     TQvGDIValue* FindValue(const std::string& AName) override;
+    static const TQvGDIProperty<TQvGDIControlObject> PropertyTable[];
 
     TQvGDIFontColor* Font() const { return FFont.get(); }
     TQvGDIValueString* Control() const { return FControl; }

@@ -73,11 +73,6 @@ protected:
     void SetPoint(int AIndex, double AX, double AY);
     // The point at radius AR and angle AAngle (degrees) about point 0.
     void PointAt(double AR, double AAngle, double& AX, double& AY) const;
-    // The names of an object placed by a box: "x" and "y" (point 0), "width", "height".
-    TQvGDIValue* FindBoxValue(const std::string& AName, TQvGDIValue* AWidth,
-                              TQvGDIValue* AHeight) const;
-    std::string BoxValueName(const TQvGDIValue* AValue, const TQvGDIValue* AWidth,
-                             const TQvGDIValue* AHeight) const;
     using TPointList = std::vector<std::unique_ptr<TQvGDIValuePoint>,
                                    TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValuePoint>>>;
     TPointList FCoords{TPointList::allocator_type(ValueArena())};
@@ -93,6 +88,7 @@ public:
     void AssignConditional(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIStrokeObject> PropertyTable[];
     void AssignNonGeometry(const TQvGDIObject* AObject) override;
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) override;
     // The points, then the stroke width scaled by |(m11 + m21 + m12 + m22)| / 2.
@@ -113,6 +109,7 @@ public:
     void AssignConditional(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIFillObject> PropertyTable[];
     void AssignNonGeometry(const TQvGDIObject* AObject) override;
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) override;
 
