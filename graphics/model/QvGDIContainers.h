@@ -92,8 +92,6 @@ public:
     TQvGDIValue* Width() const { return FWidth; }
     TQvGDIValue* Height() const { return FHeight; }
     TQvGDIValueRect* ViewBox() const { return FViewBox.get(); }
-    TQvGDIBitmap* Bitmap() const { return FBitmap.get(); }
-    void SetBitmap(std::shared_ptr<TQvGDIBitmap> ABitmap) { FBitmap = std::move(ABitmap); }
     // The corner of the first tile; the tiles repeat from there. The tile's transform (SVG's
     // patternTransform) is the pattern's own transform list.
     TQvGDIValue* X() const { return FX; }
@@ -119,7 +117,6 @@ private:
     TQvGDIValue* FWidth;
     TQvGDIValue* FHeight;
     std::unique_ptr<TQvGDIValueRect> FViewBox;
-    std::shared_ptr<TQvGDIBitmap> FBitmap;
     TQvGDIValue* FX;
     TQvGDIValue* FY;
     TQvGDIValue* FBoundingBoxUnits;
