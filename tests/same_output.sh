@@ -117,19 +117,9 @@ trap 'rm -rf "$current"' EXIT
 run_all "$build/tools" "$current"
 
 echo "==> Comparing"
-differ=0 total=0
-while IFS= read -r rel; do
-    total=$((total + 1))
-    if [ ! -f "$current/$rel" ]; then
-        echo "missing now: $rel"
-        differ=$((differ + 1))
-    elif ! cmp -s "$cache/out/$rel" "$current/$rel"; then
-        echo "differs: $rel"
-        differ=$((differ + 1))
-    fi
-done < <(cd "$cache/out" && find . -type f -printf '%P\n' | sort)
-while IFS= read -r rel; do
-    [ -f "$cache/out/$rel" ] || { echo "new now: $rel"; differ=$((differ + 1)); }
-done < <(cd "$current" && find . -type f -printf '%P\n' | sort)
+total=$(find "$cache/out" -type f | wc -l)
+report="$(diff -rq "$cache/out" "$current" | sed -e "s|$cache/out/||g" -e "s|$current/||g" || true)"
+differ=0
+[ -z "$report" ] || { echo "$report"; differ=$(echo "$report" | wc -l); }
 echo "$((total - differ)) of $total outputs identical to $(git -C "$root" rev-parse --short "$hash")"
 [ "$differ" -eq 0 ]
