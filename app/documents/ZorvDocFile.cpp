@@ -2,10 +2,9 @@
 // replaying a file into the form.
 #include "app/documents/ZorvDocFile.h"
 
-#include "app/FreightLang.h"
 #include "app/documents/ZorvDoc.h"
-#include "app/frmTemplates.h"
-#include "graphics/svg/XmlDoc.h"
+#include "app/shell/FreightLang.h"
+#include "app/shell/frmTemplates.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/AtomicFile.h"
@@ -14,6 +13,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
