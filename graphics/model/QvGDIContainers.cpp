@@ -25,10 +25,7 @@ TQvGDIAreaGroupObject::TQvGDIAreaGroupObject(TQvGDIManager* AManager, TQvGDIGrou
 }
 
 const TQvGDIProperty<TQvGDIAreaGroupObject> TQvGDIAreaGroupObject::PropertyTable[] = {
-    {"x", QvGDICoordX<0>},
-    {"y", QvGDICoordY<0>},
-    {"width", QvGDIGet<&TQvGDIAreaGroupObject::FWidth>},
-    {"height", QvGDIGet<&TQvGDIAreaGroupObject::FHeight>},
+    QVGDI_BOX_PROPERTIES(TQvGDIAreaGroupObject),
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIAreaGroupObject, TQvGDIGroupObject)

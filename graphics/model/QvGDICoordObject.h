@@ -12,6 +12,16 @@
 
 class TQvGDIMarkerDefObject;
 
+// The property rows of a kind placed by a box: "x" and "y" (point 0), "width" and "height"
+// (its FWidth and FHeight).
+// clang-format off
+#define QVGDI_BOX_PROPERTIES(AKind) \
+    {"x", QvGDICoordX<0>}, \
+    {"y", QvGDICoordY<0>}, \
+    {"width", QvGDIGet<&AKind::FWidth>}, \
+    {"height", QvGDIGet<&AKind::FHeight>}
+// clang-format on
+
 // An SVG view element: a view box whose four values are in the object's list.
 class TQvGDIViewObject : public TQvGDIObject {
 public:

@@ -332,10 +332,7 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
 }
 
 const TQvGDIProperty<TQvGDILineScaleObject> TQvGDILineScaleObject::PropertyTable[] = {
-    {"x", QvGDICoordX<0>},
-    {"y", QvGDICoordY<0>},
-    {"width", QvGDIGet<&TQvGDILineScaleObject::FWidth>},
-    {"height", QvGDIGet<&TQvGDILineScaleObject::FHeight>},
+    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject),
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDILineScaleObject, TQvGDIScaleObject)

@@ -42,10 +42,7 @@ TQvGDIRectObject::TQvGDIRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
 }
 
 const TQvGDIProperty<TQvGDIRectObject> TQvGDIRectObject::PropertyTable[] = {
-    {"x", QvGDICoordX<0>},
-    {"y", QvGDICoordY<0>},
-    {"width", QvGDIGet<&TQvGDIRectObject::FWidth>},
-    {"height", QvGDIGet<&TQvGDIRectObject::FHeight>},
+    QVGDI_BOX_PROPERTIES(TQvGDIRectObject),
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIRectObject, TQvGDIFillObject)
