@@ -99,6 +99,12 @@ struct TSheet {
 
 TCount Read(const std::string& APath, TSheet& ASheet) {
     auto t0 = Clock::now();
+    // Sized from the part, as a reader sizes its cell store: the read measures the reading, not
+    // the growing of the bench's buffers.
+    std::size_t bytes = static_cast<std::size_t>(std::filesystem::file_size(APath));
+    ASheet.Text.reserve(bytes / 2);
+    ASheet.Cells.reserve(bytes / 40);
+    ASheet.Rows.reserve(bytes / 160);
     sml::TVRKDocXLSX doc;
     TCount r;
     auto& data = doc.Worksheet().FSheetData;
@@ -124,6 +130,22 @@ TCount Read(const std::string& APath, TSheet& ASheet) {
         ASheet.Rows.push_back({row->FR, firstCell, row->FSpans});
         firstCell = static_cast<std::uint32_t>(ASheet.Cells.size());
     };
+    rtl::TFileStream f(APath, rtl::TFileStream::fmOpenRead);
+    doc.LoadFromStream(f);
+    r.Seconds = Since(t0);
+    return r;
+}
+
+// The schema classes with handlers that keep nothing: the cost of reading alone.
+TCount EventsOnly(const std::string& APath) {
+    auto t0 = Clock::now();
+    sml::TVRKDocXLSX doc;
+    TCount r;
+    doc.Worksheet().FSheetData.FRow.FOnReadC = [&r](TVRKBase* ASender) {
+        ++r.Cells;
+        if (static_cast<sml::TCT_Cell*>(ASender)->FF.Available()) ++r.Formulas;
+    };
+    doc.Worksheet().FSheetData.FOnReadRow = [](TVRKBase*) {};
     rtl::TFileStream f(APath, rtl::TFileStream::fmOpenRead);
     doc.LoadFromStream(f);
     r.Seconds = Since(t0);
@@ -193,7 +215,13 @@ int main(int argc, char** argv) {
     benchpkg::WriteSheetPackage(pkg, xml, MakeStrings());
     std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
 
-    TCount bare = Bare(part);
+    // The two walks that keep nothing are short: the best of three runs of each.
+    TCount bare = Bare(part), events = EventsOnly(part);
+    for (int i = 0; i < 2; ++i) {
+        TCount b = Bare(part), e = EventsOnly(part);
+        if (b.Seconds < bare.Seconds) bare = b;
+        if (e.Seconds < events.Seconds) events = e;
+    }
     TSheet sheet;
     TCount ours = Read(part, sheet);
     rtl::TMemoryStream out;
@@ -211,9 +239,11 @@ int main(int argc, char** argv) {
     std::printf("schema read    %7.3f s  %ld cells  %ld formulas\n", ours.Seconds, ours.Cells,
                 ours.Formulas);
     std::printf("schema write   %7.3f s  %zu bytes\n", write, out.DataString().size());
+    std::printf("schema events  %7.3f s  (read, the handlers keeping nothing)\n", events.Seconds);
     std::printf("bare reader    %7.3f s  %ld cells  %ld formulas\n", bare.Seconds, bare.Cells,
                 bare.Formulas);
     bool agree = ours.Cells == bare.Cells && ours.Formulas == bare.Formulas &&
+                 events.Cells == bare.Cells && events.Formulas == bare.Formulas &&
                  again.Cells == bare.Cells && again.Formulas == bare.Formulas;
     double bestRead = 0, bestWrite = 0;
     for (const auto& [name, peer] : {std::pair{"openpyxl", py}, std::pair{"SheetJS", js}}) {
@@ -232,7 +262,8 @@ int main(int argc, char** argv) {
     if (bestRead > 0)
         std::printf("fastest peer / schema: read %.2f, write %.2f (target 3)\n",
                     bestRead / ours.Seconds, bestWrite / write);
-    std::printf("schema read / bare reader: %.2f (target 1.3)\n", ours.Seconds / bare.Seconds);
+    std::printf("schema read / bare reader: %.2f, events alone %.2f (target 1.3)\n",
+                ours.Seconds / bare.Seconds, events.Seconds / bare.Seconds);
     std::printf("results %s\n", agree ? "agree" : "DIFFER");
     std::filesystem::remove_all(dir);
     return agree ? 0 : 1;
