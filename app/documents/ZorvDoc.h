@@ -368,6 +368,8 @@ protected:
     void ReadDocOptions();
     // A number typed in the user's format, or with a point as decimal separator.
     bool ReadNumber(const std::string& text, double& value) const;
+    // The number in fixed notation with `decimals` places in the user's format, rounded as typed
+    // with halves away from zero.
     std::string FormatNumber(double value, int decimals) const;
     // The first visible floating list, or null.
     TQvFMXCustomListView* VisibleList() const;

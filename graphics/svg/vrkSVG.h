@@ -4,8 +4,8 @@
 // together with everything inside them.
 #pragma once
 
+#include "graphics/css/SvgStyleSheet.h"
 #include "graphics/svg/QvGDISVGTypes.h"
-#include "graphics/svg/SvgStyleSheet.h"
 #include "platform/xml/QvXmlDoc.h"
 
 #include <array>

@@ -216,6 +216,14 @@ std::string TXLSFormulaDecoder::ExtPrefix(int32_t ABook, const std::string& AShe
     return q + "'!";
 }
 
+// "First:Last!", both in one pair of apostrophes when either needs them (the only form the
+// tokenizer reads back).
+std::string TXLSFormulaDecoder::SheetRange(int32_t ASheet1, int32_t ASheet2) const {
+    std::string a = SheetName(ASheet1), b = SheetName(ASheet2);
+    if (CheckNameChars(a) == a && CheckNameChars(b) == b) return a + ":" + b + "!";
+    return CheckNameChars(a + ":" + b) + "!";
+}
+
 const TXc12Tables* TXLSFormulaDecoder::TablesOf(int32_t ASheet) const {
     if (ASheet >= 0 && ASheet < FManager->Worksheets().Count())
         return &FManager->Worksheets()[ASheet].Tables();
@@ -332,6 +340,10 @@ void TXLSFormulaDecoder::Token(const std::uint8_t* P, const std::uint8_t* AEnd) 
         const TXc12DefinedName* dn = names[n];
         std::string text = dn->Name();
         if (text.empty() && dn->BuiltIn != bnNone) text = Xc12BuiltInNames[dn->BuiltIn];
+        // A name local to another sheet than the formula's is written with that sheet.
+        if (dn->LocalSheetId >= 0 && dn->LocalSheetId != FSheetIndex &&
+            dn->LocalSheetId < FManager->Worksheets().Count())
+            text = CheckNameChars(SheetName(dn->LocalSheetId)) + "!" + text;
         return FStack.Push(b + text);
     }
     case xptgRefErr:
@@ -386,14 +398,12 @@ void TXLSFormulaDecoder::Reference(const std::uint8_t* P, const std::string& ABl
     }
     case xptgRef3d: {
         auto r = ReadPtg<TXLSPtgsRef3d>(P);
-        s = CheckNameChars(SheetName(r.Sheet1)) + ":" + CheckNameChars(SheetName(r.Sheet2)) + "!" +
-            RefText(r.Ref.Row, r.Ref.Col);
+        s = SheetRange(r.Sheet1, r.Sheet2) + RefText(r.Ref.Row, r.Ref.Col);
         break;
     }
     case xptgArea3d: {
         auto a = ReadPtg<TXLSPtgsArea3d>(P);
-        s = CheckNameChars(SheetName(a.Sheet1)) + ":" + CheckNameChars(SheetName(a.Sheet2)) + "!" +
-            AreaText(a.Area);
+        s = SheetRange(a.Sheet1, a.Sheet2) + AreaText(a.Area);
         break;
     }
     case xptgXRef1d:
@@ -440,9 +450,7 @@ void TXLSFormulaDecoder::Reference(const std::uint8_t* P, const std::string& ABl
                     Raise("Unknown external sheet");
                 s = ExtPrefix(book, names[s1] + (range ? ":" + names[s2] : "")) + s;
             } else {
-                std::string pre = CheckNameChars(SheetName(s1));
-                if (range) pre += ":" + CheckNameChars(SheetName(s2));
-                s = pre + "!" + s;
+                s = (range ? SheetRange(s1, s2) : CheckNameChars(SheetName(s1)) + "!") + s;
             }
         }
         break;
@@ -486,7 +494,9 @@ void TXLSFormulaDecoder::TableToken(const std::uint8_t* P, const std::uint8_t* A
     auto t = ReadPtg<TXLSPtgsTable>(P);
     const TXc12Tables* tabs = TablesOf(t.Sheet == 0xFFFF ? -1 : t.Sheet);
     if (!tabs || t.TableId >= tabs->Count()) Raise("Unknown table " + std::to_string(t.TableId));
-    std::string name = ABlanks + tabs->GetItems(t.TableId).Name;
+    bool implicit = t.ArgCount & XLS_TABLE_IMPLICIT;
+    t.ArgCount &= ~XLS_TABLE_IMPLICIT;
+    std::string name = ABlanks + (implicit ? std::string() : tabs->GetItems(t.TableId).Name);
     if (t.ArgCount == 1 && (FPrevId == xptgTableCol || FPrevId == xptgTableSpecial)) {
         std::string item = FStack.Pop();
         FStack.Push(name + item);

@@ -62,6 +62,7 @@ private:
     void TableToken(const std::uint8_t* P, const std::uint8_t* AEnd, const std::string& ABlanks);
     const TXc12Tables* TablesOf(int32_t ASheet) const;
     std::string SheetName(int32_t ASheet) const;
+    std::string SheetRange(int32_t ASheet1, int32_t ASheet2) const;
     std::string ExtPrefix(int32_t ABook, const std::string& ASheets) const;
     std::string ChildFormula(const std::uint8_t* P);
 

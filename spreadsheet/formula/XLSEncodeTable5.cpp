@@ -218,7 +218,11 @@ bool TXLSFormulaEncoder::AddTable(int32_t& AIndex) {
         return false;
     }
     if (!named) --AIndex;
-    P(tableToken)[5] = static_cast<std::uint8_t>(argc);
+    if (argc >= XLS_TABLE_IMPLICIT) {
+        Error(4021, tableName);
+        return false;
+    }
+    P(tableToken)[5] = static_cast<std::uint8_t>(argc | (named ? 0 : XLS_TABLE_IMPLICIT));
     Append(tableToken);
     return true;
 }
@@ -313,6 +317,12 @@ std::string TXLSFormulaEncoder::PtgText(int32_t APtgs) const {
         return "[" + std::to_string(a.ExtBook + 1) + "]" + std::to_string(a.Sheet) + "!" +
                areaText(a.Area);
     }
+    case xptgRef1dError:
+    case xptgRef3dError:
+        return CellErrorToErrorText(p[11]);
+    case xptgArea1dError:
+    case xptgArea3dError:
+        return CellErrorToErrorText(p[21]);
     case xptgWS:
     case xptgWSAfter:
         return p[1] >= 2 ? "{ws * " + std::to_string(p[1]) + "}" : "{ws}";

@@ -83,7 +83,9 @@ int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtg
     int32_t reported = errors.WarningCount();
     FTokenizer.SetFormula(AFormula);
     FTokenizer.SetStrictMode(AStrict, FUser);
-    if (!FTokenizer.Parse(FTokens) || errors.WarningCount() != reported) return 0;
+    if (!FTokenizer.Parse(FTokens) || FTokenizer.ErrorCount() > 0 ||
+        errors.WarningCount() != reported)
+        return 0;
     TXLSFormulaEncoder encoder(FManager);
     encoder.CurrTables = FCurrTables;
     TXLSPtgBytes ptgs;

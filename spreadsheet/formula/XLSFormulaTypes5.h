@@ -125,6 +125,9 @@ enum TXLSTableSpecialSpecifier : std::uint8_t {
     xtssThisRow
 };
 
+// Bit 7 of xptgTable's ArgCount: the items were written without the table's name ([Price]
+// in a table's own cells); bits 0-6 count the items.
+constexpr std::uint8_t XLS_TABLE_IMPLICIT = 0x80;
 constexpr std::uint32_t XLS_ROW_ABS = 0x80000000u;
 constexpr std::uint32_t XLS_ROW_MASK = 0x7FFFFFFFu;
 constexpr std::uint16_t XLS_COL_ABS = 0x8000u;

@@ -48,7 +48,10 @@ bool IsBookBreaker(char16_t c) {
 
 // The function-name test: "_xlfn." is passed over, then a letter and ".", digits, letters, "_".
 bool IsFuncName(std::string_view s) {
-    if (s.starts_with(XLS_FUNC_PREFIX)) s.remove_prefix(XLS_FUNC_PREFIX.size());
+    // Later functions and add-in functions carry a prefix in files.
+    for (std::string_view p :
+         {XLS_FUNC_PREFIX, std::string_view("_xll."), std::string_view("_xlws.")})
+        if (s.starts_with(p)) s.remove_prefix(p.size());
     if (s.empty() || !IsAsciiLetter(static_cast<unsigned char>(s[0]))) return false;
     for (char c : s.substr(1))
         if (!(c == '.' || c == '_' || IsDigit(c) || IsAsciiLetter(static_cast<unsigned char>(c))))
@@ -297,6 +300,7 @@ void TXLSTokenizer::SetStrictMode(bool AValue, const rtl::TFormatSettings& AUser
 }
 
 void TXLSTokenizer::Error(int32_t ANumber, const std::string& AText) {
+    ++FErrorCount;
     FErrors->Error(AText, ANumber);
 }
 
@@ -312,6 +316,7 @@ std::string TXLSTokenizer::Utf8(std::size_t AFrom, std::size_t ATo) const {
 
 bool TXLSTokenizer::Parse(TXLSTokenList& AList) {
     AList.Clear();
+    FErrorCount = 0;
     auto blankOrCtl = [](char16_t c) { return c <= u' '; };
     std::size_t b = 0, e = FText.size();
     while (b < e && blankOrCtl(FText[b]))
@@ -325,6 +330,7 @@ bool TXLSTokenizer::Parse(TXLSTokenList& AList) {
     }
     FList = &AList;
     FDepth = 0;
+    FErrorCount = 0;
     std::size_t lead = 0, trail = 0;
     while (lead < FText.size() && IsLayout(FText[lead]))
         ++lead;
@@ -336,7 +342,7 @@ bool TXLSTokenizer::Parse(TXLSTokenList& AList) {
         ++trail;
     FText.resize(FText.size() - trail);
     FIndex = 0;
-    while (!AtEnd())
+    while (!AtEnd() && FErrorCount == 0) // one message per formula
         Token();
     FinalCheck();
     if (trail > 0) AList.AddSpace(static_cast<int32_t>(trail), false);
@@ -354,7 +360,10 @@ void TXLSTokenizer::Token() {
     }
     if (Expression()) return;
     // Nothing could be read here: an error with the character and its position.
-    Error(4006, "\"" + Utf8(FIndex, FIndex + 1) + "\" at " + std::to_string(FIndex + 1));
+    std::string what = Utf8(FIndex, FIndex + 1);
+    what.insert(0, 1, '"');
+    what += "\" at " + std::to_string(FIndex + 1);
+    Error(4006, what);
     FList->AddUnknown(Cur(), static_cast<int32_t>(FIndex + 1));
     ++FIndex;
 }
@@ -363,29 +372,86 @@ void TXLSTokenizer::Token() {
 // cost no stack.
 bool TXLSTokenizer::Expression() {
     bool any = false;
-    while (!AtEnd() && Item())
+    while (!AtEnd() && FErrorCount == 0 && Item())
         any = true;
     return any;
 }
 
+// Whether a token of that kind ends an operand (so that an infix or postfix operator may follow,
+// and another operand may not).
+static bool EndsOperand(TXLSTokenType t) {
+    return (t >= xttConstErrNull && t <= xttConstNumber && t != xttConstArrayBegin) ||
+           t == xttRPar || t == xttRSqBracket || t == xttOpPercent || t == xttTableCol ||
+           t == xttTableSpecial || (t >= xttRelCol && t <= xttR1C1AbsRow) || t == xttName;
+}
+
 bool TXLSTokenizer::Item() {
-    if (Cur() == u'(') return Group();
-    if (Constant()) return true;
+    // Two operands with nothing between them, or an operator without its left operand, are
+    // errors here rather than token lists the encoder would have to second-guess.
+    const TXLSToken* last = FList->Last();
+    bool adjacent = last && EndsOperand(last->TokenType);
+    bool afterOperand = EndsOperand(FList->LastTokenType());
+    auto operand = [&] {
+        if (adjacent) Error(4006, "missing operator at " + std::to_string(FIndex + 1));
+    };
+    if (Cur() == u'(') {
+        if (!(last && last->TokenType == xttName)) operand();
+        return Group();
+    }
+    std::size_t before = FIndex;
+    if (Constant()) {
+        if (FIndex > before) operand();
+        return true;
+    }
     if (PrefixOp()) return true;
     if (Cur() == FListSep) {
         FList->Add(xttComma, static_cast<int32_t>(FIndex + 1));
         ++FIndex;
         return true;
     }
-    if (InfixOp()) return true;
-    if (Cur() == u'%') {
-        FList->Add(xttOpPercent, static_cast<int32_t>(FIndex + 1));
-        ++FIndex;
+    if (IsLayout(Cur()) || afterOperand) {
+        if (InfixOp()) return true;
+        if (Cur() == u'%') {
+            FList->Add(xttOpPercent, static_cast<int32_t>(FIndex + 1));
+            ++FIndex;
+            return true;
+        }
+    }
+    int32_t count = FList->Count();
+    if (CellReference()) {
+        if (FList->Count() > count) operand();
         return true;
     }
-    if (CellReference()) return true;
-    if (Cur() == u'[') return TableParts();
+    if (Cur() == u'[') {
+        operand();
+        return BareTable();
+    }
     return false;
+}
+
+// Items of a table without its name, in a table's own cells: [Price], [[#This Row],[Price]].
+bool TXLSTokenizer::BareTable() {
+    std::size_t save = FIndex;
+    ++FIndex;
+    SkipBlanks();
+    if (Cur() != u'[') {
+        FIndex = save;
+        return TableParts();
+    }
+    if (FDepth >= XLS_MAX_NESTING) {
+        Error(4006, "nesting deeper than " + std::to_string(XLS_MAX_NESTING));
+        return false;
+    }
+    ++FDepth;
+    bool ok = TableParts();
+    --FDepth;
+    if (ok && Cur() == u']') {
+        FList->AddTableEnd(static_cast<int32_t>(FIndex + 1));
+        ++FIndex;
+    } else {
+        Error(4027, Utf8(save, FIndex));
+    }
+    return true;
 }
 
 bool TXLSTokenizer::Group() {
@@ -402,6 +468,7 @@ bool TXLSTokenizer::Group() {
     ++FDepth;
     Expression();
     --FDepth;
+    if (FErrorCount > 0) return true; // reported inside
     if (Cur() == u')') {
         FList->Add(xttRPar, static_cast<int32_t>(FIndex + 1));
         ++FIndex;
@@ -925,11 +992,8 @@ bool TXLSTokenizer::TableParts() {
             FList->Add(xttComma, static_cast<int32_t>(FIndex + 1));
         } else if (c == u';') {
             FList->Add(xttSemicolon, static_cast<int32_t>(FIndex + 1));
-        } else if (c == u']' || AtEnd()) {
-            return true;
         } else {
-            Expression();
-            return true;
+            return true; // "]" or whatever follows is the caller's
         }
         ++FIndex;
         SkipBlanks();

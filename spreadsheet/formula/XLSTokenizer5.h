@@ -174,6 +174,8 @@ public:
     // and control characters. Syntax errors go to the error manager, which raises unless an
     // event or a list takes them; reading then goes on as the grammar allows.
     bool Parse(TXLSTokenList& AList);
+    // Errors reported by the last Parse (also those an event or a list took).
+    int32_t ErrorCount() const { return FErrorCount; }
 
 private:
     // One production per grammar rule; each returns whether it matched and leaves FIndex where
@@ -202,6 +204,7 @@ private:
     bool R1C1Part(char16_t ALetter, bool ARow);
     bool Name();
     bool TableAfterName();
+    bool BareTable();
     bool TableParts();
     bool TableColumn();
     int32_t ReadColumn(std::size_t& AIdx) const;
@@ -223,6 +226,7 @@ private:
     bool FStrictMode = true;
     char16_t FDecimalSep = u'.', FListSep = u',';
     int32_t FDepth = 0; // open groups and table parts, bounded
+    int32_t FErrorCount = 0;
 };
 
 } // namespace xls

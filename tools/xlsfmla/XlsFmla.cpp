@@ -11,6 +11,7 @@
 #include "spreadsheet/formula/XLSTokenizer5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "tools/xlsfmla/FormulaBook.h"
+#include "tools/xlsfmla/Roundtrip.h"
 
 #include <cstdio>
 #include <fstream>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
             args.push_back(a);
         }
     }
+    if (!args.empty() && args[0] == "roundtrip")
+        return xlsfmla::RunRoundtrip(std::vector<std::string>(args.begin() + 1, args.end()));
     if (args.size() != 2) return Usage();
     const std::string& cmd = args[0];
     std::string text = args[1];

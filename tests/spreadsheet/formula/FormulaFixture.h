@@ -5,6 +5,7 @@
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSTokenizer5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "tools/xlsfmla/FormulaBook.h"
 
 #include <gtest/gtest.h>
@@ -32,10 +33,15 @@ protected:
     // The size, or 0 with the error number in LastError.
     int32_t Compile(const std::string& AText, TXLSPtgBytes& APtgs, int32_t ASheet = 0) {
         Book.Errors().Clear();
+        Book.Errors().ErrorList().clear();
         Handler.SetTables(&Book.Manager().Worksheets()[ASheet].Tables());
         return Handler.EncodeFormula(AText, APtgs, ASheet, 2, 4, true);
     }
-    int32_t LastError() { return Book.Errors().LastError(); }
+    // The number of the last error or warning reported.
+    int32_t LastError() {
+        auto& l = Book.Errors().ErrorList();
+        return l.empty() ? 0 : l.back().Number;
+    }
 
     // The package text of a compiled formula, or "E<number>" when it does not compile.
     std::string Package(const std::string& AText, int32_t ASheet = 0) {
@@ -47,6 +53,7 @@ protected:
     std::string Display(const std::string& AText, bool AStrict = true) {
         TXLSPtgBytes p;
         Book.Errors().Clear();
+        Book.Errors().ErrorList().clear();
         int32_t n = Handler.EncodeFormula(AText, p, 0, 0, 0, AStrict);
         if (n == 0) return "E" + std::to_string(LastError());
         return Handler.DecodeFormula(nullptr, 0, p.data(), n, false);
@@ -57,6 +64,7 @@ protected:
         tok.SetFormula(AText);
         TXLSTokenList list;
         Book.Errors().Clear();
+        Book.Errors().ErrorList().clear();
         tok.Parse(list);
         TXLSFormulaEncoder enc(&Book.Manager());
         TXLSPtgBytes p;

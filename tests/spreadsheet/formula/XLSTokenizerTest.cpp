@@ -87,9 +87,26 @@ TEST(Tokenizer, NumberedErrorsNeverPartialSuccess) {
         const char* In;
         int Error;
     } cases[] = {
-        {"\"abc", 4004}, {"{}", 4005},    {"1E", 4002},    {".", 4003},   {"#ref!", 4001},
-        {"''!A1", 4011}, {"(1", 4007},    {"1+-", 4008},   {"0:3", 4010}, {"1:1048577", 4010},
-        {"'x", 4013},    {"'x'A1", 4013}, {"1 ? 2", 4006}, {"A1)", 4006}, {"Table1[[#All", 4027},
+        {"\"abc", 4004},
+        {"{}", 4005},
+        {"1E", 4002},
+        {".", 4003},
+        {"#ref!", 4001},
+        {"''!A1", 4011},
+        {"(1", 4007},
+        {"1+-", 4008},
+        {"0:3", 4010},
+        {"1:1048577", 4010},
+        {"'x", 4013},
+        {"'x'A1", 4013},
+        {"1 ? 2", 4006},
+        {"A1)", 4006},
+        {"Table1[[#All", 4027},
+        // Found by the fuzz loop: operands side by side, an operator without its left one.
+        {"22\"\"", 4006},
+        {":22", 4006},
+        {"$A$1(1)", 4006},
+        {"[#All]12", 4006},
     };
     for (auto& c : cases)
         EXPECT_EQ(t.Run(c.In), "E" + std::to_string(c.Error)) << c.In;
@@ -119,6 +136,9 @@ TEST(Tokenizer, BoundedTextAndNesting) {
     EXPECT_NE(t.Run(chain).substr(0, 1), "E");
     EXPECT_EQ(t.Run(std::string(70000, ',')), "E4006");
     EXPECT_EQ(t.Run(std::string(300, '(') + "1" + std::string(300, ')')), "E4006");
+    // Found by the fuzz loop: thousands of unclosed groups cost one message, not one each.
+    EXPECT_EQ(t.Run("m" + std::string(4000, '(') + "x"), "E4006");
+    EXPECT_EQ(t.Errors.ErrorList().size(), 1u);
     EXPECT_NE(t.Run(std::string(200, '(') + "1" + std::string(200, ')')).substr(0, 1), "E");
 }
 
