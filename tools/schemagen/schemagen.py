@@ -26,11 +26,14 @@ KINDS = {
     "date": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "XmlDateTimeToStr({v})"),
     # A percentage in 100000ths: "50000" or the strict form "50%" (written as the integer).
     "pct": ("std::int32_t", "0", "VrkStrToPercent({t})", "VrkIntToStr({v})"),
+    # A number or the name of a shape guide (TST_AdjCoordinate, TST_AdjAngle); unset by default.
+    "adjcoord": ("TST_AdjCoordinate", "TVrkAdjValue{}", "VrkStrToAdj({t})", "VrkAdjToStr({v})"),
+    "adjangle": ("TST_AdjAngle", "TVrkAdjValue{}", "VrkStrToAdj({t})", "VrkAdjToStr({v})"),
 }
 # Kinds whose text can fail to convert (checked when the unit reports bad values).
 CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "VrkIsInt",
          "hex": None, "double": "VrkIsFloat", "bool": None, "boolval": None, "string": None,
-         "date": None, "pct": None}
+         "date": None, "pct": None, "adjcoord": None, "adjangle": None}
 FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed"}
 # Kinds whose "unset" default makes the field a std::optional (absent until read or set).
 OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "pct"}
