@@ -123,6 +123,12 @@ std::string VrkFloatToStr(double AValue) {
     return XmlFloatToStr(AValue);
 }
 
+std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue) {
+    std::string s = XmlDateTimeToStr(AValue);
+    if (!s.empty() && s.back() == 'Z') s.pop_back();
+    return s;
+}
+
 // --- TVRKBase ---
 
 void TVRKBase::ReadAttributes(TVRKReader& AReader) {

@@ -97,6 +97,8 @@ std::string VrkIntToStr(std::int64_t AValue);
 std::string VrkUIntToStr(std::uint64_t AValue);
 // The shortest text that reads back to the same double.
 std::string VrkFloatToStr(double AValue);
+// "yyyy-mm-ddThh:nn:ss" without a zone designator (milliseconds dropped).
+std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue);
 
 class TVRKBase {
 public:
@@ -243,6 +245,50 @@ public:
 private:
     TVRKDocBase* FOwner;
     std::vector<std::unique_ptr<T>> FItems;
+};
+
+// Children of several element kinds kept in one list in document order (values of a record or
+// a group, where the position of an item is its meaning). Kind is the index of the item's
+// element name in the names its owner writes with.
+class TVrkMixedList {
+public:
+    struct TItem {
+        std::uint8_t Kind;
+        std::unique_ptr<TVRKBase> Element;
+    };
+    template <class T> T* Add(int AKind, TVRKDocBase* AOwner) {
+        auto item = std::make_unique<T>(AOwner);
+        T* p = item.get();
+        FItems.push_back({static_cast<std::uint8_t>(AKind), std::move(item)});
+        return p;
+    }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    const TItem& operator[](int AIndex) const { return FItems[AIndex]; }
+    void Clear() { FItems.clear(); }
+    int CheckAssigned() {
+        int n = 0;
+        for (auto& item : FItems)
+            n += item.Element->CheckAssigned();
+        return n;
+    }
+    // Every item under ANames[Kind], an item holding nothing as an empty element.
+    void WriteItems(TVrkWriteXML& AWriter, const char* const* ANames) const {
+        for (const auto& item : FItems) {
+            item.Element->WriteAttributes(AWriter);
+            if (item.Element->FAssigneds & xaElements) {
+                AWriter.BeginTag(ANames[item.Kind]);
+                item.Element->Write(AWriter);
+                AWriter.EndTag();
+            } else {
+                AWriter.SimpleTag(ANames[item.Kind]);
+            }
+        }
+    }
+    auto begin() const { return FItems.begin(); }
+    auto end() const { return FItems.end(); }
+
+private:
+    std::vector<TItem> FItems;
 };
 
 // One attribute of the start tag being read, with its name resolved (namespace declarations,

@@ -24,12 +24,14 @@ KINDS = {
     "string": ("std::string", "", "std::string({t})", "{v}"),
     "hex": ("std::int32_t", "0", "VrkStrToHex({t})", "XmlIntToHexStr({v}, {digits})"),
     "date": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "XmlDateTimeToStr({v})"),
+    # ISO 8601 without a zone designator ("2016-01-04T00:00:00"), as pivot caches hold dates.
+    "isodate": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "VrkDateTimeToIsoStr({v})"),
 }
 # Kinds whose text can fail to convert (checked when the unit reports bad values).
 CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "VrkIsInt",
          "hex": None, "double": "VrkIsFloat", "bool": None, "boolval": None, "string": None,
-         "date": None}
-FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any"}
+         "date": None, "isodate": None}
+FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "mixed"}
 METHODS = {"CheckAssigned", "HandleElement", "ReadAttributes", "AfterTag", "Write",
            "WriteAttributes", "Clear", "Assign"}
 
@@ -111,6 +113,12 @@ class Unit:
         self.default_ns = default or self.namespaces[0][0]
         self.sources = {}
         self.classes = {}  # name -> (class dict, family, Source)
+        # Classes written by hand that generated classes hold: name -> header.
+        self.externs = {}
+        for e in self.src.data.get("extern", []):
+            if not e.get("name") or not e.get("header"):
+                self.src.fail("an extern class needs name and header", "extern")
+            self.externs[e["name"]] = e["header"]
         self.enums = {}  # name -> (values, prefix)
         self.enum_order = []
         for fam in self.families:
@@ -120,7 +128,7 @@ class Unit:
                 self.add_enum(e, s)
             for c in s.data.get("class", []):
                 name = c.get("name") or s.fail("a class needs a name", "class")
-                if name in self.classes:
+                if name in self.classes or name in self.externs:
                     s.fail(f"class {name} is defined twice", name)
                 self.classes[name] = (c, fam, s)
         for name, (c, fam, s) in self.classes.items():
@@ -161,11 +169,15 @@ class Unit:
     def check_class(self, name, c, s):
         for key in c:
             if key not in ("name", "schema", "ns", "attributes", "children", "custom", "fields",
-                           "methods", "always_written", "elements", "content", "any_order"):
+                           "methods", "always_written", "elements", "content", "any_order",
+                           "base", "include", "wrap", "keep_attributes"):
                 s.fail(f"class {name}: unknown key {key}", name, key)
-        for m in c.get("custom", []):
+        for m in c.get("custom", []) + c.get("wrap", []):
             if m not in METHODS:
                 s.fail(f"class {name}: {m} is not a method that can be written by hand", name, m)
+        for m in c.get("wrap", []):
+            if m in c.get("custom", []):
+                s.fail(f"class {name}: {m} is both custom and wrapped", name, m)
         for a in c.get("attributes", []):
             an = a.get("name") or s.fail(f"class {name}: an attribute needs a name", name)
             k = a.get("kind")
@@ -175,7 +187,7 @@ class Unit:
                 s.fail(f"class {name}: attribute {an}: unknown enumeration {k}", name, an)
             for key in a:
                 if key not in ("name", "kind", "default", "required", "count", "field", "ns",
-                               "flag", "digits", "count_when", "write_when"):
+                               "flag", "digits", "count_when", "write_when", "count_of"):
                     s.fail(f"class {name}: attribute {an}: unknown key {key}", name, an)
             if a.get("count", "changed") not in ("changed", "always", "nonzero"):
                 s.fail(f"class {name}: attribute {an}: count is changed, always or nonzero",
@@ -191,8 +203,16 @@ class Unit:
                 s.fail(f"class {name}: a child needs a name", name)
             if form in ("single", "list", "lazy", "streamed"):
                 cl = ch.get("class")
-                if cl not in self.classes:
+                if cl not in self.classes and cl not in self.externs:
                     s.fail(f"class {name}: child {cn}: unknown class {cl}", name, cn)
+            if form == "mixed":
+                kinds = ch.get("kinds")
+                if not kinds or not ch.get("field"):
+                    s.fail(f"class {name}: mixed child {cn} needs kinds and field", name, cn)
+                for k in kinds:
+                    if k.get("class") not in self.classes or not k.get("name"):
+                        s.fail(f"class {name}: mixed child {cn}: kind {k} needs a name and a "
+                               "generated class", name, cn)
             if form in ("value", "values"):
                 if ch.get("kind") not in KINDS:
                     s.fail(f"class {name}: child {cn}: unknown kind {ch.get('kind')!r}", name, cn)
@@ -202,12 +222,16 @@ class Unit:
             for key in ch:
                 if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
                                "also", "write", "kind", "read_event", "write_event",
-                               "clear_after_write", "count_items", "preserve"):
+                               "clear_after_write", "count_items", "preserve", "kinds",
+                               "self"):
                     s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
 
     # --- helpers over a class ---
+
+    def is_content(self, cls):
+        return cls in self.classes and bool(self.classes[cls][0].get("content"))
 
     def attrs(self, c):
         out = []
@@ -239,12 +263,16 @@ class Unit:
         for ch in c.get("children", []):
             form = ch.get("form", "single")
             d = dict(ch, form=form)
-            if form == "list":
+            if form == "list" and ch.get("self"):
+                d.setdefault("field", "FItems")
+            elif form == "list":
                 d.setdefault("field", "F" + cap(ch["name"].split(":")[-1]) + "VrkList")
             elif form == "values":
                 d.setdefault("field", field_name(ch["name"]) + "VrkList")
             elif form == "any":
                 d.setdefault("field", "FAny")
+            elif form == "mixed":
+                pass
             else:
                 d.setdefault("field", field_name(ch["name"]))
             out.append(d)
@@ -315,7 +343,8 @@ def order_classes(u, fam, src):
         c = u.classes[n][0]
         for ch in u.children(c):
             cl = ch.get("class")
-            if cl and ch["form"] in ("single", "streamed") and u.classes[cl][1] == fam:
+            if (cl in u.classes and ch["form"] in ("single", "streamed")
+                    and u.classes[cl][1] == fam):
                 visit(cl)
         busy.discard(n)
         done.add(n)
@@ -333,7 +362,10 @@ def family_deps(u, fam):
             continue
         for ch in u.children(c):
             cl = ch.get("class")
-            if cl and u.classes[cl][1] != fam:
+            for k in ch.get("kinds", []):
+                if u.classes[k["class"]][1] != fam:
+                    deps.add(u.classes[k["class"]][1])
+            if cl in u.classes and u.classes[cl][1] != fam:
                 deps.add(u.classes[cl][1])
     return deps
 
@@ -364,7 +396,7 @@ def gen_class(u, name):
     ecount = len(kids)
     h = []
     h.append(f"// {c.get('schema', name[1:])}" + (f": {', '.join(c['elements'])}" if c.get("elements") else ""))
-    h.append(f"class {name} : public TVRKBase {{")
+    h.append(f"class {name} : public {c.get('base', 'TVRKBase')} {{")
     h.append("public:")
     h.append(f"    explicit {name}(TVRKDocBase* AOwner);")
     h.append("    int CheckAssigned() override;")
@@ -384,6 +416,21 @@ def gen_class(u, name):
         h.append("    bool KeepsAnyChild() const override { return true; }")
     h.append("    void Clear();")
     h.append(f"    void Assign(const {name}& ASource);")
+    for m in c.get("wrap", []):
+        # The generated body under <Method>Generated, for a hand-written method that uses it.
+        decl = [l for l in h if f" {m}(" in l]
+        if not decl:
+            src.fail(f"class {name}: {m} is not generated for this class, so it cannot be wrapped",
+                     name, m)
+        h.append(decl[0].replace(f" {m}(", f" {m}Generated(").replace(" override", ""))
+    for k in kids:
+        if k["form"] == "list" and k.get("self"):
+            f, cl = k["field"], k["class"]
+            h.append(f"    // The {k['name']} items: the element is their list.")
+            h.append(f"    {cl}* Add() {{ return {f}.Add(); }}")
+            h.append(f"    int Count() const {{ return {f}.Count(); }}")
+            h.append(f"    {cl}* GetItems(int AIndex) const {{ return {f}.GetItems(AIndex); }}")
+            h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
     for m in c.get("methods", []):
         h.append("    " + m)
     h.append("")
@@ -412,6 +459,12 @@ def gen_class(u, name):
             h.append(f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items")
         elif form == "any":
             h.append(f"    std::string {f}; // child elements kept as XML")
+        elif form == "mixed":
+            names = ", ".join(kk["name"] for kk in k["kinds"])
+            h.append(f"    TVrkMixedList {f}; // {names} in document order")
+    if c.get("keep_attributes"):
+        h.append("    // Unprefixed attributes the schema does not name, kept and written back.")
+        h.append("    std::vector<std::pair<std::string, std::string>> FKeptAttributes;")
     for fd in c.get("fields", []):
         h.append("    " + fd["decl"])
     if nbits:
@@ -439,7 +492,9 @@ def gen_class(u, name):
         s.append("    int a = 0, e = 0;")
         for i, a in enumerate(attrs):
             cnt = a.get("count", "changed")
-            if a.get("count_when"):
+            if a.get("count_of"):
+                cond = "true"
+            elif a.get("count_when"):
                 cond = a["count_when"]
             elif cnt == "always":
                 cond = "true"
@@ -472,6 +527,10 @@ def gen_class(u, name):
                 s.append(f"    e += static_cast<int>({f}.size());")
             elif form == "any":
                 s.append(f"    if (!{f}.empty()) ++e;")
+            elif form == "mixed":
+                s.append(f"    e += {f}.CheckAssigned();")
+        if c.get("keep_attributes"):
+            s.append("    a += static_cast<int>(FKeptAttributes.size());")
         content = "!FContent.empty() ? 1 : 0" if has_content else "0"
         s.append(f"    int n = SetAssigned(a, e, {content});")
         if c.get("always_written"):
@@ -483,7 +542,14 @@ def gen_class(u, name):
         s.append("}")
         s.append("")
     # HandleElement
-    matchable = [k for k in kids if k["form"] != "any"]
+    matchable = []
+    for k in kids:
+        if k["form"] == "mixed":
+            for j, kk in enumerate(k["kinds"]):
+                matchable.append(dict(kk, form="mixedkind", field=k["field"], kind_index=j,
+                                      ns=kk.get("ns", k.get("ns", c.get("ns", u.default_ns)))))
+        elif k["form"] != "any":
+            matchable.append(k)
     anyk = [k for k in kids if k["form"] == "any"]
     if kids and not matchable and "HandleElement" not in custom:
         s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
@@ -511,13 +577,19 @@ def gen_class(u, name):
                 if k.get("set"):
                     s.append(f"        {f}.{k['set']};")
                 s.append(f"        {f}.SetRead();")
-                if u.classes[k["class"]][0].get("content"):
+                if u.is_content(k["class"]):
                     s.append(f"        {f}.FContent = AReader.Text();")
                 s.append(f"        return &{f};")
             elif form == "list":
                 s.append(f"        auto* item = {f}.Add();")
                 s.append("        item->SetRead();")
-                if u.classes[k["class"]][0].get("content"):
+                if u.is_content(k["class"]):
+                    s.append("        item->FContent = AReader.Text();")
+                s.append("        return item;")
+            elif form == "mixedkind":
+                s.append(f"        auto* item = {f}.Add<{k['class']}>({k['kind_index']}, FOwner);")
+                s.append("        item->SetRead();")
+                if u.is_content(k["class"]):
                     s.append("        item->FContent = AReader.Text();")
                 s.append("        return item;")
             elif form == "lazy":
@@ -580,7 +652,12 @@ def gen_class(u, name):
             s.append(f"            FRd.set({i});")
             s.append("            break;")
         s.append("        default:")
-        s.append("            AReader.UnknownAttribute(a);")
+        if c.get("keep_attributes"):
+            # Prefixed ones are the part root's (kept with the namespace declarations).
+            s.append("            if (a.Name.find(':') == std::string_view::npos)")
+            s.append("                FKeptAttributes.emplace_back(a.Name, t);")
+        else:
+            s.append("            AReader.UnknownAttribute(a);")
         s.append("        }")
         s.append("    }")
         s.append("}")
@@ -602,8 +679,15 @@ def gen_class(u, name):
                 cond = f"{a['field']} != {a['dlit']}"
             if a.get("count") == "always" and not a.get("required"):
                 cond = "true"
+            if a.get("count_of"):
+                s.append(f"    AWriter.AddAttribute({cstr(a['name'])}, "
+                         f"VrkIntToStr({a['count_of']}.Count()));")
+                continue
             test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
             s.append(f"    {test}AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+        if c.get("keep_attributes"):
+            s.append("    for (const auto& [n, v] : FKeptAttributes)")
+            s.append("        AWriter.AddAttribute(n, v);")
         s.append("}")
         s.append("")
     # Write
@@ -659,6 +743,10 @@ def gen_class(u, name):
                 s.append(f"    {f}.clear();")
             elif form == "value":
                 s.append(f"    {f} = {{}};")
+            elif form == "mixed":
+                s.append(f"    {f}.Clear();")
+        if c.get("keep_attributes"):
+            s.append("    FKeptAttributes.clear();")
         for fd in c.get("fields", []):
             if "reset" in fd:
                 s.append(f"    {fd['name']} = {fd['reset']};")
@@ -689,6 +777,18 @@ def gen_class(u, name):
                 s.append(f"    }} else if ({f}) {{")
                 s.append(f"        {f}->Clear();")
                 s.append("    }")
+            elif form == "mixed":
+                s.append(f"    {f}.Clear();")
+                s.append(f"    for (const auto& it : ASource.{f}) {{")
+                s.append("        switch (it.Kind) {")
+                for j, kk in enumerate(k["kinds"]):
+                    cl = kk["class"]
+                    s.append(f"        case {j}:")
+                    s.append(f"            {f}.Add<{cl}>({j}, FOwner)->Assign(")
+                    s.append(f"                static_cast<const {cl}&>(*it.Element));")
+                    s.append("            break;")
+                s.append("        }")
+                s.append("    }")
             else:
                 s.append(f"    {f} = ASource.{f};")
         for fd in c.get("fields", []):
@@ -698,8 +798,13 @@ def gen_class(u, name):
             s.append("    FRd = ASource.FRd;")
         if c.get("any_order"):
             s.append("    FOrder = ASource.FOrder;")
+        if c.get("keep_attributes"):
+            s.append("    FKeptAttributes = ASource.FKeptAttributes;")
         s.append("}")
         s.append("")
+    for m in c.get("wrap", []):
+        s = [l.replace(f"{name}::{m}(", f"{name}::{m}Generated(")
+             if f"{name}::{m}(" in l and l.rstrip().endswith("{") else l for l in s]
     return h, s
 
 
@@ -765,6 +870,10 @@ def write_child(u, name, src, k, ti, texts):
         s.append(f"        AWriter.SimpleTextTag({cstr(n)}, {w});")
     elif form == "any":
         s.append(f"    AWriter.WriteRaw({f});")
+    elif form == "mixed":
+        names = ", ".join(cstr(kk["name"]) for kk in k["kinds"])
+        s.append(f"    static const char* const kNames[] = {{{names}}};")
+        s.append(f"    {f}.WriteItems(AWriter, kNames);")
     return s
 
 
@@ -808,6 +917,15 @@ def gen_family(u, fam):
          f'#include "spreadsheet/schema/{ns}/{P}Unit.h"']
     for d in sorted(family_deps(u, fam)):
         h.append(f'#include "spreadsheet/schema/{ns}/{P}{d}.h"')
+    extra = set()
+    for n in names:
+        c = u.classes[n][0]
+        if c.get("include"):
+            extra.add(c["include"])
+        for ch in c.get("children", []):
+            if ch.get("class") in u.externs:
+                extra.add(u.externs[ch["class"]])
+    h += [f'#include "{x}"' for x in sorted(extra)]
     h += ["", "#include <bitset>", "#include <cstdint>", "#include <memory>", "#include <string>",
           "#include <vector>", "", f"namespace {ns} {{", ""]
     h += [f"class {n};" for n in names] + [""]
