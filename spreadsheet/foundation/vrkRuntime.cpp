@@ -97,6 +97,10 @@ bool VrkStrToBoolVal(std::string_view AText) {
     return !(AText == "0" || rtl::SameText(AText, "false") || rtl::SameText(AText, "f"));
 }
 
+bool VrkIsBool(std::string_view AText) {
+    return VrkStrToBool(AText) || !VrkStrToBoolVal(AText);
+}
+
 bool VrkIsInt(std::string_view AText) {
     std::int64_t v = 0;
     return ParseWhole(AText, v);
@@ -121,6 +125,10 @@ std::string VrkUIntToStr(std::uint64_t AValue) {
 
 std::string VrkFloatToStr(double AValue) {
     return XmlFloatToStr(AValue);
+}
+
+void VrkAssignText(std::string& ADest, const char* AText) {
+    ADest = AText;
 }
 
 std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue) {

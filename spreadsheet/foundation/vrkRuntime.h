@@ -93,10 +93,14 @@ bool VrkStrToBoolVal(std::string_view AText);
 // Whether a conversion above took the whole text (for units that report bad values).
 bool VrkIsInt(std::string_view AText);
 bool VrkIsFloat(std::string_view AText);
+// One of the six Boolean words ("true", "1", "t", "false", "0", "f" in any case).
+bool VrkIsBool(std::string_view AText);
 std::string VrkIntToStr(std::int64_t AValue);
 std::string VrkUIntToStr(std::uint64_t AValue);
 // The shortest text that reads back to the same double.
 std::string VrkFloatToStr(double AValue);
+// ADest = AText, out of line (generated Clear methods reset text defaults with it).
+void VrkAssignText(std::string& ADest, const char* AText);
 // "yyyy-mm-ddThh:nn:ss" without a zone designator (milliseconds dropped).
 std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue);
 

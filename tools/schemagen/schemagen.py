@@ -187,7 +187,8 @@ class Unit:
                 s.fail(f"class {name}: attribute {an}: unknown enumeration {k}", name, an)
             for key in a:
                 if key not in ("name", "kind", "default", "required", "count", "field", "ns",
-                               "flag", "digits", "count_when", "write_when", "count_of"):
+                               "flag", "digits", "count_when", "write_when", "count_of",
+                               "report_bad"):
                     s.fail(f"class {name}: attribute {an}: unknown key {key}", name, an)
             if a.get("count", "changed") not in ("changed", "always", "nonzero"):
                 s.fail(f"class {name}: attribute {an}: count is changed, always or nonzero",
@@ -199,7 +200,7 @@ class Unit:
             cn = ch.get("name", "")
             if form not in FORMS:
                 s.fail(f"class {name}: child {cn}: unknown form {form}", name, cn)
-            if form != "any" and not cn:
+            if form not in ("any", "mixed") and not cn:
                 s.fail(f"class {name}: a child needs a name", name)
             if form in ("single", "list", "lazy", "streamed"):
                 cl = ch.get("class")
@@ -480,7 +481,7 @@ def gen_class(u, name):
 
     # --- source ---
     s = []
-    inits = [f"TVRKBase(AOwner, {ecount}, {len(attrs)})"]
+    inits = [f"{c.get('base', 'TVRKBase')}(AOwner, {ecount}, {len(attrs)})"]
     for k in kids:
         if k["form"] in ("single", "list", "streamed"):
             inits.append(f"{k['field']}(AOwner)")
@@ -493,7 +494,7 @@ def gen_class(u, name):
         for i, a in enumerate(attrs):
             cnt = a.get("count", "changed")
             if a.get("count_of"):
-                cond = "true"
+                cond = "!FWasRead"
             elif a.get("count_when"):
                 cond = a["count_when"]
             elif cnt == "always":
@@ -646,6 +647,12 @@ def gen_class(u, name):
         s.append(f"        switch ({fn}(a.Ns, a.Local)) {{")
         for i, a in enumerate(attrs):
             s.append(f"        case {i}:")
+            if a.get("report_bad"):
+                chk = {"bool": "VrkIsBool"}.get(a["kind"]) or CHECK.get(a["kind"])
+                if not chk:
+                    src.fail(f"class {name}: attribute {a['name']}: no check for its kind",
+                             name, a["name"])
+                s.append(f"            if (!{chk}(t)) AReader.InvalidValue({cstr(a['name'])}, t);")
             s.append(f"            {a['field']} = {read_expr(u, a)};")
             if a.get("flag"):
                 s.append(f"            {a['flag']} = true;")
@@ -680,7 +687,8 @@ def gen_class(u, name):
             if a.get("count") == "always" and not a.get("required"):
                 cond = "true"
             if a.get("count_of"):
-                s.append(f"    AWriter.AddAttribute({cstr(a['name'])}, "
+                s.append(f"    if (FRd.test({i}) || !FWasRead)")
+                s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, "
                          f"VrkIntToStr({a['count_of']}.Count()));")
                 continue
             test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
@@ -729,6 +737,9 @@ def gen_class(u, name):
         for a in attrs:
             if a["ctype"] == "std::string" and a["dlit"] == "":
                 s.append(f"    {a['field']}.clear();")
+            elif a["ctype"] == "std::string":
+                # Out of line: GCC 12 warns falsely (-Wrestrict) on = with a literal here.
+                s.append(f"    VrkAssignText({a['field']}, {a['dlit']});")
             else:
                 s.append(f"    {a['field']} = {a['dlit']};")
             if a.get("flag"):
