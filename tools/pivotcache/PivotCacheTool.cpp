@@ -6,12 +6,14 @@
 // with -o writes the part back. --build puts the TSV's cells (first line the headers) into a
 // cell store, builds a cache over them with every field used and writes both parts. A cell is
 // typed by its text: empty is no cell, TRUE/FALSE a Boolean, an error text (#N/A) an error,
-// yyyy-mm-dd or yyyy-mm-ddThh:nn:ss a date, a number a number, anything else text.
+// yyyy-mm-dd or yyyy-mm-ddThh:nn:ss a date, a number a number, anything else text. The user's
+// locale is in force; what is written does not depend on it.
 #include "platform/rtl/Streams.h"
-#include "spreadsheet/schema/pivot/vrkParserPivot.h"
 #include "tests/spreadsheet/model/StoreCells.h"
+#include "tools/pivotcache/PivotParts.h"
 
 #include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -35,42 +37,6 @@ void WriteFile(const std::string& APath, const std::string& ABytes) {
     if (!out) throw std::runtime_error("cannot write " + APath);
 }
 
-// One part read: its kind, reports and the element tree.
-struct TPart {
-    pivot::TVRKDocPivot Doc;
-    pivot::TCT_pivotCacheDefinition Definition{&Doc};
-    pivot::TCT_PivotCacheRecords& Records = Definition.FRecords;
-    bool IsRecords = false;
-    std::vector<std::string> Reports;
-
-    TPart() {
-        Doc.Errors().SetErrorEvent(
-            [this](TVrkPErrors* AErrors) { Reports.push_back(AErrors->LastErrorText()); });
-    }
-    void Load(const std::string& ABytes) {
-        // The top element's local name decides (any prefix).
-        std::size_t p = ABytes.find("pivotCacheRecords");
-        std::size_t q = ABytes.find("pivotCacheDefinition");
-        IsRecords = p != std::string::npos && (q == std::string::npos || p < q);
-        rtl::TMemoryStream in;
-        in.WriteBuffer(ABytes.data(), ABytes.size());
-        in.SetPosition(0);
-        if (IsRecords)
-            Doc.LoadRecords(in, Records);
-        else
-            Doc.LoadDefinition(in, Definition);
-    }
-    std::string Save() {
-        rtl::TMemoryStream out;
-        if (IsRecords)
-            Doc.SaveRecords(out, Records);
-        else
-            Doc.SaveDefinition(out, Definition);
-        return std::string(static_cast<const char*>(out.Memory()),
-                           static_cast<std::size_t>(out.Size()));
-    }
-};
-
 int Batch(const std::string& AList) {
     std::ifstream list(AList);
     std::string line;
@@ -78,7 +44,7 @@ int Batch(const std::string& AList) {
         std::size_t tab = line.find('\t');
         if (tab == std::string::npos) continue;
         try {
-            TPart part;
+            TPivotPart part;
             part.Load(ReadFile(line.substr(0, tab)));
             WriteFile(line.substr(tab + 1), part.Save());
             std::printf("ok %zu\n", part.Reports.size());
@@ -161,6 +127,8 @@ int Build(const std::string& ATsv, const std::string& ADir) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The user's locale is in force, as in the program: nothing written may depend on it.
+    std::setlocale(LC_ALL, "");
     try {
         if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return Batch(argv[2]);
         if (argc == 4 && std::strcmp(argv[1], "--build") == 0) return Build(argv[2], argv[3]);
@@ -178,7 +146,7 @@ int main(int argc, char** argv) {
                          "usage: pivotcache PART.xml [-o OUT.xml] | --build DATA.tsv DIR\n");
             return 2;
         }
-        TPart part;
+        TPivotPart part;
         part.Load(ReadFile(in));
         for (const std::string& r : part.Reports)
             std::printf("report: %s\n", r.c_str());
