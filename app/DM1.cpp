@@ -6,7 +6,6 @@
 #include "app/TableDefs.h"
 #include "app/documents/ZorvDocFile.h"
 #include "app/frmPathDb.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/db/DbError.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -16,6 +15,7 @@
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <QComboBox>
 #include <QDateTime>

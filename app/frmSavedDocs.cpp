@@ -6,7 +6,6 @@
 #include "app/FreightLang.h"
 #include "app/documents/ZorvDocFile.h"
 #include "graphics/controls/QvFMXListView.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Actions.h"
 #include "platform/gui/Dialogs.h"
@@ -14,6 +13,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/XmlDoc.h"
 #include "ui_frmSavedDocs.h"
 
 #include <QFontMetrics>

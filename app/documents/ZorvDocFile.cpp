@@ -5,7 +5,6 @@
 #include "app/FreightLang.h"
 #include "app/documents/ZorvDoc.h"
 #include "app/frmTemplates.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/AtomicFile.h"
@@ -14,6 +13,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

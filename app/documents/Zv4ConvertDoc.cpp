@@ -7,9 +7,9 @@
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <cstdint>
 #include <filesystem>

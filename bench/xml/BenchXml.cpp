@@ -4,8 +4,8 @@
 // of time and peak memory and the ratios to pugixml (targets: time <= 1.3, memory <= 1.2) and
 // to libxml2.
 #include "bench/ColdRun.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

@@ -1,11 +1,11 @@
 #include "graphics/editor/QvGDISettings.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <cmath>
 #include <cstdio>

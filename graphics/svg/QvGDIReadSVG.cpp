@@ -9,9 +9,9 @@
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDIValueKinds.h"
-#include "graphics/svg/AsciiCase.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/xml/AsciiCase.h"
 
 #include <algorithm>
 #include <cmath>

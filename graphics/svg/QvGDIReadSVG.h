@@ -5,8 +5,8 @@
 // images keep their encoded bytes and their pixel size, the Qt-facing layer decodes them.
 #pragma once
 
+#include "graphics/css/QvGDICSSParse.h"
 #include "graphics/foundation/QvGDITypes.h"
-#include "graphics/svg/QvGDICSSParse.h"
 #include "graphics/svg/vrkSVG.h"
 
 #include <array>

@@ -12,8 +12,8 @@
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIReadSVG.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <unordered_map>
 

@@ -13,7 +13,7 @@
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIReadSVGMini.h"
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <cmath>
 

@@ -6,11 +6,11 @@
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/model/QvGDIValueKinds.h"
-#include "graphics/svg/AsciiCase.h"
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
+#include "platform/xml/AsciiCase.h"
 
 #include <algorithm>
 #include <cctype>

@@ -9,10 +9,10 @@
 #include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIPaint.h"
 #include "graphics/model/QvGDITransforms.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Streams.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <algorithm>
 #include <charconv>

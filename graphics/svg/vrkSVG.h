@@ -4,9 +4,9 @@
 // together with everything inside them.
 #pragma once
 
+#include "graphics/css/SvgStyleSheet.h"
 #include "graphics/svg/QvGDISVGTypes.h"
-#include "graphics/svg/QvXmlDoc.h"
-#include "graphics/svg/SvgStyleSheet.h"
+#include "platform/xml/QvXmlDoc.h"
 
 #include <array>
 #include <cstdint>

@@ -36,44 +36,124 @@ uint16_t HeaderStyle(const std::uint8_t* AHeader) {
 
 // ---- Rows -----------------------------------------------------------------------------------
 
-// Two passes over the vectors: the new blocks' sizes, then each vector copied once into the
-// exactly sized area of its new block. The blocks before AFirstBlock, whose rows AMap keeps,
-// stay as they are.
+// Every later row moves to the row AMap gives. Most of a new block's rows usually come from one
+// old block (a shift by less than a block): that block's area becomes the new block's area, its
+// staying vectors keep their bytes (packed down only where a leaving vector left a hole) and
+// only the rows that cross a block boundary are copied in. An area is taken over only after
+// every other new block has copied its leaving rows out of it. The blocks before AFirstBlock,
+// whose rows AMap keeps, stay as they are.
 void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                               std::size_t AFirstBlock) {
     struct TMove {
-        const std::uint8_t* Vec;
-        int32_t Size, Row;
+        int32_t Src, Vector, Row, Size;
     };
-    AFirstBlock = std::min(AFirstBlock, FBlocks.size());
-    std::vector<TMove> moves;
-    std::vector<int32_t> sizes(std::max<std::size_t>(AFirstBlock, 1), 0);
-    for (std::size_t b = AFirstBlock; b < FBlocks.size(); ++b) {
+    const std::size_t srcCount = FBlocks.size();
+    AFirstBlock = std::min(AFirstBlock, srcCount);
+    std::vector<std::vector<TMove>> into(std::max<std::size_t>(AFirstBlock, 1));
+    for (std::size_t b = AFirstBlock; b < srcCount; ++b) {
         const TXLSMMUBlock& src = *FBlocks[b];
         for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
             if (src.VectorsOffs[v] < 0) continue;
             int32_t row = AMap(static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK + v);
             if (row < 0) continue;
-            const std::uint8_t* vec = src.Memory + src.VectorsOffs[v];
-            moves.push_back({vec, TXLSMMUBlockManager::MemorySize(vec), row});
             std::size_t nb = static_cast<std::size_t>(row / MMU_ROWS_PER_BLOCK);
-            if (sizes.size() <= nb) sizes.resize(nb + 1, 0);
-            sizes[nb] += moves.back().Size;
+            if (into.size() <= nb) into.resize(nb + 1);
+            into[nb].push_back({static_cast<int32_t>(b), v, row,
+                                TXLSMMUBlockManager::MemorySize(src.Memory + src.VectorsOffs[v])});
         }
     }
-    std::vector<std::unique_ptr<TXLSMMUBlock>> blocks(sizes.size());
+    // Each new block's home: the old block giving it the most bytes, unless another took it.
+    const std::size_t dstCount = into.size();
+    std::vector<int32_t> home(dstCount, -1), homeOf(srcCount, -1);
+    for (std::size_t nb = AFirstBlock; nb < dstCount; ++nb) {
+        std::vector<std::pair<int32_t, int64_t>> bytes; // old block, bytes given
+        for (const TMove& m : into[nb]) {
+            if (bytes.empty() || bytes.back().first != m.Src) bytes.push_back({m.Src, 0});
+            bytes.back().second += m.Size;
+        }
+        int32_t best = -1;
+        int64_t most = 0;
+        for (auto [src, n] : bytes)
+            if (n > most && homeOf[static_cast<std::size_t>(src)] < 0) best = src, most = n;
+        if (best < 0) continue;
+        home[nb] = best;
+        homeOf[static_cast<std::size_t>(best)] = static_cast<int32_t>(nb);
+    }
+    // A new block reading rows from another's home must be built before that home is taken.
+    std::vector<std::vector<std::size_t>> readers(dstCount);
+    for (std::size_t nb = AFirstBlock; nb < dstCount; ++nb)
+        for (const TMove& m : into[nb]) {
+            int32_t owner = homeOf[static_cast<std::size_t>(m.Src)];
+            if (owner >= 0 && static_cast<std::size_t>(owner) != nb &&
+                (readers[static_cast<std::size_t>(owner)].empty() ||
+                 readers[static_cast<std::size_t>(owner)].back() != nb))
+                readers[static_cast<std::size_t>(owner)].push_back(nb);
+        }
+    std::vector<std::unique_ptr<TXLSMMUBlock>> blocks(dstCount);
     for (std::size_t nb = 0; nb < AFirstBlock; ++nb)
         blocks[nb] = std::move(FBlocks[nb]);
-    for (std::size_t nb = AFirstBlock; nb < sizes.size(); ++nb) {
-        blocks[nb] = std::make_unique<TXLSMMUBlock>();
-        if (sizes[nb] == 0) continue;
-        blocks[nb]->Reserve(sizes[nb]);
-    }
-    for (const TMove& m : moves) {
-        TXLSMMUBlock& dst = *blocks[static_cast<std::size_t>(m.Row / MMU_ROWS_PER_BLOCK)];
-        dst.VectorsOffs[m.Row % MMU_ROWS_PER_BLOCK] = dst.MemSize;
-        std::memcpy(dst.Memory + dst.MemSize, m.Vec, std::size_t(m.Size));
-        dst.MemSize += m.Size;
+    auto build = [&](std::size_t nb) {
+        std::unique_ptr<TXLSMMUBlock> dst;
+        int64_t total = 0;
+        for (const TMove& m : into[nb])
+            total += m.Size;
+        if (home[nb] >= 0 && total > FBlocks[static_cast<std::size_t>(home[nb])]->Capacity)
+            home[nb] = -1;   // the area would be copied to grow: each vector is copied once instead
+        if (home[nb] >= 0) { // the staying vectors packed down in their order in the area
+            dst = std::move(FBlocks[static_cast<std::size_t>(home[nb])]);
+            std::vector<std::pair<int32_t, const TMove*>> stay; // old offset, move
+            for (const TMove& m : into[nb])
+                if (m.Src == home[nb]) stay.push_back({dst->VectorsOffs[m.Vector], &m});
+            std::sort(stay.begin(), stay.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            dst->VectorsOffs.fill(-1);
+            int32_t end = 0;
+            for (auto [off, m] : stay) {
+                if (off != end)
+                    std::memmove(dst->Memory + end, dst->Memory + off, std::size_t(m->Size));
+                dst->VectorsOffs[m->Row % MMU_ROWS_PER_BLOCK] = end;
+                end += m->Size;
+            }
+            dst->MemSize = end;
+        } else {
+            dst = std::make_unique<TXLSMMUBlock>();
+        }
+        if (total > 0) dst->Reserve(static_cast<int32_t>(total));
+        for (const TMove& m : into[nb]) {
+            if (m.Src == home[nb]) continue;
+            const TXLSMMUBlock& src = *FBlocks[static_cast<std::size_t>(m.Src)];
+            dst->VectorsOffs[m.Row % MMU_ROWS_PER_BLOCK] = dst->MemSize;
+            std::memcpy(dst->Memory + dst->MemSize, src.Memory + src.VectorsOffs[m.Vector],
+                        std::size_t(m.Size));
+            dst->MemSize += m.Size;
+        }
+        dst->Trim();
+        blocks[nb] = std::move(dst);
+    };
+    // Shifts chain the new blocks one way: passes alternate direction until all are built; a
+    // block whose home is still read by a block waiting on it gets a fresh area instead.
+    std::vector<char> built(dstCount, 0);
+    std::size_t left = dstCount - AFirstBlock;
+    auto ready = [&](std::size_t nb) {
+        for (std::size_t r : readers[nb])
+            if (!built[r]) return false;
+        return true;
+    };
+    for (bool down = true; left > 0; down = !down) {
+        std::size_t done = 0;
+        for (std::size_t i = AFirstBlock; i < dstCount; ++i) {
+            std::size_t nb = down ? dstCount - 1 - (i - AFirstBlock) : i;
+            if (built[nb] || (home[nb] >= 0 && !ready(nb))) continue;
+            build(nb);
+            built[nb] = 1, ++done, --left;
+        }
+        if (done == 0 && !down) // no order works (not for shifts): break the first wait
+            for (std::size_t nb = AFirstBlock; nb < dstCount; ++nb)
+                if (!built[nb]) {
+                    homeOf[static_cast<std::size_t>(home[nb])] = -1;
+                    home[nb] = -1;
+                    break;
+                }
     }
     FBlocks.swap(blocks);
     FBM.SetBlock(nullptr);

@@ -41,6 +41,9 @@ using TVrkAssigneds = std::uint8_t;
 
 // Read event of a streamed child: called with the reused child object.
 using TNotifyEvent = std::function<void(TVRKBase* ASender)>;
+// Whether a streamed child's write event has at least one item to give (asked before the
+// holder decides whether it is written; it neither fills nor takes an item).
+using TAnyItemsEvent = std::function<bool()>;
 
 // Namespace ids the reader gives element and attribute names. A unit numbers its own namespaces
 // from kVrkNsUnit on.
@@ -183,6 +186,7 @@ enum TVrkListWrite : std::uint8_t {
     vlwCommon = 0,
     vlwAttributesAlways = 1, // every item's WriteAttributes whatever its flags
     vlwBeginEndAlways = 2,   // every item as begin tag, children, end tag
+    vlwAssignedOnly = 4,     // items that hold nothing to write are left out
 };
 
 // An owning list of repeated child elements of type T.
@@ -225,6 +229,7 @@ public:
     // The generated form: every item under AName, its WriteAttributes always called.
     void WriteItems(TVrkWriteXML& AWriter, std::string_view AName, int AHow = vlwCommon) const {
         for (const auto& item : FItems) {
+            if ((AHow & vlwAssignedOnly) && !item->Assigned()) continue;
             item->WriteAttributes(AWriter);
             if (item->FAssigneds & xaContent) AWriter.Text = item->FContent;
             if ((AHow & vlwBeginEndAlways) || (item->FAssigneds & xaElements)) {

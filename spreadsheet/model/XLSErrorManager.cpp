@@ -149,14 +149,14 @@ void TXLSErrorManager::Error(const std::string& AText, int32_t AErrorNo) {
     FLastError = AErrorNo;
     ++FErrorCount;
     Append(s, AErrorNo);
-    if (!Fire(xelError, s, true) && !SaveToList) throw EXLSError(s);
+    if (!Fire(xelError, s, true) && !SaveToList) throw EXLSError(s, AErrorNo);
 }
 
 void TXLSErrorManager::Fatal(const std::string& AText, int32_t AErrorNo) {
     std::string s = "F" + GetErrorText(AText, AErrorNo);
     ++FFatalCount;
     Append(s, AErrorNo);
-    if (!Fire(xelFatal, s, false)) throw EXLSError(AText);
+    if (!Fire(xelFatal, s, false)) throw EXLSError(AText, AErrorNo);
 }
 
 } // namespace xls

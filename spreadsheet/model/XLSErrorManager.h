@@ -33,10 +33,18 @@ struct TXLSErrorLevels {
     }
 };
 
-// The exception of the spreadsheet library: carries the composed (or the caller's) text.
+// The exception of the spreadsheet library: the composed (or the caller's) text and the message
+// number it was raised with, so callers and tests compare numbers instead of parsing text. Plain
+// texts raised without a number carry 0.
 class EXLSError : public rtl::Exception {
 public:
-    using rtl::Exception::Exception;
+    explicit EXLSError(const std::string& AText, int32_t ANumber = 0)
+        : rtl::Exception(AText), FNumber(ANumber) {}
+
+    int32_t Number() const noexcept { return FNumber; }
+
+private:
+    int32_t FNumber;
 };
 
 class TXLSErrorManager;

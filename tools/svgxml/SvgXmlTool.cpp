@@ -3,9 +3,9 @@
 //   zv_svgxml resave IN OUT     read an XML file and write it again
 //   zv_svgxml walk FILE.svg     print the elements of a drawing the reader would see
 //   zv_svgxml css FILE.css      print the style sheet and the problems found in it
-#include "graphics/svg/QvGDICSSParse.h"
-#include "graphics/svg/XmlDoc.h"
+#include "graphics/css/QvGDICSSParse.h"
 #include "graphics/svg/vrkSVG.h"
+#include "platform/xml/XmlDoc.h"
 
 #include <cstdio>
 #include <string>

@@ -23,7 +23,8 @@ std::string_view TopElement(std::string_view ABytes) {
 
 bool TSchemaPart::Known(std::string_view ABytes) {
     std::string_view top = TopElement(ABytes.substr(0, 4096));
-    return top == "workbook" || top == "styleSheet" || top == "sst" || top == "Properties";
+    return top == "workbook" || top == "styleSheet" || top == "sst" || top == "worksheet" ||
+           top == "Properties";
 }
 
 bool TSchemaPart::Load(const std::string& ABytes) {
@@ -50,10 +51,12 @@ bool TSchemaPart::Load(const std::string& ABytes) {
         FNames.back()->Assign(*static_cast<sml::TCT_DefinedName*>(ASender));
     };
     doc->Workbook().FOnReadDefinedNames = [this](TVRKBase*) { FHadDefinedNames = true; };
+    WatchWorksheet(*doc);
     doc->LoadFromStream(stream);
-    for (const TVRKBase* part : {static_cast<const TVRKBase*>(&doc->StyleSheet()),
-                                 static_cast<const TVRKBase*>(&doc->Sst()),
-                                 static_cast<const TVRKBase*>(&doc->Workbook())})
+    for (const TVRKBase* part :
+         {static_cast<const TVRKBase*>(&doc->StyleSheet()),
+          static_cast<const TVRKBase*>(&doc->Sst()), static_cast<const TVRKBase*>(&doc->Workbook()),
+          static_cast<const TVRKBase*>(&doc->Worksheet())})
         if (part->FWasRead) FPart = part;
     return FPart != nullptr;
 }
@@ -83,8 +86,93 @@ std::string TSchemaPart::Save() {
         AWrite = FHadDefinedNames && !namesDone;
         namesDone = true;
     };
+    if (FPart == &doc->Worksheet()) ReplayWorksheet(*doc);
     doc->SaveToStream(out, FPart);
     return out.DataString();
+}
+
+void TSchemaPart::WatchWorksheet(sml::TVRKDocXLSX& ADoc) {
+    sml::TCT_Worksheet& ws = ADoc.Worksheet();
+    sml::TVRKDocXLSX* doc = &ADoc;
+    ws.FSheetData.FRow.FOnReadC = [this, doc](TVRKBase* ASender) {
+        FPendingCells.push_back(std::make_unique<sml::TCT_Cell>(doc));
+        FPendingCells.back()->Assign(*static_cast<sml::TCT_Cell*>(ASender));
+        ++FCellCount;
+    };
+    ws.FSheetData.FOnReadRow = [this, doc](TVRKBase* ASender) {
+        TRow row{std::make_unique<sml::TCT_Row>(doc), std::move(FPendingCells)};
+        row.Row->Assign(*static_cast<sml::TCT_Row*>(ASender));
+        FPendingCells.clear();
+        FRows.push_back(std::move(row));
+    };
+    ADoc.FOnReadWorksheetColsCol = [this, doc, &ws](TVRKBase* ASender) {
+        // The cols element the column belongs to: the one whose reused column it is.
+        std::size_t at = 0;
+        for (int i = 0; i < ws.FColsVrkList.Count(); ++i)
+            if (&ws.FColsVrkList[i]->FCol == ASender) at = static_cast<std::size_t>(i);
+        if (FCols.size() <= at) FCols.resize(at + 1);
+        FCols[at].push_back(std::make_unique<sml::TCT_Col>(doc));
+        FCols[at].back()->Assign(*static_cast<sml::TCT_Col*>(ASender));
+    };
+    ws.FMergeCells.FOnReadMergeCell = [this, doc](TVRKBase* ASender) {
+        FMerges.push_back(std::make_unique<sml::TCT_MergeCell>(doc));
+        FMerges.back()->Assign(*static_cast<sml::TCT_MergeCell*>(ASender));
+    };
+    ws.FHyperlinks.FOnReadHyperlink = [this, doc](TVRKBase* ASender) {
+        FLinks.push_back(std::make_unique<sml::TCT_Hyperlink>(doc));
+        FLinks.back()->Assign(*static_cast<sml::TCT_Hyperlink*>(ASender));
+    };
+}
+
+namespace {
+
+// A write event handing out copies of AItems one at a time.
+template <class T, class TList> TWriteElementEvent HandOut(const TList& AItems) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [&AItems, next](void* ASender, bool& AWrite) {
+        if (*next >= AItems.size()) return;
+        static_cast<T*>(ASender)->Assign(*AItems[(*next)++]);
+        AWrite = true;
+    };
+}
+
+} // namespace
+
+void TSchemaPart::ReplayWorksheet(sml::TVRKDocXLSX& ADoc) {
+    sml::TCT_Worksheet& ws = ADoc.Worksheet();
+    auto row = std::make_shared<std::size_t>(0);
+    auto cell = std::make_shared<std::size_t>(0);
+    ws.FSheetData.FOnWriteRow = [this, row, cell](void* ASender, bool& AWrite) {
+        if (*row >= FRows.size()) return;
+        static_cast<sml::TCT_Row*>(ASender)->Assign(*FRows[(*row)++].Row);
+        *cell = 0;
+        AWrite = true;
+    };
+    ws.FSheetData.FRow.FOnWriteC = [this, row, cell](void* ASender, bool& AWrite) {
+        const auto& cells = FRows[*row - 1].Cells;
+        if (*cell >= cells.size()) return;
+        static_cast<sml::TCT_Cell*>(ASender)->Assign(*cells[(*cell)++]);
+        AWrite = true;
+    };
+    // Each cols element gives back the columns read into it (known by its reused column).
+    struct TColCursor {
+        const void* Cols = nullptr;
+        std::size_t Next = 0;
+    };
+    auto cursor = std::make_shared<TColCursor>();
+    ADoc.FOnWriteWorksheetColsCol = [this, &ws, cursor](void* ASender, bool& AWrite) {
+        if (cursor->Cols != ASender) *cursor = {ASender, 0};
+        std::size_t at = FCols.size();
+        for (int i = 0; i < ws.FColsVrkList.Count(); ++i)
+            if (&ws.FColsVrkList[i]->FCol == ASender) at = static_cast<std::size_t>(i);
+        if (at >= FCols.size() || cursor->Next >= FCols[at].size()) return;
+        static_cast<sml::TCT_Col*>(ASender)->Assign(*FCols[at][cursor->Next++]);
+        AWrite = true;
+    };
+    ws.FMergeCells.FOnWriteMergeCell = HandOut<sml::TCT_MergeCell>(FMerges);
+    ws.FMergeCells.FOnAnyMergeCell = [this] { return !FMerges.empty(); };
+    ws.FHyperlinks.FOnWriteHyperlink = HandOut<sml::TCT_Hyperlink>(FLinks);
+    ws.FHyperlinks.FOnAnyHyperlink = [this] { return !FLinks.empty(); };
 }
 
 std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
@@ -104,6 +192,16 @@ std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
     if (FPart == &FSml->Workbook()) {
         out.emplace_back("sheets", FSml->Workbook().FSheets.FSheetVrkList.Count());
         out.emplace_back("defined names", static_cast<int>(FNames.size()));
+    }
+    if (FPart == &FSml->Worksheet()) {
+        std::size_t cols = 0;
+        for (const auto& c : FCols)
+            cols += c.size();
+        out.emplace_back("rows", static_cast<int>(FRows.size()));
+        out.emplace_back("cells", static_cast<int>(FCellCount));
+        out.emplace_back("columns", static_cast<int>(cols));
+        out.emplace_back("merged cells", static_cast<int>(FMerges.size()));
+        out.emplace_back("hyperlinks", static_cast<int>(FLinks.size()));
     }
     if (FPart == &FSml->StyleSheet()) {
         const sml::TCT_Stylesheet& s = FSml->StyleSheet();

@@ -1,6 +1,7 @@
-// One schema part read and written back: the SpreadsheetML workbook, styles and shared-strings
-// parts and the extended properties. Streamed items (shared strings, defined names) are kept
-// as copies while reading and handed back while writing.
+// One schema part read and written back: the SpreadsheetML workbook, styles, shared-strings and
+// worksheet parts and the extended properties. Streamed items (shared strings, defined names;
+// rows, cells, columns, merged cells and hyperlinks) are kept as copies while reading and
+// handed back while writing.
 #pragma once
 
 #include "spreadsheet/schema/docprops/vrkParseDocPropsApp.h"
@@ -32,4 +33,19 @@ private:
     std::vector<std::unique_ptr<sml::TCT_Rst>> FStrings;
     std::vector<std::unique_ptr<sml::TCT_DefinedName>> FNames;
     bool FHadDefinedNames = false;
+
+    // A worksheet: its rows with their cells, the columns of each cols element, the merged
+    // cells and the hyperlinks, in the order read.
+    struct TRow {
+        std::unique_ptr<sml::TCT_Row> Row;
+        std::vector<std::unique_ptr<sml::TCT_Cell>> Cells;
+    };
+    void WatchWorksheet(sml::TVRKDocXLSX& ADoc);
+    void ReplayWorksheet(sml::TVRKDocXLSX& ADoc);
+    std::vector<TRow> FRows;
+    std::vector<std::unique_ptr<sml::TCT_Cell>> FPendingCells;
+    std::vector<std::vector<std::unique_ptr<sml::TCT_Col>>> FCols;
+    std::vector<std::unique_ptr<sml::TCT_MergeCell>> FMerges;
+    std::vector<std::unique_ptr<sml::TCT_Hyperlink>> FLinks;
+    std::size_t FCellCount = 0;
 };

@@ -22,9 +22,12 @@ bool Declares(const TStringVrkList& AList, std::string_view APrefix) {
 } // namespace
 
 T__ROOT__::T__ROOT__(TVRKDocBase* AOwner)
-    : TVRKBase(AOwner, 3, 0), FStyleSheet(AOwner), FSst(AOwner), FWorkbook(AOwner) {
-    FParts = {
-        {"styleSheet", &FStyleSheet, false}, {"sst", &FSst, false}, {"workbook", &FWorkbook, true}};
+    : TVRKBase(AOwner, 4, 0), FStyleSheet(AOwner), FSst(AOwner), FWorkbook(AOwner),
+      FWorksheet(AOwner) {
+    FParts = {{"styleSheet", &FStyleSheet, false},
+              {"sst", &FSst, false},
+              {"workbook", &FWorkbook, true},
+              {"worksheet", &FWorksheet, true}};
 }
 
 const T__ROOT__::TPart* T__ROOT__::Find(const TVRKBase* APart) const {
@@ -82,6 +85,7 @@ void T__ROOT__::Clear() {
     FStyleSheet.Clear();
     FSst.Clear();
     FWorkbook.Clear();
+    FWorksheet.Clear();
 }
 
 TVRKDocXLSX::TVRKDocXLSX() : FRoot(this), FReader(&FErrors, &FRoot, &kSmlNamespaces) {}

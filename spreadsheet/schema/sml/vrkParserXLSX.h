@@ -7,6 +7,7 @@
 #include "spreadsheet/schema/sml/SmlRichText.h"
 #include "spreadsheet/schema/sml/SmlStyles.h"
 #include "spreadsheet/schema/sml/SmlWorkbook.h"
+#include "spreadsheet/schema/sml/SmlWorksheet.h"
 
 #include <string>
 #include <string_view>
@@ -31,6 +32,7 @@ public:
     TCT_Stylesheet FStyleSheet;
     TCT_Sst FSst;
     TCT_Workbook FWorkbook;
+    TCT_Worksheet FWorksheet;
     const TVRKBase* FCurrWriteClass = nullptr;
     // The namespace URI the part root was read under (empty: written in the transitional one).
     std::string FMainUri;
@@ -51,7 +53,7 @@ public:
     // Reads one part; ARestore resumes a read a streamed element stopped.
     void LoadFromStream(rtl::TStream& AStream, bool ARestore = false);
     void LoadFromFile(const std::string& AFilename);
-    // Writes APart (StyleSheet(), Sst(), Workbook(), ...) as a whole XML document.
+    // Writes APart (StyleSheet(), Sst(), Workbook(), Worksheet()) as a whole XML document.
     void SaveToStream(rtl::TStream& AStream, const TVRKBase* APart);
 
     T__ROOT__& Root() { return FRoot; }
@@ -59,6 +61,13 @@ public:
     TCT_Stylesheet& StyleSheet() { return FRoot.FStyleSheet; }
     TCT_Sst& Sst() { return FRoot.FSst; }
     TCT_Workbook& Workbook() { return FRoot.FWorkbook; }
+    TCT_Worksheet& Worksheet() { return FRoot.FWorksheet; }
+
+    // The column events of every cols element of a worksheet part: the read event gets the
+    // reused column after each col ends; the write event is asked for the next column (and a
+    // cols element is written only while it is set).
+    TNotifyEvent FOnReadWorksheetColsCol;
+    TWriteElementEvent FOnWriteWorksheetColsCol;
 
 private:
     T__ROOT__ FRoot;

@@ -2,9 +2,9 @@
 // and 3, both encodings), invalid files, and saving a reopened document again.
 #include "app/documents/ZorvDocFile.h"
 #include "graphics/model/QvGDIObject.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/xml/XmlDoc.h"
 #include "tests/app/documents/DocTestEnv.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // forms not saved, and the organisation number of the parcel ids kept with the document.
 #include "app/documents/ZorvDocFile.h"
 #include "app/documents/ZorvLabels.h"
-#include "graphics/svg/XmlDoc.h"
+#include "platform/xml/XmlDoc.h"
 #include "tests/app/documents/DocTestEnv.h"
 
 #include <QCheckBox>

@@ -7,9 +7,9 @@
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIReadSVGMini.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
-#include "graphics/svg/XmlDoc.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
+#include "platform/xml/XmlDoc.h"
 #include "tools/svgdump/SvgDump.h"
 
 #include <gtest/gtest.h>

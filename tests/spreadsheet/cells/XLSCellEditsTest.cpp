@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 using namespace xls;
 
 namespace {
@@ -84,6 +88,66 @@ TEST_F(CellStore, RowEdits) {
     Cells.InsertRows(400, 2); // below the last row: nothing
     EXPECT_EQ(Cells.GetLastRow(), 313);
     ExpectExactUses();
+}
+
+// Shifts by less than, exactly and more than a block, up and down, over rows stored out of
+// order (so that the vectors of a block do not lie in row order) and of different lengths:
+// every row lands where a plain map of the rows puts it, and no block keeps spare capacity.
+TEST(CellStoreShift, RowsLandWhereAMapOfRowsPutsThem) {
+    struct TCase {
+        bool Insert;
+        int32_t Row, Count;
+    };
+    const TCase cases[] = {{true, 10, 100},   {true, 0, 1},    {true, 300, 256}, {true, 5, 300},
+                           {true, 700, 600},  {false, 10, 99}, {false, 0, 255},  {false, 20, 600},
+                           {false, 256, 256}, {false, 900, 40}};
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(std::string(t.Insert ? "insert " : "delete ") + std::to_string(t.Row) + " " +
+                     std::to_string(t.Count));
+        TXc12DataStyleSheet styles;
+        TXc12DataSST sst{&styles};
+        TXLSCellMMU cells{0, &sst, &styles};
+        std::map<int32_t, int32_t> rows; // row -> its cell count (the values identify the row)
+        for (int32_t i = 0; i < 1000; ++i) {
+            const int32_t r = (i * 389) % 1000; // every row once, out of order
+            if (r % 7 == 3) continue;           // some rows have no vector
+            const int32_t n = 1 + r % 13;
+            for (int32_t c = 0; c < n; ++c)
+                cells.StoreFloat(c * 3, r, 0, r * 100 + c);
+            rows[r] = n;
+        }
+        const std::size_t bytesBefore = cells.MemoryBytes();
+        const int32_t blocksBefore = cells.BlockCount();
+        std::map<int32_t, int32_t> expected;
+        if (t.Insert) {
+            cells.InsertRows(t.Row, t.Count);
+            for (auto [r, n] : rows)
+                expected[r >= t.Row ? r + t.Count : r] = n;
+        } else {
+            const int32_t last = t.Row + t.Count - 1;
+            cells.DeleteAndShiftRows(t.Row, last);
+            for (auto [r, n] : rows)
+                if (r < t.Row || r > last) expected[r > last ? r - t.Count : r] = n;
+        }
+        std::map<int32_t, int32_t> got;
+        for (int32_t r = 0; r <= cells.GetLastRow(); ++r)
+            if (cells.FindRow(r)) {
+                const int32_t from = static_cast<int32_t>(cells.GetFloat(0, r)) / 100;
+                int32_t n = 0;
+                while (!cells.EmptyCell(n * 3, r)) {
+                    ASSERT_EQ(cells.GetFloat(n * 3, r), from * 100 + n) << "row " << r;
+                    ++n;
+                }
+                got[r] = n;
+            }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(cells.CheckIntegrity(), "");
+        // The shift keeps no spare capacity: the store grows by the blocks it adds, at most.
+        const int32_t added = std::max(cells.BlockCount() - blocksBefore, 0);
+        EXPECT_LE(cells.MemoryBytes(),
+                  bytesBefore + std::size_t(added) * (sizeof(TXLSMMUBlock) + sizeof(void*)) +
+                      64 * sizeof(void*));
+    }
 }
 
 TEST_F(CellStore, RowHeadersCopiedAndCleared) {

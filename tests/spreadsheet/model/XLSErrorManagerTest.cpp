@@ -29,6 +29,7 @@ TEST(XLSErrorManager, FreshManagerCountsHintsAndWarningsAndRaisesErrors) {
         FAIL() << "no exception";
     } catch (const EXLSError& e) {
         EXPECT_STREQ(e.what(), "E4016: Unknown sheet name \"Data\"");
+        EXPECT_EQ(e.Number(), 4016);
     }
     EXPECT_EQ(m.LastError(), 4016);
     EXPECT_EQ(m.ErrorCount(), 1);
@@ -46,6 +47,7 @@ TEST(XLSErrorManager, ListCollectsErrorsButFatalStillRaisesWithPlainText) {
         FAIL();
     } catch (const EXLSError& e) {
         EXPECT_STREQ(e.what(), "boom");
+        EXPECT_EQ(e.Number(), 3008); // the text stays the caller's, the number still travels
     }
     EXPECT_EQ(m.ErrorList().size(), 2u); // listed before raising
 }

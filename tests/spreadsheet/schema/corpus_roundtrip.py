@@ -1,14 +1,18 @@
 #!/usr/bin/python3
-"""Reads each workbook, styles, shared-strings and docProps/app.xml part of the corpus through
-xlsxschema and compares the written part with its input under xmlcanon.py.
+"""Reads each workbook, styles, shared-strings, worksheet and docProps/app.xml part of the corpus
+through xlsxschema (rows, cells, columns, merged cells and hyperlinks buffered and handed back)
+and compares the written part with its input under xmlcanon.py. Differences are listed, then
+counted by kind (where in the part they are).
 
     corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR
 
 Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 0 with a
 message) when the corpus is missing, unless CI is set.
 """
+import collections
 import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -17,8 +21,29 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xmlcanon  # noqa: E402
 
-# Share of parts of each kind that must come back equal (target 98 %).
-FLOOR = {"workbook.xml": 0.99, "styles.xml": 0.99, "sharedStrings.xml": 0.99, "app.xml": 0.99}
+# Share of parts of each kind that must come back equal (target 98 %; worksheets 95 %).
+FLOOR = {"workbook.xml": 0.99, "styles.xml": 0.99, "sharedStrings.xml": 0.99, "app.xml": 0.99,
+         "worksheet": 0.99}
+
+
+def kind_of(name):
+    if re.fullmatch(r"xl/worksheets/[^/]+\.xml", name):
+        return "worksheet"
+    kind = name.split("/")[-1]
+    return kind if kind in FLOOR else None
+
+
+def diff_kind(diff):
+    """A difference without its indexes and values: where it is and what differs."""
+    where = re.sub(r"\[\d+\]", "", diff.split(": ")[0])
+    what = diff.split(": ")[1] if ": " in diff else ""
+    if what.startswith("attribute "):
+        what = what.split(":")[0]
+    elif "children against" in what:
+        what = "children"
+    else:
+        what = what.split(" ")[0]
+    return f"{where}: {what}"
 
 
 def main(argv):
@@ -32,6 +57,7 @@ def main(argv):
         print(msg + " (skipped)")
         return 0
     ok, total, diffs, crashes = {}, {}, [], []
+    kinds = collections.Counter()
     with tempfile.TemporaryDirectory() as tmp:
         jobs = []  # (package, part name, kind, in, out)
         for f in files:
@@ -40,8 +66,8 @@ def main(argv):
             except zipfile.BadZipFile:
                 continue
             for name in z.namelist():
-                kind = name.split("/")[-1]
-                if kind not in FLOOR:
+                kind = kind_of(name)
+                if not kind:
                     continue
                 n = len(jobs)
                 src, out = os.path.join(tmp, f"{n}.xml"), os.path.join(tmp, f"{n}.out.xml")
@@ -64,10 +90,13 @@ def main(argv):
             d = xmlcanon.compare(src, out)
             if d:
                 diffs.append(f"{pkg} {name}: {d}")
+                kinds[f"{kind} {diff_kind(d)}"] += 1
             else:
                 ok[kind] = ok.get(kind, 0) + 1
     for d in diffs:
         print("differs:", d)
+    for k, n in kinds.most_common():
+        print(f"kind: {n} x {k}")
     for c in crashes:
         print("failed:", c)
     failed = bool(crashes)

@@ -4,8 +4,10 @@
     rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--lo COUNT]
 
 - openpyxl loads each rewritten package whose input it loads, with equal sheet names, defined
-  names, shared strings and, per cell with a format, its font, fill, border and number format
-  (every N-th package; N = 1 for all);
+  names, shared strings and, per cell with a format, its font, fill, border and number format;
+  per worksheet equal cell values and formulas, merged ranges, hyperlinks, column widths,
+  frozen panes, autofilter ranges, data validations, conditional-format ranges and the hash of
+  the sheet protection (every N-th package; N = 1 for all);
 - LibreOffice (headless) converts input and output of COUNT packages to CSV, every sheet, and
   the CSV files must be equal (0 leaves LibreOffice out).
 
@@ -60,7 +62,30 @@ def summary(path):
                               tuple((s.style, colour(s.color)) for s in
                                     (bo.left, bo.right, bo.top, bo.bottom, bo.diagonal)),
                               c.number_format))
-    return wb.sheetnames, names, strings, cells
+    return wb.sheetnames, names, strings, cells, [sheet_summary(ws) for ws in wb.worksheets]
+
+
+def formula_text(v):
+    # Array and data-table formulas are objects; compare what they hold.
+    if hasattr(v, "text") and hasattr(v, "ref"):
+        return ("array", v.ref, v.text)
+    if type(v).__name__ == "DataTableFormula":
+        return ("table", tuple(sorted((k, str(x)) for k, x in dict(v).items())))
+    return v
+
+
+def sheet_summary(ws):
+    values = [(c.coordinate, formula_text(c.value)) for row in ws.iter_rows() for c in row
+              if c.value is not None]
+    links = sorted((c.coordinate, c.hyperlink.target, c.hyperlink.location)
+                   for row in ws.iter_rows() for c in row if c.hyperlink is not None)
+    widths = sorted((k, d.width, d.min, d.max) for k, d in ws.column_dimensions.items()
+                    if d.customWidth or d.width)
+    validations = sorted((str(v.sqref), v.type, v.formula1, v.formula2)
+                         for v in ws.data_validations.dataValidation)
+    cf = sorted(str(r.sqref) for r in ws.conditional_formatting)
+    return (values, sorted(str(m) for m in ws.merged_cells.ranges), links, widths,
+            ws.freeze_panes, ws.auto_filter.ref, validations, cf, ws.protection.hashValue)
 
 
 def judge_openpyxl(tool, files, tmp):
@@ -86,8 +111,8 @@ def judge_openpyxl(tool, files, tmp):
         except Exception as e:
             fails.append(f"{os.path.basename(f)}: openpyxl does not load the output: {e}")
             continue
-        for what, a, b in zip(("sheet names", "defined names", "shared strings", "cell formats"),
-                              want, got):
+        for what, a, b in zip(("sheet names", "defined names", "shared strings", "cell formats",
+                               "worksheets"), want, got):
             if a != b:
                 fails.append(f"{os.path.basename(f)}: {what} differ")
                 break

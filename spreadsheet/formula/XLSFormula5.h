@@ -1,0 +1,108 @@
+// The formula handler: the one front end of the spreadsheet formula engine for the workbook
+// model. It compiles formula text to token arrays and back, rewrites the references of token
+// arrays in place when cells move or rows, columns or sheets are inserted or deleted, and lists
+// the defined names a token array uses. TXLSIteratePtgs walks a token array token by token.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/formula/XLSDecodeFmla5.h"
+#include "spreadsheet/formula/XLSFormulaTypes5.h"
+#include "spreadsheet/formula/XLSTokenizer5.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace xls {
+
+class TXc12Manager;
+class TXc12Tables;
+class TXLSCellMMU;
+class TFmlaDebugItems;
+class TIntegerList;
+
+// Forward walk over a token array. It never owns the array; the adjusters change the current
+// token in place (ids and fields, never sizes). A token that does not fit in the bytes left, an
+// id 0 or an id without a size raises.
+class TXLSIteratePtgs {
+public:
+    TXLSIteratePtgs(const std::uint8_t* APtgs, int32_t APtgsSz) : FPtgs(APtgs), FPtgsSz(APtgsSz) {}
+    bool Next();
+    const std::uint8_t* CurrPtgs() const { return FCurrPtgs; }
+
+private:
+    const std::uint8_t* FPtgs;
+    const std::uint8_t* FCurrPtgs = nullptr;
+    int32_t FPtgsSz;
+};
+
+class TXLSFormulaHandler {
+public:
+    explicit TXLSFormulaHandler(TXc12Manager* AManager,
+                                const rtl::TFormatSettings& AUser = rtl::TFormatSettings::User());
+
+    // Compiles AFormula (without "=") for sheet ASheetId into APtgs and returns its size; 0
+    // (APtgs untouched) when the text is empty or does not compile, the reason reported through
+    // the workbook's error manager (which raises unless an event or a list takes it). This form
+    // reads the file form ("." and ",").
+    int32_t EncodeFormula(std::string_view AFormula, TXLSPtgBytes& APtgs, int32_t ASheetId);
+    // As above for the cell (ACol, ARow); AStrictMode false reads the user's separators for
+    // this call only.
+    int32_t EncodeFormula(std::string_view AFormula, TXLSPtgBytes& APtgs, int32_t ASheetId,
+                          int32_t ACol, int32_t ARow, bool AStrictMode);
+    // The file form with a debug record filled with one entry per token.
+    int32_t EncodeFormula(std::string_view AFormula, TXLSPtgBytes& APtgs, int32_t ASheetId,
+                          int32_t ACol, int32_t ARow, TFmlaDebugItems* ADebugItems);
+
+    // The text of a token array: the package form when ASaveToFile, else the user's.
+    std::string DecodeFormula(TXLSCellMMU* ACells, int32_t ASheetIndex, const std::uint8_t* APtgs,
+                              int32_t APtgsSize, bool ASaveToFile);
+
+    // References follow a formula copied or moved by (ADeltaCol, ADeltaRow).
+    void AdjustCell(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ADeltaCol, int32_t ADeltaRow,
+                    bool ALockStartRow);
+    // Rows inserted (ADeltaRow > 0) or deleted at ARow of sheet ASheetIndex: the first form for
+    // formulas of that sheet and defined names, the 1d form for formulas of other sheets.
+    void AdjustCellRowsChanged(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                               int32_t ARow, int32_t ADeltaRow);
+    void AdjustCellRowsChanged1d(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                 int32_t ARow, int32_t ADeltaRow);
+    void AdjustCellColsChanged(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                               int32_t ACol, int32_t ADeltaCol);
+    void AdjustCellColsChanged1d(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                 int32_t ACol, int32_t ADeltaCol);
+    // ACount sheets inserted (> 0) or deleted at ASheetIndex.
+    void AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                          int32_t ACount);
+
+    // Appends the index of every name token; true when ANames is not empty afterwards.
+    bool CollectNames(TIntegerList& ANames, const std::uint8_t* APtgs, int32_t APtgsSize);
+    void SetTables(TXc12Tables* ATables) { FCurrTables = ATables; }
+    TXc12Tables* CurrTables() const { return FCurrTables; }
+
+    bool FormulasUncalced = false; // kept for the workbook
+
+private:
+    int32_t Encode(std::string_view AFormula, TXLSPtgBytes& APtgs, int32_t ASheetId, int32_t ACol,
+                   int32_t ARow, bool AStrict, TFmlaDebugItems* ADebug);
+    void RowsChanged(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex, int32_t ARow,
+                     int32_t ADelta, bool AOwnSheet, bool ARows);
+
+    TXc12Manager* FManager; // not owned
+    rtl::TFormatSettings FUser;
+    TXLSTokenizer FTokenizer;
+    TXLSTokenList FTokens;
+    TXLSFormulaDecoder FDecoder;
+    TXc12Tables* FCurrTables = nullptr; // not owned
+};
+
+// Compiles without a handler (no tables, file form); the size or 0.
+int32_t NameEncodeFormula(TXc12Manager* AManager, std::string_view AFormula, TXLSPtgBytes& APtgs,
+                          int32_t ASheetIndex);
+
+// Maps sheet index ASheet through an insertion (ACount > 0) or deletion of sheets at
+// ASheetIndex; false when the sheet was deleted.
+bool CheckAdjustSheetIndex(int32_t ASheet, int32_t ASheetIndex, int32_t ACount, int32_t& ANew);
+std::uint8_t GetAreaErrorId(std::uint8_t AId);
+
+} // namespace xls

@@ -1,0 +1,253 @@
+// Reference adjustment: the references of a token array follow copied cells, inserted or
+// deleted rows, columns and sheets. Tokens are rewritten in place; a reference that can no
+// longer be represented becomes its #REF! form of the same size.
+#include "spreadsheet/formula/XLSFormula5.h"
+
+#include "spreadsheet/model/Xc12Utils5.h"
+
+#include <vector>
+
+namespace xls {
+
+namespace {
+
+constexpr std::uint8_t kErrRef = 4;
+
+// Field offsets from the id byte (records of XLSFormulaTypes5.h).
+constexpr std::size_t kRefRow = 1, kRefCol = 9, kRefSheet = 11;
+constexpr std::size_t kAreaRow1 = 1, kAreaRow2 = 9, kAreaCol1 = 17, kAreaCol2 = 19, kAreaSheet = 21;
+
+struct TCoord {
+    std::uint8_t* P;
+    bool Row;
+    int32_t Get() const {
+        return Row ? static_cast<int32_t>(static_cast<std::uint32_t>(ReadPtg<std::uint64_t>(P)) &
+                                          XLS_ROW_MASK)
+                   : ReadU16(P) & XLS_COL_MASK;
+    }
+    bool Abs() const {
+        return Row ? (ReadPtg<std::uint64_t>(P) & XLS_ROW_ABS) != 0
+                   : (ReadU16(P) & XLS_COL_ABS) != 0;
+    }
+    void Set(int32_t AValue) const {
+        if (Row)
+            WritePtg<std::uint64_t>(P,
+                                    static_cast<std::uint32_t>(AValue) | (Abs() ? XLS_ROW_ABS : 0));
+        else
+            WritePtg<std::uint16_t>(P,
+                                    static_cast<std::uint16_t>(AValue | (Abs() ? XLS_COL_ABS : 0)));
+    }
+    int32_t Max() const { return Row ? XLS_MAXROW : XLS_MAXCOL; }
+};
+
+void MakeRefError(std::uint8_t* P) {
+    if (P[0] == xptgRef)
+        P[0] = xptgRefErr;
+    else if (P[0] == xptgRef1d)
+        P[0] = xptgRef1dError, P[kRefSheet] = kErrRef;
+}
+
+void MakeAreaError(std::uint8_t* P) {
+    std::uint8_t id = P[0];
+    P[0] = GetAreaErrorId(id);
+    if (id == xptgArea1d) P[kAreaSheet] = kErrRef;
+}
+
+bool IsRefToken(std::uint8_t AId) {
+    return AId == xptgRef || AId == xptgRef1d;
+}
+bool IsAreaToken(std::uint8_t AId) {
+    return AId == xptgArea || AId == xptgArea1d;
+}
+
+// Rows (or columns) ARow.. inserted (ADelta > 0) or deleted (ADelta < 0) for one single
+// coordinate; false when the reference dies.
+bool ShiftSingle(const TCoord& C, int32_t AAt, int32_t ADelta) {
+    int32_t last = AAt - ADelta - 1, v = C.Get();
+    if (ADelta < 0 && v >= AAt && v <= last) return false;
+    if (v >= AAt) {
+        v += ADelta;
+        if (v < 0 || v > C.Max()) return false;
+        C.Set(v);
+    }
+    return true;
+}
+
+// The two corners of an area; false when the area dies. The first corner moves only when it
+// lies after AAt, so an area starting at an insertion grows; corners inside a deleted band are
+// drawn to its edges; the corners must stay in order.
+bool ShiftArea(const TCoord& A, const TCoord& B, int32_t AAt, int32_t ADelta) {
+    int32_t last = AAt - ADelta - 1, v1 = A.Get(), v2 = B.Get();
+    if (ADelta < 0 && v1 >= AAt && v2 <= last) return false;
+    auto shift = [&](int32_t v, bool first) {
+        if (v > last) return v + ADelta;
+        return first ? AAt : AAt - 1;
+    };
+    if (v1 > AAt) v1 = shift(v1, true);
+    if (v2 >= AAt) v2 = shift(v2, false);
+    if (v1 < 0 || v2 < 0 || v1 > A.Max() || v2 > B.Max() || v1 > v2) return false;
+    A.Set(v1);
+    B.Set(v2);
+    return true;
+}
+
+// The embedded area of a structured-reference token and of the table token after it.
+std::size_t TableAreaOffset(std::uint8_t AId) {
+    return AId == xptgTable ? 6 : AId == xptgTableCol ? 5 : 3;
+}
+
+} // namespace
+
+std::uint8_t GetAreaErrorId(std::uint8_t AId) {
+    return AId == xptgArea1d ? std::uint8_t{xptgArea1dError} : std::uint8_t{xptgAreaErr};
+}
+
+bool CheckAdjustSheetIndex(int32_t ASheet, int32_t ASheetIndex, int32_t ACount, int32_t& ANew) {
+    ANew = ASheet;
+    if (ACount > 0) {
+        if (ASheet >= ASheetIndex) ANew = ASheet + ACount;
+        return true;
+    }
+    if (ASheet < ASheetIndex) return true;
+    if (ASheet < ASheetIndex - ACount) return false;
+    ANew = ASheet + ACount;
+    return true;
+}
+
+void TXLSFormulaHandler::AdjustCell(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ADeltaCol,
+                                    int32_t ADeltaRow, bool ALockStartRow) {
+    TXLSIteratePtgs it(APtgs, APtgsSize);
+    while (it.Next()) {
+        auto* p = const_cast<std::uint8_t*>(it.CurrPtgs());
+        bool area = IsAreaToken(p[0]);
+        if (!area && !IsRefToken(p[0])) continue;
+        struct Move {
+            TCoord C;
+            int32_t Delta;
+            bool Lockable;
+        };
+        Move moves[4] = {{{p + (area ? kAreaCol1 : kRefCol), false}, ADeltaCol, false},
+                         {{p + (area ? kAreaRow1 : kRefRow), true}, ADeltaRow, true},
+                         {{p + kAreaCol2, false}, ADeltaCol, false},
+                         {{p + kAreaRow2, true}, ADeltaRow, false}};
+        int32_t n = area ? 4 : 2;
+        bool bad = false;
+        int32_t values[4];
+        for (int32_t k = 0; k < n; ++k) {
+            const Move& m = moves[k];
+            values[k] = m.C.Get();
+            if (m.C.Abs() || (m.Lockable && ALockStartRow)) continue;
+            values[k] += m.Delta;
+            if (values[k] < 0 || values[k] > m.C.Max()) bad = true;
+        }
+        if (bad) {
+            area ? MakeAreaError(p) : MakeRefError(p);
+            continue;
+        }
+        for (int32_t k = 0; k < n; ++k)
+            moves[k].C.Set(values[k]);
+    }
+}
+
+void TXLSFormulaHandler::RowsChanged(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                                     int32_t AAt, int32_t ADelta, bool AOwnSheet, bool ARows) {
+    std::vector<std::uint8_t*> items; // table items waiting for their table token
+    TXLSIteratePtgs it(APtgs, APtgsSize);
+    while (it.Next()) {
+        auto* p = const_cast<std::uint8_t*>(it.CurrPtgs());
+        std::uint8_t id = p[0];
+        if (id == xptgTableCol || id == xptgTableSpecial) {
+            items.push_back(p);
+            continue;
+        }
+        if (id == xptgTable) {
+            // Tables follow their own rows and columns: their areas move, they never die.
+            std::uint16_t sheet = ReadPtg<TXLSPtgsTable>(p).Sheet;
+            items.push_back(p);
+            if (sheet == ASheetIndex || (AOwnSheet && sheet == 0xFFFF)) {
+                for (std::uint8_t* t : items) {
+                    std::uint8_t* a = t + TableAreaOffset(t[0]);
+                    TCoord c1{a + (ARows ? kAreaRow1 : kAreaCol1), ARows};
+                    TCoord c2{a + (ARows ? kAreaRow2 : kAreaCol2), ARows};
+                    bool thisRow = t[0] == xptgTableSpecial && (t[1] == xtssThisRow || t[2]);
+                    if (!(ARows && thisRow)) ShiftArea(c1, c2, AAt, ADelta);
+                }
+            }
+            items.clear();
+            continue;
+        }
+        bool area = IsAreaToken(id);
+        if (!area && !IsRefToken(id)) continue;
+        bool qualified = id == xptgRef1d || id == xptgArea1d;
+        if (qualified ? p[area ? kAreaSheet : kRefSheet] != ASheetIndex : !AOwnSheet) continue;
+        if (area) {
+            TCoord c1{p + (ARows ? kAreaRow1 : kAreaCol1), ARows};
+            TCoord c2{p + (ARows ? kAreaRow2 : kAreaCol2), ARows};
+            if (!ShiftArea(c1, c2, AAt, ADelta)) MakeAreaError(p);
+        } else if (!ShiftSingle({p + (ARows ? kRefRow : kRefCol), ARows}, AAt, ADelta)) {
+            MakeRefError(p);
+        }
+    }
+}
+
+void TXLSFormulaHandler::AdjustCellRowsChanged(std::uint8_t* APtgs, int32_t APtgsSize,
+                                               int32_t ASheetIndex, int32_t ARow,
+                                               int32_t ADeltaRow) {
+    RowsChanged(APtgs, APtgsSize, ASheetIndex, ARow, ADeltaRow, true, true);
+}
+
+void TXLSFormulaHandler::AdjustCellRowsChanged1d(std::uint8_t* APtgs, int32_t APtgsSize,
+                                                 int32_t ASheetIndex, int32_t ARow,
+                                                 int32_t ADeltaRow) {
+    RowsChanged(APtgs, APtgsSize, ASheetIndex, ARow, ADeltaRow, false, true);
+}
+
+void TXLSFormulaHandler::AdjustCellColsChanged(std::uint8_t* APtgs, int32_t APtgsSize,
+                                               int32_t ASheetIndex, int32_t ACol,
+                                               int32_t ADeltaCol) {
+    RowsChanged(APtgs, APtgsSize, ASheetIndex, ACol, ADeltaCol, true, false);
+}
+
+void TXLSFormulaHandler::AdjustCellColsChanged1d(std::uint8_t* APtgs, int32_t APtgsSize,
+                                                 int32_t ASheetIndex, int32_t ACol,
+                                                 int32_t ADeltaCol) {
+    RowsChanged(APtgs, APtgsSize, ASheetIndex, ACol, ADeltaCol, false, false);
+}
+
+void TXLSFormulaHandler::AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize,
+                                          int32_t ASheetIndex, int32_t ACount) {
+    TXLSIteratePtgs it(APtgs, APtgsSize);
+    while (it.Next()) {
+        auto* p = const_cast<std::uint8_t*>(it.CurrPtgs());
+        std::uint8_t id = p[0];
+        int32_t n1, n2;
+        if (id == xptgRef1d || id == xptgArea1d) {
+            std::size_t off = id == xptgRef1d ? kRefSheet : kAreaSheet;
+            if (CheckAdjustSheetIndex(p[off], ASheetIndex, ACount, n1))
+                p[off] = static_cast<std::uint8_t>(n1);
+            else
+                id == xptgRef1d ? MakeRefError(p) : MakeAreaError(p);
+        } else if (id == xptgRef3d || id == xptgArea3d) {
+            std::size_t off = id == xptgRef3d ? kRefSheet : kAreaSheet;
+            bool k1 = CheckAdjustSheetIndex(p[off], ASheetIndex, ACount, n1);
+            bool k2 = CheckAdjustSheetIndex(p[off + 1], ASheetIndex, ACount, n2);
+            if (!k1 && !k2) {
+                p[0] = id == xptgRef3d ? xptgRef3dError : xptgArea3dError;
+                p[off] = p[off + 1] = kErrRef;
+                continue;
+            }
+            if (!k2) n2 = ASheetIndex - 1;
+            if (!k1) n1 = ASheetIndex;
+            p[off] = static_cast<std::uint8_t>(n1);
+            p[off + 1] = static_cast<std::uint8_t>(n2);
+        } else if (id == xptgTable) {
+            auto t = ReadPtg<TXLSPtgsTable>(p);
+            if (t.Sheet != 0xFFFF && CheckAdjustSheetIndex(t.Sheet, ASheetIndex, ACount, n1)) {
+                t.Sheet = static_cast<std::uint16_t>(n1);
+                WritePtg(p, t);
+            }
+        }
+    }
+}
+
+} // namespace xls

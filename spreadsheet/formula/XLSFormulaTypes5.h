@@ -1,0 +1,411 @@
+// Compiled spreadsheet formulas: token ids, the packed token records, the token size table and
+// the table of built-in worksheet functions with its name look-up.
+//
+// A compiled formula ("token array") is a byte block of variable-length records in postfix
+// order; every record starts with its one-byte id. Records are packed (no padding) and are read
+// and written with memcpy (ReadPtg/WritePtg), never through a cast pointer. Shared encodings:
+//   Row, Row1, Row2   64 bits: bits 0-30 the 0-based row, bit 31 absolute ($), bits 32-63 zero
+//   Col, Col1, Col2   16 bits: bits 0-14 the 0-based column, bit 15 absolute ($)
+//   Sheet...          8 bits: worksheet index (or sheet index in an external book)
+//   ExtBook           16 bits: external link index, 0-based
+//   Error...          8 bits: TXc12CellError ordinal (1 #NULL! ... 8 #GETTING_DATA)
+// Ids below 0x80 follow the published binary file format's numbering; ids from 0x80 are this
+// engine's own layouts.
+#pragma once
+
+#include "spreadsheet/formula/XLSFunctionList5.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xls {
+
+using TXLSPtgBytes = std::vector<std::uint8_t>; // a finished token array
+
+// ---- Token ids ---------------------------------------------------------------------------------
+
+enum : std::uint8_t {
+    xptgAdd = 0x03,
+    xptgSub = 0x04,
+    xptgMul = 0x05,
+    xptgDiv = 0x06,
+    xptgPower = 0x07,
+    xptgConcat = 0x08,
+    xptgLess = 0x09,
+    xptgLessEqual = 0x0A,
+    xptgEqual = 0x0B,
+    xptgGreaterEqual = 0x0C,
+    xptgGreater = 0x0D,
+    xptgNotEqual = 0x0E,
+    xptgISect = 0x0F,
+    xptgUnion = 0x10,
+    xptgRange = 0x11,
+    xptgUPlus = 0x12,
+    xptgUMinus = 0x13,
+    xptgPercent = 0x14,
+    xptgParen = 0x15,
+    xptgMissArg97 = 0x16,
+    xptgStr97 = 0x17,
+    xptgExtend97 = 0x18,
+    xptgAttr97 = 0x19,
+    xptgErr = 0x1C,
+    xptgBool = 0x1D,
+    xptgInt97 = 0x1E,
+    xptgNum = 0x1F,
+    xptgArray97 = 0x20,
+    xptgFunc97 = 0x21,
+    xptgFuncVar97 = 0x22,
+    xptgName97 = 0x23,
+    xptgRef97 = 0x24,
+    xptgArea97 = 0x25,
+    xptgMemArea97 = 0x26,
+    xptgMemErr97 = 0x27,
+    xptgMemFunc97 = 0x29,
+    xptgRefErr97 = 0x2A,
+    xptgAreaErr97 = 0x2B,
+    xptgRefN97 = 0x2C,
+    xptgAreaN97 = 0x2D,
+    xptgNameX97 = 0x39,
+    xptgRef3d97 = 0x3A,
+    xptgArea3d97 = 0x3B,
+    xptgRefErr3d97 = 0x3C,
+    xptgAreaErr3d97 = 0x3D,
+    xptgArray = 0x80,
+    xptgFunc = 0x81,
+    xptgFuncVar = 0x82,
+    xptgName = 0x83,
+    xptgRef = 0x84,
+    xptgArea = 0x86,
+    xptgRefErr = 0x87,
+    xptgAreaErr = 0x88,
+    xptgInt = 0x89,
+    xptgStr = 0x8A,
+    xptgWS = 0xA0,   // blanks written in front of the next token's text
+    xptgRPar = 0xA1, // encoder's marker, never stored
+    xptgRef1d = 0xA2,
+    xptgRef3d = 0xA3,
+    xptgXRef1d = 0xA4,
+    xptgXRef3d = 0xA5,
+    xptgArea1d = 0xA6,
+    xptgArea3d = 0xA7,
+    xptgXArea1d = 0xA8,
+    xptgXArea3d = 0xA9,
+    xptgWSAfter = 0xAA, // blanks written after the operand just finished (before an operator,
+                        // a separator, a ")" or the end of the text)
+    xptgRef1dError = 0xB0,
+    xptgRef3dError = 0xB1,
+    xptgArea1dError = 0xB2,
+    xptgArea3dError = 0xB3,
+    xptgArrayChildFmla = 0xB8,
+    xptgArrayChildFmla97 = 0xB9,
+    xptgDataTableFmla = 0xBA,
+    xptgDataTableChildFmla = 0xBB,
+    xptgTable = 0xBC,
+    xptgTableCol = 0xBD,
+    xptgTableSpecial = 0xBE,
+    xptgComma = 0xF0, // encoder's marker, never stored
+    xptgMissArg = 0xF1,
+    xptgUserFunc = 0xF2,
+    xptgObject = 0xFD,
+    xptgArrayConsts97 = 0xFE,
+    xptgPtgsMarker = 0xFF,
+};
+
+enum TXLSTableSpecialSpecifier : std::uint8_t {
+    xtssNone,
+    xtssAll,
+    xtssData,
+    xtssHeaders,
+    xtssTotals,
+    xtssThisRow
+};
+
+// Bit 7 of xptgTable's ArgCount: the items were written without the table's name ([Price]
+// in a table's own cells); bits 0-6 count the items.
+constexpr std::uint8_t XLS_TABLE_IMPLICIT = 0x80;
+constexpr std::uint32_t XLS_ROW_ABS = 0x80000000u;
+constexpr std::uint32_t XLS_ROW_MASK = 0x7FFFFFFFu;
+constexpr std::uint16_t XLS_COL_ABS = 0x8000u;
+constexpr std::uint16_t XLS_COL_MASK = 0x7FFFu;
+constexpr std::size_t XLS_MAX_FORMULA_LEN = 8192; // UTF-16 units, the file format's limit
+constexpr int32_t XLS_MAX_NESTING = 255;
+constexpr int32_t XLS_MAX_ARGS = 255;
+
+// ---- Token records (packed) --------------------------------------------------------------------
+
+#pragma pack(push, 1)
+struct TXLSPtgsISect {
+    std::uint8_t Id;
+    std::uint8_t SpacesCount;
+}; // 2
+struct TXLSPtgsErr {
+    std::uint8_t Id;
+    std::uint8_t Value;
+}; // 2
+struct TXLSPtgsBool {
+    std::uint8_t Id;
+    std::uint8_t Value;
+}; // 2
+struct TXLSPtgsNum {
+    std::uint8_t Id;
+    double Value;
+}; // 9
+struct TXLSPtgsArray {
+    std::uint8_t Id;
+    std::uint16_t Cols;
+    std::uint64_t Rows;
+}; // 11
+struct TXLSPtgsFunc {
+    std::uint8_t Id;
+    std::uint16_t FuncId;
+}; // 3
+struct TXLSPtgsFuncVar {
+    std::uint8_t Id;
+    std::uint8_t ArgCount;
+    std::uint16_t FuncId;
+}; // 4
+struct TXLSPtgsName {
+    std::uint8_t Id;
+    std::uint16_t NameId;
+}; // 3
+struct TXLSPtgsRef {
+    std::uint8_t Id;
+    std::uint64_t Row;
+    std::uint16_t Col;
+};                    // 11
+struct TXLSPtgsArea { // 21
+    std::uint8_t Id;
+    std::uint64_t Row1, Row2;
+    std::uint16_t Col1, Col2;
+};
+struct TXLSPtgsInt {
+    std::uint8_t Id;
+    std::int32_t Value;
+}; // 5
+struct TXLSPtgsStr {
+    std::uint8_t Id;
+    std::uint16_t Len;
+}; // 3 + 2*Len units
+struct TXLSPtgsWS {
+    std::uint8_t Id;
+    std::uint8_t Count;
+}; // 2
+struct TXLSPtgsRef1d {
+    TXLSPtgsRef Ref;
+    std::uint8_t Sheet;
+}; // 12
+struct TXLSPtgsRef3d {
+    TXLSPtgsRef Ref;
+    std::uint8_t Sheet1, Sheet2;
+}; // 13
+struct TXLSPtgsXRef1d {
+    TXLSPtgsRef Ref;
+    std::uint16_t ExtBook;
+    std::uint8_t Sheet;
+};                      // 14
+struct TXLSPtgsXRef3d { // 15
+    TXLSPtgsRef Ref;
+    std::uint16_t ExtBook;
+    std::uint8_t Sheet1, Sheet2;
+};
+struct TXLSPtgsArea1d {
+    TXLSPtgsArea Area;
+    std::uint8_t Sheet;
+}; // 22
+struct TXLSPtgsArea3d {
+    TXLSPtgsArea Area;
+    std::uint8_t Sheet1, Sheet2;
+}; // 23
+struct TXLSPtgsXArea1d {
+    TXLSPtgsArea Area;
+    std::uint16_t ExtBook;
+    std::uint8_t Sheet;
+};                       // 24
+struct TXLSPtgsXArea3d { // 25
+    TXLSPtgsArea Area;
+    std::uint16_t ExtBook;
+    std::uint8_t Sheet1, Sheet2;
+};
+struct TXLSPtgsArrayChildFmla {
+    std::uint8_t Id;
+    std::uint16_t ParentCol;
+    std::uint64_t ParentRow;
+};                             // 11
+struct TXLSPtgsDataTableFmla { // 22
+    std::uint8_t Id, Options;
+    std::uint16_t R1Col;
+    std::uint64_t R1Row;
+    std::uint16_t R2Col;
+    std::uint64_t R2Row;
+};
+// Structured references: each embeds an xptgArea record (AreaPtg = 0x86) at its tail.
+struct TXLSPtgsTable { // 27
+    std::uint8_t Id;
+    std::uint16_t TableId, Sheet; // Sheet 0xFFFF: the formula's own sheet's tables
+    std::uint8_t ArgCount;
+    TXLSPtgsArea Area;
+};
+struct TXLSPtgsTableCol {
+    std::uint8_t Id;
+    std::uint16_t TableId, ColId;
+    TXLSPtgsArea Area;
+};                            // 26
+struct TXLSPtgsTableSpecial { // 24
+    std::uint8_t Id, SpecialId, Error;
+    TXLSPtgsArea Area;
+};
+struct TXLSPtgsUserFunc {
+    std::uint8_t Id;
+    std::uint8_t ArgCount;
+    std::uint16_t Len;
+}; // 4 + 2*Len
+#pragma pack(pop)
+
+static_assert(sizeof(TXLSPtgsRef) == 11 && sizeof(TXLSPtgsArea) == 21);
+static_assert(sizeof(TXLSPtgsTable) == 27 && sizeof(TXLSPtgsTableCol) == 26);
+static_assert(sizeof(TXLSPtgsTableSpecial) == 24 && sizeof(TXLSPtgsXArea3d) == 25);
+static_assert(sizeof(TXLSPtgsDataTableFmla) == 22 && sizeof(TXLSPtgsArray) == 11);
+
+template <class T> T ReadPtg(const std::uint8_t* P) {
+    T t;
+    std::memcpy(&t, P, sizeof(T));
+    return t;
+}
+template <class T> void WritePtg(std::uint8_t* P, const T& AValue) {
+    std::memcpy(P, &AValue, sizeof(T));
+}
+inline std::uint16_t ReadU16(const std::uint8_t* P) {
+    return ReadPtg<std::uint16_t>(P);
+}
+
+// ---- Size table --------------------------------------------------------------------------------
+
+// Record size per id including the id byte; -1 where no token of fixed size has the id.
+constexpr std::array<int32_t, 256> MakePtgsSizes() {
+    std::array<int32_t, 256> s{};
+    for (auto& v : s)
+        v = -1;
+    for (int i = 0x03; i <= 0x15; ++i)
+        s[i] = 1;
+    s[xptgISect] = 2;
+    s[xptgMissArg97] = 1;
+    s[xptgExtend97] = 2;
+    s[xptgErr] = 2;
+    s[xptgBool] = 2;
+    s[xptgInt97] = 3;
+    s[xptgNum] = 9;
+    const int sizes97[][2] = {{0x20, 8}, {0x21, 3}, {0x22, 4},  {0x23, 5}, {0x24, 5},
+                              {0x25, 9}, {0x2A, 5}, {0x2B, 9},  {0x2C, 5}, {0x2D, 9},
+                              {0x39, 7}, {0x3A, 7}, {0x3B, 11}, {0x3C, 7}, {0x3D, 11}};
+    for (auto& e : sizes97)
+        for (int k = 0; k < 3; ++k)
+            s[e[0] + 0x20 * k] = e[1];
+    s[xptgArray] = 11;
+    s[xptgFunc] = 3;
+    s[xptgFuncVar] = 4;
+    s[xptgName] = 3;
+    s[xptgRef] = 11;
+    s[xptgArea] = 21;
+    s[xptgRefErr] = 11;
+    s[xptgAreaErr] = 21;
+    s[xptgInt] = 5;
+    s[xptgWS] = 2;
+    s[xptgWSAfter] = 2;
+    s[xptgRef1d] = 12;
+    s[xptgRef3d] = 13;
+    s[xptgXRef1d] = 14;
+    s[xptgXRef3d] = 15;
+    s[xptgArea1d] = 22;
+    s[xptgArea3d] = 23;
+    s[xptgXArea1d] = 24;
+    s[xptgXArea3d] = 25;
+    s[xptgRef1dError] = 12;
+    s[xptgRef3dError] = 13;
+    s[xptgArea1dError] = 22;
+    s[xptgArea3dError] = 23;
+    s[xptgArrayChildFmla] = 11;
+    s[xptgDataTableFmla] = 22;
+    s[xptgDataTableChildFmla] = 11;
+    s[xptgTable] = 27;
+    s[xptgTableCol] = 26;
+    s[xptgTableSpecial] = 24;
+    s[xptgComma] = 1;
+    s[xptgMissArg] = 1;
+    s[xptgArrayConsts97] = 1;
+    s[xptgPtgsMarker] = 1;
+    return s;
+}
+inline constexpr std::array<int32_t, 256> G_XLSPtgsSize = MakePtgsSizes();
+
+// The size of the token at P of this engine's own form (strings and user functions sized by
+// their length fields), -1 for an id without a size or a token that does not fit in AAvail.
+int32_t PtgSize(const std::uint8_t* P, std::size_t AAvail);
+
+// The text of an xptgStr or xptgUserFunc token (UTF-16 units in the record, UTF-8 out).
+std::string PtgString(const std::uint8_t* P);
+
+// ---- Function table ----------------------------------------------------------------------------
+
+enum TXLSExcelFuncType : std::uint8_t { xeftNormal, xeftArray };
+enum TXLSExcelFuncArgType : std::uint8_t { xefatNone, xefatRef, xefatArea, xefatRange, xefatValue };
+
+struct TXLSExcelFuncArgs {
+    int32_t FuncId;
+    int32_t ArgCount; // 255: any number, every argument taken whole
+    TXLSExcelFuncArgType Result;
+    std::array<TXLSExcelFuncArgType, 11> Args;
+};
+
+struct TXc12FuncData {
+    TXLSExcelFuncType Type_;
+    const TXLSExcelFuncArgs* Args; // nullptr when the function has no class row
+    int32_t Id;
+    int32_t Min, Max; // 254: any number
+    std::string_view Name;
+    bool Prefixed; // written behind "_xlfn." in the package form
+};
+
+#define XLS5_FUNCTION_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args) xfn5##Ident = Id,
+enum TXLSFunctionId5 : int32_t { XLS5_FUNCTION_LIST(XLS5_FUNCTION_ID) };
+#undef XLS5_FUNCTION_ID
+
+constexpr int32_t XLS_FUNCTION_COUNT = 328;
+constexpr int32_t XLS_FUNCTION_ARGS_COUNT = 261;
+constexpr std::string_view XLS_FUNC_PREFIX = "_xlfn.";
+
+extern const std::array<TXc12FuncData, XLS_FUNCTION_COUNT> Xc12Functions;
+extern const std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> Xc12FunctionArgs;
+
+// Name look-up of the built-in functions: position i is function id i (0..873).
+class TXLSExcelFuncNames {
+public:
+    TXLSExcelFuncNames();
+    int32_t Count() const { return static_cast<int32_t>(FRows.size()); }
+    // The id of the function of that name (letters folded), -1 when none. A "_xlfn." prefix is
+    // not removed here.
+    int32_t FindId(std::string_view AName) const;
+    // The name at that id, empty for an id without a function; an id outside the list raises.
+    std::string FindName(int32_t AId) const;
+    // Sets AMin/AMax from the function's row and returns AMin == AMax; raises "Unknown function
+    // id" for an id without a function, as do the two below.
+    bool ArgCount(int32_t AId, int32_t& AMin, int32_t& AMax) const;
+    int32_t ArgCount(int32_t AId) const;
+    bool FixedArgs(int32_t AId) const;
+    // The row of that id, nullptr when there is none (or the id lies outside).
+    const TXc12FuncData* GetItems(int32_t AId) const;
+
+private:
+    const TXc12FuncData& Row(int32_t AId) const;
+    std::vector<const TXc12FuncData*> FRows;
+    std::vector<std::pair<std::string, int32_t>> FSorted; // upper-case name -> id, sorted
+};
+
+// The one shared instance (built on first use; read only afterwards).
+const TXLSExcelFuncNames& G_XLSExcelFuncNames();
+
+} // namespace xls
