@@ -18,6 +18,7 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -274,10 +275,11 @@ public:
     int Count() const { return static_cast<int>(FItems.size()); }
     const TItem& operator[](int AIndex) const { return FItems[AIndex]; }
     void Clear() { FItems.clear(); }
+    // Every item counts, one holding nothing too: it is written, as its position matters.
     int CheckAssigned() {
         int n = 0;
         for (auto& item : FItems)
-            n += item.Element->CheckAssigned();
+            n += std::max(1, item.Element->CheckAssigned());
         return n;
     }
     // Every item under ANames[Kind], an item holding nothing as an empty element.

@@ -143,6 +143,25 @@ TEST(PivotDefinition, AnyPrefixSharedItemsInPlaceAndAttributesAsRead) {
     EXPECT_EQ(out.find("NaN"), std::string::npos);
 }
 
+TEST(PivotDefinition, AttributesMatchByNameNotByByteSum) {
+    TDoc d;
+    d.LoadDef(std::string("<pivotCacheDefinition ") + kNs +
+              "><cacheHierarchies count=\"1\"><cacheHierarchy uniqueName=\"u\" emit=\"1\" "
+              "count=\"0\"/></cacheHierarchies><kpis><kpi uniqueName=\"k\" trend=\"t\"/></kpis>"
+              "</pivotCacheDefinition>");
+    ASSERT_NE(d.Def.FCacheHierarchies, nullptr);
+    const TCT_CacheHierarchy& h = *d.Def.FCacheHierarchies->FCacheHierarchyVrkList[0];
+    EXPECT_FALSE(h.FTime);
+    ASSERT_EQ(d.Reports.size(), 1u);
+    EXPECT_NE(d.Reports[0].find("emit"), std::string::npos);
+    EXPECT_EQ(d.Def.FKpis->FKpiVrkList[0]->FTrend, "t");
+    EXPECT_EQ(d.Def.FKpis->FKpiVrkList[0]->FValue, "");
+    const std::string out = d.SaveDef();
+    EXPECT_NE(out.find("<cacheHierarchy uniqueName=\"u\" count=\"0\" />"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<kpi uniqueName=\"k\" trend=\"t\" />"), std::string::npos) << out;
+}
+
 TEST(PivotDefinition, CacheSourceTypeNeverSetIsLeftOut) {
     TDoc d;
     d.Def.FCacheSource.FWorksheetSource = std::make_unique<TCT_WorksheetSource>(&d.Doc);
@@ -225,6 +244,21 @@ TEST(PivotBuild, DerivedAttributesOfUsedFields) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find("<e v=\"#N/A\" />"), std::string::npos);
+}
+
+TEST(PivotBuild, AColumnOfBlanksKeepsItsOneItem) {
+    xls::test::TSheet sheet;
+    auto cells = sheet.Cursor("A1:A4");
+    cells->SetAsString(0, 0, "Empty");
+    TDoc d;
+    ASSERT_TRUE(d.Def.AddFields(std::move(cells)));
+    d.Def.FCacheFields[0]->FSharedItems->FValues.FUsed = true;
+    d.Def.CacheValues();
+    EXPECT_NE(d.SaveDef().find("<sharedItems containsString=\"0\" containsBlank=\"1\" "
+                               "count=\"1\" ><m/></sharedItems>"),
+              std::string::npos);
+    EXPECT_EQ(Body(d.SaveRec(), "pivotCacheRecords"), "<r><x v=\"0\" /></r><r><x v=\"0\" /></r>"
+                                                      "<r><x v=\"0\" /></r>");
 }
 
 TEST(PivotBuild, BlankHeaderClearsTheDefinition) {
