@@ -5,7 +5,9 @@
 // values. Prints the store's bytes per value (target: at most 16).
 // (b) AddFields and CacheValues over ROWS rows x 10 columns of the cell store, every field
 // used, beside pandas factorize per column over the same cells (from a TSV); both must find the
-// same number of distinct values. LibreOffice inserting a data pilot is not timed here.
+// same number of distinct values. LibreOffice inserting a data pilot is not timed here. Every
+// side's time is its CPU time (the machine may be shared).
+#include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/pivot/vrkParserPivot.h"
 #include "tests/spreadsheet/model/StoreCells.h"
@@ -19,9 +21,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point A) {
-    return std::chrono::duration<double>(Clock::now() - A).count();
+// CPU seconds of this process: the machine may be shared, so wall time says little.
+using Clock = double;
+struct TNow {
+    static double now() { return measure::CpuSeconds(); }
+};
+double Since(double A) {
+    return measure::CpuSeconds() - A;
 }
 
 std::string MakeRecords(int ACount) {
@@ -75,7 +81,7 @@ int main(int argc, char** argv) {
     const std::string part = MakeRecords(records);
     const std::string path = (dir / "records.xml").string();
     std::ofstream(path, std::ios::binary) << part;
-    auto t0 = Clock::now();
+    auto t0 = TNow::now();
     pivot::TVRKDocPivot doc;
     pivot::TCT_pivotCacheDefinition def(&doc);
     {
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
     rtl::TMemoryStream out;
     doc.SaveRecords(out, def.FRecords);
     const double ours = Since(t0);
-    t0 = Clock::now();
+    t0 = TNow::now();
     TBare bare;
     {
         rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
@@ -103,7 +109,7 @@ int main(int argc, char** argv) {
                      bare.Values);
         ok = false;
     }
-    std::string py = Run("python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
+    std::string py = Run("/usr/bin/python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
     double pySec = 0;
     long pyRecords = 0, pyValues = 0;
     if (std::sscanf(py.c_str(), "%lf %ld %ld", &pySec, &pyRecords, &pyValues) == 3) {
@@ -142,7 +148,7 @@ int main(int argc, char** argv) {
             }
     }
     cells->SetArea(0, 0, 9, rows);
-    t0 = Clock::now();
+    t0 = TNow::now();
     pivot::TCT_pivotCacheDefinition built(&doc);
     built.AddFields(std::move(cells));
     for (int c = 0; c < 10; ++c)
@@ -154,7 +160,7 @@ int main(int argc, char** argv) {
         distinct += built.FCacheFields[c]->FSharedItems->FValues.GetCount();
     std::printf("build: ours %.3f s for %d rows x 10 columns, %ld distinct values\n", build, rows,
                 distinct);
-    py = Run("python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
+    py = Run("/usr/bin/python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
     long pdDistinct = 0;
     if (std::sscanf(py.c_str(), "%lf %ld", &pySec, &pdDistinct) == 2) {
         std::printf("build: pandas factorize %.3f s, ours/pandas %.2f\n", pySec, build / pySec);

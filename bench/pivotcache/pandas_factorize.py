@@ -1,4 +1,4 @@
-# Prints the seconds pandas takes to factorize each column of the TSV's data rows (the header
+# Prints the CPU seconds pandas takes to factorize each column of the TSV's data rows (the header
 # line left out, read untimed) and the number of distinct values per column, summed.
 import sys
 import time
@@ -10,10 +10,10 @@ cols = []
 for c in df.columns:
     num = pd.to_numeric(df[c], errors="coerce")
     cols.append(num if num.notna().all() else df[c])
-t0 = time.perf_counter()
+t0 = time.process_time()
 distinct = 0
 for s in cols:
     codes, uniques = pd.factorize(s)
     distinct += len(uniques)
-t = time.perf_counter() - t0
+t = time.process_time() - t0
 print(t, distinct)
