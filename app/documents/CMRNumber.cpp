@@ -1,8 +1,8 @@
 // CMR note numbers from the clock, made unique under the number lock.
 #include "app/documents/CMRNumber.h"
 
-#include "app/IniKeys.h"
-#include "app/MyIniFile.h"
+#include "app/settings/IniKeys.h"
+#include "app/settings/MyIniFile.h"
 #include "platform/rtl/NumText.h"
 
 #include <filesystem>

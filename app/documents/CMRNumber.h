@@ -3,7 +3,7 @@
 // one data folder share a number, even when they are started within the same second.
 #pragma once
 
-#include "app/Nummerserie.h"
+#include "app/settings/Nummerserie.h"
 #include "platform/rtl/DateTime.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // series of "Zorvand.ini", both read and written while the data folder's lock file is held.
 #pragma once
 
-#include "app/Nummerserie.h"
+#include "app/settings/Nummerserie.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,11 +1,11 @@
 // The CMR note's captions in the two languages the user chose, from the language workbook
 // "CMRLanguages.xlsx" of the data folder: column A holds the keys from the fifth row down, each
 // further column one language.
-#include "app/IniKeys.h"
-#include "app/MyIniFile.h"
-#include "app/SheetText.h"
-#include "app/SysVar.h"
+#include "app/data/SheetText.h"
 #include "app/documents/ZorvDocCMR.h"
+#include "app/settings/IniKeys.h"
+#include "app/settings/MyIniFile.h"
+#include "app/settings/SysVar.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
 

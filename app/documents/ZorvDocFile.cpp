@@ -2,9 +2,9 @@
 // replaying a file into the form.
 #include "app/documents/ZorvDocFile.h"
 
-#include "app/FreightLang.h"
 #include "app/documents/ZorvDoc.h"
-#include "app/frmTemplates.h"
+#include "app/shell/FreightLang.h"
+#include "app/shell/frmTemplates.h"
 #include "platform/db/Table.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/rtl/AtomicFile.h"

@@ -1,11 +1,11 @@
 // Goods rows and totals: the edits of a column and their sum written into the drawing.
 #include "app/documents/ZorvDoc.h"
 
-#include "app/DM1.h"
-#include "app/IniKeys.h"
-#include "app/MyIniFile.h"
-#include "app/SysVar.h"
+#include "app/data/DM1.h"
 #include "app/documents/ZorvDocEvents.h"
+#include "app/settings/IniKeys.h"
+#include "app/settings/MyIniFile.h"
+#include "app/settings/SysVar.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"

@@ -1,11 +1,11 @@
 // The waybill's files: saving a document (file and document-table row), loading a saved
 // document or a template, and the dangerous-goods mode that a file can switch on.
-#include "app/DM1.h"
-#include "app/IniKeys.h"
-#include "app/MyIniFile.h"
-#include "app/SysVar.h"
+#include "app/data/DM1.h"
 #include "app/documents/WaybillNumber.h"
 #include "app/documents/ZorvDocWaybill.h"
+#include "app/settings/IniKeys.h"
+#include "app/settings/MyIniFile.h"
+#include "app/settings/SysVar.h"
 #include "graphics/model/QvGDIManager.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/DateTime.h"

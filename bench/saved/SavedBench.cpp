@@ -3,10 +3,10 @@
 // reference, in the same run, is the list view itself filled with the same rows from memory
 // and filtered the same way, so the ratio shows what reading the documents costs on top of
 // the list. Target: opening under 0.5 s.
-#include "app/DM1.h"
-#include "app/SysVar.h"
+#include "app/data/DM1.h"
 #include "app/documents/ZorvDocWaybill.h"
-#include "app/frmSavedDocs.h"
+#include "app/settings/SysVar.h"
+#include "app/shell/frmSavedDocs.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/DateTime.h"

@@ -2,73 +2,23 @@
 // 1899-12-30 with the time of day as the fraction (1 is 1899-12-31, 2958465 is 9999-12-31).
 #include "graphics/formula/QvGDIEvaluate.h"
 
+#include "platform/rtl/NumRoutines.h"
 #include "platform/rtl/DateTime.h"
 
 #include <algorithm>
 #include <cmath>
 
+using rtl::AnnuityFV;
+using rtl::AnnuityIPMT;
+using rtl::AnnuityNPER;
+using rtl::AnnuityPMT;
+using rtl::AnnuityPV;
+using rtl::AnnuityRATE;
+
 namespace {
 
 // VDB runs period by period; more periods than this is #NUM!.
 constexpr double kMaxVDBPeriods = 1e6;
-
-// The annuity equation pv*(1+r)^n + pmt*(1+r*t)*((1+r)^n-1)/r + fv = 0 (pv + pmt*n + fv = 0 for
-// r = 0), t = 1 for payments at the start of periods.
-double AnnuityFV(double r, double n, double pmt, double pv, int t) {
-    if (r == 0) return -(pv + pmt * n);
-    double f = std::pow(1 + r, n);
-    return -(pv * f + pmt * (1 + r * t) * (f - 1) / r);
-}
-
-double AnnuityPV(double r, double n, double pmt, double fv, int t) {
-    if (r == 0) return -(fv + pmt * n);
-    double f = std::pow(1 + r, n);
-    return -(fv + pmt * (1 + r * t) * (f - 1) / r) / f;
-}
-
-double AnnuityPMT(double r, double n, double pv, double fv, int t) {
-    if (r == 0) return -(pv + fv) / n;
-    double f = std::pow(1 + r, n);
-    return -r * (pv * f + fv) / ((1 + r * t) * (f - 1));
-}
-
-double AnnuityNPER(double r, double pmt, double pv, double fv, int t) {
-    if (r == 0) return -(pv + fv) / pmt;
-    double a = pmt * (1 + r * t);
-    return std::log((a - fv * r) / (a + pv * r)) / std::log(1 + r);
-}
-
-// Newton's method from 10 %; NaN when it does not converge.
-double AnnuityRATE(double n, double pmt, double pv, double fv, int t) {
-    double r = 0.1;
-    for (int i = 0; i < 100; ++i) {
-        double f, df;
-        if (std::fabs(r) < 1e-10) {
-            f = pv + pmt * n + fv;
-            df = pv * n + pmt * (n * (n - 1) / 2 + t * n);
-        } else {
-            double g = std::pow(1 + r, n), dg = n * std::pow(1 + r, n - 1);
-            f = pv * g + pmt * (1 + r * t) * (g - 1) / r + fv;
-            df = pv * dg + pmt * t * (g - 1) / r + pmt * (1 + r * t) * (dg * r - (g - 1)) / (r * r);
-        }
-        if (df == 0 || !std::isfinite(df)) break;
-        double next = r - f / df;
-        if (!std::isfinite(next) || next <= -1) break;
-        if (std::fabs(next - r) < 1e-12) return next;
-        r = next;
-    }
-    return NAN;
-}
-
-double AnnuityIPMT(double r, int per, int n, double pv, double fv, int t) {
-    double pmt = AnnuityPMT(r, n, pv, fv, t);
-    double interest;
-    if (per == 1)
-        interest = t ? 0 : -pv;
-    else
-        interest = t ? AnnuityFV(r, per - 2, pmt, pv, 1) - pmt : AnnuityFV(r, per - 1, pmt, pv, 0);
-    return interest * r;
-}
 
 double RoundHalfEven(double x) {
     return std::nearbyint(x);

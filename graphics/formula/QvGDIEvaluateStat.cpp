@@ -2,6 +2,8 @@
 // value; arguments are read last first, so of several error arguments the last one wins.
 #include "graphics/formula/QvGDIEvaluate.h"
 
+#include "platform/rtl/NumRoutines.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -79,23 +81,8 @@ bool TValueStack::CollectAndSort(int ACount, TDynDoubleArray& AValues) {
     return true;
 }
 
-namespace {
-
-long double Mean(const TDynDoubleArray& v) {
-    long double s = 0;
-    for (double x : v)
-        s += x;
-    return s / v.size();
-}
-
-long double SumSqDev(const TDynDoubleArray& v) {
-    long double m = Mean(v), s = 0;
-    for (double x : v)
-        s += (x - m) * (x - m);
-    return s;
-}
-
-} // namespace
+using rtl::Mean;
+using rtl::SumSqDev;
 
 // ---- Sums, means, extremes -------------------------------------------------------------------
 

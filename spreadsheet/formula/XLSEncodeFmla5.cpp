@@ -783,26 +783,34 @@ bool TXLSFormulaEncoder::SaveName(int32_t AIndex, TTokenSequence APrefix, int32_
 // ---- Checks and output -------------------------------------------------------------------------
 
 // Every operator and call must find its operands, and one value must remain: a token array that
-// would underflow the evaluator's stack is refused here.
+// would underflow the evaluator's stack is refused here. The reference operators (":", the
+// intersection, the union) refuse a plain value as operand (1:2.3 is no range).
 bool TXLSFormulaEncoder::CheckOperands() {
-    int32_t depth = 0;
+    std::vector<bool> value; // per pending operand: a plain value, never a reference
+    value.reserve(FPostfix.size());
     for (int32_t h : FPostfix) {
         const std::uint8_t* p = P(h);
-        int32_t pops = 0, pushes = 1;
-        switch (p[0]) {
+        std::uint8_t id = p[0];
+        int32_t pops = 0;
+        bool isValue = false;
+        switch (id) {
         case xptgWS:
         case xptgWSAfter:
-            pushes = 0;
-            break;
+            continue;
         case xptgUPlus:
         case xptgUMinus:
         case xptgPercent:
+            pops = 1;
+            isValue = true;
+            break;
         case xptgParen:
             pops = 1;
+            isValue = !value.empty() && value.back();
             break;
         case xptgArray: {
             auto a = ReadPtg<TXLSPtgsArray>(p);
             pops = static_cast<int32_t>(a.Cols * a.Rows);
+            isValue = true;
             break;
         }
         case xptgFunc:
@@ -815,17 +823,34 @@ bool TXLSFormulaEncoder::CheckOperands() {
         case xptgTable:
             pops = p[5] & ~XLS_TABLE_IMPLICIT;
             break;
+        case xptgErr:
+        case xptgBool:
+        case xptgNum:
+        case xptgInt:
+        case xptgStr:
+        case xptgMissArg:
+            isValue = true;
+            break;
         default:
-            if (p[0] >= xptgAdd && p[0] <= xptgRange) pops = 2;
+            if (id >= xptgAdd && id <= xptgRange) {
+                pops = 2;
+                isValue = id < xptgISect;
+            }
         }
-        if (depth < pops) {
+        if (static_cast<int32_t>(value.size()) < pops) {
             Error(4015);
             return false;
         }
-        depth += pushes - pops;
+        if (id >= xptgISect && id <= xptgRange &&
+            (value[value.size() - 1] || value[value.size() - 2])) {
+            Error(4018);
+            return false;
+        }
+        value.resize(value.size() - pops);
+        value.push_back(isValue);
     }
-    if (depth != 1) {
-        Error(depth == 0 ? 4015 : 4006, depth == 0 ? "" : "operands without an operator");
+    if (value.size() != 1) {
+        Error(value.empty() ? 4015 : 4006, value.empty() ? "" : "operands without an operator");
         return false;
     }
     return true;

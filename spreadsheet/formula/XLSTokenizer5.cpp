@@ -374,23 +374,55 @@ bool TXLSTokenizer::Expression() {
     return any;
 }
 
+// Whether a token of that kind ends an operand (so that an infix or postfix operator may follow,
+// and another operand may not).
+static bool EndsOperand(TXLSTokenType t) {
+    return (t >= xttConstErrNull && t <= xttConstNumber && t != xttConstArrayBegin) ||
+           t == xttRPar || t == xttRSqBracket || t == xttOpPercent || t == xttTableCol ||
+           t == xttTableSpecial || (t >= xttRelCol && t <= xttR1C1AbsRow) || t == xttName;
+}
+
 bool TXLSTokenizer::Item() {
-    if (Cur() == u'(') return Group();
-    if (Constant()) return true;
+    // Two operands with nothing between them, or an operator without its left operand, are
+    // errors here rather than token lists the encoder would have to second-guess.
+    const TXLSToken* last = FList->Last();
+    bool adjacent = last && EndsOperand(last->TokenType);
+    bool afterOperand = EndsOperand(FList->LastTokenType());
+    auto operand = [&] {
+        if (adjacent) Error(4006, "missing operator at " + std::to_string(FIndex + 1));
+    };
+    if (Cur() == u'(') {
+        if (!(last && last->TokenType == xttName)) operand();
+        return Group();
+    }
+    std::size_t before = FIndex;
+    if (Constant()) {
+        if (FIndex > before) operand();
+        return true;
+    }
     if (PrefixOp()) return true;
     if (Cur() == FListSep) {
         FList->Add(xttComma, static_cast<int32_t>(FIndex + 1));
         ++FIndex;
         return true;
     }
-    if (InfixOp()) return true;
-    if (Cur() == u'%') {
-        FList->Add(xttOpPercent, static_cast<int32_t>(FIndex + 1));
-        ++FIndex;
+    if (IsLayout(Cur()) || afterOperand) {
+        if (InfixOp()) return true;
+        if (Cur() == u'%') {
+            FList->Add(xttOpPercent, static_cast<int32_t>(FIndex + 1));
+            ++FIndex;
+            return true;
+        }
+    }
+    int32_t count = FList->Count();
+    if (CellReference()) {
+        if (FList->Count() > count) operand();
         return true;
     }
-    if (CellReference()) return true;
-    if (Cur() == u'[') return BareTable();
+    if (Cur() == u'[') {
+        operand();
+        return BareTable();
+    }
     return false;
 }
 
@@ -956,11 +988,8 @@ bool TXLSTokenizer::TableParts() {
             FList->Add(xttComma, static_cast<int32_t>(FIndex + 1));
         } else if (c == u';') {
             FList->Add(xttSemicolon, static_cast<int32_t>(FIndex + 1));
-        } else if (c == u']' || AtEnd()) {
-            return true;
         } else {
-            Expression();
-            return true;
+            return true; // "]" or whatever follows is the caller's
         }
         ++FIndex;
         SkipBlanks();

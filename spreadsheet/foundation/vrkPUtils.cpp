@@ -12,6 +12,7 @@
 void TVrkPErrors::Error(TVrkErrorMsg AMsg, std::string_view AArgs, int ARow) {
     std::string text = AMsg == xemUnknownAttribute ? "Unknown Attribute "
                        : AMsg == xemUnknownElement ? "Unknown Element "
+                       : AMsg == xemMissingValue   ? "Missing value "
                                                    : "Invalid value ";
     text += AArgs;
     FLastErrorText = "Row " + std::to_string(ARow) + ": " + text;

@@ -18,7 +18,7 @@ public:
     using rtl::Exception::Exception;
 };
 
-enum TVrkErrorMsg { xemUnknownAttribute, xemUnknownElement, xemInvalidValue };
+enum TVrkErrorMsg { xemUnknownAttribute, xemUnknownElement, xemInvalidValue, xemMissingValue };
 
 // Event of the generated element classes: the handler may clear AWriteElement.
 using TWriteElementEvent = std::function<void(void* ASender, bool& AWriteElement)>;
@@ -30,7 +30,7 @@ public:
     using TErrorEvent = std::function<void(TVrkPErrors* ASender)>;
 
     // Sets LastErrorText to "Row <ARow>: Unknown Attribute <AArgs>" (or "Unknown Element",
-    // "Invalid value")
+    // "Invalid value", "Missing value")
     // and calls the event when one is set.
     void Error(TVrkErrorMsg AMsg, std::string_view AArgs, int ARow);
     void SetErrorEvent(TErrorEvent AEvent) { OnError = std::move(AEvent); }

@@ -5,6 +5,7 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace {
@@ -56,12 +57,26 @@ int TVrkNamespaceTable::Find(std::string_view AUri) const {
     return kVrkNsForeign;
 }
 
-int VrkEnumLookup(const TVrkEnumType& AType, std::string_view AText) {
+int VrkEnumFind(const TVrkEnumType& AType, std::string_view AText) {
     for (int i = 0; i < AType.Count; ++i)
         if (AText == AType.Values[i]) return i;
     for (int i = 0; i < AType.Count; ++i)
         if (rtl::SameText(AText, AType.Values[i])) return i;
-    return 0;
+    return -1;
+}
+
+int VrkEnumLookup(const TVrkEnumType& AType, std::string_view AText) {
+    int i = VrkEnumFind(AType, AText);
+    return i < 0 ? 0 : i;
+}
+
+void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName) {
+    if (AOwner) AOwner->Errors().Error(xemMissingValue, AName, 0);
+}
+
+void TVrkMixedList::Write(TVrkWriteXML& AWriter, const char* const* ANames) const {
+    for (const auto& item : FItems)
+        VrkWriteChild(AWriter, *item.Object, ANames[item.Kind]);
 }
 
 std::int32_t VrkStrToInt(std::string_view AText) {
@@ -87,6 +102,18 @@ std::int32_t VrkStrToHex(std::string_view AText) {
     std::uint32_t v = 0;
     if (s.empty() || s.size() > 8 || !ParseWhole(s, v, 16)) return 0;
     return static_cast<std::int32_t>(v);
+}
+
+std::int32_t VrkStrToPercent(std::string_view AText) {
+    std::string_view s = Trim(AText);
+    if (!s.empty() && s.back() == '%') {
+        // The strict form: a decimal percentage, kept in 100000ths.
+        double v = 0;
+        if (!ParseWhole(Trim(s.substr(0, s.size() - 1)), v)) return 0;
+        v = std::nearbyint(v * 1000.0);
+        return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<std::int32_t>(v) : 0;
+    }
+    return VrkStrToInt(s);
 }
 
 bool VrkStrToBool(std::string_view AText) {
@@ -354,6 +381,18 @@ void TVRKReader::CaptureName(std::string_view AName, bool AElement) {
         FCaptureNeeds.emplace_back(std::string(prefix), it->Uri);
         return;
     }
+    // A prefix the part uses without declaring it, read as a unit namespace: the capture
+    // declares that namespace, so it reads alike wherever it is written.
+    for (const auto& [fallback, id] : FNamespaces->FallbackPrefixes) {
+        if (prefix != fallback) continue;
+        for (const auto& need : FCaptureNeeds)
+            if (need.first == prefix) return;
+        for (const auto& entry : FNamespaces->Uris)
+            if (entry.Id == id) {
+                FCaptureNeeds.emplace_back(std::string(prefix), entry.Uri);
+                return;
+            }
+    }
 }
 
 // Appends the current start tag to the capture; the first one marks where the declarations
@@ -451,6 +490,14 @@ void TVRKReader::BeginTag() {
     if (FCurrent->KeepsAnyChild()) {
         Dispatch();
         return;
+    }
+    if (FNs == kVrkNsMc && FNamespaces->KeepAlternateContent && TagView() == "AlternateContent") {
+        if (std::string* slot = FCurrent->AlternateContentSlot()) {
+            FCaptureOut = slot;
+            FCaptureBindings = FMarks.back().first;
+            CaptureStart();
+            return;
+        }
     }
     if (FNs == kVrkNsMc) {
         if (MarkupCompatibility())

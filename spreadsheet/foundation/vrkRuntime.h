@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,9 @@ struct TVrkNamespaceTable {
     int DefaultId = kVrkNsUnit;
     // Prefixes read as a unit namespace when a part uses them without declaring them.
     std::vector<std::pair<const char*, int>> FallbackPrefixes;
+    // mc:AlternateContent is kept whole by the element that holds it (when that element has a
+    // place for it, see TVRKBase::AlternateContentSlot) instead of reading one branch.
+    bool KeepAlternateContent = false;
 
     int Find(std::string_view AUri) const;
 };
@@ -80,6 +84,10 @@ struct TVrkEnumType {
 };
 // The ordinal of AText (ASCII case ignored); 0 when it is none of the type's values.
 int VrkEnumLookup(const TVrkEnumType& AType, std::string_view AText);
+// The ordinal of AText (ASCII case ignored); -1 when it is none of the type's values.
+int VrkEnumFind(const TVrkEnumType& AType, std::string_view AText);
+// The ordinal an enumeration field holds for a text its type lacks (the text is kept beside).
+inline constexpr int kVrkEnumOther = 254;
 
 // Attribute and element text conversions. Numbers take no locale: std::from_chars on the text
 // trimmed of blanks; text that is not a number in range gives 0.
@@ -90,6 +98,8 @@ std::uint64_t VrkStrToUInt64(std::string_view AText);
 double VrkStrToFloat(std::string_view AText);
 // Hexadecimal digits (up to eight) as a 32-bit value; 0 otherwise.
 std::int32_t VrkStrToHex(std::string_view AText);
+// A percentage in 100000ths: an integer, or the strict form "50%" (50000); 0 otherwise.
+std::int32_t VrkStrToPercent(std::string_view AText);
 // "true", "1", "t" in any case give true, anything else false.
 bool VrkStrToBool(std::string_view AText);
 // "false", "0", "f" in any case give false, anything else true (boolean property elements).
@@ -107,6 +117,9 @@ std::string VrkFloatToStr(double AValue);
 void VrkAssignText(std::string& ADest, const char* AText);
 // "yyyy-mm-ddThh:nn:ss" without a zone designator (milliseconds dropped).
 std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue);
+
+// Reports a required attribute that is written without a value (it is left out).
+void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName);
 
 class TVRKBase {
 public:
@@ -133,6 +146,9 @@ public:
     // True for an element that keeps every child as XML (extension content): its children,
     // markup-compatibility and ignorable ones included, go to its HandleElement as they are.
     virtual bool KeepsAnyChild() const { return false; }
+    // Where an mc:AlternateContent child is kept as XML (units that keep it whole); nullptr:
+    // the reader takes one of its branches instead.
+    virtual std::string* AlternateContentSlot() { return nullptr; }
     // Writes the children / adds the attributes to the writer's pending attributes.
     virtual void Write(TVrkWriteXML&) const {}
     virtual void WriteAttributes(TVrkWriteXML&) const {}
@@ -178,6 +194,13 @@ inline bool VrkInOrder(const std::vector<std::uint8_t>& AOrder, int AIndex) {
 }
 inline void VrkNoteOrder(std::vector<std::uint8_t>& AOrder, int AIndex) {
     if (!VrkInOrder(AOrder, AIndex)) AOrder.push_back(static_cast<std::uint8_t>(AIndex));
+}
+// mc:AlternateContent kept whole by an element: each with the position among the element's
+// children after which it stood (0: before all).
+using TVrkAlternates = std::vector<std::pair<std::uint8_t, std::string>>;
+inline void VrkWriteAlternates(TVrkWriteXML& AWriter, const TVrkAlternates& AList, int APos) {
+    for (const auto& [pos, xml] : AList)
+        if (pos == APos) AWriter.WriteRaw(xml);
 }
 // Whether the current start tag carries xml:space="preserve".
 bool VrkHasSpace(TVRKReader& AReader);
@@ -257,43 +280,42 @@ private:
     std::vector<std::unique_ptr<T>> FItems;
 };
 
-// Children of several element kinds kept in one list in document order (values of a record or
-// a group, where the position of an item is its meaning). Kind is the index of the item's
-// element name in the names its owner writes with.
+// An owning list of child elements of several kinds in document order (the kind indexes the
+// holder's table of element names and classes).
 class TVrkMixedList {
 public:
     struct TItem {
         std::uint8_t Kind;
-        std::unique_ptr<TVRKBase> Element;
+        std::unique_ptr<TVRKBase> Object;
     };
+    using TCopy = std::unique_ptr<TVRKBase> (*)(int AKind, const TVRKBase& ASource,
+                                                TVRKDocBase* AOwner);
+
+    explicit TVrkMixedList(TVRKDocBase* = nullptr) {}
     template <class T> T* Add(int AKind, TVRKDocBase* AOwner) {
-        auto item = std::make_unique<T>(AOwner);
-        T* p = item.get();
-        FItems.push_back({static_cast<std::uint8_t>(AKind), std::move(item)});
-        return p;
+        auto p = std::make_unique<T>(AOwner);
+        T* r = p.get();
+        FItems.push_back({static_cast<std::uint8_t>(AKind), std::move(p)});
+        return r;
     }
     int Count() const { return static_cast<int>(FItems.size()); }
     const TItem& operator[](int AIndex) const { return FItems[AIndex]; }
+    void Delete(int AIndex) { FItems.erase(FItems.begin() + AIndex); }
     void Clear() { FItems.clear(); }
     // Every item counts, one holding nothing too: it is written, as its position matters.
     int CheckAssigned() {
         int n = 0;
         for (auto& item : FItems)
-            n += std::max(1, item.Element->CheckAssigned());
+            n += std::max(1, item.Object->CheckAssigned());
         return n;
     }
-    // Every item under ANames[Kind], an item holding nothing as an empty element.
-    void WriteItems(TVrkWriteXML& AWriter, const char* const* ANames) const {
-        for (const auto& item : FItems) {
-            item.Element->WriteAttributes(AWriter);
-            if (item.Element->FAssigneds & xaElements) {
-                AWriter.BeginTag(ANames[item.Kind]);
-                item.Element->Write(AWriter);
-                AWriter.EndTag();
-            } else {
-                AWriter.SimpleTag(ANames[item.Kind]);
-            }
-        }
+    // Every item under the name of its kind, in list order.
+    void Write(TVrkWriteXML& AWriter, const char* const* ANames) const;
+    // Replaces the items with copies of ASource's.
+    void Assign(const TVrkMixedList& ASource, TVRKDocBase* AOwner, TCopy ACopy) {
+        FItems.clear();
+        for (const auto& item : ASource.FItems)
+            FItems.push_back({item.Kind, ACopy(item.Kind, *item.Object, AOwner)});
     }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
@@ -391,6 +413,26 @@ private:
     // Per open element: the bindings and ignorable namespaces in force before its own.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> FMarks;
 };
+
+// Reads an enumerated attribute of a unit that keeps texts its table lacks: such a text is
+// reported, kept in AOther and the field holds kVrkEnumOther.
+template <class T>
+T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, std::string& AOther,
+              TVRKReader& AReader, std::string_view AName) {
+    int i = VrkEnumFind(AType, AText);
+    if (i >= 0) {
+        AOther.clear();
+        return static_cast<T>(i);
+    }
+    AReader.InvalidValue(AName, AText);
+    AOther.assign(AText);
+    return static_cast<T>(kVrkEnumOther);
+}
+// The text of an enumerated attribute: the table's, or the kept one.
+inline std::string VrkEnumText(const TVrkEnumType& AType, int AValue, const std::string& AOther) {
+    if (AValue == kVrkEnumOther) return AOther;
+    return AValue < AType.Count ? AType.Values[AValue] : "";
+}
 
 class TVRKDocBase {
 public:

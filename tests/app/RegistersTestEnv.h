@@ -2,7 +2,7 @@
 // message dialogs answered and recorded, modal windows answered from a timer.
 #pragma once
 
-#include "app/DM1.h"
+#include "app/data/DM1.h"
 #include "platform/gui/Dialogs.h"
 #include "tests/app/AppTestEnv.h"
 

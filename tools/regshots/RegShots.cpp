@@ -1,17 +1,17 @@
 // Screenshots of every register window, its edit window and the main window, filled with
 // sample records in a temporary home folder: zv_regshots <output folder>. Run it under an X
 // server (xvfb-run -s "-screen 0 1366x768x24") to see the program as a clerk does.
-#include "app/DM1.h"
-#include "app/SysVar.h"
+#include "app/data/DM1.h"
 #include "app/documents/ZorvDocFactory.h"
 #include "app/documents/ZorvDocWaybill.h"
-#include "app/frmAddresses.h"
-#include "app/frmDangerous.h"
-#include "app/frmItems.h"
-#include "app/frmLabels.h"
-#include "app/frmMain.h"
-#include "app/frmReceivers.h"
-#include "app/frmSenders.h"
+#include "app/registers/frmAddresses.h"
+#include "app/registers/frmDangerous.h"
+#include "app/registers/frmItems.h"
+#include "app/registers/frmLabels.h"
+#include "app/registers/frmReceivers.h"
+#include "app/registers/frmSenders.h"
+#include "app/settings/SysVar.h"
+#include "app/shell/frmMain.h"
 #include "platform/db/Table.h"
 #include "platform/gui/ExceptionGuard.h"
 

@@ -24,14 +24,18 @@ KINDS = {
     "string": ("std::string", "", "{t}", "{v}"),
     "hex": ("std::int32_t", "0", "VrkStrToHex({t})", "XmlIntToHexStr({v}, {digits})"),
     "date": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "XmlDateTimeToStr({v})"),
+    # A percentage in 100000ths: "50000" or the strict form "50%" (written as the integer).
+    "pct": ("std::int32_t", "0", "VrkStrToPercent({t})", "VrkIntToStr({v})"),
     # ISO 8601 without a zone designator ("2016-01-04T00:00:00"), as pivot caches hold dates.
     "isodate": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "VrkDateTimeToIsoStr({v})"),
 }
 # Kinds whose text can fail to convert (checked when the unit reports bad values).
 CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "VrkIsInt",
          "hex": None, "double": "VrkIsFloat", "bool": None, "boolval": None, "string": None,
-         "date": None, "isodate": None}
-FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "mixed"}
+         "date": None, "pct": None, "isodate": None}
+FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed"}
+# Kinds whose "unset" default makes the field a std::optional (absent until read or set).
+OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "pct"}
 METHODS = {"CheckAssigned", "HandleElement", "ReadAttributes", "AfterTag", "Write",
            "WriteAttributes", "Clear", "Assign"}
 
@@ -104,6 +108,17 @@ class Unit:
         self.ns = u.get("namespace") or self.src.fail("[unit] needs namespace", "unit")
         self.prefix = u.get("prefix") or self.src.fail("[unit] needs prefix", "unit")
         self.report_bad_values = bool(u.get("report_bad_values", False))
+        # Field names of child elements: "F" + name (the default) or e.g. "FA_" + name.
+        self.child_prefix = u.get("child_prefix", "F")
+        # An enumeration text the table lacks is reported, kept and written back.
+        self.keep_unknown_enums = bool(u.get("keep_unknown_enums", False))
+        # Clear frees lazy children (true) or clears them in place (false, the default).
+        self.free_lazy = bool(u.get("clear_frees_lazy", False))
+        # C++ lines the family headers carry before the unit's namespace (declarations of
+        # classes outside the schema that hand-written members use).
+        self.header_lines = u.get("header_lines", [])
+        # mc:AlternateContent kept whole in its place by every element with children.
+        self.keep_alternate = bool(u.get("keep_alternate_content", False))
         self.families = u.get("families", [])
         self.namespaces = []  # (key, id, uris, fallback)
         default = None
@@ -118,12 +133,6 @@ class Unit:
         self.default_ns = default or self.namespaces[0][0]
         self.sources = {}
         self.classes = {}  # name -> (class dict, family, Source)
-        # Classes written by hand that generated classes hold: name -> header.
-        self.externs = {}
-        for e in self.src.data.get("extern", []):
-            if not e.get("name") or not e.get("header"):
-                self.src.fail("an extern class needs name and header", "extern")
-            self.externs[e["name"]] = e["header"]
         self.enums = {}  # name -> (values, prefix)
         self.enum_order = []
         for fam in self.families:
@@ -133,7 +142,7 @@ class Unit:
                 self.add_enum(e, s)
             for c in s.data.get("class", []):
                 name = c.get("name") or s.fail("a class needs a name", "class")
-                if name in self.classes or name in self.externs:
+                if name in self.classes:
                     s.fail(f"class {name} is defined twice", name)
                 self.classes[name] = (c, fam, s)
         for name, (c, fam, s) in self.classes.items():
@@ -159,23 +168,30 @@ class Unit:
         if len(set(vals)) != len(vals):
             s.fail(f"enum {name} holds a value twice", name)
         prefix = e.get("prefix", enum_prefix(name))
+        idents = e.get("idents", {})
+        for k in idents:
+            if k not in vals:
+                s.fail(f"enum {name}: idents names {k}, which is not a value", name, k)
+        lower = bool(e.get("lower_idents", False))
         if name in self.enums:
             s.fail(f"enum {name} is defined twice", name)
-        seen = {(p + cap(v)).lower(): n for n, (vs, p) in self.enums.items() for v in vs}
+        seen = {i.lower(): n for n, (_, _, ids) in self.enums.items() for i in ids}
+        ids = []
         for v in vals:
-            ident = prefix + cap(v)
+            ident = idents.get(v, prefix + (v if lower else cap(v)))
+            ids.append(ident)
             if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", ident):
                 s.fail(f"enum {name}: {ident} is not a C++ name", name, v)
             if ident.lower() in seen:
                 s.fail(f"enum {name}: {ident} clashes with a value of {seen[ident.lower()]}", name, v)
-        self.enums[name] = (vals, prefix)
+        self.enums[name] = (vals, prefix, ids)
         self.enum_order.append(name)
 
     def check_class(self, name, c, s):
         for key in c:
             if key not in ("name", "schema", "ns", "attributes", "children", "custom", "fields",
                            "methods", "always_written", "elements", "content", "any_order",
-                           "base", "include", "wrap", "keep_attributes"):
+                           "choice", "base", "include", "wrap", "keep_attributes"):
                 s.fail(f"class {name}: unknown key {key}", name, key)
         for m in c.get("custom", []) + c.get("wrap", []):
             if m not in METHODS:
@@ -205,20 +221,22 @@ class Unit:
             cn = ch.get("name", "")
             if form not in FORMS:
                 s.fail(f"class {name}: child {cn}: unknown form {form}", name, cn)
-            if form not in ("any", "mixed") and not cn:
+            if form == "group":
+                cl = ch.get("class")
+                if cl not in self.classes:
+                    s.fail(f"class {name}: group {cl}: unknown class", name, cl)
+                continue
+            if form == "mixed":
+                for kd in ch.get("kinds", []):
+                    if kd.get("class") not in self.classes or not kd.get("name"):
+                        s.fail(f"class {name}: child {cn}: kind {kd.get('name')} needs a name "
+                               "and a known class", name, cn)
+            if form != "any" and not cn:
                 s.fail(f"class {name}: a child needs a name", name)
             if form in ("single", "list", "lazy", "streamed"):
                 cl = ch.get("class")
-                if cl not in self.classes and cl not in self.externs:
+                if cl not in self.classes:
                     s.fail(f"class {name}: child {cn}: unknown class {cl}", name, cn)
-            if form == "mixed":
-                kinds = ch.get("kinds")
-                if not kinds or not ch.get("field"):
-                    s.fail(f"class {name}: mixed child {cn} needs kinds and field", name, cn)
-                for k in kinds:
-                    if k.get("class") not in self.classes or not k.get("name"):
-                        s.fail(f"class {name}: mixed child {cn}: kind {k} needs a name and a "
-                               "generated class", name, cn)
             if form in ("value", "values"):
                 if ch.get("kind") not in KINDS:
                     s.fail(f"class {name}: child {cn}: unknown kind {ch.get('kind')!r}", name, cn)
@@ -236,20 +254,20 @@ class Unit:
 
     # --- helpers over a class ---
 
-    def is_content(self, cls):
-        return cls in self.classes and bool(self.classes[cls][0].get("content"))
-
     def attrs(self, c):
         out = []
         for a in c.get("attributes", []):
             k = a["kind"]
             if k.startswith("TST_"):
                 ctype = k
-                d = a.get("default", self.enums[k][1] + cap(self.enums[k][0][0]))
+                d = a.get("default", self.enums[k][2][0])
                 if d == "unset":
                     dlit = f"static_cast<{k}>(255)"
                 else:
                     dlit = d
+            elif a.get("default") == "unset" and k in OPTIONAL_KINDS:
+                ctype = f"std::optional<{KINDS[k][0]}>"
+                dlit = "std::nullopt"
             else:
                 ctype = KINDS[k][0]
                 d = a.get("default", KINDS[k][1])
@@ -269,16 +287,19 @@ class Unit:
         for ch in c.get("children", []):
             form = ch.get("form", "single")
             d = dict(ch, form=form)
-            if form == "list" and ch.get("self"):
-                d.setdefault("field", "FItems")
+            cp = self.child_prefix
+            if form == "group":
+                d.setdefault("field", cp + "EG_" + ch["class"].split("_", 1)[1])
+            elif form == "mixed":
+                d.setdefault("field", cp + cap(ch["name"]))
+            elif form == "list" and ch.get("self"):
+                d.setdefault("field", cp + "Items")
             elif form == "list":
-                d.setdefault("field", "F" + cap(ch["name"].split(":")[-1]) + "VrkList")
+                d.setdefault("field", cp + cap(ch["name"].split(":")[-1]) + "VrkList")
             elif form == "values":
                 d.setdefault("field", field_name(ch["name"]) + "VrkList")
             elif form == "any":
                 d.setdefault("field", "FAny")
-            elif form == "mixed":
-                pass
             else:
                 d.setdefault("field", field_name(ch["name"]))
             out.append(d)
@@ -297,8 +318,8 @@ def gen_unit_files(u):
     h.append(f"extern const TVrkNamespaceTable k{P}Namespaces;")
     h.append("")
     for name in u.enum_order:
-        vals, prefix = u.enums[name]
-        body = ", ".join(prefix + cap(v) for v in vals)
+        vals, prefix, ids = u.enums[name]
+        body = ", ".join(ids)
         h.append(f"enum {name} : std::uint8_t {{ {body} }};")
         h.append(f"extern const char* const StrTST_{name[4:]}[{len(vals)}];")
         h.append(f"extern const TVrkEnumType Enum{name};")
@@ -315,10 +336,11 @@ def gen_unit_files(u):
     c.append(f"const TVrkNamespaceTable k{P}Namespaces{{")
     c.append(f"    {{{', '.join(entries)}}},")
     c.append(f"    kNs{cap(u.default_ns)},")
-    c.append(f"    {{{', '.join(fallbacks)}}}}};")
+    c.append(f"    {{{', '.join(fallbacks)}}},")
+    c.append(f"    {'true' if u.keep_alternate else 'false'}}};")
     c.append("")
     for name in u.enum_order:
-        vals, prefix = u.enums[name]
+        vals, prefix, _ = u.enums[name]
         c.append(f"const char* const StrTST_{name[4:]}[{len(vals)}] = {{"
                  + ", ".join(cstr(v) for v in vals) + "};")
         c.append(f"const TVrkEnumType Enum{name}{{{cstr(name)}, {cstr(prefix)}, "
@@ -349,8 +371,7 @@ def order_classes(u, fam, src):
         c = u.classes[n][0]
         for ch in u.children(c):
             cl = ch.get("class")
-            if (cl in u.classes and ch["form"] in ("single", "streamed")
-                    and u.classes[cl][1] == fam):
+            if cl and ch["form"] in ("single", "streamed", "group") and u.classes[cl][1] == fam:
                 visit(cl)
         busy.discard(n)
         done.add(n)
@@ -368,10 +389,7 @@ def family_deps(u, fam):
             continue
         for ch in u.children(c):
             cl = ch.get("class")
-            for k in ch.get("kinds", []):
-                if u.classes[k["class"]][1] != fam:
-                    deps.add(u.classes[k["class"]][1])
-            if cl in u.classes and u.classes[cl][1] != fam:
+            if cl and u.classes[cl][1] != fam:
                 deps.add(u.classes[cl][1])
     return deps
 
@@ -420,6 +438,9 @@ def gen_class(u, name):
         h.append("    void Write(TVrkWriteXML& AWriter) const override;")
     if any(k["form"] == "any" for k in kids):
         h.append("    bool KeepsAnyChild() const override { return true; }")
+    keeps_alt = keeps_alternate(u, name)
+    if keeps_alt:
+        h.append("    std::string* AlternateContentSlot() override;")
     h.append("    void Clear();")
     h.append(f"    void Assign(const {name}& ASource);")
     for m in c.get("wrap", []):
@@ -439,10 +460,21 @@ def gen_class(u, name):
             h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
     for m in c.get("methods", []):
         h.append("    " + m)
+    cp = u.child_prefix
+    for k in kids:
+        if k["form"] == "lazy":
+            m = k["field"][len(cp):]
+            h.append(f"    {k['class']}* Create_{m}();")
+            h.append(f"    void Free_{m}();")
+        elif k["form"] == "mixed":
+            for kd in k.get("kinds", []):
+                h.append(f"    {kd['class']}* Add_{cap(kd['name'].split(':')[-1])}();")
     h.append("")
     for a in attrs:
         d = f" = {a['dlit']}" if a["dlit"] != "" else ""
         h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
+        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            h.append(f"    std::string {a['field']}Other; // a text the enumeration lacks")
         if a.get("flag"):
             h.append(f"    bool {a['flag']} = false;")
     for k in kids:
@@ -467,16 +499,20 @@ def gen_class(u, name):
             h.append(f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items")
         elif form == "any":
             h.append(f"    std::string {f}; // child elements kept as XML")
+        elif form == "group":
+            h.append(f"    {k['class']} {f}; // element group, written in place")
         elif form == "mixed":
-            names = ", ".join(kk["name"] for kk in k["kinds"])
-            h.append(f"    TVrkMixedList {f}; // {names} in document order")
+            h.append(f"    TVrkMixedList {f}; // {k['name']}: items of several kinds in order")
+    for fd in c.get("fields", []):
+        h.append("    " + fd["decl"])
     if c.get("keep_attributes"):
         h.append("    // Unprefixed attributes the schema does not name, kept and written back.")
         h.append("    std::vector<std::pair<std::string, std::string>> FKeptAttributes;")
-    for fd in c.get("fields", []):
-        h.append("    " + fd["decl"])
     if nbits:
         h.append(f"    std::bitset<{nbits}> FRd; // attributes and texts read")
+    if keeps_alt:
+        h.append("    TVrkAlternates FAlternates; // mc:AlternateContent kept whole")
+        h.append("    std::uint8_t FLastChild = 0; // the child met last (its index + 1)")
     if c.get("any_order"):
         h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
         h.append("")
@@ -490,7 +526,7 @@ def gen_class(u, name):
     s = []
     inits = [f"{c.get('base', 'TVRKBase')}(AOwner, {ecount}, {len(attrs)})"]
     for k in kids:
-        if k["form"] in ("single", "list", "streamed"):
+        if k["form"] in ("single", "list", "streamed", "group"):
             inits.append(f"{k['field']}(AOwner)")
     s.append(f"{name}::{name}(TVRKDocBase* AOwner) : {', '.join(inits)} {{}}")
     s.append("")
@@ -536,8 +572,10 @@ def gen_class(u, name):
                 s.append(f"    e += static_cast<int>({f}.size());")
             elif form == "any":
                 s.append(f"    if (!{f}.empty()) ++e;")
-            elif form == "mixed":
+            elif form in ("group", "mixed"):
                 s.append(f"    e += {f}.CheckAssigned();")
+        if keeps_alt:
+            s.append("    e += static_cast<int>(FAlternates.size());")
         if c.get("keep_attributes"):
             s.append("    a += static_cast<int>(FKeptAttributes.size());")
         content = "!FContent.empty() ? 1 : 0" if has_content else "0"
@@ -551,16 +589,17 @@ def gen_class(u, name):
         s.append("}")
         s.append("")
     # HandleElement
-    matchable = []
-    for k in kids:
-        if k["form"] == "mixed":
-            for j, kk in enumerate(k["kinds"]):
-                matchable.append(dict(kk, form="mixedkind", field=k["field"], kind_index=j,
-                                      ns=kk.get("ns", k.get("ns", c.get("ns", u.default_ns)))))
-        elif k["form"] != "any":
-            matchable.append(k)
+    matchable = [k for k in kids if k["form"] not in ("any", "group")]
+    groups = [k for k in kids if k["form"] == "group"]
     anyk = [k for k in kids if k["form"] == "any"]
-    if kids and not matchable and "HandleElement" not in custom:
+    # One lookup entry per element name: a mixed list gives one per kind.
+    entries_k = []
+    for k in matchable:
+        if k["form"] == "mixed":
+            entries_k += [(k, i, kd) for i, kd in enumerate(k["kinds"])]
+        else:
+            entries_k.append((k, None, None))
+    if kids and not matchable and not groups and "HandleElement" not in custom:
         s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
         s.append(f"    AReader.CaptureElement({anyk[0]['field']});")
         s.append("    return nullptr;")
@@ -568,37 +607,39 @@ def gen_class(u, name):
         s.append("")
     elif kids and "HandleElement" not in custom:
         fn = f"Child_{name}"
-        entries = [(u.ns_id(k.get("ns", c.get("ns", u.default_ns)), src, name, k["name"]),
-                    k["name"].split(":")[-1]) for k in matchable]
-        pre = ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
-        s += pre
+        entries = [(u.ns_id((kd or k).get("ns", k.get("ns", c.get("ns", u.default_ns))), src,
+                            name, (kd or k)["name"]),
+                    (kd or k)["name"].split(":")[-1]) for k, _, kd in entries_k]
+        if entries:
+            s += ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
         s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
-        s.append(f"    switch ({fn}(AReader.Ns(), AReader.Local())) {{")
+        if entries:
+            s.append(f"    switch ({fn}(AReader.Ns(), AReader.Local())) {{")
         ti = len(attrs)
-        for i, k in enumerate(matchable):
+        for i, (k, kind_i, kd) in enumerate(entries_k):
             f, form = k["field"], k["form"]
             s.append(f"    case {i}: {{")
             if c.get("any_order"):
-                s.append(f"        VrkNoteOrder(FOrder, {i});")
-            if form in ("single", "streamed"):
+                s.append(f"        VrkNoteOrder(FOrder, {kids.index(k)});")
+            if keeps_alt:
+                s.append(f"        FLastChild = {kids.index(k) + 1};")
+            if form == "mixed":
+                s.append(f"        auto* item = {f}.Add<{kd['class']}>({kind_i}, FOwner);")
+                s.append("        item->SetRead();")
+                s.append("        return item;")
+            elif form in ("single", "streamed"):
                 if k.get("on_read") == "clear" or form == "streamed":
                     s.append(f"        {f}.Clear();")
                 if k.get("set"):
                     s.append(f"        {f}.{k['set']};")
                 s.append(f"        {f}.SetRead();")
-                if u.is_content(k["class"]):
+                if u.classes[k["class"]][0].get("content"):
                     s.append(f"        {f}.FContent = AReader.Text();")
                 s.append(f"        return &{f};")
             elif form == "list":
                 s.append(f"        auto* item = {f}.Add();")
                 s.append("        item->SetRead();")
-                if u.is_content(k["class"]):
-                    s.append("        item->FContent = AReader.Text();")
-                s.append("        return item;")
-            elif form == "mixedkind":
-                s.append(f"        auto* item = {f}.Add<{k['class']}>({k['kind_index']}, FOwner);")
-                s.append("        item->SetRead();")
-                if u.is_content(k["class"]):
+                if u.classes[k["class"]][0].get("content"):
                     s.append("        item->FContent = AReader.Text();")
                 s.append("        return item;")
             elif form == "lazy":
@@ -627,7 +668,16 @@ def gen_class(u, name):
                 s.append("        AReader.SkipElement();")
                 s.append("        return nullptr;")
             s.append("    }")
-        s.append("    }")
+        if entries:
+            s.append("    }")
+        for g in groups:
+            s.append(f"    if (TVRKBase* r = {g['field']}.HandleElement(AReader)) {{")
+            if keeps_alt:
+                s.append(f"        FLastChild = {kids.index(g) + 1};")
+            if c.get("any_order"):
+                s.append(f"        VrkNoteOrder(FOrder, {kids.index(g)});")
+            s.append("        return r;")
+            s.append("    }")
         if anyk:
             s.append(f"    AReader.CaptureElement({anyk[0]['field']});")
         s.append("    return nullptr;")
@@ -680,6 +730,14 @@ def gen_class(u, name):
     if attrs and "WriteAttributes" not in custom:
         s.append(f"void {name}::WriteAttributes(TVrkWriteXML& AWriter) const {{")
         for i, a in enumerate(attrs):
+            if a["ctype"].startswith("std::optional"):
+                # Absent until read or set: never written as a made-up value.
+                s.append(f"    if ({a['field']})")
+                s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+                if a.get("required"):
+                    s.append(f"    else")
+                    s.append(f"        VrkMissingValue(FOwner, {cstr(a['name'])});")
+                continue
             if a.get("required"):
                 cond = "!FWasRead"
             elif a.get("write_when") or a.get("count_when"):
@@ -731,8 +789,18 @@ def gen_class(u, name):
                 s.append("        break;")
             s.append("    }")
         else:
-            for code in codes:
+            for i, code in enumerate(codes):
+                if keeps_alt and i == 0:
+                    s.append("    VrkWriteAlternates(AWriter, FAlternates, 0);")
                 s += code
+                if keeps_alt:
+                    s.append(f"    VrkWriteAlternates(AWriter, FAlternates, {i + 1});")
+        s.append("}")
+        s.append("")
+    if keeps_alt:
+        s.append(f"std::string* {name}::AlternateContentSlot() {{")
+        s.append("    FAlternates.emplace_back(FLastChild, std::string());")
+        s.append("    return &FAlternates.back().second;")
         s.append("}")
         s.append("")
     # Clear
@@ -752,20 +820,21 @@ def gen_class(u, name):
                 s.append(f"    {a['field']} = {a['dlit']};")
             if a.get("flag"):
                 s.append(f"    {a['flag']} = false;")
+        for a in attrs:
+            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+                s.append(f"    {a['field']}Other.clear();")
         for k in kids:
             f, form = k["field"], k["form"]
-            if form in ("single", "list", "streamed"):
+            if form in ("single", "list", "streamed", "group", "mixed"):
                 s.append(f"    {f}.Clear();")
+            elif form == "lazy" and u.free_lazy:
+                s.append(f"    {f}.reset();")
             elif form == "lazy":
                 s.append(f"    if ({f}) {f}->Clear();")
             elif form in ("text", "any", "values"):
                 s.append(f"    {f}.clear();")
             elif form == "value":
                 s.append(f"    {f} = {{}};")
-            elif form == "mixed":
-                s.append(f"    {f}.Clear();")
-        if c.get("keep_attributes"):
-            s.append("    FKeptAttributes.clear();")
         for fd in c.get("fields", []):
             if "reset" in fd:
                 s.append(f"    {fd['name']} = {fd['reset']};")
@@ -773,8 +842,56 @@ def gen_class(u, name):
             s.append("    FRd.reset();")
         if c.get("any_order"):
             s.append("    FOrder.clear();")
+        if c.get("keep_attributes"):
+            s.append("    FKeptAttributes.clear();")
+        if keeps_alt:
+            s.append("    FAlternates.clear();")
+            s.append("    FLastChild = 0;")
         s.append("}")
         s.append("")
+    for k in kids:
+        if k["form"] == "mixed":
+            # A typed deep copy of one item of the mixed list (its kind picks the class).
+            f = k["field"]
+            s.append("namespace {")
+            s.append(f"std::unique_ptr<TVRKBase> Copy_{name}_{f}(int AKind, const TVRKBase& ASource,")
+            s.append("                                    TVRKDocBase* AOwner) {")
+            s.append("    switch (AKind) {")
+            for i, kd in enumerate(k["kinds"]):
+                s.append(f"    case {i}: {{")
+                s.append(f"        auto p = std::make_unique<{kd['class']}>(AOwner);")
+                s.append(f"        p->Assign(static_cast<const {kd['class']}&>(ASource));")
+                s.append("        return p;")
+                s.append("    }")
+            s.append("    }")
+            s.append("    return nullptr;")
+            s.append("}")
+            s.append("} // namespace")
+            s.append("")
+    cp = u.child_prefix
+    lazies = [k for k in kids if k["form"] == "lazy"]
+    for k in lazies:
+        m = k["field"][len(cp):]
+        s.append(f"{k['class']}* {name}::Create_{m}() {{")
+        s.append(f"    if (!{k['field']}) {{")
+        if c.get("choice") == "clear":
+            s.append("        Clear();")
+        s.append(f"        {k['field']} = std::make_unique<{k['class']}>(FOwner);")
+        s.append("    }")
+        s.append(f"    return {k['field']}.get();")
+        s.append("}")
+        s.append("")
+        s.append(f"void {name}::Free_{m}() {{")
+        s.append(f"    {k['field']}.reset();")
+        s.append("}")
+        s.append("")
+    for k in kids:
+        if k["form"] == "mixed":
+            for i, kd in enumerate(k["kinds"]):
+                s.append(f"{kd['class']}* {name}::Add_{cap(kd['name'].split(':')[-1])}() {{")
+                s.append(f"    return {k['field']}.Add<{kd['class']}>({i}, FOwner);")
+                s.append("}")
+                s.append("")
     if "Assign" not in custom:
         s.append(f"void {name}::Assign(const {name}& ASource) {{")
         s.append("    FAssigneds = ASource.FAssigneds;")
@@ -783,30 +900,25 @@ def gen_class(u, name):
             s.append("    FContent = ASource.FContent;")
         for a in attrs:
             s.append(f"    {a['field']} = ASource.{a['field']};")
+            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+                s.append(f"    {a['field']}Other = ASource.{a['field']}Other;")
             if a.get("flag"):
                 s.append(f"    {a['flag']} = ASource.{a['flag']};")
         for k in kids:
             f, form = k["field"], k["form"]
-            if form in ("single", "list", "streamed"):
+            if form in ("single", "list", "streamed", "group"):
                 s.append(f"    {f}.Assign(ASource.{f});")
+            elif form == "mixed":
+                s.append(f"    {f}.Assign(ASource.{f}, FOwner, &Copy_{name}_{f});")
             elif form == "lazy":
                 s.append(f"    if (ASource.{f}) {{")
                 s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
                 s.append(f"        {f}->Assign(*ASource.{f});")
                 s.append(f"    }} else if ({f}) {{")
-                s.append(f"        {f}->Clear();")
-                s.append("    }")
-            elif form == "mixed":
-                s.append(f"    {f}.Clear();")
-                s.append(f"    for (const auto& it : ASource.{f}) {{")
-                s.append("        switch (it.Kind) {")
-                for j, kk in enumerate(k["kinds"]):
-                    cl = kk["class"]
-                    s.append(f"        case {j}:")
-                    s.append(f"            {f}.Add<{cl}>({j}, FOwner)->Assign(")
-                    s.append(f"                static_cast<const {cl}&>(*it.Element));")
-                    s.append("            break;")
-                s.append("        }")
+                if u.free_lazy:
+                    s.append(f"        {f}.reset();")
+                else:
+                    s.append(f"        {f}->Clear();")
                 s.append("    }")
             else:
                 s.append(f"    {f} = ASource.{f};")
@@ -819,12 +931,28 @@ def gen_class(u, name):
             s.append("    FOrder = ASource.FOrder;")
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes = ASource.FKeptAttributes;")
+        if keeps_alt:
+            s.append("    FAlternates = ASource.FAlternates;")
+            s.append("    FLastChild = ASource.FLastChild;")
         s.append("}")
         s.append("")
     for m in c.get("wrap", []):
         s = [l.replace(f"{name}::{m}(", f"{name}::{m}Generated(")
              if f"{name}::{m}(" in l and l.rstrip().endswith("{") else l for l in s]
     return h, s
+
+
+def keeps_alternate(u, name):
+    """Whether a class keeps mc:AlternateContent in its place: a unit switch, for every class
+    with child elements of its own that is not itself a group (a group is never current)."""
+    if not u.keep_alternate:
+        return False
+    c = u.classes[name][0]
+    if any(ch.get("form") == "group" and ch.get("class") == name
+           for cc, _, _ in u.classes.values() for ch in cc.get("children", [])):
+        return False
+    return any(k.get("form", "single") not in ("any", "text", "value", "values")
+               for k in c.get("children", [])) and "Write" not in c.get("custom", [])
 
 
 def write_child(u, name, src, k, ti, texts):
@@ -891,10 +1019,14 @@ def write_child(u, name, src, k, ti, texts):
         s.append(f"        AWriter.SimpleTextTag({cstr(n)}, {w});")
     elif form == "any":
         s.append(f"    AWriter.WriteRaw({f});")
+    elif form == "group":
+        s.append(f"    {f}.Write(AWriter);")
     elif form == "mixed":
-        names = ", ".join(cstr(kk["name"]) for kk in k["kinds"])
-        s.append(f"    static const char* const kNames[] = {{{names}}};")
-        s.append(f"    {f}.WriteItems(AWriter, kNames);")
+        names = ", ".join(cstr(kd["name"]) for kd in k["kinds"])
+        s.append(f"    {{")
+        s.append(f"        static const char* const names[] = {{{names}}};")
+        s.append(f"        {f}.Write(AWriter, names);")
+        s.append(f"    }}")
     return s
 
 
@@ -916,6 +1048,8 @@ def value_empty(k):
 
 def read_expr(u, a):
     k = a["kind"]
+    if k.startswith("TST_") and u.keep_unknown_enums:
+        return f"VrkEnumRead<{k}>(Enum{k}, t, {a['field']}Other, AReader, a.Name)"
     if k.startswith("TST_"):
         return f"static_cast<{k}>(VrkEnumLookup(Enum{k}, t))"
     return KINDS[k][2].format(t="t")
@@ -923,8 +1057,12 @@ def read_expr(u, a):
 
 def write_expr(u, a):
     k = a["kind"]
+    if k.startswith("TST_") and u.keep_unknown_enums:
+        return f"VrkEnumText(Enum{k}, {a['field']}, {a['field']}Other)"
     if k.startswith("TST_"):
         return f"{a['field']} < {len(u.enums[k][0])} ? StrTST_{k[4:]}[{a['field']}] : \"\""
+    if a["ctype"].startswith("std::optional"):
+        return KINDS[k][3].format(v="*" + a["field"], digits=a.get("digits", 6))
     return KINDS[k][3].format(v=a["field"], digits=a.get("digits", 6))
 
 
@@ -938,17 +1076,10 @@ def gen_family(u, fam):
          f'#include "spreadsheet/schema/{ns}/{P}Unit.h"']
     for d in sorted(family_deps(u, fam)):
         h.append(f'#include "spreadsheet/schema/{ns}/{P}{stem(d)}.h"')
-    extra = set()
-    for n in names:
-        c = u.classes[n][0]
-        if c.get("include"):
-            extra.add(c["include"])
-        for ch in c.get("children", []):
-            if ch.get("class") in u.externs:
-                extra.add(u.externs[ch["class"]])
-    h += [f'#include "{x}"' for x in sorted(extra)]
-    h += ["", "#include <bitset>", "#include <cstdint>", "#include <memory>", "#include <string>",
-          "#include <vector>", "", f"namespace {ns} {{", ""]
+    h += [f'#include "{x}"' for x in sorted({u.classes[n][0]["include"] for n in names
+                                             if u.classes[n][0].get("include")})]
+    h += ["", "#include <bitset>", "#include <cstdint>", "#include <memory>", "#include <optional>",
+          "#include <string>", "#include <vector>", ""] + u.header_lines + [f"namespace {ns} {{", ""]
     h += [f"class {n};" for n in names] + [""]
     s = [f"// Generated by tools/schemagen/schemagen.py from {rel(src.path)}. Do not edit.",
          f'#include "spreadsheet/schema/{ns}/{P}{stem(fam)}.h"', ""]

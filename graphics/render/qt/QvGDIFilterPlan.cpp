@@ -38,7 +38,9 @@ double Finite(double AValue, double ADefault = 0) {
 }
 
 // The length of a unit of user space in device pixels (the mean of both directions).
-double ScaleOf(const QTransform& AMatrix) { return std::sqrt(std::abs(AMatrix.determinant())); }
+double ScaleOf(const QTransform& AMatrix) {
+    return std::sqrt(std::abs(AMatrix.determinant()));
+}
 
 QPointF MapVector(const QTransform& AMatrix, double ADX, double ADY) {
     return AMatrix.map(QPointF(Finite(ADX), Finite(ADY))) - AMatrix.map(QPointF(0, 0));
@@ -88,6 +90,37 @@ double TQvGDIFilterPlan::Reach() const {
         if (s.Kind == qgetShadow || s.Kind == qgetGaussianBlur)
             reach += 3 * s.Deviation + std::max(std::abs(s.Offset.x()), std::abs(s.Offset.y()));
     return reach;
+}
+
+bool TQvGDIFilterPlan::LocalReach(double& AReach) const {
+    AReach = 0;
+    for (const TStep& s : FSteps) {
+        switch (s.Kind) {
+        case qgetGaussianBlur:
+        case qgetShadow:
+            AReach += 3 * s.Deviation;
+            break;
+        case qgetMorphology:
+            AReach += std::max(s.RadiusX, s.RadiusY);
+            break;
+        case qgetGammaTransfer:
+        case qgetColorMatrix:
+        case qgetSaturation:
+        case qgetHueRotation:
+        case qgetLuminanceToAlpha:
+        case qgetFlood:
+        case qgetCrop:
+        case qgetBitmapSource:
+        case qgetComposite:
+        case qgetArithmeticComposite:
+        case qgetBlend:
+            break;
+        default:
+            return false;
+        }
+        AReach += std::max(std::abs(s.Offset.x()), std::abs(s.Offset.y()));
+    }
+    return true;
 }
 
 void TQvGDIFilterPlan::ReadStep(const TQvGDIEffect& E, const QTransform& M, TStep& S) const {
@@ -146,8 +179,8 @@ void TQvGDIFilterPlan::ReadStep(const TQvGDIEffect& E, const QTransform& M, TSte
 void TQvGDIFilterPlan::ReadLighting(const TQvGDIEffect& E, const QTransform& M, TStep& S) const {
     TLighting& l = S.Lighting;
     const TQvGDIEffectType kind = E.Type_();
-    l.Specular = kind == qgetDistantSpecular || kind == qgetPointSpecular ||
-                 kind == qgetSpotSpecular;
+    l.Specular =
+        kind == qgetDistantSpecular || kind == qgetPointSpecular || kind == qgetSpotSpecular;
     l.SurfaceScale = Finite(FloatOf(E, qgeptSurfaceScale, 1), 1);
     l.Constant = Finite(FloatOf(E, qgeptConstant, 1), 1);
     l.Exponent = Finite(FloatOf(E, qgeptSpecularExponent, 1), 1);
@@ -156,8 +189,8 @@ void TQvGDIFilterPlan::ReadLighting(const TQvGDIEffect& E, const QTransform& M, 
     light.Azimuth = Finite(FloatOf(E, qgeptAzimuth, 0));
     light.Elevation = Finite(FloatOf(E, qgeptElevation, 0));
     light.Kind = kind == qgetDistantDiffuse || kind == qgetDistantSpecular ? TLight::Distant
-                 : kind == qgetPointDiffuse || kind == qgetPointSpecular ? TLight::Point
-                                                                          : TLight::Spot;
+                 : kind == qgetPointDiffuse || kind == qgetPointSpecular   ? TLight::Point
+                                                                           : TLight::Spot;
     const double scale = ScaleOf(M);
     if (auto* p = PropOf<TQvGDIEffectPropPoint3d>(E, qgeptLightPosition)) {
         const QPointF d = M.map(QPointF(Finite(p->X()), Finite(p->Y())));
@@ -184,10 +217,9 @@ QImage TQvGDIFilterPlan::Run(const QImage& ASource, const QRect& ARegion) const 
     for (const TStep& step : FSteps) {
         auto input = [&](int AIndex) -> const TResult& {
             return AIndex >= 0 && AIndex < static_cast<int>(results.size()) ? results[AIndex]
-                                                                             : source;
+                                                                            : source;
         };
-        results.push_back(
-            RunStep(step, input(step.In1), input(step.In2), full, ARegion.topLeft()));
+        results.push_back(RunStep(step, input(step.In1), input(step.In2), full, ARegion.topLeft()));
     }
     return results.empty() ? source.Image : results.back().Image;
 }

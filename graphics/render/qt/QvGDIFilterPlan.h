@@ -27,6 +27,10 @@ public:
     bool IsFilter() const;
     // How far blurs and shadows can carry the drawing, in device pixels.
     double Reach() const;
+    // True when every step reads only pixels within a known distance of the one it writes
+    // (blurs, shadows, offsets, morphology, colour and composite steps): AReach gets how far,
+    // in device pixels. False for steps that read farther (tiles, lighting, displacement).
+    bool LocalReach(double& AReach) const;
     // The result for ARegion (device pixels) of the chain run on ASource, the layer cut to
     // that region.
     QImage Run(const QImage& ASource, const QRect& ARegion) const;
@@ -39,16 +43,16 @@ private:
         QPointF Offset;
         bool HasColor = false;
         QColor Color = Qt::black;
-        double Alpha = 1;        // alpha amplitude
+        double Alpha = 1; // alpha amplitude
         QvGDIFilterOps::TColorMatrix Matrix{};
         bool HasMatrix = false;
-        double Value = 1;        // saturation, hue angle
+        double Value = 1; // saturation, hue angle
         bool HasValue = false;
         std::array<double, 4> K{0, 0, 0, 0};
-        int Mode = -1;           // composite or blend mode
+        int Mode = -1; // composite or blend mode
         int RadiusX = 0, RadiusY = 0;
         bool Dilate = false;
-        QRectF Rect;             // crop or tile target, device
+        QRectF Rect; // crop or tile target, device
         QvGDIFilterOps::TLighting Lighting;
         // A bitmap source: the bitmap drawn into Place, clipped to Clip (user space), on Place
         // mapped by UserToDevice.

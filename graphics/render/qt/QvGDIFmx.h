@@ -167,15 +167,20 @@ private:
         std::unique_ptr<QPainter> Own;
         TQvGDIBitmap* Bitmap = nullptr;
     };
-    // The off-screen layer of an object with effects.
+    // The off-screen layer of an object with effects: its image covers the canvas pixels from
+    // Origin on (device units of the drawing; its painter maps them onto the image).
     struct TEffectLayer {
         QImage Image;
+        QPoint Origin;
+        QPainter* Painter = nullptr;
         TQvGDIFilterPlan Plan; // the chain read when the layer opened
         QRectF SavedBounds;    // the collected bounds of an enclosing effect
         bool SavedCalc = false;
     };
 
     void Init(QPainter* ACanvas);
+    // The pixels of the current canvas in device units of the drawing.
+    QRect CanvasRect() const;
     // Opens an antialiased painter on AImage after setting its resolution (default 96 dpi).
     static std::unique_ptr<QPainter> OpenPainter(QImage& AImage, int ADpiX = 96, int ADpiY = 96);
     // Fills (unless the fill is clear) and outlines (unless the stroke is clear) APath, then

@@ -113,32 +113,56 @@ void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
 
 // ---- Effects ----
 
+QRect TQvGDIFmx::CanvasRect() const {
+    if (!FEffectLayers.empty() && FEffectLayers.back()->Painter == FCanvas)
+        return {FEffectLayers.back()->Origin, FEffectLayers.back()->Image.size()};
+    return {0, 0, FCanvas->device()->width(), FCanvas->device()->height()};
+}
+
+// The layer covers the canvas, or, when the canvas clips and the effect reads only nearby
+// pixels, the clip's bounds grown by twice the effect's reach: what lies farther can neither
+// show through the clip nor reach a pixel that does.
 void TQvGDIFmx::BeginEffects() {
     FEffectOpened.push_back(false);
     if (!FUseEffects || !FCanvas || !FCanvas->isActive() || !FCanvas->device()) return;
     QPaintDevice* device = FCanvas->device();
-    FEffectLayers.push_back(std::make_unique<TEffectLayer>());
-    TEffectLayer& layer = *FEffectLayers.back();
-    layer.Image = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.Image.isNull()) { // no memory for the layer: the object is drawn without effects
-        FEffectLayers.pop_back();
+    auto layer = std::make_unique<TEffectLayer>();
+    // The chain is read now and emptied, so an effect object nested inside starts afresh.
+    layer->Plan = TQvGDIFilterPlan(*FEffects, FMatrixDrawingFmx->Get());
+    const QRect canvas = CanvasRect();
+    QRect area = canvas;
+    if (double reach = 0; FCanvas->hasClipping() && layer->Plan.LocalReach(reach)) {
+        const int grow = static_cast<int>(std::ceil(2 * std::min(reach, 1e6))) + 2;
+        const QRect clip =
+            FCanvas->worldTransform().mapRect(FCanvas->clipBoundingRect()).toAlignedRect();
+        area = clip.adjusted(-grow, -grow, grow, grow).intersected(canvas);
+        if (area.isEmpty()) area = QRect(canvas.topLeft(), QSize(1, 1)); // nothing shows
+    }
+    layer->Image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer->Image.isNull()) { // no memory for the layer: the object is drawn without effects
+        FEffects->Clear();
         return;
     }
-    layer.Image.fill(Qt::transparent);
-    // The chain is read now and emptied, so an effect object nested inside starts afresh.
-    layer.Plan = TQvGDIFilterPlan(*FEffects, FMatrixDrawingFmx->Get());
+    layer->Image.fill(Qt::transparent);
+    layer->Origin = area.topLeft();
     FEffects->Clear();
-    layer.SavedBounds = FBounds;
-    layer.SavedCalc = FCalcBounds;
+    layer->SavedBounds = FBounds;
+    layer->SavedCalc = FCalcBounds;
     FBounds = QRectF();
     FCalcBounds = true;
     QTransform matrix = FMatrixDrawingFmx->Get();
     FMatrixDrawingFmx->Push();
     // The layer has the target's own resolution, so fonts keep their size on it.
-    TTarget target{FCanvas, OpenPainter(layer.Image, device->logicalDpiX(), device->logicalDpiY()),
+    TTarget target{FCanvas, OpenPainter(layer->Image, device->logicalDpiX(), device->logicalDpiY()),
                    nullptr};
+    if (area.topLeft() != QPoint(0, 0)) { // canvas pixels from the origin onto the image
+        target.Own->setWindow(area);
+        target.Own->setViewport(QRect(QPoint(0, 0), area.size()));
+    }
+    layer->Painter = target.Own.get();
     SetCanvas(target.Own.get());
     FCanvasStack.push_back(std::move(target));
+    FEffectLayers.push_back(std::move(layer));
     FMatrixDrawingFmx->Set(matrix);
     FEffectOpened.back() = true;
 }
@@ -165,10 +189,12 @@ void TQvGDIFmx::EndEffects() {
     const double reach = layer->Plan.Reach();
     const double mx = filter ? std::max(drawn.width() / 10, reach) : 0;
     const double my = filter ? std::max(drawn.height() / 10, reach) : 0;
-    const QRect region =
-        drawn.adjusted(-mx, -my, mx, my).toAlignedRect().intersected(layer->Image.rect());
+    const QRect region = drawn.adjusted(-mx, -my, mx, my)
+                             .toAlignedRect()
+                             .intersected(QRect(layer->Origin, layer->Image.size()));
     if (region.isEmpty()) return;
-    const QImage result = layer->Plan.Run(layer->Image.copy(region), region);
+    const QImage result =
+        layer->Plan.Run(layer->Image.copy(region.translated(-layer->Origin)), region);
     QTransform saved = FMatrixDrawingFmx->Get();
     FMatrixDrawingFmx->Identity();
     FCanvas->drawImage(region.topLeft(), result);

@@ -237,34 +237,34 @@ void TCT_SharedItems::AfterTag(TVRKReader&) {
     switch (item.Kind) {
     case 0:
         p = FValues.Add();
-        unused = static_cast<const TCT_Missing&>(*item.Element).FU;
+        unused = static_cast<const TCT_Missing&>(*item.Object).FU;
         break;
     case 1: {
-        const auto& n = static_cast<const TCT_Number&>(*item.Element);
+        const auto& n = static_cast<const TCT_Number&>(*item.Object);
         p = FValues.AddFloat(n.FV);
         unused = n.FU;
         break;
     }
     case 2: {
-        const auto& b = static_cast<const TCT_Boolean&>(*item.Element);
+        const auto& b = static_cast<const TCT_Boolean&>(*item.Object);
         p = FValues.AddBoolean(b.FV);
         unused = b.FU;
         break;
     }
     case 3: {
-        const auto& e = static_cast<const TCT_Error&>(*item.Element);
+        const auto& e = static_cast<const TCT_Error&>(*item.Object);
         p = FValues.AddError(xls::ErrorTextToCellError(e.FV));
         unused = e.FU;
         break;
     }
     case 4: {
-        const auto& s = static_cast<const TCT_String&>(*item.Element);
+        const auto& s = static_cast<const TCT_String&>(*item.Object);
         p = FValues.AddString(s.FV);
         unused = s.FU;
         break;
     }
     case 5: {
-        const auto& d = static_cast<const TCT_DateTime&>(*item.Element);
+        const auto& d = static_cast<const TCT_DateTime&>(*item.Object);
         p = FValues.AddDateTime(d.FV);
         unused = d.FU;
         break;

@@ -1,7 +1,7 @@
 // The document tests' view, template and fixture.
 #include "tests/app/documents/DocTestEnv.h"
 
-#include "app/SysVar.h"
+#include "app/settings/SysVar.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/services/QvGDIServices.h"

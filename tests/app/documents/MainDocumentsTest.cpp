@@ -2,10 +2,10 @@
 // opens with its number, "Spara som PDF" writes its pages, "Spara" files it under its number in
 // its folder and its saved list, and a double click on the saved entry reopens it read-only with
 // the same number.
-#include "app/DM1.h"
-#include "app/SysVar.h"
+#include "app/data/DM1.h"
 #include "app/documents/ZorvDocFactory.h"
-#include "app/frmMain.h"
+#include "app/settings/SysVar.h"
+#include "app/shell/frmMain.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/services/QvGDIServices.h"

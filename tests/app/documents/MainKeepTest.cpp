@@ -1,9 +1,9 @@
 // The main window keeps the clerk's work: every kind saved, reopened and saved again writes the
 // same page; unsaved changes are asked about before they would go ("Spara ändringar i …?");
 // "Spara som PDF" suggests "<kind> <number>.pdf" and adds the extension a chosen name lacks.
-#include "app/DM1.h"
+#include "app/data/DM1.h"
 #include "app/documents/ZorvDocFactory.h"
-#include "app/frmMain.h"
+#include "app/shell/frmMain.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/services/QvGDIServices.h"

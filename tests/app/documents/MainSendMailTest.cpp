@@ -2,7 +2,7 @@
 // server over STARTTLS, and the mail is logged.
 #include "app/documents/ZorvDocFactory.h"
 #include "app/documents/frmSendEMail.h"
-#include "app/frmMain.h"
+#include "app/shell/frmMain.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/services/QvGDIServices.h"
 #include "tests/app/AppTestEnv.h"

@@ -2,11 +2,11 @@
 // and the delivery note, the form is filled, saved, reopened (every field as typed), saved as PDF
 // (its text holds the fields) and e-mailed to a real SMTP server. With ZV_WALK_SHOTS set to a
 // folder, a screenshot of each step is written there (docs/screens/walk/ holds them).
-#include "app/DM1.h"
-#include "app/SysVar.h"
+#include "app/data/DM1.h"
 #include "app/documents/ZorvDocFactory.h"
 #include "app/documents/frmSendEMail.h"
-#include "app/frmMain.h"
+#include "app/settings/SysVar.h"
+#include "app/shell/frmMain.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/services/QvGDIServices.h"

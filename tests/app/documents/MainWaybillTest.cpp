@@ -1,9 +1,9 @@
 // The main window with the program's documents: choosing the waybill opens the template the
 // program carries in the document view with live fields, a number, seek lists and totals.
-#include "app/SysVar.h"
 #include "app/documents/ZorvDocFactory.h"
 #include "app/documents/ZorvDocWaybill.h"
-#include "app/frmMain.h"
+#include "app/settings/SysVar.h"
+#include "app/shell/frmMain.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"

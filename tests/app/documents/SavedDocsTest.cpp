@@ -1,6 +1,6 @@
 // The saved-documents window over saved waybills: rows from the table and the files, order by
 // date, missing and broken files, search, goods preview, deleting and picking.
-#include "app/frmSavedDocs.h"
+#include "app/shell/frmSavedDocs.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "platform/db/Table.h"
 #include "platform/rtl/DateTime.h"

@@ -1,7 +1,7 @@
 // The two windows that no part of the program opens yet: the document search window and the
 // PDF report window. Each shows modally and reports true however it was closed.
-#include "app/frmReportPdf.h"
-#include "app/frmSeekDoc.h"
+#include "app/shell/frmReportPdf.h"
+#include "app/shell/frmSeekDoc.h"
 #include "tests/app/RegistersTestEnv.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // The templates window in save and select mode, and saving a template from the waybill.
-#include "app/frmTemplates.h"
+#include "app/shell/frmTemplates.h"
 #include "tests/app/documents/DocTestEnv.h"
 
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The waybill on a test view: numbering per new document, goods totals and number formats,
 // seek lists over the registers, picks and storing typed entries in the registers.
-#include "app/MyIniFile.h"
-#include "app/RegisterWindow.h"
-#include "app/SysVar.h"
+#include "app/registers/RegisterWindow.h"
+#include "app/settings/MyIniFile.h"
+#include "app/settings/SysVar.h"
 #include "platform/db/Table.h"
 #include "tests/app/documents/DocTestEnv.h"
 

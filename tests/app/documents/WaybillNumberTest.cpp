@@ -1,8 +1,8 @@
 // Waybill numbers: cache first, then the series; exhausted and invalid series draw nothing;
 // two processes sharing one data folder never get the same number.
 #include "app/documents/WaybillNumber.h"
-#include "app/MyIniFile.h"
-#include "app/SysVar.h"
+#include "app/settings/MyIniFile.h"
+#include "app/settings/SysVar.h"
 #include "tests/app/AppTestEnv.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 // The CMR note's address labels: the note's own field names mapped onto each layout, the
 // parcel id without a waybill number, and one label per parcel.
-#include "app/SysVar.h"
 #include "app/documents/ZorvDocCMR.h"
 #include "app/documents/ZorvSVGImageView.h"
+#include "app/settings/SysVar.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIManager.h"

@@ -1,13 +1,13 @@
 // The CMR note: its number (made from the clock, fixed once per note, never shared by two
 // notes), its copies and captions, the charges and their sums, saving and reopening, its PDF
 // pages, and the seek and goods picks that fill its boxes.
-#include "app/IniKeys.h"
-#include "app/MyIniFile.h"
-#include "app/SysVar.h"
 #include "app/documents/CMRNumber.h"
 #include "app/documents/ZorvDocCMR.h"
 #include "app/documents/ZorvDocFactory.h"
 #include "app/documents/ZorvSVGImageView.h"
+#include "app/settings/IniKeys.h"
+#include "app/settings/MyIniFile.h"
+#include "app/settings/SysVar.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"

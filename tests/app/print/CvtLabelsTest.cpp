@@ -1,6 +1,6 @@
 // The layouts' maintenance copy: every fill-in placeholder becomes a bold text showing its id.
-#include "app/SysVar.h"
-#include "app/frmPrintDoc.h"
+#include "app/print/frmPrintDoc.h"
+#include "app/settings/SysVar.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"

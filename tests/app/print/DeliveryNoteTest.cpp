@@ -1,11 +1,11 @@
 // The delivery note: its counter in UserDoc.ini (taken under the lock, shown number and file
 // name alike, kept by a reopened note), the consignee and buyer from one receiver, saving and
 // reopening, and its PDF page.
-#include "app/IniKeys.h"
-#include "app/MyIniFile.h"
-#include "app/SysVar.h"
 #include "app/documents/ZorvDocDeliveryNote.h"
 #include "app/documents/ZorvSVGImageView.h"
+#include "app/settings/IniKeys.h"
+#include "app/settings/MyIniFile.h"
+#include "app/settings/SysVar.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
 #include "platform/db/Table.h"

@@ -1,7 +1,7 @@
 // The waybill's address labels: texts, barcode data, weight pictogram and the walk through the
 // goods rows, one label per parcel, on the label layouts the program carries.
-#include "app/SysVar.h"
 #include "app/documents/ZorvLabels.h"
+#include "app/settings/SysVar.h"
 #include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDICoordObject.h"
 #include "graphics/model/QvGDIManager.h"

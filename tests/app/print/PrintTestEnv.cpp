@@ -1,9 +1,9 @@
 // The print tests' fixture.
 #include "tests/app/print/PrintTestEnv.h"
 
-#include "app/IniKeys.h"
-#include "app/SysVar.h"
 #include "app/documents/ZorvSVGImageView.h"
+#include "app/settings/IniKeys.h"
+#include "app/settings/SysVar.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIManager.h"

@@ -5,7 +5,7 @@
 #include "app/documents/ZorvDocCMR.h"
 #include "app/documents/ZorvDocWaybill.h"
 #include "app/documents/ZorvSVGImageView.h"
-#include "app/frmPrintDoc.h"
+#include "app/print/frmPrintDoc.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/model/QvGDIManager.h"
 #include "tests/app/RegistersTestEnv.h"

@@ -102,6 +102,9 @@ TEST_F(Encoder, RefusalsAreNumberedErrors) {
         {"1+", 4015},
         {"Sheet1:Sheet2!Rate", 4019},
         {"A1:", 4015},
+        {"1.:2.3", 4018}, // found by the fuzz loop: no range of plain values
+        {"A1:\"x\"", 4018},
+        {"(-A1):B2", 4018},
     };
     for (auto& c : cases) {
         EXPECT_EQ(Compile(c.In, p), 0) << c.In;

@@ -87,9 +87,26 @@ TEST(Tokenizer, NumberedErrorsNeverPartialSuccess) {
         const char* In;
         int Error;
     } cases[] = {
-        {"\"abc", 4004}, {"{}", 4005},    {"1E", 4002},    {".", 4003},   {"#ref!", 4001},
-        {"''!A1", 4011}, {"(1", 4007},    {"1+-", 4008},   {"0:3", 4010}, {"1:1048577", 4010},
-        {"'x", 4013},    {"'x'A1", 4013}, {"1 ? 2", 4006}, {"A1)", 4006}, {"Table1[[#All", 4027},
+        {"\"abc", 4004},
+        {"{}", 4005},
+        {"1E", 4002},
+        {".", 4003},
+        {"#ref!", 4001},
+        {"''!A1", 4011},
+        {"(1", 4007},
+        {"1+-", 4008},
+        {"0:3", 4010},
+        {"1:1048577", 4010},
+        {"'x", 4013},
+        {"'x'A1", 4013},
+        {"1 ? 2", 4006},
+        {"A1)", 4006},
+        {"Table1[[#All", 4027},
+        // Found by the fuzz loop: operands side by side, an operator without its left one.
+        {"22\"\"", 4006},
+        {":22", 4006},
+        {"$A$1(1)", 4006},
+        {"[#All]12", 4006},
     };
     for (auto& c : cases)
         EXPECT_EQ(t.Run(c.In), "E" + std::to_string(c.Error)) << c.In;

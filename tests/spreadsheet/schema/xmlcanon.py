@@ -7,8 +7,11 @@ Equal means: names compared by namespace URI and local name (prefixes ignored); 
 and whitespace-only text between elements ignored; values that both read as numbers compared
 as numbers, booleans ("1"/"true", "0"/"false") by value; elements and attributes of the
 namespaces that mc:Ignorable lists, and mc:AlternateContent elements, left out of both sides.
+compare() can keep markup-compatibility elements (a family that keeps them whole) and compare
+hexadecimal texts without letter case.
 Standard library only.
 """
+import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -16,7 +19,12 @@ MC = "http://schemas.openxmlformats.org/markup-compatibility/2006"
 BOOLS = {"true": "1", "false": "0", "1": "1", "0": "0"}
 
 
-def value(v):
+HEX = re.compile(r"[0-9A-Fa-f]+")
+
+
+def value(v, hex_nocase=False):
+    if hex_nocase and HEX.fullmatch(v) and not v.isdigit():
+        return ("s", v.upper())
     if v in BOOLS:
         return ("b", BOOLS[v])
     try:
@@ -48,14 +56,17 @@ def ns_of(name):
     return name[1:].split("}")[0] if name.startswith("{") else ""
 
 
-def canon(el, ignorable):
-    attrs = tuple(sorted((k, value(v)) for k, v in el.attrib.items()
+def canon(el, ignorable, keep_mc=False, hex_nocase=False):
+    # Markup-compatibility attributes always go; its elements stay when keep_mc is set.
+    drop = set(ignorable) if keep_mc else set(ignorable) | {MC}
+    attrs = tuple(sorted((k, value(v, hex_nocase)) for k, v in el.attrib.items()
                          if ns_of(k) not in ignorable and ns_of(k) != MC))
-    kids = [k for k in el if ns_of(k.tag) not in ignorable and ns_of(k.tag) != MC]
+    kids = [k for k in el if ns_of(k.tag) not in drop]
     text = el.text or ""
     if kids or not text.strip():
         text = text.strip()
-    return (el.tag, attrs, value(text) if text else ("s", ""), [canon(k, ignorable) for k in kids])
+    return (el.tag, attrs, value(text) if text else ("s", ""),
+            [canon(k, ignorable, keep_mc, hex_nocase) for k in kids])
 
 
 def first_diff(a, b, path):
@@ -78,11 +89,11 @@ def first_diff(a, b, path):
     return None
 
 
-def compare(path_a, path_b):
+def compare(path_a, path_b, keep_mc=False, hex_nocase=False):
     """None when equal, else the first difference."""
     ign = ignorable_uris(path_a) | ignorable_uris(path_b)
-    a = canon(ET.parse(path_a).getroot(), ign)
-    b = canon(ET.parse(path_b).getroot(), ign)
+    a = canon(ET.parse(path_a).getroot(), ign, keep_mc, hex_nocase)
+    b = canon(ET.parse(path_b).getroot(), ign, keep_mc, hex_nocase)
     return first_diff(a, b, "")
 
 

@@ -7,6 +7,7 @@
 #include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormula.h"
 #include "graphics/foundation/QvGDIUtils.h"
+#include "tests/common/FuzzWatchdog.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
 #include <atomic>
@@ -52,48 +53,6 @@ std::string Grow(std::string s, std::mt19937& rng) {
     return MutateText(std::move(s), rng, {kFragments, 16, true});
 }
 
-// Watches the formula being worked on; one that takes longer than the limit is written out
-// and the run aborted, so a hang is a finding with its input, not a stuck job.
-class TWatchdog {
-public:
-    explicit TWatchdog(long ALimitSeconds) : FLimit(ALimitSeconds), FThread([this] { Watch(); }) {}
-    ~TWatchdog() {
-        FStop = true;
-        FThread.join();
-    }
-    void Begin(const std::string& AInput) {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FInput = AInput;
-        FStart = Now();
-    }
-
-private:
-    static long long Now() {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    void Watch() {
-        while (!FStop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            std::lock_guard<std::mutex> lock(FMutex);
-            if (FStart == 0 || Now() - FStart < FLimit * 1000) continue;
-            std::ofstream("fuzz_formula-hang.txt", std::ios::binary) << FInput;
-            std::fprintf(stderr,
-                         "fuzz_formula: one formula (%zu bytes) ran over %ld s; "
-                         "written to fuzz_formula-hang.txt\n",
-                         FInput.size(), FLimit);
-            std::abort();
-        }
-    }
-    const long FLimit;
-    std::mutex FMutex;
-    std::string FInput;
-    long long FStart = 0;
-    std::atomic<bool> FStop{false};
-    std::thread FThread; // last: started once the fields above exist
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,7 +60,7 @@ int main(int argc, char** argv) {
     std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
     const long seconds = argc > 3 ? std::atol(argv[3]) : 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    TWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 60);
+    TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 60, "fuzz_formula-hang.txt");
     TQvGDIErrorManager errors;
     TXLSFormulaEvaluator evaluator(&errors);
     evaluator.SetOnGDIValue([](TQvGDIValue*, double& AResult) { AResult = 2; });

@@ -148,6 +148,61 @@ TEST_F(CanvasTest, ShadowIsDrawnUnderTheObjectAtItsOffset) {
     EXPECT_TRUE(IsWhite(45, 45));
 }
 
+// Under a clip the layer covers only the clip and the effect's reach; inside the clip the
+// result is the pixels of the unclipped drawing, for effects that read far (the shadow's
+// offset, a blur) and for a layer nested in another. Outside the clip nothing is drawn.
+TEST_F(CanvasTest, AClippedLayerDrawsWhatTheWholeCanvasLayerDraws) {
+    const auto chains = {
+        +[](TQvGDIEffects* c) { c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 6.0); },
+        +[](TQvGDIEffects* c) {
+            auto* e = c->AddShadow();
+            e->AddProp(qgeptOffset, 25.0, 18.0);
+            e->AddPropColor(qgeptColor, 0x0000FFu, 1.0);
+            e->AddProp(qgeptStandardDeviation, 3.0);
+        },
+        +[](TQvGDIEffects* c) { c->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5); },
+    };
+    const QRect clip(60, 40, 50, 70);
+    for (auto chain : chains)
+        for (bool nested : {false, true}) {
+            QImage images[2];
+            for (bool clipped : {false, true}) {
+                Reset(200, 200);
+                if (clipped)
+                    GDI->BeginClipRect(clip.left(), clip.top(), clip.right() + 1,
+                                       clip.bottom() + 1);
+                GDI->DrawingMatrix()->Translate(7, 3);
+                chain(GDI->Effects());
+                GDI->BeginEffects();
+                RedFill();
+                GDI->FillCircle(70, 60, 30);
+                if (nested) {
+                    GDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5);
+                    GDI->BeginEffects();
+                    GDI->SetBrush(0x00FF00, 1);
+                    GDI->FillRectangle(80, 20, 140, 90);
+                    GDI->EndEffects();
+                }
+                GDI->EndEffects();
+                if (clipped) GDI->EndClipRect();
+                End();
+                images[clipped] = Image().copy();
+            }
+            int differ = 0, drawnOutside = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const QRgb got = images[1].pixel(x, y);
+                    if (clip.contains(x, y))
+                        differ += got != images[0].pixel(x, y);
+                    else
+                        drawnOutside += got != qRgb(255, 255, 255);
+                }
+            EXPECT_EQ(differ, 0) << "nested " << nested;
+            EXPECT_EQ(drawnOutside, 0) << "nested " << nested;
+            EXPECT_NE(images[0].pixel(85, 75), qRgb(255, 255, 255)) << "the drawing shows";
+        }
+}
+
 TEST_F(CanvasTest, OtherEffectsDrawTheObjectUnchanged) {
     GDI->Effects()->AddSaturation();
     GDI->BeginEffects();

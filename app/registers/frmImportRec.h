@@ -1,0 +1,45 @@
+// The import of receivers from a workbook: the first worksheet's rows, shown in a preview,
+// become new entries of the Receivers table.
+#pragma once
+
+#include "app/data/SheetText.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class TDM1;
+namespace Ui {
+class TfrmImportRec;
+}
+
+class TfrmImportRec : public QDialog {
+    Q_OBJECT
+
+public:
+    TfrmImportRec(TDM1& dm, QWidget* parent = nullptr);
+    ~TfrmImportRec() override;
+
+    // Shows the window modally; true whatever happened, so the caller refills its list.
+    bool Execute();
+
+    // "Öppna": asks for a workbook and reads it (ReadWorkbook).
+    void acOpenExecute();
+    // Reads the first worksheet of the XLSX workbook `fileName` into the preview and enables
+    // "Spara"; a file that cannot be read is named in an error box with the reason, and the
+    // preview stays empty. True when it was read.
+    bool ReadWorkbook(const std::string& fileName);
+    // "Spara": appends one receiver per worksheet row (from the second row on) whose first cell
+    // is not blank, tells how many, and closes the window. The rows stored before an error stay
+    // stored.
+    void acSaveExecute();
+
+private:
+    // The texts of worksheet row `row` in the preview's column order.
+    std::vector<std::string> PreviewRow(int row) const;
+
+    std::unique_ptr<Ui::TfrmImportRec> ui;
+    TDM1& FDM;
+    TSheetText FSheet;
+};

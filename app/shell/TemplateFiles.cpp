@@ -1,0 +1,56 @@
+// First-start copy of the carried templates: read from the Qt resources under ":/templates/"
+// (and ":/email_template.txt") and written atomically, so a half-copied template never exists.
+#include "app/shell/TemplateFiles.h"
+
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Exception.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+const QString kTemplateDir = QStringLiteral(":/templates/");
+const QString kEmailTemplate = QStringLiteral("email_template.txt");
+
+QString ResourcePath(const std::string& AName) {
+    const QString name = QString::fromStdString(AName);
+    return name == kEmailTemplate ? QStringLiteral(":/") + name : kTemplateDir + name;
+}
+
+std::string ReadResource(const std::string& AName) {
+    QFile file(ResourcePath(AName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw rtl::Exception("The program carries no file " + AName);
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+} // namespace
+
+std::vector<std::string> CarriedTemplateFiles() {
+    std::vector<std::string> names;
+    for (const QString& name : QDir(kTemplateDir).entryList(QDir::Files))
+        names.push_back(name.toStdString());
+    if (QFile::exists(QStringLiteral(":/") + kEmailTemplate))
+        names.push_back(kEmailTemplate.toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> InstallTemplates(const std::string& AFolder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> copied;
+    std::error_code ec;
+    if (AFolder.empty() || !fs::is_directory(AFolder, ec)) return copied;
+    for (const std::string& name : CarriedTemplateFiles()) {
+        const fs::path target = fs::path(AFolder) / name;
+        if (fs::exists(target, ec) || ec) continue; // the user's own file stays
+        rtl::WriteFileAtomic(target.string(), ReadResource(name));
+        copied.push_back(name);
+    }
+    return copied;
+}

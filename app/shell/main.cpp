@@ -1,0 +1,18 @@
+// Program entry: the guarded application object and the main window.
+#include "app/documents/ZorvDocFactory.h"
+#include "app/shell/frmMain.h"
+#include "graphics/services/QvGDIServices.h"
+#include "platform/gui/ExceptionGuard.h"
+
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    gui::TGuardedApplication app(argc, argv);
+    QvGDIRegisterServices();
+    // Outside a desktop session Qt knows no icon theme; the tool bar's icons come from Adwaita.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    TfrmMain w(CreateZorvDoc);
+    w.show();
+    return app.exec();
+}

@@ -1,0 +1,77 @@
+// The annuity equation and statistics of double arrays (see NumRoutines.h).
+#include "platform/rtl/NumRoutines.h"
+
+#include <cmath>
+
+namespace rtl {
+
+double AnnuityFV(double r, double n, double pmt, double pv, int t) {
+    if (r == 0) return -(pv + pmt * n);
+    double f = std::pow(1 + r, n);
+    return -(pv * f + pmt * (1 + r * t) * (f - 1) / r);
+}
+
+double AnnuityPV(double r, double n, double pmt, double fv, int t) {
+    if (r == 0) return -(fv + pmt * n);
+    double f = std::pow(1 + r, n);
+    return -(fv + pmt * (1 + r * t) * (f - 1) / r) / f;
+}
+
+double AnnuityPMT(double r, double n, double pv, double fv, int t) {
+    if (r == 0) return -(pv + fv) / n;
+    double f = std::pow(1 + r, n);
+    return -r * (pv * f + fv) / ((1 + r * t) * (f - 1));
+}
+
+double AnnuityNPER(double r, double pmt, double pv, double fv, int t) {
+    if (r == 0) return -(pv + fv) / pmt;
+    double a = pmt * (1 + r * t);
+    return std::log((a - fv * r) / (a + pv * r)) / std::log(1 + r);
+}
+
+double AnnuityRATE(double n, double pmt, double pv, double fv, int t) {
+    double r = 0.1;
+    for (int i = 0; i < 100; ++i) {
+        double f, df;
+        if (std::fabs(r) < 1e-10) {
+            f = pv + pmt * n + fv;
+            df = pv * n + pmt * (n * (n - 1) / 2 + t * n);
+        } else {
+            double g = std::pow(1 + r, n), dg = n * std::pow(1 + r, n - 1);
+            f = pv * g + pmt * (1 + r * t) * (g - 1) / r + fv;
+            df = pv * dg + pmt * t * (g - 1) / r + pmt * (1 + r * t) * (dg * r - (g - 1)) / (r * r);
+        }
+        if (df == 0 || !std::isfinite(df)) break;
+        double next = r - f / df;
+        if (!std::isfinite(next) || next <= -1) break;
+        if (std::fabs(next - r) < 1e-12) return next;
+        r = next;
+    }
+    return NAN;
+}
+
+double AnnuityIPMT(double r, int per, int n, double pv, double fv, int t) {
+    double pmt = AnnuityPMT(r, n, pv, fv, t);
+    double interest;
+    if (per == 1)
+        interest = t ? 0 : -pv;
+    else
+        interest = t ? AnnuityFV(r, per - 2, pmt, pv, 1) - pmt : AnnuityFV(r, per - 1, pmt, pv, 0);
+    return interest * r;
+}
+
+long double Mean(std::span<const double> v) {
+    long double s = 0;
+    for (double x : v)
+        s += x;
+    return s / v.size();
+}
+
+long double SumSqDev(std::span<const double> v) {
+    long double m = Mean(v), s = 0;
+    for (double x : v)
+        s += (x - m) * (x - m);
+    return s;
+}
+
+} // namespace rtl

@@ -1,0 +1,25 @@
+// Run-time routines both formula engines share: the annuity equation and its solutions, and
+// statistics of double arrays.
+#pragma once
+
+#include <span>
+
+namespace rtl {
+
+// The annuity equation pv*(1+r)^n + pmt*(1+r*t)*((1+r)^n-1)/r + fv = 0 (pv + pmt*n + fv = 0 for
+// r = 0), t = 1 for payments at the start of periods; each routine solves it for one term.
+double AnnuityFV(double r, double n, double pmt, double pv, int t);
+double AnnuityPV(double r, double n, double pmt, double fv, int t);
+double AnnuityPMT(double r, double n, double pv, double fv, int t);
+double AnnuityNPER(double r, double pmt, double pv, double fv, int t);
+// Newton's method from 10 %; NaN when it does not converge.
+double AnnuityRATE(double n, double pmt, double pv, double fv, int t);
+// The interest part of payment per (1-based) of n.
+double AnnuityIPMT(double r, int per, int n, double pv, double fv, int t);
+
+// The mean and the sum of squared deviations from it, summed in long double; an empty array
+// gives NaN for the mean.
+long double Mean(std::span<const double> v);
+long double SumSqDev(std::span<const double> v);
+
+} // namespace rtl

@@ -1,0 +1,147 @@
+// Receivers register: the 14-text Execute, the drop-down codes and the list filter.
+#include "app/registers/frmImportRec.h"
+#include "app/registers/frmReceivers.h"
+#include "tests/app/RegistersTestEnv.h"
+
+#include <QAction>
+#include <QComboBox>
+
+namespace {
+std::vector<std::string> Values(const std::string& notice, const std::string& payment) {
+    return {"Ica Nord", "Hamnvägen 2", "972 41", "Luleå", "SE",  "Luleå C", "G-55",
+            notice,     "0920-1",      "Port 3", "Ring",  "P-9", "Åkeriet", payment};
+}
+} // namespace
+
+TEST_F(RegistersTest, FourteenValuesStoreTheNoticeAndPaymentCodes) {
+    TfrmPropsReceiver w(*FDM);
+    AnswerModal([](QDialog* d) { static_cast<TfrmPropsReceiver*>(d)->btnOkClick(); });
+    EXPECT_TRUE(w.Execute(Values("1", "3")));
+    EXPECT_EQ(w.windowTitle(), "Ny mottagare");
+    EXPECT_EQ(Sql("Receivers.dat", "select Id, Name, Avisering, Payment, PhoneFax, "
+                                   "DeliveryNotes2, FreightCo, DestCity from Receivers"),
+              "1|Ica Nord|1|3|0920-1|Ring|Åkeriet|Luleå C\n");
+
+    std::vector<std::string> thirteen = Values("1", "3");
+    thirteen.pop_back();
+    TfrmPropsReceiver w13(*FDM);
+    EXPECT_FALSE(w13.Execute(thirteen));
+    EXPECT_EQ(FMessages, std::vector<std::string>{"Fel antal värden"});
+    EXPECT_EQ(Sql("Receivers.dat", "select count(*) from Receivers"), "1\n");
+}
+
+TEST_F(RegistersTest, OnlyExactOneCharacterCodesSelect) {
+    const struct {
+        const char *Notice, *Payment;
+        int Avisering, PaymentIndex;
+    } cases[] = {{"2", "2", 2, 2}, {" 1", "01", 0, 0}, {"3", "4", 0, 0}, {"", "1", 0, 1}};
+    for (const auto& c : cases) {
+        TfrmPropsReceiver w(*FDM);
+        ASSERT_TRUE(w.Prefill(Values(c.Notice, c.Payment)));
+        EXPECT_EQ(w.findChild<QComboBox*>("Avisering")->currentIndex(), c.Avisering) << c.Notice;
+        EXPECT_EQ(w.findChild<QComboBox*>("Payment")->currentIndex(), c.PaymentIndex) << c.Payment;
+    }
+}
+
+TEST_F(RegistersTest, FaxIsStoredAsTwoAndShownAgain) {
+    TfrmPropsReceiver w(*FDM);
+    ASSERT_TRUE(w.Prefill(Values("2", "")));
+    w.LoadEntry(-1);
+    w.btnOkClick();
+    ASSERT_EQ(w.result(), QDialog::Accepted);
+    TfrmPropsReceiver e(*FDM);
+    e.LoadEntry(1);
+    EXPECT_EQ(e.windowTitle(), "Redigera mottagare");
+    EXPECT_EQ(e.findChild<QComboBox*>("Avisering")->currentText(), "Fax");
+    EXPECT_EQ(e.findChild<QComboBox*>("Payment")->currentIndex(), 0);
+}
+
+TEST_F(RegistersTest, ReceiverFilterMatchesTheLowerCasedName) {
+    for (const char* name : {"Åhléns", "Bergs Åkeri", "Coop"}) {
+        TfrmPropsReceiver w(*FDM);
+        w.LoadEntry(-1);
+        SetText(&w, "Name", name);
+        w.btnOkClick();
+    }
+    TfrmReceivers list(*FDM);
+    list.FillTree({});
+    EXPECT_EQ(list.List().Rows().Count(), 3);
+    list.FillTree("åk");
+    ASSERT_EQ(list.List().Rows().Count(), 1);
+    EXPECT_EQ(list.List().Rows()[0]->GetText(0), "Bergs Åkeri");
+    list.FillTree("Åk"); // a filter in capitals never matches
+    EXPECT_EQ(list.List().Rows().Count(), 0);
+    // The seek field filters as typed, whatever the letter case.
+    list.FillTree({});
+    TQvFMXRowItem* coop = list.List().Rows()[1]; // Swedish order: B, C, Å
+    ASSERT_EQ(coop->GetText(0), "Coop");
+    coop->SetSelected(true);
+    list.List().SetFocused(coop);
+    list.findChild<QLineEdit*>("edSeek")->setText("ÅH");
+    EXPECT_EQ(list.List().Focused(), nullptr); // no hidden row stays focused or selected
+    EXPECT_TRUE(list.List().Selected().empty());
+    EXPECT_FALSE(list.findChild<QAction*>("acDelete")->isEnabled());
+    ASSERT_EQ(list.List().Rows().VisibleCount(), 1);
+    EXPECT_EQ(list.List().Rows().FirstVisible()->GetText(0), "Åhléns");
+    list.findChild<QLineEdit*>("edSeek")->clear(); // "Rensa" shows every row again
+    EXPECT_EQ(list.List().Rows().VisibleCount(), 3);
+}
+
+// "Importera" in the receivers window: the first worksheet's rows from the second on become
+// receivers (noticed by phone); a blank first cell skips the row, blanks around a name stay.
+TEST_F(RegistersTest, ReceiversAreImportedFromAWorkbook) {
+    const std::string book = FDir + "mottagare.xlsx";
+    if (!apptest::MakeWorkbook(book, "ws.append(['Namn', 'Adress'])\n"
+                                     "ws.append(['Ica Nord', 'Hamnvägen 2', 97241, 'Luleå', 'SE',"
+                                     " 'Port 3', 'Ring', 'Luleå C', 'G-55', '0920-1', 'P-9'])\n"
+                                     "ws.append(['  ', 'ingen'])\n"
+                                     "ws.append([' Bergs ', None, None, 'Lund'])\n"))
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    TfrmImportRec w(*FDM);
+    auto* save = w.findChild<QAction*>("acSave");
+    EXPECT_FALSE(save->isEnabled());
+    ASSERT_TRUE(w.ReadWorkbook(book));
+    EXPECT_TRUE(save->isEnabled());
+    const TQvFMXListView& list = *w.findChild<TQvFMXListView*>("List");
+    ASSERT_EQ(list.Rows().Count(), 2);
+    std::vector<std::string> texts;
+    for (int col = 0; col < 12; ++col)
+        texts.push_back(list.Rows()[0]->GetText(col));
+    // All twelve columns show: the name column, sized to fill, keeps room.
+    w.show();
+    EXPECT_GE(list.Columns()[0]->Width(), 150);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ica Nord", "Hamnvägen 2", "97241", "Luleå", "SE",
+                                               "Luleå C", "G-55", "Telefon", "0920-1", "Port 3",
+                                               "Ring", "P-9"}));
+    w.acSaveExecute();
+    EXPECT_EQ(FMessages, std::vector<std::string>{"Importerat 2 mottagare"});
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(Sql("Receivers.dat", "select Name, Address, Zip, City, Country, DeliveryNotes1, "
+                                   "DeliveryNotes2, DestCity, GAN, PhoneFax, PallNr, Avisering "
+                                   "from Receivers order by Id"),
+              "Ica Nord|Hamnvägen 2|97241|Luleå|SE|Port 3|Ring|Luleå C|G-55|0920-1|P-9|1\n"
+              " Bergs |||Lund||||||||1\n");
+}
+
+// A file that is no workbook is named with the reason, and nothing can be saved; the receivers
+// window opens the import window from "Importera" and has no working "Exportera".
+TEST_F(RegistersTest, AnUnreadableWorkbookIsNamedAndTheWindowsAreWired) {
+    const std::string bad = FDir + "trasig.xlsx";
+    apptest::WriteText(bad, "no workbook at all");
+    TfrmImportRec w(*FDM);
+    EXPECT_FALSE(w.ReadWorkbook(bad));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0].rfind("Kan inte läsa arbetsboken \"" + bad + "\": ", 0), 0u)
+        << FMessages[0];
+    EXPECT_FALSE(w.findChild<QAction*>("acSave")->isEnabled());
+
+    TfrmReceivers receivers(*FDM);
+    EXPECT_FALSE(receivers.findChild<QAction*>("acExportExcel")->isEnabled());
+    bool opened = false;
+    AnswerModal([&opened](QDialog* d) {
+        opened = qobject_cast<TfrmImportRec*>(d) != nullptr;
+        d->reject();
+    });
+    receivers.findChild<QAction*>("acImportExcel")->trigger();
+    EXPECT_TRUE(opened);
+}

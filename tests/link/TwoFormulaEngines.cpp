@@ -1,0 +1,55 @@
+// The two formula engines side by side in one program: the graphic one (global names) and the
+// spreadsheet one (namespace xls). Each compiles =1+2 to the same postfix token ids, and the
+// functions both tables list carry the same names and argument counts.
+#include "graphics/formula/QvGDIEncodeFmla.h"
+#include "graphics/formula/QvGDIFormulaTypes.h"
+#include "graphics/formula/QvGDITokenizer.h"
+#include "graphics/foundation/QvGDIUtils.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/formula/XLSFormulaTypes5.h"
+#include "tools/xlsfmla/FormulaBook.h"
+
+#include <cstdio>
+#include <set>
+
+bool CheckTwoFormulaEngines() {
+    bool ok = true;
+    // The graphic engine.
+    TQvGDIErrorManager errors;
+    TXLSTokenizer tok(&errors);
+    tok.SetFormula("1+2");
+    auto tokens = tok.Parse();
+    std::vector<uint8_t> gfx;
+    TXLSFormulaEncoder enc(&errors);
+    ok &= tokens && enc.Encode(*tokens, gfx, 0, 0, 0, nullptr) > 0;
+    // The spreadsheet engine.
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    xls::TXLSFormulaHandler handler(&book.Manager());
+    xls::TXLSPtgBytes ss;
+    ok &= handler.EncodeFormula("1+2", ss, 0) == 11;
+    ok &= !gfx.empty() && gfx.back() == xptgAdd && !ss.empty() && ss.back() == xls::xptgAdd;
+    ok &= handler.DecodeFormula(nullptr, 0, ss.data(), int32_t(ss.size()), true) == "1+2";
+    if (!ok) std::printf("=1+2 does not compile alike in both engines\n");
+    // Functions both tables list: the same name and argument counts, but for the rows where each
+    // engine's own specification gives its own (listed; a listed row that comes to agree fails too,
+    // so the list stays true).
+    const std::set<int> ownRows = {168, 220, 247, 802, 806, 814, 824, 825, 827};
+    int shared = 0;
+    for (const auto& row : xls::Xc12Functions) {
+        const TXc12FuncData* g = G_XLSExcelFuncNames().GetItems(row.Id);
+        if (!g || !g->Name) continue;
+        ++shared;
+        bool differs = row.Name != g->Name || row.Min != g->Min || row.Max != g->Max;
+        if (differs != (ownRows.count(row.Id) > 0)) {
+            std::printf("function %d: %s %d-%d here, %s %d-%d in the graphic engine\n", row.Id,
+                        std::string(row.Name).c_str(), row.Min, row.Max, g->Name, g->Min, g->Max);
+            ok = false;
+        }
+    }
+    if (shared < 300) {
+        std::printf("only %d functions shared\n", shared);
+        ok = false;
+    }
+    return ok;
+}

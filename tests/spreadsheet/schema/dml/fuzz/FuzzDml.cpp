@@ -1,0 +1,122 @@
+// Fuzz loop of the DrawingML fragment reader: mutated fills, lines, effects and colours must
+// read or raise an XML error, never crash; what was read must be written as a fragment that
+// reads back and writes the same text again.
+//   fuzz_dml [iterations] [seed] [seconds]
+// With seconds above 0 it runs that long instead of a number of inputs and names any input
+// that took more than a second.
+#include "spreadsheet/foundation/vrkPXML.h"
+#include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
+#include "tests/graphics/svg/fuzz/FuzzMutate.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+#define NS_A "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+#define NS_R "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+#define NS_MC "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+
+const std::vector<std::string> kSeeds = {
+    "<a:ln " NS_A "w=\"9525\" cap=\"flat\"><a:solidFill><a:schemeClr val=\"accent1\"><a:lumMod "
+    "val=\"75000\"/><a:comp/></a:schemeClr></a:solidFill><a:custDash><a:ds d=\"1\" sp=\"2\"/>"
+    "</a:custDash><a:miter lim=\"8\"/><a:tailEnd type=\"arrow\"/><a:extLst><a:ext uri=\"u\">"
+    "<q:p xmlns:q=\"urn:q\" v=\"1\">t</q:p></a:ext></a:extLst></a:ln>",
+    "<a:gradFill " NS_A "rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\">"
+    "<a:alpha val=\"50%\"/></a:srgbClr></a:gs><a:gs pos=\"100000\"><a:prstClr val=\"darkBlue\"/>"
+    "</a:gs></a:gsLst><a:path path=\"circle\"><a:fillToRect l=\"50000\"/></a:path><a:tileRect/>"
+    "</a:gradFill>",
+    "<a:effectDag " NS_A NS_MC "name=\"n\" type=\"tree\"><a:glow rad=\"1\"><a:sysClr "
+    "val=\"window\" lastClr=\"FFFFFF\"/></a:glow><a:cont><a:blur rad=\"2\"/><a:alphaMod><a:cont>"
+    "<a:effect ref=\"n\"/></a:cont></a:alphaMod></a:cont><a:blend blend=\"screen\"/>"
+    "<mc:AlternateContent><mc:Choice Requires=\"a\"><a:xfrm sx=\"1\"/></mc:Choice>"
+    "</mc:AlternateContent></a:effectDag>",
+    "<a:blipFill " NS_A NS_R "dpi=\"96\"><a:blip r:embed=\"rId1\" cstate=\"print\"><a:lum "
+    "bright=\"1\"/><a:duotone><a:srgbClr val=\"000000\"/><a:hslClr hue=\"1\" sat=\"2\" "
+    "lum=\"3\"/></a:duotone><a:clrChange><a:clrFrom><a:scrgbClr r=\"1\" g=\"2\" b=\"3\"/>"
+    "</a:clrFrom></a:clrChange></a:blip><a:srcRect t=\"5\"/><a:tile tx=\"1\" sy=\"2\" "
+    "flip=\"xy\"/></a:blipFill>",
+    "<a:effectLst " NS_A "><a:outerShdw blurRad=\"1\" algn=\"tl\"><a:prstClr val=\"red\"/>"
+    "</a:outerShdw><a:reflection stA=\"1\"/><a:softEdge rad=\"3\"/></a:effectLst>",
+};
+
+const std::vector<std::string> kFragments = {"<",
+                                             ">",
+                                             "/>",
+                                             "</",
+                                             "\"",
+                                             "=",
+                                             "&amp;",
+                                             " ",
+                                             "a:",
+                                             "mc:",
+                                             "<a:cont>",
+                                             "</a:cont>",
+                                             "<a:srgbClr val=\"0\">",
+                                             "</a:srgbClr>",
+                                             "<a:solidFill>",
+                                             "</a:solidFill>",
+                                             "<a:noFill/>",
+                                             "<a:lumMod val=\"",
+                                             "<mc:AlternateContent>",
+                                             "</mc:AlternateContent>",
+                                             "<mc:Fallback>",
+                                             "<a:ext uri=\"a\">",
+                                             "</a:ext>",
+                                             "val=\"",
+                                             "rad=\"-",
+                                             "99999999999",
+                                             "50%",
+                                             "<a:fillOverlay blend=\"mult\">",
+                                             "</a:fillOverlay>"};
+
+// Reads AInput; when it reads, returns the fragment written (empty when it does not read).
+std::string Written(const std::string& AInput, bool& ARead) {
+    ARead = false;
+    dml::TVRKDocDrawingFragment doc;
+    try {
+        doc.LoadFromString(AInput);
+    } catch (const EVrkXmlError&) {
+        return {};
+    }
+    ARead = true;
+    return doc.SaveToString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    long iterations = argc > 1 ? std::atol(argv[1]) : 2000;
+    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 4711u);
+    long seconds = argc > 3 ? std::atol(argv[3]) : 0;
+    using clock = std::chrono::steady_clock;
+    auto start = clock::now();
+    long read = 0, n = 0;
+    for (;; ++n) {
+        if (seconds > 0 ? clock::now() - start > std::chrono::seconds(seconds) : n >= iterations)
+            break;
+        std::string input = MutateText(kSeeds[n % kSeeds.size()], rng, {kFragments, 24, true});
+        auto t0 = clock::now();
+        bool ok = false;
+        std::string once = Written(input, ok);
+        if (seconds > 0 && clock::now() - t0 > std::chrono::seconds(1))
+            std::fprintf(stderr, "slow input (over 1 s):\n%s\n", input.c_str());
+        if (!ok || once.empty()) continue;
+        ++read;
+        bool again = false;
+        std::string twice = Written(once, again);
+        if (!again || twice != once) {
+            std::fprintf(stderr,
+                         "written fragment %s\n--- input\n%s\n--- written\n%s\n--- again\n%s\n",
+                         again ? "is not stable" : "does not read", input.c_str(), once.c_str(),
+                         twice.c_str());
+            return 1;
+        }
+    }
+    std::printf("fuzz_dml: %ld inputs, %ld read and written back stable\n", n, read);
+    return 0;
+}
