@@ -75,8 +75,14 @@ void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName) {
 }
 
 void TVrkMixedList::Write(TVrkWriteXML& AWriter, const char* const* ANames) const {
-    for (const auto& item : FItems)
-        VrkWriteChild(AWriter, *item.Object, ANames[item.Kind]);
+    for (const auto& item : FItems) {
+        if (item.Object->Assigned())
+            VrkWriteChild(AWriter, *item.Object, ANames[item.Kind]);
+        else { // an item holding nothing keeps its place: its required attributes only
+            item.Object->WriteAttributes(AWriter);
+            AWriter.SimpleTag(ANames[item.Kind]);
+        }
+    }
 }
 
 std::int32_t VrkStrToInt(std::string_view AText) {

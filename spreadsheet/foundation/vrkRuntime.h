@@ -309,7 +309,8 @@ public:
             n += std::max(1, item.Object->CheckAssigned());
         return n;
     }
-    // Every item under the name of its kind, in list order.
+    // Every item under the name of its kind, in list order (one holding nothing as an empty
+    // element).
     void Write(TVrkWriteXML& AWriter, const char* const* ANames) const;
     // Replaces the items with copies of ASource's.
     void Assign(const TVrkMixedList& ASource, TVRKDocBase* AOwner, TCopy ACopy) {
