@@ -22,6 +22,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 
@@ -127,9 +128,32 @@ bool TZorvDoc::ReadNumber(const std::string& text, double& value) const {
     return rtl::TryStrToFloat(t, value, rtl::TFormatSettings::Invariant());
 }
 
+namespace {
+
+// The value rounded to `decimals` places as the clerk reads it: its shortest decimal text (the one
+// typed and saved) rounded with halves away from zero, so 12,5 shows as 13 and 2,675 as 2,68.
+// printf alone would round the binary value, halves to even: 12 and 2,67.
+double RoundAsTyped(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    char text[512];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (ec != std::errc()) return value;
+    const std::string_view digits(text, static_cast<std::size_t>(end - text));
+    const std::size_t point = digits.find('.');
+    if (point == std::string_view::npos || digits.size() - point - 1 <= std::size_t(decimals))
+        return value;
+    const std::size_t cut = point + 1 + static_cast<std::size_t>(decimals);
+    double kept = 0;
+    std::from_chars(digits.data(), digits.data() + (decimals ? cut : point), kept);
+    if (digits[cut] >= '5') kept += std::copysign(std::pow(10.0, -decimals), value);
+    return kept;
+}
+
+} // namespace
+
 std::string TZorvDoc::FormatNumber(double value, int decimals) const {
     decimals = std::clamp(decimals, 0, 15);
-    return rtl::Format(FFormat, "%.*f", decimals, value);
+    return rtl::Format(FFormat, "%.*f", decimals, RoundAsTyped(value, decimals));
 }
 
 // ---- Life of a shown document ----

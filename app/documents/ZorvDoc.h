@@ -207,6 +207,10 @@ public:
     // becomes `seek`.
     void OpenSeekList(TZorvSearchType searchType, QWidget* edit, db::TTable& table, bool enabled,
                       TZorvEditSeek seek);
+    // A pick from the sender or receiver seek list: the record of its focused row, positioned
+    // in the list's table, is handed to `fill` with the list's target; then the list hides.
+    // Nothing is filled when no row is focused, no database is open or the record is gone.
+    void PickAddress(const std::function<void(TZorvSearchType target, db::TTable& record)>& fill);
     // Opens the goods list under the goods-row edit `edit`, at drawing x `x`: the row becomes
     // FCurrGoods (0 when the name holds none), the register button and the row marker
     // "rectGoods" move beside the row.
@@ -368,6 +372,8 @@ protected:
     void ReadDocOptions();
     // A number typed in the user's format, or with a point as decimal separator.
     bool ReadNumber(const std::string& text, double& value) const;
+    // The number in fixed notation with `decimals` places in the user's format, rounded as typed
+    // with halves away from zero.
     std::string FormatNumber(double value, int decimals) const;
     // The first visible floating list, or null.
     TQvFMXCustomListView* VisibleList() const;

@@ -206,11 +206,9 @@ void TZorvDocCMR::HandleEditExit(QWidget* sender) {
 // ---- Picks from the floating lists ----
 
 void TZorvDocCMR::HandleSeekListDblClick() {
-    const TQvFMXRowItem* row = FSeekList ? FSeekList->Focused() : nullptr;
-    const bool sender = FSeekListTarget == sltZorvSender;
-    db::TTable* table = !DM1 ? nullptr : sender ? &DM1->tblSenders : &DM1->tblReceivers;
-    if (row && table && FSeekListTarget != sltGoods && table->FindKey(row->Tag())) {
-        auto f = [table](const char* field) { return table->FieldByName(field).AsString(); };
+    PickAddress([this](TZorvSearchType target, db::TTable& t) {
+        const bool sender = target == sltZorvSender;
+        auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
         FillAddress(sender ? "SenderAddr" : "ConsigneeAddr", f("Name"), f("Address"),
                     f("Zip") + " " + f("City"), f("Country"));
         if (!sender) {
@@ -218,6 +216,5 @@ void TZorvDocCMR::HandleSeekListDblClick() {
             FindAndSetEdit("Note1", f("DeliveryNotes1"));
             FindAndSetEdit("Note2", f("DeliveryNotes2"));
         }
-    }
-    if (FSeekList) FSeekList->hide();
+    });
 }

@@ -163,9 +163,8 @@ void TZorvDocDeliveryNote::HandleEditEnter(QWidget* sender) {
 // ---- Picks from the floating lists ----
 
 void TZorvDocDeliveryNote::HandleSeekListDblClick() {
-    const TQvFMXRowItem* row = FSeekList ? FSeekList->Focused() : nullptr;
-    if (row && DM1 && FSeekListTarget == sltZorvReceiver && DM1->tblReceivers.FindKey(row->Tag())) {
-        db::TTable& t = DM1->tblReceivers;
+    PickAddress([this](TZorvSearchType target, db::TTable& t) {
+        if (target != sltZorvReceiver) return;
         auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
         FindAndSetEdit("edMotAdr1", f("Name"));
         FindAndSetEdit("edMotAdr2", f("Address"));
@@ -175,8 +174,7 @@ void TZorvDocDeliveryNote::HandleSeekListDblClick() {
         FindAndSetEdit("edBestAdr1", f("Address"));
         FindAndSetEdit("edBestPostnr", f("Zip"));
         FindAndSetEdit("edBestOrt", f("City"));
-    }
-    if (FSeekList) FSeekList->hide();
+    });
 }
 
 void TZorvDocDeliveryNote::AddGoodsRow(int row, int itemId) {

@@ -207,6 +207,16 @@ void TZorvDoc::OpenSeekList(TZorvSearchType searchType, QWidget* edit, db::TTabl
     FEditSeek = seek;
 }
 
+void TZorvDoc::PickAddress(
+    const std::function<void(TZorvSearchType target, db::TTable& record)>& fill) {
+    const TQvFMXRowItem* row = FSeekList ? FSeekList->Focused() : nullptr;
+    db::TTable* table = nullptr;
+    if (DM1 && FSeekListTarget == sltZorvSender) table = &DM1->tblSenders;
+    if (DM1 && FSeekListTarget == sltZorvReceiver) table = &DM1->tblReceivers;
+    if (row && table && table->FindKey(row->Tag())) fill(FSeekListTarget, *table);
+    if (FSeekList) FSeekList->hide();
+}
+
 void TZorvDoc::OpenGoodsList(QWidget* edit, double x, bool layoutB) {
     if (!FGoodsList || !edit) return;
     const double scale = FSVG ? FSVG->Scale() : 1.0;

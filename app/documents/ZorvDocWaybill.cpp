@@ -183,17 +183,13 @@ void TZorvDocWaybill::HandleEditEnter(QWidget* sender) {
 // ---- Picks from the floating lists ----
 
 void TZorvDocWaybill::HandleSeekListDblClick() {
-    const TQvFMXRowItem* row = FSeekList ? FSeekList->Focused() : nullptr;
-    if (row && DM1) {
-        if (FSeekListTarget == sltZorvSender) FillSender(row->Tag());
-        if (FSeekListTarget == sltZorvReceiver) FillReceiver(row->Tag());
-    }
-    if (FSeekList) FSeekList->hide();
+    PickAddress([this](TZorvSearchType target, db::TTable& record) {
+        if (target == sltZorvSender) FillSender(record);
+        if (target == sltZorvReceiver) FillReceiver(record);
+    });
 }
 
-void TZorvDocWaybill::FillSender(int id) {
-    db::TTable& t = DM1->tblSenders;
-    if (!t.FindKey(id)) return;
+void TZorvDocWaybill::FillSender(db::TTable& t) {
     auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
     FindAndSetEdit("edAvsGAN", f("CustNo"));
     FindAndSetEdit("edAvsAdr1", f("Name"));
@@ -203,9 +199,7 @@ void TZorvDocWaybill::FillSender(int id) {
     FindAndSetEdit("edAvsTfn", f("Phone"));
 }
 
-void TZorvDocWaybill::FillReceiver(int id) {
-    db::TTable& t = DM1->tblReceivers;
-    if (!t.FindKey(id)) return;
+void TZorvDocWaybill::FillReceiver(db::TTable& t) {
     auto f = [&t](const char* field) { return t.FieldByName(field).AsString(); };
     FindAndSetEdit("edMotGAN", f("GAN"));
     FindAndSetEdit("edMotAdr1", f("Name"));

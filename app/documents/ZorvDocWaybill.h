@@ -73,8 +73,8 @@ protected:
     void ClearDoc() override;
 
 private:
-    void FillSender(int id);
-    void FillReceiver(int id);
+    void FillSender(db::TTable& t);
+    void FillReceiver(db::TTable& t);
     // The drawing's text object that shows a total ("fmCount", "fmWeight", "fmVolume"), looked
     // up at each use since another document's template may have replaced the drawing.
     TQvGDITextObject* Total(const char* id) const;

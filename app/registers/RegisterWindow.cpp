@@ -204,6 +204,14 @@ void TfrmRegister::acEditExecute() {
 
 // ------------------------------------------------------------------ edit window
 
+void LangAddressLabels(QLabel* name, QLabel* address, QLabel* zip, QLabel* city, QLabel* country) {
+    LangText(name, "Namn", "Name");
+    LangText(address, "Adress", "Address");
+    LangText(zip, "Postnummer", "Zip");
+    LangText(city, "Ort", "City");
+    LangText(country, "Land", "Country");
+}
+
 TfrmPropsBase::TfrmPropsBase(TDM1& dm, db::TTable& table, TPropsTexts texts, QWidget* parent)
     : QDialog(parent), FDM(dm), FTable(table), FTexts(texts) {}
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QLineEdit;
 class TDM1;
 namespace db {
@@ -187,3 +188,7 @@ private:
     bool Save();
     TPropsTexts FTexts;
 };
+
+// The captions of the address block that the sender and the receiver edit windows share:
+// name, address, zip, city and country.
+void LangAddressLabels(QLabel* name, QLabel* address, QLabel* zip, QLabel* city, QLabel* country);

@@ -95,11 +95,7 @@ TfrmPropsReceiver::TfrmPropsReceiver(TDM1& dm, QWidget* parent)
                     parent),
       ui(std::make_unique<Ui::TfrmPropsReceiver>()) {
     ui->setupUi(this);
-    LangText(ui->lblName, "Namn", "Name");
-    LangText(ui->lblAddress, "Adress", "Address");
-    LangText(ui->lblZip, "Postnummer", "Zip");
-    LangText(ui->lblCity, "Ort", "City");
-    LangText(ui->lblCountry, "Land", "Country");
+    LangAddressLabels(ui->lblName, ui->lblAddress, ui->lblZip, ui->lblCity, ui->lblCountry);
     LangText(ui->lblDestCity, "Best. ort, station", "Destination");
     LangText(ui->lblGAN, "GAN/Kundnummer", "GAN/Customer No.");
     LangText(ui->lblAvisering, "Aviseras", "Announced");

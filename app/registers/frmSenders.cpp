@@ -42,11 +42,7 @@ TfrmPropsSender::TfrmPropsSender(TDM1& dm, QWidget* parent)
                     parent),
       ui(std::make_unique<Ui::TfrmPropsSender>()) {
     ui->setupUi(this);
-    LangText(ui->lblName, "Namn", "Name");
-    LangText(ui->lblAddress, "Adress", "Address");
-    LangText(ui->lblZip, "Postnummer", "Zip");
-    LangText(ui->lblCity, "Ort", "City");
-    LangText(ui->lblCountry, "Land", "Country");
+    LangAddressLabels(ui->lblName, ui->lblAddress, ui->lblZip, ui->lblCity, ui->lblCountry);
     LangText(ui->lblPhone, "Telefon", "Phone");
     LangText(ui->lblCustNo, "GAN/Kundnummer", "GAN/Customer No.");
     Wire();

@@ -1,13 +1,14 @@
 // Compiles each expression once and evaluates it 1,000,000 times, with the graphic formula
-// language and with muparser on the same expressions; run.sh prints the ratios per expression.
-// Ours runs twice: through the drawing's engine (BM_Zorvand, what a drawing runs) and through
-// the evaluator on raw byte code (BM_ZorvandRaw). Both read the variables through the value
-// callback, once per evaluation each.
+// language and with muparser on the same expressions. Ours runs twice: through the drawing's
+// engine (seam, what a drawing runs) and through the evaluator on raw byte code (raw). Both read
+// the variables through the value callback, once per evaluation each. Each side's runs (medians
+// of 7) print wall time, CPU time and page faults with the ratios to ours; the sums of the
+// results (to 12 digits) must agree.
+#include "bench/Measure.h"
 #include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormula.h"
 #include "graphics/formula/QvGDIFormulaEngine.h"
 
-#include <benchmark/benchmark.h>
 #ifdef ZV_HAVE_MUPARSER
 #include <muParser.h>
 #endif
@@ -49,65 +50,68 @@ TQvGDIFormula Compile(const TExpr& AExpr, double& x, double& y) {
     return f;
 }
 
-void BM_Zorvand(benchmark::State& state) {
-    const TExpr& e = kExprs[state.range(0)];
-    double x = 1.5, y = 2.5;
-    TQvGDIFormula f = Compile(e, x, y);
-    QvGDIRegisterFormulaEngine();
-    std::unique_ptr<TQvGDIFormulaEngine> engine = QvGDICreateFormulaEngine(nullptr);
-    engine->SetValueReader(kReadValue);
-    for (auto _ : state) {
-        double sum = 0;
-        for (int i = 0; i < kIterations; ++i) {
-            x = i * 0.001;
-            sum += *engine->Evaluate(f);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetLabel(e.Name);
+std::string Sum(double ASum) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.12g", ASum);
+    return buf;
 }
-BENCHMARK(BM_Zorvand)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ZorvandRaw(benchmark::State& state) {
-    const TExpr& e = kExprs[state.range(0)];
-    double x = 1.5, y = 2.5;
-    TQvGDIFormula f = Compile(e, x, y);
-    TXLSFormulaEvaluator ev(nullptr);
-    ev.SetOnGDIValue(kReadValue);
-    for (auto _ : state) {
-        double sum = 0;
-        for (int i = 0; i < kIterations; ++i) {
-            x = i * 0.001;
-            sum += ev.Evaluate(0, 0, 0, f.FPtgs.data(), f.FPtgsSz).vFloat;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetLabel(e.Name);
-}
-BENCHMARK(BM_ZorvandRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-#ifdef ZV_HAVE_MUPARSER
-void BM_MuParser(benchmark::State& state) {
-    const TExpr& e = kExprs[state.range(0)];
-    double x = 1.5, y = 2.5;
-    mu::Parser p;
-    p.DefineVar("x", &x);
-    p.DefineVar("y", &y);
-    p.SetExpr(e.Peer);
-    p.Eval();
-    for (auto _ : state) {
-        double sum = 0;
-        for (int i = 0; i < kIterations; ++i) {
-            x = i * 0.001;
-            sum += p.Eval();
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetLabel(e.Name);
-}
-BENCHMARK(BM_MuParser)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
-#endif
+constexpr int kRuns = 7;
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    bool ok = true;
+    QvGDIRegisterFormulaEngine();
+    for (const TExpr& e : kExprs) {
+        double x = 1.5, y = 2.5, sum = 0;
+        TQvGDIFormula f = Compile(e, x, y);
+        auto reset = [&] { sum = 0; };
+        auto result = [&] { return Sum(sum); };
+        std::vector<measure::TStats> sides;
+        std::unique_ptr<TQvGDIFormulaEngine> engine = QvGDICreateFormulaEngine(nullptr);
+        engine->SetValueReader(kReadValue);
+        sides.push_back(measure::Run(
+            "seam", kRuns, reset,
+            [&] {
+                for (int i = 0; i < kIterations; ++i) {
+                    x = i * 0.001;
+                    sum += *engine->Evaluate(f);
+                }
+            },
+            result, ok));
+        TXLSFormulaEvaluator ev(nullptr);
+        ev.SetOnGDIValue(kReadValue);
+        sides.push_back(measure::Run(
+            "raw", kRuns, reset,
+            [&] {
+                for (int i = 0; i < kIterations; ++i) {
+                    x = i * 0.001;
+                    sum += ev.Evaluate(0, 0, 0, f.FPtgs.data(), f.FPtgsSz).vFloat;
+                }
+            },
+            result, ok));
+#ifdef ZV_HAVE_MUPARSER
+        mu::Parser p;
+        p.DefineVar("x", &x);
+        p.DefineVar("y", &y);
+        p.SetExpr(e.Peer);
+        p.Eval();
+        sides.push_back(measure::Run(
+            "muparser", kRuns, reset,
+            [&] {
+                for (int i = 0; i < kIterations; ++i) {
+                    x = i * 0.001;
+                    sum += p.Eval();
+                }
+            },
+            result, ok));
+#endif
+        measure::Print(e.Name, sides, ok);
+        if (sides.size() == 3 && sides[2].CpuMs > 0)
+            std::printf("%-12s raw/muparser wall %7.2f cpu %7.2f\n", e.Name,
+                        sides[1].WallMs / sides[2].WallMs, sides[1].CpuMs / sides[2].CpuMs);
+    }
+    if (!ok) std::fprintf(stderr, "FAILED: the sides' results differ\n");
+    return ok ? 0 : 1;
+}

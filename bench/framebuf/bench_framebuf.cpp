@@ -3,13 +3,18 @@
 //    list and expanded into 16-bit pixels, against librsvg onto a cairo RGB16_565 surface of the
 //    same size (parsing excluded on both sides);
 // 2. 565 fills and blends of a whole frame through the display list against pixman on a
-//    PIXMAN_b5g6r5 image (the same pixel layout: blue in the high bits).
-// Prints the times per round and the ratio ours / peer (below 1 is faster).
+//    PIXMAN_b5g6r5 image (the same pixel layout: blue in the high bits), each one pass over the
+//    frame (pixman's frame is white before its timed blend).
+// Each side's runs (medians of 5) print wall time, CPU time and page faults with the ratio ours /
+// peer (below 1 is faster). It fails when a drawing on the frame buffer is further from the Qt
+// canvas than the conformance floor of its folder (PSNR in dB over the channels, on white), or
+// when a fill's pixels differ from pixman's by more than one step of a channel.
 // glib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <pixman.h>
 
+#include "bench/Measure.h"
 #include "graphics/render/QvGDIBlockFonts.h"
 #include "graphics/render/QvGDIFontMapper.h"
 #include "graphics/render/QvGDIFrameBuf.h"
@@ -20,6 +25,7 @@
 #include "tools/svgrender/SvgRender.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 
 #include <chrono>
 #include <cmath>
@@ -30,21 +36,15 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 struct TDrawing {
     std::unique_ptr<TSvgRenderDoc> Ours;
+    double Floor = 0; // PSNR in dB the frame buffer must reach against the canvas
     RsvgHandle* Peer = nullptr;
     int Width = 0, Height = 0;
 };
-
-template <class F> double Seconds(F AWork) {
-    auto t0 = Clock::now();
-    AWork();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 void PaintOurs(const TDrawing& ADrawing, const TQvGDIFontMapper& AFonts,
                std::vector<uint16_t>& APixels) {
@@ -73,15 +73,20 @@ void PaintPeer(const TDrawing& ADrawing) {
 }
 
 std::vector<TDrawing> LoadDrawings() {
-    std::set<fs::path> files;
+    // The folders with the floors their conformance tests hold.
+    const std::pair<const char*, double> folders[] = {{"tests/fixtures/framebuf", 36},
+                                                      {"tests/fixtures/framebuf-text", 31},
+                                                      {"tests/fixtures/framebuf-gradients", 35},
+                                                      {"resources/templates", 29}};
+    std::set<std::pair<fs::path, double>> files;
     const fs::path root(ZV_SOURCE_DIR);
-    for (const char* dir : {"tests/fixtures/framebuf", "tests/fixtures/framebuf-text",
-                            "tests/fixtures/framebuf-gradients", "resources/templates"})
+    for (const auto& [dir, floor] : folders)
         for (const auto& e : fs::directory_iterator(root / dir))
-            if (e.path().extension() == ".svg") files.insert(e.path());
+            if (e.path().extension() == ".svg") files.insert({e.path(), floor});
     std::vector<TDrawing> drawings;
-    for (const fs::path& f : files) {
+    for (const auto& [f, floor] : files) {
         TDrawing d;
+        d.Floor = floor;
         d.Ours = std::make_unique<TSvgRenderDoc>();
         d.Peer = rsvg_handle_new_from_file(f.c_str(), nullptr);
         if (!d.Ours->Load(f.string()) || !d.Peer || d.Ours->Width() <= 0) continue;
@@ -92,39 +97,83 @@ std::vector<TDrawing> LoadDrawings() {
     return drawings;
 }
 
-void Report(const char* AName, double AOurs, double APeer, const char* APeerName) {
-    std::printf("%-34s ours %8.2f ms  %s %8.2f ms  ratio %.2f\n", AName, AOurs * 1e3, APeerName,
-                APeer * 1e3, AOurs / APeer);
+// PSNR in dB of two images over their red, green and blue channels (as ImageMagick gives it).
+double Psnr(const QImage& A, const QImage& B) {
+    double sum = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x) {
+            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+            for (int shift : {16, 8, 0}) {
+                const double d = (((a >> shift) & 0xFF) - double((b >> shift) & 0xFF)) / 255;
+                sum += d * d;
+            }
+        }
+    const double mse = sum / (3.0 * A.width() * A.height());
+    return mse == 0 ? 1e9 : 10 * std::log10(1 / mse);
 }
 
-void BenchDrawings(int ARounds) {
+// Each drawing on the frame buffer against the canvas on white, at its folder's floor.
+bool CloseToTheCanvas(const std::vector<TDrawing>& ADrawings) {
+    bool ok = true;
+    for (const TDrawing& d : ADrawings) {
+        QImage canvas(d.Width, d.Height, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter p(&canvas);
+            p.drawImage(0, 0, d.Ours->Render(d.Width, d.Height));
+        }
+        const QImage fb =
+            d.Ours->RenderFrameBuf(d.Width, d.Height).convertToFormat(QImage::Format_RGB32);
+        const double psnr = fb.size() == canvas.size() ? Psnr(canvas, fb) : 0;
+        if (psnr < d.Floor) {
+            std::fprintf(stderr,
+                         "a drawing of %d x %d: PSNR %.1f dB against the canvas, floor %.0f\n",
+                         d.Width, d.Height, psnr, d.Floor);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+std::string Digest(const std::vector<uint16_t>& APixels) {
+    uint64_t h = 0;
+    for (uint16_t p : APixels)
+        h = h * 1000003u + p;
+    return std::to_string(h);
+}
+
+void BenchDrawings(bool& AOk) {
     std::vector<TDrawing> drawings = LoadDrawings();
     TQvGDIFontMapper fonts;
     QvGDIAddCarriedFonts(fonts);
     std::vector<uint16_t> pixels;
-    for (const TDrawing& d : drawings) { // warm-up
-        PaintOurs(d, fonts, pixels);
-        PaintPeer(d);
-    }
-    double ours = 0, peer = 0;
-    for (int r = 0; r < ARounds; ++r) {
-        ours += Seconds([&] {
-            for (const TDrawing& d : drawings)
+    uint64_t all = 0;
+    std::vector<measure::TStats> sides;
+    sides.push_back(measure::Run(
+        "ours", 5, [&] { all = 0; },
+        [&] {
+            for (const TDrawing& d : drawings) {
                 PaintOurs(d, fonts, pixels);
-        });
-        peer += Seconds([&] {
+                all = all * 31 + pixels.size();
+            }
+        },
+        [&] { return Digest(pixels) + " " + std::to_string(all); }, AOk));
+    sides.push_back(measure::Run(
+        "librsvg", 5, [] {},
+        [&] {
             for (const TDrawing& d : drawings)
                 PaintPeer(d);
-        });
-    }
-    std::printf("%zu drawings (fixtures and templates), per round:\n", drawings.size());
-    Report("paint + expand to 565", ours / ARounds, peer / ARounds, "librsvg");
+        },
+        [&] { return sides[0].Result; }, AOk)); // librsvg is judged by its own tests
+    std::printf("%zu drawings (fixtures and templates) per run:\n", drawings.size());
+    measure::Print("paint+565", sides, AOk);
+    if (!CloseToTheCanvas(drawings)) AOk = false;
     for (TDrawing& d : drawings)
         g_object_unref(d.Peer);
 }
 
 // A whole W x H frame: one rectangle of the colour at the opacity over the white background.
-void BenchFills(int ARounds) {
+void BenchFills(bool& AOk) {
     const int w = 1920, h = 1080;
     std::vector<uint16_t> ours(size_t(w) * h), peer(size_t(w) * h);
     pixman_image_t* image = pixman_image_create_bits(
@@ -145,19 +194,29 @@ void BenchFills(int ARounds) {
             return uint16_t(((rgb >> shift) & 0xFF) * alpha * 0x101 / 255);
         };
         const pixman_color_t colour{ch(16), ch(8), ch(0), uint16_t(alpha * 0x101)};
-        auto fillPeer = [&] {
-            pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &white, 1, &all);
-            pixman_image_fill_rectangles(PIXMAN_OP_OVER, image, &colour, 1, &all);
+        // One step of a channel apart at most: 5, 6 and 5 bits, blue in the high bits.
+        auto result = [&](const std::vector<uint16_t>& APixels) {
+            std::size_t far = 0;
+            for (std::size_t i = 0; i < APixels.size(); ++i) {
+                const int a = APixels[i], b = ours[i];
+                far += std::abs((a & 31) - (b & 31)) > 1 ||
+                       std::abs(((a >> 5) & 63) - ((b >> 5) & 63)) > 1 ||
+                       std::abs((a >> 11) - (b >> 11)) > 1;
+            }
+            return std::to_string(far) + " pixels apart";
         };
-        expandOurs(), fillPeer();
-        double t1 = 0, t2 = 0;
-        for (int r = 0; r < ARounds; ++r)
-            t1 += Seconds(expandOurs), t2 += Seconds(fillPeer);
-        char name[64];
-        std::snprintf(name, sizeof name, "1920x1080 %s", alpha == 255 ? "fill" : "blend (50 %)");
-        Report(name, t1 / ARounds, t2 / ARounds, "pixman");
-        if (ours[12345] != peer[12345])
-            std::printf("  (pixel differs: ours %04x, pixman %04x)\n", ours[12345], peer[12345]);
+        std::vector<measure::TStats> sides;
+        sides.push_back(measure::Run(
+            "ours", 5, [] {}, expandOurs, [&] { return result(ours); }, AOk));
+        sides.push_back(measure::Run(
+            "pixman", 5,
+            [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &white, 1, &all); },
+            [&] {
+                pixman_image_fill_rectangles(alpha == 255 ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, image,
+                                             &colour, 1, &all);
+            },
+            [&] { return result(peer); }, AOk));
+        measure::Print(alpha == 255 ? "fill" : "blend50", sides, AOk);
     }
     pixman_image_unref(image);
 }
@@ -168,7 +227,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QvGDIRegisterServices();
-    BenchDrawings(10);
-    BenchFills(50);
-    return 0;
+    bool ok = true;
+    BenchDrawings(ok);
+    BenchFills(ok);
+    if (!ok) std::fprintf(stderr, "FAILED: the sides' results differ\n");
+    return ok ? 0 : 1;
 }

@@ -1,16 +1,17 @@
 // Formats 1,000,000 values with "#,##0.00" and with "yyyy-mm-dd hh:mm", through one mask and
 // through a fresh mask per value (as callers do), and, as the peers, with snprintf("%.2f") plus
 // thousands grouping and with gmtime_r plus strftime. Before timing, every value's text of each
-// mask is compared with its peer's; the benchmark fails when one differs. run.sh prints ns per
-// value and the ratios.
+// mask is compared with its peer's; the benchmark fails when one differs. Each side's runs
+// (medians of 7) print wall time, CPU time, page faults and ns per value, with the ratios ours /
+// peer; the timed runs also compare a digest of every text they made.
+#include "bench/Measure.h"
 #include "spreadsheet/model/XLSMask5.h"
-
-#include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,27 +31,6 @@ const std::vector<double>& Values(int ACode) {
         }
     }
     return v[ACode];
-}
-
-void BM_OneMask(benchmark::State& state) {
-    const auto& vals = Values(int(state.range(0)));
-    xls::TExcelMask mask(rtl::TFormatSettings::Invariant());
-    mask.SetMask(kCodes[state.range(0)]);
-    for (auto _ : state)
-        for (double v : vals)
-            benchmark::DoNotOptimize(mask.FormatNumber(v));
-    state.SetItemsProcessed(state.iterations() * kValues);
-}
-
-void BM_FreshMask(benchmark::State& state) {
-    const auto& vals = Values(int(state.range(0)));
-    for (auto _ : state)
-        for (double v : vals) {
-            xls::TExcelMask mask(rtl::TFormatSettings::Invariant());
-            mask.SetMask(kCodes[state.range(0)]);
-            benchmark::DoNotOptimize(mask.FormatNumber(v));
-        }
-    state.SetItemsProcessed(state.iterations() * kValues);
 }
 
 // The peer: "%.2f" and a comma every three integer digits.
@@ -82,14 +62,15 @@ std::string PeerText(int ACode, double v) {
     return ACode == 0 ? Grouped(v) : DateText(v);
 }
 
-void BM_Peer(benchmark::State& state) {
-    const int code = int(state.range(0));
-    const auto& vals = Values(code);
-    for (auto _ : state)
-        for (double v : vals)
-            benchmark::DoNotOptimize(PeerText(code, v));
-    state.SetItemsProcessed(state.iterations() * kValues);
-}
+// A digest of one run's texts: their hashes and lengths summed.
+struct TDigest {
+    std::size_t Hash = 0, Bytes = 0;
+    void Add(const std::string& AText) {
+        Hash += std::hash<std::string>{}(AText);
+        Bytes += AText.size();
+    }
+    std::string Text() const { return std::to_string(Hash) + "/" + std::to_string(Bytes); }
+};
 
 // Every value's text through the mask against the peer's; prints the first few that differ.
 bool SameTexts() {
@@ -113,14 +94,50 @@ bool SameTexts() {
 
 } // namespace
 
-BENCHMARK(BM_OneMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreshMask)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Peer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
+int main() {
     if (!SameTexts()) return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    constexpr int kRuns = 7;
+    bool ok = true;
+    for (int code = 0; code < 2; ++code) {
+        const auto& vals = Values(code);
+        TDigest d;
+        auto digest = [&] { return d.Text(); };
+        auto reset = [&] { d = {}; };
+        std::vector<measure::TStats> sides;
+        sides.push_back(measure::Run(
+            "onemask", kRuns, reset,
+            [&] {
+                xls::TExcelMask mask(rtl::TFormatSettings::Invariant());
+                mask.SetMask(kCodes[code]);
+                for (double v : vals)
+                    d.Add(mask.FormatNumber(v));
+            },
+            digest, ok));
+        sides.push_back(measure::Run(
+            "peer", kRuns, reset,
+            [&] {
+                for (double v : vals)
+                    d.Add(PeerText(code, v));
+            },
+            digest, ok));
+        measure::Print(kCodes[code], sides, ok);
+        std::vector<measure::TStats> fresh;
+        fresh.push_back(measure::Run(
+            "freshmask", kRuns, reset,
+            [&] {
+                for (double v : vals) {
+                    xls::TExcelMask mask(rtl::TFormatSettings::Invariant());
+                    mask.SetMask(kCodes[code]);
+                    d.Add(mask.FormatNumber(v));
+                }
+            },
+            digest, ok));
+        fresh.push_back(sides.back());
+        measure::Print(kCodes[code], fresh, ok);
+        for (const auto* s : {&sides[0], &fresh[0], &sides[1]})
+            std::printf("%-18s %-10s %6.1f ns/value (CPU)\n", kCodes[code], s->Side.c_str(),
+                        s->CpuMs * 1e6 / kValues);
+    }
+    if (!ok) std::fprintf(stderr, "FAILED: the sides' results differ\n");
+    return ok ? 0 : 1;
 }

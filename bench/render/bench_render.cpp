@@ -1,15 +1,18 @@
 // Renders every drawing of the SVG rendering conformance set (../shared/conformance/svg-render)
 // at its expected PNG's size, with our painter on the QPainter canvas and with librsvg onto a
 // cairo image surface, in the same run; both sides parse each file once before the clock starts.
-// Prints both times per round over the set and their ratio (ours / librsvg; below 1 is faster).
-// First it times the filter pixel work whose cost must not grow with its size: Gaussian blur
-// of a 2000 x 2000 image at deviation 20 against deviation 2, and morphology at radius 20
-// against radius 2 (ours, and librsvg drawing the same filters), printing each ratio
-// (at most 2 is the target).
+// Each drawing is timed on its own, medians of 5 runs of CPU time per side; prints per folder of
+// the set the summed medians and their ratio (ours / librsvg; below 1 is faster), and the whole
+// set's. First it times the filter pixel work whose cost must not grow with its size: Gaussian
+// blur of a 2000 x 2000 image at deviation 20 against deviation 2, and, reported apart,
+// morphology at radius 20 against radius 2 (ours, and librsvg drawing the same filters over the
+// whole page), each with medians of wall time, CPU time and page faults (at most 2 is the
+// target ratio). It fails when a side draws nothing where the other draws.
 // glib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include "bench/Measure.h"
 #include "graphics/render/qt/QvGDIBlur.h"
 #include "graphics/render/qt/QvGDIFilterOps.h"
 #include "graphics/services/QvGDIServices.h"
@@ -19,16 +22,16 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -38,25 +41,25 @@ struct TDrawing {
     int Width = 0, Height = 0;
 };
 
-double RenderOurs(std::vector<TDrawing>& ADrawings) {
-    auto t0 = Clock::now();
-    for (TDrawing& d : ADrawings)
-        d.Ours->Render(d.Width, d.Height);
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+QImage RenderPeer(const TDrawing& ADrawing) {
+    QImage out(ADrawing.Width, ADrawing.Height, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        out.bits(), CAIRO_FORMAT_ARGB32, out.width(), out.height(), int(out.bytesPerLine()));
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, double(ADrawing.Width), double(ADrawing.Height)};
+    rsvg_handle_render_document(ADrawing.Peer, cr, &viewport, nullptr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return out;
 }
 
-double RenderPeer(std::vector<TDrawing>& ADrawings) {
-    auto t0 = Clock::now();
-    for (TDrawing& d : ADrawings) {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, d.Width, d.Height);
-        cairo_t* cr = cairo_create(surface);
-        RsvgRectangle viewport{0, 0, double(d.Width), double(d.Height)};
-        rsvg_handle_render_document(d.Peer, cr, &viewport, nullptr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    }
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+// Whether an image holds any visible pixel.
+bool Drawn(const QImage& AImage) {
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            if (qAlpha(AImage.pixel(x, y))) return true;
+    return false;
 }
 
 // ---- Filter pixel work at small and large sizes ----
@@ -76,35 +79,11 @@ QImage FilterInput() {
     return image;
 }
 
-// The best of three runs, in seconds.
-template <class F> double Best(F AWork) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        auto t0 = Clock::now();
-        AWork();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
-double OurBlur(const QImage& AInput, double ADeviation) {
-    return Best([&] {
-        QImage image = AInput;
-        QvGDIBlur(image, ADeviation, ADeviation);
-    });
-}
-
-double OurMorphology(const QImage& AInput, int ARadius) {
-    return Best([&] {
-        QImage image = AInput;
-        QvGDIFilterOps::Morphology(image, ARadius, ARadius, true);
-    });
-}
-
-// librsvg drawing a 2000 x 2000 page whose shapes carry the filter primitive.
-double PeerFilter(const std::string& APrimitive) {
+// librsvg drawing a 2000 x 2000 page whose shapes carry the filter primitive; the filter
+// region is the whole page.
+RsvgHandle* PeerFilter(const std::string& APrimitive) {
     std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='2000' height='2000'>"
-                      "<filter id='f' x='0' y='0' width='1' height='1' "
+                      "<filter id='f' x='0' y='0' width='2000' height='2000' "
                       "filterUnits='userSpaceOnUse'>" +
                       APrimitive + "</filter><g filter='url(#f)'>";
     for (int i = 0; i < 20; ++i)
@@ -113,36 +92,38 @@ double PeerFilter(const std::string& APrimitive) {
                "' ry='" + std::to_string(40 + i * 2) + "' fill='hsl(" +
                std::to_string(i * 17 % 360) + ",60%,60%)'/>";
     svg += "<rect width='2000' height='2000' fill='none'/></g></svg>";
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), nullptr);
-    if (!handle) return 0;
-    const double t = Best([&] {
-        cairo_surface_t* surface =
-            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, KFilterSize, KFilterSize);
-        cairo_t* cr = cairo_create(surface);
-        RsvgRectangle viewport{0, 0, double(KFilterSize), double(KFilterSize)};
-        rsvg_handle_render_document(handle, cr, &viewport, nullptr);
-        cairo_destroy(cr);
-        cairo_surface_destroy(surface);
-    });
-    g_object_unref(handle);
-    return t;
+    return rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(),
+                                     nullptr);
 }
 
-void BenchFilters() {
+// One filter at a small and a large size, ours and librsvg's: medians of 5 runs each, and
+// whether each side drew something.
+void BenchFilter(const char* AName, const std::function<void(QImage&, int)>& AOurs,
+                 const char* APeer, int ASmall, int ALarge, bool& AOk) {
     const QImage input = FilterInput();
-    const double b2 = OurBlur(input, 2), b20 = OurBlur(input, 20);
-    const double m2 = OurMorphology(input, 2), m20 = OurMorphology(input, 20);
-    const double pb2 = PeerFilter("<feGaussianBlur stdDeviation='2'/>");
-    const double pb20 = PeerFilter("<feGaussianBlur stdDeviation='20'/>");
-    const double pm2 = PeerFilter("<feMorphology operator='dilate' radius='2'/>");
-    const double pm20 = PeerFilter("<feMorphology operator='dilate' radius='20'/>");
-    std::printf("blur 2000x2000: deviation 2 %.1f ms, 20 %.1f ms; ratio %.2f (target <= 2); "
-                "librsvg %.1f ms, %.1f ms; ratio %.2f\n",
-                b2 * 1000, b20 * 1000, b20 / b2, pb2 * 1000, pb20 * 1000, pb20 / pb2);
-    std::printf("morphology 2000x2000: radius 2 %.1f ms, 20 %.1f ms; ratio %.2f (target <= 2); "
-                "librsvg %.1f ms, %.1f ms; ratio %.2f\n",
-                m2 * 1000, m20 * 1000, m20 / m2, pm2 * 1000, pm20 * 1000, pm20 / pm2);
+    std::vector<measure::TStats> sides;
+    for (int size : {ASmall, ALarge}) {
+        QImage image;
+        sides.push_back(measure::Run(
+            std::string("ours ") + std::to_string(size), 5, [&] { image = input; },
+            [&] { AOurs(image, size); }, [&] { return Drawn(image) ? "drawn" : "empty"; }, AOk));
+    }
+    for (int size : {ASmall, ALarge}) {
+        char primitive[160];
+        std::snprintf(primitive, sizeof primitive, APeer, size);
+        RsvgHandle* handle = PeerFilter(primitive);
+        QImage out;
+        TDrawing page;
+        page.Peer = handle;
+        page.Width = page.Height = KFilterSize;
+        sides.push_back(measure::Run(
+            std::string("librsvg ") + std::to_string(size), 5, [] {},
+            [&] { out = RenderPeer(page); }, [&] { return Drawn(out) ? "drawn" : "empty"; }, AOk));
+        if (handle) g_object_unref(handle);
+    }
+    measure::Print(AName, sides, AOk);
+    std::printf("%-12s large/small: ours cpu %.2f (target <= 2), librsvg cpu %.2f\n", AName,
+                sides[1].CpuMs / sides[0].CpuMs, sides[3].CpuMs / sides[2].CpuMs);
 }
 
 } // namespace
@@ -150,7 +131,14 @@ void BenchFilters() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    BenchFilters();
+    bool ok = true;
+    BenchFilter(
+        "blur", [](QImage& AImage, int ASize) { QvGDIBlur(AImage, ASize, ASize); },
+        "<feGaussianBlur stdDeviation='%d'/>", 2, 20, ok);
+    BenchFilter(
+        "morphology",
+        [](QImage& AImage, int ASize) { QvGDIFilterOps::Morphology(AImage, ASize, ASize, true); },
+        "<feMorphology operator='dilate' radius='%d'/>", 2, 20, ok);
     // The set beside the source tree (a worktree sits one level deeper), or the one given.
     fs::path set =
         argc > 1 ? fs::path(argv[1]) : fs::path(ZV_SOURCE_DIR) / "../shared/conformance/svg-render";
@@ -165,6 +153,7 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::recursive_directory_iterator(set))
         if (e.path().extension() == ".svg") files.insert(e.path());
     std::vector<TDrawing> drawings;
+    std::vector<std::string> names; // relative to the set
     for (const fs::path& f : files) {
         // librsvg 2.54 aborts the process on this one (a panic on an empty filter region).
         if (f.filename() == "empty-region.svg") continue;
@@ -178,18 +167,46 @@ int main(int argc, char** argv) {
         d.Width = png.width();
         d.Height = png.height();
         drawings.push_back(std::move(d));
+        names.push_back(fs::relative(f, set).string());
     }
-    RenderOurs(drawings); // warm caches (fonts, glyphs) on both sides
-    RenderPeer(drawings);
-    const int rounds = 5;
+    // Per drawing: medians of 5 CPU times per side; per folder: the sums and their ratio.
+    std::map<std::string, std::pair<double, double>> folders; // folder -> ours, librsvg (ms)
     double ours = 0, peer = 0;
-    for (int i = 0; i < rounds; ++i) {
-        ours += RenderOurs(drawings);
-        peer += RenderPeer(drawings);
+    int empty = 0;
+    for (std::size_t i = 0; i < drawings.size(); ++i) {
+        TDrawing& d = drawings[i];
+        QImage a, b;
+        bool same = true;
+        const measure::TStats o = measure::Run(
+            "ours", 5, [] {}, [&] { a = d.Ours->Render(d.Width, d.Height); },
+            [&] { return std::string(Drawn(a) ? "drawn" : "empty"); }, same);
+        const measure::TStats p = measure::Run(
+            "librsvg", 5, [] {}, [&] { b = RenderPeer(d); },
+            [&] { return std::string(Drawn(b) ? "drawn" : "empty"); }, same);
+        if (o.Result != p.Result) {
+            std::fprintf(stderr, "%s: ours %s, librsvg %s\n", names[i].c_str(), o.Result.c_str(),
+                         p.Result.c_str());
+            ++empty;
+        }
+        auto& f = folders[fs::path(names[i]).parent_path().string()];
+        f.first += o.CpuMs, f.second += p.CpuMs;
+        ours += o.CpuMs, peer += p.CpuMs;
     }
-    std::printf("render %zu drawings: ours %.1f ms, librsvg %.1f ms per round; ratio %.2f\n",
-                drawings.size(), ours / rounds * 1000, peer / rounds * 1000, ours / peer);
+    for (const auto& [folder, t] : folders)
+        std::printf("%-40s ours %9.1f ms  librsvg %9.1f ms  ratio %.2f\n", folder.c_str(), t.first,
+                    t.second, t.first / t.second);
+    // librsvg's morphology grows with the radius: the set's ratio without it beside.
+    double oursRest = ours, peerRest = peer;
+    for (const auto& [folder, t] : folders)
+        if (folder.find("feMorphology") != std::string::npos)
+            oursRest -= t.first, peerRest -= t.second;
+    std::printf("without feMorphology: ours %.1f ms, librsvg %.1f ms; ratio %.2f\n", oursRest,
+                peerRest, oursRest / peerRest);
+    std::printf("render %zu drawings (CPU, sums of per-drawing medians): ours %.1f ms, librsvg "
+                "%.1f ms; ratio %.2f; %d drawn by one side only\n",
+                drawings.size(), ours, peer, ours / peer, empty);
     for (TDrawing& d : drawings)
         g_object_unref(d.Peer);
-    return 0;
+    if (!ok) std::fprintf(stderr, "FAILED: a filter was drawn by one side only\n");
+    return ok ? 0 : 1;
 }

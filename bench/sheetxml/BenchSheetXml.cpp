@@ -1,9 +1,11 @@
 // bench_sheetxml [MB]
 // Writes a worksheet part of about 200 MB to a temporary file, then streams it from the file
-// with the spreadsheet XML reader and with libexpat, each doing a sheet reader's work (every
-// cell's reference and value text). Each walk runs in a child process so its peak RSS is its
-// own. Prints MB/s of both, the ratio, and the peak RSS (target: faster than expat, memory
-// flat at under 64 MB beyond the reader's buffer).
+// with the spreadsheet XML reader and with libexpat (without namespace processing), each doing a
+// sheet reader's work (every cell's reference and value text). Each side's five walks run in a
+// child process so its peak RSS is its own. Prints the medians of wall time, CPU time and page
+// faults, MB/s, the ratios ours / expat, and the peak RSS (target: no slower than expat, memory
+// flat at under 64 MB beyond the reader's buffer); fails when the walks' work differs.
+#include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 
@@ -85,8 +87,7 @@ struct TExpatState {
 
 void XMLCALL ExpatStart(void* AData, const XML_Char* AName, const XML_Char** AAttrs) {
     auto* st = static_cast<TExpatState*>(AData);
-    const char* local = std::strrchr(AName, ':');
-    local = local ? local + 1 : AName;
+    const char* local = AName;
     if (std::strcmp(local, "c") == 0) {
         ++st->work.cells;
         if (AAttrs[0]) st->ref = AAttrs[1], st->work.checksum += st->ref.size();
@@ -108,7 +109,7 @@ void XMLCALL ExpatText(void* AData, const XML_Char* AText, int ALen) {
 }
 
 TWork WalkExpat(const std::string& APath) {
-    XML_Parser p = XML_ParserCreateNS(nullptr, ':');
+    XML_Parser p = XML_ParserCreate(nullptr);
     TExpatState st;
     XML_SetUserData(p, &st);
     XML_SetElementHandler(p, ExpatStart, ExpatEnd);
@@ -128,11 +129,12 @@ TWork WalkExpat(const std::string& APath) {
     return st.work;
 }
 
-// Runs AWalk in a child: best wall time of three runs, the child's peak RSS and its work.
+// Runs AWalk five times in a child: the medians of its runs, the child's peak RSS and its work.
 struct TResult {
-    double seconds = 0;
-    long rssMB = 0;
-    TWork work;
+    double WallMs = 0, CpuMs = 0, Faults = 0;
+    long RssMB = 0;
+    bool Same = true; // every run did the same work
+    TWork Work;
 };
 
 TResult InChild(TWork (*AWalk)(const std::string&), const std::string& APath) {
@@ -141,13 +143,11 @@ TResult InChild(TWork (*AWalk)(const std::string&), const std::string& APath) {
     pid_t pid = fork();
     if (pid == 0) {
         TResult r;
-        r.seconds = 1e9;
-        for (int i = 0; i < 3; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            r.work = AWalk(APath);
-            std::chrono::duration<double> d = std::chrono::steady_clock::now() - t0;
-            r.seconds = std::min(r.seconds, d.count());
-        }
+        const measure::TStats s = measure::Run(
+            "", 5, [] {}, [&] { r.Work = AWalk(APath); },
+            [&] { return std::to_string(r.Work.cells) + "/" + std::to_string(r.Work.checksum); },
+            r.Same);
+        r.WallMs = s.WallMs, r.CpuMs = s.CpuMs, r.Faults = s.Faults;
         if (write(fds[1], &r, sizeof r) != sizeof r) _exit(1);
         _exit(0);
     }
@@ -156,7 +156,7 @@ TResult InChild(TWork (*AWalk)(const std::string&), const std::string& APath) {
     int status = 0;
     rusage use{};
     wait4(pid, &status, 0, &use);
-    r.rssMB = use.ru_maxrss / 1024;
+    r.RssMB = use.ru_maxrss / 1024;
     close(fds[0]);
     close(fds[1]);
     return r;
@@ -174,14 +174,18 @@ int main(int argc, char** argv) {
     TResult own = InChild(WalkOwn, path);
     TResult expat = InChild(WalkExpat, path);
     std::filesystem::remove(path);
-    if (own.work.cells != expat.work.cells || own.work.checksum != expat.work.checksum) {
+    if (!own.Same || !expat.Same || own.Work.cells != expat.Work.cells ||
+        own.Work.checksum != expat.Work.checksum) {
         std::fprintf(stderr, "the walks disagree: %ld/%zu cells/bytes against %ld/%zu\n",
-                     own.work.cells, own.work.checksum, expat.work.cells, expat.work.checksum);
+                     own.Work.cells, own.Work.checksum, expat.Work.cells, expat.Work.checksum);
         return 1;
     }
-    std::printf("worksheet part: %.0f MB, %ld cells\n", size, own.work.cells);
-    std::printf("TVrkReadXML: %7.1f MB/s  peak RSS %ld MB\n", size / own.seconds, own.rssMB);
-    std::printf("libexpat:    %7.1f MB/s  peak RSS %ld MB\n", size / expat.seconds, expat.rssMB);
-    std::printf("ratio (expat time / reader time): %.2f\n", expat.seconds / own.seconds);
+    std::printf("worksheet part: %.0f MB, %ld cells\n", size, own.Work.cells);
+    for (const auto& [name, r] : {std::pair{"TVrkReadXML", &own}, std::pair{"libexpat", &expat}})
+        std::printf(
+            "%-12s wall %8.1f ms  cpu %8.1f ms  faults %7.0f  %7.1f MB/s  peak RSS %ld MB\n", name,
+            r->WallMs, r->CpuMs, r->Faults, size / (r->WallMs / 1e3), r->RssMB);
+    std::printf("ours/expat wall %.2f cpu %.2f\n", own.WallMs / expat.WallMs,
+                own.CpuMs / expat.CpuMs);
     return 0;
 }

@@ -1,8 +1,8 @@
 // Parses a generated 20 MB document into the XML document model, into pugixml's DOM and into
-// libxml2's tree, each the first parse in a fresh process, teardown included, five runs per
-// side, alternating. All three must find the same elements and attributes. Prints the medians
-// of time and peak memory and the ratios to pugixml (targets: time <= 1.3, memory <= 1.2) and
-// to libxml2.
+// libxml2's tree (pugixml parsing the file's bytes in place), each the first parse in a fresh
+// process, teardown included, five runs per side, alternating. All three must find the same
+// elements and attributes. Prints the medians of time and peak memory and the ratios to pugixml
+// (targets: time <= 1.3, memory <= 1.2) and to libxml2.
 #include "bench/ColdRun.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/xml/XmlDoc.h"
@@ -73,13 +73,14 @@ void CountPugi(const pugi::xml_node& ANode, long& AElements, long& AAttributes) 
     }
 }
 
+// Parsed in place: pugixml's fastest load, the buffer kept by the document.
 int Pugi(const std::string& AFile) {
-    const std::string bytes = rtl::ReadFileBytes(AFile);
+    std::string bytes = rtl::ReadFileBytes(AFile);
     std::unique_ptr<pugi::xml_document> doc;
     return coldrun::TimeLoadCountFree(
         [&] {
             doc = std::make_unique<pugi::xml_document>();
-            return bool(doc->load_buffer(bytes.data(), bytes.size()));
+            return bool(doc->load_buffer_inplace(bytes.data(), bytes.size()));
         },
         [&] {
             long elements = 0, attributes = 0;

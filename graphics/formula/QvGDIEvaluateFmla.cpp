@@ -9,6 +9,7 @@
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -738,275 +739,37 @@ bool TXLSFormulaEvaluator::CallInfo(int32_t AId, int32_t AArgCount) {
     return true;
 }
 
+namespace {
+// One row of the routine table: the function's id and the call on the value stack.
+struct TRoutine {
+    int32_t Id;
+    void (*Call)(TValueStack& s, int32_t AId, int32_t n);
+    bool Volatile;
+};
+
+constexpr TRoutine KRoutines[] = {
+#define XLS_ROUTINE_ROW(AConst, ACall, AVolatile)                                                  \
+    {AConst,                                                                                       \
+     [](TValueStack& s, [[maybe_unused]] int32_t AId, [[maybe_unused]] int32_t n) { s.ACall; },    \
+     AVolatile},
+    XLS_ROUTINES(XLS_ROUTINE_ROW)
+#undef XLS_ROUTINE_ROW
+};
+
+constexpr bool RoutinesAscend() {
+    for (size_t i = 1; i < std::size(KRoutines); ++i)
+        if (KRoutines[i - 1].Id >= KRoutines[i].Id) return false;
+    return true;
+}
+static_assert(RoutinesAscend(), "XLS_ROUTINES lists the ids in ascending order");
+} // namespace
+
 bool TXLSFormulaEvaluator::CallRoutine(int32_t AId, int32_t n) {
-    TValueStack& s = FStack;
-    switch (AId) {
-    case xfnCOUNT:
-        s.DoCount(n);
-        break;
-    case xfnCOUNTA:
-        s.DoCountA(n);
-        break;
-    case xfnSUM:
-        s.DoSum(n);
-        break;
-    case xfnAVERAGE:
-        s.DoAverage(n);
-        break;
-    case xfnMIN:
-        s.DoMin(n);
-        break;
-    case xfnMAX:
-        s.DoMax(n);
-        break;
-    case xfnNPV:
-        s.DoNPV(n);
-        break;
-    case xfnSTDEV:
-    case xfnSTDEV_S:
-        s.DoStDev(n);
-        break;
-    case xfnVALUE:
-        s.DoValue();
-        break;
-    case xfnAND:
-        s.DoAND(n);
-        break;
-    case xfnOR:
-        s.DoOR(n);
-        break;
-    case xfnVAR:
-    case xfnVAR_S:
-        s.DoVar(n);
-        break;
-    case xfnPV:
-    case xfnFV:
-    case xfnNPER:
-    case xfnPMT:
-    case xfnRATE:
-        s.DoAnnuity(AId, n);
-        break;
-    case xfnMIRR:
-        s.DoMIRR();
-        break;
-    case xfnDATE:
-        FVolatile = true;
-        s.DoDate();
-        break;
-    case xfnTIME:
-        FVolatile = true;
-        s.DoTime();
-        break;
-    case xfnSEARCH:
-    case xfnSEARCHB:
-        s.DoSearch(n, false);
-        break;
-    case xfnFIND:
-    case xfnFINDB:
-        s.DoSearch(n, true);
-        break;
-    case xfnTYPE:
-        s.DoType();
-        break;
-    case xfnCHOOSE:
-        s.DoChoose(n);
-        break;
-    case xfnREPLACE:
-    case xfnREPLACEB:
-        s.DoReplace();
-        break;
-    case xfnSUBSTITUTE:
-        s.DoSubstitute(n);
-        break;
-    case xfnSLN:
-        s.DoSLN();
-        break;
-    case xfnSYD:
-        s.DoSYD();
-        break;
-    case xfnDDB:
-        s.DoDDB(n);
-        break;
-    case xfnCLEAN:
-        s.DoClean();
-        break;
-    case xfnIPMT:
-        s.DoIPMT(n);
-        break;
-    case xfnPPMT:
-        s.DoPPMT(n);
-        break;
-    case xfnPRODUCT:
-        s.DoProduct(n);
-        break;
-    case xfnSTDEVP:
-    case xfnSTDEV_P:
-        s.DoStdevp(n);
-        break;
-    case xfnVARP:
-    case xfnVAR_P:
-        s.DoVarp(n);
-        break;
-    case xfnTRUNC:
-        s.DoTrunc(n);
-        break;
-    case xfnROUNDUP:
-        s.DoRoundUp();
-        break;
-    case xfnROUNDDOWN:
-        s.DoTrunc(2);
-        break;
-    case xfnVDB:
-        s.DoVDB(n);
-        break;
-    case xfnMEDIAN:
-        s.DoMedian(n);
-        break;
-    case xfnDB:
-        s.DoDB(n);
-        break;
-    case xfnERROR_TYPE:
-        s.DoError_Type();
-        break;
-    case xfnAVEDEV:
-        s.DoAveDev(n);
-        break;
-    case xfnFISHER:
-        s.DoFisher();
-        break;
-    case xfnFISHERINV:
-        s.DoFisherInv();
-        break;
-    case xfnFLOOR:
-        s.DoFloor();
-        break;
-    case xfnCEILING:
-        s.DoCeiling();
-        break;
-    case xfnSTANDARDIZE:
-        s.DoStandardize();
-        break;
-    case xfnODD:
-        s.DoOdd();
-        break;
-    case xfnPROB:
-        s.DoProb(n);
-        break;
-    case xfnDEVSQ:
-        s.DoDevSq(n);
-        break;
-    case xfnGEOMEAN:
-        s.DoGeomean(n);
-        break;
-    case xfnHARMEAN:
-        s.DoHarmean(n);
-        break;
-    case xfnSUMSQ:
-        s.DoSumsq(n);
-        break;
-    case xfnKURT:
-        s.DoKurt(n);
-        break;
-    case xfnSKEW:
-        s.DoSkew(n);
-        break;
-    case xfnLARGE:
-        s.DoLarge();
-        break;
-    case xfnSMALL:
-        s.DoSmall();
-        break;
-    case xfnQUARTILE:
-        s.DoQuartile();
-        break;
-    case xfnPERCENTILE:
-        s.DoPercentile();
-        break;
-    case xfnMODE:
-    case xfnMODE_SNGL:
-        s.DoMode(n);
-        break;
-    case xfnTRIMMEAN:
-        s.DoTrimMean();
-        break;
-    case xfnCONCATENATE:
-        s.DoConcatenate(n);
-        break;
-    case xfnPOWER:
-        s.DoPower();
-        break;
-    case xfnRADIANS:
-        s.DoRadians();
-        break;
-    case xfnDEGREES:
-        s.DoDegrees();
-        break;
-    case xfnSUBTOTAL:
-        s.DoSubtotal(n);
-        break;
-    case xfnISPMT:
-        s.DoISPMT();
-        break;
-    case xfnROMAN:
-        s.DoRoman(n);
-        break;
-    case xfnHYPERLINK:
-        s.DoHyperlink(n);
-        break;
-    case xfnPHONETIC:
-        s.DoPhonetic();
-        break;
-    case xfnAVERAGEA:
-        s.DoAveragea(n);
-        break;
-    case xfnMAXA:
-        s.DoMaxa(n);
-        break;
-    case xfnMINA:
-        s.DoMina(n);
-        break;
-    case xfnSTDEVPA:
-        s.DoStdevpa(n);
-        break;
-    case xfnVARPA:
-        s.DoVarpa(n);
-        break;
-    case xfnSTDEVA:
-        s.DoStdeva(n);
-        break;
-    case xfnVARA:
-        s.DoVara(n);
-        break;
-    case xfnQUOTIENT:
-        s.DoQuotient();
-        break;
-    case xfnAGGREGATE:
-        s.DoAggregate(n);
-        break;
-    case xfnPERCENTILE_EXC:
-        s.DoPercentile_Exc();
-        break;
-    case xfnCEILING_PRECISE:
-    case xfnISO_CEILING:
-        s.DoCeiling_Precise(n);
-        break;
-    case xfnFLOOR_PRECISE:
-        s.DoFloor_Precise(n);
-        break;
-    case xfnIFERROR:
-        s.DoIferror();
-        break;
-    case xfnWORKDAY:
-        s.DoWorkday(n);
-        break;
-    case xfnNETWORKDAYS:
-        s.DoNetWorkdays(n);
-        break;
-    case xfnACCRINT:
-        s.DoAccrInt(n);
-        break;
-    default:
-        return false;
-    }
+    const TRoutine* end = std::end(KRoutines);
+    const TRoutine* r = std::lower_bound(std::begin(KRoutines), end, AId,
+                                         [](const TRoutine& R, int32_t Id) { return R.Id < Id; });
+    if (r == end || r->Id != AId) return false;
+    if (r->Volatile) FVolatile = true;
+    r->Call(FStack, AId, n);
     return true;
 }

@@ -1,7 +1,8 @@
 // The function table of the formula language, written once: each row is
 // X(constant, kind, id, fewest arguments, most arguments, name), in ascending id order. It makes
 // the table of names and argument counts (QvGDIFormulaTypes.cpp) and the named ids the
-// evaluator's dispatch switches on (TXLSFuncId).
+// evaluator dispatches on (TXLSFuncId). XLS_ROUTINES below lists the functions computed by a
+// routine of the value stack.
 #pragma once
 
 // clang-format off
@@ -335,4 +336,108 @@
     X(xfnXNPV, xeftNormal, 872, 3, 3, "XNPV") \
     X(xfnEDATE, xeftNormal, 873, 2, 2, "EDATE") \
     X(xfnFMOD, xeftNormal, 9000, 2, 2, "FMOD")
+// clang-format on
+
+// The functions a routine of the value stack computes, in ascending id order: each row is
+// X(constant, the call on the stack s, volatile), where n is the argument count and AId the
+// function's id. A volatile function marks the formula for evaluation on every pass. It makes
+// the evaluator's routine table (CallRoutine); the functions not listed are computed inline.
+// clang-format off
+#define XLS_ROUTINES(X) \
+    X(xfnCOUNT, DoCount(n), false) \
+    X(xfnSUM, DoSum(n), false) \
+    X(xfnAVERAGE, DoAverage(n), false) \
+    X(xfnMIN, DoMin(n), false) \
+    X(xfnMAX, DoMax(n), false) \
+    X(xfnNPV, DoNPV(n), false) \
+    X(xfnSTDEV, DoStDev(n), false) \
+    X(xfnVALUE, DoValue(), false) \
+    X(xfnAND, DoAND(n), false) \
+    X(xfnOR, DoOR(n), false) \
+    X(xfnVAR, DoVar(n), false) \
+    X(xfnPV, DoAnnuity(AId, n), false) \
+    X(xfnFV, DoAnnuity(AId, n), false) \
+    X(xfnNPER, DoAnnuity(AId, n), false) \
+    X(xfnPMT, DoAnnuity(AId, n), false) \
+    X(xfnRATE, DoAnnuity(AId, n), false) \
+    X(xfnMIRR, DoMIRR(), false) \
+    X(xfnDATE, DoDate(), true) \
+    X(xfnTIME, DoTime(), true) \
+    X(xfnSEARCH, DoSearch(n, false), false) \
+    X(xfnTYPE, DoType(), false) \
+    X(xfnCHOOSE, DoChoose(n), false) \
+    X(xfnREPLACE, DoReplace(), false) \
+    X(xfnSUBSTITUTE, DoSubstitute(n), false) \
+    X(xfnFIND, DoSearch(n, true), false) \
+    X(xfnSLN, DoSLN(), false) \
+    X(xfnSYD, DoSYD(), false) \
+    X(xfnDDB, DoDDB(n), false) \
+    X(xfnCLEAN, DoClean(), false) \
+    X(xfnIPMT, DoIPMT(n), false) \
+    X(xfnPPMT, DoPPMT(n), false) \
+    X(xfnCOUNTA, DoCountA(n), false) \
+    X(xfnPRODUCT, DoProduct(n), false) \
+    X(xfnSTDEVP, DoStdevp(n), false) \
+    X(xfnVARP, DoVarp(n), false) \
+    X(xfnTRUNC, DoTrunc(n), false) \
+    X(xfnFINDB, DoSearch(n, true), false) \
+    X(xfnSEARCHB, DoSearch(n, false), false) \
+    X(xfnREPLACEB, DoReplace(), false) \
+    X(xfnROUNDUP, DoRoundUp(), false) \
+    X(xfnROUNDDOWN, DoTrunc(2), false) \
+    X(xfnVDB, DoVDB(n), false) \
+    X(xfnMEDIAN, DoMedian(n), false) \
+    X(xfnDB, DoDB(n), false) \
+    X(xfnERROR_TYPE, DoError_Type(), false) \
+    X(xfnAVEDEV, DoAveDev(n), false) \
+    X(xfnFISHER, DoFisher(), false) \
+    X(xfnFISHERINV, DoFisherInv(), false) \
+    X(xfnFLOOR, DoFloor(), false) \
+    X(xfnCEILING, DoCeiling(), false) \
+    X(xfnSTANDARDIZE, DoStandardize(), false) \
+    X(xfnODD, DoOdd(), false) \
+    X(xfnPROB, DoProb(n), false) \
+    X(xfnDEVSQ, DoDevSq(n), false) \
+    X(xfnGEOMEAN, DoGeomean(n), false) \
+    X(xfnHARMEAN, DoHarmean(n), false) \
+    X(xfnSUMSQ, DoSumsq(n), false) \
+    X(xfnKURT, DoKurt(n), false) \
+    X(xfnSKEW, DoSkew(n), false) \
+    X(xfnLARGE, DoLarge(), false) \
+    X(xfnSMALL, DoSmall(), false) \
+    X(xfnQUARTILE, DoQuartile(), false) \
+    X(xfnPERCENTILE, DoPercentile(), false) \
+    X(xfnMODE, DoMode(n), false) \
+    X(xfnTRIMMEAN, DoTrimMean(), false) \
+    X(xfnCONCATENATE, DoConcatenate(n), false) \
+    X(xfnPOWER, DoPower(), false) \
+    X(xfnRADIANS, DoRadians(), false) \
+    X(xfnDEGREES, DoDegrees(), false) \
+    X(xfnSUBTOTAL, DoSubtotal(n), false) \
+    X(xfnISPMT, DoISPMT(), false) \
+    X(xfnROMAN, DoRoman(n), false) \
+    X(xfnHYPERLINK, DoHyperlink(n), false) \
+    X(xfnPHONETIC, DoPhonetic(), false) \
+    X(xfnAVERAGEA, DoAveragea(n), false) \
+    X(xfnMAXA, DoMaxa(n), false) \
+    X(xfnMINA, DoMina(n), false) \
+    X(xfnSTDEVPA, DoStdevpa(n), false) \
+    X(xfnVARPA, DoVarpa(n), false) \
+    X(xfnSTDEVA, DoStdeva(n), false) \
+    X(xfnVARA, DoVara(n), false) \
+    X(xfnQUOTIENT, DoQuotient(), false) \
+    X(xfnAGGREGATE, DoAggregate(n), false) \
+    X(xfnSTDEV_S, DoStDev(n), false) \
+    X(xfnSTDEV_P, DoStdevp(n), false) \
+    X(xfnVAR_S, DoVar(n), false) \
+    X(xfnVAR_P, DoVarp(n), false) \
+    X(xfnMODE_SNGL, DoMode(n), false) \
+    X(xfnPERCENTILE_EXC, DoPercentile_Exc(), false) \
+    X(xfnCEILING_PRECISE, DoCeiling_Precise(n), false) \
+    X(xfnFLOOR_PRECISE, DoFloor_Precise(n), false) \
+    X(xfnIFERROR, DoIferror(), false) \
+    X(xfnISO_CEILING, DoCeiling_Precise(n), false) \
+    X(xfnWORKDAY, DoWorkday(n), false) \
+    X(xfnNETWORKDAYS, DoNetWorkdays(n), false) \
+    X(xfnACCRINT, DoAccrInt(n), false)
 // clang-format on

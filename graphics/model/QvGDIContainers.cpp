@@ -24,15 +24,11 @@ TQvGDIAreaGroupObject::TQvGDIAreaGroupObject(TQvGDIManager* AManager, TQvGDIGrou
     FHeight = AddValueFloat(this, 0);
 }
 
-TQvGDIValue* TQvGDIAreaGroupObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIGroupObject::FindValue(AName)) return v;
-    return FindBoxValue(AName, FWidth, FHeight);
-}
+const TQvGDIProperty<TQvGDIAreaGroupObject> TQvGDIAreaGroupObject::PropertyTable[] = {
+    QVGDI_BOX_PROPERTIES(TQvGDIAreaGroupObject),
+};
 
-std::string TQvGDIAreaGroupObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIGroupObject::FindValueName(AValue);
-    return name.empty() ? BoxValueName(AValue, FWidth, FHeight) : name;
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIAreaGroupObject, TQvGDIGroupObject)
 
 void TQvGDIAreaGroupObject::Move(double ADx, double ADy) {
     TQvGDIGroupObject::Move(ADx, ADy);
@@ -311,9 +307,9 @@ void TQvGDIControlObject::Assign(const TQvGDIValues* AValues) {
     Resource = src->Resource;
 }
 
-TQvGDIValue* TQvGDIControlObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIRectObject::FindValue(AName)) return v;
-    if (AName == "control") return FControl;
-    if (AName == "controlvalue") return FCtrlValue;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIControlObject> TQvGDIControlObject::PropertyTable[] = {
+    {"control", QvGDIGet<&TQvGDIControlObject::FControl>, qpuFind},
+    {"controlvalue", QvGDIGet<&TQvGDIControlObject::FCtrlValue>, qpuFind},
+};
+
+QVGDI_PROPERTY_LOOKUPS_FIND(TQvGDIControlObject, TQvGDIRectObject)

@@ -22,6 +22,7 @@ public:
                           TQvGDIObjectType AKind = qgotGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIAreaGroupObject> PropertyTable[];
     void Move(double ADx, double ADy) override;
     void MoveAbs(double AX, double AY) override;
     // The area, ordered; the children are not looked at.
@@ -91,8 +92,6 @@ public:
     TQvGDIValue* Width() const { return FWidth; }
     TQvGDIValue* Height() const { return FHeight; }
     TQvGDIValueRect* ViewBox() const { return FViewBox.get(); }
-    TQvGDIBitmap* Bitmap() const { return FBitmap.get(); }
-    void SetBitmap(std::shared_ptr<TQvGDIBitmap> ABitmap) { FBitmap = std::move(ABitmap); }
     // The corner of the first tile; the tiles repeat from there. The tile's transform (SVG's
     // patternTransform) is the pattern's own transform list.
     TQvGDIValue* X() const { return FX; }
@@ -118,7 +117,6 @@ private:
     TQvGDIValue* FWidth;
     TQvGDIValue* FHeight;
     std::unique_ptr<TQvGDIValueRect> FViewBox;
-    std::shared_ptr<TQvGDIBitmap> FBitmap;
     TQvGDIValue* FX;
     TQvGDIValue* FY;
     TQvGDIValue* FBoundingBoxUnits;
@@ -227,6 +225,7 @@ public:
     void Assign(const TQvGDIValues* AValues) override;
     // "control", "controlvalue"; the font values are not found by name.
     TQvGDIValue* FindValue(const std::string& AName) override;
+    static const TQvGDIProperty<TQvGDIControlObject> PropertyTable[];
 
     TQvGDIFontColor* Font() const { return FFont.get(); }
     TQvGDIValueString* Control() const { return FControl; }

@@ -53,21 +53,14 @@ TQvGDICtrlButtonObject::TQvGDICtrlButtonObject(TQvGDIManager* AManager, TQvGDIGr
     FText->SetValue("Mutton");
 }
 
-TQvGDIValue* TQvGDICtrlButtonObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICtrlFontObject::FindValue(AName)) return v;
-    if (AName == "text" || AName == "qv:text") return FText;
-    if (AName == "qv:target") return FTarget;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDICtrlButtonObject> TQvGDICtrlButtonObject::PropertyTable[] = {
+    {"text", QvGDIGet<&TQvGDICtrlButtonObject::FText>, qpuFind},
+    {"qv:text", QvGDIGet<&TQvGDICtrlButtonObject::FText>},
+    {"qv:target", QvGDIGet<&TQvGDICtrlButtonObject::FTarget>},
+    {"qv:fontcolor", QvGDIGet<&TQvGDICtrlButtonObject::FFont, &TQvGDIFontColor::Color>, qpuName},
+};
 
-std::string TQvGDICtrlButtonObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICtrlFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FText) return "qv:text";
-    if (AValue == FTarget) return "qv:target";
-    if (AValue == FFont->Color()) return "qv:fontcolor";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlButtonObject, TQvGDICtrlFontObject)
 
 TQvGDICtrlCheckBoxObject::TQvGDICtrlCheckBoxObject(TQvGDIManager* AManager,
                                                    TQvGDIGroupObject* AGroup)
@@ -79,16 +72,11 @@ TQvGDICtrlCheckBoxObject::TQvGDICtrlCheckBoxObject(TQvGDIManager* AManager,
 TQvGDICtrlEditObject::TQvGDICtrlEditObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDICtrlFontObject(AManager, AGroup, qgotCtrlEdit), FText(AddValueString(this, "Edit")) {}
 
-TQvGDIValue* TQvGDICtrlEditObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICtrlFontObject::FindValue(AName)) return v;
-    return AName == "qv:text" ? FText : nullptr;
-}
+const TQvGDIProperty<TQvGDICtrlEditObject> TQvGDICtrlEditObject::PropertyTable[] = {
+    {"qv:text", QvGDIGet<&TQvGDICtrlEditObject::FText>},
+};
 
-std::string TQvGDICtrlEditObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICtrlFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    return AValue == FText ? "qv:text" : "";
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlEditObject, TQvGDICtrlFontObject)
 
 void TQvGDICtrlEditObject::AddChar(char32_t AChar) {
     std::u32string s = ToChars(FText->Value());
@@ -132,24 +120,17 @@ TQvGDICtrlSpinEditObject::TQvGDICtrlSpinEditObject(TQvGDIManager* AManager,
     FFill.Color()->SetValue(0xA0A0A0);
 }
 
-TQvGDIValue* TQvGDICtrlSpinEditObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICtrlFontObject::FindValue(AName)) return v;
-    if (AName == "value") return FValue;
-    if (AName == "minvalue" || AName == "qv:min") return FMinValue;
-    if (AName == "maxvalue" || AName == "qv:max") return FMaxValue;
-    if (AName == "timeformat" || AName == "qv:format") return FTimeFormat;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDICtrlSpinEditObject> TQvGDICtrlSpinEditObject::PropertyTable[] = {
+    {"value", QvGDIGet<&TQvGDICtrlSpinEditObject::FValue>},
+    {"minvalue", QvGDIGet<&TQvGDICtrlSpinEditObject::FMinValue>},
+    {"qv:min", QvGDIGet<&TQvGDICtrlSpinEditObject::FMinValue>, qpuFind},
+    {"maxvalue", QvGDIGet<&TQvGDICtrlSpinEditObject::FMaxValue>},
+    {"qv:max", QvGDIGet<&TQvGDICtrlSpinEditObject::FMaxValue>, qpuFind},
+    {"timeformat", QvGDIGet<&TQvGDICtrlSpinEditObject::FTimeFormat>},
+    {"qv:format", QvGDIGet<&TQvGDICtrlSpinEditObject::FTimeFormat>, qpuFind},
+};
 
-std::string TQvGDICtrlSpinEditObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICtrlFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FValue) return "value";
-    if (AValue == FMinValue) return "minvalue";
-    if (AValue == FMaxValue) return "maxvalue";
-    if (AValue == FTimeFormat) return "timeformat";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlSpinEditObject, TQvGDICtrlFontObject)
 
 TQvGDICtrlSpinSelectObject::TQvGDICtrlSpinSelectObject(TQvGDIManager* AManager,
                                                        TQvGDIGroupObject* AGroup)
@@ -158,20 +139,12 @@ TQvGDICtrlSpinSelectObject::TQvGDICtrlSpinSelectObject(TQvGDIManager* AManager,
     FSelected = AddValueInteger(this, 1);
 }
 
-TQvGDIValue* TQvGDICtrlSpinSelectObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICtrlFontObject::FindValue(AName)) return v;
-    if (AName == "values") return FValues.get();
-    if (AName == "qv:selected") return FSelected;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDICtrlSpinSelectObject> TQvGDICtrlSpinSelectObject::PropertyTable[] = {
+    {"values", QvGDIGet<&TQvGDICtrlSpinSelectObject::FValues>},
+    {"qv:selected", QvGDIGet<&TQvGDICtrlSpinSelectObject::FSelected>},
+};
 
-std::string TQvGDICtrlSpinSelectObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICtrlFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FValues.get()) return "values";
-    if (AValue == FSelected) return "qv:selected";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlSpinSelectObject, TQvGDICtrlFontObject)
 
 char32_t TQvGDICtrlSpinSelectObject::SelectedChar() const {
     const int i = FSelected->Value();
@@ -290,20 +263,12 @@ void TQvGDICtrlListBoxObject::Assign(const TQvGDIValues* AValues) {
     FSelected->Assign(src->FSelected);
 }
 
-TQvGDIValue* TQvGDICtrlListBoxObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICtrlFontObject::FindValue(AName)) return v;
-    if (AName == "selected") return FSelected;
-    if (AName == "values") return FValues.get();
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDICtrlListBoxObject> TQvGDICtrlListBoxObject::PropertyTable[] = {
+    {"selected", QvGDIGet<&TQvGDICtrlListBoxObject::FSelected>},
+    {"values", QvGDIGet<&TQvGDICtrlListBoxObject::FValues>},
+};
 
-std::string TQvGDICtrlListBoxObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICtrlFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FSelected) return "selected";
-    if (AValue == FValues.get()) return "values";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlListBoxObject, TQvGDICtrlFontObject)
 
 TQvGDICtrlVirtualListBoxObject::TQvGDICtrlVirtualListBoxObject(TQvGDIManager* AManager,
                                                                TQvGDIGroupObject* AGroup)
@@ -316,16 +281,12 @@ void TQvGDICtrlVirtualListBoxObject::Assign(const TQvGDIValues* AValues) {
     if (src && src != this) FSelected->Assign(src->FSelected);
 }
 
-TQvGDIValue* TQvGDICtrlVirtualListBoxObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICtrlFontObject::FindValue(AName)) return v;
-    return AName == "selected" ? FSelected : nullptr;
-}
+const TQvGDIProperty<TQvGDICtrlVirtualListBoxObject>
+    TQvGDICtrlVirtualListBoxObject::PropertyTable[] = {
+        {"selected", QvGDIGet<&TQvGDICtrlVirtualListBoxObject::FSelected>},
+};
 
-std::string TQvGDICtrlVirtualListBoxObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICtrlFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    return AValue == FSelected ? "selected" : "";
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlVirtualListBoxObject, TQvGDICtrlFontObject)
 
 TQvGDIObject* TQvGDICtrlVirtualListBoxObject::SelectedObject() const {
     const int i = FSelected->Value();
@@ -353,17 +314,9 @@ void TQvGDICtrlBarCodeObject::Assign(const TQvGDIValues* AValues) {
     FBCType->Assign(src->FBCType);
 }
 
-TQvGDIValue* TQvGDICtrlBarCodeObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICtrlFontObject::FindValue(AName)) return v;
-    if (AName == "value") return FValue;
-    if (AName == "type") return FBCType;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDICtrlBarCodeObject> TQvGDICtrlBarCodeObject::PropertyTable[] = {
+    {"value", QvGDIGet<&TQvGDICtrlBarCodeObject::FValue>},
+    {"type", QvGDIGet<&TQvGDICtrlBarCodeObject::FBCType>},
+};
 
-std::string TQvGDICtrlBarCodeObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICtrlFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FValue) return "value";
-    if (AValue == FBCType) return "type";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlBarCodeObject, TQvGDICtrlFontObject)

@@ -60,6 +60,7 @@ public:
     TQvGDICtrlButtonObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICtrlButtonObject> PropertyTable[];
     TQvGDIValueZString* Text() const { return FText; }
     TQvGDIValueString* Target() const { return FTarget; }
 
@@ -82,6 +83,7 @@ public:
     TQvGDICtrlEditObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICtrlEditObject> PropertyTable[];
     // Appends through the setter and puts the cursor on the new last character.
     void AddChar(char32_t AChar);
     // Before the character under the cursor (appends without a cursor); no notification.
@@ -100,6 +102,7 @@ public:
     TQvGDICtrlSpinEditObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICtrlSpinEditObject> PropertyTable[];
     TQvGDIValueInteger* Value() const { return FValue; }
     TQvGDIValueInteger* MinValue() const { return FMinValue; }
     TQvGDIValueInteger* MaxValue() const { return FMaxValue; }
@@ -117,6 +120,7 @@ public:
     TQvGDICtrlSpinSelectObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICtrlSpinSelectObject> PropertyTable[];
     // The first character of the selected entry; a space when there is none.
     char32_t SelectedChar() const;
     TQvGDIValueStringList* Values() const { return FValues.get(); }
@@ -166,6 +170,7 @@ public:
     void Assign(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICtrlListBoxObject> PropertyTable[];
     TQvGDIValueStringList* Values() const { return FValues.get(); }
     TQvGDIValueInteger* Selected() const { return FSelected; }
 
@@ -180,6 +185,7 @@ public:
     void Assign(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICtrlVirtualListBoxObject> PropertyTable[];
     // Raises the list's range error for a selection outside the list.
     TQvGDIObject* SelectedObject() const;
     // The index of the object, selected; -1 and no change when it is not in the list.
@@ -198,6 +204,7 @@ public:
     void Assign(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICtrlBarCodeObject> PropertyTable[];
     TQvGDIValueString* Value() const { return FValue; }
     TQvGDIValueInteger* BCType() const { return FBCType; }
 

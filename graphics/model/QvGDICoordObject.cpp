@@ -113,24 +113,6 @@ void TQvGDICoordObject::PointAt(double AR, double AAngle, double& AX, double& AY
     RotatePoint(AX, AY, X(0), Y(0), std::sin(a), std::cos(a));
 }
 
-TQvGDIValue* TQvGDICoordObject::FindBoxValue(const std::string& AName, TQvGDIValue* AWidth,
-                                             TQvGDIValue* AHeight) const {
-    if (AName == "x") return GetCoordX(0);
-    if (AName == "y") return GetCoordY(0);
-    if (AName == "width") return AWidth;
-    if (AName == "height") return AHeight;
-    return nullptr;
-}
-
-std::string TQvGDICoordObject::BoxValueName(const TQvGDIValue* AValue, const TQvGDIValue* AWidth,
-                                            const TQvGDIValue* AHeight) const {
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == AWidth) return "width";
-    if (AValue == AHeight) return "height";
-    return {};
-}
-
 TQvGDIValue* TQvGDICoordObject::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = TQvGDIObject::FindValue(AName)) return v;
     const std::string prefix = "coords[";
@@ -279,24 +261,17 @@ void TQvGDIStrokeObject::AssignNonGeometry(const TQvGDIObject* AObject) {
     if (src && src != this && src->FStroke.Assigned()) FStroke.Assign(src->FStroke);
 }
 
-TQvGDIValue* TQvGDIStrokeObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDICoordObject::FindValue(AName)) return v;
-    if (AName == "stroke") return FStroke.Color();
-    if (AName == "stroke-width") return FStroke.Width();
-    if (AName == "stroke-opacity") return FStroke.Opacity();
-    if (AName == "stroke-dashoffset" && FStroke.Line()) return FStroke.Line()->Offset();
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIStrokeObject> TQvGDIStrokeObject::PropertyTable[] = {
+    {"stroke", QvGDIGet<&TQvGDIStrokeObject::FStroke, &TQvGDIStroke::Color>},
+    {"stroke-width", QvGDIGet<&TQvGDIStrokeObject::FStroke, &TQvGDIStroke::Width>},
+    {"stroke-opacity", QvGDIGet<&TQvGDIStrokeObject::FStroke, &TQvGDIStroke::Opacity>},
+    {"stroke-dashoffset",
+     [](const TQvGDIStrokeObject& A) -> TQvGDIValue* {
+         return A.FStroke.Line() ? A.FStroke.Line()->Offset() : nullptr;
+     }},
+};
 
-std::string TQvGDIStrokeObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDICoordObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FStroke.Color()) return "stroke";
-    if (AValue == FStroke.Width()) return "stroke-width";
-    if (AValue == FStroke.Opacity()) return "stroke-opacity";
-    if (FStroke.Line() && AValue == FStroke.Line()->Offset()) return "stroke-dashoffset";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIStrokeObject, TQvGDICoordObject)
 
 bool TQvGDIStrokeObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     return FStroke.UpdateValue(AValueId, AValue) ||
@@ -333,20 +308,12 @@ void TQvGDIFillObject::AssignNonGeometry(const TQvGDIObject* AObject) {
     if (src && src != this && src->FFill.Assigned()) FFill.Assign(src->FFill);
 }
 
-TQvGDIValue* TQvGDIFillObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIStrokeObject::FindValue(AName)) return v;
-    if (AName == "fill") return FFill.Color();
-    if (AName == "opacity") return FFill.Opacity();
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIFillObject> TQvGDIFillObject::PropertyTable[] = {
+    {"fill", QvGDIGet<&TQvGDIFillObject::FFill, &TQvGDIBrush::Color>},
+    {"opacity", QvGDIGet<&TQvGDIFillObject::FFill, &TQvGDIBrush::Opacity>},
+};
 
-std::string TQvGDIFillObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIStrokeObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FFill.Color()) return "fill";
-    if (AValue == FFill.Opacity()) return "opacity";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIFillObject, TQvGDIStrokeObject)
 
 bool TQvGDIFillObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     return FFill.UpdateValue(AValueId, AValue) || TQvGDIStrokeObject::UpdateValue(AValueId, AValue);

@@ -12,6 +12,16 @@
 
 class TQvGDIMarkerDefObject;
 
+// The property rows of a kind placed by a box: "x" and "y" (point 0), "width" and "height"
+// (its FWidth and FHeight).
+// clang-format off
+#define QVGDI_BOX_PROPERTIES(AKind) \
+    {"x", QvGDICoordX<0>}, \
+    {"y", QvGDICoordY<0>}, \
+    {"width", QvGDIGet<&AKind::FWidth>}, \
+    {"height", QvGDIGet<&AKind::FHeight>}
+// clang-format on
+
 // An SVG view element: a view box whose four values are in the object's list.
 class TQvGDIViewObject : public TQvGDIObject {
 public:
@@ -73,11 +83,6 @@ protected:
     void SetPoint(int AIndex, double AX, double AY);
     // The point at radius AR and angle AAngle (degrees) about point 0.
     void PointAt(double AR, double AAngle, double& AX, double& AY) const;
-    // The names of an object placed by a box: "x" and "y" (point 0), "width", "height".
-    TQvGDIValue* FindBoxValue(const std::string& AName, TQvGDIValue* AWidth,
-                              TQvGDIValue* AHeight) const;
-    std::string BoxValueName(const TQvGDIValue* AValue, const TQvGDIValue* AWidth,
-                             const TQvGDIValue* AHeight) const;
     using TPointList = std::vector<std::unique_ptr<TQvGDIValuePoint>,
                                    TQvGDIArenaAllocator<std::unique_ptr<TQvGDIValuePoint>>>;
     TPointList FCoords{TPointList::allocator_type(ValueArena())};
@@ -93,6 +98,7 @@ public:
     void AssignConditional(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIStrokeObject> PropertyTable[];
     void AssignNonGeometry(const TQvGDIObject* AObject) override;
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) override;
     // The points, then the stroke width scaled by |(m11 + m21 + m12 + m22)| / 2.
@@ -113,6 +119,7 @@ public:
     void AssignConditional(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIFillObject> PropertyTable[];
     void AssignNonGeometry(const TQvGDIObject* AObject) override;
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) override;
 

@@ -31,19 +31,22 @@ TQvGDITick::TQvGDITick(TQvGDIScaleObject* AScale, const std::string& AId)
 
 TQvGDITick::~TQvGDITick() = default;
 
+const TQvGDIProperty<TQvGDITick> TQvGDITick::PropertyTable[] = {
+    {"frequency", QvGDIGet<&TQvGDITick::Frequency>, qpuFind},
+    {"length", QvGDIGet<&TQvGDITick::Length>, qpuFind},
+    {"textstart", QvGDIGet<&TQvGDITick::TextStart>, qpuFind},
+    {"textend", QvGDIGet<&TQvGDITick::TextEnd>, qpuFind},
+    {"textmargin", QvGDIGet<&TQvGDITick::TextMargin>, qpuFind},
+    {"rotatetext", QvGDIGet<&TQvGDITick::RotateText>, qpuFind},
+    {"textalign", QvGDIGet<&TQvGDITick::TextAlign>, qpuFind},
+    {"qv:360showlast", QvGDIGet<&TQvGDITick::ShowLast360>, qpuFind},
+};
+
 TQvGDIValue* TQvGDITick::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = FStroke->FindValue(AName)) return v;
     if (TQvGDIValue* v = FFill->FindValue(AName)) return v;
     if (TQvGDIValue* v = FFont->FindValue(AName)) return v;
-    if (AName == "frequency") return Frequency;
-    if (AName == "length") return Length;
-    if (AName == "textstart") return TextStart;
-    if (AName == "textend") return TextEnd;
-    if (AName == "textmargin") return TextMargin;
-    if (AName == "rotatetext") return RotateText;
-    if (AName == "textalign") return TextAlign;
-    if (AName == "qv:360showlast") return ShowLast360;
-    return nullptr;
+    return QvGDIFindProperty(PropertyTable, *this, AName);
 }
 
 bool TQvGDITick::GetHasText() const {
@@ -75,22 +78,27 @@ TQvGDIPointer::~TQvGDIPointer() {
     if (FScale->Manager()) FScale->Manager()->RemoveReferrer(FObject.get());
 }
 
+// The writers name the widths "qv:startwidth" and "qv:endwidth"; the readers take them as
+// "startwidth" and "endwidth".
+const TQvGDIProperty<TQvGDIPointer> TQvGDIPointer::PropertyTable[] = {
+    {"value", QvGDIGet<&TQvGDIPointer::Value>},
+    {"startwidth", QvGDIGet<&TQvGDIPointer::StartWidth>, qpuFind},
+    {"qv:startwidth", QvGDIGet<&TQvGDIPointer::StartWidth>, qpuName},
+    {"endwidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuFind},
+    {"qv:endwidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuName},
+    {"length", QvGDIGet<&TQvGDIPointer::Length>},
+};
+
 TQvGDIValue* TQvGDIPointer::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = FStroke->FindValue(AName)) return v;
     if (TQvGDIValue* v = FFill->FindValue(AName)) return v;
-    if (AName == "value") return Value;
-    if (AName == "startwidth") return StartWidth;
-    if (AName == "endwidth") return EndWidth;
-    if (AName == "length") return Length;
-    return nullptr;
+    return QvGDIFindProperty(PropertyTable, *this, AName);
 }
 
+// Its own names first, then the fill's, then the stroke's.
 std::string TQvGDIPointer::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == Value) return "value";
-    if (AValue == StartWidth) return "qv:startwidth";
-    if (AValue == EndWidth) return "qv:endwidth";
-    if (AValue == Length) return "length";
-    std::string name = FFill->FindValueName(AValue);
+    std::string name = QvGDIPropertyName(PropertyTable, *this, AValue);
+    if (name.empty()) name = FFill->FindValueName(AValue);
     return name.empty() ? FStroke->FindValueName(AValue) : name;
 }
 
@@ -269,26 +277,19 @@ TQvGDIArcScaleObject::TQvGDIArcScaleObject(TQvGDIManager* AManager, TQvGDIGroupO
 
 TQvGDIArcScaleObject::~TQvGDIArcScaleObject() = default;
 
-TQvGDIValue* TQvGDIArcScaleObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIScaleObject::FindValue(AName)) return v;
-    if (AName == "r") return FR;
-    if (AName == "x" || AName == "cx") return GetCoordX(0);
-    if (AName == "y" || AName == "cy") return GetCoordY(0);
-    if (AName == "startangle") return FStartAngle;
-    if (AName == "sweepangle") return FSweepAngle;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIArcScaleObject> TQvGDIArcScaleObject::PropertyTable[] = {
+    {"r", QvGDIGet<&TQvGDIArcScaleObject::FR>},
+    {"x", QvGDICoordX<0>},
+    {"cx", QvGDICoordX<0>, qpuFind},
+    {"y", QvGDICoordY<0>},
+    {"cy", QvGDICoordY<0>, qpuFind},
+    {"startangle", QvGDIGet<&TQvGDIArcScaleObject::FStartAngle>, qpuFind},
+    {"qv:startangle", QvGDIGet<&TQvGDIArcScaleObject::FStartAngle>, qpuName},
+    {"sweepangle", QvGDIGet<&TQvGDIArcScaleObject::FSweepAngle>, qpuFind},
+    {"qv:sweepangle", QvGDIGet<&TQvGDIArcScaleObject::FSweepAngle>, qpuName},
+};
 
-std::string TQvGDIArcScaleObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIScaleObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FR) return "r";
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FStartAngle) return "qv:startangle";
-    if (AValue == FSweepAngle) return "qv:sweepangle";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIArcScaleObject, TQvGDIScaleObject)
 
 void TQvGDIArcScaleObject::SetDefault() {
     if (Ticks().Count() == 0) return;
@@ -330,15 +331,11 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
     FFill.Color()->SetValue(0xFDF9DA);
 }
 
-TQvGDIValue* TQvGDILineScaleObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIScaleObject::FindValue(AName)) return v;
-    return FindBoxValue(AName, FWidth, FHeight);
-}
+const TQvGDIProperty<TQvGDILineScaleObject> TQvGDILineScaleObject::PropertyTable[] = {
+    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject),
+};
 
-std::string TQvGDILineScaleObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIScaleObject::FindValueName(AValue);
-    return name.empty() ? BoxValueName(AValue, FWidth, FHeight) : name;
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDILineScaleObject, TQvGDIScaleObject)
 
 TQvGDIScrollScaleObject::TQvGDIScrollScaleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDIRectObject(AManager, AGroup, qgotScrollScale),
@@ -358,19 +355,10 @@ void TQvGDIScrollScaleObject::Assign(const TQvGDIValues* AValues) {
     }
 }
 
-TQvGDIValue* TQvGDIScrollScaleObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIRectObject::FindValue(AName)) return v;
-    if (AName == "value") return FValue;
-    if (AName == "valueinc") return FValueInc;
-    if (AName == "decimals") return FDecimals;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIScrollScaleObject> TQvGDIScrollScaleObject::PropertyTable[] = {
+    {"value", QvGDIGet<&TQvGDIScrollScaleObject::FValue>},
+    {"valueinc", QvGDIGet<&TQvGDIScrollScaleObject::FValueInc>},
+    {"decimals", QvGDIGet<&TQvGDIScrollScaleObject::FDecimals>},
+};
 
-std::string TQvGDIScrollScaleObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIRectObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FValue) return "value";
-    if (AValue == FValueInc) return "valueinc";
-    if (AValue == FDecimals) return "decimals";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIScrollScaleObject, TQvGDIRectObject)

@@ -17,6 +17,7 @@ public:
     // Stroke, brush and font names, then "frequency", "length", "textstart", "textend",
     // "textmargin", "rotatetext", "textalign", "qv:360showlast".
     TQvGDIValue* FindValue(const std::string& AName) override;
+    static const TQvGDIProperty<TQvGDITick> PropertyTable[];
     // The text start and end differ.
     bool GetHasText() const;
 
@@ -49,6 +50,7 @@ public:
     // Stroke and brush names, then "value", "startwidth", "endwidth", "length".
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIPointer> PropertyTable[];
     // The first rotation of the shape object's transforms, or nullptr.
     TQvGDITransform* GetRotate() const;
     // Uses AObject as the pointer's shape; the pointer keeps it alive (it is taken out of its
@@ -142,6 +144,7 @@ public:
     ~TQvGDIArcScaleObject() override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIArcScaleObject> PropertyTable[];
     // Sizes the first tick level and the stroke from the radius.
     void SetDefault() override;
     bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
@@ -166,6 +169,7 @@ public:
     TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDILineScaleObject> PropertyTable[];
     bool GetHorizontal() const { return FWidth->GetAsFloat() > FHeight->GetAsFloat(); }
     double GetX2() const { return X(0) + FWidth->GetAsFloat(); }
     double GetY2() const { return Y(0) + FHeight->GetAsFloat(); }
@@ -185,6 +189,7 @@ public:
     void Assign(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIScrollScaleObject> PropertyTable[];
     TQvGDIFontColor* Font() const { return FFont.get(); }
     TQvGDIValue* Value() const { return FValue; }
     TQvGDIValue* ValueInc() const { return FValueInc; }

@@ -90,16 +90,11 @@ void TQvGDIPathObject::Assign(const TQvGDIValues* AValues) {
         FPath->Assign(src->FPath.get());
 }
 
-TQvGDIValue* TQvGDIPathObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIMarkerObject::FindValue(AName)) return v;
-    return AName == "d" ? FPath.get() : nullptr;
-}
+const TQvGDIProperty<TQvGDIPathObject> TQvGDIPathObject::PropertyTable[] = {
+    {"d", QvGDIGet<&TQvGDIPathObject::FPath>},
+};
 
-std::string TQvGDIPathObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIMarkerObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    return AValue == FPath.get() ? "d" : "";
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIPathObject, TQvGDIMarkerObject)
 
 bool TQvGDIPathObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     if (AValueId == GetCoordX(0)) {

@@ -71,6 +71,7 @@ public:
     // "d" is the path value.
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIPathObject> PropertyTable[];
     // The position point's x or y moves the whole path; the path value is assigned.
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) override;
     void Move(double ADx, double ADy) override;

@@ -37,17 +37,13 @@ bool TQvGDIBrush::Assigned() const {
     return FColor->GetAssigned() || FGradient || (FPattern && QvGDIPatternValid(FPattern));
 }
 
-TQvGDIValue* TQvGDIBrush::FindValue(const std::string& AName) const {
-    if (AName == "color" || AName == "fill") return FColor;
-    if (AName == "opacity") return FOpacity;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIBrush> TQvGDIBrush::PropertyTable[] = {
+    {"color", QvGDIGet<&TQvGDIBrush::FColor>},
+    {"fill", QvGDIGet<&TQvGDIBrush::FColor>, qpuFind},
+    {"opacity", QvGDIGet<&TQvGDIBrush::FOpacity>},
+};
 
-std::string TQvGDIBrush::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FColor) return "color";
-    if (AValue == FOpacity) return "opacity";
-    return {};
-}
+QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIBrush)
 
 bool TQvGDIBrush::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     if (AValueId == FColor || AValueId == FOpacity) {
@@ -175,19 +171,14 @@ void TQvGDIStroke::AssignConditional(const TQvGDIStroke& AStroke) {
     if (AStroke.FLine) AddLine()->Assign(*AStroke.FLine);
 }
 
-TQvGDIValue* TQvGDIStroke::FindValue(const std::string& AName) const {
-    if (AName == "color" || AName == "stroke") return &FColor;
-    if (AName == "width") return &FWidth;
-    if (AName == "opacity") return &FOpacity;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIStroke> TQvGDIStroke::PropertyTable[] = {
+    {"color", QvGDIGet<&TQvGDIStroke::FColor>},
+    {"stroke", QvGDIGet<&TQvGDIStroke::FColor>, qpuFind},
+    {"width", QvGDIGet<&TQvGDIStroke::FWidth>},
+    {"opacity", QvGDIGet<&TQvGDIStroke::FOpacity>},
+};
 
-std::string TQvGDIStroke::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == &FColor) return "color";
-    if (AValue == &FWidth) return "width";
-    if (AValue == &FOpacity) return "opacity";
-    return {};
-}
+QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIStroke)
 
 bool TQvGDIStroke::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     if (AValueId == &FColor || AValueId == &FWidth || AValueId == &FOpacity) {
@@ -251,25 +242,18 @@ void TQvGDIFont::AssignConditional(const TQvGDIFont& AFont) {
     FDecoration->AssignConditional(AFont.FDecoration.get());
 }
 
-TQvGDIValue* TQvGDIFont::FindValue(const std::string& AName) const {
-    if (AName == "font-size") return FSize;
-    if (AName == "font-family") return FName;
-    if (AName == "bold" || AName == "font-weight") return FBold;
-    if (AName == "italic" || AName == "font-style") return FItalic;
-    if (AName == "letter-spacing") return FLetterSpacing.get();
-    if (AName == "text-decoration") return FDecoration.get();
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIFont> TQvGDIFont::PropertyTable[] = {
+    {"font-size", QvGDIGet<&TQvGDIFont::FSize>},
+    {"font-family", QvGDIGet<&TQvGDIFont::FName>},
+    {"bold", QvGDIGet<&TQvGDIFont::FBold>, qpuFind},
+    {"font-weight", QvGDIGet<&TQvGDIFont::FBold>},
+    {"italic", QvGDIGet<&TQvGDIFont::FItalic>, qpuFind},
+    {"font-style", QvGDIGet<&TQvGDIFont::FItalic>},
+    {"letter-spacing", QvGDIGet<&TQvGDIFont::FLetterSpacing>},
+    {"text-decoration", QvGDIGet<&TQvGDIFont::FDecoration>},
+};
 
-std::string TQvGDIFont::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FSize) return "font-size";
-    if (AValue == FName) return "font-family";
-    if (AValue == FBold) return "font-weight";
-    if (AValue == FItalic) return "font-style";
-    if (AValue == FLetterSpacing.get()) return "letter-spacing";
-    if (AValue == FDecoration.get()) return "text-decoration";
-    return {};
-}
+QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIFont)
 
 TQvGDIFontColor::TQvGDIFontColor(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
     : TQvGDIFont(ABag, AOwner), FColor(ABag.AddValueColor(AOwner, 0)) {}

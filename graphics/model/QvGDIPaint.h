@@ -24,6 +24,7 @@ public:
     bool Assigned() const;
     TQvGDIValue* FindValue(const std::string& AName) const;
     std::string FindValueName(const TQvGDIValue* AValue) const;
+    static const TQvGDIProperty<TQvGDIBrush> PropertyTable[];
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue);
     // Alpha from the opacity (rounded, half to even) over the colour's low 32 bits.
     uint32_t GetColorARGB() const;
@@ -99,6 +100,7 @@ public:
     bool Assigned() const { return FColor.GetAssigned(); }
     TQvGDIValue* FindValue(const std::string& AName) const;
     std::string FindValueName(const TQvGDIValue* AValue) const;
+    static const TQvGDIProperty<TQvGDIStroke> PropertyTable[];
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue);
     TQvGDIStrokeLine* AddLine();
     void RemoveLine() { FLine.reset(); }
@@ -141,6 +143,7 @@ public:
     // "font-size", "font-family", "font-weight", "font-style", "letter-spacing",
     // "text-decoration"; empty for another value.
     std::string FindValueName(const TQvGDIValue* AValue) const;
+    static const TQvGDIProperty<TQvGDIFont> PropertyTable[];
 
     TQvGDIValueString* Name() const { return FName; }
     TQvGDIValue* Size() const { return FSize; }

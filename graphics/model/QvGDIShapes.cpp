@@ -13,14 +13,14 @@ TQvGDILineObject::TQvGDILineObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
     SetCoordSize(2);
 }
 
-TQvGDIValue* TQvGDILineObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIMarkerObject::FindValue(AName)) return v;
-    if (AName == "x1") return GetCoordX(0);
-    if (AName == "y1") return GetCoordY(0);
-    if (AName == "x2") return GetCoordX(1);
-    if (AName == "y2") return GetCoordY(1);
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDILineObject> TQvGDILineObject::PropertyTable[] = {
+    {"x1", QvGDICoordX<0>, qpuFind},
+    {"y1", QvGDICoordY<0>, qpuFind},
+    {"x2", QvGDICoordX<1>, qpuFind},
+    {"y2", QvGDICoordY<1>, qpuFind},
+};
+
+QVGDI_PROPERTY_LOOKUPS_FIND(TQvGDILineObject, TQvGDIMarkerObject)
 
 bool TQvGDILineObject::GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {
     const double w = FStroke.Width()->GetAsFloat();
@@ -41,15 +41,11 @@ TQvGDIRectObject::TQvGDIRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
     FHeight = AddValueFloat(this, 0);
 }
 
-TQvGDIValue* TQvGDIRectObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIFillObject::FindValue(AName)) return v;
-    return FindBoxValue(AName, FWidth, FHeight);
-}
+const TQvGDIProperty<TQvGDIRectObject> TQvGDIRectObject::PropertyTable[] = {
+    QVGDI_BOX_PROPERTIES(TQvGDIRectObject),
+};
 
-std::string TQvGDIRectObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIFillObject::FindValueName(AValue);
-    return name.empty() ? BoxValueName(AValue, FWidth, FHeight) : name;
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIRectObject, TQvGDIFillObject)
 
 void TQvGDIRectObject::Scale(double AScaleX, double AScaleY) {
     FWidth->SetAsFloat(FWidth->GetAsFloat() * AScaleX);
@@ -82,20 +78,12 @@ TQvGDIRoundRectObject::TQvGDIRoundRectObject(TQvGDIManager* AManager, TQvGDIGrou
     : TQvGDIRectObject(AManager, AGroup, qgotRoundRect), FRX(AddValueFloat(this, 0)),
       FRY(AddValueFloat(this, 0)) {}
 
-TQvGDIValue* TQvGDIRoundRectObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIRectObject::FindValue(AName)) return v;
-    if (AName == "rx") return FRX;
-    if (AName == "ry") return FRY;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIRoundRectObject> TQvGDIRoundRectObject::PropertyTable[] = {
+    {"rx", QvGDIGet<&TQvGDIRoundRectObject::FRX>},
+    {"ry", QvGDIGet<&TQvGDIRoundRectObject::FRY>},
+};
 
-std::string TQvGDIRoundRectObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIRectObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FRX) return "rx";
-    if (AValue == FRY) return "ry";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIRoundRectObject, TQvGDIRectObject)
 
 // ---- Ellipse and circle ----------------------------------------------------------------------
 
@@ -126,22 +114,13 @@ TQvGDICircleObject::TQvGDICircleObject(TQvGDIManager* AManager, TQvGDIGroupObjec
     FR = AddValueFloat(this, 0);
 }
 
-TQvGDIValue* TQvGDICircleObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIFillObject::FindValue(AName)) return v;
-    if (AName == "r") return FR;
-    if (AName == "cx") return GetCoordX(0);
-    if (AName == "cy") return GetCoordY(0);
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDICircleObject> TQvGDICircleObject::PropertyTable[] = {
+    {"r", QvGDIGet<&TQvGDICircleObject::FR>},
+    {"cx", QvGDICoordX<0>},
+    {"cy", QvGDICoordY<0>},
+};
 
-std::string TQvGDICircleObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIFillObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FR) return "r";
-    if (AValue == GetCoordX(0)) return "cx";
-    if (AValue == GetCoordY(0)) return "cy";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDICircleObject, TQvGDIFillObject)
 
 void TQvGDICircleObject::Scale(double AScaleX, double) {
     FR->SetAsFloat(FR->GetAsFloat() * AScaleX);
@@ -188,26 +167,17 @@ TQvGDIArcObject::TQvGDIArcObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGr
     FSweepAngle = AddValueFloat(this, 0);
 }
 
-TQvGDIValue* TQvGDIArcObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIFillObject::FindValue(AName)) return v;
-    if (AName == "r") return FR;
-    if (AName == "x" || AName == "cx") return GetCoordX(0);
-    if (AName == "y" || AName == "cy") return GetCoordY(0);
-    if (AName == "startangle") return FStartAngle;
-    if (AName == "sweepangle") return FSweepAngle;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIArcObject> TQvGDIArcObject::PropertyTable[] = {
+    {"r", QvGDIGet<&TQvGDIArcObject::FR>},
+    {"x", QvGDICoordX<0>},
+    {"cx", QvGDICoordX<0>, qpuFind},
+    {"y", QvGDICoordY<0>},
+    {"cy", QvGDICoordY<0>, qpuFind},
+    {"startangle", QvGDIGet<&TQvGDIArcObject::FStartAngle>},
+    {"sweepangle", QvGDIGet<&TQvGDIArcObject::FSweepAngle>},
+};
 
-std::string TQvGDIArcObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIFillObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FR) return "r";
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FStartAngle) return "startangle";
-    if (AValue == FSweepAngle) return "sweepangle";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIArcObject, TQvGDIFillObject)
 
 void TQvGDIArcObject::GetStartAngleCoords(double& AX, double& AY) const {
     PointAt(FR->GetAsFloat(), FStartAngle->GetAsFloat(), AX, AY);
@@ -280,18 +250,12 @@ bool TQvGDIArcObject::GetBounds(double& AX1, double& AY1, double& AX2, double& A
 TQvGDIArcR2Object::TQvGDIArcR2Object(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDIArcObject(AManager, AGroup, qgotArcR2), FR2(AddValueFloat(this, 0)) {}
 
-TQvGDIValue* TQvGDIArcR2Object::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIArcObject::FindValue(AName)) return v;
-    if (AName == "r1") return FR;
-    if (AName == "r2") return FR2;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIArcR2Object> TQvGDIArcR2Object::PropertyTable[] = {
+    {"r1", QvGDIGet<&TQvGDIArcR2Object::FR>, qpuFind},
+    {"r2", QvGDIGet<&TQvGDIArcR2Object::FR2>},
+};
 
-std::string TQvGDIArcR2Object::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIArcObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    return AValue == FR2 ? "r2" : "";
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIArcR2Object, TQvGDIArcObject)
 
 void TQvGDIArcR2Object::GetRadius2Coords(double& AX, double& AY) const {
     PointAt(FR2->GetAsFloat(), FStartAngle->GetAsFloat() + FSweepAngle->GetAsFloat() / 2, AX, AY);

@@ -7,6 +7,7 @@ class TQvGDILineObject : public TQvGDIMarkerObject {
 public:
     TQvGDILineObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
+    static const TQvGDIProperty<TQvGDILineObject> PropertyTable[];
     // The ends widened by the whole stroke width on each side.
     bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
 };
@@ -17,6 +18,7 @@ public:
                      TQvGDIObjectType AKind = qgotRect);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIRectObject> PropertyTable[];
     // Width and height scaled; the corner stays.
     void Scale(double AScaleX, double AScaleY) override;
     void Matrix(const TQvGDIMatrix& AMatrix) override;
@@ -41,6 +43,7 @@ public:
     TQvGDIRoundRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIRoundRectObject> PropertyTable[];
     TQvGDIValue* RX() const { return FRX; }
     TQvGDIValue* RY() const { return FRY; }
 
@@ -75,6 +78,7 @@ public:
     TQvGDICircleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDICircleObject> PropertyTable[];
     // The radius times the x factor.
     void Scale(double AScaleX, double AScaleY) override;
     void Matrix(const TQvGDIMatrix& AMatrix) override;
@@ -108,6 +112,7 @@ public:
                     TQvGDIObjectType AKind = qgotArc);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIArcObject> PropertyTable[];
     // The box of the arc on the stroke's outer edge.
     bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
 
@@ -130,6 +135,7 @@ public:
     TQvGDIArcR2Object(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIArcR2Object> PropertyTable[];
     void GetRadius2Coords(double& AX, double& AY) const;
     TQvGDIValue* R2() const { return FR2; }
 

@@ -76,30 +76,19 @@ void TQvGDITextBaseObject::AssignConditional(const TQvGDIValues* AValues) {
     copy(FText, src->FText);
 }
 
-TQvGDIValue* TQvGDITextBaseObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIFontObject::FindValue(AName)) return v;
-    if (AName == "text") return FText;
-    if (AName == "x") return GetCoordX(0);
-    if (AName == "y") return GetCoordY(0);
-    if (AName == "dx") return FDX;
-    if (AName == "dy") return FDY;
-    if (AName == "halign" || AName == "text-anchor") return FHAlign;
-    if (AName == "vertical-align") return FVAlign;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDITextBaseObject> TQvGDITextBaseObject::PropertyTable[] = {
+    {"text", QvGDIGet<&TQvGDITextBaseObject::FText>},
+    {"x", QvGDICoordX<0>},
+    {"y", QvGDICoordY<0>},
+    {"dx", QvGDIGet<&TQvGDITextBaseObject::FDX>},
+    {"dy", QvGDIGet<&TQvGDITextBaseObject::FDY>},
+    {"halign", QvGDIGet<&TQvGDITextBaseObject::FHAlign>},
+    {"text-anchor", QvGDIGet<&TQvGDITextBaseObject::FHAlign>, qpuFind},
+    {"vertical-align", QvGDIGet<&TQvGDITextBaseObject::FVAlign>, qpuFind},
+    {"valign", QvGDIGet<&TQvGDITextBaseObject::FVAlign>, qpuName},
+};
 
-std::string TQvGDITextBaseObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIFontObject::FindValueName(AValue);
-    if (!name.empty() || !AValue) return name;
-    if (AValue == FText) return "text";
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FDX) return "dx";
-    if (AValue == FDY) return "dy";
-    if (AValue == FHAlign) return "halign";
-    if (AValue == FVAlign) return "valign";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDITextBaseObject, TQvGDIFontObject)
 
 void TQvGDITextBaseObject::Move(double ADx, double ADy) {
     TQvGDICoordObject::Move(ADx, ADy);
@@ -167,15 +156,11 @@ void TQvGDITextPathObject::AssignConditional(const TQvGDIValues* AValues) {
     }
 }
 
-TQvGDIValue* TQvGDITextPathObject::FindValue(const std::string& AName) {
-    if (AName == "startOffset") return FStartOffset.get();
-    return TQvGDITextBaseObject::FindValue(AName);
-}
+const TQvGDIProperty<TQvGDITextPathObject> TQvGDITextPathObject::PropertyTable[] = {
+    {"startOffset", QvGDIGet<&TQvGDITextPathObject::FStartOffset>},
+};
 
-std::string TQvGDITextPathObject::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue && AValue == FStartOffset.get()) return "startOffset";
-    return TQvGDITextBaseObject::FindValueName(AValue);
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDITextPathObject, TQvGDITextBaseObject)
 
 // ---- Text ------------------------------------------------------------------------------------
 
@@ -412,26 +397,17 @@ TQvGDIZeroTextObject::TQvGDIZeroTextObject(TQvGDIManager* AManager, TQvGDIGroupO
         static_cast<TQvGDIValueEnumVertAlign*>(AddValueEnum(this, qgvetVertAlign, qgvaBaseline));
 }
 
-TQvGDIValue* TQvGDIZeroTextObject::FindValue(const std::string& AName) {
-    if (TQvGDIValue* v = TQvGDIFontObject::FindValue(AName)) return v;
-    if (AName == "text") return FText;
-    if (AName == "x") return GetCoordX(0);
-    if (AName == "y") return GetCoordY(0);
-    if (AName == "halign" || AName == "text-anchor") return FHAlign;
-    if (AName == "vertical-align") return FVAlign;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIZeroTextObject> TQvGDIZeroTextObject::PropertyTable[] = {
+    {"text", QvGDIGet<&TQvGDIZeroTextObject::FText>},
+    {"x", QvGDICoordX<0>},
+    {"y", QvGDICoordY<0>},
+    {"halign", QvGDIGet<&TQvGDIZeroTextObject::FHAlign>},
+    {"text-anchor", QvGDIGet<&TQvGDIZeroTextObject::FHAlign>, qpuFind},
+    {"vertical-align", QvGDIGet<&TQvGDIZeroTextObject::FVAlign>, qpuFind},
+    {"valign", QvGDIGet<&TQvGDIZeroTextObject::FVAlign>, qpuName},
+};
 
-std::string TQvGDIZeroTextObject::FindValueName(const TQvGDIValue* AValue) const {
-    std::string name = TQvGDIFontObject::FindValueName(AValue);
-    if (!name.empty()) return name;
-    if (AValue == FText) return "text";
-    if (AValue == GetCoordX(0)) return "x";
-    if (AValue == GetCoordY(0)) return "y";
-    if (AValue == FHAlign) return "halign";
-    if (AValue == FVAlign) return "valign";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDIZeroTextObject, TQvGDIFontObject)
 
 void TQvGDITextNumericObject::SetDecimals(int32_t ADecimals) {
     FDecimals = Fork(ADecimals, 0, 10);

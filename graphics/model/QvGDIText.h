@@ -24,6 +24,7 @@ public:
     void AssignConditional(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDITextBaseObject> PropertyTable[];
     void Move(double ADx, double ADy) override;
     void Rotate(double AAngle, double ACx, double ACy) override;
     void Scale(double AScaleX, double AScaleY) override;
@@ -132,6 +133,7 @@ public:
     void AssignConditional(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDITextPathObject> PropertyTable[];
     TQvGDIPath* Path() const { return FPath.get(); }
     TQvGDITextSpanObject* Add() { return AppendSpan(); }
     // Where along the path the text starts: a length, or a percentage of the path's length
@@ -153,6 +155,7 @@ public:
     TQvGDIZeroTextObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDIZeroTextObject> PropertyTable[];
     TQvGDIValueZString* Text() const { return FText; }
     TQvGDIValueEnumAlign* HAlign() const { return FHAlign; }
     TQvGDIValueEnumVertAlign* VAlign() const { return FVAlign; }

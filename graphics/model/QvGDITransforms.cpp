@@ -88,17 +88,12 @@ TQvGDIMatrix TQvGDITransformTranslate::Matrix() const {
     return TQvGDIMatrix::Translation(F(FX), F(FY));
 }
 
-TQvGDIValue* TQvGDITransformTranslate::FindValue(const std::string& AName) {
-    if (AName == "x") return FX;
-    if (AName == "y") return FY;
-    return TQvGDITransform::FindValue(AName);
-}
+const TQvGDIProperty<TQvGDITransformTranslate> TQvGDITransformTranslate::PropertyTable[] = {
+    {"x", QvGDIGet<&TQvGDITransformTranslate::FX>},
+    {"y", QvGDIGet<&TQvGDITransformTranslate::FY>},
+};
 
-std::string TQvGDITransformTranslate::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FX) return "x";
-    if (AValue == FY) return "y";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDITransformTranslate, TQvGDITransform)
 
 std::string TQvGDITransformTranslate::AsText() const {
     return PairText(FX, FY);
@@ -115,17 +110,14 @@ TQvGDIMatrix TQvGDITransformScale::Matrix() const {
     return TQvGDIMatrix::Scaling(F(FScaleX), F(FScaleY));
 }
 
-TQvGDIValue* TQvGDITransformScale::FindValue(const std::string& AName) {
-    if (AName == "scalex") return FScaleX;
-    if (AName == "scaley") return FScaleY;
-    return TQvGDITransform::FindValue(AName);
-}
+const TQvGDIProperty<TQvGDITransformScale> TQvGDITransformScale::PropertyTable[] = {
+    {"scalex", QvGDIGet<&TQvGDITransformScale::FScaleX>, qpuFind},
+    {"scaleX", QvGDIGet<&TQvGDITransformScale::FScaleX>, qpuName},
+    {"scaley", QvGDIGet<&TQvGDITransformScale::FScaleY>, qpuFind},
+    {"scaleY", QvGDIGet<&TQvGDITransformScale::FScaleY>, qpuName},
+};
 
-std::string TQvGDITransformScale::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FScaleX) return "scaleX";
-    if (AValue == FScaleY) return "scaleY";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDITransformScale, TQvGDITransform)
 
 std::string TQvGDITransformScale::AsText() const {
     return PairText(FScaleX, FScaleY);
@@ -144,19 +136,15 @@ TQvGDIMatrix TQvGDITransformRotate::Matrix() const {
            TQvGDIMatrix::Translation(px, py);
 }
 
-TQvGDIValue* TQvGDITransformRotate::FindValue(const std::string& AName) {
-    if (AName == "angle") return FAngle;
-    if (AName == "pivx") return FPivX;
-    if (AName == "pivy") return FPivY;
-    return TQvGDITransform::FindValue(AName);
-}
+const TQvGDIProperty<TQvGDITransformRotate> TQvGDITransformRotate::PropertyTable[] = {
+    {"angle", QvGDIGet<&TQvGDITransformRotate::FAngle>},
+    {"pivx", QvGDIGet<&TQvGDITransformRotate::FPivX>, qpuFind},
+    {"x", QvGDIGet<&TQvGDITransformRotate::FPivX>, qpuName},
+    {"pivy", QvGDIGet<&TQvGDITransformRotate::FPivY>, qpuFind},
+    {"y", QvGDIGet<&TQvGDITransformRotate::FPivY>, qpuName},
+};
 
-std::string TQvGDITransformRotate::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FAngle) return "angle";
-    if (AValue == FPivX) return "x";
-    if (AValue == FPivY) return "y";
-    return {};
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDITransformRotate, TQvGDITransform)
 
 std::string TQvGDITransformRotate::AsText() const {
     return Part("X: ", FPivX) + Part(" Y: ", FPivY) + Part(" A: ", FAngle);
@@ -185,14 +173,11 @@ TQvGDIMatrix TQvGDITransformSkew::Matrix() const {
     return m;
 }
 
-TQvGDIValue* TQvGDITransformSkew::FindValue(const std::string& AName) {
-    if (AName == "angle") return FAngle;
-    return TQvGDITransform::FindValue(AName);
-}
+const TQvGDIProperty<TQvGDITransformSkew> TQvGDITransformSkew::PropertyTable[] = {
+    {"angle", QvGDIGet<&TQvGDITransformSkew::FAngle>},
+};
 
-std::string TQvGDITransformSkew::FindValueName(const TQvGDIValue* AValue) const {
-    return AValue == FAngle ? "angle" : "";
-}
+QVGDI_PROPERTY_LOOKUPS(TQvGDITransformSkew, TQvGDITransform)
 
 std::string TQvGDITransformSkew::AsText() const {
     return Part("A: ", FAngle);

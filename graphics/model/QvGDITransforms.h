@@ -56,6 +56,7 @@ public:
     TQvGDIMatrix Matrix() const override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDITransformTranslate> PropertyTable[];
     std::string AsText() const override;
     // x := first, y := second or, with one number, the first.
     void SetValues(const std::vector<double>& AValues) override;
@@ -76,6 +77,7 @@ public:
     TQvGDIMatrix Matrix() const override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDITransformScale> PropertyTable[];
     std::string AsText() const override;
     void SetValues(const std::vector<double>& AValues) override;
     using TQvGDITransform::SetValues;
@@ -96,6 +98,7 @@ public:
     TQvGDIMatrix Matrix() const override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDITransformRotate> PropertyTable[];
     std::string AsText() const override;
     // angle := first; pivot x and y := second; pivot y := third.
     void SetValues(const std::vector<double>& AValues) override;
@@ -119,6 +122,7 @@ public:
     TQvGDIMatrix Matrix() const override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    static const TQvGDIProperty<TQvGDITransformSkew> PropertyTable[];
     std::string AsText() const override;
     void SetValues(const std::vector<double>& AValues) override;
     using TQvGDITransform::SetValues;

@@ -127,17 +127,12 @@ void TQvGDIValuePoints::Assign(const TQvGDIValuePoints& APLine) {
         Add()->Assign(*p);
 }
 
-TQvGDIValue* TQvGDIValue2dPoint::FindValue(const std::string& AName) const {
-    if (AName == "x") return FX;
-    if (AName == "y") return FY;
-    return nullptr;
-}
+const TQvGDIProperty<TQvGDIValue2dPoint> TQvGDIValue2dPoint::PropertyTable[] = {
+    {"x", QvGDIGet<&TQvGDIValue2dPoint::FX>},
+    {"y", QvGDIGet<&TQvGDIValue2dPoint::FY>},
+};
 
-std::string TQvGDIValue2dPoint::FindValueName(const TQvGDIValue* AValue) const {
-    if (AValue == FX) return "x";
-    if (AValue == FY) return "y";
-    return {};
-}
+QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIValue2dPoint)
 
 std::string TQvGDIValuePivotPoint::FindValueName(const TQvGDIValue* AValue) const {
     if (AValue == FX) return "pivotX";

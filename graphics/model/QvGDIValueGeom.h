@@ -4,6 +4,7 @@
 // matrix.
 #include "graphics/foundation/QvGDIGeometry.h"
 #include "graphics/foundation/QvGDITypes.h"
+#include "graphics/model/QvGDIProperties.h"
 #include "graphics/model/QvGDIValue.h"
 
 #include <memory>
@@ -115,6 +116,7 @@ public:
     virtual ~TQvGDIValue2dPoint() = default;
     TQvGDIValue* FindValue(const std::string& AName) const;
     virtual std::string FindValueName(const TQvGDIValue* AValue) const;
+    static const TQvGDIProperty<TQvGDIValue2dPoint> PropertyTable[];
 
     TQvGDIValue* X() const { return FX; }
     TQvGDIValue* Y() const { return FY; }

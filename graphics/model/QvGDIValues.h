@@ -4,6 +4,7 @@
 // operations, copies them position by position and finds them by attribute name. Also the
 // margins holder and the owned list of model items that knows its drawing.
 #include "graphics/model/QvGDIManagerIntf.h"
+#include "graphics/model/QvGDIProperties.h"
 #include "graphics/model/QvGDIValueKinds.h"
 
 #include <algorithm>

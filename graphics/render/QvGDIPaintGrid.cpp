@@ -3,35 +3,19 @@
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/render/QvGDIPaintLayout.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/QvGDIPlus.h"
 
 namespace {
 
-// A row height or cell width: a percentage of the table's size, otherwise its number.
+// A row height: a percentage of the table's height, otherwise its number.
 double Extent(const TQvGDIValue* AValue, double ABase) {
     return AValue->GetValPercent() ? AValue->GetAsFloat() * ABase : AValue->GetAsFloat();
 }
 
-// The cell's text follows the cell's alignment: its anchor and its x in the cell (left edge,
-// middle or right edge). Only values that differ are stored.
-void AlignCellText(TQvGDICellObject* ACell, double AWidth) {
-    TQvGDITextObject* text = ACell->Text();
-    if (!text) return;
-    const TQvGDIAlign align = ACell->HAlign()->ValueEnum();
-    if (text->HAlign()->ValueEnum() != align) text->HAlign()->SetValueEnum(align);
-    const double x = align == qgaLeading    ? 0
-                     : align == qgaCenter   ? AWidth / 2
-                     : align == qgaTrailing ? AWidth
-                                            : text->X(0);
-    if (text->X(0) != x) text->GetCoordX(0)->SetAsFloat(x);
-}
-
 } // namespace
 
-// The cell texts' alignment is stored while painting, inside an update bracket that is
-// cancelled and with the drawing's changed flag kept: painting neither asks for another paint
-// nor marks the drawing changed.
 void TQvGDIPaintObjects::DoGrid(TQvGDIGridObject* AGrid) {
     const double x = GetX(AGrid->GetCoordX(0)), y = GetY(AGrid->GetCoordY(0));
     const double w = GetWidth(AGrid->Width()), h = GetHeight(AGrid->Height());
@@ -47,7 +31,7 @@ void TQvGDIPaintObjects::DoGrid(TQvGDIGridObject* AGrid) {
         double cx = x;
         for (int j = 0; j < row->Count(); ++j) {
             TQvGDICellObject* cell = row->GetCells(j);
-            const double cw = autoSize ? w / row->Count() : Extent(cell->Width(), w);
+            const double cw = QvGDICellWidth(AGrid, row, cell, w);
             DoCell(cell, cx, ry, cw, rh);
             DoObjStroke(AGrid);
             FGDI->Line(cx, ry, cx, ry + rh);
@@ -58,33 +42,32 @@ void TQvGDIPaintObjects::DoGrid(TQvGDIGridObject* AGrid) {
     }
 }
 
+// The cell's text follows the cell's alignment: its anchor, and its x at the cell's left edge,
+// middle or right edge (another alignment keeps the text's own x). The painter takes both from
+// its scratch, whatever the layout step stored in the text.
 void TQvGDIPaintObjects::DoCell(TQvGDICellObject* ACell, double AX, double AY, double AWidth,
                                 double AHeight) {
-    TQvGDIManager* manager = ACell->Manager();
-    const bool dirty = manager && manager->Dirty();
-    if (manager) manager->BeginUpdate();
-    auto end = [&] {
-        if (!manager) return;
-        manager->SetDirty(dirty);
-        manager->CancelUpdate();
-    };
-    try {
-        AlignCellText(ACell, AWidth);
-    } catch (...) {
-        end();
-        throw;
+    const TCellText outer = FCellText;
+    if (const TQvGDITextObject* text = ACell->Text()) {
+        const TQvGDIAlign align = ACell->HAlign()->ValueEnum();
+        const double x = align == qgaLeading    ? 0
+                         : align == qgaCenter   ? AWidth / 2
+                         : align == qgaTrailing ? AWidth
+                                                : text->X(0);
+        FCellText = {text, align, x};
     }
-    end();
     FGDI->BeginClipRect(AX, AY, AX + AWidth, AY + AHeight);
     PushMatrix();
     if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) m->Translate(AX, AY);
     try {
         DoGroup(ACell);
     } catch (...) {
+        FCellText = outer;
         PopMatrix();
         FGDI->EndClipRect();
         throw;
     }
+    FCellText = outer;
     PopMatrix();
     FGDI->EndClipRect();
 }

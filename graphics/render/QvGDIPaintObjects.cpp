@@ -10,6 +10,7 @@
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
+#include "graphics/render/QvGDIPaintLayout.h"
 #include "graphics/render/QvGDIPlus.h"
 
 #include <algorithm>
@@ -70,7 +71,10 @@ void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeig
             if (!r->Width()->GetValPercent()) r->Width()->SetRawAsFloat(FCoords.Width);
             if (!r->Height()->GetValPercent()) r->Height()->SetRawAsFloat(FCoords.Height);
         }
-        if (sx > 0 && sy > 0) DoRoot(root);
+        if (sx > 0 && sy > 0) {
+            TQvGDIPaintLayout(FGDI).Layout(root, FCoords, FRoot);
+            DoRoot(root);
+        }
         if (FGridStyle != qggsNone) PaintGrid();
         if (FShowOrigo) PaintOrigo();
         PopMatrix();
@@ -83,6 +87,7 @@ void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeig
 }
 
 void TQvGDIPaintObjects::Paint(TQvGDIObject* AObject) {
+    TQvGDIPaintLayout(FGDI).Layout(AObject, FCoords, FRoot);
     const bool outside = FOpacityStack.empty();
     if (outside) FOpacityStack.push_back(1.0);
     DoObject(AObject, true);
@@ -104,6 +109,7 @@ void TQvGDIPaintObjects::PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup
             m->Identity();
             m->Translate(AX, AY);
         }
+        TQvGDIPaintLayout(FGDI).Layout(AGroup, FCoords, FRoot);
         DoRoot(AGroup);
         if (FGridStyle != qggsNone) PaintGrid();
         if (FShowOrigo) PaintOrigo();

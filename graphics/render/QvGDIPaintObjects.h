@@ -83,6 +83,8 @@ inline constexpr size_t KPaintSkipCount = qpsEffectImage + 1;
 class TQvGDIPaintObjects : public TQvGDIPaintCoords {
 public:
     explicit TQvGDIPaintObjects(TQVGDIPlus* AGDI) : TQvGDIPaintCoords(AGDI) {}
+    // The surface outlives the painter: a bitmap brush of one of its pattern tiles is let go.
+    ~TQvGDIPaintObjects() override;
 
     // Paints the whole drawing into the target rectangle, inside the surface's BeginPaint and
     // EndPaint: background, the painter's scale (or, with AScaleToFit, the drawing's width
@@ -295,6 +297,9 @@ private:
     // Patterns whose tiles are being drawn (each tile by a painter of its own), so that a
     // pattern filling something inside itself paints nothing there.
     std::vector<const TQvGDIPatternObject*> FPatterns;
+    // The last tile of each pattern this painter filled with, kept while the surface's brush
+    // may use it (the drawing holds no paint results).
+    std::unordered_map<const TQvGDIPatternObject*, std::shared_ptr<TQvGDIBitmap>> FTiles;
     // Tiles a fill may still draw, its nested patterns' included (held by the painter of the
     // outermost fill), so that patterns filling with patterns cannot multiply without end.
     int FTilesLeft = 0;
@@ -303,4 +308,12 @@ private:
     TQvGDITextObject* FText = nullptr;
     // The text MeasureText measured for the DoText that follows (its run width is its box's).
     const TQvGDITextObject* FMeasured = nullptr;
+    // The text of the grid cell being drawn, with the anchor and x (in the text's own units)
+    // the cell gives it.
+    struct TCellText {
+        const TQvGDITextObject* Text = nullptr;
+        TQvGDIAlign Align = qgaLeading;
+        double X = 0;
+    };
+    TCellText FCellText;
 };

@@ -164,6 +164,13 @@ void TQvGDIPaintObjects::DoFill(TQvGDIObject* AObject, const TQvGDIBrush* ABrush
 
 // ---- Patterns --------------------------------------------------------------------------------
 
+TQvGDIPaintObjects::~TQvGDIPaintObjects() {
+    TQvGDIBrushAbs* brush = FGDI ? FGDI->Brush() : nullptr;
+    if (FTiles.empty() || !brush || brush->Style() != qgbsBitmap) return;
+    brush->SetBitmap(nullptr);
+    brush->SetStyle(qgbsClear);
+}
+
 // The tile is drawn once into a bitmap at about the resolution it is shown at, by a painter of
 // its own (the content inherits nothing from the filled object), and handed to the surface as a
 // bitmap brush; the gradient matrix places the bitmap's pixels in user space: the pattern's
@@ -240,8 +247,8 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
         painter.FTileRoot = FTileRoot;
         --FTileRoot->FTilesLeft;
         painter.PaintTile(APattern, tw, th, sx, sy, contentBox ? bw : 1, contentBox ? bh : 1);
-    }                          // the tile's painter ends here, so the bitmap is complete
-    APattern->SetBitmap(tile); // kept while the fill uses it
+    }                        // the tile's painter ends here, so the bitmap is complete
+    FTiles[APattern] = tile; // kept while the fill uses it
     gm->Push();
     gm->Clear();
     if (transformed && transforms->Transforms()) ApplyTransforms(gm, transforms->Transforms());

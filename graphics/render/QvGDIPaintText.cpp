@@ -103,8 +103,15 @@ void TQvGDIPaintObjects::MeasureText(TQvGDITextObject* AObject) {
     if (fill && (fill->Pattern() || fill->Gradient())) DoObjFill(AObject);
 }
 
+// A grid cell's text takes the cell's anchor and x (FCellText).
 void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
-    double x = GetX(AObject->GetCoordX(0)), y = GetY(AObject->GetCoordY(0));
+    const TQvGDIValue* ownX = AObject->GetCoordX(0);
+    const bool inCell = FCellText.Text == AObject;
+    const TQvGDIAlign align = inCell ? FCellText.Align : AObject->HAlign()->ValueEnum();
+    double x = !inCell                 ? GetX(ownX)
+               : ownX->GetValPercent() ? FCellText.X * FCoords.Width
+                                       : FCellText.X;
+    double y = GetY(AObject->GetCoordY(0));
     const std::string text = GetText(AObject, AObject->TextValue());
     TQvGDITextObject* const outer = FText;
     FText = AObject;
@@ -112,12 +119,12 @@ void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
     FGDI->SetTextVAlign(AObject->VAlign()->ValueEnum());
     const double width = FMeasured == AObject ? AObject->PWidth() : RunWidth(AObject, text);
     FMeasured = nullptr;
-    x -= AnchorShift(AObject->HAlign()->ValueEnum(), width);
+    x -= AnchorShift(align, width);
     if (AObject->DX()->GetAssigned()) x += GetX(AObject->DX());
     if (AObject->DY()->GetAssigned()) y += GetY(AObject->DY());
     FGDI->SetStrokeText(true); // with the stroke the text takes (none when it has none)
     DrawRun(text, x, y);
-    DoTexts(AObject, x, y, AObject->HAlign()->ValueEnum());
+    DoTexts(AObject, x, y, align);
     FGDI->SetStrokeText(false);
     FText = outer;
 }

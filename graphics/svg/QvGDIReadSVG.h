@@ -34,6 +34,7 @@ class TQvGDIGroupObject;
 class TQvGDIPatternObject;
 class TQvGDIManager;
 class TQvGDIObjEffect;
+class TQvGDIObjEffectItem;
 class TQvGDIObject;
 class TQvGDIStroke;
 class TQvGDISvgObject;
@@ -321,6 +322,14 @@ private:
 
     // ---- Filters, markers, gradients, references (QvGDIReadSVGRefs.cpp) ----
     void DoFilter(TElement* AEl);
+    TQvGDIObjEffectItem* FilterInput(TElement* AEl, TSVGAttributeType AAttr, int APrevious) const;
+    TQvGDIObjEffectItem* DoFilterBlend(TElement* AEl, int APrevious);
+    TQvGDIObjEffectItem* DoFilterColorMatrix(TElement* AEl);
+    TQvGDIObjEffectItem* DoFilterComposite(TElement* AEl, int APrevious);
+    void DoFilterLight(TElement* AEl);
+    TQvGDIObjEffectItem* DoFilterShadow(TElement* AEl);
+    TQvGDIObjEffectItem* DoFilterImage(TElement* AEl);
+    void DoFilterRegion(TElement* AEl, TQvGDIObjEffectItem* AItem);
     void DoLighting(TQvGDIValues* ALight);
     const std::string& GetCurrAttribute(TSVGAttributeType AAttr) const;
     void DoMarkerObject(TQvGDIObject* AShape, TElement* AEl);

@@ -65,172 +65,80 @@ void TQvGDIReadSVG::DoLighting(TQvGDIValues* ALight) {
     light->In = GetCurrAttribute(satIn);
 }
 
+// Without "in" (or naming no earlier result) a primitive takes the result of the one before it
+// (APrevious, -1 for none), the drawing for the first; the standard inputs ("SourceGraphic" ...)
+// take the drawing.
+TQvGDIObjEffectItem* TQvGDIReadSVG::FilterInput(TElement* AEl, TSVGAttributeType AAttr,
+                                                int APrevious) const {
+    const std::string_view name = AEl->AttributeValue(AAttr);
+    if (name.starts_with("Source") || name.starts_with("Background") || name.ends_with("Paint"))
+        return nullptr;
+    TQvGDIObjEffectItem* named =
+        AEl->HasAttribute(AAttr) ? FCurrFilter->Find(std::string(name)) : nullptr;
+    if (named) return named;
+    return APrevious >= 0 ? FCurrFilter->Items(APrevious) : nullptr;
+}
+
+// One primitive of the filter being read: the record of its kind, then the result name, the
+// inputs and the region that every kind has; a lighting element and its light make one record.
 void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     TQvGDIObjEffect* f = FCurrFilter;
-    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
-    // Without "in" (or naming no earlier result) a primitive takes the result of the one
-    // before it, the drawing for the first; the standard inputs ("SourceGraphic" ...) take the
-    // drawing.
     const int previous = f->Count() - 1;
-    auto input = [&](TSVGAttributeType a) -> TQvGDIObjEffectItem* {
-        const std::string_view name = attr(a);
-        if (name.starts_with("Source") || name.starts_with("Background") || name.ends_with("Paint"))
-            return nullptr;
-        TQvGDIObjEffectItem* named = AEl->HasAttribute(a) ? f->Find(std::string(name)) : nullptr;
-        if (named) return named;
-        return previous >= 0 ? f->Items(previous) : nullptr;
-    };
     TQvGDIObjEffectItem* item = nullptr;
     switch (AEl->Type_()) {
-    case setFeBlend: {
-        auto* blend = f->AddBlend(nullptr);
-        DoValue(blend->Mode, attr(satMode), {"normal", "multiply", "screen", "darken", "lighten"});
-        blend->Input1 = input(satIn);
-        blend->Input2 = input(satIn2);
-        item = blend;
+    case setFeBlend:
+        item = DoFilterBlend(AEl, previous);
         break;
-    }
-    case setFeColorMatrix: {
-        static const char* const types[] = {"matrix", "saturate", "hueRotate", "luminanceToAlpha"};
-        int type = IndexOfArray(attr(satType), types, 0);
-        auto* cm = f->AddColorMatrix(nullptr, TQvGDIObjEffectColorMatrixType(type));
-        // SVG's defaults: a matrix without all of its 20 numbers is the identity, saturation 1.
-        const std::string_view values = attr(satValues);
-        if (type == qgoecmtMatrix && CountNumbers(values) != 20)
-            DoValue(cm->Matrix.get(), "1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0");
-        else
-            DoValue(cm->Matrix.get(), type == qgoecmtSaturate && values.empty() ? "1" : values);
-        item = cm;
+    case setFeColorMatrix:
+        item = DoFilterColorMatrix(AEl);
         break;
-    }
-    case sotFeComposite: {
-        TQvGDIObjEffectComposite* comp;
-        if (attr(satOperator) == "arithmetic") {
-            auto* ar = f->AddCompositeArithmetic(nullptr);
-            // SVG's default for every coefficient is 0.
-            auto k = [&](TSVGAttributeType a) {
-                return attr(a).empty() ? std::string_view("0") : attr(a);
-            };
-            DoValue(ar->K1, k(satK1));
-            DoValue(ar->K2, k(satK2));
-            DoValue(ar->K3, k(satK3));
-            DoValue(ar->K4, k(satK4));
-            comp = ar;
-        } else {
-            auto* op = f->AddCompositeOp(nullptr);
-            DoValue(op->Operator_, attr(satOperator), {"over", "in", "out", "atop", "xor"});
-            comp = op;
-        }
-        comp->Input1 = input(satIn);
-        comp->Input2 = input(satIn2);
-        item = comp;
+    case sotFeComposite:
+        item = DoFilterComposite(AEl, previous);
         break;
-    }
     case sotFeDiffuseLighting:
     case sotFeSpecularLighting:
         FCurrObjectType = AEl->Type_();
         FCurrAttrs.clear();
         for (TSVGAttributeType a : AEl->Attributes())
-            if (a != satUnknown) FCurrAttrs.push_back({a, std::string(attr(a))});
+            if (a != satUnknown) FCurrAttrs.push_back({a, std::string(AEl->AttributeValue(a))});
         return;
     case sotFeDistantLight:
     case sotFePointLight:
-    case sotFeSpotLight: {
-        bool ok = false;
-        TQvGDIObjEffectType kind = LightKind(FCurrObjectType, AEl->Type_(), ok);
-        if (!ok) return;
-        TQvGDIObjEffectLighting* light = nullptr;
-        switch (kind) {
-        case qgoetDistantDiffuse:
-            light = f->AddDistantDiffuse(nullptr);
-            break;
-        case qgoetDistantSpecular:
-            light = f->AddDistantSpecular(nullptr);
-            break;
-        case qgoetPointDiffuse:
-            light = f->AddPointDiffuse(nullptr);
-            break;
-        case qgoetPointSpecular:
-            light = f->AddPointSpecular(nullptr);
-            break;
-        case qgoetSpotDiffuse:
-            light = f->AddSpotDiffuse(nullptr);
-            break;
-        default:
-            light = f->AddSpotSpecular(nullptr);
-            break;
-        }
-        DoLighting(light);
-        if (light->Azimuth) DoValue(light->Azimuth, attr(satAzimuth));
-        if (light->Elevation) DoValue(light->Elevation, attr(satElevation));
-        if (light->LightPos) DoValue(light->LightPos.get(), AEl, false);
-        if (light->PointsAt) DoValue(light->PointsAt.get(), AEl, true);
-        if (light->ConeAngle) DoValue(light->ConeAngle, attr(satLimitingConeAngle));
+    case sotFeSpotLight:
+        DoFilterLight(AEl);
         return; // a light gets no region
-    }
-    case sotFeDropShadow: {
-        auto* sh = f->AddShadow(nullptr);
-        // SVG's defaults: deviation 2, offset (2, 2).
-        auto orTwo = [&](TSVGAttributeType a) {
-            return attr(a).empty() ? std::string_view("2") : attr(a);
-        };
-        DoValue(sh->StdDeviation, orTwo(satStdDeviation));
-        DoValue(sh->XSize, orTwo(satDx));
-        DoValue(sh->YSize, orTwo(satDy));
-        DoColor(sh->Color, attr(satFloodColor));
-        DoValue(sh->Opacity, attr(satFloodOpacity));
-        item = sh;
+    case sotFeDropShadow:
+        item = DoFilterShadow(AEl);
         break;
-    }
     case sotFeFlood: {
         auto* fl = f->AddFlood(nullptr);
-        DoColor(fl->Color, attr(satFloodColor));
-        DoValue(fl->Opacity, attr(satFloodOpacity));
+        DoColor(fl->Color, AEl->AttributeValue(satFloodColor));
+        DoValue(fl->Opacity, AEl->AttributeValue(satFloodOpacity));
         item = fl;
         break;
     }
     case sotFeGaussianBlur: {
         auto* bl = f->AddGaussianBlur(nullptr);
-        DoValue(bl->StdDeviation, attr(satStdDeviation).empty() ? "0" : attr(satStdDeviation));
+        const std::string_view deviation = AEl->AttributeValue(satStdDeviation);
+        DoValue(bl->StdDeviation, deviation.empty() ? "0" : deviation);
         item = bl;
         break;
     }
-    case sotFeImage: {
-        const std::string href = GetHRef(AEl);
-        auto* im = f->AddImage(nullptr, href);
-        const std::string_view align = attr(satPreserveAspectRatio);
-        if (align == "true" || align == "false") { // the flag alone, as files held it before
-            im->PreserveAspect->SetAsBoolean(align == "true");
-        } else {
-            im->PreserveAspectRatio = align;
-            im->PreserveAspect->SetAsBoolean(align.find("none") == std::string::npos);
-        }
-        // A file by the rules of "image" (inside the drawing's folder only) or a data URL; an
-        // object reference is painted when the filter is.
-        TQvGDIInlineImage data;
-        if (im->RefId().empty() && !href.empty() &&
-            (ReadImageFile(href, data) || DoInlineImage(href, data)) && QvGDIImageDecoder()) {
-            try {
-                im->Bitmap = QvGDIImageDecoder()(data);
-            } catch (const std::exception& e) {
-                FManager->Error(e.what());
-            }
-        }
-        item = im;
+    case sotFeImage:
+        item = DoFilterImage(AEl);
         break;
-    }
     case sotFeMorphology: {
         auto* mo = f->AddMorphology(nullptr);
         // SVG's default operator is erode; only "dilate" dilates.
-        mo->Dilate->SetAsBoolean(rtl::TrimView(attr(satOperator)) == "dilate");
-        DoValue(mo->Radius, attr(satRadius));
+        mo->Dilate->SetAsBoolean(rtl::TrimView(AEl->AttributeValue(satOperator)) == "dilate");
+        DoValue(mo->Radius, AEl->AttributeValue(satRadius));
         item = mo;
         break;
     }
     case sotFeOffset: {
         auto* of = f->AddOffset(nullptr);
-        DoValue(of->Dx, attr(satDx));
-        DoValue(of->Dy, attr(satDy));
+        DoValue(of->Dx, AEl->AttributeValue(satDx));
+        DoValue(of->Dy, AEl->AttributeValue(satDy));
         item = of;
         break;
     }
@@ -253,7 +161,7 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
         if (previous >= 0 && f->Items(previous)->Type_() == qgoetMerge && !ObjStack().empty() &&
             ObjStack().back()->Type_() == sotFeMerge)
             static_cast<TQvGDIObjEffectUnsupported*>(f->Items(previous))
-                ->MergeInputs.push_back(std::string(attr(satIn)));
+                ->MergeInputs.push_back(std::string(AEl->AttributeValue(satIn)));
         return;
     case sotFeTurbulence:
         item = f->AddUnsupported(nullptr, qgoetTurbulence);
@@ -261,26 +169,150 @@ void TQvGDIReadSVG::DoFilter(TElement* AEl) {
     default:
         return;
     }
-    item->SetId(std::string(attr(satResult)));
-    item->In = attr(satIn);
-    item->In2 = attr(satIn2);
-    // A picture is placed in its region, so for it any of the four makes one; the sides not
-    // given are the default filter region's (the bounds and a tenth of them on every side).
-    const bool partial = item->Type_() == qgoetImage &&
+    item->SetId(std::string(AEl->AttributeValue(satResult)));
+    item->In = AEl->AttributeValue(satIn);
+    item->In2 = AEl->AttributeValue(satIn2);
+    DoFilterRegion(AEl, item);
+}
+
+TQvGDIObjEffectItem* TQvGDIReadSVG::DoFilterBlend(TElement* AEl, int APrevious) {
+    auto* blend = FCurrFilter->AddBlend(nullptr);
+    DoValue(blend->Mode, AEl->AttributeValue(satMode),
+            {"normal", "multiply", "screen", "darken", "lighten"});
+    blend->Input1 = FilterInput(AEl, satIn, APrevious);
+    blend->Input2 = FilterInput(AEl, satIn2, APrevious);
+    return blend;
+}
+
+TQvGDIObjEffectItem* TQvGDIReadSVG::DoFilterColorMatrix(TElement* AEl) {
+    static const char* const types[] = {"matrix", "saturate", "hueRotate", "luminanceToAlpha"};
+    int type = IndexOfArray(AEl->AttributeValue(satType), types, 0);
+    auto* cm = FCurrFilter->AddColorMatrix(nullptr, TQvGDIObjEffectColorMatrixType(type));
+    // SVG's defaults: a matrix without all of its 20 numbers is the identity, saturation 1.
+    const std::string_view values = AEl->AttributeValue(satValues);
+    if (type == qgoecmtMatrix && CountNumbers(values) != 20)
+        DoValue(cm->Matrix.get(), "1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0");
+    else
+        DoValue(cm->Matrix.get(), type == qgoecmtSaturate && values.empty() ? "1" : values);
+    return cm;
+}
+
+TQvGDIObjEffectItem* TQvGDIReadSVG::DoFilterComposite(TElement* AEl, int APrevious) {
+    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
+    TQvGDIObjEffectComposite* comp;
+    if (attr(satOperator) == "arithmetic") {
+        auto* ar = FCurrFilter->AddCompositeArithmetic(nullptr);
+        // SVG's default for every coefficient is 0.
+        auto k = [&](TSVGAttributeType a) {
+            return attr(a).empty() ? std::string_view("0") : attr(a);
+        };
+        DoValue(ar->K1, k(satK1));
+        DoValue(ar->K2, k(satK2));
+        DoValue(ar->K3, k(satK3));
+        DoValue(ar->K4, k(satK4));
+        comp = ar;
+    } else {
+        auto* op = FCurrFilter->AddCompositeOp(nullptr);
+        DoValue(op->Operator_, attr(satOperator), {"over", "in", "out", "atop", "xor"});
+        comp = op;
+    }
+    comp->Input1 = FilterInput(AEl, satIn, APrevious);
+    comp->Input2 = FilterInput(AEl, satIn2, APrevious);
+    return comp;
+}
+
+// A light inside the lighting element read before it: one record of the pair's kind.
+void TQvGDIReadSVG::DoFilterLight(TElement* AEl) {
+    bool ok = false;
+    TQvGDIObjEffectType kind = LightKind(FCurrObjectType, AEl->Type_(), ok);
+    if (!ok) return;
+    TQvGDIObjEffect* f = FCurrFilter;
+    TQvGDIObjEffectLighting* light = nullptr;
+    switch (kind) {
+    case qgoetDistantDiffuse:
+        light = f->AddDistantDiffuse(nullptr);
+        break;
+    case qgoetDistantSpecular:
+        light = f->AddDistantSpecular(nullptr);
+        break;
+    case qgoetPointDiffuse:
+        light = f->AddPointDiffuse(nullptr);
+        break;
+    case qgoetPointSpecular:
+        light = f->AddPointSpecular(nullptr);
+        break;
+    case qgoetSpotDiffuse:
+        light = f->AddSpotDiffuse(nullptr);
+        break;
+    default:
+        light = f->AddSpotSpecular(nullptr);
+        break;
+    }
+    DoLighting(light);
+    if (light->Azimuth) DoValue(light->Azimuth, AEl->AttributeValue(satAzimuth));
+    if (light->Elevation) DoValue(light->Elevation, AEl->AttributeValue(satElevation));
+    if (light->LightPos) DoValue(light->LightPos.get(), AEl, false);
+    if (light->PointsAt) DoValue(light->PointsAt.get(), AEl, true);
+    if (light->ConeAngle) DoValue(light->ConeAngle, AEl->AttributeValue(satLimitingConeAngle));
+}
+
+TQvGDIObjEffectItem* TQvGDIReadSVG::DoFilterShadow(TElement* AEl) {
+    auto* sh = FCurrFilter->AddShadow(nullptr);
+    // SVG's defaults: deviation 2, offset (2, 2).
+    auto orTwo = [&](TSVGAttributeType a) {
+        const std::string_view text = AEl->AttributeValue(a);
+        return text.empty() ? std::string_view("2") : text;
+    };
+    DoValue(sh->StdDeviation, orTwo(satStdDeviation));
+    DoValue(sh->XSize, orTwo(satDx));
+    DoValue(sh->YSize, orTwo(satDy));
+    DoColor(sh->Color, AEl->AttributeValue(satFloodColor));
+    DoValue(sh->Opacity, AEl->AttributeValue(satFloodOpacity));
+    return sh;
+}
+
+TQvGDIObjEffectItem* TQvGDIReadSVG::DoFilterImage(TElement* AEl) {
+    const std::string href = GetHRef(AEl);
+    auto* im = FCurrFilter->AddImage(nullptr, href);
+    const std::string_view align = AEl->AttributeValue(satPreserveAspectRatio);
+    if (align == "true" || align == "false") { // the flag alone, as files held it before
+        im->PreserveAspect->SetAsBoolean(align == "true");
+    } else {
+        im->PreserveAspectRatio = align;
+        im->PreserveAspect->SetAsBoolean(align.find("none") == std::string::npos);
+    }
+    // A file by the rules of "image" (inside the drawing's folder only) or a data URL; an
+    // object reference is painted when the filter is.
+    TQvGDIInlineImage data;
+    if (im->RefId().empty() && !href.empty() &&
+        (ReadImageFile(href, data) || DoInlineImage(href, data)) && QvGDIImageDecoder()) {
+        try {
+            im->Bitmap = QvGDIImageDecoder()(data);
+        } catch (const std::exception& e) {
+            FManager->Error(e.what());
+        }
+    }
+    return im;
+}
+
+// The primitive's own region, when it gives one. A picture is placed in its region, so for it
+// any of the four makes one; the sides not given are the default filter region's (the bounds
+// and a tenth of them on every side).
+void TQvGDIReadSVG::DoFilterRegion(TElement* AEl, TQvGDIObjEffectItem* AItem) {
+    const bool partial = AItem->Type_() == qgoetImage &&
                          (AEl->HasAttribute(satX) || AEl->HasAttribute(satY) ||
                           AEl->HasAttribute(satWidth) || AEl->HasAttribute(satHeight));
-    if (partial || (AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))) {
-        TQvGDIValueRect* region = item->AddCoords(); // percentages kept as such
-        DoValue(region->X(), attr(satX), false);
-        DoValue(region->Y(), attr(satY), false);
-        DoValue(region->Width(), attr(satWidth), false);
-        DoValue(region->Height(), attr(satHeight), false);
-        if (partial) {
-            auto* im = static_cast<TQvGDIObjEffectImage*>(item);
-            const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
-            for (int i = 0; i < 4; ++i)
-                if (!AEl->HasAttribute(sides[i])) im->RegionDefaults |= uint8_t(1u << i);
-        }
+    if (!partial && !(AEl->HasAttribute(satWidth) && AEl->HasAttribute(satHeight))) return;
+    TQvGDIValueRect* region = AItem->AddCoords(); // percentages kept as such
+    DoValue(region->X(), AEl->AttributeValue(satX), false);
+    DoValue(region->Y(), AEl->AttributeValue(satY), false);
+    DoValue(region->Width(), AEl->AttributeValue(satWidth), false);
+    DoValue(region->Height(), AEl->AttributeValue(satHeight), false);
+    if (partial) {
+        auto* im = static_cast<TQvGDIObjEffectImage*>(AItem);
+        const TSVGAttributeType sides[] = {satX, satY, satWidth, satHeight};
+        for (int i = 0; i < 4; ++i)
+            if (!AEl->HasAttribute(sides[i])) im->RegionDefaults |= uint8_t(1u << i);
     }
 }
 

@@ -342,7 +342,7 @@ bool TXLSTokenizer::Parse(TXLSTokenList& AList) {
         ++trail;
     FText.resize(FText.size() - trail);
     FIndex = 0;
-    while (!AtEnd())
+    while (!AtEnd() && FErrorCount == 0) // one message per formula
         Token();
     FinalCheck();
     if (trail > 0) AList.AddSpace(static_cast<int32_t>(trail), false);
@@ -360,7 +360,10 @@ void TXLSTokenizer::Token() {
     }
     if (Expression()) return;
     // Nothing could be read here: an error with the character and its position.
-    Error(4006, "\"" + Utf8(FIndex, FIndex + 1) + "\" at " + std::to_string(FIndex + 1));
+    std::string what = Utf8(FIndex, FIndex + 1);
+    what.insert(0, 1, '"');
+    what += "\" at " + std::to_string(FIndex + 1);
+    Error(4006, what);
     FList->AddUnknown(Cur(), static_cast<int32_t>(FIndex + 1));
     ++FIndex;
 }
@@ -369,7 +372,7 @@ void TXLSTokenizer::Token() {
 // cost no stack.
 bool TXLSTokenizer::Expression() {
     bool any = false;
-    while (!AtEnd() && Item())
+    while (!AtEnd() && FErrorCount == 0 && Item())
         any = true;
     return any;
 }
@@ -465,6 +468,7 @@ bool TXLSTokenizer::Group() {
     ++FDepth;
     Expression();
     --FDepth;
+    if (FErrorCount > 0) return true; // reported inside
     if (Cur() == u')') {
         FList->Add(xttRPar, static_cast<int32_t>(FIndex + 1));
         ++FIndex;

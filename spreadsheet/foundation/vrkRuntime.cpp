@@ -110,6 +110,26 @@ std::int32_t VrkStrToHex(std::string_view AText) {
     return static_cast<std::int32_t>(v);
 }
 
+TVrkAdjValue VrkStrToAdj(std::string_view AText) {
+    TVrkAdjValue v;
+    if (AText.empty()) return v;
+    std::int64_t n = 0;
+    auto [p, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), n);
+    if (ec == std::errc() && p == AText.data() + AText.size()) {
+        v.nVal = 0;
+        v.Val1 = n;
+    } else {
+        v.nVal = 1;
+        v.Val2 = std::string(AText);
+    }
+    return v;
+}
+
+std::string VrkAdjToStr(const TVrkAdjValue& AValue) {
+    if (AValue.nVal == 0) return std::to_string(AValue.Val1);
+    return AValue.nVal == 1 ? AValue.Val2 : std::string();
+}
+
 std::int32_t VrkStrToPercent(std::string_view AText) {
     std::string_view s = Trim(AText);
     if (!s.empty() && s.back() == '%') {

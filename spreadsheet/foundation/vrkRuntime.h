@@ -98,6 +98,20 @@ std::uint64_t VrkStrToUInt64(std::string_view AText);
 double VrkStrToFloat(std::string_view AText);
 // Hexadecimal digits (up to eight) as a 32-bit value; 0 otherwise.
 std::int32_t VrkStrToHex(std::string_view AText);
+// An attribute that is a number or the name of a shape guide (the schema's adjustable
+// coordinate and angle): nVal 0 the number Val1, 1 the name Val2, -1 unset.
+struct TVrkAdjValue {
+    int nVal = -1;
+    std::int64_t Val1 = 0;
+    std::string Val2;
+    bool operator==(const TVrkAdjValue&) const = default;
+};
+using TST_AdjCoordinate = TVrkAdjValue;
+using TST_AdjAngle = TVrkAdjValue;
+// A whole decimal integer gives the number, any other text the name, an empty text unset.
+TVrkAdjValue VrkStrToAdj(std::string_view AText);
+// The number's decimal text, the name, or empty when unset.
+std::string VrkAdjToStr(const TVrkAdjValue& AValue);
 // A percentage in 100000ths: an integer, or the strict form "50%" (50000); 0 otherwise.
 std::int32_t VrkStrToPercent(std::string_view AText);
 // "true", "1", "t" in any case give true, anything else false.
@@ -168,6 +182,9 @@ public:
     TVrkAssigneds FAssigneds = 0;
     // The element was read from a part (kept by CheckAssigned, reset by Clear).
     bool FWasRead = false;
+    // Free for the holder's use (the chart part stamps the reading order of its axes); not
+    // read, written or copied.
+    std::int32_t FTag = 0;
     std::string FContent; // text content, for the types that have some
 
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 
 bool CheckTwoFormulaEngines(); // TwoFormulaEngines.cpp
+bool CheckTwoSchemaUnits();    // TwoSchemaUnits.cpp
 
 int main() {
     QvGDIRegisterServices();
@@ -16,7 +17,7 @@ int main() {
     const int pos = CPos('b', "abc");
     const std::string path = app::ITPD("/tmp");
     const bool ok = number == "0.5" && date == "1899-12-30T00:00:00Z" && pos == 2 &&
-                    path == "/tmp/" && CheckTwoFormulaEngines();
+                    path == "/tmp/" && CheckTwoFormulaEngines() && CheckTwoSchemaUnits();
     std::printf("%s\n", ok ? "1 passed, 0 failed" : "0 passed, 1 failed");
     return ok ? 0 : 1;
 }

@@ -28,11 +28,14 @@ KINDS = {
     "pct": ("std::int32_t", "0", "VrkStrToPercent({t})", "VrkIntToStr({v})"),
     # ISO 8601 without a zone designator ("2016-01-04T00:00:00"), as pivot caches hold dates.
     "isodate": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "VrkDateTimeToIsoStr({v})"),
+    # A number or the name of a shape guide (TST_AdjCoordinate, TST_AdjAngle); unset by default.
+    "adjcoord": ("TST_AdjCoordinate", "TVrkAdjValue{}", "VrkStrToAdj({t})", "VrkAdjToStr({v})"),
+    "adjangle": ("TST_AdjAngle", "TVrkAdjValue{}", "VrkStrToAdj({t})", "VrkAdjToStr({v})"),
 }
 # Kinds whose text can fail to convert (checked when the unit reports bad values).
 CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "VrkIsInt",
          "hex": None, "double": "VrkIsFloat", "bool": None, "boolval": None, "string": None,
-         "date": None, "pct": None, "isodate": None}
+         "date": None, "pct": None, "adjcoord": None, "adjangle": None, "isodate": None}
 FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed"}
 # Kinds whose "unset" default makes the field a std::optional (absent until read or set).
 OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "pct"}

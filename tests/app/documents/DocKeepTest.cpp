@@ -74,9 +74,9 @@ TEST_F(DocKeepTest, TypedSavedAndReopenedTextsOfEveryFieldKind) {
         {"edMotAdr1", "Åkeri & Söner <AB>", "Åkeri & Söner <AB>", {"Åkeri & Söner <AB>", ""}},
         {"edC2R1", "3", "3", {"3", ""}},
         {"edC2R2", "1 200", "1200", {"1200", ""}},
-        {"edC6R1", "12,5", nullptr, {"12", "12,50"}}, // rounded when left, as the clerk sees
+        {"edC6R1", "12,5", nullptr, {"13", "12,50"}}, // rounded when left, as the clerk sees
         {"edC6R2", "3,456", nullptr, {"3", "3,46"}},
-        {"edC7R1", "0,5", nullptr, {"0", "0,50"}},
+        {"edC7R1", "0,5", nullptr, {"1", "0,50"}},
         {"edC6R3", "1234567,25", nullptr, {"1234567", "1234567,25"}},
     };
     for (int decimals : {0, 2}) {
@@ -142,6 +142,28 @@ TEST_F(DocKeepTest, AReopenedDocumentKeepsItsNumbersAndSavesTheSamePage) {
             EXPECT_EQ(PageOf(file), first);
             EXPECT_TRUE(FMessages.empty()) << FMessages.front();
         }
+}
+
+// Rounding to the configured decimals goes by the number as typed, halves away from zero: the
+// binary value of 2,675 lies just below the half, and halves to even would show 12,5 as 12.
+TEST_F(DocKeepTest, NumbersRoundAsTypedWithHalvesAwayFromZero) {
+    const struct {
+        int Decimals;
+        const char* Typed;
+        const char* Shown;
+    } cases[] = {
+        {0, "12,5", "13"},  {0, "0,5", "1"},      {0, "2,4999", "2"},   {1, "2,25", "2,3"},
+        {1, "0,05", "0,1"}, {2, "2,675", "2,68"}, {2, "1,005", "1,01"}, {2, "2,674", "2,67"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        ShowWithDecimals(c.Decimals);
+        TypeAndLeave("edC6R1", c.Typed);
+        EXPECT_EQ(Edit("edC6R1")->text().toStdString(), c.Shown);
+    }
+    ShowWithDecimals(1); // the weight total keeps its own 0 decimals
+    TypeAndLeave("edC6R1", "450,5");
+    EXPECT_EQ(TotalText("fmWeight"), "451");
 }
 
 TEST_F(DocKeepTest, AFieldThatIsNoValidNumberStopsTheSaveAndIsNamed) {

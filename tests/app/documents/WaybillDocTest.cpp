@@ -188,6 +188,42 @@ TEST_F(DocTest, KeysWithoutAVisibleListStayInTheEdit) {
     EXPECT_FALSE(FDoc->SeekList()->isVisibleTo(FView->Widget()));
 }
 
+// A pick from the sender list fills the sender block; a row whose record is gone since the
+// list was filled fills nothing; the list closes either way.
+TEST_F(DocTest, SenderPicksFillTheSenderBlockAndAGoneRecordFillsNothing) {
+    db::TTable& senders = FDM->tblSenders;
+    for (const char* name : {"Åkeri AB", "Borta AB"}) {
+        senders.Insert();
+        senders.FieldByName("Name").SetAsString(name);
+        senders.FieldByName("City").SetAsString("Borås");
+        senders.FieldByName("CustNo").SetAsString("K-1");
+        senders.Post();
+    }
+    ShowWaybill();
+    QLineEdit* edit = Edit("edAvsAdr1");
+    auto pick = [&](const std::string& name) {
+        edit->clear();
+        FDoc->HandleEditEnter(edit);
+        TQvFMXListView* list = FDoc->SeekList();
+        for (int i = 0; i < list->Rows().Count(); ++i)
+            if (list->Rows()[i]->GetText(0) == name) list->SetFocused(list->Rows()[i]);
+        ASSERT_NE(list->Focused(), nullptr);
+        if (name == "Borta AB") {
+            ASSERT_TRUE(senders.Locate("Name", {name}, false));
+            senders.Delete();
+        }
+        FDoc->HandleSeekListDblClick();
+        EXPECT_FALSE(list->isVisibleTo(FView->Widget()));
+    };
+    pick("Åkeri AB");
+    EXPECT_EQ(edit->text(), "Åkeri AB");
+    EXPECT_EQ(Edit("edAvsOrt")->text(), "Borås");
+    EXPECT_EQ(Edit("edAvsGAN")->text(), "K-1");
+    pick("Borta AB");
+    EXPECT_EQ(edit->text(), "");
+    EXPECT_EQ(Edit("edAvsGAN")->text(), "K-1");
+}
+
 TEST_F(DocTest, GoodsPicksFillRowsAndTotals) {
     WriteIni("SysVar.ini", "[Doc]\nMultWeightVolume=1\n");
     db::TTable& items = FDM->tblItems;

@@ -60,27 +60,27 @@ TEST_F(Encoder, NumbersAndReferenceFields) {
     }
     ASSERT_EQ(Compile("$A$1", p), 11);
     auto r = ReadPtg<TXLSPtgsRef>(p.data());
-    EXPECT_EQ(r.Col, XLS_COL_ABS);
-    EXPECT_EQ(r.Row, XLS_ROW_ABS);
+    EXPECT_EQ(+r.Col, XLS_COL_ABS);
+    EXPECT_EQ(+r.Row, XLS_ROW_ABS);
     ASSERT_EQ(Compile("A:A", p), 21);
     auto a = ReadPtg<TXLSPtgsArea>(p.data());
-    EXPECT_EQ(a.Row2, 0xFFFFFu);
+    EXPECT_EQ(+a.Row2, 0xFFFFFu);
     ASSERT_EQ(Compile("[1]Data!A1+[2]Sheet1:Sheet3!A1", p), 14 + 15 + 1);
     EXPECT_EQ(p[0], xptgXRef1d);
-    EXPECT_EQ(ReadPtg<TXLSPtgsXRef1d>(p.data()).ExtBook, 0);
+    EXPECT_EQ(+ReadPtg<TXLSPtgsXRef1d>(p.data()).ExtBook, 0);
     EXPECT_EQ(p[14], xptgXRef3d);
     auto x = ReadPtg<TXLSPtgsXRef3d>(p.data() + 14);
-    EXPECT_EQ(x.ExtBook, 1);
-    EXPECT_EQ(x.Sheet2, 2);
+    EXPECT_EQ(+x.ExtBook, 1);
+    EXPECT_EQ(+x.Sheet2, 2);
     ASSERT_EQ(Compile("Sheet2!A1", p), 12);
-    EXPECT_EQ(ReadPtg<TXLSPtgsRef1d>(p.data()).Sheet, 1);
+    EXPECT_EQ(+ReadPtg<TXLSPtgsRef1d>(p.data()).Sheet, 1);
     TXLS3dCellArea area;
     EXPECT_EQ(IsSimpleName(&Book.Manager(), p.data(), 12, area), xsntRef);
-    EXPECT_EQ(area.SheetIndex, 1);
+    EXPECT_EQ(+area.SheetIndex, 1);
     ASSERT_EQ(Compile("Sheet2!$B$2:C3", p), 22);
     EXPECT_EQ(IsSimpleName(&Book.Manager(), p.data(), 22, area), xsntArea);
-    EXPECT_EQ(area.Col1, 1 | XLS_COL_ABS);
-    EXPECT_EQ(area.Row2, 2);
+    EXPECT_EQ(+area.Col1, 1 | XLS_COL_ABS);
+    EXPECT_EQ(+area.Row2, 2);
 }
 
 // Every refusal is a numbered error and compiles to nothing; nothing is half-compiled.

@@ -92,8 +92,8 @@ TEST_F(Handler, TableAreasFollowInsertedRows) {
     ASSERT_EQ(n, 26 + 27);
     FormulaFixture::Handler.AdjustCellRowsChanged(p.data(), n, 0, 0, 2);
     auto col = ReadPtg<TXLSPtgsTableCol>(p.data());
-    EXPECT_EQ(col.Area.Row1, 5u); // data rows 3..9 moved down by two
-    EXPECT_EQ(col.Area.Row2, 11u);
+    EXPECT_EQ(+col.Area.Row1, 5u); // data rows 3..9 moved down by two
+    EXPECT_EQ(+col.Area.Row2, 11u);
 }
 
 TEST_F(Handler, WalkerChecksEveryToken) {
@@ -149,15 +149,15 @@ TEST_F(Handler, TableReferences) {
     TXLSPtgBytes p;
     ASSERT_EQ(Compile("Table1[]", p), 27);
     auto t = ReadPtg<TXLSPtgsTable>(p.data());
-    EXPECT_EQ(t.Area.Row1, 3u);
-    EXPECT_EQ(t.Area.Row2, 9u);
-    EXPECT_EQ(t.ArgCount, 0);
-    EXPECT_EQ(t.Sheet, 0);
+    EXPECT_EQ(+t.Area.Row1, 3u);
+    EXPECT_EQ(+t.Area.Row2, 9u);
+    EXPECT_EQ(+t.ArgCount, 0);
+    EXPECT_EQ(+t.Sheet, 0);
     ASSERT_GT(Compile("Other[#Totals]", p), 0);
     EXPECT_EQ(p[2], 4);                      // no totals row: #REF!
     ASSERT_GT(Compile("Other[B]", p, 0), 0); // another sheet's table
-    EXPECT_EQ(ReadPtg<TXLSPtgsTable>(p.data() + 26).Sheet, 1);
-    EXPECT_EQ(ReadPtg<TXLSPtgsTableCol>(p.data()).Area.Col1, 1u);
+    EXPECT_EQ(+ReadPtg<TXLSPtgsTable>(p.data() + 26).Sheet, 1);
+    EXPECT_EQ(+ReadPtg<TXLSPtgsTableCol>(p.data()).Area.Col1, 1);
     struct {
         const char* In;
         int Error;

@@ -136,6 +136,9 @@ TEST(Tokenizer, BoundedTextAndNesting) {
     EXPECT_NE(t.Run(chain).substr(0, 1), "E");
     EXPECT_EQ(t.Run(std::string(70000, ',')), "E4006");
     EXPECT_EQ(t.Run(std::string(300, '(') + "1" + std::string(300, ')')), "E4006");
+    // Found by the fuzz loop: thousands of unclosed groups cost one message, not one each.
+    EXPECT_EQ(t.Run("m" + std::string(4000, '(') + "x"), "E4006");
+    EXPECT_EQ(t.Errors.ErrorList().size(), 1u);
     EXPECT_NE(t.Run(std::string(200, '(') + "1" + std::string(200, ')')).substr(0, 1), "E");
 }
 

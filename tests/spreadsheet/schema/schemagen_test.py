@@ -22,6 +22,11 @@ CASES = [
     ('[[class]]\nname = "TCT_A"\nchildren = [\n  { name = "a", class = "TCT_A" },\n]\n', 2,
      "holds itself"),
     ('[[class]\nname = "TCT_A"\n', 1, "error"),
+    ('[[class]]\nname = "TCT_A"\nchildren = [\n  { name = "x", form = "mixed", kinds = [\n'
+     '    { name = "a", class = "TCT_No" }] },\n]\n', 4, "needs a name and a known class"),
+    ('[[class]]\nname = "TCT_A"\nchildren = [\n  { class = "TEG_No", form = "group" },\n]\n', 4,
+     "unknown class"),
+    ('[[enum]]\nname = "TST_X"\nvalues = ["a"]\nidents = { b = "stxB" }\n', 2, "not a value"),
 ]
 
 
@@ -41,7 +46,8 @@ def main(argv):
             if r.returncode != 1 or want not in r.stderr or words not in r.stderr:
                 print(f"expected '{want} ... {words}', got rc {r.returncode}: {r.stderr!r}")
                 failed = True
-    r = subprocess.run(["ninja", "-C", build, "-n", "zv_schema_sml", "zv_schema_docprops"],
+    r = subprocess.run(["ninja", "-C", build, "-n", "zv_schema_sml", "zv_schema_docprops",
+                        "zv_schema_dml"],
                        capture_output=True, text=True)
     if "Generating" in r.stdout:
         print("a build without changes would regenerate:\n" + r.stdout)

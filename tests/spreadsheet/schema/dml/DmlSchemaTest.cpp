@@ -383,6 +383,21 @@ TEST(DmlBlip, PictureManagerLink) {
     EXPECT_EQ(chartPic->RefCount, 1);
 }
 
+// A value that is a number or a guide name: a whole integer is the number, another text the
+// name, an empty text leaves it unset; each written back as read.
+TEST(DmlRoundTrip, AdjustableValues) {
+    struct TCase {
+        const char* Text;
+        int Kind;
+    };
+    for (const TCase& c :
+         {TCase{"21600", 0}, TCase{"-5", 0}, TCase{"adj", 1}, TCase{"5x", 1}, TCase{"", -1}}) {
+        TVrkAdjValue v = VrkStrToAdj(c.Text);
+        EXPECT_EQ(v.nVal, c.Kind) << c.Text;
+        EXPECT_EQ(VrkAdjToStr(v), c.Text);
+    }
+}
+
 // Nesting beyond the reader's depth bound is refused, never a stack overflow.
 TEST(DmlRoundTrip, DeepNestingIsRefused) {
     std::string xml = "<a:effectDag " + kA + ">";

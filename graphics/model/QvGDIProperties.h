@@ -1,0 +1,137 @@
+#pragma once
+// Property tables: each kind of the model lists, once, the attribute names its own values are
+// found and written under and how to reach each value. Finding a value by name (readers,
+// formulas, the editor) and naming a value (the writers) read the same list, so adding a
+// property is one line in its kind's table. A kind's table holds only what the kind adds; its
+// base kind is asked first, as the inherited values come first in the bag.
+//
+// A table is a static member of its kind (so that it may reach protected values), declared
+//     static const TQvGDIProperty<TKind> PropertyTable[];
+// beside the kind's FindValue and FindValueName, and defined in the kind's source with the
+// lookups, for example
+//     const TQvGDIProperty<TQvGDICircleObject> TQvGDICircleObject::PropertyTable[] = {
+//         {"r", QvGDIGet<&TQvGDICircleObject::FR>},
+//         {"cx", QvGDICoordX<0>},
+//     };
+//     QVGDI_PROPERTY_LOOKUPS(TQvGDICircleObject, TQvGDIFillObject)
+// A kind whose lookups do more (parts found through a path, another order) writes them itself
+// and asks its table with QvGDIFindProperty and QvGDIPropertyName.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+class TQvGDIValue;
+
+// How the readers and the writers use an entry.
+enum TQvGDIPropertyUse : uint8_t {
+    qpuBoth, // found under the name, and named so
+    qpuFind, // another spelling the readers accept; the value is named by an entry before it
+    qpuName, // the writers' spelling where the readers take another one
+};
+
+template <class T> struct TQvGDIProperty {
+    std::string_view Name;
+    TQvGDIValue* (*Get)(const T& AOwner); // the owner's value; may be nullptr (not made yet)
+    TQvGDIPropertyUse Use = qpuBoth;
+};
+
+namespace qvgdi_detail {
+template <class V> TQvGDIValue* Raw(V* AValue) {
+    return AValue;
+}
+template <class V> TQvGDIValue* Raw(const std::unique_ptr<V>& AValue) {
+    return AValue.get();
+}
+// A value held by the owner itself (not through a pointer): the bag's lookups hand out
+// mutable values of const owners, as the hand-written ones did.
+template <class V>
+requires std::is_base_of_v<TQvGDIValue, V> TQvGDIValue* Raw(const V& AValue) {
+    return const_cast<V*>(&AValue);
+}
+
+// A part reached through a pointer, an owning pointer or in place.
+template <class O> const O& Deref(const O& AObject) {
+    return AObject;
+}
+template <class O> const O& Deref(O* AObject) {
+    return *AObject;
+}
+template <class O> const O& Deref(const std::unique_ptr<O>& AObject) {
+    return *AObject;
+}
+
+template <auto AMember, class O> decltype(auto) Step(const O& AObject) {
+    if constexpr (std::is_member_function_pointer_v<decltype(AMember)>)
+        return (Deref(AObject).*AMember)();
+    else
+        return (Deref(AObject).*AMember);
+}
+
+template <auto AMember, auto... ARest, class O> TQvGDIValue* Path(const O& AObject) {
+    if constexpr (sizeof...(ARest) == 0)
+        return Raw(Step<AMember>(AObject));
+    else
+        return Path<ARest...>(Step<AMember>(AObject));
+}
+} // namespace qvgdi_detail
+
+// The value at the end of a path of members from the owner: each a data member (a value or a
+// part held by pointer, owning pointer or in place) or an accessor function, for example
+// QvGDIGet<&TQvGDIFillObject::FFill, &TQvGDIBrush::Color>.
+template <auto... AMembers, class T> TQvGDIValue* QvGDIGet(const T& AOwner) {
+    return qvgdi_detail::Path<AMembers...>(AOwner);
+}
+
+// A coordinate of point AIndex of a coordinate object.
+template <int AIndex, class T> TQvGDIValue* QvGDICoordX(const T& AOwner) {
+    return AOwner.GetCoordX(AIndex);
+}
+template <int AIndex, class T> TQvGDIValue* QvGDICoordY(const T& AOwner) {
+    return AOwner.GetCoordY(AIndex);
+}
+
+// The value of the entry named AName (qpuName entries are not found), else AInherited.
+// AInherited is what the base kind found: it wins, as the base is asked first.
+template <class T, size_t N>
+TQvGDIValue* QvGDIFindProperty(const TQvGDIProperty<T> (&ATable)[N], const T& AOwner,
+                               std::string_view AName, TQvGDIValue* AInherited = nullptr) {
+    if (AInherited) return AInherited;
+    for (const TQvGDIProperty<T>& p : ATable)
+        if (p.Use != qpuName && p.Name == AName) return p.Get(AOwner);
+    return nullptr;
+}
+
+// The name of the first entry that reaches AValue (qpuFind entries name nothing), else
+// AInherited when the base kind named it; empty for nullptr.
+template <class T, size_t N>
+std::string QvGDIPropertyName(const TQvGDIProperty<T> (&ATable)[N], const T& AOwner,
+                              const TQvGDIValue* AValue, std::string AInherited = {}) {
+    if (!AInherited.empty() || !AValue) return AInherited;
+    for (const TQvGDIProperty<T>& p : ATable)
+        if (p.Use != qpuFind && p.Get(AOwner) == AValue) return std::string(p.Name);
+    return {};
+}
+
+// Defines AKind::FindValue and AKind::FindValueName over AKind::PropertyTable, the base kind
+// ABase asked first; the _FIND form defines FindValue only (the kind names none of its values).
+#define QVGDI_PROPERTY_LOOKUPS(AKind, ABase)                                                       \
+    TQvGDIValue* AKind::FindValue(const std::string& AName) {                                      \
+        return QvGDIFindProperty(PropertyTable, *this, AName, ABase::FindValue(AName));            \
+    }                                                                                              \
+    std::string AKind::FindValueName(const TQvGDIValue* AValue) const {                            \
+        return QvGDIPropertyName(PropertyTable, *this, AValue, ABase::FindValueName(AValue));      \
+    }
+#define QVGDI_PROPERTY_LOOKUPS_FIND(AKind, ABase)                                                  \
+    TQvGDIValue* AKind::FindValue(const std::string& AName) {                                      \
+        return QvGDIFindProperty(PropertyTable, *this, AName, ABase::FindValue(AName));            \
+    }
+// The same for a part without a base kind (fill, stroke, font, point), found from const.
+#define QVGDI_OWN_PROPERTY_LOOKUPS(AKind)                                                          \
+    TQvGDIValue* AKind::FindValue(const std::string& AName) const {                                \
+        return QvGDIFindProperty(PropertyTable, *this, AName);                                     \
+    }                                                                                              \
+    std::string AKind::FindValueName(const TQvGDIValue* AValue) const {                            \
+        return QvGDIPropertyName(PropertyTable, *this, AValue);                                    \
+    }

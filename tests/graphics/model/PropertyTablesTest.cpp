@@ -1,0 +1,98 @@
+// The property tables of the object kinds: the spellings the readers accept besides the one
+// the writers use, names only the writers use, values a kind names under another name than
+// its base, and values a kind hides.
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIGauges.h"
+#include "graphics/model/QvGDIImagePath.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/model/QvGDITransforms.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// Something with a bag's lookups: an object or a part of one.
+struct TLookup {
+    std::function<TQvGDIValue*(const std::string&)> Find;
+    std::function<std::string(const TQvGDIValue*)> Name;
+};
+
+template <class T> TLookup LookupOf(T* AOwner) {
+    return {[AOwner](const std::string& AName) { return AOwner->FindValue(AName); },
+            [AOwner](const TQvGDIValue* AValue) { return AOwner->FindValueName(AValue); }};
+}
+
+} // namespace
+
+TEST(PropertyTables, EachKindFindsAndNamesItsValuesAsItsReadersAndWritersSpellThem) {
+    TQvGDIManager m;
+    TQvGDISvgObject* root = m.RootSVG();
+    auto* line = root->AddLine();
+    auto* arc = root->AddArc();
+    auto* band = root->AddArcR2();
+    auto* dial = root->AddArcScale();
+    TQvGDIPointer* pointer = dial->Pointers().AddObj();
+    auto* text = root->AddText();
+    auto* image = root->AddImage();
+    auto* spin = root->AddCtrlSpinEdit();
+    auto* button = root->AddCtrlButton();
+    auto* rect = root->AddRect();
+    TQvGDITransformRotate* rotate = rect->AddTransforms()->AddRotate();
+    TQvGDITransformScale* scale = rect->AddTransforms()->AddScale();
+
+    const struct {
+        const char* Kind;
+        TLookup Lookup;
+        const char* Name;      // found under this name (nullptr: not asked)
+        TQvGDIValue* Value;    // the value found, or nullptr for none
+        const char* WrittenAs; // FindValueName(Value) (nullptr: not asked)
+    } cases[] = {
+        {"line", LookupOf(line), "x2", line->GetCoordX(1), ""},
+        {"arc", LookupOf(arc), "cx", arc->GetCoordX(0), "x"},
+        {"arc", LookupOf(arc), "startangle", arc->StartAngle(), "startangle"},
+        {"arc band", LookupOf(band), "r1", band->R(), "r"},
+        {"arc band", LookupOf(band), "r2", band->R2(), "r2"},
+        {"arc scale", LookupOf(dial), "sweepangle", dial->SweepAngle(), "qv:sweepangle"},
+        {"arc scale", LookupOf(dial), "cy", dial->GetCoordY(0), "y"},
+        {"pointer", LookupOf(pointer), "startwidth", pointer->StartWidth, "qv:startwidth"},
+        {"pointer", LookupOf(pointer), "qv:startwidth", nullptr, nullptr},
+        {"pointer", LookupOf(pointer), "length", pointer->Length, "length"},
+        {"text", LookupOf(text), "text-anchor", text->HAlign(), "halign"},
+        {"text", LookupOf(text), "vertical-align", text->VAlign(), "valign"},
+        {"text", LookupOf(text), "valign", nullptr, nullptr},
+        {"text", LookupOf(text), "bold", text->Font()->Bold(), "font-weight"},
+        {"text", LookupOf(text), "dy", text->DY(), "dy"},
+        {"image", LookupOf(image), "opacity", image->Opacity(), "opacity"},
+        {"image", LookupOf(image), nullptr, image->Fill()->Opacity(), ""},
+        {"spin edit", LookupOf(spin), "qv:min", spin->MinValue(), "minvalue"},
+        {"button", LookupOf(button), "text", button->Text(), "qv:text"},
+        {"button", LookupOf(button), "qv:fontcolor", button->Font()->Color(), "qv:fontcolor"},
+        {"rect", LookupOf(rect), "height", rect->Height(), "height"},
+        {"rect", LookupOf(rect), "stroke-dashoffset", nullptr, nullptr},
+        {"rect", LookupOf(rect), "transform.rotate.pivx", rotate->PivX(), nullptr},
+        {"rotate", LookupOf(rotate), "pivx", rotate->PivX(), "x"},
+        {"scale", LookupOf(scale), "scalex", scale->ScaleX(), "scaleX"},
+        {"scale", LookupOf(scale), "scaleX", nullptr, nullptr},
+        {"stroke", LookupOf(rect->Stroke()), "stroke", rect->Stroke()->Color(), "color"},
+        {"font", LookupOf(text->Font()), "italic", text->Font()->Italic(), "font-style"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.Kind) + " " + (c.Name ? c.Name : "");
+        if (c.Name) {
+            EXPECT_EQ(c.Lookup.Find(c.Name), c.Value) << what;
+        }
+        if (c.WrittenAs) {
+            EXPECT_EQ(c.Lookup.Name(c.Value), c.WrittenAs) << what;
+        }
+    }
+    // A stroke with dashes has an offset; nothing is named for no value.
+    rect->Stroke()->AddDashes({2, 1});
+    EXPECT_EQ(rect->FindValue("stroke-dashoffset"), rect->Stroke()->Line()->Offset());
+    EXPECT_EQ(rect->FindValueName(rect->Stroke()->Line()->Offset()), "stroke-dashoffset");
+    EXPECT_EQ(rect->FindValueName(nullptr), "");
+}
