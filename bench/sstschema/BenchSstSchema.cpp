@@ -6,8 +6,8 @@
 // this folder by run.sh) on the package. Checks that every side read the same number of strings
 // and characters, and prints the times, the ratios and the heap the read kept against the
 // part's size. Targets: 3x faster than the faster peer, within 1.3x of the bare reader.
+#include "bench/SheetPackage.h"
 #include "platform/rtl/Streams.h"
-#include "platform/zip/ZipArchive.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <malloc.h>
@@ -45,46 +45,6 @@ std::string MakePart(int ACount) {
             s += "<si><t>Customer " + n + " Road</t></si>";
     }
     return s + "</sst>";
-}
-
-void WritePackage(const std::string& APath, const std::string& APart) {
-    TZipWriter zip;
-    zip.Add(
-        "[Content_Types].xml",
-        "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-        "content-types\"><Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-"
-        "package.relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-"
-        "officedocument.spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/"
-        "sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
-        "worksheet+xml\"/><Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
-        "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>");
-    zip.Add(
-        "_rels/.rels",
-        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
-        "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-        "officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
-        "</Relationships>");
-    zip.Add(
-        "xl/workbook.xml",
-        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
-        "2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-        "relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-        "</workbook>");
-    zip.Add(
-        "xl/_rels/workbook.xml.rels",
-        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/"
-        "2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/"
-        "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-        "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>");
-    zip.Add("xl/worksheets/sheet1.xml",
-            "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/"
-            "spreadsheetml/2006/main\"><sheetData/></worksheet>");
-    zip.Add("xl/sharedStrings.xml", APart);
-    std::string bytes = zip.Finish();
-    rtl::TFileStream f(APath, rtl::TFileStream::fmCreate);
-    f.WriteBuffer(bytes.data(), bytes.size());
 }
 
 struct TResult {
@@ -204,7 +164,11 @@ int main(int argc, char** argv) {
         rtl::TFileStream f(part, rtl::TFileStream::fmCreate);
         f.WriteBuffer(xml.data(), xml.size());
     }
-    WritePackage(pkg, xml);
+    benchpkg::WriteSheetPackage(pkg,
+                                "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas."
+                                "openxmlformats.org/spreadsheetml/2006/main\"><sheetData/>"
+                                "</worksheet>",
+                                xml);
     std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
 
     TResult bare = Bare(part);

@@ -268,6 +268,7 @@ void TVRKReader::Reset(TVRKBase* ARoot) {
     FCurrent = ARoot;
     FStack.clear();
     FBindings.clear();
+    ++FBindingsGeneration;
     FIgnorables.clear();
     FChoiceTaken.clear();
     FRequest = TRequest::None;
@@ -316,11 +317,12 @@ void TVRKReader::PushScope() {
     TVrkXMLAttributeList& attrs = Attributes();
     for (int i = 0; i < attrs.Count(); ++i) {
         const std::string& name = attrs.GetAttributes(i);
-        if (name.compare(0, 5, "xmlns") != 0) continue;
+        if (name.size() < 5 || name[0] != 'x' || name.compare(0, 5, "xmlns") != 0) continue;
         if (name.size() == 5 || name[5] == ':') {
             std::string prefix = name.size() == 5 ? std::string() : name.substr(6);
             const std::string& uri = attrs.GetValues(i);
             FBindings.push_back({std::move(prefix), uri, FNamespaces->Find(uri)});
+            ++FBindingsGeneration;
         }
     }
     for (int i = 0; i < attrs.Count(); ++i) {
@@ -467,7 +469,23 @@ void TVRKReader::CaptureEnd() {
     FCaptureOut = nullptr;
 }
 
+int TVRKReader::ResolveElement(std::string_view APrefix, const TBinding*& ABinding) {
+    // Elements of a part nearly all share one prefix: the last answer stands while no binding
+    // came or went.
+    if (FLastGeneration == FBindingsGeneration && APrefix == FLastPrefix) {
+        ABinding = FLastBinding;
+        return FLastNs;
+    }
+    ABinding = nullptr;
+    FLastNs = Resolve(APrefix, true, &ABinding);
+    FLastPrefix.assign(APrefix);
+    FLastBinding = ABinding;
+    FLastGeneration = FBindingsGeneration;
+    return FLastNs;
+}
+
 void TVRKReader::PopMark() {
+    if (FBindings.size() != FMarks.back().first) ++FBindingsGeneration;
     FBindings.resize(FMarks.back().first);
     FIgnorables.resize(FMarks.back().second);
     FMarks.pop_back();
@@ -511,7 +529,7 @@ void TVRKReader::BeginTag() {
         return;
     }
     const TBinding* b = nullptr;
-    FNs = Resolve(NamespaceView(), true, &b);
+    FNs = ResolveElement(NamespaceView(), b);
     FNsUri = b ? std::string_view(b->Uri) : std::string_view();
     if (FCurrent->KeepsAnyChild()) {
         Dispatch();

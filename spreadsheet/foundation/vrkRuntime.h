@@ -398,6 +398,7 @@ private:
     void PushScope();
     void PopMark();
     int Resolve(std::string_view APrefix, bool AElement, const TBinding** ABinding = nullptr);
+    int ResolveElement(std::string_view APrefix, const TBinding*& ABinding);
     bool Ignorable(int AId, std::string_view AUri) const;
     bool Understood(std::string_view APrefixes);
     bool MarkupCompatibility();
@@ -413,6 +414,12 @@ private:
     bool FEof = false;
 
     std::vector<TBinding> FBindings;
+    std::uint32_t FBindingsGeneration = 0; // changes whenever a binding comes or goes
+    // The last element prefix resolved, for the generation it was resolved in.
+    std::string FLastPrefix;
+    std::uint32_t FLastGeneration = ~0u;
+    int FLastNs = kVrkNsNone;
+    const TBinding* FLastBinding = nullptr;
     std::vector<std::string> FIgnorables; // URIs that mc:Ignorable lists
     int FNs = kVrkNsNone;
     std::string_view FNsUri;

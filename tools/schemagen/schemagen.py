@@ -564,9 +564,16 @@ def gen_class(u, name):
                 s.append(f"    e += {f}.CheckAssigned(){extra};")
             elif form == "lazy":
                 s.append(f"    if ({f}) e += {f}->CheckAssigned();")
+            elif form == "streamed" and k.get("any_event"):
+                # A collection with no item to give is not written, whatever else it holds.
+                s.append(f"    if (!F{k['write_event']} || (F{k['any_event']} && "
+                         f"!F{k['any_event']}())) {{")
+                s.append("        FAssigneds = 0;")
+                s.append("        return 0;")
+                s.append("    }")
+                s.append("    ++e;")
             elif form == "streamed":
-                any_ = f" && (!F{k['any_event']} || F{k['any_event']}())" if k.get("any_event") else ""
-                s.append(f"    if (F{k['write_event']}{any_}) ++e;")
+                s.append(f"    if (F{k['write_event']}) ++e;")
             elif form in ("text", "value"):
                 empty = value_empty(k)
                 s.append(f"    if (FRd.test({ti}) || !({empty})) ++e;")

@@ -1,11 +1,15 @@
 // xlsxschema PART.xml [-o OUT.xml]
 // xlsxschema --batch LIST      (each line of LIST: IN.xml TAB OUT.xml; one line of result each)
+// xlsxschema --events SHEET.xml (a worksheet part read through its events, nothing kept: the
+//                               rows, cells and the process's peak memory in KB)
 // Reads a workbook, styles, shared-strings or extended-properties part through the schema
 // classes, prints each report and what was read, and with -o writes the part back (streamed
 // items are kept while reading and handed back while writing).
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "tools/xlsxschema/SchemaParts.h"
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
@@ -43,10 +47,30 @@ int Batch(const std::string& AList) {
     return 0;
 }
 
+// Rows and cells streamed from the file as the package reader gets them; nothing is kept.
+int Events(const std::string& APath) {
+    sml::TVRKDocXLSX doc;
+    long rows = 0, cells = 0;
+    doc.Worksheet().FSheetData.FRow.FOnReadC = [&cells](TVRKBase*) { ++cells; };
+    doc.Worksheet().FSheetData.FOnReadRow = [&rows](TVRKBase*) { ++rows; };
+    rtl::TFileStream file(APath, rtl::TFileStream::fmOpenRead);
+    doc.LoadFromStream(file);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("rows %ld cells %ld peak-kb %ld\n", rows, cells, usage.ru_maxrss);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return Batch(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--events") == 0) try {
+            return Events(argv[2]);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "xlsxschema: %s\n", e.what());
+            return 1;
+        }
     std::string in, out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)

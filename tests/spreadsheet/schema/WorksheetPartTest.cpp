@@ -281,6 +281,16 @@ TEST(WorksheetCollections, WriteEventsNeverSeeANullItem) {
         // The empty sheet data is always there, in schema order before the merged cells.
         EXPECT_TRUE(Has(x, "<sheetData/>")) << x;
     }
+    // Collections read but given no write event are not written empty (not allowed).
+    sml::TVRKDocXLSX doc;
+    rtl::TMemoryStream in;
+    Load(doc, in,
+         Sheet("<sheetData/><mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>"
+               "<hyperlinks><hyperlink ref=\"A1\" location=\"S!A1\"/></hyperlinks>"));
+    rtl::TMemoryStream o;
+    doc.SaveToStream(o, &doc.Worksheet());
+    EXPECT_FALSE(Has(o.DataString(), "<mergeCells")) << o.DataString();
+    EXPECT_FALSE(Has(o.DataString(), "<hyperlinks")) << o.DataString();
 }
 
 TEST(WorksheetParts, ProtectionKeepsItsHashedPasswords) {

@@ -1,6 +1,6 @@
-// Fuzz loop of the schema parts: mutated workbook, styles, shared-strings and extended-properties
-// parts must read or raise an XML error, never crash; what was read must be written as a part
-// that reads back and writes the same text again.
+// Fuzz loop of the schema parts: mutated workbook, styles, shared-strings, worksheet and
+// extended-properties parts must read or raise an XML error, never crash; what was read must be
+// written as a part that reads back and writes the same text again.
 //   fuzz_schema [iterations] [seed]
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -41,6 +41,24 @@ const std::vector<std::string> kSeeds = {
     "<vt:lpstr>W</vt:lpstr></vt:variant><vt:variant><vt:i4>1</vt:i4></vt:variant></vt:vector>"
     "</HeadingPairs><TitlesOfParts><vt:vector size=\"1\" baseType=\"lpstr\"><vt:lpstr>S</vt:lpstr>"
     "</vt:vector></TitlesOfParts></Properties>",
+    "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetPr "
+    "codeName=\"S\"><tabColor rgb=\"FF00FF00\"/></sheetPr><dimension ref=\"A1:C2\"/><sheetViews>"
+    "<sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" state=\"frozen\"/>"
+    "<selection pane=\"bottomLeft\" sqref=\"A2 B3\"/></sheetView></sheetViews><cols><col min=\"1\" "
+    "max=\"2\" width=\"9.5\"/></cols><sheetData><row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\">"
+    "<v>0</v></c><c r=\"B1\"><f t=\"shared\" ref=\"B1:B2\" si=\"0\">A1+1</f><v>1</v></c><c "
+    "r=\"C1\" t=\"inlineStr\"><is><t>x</t></is></c></row><row r=\"2\"><c r=\"B2\"><f "
+    "t=\"shared\" si=\"0\"/></c></row></sheetData><sheetProtection hashValue=\"h\" sheet=\"1\"/>"
+    "<autoFilter ref=\"A1:C2\"><filterColumn colId=\"0\"><filters><filter val=\"a\"/></filters>"
+    "</filterColumn></autoFilter><mergeCells count=\"1\"><mergeCell ref=\"A2:C2\"/></mergeCells>"
+    "<conditionalFormatting sqref=\"A1\"><cfRule type=\"cellIs\" priority=\"1\" operator=\"equal\">"
+    "<formula>1</formula></cfRule></conditionalFormatting><dataValidations count=\"1\">"
+    "<dataValidation type=\"list\" sqref=\"A1\"><formula1>\"a,b\"</formula1></dataValidation>"
+    "</dataValidations><hyperlinks><hyperlink ref=\"A1\" r:id=\"rId1\"/></hyperlinks><pageMargins "
+    "left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+    "<headerFooter><oddHeader>&amp;C h</oddHeader></headerFooter><rowBreaks count=\"1\"><brk "
+    "id=\"1\" max=\"16383\" man=\"1\"/></rowBreaks></worksheet>",
 };
 
 const std::vector<std::string> kFragments = {"<",
@@ -58,6 +76,11 @@ const std::vector<std::string> kFragments = {"<",
                                              "</t>",
                                              "<si>",
                                              "</si>",
+                                             "<row>",
+                                             "</row>",
+                                             "<c r=\"A1\">",
+                                             "</c>",
+                                             "<v>",
                                              "<font>",
                                              "</font>",
                                              "<b/>",
