@@ -21,12 +21,15 @@ else
     echo "==> All packages present"
 fi
 
-if ! locale -a 2>/dev/null | grep -qi '^sv_SE\.utf-\?8$'; then
-    echo "==> Generating locale sv_SE.UTF-8"
-    "${sudo_cmd[@]}" sed -i 's/^# *sv_SE.UTF-8 UTF-8/sv_SE.UTF-8 UTF-8/' /etc/locale.gen
-    grep -q '^sv_SE.UTF-8 UTF-8' /etc/locale.gen || echo 'sv_SE.UTF-8 UTF-8' | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
-    "${sudo_cmd[@]}" locale-gen >/dev/null
-fi
+# sv_SE: the program's language; de_DE: a decimal comma the pivot parts must not pick up.
+for loc in sv_SE de_DE; do
+    if ! locale -a 2>/dev/null | grep -qi "^$loc\.utf-\?8\$"; then
+        echo "==> Generating locale $loc.UTF-8"
+        "${sudo_cmd[@]}" sed -i "s/^# *$loc.UTF-8 UTF-8/$loc.UTF-8 UTF-8/" /etc/locale.gen
+        grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen || echo "$loc.UTF-8 UTF-8" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+        "${sudo_cmd[@]}" locale-gen >/dev/null
+    fi
+done
 
 build_type="${ZV_BUILD_TYPE:-RelWithDebInfo}"
 jobs="${ZV_JOBS:-$(nproc)}"

@@ -75,8 +75,14 @@ void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName) {
 }
 
 void TVrkMixedList::Write(TVrkWriteXML& AWriter, const char* const* ANames) const {
-    for (const auto& item : FItems)
-        VrkWriteChild(AWriter, *item.Object, ANames[item.Kind]);
+    for (const auto& item : FItems) {
+        if (item.Object->Assigned())
+            VrkWriteChild(AWriter, *item.Object, ANames[item.Kind]);
+        else { // an item holding nothing keeps its place: its required attributes only
+            item.Object->WriteAttributes(AWriter);
+            AWriter.SimpleTag(ANames[item.Kind]);
+        }
+    }
 }
 
 std::int32_t VrkStrToInt(std::string_view AText) {
@@ -144,6 +150,10 @@ bool VrkStrToBoolVal(std::string_view AText) {
     return !(AText == "0" || rtl::SameText(AText, "false") || rtl::SameText(AText, "f"));
 }
 
+bool VrkIsBool(std::string_view AText) {
+    return VrkStrToBool(AText) || !VrkStrToBoolVal(AText);
+}
+
 bool VrkIsInt(std::string_view AText) {
     std::int64_t v = 0;
     return ParseWhole(AText, v);
@@ -168,6 +178,16 @@ std::string VrkUIntToStr(std::uint64_t AValue) {
 
 std::string VrkFloatToStr(double AValue) {
     return XmlFloatToStr(AValue);
+}
+
+void VrkAssignText(std::string& ADest, const char* AText) {
+    ADest = AText;
+}
+
+std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue) {
+    std::string s = XmlDateTimeToStr(AValue);
+    if (!s.empty() && s.back() == 'Z') s.pop_back();
+    return s;
 }
 
 // --- TVRKBase ---

@@ -18,6 +18,7 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -120,10 +121,16 @@ bool VrkStrToBoolVal(std::string_view AText);
 // Whether a conversion above took the whole text (for units that report bad values).
 bool VrkIsInt(std::string_view AText);
 bool VrkIsFloat(std::string_view AText);
+// One of the six Boolean words ("true", "1", "t", "false", "0", "f" in any case).
+bool VrkIsBool(std::string_view AText);
 std::string VrkIntToStr(std::int64_t AValue);
 std::string VrkUIntToStr(std::uint64_t AValue);
 // The shortest text that reads back to the same double.
 std::string VrkFloatToStr(double AValue);
+// ADest = AText, out of line (generated Clear methods reset text defaults with it).
+void VrkAssignText(std::string& ADest, const char* AText);
+// "yyyy-mm-ddThh:nn:ss" without a zone designator (milliseconds dropped).
+std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue);
 
 // Reports a required attribute that is written without a value (it is left out).
 void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName);
@@ -312,13 +319,15 @@ public:
     const TItem& operator[](int AIndex) const { return FItems[AIndex]; }
     void Delete(int AIndex) { FItems.erase(FItems.begin() + AIndex); }
     void Clear() { FItems.clear(); }
+    // Every item counts, one holding nothing too: it is written, as its position matters.
     int CheckAssigned() {
         int n = 0;
         for (auto& item : FItems)
-            n += item.Object->CheckAssigned();
+            n += std::max(1, item.Object->CheckAssigned());
         return n;
     }
-    // Every item under the name of its kind, in list order.
+    // Every item under the name of its kind, in list order (one holding nothing as an empty
+    // element).
     void Write(TVrkWriteXML& AWriter, const char* const* ANames) const;
     // Replaces the items with copies of ASource's.
     void Assign(const TVrkMixedList& ASource, TVRKDocBase* AOwner, TCopy ACopy) {

@@ -26,6 +26,8 @@ KINDS = {
     "date": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "XmlDateTimeToStr({v})"),
     # A percentage in 100000ths: "50000" or the strict form "50%" (written as the integer).
     "pct": ("std::int32_t", "0", "VrkStrToPercent({t})", "VrkIntToStr({v})"),
+    # ISO 8601 without a zone designator ("2016-01-04T00:00:00"), as pivot caches hold dates.
+    "isodate": ("rtl::TDateTime", "0", "XmlStrToDateTime({t})", "VrkDateTimeToIsoStr({v})"),
     # A number or the name of a shape guide (TST_AdjCoordinate, TST_AdjAngle); unset by default.
     "adjcoord": ("TST_AdjCoordinate", "TVrkAdjValue{}", "VrkStrToAdj({t})", "VrkAdjToStr({v})"),
     "adjangle": ("TST_AdjAngle", "TVrkAdjValue{}", "VrkStrToAdj({t})", "VrkAdjToStr({v})"),
@@ -33,7 +35,7 @@ KINDS = {
 # Kinds whose text can fail to convert (checked when the unit reports bad values).
 CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "VrkIsInt",
          "hex": None, "double": "VrkIsFloat", "bool": None, "boolval": None, "string": None,
-         "date": None, "pct": None, "adjcoord": None, "adjangle": None}
+         "date": None, "pct": None, "adjcoord": None, "adjangle": None, "isodate": None}
 FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed"}
 # Kinds whose "unset" default makes the field a std::optional (absent until read or set).
 OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "pct"}
@@ -192,11 +194,14 @@ class Unit:
         for key in c:
             if key not in ("name", "schema", "ns", "attributes", "children", "custom", "fields",
                            "methods", "always_written", "elements", "content", "any_order",
-                           "choice"):
+                           "choice", "base", "include", "wrap", "keep_attributes"):
                 s.fail(f"class {name}: unknown key {key}", name, key)
-        for m in c.get("custom", []):
+        for m in c.get("custom", []) + c.get("wrap", []):
             if m not in METHODS:
                 s.fail(f"class {name}: {m} is not a method that can be written by hand", name, m)
+        for m in c.get("wrap", []):
+            if m in c.get("custom", []):
+                s.fail(f"class {name}: {m} is both custom and wrapped", name, m)
         for a in c.get("attributes", []):
             an = a.get("name") or s.fail(f"class {name}: an attribute needs a name", name)
             k = a.get("kind")
@@ -206,7 +211,8 @@ class Unit:
                 s.fail(f"class {name}: attribute {an}: unknown enumeration {k}", name, an)
             for key in a:
                 if key not in ("name", "kind", "default", "required", "count", "field", "ns",
-                               "flag", "digits", "count_when", "write_when"):
+                               "flag", "digits", "count_when", "write_when", "count_of",
+                               "report_bad"):
                     s.fail(f"class {name}: attribute {an}: unknown key {key}", name, an)
             if a.get("count", "changed") not in ("changed", "always", "nonzero"):
                 s.fail(f"class {name}: attribute {an}: count is changed, always or nonzero",
@@ -244,7 +250,7 @@ class Unit:
                 if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
                                "also", "write", "kind", "read_event", "write_event",
                                "clear_after_write", "count_items", "preserve", "any_event",
-                               "kinds"):
+                               "kinds", "self"):
                     s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
@@ -289,6 +295,8 @@ class Unit:
                 d.setdefault("field", cp + "EG_" + ch["class"].split("_", 1)[1])
             elif form == "mixed":
                 d.setdefault("field", cp + cap(ch["name"]))
+            elif form == "list" and ch.get("self"):
+                d.setdefault("field", cp + "Items")
             elif form == "list":
                 d.setdefault("field", cp + cap(ch["name"].split(":")[-1]) + "VrkList")
             elif form == "values":
@@ -415,7 +423,7 @@ def gen_class(u, name):
     ecount = len(kids)
     h = []
     h.append(f"// {c.get('schema', name[1:])}" + (f": {', '.join(c['elements'])}" if c.get("elements") else ""))
-    h.append(f"class {name} : public TVRKBase {{")
+    h.append(f"class {name} : public {c.get('base', 'TVRKBase')} {{")
     h.append("public:")
     h.append(f"    explicit {name}(TVRKDocBase* AOwner);")
     h.append("    int CheckAssigned() override;")
@@ -438,6 +446,21 @@ def gen_class(u, name):
         h.append("    std::string* AlternateContentSlot() override;")
     h.append("    void Clear();")
     h.append(f"    void Assign(const {name}& ASource);")
+    for m in c.get("wrap", []):
+        # The generated body under <Method>Generated, for a hand-written method that uses it.
+        decl = [l for l in h if f" {m}(" in l]
+        if not decl:
+            src.fail(f"class {name}: {m} is not generated for this class, so it cannot be wrapped",
+                     name, m)
+        h.append(decl[0].replace(f" {m}(", f" {m}Generated(").replace(" override", ""))
+    for k in kids:
+        if k["form"] == "list" and k.get("self"):
+            f, cl = k["field"], k["class"]
+            h.append(f"    // The {k['name']} items: the element is their list.")
+            h.append(f"    {cl}* Add() {{ return {f}.Add(); }}")
+            h.append(f"    int Count() const {{ return {f}.Count(); }}")
+            h.append(f"    {cl}* GetItems(int AIndex) const {{ return {f}.GetItems(AIndex); }}")
+            h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
     for m in c.get("methods", []):
         h.append("    " + m)
     cp = u.child_prefix
@@ -485,6 +508,9 @@ def gen_class(u, name):
             h.append(f"    TVrkMixedList {f}; // {k['name']}: items of several kinds in order")
     for fd in c.get("fields", []):
         h.append("    " + fd["decl"])
+    if c.get("keep_attributes"):
+        h.append("    // Unprefixed attributes the schema does not name, kept and written back.")
+        h.append("    std::vector<std::pair<std::string, std::string>> FKeptAttributes;")
     if nbits:
         h.append(f"    std::bitset<{nbits}> FRd; // attributes and texts read")
     if keeps_alt:
@@ -501,7 +527,7 @@ def gen_class(u, name):
 
     # --- source ---
     s = []
-    inits = [f"TVRKBase(AOwner, {ecount}, {len(attrs)})"]
+    inits = [f"{c.get('base', 'TVRKBase')}(AOwner, {ecount}, {len(attrs)})"]
     for k in kids:
         if k["form"] in ("single", "list", "streamed", "group"):
             inits.append(f"{k['field']}(AOwner)")
@@ -513,7 +539,9 @@ def gen_class(u, name):
         s.append("    int a = 0, e = 0;")
         for i, a in enumerate(attrs):
             cnt = a.get("count", "changed")
-            if a.get("count_when"):
+            if a.get("count_of"):
+                cond = "!FWasRead"
+            elif a.get("count_when"):
                 cond = a["count_when"]
             elif cnt == "always":
                 cond = "true"
@@ -558,6 +586,8 @@ def gen_class(u, name):
                 s.append(f"    e += {f}.CheckAssigned();")
         if keeps_alt:
             s.append("    e += static_cast<int>(FAlternates.size());")
+        if c.get("keep_attributes"):
+            s.append("    a += static_cast<int>(FKeptAttributes.size());")
         content = "!FContent.empty() ? 1 : 0" if has_content else "0"
         s.append(f"    int n = SetAssigned(a, e, {content});")
         if c.get("always_written"):
@@ -685,13 +715,24 @@ def gen_class(u, name):
         s.append(f"        switch ({fn}(a.Ns, a.Local)) {{")
         for i, a in enumerate(attrs):
             s.append(f"        case {i}:")
+            if a.get("report_bad"):
+                chk = {"bool": "VrkIsBool"}.get(a["kind"]) or CHECK.get(a["kind"])
+                if not chk:
+                    src.fail(f"class {name}: attribute {a['name']}: no check for its kind",
+                             name, a["name"])
+                s.append(f"            if (!{chk}(t)) AReader.InvalidValue({cstr(a['name'])}, t);")
             s.append(f"            {a['field']} = {read_expr(u, a)};")
             if a.get("flag"):
                 s.append(f"            {a['flag']} = true;")
             s.append(f"            FRd.set({i});")
             s.append("            break;")
         s.append("        default:")
-        s.append("            AReader.UnknownAttribute(a);")
+        if c.get("keep_attributes"):
+            # Prefixed ones are the part root's (kept with the namespace declarations).
+            s.append("            if (a.Name.find(':') == std::string_view::npos)")
+            s.append("                FKeptAttributes.emplace_back(a.Name, t);")
+        else:
+            s.append("            AReader.UnknownAttribute(a);")
         s.append("        }")
         s.append("    }")
         s.append("}")
@@ -721,8 +762,16 @@ def gen_class(u, name):
                 cond = f"{a['field']} != {a['dlit']}"
             if a.get("count") == "always" and not a.get("required"):
                 cond = "true"
+            if a.get("count_of"):
+                s.append(f"    if (FRd.test({i}) || !FWasRead)")
+                s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, "
+                         f"VrkIntToStr({a['count_of']}.Count()));")
+                continue
             test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
             s.append(f"    {test}AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+        if c.get("keep_attributes"):
+            s.append("    for (const auto& [n, v] : FKeptAttributes)")
+            s.append("        AWriter.AddAttribute(n, v);")
         s.append("}")
         s.append("")
     # Write
@@ -774,6 +823,9 @@ def gen_class(u, name):
         for a in attrs:
             if a["ctype"] == "std::string" and a["dlit"] == "":
                 s.append(f"    {a['field']}.clear();")
+            elif a["ctype"] == "std::string":
+                # Out of line: GCC 12 warns falsely (-Wrestrict) on = with a literal here.
+                s.append(f"    VrkAssignText({a['field']}, {a['dlit']});")
             else:
                 s.append(f"    {a['field']} = {a['dlit']};")
             if a.get("flag"):
@@ -800,6 +852,8 @@ def gen_class(u, name):
             s.append("    FRd.reset();")
         if c.get("any_order"):
             s.append("    FOrder.clear();")
+        if c.get("keep_attributes"):
+            s.append("    FKeptAttributes.clear();")
         if keeps_alt:
             s.append("    FAlternates.clear();")
             s.append("    FLastChild = 0;")
@@ -885,11 +939,16 @@ def gen_class(u, name):
             s.append("    FRd = ASource.FRd;")
         if c.get("any_order"):
             s.append("    FOrder = ASource.FOrder;")
+        if c.get("keep_attributes"):
+            s.append("    FKeptAttributes = ASource.FKeptAttributes;")
         if keeps_alt:
             s.append("    FAlternates = ASource.FAlternates;")
             s.append("    FLastChild = ASource.FLastChild;")
         s.append("}")
         s.append("")
+    for m in c.get("wrap", []):
+        s = [l.replace(f"{name}::{m}(", f"{name}::{m}Generated(")
+             if f"{name}::{m}(" in l and l.rstrip().endswith("{") else l for l in s]
     return h, s
 
 
@@ -1027,6 +1086,8 @@ def gen_family(u, fam):
          f'#include "spreadsheet/schema/{ns}/{P}Unit.h"']
     for d in sorted(family_deps(u, fam)):
         h.append(f'#include "spreadsheet/schema/{ns}/{P}{stem(d)}.h"')
+    h += [f'#include "{x}"' for x in sorted({u.classes[n][0]["include"] for n in names
+                                             if u.classes[n][0].get("include")})]
     h += ["", "#include <bitset>", "#include <cstdint>", "#include <memory>", "#include <optional>",
           "#include <string>", "#include <vector>", ""] + u.header_lines + [f"namespace {ns} {{", ""]
     h += [f"class {n};" for n in names] + [""]

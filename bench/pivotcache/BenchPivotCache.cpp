@@ -1,0 +1,176 @@
+// bench_pivotcache [RECORDS [ROWS [PEER_FOLDER]]]   (run.sh gives the folder of the peers)
+// (a) A cache records part of RECORDS records x 10 fields (six indexes, two numbers, a text, a
+// date) read into the packed store and written back, beside the bare streaming reader and
+// openpyxl's RecordList.from_tree and to_tree; all sides must count the same records and
+// values. Prints the store's bytes per value (target: at most 16).
+// (b) AddFields and CacheValues over ROWS rows x 10 columns of the cell store, every field
+// used, beside pandas factorize per column over the same cells (from a TSV); both must find the
+// same number of distinct values. LibreOffice inserting a data pilot is not timed here. Every
+// side's time is its CPU time (the machine may be shared).
+#include "bench/Measure.h"
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/schema/pivot/vrkParserPivot.h"
+#include "tests/spreadsheet/model/StoreCells.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// CPU seconds of this process: the machine may be shared, so wall time says little.
+using Clock = double;
+struct TNow {
+    static double now() { return measure::CpuSeconds(); }
+};
+double Since(double A) {
+    return measure::CpuSeconds() - A;
+}
+
+std::string MakeRecords(int ACount) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<pivotCacheRecords xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                    "2006/main\" count=\"" + std::to_string(ACount) + "\">";
+    for (int i = 0; i < ACount; ++i) {
+        s += "<r>";
+        for (int k = 0; k < 6; ++k)
+            s += "<x v=\"" + std::to_string((i * (k + 3)) % (10 + 7 * k)) + "\"/>";
+        s += "<n v=\"" + std::to_string(i * 0.25) + "\"/><n v=\"" + std::to_string(i % 1000) +
+             "\"/><s v=\"Customer " + std::to_string(i % 5000) + "\"/><d v=\"2016-01-" +
+             std::to_string(10 + i % 20) + "T00:00:00\"/></r>";
+    }
+    return s + "</pivotCacheRecords>";
+}
+
+class TBare : public TVrkReadXML {
+public:
+    long Records = 0, Values = 0;
+    void BeginTag() override {
+        if (CmpTag("r"))
+            ++Records;
+        else if (!CmpTag("pivotCacheRecords"))
+            ++Values;
+    }
+};
+
+std::string Run(const std::string& ACmd) {
+    std::string out;
+    if (FILE* p = popen(ACmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int records = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const std::string peers = argc > 3 ? argv[3] : "bench/pivotcache";
+    const auto dir = std::filesystem::temp_directory_path() / "bench_pivotcache";
+    std::filesystem::create_directories(dir);
+    bool ok = true;
+
+    // (a) records part
+    const std::string part = MakeRecords(records);
+    const std::string path = (dir / "records.xml").string();
+    std::ofstream(path, std::ios::binary) << part;
+    auto t0 = TNow::now();
+    pivot::TVRKDocPivot doc;
+    pivot::TCT_pivotCacheDefinition def(&doc);
+    {
+        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+        doc.LoadRecords(f, def.FRecords);
+    }
+    rtl::TMemoryStream out;
+    doc.SaveRecords(out, def.FRecords);
+    const double ours = Since(t0);
+    t0 = TNow::now();
+    TBare bare;
+    {
+        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+        bare.LoadFromStream(&f);
+    }
+    const double bareSec = Since(t0);
+    std::printf("records: ours %.3f s (read and write), bare reader %.3f s (read), ratio %.2f\n",
+                ours, bareSec, ours / bareSec);
+    std::printf("records: %d records, %zu values, %.1f bytes per value\n", def.FRecords.Count(),
+                def.FRecords.ValueCount(),
+                double(def.FRecords.ByteSize()) / double(def.FRecords.ValueCount()));
+    if (bare.Records != def.FRecords.Count() ||
+        bare.Values != static_cast<long>(def.FRecords.ValueCount())) {
+        std::fprintf(stderr, "bare reader counted %ld records, %ld values\n", bare.Records,
+                     bare.Values);
+        ok = false;
+    }
+    std::string py = Run("/usr/bin/python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
+    double pySec = 0;
+    long pyRecords = 0, pyValues = 0;
+    if (std::sscanf(py.c_str(), "%lf %ld %ld", &pySec, &pyRecords, &pyValues) == 3) {
+        std::printf("records: openpyxl %.3f s, ours/openpyxl %.3f\n", pySec, ours / pySec);
+        if (pyRecords != def.FRecords.Count() ||
+            pyValues != static_cast<long>(def.FRecords.ValueCount())) {
+            std::fprintf(stderr, "openpyxl read %ld records, %ld values\n", pyRecords, pyValues);
+            ok = false;
+        }
+    } else {
+        std::printf("records: openpyxl not run: %s\n", py.c_str());
+    }
+
+    // (b) building from cells
+    xls::test::TSheet sheet;
+    auto cells = sheet.Cursor("A1", "Data");
+    const std::string tsv = (dir / "cells.tsv").string();
+    {
+        std::ofstream t(tsv, std::ios::binary);
+        for (int c = 0; c < 10; ++c) {
+            cells->SetAsString(c, 0, "F" + std::to_string(c));
+            t << "F" << c << (c < 9 ? '\t' : '\n');
+        }
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 0; c < 10; ++c) {
+                const int v = (r * (c + 7)) % (100 + c * 997);
+                if (c % 3 == 2) {
+                    const std::string s = "Item " + std::to_string(v);
+                    cells->SetAsString(c, r, s);
+                    t << s;
+                } else {
+                    cells->SetAsFloat(c, r, v);
+                    t << v;
+                }
+                t << (c < 9 ? '\t' : '\n');
+            }
+    }
+    cells->SetArea(0, 0, 9, rows);
+    t0 = TNow::now();
+    pivot::TCT_pivotCacheDefinition built(&doc);
+    built.AddFields(std::move(cells));
+    for (int c = 0; c < 10; ++c)
+        built.FCacheFields[c]->FSharedItems->FValues.FUsed = true;
+    built.CacheValues();
+    const double build = Since(t0);
+    long distinct = 0;
+    for (int c = 0; c < 10; ++c)
+        distinct += built.FCacheFields[c]->FSharedItems->FValues.GetCount();
+    std::printf("build: ours %.3f s for %d rows x 10 columns, %ld distinct values\n", build, rows,
+                distinct);
+    py = Run("/usr/bin/python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
+    long pdDistinct = 0;
+    if (std::sscanf(py.c_str(), "%lf %ld", &pySec, &pdDistinct) == 2) {
+        std::printf("build: pandas factorize %.3f s, ours/pandas %.2f\n", pySec, build / pySec);
+        if (pdDistinct != distinct) {
+            std::fprintf(stderr, "pandas found %ld distinct values\n", pdDistinct);
+            ok = false;
+        }
+    } else {
+        std::printf("build: pandas not run: %s\n", py.c_str());
+    }
+    std::filesystem::remove_all(dir);
+    return ok ? 0 : 1;
+}

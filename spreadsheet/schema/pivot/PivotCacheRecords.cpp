@@ -1,0 +1,397 @@
+// The packed cache records: reading r by r, writing back, building.
+#include "spreadsheet/schema/pivot/PivotCacheRecords.h"
+
+#include "spreadsheet/schema/pivot/PvtValues.h"
+
+#include <bit>
+
+namespace pivot {
+
+namespace {
+
+const char* const kValueNames[] = {"m", "n", "b", "e", "s", "d", "x"};
+
+int KindOf(std::string_view ALocal) {
+    if (ALocal.size() != 1) return -1;
+    switch (ALocal[0]) {
+    case 'm':
+        return rvkMissing;
+    case 'n':
+        return rvkNumber;
+    case 'b':
+        return rvkBoolean;
+    case 'e':
+        return rvkError;
+    case 's':
+        return rvkString;
+    case 'd':
+        return rvkDate;
+    case 'x':
+        return rvkIndex;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The value element being read when it holds children: they go to its element object, made
+// from the packed value on the first child.
+class TCT_PivotCacheRecords::TValueReader : public TVRKBase {
+public:
+    explicit TValueReader(TCT_PivotCacheRecords& AStore)
+        : TVRKBase(nullptr, 0, 0), FStore(AStore) {}
+    void Start(std::size_t ASlot) {
+        FSlot = ASlot;
+        FElement = nullptr;
+    }
+    TVRKBase* HandleElement(TVRKReader& AReader) override {
+        if (!FElement) FElement = FStore.ToElement(FSlot);
+        return FElement->HandleElement(AReader);
+    }
+    void AfterTag(TVRKReader& AReader) override {
+        if (FElement) FElement->AfterTag(AReader);
+    }
+
+private:
+    TCT_PivotCacheRecords& FStore;
+    std::size_t FSlot = 0;
+    TVRKBase* FElement = nullptr;
+};
+
+// One r being read: its values go to the store in document order.
+class TCT_PivotCacheRecords::TRecordReader : public TVRKBase {
+public:
+    explicit TRecordReader(TCT_PivotCacheRecords& AStore)
+        : TVRKBase(nullptr, 0, 0), FStore(AStore) {}
+    TVRKBase* HandleElement(TVRKReader& AReader) override;
+
+private:
+    TCT_PivotCacheRecords& FStore;
+};
+
+TVRKBase* TCT_PivotCacheRecords::TRecordReader::HandleElement(TVRKReader& AReader) {
+    const int kind = AReader.Ns() == kNsMain ? KindOf(AReader.Local()) : -1;
+    if (kind < 0) return nullptr; // reported and skipped by the reader
+    const std::string* v = nullptr;
+    bool plain = true;
+    for (const TVrkAttr& a : AReader.Attrs()) {
+        if (a.Ns == kVrkNsNone && a.Local == "v" && kind != rvkMissing)
+            v = a.Value;
+        else
+            plain = false;
+    }
+    if (!plain) {
+        // Formatting or OLAP details: the whole element object, which reads them.
+        TVRKBase* e = FStore.MakeElement(static_cast<TRecordValueKind>(kind));
+        e->SetRead();
+        return e;
+    }
+    const std::uint8_t k = static_cast<std::uint8_t>(kind);
+    if (!v && kind != rvkMissing) {
+        FStore.Push(k | kNoValue, 0);
+    } else {
+        switch (kind) {
+        case rvkMissing:
+            FStore.Push(k, 0);
+            break;
+        case rvkNumber:
+            FStore.AddNumber(VrkStrToFloat(*v));
+            break;
+        case rvkDate:
+            FStore.AddDate(XmlStrToDateTime(*v));
+            break;
+        case rvkBoolean:
+            if (!VrkIsBool(*v)) AReader.InvalidValue("v", *v);
+            FStore.AddBoolean(VrkStrToBool(*v));
+            break;
+        case rvkError:
+            FStore.AddError(*v);
+            break;
+        case rvkString:
+            FStore.AddString(*v);
+            break;
+        case rvkIndex:
+            FStore.AddIndex(VrkStrToInt(*v));
+            break;
+        }
+    }
+    FStore.FValueReader->Start(FStore.FKinds.size() - 1);
+    return FStore.FValueReader.get();
+}
+
+TCT_PivotCacheRecords::TCT_PivotCacheRecords(TVRKDocBase* AOwner)
+    : TVRKBase(AOwner, 2, 1), FRecordReader(std::make_unique<TRecordReader>(*this)),
+      FValueReader(std::make_unique<TValueReader>(*this)) {}
+
+TCT_PivotCacheRecords::~TCT_PivotCacheRecords() = default;
+
+std::uint32_t TCT_PivotCacheRecords::Pool(std::string_view AText) {
+    auto it = FTextIds.find(AText);
+    if (it != FTextIds.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(FTexts.size());
+    FTexts.emplace_back(AText);
+    FTextIds.emplace(FTexts.back(), id);
+    return id;
+}
+
+void TCT_PivotCacheRecords::AddRecord() {
+    FStarts.push_back(static_cast<std::uint32_t>(FKinds.size()));
+}
+
+void TCT_PivotCacheRecords::AddNumber(double AValue) {
+    Push(rvkNumber, std::bit_cast<std::uint64_t>(AValue));
+}
+
+void TCT_PivotCacheRecords::AddDate(rtl::TDateTime AValue) {
+    Push(rvkDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)));
+}
+
+TVRKBase* TCT_PivotCacheRecords::MakeElement(TRecordValueKind AKind) {
+    std::unique_ptr<TVRKBase> e;
+    switch (AKind) {
+    case rvkMissing:
+        e = std::make_unique<TCT_Missing>(FOwner);
+        break;
+    case rvkNumber:
+        e = std::make_unique<TCT_Number>(FOwner);
+        break;
+    case rvkBoolean:
+        e = std::make_unique<TCT_Boolean>(FOwner);
+        break;
+    case rvkError:
+        e = std::make_unique<TCT_Error>(FOwner);
+        break;
+    case rvkString:
+        e = std::make_unique<TCT_String>(FOwner);
+        break;
+    case rvkDate:
+        e = std::make_unique<TCT_DateTime>(FOwner);
+        break;
+    case rvkIndex:
+        e = std::make_unique<TCT_X>(FOwner);
+        break;
+    }
+    Push(static_cast<std::uint8_t>(AKind | kElement), FElements.size());
+    FElements.push_back(std::move(e));
+    return FElements.back().get();
+}
+
+// A packed value that turns out to hold children becomes its element object, v carried over.
+TVRKBase* TCT_PivotCacheRecords::ToElement(std::size_t ASlot) {
+    const std::uint8_t k = FKinds[ASlot];
+    const auto kind = static_cast<TRecordValueKind>(k & 0x0F);
+    const std::uint64_t data = FData[ASlot];
+    const bool has = (k & kNoValue) == 0;
+    TVRKBase* e = MakeElement(kind);
+    // MakeElement appended a slot: move it into ASlot.
+    FKinds[ASlot] = FKinds.back();
+    FData[ASlot] = FData.back();
+    FKinds.pop_back();
+    FData.pop_back();
+    e->SetRead();
+    if (!has) return e;
+    switch (kind) {
+    case rvkMissing:
+        break;
+    case rvkNumber:
+        static_cast<TCT_Number*>(e)->FV = std::bit_cast<double>(data);
+        static_cast<TCT_Number*>(e)->FRd.set(0);
+        break;
+    case rvkDate:
+        static_cast<TCT_DateTime*>(e)->FV = std::bit_cast<double>(data);
+        static_cast<TCT_DateTime*>(e)->FRd.set(0);
+        break;
+    case rvkBoolean:
+        static_cast<TCT_Boolean*>(e)->FV = data != 0;
+        static_cast<TCT_Boolean*>(e)->FRd.set(0);
+        break;
+    case rvkError:
+        static_cast<TCT_Error*>(e)->FV = FTexts[data];
+        static_cast<TCT_Error*>(e)->FRd.set(0);
+        break;
+    case rvkString:
+        static_cast<TCT_String*>(e)->FV = FTexts[data];
+        static_cast<TCT_String*>(e)->FRd.set(0);
+        break;
+    case rvkIndex:
+        static_cast<TCT_X*>(e)->FV = static_cast<int32_t>(data);
+        static_cast<TCT_X*>(e)->FRd.set(0);
+        break;
+    }
+    return e;
+}
+
+int TCT_PivotCacheRecords::CheckAssigned() {
+    int e = Count();
+    for (auto& el : FElements)
+        el->CheckAssigned();
+    if (FExtLst) e += FExtLst->CheckAssigned();
+    return SetAssigned(1 + static_cast<int>(FKeptAttributes.size()), e);
+}
+
+TVRKBase* TCT_PivotCacheRecords::HandleElement(TVRKReader& AReader) {
+    if (AReader.Ns() != kNsMain) return nullptr;
+    if (AReader.Local() == "r") {
+        AddRecord();
+        return FRecordReader.get();
+    }
+    if (AReader.Local() == "extLst") {
+        if (!FExtLst) FExtLst = std::make_unique<TCT_ExtensionList>(FOwner);
+        FExtLst->SetRead();
+        return FExtLst.get();
+    }
+    return nullptr;
+}
+
+void TCT_PivotCacheRecords::ReadAttributes(TVRKReader& AReader) {
+    for (const TVrkAttr& a : AReader.Attrs()) {
+        if (a.Ns == kVrkNsNone && a.Local == "count") {
+            FCount = VrkStrToUInt(*a.Value);
+            FCountRead = true;
+        } else if (a.Name.find(':') == std::string_view::npos) {
+            FKeptAttributes.emplace_back(a.Name, *a.Value);
+        }
+    }
+}
+
+void TCT_PivotCacheRecords::WriteAttributes(TVrkWriteXML& AWriter) const {
+    if (FCountRead || !FWasRead) AWriter.AddAttribute("count", VrkUIntToStr(FCount));
+    for (const auto& [n, v] : FKeptAttributes)
+        AWriter.AddAttribute(n, v);
+}
+
+void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
+    for (int r = 0; r < Count(); ++r) {
+        const std::size_t end = End(r);
+        if (FStarts[r] == end) {
+            AWriter.SimpleTag("r");
+            continue;
+        }
+        AWriter.BeginTag("r");
+        for (std::size_t i = FStarts[r]; i < end; ++i) {
+            const std::uint8_t k = FKinds[i];
+            const char* name = kValueNames[k & 0x0F];
+            if (k & kElement) {
+                const TVRKBase& e = *FElements[FData[i]];
+                e.WriteAttributes(AWriter);
+                if (e.FAssigneds & xaElements) {
+                    AWriter.BeginTag(name);
+                    e.Write(AWriter);
+                    AWriter.EndTag();
+                } else {
+                    AWriter.SimpleTag(name);
+                }
+                continue;
+            }
+            if (!(k & kNoValue)) {
+                const std::uint64_t d = FData[i];
+                switch (k) {
+                case rvkNumber:
+                    AWriter.AddAttribute("v", VrkFloatToStr(std::bit_cast<double>(d)));
+                    break;
+                case rvkDate:
+                    AWriter.AddAttribute("v", VrkDateTimeToIsoStr(std::bit_cast<double>(d)));
+                    break;
+                case rvkBoolean:
+                    AWriter.AddAttribute("v", d ? "1" : "0");
+                    break;
+                case rvkError:
+                case rvkString:
+                    AWriter.AddAttribute("v", FTexts[d]);
+                    break;
+                case rvkIndex:
+                    AWriter.AddAttribute("v", VrkIntToStr(static_cast<int32_t>(d)));
+                    break;
+                default:
+                    break;
+                }
+            }
+            AWriter.SimpleTag(name);
+        }
+        AWriter.EndTag();
+    }
+    if (FExtLst && FExtLst->Assigned()) VrkWriteChild(AWriter, *FExtLst, "extLst");
+}
+
+void TCT_PivotCacheRecords::Clear() {
+    FAssigneds = 0;
+    FWasRead = false;
+    FCount = 0;
+    FCountRead = false;
+    FStarts.clear();
+    FKinds.clear();
+    FData.clear();
+    FTexts.clear();
+    FTextIds.clear();
+    FElements.clear();
+    FExtLst.reset();
+    FKeptAttributes.clear();
+}
+
+std::size_t TCT_PivotCacheRecords::ByteSize() const {
+    std::size_t n = FStarts.capacity() * 4 + FKinds.capacity() + FData.capacity() * 8;
+    for (const std::string& t : FTexts)
+        n += sizeof(std::string) + (t.size() > 15 ? t.capacity() : 0);
+    return n + FTextIds.size() * 48;
+}
+
+// --- TCT_Record ---
+
+int TCT_Record::Count() const {
+    return static_cast<int>(FStore.End(FIndex) - FStore.FStarts[FIndex]);
+}
+
+TRecordValueKind TCT_Record::Kind(int AValue) const {
+    return static_cast<TRecordValueKind>(FStore.FKinds[FStore.FStarts[FIndex] + AValue] & 0x0F);
+}
+
+bool TCT_Record::HasValue(int AValue) const {
+    return (FStore.FKinds[FStore.FStarts[FIndex] + AValue] & TCT_PivotCacheRecords::kNoValue) == 0;
+}
+
+TVRKBase* TCT_Record::Element(int AValue) const {
+    const std::size_t i = FStore.FStarts[FIndex] + AValue;
+    return (FStore.FKinds[i] & TCT_PivotCacheRecords::kElement)
+               ? FStore.FElements[FStore.FData[i]].get()
+               : nullptr;
+}
+
+double TCT_Record::AsNumber(int AValue) const {
+    const std::size_t i = FStore.FStarts[FIndex] + AValue;
+    if (TVRKBase* e = Element(AValue)) {
+        if (auto* n = dynamic_cast<TCT_Number*>(e)) return n->FV;
+        if (auto* d = dynamic_cast<TCT_DateTime*>(e)) return d->FV;
+        return 0;
+    }
+    return std::bit_cast<double>(FStore.FData[i]);
+}
+
+int32_t TCT_Record::AsIndex(int AValue) const {
+    if (TVRKBase* e = Element(AValue)) {
+        auto* x = dynamic_cast<TCT_X*>(e);
+        return x ? x->FV : 0;
+    }
+    return static_cast<int32_t>(FStore.FData[FStore.FStarts[FIndex] + AValue]);
+}
+
+bool TCT_Record::AsBoolean(int AValue) const {
+    if (TVRKBase* e = Element(AValue)) {
+        auto* b = dynamic_cast<TCT_Boolean*>(e);
+        return b && b->FV;
+    }
+    return FStore.FData[FStore.FStarts[FIndex] + AValue] != 0;
+}
+
+std::string_view TCT_Record::AsText(int AValue) const {
+    if (TVRKBase* e = Element(AValue)) {
+        if (auto* s = dynamic_cast<TCT_String*>(e)) return s->FV;
+        if (auto* er = dynamic_cast<TCT_Error*>(e)) return er->FV;
+        return {};
+    }
+    const std::size_t i = FStore.FStarts[FIndex] + AValue;
+    const auto k = FStore.FKinds[i] & 0x0F;
+    if ((k != rvkString && k != rvkError) || !HasValue(AValue)) return {};
+    return FStore.FTexts[FStore.FData[i]];
+}
+
+} // namespace pivot

@@ -1,0 +1,350 @@
+// The value collector of shared items, and the shared items' reading and deriving.
+#include "spreadsheet/schema/pivot/PvtFields.h"
+
+#include "platform/rtl/Utf8.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pivot {
+
+namespace {
+
+constexpr double kMaxDouble = std::numeric_limits<double>::max();
+
+// Spreads every bit of AValue over the low bits that pick a slot.
+std::uint64_t Mix(std::uint64_t AValue) {
+    AValue ^= AValue >> 30;
+    AValue *= 0xBF58476D1CE4E5B9ULL;
+    AValue ^= AValue >> 27;
+    AValue *= 0x94D049BB133111EBULL;
+    return AValue ^ (AValue >> 31);
+}
+
+std::uint64_t HashBoolean(bool AValue) {
+    return Mix(0x100 + (AValue ? 1 : 0));
+}
+std::uint64_t HashDate(double AValue) {
+    return Mix(xls::SharedItemsBucketHash(AValue) ^ 0x200);
+}
+std::uint64_t HashError(xls::TXc12CellError AValue) {
+    return Mix(0x300 + AValue);
+}
+std::uint64_t HashBlank() {
+    return Mix(0x400);
+}
+std::uint64_t HashNumber(double AValue) {
+    return Mix(xls::SharedItemsBucketHash(AValue));
+}
+std::uint64_t HashString(std::string_view AValue) {
+    return Mix(xls::SharedItemsBucketHash(AValue) ^ 0x500);
+}
+
+std::uint64_t HashOf(const xls::TXLSSharedItemsValue& AValue) {
+    switch (AValue.Type_()) {
+    case xls::xsivtBoolean:
+        return HashBoolean(AValue.GetAsBoolean());
+    case xls::xsivtDate:
+        return HashDate(AValue.GetAsDate());
+    case xls::xsivtError:
+        return HashError(AValue.GetAsError());
+    case xls::xsivtBlank:
+        return HashBlank();
+    case xls::xsivtNumeric:
+        return HashNumber(AValue.GetAsNumeric());
+    case xls::xsivtString:
+        return HashString(AValue.GetAsString());
+    }
+    return 0;
+}
+
+// The text's length in UTF-16 code units.
+std::size_t Utf16Length(std::string_view AText) {
+    std::size_t n = 0;
+    for (unsigned char c : AText) {
+        if ((c & 0xC0) != 0x80) ++n; // a lead or ASCII byte starts a character
+        if (c >= 0xF0) ++n;          // four bytes: a surrogate pair
+    }
+    return n;
+}
+
+} // namespace
+
+TXLSSharedItemsValuesHash::TXLSSharedItemsValuesHash() {
+    Clear();
+}
+
+void TXLSSharedItemsValuesHash::Clear() {
+    FBooleanCount = FDateCount = FErrorCount = FBlankCount = 0;
+    FNumericCount = FIntegerCount = FStringCount = 0;
+    FMinValue = FMinDate = kMaxDouble;
+    FMaxValue = FMaxDate = -kMaxDouble;
+    FLongText = false;
+    FValueList.Clear();
+    FHashes.clear();
+    FSlots.clear();
+}
+
+void TXLSSharedItemsValuesHash::Reserve(std::size_t ARows) {
+    std::size_t slots = 16;
+    while (slots < ARows * 2)
+        slots *= 2;
+    FHashes.reserve(ARows);
+    if (slots > FSlots.size()) Rehash(slots);
+}
+
+void TXLSSharedItemsValuesHash::Rehash(std::size_t ASlots) {
+    FSlots.assign(ASlots, 0);
+    const std::size_t mask = ASlots - 1;
+    for (std::size_t p = 0; p < FHashes.size(); ++p) {
+        std::size_t i = FHashes[p] & mask;
+        while (FSlots[i] != 0)
+            i = (i + 1) & mask;
+        FSlots[i] = static_cast<int32_t>(p + 1);
+    }
+}
+
+template <class TEq, class TMake>
+int32_t TXLSSharedItemsValuesHash::Collect(std::uint64_t AHash, TEq AEqual, TMake AMake,
+                                           int32_t& ACounter) {
+    if (!FUsed) {
+        ++ACounter;
+        return -1;
+    }
+    if (FSlots.empty()) Rehash(16);
+    const std::size_t mask = FSlots.size() - 1;
+    std::size_t i = AHash & mask;
+    while (FSlots[i] != 0) {
+        int32_t p = FSlots[i] - 1;
+        if (FHashes[p] == AHash && AEqual(*FValueList[p])) return p;
+        i = (i + 1) & mask;
+    }
+    int32_t p = FValueList.Count();
+    FValueList.Add(AMake());
+    FHashes.push_back(AHash);
+    FSlots[i] = p + 1;
+    ++ACounter;
+    if (FHashes.size() * 2 > FSlots.size()) Rehash(FSlots.size() * 2);
+    return p;
+}
+
+int32_t TXLSSharedItemsValuesHash::AddBoolean(bool AValue) {
+    return Collect(
+        HashBoolean(AValue), [&](const auto& v) { return v.EqualBoolean(AValue); },
+        [&] { return std::make_unique<xls::TXLSSharedItemsValueBoolean>(AValue); }, FBooleanCount);
+}
+
+int32_t TXLSSharedItemsValuesHash::AddDateTime(rtl::TDateTime AValue) {
+    if (AValue <= FMinDate) FMinDate = AValue;
+    if (AValue >= FMaxDate) FMaxDate = AValue;
+    return Collect(
+        HashDate(AValue), [&](const auto& v) { return v.EqualDate(AValue); },
+        [&] { return std::make_unique<xls::TXLSSharedItemsValueDate>(AValue); }, FDateCount);
+}
+
+int32_t TXLSSharedItemsValuesHash::AddError(xls::TXc12CellError AValue) {
+    return Collect(
+        HashError(AValue), [&](const auto& v) { return v.EqualError(AValue); },
+        [&] { return std::make_unique<xls::TXLSSharedItemsValueError>(AValue); }, FErrorCount);
+}
+
+int32_t TXLSSharedItemsValuesHash::Add() {
+    return Collect(
+        HashBlank(), [&](const auto& v) { return v.EqualBlank(); },
+        [&] { return std::make_unique<xls::TXLSSharedItemsValueBlank>(); }, FBlankCount);
+}
+
+int32_t TXLSSharedItemsValuesHash::AddFloat(double AValue) {
+    if (AValue <= FMinValue) FMinValue = AValue;
+    if (AValue >= FMaxValue) FMaxValue = AValue;
+    const int32_t before = FNumericCount;
+    int32_t p = Collect(
+        HashNumber(AValue), [&](const auto& v) { return v.EqualNumeric(AValue); },
+        [&] { return std::make_unique<xls::TXLSSharedItemsValueNumeric>(AValue); }, FNumericCount);
+    if (FNumericCount != before && AValue == std::trunc(AValue) && AValue >= -2147483647.0 &&
+        AValue <= 2147483647.0)
+        ++FIntegerCount;
+    return p;
+}
+
+int32_t TXLSSharedItemsValuesHash::AddString(std::string_view AValue) {
+    const int32_t before = FStringCount;
+    int32_t p = Collect(
+        HashString(AValue), [&](const auto& v) { return v.EqualString(AValue); },
+        [&] { return std::make_unique<xls::TXLSSharedItemsValueString>(std::string(AValue)); },
+        FStringCount);
+    if (FStringCount != before && !FLongText && AValue.size() > 255 && Utf16Length(AValue) > 255)
+        FLongText = true;
+    return p;
+}
+
+int32_t TXLSSharedItemsValuesHash::GetCount() const {
+    return FUsed ? FValueList.Count() : 0;
+}
+
+bool TXLSSharedItemsValuesHash::CanSort() const {
+    const int32_t n =
+        FBooleanCount + FDateCount + FErrorCount + FBlankCount + FNumericCount + FStringCount;
+    return FStringCount > 1 && static_cast<double>(FStringCount) / n >= 0.75;
+}
+
+bool TXLSSharedItemsValuesHash::IsNumeric() const {
+    for (int32_t c :
+         {FBooleanCount, FDateCount, FErrorCount, FBlankCount, FIntegerCount, FStringCount})
+        if (FNumericCount < c) return false;
+    return true;
+}
+
+bool TXLSSharedItemsValuesHash::MatchesNames(const std::string* ANames, int ACount,
+                                             const rtl::TFormatSettings& AFormat) const {
+    const int32_t n = std::min<int32_t>(FValueList.Count(), 26);
+    for (int32_t i = 0; i < n; ++i) {
+        std::string text = FValueList[i]->GetAsText(AFormat);
+        for (int k = 0; k < ACount; ++k)
+            if (!ANames[k].empty() && rtl::SameText(text, ANames[k])) return true;
+    }
+    return false;
+}
+
+bool TXLSSharedItemsValuesHash::IsMonthText(const rtl::TFormatSettings& AFormat) const {
+    return MatchesNames(AFormat.ShortMonthNames.data(), 12, AFormat) ||
+           MatchesNames(AFormat.LongMonthNames.data(), 12, AFormat);
+}
+
+bool TXLSSharedItemsValuesHash::IsDayText(const rtl::TFormatSettings& AFormat) const {
+    return MatchesNames(AFormat.ShortDayNames.data(), 7, AFormat) ||
+           MatchesNames(AFormat.LongDayNames.data(), 7, AFormat);
+}
+
+void TXLSSharedItemsValuesHash::Sort() {
+    FValueList.Sort();
+    FHashes.clear();
+    for (int32_t i = 0; i < FValueList.Count(); ++i)
+        FHashes.push_back(HashOf(*FValueList[i]));
+    Rehash(std::max<std::size_t>(FSlots.size(), 16));
+}
+
+// --- TCT_SharedItems ---
+
+// Each value child read is collected once it has ended (its attributes and children read);
+// the item itself stays in its position for writing back.
+void TCT_SharedItems::AfterTag(TVRKReader&) {
+    if (FItems.Count() == 0) return;
+    const auto& item = FItems[FItems.Count() - 1];
+    FValues.FUsed = true;
+    int32_t p = -1;
+    bool unused = false;
+    switch (item.Kind) {
+    case 0:
+        p = FValues.Add();
+        unused = static_cast<const TCT_Missing&>(*item.Object).FU;
+        break;
+    case 1: {
+        const auto& n = static_cast<const TCT_Number&>(*item.Object);
+        p = FValues.AddFloat(n.FV);
+        unused = n.FU;
+        break;
+    }
+    case 2: {
+        const auto& b = static_cast<const TCT_Boolean&>(*item.Object);
+        p = FValues.AddBoolean(b.FV);
+        unused = b.FU;
+        break;
+    }
+    case 3: {
+        const auto& e = static_cast<const TCT_Error&>(*item.Object);
+        p = FValues.AddError(xls::ErrorTextToCellError(e.FV));
+        unused = e.FU;
+        break;
+    }
+    case 4: {
+        const auto& s = static_cast<const TCT_String&>(*item.Object);
+        p = FValues.AddString(s.FV);
+        unused = s.FU;
+        break;
+    }
+    case 5: {
+        const auto& d = static_cast<const TCT_DateTime&>(*item.Object);
+        p = FValues.AddDateTime(d.FV);
+        unused = d.FU;
+        break;
+    }
+    }
+    if (unused && p >= 0) FValues.FValueList[p]->SetUnused(true);
+}
+
+void TCT_SharedItems::Clear() {
+    ClearGenerated();
+    FValues.Clear();
+}
+
+void TCT_SharedItems::Derive() {
+    const TXLSSharedItemsValuesHash& v = FValues;
+    ClearGenerated();
+    FWasRead = false;
+    const bool text = v.FStringCount > 0, number = v.FNumericCount > 0, date = v.FDateCount > 0;
+    const bool boolean = v.FBooleanCount > 0, error = v.FErrorCount > 0;
+    FContainsSemiMixedTypes = text || v.FBlankCount > 0;
+    FContainsNonDate = !(date && !text && !number && !boolean && !error);
+    FContainsDate = date;
+    FContainsString = text;
+    FContainsBlank = v.FBlankCount > 0;
+    FContainsMixedTypes = int(text) + int(number) + int(date) + int(boolean) + int(error) >= 2;
+    FContainsNumber = number;
+    FContainsInteger = number && v.FIntegerCount == v.FNumericCount;
+    if (number) {
+        FMinValue = v.FMinValue;
+        FMaxValue = v.FMaxValue;
+        FMinValueSet = FMaxValueSet = true;
+    }
+    if (date) {
+        FMinDate = v.FMinDate;
+        FMaxDate = v.FMaxDate;
+        FMinDateSet = FMaxDateSet = true;
+    }
+    FLongText = v.FLongText;
+    if (!v.FUsed) return;
+    FCount = static_cast<std::uint32_t>(v.GetCount());
+    FCountSet = true;
+    for (int32_t i = 0; i < v.FValueList.Count(); ++i) {
+        const xls::TXLSSharedItemsValue& value = *v.FValueList[i];
+        const bool u = value.Unused();
+        switch (value.Type_()) {
+        case xls::xsivtBlank:
+            FItems.Add<TCT_Missing>(0, FOwner)->FU = u;
+            break;
+        case xls::xsivtNumeric: {
+            auto* n = FItems.Add<TCT_Number>(1, FOwner);
+            n->FV = value.GetAsNumeric();
+            n->FU = u;
+            break;
+        }
+        case xls::xsivtBoolean: {
+            auto* b = FItems.Add<TCT_Boolean>(2, FOwner);
+            b->FV = value.GetAsBoolean();
+            b->FU = u;
+            break;
+        }
+        case xls::xsivtError: {
+            auto* e = FItems.Add<TCT_Error>(3, FOwner);
+            e->FV = value.GetAsIdString();
+            e->FU = u;
+            break;
+        }
+        case xls::xsivtString: {
+            auto* s = FItems.Add<TCT_String>(4, FOwner);
+            s->FV = value.GetAsString();
+            s->FU = u;
+            break;
+        }
+        case xls::xsivtDate: {
+            auto* d = FItems.Add<TCT_DateTime>(5, FOwner);
+            d->FV = value.GetAsDate();
+            d->FU = u;
+            break;
+        }
+        }
+    }
+}
+
+} // namespace pivot

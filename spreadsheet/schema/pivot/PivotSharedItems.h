@@ -1,0 +1,80 @@
+// The value collector of a cache field's shared items: counts the values of a column by kind,
+// follows the range of its numbers and dates, notes long texts and, for a field a pivot table
+// uses, keeps the distinct values in the order first met (a value's position is its shared-item
+// index). Its index of positions grows with its content.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/foundation/vrkRuntime.h"
+#include "spreadsheet/model/XLSSharedItems5.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pivot {
+
+class TXLSSharedItemsValuesHash {
+public:
+    TXLSSharedItemsValuesHash();
+
+    // Collect one value; each answers the value's position among the distinct values (-1 for
+    // a field that keeps none, FUsed false).
+    int32_t AddBoolean(bool AValue);
+    int32_t AddDateTime(rtl::TDateTime AValue);
+    int32_t AddError(xls::TXc12CellError AValue);
+    int32_t Add(); // a blank
+    int32_t AddFloat(double AValue);
+    int32_t AddString(std::string_view AValue);
+
+    // Counters and ranges to their start, the distinct values emptied; FUsed stays.
+    void Clear();
+    // Room for about ARows distinct values without growing.
+    void Reserve(std::size_t ARows);
+    // The number of distinct values (0 for a field that keeps none).
+    int32_t GetCount() const;
+    // More than one text and at least three quarters of the values texts.
+    bool CanSort() const;
+    // Numbers are at least as many as each other kind.
+    bool IsNumeric() const;
+    // Some of the first 26 values reads as a month (day) name of AFormat, long or short, in
+    // any case.
+    bool IsMonthText(const rtl::TFormatSettings& AFormat) const;
+    bool IsDayText(const rtl::TFormatSettings& AFormat) const;
+    // Sorts the distinct values (CompareSharedItems) and renumbers them.
+    void Sort();
+
+    int32_t FBooleanCount = 0, FDateCount = 0, FErrorCount = 0, FBlankCount = 0;
+    int32_t FNumericCount = 0, FIntegerCount = 0, FStringCount = 0;
+    double FMinValue, FMaxValue;
+    rtl::TDateTime FMinDate, FMaxDate;
+    bool FLongText = false;
+    bool FUsed = false;
+    xls::TXLSSharedItemsValues FValueList;
+
+private:
+    template <class TEq, class TMake>
+    int32_t Collect(std::uint64_t AHash, TEq AEqual, TMake AMake, int32_t& ACounter);
+    void Rehash(std::size_t ASlots);
+    bool MatchesNames(const std::string* ANames, int ACount,
+                      const rtl::TFormatSettings& AFormat) const;
+
+    std::vector<int32_t> FSlots;        // open addressing: position + 1, 0 for an empty slot
+    std::vector<std::uint64_t> FHashes; // the hash of each distinct value, by position
+};
+
+// What the generated shared items add: the collector and the feeding of cell values.
+class TSharedItemsBase : public TVRKBase {
+public:
+    using TVRKBase::TVRKBase;
+    int32_t UpdateNum(double AValue) { return FValues.AddFloat(AValue); }
+    int32_t UpdateDate(rtl::TDateTime AValue) { return FValues.AddDateTime(AValue); }
+    int32_t UpdateString(std::string_view AValue) { return FValues.AddString(AValue); }
+    int32_t UpdateBoolean(bool AValue) { return FValues.AddBoolean(AValue); }
+    int32_t UpdateError(xls::TXc12CellError AValue) { return FValues.AddError(AValue); }
+    int32_t UpdateBlank() { return FValues.Add(); }
+
+    TXLSSharedItemsValuesHash FValues;
+};
+
+} // namespace pivot

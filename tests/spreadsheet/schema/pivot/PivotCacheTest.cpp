@@ -1,0 +1,304 @@
+// The pivot cache parts: records in document order, shared items kept in place, what was read
+// written back, names by namespace, and a cache built from cells.
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/schema/pivot/vrkParserPivot.h"
+#include "tests/spreadsheet/model/StoreCells.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pivot;
+
+namespace {
+
+constexpr const char* kNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+struct TDoc {
+    TVRKDocPivot Doc;
+    TCT_pivotCacheDefinition Def{&Doc};
+    std::vector<std::string> Reports;
+    TDoc() {
+        Doc.Errors().SetErrorEvent(
+            [this](TVrkPErrors* AErrors) { Reports.push_back(AErrors->LastErrorText()); });
+    }
+    static rtl::TMemoryStream Stream(const std::string& AText) {
+        rtl::TMemoryStream s;
+        s.WriteBuffer(AText.data(), AText.size());
+        s.SetPosition(0);
+        return s;
+    }
+    // The part without the line ends the writer puts after each tag.
+    static std::string Text(const rtl::TMemoryStream& AStream) {
+        std::string s(AStream.Memory(), static_cast<std::size_t>(AStream.Size()));
+        std::erase(s, '\r');
+        return s;
+    }
+    void LoadDef(const std::string& AXml) {
+        auto s = Stream(AXml);
+        Doc.LoadDefinition(s, Def);
+    }
+    void LoadRec(const std::string& AXml) {
+        auto s = Stream(AXml);
+        Doc.LoadRecords(s, Def.FRecords);
+    }
+    std::string SaveDef() {
+        rtl::TMemoryStream s;
+        Doc.SaveDefinition(s, Def);
+        return Text(s);
+    }
+    std::string SaveRec() {
+        rtl::TMemoryStream s;
+        Doc.SaveRecords(s, Def.FRecords);
+        return Text(s);
+    }
+};
+
+// The body of the part after its top element's start tag.
+std::string Body(const std::string& AXml, const char* ATop) {
+    std::size_t p = AXml.find('>', AXml.find(ATop));
+    std::size_t q = AXml.rfind("</");
+    return AXml.substr(p + 1, q - p - 1);
+}
+
+} // namespace
+
+TEST(PivotRecords, ValuesKeepDocumentOrderAndWhatWasRead) {
+    TDoc d;
+    d.LoadRec(std::string("<pivotCacheRecords ") + kNs +
+              " count=\"2\">"
+              "<r><x v=\"1\"/><n v=\"2.5\"/><x v=\"0\"/><s v=\"a&amp;b\"/><m/><x/><n/>"
+              "<b v=\"yes\"/><d v=\"2016-01-04T00:00:00\"/><e v=\"#N/A\"/></r>"
+              "<r/><r><n v=\"1\" c=\"one\"/><s v=\"t\"><x v=\"3\"/></s></r></pivotCacheRecords>");
+    const TCT_PivotCacheRecords& rec = d.Def.FRecords;
+    ASSERT_EQ(rec.Count(), 3);
+    TCT_Record r0 = rec[0];
+    ASSERT_EQ(r0.Count(), 10);
+    const TRecordValueKind kinds[] = {rvkIndex, rvkNumber, rvkIndex,   rvkString, rvkMissing,
+                                      rvkIndex, rvkNumber, rvkBoolean, rvkDate,   rvkError};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(r0.Kind(i), kinds[i]) << i;
+    EXPECT_EQ(r0.AsIndex(0), 1);
+    EXPECT_EQ(r0.AsNumber(1), 2.5);
+    EXPECT_EQ(r0.AsText(3), "a&b");
+    EXPECT_FALSE(r0.HasValue(5));
+    EXPECT_FALSE(r0.AsBoolean(7));
+    ASSERT_EQ(d.Reports.size(), 1u); // the bad Boolean, reading went on
+    EXPECT_NE(d.Reports[0].find("yes"), std::string::npos);
+    EXPECT_EQ(rec[1].Count(), 0);
+    ASSERT_NE(rec[2].Element(0), nullptr); // formatting kept whole
+    EXPECT_EQ(rec[2].AsText(1), "t");
+    EXPECT_EQ(Body(d.SaveRec(), "pivotCacheRecords"),
+              "<r><x v=\"1\" /><n v=\"2.5\" /><x v=\"0\" /><s v=\"a&amp;b\" /><m/><x/><n/>"
+              "<b v=\"0\" /><d v=\"2016-01-04T00:00:00\" /><e v=\"#N/A\" /></r><r/>"
+              "<r><n v=\"1\" c=\"one\" /><s v=\"t\" ><x v=\"3\" /></s></r>");
+}
+
+TEST(PivotRecords, NewRecordsPartDeclaresNamespacesAndCount) {
+    TDoc d;
+    const std::string out = d.SaveRec();
+    EXPECT_NE(out.find(kNs), std::string::npos);
+    EXPECT_NE(out.find("count=\"0\""), std::string::npos);
+    TDoc read; // read without count: written back without it
+    read.LoadRec(std::string("<x:pivotCacheRecords xmlns:x=\"http://schemas.openxmlformats.org/"
+                             "spreadsheetml/2006/main\"><x:r><x:x v=\"2\"/></x:r>"
+                             "</x:pivotCacheRecords>"));
+    EXPECT_EQ(read.Def.FRecords.Count(), 1);
+    EXPECT_EQ(read.SaveRec().find("count="), std::string::npos);
+}
+
+TEST(PivotDefinition, AnyPrefixSharedItemsInPlaceAndAttributesAsRead) {
+    TDoc d;
+    d.LoadDef(
+        "<x:pivotCacheDefinition xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+        "main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "r:id=\"rId1\" refreshedDate=\"45000.5\" foo=\"kept\"><x:cacheSource type=\"worksheet\">"
+        "<x:worksheetSource ref=\"A1:C10\" sheet=\"Data\"/></x:cacheSource>"
+        "<x:cacheFields count=\"2\"><x:cacheField name=\"time\" numFmtId=\"0\">"
+        "<x:sharedItems containsSemiMixedTypes=\"0\" minValue=\"0\" count=\"3\">"
+        "<x:n v=\"1\"/><x:n v=\"1\" u=\"1\"/><x:s v=\"z\"><x:x v=\"4\"/></x:s><x:b v=\"maybe\"/>"
+        "</x:sharedItems></x:cacheField><x:cacheField name=\"emit\"/></x:cacheFields>"
+        "<x:unknownThing a=\"1\"><x:cacheHierarchies/></x:unknownThing>"
+        "<x:extLst><x:ext uri=\"{X}\"><y:z xmlns:y=\"urn:y\" q=\"1\"/></x:ext></x:extLst>"
+        "</x:pivotCacheDefinition>");
+    ASSERT_EQ(d.Def.FCacheFields.Count(), 2);
+    EXPECT_EQ(d.Def.FCacheFields[1]->FName, "emit");
+    EXPECT_EQ(d.Def.FCacheSource.FType, ststWorksheet);
+    const TCT_SharedItems& si = *d.Def.FCacheFields[0]->FSharedItems;
+    ASSERT_EQ(si.FItems.Count(), 4); // the duplicate keeps its place
+    EXPECT_EQ(si.FValues.FValueList.Count(), 3);
+    EXPECT_EQ(d.Def.FTupleCache_Dup, nullptr);
+    EXPECT_EQ(d.Def.FCacheHierarchies, nullptr); // inside an unknown element: skipped with it
+    const std::string out = d.SaveDef();
+    for (const char* want :
+         {"r:id=\"rId1\"", "refreshedDate=\"45000.5\"", "foo=\"kept\"", "ref=\"A1:C10\"",
+          "sheet=\"Data\"", "containsSemiMixedTypes=\"0\" minValue=\"0\" count=\"3\"",
+          "<n v=\"1\" /><n v=\"1\" u=\"1\" /><s v=\"z\" ><x v=\"4\" /></s><b v=\"0\" />",
+          "<ext uri=\"{X}\" ><y:z xmlns:y=\"urn:y\" q=\"1\"></y:z></ext>"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
+    EXPECT_EQ(out.find("unknownThing"), std::string::npos);
+    EXPECT_EQ(out.find("recordCount"), std::string::npos);
+    EXPECT_EQ(out.find("2147483632"), std::string::npos);
+    EXPECT_EQ(out.find("NaN"), std::string::npos);
+}
+
+TEST(PivotDefinition, AttributesMatchByNameNotByByteSum) {
+    TDoc d;
+    d.LoadDef(std::string("<pivotCacheDefinition ") + kNs +
+              "><cacheHierarchies count=\"1\"><cacheHierarchy uniqueName=\"u\" emit=\"1\" "
+              "count=\"0\"/></cacheHierarchies><kpis><kpi uniqueName=\"k\" trend=\"t\"/></kpis>"
+              "</pivotCacheDefinition>");
+    ASSERT_NE(d.Def.FCacheHierarchies, nullptr);
+    const TCT_CacheHierarchy& h = *d.Def.FCacheHierarchies->FCacheHierarchyVrkList[0];
+    EXPECT_FALSE(h.FTime);
+    ASSERT_EQ(d.Reports.size(), 1u);
+    EXPECT_NE(d.Reports[0].find("emit"), std::string::npos);
+    EXPECT_EQ(d.Def.FKpis->FKpiVrkList[0]->FTrend, "t");
+    EXPECT_EQ(d.Def.FKpis->FKpiVrkList[0]->FValue, "");
+    const std::string out = d.SaveDef();
+    EXPECT_NE(out.find("<cacheHierarchy uniqueName=\"u\" count=\"0\" />"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<kpi uniqueName=\"k\" trend=\"t\" />"), std::string::npos) << out;
+}
+
+TEST(PivotDefinition, CacheSourceTypeNeverSetIsLeftOut) {
+    TDoc d;
+    d.Def.FCacheSource.FWorksheetSource = std::make_unique<TCT_WorksheetSource>(&d.Doc);
+    d.Def.FCacheSource.FWorksheetSource->FName = "Range";
+    const std::string out = d.SaveDef();
+    EXPECT_NE(out.find("<cacheSource><worksheetSource name=\"Range\" /></cacheSource>"),
+              std::string::npos)
+        << out;
+}
+
+namespace {
+
+// A sheet with headers Name, Name, (empty) and ten data rows.
+struct TBuilt {
+    xls::test::TSheet Sheet;
+    TDoc D;
+    void Fill(bool AUsed) {
+        auto cells = Sheet.Cursor("B2:D12", "Data");
+        cells->SetAsString(1, 1, "Name");
+        cells->SetAsString(2, 1, "Name");
+        for (int r = 2; r <= 11; ++r) {
+            cells->SetAsString(1, r, r % 2 ? "odd" : "even");
+            if (r == 5)
+                cells->SetAsError(2, r, xls::errNA);
+            else if (r != 6)
+                cells->SetAsFloat(2, r, r == 7 ? 2.5 : r);
+            cells->Dates.insert({3, r});
+            cells->SetAsFloat(3, r, 42000 + r % 3);
+        }
+        ASSERT_TRUE(D.Def.AddFields(std::move(cells)));
+        for (int i = 0; i < 3; ++i)
+            D.Def.FCacheFields[i]->FSharedItems->FValues.FUsed = AUsed || i == 0;
+        D.Def.CacheValues();
+    }
+};
+
+} // namespace
+
+TEST(PivotBuild, AddFieldsNamesFieldsAndCacheValuesFillsRecords) {
+    TBuilt b;
+    b.Fill(false);
+    TCT_pivotCacheDefinition& def = b.D.Def;
+    ASSERT_EQ(def.FCacheFields.Count(), 3);
+    EXPECT_EQ(def.FCacheFields[0]->FName, "Name");
+    EXPECT_EQ(def.FCacheFields[1]->FName, "Name2");
+    EXPECT_EQ(def.FCacheFields[2]->FName, "2");
+    EXPECT_EQ(def.FRecordCount, 10u);
+    ASSERT_EQ(def.FRecords.Count(), 10);
+    // Used field: an index; unused: the value itself, errors and blanks included.
+    TCT_Record r3 = def.FRecords[3]; // sheet row 5
+    EXPECT_EQ(r3.Kind(0), rvkIndex);
+    EXPECT_EQ(r3.AsIndex(0), 1);
+    EXPECT_EQ(r3.Kind(1), rvkError);
+    EXPECT_EQ(r3.AsText(1), "#N/A");
+    EXPECT_EQ(def.FRecords[4].Kind(1), rvkMissing);
+    EXPECT_EQ(r3.Kind(2), rvkDate);
+    const std::string out = b.D.SaveDef();
+    EXPECT_NE(out.find("recordCount=\"10\""), std::string::npos);
+    EXPECT_NE(out.find("<cacheField name=\"Name\" numFmtId=\"0\" ><sharedItems count=\"2\" ><s "
+                       "v=\"even\" /><s v=\"odd\" /></sharedItems>"),
+              std::string::npos)
+        << out;
+    // Unused numbers with an error and a blank: every kind counted, no items.
+    EXPECT_NE(out.find("<sharedItems containsString=\"0\" containsBlank=\"1\" "
+                       "containsMixedTypes=\"1\" "
+                       "containsNumber=\"1\" minValue=\"2\" maxValue=\"11\" />"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("ref=\"B2:D12\" sheet=\"Data\""), std::string::npos);
+    EXPECT_NE(b.D.SaveRec().find("count=\"10\""), std::string::npos);
+}
+
+TEST(PivotBuild, DerivedAttributesOfUsedFields) {
+    TBuilt b;
+    b.Fill(true);
+    const std::string out = b.D.SaveDef();
+    EXPECT_NE(out.find("<sharedItems containsSemiMixedTypes=\"0\" containsNonDate=\"0\" "
+                       "containsDate=\"1\" containsString=\"0\" minDate=\"2014-12-27T00:00:00\" "
+                       "maxDate=\"2014-12-29T00:00:00\" count=\"3\" >"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<e v=\"#N/A\" />"), std::string::npos);
+}
+
+TEST(PivotBuild, AColumnOfBlanksKeepsItsOneItem) {
+    xls::test::TSheet sheet;
+    auto cells = sheet.Cursor("A1:A4");
+    cells->SetAsString(0, 0, "Empty");
+    TDoc d;
+    ASSERT_TRUE(d.Def.AddFields(std::move(cells)));
+    d.Def.FCacheFields[0]->FSharedItems->FValues.FUsed = true;
+    d.Def.CacheValues();
+    EXPECT_NE(d.SaveDef().find("<sharedItems containsString=\"0\" containsBlank=\"1\" "
+                               "count=\"1\" ><m/></sharedItems>"),
+              std::string::npos);
+    EXPECT_EQ(Body(d.SaveRec(), "pivotCacheRecords"), "<r><x v=\"0\" /></r><r><x v=\"0\" /></r>"
+                                                      "<r><x v=\"0\" /></r>");
+}
+
+TEST(PivotBuild, BlankHeaderClearsTheDefinition) {
+    xls::test::TSheet sheet;
+    auto cells = sheet.Cursor("A1:B3");
+    cells->SetAsString(0, 0, "A");
+    cells->SetAsString(1, 0, "  ");
+    TDoc d;
+    EXPECT_FALSE(d.Def.AddFields(std::move(cells)));
+    EXPECT_EQ(d.Def.FCacheFields.Count(), 0);
+    EXPECT_EQ(d.Def.FCacheSource.FWorksheetSource->RCells(), nullptr); // the range is freed
+}
+
+TEST(PivotCollector, VerdictsAndGrowth) {
+    TXLSSharedItemsValuesHash h;
+    h.FUsed = true;
+    struct {
+        int Strings, Numbers;
+        bool CanSort;
+    } cases[] = {{3, 1, true}, {2, 1, false}, {1, 0, false}};
+    for (const auto& c : cases) {
+        h.Clear();
+        for (int i = 0; i < c.Strings; ++i)
+            h.AddString("s" + std::to_string(i));
+        for (int i = 0; i < c.Numbers; ++i)
+            h.AddFloat(i);
+        EXPECT_EQ(h.CanSort(), c.CanSort) << c.Strings << "/" << c.Numbers;
+    }
+    h.Clear();
+    for (int i = 0; i < 100000; ++i)
+        EXPECT_EQ(h.AddFloat(i % 50000), i % 50000) << i;
+    EXPECT_EQ(h.GetCount(), 50000);
+    EXPECT_TRUE(h.IsNumeric());
+    rtl::TFormatSettings fs;
+    fs.LongMonthNames[2] = "mars";
+    fs.ShortDayNames[0] = "sön";
+    h.Clear();
+    h.AddString("Mars");
+    EXPECT_TRUE(h.IsMonthText(fs));
+    EXPECT_FALSE(h.IsDayText(fs));
+    h.AddString(std::string(256, 'x'));
+    EXPECT_TRUE(h.FLongText);
+}
