@@ -2,6 +2,7 @@
 // The random edits the fuzz loops of the readers make to their seed texts.
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -74,3 +75,36 @@ private:
     std::chrono::steady_clock::time_point FUntil;
     long FDone = 0;
 };
+
+// The loop of the fuzz targets that read a part and write it back: every mutated seed that reads
+// must be written to a text that reads again and is written the same. AWritten(input, read)
+// returns what was written and sets read. Arguments as TFuzzRun; returns the exit status.
+template <class TWritten>
+int RunWriteBackFuzz(const char* AName, int argc, char** argv,
+                     const std::vector<std::string>& ASeeds,
+                     const std::vector<std::string>& AFragments, TWritten AWritten) {
+    TFuzzRun run(argc, argv, 2000, 4711u);
+    std::mt19937 rng(run.Seed());
+    long read = 0;
+    while (run.Next()) {
+        const std::string input = MutateText(ASeeds[std::size_t(run.Index()) % ASeeds.size()], rng,
+                                             {AFragments, 24, true});
+        const auto start = std::chrono::steady_clock::now();
+        bool ok = false;
+        const std::string once = AWritten(input, ok);
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
+            std::fprintf(stderr, "slow input (over 1 s):\n%s\n", input.c_str());
+        if (!ok || once.empty()) continue;
+        ++read;
+        bool again = false;
+        const std::string twice = AWritten(once, again);
+        if (!again || twice != once) {
+            std::fprintf(stderr, "written text %s\n--- input\n%s\n--- written\n%s\n--- again\n%s\n",
+                         again ? "is not stable" : "does not read", input.c_str(), once.c_str(),
+                         twice.c_str());
+            return 1;
+        }
+    }
+    std::printf("%s: %ld inputs, %ld read and written back stable\n", AName, run.Done(), read);
+    return 0;
+}

@@ -2,8 +2,8 @@
 // read or raise an XML error, never crash; what was read must be written as a fragment that
 // reads back and writes the same text again.
 //   fuzz_dml [iterations] [seed] [seconds]
-// With seconds above 0 it runs that long instead of a number of inputs and names any input
-// that took more than a second.
+// With 0 iterations it runs for the seconds instead; any input that took more than a second is
+// named.
 #include "spreadsheet/foundation/vrkPXML.h"
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -90,33 +90,5 @@ std::string Written(const std::string& AInput, bool& ARead) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long iterations = argc > 1 ? std::atol(argv[1]) : 2000;
-    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 4711u);
-    long seconds = argc > 3 ? std::atol(argv[3]) : 0;
-    using clock = std::chrono::steady_clock;
-    auto start = clock::now();
-    long read = 0, n = 0;
-    for (;; ++n) {
-        if (seconds > 0 ? clock::now() - start > std::chrono::seconds(seconds) : n >= iterations)
-            break;
-        std::string input = MutateText(kSeeds[n % kSeeds.size()], rng, {kFragments, 24, true});
-        auto t0 = clock::now();
-        bool ok = false;
-        std::string once = Written(input, ok);
-        if (seconds > 0 && clock::now() - t0 > std::chrono::seconds(1))
-            std::fprintf(stderr, "slow input (over 1 s):\n%s\n", input.c_str());
-        if (!ok || once.empty()) continue;
-        ++read;
-        bool again = false;
-        std::string twice = Written(once, again);
-        if (!again || twice != once) {
-            std::fprintf(stderr,
-                         "written fragment %s\n--- input\n%s\n--- written\n%s\n--- again\n%s\n",
-                         again ? "is not stable" : "does not read", input.c_str(), once.c_str(),
-                         twice.c_str());
-            return 1;
-        }
-    }
-    std::printf("fuzz_dml: %ld inputs, %ld read and written back stable\n", n, read);
-    return 0;
+    return RunWriteBackFuzz("fuzz_dml", argc, argv, kSeeds, kFragments, Written);
 }

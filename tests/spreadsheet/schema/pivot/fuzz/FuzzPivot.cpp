@@ -82,24 +82,5 @@ std::string Written(const std::string& AInput, bool& ARead) {
 } // namespace
 
 int main(int argc, char** argv) {
-    long iterations = argc > 1 ? std::atol(argv[1]) : 2000;
-    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 4711u);
-    long read = 0;
-    for (long i = 0; i < iterations; ++i) {
-        std::string input = MutateText(kSeeds[i % kSeeds.size()], rng, {kFragments, 24, true});
-        bool ok = false;
-        std::string once = Written(input, ok);
-        if (!ok) continue;
-        ++read;
-        bool again = false;
-        std::string twice = Written(once, again);
-        if (!again || twice != once) {
-            std::fprintf(stderr, "written part %s\n--- input\n%s\n--- written\n%s\n--- again\n%s\n",
-                         again ? "is not stable" : "does not read", input.c_str(), once.c_str(),
-                         twice.c_str());
-            return 1;
-        }
-    }
-    std::printf("fuzz_pivot: %ld inputs, %ld read and written back stable\n", iterations, read);
-    return 0;
+    return RunWriteBackFuzz("fuzz_pivot", argc, argv, kSeeds, kFragments, Written);
 }
