@@ -10,7 +10,6 @@ Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 
 message) when the corpus is missing, unless CI is set.
 """
 import collections
-import glob
 import os
 import re
 import subprocess
@@ -48,14 +47,9 @@ def diff_kind(diff):
 
 def main(argv):
     tool, corpus = argv[1], argv[2]
-    files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
-    if not files:
-        msg = f"corpus missing: {corpus}"
-        if os.environ.get("CI"):
-            print(msg)
-            return 1
-        print(msg + " (skipped)")
-        return 0
+    files, status = xmlcanon.corpus_packages(corpus)
+    if status is not None:
+        return status
     ok, total, diffs, crashes = {}, {}, [], []
     kinds = collections.Counter()
     with tempfile.TemporaryDirectory() as tmp:

@@ -11,7 +11,6 @@ Fails when a fragment crashes the tool, the share of equal fragments falls below
 an enumerated text changes. Skips (exit 0 with a message) when the corpus is missing, unless CI
 is set.
 """
-import glob
 import os
 import re
 import subprocess
@@ -87,14 +86,9 @@ def enum_texts(path):
 def main(argv):
     tool, corpus = argv[1], argv[2]
     every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
-    files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
-    if not files:
-        msg = f"corpus missing: {corpus}"
-        if os.environ.get("CI"):
-            print(msg)
-            return 1
-        print(msg + " (skipped)")
-        return 0
+    files, status = xmlcanon.corpus_packages(corpus)
+    if status is not None:
+        return status
     with tempfile.TemporaryDirectory() as tmp:
         jobs = []
         for f in files[::every]:

@@ -8,9 +8,11 @@ and whitespace-only text between elements ignored; values that both read as numb
 as numbers, booleans ("1"/"true", "0"/"false") by value; elements and attributes of the
 namespaces that mc:Ignorable lists, and mc:AlternateContent elements, left out of both sides.
 compare() can keep markup-compatibility elements (a family that keeps them whole) and compare
-hexadecimal texts without letter case.
+hexadecimal texts without letter case. corpus_packages() lists the corpus the judges walk.
 Standard library only.
 """
+import glob
+import os
 import re
 import sys
 import xml.etree.ElementTree as ET
@@ -95,6 +97,20 @@ def compare(path_a, path_b, keep_mc=False, hex_nocase=False):
     a = canon(ET.parse(path_a).getroot(), ign, keep_mc, hex_nocase)
     b = canon(ET.parse(path_b).getroot(), ign, keep_mc, hex_nocase)
     return first_diff(a, b, "")
+
+
+def corpus_packages(corpus):
+    """The corpus's packages, sorted, and None; with no package, the status to exit with: a
+    missing corpus fails under CI and is skipped elsewhere, said in one line."""
+    files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
+    if files:
+        return files, None
+    msg = f"corpus missing: {corpus}"
+    if os.environ.get("CI"):
+        print(msg)
+        return files, 1
+    print(msg + " (skipped)")
+    return files, 0
 
 
 def main(argv):

@@ -10,7 +10,6 @@ openpyxl is installed it reads each output with the input's fields, items and re
 Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 0 with a
 message) when the corpus is missing, unless CI is set.
 """
-import glob
 import os
 import shutil
 import subprocess
@@ -63,14 +62,9 @@ def records(path):
 
 def main(argv):
     tool, corpus = argv[1], argv[2]
-    files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
-    if not files:
-        msg = f"corpus missing: {corpus}"
-        if os.environ.get("CI"):
-            print(msg)
-            return 1
-        print(msg + " (skipped)")
-        return 0
+    files, status = xmlcanon.corpus_packages(corpus)
+    if status is not None:
+        return status
     ok, total, failures = {}, {}, []
     try:
         import openpyxl  # noqa: F401
