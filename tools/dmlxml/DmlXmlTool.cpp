@@ -3,7 +3,6 @@
 // Reads one DrawingML element through the schema classes, prints each report, and with -o
 // writes it back.
 #include "platform/rtl/AtomicFile.h"
-#include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
 
 #include <cstdio>
@@ -13,13 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& APath) {
-    rtl::TFileStream file(APath, rtl::TFileStream::fmOpenRead);
-    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-    file.ReadBuffer(bytes.data(), bytes.size());
-    return bytes;
-}
 
 // Reads AXml; the reports go to AReports. Returns the element written back.
 std::string RoundTrip(const std::string& AXml, std::vector<std::string>& AReports) {
@@ -39,7 +31,7 @@ int Batch(const std::string& AList) {
         if (tab == std::string::npos) continue;
         try {
             std::vector<std::string> reports;
-            std::string out = RoundTrip(ReadFile(line.substr(0, tab)), reports);
+            std::string out = RoundTrip(rtl::ReadFileBytes(line.substr(0, tab)), reports);
             std::ofstream(line.substr(tab + 1), std::ios::binary) << out;
             std::printf("ok %zu\n", reports.size());
         } catch (const std::exception& e) {
@@ -70,7 +62,7 @@ int main(int argc, char** argv) {
     }
     try {
         std::vector<std::string> reports;
-        std::string xml = RoundTrip(ReadFile(in), reports);
+        std::string xml = RoundTrip(rtl::ReadFileBytes(in), reports);
         for (const std::string& r : reports)
             std::printf("report: %s\n", r.c_str());
         if (xml.empty()) {

@@ -8,6 +8,7 @@
 // typed by its text: empty is no cell, TRUE/FALSE a Boolean, an error text (#N/A) an error,
 // yyyy-mm-dd or yyyy-mm-ddThh:nn:ss a date, a number a number, anything else text. The user's
 // locale is in force; what is written does not depend on it.
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "tests/spreadsheet/model/StoreCells.h"
 #include "tools/pivotcache/PivotParts.h"
@@ -17,19 +18,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& APath) {
-    std::ifstream in(APath, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + APath);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void WriteFile(const std::string& APath, const std::string& ABytes) {
     std::ofstream out(APath, std::ios::binary);
@@ -45,7 +37,7 @@ int Batch(const std::string& AList) {
         if (tab == std::string::npos) continue;
         try {
             TPivotPart part;
-            part.Load(ReadFile(line.substr(0, tab)));
+            part.Load(rtl::ReadFileBytes(line.substr(0, tab)));
             WriteFile(line.substr(tab + 1), part.Save());
             std::printf("ok %zu\n", part.Reports.size());
         } catch (const std::exception& e) {
@@ -147,7 +139,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         TPivotPart part;
-        part.Load(ReadFile(in));
+        part.Load(rtl::ReadFileBytes(in));
         for (const std::string& r : part.Reports)
             std::printf("report: %s\n", r.c_str());
         if (part.IsRecords) {

@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string ReadFile(const std::string& APath) {
-    rtl::TFileStream file(APath, rtl::TFileStream::fmOpenRead);
-    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-    file.ReadBuffer(bytes.data(), bytes.size());
-    return bytes;
-}
-
 // Many parts in one run (the corpus test): "ok N" (N reports), "unknown" or "error: TEXT".
 int Batch(const std::string& AList) {
     std::ifstream list(AList);
@@ -34,7 +27,7 @@ int Batch(const std::string& AList) {
         if (tab == std::string::npos) continue;
         try {
             TSchemaPart part;
-            if (!part.Load(ReadFile(line.substr(0, tab)))) {
+            if (!part.Load(rtl::ReadFileBytes(line.substr(0, tab)))) {
                 std::printf("unknown\n");
                 continue;
             }
@@ -86,7 +79,7 @@ int main(int argc, char** argv) {
     }
     try {
         TSchemaPart part;
-        if (!part.Load(ReadFile(in))) {
+        if (!part.Load(rtl::ReadFileBytes(in))) {
             std::fprintf(stderr, "xlsxschema: %s is not a part the schema knows\n", in.c_str());
             return 1;
         }
