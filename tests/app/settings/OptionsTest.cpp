@@ -29,19 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A port on 127.0.0.1 where nothing listens (bound, then closed again).
-int ClosedPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 template <class T> T* BoundCtrl(QWidget& w, const std::string& field) {
     for (T* c : w.findChildren<T*>())
         if (c->Fieldname == field) return c;
@@ -216,7 +203,8 @@ TEST_F(OptionsSmtpTest, ConnectsToARealServerAndReportsErrors) {
     EXPECT_EQ(server.Events(), "");
     EXPECT_TRUE(server.Mails().empty());
 
-    const auto closed = Test("127.0.0.1", std::to_string(ClosedPort()), true, "zorv", "hemligt");
+    const auto closed =
+        Test("127.0.0.1", std::to_string(smtp_test::ClosedPort()), true, "zorv", "hemligt");
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].rfind("Fel: ", 0), 0u) << closed[0];
     EXPECT_EQ(closed[0].find("hemligt"), std::string::npos) << closed[0];

@@ -46,19 +46,6 @@ TMailMessage Message() {
     return m;
 }
 
-// A port on 127.0.0.1 where nothing listens (bound, then closed again).
-int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
 // A server of one connection that greets with the script's "greeting" and answers each command
 // by its first word from the script: the reply, or nothing at all for "" (it stalls). It keeps
 // every line it received, and tells once the client has closed the connection.
@@ -273,7 +260,7 @@ TEST_F(SmtpClient, RefusedLoginsAndConnections) {
         EXPECT_EQ(server.Events(), "");
     }
     // A port where nothing listens: the connection never stood, so nothing is disconnecting.
-    TSmtpClient client(Settings(FreePort(), TSmtpSecurity::None));
+    TSmtpClient client(Settings(smtp_test::ClosedPort(), TSmtpSecurity::None));
     std::vector<TSmtpStatus> statuses;
     client.OnStatus = [&](TSmtpStatus s) { statuses.push_back(s); };
     try {
@@ -344,8 +331,9 @@ TEST_F(SmtpClient, ConnectionTestGreetsButNeitherLogsInNorSends) {
         }
         EXPECT_TRUE(server.Mails().empty());
     }
-    EXPECT_THROW(TSmtpClient(Settings(FreePort(), TSmtpSecurity::None)).TestConnection(),
-                 ESmtpError);
+    EXPECT_THROW(
+        TSmtpClient(Settings(smtp_test::ClosedPort(), TSmtpSecurity::None)).TestConnection(),
+        ESmtpError);
 }
 
 // A server that stalls at a step fails the send after the stall time once: libcurl's QUIT
