@@ -251,7 +251,7 @@ class Unit:
             for key in ch:
                 if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
                                "also", "write", "kind", "read_event", "write_event",
-                               "clear_after_write", "count_items", "preserve", "any_event",
+                               "clear_after_write", "count_items", "preserve", "any_event", "always",
                                "kinds", "self"):
                     s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
             if "ns" in ch:
@@ -544,7 +544,7 @@ def gen_class(u, name):
             if a.get("count_of") and a.get("count_empty", True):
                 cond = "!FWasRead"
             elif a.get("count_of"):
-                cond = f"{a['count_of']}.Count() > 0"
+                cond = f"!FWasRead && {a['count_of']}.Count() > 0"
             elif a.get("count_when"):
                 cond = a["count_when"]
             elif cnt == "always":
@@ -561,7 +561,9 @@ def gen_class(u, name):
         ti = len(attrs)
         for k in kids:
             f, form = k["field"], k["form"]
-            if form == "single":
+            if form == "single" and k.get("always"):
+                s.append(f"    e += std::max(1, {f}.CheckAssigned());")
+            elif form == "single":
                 s.append(f"    e += {f}.CheckAssigned();")
             elif form == "list":
                 extra = f" + {f}.Count()" if k.get("count_items") else ""
@@ -769,7 +771,7 @@ def gen_class(u, name):
             if a.get("count_of"):
                 # The number of items; a count read without items is written as read.
                 lst = a["count_of"]
-                made = "!FWasRead" if a.get("count_empty", True) else f"{lst}.Count() > 0"
+                made = "!FWasRead" if a.get("count_empty", True) else f"(!FWasRead && {lst}.Count() > 0)"
                 s.append(f"    if (FRd.test({i}) && {lst}.Count() == 0)")
                 s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
                 s.append(f"    else if (FRd.test({i}) || {made})")
@@ -978,7 +980,12 @@ def write_child(u, name, src, k, ti, texts):
     """The lines that write one child (indented for a function body)."""
     s = []
     f, form, n = k["field"], k["form"], k.get("name", "")
-    if form == "single":
+    if form == "single" and k.get("always"):
+        s.append(f"    if ({f}.Assigned())")
+        s.append(f"        VrkWriteChild(AWriter, {f}, {cstr(n)});")
+        s.append(f"    else")
+        s.append(f"        AWriter.EmptyTag({cstr(n)});")
+    elif form == "single":
         cond = f"{f}.Assigned()"
         if k.get("when"):
             cond += f" && ({f}.FWasRead || ({k['when']}))"
