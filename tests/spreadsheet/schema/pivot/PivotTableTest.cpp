@@ -232,8 +232,9 @@ TEST(PivotTablePart, ItemLookUpsGiveNoneOffTheirPath) {
     TCT_pivotTableDefinition* d = t.Load(Table(
         "<pivotFields count=\"2\"><pivotField axis=\"axisRow\"><items count=\"3\"><item x=\"1\"/>"
         "<item x=\"0\"/><item t=\"default\"/></items></pivotField><pivotField dataField=\"1\"/>"
-        "</pivotFields><rowFields count=\"1\"><field x=\"0\"/></rowFields><rowItems count=\"4\">"
-        "<i><x/></i><i><x v=\"1\"/></i><i><x v=\"2\"/></i><i r=\"1\"><x/></i></rowItems>"
+        "</pivotFields><rowFields count=\"1\"><field x=\"0\"/></rowFields><rowItems count=\"5\">"
+        "<i><x/></i><i><x v=\"1\"/></i><i><x v=\"2\"/></i><i r=\"1\"><x/></i><i t=\"grand\">"
+        "<x/></i></rowItems>"
         "<colFields count=\"1\"><field x=\"-2\"/></colFields><colItems count=\"1\"><i><x/></i>"
         "</colItems>"));
     ASSERT_NE(d, nullptr);
@@ -242,7 +243,8 @@ TEST(PivotTablePart, ItemLookUpsGiveNoneOffTheirPath) {
     ASSERT_NE(d->GetRowItemValue(0), nullptr);
     EXPECT_EQ(d->GetRowItemValue(0)->GetAsString(), "y");
     EXPECT_EQ(d->GetRowItemValue(1)->GetAsString(), "x");
-    for (int i : {-1, 2, 3, 4, 1000}) // negative, item without x, r past the fields, past the end
+    // Negative, the subtotal item (no x), r past the fields, the grand total, past the end.
+    for (int i : {-1, 2, 3, 4, 5, 1000})
         EXPECT_EQ(d->GetRowItemValue(i), nullptr) << i;
     EXPECT_EQ(d->GetColItemValue(0), nullptr); // the data pseudo-field
     d->Delete_ColFields();

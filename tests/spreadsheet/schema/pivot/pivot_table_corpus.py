@@ -6,11 +6,13 @@
 - openpyxl (where installed) loads the output with the same tables per sheet and, per table,
   the same cacheId, location ref, field names, data fields and cache recordCount;
 - pivotpart --dump runs on each package;
+- xlsxcells (given with --cells) dumps each output as the reference dump in expected/ (where
+  the input's own dump differs from it, a reading matter, as the input's);
 - with --lo N (instead of the above): LibreOffice converts the input and the output of every
   N-th package to ods (the same number of data pilot tables) and each sheet to CSV (the same
   text).
 
-    pivot_table_corpus.py PIVOTPART CORPUS_DIR [--lo N]
+    pivot_table_corpus.py PIVOTPART CORPUS_DIR [--cells XLSXCELLS | --lo N]
 
 Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
 """
@@ -59,30 +61,36 @@ def openpyxl_view(path):
     return out
 
 
-def lo_view(path, tmp):
-    """Number of data pilot tables in the ods and the CSV of every sheet."""
+def lo_views(paths, tmp):
+    """Per package: the number of data pilot tables in its ods and the CSV of every sheet (None
+    when LibreOffice converts nothing). One LibreOffice run per target format for all."""
     out = os.path.join(tmp, "lo")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     env = dict(os.environ, HOME=tmp)
-    base = os.path.splitext(os.path.basename(path))[0]
     for conv in ("ods", CSV_FILTER):
         subprocess.run(["soffice", "--headless", f"-env:UserInstallation=file://{tmp}/profile",
-                        "--convert-to", conv, "--outdir", out, path],
-                       capture_output=True, timeout=180, env=env)
-    ods = os.path.join(out, base + ".ods")
-    if not os.path.exists(ods):
-        return None
-    content = zipfile.ZipFile(ods).read("content.xml").decode()
-    csvs = {}
-    for f in sorted(glob.glob(os.path.join(out, "*.csv"))):
-        csvs[os.path.basename(f)[len(base):]] = open(f, "rb").read()
-    return content.count("<table:data-pilot-table "), csvs
+                        "--convert-to", conv, "--outdir", out] + paths,
+                       capture_output=True, timeout=300, env=env)
+    views = []
+    for path in paths:
+        base = os.path.splitext(os.path.basename(path))[0]
+        ods = os.path.join(out, base + ".ods")
+        if not os.path.exists(ods):
+            views.append(None)
+            continue
+        content = zipfile.ZipFile(ods).read("content.xml").decode()
+        csvs = {}
+        for f in sorted(glob.glob(os.path.join(out, base + "*.csv"))):
+            csvs[os.path.basename(f)[len(base):]] = open(f, "rb").read()
+        views.append((content.count("<table:data-pilot-table "), csvs))
+    return views
 
 
 def main(argv):
     tool, corpus = argv[1], argv[2]
     lo_every = int(argv[4]) if len(argv) > 4 and argv[3] == "--lo" else 0
+    cells = argv[4] if len(argv) > 4 and argv[3] == "--cells" else None
     files = os.path.join(corpus, "files")
     if not os.path.isdir(files):
         msg = f"corpus {files} missing"
@@ -99,6 +107,7 @@ def main(argv):
         print("openpyxl missing: its judge skipped")
     failed = False
     total = equal = known = packages = 0
+    dumps = [0, 0]  # cell dumps equal to the reference, equal to the input's own
     with tempfile.TemporaryDirectory() as tmp:
         for path in sorted(glob.glob(os.path.join(files, "*.xlsx"))):
             name = os.path.basename(path)
@@ -110,7 +119,7 @@ def main(argv):
             if not any("pivotTables/" in p for p in parts):
                 continue
             packages += 1
-            if lo_every and packages % lo_every != 1:
+            if lo_every and (packages - 1) % lo_every != 0:
                 continue
             out = os.path.join(tmp, "out.xlsx")
             r = subprocess.run([tool, path, out], capture_output=True, text=True, timeout=120)
@@ -119,7 +128,9 @@ def main(argv):
                 failed = True
                 continue
             if lo_every:
-                want, got = lo_view(path, tmp), lo_view(out, tmp)
+                src = os.path.join(tmp, "in-" + name)
+                shutil.copy(path, src)
+                want, got = lo_views([src, out], tmp)
                 if want is None or want != got:
                     print(f"{name}: LibreOffice converts the output differently")
                     failed = True
@@ -147,6 +158,18 @@ def main(argv):
                     equal += 1
                 else:
                     print(f"{name} {p}: {diff}")
+            ref = os.path.join(corpus, "expected", name + ".tsv")
+            if cells and os.path.exists(ref):
+                want = open(ref, "rb").read()
+                got = subprocess.run([cells, out], capture_output=True).stdout
+                if got == want:
+                    dumps[0] += 1
+                else:
+                    own = subprocess.run([cells, path], capture_output=True).stdout
+                    if got != own:
+                        print(f"{name}: xlsxcells dumps the output differently")
+                        failed = True
+                    dumps[1] += 1
             if have_openpyxl:
                 try:
                     want = openpyxl_view(path)
@@ -162,6 +185,8 @@ def main(argv):
     share = equal / total if total else 0.0
     print(f"{packages} packages, {equal} / {total} pivot parts equal ({share:.3f}, floor {FLOOR}),"
           f" {known} listed")
+    if cells:
+        print(f"cell dumps: {dumps[0]} equal the reference, {dumps[1]} the input's own")
     if share < FLOOR and not lo_every:
         failed = True
     return 1 if failed else 0
