@@ -188,6 +188,22 @@ TEST_F(ComponentRead, SheetNamesLeaveTheComponentAlone) {
     EXPECT_EQ(c.GetSheetNames((FDir / "book.xls").string(), list), 5);
 }
 
+TEST_F(ComponentRead, DirectReadHandsEachCellToTheEvent) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    std::vector<std::string> seen;
+    c.SetDirectRead(true);
+    c.SetOnReadCell([&](TXLSEventCell& ACell) {
+        if (ACell.CellType() == xctFloat)
+            seen.push_back(ACell.SheetName + "!" + ColRowToRefStr(ACell.Col(), ACell.Row()) + "=" +
+                           std::to_string(ACell.ValFloat()));
+    });
+    c.LoadFromFile(Fixture("openpyxl.xlsx"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Data!B1=1.500000", "Data!E1=45000.000000",
+                                              "Data!B3=0.333333"}));
+    ASSERT_EQ(c.Count(), 2);
+    EXPECT_FALSE(c.Items(0)->FindCell(1, 0)); // the cells went to the event only
+}
+
 TEST_F(ComponentRead, ProgressAndStoredProperties) {
     TTabulon5 c(rtl::TFormatSettings::Invariant());
     c.SetComponentVersion("6.01.11");
