@@ -33,7 +33,8 @@ double Since(double A) {
 std::string MakeRecords(int ACount) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                     "<pivotCacheRecords xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
-                    "2006/main\" count=\"" + std::to_string(ACount) + "\">";
+                    "2006/main\" count=\"" +
+                    std::to_string(ACount) + "\">";
     for (int i = 0; i < ACount; ++i) {
         s += "<r>";
         for (int k = 0; k < 6; ++k)
@@ -55,17 +56,6 @@ public:
             ++Values;
     }
 };
-
-std::string Run(const std::string& ACmd) {
-    std::string out;
-    if (FILE* p = popen(ACmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 } // namespace
 
@@ -109,7 +99,8 @@ int main(int argc, char** argv) {
                      bare.Values);
         ok = false;
     }
-    std::string py = Run("/usr/bin/python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
+    std::string py =
+        measure::Output("/usr/bin/python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
     double pySec = 0;
     long pyRecords = 0, pyValues = 0;
     if (std::sscanf(py.c_str(), "%lf %ld %ld", &pySec, &pyRecords, &pyValues) == 3) {
@@ -160,7 +151,7 @@ int main(int argc, char** argv) {
         distinct += built.FCacheFields[c]->FSharedItems->FValues.GetCount();
     std::printf("build: ours %.3f s for %d rows x 10 columns, %ld distinct values\n", build, rows,
                 distinct);
-    py = Run("/usr/bin/python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
+    py = measure::Output("/usr/bin/python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
     long pdDistinct = 0;
     if (std::sscanf(py.c_str(), "%lf %ld", &pySec, &pdDistinct) == 2) {
         std::printf("build: pandas factorize %.3f s, ours/pandas %.2f\n", pySec, build / pySec);

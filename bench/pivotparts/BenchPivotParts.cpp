@@ -46,17 +46,6 @@ public:
     }
 };
 
-std::string Run(const std::string& ACmd) {
-    std::string out;
-    if (FILE* p = popen(ACmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -99,7 +88,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bare reader counted %ld items, %ld i\n", bare.Items, bare.RowItems);
         ok = false;
     }
-    std::string py = Run("/usr/bin/python3 " + peers + "/openpyxl_table.py " + path + " 2>&1");
+    std::string py =
+        measure::Output("/usr/bin/python3 " + peers + "/openpyxl_table.py " + path + " 2>&1");
     double pySec = 0;
     long pyItems = 0, pyRows = 0;
     if (std::sscanf(py.c_str(), "%lf %ld %ld", &pySec, &pyItems, &pyRows) == 3) {
