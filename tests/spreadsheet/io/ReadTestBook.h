@@ -19,7 +19,8 @@ namespace xls::test {
 
 inline const std::string kReadTestR =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-inline const std::string kReadTestMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+inline const std::string kReadTestMain =
+    "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 inline std::string ReadTestRels(const std::vector<std::array<std::string, 3>>& ARels) {
     std::string xml = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"

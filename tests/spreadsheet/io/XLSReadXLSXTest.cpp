@@ -87,8 +87,9 @@ TEST(ReadCells, ValuesByType) {
         "</row>",
         "", "<si><t>zero</t></si><si><t>one</t></si>"));
     std::map<std::string, std::string> want = {
-        {"A1", "b:1"}, {"B1", "b:0"},   {"C1", N(1500)}, {"D1", N(0)},       {"E1", "e:#N/A"},
-        {"F1", "s:x"}, {"G1", "s:one"}, {"H1", "blank"}, {"I1", N(45293.5)}, {"J1", "s:abcd"}, {"K1", "e:#CALC!"}};
+        {"A1", "b:1"},      {"B1", "b:0"},    {"C1", N(1500)},   {"D1", N(0)},
+        {"E1", "e:#N/A"},   {"F1", "s:x"},    {"G1", "s:one"},   {"H1", "blank"},
+        {"I1", N(45293.5)}, {"J1", "s:abcd"}, {"K1", "e:#CALC!"}};
     for (const auto& [ref, value] : want)
         EXPECT_EQ(b.Cell(ref), value) << ref;
 }
@@ -171,7 +172,8 @@ TEST(ReadStyles, FontsRunsAndPalette) {
         "<colors><indexedColors><rgbColor rgb=\"FF102030\"/></indexedColors></colors>";
     std::string sst = "<si><r><t>plain </t></r><r><rPr><b val=\"0\"/><color rgb=\"FFFF0000\"/>"
                       "<sz val=\"11\"/><rFont val=\"Calibri\"/></rPr><t>red</t></r></si>";
-    b.Read(test::ReadTestPackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", styles, sst));
+    b.Read(
+        test::ReadTestPackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", styles, sst));
     TXc12DataStyleSheet& s = b.Manager.StyleSheet();
     EXPECT_FALSE(s.Fonts().Items(1)->Has(xfsBold));
     EXPECT_TRUE(s.Fonts().Items(1)->Has(xfsItalic));
@@ -194,9 +196,10 @@ TEST(ReadPackage, Refusals) {
     };
     std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     compound += std::string(512, '\0');
-    for (const TCase& c : {TCase{"just some text", "XLSX File read error."},
-                           TCase{compound, "Can not read encrypted file"},
-                           TCase{test::ReadTestPackage("", "", "", true), "More than one workbook in OPC"}}) {
+    for (const TCase& c :
+         {TCase{"just some text", "XLSX File read error."},
+          TCase{compound, "Can not read encrypted file"},
+          TCase{test::ReadTestPackage("", "", "", true), "More than one workbook in OPC"}}) {
         TBook b;
         try {
             b.Read(c.Bytes);

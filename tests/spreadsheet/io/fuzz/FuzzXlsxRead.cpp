@@ -24,13 +24,34 @@ using namespace xls;
 
 namespace {
 
-const std::vector<std::string> kFragments = {
-    "<",          ">",        "/>",        "\"",         "<c r=\"A1\">", "</c>",
-    "<row>",      "</row>",   "<v>",       "</v>",       "t=\"s\"",      "t=\"e\"",
-    "t=\"d\"",    "t=\"inlineStr\"", "<f t=\"shared\" si=\"0\" ref=\"A1:B9\">", "</f>",
-    "s=\"99\"",   "r=\"XFD1048576\"", "<is><r><rPr><b/></rPr><t>x</t></r></is>", "<si>",
-    "fontId=\"9\"", "numFmtId=\"4000000000\"", "<f t=\"array\" ref=\"A1:C3\">", "#SPILL!",
-    "-1",         "1e308",    "spans=\"1:99999\"", "ht=\"1e9\""};
+const std::vector<std::string> kFragments = {"<",
+                                             ">",
+                                             "/>",
+                                             "\"",
+                                             "<c r=\"A1\">",
+                                             "</c>",
+                                             "<row>",
+                                             "</row>",
+                                             "<v>",
+                                             "</v>",
+                                             "t=\"s\"",
+                                             "t=\"e\"",
+                                             "t=\"d\"",
+                                             "t=\"inlineStr\"",
+                                             "<f t=\"shared\" si=\"0\" ref=\"A1:B9\">",
+                                             "</f>",
+                                             "s=\"99\"",
+                                             "r=\"XFD1048576\"",
+                                             "<is><r><rPr><b/></rPr><t>x</t></r></is>",
+                                             "<si>",
+                                             "fontId=\"9\"",
+                                             "numFmtId=\"4000000000\"",
+                                             "<f t=\"array\" ref=\"A1:C3\">",
+                                             "#SPILL!",
+                                             "-1",
+                                             "1e308",
+                                             "spans=\"1:99999\"",
+                                             "ht=\"1e9\""};
 
 struct TSeed {
     std::vector<std::pair<std::string, std::string>> Entries;
@@ -94,9 +115,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    if (seeds.empty()) seeds.push_back(Unzip(test::ReadTestPackage(test::kReadTestSheetData,
-                                                                   test::kReadTestStyles,
-                                                                   test::kReadTestSST)));
+    if (seeds.empty())
+        seeds.push_back(Unzip(test::ReadTestPackage(test::kReadTestSheetData, test::kReadTestStyles,
+                                                    test::kReadTestSST)));
     std::mt19937 rng(run.Seed());
     while (run.Next()) {
         TSeed s = seeds[std::size_t(run.Index()) % seeds.size()];
