@@ -126,8 +126,8 @@ TTabulon5::~TTabulon5() {
 }
 
 void TTabulon5::Clear(int32_t ADefaulSheetsCount) {
+    TXLSWorkbook::Clear(); // the worksheet objects go before the data sheets they stand on
     FManager->Clear();
-    TXLSWorkbook::Clear();
     for (int32_t i = Fork(ADefaulSheetsCount, 0, 255); i > 0; --i)
         Add();
 }

@@ -87,6 +87,11 @@ public:
     void SetOnProgress(TXLSProgressEvent AEvent) { FManager->Progress = std::move(AEvent); }
 
     // ---- Other properties
+    // The texts of Boolean values, shared by every component of the process.
+    static const std::string& StrTRUE() { return G_StrTRUE; }
+    static void SetStrTRUE(std::string_view AValue) { G_StrTRUE = std::string(AValue); }
+    static const std::string& StrFALSE() { return G_StrFALSE; }
+    static void SetStrFALSE(std::string_view AValue) { G_StrFALSE = std::string(AValue); }
     const std::string& Password() const { return FManager->Password; }
     void SetPassword(std::string_view AValue) { FManager->Password = std::string(AValue); }
     bool UseAlternateZip() const { return FManager->GetUseAlternateZip(); }
