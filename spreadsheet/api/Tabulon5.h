@@ -24,7 +24,9 @@ class TTabulon5;
 // behaviour the model relies on) until then; the relative cell cursor is not made yet.
 class TXLSClassFactoryImpl : public TXLSClassFactory {
 public:
-    explicit TXLSClassFactoryImpl(TTabulon5* AOwner) : FOwner(AOwner) {}
+    // AOwner may be nullptr: no kind made yet needs the component.
+    explicit TXLSClassFactoryImpl(TTabulon5* AOwner = nullptr) : FOwner(AOwner) {}
+    TTabulon5* Owner() const { return FOwner; }
     std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AClassType,
                                             TXc12Data* AClassOwner) override;
 
