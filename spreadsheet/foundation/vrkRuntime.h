@@ -242,6 +242,8 @@ public:
     T* operator[](int AIndex) const { return FItems[AIndex].get(); }
     int Count() const { return static_cast<int>(FItems.size()); }
     void Clear() { FItems.clear(); }
+    // Drops the last item (one added for a child that no item kind took).
+    void RemoveLast() { FItems.pop_back(); }
     int CheckAssigned() {
         int n = 0;
         for (auto& item : FItems)
