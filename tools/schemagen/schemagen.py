@@ -89,6 +89,12 @@ def field_name(xml):
     return "F" + cap(xml)
 
 
+def member_stem(field, child_prefix):
+    """The name of a child's Create_/Free_ members: the field without the child prefix (or,
+    for a field the table names otherwise, without its "F")."""
+    return field[len(child_prefix):] if field.startswith(child_prefix) else field[1:]
+
+
 def stem(family):
     """The C++ file stem of a family: "worksheet-views" gives "WorksheetViews"."""
     return "".join(cap(p) for p in family.split("-"))
@@ -471,7 +477,7 @@ def gen_class(u, name):
     cp = u.child_prefix
     for k in kids:
         if k["form"] == "lazy":
-            m = k["field"][len(cp):]
+            m = member_stem(k["field"], cp)
             h.append(f"    {k['class']}* Create_{m}();")
             h.append(f"    void Free_{m}();")
         elif k["form"] == "mixed":
@@ -897,7 +903,7 @@ def gen_class(u, name):
     cp = u.child_prefix
     lazies = [k for k in kids if k["form"] == "lazy"]
     for k in lazies:
-        m = k["field"][len(cp):]
+        m = member_stem(k["field"], cp)
         s.append(f"{k['class']}* {name}::Create_{m}() {{")
         s.append(f"    if (!{k['field']}) {{")
         if c.get("choice") == "clear":
