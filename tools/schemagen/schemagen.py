@@ -129,6 +129,8 @@ class Unit:
         self.header_lines = u.get("header_lines", [])
         # mc:AlternateContent kept whole in its place by every element with children.
         self.keep_alternate = bool(u.get("keep_alternate_content", False))
+        # A text child that was read is written with xml:space="preserve" only when read so.
+        self.space_as_read = bool(u.get("text_space_as_read", False))
         self.families = u.get("families", [])
         self.namespaces = []  # (key, id, uris, fallback)
         default = None
@@ -1046,7 +1048,10 @@ def write_child(u, name, src, k, ti, texts):
         if k.get("also"):
             cond += f" || ({k['also']})"
         pbit = preserve_bit(k, texts, ti)
-        s.append(f"    if ({cond}) VrkWriteText(AWriter, {cstr(n)}, {f}, FRd.test({pbit}));")
+        # Read text keeps its xml:space as read in units that ask for it (else blanks at an end
+        # add it).
+        as_read = f", FRd.test({ti})" if u.space_as_read else ""
+        s.append(f"    if ({cond}) VrkWriteText(AWriter, {cstr(n)}, {f}, FRd.test({pbit}){as_read});")
     elif form == "value":
         w = KINDS[k["kind"]][3].format(v=f, digits=6)
         s.append(f"    if (FRd.test({ti}) || !({value_empty(k)}))")
