@@ -67,7 +67,10 @@ def fragments(data, taken_names):
                     ignorable = item.get("{%s}Ignorable" % MC)
                 stack.append(item)
                 uri, _, local = item.tag[1:].partition("}")
-                if taken is None and (uri, local) in taken_names:
+                # Not inside an mc:Choice: a reader takes the Fallback of a choice whose
+                # namespaces it does not know.
+                if taken is None and (uri, local) in taken_names and not any(
+                        e.tag == "{%s}Choice" % MC for e in stack):
                     taken = item
             elif ev == "end":
                 stack.pop()
