@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TVRKDocBase;
@@ -245,6 +246,11 @@ public:
     void Clear() { FItems.clear(); }
     // Drops the last item (one added for a child that no item kind took).
     void RemoveLast() { FItems.pop_back(); }
+    // Swaps two items; std::out_of_range (nothing changed) for a position outside the list.
+    void Exchange(int AIndex1, int AIndex2) {
+        std::swap(FItems.at(static_cast<std::size_t>(AIndex1)),
+                  FItems.at(static_cast<std::size_t>(AIndex2)));
+    }
     int CheckAssigned() {
         int n = 0;
         for (auto& item : FItems)
