@@ -8,7 +8,8 @@ shape with a text body: dmltext reads each title's c:rich and each shape's text 
 converts the package to ODS (headless, a private profile), and the text:p of each chart object's
 chart:title and of each draw:custom-shape (line breaks as line feeds, paragraphs joined by line
 feeds) must hold the same texts. A text that LibreOffice does not show is listed with its
-package; the share found must reach the floor. Skips (exit 0 with a message) when the corpus or
+package; the share found must reach the floor. Form controls' shapes are listed, not judged
+(LibreOffice turns them into controls). Skips (exit 0 with a message) when the corpus or
 LibreOffice is missing, unless CI is set.
 """
 import os
@@ -55,8 +56,14 @@ def package_texts(path):
                         out.append(("title", declared(rich)))
             elif re.search(r"xl/drawings/drawing\d+\.xml$", name):
                 root = ET.fromstring(z.read(name))
-                for body in root.iter(f"{{{XDR}}}txBody"):
-                    out.append(("shape", declared(body)))
+                for sp in root.iter(f"{{{XDR}}}sp"):
+                    body = sp.find(f"{{{XDR}}}txBody")
+                    if body is None:
+                        continue
+                    # A form control's shape (linked to its legacy control): LibreOffice makes
+                    # it a control, not a shape with text.
+                    control = any(e.tag.endswith("}compatExt") for e in sp.iter())
+                    out.append(("control" if control else "shape", declared(body)))
         except ET.ParseError:
             continue
     return out
@@ -135,7 +142,9 @@ def main(argv):
                     print(f"dmltext failed on {os.path.basename(f)}: {r.stderr.strip()}")
                     return 1
                 text, _, height = r.stdout[:-1].rpartition("\n")
-                if norm(text):  # a body without text shows nothing to compare
+                if kind == "control":
+                    print(f"not judged: {os.path.basename(f)} {text!r}: a form control's text")
+                elif norm(text):  # a body without text shows nothing to compare
                     wanted.setdefault(f, []).append((kind, text, height))
         if not wanted:
             print("no chart title or text box in the corpus")
