@@ -16,51 +16,35 @@ namespace {
 // The model's hyperlink with its corners on Ref.
 class THyperlinkItem : public TXc12RefCorners<TXc12Hyperlink> {};
 
-// A conditional format's area operations on its own area list.
-class TConditionalFormatItem : public TXc12ConditionalFormatting {
+// An item's area operations on its own area list (AAreas); AInclude: whether including an
+// area adds it (a validation's list grows only as read).
+template <class TBase, TCellAreas TBase::*AAreas, bool AInclude>
+class TAreaListItem : public TBase {
 public:
     bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        return SQRef.AreaInAreas(c1, r1, c2, r2);
+        return Areas().AreaInAreas(c1, r1, c2, r2);
     }
     void Copy(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        SQRef.Copy(c1, r1, c2, r2, dc, dr);
+        Areas().Copy(c1, r1, c2, r2, dc, dr);
     }
     void Delete(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        SQRef.Delete(c1, r1, c2, r2);
+        Areas().Delete(c1, r1, c2, r2);
     }
     void Include(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        SQRef.Include(c1, r1, c2, r2);
+        if (AInclude) Areas().Include(c1, r1, c2, r2);
     }
-    void Move(int32_t dc, int32_t dr) override { SQRef.Move(dc, dr); }
+    void Move(int32_t dc, int32_t dr) override { Areas().Move(dc, dr); }
     void Move(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        SQRef.Move(c1, r1, c2, r2, dc, dr);
+        Areas().Move(c1, r1, c2, r2, dc, dr);
     }
-    void Assign(const TXLSMoveCopyItem& A) override {
-        TXc12ConditionalFormatting::Assign(static_cast<const TXc12ConditionalFormatting&>(A));
-    }
-};
+    void Assign(const TXLSMoveCopyItem& A) override { TBase::Assign(static_cast<const TBase&>(A)); }
 
-// A data validation's area operations on its own area list; including an area adds nothing.
-class TDataValidationItem : public TXc12DataValidation {
-public:
-    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        return Sqref.AreaInAreas(c1, r1, c2, r2);
-    }
-    void Copy(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Sqref.Copy(c1, r1, c2, r2, dc, dr);
-    }
-    void Delete(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        Sqref.Delete(c1, r1, c2, r2);
-    }
-    void Include(int32_t, int32_t, int32_t, int32_t) override {}
-    void Move(int32_t dc, int32_t dr) override { Sqref.Move(dc, dr); }
-    void Move(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Sqref.Move(c1, r1, c2, r2, dc, dr);
-    }
-    void Assign(const TXLSMoveCopyItem& A) override {
-        TXc12DataValidation::Assign(static_cast<const TXc12DataValidation&>(A));
-    }
+private:
+    TCellAreas& Areas() { return this->*AAreas; }
 };
+using TConditionalFormatItem =
+    TAreaListItem<TXc12ConditionalFormatting, &TXc12ConditionalFormatting::SQRef, true>;
+using TDataValidationItem = TAreaListItem<TXc12DataValidation, &TXc12DataValidation::Sqref, false>;
 
 class TConditionalFormatList : public TXc12ConditionalFormattings {
 public:
@@ -75,7 +59,6 @@ public:
 std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryType AClassType,
                                                               TXc12Data* AClassOwner) {
     (void)AClassOwner;
-    (void)FOwner;
     switch (AClassType) {
     case xcftNames:
         return std::make_unique<TXc12DefinedNames>(this);
@@ -126,8 +109,8 @@ TTabulon5::~TTabulon5() {
 }
 
 void TTabulon5::Clear(int32_t ADefaulSheetsCount) {
+    TXLSWorkbook::Clear(); // the worksheet objects go before the data sheets they stand on
     FManager->Clear();
-    TXLSWorkbook::Clear();
     for (int32_t i = Fork(ADefaulSheetsCount, 0, 255); i > 0; --i)
         Add();
 }

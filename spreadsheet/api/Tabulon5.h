@@ -24,7 +24,9 @@ class TTabulon5;
 // behaviour the model relies on) until then; the relative cell cursor is not made yet.
 class TXLSClassFactoryImpl : public TXLSClassFactory {
 public:
-    explicit TXLSClassFactoryImpl(TTabulon5* AOwner) : FOwner(AOwner) {}
+    // AOwner may be nullptr: no kind made yet needs the component.
+    explicit TXLSClassFactoryImpl(TTabulon5* AOwner = nullptr) : FOwner(AOwner) {}
+    TTabulon5* Owner() const { return FOwner; }
     std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AClassType,
                                             TXc12Data* AClassOwner) override;
 
@@ -87,6 +89,11 @@ public:
     void SetOnProgress(TXLSProgressEvent AEvent) { FManager->Progress = std::move(AEvent); }
 
     // ---- Other properties
+    // The texts of Boolean values, shared by every component of the process.
+    static const std::string& StrTRUE() { return G_StrTRUE; }
+    static void SetStrTRUE(std::string_view AValue) { G_StrTRUE = std::string(AValue); }
+    static const std::string& StrFALSE() { return G_StrFALSE; }
+    static void SetStrFALSE(std::string_view AValue) { G_StrFALSE = std::string(AValue); }
     const std::string& Password() const { return FManager->Password; }
     void SetPassword(std::string_view AValue) { FManager->Password = std::string(AValue); }
     bool UseAlternateZip() const { return FManager->GetUseAlternateZip(); }

@@ -52,9 +52,11 @@ enum TXc12CellError : std::uint8_t {
 };
 extern const char* const Xc12CellErrorNames[9];
 
-// The texts of Boolean values shown and read by the library.
-inline constexpr std::string_view G_StrTRUE = "TRUE";
-inline constexpr std::string_view G_StrFALSE = "FALSE";
+// The texts of Boolean values shown and read by the library: "TRUE" and "FALSE" until the
+// component's StrTRUE / StrFALSE change them. Shared by every workbook of the process, so a
+// program sets them once before it reads or shows cells.
+inline std::string G_StrTRUE = "TRUE";
+inline std::string G_StrFALSE = "FALSE";
 
 enum TXLSCellType : std::uint8_t {
     xctNone,

@@ -84,6 +84,17 @@ TEST(WorksheetValues, EachKindReadsThroughEveryReader) {
     }
 }
 
+TEST(WorksheetValues, BooleanTextsAreTheComponents) {
+    Book b;
+    b.S().SetAsBoolean(0, 0, false);
+    b.S().SetAsString(1, 0, "false");
+    TTabulon5::SetStrFALSE("FALSKT");
+    EXPECT_EQ(b.S().GetAsString(0, 0), "FALSKT");
+    EXPECT_FALSE(b.S().GetAsBoolean(1, 0)); // texts read as Booleans keep the fixed words
+    TTabulon5::SetStrFALSE("FALSE");
+    EXPECT_EQ(b.S().GetAsString(0, 0), "FALSE");
+}
+
 TEST(WorksheetValues, IntegersRoundHalvesToEven) {
     Book b;
     TXLSWorksheet& s = b.S();
