@@ -217,6 +217,88 @@ void CarryCalcPr(const sml::TCT_CalcPr& e, TXc12CalcPr& m) {
     m.ForceFullCalc = e.FForceFullCalc;
 }
 
+void CarryCustomView(const sml::TCT_CustomWorkbookView& e, TXc12CustomWorkbookView& m) {
+    m.Name = e.FName;
+    m.Guid = e.FGuid;
+    m.AutoUpdate = e.FAutoUpdate;
+    m.MergeInterval = e.FMergeInterval;
+    m.ChangesSavedWin = e.FChangesSavedWin;
+    m.OnlySync = e.FOnlySync;
+    m.PersonalView = e.FPersonalView;
+    m.IncludePrintSettings = e.FIncludePrintSettings;
+    m.IncludeHiddenRowCol = e.FIncludeHiddenRowCol;
+    m.Maximized = e.FMaximized;
+    m.Minimized = e.FMinimized;
+    m.ShowHorizontalScroll = e.FShowHorizontalScroll;
+    m.ShowVerticalScroll = e.FShowVerticalScroll;
+    m.ShowSheetTabs = e.FShowSheetTabs;
+    m.XWindow = e.FXWindow;
+    m.YWindow = e.FYWindow;
+    m.WindowWidth = e.FWindowWidth;
+    m.WindowHeight = e.FWindowHeight;
+    m.TabRatio = e.FTabRatio;
+    m.ActiveSheetId = e.FActiveSheetId;
+    m.ShowFormulaBar = e.FShowFormulaBar;
+    m.ShowStatusbar = e.FShowStatusbar;
+    m.ShowComments = static_cast<TXc12Comments_>(e.FShowComments);
+    m.ShowObjects = static_cast<TXc12Objects>(e.FShowObjects);
+}
+
+// The workbook's settings beside its sheets and names, each element as read.
+void CarrySettings(const sml::TCT_Workbook& wb, TXc12DataWorkbook& m) {
+    if (wb.FFileSharing.FWasRead) {
+        m.FileSharing.ReadOnlyReccomended = wb.FFileSharing.FReadOnlyRecommended;
+        m.FileSharing.Username = wb.FFileSharing.FUserName;
+        m.FileSharing.ReservationPassword = wb.FFileSharing.FReservationPassword;
+    }
+    if (wb.FWorkbookProtection.FWasRead) {
+        const sml::TCT_WorkbookProtection& p = wb.FWorkbookProtection;
+        m.WorkbookProtection.WorkbookPassword = p.FWorkbookPassword;
+        m.WorkbookProtection.RevisionPassword = p.FRevisionsPassword;
+        m.WorkbookProtection.LockStructure = p.FLockStructure;
+        m.WorkbookProtection.LockWindows = p.FLockWindows;
+        m.WorkbookProtection.LockRevision = p.FLockRevision;
+    }
+    if (wb.FFunctionGroups.FWasRead) {
+        m.FunctionGroups.BuiltInGroupCount = wb.FFunctionGroups.FBuiltInGroupCount;
+        const auto& groups = wb.FFunctionGroups.FFunctionGroupVrkList;
+        for (int i = 0; i < groups.Count(); ++i)
+            m.FunctionGroups.Add(groups[i]->FName);
+    }
+    if (wb.FOleSize.FWasRead) m.OleSize = AreaStrToCellArea(wb.FOleSize.FRef);
+    const auto& views = wb.FCustomWorkbookViews.FCustomWorkbookViewVrkList;
+    for (int i = 0; i < views.Count(); ++i)
+        CarryCustomView(*views[i], *m.CustomWorkbookViews.Add());
+    if (wb.FSmartTagPr.FWasRead) {
+        m.SmartTagPr.Embed = wb.FSmartTagPr.FEmbed;
+        m.SmartTagPr.Show = static_cast<TXc12SmartTagShow>(wb.FSmartTagPr.FShow);
+    }
+    const auto& types = wb.FSmartTagTypes.FSmartTagTypeVrkList;
+    for (int i = 0; i < types.Count(); ++i)
+        *m.SmartTagTypes.Add() = {types[i]->FNamespaceUri, types[i]->FName, types[i]->FUrl};
+    if (wb.FWebPublishing.FWasRead) {
+        const sml::TCT_WebPublishing& w = wb.FWebPublishing;
+        m.WebPublishing.Css = w.FCss;
+        m.WebPublishing.Thicket = w.FThicket;
+        m.WebPublishing.LongFileNames = w.FLongFileNames;
+        m.WebPublishing.Vml = w.FVml;
+        m.WebPublishing.AllowPng = w.FAllowPng;
+        m.WebPublishing.TargetScreenSize = static_cast<TXc12TargetScreenSize>(w.FTargetScreenSize);
+        m.WebPublishing.Dpi = w.FDpi;
+        m.WebPublishing.CodePage = static_cast<int32_t>(w.FCodePage);
+    }
+    const auto& recovery = wb.FFileRecoveryPrVrkList;
+    for (int i = 0; i < recovery.Count(); ++i)
+        *m.FileRecoveryPrs.Add() = {recovery[i]->FAutoRecover, recovery[i]->FCrashSave,
+                                    recovery[i]->FDataExtractLoad, recovery[i]->FRepairLoad};
+    const auto& objects = wb.FWebPublishObjects.FWebPublishObjectVrkList;
+    for (int i = 0; i < objects.Count(); ++i) {
+        const sml::TCT_WebPublishObject& o = *objects[i];
+        *m.WebPublishObjects.Add() = {
+            o.FId, o.FDivId, o.FSourceObject, o.FDestinationFile, o.FTitle, o.FAutoRepublish};
+    }
+}
+
 } // namespace
 
 void TXLSReadXLSX::ReadWorkbook() {
@@ -241,6 +323,7 @@ void TXLSReadXLSX::ReadWorkbook() {
             CarryBookView(*views[i], *m.BookViews.Add());
     }
     if (wb.FCalcPr.FWasRead) CarryCalcPr(wb.FCalcPr, m.CalcPr);
+    CarrySettings(wb, m);
     const auto& sheets = wb.FSheets.FSheetVrkList;
     for (int i = 0; i < sheets.Count(); ++i) {
         const sml::TCT_Sheet& s = *sheets[i];

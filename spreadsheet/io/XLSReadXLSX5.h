@@ -33,6 +33,7 @@ class TCT_CellAlignment;
 class TCT_CellProtection;
 class TCT_Xf;
 class TCT_Stylesheet;
+class TCT_Worksheet;
 } // namespace sml
 
 namespace xls {
@@ -93,6 +94,7 @@ private:
     void ReadWorkbook();
     void ReadSheets();
     void ReadSheet(const std::string& ARId);
+    void ReadSheetElements(sml::TCT_Worksheet& AWs);
     void Warn(const std::string& AText);
     std::unique_ptr<sml::TVRKDocXLSX> NewDoc();
     void OnDefinedName(TVRKBase* ASender);

@@ -72,6 +72,128 @@ int32_t RoundEven(double v) {
 
 // ---- The part ------------------------------------------------------------------------------
 
+namespace {
+
+void CarryProtection(const sml::TCT_SheetProtection& e, TXc12SheetProtection& m) {
+    m.Password = static_cast<uint16_t>(e.FPassword);
+    m.Sheet = e.FSheet;
+    m.Objects = e.FObjects;
+    m.Scenarios = e.FScenarios;
+    m.FormatCells = e.FFormatCells;
+    m.FormatColumns = e.FFormatColumns;
+    m.FormatRows = e.FFormatRows;
+    m.InsertColumns = e.FInsertColumns;
+    m.InsertRows = e.FInsertRows;
+    m.InsertHyperlinks = e.FInsertHyperlinks;
+    m.DeleteColumns = e.FDeleteColumns;
+    m.DeleteRows = e.FDeleteRows;
+    m.SelectLockedCells = e.FSelectLockedCells;
+    m.Sort = e.FSort;
+    m.AutoFilter = e.FAutoFilter;
+    m.PivotTables = e.FPivotTables;
+    m.SelectUnlockedCells = e.FSelectUnlockedCells;
+}
+
+void CarryValidations(const sml::TCT_DataValidations& e, TXc12DataValidations& m) {
+    m.DisablePrompts = e.FDisablePrompts;
+    m.XWindow = static_cast<int32_t>(e.FXWindow);
+    m.YWindow = static_cast<int32_t>(e.FYWindow);
+    const auto& list = e.FDataValidationVrkList;
+    for (int i = 0; i < list.Count(); ++i) {
+        const sml::TCT_DataValidation& v = *list[i];
+        TXc12DataValidation* dv = m.AddDV();
+        dv->Type_ = static_cast<TXc12DataValidationType>(v.FType);
+        dv->ErrorStyle = static_cast<TXc12DataValidationErrorStyle>(v.FErrorStyle);
+        dv->ImeMode = static_cast<TXc12DataValidationImeMode>(v.FImeMode);
+        dv->Operator_ = static_cast<TXc12DataValidationOperator>(v.FOperator);
+        dv->AllowBlank = v.FAllowBlank;
+        dv->ShowDropDown = v.FShowDropDown;
+        dv->ShowInputMessage = v.FShowInputMessage;
+        dv->ShowErrorMessage = v.FShowErrorMessage;
+        dv->ErrorTitle = v.FErrorTitle;
+        dv->Error = v.FError;
+        dv->PromptTitle = v.FPromptTitle;
+        dv->Prompt = v.FPrompt;
+        dv->Sqref.SetDelimitedText(v.FSqref);
+        dv->Formula1 = v.FFormula1;
+        dv->Formula2 = v.FFormula2;
+    }
+}
+
+void CarryIgnoredErrors(const sml::TCT_IgnoredErrors& e, TXc12IgnoredErrors& m) {
+    const auto& list = e.FIgnoredErrorVrkList;
+    for (int i = 0; i < list.Count(); ++i) {
+        const sml::TCT_IgnoredError& v = *list[i];
+        TXc12IgnoredError* ie = m.Add();
+        ie->Sqref.SetDelimitedText(v.FSqref);
+        ie->EvalError = v.FEvalError;
+        ie->TwoDigitTextYear = v.FTwoDigitTextYear;
+        ie->NumberStoredAsText = v.FNumberStoredAsText;
+        ie->Formula = v.FFormula;
+        ie->FormulaRange = v.FFormulaRange;
+        ie->UnlockedFormula = v.FUnlockedFormula;
+        ie->EmptyCellReference = v.FEmptyCellReference;
+        ie->ListDataValidation = v.FListDataValidation;
+        ie->CalculatedColumn = v.FCalculatedColumn;
+    }
+}
+
+} // namespace
+
+// The sheet's elements beside its data, into the data worksheet once the part is parsed. Views,
+// filters, conditional formats, print settings, tables and drawings stay with the package keeper
+// until their readers come.
+void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
+    TXc12DataWorksheet& m = *FCurrSheet;
+    if (AWs.FSheetPr.FWasRead) {
+        const sml::TCT_SheetPr& e = AWs.FSheetPr;
+        TXc12SheetPr& p = m.SheetPr();
+        p.SyncHorizontal = e.FSyncHorizontal;
+        p.SyncVertical = e.FSyncVertical;
+        p.SyncRef = AreaStrToCellArea(e.FSyncRef);
+        p.TransitionEvaluation = e.FTransitionEvaluation;
+        p.TransitionEntry = e.FTransitionEntry;
+        p.Published_ = e.FPublished;
+        p.CodeName = e.FCodeName;
+        p.FilterMode = e.FFilterMode;
+        p.EnableFormatConditionsCalculation = e.FEnableFormatConditionsCalculation;
+        if (e.FTabColor.FWasRead) p.TabColor = GetColor(e.FTabColor);
+        if (e.FOutlinePr.FWasRead) {
+            p.OutlinePr.ApplyStyles = e.FOutlinePr.FApplyStyles;
+            p.OutlinePr.SummaryBelow = e.FOutlinePr.FSummaryBelow;
+            p.OutlinePr.SummaryRight = e.FOutlinePr.FSummaryRight;
+            p.OutlinePr.ShowOutlineSymbols = e.FOutlinePr.FShowOutlineSymbols;
+        }
+        if (e.FPageSetUpPr.FWasRead) {
+            p.PageSetupPr.AutoPageBreaks = e.FPageSetUpPr.FAutoPageBreaks;
+            p.PageSetupPr.FitToPage = e.FPageSetUpPr.FFitToPage;
+        }
+    }
+    if (AWs.FSheetFormatPr.FWasRead) {
+        const sml::TCT_SheetFormatPr& f = AWs.FSheetFormatPr;
+        TXc12SheetFormatPr& p = m.SheetFormatPr();
+        p.BaseColWidth = static_cast<int32_t>(f.FBaseColWidth);
+        p.DefaultColWidth = f.FDefaultColWidth;
+        m.Columns().DefColWidth = f.FDefaultColWidth;
+        p.DefaultRowHeight = f.FDefaultRowHeight * 20;
+        p.CustomHeight = f.FCustomHeight;
+        p.ZeroHeight = f.FZeroHeight;
+        p.ThickTop = f.FThickTop;
+        p.ThickBottom = f.FThickBottom;
+        p.OutlineLevelRow = static_cast<int32_t>(f.FOutlineLevelRow);
+        p.OutlineLevelCol = static_cast<int32_t>(f.FOutlineLevelCol);
+    }
+    m.SheetCalcPr().FullCalcOnLoad = AWs.FSheetCalcPr.FFullCalcOnLoad;
+    CarryProtection(AWs.FSheetProtection, m.SheetProtection());
+    if (AWs.FPhoneticPr.FWasRead) {
+        m.PhoneticPr().FontId = AWs.FPhoneticPr.FFontId;
+        m.PhoneticPr().Type = static_cast<TXc12PhoneticType>(AWs.FPhoneticPr.FType);
+        m.PhoneticPr().Alignment = static_cast<TXc12PhoneticAlignment>(AWs.FPhoneticPr.FAlignment);
+    }
+    if (AWs.FDataValidations.FWasRead) CarryValidations(AWs.FDataValidations, m.DataValidations());
+    CarryIgnoredErrors(AWs.FIgnoredErrors, m.IgnoredErrors());
+}
+
 void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
     FSharedFormulas.Clear();
     FArrayFormulas.clear();
@@ -108,20 +230,7 @@ void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
 
     // The used area comes from the cells read; a part's dimension may be missing or wrong.
     FCurrSheet->Cells().CalcDimensions();
-    if (ws.FSheetFormatPr.FWasRead) {
-        const sml::TCT_SheetFormatPr& f = ws.FSheetFormatPr;
-        TXc12SheetFormatPr& m = FCurrSheet->SheetFormatPr();
-        m.BaseColWidth = static_cast<int32_t>(f.FBaseColWidth);
-        m.DefaultColWidth = f.FDefaultColWidth;
-        FCurrSheet->Columns().DefColWidth = f.FDefaultColWidth;
-        m.DefaultRowHeight = f.FDefaultRowHeight * 20;
-        m.CustomHeight = f.FCustomHeight;
-        m.ZeroHeight = f.FZeroHeight;
-        m.ThickTop = f.FThickTop;
-        m.ThickBottom = f.FThickBottom;
-        m.OutlineLevelRow = static_cast<int32_t>(f.FOutlineLevelRow);
-        m.OutlineLevelCol = static_cast<int32_t>(f.FOutlineLevelCol);
-    }
+    ReadSheetElements(ws);
 }
 
 // ---- Positions -----------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-// xlsxcells FILE.xlsx
+// xlsxcells [--warnings] FILE.xlsx
 // Reads a workbook through the package reader and prints every worksheet's cells, merged
 // areas and the defined names as text, one record a line (UTF-8):
 //   #sheet<TAB>NAME                      per worksheet in workbook order (chart sheets left out)
@@ -9,7 +9,8 @@
 //                                         built-in names of print areas and filters left out)
 // Numbers are the shortest text that reads back to the same double, written as Python
 // prints a float without a trailing ".0"; \, TAB, LF and CR in texts are escaped.
-// A file it cannot read: the message on stderr, exit 1.
+// A file it cannot read: the message on stderr, exit 1. --warnings prints the reader's
+// warnings (problems skipped inside parts) and the peak resident memory on stderr.
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -260,9 +261,27 @@ void DumpNames(TXc12Manager& AManager, std::string& AOut) {
         AOut += "#name\t" + Escaped(name) + "\t" + Escaped(scope) + "\t" + Escaped(text) + "\n";
 }
 
-int Run(const char* AFile) {
+// The process's resident high-water mark (VmHWM), 0 where /proc has none.
+long PeakKB() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+int Run(const char* AFile, bool AWarnings) {
     TXLSErrorManager errors;
     errors.SaveToList = true; // formula problems are reported, never end the dump
+    if (AWarnings) {
+        errors.IgnoreXMLWarnings = false;
+        errors.OnError = [](TXLSErrorManager*, TXLSErrorLevel, const std::string& AText) {
+            std::fprintf(stderr, "%s\n", AText.c_str());
+        };
+    }
     TCellsFactory factory;
     TXc12Manager manager(&factory, &errors, rtl::TFormatSettings::Invariant());
     manager.CreateMembers();
@@ -279,18 +298,20 @@ int Run(const char* AFile) {
         if (!manager.Worksheets().GetItems(i).IsChartSheet) DumpSheet(manager, formulas, i, out);
     DumpNames(manager, out);
     std::fwrite(out.data(), 1, out.size(), stdout);
+    if (AWarnings) std::fprintf(stderr, "peak memory: %ld KB\n", PeakKB());
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xlsxcells FILE.xlsx\n");
+    bool warnings = argc == 3 && std::string(argv[1]) == "--warnings";
+    if (argc != 2 && !warnings) {
+        std::fprintf(stderr, "usage: xlsxcells [--warnings] FILE.xlsx\n");
         return 2;
     }
     try {
-        return Run(argv[1]);
+        return Run(argv[argc - 1], warnings);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

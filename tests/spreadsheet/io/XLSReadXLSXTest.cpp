@@ -11,7 +11,7 @@
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
-#include "tests/spreadsheet/model/TestClassFactory.h"
+#include "tests/spreadsheet/io/ReadTestBook.h"
 
 #include <gtest/gtest.h>
 
@@ -22,77 +22,7 @@ using namespace xls;
 
 namespace {
 
-const std::string kR = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-
-std::string Rels(const std::vector<std::array<std::string, 3>>& ARels) {
-    std::string xml = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                      "relationships\">";
-    for (const auto& [id, type, target] : ARels)
-        xml += "<Relationship Id=\"" + id + "\" Type=\"" + kR + type + "\" Target=\"" + target +
-               "\"/>";
-    return xml + "</Relationships>";
-}
-
-// A package of one worksheet holding ASheetData inside sheetData; styles and strings optional.
-std::string Package(const std::string& ASheetData, const std::string& AStyles = {},
-                    const std::string& ASST = {}, bool ATwoWorkbooks = false) {
-    TZipWriter w;
-    w.Add("[Content_Types].xml",
-          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
-    std::vector<std::array<std::string, 3>> root = {{"rId1", "officeDocument", "xl/workbook.xml"}};
-    if (ATwoWorkbooks) root.push_back({"rId2", "officeDocument", "xl/workbook.xml"});
-    w.Add("_rels/.rels", Rels(root));
-    w.Add("xl/workbook.xml", "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" +
-                                 kR.substr(0, kR.size() - 1) +
-                                 "\"><sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                 "</sheets></workbook>");
-    std::vector<std::array<std::string, 3>> rels = {{"rId1", "worksheet", "worksheets/sheet1.xml"}};
-    if (!AStyles.empty()) {
-        rels.push_back({"rId2", "styles", "styles.xml"});
-        w.Add("xl/styles.xml", "<styleSheet xmlns=\"" + kMain + "\">" + AStyles + "</styleSheet>");
-    }
-    if (!ASST.empty()) {
-        rels.push_back({"rId3", "sharedStrings", "sharedStrings.xml"});
-        w.Add("xl/sharedStrings.xml", "<sst xmlns=\"" + kMain + "\">" + ASST + "</sst>");
-    }
-    w.Add("xl/_rels/workbook.xml.rels", Rels(rels));
-    w.Add("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kMain + "\"><sheetData>" +
-                                          ASheetData + "</sheetData></worksheet>");
-    return w.Finish();
-}
-
-class TFactory : public test::TTestClassFactory {
-public:
-    std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AKind,
-                                            TXc12Data* AOwner) override {
-        if (AKind == xcftNames) return std::make_unique<TXc12DefinedNames>(this);
-        if (AKind == xcftNamesMember) return std::make_unique<TXc12DefinedName>();
-        return TTestClassFactory::CreateAClass(AKind, AOwner);
-    }
-};
-
-struct TBook {
-    TFactory Factory;
-    TXLSErrorManager Errors;
-    TXc12Manager Manager{&Factory, &Errors, rtl::TFormatSettings::Invariant()};
-    TXLSFormulaHandler Formulas{&Manager, rtl::TFormatSettings::Invariant()};
-    std::vector<std::string> Warnings;
-
-    TBook() {
-        Manager.CreateMembers();
-        Manager.Clear();
-        Errors.IgnoreXMLWarnings = false;
-        Errors.OnError = [this](TXLSErrorManager*, TXLSErrorLevel, const std::string& AText) {
-            Warnings.push_back(AText);
-        };
-    }
-    void Read(const std::string& ABytes) {
-        rtl::TMemoryStream s(ABytes);
-        TXLSReadXLSX reader(Manager, &Formulas);
-        reader.LoadFromStream(s);
-        Manager.AfterRead();
-    }
+struct TBook : test::TReadBook {
     TXLSCellMMU& Cells() { return Manager.Worksheets().GetItems(0).Cells(); }
     // The cell as "kind:value" (formulas "kind:value=formula"); "" when there is none.
     std::string Cell(const std::string& ARef) {
@@ -146,25 +76,27 @@ std::string N(double v) {
 
 TEST(ReadCells, ValuesByType) {
     TBook b;
-    b.Read(Package(
+    b.Read(test::ReadTestPackage(
         "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>TRUE</v></c><c r=\"B1\" t=\"b\"><v>yes</v></c>"
         "<c r=\"C1\"><v>1.5E3</v></c><c r=\"D1\"><v>1,5</v></c>"
         "<c r=\"E1\" t=\"e\"><v>#N/A</v></c><c r=\"F1\" t=\"str\"><v>x</v></c>"
         "<c r=\"G1\" t=\"s\"><v>1</v></c><c r=\"H1\" s=\"0\"/>"
+        "<c r=\"K1\" t=\"e\"><v>#CALC!</v></c>"
         "<c r=\"I1\" t=\"d\"><v>2024-01-02T12:00:00</v></c>"
         "<c r=\"J1\" t=\"inlineStr\"><is><r><t>ab</t></r><r><rPr><b/></rPr><t>cd</t></r></is></c>"
         "</row>",
         "", "<si><t>zero</t></si><si><t>one</t></si>"));
     std::map<std::string, std::string> want = {
-        {"A1", "b:1"}, {"B1", "b:0"},   {"C1", N(1500)}, {"D1", N(0)},       {"E1", "e:#N/A"},
-        {"F1", "s:x"}, {"G1", "s:one"}, {"H1", "blank"}, {"I1", N(45293.5)}, {"J1", "s:abcd"}};
+        {"A1", "b:1"},      {"B1", "b:0"},    {"C1", N(1500)},   {"D1", N(0)},
+        {"E1", "e:#N/A"},   {"F1", "s:x"},    {"G1", "s:one"},   {"H1", "blank"},
+        {"I1", N(45293.5)}, {"J1", "s:abcd"}, {"K1", "e:#CALC!"}};
     for (const auto& [ref, value] : want)
         EXPECT_EQ(b.Cell(ref), value) << ref;
 }
 
 TEST(ReadCells, PositionsWithoutReferenceAndOutsideTheSheet) {
     TBook b;
-    b.Read(Package(
+    b.Read(test::ReadTestPackage(
         "<row r=\"2\"><c><v>1</v></c><c><v>2</v></c><c r=\"E2\"><v>3</v></c><c><v>4</v></c></row>"
         "<row><c><v>5</v></c></row>"
         "<row r=\"5\"><c r=\"XFE5\"><v>6</v></c><c r=\"A0\"><v>7</v></c><c "
@@ -183,7 +115,7 @@ TEST(ReadCells, PositionsWithoutReferenceAndOutsideTheSheet) {
 
 TEST(ReadCells, IndexesOutsideTheirListsWarnAndFallBack) {
     TBook b;
-    b.Read(Package(
+    b.Read(test::ReadTestPackage(
         "<row r=\"1\"><c r=\"A1\" s=\"99\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>1000000000</v></c>"
         "</row>",
         "", "<si><t>a</t></si>"));
@@ -195,7 +127,7 @@ TEST(ReadCells, IndexesOutsideTheirListsWarnAndFallBack) {
 
 TEST(ReadCells, Formulas) {
     TBook b;
-    b.Read(Package(
+    b.Read(test::ReadTestPackage(
         "<row r=\"1\"><c r=\"A1\"><v>2</v></c>"
         "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f><v>4</v></c>"
         "<c r=\"C1\"><f>A1+1</f></c><c r=\"D1\" t=\"e\"><f>X()</f><v>#SPILL!</v></c>"
@@ -208,13 +140,14 @@ TEST(ReadCells, Formulas) {
     EXPECT_EQ(b.Cell("B4"), N(7));       // outside the master's area: its value only
     EXPECT_EQ(b.Cell("C4"), N(8));       // a group without master
     EXPECT_EQ(b.Cell("C1"), "fs:=A1+1"); // no cached value
+    EXPECT_EQ(b.Cell("D1"), "fe:#SPILL!=X()");
     EXPECT_EQ(b.Cell("E1"), "fn:2.000000=A1:B1");
     EXPECT_EQ(b.Cell("F1"), "fn:4.000000=child");
 }
 
 TEST(ReadRows, HeadersClampedAndColumnsChecked) {
     TBook b;
-    b.Read(Package(
+    b.Read(test::ReadTestPackage(
         "<row r=\"1\" ht=\"12.75\" spans=\"2:9\"/><row r=\"2\" ht=\"500\" outlineLevel=\"9\" "
         "spans=\"5\"/>"));
     TXLSMMURowHeader h;
@@ -239,7 +172,8 @@ TEST(ReadStyles, FontsRunsAndPalette) {
         "<colors><indexedColors><rgbColor rgb=\"FF102030\"/></indexedColors></colors>";
     std::string sst = "<si><r><t>plain </t></r><r><rPr><b val=\"0\"/><color rgb=\"FFFF0000\"/>"
                       "<sz val=\"11\"/><rFont val=\"Calibri\"/></rPr><t>red</t></r></si>";
-    b.Read(Package("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", styles, sst));
+    b.Read(
+        test::ReadTestPackage("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>", styles, sst));
     TXc12DataStyleSheet& s = b.Manager.StyleSheet();
     EXPECT_FALSE(s.Fonts().Items(1)->Has(xfsBold));
     EXPECT_TRUE(s.Fonts().Items(1)->Has(xfsItalic));
@@ -262,9 +196,10 @@ TEST(ReadPackage, Refusals) {
     };
     std::string compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     compound += std::string(512, '\0');
-    for (const TCase& c : {TCase{"just some text", "XLSX File read error."},
-                           TCase{compound, "Can not read encrypted file"},
-                           TCase{Package("", "", "", true), "More than one workbook in OPC"}}) {
+    for (const TCase& c :
+         {TCase{"just some text", "XLSX File read error."},
+          TCase{compound, "Can not read encrypted file"},
+          TCase{test::ReadTestPackage("", "", "", true), "More than one workbook in OPC"}}) {
         TBook b;
         try {
             b.Read(c.Bytes);
