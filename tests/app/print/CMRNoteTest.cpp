@@ -381,6 +381,15 @@ TEST_F(CMRNoteTest, CaptionsComeFromTheTwoChosenLanguagesOfTheWorkbook) {
     EXPECT_EQ(Label("lbl1R1"), "Sender");
     EXPECT_EQ(Label("lbl1R2"), "Absender");
 
+    // A position beyond the last named language changes no caption of its line, copy
+    // captions included; the other line is still set.
+    apptest::WriteText(ProgDataPath + CMRIni::File, "[Languages]\nLine1=5\nLine2=0\n");
+    FNote->Hide();
+    FNote->Show();
+    EXPECT_NE(Label("lbl1R1"), "Absender");
+    EXPECT_EQ(Label("lbl1R2"), "Sender");
+    EXPECT_EQ(FNote->PageNames()[3], "4 Carrier's copy"); // from the run before
+
     apptest::WriteText(book, "no workbook");
     FNote->Hide();
     EXPECT_THROW(FNote->Show(), std::exception);
