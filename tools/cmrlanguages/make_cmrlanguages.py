@@ -24,8 +24,8 @@ NOTES = [
     "To add a language: type its name in its own language in the next free cell of row 4 and "
     "its caption of every box in the same column; a box left empty keeps the form's caption.",
     "Column A holds the keys (the box numbers of the form, PageName1 to PageName5 the copy "
-    "captions, Heading the title, HeadingA the convention clause with \\B bold and \\n new line "
-    "codes); do not change them. Rows without a key are not read.",
+    "captions, Heading the title, HeadingA the convention clause, read with the text codes \\B "
+    "bold and \\n new line); do not change them. Rows without a key are not read.",
 ]
 
 
