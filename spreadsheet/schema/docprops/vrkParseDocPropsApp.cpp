@@ -1,9 +1,6 @@
 // The extended document properties document.
 #include "spreadsheet/schema/docprops/vrkParseDocPropsApp.h"
 
-#include "platform/rtl/AtomicFile.h"
-#include "platform/rtl/Streams.h"
-
 namespace docprops {
 
 namespace {
@@ -55,30 +52,6 @@ void T__ROOT__::Clear() {
     FRootAttributes.Clear();
     FAssigneds = 0;
     FProperties.Clear();
-}
-
-void TVRKDocDocPropsApp::LoadFromStream(rtl::TStream& AStream) {
-    FReader.Reset(&FRoot);
-    FReader.LoadFromStream(&AStream, false);
-}
-
-void TVRKDocDocPropsApp::LoadFromFile(const std::string& AFilename) {
-    rtl::TFileStream stream(AFilename, rtl::TFileStream::fmOpenRead);
-    LoadFromStream(stream);
-}
-
-void TVRKDocDocPropsApp::SaveToStream(rtl::TStream& AStream) {
-    TVrkWriteXML writer;
-    writer.SaveToStream(&AStream);
-    FRoot.CheckAssigned();
-    FRoot.Write(writer);
-    writer.Flush();
-}
-
-void TVRKDocDocPropsApp::SaveToFile(const std::string& AFilename) {
-    rtl::TMemoryStream out;
-    SaveToStream(out);
-    rtl::WriteFileAtomic(AFilename, out.DataString());
 }
 
 } // namespace docprops

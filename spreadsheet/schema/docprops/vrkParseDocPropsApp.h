@@ -3,6 +3,7 @@
 #pragma once
 
 #include "spreadsheet/foundation/vrkPLists.h"
+#include "spreadsheet/foundation/vrkRootDoc.h"
 #include "spreadsheet/schema/docprops/DocPropsProperties.h"
 
 #include <string>
@@ -23,20 +24,10 @@ public:
     TCT_Properties FProperties;
 };
 
-class TVRKDocDocPropsApp : public TVRKDocBase {
+class TVRKDocDocPropsApp : public TVRKRootDoc<T__ROOT__> {
 public:
-    TVRKDocDocPropsApp() : FRoot(this), FReader(&FErrors, &FRoot, &kDocPropsNamespaces) {}
-    void LoadFromStream(rtl::TStream& AStream);
-    void LoadFromFile(const std::string& AFilename);
-    void SaveToStream(rtl::TStream& AStream);
-    void SaveToFile(const std::string& AFilename);
-
-    T__ROOT__& Root() { return FRoot; }
+    TVRKDocDocPropsApp() : TVRKRootDoc(&kDocPropsNamespaces) {}
     TCT_Properties& Properties() { return FRoot.FProperties; }
-
-private:
-    T__ROOT__ FRoot;
-    TVRKReader FReader;
 };
 
 } // namespace docprops

@@ -1,9 +1,6 @@
 // The external link document.
 #include "spreadsheet/schema/xlink/vrkParseXLink.h"
 
-#include "platform/rtl/AtomicFile.h"
-#include "platform/rtl/Streams.h"
-
 #include <string_view>
 
 namespace xlink {
@@ -59,30 +56,6 @@ void T__ROOT__::Clear() {
     FRootAttributes.Clear();
     FAssigneds = 0;
     FExternalLink.Clear();
-}
-
-void TVRKDocXLink::LoadFromStream(rtl::TStream& AStream) {
-    FReader.Reset(&FRoot);
-    FReader.LoadFromStream(&AStream, false);
-}
-
-void TVRKDocXLink::LoadFromFile(const std::string& AFilename) {
-    rtl::TFileStream stream(AFilename, rtl::TFileStream::fmOpenRead);
-    LoadFromStream(stream);
-}
-
-void TVRKDocXLink::SaveToStream(rtl::TStream& AStream) {
-    TVrkWriteXML writer;
-    writer.SaveToStream(&AStream);
-    FRoot.CheckAssigned();
-    FRoot.Write(writer);
-    writer.Flush();
-}
-
-void TVRKDocXLink::SaveToFile(const std::string& AFilename) {
-    rtl::TMemoryStream out;
-    SaveToStream(out);
-    rtl::WriteFileAtomic(AFilename, out.DataString());
 }
 
 } // namespace xlink

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "spreadsheet/foundation/vrkPLists.h"
+#include "spreadsheet/foundation/vrkRootDoc.h"
 #include "spreadsheet/schema/xlink/XLinkExternalLink.h"
 
 #include <string>
@@ -25,24 +26,10 @@ public:
     TCT_ExternalLink FExternalLink;
 };
 
-class TVRKDocXLink : public TVRKDocBase {
+class TVRKDocXLink : public TVRKRootDoc<T__ROOT__> {
 public:
-    TVRKDocXLink() : FRoot(this), FReader(&FErrors, &FRoot, &kXLinkNamespaces) {}
-    // Reads a whole part into the tree. Malformed XML throws; unknown names are reported to
-    // Errors() and skipped.
-    void LoadFromStream(rtl::TStream& AStream);
-    void LoadFromFile(const std::string& AFilename);
-    // Writes the tree as a whole part (the XML declaration alone when nothing is assigned).
-    void SaveToStream(rtl::TStream& AStream);
-    // Writes atomically: a failure leaves an existing file whole.
-    void SaveToFile(const std::string& AFilename);
-
-    T__ROOT__& Root() { return FRoot; }
+    TVRKDocXLink() : TVRKRootDoc(&kXLinkNamespaces) {}
     TCT_ExternalLink& ExternalLink() { return FRoot.FExternalLink; }
-
-private:
-    T__ROOT__ FRoot;
-    TVRKReader FReader;
 };
 
 } // namespace xlink
