@@ -1,8 +1,11 @@
 // bench_pivotcache [RECORDS [ROWS [PEER_FOLDER]]]   (run.sh gives the folder of the peers)
 // (a) A cache records part of RECORDS records x 10 fields (six indexes, two numbers, a text, a
-// date) read into the packed store and written back, beside the bare streaming reader and
-// openpyxl's RecordList.from_tree and to_tree; all sides must count the same records and
-// values. Prints the store's bytes per value (target: at most 16).
+// date) read into the packed store and written back, beside the bare streaming reader walking
+// the part and openpyxl's RecordList.from_tree and to_tree; all sides must count the same
+// records and values, and the part written must read back to them. Our read, our write and
+// the bare read are timed warm (medians of five runs; the write goes to a sink that keeps only
+// the size, so the writer is timed, not a growing buffer); prints wall and CPU ratios and the
+// store's bytes per value (target: at most 16).
 // (b) AddFields and CacheValues over ROWS rows x 10 columns of the cell store, every field
 // used, beside pandas factorize per column over the same cells (from a TSV); both must find the
 // same number of distinct values. LibreOffice inserting a data pilot is not timed here. Every
@@ -33,7 +36,8 @@ double Since(double A) {
 std::string MakeRecords(int ACount) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                     "<pivotCacheRecords xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
-                    "2006/main\" count=\"" + std::to_string(ACount) + "\">";
+                    "2006/main\" count=\"" +
+                    std::to_string(ACount) + "\">";
     for (int i = 0; i < ACount; ++i) {
         s += "<r>";
         for (int k = 0; k < 6; ++k)
@@ -54,6 +58,22 @@ public:
         else if (!CmpTag("pivotCacheRecords"))
             ++Values;
     }
+};
+
+// Takes the written part and keeps only its size: the writer is timed, not a growing buffer.
+class TSink : public rtl::TStream {
+public:
+    std::size_t Bytes = 0;
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void*, std::size_t ACount) override {
+        Bytes += ACount;
+        return ACount;
+    }
+    std::int64_t Seek(std::int64_t, rtl::TSeekOrigin) override {
+        return static_cast<std::int64_t>(Bytes);
+    }
+    std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes); }
+    void SetSize(std::int64_t) override {}
 };
 
 std::string Run(const std::string& ACmd) {
@@ -77,38 +97,66 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     bool ok = true;
 
-    // (a) records part
+    // (a) records part: each side timed warm, medians of five runs.
     const std::string part = MakeRecords(records);
     const std::string path = (dir / "records.xml").string();
     std::ofstream(path, std::ios::binary) << part;
-    auto t0 = TNow::now();
     pivot::TVRKDocPivot doc;
     pivot::TCT_pivotCacheDefinition def(&doc);
-    {
-        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
-        doc.LoadRecords(f, def.FRecords);
-    }
-    rtl::TMemoryStream out;
-    doc.SaveRecords(out, def.FRecords);
-    const double ours = Since(t0);
-    t0 = TNow::now();
+    auto counts = [&] {
+        return std::to_string(def.FRecords.Count()) + " records, " +
+               std::to_string(def.FRecords.ValueCount()) + " values";
+    };
+    const measure::TStats read = measure::Run(
+        "ours", 5, [&] { def.FRecords.Clear(); },
+        [&] {
+            rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+            doc.LoadRecords(f, def.FRecords);
+        },
+        counts, ok);
+    TSink sink;
+    const measure::TStats write = measure::Run(
+        "ours", 5, [&] { sink.Bytes = 0; }, [&] { doc.SaveRecords(sink, def.FRecords); },
+        [&] { return std::to_string(sink.Bytes) + " bytes"; }, ok);
     TBare bare;
-    {
-        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
-        bare.LoadFromStream(&f);
-    }
-    const double bareSec = Since(t0);
-    std::printf("records: ours %.3f s (read and write), bare reader %.3f s (read), ratio %.2f\n",
-                ours, bareSec, ours / bareSec);
+    const measure::TStats bareRead = measure::Run(
+        "bare", 5, [&] { bare.Records = bare.Values = 0; },
+        [&] {
+            rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+            bare.LoadFromStream(&f);
+        },
+        [&] {
+            return std::to_string(bare.Records) + " records, " + std::to_string(bare.Values) +
+                   " values";
+        },
+        ok);
+    measure::Print("records read", {read, bareRead}, ok);
+    measure::TStats both = read;
+    both.Side = "ours r+w";
+    both.WallMs += write.WallMs, both.CpuMs += write.CpuMs, both.Faults += write.Faults;
+    std::printf("records write: wall %.3f ms, cpu %.3f ms (%s)\n", write.WallMs, write.CpuMs,
+                write.Result.c_str());
+    std::printf("records read+write / bare read: wall %.2f, cpu %.2f\n",
+                both.WallMs / bareRead.WallMs, both.CpuMs / bareRead.CpuMs);
     std::printf("records: %d records, %zu values, %.1f bytes per value\n", def.FRecords.Count(),
                 def.FRecords.ValueCount(),
                 double(def.FRecords.ByteSize()) / double(def.FRecords.ValueCount()));
-    if (bare.Records != def.FRecords.Count() ||
-        bare.Values != static_cast<long>(def.FRecords.ValueCount())) {
-        std::fprintf(stderr, "bare reader counted %ld records, %ld values\n", bare.Records,
-                     bare.Values);
-        ok = false;
+    {
+        // What was written reads back to the same records and values.
+        rtl::TMemoryStream out;
+        doc.SaveRecords(out, def.FRecords);
+        TBare again;
+        out.SetPosition(0);
+        again.LoadFromStream(&out);
+        if (static_cast<std::size_t>(out.Size()) != sink.Bytes ||
+            again.Records != def.FRecords.Count() ||
+            again.Values != static_cast<long>(def.FRecords.ValueCount())) {
+            std::fprintf(stderr, "written part holds %ld records, %ld values\n", again.Records,
+                         again.Values);
+            ok = false;
+        }
     }
+    const double ours = (read.CpuMs + write.CpuMs) / 1e3;
     std::string py = Run("/usr/bin/python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
     double pySec = 0;
     long pyRecords = 0, pyValues = 0;
@@ -148,7 +196,7 @@ int main(int argc, char** argv) {
             }
     }
     cells->SetArea(0, 0, 9, rows);
-    t0 = TNow::now();
+    const double t0 = TNow::now();
     pivot::TCT_pivotCacheDefinition built(&doc);
     built.AddFields(std::move(cells));
     for (int c = 0; c < 10; ++c)

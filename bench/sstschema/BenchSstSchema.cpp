@@ -1,11 +1,13 @@
 // bench_sstschema [STRINGS [PEER_FOLDER]]   (run.sh gives the folder of the peers' scripts)
 // Writes a shared-strings part of 1,000,000 strings (every tenth rich, two formatted runs) and
-// a package holding it, then times: reading the part through OnReadSi (plain texts kept as
-// strings, rich ones as copies) and writing it back through OnWriteSi; the bare streaming
-// reader decoding every t; openpyxl's read_string_table and SheetJS (npm "xlsx", installed into
-// this folder by run.sh) on the package. Checks that every side read the same number of strings
-// and characters, and prints the times, the ratios and the heap the read kept against the
-// part's size. Targets: 3x faster than the faster peer, within 1.3x of the bare reader.
+// a package holding it, then times: reading the part through OnReadSi (texts kept in one
+// buffer, rich strings as runs with pooled run properties, as a workbook's string table keeps
+// them) and writing it back through OnWriteSi; the bare streaming reader decoding every t;
+// openpyxl's read_string_table and SheetJS (npm "xlsx", installed into this folder by run.sh)
+// on the package. Checks that every side read the same number of strings and characters and
+// that the part written back reads to them, and prints the times, the ratios and the heap the
+// read kept against the part's size. Targets: 3x faster than the faster peer, within 1.3x of
+// the bare reader, the heap kept at most the part's size.
 #include "bench/SheetPackage.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -72,34 +75,104 @@ TResult Bare(const std::string& APath) {
     return bare.R;
 }
 
+// The strings as a workbook's string table keeps them: every text one after another in one
+// buffer; a rich string as its runs, each the end of its text and its run properties, which
+// are pooled (a workbook's runs share a few fonts, as the style sheet pools them). A rich string
+// with phonetic data is kept whole.
+struct TKept {
+    struct TRun {
+        std::uint32_t End;  // end of the run's text in RichText
+        std::int32_t Props; // index into Props, -1 for a run without properties
+    };
+    std::string Text;                // plain strings
+    std::string RichText;            // the runs of rich strings
+    std::vector<std::uint32_t> Ends; // plain strings: end of the text
+    std::vector<TRun> Runs;
+    std::vector<std::uint32_t> RichEnds;   // rich strings: end of their runs in Runs
+    std::vector<std::uint32_t> RichStarts; // rich strings: start of their text in Text
+    std::vector<std::unique_ptr<sml::TCT_RPrElt>> Props;
+    std::unordered_map<std::string, std::int32_t> PropIds; // props as written -> index
+    std::vector<std::unique_ptr<sml::TCT_Rst>> Whole;
+    std::vector<std::int32_t> Where; // >= 0 plain; -1 - rich index; kWhole + whole index
+    static constexpr std::int32_t kWhole = -(1 << 30);
+    rtl::TMemoryStream FKey; // run properties as written, the pool's key
+    TVrkWriteXML FKeyWriter;
+
+    std::int32_t PropsId(const sml::TCT_RPrElt& AProps, TVRKDocBase* AOwner) {
+        FKey.Clear();
+        FKeyWriter.SaveToStream(&FKey);
+        const_cast<sml::TCT_RPrElt&>(AProps).CheckAssigned();
+        AProps.Write(FKeyWriter);
+        FKeyWriter.Flush();
+        auto [it, added] =
+            PropIds.emplace(FKey.DataString(), static_cast<std::int32_t>(Props.size()));
+        if (added) {
+            Props.push_back(std::make_unique<sml::TCT_RPrElt>(AOwner));
+            Props.back()->Assign(AProps);
+        }
+        return it->second;
+    }
+    void Keep(sml::TCT_Rst& ASi, TVRKDocBase* AOwner) {
+        if (ASi.FRVrkList.Count() == 0) {
+            Where.push_back(static_cast<std::int32_t>(Ends.size()));
+            Text += ASi.FT;
+            Ends.push_back(static_cast<std::uint32_t>(Text.size()));
+            return;
+        }
+        if (ASi.FRPhVrkList.Count() > 0 || ASi.FPhoneticPr.Assigned()) {
+            Where.push_back(kWhole + static_cast<std::int32_t>(Whole.size()));
+            Whole.push_back(std::make_unique<sml::TCT_Rst>(AOwner));
+            Whole.back()->Assign(ASi);
+            return;
+        }
+        Where.push_back(-1 - static_cast<std::int32_t>(RichEnds.size()));
+        RichStarts.push_back(static_cast<std::uint32_t>(RichText.size()));
+        for (const auto& run : ASi.FRVrkList) {
+            RichText += run->FT;
+            Runs.push_back({static_cast<std::uint32_t>(RichText.size()),
+                            run->FRPr.FWasRead ? PropsId(run->FRPr, AOwner) : -1});
+        }
+        RichEnds.push_back(static_cast<std::uint32_t>(Runs.size()));
+    }
+    // Fills the reused string ASi with the kept string AIndex.
+    void Give(std::size_t AIndex, sml::TCT_Rst& ASi) const {
+        const std::int32_t w = Where[AIndex];
+        ASi.Clear();
+        if (w >= 0) {
+            const std::uint32_t from = w ? Ends[w - 1] : 0;
+            ASi.FT.assign(Text, from, Ends[w] - from);
+        } else if (w >= -static_cast<std::int32_t>(RichEnds.size())) {
+            const std::size_t rich = static_cast<std::size_t>(-1 - w);
+            const std::uint32_t from = rich ? RichEnds[rich - 1] : 0;
+            std::uint32_t text = RichStarts[rich];
+            ASi.FWasRead = true; // read without a t before its runs: written without one
+            for (std::uint32_t i = from; i < RichEnds[rich]; ++i) {
+                sml::TCT_RElt* run = ASi.FRVrkList.Add();
+                run->FT.assign(RichText, text, Runs[i].End - text);
+                if (Runs[i].Props >= 0) run->FRPr.Assign(*Props[Runs[i].Props]);
+                text = Runs[i].End;
+            }
+        } else {
+            ASi.Assign(*Whole[w - kWhole]);
+        }
+    }
+};
+
 // The schema classes: read with OnReadSi, then write back with OnWriteSi.
-TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHeap) {
+TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHeap,
+               std::string& AWritten) {
     std::size_t heap0 = mallinfo2().uordblks;
     auto t0 = Clock::now();
     sml::TVRKDocXLSX doc;
-    // Plain texts one after another in one buffer; rich strings as copies.
-    std::string plain;
-    std::vector<std::uint32_t> ends;
-    std::vector<std::unique_ptr<sml::TCT_Rst>> rich;
-    std::vector<int> where; // >= 0: plain index; < 0: -1 - rich index
+    TKept kept;
     TResult r;
     doc.Sst().FOnReadSi = [&](TVRKBase* ASender) {
         auto* si = static_cast<sml::TCT_Rst*>(ASender);
         ++r.Strings;
-        if (si->FRVrkList.Count() == 0) {
-            r.Chars += static_cast<long>(si->FT.size());
-            where.push_back(static_cast<int>(ends.size()));
-            plain += si->FT;
-            ends.push_back(static_cast<std::uint32_t>(plain.size()));
-            return;
-        }
+        r.Chars += static_cast<long>(si->FT.size());
         for (const auto& run : si->FRVrkList)
             r.Chars += static_cast<long>(run->FT.size());
-        // The runs read are taken over, not copied: the reused string starts empty again.
-        where.push_back(-1 - static_cast<int>(rich.size()));
-        rich.push_back(std::make_unique<sml::TCT_Rst>(&doc));
-        std::swap(rich.back()->FRVrkList, si->FRVrkList);
-        rich.back()->FPhoneticPr.Assign(si->FPhoneticPr);
+        kept.Keep(*si, &doc);
     };
     {
         rtl::TFileStream f(APath, rtl::TFileStream::fmOpenRead);
@@ -107,21 +180,21 @@ TResult Schema(const std::string& APath, double& AWriteSeconds, std::size_t& AHe
     }
     r.Seconds = Since(t0);
     AHeap = mallinfo2().uordblks - heap0;
+    // The output sized beforehand: the writer is timed, not a growing buffer.
+    rtl::TMemoryStream out;
+    out.SetSize(static_cast<std::int64_t>(std::filesystem::file_size(APath)) * 2);
+    out.SetPosition(0);
     auto t1 = Clock::now();
     std::size_t next = 0;
     doc.Sst().FOnWriteSi = [&](void* ASender, bool& AWrite) {
-        if (next >= where.size()) return;
-        auto* si = static_cast<sml::TCT_Rst*>(ASender);
-        int w = where[next++];
-        if (w >= 0)
-            si->FT.assign(plain, w ? ends[w - 1] : 0, ends[w] - (w ? ends[w - 1] : 0));
-        else
-            si->Assign(*rich[-1 - w]);
+        if (next >= kept.Where.size()) return;
+        kept.Give(next++, *static_cast<sml::TCT_Rst*>(ASender));
         AWrite = true;
     };
-    rtl::TMemoryStream out;
     doc.SaveToStream(out, &doc.Sst());
     AWriteSeconds = Since(t1);
+    out.SetSize(out.Position());
+    AWritten = out.DataString();
     return r;
 }
 
@@ -175,7 +248,16 @@ int main(int argc, char** argv) {
     TResult events = SchemaEventsOnly(part);
     double write = 0;
     std::size_t heap = 0;
-    TResult ours = Schema(part, write, heap);
+    std::string written;
+    TResult ours = Schema(part, write, heap, written);
+    // The part written back reads to the same strings and characters.
+    TResult again;
+    {
+        rtl::TMemoryStream m(written);
+        TBare b;
+        b.LoadFromStream(&m);
+        again = b.R;
+    }
     TResult py = Peer("/usr/bin/python3 " + here + "/openpyxl_strings.py " + pkg + " 2>/dev/null");
     TResult js = Peer("node " + here + "/sheetjs_strings.js " + pkg + " 2>/dev/null");
 
@@ -186,7 +268,9 @@ int main(int argc, char** argv) {
     std::printf("schema events  %7.3f s  (read, the handler keeping nothing)\n", events.Seconds);
     std::printf("bare reader    %7.3f s  %ld strings  %ld chars\n", bare.Seconds, bare.Strings,
                 bare.Chars);
+    std::printf("written back   %ld strings  %ld chars\n", again.Strings, again.Chars);
     bool agree = ours.Strings == bare.Strings && ours.Chars == bare.Chars &&
+                 again.Strings == bare.Strings && again.Chars == bare.Chars &&
                  events.Strings == bare.Strings && events.Chars == bare.Chars;
     for (const auto& [name, peer] : {std::pair{"openpyxl", py}, std::pair{"SheetJS", js}}) {
         if (peer.Seconds <= 0) {
@@ -197,7 +281,8 @@ int main(int argc, char** argv) {
                     peer.Strings, peer.Chars, peer.Seconds / ours.Seconds);
         agree = agree && peer.Strings == ours.Strings && peer.Chars == ours.Chars;
     }
-    std::printf("schema read / bare reader: %.2f\n", ours.Seconds / bare.Seconds);
+    std::printf("schema read / bare reader: %.2f (events only %.2f)\n", ours.Seconds / bare.Seconds,
+                events.Seconds / bare.Seconds);
     std::printf("results %s\n", agree ? "agree" : "DIFFER");
     std::filesystem::remove_all(dir);
     return agree ? 0 : 1;

@@ -333,7 +333,7 @@ bool TXLSCellMMU::GetBoolean(int32_t ACol, int32_t ARow, bool& AValue) const {
 TXc12CellError TXLSCellMMU::GetError(const TXLSCellItem& C) const {
     if (Kind(C.XLate) != kError) return errUnknown;
     std::uint8_t e = *ValueOf(C);
-    return e <= errGettingData ? static_cast<TXc12CellError>(e) : errUnknown;
+    return e <= XLS_LAST_CELL_ERROR ? static_cast<TXc12CellError>(e) : errUnknown;
 }
 
 bool TXLSCellMMU::GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) const {

@@ -184,7 +184,8 @@ void TXLSCellMMU::AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t
 void TXLSCellMMU::AddFormulaVal(const TXLSCellItem& ACell, int32_t ACol, int32_t ARow,
                                 TXc12CellError AValue) {
     CheckFormulaCell(ACell);
-    if (AValue == errUnknown || AValue > errGettingData) throw EXLSError("Invalid error value");
+    if (AValue == errUnknown || AValue > XLS_LAST_CELL_ERROR)
+        throw EXLSError("Invalid error value");
     if (Kind(ACell.XLate) == kErrorResult) {
         *const_cast<std::uint8_t*>(FormulaResult(ACell)) = AValue;
         return;
@@ -318,7 +319,7 @@ bool TXLSCellMMU::GetFormulaValBoolean(const TXLSCellItem& ACell) const {
 TXc12CellError TXLSCellMMU::GetFormulaValError(const TXLSCellItem& ACell) const {
     if (!IsFormula(ACell) || Kind(ACell.XLate) != kErrorResult) return errUnknown;
     std::uint8_t e = *FormulaResult(ACell);
-    return e <= errGettingData ? static_cast<TXc12CellError>(e) : errUnknown;
+    return e <= XLS_LAST_CELL_ERROR ? static_cast<TXc12CellError>(e) : errUnknown;
 }
 
 bool TXLSCellMMU::GetFormulaValFloat(int32_t ACol, int32_t ARow, double& AValue) const {

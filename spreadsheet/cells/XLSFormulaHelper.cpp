@@ -141,7 +141,7 @@ double TXLSFormulaHelper::AsFloat() const {
 
 TXc12CellError TXLSFormulaHelper::AsError() const {
     std::uint8_t e = ErrorByte();
-    return e <= errGettingData ? static_cast<TXc12CellError>(e) : errUnknown;
+    return e <= XLS_LAST_CELL_ERROR ? static_cast<TXc12CellError>(e) : errUnknown;
 }
 
 void TXLSFormulaHelper::SetAsFloat(double A) {
@@ -160,7 +160,7 @@ void TXLSFormulaHelper::SetAsString(std::string_view A) {
 }
 
 void TXLSFormulaHelper::SetAsError(TXc12CellError A) {
-    if (A == errUnknown || A > errGettingData) throw EXLSError("Invalid error value");
+    if (A == errUnknown || A > XLS_LAST_CELL_ERROR) throw EXLSError("Invalid error value");
     FResult = A;
     FCellType = xctErrorFormula;
 }

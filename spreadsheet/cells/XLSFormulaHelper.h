@@ -97,7 +97,8 @@ public:
     // ---- Cached result
     double AsFloat() const;
     bool AsBoolean() const { return (FResult & 0xFF) != 0; }
-    // A stored error byte outside the known errors (0, or a newer error) reads as errUnknown.
+    // A stored error byte outside the known errors (0, or a value past the list) reads as
+    // errUnknown.
     TXc12CellError AsError() const;
     std::uint8_t ErrorByte() const { return static_cast<std::uint8_t>(FResult); }
     const std::string& AsString() const { return FStrResult; }

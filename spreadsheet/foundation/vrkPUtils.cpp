@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 void TVrkPErrors::Error(TVrkErrorMsg AMsg, std::string_view AArgs, int ARow) {
     std::string text = AMsg == xemUnknownAttribute ? "Unknown Attribute "
@@ -29,36 +30,56 @@ std::string XmlIntToHexStr(std::int32_t AValue, int ADigits) {
 
 namespace {
 
-// Lays out the shortest scientific digits of a finite, non-zero value in the general form.
-std::string GeneralFromScientific(std::string_view ASci, double AAbs) {
-    bool negative = ASci.front() == '-';
-    if (negative) ASci.remove_prefix(1);
-    std::size_t e = ASci.find('e');
-    std::string digits;
+// Lays out the shortest scientific digits of a finite, non-zero value in the general form at
+// AOut (room for kVrkNumberChars bytes); returns the end.
+char* GeneralFromScientific(char* AOut, std::string_view ASci, double AAbs) {
+    char* o = AOut;
+    if (ASci.front() == '-') {
+        *o++ = '-';
+        ASci.remove_prefix(1);
+    }
+    const std::size_t e = ASci.find('e');
+    char digits[24];
+    std::size_t n = 0;
     for (char c : ASci.substr(0, e))
-        if (c != '.') digits += c;
+        if (c != '.') digits[n++] = c;
     int exponent = 0;
     std::string_view expText = ASci.substr(e + 1);
     if (!expText.empty() && expText.front() == '+') expText.remove_prefix(1);
     std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    std::string out = negative ? "-" : "";
+    while (n > 1 && digits[n - 1] == '0')
+        --n;
+    auto put = [&o](const char* AFrom, std::size_t ACount) {
+        std::memcpy(o, AFrom, ACount);
+        o += ACount;
+    };
     if (AAbs < 1e-4 || AAbs >= 1e15) {
-        out += digits[0];
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
+        *o++ = digits[0];
+        if (n > 1) {
+            *o++ = '.';
+            put(digits + 1, n - 1);
+        }
+        *o++ = 'E';
+        o = std::to_chars(o, o + 8, exponent).ptr;
     } else if (exponent >= 0) {
-        std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= intDigits) {
-            out += digits + std::string(intDigits - digits.size(), '0');
+        const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
+        if (n <= intDigits) {
+            put(digits, n);
+            std::memset(o, '0', intDigits - n);
+            o += intDigits - n;
         } else {
-            out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+            put(digits, intDigits);
+            *o++ = '.';
+            put(digits + intDigits, n - intDigits);
         }
     } else {
-        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        *o++ = '0';
+        *o++ = '.';
+        std::memset(o, '0', static_cast<std::size_t>(-exponent - 1));
+        o += -exponent - 1;
+        put(digits, n);
     }
-    return out;
+    return o;
 }
 
 bool IsBlank(char c) {
@@ -101,22 +122,50 @@ bool Expect(std::string_view s, std::size_t& pos, char c) {
 
 } // namespace
 
-std::string XmlFloatToStr(double AValue) {
-    if (std::isnan(AValue)) return "NAN";
-    if (std::isinf(AValue)) return AValue < 0 ? "-INF" : "INF";
-    if (AValue == 0) return "0";
-    char buf[64];
+char* XmlFloatToChars(char* AOut, double AValue) {
+    auto put = [AOut](std::string_view AText) {
+        std::memcpy(AOut, AText.data(), AText.size());
+        return AOut + AText.size();
+    };
+    if (std::isnan(AValue)) return put("NAN");
+    if (std::isinf(AValue)) return put(AValue < 0 ? "-INF" : "INF");
+    if (AValue == 0) return put("0");
+    char buf[kVrkNumberChars];
     auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
-    return GeneralFromScientific(std::string_view(buf, r.ptr - buf), std::fabs(AValue));
+    return GeneralFromScientific(AOut, std::string_view(buf, r.ptr - buf), std::fabs(AValue));
 }
 
-std::string XmlDateTimeToStr(rtl::TDateTime AValue) {
+std::string XmlFloatToStr(double AValue) {
+    char buf[kVrkNumberChars];
+    return std::string(buf, XmlFloatToChars(buf, AValue));
+}
+
+char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone) {
     int y, m, d, h, n, s, ms;
     rtl::DecodeDate(AValue, y, m, d);
     rtl::DecodeTime(AValue, h, n, s, ms);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%.2d-%.2dT%.2d:%.2d:%.2dZ", y, m, d, h, n, s);
-    return buf;
+    char* o = std::to_chars(AOut, AOut + 12, y).ptr;
+    auto two = [&o](char ASeparator, int AValue) {
+        *o++ = ASeparator;
+        if (AValue < 0 || AValue > 99) { // not met by a decoded date
+            o = std::to_chars(o, o + 12, AValue).ptr;
+            return;
+        }
+        *o++ = static_cast<char>('0' + AValue / 10);
+        *o++ = static_cast<char>('0' + AValue % 10);
+    };
+    two('-', m);
+    two('-', d);
+    two('T', h);
+    two(':', n);
+    two(':', s);
+    if (AZone) *o++ = 'Z';
+    return o;
+}
+
+std::string XmlDateTimeToStr(rtl::TDateTime AValue) {
+    char buf[kVrkNumberChars];
+    return std::string(buf, XmlDateTimeToChars(buf, AValue, true));
 }
 
 bool XmlTryStrToFloat(std::string_view AText, double& AValue) {

@@ -54,6 +54,11 @@ std::string XmlIntToHexStr(std::int32_t AValue, int ADigits = 6);
 std::string XmlFloatToStr(double AValue);
 // "yyyy-mm-ddThh:nn:ssZ" of the value as it stands (milliseconds dropped).
 std::string XmlDateTimeToStr(rtl::TDateTime AValue);
+// The same texts written at AOut, which has room for kVrkNumberChars bytes; they return the end
+// (writers format values without making strings). AZone false leaves out the "Z".
+inline constexpr std::size_t kVrkNumberChars = 48;
+char* XmlFloatToChars(char* AOut, double AValue);
+char* XmlDateTimeToChars(char* AOut, rtl::TDateTime AValue, bool AZone);
 inline std::string XmlBoolToStr(bool AValue) {
     return AValue ? "1" : "0";
 }

@@ -5,6 +5,9 @@
 #include "spreadsheet/foundation/vrkPXML.h"
 #include "spreadsheet/foundation/vrkPXMLUtils.h"
 
+#include <array>
+#include <cstdint>
+
 namespace {
 
 constexpr std::size_t kFlushSize = 64u << 10;
@@ -32,13 +35,30 @@ const char* EscapeOf(char c, bool AAttribute) {
     }
 }
 
+// Bytes XmlEscape looks at in attribute values (bit 1) and in text (bit 2): the escaped ones,
+// control characters, and in text the underscore of "_xHHHH_" and the lead byte of U+FFFE/F.
+constexpr std::array<std::uint8_t, 256> MakeSpecial() {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 32; ++c)
+        t[c] = 3;
+    t['\n'] = 1;
+    for (unsigned char c : {'<', '>', '&', '\'', '"'})
+        t[c] = 3;
+    t['_'] = 2;
+    t[0xEF] = 2;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kSpecial = MakeSpecial();
+
 } // namespace
 
 void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
     static const char kHex[] = "0123456789ABCDEF";
+    const std::uint8_t mask = AAttribute ? 1 : 2;
     std::size_t plain = 0; // start of the run of bytes kept as they are
     for (std::size_t i = 0; i < AText.size(); ++i) {
         char c = AText[i];
+        if (!(kSpecial[static_cast<unsigned char>(c)] & mask)) continue;
         const char* esc = EscapeOf(c, AAttribute);
         bool control = !esc && static_cast<unsigned char>(c) < 32 && c != '\n';
         // Text reads every "_xHHHH_" as an escape, so an underscore that begins one is

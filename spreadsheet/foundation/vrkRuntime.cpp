@@ -185,9 +185,8 @@ void VrkAssignText(std::string& ADest, const char* AText) {
 }
 
 std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue) {
-    std::string s = XmlDateTimeToStr(AValue);
-    if (!s.empty() && s.back() == 'Z') s.pop_back();
-    return s;
+    char buf[kVrkNumberChars];
+    return std::string(buf, XmlDateTimeToChars(buf, AValue, false));
 }
 
 // --- TVRKBase ---
@@ -485,10 +484,13 @@ int TVRKReader::ResolveElement(std::string_view APrefix, const TBinding*& ABindi
 }
 
 void TVRKReader::PopMark() {
-    if (FBindings.size() != FMarks.back().first) ++FBindingsGeneration;
-    FBindings.resize(FMarks.back().first);
-    FIgnorables.resize(FMarks.back().second);
+    const auto [bindings, ignorables] = FMarks.back();
     FMarks.pop_back();
+    if (FBindings.size() != bindings) { // nearly every element declares nothing
+        ++FBindingsGeneration;
+        FBindings.resize(bindings);
+    }
+    if (FIgnorables.size() != ignorables) FIgnorables.resize(ignorables);
 }
 
 void TVRKReader::Dispatch() {

@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TVRKDocBase;
@@ -242,6 +243,11 @@ public:
     T* operator[](int AIndex) const { return FItems[AIndex].get(); }
     int Count() const { return static_cast<int>(FItems.size()); }
     void Clear() { FItems.clear(); }
+    // Swaps two items; std::out_of_range (nothing changed) for a position outside the list.
+    void Exchange(int AIndex1, int AIndex2) {
+        std::swap(FItems.at(static_cast<std::size_t>(AIndex1)),
+                  FItems.at(static_cast<std::size_t>(AIndex2)));
+    }
     int CheckAssigned() {
         int n = 0;
         for (auto& item : FItems)

@@ -359,7 +359,11 @@ TXc12Border* TXc12DXF::AddBorder() {
 
 void TXc12DXF::Assign(const TXc12DXF& A) {
     if (A.Font) AddFont()->Assign(*A.Font);
-    if (A.NumFmt) AddNumFmt()->Value = A.NumFmt->Value;
+    if (A.NumFmt) {
+        TXc12NumberFormat* n = AddNumFmt();
+        n->Value = A.NumFmt->Value;
+        n->FileId = A.NumFmt->FileId;
+    }
     if (A.Fill) AddFill()->Assign(*A.Fill);
     if (A.Border) AddBorder()->Assign(*A.Border);
     if (A.Alignment) *AddAlignment() = *A.Alignment;

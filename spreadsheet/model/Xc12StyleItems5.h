@@ -250,6 +250,9 @@ public:
     std::string Value; // the format code
     bool IsDateTimeFlag = false;
     bool StdRedefined = false; // a file gave its own text for a built-in id
+    // The id a differential format's number format had in its file (it stands in no list);
+    // -1 when it came from no file.
+    int32_t FileId = -1;
 
     // A locked (built-in) format keeps its text.
     void Assign(const TXc12NumberFormat& A) {

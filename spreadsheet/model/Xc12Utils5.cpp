@@ -6,9 +6,10 @@
 
 namespace xls {
 
-const char* const Xc12CellErrorNames[9] = {"_ERROR_ERROR_", "#NULL!", "#DIV/0!",
-                                           "#VALUE!",       "#REF!",  "#NAME?",
-                                           "#NUM!",         "#N/A",   "#GETTING_DATA"};
+const char* const Xc12CellErrorNames[XLS_LAST_CELL_ERROR + 1] = {
+    "_ERROR_ERROR_", "#NULL!",    "#DIV/0!",       "#VALUE!",   "#REF!",      "#NAME?",
+    "#NUM!",         "#N/A",      "#GETTING_DATA", "#SPILL!",   "#CALC!",     "#FIELD!",
+    "#BLOCKED!",     "#CONNECT!", "#BUSY!",        "#UNKNOWN!", "#EXTERNAL!", "#PYTHON!"};
 
 namespace {
 
@@ -376,13 +377,13 @@ void ClipAreaToExtent(int32_t& Col1, int32_t& Row1, int32_t& Col2, int32_t& Row2
 // ---- Error texts and tokens -----------------------------------------------------------------
 
 TXc12CellError ErrorTextToCellError(std::string_view S) {
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i <= XLS_LAST_CELL_ERROR; ++i)
         if (S == Xc12CellErrorNames[i]) return static_cast<TXc12CellError>(i);
     return errUnknown;
 }
 
 std::string CellErrorToErrorText(int E) {
-    if (E < 0 || E > errGettingData) return Xc12CellErrorNames[errUnknown];
+    if (E < 0 || E > XLS_LAST_CELL_ERROR) return Xc12CellErrorNames[errUnknown];
     return Xc12CellErrorNames[E];
 }
 

@@ -48,13 +48,26 @@ enum TXc12CellError : std::uint8_t {
     errName,
     errNum,
     errNA,
-    errGettingData
+    errGettingData,
+    // Errors of later file versions, kept as read.
+    errSpill,
+    errCalc,
+    errField,
+    errBlocked,
+    errConnect,
+    errBusy,
+    errUnknownText, // "#UNKNOWN!"
+    errExternal,
+    errPython
 };
-extern const char* const Xc12CellErrorNames[9];
+constexpr TXc12CellError XLS_LAST_CELL_ERROR = errPython;
+extern const char* const Xc12CellErrorNames[XLS_LAST_CELL_ERROR + 1];
 
-// The texts of Boolean values shown and read by the library.
-inline constexpr std::string_view G_StrTRUE = "TRUE";
-inline constexpr std::string_view G_StrFALSE = "FALSE";
+// The texts of Boolean values shown and read by the library: "TRUE" and "FALSE" until the
+// component's StrTRUE / StrFALSE change them. Shared by every workbook of the process, so a
+// program sets them once before it reads or shows cells.
+inline std::string G_StrTRUE = "TRUE";
+inline std::string G_StrFALSE = "FALSE";
 
 enum TXLSCellType : std::uint8_t {
     xctNone,

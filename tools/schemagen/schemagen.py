@@ -212,7 +212,7 @@ class Unit:
             for key in a:
                 if key not in ("name", "kind", "default", "required", "count", "field", "ns",
                                "flag", "digits", "count_when", "write_when", "count_of",
-                               "report_bad"):
+                               "report_bad", "count_empty"):
                     s.fail(f"class {name}: attribute {an}: unknown key {key}", name, an)
             if a.get("count", "changed") not in ("changed", "always", "nonzero"):
                 s.fail(f"class {name}: attribute {an}: count is changed, always or nonzero",
@@ -238,7 +238,9 @@ class Unit:
                 s.fail(f"class {name}: a child needs a name", name)
             if form in ("single", "list", "lazy", "streamed"):
                 cl = ch.get("class")
-                if cl not in self.classes:
+                if form == "lazy" and "::" in (cl or ""):
+                    pass  # another unit's class: the holder's include names its header
+                elif cl not in self.classes:
                     s.fail(f"class {name}: child {cn}: unknown class {cl}", name, cn)
             if form in ("value", "values"):
                 if ch.get("kind") not in KINDS:
@@ -392,7 +394,7 @@ def family_deps(u, fam):
             continue
         for ch in u.children(c):
             cl = ch.get("class")
-            if cl and u.classes[cl][1] != fam:
+            if cl and "::" not in cl and u.classes[cl][1] != fam:
                 deps.add(u.classes[cl][1])
     return deps
 
@@ -539,8 +541,10 @@ def gen_class(u, name):
         s.append("    int a = 0, e = 0;")
         for i, a in enumerate(attrs):
             cnt = a.get("count", "changed")
-            if a.get("count_of"):
+            if a.get("count_of") and a.get("count_empty", True):
                 cond = "!FWasRead"
+            elif a.get("count_of"):
+                cond = f"{a['count_of']}.Count() > 0"
             elif a.get("count_when"):
                 cond = a["count_when"]
             elif cnt == "always":
@@ -763,9 +767,14 @@ def gen_class(u, name):
             if a.get("count") == "always" and not a.get("required"):
                 cond = "true"
             if a.get("count_of"):
-                s.append(f"    if (FRd.test({i}) || !FWasRead)")
+                # The number of items; a count read without items is written as read.
+                lst = a["count_of"]
+                made = "!FWasRead" if a.get("count_empty", True) else f"{lst}.Count() > 0"
+                s.append(f"    if (FRd.test({i}) && {lst}.Count() == 0)")
+                s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+                s.append(f"    else if (FRd.test({i}) || {made})")
                 s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, "
-                         f"VrkIntToStr({a['count_of']}.Count()));")
+                         f"VrkIntToStr({lst}.Count()));")
                 continue
             test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
             s.append(f"    {test}AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")

@@ -1,6 +1,6 @@
 // xlsxrewrite IN.xlsx OUT.xlsx
-// Copies a package entry by entry; each XML part the schema knows (workbook, styles, shared
-// strings, extended properties) is parsed and written back instead of copied. Reports are
+// Copies a package entry by entry; each XML part the schema knows (every SpreadsheetML part,
+// external links, extended properties) is parsed and written back instead of copied. Reports are
 // printed with the part's name. OUT is written atomically.
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"

@@ -21,10 +21,26 @@ std::string_view TopElement(std::string_view ABytes) {
 
 } // namespace
 
+namespace {
+
+// A write event handing out copies of AItems one at a time.
+template <class T, class TList> TWriteElementEvent HandOut(const TList& AItems) {
+    auto next = std::make_shared<std::size_t>(0);
+    return [&AItems, next](void* ASender, bool& AWrite) {
+        if (*next >= AItems.size()) return;
+        static_cast<T*>(ASender)->Assign(*AItems[(*next)++]);
+        AWrite = true;
+    };
+}
+
+} // namespace
+
 bool TSchemaPart::Known(std::string_view ABytes) {
     std::string_view top = TopElement(ABytes.substr(0, 4096));
-    return top == "workbook" || top == "styleSheet" || top == "sst" || top == "worksheet" ||
-           top == "Properties";
+    for (std::string_view name : {"workbook", "styleSheet", "sst", "worksheet", "chartsheet",
+                                  "dialogsheet", "comments", "table", "externalLink", "Properties"})
+        if (top == name) return true;
+    return false;
 }
 
 bool TSchemaPart::Load(const std::string& ABytes) {
@@ -39,6 +55,12 @@ bool TSchemaPart::Load(const std::string& ABytes) {
         FApp->LoadFromStream(stream);
         return FApp->Properties().FWasRead;
     }
+    if (TopElement(ABytes.substr(0, 4096)) == "externalLink") {
+        FXLink = std::make_unique<xlink::TVRKDocXLink>();
+        FXLink->Errors().SetErrorEvent(report);
+        FXLink->LoadFromStream(stream);
+        return FXLink->ExternalLink().FWasRead;
+    }
     FSml = std::make_unique<sml::TVRKDocXLSX>();
     FSml->Errors().SetErrorEvent(report);
     sml::TVRKDocXLSX* doc = FSml.get();
@@ -51,12 +73,20 @@ bool TSchemaPart::Load(const std::string& ABytes) {
         FNames.back()->Assign(*static_cast<sml::TCT_DefinedName*>(ASender));
     };
     doc->Workbook().FOnReadDefinedNames = [this](TVRKBase*) { FHadDefinedNames = true; };
+    doc->Comments().FCommentList.FOnReadComment = [this, doc](TVRKBase* ASender) {
+        FComments.push_back(std::make_unique<sml::TCT_Comment>(doc));
+        FComments.back()->Assign(*static_cast<sml::TCT_Comment*>(ASender));
+    };
     WatchWorksheet(*doc);
     doc->LoadFromStream(stream);
     for (const TVRKBase* part :
          {static_cast<const TVRKBase*>(&doc->StyleSheet()),
           static_cast<const TVRKBase*>(&doc->Sst()), static_cast<const TVRKBase*>(&doc->Workbook()),
-          static_cast<const TVRKBase*>(&doc->Worksheet())})
+          static_cast<const TVRKBase*>(&doc->Worksheet()),
+          static_cast<const TVRKBase*>(&doc->Chartsheet()),
+          static_cast<const TVRKBase*>(&doc->Dialogsheet()),
+          static_cast<const TVRKBase*>(&doc->Comments()),
+          static_cast<const TVRKBase*>(&doc->Table())})
         if (part->FWasRead) FPart = part;
     return FPart != nullptr;
 }
@@ -65,6 +95,10 @@ std::string TSchemaPart::Save() {
     rtl::TMemoryStream out;
     if (FApp) {
         FApp->SaveToStream(out);
+        return out.DataString();
+    }
+    if (FXLink) {
+        FXLink->SaveToStream(out);
         return out.DataString();
     }
     if (!FSml || !FPart) return {};
@@ -87,6 +121,7 @@ std::string TSchemaPart::Save() {
         namesDone = true;
     };
     if (FPart == &doc->Worksheet()) ReplayWorksheet(*doc);
+    doc->Comments().FCommentList.FOnWriteComment = HandOut<sml::TCT_Comment>(FComments);
     doc->SaveToStream(out, FPart);
     return out.DataString();
 }
@@ -123,20 +158,6 @@ void TSchemaPart::WatchWorksheet(sml::TVRKDocXLSX& ADoc) {
         FLinks.back()->Assign(*static_cast<sml::TCT_Hyperlink*>(ASender));
     };
 }
-
-namespace {
-
-// A write event handing out copies of AItems one at a time.
-template <class T, class TList> TWriteElementEvent HandOut(const TList& AItems) {
-    auto next = std::make_shared<std::size_t>(0);
-    return [&AItems, next](void* ASender, bool& AWrite) {
-        if (*next >= AItems.size()) return;
-        static_cast<T*>(ASender)->Assign(*AItems[(*next)++]);
-        AWrite = true;
-    };
-}
-
-} // namespace
 
 void TSchemaPart::ReplayWorksheet(sml::TVRKDocXLSX& ADoc) {
     sml::TCT_Worksheet& ws = ADoc.Worksheet();
@@ -186,6 +207,23 @@ std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
                          static_cast<int>(p.FTitlesOfParts.FVt_Vector.FVt_LpstrVrkList.size()));
         return out;
     }
+    if (FXLink) {
+        const xlink::TCT_ExternalLink& l = FXLink->ExternalLink();
+        int rows = 0, cells = 0;
+        for (const auto& data : l.FExternalBook.FSheetDataSet.FSheetDataVrkList)
+            for (const auto& row : data->FRowVrkList) {
+                ++rows;
+                cells += row->FCellVrkList.Count();
+            }
+        out.emplace_back("sheet names", l.FExternalBook.FSheetNames.FSheetNameVrkList.Count());
+        out.emplace_back("defined names",
+                         l.FExternalBook.FDefinedNames.FDefinedNameVrkList.Count());
+        out.emplace_back("cached rows", rows);
+        out.emplace_back("cached cells", cells);
+        out.emplace_back("DDE items", l.FDdeLink.FDdeItems.FDdeItemVrkList.Count());
+        out.emplace_back("OLE items", l.FOleLink.FOleItems.FOleItemVrkList.Count());
+        return out;
+    }
     if (!FSml) return out;
     if (FPart == &FSml->Sst())
         out.emplace_back("shared strings", static_cast<int>(FStrings.size()));
@@ -203,6 +241,15 @@ std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
         out.emplace_back("merged cells", static_cast<int>(FMerges.size()));
         out.emplace_back("hyperlinks", static_cast<int>(FLinks.size()));
     }
+    if (FPart == &FSml->Comments()) {
+        out.emplace_back("authors",
+                         static_cast<int>(FSml->Comments().FAuthors.FAuthorVrkList.size()));
+        out.emplace_back("comments", static_cast<int>(FComments.size()));
+    }
+    if (FPart == &FSml->Table())
+        out.emplace_back("table columns", FSml->Table().FTableColumns.FTableColumnVrkList.Count());
+    if (FPart == &FSml->Chartsheet())
+        out.emplace_back("sheet views", FSml->Chartsheet().FSheetViews.FSheetViewVrkList.Count());
     if (FPart == &FSml->StyleSheet()) {
         const sml::TCT_Stylesheet& s = FSml->StyleSheet();
         out.emplace_back("number formats", s.FNumFmts.FNumFmtVrkList.Count());

@@ -1,11 +1,13 @@
-// One schema part read and written back: the SpreadsheetML workbook, styles, shared-strings and
-// worksheet parts and the extended properties. Streamed items (shared strings, defined names;
-// rows, cells, columns, merged cells and hyperlinks) are kept as copies while reading and
-// handed back while writing.
+// One schema part read and written back: the SpreadsheetML workbook, styles, shared-strings,
+// worksheet, chart-sheet, dialog-sheet, comments and table parts, the external links and the
+// extended properties. Streamed items (shared strings, defined names; rows, cells, columns,
+// merged cells and hyperlinks; comments) are kept as copies while reading and handed back while
+// writing.
 #pragma once
 
 #include "spreadsheet/schema/docprops/vrkParseDocPropsApp.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
+#include "spreadsheet/schema/xlink/vrkParseXLink.h"
 
 #include <memory>
 #include <string>
@@ -29,10 +31,12 @@ public:
 private:
     std::unique_ptr<sml::TVRKDocXLSX> FSml;
     std::unique_ptr<docprops::TVRKDocDocPropsApp> FApp;
+    std::unique_ptr<xlink::TVRKDocXLink> FXLink;
     const TVRKBase* FPart = nullptr;
     std::vector<std::unique_ptr<sml::TCT_Rst>> FStrings;
     std::vector<std::unique_ptr<sml::TCT_DefinedName>> FNames;
     bool FHadDefinedNames = false;
+    std::vector<std::unique_ptr<sml::TCT_Comment>> FComments;
 
     // A worksheet: its rows with their cells, the columns of each cols element, the merged
     // cells and the hyperlinks, in the order read.

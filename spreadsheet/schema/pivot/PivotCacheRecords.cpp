@@ -4,6 +4,7 @@
 #include "spreadsheet/schema/pivot/PvtValues.h"
 
 #include <bit>
+#include <charconv>
 
 namespace pivot {
 
@@ -51,6 +52,7 @@ public:
     void AfterTag(TVRKReader& AReader) override {
         if (FElement) FElement->AfterTag(AReader);
     }
+    void ReadAttributes(TVRKReader&) override {} // read by the record reader
 
 private:
     TCT_PivotCacheRecords& FStore;
@@ -74,11 +76,16 @@ TVRKBase* TCT_PivotCacheRecords::TRecordReader::HandleElement(TVRKReader& AReade
     if (kind < 0) return nullptr; // reported and skipped by the reader
     const std::string* v = nullptr;
     bool plain = true;
-    for (const TVrkAttr& a : AReader.Attrs()) {
-        if (a.Ns == kVrkNsNone && a.Local == "v" && kind != rvkMissing)
-            v = a.Value;
-        else
-            plain = false;
+    const TVrkXMLAttributeList& raw = AReader.Attributes();
+    if (raw.Count() == 1 && kind != rvkMissing && raw.GetAttributes(0) == "v") {
+        v = &raw.GetValues(0); // the common case, without resolving names
+    } else if (raw.Count() > 0) {
+        for (const TVrkAttr& a : AReader.Attrs()) {
+            if (a.Ns == kVrkNsNone && a.Local == "v" && kind != rvkMissing)
+                v = a.Value;
+            else
+                plain = false;
+        }
     }
     if (!plain) {
         // Formatting or OLAP details: the whole element object, which reads them.
@@ -285,12 +292,15 @@ void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
             }
             if (!(k & kNoValue)) {
                 const std::uint64_t d = FData[i];
+                char buf[kVrkNumberChars];
                 switch (k) {
                 case rvkNumber:
-                    AWriter.AddAttribute("v", VrkFloatToStr(std::bit_cast<double>(d)));
+                    AWriter.AddAttribute("v",
+                                         {buf, XmlFloatToChars(buf, std::bit_cast<double>(d))});
                     break;
                 case rvkDate:
-                    AWriter.AddAttribute("v", VrkDateTimeToIsoStr(std::bit_cast<double>(d)));
+                    AWriter.AddAttribute(
+                        "v", {buf, XmlDateTimeToChars(buf, std::bit_cast<double>(d), false)});
                     break;
                 case rvkBoolean:
                     AWriter.AddAttribute("v", d ? "1" : "0");
@@ -300,7 +310,9 @@ void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
                     AWriter.AddAttribute("v", FTexts[d]);
                     break;
                 case rvkIndex:
-                    AWriter.AddAttribute("v", VrkIntToStr(static_cast<int32_t>(d)));
+                    AWriter.AddAttribute(
+                        "v",
+                        {buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(d)).ptr});
                     break;
                 default:
                     break;

@@ -32,6 +32,9 @@ TVRKBase* TPivotPartRoot::HandleElement(TVRKReader& AReader) {
         } else if (FRecords && AReader.Local() == "pivotCacheRecords") {
             kept = &FRecords->FRootAttributes;
             part = FRecords;
+        } else if (FTable && AReader.Local() == "pivotTableDefinition") {
+            kept = &FTable->FRootAttributes;
+            part = FTable;
         }
     }
     if (!part) return nullptr;
@@ -59,10 +62,17 @@ TVRKBase* TPivotPartRoot::HandleElement(TVRKReader& AReader) {
 TVRKDocPivot::TVRKDocPivot() : FRoot(this), FReader(&FErrors, &FRoot, &kPvtNamespaces) {}
 
 void TVRKDocPivot::Load(rtl::TStream& AStream) {
+    // The part is forgotten on every way out, a read that throws included.
+    struct TForget {
+        TPivotPartRoot& Root;
+        ~TForget() {
+            Root.FDefinition = nullptr;
+            Root.FRecords = nullptr;
+            Root.FTable = nullptr;
+        }
+    } forget{FRoot};
     FReader.Reset(&FRoot);
     FReader.LoadFromStream(&AStream, false);
-    FRoot.FDefinition = nullptr;
-    FRoot.FRecords = nullptr;
 }
 
 void TVRKDocPivot::LoadDefinition(rtl::TStream& AStream, TCT_pivotCacheDefinition& ADefinition) {
@@ -72,6 +82,11 @@ void TVRKDocPivot::LoadDefinition(rtl::TStream& AStream, TCT_pivotCacheDefinitio
 
 void TVRKDocPivot::LoadRecords(rtl::TStream& AStream, TCT_PivotCacheRecords& ARecords) {
     FRoot.FRecords = &ARecords;
+    Load(AStream);
+}
+
+void TVRKDocPivot::LoadTable(rtl::TStream& AStream, TCT_pivotTableDefinition& ATable) {
+    FRoot.FTable = &ATable;
     Load(AStream);
 }
 
@@ -107,6 +122,10 @@ void TVRKDocPivot::SaveDefinition(rtl::TStream& AStream, TCT_pivotCacheDefinitio
 
 void TVRKDocPivot::SaveRecords(rtl::TStream& AStream, TCT_PivotCacheRecords& ARecords) {
     Save(AStream, ARecords, "pivotCacheRecords", ARecords.FRootAttributes, false);
+}
+
+void TVRKDocPivot::SaveTable(rtl::TStream& AStream, TCT_pivotTableDefinition& ATable) {
+    Save(AStream, ATable, "pivotTableDefinition", ATable.FRootAttributes, false);
 }
 
 } // namespace pivot

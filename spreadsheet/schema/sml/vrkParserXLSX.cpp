@@ -22,12 +22,13 @@ bool Declares(const TStringVrkList& AList, std::string_view APrefix) {
 } // namespace
 
 T__ROOT__::T__ROOT__(TVRKDocBase* AOwner)
-    : TVRKBase(AOwner, 4, 0), FStyleSheet(AOwner), FSst(AOwner), FWorkbook(AOwner),
-      FWorksheet(AOwner) {
-    FParts = {{"styleSheet", &FStyleSheet, false},
-              {"sst", &FSst, false},
-              {"workbook", &FWorkbook, true},
-              {"worksheet", &FWorksheet, true}};
+    : TVRKBase(AOwner, 8, 0), FStyleSheet(AOwner), FSst(AOwner), FWorkbook(AOwner),
+      FWorksheet(AOwner), FChartsheet(AOwner), FDialogsheet(AOwner), FComments(AOwner),
+      FTable(AOwner) {
+    FParts = {{"styleSheet", &FStyleSheet, false}, {"sst", &FSst, false},
+              {"workbook", &FWorkbook, true},      {"worksheet", &FWorksheet, true},
+              {"chartsheet", &FChartsheet, true},  {"dialogsheet", &FDialogsheet, true},
+              {"comments", &FComments, false},     {"table", &FTable, false}};
 }
 
 const T__ROOT__::TPart* T__ROOT__::Find(const TVRKBase* APart) const {
@@ -86,6 +87,10 @@ void T__ROOT__::Clear() {
     FSst.Clear();
     FWorkbook.Clear();
     FWorksheet.Clear();
+    FChartsheet.Clear();
+    FDialogsheet.Clear();
+    FComments.Clear();
+    FTable.Clear();
 }
 
 TVRKDocXLSX::TVRKDocXLSX() : FRoot(this), FReader(&FErrors, &FRoot, &kSmlNamespaces) {}

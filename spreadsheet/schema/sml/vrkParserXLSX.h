@@ -4,8 +4,11 @@
 #pragma once
 
 #include "spreadsheet/foundation/vrkPLists.h"
+#include "spreadsheet/schema/sml/SmlChartsheet.h"
+#include "spreadsheet/schema/sml/SmlComments.h"
 #include "spreadsheet/schema/sml/SmlRichText.h"
 #include "spreadsheet/schema/sml/SmlStyles.h"
+#include "spreadsheet/schema/sml/SmlTable.h"
 #include "spreadsheet/schema/sml/SmlWorkbook.h"
 #include "spreadsheet/schema/sml/SmlWorksheet.h"
 
@@ -33,6 +36,10 @@ public:
     TCT_Sst FSst;
     TCT_Workbook FWorkbook;
     TCT_Worksheet FWorksheet;
+    TCT_Chartsheet FChartsheet;
+    TCT_Dialogsheet FDialogsheet;
+    TCT_Comments FComments;
+    TCT_Table FTable;
     const TVRKBase* FCurrWriteClass = nullptr;
     // The namespace URI the part root was read under (empty: written in the transitional one).
     std::string FMainUri;
@@ -53,7 +60,7 @@ public:
     // Reads one part; ARestore resumes a read a streamed element stopped.
     void LoadFromStream(rtl::TStream& AStream, bool ARestore = false);
     void LoadFromFile(const std::string& AFilename);
-    // Writes APart (StyleSheet(), Sst(), Workbook(), Worksheet()) as a whole XML document.
+    // Writes APart (one of the part roots below) as a whole XML document.
     void SaveToStream(rtl::TStream& AStream, const TVRKBase* APart);
 
     T__ROOT__& Root() { return FRoot; }
@@ -62,6 +69,10 @@ public:
     TCT_Sst& Sst() { return FRoot.FSst; }
     TCT_Workbook& Workbook() { return FRoot.FWorkbook; }
     TCT_Worksheet& Worksheet() { return FRoot.FWorksheet; }
+    TCT_Chartsheet& Chartsheet() { return FRoot.FChartsheet; }
+    TCT_Dialogsheet& Dialogsheet() { return FRoot.FDialogsheet; }
+    TCT_Comments& Comments() { return FRoot.FComments; }
+    TCT_Table& Table() { return FRoot.FTable; }
 
     // The column events of every cols element of a worksheet part: the read event gets the
     // reused column after each col ends; the write event is asked for the next column (and a

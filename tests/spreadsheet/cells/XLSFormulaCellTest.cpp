@@ -180,12 +180,14 @@ TEST_F(CellStore, KeepValueAndFormats) {
     ExpectExactUses();
 }
 
-// Errors: a stored 0 or a newer error byte reads as an error value, never raises.
+// Errors: a stored 0 or an error byte past the known errors reads as an error value, never
+// raises.
 TEST_F(CellStore, UnknownCachedErrorsRead) {
     Cells.AddFormula(0, 0, 0, "X()", errNA);
     TXLSCellItem c = Item(0, 0);
-    for (std::uint8_t raw : {std::uint8_t(0), std::uint8_t(9), std::uint8_t(14)}) {
-        c.Data[3] = raw; // #SPILL!, #CALC! and the like are stored by newer writers
+    for (std::uint8_t raw :
+         {std::uint8_t(0), std::uint8_t(XLS_LAST_CELL_ERROR + 1), std::uint8_t(200)}) {
+        c.Data[3] = raw; // a byte some other writer may have left
         EXPECT_EQ(Cells.GetFormulaValError(c), errUnknown);
         EXPECT_NO_THROW(Cells.RetriveFormula(c));
         EXPECT_EQ(Cells.FormulaHelper().AsError(), errUnknown);

@@ -191,6 +191,12 @@ TEST(Xc12Utils, ErrorTextsAndTokens) {
     EXPECT_EQ(ErrorTextToCellError("#NUM!"), errNum);
     EXPECT_EQ(CellErrorToErrorText(errDiv0), "#DIV/0!");
     EXPECT_EQ(CellErrorToErrorText(99), "_ERROR_ERROR_");
+    // Errors of later file versions keep their own value and text.
+    for (const char* e : {"#SPILL!", "#CALC!", "#FIELD!", "#BLOCKED!", "#CONNECT!", "#BUSY!",
+                          "#UNKNOWN!", "#EXTERNAL!", "#PYTHON!"}) {
+        EXPECT_GT(ErrorTextToCellError(e), errGettingData) << e;
+        EXPECT_EQ(CellErrorToErrorText(ErrorTextToCellError(e)), e);
+    }
     EXPECT_EQ(GetBasePtgs(0x44), 0x24);
     EXPECT_EQ(GetBasePtgs(0x64), 0x24);
     EXPECT_EQ(GetBasePtgs(0x24), 0x24);

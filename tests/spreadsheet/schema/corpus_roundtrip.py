@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Reads each workbook, styles, shared-strings, worksheet and docProps/app.xml part of the corpus
-through xlsxschema (rows, cells, columns, merged cells and hyperlinks buffered and handed back)
-and compares the written part with its input under xmlcanon.py. Differences are listed, then
-counted by kind (where in the part they are).
+"""Reads each workbook, styles, shared-strings, worksheet, chart-sheet, comments, table,
+external-link and docProps/app.xml part of the corpus through xlsxschema (rows, cells, columns,
+merged cells, hyperlinks and comments buffered and handed back) and compares the written part
+with its input under xmlcanon.py. Differences are listed, then counted by kind (where in the
+part they are).
 
     corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR
 
@@ -22,12 +23,19 @@ import xmlcanon  # noqa: E402
 
 # Share of parts of each kind that must come back equal (target 98 %; worksheets 95 %).
 FLOOR = {"workbook.xml": 0.99, "styles.xml": 0.99, "sharedStrings.xml": 0.99, "app.xml": 0.99,
-         "worksheet": 0.99}
+         "worksheet": 0.99, "chartsheet": 1.0, "comments": 1.0, "table": 1.0,
+         "externalLink": 1.0}
+PART_KINDS = [(r"xl/worksheets/[^/]+\.xml", "worksheet"),
+              (r"xl/chartsheets/[^/]+\.xml", "chartsheet"),
+              (r"xl/comments[^/]*\.xml", "comments"),
+              (r"xl/tables/[^/]+\.xml", "table"),
+              (r"xl/externalLinks/[^/]+\.xml", "externalLink")]
 
 
 def kind_of(name):
-    if re.fullmatch(r"xl/worksheets/[^/]+\.xml", name):
-        return "worksheet"
+    for pattern, kind in PART_KINDS:
+        if re.fullmatch(pattern, name):
+            return kind
     kind = name.split("/")[-1]
     return kind if kind in FLOOR else None
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Rewrites packages of the corpus with xlsxrewrite and lets other programs judge the output.
 
-    rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--lo COUNT]
+    rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--lo COUNT] [--side]
 
 - openpyxl loads each rewritten package whose input it loads, with equal sheet names, defined
   names, shared strings and, per cell with a format, its font, fill, border and number format;
@@ -9,12 +9,17 @@
   frozen panes, autofilter ranges, data validations, conditional-format ranges and the hash of
   the sheet protection (every N-th package; N = 1 for all);
 - LibreOffice (headless) converts input and output of COUNT packages to CSV, every sheet, and
-  the CSV files must be equal (0 leaves LibreOffice out).
+  the CSV files must be equal (0 leaves LibreOffice out);
+- --side: only the packages holding comments, tables, chart sheets or external links, and for
+  each also its notes (cell, text, author), tables (name, display name, range, column names,
+  totals functions, style), chart sheets and external links (target, sheet names, cached
+  values) as openpyxl reads them.
 
 Skips (exit 0 with a message) when the corpus or a judge is missing, unless CI is set.
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,17 +37,24 @@ def skip(msg):
     return 0
 
 
+def cells_of(ws):
+    """The cells a sheet holds, row by row (iter_rows would make every cell of the used range,
+    which a sheet that claims the whole grid makes unbounded)."""
+    return [c for _, c in sorted(ws._cells.items())]
+
+
 def colour(c):
     return None if c is None else (c.type, str(c.rgb), c.theme, c.indexed, c.tint)
 
 
-def summary(path):
+def summary(path, side=False, wb=None):
     import openpyxl
     from openpyxl.reader.strings import read_string_table
     import zipfile
 
-    wb = openpyxl.load_workbook(path)
-    names = sorted((d.name, d.localSheetId, str(d.attr_text)) for d in wb.defined_names.definedName)
+    wb = wb or openpyxl.load_workbook(path)
+    names = sorted(((d.name, d.localSheetId, str(d.attr_text)) for d in wb.defined_names.definedName),
+                   key=repr)
     strings = []
     with zipfile.ZipFile(path) as z:
         sst = [n for n in z.namelist() if n.endswith("sharedStrings.xml")]
@@ -51,18 +63,59 @@ def summary(path):
                 strings = [str(s) for s in read_string_table(f)]
     cells = []
     for ws in wb.worksheets:
-        for row in ws.iter_rows():
-            for c in row:
-                if not c.has_style:
-                    continue
-                fo, fi, bo = c.font, c.fill, c.border
-                cells.append((ws.title, c.coordinate, fo.name, fo.sz, fo.b, fo.i, fo.u,
-                              fo.strike, colour(fo.color), fi.fill_type, colour(fi.fgColor),
-                              colour(fi.bgColor),
-                              tuple((s.style, colour(s.color)) for s in
-                                    (bo.left, bo.right, bo.top, bo.bottom, bo.diagonal)),
-                              c.number_format))
-    return wb.sheetnames, names, strings, cells, [sheet_summary(ws) for ws in wb.worksheets]
+        for c in cells_of(ws):
+            if not c.has_style:
+                continue
+            fo, fi, bo = c.font, c.fill, c.border
+            cells.append((ws.title, c.coordinate, fo.name, fo.sz, fo.b, fo.i, fo.u,
+                          fo.strike, colour(fo.color), fi.fill_type, colour(fi.fgColor),
+                          colour(fi.bgColor),
+                          tuple((s.style, colour(s.color)) for s in
+                                (bo.left, bo.right, bo.top, bo.bottom, bo.diagonal)),
+                          c.number_format))
+    out = (wb.sheetnames, names, strings, cells, [sheet_summary(ws) for ws in wb.worksheets])
+    return out + side_summary(wb) if side else out
+
+
+SIDE_PARTS = re.compile(r"xl/(chartsheets|tables|externalLinks)/[^/]+\.xml|xl/comments[^/]*\.xml")
+
+
+def has_side_parts(path):
+    import zipfile
+    try:
+        with zipfile.ZipFile(path) as z:
+            return any(SIDE_PARTS.fullmatch(n) for n in z.namelist())
+    except zipfile.BadZipFile:
+        return False
+
+
+def side_summary(wb):
+    """What openpyxl reads of the parts beside the worksheets."""
+    notes, tables = [], []
+    for ws in wb.worksheets:
+        notes += [(ws.title, c.coordinate, c.comment.text, c.comment.author)
+                  for c in cells_of(ws) if c.comment is not None]
+        for t in ws.tables.values():
+            style = t.tableStyleInfo
+            tables.append((ws.title, t.name, t.displayName, t.ref,
+                           [(col.name, col.totalsRowFunction, col.totalsRowLabel)
+                            for col in t.tableColumns],
+                           None if style is None else (style.name, style.showRowStripes,
+                                                       style.showColumnStripes,
+                                                       style.showFirstColumn,
+                                                       style.showLastColumn)))
+    links = []
+    for link in wb._external_links:
+        book = link.externalBook
+        cached = []
+        if book is not None and book.sheetDataSet is not None:
+            for data in book.sheetDataSet.sheetData:
+                for r in data.row:
+                    cached += [(data.sheetId, r.r, c.r, c.t, c.v) for c in r.cell]
+        links.append((link.file_link.Target if link.file_link is not None else None,
+                       [getattr(n, "val", n) for n in book.sheetNames.sheetName] if book and book.sheetNames
+                       else None, cached))
+    return notes, sorted(tables, key=repr), [cs.title for cs in wb.chartsheets], links
 
 
 def formula_text(v):
@@ -75,10 +128,9 @@ def formula_text(v):
 
 
 def sheet_summary(ws):
-    values = [(c.coordinate, formula_text(c.value)) for row in ws.iter_rows() for c in row
-              if c.value is not None]
+    values = [(c.coordinate, formula_text(c.value)) for c in cells_of(ws) if c.value is not None]
     links = sorted((c.coordinate, c.hyperlink.target, c.hyperlink.location)
-                   for row in ws.iter_rows() for c in row if c.hyperlink is not None)
+                   for c in cells_of(ws) if c.hyperlink is not None)
     widths = sorted((k, d.width, d.min, d.max) for k, d in ws.column_dimensions.items()
                     if d.customWidth or d.width)
     validations = sorted((str(v.sqref), v.type, v.formula1, v.formula2)
@@ -88,18 +140,21 @@ def sheet_summary(ws):
             ws.freeze_panes, ws.auto_filter.ref, validations, cf, ws.protection.hashValue)
 
 
-def judge_openpyxl(tool, files, tmp):
+def judge_openpyxl(tool, files, tmp, side=False):
     warnings.filterwarnings("ignore")
     try:
-        import openpyxl  # noqa: F401
+        import openpyxl
     except ImportError:
         return None, ["openpyxl missing"]
     fails, n = [], 0
     for f in files:
         try:
-            want = summary(f)
+            wb = openpyxl.load_workbook(f)
+            want = summary(f, False, wb)
         except Exception:
             continue  # openpyxl does not load the input either
+        if side:
+            want += side_summary(wb)
         n += 1
         out = os.path.join(tmp, "out.xlsx")
         r = subprocess.run([tool, f, out], capture_output=True, text=True)
@@ -107,12 +162,13 @@ def judge_openpyxl(tool, files, tmp):
             fails.append(f"{os.path.basename(f)}: xlsxrewrite failed: {r.stderr.strip()}")
             continue
         try:
-            got = summary(out)
+            got = summary(out, side)
         except Exception as e:
             fails.append(f"{os.path.basename(f)}: openpyxl does not load the output: {e}")
             continue
         for what, a, b in zip(("sheet names", "defined names", "shared strings", "cell formats",
-                               "worksheets"), want, got):
+                               "worksheets", "notes", "tables", "chart sheets",
+                               "external links"), want, got):
             if a != b:
                 fails.append(f"{os.path.basename(f)}: {what} differ")
                 break
@@ -159,9 +215,12 @@ def main(argv):
     files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
     if not files:
         return skip(f"corpus missing: {corpus}")
+    side = "--side" in argv
+    if side:
+        files = [f for f in files if has_side_parts(f)]
     failed = False
     with tempfile.TemporaryDirectory() as tmp:
-        n, fails = judge_openpyxl(tool, files[::every], tmp)
+        n, fails = judge_openpyxl(tool, files[::every], tmp, side)
         if n is None:
             return skip(fails[0])
         print(f"openpyxl: {n - len(fails)}/{n} rewritten packages equal")

@@ -1,6 +1,7 @@
-// Fuzz loop of the schema parts: mutated workbook, styles, shared-strings, worksheet and
-// extended-properties parts must read or raise an XML error, never crash; what was read must be
-// written as a part that reads back and writes the same text again.
+// Fuzz loop of the schema parts: mutated workbook, styles, shared-strings, worksheet, comments,
+// table, chart-sheet, external-link and extended-properties parts must read or raise an XML error,
+// never crash; what was read must be written as a part that reads back and writes the same text
+// again.
 //   fuzz_schema [iterations] [seed]
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -59,6 +60,32 @@ const std::vector<std::string> kSeeds = {
     "left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
     "<headerFooter><oddHeader>&amp;C h</oddHeader></headerFooter><rowBreaks count=\"1\"><brk "
     "id=\"1\" max=\"16383\" man=\"1\"/></rowBreaks></worksheet>",
+    "<comments xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><authors>"
+    "<author>A</author><author/></authors><commentList><comment ref=\"A1\" authorId=\"1\" "
+    "guid=\"{1}\"><text><r><rPr><b/></rPr><t>x</t></r></text></comment><comment ref=\"B2\" "
+    "authorId=\"0\"/></commentList></comments>",
+    "<table xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" id=\"1\" "
+    "name=\"T\" displayName=\"T\" ref=\"A1:B3\" totalsRowCount=\"1\" dataDxfId=\"2\">"
+    "<autoFilter ref=\"A1:B2\"/><tableColumns count=\"2\"><tableColumn id=\"1\" name=\"a\" "
+    "totalsRowLabel=\"S\"><calculatedColumnFormula>T[b]</calculatedColumnFormula></tableColumn>"
+    "<tableColumn id=\"2\" name=\"b\" totalsRowFunction=\"sum\"><xmlColumnPr mapId=\"1\" "
+    "xpath=\"/a\" xmlDataType=\"int\"/></tableColumn></tableColumns><tableStyleInfo "
+    "name=\"S\" showRowStripes=\"1\"/></table>",
+    "<chartsheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheetPr "
+    "published=\"0\"><tabColor rgb=\"FF0000FF\"/></sheetPr><sheetViews><sheetView "
+    "zoomScale=\"90\" workbookViewId=\"0\"/></sheetViews><sheetProtection password=\"CC1A\" "
+    "content=\"1\"/><pageSetup orientation=\"landscape\"/><drawing r:id=\"rId1\"/>"
+    "</chartsheet>",
+    "<x:externalLink xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<x:externalBook r:id=\"rId1\"><x:sheetNames><x:sheetName val=\"S\"/></x:sheetNames>"
+    "<x:definedNames><x:definedName name=\"n\" refersTo=\"S!$A$1\" sheetId=\"0\"/>"
+    "</x:definedNames><x:sheetDataSet><x:sheetData sheetId=\"0\"><x:row r=\"1\"><x:cell "
+    "r=\"A1\" t=\"str\"><x:v> a </x:v></x:cell></x:row></x:sheetData></x:sheetDataSet>"
+    "</x:externalBook><x:ddeLink ddeService=\"s\" ddeTopic=\"t\"><x:ddeItems><x:ddeItem>"
+    "<x:values><x:value t=\"n\"><x:val>1</x:val></x:value></x:values></x:ddeItem></x:ddeItems>"
+    "</x:ddeLink></x:externalLink>",
 };
 
 const std::vector<std::string> kFragments = {"<",
@@ -84,6 +111,10 @@ const std::vector<std::string> kFragments = {"<",
                                              "<font>",
                                              "</font>",
                                              "<b/>",
+                                             "<comment ref=\"C3\">",
+                                             "</comment>",
+                                             "<cell r=\"A1\">",
+                                             "<tableColumn id=\"3\" name=\"c\">",
                                              "<vt:variant>",
                                              "</vt:variant>",
                                              "<mc:AlternateContent>",

@@ -1,0 +1,136 @@
+// The spreadsheet component and its class factory.
+#include "spreadsheet/api/Tabulon5.h"
+
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataAutofilter5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+
+namespace xls {
+
+// ---- The class factory ----------------------------------------------------------------------
+
+namespace {
+
+// The model's hyperlink with its corners on Ref.
+class THyperlinkItem : public TXc12RefCorners<TXc12Hyperlink> {};
+
+// An item's area operations on its own area list (AAreas); AInclude: whether including an
+// area adds it (a validation's list grows only as read).
+template <class TBase, TCellAreas TBase::*AAreas, bool AInclude>
+class TAreaListItem : public TBase {
+public:
+    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
+        return Areas().AreaInAreas(c1, r1, c2, r2);
+    }
+    void Copy(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
+        Areas().Copy(c1, r1, c2, r2, dc, dr);
+    }
+    void Delete(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
+        Areas().Delete(c1, r1, c2, r2);
+    }
+    void Include(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
+        if (AInclude) Areas().Include(c1, r1, c2, r2);
+    }
+    void Move(int32_t dc, int32_t dr) override { Areas().Move(dc, dr); }
+    void Move(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
+        Areas().Move(c1, r1, c2, r2, dc, dr);
+    }
+    void Assign(const TXLSMoveCopyItem& A) override { TBase::Assign(static_cast<const TBase&>(A)); }
+
+private:
+    TCellAreas& Areas() { return this->*AAreas; }
+};
+using TConditionalFormatItem =
+    TAreaListItem<TXc12ConditionalFormatting, &TXc12ConditionalFormatting::SQRef, true>;
+using TDataValidationItem = TAreaListItem<TXc12DataValidation, &TXc12DataValidation::Sqref, false>;
+
+class TConditionalFormatList : public TXc12ConditionalFormattings {
+public:
+    using TXc12ConditionalFormattings::TXc12ConditionalFormattings;
+    std::unique_ptr<TXc12ConditionalFormatting> CreateMember() override {
+        return CreateAClassAs<TXc12ConditionalFormatting>(*ClassFactory(), xcftConditionalFormat);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryType AClassType,
+                                                              TXc12Data* AClassOwner) {
+    (void)AClassOwner;
+    switch (AClassType) {
+    case xcftNames:
+        return std::make_unique<TXc12DefinedNames>(this);
+    case xcftNamesMember:
+        return std::make_unique<TXc12DefinedName>();
+    case xcftMergedCells:
+        return std::make_unique<TXc12MergedCells>(this);
+    case xcftMergedCellsMember:
+        return std::make_unique<TXc12MergedCell>();
+    case xcftHyperlinks:
+        return std::make_unique<TXc12Hyperlinks>(this);
+    case xcftHyperlinksMember:
+        return std::make_unique<THyperlinkItem>();
+    case xcftDataValidations:
+        return std::make_unique<TXc12DataValidations>(this);
+    case xcftDataValidationsMember:
+        return std::make_unique<TDataValidationItem>();
+    case xcftConditionalFormat:
+        return std::make_unique<TConditionalFormatItem>();
+    case xcftConditionalFormats:
+        return std::make_unique<TConditionalFormatList>(this);
+    case xcftAutofilter:
+        return std::make_unique<TXc12AutoFilter>(this);
+    case xcftAutofilterColumn:
+        return std::make_unique<TXc12FilterColumn>();
+    case xcftDrawing:
+        return std::make_unique<TXc12SheetDrawing>();
+    default: // xcftVirtualCells: the worksheet-bound cursor is not built yet
+        return nullptr;
+    }
+}
+
+// ---- The component --------------------------------------------------------------------------
+
+TTabulon5::TTabulon5(const rtl::TFormatSettings& AFormat)
+    : FErrors(std::make_unique<TXLSErrorManager>()),
+      FClassFactoryImpl(std::make_unique<TXLSClassFactoryImpl>(this)),
+      FManagerObj(std::make_unique<TXc12Manager>(FClassFactoryImpl.get(), FErrors.get(), AFormat)),
+      FFormulasObj(std::make_unique<TXLSFormulaHandler>(FManagerObj.get(), AFormat)) {
+    FManagerObj->CreateMembers();
+    CreateMembers(FManagerObj.get(), FFormulasObj.get(), AFormat);
+    FManagerObj->SetVersion(xvExcel2007);
+    Clear(1);
+}
+
+TTabulon5::~TTabulon5() {
+    DestroyMembers(); // the worksheet objects go while the model they stand on exists
+}
+
+void TTabulon5::Clear(int32_t ADefaulSheetsCount) {
+    TXLSWorkbook::Clear(); // the worksheet objects go before the data sheets they stand on
+    FManager->Clear();
+    for (int32_t i = Fork(ADefaulSheetsCount, 0, 255); i > 0; --i)
+        Add();
+}
+
+void TTabulon5::SetVersion(TExcelVersion AValue) {
+    if (AValue == xvExcel97) FManager->SetVersion(xvExcel2007);
+}
+
+void TTabulon5::SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                   int32_t ARow2) {
+    FManager->EventCell().SetTargetArea(ASheetIndex, ACol1, ARow1, ACol2, ARow2);
+}
+
+void TTabulon5::BeforeRead() {
+    FManager->BeforeRead();
+}
+
+void TTabulon5::AfterRead() {
+    TXLSWorkbook::AfterRead();
+    FManager->AfterRead();
+}
+
+} // namespace xls

@@ -1,0 +1,114 @@
+// The spreadsheet component: a workbook that owns everything below it (error manager, class
+// factory, model root, formula handler), tells files and streams apart by their first bytes
+// and reads a package into the model through the package reader.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/Streams.h"
+#include "platform/rtl/StringList.h"
+#include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/model/XLSClassFactory5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace xls {
+
+class TXLSErrorManager;
+class TTabulon5;
+
+// Makes the model's list and item classes for the workbook interface. Kinds whose interface
+// class comes with a later part of the library make the model's own class (with the least
+// behaviour the model relies on) until then; the relative cell cursor is not made yet.
+class TXLSClassFactoryImpl : public TXLSClassFactory {
+public:
+    // AOwner may be nullptr: no kind made yet needs the component.
+    explicit TXLSClassFactoryImpl(TTabulon5* AOwner = nullptr) : FOwner(AOwner) {}
+    TTabulon5* Owner() const { return FOwner; }
+    std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AClassType,
+                                            TXc12Data* AClassOwner) override;
+
+private:
+    TTabulon5* FOwner; // not owned
+};
+
+class TTabulon5 : public TXLSWorkbook {
+public:
+    // AFormat: the settings cell values are shown and typed with (the user's by default).
+    explicit TTabulon5(const rtl::TFormatSettings& AFormat = rtl::TFormatSettings::User());
+    ~TTabulon5() override;
+
+    // Empties the model and the workbook, then adds ADefaulSheetsCount (clamped to 0..255)
+    // sheets named "Sheet1", "Sheet2" ...
+    void Clear(int32_t ADefaulSheetsCount);
+    void Clear() override { Clear(0); }
+
+    // LoadFromFile with Filename.
+    void Read() { LoadFromFile(Filename()); }
+    // ".xls" and ".xlm" are not opened and leave no worksheet; any other file is read by its
+    // first bytes: a compound file raises "Can not read encrypted file", a zip package is
+    // read, anything else raises "XLSX File read error.". A file that cannot be opened raises
+    // the file layer's error and changes nothing.
+    void LoadFromFile(const std::string& AFilename);
+    // A zip package is read; a compound stream raises "Can not read encrypted file" and any
+    // other stream "XLSX File read error.", both changing nothing. A read that fails leaves
+    // the component cleared with no sheets. AAutoDetect has no effect.
+    void LoadFromStream(rtl::TStream& AStream, bool AAutoDetect = true);
+    // The names of the sheets of a package file appended to AList, read into a model of its
+    // own (the component's is not touched); ".xls", ".xlm", ".xlt" and other kinds add none.
+    // The result is AList's count.
+    int32_t GetSheetNames(const std::string& AFilename, rtl::TStringList& AList);
+    void SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                            int32_t ARow2);
+
+    void BeforeRead();
+    void AfterRead() override;
+    void BeforeWrite() { TXLSWorkbook::BeforeWrite(); }
+
+    // ---- Stored properties
+    static std::string ComponentVersion() { return "6.01.13"; }
+    void SetComponentVersion(std::string_view) {}
+    TExcelVersion Version() const { return xvExcel2007; }
+    void SetVersion(TExcelVersion AValue);
+    const std::string& Filename() const { return FManager->Filename; }
+    void SetFilename(std::string_view AValue) { FManager->Filename = std::string(AValue); }
+    bool DirectRead() const { return FManager->DirectRead; }
+    void SetDirectRead(bool AValue) { FManager->DirectRead = AValue; }
+    bool DirectWrite() const { return FManager->DirectWrite; }
+    void SetDirectWrite(bool AValue) { FManager->DirectWrite = AValue; }
+    TXLSErrorManager& Errors() const { return *FErrors; }
+    bool DoNotReadSheets = false;
+    const TCellReadWriteEvent& OnReadCell() const { return FManager->CellReadEvent; }
+    void SetOnReadCell(TCellReadWriteEvent AEvent) { FManager->CellReadEvent = std::move(AEvent); }
+    const TCellReadWriteEvent& OnWriteCell() const { return FManager->CellWriteEvent; }
+    void SetOnWriteCell(TCellReadWriteEvent A) { FManager->CellWriteEvent = std::move(A); }
+    TXLSPasswordEvent OnPassword; // kept; nothing calls it
+    const TXLSProgressEvent& OnProgress() const { return FManager->Progress; }
+    void SetOnProgress(TXLSProgressEvent AEvent) { FManager->Progress = std::move(AEvent); }
+
+    // ---- Other properties
+    // The texts of Boolean values, shared by every component of the process.
+    static const std::string& StrTRUE() { return G_StrTRUE; }
+    static void SetStrTRUE(std::string_view AValue) { G_StrTRUE = std::string(AValue); }
+    static const std::string& StrFALSE() { return G_StrFALSE; }
+    static void SetStrFALSE(std::string_view AValue) { G_StrFALSE = std::string(AValue); }
+    const std::string& Password() const { return FManager->Password; }
+    void SetPassword(std::string_view AValue) { FManager->Password = std::string(AValue); }
+    bool UseAlternateZip() const { return FManager->GetUseAlternateZip(); }
+    void SetUseAlternateZip(bool) {}
+    bool MonitorFile() const { return false; }
+    void SetMonitorFile(bool) {}
+
+private:
+    // Reads a zip package from the stream into the cleared model.
+    void ReadPackage(rtl::TStream& AStream);
+
+    std::unique_ptr<TXLSErrorManager> FErrors;
+    std::unique_ptr<TXLSClassFactoryImpl> FClassFactoryImpl;
+    std::unique_ptr<TXc12Manager> FManagerObj;
+    std::unique_ptr<TXLSFormulaHandler> FFormulasObj;
+};
+
+} // namespace xls

@@ -1,0 +1,227 @@
+// The programmer's workbook: the ordered worksheet objects kept in step with the model's data
+// sheets, unique default sheet names, the workbook-wide steps after reading and before
+// writing, compiling formulas, cell values through defined names, text search across sheets,
+// and two small wrappers over the model's workbook options and first window.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace xls {
+
+class TXc12Manager;
+class TXc12DocProps;
+class TXc12Font;
+class TXLSFormulaHandler;
+class TXLSClassFactory;
+
+enum TWorkbookOption : std::uint8_t { woHidden, woIconized, woHScroll, woVScroll, woTabs };
+// A set of TWorkbookOption: bit (1 << option).
+using TWorkbookOptions = std::uint8_t;
+
+// The first window of the workbook part (positions and sizes in twips as the file has them).
+class TXLSWorkbookData {
+public:
+    explicit TXLSWorkbookData(TXc12BookViews* ABookViews) : FBookViews(ABookViews) {}
+    int32_t Left() const { return View().XWindow; }
+    void SetLeft(int32_t A) { View().XWindow = A; }
+    int32_t Top() const { return View().YWindow; }
+    void SetTop(int32_t A) { View().YWindow = A; }
+    int32_t Width() const { return View().WindowWidth; }
+    void SetWidth(int32_t A) { View().WindowWidth = A; }
+    int32_t Height() const { return View().WindowHeight; }
+    void SetHeight(int32_t A) { View().WindowHeight = A; }
+    int32_t SelectedTab() const { return View().ActiveTab; }
+    void SetSelectedTab(int32_t A) { View().ActiveTab = A; }
+    TWorkbookOptions Options() const;
+    void SetOptions(TWorkbookOptions A);
+
+private:
+    // The first book view; one is added when the list is empty.
+    TXc12BookView& View() const;
+    TXc12BookViews* FBookViews; // not owned
+};
+
+// The workbook options of the workbook part's calculation and workbook properties.
+class TXLSOptionsDialog {
+public:
+    TXLSOptionsDialog(TXc12CalcPr* ACalcPr, TXc12WorkbookPr* AWorkbookPr)
+        : FCalcPr(ACalcPr), FWorkbookPr(AWorkbookPr) {}
+    void Clear() { FRightToLeftAssigned = FRightToLeft = FSaveRecalc = false; }
+
+    bool SaveExtLinkVal() const { return FWorkbookPr->SaveExternalLinkValues; }
+    void SetSaveExtLinkVal(bool A) { FWorkbookPr->SaveExternalLinkValues = A; }
+    int32_t CalcCount() const { return FCalcPr->IterateCount; }
+    void SetCalcCount(int32_t A) { FCalcPr->IterateCount = A; }
+    int32_t MaxIterations() const { return FCalcPr->IterateCount; }
+    void SetMaxIterations(int32_t A) { FCalcPr->IterateCount = A; }
+    TXc12CalcMode CalcMode() const { return FCalcPr->CalcMode; }
+    void SetCalcMode(TXc12CalcMode A) { FCalcPr->CalcMode = A; }
+    double Delta() const { return FCalcPr->IterateDelta; }
+    void SetDelta(double A) { FCalcPr->IterateDelta = A; }
+    TXc12Objects ShowObjects() const { return FWorkbookPr->ShowObjects; }
+    void SetShowObjects(TXc12Objects A) { FWorkbookPr->ShowObjects = A; }
+    bool Iteration() const { return FCalcPr->Iterate; }
+    void SetIteration(bool A) { FCalcPr->Iterate = A; }
+    bool PrecisionAsDisplayed() const { return !FCalcPr->FullPrecision; }
+    void SetPrecisionAsDisplayed(bool A) { FCalcPr->FullPrecision = !A; }
+    bool R1C1Mode() const { return FCalcPr->RefMode == x12rmR1C1; }
+    void SetR1C1Mode(bool A) { FCalcPr->RefMode = A ? x12rmR1C1 : x12rmA1; }
+    bool RecalcBeforeSave() const { return FCalcPr->CalcOnSave; }
+    void SetRecalcBeforeSave(bool A) { FCalcPr->CalcOnSave = A; }
+    bool Uncalced() const { return !FCalcPr->CalcCompleted; }
+    void SetUncalced(bool A) { FCalcPr->CalcCompleted = !A; }
+    bool SaveRecalc() const { return FSaveRecalc; }
+    void SetSaveRecalc(bool A) { FSaveRecalc = A; }
+    bool Date1904() const { return FWorkbookPr->Date1904; }
+    void SetDate1904(bool A) { FWorkbookPr->Date1904 = A; }
+    bool RightToLeft() const { return FRightToLeft; }
+    void SetRightToLeft(bool A) {
+        FRightToLeft = A;
+        FRightToLeftAssigned = true;
+    }
+    bool RightToLeftAssigned() const { return FRightToLeftAssigned; }
+
+private:
+    TXc12CalcPr* FCalcPr;         // not owned
+    TXc12WorkbookPr* FWorkbookPr; // not owned
+    bool FRightToLeftAssigned = false, FRightToLeft = false, FSaveRecalc = false;
+};
+
+class TXLSWorkbook {
+public:
+    static constexpr int32_t MaxRowCount = 0x100000;
+    static constexpr int32_t MaxColCount = 0x4000;
+
+    TXLSWorkbook() = default;
+    virtual ~TXLSWorkbook();
+    TXLSWorkbook(const TXLSWorkbook&) = delete;
+    TXLSWorkbook& operator=(const TXLSWorkbook&) = delete;
+
+    // ---- Sheets. Items raises the list's index error outside the list.
+    TXLSWorksheet* Items(int32_t AIndex) const;
+    TXLSWorksheet* Sheets(int32_t AIndex) const { return Items(AIndex); }
+    TXLSWorksheet* operator[](int32_t AIndex) const { return Items(AIndex); }
+    int32_t Count() const { return FItems ? FItems->Count() : 0; }
+    // Appends a data sheet named DefaultName + number and its worksheet object.
+    TXLSWorksheet* Add();
+    // ACount new sheets at AIndex; formula references to sheets move first. An index beyond
+    // the sheet count raises the list's index error before anything changes.
+    void Insert(int32_t AIndex, int32_t ACount);
+    // Removes ACount sheets from AIndex; a range beyond the last sheet raises the list's index
+    // error before anything is deleted.
+    void Delete(int32_t AIndex, int32_t ACount);
+    // Drops the worksheet objects (not the model's sheets) and resets the options.
+    virtual void Clear();
+    void ClearCells() { Clear(); }
+    // The first worksheet of that name, letters folded; nullptr when none.
+    TXLSWorksheet* SheetByName(std::string_view AName) const;
+    void GetSheetExtent(int32_t ASheet, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
+                        int32_t& ARow2);
+
+    // ---- Reading and writing
+    virtual void AfterRead();
+    void AfterReadAdd(int32_t AIndex);
+    void BeforeWrite();
+    void CalcDimensions();
+
+    // ---- Formulas
+    void CompileFormulas();
+    // Moves the sheet references of every formula and defined name: ADelta sheets inserted
+    // (> 0) or deleted (< 0) at ASheetIndex.
+    void AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta);
+    bool FormulasUncalced() const;
+    void SetFormulasUncalced(bool AValue);
+    bool LocalizedFormulas = true;
+    bool ShowFormulas = false;
+    bool Compiled() const { return FCompiled; }
+
+    // ---- Cell values through a defined name of one cell or area (its first cell). A name
+    // that is missing or not simple reads as 0, "", false or errUnknown; writing does nothing.
+    bool NameIsSimpeName(std::string_view AName) const;
+    double GetNameAsFloat(std::string_view AName) const;
+    void SetNameAsFloat(std::string_view AName, double AValue);
+    std::string GetNameAsString(std::string_view AName) const;
+    void SetNameAsString(std::string_view AName, std::string_view AValue);
+    bool GetNameAsBoolean(std::string_view AName) const;
+    void SetNameAsBoolean(std::string_view AName, bool AValue);
+    TXc12CellError GetNameAsError(std::string_view AName) const;
+    void SetNameAsError(std::string_view AName, TXc12CellError AValue);
+    std::string GetNameAsFormula(std::string_view AName) const;
+    void SetNameAsFormula(std::string_view AName, std::string_view AValue);
+    double GetNameAsNumFormulaValue(std::string_view A) const { return GetNameAsFloat(A); }
+    void SetNameAsNumFormulaValue(std::string_view A, double V) { SetNameAsFloat(A, V); }
+    std::string GetNameAsStrFormulaValue(std::string_view A) const { return GetNameAsString(A); }
+    void SetNameAsStrFormulaValue(std::string_view A, std::string_view V) { SetNameAsString(A, V); }
+    bool GetNameAsBoolFormulaValue(std::string_view A) const { return GetNameAsBoolean(A); }
+    void SetNameAsBoolFormulaValue(std::string_view A, bool V) { SetNameAsBoolean(A, V); }
+
+    // ---- Text search across the sheets
+    void BeginFindText();
+    bool FindText(std::string_view AText, bool ACaseInsensitive);
+    void GetFindData(int32_t& ASheet, int32_t& ACol, int32_t& ARow, int32_t& ATextPos,
+                     std::string& AText) const;
+
+    // ---- Other properties
+    bool Backup() const;
+    void SetBackup(bool AValue);
+    bool RefreshAll() const;
+    void SetRefreshAll(bool AValue);
+    std::string UserName() const;
+    void SetUserName(std::string_view AValue);
+    const std::string& DefaultName() const { return FDefaultName; }
+    // An empty text sets "Sheet".
+    void SetDefaultName(std::string_view AValue);
+    TXLSOptionsDialog& OptionsDialog() const { return *FOptionsDialog; }
+    TXLSWorkbookData& WorkbookData() const { return *FWorkbookData; }
+    TXLSFormulaHandler* Formulas() const { return FFormulas; }
+    TXc12PaperSize DefaultPaperSize = psA4;
+    TXc12DefinedNames& Names() const { return *FNames; }
+    TXc12DefinedNames& InternalNames() const { return *FNames; }
+    TXc12DocProps& DocProps() const;
+    // The style sheet's first font, the default font.
+    TXc12Font* Font() const;
+    int32_t SelectedTab() const { return FWorkbookData->SelectedTab(); }
+    void SetSelectedTab(int32_t AValue) { FWorkbookData->SetSelectedTab(AValue); }
+    TXc12Manager* Manager() const { return FManager; }
+    // The settings cell values are shown and typed with.
+    const rtl::TFormatSettings& FormatSettings() const { return FFormat; }
+
+protected:
+    // Called once by the component after the model has made its members.
+    void CreateMembers(TXc12Manager* AManager, TXLSFormulaHandler* AFormulas,
+                       const rtl::TFormatSettings& AFormat);
+    // Releases the worksheet objects and wrappers while the model still exists.
+    void DestroyMembers();
+
+    TXc12Manager* FManager = nullptr;          // owned by the component
+    TXLSFormulaHandler* FFormulas = nullptr;   // owned by the component
+    TXLSClassFactory* FClassFactory = nullptr; // handed to worksheets; never set here
+
+private:
+    std::string GetUniqueSheetname() const;
+    std::unique_ptr<TXLSWorksheet> NewSheet(TXc12DataWorksheet* AData);
+    // The worksheet and first cell of a simple name; false when there is none.
+    bool NameCell(std::string_view AName, TXLSWorksheet*& ASheet, int32_t& ACol,
+                  int32_t& ARow) const;
+    // Compiles and classifies a defined name (one not compiled yet) / every name.
+    void CompileName(TXc12DefinedName& AName) const;
+    void CompileNames();
+
+    std::unique_ptr<TIndexObjectList> FItems;
+    std::string FDefaultName = "Sheet";
+    TXc12DefinedNames* FNames = nullptr; // the model's
+    std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
+    std::unique_ptr<TXLSWorkbookData> FWorkbookData;
+    int32_t FCurrFindSheet = 0;
+    bool FCompiled = false;
+    rtl::TFormatSettings FFormat;
+};
+
+} // namespace xls

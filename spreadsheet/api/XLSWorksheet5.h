@@ -1,0 +1,226 @@
+// The programmer's worksheet: typed cell values by column and row or by A1 reference over one
+// data worksheet of the model and its cell store, the used area, cell iteration, the date test,
+// array text, bulk writers and the text search. It keeps no cell data of its own.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/model/XLSUtils5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace xls {
+
+class TXc12Manager;
+class TXc12DataWorksheet;
+class TXc12SheetView;
+class TXc12MergedCells;
+class TXc12DataValidations;
+class TXc12Hyperlinks;
+class TXc12ConditionalFormattings;
+class TXc12AutoFilter;
+class TXc12XF;
+class TXLSClassFactory;
+class TXLSWorkbook;
+
+// A date-time value of a variant: the serial number (days since 1899-12-30, time as fraction).
+struct TXLSDateValue {
+    double Value = 0;
+    bool operator==(const TXLSDateValue&) const = default;
+};
+// A cell value as a variant: empty, Boolean, integer, number, date or text. Reading gives the
+// integer 0 for no cell or a blank one and an error's name as text.
+using TXLSVariant = std::variant<std::monostate, bool, int64_t, double, TXLSDateValue, std::string>;
+using TXLSVariantArray = std::vector<TXLSVariant>;
+using TXLSVariantArray2D = std::vector<TXLSVariantArray>; // [column][row]
+
+using TCellInvalidateEvent = std::function<void(int32_t ACol, int32_t ARow)>;
+
+class TXLSWorksheet : public TIndexObject {
+public:
+    // Made by the workbook over an existing data worksheet; the data worksheet stays the
+    // model's. AClassFactory may be nullptr (the workbook hands none).
+    TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwner, TXc12Manager* AManager,
+                  TXc12DataWorksheet* AXc12Sheet);
+    ~TXLSWorksheet() override;
+    TXLSWorksheet(const TXLSWorksheet&) = delete;
+    TXLSWorksheet& operator=(const TXLSWorksheet&) = delete;
+
+    TXc12DataWorksheet* Xc12Sheet() const { return FXc12Sheet; }
+    TXLSCellMMU& MMUCells() const { return *FCells; }
+    TXc12SheetView& SheetView() const { return *FXc12SheetView; }
+    TXc12MergedCells& MergedCells() const { return *FMergedCells; }
+    TXc12DataValidations& Validations() const { return *FValidations; }
+    TXc12Hyperlinks& Hyperlinks() const { return *FHyperlinks; }
+    TXc12ConditionalFormattings& ConditionalFormats() const { return *FCondFormats; }
+    TXc12AutoFilter& Autofilter() const { return *FAutofilter; }
+    TCellAreas& VisibleAreas() { return FVisibleAreas; }
+    const std::string& Name() const;
+    TCellInvalidateEvent CellInvalidateEvent; // kept for the caller; never called here
+
+    // ---- Cell values by zero-based column and row. Reads outside the sheet give the empty
+    // value (as for no cell); writes outside raise "Range is outside sheet limits" and change
+    // nothing. The typed reads of Boolean, error and formula raise "Cell is missing/is of
+    // wrong type" for another kind; the cached-result writers "Cell is not formula".
+    bool GetAsBlank(int32_t ACol, int32_t ARow) const;
+    void SetAsBlank(int32_t ACol, int32_t ARow, bool AValue);
+    bool GetAsEmpty(int32_t ACol, int32_t ARow) const;
+    // The number rounded to the nearest integer, halves to even.
+    int32_t GetAsInteger(int32_t ACol, int32_t ARow) const;
+    void SetAsInteger(int32_t ACol, int32_t ARow, int32_t AValue);
+    double GetAsFloat(int32_t ACol, int32_t ARow) const;
+    void SetAsFloat(int32_t ACol, int32_t ARow, double AValue);
+    double GetAsDateTime(int32_t ACol, int32_t ARow) const { return GetAsFloat(ACol, ARow); }
+    // Stores the serial number with a built-in date, time or date-time number format.
+    void SetAsDateTime(int32_t ACol, int32_t ARow, double AValue);
+    // The value as text with the workbook's format settings; no number format is applied.
+    std::string GetAsString(int32_t ACol, int32_t ARow) const;
+    void SetAsString(int32_t ACol, int32_t ARow, std::string_view AValue);
+    bool GetAsBoolean(int32_t ACol, int32_t ARow) const;
+    void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue);
+    TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const;
+    void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue);
+    TXLSVariant GetAsVariant(int32_t ACol, int32_t ARow) const;
+    void SetAsVariant(int32_t ACol, int32_t ARow, const TXLSVariant& AValue);
+    // Element k down the column from the cell.
+    void SetAsVariant(int32_t ACol, int32_t ARow, const TXLSVariantArray& AValues);
+    // Element [j][k] to column ACol + j, row ARow + k.
+    void SetAsVariant(int32_t ACol, int32_t ARow, const TXLSVariantArray2D& AValues);
+    // The formula's text in the display form (the user's separators).
+    std::string GetAsFormula(int32_t ACol, int32_t ARow) const;
+    // Compiles the text (without "=") and stores the formula with a cached 0; a text that does
+    // not compile leaves the cell as it was (the handler reports why).
+    void SetAsFormula(int32_t ACol, int32_t ARow, std::string_view AValue);
+    double GetAsNumFormulaValue(int32_t ACol, int32_t ARow) const { return GetAsFloat(ACol, ARow); }
+    void SetAsNumFormulaValue(int32_t ACol, int32_t ARow, double AValue);
+    std::string GetAsStrFormulaValue(int32_t ACol, int32_t ARow) const {
+        return GetAsString(ACol, ARow);
+    }
+    void SetAsStrFormulaValue(int32_t ACol, int32_t ARow, std::string_view AValue);
+    bool GetAsBoolFormulaValue(int32_t ACol, int32_t ARow) const {
+        return GetAsBoolean(ACol, ARow);
+    }
+    void SetAsBoolFormulaValue(int32_t ACol, int32_t ARow, bool AValue);
+    // Whether the cell's number format is a date or time format (the value is not looked at).
+    bool GetIsDateTime(int32_t ACol, int32_t ARow) const;
+    // The block as an array constant: {"a","b";"c","d"} with the manager's separators, quotes
+    // inside texts doubled; a row stops once the text is longer than AMaxLength.
+    std::string GetAsArray(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                           int32_t AMaxLength) const;
+
+    // ---- The same by A1 reference ("B3", "$B$3"). A reader given a reference that does not
+    // parse gives the empty value; a writer changes nothing and reports warning 3004.
+    bool GetAsBlankRef(std::string_view ARef) const;
+    void SetAsBlankRef(std::string_view ARef, bool AValue);
+    int32_t GetAsIntegerRef(std::string_view ARef) const;
+    void SetAsIntegerRef(std::string_view ARef, int32_t AValue);
+    double GetAsFloatRef(std::string_view ARef) const;
+    void SetAsFloatRef(std::string_view ARef, double AValue);
+    double GetAsDateTimeRef(std::string_view ARef) const { return GetAsFloatRef(ARef); }
+    void SetAsDateTimeRef(std::string_view ARef, double AValue);
+    std::string GetAsStringRef(std::string_view ARef) const;
+    void SetAsStringRef(std::string_view ARef, std::string_view AValue);
+    bool GetAsBooleanRef(std::string_view ARef) const;
+    void SetAsBooleanRef(std::string_view ARef, bool AValue);
+    TXc12CellError GetAsErrorRef(std::string_view ARef) const;
+    void SetAsErrorRef(std::string_view ARef, TXc12CellError AValue);
+    TXLSVariant GetAsVariantRef(std::string_view ARef) const;
+    void SetAsVariantRef(std::string_view ARef, const TXLSVariant& AValue);
+    std::string GetAsFormulaRef(std::string_view ARef) const;
+    void SetAsFormulaRef(std::string_view ARef, std::string_view AValue);
+    double GetAsNumFormulaValueRef(std::string_view ARef) const { return GetAsFloatRef(ARef); }
+    void SetAsNumFormulaValueRef(std::string_view ARef, double AValue);
+    std::string GetAsStrFormulaValueRef(std::string_view ARef) const {
+        return GetAsStringRef(ARef);
+    }
+    void SetAsStrFormulaValueRef(std::string_view ARef, std::string_view AValue);
+    bool GetAsBoolFormulaValueRef(std::string_view ARef) const { return GetAsBooleanRef(ARef); }
+    void SetAsBoolFormulaValueRef(std::string_view ARef, bool AValue);
+
+    // ---- Kind and format
+    TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
+    // xcftNormal where no cell is; a cell that is no formula raises "Cell is not formula".
+    TXLSCellFormulaType FormulaType(int32_t ACol, int32_t ARow) const;
+    // The cell's format record; format 0 for a missing cell.
+    TXc12XF* CellFormat(int32_t ACol, int32_t ARow) const;
+    bool FindCell(int32_t ACol, int32_t ARow) const;
+
+    // ---- Used area: the stored dimension as it stands
+    int32_t FirstRow() const;
+    int32_t LastRow() const;
+    int32_t FirstCol() const;
+    int32_t LastCol() const;
+    // From every stored cell, blank ones included (all four 0 for none).
+    void CalcDimensions();
+    // Without blank cells; an empty sheet gives 2147483647 / -2147483646.
+    void CalcDimensionsEx();
+    // Recomputes as CalcDimensions; true when no cell is stored.
+    bool IsEmpty();
+
+    // ---- Walking every stored cell row by row; a change to the cells ends the walk.
+    void BeginIterate();
+    bool IterateNext();
+    void IteratePos(int32_t& ACol, int32_t& ARow) const;
+
+    // ---- Bulk writers over cells in place (nothing is shifted)
+    void InsertFloatRowValues(int32_t ACol, int32_t ARow, const std::vector<double>& AValues);
+    void InsertStringRowValues(int32_t ACol, int32_t ARow, const std::vector<std::string>& AValues);
+    void InsertRowValues(int32_t ACol, int32_t ARow, const TXLSVariantArray& AValues);
+    void InsertFloatColValues(int32_t ACol, int32_t ARow, const std::vector<double>& AValues);
+    void InsertStringColValues(int32_t ACol, int32_t ARow, const std::vector<std::string>& AValues);
+    void InsertColValues(int32_t ACol, int32_t ARow, const TXLSVariantArray& AValues);
+
+    // ---- Formulas kept as source text compiled to tokens (texts that do not compile stay)
+    void CompileFormulas();
+    void AfterRead() {}
+
+    // ---- Text search from A1 row by row; hits inside one cell one after another. Positions
+    // are 1-based UTF-16 positions in the cell's text.
+    void BeginFindText();
+    bool FindText(std::string_view AText, bool ACaseInsensitive);
+    // Raises "There is no text found" without a current hit.
+    void GetFindData(int32_t& ACol, int32_t& ARow, int32_t& ATextPos, std::string& AText) const;
+
+    int32_t DefDecimals() const { return FDefDecimals; }
+
+private:
+    friend class TXLSWorkbook;
+    const rtl::TFormatSettings& FormatSettings() const;
+    // "Range is outside sheet limits" unless the cell lies inside the sheet.
+    static void CheckWrite(int32_t ACol, int32_t ARow);
+    // The format a new cell takes: the column's, else the row's, else 0.
+    int32_t DefaultStyle(int32_t ACol, int32_t ARow) const;
+    [[noreturn]] static void RaiseWrongType();
+    bool FindItem(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const;
+    bool ParseRef(std::string_view ARef, int32_t& ACol, int32_t& ARow) const;
+    // Parses a writer's reference; reports warning 3004 when it does not parse.
+    bool ParseWriteRef(std::string_view ARef, int32_t& ACol, int32_t& ARow) const;
+    std::string FormulaSourceText(std::string AText) const;
+    int32_t DateTimeStyle(int32_t ACol, int32_t ARow, double AValue);
+
+    TXc12Manager* FManager;          // not owned
+    TXLSClassFactory* FClassFactory; // not owned
+    TXLSWorkbook* FOwner;            // not owned
+    TXc12DataWorksheet* FXc12Sheet;  // not owned
+    TXc12SheetView* FXc12SheetView;  // the sheet's first view, or FOwnSheetView
+    std::unique_ptr<TXc12SheetView> FOwnSheetView;
+    TXLSCellMMU* FCells;            // the data worksheet's
+    TXc12MergedCells* FMergedCells; // the data worksheet's lists, not owned
+    TXc12DataValidations* FValidations;
+    TXc12Hyperlinks* FHyperlinks;
+    TXc12ConditionalFormattings* FCondFormats;
+    TXc12AutoFilter* FAutofilter;
+    TCellAreas FVisibleAreas;
+    int32_t FCurrFindPos = -1, FCurrFindCol = 0, FCurrFindRow = 0;
+    int32_t FDefDecimals = -1;
+};
+
+} // namespace xls

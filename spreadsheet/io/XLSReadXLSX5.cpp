@@ -1,0 +1,364 @@
+// The package reader's driver: the order of the parts, the workbook part, the shared strings
+// and the sheets. Styles and rich text are in XLSReadXLSXStyles.cpp, sheet data in
+// XLSReadXLSXSheet.cpp.
+#include "spreadsheet/io/XLSReadXLSX5.h"
+
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12FileData5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/sml/vrkParserXLSX.h"
+
+#include <cstring>
+
+namespace xls {
+
+namespace {
+
+// Closes the package however the read ends.
+struct TPackageGuard {
+    TOPC_XLSX& Package;
+    ~TPackageGuard() {
+        try {
+            Package.Close();
+        } catch (...) {
+        }
+    }
+};
+
+// The kind of a stream by its first bytes: a zip archive, a compound document, or neither.
+enum class TStreamKind { Zip, Compound, Other };
+
+TStreamKind KindOf(rtl::TStream& AStream) {
+    unsigned char head[8] = {};
+    std::int64_t pos = AStream.Position();
+    std::size_t n = AStream.Read(head, sizeof head);
+    AStream.SetPosition(pos);
+    static const unsigned char compound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (n == 8 && std::memcmp(head, compound, 8) == 0) return TStreamKind::Compound;
+    if (n >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] <= 8 && head[3] <= 8)
+        return TStreamKind::Zip;
+    return TStreamKind::Other;
+}
+
+} // namespace
+
+TXLSReadXLSX::TXLSReadXLSX(TXc12Manager& AManager, TXLSFormulaHandler* AFormulas)
+    : FManager(AManager), FFormulas(AFormulas) {}
+
+TXLSReadXLSX::~TXLSReadXLSX() = default;
+
+void TXLSReadXLSX::Warn(const std::string& AText) {
+    if (TXLSErrorManager* errors = FManager.Errors()) errors->Warning(AText, XLS_READ_WARNING);
+}
+
+void TXLSReadXLSX::HandleParseError(TVrkPErrors* ASender) {
+    Warn(ASender->LastErrorText());
+}
+
+std::unique_ptr<sml::TVRKDocXLSX> TXLSReadXLSX::NewDoc() {
+    auto doc = std::make_unique<sml::TVRKDocXLSX>();
+    doc->Errors().SetErrorEvent([this](TVrkPErrors* ASender) { HandleParseError(ASender); });
+    return doc;
+}
+
+void TXLSReadXLSX::OpenPackage(rtl::TStream& AStream) {
+    switch (KindOf(AStream)) {
+    case TStreamKind::Compound:
+        throw EXLSError("Can not read encrypted file");
+    case TStreamKind::Other:
+        throw EXLSError("XLSX File read error.");
+    case TStreamKind::Zip:
+        break;
+    }
+    try {
+        FManager.FileData().LoadFromStream(AStream);
+    } catch (const EOPCError&) {
+        throw;
+    } catch (const EXLSError&) {
+        throw;
+    } catch (const rtl::Exception&) {
+        // A damaged archive: the zip layer's own text says little to a user.
+        throw EXLSError("XLSX File read error.");
+    }
+}
+
+void TXLSReadXLSX::LoadFromStream(rtl::TStream& AStream, bool AReadSheets) {
+    FTotCells = 0;
+    FTotRows = 0;
+    OpenPackage(AStream);
+    TPackageGuard guard{FManager.FileData().OPC()};
+    ReadStyles();
+    ReadSST();
+    ReadConnections();
+    ReadWorkbook();
+    if (AReadSheets) ReadSheets();
+    FManager.FileData().ReadUnusedData();
+}
+
+void TXLSReadXLSX::LoadSheetNamesFromStream(rtl::TStream& AStream,
+                                            std::vector<std::string>& AList) {
+    OpenPackage(AStream);
+    TPackageGuard guard{FManager.FileData().OPC()};
+    ReadWorkbook();
+    const TXc12Sheets& sheets = FManager.Workbook().Sheets;
+    for (int32_t i = 0; i < sheets.Count(); ++i)
+        AList.push_back(sheets.Items(i).Name);
+}
+
+// ---- Shared strings ----------------------------------------------------------------------
+
+void TXLSReadXLSX::ReadSST() {
+    std::unique_ptr<rtl::TStream> data = FManager.FileData().OPC().ReadSST();
+    if (!data) return;
+    std::unique_ptr<sml::TVRKDocXLSX> doc = NewDoc();
+    doc->Sst().FOnReadSi = [this](TVRKBase* ASender) { OnSSTItem(ASender); };
+    doc->LoadFromStream(*data);
+}
+
+void TXLSReadXLSX::OnSSTItem(TVRKBase* ASender) {
+    auto& si = static_cast<sml::TCT_Rst&>(*ASender);
+    TXc12DataSST& sst = FManager.SST();
+    if (si.FRVrkList.Count() == 0) {
+        sst.FileAddString(si.FT);
+        return;
+    }
+    std::string text;
+    TXc12DynFontRunArray runs;
+    GetRst(si, text, runs);
+    sst.AddFormattedString(text, runs);
+}
+
+// ---- Connections and workbook ------------------------------------------------------------
+
+void TXLSReadXLSX::ReadConnections() {
+    std::unique_ptr<rtl::TStream> data = FManager.FileData().OPC().ReadConnections();
+    if (data) FManager.Workbook().Connections.LoadFromStream(data.get());
+}
+
+void TXLSReadXLSX::OnDefinedName(TVRKBase* ASender) {
+    auto& e = static_cast<sml::TCT_DefinedName&>(*ASender);
+    if (e.FName == "LOCAL_MYSQL_DATE_FORMAT") return;
+    TXc12DefinedName* n = FManager.Workbook().DefinedNames().Add(e.FName, e.FLocalSheetId);
+    n->SetContent(e.FContent);
+    n->Comment = e.FComment;
+    n->CustomMenu = e.FCustomMenu;
+    n->Description = e.FDescription;
+    n->Help = e.FHelp;
+    n->StatusBar = e.FStatusBar;
+    n->LocalSheetId = e.FLocalSheetId;
+    n->FunctionGroupId = e.FFunctionGroupId;
+    n->ShortcutKey = e.FShortcutKey;
+    n->Hidden = e.FHidden;
+    n->Function_ = e.FFunction;
+    n->VbProcedure = e.FVbProcedure;
+    n->Xlm = e.FXlm;
+    n->PublishToServer = e.FPublishToServer;
+    n->WorkbookParameter = e.FWorkbookParameter;
+}
+
+namespace {
+
+void CarryWorkbookPr(const sml::TCT_WorkbookPr& e, TXc12WorkbookPr& m) {
+    m.Date1904 = e.FDate1904;
+    m.ShowObjects = static_cast<TXc12Objects>(e.FShowObjects);
+    m.ShowBorderUnselectedTables = e.FShowBorderUnselectedTables;
+    m.FilterPrivacy = e.FFilterPrivacy;
+    m.PromptedSolutions = e.FPromptedSolutions;
+    m.ShowInkAnnotation = e.FShowInkAnnotation;
+    m.BackupFile = e.FBackupFile;
+    m.SaveExternalLinkValues = e.FSaveExternalLinkValues;
+    m.UpdateLinks = static_cast<TXc12UpdateLinks>(e.FUpdateLinks);
+    m.CodeName = e.FCodeName;
+    m.HidePivotFieldList = e.FHidePivotFieldList;
+    m.ShowPivotChartFilter = e.FShowPivotChartFilter;
+    m.AllowRefreshQuery = e.FAllowRefreshQuery;
+    m.PublishItems = e.FPublishItems;
+    m.CheckCompatibility = e.FCheckCompatibility;
+    m.AutoCompressPictures = e.FAutoCompressPictures;
+    m.RefreshAllConnections = e.FRefreshAllConnections;
+    m.DefaultThemeVersion = e.FDefaultThemeVersion;
+}
+
+void CarryBookView(const sml::TCT_BookView& e, TXc12BookView& m) {
+    m.Visibility = static_cast<TXc12Visibility>(e.FVisibility);
+    m.Minimized = e.FMinimized;
+    m.ShowHorizontalScroll = e.FShowHorizontalScroll;
+    m.ShowVerticalScroll = e.FShowVerticalScroll;
+    m.ShowSheetTabs = e.FShowSheetTabs;
+    m.XWindow = e.FXWindow;
+    m.YWindow = e.FYWindow;
+    m.WindowWidth = e.FWindowWidth;
+    m.WindowHeight = e.FWindowHeight;
+    m.TabRatio = e.FTabRatio;
+    m.FirstSheet = e.FFirstSheet;
+    m.ActiveTab = e.FActiveTab;
+    m.AutoFilterDateGrouping = e.FAutoFilterDateGrouping;
+}
+
+void CarryCalcPr(const sml::TCT_CalcPr& e, TXc12CalcPr& m) {
+    m.CalcId = e.FCalcId;
+    m.CalcMode = static_cast<TXc12CalcMode>(e.FCalcMode);
+    m.FullCalcOnLoad = e.FFullCalcOnLoad;
+    m.RefMode = static_cast<TXc12RefMode>(e.FRefMode);
+    m.Iterate = e.FIterate;
+    m.IterateCount = e.FIterateCount;
+    m.IterateDelta = e.FIterateDelta;
+    m.FullPrecision = e.FFullPrecision;
+    m.CalcCompleted = e.FCalcCompleted;
+    m.CalcOnSave = e.FCalcOnSave;
+    m.ConcurrentCalc = e.FConcurrentCalc;
+    m.ConcurrentManualCount = e.FConcurrentManualCount;
+    m.ForceFullCalc = e.FForceFullCalc;
+}
+
+void CarryCustomView(const sml::TCT_CustomWorkbookView& e, TXc12CustomWorkbookView& m) {
+    m.Name = e.FName;
+    m.Guid = e.FGuid;
+    m.AutoUpdate = e.FAutoUpdate;
+    m.MergeInterval = e.FMergeInterval;
+    m.ChangesSavedWin = e.FChangesSavedWin;
+    m.OnlySync = e.FOnlySync;
+    m.PersonalView = e.FPersonalView;
+    m.IncludePrintSettings = e.FIncludePrintSettings;
+    m.IncludeHiddenRowCol = e.FIncludeHiddenRowCol;
+    m.Maximized = e.FMaximized;
+    m.Minimized = e.FMinimized;
+    m.ShowHorizontalScroll = e.FShowHorizontalScroll;
+    m.ShowVerticalScroll = e.FShowVerticalScroll;
+    m.ShowSheetTabs = e.FShowSheetTabs;
+    m.XWindow = e.FXWindow;
+    m.YWindow = e.FYWindow;
+    m.WindowWidth = e.FWindowWidth;
+    m.WindowHeight = e.FWindowHeight;
+    m.TabRatio = e.FTabRatio;
+    m.ActiveSheetId = e.FActiveSheetId;
+    m.ShowFormulaBar = e.FShowFormulaBar;
+    m.ShowStatusbar = e.FShowStatusbar;
+    m.ShowComments = static_cast<TXc12Comments_>(e.FShowComments);
+    m.ShowObjects = static_cast<TXc12Objects>(e.FShowObjects);
+}
+
+// The workbook's settings beside its sheets and names, each element as read.
+void CarrySettings(const sml::TCT_Workbook& wb, TXc12DataWorkbook& m) {
+    if (wb.FFileSharing.FWasRead) {
+        m.FileSharing.ReadOnlyReccomended = wb.FFileSharing.FReadOnlyRecommended;
+        m.FileSharing.Username = wb.FFileSharing.FUserName;
+        m.FileSharing.ReservationPassword = wb.FFileSharing.FReservationPassword;
+    }
+    if (wb.FWorkbookProtection.FWasRead) {
+        const sml::TCT_WorkbookProtection& p = wb.FWorkbookProtection;
+        m.WorkbookProtection.WorkbookPassword = p.FWorkbookPassword;
+        m.WorkbookProtection.RevisionPassword = p.FRevisionsPassword;
+        m.WorkbookProtection.LockStructure = p.FLockStructure;
+        m.WorkbookProtection.LockWindows = p.FLockWindows;
+        m.WorkbookProtection.LockRevision = p.FLockRevision;
+    }
+    if (wb.FFunctionGroups.FWasRead) {
+        m.FunctionGroups.BuiltInGroupCount = wb.FFunctionGroups.FBuiltInGroupCount;
+        const auto& groups = wb.FFunctionGroups.FFunctionGroupVrkList;
+        for (int i = 0; i < groups.Count(); ++i)
+            m.FunctionGroups.Add(groups[i]->FName);
+    }
+    if (wb.FOleSize.FWasRead) m.OleSize = AreaStrToCellArea(wb.FOleSize.FRef);
+    const auto& views = wb.FCustomWorkbookViews.FCustomWorkbookViewVrkList;
+    for (int i = 0; i < views.Count(); ++i)
+        CarryCustomView(*views[i], *m.CustomWorkbookViews.Add());
+    if (wb.FSmartTagPr.FWasRead) {
+        m.SmartTagPr.Embed = wb.FSmartTagPr.FEmbed;
+        m.SmartTagPr.Show = static_cast<TXc12SmartTagShow>(wb.FSmartTagPr.FShow);
+    }
+    const auto& types = wb.FSmartTagTypes.FSmartTagTypeVrkList;
+    for (int i = 0; i < types.Count(); ++i)
+        *m.SmartTagTypes.Add() = {types[i]->FNamespaceUri, types[i]->FName, types[i]->FUrl};
+    if (wb.FWebPublishing.FWasRead) {
+        const sml::TCT_WebPublishing& w = wb.FWebPublishing;
+        m.WebPublishing.Css = w.FCss;
+        m.WebPublishing.Thicket = w.FThicket;
+        m.WebPublishing.LongFileNames = w.FLongFileNames;
+        m.WebPublishing.Vml = w.FVml;
+        m.WebPublishing.AllowPng = w.FAllowPng;
+        m.WebPublishing.TargetScreenSize = static_cast<TXc12TargetScreenSize>(w.FTargetScreenSize);
+        m.WebPublishing.Dpi = w.FDpi;
+        m.WebPublishing.CodePage = static_cast<int32_t>(w.FCodePage);
+    }
+    const auto& recovery = wb.FFileRecoveryPrVrkList;
+    for (int i = 0; i < recovery.Count(); ++i)
+        *m.FileRecoveryPrs.Add() = {recovery[i]->FAutoRecover, recovery[i]->FCrashSave,
+                                    recovery[i]->FDataExtractLoad, recovery[i]->FRepairLoad};
+    const auto& objects = wb.FWebPublishObjects.FWebPublishObjectVrkList;
+    for (int i = 0; i < objects.Count(); ++i) {
+        const sml::TCT_WebPublishObject& o = *objects[i];
+        *m.WebPublishObjects.Add() = {
+            o.FId, o.FDivId, o.FSourceObject, o.FDestinationFile, o.FTitle, o.FAutoRepublish};
+    }
+}
+
+} // namespace
+
+void TXLSReadXLSX::ReadWorkbook() {
+    std::unique_ptr<rtl::TStream> data = FManager.FileData().OPC().ReadWorkbook();
+    if (!data) return;
+    std::unique_ptr<sml::TVRKDocXLSX> doc = NewDoc();
+    sml::TCT_Workbook& wb = doc->Workbook();
+    wb.FDefinedNames.FOnReadDefinedName = [this](TVRKBase* ASender) { OnDefinedName(ASender); };
+    doc->LoadFromStream(*data);
+
+    TXc12DataWorkbook& m = FManager.Workbook();
+    m.FileVersion.SetAppName(wb.FFileVersion.FAppName);
+    m.FileVersion.SetLastEdited(wb.FFileVersion.FLastEdited);
+    m.FileVersion.SetLowestEdited(wb.FFileVersion.FLowestEdited);
+    m.FileVersion.SetRupBuild(wb.FFileVersion.FRupBuild);
+    m.FileVersion.SetCodeName(wb.FFileVersion.FCodeName);
+    if (wb.FWorkbookPr.FWasRead) CarryWorkbookPr(wb.FWorkbookPr, m.WorkbookPr);
+    const auto& views = wb.FBookViews.FWorkbookViewVrkList;
+    if (views.Count() > 0) {
+        m.BookViews.Clear(false);
+        for (int i = 0; i < views.Count(); ++i)
+            CarryBookView(*views[i], *m.BookViews.Add());
+    }
+    if (wb.FCalcPr.FWasRead) CarryCalcPr(wb.FCalcPr, m.CalcPr);
+    CarrySettings(wb, m);
+    const auto& sheets = wb.FSheets.FSheetVrkList;
+    for (int i = 0; i < sheets.Count(); ++i) {
+        const sml::TCT_Sheet& s = *sheets[i];
+        if (s.FR_Id.empty()) continue;
+        TXc12Sheet* entry = m.Sheets.Add();
+        entry->Name = s.FName;
+        entry->SheetId = s.FSheetId;
+        entry->State = static_cast<TXc12Visibility>(s.FState);
+        entry->RId = s.FR_Id;
+    }
+}
+
+// ---- Sheets --------------------------------------------------------------------------------
+
+void TXLSReadXLSX::ReadSheets() {
+    TXc12Sheets& entries = FManager.Workbook().Sheets;
+    TXc12DataWorksheets& sheets = FManager.Worksheets();
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        const TXc12Sheet& e = entries.Items(i);
+        TXc12DataWorksheet* sheet = sheets.Add(e.SheetId - 1);
+        sheet->Name = e.Name;
+        sheet->State = e.State;
+        sheet->RId = e.RId;
+    }
+    TOPC_XLSX& opc = FManager.FileData().OPC();
+    for (int32_t i = 0; i < entries.Count(); ++i) {
+        FCurrSheet = &sheets.GetItems(i);
+        FCurrSheetIndex = i;
+        FManager.FileData().AddSaveSheet(FCurrSheet->RId);
+        FCurrSheet->IsChartSheet = opc.SheetIsChartSheet(FCurrSheet->RId);
+        // A chart sheet's part stays with the package keeper until charts are read.
+        if (!FCurrSheet->IsChartSheet) ReadSheet(FCurrSheet->RId);
+    }
+    entries.Clear();
+    FCurrSheet = nullptr;
+}
+
+} // namespace xls

@@ -1,0 +1,69 @@
+// The pivot table definition's own members: data fields met straight under the root, the row
+// and column item look-ups, the location's live range and the swapping of pivot items.
+#include "spreadsheet/schema/pivot/PvtTable.h"
+
+#include "spreadsheet/schema/pivot/PvtDefinition.h"
+
+namespace pivot {
+
+int TCT_Location::CheckAssigned() {
+    if (FRCells) FRef = FRCells->GetShortRef();
+    return CheckAssignedGenerated();
+}
+
+void TCT_Items::Exchange(int AIndex1, int AIndex2) {
+    FItems.Exchange(AIndex1, AIndex2);
+}
+
+// dataField is also taken straight under the root, into the same list as those in dataFields.
+TVRKBase* TCT_pivotTableDefinition::HandleElement(TVRKReader& AReader) {
+    if (AReader.Ns() == kNsMain && AReader.Local() == "dataField") {
+        TCT_DataField* field = Create_DataFields()->Add();
+        field->SetRead();
+        return field;
+    }
+    return HandleElementGenerated(AReader);
+}
+
+namespace {
+
+// The value an item of AItems shows through AFields (see GetRowItemValue).
+xls::TXLSSharedItemsValue* ItemValue(const TCT_pivotTableDefinition& ADef,
+                                     const TCT_RowColItems* AItems, const TCT_RowColFields* AFields,
+                                     int AIndex) {
+    if (!AItems || !AFields || AIndex < 0 || AIndex >= AItems->Count()) return nullptr;
+    const TCT_I& item = *AItems->GetItems(AIndex);
+    // r: the leading positions the item shares with the one before; its first index is at
+    // position r of the axis.
+    const std::int64_t pos = item.FR;
+    if (pos >= AFields->Count() || !AFields->GetItems(static_cast<int>(pos))->FX) return nullptr;
+    const std::int32_t field = *AFields->GetItems(static_cast<int>(pos))->FX;
+    // -2, the data pseudo-field, and any other negative index show no cache value.
+    if (field < 0 || !ADef.FPivotFields || field >= ADef.FPivotFields->Count()) return nullptr;
+    const TCT_PivotField& pf = *ADef.FPivotFields->GetItems(field);
+    if (item.FXVrkList.Count() == 0 || !pf.FItems) return nullptr;
+    const std::int32_t v = item.FXVrkList[0]->FV;
+    if (v < 0 || v >= pf.FItems->Count()) return nullptr;
+    const TCT_Item& pi = *pf.FItems->GetItems(v);
+    if (!pi.FX || !ADef.FCache) return nullptr;
+    const std::uint32_t x = *pi.FX;
+    const TCT_CacheFields& fields = ADef.FCache->FCacheFields;
+    if (field >= fields.Count()) return nullptr;
+    const TCT_CacheField& cf = *fields.GetItems(field);
+    if (!cf.FSharedItems) return nullptr;
+    const xls::TXLSSharedItemsValues& values = cf.FSharedItems->FValues.FValueList;
+    if (x >= static_cast<std::uint32_t>(values.Count())) return nullptr;
+    return values[static_cast<std::int32_t>(x)];
+}
+
+} // namespace
+
+xls::TXLSSharedItemsValue* TCT_pivotTableDefinition::GetRowItemValue(int AIndex) const {
+    return ItemValue(*this, FRowItems.get(), FRowFields.get(), AIndex);
+}
+
+xls::TXLSSharedItemsValue* TCT_pivotTableDefinition::GetColItemValue(int AIndex) const {
+    return ItemValue(*this, FColItems.get(), FColFields.get(), AIndex);
+}
+
+} // namespace pivot

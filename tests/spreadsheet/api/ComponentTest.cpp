@@ -1,0 +1,221 @@
+// The component reading packages: what a file or stream is told by, what a read leaves in the
+// workbook, the refused kinds and the sheet-name pass. Packages made by openpyxl and
+// LibreOffice (tests/fixtures/spreadsheet/api/make_fixtures.sh).
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace xls;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fixture(const char* AName) {
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    return std::string(src ? src : ".") + "/tests/fixtures/spreadsheet/api/" + AName;
+}
+
+std::string ReadBytes(const std::string& APath) {
+    std::ifstream in(APath, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ComponentRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FDir = fs::temp_directory_path() /
+               ("zv_api_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(FDir);
+    }
+    void TearDown() override { fs::remove_all(FDir); }
+    std::string Write(const char* AName, const std::string& ABytes) {
+        std::string p = (FDir / AName).string();
+        std::ofstream(p, std::ios::binary) << ABytes;
+        return p;
+    }
+    fs::path FDir;
+};
+
+std::string Message(const std::function<void()>& AAction) {
+    try {
+        AAction();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+} // namespace
+
+// The program's own use: set Filename, Read, read the first sheet's cells as strings.
+TEST_F(ComponentRead, ReadsEveryKindOfCell) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.SetFilename(Fixture("openpyxl.xlsx"));
+    c.Read();
+    ASSERT_EQ(c.Count(), 2);
+    EXPECT_EQ(c.Items(0)->Name(), "Data");
+    EXPECT_EQ(c.Items(1)->Name(), "Other sheet");
+    TXLSWorksheet& s = *c.Items(0);
+    EXPECT_EQ(s.LastRow(), 2); // the used area of the cells read
+    EXPECT_EQ(s.LastCol(), 4);
+    struct Case {
+        const char* ref;
+        const char* text;
+    } cases[] = {{"A1", "Text"},
+                 {"B1", "1.5"},
+                 {"C1", "TRUE"},
+                 {"D1", "#N/A"},
+                 {"E1", "45000"},
+                 {"A2", "Åsa \"quoted\""},
+                 {"B3", "0.333333333333333"},
+                 {"A3", ""}};
+    for (const Case& k : cases)
+        EXPECT_EQ(s.GetAsStringRef(k.ref), k.text) << k.ref;
+    EXPECT_TRUE(s.GetIsDateTime(4, 0));
+    EXPECT_FALSE(s.GetIsDateTime(1, 0));
+    EXPECT_EQ(s.GetAsError(3, 0), errNA);
+    EXPECT_EQ(s.GetAsFormulaRef("B2"), "B1*2");
+    EXPECT_EQ(c.Items(1)->GetAsFormula(0, 0), "Data!B1+1");
+    EXPECT_EQ(s.GetAsArray(0, 0, 2, 0, 1000), "{\"Text\",\"1.5\",\"TRUE\"}");
+
+    EXPECT_EQ(c.GetNameAsFloat("Price"), 1.5);
+    EXPECT_EQ(c.GetNameAsString("far"), "needle");
+    c.BeginFindText();
+    ASSERT_TRUE(c.FindText("NEEDLE", true));
+    int32_t sheet, col, row, pos;
+    std::string text;
+    c.GetFindData(sheet, col, row, pos, text);
+    EXPECT_EQ(sheet, 1);
+    EXPECT_EQ(col, 2);
+    EXPECT_EQ(row, 4);
+
+    // A second read replaces the first whole.
+    c.DoNotReadSheets = true;
+    c.Read();
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_EQ(c.Manager()->Worksheets().Count(), 0);
+}
+
+TEST_F(ComponentRead, SwedishSettingsShowDecimalCommas) {
+    TTabulon5 c(rtl::TFormatSettings::FromLocale("sv_SE.UTF-8"));
+    c.LoadFromFile(Fixture("openpyxl.xlsx"));
+    EXPECT_EQ(c.Items(0)->GetAsString(1, 0), "1,5");
+    EXPECT_EQ(c.Items(0)->GetAsString(1, 2), "0,333333333333333");
+}
+
+// Files told apart by name and first bytes; a refused file leaves the workbook as it was,
+// a package the reader refuses leaves it cleared.
+TEST_F(ComponentRead, RefusedFiles) {
+    std::string xls = ReadBytes(Fixture("libreoffice.xls"));
+    ASSERT_EQ(xls.substr(0, 4), "\xD0\xCF\x11\xE0");
+    struct Case {
+        std::string path;
+        const char* message;
+        int sheetsAfter; // -1: the workbook keeps its sheet
+    } cases[] = {
+        {Write("x.xlsx", "Name;Weight\nPall;12\n"), "XLSX File read error.", -1},
+        {Write("empty.xlsx", ""), "XLSX File read error.", -1},
+        {Write("renamed.xlsx", xls), "Can not read encrypted file", -1},
+        {Fixture("two-workbooks.xlsx"), "More than one workbook in OPC", 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        TTabulon5 c(rtl::TFormatSettings::Invariant());
+        c.Items(0)->SetAsString(0, 0, "kept");
+        EXPECT_EQ(Message([&] { c.LoadFromFile(k.path); }), k.message);
+        if (k.sheetsAfter < 0) {
+            ASSERT_EQ(c.Count(), 1);
+            EXPECT_EQ(c.Items(0)->GetAsString(0, 0), "kept");
+        } else {
+            EXPECT_EQ(c.Count(), k.sheetsAfter);
+            EXPECT_EQ(c.Manager()->Worksheets().Count(), 0);
+        }
+        EXPECT_EQ(c.Filename(), k.path);
+    }
+}
+
+TEST_F(ComponentRead, LegacyNamesAreNotOpened) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.LoadFromFile((FDir / "Y.XLS").string()); // need not exist
+    EXPECT_EQ(c.Count(), 0);
+    EXPECT_EQ(c.Version(), xvExcel2007);
+    c.Clear(1);
+    EXPECT_THROW(c.LoadFromFile((FDir / "missing.xlsx").string()), rtl::Exception);
+    EXPECT_EQ(c.Count(), 1);
+}
+
+TEST_F(ComponentRead, StreamsAreReadOnlyWhenTheyAreZipPackages) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    for (const char* bytes : {"", "plain text", "{\\rtf1 x}"}) {
+        rtl::TMemoryStream text(bytes);
+        EXPECT_EQ(Message([&] { c.LoadFromStream(text); }), "XLSX File read error.");
+        EXPECT_EQ(c.Count(), 1);
+    }
+    rtl::TMemoryStream compound(ReadBytes(Fixture("libreoffice.xls")));
+    EXPECT_EQ(Message([&] { c.LoadFromStream(compound); }), "Can not read encrypted file");
+    EXPECT_EQ(c.Count(), 1);
+    rtl::TMemoryStream package(ReadBytes(Fixture("openpyxl.xlsx")));
+    c.LoadFromStream(package);
+    EXPECT_EQ(c.Count(), 2);
+}
+
+// The names come from a model of their own: the component's workbook is not touched and a
+// second call lists only its own file's sheets.
+TEST_F(ComponentRead, SheetNamesLeaveTheComponentAlone) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    rtl::TStringList list;
+    list.Add("first");
+    EXPECT_EQ(c.GetSheetNames(Fixture("openpyxl.xlsx"), list), 3);
+    EXPECT_EQ(c.GetSheetNames(Fixture("openpyxl.xlsx"), list), 5);
+    EXPECT_EQ(list[1], "Data");
+    EXPECT_EQ(list[2], "Other sheet");
+    EXPECT_EQ(list[4], "Other sheet");
+    EXPECT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.Manager()->Workbook().Sheets.Count(), 0);
+    EXPECT_EQ(c.Manager()->Workbook().DefinedNames().Count(), 0);
+    EXPECT_EQ(c.GetSheetNames(Write("list.csv", "a,b\n"), list), 5);
+    EXPECT_EQ(c.GetSheetNames((FDir / "book.xls").string(), list), 5);
+}
+
+TEST_F(ComponentRead, DirectReadHandsEachCellToTheEvent) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    std::vector<std::string> seen;
+    c.SetDirectRead(true);
+    c.SetOnReadCell([&](TXLSEventCell& ACell) {
+        if (ACell.CellType() == xctFloat)
+            seen.push_back(ACell.SheetName + "!" + ColRowToRefStr(ACell.Col(), ACell.Row()) + "=" +
+                           std::to_string(ACell.ValFloat()));
+    });
+    c.LoadFromFile(Fixture("openpyxl.xlsx"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Data!B1=1.500000", "Data!E1=45000.000000",
+                                              "Data!B3=0.333333"}));
+    ASSERT_EQ(c.Count(), 2);
+    EXPECT_FALSE(c.Items(0)->FindCell(1, 0)); // the cells went to the event only
+}
+
+TEST_F(ComponentRead, ProgressAndStoredProperties) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.SetComponentVersion("6.01.11");
+    EXPECT_EQ(c.ComponentVersion(), "6.01.13");
+    c.SetVersion(xvExcel97);
+    EXPECT_EQ(c.Version(), xvExcel2007);
+    c.SetFilename("kept.xlsx");
+    c.SetDirectRead(true);
+    c.Clear(2);
+    EXPECT_EQ(c.Filename(), "kept.xlsx");
+    EXPECT_TRUE(c.DirectRead());
+    EXPECT_TRUE(c.UseAlternateZip());
+    c.SetMonitorFile(true);
+    EXPECT_FALSE(c.MonitorFile());
+}

@@ -1,0 +1,319 @@
+// xlsxcells [--warnings] FILE.xlsx
+// Reads a workbook through the package reader and prints every worksheet's cells, merged
+// areas and the defined names as text, one record a line (UTF-8):
+//   #sheet<TAB>NAME                      per worksheet in workbook order (chart sheets left out)
+//   REF<TAB>KIND<TAB>VALUE[<TAB>=FORMULA] per cell holding a value or formula, row by row;
+//                                         KIND n, s, b, e, or - (formula without cached value)
+//   #merged<TAB>A1:B2                     per merged area, sorted as text
+//   #name<TAB>NAME<TAB>SCOPE<TAB>TEXT     after all sheets, sorted by name, then scope (the
+//                                         built-in names of print areas and filters left out)
+// Numbers are the shortest text that reads back to the same double, written as Python
+// prints a float without a trailing ".0"; \, TAB, LF and CR in texts are escaped.
+// A file it cannot read: the message on stderr, exit 1. --warnings prints the reader's
+// warnings (problems skipped inside parts) and the peak resident memory on stderr.
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/io/XLSReadXLSX5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataAutofilter5.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace xls;
+
+namespace {
+
+// The model's own classes for every kind a read needs; area operations on the items' own
+// corners and area lists.
+class TCellsHyperlink : public TXc12RefCorners<TXc12Hyperlink> {};
+
+class TCellsValidation : public TXc12DataValidation {
+public:
+    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
+        return Sqref.AreaInAreas(c1, r1, c2, r2);
+    }
+    void Copy(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Delete(int32_t, int32_t, int32_t, int32_t) override {}
+    void Include(int32_t, int32_t, int32_t, int32_t) override {}
+    void Move(int32_t, int32_t) override {}
+    void Move(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Assign(const TXLSMoveCopyItem& A) override {
+        TXc12DataValidation::Assign(static_cast<const TXc12DataValidation&>(A));
+    }
+};
+
+class TCellsCondFmt : public TXc12ConditionalFormatting {
+public:
+    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
+        return SQRef.AreaInAreas(c1, r1, c2, r2);
+    }
+    void Copy(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Delete(int32_t, int32_t, int32_t, int32_t) override {}
+    void Include(int32_t, int32_t, int32_t, int32_t) override {}
+    void Move(int32_t, int32_t) override {}
+    void Move(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void Assign(const TXLSMoveCopyItem& A) override {
+        TXc12ConditionalFormatting::Assign(static_cast<const TXc12ConditionalFormatting&>(A));
+    }
+};
+
+class TCellsCondFmts : public TXc12ConditionalFormattings {
+public:
+    using TXc12ConditionalFormattings::TXc12ConditionalFormattings;
+    std::unique_ptr<TXc12ConditionalFormatting> CreateMember() override {
+        return std::make_unique<TCellsCondFmt>();
+    }
+};
+
+class TCellsFactory : public TXLSClassFactory {
+public:
+    std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AKind, TXc12Data*) override {
+        switch (AKind) {
+        case xcftNames:
+            return std::make_unique<TXc12DefinedNames>(this);
+        case xcftNamesMember:
+            return std::make_unique<TXc12DefinedName>();
+        case xcftMergedCells:
+            return std::make_unique<TXc12MergedCells>(this);
+        case xcftMergedCellsMember:
+            return std::make_unique<TXc12MergedCell>();
+        case xcftHyperlinks:
+            return std::make_unique<TXc12Hyperlinks>(this);
+        case xcftHyperlinksMember:
+            return std::make_unique<TCellsHyperlink>();
+        case xcftDataValidations:
+            return std::make_unique<TXc12DataValidations>(this);
+        case xcftDataValidationsMember:
+            return std::make_unique<TCellsValidation>();
+        case xcftConditionalFormat:
+            return std::make_unique<TCellsCondFmt>();
+        case xcftConditionalFormats:
+            return std::make_unique<TCellsCondFmts>(this);
+        case xcftAutofilter:
+            return std::make_unique<TXc12AutoFilter>(this);
+        case xcftAutofilterColumn:
+            return std::make_unique<TXc12FilterColumn>();
+        case xcftDrawing:
+            return std::make_unique<TXc12SheetDrawing>();
+        default:
+            return nullptr;
+        }
+    }
+};
+
+std::string Escaped(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '\\':
+            r += "\\\\";
+            break;
+        case '\t':
+            r += "\\t";
+            break;
+        case '\n':
+            r += "\\n";
+            break;
+        case '\r':
+            r += "\\r";
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+// The shortest digits that read back to v, laid out as Python's repr of a float, without a
+// trailing ".0".
+std::string Number(double v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string s(buf, res.ptr);
+    std::string sign;
+    if (s[0] == '-') sign = "-", s.erase(0, 1);
+    std::size_t e = s.find('e');
+    int exp = std::stoi(s.substr(e + 1));
+    std::string digits = s.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    int decpt = exp + 1;
+    if (decpt > 16 || decpt < -3) {
+        std::string m = digits.substr(0, 1);
+        if (digits.size() > 1) m += "." + digits.substr(1);
+        char ex[16];
+        std::snprintf(ex, sizeof ex, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
+        return sign + m + ex;
+    }
+    std::string r;
+    if (decpt <= 0)
+        r = "0." + std::string(static_cast<std::size_t>(-decpt), '0') + digits;
+    else if (static_cast<std::size_t>(decpt) >= digits.size())
+        r = digits + std::string(static_cast<std::size_t>(decpt) - digits.size(), '0');
+    else
+        r = digits.substr(0, static_cast<std::size_t>(decpt)) + "." + digits.substr(decpt);
+    return sign + r;
+}
+
+std::string ErrorText(TXc12CellError e) {
+    return CellErrorToErrorText(e);
+}
+
+void DumpSheet(TXc12Manager& AManager, TXLSFormulaHandler& AFormulas, int32_t AIndex,
+               std::string& AOut) {
+    TXc12DataWorksheet& sheet = AManager.Worksheets().GetItems(AIndex);
+    TXLSCellMMU& cells = sheet.Cells();
+    AOut += "#sheet\t" + Escaped(sheet.Name) + "\n";
+    cells.ForEachCell([&](int32_t col, int32_t row, const TXLSCellItem& item) {
+        TXLSCellType t = cells.CellType(item);
+        std::string kind, value, formula;
+        bool isFormula = t >= xctFloatFormula;
+        bool child = false;
+        if (isFormula) {
+            TXLSCellFormulaType ft = cells.FormulaType(item);
+            child = ft == xcftArrayChild || ft == xcftDataTableChild || ft == xcftArrayChild97;
+            if (!child) {
+                const std::uint8_t* ptgs = nullptr;
+                if (cells.IsFormulaCompiled(item)) {
+                    int32_t n = cells.GetFormulaPtgs(item, ptgs);
+                    formula = AFormulas.DecodeFormula(&cells, AIndex, ptgs, n, true);
+                } else {
+                    formula = cells.GetFormula(item);
+                }
+                formula = "\t=" + Escaped(formula);
+            }
+        }
+        switch (t) {
+        case xctBlank:
+        case xctNone:
+            return;
+        case xctBoolean:
+            kind = "b", value = cells.GetBoolean(item) ? "TRUE" : "FALSE";
+            break;
+        case xctError:
+            kind = "e", value = ErrorText(cells.GetError(item));
+            break;
+        case xctString:
+            kind = "s", value = Escaped(cells.GetString(item));
+            break;
+        case xctFloat:
+            kind = "n", value = Number(cells.GetFloat(item));
+            break;
+        case xctFloatFormula:
+            kind = "n", value = Number(cells.GetFormulaValFloat(item));
+            break;
+        case xctBooleanFormula:
+            kind = "b", value = cells.GetFormulaValBoolean(item) ? "TRUE" : "FALSE";
+            break;
+        case xctErrorFormula:
+            kind = "e", value = ErrorText(cells.GetFormulaValError(item));
+            break;
+        case xctStringFormula:
+            value = cells.GetFormulaValString(item);
+            if (value.empty() && child) return; // a member of an array area not yet calculated
+            kind = value.empty() ? "-" : "s";
+            value = Escaped(value);
+            break;
+        }
+        AOut += ColRowToRefStr(col, row) + "\t" + kind + "\t" + value + formula + "\n";
+    });
+    std::vector<std::string> merged;
+    TXc12MergedCells& m = sheet.MergedCells();
+    for (int32_t i = 0; i < m.Count(); ++i) {
+        const TXc12MergedCell& a = m.GetItems(i);
+        merged.push_back(AreaToRefStr(a.Col1(), a.Row1(), a.Col2(), a.Row2()));
+    }
+    std::sort(merged.begin(), merged.end());
+    for (const std::string& a : merged)
+        AOut += "#merged\t" + a + "\n";
+}
+
+void DumpNames(TXc12Manager& AManager, std::string& AOut) {
+    std::vector<std::tuple<std::string, std::string, std::string>> names;
+    TXc12DefinedNames& list = AManager.Workbook().DefinedNames();
+    TXc12DataWorksheets& sheets = AManager.Worksheets();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TXc12DefinedName* n = list[i];
+        // Built-in names are the sheets' print areas, titles and filters, not listed.
+        if (n->Deleted || n->BuiltIn != bnNone) continue;
+        const std::string& name = n->Name();
+        std::string scope;
+        if (n->LocalSheetId >= 0 && n->LocalSheetId < sheets.Count())
+            scope = sheets.GetItems(n->LocalSheetId).Name;
+        names.emplace_back(name, scope, n->OrigContent());
+    }
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    for (const auto& [name, scope, text] : names)
+        AOut += "#name\t" + Escaped(name) + "\t" + Escaped(scope) + "\t" + Escaped(text) + "\n";
+}
+
+// The process's resident high-water mark (VmHWM), 0 where /proc has none.
+long PeakKB() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+int Run(const char* AFile, bool AWarnings) {
+    TXLSErrorManager errors;
+    errors.SaveToList = true; // formula problems are reported, never end the dump
+    if (AWarnings) {
+        errors.IgnoreXMLWarnings = false;
+        errors.OnError = [](TXLSErrorManager*, TXLSErrorLevel, const std::string& AText) {
+            std::fprintf(stderr, "%s\n", AText.c_str());
+        };
+    }
+    TCellsFactory factory;
+    TXc12Manager manager(&factory, &errors, rtl::TFormatSettings::Invariant());
+    manager.CreateMembers();
+    manager.Clear();
+    TXLSFormulaHandler formulas(&manager, rtl::TFormatSettings::Invariant());
+    rtl::TMemoryStream input;
+    input.LoadFromFile(AFile);
+    TXLSReadXLSX reader(manager, &formulas);
+    manager.BeforeRead();
+    reader.LoadFromStream(input);
+    manager.AfterRead();
+    std::string out;
+    for (int32_t i = 0; i < manager.Worksheets().Count(); ++i)
+        if (!manager.Worksheets().GetItems(i).IsChartSheet) DumpSheet(manager, formulas, i, out);
+    DumpNames(manager, out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    if (AWarnings) std::fprintf(stderr, "peak memory: %ld KB\n", PeakKB());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool warnings = argc == 3 && std::string(argv[1]) == "--warnings";
+    if (argc != 2 && !warnings) {
+        std::fprintf(stderr, "usage: xlsxcells [--warnings] FILE.xlsx\n");
+        return 2;
+    }
+    try {
+        return Run(argv[argc - 1], warnings);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
