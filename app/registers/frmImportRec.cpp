@@ -12,6 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
+#include "spreadsheet/api/Tabulon5.h"
 #include "ui_frmImportRec.h"
 
 #include <exception>
@@ -53,7 +54,8 @@ constexpr int kPhoneNotice = 1; // Avisering: notice by phone
 } // namespace
 
 TfrmImportRec::TfrmImportRec(TDM1& dm, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmImportRec>()), FDM(dm) {
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmImportRec>()), FDM(dm),
+      XLS(std::make_unique<xls::TTabulon5>()) {
     ui->setupUi(this);
     LangText(this, "Importera mottagare", "Import receivers");
     LangText(ui->acClose, qfbClose);
@@ -92,18 +94,29 @@ bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
         list.Clear();
     }
     ui->acSave->setEnabled(false);
+    FSheet = nullptr;
+    FLastRow = -1;
     try {
-        FSheet.Read(fileName);
+        XLS->SetFilename(fileName);
+        XLS->Read();
+        if (XLS->Count() == 0)
+            throw rtl::Exception(LangText("den har inget kalkylblad", "it has no worksheet"));
+        FSheet = XLS->Items(0);
+        // The rows that hold cells, also in a workbook written without its used area.
+        FSheet->CalcDimensions();
+        FLastRow = FSheet->LastRow();
     } catch (const std::exception& e) {
-        FSheet = TSheetText();
+        FSheet = nullptr;
+        FLastRow = -1;
+        XLS->Clear();
         gui::ErrorDialog(LangText("Kan inte läsa arbetsboken \"", "Cannot read the workbook \"") +
                          fileName + "\": " + e.what());
         return false;
     }
     {
         app::TUpdateScope update(list);
-        for (int row = 1; row <= FSheet.LastRow(); ++row)
-            if (!rtl::Trim(FSheet.GetAsString(0, row)).empty()) list.Add(PreviewRow(row));
+        for (int row = 1; row <= FLastRow; ++row)
+            if (!rtl::Trim(FSheet->GetAsString(0, row)).empty()) list.Add(PreviewRow(row));
     }
     ui->acSave->setEnabled(true);
     return true;
@@ -112,21 +125,22 @@ bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
 std::vector<std::string> TfrmImportRec::PreviewRow(int row) const {
     std::vector<std::string> texts;
     for (const TPreviewColumn& c : kPreview)
-        texts.push_back(c.Col < 0 ? LangText("Telefon", "Phone") : FSheet.GetAsString(c.Col, row));
+        texts.push_back(c.Col < 0 ? LangText("Telefon", "Phone") : FSheet->GetAsString(c.Col, row));
     return texts;
 }
 
 void TfrmImportRec::acSaveExecute() {
+    if (!FSheet) return; // nothing read: "Spara" is disabled
     db::TTable& table = FDM.tblReceivers;
     int count = 0;
     // One transaction for the whole import; the rows stored before an error are kept.
     table.StartTransaction();
     try {
-        for (int row = 1; row <= FSheet.LastRow(); ++row) {
-            if (rtl::Trim(FSheet.GetAsString(0, row)).empty()) continue;
+        for (int row = 1; row <= FLastRow; ++row) {
+            if (rtl::Trim(FSheet->GetAsString(0, row)).empty()) continue;
             table.Append();
             for (const TSheetField& f : kSheetFields)
-                table.FieldByName(f.Field).SetAsString(FSheet.GetAsString(f.Col, row));
+                table.FieldByName(f.Field).SetAsString(FSheet->GetAsString(f.Col, row));
             table.FieldByName("Avisering").SetAsInteger(kPhoneNotice);
             table.Post();
             ++count;

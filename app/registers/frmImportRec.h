@@ -2,14 +2,17 @@
 // become new entries of the Receivers table.
 #pragma once
 
-#include "app/data/SheetText.h"
-
 #include <QDialog>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TDM1;
+namespace xls {
+class TTabulon5;
+class TXLSWorksheet;
+} // namespace xls
 namespace Ui {
 class TfrmImportRec;
 }
@@ -27,8 +30,8 @@ public:
     // "Öppna": asks for a workbook and reads it (ReadWorkbook).
     void acOpenExecute();
     // Reads the first worksheet of the XLSX workbook `fileName` into the preview and enables
-    // "Spara"; a file that cannot be read is named in an error box with the reason, and the
-    // preview stays empty. True when it was read.
+    // "Spara"; a file that cannot be read or gives no worksheet (an old .xls) is named in an
+    // error box with the reason, and the preview stays empty. True when it was read.
     bool ReadWorkbook(const std::string& fileName);
     // "Spara": appends one receiver per worksheet row (from the second row on) whose first cell
     // is not blank, tells how many, and closes the window. The rows stored before an error stay
@@ -41,5 +44,8 @@ private:
 
     std::unique_ptr<Ui::TfrmImportRec> ui;
     TDM1& FDM;
-    TSheetText FSheet;
+    // The workbook read; the preview and "Spara" read its first worksheet.
+    std::unique_ptr<xls::TTabulon5> XLS;
+    xls::TXLSWorksheet* FSheet = nullptr; // XLS's first worksheet once read
+    int FLastRow = -1;                    // the last row that holds a cell
 };

@@ -2,7 +2,6 @@
 // logos, goods font and zoom, the CMR form's languages, the delivery note's template and
 // running number, and the label settings. They read their own settings files when the window
 // is made and write them when it closes with OK, after the checks passed.
-#include "app/data/SheetText.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/Nummerserie.h"
@@ -17,6 +16,7 @@
 #include "platform/gui/FileDialogs.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumText.h"
+#include "spreadsheet/api/Tabulon5.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -367,11 +368,17 @@ void TfrmOptions::LoadLanguages() {
     QStringList names;
     if (FileExists(book)) {
         try {
-            TSheetText sheet;
-            sheet.Read(book);
-            for (int col = 1; col <= sheet.LastCol(); ++col)
-                if (std::string name = sheet.GetAsString(col, kLanguageNameRow); !name.empty())
-                    names << QString::fromStdString(name);
+            auto component = std::make_unique<xls::TTabulon5>();
+            component->SetFilename(book);
+            component->Read();
+            // A workbook without a worksheet (the old .xls format) offers no names.
+            if (component->Count() > 0) {
+                xls::TXLSWorksheet& sheet = *component->Items(0);
+                sheet.CalcDimensions();
+                for (int col = 1; col <= sheet.LastCol(); ++col)
+                    if (std::string name = sheet.GetAsString(col, kLanguageNameRow); !name.empty())
+                        names << QString::fromStdString(name);
+            }
         } catch (const std::exception&) {
             names.clear();
         }

@@ -1,5 +1,6 @@
 // First-start copy of the carried templates: read from the Qt resources under ":/templates/"
-// (and ":/email_template.txt") and written atomically, so a half-copied template never exists.
+// (and the e-mail text and CMR caption workbook at ":/") and written atomically, so a
+// half-copied template never exists.
 #include "app/shell/TemplateFiles.h"
 
 #include "platform/rtl/AtomicFile.h"
@@ -14,11 +15,15 @@
 namespace {
 
 const QString kTemplateDir = QStringLiteral(":/templates/");
-const QString kEmailTemplate = QStringLiteral("email_template.txt");
+// The carried files that lie at the resources' root rather than under templates/.
+const QString kRootFiles[] = {QStringLiteral("email_template.txt"),
+                              QStringLiteral("CMRLanguages.xlsx")};
 
 QString ResourcePath(const std::string& AName) {
     const QString name = QString::fromStdString(AName);
-    return name == kEmailTemplate ? QStringLiteral(":/") + name : kTemplateDir + name;
+    return std::find(std::begin(kRootFiles), std::end(kRootFiles), name) != std::end(kRootFiles)
+               ? QStringLiteral(":/") + name
+               : kTemplateDir + name;
 }
 
 std::string ReadResource(const std::string& AName) {
@@ -35,8 +40,8 @@ std::vector<std::string> CarriedTemplateFiles() {
     std::vector<std::string> names;
     for (const QString& name : QDir(kTemplateDir).entryList(QDir::Files))
         names.push_back(name.toStdString());
-    if (QFile::exists(QStringLiteral(":/") + kEmailTemplate))
-        names.push_back(kEmailTemplate.toStdString());
+    for (const QString& name : kRootFiles)
+        if (QFile::exists(QStringLiteral(":/") + name)) names.push_back(name.toStdString());
     std::sort(names.begin(), names.end());
     return names;
 }

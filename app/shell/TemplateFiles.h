@@ -1,11 +1,12 @@
-// The document templates, label layouts and e-mail text the program carries as compiled-in
-// resources, and their first-start copy into the data folder.
+// The document templates, label layouts, e-mail text and CMR caption workbook the program carries
+// as compiled-in resources, and their first-start copy into the data folder.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// File names of the carried files ("QvWaybill.svg", ..., "email_template.txt"), sorted.
+// File names of the carried files ("QvWaybill.svg", ..., "email_template.txt",
+// "CMRLanguages.xlsx"), sorted.
 std::vector<std::string> CarriedTemplateFiles();
 
 // Copies every carried file that AFolder lacks into it and returns the names copied. A file of

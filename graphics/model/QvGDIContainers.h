@@ -56,14 +56,20 @@ public:
         : TQvGDIAreaGroupObject(AManager, AGroup, qgotBitmapGroup) {}
     // Passes the change up and marks the cached rendering stale.
     void ChildChanged(TQvGDIValue* AValue) override;
+    // The rendering of the children a paint keeps for the next ones: a cache, not part of the
+    // drawing, so a paint that only reads the drawing fills it.
     bool Changed() const { return FChanged; }
     void SetChanged(bool AValue) { FChanged = AValue; }
     TQvGDIBitmap* Bitmap() const { return FBitmap.get(); }
-    void SetBitmap(std::shared_ptr<TQvGDIBitmap> ABitmap) { FBitmap = std::move(ABitmap); }
+    // Keeps ABitmap (may be nullptr: nothing to show) as the current rendering.
+    void KeepRendering(std::shared_ptr<TQvGDIBitmap> ABitmap) const {
+        FBitmap = std::move(ABitmap);
+        FChanged = false;
+    }
 
 private:
-    std::shared_ptr<TQvGDIBitmap> FBitmap;
-    bool FChanged = true;
+    mutable std::shared_ptr<TQvGDIBitmap> FBitmap;
+    mutable bool FChanged = true;
 };
 
 class TQvGDIClipPathObject : public TQvGDIGroupObject {

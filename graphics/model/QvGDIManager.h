@@ -182,6 +182,7 @@ public:
     std::vector<std::unique_ptr<TQvGDIObjCommand>>& Commands() { return FCommands; }
 
     TQvGDIErrorManager& Errors() { return FErrors; }
+    const TQvGDIErrorManager& Errors() const { return FErrors; }
     // The store the drawing's objects make their values in.
     TQvGDIValueArena* ValueArena() override { return &FValueArena; }
     // How many values the last object of the kind that a factory built holds (0: none built

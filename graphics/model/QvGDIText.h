@@ -74,7 +74,7 @@ public:
     TQvGDITextSpanObject* Add() { return AppendSpan(); }
     TQvGDITextPathObject* AddPath();
     TQvGDITextBaseObject* Last() const { return FItems.back().get(); }
-    // The painter's measurement of the text's own text.
+    // The size the layout step measured for the text in the font it is drawn in.
     void SetBounds(double AWidth, double AHeight);
     // The first object with text, collecting assigned font values on the way into AFont.
     TQvGDITextBaseObject* FindText(TQvGDIFont* AFont);

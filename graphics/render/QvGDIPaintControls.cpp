@@ -161,13 +161,15 @@ void TQvGDIPaintObjects::DoCtrlSpinSelect(TQvGDICtrlSpinSelectObject* AObject) {
 
 // A strip across the drawing under its edit object, scrolled so that the selected key shows.
 // Without an edit object the strip takes the keyboard's own box and has no caret notch.
-void TQvGDIPaintObjects::DoCtrlSpinKeyboard(TQvGDICtrlSpinKeyboardObject* AObject) {
-    auto* edit = dynamic_cast<TQvGDICtrlEditObject*>(AObject->Edit);
-    TBox k = BoxOf(*this, AObject);
-    double caretX = k.X;
+TQvGDIPaintCoords::TKeyStrip
+TQvGDIPaintCoords::KeyboardStrip(const TQvGDICtrlSpinKeyboardObject* AObject) {
+    auto* edit = dynamic_cast<const TQvGDICtrlEditObject*>(AObject->Edit);
+    TKeyStrip k{GetX(AObject->GetCoordX(0)), GetY(AObject->GetCoordY(0)),
+                GetWidth(AObject->Width()), GetHeight(AObject->Height())};
+    k.CaretX = k.X;
     if (edit) {
         DoFont(edit->Font());
-        const TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+        const TQvGDIManager* manager = AObject->Manager();
         const TQvGDIValueRect* root =
             manager && manager->RootSVG() ? manager->RootSVG()->Coords() : nullptr;
         k.W = (root ? root->Width()->GetAsFloat() : Coords().Width) - 4;
@@ -176,22 +178,39 @@ void TQvGDIPaintObjects::DoCtrlSpinKeyboard(TQvGDICtrlSpinKeyboardObject* AObjec
         k.Y = GetY(edit->GetCoordY(0)) + k.H + 2;
         const std::string text = edit->Text()->GetAsString();
         const int32_t p = edit->EditCharIndex;
-        caretX =
+        k.CaretX =
             k.X + FGDI->TextWidth(FirstChars(text, p)) + 0.5 * FGDI->TextWidth(CharAt(text, p)) + 1;
+    } else { // the default font, not whichever the object drawn before left
+        FGDI->Font()->SetDefault();
+        FGDI->SetFont();
     }
     const double w = FGDI->MaxCharWidth();
-    if (!(w > 0) || !(FGDI->Font()->Size() > 0)) return; // a font of size 0 has no keys to show
+    if (!(w > 0) || !(FGDI->Font()->Size() > 0)) return k; // a font of size 0 has no keys to show
     const double fit = k.W / w - 1;
-    const int32_t n = fit < 1e9 ? static_cast<int32_t>(fit) : 1000000000;
-    if (AObject->Selected() - AObject->LeftChar() > n)
-        AObject->SetLeftChar(AObject->Selected() - n);
-    else if (AObject->Selected() < AObject->LeftChar())
-        AObject->SetLeftChar(AObject->Selected());
+    k.Fit = fit < 1e9 ? static_cast<int32_t>(fit) : 1000000000;
+    k.Shown = true;
+    return k;
+}
+
+int32_t TQvGDIPaintCoords::KeyboardFirst(const TQvGDICtrlSpinKeyboardObject* AObject,
+                                         int32_t AFit) {
+    const int32_t selected = AObject->Selected(), first = AObject->LeftChar();
+    int32_t to = first;
+    if (selected - first > AFit)
+        to = selected - AFit;
+    else if (selected < first)
+        to = selected;
+    return to == first ? first : std::clamp(to, 0, std::max(AObject->ValuesCount() - 1, 0));
+}
+
+void TQvGDIPaintObjects::DoCtrlSpinKeyboard(TQvGDICtrlSpinKeyboardObject* AObject) {
+    const TKeyStrip k = KeyboardStrip(AObject);
+    if (!k.Shown) return;
     std::vector<int32_t> keys(AObject->ValuesCount());
     for (int i = 0; i < AObject->ValuesCount(); ++i)
         keys[i] = AObject->GetValues(i);
-    FGDI->DrawSpinKeyboard(k.X, k.Y, k.W, k.H, caretX, keys, AObject->Selected(),
-                           AObject->LeftChar());
+    FGDI->DrawSpinKeyboard(k.X, k.Y, k.W, k.H, k.CaretX, keys, AObject->Selected(),
+                           KeyboardFirst(AObject, k.Fit));
 }
 
 void TQvGDIPaintObjects::DoCtrlVListBox(TQvGDICtrlVirtualListBoxObject* AObject) {

@@ -1,9 +1,12 @@
-// The walk base: percentages, transform lists, and the view-box set-up of groups.
+// The walk base: percentages, transform lists, the view-box set-up of groups, and the text
+// measure the painter and the layout step share.
 #include "graphics/render/QvGDIPaintCoords.h"
 
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
 #include "graphics/model/QvGDIValueGeom.h"
 #include "graphics/render/QvGDIPlus.h"
@@ -27,6 +30,32 @@ bool IsEmpty(const TQvGDIRectF& ARect) {
 bool ClipsToViewport(const TQvGDIViewBoxObject* AObject) {
     const auto* svg = dynamic_cast<const TQvGDISvgObject*>(AObject);
     return !svg || (svg->Overflow != "visible" && svg->Overflow != "auto");
+}
+
+// A font value counts as given when it is flagged. A font read from a drawing flags exactly what
+// the element gave; a font made in code flags its start size 12 and name "Arial" too, so for it
+// these cannot be told from an explicit 12 or "Arial" and inherit like unset values. Text
+// decorations add up: a span draws the lines of its text as well as its own; a group's lines
+// reach no text (ALines false), as a decoration belongs to the text that sets it.
+void ApplyGivenFont(const TQvGDIFont* AFont, TQvGDIFontAbs& ATarget, bool ALines = true) {
+    const bool exact = AFont->Inherits();
+    const std::string& name = AFont->Name()->Value();
+    if (AFont->Name()->GetAssigned() && !name.empty() && (exact || name != "Arial"))
+        ATarget.SetName(name);
+    const double size = AFont->Size()->GetAsFloat();
+    if (AFont->Size()->GetAssigned() && (exact || size != 12)) ATarget.SetSize(size);
+    TQvGDIFontStyles style = ATarget.Style();
+    if (AFont->Bold()->GetAssigned()) style.set(qgfsBold, AFont->Bold()->GetAsBoolean());
+    if (AFont->Italic()->GetAssigned()) style.set(qgfsItalic, AFont->Italic()->GetAsBoolean());
+    if (ALines && AFont->Decoration()->GetAssigned()) {
+        const int32_t lines = AFont->Decoration()->Value();
+        if (lines & QvGDIDecorationUnderline) style.set(qgfsUnderline);
+        if (lines & QvGDIDecorationLineThrough) style.set(qgfsStrikeOut);
+        if (lines & QvGDIDecorationOverline) style.set(qgfsOverline);
+    }
+    ATarget.SetStyle(style);
+    if (AFont->LetterSpacing()->GetAssigned())
+        ATarget.SetLetterSpacing(AFont->LetterSpacing()->GetAsFloat());
 }
 } // namespace
 
@@ -104,6 +133,7 @@ void TQvGDIPaintCoords::UnwindWalk() {
     while (FMatrixDepth > 0)
         PopMatrix();
     FStrokeStack.clear();
+    FFontStack.clear();
     FViewStack.clear();
     if (!FCoordStack.empty()) FCoords = FCoordStack.front();
     FCoordStack.clear();
@@ -167,6 +197,7 @@ bool TQvGDIPaintCoords::DoGroupBegin(TQvGDIGroupObject* AGroup) {
         if (IsEmpty(port) || (vbo->ViewBox() && IsEmpty(box))) return false;
     }
     if (AGroup->Stroke()->Assigned()) FStrokeStack.push_back(AGroup->Stroke());
+    FFontStack.push_back(AGroup->Font());
     if (!vbo) return true;
     PushMatrix();
     FCoordStack.push_back(FCoords);
@@ -184,6 +215,13 @@ bool TQvGDIPaintCoords::DoGroupBegin(TQvGDIGroupObject* AGroup) {
     return true;
 }
 
+void TQvGDIPaintCoords::SetUseViewport(const TQvGDIUseObject* AUse, const TQvGDIObject* ARef) {
+    const bool width = AUse->Width()->GetAssigned(), height = AUse->Height()->GetAssigned();
+    FHasUseViewport = (width || height) && (ARef->Type() == qgotSvg || ARef->Type() == qgotSymbol);
+    FUseViewport = {0, 0, width ? GetWidth(AUse->Width()) : NAN,
+                    height ? GetHeight(AUse->Height()) : NAN};
+}
+
 void TQvGDIPaintCoords::DoGroupEnd(TQvGDIGroupObject* AGroup) {
     if (auto* vbo = dynamic_cast<TQvGDIViewBoxObject*>(AGroup)) {
         FCoords = FCoordStack.back();
@@ -192,6 +230,7 @@ void TQvGDIPaintCoords::DoGroupEnd(TQvGDIGroupObject* AGroup) {
         PopMatrix();
         if (vbo->ViewBox()) FViewStack.pop_back();
     }
+    FFontStack.pop_back();
     if (AGroup->Stroke()->Assigned()) FStrokeStack.pop_back();
 }
 
@@ -211,4 +250,64 @@ void QvGDIDrawingSize(const TQvGDIManager& AManager, double& AWidth, double& AHe
         if (AWidth <= 0) AWidth = side(vb->Width());
         if (AHeight <= 0) AHeight = side(vb->Height());
     }
+}
+
+// ---- Text measure ----------------------------------------------------------------------------
+
+void TQvGDIPaintCoords::ComposeFont(const TQvGDIFont* AFont) {
+    TQvGDIFontAbs* font = FGDI->Font();
+    font->SetDefault();
+    for (const TQvGDIFont* f : FFontStack)
+        ApplyGivenFont(f, *font, false);
+    ApplyGivenFont(AFont, *font);
+    FGDI->SetFont();
+}
+
+void TQvGDIPaintCoords::DoSpanFont(const TQvGDIFont* AFont) {
+    ApplyGivenFont(AFont, *FGDI->Font());
+    FGDI->SetFont();
+}
+
+std::string TQvGDIPaintCoords::GetText(const TQvGDIObject* AObject,
+                                       const std::string& AText) const {
+    std::string text = AText;
+    if (OnGetText) {
+        const TQvGDIManager* manager = AObject->Manager();
+        OnGetText(manager ? manager->_GetTextObject : nullptr, AObject->Id(), text);
+    }
+    return text;
+}
+
+bool TQvGDIPaintCoords::HasOwnX(const TQvGDITextBaseObject* AObject) {
+    return AObject->TQvGDICoordObject::Count() > 0 && AObject->GetCoordX(0)->GetAssigned();
+}
+
+double TQvGDIPaintCoords::RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText) {
+    TQvGDIFontAbs saved;
+    saved.Assign(*FGDI->Font());
+    double width = 0, w = 0, h = 0;
+    if (!AText.empty()) {
+        FGDI->TextSize(AText, w, h);
+        width += w;
+    }
+    for (int i = 0; i < AObject->Count(); ++i) {
+        const TQvGDITextBaseObject* span = AObject->Items(i);
+        if (span->Type() != qgotTextSpan || HasOwnX(span)) continue;
+        DoSpanFont(span->Font());
+        width += RunWidth(span, span->TextValue());
+        FGDI->Font()->Assign(saved);
+        FGDI->SetFont();
+    }
+    FGDI->Font()->Assign(saved);
+    FGDI->SetFont();
+    return width;
+}
+
+// The height is the surface font's line height ("X" stands in for an empty text).
+void TQvGDIPaintCoords::MeasureText(const TQvGDITextObject* AObject, double& AWidth,
+                                    double& AHeight) {
+    const std::string text = GetText(AObject, AObject->TextValue());
+    double w = 0;
+    FGDI->TextSize(text.empty() ? std::string("X") : text, w, AHeight);
+    AWidth = RunWidth(AObject, text);
 }

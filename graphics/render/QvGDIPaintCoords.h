@@ -6,6 +6,8 @@
 #include "graphics/foundation/QvGDIGeometry.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,9 +16,13 @@ class TQvGDICoordObject;
 class TQvGDIFont;
 class TQvGDIGroupObject;
 class TQvGDIMatrixAbs;
+class TQvGDICtrlSpinKeyboardObject;
 class TQvGDIObject;
 class TQvGDIStroke;
+class TQvGDITextBaseObject;
+class TQvGDITextObject;
 class TQvGDITransforms;
+class TQvGDIUseObject;
 class TQvGDIValue;
 class TQvGDIViewBoxObject;
 
@@ -25,6 +31,10 @@ class TQvGDIManager;
 // A drawing's own size in drawing units: the root's width and height where they are absolute,
 // else its view box's; 0 for a side that neither gives.
 void QvGDIDrawingSize(const TQvGDIManager& AManager, double& AWidth, double& AHeight);
+
+// Lets the host replace the text of a text object, found by its id.
+using TQvGDIGetTextEvent =
+    std::function<void(void* ASender, const std::string& AId, std::string& AText)>;
 
 class TQvGDIPaintCoords {
 public:
@@ -53,12 +63,15 @@ public:
     // the system the earlier ones set up); values read as plain numbers.
     static void ApplyTransforms(TQvGDIMatrixAbs* AMatrix, const TQvGDITransforms* ATransforms);
 
+    // Replaces texts before they are measured and drawn.
+    TQvGDIGetTextEvent OnGetText;
+
 protected:
     virtual void DoObjStroke(TQvGDIObject* AObject) = 0;
     virtual void DoFont(const TQvGDIFont* AFont) = 0;
-    // Pushes the group's stroke when assigned; a view-box object also saves the matrix and the
-    // coordinate rectangle and fits its view box into its viewport. False when the object has
-    // a zero-size viewport or view box: it draws nothing, and nothing was pushed.
+    // Pushes the group's stroke when assigned and its font; a view-box object also saves the matrix
+    // and the coordinate rectangle and fits its view box into its viewport. False when the object
+    // has a zero-size viewport or view box: it draws nothing, and nothing was pushed.
     virtual bool DoGroupBegin(TQvGDIGroupObject* AGroup);
     // Undoes what a successful DoGroupBegin did, in reverse.
     virtual void DoGroupEnd(TQvGDIGroupObject* AGroup);
@@ -73,6 +86,9 @@ protected:
 
     // The rectangle a view-box object's view box is fitted into, in the current user space.
     TQvGDIRectF Viewport(TQvGDIViewBoxObject* AObject) const;
+    // The width and height AUse gives the svg or symbol ARef it shows, for the next view-box
+    // group to take.
+    void SetUseViewport(const TQvGDIUseObject* AUse, const TQvGDIObject* ARef);
     // Called with the viewport of a nested document or symbol in the coordinates it is placed
     // in, before its view box is fitted; the painter clips to it. Undone by ViewportEnd.
     virtual void ViewportBegin(const TQvGDIRectF& AViewport) { (void)AViewport; }
@@ -85,8 +101,40 @@ protected:
     void FitViewBox(const TQvGDIRectF& AViewBox, const TQvGDIRectF& AViewport, bool AFlip,
                     std::string_view AAlign = {});
 
+    // ---- Text measure, shared by the painter and the layout step (QvGDIPaintCoords.cpp) ----
+    // Sets the surface font an object draws with: the defaults, then what each enclosing group
+    // (FFontStack) and AFont give.
+    void ComposeFont(const TQvGDIFont* AFont);
+    // Applies the font's values that were given over the surface font (a span's or text
+    // path's font continues its parent's).
+    void DoSpanFont(const TQvGDIFont* AFont);
+    // The text after the host's OnGetText.
+    std::string GetText(const TQvGDIObject* AObject, const std::string& AText) const;
+    // The width of AObject's own text (AText, as the host gave it) and of its spans that
+    // continue the run (those without their own x), each in its own font; the surface font is
+    // kept.
+    double RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText);
+    // A span (or the text's point) gives its own x.
+    static bool HasOwnX(const TQvGDITextBaseObject* AObject);
+    // The box of a text drawn in the surface font: its run's width and its line height.
+    void MeasureText(const TQvGDITextObject* AObject, double& AWidth, double& AHeight);
+
+    // The strip an on-screen keyboard shows its keys in (under its edit object, across the
+    // drawing, or its own box without one), the caret's x in it and how many keys after the
+    // first one shown fit. Leaves the surface font at the keys' font: the edit object's, else
+    // the default.
+    struct TKeyStrip {
+        double X = 0, Y = 0, W = 0, H = 0, CaretX = 0;
+        int32_t Fit = 0;
+        bool Shown = false; // false: a font without width or size shows no keys
+    };
+    TKeyStrip KeyboardStrip(const TQvGDICtrlSpinKeyboardObject* AObject);
+    // The first key shown: the one shown before, moved just so far that the selected key shows.
+    static int32_t KeyboardFirst(const TQvGDICtrlSpinKeyboardObject* AObject, int32_t AFit);
+
     TQVGDIPlus* FGDI;
     std::vector<const TQvGDIStroke*> FStrokeStack; // entries not owned
+    std::vector<const TQvGDIFont*> FFontStack;     // fonts of the enclosing groups, not owned
     std::vector<TQvGDIViewBoxObject*> FViewStack;  // entries not owned
     std::vector<TQvGDIRectF> FCoordStack;
     TQvGDIRectF FCoords;

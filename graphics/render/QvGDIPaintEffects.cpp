@@ -330,7 +330,7 @@ TQvGDIRectF TQvGDIPaintObjects::EffectImageRegion(TQvGDIObject* AObject,
 // object that is being painted already (the object itself, one that shows it) is left out.
 void TQvGDIPaintObjects::PaintEffectImages(TQvGDIObject* AObject) {
     const TQvGDIObjEffect* filter = AObject->Effect();
-    TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+    const TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
     if (!filter || !manager || !FGDI->UseEffects() || !FGDI->Effects()) return;
     for (int i = 0; i < filter->Count(); ++i) {
         if (filter->Items(i)->Type_() != qgoetImage) continue;

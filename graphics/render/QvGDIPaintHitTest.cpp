@@ -12,6 +12,7 @@
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDITransforms.h"
+#include "graphics/render/QvGDIPaintLayout.h"
 #include "graphics/render/QvGDIPlus.h"
 
 #include <algorithm>
@@ -103,6 +104,9 @@ int TQvGDIPaintHitTest::HitTest(TQvGDISvgObject* ASVG, double AX, double AY, boo
     FTestY = AY;
     FCurr->Clear();
     FRoot = ASVG;
+    TQvGDIPaintLayout layout(FGDI); // texts get the bounds the paint gives them
+    layout.OnGetText = OnGetText;
+    layout.Layout(ASVG, FCoords, FRoot);
     TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
     PushMatrix();
     if (m) {

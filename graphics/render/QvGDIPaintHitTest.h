@@ -74,7 +74,8 @@ public:
     explicit TQvGDIPaintHitTest(TQVGDIPlus* AGDI);
 
     void Clear();
-    // Tests the drawing under ASVG at (AX, AY), target coordinates; the drawing matrix starts
+    // Lays the drawing under ASVG out (TQvGDIPaintLayout) and tests it at (AX, AY), target
+    // coordinates, with the hit-test surface's fonts and OnGetText; the drawing matrix starts
     // at the walk's scale (1 unless SetScale was called). Answers the number of hits. When the
     // same objects are hit as last time the old result and its selection stay (rotated when
     // ARotate); otherwise the new hits replace them, the last one selected.
@@ -101,7 +102,7 @@ public:
 protected:
     // Only the stroke width matters to a hit test: outline hits use the object's line width.
     void DoObjStroke(TQvGDIObject* AObject) override;
-    // Hit tests measure nothing: text bounds are those of the text's last paint.
+    // The walk measures nothing: the layout step run before it gives texts their bounds.
     void DoFont(const TQvGDIFont*) override {}
     void DoGroup(TQvGDIGroupObject* AGroup) override;
     void DoObject(TQvGDIObject* AObject, bool AApplyTransforms) override;

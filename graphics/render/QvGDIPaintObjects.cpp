@@ -28,7 +28,7 @@ double RootLength(const TQvGDIValue* AValue, double ATarget) {
 
 // ---- Entry points ----------------------------------------------------------------------------
 
-void TQvGDIPaintObjects::BeginWalk(TQvGDIManager* AManager) {
+void TQvGDIPaintObjects::BeginWalk(const TQvGDIManager* AManager) {
     FManager = AManager;
     FRoot = AManager ? AManager->RootSVG() : nullptr;
     FReported.reset();
@@ -42,15 +42,32 @@ void TQvGDIPaintObjects::EndWalk() {
 }
 
 void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeight,
+                               const TQvGDIManager& AManager, bool AIsPrinting, bool AScaleToFit) {
+    PaintDrawing(AX, AY, AWidth, AHeight, AManager, AIsPrinting, AScaleToFit, nullptr);
+}
+
+void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeight,
                                TQvGDIManager* AManager, bool AIsPrinting, bool AScaleToFit) {
+    PaintDrawing(AX, AY, AWidth, AHeight, *AManager, AIsPrinting, AScaleToFit, AManager);
+}
+
+void TQvGDIPaintObjects::Layout(TQvGDIObject* AObject) {
+    TQvGDIPaintLayout layout(FGDI);
+    layout.OnGetText = OnGetText;
+    layout.Layout(AObject, FCoords, FRoot);
+}
+
+void TQvGDIPaintObjects::PaintDrawing(double AX, double AY, double AWidth, double AHeight,
+                                      const TQvGDIManager& AManager, bool AIsPrinting,
+                                      bool AScaleToFit, TQvGDIManager* ALayout) {
     double sx = FScale, sy = FScale;
     FGDI->SetScale(FScale);
-    TQvGDISvgObject* root = AManager->RootSVG();
+    TQvGDISvgObject* root = AManager.RootSVG();
     FCoords = {0, 0, AWidth, AHeight};
     if (const TQvGDIValueRect* r = root->Coords())
         FCoords = {0, 0, RootLength(r->Width(), AWidth), RootLength(r->Height(), AHeight)};
     if (AScaleToFit) sx = sy = FCoords.Width > KTolerance ? AWidth / FCoords.Width : 0;
-    BeginWalk(AManager);
+    BeginWalk(&AManager);
     FGDI->BeginPaint(AX, AY, AX + AWidth, AY + AHeight, AIsPrinting);
     try {
         if (FBkgColor != 0xFF000000) {
@@ -66,13 +83,9 @@ void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeig
             m->Translate(AX, AY);
             m->Scale(sx, sy);
         }
-        if (AScaleToFit) {
-            TQvGDIValueRect* r = root->AddCoords();
-            if (!r->Width()->GetValPercent()) r->Width()->SetRawAsFloat(FCoords.Width);
-            if (!r->Height()->GetValPercent()) r->Height()->SetRawAsFloat(FCoords.Height);
-        }
+        if (ALayout && AScaleToFit) TQvGDIPaintLayout::FitRoot(ALayout->RootSVG(), FCoords);
         if (sx > 0 && sy > 0) {
-            TQvGDIPaintLayout(FGDI).Layout(root, FCoords, FRoot);
+            if (ALayout) Layout(ALayout->RootSVG());
             DoRoot(root);
         }
         if (FGridStyle != qggsNone) PaintGrid();
@@ -87,7 +100,7 @@ void TQvGDIPaintObjects::Paint(double AX, double AY, double AWidth, double AHeig
 }
 
 void TQvGDIPaintObjects::Paint(TQvGDIObject* AObject) {
-    TQvGDIPaintLayout(FGDI).Layout(AObject, FCoords, FRoot);
+    Layout(AObject);
     const bool outside = FOpacityStack.empty();
     if (outside) FOpacityStack.push_back(1.0);
     DoObject(AObject, true);
@@ -109,7 +122,7 @@ void TQvGDIPaintObjects::PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup
             m->Identity();
             m->Translate(AX, AY);
         }
-        TQvGDIPaintLayout(FGDI).Layout(AGroup, FCoords, FRoot);
+        Layout(AGroup);
         DoRoot(AGroup);
         if (FGridStyle != qggsNone) PaintGrid();
         if (FShowOrigo) PaintOrigo();
@@ -206,12 +219,10 @@ void TQvGDIPaintObjects::PaintGrid() {
 bool TQvGDIPaintObjects::DoGroupBegin(TQvGDIGroupObject* AGroup) {
     if (!TQvGDIPaintCoords::DoGroupBegin(AGroup)) return false;
     if (AGroup->Fill()->Assigned()) FFillStack.push_back(AGroup->Fill());
-    FFontStack.push_back(AGroup->Font());
     return true;
 }
 
 void TQvGDIPaintObjects::DoGroupEnd(TQvGDIGroupObject* AGroup) {
-    FFontStack.pop_back();
     if (AGroup->Fill()->Assigned()) FFillStack.pop_back();
     TQvGDIPaintCoords::DoGroupEnd(AGroup);
 }
@@ -250,12 +261,16 @@ void TQvGDIPaintObjects::DoGroup(TQvGDIGroupObject* AGroup) {
     DoGroupEnd(AGroup);
 }
 
+void TQvGDIPaintObjects::DoFont(const TQvGDIFont* AFont) {
+    ComposeFont(AFont);
+}
+
 void TQvGDIPaintObjects::ReportSkipped(TQvGDIObject* AObject, size_t ABit,
                                        const std::string& AWhat) {
     if (FReported.test(ABit)) return;
     FReported.set(ABit);
-    TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
-    if (manager) manager->Error("Not painted: " + AWhat);
+    const TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+    if (manager) manager->Errors().Error("Not painted: " + AWhat, 0);
 }
 
 void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) {
@@ -290,7 +305,6 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         }
     }
     if (auto* fontObject = dynamic_cast<TQvGDIFontObject*>(AObject)) DoFont(fontObject->Font());
-    if (AObject->Type() == qgotText) MeasureText(static_cast<TQvGDITextObject*>(AObject));
     const int clips = AObject->ClipPath() ? DoClipPath(AObject, AObject->ClipPath()) : 0;
     bool effects = AObject->Effect() && ApplyEffect(AObject);
     if (layerOpacity < 1) {
@@ -442,17 +456,9 @@ void TQvGDIPaintObjects::DoShape(TQvGDIObject* AObject, TQvGDIPointList& APoints
         DoGroup(l);
         break;
     }
-    case qgotBitmapGroup: {
-        auto* g = static_cast<TQvGDIBitmapGroupObject*>(AObject);
-        if (g->Changed()) {
-            DoBitmapGroup(g);
-            g->SetChanged(false);
-        }
-        if (g->Bitmap())
-            FGDI->DrawBitmap(g->Bitmap(), px(0), py(0), GetWidth(g->Width()),
-                             GetHeight(g->Height()), 1.0);
+    case qgotBitmapGroup:
+        DoBitmapGroup(static_cast<TQvGDIBitmapGroupObject*>(AObject));
         break;
-    }
     case qgotControl:
         DoControl(AObject);
         break;
@@ -502,10 +508,7 @@ void TQvGDIPaintObjects::DoUse(TQvGDIUseObject* AUse) {
     const bool stroke = AUse->Stroke()->Assigned(), fill = AUse->Fill()->Assigned();
     if (stroke) FStrokeStack.push_back(AUse->Stroke());
     if (fill) FFillStack.push_back(AUse->Fill());
-    const bool width = AUse->Width()->GetAssigned(), height = AUse->Height()->GetAssigned();
-    FHasUseViewport = (width || height) && (ref->Type() == qgotSvg || ref->Type() == qgotSymbol);
-    FUseViewport = {0, 0, width ? GetWidth(AUse->Width()) : NAN,
-                    height ? GetHeight(AUse->Height()) : NAN};
+    SetUseViewport(AUse, ref);
     FActiveRefs.push_back(AUse);
     DoObject(ref, true);
     FActiveRefs.pop_back();
@@ -532,7 +535,7 @@ void TQvGDIPaintObjects::DoPolyline(TQvGDIObject* AObject, TQvGDIPointList& APoi
 
 void TQvGDIPaintObjects::DoControl(TQvGDIObject* AObject) {
     auto* c = static_cast<TQvGDIControlObject*>(AObject);
-    TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
+    const TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
     if (manager && manager->PaintControls()) {
         const double x = GetX(c->GetCoordX(0)), y = GetY(c->GetCoordY(0));
         FGDI->FillRectangle(x, y, x + GetWidth(c->Width()), y + GetHeight(c->Height()));

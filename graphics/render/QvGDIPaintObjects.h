@@ -1,8 +1,10 @@
 #pragma once
 // The document painter: walks a drawing's object tree and draws every object through a
 // drawing surface (screen canvas, bitmap, printer or PDF back-end alike). It keeps, for one
-// paint, the stacks of inherited strokes, fills and opacities, and leaves the drawing as it
-// found it (except that a fit-to-width paint gives a root without size the target's size).
+// paint, the stacks of inherited strokes, fills and opacities. The paint only reads the drawing:
+// what the drawing derives from a surface (text bounds, grid cell alignment, the size a
+// fit-to-width paint gives a root without one, keyboard scrolling) is stored by the layout step
+// (TQvGDIPaintLayout) that the entry points on a changeable drawing run first.
 //
 // Use: make one painter on a surface, set its options, call one entry point, free it.
 #include "graphics/foundation/QvGDITypes.h"
@@ -61,9 +63,6 @@ class TQvGDIZeroTextObject;
 
 enum TQvGDIGridStyle : uint8_t { qggsNone, qggsDot, qggsDotOrigo, qggsLine, qggsLineOrigo };
 
-// Lets the host replace the text of a text object, found by its id.
-using TQvGDIGetTextEvent =
-    std::function<void(void* ASender, const std::string& AId, std::string& AText)>;
 // Draws the live control (the placeholder's resource) in place of its placeholder.
 using TQvGDIPaintControlEvent = std::function<void(void* ASender)>;
 
@@ -89,12 +88,17 @@ public:
     // Paints the whole drawing into the target rectangle, inside the surface's BeginPaint and
     // EndPaint: background, the painter's scale (or, with AScaleToFit, the drawing's width
     // fitted to AWidth), the root's view box, then grid and origin. An exception from the walk
-    // ends the paint and balances every stack before it passes on.
+    // ends the paint and balances every stack before it passes on. The drawing is only read:
+    // it paints with what its last layout stored.
+    void Paint(double AX, double AY, double AWidth, double AHeight, const TQvGDIManager& AManager,
+               bool AIsPrinting = false, bool AScaleToFit = false);
+    // The same after the layout step, on the surface as begun for the paint.
     void Paint(double AX, double AY, double AWidth, double AHeight, TQvGDIManager* AManager,
                bool AIsPrinting = false, bool AScaleToFit = false);
-    // One object with the painter's current state; the caller has begun painting.
+    // One object (laid out first) with the painter's current state; the caller has begun painting.
     void Paint(TQvGDIObject* AObject);
-    // A drawing or one group at an offset, without background, scale or target view box.
+    // A drawing or one group at an offset, without background, scale or target view box (laid
+    // out first).
     void PaintAt(double AX, double AY, double AWidth, double AHeight, TQvGDIManager* AManager);
     void PaintAt(double AX, double AY, TQvGDIGroupObject* AGroup);
 
@@ -113,10 +117,9 @@ public:
         FOrigoX = AX;
         FOrigoY = AY;
     }
-    TQvGDIGetTextEvent OnGetText;
     TQvGDIPaintControlEvent OnPaintControl;
 
-    TQvGDIManager* Manager() const { return FManager; }
+    const TQvGDIManager* Manager() const { return FManager; }
 
 protected:
     void DoObjStroke(TQvGDIObject* AObject) override;
@@ -132,7 +135,13 @@ protected:
 
 private:
     // ---- Walk and dispatch (QvGDIPaintObjects.cpp) ----
-    void BeginWalk(TQvGDIManager* AManager);
+    // ALayout, when given, is AManager laid out before the walk.
+    void PaintDrawing(double AX, double AY, double AWidth, double AHeight,
+                      const TQvGDIManager& AManager, bool AIsPrinting, bool AScaleToFit,
+                      TQvGDIManager* ALayout);
+    // Runs the layout step over AObject with the painter's text event and coordinates.
+    void Layout(TQvGDIObject* AObject);
+    void BeginWalk(const TQvGDIManager* AManager);
     void EndWalk();
     void AbortPaint();
     void DoRoot(TQvGDIGroupObject* AGroup);
@@ -211,11 +220,9 @@ private:
                      double AAngle);
     void DoPath(TQvGDIPath* APath, bool AFinish);
     void DoFunction(TQvGDIFunctionObject* AObject);
+    // A bitmap group draws its children's rendering, made again after they changed.
     void DoBitmapGroup(TQvGDIBitmapGroupObject* AGroup);
-
-    // Applies the font's values that were given over the surface font (a span's or text
-    // path's font continues its parent's).
-    void DoSpanFont(const TQvGDIFont* AFont);
+    bool RenderBitmapGroup(TQvGDIBitmapGroupObject* AGroup, double AWidth, double AHeight);
 
     // ---- Gauges (QvGDIPaintGauges.cpp) ----
     void DoArcScale(TQvGDIArcScaleObject* AScale);
@@ -263,7 +270,6 @@ private:
 
     // ---- Text (QvGDIPaintText.cpp) ----
     void DoText(TQvGDITextObject* AObject);
-    void MeasureText(TQvGDITextObject* AObject);
     void DoZeroText(TQvGDIZeroTextObject* AObject);
     void DoTextRect(TQvGDITextRectObject* AObject);
     void DoTexts(const TQvGDITextBaseObject* AParent, double& AX, double& AY, TQvGDIAlign AAlign);
@@ -272,16 +278,12 @@ private:
     void DoPathSpan(TQvGDITextBaseObject* ASpan, double& AAt);
     // Draws AText along the path under construction from AAt and advances AAt by its width.
     void DrawPathRun(const std::string& AText, double& AAt);
-    double RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText);
-    // The text after the host's OnGetText.
-    std::string GetText(TQvGDIObject* AObject, const std::string& AText);
     // Draws the text leading-aligned at AX and advances AX by its width.
     void DrawRun(const std::string& AText, double& AX, double AY);
 
-    TQvGDIManager* FManager = nullptr;
+    const TQvGDIManager* FManager = nullptr;
     std::vector<double> FOpacityStack;
     std::vector<const TQvGDIBrush*> FFillStack; // entries not owned
-    std::vector<const TQvGDIFont*> FFontStack;  // fonts of the enclosing groups, not owned
     TQvGDIGridStyle FGridStyle = qggsNone;
     uint32_t FGridColor = 255;
     double FGridSize = 10.0;
@@ -306,8 +308,6 @@ private:
     TQvGDIPaintObjects* FTileRoot = this;
     // The text being drawn: a pattern or gradient on one of its spans covers the text's box.
     TQvGDITextObject* FText = nullptr;
-    // The text MeasureText measured for the DoText that follows (its run width is its box's).
-    const TQvGDITextObject* FMeasured = nullptr;
     // The text of the grid cell being drawn, with the anchor and x (in the text's own units)
     // the cell gives it.
     struct TCellText {

@@ -227,24 +227,39 @@ void TQvGDIPaintObjects::DoFunction(TQvGDIFunctionObject* AObject) {
 }
 
 void TQvGDIPaintObjects::DoBitmapGroup(TQvGDIBitmapGroupObject* AGroup) {
-    const double x = AGroup->X(0), y = AGroup->Y(0);
-    const long w = std::lround(GetWidth(AGroup->Width()));
-    const long h = std::lround(GetHeight(AGroup->Height()));
-    if (w <= 0 || h <= 0 || w > 32767 || h > 32767) return;
-    // A surface that draws its images through the raster back-end has no bitmap targets.
+    // A surface that draws its images through the raster back-end has no bitmap targets; it
+    // draws no group, not even one another surface has rendered, so that every surface paints a
+    // drawing alike whatever was painted before.
     TQvGDIRasterPlacement raster;
-    std::shared_ptr<TQvGDIBitmap> bitmap =
-        FGDI->RasterPlacement(raster) ? nullptr : FGDI->CreateBitmap(int(w), int(h), false);
-    if (!bitmap) {
+    if (FGDI->RasterPlacement(raster)) {
         ReportSkipped(AGroup, qpsBitmapGroup, "bitmap groups on this surface");
         return;
     }
-    AGroup->SetBitmap(bitmap);
+    const double x = GetX(AGroup->GetCoordX(0)), y = GetY(AGroup->GetCoordY(0));
+    const double width = GetWidth(AGroup->Width()), height = GetHeight(AGroup->Height());
+    if (AGroup->Changed() && !RenderBitmapGroup(AGroup, width, height)) return;
+    if (AGroup->Bitmap()) FGDI->DrawBitmap(AGroup->Bitmap(), x, y, width, height, 1.0);
+}
+
+// The children drawn into a bitmap of the group's size, kept by the group until they change;
+// false (nothing kept) on a surface without bitmaps.
+bool TQvGDIPaintObjects::RenderBitmapGroup(TQvGDIBitmapGroupObject* AGroup, double AWidth,
+                                           double AHeight) {
+    const long w = std::lround(AWidth), h = std::lround(AHeight);
+    if (w <= 0 || h <= 0 || w > 32767 || h > 32767) {
+        AGroup->KeepRendering(nullptr);
+        return true;
+    }
+    std::shared_ptr<TQvGDIBitmap> bitmap = FGDI->CreateBitmap(int(w), int(h), false);
+    if (!bitmap) {
+        ReportSkipped(AGroup, qpsBitmapGroup, "bitmap groups on this surface");
+        return false;
+    }
     FGDI->SetBitmapTarget(bitmap.get());
     PushMatrix();
     if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing()) {
         m->Identity();
-        m->Translate(-x, -y); // the group's corner is the bitmap's origin
+        m->Translate(-AGroup->X(0), -AGroup->Y(0)); // the group's corner is the bitmap's origin
     }
     try {
         DoGroup(AGroup);
@@ -255,6 +270,8 @@ void TQvGDIPaintObjects::DoBitmapGroup(TQvGDIBitmapGroupObject* AGroup) {
     }
     PopMatrix();
     FGDI->SetBitmapTarget(nullptr);
+    AGroup->KeepRendering(std::move(bitmap));
+    return true;
 }
 
 // ---- Markers ---------------------------------------------------------------------------------

@@ -299,50 +299,6 @@ void TQvGDIPaintObjects::PaintTile(TQvGDIPatternObject* APattern, double AWidth,
     EndWalk();
 }
 
-// ---- Font ------------------------------------------------------------------------------------
-
-// A font value counts as given when it is flagged. A font read from a drawing flags exactly what
-// the element gave; a font made in code flags its start size 12 and name "Arial" too, so for it
-// these cannot be told from an explicit 12 or "Arial" and inherit like unset values. Text
-// decorations add up: a span draws the lines of its text as well as its own; a group's lines
-// reach no text (ALines false), as a decoration belongs to the text that sets it.
-static void ApplyGivenFont(const TQvGDIFont* AFont, TQvGDIFontAbs& ATarget, bool ALines = true) {
-    const bool exact = AFont->Inherits();
-    const std::string& name = AFont->Name()->Value();
-    if (AFont->Name()->GetAssigned() && !name.empty() && (exact || name != "Arial"))
-        ATarget.SetName(name);
-    const double size = AFont->Size()->GetAsFloat();
-    if (AFont->Size()->GetAssigned() && (exact || size != 12)) ATarget.SetSize(size);
-    TQvGDIFontStyles style = ATarget.Style();
-    if (AFont->Bold()->GetAssigned()) style.set(qgfsBold, AFont->Bold()->GetAsBoolean());
-    if (AFont->Italic()->GetAssigned()) style.set(qgfsItalic, AFont->Italic()->GetAsBoolean());
-    if (ALines && AFont->Decoration()->GetAssigned()) {
-        const int32_t lines = AFont->Decoration()->Value();
-        if (lines & QvGDIDecorationUnderline) style.set(qgfsUnderline);
-        if (lines & QvGDIDecorationLineThrough) style.set(qgfsStrikeOut);
-        if (lines & QvGDIDecorationOverline) style.set(qgfsOverline);
-    }
-    ATarget.SetStyle(style);
-    if (AFont->LetterSpacing()->GetAssigned())
-        ATarget.SetLetterSpacing(AFont->LetterSpacing()->GetAsFloat());
-}
-
-// The font an object draws with: the defaults, then what each enclosing group and the object
-// itself give.
-void TQvGDIPaintObjects::DoFont(const TQvGDIFont* AFont) {
-    TQvGDIFontAbs* font = FGDI->Font();
-    font->SetDefault();
-    for (const TQvGDIFont* f : FFontStack)
-        ApplyGivenFont(f, *font, false);
-    ApplyGivenFont(AFont, *font);
-    FGDI->SetFont();
-}
-
-void TQvGDIPaintObjects::DoSpanFont(const TQvGDIFont* AFont) {
-    ApplyGivenFont(AFont, *FGDI->Font());
-    FGDI->SetFont();
-}
-
 // ---- Gradients -------------------------------------------------------------------------------
 
 bool TQvGDIPaintObjects::DoGradient(const TQvGDIGradientItem* AItem, double AX1, double AY1,

@@ -14,11 +14,6 @@
 #include <cstring>
 
 namespace {
-// Own x of a span (or the text's point), when given.
-bool HasOwnX(const TQvGDITextBaseObject* AObject) {
-    return AObject->TQvGDICoordObject::Count() > 0 && AObject->GetCoordX(0)->GetAssigned();
-}
-
 bool HasOwnY(const TQvGDITextBaseObject* AObject) {
     return AObject->TQvGDICoordObject::Count() > 0 && AObject->GetCoordY(0)->GetAssigned();
 }
@@ -47,60 +42,10 @@ struct TSavedPaint {
 };
 } // namespace
 
-std::string TQvGDIPaintObjects::GetText(TQvGDIObject* AObject, const std::string& AText) {
-    std::string text = AText;
-    if (OnGetText) {
-        TQvGDIManager* manager = FManager ? FManager : AObject->Manager();
-        OnGetText(manager ? manager->_GetTextObject : nullptr, AObject->Id(), text);
-    }
-    return text;
-}
-
-// The width of AObject's own text (AText, as the host gave it) and of its spans that continue
-// the run (those without their own x), each in its own font; the surface font is kept.
-double TQvGDIPaintObjects::RunWidth(const TQvGDITextBaseObject* AObject, const std::string& AText) {
-    const TQvGDIFontAbs saved = [&] {
-        TQvGDIFontAbs f;
-        f.Assign(*FGDI->Font());
-        return f;
-    }();
-    double width = 0, w = 0, h = 0;
-    if (!AText.empty()) {
-        FGDI->TextSize(AText, w, h);
-        width += w;
-    }
-    for (int i = 0; i < AObject->Count(); ++i) {
-        const TQvGDITextBaseObject* span = AObject->Items(i);
-        if (span->Type() != qgotTextSpan || HasOwnX(span)) continue;
-        DoSpanFont(span->Font());
-        width += RunWidth(span, span->TextValue());
-        FGDI->Font()->Assign(saved);
-        FGDI->SetFont();
-    }
-    FGDI->Font()->Assign(saved);
-    FGDI->SetFont();
-    return width;
-}
-
 void TQvGDIPaintObjects::DrawRun(const std::string& AText, double& AX, double AY) {
     if (AText.empty()) return;
     FGDI->TextOut_(AX, AY, AText);
     AX += FGDI->LastTextWidth();
-}
-
-// The text's box from its run (its own text and the spans that continue it) in the surface's
-// font, before anything is drawn: a clip path or a pattern or gradient spread over the box
-// needs it on the first paint.
-void TQvGDIPaintObjects::MeasureText(TQvGDITextObject* AObject) {
-    const std::string text = GetText(AObject, AObject->TextValue());
-    double w = 0, h = 0;
-    FGDI->TextSize(text.empty() ? std::string("X") : text, w, h);
-    AObject->SetBounds(RunWidth(AObject, text), h);
-    FMeasured = AObject;
-    const TQvGDIBrush* fill = AObject->Fill()->Assigned() ? AObject->Fill()
-                              : FFillStack.empty()        ? nullptr
-                                                          : FFillStack.back();
-    if (fill && (fill->Pattern() || fill->Gradient())) DoObjFill(AObject);
 }
 
 // A grid cell's text takes the cell's anchor and x (FCellText).
@@ -117,9 +62,7 @@ void TQvGDIPaintObjects::DoText(TQvGDITextObject* AObject) {
     FText = AObject;
     FGDI->SetTextHAlign(qgaLeading);
     FGDI->SetTextVAlign(AObject->VAlign()->ValueEnum());
-    const double width = FMeasured == AObject ? AObject->PWidth() : RunWidth(AObject, text);
-    FMeasured = nullptr;
-    x -= AnchorShift(align, width);
+    x -= AnchorShift(align, RunWidth(AObject, text));
     if (AObject->DX()->GetAssigned()) x += GetX(AObject->DX());
     if (AObject->DY()->GetAssigned()) y += GetY(AObject->DY());
     FGDI->SetStrokeText(true); // with the stroke the text takes (none when it has none)

@@ -240,9 +240,9 @@ void VrkWriteChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_vi
 }
 
 void VrkWriteText(TVrkWriteXML& AWriter, std::string_view AName, std::string_view AText,
-                  bool APreserve) {
+                  bool APreserve, bool AAsRead) {
     auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    if (APreserve || (!AText.empty() && (ws(AText.front()) || ws(AText.back()))))
+    if (APreserve || (!AAsRead && !AText.empty() && (ws(AText.front()) || ws(AText.back()))))
         AWriter.AddAttribute("xml:space", "preserve");
     if (AText.empty()) {
         AWriter.SimpleTag(AName);

@@ -202,8 +202,9 @@ void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_vi
 void VrkWriteChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName);
 // A text child: an empty element for empty text, xml:space="preserve" when the text begins or
 // ends with white space (blank, tab, line feed, carriage return) or APreserve (read with it).
+// AAsRead (a text that was read): xml:space="preserve" only when APreserve.
 void VrkWriteText(TVrkWriteXML& AWriter, std::string_view AName, std::string_view AText,
-                  bool APreserve = false);
+                  bool APreserve = false, bool AAsRead = false);
 // The order in which an element of an any-order content model met its children.
 inline bool VrkInOrder(const std::vector<std::uint8_t>& AOrder, int AIndex) {
     for (std::uint8_t i : AOrder)
@@ -243,6 +244,8 @@ public:
     T* operator[](int AIndex) const { return FItems[AIndex].get(); }
     int Count() const { return static_cast<int>(FItems.size()); }
     void Clear() { FItems.clear(); }
+    // Drops the last item (one added for a child that no item kind took).
+    void RemoveLast() { FItems.pop_back(); }
     // Swaps two items; std::out_of_range (nothing changed) for a position outside the list.
     void Exchange(int AIndex1, int AIndex2) {
         std::swap(FItems.at(static_cast<std::size_t>(AIndex1)),

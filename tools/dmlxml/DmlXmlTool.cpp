@@ -1,7 +1,11 @@
 // dmlxml FRAGMENT.xml [-o OUT.xml]
 // dmlxml --batch LIST      (each line of LIST: IN.xml TAB OUT.xml; one line of result each)
 // Reads one DrawingML element through the schema classes, prints each report, and with -o
-// writes it back.
+// writes it back: a fill, line, effect list or container, colour or picture reference; a
+// paragraph (a:p), run or paragraph properties, list style, body properties; a text body
+// (c:rich, c:txPr, xdr:txBody); a shape (xdr:sp, cdr:sp), shape properties (xdr:spPr,
+// c:spPr), group-shape properties, a shape style; a geometry, transform, 3-D scene or shape;
+// theme elements (a:themeElements) or a custom colour list.
 #include "platform/rtl/AtomicFile.h"
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
 

@@ -36,7 +36,8 @@ KINDS = {
 CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "VrkIsInt",
          "hex": None, "double": "VrkIsFloat", "bool": None, "boolval": None, "string": None,
          "date": None, "pct": None, "adjcoord": None, "adjangle": None, "isodate": None}
-FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed"}
+FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed",
+         "groups"}
 # Kinds whose "unset" default makes the field a std::optional (absent until read or set).
 OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "pct"}
 METHODS = {"CheckAssigned", "HandleElement", "ReadAttributes", "AfterTag", "Write",
@@ -88,6 +89,12 @@ def field_name(xml):
     return "F" + cap(xml)
 
 
+def member_stem(field, child_prefix):
+    """The name of a child's Create_/Free_ members: the field without the child prefix (or,
+    for a field the table names otherwise, without its "F")."""
+    return field[len(child_prefix):] if field.startswith(child_prefix) else field[1:]
+
+
 def stem(family):
     """The C++ file stem of a family: "worksheet-views" gives "WorksheetViews"."""
     return "".join(cap(p) for p in family.split("-"))
@@ -122,6 +129,8 @@ class Unit:
         self.header_lines = u.get("header_lines", [])
         # mc:AlternateContent kept whole in its place by every element with children.
         self.keep_alternate = bool(u.get("keep_alternate_content", False))
+        # A text child that was read is written with xml:space="preserve" only when read so.
+        self.space_as_read = bool(u.get("text_space_as_read", False))
         self.families = u.get("families", [])
         self.namespaces = []  # (key, id, uris, fallback)
         default = None
@@ -224,10 +233,12 @@ class Unit:
             cn = ch.get("name", "")
             if form not in FORMS:
                 s.fail(f"class {name}: child {cn}: unknown form {form}", name, cn)
-            if form == "group":
+            if form in ("group", "groups"):
                 cl = ch.get("class")
                 if cl not in self.classes:
                     s.fail(f"class {name}: group {cl}: unknown class", name, cl)
+                if form == "groups" and not ch.get("field"):
+                    s.fail(f"class {name}: groups {cl} needs a field name", name, cl)
                 continue
             if form == "mixed":
                 for kd in ch.get("kinds", []):
@@ -252,7 +263,7 @@ class Unit:
                 if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
                                "also", "write", "kind", "read_event", "write_event",
                                "clear_after_write", "count_items", "preserve", "any_event",
-                               "kinds", "self"):
+                               "kinds", "self", "write_name"):
                     s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
@@ -295,6 +306,8 @@ class Unit:
             cp = self.child_prefix
             if form == "group":
                 d.setdefault("field", cp + "EG_" + ch["class"].split("_", 1)[1])
+            elif form == "groups":
+                pass  # the table names the field
             elif form == "mixed":
                 d.setdefault("field", cp + cap(ch["name"]))
             elif form == "list" and ch.get("self"):
@@ -468,7 +481,7 @@ def gen_class(u, name):
     cp = u.child_prefix
     for k in kids:
         if k["form"] == "lazy":
-            m = k["field"][len(cp):]
+            m = member_stem(k["field"], cp)
             h.append(f"    {k['class']}* Create_{m}();")
             h.append(f"    void Free_{m}();")
         elif k["form"] == "mixed":
@@ -506,6 +519,8 @@ def gen_class(u, name):
             h.append(f"    std::string {f}; // child elements kept as XML")
         elif form == "group":
             h.append(f"    {k['class']} {f}; // element group, written in place")
+        elif form == "groups":
+            h.append(f"    TVRKBaseObjectList<{k['class']}> {f}; // groups in document order")
         elif form == "mixed":
             h.append(f"    TVrkMixedList {f}; // {k['name']}: items of several kinds in order")
     for fd in c.get("fields", []):
@@ -531,7 +546,7 @@ def gen_class(u, name):
     s = []
     inits = [f"{c.get('base', 'TVRKBase')}(AOwner, {ecount}, {len(attrs)})"]
     for k in kids:
-        if k["form"] in ("single", "list", "streamed", "group"):
+        if k["form"] in ("single", "list", "streamed", "group", "groups"):
             inits.append(f"{k['field']}(AOwner)")
     s.append(f"{name}::{name}(TVRKDocBase* AOwner) : {', '.join(inits)} {{}}")
     s.append("")
@@ -586,7 +601,7 @@ def gen_class(u, name):
                 s.append(f"    e += static_cast<int>({f}.size());")
             elif form == "any":
                 s.append(f"    if (!{f}.empty()) ++e;")
-            elif form in ("group", "mixed"):
+            elif form in ("group", "mixed", "groups"):
                 s.append(f"    e += {f}.CheckAssigned();")
         if keeps_alt:
             s.append("    e += static_cast<int>(FAlternates.size());")
@@ -603,8 +618,8 @@ def gen_class(u, name):
         s.append("}")
         s.append("")
     # HandleElement
-    matchable = [k for k in kids if k["form"] not in ("any", "group")]
-    groups = [k for k in kids if k["form"] == "group"]
+    matchable = [k for k in kids if k["form"] not in ("any", "group", "groups")]
+    groups = [k for k in kids if k["form"] in ("group", "groups")]
     anyk = [k for k in kids if k["form"] == "any"]
     # One lookup entry per element name: a mixed list gives one per kind.
     entries_k = []
@@ -685,6 +700,15 @@ def gen_class(u, name):
         if entries:
             s.append("    }")
         for g in groups:
+            if g["form"] == "groups":
+                # Each child the group takes is a new group item, in document order.
+                s.append(f"    if (TVRKBase* r = {g['field']}.Add()->HandleElement(AReader)) {{")
+                if keeps_alt:
+                    s.append(f"        FLastChild = {kids.index(g) + 1};")
+                s.append("        return r;")
+                s.append("    }")
+                s.append(f"    {g['field']}.RemoveLast();")
+                continue
             s.append(f"    if (TVRKBase* r = {g['field']}.HandleElement(AReader)) {{")
             if keeps_alt:
                 s.append(f"        FLastChild = {kids.index(g) + 1};")
@@ -844,7 +868,7 @@ def gen_class(u, name):
                 s.append(f"    {a['field']}Other.clear();")
         for k in kids:
             f, form = k["field"], k["form"]
-            if form in ("single", "list", "streamed", "group", "mixed"):
+            if form in ("single", "list", "streamed", "group", "mixed", "groups"):
                 s.append(f"    {f}.Clear();")
             elif form == "lazy" and u.free_lazy:
                 s.append(f"    {f}.reset();")
@@ -890,7 +914,7 @@ def gen_class(u, name):
     cp = u.child_prefix
     lazies = [k for k in kids if k["form"] == "lazy"]
     for k in lazies:
-        m = k["field"][len(cp):]
+        m = member_stem(k["field"], cp)
         s.append(f"{k['class']}* {name}::Create_{m}() {{")
         s.append(f"    if (!{k['field']}) {{")
         if c.get("choice") == "clear":
@@ -925,7 +949,7 @@ def gen_class(u, name):
                 s.append(f"    {a['flag']} = ASource.{a['flag']};")
         for k in kids:
             f, form = k["field"], k["form"]
-            if form in ("single", "list", "streamed", "group"):
+            if form in ("single", "list", "streamed", "group", "groups"):
                 s.append(f"    {f}.Assign(ASource.{f});")
             elif form == "mixed":
                 s.append(f"    {f}.Assign(ASource.{f}, FOwner, &Copy_{name}_{f});")
@@ -967,7 +991,7 @@ def keeps_alternate(u, name):
     if not u.keep_alternate:
         return False
     c = u.classes[name][0]
-    if any(ch.get("form") == "group" and ch.get("class") == name
+    if any(ch.get("form") in ("group", "groups") and ch.get("class") == name
            for cc, _, _ in u.classes.values() for ch in cc.get("children", [])):
         return False
     return any(k.get("form", "single") not in ("any", "text", "value", "values")
@@ -978,17 +1002,19 @@ def write_child(u, name, src, k, ti, texts):
     """The lines that write one child (indented for a function body)."""
     s = []
     f, form, n = k["field"], k["form"], k.get("name", "")
+    # The written name: the table's, or a C++ expression (a name under the document's prefix).
+    wn = k.get("write_name") or cstr(n)
     if form == "single":
         cond = f"{f}.Assigned()"
         if k.get("when"):
             cond += f" && ({f}.FWasRead || ({k['when']}))"
         if k.get("also"):
             s.append(f"    if ({cond})")
-            s.append(f"        VrkWriteChild(AWriter, {f}, {cstr(n)});")
+            s.append(f"        VrkWriteChild(AWriter, {f}, {wn});")
             s.append(f"    else if ({k['also']})")
-            s.append(f"        AWriter.EmptyTag({cstr(n)});")
+            s.append(f"        AWriter.EmptyTag({wn});")
         else:
-            s.append(f"    if ({cond}) VrkWriteChild(AWriter, {f}, {cstr(n)});")
+            s.append(f"    if ({cond}) VrkWriteChild(AWriter, {f}, {wn});")
     elif form == "list":
         how = k.get("write", "common")
         flags = {"common": "vlwCommon", "attributes": "vlwAttributesAlways",
@@ -998,8 +1024,14 @@ def write_child(u, name, src, k, ti, texts):
             src.fail(f"class {name}: child {n}: write is common, attributes, begin_end or assigned",
                      name, n)
         s.append(f"    {f}.WriteItems(AWriter, {cstr(n)}, {flags});")
+    elif form == "lazy" and k.get("also"):
+        # Written as an empty element when absent or holding nothing and the condition holds.
+        s.append(f"    if ({f} && {f}->Assigned())")
+        s.append(f"        VrkWriteChild(AWriter, *{f}, {wn});")
+        s.append(f"    else if ({k['also']})")
+        s.append(f"        AWriter.EmptyTag({wn});")
     elif form == "lazy":
-        s.append(f"    if ({f}) VrkWriteChild(AWriter, *{f}, {cstr(n)});")
+        s.append(f"    if ({f}) VrkWriteChild(AWriter, *{f}, {wn});")
     elif form == "streamed":
         we = "F" + k["write_event"]
         s.append(f"    if ({we}) {{")
@@ -1025,7 +1057,10 @@ def write_child(u, name, src, k, ti, texts):
         if k.get("also"):
             cond += f" || ({k['also']})"
         pbit = preserve_bit(k, texts, ti)
-        s.append(f"    if ({cond}) VrkWriteText(AWriter, {cstr(n)}, {f}, FRd.test({pbit}));")
+        # Read text keeps its xml:space as read in units that ask for it (else blanks at an end
+        # add it).
+        as_read = f", FRd.test({ti})" if u.space_as_read else ""
+        s.append(f"    if ({cond}) VrkWriteText(AWriter, {cstr(n)}, {f}, FRd.test({pbit}){as_read});")
     elif form == "value":
         w = KINDS[k["kind"]][3].format(v=f, digits=6)
         s.append(f"    if (FRd.test({ti}) || !({value_empty(k)}))")
@@ -1040,6 +1075,9 @@ def write_child(u, name, src, k, ti, texts):
         s.append(f"    AWriter.WriteRaw({f});")
     elif form == "group":
         s.append(f"    {f}.Write(AWriter);")
+    elif form == "groups":
+        s.append(f"    for (const auto& item : {f})")
+        s.append("        item->Write(AWriter);")
     elif form == "mixed":
         names = ", ".join(cstr(kd["name"]) for kd in k["kinds"])
         s.append(f"    {{")

@@ -1,6 +1,6 @@
 // xlsxcells [--warnings] FILE.xlsx
-// Reads a workbook through the package reader and prints every worksheet's cells, merged
-// areas and the defined names as text, one record a line (UTF-8):
+// Reads a workbook through the component (and so the package reader) and prints every worksheet's
+// cells, merged areas and the defined names as text, one record a line (UTF-8):
 //   #sheet<TAB>NAME                      per worksheet in workbook order (chart sheets left out)
 //   REF<TAB>KIND<TAB>VALUE[<TAB>=FORMULA] per cell holding a value or formula, row by row;
 //                                         KIND n, s, b, e, or - (formula without cached value)
@@ -12,12 +12,11 @@
 // A file it cannot read: the message on stderr, exit 1. --warnings prints the reader's
 // warnings (problems skipped inside parts) and the peak resident memory on stderr.
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
-#include "spreadsheet/io/XLSReadXLSX5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
-#include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
@@ -34,84 +33,6 @@
 using namespace xls;
 
 namespace {
-
-// The model's own classes for every kind a read needs; area operations on the items' own
-// corners and area lists.
-class TCellsHyperlink : public TXc12RefCorners<TXc12Hyperlink> {};
-
-class TCellsValidation : public TXc12DataValidation {
-public:
-    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        return Sqref.AreaInAreas(c1, r1, c2, r2);
-    }
-    void Copy(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void Delete(int32_t, int32_t, int32_t, int32_t) override {}
-    void Include(int32_t, int32_t, int32_t, int32_t) override {}
-    void Move(int32_t, int32_t) override {}
-    void Move(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void Assign(const TXLSMoveCopyItem& A) override {
-        TXc12DataValidation::Assign(static_cast<const TXc12DataValidation&>(A));
-    }
-};
-
-class TCellsCondFmt : public TXc12ConditionalFormatting {
-public:
-    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        return SQRef.AreaInAreas(c1, r1, c2, r2);
-    }
-    void Copy(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void Delete(int32_t, int32_t, int32_t, int32_t) override {}
-    void Include(int32_t, int32_t, int32_t, int32_t) override {}
-    void Move(int32_t, int32_t) override {}
-    void Move(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
-    void Assign(const TXLSMoveCopyItem& A) override {
-        TXc12ConditionalFormatting::Assign(static_cast<const TXc12ConditionalFormatting&>(A));
-    }
-};
-
-class TCellsCondFmts : public TXc12ConditionalFormattings {
-public:
-    using TXc12ConditionalFormattings::TXc12ConditionalFormattings;
-    std::unique_ptr<TXc12ConditionalFormatting> CreateMember() override {
-        return std::make_unique<TCellsCondFmt>();
-    }
-};
-
-class TCellsFactory : public TXLSClassFactory {
-public:
-    std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AKind, TXc12Data*) override {
-        switch (AKind) {
-        case xcftNames:
-            return std::make_unique<TXc12DefinedNames>(this);
-        case xcftNamesMember:
-            return std::make_unique<TXc12DefinedName>();
-        case xcftMergedCells:
-            return std::make_unique<TXc12MergedCells>(this);
-        case xcftMergedCellsMember:
-            return std::make_unique<TXc12MergedCell>();
-        case xcftHyperlinks:
-            return std::make_unique<TXc12Hyperlinks>(this);
-        case xcftHyperlinksMember:
-            return std::make_unique<TCellsHyperlink>();
-        case xcftDataValidations:
-            return std::make_unique<TXc12DataValidations>(this);
-        case xcftDataValidationsMember:
-            return std::make_unique<TCellsValidation>();
-        case xcftConditionalFormat:
-            return std::make_unique<TCellsCondFmt>();
-        case xcftConditionalFormats:
-            return std::make_unique<TCellsCondFmts>(this);
-        case xcftAutofilter:
-            return std::make_unique<TXc12AutoFilter>(this);
-        case xcftAutofilterColumn:
-            return std::make_unique<TXc12FilterColumn>();
-        case xcftDrawing:
-            return std::make_unique<TXc12SheetDrawing>();
-        default:
-            return nullptr;
-        }
-    }
-};
 
 std::string Escaped(std::string_view s) {
     std::string r;
@@ -274,7 +195,8 @@ long PeakKB() {
 }
 
 int Run(const char* AFile, bool AWarnings) {
-    TXLSErrorManager errors;
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    TXLSErrorManager& errors = book.Errors();
     errors.SaveToList = true; // formula problems are reported, never end the dump
     if (AWarnings) {
         errors.IgnoreXMLWarnings = false;
@@ -282,20 +204,12 @@ int Run(const char* AFile, bool AWarnings) {
             std::fprintf(stderr, "%s\n", AText.c_str());
         };
     }
-    TCellsFactory factory;
-    TXc12Manager manager(&factory, &errors, rtl::TFormatSettings::Invariant());
-    manager.CreateMembers();
-    manager.Clear();
-    TXLSFormulaHandler formulas(&manager, rtl::TFormatSettings::Invariant());
-    rtl::TMemoryStream input;
-    input.LoadFromFile(AFile);
-    TXLSReadXLSX reader(manager, &formulas);
-    manager.BeforeRead();
-    reader.LoadFromStream(input);
-    manager.AfterRead();
+    book.LoadFromFile(AFile);
+    TXc12Manager& manager = *book.Manager();
     std::string out;
     for (int32_t i = 0; i < manager.Worksheets().Count(); ++i)
-        if (!manager.Worksheets().GetItems(i).IsChartSheet) DumpSheet(manager, formulas, i, out);
+        if (!manager.Worksheets().GetItems(i).IsChartSheet)
+            DumpSheet(manager, *book.Formulas(), i, out);
     DumpNames(manager, out);
     std::fwrite(out.data(), 1, out.size(), stdout);
     if (AWarnings) std::fprintf(stderr, "peak memory: %ld KB\n", PeakKB());

@@ -10,8 +10,28 @@ namespace {
 constexpr const char* kMainUri = "http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr const char* kRelUri =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kSheetDrawingUri =
+    "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+constexpr const char* kChartDrawingUri =
+    "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
+constexpr const char* kChartUri = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 
 } // namespace
+
+std::string VrkDocName(const TVRKDocBase* AOwner, std::string_view ALocal) {
+    const auto* doc = dynamic_cast<const TVRKDocDrawing*>(AOwner);
+    std::string name = doc ? doc->FNS : "xdr";
+    name += ':';
+    name += ALocal;
+    return name;
+}
+
+TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
+    TVRKBase* r = HandleElementGenerated(AReader);
+    if (r && AReader.Ns() == kNsSd)
+        FUserShapes = AReader.NsUri().find("chartDrawing") != std::string_view::npos;
+    return r;
+}
 
 TVRKDocDrawingFragment::TVRKDocDrawingFragment(xls::TXc12GraphicManager* AGrManager)
     : TVRKDocDrawing(AGrManager), FRoot(this), FReader(&FErrors, &FRoot, &kDmlNamespaces) {}
@@ -20,6 +40,7 @@ void TVRKDocDrawingFragment::LoadFromStream(rtl::TStream& AStream) {
     FRoot.Clear();
     FReader.Reset(&FRoot);
     FReader.LoadFromStream(&AStream, false);
+    FNS = FRoot.FUserShapes ? "cdr" : "xdr";
 }
 
 void TVRKDocDrawingFragment::LoadFromString(std::string_view AXml) {
@@ -35,6 +56,11 @@ std::string TVRKDocDrawingFragment::SaveToString() {
     // The declarations go on the fragment's element (the first one the root writes).
     writer.AddAttribute("xmlns:a", kMainUri);
     writer.AddAttribute("xmlns:r", kRelUri);
+    // The shape and chart namespaces where the fragment is a shape's or a chart's element.
+    if (FRoot.FXdr_TxBody || FRoot.FXdr_Sp || FRoot.FXdr_SpPr || FRoot.FXdr_GrpSpPr ||
+        FRoot.FXdr_Style)
+        writer.AddAttribute("xmlns:" + FNS, FNS == "cdr" ? kChartDrawingUri : kSheetDrawingUri);
+    if (FRoot.FC_Rich || FRoot.FC_TxPr || FRoot.FC_SpPr) writer.AddAttribute("xmlns:c", kChartUri);
     FRoot.Write(writer);
     writer.Flush();
     return stream.DataString();

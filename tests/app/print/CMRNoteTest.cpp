@@ -381,6 +381,15 @@ TEST_F(CMRNoteTest, CaptionsComeFromTheTwoChosenLanguagesOfTheWorkbook) {
     EXPECT_EQ(Label("lbl1R1"), "Sender");
     EXPECT_EQ(Label("lbl1R2"), "Absender");
 
+    // A position beyond the last named language changes no caption of its line, copy
+    // captions included; the other line is still set.
+    apptest::WriteText(ProgDataPath + CMRIni::File, "[Languages]\nLine1=5\nLine2=0\n");
+    FNote->Hide();
+    FNote->Show();
+    EXPECT_NE(Label("lbl1R1"), "Absender");
+    EXPECT_EQ(Label("lbl1R2"), "Sender");
+    EXPECT_EQ(FNote->PageNames()[3], "4 Carrier's copy"); // from the run before
+
     apptest::WriteText(book, "no workbook");
     FNote->Hide();
     EXPECT_THROW(FNote->Show(), std::exception);
@@ -392,4 +401,85 @@ TEST_F(CMRNoteTest, TheFactoryMakesTheCMRNoteForItsKind) {
     ASSERT_NE(dynamic_cast<TZorvDocCMR*>(doc.get()), nullptr);
     EXPECT_EQ(doc->UserName(), "CMR");
     EXPECT_EQ(doc->PageCount(), 5);
+}
+
+// The carried language workbook as openpyxl reads it: the six names in row 4, the keys from
+// row 5 in the table's order, a caption in every language, the same texts as the table it is
+// made from, and each box key's two caption objects in the CMR template (xmllint counts them).
+TEST(CMRLanguagesWorkbook, HoldsEveryKeyInSixLanguagesWithItsTemplateObjects) {
+    if (!zvpdftest::HaveTool("xmllint")) GTEST_SKIP() << "libxml2-utils not installed";
+    const std::string script = (fs::temp_directory_path() / "zv_cmrlanguages_check.py").string();
+    apptest::WriteText(
+        script,
+        "import csv, subprocess, sys\n"
+        "import openpyxl\n"
+        "src = sys.argv[1]\n"
+        "ws = openpyxl.load_workbook(src + '/resources/CMRLanguages.xlsx').worksheets[0]\n"
+        "names = [ws.cell(4, c).value for c in range(2, 8)]\n"
+        "assert names == ['English', 'Deutsch', 'Nederlands', 'Italiano', 'Français', "
+        "'Svenska'], names\n"
+        "keys = [str(n) for n in range(1, 25)]\n"
+        "extra = {'6': ['6A', '6B', '6C', '6D'], '19': list('ABCDEFGH'), '21': ['21A'],\n"
+        "         '24': ['24A', '24B']}\n"
+        "order = []\n"
+        "for k in keys:\n"
+        "    order.append(k)\n"
+        "    order += [x if len(x) > 1 else k + x for x in extra.get(k, [])]\n"
+        "order += ['PageName%d' % i for i in range(1, 6)] + ['Heading', 'HeadingA']\n"
+        "assert len(order) == 46\n"
+        "got = [ws.cell(r, 1).value for r in range(5, 5 + 46)]\n"
+        "assert got == order, got\n"
+        "table = list(csv.reader(open(src + '/tools/cmrlanguages/captions.tsv', "
+        "encoding='utf-8'), delimiter='\\t', quoting=csv.QUOTE_NONE))\n"
+        "for r, row in enumerate(table[1:], 5):\n"
+        "    cells = [ws.cell(r, c).value for c in range(1, 8)]\n"
+        "    assert cells[1:] == row[1:], (r, cells, row)\n"
+        "for r, key in enumerate(order, 5):\n"
+        "    for c in range(2, 8):\n"
+        "        assert (ws.cell(r, c).value or '').strip(), (key, c)\n"
+        "    if key.startswith('PageName'): continue\n"
+        "    for line in ('R1', 'R2'):\n"
+        "        out = subprocess.run(['xmllint', '--xpath', 'count(//*[@id=\"lbl%s%s\"])' % "
+        "(key, line), src + '/resources/templates/QvCMR.svg'], capture_output=True, text=True)\n"
+        "        assert out.stdout.strip() == '1', (key, line, out.stdout, out.stderr)\n");
+    const int rc = std::system(("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null && "
+                                "/usr/bin/python3 '" +
+                                script + "' '" + apptest::SourceFile("") + "'")
+                                   .c_str());
+    fs::remove(script);
+    EXPECT_EQ(rc, 0);
+}
+
+// The carried workbook: without a choice German above English, with Line1=5 and Line2=0
+// Swedish above English; the PDF copies carry the texts, the third the German copy caption.
+TEST_F(CMRNoteTest, TheCarriedWorkbookPrintsTheChosenLanguages) {
+    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    fs::copy_file(apptest::SourceFile("resources/CMRLanguages.xlsx"),
+                  ProgDataPath + "CMRLanguages.xlsx", fs::copy_options::overwrite_existing);
+    FNote->Hide();
+    FNote->Show();
+    EXPECT_EQ(Label("lbl1R1"), "Absender (Name, Anschrift, Land)");
+    EXPECT_EQ(Label("lbl1R2"), "Sender (name, address, country)");
+    EXPECT_EQ(Label("lblHeadingR1"), "INTERNATIONALER FRACHTBRIEF");
+    if (zvpdftest::HaveTool("pdftotext")) {
+        const std::vector<QByteArray> streams = FNote->SaveToStreamPDF();
+        ASSERT_EQ(streams.size(), 5u);
+        for (int page : {0, 2}) {
+            zvpdftest::TTempFile file("cmrlang" + std::to_string(page) + ".pdf");
+            std::ofstream(file.Path, std::ios::binary) << streams[std::size_t(page)].toStdString();
+            KeepForViewing(streams[std::size_t(page)].toStdString(),
+                           "cmr-languages" + std::to_string(page + 1) + ".pdf");
+            const std::string text = RunTool("pdftotext -raw '" + file.Path.string() + "' -").Out;
+            for (const char* expected :
+                 {"Absender (Name, Anschrift, Land)", "Sender (name, address, country)",
+                  page == 2 ? "3 Exemplar für den Empfänger" : "1 Original"})
+                EXPECT_NE(text.find(expected), std::string::npos) << page << ": " << expected;
+        }
+    }
+    apptest::WriteText(ProgDataPath + CMRIni::File, "[Languages]\nLine1=5\nLine2=0\n");
+    FNote->Hide();
+    FNote->Show();
+    EXPECT_EQ(Label("lbl1R1"), "Avsändare (namn, adress, land)");
+    EXPECT_EQ(Label("lbl1R2"), "Sender (name, address, country)");
+    EXPECT_EQ(FNote->PageNames()[2], "3 Mottagarens blad");
 }

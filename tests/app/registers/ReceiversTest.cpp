@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QComboBox>
 
+#include <cstdlib>
+
 namespace {
 std::vector<std::string> Values(const std::string& notice, const std::string& payment) {
     return {"Ica Nord", "Hamnvägen 2", "972 41", "Luleå", "SE",  "Luleå C", "G-55",
@@ -121,6 +123,58 @@ TEST_F(RegistersTest, ReceiversAreImportedFromAWorkbook) {
                                    "from Receivers order by Id"),
               "Ica Nord|Hamnvägen 2|97241|Luleå|SE|Port 3|Ring|Luleå C|G-55|0920-1|P-9|1\n"
               " Bergs |||Lund||||||||1\n");
+}
+
+// A workbook LibreOffice saved (tests/fixtures/app/receivers/make_receivers.sh): a postcode
+// typed as a number is stored as its digits, a name of blanks skips the row.
+TEST_F(RegistersTest, AWorkbookSavedByLibreOfficeImportsItsReceivers) {
+    TfrmImportRec w(*FDM);
+    ASSERT_TRUE(w.ReadWorkbook(
+        apptest::SourceFile("tests/fixtures/app/receivers/receivers-libreoffice.xlsx")));
+    EXPECT_EQ(w.findChild<TQvFMXListView*>("List")->Rows().Count(), 3);
+    w.acSaveExecute();
+    EXPECT_EQ(FMessages, std::vector<std::string>{"Importerat 3 mottagare"});
+    EXPECT_EQ(Sql("Receivers.dat", "select Name, Address, Zip, City, Avisering from Receivers "
+                                   "order by Id"),
+              "Ica Väst|Åby 12|41122|Göteborg|1\n"
+              "Bergs Åkeri|Hamnvägen 2|97241|Luleå|1\n"
+              "Lunds Lager|Box 7||Lund|1\n");
+}
+
+// A workbook written without its used area (openpyxl's write-only mode stores no dimension)
+// imports every row.
+TEST_F(RegistersTest, AWorkbookWithoutItsUsedAreaImportsEveryRow) {
+    const std::string book = FDir + "utan.xlsx";
+    const std::string script = FDir + "utan.py";
+    apptest::WriteText(script, "import openpyxl\nwb = openpyxl.Workbook(write_only=True)\n"
+                               "ws = wb.create_sheet()\nws.append(['Namn'])\n"
+                               "for i in range(1, 31): ws.append(['Kund %d' % i, 'Väg %d' % i])\n"
+                               "wb.save(r + book + )\n");
+    if (std::system(("/usr/bin/python3 '" + script + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "python3-openpyxl is missing";
+    // The fixture shows the fault: no dimension stored.
+    EXPECT_NE(std::system(
+                  ("unzip -p '" + book + "' xl/worksheets/sheet1.xml | grep -q dimension").c_str()),
+              0);
+    TfrmImportRec w(*FDM);
+    ASSERT_TRUE(w.ReadWorkbook(book));
+    EXPECT_EQ(w.findChild<TQvFMXListView*>("List")->Rows().Count(), 30);
+    w.acSaveExecute();
+    EXPECT_EQ(Sql("Receivers.dat", "select count(*), max(Address) from Receivers"), "30|Väg 9\n");
+}
+
+// An old .xls workbook gives no worksheet: it is named in an error box and nothing can be
+// saved.
+TEST_F(RegistersTest, AnOldXlsWorkbookIsNamedAndNothingCanBeSaved) {
+    const std::string xls = apptest::SourceFile("tests/fixtures/spreadsheet/api/libreoffice.xls");
+    TfrmImportRec w(*FDM);
+    ASSERT_TRUE(w.ReadWorkbook(
+        apptest::SourceFile("tests/fixtures/app/receivers/receivers-libreoffice.xlsx")));
+    EXPECT_FALSE(w.ReadWorkbook(xls));
+    ASSERT_EQ(FMessages.size(), 1u);
+    EXPECT_EQ(FMessages[0], "Kan inte läsa arbetsboken \"" + xls + "\": den har inget kalkylblad");
+    EXPECT_EQ(w.findChild<TQvFMXListView*>("List")->Rows().Count(), 0);
+    EXPECT_FALSE(w.findChild<QAction*>("acSave")->isEnabled());
 }
 
 // A file that is no workbook is named with the reason, and nothing can be saved; the receivers

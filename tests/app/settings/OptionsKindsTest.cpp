@@ -1,7 +1,6 @@
 // The options window's pages of the document kinds and labels: what they load, the checks on
 // OK, what OK stores (the number series only when changed), the logo buttons, the CMR language
 // lists from a workbook or their German/English stand-ins, and the workbook reader itself.
-#include "app/data/SheetText.h"
 #include "app/settings/IniKeys.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/Nummerserie.h"
@@ -382,81 +381,6 @@ TEST_F(OptionsKindsTest, FileChoosersOfTheTemplateAndTheLabelLogo) {
     EXPECT_EQ(w.edLabelLogo->text(), "/bilder/etikett.bmp");
     EXPECT_EQ(asked.back().Filter, "Bitmap filer (*.bmp)|*.bmp");
     gui::SetFileDialogHook(old);
-}
-
-TEST(SheetText, ReadsTheFirstSheetsCellsAsText) {
-    apptest::TTempHome home;
-    const std::string file = home.Path() + "bok.xlsx";
-    if (!MakeWorkbook(file, "ws['B4'] = 'Svenska'\nws['C4'] = 12.5\nws['D4'] = True\n"
-                            "ws['A1'] = 'Nyckel'\nws['E2'] = '=1+1'\nws['C9'] = ''"))
-        GTEST_SKIP() << "python3-openpyxl is missing";
-    TSheetText sheet;
-    sheet.Read(file);
-    EXPECT_EQ(sheet.GetAsString(1, 3), "Svenska");
-    EXPECT_EQ(sheet.GetAsString(2, 3), rtl::FloatToStr(12.5, rtl::TFormatSettings::User()));
-    EXPECT_EQ(sheet.GetAsString(3, 3), "TRUE");
-    EXPECT_EQ(sheet.GetAsString(0, 0), "Nyckel");
-    EXPECT_EQ(sheet.GetAsString(7, 7), "");
-    EXPECT_EQ(sheet.LastCol(), 4);
-    EXPECT_GE(sheet.LastRow(), 3);
-    EXPECT_THROW(sheet.Read(home.Path() + "saknas.xlsx"), std::exception);
-}
-
-// Cells without references follow the cell before them; inline and rich texts are read whole.
-TEST(SheetText, CellsWithoutReferencesAndInlineTexts) {
-    apptest::TTempHome home;
-    const std::string file = home.Path() + "hand.xlsx";
-    if (!MakeWorkbook(file, "ws['A1'] = 'x'")) GTEST_SKIP() << "python3-openpyxl is missing";
-    // The first sheet's part replaced by one written by hand.
-    WriteText(home.Path() + "sheet1.xml",
-              "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-              "<sheetData><row><c t=\"inlineStr\"><is><t>A1</t></is></c></row>"
-              "<row r=\"4\"><c/><c t=\"inlineStr\"><is><r><t>Sv</t></r><r><t>enska</t></r></is>"
-              "</c><c t=\"e\"><v>#N/A</v></c><c r=\"F4\" t=\"str\"><f>1</f><v>Suomi</v></c></row>"
-              "<row><c t=\"b\"><v>0</v></c></row></sheetData></worksheet>");
-    WriteText(home.Path() + "replace.py",
-              "import sys, zipfile\n"
-              "book, part = sys.argv[1], open(sys.argv[2], 'rb').read()\n"
-              "src = zipfile.ZipFile(book)\n"
-              "items = [(i, src.read(i.filename)) for i in src.infolist()]\n"
-              "src.close()\n"
-              "out = zipfile.ZipFile(book, 'w', zipfile.ZIP_DEFLATED)\n"
-              "for i, d in items:\n"
-              "    out.writestr(i, part if i.filename == 'xl/worksheets/sheet1.xml' else d)\n"
-              "out.close()\n");
-    ASSERT_EQ(std::system(("/usr/bin/python3 '" + home.Path() + "replace.py' '" + file + "' '" +
-                           home.Path() + "sheet1.xml'")
-                              .c_str()),
-              0);
-    TSheetText text;
-    text.Read(file);
-    EXPECT_EQ(text.GetAsString(0, 0), "A1");
-    EXPECT_EQ(text.GetAsString(0, 3), "");
-    EXPECT_EQ(text.GetAsString(1, 3), "Svenska");
-    EXPECT_EQ(text.GetAsString(2, 3), "#N/A");
-    EXPECT_EQ(text.GetAsString(5, 3), "Suomi");
-    EXPECT_EQ(text.GetAsString(0, 4), "FALSE");
-    EXPECT_EQ(text.LastCol(), 5);
-    EXPECT_EQ(text.LastRow(), 4);
-}
-
-TEST(SheetText, CellReferences) {
-    const std::tuple<const char*, bool, int, int> cases[] = {
-        {"A1", true, 0, 0},        {"B4", true, 1, 3},
-        {"AA10", true, 26, 9},     {"XFD1048576", true, 16383, 1048575},
-        {"A0", false, 0, 0},       {"4B", false, 0, 0},
-        {"b4", false, 0, 0},       {"", false, 0, 0},
-        {"A1:B2", false, 0, 0},    {"XFE1", false, 0, 0},
-        {"A1048577", false, 0, 0}, {"XFE1", false, 0, 0},
-        {"A1048577", false, 0, 0}, {"ABCD1", false, 0, 0}};
-    for (const auto& [ref, ok, col, row] : cases) {
-        int c = -1, r = -1;
-        EXPECT_EQ(ParseCellRef(ref, c, r), ok) << ref;
-        if (ok) {
-            EXPECT_EQ(c, col) << ref;
-            EXPECT_EQ(r, row) << ref;
-        }
-    }
 }
 
 } // namespace

@@ -25,17 +25,17 @@ std::string SourceFile(const std::string& ARelative) {
 
 TEST(TemplateFiles, TheProgramCarriesEveryTemplateLayoutAndTheMailText) {
     EXPECT_EQ(CarriedTemplateFiles(),
-              (std::vector<std::string>{"Label066034E.svg", "Label100152STE.svg",
-                                        "Label100152STEZorvNr.svg", "Label105297STE.svg",
-                                        "Label130100E.svg", "QvCMR.svg", "QvDeliveryNote.svg",
-                                        "QvWaybill.svg", "email_template.txt"}));
+              (std::vector<std::string>{
+                  "CMRLanguages.xlsx", "Label066034E.svg", "Label100152STE.svg",
+                  "Label100152STEZorvNr.svg", "Label105297STE.svg", "Label130100E.svg", "QvCMR.svg",
+                  "QvDeliveryNote.svg", "QvWaybill.svg", "email_template.txt"}));
 }
 
 TEST(TemplateFiles, FirstStartPutsThemInPlaceAndKeepsTheUsersOwn) {
     TTempHome home;
     { TfrmMain w; }
     for (const std::string& name : CarriedTemplateFiles()) {
-        const std::string carried = name == "email_template.txt"
+        const std::string carried = name.find(".svg") == std::string::npos
                                         ? SourceFile("resources/" + name)
                                         : SourceFile("resources/templates/" + name);
         EXPECT_EQ(ReadText(home.DataFolder() + name), ReadText(carried)) << name;

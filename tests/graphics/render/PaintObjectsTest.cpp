@@ -4,7 +4,9 @@
 #include "PaintFixture.h"
 
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDIControls.h"
 #include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 
 #include <gmock/gmock.h>
@@ -35,6 +37,45 @@ TEST(PaintCoords, FitOfARootWithoutSizeGivesItTheTargetSize) {
     EXPECT_THAT(p.One("FillRectangle").P, ElementsAre(10, 10, 15, 15));
     EXPECT_DOUBLE_EQ(p.Manager.RootSVG()->Coords()->Width()->GetAsFloat(), 300);
     EXPECT_DOUBLE_EQ(p.Manager.RootSVG()->Coords()->Height()->GetAsFloat(), 150);
+}
+
+// A paint of a const drawing only reads it: a root without a size keeps none, a text has no box
+// and a keyboard keeps its scroll until a layout step stores them. A paint of a changeable
+// drawing lays it out first; a const paint after that draws the same calls again.
+TEST(PaintCoords, AConstPaintOnlyReadsTheDrawing) {
+    TPainted p("");
+    TQvGDISvgObject* root = p.Manager.RootSVG();
+    TQvGDITextObject* text = root->AddText(10, 20, "Hello");
+    auto* kb = root->AddCtrlSpinKeyboard();
+    kb->SetValues(qvcharUppercase);
+    kb->SetLeftChar(20);
+    kb->SetSelected(12);
+    const TQvGDIManager& drawing = p.Manager;
+    auto constPaint = [&] {
+        const size_t from = p.Surface->Calls.size();
+        TQvGDIPaintObjects(p.Surface.get()).Paint(0, 0, 300, 150, drawing, false, true);
+        return std::vector<TCall>(p.Surface->Calls.begin() + long(from), p.Surface->Calls.end());
+    };
+    constPaint();
+    EXPECT_EQ(root->Coords(), nullptr);
+    EXPECT_EQ(text->PWidth(), 0);
+    EXPECT_EQ(kb->LeftChar(), 20);
+
+    const size_t from = p.Surface->Calls.size();
+    p.Paint(300, 150, true);
+    const std::vector<TCall> laidOut(p.Surface->Calls.begin() + long(from), p.Surface->Calls.end());
+    ASSERT_NE(root->Coords(), nullptr);
+    EXPECT_DOUBLE_EQ(root->Coords()->Width()->GetAsFloat(), 300);
+    EXPECT_GT(text->PWidth(), 0);
+    EXPECT_EQ(kb->LeftChar(), 12);
+
+    const std::vector<TCall> again = constPaint();
+    ASSERT_EQ(again.size(), laidOut.size());
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].Name, laidOut[i].Name) << i;
+        EXPECT_EQ(again[i].P, laidOut[i].P) << again[i].Name;
+        EXPECT_EQ(again[i].Text, laidOut[i].Text) << again[i].Name;
+    }
 }
 
 TEST(PaintCoords, ViewBoxIsFittedSmallerRatioAndCentred) {

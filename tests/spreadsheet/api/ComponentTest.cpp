@@ -219,3 +219,54 @@ TEST_F(ComponentRead, ProgressAndStoredProperties) {
     c.SetMonitorFile(true);
     EXPECT_FALSE(c.MonitorFile());
 }
+
+// A sheet part as hand-written producers leave it: cells without references follow the cell
+// before them, inline and rich texts are read whole, and no dimension is stored, so the used
+// area comes from the cells once recomputed.
+TEST_F(ComponentRead, CellsWithoutReferencesInlineTextsAndNoDimension) {
+    const std::string book = (FDir / "hand.xlsx").string();
+    const std::string script = Write(
+        "make.py",
+        "import sys, zipfile\n"
+        "ns = 'http://schemas.openxmlformats.org/'\n"
+        "z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)\n"
+        "z.writestr('[Content_Types].xml', '<Types xmlns=\"' + ns + 'package/2006/content-types\">"
+        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
+        "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-"
+        "officedocument.spreadsheetml.sheet.main+xml\"/><Override PartName=\"/xl/worksheets/"
+        "sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml."
+        "worksheet+xml\"/></Types>')\n"
+        "z.writestr('_rels/.rels', '<Relationships xmlns=\"' + ns + 'package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"' + ns + 'officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>')\n"
+        "z.writestr('xl/workbook.xml', '<workbook xmlns=\"' + ns + 'spreadsheetml/2006/main\" "
+        "xmlns:r=\"' + ns + 'officeDocument/2006/relationships\"><sheets><sheet name=\"S\" "
+        "sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>')\n"
+        "z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"' + ns + 'package/2006/"
+        "relationships\"><Relationship Id=\"rId1\" Type=\"' + ns + 'officeDocument/2006/"
+        "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>')\n"
+        "z.writestr('xl/worksheets/sheet1.xml', '<worksheet xmlns=\"' + ns + 'spreadsheetml/2006/"
+        "main\"><sheetData><row><c t=\"inlineStr\"><is><t>A1</t></is></c></row>"
+        "<row r=\"4\"><c/><c t=\"inlineStr\"><is><r><t>Sv</t></r><r><t>enska</t></r></is></c>"
+        "<c t=\"e\"><v>#N/A</v></c><c r=\"F4\" t=\"str\"><f>1</f><v>Suomi</v></c></row>"
+        "<row><c t=\"b\"><v>0</v></c></row></sheetData></worksheet>')\n"
+        "z.close()\n");
+    if (std::system(("/usr/bin/python3 '" + script + "' '" + book + "'").c_str()) != 0)
+        GTEST_SKIP() << "python3 is missing";
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.SetFilename(book);
+    c.Read();
+    ASSERT_EQ(c.Count(), 1);
+    TXLSWorksheet& s = *c.Items(0);
+    s.CalcDimensions();
+    struct Case {
+        int col, row;
+        const char* text;
+    } cases[] = {{0, 0, "A1"},    {0, 3, ""},      {1, 3, "Svenska"}, {2, 3, "#N/A"},
+                 {5, 3, "Suomi"}, {0, 4, "FALSE"}, {7, 7, ""}};
+    for (const Case& k : cases)
+        EXPECT_EQ(s.GetAsString(k.col, k.row), k.text) << k.col << "," << k.row;
+    EXPECT_EQ(s.LastCol(), 5);
+    EXPECT_EQ(s.LastRow(), 4);
+}

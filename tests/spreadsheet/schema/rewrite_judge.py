@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Rewrites packages of the corpus with xlsxrewrite and lets other programs judge the output.
 
-    rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--lo COUNT] [--side]
+    rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--lo COUNT] [--side] [--isolate]
 
 - openpyxl loads each rewritten package whose input it loads, with equal sheet names, defined
   names, shared strings and, per cell with a format, its font, fill, border and number format;
@@ -13,7 +13,9 @@
 - --side: only the packages holding comments, tables, chart sheets or external links, and for
   each also its notes (cell, text, author), tables (name, display name, range, column names,
   totals functions, style), chart sheets and external links (target, sheet names, cached
-  values) as openpyxl reads them.
+  values) as openpyxl reads them;
+- --isolate judges each package in a process of its own, one after another, so memory stays
+  that of one package (for a run over the whole corpus).
 
 Skips (exit 0 with a message) when the corpus or a judge is missing, unless CI is set.
 """
@@ -140,6 +142,35 @@ def sheet_summary(ws):
             ws.freeze_panes, ws.auto_filter.ref, validations, cf, ws.protection.hashValue)
 
 
+def judge_isolated(tool, files, side):
+    """judge_openpyxl for each package in its own process; a process that dies fails."""
+    try:
+        import openpyxl  # noqa: F401
+    except ImportError:
+        return None, ["openpyxl missing"]
+    n, fails = 0, []
+    for f in files:
+        r = subprocess.run([sys.executable, __file__, "--one", tool, f] +
+                           (["--side"] if side else []), capture_output=True, text=True)
+        last = r.stdout.strip().splitlines()[-1:] if r.returncode == 0 else []
+        if not last or not last[0].startswith("judged "):
+            n += 1
+            fails.append(f"{os.path.basename(f)}: judge ended with {r.returncode}")
+            continue
+        count, _, fail = last[0][len("judged "):].partition(" ")
+        n += int(count)
+        if fail:
+            fails.append(fail)
+    return n, fails
+
+
+def judge_one(tool, f, side):
+    with tempfile.TemporaryDirectory() as tmp:
+        n, fails = judge_openpyxl(tool, [f], tmp, side)
+    print(f"judged {n or 0} {fails[0] if fails else ''}".rstrip())
+    return 0
+
+
 def judge_openpyxl(tool, files, tmp, side=False):
     warnings.filterwarnings("ignore")
     try:
@@ -209,6 +240,8 @@ def judge_libreoffice(tool, files, tmp):
 
 
 def main(argv):
+    if argv[1] == "--one":
+        return judge_one(argv[2], argv[3], "--side" in argv)
     tool, corpus = argv[1], argv[2]
     every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
     lo = int(argv[argv.index("--lo") + 1]) if "--lo" in argv else 40
@@ -220,7 +253,10 @@ def main(argv):
         files = [f for f in files if has_side_parts(f)]
     failed = False
     with tempfile.TemporaryDirectory() as tmp:
-        n, fails = judge_openpyxl(tool, files[::every], tmp, side)
+        if "--isolate" in argv:
+            n, fails = judge_isolated(tool, files[::every], side)
+        else:
+            n, fails = judge_openpyxl(tool, files[::every], tmp, side)
         if n is None:
             return skip(fails[0])
         print(f"openpyxl: {n - len(fails)}/{n} rewritten packages equal")

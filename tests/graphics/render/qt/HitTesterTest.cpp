@@ -6,6 +6,7 @@
 #include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
 #include "graphics/render/QvGDIPaintHitTest.h"
 #include "graphics/render/qt/QvGDIFmx.h"
 #include "graphics/svg/QvGDIReadSVG.h"
@@ -135,3 +136,22 @@ TEST_F(HitTesterTest, UseHitsItsReferenceAndAUseShowingItselfStops) {
 }
 
 } // namespace
+
+// The hit tester lays the drawing out first: a text never painted has its box, also one shown
+// through a use, and one whose text the host replaces is as wide as the replacement.
+TEST_F(HitTesterTest, TextsAreHitInTheirBoxBeforeAnyPaint) {
+    Load("<defs><text id='d' x='0' y='0' font-size='20'>Used text</text></defs>"
+         "<text id='t' x='10' y='50' font-size='20'>Hello world</text>"
+         "<use id='u' x='10' y='150' href='#d'/>");
+    auto* text = static_cast<TQvGDITextObject*>(Obj("t"));
+    EXPECT_EQ(Test(60, 45), 1);
+    EXPECT_EQ(Hits->FirstSelected(), text);
+    EXPECT_GT(text->PWidth(), 60);
+    EXPECT_EQ(Test(60, 145), 1);
+    EXPECT_EQ(Hits->FirstSelected(), Obj("d"));
+    EXPECT_EQ(Test(180, 45), 0);
+    Hits->OnGetText = [](void*, const std::string& AId, std::string& AText) {
+        if (AId == "t") AText = "Hello world, and a good deal more";
+    };
+    EXPECT_EQ(Test(180, 45), 1);
+}

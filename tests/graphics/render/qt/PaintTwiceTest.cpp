@@ -1,12 +1,16 @@
 // One drawing painted by several surfaces in turn: the paint leaves no results of one surface
 // in the drawing, so the canvas paints a drawing the same before and after the PDF back-end
-// painted it, and a pattern's tiles, a grid's cell texts and a text's box come out alike.
+// painted it, and a pattern's tiles, a grid's cell texts and a text's box come out alike. After
+// the first paint has laid the drawing out, the others paint it as a const drawing and leave it
+// as the writer sees it.
 #include "graphics/foundation/qt/QvGDIBitmap.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/pdf/QvGDIPDF.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/qt/QvGDIFmx.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/Streams.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -14,20 +18,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
 constexpr int KWidth = 240, KHeight = 160;
 
-// The drawing as PNG bytes, painted on the canvas on white.
-QByteArray CanvasPng(TQvGDIManager& AManager) {
+// The drawing as PNG bytes, painted on the canvas on white; laid out first with ALayout, else
+// painted as a const drawing.
+QByteArray CanvasPng(TQvGDIManager& AManager, bool ALayout) {
     TQvGDIBitmap bitmap;
     bitmap.Bitmap() = QImage(KWidth, KHeight, QImage::Format_ARGB32_Premultiplied);
     bitmap.Bitmap().fill(Qt::white);
     {
         auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&bitmap);
         TQvGDIPaintObjects painter(gdi.get());
-        painter.Paint(0, 0, KWidth, KHeight, &AManager);
+        if (ALayout)
+            painter.Paint(0, 0, KWidth, KHeight, &AManager);
+        else
+            painter.Paint(0, 0, KWidth, KHeight, std::as_const(AManager));
     }
     QByteArray png;
     QBuffer buffer(&png);
@@ -36,13 +45,19 @@ QByteArray CanvasPng(TQvGDIManager& AManager) {
     return png;
 }
 
-std::string PdfOf(TQvGDIManager& AManager) {
+std::string PdfOf(const TQvGDIManager& AManager) {
     auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
     {
         TQvGDIPaintObjects painter(gdi.get());
-        painter.Paint(0, 0, KWidth, KHeight, &AManager);
+        painter.Paint(0, 0, KWidth, KHeight, AManager);
     }
     return gdi->SaveToString();
+}
+
+std::string SvgOf(TQvGDIManager& AManager) {
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&AManager).SaveToStream(out);
+    return out.DataString();
 }
 
 } // namespace
@@ -69,6 +84,9 @@ TEST(PaintTwice, TheCanvasPaintsTheSameBeforeAndAfterThePdfBackEnd) {
          "<tspan fill='url(#g)'> and more</tspan></text>"
          "<g fill='url(#g)'><text x='10' y='120' font-size='24'>Grouped</text>"
          "<rect x='150' y='100' width='40' height='30'/></g>"},
+        // The PDF back-end draws no bitmap groups; the canvas keeps its rendering.
+        {"bitmap group", "<qv:bmpGroup x='20' y='20' width='120' height='80'>"
+                         "<circle cx='60' cy='40' r='30' fill='green'/></qv:bmpGroup>"},
     };
     for (const auto& c : cases) {
         TQvGDIManager manager;
@@ -78,11 +96,13 @@ TEST(PaintTwice, TheCanvasPaintsTheSameBeforeAndAfterThePdfBackEnd) {
                         "height='160'>") +
             c.Body + "</svg>"))
             << c.Name;
-        const QByteArray first = CanvasPng(manager);
+        const QByteArray first = CanvasPng(manager, true);
+        const std::string written = SvgOf(manager);
         const std::string pdf = PdfOf(manager);
         EXPECT_NE(pdf.find("%%EOF"), std::string::npos) << c.Name;
-        const QByteArray second = CanvasPng(manager);
+        const QByteArray second = CanvasPng(manager, false);
         EXPECT_TRUE(first == second) << c.Name;
+        EXPECT_EQ(SvgOf(manager), written) << c.Name;
         // Something was painted besides the white page.
         QImage image;
         ASSERT_TRUE(image.loadFromData(first, "PNG")) << c.Name;

@@ -5,6 +5,7 @@
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/model/Xc12Graphics.h"
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
+#include "tests/spreadsheet/schema/dml/DmlFragmentTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,48 +18,7 @@ namespace {
 
 using namespace dml;
 
-const std::string kA = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
-const std::string kMc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"";
-const std::string kR =
-    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
-
-struct TFragment {
-    explicit TFragment(xls::TXc12GraphicManager* AManager = nullptr) : Doc(AManager) {
-        Doc.Errors().SetErrorEvent(
-            [this](TVrkPErrors* AErrors) { Reports.push_back(AErrors->LastErrorText()); });
-    }
-    TVRKDocDrawingFragment Doc;
-    std::vector<std::string> Reports;
-};
-
-// The written element without the declaration, the root's declarations, line ends and the
-// blanks before ">" and "/>" the writer leaves.
-std::string Plain(std::string AXml) {
-    if (AXml.rfind("<?xml", 0) == 0) AXml.erase(0, AXml.find("?>") + 2);
-    for (const std::string& d : {" " + kA, " " + kR}) {
-        std::size_t at = AXml.find(d);
-        if (at != std::string::npos) AXml.erase(at, d.size());
-    }
-    std::string out;
-    for (std::size_t i = 0; i < AXml.size(); ++i) {
-        if (AXml[i] == '\r') continue; // the writer's line ends
-        if (AXml[i] == ' ' && i + 1 < AXml.size() && (AXml[i + 1] == '>' || AXml[i + 1] == '/'))
-            continue;
-        out += AXml[i];
-    }
-    return out;
-}
-
-// Puts the declarations on the fragment's first element.
-std::string Declared(const std::string& AXml) {
-    std::size_t end = AXml.find_first_of(" />", 1);
-    return AXml.substr(0, end) + " " + kA + " " + kR + AXml.substr(end);
-}
-
-std::string RoundTrip(TFragment& AFrag, const std::string& AXml) {
-    AFrag.Doc.LoadFromString(Declared(AXml));
-    return Plain(AFrag.Doc.SaveToString());
-}
+using namespace dmltest;
 
 // Fragments that come back exactly as read, each guarding one fault of the design this
 // family replaces.

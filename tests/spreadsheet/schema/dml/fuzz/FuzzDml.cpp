@@ -42,6 +42,24 @@ const std::vector<std::string> kSeeds = {
     "flip=\"xy\"/></a:blipFill>",
     "<a:effectLst " NS_A "><a:outerShdw blurRad=\"1\" algn=\"tl\"><a:prstClr val=\"red\"/>"
     "</a:outerShdw><a:reflection stA=\"1\"/><a:softEdge rad=\"3\"/></a:effectLst>",
+    "<xdr:sp " NS_A NS_R "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+    "spreadsheetDrawing\" macro=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"n\"><a:hlinkClick "
+    "r:id=\"rId1\"/></xdr:cNvPr><xdr:cNvSpPr txBox=\"1\"/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off "
+    "x=\"1\" y=\"2\"/></a:xfrm><a:custGeom><a:ahLst><a:ahXY gdRefX=\"a\"><a:pos x=\"1\" "
+    "y=\"b\"/></a:ahXY></a:ahLst><a:pathLst><a:path w=\"2\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
+    "</a:moveTo><a:arcTo wR=\"1\" hR=\"1\" stAng=\"0\" swAng=\"cd2\"/><a:close/></a:path>"
+    "</a:pathLst></a:custGeom></xdr:spPr><xdr:txBody><a:bodyPr><a:normAutofit "
+    "fontScale=\"50%\"/></a:bodyPr><a:p><a:pPr><a:buChar char=\"*\"/><a:tabLst><a:tab "
+    "pos=\"1\"/></a:tabLst></a:pPr><a:r><a:rPr sz=\"1100\" u=\"sng\"><a:latin "
+    "typeface=\"A\" panose=\"020F0502020204030204\"/></a:rPr><a:t> x </a:t></a:r><a:br/>"
+    "<a:fld id=\"f\"><a:t>1</a:t></a:fld></a:p></xdr:txBody></xdr:sp>",
+    "<a:themeElements " NS_A "><a:clrScheme name=\"c\"><a:dk1><a:srgbClr val=\"000000\"/>"
+    "</a:dk1></a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"L\"/>"
+    "<a:font script=\"Jpan\" typeface=\"J\"/></a:majorFont></a:fontScheme><a:fmtScheme>"
+    "<a:fillStyleLst><a:gradFill/><a:gradFill/></a:fillStyleLst><a:effectStyleLst>"
+    "<a:effectStyle><a:effectLst/><a:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig "
+    "rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d><a:bevelT w=\"1\"/></a:sp3d>"
+    "</a:effectStyle></a:effectStyleLst></a:fmtScheme></a:themeElements>",
 };
 
 const std::vector<std::string> kFragments = {"<",
