@@ -25,7 +25,7 @@ std::string FormulaText(TXLSCellMMU& ACells, const TXLSCellItem& AItem, TXLSForm
         if (!AF) return {};
         const std::uint8_t* ptgs = nullptr;
         int32_t n = ACells.GetFormulaPtgs(AItem, ptgs);
-        return AF->DecodeFormula(&ACells, ASheet, ptgs, n, false);
+        return AF->DecodeFormula(&ACells, ASheet, ptgs, n, true);
     }
     return ACells.GetFormula(AItem);
 }

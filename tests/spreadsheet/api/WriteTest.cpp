@@ -35,6 +35,7 @@ void MakeBook(TTabulon5& ABook) {
     s.SetAsError(1, 3, errSpill);
     s.SetAsFormula(2, 0, "SUM(A1:A2)");
     s.SetAsNumFormulaValue(2, 0, 0.1 + 0.2 + 1e-300);
+    s.SetAsFormula(2, 1, "CEILING.PRECISE(2.5,1)");
 }
 
 std::string SheetPart(const std::string& APackage) {
@@ -108,6 +109,8 @@ TEST(ComponentWrite, NumbersIgnoreTheLocale) {
     EXPECT_NE(sheet.find("<v>0.30000000000000004</v>"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("<v>#SPILL!</v>"), std::string::npos);
     EXPECT_EQ(sheet.find("_ERROR_"), std::string::npos);
+    // Functions of later versions keep the prefix other programs know them by.
+    EXPECT_NE(sheet.find("<f>_xlfn.CEILING.PRECISE(2.5,1)</f>"), std::string::npos) << sheet;
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
     std::setlocale(LC_ALL, "C");
 }
