@@ -28,6 +28,18 @@ inline double CpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// What a peer's command prints on standard output (empty when it cannot be run).
+inline std::string Output(const std::string& ACommand) {
+    std::string out;
+    if (FILE* p = popen(ACommand.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
 inline long Faults() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

@@ -76,17 +76,6 @@ public:
     void SetSize(std::int64_t) override {}
 };
 
-std::string Run(const std::string& ACmd) {
-    std::string out;
-    if (FILE* p = popen(ACmd.c_str(), "r")) {
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -157,7 +146,8 @@ int main(int argc, char** argv) {
         }
     }
     const double ours = (read.CpuMs + write.CpuMs) / 1e3;
-    std::string py = Run("/usr/bin/python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
+    std::string py =
+        measure::Output("/usr/bin/python3 " + peers + "/openpyxl_records.py " + path + " 2>&1");
     double pySec = 0;
     long pyRecords = 0, pyValues = 0;
     if (std::sscanf(py.c_str(), "%lf %ld %ld", &pySec, &pyRecords, &pyValues) == 3) {
@@ -208,7 +198,7 @@ int main(int argc, char** argv) {
         distinct += built.FCacheFields[c]->FSharedItems->FValues.GetCount();
     std::printf("build: ours %.3f s for %d rows x 10 columns, %ld distinct values\n", build, rows,
                 distinct);
-    py = Run("/usr/bin/python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
+    py = measure::Output("/usr/bin/python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
     long pdDistinct = 0;
     if (std::sscanf(py.c_str(), "%lf %ld", &pySec, &pdDistinct) == 2) {
         std::printf("build: pandas factorize %.3f s, ours/pandas %.2f\n", pySec, build / pySec);

@@ -32,6 +32,14 @@ int DayOfWeek(TDateTime dt);
 // milliseconds dropped): the date-times of the system's XML files.
 std::string XmlDateTimeToStr(TDateTime dt);
 
+// Reads a date, a time, or a date and a time written in the forms of fs (its short date order
+// and separators, its time separator, an optional AM/PM) as a date-time serial. A four-digit
+// first part is read year first.
+bool TryStrToDateTime(std::string_view text, const TFormatSettings& fs, TDateTime& value);
+// A date alone and a time alone (hours and minutes, optional seconds and AM/PM).
+bool TryStrToDate(std::string_view text, const TFormatSettings& fs, TDateTime& value);
+bool TryStrToTime(std::string_view text, const TFormatSettings& fs, TDateTime& value);
+
 // The local date and time now, to the millisecond; Date() is today at midnight.
 TDateTime Now();
 TDateTime Date();

@@ -2,6 +2,7 @@
 // came from and where it lies in the token array. The encoder fills it when a caller passes it.
 #pragma once
 
+#include "spreadsheet/formula/XLSEvaluate5.h"
 #include "spreadsheet/model/XLSUtils5.h"
 
 #include <cstdint>
@@ -23,6 +24,27 @@ public:
     int32_t Index() const { return FIndex; }
 };
 
+// One function result that a debugging evaluation recorded.
+struct TFmlaDebugFmlaItem {
+    int32_t Steps = 0;      // the step count of the run
+    int32_t PtgsOffset = 0; // offset of the function token
+    int32_t Ptgs = 0;       // offset after the function token
+    TXLSFormulaValue Result;
+};
+
+class TFmlaDebugFmlaItems {
+public:
+    int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
+    const TFmlaDebugFmlaItem& GetItems(int32_t AIndex) const { return FItems.at(AIndex); }
+    void Add(int32_t ASteps, int32_t APtgsOffset, int32_t APtgs, const TXLSFormulaValue& AResult) {
+        FItems.push_back({ASteps, APtgsOffset, APtgs, AResult});
+    }
+    void Clear() { FItems.clear(); }
+
+private:
+    std::vector<TFmlaDebugFmlaItem> FItems;
+};
+
 class TFmlaDebugItems {
 public:
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
@@ -40,6 +62,8 @@ public:
 
     int32_t Steps = 0;         // tokens a debugging evaluation is to run
     int32_t CurrPtgsOffs = -1; // offset of the token being run
+    int32_t CurrPtgs = -1;     // offset after the last token a debugging evaluation ran
+    TFmlaDebugFmlaItems FmlaItems;
     bool CollectFormulas = false;
     TIntegerStack& TempPosStack() { return FTempPosStack; }
 

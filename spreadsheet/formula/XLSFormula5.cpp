@@ -74,7 +74,27 @@ bool TXLSIteratePtgs::Next() {
 // ---- Handler -----------------------------------------------------------------------------------
 
 TXLSFormulaHandler::TXLSFormulaHandler(TXc12Manager* AManager, const rtl::TFormatSettings& AUser)
-    : FManager(AManager), FUser(AUser), FTokenizer(AManager->Errors()), FDecoder(AManager, AUser) {}
+    : FManager(AManager), FUser(AUser), FTokenizer(AManager->Errors()), FDecoder(AManager, AUser),
+      FEvaluator(AManager) {
+    FEvaluator.SetFormatSettings(FUser);
+}
+
+TXLSFormulaValue TXLSFormulaHandler::EvaluateFormula(int32_t ASheetIndex, int32_t ACol,
+                                                     int32_t ARow, const std::uint8_t* APtgs,
+                                                     int32_t APtgsSize) {
+    return FEvaluator.Evaluate(ASheetIndex, ACol, ARow, APtgs, APtgsSize, nullptr);
+}
+
+std::string TXLSFormulaHandler::EvaluateFormulaStr(TXLSCellMMU* ACells, int32_t ASheetIndex,
+                                                   int32_t ACol, int32_t ARow,
+                                                   const std::uint8_t* APtgs, int32_t APtgsSize) {
+    TXLSFormulaArea area;
+    TXLSCellItem cell;
+    const bool hasArea = ACells && ACells->FindCell(ACol, ARow, cell) && ACells->IsFormula(cell) &&
+                         ACells->GetFormulaTargetArea(cell, area);
+    return FEvaluator.EvaluateStr(ASheetIndex, ACol, ARow, APtgs, APtgsSize,
+                                  hasArea ? &area : nullptr);
+}
 
 int32_t TXLSFormulaHandler::Encode(std::string_view AFormula, TXLSPtgBytes& APtgs, int32_t ASheetId,
                                    int32_t ACol, int32_t ARow, bool AStrict,

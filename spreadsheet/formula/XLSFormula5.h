@@ -6,6 +6,7 @@
 
 #include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/formula/XLSDecodeFmla5.h"
+#include "spreadsheet/formula/XLSEvaluator5.h"
 #include "spreadsheet/formula/XLSFormulaTypes5.h"
 #include "spreadsheet/formula/XLSTokenizer5.h"
 
@@ -75,6 +76,21 @@ public:
     void AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
                           int32_t ACount);
 
+    // The value of a token array as if it stood in (ACol, ARow) of sheet ASheetIndex; a
+    // failure is the value's error, never an exception. Numbers and dates read and write in
+    // the handler's format settings.
+    TXLSFormulaValue EvaluateFormula(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                     const std::uint8_t* APtgs, int32_t APtgsSize);
+    // The value as text (an error as its name); the array-formula area of the cell at
+    // (ACol, ARow) in ACells, when it has one, is passed to the evaluator.
+    std::string EvaluateFormulaStr(TXLSCellMMU* ACells, int32_t ASheetIndex, int32_t ACol,
+                                   int32_t ARow, const std::uint8_t* APtgs, int32_t APtgsSize);
+    TXLSFormulaEvaluator& Evaluator() { return FEvaluator; }
+    const TUserFunctionEvent& GetUserFuncEvent() const { return FEvaluator.OnUserFunction; }
+    void SetUserFuncEvent(TUserFunctionEvent AEvent) {
+        FEvaluator.OnUserFunction = std::move(AEvent);
+    }
+
     // Appends the index of every name token; true when ANames is not empty afterwards.
     bool CollectNames(TIntegerList& ANames, const std::uint8_t* APtgs, int32_t APtgsSize);
     void SetTables(TXc12Tables* ATables) { FCurrTables = ATables; }
@@ -93,6 +109,7 @@ private:
     TXLSTokenizer FTokenizer;
     TXLSTokenList FTokens;
     TXLSFormulaDecoder FDecoder;
+    TXLSFormulaEvaluator FEvaluator;
     TXc12Tables* FCurrTables = nullptr; // not owned
 };
 

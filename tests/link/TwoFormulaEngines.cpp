@@ -1,7 +1,8 @@
 // The two formula engines side by side in one program: the graphic one (global names) and the
-// spreadsheet one (namespace xls). Each compiles =1+2 to the same postfix token ids, and the
-// functions both tables list carry the same names and argument counts.
+// spreadsheet one (namespace xls). Each compiles =1+2 to the same postfix token ids and evaluates
+// it to 3, and the functions both tables list carry the same names and argument counts.
 #include "graphics/formula/QvGDIEncodeFmla.h"
+#include "graphics/formula/QvGDIEvaluateFmla.h"
 #include "graphics/formula/QvGDIFormulaTypes.h"
 #include "graphics/formula/QvGDITokenizer.h"
 #include "graphics/foundation/QvGDIUtils.h"
@@ -30,10 +31,17 @@ bool CheckTwoFormulaEngines() {
     ok &= handler.EncodeFormula("1+2", ss, 0) == 11;
     ok &= !gfx.empty() && gfx.back() == xptgAdd && !ss.empty() && ss.back() == xls::xptgAdd;
     ok &= handler.DecodeFormula(nullptr, 0, ss.data(), int32_t(ss.size()), true) == "1+2";
-    if (!ok) std::printf("=1+2 does not compile alike in both engines\n");
+    TXLSFormulaEvaluator gfxEval(&errors);
+    const TXLSFormulaValue g = gfxEval.Evaluate(0, 0, 0, gfx.data(), int32_t(gfx.size()));
+    const xls::TXLSFormulaValue s = handler.EvaluateFormula(0, 0, 0, ss.data(), int32_t(ss.size()));
+    ok &= g.vFloat == 3 && s.ValType == xls::xfvtFloat && s.vFloat == 3;
+    if (!ok) std::printf("=1+2 does not compile and evaluate alike in both engines\n");
     // Functions both tables list: the same name and argument counts, but for the rows where each
-    // engine's own specification gives its own (listed; a listed row that comes to agree fails too,
-    // so the list stays true).
+    // engine's own specification gives its own and each engine keeps it (PPMT, DAYS360 and DB
+    // take 4-6, 2-3 and 4-5 arguments here, any number there; T.DIST, LOGNORM.DIST, PERCENTILE.INC,
+    // QUARTILE.INC and QUARTILE.EXC take the cumulative or exactly two arguments the spreadsheet
+    // dispatch passes; the spreadsheet's 806 is named CHISQ.INV.RT). A listed row that comes to
+    // agree fails too, so the list stays true.
     const std::set<int> ownRows = {168, 220, 247, 802, 806, 814, 824, 825, 827};
     int shared = 0;
     for (const auto& row : xls::Xc12Functions) {

@@ -1,9 +1,12 @@
-// pivotpart IN.xlsx OUT.xlsx | pivotpart --dump IN.xlsx
+// pivotpart [--enumerate] IN.xlsx OUT.xlsx | pivotpart --dump IN.xlsx
+// pivotpart --part IN.xml OUT.xml
 // Loads every pivot cache of the package (its id from the workbook part's pivotCaches) with its
 // records and every sheet's pivot tables through the part collections, links each table to the
 // cache its cacheId names, and writes every pivot part back through the collections, keeping
 // the other parts as they are. A table whose cacheId names no cache is left unlinked (its part
-// kept as read) with a warning. --dump prints per table its cache, location, fields, axes,
+// kept as read) with a warning. --enumerate numbers the caches by position first (the
+// workbook part's cache ids follow). --part reads one pivot table part and writes it back.
+// --dump prints per table its cache, location, fields, axes,
 // data fields and the value each row and column item shows. Reports of the reads go to stderr.
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/FormatSettings.h"
@@ -67,6 +70,7 @@ struct TPackage {
     TOPC_XLSX Opc;
     TCT_PivotCacheDefinitions Caches;
     std::vector<std::string> CacheEntries, RecordEntries; // by cache position ("" none)
+    std::string WorkbookEntry;
     std::vector<std::pair<std::string, std::unique_ptr<TCT_pivotTableDefinitions>>> Sheets;
     std::vector<TTablePart> Tables;
 
@@ -87,8 +91,9 @@ void TPackage::Load(const std::string& APath) {
     Opc.OpenRead(pkg);
     TOPCItem* wb = Opc.Workbook();
     TPivotCacheList list;
+    WorkbookEntry = wb->AbsoluteTarget();
     {
-        rtl::TMemoryStream wbBytes(Bytes(wb->AbsoluteTarget()));
+        rtl::TMemoryStream wbBytes(Bytes(WorkbookEntry));
         list.LoadFromStream(&wbBytes);
     }
     for (const auto& e : list.Entries) {
@@ -154,8 +159,34 @@ std::string Saved(const std::function<void(rtl::TStream&)>& AWrite) {
     return std::string(out.Memory(), static_cast<std::size_t>(out.Size()));
 }
 
-int Write(TPackage& APkg, const std::string& AOut) {
+// The workbook part with each pivotCache's cacheId replaced through AIds (old id -> new id).
+std::string Renumbered(std::string AXml, const std::map<int, int>& AIds) {
+    for (std::size_t p = 0; (p = AXml.find("pivotCache", p)) != std::string::npos; p += 10) {
+        // A start tag <pivotCache or <prefix:pivotCache followed by a blank.
+        std::size_t lt = AXml.rfind('<', p);
+        if (lt == std::string::npos || AXml.find_first_of(" >/", lt) < p ||
+            (AXml[p + 10] != ' ' && AXml[p + 10] != '\t' && AXml[p + 10] != '\n'))
+            continue;
+        std::size_t end = AXml.find('>', p);
+        std::size_t a = AXml.find("cacheId=\"", p);
+        if (a == std::string::npos || a > end) continue;
+        a += 9;
+        std::size_t q = AXml.find('"', a);
+        auto id = AIds.find(VrkStrToInt(AXml.substr(a, q - a)));
+        if (id != AIds.end()) AXml.replace(a, q - a, std::to_string(id->second));
+    }
+    return AXml;
+}
+
+int Write(TPackage& APkg, const std::string& AOut, bool AEnumerate) {
     std::map<std::string, std::string> written;
+    if (AEnumerate) {
+        std::map<int, int> ids;
+        for (int i = 0; i < APkg.Caches.Count(); ++i)
+            ids[APkg.Caches[i]->FCacheId] = i;
+        APkg.Caches.Enumerate();
+        written[APkg.WorkbookEntry] = Renumbered(APkg.Bytes(APkg.WorkbookEntry), ids);
+    }
     for (int i = 0; i < APkg.Caches.Count(); ++i) {
         written[APkg.CacheEntries[i]] =
             Saved([&](rtl::TStream& s) { APkg.Caches.SaveToStream(s, i); });
@@ -250,8 +281,28 @@ int Dump(TPackage& APkg) {
 
 } // namespace
 
+// One pivot table part read and written back, the reports on stderr.
+int Part(const std::string& AIn, const std::string& AOut) {
+    rtl::TMemoryStream in;
+    in.LoadFromFile(AIn);
+    TCT_pivotTableDefinitions tables;
+    TCT_pivotTableDefinition* table =
+        tables.LoadFromStream(in, [&](TVrkPErrors* AErrors) { Report(AErrors, AIn); });
+    if (!table) throw rtl::Exception(AIn + ": not a pivot table part");
+    rtl::TMemoryStream out;
+    tables.SaveToStream(out, 0, nullptr);
+    out.SaveToFile(AOut);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     try {
+        if (argc == 4 && std::strcmp(argv[1], "--part") == 0) return Part(argv[2], argv[3]);
+        if (argc == 4 && std::strcmp(argv[1], "--enumerate") == 0) {
+            TPackage pkg;
+            pkg.Load(argv[2]);
+            return Write(pkg, argv[3], true);
+        }
         if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) {
             TPackage pkg;
             pkg.Load(argv[2]);
@@ -260,9 +311,11 @@ int main(int argc, char** argv) {
         if (argc == 3) {
             TPackage pkg;
             pkg.Load(argv[1]);
-            return Write(pkg, argv[2]);
+            return Write(pkg, argv[2], false);
         }
-        std::fprintf(stderr, "usage: pivotpart IN.xlsx OUT.xlsx | pivotpart --dump IN.xlsx\n");
+        std::fprintf(stderr,
+                     "usage: pivotpart [--enumerate] IN.xlsx OUT.xlsx | pivotpart --dump IN.xlsx | "
+                     "pivotpart --part IN.xml OUT.xml\n");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pivotpart: %s\n", e.what());

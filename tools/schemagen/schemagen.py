@@ -263,7 +263,7 @@ class Unit:
                 if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
                                "also", "write", "kind", "read_event", "write_event",
                                "clear_after_write", "count_items", "preserve", "any_event",
-                               "kinds", "self", "write_name"):
+                               "kinds", "self", "write_name", "always"):
                     s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
@@ -559,7 +559,7 @@ def gen_class(u, name):
             if a.get("count_of") and a.get("count_empty", True):
                 cond = "!FWasRead"
             elif a.get("count_of"):
-                cond = f"{a['count_of']}.Count() > 0"
+                cond = f"!FWasRead && {a['count_of']}.Count() > 0"
             elif a.get("count_when"):
                 cond = a["count_when"]
             elif cnt == "always":
@@ -576,7 +576,9 @@ def gen_class(u, name):
         ti = len(attrs)
         for k in kids:
             f, form = k["field"], k["form"]
-            if form == "single":
+            if form == "single" and k.get("always"):
+                s.append(f"    e += std::max(1, {f}.CheckAssigned());")
+            elif form == "single":
                 s.append(f"    e += {f}.CheckAssigned();")
             elif form == "list":
                 extra = f" + {f}.Count()" if k.get("count_items") else ""
@@ -793,7 +795,7 @@ def gen_class(u, name):
             if a.get("count_of"):
                 # The number of items; a count read without items is written as read.
                 lst = a["count_of"]
-                made = "!FWasRead" if a.get("count_empty", True) else f"{lst}.Count() > 0"
+                made = "!FWasRead" if a.get("count_empty", True) else f"(!FWasRead && {lst}.Count() > 0)"
                 s.append(f"    if (FRd.test({i}) && {lst}.Count() == 0)")
                 s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
                 s.append(f"    else if (FRd.test({i}) || {made})")
@@ -1004,7 +1006,12 @@ def write_child(u, name, src, k, ti, texts):
     f, form, n = k["field"], k["form"], k.get("name", "")
     # The written name: the table's, or a C++ expression (a name under the document's prefix).
     wn = k.get("write_name") or cstr(n)
-    if form == "single":
+    if form == "single" and k.get("always"):
+        s.append(f"    if ({f}.Assigned())")
+        s.append(f"        VrkWriteChild(AWriter, {f}, {wn});")
+        s.append(f"    else")
+        s.append(f"        AWriter.EmptyTag({wn});")
+    elif form == "single":
         cond = f"{f}.Assigned()"
         if k.get("when"):
             cond += f" && ({f}.FWasRead || ({k['when']}))"

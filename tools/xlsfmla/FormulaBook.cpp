@@ -24,17 +24,6 @@ public:
     }
 };
 
-std::vector<std::string> SplitTabs(std::string_view ALine) {
-    std::vector<std::string> f;
-    std::size_t s = 0;
-    for (;;) {
-        std::size_t t = ALine.find('\t', s);
-        f.emplace_back(UnescapeField(ALine.substr(s, t == std::string_view::npos ? t : t - s)));
-        if (t == std::string_view::npos) return f;
-        s = t + 1;
-    }
-}
-
 } // namespace
 
 std::unique_ptr<TXc12Data> TFormulaClassFactory::CreateAClass(TXLSClassFactoryType AClassType,
@@ -61,6 +50,17 @@ std::unique_ptr<TXc12Data> TFormulaClassFactory::CreateAClass(TXLSClassFactoryTy
     default:
         (void)AOwner;
         return nullptr;
+    }
+}
+
+std::vector<std::string> SplitFields(std::string_view ALine) {
+    std::vector<std::string> f;
+    std::size_t s = 0;
+    for (;;) {
+        std::size_t t = ALine.find('\t', s);
+        f.emplace_back(UnescapeField(ALine.substr(s, t == std::string_view::npos ? t : t - s)));
+        if (t == std::string_view::npos) return f;
+        s = t + 1;
     }
 }
 
@@ -121,7 +121,7 @@ bool TFormulaBook::LoadContext(std::string_view AText, std::string& AError) {
         s = e + 1;
         ++lineNo;
         if (line.empty()) continue;
-        std::vector<std::string> f = SplitTabs(line);
+        std::vector<std::string> f = SplitFields(line);
         const std::string& k = f[0];
         bool ok = true;
         if (k == "sheet" && f.size() == 2) {

@@ -59,5 +59,7 @@ private:
 };
 
 std::string UnescapeField(std::string_view AText);
+// The tab-separated fields of a line, each unescaped.
+std::vector<std::string> SplitFields(std::string_view ALine);
 
 } // namespace xlsfmla

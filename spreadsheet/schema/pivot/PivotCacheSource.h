@@ -1,5 +1,6 @@
-// The live source range a worksheet source may hold: a cache built from cells (or given its
-// range after reading) writes its ref and sheet from the range, so moving the range moves them.
+// The live cell range an element may hold: a worksheet source (a cache built from cells, or given
+// its range after reading) writes its ref and sheet from it, a pivot table's location its ref,
+// so moving the range moves them.
 #pragma once
 
 #include "spreadsheet/foundation/vrkRuntime.h"
@@ -9,7 +10,7 @@
 
 namespace pivot {
 
-class TWorksheetSourceBase : public TVRKBase {
+class TLiveRangeBase : public TVRKBase {
 public:
     using TVRKBase::TVRKBase;
     // Holds ARange from now on (a range held before is freed); the texts stay as they are.
@@ -19,5 +20,7 @@ public:
 protected:
     std::unique_ptr<xls::TXLSRelCells> FRCells;
 };
+
+using TWorksheetSourceBase = TLiveRangeBase;
 
 } // namespace pivot

@@ -22,6 +22,21 @@ private:
     TVRKDocBase& FDoc;
 };
 
+// Reads one part through ALoad into a new item of AItems; nullptr (nothing added) when the part
+// was not of the item's kind.
+template <class T, class TLoad>
+T* LoadItem(std::vector<std::unique_ptr<T>>& AItems, TVRKDocPivot& AOwner,
+            const TPivotReadReports& AReports, TLoad ALoad) {
+    auto item = std::make_unique<T>(&AOwner);
+    {
+        TReadSink sink(AOwner, AReports);
+        ALoad(*item);
+    }
+    if (!item->FWasRead) return nullptr;
+    AItems.push_back(std::move(item));
+    return AItems.back().get();
+}
+
 } // namespace
 
 // --- caches ---
@@ -29,14 +44,9 @@ private:
 TCT_pivotCacheDefinition*
 TCT_PivotCacheDefinitions::LoadFromStream(rtl::TStream& AStream,
                                           const TPivotReadReports& AReports) {
-    auto item = std::make_unique<TCT_pivotCacheDefinition>(&FOwner);
-    {
-        TReadSink sink(FOwner, AReports);
-        FOwner.LoadDefinition(AStream, *item);
-    }
-    if (!item->FWasRead) return nullptr;
-    FItems.push_back(std::move(item));
-    return FItems.back().get();
+    return LoadItem(FItems, FOwner, AReports, [&](TCT_pivotCacheDefinition& AItem) {
+        FOwner.LoadDefinition(AStream, AItem);
+    });
 }
 
 void TCT_PivotCacheDefinitions::RecordsLoadFromStream(rtl::TStream& AStream, int AIndex,
@@ -75,14 +85,8 @@ void TCT_PivotCacheDefinitions::Enumerate() {
 TCT_pivotTableDefinition*
 TCT_pivotTableDefinitions::LoadFromStream(rtl::TStream& AStream,
                                           const TPivotReadReports& AReports) {
-    auto item = std::make_unique<TCT_pivotTableDefinition>(&FOwner);
-    {
-        TReadSink sink(FOwner, AReports);
-        FOwner.LoadTable(AStream, *item);
-    }
-    if (!item->FWasRead) return nullptr;
-    FItems.push_back(std::move(item));
-    return FItems.back().get();
+    return LoadItem(FItems, FOwner, AReports,
+                    [&](TCT_pivotTableDefinition& AItem) { FOwner.LoadTable(AStream, AItem); });
 }
 
 void TCT_pivotTableDefinitions::SaveToStream(rtl::TStream& AStream, int AIndex, TOPCItem* AOPC) {

@@ -33,6 +33,8 @@ xls::TXLSSharedItemsValue* ItemValue(const TCT_pivotTableDefinition& ADef,
                                      int AIndex) {
     if (!AItems || !AFields || AIndex < 0 || AIndex >= AItems->Count()) return nullptr;
     const TCT_I& item = *AItems->GetItems(AIndex);
+    // The grand total and blank lines show no value of a field (their x is a placeholder).
+    if (item.FT == stitGrand || item.FT == stitBlank) return nullptr;
     // r: the leading positions the item shares with the one before; its first index is at
     // position r of the axis.
     const std::int64_t pos = item.FR;

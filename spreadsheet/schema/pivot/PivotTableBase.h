@@ -1,10 +1,10 @@
 // What the generated pivot table classes add: the table's cache and the package object it is
-// written to, and the location's live destination range.
+// written to, and the location's live destination range (PivotCacheSource.h).
 #pragma once
 
 #include "spreadsheet/foundation/vrkRuntime.h"
-#include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
+#include "spreadsheet/schema/pivot/PivotCacheSource.h"
 
 #include <memory>
 #include <string>
@@ -27,16 +27,7 @@ public:
     std::string FRootAttributes; // namespace declarations and prefixed attributes of the root
 };
 
-class TLocationBase : public TVRKBase {
-public:
-    using TVRKBase::TVRKBase;
-    // Binds the location to the table's destination range: its ref is written from the range
-    // from now on (a range held before is freed).
-    void SetRCells(std::unique_ptr<xls::TXLSRelCells> ARange) { FRCells = std::move(ARange); }
-    xls::TXLSRelCells* RCells() const { return FRCells.get(); }
-
-protected:
-    std::unique_ptr<xls::TXLSRelCells> FRCells;
-};
+// The location: bound to the table's destination range, its ref is written from the range.
+using TLocationBase = TLiveRangeBase;
 
 } // namespace pivot

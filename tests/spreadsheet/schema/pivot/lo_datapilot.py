@@ -19,11 +19,9 @@ openpyxl, unless CI is set.
 import datetime
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 import zipfile
 import xml.etree.ElementTree as ET
 
@@ -80,38 +78,13 @@ def write_inputs(tmp):
             h.write("\t".join(tsv_text(cell(c, r)) for c in range(len(HEADERS))) + "\n")
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def lo_pivot(tmp):
     """LibreOffice's package with a data pilot over the data, every column a row field."""
+    import lo_uno
     import uno
     from com.sun.star.beans import PropertyValue
     from com.sun.star.table import CellAddress, CellRangeAddress
-    port = free_port()
-    profile = "file://" + os.path.join(tmp, "profile")
-    proc = subprocess.Popen(
-        ["soffice", "--headless", "--norestore", "--nologo", f"-env:UserInstallation={profile}",
-         f"--accept=socket,host=127.0.0.1,port={port};urp;"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        local = uno.getComponentContext()
-        resolver = local.ServiceManager.createInstanceWithContext(
-            "com.sun.star.bridge.UnoUrlResolver", local)
-        ctx = None
-        for _ in range(120):
-            try:
-                ctx = resolver.resolve(
-                    f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
-                break
-            except Exception:
-                time.sleep(0.5)
-        if ctx is None:
-            raise RuntimeError("LibreOffice did not answer")
-        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    with lo_uno.office(tmp) as desktop:
         hidden = PropertyValue()
         hidden.Name, hidden.Value = "Hidden", True
         doc = desktop.loadComponentFromURL(
@@ -136,12 +109,6 @@ def lo_pivot(tmp):
         doc.storeToURL("file://" + out, (filt,))
         doc.close(True)
         return out
-    finally:
-        proc.terminate()
-        try:
-            proc.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            proc.kill()
 
 
 def cache_view(definition, records):

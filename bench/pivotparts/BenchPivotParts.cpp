@@ -1,0 +1,106 @@
+// bench_pivotparts [ITEMS [PEER_FOLDER]]   (run.sh gives the folder of the peer's script)
+// A pivot table part whose first field has ITEMS items, with ITEMS row items, read through the
+// table collection and written back, beside the bare streaming reader and openpyxl's
+// TableDefinition.from_tree and to_tree; all sides must count the same items. Prints the bytes
+// the table holds per item (target: at most 64). Every side's time is its CPU time.
+#include "bench/Measure.h"
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+
+namespace {
+
+std::string MakeTable(int AItems) {
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<pivotTableDefinition xmlns=\"http://schemas.openxmlformats.org/"
+                    "spreadsheetml/2006/main\" name=\"P\" cacheId=\"1\" dataCaption=\"Values\">"
+                    "<location ref=\"A3:B100003\" firstHeaderRow=\"1\" firstDataRow=\"1\" "
+                    "firstDataCol=\"1\"/><pivotFields count=\"2\"><pivotField axis=\"axisRow\" "
+                    "showAll=\"0\"><items count=\"" +
+                    std::to_string(AItems + 1) + "\">";
+    for (int i = 0; i < AItems; ++i)
+        s += "<item x=\"" + std::to_string(i) + "\"/>";
+    s += "<item t=\"default\"/></items></pivotField><pivotField dataField=\"1\" showAll=\"0\"/>"
+         "</pivotFields><rowFields count=\"1\"><field x=\"0\"/></rowFields><rowItems count=\"" +
+         std::to_string(AItems) + "\">";
+    for (int i = 0; i < AItems; ++i)
+        s += i ? "<i><x v=\"" + std::to_string(i) + "\"/></i>" : "<i><x/></i>";
+    return s + "</rowItems><colItems count=\"1\"><i/></colItems><dataFields count=\"1\">"
+               "<dataField name=\"Sum\" fld=\"1\"/></dataFields></pivotTableDefinition>";
+}
+
+class TBare : public TVrkReadXML {
+public:
+    long Items = 0, RowItems = 0;
+    void BeginTag() override {
+        if (CmpTag("item"))
+            ++Items;
+        else if (CmpTag("i"))
+            ++RowItems;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int items = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const std::string peers = argc > 2 ? argv[2] : "bench/pivotparts";
+    const auto dir = std::filesystem::temp_directory_path() / "bench_pivotparts";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "table.xml").string();
+    std::ofstream(path, std::ios::binary) << MakeTable(items);
+    bool ok = true;
+
+    const std::size_t heap0 = mallinfo2().uordblks;
+    double t0 = measure::CpuSeconds();
+    pivot::TCT_pivotTableDefinitions tables;
+    {
+        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+        tables.LoadFromStream(f);
+    }
+    const std::size_t held = mallinfo2().uordblks - heap0;
+    rtl::TMemoryStream out;
+    tables.SaveToStream(out, 0, nullptr);
+    const double ours = measure::CpuSeconds() - t0;
+    const pivot::TCT_pivotTableDefinition& table = *tables[0];
+    const long ourItems = table.FPivotFields->GetItems(0)->FItems->Count();
+    const long ourRows = table.FRowItems->Count();
+
+    t0 = measure::CpuSeconds();
+    TBare bare;
+    {
+        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+        bare.LoadFromStream(&f);
+    }
+    const double bareSec = measure::CpuSeconds() - t0;
+    std::printf("table: ours %.3f s (read and write), bare reader %.3f s (read), ratio %.2f\n",
+                ours, bareSec, ours / bareSec);
+    std::printf("table: %ld items, %ld row items, %.1f bytes per item\n", ourItems, ourRows,
+                double(held) / double(ourItems + ourRows));
+    // The bare reader also counts the column item and the default subtotal item.
+    if (bare.Items != ourItems || bare.RowItems != ourRows + 1) {
+        std::fprintf(stderr, "bare reader counted %ld items, %ld i\n", bare.Items, bare.RowItems);
+        ok = false;
+    }
+    std::string py =
+        measure::Output("/usr/bin/python3 " + peers + "/openpyxl_table.py " + path + " 2>&1");
+    double pySec = 0;
+    long pyItems = 0, pyRows = 0;
+    if (std::sscanf(py.c_str(), "%lf %ld %ld", &pySec, &pyItems, &pyRows) == 3) {
+        std::printf("table: openpyxl %.3f s, openpyxl/ours %.1f\n", pySec, pySec / ours);
+        if (pyItems != ourItems || pyRows != ourRows) {
+            std::fprintf(stderr, "openpyxl read %ld items, %ld row items\n", pyItems, pyRows);
+            ok = false;
+        }
+    } else {
+        std::printf("table: openpyxl not run: %s\n", py.c_str());
+    }
+    std::filesystem::remove_all(dir);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,255 @@
+// The values of formula evaluation: arrays, their walks and the numeric cell view.
+#include "spreadsheet/formula/XLSEvaluate5.h"
+
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+
+#include <algorithm>
+
+namespace xls {
+
+// ---- TXLSArrayItem -----------------------------------------------------------------------------
+
+namespace {
+// Arrays are bounded so that a formula over whole columns cannot exhaust memory.
+constexpr int64_t kMaxArrayElements = int64_t(1) << 22;
+
+std::size_t CheckedSize(int32_t AWidth, int32_t AHeight) {
+    if (int64_t(std::max(AWidth, 0)) * std::max(AHeight, 0) > kMaxArrayElements)
+        throw EXLSError("Array too large");
+    return static_cast<std::size_t>(std::max(AWidth, 0));
+}
+} // namespace
+
+TXLSArrayItem::TXLSArrayItem(int32_t AWidth, int32_t AHeight)
+    : FValues(CheckedSize(AWidth, AHeight),
+              std::vector<TXLSVarValue>(static_cast<std::size_t>(std::max(AHeight, 0)))) {}
+
+namespace {
+std::pair<int32_t, int32_t> SizeOf(const TXLSFormulaValue& AValue) {
+    switch (AValue.RefType) {
+    case xfrtNone:
+    case xfrtRef:
+        return {1, 1};
+    case xfrtArea:
+    case xfrtXArea:
+        return {AValue.Col2 - AValue.Col1 + 1, AValue.Row2 - AValue.Row1 + 1};
+    case xfrtArray:
+        return {AValue.Array()->Width(), AValue.Array()->Height()};
+    default:
+        throw EXLSError("Invalid value");
+    }
+}
+} // namespace
+
+TXLSArrayItem::TXLSArrayItem(const TXLSFormulaValue& AValue)
+    : TXLSArrayItem(SizeOf(AValue).first, SizeOf(AValue).second) {}
+
+void TXLSArrayItem::Clear() {
+    for (auto& col : FValues)
+        for (auto& v : col)
+            v.Empty = true;
+}
+
+void TXLSArrayItem::Assign(const TXLSArrayItem& AValue) {
+    const int32_t w = std::min(Width(), AValue.Width()), h = std::min(Height(), AValue.Height());
+    for (int32_t c = 0; c < w; ++c)
+        for (int32_t r = 0; r < h; ++r)
+            FValues[c][r] = AValue.FValues[c][r];
+}
+
+void TXLSArrayItem::MakeEqualSize(TXLSArrayItem& AValue) {
+    const std::size_t w = std::max(FValues.size(), AValue.FValues.size());
+    const std::size_t h = static_cast<std::size_t>(std::max(Height(), AValue.Height()));
+    for (TXLSArrayItem* a : {this, &AValue}) {
+        a->FValues.resize(w);
+        for (auto& col : a->FValues)
+            col.resize(h);
+    }
+}
+
+void TXLSArrayItem::FillError(TXc12CellError AError) {
+    for (int32_t c = 0; c < Width(); ++c)
+        for (int32_t r = 0; r < Height(); ++r)
+            Add(c, r, AError);
+}
+
+bool TXLSArrayItem::Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AValue) {
+    TXLSVarValue& v = Raw(ACol, ARow);
+    v.Empty = false;
+    switch (AValue.ValType) {
+    case xfvtFloat:
+        Add(ACol, ARow, AValue.vFloat);
+        return true;
+    case xfvtBoolean:
+        Add(ACol, ARow, AValue.vBool);
+        return true;
+    case xfvtError:
+        Add(ACol, ARow, AValue.vErr);
+        return true;
+    case xfvtString:
+        Add(ACol, ARow, AValue.vStr);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, double AValue) {
+    TXLSVarValue& v = Raw(ACol, ARow);
+    v = TXLSVarValue{};
+    v.ValType = xfvtFloat;
+    v.vFloat = AValue;
+}
+
+void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, bool AValue) {
+    TXLSVarValue& v = Raw(ACol, ARow);
+    v = TXLSVarValue{};
+    v.ValType = xfvtBoolean;
+    v.vBool = AValue;
+}
+
+void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, TXc12CellError AValue) {
+    TXLSVarValue& v = Raw(ACol, ARow);
+    v = TXLSVarValue{};
+    v.ValType = xfvtError;
+    v.vErr = AValue;
+}
+
+void TXLSArrayItem::Add(int32_t ACol, int32_t ARow, const std::string& AValue) {
+    TXLSVarValue& v = Raw(ACol, ARow);
+    v = TXLSVarValue{};
+    v.ValType = xfvtString;
+    v.vStr = AValue;
+}
+
+void TXLSArrayItem::CheckVectorMode(int32_t& ACol, int32_t& ARow) const {
+    if (!FVectorMode || !IsVector()) return;
+    if (ACol >= Width()) ACol = 0;
+    if (ARow >= Height()) ARow = 0;
+}
+
+TXLSVarValue* TXLSArrayItem::GetItems(int32_t ACol, int32_t ARow) {
+    CheckVectorMode(ACol, ARow);
+    if (ACol < 0 || ACol >= Width() || ARow < 0 || ARow >= Height())
+        throw EXLSError("Index out of range");
+    return &Raw(ACol, ARow);
+}
+
+const TXLSVarValue& TXLSArrayItem::Item(int32_t ACol, int32_t ARow) const {
+    return const_cast<TXLSArrayItem*>(this)->GetItems(ACol, ARow)[0];
+}
+
+double TXLSArrayItem::GetAsFloat(int32_t ACol, int32_t ARow) const {
+    const TXLSVarValue& v = Item(ACol, ARow);
+    return v.ValType == xfvtFloat ? v.vFloat : 0;
+}
+
+bool TXLSArrayItem::GetAsBoolean(int32_t ACol, int32_t ARow) const {
+    const TXLSVarValue& v = Item(ACol, ARow);
+    return v.ValType == xfvtBoolean && v.vBool;
+}
+
+std::string TXLSArrayItem::GetAsString(int32_t ACol, int32_t ARow) const {
+    const TXLSVarValue& v = Item(ACol, ARow);
+    return v.ValType == xfvtString ? v.vStr : std::string();
+}
+
+TXc12CellError TXLSArrayItem::GetAsError(int32_t ACol, int32_t ARow) const {
+    const TXLSVarValue& v = Item(ACol, ARow);
+    return v.ValType == xfvtError ? v.vErr : errUnknown;
+}
+
+TXLSFormulaValue TXLSArrayItem::GetAsFormulaValue(int32_t ACol, int32_t ARow) const {
+    const TXLSVarValue& v = Item(ACol, ARow);
+    TXLSFormulaValue f;
+    f.ValType = v.ValType;
+    f.vFloat = v.vFloat;
+    f.vBool = v.vBool;
+    f.vErr = v.vErr;
+    f.vStr = v.vStr;
+    return f;
+}
+
+bool TXLSArrayItem::GetHit(int32_t ACol, int32_t ARow) const {
+    CheckVectorMode(ACol, ARow);
+    return ACol >= 0 && ARow >= 0 && ACol < Width() && ARow < Height();
+}
+
+// ---- TXLSArrayItemIterate ----------------------------------------------------------------------
+
+void TXLSArrayItemIterate::BeginIterate(bool ALoopOnVectors) {
+    FLoopOnVectors = ALoopOnVectors && IsVector();
+    FCol = -1;
+    FRow = 0;
+}
+
+bool TXLSArrayItemIterate::IterateNext() {
+    if (++FCol < Width()) return true;
+    FCol = 0;
+    if (++FRow < Height()) return true;
+    if (!FLoopOnVectors) return false;
+    FRow = 0;
+    return true;
+}
+
+// ---- TXLSCellsSource ---------------------------------------------------------------------------
+
+TXLSCellsSource::TXLSCellsSource(int32_t AWidth, int32_t AHeight)
+    : FCol2(AWidth - 1), FRow2(AHeight - 1),
+      FOwnedArray(std::make_unique<TXLSArrayItem>(AWidth, AHeight)) {
+    FArray = FOwnedArray.get();
+}
+
+TXLSCellsSource::TXLSCellsSource(TXLSArrayItem* AArray)
+    : FCol2(AArray->Width() - 1), FRow2(AArray->Height() - 1), FArray(AArray) {}
+
+TXLSCellsSource::TXLSCellsSource(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                 int32_t ARow2)
+    : FCol1(ACol1), FCol2(ACol2), FRow1(ARow1), FRow2(ARow2), FCells(ACells) {}
+
+double TXLSCellsSource::GetAsFloat(int32_t ACol, int32_t ARow) {
+    FError = errUnknown;
+    if (FCells) {
+        double v = 0;
+        FError = FCells->AsFloat(ACol, ARow, v, FEmpty);
+        return FError == errUnknown ? v : 0;
+    }
+    const TXLSVarValue& e = *FArray->GetItems(ACol, ARow);
+    switch (e.ValType) {
+    case xfvtFloat:
+        FEmpty = e.Empty;
+        return e.vFloat;
+    case xfvtError:
+        FEmpty = e.Empty;
+        FError = e.vErr;
+        return 0;
+    case xfvtBoolean:
+    case xfvtString:
+        FEmpty = true;
+        return 0;
+    default:
+        FEmpty = e.Empty;
+        return 0;
+    }
+}
+
+void TXLSCellsSource::SetAsFloat(int32_t ACol, int32_t ARow, double AValue) {
+    if (FCells)
+        FCells->UpdateFloat(ACol, ARow, AValue, 0);
+    else
+        FArray->Add(ACol, ARow, AValue);
+}
+
+void TXLSCellsSource::BeginIterate() {
+    FIterCol = FCol1 - 1;
+    FIterRow = FRow1;
+}
+
+bool TXLSCellsSource::IterateNext() {
+    if (++FIterCol <= FCol2) return true;
+    FIterCol = FCol1;
+    return ++FIterRow <= FRow2;
+}
+
+} // namespace xls

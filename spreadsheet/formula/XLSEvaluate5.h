@@ -1,0 +1,181 @@
+// The values of formula evaluation: one record for every value the evaluator pushes, pops or
+// hands to a worksheet function (a plain value, a cell or area reference, an area list or an
+// array), the array value with its elements, and a numeric view over a cell block or an array.
+// Texts are UTF-8; lengths and positions count UTF-16 code units where functions report them.
+#pragma once
+
+#include "spreadsheet/model/Xc12Utils5.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace xls {
+
+class TXLSCellMMU;
+class TCellAreas;
+class TXLSArrayItem;
+
+enum TXLSFormulaValueType : std::uint8_t {
+    xfvtUnknown, // no value: an empty cell, a missing argument, an area or array record
+    xfvtFloat,
+    xfvtBoolean,
+    xfvtError,
+    xfvtString,
+    xfvtAreaList,
+    xfvtTableSpecial // a structured-reference item: vSpec and Col1..Row2
+};
+
+enum TXLSFormulaRefType : std::uint8_t {
+    xfrtNone,     // a plain value
+    xfrtRef,      // one cell: Cells, Col1 = Col2, Row1 = Row2, and the cell's value carried
+    xfrtArea,     // a block of one sheet: Cells, Col1..Col2, Row1..Row2
+    xfrtXArea,    // an area of another workbook (never produced by this engine)
+    xfrtAreaList, // vSource is a TCellAreas; each area's Obj is its sheet's cell store
+    xfrtArray,    // vSource is a TXLSArrayItem
+    xfrtArrayArg  // vSource is a TXLSArrayItem made from an argument of an array function
+};
+
+// One value. Copies share vSource: arrays and area lists belong to the value stack's garbage
+// list and live until its next Clear, so a value never outlives its evaluation.
+struct TXLSFormulaValue {
+    bool Empty = false; // refers to a cell that does not exist in its cell store
+    TXLSFormulaRefType RefType = xfrtNone;
+    TXLSCellMMU* Cells = nullptr; // not owned
+    int32_t Col1 = 0, Col2 = 0, Row1 = 0, Row2 = 0;
+    std::string vStr;
+    TXLSFormulaValueType ValType = xfvtUnknown;
+    double vFloat = 0;
+    bool vBool = false;
+    TXc12CellError vErr = errUnknown;
+    int32_t vSpec = 0;
+    void* vSource = nullptr; // not owned: TCellAreas or TXLSArrayItem, by RefType
+
+    TXLSArrayItem* Array() const { return static_cast<TXLSArrayItem*>(vSource); }
+    TCellAreas* Areas() const { return static_cast<TCellAreas*>(vSource); }
+    bool IsError() const { return ValType == xfvtError; }
+};
+
+// The element of an array: only the kinds unknown, float, boolean, error and string occur.
+struct TXLSVarValue {
+    bool Empty = false;
+    std::string vStr;
+    TXLSFormulaValueType ValType = xfvtUnknown;
+    double vFloat = 0;
+    bool vBool = false;
+    TXc12CellError vErr = errUnknown;
+};
+
+// A rectangular array value, elements indexed [column][row]. In vector mode a vector (one row
+// or one column) answers an index past its end with its first element in that direction, which
+// is how a single value or a vector broadcasts over a larger array.
+class TXLSArrayItem {
+public:
+    TXLSArrayItem(int32_t AWidth, int32_t AHeight);
+    // Sized for a value without filling it: 1 x 1 for a plain value or cell, the area's size,
+    // the array's size; an area list or array argument raises "Invalid value".
+    explicit TXLSArrayItem(const TXLSFormulaValue& AValue);
+    virtual ~TXLSArrayItem() = default;
+
+    int32_t Width() const { return static_cast<int32_t>(FValues.size()); }
+    int32_t Height() const { return FValues.empty() ? 0 : static_cast<int32_t>(FValues[0].size()); }
+    bool IsVector() const { return Width() == 1 || Height() == 1; }
+    bool VectorMode() const { return FVectorMode; }
+    void SetVectorMode(bool A) { FVectorMode = A; }
+    int32_t Tag = 0;
+
+    // Sets Empty on every element (kind and value stay).
+    void Clear();
+    // Copies the overlapping top-left block of AValue.
+    void Assign(const TXLSArrayItem& AValue);
+    // Both arrays grow to the larger width and height; new elements are zeroed.
+    void MakeEqualSize(TXLSArrayItem& AValue);
+    void FillError(TXc12CellError AError = errNA);
+
+    // Stores the carried value of AValue; false (element kept, Empty cleared) when it carries
+    // none.
+    bool Add(int32_t ACol, int32_t ARow, const TXLSFormulaValue& AValue);
+    void Add(int32_t ACol, int32_t ARow, double AValue);
+    void Add(int32_t ACol, int32_t ARow, bool AValue);
+    void Add(int32_t ACol, int32_t ARow, TXc12CellError AValue);
+    void Add(int32_t ACol, int32_t ARow, const std::string& AValue);
+    void SetAsFloat(int32_t ACol, int32_t ARow, double A) { Add(ACol, ARow, A); }
+    void SetAsBoolean(int32_t ACol, int32_t ARow, bool A) { Add(ACol, ARow, A); }
+    void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError A) { Add(ACol, ARow, A); }
+    void SetAsString(int32_t ACol, int32_t ARow, const std::string& A) { Add(ACol, ARow, A); }
+
+    // Readers map their indices through CheckVectorMode. Items raises "Index out of range" for
+    // a column outside the array; the others expect indices inside (test Hit first).
+    TXLSVarValue* GetItems(int32_t ACol, int32_t ARow);
+    const TXLSVarValue& Item(int32_t ACol, int32_t ARow) const;
+    double GetAsFloat(int32_t ACol, int32_t ARow) const;
+    bool GetAsBoolean(int32_t ACol, int32_t ARow) const;
+    std::string GetAsString(int32_t ACol, int32_t ARow) const;
+    TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const;
+    TXLSFormulaValue GetAsFormulaValue(int32_t ACol, int32_t ARow) const;
+    bool GetHit(int32_t ACol, int32_t ARow) const;
+    void CheckVectorMode(int32_t& ACol, int32_t& ARow) const;
+
+private:
+    TXLSVarValue& Raw(int32_t ACol, int32_t ARow) { return FValues[ACol][ARow]; }
+    std::vector<std::vector<TXLSVarValue>> FValues;
+    bool FVectorMode = false;
+};
+
+// An array with a row-by-row walk; with looping on, a vector starts again after its end.
+class TXLSArrayItemIterate : public TXLSArrayItem {
+public:
+    using TXLSArrayItem::TXLSArrayItem;
+    void BeginIterate(bool ALoopOnVectors);
+    bool IterateNext();
+    double IterFloat() const { return GetAsFloat(FCol, FRow); }
+    TXc12CellError IterError() const { return GetAsError(FCol, FRow); }
+
+private:
+    int32_t FCol = -1, FRow = 0;
+    bool FLoopOnVectors = false;
+};
+
+// One numeric view over a block of cells or over an array. Reading sets LastWasEmpty and
+// LastError: a number gives itself; an error 0 and LastError; every other kind 0 and empty.
+class TXLSCellsSource {
+public:
+    // A new AWidth x AHeight grid that the source owns.
+    TXLSCellsSource(int32_t AWidth, int32_t AHeight);
+    // A view over an array (not owned).
+    explicit TXLSCellsSource(TXLSArrayItem* AArray);
+    // A view over a block of one sheet's cells.
+    TXLSCellsSource(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                    int32_t ARow2);
+    TXLSCellsSource(const TXLSCellsSource&) = delete;
+    TXLSCellsSource& operator=(const TXLSCellsSource&) = delete;
+
+    double GetAsFloat(int32_t ACol, int32_t ARow);
+    void SetAsFloat(int32_t ACol, int32_t ARow, double AValue);
+    void BeginIterate();
+    bool IterateNext();
+    double IterAsFloat() { return GetAsFloat(FIterCol, FIterRow); }
+
+    bool LastWasEmpty() const { return FEmpty; }
+    TXc12CellError LastError() const { return FError; }
+    int32_t Col1() const { return FCol1; }
+    int32_t Row1() const { return FRow1; }
+    int32_t Col2() const { return FCol2; }
+    int32_t Row2() const { return FRow2; }
+    int32_t Width() const { return FCol2 - FCol1 + 1; }
+    int32_t Height() const { return FRow2 - FRow1 + 1; }
+    int32_t IterCol() const { return FIterCol; }
+    int32_t IterRow() const { return FIterRow; }
+
+private:
+    int32_t FCol1 = 0, FCol2 = 0, FRow1 = 0, FRow2 = 0;
+    int32_t FIterCol = 0, FIterRow = 0;
+    TXLSCellMMU* FCells = nullptr; // not owned
+    TXLSArrayItem* FArray = nullptr;
+    bool FEmpty = false;
+    TXc12CellError FError = errUnknown;
+    std::unique_ptr<TXLSArrayItem> FOwnedArray; // the grid of the first constructor
+};
+
+} // namespace xls

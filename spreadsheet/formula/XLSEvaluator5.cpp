@@ -1,0 +1,541 @@
+// The formula evaluator's token loop: operands, operators, names, references into other sheets
+// and workbooks, array constants and structured references. Function tokens go to the dispatch
+// (XLSFuncDispatch5.cpp).
+#include "spreadsheet/formula/XLSEvaluator5.h"
+
+#include "platform/rtl/NumText.h"
+#include "spreadsheet/cells/XLSFormulaHelper.h"
+#include "spreadsheet/formula/XLSFmlaDebugData5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataXLinks5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace xls {
+
+namespace {
+
+// Names nest at most this deep; a name cut off there (one that refers to itself) is #NAME?.
+constexpr int32_t kMaxNameDepth = 64;
+
+TXc12CellError ErrorOf(std::uint8_t AValue) {
+    return AValue >= errNull && AValue <= errGettingData ? static_cast<TXc12CellError>(AValue)
+                                                         : errValue;
+}
+
+std::int32_t StripCol(std::uint16_t A) {
+    return A & XLS_COL_MASK;
+}
+std::int32_t StripRow(std::uint64_t A) {
+    return static_cast<int32_t>(A & XLS_ROW_MASK);
+}
+
+struct ENameDepth : std::runtime_error {
+    ENameDepth() : std::runtime_error("Names nested too deep") {}
+};
+
+TXLSFormulaValue ErrorValue(TXc12CellError AError) {
+    TXLSFormulaValue v;
+    v.ValType = xfvtError;
+    v.vErr = AError;
+    return v;
+}
+
+} // namespace
+
+TXLSFormulaEvaluator::TXLSFormulaEvaluator(TXc12Manager* AManager)
+    : FManager(AManager), FStack(AManager) {}
+
+// ---- Entries -----------------------------------------------------------------------------------
+
+TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                           const std::uint8_t* APtgs, int32_t APtgsSize,
+                                           const TXLSFormulaArea* ATargetArea, bool AKeepArray) {
+    FVolatile = false;
+    FSheetIndex = ASheetIndex;
+    FCol = ACol;
+    FRow = ARow;
+    FTargetArea = ATargetArea;
+    FNameDepth = 0;
+    FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow);
+    try {
+        TXLSFormulaValue v = DoEvaluate(APtgs, APtgsSize, false);
+        if (v.RefType == xfrtArea && AKeepArray) { // an array formula over cells: their values
+            auto cells = std::make_unique<TXLSArrayItem>(v);
+            FStack.FillArrayItem(*cells, v);
+            TXLSArrayItem* a = FStack.AddGarbage(std::move(cells));
+            v = TXLSFormulaValue{};
+            v.RefType = xfrtArray;
+            v.vSource = a;
+        }
+        if (v.RefType == xfrtArray && !AKeepArray) {
+            const TXLSArrayItem* a = v.Array();
+            v = a->Width() > 0 && a->Height() > 0 ? a->GetAsFormulaValue(0, 0) : TXLSFormulaValue{};
+            if (v.ValType == xfvtUnknown) {
+                v.ValType = xfvtFloat;
+                v.vFloat = 0;
+            }
+        }
+        if (v.ValType == xfvtFloat && !std::isfinite(v.vFloat)) return ErrorValue(errNum);
+        return v;
+    } catch (const std::domain_error&) {
+        return ErrorValue(errNum);
+    } catch (const std::overflow_error&) {
+        return ErrorValue(errNum);
+    } catch (const ENameDepth&) {
+        return ErrorValue(errName);
+    } catch (const std::exception&) {
+        return ErrorValue(errValue);
+    }
+}
+
+TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                                const std::uint8_t* APtgs, int32_t APtgsSize,
+                                                const TXLSFormulaArea* ATargetArea) {
+    FDebugData = nullptr;
+    return Run(ASheetIndex, ACol, ARow, APtgs, APtgsSize, ATargetArea, false);
+}
+
+TXLSFormulaValue TXLSFormulaEvaluator::EvaluateArray(int32_t ASheetIndex, int32_t ACol,
+                                                     int32_t ARow, const std::uint8_t* APtgs,
+                                                     int32_t APtgsSize,
+                                                     const TXLSFormulaArea& ATargetArea) {
+    FDebugData = nullptr;
+    return Run(ASheetIndex, ACol, ARow, APtgs, APtgsSize, &ATargetArea, true);
+}
+
+std::string TXLSFormulaEvaluator::EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                              const std::uint8_t* APtgs, int32_t APtgsSize,
+                                              const TXLSFormulaArea* ATargetArea) {
+    const TXLSFormulaValue v = Evaluate(ASheetIndex, ACol, ARow, APtgs, APtgsSize, ATargetArea);
+    std::string s;
+    if (v.ValType == xfvtUnknown && v.RefType != xfrtArea && v.RefType != xfrtAreaList)
+        return FStack.FloatToText(0);
+    FStack.GetAsString(v, s);
+    return s;
+}
+
+void TXLSFormulaEvaluator::DebugEvaluate(TFmlaDebugItems& ADebugData, int32_t ASheetIndex,
+                                         int32_t ACol, int32_t ARow, const std::uint8_t* APtgs,
+                                         int32_t APtgsSize, const TXLSFormulaArea* ATargetArea) {
+    FDebugData = &ADebugData;
+    FDebugSteps = ADebugData.Steps;
+    Run(ASheetIndex, ACol, ARow, APtgs, APtgsSize, ATargetArea, false);
+    FDebugData = nullptr;
+}
+
+// ---- The token loop ----------------------------------------------------------------------------
+
+TXLSFormulaValue TXLSFormulaEvaluator::DoEvaluate(const std::uint8_t* APtgs, int32_t APtgsSize,
+                                                  bool ANested) {
+    const std::uint8_t* p = APtgs;
+    const std::uint8_t* end = APtgs + (APtgsSize > 0 ? APtgsSize : 0);
+    while (p < end) {
+        if (FDebugData) FDebugData->CurrPtgsOffs = static_cast<int32_t>(p - APtgs);
+        const std::uint8_t id = *p;
+        p += DoToken(p, end, ANested);
+        if (!FDebugData) continue;
+        if (FDebugData->CollectFormulas &&
+            (id == xptgFunc || id == xptgFuncVar || id == xptgUserFunc))
+            FDebugData->FmlaItems.Add(FDebugData->Steps, FDebugData->CurrPtgsOffs,
+                                      static_cast<int32_t>(p - APtgs), FStack.Peek(0));
+        if (--FDebugSteps <= 0) {
+            FDebugData->CurrPtgs = static_cast<int32_t>(p - APtgs);
+            return TXLSFormulaValue{};
+        }
+    }
+    if (ANested) return FStack.Pop();
+    TXLSFormulaValue v;
+    if (!FStack.PopResult(v) && v.RefType == xfrtArea && !FStack.IsArrayRes()) v = FStack.Pop();
+    return v;
+}
+
+int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t* AEnd,
+                                      bool ANested) {
+    const std::uint8_t id = P[0];
+    const std::size_t avail = static_cast<std::size_t>(AEnd - P);
+    int32_t size = id == xptgObject ? (avail >= 9 ? 9 : -1) : PtgSize(P, avail);
+    if (id == 0) throw EXLSError("Illegal ptgs");
+    if (size < 0) throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
+    const bool arr = FStack.IsArrayRes();
+    switch (id) {
+    case xptgAdd:
+    case xptgSub:
+    case xptgMul:
+    case xptgDiv:
+    case xptgPower:
+        arr ? FStack.OpArrayFloat(id) : FStack.OpFloat(id);
+        break;
+    case xptgConcat:
+        arr ? FStack.OpArrayConcat() : FStack.OpConcat();
+        break;
+    case xptgLess:
+    case xptgLessEqual:
+    case xptgEqual:
+    case xptgGreaterEqual:
+    case xptgGreater:
+    case xptgNotEqual:
+        arr ? FStack.OpArrayBoolean(id) : FStack.OpBoolean(id);
+        break;
+    case xptgISect:
+    case xptgUnion:
+    case xptgRange:
+        FStack.OpArea(id);
+        break;
+    case xptgUPlus:
+    case xptgParen:
+    case xptgWS:
+    case xptgWSAfter:
+        break;
+    case xptgUMinus:
+    case xptgPercent:
+        arr ? FStack.OpArrayUnary(id) : FStack.OpUnary(id);
+        break;
+    case xptgErr:
+        FStack.Push(ErrorOf(P[1]));
+        break;
+    case xptgBool:
+        FStack.Push(P[1] == 1);
+        break;
+    case xptgNum:
+        FStack.PushNum(ReadPtg<TXLSPtgsNum>(P).Value);
+        break;
+    case xptgInt:
+        FStack.Push(static_cast<double>(ReadPtg<TXLSPtgsInt>(P).Value));
+        break;
+    case xptgStr:
+        FStack.Push(PtgString(P));
+        break;
+    case xptgArray:
+        DoArrayConst(P, AEnd, size);
+        break;
+    case xptgFunc:
+        DoFunction(ReadPtg<TXLSPtgsFunc>(P).FuncId);
+        break;
+    case xptgFuncVar: {
+        const auto f = ReadPtg<TXLSPtgsFuncVar>(P);
+        DoFunction(f.FuncId, f.ArgCount);
+        break;
+    }
+    case xptgUserFunc:
+        DoFunction(PtgString(P), P[1]);
+        break;
+    case xptgName:
+        DoNameToken(ReadPtg<TXLSPtgsName>(P).NameId, ANested);
+        break;
+    case xptgRef:
+        DoRef(P, ANested, -1);
+        break;
+    case xptgArea:
+        DoArea(P, ANested, -1);
+        break;
+    case xptgRef1d:
+        DoRef(P, ANested, ReadPtg<TXLSPtgsRef1d>(P).Sheet);
+        break;
+    case xptgArea1d:
+        DoArea(P, ANested, ReadPtg<TXLSPtgsArea1d>(P).Sheet);
+        break;
+    case xptgRef3d: {
+        const auto r = ReadPtg<TXLSPtgsRef3d>(P);
+        FStack.Push(r.Sheet1, r.Sheet2, StripCol(r.Ref.Col), StripRow(r.Ref.Row),
+                    StripCol(r.Ref.Col), StripRow(r.Ref.Row));
+        break;
+    }
+    case xptgArea3d: {
+        const auto a = ReadPtg<TXLSPtgsArea3d>(P);
+        FStack.Push(a.Sheet1, a.Sheet2, StripCol(a.Area.Col1), StripRow(a.Area.Row1),
+                    StripCol(a.Area.Col2), StripRow(a.Area.Row2));
+        break;
+    }
+    case xptgXRef1d:
+    case xptgXArea1d:
+        DoExternal(P);
+        break;
+    case xptgRefErr:
+    case xptgAreaErr:
+    case xptgXRef3d: // references over sheets of another workbook are not resolved
+    case xptgXArea3d:
+    case xptgRef3dError:
+    case xptgArea1dError:
+    case xptgArea3dError:
+        FStack.Push(errRef);
+        break;
+    case xptgRef1dError:
+        FStack.Push(ErrorOf(P[11]));
+        break;
+    case xptgTable:
+        if ((P[5] & ~XLS_TABLE_IMPLICIT) == 0) return 6; // the embedded area runs next
+        DoTable(P);
+        break;
+    case xptgTableCol:
+        return 5; // the embedded area runs next
+    case xptgTableSpecial:
+        DoTableSpecial(P);
+        break;
+    case xptgMissArg:
+        FStack.Push();
+        break;
+    case xptgObject:
+        if (OnGDIValue) {
+            void* obj;
+            std::memcpy(&obj, P + 1, sizeof obj);
+            double d = 0;
+            OnGDIValue(obj, d);
+            FStack.PushNum(d);
+        }
+        break;
+    case xptgArrayChildFmla:
+    case xptgDataTableChildFmla:
+        throw EXLSError("This ptgs shall not be calculated");
+    default:
+        throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
+    }
+    return size;
+}
+
+// ---- References --------------------------------------------------------------------------------
+
+int32_t TXLSFormulaEvaluator::NameCoord(std::uint64_t AValue, std::uint64_t AAbsFlag,
+                                        std::uint64_t AMask, int32_t ABase, int32_t AMax) {
+    const auto v = static_cast<int64_t>(AValue & AMask);
+    if (AValue & AAbsFlag) return static_cast<int32_t>(std::min<int64_t>(v, AMax));
+    return static_cast<int32_t>((v + ABase) % (int64_t(AMax) + 1));
+}
+
+void TXLSFormulaEvaluator::DoRef(const std::uint8_t* P, bool ANested, int32_t ASheet) {
+    const auto r = ReadPtg<TXLSPtgsRef>(P);
+    const bool own = ASheet < 0 || ASheet == FSheetIndex;
+    if (ANested && own) {
+        FStack.Push(FSheetIndex, NameCoord(r.Col, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
+                    NameCoord(r.Row, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
+    } else if (ASheet < 0) {
+        FStack.Push(StripCol(r.Col), StripRow(r.Row));
+    } else {
+        FStack.Push(ASheet, StripCol(r.Col), StripRow(r.Row));
+    }
+}
+
+void TXLSFormulaEvaluator::DoArea(const std::uint8_t* P, bool ANested, int32_t ASheet) {
+    const auto a = ReadPtg<TXLSPtgsArea>(P);
+    const bool own = ASheet < 0 || ASheet == FSheetIndex;
+    if (ANested && own) {
+        FStack.Push(FSheetIndex, NameCoord(a.Col1, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
+                    NameCoord(a.Row1, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW),
+                    NameCoord(a.Col2, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
+                    NameCoord(a.Row2, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
+    } else {
+        const int32_t c1 = std::min(StripCol(a.Col1), XLS_MAXCOL),
+                      c2 = std::min(StripCol(a.Col2), XLS_MAXCOL);
+        const int32_t r1 = std::min(StripRow(a.Row1), XLS_MAXROW),
+                      r2 = std::min(StripRow(a.Row2), XLS_MAXROW);
+        FStack.Push(ASheet < 0 ? FSheetIndex : ASheet, c1, r1, c2, r2);
+    }
+}
+
+namespace {
+void SetFromXCell(TXLSFormulaValue& AValue, const TXc12XCellData& AData) {
+    switch (AData.Type_) {
+    case x12ctBoolean:
+        AValue.ValType = xfvtBoolean;
+        AValue.vBool = AData.valBoolean;
+        break;
+    case x12ctError:
+        AValue.ValType = xfvtError;
+        AValue.vErr = AData.valError;
+        break;
+    case x12ctFloat:
+        AValue.ValType = xfvtFloat;
+        AValue.vFloat = AData.valFloat;
+        break;
+    case x12ctString:
+        AValue.ValType = xfvtString;
+        AValue.vStr = AData.valString;
+        break;
+    default:
+        AValue.ValType = xfvtUnknown;
+        break;
+    }
+}
+} // namespace
+
+// A cell or area of another workbook: its cached values (an area as an array); a cell without
+// a cached value is empty.
+void TXLSFormulaEvaluator::DoExternal(const std::uint8_t* P) {
+    TXc12XCellData data;
+    TXLSFormulaValue v;
+    if (P[0] == xptgXRef1d) {
+        const auto r = ReadPtg<TXLSPtgsXRef1d>(P);
+        if (FManager && FManager->XLinks().GetValue(r.ExtBook, r.Sheet, StripCol(r.Ref.Col),
+                                                    StripRow(r.Ref.Row), data))
+            SetFromXCell(v, data);
+        FStack.Push(v);
+        return;
+    }
+    const auto a = ReadPtg<TXLSPtgsXArea1d>(P);
+    const int32_t c1 = StripCol(a.Area.Col1), r1 = StripRow(a.Area.Row1);
+    const int32_t c2 = std::max(c1, StripCol(a.Area.Col2)),
+                  r2 = std::max(r1, StripRow(a.Area.Row2));
+    auto arr = std::make_unique<TXLSArrayItem>(c2 - c1 + 1, r2 - r1 + 1);
+    for (int32_t r = r1; r <= r2; ++r)
+        for (int32_t c = c1; c <= c2; ++c) {
+            v.ValType = xfvtUnknown;
+            if (FManager && FManager->XLinks().GetValue(a.ExtBook, a.Sheet, c, r, data))
+                SetFromXCell(v, data);
+            arr->Add(c - c1, r - r1, v);
+        }
+    FStack.Push(std::move(arr));
+}
+
+// ---- Names -------------------------------------------------------------------------------------
+
+void TXLSFormulaEvaluator::EvaluateName(const std::vector<std::uint8_t>& APtgs) {
+    if (FNameDepth >= kMaxNameDepth) throw ENameDepth();
+    if (APtgs.empty()) {
+        FStack.Push(errName);
+        return;
+    }
+    ++FNameDepth;
+    // Copy: evaluating may not change the name's own tokens.
+    const std::vector<std::uint8_t> ptgs = APtgs;
+    TXLSFormulaValue v = DoEvaluate(ptgs.data(), static_cast<int32_t>(ptgs.size()), true);
+    --FNameDepth;
+    FStack.Push(v);
+}
+
+void TXLSFormulaEvaluator::DoNameToken(int32_t ANameId, bool ANested) {
+    (void)ANested;
+    TXc12DefinedNames* names = FManager ? &FManager->Workbook().DefinedNames() : nullptr;
+    if (ANameId == 0xFFFF || !names || ANameId >= names->Count()) {
+        FStack.Push(errName);
+        return;
+    }
+    const TXc12DefinedName& n = *(*names)[ANameId];
+    if (n.Deleted) {
+        FStack.Push(errName);
+        return;
+    }
+    const TXLS3dCellArea& a = n.SimpleArea;
+    switch (n.SimpleName) {
+    case xsntRef:
+        if (a.SheetIndex == FSheetIndex)
+            FStack.Push(a.SheetIndex,
+                        NameCoord(uint16_t(a.Col1), XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
+                        NameCoord(uint32_t(a.Row1), XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
+        else
+            FStack.Push(a.SheetIndex, n.Col1(), n.Row1());
+        break;
+    case xsntArea:
+        FStack.Push(a.SheetIndex, n.Col1(), n.Row1(), n.Col2(), n.Row2());
+        break;
+    case xsntError:
+        FStack.Push(errRef);
+        break;
+    default:
+        EvaluateName(n.Ptgs);
+        break;
+    }
+}
+
+void TXLSFormulaEvaluator::DoName(const std::string& AName, int32_t ASheetIndex) {
+    TXc12DefinedNames* names = FManager ? &FManager->Workbook().DefinedNames() : nullptr;
+    int32_t id = -1;
+    if (names) {
+        if (ASheetIndex == FSheetIndex) {
+            id = names->FindIdInSheet(AName, ASheetIndex);
+            if (id < 0) id = names->FindIdInSheet(AName, -1);
+        } else {
+            id = names->FindIdInSheet(AName, -1);
+            if (id < 0) id = names->FindIdInSheet(AName, ASheetIndex);
+        }
+    }
+    if (id < 0) {
+        FStack.Push(errRef);
+        return;
+    }
+    const TXLSFormulaArea* target = FTargetArea;
+    FTargetArea = nullptr;
+    EvaluateName((*names)[id]->Ptgs);
+    FTargetArea = target;
+}
+
+// ---- Array constants and structured references -------------------------------------------------
+
+void TXLSFormulaEvaluator::DoArrayConst(const std::uint8_t* P, const std::uint8_t* AEnd,
+                                        int32_t& ASize) {
+    (void)AEnd;
+    const auto t = ReadPtg<TXLSPtgsArray>(P);
+    const int64_t n = int64_t(t.Cols) * int64_t(t.Rows);
+    if (t.Cols == 0 || t.Rows == 0 || t.Rows > XLS_MAXROW || n > FStack.StackSize() + 1)
+        throw EXLSError("Invalid array constant");
+    const auto cols = static_cast<int32_t>(t.Cols), rows = static_cast<int32_t>(t.Rows);
+    auto arr = std::make_unique<TXLSArrayItem>(cols, rows);
+    for (int32_t i = static_cast<int32_t>(n) - 1; i >= 0; --i) {
+        TXLSFormulaValue v = FStack.Pop();
+        if (v.RefType == xfrtArray && v.Array()->Width() > 0 && v.Array()->Height() > 0)
+            v = v.Array()->GetAsFormulaValue(0, 0); // an element with a sign in an array formula
+        arr->Add(i % cols, i / cols, v);
+    }
+    FStack.Push(std::move(arr));
+    (void)ASize;
+}
+
+void TXLSFormulaEvaluator::DoTableSpecial(const std::uint8_t* P) {
+    auto t = ReadPtg<TXLSPtgsTableSpecial>(P);
+    if (t.SpecialId == xtssThisRow) {
+        // The current row is written into the token (the only change the evaluator makes).
+        t.Area.Row1 = t.Area.Row2 = static_cast<std::uint32_t>(FRow);
+        WritePtg(const_cast<std::uint8_t*>(P), t);
+    }
+    if (t.Error != 0 || t.SpecialId > xtssThisRow)
+        FStack.Push(xtssNone, 0, 0, 0, 0);
+    else
+        FStack.Push(static_cast<TXLSTableSpecialSpecifier>(t.SpecialId), StripCol(t.Area.Col1),
+                    StripRow(t.Area.Row1), StripCol(t.Area.Col2), StripRow(t.Area.Row2));
+}
+
+void TXLSFormulaEvaluator::DoTable(const std::uint8_t* P) {
+    const auto t = ReadPtg<TXLSPtgsTable>(P);
+    const int32_t n = t.ArgCount & ~XLS_TABLE_IMPLICIT;
+    bool hasA = false, hasB = false;
+    int32_t a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0}; // col1, row1, col2, row2
+    TXc12CellError err = errUnknown;
+    for (int32_t i = 0; i < n; ++i) {
+        const TXLSFormulaValue v = FStack.Pop();
+        if (err != errUnknown) continue;
+        if (v.ValType == xfvtError) {
+            err = v.vErr;
+        } else if (v.ValType == xfvtTableSpecial) {
+            if (v.vSpec == xtssNone) continue;
+            if (!hasA) {
+                a[0] = v.Col1, a[1] = v.Row1, a[2] = v.Col2, a[3] = v.Row2;
+                hasA = true;
+            } else {
+                a[0] = std::min(a[0], v.Col1), a[1] = std::min(a[1], v.Row1);
+                a[2] = std::max(a[2], v.Col2), a[3] = std::max(a[3], v.Row2);
+            }
+        } else if (v.RefType == xfrtArea || v.RefType == xfrtRef) {
+            b[0] = v.Col1, b[1] = v.Row1, b[2] = v.Col2, b[3] = v.Row2;
+            if (hasA) b[1] = a[1], b[3] = a[3];
+            hasB = true;
+        }
+    }
+    if (err != errUnknown) {
+        FStack.Push(err);
+        return;
+    }
+    if (hasA) {
+        if (!hasB) b[0] = a[0], b[2] = a[2];
+        b[1] = a[1], b[3] = a[3];
+    } else if (!hasB) {
+        FStack.Push(errRef);
+        return;
+    }
+    FStack.Push(t.Sheet < 256 ? int32_t(t.Sheet) : FSheetIndex, b[0], b[1], b[2], b[3]);
+}
+
+} // namespace xls

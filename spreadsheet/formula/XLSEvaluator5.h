@@ -1,0 +1,150 @@
+// The formula evaluator: runs a compiled token array against the workbook model on the value
+// stack, resolves names, references into other sheets and workbooks, structured references and
+// INDIRECT, and dispatches function tokens to the worksheet functions. Every failure inside an
+// evaluation becomes the formula's error value: Evaluate never raises.
+#pragma once
+
+#include "spreadsheet/formula/XLSValueStack5.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xls {
+
+class TFmlaDebugItems;
+struct TXLSFormulaArea;
+
+// The arguments and the result of one call of a function the built-in table does not know.
+// Args()[0] is the call's LAST argument.
+class TXLSUserFuncData {
+public:
+    explicit TXLSUserFuncData(int32_t AArgCount) : FArgs(static_cast<std::size_t>(AArgCount)) {
+        FResult.ValType = xfvtError;
+        FResult.vErr = errName;
+    }
+    int32_t ArgCount() const { return static_cast<int32_t>(FArgs.size()); }
+    std::vector<TXLSFormulaValue>& Args() { return FArgs; }
+    const TXLSFormulaValue& Result() const { return FResult; }
+
+    // Every getter raises "Index out of range" for an index outside the arguments.
+    TXLSFormulaRefType GetRefType(int32_t AIndex) const { return Arg(AIndex).RefType; }
+    TXLSFormulaValueType GetArgType(int32_t AIndex) const { return Arg(AIndex).ValType; }
+    int32_t GetCols(int32_t AIndex) const;
+    int32_t GetRows(int32_t AIndex) const;
+    // Sheet coordinates of an area; 0, 0, width, height of an array; zeros for a single value.
+    void Dimensions(int32_t AIndex, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
+                    int32_t& ARow2) const;
+    // One value: a constant of that kind, a cell's content; other kinds raise "Argument is not
+    // a single cell".
+    bool GetAsBoolean(int32_t AIndex) const;
+    double GetAsFloat(int32_t AIndex) const;
+    std::string GetAsString(int32_t AIndex) const;
+    TXc12CellError GetAsError(int32_t AIndex) const;
+    // One cell of an area (sheet coordinates) or element of an array.
+    bool GetAreaAsBoolean(int32_t AIndex, int32_t ACol, int32_t ARow) const;
+    double GetAreaAsFloat(int32_t AIndex, int32_t ACol, int32_t ARow) const;
+    std::string GetAreaAsString(int32_t AIndex, int32_t ACol, int32_t ARow) const;
+    TXc12CellError GetAreaAsError(int32_t AIndex, int32_t ACol, int32_t ARow) const;
+
+    void SetResultAsBoolean(bool AValue);
+    void SetResultAsFloat(double AValue);
+    void SetResultAsString(std::string_view AValue);
+    void SetResultAsError(TXc12CellError AValue);
+
+private:
+    const TXLSFormulaValue& Arg(int32_t AIndex) const;
+    // The plain value of a constant, a cell, or a cell/element of an area or array.
+    TXLSFormulaValue CellOf(int32_t AIndex, int32_t ACol, int32_t ARow, bool AArea) const;
+
+    std::vector<TXLSFormulaValue> FArgs;
+    TXLSFormulaValue FResult;
+};
+
+using TUserFunctionEvent = std::function<void(const std::string& AName, TXLSUserFuncData& AData)>;
+// The value of an object of a drawing (the graphic formula language's object tokens).
+using TQvGDIFormulaValueEvent = std::function<void(void* AValue, double& AResult)>;
+
+class TXLSFormulaEvaluator {
+public:
+    explicit TXLSFormulaEvaluator(TXc12Manager* AManager);
+
+    // The value of the token array as if it stood in (ACol, ARow) of sheet ASheetIndex. With a
+    // target area the operators work on arrays. An array result yields its top-left element;
+    // every failure yields an error value (#NUM! for a mathematical domain or overflow, else
+    // #VALUE!).
+    TXLSFormulaValue Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                              const std::uint8_t* APtgs, int32_t APtgsSize,
+                              const TXLSFormulaArea* ATargetArea = nullptr);
+    // As Evaluate, but an array result is returned whole (for a caller that fills an area).
+    TXLSFormulaValue EvaluateArray(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                                   const std::uint8_t* APtgs, int32_t APtgsSize,
+                                   const TXLSFormulaArea& ATargetArea);
+    // The value as text; an error as its name.
+    std::string EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                            const std::uint8_t* APtgs, int32_t APtgsSize,
+                            const TXLSFormulaArea* ATargetArea = nullptr);
+    // Runs at most ADebugData.Steps tokens (at least one), recording each function's value
+    // when ADebugData.CollectFormulas is set.
+    void DebugEvaluate(TFmlaDebugItems& ADebugData, int32_t ASheetIndex, int32_t ACol, int32_t ARow,
+                       const std::uint8_t* APtgs, int32_t APtgsSize,
+                       const TXLSFormulaArea* ATargetArea = nullptr);
+
+    // Number and date text of conversions (the record must outlive the evaluator).
+    void SetFormatSettings(const rtl::TFormatSettings& AFormat) {
+        FStack.SetFormatSettings(AFormat);
+    }
+
+    TValueStack& Stack() { return FStack; }
+    TXc12Manager* Manager() const { return FManager; }
+    bool Volatile() const { return FVolatile; }
+    void SetVolatile() { FVolatile = true; }
+    int32_t SheetIndex() const { return FSheetIndex; }
+    int32_t Col() const { return FCol; }
+    int32_t Row() const { return FRow; }
+
+    TUserFunctionEvent OnUserFunction;
+    TQvGDIFormulaValueEvent OnGDIValue;
+
+    // ---- Called by the token loop and the dispatch
+    // The built-in function of an xptgFunc token (its table's argument count).
+    void DoFunction(int32_t AFuncId);
+    // The built-in function of an xptgFuncVar token with AArgCount arguments.
+    void DoFunction(int32_t AFuncId, int32_t AArgCount);
+    // A function the table does not know: the user-function event, #N/A without one.
+    void DoFunction(const std::string& AName, int32_t AArgCount);
+    void DoName(const std::string& AName, int32_t ASheetIndex);
+    void DoIndirect(int32_t AArgCount);
+
+private:
+    TXLSFormulaValue Run(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const std::uint8_t* APtgs,
+                         int32_t APtgsSize, const TXLSFormulaArea* ATargetArea, bool AKeepArray);
+    TXLSFormulaValue DoEvaluate(const std::uint8_t* APtgs, int32_t APtgsSize, bool ANested);
+    // One token at P (with AEnd the end of the array); the size it took.
+    int32_t DoToken(const std::uint8_t* P, const std::uint8_t* AEnd, bool ANested);
+    void DoRef(const std::uint8_t* P, bool ANested, int32_t ASheet);
+    void DoArea(const std::uint8_t* P, bool ANested, int32_t ASheet);
+    void DoExternal(const std::uint8_t* P);
+    void DoNameToken(int32_t ANameId, bool ANested);
+    void DoArrayConst(const std::uint8_t* P, const std::uint8_t* AEnd, int32_t& ASize);
+    void DoTable(const std::uint8_t* P);
+    void DoTableSpecial(const std::uint8_t* P);
+    // A nested evaluation of a defined name's tokens; #NAME? past the nesting bound.
+    void EvaluateName(const std::vector<std::uint8_t>& APtgs);
+    // A relative coordinate of a name: an offset from A1 applied to the evaluating cell, wrapping
+    // at the sheet's edge; an absolute one as stored.
+    static int32_t NameCoord(std::uint64_t AValue, std::uint64_t AAbsFlag, std::uint64_t AMask,
+                             int32_t ABase, int32_t AMax);
+
+    TXc12Manager* FManager; // not owned
+    int32_t FSheetIndex = 0, FCol = 0, FRow = 0;
+    const TXLSFormulaArea* FTargetArea = nullptr;
+    TFmlaDebugItems* FDebugData = nullptr;
+    int32_t FDebugSteps = 0;
+    int32_t FNameDepth = 0;
+    bool FVolatile = false;
+    TValueStack FStack;
+};
+
+} // namespace xls

@@ -1,0 +1,46 @@
+// The function dispatch of the formula evaluator, generated from the function list: each
+// built-in function id maps to its implementation, TXLSFuncImpl<Id>::Fn, or to none (#N/A).
+// A family source implements a function by listing its Ident in XLS5_IMPLEMENTED_FUNCTIONS
+// and defining TXLSFuncImpl<xfn5Ident>::Fn; the table picks it up by id.
+#pragma once
+
+#include "spreadsheet/formula/XLSEvaluator5.h"
+
+namespace xls {
+
+// The implementation of a worksheet function: its arguments form the open frame of AArgCount
+// values on E.Stack(); it pushes exactly one result (a failing reader has pushed it already).
+using TXLSFuncFn = void (*)(TXLSFormulaEvaluator& E, int32_t AArgCount);
+
+template <int32_t Id> struct TXLSFuncImpl { static constexpr TXLSFuncFn Fn = nullptr; };
+
+// clang-format off
+#define XLS5_IMPLEMENTED_FUNCTIONS(F) \
+    /* inline logical, information, date and time functions */ \
+    F(IF) F(ISNA) F(ISERROR) F(ROW) F(COLUMN) F(NA) F(TRUE) F(FALSE) F(NOT) F(NOW) F(ISREF) \
+    F(ISERR) F(ISTEXT) F(ISNUMBER) F(ISBLANK) F(N) F(DATEVALUE) F(TIMEVALUE) F(ISNONTEXT) \
+    F(ISLOGICAL) F(TODAY) \
+    /* information and logical functions of the value stack */ \
+    F(AND) F(OR) F(TYPE) F(CELL) F(INFO) F(ERROR_TYPE) F(IFERROR) \
+    /* inline mathematical and trigonometric functions */ \
+    F(SIN) F(COS) F(TAN) F(ATAN) F(PI) F(SQRT) F(EXP) F(LN) F(LOG10) F(ABS) F(INT) F(SIGN) \
+    F(ROUND) F(MOD) F(RAND) F(ATAN2) F(ASIN) F(ACOS) F(LOG) F(SINH) F(COSH) F(TANH) F(ASINH) \
+    F(ACOSH) F(ATANH) F(GAMMALN) F(EVEN) \
+    /* inline text functions */ \
+    F(DOLLAR) F(FIXED) F(REPT) F(MID) F(LEN) F(CHAR) F(LOWER) F(UPPER) F(PROPER) F(LEFT) \
+    F(RIGHT) F(EXACT) F(TRIM) F(CODE) F(T) F(LEFTB) F(RIGHTB) F(MIDB) F(LENB) \
+    /* references */ \
+    F(INDIRECT)
+// clang-format on
+
+#define XLS5_DECLARE_IMPL(Ident)                                                                   \
+    template <> struct TXLSFuncImpl<xfn5##Ident> {                                                 \
+        static void Fn(TXLSFormulaEvaluator& E, int32_t AArgCount);                                \
+    };
+XLS5_IMPLEMENTED_FUNCTIONS(XLS5_DECLARE_IMPL)
+#undef XLS5_DECLARE_IMPL
+
+// The implementation of a function id, nullptr for one without (or an id outside the table).
+TXLSFuncFn XLSFunctionImpl(int32_t AFuncId);
+
+} // namespace xls

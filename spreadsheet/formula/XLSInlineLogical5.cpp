@@ -1,0 +1,253 @@
+// The logical, information, date and time functions the dispatch computes itself, and
+// INDIRECT. Arguments are read from the open frame, last argument first.
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <cmath>
+
+namespace xls {
+
+namespace {
+// TRUE when the raw argument's own kind (a cell's carried kind) is AType.
+void PushKindIs(TXLSFormulaEvaluator& E, TXLSFormulaValueType AType) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue& v = S.PopRes();
+    const bool single = v.RefType == xfrtNone || v.RefType == xfrtRef;
+    S.Push(single && v.ValType == AType);
+}
+} // namespace
+
+void TXLSFuncImpl<xfn5IF>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
+    TXLSFormulaValue no;
+    no.ValType = xfvtBoolean;
+    const TXLSFormulaValue* ifFalse = AArgCount == 3 ? &S.PopRes() : &no;
+    const TXLSFormulaValue& ifTrue = S.PopRes();
+    bool cond = false;
+    const TXc12CellError err = S.GetAsBoolean(S.PopRes(), cond);
+    if (err != errUnknown)
+        S.Push(err);
+    else
+        S.Push(cond ? ifTrue : *ifFalse);
+}
+
+void TXLSFuncImpl<xfn5ISNA>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    S.Push(S.GetAsError(S.PopRes()) == errNA);
+}
+
+void TXLSFuncImpl<xfn5ISERROR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    S.Push(S.GetAsError(S.PopRes()) != errUnknown);
+}
+
+// ISERR: an error other than #N/A.
+void TXLSFuncImpl<xfn5ISERR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue& v = S.PopRes();
+    const bool single = v.RefType == xfrtNone || v.RefType == xfrtRef;
+    S.Push(single && v.ValType == xfvtError && v.vErr != errNA);
+}
+
+void TXLSFuncImpl<xfn5ISTEXT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    PushKindIs(E, xfvtString);
+}
+
+void TXLSFuncImpl<xfn5ISNUMBER>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    PushKindIs(E, xfvtFloat);
+}
+
+void TXLSFuncImpl<xfn5ISLOGICAL>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    PushKindIs(E, xfvtBoolean);
+}
+
+void TXLSFuncImpl<xfn5ISNONTEXT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    TXLSFormulaValueType t;
+    S.GetAsValueType(S.PopRes(), t);
+    S.Push(t != xfvtString);
+}
+
+void TXLSFuncImpl<xfn5ISREF>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaRefType t = S.PopRes().RefType;
+    S.Push(t == xfrtRef || t == xfrtArea || t == xfrtXArea);
+}
+
+void TXLSFuncImpl<xfn5ISBLANK>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    TXLSFormulaValue v = S.PopRes();
+    if (v.RefType == xfrtArea) S.MakeIntersect(v);
+    S.Push(v.RefType == xfrtRef && v.Cells && S.GetCellBlank(v.Cells, v.Col1, v.Row1));
+}
+
+// N: a number itself, a boolean 1 or 0, an error itself, anything else 0.
+void TXLSFuncImpl<xfn5N>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue& v = S.PopRes();
+    const bool single = v.RefType == xfrtNone || v.RefType == xfrtRef;
+    if (single && v.ValType == xfvtFloat)
+        S.Push(v.vFloat);
+    else if (single && v.ValType == xfvtBoolean)
+        S.Push(v.vBool ? 1.0 : 0.0);
+    else if (single && v.ValType == xfvtError)
+        S.Push(v.vErr);
+    else
+        S.Push(0.0);
+}
+
+void TXLSFuncImpl<xfn5ROW>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
+    if (AArgCount == 0) {
+        S.Push(static_cast<double>(S.Row() + 1));
+        return;
+    }
+    const TXLSFormulaValue& v = S.PopRes();
+    if (v.RefType == xfrtNone || (!v.Cells && v.RefType == xfrtRef))
+        S.Push(errRef, v);
+    else
+        S.Push(static_cast<double>(v.Row1 + 1));
+}
+
+void TXLSFuncImpl<xfn5COLUMN>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
+    if (AArgCount == 0) {
+        S.Push(static_cast<double>(S.Col() + 1));
+        return;
+    }
+    const TXLSFormulaValue& v = S.PopRes();
+    if (v.RefType == xfrtNone || (!v.Cells && v.RefType == xfrtRef))
+        S.Push(errRef, v);
+    else
+        S.Push(static_cast<double>(v.Col1 + 1));
+}
+
+void TXLSFuncImpl<xfn5NA>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().Push(errNA);
+}
+
+void TXLSFuncImpl<xfn5TRUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().Push(true);
+}
+
+void TXLSFuncImpl<xfn5FALSE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().Push(false);
+}
+
+void TXLSFuncImpl<xfn5NOT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    bool b;
+    if (E.Stack().PopResBoolean(b)) E.Stack().Push(!b);
+}
+
+void TXLSFuncImpl<xfn5NOW>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.SetVolatile();
+    E.Stack().Push(rtl::Now());
+}
+
+void TXLSFuncImpl<xfn5TODAY>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.SetVolatile();
+    E.Stack().Push(std::floor(rtl::Now()));
+}
+
+void TXLSFuncImpl<xfn5DATEVALUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    std::string s;
+    if (!S.PopResStr(s, true)) return;
+    double d;
+    if (rtl::TryStrToDateTime(s, S.FormatSettings(), d) && d >= 1)
+        S.Push(std::floor(d));
+    else
+        S.Push(errValue);
+}
+
+void TXLSFuncImpl<xfn5TIMEVALUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    std::string s;
+    if (!S.PopResStr(s, true)) return;
+    double d;
+    if (rtl::TryStrToDateTime(s, S.FormatSettings(), d) && d >= 0)
+        S.Push(d - std::floor(d));
+    else
+        S.Push(errValue);
+}
+
+// ---- The information and logical functions of the value stack ----------------------------------
+
+void TXLSFuncImpl<xfn5AND>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    E.Stack().DoAND(AArgCount);
+}
+void TXLSFuncImpl<xfn5OR>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    E.Stack().DoOR(AArgCount);
+}
+void TXLSFuncImpl<xfn5TYPE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().DoType();
+}
+void TXLSFuncImpl<xfn5CELL>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    E.Stack().DoCell(AArgCount);
+}
+void TXLSFuncImpl<xfn5INFO>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().DoInfo();
+}
+void TXLSFuncImpl<xfn5ERROR_TYPE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().DoError_Type();
+}
+void TXLSFuncImpl<xfn5IFERROR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().DoIferror();
+}
+
+// ---- INDIRECT ----------------------------------------------------------------------------------
+
+void TXLSFuncImpl<xfn5INDIRECT>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    E.DoIndirect(AArgCount);
+}
+
+void TXLSFormulaEvaluator::DoIndirect(int32_t AArgCount) {
+    bool a1 = true;
+    if (AArgCount == 2 && !FStack.PopResBoolean(a1)) return;
+    std::string text;
+    if (!FStack.PopResStr(text, true)) return;
+    int32_t sheet = -1;
+    std::string ref = text;
+    const std::size_t bang = text.rfind('!');
+    if (bang != std::string::npos && bang > 0) {
+        std::string name = text.substr(0, bang);
+        ref = text.substr(bang + 1);
+        if (name.size() >= 2 && (name.front() == '\'' || name.front() == '"')) {
+            name = name.substr(1, name.size() - 2);
+            const std::size_t close = name.find(']');
+            if (close != std::string::npos && close > 0) name = name.substr(close + 1);
+        }
+        sheet = FManager ? FManager->Worksheets().Find(name) : -1;
+        if (sheet < 0) {
+            FStack.Push(errRef);
+            return;
+        }
+    }
+    const std::string up = rtl::UpperCase(ref);
+    int32_t c1, r1, c2, r2;
+    bool ok;
+    if (a1) {
+        ok = AreaStrToColRow(up, c1, r1, c2, r2);
+    } else {
+        bool rc1, rr1, rc2, rr2;
+        ok = R1C1ToArea(up, c1, r1, c2, r2, rc1, rr1, rc2, rr2);
+        auto shift = [](int32_t& v, bool rel, int32_t base, int32_t max) {
+            if (rel) v += base;
+            return v >= 0 && v <= max;
+        };
+        ok = ok && shift(c1, rc1, FCol, XLS_MAXCOL) && shift(r1, rr1, FRow, XLS_MAXROW) &&
+             shift(c2, rc2, FCol, XLS_MAXCOL) && shift(r2, rr2, FRow, XLS_MAXROW);
+    }
+    const int32_t s = sheet < 0 ? FSheetIndex : sheet;
+    if (!ok)
+        DoName(ref, s);
+    else if (c1 == c2 && r1 == r2)
+        FStack.Push(s, c1, r1);
+    else
+        FStack.Push(s, c1, r1, c2, r2);
+}
+
+} // namespace xls

@@ -1,0 +1,469 @@
+// The value stack: storage, pushes, the argument frame and its readers, the final result.
+#include "spreadsheet/formula/XLSValueStack5.h"
+
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/cells/XLSCellAreas5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace xls {
+
+namespace {
+[[noreturn]] void EmptyStack() {
+    throw EXLSError("Empty stack");
+}
+constexpr int32_t kStackGrowth = 127;
+} // namespace
+
+TValueStack::TValueStack(TXc12Manager* AManager)
+    : FManager(AManager), FFormat(&rtl::TFormatSettings::User()), FIterator(this) {}
+
+TValueStack::~TValueStack() = default;
+
+void TValueStack::Clear(bool AIsArrayRes, int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
+    FIsArrayRes = AIsArrayRes;
+    FSheetIndex = ASheetIndex;
+    FCells = SheetCells(ASheetIndex);
+    FCol = ACol;
+    FRow = ARow;
+    FStackPtr = -1;
+    FResultPtr = -1;
+    FIterator.ClearLinked();
+    FGarbageArrays.clear();
+    FGarbageAreas.clear();
+    FGarbageSources.clear();
+}
+
+TXLSCellMMU* TValueStack::SheetCells(int32_t ASheetIndex) const {
+    if (!FManager || ASheetIndex < 0 || ASheetIndex >= FManager->Worksheets().Count())
+        return nullptr;
+    return &FManager->Worksheets()[ASheetIndex].Cells();
+}
+
+TXLSArrayItem* TValueStack::AddGarbage(std::unique_ptr<TXLSArrayItem> AArray) {
+    FGarbageArrays.push_back(std::move(AArray));
+    return FGarbageArrays.back().get();
+}
+
+TCellAreas* TValueStack::AddGarbage(std::unique_ptr<TCellAreas> AAreas) {
+    FGarbageAreas.push_back(std::move(AAreas));
+    return FGarbageAreas.back().get();
+}
+
+TXLSCellsSource* TValueStack::AddGarbage(std::unique_ptr<TXLSCellsSource> ASource) {
+    FGarbageSources.push_back(std::move(ASource));
+    return FGarbageSources.back().get();
+}
+
+// ---- Pushes ------------------------------------------------------------------------------------
+
+TXLSFormulaValue& TValueStack::PushSlot(TXLSFormulaValueType AType) {
+    ++FStackPtr;
+    if (FStackPtr >= static_cast<int32_t>(FStack.size()))
+        FStack.resize(FStack.size() + kStackGrowth);
+    TXLSFormulaValue& v = FStack[FStackPtr];
+    v.Empty = false;
+    v.RefType = xfrtNone;
+    v.Cells = nullptr;
+    v.ValType = AType;
+    v.vStr.clear();
+    v.vSource = nullptr;
+    return v;
+}
+
+TXLSFormulaValue& TValueStack::PushRefSlot(TXLSFormulaRefType ARefType, TXLSCellMMU* ACells) {
+    TXLSFormulaValue& v = PushSlot(xfvtUnknown);
+    v.RefType = ARefType;
+    v.Cells = ACells;
+    return v;
+}
+
+void TValueStack::Push() {
+    PushSlot(xfvtUnknown);
+}
+
+void TValueStack::Push(const TXLSFormulaValue& AValue) {
+    const bool inside =
+        !FStack.empty() && &AValue >= FStack.data() && &AValue < FStack.data() + FStack.size();
+    if (inside && FStackPtr + 1 >= static_cast<int32_t>(FStack.size())) {
+        TXLSFormulaValue copy = AValue; // the storage is about to move
+        Push(copy);
+        return;
+    }
+    ++FStackPtr;
+    if (FStackPtr >= static_cast<int32_t>(FStack.size()))
+        FStack.resize(FStack.size() + kStackGrowth);
+    if (&FStack[FStackPtr] != &AValue) FStack[FStackPtr] = AValue;
+}
+
+void TValueStack::Push(double AValue) {
+    PushSlot(xfvtFloat).vFloat = AValue;
+}
+
+void TValueStack::PushNum(double AValue) {
+    if (std::isfinite(AValue))
+        Push(AValue);
+    else
+        Push(errNum);
+}
+
+void TValueStack::Push(bool AValue) {
+    PushSlot(xfvtBoolean).vBool = AValue;
+}
+
+void TValueStack::Push(TXc12CellError AValue) {
+    PushSlot(xfvtError).vErr = AValue;
+}
+
+void TValueStack::Push(TXc12CellError AError, const TXLSFormulaValue& AFVValue) {
+    const bool own = AFVValue.RefType == xfrtNone && AFVValue.ValType == xfvtError;
+    Push(own ? AFVValue.vErr : AError);
+}
+
+void TValueStack::Push(std::string_view AValue) {
+    PushSlot(xfvtString).vStr.assign(AValue);
+}
+
+void TValueStack::PushText(std::string_view AValue) {
+    if (AValue.size() > XLS_MAX_TEXT_LENGTH && rtl::Utf16Length(AValue) > XLS_MAX_TEXT_LENGTH)
+        Push(errValue);
+    else
+        Push(AValue);
+}
+
+void TValueStack::Push(int32_t ACol, int32_t ARow) {
+    Push(FCells, ACol, ARow);
+}
+
+void TValueStack::Push(int32_t ASheetIndex, int32_t ACol, int32_t ARow) {
+    TXLSCellMMU* cells = SheetCells(ASheetIndex);
+    if (!cells)
+        Push(errRef);
+    else
+        Push(cells, ACol, ARow);
+}
+
+void TValueStack::Push(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) {
+    if (!ACells) {
+        Push(errRef);
+        return;
+    }
+    TXLSFormulaValue& v = PushRefSlot(xfrtRef, ACells);
+    v.Col1 = v.Col2 = ACol;
+    v.Row1 = v.Row2 = ARow;
+    GetCellValue(ACells, ACol, ARow, v);
+    v.RefType = xfrtRef;
+}
+
+void TValueStack::Push(int32_t ASheetIndex, TXc12CellError AError) {
+    (void)ASheetIndex;
+    TXLSFormulaValue& v = PushRefSlot(xfrtRef, nullptr);
+    v.ValType = xfvtError;
+    v.vErr = AError;
+}
+
+void TValueStack::Push(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    Push(FCells, ACol1, ARow1, ACol2, ARow2);
+}
+
+void TValueStack::Push(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                       int32_t ARow2) {
+    TXLSCellMMU* cells = SheetCells(ASheetIndex);
+    if (!cells)
+        Push(errRef);
+    else
+        Push(cells, ACol1, ARow1, ACol2, ARow2);
+}
+
+void TValueStack::Push(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                       int32_t ARow2) {
+    if (!ACells) {
+        Push(errRef);
+        return;
+    }
+    TXLSFormulaValue& v = PushRefSlot(xfrtArea, ACells);
+    v.Col1 = std::min(ACol1, ACol2);
+    v.Col2 = std::max(ACol1, ACol2);
+    v.Row1 = std::min(ARow1, ARow2);
+    v.Row2 = std::max(ARow1, ARow2);
+}
+
+void TValueStack::Push(int32_t ASheetIndex1, int32_t ASheetIndex2, int32_t ACol1, int32_t ARow1,
+                       int32_t ACol2, int32_t ARow2) {
+    const int32_t s1 = std::min(ASheetIndex1, ASheetIndex2);
+    const int32_t s2 = std::max(ASheetIndex1, ASheetIndex2);
+    if (!SheetCells(s1) || !SheetCells(s2)) {
+        Push(errRef);
+        return;
+    }
+    auto areas = std::make_unique<TCellAreas>();
+    for (int32_t s = s1; s <= s2; ++s)
+        areas->Add(ACol1, ARow1, ACol2, ARow2)->SetObj(SheetCells(s));
+    TXLSFormulaValue& v = PushRefSlot(xfrtAreaList, nullptr);
+    v.vSource = AddGarbage(std::move(areas));
+}
+
+void TValueStack::Push(std::unique_ptr<TXLSArrayItem> AArray) {
+    TXLSArrayItem* a = AddGarbage(std::move(AArray));
+    PushRefSlot(xfrtArray, nullptr).vSource = a;
+}
+
+void TValueStack::Push(TXLSTableSpecialSpecifier ASpecial, int32_t ACol1, int32_t ARow1,
+                       int32_t ACol2, int32_t ARow2) {
+    TXLSFormulaValue& v = PushSlot(xfvtTableSpecial);
+    v.vSpec = ASpecial;
+    v.Col1 = ACol1;
+    v.Row1 = ARow1;
+    v.Col2 = ACol2;
+    v.Row2 = ARow2;
+}
+
+// ---- The top -----------------------------------------------------------------------------------
+
+TXLSFormulaValue TValueStack::Pop() {
+    if (FStackPtr < 0) EmptyStack();
+    return FStack[FStackPtr--];
+}
+
+const TXLSFormulaValue& TValueStack::Peek(int32_t ALevel) const {
+    if (ALevel < 0 || FStackPtr - ALevel < 0) EmptyStack();
+    return FStack[FStackPtr - ALevel];
+}
+
+bool TValueStack::PeekFloat(int32_t ALevel, double& AValue) {
+    TXc12CellError err;
+    if (!GetAsFloat(Peek(ALevel), AValue, err)) {
+        Push(errValue);
+        return false;
+    }
+    if (err != errUnknown) {
+        Push(err);
+        return false;
+    }
+    return true;
+}
+
+void TValueStack::SetError(TXc12CellError AError) {
+    if (FStackPtr < 0) EmptyStack();
+    --FStackPtr;
+    Push(AError);
+}
+
+void TValueStack::DecStackPtr() {
+    if (FStackPtr - 1 < -1)
+        throw EXLSError("Missing operand in expression in cell " + ColRowToRefStr(FCol, FRow));
+    --FStackPtr;
+}
+
+// ---- The argument frame ------------------------------------------------------------------------
+
+void TValueStack::SetResult(int32_t ACount) {
+    if (FStackPtr - ACount < -1) EmptyStack();
+    FResultPtr = FStackPtr;
+    FStackPtr -= ACount;
+    FFrameBase = FStackPtr + 1;
+}
+
+const TXLSFormulaValue& TValueStack::PopRes() {
+    if (FResultPtr < 0 || FResultPtr < FFrameBase) EmptyStack();
+    return FStack[FResultPtr--];
+}
+
+const TXLSFormulaValue& TValueStack::PeekRes(int32_t ALevel) const {
+    if (FResultPtr - ALevel < FFrameBase || ALevel < 0) EmptyStack();
+    return FStack[FResultPtr - ALevel];
+}
+
+bool TValueStack::PopResFloat(double& AValue) {
+    TXc12CellError err;
+    AValue = 0;
+    if (!GetAsFloat(PopRes(), AValue, err)) AValue = 0;
+    if (err == errUnknown) return true;
+    Push(err);
+    return false;
+}
+
+namespace {
+// The truncated number as a 32-bit integer; #NUM! beyond its range.
+TXc12CellError TruncInt(double AValue, int32_t& AResult) {
+    const double t = std::trunc(AValue);
+    if (!(t >= -2147483648.0 && t <= 2147483647.0)) return errNum;
+    AResult = static_cast<int32_t>(t);
+    return errUnknown;
+}
+} // namespace
+
+bool TValueStack::PopResInt(int32_t& AValue) {
+    TXc12CellError err;
+    double v = 0;
+    AValue = 0;
+    if (!GetAsFloatNum(PopRes(), v, err)) v = 0;
+    if (err == errUnknown) err = TruncInt(v, AValue);
+    if (err == errUnknown) return true;
+    Push(err);
+    return false;
+}
+
+bool TValueStack::PopResPosInt(int32_t& AValue, int32_t AOkNum) {
+    TXc12CellError err;
+    double v = 0;
+    AValue = 0;
+    if (!GetAsFloatNum(PopRes(), v, err)) v = 0;
+    if (err == errUnknown && v < AOkNum) err = errValue;
+    if (err == errUnknown) err = TruncInt(v, AValue);
+    if (err == errUnknown) return true;
+    Push(err);
+    return false;
+}
+
+bool TValueStack::PopResBoolean(bool& AValue) {
+    const TXc12CellError err = GetAsBoolean(PopRes(), AValue);
+    if (err == errUnknown) return true;
+    Push(err);
+    return false;
+}
+
+bool TValueStack::PopResStr(std::string& AValue, bool AEmptyOk) {
+    TXc12CellError err = GetAsString(PopRes(), AValue);
+    if (err == errUnknown && !AEmptyOk && AValue.empty()) err = errValue;
+    if (err == errUnknown) return true;
+    Push(err);
+    return false;
+}
+
+bool TValueStack::PopResDateTime(double& AValue) {
+    if (!PopResFloat(AValue)) return false;
+    if (AValue >= 1 && AValue <= 2958465) return true;
+    Push(errValue);
+    return false;
+}
+
+bool TValueStack::PopResCellsSource(TXLSCellsSource*& AValue) {
+    const TXLSFormulaValue& v = PopRes();
+    switch (v.RefType) {
+    case xfrtRef:
+    case xfrtArea:
+        if (!v.Cells) { // an error reference
+            Push(v.ValType == xfvtError ? v.vErr : errRef);
+            return false;
+        }
+        AValue =
+            AddGarbage(std::make_unique<TXLSCellsSource>(v.Cells, v.Col1, v.Row1, v.Col2, v.Row2));
+        return true;
+    case xfrtArray:
+        AValue = AddGarbage(std::make_unique<TXLSCellsSource>(v.Array()));
+        return true;
+    case xfrtXArea:
+        throw EXLSError("TODO XArea");
+    default:
+        Push(v.RefType == xfrtNone && v.ValType == xfvtError ? v.vErr : errValue);
+        return false;
+    }
+}
+
+// ---- The final result --------------------------------------------------------------------------
+
+bool TValueStack::PopResult(TXLSFormulaValue& AValue) {
+    AValue = Pop();
+    if (!FIsArrayRes && AValue.RefType == xfrtArea) {
+        const bool colIn = FCol >= AValue.Col1 && FCol <= AValue.Col2;
+        const bool rowIn = FRow >= AValue.Row1 && FRow <= AValue.Row2;
+        if (colIn && rowIn)
+            Push(errRef);
+        else if (colIn)
+            Push(AValue.Cells, FCol, FRow < AValue.Row1 ? AValue.Row1 : AValue.Row2);
+        else if (rowIn)
+            Push(AValue.Cells, FCol < AValue.Col1 ? AValue.Col1 : AValue.Col2, FRow);
+        else
+            Push(errRef);
+    }
+    if (AValue.RefType != xfrtNone) return false;
+    if (AValue.ValType == xfvtUnknown) {
+        AValue.ValType = xfvtFloat;
+        AValue.vFloat = 0;
+    }
+    return true;
+}
+
+// ---- Arrays from values ------------------------------------------------------------------------
+
+std::unique_ptr<TXLSArrayItem> TValueStack::PopArray(bool AFloat) {
+    if (FStackPtr < 0) EmptyStack();
+    const TXLSFormulaValue& v = FStack[FStackPtr];
+    auto a = std::make_unique<TXLSArrayItem>(v);
+    a->SetVectorMode(true);
+    if (AFloat)
+        FillArrayItemFloat(*a, v);
+    else
+        FillArrayItem(*a, v);
+    --FStackPtr;
+    return a;
+}
+
+void TValueStack::PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1,
+                            std::unique_ptr<TXLSArrayItem>& AArr2, bool AFloat) {
+    if (FStackPtr < 1) EmptyStack();
+    AArr2 = PopArray(AFloat);
+    AArr1 = PopArray(AFloat);
+}
+
+namespace {
+
+// Calls AVisit(col, row, value) for every value an array is filled from: the carried value of a
+// plain value or cell, every cell of an area, every element of an array; each as a plain value.
+template <class F>
+void VisitValues(const TValueStack& S, const TXLSFormulaValue& AValue, F AVisit) {
+    TXLSFormulaValue v;
+    switch (AValue.RefType) {
+    case xfrtNone:
+    case xfrtRef:
+        v = AValue;
+        v.RefType = xfrtNone;
+        AVisit(0, 0, v);
+        break;
+    case xfrtArea:
+        for (int32_t r = AValue.Row1; r <= AValue.Row2; ++r)
+            for (int32_t c = AValue.Col1; c <= AValue.Col2; ++c) {
+                S.GetCellValue(AValue.Cells, c, r, v);
+                v.RefType = xfrtNone;
+                AVisit(c - AValue.Col1, r - AValue.Row1, v);
+            }
+        break;
+    case xfrtArray:
+        for (int32_t r = 0; r < AValue.Array()->Height(); ++r)
+            for (int32_t c = 0; c < AValue.Array()->Width(); ++c)
+                AVisit(c, r, AValue.Array()->GetAsFormulaValue(c, r));
+        break;
+    case xfrtAreaList:
+        throw EXLSError("Invalid value");
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void TValueStack::FillArrayItem(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) {
+    VisitValues(*this, AValue,
+                [&](int32_t c, int32_t r, const TXLSFormulaValue& v) { AArr.Add(c, r, v); });
+}
+
+// Every value as a number: an error or a text that is no number its error, empty 0.
+void TValueStack::FillArrayItemFloat(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue) {
+    VisitValues(*this, AValue, [&](int32_t c, int32_t r, const TXLSFormulaValue& v) {
+        double d = 0;
+        TXc12CellError err;
+        if (!GetAsFloat(v, d, err)) d = 0;
+        if (err != errUnknown)
+            AArr.Add(c, r, err);
+        else
+            AArr.Add(c, r, d);
+    });
+}
+
+} // namespace xls

@@ -1,0 +1,250 @@
+// The value stack of the formula evaluator: the operand storage, the argument frame of a
+// worksheet function, the conversions of every kind of value into a number, boolean, text or
+// error, implicit intersection, the operators, and the information functions that work on raw
+// arguments. TValStackIterator walks one argument (or two side by side) value by value.
+#pragma once
+
+#include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/formula/XLSEvaluate5.h"
+#include "spreadsheet/formula/XLSFormulaTypes5.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xls {
+
+class TXc12Manager;
+class TValueStack;
+
+// Texts a formula makes are at most this many UTF-16 code units long; a longer one is #VALUE!.
+inline constexpr std::size_t XLS_MAX_TEXT_LENGTH = 32767;
+
+// The walk over one argument's values: the value of a constant, the cells of a reference or
+// area (clipped to the sheet's used range), of every area of a list, the elements of an array.
+class TValStackIterator {
+public:
+    explicit TValStackIterator(TValueStack* AOwner) : FOwner(AOwner) {}
+
+    void BeginIterate(const TXLSFormulaValue& AValue, bool AHaltOnError);
+    // Walks AValue2 in step with AValue1 (the linked iterator); ends with the shorter one.
+    void BeginIterate(const TXLSFormulaValue& AValue1, const TXLSFormulaValue& AValue2,
+                      bool AHaltOnError);
+    bool Next();
+    bool NextNotEmpty();
+    bool NextFloat();
+    bool NextFloatA();
+    bool ResIsFloat() const;
+    bool ResIsFloatA() const;
+    bool ResIsNotEmpty() const;
+    bool ResIsError(TXc12CellError& AError) const;
+    double AsFloatA() const;
+    TValStackIterator* AddLinked();
+    void ClearLinked() { FLinked.reset(); }
+
+    const TXLSFormulaValue& Result() const { return FResult; }
+    TValStackIterator* Linked() const { return FLinked.get(); }
+    int32_t Col() const { return FCol; }
+    int32_t Row() const { return FRow; }
+    // True when the current value came from a cell of a reference, area or area list.
+    bool FromCell() const { return FFromCell; }
+    bool IgnoreHidden = false;
+    bool IgnoreError = false;
+
+private:
+    bool Step();
+    bool StepArea();
+    bool StepAreaList();
+    bool RowHidden(TXLSCellMMU* ACells, int32_t ARow) const;
+
+    TValueStack* FOwner; // not owned
+    TXLSFormulaValue FFV;
+    int32_t FCol = 0, FRow = 0, FIndex = 0;
+    int32_t FColFirst = 0, FColLast = 0, FRowLast = 0; // the walked block of an area
+    TXLSFormulaValue FResult;
+    bool FDone = true, FHaltOnError = false, FFromCell = false;
+    std::unique_ptr<TValStackIterator> FLinked;
+};
+
+class TValueStack {
+public:
+    explicit TValueStack(TXc12Manager* AManager);
+    ~TValueStack();
+    TValueStack(const TValueStack&) = delete;
+    TValueStack& operator=(const TValueStack&) = delete;
+
+    // Number and date text of conversions; the user's settings unless set otherwise. The
+    // record must outlive the stack.
+    void SetFormatSettings(const rtl::TFormatSettings& AFormat) { FFormat = &AFormat; }
+    const rtl::TFormatSettings& FormatSettings() const { return *FFormat; }
+
+    // Starts an evaluation in cell (ACol, ARow) of sheet ASheetIndex: the stack is emptied and
+    // every object of the previous evaluation freed; the storage is kept.
+    void Clear(bool AIsArrayRes, int32_t ASheetIndex, int32_t ACol, int32_t ARow);
+    int32_t StackSize() const { return FStackPtr; }
+    int32_t Capacity() const { return static_cast<int32_t>(FStack.size()); }
+
+    // ---- Pushes (each sets every field its kind uses)
+    void Push();
+    void Push(const TXLSFormulaValue& AValue);
+    void Push(double AValue);
+    void Push(bool AValue);
+    void Push(TXc12CellError AValue);
+    // AFVValue's own error when it is a plain error value, otherwise AError.
+    void Push(TXc12CellError AError, const TXLSFormulaValue& AFVValue);
+    void Push(std::string_view AValue);
+    void Push(const char*) = delete; // a literal would otherwise become a boolean
+    // A number; an infinite or not-a-number result is #NUM!.
+    void PushNum(double AValue);
+    // A text; one longer than XLS_MAX_TEXT_LENGTH units is #VALUE!.
+    void PushText(std::string_view AValue);
+    // Single-cell references carrying the cell's value (a sheet outside the workbook: #REF!).
+    void Push(int32_t ACol, int32_t ARow);
+    void Push(int32_t ASheetIndex, int32_t ACol, int32_t ARow);
+    void Push(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow);
+    // An error reference: a cell of no sheet carrying AError.
+    void Push(int32_t ASheetIndex, TXc12CellError AError);
+    void Push(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+    void Push(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+    void Push(TXLSCellMMU* ACells, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+    // An area list over the sheets from the smaller to the larger index.
+    void Push(int32_t ASheetIndex1, int32_t ASheetIndex2, int32_t ACol1, int32_t ARow1,
+              int32_t ACol2, int32_t ARow2);
+    // An array value; the stack takes it over.
+    void Push(std::unique_ptr<TXLSArrayItem> AArray);
+    void Push(TXLSTableSpecialSpecifier ASpecial, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+              int32_t ARow2);
+
+    // ---- The top
+    TXLSFormulaValue Pop();
+    const TXLSFormulaValue& Peek(int32_t ALevel) const;
+    bool PeekFloat(int32_t ALevel, double& AValue);
+    void SetError(TXc12CellError AError);
+    void DecStackPtr();
+
+    // ---- The argument frame: SetResult(n) opens it over the top n values; PopRes and the
+    // readers take them last argument first; the function's one push replaces the frame.
+    void SetResult(int32_t ACount);
+    const TXLSFormulaValue& PopRes();
+    const TXLSFormulaValue& PeekRes(int32_t ALevel) const;
+    // Argument AIndex (0 = the first) of the open frame of ACount arguments.
+    const TXLSFormulaValue& Arg(int32_t AIndex) const { return FStack[FFrameBase + AIndex]; }
+    // Each reader answers false after pushing the error that is the function's result.
+    bool PopResFloat(double& AValue);
+    bool PopResInt(int32_t& AValue);
+    bool PopResPosInt(int32_t& AValue, int32_t AOkNum);
+    bool PopResBoolean(bool& AValue);
+    bool PopResStr(std::string& AValue, bool AEmptyOk);
+    bool PopResDateTime(double& AValue);
+    bool PopResCellsSource(TXLSCellsSource*& AValue);
+
+    // The formula's value: true for a plain value (an empty one becomes 0). A non-array area
+    // result pushes its cell for the formula cell (or #REF!) and answers false.
+    bool PopResult(TXLSFormulaValue& AValue);
+
+    // ---- Arrays from values (the caller owns them)
+    std::unique_ptr<TXLSArrayItem> PopArray(bool AFloat);
+    void PopArrays(std::unique_ptr<TXLSArrayItem>& AArr1, std::unique_ptr<TXLSArrayItem>& AArr2,
+                   bool AFloat);
+    void FillArrayItem(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue);
+    void FillArrayItemFloat(TXLSArrayItem& AArr, const TXLSFormulaValue& AValue);
+
+    // ---- Cells and conversions
+    // The cell store of a sheet, nullptr for an index outside the workbook.
+    TXLSCellMMU* SheetCells(int32_t ASheetIndex) const;
+    void GetCellValue(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow,
+                      TXLSFormulaValue& AValue) const;
+    TXc12CellError GetCellValueFloat(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow,
+                                     double& AValue, bool& AEmpty) const;
+    TXLSFormulaValueType GetCellType(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) const;
+    bool GetCellBlank(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) const;
+    // True when a value was present; an error goes to AError.
+    bool GetAsFloat(const TXLSFormulaValue& AValue, double& AResult, TXc12CellError& AError) const;
+    // As GetAsFloat without dates; an array is #VALUE!.
+    bool GetAsFloatNum(const TXLSFormulaValue& AValue, double& AResult,
+                       TXc12CellError& AError) const;
+    TXc12CellError GetAsBoolean(const TXLSFormulaValue& AValue, bool& AResult) const;
+    TXc12CellError GetAsString(const TXLSFormulaValue& AValue, std::string& AResult) const;
+    TXc12CellError GetAsValueType(const TXLSFormulaValue& AValue,
+                                  TXLSFormulaValueType& AType) const;
+    TXc12CellError GetAsError(const TXLSFormulaValue& AValue) const;
+    // The number as text: 15 significant digits, the format settings' decimal separator.
+    std::string FloatToText(double AValue) const;
+    // A text as a number (no dates); false when it does not read.
+    bool TextToFloat(std::string_view AText, double& AValue) const;
+
+    bool Intersect(const TXLSFormulaValue& AValue, int32_t& ACol, int32_t& ARow) const;
+    bool MakeIntersect(TXLSFormulaValue& AValue) const;
+    int64_t AreaCellCount(const TXLSFormulaValue& AValue) const;
+    bool AreasEqualSize(const TXLSFormulaValue& A, const TXLSFormulaValue& B) const;
+    bool IsVector(const TXLSFormulaValue& AValue) const;
+    void MakeVector(TXLSFormulaValue& AValue, bool AFirst) const;
+
+    // ---- Operators (XLSOperators5.cpp)
+    void OpFloat(std::uint8_t AOperator);
+    void OpBoolean(std::uint8_t AOperator);
+    void OpConcat();
+    void OpUnary(std::uint8_t AOperator);
+    void OpArea(std::uint8_t AOperator);
+    void OpArrayFloat(std::uint8_t AOperator);
+    void OpArrayBoolean(std::uint8_t AOperator);
+    void OpArrayConcat();
+    void OpArrayUnary(std::uint8_t AOperator);
+    // The comparison of two plain values: numbers < texts < booleans, texts folded; an error
+    // operand is the result.
+    TXLSFormulaValue CompareValues(const TXLSFormulaValue& L, const TXLSFormulaValue& R,
+                                   std::uint8_t AOperator) const;
+
+    // ---- Information and logical functions (XLSInfoFuncs5.cpp)
+    void DoAND(int32_t AArgCount);
+    void DoOR(int32_t AArgCount);
+    void DoType();
+    void DoCell(int32_t AArgCount);
+    void DoInfo();
+    void DoError_Type();
+    void DoIferror();
+
+    // ---- Ownership of the evaluation's objects (freed by the next Clear)
+    TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);
+    TCellAreas* AddGarbage(std::unique_ptr<TCellAreas> AAreas);
+    TXLSCellsSource* AddGarbage(std::unique_ptr<TXLSCellsSource> ASource);
+
+    TValStackIterator& Iterator() { return FIterator; }
+    TXc12Manager* Manager() const { return FManager; }
+    TXLSCellMMU* Cells() const { return FCells; }
+    int32_t SheetIndex() const { return FSheetIndex; }
+    int32_t Col() const { return FCol; }
+    int32_t Row() const { return FRow; }
+    bool IsArrayRes() const { return FIsArrayRes; }
+
+private:
+    TXLSFormulaValue& PushSlot(TXLSFormulaValueType AType);
+    TXLSFormulaValue& PushRefSlot(TXLSFormulaRefType ARefType, TXLSCellMMU* ACells);
+    // A single-cell area of an operator: true for a cell reference or an area.
+    static bool IsAreaOperand(const TXLSFormulaValue& AValue);
+    // The value an area gives for the formula cell; false (and #VALUE!) without intersection.
+    bool IntersectedValue(const TXLSFormulaValue& AValue, TXLSFormulaValue& ACell,
+                          TXc12CellError& AError) const;
+    void PushBlock(const TXLSFormulaValue& ALeft, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                   int32_t ARow2);
+    void ArrayBinary(std::uint8_t AOperator, int AKind);
+
+    TXc12Manager* FManager; // not owned
+    const rtl::TFormatSettings* FFormat;
+    int32_t FStackPtr = -1;
+    int32_t FResultPtr = -1;
+    int32_t FFrameBase = 0;
+    bool FIsArrayRes = false;
+    int32_t FCol = 0, FRow = 0;
+    TXLSCellMMU* FCells = nullptr; // not owned
+    int32_t FSheetIndex = 0;
+    std::vector<std::unique_ptr<TXLSArrayItem>> FGarbageArrays;
+    std::vector<std::unique_ptr<TCellAreas>> FGarbageAreas;
+    std::vector<std::unique_ptr<TXLSCellsSource>> FGarbageSources;
+    std::vector<TXLSFormulaValue> FStack;
+    TValStackIterator FIterator;
+};
+
+} // namespace xls

@@ -1,0 +1,420 @@
+// The formula evaluator over workbooks built in memory: the core values, the mended rules, the
+// value stack's frame and storage, names, user functions, the dispatch and the argument walk.
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSFmlaDebugData5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12DataXLinks5.h"
+#include "tools/xlscalc/CalcCases.h"
+#include "tools/xlsfmla/FormulaBook.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace xls::test {
+
+namespace {
+
+struct TCase {
+    const char* Formula;
+    const char* Inputs;
+    const char* Area;
+    const char* Expected; // "KIND VALUE" per reported value, joined by " | "
+};
+
+std::string Run(const TCase& ACase,
+                const rtl::TFormatSettings& AFormat = rtl::TFormatSettings::Invariant()) {
+    const auto results =
+        xlscalc::RunCase({"c", ACase.Inputs, ACase.Formula, ACase.Area, 0}, AFormat);
+    std::string s;
+    for (const auto& r : results)
+        s += (s.empty() ? "" : " | ") + std::string(1, r.Kind) + " " + r.Value;
+    return s;
+}
+
+void ExpectCases(const std::vector<TCase>& ACases) {
+    for (const TCase& c : ACases)
+        EXPECT_EQ(Run(c), c.Expected) << "=" << c.Formula << " with " << c.Inputs;
+}
+
+} // namespace
+
+// The values the engine must give exactly, whatever other programs do.
+TEST(XLSEvaluate, ExactValues) {
+    ExpectCases({
+        {"(-2)^2", "", "", "n 4"},
+        {"INT(-1.5)", "", "", "n -2"},
+        {"MOD(-5,3)", "", "", "n 1"},
+        {"ROUND(0.125,2)", "", "", "n 0.13"},
+        {"SQRT(-4)", "", "", "e #NUM!"},
+        {"UPPER(\"åäö\")", "", "", "s ÅÄÖ"},
+        {"{1,2,3}+{10,20}", "", "A1:C1", "n 11 | n 22 | e #N/A"},
+        {"N(TRUE)", "", "", "n 1"},
+        {"ISERR(NA())", "", "", "b FALSE"},
+        {"TRUE=\"x\"", "", "", "b FALSE"},
+    });
+}
+
+// A failing evaluation leaves the evaluator usable: the next formula on it runs.
+TEST(XLSEvaluate, FailureStaysInItsCell) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    const std::vector<std::pair<const char*, const char*>> rows = {
+        {"SQRT(-4)", "#NUM!"},  {"1+2", "3"},         {"LN(0)", "#NUM!"}, {"EXP(1000)", "#NUM!"},
+        {"1E+308*10", "#NUM!"}, {"ASIN(2)", "#NUM!"}, {"2*3", "6"},
+    };
+    for (const auto& [text, expected] : rows) {
+        TXLSPtgBytes ptgs;
+        ASSERT_GT(handler.EncodeFormula(text, ptgs, 0), 0) << text;
+        EXPECT_EQ(handler.EvaluateFormulaStr(nullptr, 0, 0, 0, ptgs.data(), int32_t(ptgs.size())),
+                  expected)
+            << text;
+    }
+}
+
+// Malformed token arrays and argument-count errors give an error value, never an exception.
+TEST(XLSEvaluate, MalformedTokensGiveErrors) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    const std::vector<std::vector<std::uint8_t>> arrays = {
+        {},                                        // empty: no value
+        {0x00},                                    // illegal id
+        {0x24, 0, 0, 0, 0},                        // an older file format's reference
+        {xptgAdd},                                 // operator without operands
+        {xptgInt, 1, 0, 0, 0, xptgAdd},            // one operand
+        {xptgFuncVar, 1, xfn5IF, 0},               // IF with one argument
+        {xptgFuncVar, 255, xfn5SUM, 0},            // more arguments than values
+        {xptgFunc, 0xFF, 0x7F},                    // unknown function id
+        {xptgArray, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0}, // array constant without elements
+        {xptgStr, 5, 0, 'a', 0},                   // text cut short
+    };
+    for (const auto& a : arrays) {
+        const TXLSFormulaValue v =
+            handler.EvaluateFormula(0, 0, 0, a.data(), static_cast<int32_t>(a.size()));
+        EXPECT_EQ(v.ValType, xfvtError) << "array of " << a.size() << " bytes";
+    }
+}
+
+TEST(XLSEvaluate, MendedRules) {
+    ExpectCases({
+        // Powers: a whole exponent of a negative base is computed.
+        {"(-2)^3", "", "", "n -8"},
+        {"(-8)^(1/3)", "", "", "e #NUM!"},
+        {"0^-1", "", "", "e #NUM!"},
+        // Comparisons: numbers < texts < booleans; texts folded.
+        {"TRUE<>\"x\"", "", "", "b TRUE"},
+        {"\"z\"<TRUE", "", "", "b TRUE"},
+        {"5<\"1\"", "", "", "b TRUE"},
+        {"B1=C1", "", "", "b TRUE"},
+        {"\"ä\"=\"Ä\"", "", "", "b TRUE"},
+        // Rounding and remainders.
+        {"ROUND(25,-1)", "", "", "n 30"},
+        {"ROUND(-2.5,0)", "", "", "n -3"},
+        {"ROUND(1.005,2)", "", "", "n 1.01"},
+        {"MOD(5,-3)", "", "", "n -1"},
+        {"EVEN(1E+10+1)", "", "", "n 10000000002"},
+        {"GAMMALN(200)", "", "", "n 857.9336698258574"},
+        // Text: whole-word case, blanks only, the length limit.
+        {"PROPER(\"hello wORLD örjan\")", "", "", "s Hello World Örjan"},
+        {"TRIM(\"  a  b  \")", "", "", "s a b"},
+        {"REPT(\"ab\",100000)", "", "", "e #VALUE!"},
+        {"LEN(REPT(\"a\",32767)&\"b\")", "", "", "e #VALUE!"},
+        // Information: N, ISERR, TYPE of an empty cell.
+        {"N(FALSE)", "", "", "n 0"},
+        {"ISERR(1/0)", "", "", "b TRUE"},
+        {"TYPE(A1)", "", "", "n 1"},
+        // AND and OR skip texts and empty cells of references; the first error wins.
+        {"AND(TRUE,A1)", "A1=\"abc\"", "", "b TRUE"},
+        {"AND(A1:A3)", "A1=TRUE", "", "b TRUE"},
+        {"OR(TRUE,#N/A)", "", "", "e #N/A"},
+        {"OR(#N/A,TRUE)", "", "", "e #N/A"},
+        {"AND(A1,A2)", "A1=#N/A;A2=#DIV/0!", "", "e #N/A"},
+        {"AND(\"abc\")", "", "", "e #VALUE!"},
+        // Arrays: size 1 broadcasts, a missing position is #N/A, the left error stays.
+        {"{1,2,3}+{10;20}", "", "A1:C2", "n 11 | n 12 | n 13 | n 21 | n 22 | n 23"},
+        {"{1,#N/A}+{#DIV/0!,#DIV/0!}", "", "A1:B1", "e #DIV/0! | e #N/A"},
+        {"{1,2;3,4}+{1,2,3;4,5,6;7,8,9}", "", "A1:C3",
+         "n 2 | n 4 | e #N/A | n 7 | n 9 | e #N/A | e #N/A | e #N/A | e #N/A"},
+        {"{1,2,3}>{2;1}", "", "A1:C2", "b FALSE | b FALSE | b TRUE | b FALSE | b TRUE | b TRUE"},
+        // The strict integer reader: an array is #VALUE!, beyond 32 bits #NUM!.
+        {"CHAR({65,66})", "", "", "e #VALUE!"},
+        {"REPT(\"a\",2^32)", "", "", "e #NUM!"},
+        {"LOG(8,1)", "", "", "e #DIV/0!"},
+        // A number written as text with a thousands separator is no number.
+        {"\"1,000\"+1", "", "", "e #VALUE!"},
+    });
+}
+
+TEST(XLSEvaluate, ReferencesAndIntersection) {
+    ExpectCases({
+        {"B1:B10+0", "B4=11", "D4", "n 11"},
+        {"B1:B10+0", "B4=11", "D12", "e #VALUE!"},
+        {"B1:C10+0", "B4=11", "D4", "e #VALUE!"},
+        {"A1:A10", "A5=3", "C5", "n 3"},
+        {"A1:A10", "A10=8", "A12", "n 8"},
+        {"A1:A10", "", "A5", "e #REF!"},
+        {"B2:B3 A3:C3", "B3=4", "", "n 4"},
+        {"A1:B2 C3:D4", "", "", "e #NULL!"},
+        {"Sheet2!A1*2", "Sheet2!A1=21", "", "n 42"},
+        {"IF(TRUE,B2,0)", "B2=5", "", "n 5"},
+        {"ROW(5)", "", "", "e #REF!"},
+        {"INDIRECT(\"B3\")", "B3=6", "", "n 6"},
+        {"INDIRECT(\"'Sheet2'!B3\")", "Sheet2!B3=7", "", "n 7"},
+        {"INDIRECT(\"Nosheet!A1\")", "", "", "e #REF!"},
+        {"INDIRECT(\"R[1]C\",FALSE)", "B3=8", "B2", "n 8"},
+        {"INDIRECT(\"Total\")", "@Total=40+2", "", "n 42"},
+        {"INDIRECT(\"Nothing\")", "", "", "e #REF!"},
+    });
+}
+
+TEST(XLSEvaluate, Names) {
+    ExpectCases({
+        {"Rate*4", "@Rate=0.25", "", "n 1"},
+        {"Loop", "@Loop=Loop+1", "", "e #NAME?"},
+        {"A+1", "@A=B+1;@B=A+1", "", "e #NAME?"},
+        // A relative cell of a name is an offset from A1 applied to the evaluating cell.
+        {"Same", "@Same=Sheet1!A1;C6=9", "C6", "n 9"},
+        {"UpLeft", "@UpLeft=Sheet1!XFD1048576;B5=9", "C6", "n 9"},
+        {"Above", "@Above=Sheet1!A1048576;C4=5", "C5", "n 5"},
+        {"Fixed", "@Fixed=Sheet1!$B$2;B2=3", "", "n 3"},
+        {"AND(Block)", "@Block=Sheet1!$A$1:$A$2;A1=TRUE;A2=FALSE", "", "b FALSE"},
+    });
+}
+
+TEST(XLSEvaluate, ExternalCachedValues) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXc12ExternalLink* link = book.Manager().XLinks().AddExternalBook("Book2.xlsx", {"Data"});
+    TXc12XSheetData* data = link->ExternalBook.SheetDataSet.Add();
+    TXc12XRow* row = data->Add();
+    for (int32_t c = 0; c < 2; ++c) {
+        TXc12XCell* cell = row->Add();
+        cell->Col = c;
+        cell->SetAsFloat(10 + c);
+    }
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    auto value = [&](const char* AText) {
+        TXLSPtgBytes ptgs;
+        EXPECT_GT(handler.EncodeFormula(AText, ptgs, 0), 0) << AText;
+        return handler.EvaluateFormulaStr(nullptr, 0, 5, 5, ptgs.data(), int32_t(ptgs.size()));
+    };
+    EXPECT_EQ(value("[1]Data!B1"), "11");
+    EXPECT_EQ(value("[1]Data!C9"), "0");
+    // An area of another workbook is the array of its cached values.
+    EXPECT_EQ(value("[1]Data!A1:B1+1"), "11");
+    EXPECT_EQ(value("TYPE([1]Data!A1:B1)"), "64");
+    EXPECT_EQ(value("[1]Data:Data!A1"), "#REF!"); // over sheets of another workbook
+}
+
+TEST(XLSEvaluate, StructuredReferences) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    // B3:D11: a header row, seven data rows, a totals row.
+    book.AddTable(0, "Table1", 1, 2, 3, 10, 1, 1, {"Price", "Tax", "Note"});
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    cells.UpdateFloat(1, 4, 42, 0);     // B5
+    cells.UpdateBoolean(2, 5, true, 0); // C6
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    handler.SetTables(&book.Manager().Worksheets()[0].Tables());
+    auto value = [&](const char* AText, int32_t ARow) {
+        TXLSPtgBytes ptgs;
+        EXPECT_GT(handler.EncodeFormula(AText, ptgs, 0, 7, ARow, true), 0) << AText;
+        return handler.EvaluateFormulaStr(nullptr, 0, 7, ARow, ptgs.data(), int32_t(ptgs.size()));
+    };
+    EXPECT_EQ(value("Table1[[#This Row],[Price]]", 4), "42");
+    EXPECT_EQ(value("Table1[[#This Row],[Price]]", 6), "0");
+    EXPECT_EQ(value("OR(Table1[Tax])", 0), "TRUE");
+    EXPECT_EQ(value("ROW(Table1[#Headers])", 0), "3");
+    EXPECT_EQ(value("ROW(Table1[[#Totals],[Tax]])", 0), "11");
+}
+
+TEST(XLSEvaluate, UserFunctions) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    book.Manager().Worksheets()[0].Cells().UpdateString(1, 1, "cell", 0);
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    auto value = [&](const char* AText) {
+        TXLSPtgBytes ptgs;
+        EXPECT_GT(handler.EncodeFormula(AText, ptgs, 0), 0) << AText;
+        return handler.EvaluateFormulaStr(nullptr, 0, 5, 5, ptgs.data(), int32_t(ptgs.size()));
+    };
+    EXPECT_EQ(value("SUM(MYFUNC(1,2),3)"), "#N/A"); // no handler
+    std::vector<std::string> seen;
+    handler.SetUserFuncEvent([&](const std::string& AName, TXLSUserFuncData& AData) {
+        seen.push_back(AName + ":" + std::to_string(AData.ArgCount()));
+        if (AName == "MYFUNC") {
+            EXPECT_TRUE(AData.GetAsBoolean(0));
+            EXPECT_EQ(AData.GetAsString(1), "a");
+            EXPECT_EQ(AData.GetAsFloat(2), 1);
+            AData.SetResultAsFloat(42);
+        } else if (AName == "CELLS") {
+            int32_t c1, r1, c2, r2;
+            AData.Dimensions(0, c1, r1, c2, r2);
+            EXPECT_EQ(std::vector<int32_t>({c1, r1, c2, r2}), std::vector<int32_t>({1, 1, 3, 4}));
+            AData.SetResultAsString(AData.GetAreaAsString(0, 1, 1));
+        } else if (AName == "THROWS") {
+            AData.GetAsFloat(5); // Index out of range
+        }
+    });
+    EXPECT_EQ(value("MYFUNC(1,\"a\",TRUE)"), "42");
+    EXPECT_EQ(value("CELLS(B2:D5)"), "cell");
+    EXPECT_EQ(value("NOSET()"), "#NAME?");
+    EXPECT_EQ(value("THROWS()&\"x\""), "#VALUE!");
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(XLSEvaluate, DispatchAndVolatile) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    auto eval = [&](const char* AText) {
+        TXLSPtgBytes ptgs;
+        EXPECT_GT(handler.EncodeFormula(AText, ptgs, 0), 0) << AText;
+        return handler.EvaluateFormulaStr(nullptr, 0, 5, 5, ptgs.data(), int32_t(ptgs.size()));
+    };
+    EXPECT_EQ(eval("BAHTTEXT(\"x\")"), "#N/A");
+    EXPECT_EQ(eval("RTD(1,2)"), "#N/A");
+    eval("RAND()");
+    EXPECT_TRUE(handler.Evaluator().Volatile());
+    eval("NOW()-TODAY()");
+    EXPECT_TRUE(handler.Evaluator().Volatile());
+    eval("1+2");
+    EXPECT_FALSE(handler.Evaluator().Volatile());
+    // Every implemented function is reachable through the table built from the list.
+    int implemented = 0;
+    for (const TXc12FuncData& row : Xc12Functions)
+        implemented += XLSFunctionImpl(row.Id) != nullptr;
+    EXPECT_EQ(implemented, 75);
+    EXPECT_EQ(XLSFunctionImpl(xfn5SUM), nullptr);
+    EXPECT_EQ(XLSFunctionImpl(5000), nullptr);
+}
+
+TEST(XLSEvaluate, ArgumentCountErrorIsReportedAndGivesValue) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    book.Errors().SaveToList = true;
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    // IF with one argument compiles (the encoder does not check counts) and fails here.
+    const std::vector<std::uint8_t> ptgs = {xptgBool, 1, xptgFuncVar, 1, xfn5IF, 0};
+    const TXLSFormulaValue v = handler.EvaluateFormula(0, 0, 0, ptgs.data(), int32_t(ptgs.size()));
+    EXPECT_EQ(v.vErr, errValue);
+    EXPECT_EQ(book.Errors().LastError(), 4020);
+}
+
+TEST(XLSValueStack, StorageAndFrame) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TValueStack s(&book.Manager());
+    s.Clear(false, 0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        s.Push(double(i));
+    EXPECT_EQ(s.StackSize(), 2);
+    EXPECT_EQ(s.Capacity(), 127);
+    for (int i = 3; i < 128; ++i)
+        s.Push(double(i));
+    EXPECT_EQ(s.Capacity(), 254);
+    s.Clear(false, 0, 0, 0);
+    EXPECT_EQ(s.Capacity(), 254); // kept
+    s.Push(1.0);
+    s.Push(2.0);
+    s.Push(3.0);
+    s.SetResult(2);
+    EXPECT_EQ(s.PopRes().vFloat, 3);
+    EXPECT_EQ(s.PopRes().vFloat, 2);
+    s.Push(9.0);
+    EXPECT_EQ(s.StackSize(), 1);
+    EXPECT_EQ(s.Peek(0).vFloat, 9);
+    EXPECT_EQ(s.Peek(1).vFloat, 1);
+    s.Clear(false, 0, 0, 0);
+    s.Push(1.0);
+    EXPECT_THROW(s.SetResult(3), EXLSError);
+}
+
+TEST(XLSValueStack, Conversions) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    cells.UpdateString(0, 0, "12", 0);
+    TValueStack s(&book.Manager());
+    s.SetFormatSettings(rtl::TFormatSettings::Invariant());
+    s.Clear(false, 0, 3, 3);
+    s.Push(0, 0); // A1 holding the text 12
+    double d = -1;
+    TXc12CellError e;
+    EXPECT_FALSE(s.GetAsFloatNum(s.Peek(0), d, e)); // no value
+    EXPECT_TRUE(s.GetAsFloat(s.Peek(0), d, e));
+    EXPECT_EQ(d, 12);
+    s.Push(1, 0, 1, 9); // B1:B10 seen from D4: B4, intersected for the strict reader too
+    cells.UpdateFloat(1, 3, 7, 0);
+    EXPECT_TRUE(s.GetAsFloatNum(s.Peek(0), d, e));
+    EXPECT_EQ(d, 7);
+    const std::vector<std::pair<double, const char*>> texts = {
+        {1e15, "1E15"}, {0.1 + 0.2, "0.3"}, {0.00001, "1E-5"}, {0.0001, "0.0001"}, {-2.5, "-2.5"}};
+    for (const auto& [v, t] : texts)
+        EXPECT_EQ(s.FloatToText(v), t);
+    // Integers beyond 32 bits are #NUM!.
+    s.Push(5e9);
+    s.SetResult(1);
+    int32_t i;
+    EXPECT_FALSE(s.PopResInt(i));
+    EXPECT_EQ(s.Peek(0).vErr, errNum);
+}
+
+TEST(XLSValueStack, IteratorWalks) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    cells.UpdateFloat(0, 0, 1, 0);
+    cells.UpdateError(0, 1, errDiv0, 0);
+    cells.UpdateFloat(0, 2, 3, 0);
+    TValueStack s(&book.Manager());
+    s.Clear(false, 0, 5, 5);
+    s.Push(0, 0, 0, 999); // A1:A1000: only the rows that hold cells are visited
+    TValStackIterator& it = s.Iterator();
+    auto walk = [&]() {
+        std::string r;
+        it.BeginIterate(s.Peek(0), false);
+        while (it.Next())
+            r += it.Result().ValType == xfvtError ? "E" : std::to_string(int(it.Result().vFloat));
+        return r;
+    };
+    EXPECT_EQ(walk(), "1E3");
+    it.IgnoreError = true;
+    EXPECT_EQ(walk(), "13");
+    it.IgnoreError = false;
+    it.BeginIterate(s.Peek(0), true);
+    int n = 0;
+    while (it.Next())
+        ++n;
+    EXPECT_EQ(n, 2);
+    TXc12CellError err;
+    EXPECT_TRUE(it.ResIsError(err));
+    EXPECT_EQ(err, errDiv0);
+}
+
+TEST(XLSEvaluate, DebugEvaluateStopsAfterSteps) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    TXLSPtgBytes ptgs;
+    ASSERT_GT(handler.EncodeFormula("1+2+ABS(-3)", ptgs, 0), 0);
+    TFmlaDebugItems debug;
+    debug.Steps = 3;
+    handler.Evaluator().DebugEvaluate(debug, 0, 0, 0, ptgs.data(), int32_t(ptgs.size()));
+    EXPECT_EQ(debug.CurrPtgs, 5 + 5 + 1);
+    debug.Steps = 100;
+    debug.CollectFormulas = true;
+    handler.Evaluator().DebugEvaluate(debug, 0, 0, 0, ptgs.data(), int32_t(ptgs.size()));
+    ASSERT_EQ(debug.FmlaItems.Count(), 1);
+    EXPECT_EQ(debug.FmlaItems.GetItems(0).Result.vFloat, 3);
+}
+
+} // namespace xls::test

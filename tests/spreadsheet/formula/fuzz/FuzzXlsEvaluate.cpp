@@ -1,0 +1,126 @@
+// Fuzz loop of the formula evaluator: mutated formula texts are compiled and the token arrays
+// that result are evaluated, as they stand and with some bytes changed. Nothing may crash or
+// hang, no exception may leave Evaluate, and no value may be an infinite or not-a-number.
+//   fuzz_xlsevaluate [iterations] [seed] [seconds] [limit] [case files...]
+// (iterations 0: run for the seconds; the oracle's case files make good seeds.)
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "tests/common/FuzzWatchdog.h"
+#include "tests/graphics/svg/fuzz/FuzzMutate.h"
+#include "tools/xlscalc/CalcCases.h"
+#include "tools/xlsfmla/FormulaBook.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace xls;
+
+namespace {
+
+std::vector<std::string> gSeeds = {
+    "IF(A1>2,ROUND(A1*1000,2),\"no\")&UPPER(B1)",
+    "AND(A1:A5,OR(B1,TRUE),NOT(C1))+ISNUMBER(A2)*MOD(-5,3)",
+    "{1,2;3,4}+(A1,B2) C1:D4+-1%^2",
+    "INDIRECT(\"A\"&ROW())&REPT(\"ab\",A1)&MID(\"abc\",2,9)",
+    "Rate*Loop+Sheet2!A1:A3+Sheet1:Sheet2!A1",
+    "CELL(\"address\",A1)&TYPE({1})&ERROR.TYPE(1/0)&IFERROR(SQRT(-1),LN(0))",
+    "(-8)^(1/3)+EVEN(1E+300)+GAMMALN(1E+308)+EXP(1E+4)*1E+308",
+};
+
+const std::vector<std::string> kFragments = {
+    "(",         ")",       ",",     "-",    "+",     "^",       "&",      "*",
+    "/",         "\"",      "{1,2}", "#N/A", "#REF!", "1e308",   "1e-308", "A1:B2",
+    "$A$1",      ":",       " ",     "%",    "TRUE",  "Sheet2!", "[1]",    "A:A",
+    "1:1048576", "-1E+308", "0",     "IF(",  "AND(",  "REPT(",   "ROUND(", "MOD(",
+    "INDIRECT(", "MYFUNC(", "Loop",  "Rate", "=",     "<",       ">",      "<>"};
+
+std::string Grow(std::string s, std::mt19937& rng) {
+    return MutateText(std::move(s), rng, {kFragments, 8, true});
+}
+
+bool Finite(const TXLSFormulaValue& AValue) {
+    return AValue.ValType != xfvtFloat || std::isfinite(AValue.vFloat);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long iterations = argc > 1 ? std::atol(argv[1]) : 3000;
+    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
+    const long seconds = argc > 3 ? std::atol(argv[3]) : 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 2, "fuzz_xlsevaluate-hang.txt");
+    for (int i = 5; i < argc; ++i) {
+        std::ifstream in(argv[i]);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::vector<xlscalc::TCalcCase> cases;
+        std::string error;
+        if (xlscalc::ParseCases(text.str(), cases, error))
+            for (const auto& c : cases)
+                gSeeds.push_back(c.Formula);
+    }
+    xlsfmla::TFormulaBook book;
+    for (const char* s : {"Sheet1", "Sheet2"})
+        book.AddSheet(s);
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    cells.UpdateFloat(0, 0, 3, 0);
+    cells.UpdateString(1, 0, "abc", 0);
+    cells.UpdateBoolean(0, 1, true, 0);
+    cells.UpdateError(1, 1, errDiv0, 0);
+    cells.UpdateFloat(0, 4, 1e308, 0);
+    book.AddName("Rate", -1, "0.25");
+    book.AddName("Loop", -1, "Loop+1");
+    book.AddBook("Book.xlsx", {"Data"});
+    book.Errors().SaveToList = true;
+    TXLSFormulaHandler handler(&book.Manager());
+    TXc12DefinedNames& names = book.Manager().Workbook().DefinedNames();
+    for (int32_t i = 0; i < names.Count(); ++i)
+        handler.EncodeFormula(names[i]->OrigContent(), names[i]->Ptgs, 0);
+    handler.SetUserFuncEvent([](const std::string&, TXLSUserFuncData& AData) {
+        if (AData.ArgCount() > 0) AData.SetResultAsFloat(AData.GetAsFloat(0));
+    });
+    long done = 0, evaluated = 0;
+    for (; iterations == 0 ? std::chrono::steady_clock::now() < until : done < iterations; ++done) {
+        std::string text = Grow(gSeeds[done % gSeeds.size()], rng);
+        watchdog.Begin(text);
+        book.Errors().ErrorList().clear();
+        TXLSPtgBytes p;
+        int32_t n = 0;
+        try {
+            n = handler.EncodeFormula(text, p, 0, int32_t(rng() % 8), int32_t(rng() % 8), true);
+        } catch (const EXLSError&) {
+        }
+        if (n == 0) continue;
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1) // damaged: a few bytes changed
+                for (int k = 0, m = 1 + int(rng() % 3); k < m; ++k)
+                    p[rng() % p.size()] = static_cast<std::uint8_t>(rng());
+            TXLSFormulaValue v;
+            try {
+                v = handler.EvaluateFormula(0, 2, 4, p.data(), int32_t(p.size()));
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "exception out of Evaluate: %s on %s\n", e.what(),
+                             text.c_str());
+                return 1;
+            }
+            if (!Finite(v)) {
+                std::fprintf(stderr, "non-finite value of %s\n", text.c_str());
+                return 1;
+            }
+            ++evaluated;
+        }
+    }
+    std::printf("fuzz_xlsevaluate: %ld formulas, %ld evaluations\n", done, evaluated);
+    return 0;
+}

@@ -1,0 +1,313 @@
+// The pivot table part and the part collections: what was read written back, counts as the
+// number of items, names by namespace, the cache id from the linked cache, the item look-ups
+// and the collections' reads of parts of the wrong kind.
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace pivot;
+
+namespace {
+
+constexpr const char* kNs = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+
+rtl::TMemoryStream Stream(const std::string& AText) {
+    rtl::TMemoryStream s;
+    s.WriteBuffer(AText.data(), AText.size());
+    s.SetPosition(0);
+    return s;
+}
+
+std::string Text(const rtl::TMemoryStream& AStream) {
+    std::string s(AStream.Memory(), static_cast<std::size_t>(AStream.Size()));
+    std::erase(s, '\r');
+    std::erase(s, '\n');
+    // The writer puts a blank after each attribute.
+    for (std::size_t p; (p = s.find(" >")) != std::string::npos;)
+        s.erase(p, 1);
+    for (std::size_t p; (p = s.find(" />")) != std::string::npos;)
+        s.erase(p, 1);
+    return s;
+}
+
+std::string Table(const std::string& ABody, const std::string& AAttrs = "") {
+    return std::string("<pivotTableDefinition ") + kNs +
+           " name=\"T\" cacheId=\"3\" dataCaption=\"V\"" + AAttrs + ">" + ABody +
+           "</pivotTableDefinition>";
+}
+
+struct TTables {
+    TCT_pivotTableDefinitions Tables;
+    std::vector<std::string> Reports;
+
+    TCT_pivotTableDefinition* Load(const std::string& AXml) {
+        auto s = Stream(AXml);
+        return Tables.LoadFromStream(
+            s, [this](TVrkPErrors* AErrors) { Reports.push_back(AErrors->LastErrorText()); });
+    }
+    std::string Save(int AIndex = 0) {
+        rtl::TMemoryStream s;
+        Tables.SaveToStream(s, AIndex, nullptr);
+        return Text(s);
+    }
+};
+
+// A part read and written back: what must and must not stand in the output, and the reports.
+struct TCase {
+    const char* Name;
+    std::string Body;
+    std::vector<std::string> Has, HasNot;
+    std::vector<std::string> Reports;
+};
+
+TEST(PivotTablePart, WritesBackWhatWasRead) {
+    const std::vector<TCase> cases = {
+        {"mp caption is not showTip",
+         "<pivotHierarchies count=\"1\"><pivotHierarchy><mps count=\"1\">"
+         "<mp name=\"P\" caption=\"C\" field=\"1\"/></mps></pivotHierarchy></pivotHierarchies>",
+         {"<mp name=\"P\" field=\"1\"/>"},
+         {"showTip", "caption"},
+         {"Row 0: Unknown Attribute caption"}},
+        {"a stray child is skipped with its attributes",
+         "<location ref=\"A3:B7\" firstHeaderRow=\"1\" firstDataRow=\"2\" firstDataCol=\"1\"/>"
+         "<foo name=\"Stray\"><bar name=\"Deeper\"/></foo>",
+         {"name=\"T\"", "<location ref=\"A3:B7\""},
+         {"Stray", "Deeper", "foo"},
+         {"Row 0: Unknown Element foo"}},
+        {"a prefixed child of another namespace is unknown",
+         "<z:location xmlns:z=\"urn:other\" ref=\"A1\"/>",
+         {},
+         {"location"},
+         {"Row 0: Unknown Element z:location"}},
+        {"format with an empty pivot area",
+         "<formats count=\"1\"><format dxfId=\"4\"><pivotArea/></format></formats>",
+         {"<formats count=\"1\"><format dxfId=\"4\"><pivotArea/></format></formats>"},
+         {},
+         {}},
+        {"chart format keeps its pivot area",
+         "<chartFormats count=\"1\"><chartFormat chart=\"0\" format=\"2\" series=\"1\">"
+         "<pivotArea/></chartFormat></chartFormats>",
+         {"<chartFormat chart=\"0\" format=\"2\" series=\"1\"><pivotArea/></chartFormat>"},
+         {},
+         {}},
+        {"stale counts become the number of items",
+         "<formats count=\"9\"><format><pivotArea type=\"all\"/></format></formats>"
+         "<rowFields count=\"5\"><field x=\"0\"/></rowFields>",
+         {"<formats count=\"1\">", "<rowFields count=\"1\">"},
+         {"count=\"9\"", "count=\"5\""},
+         {}},
+        {"a count read without items is kept",
+         "<formats count=\"3\"/><conditionalFormats count=\"0\"/>",
+         {"<formats count=\"3\"/>", "<conditionalFormats count=\"0\"/>"},
+         {},
+         {}},
+        {"items at their defaults are written back with their count",
+         "<pivotFields count=\"1\"><pivotField showAll=\"0\"><items count=\"2\"><item/><item/>"
+         "</items></pivotField></pivotFields>",
+         {"<pivotField showAll=\"0\"><items count=\"2\"><item/><item/></items></pivotField>"},
+         {},
+         {}},
+        {"what was read at its default is written",
+         "<pivotFields count=\"1\"><pivotField itemPageCount=\"10\" dataSourceSort=\"0\"/>"
+         "</pivotFields>",
+         {"itemPageCount=\"10\"", "dataSourceSort=\"0\""},
+         {},
+         {}},
+        {"countASubtotal and stdDevSubtotal are two attributes",
+         "<pivotFields count=\"1\"><pivotField countASubtotal=\"1\" stdDevSubtotal=\"1\"/>"
+         "</pivotFields>",
+         {"countASubtotal=\"1\"", "stdDevSubtotal=\"1\""},
+         {},
+         {}},
+        {"data fields straight under the root join the data field list",
+         "<dataField fld=\"1\"/><dataFields count=\"1\"><dataField name=\"S\" fld=\"2\"/>"
+         "</dataFields>",
+         {"<dataFields count=\"2\"><dataField fld=\"1\"/><dataField name=\"S\" fld=\"2\"/>"
+          "</dataFields>"},
+         {},
+         {}},
+        {"the data pseudo-field and item indexes",
+         "<colFields count=\"1\"><field x=\"-2\"/></colFields><colItems count=\"2\"><i><x/></i>"
+         "<i i=\"1\"><x v=\"1\"/></i></colItems>",
+         {"<field x=\"-2\"/>", "<i><x/></i><i i=\"1\"><x v=\"1\"/></i>"},
+         {},
+         {}},
+        {"filter type as read, unknown names as unknown",
+         "<filters count=\"2\"><filter fld=\"0\" type=\"CAPTIONBEGINSWITH\" evalOrder=\"0\" "
+         "id=\"1\""
+         " stringValue1=\"a\"><autoFilter ref=\"A1\"><filterColumn colId=\"0\"/></autoFilter>"
+         "</filter><filter fld=\"1\" type=\"between\" id=\"2\"/></filters>",
+         {"type=\"captionBeginsWith\"", "evalOrder=\"0\"",
+          "<autoFilter ref=\"A1\"><filterColumn colId=\"0\"/></autoFilter>", "type=\"unknown\""},
+         {},
+         {}},
+        {"hierarchy usages keep -2",
+         "<rowHierarchiesUsage count=\"1\"><rowHierarchyUsage hierarchyUsage=\"-2\"/>"
+         "</rowHierarchiesUsage>",
+         {"<rowHierarchiesUsage count=\"1\"><rowHierarchyUsage hierarchyUsage=\"-2\"/>"},
+         {},
+         {}},
+        {"style information with tri-state flags",
+         "<pivotTableStyleInfo showRowHeaders=\"0\"/>",
+         {"<pivotTableStyleInfo showRowHeaders=\"0\"/>"},
+         {"showColHeaders"},
+         {}},
+    };
+    for (const TCase& c : cases) {
+        TTables t;
+        ASSERT_NE(t.Load(Table(c.Body)), nullptr) << c.Name;
+        std::string out = t.Save();
+        for (const std::string& s : c.Has)
+            EXPECT_NE(out.find(s), std::string::npos) << c.Name << ": no " << s << " in " << out;
+        for (const std::string& s : c.HasNot)
+            EXPECT_EQ(out.find(s), std::string::npos) << c.Name << ": " << s << " in " << out;
+        EXPECT_EQ(t.Reports, c.Reports) << c.Name;
+        EXPECT_EQ(t.Tables[0]->FName, "T") << c.Name;
+    }
+}
+
+TEST(PivotTablePart, WrappersCountTheirItemsAfterAdd) {
+    TTables t;
+    TCT_pivotTableDefinition* d = t.Load(Table("<pageFields count=\"1\"><pageField fld=\"0\"/>"
+                                               "</pageFields>"));
+    ASSERT_NE(d, nullptr);
+    d->FPageFields->Add()->FFld = 2;
+    d->Create_Formats()->FFormatVrkList.Add();
+    d->Create_Filters()->FFilterVrkList.Add()->FFld = 1; // type never set
+    std::string out = t.Save();
+    EXPECT_NE(out.find("<pageFields count=\"2\"><pageField fld=\"0\"/><pageField fld=\"2\"/>"),
+              std::string::npos)
+        << out;
+    // A required pivot area is written even at its defaults.
+    EXPECT_NE(out.find("<formats count=\"1\"><format><pivotArea/></format></formats>"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<filters count=\"1\"><filter fld=\"1\"/></filters>"), std::string::npos)
+        << out;
+}
+
+TEST(PivotTablePart, CacheIdComesFromTheLinkedCache) {
+    TCT_PivotCacheDefinitions caches;
+    caches.Add();
+    TCT_pivotCacheDefinition* cache = caches.Add();
+    caches.Enumerate();
+    EXPECT_EQ(caches.Find(1), cache);
+    EXPECT_EQ(caches.Find(7), nullptr);
+
+    TTables t;
+    TCT_pivotTableDefinition* read = t.Load(Table(""));
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(t.Save().find("cacheId=\"3\""), std::string::npos); // as read, no cache
+    read->FCache = cache;
+    EXPECT_NE(t.Save().find("cacheId=\"1\""), std::string::npos);
+    EXPECT_EQ(t.Tables.FindByCache(cache), read);
+    EXPECT_EQ(t.Tables.FindByCache(caches[0]), nullptr);
+
+    // Made by code without a cache: refused, nothing written.
+    TCT_pivotTableDefinition* made = t.Tables.Add();
+    made->FName = "New";
+    rtl::TMemoryStream s;
+    EXPECT_THROW(t.Tables.SaveToStream(s, 1, nullptr), xls::EXLSError);
+    EXPECT_EQ(s.Size(), 0);
+    made->FCache = caches[0];
+    std::string out = t.Save(1);
+    EXPECT_NE(out.find("name=\"New\" cacheId=\"0\" dataCaption=\"\""), std::string::npos) << out;
+}
+
+TEST(PivotTablePart, ItemLookUpsGiveNoneOffTheirPath) {
+    TCT_PivotCacheDefinitions caches;
+    auto def = Stream(std::string("<pivotCacheDefinition ") + kNs +
+                      "><cacheFields count=\"2\"><cacheField name=\"A\"><sharedItems>"
+                      "<s v=\"x\"/><s v=\"y\"/></sharedItems></cacheField><cacheField name=\"B\">"
+                      "<sharedItems><n v=\"1\"/><n v=\"2\"/></sharedItems></cacheField>"
+                      "</cacheFields></pivotCacheDefinition>");
+    TCT_pivotCacheDefinition* cache = caches.LoadFromStream(def);
+    ASSERT_NE(cache, nullptr);
+    TTables t;
+    TCT_pivotTableDefinition* d = t.Load(Table(
+        "<pivotFields count=\"2\"><pivotField axis=\"axisRow\"><items count=\"3\"><item x=\"1\"/>"
+        "<item x=\"0\"/><item t=\"default\"/></items></pivotField><pivotField dataField=\"1\"/>"
+        "</pivotFields><rowFields count=\"1\"><field x=\"0\"/></rowFields><rowItems count=\"5\">"
+        "<i><x/></i><i><x v=\"1\"/></i><i><x v=\"2\"/></i><i r=\"1\"><x/></i><i t=\"grand\">"
+        "<x/></i></rowItems>"
+        "<colFields count=\"1\"><field x=\"-2\"/></colFields><colItems count=\"1\"><i><x/></i>"
+        "</colItems>"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetRowItemValue(0), nullptr); // no cache linked yet
+    d->FCache = cache;
+    ASSERT_NE(d->GetRowItemValue(0), nullptr);
+    EXPECT_EQ(d->GetRowItemValue(0)->GetAsString(), "y");
+    EXPECT_EQ(d->GetRowItemValue(1)->GetAsString(), "x");
+    // Negative, the subtotal item (no x), r past the fields, the grand total, past the end.
+    for (int i : {-1, 2, 3, 4, 5, 1000})
+        EXPECT_EQ(d->GetRowItemValue(i), nullptr) << i;
+    EXPECT_EQ(d->GetColItemValue(0), nullptr); // the data pseudo-field
+    d->Delete_ColFields();
+    EXPECT_EQ(d->FColFields, nullptr);
+    EXPECT_EQ(d->GetColItemValue(0), nullptr);
+}
+
+TEST(PivotTablePart, ItemsExchangeKeepsTheirIndexes) {
+    TTables t;
+    TCT_pivotTableDefinition* d =
+        t.Load(Table("<pivotFields count=\"1\"><pivotField><items count=\"3\"><item x=\"0\"/>"
+                     "<item x=\"1\"/><item x=\"2\"/></items></pivotField></pivotFields>"));
+    ASSERT_NE(d, nullptr);
+    TCT_Items& items = *d->FPivotFields->GetItems(0)->FItems;
+    items.Exchange(0, 2);
+    EXPECT_EQ(*items[0]->FX, 2u);
+    EXPECT_EQ(*items[2]->FX, 0u);
+    EXPECT_THROW(items.Exchange(0, 3), std::out_of_range);
+    EXPECT_EQ(*items[0]->FX, 2u);
+}
+
+TEST(PivotCollections, PartsOfAnotherKindAddNothing) {
+    TTables t;
+    const std::string cachePart = std::string("<pivotCacheDefinition ") + kNs +
+                                  " xmlns:r=\"urn:r\" r:id=\"rId1\"><cacheFields count=\"0\"/>"
+                                  "</pivotCacheDefinition>";
+    EXPECT_EQ(t.Load(cachePart), nullptr);
+    EXPECT_EQ(t.Tables.Count(), 0);
+    EXPECT_EQ(t.Reports, std::vector<std::string>{"Row 0: Unknown Element pivotCacheDefinition"});
+    // The read's sink is gone after it, also when the read throws on bad XML.
+    EXPECT_FALSE(t.Tables.FOwner.Errors().OnError);
+    EXPECT_ANY_THROW(t.Load("<pivotTableDefinition " + std::string(kNs) + "><location"));
+    EXPECT_EQ(t.Tables.Count(), 0);
+    EXPECT_FALSE(t.Tables.FOwner.Errors().OnError);
+
+    TCT_PivotCacheDefinitions caches;
+    std::vector<std::string> reports;
+    auto s = Stream(Table(""));
+    EXPECT_EQ(caches.LoadFromStream(
+                  s, [&](TVrkPErrors* AErrors) { reports.push_back(AErrors->LastErrorText()); }),
+              nullptr);
+    EXPECT_EQ(caches.Count(), 0);
+    EXPECT_EQ(reports, std::vector<std::string>{"Row 0: Unknown Element pivotTableDefinition"});
+    auto a = Stream(cachePart), b = Stream(cachePart);
+    TCT_pivotCacheDefinition* first = caches.LoadFromStream(a);
+    TCT_pivotCacheDefinition* second = caches.LoadFromStream(b);
+    ASSERT_EQ(caches.Count(), 2);
+    EXPECT_EQ(first, caches[0]);
+    EXPECT_EQ(second, caches[1]);
+}
+
+TEST(PivotTablePart, NewDefinitionWritesItsRequiredAttributesOnly) {
+    TCT_PivotCacheDefinitions caches;
+    TCT_pivotTableDefinitions tables;
+    TCT_pivotTableDefinition* d = tables.Add();
+    d->FCache = caches.Add();
+    rtl::TMemoryStream s;
+    tables.SaveToStream(s, 0, nullptr);
+    std::string out = Text(s);
+    EXPECT_NE(out.find(std::string("<pivotTableDefinition ") + kNs +
+                       " name=\"\" cacheId=\"0\" dataCaption=\"\"/>"),
+              std::string::npos)
+        << out;
+}
+
+} // namespace
