@@ -60,6 +60,15 @@ public:
     // own (the component's is not touched); ".xls", ".xlm", ".xlt" and other kinds add none.
     // The result is AList's count.
     int32_t GetSheetNames(const std::string& AFilename, rtl::TStringList& AList);
+    // SaveToFile with Filename.
+    void Write() { SaveToFile(Filename()); }
+    // Writes the workbook as a package to a temporary file in the target's folder and renames
+    // it over the target, so a failed save leaves the old file as it was. xvExcel97 and a
+    // workbook with a password raise an error and touch no file.
+    void SaveToFile(const std::string& AFilename) { SaveToFile(AFilename, Version()); }
+    void SaveToFile(const std::string& AFilename, TExcelVersion AVersion);
+    // Writes the package at the stream's position, after the workbook's before-write step.
+    void SaveToStream(rtl::TStream& AStream, TExcelVersion AVersion = xvExcel2007);
     void SetDirectWriteArea(int32_t ASheetIndex, int32_t ACol1, int32_t ARow1, int32_t ACol2,
                             int32_t ARow2);
 

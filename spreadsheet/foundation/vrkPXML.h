@@ -143,8 +143,9 @@ private:
 };
 
 // Writes XML parts to a stream as UTF-8, one tag per line ending in CR, without indentation.
-// Attribute values and texts are escaped; control characters become "_xHHHH_"; LF, CR and tab
-// in attribute values are written as &#10;, &#13; and &#9;, a CR in text as &#13;. In text, an
+// Attribute values and texts are escaped; control characters but tab and LF become "_xHHHH_";
+// LF, CR and tab in attribute values are written as &#10;, &#13; and &#9;, a CR in text as
+// &#13;, a tab in text as it is. In text, an
 // underscore that begins "_xHHHH_" is written "_x005F_", since the reader decodes every such
 // escape.
 class TVrkWriteXML {

@@ -42,6 +42,7 @@ constexpr std::array<std::uint8_t, 256> MakeSpecial() {
     for (int c = 0; c < 32; ++c)
         t[c] = 3;
     t['\n'] = 1;
+    t['\t'] = 1; // a tab is a text character every reader keeps
     for (unsigned char c : {'<', '>', '&', '\'', '"'})
         t[c] = 3;
     t['_'] = 2;

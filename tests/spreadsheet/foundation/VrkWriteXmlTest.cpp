@@ -76,7 +76,7 @@ TEST(VrkWriteXml, EscapesControlCharactersAndLineBreaks) {
                   w.AddAttribute("v", "a\tb\nc\rd");
                   w.SimpleTextTag("t", "x\ty\nz\r\x01\xC3\xA9");
               }),
-              "<t v=\"a&#9;b&#10;c&#13;d\" >x_x0009_y\nz&#13;_x0001_\xC3\xA9</t>\r");
+              "<t v=\"a&#9;b&#10;c&#13;d\" >x\ty\nz&#13;_x0001_\xC3\xA9</t>\r");
 }
 
 TEST(VrkWriteXml, EndTagWithNothingOpen) {

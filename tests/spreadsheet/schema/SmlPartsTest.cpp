@@ -130,8 +130,8 @@ TEST(SmlValues, TextKeepsItsBlanksAndDefinedNamesTheirOwnFormula) {
     EXPECT_EQ(texts, (std::vector<std::string>{" a ", "\tb"}));
     std::string out = RoundTrip(sst);
     EXPECT_NE(out.find("<t xml:space=\"preserve\" > a </t>"), std::string::npos) << out;
-    // The writer gives a tab in text as _x0009_, which readers turn back into a tab.
-    EXPECT_NE(out.find("<t xml:space=\"preserve\" >_x0009_b</t>"), std::string::npos) << out;
+    // A tab in text is written as it is: readers that decode no escapes keep it too.
+    EXPECT_NE(out.find("<t xml:space=\"preserve\" >\tb</t>"), std::string::npos) << out;
 
     TLoaded n;
     Load(n, std::string("<workbook xmlns=\"") + kMain +

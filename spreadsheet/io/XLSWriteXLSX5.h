@@ -1,0 +1,66 @@
+// The package writer: the workbook model into one XLSX package. It writes the core
+// properties, the workbook part, the styles, every worksheet with its cells, columns, merged
+// areas and hyperlinks, the shared strings, and the parts the package keeper holds. Numbers
+// are written in the shortest text that reads back to the same double, with the invariant
+// settings whatever the process's locale. A writer serves one write.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rtl {
+class TStream;
+}
+namespace sml {
+class TCT_Color;
+class TCT_Font;
+class TCT_Fill;
+class TCT_Border;
+class TCT_CellAlignment;
+class TCT_Stylesheet;
+} // namespace sml
+
+namespace xls {
+
+class TXc12Manager;
+class TXc12DataWorksheet;
+class TXLSFormulaHandler;
+class TXc12Font;
+class TXc12Fill;
+class TXc12Border;
+struct TXc12Color;
+struct TXc12CellAlignment;
+
+// The shortest invariant text that reads back as the same double ("0.30000000000000004",
+// "1e-300"). NaN and infinities, which no cell may hold, are written as 0.
+std::string XLSNumberText(double AValue);
+
+class TXLSWriteXLSX {
+public:
+    // AFormulas decodes compiled formulas (not owned; nullptr writes formula texts only).
+    TXLSWriteXLSX(TXc12Manager& AManager, TXLSFormulaHandler* AFormulas);
+    ~TXLSWriteXLSX();
+    TXLSWriteXLSX(const TXLSWriteXLSX&) = delete;
+    TXLSWriteXLSX& operator=(const TXLSWriteXLSX&) = delete;
+
+    // Writes the whole package to AStream at its position. The model's before-write step
+    // (style compaction and renumbering) runs first.
+    void SaveToStream(rtl::TStream& AStream);
+
+private:
+    void WriteWorkbook();
+    void WriteStyles();
+    void WriteSheet(int32_t AIndex, int32_t AFileIndex);
+    void WriteSST();
+    void FillStyles(sml::TCT_Stylesheet& AStyles);
+    void PutColor(const TXc12Color& AColor, sml::TCT_Color& ATarget) const;
+    void PutFont(const TXc12Font& AFont, sml::TCT_Font& ATarget) const;
+    void PutFill(const TXc12Fill& AFill, sml::TCT_Fill& ATarget) const;
+    void PutBorder(const TXc12Border& ABorder, sml::TCT_Border& ATarget, bool ADxf) const;
+    static void PutAlignment(const TXc12CellAlignment& AAlign, sml::TCT_CellAlignment& ATarget);
+
+    TXc12Manager& FManager;
+    TXLSFormulaHandler* FFormulas;
+};
+
+} // namespace xls

@@ -1,0 +1,137 @@
+// The component writing packages: a workbook made from code written and read back, the number
+// texts, the sheet part's invariant numbers under a Swedish locale, and the refused saves.
+// tests/spreadsheet/io/xlsx_write_judge.py lets openpyxl, LibreOffice and xmllint judge the
+// written files.
+#include "platform/rtl/Streams.h"
+#include "platform/zip/ZipArchive.h"
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/io/XLSWriteXLSX5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace xls;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The code-made workbook: numbers that 15 digits would change, a text with a tab, a Boolean,
+// two errors and a formula with its cached value.
+void MakeBook(TTabulon5& ABook) {
+    ABook.Clear(1);
+    TXLSWorksheet& s = *ABook.Items(0);
+    s.SetAsFloat(0, 0, 0.1 + 0.2);
+    s.SetAsFloat(0, 1, 1e-300);
+    s.SetAsFloat(0, 2, 123456789.12345679);
+    s.SetAsString(1, 0, "Åsa\tT");
+    s.SetAsBoolean(1, 1, true);
+    s.SetAsError(1, 2, errDiv0);
+    s.SetAsError(1, 3, errSpill);
+    s.SetAsFormula(2, 0, "SUM(A1:A2)");
+    s.SetAsNumFormulaValue(2, 0, 0.1 + 0.2 + 1e-300);
+    s.SetAsFormula(2, 1, "CEILING.PRECISE(2.5,1)");
+}
+
+std::string SheetPart(const std::string& APackage) {
+    TZipReader zip;
+    zip.Open(std::string(APackage));
+    for (int i = 0; i < zip.Count(); ++i)
+        if (zip.Name(i) == "xl/worksheets/sheet1.xml") return zip.Read(i);
+    return {};
+}
+
+std::string Message(const std::function<void()>& AAction) {
+    try {
+        AAction();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+} // namespace
+
+TEST(NumberText, ShortestTextThatReadsBack) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{0.1 + 0.2, "0.30000000000000004"},
+                 {123456789.12345679, "123456789.12345679"},
+                 {1e-300, "1e-300"},
+                 {0, "0"},
+                 {-2.5, "-2.5"},
+                 {1e21, "1e+21"},
+                 {45000, "45000"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(XLSNumberText(c.value), c.text) << c.text;
+        EXPECT_EQ(std::strtod(XLSNumberText(c.value).c_str(), nullptr), c.value);
+    }
+}
+
+TEST(ComponentWrite, CodeMadeWorkbookReadsBackTheSame) {
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    MakeBook(book);
+    rtl::TMemoryStream out;
+    book.SaveToStream(out);
+
+    TTabulon5 back(rtl::TFormatSettings::Invariant());
+    out.SetPosition(0);
+    back.LoadFromStream(out);
+    ASSERT_EQ(back.Count(), 1);
+    TXLSWorksheet& s = *back.Items(0);
+    EXPECT_EQ(s.GetAsFloat(0, 0), 0.1 + 0.2);
+    EXPECT_EQ(s.GetAsFloat(0, 1), 1e-300);
+    EXPECT_EQ(s.GetAsFloat(0, 2), 123456789.12345679);
+    EXPECT_EQ(s.GetAsString(1, 0), "Åsa\tT");
+    EXPECT_EQ(s.GetAsString(1, 2), "#DIV/0!");
+    EXPECT_EQ(s.GetAsString(1, 3), "#SPILL!");
+    EXPECT_EQ(s.GetAsFormula(2, 0), "SUM(A1:A2)");
+    EXPECT_EQ(s.GetAsFloat(2, 0), 0.1 + 0.2 + 1e-300);
+}
+
+// Numbers in the sheet part are invariant whatever the process's locale, and the locale is
+// the same after the write.
+TEST(ComponentWrite, NumbersIgnoreTheLocale) {
+    const char* swedish = std::setlocale(LC_ALL, "sv_SE.UTF-8");
+    if (!swedish) GTEST_SKIP() << "no sv_SE.UTF-8 locale on this machine";
+    std::string before = std::setlocale(LC_ALL, nullptr);
+    TTabulon5 book(rtl::TFormatSettings::User());
+    MakeBook(book);
+    rtl::TMemoryStream out;
+    book.SaveToStream(out);
+    std::string sheet = SheetPart(out.DataString());
+    EXPECT_NE(sheet.find("<v>0.30000000000000004</v>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<v>#SPILL!</v>"), std::string::npos);
+    EXPECT_EQ(sheet.find("_ERROR_"), std::string::npos);
+    // Functions of later versions keep the prefix other programs know them by.
+    EXPECT_NE(sheet.find("<f>_xlfn.CEILING.PRECISE(2.5,1)</f>"), std::string::npos) << sheet;
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(ComponentWrite, RefusedSavesTouchNoFile) {
+    fs::path dir = fs::temp_directory_path() / ("zv_write_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string target = (dir / "book.xlsx").string();
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    MakeBook(book);
+    EXPECT_NE(Message([&] { book.SaveToFile(target, xvExcel97); }), "(no exception)");
+    EXPECT_FALSE(fs::exists(target));
+    rtl::TMemoryStream out;
+    EXPECT_NE(Message([&] { book.SaveToStream(out, xvExcel97); }), "(no exception)");
+    EXPECT_EQ(out.Size(), 0);
+    book.SetPassword("secret");
+    EXPECT_EQ(Message([&] { book.SaveToFile(target); }), "Can not write encrypted files");
+    EXPECT_FALSE(fs::exists(target));
+    book.SetPassword("");
+    book.SaveToFile(target);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+    fs::remove_all(dir);
+}

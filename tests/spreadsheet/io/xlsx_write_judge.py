@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+"""Judges packages written by tools/xlsxcopy with other programs.
+
+usage: xlsx_write_judge.py XLSXCOPY XLSXCELLS CORPUS_DIR [--every N] [--floor PERCENT]
+
+1. A workbook openpyxl makes (numbers, texts, a Boolean, an error, a formula, a merged area, a
+   defined name, a bold font, a fill and a number format) is copied; openpyxl loads the copy
+   with the same values, merged areas, name and formats and without warnings, and LibreOffice
+   converts it to csv with the same cells.
+2. Every Nth package of the xlsx-read conformance set is copied: the copy passes `unzip -t`,
+   every XML part passes `xmllint --noout`, and its xlsxcells dump equals the original's. The
+   share of equal dumps must reach the floor; KNOWN lists files that differ by reason and fails
+   when one of them starts to be equal."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import warnings
+import zipfile
+
+# name -> reason the dump of the copy differs.
+KNOWN = {}
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, capture_output=True, timeout=120, **kw)
+
+
+def xml_ok(path, tmp):
+    with zipfile.ZipFile(path) as z:
+        for name in z.namelist():
+            if not (name.endswith(".xml") or name.endswith(".rels")):
+                continue
+            part = os.path.join(tmp, "part.xml")
+            with open(part, "wb") as f:
+                f.write(z.read(name))
+            r = run(["xmllint", "--noout", part])
+            if r.returncode != 0:
+                return name + ": " + r.stderr.decode(errors="replace")[:200]
+    return None
+
+
+def made_by_openpyxl(copy, cells, tmp):
+    import openpyxl
+    from openpyxl.styles import Font, PatternFill
+    from openpyxl.workbook.defined_name import DefinedName
+    src = os.path.join(tmp, "made.xlsx")
+    out = os.path.join(tmp, "made-copy.xlsx")
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    ws["A1"] = 0.1 + 0.2
+    ws["A2"] = 1e-300
+    ws["A3"] = 123456789.12345679
+    ws["B1"] = "Åsa\tT"
+    ws["B2"] = True
+    ws["B3"] = "#DIV/0!"
+    ws["B3"].data_type = "e"
+    ws["C1"] = "=SUM(A1:A2)"
+    ws["D1"] = "bold"
+    ws["D1"].font = Font(bold=True, size=14)
+    ws["D2"] = 42
+    ws["D2"].fill = PatternFill("solid", fgColor="FFFF0000")
+    ws["D3"] = 0.5
+    ws["D3"].number_format = "0.000%"
+    ws.merge_cells("E1:F2")
+    wb.defined_names.append(DefinedName("Total", attr_text="Data!$A$1:$A$3"))
+    wb.create_sheet("Second")["A1"] = "x"
+    wb.save(src)
+    r = run([copy, src, out])
+    if r.returncode != 0:
+        return ["xlsxcopy failed: " + r.stderr.decode(errors="replace")]
+    faults = []
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        back = openpyxl.load_workbook(out)
+    faults += ["openpyxl warning: " + str(w.message) for w in caught]
+    s = back["Data"]
+    # openpyxl writes numbers to 15 digits itself: the copy must hold what the original holds.
+    orig = openpyxl.load_workbook(src)["Data"]
+    for row in orig.iter_rows():
+        for c in row:
+            if s[c.coordinate].value != c.value:
+                faults.append("%s: %r, expected %r" % (c.coordinate, s[c.coordinate].value,
+                                                       c.value))
+    if s["B1"].value != "Åsa\tT" or s["B3"].value != "#DIV/0!" or s["B2"].value is not True:
+        faults.append("B1:B3: %r" % [s["B1"].value, s["B2"].value, s["B3"].value])
+    if [str(m) for m in s.merged_cells.ranges] != ["E1:F2"]:
+        faults.append("merged: %r" % s.merged_cells.ranges)
+    if not s["D1"].font.b or s["D1"].font.sz != 14:
+        faults.append("D1 font lost")
+    if s["D2"].fill.fgColor.rgb != "FFFF0000":
+        faults.append("D2 fill: %r" % s["D2"].fill.fgColor.rgb)
+    if s["D3"].number_format != "0.000%":
+        faults.append("D3 format: %r" % s["D3"].number_format)
+    if back.sheetnames != ["Data", "Second"]:
+        faults.append("sheets: %r" % back.sheetnames)
+    names = {n.name: n.attr_text for n in back.defined_names.definedName}
+    if names.get("Total") != "Data!$A$1:$A$3":
+        faults.append("names: %r" % names)
+    if shutil.which("soffice"):
+        r = run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/lo",
+                 "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir", tmp,
+                 out])
+        csv = os.path.join(tmp, "made-copy.csv")
+        if not os.path.exists(csv):
+            faults.append("LibreOffice did not convert: " + r.stderr.decode(errors="replace"))
+        else:
+            text = open(csv, encoding="utf-8").read()
+            for want in ("0.3", "Åsa\tT", "TRUE", "#DIV/0!", "123456789.123457"):
+                if want not in text:
+                    faults.append("LibreOffice csv lacks %r: %r" % (want, text[:300]))
+    return faults
+
+
+def corpus(copy, cells, root, every, tmp):
+    files = sorted(f for f in os.listdir(os.path.join(root, "files"))
+                   if f.endswith((".xlsx", ".xlsm")))[::every]
+    equal, counted, faults = 0, 0, []
+    for name in files:
+        src = os.path.join(root, "files", name)
+        a = run([cells, src])
+        if a.returncode != 0:
+            continue  # the reader refuses it; nothing to write
+        counted += 1
+        out = os.path.join(tmp, "copy.xlsx")
+        if os.path.exists(out):
+            os.remove(out)
+        r = run([copy, src, out])
+        if r.returncode != 0:
+            faults.append("%s: xlsxcopy: %s" % (name, r.stderr.decode(errors="replace")[:200]))
+            continue
+        if run(["unzip", "-tqq", out]).returncode != 0:
+            faults.append(name + ": unzip -t fails")
+            continue
+        bad = xml_ok(out, tmp)
+        if bad:
+            faults.append(name + ": xmllint: " + bad)
+            continue
+        b = run([cells, out])
+        same = b.returncode == 0 and b.stdout == a.stdout
+        if name in KNOWN:
+            if same:
+                faults.append(name + ": equal now; remove it from KNOWN")
+            continue
+        if same:
+            equal += 1
+        else:
+            print("differs:", name)
+    return equal, counted, faults
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("copy")
+    ap.add_argument("cells")
+    ap.add_argument("corpus")
+    ap.add_argument("--every", type=int, default=1)
+    ap.add_argument("--floor", type=float, default=0.0)
+    args = ap.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        faults = made_by_openpyxl(args.copy, args.cells, tmp)
+        for f in faults:
+            print("made workbook:", f)
+        if not os.path.isdir(os.path.join(args.corpus, "files")):
+            print("corpus missing:", args.corpus)
+            return 1 if os.environ.get("CI") or faults else 0
+        equal, counted, cfaults = corpus(args.copy, args.cells, args.corpus, args.every, tmp)
+        for f in cfaults:
+            print(f)
+        share = 100.0 * equal / max(1, counted - len(KNOWN))
+        print("%d of %d copies dump equal (%.1f %%, floor %.1f %%)" %
+              (equal, counted, share, args.floor))
+        return 1 if faults or cfaults or share < args.floor else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
