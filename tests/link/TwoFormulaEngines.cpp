@@ -37,7 +37,7 @@ bool CheckTwoFormulaEngines() {
     ok &= g.vFloat == 3 && s.ValType == xls::xfvtFloat && s.vFloat == 3;
     if (!ok) std::printf("=1+2 does not compile and evaluate alike in both engines\n");
     // Functions both tables list: the same name and argument counts, but for the rows where each
-    // engine's own specification gives its own and each engine keeps it (PPMT, DAYS360 and DB
+    // engine's own rules give it its own form and each engine keeps it (PPMT, DAYS360 and DB
     // take 4-6, 2-3 and 4-5 arguments here, any number there; T.DIST, LOGNORM.DIST, PERCENTILE.INC,
     // QUARTILE.INC and QUARTILE.EXC take the cumulative or exactly two arguments the spreadsheet
     // dispatch passes; the spreadsheet's 806 is named CHISQ.INV.RT). A listed row that comes to
