@@ -11,6 +11,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' scripts/packages.txt)
 missing=()
 for p in "${wanted[@]}"; do
+    # Node builds that bundle npm conflict with Debian's npm package: an npm on the PATH is enough.
+    if [ "$p" = npm ] && command -v npm >/dev/null; then continue; fi
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
