@@ -14,45 +14,6 @@ namespace xlsfmla {
 
 using namespace xls;
 
-namespace {
-
-class TPlainConditionalFormats : public TXc12ConditionalFormattings {
-public:
-    using TXc12ConditionalFormattings::TXc12ConditionalFormattings;
-    std::unique_ptr<TXc12ConditionalFormatting> CreateMember() override {
-        throw EXLSError("conditional formats are not kept by this model");
-    }
-};
-
-} // namespace
-
-std::unique_ptr<TXc12Data> TFormulaClassFactory::CreateAClass(TXLSClassFactoryType AClassType,
-                                                              TXc12Data* AOwner) {
-    switch (AClassType) {
-    case xcftMergedCells:
-        return std::make_unique<TXc12MergedCells>(this);
-    case xcftHyperlinks:
-        return std::make_unique<TXc12Hyperlinks>(this);
-    case xcftDataValidations:
-        return std::make_unique<TXc12DataValidations>(this);
-    case xcftConditionalFormats:
-        return std::make_unique<TPlainConditionalFormats>(this);
-    case xcftAutofilter:
-        return std::make_unique<TXc12AutoFilter>(this);
-    case xcftAutofilterColumn:
-        return std::make_unique<TXc12FilterColumn>();
-    case xcftDrawing:
-        return std::make_unique<TXc12SheetDrawing>();
-    case xcftNames:
-        return std::make_unique<TXc12DefinedNames>(this);
-    case xcftNamesMember:
-        return std::make_unique<TXc12DefinedName>();
-    default:
-        (void)AOwner;
-        return nullptr;
-    }
-}
-
 std::vector<std::string> SplitFields(std::string_view ALine) {
     std::vector<std::string> f;
     std::size_t s = 0;

@@ -3,7 +3,7 @@
 // The context text has one item per line, fields separated by tabs (see LoadContext).
 #pragma once
 
-#include "spreadsheet/model/XLSClassFactory5.h"
+#include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
@@ -13,14 +13,6 @@
 #include <vector>
 
 namespace xlsfmla {
-
-// Makes the lists a worksheet and the workbook ask for; members the formula engine never
-// creates are refused.
-class TFormulaClassFactory : public xls::TXLSClassFactory {
-public:
-    std::unique_ptr<xls::TXc12Data> CreateAClass(xls::TXLSClassFactoryType AClassType,
-                                                 xls::TXc12Data* AOwner) override;
-};
 
 struct TFormulaEntry {
     std::string Origin; // cell, shared, name, cf, dv
@@ -53,7 +45,7 @@ public:
     std::vector<TFormulaEntry> Formulas;
 
 private:
-    TFormulaClassFactory FFactory;
+    xls::TXLSClassFactoryImpl FFactory; // the component's own kinds, with no component
     xls::TXLSErrorManager FErrors;
     std::unique_ptr<xls::TXc12Manager> FManager;
 };
