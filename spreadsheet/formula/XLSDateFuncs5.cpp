@@ -339,6 +339,8 @@ void TValueStack::DoYearfrac(int32_t AArgCount) {
         const bool bFeb = b.Month == 2 && IsLastOfMonth(b);
         if (a.Day == 31 && b.Day == 31) {
             a.Day = b.Day = 30;
+        } else if (a.Day == 31) {
+            a.Day = 30;
         } else if (a.Day == 30 && b.Day == 31) {
             b.Day = 30;
         } else if (aFeb && bFeb) {

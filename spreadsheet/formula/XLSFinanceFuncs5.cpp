@@ -111,8 +111,7 @@ void TValueStack::DoNPV(int32_t AArgCount) {
     PushNum(a * s);
 }
 
-// PV, FV, NPER, PMT (a1, a2, a3, [a4 = 0], [type = 0]) and RATE (the same, a1 the periods rounded
-// to a whole number).
+// PV, FV, NPER, PMT and RATE: (a1, a2, a3, [a4 = 0], [type = 0]).
 void TValueStack::DoAnnuity(int32_t AFuncId, int32_t AArgCount) {
     double type = 0, a1, a2, a3 = 0, a4 = 0;
     if ((AArgCount >= 5 && !PopResFloat(type)) || (AArgCount >= 4 && !PopResFloat(a4)) ||
@@ -120,8 +119,7 @@ void TValueStack::DoAnnuity(int32_t AFuncId, int32_t AArgCount) {
         return;
     const int t = type != 0 ? 1 : 0;
     if (AFuncId == xfn5RATE) {
-        const double n = std::nearbyint(a1);
-        PushNum(n < 1 ? NAN : rtl::AnnuityRATE(n, a2, a3, a4, t));
+        PushNum(a1 <= 0 ? NAN : rtl::AnnuityRATE(a1, a2, a3, a4, t));
         return;
     }
     if (a1 <= -1) { // (1 + rate)^n has no value
@@ -335,7 +333,7 @@ void TValueStack::DoDB(int32_t AArgCount) {
     if ((AArgCount == 5 && !PopResPosInt(month, 1)) || !PopResPosInt(per, 1) ||
         !PopResPosInt(life, 1) || !PopResFloat(salvage) || !PopResFloat(cost))
         return;
-    if (cost <= 0 || salvage > cost || life <= 1 || per > life + 1 || month > 12) {
+    if (cost <= 0 || salvage > cost || per > life + 1 || month > 12) {
         Push(errValue);
         return;
     }

@@ -118,7 +118,7 @@ void TValueStack::DoText() {
 }
 
 // FIND is exact; SEARCH folds case and takes * and ? (~ makes them plain). An empty text to
-// find is found at the start position.
+// find, or a start past the end, finds nothing.
 void TValueStack::DoSearch(int32_t AArgCount, bool ACaseSensitive) {
     int32_t start = 1;
     std::string within, find;
@@ -126,7 +126,7 @@ void TValueStack::DoSearch(int32_t AArgCount, bool ACaseSensitive) {
         return;
     const std::u16string w = ACaseSensitive ? rtl::Utf8ToUtf16(within) : FoldCase(within);
     const std::u16string f = ACaseSensitive ? rtl::Utf8ToUtf16(find) : FoldCase(find);
-    if (start < 1 || static_cast<std::size_t>(start) > w.size() + (f.empty() ? 1 : 0)) {
+    if (start < 1 || static_cast<std::size_t>(start) > w.size() || f.empty()) {
         Push(errValue);
         return;
     }

@@ -63,6 +63,7 @@ TEST(XLSFunctionFamilies, TextMends) {
         {"SEARCH(\"~*\",\"abc\")", "", "e #VALUE!"},
         {"SEARCH(\"Ö\",\"åäö\")", "", "n 3"},
         {"SEARCH(\"b\",\"abcb\",3)", "", "n 4"},
+        {"FIND(\"\",\"abc\")", "", "e #VALUE!"},
         {"FIND(\"B\",\"abc\")", "", "e #VALUE!"},
         {"FIND(\"b\",\"abcb\",3)", "", "n 4"},
         // CONCATENATE gives the first error among its arguments.
@@ -125,6 +126,7 @@ TEST(XLSFunctionFamilies, DateMends) {
         {"NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,7),8)", "", "e #NUM!"},
         {"YEARFRAC(DATE(2024,1,1),DATE(2025,1,1),1)", "", "n 1"},
         {"YEARFRAC(DATE(2023,2,28),DATE(2023,3,31))", "", "n 0.08611111111111111"},
+        {"YEARFRAC(DATE(2024,1,31),DATE(2024,7,15))", "", "n 0.4583333333333333"},
         {"YEARFRAC(DATE(2024,1,1),DATE(2025,1,1),5)", "", "e #NUM!"},
     });
 }
@@ -172,7 +174,7 @@ TEST(XLSFunctionFamilies, FinanceMends) {
         // Periods and payments as given.
         {"ROUND(PV(0.1,2.5,-100),9)", "", "n 212.014389053"},
         {"ROUND(NPER(0.01,-100.7,1000),9)", "", "n 10.511051758"},
-        {"ROUND(RATE(2.5,-100,180),9)", "", "n 0.073212281"}, // 2 periods
+        {"ROUND(RATE(2.5,-100,180),9)", "", "n 0.212070648"},
         {"PV(-1,3,-100)", "", "e #NUM!"},
         {"FV(-2,3,-100)", "", "e #NUM!"},
         {"RATE(0.4,-100,180)", "", "e #NUM!"},
@@ -194,7 +196,7 @@ TEST(XLSFunctionFamilies, FinanceMends) {
         {"SYD(1000,100,5,1)", "", "n 300"},
         {"DDB(1000,100,2,1)", "", "n 900"},
         {"DDB(1000,100,2,2)", "", "n 0"},
-        {"DB(1000,100,1,1)", "", "e #VALUE!"},
+        {"DB(1000,100,1,1)", "", "n 900"},
         {"ACCRINT(DATE(2023,2,10),DATE(2023,6,10),DATE(2023,3,10),0.1,1000,1,0)", "",
          "n 7.777777777777778"},
     });
