@@ -48,7 +48,20 @@ template <int32_t Id> struct TXLSFuncImpl { static constexpr TXLSFuncFn Fn = nul
     F(SUBTOTAL) F(AGGREGATE) \
     /* database */ \
     F(DCOUNT) F(DSUM) F(DAVERAGE) F(DMIN) F(DMAX) F(DSTDEV) F(DVAR) F(DPRODUCT) F(DSTDEVP) \
-    F(DVARP) F(DCOUNTA) F(DGET)
+    F(DVARP) F(DCOUNTA) F(DGET) \
+    /* text functions of the value stack */ \
+    F(VALUE) F(TEXT) F(SEARCH) F(SEARCHB) F(FIND) F(FINDB) F(REPLACE) F(REPLACEB) F(SUBSTITUTE) \
+    F(CLEAN) F(PHONETIC) F(ROMAN) F(CONCATENATE) \
+    /* date and time functions of the value stack */ \
+    F(DATE) F(TIME) F(DAY) F(MONTH) F(YEAR) F(WEEKDAY) F(HOUR) F(MINUTE) F(SECOND) F(DAYS360) \
+    F(EDATE) F(EOMONTH) F(YEARFRAC) F(WORKDAY) F(NETWORKDAYS) F(WORKDAY_INTL) \
+    F(NETWORKDAYS_INTL) \
+    /* mathematical functions of the value stack */ \
+    F(FACT) F(TRUNC) F(ROUNDDOWN) F(ROUNDUP) F(QUOTIENT) F(COMBIN) F(PERMUT) F(FLOOR) F(CEILING) \
+    F(CEILING_PRECISE) F(FLOOR_PRECISE) F(ISO_CEILING) F(ODD) F(POWER) F(RADIANS) F(DEGREES) \
+    /* financial functions of the value stack */ \
+    F(NPV) F(PV) F(FV) F(NPER) F(PMT) F(RATE) F(MIRR) F(IRR) F(SLN) F(SYD) F(DDB) F(IPMT) \
+    F(PPMT) F(VDB) F(DB) F(ISPMT) F(ACCRINT) F(XIRR) F(XNPV)
 // clang-format on
 
 #define XLS5_DECLARE_IMPL(Ident)                                                                   \
