@@ -39,7 +39,7 @@ CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "
 FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed",
          "groups"}
 # Kinds whose "unset" default makes the field a std::optional (absent until read or set).
-OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "pct"}
+OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "boolval", "pct"}
 METHODS = {"CheckAssigned", "HandleElement", "ReadAttributes", "AfterTag", "Write",
            "WriteAttributes", "Clear", "Assign"}
 
