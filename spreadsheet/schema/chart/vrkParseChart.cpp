@@ -16,6 +16,14 @@ constexpr const char* kDeclarations[][2] = {
     {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
 };
 
+bool Declares(const TStringVrkList& AList, std::string_view AName) {
+    for (int i = 0; i < AList.Count(); ++i)
+        if (AList.Items(i).compare(0, AName.size(), AName) == 0 &&
+            AList.Items(i).compare(AName.size(), 2, "=\"") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int T__ROOT__::CheckAssigned() {
@@ -42,15 +50,15 @@ TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
     return nullptr;
 }
 
+// The elements are written under the prefixes c, a and r: each is declared unless the part read
+// declared it (a part may have read its chart elements in the default namespace).
 void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
+    TStringVrkList decl;
+    for (const auto& d : kDeclarations)
+        if (!Declares(FRootAttributes, d[0])) decl.AddNameValue(d[0], d[1]);
     std::string attrs;
-    if (FRootAttributes.Count() == 0) {
-        TStringVrkList decl;
-        for (const auto& d : kDeclarations)
-            decl.AddNameValue(d[0], d[1]);
-        for (int i = 0; i < decl.Count(); ++i)
-            attrs += decl.Items(i);
-    }
+    for (int i = 0; i < decl.Count(); ++i)
+        attrs += decl.Items(i);
     for (int i = 0; i < FRootAttributes.Count(); ++i)
         attrs += FRootAttributes.Items(i);
     if (FChart && FChart->Assigned()) {

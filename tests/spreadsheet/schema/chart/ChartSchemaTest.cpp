@@ -186,6 +186,15 @@ TEST(ChartPart, ALoadReplacesTheContent) {
     EXPECT_EQ(std::string::npos, out.find("c:barChart"));
 }
 
+TEST(ChartPart, APartInTheDefaultNamespaceIsWrittenWithItsPrefixDeclared) {
+    std::string out = RoundTrip(
+        "<chartSpace xmlns=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><chart>"
+        "<plotArea><barChart><barDir val=\"col\"/></barChart></plotArea></chart></chartSpace>");
+    EXPECT_NE(std::string::npos,
+              out.find("xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\""));
+    EXPECT_NE(std::string::npos, out.find("<c:barChart><c:barDir val=\"col\"/>")) << out;
+}
+
 TEST(ChartPart, ReferencesThatNameNoSheetHereAreWrittenAsRead) {
     chart::test::TFakeManager manager;
     for (const char* f : {"[1]Sheet1!$A$1", "MyName", "'Sheet!3'!$A$1:$A$5", "Nowhere!$B$2"}) {
@@ -316,6 +325,7 @@ TEST(ChartPart, ChartDefaultsAndTitles) {
     TCT_Chart* chart = doc.Root().CreateDefault()->CreateDefault();
     chart->CreateDefault();
     chart->CreateDefaultLegend();
+    chart->Create_AutoTitleDeleted()->FVal = false; // not the schema's default (true)
     chart->AddTitle("First");
     chart->AddTitle("Second");
     std::string out = Save(doc);
@@ -326,6 +336,7 @@ TEST(ChartPart, ChartDefaultsAndTitles) {
     EXPECT_EQ(std::string::npos, out.find("First"));
     EXPECT_NE(std::string::npos, out.find("<c:legendPos val=\"r\""));
     EXPECT_NE(std::string::npos, out.find("<c:plotVisOnly val=\"1\""));
+    EXPECT_NE(std::string::npos, out.find("<c:autoTitleDeleted val=\"0\""));
     chart->AddTitleRef("'Sheet1'!$A$1");
     out = Save(doc);
     EXPECT_EQ(std::string::npos, out.find("Second"));

@@ -26,12 +26,15 @@ C = "http://schemas.openxmlformats.org/drawingml/2006/chart"
 LATER = {"dLbls", "dLbl", "marker", "dPt", "trendline", "errBars", "upDownBars", "view3D",
          "floor", "sideWall", "backWall", "dTable", "clrMapOvr", "printSettings", "protection",
          "externalData", "pivotSource", "pivotFmts", "pictureOptions", "bandFmts", "custSplit"}
-FLOOR = 0.98
+FLOOR = 0.98  # "--floor F" for another set (fixtures: 1)
 # Parts that differ, with the reason (package, part).
 KNOWN = {
     # The part holds c:extLst before c:showDLblsOverMax, against the schema's order; written
     # back in the schema's order.
     ("c-Other__PivotTableReferenceFiles__ChartsheetAndPivotTable.xlsx", "xl/charts/chart1.xml"),
+    # The openpyxl fixture holds c:ofPieType after the pie group's children, against the
+    # schema's order; written back in the schema's order.
+    ("kind-ofpie.xlsx", "xl/charts/chart1.xml"),
 }
 
 
@@ -50,6 +53,7 @@ def strip(path, out):
 def main(argv):
     tool, corpus = argv[1], argv[2]
     every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
+    floor = float(argv[argv.index("--floor") + 1]) if "--floor" in argv else FLOOR
     files, status = xmlcanon.corpus_packages(corpus)
     if status is not None:
         return status
@@ -86,8 +90,11 @@ def main(argv):
                 failed.append((pkg, name, res))
                 continue
             strip(src, src + ".a")
-            strip(src + ".out", src + ".b")
-            d = xmlcanon.compare(src + ".a", src + ".b", keep_mc=True)
+            try:
+                strip(src + ".out", src + ".b")
+                d = xmlcanon.compare(src + ".a", src + ".b", keep_mc=True)
+            except ET.ParseError as e:
+                d = f"error: the part written is not XML: {e}"
             if d is None:
                 equal += 1
                 if (pkg, name) in KNOWN:
@@ -100,7 +107,7 @@ def main(argv):
             print(f"NOW EQUAL (take it off the list) {pkg} {name}")
         share = equal / len(jobs) if jobs else 1.0
         print(f"chart parts equal: {equal}/{len(jobs)} ({share:.1%}), listed {len(KNOWN)}")
-        return 0 if share >= FLOOR and not newly and not [f for f in failed if f[2] == "crash"
+        return 0 if share >= floor and not newly and not [f for f in failed if f[2] == "crash"
                                                             or f[2].startswith("error")] \
             else 1
 
