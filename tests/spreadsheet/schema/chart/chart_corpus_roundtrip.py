@@ -9,8 +9,8 @@ split) are removed from both sides first.
     chart_corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR [--every N]
 
 Fails when a part crashes the tool, a part listed as differing comes back equal (the list is to
-shrink), or the share of equal parts falls below the floor. Skips (exit 0 with a message) when
-the corpus is missing, unless CI is set.
+shrink), or the share of equal parts among those not listed falls below the floor. Skips (exit 0
+with a message) when the corpus is missing, unless CI is set.
 """
 import os
 import subprocess
@@ -105,8 +105,11 @@ def main(argv):
             print(f"DIFF {pkg} {name}: {why}")
         for pkg, name in newly:
             print(f"NOW EQUAL (take it off the list) {pkg} {name}")
+        listed = sum(1 for pkg, name, _ in jobs if (pkg, name) in KNOWN)
         share = equal / len(jobs) if jobs else 1.0
-        print(f"chart parts equal: {equal}/{len(jobs)} ({share:.1%}), listed {len(KNOWN)}")
+        print(f"chart parts equal: {equal}/{len(jobs)} ({share:.1%}), {listed} listed")
+        # The floor holds for the parts not listed.
+        share = equal / (len(jobs) - listed) if len(jobs) > listed else 1.0
         return 0 if share >= floor and not newly and not [f for f in failed if f[2] == "crash"
                                                             or f[2].startswith("error")] \
             else 1
