@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using namespace xls;
@@ -21,8 +23,10 @@ namespace {
 constexpr int kRows = 1000, kCols = 100;
 
 int CellXfs(const std::string& APath) {
+    std::ifstream in(APath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     TZipReader zip;
-    zip.Open(APath);
+    zip.Open(std::move(bytes));
     for (int i = 0; i < zip.Count(); ++i)
         if (zip.Name(i) == "xl/styles.xml") {
             std::string s = zip.Read(i);
