@@ -1,0 +1,310 @@
+// Rich text between the rich-text document and a worksheet.
+#include "spreadsheet/richtext/XLSDocConverter.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/richtext/QVRLogDocEditor.h"
+#include "spreadsheet/richtext/XLSDocAreaFormatter.h"
+#include "spreadsheet/richtext/XLSFormattedText.h"
+
+#include <cmath>
+
+namespace xls {
+
+namespace {
+
+const TQVRCHP& RunCHP(const TQVRCharRun& ARun, const TQVRLogDocEditor& ADoc) {
+    return ARun.FCHPX ? *ARun.FCHPX : *const_cast<TQVRLogDocEditor&>(ADoc).GetMasterCHP();
+}
+
+// A paragraph of the area road: its text and where each run's character properties begin
+// (UTF-16 positions), equal neighbours not yet merged.
+struct TDocBlock {
+    std::string Text;
+    std::vector<std::pair<int32_t, const TQVRCHP*>> Runs;
+    int32_t Length = 0; // UTF-16 units
+
+    void Append(std::string_view AText, const TQVRCHP* ACHP) {
+        if (AText.empty()) return;
+        Runs.emplace_back(Length, ACHP);
+        Text += AText;
+        Length += static_cast<int32_t>(rtl::Utf16Length(AText));
+    }
+    void Join(const TDocBlock& ABlock) {
+        if (!Runs.empty() || !Text.empty()) {
+            Text += "\r\n";
+            Length += 2;
+        }
+        for (const auto& [pos, chp] : ABlock.Runs)
+            Runs.emplace_back(Length + pos, chp);
+        Text += ABlock.Text;
+        Length += ABlock.Length;
+    }
+};
+
+// The RTF paragraphs of one document paragraph, cut at its paragraph marks (CR); text after the
+// last mark is a paragraph too.
+std::vector<TDocBlock> SplitParagraphs(const TQVRLogPara& APara, const TQVRLogDocEditor& ADoc) {
+    std::vector<TDocBlock> blocks(1);
+    for (int32_t k = 0; k < APara.FRuns.Count(); ++k) {
+        const TQVRCharRun& run = *APara.FRuns.GetItems(k);
+        const TQVRCHP* chp = &RunCHP(run, ADoc);
+        std::string_view text = run.FText.View();
+        for (std::size_t cr; (cr = text.find('\r')) != std::string_view::npos;) {
+            blocks.back().Append(text.substr(0, cr), chp);
+            blocks.emplace_back();
+            text.remove_prefix(cr + 1);
+        }
+        blocks.back().Append(text, chp);
+    }
+    if (blocks.back().Text.empty()) blocks.pop_back();
+    return blocks;
+}
+
+} // namespace
+
+TXLSDocConverter::TXLSDocConverter(TXc12Manager* AManager, TXc12DataWorksheet* ASheet,
+                                   TQVRLogDocEditor* ADoc)
+    : FManager(AManager), FSheet(ASheet), FDoc(ADoc) {}
+
+TXLSDocConverter::~TXLSDocConverter() = default;
+
+void TXLSDocConverter::CHPXToFont(const TQVRCHP& ACHP, TXc12Font& AFont) {
+    AFont.Clear();
+    AFont.Name = ACHP.GetFontName();
+    AFont.Size = ACHP.GetSize();
+    if (ACHP.GetBold()) AFont.Style |= FontStyleBit(xfsBold);
+    if (ACHP.GetItalic()) AFont.Style |= FontStyleBit(xfsItalic);
+    const TQVRChpUnderline u = ACHP.GetUnderline();
+    if (u != qvcuNone) AFont.Underline = u == qvcuDouble ? xulDouble : xulSingle;
+    const uint32_t color = ACHP.GetColor();
+    // "No colour" is the automatic colour, not a colour value.
+    AFont.Color = color >= QVR_NO_COLOR ? MakeXc12ColorAuto(0) : CellColorOfRGB(color);
+}
+
+TXc12Font* TXLSDocConverter::UseFont(const TXc12Font& AFont) {
+    TXc12Fonts& fonts = FManager->StyleSheet().Fonts();
+    TXc12Font* font = fonts.Find(AFont);
+    if (!font) {
+        font = fonts.Add();
+        font->Assign(AFont);
+    }
+    font->IncRef();
+    return font;
+}
+
+// ---- Document to font runs ------------------------------------------------------------------
+
+// Runs of one paragraph from APos on; equal neighbours share a run; nothing at or past AEnd.
+void TXLSDocConverter::ParaToDynFontRuns(const TQVRLogPara& APara, TXc12DynFontRunArray& ARuns,
+                                         int32_t& APos, int32_t AEnd) {
+    TXc12Font scratch;
+    for (int32_t k = 0; k < APara.FRuns.Count(); ++k) {
+        const TQVRCharRun& run = *APara.FRuns.GetItems(k);
+        const auto len = static_cast<int32_t>(rtl::Utf16Length(run.FText.View()));
+        if (len > 0 && APos < AEnd) {
+            CHPXToFont(RunCHP(run, *FDoc), scratch);
+            if (ARuns.empty() || !ARuns.back().Font->Equal(scratch))
+                ARuns.push_back({APos, UseFont(scratch)});
+        }
+        APos += len;
+    }
+}
+
+void TXLSDocConverter::ParasToRuns(const TQVRLogParas& AParas, TXc12DynFontRunArray& ARuns,
+                                   int32_t& APos, int32_t AEnd) {
+    for (int32_t i = 0; i < AParas.Count(); ++i) {
+        const TQVRLogParaItem* item = AParas.GetItems(i);
+        if (item->Type_() == qlptPara) {
+            ParaToDynFontRuns(*static_cast<const TQVRLogPara*>(item), ARuns, APos, AEnd);
+            continue;
+        }
+        const auto& table = *static_cast<const TQVRTable*>(item);
+        for (int32_t r = 0; r < table.Count(); ++r)
+            for (int32_t c = 0; c < table.GetItems(r)->Count(); ++c)
+                ParasToRuns(*table.GetItems(r)->GetCells(c)->FParas, ARuns, APos, AEnd);
+    }
+}
+
+void TXLSDocConverter::ToDynFontRuns(TXc12DynFontRunArray& ARuns) {
+    ARuns.clear();
+    int32_t pos = 0;
+    const auto end = static_cast<int32_t>(rtl::Utf16Length(QVRDocToCellText(*FDoc)));
+    ParasToRuns(*FDoc->FParas, ARuns, pos, end);
+}
+
+// ---- Cell to document -----------------------------------------------------------------------
+
+void TXLSDocConverter::ToDoc(std::string_view AText, const TXc12FontRun* ARuns, int32_t ACount) {
+    TQVRLogPara* para = FDoc->FParas->AppendPara();
+    if (!ARuns) ACount = 0;
+    const std::size_t len16 = rtl::Utf16Length(AText);
+    std::size_t pos = 0; // bytes
+    auto piece = [&](int32_t AIndex) {
+        const std::size_t idx = std::min<std::size_t>(std::max<int32_t>(AIndex, 0), len16);
+        const std::size_t end = std::max(pos, rtl::Utf16PosToByte(AText, idx));
+        std::string_view s = AText.substr(pos, end - pos);
+        pos = end;
+        return s;
+    };
+    // Text before the first run has the cell's font, which the document does not know: a run
+    // without character properties takes the document's.
+    std::string_view head = piece(ACount > 0 ? ARuns[0].Index : static_cast<int32_t>(len16));
+    if (!head.empty()) para->FRuns.Add()->FText = head;
+    for (int32_t k = 0; k < ACount; ++k) {
+        std::string_view s =
+            piece(k + 1 < ACount ? ARuns[k + 1].Index : static_cast<int32_t>(len16));
+        const TXc12Font* font = ARuns[k].Font;
+        TQVRCharRun* run = para->FRuns.Add();
+        run->FText = s;
+        if (!font) continue;
+        TQVRCHP* chp = run->AddCHPX();
+        chp->SetFontName(font->Name);
+        chp->SetSize(font->Size);
+        chp->SetBold(font->Has(xfsBold));
+        chp->SetItalic(font->Has(xfsItalic));
+        chp->SetColor(Xc12ColorToRGB(font->Color, 0));
+        if (font->Underline == xulDouble || font->Underline == xulDoubleAccount)
+            chp->SetUnderline(qvcuDouble);
+        else if (font->Underline != xulNone)
+            chp->SetUnderline(qvcuSingle);
+    }
+}
+
+// ---- Document to an area --------------------------------------------------------------------
+
+void TXLSDocConverter::ToWorksheet(int32_t& ACol, int32_t& ARow) {
+    if (!FFormat) FFormat = std::make_unique<TXLSDocAreaFormatter>(FManager, FSheet);
+    ParasToWorksheet(*FDoc->FParas, ACol, ARow, false);
+}
+
+void TXLSDocConverter::ParasToWorksheet(const TQVRLogParas& AParas, int32_t& ACol, int32_t& ARow,
+                                        bool AInTable) {
+    for (int32_t i = 0; i < AParas.Count(); ++i) {
+        const TQVRLogParaItem* item = AParas.GetItems(i);
+        if (item->Type_() == qlptPara)
+            ParaToWorksheet(*static_cast<const TQVRLogPara*>(item), ACol, ARow);
+        else if (!AInTable)
+            TableToWorksheet(*static_cast<const TQVRTable*>(item), ACol, ARow);
+    }
+}
+
+// Each RTF paragraph to its own cell, one row down each (an empty one stores nothing).
+void TXLSDocConverter::ParaToWorksheet(const TQVRLogPara& APara, int32_t& ACol, int32_t& ARow) {
+    for (TDocBlock& block : SplitParagraphs(APara, *FDoc)) {
+        WriteBlock(ACol, ARow, block.Text, block.Runs, false);
+        ++ARow;
+    }
+}
+
+void TXLSDocConverter::TableToWorksheet(const TQVRTable& ATable, int32_t& ACol, int32_t& ARow) {
+    for (int32_t r = 0; r < ATable.Count(); ++r) {
+        const TQVRTableRow& row = *ATable.GetItems(r);
+        for (int32_t j = 0; j < row.Count(); ++j) {
+            const TQVRTableCell& cell = *row.GetCells(j);
+            FFormat->WidenColumn(ACol + j, cell.FWidth);
+            TableCellToWorksheet(*cell.FParas, ACol + j, ARow);
+        }
+        ++ARow;
+    }
+}
+
+// The paragraphs of one table cell joined with CR LF, then written once; nested tables are
+// left out.
+void TXLSDocConverter::TableCellToWorksheet(const TQVRLogParas& AParas, int32_t ACol,
+                                            int32_t ARow) {
+    TDocBlock joined;
+    int32_t count = 0;
+    for (int32_t i = 0; i < AParas.Count(); ++i) {
+        const TQVRLogParaItem* item = AParas.GetItems(i);
+        if (item->Type_() != qlptPara) continue;
+        for (const TDocBlock& block :
+             SplitParagraphs(*static_cast<const TQVRLogPara*>(item), *FDoc)) {
+            joined.Join(block);
+            ++count;
+        }
+    }
+    WriteBlock(ACol, ARow, joined.Text, joined.Runs, count > 1);
+}
+
+void TXLSDocConverter::WriteBlock(int32_t ACol, int32_t ARow, const std::string& AText,
+                                  const std::vector<std::pair<int32_t, const TQVRCHP*>>& ARuns,
+                                  bool AWrap) {
+    // Fonts of the runs, equal neighbours merged.
+    TXLSDocFontRuns fonts;
+    for (const auto& [pos, chp] : ARuns) {
+        auto f = std::make_unique<TXc12Font>();
+        CHPXToFont(*chp, *f);
+        if (fonts.empty() || !fonts.back().second->Equal(*f)) fonts.emplace_back(pos, std::move(f));
+    }
+    if (fonts.empty()) return;
+    TXLSCellMMU& cells = FSheet->Cells();
+    cells.DeleteCell(ACol, ARow);
+    if (fonts.size() == 1) {
+        StoreValue(ACol, ARow, AText);
+        FFormat->SetFont(ACol, ARow, *fonts[0].second);
+    } else {
+        TXc12DynFontRunArray runs;
+        for (const auto& [pos, f] : fonts)
+            runs.push_back({pos, UseFont(*f)});
+        cells.StoreString(ACol, ARow, 0, FManager->SST().AddFormattedString(AText, runs));
+        FFormat->RaiseRow(ARow, fonts);
+    }
+    if (AWrap) FFormat->SetWrapText(ACol, ARow);
+}
+
+// A number, a date or time (formats 14, 20, 22), a Boolean, or else the text.
+void TXLSDocConverter::StoreValue(int32_t ACol, int32_t ARow, const std::string& AText) {
+    TXLSCellMMU& cells = FSheet->Cells();
+    const std::string upper = rtl::UpperCase(AText);
+    double value = 0;
+    rtl::TDateTime dt = 0, probe = 0;
+    if (rtl::TryStrToFloat(upper, value, FFormatSettings) && std::isfinite(value)) {
+        cells.StoreFloat(ACol, ARow, 0, value);
+    } else if (rtl::TryStrToDateTime(upper, FFormatSettings, dt) && std::isfinite(dt)) {
+        cells.StoreFloat(ACol, ARow, 0, dt);
+        const int32_t id = rtl::TryStrToTime(upper, FFormatSettings, probe)   ? 20
+                           : rtl::TryStrToDate(upper, FFormatSettings, probe) ? 14
+                                                                              : 22;
+        FFormat->SetNumFmt(ACol, ARow, id);
+    } else if (upper == "TRUE" || upper == "FALSE") {
+        cells.StoreBoolean(ACol, ARow, 0, upper == "TRUE");
+    } else {
+        cells.StoreString(ACol, ARow, 0, AText);
+    }
+}
+
+// ---- Unit functions -------------------------------------------------------------------------
+
+std::string QVRDocToCellText(const TQVRLogDocEditor& ADoc) {
+    std::string text = ADoc.GetPLainText();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    for (char& c : text)
+        if (c == '\r') c = '\n';
+    return text;
+}
+
+void QVRDocToDynFontRuns(TXc12Manager* AManager, TQVRLogDocEditor* ADoc,
+                         TXc12DynFontRunArray& ARuns) {
+    TXLSDocConverter(AManager, nullptr, ADoc).ToDynFontRuns(ARuns);
+}
+
+void FontRunsToQVRDoc(TXc12Manager* AManager, std::string_view AText, const TXc12FontRun* ARuns,
+                      int32_t ACount, TQVRLogDocEditor* ADoc) {
+    TXLSDocConverter(AManager, nullptr, ADoc).ToDoc(AText, ARuns, ACount);
+}
+
+void QVRDocToWorksheet(TXc12Manager* AManager, TQVRLogDocEditor* ADoc, TXc12DataWorksheet* ASheet,
+                       int32_t ACol, int32_t& ARow, const rtl::TFormatSettings& AFormat) {
+    TXLSDocConverter conv(AManager, ASheet, ADoc);
+    conv.FFormatSettings = AFormat;
+    conv.ToWorksheet(ACol, ARow);
+}
+
+} // namespace xls

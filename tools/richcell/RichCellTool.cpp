@@ -1,0 +1,182 @@
+// richcell: the rich text of cells from the command line.
+//   richcell --tags TEXT              the text and runs of simple tags
+//   richcell --html TEXT              a cell given as simple tags, as HTML spans
+//   richcell --rtf TEXT [--doc]       the same cell as RTF (--doc: through the document writer)
+//   richcell --load FILE.rtf          an RTF document as one cell's text and runs
+//   richcell --import FILE.rtf OUT.xlsx   the document into a new workbook from B5
+//   richcell --small FILE.rtf         the small reader's text and runs
+//   richcell --paint OUT.png W H [TEXT]   a cell (simple tags) painted into a W x H image
+#include "platform/rtl/NumText.h"
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/richtext/QVRReadRTF.h"
+#include "spreadsheet/richtext/QVRWriteRTF.h"
+#include "spreadsheet/richtext/RTFReader.h"
+#include "spreadsheet/richtext/XLSDocConverter.h"
+#include "spreadsheet/richtext/XLSFontRunBuilder.h"
+#include "spreadsheet/richtext/XLSFormattedText.h"
+#include "spreadsheet/richtext/XLSRTFWriter.h"
+#include "spreadsheet/richtext/qt/XLSRichPainterQt.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+using namespace xls;
+
+namespace {
+
+int Usage() {
+    std::fputs(
+        "usage: richcell --tags TEXT | --html TEXT | --rtf TEXT [--doc] | --load FILE.rtf |\n"
+        "       --import FILE.rtf OUT.xlsx | --small FILE.rtf | --paint OUT.png W H [TEXT]\n",
+        stderr);
+    return 2;
+}
+
+// Text with control characters shown as escapes, in double quotes.
+std::string Quoted(const std::string& AText) {
+    std::string s = "\"";
+    for (char c : AText) {
+        if (c == '\n')
+            s += "\\n";
+        else if (c == '\r')
+            s += "\\r";
+        else if (c == '\t')
+            s += "\\t";
+        else if (c == '"' || c == '\\')
+            s += std::string("\\") + c;
+        else
+            s += c;
+    }
+    return s + "\"";
+}
+
+void PrintRuns(const std::string& AText, const TXc12DynFontRunArray& ARuns) {
+    std::printf("text %s\n", Quoted(AText).c_str());
+    for (const TXc12FontRun& r : ARuns) {
+        const TXc12Font& f = *r.Font;
+        std::printf("run %d: %s %s", r.Index, f.Name.c_str(), rtl::FloatToStr(f.Size).c_str());
+        if (f.Has(xfsBold)) std::printf(" bold");
+        if (f.Has(xfsItalic)) std::printf(" italic");
+        if (f.Underline != xulNone) std::printf(" underline");
+        if (f.Color.ColorType == exctRgb) std::printf(" #%06X", Xc12ColorToRGB(f.Color, 0));
+        std::printf("\n");
+    }
+}
+
+struct TCell {
+    TTabulon5 Book{rtl::TFormatSettings::Invariant()};
+    TXLSFontRunBuilder Builder;
+    // Bad tags are reported on standard error and have no effect.
+    explicit TCell(const std::string& ATags) : Builder((Book.Clear(1), Book.Manager())) {
+        TXLSErrorList errors;
+        Book.Errors().SetErrorList(&errors);
+        Builder.FromSimpleTags(ATags);
+        Book.Errors().SetErrorList(nullptr);
+        for (const TXLSErrorEntry& e : errors)
+            std::fprintf(stderr, "richcell: %s\n", e.Text.c_str());
+    }
+    TXc12Font* CellFont() const { return Book.Manager()->StyleSheet().Fonts().DefaultFont(); }
+};
+
+int Tags(const std::string& ATags) {
+    TCell c(ATags);
+    PrintRuns(c.Builder.FText, c.Builder.FRuns);
+    return 0;
+}
+
+int Html(const std::string& ATags) {
+    TCell c(ATags);
+    TXLSFormattedText t;
+    t.Add(c.Builder.FText, c.CellFont(), c.Builder.FRuns);
+    std::printf("%s\n", t.AsHTML(false).c_str());
+    return 0;
+}
+
+int Rtf(const std::string& ATags, bool ADoc) {
+    TCell c(ATags);
+    if (ADoc) {
+        TQVRLogDocEditor doc;
+        FontRunsToQVRDoc(c.Book.Manager(), c.Builder.FText, c.Builder.FRuns.data(),
+                         static_cast<int32_t>(c.Builder.FRuns.size()), &doc);
+        rtl::TMemoryStream out;
+        TQVRWriteRTF(&doc).SaveToStream(out);
+        std::fwrite(out.DataString().data(), 1, out.DataString().size(), stdout);
+        return 0;
+    }
+    TXLSFormattedText t;
+    t.Add(c.Builder.FText, c.CellFont(), c.Builder.FRuns);
+    std::fputs(TXLSRTFWriter(&t).GetRTF().c_str(), stdout);
+    return 0;
+}
+
+int Load(const std::string& AFile) {
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    TQVRLogDocEditor doc;
+    TQVRReadRTF(&doc).LoadFromFile(AFile);
+    TXc12DynFontRunArray runs;
+    QVRDocToDynFontRuns(book.Manager(), &doc, runs);
+    PrintRuns(QVRDocToCellText(doc), runs);
+    return 0;
+}
+
+int Import(const std::string& AFile, const std::string& AOut) {
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    TQVRLogDocEditor doc;
+    TQVRReadRTF(&doc).LoadFromFile(AFile);
+    int32_t row = 4;
+    QVRDocToWorksheet(book.Manager(), &doc, book[0]->Xc12Sheet(), 1, row);
+    book.SaveToFile(AOut);
+    std::printf("rows %d..%d\n", 5, row);
+    return 0;
+}
+
+int Small(const std::string& AFile) {
+    smallrtf::TRTFReader reader;
+    reader.LoadFromFile(AFile);
+    std::printf("text %s\n", Quoted(reader.Text()).c_str());
+    for (int32_t i = 0; i < reader.FontRuns().Count(); ++i) {
+        const smallrtf::TIndexFont& f = *reader.FontRuns().GetItems(i);
+        std::printf("run %d: %s %s%s%s%s\n", f.Index, f.Family.c_str(),
+                    rtl::FloatToStr(f.Size).c_str(), f.Bold ? " bold" : "",
+                    f.Italic ? " italic" : "", f.Underline ? " underline" : "");
+    }
+    return 0;
+}
+
+int Paint(const std::string& AOut, int AWidth, int AHeight, const std::string& ATags) {
+    TCell c(ATags);
+    return PaintCellPng(AOut, AWidth, AHeight, c.Builder.FText, c.CellFont(), c.Builder.FRuns) ? 0
+                                                                                               : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string opt = argv[1];
+    try {
+        if (opt == "--tags") return Tags(argv[2]);
+        if (opt == "--html") return Html(argv[2]);
+        if (opt == "--rtf") return Rtf(argv[2], argc > 3 && std::strcmp(argv[3], "--doc") == 0);
+        if (opt == "--load") return Load(argv[2]);
+        if (opt == "--import" && argc == 4) return Import(argv[2], argv[3]);
+        if (opt == "--small") return Small(argv[2]);
+        if (opt == "--paint" && argc >= 5)
+            return Paint(argv[2], std::atoi(argv[3]), std::atoi(argv[4]),
+                         argc > 5 ? argv[5]
+                                  : "<f:Serif><s:14>Rich <b>bold</b> <c:C00000>red<c:auto>\n"
+                                    "<f:Monospace><s:10><i>second line wraps around here</i>");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "richcell: %s\n", e.what());
+        return 1;
+    }
+    return Usage();
+}
