@@ -9,6 +9,31 @@
 
 // ---- Text base -------------------------------------------------------------------------------
 
+namespace {
+// The assigned flags of a text's position, put back after its geometry changed: a span without
+// a position of its own continues the run, and moving or scaling it must not give it one.
+class TKeepPositionFlags {
+public:
+    explicit TKeepPositionFlags(TQvGDITextBaseObject& AObject) : FObject(AObject) {
+        if (AObject.TQvGDICoordObject::Count() == 0) return;
+        FHas = true;
+        FX = AObject.GetCoordX(0)->GetAssigned();
+        FY = AObject.GetCoordY(0)->GetAssigned();
+    }
+    ~TKeepPositionFlags() {
+        if (!FHas) return;
+        FObject.GetCoordX(0)->SetAssigned(FX);
+        FObject.GetCoordY(0)->SetAssigned(FY);
+    }
+    TKeepPositionFlags(const TKeepPositionFlags&) = delete;
+    TKeepPositionFlags& operator=(const TKeepPositionFlags&) = delete;
+
+private:
+    TQvGDITextBaseObject& FObject;
+    bool FHas = false, FX = false, FY = false;
+};
+} // namespace
+
 TQvGDITextBaseObject::TQvGDITextBaseObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                                            TQvGDIObjectType AKind)
     : TQvGDIFontObject(AManager, AGroup, AKind) {
@@ -91,18 +116,21 @@ const TQvGDIProperty<TQvGDITextBaseObject> TQvGDITextBaseObject::PropertyTable[]
 QVGDI_PROPERTY_LOOKUPS(TQvGDITextBaseObject, TQvGDIFontObject)
 
 void TQvGDITextBaseObject::Move(double ADx, double ADy) {
+    const TKeepPositionFlags keep(*this);
     TQvGDICoordObject::Move(ADx, ADy);
     for (const auto& child : FItems)
         child->Move(ADx, ADy);
 }
 
 void TQvGDITextBaseObject::Rotate(double AAngle, double ACx, double ACy) {
+    const TKeepPositionFlags keep(*this);
     TQvGDICoordObject::Rotate(AAngle, ACx, ACy);
     for (const auto& child : FItems)
         child->Rotate(AAngle, ACx, ACy);
 }
 
 void TQvGDITextBaseObject::Scale(double AScaleX, double AScaleY) {
+    const TKeepPositionFlags keep(*this);
     TQvGDICoordObject::Scale(AScaleX, AScaleY);
     if (FDX) FDX->SetAsFloat(FDX->GetAsFloat() * AScaleX);
     if (FDY) FDY->SetAsFloat(FDY->GetAsFloat() * AScaleY);
@@ -111,6 +139,7 @@ void TQvGDITextBaseObject::Scale(double AScaleX, double AScaleY) {
 }
 
 void TQvGDITextBaseObject::Matrix(const TQvGDIMatrix& AMatrix) {
+    const TKeepPositionFlags keep(*this);
     TQvGDIFontObject::Matrix(AMatrix);
     for (const auto& child : FItems)
         child->Matrix(AMatrix);
@@ -366,6 +395,10 @@ void TQvGDITextObject::SetExtText(const std::string& AText) {
         double x = current->X(0), y = current->Y(0);
         if (code == 'n') y += current->FFont.Size()->GetAsFloat();
         span->SetCoords(0, x, y);
+        // A bold or plain span continues its line after the text before it: its x holds the
+        // line's start but is not assigned, so the painter runs it on from the previous
+        // span's advance instead of drawing it over the line's start.
+        if (code != 'n') span->GetCoordX(0)->SetAssigned(false);
         if (code == 'B') span->FFont.Bold()->SetAsBoolean(true);
         if (code == 'b') span->FFont.Bold()->SetAsBoolean(false);
         current = span;

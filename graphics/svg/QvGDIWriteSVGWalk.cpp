@@ -627,9 +627,9 @@ std::string TQvGDIWriteSVG::DoPolyPoints(const TQvGDIWriteSVG& AWriter,
 void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITextBaseObject& t,
                                  bool ASpan) {
     if (ASpan) {
-        AddAttr(a, "x", t.GetCoordX(0));
-        // A span's y is written when it was given: the reader hands the text's y to spans
-        // without one.
+        // A span's x and y are written when they were given: a span without x continues the
+        // run after the text before it, and the reader hands the text's y to spans without one.
+        if (t.GetCoordX(0)->GetAssigned()) AddAttr(a, "x", t.GetCoordX(0), NAN);
         if (t.GetCoordY(0)->GetAssigned()) AddAttr(a, "y", t.GetCoordY(0), NAN);
     } else {
         AddPoint(a, t, 0, "x", "y");

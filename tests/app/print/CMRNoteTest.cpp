@@ -474,6 +474,17 @@ TEST_F(CMRNoteTest, TheCarriedWorkbookPrintsTheChosenLanguages) {
                  {"Absender (Name, Anschrift, Land)", "Sender (name, address, country)",
                   page == 2 ? "3 Exemplar für den Empfänger" : "1 Original"})
                 EXPECT_NE(text.find(expected), std::string::npos) << page << ": " << expected;
+            // The clause's bold "CMR" continues its line after the word before it.
+            const std::string bbox = RunTool("pdftotext -bbox '" + file.Path.string() + "' -").Out;
+            const std::regex word("<word xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>"
+                                  "([^<]*)</word>");
+            double before = -1, cmr = -1;
+            for (std::sregex_iterator i(bbox.begin(), bbox.end(), word), end; i != end; ++i) {
+                if ((*i)[3] == "Straßengüterverkehr") before = std::stod((*i)[2]);
+                if ((*i)[3] == "(CMR)." && before >= 0 && cmr < 0) cmr = std::stod((*i)[1]);
+            }
+            EXPECT_GT(before, 0) << page;
+            EXPECT_GT(cmr, before) << page << "\n" << bbox;
         }
     }
     apptest::WriteText(ProgDataPath + CMRIni::File, "[Languages]\nLine1=5\nLine2=0\n");

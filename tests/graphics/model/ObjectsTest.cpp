@@ -287,6 +287,16 @@ TEST_F(ObjectsTest, SetExtText) {
     EXPECT_EQ(t->Items(1)->TextValue(), "C");
     EXPECT_EQ(t->Items(1)->X(0), 10);
     EXPECT_EQ(t->GetPlainText(), "ABC");
+    // Bold and plain spans hold the line's start without owning it: they continue the line
+    // after the text before them, also after the text is moved; a new line owns its x.
+    t->Move(5, 5);
+    EXPECT_EQ(t->Items(0)->X(0), 15);
+    for (int i : {0, 1}) {
+        EXPECT_FALSE(t->Items(i)->GetCoordX(0)->GetAssigned()) << i;
+        EXPECT_TRUE(t->Items(i)->GetCoordY(0)->GetAssigned()) << i;
+    }
+    t->SetExtText("A\\nB");
+    EXPECT_TRUE(t->Items(0)->GetCoordX(0)->GetAssigned());
 
     // An unknown code is reported and kept; the object stays whole.
     t->SetExtText("A\\xB");

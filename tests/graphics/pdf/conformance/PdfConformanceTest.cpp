@@ -10,6 +10,10 @@
 #include "tests/graphics/render/conformance/ConformanceSet.h"
 #include "tests/graphics/render/conformance/ImageJudge.h"
 
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/model/QvGDIText.h"
+#include "graphics/pdf/QvGDIPDF.h"
+#include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/services/QvGDIServices.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Streams.h"
@@ -24,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -357,4 +362,84 @@ TEST(DrawnAlike, RadialGradientFocalPointAndRadius) {
                 << body << " (" << where << "): " << differing << " pixels differ";
         }
     }
+}
+
+namespace {
+
+struct TWord {
+    std::string Text;
+    double Left, Top, Right;
+};
+
+// The words of pdftotext's bounding-box output in reading order.
+std::vector<TWord> Words(const std::string& ABBox) {
+    std::vector<TWord> words;
+    const std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\""
+                        "[^>]*>([^<]*)</word>");
+    for (std::sregex_iterator i(ABBox.begin(), ABBox.end(), re), end; i != end; ++i)
+        words.push_back({(*i)[4], std::stod((*i)[1]), std::stod((*i)[2]), std::stod((*i)[3])});
+    return words;
+}
+
+} // namespace
+
+// A text with bold codes in mid-line: the bold part and the text after it continue the line
+// after the text before them, on the screen, through the frame buffer, written and read again,
+// and on paper, as the same line written with spans does; a new line starts at the text's x.
+TEST(DrawnAlike, TextCodesContinueTheLine) {
+    QvGDIRegisterServices();
+    zvpdftest::TTempFile work("page.pdf");
+    const char* head = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"80\">"
+                       "<text id=\"t\" x=\"20\" y=\"30\" font-size=\"20\" "
+                       "xml:space=\"preserve\">";
+    const fs::path feature = work.Dir / "feature.svg", reference = work.Dir / "reference.svg",
+                   written = work.Dir / "written.svg";
+    std::ofstream(feature) << head << "x</text></svg>";
+    std::ofstream(reference) << head
+                             << "Plain <tspan font-weight=\"bold\">Bold</tspan> tail<tspan "
+                                "x=\"20\" y=\"50\">Next </tspan><tspan font-weight=\"bold\">"
+                                "Bold</tspan></text></svg>";
+    TSvgRenderDoc doc, ref;
+    ASSERT_TRUE(doc.Load(feature.string()));
+    ASSERT_TRUE(ref.Load(reference.string()));
+    auto* text = dynamic_cast<TQvGDITextObject*>(doc.Manager()->Find("t"));
+    ASSERT_NE(text, nullptr);
+    text->SetExtText("Plain \\BBold\\b tail\\nNext \\BBold\\b");
+    ASSERT_EQ(text->Count(), 5); // the last, after the closing code, is empty
+
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(doc.Manager()).SaveToStream(out);
+    std::ofstream(written, std::ios::binary) << out.DataString();
+    TSvgRenderDoc reread;
+    ASSERT_TRUE(reread.Load(written.string()));
+    const std::pair<std::string, QImage> paintings[] = {
+        {"screen", OnWhite(doc.Render(300, 80))},
+        {"written and read", OnWhite(reread.Render(300, 80))},
+        {"frame buffer", OnWhite(doc.RenderFrameBuf(300, 80))}};
+    const QImage expected[] = {OnWhite(ref.Render(300, 80)), OnWhite(ref.Render(300, 80)),
+                               OnWhite(ref.RenderFrameBuf(300, 80))};
+    for (size_t i = 0; i < std::size(paintings); ++i) {
+        QImage diff;
+        // A bold word drawn over the line's start differs in hundreds of pixels.
+        EXPECT_LE(CountDiffering(expected[i], paintings[i].second, diff), 20) << paintings[i].first;
+    }
+
+    if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext not installed";
+    auto gdi = TQvGDIAbstract::Create<TQvGDIPDF>();
+    gdi->SetPageSize(225, 60);
+    TQvGDIPaintObjects(gdi.get()).Paint(0, 0, 300, 80, doc.Manager(), false, true);
+    work.Write(gdi->SaveToString());
+    const std::vector<TWord> words =
+        Words(zvpdftest::RunTool("pdftotext -bbox '" + work.Path.string() + "' -").Out);
+    std::vector<std::string> texts;
+    for (const TWord& w : words)
+        texts.push_back(w.Text);
+    ASSERT_EQ(texts, (std::vector<std::string>{"Plain", "Bold", "tail", "Next", "Bold"}));
+    EXPECT_NEAR(words[0].Left, 15, 0.5); // x = 20 units at 0.75 points a unit
+    EXPECT_NEAR(words[3].Left, 15, 0.5);
+    for (size_t i : {1u, 2u, 4u}) {
+        EXPECT_GT(words[i].Left, words[i - 1].Right + 2) << words[i].Text; // a blank between
+        EXPECT_NEAR(words[i].Top, words[i - 1].Top, 1) << words[i].Text;   // the same line
+    }
+    EXPECT_NEAR(words[3].Top - words[0].Top, 15, 1); // one font size lower
 }
