@@ -310,6 +310,39 @@ TEST(Recalc, ArrayFormulasFillTheirArea) {
     EXPECT_EQ(s.GetAsFloat(7, 0), 11);
 }
 
+// Functions inside array formulas run once per element of their value arguments; range
+// arguments are passed whole; a missing element is #N/A; more arguments than the classes
+// describe is #VALUE!.
+TEST(Recalc, FunctionsInArrayFormulasRunPerElement) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    for (int32_t r = 0; r < 3; ++r) {
+        s.SetAsFloat(0, r, -(r + 1)); // A1:A3 = -1, -2, -3
+        s.SetAsFloat(1, r, r + 1);    // B1:B3 = 1, 2, 3
+    }
+    b.ArrayFormula(3, 0, 4, 2, "ABS(A1:A3)");         // D1:E3: the column repeated
+    b.ArrayFormula(3, 4, 6, 4, "ABS(A1:B1)");         // D5:G5: #N/A past the argument
+    b.ArrayFormula(3, 6, 3, 8, "IF(B1:B3>1,B1:B3)");  // D7:D9: IF of two arguments
+    b.ArrayFormula(3, 10, 3, 10, "SUM(ABS(A1:A3))");  // D11: the inner array whole
+    b.ArrayFormula(3, 11, 3, 11, "STDEV.S(B1:B3)*1"); // D12: a range reader without classes
+    b.C.Calculate();
+    for (int32_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(s.GetAsFloat(3, r), r + 1);
+        EXPECT_EQ(s.GetAsFloat(4, r), r + 1);
+    }
+    EXPECT_EQ(s.GetAsFloat(3, 4), 1);
+    EXPECT_EQ(s.GetAsFloat(4, 4), 1);
+    EXPECT_EQ(s.GetAsString(5, 4), "#N/A");
+    EXPECT_EQ(s.GetAsString(6, 4), "#N/A");
+    EXPECT_EQ(s.GetAsString(3, 6), "FALSE");
+    EXPECT_EQ(s.GetAsFloat(3, 7), 2);
+    EXPECT_EQ(s.GetAsFloat(3, 8), 3);
+    EXPECT_EQ(s.GetAsFloat(3, 10), 6);
+    if (Implemented(xfn5STDEV_S)) {
+        EXPECT_EQ(s.GetAsFloat(3, 11), 1);
+    }
+}
+
 // Data tables of one and two inputs, the input written with and without $ and read through
 // another cell: each result is the formula's value with the input set by hand; the inputs and
 // the formulas keep their own values after.
