@@ -50,6 +50,20 @@ def strip(path, out):
     tree.write(out, xml_declaration=True, encoding="UTF-8")
 
 
+def chart_parts(files):
+    """(package name, part name, bytes) of every chart part of the packages, in order."""
+    parts = []
+    for f in files:
+        try:
+            z = zipfile.ZipFile(f)
+        except zipfile.BadZipFile:
+            continue
+        for name in sorted(z.namelist()):
+            if name.startswith("xl/charts/chart") and name.endswith(".xml"):
+                parts.append((os.path.basename(f), name, z.read(name)))
+    return parts
+
+
 def main(argv):
     tool, corpus = argv[1], argv[2]
     every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
@@ -58,16 +72,7 @@ def main(argv):
     if status is not None:
         return status
     with tempfile.TemporaryDirectory() as tmp:
-        jobs = []
-        for f in files:
-            try:
-                z = zipfile.ZipFile(f)
-            except zipfile.BadZipFile:
-                continue
-            for name in sorted(z.namelist()):
-                if name.startswith("xl/charts/chart") and name.endswith(".xml"):
-                    jobs.append((os.path.basename(f), name, z.read(name)))
-        jobs = jobs[::every]
+        jobs = chart_parts(files)[::every]
         lines = []
         for i, (_, _, data) in enumerate(jobs):
             src = os.path.join(tmp, f"{i}.xml")

@@ -16,10 +16,12 @@ import subprocess
 import sys
 import tempfile
 import warnings
-import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import xmlcanon  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import chart_corpus_roundtrip  # noqa: E402
 
 from openpyxl.chart.chartspace import ChartSpace  # noqa: E402
 from openpyxl.xml.functions import fromstring  # noqa: E402
@@ -92,18 +94,11 @@ def main(argv):
             return status
         with tempfile.TemporaryDirectory() as tmp:
             pairs = []
-            for f in files:
-                try:
-                    z = zipfile.ZipFile(f)
-                except zipfile.BadZipFile:
-                    continue
-                for name in sorted(z.namelist()):
-                    if name.startswith("xl/charts/chart") and name.endswith(".xml"):
-                        src = os.path.join(tmp, f"{len(pairs)}.xml")
-                        with open(src, "wb") as h:
-                            h.write(z.read(name))
-                        pairs.append((src, src + ".out"))
-            pairs = pairs[::every]
+            for _, _, data in chart_corpus_roundtrip.chart_parts(files)[::every]:
+                src = os.path.join(tmp, f"{len(pairs)}.xml")
+                with open(src, "wb") as h:
+                    h.write(data)
+                pairs.append((src, src + ".out"))
             with open(os.path.join(tmp, "list"), "w") as h:
                 h.writelines(f"{a}\t{b}\n" for a, b in pairs)
             subprocess.run([tool, "--batch", os.path.join(tmp, "list")], capture_output=True,

@@ -6,6 +6,7 @@
 #include "spreadsheet/foundation/vrkPXML.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
+#include "tests/spreadsheet/schema/fuzz/FuzzLoadSave.h"
 
 #include <string>
 #include <vector>
@@ -98,20 +99,9 @@ const std::vector<std::string> kFragments = {"<",
                                              "<q:x>",
                                              "</q:x>"};
 
-std::string Written(const std::string& AInput, bool& ARead) {
-    ARead = false;
-    chart::TVRKDocXLSXChart doc;
-    try {
-        doc.LoadFromString(AInput);
-    } catch (const EVrkXmlError&) {
-        return {};
-    }
-    ARead = true;
-    return doc.SaveToString();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWriteBackFuzz("fuzz_chart", argc, argv, kSeeds, kFragments, Written);
+    return RunWriteBackFuzz("fuzz_chart", argc, argv, kSeeds, kFragments,
+                            LoadAndSave<chart::TVRKDocXLSXChart>);
 }
