@@ -346,6 +346,42 @@ public:
     static int32_t CoupDaysBetween(double AStart, double AEnd, int32_t AMethod);
     static int32_t CoupDaysYear(double ADate, int32_t AMethod);
 
+    // ---- Statistical distributions (XLSDistributions5.cpp). AHasCumulative false: the legacy
+    // form without the flag (density for the discrete ones, distribution for the others).
+    void DoBetaDist(int32_t AArgCount, bool AVer2010);
+    void DoBeta_Inv(int32_t AArgCount);
+    void DoBinom_Dist();
+    void DoBinom_Inv();
+    void DoChisq_Dist(bool ARightTail);
+    void DoChiSq_Inv(bool ARightTail);
+    void DoConfidence(bool AStudent);
+    void DoExpon_Dist();
+    void DoF_Dist(bool ARightTail);
+    void DoF_Inv(bool ARightTail);
+    void DoFisher(bool AInverse);
+    void DoGamma_Dist();
+    void DoGamma_Inv();
+    void DoGammaln_Precise();
+    void DoHypgeom_Dist(bool AHasCumulative);
+    void DoLognorm_dist(bool AHasCumulative);
+    void DoLognorm_Inv();
+    void DoNegbinom_Dist(bool AHasCumulative);
+    void DoNorm_Dist();
+    void DoNorm_S_Dist(bool AHasCumulative);
+    void DoNorm_Inv();
+    void DoNorm_S_Inv();
+    void DoPoisson_Dist();
+    void DoStandardize();
+    void DoTDist();
+    // ATails 1: right tail, 2: both tails, 0: T.DIST with its cumulative flag.
+    void DoT_Dist(int ATails);
+    void DoT_Inv(bool ATwoTailed);
+    void DoWeibull_Dist();
+    // AKind 0: ERFC, 1: ERF.
+    void DoErf(int AKind);
+    // The upper tail of the F distribution at x.
+    static double FDist(double x, double ADf1, double ADf2);
+
     // ---- Ownership of the evaluation's objects (freed by the next Clear)
     TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);
     TCellAreas* AddGarbage(std::unique_ptr<TCellAreas> AAreas);
