@@ -292,8 +292,11 @@ TEST(XLSEvaluate, DispatchAndVolatile) {
     int implemented = 0;
     for (const TXc12FuncData& row : Xc12Functions)
         implemented += XLSFunctionImpl(row.Id) != nullptr;
-    EXPECT_EQ(implemented, 75);
-    EXPECT_EQ(XLSFunctionImpl(xfn5SUM), nullptr);
+#define XLS5_COUNT_IMPL(Ident) +1
+    EXPECT_EQ(implemented, 0 XLS5_IMPLEMENTED_FUNCTIONS(XLS5_COUNT_IMPL));
+#undef XLS5_COUNT_IMPL
+    EXPECT_NE(XLSFunctionImpl(xfn5SUM), nullptr);
+    EXPECT_EQ(XLSFunctionImpl(xfn5BAHTTEXT), nullptr);
     EXPECT_EQ(XLSFunctionImpl(5000), nullptr);
 }
 
