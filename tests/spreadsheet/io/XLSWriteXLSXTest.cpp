@@ -243,7 +243,8 @@ TEST(WriteSheetAndWorkbookElements, RoundTrip) {
     p.Body =
         "<sheetPr codeName=\"Blad1\"><tabColor rgb=\"FF00B050\"/><pageSetUpPr fitToPage=\"1\"/>"
         "</sheetPr><sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"16\" "
-        "outlineLevelRow=\"1\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "outlineLevelRow=\"1\"/><cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/>"
+        "</cols><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
         "</sheetData><sheetProtection sheet=\"1\" password=\"CC3D\" formatCells=\"0\"/>"
         "<protectedRanges><protectedRange sqref=\"A1:B2 D4\" name=\"Open\"/></protectedRanges>"
         "<scenarios current=\"0\" sqref=\"A1\"><scenario name=\"Hi\" user=\"Åsa\">"
@@ -287,6 +288,11 @@ TEST(WriteSheetAndWorkbookElements, RoundTrip) {
           "destinationFile=\"out.htm\"/>"})
         EXPECT_TRUE(Has(sheet, want)) << want << "\n" << sheet;
     EXPECT_TRUE(Has(sheet, "password=\"CC3D\"") || Has(sheet, "password=\"cc3d\"")) << sheet;
+    // One cols element with the one column record.
+    EXPECT_TRUE(
+        Has(sheet, "<cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/></cols>"))
+        << sheet;
+    EXPECT_EQ(sheet.find("<cols"), sheet.rfind("<cols")) << sheet;
 
     std::string wb = Part(pkg, "xl/workbook.xml");
     for (const char* want :
