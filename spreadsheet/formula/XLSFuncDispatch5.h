@@ -30,7 +30,20 @@ template <int32_t Id> struct TXLSFuncImpl { static constexpr TXLSFuncFn Fn = nul
     F(DOLLAR) F(FIXED) F(REPT) F(MID) F(LEN) F(CHAR) F(LOWER) F(UPPER) F(PROPER) F(LEFT) \
     F(RIGHT) F(EXACT) F(TRIM) F(CODE) F(T) F(LEFTB) F(RIGHTB) F(MIDB) F(LENB) \
     /* references */ \
-    F(INDIRECT)
+    F(INDIRECT) \
+    /* text functions of the value stack */ \
+    F(VALUE) F(TEXT) F(SEARCH) F(SEARCHB) F(FIND) F(FINDB) F(REPLACE) F(REPLACEB) F(SUBSTITUTE) \
+    F(CLEAN) F(PHONETIC) F(ROMAN) F(CONCATENATE) \
+    /* date and time functions of the value stack */ \
+    F(DATE) F(TIME) F(DAY) F(MONTH) F(YEAR) F(WEEKDAY) F(HOUR) F(MINUTE) F(SECOND) F(DAYS360) \
+    F(EDATE) F(EOMONTH) F(YEARFRAC) F(WORKDAY) F(NETWORKDAYS) F(WORKDAY_INTL) \
+    F(NETWORKDAYS_INTL) \
+    /* mathematical functions of the value stack */ \
+    F(FACT) F(TRUNC) F(ROUNDDOWN) F(ROUNDUP) F(QUOTIENT) F(COMBIN) F(PERMUT) F(FLOOR) F(CEILING) \
+    F(CEILING_PRECISE) F(FLOOR_PRECISE) F(ISO_CEILING) F(ODD) F(POWER) F(RADIANS) F(DEGREES) \
+    /* financial functions of the value stack */ \
+    F(NPV) F(PV) F(FV) F(NPER) F(PMT) F(RATE) F(MIRR) F(IRR) F(SLN) F(SYD) F(DDB) F(IPMT) \
+    F(PPMT) F(VDB) F(DB) F(ISPMT) F(ACCRINT) F(XIRR) F(XNPV)
 // clang-format on
 
 #define XLS5_DECLARE_IMPL(Ident)                                                                   \

@@ -206,6 +206,74 @@ public:
     void DoError_Type();
     void DoIferror();
 
+    // ---- Text functions (XLSTextFuncs5.cpp)
+    void DoValue();
+    void DoText();
+    void DoSearch(int32_t AArgCount, bool ACaseSensitive);
+    void DoReplace();
+    void DoSubstitute(int32_t AArgCount);
+    void DoClean();
+    void DoPhonetic();
+    void DoRoman(int32_t AArgCount);
+    void DoConcatenate(int32_t AArgCount);
+
+    // ---- Date and time functions (XLSDateFuncs5.cpp)
+    void DoDate();
+    void DoTime();
+    void DoExtractDateTime(int32_t AFuncId, int32_t AArgCount);
+    void DoDays360(int32_t AArgCount);
+    void DoEDate();
+    void DoEOMonth();
+    void DoYearfrac(int32_t AArgCount);
+    void DoWorkday(int32_t AArgCount);
+    void DoNetWorkdays(int32_t AArgCount);
+    void DoWorkday_Int(int32_t AArgCount);
+    void DoNetWorkdays_Intl(int32_t AArgCount);
+
+    // ---- Mathematical functions (XLSMathFuncs5.cpp)
+    void DoFact();
+    void DoTrunc(int32_t AArgCount);
+    void DoQuotient();
+    void DoRoundUp();
+    void DoCombin();
+    void DoPermut();
+    void DoFloor();
+    void DoCeiling();
+    void DoCeiling_Precise(int32_t AArgCount);
+    void DoFloor_Precise(int32_t AArgCount);
+    void DoIso_Ceiling(int32_t AArgCount);
+    void DoOdd();
+    void DoPower();
+    void DoRadians();
+    void DoDegrees();
+
+    // ---- Financial functions (XLSFinanceFuncs5.cpp)
+    void DoNPV(int32_t AArgCount);
+    void DoAnnuity(int32_t AFuncId, int32_t AArgCount);
+    void DoMIRR();
+    void DoIRR(int32_t AArgCount);
+    void DoSLN();
+    void DoSYD();
+    void DoDDB(int32_t AArgCount);
+    void DoIPMT(int32_t AArgCount);
+    void DoPPMT(int32_t AArgCount);
+    void DoVDB(int32_t AArgCount);
+    void DoDB(int32_t AArgCount);
+    void DoISPMT();
+    void DoAccrInt(int32_t AArgCount);
+    void DoXIRR(int32_t AArgCount);
+    void DoXNVP();
+    // Days from AStart to AEnd and days of the year by day-count basis AMethod (0 US 30/360,
+    // 1 actual, 2 actual/360, 3 actual/365, 4 European 30/360).
+    static int32_t CoupDaysBetween(double AStart, double AEnd, int32_t AMethod);
+    static int32_t CoupDaysYear(double ADate, int32_t AMethod);
+
+    // The numbers of argument AIndex of the open frame, in visiting order: numbers of cells,
+    // areas and arrays (their texts, booleans and empty cells skipped) and constants that read
+    // as numbers (AAll: booleans and number texts of constants too). False after pushing the
+    // first error met, or #VALUE! for a constant text that is not a number.
+    bool CollectNumbers(int32_t AIndex, std::vector<double>& AValues, bool AAll);
+
     // ---- Ownership of the evaluation's objects (freed by the next Clear)
     TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);
     TCellAreas* AddGarbage(std::unique_ptr<TCellAreas> AAreas);

@@ -292,7 +292,9 @@ TEST(XLSEvaluate, DispatchAndVolatile) {
     int implemented = 0;
     for (const TXc12FuncData& row : Xc12Functions)
         implemented += XLSFunctionImpl(row.Id) != nullptr;
-    EXPECT_EQ(implemented, 75);
+#define XLS5_COUNT_ONE(Ident) +1
+    EXPECT_EQ(implemented, 0 XLS5_IMPLEMENTED_FUNCTIONS(XLS5_COUNT_ONE));
+#undef XLS5_COUNT_ONE
     EXPECT_EQ(XLSFunctionImpl(xfn5SUM), nullptr);
     EXPECT_EQ(XLSFunctionImpl(5000), nullptr);
 }
