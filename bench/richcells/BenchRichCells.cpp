@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
             TQVRLogDocEditor doc;
             TQVRReadRTF(&doc).LoadFromFile(argv[1]);
             int32_t row = 0;
-            QVRDocToWorksheet(book->Manager(), &doc, (*book)[0]->Xc12Sheet(), 0, row);
+            QVRDocToWorksheet(book->Manager(), &doc, (*book)[0], 0, row);
         }
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)

@@ -232,10 +232,8 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
                              ? ColRowToRefStr(d.Col1, d.Row1)
                              : AreaToRefStr(d.Col1, d.Row1, d.Col2, d.Row2);
 
-    // Columns, in the order they stand. A sheet made in code has no cols element yet: one is
-    // added, or its column widths would be lost.
+    // Columns, in the order they stand.
     TXc12Columns& columns = sheet.Columns();
-    if (columns.Count() > 0 && ws.FColsVrkList.Count() == 0) ws.FColsVrkList.Add();
     int32_t nextCol = 0;
     // One cols element, filled by the event below, when the sheet has column records.
     for (int32_t i = 0; i < columns.Count(); ++i)

@@ -120,7 +120,7 @@ void CheckCells(const std::string& AInput, TQVRLogDocEditor* ADoc) {
     CheckRuns(starts, rtl::Utf16Length(QVRDocToCellText(*ADoc)), AInput, "cell runs");
     int32_t row = 0;
     try {
-        QVRDocToWorksheet(book.Manager(), ADoc, book[0]->Xc12Sheet(), 0, row);
+        QVRDocToWorksheet(book.Manager(), ADoc, book[0], 0, row);
     } catch (const EXLSError&) {
         // a text too long for a cell
     }
