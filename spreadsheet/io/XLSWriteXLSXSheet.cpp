@@ -232,8 +232,10 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
                              ? ColRowToRefStr(d.Col1, d.Row1)
                              : AreaToRefStr(d.Col1, d.Row1, d.Col2, d.Row2);
 
-    // Columns, in the order they stand.
+    // Columns, in the order they stand. A sheet made in code has no cols element yet: one is
+    // added, or its column widths would be lost.
     TXc12Columns& columns = sheet.Columns();
+    if (columns.Count() > 0 && ws.FColsVrkList.Count() == 0) ws.FColsVrkList.Add();
     int32_t nextCol = 0;
     doc.FOnWriteWorksheetColsCol = [&](void* ASender, bool& AWrite) {
         while (nextCol < columns.Count() && !columns.GetItems(nextCol))
