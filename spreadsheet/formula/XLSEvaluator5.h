@@ -137,8 +137,15 @@ private:
     static int32_t NameCoord(std::uint64_t AValue, std::uint64_t AAbsFlag, std::uint64_t AMask,
                              int32_t ABase, int32_t AMax);
 
+    // Marks the tokens of the arguments of functions that take arrays (SUMPRODUCT): their
+    // operators work on arrays also in a plain formula.
+    void MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
+    bool InArrayArgument(const std::uint8_t* P) const;
+
     TXc12Manager* FManager; // not owned
     int32_t FSheetIndex = 0, FCol = 0, FRow = 0;
+    std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> FArrayArgs;
+    std::vector<const std::uint8_t*> FOperandStarts;
     const TXLSFormulaArea* FTargetArea = nullptr;
     TFmlaDebugItems* FDebugData = nullptr;
     int32_t FDebugSteps = 0;

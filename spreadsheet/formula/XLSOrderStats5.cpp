@@ -282,7 +282,7 @@ void TValueStack::DoFrequency() {
     Push(std::move(arr));
 }
 
-// The probabilities come from the first range, the values compared with the limits from the
+// The values compared with the limits come from the first range, their probabilities from the
 // second.
 void TValueStack::DoProb(int32_t AArgCount) {
     double lower, upper;
@@ -292,8 +292,8 @@ void TValueStack::DoProb(int32_t AArgCount) {
     } else {
         lower = upper;
     }
-    const TXLSFormulaValue values = PopRes();
     const TXLSFormulaValue probs = PopRes();
+    const TXLSFormulaValue values = PopRes();
     double s = 0;
     FIterator.BeginIterate(probs, values, false);
     while (FIterator.Next()) {
@@ -332,10 +332,10 @@ bool ReadCode(const TValueStack& S, const TXLSFormulaValue& A, int32_t& ACode,
 // Restores the iterator's options when the inner function is done.
 struct TIterOptions {
     TValStackIterator& It;
-    explicit TIterOptions(TValStackIterator& AIt, bool AHidden, bool AErrors) : It(AIt) {
+    TIterOptions(TValStackIterator& AIt, bool AHidden, bool AErrors, bool ASubtotals) : It(AIt) {
         It.IgnoreHidden = AHidden;
         It.IgnoreError = AErrors;
-        It.IgnoreSubtotals = true;
+        It.IgnoreSubtotals = ASubtotals;
     }
     ~TIterOptions() {
         It.IgnoreHidden = false;
@@ -365,7 +365,7 @@ void TValueStack::DoSubtotal(int32_t AArgCount) {
     // The function number leaves the frame: the inner aggregate sees only the references.
     ++FFrameBase;
     const int32_t n = AArgCount - 1;
-    TIterOptions opts(FIterator, hidden, false);
+    TIterOptions opts(FIterator, hidden, false, true);
     switch (fn) {
     case 1:
         DoAverage(n);
@@ -403,8 +403,8 @@ void TValueStack::DoSubtotal(int32_t AArgCount) {
     }
 }
 
-// Options: 0-3 leave out nested totals (always done here), 1, 3, 5 and 7 hidden rows, 2, 3, 6
-// and 7 error values. Functions 14-19 take their k as the last argument and the one before it
+// Options: 0-3 leave out nested totals, 1, 3, 5 and 7 hidden rows, 2, 3, 6 and 7 error
+// values. Functions 14-19 take their k as the last argument and the one before it
 // as the data.
 void TValueStack::DoAggregate(int32_t AArgCount) {
     int32_t fn, opt;
@@ -419,7 +419,7 @@ void TValueStack::DoAggregate(int32_t AArgCount) {
     }
     FFrameBase += 2;
     const int32_t n = AArgCount - 2;
-    TIterOptions opts(FIterator, opt % 2 == 1, opt == 2 || opt == 3 || opt >= 6);
+    TIterOptions opts(FIterator, opt % 2 == 1, opt == 2 || opt == 3 || opt >= 6, opt <= 3);
     switch (fn) {
     case 1:
         DoAverage(n);
