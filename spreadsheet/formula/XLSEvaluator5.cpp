@@ -521,9 +521,11 @@ void TXLSFormulaEvaluator::DoArrayConst(const std::uint8_t* P, const std::uint8_
                                         int32_t& ASize) {
     (void)AEnd;
     const auto t = ReadPtg<TXLSPtgsArray>(P);
-    const int64_t n = int64_t(t.Cols) * int64_t(t.Rows);
-    if (t.Cols == 0 || t.Rows == 0 || t.Rows > XLS_MAXROW || n > FStack.StackSize() + 1)
+    // Rows is checked before the product: a damaged count would overflow it.
+    if (t.Cols == 0 || t.Rows == 0 || t.Rows > XLS_MAXROW ||
+        int64_t(t.Cols) * int64_t(t.Rows) > FStack.StackSize() + 1)
         throw EXLSError("Invalid array constant");
+    const int64_t n = int64_t(t.Cols) * int64_t(t.Rows);
     const auto cols = static_cast<int32_t>(t.Cols), rows = static_cast<int32_t>(t.Rows);
     auto arr = std::make_unique<TXLSArrayItem>(cols, rows);
     for (int32_t i = static_cast<int32_t>(n) - 1; i >= 0; --i) {
