@@ -157,10 +157,7 @@ void Workday(TValueStack& S, int32_t AArgCount, bool AIntl) {
     TWorkWeek week;
     std::vector<double> holidays;
     const int32_t holidayArg = AIntl ? 3 : 2;
-    if (AArgCount > holidayArg) {
-        if (!S.CollectNumbers(holidayArg, holidays, false)) return;
-        S.PopRes();
-    }
+    if (AArgCount > holidayArg && !S.DoCollectValues(holidays)) return;
     if (AIntl && AArgCount > 2 && !ReadWeekend(S, week)) return;
     int32_t days;
     double start;
@@ -179,10 +176,7 @@ void NetWorkdays(TValueStack& S, int32_t AArgCount, bool AIntl) {
     TWorkWeek week;
     std::vector<double> holidays;
     const int32_t holidayArg = AIntl ? 3 : 2;
-    if (AArgCount > holidayArg) {
-        if (!S.CollectNumbers(holidayArg, holidays, false)) return;
-        S.PopRes();
-    }
+    if (AArgCount > holidayArg && !S.DoCollectValues(holidays)) return;
     if (AIntl && AArgCount > 2 && !ReadWeekend(S, week)) return;
     double start, end;
     if (!S.PopResDateTime(end) || !S.PopResDateTime(start)) return;
@@ -397,40 +391,6 @@ void TValueStack::DoWorkday_Int(int32_t AArgCount) {
 
 void TValueStack::DoNetWorkdays_Intl(int32_t AArgCount) {
     NetWorkdays(*this, AArgCount, true);
-}
-
-bool TValueStack::CollectNumbers(int32_t AIndex, std::vector<double>& AValues, bool AAll) {
-    const bool constant = Arg(AIndex).RefType == xfrtNone;
-    TValStackIterator& it = Iterator();
-    it.BeginIterate(Arg(AIndex), false);
-    while (it.Next()) {
-        const TXLSFormulaValue& v = it.Result();
-        TXc12CellError err = errUnknown;
-        double x = 0;
-        switch (v.ValType) {
-        case xfvtFloat:
-            AValues.push_back(v.vFloat);
-            continue;
-        case xfvtError:
-            err = v.vErr;
-            break;
-        case xfvtString:
-        case xfvtBoolean:
-            if (!constant) continue;
-            if (v.ValType == xfvtBoolean && !AAll)
-                err = errValue;
-            else if (GetAsFloat(v, x, err) && err == errUnknown)
-                AValues.push_back(x);
-            break;
-        default:
-            continue;
-        }
-        if (err != errUnknown) {
-            Push(err);
-            return false;
-        }
-    }
-    return true;
 }
 
 // ---- The dispatch's entries --------------------------------------------------------------------

@@ -521,7 +521,7 @@ void TXLSFormulaEvaluator::DoArrayConst(const std::uint8_t* P, const std::uint8_
                                         int32_t& ASize) {
     (void)AEnd;
     const auto t = ReadPtg<TXLSPtgsArray>(P);
-    // Rows is checked before the product: a damaged count would overflow it.
+    // The row count is checked before the product: a damaged count would overflow it.
     if (t.Cols == 0 || t.Rows == 0 || t.Rows > XLS_MAXROW ||
         int64_t(t.Cols) * int64_t(t.Rows) > FStack.StackSize() + 1)
         throw EXLSError("Invalid array constant");

@@ -65,15 +65,10 @@ bool HasBothSigns(const std::vector<double>& AValues) {
     return pos && neg;
 }
 
-// The cash flows and dates of XNPV and XIRR (arguments AValuesArg and AValuesArg + 1): as many
-// dates as values, at least two, none before the first. False after pushing the error.
-bool ReadDatedFlows(TValueStack& S, int32_t AValuesArg, std::vector<double>& AValues,
-                    std::vector<double>& ADates) {
-    if (!S.CollectNumbers(AValuesArg + 1, ADates, false) ||
-        !S.CollectNumbers(AValuesArg, AValues, false))
-        return false;
-    S.PopRes();
-    S.PopRes();
+// The dates, then the cash flows, of XNPV and XIRR: as many dates as values, at least two, none
+// before the first. False after pushing the error.
+bool ReadDatedFlows(TValueStack& S, std::vector<double>& AValues, std::vector<double>& ADates) {
+    if (!S.DoCollectValues(ADates) || !S.DoCollectValues(AValues)) return false;
     bool ok = AValues.size() >= 2 && ADates.size() == AValues.size();
     for (double& d : ADates) {
         d = std::floor(d);
@@ -93,11 +88,13 @@ double XNPVOf(double ARate, const std::vector<double>& AValues, const std::vecto
 } // namespace
 
 void TValueStack::DoNPV(int32_t AArgCount) {
+    // The arguments come last first; each keeps its own values in order.
+    std::vector<std::vector<double>> args(static_cast<std::size_t>(std::max(AArgCount - 1, 0)));
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+        if (!DoCollectAllValues(*it, 1)) return;
     std::vector<double> values;
-    for (int32_t i = 1; i < AArgCount; ++i)
-        if (!CollectNumbers(i, values, true)) return;
-    for (int32_t i = 1; i < AArgCount; ++i)
-        PopRes();
+    for (const auto& a : args)
+        values.insert(values.end(), a.begin(), a.end());
     double rate;
     if (!PopResFloat(rate)) return;
     if (rate == -1) {
@@ -188,7 +185,7 @@ void TValueStack::DoMIRR() {
     double reinvest, finance;
     if (!PopResFloat(reinvest) || !PopResFloat(finance)) return;
     std::vector<double> values;
-    if (!CollectNumbers(0, values, false)) return;
+    if (!DoCollectValues(values)) return;
     const std::size_t n = values.size();
     if (n < 2) {
         Push(errValue);
@@ -216,7 +213,7 @@ void TValueStack::DoIRR(int32_t AArgCount) {
     double guess = 0.1;
     if (AArgCount == 2 && !PopResFloat(guess)) return;
     std::vector<double> values;
-    if (!CollectNumbers(0, values, false)) return;
+    if (!DoCollectValues(values)) return;
     if (values.size() < 2 || !HasBothSigns(values) || guess <= -1) {
         Push(errNum);
         return;
@@ -238,7 +235,7 @@ void TValueStack::DoIRR(int32_t AArgCount) {
 
 void TValueStack::DoXNVP() {
     std::vector<double> values, dates;
-    if (!ReadDatedFlows(*this, 1, values, dates)) return;
+    if (!ReadDatedFlows(*this, values, dates)) return;
     double rate;
     if (!PopResFloat(rate)) return;
     if (rate <= -1)
@@ -250,7 +247,7 @@ void TValueStack::DoXNVP() {
 void TValueStack::DoXIRR(int32_t AArgCount) {
     double guess = 0.1;
     std::vector<double> values, dates;
-    if ((AArgCount == 3 && !PopResFloat(guess)) || !ReadDatedFlows(*this, 0, values, dates)) return;
+    if ((AArgCount == 3 && !PopResFloat(guess)) || !ReadDatedFlows(*this, values, dates)) return;
     if (!HasBothSigns(values) || guess <= -1) {
         Push(errNum);
         return;

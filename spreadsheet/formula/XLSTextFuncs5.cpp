@@ -165,6 +165,7 @@ void TValueStack::DoSubstitute(int32_t AArgCount) {
     for (int32_t seen = 0;;) {
         const std::size_t hit = text.find(old, pos);
         if (hit == std::string::npos) break;
+        if (out.size() > 4 * XLS_MAX_TEXT_LENGTH) break; // too long in any case: #VALUE!
         if (instance == 0 || ++seen == instance) {
             out.append(text, pos, hit - pos).append(repl);
             pos = hit + old.size();

@@ -346,12 +346,6 @@ public:
     static int32_t CoupDaysBetween(double AStart, double AEnd, int32_t AMethod);
     static int32_t CoupDaysYear(double ADate, int32_t AMethod);
 
-    // The numbers of argument AIndex of the open frame, in visiting order: numbers of cells,
-    // areas and arrays (their texts, booleans and empty cells skipped) and constants that read
-    // as numbers (AAll: booleans and number texts of constants too). False after pushing the
-    // first error met, or #VALUE! for a constant text that is not a number.
-    bool CollectNumbers(int32_t AIndex, std::vector<double>& AValues, bool AAll);
-
     // ---- Ownership of the evaluation's objects (freed by the next Clear)
     TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);
     TCellAreas* AddGarbage(std::unique_ptr<TCellAreas> AAreas);

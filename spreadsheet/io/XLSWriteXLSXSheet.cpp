@@ -237,12 +237,6 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
     TXc12Columns& columns = sheet.Columns();
     if (columns.Count() > 0 && ws.FColsVrkList.Count() == 0) ws.FColsVrkList.Add();
     int32_t nextCol = 0;
-    // One cols element, filled by the event below, when the sheet has column records.
-    for (int32_t i = 0; i < columns.Count(); ++i)
-        if (columns.GetItems(i)) {
-            ws.FColsVrkList.Add();
-            break;
-        }
     doc.FOnWriteWorksheetColsCol = [&](void* ASender, bool& AWrite) {
         while (nextCol < columns.Count() && !columns.GetItems(nextCol))
             ++nextCol;

@@ -8,12 +8,16 @@
 #include "spreadsheet/api/XLSRange5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSMask5.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <unistd.h>
+#include <vector>
 
 using namespace xls;
 namespace fs = std::filesystem;
@@ -118,4 +122,65 @@ TEST(FormatJudge, WholeSheetFormattingVisitsStoredCellsOnly) {
             EXPECT_TRUE(s.CellFormat(c, r).FontStyle() & FontStyleBit(xfsBold)) << c << "," << r;
     EXPECT_EQ(s.Columns().Items(2).FontName(), "Arial") << "stored cells keep their own font";
     EXPECT_TRUE(s.Columns().Items(2).FontStyle() & FontStyleBit(xfsBold));
+}
+
+// Codes built from features show -1234.5, 0.25 and 0 in LibreOffice as our mask shows them.
+TEST(FormatJudge, BuiltCodesShowAsInLibreOffice) {
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    TXLSWorksheet& s = *book.Items(0);
+    TXLSCmdFormat& f = book.CmdFormat();
+    rtl::TFormatSettings fs = rtl::TFormatSettings::Invariant();
+    fs.CurrencyString = "kr";
+    f.Number().FormatSettings = &fs;
+    std::vector<std::function<void(TXLSCmdFormatNumber&)>> features = {
+        [](auto& n) { n.SetDecimals(0); },
+        [](auto& n) { n.SetThousands(true), n.SetDecimals(2); },
+        [](auto& n) { n.SetThousands(true), n.SetDecimals(2), n.SetNegativeColor(0xFF0000); },
+        [](auto& n) {
+            n.SetThousands(true), n.SetDecimals(2), n.SetNegativeColor(0xFF0000),
+                n.SetNegativeColorShowSign(true);
+        },
+        [](auto& n) { n.SetDecimals(1), n.SetPercentage(true); },
+        [](auto& n) { n.SetDecimals(2), n.SetScientific(true); },
+        [](auto& n) { n.SetFractions(xnffAsQuarters); },
+        [](auto& n) { n.SetFractions(xnffTwoDigits); },
+        [&](auto& n) { fs.CurrencyFormat = 3, n.SetDecimals(2), n.SetCurrencySymbolLCID(0); },
+        [&](auto& n) {
+            fs.CurrencyFormat = 0, n.SetThousands(true), n.SetNegativeColor(0x0000FF),
+            n.SetCurrencySymbolLCID(0);
+        },
+    };
+    const double values[] = {-1234.5, 0.25, 0};
+    std::string expected;
+    TExcelMask mask(rtl::TFormatSettings::Invariant());
+    for (std::size_t k = 0; k < features.size(); ++k) {
+        f.BeginEdit(&s);
+        features[k](f.Number());
+        std::string code = f.Number().Format();
+        mask.SetMask(code);
+        for (int v = 0; v < 3; ++v) {
+            int col = v, row = static_cast<int>(k);
+            s.SetAsFloat(col, row, values[v]);
+            f.Apply(col, row);
+            expected += std::to_string(row) + "\t" + std::to_string(col) + "\t" + code + "\t" +
+                        mask.FormatNumber(values[v]) + "\n";
+        }
+    }
+    fs::path dir = fs::temp_directory_path() / ("zv_numfmt_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    book.SaveToFile((dir / "codes.xlsx").string());
+    {
+        std::ofstream out(dir / "expected.tsv");
+        out << expected;
+    }
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    ASSERT_NE(src, nullptr) << "run through ctest";
+    std::string script = std::string(src) + "/tests/spreadsheet/api/numfmt_judge.py";
+    int rc = std::system(("/usr/bin/python3 '" + script + "' '" + (dir / "codes.xlsx").string() +
+                          "' '" + (dir / "expected.tsv").string() + "'")
+                             .c_str());
+    if (!std::getenv("ZV_KEEP")) fs::remove_all(dir);
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77 && !InCI()) GTEST_SKIP() << "LibreOffice is missing";
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "numfmt_judge.py found differences";
 }

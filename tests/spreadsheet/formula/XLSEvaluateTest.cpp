@@ -94,7 +94,8 @@ TEST(XLSEvaluate, MalformedTokensGiveErrors) {
         {xptgFuncVar, 255, xfn5SUM, 0},            // more arguments than values
         {xptgFunc, 0xFF, 0x7F},                    // unknown function id
         {xptgArray, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0}, // array constant without elements
-        {xptgStr, 5, 0, 'a', 0},                   // text cut short
+        {xptgInt, 1, 0, 0, 0, xptgArray, 6, 0, 1, 0, 0, 0, 0, 0, 0, 0xE5}, // rows beyond int64
+        {xptgStr, 5, 0, 'a', 0},                                           // text cut short
     };
     for (const auto& a : arrays) {
         const TXLSFormulaValue v =

@@ -78,6 +78,8 @@ TEST(XLSFunctionFamilies, TextMends) {
         {"ROMAN(4000)", "", "e #VALUE!"},
         {"REPLACE(\"abcdef\",2,3,\"X\")", "", "s aXef"},
         {"SUBSTITUTE(\"aaa\",\"a\",\"b\",2)", "", "s aba"},
+        // A text that would grow past the limit stops early rather than filling memory.
+        {"SUBSTITUTE(REPT(\"a\",30000),\"a\",REPT(\"b\",30000))", "", "e #VALUE!"},
         {"VALUE(\"abc\")", "", "e #VALUE!"},
         {"TEXT(\"abc\",\"0\")", "", "e #VALUE!"},
     });
