@@ -197,6 +197,12 @@ void TXLSWorkbook::CompileFormulas() {
     FCompiled = true;
 }
 
+void TXLSWorkbook::Calculate() {
+    CalcDimensions();
+    if (!FCompiled) CompileFormulas();
+    FFormulas->Calculate();
+}
+
 void TXLSWorkbook::AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta) {
     TXc12DataWorksheets& sheets = FManager->Worksheets();
     for (int32_t s = 0; s < sheets.Count(); ++s) {

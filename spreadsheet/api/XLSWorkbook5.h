@@ -134,6 +134,9 @@ public:
 
     // ---- Formulas
     void CompileFormulas();
+    // Recalculates every formula of the workbook (compiling them first when needed) and stores
+    // the values as the cells' cached results.
+    void Calculate();
     // Moves the sheet references of every formula and defined name: ADelta sheets inserted
     // (> 0) or deleted (< 0) at ASheetIndex.
     void AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta);

@@ -63,6 +63,7 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
     FRow = ARow;
     FTargetArea = ATargetArea;
     FNameDepth = 0;
+    FByText = 0;
     FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow);
     try {
         MarkArrayArguments(APtgs, APtgsSize);
@@ -266,16 +267,29 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     case xptgArray:
         DoArrayConst(P, AEnd, size);
         break;
-    case xptgFunc:
-        DoFunction(ReadPtg<TXLSPtgsFunc>(P).FuncId);
+    case xptgFunc: {
+        const int32_t f = ReadPtg<TXLSPtgsFunc>(P).FuncId;
+        if (FTargetArea) {
+            const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(f);
+            DoArrayFunction(f, row ? row->Max : 0, nullptr);
+        } else {
+            DoFunction(f);
+        }
         break;
+    }
     case xptgFuncVar: {
         const auto f = ReadPtg<TXLSPtgsFuncVar>(P);
-        DoFunction(f.FuncId, f.ArgCount);
+        FTargetArea ? DoArrayFunction(f.FuncId, f.ArgCount, nullptr)
+                    : DoFunction(f.FuncId, f.ArgCount);
         break;
     }
     case xptgUserFunc:
-        DoFunction(PtgString(P), P[1]);
+        if (FTargetArea) {
+            const std::string name = PtgString(P);
+            DoArrayFunction(-1, P[1], &name);
+        } else {
+            DoFunction(PtgString(P), P[1]);
+        }
         break;
     case xptgName:
         DoNameToken(ReadPtg<TXLSPtgsName>(P).NameId, ANested);
@@ -347,6 +361,8 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     default:
         throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
     }
+    if (FByText > 0 && DynamicRefs && FStack.StackSize() >= 0 && FStack.Peek(0).RefType != xfrtNone)
+        DynamicRefs->Reading(FStack.Peek(0));
     return size;
 }
 
@@ -511,7 +527,9 @@ void TXLSFormulaEvaluator::DoName(const std::string& AName, int32_t ASheetIndex)
     }
     const TXLSFormulaArea* target = FTargetArea;
     FTargetArea = nullptr;
+    ++FByText;
     EvaluateName((*names)[id]->Ptgs);
+    --FByText;
     FTargetArea = target;
 }
 

@@ -160,8 +160,11 @@ TEST(XLSEvaluate, ReferencesAndIntersection) {
         {"B1:B10+0", "B4=11", "D12", "e #VALUE!"},
         {"B1:C10+0", "B4=11", "D4", "e #VALUE!"},
         {"A1:A10", "A5=3", "C5", "n 3"},
-        {"A1:A10", "A10=8", "A12", "n 8"},
-        {"A1:A10", "", "A5", "e #REF!"},
+        // No cell in the formula's row or column (or only its own): #VALUE!.
+        {"A1:A10", "A10=8", "A12", "e #VALUE!"},
+        {"A1:A10", "", "A5", "e #VALUE!"},
+        {"A1:A10", "", "D20", "e #VALUE!"},
+        {"A3:C3", "B3=9", "B7", "n 9"},
         {"B2:B3 A3:C3", "B3=4", "", "n 4"},
         {"A1:B2 C3:D4", "", "", "e #NULL!"},
         {"Sheet2!A1*2", "Sheet2!A1=21", "", "n 42"},

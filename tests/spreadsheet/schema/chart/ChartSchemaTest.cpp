@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -296,6 +300,35 @@ TEST(ChartPart, BarBuilderNamesSeriesByTheirHeaderRow) {
         doc.Root().CreateDefault()->CreateDefault()->CreateDefault()->Create_BarChart();
     EXPECT_THROW(bar->FEG_BarChartShared.AddSerie(Range(1, 0, 3, 0), true), xls::EXLSError);
     EXPECT_EQ(0, bar->FEG_BarChartShared.FSerVrkList.Count());
+}
+
+// openpyxl reads the built chart with the same series, names and values.
+TEST(ChartPart, BarBuilderOutputReadsSoInOpenpyxl) {
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0)
+        GTEST_SKIP() << "needs openpyxl under /usr/bin/python3";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "chart_openpyxl_built";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "chart.xml", std::ios::binary) << BuildBarChart();
+    std::string script =
+        "from openpyxl.chart.chartspace import ChartSpace\n"
+        "from openpyxl.xml.functions import fromstring\n"
+        "import sys\n"
+        "cs = ChartSpace.from_tree(fromstring(open(sys.argv[1], 'rb').read()))\n"
+        "for c in cs.chart.plotArea._charts:\n"
+        "    for s in c.ser:\n"
+        "        print(c.tagname, s.idx, s.order, s.tx.strRef.f, s.val.numRef.f)\n";
+    std::ofstream(dir / "read.py") << script;
+    std::string cmd = "/usr/bin/python3 " + (dir / "read.py").string() + " " +
+                      (dir / "chart.xml").string() + " > " + (dir / "out.txt").string();
+    ASSERT_EQ(0, std::system(cmd.c_str()));
+    std::ifstream in(dir / "out.txt");
+    std::stringstream got;
+    got << in.rdbuf();
+    EXPECT_EQ("barChart 0 0 'Sheet1'!$B$1 'Sheet1'!$B$2:$B$10\n"
+              "barChart 1 1 'Sheet1'!$C$1 'Sheet1'!$C$2:$C$10\n"
+              "barChart 2 2 'Sheet1'!$D$1 'Sheet1'!$D$2:$D$10\n",
+              got.str());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ChartPart, BuildersNumberTheirSeries) {
