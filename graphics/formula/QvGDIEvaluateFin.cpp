@@ -2,8 +2,8 @@
 // 1899-12-30 with the time of day as the fraction (1 is 1899-12-31, 2958465 is 9999-12-31).
 #include "graphics/formula/QvGDIEvaluate.h"
 
-#include "platform/rtl/NumRoutines.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumRoutines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,46 +27,6 @@ double RoundHalfEven(double x) {
 bool IsWeekend(double d) {
     int dow = rtl::DayOfWeek(d);
     return dow == 1 || dow == 7;
-}
-
-// Declining balance depreciation of whole period APeriod (1-based) at AFactor / ALife, never
-// below the salvage value.
-double DecliningPeriod(double ACost, double ASalvage, double ALife, double APeriod,
-                       double AFactor) {
-    double rate = AFactor / ALife, before, after;
-    if (rate >= 1) {
-        rate = 1;
-        before = APeriod == 1 ? ACost : 0;
-    } else {
-        before = ACost * std::pow(1 - rate, APeriod - 1);
-    }
-    after = ACost * std::pow(1 - rate, APeriod);
-    const double dep = after < ASalvage ? before - ASalvage : before - after;
-    return dep < 0 ? 0 : dep;
-}
-
-// VDB: the depreciation between AStart and AEnd. Period by period from the start of the life:
-// declining balance, switching (unless ANoSwitch) to straight line over the remaining life once
-// that gives more, never below the salvage value; a period cut by AStart or AEnd counts with the
-// part of it that lies inside.
-double VDB(double ACost, double ASalvage, double ALife, double AStart, double AEnd, double AFactor,
-           bool ANoSwitch) {
-    double total = 0, book = ACost, straight = 0;
-    bool switched = false;
-    for (double i = 1, last = std::ceil(AEnd); i <= last; ++i) {
-        double d = switched ? straight : DecliningPeriod(ACost, ASalvage, ALife, i, AFactor);
-        if (!switched && !ANoSwitch) {
-            const double line = (book - ASalvage) / (ALife - (i - 1));
-            if (line > d) {
-                switched = true;
-                straight = d = line;
-            }
-        }
-        book -= d;
-        const double part = std::min(AEnd, i) - std::max(AStart, i - 1);
-        if (part > 0) total += d * part;
-    }
-    return total;
 }
 
 } // namespace
@@ -251,7 +211,7 @@ void TValueStack::DoVDB(int AArgCount) {
         Push(errNum);
         return;
     }
-    Push(VDB(cost, salvage, life, start, end, factor, noSwitch));
+    Push(rtl::DepreciationVDB(cost, salvage, life, start, end, factor, noSwitch));
 }
 
 void TValueStack::DoDB(int AArgCount) {

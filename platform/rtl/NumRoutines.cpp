@@ -1,6 +1,7 @@
 // The annuity equation and statistics of double arrays (see NumRoutines.h).
 #include "platform/rtl/NumRoutines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace rtl {
@@ -58,6 +59,45 @@ double AnnuityIPMT(double r, int per, int n, double pv, double fv, int t) {
     else
         interest = t ? AnnuityFV(r, per - 2, pmt, pv, 1) - pmt : AnnuityFV(r, per - 1, pmt, pv, 0);
     return interest * r;
+}
+
+namespace {
+
+// Declining balance depreciation of whole period APeriod (1-based) at AFactor / ALife, never
+// below the salvage value.
+double DecliningPeriod(double ACost, double ASalvage, double ALife, double APeriod,
+                       double AFactor) {
+    double rate = AFactor / ALife, before, after;
+    if (rate >= 1) {
+        rate = 1;
+        before = APeriod == 1 ? ACost : 0;
+    } else {
+        before = ACost * std::pow(1 - rate, APeriod - 1);
+    }
+    after = ACost * std::pow(1 - rate, APeriod);
+    const double dep = after < ASalvage ? before - ASalvage : before - after;
+    return dep < 0 ? 0 : dep;
+}
+} // namespace
+
+double DepreciationVDB(double ACost, double ASalvage, double ALife, double AStart, double AEnd,
+                       double AFactor, bool ANoSwitch) {
+    double total = 0, book = ACost, straight = 0;
+    bool switched = false;
+    for (double i = 1, last = std::ceil(AEnd); i <= last; ++i) {
+        double d = switched ? straight : DecliningPeriod(ACost, ASalvage, ALife, i, AFactor);
+        if (!switched && !ANoSwitch) {
+            const double line = (book - ASalvage) / (ALife - (i - 1));
+            if (line > d) {
+                switched = true;
+                straight = d = line;
+            }
+        }
+        book -= d;
+        const double part = std::min(AEnd, i) - std::max(AStart, i - 1);
+        if (part > 0) total += d * part;
+    }
+    return total;
 }
 
 long double Mean(std::span<const double> v) {

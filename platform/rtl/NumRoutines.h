@@ -17,6 +17,14 @@ double AnnuityRATE(double n, double pmt, double pv, double fv, int t);
 // The interest part of payment per (1-based) of n.
 double AnnuityIPMT(double r, int per, int n, double pv, double fv, int t);
 
+// The depreciation between periods AStart and AEnd of an asset's life ALife. Period by period
+// from the start of the life: declining balance at AFactor / ALife, switching (unless ANoSwitch)
+// to straight line over the remaining life once that gives more, never below the salvage value;
+// a period cut by AStart or AEnd counts with the part of it that lies inside. Runs ceil(AEnd)
+// periods: callers bound AEnd.
+double DepreciationVDB(double ACost, double ASalvage, double ALife, double AStart, double AEnd,
+                       double AFactor, bool ANoSwitch);
+
 // The mean and the sum of squared deviations from it, summed in long double; an empty array
 // gives NaN for the mean.
 long double Mean(std::span<const double> v);

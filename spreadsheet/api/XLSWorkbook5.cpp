@@ -2,6 +2,7 @@
 #include "spreadsheet/api/XLSWorkbook5.h"
 
 #include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSCmdFormat5.h"
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -44,6 +45,8 @@ TXLSWorkbook::~TXLSWorkbook() {
     DestroyMembers();
 }
 
+TXLSWorkbook::TXLSWorkbook() = default;
+
 void TXLSWorkbook::CreateMembers(TXc12Manager* AManager, TXLSFormulaHandler* AFormulas,
                                  const rtl::TFormatSettings& AFormat) {
     FManager = AManager;
@@ -57,6 +60,8 @@ void TXLSWorkbook::CreateMembers(TXc12Manager* AManager, TXLSFormulaHandler* AFo
     FNames = &wb.DefinedNames();
     FOptionsDialog = std::make_unique<TXLSOptionsDialog>(&wb.CalcPr, &wb.WorkbookPr);
     FWorkbookData = std::make_unique<TXLSWorkbookData>(&wb.BookViews);
+    FCmdFormat = std::make_unique<TXLSCmdFormat>(FManager);
+    FCmdFormat->Number().FormatSettings = &FFormat;
     DefaultPaperSize = psA4;
 }
 
@@ -64,6 +69,7 @@ void TXLSWorkbook::DestroyMembers() {
     FItems.reset();
     FOptionsDialog.reset();
     FWorkbookData.reset();
+    FCmdFormat.reset();
 }
 
 // ---- Sheets ---------------------------------------------------------------------------------
@@ -189,6 +195,12 @@ void TXLSWorkbook::CompileFormulas() {
     }
     FManager->EndProgress();
     FCompiled = true;
+}
+
+void TXLSWorkbook::Calculate() {
+    CalcDimensions();
+    if (!FCompiled) CompileFormulas();
+    FFormulas->Calculate();
 }
 
 void TXLSWorkbook::AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta) {

@@ -20,6 +20,7 @@ class TXc12DocProps;
 class TXc12Font;
 class TXLSFormulaHandler;
 class TXLSClassFactory;
+class TXLSCmdFormat;
 
 enum TWorkbookOption : std::uint8_t { woHidden, woIconized, woHScroll, woVScroll, woTabs };
 // A set of TWorkbookOption: bit (1 << option).
@@ -99,7 +100,7 @@ public:
     static constexpr int32_t MaxRowCount = 0x100000;
     static constexpr int32_t MaxColCount = 0x4000;
 
-    TXLSWorkbook() = default;
+    TXLSWorkbook();
     virtual ~TXLSWorkbook();
     TXLSWorkbook(const TXLSWorkbook&) = delete;
     TXLSWorkbook& operator=(const TXLSWorkbook&) = delete;
@@ -133,6 +134,9 @@ public:
 
     // ---- Formulas
     void CompileFormulas();
+    // Recalculates every formula of the workbook (compiling them first when needed) and stores
+    // the values as the cells' cached results.
+    void Calculate();
     // Moves the sheet references of every formula and defined name: ADelta sheets inserted
     // (> 0) or deleted (< 0) at ASheetIndex.
     void AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta);
@@ -190,6 +194,8 @@ public:
     int32_t SelectedTab() const { return FWorkbookData->SelectedTab(); }
     void SetSelectedTab(int32_t AValue) { FWorkbookData->SetSelectedTab(AValue); }
     TXc12Manager* Manager() const { return FManager; }
+    // The workbook's formatting command.
+    TXLSCmdFormat& CmdFormat() const { return *FCmdFormat; }
     // The settings cell values are shown and typed with.
     const rtl::TFormatSettings& FormatSettings() const { return FFormat; }
 
@@ -219,6 +225,7 @@ private:
     TXc12DefinedNames* FNames = nullptr; // the model's
     std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
     std::unique_ptr<TXLSWorkbookData> FWorkbookData;
+    std::unique_ptr<TXLSCmdFormat> FCmdFormat;
     int32_t FCurrFindSheet = 0;
     bool FCompiled = false;
     rtl::TFormatSettings FFormat;

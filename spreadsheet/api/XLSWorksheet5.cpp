@@ -3,6 +3,10 @@
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSFormattedObj5.h"
+#include "spreadsheet/api/XLSRange5.h"
+#include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -49,6 +53,12 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     } else {
         FXc12SheetView = &AXc12Sheet->SheetViews().Items(0);
     }
+    TXc12DataStyleSheet* styles = &AManager->StyleSheet();
+    FRows = std::make_unique<TXLSRows>(FCells, styles);
+    FColumns = std::make_unique<TXLSColumns>(&AXc12Sheet->Columns(), styles);
+    FCell = std::make_unique<TXLSCell>(styles, FCells);
+    FFormattedCell = std::make_unique<TXLSFormattedCell>();
+    FRange = std::make_unique<TXLSRange>(AManager, this);
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;
@@ -74,12 +84,8 @@ bool TXLSWorksheet::FindItem(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) co
 }
 
 int32_t TXLSWorksheet::DefaultStyle(int32_t ACol, int32_t ARow) const {
-    TXc12Columns& cols = FXc12Sheet->Columns();
-    for (int32_t i = 0; i < cols.Count(); ++i) {
-        const TXc12Column* c = cols.GetItems(i);
-        if (c && ACol >= c->Min && ACol <= c->Max && c->Style && c->Style->Index() != 0)
-            return c->Style->Index();
-    }
+    const TXc12Column* c = FColumns->FindRecord(ACol);
+    if (c && c->Style && c->Style->Index() != 0) return c->Style->Index();
     return FCells->GetRowStyle(ARow);
 }
 
@@ -420,10 +426,28 @@ TXLSCellFormulaType TXLSWorksheet::FormulaType(int32_t ACol, int32_t ARow) const
     return FCells->FormulaType(c);
 }
 
-TXc12XF* TXLSWorksheet::CellFormat(int32_t ACol, int32_t ARow) const {
+TXLSFormattedCell& TXLSWorksheet::CellFormat(int32_t ACol, int32_t ARow) const {
     TXLSCellItem c;
     int32_t style = FindItem(ACol, ARow, c) ? FCells->GetStyle(c) : 0;
-    return FManager->StyleSheet().XFs().Items(style);
+    FFormattedCell->SetXF(FManager->StyleSheet().XFs().Items(style));
+    return *FFormattedCell;
+}
+
+TXLSCell* TXLSWorksheet::Cell(int32_t ACol, int32_t ARow) const {
+    return FCell->Items(ACol, ARow);
+}
+
+TXLSRange& TXLSWorksheet::Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const {
+    return FRange->Items(ACol1, ARow1, ACol2, ARow2);
+}
+
+TXLSRange& TXLSWorksheet::RangeRef(std::string_view ARef) const {
+    return FRange->ItemsRef(ARef);
+}
+
+TCellAreas& TXLSWorksheet::SelectedAreas() {
+    TXc12Selections& sel = FXc12SheetView->Selection;
+    return (sel.Count() == 0 ? *sel.Add() : sel.Items(0)).SQRef;
 }
 
 bool TXLSWorksheet::FindCell(int32_t ACol, int32_t ARow) const {

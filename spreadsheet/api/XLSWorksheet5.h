@@ -30,6 +30,11 @@ class TXc12AutoFilter;
 class TXc12XF;
 class TXLSClassFactory;
 class TXLSWorkbook;
+class TXLSRows;
+class TXLSColumns;
+class TXLSCell;
+class TXLSFormattedCell;
+class TXLSRange;
 
 // A date-time value of a variant: the serial number (days since 1899-12-30, time as fraction).
 struct TXLSDateValue {
@@ -149,8 +154,17 @@ public:
     TXLSCellType CellType(int32_t ACol, int32_t ARow) const;
     // xcftNormal where no cell is; a cell that is no formula raises "Cell is not formula".
     TXLSCellFormulaType FormulaType(int32_t ACol, int32_t ARow) const;
-    // The cell's format record; format 0 for a missing cell.
-    TXc12XF* CellFormat(int32_t ACol, int32_t ARow) const;
+    // The view of the cell's format; format 0 for a missing cell. One view, re-pointed.
+    TXLSFormattedCell& CellFormat(int32_t ACol, int32_t ARow) const;
+    // The cell object re-pointed at a stored cell; nullptr where no cell is stored.
+    TXLSCell* Cell(int32_t ACol, int32_t ARow) const;
+    TXLSRows& Rows() const { return *FRows; }
+    TXLSColumns& Columns() const { return *FColumns; }
+    // The range object re-pointed at an area (see TXLSRange::Items and ItemsRef).
+    TXLSRange& Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
+    TXLSRange& RangeRef(std::string_view ARef) const;
+    // The areas of the first view's first selection (one is added when there is none).
+    TCellAreas& SelectedAreas();
     bool FindCell(int32_t ACol, int32_t ARow) const;
 
     // ---- Used area: the stored dimension as it stands
@@ -221,6 +235,11 @@ private:
     TCellAreas FVisibleAreas;
     int32_t FCurrFindPos = -1, FCurrFindCol = 0, FCurrFindRow = 0;
     int32_t FDefDecimals = -1;
+    std::unique_ptr<TXLSRows> FRows;
+    std::unique_ptr<TXLSColumns> FColumns;
+    std::unique_ptr<TXLSCell> FCell;
+    std::unique_ptr<TXLSFormattedCell> FFormattedCell;
+    std::unique_ptr<TXLSRange> FRange;
 };
 
 } // namespace xls

@@ -4,11 +4,13 @@
 // Texts are UTF-8; lengths and positions count UTF-16 code units where functions report them.
 #pragma once
 
+#include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace xls {
@@ -176,6 +178,127 @@ private:
     bool FEmpty = false;
     TXc12CellError FError = errUnknown;
     std::unique_ptr<TXLSArrayItem> FOwnedArray; // the grid of the first constructor
+};
+
+// ---- Criteria: a criterion text (">=10", "ab*", a plain value) parsed into an operator and a
+// value, and the comparison of a value with it.
+
+enum TXLSDbCondOperator : std::uint8_t {
+    xdcoNone,
+    xdcoLT,
+    xdcoLE,
+    xdcoEQ,
+    xdcoGE,
+    xdcoGT,
+    xdcoNE,
+    xdcoError
+};
+
+// An evaluated plain value or single cell of a known kind as a var value (true); anything else
+// (an empty value, an area, an array) becomes #VALUE! with Empty set for an empty value (false).
+bool FVToVarValue(const TXLSFormulaValue& AValue, TXLSVarValue& AVarValue);
+// A criterion text as a value: a number, a date or time as its serial, TRUE or FALSE by the
+// workbook's names, an error by its name (an unknown "#..." leaves AValue as it was), else the
+// text.
+void StrToVarValue(std::string_view AText, TXLSVarValue& AValue,
+                   const rtl::TFormatSettings& AFormat);
+// A leading <=, <>, >=, <, > or = (on a text of two characters or more) and the value behind
+// it; without one the operator is xdcoEQ and the whole text the value.
+bool ConditionStrToVarValue(std::string_view AText, TXLSDbCondOperator& AOp, TXLSVarValue& AValue,
+                            const rtl::TFormatSettings& AFormat);
+// A Op B (the value tested on the left, the criterion on the right). Values of one kind only
+// compare; = on texts matches A against the pattern B ("*" any run, "?" one character, "~"
+// escapes the next), letters folded; <> is the negation of =; an empty A equals the empty text.
+bool CompareVarValue(const TXLSVarValue& A, const TXLSVarValue& B, TXLSDbCondOperator AOp);
+bool CompareFVValue(const TXLSFormulaValue& A, const TXLSFormulaValue& B, TXLSDbCondOperator AOp);
+
+// True when AText matches APattern: "*" any run (also none), "?" one character, "~" takes the
+// next character literally; letters compared folded.
+bool MatchesMask(std::string_view AText, std::string_view APattern);
+
+// One criterion prepared for many comparisons: the pattern folded once.
+class TXLSCriterion {
+public:
+    TXLSCriterion() = default;
+    TXLSCriterion(TXLSDbCondOperator AOp, const TXLSVarValue& AValue);
+    bool Matches(const TXLSVarValue& A) const;
+    // A value as the iterator or the cell store gives it (an empty or blank cell: kind unknown).
+    bool Matches(const TXLSFormulaValue& A) const;
+    // True when an empty cell meets the criterion.
+    bool MatchesBlank() const { return FMatchesBlank; }
+    TXLSDbCondOperator Op() const { return FOp; }
+    const TXLSVarValue& Value() const { return FValue; }
+
+private:
+    bool Equal(const TXLSVarValue& A) const;
+    bool Equal(const TXLSFormulaValue& A) const;
+    bool Order(TXLSFormulaValueType AType, double ANum, bool ABool, TXc12CellError AErr,
+               std::string_view AStr) const;
+    TXLSDbCondOperator FOp = xdcoEQ;
+    TXLSVarValue FValue;
+    std::u32string FPattern; // folded text of a text criterion
+    bool FWild = false;      // the pattern holds *, ? or ~
+    bool FMatchesBlank = false;
+};
+
+struct TCriteriaData {
+    TXLSVarValue CritVal;
+    TXLSDbCondOperator Op = xdcoEQ;
+};
+
+// ---- The database functions' model: the fields of a database area (its header row) and the
+// conditions of a criteria area, one group per criteria row (a record must meet every condition
+// of at least one group).
+
+class TValueStack;
+
+struct TXLSDbField {
+    std::string FName;  // the header text, or empty
+    int32_t FIndex = 0; // the column's offset within the database
+    bool FUsed = false; // a condition refers to it
+};
+
+class TXLSDbCondition {
+public:
+    TXLSDbCondition(const TXLSDbField* AField, const TXLSCriterion& ACriterion)
+        : FField(AField), FCriterion(ACriterion) {}
+    bool DoCondition(const TXLSFormulaValue& AValue) const { return FCriterion.Matches(AValue); }
+    const TXLSDbField* Field() const { return FField; }
+    const TXLSVarValue* GetValue() const { return &FCriterion.Value(); }
+
+private:
+    const TXLSDbField* FField; // not owned
+    TXLSCriterion FCriterion;
+};
+
+// The conditions of one criteria row.
+using TXLSDbConditionAnd = std::vector<TXLSDbCondition>;
+// The groups of the criteria rows.
+using TXLSDbConditionOr = std::vector<TXLSDbConditionAnd>;
+
+class TXLSFmlaDatabase {
+public:
+    // Both areas are plain area references.
+    TXLSFmlaDatabase(TValueStack& AStack, const TXLSFormulaValue& ADb,
+                     const TXLSFormulaValue& ACriteria);
+    // Reads the fields and the conditions.
+    void BuildDb();
+    // The value of database function AFuncId over field AField (a header name or a column
+    // number from 1).
+    void SearchDb(int32_t AFuncId, const std::string& AField, TXLSFormulaValue& AResult);
+    // The first field whose name equals AName (letters folded), nullptr for none.
+    const TXLSDbField* Find(std::string_view AName) const;
+    int32_t Count() const { return static_cast<int32_t>(FFields.size()); }
+    const TXLSDbField& GetItems(int32_t AIndex) const { return FFields[AIndex]; }
+
+private:
+    // True when the record in sheet row ARow meets one group of conditions.
+    bool ApplyCondition(int32_t ARow) const;
+
+    TValueStack& FStack;
+    TXLSFormulaValue FFvDb, FFvCriteria;
+    std::vector<TXLSDbField> FFields;
+    TXLSDbConditionOr FConditions;
 };
 
 } // namespace xls

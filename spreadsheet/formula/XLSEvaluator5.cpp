@@ -6,6 +6,7 @@
 #include "platform/rtl/NumText.h"
 #include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/formula/XLSFmlaDebugData5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataXLinks5.h"
@@ -62,8 +63,10 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
     FRow = ARow;
     FTargetArea = ATargetArea;
     FNameDepth = 0;
+    FByText = 0;
     FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow);
     try {
+        MarkArrayArguments(APtgs, APtgsSize);
         TXLSFormulaValue v = DoEvaluate(APtgs, APtgsSize, false);
         if (v.RefType == xfrtArea && AKeepArray) { // an array formula over cells: their values
             auto cells = std::make_unique<TXLSArrayItem>(v);
@@ -155,6 +158,56 @@ TXLSFormulaValue TXLSFormulaEvaluator::DoEvaluate(const std::uint8_t* APtgs, int
     return v;
 }
 
+void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize) {
+    FArrayArgs.clear();
+    FOperandStarts.clear();
+    std::vector<const std::uint8_t*>& starts = FOperandStarts;
+    // Each operand on the simulated stack is the address of its first token.
+    auto take = [&](std::size_t n, const std::uint8_t* p) {
+        if (starts.size() < n) return false;
+        const std::uint8_t* first = n ? starts[starts.size() - n] : p;
+        starts.resize(starts.size() - n);
+        starts.push_back(first);
+        return true;
+    };
+    try {
+        TXLSIteratePtgs it(APtgs, APtgsSize);
+        while (it.Next()) {
+            const std::uint8_t* p = it.CurrPtgs();
+            const std::uint8_t id = p[0];
+            if (id >= xptgAdd && id <= xptgRange) {
+                if (!take(2, p)) break;
+            } else if ((id >= xptgUPlus && id <= xptgParen) || id == xptgWS || id == xptgWSAfter) {
+                continue;
+            } else if (id == xptgFunc) {
+                const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(p[1] | (p[2] << 8));
+                if (!row || !take(static_cast<std::size_t>(row->Max), p)) break;
+            } else if (id == xptgFuncVar || id == xptgUserFunc) {
+                const std::size_t n = p[1];
+                if (id == xptgFuncVar && (p[2] | (p[3] << 8)) == xfn5SUMPRODUCT && n > 0 &&
+                    starts.size() >= n)
+                    FArrayArgs.emplace_back(starts[starts.size() - n], p);
+                if (!take(n, p)) break;
+            } else if (id == xptgErr || id == xptgBool || id == xptgNum) {
+                starts.push_back(p);
+            } else if (id < xptgArray || id == xptgArrayChildFmla || id == xptgArrayChildFmla97 ||
+                       id == xptgDataTableFmla || id == xptgDataTableChildFmla) {
+                break; // a form this walk does not follow
+            } else {
+                starts.push_back(p);
+            }
+        }
+    } catch (const std::exception&) {
+        // A damaged array: the evaluation itself reports it.
+    }
+}
+
+bool TXLSFormulaEvaluator::InArrayArgument(const std::uint8_t* P) const {
+    for (const auto& [first, end] : FArrayArgs)
+        if (P >= first && P < end) return true;
+    return false;
+}
+
 int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t* AEnd,
                                       bool ANested) {
     const std::uint8_t id = P[0];
@@ -162,7 +215,7 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     int32_t size = id == xptgObject ? (avail >= 9 ? 9 : -1) : PtgSize(P, avail);
     if (id == 0) throw EXLSError("Illegal ptgs");
     if (size < 0) throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
-    const bool arr = FStack.IsArrayRes();
+    const bool arr = FStack.IsArrayRes() || InArrayArgument(P);
     switch (id) {
     case xptgAdd:
     case xptgSub:
@@ -214,16 +267,29 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     case xptgArray:
         DoArrayConst(P, AEnd, size);
         break;
-    case xptgFunc:
-        DoFunction(ReadPtg<TXLSPtgsFunc>(P).FuncId);
+    case xptgFunc: {
+        const int32_t f = ReadPtg<TXLSPtgsFunc>(P).FuncId;
+        if (FTargetArea) {
+            const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(f);
+            DoArrayFunction(f, row ? row->Max : 0, nullptr);
+        } else {
+            DoFunction(f);
+        }
         break;
+    }
     case xptgFuncVar: {
         const auto f = ReadPtg<TXLSPtgsFuncVar>(P);
-        DoFunction(f.FuncId, f.ArgCount);
+        FTargetArea ? DoArrayFunction(f.FuncId, f.ArgCount, nullptr)
+                    : DoFunction(f.FuncId, f.ArgCount);
         break;
     }
     case xptgUserFunc:
-        DoFunction(PtgString(P), P[1]);
+        if (FTargetArea) {
+            const std::string name = PtgString(P);
+            DoArrayFunction(-1, P[1], &name);
+        } else {
+            DoFunction(PtgString(P), P[1]);
+        }
         break;
     case xptgName:
         DoNameToken(ReadPtg<TXLSPtgsName>(P).NameId, ANested);
@@ -295,6 +361,8 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     default:
         throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
     }
+    if (FByText > 0 && DynamicRefs && FStack.StackSize() >= 0 && FStack.Peek(0).RefType != xfrtNone)
+        DynamicRefs->Reading(FStack.Peek(0));
     return size;
 }
 
@@ -459,7 +527,9 @@ void TXLSFormulaEvaluator::DoName(const std::string& AName, int32_t ASheetIndex)
     }
     const TXLSFormulaArea* target = FTargetArea;
     FTargetArea = nullptr;
+    ++FByText;
     EvaluateName((*names)[id]->Ptgs);
+    --FByText;
     FTargetArea = target;
 }
 
@@ -469,9 +539,11 @@ void TXLSFormulaEvaluator::DoArrayConst(const std::uint8_t* P, const std::uint8_
                                         int32_t& ASize) {
     (void)AEnd;
     const auto t = ReadPtg<TXLSPtgsArray>(P);
-    const int64_t n = int64_t(t.Cols) * int64_t(t.Rows);
-    if (t.Cols == 0 || t.Rows == 0 || t.Rows > XLS_MAXROW || n > FStack.StackSize() + 1)
+    // The row count is checked before the product: a damaged count would overflow it.
+    if (t.Cols == 0 || t.Rows == 0 || t.Rows > XLS_MAXROW ||
+        int64_t(t.Cols) * int64_t(t.Rows) > FStack.StackSize() + 1)
         throw EXLSError("Invalid array constant");
+    const int64_t n = int64_t(t.Cols) * int64_t(t.Rows);
     const auto cols = static_cast<int32_t>(t.Cols), rows = static_cast<int32_t>(t.Rows);
     auto arr = std::make_unique<TXLSArrayItem>(cols, rows);
     for (int32_t i = static_cast<int32_t>(n) - 1; i >= 0; --i) {

@@ -14,7 +14,15 @@
 namespace xls {
 
 class TFmlaDebugItems;
+class TXLSCellMMU;
 struct TXLSFormulaArea;
+
+class TXLSDynamicRefs {
+public:
+    virtual ~TXLSDynamicRefs() = default;
+    // AValue is a reference, an area or an area list about to be read.
+    virtual void Reading(const TXLSFormulaValue& AValue) = 0;
+};
 
 // The arguments and the result of one call of a function the built-in table does not know.
 // Args()[0] is the call's LAST argument.
@@ -81,6 +89,11 @@ public:
     TXLSFormulaValue EvaluateArray(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                                    const std::uint8_t* APtgs, int32_t APtgsSize,
                                    const TXLSFormulaArea& ATargetArea);
+    // Writes an array formula's value over its target area in ACells, the anchor included: each
+    // cell the array's element at its place (a single row, column or value repeated), #N/A where
+    // the array has none, an empty element 0. Nothing outside the area is written.
+    void FillTargetArea(const TXLSFormulaValue& AValue, TXLSCellMMU& ACells,
+                        const TXLSFormulaArea& AArea);
     // The value as text; an error as its name.
     std::string EvaluateStr(int32_t ASheetIndex, int32_t ACol, int32_t ARow,
                             const std::uint8_t* APtgs, int32_t APtgsSize,
@@ -116,6 +129,20 @@ public:
     void DoFunction(const std::string& AName, int32_t AArgCount);
     void DoName(const std::string& AName, int32_t ASheetIndex);
     void DoIndirect(int32_t AArgCount);
+    // A function inside an array formula: run once per element of its array arguments (those
+    // of a value or reference class; area and range arguments are passed whole), pushing the
+    // array of results. AUserName is set for a function the table does not know.
+    void DoArrayFunction(int32_t AFuncId, int32_t AArgCount, const std::string* AUserName);
+
+    // A relative coordinate of a name: an offset from A1 applied to the evaluating cell, wrapping
+    // at the sheet's edge; an absolute one as stored.
+    static int32_t NameCoord(std::uint64_t AValue, std::uint64_t AAbsFlag, std::uint64_t AMask,
+                             int32_t ABase, int32_t AMax);
+
+    // Told of each reference made from text or by offset (INDIRECT, OFFSET, names looked up by
+    // text and what they read) before it is read: the one kind of reference a static order of
+    // the workbook cannot see. A recalculation uses it to compute those cells first.
+    TXLSDynamicRefs* DynamicRefs = nullptr;
 
 private:
     TXLSFormulaValue Run(int32_t ASheetIndex, int32_t ACol, int32_t ARow, const std::uint8_t* APtgs,
@@ -132,17 +159,21 @@ private:
     void DoTableSpecial(const std::uint8_t* P);
     // A nested evaluation of a defined name's tokens; #NAME? past the nesting bound.
     void EvaluateName(const std::vector<std::uint8_t>& APtgs);
-    // A relative coordinate of a name: an offset from A1 applied to the evaluating cell, wrapping
-    // at the sheet's edge; an absolute one as stored.
-    static int32_t NameCoord(std::uint64_t AValue, std::uint64_t AAbsFlag, std::uint64_t AMask,
-                             int32_t ABase, int32_t AMax);
+
+    // Marks the tokens of the arguments of functions that take arrays (SUMPRODUCT): their
+    // operators work on arrays also in a plain formula.
+    void MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
+    bool InArrayArgument(const std::uint8_t* P) const;
 
     TXc12Manager* FManager; // not owned
     int32_t FSheetIndex = 0, FCol = 0, FRow = 0;
+    std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> FArrayArgs;
+    std::vector<const std::uint8_t*> FOperandStarts;
     const TXLSFormulaArea* FTargetArea = nullptr;
     TFmlaDebugItems* FDebugData = nullptr;
     int32_t FDebugSteps = 0;
     int32_t FNameDepth = 0;
+    int32_t FByText = 0; // names looked up by text being evaluated
     bool FVolatile = false;
     TValueStack FStack;
 };

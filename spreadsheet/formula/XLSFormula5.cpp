@@ -75,7 +75,7 @@ bool TXLSIteratePtgs::Next() {
 
 TXLSFormulaHandler::TXLSFormulaHandler(TXc12Manager* AManager, const rtl::TFormatSettings& AUser)
     : FManager(AManager), FUser(AUser), FTokenizer(AManager->Errors()), FDecoder(AManager, AUser),
-      FEvaluator(AManager) {
+      FEvaluator(AManager), FCCBuilder(AManager) {
     FEvaluator.SetFormatSettings(FUser);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/formula/XLSCalcChain5.h"
 #include "spreadsheet/formula/XLSDecodeFmla5.h"
 #include "spreadsheet/formula/XLSEvaluator5.h"
 #include "spreadsheet/formula/XLSFormulaTypes5.h"
@@ -98,6 +99,20 @@ public:
 
     bool FormulasUncalced = false; // kept for the workbook
 
+    // Recalculates every formula of the workbook once, each after the formula cells it reads
+    // (also through INDIRECT, OFFSET and names by text, computed on demand), and stores each
+    // value as the cell's cached result: an empty value as 0, an area as its implicit
+    // intersection or #VALUE!, a formula kept as text as #NAME?. Array formulas and data tables
+    // fill their areas. The cells of a loop keep their cached values (warning 3002 per loop).
+    // Progress: a begin call, at most 49 work calls, an end call, also when a cell fails.
+    void Calculate();
+    // As Calculate, and each new value that differs from the cached one (numbers by 1e-7 or
+    // more) of a formula that is not volatile is reported as hint 7001; then the message
+    // "Calculated n formulas".
+    void CalculateAndVerify();
+    const TXLSCalcChain& CalcChain() const { return FCalcChain; }
+    TXLSCalcChainBuilder& CCBuilder() { return FCCBuilder; }
+
 private:
     int32_t Encode(std::string_view AFormula, TXLSPtgBytes& APtgs, int32_t ASheetId, int32_t ACol,
                    int32_t ARow, bool AStrict, TFmlaDebugItems* ADebug);
@@ -111,6 +126,8 @@ private:
     TXLSFormulaDecoder FDecoder;
     TXLSFormulaEvaluator FEvaluator;
     TXc12Tables* FCurrTables = nullptr; // not owned
+    TXLSCalcChainBuilder FCCBuilder;
+    TXLSCalcChain FCalcChain;
 };
 
 // Compiles without a handler (no tables, file form); the size or 0.

@@ -88,6 +88,9 @@ void TXLSFormulaEvaluator::DoFunction(int32_t AFuncId, int32_t AArgCount) {
         fn(*this, AArgCount);
     else
         FStack.Push(errNA);
+    if (DynamicRefs && (AFuncId == xfn5INDIRECT || AFuncId == xfn5OFFSET) &&
+        FStack.StackSize() >= 0 && FStack.Peek(0).RefType != xfrtNone)
+        DynamicRefs->Reading(FStack.Peek(0));
 }
 
 void TXLSFormulaEvaluator::DoFunction(const std::string& AName, int32_t AArgCount) {

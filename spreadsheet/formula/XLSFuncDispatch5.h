@@ -30,7 +30,38 @@ template <int32_t Id> struct TXLSFuncImpl { static constexpr TXLSFuncFn Fn = nul
     F(DOLLAR) F(FIXED) F(REPT) F(MID) F(LEN) F(CHAR) F(LOWER) F(UPPER) F(PROPER) F(LEFT) \
     F(RIGHT) F(EXACT) F(TRIM) F(CODE) F(T) F(LEFTB) F(RIGHTB) F(MIDB) F(LENB) \
     /* references */ \
-    F(INDIRECT)
+    F(INDIRECT) \
+    /* aggregates and descriptive statistics */ \
+    F(SUM) F(AVERAGE) F(MIN) F(MAX) F(AVERAGEA) F(MINA) F(MAXA) F(COUNT) F(COUNTA) \
+    F(COUNTBLANK) F(PRODUCT) F(STDEV) F(STDEV_S) F(STDEVP) F(STDEV_P) F(VAR) F(VAR_S) F(VARP) \
+    F(VAR_P) F(STDEVA) F(STDEVPA) F(VARA) F(VARPA) F(AVEDEV) F(DEVSQ) F(GEOMEAN) F(HARMEAN) \
+    F(SUMSQ) F(KURT) F(SKEW) F(SUMPRODUCT) F(SUMXMY2) F(SUMX2MY2) F(SUMX2PY2) \
+    /* criteria */ \
+    F(COUNTIF) F(SUMIF) F(AVERAGEIF) F(COUNTIFS) F(SUMIFS) F(AVERAGEIFS) \
+    /* lookup and reference */ \
+    F(LOOKUP) F(VLOOKUP) F(HLOOKUP) F(MATCH) F(INDEX) F(OFFSET) F(AREAS) F(ROWS) F(COLUMNS) \
+    F(TRANSPOSE) F(CHOOSE) F(ADDRESS) F(HYPERLINK) \
+    /* order statistics and subtotals */ \
+    F(MEDIAN) F(MODE) F(MODE_SNGL) F(MODE_MULT) F(LARGE) F(SMALL) F(PERCENTILE) \
+    F(PERCENTILE_INC) F(PERCENTILE_EXC) F(QUARTILE) F(QUARTILE_INC) F(QUARTILE_EXC) F(TRIMMEAN) \
+    F(PERCENTRANK) F(PERCENTRANK_INC) F(PERCENTRANK_EXC) F(RANK) F(RANK_EQ) F(FREQUENCY) F(PROB) \
+    F(SUBTOTAL) F(AGGREGATE) \
+    /* database */ \
+    F(DCOUNT) F(DSUM) F(DAVERAGE) F(DMIN) F(DMAX) F(DSTDEV) F(DVAR) F(DPRODUCT) F(DSTDEVP) \
+    F(DVARP) F(DCOUNTA) F(DGET) \
+    /* text functions of the value stack */ \
+    F(VALUE) F(TEXT) F(SEARCH) F(SEARCHB) F(FIND) F(FINDB) F(REPLACE) F(REPLACEB) F(SUBSTITUTE) \
+    F(CLEAN) F(PHONETIC) F(ROMAN) F(CONCATENATE) \
+    /* date and time functions of the value stack */ \
+    F(DATE) F(TIME) F(DAY) F(MONTH) F(YEAR) F(WEEKDAY) F(HOUR) F(MINUTE) F(SECOND) F(DAYS360) \
+    F(EDATE) F(EOMONTH) F(YEARFRAC) F(WORKDAY) F(NETWORKDAYS) F(WORKDAY_INTL) \
+    F(NETWORKDAYS_INTL) \
+    /* mathematical functions of the value stack */ \
+    F(FACT) F(TRUNC) F(ROUNDDOWN) F(ROUNDUP) F(QUOTIENT) F(COMBIN) F(PERMUT) F(FLOOR) F(CEILING) \
+    F(CEILING_PRECISE) F(FLOOR_PRECISE) F(ISO_CEILING) F(ODD) F(POWER) F(RADIANS) F(DEGREES) \
+    /* financial functions of the value stack */ \
+    F(NPV) F(PV) F(FV) F(NPER) F(PMT) F(RATE) F(MIRR) F(IRR) F(SLN) F(SYD) F(DDB) F(IPMT) \
+    F(PPMT) F(VDB) F(DB) F(ISPMT) F(ACCRINT) F(XIRR) F(XNPV)
 // clang-format on
 
 #define XLS5_DECLARE_IMPL(Ident)                                                                   \
@@ -39,6 +70,13 @@ template <int32_t Id> struct TXLSFuncImpl { static constexpr TXLSFuncFn Fn = nul
     };
 XLS5_IMPLEMENTED_FUNCTIONS(XLS5_DECLARE_IMPL)
 #undef XLS5_DECLARE_IMPL
+
+// Defines the implementation of Ident as one call of a value-stack method (AArgCount in scope).
+#define XLS5_STACK_FN(Ident, Call)                                                                 \
+    void TXLSFuncImpl<xfn5##Ident>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {               \
+        (void)AArgCount;                                                                           \
+        E.Stack().Call;                                                                            \
+    }
 
 // The implementation of a function id, nullptr for one without (or an id outside the table).
 TXLSFuncFn XLSFunctionImpl(int32_t AFuncId);

@@ -28,4 +28,11 @@ double XLSRoundDecimal(double AValue, int ADigits) {
     return AValue < 0 ? -r : r;
 }
 
+double XLSRound15(double AValue) {
+    if (AValue == 0 || !std::isfinite(AValue)) return AValue;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", AValue);
+    return std::strtod(buf, nullptr);
+}
+
 } // namespace xls

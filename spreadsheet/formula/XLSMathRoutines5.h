@@ -8,4 +8,8 @@ namespace xls {
 // -1 places is 30, although neither half is exact in binary.
 double XLSRoundDecimal(double AValue, int ADigits);
 
+// AValue rounded to 15 significant digits, the digits a cell shows: a product such as
+// 4.35 * 100 = 434.99999999999994 becomes 435 before it is cut to a whole number.
+double XLSRound15(double AValue);
+
 } // namespace xls

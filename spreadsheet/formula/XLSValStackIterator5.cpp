@@ -1,7 +1,9 @@
 // The walk over one argument's values, with the options to skip hidden rows and errors or to
 // stop at the first error, and the linked walk over a second argument in step.
+#include "platform/rtl/Utf8.h"
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSValueStack5.h"
 
 #include <algorithm>
@@ -52,6 +54,7 @@ TValStackIterator* TValStackIterator::AddLinked() {
         FLinked = std::make_unique<TValStackIterator>(FOwner);
         FLinked->IgnoreHidden = IgnoreHidden;
         FLinked->IgnoreError = IgnoreError;
+        FLinked->IgnoreSubtotals = IgnoreSubtotals;
     }
     return FLinked.get();
 }
@@ -68,6 +71,30 @@ bool TValStackIterator::RowHidden(TXLSCellMMU* ACells, int32_t ARow) const {
     return (h.Options & (1u << xroHidden)) != 0;
 }
 
+bool TValStackIterator::SubtotalCell(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) const {
+    TXLSCellItem item;
+    if (!ACells || !ACells->FindCell(ACol, ARow, item) || !ACells->IsFormula(item)) return false;
+    const std::uint8_t* ptgs = nullptr;
+    const int32_t size = ACells->GetFormulaPtgs(item, ptgs);
+    if (size <= 0 || !ptgs) { // a formula kept as text
+        const std::string text = rtl::UpperCase(ACells->GetFormula(item));
+        return text.find("SUBTOTAL(") != std::string::npos ||
+               text.find("AGGREGATE(") != std::string::npos;
+    }
+    try {
+        TXLSIteratePtgs it(ptgs, size);
+        while (it.Next()) {
+            const std::uint8_t* p = it.CurrPtgs();
+            if (p[0] != xptgFuncVar) continue;
+            const int32_t id = p[2] | (p[3] << 8);
+            if (id == xfn5SUBTOTAL || id == xfn5AGGREGATE) return true;
+        }
+    } catch (const std::exception&) {
+        // A damaged token array: the cell's cached value counts like any other.
+    }
+    return false;
+}
+
 bool TValStackIterator::StepArea() {
     for (;;) {
         if (++FCol > FColLast) {
@@ -82,6 +109,7 @@ bool TValStackIterator::StepArea() {
             FCol = FColLast; // skip the whole row
             continue;
         }
+        if (IgnoreSubtotals && SubtotalCell(FFV.Cells, FCol, FRow)) continue;
         FOwner->GetCellValue(FFV.Cells, FCol, FRow, FResult);
         FResult.RefType = xfrtNone;
         return true;
@@ -109,6 +137,7 @@ bool TValStackIterator::StepAreaList() {
         }
         auto* cells = static_cast<TXLSCellMMU*>(a.Obj());
         if (RowHidden(cells, FRow)) continue;
+        if (IgnoreSubtotals && SubtotalCell(cells, FCol, FRow)) continue;
         FOwner->GetCellValue(cells, FCol, FRow, FResult);
         FResult.RefType = xfrtNone;
         return true;

@@ -373,14 +373,14 @@ bool TValueStack::PopResult(TXLSFormulaValue& AValue) {
     if (!FIsArrayRes && AValue.RefType == xfrtArea) {
         const bool colIn = FCol >= AValue.Col1 && FCol <= AValue.Col2;
         const bool rowIn = FRow >= AValue.Row1 && FRow <= AValue.Row2;
-        if (colIn && rowIn)
-            Push(errRef);
-        else if (colIn)
-            Push(AValue.Cells, FCol, FRow < AValue.Row1 ? AValue.Row1 : AValue.Row2);
-        else if (rowIn)
-            Push(AValue.Cells, FCol < AValue.Col1 ? AValue.Col1 : AValue.Col2, FRow);
+        // Implicit intersection: a single row gives the cell in the formula's column, a single
+        // column the one in its row; no such cell (or the formula's own) is #VALUE!.
+        if (colIn && !rowIn && AValue.Row1 == AValue.Row2)
+            Push(AValue.Cells, FCol, AValue.Row1);
+        else if (rowIn && !colIn && AValue.Col1 == AValue.Col2)
+            Push(AValue.Cells, AValue.Col1, FRow);
         else
-            Push(errRef);
+            Push(errValue);
     }
     if (AValue.RefType != xfrtNone) return false;
     if (AValue.ValType == xfvtUnknown) {

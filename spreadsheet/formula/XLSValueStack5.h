@@ -52,9 +52,13 @@ public:
     bool FromCell() const { return FFromCell; }
     bool IgnoreHidden = false;
     bool IgnoreError = false;
+    // Skips cells of areas whose formulas call SUBTOTAL or AGGREGATE (their totals would count
+    // twice).
+    bool IgnoreSubtotals = false;
 
 private:
     bool Step();
+    bool SubtotalCell(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) const;
     bool StepArea();
     bool StepAreaList();
     bool RowHidden(TXLSCellMMU* ACells, int32_t ARow) const;
@@ -205,6 +209,142 @@ public:
     void DoInfo();
     void DoError_Type();
     void DoIferror();
+
+    // ---- Aggregates (XLSAggregates5.cpp). Each collecting routine pops one argument (or
+    // ACount) and appends its numbers; false after pushing the first error met.
+    bool DoCollectValues(std::vector<double>& AValues);
+    bool DoCollectValuesA(std::vector<double>& AValues);
+    bool DoCollectAllValues(std::vector<double>& AValues, int32_t ACount);
+    bool DoCollectAllValuesA(std::vector<double>& AValues, int32_t ACount);
+    void DoSum(int32_t AArgCount);
+    void DoAverage(int32_t AArgCount);
+    void DoMin(int32_t AArgCount);
+    void DoMax(int32_t AArgCount);
+    void DoAveragea(int32_t AArgCount);
+    void DoMina(int32_t AArgCount);
+    void DoMaxa(int32_t AArgCount);
+    int32_t DoCount(int32_t AArgCount);
+    void DoCounta(int32_t AArgCount);
+    void DoCountblank();
+    void DoProduct(int32_t AArgCount);
+    void DoStDev(int32_t AArgCount);
+    void DoStdevp(int32_t AArgCount);
+    void DoVar(int32_t AArgCount);
+    void DoVarp(int32_t AArgCount);
+    void DoStdeva(int32_t AArgCount);
+    void DoStdevpa(int32_t AArgCount);
+    void DoVara(int32_t AArgCount);
+    void DoVarpa(int32_t AArgCount);
+    void DoAveDev(int32_t AArgCount);
+    void DoDevSq(int32_t AArgCount);
+    void DoGeomean(int32_t AArgCount);
+    void DoHarmean(int32_t AArgCount);
+    void DoSumsq(int32_t AArgCount);
+    void DoKurt(int32_t AArgCount);
+    void DoSkew(int32_t AArgCount);
+    void DoSumProduct(int32_t AArgCount);
+    // AKind: 0 SUMXMY2, 1 SUMX2MY2, 2 SUMX2PY2.
+    void DoSumXY(int AKind);
+
+    // ---- Order statistics, SUBTOTAL and AGGREGATE (XLSOrderStats5.cpp)
+    bool Percentile(double AK, double& AResult);
+    void DoMedian(int32_t AArgCount);
+    void DoMode(int32_t AArgCount);
+    void DoMode_Mult(int32_t AArgCount);
+    void DoLarge(bool ALarge);
+    void DoPercentile(bool AExclusive);
+    void DoQuartile(bool AExclusive);
+    void DoTrimMean();
+    void DoPercentRank(int32_t AArgCount, bool AExclusive);
+    void DoRank(int32_t AArgCount);
+    void DoFrequency();
+    void DoProb(int32_t AArgCount);
+    void DoSubtotal(int32_t AArgCount);
+    void DoAggregate(int32_t AArgCount);
+
+    // ---- Criteria (XLSCriteria5.cpp)
+    void DoCountif();
+    void DoSumif(int32_t AArgCount, bool AAverage);
+    // AKind: 0 COUNTIFS, 1 SUMIFS, 2 AVERAGEIFS.
+    void DoIfs(int32_t AArgCount, int AKind);
+
+    // ---- Lookup and references (XLSLookup5.cpp)
+    void DoLookup(int32_t AArgCount);
+    void DoVHLookup(int32_t AArgCount, bool AVertical);
+    void DoMatch(int32_t AArgCount);
+    void DoIndex(int32_t AArgCount);
+    void DoOffset(int32_t AArgCount);
+    void DoAreas();
+    void DoRowsColumns(bool ARows);
+    void DoTranspose();
+    void DoChoose(int32_t AArgCount);
+    void DoAddress(int32_t AArgCount);
+    void DoHyperlink(int32_t AArgCount);
+
+    // ---- Database functions (XLSDatabase5.cpp)
+    void DoDatabase(int32_t AFuncId);
+
+    // ---- Text functions (XLSTextFuncs5.cpp)
+    void DoValue();
+    void DoText();
+    void DoSearch(int32_t AArgCount, bool ACaseSensitive);
+    void DoReplace();
+    void DoSubstitute(int32_t AArgCount);
+    void DoClean();
+    void DoPhonetic();
+    void DoRoman(int32_t AArgCount);
+    void DoConcatenate(int32_t AArgCount);
+
+    // ---- Date and time functions (XLSDateFuncs5.cpp)
+    void DoDate();
+    void DoTime();
+    void DoExtractDateTime(int32_t AFuncId, int32_t AArgCount);
+    void DoDays360(int32_t AArgCount);
+    void DoEDate();
+    void DoEOMonth();
+    void DoYearfrac(int32_t AArgCount);
+    void DoWorkday(int32_t AArgCount);
+    void DoNetWorkdays(int32_t AArgCount);
+    void DoWorkday_Int(int32_t AArgCount);
+    void DoNetWorkdays_Intl(int32_t AArgCount);
+
+    // ---- Mathematical functions (XLSMathFuncs5.cpp)
+    void DoFact();
+    void DoTrunc(int32_t AArgCount);
+    void DoQuotient();
+    void DoRoundUp();
+    void DoCombin();
+    void DoPermut();
+    void DoFloor();
+    void DoCeiling();
+    void DoCeiling_Precise(int32_t AArgCount);
+    void DoFloor_Precise(int32_t AArgCount);
+    void DoIso_Ceiling(int32_t AArgCount);
+    void DoOdd();
+    void DoPower();
+    void DoRadians();
+    void DoDegrees();
+
+    // ---- Financial functions (XLSFinanceFuncs5.cpp)
+    void DoNPV(int32_t AArgCount);
+    void DoAnnuity(int32_t AFuncId, int32_t AArgCount);
+    void DoMIRR();
+    void DoIRR(int32_t AArgCount);
+    void DoSLN();
+    void DoSYD();
+    void DoDDB(int32_t AArgCount);
+    void DoIPMT(int32_t AArgCount);
+    void DoPPMT(int32_t AArgCount);
+    void DoVDB(int32_t AArgCount);
+    void DoDB(int32_t AArgCount);
+    void DoISPMT();
+    void DoAccrInt(int32_t AArgCount);
+    void DoXIRR(int32_t AArgCount);
+    void DoXNVP();
+    // Days from AStart to AEnd and days of the year by day-count basis AMethod (0 US 30/360,
+    // 1 actual, 2 actual/360, 3 actual/365, 4 European 30/360).
+    static int32_t CoupDaysBetween(double AStart, double AEnd, int32_t AMethod);
+    static int32_t CoupDaysYear(double ADate, int32_t AMethod);
 
     // ---- Ownership of the evaluation's objects (freed by the next Clear)
     TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);

@@ -49,6 +49,7 @@ struct TXc12BorderPr;
 struct TXc12Color;
 struct TXc12CellAlignment;
 class TXc12XFs;
+class TXc12PageSetup;
 struct TXc12FontRun;
 using TXc12DynFontRunArray = std::vector<TXc12FontRun>;
 
@@ -95,6 +96,7 @@ private:
     void ReadSheets();
     void ReadSheet(const std::string& ARId);
     void ReadSheetElements(sml::TCT_Worksheet& AWs);
+    void ReadPrinterSettings(const std::string& ARId, TXc12PageSetup& ASetup);
     void Warn(const std::string& AText);
     std::unique_ptr<sml::TVRKDocXLSX> NewDoc();
     void OnDefinedName(TVRKBase* ASender);

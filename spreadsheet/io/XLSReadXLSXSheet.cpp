@@ -2,6 +2,8 @@
 // areas and hyperlinks, each stored into the data worksheet as the parser hands it over.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSSheetViewsXLSX.h"
+
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
@@ -140,9 +142,9 @@ void CarryIgnoredErrors(const sml::TCT_IgnoredErrors& e, TXc12IgnoredErrors& m) 
 
 } // namespace
 
-// The sheet's elements beside its data, into the data worksheet once the part is parsed. Views,
-// filters, conditional formats, print settings, tables and drawings stay with the package keeper
-// until their readers come.
+// The sheet's elements beside its data, with its views and print settings, into the data
+// worksheet once the part is parsed. Filters, conditional formats, tables and drawings stay with
+// the package keeper until their readers come.
 void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     TXc12DataWorksheet& m = *FCurrSheet;
     if (AWs.FSheetPr.FWasRead) {
@@ -192,6 +194,38 @@ void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     }
     if (AWs.FDataValidations.FWasRead) CarryValidations(AWs.FDataValidations, m.DataValidations());
     CarryIgnoredErrors(AWs.FIgnoredErrors, m.IgnoredErrors());
+
+    if (AWs.FSheetViews.FWasRead) ReadSheetView(AWs.FSheetViews, m.SheetViews());
+    if (AWs.FCustomSheetViews.FCustomSheetViewVrkList.Count() > 0)
+        ReadSheetCustomSheetViews(AWs.FCustomSheetViews, m.CustomSheetViews());
+    if (AWs.FPrintOptions.FWasRead) ReadSheetPrintOptions(AWs.FPrintOptions, m.PrintOptions());
+    if (AWs.FPageMargins.FWasRead) ReadSheetPageMargins(AWs.FPageMargins, m.PageMargins());
+    if (AWs.FPageSetup.FWasRead) {
+        ReadSheetPageSetup(AWs.FPageSetup, m.PageSetup());
+        ReadPrinterSettings(AWs.FPageSetup.FR_Id, m.PageSetup());
+    }
+    if (AWs.FHeaderFooter.FWasRead) ReadSheetHeaderFooter(AWs.FHeaderFooter, m.HeaderFooter());
+    ReadSheetPageBreak(AWs.FRowBreaks, m.RowBreaks());
+    ReadSheetPageBreak(AWs.FColBreaks, m.ColBreaks());
+    ReadSheetSmartTags(AWs.FSmartTags, m.SmartTags());
+}
+
+// The printer-settings part the page setup names, kept as bytes; none when it is missing.
+void TXLSReadXLSX::ReadPrinterSettings(const std::string& ARId, TXc12PageSetup& ASetup) {
+    if (ARId.empty()) return;
+    std::unique_ptr<rtl::TStream> data;
+    try {
+        data = FManager.FileData().OPC().ReadPrinterSettings(ARId);
+    } catch (const std::exception& e) {
+        Warn(std::string("Printer settings not read: ") + e.what());
+        return;
+    }
+    if (!data) return;
+    try {
+        ASetup.SetPrinterSettings(std::move(data));
+    } catch (const EXLSError& e) {
+        Warn(e.what());
+    }
 }
 
 void TXLSReadXLSX::ReadSheet(const std::string& ARId) {

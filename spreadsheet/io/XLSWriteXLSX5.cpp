@@ -3,6 +3,7 @@
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
@@ -12,6 +13,7 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -171,10 +173,43 @@ void TXLSWriteXLSX::WriteSST() {
         if (next >= count) return;
         auto* si = static_cast<sml::TCT_Rst*>(ASender);
         si->Clear();
-        si->FT = sst.GetItemTextDef(next++);
+        const std::uint8_t* rec = sst.GetItems(next++);
+        if (rec && SSTStringIsRichStr(rec)) {
+            std::vector<TXc12FontRun> runs(
+                static_cast<std::size_t>(TXc12DataSST::GetFontRunsCount(rec)));
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                runs[i] = TXc12DataSST::GetFontRun(rec, static_cast<int32_t>(i));
+            PutRst(TXc12DataSST::GetText(rec), runs.data(), static_cast<int32_t>(runs.size()), *si);
+        } else if (rec) {
+            si->FT = TXc12DataSST::GetText(rec);
+        }
         AWrite = true;
     };
     WritePart(opc, item, doc, &e);
+}
+
+void TXLSWriteXLSX::PutRst(const std::string& AText, const TXc12FontRun* ARuns, int32_t ACount,
+                           sml::TCT_Rst& ATarget) const {
+    if (ACount <= 0) {
+        ATarget.FT = AText;
+        return;
+    }
+    // Run positions count UTF-16 units; a position past the text ends there.
+    auto piece = [&](std::size_t AFrom, std::size_t ATo, const TXc12Font* AFont) {
+        std::size_t from = rtl::Utf16PosToByte(AText, AFrom);
+        std::size_t to = rtl::Utf16PosToByte(AText, ATo);
+        if (to <= from && AFont == nullptr) return;
+        sml::TCT_RElt* r = ATarget.FRVrkList.Add();
+        if (AFont) PutRunFont(*AFont, r->FRPr);
+        r->FT = AText.substr(from, to > from ? to - from : 0);
+    };
+    const std::size_t end = rtl::Utf16Length(AText);
+    auto start = [&](int32_t i) { return static_cast<std::size_t>(std::max(ARuns[i].Index, 0)); };
+    if (start(0) > 0) piece(0, start(0), nullptr);
+    for (int32_t i = 0; i < ACount; ++i) {
+        std::size_t to = i + 1 < ACount ? std::max(start(i + 1), start(i)) : end;
+        piece(start(i), to, ARuns[i].Font);
+    }
 }
 
 } // namespace xls

@@ -14,10 +14,13 @@ class TStream;
 namespace sml {
 class TCT_Color;
 class TCT_Font;
+class TCT_RPrElt;
+class TCT_Rst;
 class TCT_Fill;
 class TCT_Border;
 class TCT_CellAlignment;
 class TCT_Stylesheet;
+class TCT_Worksheet;
 } // namespace sml
 
 namespace xls {
@@ -30,6 +33,7 @@ class TXc12Fill;
 class TXc12Border;
 struct TXc12Color;
 struct TXc12CellAlignment;
+struct TXc12FontRun;
 
 // The shortest invariant text that reads back as the same double ("0.30000000000000004",
 // "1e-300"). NaN and infinities, which no cell may hold, are written as 0.
@@ -51,10 +55,17 @@ private:
     void WriteWorkbook();
     void WriteStyles();
     void WriteSheet(int32_t AIndex, int32_t AFileIndex);
+    void WriteSheetElements(TXc12DataWorksheet& AModel, sml::TCT_Worksheet& AWs) const;
     void WriteSST();
     void FillStyles(sml::TCT_Stylesheet& AStyles);
     void PutColor(const TXc12Color& AColor, sml::TCT_Color& ATarget) const;
+    template <class TElement> void PutFontProps(const TXc12Font& AFont, TElement& ATarget) const;
     void PutFont(const TXc12Font& AFont, sml::TCT_Font& ATarget) const;
+    void PutRunFont(const TXc12Font& AFont, sml::TCT_RPrElt& ATarget) const;
+    // A rich text into the string element: one r per run, text before the first run in an r
+    // without properties; plain text (no runs) as t.
+    void PutRst(const std::string& AText, const TXc12FontRun* ARuns, int32_t ACount,
+                sml::TCT_Rst& ATarget) const;
     void PutFill(const TXc12Fill& AFill, sml::TCT_Fill& ATarget) const;
     void PutBorder(const TXc12Border& ABorder, sml::TCT_Border& ATarget, bool ADxf) const;
     static void PutAlignment(const TXc12CellAlignment& AAlign, sml::TCT_CellAlignment& ATarget);

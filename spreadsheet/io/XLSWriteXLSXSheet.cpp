@@ -2,6 +2,8 @@
 // the cell store through the row and cell write events, merged areas and hyperlinks.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSSheetViewsXLSX.h"
+
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -12,6 +14,7 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace xls {
@@ -86,7 +89,131 @@ void PutCell(TXLSCellMMU& C, int32_t ACol, int32_t ARow, const TXLSCellItem& AIt
     if (!E.FV.empty() || t == xctStringFormula) E.FRd.set(6);
 }
 
+void WriteProtection(const TXc12SheetProtection& m, sml::TCT_SheetProtection& e) {
+    e.FPassword = m.Password;
+    e.FSheet = m.Sheet;
+    e.FObjects = m.Objects;
+    e.FScenarios = m.Scenarios;
+    e.FFormatCells = m.FormatCells;
+    e.FFormatColumns = m.FormatColumns;
+    e.FFormatRows = m.FormatRows;
+    e.FInsertColumns = m.InsertColumns;
+    e.FInsertRows = m.InsertRows;
+    e.FInsertHyperlinks = m.InsertHyperlinks;
+    e.FDeleteColumns = m.DeleteColumns;
+    e.FDeleteRows = m.DeleteRows;
+    e.FSelectLockedCells = m.SelectLockedCells;
+    e.FSort = m.Sort;
+    e.FAutoFilter = m.AutoFilter;
+    e.FPivotTables = m.PivotTables;
+    e.FSelectUnlockedCells = m.SelectUnlockedCells;
+}
+
+void WriteValidations(const TXc12DataValidations& m, sml::TCT_DataValidations& e) {
+    if (m.Count() == 0) return;
+    e.FDisablePrompts = m.DisablePrompts;
+    e.FXWindow = static_cast<uint32_t>(std::max(m.XWindow, 0));
+    e.FYWindow = static_cast<uint32_t>(std::max(m.YWindow, 0));
+    e.FCount = static_cast<uint32_t>(m.Count());
+    for (int32_t i = 0; i < m.Count(); ++i) {
+        const TXc12DataValidation& dv = m.GetItems(i);
+        sml::TCT_DataValidation* v = e.FDataValidationVrkList.Add();
+        v->FType = static_cast<sml::TST_DataValidationType>(dv.Type_);
+        v->FErrorStyle = static_cast<sml::TST_DataValidationErrorStyle>(dv.ErrorStyle);
+        v->FImeMode = static_cast<sml::TST_DataValidationImeMode>(dv.ImeMode);
+        v->FOperator = static_cast<sml::TST_DataValidationOperator>(dv.Operator_);
+        v->FAllowBlank = dv.AllowBlank;
+        v->FShowDropDown = dv.ShowDropDown;
+        v->FShowInputMessage = dv.ShowInputMessage;
+        v->FShowErrorMessage = dv.ShowErrorMessage;
+        v->FErrorTitle = dv.ErrorTitle;
+        v->FError = dv.Error;
+        v->FPromptTitle = dv.PromptTitle;
+        v->FPrompt = dv.Prompt;
+        v->FSqref = dv.Sqref.DelimitedText();
+        v->FFormula1 = dv.Formula1;
+        v->FFormula2 = dv.Formula2;
+    }
+}
+
+void WriteIgnoredErrors(const TXc12IgnoredErrors& m, sml::TCT_IgnoredErrors& e) {
+    for (const auto& ie : m) {
+        sml::TCT_IgnoredError* v = e.FIgnoredErrorVrkList.Add();
+        v->FSqref = ie->Sqref.DelimitedText();
+        v->FEvalError = ie->EvalError;
+        v->FTwoDigitTextYear = ie->TwoDigitTextYear;
+        v->FNumberStoredAsText = ie->NumberStoredAsText;
+        v->FFormula = ie->Formula;
+        v->FFormulaRange = ie->FormulaRange;
+        v->FUnlockedFormula = ie->UnlockedFormula;
+        v->FEmptyCellReference = ie->EmptyCellReference;
+        v->FListDataValidation = ie->ListDataValidation;
+        v->FCalculatedColumn = ie->CalculatedColumn;
+    }
+}
+
 } // namespace
+
+// The sheet's elements beside its data, each only when it holds something (the elements leave
+// out what equals its default).
+void TXLSWriteXLSX::WriteSheetElements(TXc12DataWorksheet& m, sml::TCT_Worksheet& AWs) const {
+    const TXc12SheetPr& p = m.SheetPr();
+    sml::TCT_SheetPr& sp = AWs.FSheetPr;
+    sp.FSyncHorizontal = p.SyncHorizontal;
+    sp.FSyncVertical = p.SyncVertical;
+    sp.FSyncRef = CellAreaToAreaStr(p.SyncRef);
+    sp.FTransitionEvaluation = p.TransitionEvaluation;
+    sp.FTransitionEntry = p.TransitionEntry;
+    sp.FPublished = p.Published_;
+    sp.FCodeName = p.CodeName;
+    sp.FFilterMode = p.FilterMode;
+    sp.FEnableFormatConditionsCalculation = p.EnableFormatConditionsCalculation;
+    if (p.TabColor.ColorType != exctUnassigned) PutColor(p.TabColor, sp.FTabColor);
+    sp.FOutlinePr.FApplyStyles = p.OutlinePr.ApplyStyles;
+    sp.FOutlinePr.FSummaryBelow = p.OutlinePr.SummaryBelow;
+    sp.FOutlinePr.FSummaryRight = p.OutlinePr.SummaryRight;
+    sp.FOutlinePr.FShowOutlineSymbols = p.OutlinePr.ShowOutlineSymbols;
+    sp.FPageSetUpPr.FAutoPageBreaks = p.PageSetupPr.AutoPageBreaks;
+    sp.FPageSetUpPr.FFitToPage = p.PageSetupPr.FitToPage;
+
+    if (m.SheetViews().Count() > 0) WriteSheetViews(m.SheetViews(), AWs.FSheetViews);
+
+    const TXc12SheetFormatPr& f = m.SheetFormatPr();
+    sml::TCT_SheetFormatPr& sf = AWs.FSheetFormatPr;
+    sf.FBaseColWidth = static_cast<uint32_t>(std::max(f.BaseColWidth, 0));
+    sf.FDefaultColWidth = m.Columns().DefColWidth > 0 ? m.Columns().DefColWidth : f.DefaultColWidth;
+    // The model counts twentieths of a point; the attribute is required.
+    sf.FDefaultRowHeight = f.DefaultRowHeight > 0 ? f.DefaultRowHeight / 20 : 15;
+    sf.FCustomHeight = f.CustomHeight;
+    sf.FZeroHeight = f.ZeroHeight;
+    sf.FThickTop = f.ThickTop;
+    sf.FThickBottom = f.ThickBottom;
+    sf.FOutlineLevelRow = static_cast<uint32_t>(std::max(f.OutlineLevelRow, 0));
+    sf.FOutlineLevelCol = static_cast<uint32_t>(std::max(f.OutlineLevelCol, 0));
+
+    AWs.FSheetCalcPr.FFullCalcOnLoad = m.SheetCalcPr().FullCalcOnLoad;
+    WriteProtection(m.SheetProtection(), AWs.FSheetProtection);
+
+    if (m.CustomSheetViews().Count() > 0)
+        WriteSheetCustomSheetViews(m.CustomSheetViews(), AWs.FCustomSheetViews);
+
+    const TXc12PhoneticPr& ph = m.PhoneticPr();
+    if (ph.FontId != 0) {
+        AWs.FPhoneticPr.FFontId = ph.FontId;
+        AWs.FPhoneticPr.FType = static_cast<sml::TST_PhoneticType>(ph.Type);
+        AWs.FPhoneticPr.FAlignment = static_cast<sml::TST_PhoneticAlignment>(ph.Alignment);
+    }
+    WriteValidations(m.DataValidations(), AWs.FDataValidations);
+
+    WriteSheetPrintOptions(m.PrintOptions(), AWs.FPrintOptions);
+    WriteSheetPageMargins(m.PageMargins(), AWs.FPageMargins);
+    WriteSheetPageSetup(m.PageSetup(), AWs.FPageSetup);
+    WriteSheetHeaderFooter(m.HeaderFooter(), AWs.FHeaderFooter);
+    if (m.RowBreaks().Count() > 0) WriteSheetPageBreak(m.RowBreaks(), AWs.FRowBreaks);
+    if (m.ColBreaks().Count() > 0) WriteSheetPageBreak(m.ColBreaks(), AWs.FColBreaks);
+    WriteIgnoredErrors(m.IgnoredErrors(), AWs.FIgnoredErrors);
+    if (m.SmartTags().Count() > 0) WriteSheetSmartTags(m.SmartTags(), AWs.FSmartTags);
+}
 
 void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
     TXc12DataWorksheet& sheet = FManager.Worksheets().GetItems(AIndex);
@@ -105,8 +232,10 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
                              ? ColRowToRefStr(d.Col1, d.Row1)
                              : AreaToRefStr(d.Col1, d.Row1, d.Col2, d.Row2);
 
-    // Columns, in the order they stand.
+    // Columns, in the order they stand. A sheet made in code has no cols element yet: one is
+    // added, or its column widths would be lost.
     TXc12Columns& columns = sheet.Columns();
+    if (columns.Count() > 0 && ws.FColsVrkList.Count() == 0) ws.FColsVrkList.Add();
     int32_t nextCol = 0;
     doc.FOnWriteWorksheetColsCol = [&](void* ASender, bool& AWrite) {
         while (nextCol < columns.Count() && !columns.GetItems(nextCol))
@@ -161,6 +290,8 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
 
     TXc12MergedCells& merged = sheet.MergedCells();
     int32_t nextMerge = 0;
+    // A list element is written only when it holds an item (an empty one is invalid).
+    ws.FMergeCells.FOnAnyMergeCell = [&] { return merged.Count() > 0; };
     ws.FMergeCells.FOnWriteMergeCell = [&](void* ASender, bool& AWrite) {
         if (nextMerge >= merged.Count()) return;
         const TXc12MergedCell& a = merged.GetItems(nextMerge++);
@@ -173,6 +304,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
     // relationship of the sheet part.
     TXc12Hyperlinks& links = sheet.Hyperlinks();
     int32_t nextLink = 0;
+    ws.FHyperlinks.FOnAnyHyperlink = [&] { return links.Count() > 0; };
     ws.FHyperlinks.FOnWriteHyperlink = [&](void* ASender, bool& AWrite) {
         if (nextLink >= links.Count()) return;
         const TXc12Hyperlink& l = links.GetItems(nextLink++);
@@ -185,6 +317,12 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
             e->FR_Id = opc.CreateHyperlink(part, l.Address())->GetId();
         AWrite = true;
     };
+
+    WriteSheetElements(sheet, ws);
+    if (rtl::TMemoryStream* settings = sheet.PageSetup().PrinterSettings()) {
+        settings->SetPosition(0);
+        ws.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
+    }
 
     std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &ws);

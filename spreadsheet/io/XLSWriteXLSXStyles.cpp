@@ -45,7 +45,8 @@ void TXLSWriteXLSX::PutColor(const TXc12Color& C, sml::TCT_Color& T) const {
     T.FTint = C.Tint;
 }
 
-void TXLSWriteXLSX::PutFont(const TXc12Font& F, sml::TCT_Font& T) const {
+// A cell font and a run's properties have the same children but the name.
+template <class TElement> void TXLSWriteXLSX::PutFontProps(const TXc12Font& F, TElement& T) const {
     if (F.Style & FontStyleBit(xfsBold)) SetBool(T.FB, true);
     if (F.Style & FontStyleBit(xfsItalic)) SetBool(T.FI, true);
     if (F.Style & FontStyleBit(xfsStrikeOut)) SetBool(T.FStrike, true);
@@ -62,10 +63,19 @@ void TXLSWriteXLSX::PutFont(const TXc12Font& F, sml::TCT_Font& T) const {
     if (F.Size > 0) T.FSz.FVal = F.Size;
     if (F.Color.ColorType != exctUnassigned && F.Color.ColorType != exctAuto)
         PutColor(F.Color, T.FColor);
-    T.FName.FVal = F.Name;
     if (F.Family > 0) T.FFamily.FVal = F.Family;
     if (F.Charset > 0) T.FCharset.FVal = F.Charset;
     if (F.Scheme != efsNone) T.FScheme.FVal = static_cast<sml::TST_FontScheme>(F.Scheme);
+}
+
+void TXLSWriteXLSX::PutFont(const TXc12Font& F, sml::TCT_Font& T) const {
+    PutFontProps(F, T);
+    T.FName.FVal = F.Name;
+}
+
+void TXLSWriteXLSX::PutRunFont(const TXc12Font& F, sml::TCT_RPrElt& T) const {
+    PutFontProps(F, T);
+    if (!F.Name.empty()) T.FRFont.FVal = F.Name;
 }
 
 void TXLSWriteXLSX::PutFill(const TXc12Fill& F, sml::TCT_Fill& T) const {

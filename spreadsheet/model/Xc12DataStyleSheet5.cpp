@@ -297,6 +297,10 @@ void TXc12XFEditor::SetFontColorRGB(uint32_t A) {
     FFontChanged |= !Xc12ColorEqual(FFont->Color, A);
     FFont->Color = RGBColorToXc12(A);
 }
+void TXc12XFEditor::SetFontColor(const TXc12Color& A) {
+    FFontChanged |= !Xc12ColorEqual(FFont->Color, A);
+    FFont->Color = A;
+}
 void TXc12XFEditor::SetFontSize(double A) {
     FFontChanged |= FFont->Size != A;
     FFont->Size = A;

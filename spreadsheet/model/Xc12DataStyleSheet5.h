@@ -47,6 +47,7 @@ public:
     void SetFontCharset(std::uint8_t A);
     void SetFontFamily(int32_t A);
     void SetFontColorRGB(uint32_t A);
+    void SetFontColor(const TXc12Color& A);
     void SetFontSize(double A);
     void SetFontStyle(TXc12FontStyles A);
     void SetFontSubSuperScript(TXc12SubSuperscript A);

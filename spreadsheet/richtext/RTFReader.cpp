@@ -367,8 +367,10 @@ int32_t TRTFReader::ecTranslateKeyword(std::string_view AKeyword, int32_t AParam
         ecParseChar(static_cast<uint8_t>(sym->idx));
         return ecOK;
     case kwdUnicode: {
+        // A character keyword like the others: it turns output on.
         const auto unit = static_cast<char16_t>(lParam & 0xFFFF);
-        if (FRDS == rdsNorm && FOutputText) ecPrintChar(unit);
+        FOutputText = true;
+        if (FRDS == rdsNorm) ecPrintChar(unit);
         FUcSkip = FUc;
         return ecOK;
     }

@@ -1,7 +1,10 @@
 // richcell: the rich text of cells from the command line.
-//   richcell --tags TEXT              the text and runs of simple tags
-//   richcell --html TEXT              a cell given as simple tags, as HTML spans
-//   richcell --rtf TEXT [--doc]       the same cell as RTF (--doc: through the document writer)
+//   richcell --tags TEXT [OUT.xlsx]   the text and runs of simple tags; with OUT.xlsx also the
+//                                     cell A1 of a new workbook
+//   richcell --html CELL              a cell as HTML spans
+//   richcell --rtf CELL [--doc]       a cell as RTF (--doc: through the document writer)
+// A CELL is simple tags (plain text without tags has no runs), or FILE.rtf loaded into one
+// cell.
 //   richcell --load FILE.rtf          an RTF document as one cell's text and runs
 //   richcell --import FILE.rtf OUT.xlsx   the document into a new workbook from B5
 //   richcell --small FILE.rtf         the small reader's text and runs
@@ -10,8 +13,11 @@
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
 #include "spreadsheet/richtext/QVRWriteRTF.h"
 #include "spreadsheet/richtext/RTFReader.h"
@@ -32,7 +38,8 @@ namespace {
 
 int Usage() {
     std::fputs(
-        "usage: richcell --tags TEXT | --html TEXT | --rtf TEXT [--doc] | --load FILE.rtf |\n"
+        "usage: richcell --tags TEXT [OUT.xlsx] | --html TEXT | --rtf TEXT [--doc] | --load "
+        "FILE.rtf |\n"
         "       --import FILE.rtf OUT.xlsx | --small FILE.rtf | --paint OUT.png W H [TEXT]\n",
         stderr);
     return 2;
@@ -71,29 +78,48 @@ void PrintRuns(const std::string& AText, const TXc12DynFontRunArray& ARuns) {
 
 struct TCell {
     TTabulon5 Book{rtl::TFormatSettings::Invariant()};
-    TXLSFontRunBuilder Builder;
+    std::string Text;
+    TXc12DynFontRunArray Runs;
+
     // Bad tags are reported on standard error and have no effect.
-    explicit TCell(const std::string& ATags) : Builder((Book.Clear(1), Book.Manager())) {
+    explicit TCell(const std::string& ACell) {
+        Book.Clear(1);
+        if (ACell.size() > 4 && ACell.compare(ACell.size() - 4, 4, ".rtf") == 0) {
+            TQVRLogDocEditor doc;
+            TQVRReadRTF(&doc).LoadFromFile(ACell);
+            QVRDocToDynFontRuns(Book.Manager(), &doc, Runs);
+            Text = QVRDocToCellText(doc);
+            return;
+        }
         TXLSErrorList errors;
         Book.Errors().SetErrorList(&errors);
-        Builder.FromSimpleTags(ATags);
+        TXLSFontRunBuilder builder(Book.Manager());
+        builder.FromSimpleTags(ACell);
         Book.Errors().SetErrorList(nullptr);
         for (const TXLSErrorEntry& e : errors)
             std::fprintf(stderr, "richcell: %s\n", e.Text.c_str());
+        Text = builder.FText;
+        Runs = builder.FRuns;
+        // Text without tags is a cell without runs.
+        if (ACell.find('<') == std::string::npos) Runs.clear();
     }
     TXc12Font* CellFont() const { return Book.Manager()->StyleSheet().Fonts().DefaultFont(); }
 };
 
-int Tags(const std::string& ATags) {
+int Tags(const std::string& ATags, const char* AOut) {
     TCell c(ATags);
-    PrintRuns(c.Builder.FText, c.Builder.FRuns);
+    PrintRuns(c.Text, c.Runs);
+    if (!AOut) return 0;
+    TXc12DataSST& sst = c.Book.Manager()->SST();
+    c.Book[0]->MMUCells().StoreString(0, 0, 0, sst.AddFormattedString(c.Text, c.Runs));
+    c.Book.SaveToFile(AOut);
     return 0;
 }
 
 int Html(const std::string& ATags) {
     TCell c(ATags);
     TXLSFormattedText t;
-    t.Add(c.Builder.FText, c.CellFont(), c.Builder.FRuns);
+    t.Add(c.Text, c.CellFont(), c.Runs);
     std::printf("%s\n", t.AsHTML(false).c_str());
     return 0;
 }
@@ -102,27 +128,22 @@ int Rtf(const std::string& ATags, bool ADoc) {
     TCell c(ATags);
     if (ADoc) {
         TQVRLogDocEditor doc;
-        FontRunsToQVRDoc(c.Book.Manager(), c.Builder.FText, c.Builder.FRuns.data(),
-                         static_cast<int32_t>(c.Builder.FRuns.size()), &doc);
+        FontRunsToQVRDoc(c.Book.Manager(), c.Text, c.Runs.data(),
+                         static_cast<int32_t>(c.Runs.size()), &doc);
         rtl::TMemoryStream out;
         TQVRWriteRTF(&doc).SaveToStream(out);
         std::fwrite(out.DataString().data(), 1, out.DataString().size(), stdout);
         return 0;
     }
     TXLSFormattedText t;
-    t.Add(c.Builder.FText, c.CellFont(), c.Builder.FRuns);
+    t.Add(c.Text, c.CellFont(), c.Runs);
     std::fputs(TXLSRTFWriter(&t).GetRTF().c_str(), stdout);
     return 0;
 }
 
 int Load(const std::string& AFile) {
-    TTabulon5 book(rtl::TFormatSettings::Invariant());
-    book.Clear(1);
-    TQVRLogDocEditor doc;
-    TQVRReadRTF(&doc).LoadFromFile(AFile);
-    TXc12DynFontRunArray runs;
-    QVRDocToDynFontRuns(book.Manager(), &doc, runs);
-    PrintRuns(QVRDocToCellText(doc), runs);
+    TCell c(AFile);
+    PrintRuns(c.Text, c.Runs);
     return 0;
 }
 
@@ -132,7 +153,7 @@ int Import(const std::string& AFile, const std::string& AOut) {
     TQVRLogDocEditor doc;
     TQVRReadRTF(&doc).LoadFromFile(AFile);
     int32_t row = 4;
-    QVRDocToWorksheet(book.Manager(), &doc, book[0]->Xc12Sheet(), 1, row);
+    QVRDocToWorksheet(book.Manager(), &doc, book[0], 1, row);
     book.SaveToFile(AOut);
     std::printf("rows %d..%d\n", 5, row);
     return 0;
@@ -153,8 +174,7 @@ int Small(const std::string& AFile) {
 
 int Paint(const std::string& AOut, int AWidth, int AHeight, const std::string& ATags) {
     TCell c(ATags);
-    return PaintCellPng(AOut, AWidth, AHeight, c.Builder.FText, c.CellFont(), c.Builder.FRuns) ? 0
-                                                                                               : 1;
+    return PaintCellPng(AOut, AWidth, AHeight, c.Text, c.CellFont(), c.Runs) ? 0 : 1;
 }
 
 } // namespace
@@ -163,7 +183,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string opt = argv[1];
     try {
-        if (opt == "--tags") return Tags(argv[2]);
+        if (opt == "--tags") return Tags(argv[2], argc > 3 ? argv[3] : nullptr);
         if (opt == "--html") return Html(argv[2]);
         if (opt == "--rtf") return Rtf(argv[2], argc > 3 && std::strcmp(argv[3], "--doc") == 0);
         if (opt == "--load") return Load(argv[2]);

@@ -39,7 +39,7 @@ CHECK = {"int": "VrkIsInt", "uint": "VrkIsInt", "int64": "VrkIsInt", "uint64": "
 FORMS = {"single", "list", "text", "value", "values", "lazy", "streamed", "any", "group", "mixed",
          "groups"}
 # Kinds whose "unset" default makes the field a std::optional (absent until read or set).
-OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "pct"}
+OPTIONAL_KINDS = {"int", "uint", "int64", "uint64", "double", "hex", "bool", "boolval", "pct"}
 METHODS = {"CheckAssigned", "HandleElement", "ReadAttributes", "AfterTag", "Write",
            "WriteAttributes", "Clear", "Assign"}
 
@@ -131,6 +131,9 @@ class Unit:
         self.keep_alternate = bool(u.get("keep_alternate_content", False))
         # A text child that was read is written with xml:space="preserve" only when read so.
         self.space_as_read = bool(u.get("text_space_as_read", False))
+        # Children under this prefix are named without it (c:numCache gives FNumCache and
+        # Create_NumCache); others keep theirs (a:xfrm gives FA_Xfrm).
+        self.plain_prefix = u.get("plain_field_prefix", "")
         self.families = u.get("families", [])
         self.namespaces = []  # (key, id, uris, fallback)
         default = None
@@ -318,6 +321,8 @@ class Unit:
                 d.setdefault("field", field_name(ch["name"]) + "VrkList")
             elif form == "any":
                 d.setdefault("field", "FAny")
+            elif self.plain_prefix and ch["name"].startswith(self.plain_prefix + ":"):
+                d.setdefault("field", "F" + cap(ch["name"].split(":", 1)[1]))
             else:
                 d.setdefault("field", field_name(ch["name"]))
             out.append(d)
@@ -406,9 +411,10 @@ def family_deps(u, fam):
         if f != fam:
             continue
         for ch in u.children(c):
-            cl = ch.get("class")
-            if cl and "::" not in cl and u.classes[cl][1] != fam:
-                deps.add(u.classes[cl][1])
+            # A mixed list's kinds are classes it holds too.
+            for cl in [ch.get("class")] + [kd["class"] for kd in ch.get("kinds", [])]:
+                if cl and "::" not in cl and u.classes[cl][1] != fam:
+                    deps.add(u.classes[cl][1])
     return deps
 
 

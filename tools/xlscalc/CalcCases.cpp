@@ -86,6 +86,61 @@ bool StoreInput(xlsfmla::TFormulaBook& ABook, std::string_view AItem,
     return true;
 }
 
+// "N:M" (or "N"): rows N to M (1-based) of the first sheet hidden.
+bool HideRows(xlsfmla::TFormulaBook& ABook, std::string_view AText) {
+    const std::size_t colon = AText.find(':');
+    int32_t r1 = 0, r2 = 0;
+    const std::string_view a = AText.substr(0, colon);
+    const std::string_view b = colon == std::string_view::npos ? a : AText.substr(colon + 1);
+    if (std::from_chars(a.data(), a.data() + a.size(), r1).ec != std::errc() ||
+        std::from_chars(b.data(), b.data() + b.size(), r2).ec != std::errc() || r1 < 1 || r2 < r1 ||
+        r2 > XLS_MAXROW + 1)
+        return false;
+    TXLSCellMMU& cells = ABook.Manager().Worksheets()[0].Cells();
+    for (int32_t r = r1 - 1; r < r2; ++r) {
+        TXLSMMURowHeader h;
+        cells.GetRowHeader(r, h);
+        h.Options |= 1u << xroHidden;
+        cells.SetRowHeader(r, h);
+    }
+    return true;
+}
+
+// REF==FORMULA: the formula compiled and evaluated in its cell and stored with its value.
+bool StoreFormula(xlsfmla::TFormulaBook& ABook, TXLSFormulaHandler& AHandler,
+                  const std::string& AItem, bool AStrict) {
+    const std::size_t eq = AItem.find("==");
+    std::string_view ref = std::string_view(AItem).substr(0, eq);
+    int32_t sheet = 0;
+    const std::size_t bang = ref.rfind('!');
+    if (bang != std::string_view::npos) {
+        sheet = SheetOf(ABook, ref.substr(0, bang));
+        ref = ref.substr(bang + 1);
+    }
+    int32_t col, row;
+    if (!RefStrToColRow(ref, col, row)) return false;
+    TXLSPtgBytes ptgs;
+    const int32_t n = AHandler.EncodeFormula(AItem.substr(eq + 2), ptgs, sheet, col, row, AStrict);
+    if (n <= 0) return false;
+    const TXLSFormulaValue v = AHandler.EvaluateFormula(sheet, col, row, ptgs.data(), n);
+    TXLSCellMMU& cells = ABook.Manager().Worksheets()[sheet].Cells();
+    switch (v.ValType) {
+    case xfvtString:
+        cells.AddFormula(col, row, 0, ptgs.data(), n, std::string_view(v.vStr));
+        break;
+    case xfvtBoolean:
+        cells.AddFormula(col, row, 0, ptgs.data(), n, v.vBool);
+        break;
+    case xfvtError:
+        cells.AddFormula(col, row, 0, ptgs.data(), n, v.vErr);
+        break;
+    default:
+        cells.AddFormula(col, row, 0, ptgs.data(), n, v.ValType == xfvtFloat ? v.vFloat : 0.0);
+        break;
+    }
+    return true;
+}
+
 TCalcResult ValueResult(const std::string& AKey, const TXLSFormulaValue& AValue,
                         const TValueStack& AStack) {
     TCalcResult r{AKey, 'n', ""};
@@ -136,11 +191,21 @@ std::vector<TCalcResult> Evaluate(const TCalcCase& ACase, const rtl::TFormatSett
     book.AddSheet("Sheet1");
     const bool strict = &AFormat == &rtl::TFormatSettings::Invariant();
     TXLSFormulaHandler handler(&book.Manager(), AFormat);
+    std::vector<std::string> formulas;
     for (const std::string& item : SplitInputs(ACase.Inputs)) {
         if (!item.empty() && item[0] == '@') {
             const std::size_t eq = item.find('=');
             if (eq == std::string::npos) return {{ACase.Id, 'x', "bad name input " + item}};
             book.AddName(item.substr(1, eq - 1), -1, item.substr(eq + 1));
+            continue;
+        }
+        if (item.starts_with("hide=")) {
+            if (!HideRows(book, item.substr(5))) return {{ACase.Id, 'x', "bad input " + item}};
+            continue;
+        }
+        const std::size_t eq = item.find('=');
+        if (eq != std::string::npos && item.compare(eq, 2, "==") == 0) {
+            formulas.push_back(item);
             continue;
         }
         if (!StoreInput(book, item, AFormat)) return {{ACase.Id, 'x', "bad input " + item}};
@@ -156,6 +221,10 @@ std::vector<TCalcResult> Evaluate(const TCalcCase& ACase, const rtl::TFormatSett
                 IsSimpleName(&book.Manager(), ptgs.data(), int32_t(ptgs.size()), n.SimpleArea);
         }
     }
+    // Formula cells in the order given, each with its value cached.
+    for (const std::string& item : formulas)
+        if (!StoreFormula(book, handler, item, strict))
+            return {{ACase.Id, 'x', "bad formula input " + item}};
     int32_t c1 = 25, r1 = 98, c2 = 25, r2 = 98;
     const bool array = ACase.Area.find(':') != std::string::npos;
     if (!ACase.Area.empty() && !AreaStrToColRow(ACase.Area, c1, r1, c2, r2))

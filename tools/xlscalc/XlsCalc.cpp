@@ -3,7 +3,10 @@
 // "ID<TAB>KIND<TAB>VALUE" per value: n, s, b or e as the workbook dump tools write them, x for a
 // case that could not run. --locale reads numbers and formula text in that locale's form
 // ("sv_SE.UTF-8"); without it the file form ("." and ",") is read.
+// xlscalc --functions prints the name of every built-in function the engine computes, one a line.
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/formula/XLSFormulaTypes5.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
 #include "tools/xlscalc/CalcCases.h"
 
 #include <fstream>
@@ -14,10 +17,15 @@ int main(int argc, char** argv) {
     std::string file, locale;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--locale" && i + 1 < argc)
+        if (a == "--locale" && i + 1 < argc) {
             locale = argv[++i];
-        else
+        } else if (a == "--functions") {
+            for (const xls::TXc12FuncData& f : xls::Xc12Functions)
+                if (xls::XLSFunctionImpl(f.Id)) std::cout << f.Name << "\n";
+            return 0;
+        } else {
             file = a;
+        }
     }
     if (file.empty()) {
         std::cerr << "usage: xlscalc [--locale NAME] CASES.tsv\n";

@@ -1,4 +1,4 @@
-// xlsxcells [--warnings] FILE.xlsx
+// xlsxcells [--warnings] [--recalc | --verify] FILE.xlsx
 // Reads a workbook through the component (and so the package reader) and prints every worksheet's
 // cells, merged areas and the defined names as text, one record a line (UTF-8):
 //   #sheet<TAB>NAME                      per worksheet in workbook order (chart sheets left out)
@@ -11,6 +11,9 @@
 // prints a float without a trailing ".0"; \, TAB, LF and CR in texts are escaped.
 // A file it cannot read: the message on stderr, exit 1. --warnings prints the reader's
 // warnings (problems skipped inside parts) and the peak resident memory on stderr.
+// --recalc recalculates the workbook before the dump. --verify recalculates it comparing each
+// new value with the cached one and prints, instead of the dump, the reports of the
+// recalculation (loops, cells whose value differs, the closing count), one a line.
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
@@ -194,7 +197,9 @@ long PeakKB() {
     return kb;
 }
 
-int Run(const char* AFile, bool AWarnings) {
+enum TMode { kDump, kRecalc, kVerify };
+
+int Run(const char* AFile, bool AWarnings, TMode AMode) {
     TTabulon5 book(rtl::TFormatSettings::Invariant());
     TXLSErrorManager& errors = book.Errors();
     errors.SaveToList = true; // formula problems are reported, never end the dump
@@ -207,6 +212,19 @@ int Run(const char* AFile, bool AWarnings) {
     book.LoadFromFile(AFile);
     TXc12Manager& manager = *book.Manager();
     std::string out;
+    if (AMode != kDump) {
+        book.CompileFormulas();
+        const std::size_t first = errors.ErrorList().size();
+        if (AMode == kRecalc) {
+            book.Calculate();
+        } else {
+            book.Formulas()->CalculateAndVerify();
+            for (std::size_t i = first; i < errors.ErrorList().size(); ++i)
+                out += Escaped(errors.ErrorList()[i].Text) + "\n";
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            return 0;
+        }
+    }
     for (int32_t i = 0; i < manager.Worksheets().Count(); ++i)
         if (!manager.Worksheets().GetItems(i).IsChartSheet)
             DumpSheet(manager, *book.Formulas(), i, out);
@@ -219,13 +237,25 @@ int Run(const char* AFile, bool AWarnings) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool warnings = argc == 3 && std::string(argv[1]) == "--warnings";
-    if (argc != 2 && !warnings) {
-        std::fprintf(stderr, "usage: xlsxcells [--warnings] FILE.xlsx\n");
+    bool warnings = false, usage = argc < 2;
+    TMode mode = kDump;
+    for (int i = 1; i + 1 < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--warnings")
+            warnings = true;
+        else if (a == "--recalc" && mode == kDump)
+            mode = kRecalc;
+        else if (a == "--verify" && mode == kDump)
+            mode = kVerify;
+        else
+            usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: xlsxcells [--warnings] [--recalc | --verify] FILE.xlsx\n");
         return 2;
     }
     try {
-        return Run(argv[argc - 1], warnings);
+        return Run(argv[argc - 1], warnings, mode);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -37,8 +37,9 @@ template <class T, class TList> TWriteElementEvent HandOut(const TList& AItems) 
 
 bool TSchemaPart::Known(std::string_view ABytes) {
     std::string_view top = TopElement(ABytes.substr(0, 4096));
-    for (std::string_view name : {"workbook", "styleSheet", "sst", "worksheet", "chartsheet",
-                                  "dialogsheet", "comments", "table", "externalLink", "Properties"})
+    for (std::string_view name :
+         {"workbook", "styleSheet", "sst", "worksheet", "chartsheet", "dialogsheet", "comments",
+          "table", "externalLink", "Properties", "chartSpace"})
         if (top == name) return true;
     return false;
 }
@@ -60,6 +61,12 @@ bool TSchemaPart::Load(const std::string& ABytes) {
         FXLink->Errors().SetErrorEvent(report);
         FXLink->LoadFromStream(stream);
         return FXLink->ExternalLink().FWasRead;
+    }
+    if (TopElement(ABytes.substr(0, 4096)) == "chartSpace") {
+        FChart = std::make_unique<chart::TVRKDocXLSXChart>();
+        FChart->Errors().SetErrorEvent(report);
+        FChart->LoadFromStream(stream);
+        return FChart->GetChartSpace() != nullptr;
     }
     FSml = std::make_unique<sml::TVRKDocXLSX>();
     FSml->Errors().SetErrorEvent(report);
@@ -99,6 +106,10 @@ std::string TSchemaPart::Save() {
     }
     if (FXLink) {
         FXLink->SaveToStream(out);
+        return out.DataString();
+    }
+    if (FChart) {
+        FChart->SaveToStream(out);
         return out.DataString();
     }
     if (!FSml || !FPart) return {};
@@ -222,6 +233,23 @@ std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
         out.emplace_back("cached cells", cells);
         out.emplace_back("DDE items", l.FDdeLink.FDdeItems.FDdeItemVrkList.Count());
         out.emplace_back("OLE items", l.FOleLink.FOleItems.FOleItemVrkList.Count());
+        return out;
+    }
+    if (FChart) {
+        int groups = 0, axes = 0, series = 0;
+        const chart::TCT_ChartSpace* space = FChart->GetChartSpace();
+        if (space && space->FChart && space->FChart->FPlotArea)
+            for (const auto& item : space->FChart->FPlotArea->FItems) {
+                if (chart::IsAxisKind(item.Kind)) {
+                    ++axes;
+                    continue;
+                }
+                ++groups;
+                series += chart::SeriesCount(item.Kind, item.Object.get());
+            }
+        out.emplace_back("chart groups", groups);
+        out.emplace_back("series", series);
+        out.emplace_back("axes", axes);
         return out;
     }
     if (!FSml) return out;

@@ -1,6 +1,7 @@
 // Typed cell values of the worksheet over a model filled in memory: reads of every kind,
 // writes and their formats, references, limits, used area, iteration, array text and find.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
@@ -181,13 +182,13 @@ TEST(WorksheetValues, WritesReplaceTheCellKeepingItsFormat) {
     TXLSWorksheet& s = b.S();
     s.SetAsFormula(0, 0, "1+1");
     s.SetAsDateTime(0, 0, 45000); // gives the formula cell a date format
-    int32_t style = s.CellFormat(0, 0)->Index();
+    int32_t style = s.CellFormat(0, 0).XF()->Index();
     ASSERT_NE(style, 0);
     s.SetAsFormula(0, 0, "2+2");
     s.SetAsString(0, 0, "plain");
     EXPECT_EQ(s.CellType(0, 0), xctString);
-    EXPECT_EQ(s.CellFormat(0, 0)->Index(), style);
-    EXPECT_EQ(s.CellFormat(3, 3)->Index(), 0);
+    EXPECT_EQ(s.CellFormat(0, 0).XF()->Index(), style);
+    EXPECT_EQ(s.CellFormat(3, 3).XF()->Index(), 0);
 }
 
 TEST(WorksheetValues, DateTimesGetABuiltInDateOrTimeFormat) {
@@ -202,7 +203,7 @@ TEST(WorksheetValues, DateTimesGetABuiltInDateOrTimeFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         s.SetAsDateTime(col, 0, c.value);
-        EXPECT_EQ(s.CellFormat(col, 0)->NumFmt()->Index(), c.numFmt);
+        EXPECT_EQ(s.CellFormat(col, 0).XF()->NumFmt()->Index(), c.numFmt);
         EXPECT_TRUE(s.GetIsDateTime(col, 0));
         EXPECT_EQ(s.GetAsDateTime(col, 0), c.value);
         int32_t formats = xfs.Count();
@@ -248,7 +249,7 @@ TEST(WorksheetValues, VariantsGoDownColumnsAndAcrossRows) {
     EXPECT_EQ(s.GetAsString(1, 10), "a");
     EXPECT_FALSE(s.FindCell(1, 11));
     s.SetAsVariant(4, 0, TXLSDateValue{45000});
-    EXPECT_EQ(s.CellFormat(4, 0)->NumFmt()->Index(), 14);
+    EXPECT_EQ(s.CellFormat(4, 0).XF()->NumFmt()->Index(), 14);
 
     s.InsertFloatRowValues(0, 20, {1, 2, 3});
     s.InsertStringColValues(5, 20, {"x", "y"});

@@ -94,7 +94,8 @@ TEST(XLSEvaluate, MalformedTokensGiveErrors) {
         {xptgFuncVar, 255, xfn5SUM, 0},            // more arguments than values
         {xptgFunc, 0xFF, 0x7F},                    // unknown function id
         {xptgArray, 2, 0, 1, 0, 0, 0, 0, 0, 0, 0}, // array constant without elements
-        {xptgStr, 5, 0, 'a', 0},                   // text cut short
+        {xptgInt, 1, 0, 0, 0, xptgArray, 6, 0, 1, 0, 0, 0, 0, 0, 0, 0xE5}, // rows beyond int64
+        {xptgStr, 5, 0, 'a', 0},                                           // text cut short
     };
     for (const auto& a : arrays) {
         const TXLSFormulaValue v =
@@ -159,8 +160,11 @@ TEST(XLSEvaluate, ReferencesAndIntersection) {
         {"B1:B10+0", "B4=11", "D12", "e #VALUE!"},
         {"B1:C10+0", "B4=11", "D4", "e #VALUE!"},
         {"A1:A10", "A5=3", "C5", "n 3"},
-        {"A1:A10", "A10=8", "A12", "n 8"},
-        {"A1:A10", "", "A5", "e #REF!"},
+        // No cell in the formula's row or column (or only its own): #VALUE!.
+        {"A1:A10", "A10=8", "A12", "e #VALUE!"},
+        {"A1:A10", "", "A5", "e #VALUE!"},
+        {"A1:A10", "", "D20", "e #VALUE!"},
+        {"A3:C3", "B3=9", "B7", "n 9"},
         {"B2:B3 A3:C3", "B3=4", "", "n 4"},
         {"A1:B2 C3:D4", "", "", "e #NULL!"},
         {"Sheet2!A1*2", "Sheet2!A1=21", "", "n 42"},
@@ -292,8 +296,11 @@ TEST(XLSEvaluate, DispatchAndVolatile) {
     int implemented = 0;
     for (const TXc12FuncData& row : Xc12Functions)
         implemented += XLSFunctionImpl(row.Id) != nullptr;
-    EXPECT_EQ(implemented, 75);
-    EXPECT_EQ(XLSFunctionImpl(xfn5SUM), nullptr);
+#define XLS5_COUNT_IMPL(Ident) +1
+    EXPECT_EQ(implemented, 0 XLS5_IMPLEMENTED_FUNCTIONS(XLS5_COUNT_IMPL));
+#undef XLS5_COUNT_IMPL
+    EXPECT_NE(XLSFunctionImpl(xfn5SUM), nullptr);
+    EXPECT_EQ(XLSFunctionImpl(xfn5BAHTTEXT), nullptr);
     EXPECT_EQ(XLSFunctionImpl(5000), nullptr);
 }
 

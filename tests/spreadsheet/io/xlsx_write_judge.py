@@ -4,9 +4,10 @@
 usage: xlsx_write_judge.py XLSXCOPY XLSXCELLS CORPUS_DIR [--every N] [--floor PERCENT]
 
 1. A workbook openpyxl makes (numbers, texts, a Boolean, an error, a formula, a merged area, a
-   defined name, a bold font, a fill and a number format) is copied; openpyxl loads the copy
-   with the same values, merged areas, name and formats and without warnings, and LibreOffice
-   converts it to csv with the same cells.
+   defined name, a bold font, a fill, a number format, frozen panes, a margin, landscape, a
+   header and a row break) is copied; openpyxl loads the copy with the same values, merged
+   areas, name, formats, view and page setup and without warnings, and LibreOffice converts it
+   to csv with the same cells.
 2. Every Nth package of the xlsx-read conformance set is copied: the copy passes `unzip -t`,
    every XML part passes `xmllint --noout`, and its xlsxcells dump equals the original's. The
    share of equal dumps must reach the floor; KNOWN lists files that differ by reason and fails
@@ -45,6 +46,7 @@ def xml_ok(path, tmp):
 def made_by_openpyxl(copy, cells, tmp):
     import openpyxl
     from openpyxl.styles import Font, PatternFill
+    from openpyxl.worksheet.pagebreak import Break
     from openpyxl.workbook.defined_name import DefinedName
     src = os.path.join(tmp, "made.xlsx")
     out = os.path.join(tmp, "made-copy.xlsx")
@@ -67,6 +69,11 @@ def made_by_openpyxl(copy, cells, tmp):
     ws["D3"].number_format = "0.000%"
     ws.merge_cells("E1:F2")
     wb.defined_names.append(DefinedName("Total", attr_text="Data!$A$1:$A$3"))
+    ws.freeze_panes = "B3"
+    ws.page_margins.left = 1.0
+    ws.page_setup.orientation = "landscape"
+    ws.oddHeader.center.text = "Page &P"
+    ws.row_breaks.append(Break(id=20))
     wb.create_sheet("Second")["A1"] = "x"
     wb.save(src)
     r = run([copy, src, out])
@@ -95,6 +102,10 @@ def made_by_openpyxl(copy, cells, tmp):
         faults.append("D2 fill: %r" % s["D2"].fill.fgColor.rgb)
     if s["D3"].number_format != "0.000%":
         faults.append("D3 format: %r" % s["D3"].number_format)
+    view = (s.freeze_panes, s.page_margins.left, s.page_setup.orientation,
+            s.oddHeader.center.text, [b.id for b in s.row_breaks.brk])
+    if view != ("B3", 1.0, "landscape", "Page &P", [20]):
+        faults.append("view and page setup: %r" % (view,))
     if back.sheetnames != ["Data", "Second"]:
         faults.append("sheets: %r" % back.sheetnames)
     names = {n.name: n.attr_text for n in back.defined_names.definedName}

@@ -56,10 +56,8 @@ std::string Grow(std::string s, std::mt19937& rng) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const long iterations = argc > 1 ? std::atol(argv[1]) : 3000;
-    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
-    const long seconds = argc > 3 ? std::atol(argv[3]) : 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    TFuzzRun run(argc, argv, 3000);
+    std::mt19937 rng(run.Seed());
     TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 60, "fuzz_formula-hang.txt");
     TQvGDIErrorManager errors;
     TXLSFormulaEvaluator evaluator(&errors);
@@ -68,8 +66,9 @@ int main(int argc, char** argv) {
     auto resolver = [&](const std::string& AName) {
         return AName == "r1.x" ? reinterpret_cast<TQvGDIValue*>(&r1x) : nullptr;
     };
-    long done = 0, compiled = 0;
-    for (; iterations == 0 ? std::chrono::steady_clock::now() < until : done < iterations; ++done) {
+    long compiled = 0;
+    while (run.Next()) {
+        const long done = run.Index();
         TQvGDIFormula f;
         f.FExpr = Grow(kSeeds[done % kSeeds.size()], rng);
         watchdog.Begin(f.FExpr);
@@ -81,6 +80,6 @@ int main(int argc, char** argv) {
         } catch (const QvGDIException&) {
         }
     }
-    std::printf("fuzz_formula: %ld formulas, %ld compiled\n", done, compiled);
+    std::printf("fuzz_formula: %ld formulas, %ld compiled\n", run.Done(), compiled);
     return 0;
 }

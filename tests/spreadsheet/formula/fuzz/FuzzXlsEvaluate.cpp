@@ -55,10 +55,8 @@ bool Finite(const TXLSFormulaValue& AValue) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const long iterations = argc > 1 ? std::atol(argv[1]) : 3000;
-    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
-    const long seconds = argc > 3 ? std::atol(argv[3]) : 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    TFuzzRun run(argc, argv, 3000);
+    std::mt19937 rng(run.Seed());
     TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 2, "fuzz_xlsevaluate-hang.txt");
     for (int i = 5; i < argc; ++i) {
         std::ifstream in(argv[i]);
@@ -90,8 +88,9 @@ int main(int argc, char** argv) {
     handler.SetUserFuncEvent([](const std::string&, TXLSUserFuncData& AData) {
         if (AData.ArgCount() > 0) AData.SetResultAsFloat(AData.GetAsFloat(0));
     });
-    long done = 0, evaluated = 0;
-    for (; iterations == 0 ? std::chrono::steady_clock::now() < until : done < iterations; ++done) {
+    long evaluated = 0;
+    while (run.Next()) {
+        const long done = run.Index();
         std::string text = Grow(gSeeds[done % gSeeds.size()], rng);
         watchdog.Begin(text);
         book.Errors().ErrorList().clear();
@@ -121,6 +120,6 @@ int main(int argc, char** argv) {
             ++evaluated;
         }
     }
-    std::printf("fuzz_xlsevaluate: %ld formulas, %ld evaluations\n", done, evaluated);
+    std::printf("fuzz_xlsevaluate: %ld formulas, %ld evaluations\n", run.Done(), evaluated);
     return 0;
 }

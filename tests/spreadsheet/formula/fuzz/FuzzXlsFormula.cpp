@@ -57,10 +57,8 @@ std::string Grow(std::string s, std::mt19937& rng) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const long iterations = argc > 1 ? std::atol(argv[1]) : 3000;
-    std::mt19937 rng(argc > 2 ? unsigned(std::atol(argv[2])) : 12345u);
-    const long seconds = argc > 3 ? std::atol(argv[3]) : 0;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    TFuzzRun run(argc, argv, 3000);
+    std::mt19937 rng(run.Seed());
     TFuzzWatchdog watchdog(argc > 4 ? std::atol(argv[4]) : 1, "fuzz_xlsformula-hang.txt");
     if (argc > 5) {
         std::ifstream in(argv[5]);
@@ -75,8 +73,9 @@ int main(int argc, char** argv) {
     book.AddBook("Book.xlsx", {"Data", "Sheet 1"});
     TXLSFormulaHandler handler(&book.Manager());
     handler.SetTables(&book.Manager().Worksheets()[0].Tables());
-    long done = 0, compiled = 0;
-    for (; iterations == 0 ? std::chrono::steady_clock::now() < until : done < iterations; ++done) {
+    long compiled = 0;
+    while (run.Next()) {
+        const long done = run.Index();
         std::string text = Grow(gSeeds[done % gSeeds.size()], rng);
         watchdog.Begin(text);
         // Half the runs raise at the first error, half go on past every error.
@@ -104,6 +103,6 @@ int main(int argc, char** argv) {
         } catch (const EXLSError&) {
         }
     }
-    std::printf("fuzz_xlsformula: %ld formulas, %ld compiled\n", done, compiled);
+    std::printf("fuzz_xlsformula: %ld formulas, %ld compiled\n", run.Done(), compiled);
     return 0;
 }

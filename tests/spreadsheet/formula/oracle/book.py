@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """book.py XLSFMLA OUTDIR CASES.tsv...: writes one workbook per case with openpyxl: the inputs,
 the defined names and the formula (in the package form the formula tool gives, '_xlfn.'
-prefixes included) in its cell or as an array formula over its area. Files are named
+prefixes included) in its cell or as an array formula over its area; formula inputs in their
+cells and hidden rows marked. Files are named
 FAMILY--ID.xlsx."""
 import pathlib
 import subprocess
@@ -38,11 +39,18 @@ def write_case(xlsfmla, outdir, family, case):
     wb = openpyxl.Workbook()
     wb.active.title = 'Sheet1'
     sheets = ['Sheet1']
-    names = []
+    names, formulas, hidden = [], [], []
     for item in split_inputs(inputs):
         ref, _, value = item.partition('=')
         if ref.startswith('@'):
             names.append((ref[1:], value))
+            continue
+        if ref == 'hide':
+            first, _, last = value.partition(':')
+            hidden.extend(range(int(first), int(last or first) + 1))
+            continue
+        if value.startswith('='):
+            formulas.append((ref, value[1:]))
             continue
         sheet = 'Sheet1'
         if '!' in ref:
@@ -58,6 +66,13 @@ def write_case(xlsfmla, outdir, family, case):
         wb.defined_names[name] = DefinedName(name, attr_text=package_form(xlsfmla, text, sheets))
     text = '=' + package_form(xlsfmla, formula, sheets)
     ws = wb['Sheet1']
+    for ref, ftext in formulas:
+        sheet = 'Sheet1'
+        if '!' in ref:
+            sheet, ref = ref.rsplit('!', 1)
+        wb[sheet][ref] = '=' + package_form(xlsfmla, ftext, sheets)
+    for row in hidden:
+        ws.row_dimensions[row].hidden = True
     if ':' in area:
         # openpyxl 3.0 writes an array formula from the anchor's formula attributes.
         anchor = area.split(':')[0]

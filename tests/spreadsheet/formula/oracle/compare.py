@@ -5,13 +5,15 @@ compare.py golden XLSCALC          our values of every case file against the com
                                    (LibreOffice's agreed answers) and the listed differences;
                                    fails on any other value, a case without an answer, or an
                                    agreement share below the floor.
-compare.py oracle XLSCALC XLSFMLA  LibreOffice recalculates every case (book.py, recalc.sh,
+compare.py oracle XLSCALC XLSFMLA [FAMILY...]
+                                   LibreOffice recalculates every case (book.py, recalc.sh,
                                    values.py), our values are judged against its (numbers to
                                    1e-12 relative, texts and errors exactly), HyperFormula gives a
                                    third answer on each disagreement when it is installed
                                    (hyperformula.js); the goldens are rewritten with the agreed
                                    answers, and a disagreement not listed with its reason in
-                                   differences.tsv fails.
+                                   differences.tsv fails. With families (case file
+                                   names without .tsv) only their cases run.
 compare.py golden XLSCALC --locale sv_SE.UTF-8
                                    the same cases rewritten in that locale's form (svse.py) give
                                    the same values.
@@ -30,11 +32,11 @@ DIFFERENCES = HERE / 'differences.tsv'
 FLOOR = 0.85  # the share of values that agree with LibreOffice
 
 
-def ours(xlscalc, locale=None):
-    """{family/key: (kind, value)} from xlscalc over every case file."""
+def ours(xlscalc, locale=None, cases=CASES):
+    """{family/key: (kind, value)} from xlscalc over the case files."""
     res = {}
     with tempfile.TemporaryDirectory() as tmp:
-        for path in CASES:
+        for path in cases:
             src = path
             if locale:
                 src = pathlib.Path(tmp) / path.name
@@ -130,22 +132,23 @@ def read_results_text(text):
     return res
 
 
-def oracle(xlscalc, xlsfmla):
-    mine = ours(xlscalc)
+def oracle(xlscalc, xlsfmla, families=()):
+    cases = [c for c in CASES if not families or c.stem in families]
+    mine = ours(xlscalc, cases=cases)
     with tempfile.TemporaryDirectory() as tmp:
         books, done = pathlib.Path(tmp) / 'in', pathlib.Path(tmp) / 'out'
         subprocess.run([sys.executable, str(HERE / 'book.py'), xlsfmla, str(books)] +
-                       [str(c) for c in CASES], check=True)
+                       [str(c) for c in cases], check=True)
         subprocess.run(['bash', str(HERE / 'recalc.sh'), str(books), str(done)], check=True)
         out = subprocess.run([sys.executable, str(HERE / 'values.py'), str(done)] +
-                             [str(c) for c in CASES], capture_output=True, text=True,
+                             [str(c) for c in cases], capture_output=True, text=True,
                              check=True).stdout
     theirs = read_results_text(out)
-    third = hyperformula(CASES)
+    third = hyperformula(cases)
     diffs = read_differences()
     GOLDEN.mkdir(exist_ok=True)
     unexplained = 0
-    per_family = {c.stem: [] for c in CASES}
+    per_family = {c.stem: [] for c in cases}
     for key, value in sorted(mine.items()):
         family, k = key.split('/', 1)
         lo = theirs.get(key, ('x', 'missing'))
@@ -171,8 +174,8 @@ def main():
     if len(sys.argv) >= 3 and sys.argv[1] == 'golden':
         locale = sys.argv[4] if len(sys.argv) > 4 and sys.argv[3] == '--locale' else None
         return golden(sys.argv[2], locale)
-    if len(sys.argv) == 4 and sys.argv[1] == 'oracle':
-        return oracle(sys.argv[2], sys.argv[3])
+    if len(sys.argv) >= 4 and sys.argv[1] == 'oracle':
+        return oracle(sys.argv[2], sys.argv[3], sys.argv[4:])
     print(__doc__)
     return 2
 

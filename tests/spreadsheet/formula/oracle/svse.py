@@ -2,7 +2,8 @@
 """svse.py IN.tsv OUT.tsv: a case file rewritten in the Swedish form: numbers with a decimal
 comma, ';' between arguments, texts that are numbers written with a decimal comma. Cases with
 array constants (whose column separator the form changes) or with a decimal point or comma
-inside a text of the formula are left out: their values differ by design."""
+inside a text of the formula are left out: their values differ by design; so are cases with
+formula inputs."""
 import re
 import sys
 
@@ -40,6 +41,8 @@ def main():
         strings = re.findall(r'"(?:[^"]|"")*"', text)
         if '{' in text or any(re.search(r'\d[.,]\d', s) for s in strings):
             continue
+        if any(item.partition('=')[2].startswith('=') for item in split_inputs(inputs)):
+            continue  # a formula input's separators would change its splitting
         items = []
         for item in split_inputs(inputs):
             ref, _, v = item.partition('=')

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """values.py DIR CASES.tsv...: the recalculated values of each case's workbook in DIR, read with
 openpyxl (data_only), printed as 'KEY<TAB>KIND<TAB>VALUE' in the form tools/xlscalc prints."""
+import datetime
 import pathlib
 import sys
 
 import openpyxl
 from openpyxl.utils.cell import range_boundaries, get_column_letter
+from openpyxl.utils.datetime import to_excel
 
 from cases import read_cases
 
@@ -27,6 +29,8 @@ def kind_value(v):
         return 's', ''
     if isinstance(v, bool):
         return 'b', 'TRUE' if v else 'FALSE'
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time, datetime.timedelta)):
+        return 'n', number(to_excel(v))  # a number the office formatted as a date or time
     if isinstance(v, (int, float)):
         return 'n', number(v)
     if v in ERRORS or (isinstance(v, str) and v.startswith('#') and v.endswith(('!', '?', 'A'))):

@@ -7,6 +7,7 @@
 #include "spreadsheet/foundation/vrkPXML.h"
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
+#include "tests/spreadsheet/schema/fuzz/FuzzLoadSave.h"
 
 #include <chrono>
 #include <cstdio>
@@ -92,21 +93,9 @@ const std::vector<std::string> kFragments = {"<",
                                              "<a:fillOverlay blend=\"mult\">",
                                              "</a:fillOverlay>"};
 
-// Reads AInput; when it reads, returns the fragment written (empty when it does not read).
-std::string Written(const std::string& AInput, bool& ARead) {
-    ARead = false;
-    dml::TVRKDocDrawingFragment doc;
-    try {
-        doc.LoadFromString(AInput);
-    } catch (const EVrkXmlError&) {
-        return {};
-    }
-    ARead = true;
-    return doc.SaveToString();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWriteBackFuzz("fuzz_dml", argc, argv, kSeeds, kFragments, Written);
+    return RunWriteBackFuzz("fuzz_dml", argc, argv, kSeeds, kFragments,
+                            LoadAndSave<dml::TVRKDocDrawingFragment>);
 }

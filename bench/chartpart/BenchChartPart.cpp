@@ -1,0 +1,211 @@
+// bench_chartpart [SERIES] [POINTS] [FOLDER OF openpyxl_chart.py] [CORPUS FILES FOLDER]
+// A chart part of SERIES line series with POINTS cached values each read into its tree and
+// written back (best of three), beside the bare streaming reader walking the same bytes and
+// openpyxl's ChartSpace.from_tree and to_tree on them; then the same over the corpus's chart
+// parts. Both sides count the cached points of the values; the counts must agree. Peak memory
+// is the growth of the process's peak while the generated part is read and written, against
+// the part's size.
+#include "platform/rtl/Streams.h"
+#include "platform/zip/ZipArchive.h"
+#include "spreadsheet/foundation/vrkPXML.h"
+#include "spreadsheet/schema/chart/vrkParseChart.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string MakePart(int ASeries, int APoints) {
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                    "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                    "chart\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+                    "<c:chart><c:plotArea><c:lineChart><c:grouping val=\"standard\"/>";
+    for (int s = 0; s < ASeries; ++s) {
+        std::string n = std::to_string(s), col(1, char('B' + s % 24));
+        x += "<c:ser><c:idx val=\"" + n + "\"/><c:order val=\"" + n + "\"/><c:val><c:numRef><c:f>" +
+             "Sheet1!$" + col + "$2:$" + col + "$" + std::to_string(APoints + 1) +
+             "</c:f><c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"" +
+             std::to_string(APoints) + "\"/>";
+        for (int p = 0; p < APoints; ++p)
+            x += "<c:pt idx=\"" + std::to_string(p) + "\"><c:v>" + std::to_string(p * 0.5 + s) +
+                 "</c:v></c:pt>";
+        x += "</c:numCache></c:numRef></c:val></c:ser>";
+    }
+    return x + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart><c:catAx><c:axId val=\"1\"/>"
+               "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:crossAx "
+               "val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+}
+
+// The bare streaming reader: every start tag and attribute list seen, nothing kept.
+class TBareWalk : public TVrkReadXML {
+public:
+    long Tags = 0;
+    void BeginTag() override {
+        ++Tags;
+        Attributes();
+    }
+};
+
+long PeakKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+double Since(std::chrono::steady_clock::time_point AFrom) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - AFrom).count();
+}
+
+long Points(const chart::TVRKDocXLSXChart& ADoc) {
+    long n = 0;
+    const chart::TCT_ChartSpace* space = ADoc.GetChartSpace();
+    if (!space || !space->FChart || !space->FChart->FPlotArea) return 0;
+    for (const auto& item : space->FChart->FPlotArea->FItems)
+        for (const chart::TChartSeriesView& s : chart::SeriesOf(item.Kind, item.Object.get()))
+            for (const chart::TCT_NumDataSource* src : {s.Val, s.YVal})
+                if (src && src->FNumRef && src->FNumRef->FNumCache)
+                    n += src->FNumRef->FNumCache->FPtVrkList.Count();
+    return n;
+}
+
+struct TTimes {
+    double Read = 1e9, Write = 1e9, Bare = 1e9;
+    long Points = 0;
+};
+
+// Best of three: ours reading and writing each part, the bare walk of each.
+TTimes Time(const std::vector<std::string>& AParts) {
+    TTimes t;
+    for (int run = 0; run < 3; ++run) {
+        double read = 0, write = 0, bare = 0;
+        long points = 0;
+        for (const std::string& part : AParts) {
+            auto t0 = std::chrono::steady_clock::now();
+            chart::TVRKDocXLSXChart doc;
+            try {
+                doc.LoadFromString(part);
+            } catch (const std::exception&) {
+                continue;
+            }
+            read += Since(t0);
+            points += Points(doc);
+            t0 = std::chrono::steady_clock::now();
+            std::string out = doc.SaveToString();
+            write += Since(t0);
+            t0 = std::chrono::steady_clock::now();
+            rtl::TMemoryStream in;
+            in.WriteBuffer(part.data(), part.size());
+            in.SetPosition(0);
+            TBareWalk walk;
+            walk.LoadFromStream(&in, false);
+            bare += Since(t0);
+        }
+        t.Read = std::min(t.Read, read);
+        t.Write = std::min(t.Write, write);
+        t.Bare = std::min(t.Bare, bare);
+        t.Points = points;
+    }
+    return t;
+}
+
+bool Report(const char* AName, const TTimes& AOurs, const std::string& AHere,
+            const std::string& AFiles) {
+    double pyRead = 0, pyWrite = 0;
+    long pyPoints = -1, pyUnwritable = 0;
+    std::string cmd = "/usr/bin/python3 " + AHere + "/openpyxl_chart.py " + AFiles + " 2>/dev/null";
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        if (std::fscanf(f, "%lf %lf %ld %ld", &pyRead, &pyWrite, &pyPoints, &pyUnwritable) != 4)
+            pyRead = 0;
+        pclose(f);
+    }
+    double ours = AOurs.Read + AOurs.Write;
+    std::printf("%s: %ld cached points\n", AName, AOurs.Points);
+    std::printf("  schema   read %8.4f s  write %8.4f s\n", AOurs.Read, AOurs.Write);
+    std::printf("  bare     walk %8.4f s   schema read+write / bare walk %.2f (target 3)\n",
+                AOurs.Bare, ours / AOurs.Bare);
+    if (pyRead <= 0) {
+        std::printf("  openpyxl not available\n");
+        return true;
+    }
+    std::printf("  openpyxl read %8.4f s  write %8.4f s  %ld points\n", pyRead, pyWrite, pyPoints);
+    std::printf("  openpyxl / schema: %.1f (target 5)\n", (pyRead + pyWrite) / ours);
+    return pyPoints == AOurs.Points;
+}
+
+std::vector<std::string> CorpusParts(const std::string& ADir, const std::string& AOut,
+                                     std::string& AFiles) {
+    std::vector<std::string> parts;
+    if (!std::filesystem::exists(ADir)) return parts;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(ADir))
+        if (e.path().extension() == ".xlsx") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        try {
+            TZipReader zip;
+            zip.Open(bytes.str());
+            for (int i = 0; i < zip.Count(); ++i)
+                if (zip.Name(i).rfind("xl/charts/chart", 0) == 0) {
+                    parts.push_back(zip.Read(i));
+                    std::string p = AOut + "/c" + std::to_string(parts.size()) + ".xml";
+                    std::ofstream(p, std::ios::binary) << parts.back();
+                    AFiles += " " + p;
+                }
+        } catch (const std::exception&) {
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int series = argc > 1 ? std::atoi(argv[1]) : 20;
+    int points = argc > 2 ? std::atoi(argv[2]) : 20000;
+    std::string here = argc > 3 ? argv[3] : std::filesystem::path(__FILE__).parent_path().string();
+    std::string corpus = argc > 4 ? argv[4] : "";
+    std::string dir = std::filesystem::temp_directory_path() / "bench_chartpart";
+    std::filesystem::create_directories(dir);
+    std::string part = MakePart(series, points), file = dir + "/chart.xml";
+    std::ofstream(file, std::ios::binary) << part;
+
+    // Peak growth of one read and write of the generated part (first thing measured).
+    const long peak0 = PeakKb();
+    long growth = 0;
+    {
+        chart::TVRKDocXLSXChart doc;
+        doc.LoadFromString(part);
+        std::string out = doc.SaveToString();
+        growth = PeakKb() - peak0;
+    }
+    TTimes big = Time({part});
+    std::printf("part: %zu bytes, %d series x %d points\n", part.size(), series, points);
+    std::printf("  schema peak growth (the part's text, tree and written text) %ld KB = %.2f x "
+                "the part (target 3)\n",
+                growth, growth * 1024.0 / double(part.size()));
+    bool agree = big.Points == long(series) * points;
+    agree = Report("generated part", big, here, file) && agree;
+
+    std::string files;
+    std::vector<std::string> parts = CorpusParts(corpus, dir, files);
+    if (!parts.empty()) {
+        TTimes all = Time(parts);
+        std::printf("corpus: %zu chart parts\n", parts.size());
+        agree = Report("corpus chart parts", all, here, files) && agree;
+    }
+    std::printf("results %s\n", agree ? "agree" : "DIFFER");
+    std::filesystem::remove_all(dir);
+    return agree ? 0 : 1;
+}

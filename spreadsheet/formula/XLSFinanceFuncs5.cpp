@@ -1,0 +1,432 @@
+// The financial functions on the value stack: annuities (PV, FV, PMT, NPER, RATE, IPMT, PPMT,
+// ISPMT) on the run-time routines both formula engines share, cash flows (NPV, IRR, MIRR, XNPV,
+// XIRR), depreciation (SLN, SYD, DDB, VDB, DB) and ACCRINT. A computation outside its domain,
+// or one that does not converge, is #NUM! in its cell; periods and payments are taken as given,
+// fractions included.
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumRoutines.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
+#include "spreadsheet/formula/XLSMathRoutines5.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace xls {
+
+namespace {
+
+// VDB runs period by period; more periods than this is #NUM!.
+constexpr double kMaxVDBPeriods = 1e6;
+
+// The rate in (-1, inf) where AF is 0: Newton's method from AGuess, and when that fails a
+// bisection over a bracket found by widening from the guess. NaN when there is none.
+double SolveRate(const std::function<double(double)>& AF, const std::function<double(double)>& ADF,
+                 double AGuess) {
+    double r = AGuess;
+    for (int i = 0; i < 100 && r > -1 && std::isfinite(r); ++i) {
+        const double f = AF(r), df = ADF(r);
+        if (!std::isfinite(f) || !std::isfinite(df) || df == 0) break;
+        const double next = r - f / df;
+        if (std::fabs(next - r) <= 1e-12 * std::max(1.0, std::fabs(r))) {
+            if (next > -1 && std::fabs(AF(next)) < 1e-6) return next;
+            break;
+        }
+        r = next;
+    }
+    // A bracket: from just above -1 upward through doubling steps.
+    double lo = -1 + 1e-9, flo = AF(lo);
+    for (double hi = std::max(AGuess, 0.0) + 0.5; hi < 1e9; hi = hi * 2 + 1) {
+        const double fhi = AF(hi);
+        if (!std::isfinite(flo) || !std::isfinite(fhi)) {
+            lo = hi, flo = fhi;
+            continue;
+        }
+        if ((flo < 0) != (fhi < 0)) {
+            for (int i = 0; i < 200; ++i) {
+                const double mid = (lo + hi) / 2, fm = AF(mid);
+                if (fm == 0 || hi - lo <= 1e-15 * std::max(1.0, std::fabs(mid))) return mid;
+                if ((fm < 0) == (flo < 0))
+                    lo = mid, flo = fm;
+                else
+                    hi = mid;
+            }
+            return (lo + hi) / 2;
+        }
+        lo = hi, flo = fhi;
+    }
+    return NAN;
+}
+
+bool HasBothSigns(const std::vector<double>& AValues) {
+    bool pos = false, neg = false;
+    for (double x : AValues)
+        pos |= x > 0, neg |= x < 0;
+    return pos && neg;
+}
+
+// The dates, then the cash flows, of XNPV and XIRR: as many dates as values, at least two, none
+// before the first. False after pushing the error.
+bool ReadDatedFlows(TValueStack& S, std::vector<double>& AValues, std::vector<double>& ADates) {
+    if (!S.DoCollectValues(ADates) || !S.DoCollectValues(AValues)) return false;
+    bool ok = AValues.size() >= 2 && ADates.size() == AValues.size();
+    for (double& d : ADates) {
+        d = std::floor(d);
+        ok = ok && d >= ADates[0];
+    }
+    if (!ok) S.Push(errNum);
+    return ok;
+}
+
+double XNPVOf(double ARate, const std::vector<double>& AValues, const std::vector<double>& ADates) {
+    double s = 0;
+    for (std::size_t i = 0; i < AValues.size(); ++i)
+        s += AValues[i] / std::pow(1 + ARate, (ADates[i] - ADates[0]) / 365);
+    return s;
+}
+
+} // namespace
+
+void TValueStack::DoNPV(int32_t AArgCount) {
+    // The arguments come last first; each keeps its own values in order.
+    std::vector<std::vector<double>> args(static_cast<std::size_t>(std::max(AArgCount - 1, 0)));
+    for (auto it = args.rbegin(); it != args.rend(); ++it)
+        if (!DoCollectAllValues(*it, 1)) return;
+    std::vector<double> values;
+    for (const auto& a : args)
+        values.insert(values.end(), a.begin(), a.end());
+    double rate;
+    if (!PopResFloat(rate)) return;
+    if (rate == -1) {
+        Push(errDiv0);
+        return;
+    }
+    const double a = 1 / (1 + rate);
+    double s = 0;
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+        s = a * s + *it;
+    PushNum(a * s);
+}
+
+// PV, FV, NPER, PMT and RATE: (a1, a2, a3, [a4 = 0], [type = 0]).
+void TValueStack::DoAnnuity(int32_t AFuncId, int32_t AArgCount) {
+    double type = 0, a1, a2, a3 = 0, a4 = 0;
+    if ((AArgCount >= 5 && !PopResFloat(type)) || (AArgCount >= 4 && !PopResFloat(a4)) ||
+        (AArgCount >= 3 && !PopResFloat(a3)) || !PopResFloat(a2) || !PopResFloat(a1))
+        return;
+    const int t = type != 0 ? 1 : 0;
+    if (AFuncId == xfn5RATE) {
+        PushNum(a1 <= 0 ? NAN : rtl::AnnuityRATE(a1, a2, a3, a4, t));
+        return;
+    }
+    if (a1 <= -1) { // (1 + rate)^n has no value
+        Push(errNum);
+        return;
+    }
+    switch (AFuncId) {
+    case xfn5PV:
+        PushNum(rtl::AnnuityPV(a1, a2, a3, a4, t));
+        break;
+    case xfn5FV:
+        PushNum(rtl::AnnuityFV(a1, a2, a3, a4, t));
+        break;
+    case xfn5NPER:
+        PushNum(rtl::AnnuityNPER(a1, a2, a3, a4, t));
+        break;
+    default:
+        PushNum(rtl::AnnuityPMT(a1, a2, a3, a4, t));
+    }
+}
+
+namespace {
+// IPMT and PPMT: rate, per, nper, pv, [fv], [type]; false after pushing the error.
+bool ReadPeriodPayment(TValueStack& S, int32_t AArgCount, double& ARate, int32_t& APer,
+                       int32_t& ANper, double& APv, double& AFv, int& AType) {
+    int32_t type = 0;
+    AFv = 0;
+    if ((AArgCount == 6 && !S.PopResPosInt(type, 0)) || (AArgCount >= 5 && !S.PopResFloat(AFv)) ||
+        !S.PopResFloat(APv) || !S.PopResInt(ANper) || !S.PopResInt(APer) || !S.PopResFloat(ARate))
+        return false;
+    AType = type != 0 ? 1 : 0;
+    if (APer >= 1 && APer <= ANper && ARate > -1) return true;
+    S.Push(errNum);
+    return false;
+}
+} // namespace
+
+void TValueStack::DoIPMT(int32_t AArgCount) {
+    double rate, pv, fv;
+    int32_t per, nper;
+    int t;
+    if (ReadPeriodPayment(*this, AArgCount, rate, per, nper, pv, fv, t))
+        PushNum(rtl::AnnuityIPMT(rate, per, nper, pv, fv, t));
+}
+
+void TValueStack::DoPPMT(int32_t AArgCount) {
+    double rate, pv, fv;
+    int32_t per, nper;
+    int t;
+    if (ReadPeriodPayment(*this, AArgCount, rate, per, nper, pv, fv, t))
+        PushNum(rtl::AnnuityPMT(rate, nper, pv, fv, t) -
+                rtl::AnnuityIPMT(rate, per, nper, pv, fv, t));
+}
+
+void TValueStack::DoISPMT() {
+    int32_t n, per;
+    double rate, pv;
+    if (!PopResFloat(pv) || !PopResPosInt(n, 1) || !PopResPosInt(per, 0) || !PopResFloat(rate))
+        return;
+    PushNum(-(pv - pv / n * per) * rate);
+}
+
+// MIRR: the positive flows compounded at the reinvestment rate against the negative ones
+// discounted at the finance rate; without both kinds #DIV/0!.
+void TValueStack::DoMIRR() {
+    double reinvest, finance;
+    if (!PopResFloat(reinvest) || !PopResFloat(finance)) return;
+    std::vector<double> values;
+    if (!DoCollectValues(values)) return;
+    const std::size_t n = values.size();
+    if (n < 2) {
+        Push(errValue);
+        return;
+    }
+    double p = 0, neg = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = values[i];
+        if (x > 0)
+            p += x / std::pow(1 + reinvest, static_cast<double>(i + 1));
+        else
+            neg += x / std::pow(1 + finance, static_cast<double>(i + 1));
+    }
+    if (p == 0 || neg == 0) {
+        Push(errDiv0);
+        return;
+    }
+    const double base = -p * std::pow(1 + reinvest, static_cast<double>(n)) / ((1 + finance) * neg);
+    PushNum(std::pow(base, 1.0 / static_cast<double>(n - 1)) - 1);
+}
+
+// IRR: the rate at which the flows' present value is 0, the first flow undiscounted; flows
+// without a positive and a negative one have none (#NUM!).
+void TValueStack::DoIRR(int32_t AArgCount) {
+    double guess = 0.1;
+    if (AArgCount == 2 && !PopResFloat(guess)) return;
+    std::vector<double> values;
+    if (!DoCollectValues(values)) return;
+    if (values.size() < 2 || !HasBothSigns(values) || guess <= -1) {
+        Push(errNum);
+        return;
+    }
+    auto f = [&](double r) {
+        double s = 0;
+        for (std::size_t i = values.size(); i-- > 0;)
+            s = s / (1 + r) + values[i];
+        return s;
+    };
+    auto df = [&](double r) {
+        double s = 0;
+        for (std::size_t i = 1; i < values.size(); ++i)
+            s -= static_cast<double>(i) * values[i] / std::pow(1 + r, static_cast<double>(i + 1));
+        return s;
+    };
+    PushNum(SolveRate(f, df, guess));
+}
+
+void TValueStack::DoXNVP() {
+    std::vector<double> values, dates;
+    if (!ReadDatedFlows(*this, values, dates)) return;
+    double rate;
+    if (!PopResFloat(rate)) return;
+    if (rate <= -1)
+        Push(errNum);
+    else
+        PushNum(XNPVOf(rate, values, dates));
+}
+
+void TValueStack::DoXIRR(int32_t AArgCount) {
+    double guess = 0.1;
+    std::vector<double> values, dates;
+    if ((AArgCount == 3 && !PopResFloat(guess)) || !ReadDatedFlows(*this, values, dates)) return;
+    if (!HasBothSigns(values) || guess <= -1) {
+        Push(errNum);
+        return;
+    }
+    auto f = [&](double r) { return XNPVOf(r, values, dates); };
+    auto df = [&](double r) {
+        double s = 0;
+        for (std::size_t i = 1; i < values.size(); ++i) {
+            const double e = (dates[i] - dates[0]) / 365;
+            s -= e * values[i] / std::pow(1 + r, e + 1);
+        }
+        return s;
+    };
+    PushNum(SolveRate(f, df, guess));
+}
+
+// ---- Depreciation ------------------------------------------------------------------------------
+
+void TValueStack::DoSLN() {
+    double cost, salvage, life;
+    if (!PopResFloat(life) || !PopResFloat(salvage) || !PopResFloat(cost)) return;
+    if (life == 0)
+        Push(errDiv0);
+    else
+        PushNum((cost - salvage) / life);
+}
+
+void TValueStack::DoSYD() {
+    double cost, salvage, life, per;
+    if (!PopResFloat(per) || !PopResFloat(life) || !PopResFloat(salvage) || !PopResFloat(cost))
+        return;
+    if (salvage < 0 || life <= 0 || per <= 0 || per > life)
+        Push(errNum);
+    else
+        PushNum((cost - salvage) * (life - per + 1) * 2 / (life * (life + 1)));
+}
+
+// DDB: the declining balance at factor / life of the value at the period's start, never below
+// salvage; a rate of 1 or more writes everything off in the first period.
+void TValueStack::DoDDB(int32_t AArgCount) {
+    double cost, salvage, life, per, factor = 2;
+    if ((AArgCount == 5 && !PopResFloat(factor)) || !PopResFloat(per) || !PopResFloat(life) ||
+        !PopResFloat(salvage) || !PopResFloat(cost))
+        return;
+    if (salvage < 0 || cost < 0 || per <= 0 || life <= 0 || factor <= 0 || per > life) {
+        Push(errNum);
+        return;
+    }
+    const double rate = factor / life;
+    double dep;
+    if (rate >= 1) {
+        dep = per == 1 ? cost - salvage : 0;
+    } else {
+        const double v = cost * std::pow(1 - rate, per - 1);
+        dep = std::min(rate * v, v - salvage);
+    }
+    PushNum(dep < 0 ? 0.0 : dep);
+}
+
+void TValueStack::DoVDB(int32_t AArgCount) {
+    double cost, salvage, life, start, end, factor = 2;
+    bool noSwitch = false;
+    if ((AArgCount == 7 && !PopResBoolean(noSwitch)) || (AArgCount >= 6 && !PopResFloat(factor)) ||
+        !PopResFloat(end) || !PopResFloat(start) || !PopResFloat(life) || !PopResFloat(salvage) ||
+        !PopResFloat(cost))
+        return;
+    if (salvage < 0 || cost < 0 || start < 0 || end < 0 || life <= 0 || factor <= 0 ||
+        start > life || end > life || start > end || std::ceil(end) > kMaxVDBPeriods) {
+        Push(errNum);
+        return;
+    }
+    PushNum(rtl::DepreciationVDB(cost, salvage, life, start, end, factor, noSwitch));
+}
+
+// DB: fixed declining balance at a rate rounded to three places; the first period counts its
+// months, the period after the life the rest of the last year.
+void TValueStack::DoDB(int32_t AArgCount) {
+    int32_t life, per, month = 12;
+    double cost, salvage;
+    if ((AArgCount == 5 && !PopResPosInt(month, 1)) || !PopResPosInt(per, 1) ||
+        !PopResPosInt(life, 1) || !PopResFloat(salvage) || !PopResFloat(cost))
+        return;
+    if (cost <= 0 || salvage > cost || per > life + 1 || month > 12) {
+        Push(errValue);
+        return;
+    }
+    if (salvage == 0) salvage = 0.001;
+    const double rate = XLSRoundDecimal(1 - std::pow(salvage / cost, 1.0 / life), 3);
+    // Every later period takes rate times what is left, which shrinks by (1 - rate) a period.
+    const double first = rate * cost * month / 12;
+    const double left = cost - first;
+    if (per == 1)
+        PushNum(first);
+    else if (per <= life)
+        PushNum(rate * left * std::pow(1 - rate, per - 2));
+    else
+        PushNum(rate * left * std::pow(1 - rate, life - 1) * (12 - month) / 12);
+}
+
+// ---- Accrued interest --------------------------------------------------------------------------
+
+int32_t TValueStack::CoupDaysBetween(double AStart, double AEnd, int32_t AMethod) {
+    int y1, m1, d1, y2, m2, d2;
+    switch (AMethod) {
+    case 0:
+    case 4: {
+        rtl::DecodeDate(AStart, y1, m1, d1);
+        rtl::DecodeDate(AEnd, y2, m2, d2);
+        int32_t days = (d2 - d1) + 30 * ((m2 - m1) + 12 * (y2 - y1));
+        if (AMethod == 0 && m1 == 2 && m2 != 2 && y1 == y2) days -= rtl::IsLeapYear(y1) ? 1 : 2;
+        return days;
+    }
+    case 1:
+    case 2:
+    case 3:
+        return static_cast<int32_t>(std::nearbyint(AEnd - AStart));
+    default:
+        return 0;
+    }
+}
+
+int32_t TValueStack::CoupDaysYear(double ADate, int32_t AMethod) {
+    int y, m, d;
+    switch (AMethod) {
+    case 1:
+        rtl::DecodeDate(ADate, y, m, d);
+        return rtl::IsLeapYear(y) ? 366 : 365;
+    case 3:
+        return 365;
+    case 0:
+    case 2:
+    case 4:
+        return 360;
+    default:
+        return 0;
+    }
+}
+
+void TValueStack::DoAccrInt(int32_t AArgCount) {
+    int32_t basis = 0, freq = 1;
+    double par = 1000, rate, settlement, first, issue;
+    if ((AArgCount >= 7 && !PopResPosInt(basis, 0)) || (AArgCount >= 6 && !PopResPosInt(freq, 0)) ||
+        (AArgCount >= 5 && !PopResFloat(par)) || !PopResFloat(rate) ||
+        !PopResDateTime(settlement) || !PopResDateTime(first) || !PopResDateTime(issue))
+        return;
+    if (rate <= 0 || par <= 0 || (freq != 1 && freq != 2 && freq != 4) || basis > 4 ||
+        issue >= settlement) {
+        Push(errNum);
+        return;
+    }
+    PushNum(rate * par * CoupDaysBetween(issue, settlement, basis) /
+            CoupDaysYear(settlement, basis));
+}
+
+// ---- The dispatch's entries --------------------------------------------------------------------
+
+#define XLS5_FIN_ENTRY(Ident, Call)                                                                \
+    void TXLSFuncImpl<xfn5##Ident>::Fn(TXLSFormulaEvaluator& E, [[maybe_unused]] int32_t n) {      \
+        E.Stack().Call;                                                                            \
+    }
+XLS5_FIN_ENTRY(NPV, DoNPV(n))
+XLS5_FIN_ENTRY(PV, DoAnnuity(xfn5PV, n))
+XLS5_FIN_ENTRY(FV, DoAnnuity(xfn5FV, n))
+XLS5_FIN_ENTRY(NPER, DoAnnuity(xfn5NPER, n))
+XLS5_FIN_ENTRY(PMT, DoAnnuity(xfn5PMT, n))
+XLS5_FIN_ENTRY(RATE, DoAnnuity(xfn5RATE, n))
+XLS5_FIN_ENTRY(MIRR, DoMIRR())
+XLS5_FIN_ENTRY(IRR, DoIRR(n))
+XLS5_FIN_ENTRY(SLN, DoSLN())
+XLS5_FIN_ENTRY(SYD, DoSYD())
+XLS5_FIN_ENTRY(DDB, DoDDB(n))
+XLS5_FIN_ENTRY(IPMT, DoIPMT(n))
+XLS5_FIN_ENTRY(PPMT, DoPPMT(n))
+XLS5_FIN_ENTRY(VDB, DoVDB(n))
+XLS5_FIN_ENTRY(DB, DoDB(n))
+XLS5_FIN_ENTRY(ISPMT, DoISPMT())
+XLS5_FIN_ENTRY(ACCRINT, DoAccrInt(n))
+XLS5_FIN_ENTRY(XIRR, DoXIRR(n))
+XLS5_FIN_ENTRY(XNPV, DoXNVP())
+#undef XLS5_FIN_ENTRY
+
+} // namespace xls

@@ -1,0 +1,70 @@
+// An argument of a worksheet function seen as a grid of values: a block of one sheet's cells,
+// an array, or a single value. Functions that pair or index positions (the criteria functions,
+// the lookups) read through it without copying the range.
+#pragma once
+
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSValueStack5.h"
+
+#include <algorithm>
+
+namespace xls {
+
+struct TXLSRangeView {
+    TXLSFormulaValue V;
+    TXLSCellMMU* Cells = nullptr; // not owned
+    TXLSArrayItem* Arr = nullptr; // not owned
+    int32_t Col = 0, Row = 0, W = 1, H = 1;
+
+    // False for an area list, an error reference or another kind that is no grid.
+    bool Init(const TXLSFormulaValue& A) {
+        V = A;
+        Cells = nullptr;
+        Arr = nullptr;
+        Col = Row = 0;
+        W = H = 1;
+        switch (A.RefType) {
+        case xfrtNone:
+            return true;
+        case xfrtRef:
+        case xfrtArea:
+            Cells = A.Cells;
+            Col = A.Col1, Row = A.Row1;
+            W = A.Col2 - A.Col1 + 1, H = A.Row2 - A.Row1 + 1;
+            return Cells != nullptr;
+        case xfrtArray:
+            Arr = A.Array();
+            W = Arr->Width(), H = Arr->Height();
+            return W > 0 && H > 0;
+        default:
+            return false;
+        }
+    }
+    bool IsCells() const { return Cells != nullptr; }
+    int64_t Count() const { return int64_t(W) * H; }
+    // Rows that can hold a value: rows past the sheet's used range are blank.
+    int32_t DataRows() const { return Cells ? std::clamp(Cells->GetLastRow() - Row + 1, 0, H) : H; }
+    // The positions (in reading order) that can hold a value.
+    int64_t DataCount() const { return int64_t(W) * DataRows(); }
+    // The value at column AC and row AR of the grid (0-based); blank outside.
+    void Get(int32_t AC, int32_t AR, const TValueStack& S, TXLSFormulaValue& AOut) const {
+        if (AC < 0 || AR < 0 || AC >= W || AR >= H) {
+            AOut = TXLSFormulaValue{};
+        } else if (Arr) {
+            AOut = Arr->GetAsFormulaValue(AC, AR);
+        } else if (!Cells) {
+            AOut = V;
+        } else if (Col + AC <= XLS_MAXCOL && Row + AR <= XLS_MAXROW) {
+            S.GetCellValue(Cells, Col + AC, Row + AR, AOut);
+            AOut.RefType = xfrtNone;
+        } else {
+            AOut = TXLSFormulaValue{};
+        }
+    }
+    // The value at reading position AIndex (row by row).
+    void Get(int64_t AIndex, const TValueStack& S, TXLSFormulaValue& AOut) const {
+        Get(static_cast<int32_t>(AIndex % W), static_cast<int32_t>(AIndex / W), S, AOut);
+    }
+};
+
+} // namespace xls

@@ -1,0 +1,408 @@
+// Recalculation of a workbook through the component: the order of formulas, loops, references
+// made from text, what a formula cell stores, progress, verification and array formulas.
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace xls;
+
+namespace {
+
+struct Book {
+    Book() : C(rtl::TFormatSettings::Invariant()) { C.Errors().SaveToList = true; }
+    TXLSWorksheet& S(int32_t AIndex = 0) { return *C.Items(AIndex); }
+    TXLSCellMMU& Cells(int32_t AIndex = 0) { return C.Manager()->Worksheets()[AIndex].Cells(); }
+    TXLSFormulaHandler& H() { return *C.Formulas(); }
+    // Every message with this number, in order.
+    std::vector<std::string> Messages(int32_t ANumber) {
+        std::vector<std::string> r;
+        for (const auto& e : C.Errors().ErrorList())
+            if (e.Number == ANumber) r.push_back(e.Text);
+        return r;
+    }
+    // The chain as "A1 B1 ..." (sheet 0) for short checks.
+    std::string Chain() {
+        std::string s;
+        const TXLSCalcChain& c = H().CalcChain();
+        for (int32_t i = 0; i < c.Count(); ++i)
+            s += (s.empty() ? "" : " ") + ColRowToRefStr(c.GetItems(i)->Col, c.GetItems(i)->Row);
+        return s;
+    }
+    // An array formula over the area, its members stored as the reader stores them.
+    void ArrayFormula(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                      const std::string& AText) {
+        TXLSCellMMU& cells = Cells();
+        TXLSFormulaHelper& h = cells.FormulaHelper();
+        for (int32_t r = ARow1; r <= ARow2; ++r)
+            for (int32_t c = ACol1; c <= ACol2; ++c) {
+                h.Clear();
+                h.SetCol(c);
+                h.SetRow(r);
+                h.SetStyle(0);
+                h.SetAsFloat(0);
+                if (c == ACol1 && r == ARow1) {
+                    h.SetFormula(AText);
+                    h.SetFormulaType(xcftArray);
+                    h.SetTargetRef(ACol1, ARow1, ACol2, ARow2);
+                    h.SetHasApply(true);
+                } else {
+                    h.SetParent(ACol1, ARow1);
+                    h.SetFormulaType(xcftArrayChild);
+                }
+                cells.StoreFormula();
+            }
+        C.CompileFormulas();
+    }
+    // A data table over the area, stored as the reader stores one.
+    void DataTable(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                   std::uint8_t AOptions, const char* AR1, const char* AR2 = nullptr) {
+        TXLSCellMMU& cells = Cells();
+        TXLSFormulaHelper& h = cells.FormulaHelper();
+        for (int32_t r = ARow1; r <= ARow2; ++r)
+            for (int32_t c = ACol1; c <= ACol2; ++c) {
+                h.Clear();
+                h.SetCol(c);
+                h.SetRow(r);
+                h.SetStyle(0);
+                h.SetAsFloat(0);
+                if (c == ACol1 && r == ARow1) {
+                    h.SetFormulaType(xcftDataTable);
+                    h.SetTargetRef(ACol1, ARow1, ACol2, ARow2);
+                    h.SetHasApply(true);
+                    h.SetIsTABLE(true);
+                    h.SetTableOptions(AOptions);
+                    h.SetStrR1(AR1);
+                    if (AR2) h.SetStrR2(AR2);
+                } else {
+                    h.SetParent(ACol1, ARow1);
+                    h.SetFormulaType(xcftDataTableChild);
+                }
+                cells.StoreFormula();
+            }
+    }
+    TTabulon5 C;
+};
+
+bool Implemented(int32_t AFuncId) {
+    return XLSFunctionImpl(AFuncId) != nullptr;
+}
+
+} // namespace
+
+// Each formula comes once, after what it reads; the dependency list names the formula cells.
+TEST(Recalc, FormulasFollowWhatTheyRead) {
+    Book b;
+    b.S().SetAsFormula(0, 0, "B1+1");  // A1
+    b.S().SetAsFormula(1, 0, "2*C1");  // B1
+    b.S().SetAsFloat(2, 0, 3);         // C1
+    b.S().SetAsFormula(0, 1, "A1*B1"); // A2 reads both
+    b.C.Calculate();
+    EXPECT_EQ(b.Chain(), "B1 A1 A2");
+    EXPECT_EQ(b.S().GetAsFloat(1, 0), 6);
+    EXPECT_EQ(b.S().GetAsFloat(0, 0), 7);
+    EXPECT_EQ(b.S().GetAsFloat(0, 1), 42);
+    EXPECT_EQ(b.H().CCBuilder().DepListAsText(), "0!A1->0!B1\r\n0!A2->0!A1->0!B1\r\n");
+    b.S().SetAsFloat(2, 0, 10);
+    b.C.Calculate();
+    EXPECT_EQ(b.S().GetAsFloat(0, 1), 21 * 20);
+    EXPECT_TRUE(b.Messages(3002).empty());
+}
+
+// Areas, other sheets, 3-D references and names that are expressions are dependencies.
+TEST(Recalc, AreasSheetsAndNamesAreDependencies) {
+    Book b;
+    b.C.Add();
+    b.C.Add();
+    b.C.Manager()->Workbook().DefinedNames().Add("Twice", -1)->SetContent("Sheet1!$C$1*2");
+    b.C.GetNameAsFloat("Twice");                        // compiles the name
+    b.S(0).SetAsFormula(0, 0, "H1:H3+0");               // A1: row 1 of the column
+    b.S(0).SetAsFormula(0, 1, "H1:H3+0");               // A2
+    b.S(0).SetAsFormula(7, 1, "C1*2");                  // H2
+    b.S(0).SetAsFormula(7, 0, "Sheet2!A1+1");           // H1 reads the next sheet
+    b.S(1).SetAsFormula(0, 0, "Sheet3!B5");             // Sheet2!A1
+    b.S(2).SetAsFormula(1, 4, "D1*3");                  // Sheet3!B5
+    b.S(0).SetAsFormula(0, 2, "SUM(Sheet2:Sheet3!B5)"); // A3, when SUM is built
+    b.S(0).SetAsFormula(1, 0, "Twice+1");               // B1 through the name, before C1
+    b.S(0).SetAsFormula(2, 0, "E1*1");                  // C1
+    b.S(2).SetAsFloat(3, 0, 2);
+    b.S(0).SetAsFloat(4, 0, 5);
+    b.C.Calculate();
+    EXPECT_EQ(b.S(0).GetAsFloat(0, 1), 10);
+    EXPECT_EQ(b.S(0).GetAsFloat(0, 0), 7);
+    EXPECT_EQ(b.S(1).GetAsFloat(0, 0), 6);
+    EXPECT_EQ(b.S(0).GetAsFloat(1, 0), 11);
+    b.S(2).SetAsFloat(3, 0, 4);
+    b.S(0).SetAsFloat(4, 0, 1);
+    b.C.Calculate();
+    EXPECT_EQ(b.S(0).GetAsFloat(0, 0), 13);
+    EXPECT_EQ(b.S(0).GetAsFloat(1, 0), 3);
+    if (Implemented(xfn5SUM)) {
+        EXPECT_EQ(b.S(0).GetAsFloat(0, 2), 12);
+    }
+    EXPECT_TRUE(b.Messages(3002).empty());
+}
+
+// A loop stops only its own cells, reported once; everything else is calculated, the loop's
+// readers from its cached values. A formula that reads only itself is no loop.
+TEST(Recalc, LoopsStopOnlyTheirOwnCells) {
+    Book b;
+    b.S().SetAsFormula(0, 0, "B1");   // A1
+    b.S().SetAsFormula(1, 0, "A1");   // B1
+    b.S().SetAsFormula(2, 0, "1+1");  // C1
+    b.S().SetAsFormula(3, 0, "C1*2"); // D1
+    b.S().SetAsFormula(4, 0, "A1+1"); // E1 reads the loop
+    b.S().SetAsFormula(5, 0, "F1+1"); // F1 reads itself
+    b.S().SetAsNumFormulaValue(0, 0, 5);
+    b.S().SetAsNumFormulaValue(1, 0, 8);
+    b.C.Calculate();
+    EXPECT_EQ(b.Messages(3002), std::vector<std::string>{"W3002: Circular formula \"0!A1->0!B1\""});
+    EXPECT_EQ(b.S().GetAsFloat(0, 0), 5);
+    EXPECT_EQ(b.S().GetAsFloat(1, 0), 8);
+    EXPECT_EQ(b.S().GetAsFloat(2, 0), 2);
+    EXPECT_EQ(b.S().GetAsFloat(3, 0), 4);
+    EXPECT_EQ(b.S().GetAsFloat(4, 0), 6);
+    EXPECT_EQ(b.S().GetAsFloat(5, 0), 1);
+    EXPECT_EQ(b.Chain(), "C1 D1 E1 F1");
+}
+
+// References made from text: the cell read is computed first, and a loop through them is
+// reported once and ends.
+TEST(Recalc, IndirectReadsAreComputedFirst) {
+    Book b;
+    b.S().SetAsFormula(0, 0, "INDIRECT(\"B\"&1)+0"); // A1, before B1 in key order
+    b.S().SetAsFormula(1, 0, "C1*2");                // B1
+    b.S().SetAsFloat(2, 0, 4);
+    b.S().SetAsFormula(0, 2, "INDIRECT(\"A4\")+1"); // A3 and A4 read each other by text
+    b.S().SetAsFormula(0, 3, "INDIRECT(\"A3\")+1");
+    b.C.Calculate();
+    EXPECT_EQ(b.S().GetAsFloat(0, 0), 8);
+    EXPECT_EQ(b.Messages(3002).size(), 1u);
+    b.S().SetAsFloat(2, 0, 5);
+    b.C.Calculate();
+    EXPECT_EQ(b.S().GetAsFloat(0, 0), 10);
+}
+
+// A lookup into formula cells waits for them.
+TEST(Recalc, LookupTablesAreDependencies) {
+    if (!Implemented(xfn5VLOOKUP)) GTEST_SKIP() << "VLOOKUP is not built yet";
+    Book b;
+    b.S().SetAsFormula(4, 0, "VLOOKUP(1,G1:H3,2,FALSE)"); // E1
+    b.S().SetAsFloat(6, 0, 1);
+    b.S().SetAsFormula(7, 0, "F1*2"); // H1
+    b.S().SetAsFloat(5, 0, 3);
+    b.C.Calculate();
+    EXPECT_EQ(b.S().GetAsFloat(4, 0), 6);
+    b.S().SetAsFloat(5, 0, 10);
+    b.C.Calculate();
+    EXPECT_EQ(b.S().GetAsFloat(4, 0), 20);
+}
+
+// An area is one dependency: a column of running references costs n log n edges, not n²/2.
+TEST(Recalc, RunningAreasStayNearLinear) {
+    Book b;
+    constexpr int32_t n = 4000;
+    b.S().SetAsFloat(0, 0, 1);
+    for (int32_t r = 1; r < n; ++r)
+        b.S().SetAsFormula(0, r, "ISREF($A$1:A" + std::to_string(r) + ")+A" + std::to_string(r));
+    b.C.Calculate();
+    EXPECT_EQ(b.H().CalcChain().Count(), n - 1);
+    EXPECT_LT(b.H().CCBuilder().EdgeCount(), int64_t(n) * 2 * 13);
+    EXPECT_EQ(b.S().GetAsFloat(0, n - 1), n);
+}
+
+// What a formula cell stores: an empty value as 0, an area its intersection or #VALUE!,
+// texts and errors as such, a formula kept as text #NAME?.
+TEST(Recalc, StoredResults) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFormula(0, 0, "B1");
+    s.SetAsNumFormulaValue(0, 0, 5); // stale cached value
+    s.SetAsFloat(2, 0, 1);
+    s.SetAsFloat(2, 1, 2);
+    s.SetAsFloat(2, 2, 3);
+    s.SetAsFormula(3, 1, "C1:C3");                                    // D2: row 2 of the column
+    s.SetAsFormula(3, 5, "C1:C3");                                    // D6: no intersection
+    s.SetAsFormula(4, 0, "\"a\"&1");                                  // E1
+    s.SetAsFormula(5, 0, "1/0");                                      // F1
+    b.Cells().AddFormula(6, 0, 0, std::string_view("NOSUCH(("), 0.0); // G1 does not compile
+    b.C.Calculate();
+    EXPECT_EQ(s.CellType(0, 0), xctFloatFormula);
+    EXPECT_EQ(s.GetAsFloat(0, 0), 0);
+    EXPECT_EQ(s.GetAsFloat(3, 1), 2);
+    EXPECT_EQ(s.GetAsString(3, 5), "#VALUE!");
+    EXPECT_EQ(s.GetAsString(4, 0), "a1");
+    EXPECT_EQ(s.CellType(4, 0), xctStringFormula);
+    EXPECT_EQ(s.GetAsString(5, 0), "#DIV/0!");
+    EXPECT_EQ(s.GetAsString(6, 0), "#NAME?");
+}
+
+// Progress: a begin call, work calls every n div 25 formulas (at least every one), an end call.
+TEST(Recalc, ProgressCalls) {
+    for (const auto& [formulas, works] : std::vector<std::pair<int32_t, int32_t>>{
+             {0, 0}, {24, 24}, {50, 25}, {1000, 25}, {1001, 26}}) {
+        SCOPED_TRACE(formulas);
+        Book b;
+        for (int32_t r = 0; r < formulas; ++r)
+            b.S().SetAsFormula(0, r, "1+" + std::to_string(r));
+        int32_t begin = 0, work = 0, end = 0;
+        b.C.SetOnProgress([&](TXLSProgressType t, TXLSProgressState s, double) {
+            if (t != xptCalculateFormulas) return;
+            (s == xpsBegin ? begin : s == xpsWork ? work : end)++;
+        });
+        b.H().Calculate();
+        EXPECT_EQ(begin, 1);
+        EXPECT_EQ(work, works);
+        EXPECT_EQ(end, 1);
+    }
+}
+
+// Verification reports a changed value (numbers from 1e-7) unless the formula is volatile, and
+// closes with the count.
+TEST(Recalc, VerifyReportsDifferences) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFormula(0, 0, "1+1");
+    s.SetAsNumFormulaValue(0, 0, 2 + 5e-8);
+    s.SetAsFormula(0, 1, "1+1");
+    s.SetAsNumFormulaValue(0, 1, 2 + 2e-7);
+    s.SetAsFormula(0, 2, "\"x\"");
+    s.SetAsNumFormulaValue(0, 2, 1);
+    s.SetAsFormula(0, 3, "NOW()*0+1");
+    b.H().CalculateAndVerify();
+    EXPECT_EQ(b.Messages(7001),
+              (std::vector<std::string>{
+                  "H7001: Formula result in cell \"Sheet1!A2, #1 1+1\" do not match.",
+                  "H7001: Formula result in cell \"Sheet1!A3, #2 \"x\"\" do not match."}));
+    EXPECT_EQ(s.GetAsString(0, 2), "x");
+    EXPECT_EQ(b.C.Errors().ErrorList().back().Text, "Calculated 4 formulas");
+}
+
+// Array formulas fill exactly their area: a column repeated, #N/A past the array's end, a
+// single value everywhere.
+TEST(Recalc, ArrayFormulasFillTheirArea) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    for (int32_t r = 0; r < 3; ++r)
+        s.SetAsFloat(0, r, r + 1);
+    s.SetAsFloat(2, 5, 99);                // C6, just outside
+    b.ArrayFormula(2, 0, 3, 3, "A1:A3*2"); // C1:D4
+    b.ArrayFormula(5, 0, 5, 2, "5");       // F1:F3
+    s.SetAsFormula(7, 0, "D3+F2");         // H1 reads members
+    b.C.Calculate();
+    for (int32_t r = 0; r < 3; ++r)
+        for (int32_t c = 2; c <= 3; ++c)
+            EXPECT_EQ(s.GetAsFloat(c, r), 2 * (r + 1)) << c << "," << r;
+    EXPECT_EQ(s.GetAsString(2, 3), "#N/A");
+    EXPECT_EQ(s.GetAsString(3, 3), "#N/A");
+    EXPECT_EQ(s.GetAsFloat(2, 5), 99);
+    EXPECT_EQ(s.CellType(2, 4), xctNone);
+    for (int32_t r = 0; r < 3; ++r)
+        EXPECT_EQ(s.GetAsFloat(5, r), 5);
+    EXPECT_EQ(s.GetAsFloat(7, 0), 11);
+}
+
+// Functions inside array formulas run once per element of their value arguments; range
+// arguments are passed whole; a missing element is #N/A; more arguments than the classes
+// describe is #VALUE!.
+TEST(Recalc, FunctionsInArrayFormulasRunPerElement) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    for (int32_t r = 0; r < 3; ++r) {
+        s.SetAsFloat(0, r, -(r + 1)); // A1:A3 = -1, -2, -3
+        s.SetAsFloat(1, r, r + 1);    // B1:B3 = 1, 2, 3
+    }
+    b.ArrayFormula(3, 0, 4, 2, "ABS(A1:A3)");         // D1:E3: the column repeated
+    b.ArrayFormula(3, 4, 6, 4, "ABS(A1:B1)");         // D5:G5: #N/A past the argument
+    b.ArrayFormula(3, 6, 3, 8, "IF(B1:B3>1,B1:B3)");  // D7:D9: IF of two arguments
+    b.ArrayFormula(3, 10, 3, 10, "SUM(ABS(A1:A3))");  // D11: the inner array whole
+    b.ArrayFormula(3, 11, 3, 11, "STDEV.S(B1:B3)*1"); // D12: a range reader without classes
+    b.C.Calculate();
+    for (int32_t r = 0; r < 3; ++r) {
+        EXPECT_EQ(s.GetAsFloat(3, r), r + 1);
+        EXPECT_EQ(s.GetAsFloat(4, r), r + 1);
+    }
+    EXPECT_EQ(s.GetAsFloat(3, 4), 1);
+    EXPECT_EQ(s.GetAsFloat(4, 4), 1);
+    EXPECT_EQ(s.GetAsString(5, 4), "#N/A");
+    EXPECT_EQ(s.GetAsString(6, 4), "#N/A");
+    EXPECT_EQ(s.GetAsString(3, 6), "FALSE");
+    EXPECT_EQ(s.GetAsFloat(3, 7), 2);
+    EXPECT_EQ(s.GetAsFloat(3, 8), 3);
+    EXPECT_EQ(s.GetAsFloat(3, 10), 6);
+    if (Implemented(xfn5STDEV_S)) {
+        EXPECT_EQ(s.GetAsFloat(3, 11), 1);
+    }
+}
+
+// Data tables of one and two inputs, the input written with and without $ and read through
+// another cell: each result is the formula's value with the input set by hand; the inputs and
+// the formulas keep their own values after.
+TEST(Recalc, DataTablesSubstituteTheirInputs) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFloat(1, 0, 4);        // B1, the first input
+    s.SetAsFloat(1, 1, 3);        // B2, the second input
+    s.SetAsFormula(2, 0, "B1+1"); // C1 reads the input
+    // One input, values down the left column, formulas across the top row (E2, F2).
+    s.SetAsFormula(4, 1, "$B$1*10");
+    s.SetAsFormula(5, 1, "C1*100");
+    for (int32_t r = 2; r <= 4; ++r)
+        s.SetAsFloat(3, r, r - 1);    // D3:D5 = 1, 2, 3
+    b.DataTable(4, 2, 5, 4, 0, "B1"); // E3:F5
+    // Two inputs: the corner formula, B1 down the left column, B2 across the top row.
+    s.SetAsFormula(3, 7, "B1*B2+C1");            // D8
+    s.SetAsFloat(3, 8, 1);                       // D9
+    s.SetAsFloat(3, 9, 2);                       // D10
+    s.SetAsFloat(4, 7, 10);                      // E8
+    s.SetAsFloat(5, 7, 20);                      // F8
+    b.DataTable(4, 8, 5, 9, 0x04, "$B$1", "B2"); // E9:F10
+    // One row input: formulas down the left column, values across the top row.
+    s.SetAsFormula(3, 13, "C1*2");         // D14
+    s.SetAsFloat(4, 12, 7);                // E13
+    s.SetAsFloat(5, 12, 8);                // F13
+    b.DataTable(4, 13, 5, 13, 0x08, "B1"); // E14:F14
+    b.C.CompileFormulas();
+    b.C.Calculate();
+
+    // Expected values: the formulas recalculated with the input set by hand.
+    Book h;
+    TXLSWorksheet& x = h.S();
+    x.SetAsFormula(2, 0, "B1+1");
+    x.SetAsFormula(0, 0, "$B$1*10");
+    x.SetAsFormula(0, 1, "C1*100");
+    x.SetAsFormula(0, 2, "B1*B2+C1");
+    x.SetAsFormula(0, 3, "C1*2");
+    auto byHand = [&](double AB1, double AB2, int32_t ARow) {
+        x.SetAsFloat(1, 0, AB1);
+        x.SetAsFloat(1, 1, AB2);
+        h.C.Calculate();
+        return x.GetAsFloat(0, ARow);
+    };
+    for (int32_t r = 2; r <= 4; ++r) {
+        EXPECT_EQ(s.GetAsFloat(4, r), byHand(r - 1, 3, 0)) << r;
+        EXPECT_EQ(s.GetAsFloat(5, r), byHand(r - 1, 3, 1)) << r;
+    }
+    EXPECT_EQ(s.GetAsFloat(4, 3), 20);
+    EXPECT_EQ(s.GetAsFloat(5, 3), 300);
+    for (int32_t r = 8; r <= 9; ++r)
+        for (int32_t c = 4; c <= 5; ++c)
+            EXPECT_EQ(s.GetAsFloat(c, r), byHand(r - 7, c == 4 ? 10 : 20, 2)) << c << "," << r;
+    EXPECT_EQ(s.GetAsFloat(4, 13), byHand(7, 3, 3));
+    EXPECT_EQ(s.GetAsFloat(5, 13), 18);
+    // The inputs and the formulas as they were.
+    EXPECT_EQ(s.GetAsFloat(1, 0), 4);
+    EXPECT_EQ(s.GetAsFloat(1, 1), 3);
+    EXPECT_EQ(s.GetAsFloat(2, 0), 5);
+    EXPECT_EQ(s.GetAsFloat(4, 1), 40);
+    EXPECT_EQ(s.GetAsFloat(5, 1), 500);
+    EXPECT_EQ(s.GetAsFloat(3, 7), 17);
+}
