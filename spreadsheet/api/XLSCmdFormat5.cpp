@@ -495,7 +495,7 @@ void TXLSCmdFormat::BeginEdit(TXLSWorksheet* ASheet) {
         FSheet = ASheet->Xc12Sheet();
         FColumns = &ASheet->Columns();
         FRows = &ASheet->Rows();
-        FAreas = &ASheet->SelectedAreas();
+        FWorksheet = ASheet;
         FCells = &ASheet->MMUCells();
     }
     Clear();

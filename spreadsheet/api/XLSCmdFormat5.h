@@ -425,7 +425,7 @@ private:
     TXc12DataWorksheet* FSheet = nullptr;
     TXLSColumns* FColumns = nullptr;
     TXLSRows* FRows = nullptr;
-    TCellAreas* FAreas = nullptr;
+    TXLSWorksheet* FWorksheet = nullptr; // its selected areas are asked for when applied
     TXLSCellMMU* FCells = nullptr;
     TXLSCmdFormatMode FMode = xcfmMerge;
     bool FSetRowHeight = false;

@@ -13,7 +13,7 @@ constexpr int32_t kMaxRow = 0xFFFFF;
 } // namespace
 
 TXLSRange::TXLSRange(TXc12Manager* AManager, TXLSWorksheet* ASheet)
-    : FManager(AManager), FSheet(ASheet), FCmdFormat(std::make_unique<TXLSCmdFormat>(AManager)) {}
+    : FSheet(ASheet), FCmdFormat(std::make_unique<TXLSCmdFormat>(AManager)) {}
 
 TXLSRange::~TXLSRange() = default;
 

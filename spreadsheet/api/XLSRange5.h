@@ -77,7 +77,6 @@ private:
     void SetType();
     void Sides(TCmdBorderSide ASide);
 
-    TXc12Manager* FManager; // not owned
     TXLSRangeType FRangeType = xrtCell;
     TXLSWorksheet* FSheet; // not owned
     std::unique_ptr<TXLSCmdFormat> FCmdFormat;

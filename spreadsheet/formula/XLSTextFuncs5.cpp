@@ -22,7 +22,6 @@ struct TSearchUnit {
     char16_t Ch;
     bool Any;
 };
-using TSegment = std::u16string_view;
 
 std::vector<std::vector<TSearchUnit>> SearchSegments(std::u16string_view APattern) {
     std::vector<std::vector<TSearchUnit>> segs(1);

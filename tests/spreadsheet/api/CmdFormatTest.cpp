@@ -124,8 +124,11 @@ TEST(CmdFormatParts, DefaultsAndRecordedCommands) {
     EXPECT_EQ(f.Defaults().Find("Other"), nullptr);
     EXPECT_TRUE(d->XF()->Locked());
     EXPECT_TRUE(d->XF()->Font()->Has(xfsBold));
+    TXc12XF* xf = d->XF();
     f.Defaults().Clear();
-    EXPECT_FALSE(d->XF()->Locked() && false);
+    EXPECT_FALSE(xf->Locked()) << "the format is free again, its parts stay pinned";
+    EXPECT_TRUE(xf->Font()->Locked());
+    EXPECT_EQ(f.Defaults().Count(), 0);
 
     b.S().SetAsFloat(1, 1, 5);
     f.BeginEdit(&b.S());
@@ -442,4 +445,22 @@ TEST(Range, EachWriteChangesOneProperty) {
     EXPECT_EQ(b.XF(0, 0)->Index(), before);
     s.Range(0, 0, 0, 0).SetProtection(CellProtectionBit(cpHidden));
     EXPECT_EQ(b.XF(0, 0)->Protection(), CellProtectionBit(cpLocked) | CellProtectionBit(cpHidden));
+}
+
+TEST(CmdFormatApply, SelectedAreasEachTheirWay) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFloat(5, 70000, 1);
+    TCellAreas& areas = s.SelectedAreas();
+    areas.Clear();
+    areas.Add(1, 1, 2, 2);
+    areas.Add(5, 0, 5, 0xFFFFF); // a whole column: its record, no blanks down the sheet
+    TXLSCmdFormat& f = b.Cmd();
+    f.Font().SetBold(true);
+    f.Apply();
+    EXPECT_EQ(s.CellType(2, 2), xctBlank);
+    EXPECT_TRUE(b.XF(2, 2)->Font()->Has(xfsBold));
+    EXPECT_TRUE(s.Columns().Items(5).FontStyle() & FontStyleBit(xfsBold));
+    EXPECT_TRUE(b.XF(5, 70000)->Font()->Has(xfsBold));
+    EXPECT_FALSE(s.FindCell(5, 3));
 }

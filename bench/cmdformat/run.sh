@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Times bench_cmdformat against openpyxl formatting the same cells, checks both files give every
+# cell the same bold, number format and border lines, and prints openpyxl's time over ours and
+# both files' cellXfs entries (target: faster, no more entries than openpyxl's file).
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+peer_t=$(/usr/bin/python3 "$here/openpyxl_format.py" "$work/peer.xlsx")
+read -r ours xfs peer_xfs differ < <("$build/bench/cmdformat/bench_cmdformat" "$work/ours.xlsx" "$work/peer.xlsx")
+echo "ours     ${ours} s  cellXfs $xfs"
+echo "openpyxl ${peer_t} s  cellXfs $peer_xfs  ($(awk -v a="$peer_t" -v b="$ours" 'BEGIN { printf "%.1f", a / b }')x ours)"
+status=0
+[ "$differ" = "0" ] || { echo "  $differ cells differ"; status=1; }
+# A target, not an agreement of results: reported, the run does not fail for it.
+[ "$xfs" -le "$peer_xfs" ] || echo "  target missed: more cellXfs entries than openpyxl"
+exit $status
