@@ -246,40 +246,11 @@ void TValueStack::DoDB(int AArgCount) {
 // ---- Accrued interest ------------------------------------------------------------------------
 
 int TValueStack::CoupDaysBetween(double D1, double D2, int AMethod) {
-    int y1, m1, d1, y2, m2, d2;
-    switch (AMethod) {
-    case 0:
-    case 4: {
-        rtl::DecodeDate(D1, y1, m1, d1);
-        rtl::DecodeDate(D2, y2, m2, d2);
-        int days = (d2 - d1) + 30 * ((m2 - m1) + 12 * (y2 - y1));
-        if (AMethod == 0 && m1 == 2 && m2 != 2 && y1 == y2) days -= rtl::IsLeapYear(y1) ? 1 : 2;
-        return days;
-    }
-    case 1:
-    case 2:
-    case 3:
-        return static_cast<int>(RoundHalfEven(D2 - D1));
-    default:
-        return 0;
-    }
+    return rtl::CoupDaysBetween(D1, D2, AMethod);
 }
 
 int TValueStack::CoupDaysYear(double D, int AMethod) {
-    int y, m, d;
-    switch (AMethod) {
-    case 1:
-        rtl::DecodeDate(D, y, m, d);
-        return rtl::IsLeapYear(y) ? 366 : 365;
-    case 3:
-        return 365;
-    case 0:
-    case 2:
-    case 4:
-        return 360;
-    default:
-        return 0;
-    }
+    return rtl::CoupDaysYear(D, AMethod);
 }
 
 void TValueStack::DoAccrInt(int AArgCount) {

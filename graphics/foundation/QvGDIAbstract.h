@@ -164,6 +164,8 @@ public:
     void SetR(double AR) { FR_ = AR; }
 };
 
+struct TQvGDIAffine;
+
 // A back-end's transformation; every composing operation acts before the one in force
 // (new = operation x current), like the nesting of SVG transforms.
 class TQvGDIMatrixAbs {
@@ -184,6 +186,11 @@ public:
     virtual void Matrix(double AA, double AB, double AC, double AD, double AE, double AF) = 0;
     virtual double ScaleX() = 0;
     virtual double ScaleY() = 0;
+    // The transform in force, where the back-end can tell it; false elsewhere.
+    virtual bool Current(TQvGDIAffine& AMatrix) const {
+        (void)AMatrix;
+        return false;
+    }
 };
 
 // Clip shapes are collected between BeginClip and one of the End operations.

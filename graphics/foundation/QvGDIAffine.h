@@ -48,6 +48,10 @@ public:
     }
     double ScaleX() override { return FMatrix.A; }
     double ScaleY() override { return FMatrix.D; }
+    bool Current(TQvGDIAffine& AMatrix) const override {
+        AMatrix = FMatrix;
+        return true;
+    }
 
     void Compose(const TQvGDIAffine& AOp) { FMatrix = FMatrix.After(AOp); }
     TQvGDIAffine FMatrix;

@@ -36,6 +36,11 @@ std::string TQvGDIImageObject::FindValueName(const TQvGDIValue* AValue) const {
 }
 
 double TQvGDIImageObject::Aspect() {
+    if (Drawing) {
+        double w = 0, h = 0;
+        QvGDIDrawingSize(*Drawing, w, h);
+        return w > 0 && h > 0 ? w / h : 0;
+    }
     const auto& services = QvGDIBitmapServices();
     if (!FBMP || !services.Info) return 0;
     int32_t w = 0, h = 0;

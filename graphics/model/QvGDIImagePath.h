@@ -8,6 +8,7 @@
 #include <string>
 
 class TQvGDIBitmap;
+class TQvGDIManager;
 class TQvGDIPath;
 class TQvGDIPathCmd;
 
@@ -36,7 +37,8 @@ public:
     // "opacity" is the image's own.
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
-    // Bitmap width / height; 0 without a bitmap of at least 1 x 1 pixel.
+    // Bitmap width / height (a drawing's own width / height); 0 without a bitmap of at least
+    // 1 x 1 pixel or a drawing with a size.
     double Aspect() override;
     // (x, y, x + width, y + height), not ordered.
     bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
@@ -54,6 +56,9 @@ public:
     // The reference as the drawing gave it, kept when no bitmap could be made from it (a
     // missing file), so that writing the drawing gives it back; such an image paints nothing.
     std::string HRef;
+    // A drawing shown as the image (an SVG file or inline SVG, its reference kept in HRef): the
+    // painter renders it at the resolution it is shown at. Not copied by Assign.
+    std::shared_ptr<TQvGDIManager> Drawing;
 
 private:
     TQvGDIValue* FOpacity;

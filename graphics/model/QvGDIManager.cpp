@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bitset>
 #include <charconv>
+#include <cmath>
 
 TQvGDIManager::TQvGDIManager(bool) {
     FRootSVG = std::make_unique<TQvGDISvgObject>(this, nullptr);
@@ -822,4 +823,22 @@ void TQvGDIManager::InkscapeOffset(double& AX, double& AY) const {
 void TQvGDIManager::ExecuteCommands() {
     for (const auto& command : FCommands)
         command->Execute();
+}
+
+void QvGDIDrawingSize(const TQvGDIManager& AManager, double& AWidth, double& AHeight) {
+    AWidth = AHeight = 0;
+    const TQvGDISvgObject* root = AManager.RootSVG();
+    if (!root) return;
+    auto side = [](const TQvGDIValue* AValue) {
+        const double v = AValue && !AValue->GetValPercent() ? AValue->GetAsFloat() : 0;
+        return v > 0 && std::isfinite(v) ? v : 0;
+    };
+    if (const TQvGDIValueRect* r = root->Coords()) {
+        AWidth = side(r->Width());
+        AHeight = side(r->Height());
+    }
+    if (const TQvGDIValueRect* vb = root->ViewBox()) {
+        if (AWidth <= 0) AWidth = side(vb->Width());
+        if (AHeight <= 0) AHeight = side(vb->Height());
+    }
 }

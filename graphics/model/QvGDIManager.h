@@ -297,6 +297,10 @@ private:
     bool FDestroying = false;
 };
 
+// A drawing's own size in drawing units: the root's width and height where they are absolute,
+// else its view box's; 0 for a side that neither gives.
+void QvGDIDrawingSize(const TQvGDIManager& AManager, double& AWidth, double& AHeight);
+
 // Opens an update batch and closes it when the scope ends, also when an exception leaves it.
 class TQvGDIUpdateGuard {
 public:

@@ -234,24 +234,6 @@ void TQvGDIPaintCoords::DoGroupEnd(TQvGDIGroupObject* AGroup) {
     if (AGroup->Stroke()->Assigned()) FStrokeStack.pop_back();
 }
 
-void QvGDIDrawingSize(const TQvGDIManager& AManager, double& AWidth, double& AHeight) {
-    AWidth = AHeight = 0;
-    const TQvGDISvgObject* root = AManager.RootSVG();
-    if (!root) return;
-    auto side = [](const TQvGDIValue* AValue) {
-        const double v = AValue && !AValue->GetValPercent() ? AValue->GetAsFloat() : 0;
-        return v > 0 && std::isfinite(v) ? v : 0;
-    };
-    if (const TQvGDIValueRect* r = root->Coords()) {
-        AWidth = side(r->Width());
-        AHeight = side(r->Height());
-    }
-    if (const TQvGDIValueRect* vb = root->ViewBox()) {
-        if (AWidth <= 0) AWidth = side(vb->Width());
-        if (AHeight <= 0) AHeight = side(vb->Height());
-    }
-}
-
 // ---- Text measure ----------------------------------------------------------------------------
 
 void TQvGDIPaintCoords::ComposeFont(const TQvGDIFont* AFont) {

@@ -28,10 +28,6 @@ class TQvGDIViewBoxObject;
 
 class TQvGDIManager;
 
-// A drawing's own size in drawing units: the root's width and height where they are absolute,
-// else its view box's; 0 for a side that neither gives.
-void QvGDIDrawingSize(const TQvGDIManager& AManager, double& AWidth, double& AHeight);
-
 // Lets the host replace the text of a text object, found by its id.
 using TQvGDIGetTextEvent =
     std::function<void(void* ASender, const std::string& AId, std::string& AText)>;

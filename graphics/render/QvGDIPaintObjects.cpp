@@ -228,20 +228,56 @@ void TQvGDIPaintObjects::DoGroupEnd(TQvGDIGroupObject* AGroup) {
 }
 
 // The bitmap fitted into its rectangle as its preserveAspectRatio says; a sliced one is clipped
-// to the rectangle.
+// to the rectangle. A drawing shown as an image is rendered for the place it takes.
 void TQvGDIPaintObjects::DoImage(TQvGDIImageObject* AImage, const TQvGDIRectF& ARect) {
-    if (!AImage->BMP() || ARect.Width <= 0 || ARect.Height <= 0) return;
+    if ((!AImage->BMP() && !AImage->Drawing) || ARect.Width <= 0 || ARect.Height <= 0) return;
     const double aspect = AImage->Aspect();
     const double opacity = AImage->Opacity()->GetAsFloat();
-    if (aspect <= 0 || AImage->PreserveAspectRatio.find("none") != std::string::npos) {
-        FGDI->DrawBitmap(AImage->BMP(), ARect.X, ARect.Y, ARect.Width, ARect.Height, opacity);
-        return;
-    }
-    const TQvGDIRectF fit = AspectFit({0, 0, aspect, 1}, ARect, AImage->PreserveAspectRatio);
+    TQvGDIRectF fit = ARect;
+    if (aspect > 0 && AImage->PreserveAspectRatio.find("none") == std::string::npos)
+        fit = AspectFit({0, 0, aspect, 1}, ARect, AImage->PreserveAspectRatio);
     const bool slice = fit.Width > ARect.Width + 1e-9 || fit.Height > ARect.Height + 1e-9;
+    std::shared_ptr<TQvGDIBitmap> rendered;
+    if (AImage->Drawing && !(rendered = RenderDrawing(AImage, fit.Width, fit.Height))) return;
+    TQvGDIBitmap* bitmap = rendered ? rendered.get() : AImage->BMP();
     if (slice) ViewportBegin(ARect);
-    FGDI->DrawBitmap(AImage->BMP(), fit.X, fit.Y, fit.Width, fit.Height, opacity);
+    FGDI->DrawBitmap(bitmap, fit.X, fit.Y, fit.Width, fit.Height, opacity);
     if (slice) ViewportEnd();
+    if (rendered) FGDI->ReleaseBitmap(bitmap);
+}
+
+// The image's drawing painted into a new bitmap of its own aspect, at the surface's pixels for
+// an AWidth x AHeight place (the PDF back-end's raster resolution there), at most
+// KMaxDrawingSide pixels a side; none without a raster back-end (reported).
+std::shared_ptr<TQvGDIBitmap> TQvGDIPaintObjects::RenderDrawing(TQvGDIImageObject* AImage,
+                                                                double AWidth, double AHeight) {
+    constexpr double KMaxDrawingSide = 4096;
+    const TQvGDIRasterServices& raster = QvGDIRasterServices();
+    if (!raster.CreateBitmap || !raster.MakeSurface) {
+        ReportSkipped(AImage, qpsDrawingImage, "drawings shown as images (no raster image)");
+        return nullptr;
+    }
+    double ownWidth = 0, ownHeight = 0;
+    QvGDIDrawingSize(*AImage->Drawing, ownWidth, ownHeight);
+    if (ownWidth <= 0 || ownHeight <= 0) ownWidth = AWidth, ownHeight = AHeight;
+    double pixels = 1; // device pixels per unit here
+    if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing())
+        pixels = std::max(std::abs(m->ScaleX()), std::abs(m->ScaleY()));
+    if (!(pixels > 1e-6) || !std::isfinite(pixels)) pixels = 1;
+    if (TQvGDIRasterPlacement place; FGDI->RasterPlacement(place)) pixels *= place.PixelsPerUnit;
+    // The bitmap stretched to the place loses no pixel on either side.
+    double k = pixels * std::max(AWidth / ownWidth, AHeight / ownHeight);
+    k = std::min(k, KMaxDrawingSide / std::max(ownWidth, ownHeight));
+    const int w = std::max(1, int(std::ceil(ownWidth * k - 1e-6)));
+    const int h = std::max(1, int(std::ceil(ownHeight * k - 1e-6)));
+    std::shared_ptr<TQvGDIBitmap> bitmap = raster.CreateBitmap(w, h);
+    std::unique_ptr<TQVGDIPlus> surface = bitmap ? raster.MakeSurface(bitmap.get()) : nullptr;
+    if (!surface) return nullptr;
+    TQvGDIPaintObjects painter(surface.get());
+    painter.SetBkgColor(0xFF000000);
+    painter.Paint(0, 0, w, h, AImage->Drawing.get(), false, true);
+    surface.reset(); // the bitmap is complete once its surface is gone
+    return bitmap;
 }
 
 void TQvGDIPaintObjects::ViewportBegin(const TQvGDIRectF& AViewport) {

@@ -76,8 +76,9 @@ enum TQvGDIPaintSkip : size_t {
     qpsBitmapGroup,           // bitmap groups on a surface without bitmaps
     qpsPatternFill,           // pattern fills on a surface without bitmaps
     qpsEffectImage,           // filtered objects on a surface that cannot rasterise them
+    qpsDrawingImage,          // drawings shown as images on a surface that cannot rasterise
 };
-inline constexpr size_t KPaintSkipCount = qpsEffectImage + 1;
+inline constexpr size_t KPaintSkipCount = qpsDrawingImage + 1;
 
 class TQvGDIPaintObjects : public TQvGDIPaintCoords {
 public:
@@ -130,6 +131,8 @@ protected:
     void DoObject(TQvGDIObject* AObject, bool AApplyTransforms) override;
     // Nested documents and symbols clip their content to their viewport (SVG's default).
     void DoImage(TQvGDIImageObject* AImage, const TQvGDIRectF& ARect);
+    std::shared_ptr<TQvGDIBitmap> RenderDrawing(TQvGDIImageObject* AImage, double AWidth,
+                                                double AHeight);
     void ViewportBegin(const TQvGDIRectF& AViewport) override;
     void ViewportEnd() override;
 

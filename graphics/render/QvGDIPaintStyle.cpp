@@ -236,6 +236,28 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
     };
     const int w = pixels(tw), h = pixels(th);
     const double sx = w / tw, sy = h / th;
+    // On a pixel surface where neither the drawing nor the tile is turned or skewed, the tile's
+    // corner moves to the nearest device pixel corner (the one before it from half a pixel
+    // on), so that tile pixels lie on device pixels and no tile edge lands a pixel off.
+    TQvGDIAffine dm;
+    if (TQvGDIRasterPlacement place; !FGDI->RasterPlacement(place) && FGDI->MatrixDrawing() &&
+                                     FGDI->MatrixDrawing()->Current(dm)) {
+        const TQvGDIAffine total = transformed ? dm.After(own.FMatrix) : dm;
+        if (dm.AxisAligned() && total.AxisAligned() && std::fabs(total.A) > 1e-9 &&
+            std::fabs(total.D) > 1e-9) {
+            double ox = 0, oy = 0;
+            total.Map(tx, ty, ox, oy);
+            const auto offset = [](double AV) { // device pixels past the nearest corner
+                const double f = AV - std::floor(AV);
+                return f > 0.5 ? f - 1 : f;
+            };
+            const double ux = offset(ox) / total.A, uy = offset(oy) / total.D;
+            if (std::isfinite(ux) && std::isfinite(uy)) {
+                tx -= ux;
+                ty -= uy;
+            }
+        }
+    }
     std::shared_ptr<TQvGDIBitmap> tile = FGDI->CreateBitmap(w, h, false);
     if (!tile) return false;
     {

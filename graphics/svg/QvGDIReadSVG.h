@@ -52,8 +52,10 @@ class TQvGDIValue3dPoint;
 class TQvGDIValues;
 
 enum TQvGDIReadSVGOption : uint8_t {
-    qgrsoIgnoreSvgSize,   // size, position and view box of "svg" elements are not read
-    qgrsoDeleteEmptyTexts // a "text" whose plain text is empty is removed at its end
+    qgrsoIgnoreSvgSize,    // size, position and view box of "svg" elements are not read
+    qgrsoDeleteEmptyTexts, // a "text" whose plain text is empty is removed at its end
+    qgrsoNoDrawingImages   // an image that is a drawing is not read (set for such a drawing,
+                           // so that one showing itself stops there)
 };
 // Bit set of TQvGDIReadSVGOption.
 using TQvGDIReadSVGOptions = uint8_t;
@@ -209,6 +211,9 @@ public:
     // A base64 data URL of a PNG, JPEG, BMP, GIF or WebP image decoded (the kind read from the
     // bytes, as the mime type may be absent or wrong); false for any other text.
     static bool DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage);
+    // The bytes of a data URL of type image/svg+xml (Base64 or percent-encoded); false for any
+    // other text.
+    static bool DoInlineDrawing(std::string_view AText, std::string& ABytes);
 
 protected:
     void HandleBeginObject(TQvXmlNode* ANode, TSVGObject* AObject) override;
@@ -274,6 +279,11 @@ private:
     void DoStop(TElement* AEl);
     void DoFilterElement(TQvXmlNode* ANode, TElement* AEl);
     bool ReadImageFile(const std::string& AHRef, TQvGDIInlineImage& AImage) const;
+    // The drawing an image shows: SVG bytes (gzip-compressed or not) read into a drawing of its
+    // own, whose image files load from ADir and whose images that are drawings are not read;
+    // none when the bytes hold no drawing.
+    std::shared_ptr<TQvGDIManager> ReadDrawingImage(std::string_view ABytes,
+                                                    const std::string& ADir) const;
 
     // ---- Extension elements (QvGDIReadSVGExt.cpp) ----
     bool BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent);

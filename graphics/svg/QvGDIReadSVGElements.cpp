@@ -21,6 +21,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <zlib.h>
+
 namespace {
 
 // Point AIndex of a coordinate object, made when the object has fewer points.
@@ -582,12 +584,107 @@ bool TQvGDIReadSVG::ReadImageFile(const std::string& AHRef, TQvGDIInlineImage& A
     return true;
 }
 
+namespace {
+
+constexpr size_t KMaxDrawingBytes = size_t(64) << 20;
+
+// The bytes of gzip data inflated; empty when they are broken or inflate to more than
+// KMaxDrawingBytes.
+std::string Gunzip(std::string_view ABytes) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return {};
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ABytes.data()));
+    z.avail_in = uInt(std::min<size_t>(ABytes.size(), UINT32_MAX));
+    std::string out;
+    int rc = Z_OK;
+    char buf[65536];
+    while (rc == Z_OK && out.size() <= KMaxDrawingBytes) {
+        z.next_out = reinterpret_cast<Bytef*>(buf);
+        z.avail_out = sizeof buf;
+        rc = inflate(&z, Z_NO_FLUSH);
+        out.append(buf, sizeof buf - z.avail_out);
+        if (rc == Z_OK && z.avail_in == 0 && z.avail_out != 0) rc = Z_BUF_ERROR; // cut short
+    }
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && out.size() <= KMaxDrawingBytes ? out : std::string();
+}
+
+bool IsGzip(std::string_view ABytes) {
+    return ABytes.size() > 2 && uint8_t(ABytes[0]) == 0x1F && uint8_t(ABytes[1]) == 0x8B;
+}
+
+// Whether bytes start as XML does (after blanks and a byte-order mark).
+bool LooksLikeXml(std::string_view ABytes) {
+    if (ABytes.starts_with("\xEF\xBB\xBF")) ABytes.remove_prefix(3);
+    const size_t at = ABytes.find_first_not_of(" \t\r\n");
+    return at != std::string_view::npos && ABytes[at] == '<';
+}
+
+// Whether image bytes of no known image type may hold a drawing (XML or gzip data).
+bool IsDrawingData(std::string_view ABytes) {
+    return IsGzip(ABytes) || LooksLikeXml(ABytes);
+}
+
+} // namespace
+
+std::shared_ptr<TQvGDIManager> TQvGDIReadSVG::ReadDrawingImage(std::string_view ABytes,
+                                                               const std::string& ADir) const {
+    std::string inflated;
+    if (IsGzip(ABytes)) {
+        inflated = Gunzip(ABytes);
+        ABytes = inflated;
+    }
+    if (!LooksLikeXml(ABytes)) return nullptr;
+    auto drawing = std::make_shared<TQvGDIManager>();
+    TQvGDIManager* const outer = FManager;
+    drawing->ErrorSink()->SetOnError([outer](const std::string& AText) { outer->Error(AText); });
+    try {
+        TQvGDIReadSVG reader(drawing.get(), FPPIX, FPPIY);
+        reader.SetOptions(QvGDIReadSVGOpt(qgrsoDeleteEmptyTexts) |
+                          QvGDIReadSVGOpt(qgrsoNoDrawingImages));
+        reader.SetFileDir(ADir);
+        reader.LoadFromBytes(ABytes);
+    } catch (const std::exception& e) {
+        FManager->Error(e.what());
+        return nullptr;
+    }
+    // A side only the view box gives becomes the root's own, so that painting the drawing
+    // fitted into an image leaves its size as it is.
+    double w = 0, h = 0;
+    QvGDIDrawingSize(*drawing, w, h);
+    TQvGDIValueRect* r = drawing->RootSVG()->AddCoords();
+    for (auto [side, own] : {std::pair{r->Width(), w}, std::pair{r->Height(), h}})
+        if (own > 0 && (side->GetValPercent() || !(side->GetAsFloat() > 0))) {
+            side->SetValPercent(false);
+            side->SetAsFloat(own);
+        }
+    return drawing;
+}
+
 void TQvGDIReadSVG::DoImage(TElement* AEl) {
     std::string href = GetHRef(AEl);
     if (href.empty()) return;
     TQvGDIInlineImage data;
-    bool found = ReadImageFile(href, data) || DoInlineImage(href, data);
+    const bool file = ReadImageFile(href, data);
+    bool found = file || DoInlineImage(href, data);
     TQvGDIImageObject* image = CurrGroup()->AddImage();
+    // An SVG file or inline SVG is a drawing, read here and rendered where it is shown; its
+    // image files load from its own folder.
+    std::string svg;
+    std::string dir = FFileDir;
+    if (found && data.ImageType == qgitUnknown && IsDrawingData(data.Bytes)) {
+        found = false; // no bitmap to decode
+        svg = std::move(data.Bytes);
+        if (const size_t slash = href.rfind('/'); file && slash != std::string::npos)
+            dir = (std::filesystem::path(FFileDir) / href.substr(0, slash)).string();
+    } else if (!found) {
+        DoInlineDrawing(href, svg);
+    }
+    double ownWidth = data.Width, ownHeight = data.Height;
+    if (!svg.empty() && !HasOption(qgrsoNoDrawingImages)) {
+        image->Drawing = ReadDrawingImage(svg, dir);
+        if (image->Drawing) QvGDIDrawingSize(*image->Drawing, ownWidth, ownHeight);
+    }
     if (found && QvGDIImageDecoder()) {
         try {
             image->SetBMP(QvGDIImageDecoder()(data));
@@ -595,15 +692,15 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
             FManager->Error(e.what());
         }
     }
-    if (!image->BMP()) image->HRef = href; // written back; the image paints nothing
+    if (!image->BMP()) image->HRef = href; // written back; without a drawing it paints nothing
     DoObject(image, AEl);
     QV_READ_POINT(image, 0, satX, satY);
     // A size that is absent or no number is the image's own size (100 when it is unknown); a
     // percentage is one of the viewport the image is drawn in, which a symbol only learns from
     // the use that shows it.
-    bool sized = found && data.Width > 0 && data.Height > 0;
-    auto size = [&](TQvGDIValue* AValue, TSVGAttributeType AAttr, int32_t APixels) {
-        double own = sized ? double(APixels) : 100.0;
+    bool sized = (found || image->Drawing) && ownWidth > 0 && ownHeight > 0;
+    auto size = [&](TQvGDIValue* AValue, TSVGAttributeType AAttr, double AOwn) {
+        double own = sized ? AOwn : 100.0;
         const std::string_view text = rtl::TrimView(AEl->AttributeValue(AAttr));
         double percent = 0;
         if (text.size() > 1 && text.back() == '%' &&
@@ -615,18 +712,18 @@ void TQvGDIReadSVG::DoImage(TElement* AEl) {
         else if (sized)
             AValue->SetAsFloat(own);
     };
-    size(image->Width(), satWidth, data.Width);
-    size(image->Height(), satHeight, data.Height);
+    size(image->Width(), satWidth, ownWidth);
+    size(image->Height(), satHeight, ownHeight);
     // With one side given in user units, the other follows the image's own aspect.
     const std::string_view w = AEl->AttributeValue(satWidth);
     const std::string_view h = AEl->AttributeValue(satHeight);
     if (sized && h.empty() && !w.empty() && !w.ends_with('%'))
-        image->Height()->SetAsFloat(image->Width()->GetAsFloat() * data.Height / data.Width);
+        image->Height()->SetAsFloat(image->Width()->GetAsFloat() * ownHeight / ownWidth);
     if (sized && w.empty() && !h.empty() && !h.ends_with('%'))
-        image->Width()->SetAsFloat(image->Height()->GetAsFloat() * data.Width / data.Height);
+        image->Width()->SetAsFloat(image->Height()->GetAsFloat() * ownWidth / ownHeight);
     const std::string_view align = AEl->AttributeValue(satPreserveAspectRatio);
     image->PreserveAspectRatio = align.empty() ? "xMidYMid meet" : align;
-    if (image->Effect() && sized) image->Effect()->SetTileSize(data.Width, data.Height);
+    if (image->Effect() && sized) image->Effect()->SetTileSize(ownWidth, ownHeight);
     DoValue(image->Opacity(), AEl->AttributeValue(satOpacity));
 }
 

@@ -824,6 +824,39 @@ bool QvGDIImageSize(std::string_view ABytes, TQvGDIImageType& AType, int32_t& AW
     return false;
 }
 
+bool TQvGDIReadSVG::DoInlineDrawing(std::string_view AText, std::string& ABytes) {
+    if (!AText.starts_with("data:")) return false;
+    const size_t comma = AText.find(',');
+    if (comma == std::string_view::npos) return false;
+    std::string_view mime = AText.substr(5, comma - 5);
+    const bool base64 = mime.ends_with(";base64");
+    if (base64) mime.remove_suffix(7);
+    mime = rtl::TrimView(mime.substr(0, mime.find(';'))); // without a charset
+    if (mime != "image/svg+xml") return false;
+    const std::string_view body = AText.substr(comma + 1);
+    if (base64) {
+        ABytes = DecodeLenientBase64(body);
+        return true;
+    }
+    auto hex = [](char C) {
+        return C >= '0' && C <= '9'   ? C - '0'
+               : C >= 'a' && C <= 'f' ? C - 'a' + 10
+               : C >= 'A' && C <= 'F' ? C - 'A' + 10
+                                      : -1;
+    };
+    ABytes.clear();
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '%' && i + 2 < body.size() && hex(body[i + 1]) >= 0 &&
+            hex(body[i + 2]) >= 0) {
+            ABytes += char(hex(body[i + 1]) * 16 + hex(body[i + 2]));
+            i += 2;
+        } else {
+            ABytes += body[i];
+        }
+    }
+    return true;
+}
+
 bool TQvGDIReadSVG::DoInlineImage(std::string_view AText, TQvGDIInlineImage& AImage) {
     static constexpr std::pair<std::string_view, TQvGDIImageType> types[] = {
         {"", qgitUnknown},       {"image/png", qgitPNG}, {"image/jpeg", qgitJPG},

@@ -1,6 +1,8 @@
 // The annuity equation and statistics of double arrays (see NumRoutines.h).
 #include "platform/rtl/NumRoutines.h"
 
+#include "platform/rtl/DateTime.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -98,6 +100,43 @@ double DepreciationVDB(double ACost, double ASalvage, double ALife, double AStar
         if (part > 0) total += d * part;
     }
     return total;
+}
+
+int CoupDaysBetween(double AStart, double AEnd, int ABasis) {
+    int y1, m1, d1, y2, m2, d2;
+    switch (ABasis) {
+    case 0:
+    case 4: {
+        DecodeDate(AStart, y1, m1, d1);
+        DecodeDate(AEnd, y2, m2, d2);
+        int days = (d2 - d1) + 30 * ((m2 - m1) + 12 * (y2 - y1));
+        if (ABasis == 0 && m1 == 2 && m2 != 2 && y1 == y2) days -= IsLeapYear(y1) ? 1 : 2;
+        return days;
+    }
+    case 1:
+    case 2:
+    case 3:
+        return static_cast<int>(std::nearbyint(AEnd - AStart));
+    default:
+        return 0;
+    }
+}
+
+int CoupDaysYear(double ADate, int ABasis) {
+    int y, m, d;
+    switch (ABasis) {
+    case 1:
+        DecodeDate(ADate, y, m, d);
+        return IsLeapYear(y) ? 366 : 365;
+    case 3:
+        return 365;
+    case 0:
+    case 2:
+    case 4:
+        return 360;
+    default:
+        return 0;
+    }
 }
 
 long double Mean(std::span<const double> v) {

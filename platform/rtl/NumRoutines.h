@@ -1,5 +1,5 @@
-// Run-time routines both formula engines share: the annuity equation and its solutions, and
-// statistics of double arrays.
+// Run-time routines both formula engines share: the annuity equation and its solutions,
+// depreciation, the day counts of accrued interest, and statistics of double arrays.
 #pragma once
 
 #include <span>
@@ -24,6 +24,12 @@ double AnnuityIPMT(double r, int per, int n, double pv, double fv, int t);
 // periods: callers bound AEnd.
 double DepreciationVDB(double ACost, double ASalvage, double ALife, double AStart, double AEnd,
                        double AFactor, bool ANoSwitch);
+
+// Accrued interest's day counts by basis (0 US 30/360, 1 actual/actual, 2 actual/360,
+// 3 actual/365, 4 European 30/360): the days from AStart to AEnd, and the days of the year that
+// holds ADate; 0 for any other basis.
+int CoupDaysBetween(double AStart, double AEnd, int ABasis);
+int CoupDaysYear(double ADate, int ABasis);
 
 // The mean and the sum of squared deviations from it, summed in long double; an empty array
 // gives NaN for the mean.

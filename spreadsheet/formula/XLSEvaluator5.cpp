@@ -6,6 +6,7 @@
 #include "platform/rtl/NumText.h"
 #include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/formula/XLSFmlaDebugData5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataXLinks5.h"
@@ -65,6 +66,7 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
     FByText = 0;
     FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow);
     try {
+        MarkArrayArguments(APtgs, APtgsSize);
         TXLSFormulaValue v = DoEvaluate(APtgs, APtgsSize, false);
         if (v.RefType == xfrtArea && AKeepArray) { // an array formula over cells: their values
             auto cells = std::make_unique<TXLSArrayItem>(v);
@@ -156,6 +158,56 @@ TXLSFormulaValue TXLSFormulaEvaluator::DoEvaluate(const std::uint8_t* APtgs, int
     return v;
 }
 
+void TXLSFormulaEvaluator::MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize) {
+    FArrayArgs.clear();
+    FOperandStarts.clear();
+    std::vector<const std::uint8_t*>& starts = FOperandStarts;
+    // Each operand on the simulated stack is the address of its first token.
+    auto take = [&](std::size_t n, const std::uint8_t* p) {
+        if (starts.size() < n) return false;
+        const std::uint8_t* first = n ? starts[starts.size() - n] : p;
+        starts.resize(starts.size() - n);
+        starts.push_back(first);
+        return true;
+    };
+    try {
+        TXLSIteratePtgs it(APtgs, APtgsSize);
+        while (it.Next()) {
+            const std::uint8_t* p = it.CurrPtgs();
+            const std::uint8_t id = p[0];
+            if (id >= xptgAdd && id <= xptgRange) {
+                if (!take(2, p)) break;
+            } else if ((id >= xptgUPlus && id <= xptgParen) || id == xptgWS || id == xptgWSAfter) {
+                continue;
+            } else if (id == xptgFunc) {
+                const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(p[1] | (p[2] << 8));
+                if (!row || !take(static_cast<std::size_t>(row->Max), p)) break;
+            } else if (id == xptgFuncVar || id == xptgUserFunc) {
+                const std::size_t n = p[1];
+                if (id == xptgFuncVar && (p[2] | (p[3] << 8)) == xfn5SUMPRODUCT && n > 0 &&
+                    starts.size() >= n)
+                    FArrayArgs.emplace_back(starts[starts.size() - n], p);
+                if (!take(n, p)) break;
+            } else if (id == xptgErr || id == xptgBool || id == xptgNum) {
+                starts.push_back(p);
+            } else if (id < xptgArray || id == xptgArrayChildFmla || id == xptgArrayChildFmla97 ||
+                       id == xptgDataTableFmla || id == xptgDataTableChildFmla) {
+                break; // a form this walk does not follow
+            } else {
+                starts.push_back(p);
+            }
+        }
+    } catch (const std::exception&) {
+        // A damaged array: the evaluation itself reports it.
+    }
+}
+
+bool TXLSFormulaEvaluator::InArrayArgument(const std::uint8_t* P) const {
+    for (const auto& [first, end] : FArrayArgs)
+        if (P >= first && P < end) return true;
+    return false;
+}
+
 int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t* AEnd,
                                       bool ANested) {
     const std::uint8_t id = P[0];
@@ -163,7 +215,7 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     int32_t size = id == xptgObject ? (avail >= 9 ? 9 : -1) : PtgSize(P, avail);
     if (id == 0) throw EXLSError("Illegal ptgs");
     if (size < 0) throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
-    const bool arr = FStack.IsArrayRes();
+    const bool arr = FStack.IsArrayRes() || InArrayArgument(P);
     switch (id) {
     case xptgAdd:
     case xptgSub:

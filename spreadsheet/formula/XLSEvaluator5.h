@@ -160,8 +160,15 @@ private:
     // A nested evaluation of a defined name's tokens; #NAME? past the nesting bound.
     void EvaluateName(const std::vector<std::uint8_t>& APtgs);
 
+    // Marks the tokens of the arguments of functions that take arrays (SUMPRODUCT): their
+    // operators work on arrays also in a plain formula.
+    void MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
+    bool InArrayArgument(const std::uint8_t* P) const;
+
     TXc12Manager* FManager; // not owned
     int32_t FSheetIndex = 0, FCol = 0, FRow = 0;
+    std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> FArrayArgs;
+    std::vector<const std::uint8_t*> FOperandStarts;
     const TXLSFormulaArea* FTargetArea = nullptr;
     TFmlaDebugItems* FDebugData = nullptr;
     int32_t FDebugSteps = 0;

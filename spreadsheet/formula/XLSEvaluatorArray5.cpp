@@ -183,7 +183,14 @@ void TXLSFormulaEvaluator::FillTargetArea(const TXLSFormulaValue& AValue, TXLSCe
     TXLSFormulaValue na;
     na.ValType = xfvtError;
     na.vErr = errNA;
-    for (int32_t r = AArea.Row1; r <= AArea.Row2; ++r)
+    // An area larger than any array (a damaged file) is filled up to that size: writing billions
+    // of cells would never end.
+    constexpr int64_t kMaxCells = int64_t(1) << 22;
+    const int64_t width = int64_t(AArea.Col2) - AArea.Col1 + 1;
+    if (width <= 0 || AArea.Row2 < AArea.Row1) return;
+    const int32_t lastRow =
+        static_cast<int32_t>(std::min<int64_t>(AArea.Row2, AArea.Row1 + kMaxCells / width - 1));
+    for (int32_t r = AArea.Row1; r <= lastRow; ++r)
         for (int32_t c = AArea.Col1; c <= AArea.Col2; ++c) {
             int32_t x = c - AArea.Col1, y = r - AArea.Row1;
             if (w == 1) x = 0; // a single column (or value) repeats across

@@ -350,40 +350,11 @@ void TValueStack::DoDB(int32_t AArgCount) {
 // ---- Accrued interest --------------------------------------------------------------------------
 
 int32_t TValueStack::CoupDaysBetween(double AStart, double AEnd, int32_t AMethod) {
-    int y1, m1, d1, y2, m2, d2;
-    switch (AMethod) {
-    case 0:
-    case 4: {
-        rtl::DecodeDate(AStart, y1, m1, d1);
-        rtl::DecodeDate(AEnd, y2, m2, d2);
-        int32_t days = (d2 - d1) + 30 * ((m2 - m1) + 12 * (y2 - y1));
-        if (AMethod == 0 && m1 == 2 && m2 != 2 && y1 == y2) days -= rtl::IsLeapYear(y1) ? 1 : 2;
-        return days;
-    }
-    case 1:
-    case 2:
-    case 3:
-        return static_cast<int32_t>(std::nearbyint(AEnd - AStart));
-    default:
-        return 0;
-    }
+    return rtl::CoupDaysBetween(AStart, AEnd, AMethod);
 }
 
 int32_t TValueStack::CoupDaysYear(double ADate, int32_t AMethod) {
-    int y, m, d;
-    switch (AMethod) {
-    case 1:
-        rtl::DecodeDate(ADate, y, m, d);
-        return rtl::IsLeapYear(y) ? 366 : 365;
-    case 3:
-        return 365;
-    case 0:
-    case 2:
-    case 4:
-        return 360;
-    default:
-        return 0;
-    }
+    return rtl::CoupDaysYear(ADate, AMethod);
 }
 
 void TValueStack::DoAccrInt(int32_t AArgCount) {

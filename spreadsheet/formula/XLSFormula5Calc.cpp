@@ -120,6 +120,17 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
             Evaluate(n, APos);
             FState[n] = kDone;
             FWork.pop_back();
+        } catch (const std::exception&) {
+            // A cell the engine cannot compute (an area too large, a damaged store) shows
+            // #VALUE! and the recalculation goes on.
+            FState[n] = kDone;
+            FWork.pop_back();
+            const TXLS3dCompactRef& f = FBuilder.Formula(n);
+            try {
+                Store(FManager.Worksheets()[f.SheetId].Cells(), f.Col, int32_t(f.Row),
+                      ErrorValue(errValue));
+            } catch (const std::exception&) {
+            }
         } catch (const TNeedCells&) {
             for (int32_t w : FWanted) {
                 if (FState[w] == kRunning) { // a loop through cells read by text

@@ -282,7 +282,7 @@ void TValueStack::DoFrequency() {
     Push(std::move(arr));
 }
 
-// The probabilities come from the first range, the values compared with the limits from the
+// The values compared with the limits come from the first range, their probabilities from the
 // second.
 void TValueStack::DoProb(int32_t AArgCount) {
     double lower, upper;
@@ -292,8 +292,8 @@ void TValueStack::DoProb(int32_t AArgCount) {
     } else {
         lower = upper;
     }
-    const TXLSFormulaValue values = PopRes();
     const TXLSFormulaValue probs = PopRes();
+    const TXLSFormulaValue values = PopRes();
     double s = 0;
     FIterator.BeginIterate(probs, values, false);
     while (FIterator.Next()) {
@@ -332,10 +332,10 @@ bool ReadCode(const TValueStack& S, const TXLSFormulaValue& A, int32_t& ACode,
 // Restores the iterator's options when the inner function is done.
 struct TIterOptions {
     TValStackIterator& It;
-    explicit TIterOptions(TValStackIterator& AIt, bool AHidden, bool AErrors) : It(AIt) {
+    TIterOptions(TValStackIterator& AIt, bool AHidden, bool AErrors, bool ASubtotals) : It(AIt) {
         It.IgnoreHidden = AHidden;
         It.IgnoreError = AErrors;
-        It.IgnoreSubtotals = true;
+        It.IgnoreSubtotals = ASubtotals;
     }
     ~TIterOptions() {
         It.IgnoreHidden = false;
@@ -346,9 +346,49 @@ struct TIterOptions {
     TIterOptions& operator=(const TIterOptions&) = delete;
 };
 
+// The aggregates SUBTOTAL and AGGREGATE share, by their function numbers 1 to 11.
+void CommonAggregate(TValueStack& S, int32_t AFunc, int32_t ACount) {
+    switch (AFunc) {
+    case 1:
+        S.DoAverage(ACount);
+        break;
+    case 2:
+        S.Push(static_cast<double>(S.DoCount(ACount)));
+        break;
+    case 3:
+        S.DoCounta(ACount);
+        break;
+    case 4:
+        S.DoMax(ACount);
+        break;
+    case 5:
+        S.DoMin(ACount);
+        break;
+    case 6:
+        S.DoProduct(ACount);
+        break;
+    case 7:
+        S.DoStDev(ACount);
+        break;
+    case 8:
+        S.DoStdevp(ACount);
+        break;
+    case 9:
+        S.DoSum(ACount);
+        break;
+    case 10:
+        S.DoVar(ACount);
+        break;
+    default:
+        S.DoVarp(ACount);
+        break;
+    }
+}
+
 } // namespace
 
-// The inner aggregate AFunc (1-11 of SUBTOTAL) over the arguments from AFirst on.
+// Function numbers 1 to 11 (101 to 111 leave out hidden rows) over the references after the
+// first argument; nested totals are left out.
 void TValueStack::DoSubtotal(int32_t AArgCount) {
     int32_t fn;
     TXc12CellError err;
@@ -365,46 +405,12 @@ void TValueStack::DoSubtotal(int32_t AArgCount) {
     // The function number leaves the frame: the inner aggregate sees only the references.
     ++FFrameBase;
     const int32_t n = AArgCount - 1;
-    TIterOptions opts(FIterator, hidden, false);
-    switch (fn) {
-    case 1:
-        DoAverage(n);
-        break;
-    case 2:
-        Push(static_cast<double>(DoCount(n)));
-        break;
-    case 3:
-        DoCounta(n);
-        break;
-    case 4:
-        DoMax(n);
-        break;
-    case 5:
-        DoMin(n);
-        break;
-    case 6:
-        DoProduct(n);
-        break;
-    case 7:
-        DoStDev(n);
-        break;
-    case 8:
-        DoStdevp(n);
-        break;
-    case 9:
-        DoSum(n);
-        break;
-    case 10:
-        DoVar(n);
-        break;
-    default:
-        DoVarp(n);
-        break;
-    }
+    TIterOptions opts(FIterator, hidden, false, true);
+    CommonAggregate(*this, fn, n);
 }
 
-// Options: 0-3 leave out nested totals (always done here), 1, 3, 5 and 7 hidden rows, 2, 3, 6
-// and 7 error values. Functions 14-19 take their k as the last argument and the one before it
+// Options: 0-3 leave out nested totals, 1, 3, 5 and 7 hidden rows, 2, 3, 6 and 7 error
+// values. Functions 14-19 take their k as the last argument and the one before it
 // as the data.
 void TValueStack::DoAggregate(int32_t AArgCount) {
     int32_t fn, opt;
@@ -419,41 +425,12 @@ void TValueStack::DoAggregate(int32_t AArgCount) {
     }
     FFrameBase += 2;
     const int32_t n = AArgCount - 2;
-    TIterOptions opts(FIterator, opt % 2 == 1, opt == 2 || opt == 3 || opt >= 6);
+    TIterOptions opts(FIterator, opt % 2 == 1, opt == 2 || opt == 3 || opt >= 6, opt <= 3);
+    if (fn <= 11) {
+        CommonAggregate(*this, fn, n);
+        return;
+    }
     switch (fn) {
-    case 1:
-        DoAverage(n);
-        break;
-    case 2:
-        Push(static_cast<double>(DoCount(n)));
-        break;
-    case 3:
-        DoCounta(n);
-        break;
-    case 4:
-        DoMax(n);
-        break;
-    case 5:
-        DoMin(n);
-        break;
-    case 6:
-        DoProduct(n);
-        break;
-    case 7:
-        DoStDev(n);
-        break;
-    case 8:
-        DoStdevp(n);
-        break;
-    case 9:
-        DoSum(n);
-        break;
-    case 10:
-        DoVar(n);
-        break;
-    case 11:
-        DoVarp(n);
-        break;
     case 12:
         DoMedian(n);
         break;

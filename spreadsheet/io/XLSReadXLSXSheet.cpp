@@ -140,6 +140,85 @@ void CarryIgnoredErrors(const sml::TCT_IgnoredErrors& e, TXc12IgnoredErrors& m) 
     }
 }
 
+// Protected ranges, scenarios, consolidation, custom properties, watched cells, OLE objects,
+// form controls and web publish items, as the part holds them.
+void CarryObjects(const sml::TCT_Worksheet& e, TXc12DataWorksheet& m) {
+    const auto& ranges = e.FProtectedRanges.FProtectedRangeVrkList;
+    for (int i = 0; i < ranges.Count(); ++i) {
+        TXc12ProtectedRange* r = m.ProtectedRanges().Add();
+        r->Password = static_cast<uint32_t>(ranges[i]->FPassword);
+        r->Sqref.SetDelimitedText(ranges[i]->FSqref);
+        r->Name = ranges[i]->FName;
+        r->SecurityDescriptor = ranges[i]->FSecurityDescriptor;
+    }
+    const sml::TCT_Scenarios& sc = e.FScenarios;
+    if (sc.FScenarioVrkList.Count() > 0) {
+        m.Scenarios().Current = static_cast<int32_t>(sc.FCurrent);
+        m.Scenarios().Show = static_cast<int32_t>(sc.FShow);
+        m.Scenarios().Sqref.SetDelimitedText(sc.FSqref);
+        for (int i = 0; i < sc.FScenarioVrkList.Count(); ++i) {
+            const sml::TCT_Scenario& x = *sc.FScenarioVrkList[i];
+            TXc12Scenario* s = m.Scenarios().Add();
+            s->Name = x.FName;
+            s->Locked = x.FLocked;
+            s->Hidden = x.FHidden;
+            s->User = x.FUser;
+            s->Comment = x.FComment;
+            for (int j = 0; j < x.FInputCellsVrkList.Count(); ++j) {
+                const sml::TCT_InputCells& c = *x.FInputCellsVrkList[j];
+                TXc12InputCell* ic = s->InputCells.Add(c.FR);
+                ic->Deleted = c.FDeleted;
+                ic->Undone = c.FUndone;
+                ic->Val = c.FVal;
+                ic->NumFmtId = static_cast<int32_t>(c.FNumFmtId);
+            }
+        }
+    }
+    const sml::TCT_DataConsolidate& dc = e.FDataConsolidate;
+    if (dc.FWasRead) {
+        TXc12DataConsolidate& d = m.DataConsolidate();
+        d.Function = static_cast<TXc12DataConsolidateFunction>(dc.FFunction);
+        d.LeftLabels = dc.FLeftLabels;
+        d.TopLabels = dc.FTopLabels;
+        d.Link = dc.FLink;
+        for (int i = 0; i < dc.FDataRefs.FDataRefVrkList.Count(); ++i) {
+            const sml::TCT_DataRef& r = *dc.FDataRefs.FDataRefVrkList[i];
+            *d.DataRefs.Add() = {AreaStrToCellArea(r.FRef), r.FName, r.FSheet, r.FR_Id};
+        }
+    }
+    const auto& props = e.FCustomProperties.FCustomPrVrkList;
+    for (int i = 0; i < props.Count(); ++i)
+        *m.CustomProperties().Add() = {props[i]->FName, props[i]->FR_Id};
+    const auto& watches = e.FCellWatches.FCellWatchVrkList;
+    for (int i = 0; i < watches.Count(); ++i)
+        m.CellWatches().Add(watches[i]->FR);
+    const auto& oles = e.FOleObjects.FOleObjectVrkList;
+    for (int i = 0; i < oles.Count(); ++i) {
+        const sml::TCT_OleObject& o = *oles[i];
+        *m.OleObjects().Add() = {o.FProgId,   static_cast<TXc12DvAspect>(o.FDvAspect),
+                                 o.FLink,     static_cast<TXc12OleUpdate>(o.FOleUpdate),
+                                 o.FAutoLoad, static_cast<int32_t>(o.FShapeId),
+                                 o.FR_Id};
+    }
+    const auto& controls = e.FControls.FControlVrkList;
+    for (int i = 0; i < controls.Count(); ++i)
+        *m.Controls().Add() = {static_cast<int32_t>(controls[i]->FShapeId), controls[i]->FR_Id,
+                               controls[i]->FName};
+    const auto& items = e.FWebPublishItems.FWebPublishItemVrkList;
+    for (int i = 0; i < items.Count(); ++i) {
+        const sml::TCT_WebPublishItem& w = *items[i];
+        TXc12WebPublishItem* p = m.WebPublishItems().Add();
+        p->Id = static_cast<int32_t>(w.FId);
+        p->DivId = w.FDivId;
+        p->SourceType = static_cast<TXc12WebSourceType>(w.FSourceType);
+        p->SourceRef.SetAsString(w.FSourceRef);
+        p->SourceObject = w.FSourceObject;
+        p->DestinationFile = w.FDestinationFile;
+        p->Title = w.FTitle;
+        p->AutoRepublish = w.FAutoRepublish;
+    }
+}
+
 } // namespace
 
 // The sheet's elements beside its data, with its views and print settings, into the data
@@ -194,6 +273,7 @@ void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     }
     if (AWs.FDataValidations.FWasRead) CarryValidations(AWs.FDataValidations, m.DataValidations());
     CarryIgnoredErrors(AWs.FIgnoredErrors, m.IgnoredErrors());
+    CarryObjects(AWs, m);
 
     if (AWs.FSheetViews.FWasRead) ReadSheetView(AWs.FSheetViews, m.SheetViews());
     if (AWs.FCustomSheetViews.FCustomSheetViewVrkList.Count() > 0)

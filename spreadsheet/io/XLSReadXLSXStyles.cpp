@@ -252,9 +252,14 @@ void TXLSReadXLSX::ReadStyleCellStyles(sml::TCT_Stylesheet& S) {
     const auto& list = S.FCellStyles.FCellStyleVrkList;
     for (int i = 0; i < list.Count(); ++i) {
         const sml::TCT_CellStyle& e = *list[i];
-        TXc12CellStyle* cs = m.Styles().Add();
+        // A style without builtinId is the user's own (-1); the file's normal style takes the
+        // place of the one the style sheet starts with, so it is not there twice.
+        const int32_t builtIn = e.FRd.test(2) ? e.FBuiltinId : -1;
+        TXc12CellStyle* cs = builtIn == 0 && m.Styles().Count() == 1 && !m.Styles().Items(0)->XF
+                                 ? m.Styles().Items(0)
+                                 : m.Styles().Add();
         cs->Name = e.FName;
-        cs->BuiltInId = e.FBuiltinId;
+        cs->BuiltInId = builtIn;
         cs->CustomBuiltIn = e.FCustomBuiltin;
         cs->Hidden = e.FHidden;
         cs->Level = e.FILevel;

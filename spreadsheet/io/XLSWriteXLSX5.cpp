@@ -9,8 +9,10 @@
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12DocPropsApp.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
@@ -37,6 +39,140 @@ void WritePart(TOPC_XLSX& APackage, TOPCItem* AItem, sml::TVRKDocXLSX& ADoc,
     APackage.ItemClose(AItem);
 }
 
+void PutCalcPr(const TXc12CalcPr& m, sml::TCT_CalcPr& e) {
+    // calcId 0 makes every reader recalculate what it cannot trust.
+    e.FCalcId = 0;
+    e.FRd.set(0);
+    e.FCalcMode = static_cast<sml::TST_CalcMode>(m.CalcMode);
+    e.FFullCalcOnLoad = m.FullCalcOnLoad;
+    e.FRefMode = static_cast<sml::TST_RefMode>(m.RefMode);
+    e.FIterate = m.Iterate;
+    e.FIterateCount = m.IterateCount;
+    e.FIterateDelta = m.IterateDelta;
+    e.FFullPrecision = m.FullPrecision;
+    e.FCalcCompleted = m.CalcCompleted;
+    e.FCalcOnSave = m.CalcOnSave;
+    e.FConcurrentCalc = m.ConcurrentCalc;
+    e.FConcurrentManualCount = m.ConcurrentManualCount;
+    e.FForceFullCalc = m.ForceFullCalc;
+}
+
+void PutCustomView(const TXc12CustomWorkbookView& m, sml::TCT_CustomWorkbookView& e) {
+    e.FName = m.Name;
+    e.FGuid = m.Guid;
+    e.FAutoUpdate = m.AutoUpdate;
+    e.FMergeInterval = m.MergeInterval;
+    e.FChangesSavedWin = m.ChangesSavedWin;
+    e.FOnlySync = m.OnlySync;
+    e.FPersonalView = m.PersonalView;
+    e.FIncludePrintSettings = m.IncludePrintSettings;
+    e.FIncludeHiddenRowCol = m.IncludeHiddenRowCol;
+    e.FMaximized = m.Maximized;
+    e.FMinimized = m.Minimized;
+    e.FShowHorizontalScroll = m.ShowHorizontalScroll;
+    e.FShowVerticalScroll = m.ShowVerticalScroll;
+    e.FShowSheetTabs = m.ShowSheetTabs;
+    e.FXWindow = m.XWindow;
+    e.FYWindow = m.YWindow;
+    e.FWindowWidth = m.WindowWidth;
+    e.FWindowHeight = m.WindowHeight;
+    e.FTabRatio = m.TabRatio;
+    e.FActiveSheetId = m.ActiveSheetId;
+    e.FShowFormulaBar = m.ShowFormulaBar;
+    e.FShowStatusbar = m.ShowStatusbar;
+    e.FShowComments = static_cast<sml::TST_Comments>(m.ShowComments);
+    e.FShowObjects = static_cast<sml::TST_Objects>(m.ShowObjects);
+}
+
+// The workbook's settings beside its sheets and names, as the reader took them in.
+void PutWorkbookSettings(const TXc12DataWorkbook& m, sml::TCT_Workbook& wb) {
+    sml::TCT_FileVersion& fv = wb.FFileVersion;
+    fv.FAppName = m.FileVersion.AppName();
+    fv.FLastEdited = m.FileVersion.LastEdited();
+    fv.FLowestEdited = m.FileVersion.LowestEdited();
+    fv.FRupBuild = m.FileVersion.RupBuild();
+    fv.FCodeName = m.FileVersion.CodeName();
+
+    wb.FFileSharing.FReadOnlyRecommended = m.FileSharing.ReadOnlyReccomended;
+    wb.FFileSharing.FUserName = m.FileSharing.Username;
+    wb.FFileSharing.FReservationPassword = m.FileSharing.ReservationPassword;
+
+    const TXc12WorkbookPr& p = m.WorkbookPr;
+    sml::TCT_WorkbookPr& e = wb.FWorkbookPr;
+    e.FDate1904 = p.Date1904;
+    e.FShowObjects = static_cast<sml::TST_Objects>(p.ShowObjects);
+    e.FShowBorderUnselectedTables = p.ShowBorderUnselectedTables;
+    e.FFilterPrivacy = p.FilterPrivacy;
+    e.FPromptedSolutions = p.PromptedSolutions;
+    e.FShowInkAnnotation = p.ShowInkAnnotation;
+    e.FBackupFile = p.BackupFile;
+    e.FSaveExternalLinkValues = p.SaveExternalLinkValues;
+    e.FUpdateLinks = static_cast<sml::TST_UpdateLinks>(p.UpdateLinks);
+    e.FCodeName = p.CodeName;
+    e.FHidePivotFieldList = p.HidePivotFieldList;
+    e.FShowPivotChartFilter = p.ShowPivotChartFilter;
+    e.FAllowRefreshQuery = p.AllowRefreshQuery;
+    e.FPublishItems = p.PublishItems;
+    e.FCheckCompatibility = p.CheckCompatibility;
+    e.FAutoCompressPictures = p.AutoCompressPictures;
+    e.FRefreshAllConnections = p.RefreshAllConnections;
+    e.FDefaultThemeVersion = p.DefaultThemeVersion;
+
+    const TXc12WorkbookProtection& wp = m.WorkbookProtection;
+    wb.FWorkbookProtection.FWorkbookPassword = wp.WorkbookPassword;
+    wb.FWorkbookProtection.FRevisionsPassword = wp.RevisionPassword;
+    wb.FWorkbookProtection.FLockStructure = wp.LockStructure;
+    wb.FWorkbookProtection.FLockWindows = wp.LockWindows;
+    wb.FWorkbookProtection.FLockRevision = wp.LockRevision;
+
+    if (m.FunctionGroups.Count() > 0) {
+        wb.FFunctionGroups.FBuiltInGroupCount = m.FunctionGroups.BuiltInGroupCount;
+        for (int32_t i = 0; i < m.FunctionGroups.Count(); ++i)
+            wb.FFunctionGroups.FFunctionGroupVrkList.Add()->FName = m.FunctionGroups.GetItems(i);
+    }
+    // A1, the model's own value, stands for no size.
+    if (m.OleSize.Col1 != m.OleSize.Col2 || m.OleSize.Row1 != m.OleSize.Row2 ||
+        m.OleSize.Col1 > 0 || m.OleSize.Row1 > 0)
+        wb.FOleSize.FRef = CellAreaToAreaStr(m.OleSize);
+    for (const auto& v : m.CustomWorkbookViews)
+        PutCustomView(*v, *wb.FCustomWorkbookViews.FCustomWorkbookViewVrkList.Add());
+    wb.FSmartTagPr.FEmbed = m.SmartTagPr.Embed;
+    wb.FSmartTagPr.FShow = static_cast<sml::TST_SmartTagShow>(m.SmartTagPr.Show);
+    for (const auto& t : m.SmartTagTypes) {
+        sml::TCT_SmartTagType* e = wb.FSmartTagTypes.FSmartTagTypeVrkList.Add();
+        e->FNamespaceUri = t->NamespaceUri;
+        e->FName = t->Name;
+        e->FUrl = t->Url;
+    }
+    const TXc12WebPublishing& w = m.WebPublishing;
+    wb.FWebPublishing.FCss = w.Css;
+    wb.FWebPublishing.FThicket = w.Thicket;
+    wb.FWebPublishing.FLongFileNames = w.LongFileNames;
+    wb.FWebPublishing.FVml = w.Vml;
+    wb.FWebPublishing.FAllowPng = w.AllowPng;
+    wb.FWebPublishing.FTargetScreenSize =
+        static_cast<sml::TST_TargetScreenSize>(w.TargetScreenSize);
+    wb.FWebPublishing.FDpi = w.Dpi;
+    wb.FWebPublishing.FCodePage = static_cast<uint32_t>(std::max(w.CodePage, 0));
+    for (const auto& r : m.FileRecoveryPrs) {
+        sml::TCT_FileRecoveryPr* e = wb.FFileRecoveryPrVrkList.Add();
+        e->FAutoRecover = r->AutoRecover;
+        e->FCrashSave = r->CrashSave;
+        e->FDataExtractLoad = r->DataExtractLoad;
+        e->FRepairLoad = r->RepairLoad;
+    }
+    for (const auto& o : m.WebPublishObjects) {
+        sml::TCT_WebPublishObject* e = wb.FWebPublishObjects.FWebPublishObjectVrkList.Add();
+        e->FId = o->Id;
+        e->FDivId = o->DivId;
+        e->FSourceObject = o->SourceObject;
+        e->FDestinationFile = o->DestinationFile;
+        e->FTitle = o->Title;
+        e->FAutoRepublish = o->AutoRepublish;
+    }
+    wb.FWebPublishObjects.FCount = static_cast<int32_t>(m.WebPublishObjects.Count());
+}
+
 } // namespace
 
 TXLSWriteXLSX::TXLSWriteXLSX(TXc12Manager& AManager, TXLSFormulaHandler* AFormulas)
@@ -52,12 +188,14 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
         TOPC_XLSX& opc = files.OPC();
         opc.CreateWorkbook(files.GetHasMacros());
         files.ClaimWorkbookIds();
+        WriteDocPropsApp();
         WriteStyles();
         TXc12DataWorksheets& sheets = FManager.Worksheets();
         int32_t n = 0;
         for (int32_t i = 0; i < sheets.Count(); ++i)
             if (!sheets.GetItems(i).IsChartSheet) WriteSheet(i, ++n);
         WriteSST();
+        WriteConnections();
         WriteWorkbook();
         files.CommitSaveToStream();
     } catch (...) {
@@ -76,9 +214,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
     TXc12DataWorkbook& m = FManager.Workbook();
     sml::TVRKDocXLSX doc;
     sml::TCT_Workbook& wb = doc.Workbook();
-    wb.FWorkbookPr.FDate1904 = m.WorkbookPr.Date1904;
-    if (!m.WorkbookPr.CodeName.empty()) wb.FWorkbookPr.FCodeName = m.WorkbookPr.CodeName;
-    wb.FWorkbookPr.FDefaultThemeVersion = m.WorkbookPr.DefaultThemeVersion;
+    PutWorkbookSettings(m, wb);
     for (int32_t i = 0; i < m.BookViews.Count(); ++i) {
         const TXc12BookView& v = m.BookViews.Items(i);
         sml::TCT_BookView* e = wb.FBookViews.FWorkbookViewVrkList.Add();
@@ -148,11 +284,67 @@ void TXLSWriteXLSX::WriteWorkbook() {
         e->FStatusBar = d->StatusBar;
         AWrite = true;
     };
-    // calcId 0 makes every reader recalculate what it cannot trust.
-    wb.FCalcPr.FCalcId = 0;
-    wb.FCalcPr.FRd.set(0);
-    wb.FCalcPr.FFullCalcOnLoad = m.CalcPr.FullCalcOnLoad;
-    WritePart(opc, opc.Workbook(), doc, &wb);
+    PutCalcPr(m.CalcPr, wb.FCalcPr);
+    // Kept pivot caches and external links, each only when its part was written back.
+    TOPCItem* book = opc.Workbook();
+    for (const auto& c : m.KeptPivotCaches) {
+        if (c.RId.empty() || !book->Find(c.RId)) continue;
+        sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
+        e->FCacheId = c.CacheId;
+        e->FR_Id = c.RId;
+    }
+    for (const std::string& id : m.KeptExternalReferences)
+        if (!id.empty() && book->Find(id))
+            wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = id;
+    WritePart(opc, book, doc, &wb);
+}
+
+// ---- Extended properties -------------------------------------------------------------------
+
+// The application, its version and the sheet titles; the keeper's other properties stay.
+void TXLSWriteXLSX::WriteDocPropsApp() {
+    TXc12FileData& files = FManager.FileData();
+    docprops::TCT_Properties& p = files.DocPropsApp().Properties();
+    p.FApplication = "Microsoft Excel";
+    p.FAppVersion = "12.000";
+    std::vector<std::string> titles;
+    TXc12DataWorksheets& sheets = FManager.Worksheets();
+    for (int32_t i = 0; i < sheets.Count(); ++i)
+        if (!sheets.GetItems(i).IsChartSheet) titles.push_back(sheets.GetItems(i).Name);
+
+    docprops::TCT_Vector& pairs = p.FHeadingPairs.FVt_Vector;
+    pairs.Clear();
+    pairs.FBaseType = docprops::stvbtVariant;
+    pairs.FSize = 2;
+    docprops::TCT_Variant* kind = pairs.FVt_VariantVrkList.Add();
+    kind->FVt_Lpstr = "Worksheets";
+    docprops::TCT_Variant* count = pairs.FVt_VariantVrkList.Add();
+    count->FVt_I4 = static_cast<int64_t>(titles.size());
+    count->FRd.set(4); // written also when 0
+    docprops::TCT_Vector& names = p.FTitlesOfParts.FVt_Vector;
+    names.Clear();
+    names.FBaseType = docprops::stvbtLpstr;
+    names.FSize = static_cast<uint32_t>(titles.size());
+    names.FVt_LpstrVrkList = std::move(titles);
+
+    rtl::TMemoryStream app;
+    files.DocPropsApp().SaveToStream(app);
+    app.SetPosition(0);
+    files.OPC().AddDocPropsApp(app);
+}
+
+// ---- Connections ---------------------------------------------------------------------------
+
+// The data connections part as it was read.
+void TXLSWriteXLSX::WriteConnections() {
+    const TVrkSimpleDOM& connections = FManager.Workbook().Connections;
+    if (connections.Empty()) return;
+    TOPC_XLSX& opc = FManager.FileData().OPC();
+    TOPCItem* item = opc.CreateConnections();
+    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(item);
+    connections.SaveToStream(out.get());
+    opc.ItemCloseStream(item, std::move(out));
+    opc.ItemClose(item);
 }
 
 // ---- Shared strings ------------------------------------------------------------------------

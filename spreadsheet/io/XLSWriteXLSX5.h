@@ -53,10 +53,13 @@ public:
 
 private:
     void WriteWorkbook();
+    void WriteDocPropsApp();
     void WriteStyles();
     void WriteSheet(int32_t AIndex, int32_t AFileIndex);
+    void SetDirectWrite(sml::TCT_Worksheet& AWs);
     void WriteSheetElements(TXc12DataWorksheet& AModel, sml::TCT_Worksheet& AWs) const;
     void WriteSST();
+    void WriteConnections();
     void FillStyles(sml::TCT_Stylesheet& AStyles);
     void PutColor(const TXc12Color& AColor, sml::TCT_Color& ATarget) const;
     template <class TElement> void PutFontProps(const TXc12Font& AFont, TElement& ATarget) const;

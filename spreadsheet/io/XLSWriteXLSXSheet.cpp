@@ -6,7 +6,9 @@
 
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -33,6 +35,28 @@ std::string FormulaText(TXLSCellMMU& ACells, const TXLSCellItem& AItem, TXLSForm
     return ACells.GetFormula(AItem);
 }
 
+// A data table's input cells and flags, an array's always-calculate flag, the formula's
+// flags, from the store's formula record; ca marks every formula while the workbook's are
+// not calculated.
+void PutFormulaFlags(TXLSCellMMU& C, const TXLSCellItem& AItem, TXLSCellFormulaType AType,
+                     bool AUncalced, sml::TCT_CellFormula& F) {
+    C.RetriveFormula(AItem);
+    const TXLSFormulaHelper& h = C.FormulaHelper();
+    if (AType == xcftDataTable && h.IsTABLE()) {
+        F.FContent.clear(); // a data table has no formula text
+        F.FR1 = h.StrR1();
+        F.FR2 = h.StrR2(); // empty (left out) for a table of one input
+        std::uint8_t o = h.TableOptions();
+        F.FDel1 = o & 1;
+        F.FDel2 = o & 2;
+        F.FDt2D = o & 4;
+        F.FDtr = o & 8;
+    }
+    if (AType == xcftArray) F.FAca = h.Options() & 1;
+    F.FBx = h.Options() & 2;
+    F.FCa = AUncalced;
+}
+
 // One cell of the store into the reused cell element.
 void PutCell(TXLSCellMMU& C, int32_t ACol, int32_t ARow, const TXLSCellItem& AItem,
              TXLSFormulaHandler* AF, int32_t ASheet, sml::TCT_Cell& E) {
@@ -50,6 +74,7 @@ void PutCell(TXLSCellMMU& C, int32_t ACol, int32_t ARow, const TXLSCellItem& AIt
                 E.FF.FT = ft == xcftArray ? sml::stcftArray : sml::stcftDataTable;
                 E.FF.FRef = AreaToRefStr(a.Col1, a.Row1, a.Col2, a.Row2);
             }
+            PutFormulaFlags(C, AItem, ft, AF && AF->FormulasUncalced, E.FF);
         }
     }
     switch (t) {
@@ -152,7 +177,176 @@ void WriteIgnoredErrors(const TXc12IgnoredErrors& m, sml::TCT_IgnoredErrors& e) 
     }
 }
 
+// Protected ranges, scenarios, consolidation, custom properties, watched cells, OLE objects,
+// form controls and web publish items. An item that names a relationship is written only when
+// the sheet part has it (its kept part was written back), so no reference dangles.
+void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& APart) {
+    auto related = [&](const std::string& ARId) { return ARId.empty() || APart.Find(ARId); };
+    for (const auto& r : m.ProtectedRanges()) {
+        sml::TCT_ProtectedRange* x = e.FProtectedRanges.FProtectedRangeVrkList.Add();
+        x->FPassword = static_cast<int32_t>(r->Password);
+        x->FSqref = r->Sqref.DelimitedText();
+        x->FName = r->Name;
+        x->FSecurityDescriptor = r->SecurityDescriptor;
+    }
+    TXc12Scenarios& sc = m.Scenarios();
+    if (sc.Count() > 0) {
+        e.FScenarios.FCurrent = static_cast<uint32_t>(std::max(sc.Current, 0));
+        e.FScenarios.FShow = static_cast<uint32_t>(std::max(sc.Show, 0));
+        e.FScenarios.FSqref = sc.Sqref.DelimitedText();
+        for (const auto& s : sc) {
+            sml::TCT_Scenario* x = e.FScenarios.FScenarioVrkList.Add();
+            x->FName = s->Name;
+            x->FLocked = s->Locked;
+            x->FHidden = s->Hidden;
+            x->FUser = s->User;
+            x->FComment = s->Comment;
+            x->FCount = static_cast<uint32_t>(s->InputCells.Count());
+            for (const auto& c : s->InputCells) {
+                sml::TCT_InputCells* ic = x->FInputCellsVrkList.Add();
+                ic->FR = ColRowToRefStr(c->Col, c->Row);
+                ic->FDeleted = c->Deleted;
+                ic->FUndone = c->Undone;
+                ic->FVal = c->Val;
+                ic->FNumFmtId = static_cast<uint32_t>(std::max(c->NumFmtId, 0));
+            }
+        }
+    }
+    const TXc12DataConsolidate& dc = m.DataConsolidate();
+    if (dc.DataRefs.Count() > 0) {
+        e.FDataConsolidate.FFunction = static_cast<sml::TST_DataConsolidateFunction>(dc.Function);
+        e.FDataConsolidate.FLeftLabels = dc.LeftLabels;
+        e.FDataConsolidate.FTopLabels = dc.TopLabels;
+        e.FDataConsolidate.FLink = dc.Link;
+        for (const auto& r : dc.DataRefs) {
+            if (!related(r->RId)) continue;
+            sml::TCT_DataRef* x = e.FDataConsolidate.FDataRefs.FDataRefVrkList.Add();
+            x->FRef = CellAreaToAreaStr(r->Ref);
+            x->FName = r->Name;
+            x->FSheet = r->Sheet;
+            x->FR_Id = r->RId;
+        }
+    }
+    for (const auto& p : m.CustomProperties()) {
+        if (p->RId.empty() || !related(p->RId)) continue;
+        sml::TCT_CustomProperty* x = e.FCustomProperties.FCustomPrVrkList.Add();
+        x->FName = p->Name;
+        x->FR_Id = p->RId;
+    }
+    TCellRefs& watches = m.CellWatches();
+    for (int32_t i = 0; i < watches.Count(); ++i)
+        e.FCellWatches.FCellWatchVrkList.Add()->FR = watches.Items(i).AsString();
+    for (const auto& o : m.OleObjects()) {
+        if (!related(o->RId)) continue;
+        sml::TCT_OleObject* x = e.FOleObjects.FOleObjectVrkList.Add();
+        x->FProgId = o->ProgId;
+        x->FDvAspect = static_cast<sml::TST_DvAspect>(o->DvAspect);
+        x->FLink = o->Link;
+        x->FOleUpdate = static_cast<sml::TST_OleUpdate>(o->OleUpdate);
+        x->FAutoLoad = o->AutoLoad;
+        x->FShapeId = static_cast<uint32_t>(std::max(o->ShapeId, 0));
+        x->FR_Id = o->RId;
+    }
+    for (const auto& c : m.Controls()) {
+        if (c->RId.empty() || !related(c->RId)) continue;
+        sml::TCT_Control* x = e.FControls.FControlVrkList.Add();
+        x->FShapeId = static_cast<uint32_t>(std::max(c->ShapeId, 0));
+        x->FR_Id = c->RId;
+        x->FName = c->Name;
+    }
+    for (const auto& w : m.WebPublishItems()) {
+        sml::TCT_WebPublishItem* x = e.FWebPublishItems.FWebPublishItemVrkList.Add();
+        x->FId = static_cast<uint32_t>(std::max(w->Id, 0));
+        x->FDivId = w->DivId;
+        x->FSourceType = static_cast<sml::TST_WebSourceType>(w->SourceType);
+        x->FSourceRef = w->SourceRef.AsString();
+        x->FSourceObject = w->SourceObject;
+        x->FDestinationFile = w->DestinationFile;
+        x->FTitle = w->Title;
+        x->FAutoRepublish = w->AutoRepublish;
+    }
+    e.FWebPublishItems.FCount =
+        static_cast<uint32_t>(e.FWebPublishItems.FWebPublishItemVrkList.Count());
+}
+
+// The event cell into the reused cell element: a formula as the user gave it, strings inline.
+void PutEventCell(const TXLSEventCell& ev, sml::TCT_Cell& E) {
+    E.FR = ColRowToRefStr(ev.Col(), ev.Row());
+    if (ev.XF) E.FS = static_cast<uint32_t>(ev.XF->Index());
+    if (ev.IsFormula()) {
+        E.FF.FContent = ev.Formula();
+        E.FF.FWasRead = true;
+    }
+    switch (ev.CellType()) {
+    case xctBoolean:
+    case xctBooleanFormula:
+        E.FT = sml::stctB;
+        E.FV = ev.ValBoolean() ? "1" : "0";
+        break;
+    case xctError:
+    case xctErrorFormula:
+        E.FT = sml::stctE;
+        E.FV = CellErrorToErrorText(ev.ValError());
+        break;
+    case xctString:
+    case xctStringFormula:
+        E.FT = sml::stctStr;
+        E.FV = ev.ValString();
+        E.FRd.set(6);
+        break;
+    case xctFloat:
+    case xctFloatFormula:
+        E.FV = XLSNumberText(ev.ValFloat());
+        break;
+    default:
+        break;
+    }
+    if (!E.FV.empty()) E.FRd.set(6);
+}
+
 } // namespace
+
+// Rows and cells of the sheet from the user's write-cell event, which walks the direct-write
+// area. A position that does not move past the one written before is reported (error 1005) and
+// produces no element.
+void TXLSWriteXLSX::SetDirectWrite(sml::TCT_Worksheet& AWs) {
+    TXLSEventCell& ev = FManager.EventCell();
+    ev.Clear();
+    auto moved = [this] {
+        if (FManager.CheckDirectWrite()) return true;
+        if (TXLSErrorManager* errors = FManager.Errors())
+            errors->Error("", 1005);
+        else
+            throw EXLSError(TXLSErrorManager::GetErrorText("", 1005), 1005);
+        return false;
+    };
+    AWs.FSheetData.FOnWriteRow = [this, &ev, moved](void* ASender, bool& AWrite) {
+        FManager.FireWriteCellEvent(true);
+        if (!ev.GetActive() || !moved()) return;
+        auto* r = static_cast<sml::TCT_Row*>(ASender);
+        r->Clear();
+        r->FR = static_cast<uint32_t>(ev.Row() + 1);
+        AWrite = true;
+    };
+    AWs.FSheetData.FRow.FOnWriteC = [this, &ev, moved](void* ASender, bool& AWrite) {
+        // Each event moves the column on; a user who keeps one position stops the row.
+        const TXLSCellArea& area = ev.TargetArea();
+        for (int32_t tries = area.Col2 - area.Col1 + 2; tries > 0; --tries) {
+            FManager.FireWriteCellEvent(false);
+            if (!ev.GetActive()) return;
+            if (!moved()) {
+                ev.ClearValues();
+                continue;
+            }
+            auto* c = static_cast<sml::TCT_Cell*>(ASender);
+            c->Clear();
+            PutEventCell(ev, *c);
+            ev.ClearValues();
+            AWrite = true;
+            return;
+        }
+    };
+}
 
 // The sheet's elements beside its data, each only when it holds something (the elements leave
 // out what equals its default).
@@ -232,11 +426,12 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
                              ? ColRowToRefStr(d.Col1, d.Row1)
                              : AreaToRefStr(d.Col1, d.Row1, d.Col2, d.Row2);
 
-    // Columns, in the order they stand. A sheet made in code has no cols element yet: one is
-    // added, or its column widths would be lost.
+    // Columns, in the order they stand: one cols element, filled by the event below, when the
+    // sheet has a column record (a sheet made in code would otherwise lose its widths).
     TXc12Columns& columns = sheet.Columns();
-    if (columns.Count() > 0 && ws.FColsVrkList.Count() == 0) ws.FColsVrkList.Add();
     int32_t nextCol = 0;
+    for (int32_t i = 0; i < columns.Count() && ws.FColsVrkList.Count() == 0; ++i)
+        if (columns.GetItems(i)) ws.FColsVrkList.Add();
     doc.FOnWriteWorksheetColsCol = [&](void* ASender, bool& AWrite) {
         while (nextCol < columns.Count() && !columns.GetItems(nextCol))
             ++nextCol;
@@ -288,6 +483,10 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         AWrite = true;
     };
 
+    if (FManager.DirectWrite && FManager.CellWriteEvent &&
+        FManager.EventCell().SheetIndex() == AIndex)
+        SetDirectWrite(ws);
+
     TXc12MergedCells& merged = sheet.MergedCells();
     int32_t nextMerge = 0;
     // A list element is written only when it holds an item (an empty one is invalid).
@@ -319,6 +518,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
     };
 
     WriteSheetElements(sheet, ws);
+    WriteObjects(sheet, ws, *part);
     if (rtl::TMemoryStream* settings = sheet.PageSetup().PrinterSettings()) {
         settings->SetPosition(0);
         ws.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);

@@ -190,8 +190,10 @@ void TXLSWriteXLSX::FillStyles(sml::TCT_Stylesheet& S) {
         sml::TCT_CellStyle* e = S.FCellStyles.FCellStyleVrkList.Add();
         e->FName = cs.Name;
         e->FXfId = cs.XF ? cs.XF->Index() : 0;
-        e->FBuiltinId = cs.BuiltInId;
-        if (cs.BuiltInId >= 0) e->FRd.set(2);
+        if (cs.BuiltInId >= 0) { // -1: the user's own style
+            e->FBuiltinId = cs.BuiltInId;
+            e->FRd.set(2);
+        }
         e->FCustomBuiltin = cs.CustomBuiltIn;
         e->FHidden = cs.Hidden;
         e->FILevel = cs.Level;

@@ -222,6 +222,8 @@ void TXc12DataWorkbook::Clear() {
     FileRecoveryPrs.Clear();
     WebPublishObjects.Clear();
     Connections.Clear();
+    KeptPivotCaches.clear();
+    KeptExternalReferences.clear();
 }
 
 } // namespace xls

@@ -316,6 +316,14 @@ public:
     TXc12FileRecoveryPrs FileRecoveryPrs;
     TXc12WebPublishObjects WebPublishObjects;
     TVrkSimpleDOM Connections;
+    // The pivot caches and external links the workbook part of a package read named: their
+    // parts are kept and written back under the same relationship ids.
+    struct TKeptPivotCache {
+        int32_t CacheId = 0;
+        std::string RId;
+    };
+    std::vector<TKeptPivotCache> KeptPivotCaches;
+    std::vector<std::string> KeptExternalReferences;
     std::string UserName;
     TXLSClassFactory* ClassFactory() const { return FClassFactory; }
 

@@ -4,13 +4,15 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSCmdFormat5.h"
+#include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/richtext/QVRLogDocEditor.h"
-#include "spreadsheet/richtext/XLSDocAreaFormatter.h"
 #include "spreadsheet/richtext/XLSFormattedText.h"
 
 #include <cmath>
@@ -69,9 +71,16 @@ std::vector<TDocBlock> SplitParagraphs(const TQVRLogPara& APara, const TQVRLogDo
 
 } // namespace
 
-TXLSDocConverter::TXLSDocConverter(TXc12Manager* AManager, TXc12DataWorksheet* ASheet,
+TXLSDocConverter::TXLSDocConverter(TXc12Manager* AManager, TXLSWorksheet* ASheet,
                                    TQVRLogDocEditor* ADoc)
-    : FManager(AManager), FSheet(ASheet), FDoc(ADoc) {}
+    : FManager(AManager), FSheetObj(ASheet), FDoc(ADoc),
+      FCmdFormat(std::make_unique<TXLSCmdFormat>(AManager)) {
+    FCmdFormat->SetSetRowHeight(true);
+    if (!ASheet) return;
+    FSheet = ASheet->Xc12Sheet();
+    FCols = &ASheet->Columns();
+    FRows = &ASheet->Rows();
+}
 
 TXLSDocConverter::~TXLSDocConverter() = default;
 
@@ -180,8 +189,14 @@ void TXLSDocConverter::ToDoc(std::string_view AText, const TXc12FontRun* ARuns, 
 // ---- Document to an area --------------------------------------------------------------------
 
 void TXLSDocConverter::ToWorksheet(int32_t& ACol, int32_t& ARow) {
-    if (!FFormat) FFormat = std::make_unique<TXLSDocAreaFormatter>(FManager, FSheet);
     ParasToWorksheet(*FDoc->FParas, ACol, ARow, false);
+}
+
+// The column at least as wide as a table cell.
+void TXLSDocConverter::WidenColumn(int32_t ACol, double APoints) {
+    if (!(APoints > 0) || ACol < 0 || ACol > TXLSColumns::MaxCol) return;
+    TXLSColumn& column = FCols->Items(ACol);
+    if (APoints > column.WidthPt()) column.SetWidthPt(APoints);
 }
 
 void TXLSDocConverter::ParasToWorksheet(const TQVRLogParas& AParas, int32_t& ACol, int32_t& ARow,
@@ -208,7 +223,7 @@ void TXLSDocConverter::TableToWorksheet(const TQVRTable& ATable, int32_t& ACol, 
         const TQVRTableRow& row = *ATable.GetItems(r);
         for (int32_t j = 0; j < row.Count(); ++j) {
             const TQVRTableCell& cell = *row.GetCells(j);
-            FFormat->WidenColumn(ACol + j, cell.FWidth);
+            WidenColumn(ACol + j, cell.FWidth);
             TableCellToWorksheet(*cell.FParas, ACol + j, ARow);
         }
         ++ARow;
@@ -237,7 +252,7 @@ void TXLSDocConverter::WriteBlock(int32_t ACol, int32_t ARow, const std::string&
                                   const std::vector<std::pair<int32_t, const TQVRCHP*>>& ARuns,
                                   bool AWrap) {
     // Fonts of the runs, equal neighbours merged.
-    TXLSDocFontRuns fonts;
+    std::vector<std::pair<int32_t, std::unique_ptr<TXc12Font>>> fonts;
     for (const auto& [pos, chp] : ARuns) {
         auto f = std::make_unique<TXc12Font>();
         CHPXToFont(*chp, *f);
@@ -248,15 +263,20 @@ void TXLSDocConverter::WriteBlock(int32_t ACol, int32_t ARow, const std::string&
     cells.DeleteCell(ACol, ARow);
     if (fonts.size() == 1) {
         StoreValue(ACol, ARow, AText);
-        FFormat->SetFont(ACol, ARow, *fonts[0].second);
+        FCmdFormat->BeginEdit(FSheetObj);
+        FCmdFormat->Font().Assign(*fonts[0].second);
+        FCmdFormat->Apply(ACol, ARow);
     } else {
         TXc12DynFontRunArray runs;
         for (const auto& [pos, f] : fonts)
             runs.push_back({pos, UseFont(*f)});
         cells.StoreString(ACol, ARow, 0, FManager->SST().AddFormattedString(AText, runs));
-        FFormat->RaiseRow(ARow, fonts);
     }
-    if (AWrap) FFormat->SetWrapText(ACol, ARow);
+    if (AWrap) {
+        FCmdFormat->BeginEdit(FSheetObj);
+        FCmdFormat->Alignment().SetWrapText(true);
+        FCmdFormat->Apply(ACol, ARow);
+    }
 }
 
 // A number, a date or time (formats 14, 20, 22), a Boolean, or else the text.
@@ -272,7 +292,9 @@ void TXLSDocConverter::StoreValue(int32_t ACol, int32_t ARow, const std::string&
         const int32_t id = rtl::TryStrToTime(upper, FFormatSettings, probe)   ? 20
                            : rtl::TryStrToDate(upper, FFormatSettings, probe) ? 14
                                                                               : 22;
-        FFormat->SetNumFmt(ACol, ARow, id);
+        FCmdFormat->BeginEdit(FSheetObj);
+        FCmdFormat->Number().SetFormat(FManager->StyleSheet().NumFmts().Items(id)->Value);
+        FCmdFormat->Apply(ACol, ARow);
     } else if (upper == "TRUE" || upper == "FALSE") {
         cells.StoreBoolean(ACol, ARow, 0, upper == "TRUE");
     } else {
@@ -300,7 +322,7 @@ void FontRunsToQVRDoc(TXc12Manager* AManager, std::string_view AText, const TXc1
     TXLSDocConverter(AManager, nullptr, ADoc).ToDoc(AText, ARuns, ACount);
 }
 
-void QVRDocToWorksheet(TXc12Manager* AManager, TQVRLogDocEditor* ADoc, TXc12DataWorksheet* ASheet,
+void QVRDocToWorksheet(TXc12Manager* AManager, TQVRLogDocEditor* ADoc, TXLSWorksheet* ASheet,
                        int32_t ACol, int32_t& ARow, const rtl::TFormatSettings& AFormat) {
     TXLSDocConverter conv(AManager, ASheet, ADoc);
     conv.FFormatSettings = AFormat;

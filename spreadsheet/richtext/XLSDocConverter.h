@@ -17,17 +17,22 @@ namespace xls {
 
 class TXc12Manager;
 class TXc12DataWorksheet;
+class TXLSWorksheet;
+class TXLSColumns;
+class TXLSRows;
+class TXLSCmdFormat;
 class TQVRLogDocEditor;
 class TQVRLogPara;
 class TQVRLogParas;
 class TQVRTable;
 class TQVRCHP;
-class TXLSDocAreaFormatter;
 
 class TXLSDocConverter {
 public:
-    // Nothing is owned; ASheet may be null for the two one-cell roads.
-    TXLSDocConverter(TXc12Manager* AManager, TXc12DataWorksheet* ASheet, TQVRLogDocEditor* ADoc);
+    // Nothing is owned; ASheet (the worksheet interface object) may be null for the two
+    // one-cell roads. The area road formats through a command of its own that raises rows to
+    // the fonts it applies.
+    TXLSDocConverter(TXc12Manager* AManager, TXLSWorksheet* ASheet, TQVRLogDocEditor* ADoc);
     ~TXLSDocConverter();
     TXLSDocConverter(const TXLSDocConverter&) = delete;
     TXLSDocConverter& operator=(const TXLSDocConverter&) = delete;
@@ -63,10 +68,15 @@ private:
                     const std::vector<std::pair<int32_t, const TQVRCHP*>>& ARuns, bool AWrap);
     void StoreValue(int32_t ACol, int32_t ARow, const std::string& AText);
 
+    void WidenColumn(int32_t ACol, double APoints);
+
     TXc12Manager* FManager;
-    TXc12DataWorksheet* FSheet;
+    TXLSWorksheet* FSheetObj;
+    TXc12DataWorksheet* FSheet = nullptr; // FSheetObj's data
+    TXLSColumns* FCols = nullptr;
+    TXLSRows* FRows = nullptr;
     TQVRLogDocEditor* FDoc;
-    std::unique_ptr<TXLSDocAreaFormatter> FFormat; // made for the area road
+    std::unique_ptr<TXLSCmdFormat> FCmdFormat;
 };
 
 // The document's text as one cell holds it: paragraph and line ends as LF, the last paragraph's
@@ -76,7 +86,7 @@ void QVRDocToDynFontRuns(TXc12Manager* AManager, TQVRLogDocEditor* ADoc,
                          TXc12DynFontRunArray& ARuns);
 void FontRunsToQVRDoc(TXc12Manager* AManager, std::string_view AText, const TXc12FontRun* ARuns,
                       int32_t ACount, TQVRLogDocEditor* ADoc);
-void QVRDocToWorksheet(TXc12Manager* AManager, TQVRLogDocEditor* ADoc, TXc12DataWorksheet* ASheet,
+void QVRDocToWorksheet(TXc12Manager* AManager, TQVRLogDocEditor* ADoc, TXLSWorksheet* ASheet,
                        int32_t ACol, int32_t& ARow,
                        const rtl::TFormatSettings& AFormat = rtl::TFormatSettings::Invariant());
 

@@ -1,5 +1,6 @@
 // richcell: the rich text of cells from the command line.
-//   richcell --tags TEXT              the text and runs of simple tags
+//   richcell --tags TEXT [OUT.xlsx]   the text and runs of simple tags; with OUT.xlsx also the
+//                                     cell A1 of a new workbook
 //   richcell --html CELL              a cell as HTML spans
 //   richcell --rtf CELL [--doc]       a cell as RTF (--doc: through the document writer)
 // A CELL is simple tags (plain text without tags has no runs), or FILE.rtf loaded into one
@@ -12,7 +13,9 @@
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
@@ -35,7 +38,8 @@ namespace {
 
 int Usage() {
     std::fputs(
-        "usage: richcell --tags TEXT | --html TEXT | --rtf TEXT [--doc] | --load FILE.rtf |\n"
+        "usage: richcell --tags TEXT [OUT.xlsx] | --html TEXT | --rtf TEXT [--doc] | --load "
+        "FILE.rtf |\n"
         "       --import FILE.rtf OUT.xlsx | --small FILE.rtf | --paint OUT.png W H [TEXT]\n",
         stderr);
     return 2;
@@ -102,9 +106,13 @@ struct TCell {
     TXc12Font* CellFont() const { return Book.Manager()->StyleSheet().Fonts().DefaultFont(); }
 };
 
-int Tags(const std::string& ATags) {
+int Tags(const std::string& ATags, const char* AOut) {
     TCell c(ATags);
     PrintRuns(c.Text, c.Runs);
+    if (!AOut) return 0;
+    TXc12DataSST& sst = c.Book.Manager()->SST();
+    c.Book[0]->MMUCells().StoreString(0, 0, 0, sst.AddFormattedString(c.Text, c.Runs));
+    c.Book.SaveToFile(AOut);
     return 0;
 }
 
@@ -145,7 +153,7 @@ int Import(const std::string& AFile, const std::string& AOut) {
     TQVRLogDocEditor doc;
     TQVRReadRTF(&doc).LoadFromFile(AFile);
     int32_t row = 4;
-    QVRDocToWorksheet(book.Manager(), &doc, book[0]->Xc12Sheet(), 1, row);
+    QVRDocToWorksheet(book.Manager(), &doc, book[0], 1, row);
     book.SaveToFile(AOut);
     std::printf("rows %d..%d\n", 5, row);
     return 0;
@@ -175,7 +183,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string opt = argv[1];
     try {
-        if (opt == "--tags") return Tags(argv[2]);
+        if (opt == "--tags") return Tags(argv[2], argc > 3 ? argv[3] : nullptr);
         if (opt == "--html") return Html(argv[2]);
         if (opt == "--rtf") return Rtf(argv[2], argc > 3 && std::strcmp(argv[3], "--doc") == 0);
         if (opt == "--load") return Load(argv[2]);

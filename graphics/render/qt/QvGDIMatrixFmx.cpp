@@ -1,6 +1,8 @@
 // Drawing and gradient matrices of the QPainter canvas.
 #include "graphics/render/qt/QvGDIMatrixFmx.h"
 
+#include "graphics/foundation/QvGDIAffine.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -41,6 +43,13 @@ namespace T = QvGDIFmxTransforms;
 
 QTransform TQvGDIMatrixDrawingFmx::Get() const {
     return FCanvas && FCanvas->isActive() ? FCanvas->worldTransform() : QTransform();
+}
+
+bool TQvGDIMatrixDrawingFmx::Current(TQvGDIAffine& AMatrix) const {
+    if (!FCanvas || !FCanvas->isActive()) return false;
+    const QTransform t = FCanvas->worldTransform();
+    AMatrix = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+    return true;
 }
 
 void TQvGDIMatrixDrawingFmx::Set(const QTransform& AMatrix) {

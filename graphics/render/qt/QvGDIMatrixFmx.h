@@ -47,6 +47,7 @@ public:
     void Matrix(double AA, double AB, double AC, double AD, double AE, double AF) override;
     double ScaleX() override { return Get().m11(); }
     double ScaleY() override { return Get().m22(); }
+    bool Current(TQvGDIAffine& AMatrix) const override;
 
     QTransform Get() const;
     void Set(const QTransform& AMatrix);

@@ -296,6 +296,68 @@ TEST(ReadSvgElements, ImageFilesLoadOnlyFromTheDrawingsFolder) {
     fs::remove_all(dir);
 }
 
+// An SVG file or inline SVG (Base64, percent-encoded or gzip-compressed) is a drawing of the
+// image's own: the image takes its size and aspect from it and keeps the reference it was
+// given. A drawing that shows itself is read once: inside it, the image stays empty.
+TEST(ReadSvgElements, SvgImagesAreDrawingsReadOnce) {
+    namespace fs = std::filesystem;
+    const std::string forms[] = {
+        "data:image/svg+xml;base64,PHN2ZyB4bWxucz0iaHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmciIHZpZXdCb3g9"
+        "IjAgMCA0MCAyMCI+PHJlY3Qgd2lkdGg9IjQwIiBoZWlnaHQ9IjIwIi8+PC9zdmc+",
+        "data:image/svg+xml;charset=utf-8,%3Csvg xmlns='http://www.w3.org/2000/svg' "
+        "viewBox='0 0 40 20'%3E%3Crect width='40' height='20'/%3E%3C/svg%3E",
+        "data:image/svg+xml;base64,H4sIAAAAAAACAxXLwQ2AIAxA0VWaDmAb5GSAg6soARIVA411fPH833f9SfCex9U9"
+        "ZpF7IVLVSeeptkSGmWkIhKdEXevrkYHBMhjG4FrcBLTskj1aRsixpCweR6Tg/jF8TqvjkmAAAAA="};
+    for (const std::string& href : forms) {
+        TLoaded d(Svg("<image id=\"i\" height=\"10\" href=\"" + href + "\"/>"));
+        auto* i = d.Find<TQvGDIImageObject>("i");
+        ASSERT_NE(i, nullptr);
+        ASSERT_NE(i->Drawing, nullptr) << href;
+        EXPECT_EQ(i->Drawing->RootSVG()->Count(), 1) << href;
+        EXPECT_DOUBLE_EQ(i->Aspect(), 2) << href;
+        EXPECT_DOUBLE_EQ(i->Width()->GetAsFloat(), 20) << href; // from its height and aspect
+        EXPECT_EQ(i->HRef, href);
+        EXPECT_TRUE(d.Errors.empty()) << href << ": " << d.Errors[0];
+    }
+    // Not a drawing: an image that paints nothing, its reference kept.
+    for (const char* href : {"data:image/svg+xml;base64,AAAA", "data:image/svg+xml,no%20xml",
+                             "data:image/svg+xml;base64,H4sIAAAA"}) {
+        TLoaded d(Svg(std::string("<image id=\"i\" href=\"") + href + "\"/>"));
+        auto* i = d.Find<TQvGDIImageObject>("i");
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(i->Drawing, nullptr) << href;
+        EXPECT_EQ(i->HRef, href);
+    }
+
+    const fs::path dir = fs::temp_directory_path() / ("zv_svgimage_" + std::to_string(getpid()));
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "sub" / "self.svg")
+        << Svg("<rect id=\"r\" width=\"8\" height=\"8\"/>"
+               "<image id=\"i\" width=\"50\" height=\"50\" href=\"self.svg\"/>");
+    std::ofstream(dir / "d.svg") << Svg("<image id=\"i\" href=\"sub/self.svg\"/>");
+    TQvGDIManager m;
+    TQvGDIReadSVG reader(&m);
+    ASSERT_TRUE(reader.LoadFromFile((dir / "sub" / "self.svg").string()));
+    auto* outer = static_cast<TQvGDIImageObject*>(m.Find("i"));
+    ASSERT_NE(outer->Drawing, nullptr);
+    auto* nested = static_cast<TQvGDIImageObject*>(outer->Drawing->Find("i"));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->Drawing, nullptr);
+    EXPECT_EQ(nested->HRef, "self.svg");
+    // A drawing in a sub-folder reads its own files from there.
+    TQvGDIManager m2;
+    TQvGDIReadSVG reader2(&m2);
+    ASSERT_TRUE(reader2.LoadFromFile((dir / "d.svg").string()));
+    auto* viaSub = static_cast<TQvGDIImageObject*>(m2.Find("i"));
+    ASSERT_NE(viaSub->Drawing, nullptr);
+    EXPECT_NE(viaSub->Drawing->Find("r"), nullptr);
+    // Written back as it was given.
+    rtl::TMemoryStream out;
+    TQvGDIWriteSVG(&m2).SaveToStream(out);
+    EXPECT_NE(out.DataString().find("href=\"sub/self.svg\""), std::string::npos);
+    fs::remove_all(dir);
+}
+
 TEST(ReadSvgElements, GradientsInheritThroughHref) {
     TLoaded d(Svg("<defs><linearGradient id=\"b\" href=\"#a\" x1=\"0.3\"><stop offset=\"1\" "
                   "stop-color=\"blue\"/></linearGradient>"

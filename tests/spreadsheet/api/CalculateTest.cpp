@@ -62,13 +62,15 @@ struct Book {
             }
         C.CompileFormulas();
     }
-    // A data table over the area, stored as the reader stores one.
+    // A data table over the area, stored as the reader stores one (AMembers false: the anchor
+    // alone, as a damaged file may hold it).
     void DataTable(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
-                   std::uint8_t AOptions, const char* AR1, const char* AR2 = nullptr) {
+                   std::uint8_t AOptions, const char* AR1, const char* AR2 = nullptr,
+                   bool AMembers = true) {
         TXLSCellMMU& cells = Cells();
         TXLSFormulaHelper& h = cells.FormulaHelper();
-        for (int32_t r = ARow1; r <= ARow2; ++r)
-            for (int32_t c = ACol1; c <= ACol2; ++c) {
+        for (int32_t r = ARow1; r <= (AMembers ? ARow2 : ARow1); ++r)
+            for (int32_t c = ACol1; c <= (AMembers ? ACol2 : ACol1); ++c) {
                 h.Clear();
                 h.SetCol(c);
                 h.SetRow(r);
@@ -405,4 +407,21 @@ TEST(Recalc, DataTablesSubstituteTheirInputs) {
     EXPECT_EQ(s.GetAsFloat(4, 1), 40);
     EXPECT_EQ(s.GetAsFloat(5, 1), 500);
     EXPECT_EQ(s.GetAsFloat(3, 7), 17);
+}
+
+// A data table over a whole sheet (a damaged file) fails in its own cell; the rest is calculated
+// and the progress ends.
+TEST(Recalc, AFailingCellLeavesTheRestCalculated) {
+    Book b;
+    b.S().SetAsFormula(0, 0, "1+1");
+    b.S().SetAsFormula(1, 0, "A1*3");
+    b.DataTable(2, 1, XLS_MAXCOL, XLS_MAXROW, 0, "A1", nullptr, false);
+    int32_t end = 0;
+    b.C.SetOnProgress([&](TXLSProgressType t, TXLSProgressState s, double) {
+        if (t == xptCalculateFormulas && s == xpsEnd) ++end;
+    });
+    b.C.Calculate();
+    EXPECT_EQ(b.S().GetAsString(2, 1), "#VALUE!");
+    EXPECT_EQ(b.S().GetAsFloat(1, 0), 6);
+    EXPECT_EQ(end, 1);
 }

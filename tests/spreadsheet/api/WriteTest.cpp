@@ -135,3 +135,81 @@ TEST(ComponentWrite, RefusedSavesTouchNoFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
     fs::remove_all(dir);
 }
+
+// openpyxl reads the values of the code-made workbook exactly, cached formula result included.
+TEST(ComponentWrite, OpenpyxlReadsTheCodeMadeValues) {
+    if (std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") != 0) {
+        if (std::getenv("CI")) FAIL() << "openpyxl missing";
+        GTEST_SKIP() << "openpyxl missing";
+    }
+    fs::path file =
+        fs::temp_directory_path() / ("zv_openpyxl_" + std::to_string(::getpid()) + ".xlsx");
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    MakeBook(book);
+    book.SaveToFile(file.string());
+    std::string script =
+        "import openpyxl,sys\n"
+        "s=openpyxl.load_workbook(sys.argv[1],data_only=True).active\n"
+        "print(repr([s[c].value for c in ('A1','A2','A3','B1','B2','B3','B4','C1')]))\n";
+    std::string out;
+    std::string cmd = "/usr/bin/python3 -c \"" + script + "\" " + file.string() + " 2>&1";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::size_t n = std::fread(buf, 1, sizeof buf, p))
+            out.append(buf, n);
+        pclose(p);
+    }
+    fs::remove(file);
+    EXPECT_EQ(out, "[0.30000000000000004, 1e-300, 123456789.12345679, 'Åsa\\tT', True, "
+                   "'#DIV/0!', '#SPILL!', 0.30000000000000004]\n");
+}
+
+// Direct write takes the sheet's cells from the write-cell event, strings inline; a position
+// that does not move on raises error 1005, or, when errors are only listed, writes no element.
+TEST(ComponentWrite, DirectWrite) {
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    book.SetDirectWrite(true);
+    book.SetDirectWriteArea(0, 0, 0, 1, 1);
+    book.SetOnWriteCell([](TXLSEventCell& c) {
+        if (c.Col() == 0)
+            c.SetFloat(c.Row() + 0.5);
+        else
+            c.SetString("Å" + std::to_string(c.Row()));
+    });
+    rtl::TMemoryStream out;
+    book.SaveToStream(out);
+    std::string sheet = SheetPart(out.DataString());
+    EXPECT_NE(sheet.find("t=\"str\""), std::string::npos) << sheet;
+    TTabulon5 back(rtl::TFormatSettings::Invariant());
+    out.SetPosition(0);
+    back.LoadFromStream(out);
+    TXLSWorksheet& s = *back.Items(0);
+    EXPECT_EQ(s.GetAsFloat(0, 0), 0.5);
+    EXPECT_EQ(s.GetAsFloat(0, 1), 1.5);
+    EXPECT_EQ(s.GetAsString(1, 0), "Å0");
+    EXPECT_EQ(s.GetAsString(1, 1), "Å1");
+
+    // Every event puts the cell back at A1.
+    book.SetOnWriteCell([](TXLSEventCell& c) {
+        c.SetCol(0);
+        c.SetRow(0);
+        c.SetFloat(7);
+    });
+    rtl::TMemoryStream refused;
+    try {
+        book.SaveToStream(refused);
+        ADD_FAILURE() << "no error";
+    } catch (const EXLSError& e) {
+        EXPECT_EQ(e.Number(), 1005);
+    }
+    book.Errors().SaveToList = true;
+    rtl::TMemoryStream listed;
+    book.SaveToStream(listed);
+    sheet = SheetPart(listed.DataString());
+    // One row holding A1 and nothing else.
+    EXPECT_NE(sheet.find("<c r=\"A1\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("<v>7</v>"), std::string::npos) << sheet;
+    EXPECT_EQ(sheet.find("<c "), sheet.rfind("<c ")) << sheet;
+    EXPECT_EQ(sheet.find("<row"), sheet.rfind("<row")) << sheet;
+}

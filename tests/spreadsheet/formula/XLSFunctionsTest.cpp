@@ -82,6 +82,9 @@ TEST(XLSFunctions, Aggregates) {
         {"SUMPRODUCT(A1:A2,B1:B2)", "A1=\"x\";A2=2;B1=5;B2=TRUE", "n 0"},
         {"SUMPRODUCT(A1:A2,B1:B2)", "A1=1;B2=#N/A", "e #N/A"},
         {"SUMPRODUCT(A1:B1,{1,2})", "A1=3;B1=4", "n 11"},
+        {"SUMPRODUCT((A1:A3>1)*B1:B3)", "A1=1;A2=2;A3=3;B1=4;B2=5;B3=6", "n 11"},
+        {"SUMPRODUCT(--(A1:A3=\"x\"),B1:B3)+1", "A1=\"x\";A3=\"X\";B1=4;B2=5;B3=6", "n 11"},
+        {"SUM((A1:A3>1)*1)", "A1=1;A2=2;A3=3", "e #VALUE!"},
         {"SUMXMY2(A1:B1,{1;2})", "A1=3;B1=4", "n 8"},
         {"SUMXMY2(A1:A3,{1,2})", "", "e #N/A"},
     });
@@ -214,9 +217,9 @@ TEST(XLSFunctions, OrderStatistics) {
         {"RANK(2,A1:A4)", "A1=\"abc\";A2=2;A3=TRUE;A4=5", "n 2"},
         {"RANK(2,A1:A4)", "A1=#N/A;A2=2", "e #N/A"},
         {"FREQUENCY(A1:A5,B1:B2)", "A1=1;A2=3;A3=6;A4=11;B1=10;B2=5", "n 3 | n 0 | n 1", "C1:C3"},
-        {"PROB(A1:A3,B1:B3,2)", "A1=0.2;A2=0.5;A3=0.3;B1=1;B2=2;B3=3", "n 0.5"},
-        {"PROB(A1:A3,B1:B3,2,3)", "A1=0.2;A2=0.5;A3=0.3;B1=1;B2=2;B3=3", "n 0.8"},
-        {"PROB(A1:A2,B1:B2,1)", "A1=1.5;B1=1", "e #NUM!"},
+        {"PROB(B1:B3,A1:A3,2)", "A1=0.2;A2=0.5;A3=0.3;B1=1;B2=2;B3=3", "n 0.5"},
+        {"PROB(B1:B3,A1:A3,2,3)", "A1=0.2;A2=0.5;A3=0.3;B1=1;B2=2;B3=3", "n 0.8"},
+        {"PROB(B1:B2,A1:A2,1)", "A1=1.5;B1=1", "e #NUM!"},
     });
 }
 
@@ -249,6 +252,8 @@ TEST(XLSFunctions, SubtotalAndAggregate) {
         {"AGGREGATE(13,6,A1:A4)", "A1=1;A2=#N/A;A3=3;A4=3", "n 3"},
         {"AGGREGATE(18,6,A1:A4,0.5)", "A1=1;A2=#N/A;A3=3;A4=3", "n 3"},
         {"SUM(A1:A5)+SUBTOTAL(9,A1)", kHidden, "n 16"},
+        {"AGGREGATE(9,4,B1:B4)", "B1=1;B2=1;B3==SUBTOTAL(9,B1:B2);B4=5", "n 9"},
+        {"AGGREGATE(9,0,B1:B4)", "B1=1;B2=1;B3==SUBTOTAL(9,B1:B2);B4=5", "n 7"},
     });
 }
 

@@ -14,32 +14,58 @@ using namespace xls::test;
 
 namespace {
 
-// A package of one worksheet whose part holds ABody (sheetData included), with shared strings
-// when not empty and a printer-settings part under the sheet's relationship rId9.
+// A package of one worksheet "S1" whose part holds Body (sheetData included); the other
+// members add shared strings, workbook elements before and after the sheet list, the sheet's
+// relationships with their parts, and a connections part.
+struct TPackage {
+    std::string Body, SST, BookHead, BookTail, Connections;
+    std::vector<std::array<std::string, 3>> SheetRels;      // id, type, target under xl/worksheets
+    std::vector<std::array<std::string, 3>> BookRels;       // id, type, target under xl
+    std::vector<std::pair<std::string, std::string>> Parts; // name, bytes
+
+    std::string Zip() const {
+        TZipWriter w;
+        w.Add("[Content_Types].xml",
+              "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+        w.Add("_rels/.rels", ReadTestRels({{"rId1", "officeDocument", "xl/workbook.xml"}}));
+        w.Add("xl/workbook.xml", "<workbook xmlns=\"" + kReadTestMain + "\" xmlns:r=\"" +
+                                     kReadTestR + "\">" + BookHead +
+                                     "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                     "</sheets>" +
+                                     BookTail + "</workbook>");
+        std::vector<std::array<std::string, 3>> rels = {
+            {"rId1", "worksheet", "worksheets/sheet1.xml"}};
+        if (!SST.empty()) {
+            rels.push_back({"rId3", "sharedStrings", "sharedStrings.xml"});
+            w.Add("xl/sharedStrings.xml", "<sst xmlns=\"" + kReadTestMain + "\">" + SST + "</sst>");
+        }
+        if (!Connections.empty()) {
+            rels.push_back({"rId4", "connections", "connections.xml"});
+            w.Add("xl/connections.xml", Connections);
+        }
+        rels.insert(rels.end(), BookRels.begin(), BookRels.end());
+        w.Add("xl/_rels/workbook.xml.rels", ReadTestRels(rels));
+        if (!SheetRels.empty())
+            w.Add("xl/worksheets/_rels/sheet1.xml.rels", ReadTestRels(SheetRels));
+        for (const auto& [name, bytes] : Parts)
+            w.Add(name, bytes);
+        w.Add("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kReadTestMain + "\" xmlns:r=\"" +
+                                              kReadTestR + "\">" + Body + "</worksheet>");
+        return w.Finish();
+    }
+};
+
 std::string SheetPackage(const std::string& ABody, const std::string& ASST = {},
                          const std::string& APrinterSettings = {}) {
-    TZipWriter w;
-    w.Add("[Content_Types].xml",
-          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
-    w.Add("_rels/.rels", ReadTestRels({{"rId1", "officeDocument", "xl/workbook.xml"}}));
-    w.Add("xl/workbook.xml", "<workbook xmlns=\"" + kReadTestMain + "\" xmlns:r=\"" + kReadTestR +
-                                 "\"><sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                 "</sheets></workbook>");
-    std::vector<std::array<std::string, 3>> rels = {{"rId1", "worksheet", "worksheets/sheet1.xml"}};
-    if (!ASST.empty()) {
-        rels.push_back({"rId3", "sharedStrings", "sharedStrings.xml"});
-        w.Add("xl/sharedStrings.xml", "<sst xmlns=\"" + kReadTestMain + "\">" + ASST + "</sst>");
-    }
-    w.Add("xl/_rels/workbook.xml.rels", ReadTestRels(rels));
+    TPackage p;
+    p.Body = ABody;
+    p.SST = ASST;
     if (!APrinterSettings.empty()) {
-        w.Add(
-            "xl/worksheets/_rels/sheet1.xml.rels",
-            ReadTestRels({{"rId9", "printerSettings", "../printerSettings/printerSettings1.bin"}}));
-        w.Add("xl/printerSettings/printerSettings1.bin", APrinterSettings);
+        p.SheetRels.push_back(
+            {"rId9", "printerSettings", "../printerSettings/printerSettings1.bin"});
+        p.Parts.push_back({"xl/printerSettings/printerSettings1.bin", APrinterSettings});
     }
-    w.Add("xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + kReadTestMain + "\" xmlns:r=\"" +
-                                          kReadTestR + "\">" + ABody + "</worksheet>");
-    return w.Finish();
+    return p.Zip();
 }
 
 std::string Written(TReadBook& ABook) {
@@ -209,4 +235,176 @@ TEST(WriteSharedStrings, RichRunsRoundTrip) {
     EXPECT_EQ(red.Font->Name, "Arial");
     EXPECT_EQ(red.Font->Size, 12);
     EXPECT_EQ(TXc12DataSST::GetFontRun(rec, 1).Index, 6);
+}
+
+// The sheet's other elements and the workbook's settings are written back as they were read.
+TEST(WriteSheetAndWorkbookElements, RoundTrip) {
+    TPackage p;
+    p.Body =
+        "<sheetPr codeName=\"Blad1\"><tabColor rgb=\"FF00B050\"/><pageSetUpPr fitToPage=\"1\"/>"
+        "</sheetPr><sheetFormatPr baseColWidth=\"10\" defaultRowHeight=\"16\" "
+        "outlineLevelRow=\"1\"/><cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/>"
+        "</cols><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+        "</sheetData><sheetProtection sheet=\"1\" password=\"CC3D\" formatCells=\"0\"/>"
+        "<protectedRanges><protectedRange sqref=\"A1:B2 D4\" name=\"Open\"/></protectedRanges>"
+        "<scenarios current=\"0\" sqref=\"A1\"><scenario name=\"Hi\" user=\"Åsa\">"
+        "<inputCells r=\"A1\" val=\"5\"/></scenario></scenarios>"
+        "<dataConsolidate function=\"max\" topLabels=\"1\"><dataRefs count=\"1\">"
+        "<dataRef ref=\"A1:B4\" sheet=\"S1\"/></dataRefs></dataConsolidate>"
+        "<phoneticPr fontId=\"1\" type=\"noConversion\"/>"
+        "<dataValidations count=\"1\"><dataValidation type=\"list\" allowBlank=\"1\" "
+        "sqref=\"C1:C9\"><formula1>\"a,b\"</formula1></dataValidation></dataValidations>"
+        "<cellWatches><cellWatch r=\"B7\"/></cellWatches>"
+        "<ignoredErrors><ignoredError sqref=\"A1:A3\" numberStoredAsText=\"1\"/></ignoredErrors>"
+        "<webPublishItems count=\"1\"><webPublishItem id=\"7\" divId=\"d\" sourceType=\"range\" "
+        "sourceRef=\"A1\" destinationFile=\"out.htm\"/></webPublishItems>";
+    p.BookHead = "<fileSharing readOnlyRecommended=\"1\" userName=\"Åsa\"/>"
+                 "<workbookPr date1904=\"1\" backupFile=\"1\" codeName=\"Bok\"/>"
+                 "<workbookProtection lockStructure=\"1\" workbookPassword=\"CC3D\"/>";
+    p.BookTail = "<functionGroups builtInGroupCount=\"17\"><functionGroup name=\"Mine\"/>"
+                 "</functionGroups><calcPr calcId=\"191029\" calcMode=\"manual\" iterate=\"1\" "
+                 "iterateCount=\"50\"/><customWorkbookViews><customWorkbookView name=\"V\" "
+                 "guid=\"{1A}\" windowWidth=\"800\" windowHeight=\"600\" activeSheetId=\"1\"/>"
+                 "</customWorkbookViews><smartTagPr embed=\"1\" show=\"none\"/>"
+                 "<webPublishing codePage=\"65001\"/><fileRecoveryPr repairLoad=\"1\"/>"
+                 "<fileRecoveryPr autoRecover=\"0\"/>";
+    TReadBook book;
+    book.Read(p.Zip());
+    ASSERT_TRUE(book.Warnings.empty()) << book.Warnings.front();
+    std::string pkg = Written(book);
+    std::string sheet = Part(pkg, "xl/worksheets/sheet1.xml");
+    for (const char* want :
+         {"<sheetPr codeName=\"Blad1\"><tabColor rgb=\"FF00B050\"/><pageSetUpPr fitToPage=\"1\"/>",
+          "baseColWidth=\"10\"", "defaultRowHeight=\"16\"", "outlineLevelRow=\"1\"", "sheet=\"1\"",
+          "formatCells=\"0\"", "<protectedRange sqref=\"A1:B2 D4\" name=\"Open\"/>",
+          "<scenario name=\"Hi\" count=\"1\" user=\"Åsa\"><inputCells r=\"A1\" val=\"5\"/>",
+          "<dataConsolidate function=\"max\" topLabels=\"1\">",
+          "<dataRef ref=\"A1:B4\" sheet=\"S1\"/>",
+          "<phoneticPr fontId=\"1\" type=\"noConversion\"/>",
+          "<dataValidation type=\"list\" allowBlank=\"1\" sqref=\"C1:C9\"><formula1>&quot;a,b",
+          "<cellWatches><cellWatch r=\"B7\"/></cellWatches>",
+          "<ignoredError sqref=\"A1:A3\" numberStoredAsText=\"1\"/>",
+          "<webPublishItem id=\"7\" divId=\"d\" sourceType=\"range\" sourceRef=\"A1\" "
+          "destinationFile=\"out.htm\"/>"})
+        EXPECT_TRUE(Has(sheet, want)) << want << "\n" << sheet;
+    EXPECT_TRUE(Has(sheet, "password=\"CC3D\"") || Has(sheet, "password=\"cc3d\"")) << sheet;
+    // One cols element with the one column record.
+    EXPECT_TRUE(
+        Has(sheet, "<cols><col min=\"1\" max=\"2\" width=\"20\" customWidth=\"1\"/></cols>"))
+        << sheet;
+    EXPECT_EQ(sheet.find("<cols"), sheet.rfind("<cols")) << sheet;
+
+    std::string wb = Part(pkg, "xl/workbook.xml");
+    for (const char* want :
+         {"<fileSharing readOnlyRecommended=\"1\" userName=\"Åsa\"/>", "date1904=\"1\"",
+          "backupFile=\"1\"", "codeName=\"Bok\"", "lockStructure=\"1\"",
+          "<functionGroups builtInGroupCount=\"17\"><functionGroup name=\"Mine\"/>", "calcId=\"0\"",
+          "calcMode=\"manual\"", "iterate=\"1\"", "iterateCount=\"50\"",
+          "<customWorkbookView name=\"V\" guid=\"{1A}\"", "activeSheetId=\"1\"",
+          "<smartTagPr embed=\"1\" show=\"none\"/>", "<webPublishing codePage=\"65001\"/>",
+          "<fileRecoveryPr repairLoad=\"1\"/><fileRecoveryPr autoRecover=\"0\"/>"})
+        EXPECT_TRUE(Has(wb, want)) << want << "\n" << wb;
+
+    TReadBook back;
+    back.Read(pkg);
+    ASSERT_TRUE(back.Warnings.empty()) << back.Warnings.front();
+    TXc12DataWorksheet& s = back.Manager.Worksheets()[0];
+    EXPECT_EQ(s.Scenarios()[0].InputCells[0].Val, "5");
+    EXPECT_EQ(s.DataConsolidate().Function, x12dcfMax);
+    EXPECT_EQ(s.CellWatches().Items(0).AsString(), "B7");
+    EXPECT_EQ(s.DataValidations().GetItems(0).Formula1, "\"a,b\"");
+    EXPECT_TRUE(back.Manager.Workbook().WorkbookProtection.LockStructure);
+    EXPECT_EQ(back.Manager.Workbook().FileRecoveryPrs.Count(), 2);
+}
+
+// A data table keeps its input cells and flags and has no formula text.
+TEST(WriteSheetData, DataTableInputsAndFlags) {
+    TReadBook book;
+    book.Read(SheetPackage(
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><v>3</v></c></row>"
+        "<row r=\"2\"><c r=\"B2\"><f t=\"dataTable\" ref=\"B2:C3\" dt2D=\"1\" dtr=\"1\" "
+        "r1=\"A1\" r2=\"B1\"/><v>6</v></c><c r=\"C2\"><v>7</v></c></row></sheetData>"));
+    ASSERT_TRUE(book.Warnings.empty()) << book.Warnings.front();
+    std::string sheet = Part(Written(book), "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(Has(sheet, "<f t=\"dataTable\" ref=\"B2:C3\" dt2D=\"1\" dtr=\"1\" r1=\"A1\" "
+                           "r2=\"B1\"/><v>6</v>"))
+        << sheet;
+}
+
+// The extended properties list the sheets; kept OLE objects and controls are written with the
+// relationships of their kept parts, and one whose part is missing is left out; the
+// connections part is written back.
+TEST(WritePackage, AppPropertiesObjectsAndConnections) {
+    TPackage p;
+    p.Body = "<sheetData/><oleObjects><oleObject progId=\"Package\" shapeId=\"1025\" "
+             "r:id=\"rId5\"/><oleObject progId=\"Gone\" shapeId=\"1026\" r:id=\"rId8\"/>"
+             "</oleObjects><controls><control shapeId=\"1027\" r:id=\"rId6\" name=\"Box\"/>"
+             "</controls>";
+    p.SheetRels = {{"rId5", "oleObject", "../embeddings/oleObject1.bin"},
+                   {"rId6", "control", "../activeX/activeX1.xml"}};
+    p.Parts = {{"xl/embeddings/oleObject1.bin", "OLE"},
+               {"xl/activeX/activeX1.xml", "<ocx xmlns=\"urn:x\"/>"}};
+    p.Connections = "<connections xmlns=\"" + kReadTestMain +
+                    "\"><connection id=\"1\" name=\"Q\" type=\"5\"/></connections>";
+    TReadBook book;
+    book.Read(p.Zip());
+    book.Manager.Worksheets().Add()->Name = "Två";
+    std::string pkg = Written(book);
+
+    std::string app = Part(pkg, "docProps/app.xml");
+    EXPECT_TRUE(Has(app, "<Application>Microsoft Excel</Application><AppVersion>12.000<")) << app;
+    EXPECT_TRUE(Has(app, "<vt:lpstr>Worksheets</vt:lpstr>")) << app;
+    EXPECT_TRUE(Has(app, "<vt:i4>2</vt:i4>")) << app;
+    EXPECT_TRUE(Has(app, "<vt:vector baseType=\"lpstr\" size=\"2\"><vt:lpstr>S1</vt:lpstr>"
+                         "<vt:lpstr>Två</vt:lpstr></vt:vector>"))
+        << app;
+
+    std::string sheet = Part(pkg, "xl/worksheets/sheet1.xml");
+    std::string rels = Part(pkg, "xl/worksheets/_rels/sheet1.xml.rels");
+    EXPECT_TRUE(Has(sheet, "<oleObject progId=\"Package\" shapeId=\"1025\" r:id=\"rId5\"/>"))
+        << sheet;
+    EXPECT_FALSE(Has(sheet, "Gone")) << sheet;
+    EXPECT_TRUE(Has(sheet, "<control shapeId=\"1027\" r:id=\"rId6\" name=\"Box\"/>")) << sheet;
+    EXPECT_TRUE(Has(rels, "Id=\"rId5\"")) << rels;
+    EXPECT_EQ(Part(pkg, "xl/embeddings/oleObject1.bin"), "OLE");
+    EXPECT_TRUE(Has(Part(pkg, "xl/connections.xml"), "name=\"Q\""))
+        << Part(pkg, "xl/connections.xml");
+}
+
+// The pivot caches and external links the workbook part names are written back when their
+// kept parts are (one naming a missing part is left out); the file's normal cell style is
+// not doubled, and a style without builtinId stays the user's own.
+TEST(WritePackage, KeptCachesLinksAndCellStyles) {
+    TPackage p;
+    p.Body = "<sheetData/>";
+    p.BookTail = "<externalReferences><externalReference r:id=\"rId8\"/></externalReferences>"
+                 "<pivotCaches><pivotCache cacheId=\"5\" r:id=\"rId7\"/>"
+                 "<pivotCache cacheId=\"6\" r:id=\"rId77\"/></pivotCaches>";
+    p.BookRels = {{"rId7", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"},
+                  {"rId8", "externalLink", "externalLinks/externalLink1.xml"},
+                  {"rId2", "styles", "styles.xml"}};
+    p.Parts = {
+        {"xl/pivotCache/pivotCacheDefinition1.xml",
+         "<pivotCacheDefinition xmlns=\"" + kReadTestMain + "\"/>"},
+        {"xl/externalLinks/externalLink1.xml", "<externalLink xmlns=\"" + kReadTestMain + "\"/>"},
+        {"xl/styles.xml",
+         "<styleSheet xmlns=\"" + kReadTestMain +
+             "\"><cellStyleXfs count=\"2\"><xf/><xf/></cellStyleXfs><cellXfs><xf/></cellXfs>"
+             "<cellStyles><cellStyle name=\"Обычный\" xfId=\"0\" builtinId=\"0\"/>"
+             "<cellStyle name=\"Mine\" xfId=\"1\"/></cellStyles></styleSheet>"}};
+    TReadBook book;
+    book.Read(p.Zip());
+    ASSERT_TRUE(book.Warnings.empty()) << book.Warnings.front();
+    std::string pkg = Written(book);
+    std::string wb = Part(pkg, "xl/workbook.xml");
+    std::string rels = Part(pkg, "xl/_rels/workbook.xml.rels");
+    EXPECT_TRUE(Has(wb, "<pivotCaches><pivotCache cacheId=\"5\" r:id=\"rId7\"/></pivotCaches>"))
+        << wb;
+    EXPECT_TRUE(Has(wb, "<externalReferences><externalReference r:id=\"rId8\"/>")) << wb;
+    EXPECT_TRUE(Has(rels, "Id=\"rId7\"") && Has(rels, "Id=\"rId8\"")) << rels;
+    EXPECT_FALSE(Has(rels, "rId77"));
+    std::string styles = Part(pkg, "xl/styles.xml");
+    EXPECT_TRUE(Has(styles, "<cellStyles><cellStyle name=\"Обычный\" xfId=\"0\" builtinId=\"0\"/>"
+                            "<cellStyle name=\"Mine\" xfId=\"1\"/></cellStyles>"))
+        << styles;
 }

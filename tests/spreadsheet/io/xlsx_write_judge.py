@@ -8,7 +8,9 @@ usage: xlsx_write_judge.py XLSXCOPY XLSXCELLS CORPUS_DIR [--every N] [--floor PE
    header and a row break) is copied; openpyxl loads the copy with the same values, merged
    areas, name, formats, view and page setup and without warnings, and LibreOffice converts it
    to csv with the same cells.
-2. Every Nth package of the xlsx-read conformance set is copied: the copy passes `unzip -t`,
+2. A save over a file size limit fails with the old file whole; saves keep permissions and
+   follow symlinks.
+3. Every Nth package of the xlsx-read conformance set is copied: the copy passes `unzip -t`,
    every XML part passes `xmllint --noout`, and its xlsxcells dump equals the original's. The
    share of equal dumps must reach the floor; KNOWN lists files that differ by reason and fails
    when one of them starts to be equal."""
@@ -126,6 +128,44 @@ def made_by_openpyxl(copy, cells, tmp):
     return faults
 
 
+def saves(copy, tmp):
+    """A save that fails midway (file size limit, SIGXFSZ ignored) reports an error and leaves
+    the old file whole and no temporary file; a save keeps the target's permissions and writes
+    through a symlink to the file it names."""
+    import hashlib
+    import openpyxl
+    faults = []
+    big = os.path.join(tmp, "big.xlsx")
+    wb = openpyxl.Workbook()
+    for r in range(1, 600):
+        wb.active.append([r, "text %d" % r, r * 0.5])
+    wb.save(big)
+    folder = os.path.join(tmp, "saves")
+    os.makedirs(folder)
+    target = os.path.join(folder, "book.xlsx")
+    with open(target, "wb") as f:
+        f.write(b"the old file\n" * 100)
+    os.chmod(target, 0o640)
+    before = hashlib.sha256(open(target, "rb").read()).hexdigest()
+    r = run(["bash", "-c", 'ulimit -f 4; trap "" XFSZ; exec "$0" "$1" "$2"', copy, big, target])
+    if r.returncode == 0:
+        faults.append("a save over the file size limit reported success")
+    if hashlib.sha256(open(target, "rb").read()).hexdigest() != before:
+        faults.append("the failed save changed the old file")
+    if os.listdir(folder) != ["book.xlsx"]:
+        faults.append("the failed save left %r" % os.listdir(folder))
+    link = os.path.join(folder, "link.xlsx")
+    os.symlink("book.xlsx", link)
+    r = run([copy, big, link])
+    if r.returncode != 0:
+        faults.append("save through a symlink: " + r.stderr.decode(errors="replace"))
+    elif not os.path.islink(link) or not zipfile.is_zipfile(target):
+        faults.append("the save replaced the symlink instead of the file it names")
+    if os.stat(target).st_mode & 0o777 != 0o640:
+        faults.append("the save changed the permissions to %o" % (os.stat(target).st_mode & 0o777))
+    return faults
+
+
 def corpus(copy, cells, root, every, tmp):
     files = sorted(f for f in os.listdir(os.path.join(root, "files"))
                    if f.endswith((".xlsx", ".xlsm")))[::every]
@@ -172,7 +212,7 @@ def main():
     ap.add_argument("--floor", type=float, default=0.0)
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
-        faults = made_by_openpyxl(args.copy, args.cells, tmp)
+        faults = made_by_openpyxl(args.copy, args.cells, tmp) + saves(args.copy, tmp)
         for f in faults:
             print("made workbook:", f)
         if not os.path.isdir(os.path.join(args.corpus, "files")):

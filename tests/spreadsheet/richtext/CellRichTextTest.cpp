@@ -350,7 +350,7 @@ TEST(DocConverter, DocumentIntoAnArea) {
         "\\pard after\\par}";
     ASSERT_EQ(rtftest::Load(doc, rtf), 0);
     int32_t row = 4;
-    QVRDocToWorksheet(b.Manager(), &doc, b.Sheet(), 1, row);
+    QVRDocToWorksheet(b.Manager(), &doc, b.Book[0], 1, row);
     const std::vector<std::string> want = {
         "n 0.4375 fmt20",     "b TRUE", "b FALSE", "n 1000", "n 2.5", "n 45657 fmt14",
         "n 45657.4375 fmt22", "s yes",  "s inf",   "s nan",  "-",     "n 42 bold",
@@ -383,7 +383,7 @@ TEST(DocConverter, AreaRecognitionUsesTheGivenSettings) {
     TQVRLogDocEditor doc;
     ASSERT_EQ(rtftest::Load(doc, "{\\rtf1 2,5\\par 2.5\\par}"), 0);
     int32_t row = 0;
-    QVRDocToWorksheet(b.Manager(), &doc, b.Sheet(), 0, row, sv);
+    QVRDocToWorksheet(b.Manager(), &doc, b.Book[0], 0, row, sv);
     EXPECT_EQ(CellAt(b, 0, 0), "n 2.5");
     EXPECT_EQ(CellAt(b, 0, 1), "s 2.5");
 }

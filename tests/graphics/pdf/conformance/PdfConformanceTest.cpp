@@ -16,6 +16,7 @@
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/services/QvGDIServices.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
+#include "platform/rtl/Base64.h"
 #include "platform/rtl/Streams.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 #include "tools/svg2pdf/Svg2Pdf.h"
@@ -196,7 +197,8 @@ struct TDrawnAlike {
     const char* Name;
     const char* Feature;
     const char* Reference;
-    bool FrameBuf; // the frame buffer draws the feature (it applies no clip paths)
+    bool FrameBuf;     // the frame buffer draws the feature (it applies no clip paths)
+    bool Paper = true; // judged on paper as well
 };
 
 std::string Svg(const char* ABody, const char* ARootAttrs = "") {
@@ -236,7 +238,7 @@ void ExpectDrawnAlike(const TDrawnAlike& ACase, const fs::path& AWork) {
         doc.Load(feature.string());
         paintings.emplace_back("frame buffer", OnWhite(doc.RenderFrameBuf(200, 200)));
     }
-    if (zvpdftest::HaveTool("pdftoppm")) {
+    if (ACase.Paper && zvpdftest::HaveTool("pdftoppm")) {
         QImage paper;
         if (WritePdf(feature, 200, 200, AWork)) {
             paper = Rasterise(200, 200, AWork);
@@ -288,6 +290,70 @@ TEST(DrawnAlike, ClipPaths) {
     zvpdftest::TTempFile work("page.pdf");
     for (const auto& c : cases)
         ExpectDrawnAlike({c[0].c_str(), c[1].c_str(), c[2].c_str(), false}, work.Dir);
+}
+
+// A drawing shown as an image is rendered for its place, fitted as the image's
+// preserveAspectRatio says, as the same shapes drawn in place.
+TEST(DrawnAlike, SvgImages) {
+    const std::string inner =
+        "data:image/svg+xml;base64," +
+        rtl::EncodeBase64("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 10\">"
+                          "<rect width=\"10\" height=\"10\" fill=\"#00f\"/><rect x=\"10\" "
+                          "width=\"10\" height=\"10\" fill=\"#0a0\"/></svg>");
+    auto image = [&](const char* AAttrs) {
+        return Svg(("<image " + std::string(AAttrs) + " href=\"" + inner + "\"/>").c_str());
+    };
+    auto halves = [](int AX, int AY, int AW, int AH) {
+        const std::string at = " y=\"" + std::to_string(AY) + "\" width=\"" +
+                               std::to_string(AW / 2) + "\" height=\"" + std::to_string(AH) + "\"";
+        return Svg(("<rect x=\"" + std::to_string(AX) + "\"" + at + " fill=\"#00f\"/><rect x=\"" +
+                    std::to_string(AX + AW / 2) + "\"" + at + " fill=\"#0a0\"/>")
+                       .c_str());
+    };
+    const std::string cases[][3] = {
+        {"meet", image("x=\"20\" y=\"20\" width=\"160\" height=\"160\""), halves(20, 60, 160, 80)},
+        // (poppler widens an image by a pixel of its own: 3 edges of 120 stay within 1 %)
+        {"none",
+         image("x=\"40\" y=\"40\" width=\"120\" height=\"120\" "
+               "preserveAspectRatio=\"none\""),
+         halves(40, 40, 120, 120)},
+        {"slice",
+         image("x=\"50\" y=\"50\" width=\"100\" height=\"100\" "
+               "preserveAspectRatio=\"xMinYMin slice\""),
+         Svg("<rect x=\"50\" y=\"50\" width=\"100\" height=\"100\" fill=\"#00f\"/>")},
+        {"own size", image("x=\"30\" y=\"40\""), halves(30, 40, 20, 10)},
+    };
+    zvpdftest::TTempFile work("page.pdf");
+    for (const auto& c : cases) // (the frame buffer draws no bitmaps)
+        ExpectDrawnAlike({c[0].c_str(), c[1].c_str(), c[2].c_str(), false}, work.Dir);
+}
+
+// A pattern whose tiles start between pixels is drawn as its cells drawn from the pixel corner
+// before the tile's corner: the tile lies on the pixel grid, not resampled half a pixel off.
+TEST(DrawnAlike, PatternTilesOnThePixelGrid) {
+    std::string cells;
+    for (int i = -2; i < 16; ++i)
+        for (int j = -2; j < 16; ++j) {
+            if ((i + j) % 2 != 0) continue;
+            const double x = 5 + 10 * i, y = 10 + 10 * j;
+            const double x1 = std::max(x, 20.0), x2 = std::min(x + 10, 160.0);
+            const double y1 = std::max(y, 20.0), y2 = std::min(y + 10, 160.0);
+            if (x2 <= x1 || y2 <= y1) continue;
+            cells += "<rect x=\"" + std::to_string(x1) + "\" y=\"" + std::to_string(y1) +
+                     "\" width=\"" + std::to_string(x2 - x1) + "\" height=\"" +
+                     std::to_string(y2 - y1) + "\" fill=\"" + (i % 2 == 0 ? "grey" : "green") +
+                     "\"/>";
+        }
+    const std::string feature =
+        Svg("<pattern id=\"p\" patternUnits=\"userSpaceOnUse\" x=\"5.5\" y=\"10.5\" "
+            "width=\"20\" height=\"20\"><rect width=\"10\" height=\"10\" fill=\"grey\"/>"
+            "<rect x=\"10\" y=\"10\" width=\"10\" height=\"10\" fill=\"green\"/></pattern>"
+            "<rect x=\"20\" y=\"20\" width=\"140\" height=\"140\" fill=\"url(#p)\"/>");
+    zvpdftest::TTempFile work("page.pdf");
+    // Screen only: paper has no pixel grid of its own (the frame buffer draws no bitmaps).
+    ExpectDrawnAlike(
+        {"pattern on the pixel grid", feature.c_str(), Svg(cells.c_str()).c_str(), false, false},
+        work.Dir);
 }
 
 namespace {

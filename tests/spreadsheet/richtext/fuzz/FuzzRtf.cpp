@@ -1,10 +1,17 @@
 // Fuzz loop of the RTF reader and writer: mutated documents must read or fail with the reader's
 // error; whatever reads must write RTF that reads back to the same text and runs, and from the
-// second writing on to the same bytes.
+// second writing on to the same bytes. The small reader reads every input, and what reads goes
+// into one cell and into an area of cells, with runs in order inside their text.
 //   fuzz_rtf [iterations] [seed] [seconds]   (stops at whichever limit comes first; prints the
 //   slowest input's time; ZV_FUZZ_DUMP=N writes input N to the standard error). Seeds: the fixtures
 //   under tests/fixtures/richtext (ZV_SOURCE_DIR).
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/richtext/RTFReader.h"
+#include "spreadsheet/richtext/XLSDocConverter.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 #include "tests/spreadsheet/richtext/RtfTestUtil.h"
 
@@ -65,7 +72,8 @@ std::vector<std::string> Seeds() {
         "red}\\tab x\\par\\intbl\\itap2 n\\nestcell{\\*\\nesttableprops\\trowd\\cellx500\\nestrow}"
         "\\pard\\intbl\\itap1\\cell\\row}"};
     const char* root = std::getenv("ZV_SOURCE_DIR");
-    for (const char* name : {"lo-odt", "lo-html", "pandoc-html", "pandoc-odt", "cp1251", "uc"}) {
+    for (const char* name : {"lo-odt", "lo-html", "pandoc-html", "pandoc-odt", "cp1251", "uc",
+                             "lo-cells", "pandoc-cells", "lo-small"}) {
         rtl::TMemoryStream file;
         try {
             file.LoadFromFile(std::string(root ? root : ".") + "/tests/fixtures/richtext/" + name +
@@ -77,13 +85,55 @@ std::vector<std::string> Seeds() {
     return seeds;
 }
 
+// Font runs in order and inside their text.
+void CheckRuns(const std::vector<int32_t>& AStarts, std::size_t ALength, const std::string& AInput,
+               const char* AWhat) {
+    for (std::size_t i = 0; i < AStarts.size(); ++i)
+        if (AStarts[i] < 0 || std::size_t(AStarts[i]) >= std::max<std::size_t>(ALength, 1) ||
+            (i && AStarts[i] <= AStarts[i - 1])) {
+            std::fprintf(stderr, "%s: run %zu at %d of %zu\n--- input\n%s\n", AWhat, i, AStarts[i],
+                         ALength, AInput.c_str());
+            std::abort();
+        }
+}
+
+// The small reader on any input; a document read: one cell's runs and the area import.
+void CheckCells(const std::string& AInput, TQVRLogDocEditor* ADoc) {
+    smallrtf::TRTFReader small;
+    rtl::TMemoryStream stream(AInput);
+    try {
+        small.LoadFromStream(stream);
+        std::vector<int32_t> starts;
+        for (int32_t i = 0; i < small.FontRuns().Count(); ++i)
+            starts.push_back(small.FontRuns().GetItems(i)->Index);
+        CheckRuns(starts, rtl::Utf16Length(small.Text()), AInput, "small reader");
+    } catch (const rtl::Exception&) {
+    }
+    if (!ADoc) return;
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    TXc12DynFontRunArray runs;
+    QVRDocToDynFontRuns(book.Manager(), ADoc, runs);
+    std::vector<int32_t> starts;
+    for (const TXc12FontRun& r : runs)
+        starts.push_back(r.Index);
+    CheckRuns(starts, rtl::Utf16Length(QVRDocToCellText(*ADoc)), AInput, "cell runs");
+    int32_t row = 0;
+    try {
+        QVRDocToWorksheet(book.Manager(), ADoc, book[0], 0, row);
+    } catch (const EXLSError&) {
+        // a text too long for a cell
+    }
+}
+
 void Check(const std::string& AInput, long& ARead) {
     TQVRLogDocEditor first;
     try {
-        if (rtftest::Load(first, AInput) != 0) return;
+        if (rtftest::Load(first, AInput) != 0) return CheckCells(AInput, nullptr);
     } catch (const rtl::Exception&) {
-        return; // a conversion or stream error of its own
+        return CheckCells(AInput, nullptr); // a conversion or stream error of its own
     }
+    CheckCells(AInput, &first);
     ++ARead;
     const std::string written = rtftest::Save(first);
     TQVRLogDocEditor second;

@@ -12,6 +12,8 @@
   and runs.
 - HTML of cells holding markup characters, parsed by html.parser: the text is the cell's, and
   only span elements occur.
+- A workbook holding a cell made from simple tags: its shared string has runs with bold and the
+  colour FFFF0000 (xmllint), and LibreOffice reads them (its flat spreadsheet shows the spans).
 - The small reader on fixtures without tables: text equal to LibreOffice's text export, runs
   starting where bold, italic, underline, size or font change.
 """
@@ -95,8 +97,8 @@ def judge_import(work):
         for i, x in enumerate(first):
             cell_px = (x - (first[i - 1] if i else 0)) / 20 / 72 * 96
             letter = openpyxl.utils.get_column_letter(2 + i)
-            dim = ws.column_dimensions.get(letter)
-            width = dim.width if dim is not None and dim.width else 9.140625
+            dims = [d for d in ws.column_dimensions.values() if d.min <= 2 + i <= d.max]
+            width = dims[0].width if dims and dims[0].width else 9.140625
             check(width * 7 >= cell_px - 1, f"{name}: column {letter} {width} for {cell_px:.0f} px")
 
 
@@ -136,6 +138,30 @@ def judge_rtf(work):
         check(re.search(r"<b>\s*bold|font-weight:\s*bold", page, re.I) is not None,
               f"{name}: no bold in LibreOffice's HTML")
         check("#ff0000" in page.lower(), f"{name}: no red in LibreOffice's HTML")
+
+
+def judge_tags_workbook(work):
+    book = os.path.join(work, "tags.xlsx")
+    richcell("--tags", "<b>Bold</b> <c:FF0000>red<>x", book)
+    shutil.unpack_archive(book, os.path.join(work, "tags"), "zip")
+    sst = os.path.join(work, "tags", "xl", "sharedStrings.xml")
+
+    def xpath(expr):
+        return subprocess.run(["xmllint", "--xpath", expr, sst], capture_output=True,
+                              text=True).stdout.strip()
+    check(xpath("count(//*[local-name()='r'])") == "3", "tags: not three runs")
+    check(xpath("count(//*[local-name()='r'][1]/*[local-name()='rPr']/*[local-name()='b'])") == "1",
+          "tags: first run not bold")
+    check(xpath("count(//*[local-name()='r'][3]//*[local-name()='color'][@rgb='FFFF0000'])") == "1",
+          "tags: third run not red")
+    soffice(work, ["--convert-to", "fods", book])
+    flat = open(os.path.join(work, "tags.fods"), encoding="utf-8").read()
+    styles = dict(re.findall(r'<style:style style:name="(T\d+)" style:family="text">(.*?)'
+                             r"</style:style>", flat, re.S))
+    spans = dict((t, styles.get(n, "")) for n, t in
+                 re.findall(r'<text:span text:style-name="(T\d+)">([^<]*)</text:span>', flat))
+    check('fo:font-weight="bold"' in spans.get("Bold", ""), f"tags: LibreOffice spans {spans}")
+    check('fo:color="#ff0000"' in spans.get("red&lt;x", ""), f"tags: LibreOffice spans {spans}")
 
 
 class Spans(html.parser.HTMLParser):
@@ -190,6 +216,7 @@ def main():
         judge_html()
         judge_small()
         judge_import(work)
+        judge_tags_workbook(work)
         judge_rtf(work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
