@@ -254,6 +254,9 @@ void TValueStack::DoNegbinom_Dist(bool AHasCumulative) {
         !PopResFloat(k))
         return;
     if (r < 1 || k < 0 || p < 0 || p > 1) return Push(errNum);
+    // Both count trials: fractional counts are truncated, as for POISSON.DIST.
+    r = std::trunc(r);
+    k = std::trunc(k);
     PushNum(cumulative ? bm::ibeta(r, k + 1, p, kPolicy)
                        : p / (r + k) * bm::ibeta_derivative(r, k + 1, p, kPolicy));
 }
@@ -290,11 +293,12 @@ void TValueStack::DoNorm_S_Inv() {
 }
 
 void TValueStack::DoPoisson_Dist() {
-    // x is not truncated: the distribution at a fractional x is gamma_q(x + 1, mean).
+    // x counts events: a fractional x is truncated, as stored workbooks expect.
     bool cumulative;
     double mean, x;
     if (!PopResBoolean(cumulative) || !PopResFloat(mean) || !PopResFloat(x)) return;
     if (x < 0 || mean < 0) return Push(errNum);
+    x = std::trunc(x);
     if (mean == 0) return Push(cumulative || x == 0 ? 1.0 : 0.0);
     PushNum(cumulative ? bm::gamma_q(x + 1, mean, kPolicy)
                        : bm::gamma_p_derivative(x + 1, mean, kPolicy));

@@ -1,7 +1,7 @@
 // The statistical distributions: values against scipy.stats and mpmath (to 1e-12 relative), the
 // argument tests and their errors, and the mended rules (BETA.DIST's flag and bounds, BINOM.INV's
 // smallest k, CONFIDENCE.T on Student's t, ERF.PRECISE, GAMMALN.PRECISE above 171.6, a zero
-// standard deviation, T.DIST's lower tail).
+// standard deviation, T.DIST's lower tail, counts of POISSON.DIST and NEGBINOM.DIST truncated).
 #include "platform/rtl/FormatSettings.h"
 #include "tools/xlscalc/CalcCases.h"
 
@@ -169,7 +169,7 @@ TEST(XLSDistributions, ExactValuesAndErrors) {
         {"LOGNORM.DIST(1,0,1,TRUE)", "n 0.5"},
         {"LOGNORM.INV(0,0,1)", "e #NUM!"},
         {"NEGBINOM.DIST(2,0.5,0.5,TRUE)", "e #NUM!"},
-        {"NEGBINOM.DIST(2.5,3,0.5,TRUE)=NEGBINOM.DIST(2,3,0.5,TRUE)", "b FALSE"},
+        {"NEGBINOM.DIST(2.5,3.7,0.5,TRUE)=NEGBINOM.DIST(2,3,0.5,TRUE)", "b TRUE"},
         {"NORM.S.DIST(0,TRUE)", "n 0.5"},
         {"NORMSDIST(0)", "n 0.5"},
         {"NORM.S.INV(0)", "e #NUM!"},
@@ -179,7 +179,7 @@ TEST(XLSDistributions, ExactValuesAndErrors) {
         {"NORM.DIST(1,0,0,TRUE)", "e #NUM!"},
         {"NORM.DIST(1,0,-1,TRUE)", "e #NUM!"},
         {"POISSON.DIST(-1,2,TRUE)", "e #NUM!"},
-        {"POISSON.DIST(2.5,2,TRUE)=POISSON.DIST(2,2,TRUE)", "b FALSE"},
+        {"POISSON.DIST(2.5,2,TRUE)=POISSON.DIST(2,2,TRUE)", "b TRUE"},
         {"POISSON.DIST(0,0,FALSE)", "n 1"},
         {"POISSON.DIST(3,0,TRUE)", "n 1"},
         // Mended: a standard deviation of 0 is #NUM!, not an infinity.
