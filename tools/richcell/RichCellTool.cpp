@@ -26,6 +26,7 @@
 #include "spreadsheet/richtext/XLSFormattedText.h"
 #include "spreadsheet/richtext/XLSRTFWriter.h"
 #include "spreadsheet/richtext/qt/XLSRichPainterQt.h"
+#include "tools/rtfdump/QuotedText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -43,24 +44,6 @@ int Usage() {
         "       --import FILE.rtf OUT.xlsx | --small FILE.rtf | --paint OUT.png W H [TEXT]\n",
         stderr);
     return 2;
-}
-
-// Text with control characters shown as escapes, in double quotes.
-std::string Quoted(const std::string& AText) {
-    std::string s = "\"";
-    for (char c : AText) {
-        if (c == '\n')
-            s += "\\n";
-        else if (c == '\r')
-            s += "\\r";
-        else if (c == '\t')
-            s += "\\t";
-        else if (c == '"' || c == '\\')
-            s += std::string("\\") + c;
-        else
-            s += c;
-    }
-    return s + "\"";
 }
 
 void PrintRuns(const std::string& AText, const TXc12DynFontRunArray& ARuns) {

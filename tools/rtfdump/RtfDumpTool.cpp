@@ -3,6 +3,7 @@
 // with their formatting.
 #include "spreadsheet/richtext/QVRReadRTF.h"
 #include "spreadsheet/richtext/QVRWriteRTF.h"
+#include "tools/rtfdump/QuotedText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,23 +38,6 @@ void TextLines(const TQVRLogParas& AParas, bool AInCell, std::string& AOut) {
         AOut += text;
         AOut += '\n';
     }
-}
-
-std::string Quoted(const std::string& AText) {
-    std::string s = "\"";
-    for (char c : AText) {
-        if (c == '\r')
-            s += "\\r";
-        else if (c == '\n')
-            s += "\\n";
-        else if (c == '\t')
-            s += "\\t";
-        else if (c == '"' || c == '\\')
-            s += std::string("\\") + c;
-        else
-            s += c;
-    }
-    return s + "\"";
 }
 
 void Runs(const TQVRLogParas& AParas, const TQVRCHP& AMaster, std::string& AOut) {
