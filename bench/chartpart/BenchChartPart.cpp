@@ -5,12 +5,11 @@
 // parts. Both sides count the cached points of the values; the counts must agree. Peak memory
 // is the growth of the process's peak while the generated part is read and written, against
 // the part's size.
+#include "bench/ColdRun.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,14 +54,10 @@ public:
     }
 };
 
-long PeakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using coldrun::PeakKb;
 
-double Since(std::chrono::steady_clock::time_point AFrom) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - AFrom).count();
+double Since(coldrun::Clock::time_point AFrom) {
+    return coldrun::Seconds(AFrom, coldrun::Clock::now());
 }
 
 long Points(const chart::TVRKDocXLSXChart& ADoc) {

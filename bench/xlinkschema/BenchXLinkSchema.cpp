@@ -5,11 +5,10 @@
 // the counts must agree. Peak memory of ours is the growth of the process's peak while the part
 // is read from its file into the tree (it is not streamed) and written back to a file, against
 // the part's size.
+#include "bench/ColdRun.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/schema/xlink/vrkParseXLink.h"
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -83,14 +82,10 @@ void WritePackage(const std::string& APath, const std::string& ALink) {
     f.WriteBuffer(bytes.data(), bytes.size());
 }
 
-long PeakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using coldrun::PeakKb;
 
-double Since(std::chrono::steady_clock::time_point AFrom) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - AFrom).count();
+double Since(coldrun::Clock::time_point AFrom) {
+    return coldrun::Seconds(AFrom, coldrun::Clock::now());
 }
 
 struct TOurs {
