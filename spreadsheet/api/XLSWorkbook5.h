@@ -176,6 +176,45 @@ public:
     bool GetNameAsBoolFormulaValue(std::string_view A) const { return GetNameAsBoolean(A); }
     void SetNameAsBoolFormulaValue(std::string_view A, bool V) { SetNameAsBoolean(A, V); }
 
+    // ---- Structure edits by sheet index (XLSWorkbookEdit5.cpp). Sheet indexes outside the
+    // workbook raise the list's index error; within one sheet the worksheet's own operation
+    // does the work.
+    void InsertRows(int32_t ASheet, int32_t ARow, int32_t ARowCount);
+    void DeleteRows(int32_t ASheet, int32_t ARow1, int32_t ARow2);
+    void ClearRows(int32_t ASheet, int32_t ARow1, int32_t ARow2);
+    void InsertColumns(int32_t ASheet, int32_t ACol, int32_t AColCount);
+    void DeleteColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2);
+    void ClearColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2);
+    void DeleteCells(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                     TXLSDeleteOptions AOptions);
+    void DeleteCells(int32_t ASheet, const TBaseCellAreas& AAreas, TXLSDeleteOptions AOptions);
+    // Two or more areas report warning 6004 and copy nothing (false); one area is copied with
+    // the default options.
+    bool CopyCells(int32_t ASrcSheet, const TBaseCellAreas& ASrcAreas, int32_t ADestSheet,
+                   int32_t ADestCol, int32_t ADestRow, bool ANoFormat = false);
+    // Between two sheets: values (and formulas, adjusted with ccoAdjustCells) and merged areas
+    // (refused with warning 3009 where they would overlap the destination's).
+    void CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                   int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                   TCopyCellsOptions AOptions = XLS_COPY_DEFAULT, bool ANoFormat = false);
+    // A copy; then the source loses only what was carried: its cells and merged areas.
+    void MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                   int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                   TCopyCellsOptions AOptions = XLS_COPY_DEFAULT);
+    void CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                  int32_t ADestRow);
+    void MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                  int32_t ADestRow);
+    void CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                     int32_t ADestCol);
+    void MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                     int32_t ADestCol);
+    void CopyColumnHeaders(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                           int32_t ADestCol);
+    // The source's cells, column and row records, merged areas, validations and conditional
+    // formats onto the destination at the same positions.
+    void CopySheet(int32_t ASrcSheet, int32_t ADestSheet);
+
     // ---- Text search across the sheets
     void BeginFindText();
     bool FindText(std::string_view AText, bool ACaseInsensitive);

@@ -414,3 +414,85 @@ TEST(StructEdit, EditsAgreeWithLibreOffice) {
         GTEST_SKIP() << "openpyxl or LibreOffice is missing";
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "struct_judge.py found differences";
 }
+
+// Copies and moves between two sheets of the workbook.
+TEST(StructEdit, BetweenSheets) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(2);
+    TXLSWorksheet& s = *c.Items(0);
+    TXLSWorksheet& t = *c.Items(1);
+    c.Errors().SaveToList = true;
+    s.SetAsFloat(1, 0, 4);
+    s.SetAsFormula(2, 0, "B1*2");
+    s.SetAsNumFormulaValue(2, 0, 8);
+    t.SetAsFloat(5, 0, 99); // under the empty D1 of the source
+    c.CopyCells(0, 2, 0, 3, 0, 1, 4, 0);
+    EXPECT_EQ(t.GetAsFormula(4, 0), "D1*2") << "the reference on its left follows";
+    EXPECT_TRUE(t.MMUCells().EmptyCell(5, 0)) << "an empty source cell deletes";
+    c.CopyCells(0, 2, 0, 2, 0, 1, 6, 0, XLS_COPY_DEFAULT | CopyOpt(ccoCopyClearFormulas));
+    EXPECT_EQ(t.CellType(6, 0), xctFloat);
+    EXPECT_EQ(t.GetAsFloat(6, 0), 8);
+
+    TCellAreas areas;
+    areas.Add("A1"), areas.Add("B1"), areas.Add("C1");
+    EXPECT_FALSE(c.CopyCells(0, areas, 1, 0, 10));
+    ASSERT_EQ(c.Errors().ErrorList().size(), 1u);
+    EXPECT_EQ(c.Errors().ErrorList()[0].Number, 6004);
+    EXPECT_TRUE(t.MMUCells().EmptyCell(1, 10));
+
+    // Merged areas are added beside the destination's own; an overlap is refused (3009).
+    s.MergeCells(1, 4, 2, 5);
+    t.MergeCells(0, 20, 1, 21);
+    c.CopyCells(0, 1, 4, 2, 5, 1, 0, 20);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22");
+    EXPECT_EQ(c.Errors().ErrorList().back().Number, 3009);
+    c.CopyCells(0, 1, 4, 2, 5, 1, 3, 20);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22");
+
+    // A move takes the cells, their formats and merged areas; the source keeps its
+    // validation and links.
+    s.Validations().AddDV()->Sqref.Add("B5:C6");
+    TXc12Hyperlink* h = s.Hyperlinks().Add();
+    h->SetSize(1, 4);
+    h->SetAddress("https://example.com/");
+    s.SetAsFloat(1, 4, 5);
+    c.MoveCells(0, 1, 4, 2, 5, 1, 10, 30);
+    EXPECT_EQ(t.GetAsFloat(10, 30), 5);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(1, 4));
+    EXPECT_EQ(s.MergedCells().Count(), 0);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22 K31:L32");
+    EXPECT_EQ(s.Validations().GetItems(0).Sqref.DelimitedText(), "B5:C6");
+    EXPECT_EQ(s.Hyperlinks().Count(), 1);
+
+    // Columns moved to another sheet keep their rows and leave nothing behind.
+    for (int32_t r = 5; r < 9; ++r)
+        s.SetAsFloat(2, r, r), s.SetAsFloat(3, r, -r);
+    s.Columns().Items(3).SetWidth(4000);
+    c.MoveColumns(0, 2, 3, 1, 7);
+    for (int32_t r = 5; r < 9; ++r) {
+        EXPECT_EQ(t.GetAsFloat(7, r), r);
+        EXPECT_EQ(t.GetAsFloat(8, r), -r);
+        EXPECT_TRUE(s.MMUCells().EmptyCell(2, r));
+    }
+    EXPECT_EQ(t.Columns().Items(8).Width(), 4000);
+    EXPECT_EQ(s.Columns().FindRecord(3), nullptr);
+
+    // Rows copied to another sheet take their headers.
+    s.Rows().Items(40).SetHeight(600);
+    s.SetAsFloat(0, 40, 1);
+    c.CopyRows(0, 40, 40, 1, 50);
+    EXPECT_EQ(t.GetAsFloat(0, 50), 1);
+    EXPECT_EQ(t.Rows().Items(50).Height(), 600);
+}
+
+TEST(StructEdit, CopySheet) {
+    TBook b;
+    b.C.CopySheet(0, 0);
+    EXPECT_EQ(b.Merged(), "B6:C7");
+    b.S2.MergeCells(10, 10, 11, 11);
+    b.C.CopySheet(0, 1);
+    EXPECT_EQ(b.S2.GetAsFloat(0, 9), 10);
+    EXPECT_EQ(b.S2.GetAsFormula(1, 0), "A10") << "positions kept, references unchanged";
+    EXPECT_EQ(b.S2.MergedCells().DelimitedText(), "B6:C7");
+    EXPECT_EQ(b.S2.Validations().GetItems(0).Sqref.DelimitedText(), "A5:A20");
+}
