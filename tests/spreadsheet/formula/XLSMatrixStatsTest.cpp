@@ -165,6 +165,7 @@ TEST(XLSRegression, PairFunctions) {
         {"STEYX(B1:B2,A1:A2)", "A1=1;A2=2;B1=1;B2=3", "e #DIV/0!"},
         {"STEYX(B1:B4,A1:A4)", "A1=0.1;A2=0.2;A3=0.3;A4=0.4;B1=0.3;B2=0.6;B3=0.9;B4=1.2", "n 0"},
         {"STEYX(B1:B3,A1:A3)", "A1=1;A2=1;A3=1;B1=1;B2=3;B3=2", "e #DIV/0!"},
+        {"STEYX(B1:B3,A1:A3)", "A1=1;A2=2;A3=3;B1=4;B2=4;B3=4", "n 0"},
     });
 }
 
