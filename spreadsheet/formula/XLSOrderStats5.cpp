@@ -105,6 +105,44 @@ void TValueStack::DoMode(int32_t AArgCount) {
         PushNum(modes.front());
 }
 
+// The most frequent value; among equally frequent ones the one met first, the arguments taken
+// in order and each area in its visiting order, as stored workbooks expect.
+void TValueStack::DoMode_Sngl(int32_t AArgCount) {
+    if (AArgCount <= 0) return;
+    // The arguments come last first: each is gathered apart, then joined in order.
+    std::vector<std::vector<double>> args(static_cast<std::size_t>(AArgCount));
+    for (int32_t i = AArgCount - 1; i >= 0; --i)
+        if (!DoCollectValues(args[static_cast<std::size_t>(i)])) return;
+    std::vector<double> v;
+    for (const std::vector<double>& a : args)
+        v.insert(v.end(), a.begin(), a.end());
+    if (v.empty()) {
+        Push(errNum);
+        return;
+    }
+    // Positions ordered by value, the first met first within a run of equal values.
+    std::vector<std::size_t> order(v.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return v[a] < v[b]; });
+    std::size_t best = 0, first = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i;
+        while (j < order.size() && v[order[j]] == v[order[i]])
+            ++j;
+        if (j - i > best || (j - i == best && order[i] < first)) {
+            best = j - i;
+            first = order[i];
+        }
+        i = j;
+    }
+    if (best < 2)
+        Push(errNA);
+    else
+        PushNum(v[first]);
+}
+
 // A column of the most frequent values, ascending.
 void TValueStack::DoMode_Mult(int32_t AArgCount) {
     std::vector<double> v, modes;
@@ -314,12 +352,13 @@ void TValueStack::DoProb(int32_t AArgCount) {
 
 namespace {
 
-// The function number or option of SUBTOTAL and AGGREGATE, truncated; false with the error.
+// The function number or option of SUBTOTAL and AGGREGATE, truncated; false with the error. An
+// empty cell or omitted argument reads as 0, as every number argument does.
 bool ReadCode(const TValueStack& S, const TXLSFormulaValue& A, int32_t& ACode,
               TXc12CellError& AError) {
     double d = 0;
     AError = errUnknown;
-    if (!S.GetAsFloat(A, d, AError)) AError = errValue;
+    if (!S.GetAsFloat(A, d, AError)) d = 0;
     if (AError != errUnknown) return false;
     if (!(d > -1e9 && d < 1e9)) {
         AError = errValue;
@@ -435,7 +474,7 @@ void TValueStack::DoAggregate(int32_t AArgCount) {
         DoMedian(n);
         break;
     case 13:
-        DoMode(n);
+        DoMode_Sngl(n);
         break;
     case 14:
         DoLarge(true);
@@ -462,7 +501,7 @@ void TValueStack::DoAggregate(int32_t AArgCount) {
 
 XLS5_STACK_FN(MEDIAN, DoMedian(AArgCount))
 XLS5_STACK_FN(MODE, DoMode(AArgCount))
-XLS5_STACK_FN(MODE_SNGL, DoMode(AArgCount))
+XLS5_STACK_FN(MODE_SNGL, DoMode_Sngl(AArgCount))
 XLS5_STACK_FN(MODE_MULT, DoMode_Mult(AArgCount))
 XLS5_STACK_FN(LARGE, DoLarge(true))
 XLS5_STACK_FN(SMALL, DoLarge(false))

@@ -251,6 +251,7 @@ public:
     bool Percentile(double AK, double& AResult);
     void DoMedian(int32_t AArgCount);
     void DoMode(int32_t AArgCount);
+    void DoMode_Sngl(int32_t AArgCount);
     void DoMode_Mult(int32_t AArgCount);
     void DoLarge(bool ALarge);
     void DoPercentile(bool AExclusive);

@@ -10,7 +10,7 @@ none that it treats as volatile, and reads (directly or through other formula ce
 agrees when its new value equals the cached one (numbers to 1e-9 relative, texts,
 Booleans and errors exactly). Fails below the floor or when a cell differs that
 recalc_differences.tsv does not list; --write rewrites that list, grouped by the functions of
-the cell and of the formula cells it reads.
+the cell and of the formula cells it reads, keeping the reason each listed cell has.
 Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
 """
 import collections
@@ -22,7 +22,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIST = os.path.join(HERE, 'recalc_differences.tsv')
-FLOOR = 0.94  # the share of counted cells that agree (94.3 % when set); raised as functions land
+FLOOR = 0.962  # the share of counted cells that agree (96.2 % when set); raised as functions land
 VOLATILE = {'RAND', 'NOW', 'TODAY', 'DATE', 'TIME', 'DAY', 'MONTH', 'YEAR', 'HOUR', 'MINUTE',
             'SECOND'}
 FUNC = re.compile(r'((?:_xlfn\.|_xlws\.)?[A-Za-z][A-Za-z0-9._]*)\(')
@@ -105,12 +105,12 @@ def main():
         print('corpus missing: ' + corpus)
         return 1 if os.environ.get('CI') else 0
     table = computed_functions(xlscalc)
-    listed = set()
+    listed = {}  # (file, cell): the reason it differs
     if os.path.exists(LIST):
         for line in open(LIST, encoding='utf-8'):
             if line.strip() and not line.startswith('#'):
                 f = line.rstrip('\n').split('\t')
-                listed.add((f[1], f[2]))
+                listed[(f[1], f[2])] = f[5] if len(f) > 5 else ''
     counted = agreed = 0
     differing, failures = [], []
     for ref in sorted(glob.glob(os.path.join(expected, '*.tsv'))):
@@ -174,13 +174,13 @@ def main():
     if write:
         with open(LIST, 'w', encoding='utf-8') as f:
             f.write('# Formula cells of the corpus whose recalculated value differs from the cached '
-                    'one, by function:\n# FUNCTIONS, FILE, CELL, CACHED, RECALCULATED\n')
+                    'one, by function:\n# FUNCTIONS, FILE, CELL, CACHED, RECALCULATED, REASON\n')
             for d in sorted(differing):
-                f.write('\t'.join(d) + '\n')
+                f.write('\t'.join(d + (listed.get((d[1], d[2]), ''),)) + '\n')
         failures = [x for x in failures if not x.endswith('(not listed)')]
-    now = listed - {(d[1], d[2]) for d in differing}
+    now = set(listed) - {(d[1], d[2]) for d in differing}
     print(f'{agreed} of {counted} counted formula cells agree after recalculation ({share:.1%}, '
-          f'floor {FLOOR:.0%}); {len(differing)} differ, {len(now)} listed ones now agree')
+          f'floor {FLOOR:.1%}); {len(differing)} differ, {len(now)} listed ones now agree')
     for x in failures:
         print(x)
     return 0 if share >= FLOOR and not failures else 1
