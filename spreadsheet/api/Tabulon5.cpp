@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
 
 namespace xls {
 
@@ -89,6 +90,10 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
     default: // xcftVirtualCells: the worksheet-bound cursor is not built yet
         return nullptr;
     }
+}
+
+std::unique_ptr<TXc12PivotTables> TXLSClassFactoryImpl::CreatePivotTables() {
+    return std::make_unique<pivot::TCT_pivotTableDefinitions>();
 }
 
 // ---- The component --------------------------------------------------------------------------
