@@ -136,6 +136,8 @@ void TTabulon5::BeforeRead() {
 void TTabulon5::AfterRead() {
     TXLSWorkbook::AfterRead();
     FManager->AfterRead();
+    for (int32_t i = 0; i < Count(); ++i)
+        Items(i)->EditPivotTables();
 }
 
 } // namespace xls
