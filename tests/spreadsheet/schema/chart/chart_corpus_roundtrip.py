@@ -1,10 +1,7 @@
 #!/usr/bin/python3
 """Reads every chart part of the corpus (xl/charts/chartN.xml) through xlsxschema and compares
-what it writes back with the input under xmlcanon.py (markup-compatibility content kept). The
-elements that the chart unit does not hold yet (data labels, markers, data points, trendlines,
-error bars, up/down bars, 3-D view, walls and floor, data table, colour mapping, print settings,
-protection, external data, pivot source and formats, picture options, band formats, custom
-split) are removed from both sides first.
+what it writes back with the input under xmlcanon.py (markup-compatibility content kept),
+nothing removed.
 
     chart_corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR [--every N]
 
@@ -22,10 +19,6 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import xmlcanon  # noqa: E402
 
-C = "http://schemas.openxmlformats.org/drawingml/2006/chart"
-LATER = {"dLbls", "dLbl", "marker", "dPt", "trendline", "errBars", "upDownBars", "view3D",
-         "floor", "sideWall", "backWall", "dTable", "clrMapOvr", "printSettings", "protection",
-         "externalData", "pivotSource", "pivotFmts", "pictureOptions", "bandFmts", "custSplit"}
 FLOOR = 0.98  # "--floor F" for another set (fixtures: 1)
 # Parts that differ, with the reason (package, part).
 KNOWN = {
@@ -36,18 +29,6 @@ KNOWN = {
     # schema's order; written back in the schema's order.
     ("kind-ofpie.xlsx", "xl/charts/chart1.xml"),
 }
-
-
-def strip(path, out):
-    """The part without the later elements (by local name in the chart namespace)."""
-    for prefix, uri in {(p, u) for _, (p, u) in ET.iterparse(path, events=("start-ns",))}:
-        ET.register_namespace(prefix, uri)
-    tree = ET.parse(path)
-    for parent in tree.iter():
-        for child in list(parent):
-            if child.tag.startswith("{%s}" % C) and child.tag.split("}")[1] in LATER:
-                parent.remove(child)
-    tree.write(out, xml_declaration=True, encoding="UTF-8")
 
 
 def chart_parts(files):
@@ -94,10 +75,8 @@ def main(argv):
             if not res.startswith("ok"):
                 failed.append((pkg, name, res))
                 continue
-            strip(src, src + ".a")
             try:
-                strip(src + ".out", src + ".b")
-                d = xmlcanon.compare(src + ".a", src + ".b", keep_mc=True)
+                d = xmlcanon.compare(src, src + ".out", keep_mc=True)
             except ET.ParseError as e:
                 d = f"error: the part written is not XML: {e}"
             if d is None:
