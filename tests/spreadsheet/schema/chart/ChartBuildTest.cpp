@@ -82,7 +82,7 @@ TEST(ChartBuild, ScatterXAxisAtTheBottomWithoutGridlines) {
     EXPECT_NE(y.find("<c:crossAx val=\"1001\"/>"), std::string::npos);
     // Two series over the x values of the first column; the required style is written.
     EXPECT_EQ(Count(xml, "<c:xVal><c:numRef><c:f>'Sheet1'!$B$2:$B$10</c:f>"), 2);
-    EXPECT_NE(xml.find("<c:scatterStyle/>"), std::string::npos);
+    EXPECT_NE(xml.find("<c:scatterStyle val=\"marker\"/>"), std::string::npos);
 }
 
 TEST(ChartBuild, SurfaceChartsHaveBandsAndThreeAxes) {

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Reads every chart part of the corpus (xl/charts/chartN.xml) through xlsxschema and compares
 what it writes back with the input under xmlcanon.py (markup-compatibility content kept),
-nothing removed.
+nothing removed. With "--parts theme" the same for every theme part (xl/theme/themeN.xml, read
+as the theme style sheet; floor 99 %).
 
-    chart_corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR [--every N]
+    chart_corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR [--every N] [--parts theme]
 
 Fails when a part crashes the tool, a part listed as differing comes back equal (the list is to
 shrink), or the share of equal parts among those not listed falls below the floor. Skips (exit 0
@@ -19,7 +20,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import xmlcanon  # noqa: E402
 
-FLOOR = 0.98  # "--floor F" for another set (fixtures: 1)
+FLOOR = {"chart": 0.98, "theme": 0.99}  # "--floor F" for another set (fixtures: 1)
+PARTS = {"chart": "xl/charts/chart", "theme": "xl/theme/theme"}
 # Parts that differ, with the reason (package, part).
 KNOWN = {
     # The part holds c:extLst before c:showDLblsOverMax, against the schema's order; written
@@ -28,11 +30,14 @@ KNOWN = {
     # The openpyxl fixture holds c:ofPieType after the pie group's children, against the
     # schema's order; written back in the schema's order.
     ("kind-ofpie.xlsx", "xl/charts/chart1.xml"),
+    # A strict part writes the gradient stops' positions as percentages ("0%"); the DrawingML
+    # unit writes them back as numbers of 1000ths of a percent ("0").
+    ("c-TryToLoad__LO__xlsx__universal-content-strict.xlsx", "xl/theme/theme1.xml"),
 }
 
 
-def chart_parts(files):
-    """(package name, part name, bytes) of every chart part of the packages, in order."""
+def chart_parts(files, prefix=PARTS["chart"]):
+    """(package name, part name, bytes) of every chart (or other) part of the packages."""
     parts = []
     for f in files:
         try:
@@ -40,7 +45,7 @@ def chart_parts(files):
         except zipfile.BadZipFile:
             continue
         for name in sorted(z.namelist()):
-            if name.startswith("xl/charts/chart") and name.endswith(".xml"):
+            if name.startswith(prefix) and name.endswith(".xml"):
                 parts.append((os.path.basename(f), name, z.read(name)))
     return parts
 
@@ -48,12 +53,13 @@ def chart_parts(files):
 def main(argv):
     tool, corpus = argv[1], argv[2]
     every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
-    floor = float(argv[argv.index("--floor") + 1]) if "--floor" in argv else FLOOR
+    kind = argv[argv.index("--parts") + 1] if "--parts" in argv else "chart"
+    floor = float(argv[argv.index("--floor") + 1]) if "--floor" in argv else FLOOR[kind]
     files, status = xmlcanon.corpus_packages(corpus)
     if status is not None:
         return status
     with tempfile.TemporaryDirectory() as tmp:
-        jobs = chart_parts(files)[::every]
+        jobs = chart_parts(files, PARTS[kind])[::every]
         lines = []
         for i, (_, _, data) in enumerate(jobs):
             src = os.path.join(tmp, f"{i}.xml")
@@ -91,7 +97,7 @@ def main(argv):
             print(f"NOW EQUAL (take it off the list) {pkg} {name}")
         listed = sum(1 for pkg, name, _ in jobs if (pkg, name) in KNOWN)
         share = equal / len(jobs) if jobs else 1.0
-        print(f"chart parts equal: {equal}/{len(jobs)} ({share:.1%}), {listed} listed")
+        print(f"{kind} parts equal: {equal}/{len(jobs)} ({share:.1%}), {listed} listed")
         # The floor holds for the parts not listed.
         share = equal / (len(jobs) - listed) if len(jobs) > listed else 1.0
         return 0 if share >= floor and not newly and not [f for f in failed if f[2] == "crash"
