@@ -4,6 +4,8 @@
 
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSRelCells5.h"
+#include "spreadsheet/model/XLSSharedItems5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
 
 #include <algorithm>
 #include <array>
@@ -305,6 +307,59 @@ void AddBubbles(TCT_BubbleChart& AGroup, const xls::TXLSRelCells& ARange) {
 }
 
 } // namespace
+
+TSheetRange::TSheetRange(std::string AName, int32_t ASheet, int32_t ACol1, int32_t ARow1,
+                         int32_t ACol2, int32_t ARow2)
+    : TXLSRelCells(ACol1, ARow1, ACol2, ARow2), FName(std::move(AName)), FSheet(ASheet) {}
+
+std::unique_ptr<xls::TXLSRelCells> TSheetRange::Clone() const {
+    return std::make_unique<TSheetRange>(FName, FSheet, 0, 0, 0, 0);
+}
+
+xls::TXc12CellError TSheetRange::GetAsError(int32_t, int32_t) const {
+    return xls::errUnknown;
+}
+
+std::unique_ptr<xls::TXLSSharedItemsValue> TSheetRange::GetAsSharedItem(int32_t, int32_t) const {
+    return nullptr;
+}
+
+xls::TXLSCellType TSheetRange::GetCellType(int32_t, int32_t) const {
+    return xls::xctNone;
+}
+
+std::string TSheetRange::SheetName() const {
+    return FSheet < 0 ? "???" : FName;
+}
+
+std::unique_ptr<xls::TXLSRelCells> ParseSheetRange(std::string_view AText) {
+    auto bang = AText.rfind('!');
+    if (bang == std::string_view::npos || bang == 0) return nullptr;
+    std::string_view sheet = AText.substr(0, bang);
+    std::string name;
+    if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+        sheet = sheet.substr(1, sheet.size() - 2);
+        for (std::size_t i = 0; i < sheet.size(); ++i) {
+            if (sheet[i] == '\'') {
+                if (i + 1 >= sheet.size() || sheet[i + 1] != '\'') return nullptr;
+                ++i;
+            }
+            name += sheet[i];
+        }
+    } else {
+        name = std::string(sheet);
+    }
+    if (name.empty()) return nullptr;
+    int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    std::string_view area = AText.substr(bang + 1);
+    if (!xls::AreaStrToColRow(area, c1, r1, c2, r2)) {
+        if (!xls::RefStrToColRow(area, c1, r1)) return nullptr;
+        c2 = c1;
+        r2 = r1;
+    }
+    auto range = std::make_unique<TSheetRange>(name, 0, c1, r1, c2, r2);
+    return range->Valid() ? std::unique_ptr<xls::TXLSRelCells>(std::move(range)) : nullptr;
+}
 
 std::string_view ChartBuildKindName(TChartBuildKind AKind) {
     return AKind < kChartBuildKinds ? kKindNames[AKind] : std::string_view();

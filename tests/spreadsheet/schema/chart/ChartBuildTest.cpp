@@ -183,3 +183,26 @@ TEST(ChartBuild, ARangeTooSmallIsRefusedAndLeavesNothing) {
     EXPECT_EQ(Count(xml, "<c:ser>"), 1);
     EXPECT_EQ(Count(xml, "'Sheet1'!$B$1:$B$10"), 2);
 }
+
+TEST(ChartBuild, SheetRangesForReferences) {
+    struct Case {
+        const char* Text;
+        const char* Ref; // nullptr: refused
+    } cases[] = {
+        {"Sheet1!B1:D10", "'Sheet1'!$B$1:$D$10"},
+        {"'Sheet1'!$B$1:$D$10", "'Sheet1'!$B$1:$D$10"},
+        {"'It''s'!C3", "'It''s'!$C$3"},
+        {"'Sales 2026'!A1:A2", "'Sales 2026'!$A$1:$A$2"},
+        {"B1:D10", nullptr},
+        {"!B1", nullptr},
+        {"''!B1", nullptr},
+        {"'a'b'!B1", nullptr},
+        {"Sheet1!B1:ZZZZ10", nullptr},
+        {"Sheet1!", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<xls::TXLSRelCells> r = ParseSheetRange(c.Text);
+        EXPECT_EQ(r != nullptr, c.Ref != nullptr) << c.Text;
+        if (r && c.Ref) EXPECT_EQ(r->GetRefAbs(), c.Ref) << c.Text;
+    }
+}

@@ -30,6 +30,7 @@ KNOWN = {
     # The openpyxl fixture holds c:ofPieType after the pie group's children, against the
     # schema's order; written back in the schema's order.
     ("kind-ofpie.xlsx", "xl/charts/chart1.xml"),
+    ("ofpie-custom-split.xlsx", "xl/charts/chart1.xml"),
     # A strict part writes the gradient stops' positions as percentages ("0%"); the DrawingML
     # unit writes them back as numbers of 1000ths of a percent ("0").
     ("c-TryToLoad__LO__xlsx__universal-content-strict.xlsx", "xl/theme/theme1.xml"),
