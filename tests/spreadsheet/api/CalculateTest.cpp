@@ -4,6 +4,7 @@
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSFuncDispatch5.h"
+#include "spreadsheet/formula/XLSTSort.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
@@ -118,6 +119,21 @@ TEST(Recalc, FormulasFollowWhatTheyRead) {
     b.C.Calculate();
     EXPECT_EQ(b.S().GetAsFloat(0, 1), 21 * 20);
     EXPECT_TRUE(b.Messages(3002).empty());
+}
+
+// The order of a graph by itself: each cell after what it reads, a cell reading itself no loop,
+// a loop's cells left out and listed, a helper node (above the cells) not output.
+TEST(Recalc, TopoSortOrdersAndNamesItsCells) {
+    // 0 reads 1, 1 reads helper 6, 6 reads 2, 3 reads 0 and itself, 4 and 5 read each other.
+    TDepGraph g;
+    g.Start = {0, 1, 2, 2, 4, 5, 6, 7};
+    g.Edges = {1, 6, 0, 3, 5, 4, 2};
+    TTopoSort sort;
+    EXPECT_FALSE(sort.Sort(g, 6));
+    const char* names[] = {"A1", "B1", "C1", "D1", "E1", "F1"};
+    EXPECT_EQ(sort.AsText([&](int32_t n) { return std::string(names[n]); }), "C1->B1->A1->D1");
+    ASSERT_EQ(sort.Circular().size(), 1u);
+    EXPECT_EQ(sort.Circular()[0], (std::vector<int32_t>{4, 5}));
 }
 
 // Areas, other sheets, 3-D references and names that are expressions are dependencies.
