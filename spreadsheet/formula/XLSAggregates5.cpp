@@ -134,6 +134,9 @@ namespace {
 // pushed) for another argument or an area ending above the rows summed.
 bool RunningSum(TValueStack& S, TXLSColumnSums& ASums, TXLSFormulaValue AArg) {
     if (AArg.RefType != xfrtArea || !AArg.Cells || AArg.Col1 != AArg.Col2) return false;
+    // SUBTOTAL and AGGREGATE sum through here skipping hidden rows, errors or nested totals.
+    const TValStackIterator& it = S.Iterator();
+    if (it.IgnoreHidden || it.IgnoreError || it.IgnoreSubtotals) return false;
     TXLSColumnSums::TEntry& e = ASums.Find(AArg.Cells, AArg.Col1, AArg.Row1);
     if (e.Row2 > AArg.Row2) return false;
     if (!e.Failed && e.Row2 < AArg.Row2) {

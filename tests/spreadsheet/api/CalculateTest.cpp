@@ -241,7 +241,8 @@ TEST(Recalc, RunningAreasStayNearLinear) {
 // Running totals down a column reuse the sums of the rows above and equal, bit for bit, each
 // range summed alone: values whose sum depends on the order of additions, a text and a boolean
 // (skipped), an error from its row on, formula cells computed in the same pass, two tops in one
-// column, a total that reads itself, and a second pass after an input changed.
+// column, a total that reads itself, AGGREGATE skipping the error beside SUM over the same
+// cells, and a second pass after an input changed.
 TEST(Recalc, RunningTotalsEqualEachRangeSummedAlone) {
     Book b;
     TXLSWorksheet& s = b.S();
@@ -261,6 +262,7 @@ TEST(Recalc, RunningTotalsEqualEachRangeSummedAlone) {
         s.SetAsFormula(4, r, "SUM($A$5:A" + row + ")"); // E: a second top in A
         s.SetAsFormula(5, r, "SUM($H$1:H" + row + ")"); // F: an error from row 41 on
         s.SetAsFloat(7, r, r + 0.25);
+        s.SetAsFormula(9, r, "AGGREGATE(9,6,$H$1:H" + row + ")"); // J: skips the error
     }
     s.SetAsError(7, 40, errNA);
     s.SetAsFloat(6, 0, 1);
@@ -272,7 +274,7 @@ TEST(Recalc, RunningTotalsEqualEachRangeSummedAlone) {
         TXLSFormulaHandler& h = b.H();
         TXLSCellMMU& cells = b.Cells();
         for (int32_t r = 0; r < n; ++r)
-            for (int32_t c = 2; c <= 5; ++c) {
+            for (const int32_t c : {2, 3, 4, 5, 9}) {
                 TXLSCellItem item;
                 ASSERT_TRUE(cells.FindCell(c, r, item));
                 const std::uint8_t* ptgs = nullptr;
