@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rtl {
 class TStream;
@@ -99,8 +100,17 @@ private:
     // External link AIndex (from 1) as externalLinkN; its relationship id.
     std::string WriteXLink(int32_t AIndex) const;
 
+    // The written position of the cell format at a model position: emptied slots of the
+    // model's list are not written, so later formats move up (0 for an emptied slot).
+    uint32_t CellXfId(int32_t AIndex) const {
+        return AIndex >= 0 && static_cast<std::size_t>(AIndex) < FCellXfIds.size()
+                   ? FCellXfIds[static_cast<std::size_t>(AIndex)]
+                   : 0;
+    }
+
     TXc12Manager& FManager;
     TXLSFormulaHandler* FFormulas;
+    std::vector<uint32_t> FCellXfIds; // filled as the styles part is written
 };
 
 } // namespace xls
