@@ -2,6 +2,8 @@
 // XLSWriteXLSXSheet.cpp.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
+
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -189,6 +191,7 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
         TOPC_XLSX& opc = files.OPC();
         opc.CreateWorkbook(files.GetHasMacros());
         files.ClaimWorkbookIds();
+        NumberPivotCaches(FManager);
         WriteDocPropsApp();
         WriteStyles();
         TXc12DataWorksheets& sheets = FManager.Worksheets();
@@ -294,6 +297,11 @@ void TXLSWriteXLSX::WriteWorkbook() {
         sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
         e->FCacheId = c.CacheId;
         e->FR_Id = c.RId;
+    }
+    for (const auto& [cacheId, rid] : WritePivotCaches(FManager)) {
+        sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
+        e->FCacheId = cacheId;
+        e->FR_Id = rid;
     }
     // External links in the order formulas count them.
     for (int32_t i = 0; i < FManager.XLinks().Count(); ++i)
