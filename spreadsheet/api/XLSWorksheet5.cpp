@@ -4,6 +4,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSRange5.h"
 #include "spreadsheet/api/XLSRows5.h"
@@ -59,6 +60,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     FCell = std::make_unique<TXLSCell>(styles, FCells);
     FFormattedCell = std::make_unique<TXLSFormattedCell>();
     FRange = std::make_unique<TXLSRange>(AManager, this);
+    FComments = std::make_unique<TXLSComments>(AManager, &AXc12Sheet->Comments());
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;

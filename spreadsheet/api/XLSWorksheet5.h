@@ -35,6 +35,7 @@ class TXLSColumns;
 class TXLSCell;
 class TXLSFormattedCell;
 class TXLSRange;
+class TXLSComments;
 
 // A date-time value of a variant: the serial number (days since 1899-12-30, time as fraction).
 struct TXLSDateValue {
@@ -205,6 +206,9 @@ public:
 
     int32_t DefDecimals() const { return FDefDecimals; }
 
+    // ---- Companion objects of the sheet
+    TXLSComments& Comments() const { return *FComments; }
+
 private:
     friend class TXLSWorkbook;
     const rtl::TFormatSettings& FormatSettings() const;
@@ -240,6 +244,7 @@ private:
     std::unique_ptr<TXLSCell> FCell;
     std::unique_ptr<TXLSFormattedCell> FFormattedCell;
     std::unique_ptr<TXLSRange> FRange;
+    std::unique_ptr<TXLSComments> FComments;
 };
 
 } // namespace xls

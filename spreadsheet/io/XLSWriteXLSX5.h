@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rtl {
 class TStream;
@@ -22,6 +23,7 @@ class TCT_CellAlignment;
 class TCT_Stylesheet;
 class TCT_Worksheet;
 } // namespace sml
+class TOPCItem;
 
 namespace xls {
 
@@ -73,8 +75,20 @@ private:
     void PutBorder(const TXc12Border& ABorder, sml::TCT_Border& ATarget, bool ADxf) const;
     static void PutAlignment(const TXc12CellAlignment& AAlign, sml::TCT_CellAlignment& ATarget);
 
+    // ---- Notes (XLSWriteXLSXComments.cpp)
+    void WriteNotes(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart,
+                    sml::TCT_Worksheet& AWs);
+    // The sheet's VML part below APart; returns its relationship id.
+    std::string WriteVmlDrawing(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart);
+    void WriteComments(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart);
+    void OnWriteComment(void* ASender, bool& AMore);
+
     TXc12Manager& FManager;
     TXLSFormulaHandler* FFormulas;
+    // The author names of the comments parts written so far, in order.
+    std::vector<std::string> FCommentAuthors;
+    TXc12DataWorksheet* FCommentSheet = nullptr; // the sheet whose notes are being written
+    int32_t FCurrIndex = 0;                      // the next note to write
 };
 
 } // namespace xls

@@ -128,6 +128,7 @@ void TXc12DataWorksheet::Clear() {
     FDrawing->ClearWsDr();
     if (FVmlDrawing) FVmlDrawing->Clear();
     FVmlDrawingRels.Clear();
+    LegacyDrawingHF.clear();
     FHyperlinks->Clear();
     FMergedCells->Clear();
     FAutofilter->Clear();

@@ -152,6 +152,8 @@ public:
     // The sheet's VML drawing; made when first asked for (an XML reader is large).
     TVrkSimpleDOM& VmlDrawing();
     rtl::TStringList& VmlDrawingRels() { return FVmlDrawingRels; }
+    // Whether the VML drawing holds anything (does not make it).
+    bool HasVmlDrawing() const { return FVmlDrawing && !FVmlDrawing->Empty(); }
     TXc12Hyperlinks& Hyperlinks() { return *FHyperlinks; }
     TXc12MergedCells& MergedCells() { return *FMergedCells; }
     TXc12AutoFilter& Autofilter() { return *FAutofilter; }
@@ -188,6 +190,8 @@ public:
     int32_t SheetId = 0;
     TXc12Visibility State = x12vVisible;
     std::string RId; // the relationship id of the sheet part
+    // The relationship id of the header and footer pictures' VML part (kept as read).
+    std::string LegacyDrawingHF;
     bool IsChartSheet = false;
 
     // Adds one default sheet view.
