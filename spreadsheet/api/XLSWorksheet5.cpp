@@ -6,6 +6,7 @@
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
+#include "spreadsheet/api/XLSPane5.h"
 #include "spreadsheet/api/XLSRange5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"

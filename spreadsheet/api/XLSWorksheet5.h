@@ -36,6 +36,22 @@ class TXLSCell;
 class TXLSFormattedCell;
 class TXLSRange;
 class TXLSComments;
+class TXLSPane;
+class TXLSSheetProtection;
+
+// What the sheet view shows (a set of bits 1 << option).
+enum TXLSSheetOption : std::uint8_t { soGridlines, soRowColHeadings, soShowFormulas, soShowZeros };
+using TXLSSheetOptions = std::uint32_t;
+// Outline and page-setup marks of the sheet properties (a set of bits 1 << option).
+enum TWorkspaceOption : std::uint8_t {
+    woShowAutoBreaks,
+    woApplyStyles,
+    woRowSumsBelow,
+    woColSumsRight,
+    woFitToPage,
+    woOutlineSymbols
+};
+using TWorkspaceOptions = std::uint32_t;
 
 // A date-time value of a variant: the serial number (days since 1899-12-30, time as fraction).
 struct TXLSDateValue {
@@ -205,9 +221,61 @@ public:
     void GetFindData(int32_t& ACol, int32_t& ARow, int32_t& ATextPos, std::string& AText) const;
 
     int32_t DefDecimals() const { return FDefDecimals; }
+    void SetDefDecimals(int32_t AValue) { FDefDecimals = AValue; }
+
+    // ---- Display text (XLSWorksheetText5.cpp): the value as its number format shows it.
+    // Formats 14, 20 and 22 take the settings' short date, long time and date-and-time
+    // forms; other codes go through the mask; no code: the general form, or with DefDecimals
+    // 0 or more that many decimals with thousands grouped. Empty where no cell is; with
+    // ShowFormulas a formula's text. AColor (may be nullptr) gets 0xFF000000 (no colour).
+    std::string AsFmtString(int32_t ACol, int32_t ARow) const;
+    std::string AsFmtStringRef(std::string_view ARef) const;
+    std::string GetFormatString(const TXLSCellItem& ACell, uint32_t* AColor) const;
 
     // ---- Companion objects of the sheet
     TXLSComments& Comments() const { return *FComments; }
+    TXLSPane& Pane();
+    TXLSSheetProtection& Protection();
+
+    // ---- Panes and sheet properties (XLSWorksheetProps5.cpp)
+    // Frozen: AColumns columns and ARows rows stay; the top-left cell of the lower right pane
+    // is (AColumns, ARows). Split: the split lies APointsWidth / APointsHeight points in.
+    void FreezePanes(int32_t AColumns, int32_t ARows);
+    void UnfreezePanes();
+    void SplitPanes(double APointsWidth, double APointsHeight);
+    void UnsplitPanes() { UnfreezePanes(); }
+    // Whether the cell's format (a missing cell: the column's, else the row's) is locked on a
+    // sheet whose protection has its Sheet flag, with or without a password.
+    bool IsCellLocked(int32_t ACol, int32_t ARow) const;
+    // A name other programs refuse (empty, over 31 UTF-16 units, with : \ / ? * [ ], or an
+    // apostrophe at either end) reports warning 4011, one a sheet has already 3003; neither
+    // changes the name.
+    void SetName(std::string_view AValue);
+    // The tab colour as 0xRRGGBB.
+    uint32_t TabColor() const;
+    void SetTabColor(uint32_t AValue);
+    int32_t LeftCol() const;
+    void SetLeftCol(int32_t AValue);
+    int32_t TopRow() const;
+    void SetTopRow(int32_t AValue);
+    int32_t Zoom() const;
+    void SetZoom(int32_t AValue);
+    int32_t ZoomPreview() const { return 100; }
+    void SetZoomPreview(int32_t AValue);
+    TXLSSheetOptions Options() const;
+    void SetOptions(TXLSSheetOptions AValue);
+    TWorkspaceOptions WorkspaceOptions() const;
+    void SetWorkspaceOptions(TWorkspaceOptions AValue);
+    TXc12Visibility Visibility() const;
+    void SetVisibility(TXc12Visibility AValue);
+    bool TabSelected() const;
+    // Marks the tab selected whatever the value.
+    void SetTabSelected(bool AValue);
+    // One ignored-error entry over the whole sheet: numbers stored as text.
+    void SetIgnoreErrorNumbersAsText(bool AValue);
+    // Random whole numbers 0..AValue-1 into the area's cells; an area text that does not parse
+    // changes nothing and reports warning 3004.
+    void FillRandom(std::string_view AArea, int32_t AValue);
 
 private:
     friend class TXLSWorkbook;
@@ -222,6 +290,7 @@ private:
     // Parses a writer's reference; reports warning 3004 when it does not parse.
     bool ParseWriteRef(std::string_view ARef, int32_t& ACol, int32_t& ARow) const;
     std::string FormulaSourceText(std::string AText) const;
+    std::string FormatNumber(double AValue, int32_t AStyle) const;
     int32_t DateTimeStyle(int32_t ACol, int32_t ARow, double AValue);
 
     TXc12Manager* FManager;          // not owned
@@ -245,6 +314,8 @@ private:
     std::unique_ptr<TXLSFormattedCell> FFormattedCell;
     std::unique_ptr<TXLSRange> FRange;
     std::unique_ptr<TXLSComments> FComments;
+    std::unique_ptr<TXLSPane> FPane;
+    std::unique_ptr<TXLSSheetProtection> FProtection;
 };
 
 } // namespace xls
