@@ -38,6 +38,8 @@ class TXLSRange;
 class TXLSComments;
 class TXLSPane;
 class TXLSSheetProtection;
+class TXLSPrintSettings;
+class TXLSRelCellsImpl;
 
 // What the sheet view shows (a set of bits 1 << option).
 enum TXLSSheetOption : std::uint8_t { soGridlines, soRowColHeadings, soShowFormulas, soShowZeros };
@@ -236,6 +238,41 @@ public:
     TXLSComments& Comments() const { return *FComments; }
     TXLSPane& Pane();
     TXLSSheetProtection& Protection();
+    TXLSPrintSettings& PrintSettings();
+    TXLSWorkbook* Workbook() const { return FOwner; }
+
+    // ---- Relative cells on this sheet, owned by the caller: A1, a reference text, one cell
+    // or an area.
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells();
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(std::string_view ARefStr);
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(int32_t ACol, int32_t ARow);
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(int32_t ACol1, int32_t ARow1,
+                                                          int32_t ACol2, int32_t ARow2);
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(const TXLSCellArea& AArea);
+
+    // ---- Calculation (XLSWorksheetSort5.cpp)
+    // The formula's value at the cell, evaluated now (the workbook's formulas compiled first
+    // when they are not), as text; empty for a cell that is no compiled formula. The cached
+    // result stays as it is.
+    std::string CalculateAsString(int32_t ACol, int32_t ARow);
+    TXLSVariant Calculate(int32_t ACol, int32_t ARow) { return CalculateAsString(ACol, ARow); }
+
+    // ---- Sorting (XLSWorksheetSort5.cpp)
+    // The rows of the block from the first to the last row with a cell in column ACol1,
+    // ordered by that column, ties broken by the block's following columns: numbers, texts,
+    // Booleans, errors, blanks, then no cell (descending reverses all). Texts without case
+    // compare after Unicode lower-casing. Cells move as they are; a block of more than 10,000
+    // cells reports progress.
+    void Sort(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, bool AAscending,
+              bool ACaseSensitive);
+    // The one selected area; another number of areas reports warning 6004 and sorts nothing.
+    void Sort(bool AAscending, bool ACaseSensitive);
+    // Negative, 0 or positive; kinds by their order above, values only within one kind.
+    // An item without data is no cell.
+    int32_t CompareCells(const TXLSCellItem& A, const TXLSCellItem& B, bool ACaseSensitive) const;
+    int32_t CompareRowCells(const TXLSCellItem& A, const TXLSCellItem& B, int32_t ARowA,
+                            int32_t ARowB, int32_t ACol1, int32_t ACol2, bool AAscending,
+                            bool ACaseSensitive) const;
 
     // ---- Panes and sheet properties (XLSWorksheetProps5.cpp)
     // Frozen: AColumns columns and ARows rows stay; the top-left cell of the lower right pane
@@ -316,6 +353,7 @@ private:
     std::unique_ptr<TXLSComments> FComments;
     std::unique_ptr<TXLSPane> FPane;
     std::unique_ptr<TXLSSheetProtection> FProtection;
+    std::unique_ptr<TXLSPrintSettings> FPrintSettings;
 };
 
 } // namespace xls

@@ -5,10 +5,12 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSPane5.h"
+#include "spreadsheet/api/XLSPrintSettings5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
@@ -45,6 +47,15 @@ TXLSSheetProtection& TXLSWorksheet::Protection() {
     if (!FProtection)
         FProtection = std::make_unique<TXLSSheetProtection>(&FXc12Sheet->SheetProtection());
     return *FProtection;
+}
+
+// Made on first use; the print names are local to the sheet's position at each call.
+TXLSPrintSettings& TXLSWorksheet::PrintSettings() {
+    if (!FPrintSettings)
+        FPrintSettings = std::make_unique<TXLSPrintSettings>(
+            FXc12Sheet, &FManager->Workbook().DefinedNames(), Index());
+    FPrintSettings->SetSheetIndex(Index());
+    return *FPrintSettings;
 }
 
 void TXLSWorksheet::FreezePanes(int32_t AColumns, int32_t ARows) {
