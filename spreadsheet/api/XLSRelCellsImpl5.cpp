@@ -3,6 +3,7 @@
 
 #include "spreadsheet/api/XLSCmdFormat5.h"
 #include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
@@ -152,14 +153,7 @@ void TXLSRelCellsImpl::SetAsSharedItem(int32_t ACol, int32_t ARow,
 void TXLSRelCellsImpl::ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
     if (!FSheet) return;
     FSheet->Comments().Delete(ACol1, ARow1, ACol2, ARow2);
-    // Only the stored cells' extent is walked, so a cursor over whole columns stays cheap.
-    TXLSCellMMU& cells = FSheet->MMUCells();
-    cells.CalcDimensions();
-    TXLSCellArea area;
-    if (!IntersectCellArea({ARow1, ARow2, ACol1, ACol2}, cells.Dimension(), area)) return;
-    for (int32_t r = area.Row1; r <= area.Row2; ++r)
-        for (int32_t c = area.Col1; c <= area.Col2; ++c)
-            cells.DeleteCell(c, r);
+    FSheet->DeleteCells(ACol1, ARow1, ACol2, ARow2, XLS_DELETE_ALL);
 }
 
 void TXLSRelCellsImpl::AutoWidthCol(int32_t) {}

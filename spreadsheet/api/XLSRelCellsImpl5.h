@@ -36,7 +36,8 @@ public:
     void SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue) override;
     void SetAsBlank(int32_t ACol, int32_t ARow, bool AValue) override;
     void SetAsSharedItem(int32_t ACol, int32_t ARow, const TXLSSharedItemsValue& AValue) override;
-    // Deletes the area's cells and notes; without arguments the cursor's own area.
+    // Deletes the area's cells, notes and every other cell object; without arguments the
+    // cursor's own area.
     using TXLSRelCells::ClearAll;
     void ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
     // Column widths follow no content here: nothing changes.

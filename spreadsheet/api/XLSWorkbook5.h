@@ -9,6 +9,7 @@
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ class TXc12Font;
 class TXLSFormulaHandler;
 class TXLSClassFactory;
 class TXLSCmdFormat;
+class TXLSNames_Int;
 
 enum TWorkbookOption : std::uint8_t { woHidden, woIconized, woHScroll, woVScroll, woTabs };
 // A set of TWorkbookOption: bit (1 << option).
@@ -140,6 +142,14 @@ public:
     // Moves the sheet references of every formula and defined name: ADelta sheets inserted
     // (> 0) or deleted (< 0) at ASheetIndex.
     void AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta);
+    // References of the other sheets' formulas to sheet ASheetIndex follow ACount rows
+    // (columns) inserted before ARow (ACol), or -ACount deleted from there on.
+    void AdjustRowsFormulas1d(int32_t ASheetIndex, int32_t ARow, int32_t ACount);
+    void AdjustColumnsFormulas1d(int32_t ASheetIndex, int32_t ACol, int32_t ACount);
+    // Rewrites the token array of every defined name in place (names compiled first), then
+    // classifies each again; ASkipVbProcedures leaves names marked as VB procedures alone.
+    void EditNames(bool ASkipVbProcedures,
+                   const std::function<void(std::uint8_t*, int32_t)>& AEdit);
     bool FormulasUncalced() const;
     void SetFormulasUncalced(bool AValue);
     bool LocalizedFormulas = true;
@@ -188,6 +198,8 @@ public:
     TXc12PaperSize DefaultPaperSize = psA4;
     TXc12DefinedNames& Names() const { return *FNames; }
     TXc12DefinedNames& InternalNames() const { return *FNames; }
+    // The names with the interface's operations; nullptr when the factory made plain ones.
+    TXLSNames_Int* NamesInt() const { return FNamesInt; }
     TXc12DocProps& DocProps() const;
     // The style sheet's first font, the default font.
     TXc12Font* Font() const;
@@ -219,10 +231,13 @@ private:
     // Compiles and classifies a defined name (one not compiled yet) / every name.
     void CompileName(TXc12DefinedName& AName) const;
     void CompileNames();
+    // Classifies a name again after its tokens were rewritten.
+    void UpdateName(TXc12DefinedName& AName) const;
 
     std::unique_ptr<TIndexObjectList> FItems;
     std::string FDefaultName = "Sheet";
     TXc12DefinedNames* FNames = nullptr; // the model's
+    TXLSNames_Int* FNamesInt = nullptr;  // the same list when the factory made the interface's
     std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
     std::unique_ptr<TXLSWorkbookData> FWorkbookData;
     std::unique_ptr<TXLSCmdFormat> FCmdFormat;

@@ -143,17 +143,14 @@ void TXLSWriteXLSX::WriteComments(TXc12DataWorksheet& ASheet, int32_t AFileIndex
     FCommentSheet = nullptr;
 }
 
-// The sheet's legacy drawings: the VML part when the sheet has notes or kept VML shapes, the
-// comments part when it has notes, and the header/footer VML part's link when that part was
-// written back.
+// The sheet's notes: the VML part when the sheet has notes or kept VML shapes, the comments
+// part when it has notes. (The header/footer VML part is a kept part, cited with the others.)
 void TXLSWriteXLSX::WriteNotes(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart,
                                sml::TCT_Worksheet& AWs) {
     const bool hasNotes = ASheet.Comments().Count() > 0;
     if (hasNotes || ASheet.HasVmlDrawing())
         AWs.FLegacyDrawing.FR_Id = WriteVmlDrawing(ASheet, AFileIndex, APart);
     if (hasNotes) WriteComments(ASheet, AFileIndex, APart);
-    if (!ASheet.LegacyDrawingHF.empty() && APart->Find(ASheet.LegacyDrawingHF))
-        AWs.FLegacyDrawingHF.FR_Id = ASheet.LegacyDrawingHF;
 }
 
 } // namespace xls

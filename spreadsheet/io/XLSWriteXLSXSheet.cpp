@@ -267,6 +267,19 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
     }
     e.FWebPublishItems.FCount =
         static_cast<uint32_t>(e.FWebPublishItems.FWebPublishItemVrkList.Count());
+
+    // The drawing, VML drawings, background picture and tables the package keeper wrote back.
+    const TXc12DataWorksheet::TKeptLinks& links = m.KeptLinks;
+    auto cite = [&](const std::string& ARId, std::string& AField) {
+        if (!ARId.empty() && related(ARId)) AField = ARId;
+    };
+    cite(links.Drawing, e.FDrawing.FR_Id);
+    cite(links.LegacyDrawing, e.FLegacyDrawing.FR_Id);
+    cite(links.LegacyDrawingHF, e.FLegacyDrawingHF.FR_Id);
+    cite(links.Picture, e.FPicture.FR_Id);
+    for (const std::string& id : links.TableParts)
+        if (!id.empty() && related(id)) e.FTableParts.FTablePartVrkList.Add()->FR_Id = id;
+    e.FTableParts.FCount = static_cast<uint32_t>(e.FTableParts.FTablePartVrkList.Count());
 }
 
 // The event cell into the reused cell element: a formula as the user gave it, strings inline.

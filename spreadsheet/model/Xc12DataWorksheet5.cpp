@@ -128,7 +128,6 @@ void TXc12DataWorksheet::Clear() {
     FDrawing->ClearWsDr();
     if (FVmlDrawing) FVmlDrawing->Clear();
     FVmlDrawingRels.Clear();
-    LegacyDrawingHF.clear();
     FHyperlinks->Clear();
     FMergedCells->Clear();
     FAutofilter->Clear();
@@ -159,6 +158,7 @@ void TXc12DataWorksheet::Clear() {
     FOleObjects.Clear();
     FControls.Clear();
     FWebPublishItems.Clear();
+    KeptLinks = {};
     SetDefaultValues();
 }
 

@@ -19,6 +19,7 @@ namespace {
 // relationships with their parts, and a connections part.
 struct TPackage {
     std::string Body, SST, BookHead, BookTail, Connections;
+    std::string MoreSheets;                                 // sheet entries after S1
     std::vector<std::array<std::string, 3>> SheetRels;      // id, type, target under xl/worksheets
     std::vector<std::array<std::string, 3>> BookRels;       // id, type, target under xl
     std::vector<std::pair<std::string, std::string>> Parts; // name, bytes
@@ -30,9 +31,8 @@ struct TPackage {
         w.Add("_rels/.rels", ReadTestRels({{"rId1", "officeDocument", "xl/workbook.xml"}}));
         w.Add("xl/workbook.xml", "<workbook xmlns=\"" + kReadTestMain + "\" xmlns:r=\"" +
                                      kReadTestR + "\">" + BookHead +
-                                     "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                     "</sheets>" +
-                                     BookTail + "</workbook>");
+                                     "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/>" +
+                                     MoreSheets + "</sheets>" + BookTail + "</workbook>");
         std::vector<std::array<std::string, 3>> rels = {
             {"rId1", "worksheet", "worksheets/sheet1.xml"}};
         if (!SST.empty()) {
@@ -426,4 +426,53 @@ TEST(WritePackage, BuiltInNamesWrittenBack) {
           "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">S1!$1:$2</definedName>",
           "<definedName name=\"Plain\">S1!$B$2</definedName>"})
         EXPECT_TRUE(Has(wb, want)) << want << "\n" << wb;
+}
+
+// The drawing, notes' VML, header/footer VML, background picture and table parts the package
+// keeper holds are cited again by the written sheet, and a chart sheet stays in the sheet list
+// under its id; a citation whose part is missing is left out.
+TEST(WritePackage, KeptDrawingsTablesAndChartSheets) {
+    TPackage p;
+    p.Body = "<sheetData/><drawing r:id=\"rId5\"/><legacyDrawing r:id=\"rId6\"/>"
+             "<legacyDrawingHF r:id=\"rId7\"/><picture r:id=\"rId8\"/>"
+             "<tableParts count=\"2\"><tablePart r:id=\"rId9\"/><tablePart r:id=\"rId99\"/>"
+             "</tableParts>";
+    p.SheetRels = {{"rId5", "drawing", "../drawings/drawing1.xml"},
+                   {"rId6", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
+                   {"rId7", "vmlDrawing", "../drawings/vmlDrawing2.vml"},
+                   {"rId8", "image", "../media/image1.png"},
+                   {"rId9", "table", "../tables/table1.xml"}};
+    p.MoreSheets = "<sheet name=\"Chart1\" sheetId=\"2\" r:id=\"rId9\"/>";
+    p.BookTail = "<definedNames><definedName name=\"After\" localSheetId=\"1\">1</definedName>"
+                 "</definedNames>";
+    p.BookRels = {{"rId9", "chartsheet", "chartsheets/sheet1.xml"}};
+    const std::string drawing = "<xdr:wsDr xmlns:xdr=\"urn:d\"/>";
+    p.Parts = {{"xl/drawings/drawing1.xml", drawing},
+               {"xl/drawings/vmlDrawing1.vml", "<xml/>"},
+               {"xl/drawings/vmlDrawing2.vml", "<xml/>"},
+               {"xl/media/image1.png", "PNG"},
+               {"xl/tables/table1.xml",
+                "<table xmlns=\"" + kReadTestMain + "\" id=\"1\" name=\"T\" ref=\"A1:A2\"/>"},
+               {"xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + kReadTestMain + "\"/>"}};
+    TReadBook book;
+    book.Read(p.Zip());
+    std::string pkg = Written(book);
+
+    std::string sheet = Part(pkg, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(Has(sheet, "<drawing r:id=\"rId5\"/><legacyDrawing r:id=\"rId6\"/>"
+                           "<legacyDrawingHF r:id=\"rId7\"/><picture r:id=\"rId8\"/>"))
+        << sheet;
+    EXPECT_TRUE(Has(sheet, "<tableParts count=\"1\"><tablePart r:id=\"rId9\"/></tableParts>"))
+        << sheet;
+    EXPECT_EQ(Part(pkg, "xl/drawings/drawing1.xml"), drawing);
+    EXPECT_EQ(Part(pkg, "xl/media/image1.png"), "PNG");
+
+    // The chart sheet keeps its place, so a name local to the second sheet still names it.
+    std::string wb = Part(pkg, "xl/workbook.xml");
+    EXPECT_TRUE(Has(wb, "<sheet name=\"S1\" sheetId=\"1\" r:id=\"") &&
+                Has(wb, "<sheet name=\"Chart1\" sheetId=\"2\" r:id=\"rId9\"/></sheets>"))
+        << wb;
+    EXPECT_TRUE(Has(wb, "name=\"After\" localSheetId=\"1\"")) << wb;
+    EXPECT_TRUE(Has(Part(pkg, "xl/_rels/workbook.xml.rels"), "Id=\"rId9\"")) << pkg.size();
+    EXPECT_FALSE(Part(pkg, "xl/chartsheets/sheet1.xml").empty());
 }
