@@ -148,7 +148,7 @@ void TXLSWriteXLSX::WriteComments(TXc12DataWorksheet& ASheet, int32_t AFileIndex
 void TXLSWriteXLSX::WriteNotes(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart,
                                sml::TCT_Worksheet& AWs) {
     const bool hasNotes = ASheet.Comments().Count() > 0;
-    if (hasNotes || ASheet.HasVmlDrawing())
+    if (hasNotes || !ASheet.VmlDrawing().Empty())
         AWs.FLegacyDrawing.FR_Id = WriteVmlDrawing(ASheet, AFileIndex, APart);
     if (hasNotes) WriteComments(ASheet, AFileIndex, APart);
 }

@@ -152,8 +152,6 @@ public:
     // The sheet's VML drawing; made when first asked for (an XML reader is large).
     TVrkSimpleDOM& VmlDrawing();
     rtl::TStringList& VmlDrawingRels() { return FVmlDrawingRels; }
-    // Whether the VML drawing holds anything (does not make it).
-    bool HasVmlDrawing() const { return FVmlDrawing && !FVmlDrawing->Empty(); }
     TXc12Hyperlinks& Hyperlinks() { return *FHyperlinks; }
     TXc12MergedCells& MergedCells() { return *FMergedCells; }
     TXc12AutoFilter& Autofilter() { return *FAutofilter; }
