@@ -98,10 +98,12 @@ std::string EncodeFileHLink(std::string_view AText) {
         case '\x7F':
             escape = true;
             break;
-        case '%':
-            // An escape already present has (at most two) hexadecimal digits after it.
-            escape = !(i + 1 < AText.size() && IsHex(AText[i + 1]));
+        case '%': {
+            // An escape already present: the (at most two) characters after it are hexadecimal.
+            std::string_view next = AText.substr(i + 1, 2);
+            escape = next.empty() || !std::all_of(next.begin(), next.end(), IsHex);
             break;
+        }
         default:
             break;
         }
@@ -127,6 +129,7 @@ TXLSHyperlinkType TXLSHyperlink::Classify(std::string_view AValue, std::string* 
         *AStored = EncodeUrl(body);
         if (hash != std::string_view::npos) *AStored += AValue.substr(hash);
     };
+    if (StartsWithText(AValue, "file:///")) return xhltFile;
     if (IsWebAddress(AValue)) {
         if (AStored) encodeUrl();
         return xhltURL;
@@ -135,7 +138,6 @@ TXLSHyperlinkType TXLSHyperlink::Classify(std::string_view AValue, std::string* 
         if (AStored) *AStored = "file:///" + EncodeFileHLink(AValue);
         return xhltUNC;
     }
-    if (StartsWithText(AValue, "file:///")) return xhltFile;
     if (StartsWithText(AValue, "mailto:")) return xhltURL;
     TXc12Manager* manager = FOwner ? FOwner->Manager() : nullptr;
     int32_t size = 0;

@@ -176,6 +176,56 @@ public:
     bool GetNameAsBoolFormulaValue(std::string_view A) const { return GetNameAsBoolean(A); }
     void SetNameAsBoolFormulaValue(std::string_view A, bool V) { SetNameAsBoolean(A, V); }
 
+    // ---- Structure edits by sheet index (XLSWorkbookEdit5.cpp). Sheet indexes outside the
+    // workbook raise the list's index error; within one sheet the worksheet's own operation
+    // does the work.
+    void InsertRows(int32_t ASheet, int32_t ARow, int32_t ARowCount);
+    void DeleteRows(int32_t ASheet, int32_t ARow1, int32_t ARow2);
+    void ClearRows(int32_t ASheet, int32_t ARow1, int32_t ARow2);
+    void InsertColumns(int32_t ASheet, int32_t ACol, int32_t AColCount);
+    void DeleteColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2);
+    void ClearColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2);
+    void DeleteCells(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                     TXLSDeleteOptions AOptions);
+    void DeleteCells(int32_t ASheet, const TBaseCellAreas& AAreas, TXLSDeleteOptions AOptions);
+    // Two or more areas report warning 6004 and copy nothing (false); one area is copied with
+    // the default options.
+    bool CopyCells(int32_t ASrcSheet, const TBaseCellAreas& ASrcAreas, int32_t ADestSheet,
+                   int32_t ADestCol, int32_t ADestRow, bool ANoFormat = false);
+    // Between two sheets: values (and formulas, adjusted with ccoAdjustCells) and merged areas
+    // (refused with warning 3009 where they would overlap the destination's).
+    void CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                   int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                   TCopyCellsOptions AOptions = XLS_COPY_DEFAULT, bool ANoFormat = false);
+    // A copy; then the source loses only what was carried: its cells and merged areas.
+    void MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                   int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                   TCopyCellsOptions AOptions = XLS_COPY_DEFAULT);
+    void CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                  int32_t ADestRow);
+    void MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                  int32_t ADestRow);
+    void CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                     int32_t ADestCol);
+    void MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                     int32_t ADestCol);
+    void CopyColumnHeaders(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                           int32_t ADestCol);
+    // The source's cells, column and row records, merged areas, validations and conditional
+    // formats onto the destination at the same positions.
+    void CopySheet(int32_t ASrcSheet, int32_t ADestSheet);
+
+    // From another workbook (XLSWorkbookCopy5.cpp): each source cell of the area to the
+    // destination; formats found or added in this style sheet (ANoFormat: format 0), texts
+    // with their runs put into this string table, formulas decoded in the source and compiled
+    // here (the names they use added when missing), so sheet and name references resolve in
+    // this workbook; merged areas in the area are added to the destination's.
+    void CopyCells(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t ACol1, int32_t ARow1,
+                   int32_t ACol2, int32_t ARow2, int32_t ADestSheet, int32_t ADestCol,
+                   int32_t ADestRow, bool ANoFormat = false);
+    // The source sheet's format properties, cells, column and row records.
+    void CopySheet(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t ADestSheet);
+
     // ---- Text search across the sheets
     void BeginFindText();
     bool FindText(std::string_view AText, bool ACaseInsensitive);
@@ -224,6 +274,11 @@ protected:
 
 private:
     std::string GetUniqueSheetname() const;
+    // A source cell's format as a format of this style sheet.
+    int32_t ExternStyle(TXLSWorkbook& ASrcXLS, int32_t AStyle);
+    // The global names a source formula uses that this workbook lacks, added with their
+    // definitions.
+    void AddMissingNames(TXLSWorkbook& ASrcXLS, const std::uint8_t* APtgs, int32_t ASize);
     std::unique_ptr<TXLSWorksheet> NewSheet(TXc12DataWorksheet* AData);
     // The worksheet and first cell of a simple name; false when there is none.
     bool NameCell(std::string_view AName, TXLSWorksheet*& ASheet, int32_t& ACol,

@@ -2,6 +2,7 @@
 // areas and hyperlinks, each stored into the data worksheet as the parser hands it over.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetViewsXLSX.h"
 
 #include "platform/rtl/DateTime.h"
@@ -355,6 +356,7 @@ void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
     ReadSheetElements(ws);
     if (!ws.FLegacyDrawing.FR_Id.empty()) ReadVmlDrawing(ws.FLegacyDrawing.FR_Id);
     ReadComments(ARId);
+    ReadSheetPivotTables(FManager, *FCurrSheet, [this](const std::string& AText) { Warn(AText); });
 }
 
 // ---- Positions -----------------------------------------------------------------------------

@@ -83,8 +83,17 @@ private:
     void WriteComments(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart);
     void OnWriteComment(void* ASender, bool& AMore);
 
+    // The written position of the cell format at a model position: emptied slots of the
+    // model's list are not written, so later formats move up (0 for an emptied slot).
+    uint32_t CellXfId(int32_t AIndex) const {
+        return AIndex >= 0 && static_cast<std::size_t>(AIndex) < FCellXfIds.size()
+                   ? FCellXfIds[static_cast<std::size_t>(AIndex)]
+                   : 0;
+    }
+
     TXc12Manager& FManager;
     TXLSFormulaHandler* FFormulas;
+    std::vector<uint32_t> FCellXfIds; // filled as the styles part is written
     // The author names of the comments parts written so far, in order.
     std::vector<std::string> FCommentAuthors;
     TXc12DataWorksheet* FCommentSheet = nullptr; // the sheet whose notes are being written

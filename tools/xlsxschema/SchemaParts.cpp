@@ -39,7 +39,7 @@ bool TSchemaPart::Known(std::string_view ABytes) {
     std::string_view top = TopElement(ABytes.substr(0, 4096));
     for (std::string_view name :
          {"workbook", "styleSheet", "sst", "worksheet", "chartsheet", "dialogsheet", "comments",
-          "table", "externalLink", "Properties", "chartSpace"})
+          "table", "externalLink", "Properties", "chartSpace", "theme"})
         if (top == name) return true;
     return false;
 }
@@ -67,6 +67,12 @@ bool TSchemaPart::Load(const std::string& ABytes) {
         FChart->Errors().SetErrorEvent(report);
         FChart->LoadFromStream(stream);
         return FChart->GetChartSpace() != nullptr;
+    }
+    if (TopElement(ABytes.substr(0, 4096)) == "theme") {
+        FTheme = std::make_unique<chart::TVRKDocTheme>();
+        FTheme->Errors().SetErrorEvent(report);
+        FTheme->LoadFromStream(stream);
+        return FTheme->GetTheme() != nullptr;
     }
     FSml = std::make_unique<sml::TVRKDocXLSX>();
     FSml->Errors().SetErrorEvent(report);
@@ -110,6 +116,10 @@ std::string TSchemaPart::Save() {
     }
     if (FChart) {
         FChart->SaveToStream(out);
+        return out.DataString();
+    }
+    if (FTheme) {
+        FTheme->SaveToStream(out);
         return out.DataString();
     }
     if (!FSml || !FPart) return {};
@@ -250,6 +260,16 @@ std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
         out.emplace_back("chart groups", groups);
         out.emplace_back("series", series);
         out.emplace_back("axes", axes);
+        return out;
+    }
+    if (FTheme) {
+        const chart::TCT_OfficeStyleSheet* theme = FTheme->GetTheme();
+        const dml::TCT_BaseStyles* base = theme ? theme->FA_ThemeElements.get() : nullptr;
+        int fills = 0;
+        if (base && base->FA_FmtScheme && base->FA_FmtScheme->FA_FillStyleLst)
+            fills = base->FA_FmtScheme->FA_FillStyleLst->FA_Fills.Count();
+        out.emplace_back("colour schemes", base && base->FA_ClrScheme ? 1 : 0);
+        out.emplace_back("fill styles", fills);
         return out;
     }
     if (!FSml) return out;

@@ -8,11 +8,15 @@
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -413,4 +417,138 @@ TEST(StructEdit, EditsAgreeWithLibreOffice) {
     if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77 && !InCI())
         GTEST_SKIP() << "openpyxl or LibreOffice is missing";
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "struct_judge.py found differences";
+}
+
+// Copies and moves between two sheets of the workbook.
+TEST(StructEdit, BetweenSheets) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(2);
+    TXLSWorksheet& s = *c.Items(0);
+    TXLSWorksheet& t = *c.Items(1);
+    c.Errors().SaveToList = true;
+    s.SetAsFloat(1, 0, 4);
+    s.SetAsFormula(2, 0, "B1*2");
+    s.SetAsNumFormulaValue(2, 0, 8);
+    t.SetAsFloat(5, 0, 99); // under the empty D1 of the source
+    c.CopyCells(0, 2, 0, 3, 0, 1, 4, 0);
+    EXPECT_EQ(t.GetAsFormula(4, 0), "D1*2") << "the reference on its left follows";
+    EXPECT_TRUE(t.MMUCells().EmptyCell(5, 0)) << "an empty source cell deletes";
+    c.CopyCells(0, 2, 0, 2, 0, 1, 6, 0, XLS_COPY_DEFAULT | CopyOpt(ccoCopyClearFormulas));
+    EXPECT_EQ(t.CellType(6, 0), xctFloat);
+    EXPECT_EQ(t.GetAsFloat(6, 0), 8);
+
+    TCellAreas areas;
+    areas.Add("A1"), areas.Add("B1"), areas.Add("C1");
+    EXPECT_FALSE(c.CopyCells(0, areas, 1, 0, 10));
+    ASSERT_EQ(c.Errors().ErrorList().size(), 1u);
+    EXPECT_EQ(c.Errors().ErrorList()[0].Number, 6004);
+    EXPECT_TRUE(t.MMUCells().EmptyCell(1, 10));
+
+    // Merged areas are added beside the destination's own; an overlap is refused (3009).
+    s.MergeCells(1, 4, 2, 5);
+    t.MergeCells(0, 20, 1, 21);
+    c.CopyCells(0, 1, 4, 2, 5, 1, 0, 20);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22");
+    EXPECT_EQ(c.Errors().ErrorList().back().Number, 3009);
+    c.CopyCells(0, 1, 4, 2, 5, 1, 3, 20);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22");
+
+    // A move takes the cells, their formats and merged areas; the source keeps its
+    // validation and links.
+    s.Validations().AddDV()->Sqref.Add("B5:C6");
+    TXc12Hyperlink* h = s.Hyperlinks().Add();
+    h->SetSize(1, 4);
+    h->SetAddress("https://example.com/");
+    s.SetAsFloat(1, 4, 5);
+    c.MoveCells(0, 1, 4, 2, 5, 1, 10, 30);
+    EXPECT_EQ(t.GetAsFloat(10, 30), 5);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(1, 4));
+    EXPECT_EQ(s.MergedCells().Count(), 0);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22 K31:L32");
+    EXPECT_EQ(s.Validations().GetItems(0).Sqref.DelimitedText(), "B5:C6");
+    EXPECT_EQ(s.Hyperlinks().Count(), 1);
+
+    // Columns moved to another sheet keep their rows and leave nothing behind.
+    for (int32_t r = 5; r < 9; ++r)
+        s.SetAsFloat(2, r, r), s.SetAsFloat(3, r, -r);
+    s.Columns().Items(3).SetWidth(4000);
+    c.MoveColumns(0, 2, 3, 1, 7);
+    for (int32_t r = 5; r < 9; ++r) {
+        EXPECT_EQ(t.GetAsFloat(7, r), r);
+        EXPECT_EQ(t.GetAsFloat(8, r), -r);
+        EXPECT_TRUE(s.MMUCells().EmptyCell(2, r));
+    }
+    EXPECT_EQ(t.Columns().Items(8).Width(), 4000);
+    EXPECT_EQ(s.Columns().FindRecord(3), nullptr);
+
+    // Rows copied to another sheet take their headers.
+    s.Rows().Items(40).SetHeight(600);
+    s.SetAsFloat(0, 40, 1);
+    c.CopyRows(0, 40, 40, 1, 50);
+    EXPECT_EQ(t.GetAsFloat(0, 50), 1);
+    EXPECT_EQ(t.Rows().Items(50).Height(), 600);
+}
+
+TEST(StructEdit, CopySheet) {
+    TBook b;
+    b.C.CopySheet(0, 0);
+    EXPECT_EQ(b.Merged(), "B6:C7");
+    b.S2.MergeCells(10, 10, 11, 11);
+    b.C.CopySheet(0, 1);
+    EXPECT_EQ(b.S2.GetAsFloat(0, 9), 10);
+    EXPECT_EQ(b.S2.GetAsFormula(1, 0), "A10") << "positions kept, references unchanged";
+    EXPECT_EQ(b.S2.MergedCells().DelimitedText(), "B6:C7");
+    EXPECT_EQ(b.S2.Validations().GetItems(0).Sqref.DelimitedText(), "A5:A20");
+}
+
+// From another workbook whose sheets stand in another order: a formula names this
+// workbook's sheet of that name, a rich text keeps its runs, a format is reused.
+TEST(StructEdit, FromAnotherWorkbook) {
+    TTabulon5 src(rtl::TFormatSettings::Invariant());
+    src.Clear(2);
+    src.Items(0)->Xc12Sheet()->Name = "Sheet2";
+    src.Items(1)->Xc12Sheet()->Name = "Sheet1";
+    TXLSWorksheet& s = *src.Items(1);
+    src.Items(0)->SetAsFloat(0, 0, 21);
+    src.NamesInt()->Add("Rate", "1", -1);
+    s.SetAsFormula(1, 1, "Sheet2!A1*2+Rate");
+    s.SetAsNumFormulaValue(1, 1, 43);
+    TXc12Font* bold = src.Manager()->StyleSheet().Fonts().Add();
+    bold->Assign(*src.Manager()->StyleSheet().Fonts().Items(0));
+    bold->Style = FontStyleBit(xfsBold);
+    TXc12DynFontRunArray runs{{0, src.Manager()->StyleSheet().Fonts().Items(0)}, {3, bold}};
+    s.MMUCells().StoreString(2, 1, 0, src.Manager()->SST().AddFormattedString("abcdef", runs));
+    s.SetAsFloat(3, 1, 5);
+    s.Cell(3, 1)->SetFontName("Arial");
+    s.MergeCells(4, 1, 5, 2);
+
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(2);
+    c.Items(1)->SetAsFloat(0, 0, 100); // this workbook's Sheet2!A1
+    TXLSWorksheet& d = *c.Items(0);
+    d.SetAsFloat(9, 9, 1);
+    d.Cell(9, 9)->SetFontName("Arial");
+    int32_t arial = d.MMUCells().GetStyle(9, 9);
+    c.CopyCells(src, 1, 1, 1, 5, 2, 0, 1, 1); // B2:F3 to the same place
+    EXPECT_EQ(d.GetAsFormula(1, 1), "Sheet2!A1*2+Rate");
+    EXPECT_EQ(d.GetAsFloat(1, 1), 43) << "the cached result comes along";
+    c.Calculate();
+    EXPECT_EQ(d.GetAsFloat(1, 1), 201) << "Sheet2 of this workbook and the added name";
+    TXLSCellItem item;
+    ASSERT_TRUE(d.MMUCells().FindCell(2, 1, item));
+    const std::uint8_t* r = nullptr;
+    int32_t n = 0;
+    EXPECT_EQ(d.MMUCells().GetString(item, r, n), "abcdef");
+    ASSERT_EQ(n, 2);
+    TXc12FontRun second;
+    std::memcpy(&second, r + 16, sizeof second);
+    EXPECT_EQ(second.Index, 3);
+    ASSERT_NE(second.Font, nullptr);
+    EXPECT_TRUE(second.Font->Has(xfsBold));
+    EXPECT_NE(second.Font, bold) << "a font of this workbook";
+    EXPECT_EQ(d.MMUCells().GetStyle(3, 1), arial) << "an equal format is reused";
+    EXPECT_EQ(d.MergedCells().DelimitedText(), "E2:F3");
+    // Elsewhere the relative references move with the copy.
+    c.CopyCells(src, 1, 1, 1, 1, 1, 0, 2, 4);
+    EXPECT_EQ(d.GetAsFormula(2, 4), "Sheet2!B4*2+Rate");
 }

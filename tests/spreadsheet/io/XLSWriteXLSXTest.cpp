@@ -476,3 +476,56 @@ TEST(WritePackage, KeptDrawingsTablesAndChartSheets) {
     EXPECT_TRUE(Has(Part(pkg, "xl/_rels/workbook.xml.rels"), "Id=\"rId9\"")) << pkg.size();
     EXPECT_FALSE(Part(pkg, "xl/chartsheets/sheet1.xml").empty());
 }
+
+// A cell format no cell, row or column uses any more is not written; the formats after it move
+// up and cells, rows and columns name them at their new positions.
+TEST(WriteStyles, UnusedCellFormatsLeftOut) {
+    const std::string styles =
+        "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"0.0000\"/></numFmts>"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+        "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border/></borders>"
+        "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+        "<cellXfs count=\"4\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"10\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/></cellXfs>";
+    TPackage p;
+    p.Body = "<cols><col min=\"2\" max=\"2\" width=\"9\" style=\"3\" customWidth=\"1\"/></cols>"
+             "<sheetData><row r=\"1\"><c r=\"A1\" s=\"2\"><v>0.5</v></c></row>"
+             "<row r=\"2\" s=\"3\" customFormat=\"1\"><c r=\"A2\" s=\"3\"><v>1</v></c></row>"
+             "</sheetData>";
+    p.BookRels = {{"rId2", "styles", "styles.xml"}};
+    p.Parts = {{"xl/styles.xml",
+                "<styleSheet xmlns=\"" + kReadTestMain + "\">" + styles + "</styleSheet>"}};
+    TReadBook book;
+    book.Read(p.Zip());
+    std::string pkg = Written(book);
+    std::string st = Part(pkg, "xl/styles.xml");
+    std::string sheet = Part(pkg, "xl/worksheets/sheet1.xml");
+    std::size_t at = st.find("<cellXfs");
+    ASSERT_NE(at, std::string::npos) << st;
+    std::string xfs = st.substr(at, st.find("</cellXfs>") - at);
+    int formats = 0;
+    for (std::size_t k = xfs.find("<xf "); k != std::string::npos; k = xfs.find("<xf ", k + 1))
+        ++formats;
+    EXPECT_EQ(formats, 3) << xfs;
+    EXPECT_FALSE(Has(xfs, "numFmtId=\"164\"")) << xfs;
+    EXPECT_TRUE(Has(sheet, "<c r=\"A1\" s=\"1\"")) << sheet;
+    EXPECT_TRUE(Has(sheet, "<c r=\"A2\" s=\"2\"")) << sheet;
+    EXPECT_TRUE(Has(sheet, "s=\"2\" customFormat=\"1\"")) << sheet;
+    EXPECT_TRUE(Has(sheet, "style=\"2\"")) << sheet;
+
+    // Read back, the cells show the formats they had.
+    TReadBook back;
+    back.Read(pkg);
+    TXc12DataWorksheet& ws = back.Manager.Worksheets().GetItems(0);
+    TXc12DataStyleSheet& ss = back.Manager.StyleSheet();
+    auto code = [&](int32_t ACol, int32_t ARow) {
+        int32_t i = ws.Cells().GetStyle(ACol, ARow);
+        return ss.XFs()[i]->NumFmt()->Value;
+    };
+    EXPECT_EQ(code(0, 0), "0.00%");
+    EXPECT_EQ(code(0, 1), "0.0000");
+}
