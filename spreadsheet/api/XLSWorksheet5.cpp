@@ -3,6 +3,7 @@
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
@@ -649,6 +650,11 @@ void TXLSWorksheet::GetFindData(int32_t& ACol, int32_t& ARow, int32_t& ATextPos,
     ARow = FCurrFindRow;
     ATextPos = FCurrFindPos;
     AText = GetAsString(ACol, ARow);
+}
+
+void TXLSWorksheet::ApplyAutofilter() {
+    if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter))
+        ApplyAutofilterToCells(*filter, *FCells);
 }
 
 } // namespace xls
