@@ -25,11 +25,13 @@ std::string Marker(const char* AName, int ACol, int ARow) {
            "</xdr:row><xdr:rowOff>25400</xdr:rowOff></xdr:" + AName + ">";
 }
 
-std::string Shape(int AId, bool ATextBox) {
+// A text box (openpyxl cannot write the text-box flag, so it is left out).
+std::string Shape(int AId) {
     std::string id = std::to_string(AId);
     return "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + id +
-           "\" name=\"Shape " + id + "\"/><xdr:cNvSpPr" + (ATextBox ? " txBox=\"1\"" : "") +
-           "/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/>"
+           "\" name=\"Shape " + id +
+           "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"1\" y=\"2\"/><a:ext "
+           "cx=\"3\" cy=\"4\"/>"
            "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr "
            "val=\"lt1\"/></a:solidFill><a:ln w=\"9525\"><a:solidFill><a:schemeClr val=\"lt1\">"
            "<a:shade val=\"50000\"/></a:schemeClr></a:solidFill></a:ln></xdr:spPr><xdr:txBody>"
@@ -69,24 +71,29 @@ std::string MakePart(int AAnchors) {
     for (int i = 0; i < AAnchors; ++i) {
         int row = i * 3, id = i * 4 + 2;
         std::string object;
+        // openpyxl cannot write a shape that an anchor holds directly, so text boxes stand in
+        // groups.
+        auto group = [&](const std::string& AMembers) {
+            return "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
+                   "\" name=\"Group\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr><a:xfrm>"
+                   "<a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/><a:chOff x=\"1\" y=\"2\"/>"
+                   "<a:chExt cx=\"3\" cy=\"4\"/></a:xfrm></xdr:grpSpPr>" +
+                   AMembers + "</xdr:grpSp>";
+        };
         switch (i % 4) {
         case 0:
             object = Picture(id);
             break;
         case 1:
-            object = Shape(id, true);
+            object = group(Shape(id + 1));
             break;
         case 2:
             object = Connector(id);
             break;
         default:
-            object = "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
-                     "\" name=\"Group\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr><a:xfrm>"
-                     "<a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/><a:chOff x=\"1\" y=\"2\"/>"
-                     "<a:chExt cx=\"3\" cy=\"4\"/></a:xfrm></xdr:grpSpPr>" +
-                     Shape(id + 1, false) + Picture(id + 2) + "</xdr:grpSp>";
+            object = group(Shape(id + 1) + Picture(id + 2));
         }
-        if (i % 8 == 5)
+        if (i % 8 == 4) // a picture
             x += "<xdr:oneCellAnchor>" + Marker("from", 1, row) + "<xdr:ext cx=\"9\" cy=\"9\"/>" +
                  object + "<xdr:clientData/></xdr:oneCellAnchor>";
         else
