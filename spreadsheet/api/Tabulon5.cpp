@@ -1,6 +1,8 @@
 // The spreadsheet component and its class factory.
 #include "spreadsheet/api/Tabulon5.h"
 
+#include "spreadsheet/api/XLSHyperlinks5.h"
+#include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
@@ -12,9 +14,6 @@ namespace xls {
 // ---- The class factory ----------------------------------------------------------------------
 
 namespace {
-
-// The model's hyperlink with its corners on Ref.
-class THyperlinkItem : public TXc12RefCorners<TXc12Hyperlink> {};
 
 // An item's area operations on its own area list (AAreas); AInclude: whether including an
 // area adds it (a validation's list grows only as read).
@@ -58,20 +57,21 @@ public:
 
 std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryType AClassType,
                                                               TXc12Data* AClassOwner) {
-    (void)AClassOwner;
     switch (AClassType) {
     case xcftNames:
-        return std::make_unique<TXc12DefinedNames>(this);
+        return std::make_unique<TXLSNames_Int>(this);
     case xcftNamesMember:
+        if (auto* names = dynamic_cast<TXLSNames*>(AClassOwner))
+            return std::make_unique<TXLSName>(names);
         return std::make_unique<TXc12DefinedName>();
     case xcftMergedCells:
         return std::make_unique<TXc12MergedCells>(this);
     case xcftMergedCellsMember:
         return std::make_unique<TXc12MergedCell>();
     case xcftHyperlinks:
-        return std::make_unique<TXc12Hyperlinks>(this);
+        return std::make_unique<TXLSHyperlinks>(this, FOwner ? FOwner->Manager() : nullptr);
     case xcftHyperlinksMember:
-        return std::make_unique<THyperlinkItem>();
+        return std::make_unique<TXLSHyperlink>(dynamic_cast<TXLSHyperlinks*>(AClassOwner));
     case xcftDataValidations:
         return std::make_unique<TXc12DataValidations>(this);
     case xcftDataValidationsMember:

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSCmdFormat5.h"
+#include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -58,6 +59,8 @@ void TXLSWorkbook::CreateMembers(TXc12Manager* AManager, TXLSFormulaHandler* AFo
     ShowFormulas = false;
     TXc12DataWorkbook& wb = FManager->Workbook();
     FNames = &wb.DefinedNames();
+    FNamesInt = dynamic_cast<TXLSNames_Int*>(FNames);
+    if (FNamesInt) FNamesInt->Bind(FManager, FFormulas);
     FOptionsDialog = std::make_unique<TXLSOptionsDialog>(&wb.CalcPr, &wb.WorkbookPr);
     FWorkbookData = std::make_unique<TXLSWorkbookData>(&wb.BookViews);
     FCmdFormat = std::make_unique<TXLSCmdFormat>(FManager);
@@ -110,6 +113,7 @@ void TXLSWorkbook::Insert(int32_t AIndex, int32_t ACount) {
     // moved with no sheet inserted.
     if (AIndex > FManager->Worksheets().Count()) RaiseListIndexError(AIndex);
     if (!FCompiled) CompileFormulas();
+    CompileNames();
     AdjustSheetIndex(AIndex, ACount);
     TXc12DataWorksheets& sheets = FManager->Worksheets();
     for (int32_t i = 0; i < ACount; ++i) {
@@ -126,6 +130,7 @@ void TXLSWorkbook::Delete(int32_t AIndex, int32_t ACount) {
     if (static_cast<int64_t>(AIndex) + ACount > sheets.Count())
         RaiseListIndexError(static_cast<int64_t>(AIndex) + ACount - 1);
     if (!FCompiled) CompileFormulas();
+    CompileNames(); // while the sheets their definitions name still exist
     for (int32_t i = ACount - 1; i >= 0; --i) {
         sheets.Delete(AIndex + i);
         FItems->Delete(AIndex + i);
@@ -222,11 +227,45 @@ void TXLSWorkbook::AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta) {
             if (cells.FindCell(col, row, c)) cells.SetFormulaPtgs(col, row, c, copy.data(), size);
         }
     }
+    if (FNamesInt) {
+        FNamesInt->AdjustSheetIndex(ASheetIndex, ADelta);
+        return;
+    }
     for (int32_t i = 0; i < FNames->Count(); ++i) {
         TXc12DefinedName* n = FNames->GetItems(i);
         if (n->Deleted || n->Ptgs.empty()) continue;
         FFormulas->AdjustSheetIndex(n->Ptgs.data(), n->PtgsSz(), ASheetIndex, ADelta);
         n->SimpleName = IsSimpleName(FManager, n->Ptgs.data(), n->PtgsSz(), n->SimpleArea);
+    }
+}
+
+void TXLSWorkbook::AdjustRowsFormulas1d(int32_t ASheetIndex, int32_t ARow, int32_t ACount) {
+    if (ACount == 0) return;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (i != ASheetIndex)
+            Items(i)->EditFormulas([&](std::uint8_t* APtgs, int32_t ASize) {
+                FFormulas->AdjustCellRowsChanged1d(APtgs, ASize, ASheetIndex, ARow, ACount);
+            });
+}
+
+void TXLSWorkbook::AdjustColumnsFormulas1d(int32_t ASheetIndex, int32_t ACol, int32_t ACount) {
+    if (ACount == 0) return;
+    for (int32_t i = 0; i < Count(); ++i)
+        if (i != ASheetIndex)
+            Items(i)->EditFormulas([&](std::uint8_t* APtgs, int32_t ASize) {
+                FFormulas->AdjustCellColsChanged1d(APtgs, ASize, ASheetIndex, ACol, ACount);
+            });
+}
+
+void TXLSWorkbook::EditNames(bool ASkipVbProcedures,
+                             const std::function<void(std::uint8_t*, int32_t)>& AEdit) {
+    for (int32_t i = 0; i < FNames->Count(); ++i) {
+        TXc12DefinedName& n = *FNames->GetItems(i);
+        if (n.Deleted || (ASkipVbProcedures && n.VbProcedure)) continue;
+        if (n.Ptgs.empty()) CompileName(n);
+        if (n.Ptgs.empty()) continue;
+        AEdit(n.Ptgs.data(), n.PtgsSz());
+        UpdateName(n);
     }
 }
 
@@ -242,6 +281,14 @@ void TXLSWorkbook::SetFormulasUncalced(bool AValue) {
 // and classified as one cell, one area or a formula.
 void TXLSWorkbook::CompileName(TXc12DefinedName& AName) const {
     if (AName.Deleted) return;
+    if (auto* n = dynamic_cast<TXLSName*>(&AName)) {
+        try {
+            n->Compile();
+        } catch (const EXLSError&) {
+            // a definition that does not compile keeps its text
+        }
+        return;
+    }
     if (AName.Ptgs.empty() && !AName.OrigContent().empty()) {
         TXLSPtgBytes ptgs;
         int32_t size = 0;
@@ -252,6 +299,13 @@ void TXLSWorkbook::CompileName(TXc12DefinedName& AName) const {
         }
         if (size > 0) AName.Ptgs.assign(ptgs.begin(), ptgs.begin() + size);
     }
+    AName.SimpleName = AName.Ptgs.empty() ? xsntNone
+                                          : IsSimpleName(FManager, AName.Ptgs.data(),
+                                                         AName.PtgsSz(), AName.SimpleArea);
+}
+
+void TXLSWorkbook::UpdateName(TXc12DefinedName& AName) const {
+    if (auto* n = dynamic_cast<TXLSName*>(&AName)) return n->Update();
     AName.SimpleName = AName.Ptgs.empty() ? xsntNone
                                           : IsSimpleName(FManager, AName.Ptgs.data(),
                                                          AName.PtgsSz(), AName.SimpleArea);

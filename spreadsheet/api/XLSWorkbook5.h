@@ -9,6 +9,7 @@
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ class TXc12Font;
 class TXLSFormulaHandler;
 class TXLSClassFactory;
 class TXLSCmdFormat;
+class TXLSNames_Int;
 
 enum TWorkbookOption : std::uint8_t { woHidden, woIconized, woHScroll, woVScroll, woTabs };
 // A set of TWorkbookOption: bit (1 << option).
@@ -140,6 +142,14 @@ public:
     // Moves the sheet references of every formula and defined name: ADelta sheets inserted
     // (> 0) or deleted (< 0) at ASheetIndex.
     void AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta);
+    // References of the other sheets' formulas to sheet ASheetIndex follow ACount rows
+    // (columns) inserted before ARow (ACol), or -ACount deleted from there on.
+    void AdjustRowsFormulas1d(int32_t ASheetIndex, int32_t ARow, int32_t ACount);
+    void AdjustColumnsFormulas1d(int32_t ASheetIndex, int32_t ACol, int32_t ACount);
+    // Rewrites the token array of every defined name in place (names compiled first), then
+    // classifies each again; ASkipVbProcedures leaves names marked as VB procedures alone.
+    void EditNames(bool ASkipVbProcedures,
+                   const std::function<void(std::uint8_t*, int32_t)>& AEdit);
     bool FormulasUncalced() const;
     void SetFormulasUncalced(bool AValue);
     bool LocalizedFormulas = true;
@@ -166,6 +176,45 @@ public:
     bool GetNameAsBoolFormulaValue(std::string_view A) const { return GetNameAsBoolean(A); }
     void SetNameAsBoolFormulaValue(std::string_view A, bool V) { SetNameAsBoolean(A, V); }
 
+    // ---- Structure edits by sheet index (XLSWorkbookEdit5.cpp). Sheet indexes outside the
+    // workbook raise the list's index error; within one sheet the worksheet's own operation
+    // does the work.
+    void InsertRows(int32_t ASheet, int32_t ARow, int32_t ARowCount);
+    void DeleteRows(int32_t ASheet, int32_t ARow1, int32_t ARow2);
+    void ClearRows(int32_t ASheet, int32_t ARow1, int32_t ARow2);
+    void InsertColumns(int32_t ASheet, int32_t ACol, int32_t AColCount);
+    void DeleteColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2);
+    void ClearColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2);
+    void DeleteCells(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                     TXLSDeleteOptions AOptions);
+    void DeleteCells(int32_t ASheet, const TBaseCellAreas& AAreas, TXLSDeleteOptions AOptions);
+    // Two or more areas report warning 6004 and copy nothing (false); one area is copied with
+    // the default options.
+    bool CopyCells(int32_t ASrcSheet, const TBaseCellAreas& ASrcAreas, int32_t ADestSheet,
+                   int32_t ADestCol, int32_t ADestRow, bool ANoFormat = false);
+    // Between two sheets: values (and formulas, adjusted with ccoAdjustCells) and merged areas
+    // (refused with warning 3009 where they would overlap the destination's).
+    void CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                   int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                   TCopyCellsOptions AOptions = XLS_COPY_DEFAULT, bool ANoFormat = false);
+    // A copy; then the source loses only what was carried: its cells and merged areas.
+    void MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                   int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                   TCopyCellsOptions AOptions = XLS_COPY_DEFAULT);
+    void CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                  int32_t ADestRow);
+    void MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                  int32_t ADestRow);
+    void CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                     int32_t ADestCol);
+    void MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                     int32_t ADestCol);
+    void CopyColumnHeaders(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                           int32_t ADestCol);
+    // The source's cells, column and row records, merged areas, validations and conditional
+    // formats onto the destination at the same positions.
+    void CopySheet(int32_t ASrcSheet, int32_t ADestSheet);
+
     // ---- Text search across the sheets
     void BeginFindText();
     bool FindText(std::string_view AText, bool ACaseInsensitive);
@@ -188,6 +237,8 @@ public:
     TXc12PaperSize DefaultPaperSize = psA4;
     TXc12DefinedNames& Names() const { return *FNames; }
     TXc12DefinedNames& InternalNames() const { return *FNames; }
+    // The names with the interface's operations; nullptr when the factory made plain ones.
+    TXLSNames_Int* NamesInt() const { return FNamesInt; }
     TXc12DocProps& DocProps() const;
     // The style sheet's first font, the default font.
     TXc12Font* Font() const;
@@ -219,10 +270,13 @@ private:
     // Compiles and classifies a defined name (one not compiled yet) / every name.
     void CompileName(TXc12DefinedName& AName) const;
     void CompileNames();
+    // Classifies a name again after its tokens were rewritten.
+    void UpdateName(TXc12DefinedName& AName) const;
 
     std::unique_ptr<TIndexObjectList> FItems;
     std::string FDefaultName = "Sheet";
     TXc12DefinedNames* FNames = nullptr; // the model's
+    TXLSNames_Int* FNamesInt = nullptr;  // the same list when the factory made the interface's
     std::unique_ptr<TXLSOptionsDialog> FOptionsDialog;
     std::unique_ptr<TXLSWorkbookData> FWorkbookData;
     std::unique_ptr<TXLSCmdFormat> FCmdFormat;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSUtils5.h"
@@ -205,6 +206,85 @@ public:
 
     int32_t DefDecimals() const { return FDefDecimals; }
 
+    // ---- Structure edits (XLSStructEdit5.cpp). Areas are column 1, row 1, column 2, row 2,
+    // zero-based and inclusive; destinations outside the sheet are skipped.
+    // A copy of the cell replaces the destination (no source cell: nothing happens); a copied
+    // formula is adjusted by the offsets, or with AClearFmla becomes its cached value.
+    void CopyCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32_t ADestRow,
+                  bool ALockStartRow = false, bool AClearFmla = false);
+    // The cell store moves the cell; with AAdjustCell or ALockStartRow its formula follows.
+    void MoveCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32_t ADestRow, bool AAdjustCell,
+                  bool ALockStartRow);
+    // Positions are visited in the order that keeps an overlapping destination intact; merged
+    // areas, validations, conditional formats and hyperlinks follow as the options say. A copy
+    // of merged areas onto existing ones is refused with warning 3009.
+    void CopyCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                   int32_t ADestRow, TCopyCellsOptions AOptions);
+    void MoveCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                   int32_t ADestRow, TCopyCellsOptions AOptions);
+    // Removing a part of a merged area that would split it raises "Can not change part of a
+    // merged cell".
+    void DeleteCell(int32_t ACol, int32_t ARow, TXLSDeleteOptions AOptions);
+    void DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                     TXLSDeleteOptions AOptions);
+    void ClearCell(int32_t ACol, int32_t ARow) { DeleteCell(ACol, ARow, DelOpt(xdoCellValues)); }
+    void ClearCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+        DeleteCells(ACol1, ARow1, ACol2, ARow2, DelOpt(xdoCellValues));
+    }
+    // Inserting and deleting whole lines: cells, merged areas, hyperlinks, validations,
+    // conditional formats, the formulas of every sheet and the defined names follow.
+    void InsertRows(int32_t ARow, int32_t ARowCount);
+    void DeleteRows(int32_t ARow1, int32_t ARow2);
+    void ClearRows(int32_t ARow1, int32_t ARow2);
+    void CopyRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+    void MoveRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow);
+    void InsertColumns(int32_t ACol, int32_t AColCount);
+    void DeleteColumns(int32_t ACol1, int32_t ACol2);
+    void ClearColumns(int32_t ACol1, int32_t ACol2);
+    void CopyColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol);
+    void MoveColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol);
+    // Merges the area with every merged area it meets; the first cell (row by row) moves to
+    // the top-left corner, the others become blanks. False for an area outside the sheet.
+    bool MergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+    // Every selected area of more than one cell.
+    void MergeCells();
+    void UnMergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+    void UnMergeCells();
+    // One outline level more for every row (column); the whole range is checked first: past
+    // level 7 raises "Row grouping level more than 7." ("Column ...") and changes nothing.
+    void GroupRows(int32_t ARow1, int32_t ARow2, bool ACollapsed);
+    void GroupColumns(int32_t ACol1, int32_t ACol2, bool ACollapsed);
+    // One level less when every line has the same level of 1 or more; else false.
+    bool UngroupRows(int32_t ARow1, int32_t ARow2);
+    bool UngroupColumns(int32_t ACol1, int32_t ACol2);
+    // Empties the sheet / its cells and cell-bound lists (settings kept).
+    void Clear();
+    void ClearWorksheet() { Clear(); }
+    void ClearData();
+
+    // ---- Formula adjustment
+    // The formula now at the destination is rewritten as copied from the source position.
+    void AdjustCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32_t ADestRow,
+                    bool ALockStartRow);
+    // Compiles a formula cell holding its source text; false when it stays text.
+    bool CompileFormula(int32_t ACol, int32_t ARow);
+    // References follow ACount rows (columns) inserted before ARow (ACol), or -ACount deleted
+    // from there on: this sheet's formulas, the other sheets' references to it, the names.
+    void AdjustRowsFormulas(int32_t ARow, int32_t ACount);
+    void AdjustColumnsFormulas(int32_t ACol, int32_t ACount);
+    // Rewrites every compiled formula's token array in place (texts compiled first).
+    void EditFormulas(const std::function<void(std::uint8_t*, int32_t)>& AEdit);
+    // The object lists' parts of deleting and moving a rectangle of cells.
+    void DeleteCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                           TXLSDeleteOptions AOptions = XLS_DELETE_ALL);
+    void MoveCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                         int32_t ADeltaCol, int32_t ADeltaRow);
+
+    // ---- Lists kept outside the worksheet follow its edits through these events. The id
+    // AddEditHook returns removes the event again.
+    int32_t AddEditHook(TXLSSheetEditEvent AEvent);
+    void RemoveEditHook(int32_t AId);
+
 private:
     friend class TXLSWorkbook;
     const rtl::TFormatSettings& FormatSettings() const;
@@ -240,6 +320,17 @@ private:
     std::unique_ptr<TXLSCell> FCell;
     std::unique_ptr<TXLSFormattedCell> FFormattedCell;
     std::unique_ptr<TXLSRange> FRange;
+    // Structure edits
+    void RaiseEdit(const TXLSSheetEdit& AEdit);
+    void InsertLines(bool ARows, int32_t AAt, int32_t ACount);
+    void DeleteLines(bool ARows, int32_t AFirst, int32_t ALast);
+    void InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount);
+    void CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                       int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions);
+    void GroupLines(bool ARows, int32_t AFirst, int32_t ALast, bool ACollapsed);
+    bool UngroupLines(bool ARows, int32_t AFirst, int32_t ALast);
+    std::vector<std::pair<int32_t, TXLSSheetEditEvent>> FEditHooks;
+    int32_t FNextEditHook = 1;
 };
 
 } // namespace xls

@@ -57,6 +57,8 @@ struct TXLSFormulaValue {
     TXLSArrayItem* Array() const { return static_cast<TXLSArrayItem*>(vSource); }
     TCellAreas* Areas() const { return static_cast<TCellAreas*>(vSource); }
     bool IsError() const { return ValType == xfvtError; }
+    // As a function's argument: one left out (nothing between its commas).
+    bool IsMissing() const { return RefType == xfrtNone && ValType == xfvtUnknown; }
 };
 
 // The element of an array: only the kinds unknown, float, boolean, error and string occur.

@@ -72,7 +72,14 @@ template <int32_t Id> struct TXLSFuncImpl { static constexpr TXLSFuncFn Fn = nul
     F(NEGBINOM_DIST) F(NORMDIST) F(NORM_DIST) F(NORMSDIST) F(NORM_S_DIST) F(NORMINV) F(NORM_INV) \
     F(NORMSINV) F(NORM_S_INV) F(POISSON) F(POISSON_DIST) F(STANDARDIZE) F(TDIST) F(T_DIST) \
     F(T_DIST_2T) F(T_DIST_RT) F(T_INV) F(TINV) F(T_INV_2T) F(WEIBULL) F(WEIBULL_DIST) F(ERFC) \
-    F(ERFC_PRECISE) F(ERF_PRECISE)
+    F(ERFC_PRECISE) F(ERF_PRECISE) \
+    /* matrices */ \
+    F(MDETERM) F(MINVERSE) F(MMULT) \
+    /* correlation and regression */ \
+    F(CORREL) F(PEARSON) F(RSQ) F(COVAR) F(COVARIANCE_P) F(COVARIANCE_S) F(SLOPE) F(INTERCEPT) \
+    F(FORECAST) F(STEYX) F(LINEST) F(LOGEST) F(TREND) F(GROWTH) \
+    /* statistical tests */ \
+    F(TTEST) F(T_TEST) F(ZTEST) F(Z_TEST) F(FTEST) F(F_TEST) F(CHITEST) F(CHISQ_TEST)
 // clang-format on
 
 #define XLS5_DECLARE_IMPL(Ident)                                                                   \

@@ -18,6 +18,7 @@ namespace xls {
 
 class TXc12Manager;
 class TValueStack;
+class TXLSMatrix;
 
 // Texts a formula makes are at most this many UTF-16 code units long; a longer one is #VALUE!.
 inline constexpr std::size_t XLS_MAX_TEXT_LENGTH = 32767;
@@ -381,6 +382,40 @@ public:
     void DoErf(int AKind);
     // The upper tail of the F distribution at x.
     static double FDist(double x, double ADf1, double ADf2);
+
+    // ---- Matrices (XLSMatrix5.cpp). PopulateMatrix fills a matrix sized as the reference or
+    // array AValue; false after pushing #VALUE! for an error cell.
+    bool PopulateMatrix(TXLSMatrix& AMatrix, const TXLSFormulaValue& AValue);
+    // The matrix as an array value; a non-finite element is #NUM!.
+    void PushMatrix(const TXLSMatrix& AMatrix);
+    void DoMDeterm();
+    void DoMInverse();
+    void DoMMult();
+
+    // ---- Correlation and regression (XLSRegression5.cpp). Sum2Arrays walks two ranges side by
+    // side: the count of positions where both hold numbers, with the sums of those numbers.
+    int64_t Sum2Arrays(const TXLSFormulaValue& AFV1, const TXLSFormulaValue& AFV2, double& ASum1,
+                       double& ASum2);
+    void DoCorrel(bool ARsq);
+    void DoCovariance(bool ASample);
+    void DoSlope(bool AIntercept);
+    void DoForecast();
+    void DoSteyx();
+    void DoLinest(int32_t AArgCount, bool ALog);
+    void DoTrend(int32_t AArgCount, bool AGrowth);
+
+    // ---- Statistical tests (XLSStatTests5.cpp). TTest: the probability of the t-test of ATails
+    // tails and AType (1 paired, 2 equal variances, 3 unequal variances) on at least two values
+    // each (paired: as many); ZTest: the upper tail of the z statistic of AArr (at least two
+    // values) against x, with the sample's own deviation unless AHasSigma. Both are not a number
+    // when the statistic has no spread.
+    static double TTest(const std::vector<double>& AArr1, const std::vector<double>& AArr2,
+                        int32_t ATails, int32_t AType);
+    static double ZTest(const std::vector<double>& AArr, double x, double ASigma, bool AHasSigma);
+    void DoT_Test();
+    void DoZ_Test(int32_t AArgCount);
+    void DoF_Test();
+    void DoChisq_Test();
 
     // ---- Ownership of the evaluation's objects (freed by the next Clear)
     TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);

@@ -226,6 +226,14 @@ void CarryObjects(const sml::TCT_Worksheet& e, TXc12DataWorksheet& m) {
 // the package keeper until their readers come.
 void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     TXc12DataWorksheet& m = *FCurrSheet;
+    TXc12DataWorksheet::TKeptLinks& links = m.KeptLinks;
+    links = {};
+    if (AWs.FDrawing.FWasRead) links.Drawing = AWs.FDrawing.FR_Id;
+    if (AWs.FLegacyDrawing.FWasRead) links.LegacyDrawing = AWs.FLegacyDrawing.FR_Id;
+    if (AWs.FLegacyDrawingHF.FWasRead) links.LegacyDrawingHF = AWs.FLegacyDrawingHF.FR_Id;
+    if (AWs.FPicture.FWasRead) links.Picture = AWs.FPicture.FR_Id;
+    for (int i = 0; i < AWs.FTableParts.FTablePartVrkList.Count(); ++i)
+        links.TableParts.push_back(AWs.FTableParts.FTablePartVrkList[i]->FR_Id);
     if (AWs.FSheetPr.FWasRead) {
         const sml::TCT_SheetPr& e = AWs.FSheetPr;
         TXc12SheetPr& p = m.SheetPr();

@@ -233,12 +233,14 @@ void TXLSWriteXLSX::WriteWorkbook() {
         e->FAutoFilterDateGrouping = v.AutoFilterDateGrouping;
     }
     // Sheets are numbered 1..n in the order they stand; the relationship ids are those the
-    // sheet parts were made under.
+    // sheet parts were made under. A chart sheet stands in the list when the package keeper
+    // wrote its part back under the id it was read with.
+    TOPCItem* book = opc.Workbook();
     TXc12DataWorksheets& sheets = FManager.Worksheets();
     int32_t n = 0;
     for (int32_t i = 0; i < sheets.Count(); ++i) {
         const TXc12DataWorksheet& s = sheets.GetItems(i);
-        if (s.IsChartSheet) continue;
+        if (s.IsChartSheet && (s.RId.empty() || !book->Find(s.RId))) continue;
         sml::TCT_Sheet* e = wb.FSheets.FSheetVrkList.Add();
         e->FName = s.Name;
         e->FSheetId = static_cast<uint32_t>(++n);
@@ -286,7 +288,6 @@ void TXLSWriteXLSX::WriteWorkbook() {
     };
     PutCalcPr(m.CalcPr, wb.FCalcPr);
     // Kept pivot caches and external links, each only when its part was written back.
-    TOPCItem* book = opc.Workbook();
     for (const auto& c : m.KeptPivotCaches) {
         if (c.RId.empty() || !book->Find(c.RId)) continue;
         sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rtl {
 class TStream;
@@ -73,8 +74,17 @@ private:
     void PutBorder(const TXc12Border& ABorder, sml::TCT_Border& ATarget, bool ADxf) const;
     static void PutAlignment(const TXc12CellAlignment& AAlign, sml::TCT_CellAlignment& ATarget);
 
+    // The written position of the cell format at a model position: emptied slots of the
+    // model's list are not written, so later formats move up (0 for an emptied slot).
+    uint32_t CellXfId(int32_t AIndex) const {
+        return AIndex >= 0 && static_cast<std::size_t>(AIndex) < FCellXfIds.size()
+                   ? FCellXfIds[static_cast<std::size_t>(AIndex)]
+                   : 0;
+    }
+
     TXc12Manager& FManager;
     TXLSFormulaHandler* FFormulas;
+    std::vector<uint32_t> FCellXfIds; // filled as the styles part is written
 };
 
 } // namespace xls

@@ -59,9 +59,9 @@ void PutFormulaFlags(TXLSCellMMU& C, const TXLSCellItem& AItem, TXLSCellFormulaT
 
 // One cell of the store into the reused cell element.
 void PutCell(TXLSCellMMU& C, int32_t ACol, int32_t ARow, const TXLSCellItem& AItem,
-             TXLSFormulaHandler* AF, int32_t ASheet, sml::TCT_Cell& E) {
+             TXLSFormulaHandler* AF, int32_t ASheet, uint32_t AXfId, sml::TCT_Cell& E) {
     E.FR = ColRowToRefStr(ACol, ARow);
-    E.FS = static_cast<uint32_t>(C.GetStyle(AItem));
+    E.FS = AXfId;
     TXLSCellType t = C.CellType(AItem);
     if (t >= xctFloatFormula) {
         TXLSCellFormulaType ft = C.FormulaType(AItem);
@@ -267,12 +267,25 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
     }
     e.FWebPublishItems.FCount =
         static_cast<uint32_t>(e.FWebPublishItems.FWebPublishItemVrkList.Count());
+
+    // The drawing, VML drawings, background picture and tables the package keeper wrote back.
+    const TXc12DataWorksheet::TKeptLinks& links = m.KeptLinks;
+    auto cite = [&](const std::string& ARId, std::string& AField) {
+        if (!ARId.empty() && related(ARId)) AField = ARId;
+    };
+    cite(links.Drawing, e.FDrawing.FR_Id);
+    cite(links.LegacyDrawing, e.FLegacyDrawing.FR_Id);
+    cite(links.LegacyDrawingHF, e.FLegacyDrawingHF.FR_Id);
+    cite(links.Picture, e.FPicture.FR_Id);
+    for (const std::string& id : links.TableParts)
+        if (!id.empty() && related(id)) e.FTableParts.FTablePartVrkList.Add()->FR_Id = id;
+    e.FTableParts.FCount = static_cast<uint32_t>(e.FTableParts.FTablePartVrkList.Count());
 }
 
 // The event cell into the reused cell element: a formula as the user gave it, strings inline.
-void PutEventCell(const TXLSEventCell& ev, sml::TCT_Cell& E) {
+void PutEventCell(const TXLSEventCell& ev, uint32_t AXfId, sml::TCT_Cell& E) {
     E.FR = ColRowToRefStr(ev.Col(), ev.Row());
-    if (ev.XF) E.FS = static_cast<uint32_t>(ev.XF->Index());
+    if (ev.XF) E.FS = AXfId;
     if (ev.IsFormula()) {
         E.FF.FContent = ev.Formula();
         E.FF.FWasRead = true;
@@ -340,7 +353,7 @@ void TXLSWriteXLSX::SetDirectWrite(sml::TCT_Worksheet& AWs) {
             }
             auto* c = static_cast<sml::TCT_Cell*>(ASender);
             c->Clear();
-            PutEventCell(ev, *c);
+            PutEventCell(ev, ev.XF ? CellXfId(ev.XF->Index()) : 0, *c);
             ev.ClearValues();
             AWrite = true;
             return;
@@ -442,7 +455,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         e->FMax = static_cast<uint32_t>(c.Max + 1);
         e->FWidth = c.Width;
         e->FRd.set(2);
-        e->FStyle = c.Style ? static_cast<uint32_t>(c.Style->Index()) : 0;
+        e->FStyle = c.Style ? CellXfId(c.Style->Index()) : 0;
         e->FHidden = c.Options & (1u << xcoHidden);
         e->FBestFit = c.Options & (1u << xcoBestFit);
         e->FCustomWidth = c.Options & (1u << xcoCustomWidth);
@@ -462,7 +475,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         r->Clear();
         TXLSMMURowHeader h = TXLSMMURowHeader::Read(cells.IterRow());
         r->FR = static_cast<uint32_t>(cells.IterCellRow() + 1);
-        r->FS = h.Style;
+        r->FS = CellXfId(h.Style);
         r->FCustomFormat = h.Style != 0;
         if (h.Height != 0xFFFF && (h.Options & (1u << xroCustomHeight))) r->FHt = h.Height / 20.0;
         r->FHidden = h.Options & (1u << xroHidden);
@@ -479,7 +492,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         auto* c = static_cast<sml::TCT_Cell*>(ASender);
         c->Clear();
         PutCell(cells, cells.IterCellCol(), cells.IterCellRow(), cells.IterCell(), FFormulas,
-                AIndex, *c);
+                AIndex, CellXfId(cells.GetStyle(cells.IterCell())), *c);
         AWrite = true;
     };
 

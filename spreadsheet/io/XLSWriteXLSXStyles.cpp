@@ -154,10 +154,16 @@ void TXLSWriteXLSX::FillStyles(sml::TCT_Stylesheet& S) {
         PutFill(*m.Fills().Items(i), *S.FFills.FFillVrkList.Add());
     for (int32_t i = 0; i < m.Borders().Count(); ++i)
         PutBorder(*m.Borders().Items(i), *S.FBorders.FBorderVrkList.Add(), false);
+    // Cell formats: an emptied slot of the model's list is left out and the later formats
+    // move up (cells, rows and columns are written through FCellXfIds). A cell-style format's
+    // slot keeps its place, since cell formats and cell styles name them by position.
+    FCellXfIds.assign(static_cast<std::size_t>(std::max(m.XFs().Count(), 0)), 0);
     auto putXFs = [&](TXc12XFs& AList, TVRKBaseObjectList<sml::TCT_Xf>& ATarget, bool ACell) {
         for (int32_t i = 0; i < AList.Count(); ++i) {
+            if (ACell && !AList.Items(i)) continue;
+            if (ACell)
+                FCellXfIds[static_cast<std::size_t>(i)] = static_cast<uint32_t>(ATarget.Count());
             sml::TCT_Xf* e = ATarget.Add();
-            // An emptied slot keeps its place, so later positions stay the ones cells use.
             if (!AList.Items(i)) continue;
             const TXc12XF& xf = *AList.Items(i);
             e->FNumFmtId = xf.NumFmt() ? xf.NumFmt()->Index() : 0;

@@ -101,7 +101,7 @@ void TXc12DefinedNames::Clear() {
 
 TXc12DefinedName* TXc12DefinedNames::NewItem() {
     std::unique_ptr<TXc12DefinedName> item =
-        FClassFactory ? CreateAClassAs<TXc12DefinedName>(*FClassFactory, xcftNamesMember)
+        FClassFactory ? CreateAClassAs<TXc12DefinedName>(*FClassFactory, xcftNamesMember, this)
                       : std::make_unique<TXc12DefinedName>();
     FItems.push_back(std::move(item));
     return FItems.back().get();

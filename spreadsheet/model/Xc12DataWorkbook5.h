@@ -277,6 +277,8 @@ public:
     void Delete(std::string_view AName, int32_t ALocalSheetId);
     // Appends copies of the entries of ANames that are not deleted.
     void Assign(const TXc12DefinedNames& ANames);
+    // After a name's text or scope changed outside the list.
+    void InvalidateHash() { FHashValid = false; }
 
 private:
     TXc12DefinedName* NewItem();

@@ -158,6 +158,7 @@ void TXc12DataWorksheet::Clear() {
     FOleObjects.Clear();
     FControls.Clear();
     FWebPublishItems.Clear();
+    KeptLinks = {};
     SetDefaultValues();
 }
 

@@ -184,6 +184,15 @@ public:
     TXc12Controls& Controls() { return FControls; }
     TXc12WebPublishItems& WebPublishItems() { return FWebPublishItems; }
 
+    // Relationship ids the sheet part cited for parts the package keeper holds as read: the
+    // drawing, the notes' and the header/footer's VML drawings, the background picture and the
+    // table parts. The writer cites each again when its part was written back under the sheet.
+    struct TKeptLinks {
+        std::string Drawing, LegacyDrawing, LegacyDrawingHF, Picture;
+        std::vector<std::string> TableParts;
+    };
+    TKeptLinks KeptLinks;
+
     std::string Name;
     int32_t SheetId = 0;
     TXc12Visibility State = x12vVisible;

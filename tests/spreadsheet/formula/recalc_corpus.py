@@ -22,7 +22,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIST = os.path.join(HERE, 'recalc_differences.tsv')
-FLOOR = 0.93  # the share of counted cells that agree (94.0 % when set); raised as functions land
+FLOOR = 0.94  # the share of counted cells that agree (94.3 % when set); raised as functions land
 VOLATILE = {'RAND', 'NOW', 'TODAY', 'DATE', 'TIME', 'DAY', 'MONTH', 'YEAR', 'HOUR', 'MINUTE',
             'SECOND'}
 FUNC = re.compile(r'((?:_xlfn\.|_xlws\.)?[A-Za-z][A-Za-z0-9._]*)\(')

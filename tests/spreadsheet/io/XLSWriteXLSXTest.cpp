@@ -19,6 +19,7 @@ namespace {
 // relationships with their parts, and a connections part.
 struct TPackage {
     std::string Body, SST, BookHead, BookTail, Connections;
+    std::string MoreSheets;                                 // sheet entries after S1
     std::vector<std::array<std::string, 3>> SheetRels;      // id, type, target under xl/worksheets
     std::vector<std::array<std::string, 3>> BookRels;       // id, type, target under xl
     std::vector<std::pair<std::string, std::string>> Parts; // name, bytes
@@ -30,9 +31,8 @@ struct TPackage {
         w.Add("_rels/.rels", ReadTestRels({{"rId1", "officeDocument", "xl/workbook.xml"}}));
         w.Add("xl/workbook.xml", "<workbook xmlns=\"" + kReadTestMain + "\" xmlns:r=\"" +
                                      kReadTestR + "\">" + BookHead +
-                                     "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/>"
-                                     "</sheets>" +
-                                     BookTail + "</workbook>");
+                                     "<sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"rId1\"/>" +
+                                     MoreSheets + "</sheets>" + BookTail + "</workbook>");
         std::vector<std::array<std::string, 3>> rels = {
             {"rId1", "worksheet", "worksheets/sheet1.xml"}};
         if (!SST.empty()) {
@@ -407,4 +407,106 @@ TEST(WritePackage, KeptCachesLinksAndCellStyles) {
     EXPECT_TRUE(Has(styles, "<cellStyles><cellStyle name=\"Обычный\" xfId=\"0\" builtinId=\"0\"/>"
                             "<cellStyle name=\"Mine\" xfId=\"1\"/></cellStyles>"))
         << styles;
+}
+
+// The drawing, notes' VML, header/footer VML, background picture and table parts the package
+// keeper holds are cited again by the written sheet, and a chart sheet stays in the sheet list
+// under its id; a citation whose part is missing is left out.
+TEST(WritePackage, KeptDrawingsTablesAndChartSheets) {
+    TPackage p;
+    p.Body = "<sheetData/><drawing r:id=\"rId5\"/><legacyDrawing r:id=\"rId6\"/>"
+             "<legacyDrawingHF r:id=\"rId7\"/><picture r:id=\"rId8\"/>"
+             "<tableParts count=\"2\"><tablePart r:id=\"rId9\"/><tablePart r:id=\"rId99\"/>"
+             "</tableParts>";
+    p.SheetRels = {{"rId5", "drawing", "../drawings/drawing1.xml"},
+                   {"rId6", "vmlDrawing", "../drawings/vmlDrawing1.vml"},
+                   {"rId7", "vmlDrawing", "../drawings/vmlDrawing2.vml"},
+                   {"rId8", "image", "../media/image1.png"},
+                   {"rId9", "table", "../tables/table1.xml"}};
+    p.MoreSheets = "<sheet name=\"Chart1\" sheetId=\"2\" r:id=\"rId9\"/>";
+    p.BookTail = "<definedNames><definedName name=\"After\" localSheetId=\"1\">1</definedName>"
+                 "</definedNames>";
+    p.BookRels = {{"rId9", "chartsheet", "chartsheets/sheet1.xml"}};
+    const std::string drawing = "<xdr:wsDr xmlns:xdr=\"urn:d\"/>";
+    p.Parts = {{"xl/drawings/drawing1.xml", drawing},
+               {"xl/drawings/vmlDrawing1.vml", "<xml/>"},
+               {"xl/drawings/vmlDrawing2.vml", "<xml/>"},
+               {"xl/media/image1.png", "PNG"},
+               {"xl/tables/table1.xml",
+                "<table xmlns=\"" + kReadTestMain + "\" id=\"1\" name=\"T\" ref=\"A1:A2\"/>"},
+               {"xl/chartsheets/sheet1.xml", "<chartsheet xmlns=\"" + kReadTestMain + "\"/>"}};
+    TReadBook book;
+    book.Read(p.Zip());
+    std::string pkg = Written(book);
+
+    std::string sheet = Part(pkg, "xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(Has(sheet, "<drawing r:id=\"rId5\"/><legacyDrawing r:id=\"rId6\"/>"
+                           "<legacyDrawingHF r:id=\"rId7\"/><picture r:id=\"rId8\"/>"))
+        << sheet;
+    EXPECT_TRUE(Has(sheet, "<tableParts count=\"1\"><tablePart r:id=\"rId9\"/></tableParts>"))
+        << sheet;
+    EXPECT_EQ(Part(pkg, "xl/drawings/drawing1.xml"), drawing);
+    EXPECT_EQ(Part(pkg, "xl/media/image1.png"), "PNG");
+
+    // The chart sheet keeps its place, so a name local to the second sheet still names it.
+    std::string wb = Part(pkg, "xl/workbook.xml");
+    EXPECT_TRUE(Has(wb, "<sheet name=\"S1\" sheetId=\"1\" r:id=\"") &&
+                Has(wb, "<sheet name=\"Chart1\" sheetId=\"2\" r:id=\"rId9\"/></sheets>"))
+        << wb;
+    EXPECT_TRUE(Has(wb, "name=\"After\" localSheetId=\"1\"")) << wb;
+    EXPECT_TRUE(Has(Part(pkg, "xl/_rels/workbook.xml.rels"), "Id=\"rId9\"")) << pkg.size();
+    EXPECT_FALSE(Part(pkg, "xl/chartsheets/sheet1.xml").empty());
+}
+
+// A cell format no cell, row or column uses any more is not written; the formats after it move
+// up and cells, rows and columns name them at their new positions.
+TEST(WriteStyles, UnusedCellFormatsLeftOut) {
+    const std::string styles =
+        "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"0.000\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"0.0000\"/></numFmts>"
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+        "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border/></borders>"
+        "<cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+        "<cellXfs count=\"4\"><xf/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"10\" applyNumberFormat=\"1\"/>"
+        "<xf numFmtId=\"165\" applyNumberFormat=\"1\"/></cellXfs>";
+    TPackage p;
+    p.Body = "<cols><col min=\"2\" max=\"2\" width=\"9\" style=\"3\" customWidth=\"1\"/></cols>"
+             "<sheetData><row r=\"1\"><c r=\"A1\" s=\"2\"><v>0.5</v></c></row>"
+             "<row r=\"2\" s=\"3\" customFormat=\"1\"><c r=\"A2\" s=\"3\"><v>1</v></c></row>"
+             "</sheetData>";
+    p.BookRels = {{"rId2", "styles", "styles.xml"}};
+    p.Parts = {{"xl/styles.xml",
+                "<styleSheet xmlns=\"" + kReadTestMain + "\">" + styles + "</styleSheet>"}};
+    TReadBook book;
+    book.Read(p.Zip());
+    std::string pkg = Written(book);
+    std::string st = Part(pkg, "xl/styles.xml");
+    std::string sheet = Part(pkg, "xl/worksheets/sheet1.xml");
+    std::size_t at = st.find("<cellXfs");
+    ASSERT_NE(at, std::string::npos) << st;
+    std::string xfs = st.substr(at, st.find("</cellXfs>") - at);
+    int formats = 0;
+    for (std::size_t k = xfs.find("<xf "); k != std::string::npos; k = xfs.find("<xf ", k + 1))
+        ++formats;
+    EXPECT_EQ(formats, 3) << xfs;
+    EXPECT_FALSE(Has(xfs, "numFmtId=\"164\"")) << xfs;
+    EXPECT_TRUE(Has(sheet, "<c r=\"A1\" s=\"1\"")) << sheet;
+    EXPECT_TRUE(Has(sheet, "<c r=\"A2\" s=\"2\"")) << sheet;
+    EXPECT_TRUE(Has(sheet, "s=\"2\" customFormat=\"1\"")) << sheet;
+    EXPECT_TRUE(Has(sheet, "style=\"2\"")) << sheet;
+
+    // Read back, the cells show the formats they had.
+    TReadBook back;
+    back.Read(pkg);
+    TXc12DataWorksheet& ws = back.Manager.Worksheets().GetItems(0);
+    TXc12DataStyleSheet& ss = back.Manager.StyleSheet();
+    auto code = [&](int32_t ACol, int32_t ARow) {
+        int32_t i = ws.Cells().GetStyle(ACol, ARow);
+        return ss.XFs()[i]->NumFmt()->Value;
+    };
+    EXPECT_EQ(code(0, 0), "0.00%");
+    EXPECT_EQ(code(0, 1), "0.0000");
 }

@@ -11,7 +11,8 @@ usage: xlsx_write_judge.py XLSXCOPY XLSXCELLS CORPUS_DIR [--every N] [--floor PE
 2. A save over a file size limit fails with the old file whole; saves keep permissions and
    follow symlinks.
 3. Every Nth package of the xlsx-read conformance set is copied: the copy passes `unzip -t`,
-   every XML part passes `xmllint --noout`, and its xlsxcells dump equals the original's. The
+   every XML part passes `xmllint --noout`, openpyxl finds the same pictures, charts, tables,
+   notes and chart sheets in it, and its xlsxcells dump equals the original's. The
    share of equal dumps must reach the floor; KNOWN lists files that differ by reason and fails
    when one of them starts to be equal."""
 import argparse
@@ -25,6 +26,9 @@ import zipfile
 
 # name -> reason the dump of the copy differs.
 KNOWN = {}
+
+# name -> reason openpyxl finds other pictures, charts, tables, notes or chart sheets in the copy.
+OBJECTS_KNOWN = {}
 
 
 def run(cmd, **kw):
@@ -166,6 +170,22 @@ def saves(copy, tmp):
     return faults
 
 
+def objects(path):
+    """Per sheet the pictures, charts, tables and notes openpyxl finds, and the chart sheets;
+    None when openpyxl cannot load the file."""
+    import openpyxl
+    try:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            wb = openpyxl.load_workbook(path)
+    except Exception:
+        return None
+    found = [(ws.title, len(ws._images), len(ws._charts), sorted(ws.tables),
+              sum(1 for c in ws._cells.values() if c.comment))
+             for ws in wb.worksheets]
+    return found + [[(c.title, len(c._charts)) for c in wb.chartsheets]]
+
+
 def corpus(copy, cells, root, every, tmp):
     files = sorted(f for f in os.listdir(os.path.join(root, "files"))
                    if f.endswith((".xlsx", ".xlsm")))[::every]
@@ -190,6 +210,13 @@ def corpus(copy, cells, root, every, tmp):
         if bad:
             faults.append(name + ": xmllint: " + bad)
             continue
+        # Drawings, notes, tables and chart sheets stay shown: openpyxl finds the same in both.
+        before = objects(src)
+        if before is not None and name not in OBJECTS_KNOWN and objects(out) != before:
+            faults.append("%s: openpyxl finds other objects: %s -> %s" %
+                          (name, before, objects(out)))
+        elif name in OBJECTS_KNOWN and objects(out) == before:
+            faults.append(name + ": objects equal now; remove it from OBJECTS_KNOWN")
         b = run([cells, out])
         same = b.returncode == 0 and b.stdout == a.stdout
         if name in KNOWN:

@@ -1,0 +1,609 @@
+// The worksheet's structure edits: copying, moving and deleting cells, inserting, deleting,
+// copying and moving rows and columns, merging and grouping, and the formula adjustment these
+// edits require. Every list bound to cell areas follows each edit; lists kept outside the
+// worksheet follow through its edit events.
+#include "spreadsheet/api/XLSStructEdit5.h"
+
+#include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSRows5.h"
+#include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace xls {
+
+// ---- Area lists -----------------------------------------------------------------------------
+
+void InsertLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AAt, int32_t ACount) {
+    const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
+    for (int32_t i = AAreas.Count() - 1; i >= 0; --i) {
+        TCellArea& a = AAreas.Items(i);
+        int32_t first = ARows ? a.Row1() : a.Col1();
+        int32_t end = ARows ? a.Row2() : a.Col2();
+        if (end < AAt) continue;
+        if (first >= AAt) first += ACount;
+        end = std::min(end + ACount, last);
+        if (first > last) {
+            AAreas.Remove(i);
+            continue;
+        }
+        if (ARows)
+            a.SetSize(a.Col1(), first, a.Col2(), end);
+        else
+            a.SetSize(first, a.Row1(), end, a.Row2());
+    }
+}
+
+void DeleteLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AFirst, int32_t ALast) {
+    if (ARows)
+        AAreas.DeleteAndAdjustRows(AFirst, ALast);
+    else
+        AAreas.DeleteAndAdjustColumns(AFirst, ALast);
+}
+
+namespace {
+
+// The areas of a validation or conditional format, nullptr for another kind of item.
+TCellAreas* ItemAreas(TXLSMoveCopyItem& AItem) {
+    if (auto* v = dynamic_cast<TXc12DataValidation*>(&AItem)) return &v->Sqref;
+    if (auto* c = dynamic_cast<TXc12ConditionalFormatting*>(&AItem)) return &c->SQRef;
+    return nullptr;
+}
+
+template <class F> void ForEachItemAreas(TXLSMoveCopyList& AList, F AEdit) {
+    for (int32_t i = 0; i < AList.Count(); ++i)
+        if (TCellAreas* a = ItemAreas(AList.Items(i))) AEdit(*a);
+}
+
+bool Has(TCopyCellsOptions AOptions, TCopyCellsOption A) {
+    return (AOptions & CopyOpt(A)) != 0;
+}
+bool Has(TXLSDeleteOptions AOptions, TXLSDeleteOption A) {
+    return (AOptions & DelOpt(A)) != 0;
+}
+
+} // namespace
+
+// ---- Edit events ----------------------------------------------------------------------------
+
+int32_t TXLSWorksheet::AddEditHook(TXLSSheetEditEvent AEvent) {
+    FEditHooks.emplace_back(FNextEditHook, std::move(AEvent));
+    return FNextEditHook++;
+}
+
+void TXLSWorksheet::RemoveEditHook(int32_t AId) {
+    std::erase_if(FEditHooks, [AId](const auto& h) { return h.first == AId; });
+}
+
+void TXLSWorksheet::RaiseEdit(const TXLSSheetEdit& AEdit) {
+    // A copy: an event may remove itself.
+    auto hooks = FEditHooks;
+    for (auto& h : hooks)
+        if (h.second) h.second(AEdit);
+}
+
+// ---- Formulas -------------------------------------------------------------------------------
+
+bool TXLSWorksheet::CompileFormula(int32_t ACol, int32_t ARow) {
+    TXLSCellItem c;
+    if (!FCells->FindCell(ACol, ARow, c) || !FCells->IsFormula(c)) return false;
+    if (FCells->IsFormulaCompiled(c)) return true;
+    std::string text = FCells->GetFormula(c);
+    TXLSPtgBytes ptgs;
+    int32_t size = 0;
+    try {
+        size = FOwner->Formulas()->EncodeFormula(text, ptgs, Index());
+    } catch (const EXLSError&) {
+        size = 0; // a text that does not compile stays as it is
+    }
+    if (size <= 0 || !FCells->FindCell(ACol, ARow, c)) return false;
+    FCells->SetFormulaPtgs(ACol, ARow, c, ptgs.data(), size);
+    return true;
+}
+
+void TXLSWorksheet::AdjustCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32_t ADestRow,
+                               bool ALockStartRow) {
+    if (!CompileFormula(ADestCol, ADestRow)) return;
+    TXLSCellItem c;
+    if (!FCells->FindCell(ADestCol, ADestRow, c)) return;
+    const std::uint8_t* ptgs = nullptr;
+    int32_t size = FCells->GetFormulaPtgs(c, ptgs);
+    if (size <= 0) return;
+    std::vector<std::uint8_t> copy(ptgs, ptgs + size);
+    FOwner->Formulas()->AdjustCell(copy.data(), size, ADestCol - ACol, ADestRow - ARow,
+                                   ALockStartRow);
+    if (FCells->FindCell(ADestCol, ADestRow, c))
+        FCells->SetFormulaPtgs(ADestCol, ADestRow, c, copy.data(), size);
+}
+
+void TXLSWorksheet::EditFormulas(const std::function<void(std::uint8_t*, int32_t)>& AEdit) {
+    CompileFormulas();
+    // The positions first: storing tokens ends a walk of the store.
+    std::vector<std::pair<int32_t, int32_t>> cells;
+    FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+        if (FCells->IsFormula(ACell) && FCells->IsFormulaCompiled(ACell))
+            cells.emplace_back(ACol, ARow);
+    });
+    std::vector<std::uint8_t> copy;
+    for (auto [col, row] : cells) {
+        TXLSCellItem c;
+        if (!FCells->FindCell(col, row, c)) continue;
+        const std::uint8_t* ptgs = nullptr;
+        int32_t size = FCells->GetFormulaPtgs(c, ptgs);
+        if (size <= 0) continue;
+        copy.assign(ptgs, ptgs + size);
+        AEdit(copy.data(), size);
+        if (!std::equal(copy.begin(), copy.end(), ptgs))
+            FCells->SetFormulaPtgs(col, row, c, copy.data(), size);
+    }
+}
+
+void TXLSWorksheet::AdjustRowsFormulas(int32_t ARow, int32_t ACount) {
+    TXLSFormulaHandler& h = *FOwner->Formulas();
+    int32_t sheet = Index();
+    EditFormulas([&](std::uint8_t* APtgs, int32_t ASize) {
+        h.AdjustCellRowsChanged(APtgs, ASize, sheet, ARow, ACount);
+    });
+    if (ACount == 0) return;
+    FOwner->AdjustRowsFormulas1d(sheet, ARow, ACount);
+    FOwner->EditNames(false, [&](std::uint8_t* APtgs, int32_t ASize) {
+        h.AdjustCellRowsChanged(APtgs, ASize, sheet, ARow, ACount);
+    });
+}
+
+void TXLSWorksheet::AdjustColumnsFormulas(int32_t ACol, int32_t ACount) {
+    if (ACount == 0) return;
+    TXLSFormulaHandler& h = *FOwner->Formulas();
+    int32_t sheet = Index();
+    EditFormulas([&](std::uint8_t* APtgs, int32_t ASize) {
+        h.AdjustCellColsChanged(APtgs, ASize, sheet, ACol, ACount);
+    });
+    FOwner->AdjustColumnsFormulas1d(sheet, ACol, ACount);
+    FOwner->EditNames(true, [&](std::uint8_t* APtgs, int32_t ASize) {
+        h.AdjustCellColsChanged(APtgs, ASize, sheet, ACol, ACount);
+    });
+}
+
+// ---- Cell-bound lists -----------------------------------------------------------------------
+
+void TXLSWorksheet::MoveCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                    int32_t ADeltaCol, int32_t ADeltaRow) {
+    FValidations->MoveLocal(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
+    FMergedCells->Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
+    FHyperlinks->Move(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
+    FCondFormats->MoveLocal(ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow);
+    RaiseEdit({xsekMove, ACol1, ARow1, ACol2, ARow2, ADeltaCol, ADeltaRow, 0});
+}
+
+void TXLSWorksheet::DeleteCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                      TXLSDeleteOptions AOptions) {
+    if (Has(AOptions, xdoCellValues)) {
+        FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2);
+        FHyperlinks->Delete(ACol1, ARow1, ACol2, ARow2);
+    }
+    if (Has(AOptions, xdoDataValidations)) FValidations->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
+    if (Has(AOptions, xdoConditionalFormats)) FCondFormats->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
+    // Notes, the autofilter and the drawing are lists of their own.
+    RaiseEdit({xsekDelete, ACol1, ARow1, ACol2, ARow2, 0, 0, AOptions});
+}
+
+// ---- Cells ----------------------------------------------------------------------------------
+
+void TXLSWorksheet::CopyCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32_t ADestRow,
+                             bool ALockStartRow, bool AClearFmla) {
+    if (!InsideExtent(ADestCol, ADestRow) || !InsideExtent(ACol, ARow)) return;
+    TXLSCellCopy copy = FCells->CopyCell(ACol, ARow);
+    if (copy.XLate == 0) return;
+    FCells->InsertCell(ADestCol, ADestRow, copy);
+    FCells->FreeCell(copy);
+    if (!FCells->IsFormula(ADestCol, ADestRow)) return;
+    if (AClearFmla)
+        FCells->ClearFormulaKeepValue(ADestCol, ADestRow);
+    else
+        AdjustCell(ACol, ARow, ADestCol, ADestRow, ALockStartRow);
+}
+
+void TXLSWorksheet::MoveCell(int32_t ACol, int32_t ARow, int32_t ADestCol, int32_t ADestRow,
+                             bool AAdjustCell, bool ALockStartRow) {
+    if (!InsideExtent(ADestCol, ADestRow) || !InsideExtent(ACol, ARow)) return;
+    if (ACol == ADestCol && ARow == ADestRow) return;
+    if (FCells->EmptyCell(ACol, ARow)) return;
+    FCells->MoveCell(ACol, ARow, ADestCol, ADestRow);
+    if (AAdjustCell || ALockStartRow) AdjustCell(ACol, ARow, ADestCol, ADestRow, ALockStartRow);
+}
+
+void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                                  int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
+                                  TCopyCellsOptions AOptions) {
+    if (ACol2 < ACol1) std::swap(ACol1, ACol2);
+    if (ARow2 < ARow1) std::swap(ARow1, ARow2);
+    ACol1 = std::max(ACol1, 0), ARow1 = std::max(ARow1, 0);
+    ACol2 = std::min(ACol2, XLS_MAXCOL), ARow2 = std::min(ARow2, XLS_MAXROW);
+    if (ACol2 < ACol1 || ARow2 < ARow1) return;
+    const int32_t dc = ADestCol - ACol1, dr = ADestRow - ARow1;
+    if (Has(AOptions, ccoCopyValues)) {
+        // Only stored cells are visited, in the order that keeps an overlap intact: a
+        // position is read before anything is written onto it.
+        std::vector<std::pair<int32_t, int32_t>> cells;
+        FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
+            if (ACol >= ACol1 && ACol <= ACol2 && ARow >= ARow1 && ARow <= ARow2)
+                cells.emplace_back(ARow, ACol);
+        });
+        std::sort(cells.begin(), cells.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return dr > 0 ? a.first > b.first : a.first < b.first;
+            return dc > 0 ? a.second > b.second : a.second < b.second;
+        });
+        bool lock = Has(AOptions, ccoLockStartRow);
+        for (auto [row, col] : cells) {
+            if (AMove)
+                MoveCell(col, row, col + dc, row + dr, Has(AOptions, ccoAdjustCells), lock);
+            else
+                CopyCell(col, row, col + dc, row + dr, lock, Has(AOptions, ccoCopyClearFormulas));
+        }
+    }
+    if (Has(AOptions, ccoCopyValidations)) {
+        if (AMove)
+            FValidations->MoveLocal(ACol1, ARow1, ACol2, ARow2, dc, dr);
+        else
+            FValidations->CopyLocal(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
+    }
+    if (Has(AOptions, ccoCopyMerged)) {
+        if (AMove) {
+            FMergedCells->Move(ACol1, ARow1, ACol2, ARow2, dc, dr);
+        } else {
+            FMergedCells->Copy(ACol1, ARow1, ACol2, ARow2, dc, dr);
+            if (FMergedCells->CopyFailed()) FManager->Errors()->Warning("", 3009);
+        }
+    }
+    if (AMove)
+        FHyperlinks->Move(ACol1, ARow1, ACol2, ARow2, dc, dr);
+    else
+        FHyperlinks->Copy(ACol1, ARow1, ACol2, ARow2, dc, dr);
+    if (Has(AOptions, ccoCopyCondFmt)) {
+        if (AMove)
+            FCondFormats->MoveLocal(ACol1, ARow1, ACol2, ARow2, dc, dr);
+        else
+            FCondFormats->CopyLocal(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
+    }
+    if (Has(AOptions, ccoCopyShapes))
+        RaiseEdit({AMove ? xsekMove : xsekCopy, ACol1, ARow1, ACol2, ARow2, dc, dr, 0});
+}
+
+void TXLSWorksheet::CopyCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                              int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions) {
+    CopyMoveCells(false, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions);
+}
+
+void TXLSWorksheet::MoveCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                              int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions) {
+    CopyMoveCells(true, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions);
+}
+
+void TXLSWorksheet::DeleteCell(int32_t ACol, int32_t ARow, TXLSDeleteOptions AOptions) {
+    if (!InsideExtent(ACol, ARow)) return;
+    if (Has(AOptions, xdoCellValues)) {
+        // The merged list refuses a split before any cell changes.
+        FMergedCells->Delete(ACol, ARow, ACol, ARow);
+        if (Has(AOptions, xdoFormats))
+            FCells->DeleteCell(ACol, ARow);
+        else
+            FCells->ClearCell(ACol, ARow);
+    }
+    DeleteCellObjects(ACol, ARow, ACol, ARow, AOptions);
+}
+
+void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                                TXLSDeleteOptions AOptions) {
+    if (ACol2 < ACol1) std::swap(ACol1, ACol2);
+    if (ARow2 < ARow1) std::swap(ARow1, ARow2);
+    ACol1 = std::max(ACol1, 0), ARow1 = std::max(ARow1, 0);
+    ACol2 = std::min(ACol2, XLS_MAXCOL), ARow2 = std::min(ARow2, XLS_MAXROW);
+    if (ACol2 < ACol1 || ARow2 < ARow1) return;
+    if (Has(AOptions, xdoCellValues)) {
+        FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2); // refuses a split before any change
+        if (ACol1 == 0 && ACol2 == XLS_MAXCOL) {
+            FCells->DeleteRows(ARow1, ARow2);
+        } else {
+            std::vector<std::pair<int32_t, int32_t>> cells;
+            FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
+                if (ACol >= ACol1 && ACol <= ACol2 && ARow >= ARow1 && ARow <= ARow2)
+                    cells.emplace_back(ACol, ARow);
+            });
+            for (auto [col, row] : cells)
+                Has(AOptions, xdoFormats) ? FCells->DeleteCell(col, row)
+                                          : FCells->ClearCell(col, row);
+        }
+    }
+    DeleteCellObjects(ACol1, ARow1, ACol2, ARow2, AOptions);
+    CalcDimensions();
+}
+
+// ---- Rows and columns -----------------------------------------------------------------------
+
+// The cells of the line before the new ones give their formats to the new lines (a row
+// header's format to each new row header).
+void TXLSWorksheet::InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount) {
+    if (AAt == 0) return;
+    CalcDimensions();
+    int32_t prev = AAt - 1;
+    if (ARows) {
+        TXLSMMURowHeader h;
+        if (FCells->GetRowHeader(prev, h) && h.Style != 0) {
+            TXLSMMURowHeader fresh;
+            fresh.Style = h.Style;
+            for (int32_t r = AAt; r < AAt + ACount && r <= XLS_MAXROW; ++r)
+                FCells->SetRowHeader(r, fresh);
+        }
+    }
+    std::vector<std::pair<int32_t, int32_t>> styles; // position along the line, format
+    FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+        if ((ARows ? ARow : ACol) != prev) return;
+        int32_t s = FCells->GetStyle(ACell);
+        if (s != 0) styles.emplace_back(ARows ? ACol : ARow, s);
+    });
+    for (auto [pos, style] : styles)
+        for (int32_t k = AAt; k < AAt + ACount; ++k) {
+            int32_t c = ARows ? pos : k, r = ARows ? k : pos;
+            if (InsideExtent(c, r) && FCells->EmptyCell(c, r)) FCells->StoreBlank(c, r, style);
+        }
+}
+
+void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
+    const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
+    if (ACount < 1 || AAt < 0 || AAt > last) return;
+    CompileFormulas();
+    if (ARows)
+        FCells->InsertRows(AAt, ACount); // raises before any change when cells would fall off
+    else
+        FCells->InsertColumns(AAt, ACount);
+    InsertLinesInAreas(*FMergedCells, ARows, AAt, ACount);
+    InsertLinesInAreas(*FHyperlinks, ARows, AAt, ACount);
+    ForEachItemAreas(*FValidations,
+                     [&](TCellAreas& A) { InsertLinesInAreas(A, ARows, AAt, ACount); });
+    ForEachItemAreas(*FCondFormats,
+                     [&](TCellAreas& A) { InsertLinesInAreas(A, ARows, AAt, ACount); });
+    if (ARows) {
+        AdjustRowsFormulas(AAt, ACount);
+    } else {
+        FColumns->InsertColumnsKeepFmt(AAt, ACount);
+        AdjustColumnsFormulas(AAt, ACount);
+    }
+    InheritLineStyles(ARows, AAt, ACount);
+    int32_t end = std::min(AAt + ACount - 1, last);
+    RaiseEdit(ARows ? TXLSSheetEdit{xsekInsertRows, 0, AAt, XLS_MAXCOL, end, 0, ACount, 0}
+                    : TXLSSheetEdit{xsekInsertColumns, AAt, 0, end, XLS_MAXROW, ACount, 0, 0});
+}
+
+void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
+    const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
+    AFirst = std::max(AFirst, 0);
+    ALast = std::min(ALast, last);
+    if (ALast < AFirst) return;
+    CompileFormulas();
+    int32_t count = ALast - AFirst + 1;
+    if (ARows) {
+        FCells->DeleteAndShiftRows(AFirst, ALast);
+    } else {
+        FColumns->DeleteColumns(AFirst, ALast);
+        FCells->DeleteAndShiftColumns(AFirst, ALast);
+    }
+    DeleteLinesInAreas(*FMergedCells, ARows, AFirst, ALast);
+    DeleteLinesInAreas(*FHyperlinks, ARows, AFirst, ALast);
+    ForEachItemAreas(*FValidations,
+                     [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
+    ForEachItemAreas(*FCondFormats,
+                     [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
+    if (ARows)
+        AdjustRowsFormulas(AFirst, -count);
+    else
+        AdjustColumnsFormulas(AFirst, -count);
+    RaiseEdit(ARows ? TXLSSheetEdit{xsekDeleteRows, 0, AFirst, XLS_MAXCOL, ALast, 0, -count, 0}
+                    : TXLSSheetEdit{xsekDeleteColumns, AFirst, 0, ALast, XLS_MAXROW, -count, 0, 0});
+}
+
+void TXLSWorksheet::InsertRows(int32_t ARow, int32_t ARowCount) {
+    InsertLines(true, ARow, ARowCount);
+}
+
+void TXLSWorksheet::InsertColumns(int32_t ACol, int32_t AColCount) {
+    InsertLines(false, ACol, AColCount);
+}
+
+void TXLSWorksheet::DeleteRows(int32_t ARow1, int32_t ARow2) {
+    DeleteLines(true, ARow1, ARow2);
+}
+
+void TXLSWorksheet::DeleteColumns(int32_t ACol1, int32_t ACol2) {
+    DeleteLines(false, ACol1, ACol2);
+}
+
+void TXLSWorksheet::ClearRows(int32_t ARow1, int32_t ARow2) {
+    if (ARow2 < ARow1) return;
+    DeleteCells(0, ARow1, XLS_MAXCOL, ARow2, XLS_DELETE_ALL);
+    FCells->ClearRowHeaders(ARow1, ARow2);
+}
+
+void TXLSWorksheet::ClearColumns(int32_t ACol1, int32_t ACol2) {
+    if (ACol2 < ACol1) return;
+    DeleteCells(ACol1, 0, ACol2, XLS_MAXROW, XLS_DELETE_ALL);
+    FColumns->ClearColumns(ACol1, ACol2);
+}
+
+void TXLSWorksheet::CopyRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow) {
+    if (ARow1 == ADestRow || ARow2 < ARow1) return;
+    FCells->CopyRowHeaders(ARow1, ARow2, ADestRow);
+    CopyCells(0, ARow1, XLS_MAXCOL, ARow2, 0, ADestRow, XLS_COPY_ROWCOL);
+}
+
+void TXLSWorksheet::MoveRows(int32_t ARow1, int32_t ARow2, int32_t ADestRow) {
+    if (ARow1 == ADestRow || ARow2 < ARow1) return;
+    // The headers of the moved rows, then the source rows the move leaves get default ones.
+    std::vector<std::pair<bool, TXLSMMURowHeader>> heads;
+    for (int32_t r = ARow1; r <= ARow2; ++r) {
+        TXLSMMURowHeader h;
+        bool has = FCells->GetRowHeader(r, h);
+        heads.emplace_back(has, h);
+    }
+    int32_t n = ARow2 - ARow1 + 1;
+    for (int32_t r = ARow1; r <= ARow2; ++r)
+        if (r < ADestRow || r >= ADestRow + n) FCells->ClearRowHeaders(r, r);
+    for (int32_t k = 0; k < n && ADestRow + k <= XLS_MAXROW; ++k)
+        FCells->SetRowHeader(ADestRow + k, heads[static_cast<std::size_t>(k)].second);
+    MoveCells(0, ARow1, XLS_MAXCOL, ARow2, 0, ADestRow, XLS_COPY_ROWCOL);
+}
+
+void TXLSWorksheet::CopyColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol) {
+    if (ACol1 == ADestCol || ACol2 < ACol1) return;
+    CopyCells(ACol1, 0, ACol2, XLS_MAXROW, ADestCol, 0, XLS_COPY_ROWCOL);
+    FColumns->CopyColumns(ACol1, ACol2, ADestCol);
+}
+
+void TXLSWorksheet::MoveColumns(int32_t ACol1, int32_t ACol2, int32_t ADestCol) {
+    if (ACol1 == ADestCol || ACol2 < ACol1) return;
+    MoveCells(ACol1, 0, ACol2, XLS_MAXROW, ADestCol, 0, XLS_COPY_ROWCOL);
+    FColumns->MoveColumns(ACol1, ACol2, ADestCol);
+}
+
+// ---- Merging and grouping -------------------------------------------------------------------
+
+bool TXLSWorksheet::MergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    if (ACol2 < ACol1) std::swap(ACol1, ACol2);
+    if (ARow2 < ARow1) std::swap(ARow1, ARow2);
+    if (ACol1 > XLS_MAXCOL || ARow1 > XLS_MAXROW || ACol2 < 0 || ARow2 < 0) return false;
+    ACol1 = std::max(ACol1, 0), ARow1 = std::max(ARow1, 0);
+    ACol2 = std::min(ACol2, XLS_MAXCOL), ARow2 = std::min(ARow2, XLS_MAXROW);
+    FMergedCells->Include(ACol1, ARow1, ACol2, ARow2);
+    int32_t i = FMergedCells->FindArea(ACol1, ARow1);
+    if (i < 0) return false;
+    const TCellArea& a = FMergedCells->Items(i);
+    int32_t c1 = a.Col1(), r1 = a.Row1(), c2 = a.Col2(), r2 = a.Row2();
+    // The first stored cell, row by row, is kept; every other position is written blank (a
+    // cell keeps its format); then the kept cell moves to the corner.
+    bool found = false;
+    int32_t kc = 0, kr = 0;
+    for (int32_t r = r1; r <= r2 && !found; ++r)
+        for (int32_t c = c1; c <= c2 && !found; ++c)
+            if (!FCells->EmptyCell(c, r)) found = true, kc = c, kr = r;
+    for (int32_t r = r1; r <= r2; ++r)
+        for (int32_t c = c1; c <= c2; ++c) {
+            if (found && c == kc && r == kr) continue;
+            int32_t style = FCells->EmptyCell(c, r) ? DefaultStyle(c, r) : FCells->GetStyle(c, r);
+            FCells->UpdateBlankOF(c, r, style);
+        }
+    if (found && (kc != c1 || kr != r1)) FCells->MoveCell(kc, kr, c1, r1);
+    return true;
+}
+
+void TXLSWorksheet::MergeCells() {
+    TCellAreas& sel = SelectedAreas();
+    for (int32_t i = 0; i < sel.Count(); ++i) {
+        const TCellArea& a = sel.Items(i);
+        if (a.CellCount() > 1) MergeCells(a.Col1(), a.Row1(), a.Col2(), a.Row2());
+    }
+}
+
+void TXLSWorksheet::UnMergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2);
+}
+
+void TXLSWorksheet::UnMergeCells() {
+    TCellAreas& sel = SelectedAreas();
+    for (int32_t i = 0; i < sel.Count(); ++i) {
+        const TCellArea& a = sel.Items(i);
+        if (a.CellCount() > 1) UnMergeCells(a.Col1(), a.Row1(), a.Col2(), a.Row2());
+    }
+}
+
+void TXLSWorksheet::GroupLines(bool ARows, int32_t AFirst, int32_t ALast, bool ACollapsed) {
+    if (ALast < AFirst) return;
+    auto level = [&](int32_t i) {
+        return ARows ? FRows->Items(i).OutlineLevel() : FColumns->Items(i).OutlineLevel();
+    };
+    for (int32_t i = AFirst; i <= ALast; ++i)
+        if (level(i) + 1 > 7)
+            throw EXLSError(ARows ? "Row grouping level more than 7."
+                                  : "Column grouping level more than 7.");
+    for (int32_t i = AFirst; i <= ALast; ++i) {
+        if (ARows) {
+            TXLSRow& r = FRows->Items(i);
+            r.SetOutlineLevel(r.OutlineLevel() + 1);
+            r.SetCollapsedOutline(ACollapsed);
+            r.SetHidden(ACollapsed);
+        } else {
+            TXLSColumn& c = FColumns->Items(i);
+            c.SetOutlineLevel(c.OutlineLevel() + 1);
+            c.SetCollapsedOutline(ACollapsed);
+            c.SetHidden(ACollapsed);
+        }
+    }
+}
+
+bool TXLSWorksheet::UngroupLines(bool ARows, int32_t AFirst, int32_t ALast) {
+    if (ALast < AFirst) return false;
+    auto level = [&](int32_t i) {
+        return ARows ? FRows->Items(i).OutlineLevel() : FColumns->Items(i).OutlineLevel();
+    };
+    int32_t first = level(AFirst);
+    if (first < 1) return false;
+    for (int32_t i = AFirst; i <= ALast; ++i) {
+        if (ARows && !FRows->Items(i).Assigned()) return false;
+        if (level(i) != first) return false;
+    }
+    for (int32_t i = AFirst; i <= ALast; ++i) {
+        if (ARows)
+            FRows->Items(i).SetOutlineLevel(first - 1);
+        else
+            FColumns->Items(i).SetOutlineLevel(first - 1);
+    }
+    return true;
+}
+
+void TXLSWorksheet::GroupRows(int32_t ARow1, int32_t ARow2, bool ACollapsed) {
+    GroupLines(true, ARow1, ARow2, ACollapsed);
+}
+void TXLSWorksheet::GroupColumns(int32_t ACol1, int32_t ACol2, bool ACollapsed) {
+    GroupLines(false, ACol1, ACol2, ACollapsed);
+}
+bool TXLSWorksheet::UngroupRows(int32_t ARow1, int32_t ARow2) {
+    return UngroupLines(true, ARow1, ARow2);
+}
+bool TXLSWorksheet::UngroupColumns(int32_t ACol1, int32_t ACol2) {
+    return UngroupLines(false, ACol1, ACol2);
+}
+
+// ---- Emptying -------------------------------------------------------------------------------
+
+void TXLSWorksheet::Clear() {
+    FColumns->Clear(); // releases the columns' format uses before the records go
+    FXc12Sheet->Clear();
+    if (FXc12Sheet->SheetViews().Count() == 0) {
+        FOwnSheetView = std::make_unique<TXc12SheetView>();
+        FXc12SheetView = FOwnSheetView.get();
+    } else {
+        FXc12SheetView = &FXc12Sheet->SheetViews().Items(0);
+    }
+    FRows->Clear();
+    FVisibleAreas.Clear();
+    RaiseEdit({xsekDelete, 0, 0, XLS_MAXCOL, XLS_MAXROW, 0, 0, XLS_DELETE_ALL});
+    FCells->SetDimension({0, 0, 0, 0});
+}
+
+void TXLSWorksheet::ClearData() {
+    FCells->Clear();
+    FMergedCells->Clear();
+    FValidations->Clear();
+    FHyperlinks->Clear();
+    FCondFormats->Clear();
+    FColumns->Clear();
+    RaiseEdit({xsekDelete, 0, 0, XLS_MAXCOL, XLS_MAXROW, 0, 0, XLS_DELETE_ALL});
+    CalcDimensions();
+}
+
+} // namespace xls

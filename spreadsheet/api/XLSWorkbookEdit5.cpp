@@ -1,0 +1,207 @@
+// The workbook's structure edits by sheet index, and the copies and moves of cells, rows,
+// columns and sheets between two sheets of the workbook.
+#include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <algorithm>
+
+namespace xls {
+
+void TXLSWorkbook::InsertRows(int32_t ASheet, int32_t ARow, int32_t ARowCount) {
+    Items(ASheet)->InsertRows(ARow, ARowCount);
+}
+void TXLSWorkbook::DeleteRows(int32_t ASheet, int32_t ARow1, int32_t ARow2) {
+    Items(ASheet)->DeleteRows(ARow1, ARow2);
+}
+void TXLSWorkbook::ClearRows(int32_t ASheet, int32_t ARow1, int32_t ARow2) {
+    Items(ASheet)->ClearRows(ARow1, ARow2);
+}
+void TXLSWorkbook::InsertColumns(int32_t ASheet, int32_t ACol, int32_t AColCount) {
+    Items(ASheet)->InsertColumns(ACol, AColCount);
+}
+void TXLSWorkbook::DeleteColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2) {
+    Items(ASheet)->DeleteColumns(ACol1, ACol2);
+}
+void TXLSWorkbook::ClearColumns(int32_t ASheet, int32_t ACol1, int32_t ACol2) {
+    Items(ASheet)->ClearColumns(ACol1, ACol2);
+}
+void TXLSWorkbook::DeleteCells(int32_t ASheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                               int32_t ARow2, TXLSDeleteOptions AOptions) {
+    Items(ASheet)->DeleteCells(ACol1, ARow1, ACol2, ARow2, AOptions);
+}
+void TXLSWorkbook::DeleteCells(int32_t ASheet, const TBaseCellAreas& AAreas,
+                               TXLSDeleteOptions AOptions) {
+    for (int32_t i = 0; i < AAreas.Count(); ++i) {
+        const TCellArea& a = AAreas.Items(i);
+        DeleteCells(ASheet, a.Col1(), a.Row1(), a.Col2(), a.Row2(), AOptions);
+    }
+}
+
+bool TXLSWorkbook::CopyCells(int32_t ASrcSheet, const TBaseCellAreas& ASrcAreas, int32_t ADestSheet,
+                             int32_t ADestCol, int32_t ADestRow, bool) {
+    if (ASrcAreas.Count() >= 2) {
+        FManager->Errors()->Warning("Copy", 6004);
+        return false;
+    }
+    const TCellArea& a = ASrcAreas.Items(0); // an empty list raises the index error
+    CopyCells(ASrcSheet, a.Col1(), a.Row1(), a.Col2(), a.Row2(), ADestSheet, ADestCol, ADestRow);
+    return true;
+}
+
+void TXLSWorkbook::CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                             int32_t ARow2, int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                             TCopyCellsOptions AOptions, bool) {
+    TXLSWorksheet& src = *Items(ASrcSheet);
+    TXLSWorksheet& dest = *Items(ADestSheet);
+    if (ASrcSheet == ADestSheet) {
+        if (ACol1 != ADestCol || ARow1 != ADestRow)
+            src.CopyCells(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions);
+        return;
+    }
+    if (ACol2 < ACol1) std::swap(ACol1, ACol2);
+    if (ARow2 < ARow1) std::swap(ARow1, ARow2);
+    ACol1 = std::max(ACol1, 0), ARow1 = std::max(ARow1, 0);
+    ACol2 = std::min(ACol2, XLS_MAXCOL), ARow2 = std::min(ARow2, XLS_MAXROW);
+    const int32_t dc = ADestCol - ACol1, dr = ADestRow - ARow1;
+    TXLSCellMMU& from = src.MMUCells();
+    TXLSCellMMU& to = dest.MMUCells();
+    auto has = [&](TCopyCellsOption O) { return (AOptions & CopyOpt(O)) != 0; };
+    if (has(ccoCopyValues)) {
+        // Every position of the area inside the used areas of both sheets: a source cell is
+        // copied, an empty one deletes its destination.
+        src.CalcDimensions();
+        dest.CalcDimensions();
+        const TXLSCellArea& d = from.Dimension();
+        const TXLSCellArea& e = to.Dimension();
+        int32_t r1 = std::max(ARow1, std::min(d.Row1, e.Row1 - dr));
+        int32_t r2 = std::min(ARow2, std::max(d.Row2, e.Row2 - dr));
+        int32_t c1 = std::max(ACol1, std::min(d.Col1, e.Col1 - dc));
+        int32_t c2 = std::min(ACol2, std::max(d.Col2, e.Col2 - dc));
+        for (int32_t r = r1; r <= r2; ++r)
+            for (int32_t c = c1; c <= c2; ++c) {
+                if (!InsideExtent(c + dc, r + dr)) continue;
+                TXLSCellCopy copy = from.CopyCell(c, r);
+                if (copy.XLate == 0) {
+                    to.DeleteCell(c + dc, r + dr);
+                    continue;
+                }
+                to.InsertCell(c + dc, r + dr, copy);
+                from.FreeCell(copy);
+                if (!to.IsFormula(c + dc, r + dr)) continue;
+                if (has(ccoCopyClearFormulas))
+                    to.ClearFormulaKeepValue(c + dc, r + dr);
+                else if (has(ccoAdjustCells) || has(ccoLockStartRow))
+                    dest.AdjustCell(c, r, c + dc, r + dr, has(ccoLockStartRow));
+            }
+    }
+    if (has(ccoCopyMerged)) {
+        TCellAreas parts;
+        src.MergedCells().FillAndClipHitList(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, parts);
+        for (int32_t i = 0; i < parts.Count(); ++i) {
+            const TCellArea& p = parts.Items(i);
+            if (dest.MergedCells().AreaInAreas(p.Col1(), p.Row1(), p.Col2(), p.Row2()))
+                FManager->Errors()->Warning("", 3009);
+            else
+                dest.MergedCells().Add(p.AsRecArea());
+        }
+    }
+}
+
+void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+                             int32_t ARow2, int32_t ADestSheet, int32_t ADestCol, int32_t ADestRow,
+                             TCopyCellsOptions AOptions) {
+    if (ASrcSheet == ADestSheet) {
+        Items(ASrcSheet)->MoveCells(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, AOptions);
+        return;
+    }
+    TXLSWorksheet& src = *Items(ASrcSheet);
+    Items(ADestSheet); // the index is checked before anything changes
+    bool merged = (AOptions & CopyOpt(ccoCopyMerged)) != 0;
+    if (merged) { // a merged area the move would split refuses it before anything changes
+        TSolidCellAreas probe;
+        probe.Assign(src.MergedCells());
+        probe.Delete(ACol1, ARow1, ACol2, ARow2);
+    }
+    CopyCells(ASrcSheet, ACol1, ARow1, ACol2, ARow2, ADestSheet, ADestCol, ADestRow, AOptions);
+    if (merged) src.MergedCells().Delete(ACol1, ARow1, ACol2, ARow2);
+    if ((AOptions & CopyOpt(ccoCopyValues)) == 0) return;
+    TXLSCellMMU& cells = src.MMUCells();
+    std::vector<std::pair<int32_t, int32_t>> gone;
+    cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
+        if (ACol >= std::min(ACol1, ACol2) && ACol <= std::max(ACol1, ACol2) &&
+            ARow >= std::min(ARow1, ARow2) && ARow <= std::max(ARow1, ARow2))
+            gone.emplace_back(ACol, ARow);
+    });
+    for (auto [c, r] : gone)
+        cells.DeleteCell(c, r);
+}
+
+void TXLSWorkbook::CopyColumnHeaders(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2,
+                                     int32_t ADestSheet, int32_t ADestCol) {
+    TXLSColumns& from = Items(ASrcSheet)->Columns();
+    TXLSColumns& to = Items(ADestSheet)->Columns();
+    TXLSColumnPieces list = from.CopyHitList(ACol1, ACol2);
+    from.OffsetList(list, ADestCol - ACol1);
+    to.InsertList(list);
+}
+
+void TXLSWorkbook::CopyColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                               int32_t ADestCol) {
+    if (ASrcSheet == ADestSheet) return Items(ASrcSheet)->CopyColumns(ACol1, ACol2, ADestCol);
+    int32_t c1, r1, c2, r2;
+    GetSheetExtent(ASrcSheet, c1, r1, c2, r2);
+    CopyCells(ASrcSheet, ACol1, 0, ACol2, r2, ADestSheet, ADestCol, 0);
+    CopyColumnHeaders(ASrcSheet, ACol1, ACol2, ADestSheet, ADestCol);
+}
+
+void TXLSWorkbook::MoveColumns(int32_t ASrcSheet, int32_t ACol1, int32_t ACol2, int32_t ADestSheet,
+                               int32_t ADestCol) {
+    if (ASrcSheet == ADestSheet) return Items(ASrcSheet)->MoveColumns(ACol1, ACol2, ADestCol);
+    int32_t c1, r1, c2, r2;
+    GetSheetExtent(ASrcSheet, c1, r1, c2, r2);
+    MoveCells(ASrcSheet, ACol1, r1, ACol2, r2, ADestSheet, ADestCol, r1);
+    CopyColumnHeaders(ASrcSheet, ACol1, ACol2, ADestSheet, ADestCol);
+    Items(ASrcSheet)->Columns().ClearColumns(ACol1, ACol2);
+}
+
+void TXLSWorkbook::CopyRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                            int32_t ADestRow) {
+    if (ASrcSheet == ADestSheet) return Items(ASrcSheet)->CopyRows(ARow1, ARow2, ADestRow);
+    int32_t c1, r1, c2, r2;
+    GetSheetExtent(ASrcSheet, c1, r1, c2, r2);
+    CopyCells(ASrcSheet, 0, ARow1, c2, ARow2, ADestSheet, 0, ADestRow);
+    Items(ADestSheet)
+        ->MMUCells()
+        .CopyRowHeaders(Items(ASrcSheet)->MMUCells(), ARow1, ARow2, ADestRow);
+}
+
+void TXLSWorkbook::MoveRows(int32_t ASrcSheet, int32_t ARow1, int32_t ARow2, int32_t ADestSheet,
+                            int32_t ADestRow) {
+    if (ASrcSheet == ADestSheet) return Items(ASrcSheet)->MoveRows(ARow1, ARow2, ADestRow);
+    int32_t c1, r1, c2, r2;
+    GetSheetExtent(ASrcSheet, c1, r1, c2, r2);
+    MoveCells(ASrcSheet, c1, ARow1, c2, ARow2, ADestSheet, c1, ADestRow);
+    TXLSCellMMU& src = Items(ASrcSheet)->MMUCells();
+    Items(ADestSheet)->MMUCells().CopyRowHeaders(src, ARow1, ARow2, ADestRow);
+    src.ClearRowHeaders(ARow1, ARow2);
+}
+
+void TXLSWorkbook::CopySheet(int32_t ASrcSheet, int32_t ADestSheet) {
+    TXLSWorksheet& src = *Items(ASrcSheet);
+    TXLSWorksheet& dest = *Items(ADestSheet);
+    if (ASrcSheet == ADestSheet) return;
+    int32_t c1, r1, c2, r2;
+    GetSheetExtent(ASrcSheet, c1, r1, c2, r2);
+    CopyCells(ASrcSheet, c1, r1, c2, r2, ADestSheet, c1, r1, 0x1E8);
+    CopyColumnHeaders(ASrcSheet, c1, c2, ADestSheet, c1);
+    dest.MMUCells().CopyRowHeaders(src.MMUCells(), r1, r2, r1);
+    dest.MergedCells().Assign(src.MergedCells());
+    dest.Validations().Assign(src.Validations());
+    dest.ConditionalFormats().Assign(src.ConditionalFormats());
+}
+
+} // namespace xls

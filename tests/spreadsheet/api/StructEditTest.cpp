@@ -1,0 +1,498 @@
+// Structure edits of a worksheet: inserting and deleting rows and columns with every formula,
+// name, merged area, validation, conditional format and hyperlink following; copying and
+// moving cells; deleting with options; merging and grouping; the edit events.
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSNames5.h"
+#include "spreadsheet/api/XLSRows5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace xls;
+
+namespace {
+
+// Two sheets; Sheet1 holds A10 = 10, a formula =A10 in B1, a merged B6:C7, a validation on
+// A5:A20, a conditional format on C5:C8 and a hyperlink on D10; Sheet2!B1 = Sheet1!A10 and the
+// name Total = Sheet1!$A$1:$A$10.
+struct TBook {
+    TTabulon5 C{rtl::TFormatSettings::Invariant()};
+    TXLSWorksheet& S1;
+    TXLSWorksheet& S2;
+    TBook() : S1(Init(C)), S2(*C.Items(1)) {
+        S1.SetAsFloat(0, 9, 10);
+        S1.SetAsFormula(1, 0, "A10");
+        S1.SetAsFormula(2, 0, "SUM(A5:A12)");
+        S2.SetAsFormula(1, 0, "Sheet1!A10");
+        C.Names().Add("Total", -1)->SetContent("Sheet1!$A$1:$A$10");
+        S1.MergedCells().Add(TXLSCellArea{5, 6, 1, 2}); // B6:C7
+        S1.Validations().AddDV()->Sqref.Add("A5:A20");
+        auto* cf = static_cast<TXc12ConditionalFormatting*>(S1.ConditionalFormats().Add());
+        cf->SQRef.Add("C5:C8");
+        TXc12Hyperlink* h = S1.Hyperlinks().Add();
+        h->SetSize(3, 9);
+        h->SetAddress("https://example.com/");
+    }
+    static TXLSWorksheet& Init(TTabulon5& AC) {
+        AC.Clear(2);
+        return *AC.Items(0);
+    }
+    std::string Name(int32_t AIndex) { return C.NamesInt()->Items(AIndex)->GetContent(); }
+    std::string Merged() const { return S1.MergedCells().DelimitedText(); }
+    std::string Validation() const { return S1.Validations().GetItems(0).Sqref.DelimitedText(); }
+    std::string CondFormat() const {
+        return static_cast<TXc12ConditionalFormatting&>(S1.ConditionalFormats().Items(0))
+            .SQRef.DelimitedText();
+    }
+    std::string Link() const { return S1.Hyperlinks().DelimitedText(); }
+};
+
+} // namespace
+
+// Every list and formula follows an insertion or deletion of rows or columns.
+TEST(StructEdit, LinesInsertedAndDeletedMoveEverything) {
+    struct TCase {
+        const char* What;
+        void (*Edit)(TXLSWorksheet&);
+        const char *B1, *C1, *Other, *Name, *Merged, *Valid, *Cond, *Link;
+    } cases[] = {
+        // An area starting at the first new line grows (the formula engine's rule).
+        {"insert 2 rows before row 5", [](TXLSWorksheet& s) { s.InsertRows(4, 2); }, "A12",
+         "SUM(A5:A14)", "Sheet1!A12", "Sheet1!$A$1:$A$12", "B8:C9", "A7:A22", "C7:C10", "D12"},
+        {"insert 1 row inside the merged area", [](TXLSWorksheet& s) { s.InsertRows(6, 1); }, "A11",
+         "SUM(A5:A13)", "Sheet1!A11", "Sheet1!$A$1:$A$11", "B6:C8", "A5:A21", "C5:C9", "D11"},
+        {"delete rows 3 and 4", [](TXLSWorksheet& s) { s.DeleteRows(2, 3); }, "A8", "SUM(A3:A10)",
+         "Sheet1!A8", "Sheet1!$A$1:$A$8", "B4:C5", "A3:A18", "C3:C6", "D8"},
+        {"delete rows 6 to 10", [](TXLSWorksheet& s) { s.DeleteRows(5, 9); }, "#REF!", "SUM(A5:A7)",
+         "#REF!", "Sheet1!$A$1:$A$5", "", "A5:A15", "C5", ""},
+        {"insert 3 columns before A", [](TXLSWorksheet& s) { s.InsertColumns(0, 3); }, "D10",
+         "SUM(A5:D12)", "Sheet1!D10", "Sheet1!$A$1:$D$10", "E6:F7", "D5:D20", "F5:F8", "G10"},
+        {"delete columns B:C", [](TXLSWorksheet& s) { s.DeleteColumns(1, 2); }, "", "",
+         "Sheet1!A10", "Sheet1!$A$1:$A$10", "", "A5:A20", "", "B10"},
+        {"delete column A", [](TXLSWorksheet& s) { s.DeleteColumns(0, 0); }, "#REF!", "SUM(#REF!)",
+         "#REF!", "#REF!", "A6:B7", "", "B5:B8", "C10"},
+    };
+    for (const TCase& k : cases) {
+        SCOPED_TRACE(k.What);
+        TBook b;
+        k.Edit(b.S1);
+        // Deleting B:C takes the formulas of B1 and C1 away; the others moved with their cells.
+        int32_t b1 = 1, c1 = 2;
+        if (std::string(k.What) == "insert 3 columns before A") b1 = 4, c1 = 5;
+        if (std::string(k.What) == "delete column A") b1 = 0, c1 = 1;
+        if (*k.B1) {
+            EXPECT_EQ(b.S1.GetAsFormula(b1, 0), k.B1);
+        }
+        if (*k.C1) {
+            EXPECT_EQ(b.S1.GetAsFormula(c1, 0), k.C1);
+        }
+        EXPECT_EQ(b.S2.GetAsFormula(1, 0), k.Other);
+        EXPECT_EQ(b.Name(0), k.Name);
+        EXPECT_EQ(b.Merged(), k.Merged);
+        EXPECT_EQ(b.Validation(), k.Valid);
+        EXPECT_EQ(b.CondFormat(), k.Cond);
+        EXPECT_EQ(b.Link(), k.Link);
+        EXPECT_EQ(b.S1.Hyperlinks().Count() ? b.S1.Hyperlinks().GetItems(0).Address() : "",
+                  *k.Link ? "https://example.com/" : "")
+            << "a moved link keeps its address";
+    }
+}
+
+// New rows and columns take the formats of the line before them; values are not copied.
+TEST(StructEdit, InsertedLinesTakeTheFormatsBeforeThem) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *c.Items(0);
+    s.SetAsFloat(1, 3, 1);
+    s.Cell(1, 3)->SetFontName("Arial");
+    s.SetAsBlank(3, 3, true);
+    s.Cell(3, 3)->SetFontName("Arial");
+    int32_t style = s.MMUCells().GetStyle(1, 3);
+    ASSERT_NE(style, 0);
+    s.InsertRows(4, 2);
+    for (int32_t col : {1, 3})
+        for (int32_t row : {4, 5}) {
+            EXPECT_EQ(s.CellType(col, row), xctBlank) << col << "," << row;
+            EXPECT_EQ(s.MMUCells().GetStyle(col, row), style);
+        }
+    EXPECT_TRUE(s.MMUCells().EmptyCell(0, 4));
+    s.InsertColumns(2, 1);
+    EXPECT_EQ(s.CellType(2, 3), xctBlank);
+    EXPECT_EQ(s.MMUCells().GetStyle(2, 3), style);
+    EXPECT_EQ(s.GetAsFloat(1, 3), 1);
+}
+
+// An insertion that would push cells past the sheet's edge changes nothing.
+TEST(StructEdit, InsertPastTheEdgeIsRefusedWhole) {
+    TBook b;
+    b.S1.SetAsFloat(0, XLS_MAXROW, 1);
+    EXPECT_THROW(b.S1.InsertRows(4, 2), EXLSError);
+    EXPECT_EQ(b.S1.GetAsFormula(1, 0), "A10");
+    EXPECT_EQ(b.Merged(), "B6:C7");
+    EXPECT_EQ(b.Name(0), "Sheet1!$A$1:$A$10");
+}
+
+TEST(StructEdit, CopyAndMoveCells) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *c.Items(0);
+    // A1:B2 onto B2 overlaps down and right: the block arrives intact.
+    s.SetAsFloat(0, 0, 1), s.SetAsFloat(1, 0, 2), s.SetAsFloat(0, 1, 3), s.SetAsFloat(1, 1, 4);
+    s.CopyCells(0, 0, 1, 1, 1, 1, XLS_COPY_DEFAULT);
+    EXPECT_EQ(s.GetAsFloat(1, 1), 1);
+    EXPECT_EQ(s.GetAsFloat(2, 1), 2);
+    EXPECT_EQ(s.GetAsFloat(1, 2), 3);
+    EXPECT_EQ(s.GetAsFloat(2, 2), 4);
+    EXPECT_EQ(s.GetAsFloat(0, 0), 1) << "a copy leaves the source";
+    // The same backwards (up and left) through a move.
+    s.MoveCells(1, 1, 2, 2, 0, 0, XLS_COPY_DEFAULT);
+    EXPECT_EQ(s.GetAsFloat(0, 0), 1);
+    EXPECT_EQ(s.GetAsFloat(1, 1), 4);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(2, 2));
+
+    s.SetAsFloat(5, 0, 7);
+    s.SetAsFormula(6, 0, "F1+$F$1");
+    s.SetAsNumFormulaValue(6, 0, 14);
+    s.CopyCell(6, 0, 6, 2);
+    EXPECT_EQ(s.GetAsFormula(6, 2), "F3+$F$1");
+    s.CopyCell(6, 0, 6, 3, false, true);
+    EXPECT_EQ(s.CellType(6, 3), xctFloat);
+    EXPECT_EQ(s.GetAsFloat(6, 3), 14);
+    s.CopyCells(6, 0, 6, 0, 6, 4, XLS_COPY_DEFAULT | CopyOpt(ccoCopyClearFormulas));
+    EXPECT_EQ(s.CellType(6, 4), xctFloat);
+    // A move keeps references unless asked to adjust them.
+    s.MoveCells(6, 0, 6, 0, 7, 0, XLS_COPY_ROWCOL);
+    EXPECT_EQ(s.GetAsFormula(7, 0), "F1+$F$1");
+    s.MoveCells(7, 0, 7, 0, 8, 1, XLS_COPY_DEFAULT);
+    EXPECT_EQ(s.GetAsFormula(8, 1), "G2+$F$1");
+    // A destination past the sheet's edge is skipped.
+    s.CopyCell(0, 0, XLS_MAXCOL + 1, 0);
+    s.CopyCells(0, 0, 1, 0, XLS_MAXCOL, 0, XLS_COPY_DEFAULT);
+    EXPECT_EQ(s.GetAsFloat(XLS_MAXCOL, 0), 1);
+}
+
+// Merged areas, validations and links go along with copied and moved cells; a copy onto an
+// existing merged area is refused with warning 3009.
+TEST(StructEdit, CopiesCarryTheirAreas) {
+    TBook b;
+    b.S1.CopyCells(1, 5, 3, 9, 11, 5, XLS_COPY_DEFAULT); // B6:D10 to L6
+    EXPECT_EQ(b.Merged(), "B6:C7 L6:M7");
+    EXPECT_EQ(b.Validation(), "A5:A20");
+    EXPECT_EQ(b.Link(), "D10 N10");
+    EXPECT_EQ(b.S1.Hyperlinks().GetItems(1).Address(), "https://example.com/");
+    b.S1.MoveCells(11, 5, 13, 9, 21, 5, XLS_COPY_DEFAULT);
+    EXPECT_EQ(b.Merged(), "B6:C7 V6:W7");
+    EXPECT_EQ(b.Link(), "D10 X10");
+    EXPECT_EQ(b.S1.Hyperlinks().GetItems(1).Address(), "https://example.com/");
+
+    b.C.Errors().SaveToList = true;
+    b.S1.CopyCells(1, 5, 2, 6, 2, 6, XLS_COPY_DEFAULT); // onto its own merged area
+    ASSERT_EQ(b.C.Errors().ErrorList().size(), 1u);
+    EXPECT_EQ(b.C.Errors().ErrorList()[0].Number, 3009);
+    EXPECT_EQ(b.Merged(), "B6:C7 V6:W7");
+}
+
+TEST(StructEdit, DeleteOptions) {
+    TBook b;
+    TXLSWorksheet& s = b.S1;
+    s.SetAsFloat(4, 4, 5);
+    s.Cell(4, 4)->SetFontName("Arial");
+    s.DeleteCell(4, 4, DelOpt(xdoFormats));
+    EXPECT_EQ(s.GetAsFloat(4, 4), 5) << "formats alone change nothing";
+    s.DeleteCell(4, 4, DelOpt(xdoCellValues));
+    EXPECT_EQ(s.CellType(4, 4), xctBlank) << "the value goes, the format stays";
+    s.DeleteCell(4, 4, DelOpt(xdoCellValues) | DelOpt(xdoFormats));
+    EXPECT_TRUE(s.MMUCells().EmptyCell(4, 4));
+    // Cutting a validation's area leaves the pieces around the hole.
+    s.DeleteCells(0, 9, 0, 9, DelOpt(xdoDataValidations));
+    EXPECT_EQ(b.Validation(), "A5:A9 A11:A20");
+    EXPECT_EQ(s.GetAsFloat(0, 9), 10) << "the value was not asked for";
+    // Splitting a merged area is refused before any cell changes.
+    s.SetAsFloat(1, 6, 3);
+    EXPECT_THROW(s.DeleteCells(1, 5, 1, 5, XLS_DELETE_ALL), EXLSError);
+    EXPECT_EQ(s.GetAsFloat(1, 6), 3);
+    // A whole-width delete without values leaves the rows' cells.
+    s.DeleteCells(0, 9, XLS_MAXCOL, 9, DelOpt(xdoComments));
+    EXPECT_EQ(s.GetAsFloat(0, 9), 10);
+    s.DeleteCells(0, 9, XLS_MAXCOL, 9, XLS_DELETE_ALL);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(0, 9));
+    EXPECT_EQ(b.Link(), "");
+}
+
+TEST(StructEdit, MergeAndUnmerge) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *c.Items(0);
+    s.SetAsFloat(1, 2, 1);                 // B3
+    s.SetAsFloat(2, 2, 2);                 // C3
+    EXPECT_TRUE(s.MergeCells(2, 2, 1, 1)); // corners in any order
+    EXPECT_EQ(s.MergedCells().DelimitedText(), "B2:C3");
+    EXPECT_EQ(s.GetAsFloat(1, 1), 1) << "B3's value moved to B2";
+    EXPECT_TRUE(s.MMUCells().EmptyCell(1, 2));
+    EXPECT_EQ(s.CellType(2, 1), xctBlank);
+    EXPECT_EQ(s.CellType(2, 2), xctBlank);
+    // A merge meeting existing areas absorbs them.
+    EXPECT_TRUE(s.MergeCells(3, 1, 4, 4));
+    EXPECT_TRUE(s.MergeCells(2, 3, 3, 3));
+    EXPECT_EQ(s.MergedCells().DelimitedText(), "B2:E5");
+    EXPECT_FALSE(s.MergeCells(XLS_MAXCOL + 1, 0, XLS_MAXCOL + 5, 0));
+
+    s.MergeCells(0, 10, 0, 12);
+    EXPECT_THROW(s.UnMergeCells(0, 11, 0, 11), EXLSError);
+    s.UnMergeCells(0, 0, 10, 20);
+    EXPECT_EQ(s.MergedCells().Count(), 0);
+}
+
+TEST(StructEdit, GroupingChecksTheWholeRangeFirst) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *c.Items(0);
+    s.Rows().Items(5).SetOutlineLevel(7);
+    EXPECT_THROW(s.GroupRows(2, 6, false), EXLSError);
+    for (int32_t r = 2; r <= 4; ++r)
+        EXPECT_EQ(s.Rows().Items(r).OutlineLevel(), 0) << "nothing changed before the fault";
+    s.GroupRows(2, 4, true);
+    EXPECT_EQ(s.Rows().Items(3).OutlineLevel(), 1);
+    EXPECT_TRUE(s.Rows().Items(3).Hidden());
+    s.GroupRows(3, 3, false);
+    EXPECT_FALSE(s.UngroupRows(2, 4)) << "levels 1 and 2 together";
+    EXPECT_TRUE(s.UngroupRows(3, 3));
+    EXPECT_TRUE(s.UngroupRows(2, 4));
+    EXPECT_FALSE(s.UngroupRows(2, 4)) << "level 0";
+
+    s.Columns().Items(1).SetOutlineLevel(7);
+    EXPECT_THROW(s.GroupColumns(0, 1, false), EXLSError);
+    EXPECT_EQ(s.Columns().Items(0).OutlineLevel(), 0);
+    s.GroupColumns(2, 3, false);
+    EXPECT_EQ(s.Columns().Items(3).OutlineLevel(), 1);
+    EXPECT_TRUE(s.UngroupColumns(2, 3));
+}
+
+TEST(StructEdit, RowsAndColumnsCopyAndMoveWithHeaders) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *c.Items(0);
+    for (int32_t r = 5; r <= 10; ++r) {
+        s.SetAsFloat(0, r, r);
+        s.Rows().Items(r).SetHeight(400 + r);
+    }
+    s.MoveRows(5, 10, 7);
+    for (int32_t r = 7; r <= 12; ++r) {
+        EXPECT_EQ(s.GetAsFloat(0, r), r - 2);
+        EXPECT_EQ(s.Rows().Items(r).Height(), 400 + r - 2);
+    }
+    EXPECT_EQ(s.Rows().Items(5).Height(), 300);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(0, 5));
+    s.CopyRows(7, 7, 20);
+    EXPECT_EQ(s.GetAsFloat(0, 20), 5);
+    EXPECT_EQ(s.Rows().Items(20).Height(), 405);
+    s.Columns().Items(0).SetWidth(5000);
+    s.CopyColumns(0, 0, 3);
+    EXPECT_EQ(s.GetAsFloat(3, 20), 5);
+    EXPECT_EQ(s.Columns().Items(3).Width(), 5000);
+    s.ClearColumns(3, 3);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(3, 20));
+    s.ClearRows(7, 12);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(0, 8));
+    EXPECT_EQ(s.Rows().Items(8).Height(), 300);
+}
+
+// The lists kept outside the worksheet hear of each edit after the sheet's own lists moved.
+TEST(StructEdit, EditEventsTellEachEdit) {
+    TBook b;
+    std::vector<TXLSSheetEdit> seen;
+    int32_t id = b.S1.AddEditHook([&](const TXLSSheetEdit& E) {
+        if (E.Kind == xsekInsertRows) {
+            EXPECT_EQ(b.Merged(), "B8:C9");
+        }
+        seen.push_back(E);
+    });
+    b.S1.InsertRows(4, 2);
+    b.S1.DeleteColumns(1, 2);
+    b.S1.DeleteCells(0, 0, 0, 0, DelOpt(xdoComments));
+    b.S1.MoveCells(0, 0, 0, 0, 5, 5, XLS_COPY_DEFAULT);
+    b.S1.RemoveEditHook(id);
+    b.S1.InsertRows(0, 1);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].Kind, xsekInsertRows);
+    EXPECT_EQ(seen[0].Row1, 4);
+    EXPECT_EQ(seen[0].Row2, 5);
+    EXPECT_EQ(seen[1].Kind, xsekDeleteColumns);
+    EXPECT_EQ(seen[1].Col1, 1);
+    EXPECT_EQ(seen[1].DeltaCol, -2);
+    EXPECT_EQ(seen[2].Kind, xsekDelete);
+    EXPECT_EQ(seen[2].Options, DelOpt(xdoComments));
+    EXPECT_EQ(seen[3].Kind, xsekMove);
+    EXPECT_EQ(seen[3].DeltaRow, 5);
+}
+
+TEST(StructEdit, ClearEmptiesTheSheet) {
+    TBook b;
+    b.S1.Columns().Items(0).SetWidth(5000);
+    b.S1.ClearData();
+    EXPECT_TRUE(b.S1.IsEmpty());
+    EXPECT_EQ(b.Merged(), "");
+    EXPECT_EQ(b.S1.Validations().Count(), 0);
+    EXPECT_EQ(b.S1.Columns().Records().Count(), 0);
+    TBook d;
+    d.S1.Clear();
+    EXPECT_TRUE(d.S1.IsEmpty());
+    EXPECT_EQ(d.S1.Hyperlinks().Count(), 0);
+    d.S1.SetAsFloat(0, 0, 1);
+    EXPECT_EQ(d.S1.GetAsFloat(0, 0), 1);
+}
+
+namespace {
+
+bool InCI() {
+    return std::getenv("CI") != nullptr;
+}
+
+// The workbook both programs edit: formulas on and into Sheet1, a name, a merged area, a
+// validation and a link.
+void MakeJudgeBase(const std::string& APath) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(2);
+    TXLSWorksheet& s = *c.Items(0);
+    for (int32_t r = 0; r < 20; ++r)
+        s.SetAsFloat(0, r, r + 1);
+    s.SetAsFormula(1, 0, "A10");
+    s.SetAsFormula(4, 1, "D2*2");
+    s.SetAsFormula(5, 2, "SUM(A1:A20)");
+    s.SetAsFormula(6, 3, "$A$3+B$4");
+    s.SetAsString(3, 9, "link");
+    TXLSWorksheet& s2 = *c.Items(1);
+    s2.SetAsFormula(1, 0, "Sheet1!A10");
+    s2.SetAsFormula(2, 0, "SUM(Sheet1!D1:D5)");
+    c.NamesInt()->Add("Total", "Sheet1!$A$1:$A$10", -1);
+    c.NamesInt()->Add("Corner", "Sheet1!$E$2", -1);
+    s.MergeCells(1, 5, 2, 6);
+    TXc12DataValidation* v = s.Validations().AddDV();
+    v->Type_ = x12dvtWhole;
+    v->Operator_ = x12dvoBetween;
+    v->Formula1 = "0";
+    v->Formula2 = "100";
+    v->Sqref.Add("A5:A20");
+    TXc12Hyperlink* h = s.Hyperlinks().Add();
+    h->SetSize(3, 9);
+    h->SetAddress("https://example.com/");
+    c.SaveToFile(APath);
+}
+
+} // namespace
+
+// Our edits of a read workbook, written again, give what LibreOffice's same edits give:
+// formulas, names, merged areas, validations and links (struct_judge.py).
+TEST(StructEdit, EditsAgreeWithLibreOffice) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("zv_struct_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string base = (dir / "base.xlsx").string();
+    MakeJudgeBase(base);
+    struct TEdit {
+        const char* Name;
+        void (*Edit)(TXLSWorksheet&);
+    } edits[] = {{"rows", [](TXLSWorksheet& s) { s.InsertRows(4, 2); }},
+                 {"cols", [](TXLSWorksheet& s) { s.DeleteColumns(1, 2); }}};
+    for (const TEdit& e : edits) {
+        TTabulon5 c(rtl::TFormatSettings::Invariant());
+        c.LoadFromFile(base);
+        e.Edit(*c.Items(0));
+        c.SaveToFile((dir / (std::string("ours_") + e.Name + ".xlsx")).string());
+    }
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    ASSERT_NE(src, nullptr) << "run through ctest";
+    std::string script = std::string(src) + "/tests/spreadsheet/api/struct_judge.py";
+    int rc = std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str());
+    if (!std::getenv("ZV_KEEP")) fs::remove_all(dir);
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77 && !InCI())
+        GTEST_SKIP() << "openpyxl or LibreOffice is missing";
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "struct_judge.py found differences";
+}
+
+// Copies and moves between two sheets of the workbook.
+TEST(StructEdit, BetweenSheets) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(2);
+    TXLSWorksheet& s = *c.Items(0);
+    TXLSWorksheet& t = *c.Items(1);
+    c.Errors().SaveToList = true;
+    s.SetAsFloat(1, 0, 4);
+    s.SetAsFormula(2, 0, "B1*2");
+    s.SetAsNumFormulaValue(2, 0, 8);
+    t.SetAsFloat(5, 0, 99); // under the empty D1 of the source
+    c.CopyCells(0, 2, 0, 3, 0, 1, 4, 0);
+    EXPECT_EQ(t.GetAsFormula(4, 0), "D1*2") << "the reference on its left follows";
+    EXPECT_TRUE(t.MMUCells().EmptyCell(5, 0)) << "an empty source cell deletes";
+    c.CopyCells(0, 2, 0, 2, 0, 1, 6, 0, XLS_COPY_DEFAULT | CopyOpt(ccoCopyClearFormulas));
+    EXPECT_EQ(t.CellType(6, 0), xctFloat);
+    EXPECT_EQ(t.GetAsFloat(6, 0), 8);
+
+    TCellAreas areas;
+    areas.Add("A1"), areas.Add("B1"), areas.Add("C1");
+    EXPECT_FALSE(c.CopyCells(0, areas, 1, 0, 10));
+    ASSERT_EQ(c.Errors().ErrorList().size(), 1u);
+    EXPECT_EQ(c.Errors().ErrorList()[0].Number, 6004);
+    EXPECT_TRUE(t.MMUCells().EmptyCell(1, 10));
+
+    // Merged areas are added beside the destination's own; an overlap is refused (3009).
+    s.MergeCells(1, 4, 2, 5);
+    t.MergeCells(0, 20, 1, 21);
+    c.CopyCells(0, 1, 4, 2, 5, 1, 0, 20);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22");
+    EXPECT_EQ(c.Errors().ErrorList().back().Number, 3009);
+    c.CopyCells(0, 1, 4, 2, 5, 1, 3, 20);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22");
+
+    // A move takes the cells, their formats and merged areas; the source keeps its
+    // validation and links.
+    s.Validations().AddDV()->Sqref.Add("B5:C6");
+    TXc12Hyperlink* h = s.Hyperlinks().Add();
+    h->SetSize(1, 4);
+    h->SetAddress("https://example.com/");
+    s.SetAsFloat(1, 4, 5);
+    c.MoveCells(0, 1, 4, 2, 5, 1, 10, 30);
+    EXPECT_EQ(t.GetAsFloat(10, 30), 5);
+    EXPECT_TRUE(s.MMUCells().EmptyCell(1, 4));
+    EXPECT_EQ(s.MergedCells().Count(), 0);
+    EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22 K31:L32");
+    EXPECT_EQ(s.Validations().GetItems(0).Sqref.DelimitedText(), "B5:C6");
+    EXPECT_EQ(s.Hyperlinks().Count(), 1);
+
+    // Columns moved to another sheet keep their rows and leave nothing behind.
+    for (int32_t r = 5; r < 9; ++r)
+        s.SetAsFloat(2, r, r), s.SetAsFloat(3, r, -r);
+    s.Columns().Items(3).SetWidth(4000);
+    c.MoveColumns(0, 2, 3, 1, 7);
+    for (int32_t r = 5; r < 9; ++r) {
+        EXPECT_EQ(t.GetAsFloat(7, r), r);
+        EXPECT_EQ(t.GetAsFloat(8, r), -r);
+        EXPECT_TRUE(s.MMUCells().EmptyCell(2, r));
+    }
+    EXPECT_EQ(t.Columns().Items(8).Width(), 4000);
+    EXPECT_EQ(s.Columns().FindRecord(3), nullptr);
+
+    // Rows copied to another sheet take their headers.
+    s.Rows().Items(40).SetHeight(600);
+    s.SetAsFloat(0, 40, 1);
+    c.CopyRows(0, 40, 40, 1, 50);
+    EXPECT_EQ(t.GetAsFloat(0, 50), 1);
+    EXPECT_EQ(t.Rows().Items(50).Height(), 600);
+}
+
+TEST(StructEdit, CopySheet) {
+    TBook b;
+    b.C.CopySheet(0, 0);
+    EXPECT_EQ(b.Merged(), "B6:C7");
+    b.S2.MergeCells(10, 10, 11, 11);
+    b.C.CopySheet(0, 1);
+    EXPECT_EQ(b.S2.GetAsFloat(0, 9), 10);
+    EXPECT_EQ(b.S2.GetAsFormula(1, 0), "A10") << "positions kept, references unchanged";
+    EXPECT_EQ(b.S2.MergedCells().DelimitedText(), "B6:C7");
+    EXPECT_EQ(b.S2.Validations().GetItems(0).Sqref.DelimitedText(), "A5:A20");
+}
