@@ -153,9 +153,12 @@ bool TVRKDocXLSXDrawing::LoadChart(TCT_GraphicalObjectData& AData, const std::st
                                    bytes.DataString(), false});
         }
     }
+    // The chart's pictures are registered under the chart part; the drawing's own stay as
+    // they were.
+    std::string owner = FPictureOwnerId;
     ReadPictures(*opc, item);
     chart->FPictureOwnerId = FPictureOwnerId;
-    FPictureOwnerId = drawing->AbsoluteTarget();
+    FPictureOwnerId = owner;
     chart->LoadFromStream(*data);
     chart::TCT_ChartSpace* space = chart->GetChartSpace();
     if (space && space->FUserShapes) {
