@@ -8,6 +8,7 @@
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
 
 namespace xls {
 
@@ -91,6 +92,10 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
     }
 }
 
+std::unique_ptr<TXc12PivotTables> TXLSClassFactoryImpl::CreatePivotTables() {
+    return std::make_unique<pivot::TCT_pivotTableDefinitions>();
+}
+
 // ---- The component --------------------------------------------------------------------------
 
 TTabulon5::TTabulon5(const rtl::TFormatSettings& AFormat)
@@ -131,6 +136,8 @@ void TTabulon5::BeforeRead() {
 void TTabulon5::AfterRead() {
     TXLSWorkbook::AfterRead();
     FManager->AfterRead();
+    for (int32_t i = 0; i < Count(); ++i)
+        Items(i)->EditPivotTables();
 }
 
 } // namespace xls

@@ -215,6 +215,17 @@ public:
     // formats onto the destination at the same positions.
     void CopySheet(int32_t ASrcSheet, int32_t ADestSheet);
 
+    // From another workbook (XLSWorkbookCopy5.cpp): each source cell of the area to the
+    // destination; formats found or added in this style sheet (ANoFormat: format 0), texts
+    // with their runs put into this string table, formulas decoded in the source and compiled
+    // here (the names they use added when missing), so sheet and name references resolve in
+    // this workbook; merged areas in the area are added to the destination's.
+    void CopyCells(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t ACol1, int32_t ARow1,
+                   int32_t ACol2, int32_t ARow2, int32_t ADestSheet, int32_t ADestCol,
+                   int32_t ADestRow, bool ANoFormat = false);
+    // The source sheet's format properties, cells, column and row records.
+    void CopySheet(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t ADestSheet);
+
     // ---- Text search across the sheets
     void BeginFindText();
     bool FindText(std::string_view AText, bool ACaseInsensitive);
@@ -263,6 +274,11 @@ protected:
 
 private:
     std::string GetUniqueSheetname() const;
+    // A source cell's format as a format of this style sheet.
+    int32_t ExternStyle(TXLSWorkbook& ASrcXLS, int32_t AStyle);
+    // The global names a source formula uses that this workbook lacks, added with their
+    // definitions.
+    void AddMissingNames(TXLSWorkbook& ASrcXLS, const std::uint8_t* APtgs, int32_t ASize);
     std::unique_ptr<TXLSWorksheet> NewSheet(TXc12DataWorksheet* AData);
     // The worksheet and first cell of a simple name; false when there is none.
     bool NameCell(std::string_view AName, TXLSWorksheet*& ASheet, int32_t& ACol,

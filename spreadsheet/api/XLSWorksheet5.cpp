@@ -9,6 +9,7 @@
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSMask5.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"

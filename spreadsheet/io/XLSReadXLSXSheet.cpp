@@ -2,6 +2,7 @@
 // areas and hyperlinks, each stored into the data worksheet as the parser hands it over.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetViewsXLSX.h"
 
 #include "platform/rtl/DateTime.h"
@@ -353,6 +354,7 @@ void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
     // The used area comes from the cells read; a part's dimension may be missing or wrong.
     FCurrSheet->Cells().CalcDimensions();
     ReadSheetElements(ws);
+    ReadSheetPivotTables(FManager, *FCurrSheet, [this](const std::string& AText) { Warn(AText); });
 }
 
 // ---- Positions -----------------------------------------------------------------------------

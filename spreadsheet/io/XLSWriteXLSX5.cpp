@@ -2,6 +2,8 @@
 // XLSWriteXLSXSheet.cpp.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
+
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -188,6 +190,7 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
         TOPC_XLSX& opc = files.OPC();
         opc.CreateWorkbook(files.GetHasMacros());
         files.ClaimWorkbookIds();
+        NumberPivotCaches(FManager);
         WriteDocPropsApp();
         WriteStyles();
         TXc12DataWorksheets& sheets = FManager.Worksheets();
@@ -293,6 +296,11 @@ void TXLSWriteXLSX::WriteWorkbook() {
         sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
         e->FCacheId = c.CacheId;
         e->FR_Id = c.RId;
+    }
+    for (const auto& [cacheId, rid] : WritePivotCaches(FManager)) {
+        sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
+        e->FCacheId = cacheId;
+        e->FR_Id = rid;
     }
     for (const std::string& id : m.KeptExternalReferences)
         if (!id.empty() && book->Find(id))

@@ -39,7 +39,7 @@ bool TSchemaPart::Known(std::string_view ABytes) {
     std::string_view top = TopElement(ABytes.substr(0, 4096));
     for (std::string_view name :
          {"workbook", "styleSheet", "sst", "worksheet", "chartsheet", "dialogsheet", "comments",
-          "table", "externalLink", "Properties", "chartSpace", "wsDr", "userShapes"})
+          "table", "externalLink", "Properties", "chartSpace", "theme", "wsDr", "userShapes"})
         if (top == name) return true;
     return false;
 }
@@ -74,6 +74,12 @@ bool TSchemaPart::Load(const std::string& ABytes) {
         FDrawing->Errors().SetErrorEvent(report);
         FDrawing->_LoadFromStream(stream, TopElement(ABytes.substr(0, 4096)) == "userShapes");
         return FDrawing->Root().FWsDr.FWasRead;
+    }
+    if (TopElement(ABytes.substr(0, 4096)) == "theme") {
+        FTheme = std::make_unique<chart::TVRKDocTheme>();
+        FTheme->Errors().SetErrorEvent(report);
+        FTheme->LoadFromStream(stream);
+        return FTheme->GetTheme() != nullptr;
     }
     FSml = std::make_unique<sml::TVRKDocXLSX>();
     FSml->Errors().SetErrorEvent(report);
@@ -121,6 +127,10 @@ std::string TSchemaPart::Save() {
     }
     if (FDrawing) {
         FDrawing->SaveToStream(out, FDrawing->IsUserShapes());
+        return out.DataString();
+    }
+    if (FTheme) {
+        FTheme->SaveToStream(out);
         return out.DataString();
     }
     if (!FSml || !FPart) return {};
@@ -273,6 +283,16 @@ std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
         for (int i = 0; i < 5; ++i)
             out.emplace_back(kinds[i], counts[i]);
         out.emplace_back("kept as read", counts[5]);
+        return out;
+    }
+    if (FTheme) {
+        const chart::TCT_OfficeStyleSheet* theme = FTheme->GetTheme();
+        const dml::TCT_BaseStyles* base = theme ? theme->FA_ThemeElements.get() : nullptr;
+        int fills = 0;
+        if (base && base->FA_FmtScheme && base->FA_FmtScheme->FA_FillStyleLst)
+            fills = base->FA_FmtScheme->FA_FillStyleLst->FA_Fills.Count();
+        out.emplace_back("colour schemes", base && base->FA_ClrScheme ? 1 : 0);
+        out.emplace_back("fill styles", fills);
         return out;
     }
     if (!FSml) return out;

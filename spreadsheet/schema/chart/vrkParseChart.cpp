@@ -10,7 +10,8 @@ namespace chart {
 
 namespace {
 
-constexpr const char* kDeclarations[][2] = {
+using TDeclaration = const char* [2];
+constexpr TDeclaration kDeclarations[] = {
     {"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
     {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
     {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
@@ -22,6 +23,31 @@ bool Declares(const TStringVrkList& AList, std::string_view AName) {
             AList.Items(i).compare(AName.size(), 2, "=\"") == 0)
             return true;
     return false;
+}
+
+// The top element's attributes as read, kept as texts; with APrefixedOnly only declarations and
+// prefixed attributes (the element reads its own).
+void KeepAttributes(TVRKReader& AReader, TStringVrkList& AList, bool APrefixedOnly = false) {
+    TVrkXMLAttributeList& attrs = AReader.Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) {
+        const std::string& name = attrs.GetAttributes(i);
+        if (!APrefixedOnly || name.find(':') != std::string::npos || name == "xmlns")
+            AList.AddNameValue(name, attrs.GetValues(i));
+    }
+}
+
+// The top element's attribute text: the declarations the part did not make, then those kept.
+template <std::size_t N>
+std::string RootAttributes(const TStringVrkList& AKept, const TDeclaration (&ADecl)[N]) {
+    TStringVrkList decl;
+    for (const auto& d : ADecl)
+        if (!Declares(AKept, d[0])) decl.AddNameValue(d[0], d[1]);
+    std::string attrs;
+    for (int i = 0; i < decl.Count(); ++i)
+        attrs += decl.Items(i);
+    for (int i = 0; i < AKept.Count(); ++i)
+        attrs += AKept.Items(i);
+    return attrs;
 }
 
 } // namespace
@@ -36,9 +62,7 @@ int T__ROOT__::CheckAssigned() {
 
 // The top element: its attributes are kept as texts (the chart space has none of its own).
 TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
-    TVrkXMLAttributeList& attrs = AReader.Attributes();
-    for (int i = 0; i < attrs.Count(); ++i)
-        FRootAttributes.AddNameValue(attrs.GetAttributes(i), attrs.GetValues(i));
+    KeepAttributes(AReader, FRootAttributes);
     if (AReader.Ns() == kNsC && AReader.Local() == "chartSpace") {
         Create_ChartSpace()->SetRead();
         return FChartSpace.get();
@@ -53,14 +77,7 @@ TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
 // The elements are written under the prefixes c, a and r: each is declared unless the part read
 // declared it (a part may have read its chart elements in the default namespace).
 void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
-    TStringVrkList decl;
-    for (const auto& d : kDeclarations)
-        if (!Declares(FRootAttributes, d[0])) decl.AddNameValue(d[0], d[1]);
-    std::string attrs;
-    for (int i = 0; i < decl.Count(); ++i)
-        attrs += decl.Items(i);
-    for (int i = 0; i < FRootAttributes.Count(); ++i)
-        attrs += FRootAttributes.Items(i);
+    std::string attrs = RootAttributes(FRootAttributes, kDeclarations);
     if (FChart && FChart->Assigned()) {
         AWriter.SetAttributes(attrs);
         VrkWriteChild(AWriter, *FChart, "c:chart");
@@ -146,6 +163,65 @@ TVrkSimpleDOM* TVRKDocXLSXChart::AddStyle() {
 TVrkSimpleDOM* TVRKDocXLSXChart::AddColors() {
     FColors = std::make_unique<TVrkSimpleDOM>();
     return FColors.get();
+}
+
+// ---- theme parts --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr TDeclaration kThemeDeclarations[] = {
+    {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+};
+
+} // namespace
+
+int TThemeRoot::CheckAssigned() {
+    int n = FTheme ? FTheme->CheckAssigned() : 0;
+    FAssigneds = n > 0 ? xaElements : 0;
+    return n;
+}
+
+TVRKBase* TThemeRoot::HandleElement(TVRKReader& AReader) {
+    KeepAttributes(AReader, FRootAttributes, true);
+    if (AReader.Ns() == kNsMain && AReader.Local() == "theme") {
+        Create_Theme()->SetRead();
+        return FTheme.get();
+    }
+    return nullptr;
+}
+
+void TThemeRoot::Write(TVrkWriteXML& AWriter) const {
+    if (!FTheme || !FTheme->Assigned()) return;
+    AWriter.SetAttributes(RootAttributes(FRootAttributes, kThemeDeclarations));
+    VrkWriteChild(AWriter, *FTheme, "a:theme");
+}
+
+void TThemeRoot::Clear() {
+    FRootAttributes.Clear();
+    FAssigneds = 0;
+    FTheme.reset();
+}
+
+TCT_OfficeStyleSheet* TThemeRoot::Create_Theme() {
+    if (!FTheme) FTheme = std::make_unique<TCT_OfficeStyleSheet>(FOwner);
+    return FTheme.get();
+}
+
+TVRKDocTheme::TVRKDocTheme()
+    : dml::TVRKDocDrawing(nullptr), FRoot(this), FReader(&FErrors, &FRoot, &kChartNamespaces) {}
+
+void TVRKDocTheme::LoadFromStream(rtl::TStream& AStream) {
+    FRoot.Clear();
+    FReader.Reset(&FRoot);
+    FReader.LoadFromStream(&AStream, false);
+}
+
+void TVRKDocTheme::SaveToStream(rtl::TStream& AStream) {
+    TVrkWriteXML writer;
+    writer.SaveToStream(&AStream);
+    FRoot.CheckAssigned();
+    FRoot.Write(writer);
+    writer.Flush();
 }
 
 } // namespace chart

@@ -127,6 +127,34 @@ private:
     std::unique_ptr<TVrkSimpleDOM> FColors;
 };
 
+// The node above a theme part's top element (a:theme, the theme style sheet), keeping the top
+// element's attributes.
+class TThemeRoot : public TVRKBase {
+public:
+    explicit TThemeRoot(TVRKDocBase* AOwner) : TVRKBase(AOwner, 1, 0) {}
+    int CheckAssigned() override;
+    TVRKBase* HandleElement(TVRKReader& AReader) override;
+    void Write(TVrkWriteXML& AWriter) const override;
+    void Clear();
+    TCT_OfficeStyleSheet* Create_Theme();
+
+    TStringVrkList FRootAttributes; // "name=\"value\"" of the top element, in order
+    std::unique_ptr<TCT_OfficeStyleSheet> FTheme;
+};
+
+// One theme part (xl/theme/themeN.xml). A load replaces what the document held.
+class TVRKDocTheme : public dml::TVRKDocDrawing {
+public:
+    TVRKDocTheme();
+    void LoadFromStream(rtl::TStream& AStream);
+    void SaveToStream(rtl::TStream& AStream);
+    TCT_OfficeStyleSheet* GetTheme() const { return FRoot.FTheme.get(); }
+
+private:
+    TThemeRoot FRoot;
+    TVRKReader FReader;
+};
+
 // The item added last of an axis-id list; null when the list is empty.
 TCT_UnsignedInt* Last(const TCT_UnsignedIntVrkList& AList);
 

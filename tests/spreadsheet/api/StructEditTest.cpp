@@ -8,11 +8,15 @@
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -495,4 +499,56 @@ TEST(StructEdit, CopySheet) {
     EXPECT_EQ(b.S2.GetAsFormula(1, 0), "A10") << "positions kept, references unchanged";
     EXPECT_EQ(b.S2.MergedCells().DelimitedText(), "B6:C7");
     EXPECT_EQ(b.S2.Validations().GetItems(0).Sqref.DelimitedText(), "A5:A20");
+}
+
+// From another workbook whose sheets stand in another order: a formula names this
+// workbook's sheet of that name, a rich text keeps its runs, a format is reused.
+TEST(StructEdit, FromAnotherWorkbook) {
+    TTabulon5 src(rtl::TFormatSettings::Invariant());
+    src.Clear(2);
+    src.Items(0)->Xc12Sheet()->Name = "Sheet2";
+    src.Items(1)->Xc12Sheet()->Name = "Sheet1";
+    TXLSWorksheet& s = *src.Items(1);
+    src.Items(0)->SetAsFloat(0, 0, 21);
+    src.NamesInt()->Add("Rate", "1", -1);
+    s.SetAsFormula(1, 1, "Sheet2!A1*2+Rate");
+    s.SetAsNumFormulaValue(1, 1, 43);
+    TXc12Font* bold = src.Manager()->StyleSheet().Fonts().Add();
+    bold->Assign(*src.Manager()->StyleSheet().Fonts().Items(0));
+    bold->Style = FontStyleBit(xfsBold);
+    TXc12DynFontRunArray runs{{0, src.Manager()->StyleSheet().Fonts().Items(0)}, {3, bold}};
+    s.MMUCells().StoreString(2, 1, 0, src.Manager()->SST().AddFormattedString("abcdef", runs));
+    s.SetAsFloat(3, 1, 5);
+    s.Cell(3, 1)->SetFontName("Arial");
+    s.MergeCells(4, 1, 5, 2);
+
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(2);
+    c.Items(1)->SetAsFloat(0, 0, 100); // this workbook's Sheet2!A1
+    TXLSWorksheet& d = *c.Items(0);
+    d.SetAsFloat(9, 9, 1);
+    d.Cell(9, 9)->SetFontName("Arial");
+    int32_t arial = d.MMUCells().GetStyle(9, 9);
+    c.CopyCells(src, 1, 1, 1, 5, 2, 0, 1, 1); // B2:F3 to the same place
+    EXPECT_EQ(d.GetAsFormula(1, 1), "Sheet2!A1*2+Rate");
+    EXPECT_EQ(d.GetAsFloat(1, 1), 43) << "the cached result comes along";
+    c.Calculate();
+    EXPECT_EQ(d.GetAsFloat(1, 1), 201) << "Sheet2 of this workbook and the added name";
+    TXLSCellItem item;
+    ASSERT_TRUE(d.MMUCells().FindCell(2, 1, item));
+    const std::uint8_t* r = nullptr;
+    int32_t n = 0;
+    EXPECT_EQ(d.MMUCells().GetString(item, r, n), "abcdef");
+    ASSERT_EQ(n, 2);
+    TXc12FontRun second;
+    std::memcpy(&second, r + 16, sizeof second);
+    EXPECT_EQ(second.Index, 3);
+    ASSERT_NE(second.Font, nullptr);
+    EXPECT_TRUE(second.Font->Has(xfsBold));
+    EXPECT_NE(second.Font, bold) << "a font of this workbook";
+    EXPECT_EQ(d.MMUCells().GetStyle(3, 1), arial) << "an equal format is reused";
+    EXPECT_EQ(d.MergedCells().DelimitedText(), "E2:F3");
+    // Elsewhere the relative references move with the copy.
+    c.CopyCells(src, 1, 1, 1, 1, 1, 0, 2, 4);
+    EXPECT_EQ(d.GetAsFormula(2, 4), "Sheet2!B4*2+Rate");
 }

@@ -3,6 +3,7 @@
 // accessors and builders, axis ids and bounds, the chart's defaults.
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
+#include "tests/spreadsheet/schema/chart/ChartTestText.h"
 #include "tests/spreadsheet/schema/chart/FakeCells.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include <vector>
 
 using namespace chart;
+using chart::test::Count;
+using chart::test::Flat;
 using chart::test::TFakeCells;
 
 namespace {
@@ -29,18 +32,6 @@ const char* kHead =
 std::string Part(const std::string& APlotArea, const std::string& AAfter = "") {
     return std::string(kHead) + "<c:chart><c:plotArea>" + APlotArea + "</c:plotArea>" + AAfter +
            "</c:chart></c:chartSpace>";
-}
-
-// The written text without the writer's blank before "/>" and ">" and its carriage returns, and
-// &apos; as "'", so cases read as their XML.
-std::string Flat(std::string AText) {
-    for (auto [from, to] : {std::pair<std::string, std::string>{" />", "/>"},
-                            {"\" >", "\">"},
-                            {"&apos;", "'"},
-                            {"\r", ""}})
-        for (auto i = AText.find(from); i != std::string::npos; i = AText.find(from, i))
-            AText.replace(i, from.size(), to);
-    return AText;
 }
 
 std::string Save(TVRKDocXLSXChart& ADoc) {
@@ -65,13 +56,6 @@ std::vector<std::string> KindsOf(const std::string& AXml) {
     for (const auto& item : doc.GetChartSpace()->FChart->FPlotArea->FItems)
         out.push_back(ChartItemName(item.Kind));
     return out;
-}
-
-int Count(const std::string& AText, const std::string& AWhat) {
-    int n = 0;
-    for (auto i = AText.find(AWhat); i != std::string::npos; i = AText.find(AWhat, i + 1))
-        ++n;
-    return n;
 }
 
 std::unique_ptr<TFakeCells> Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -397,4 +381,132 @@ TEST(ChartPart, LayoutPrepareAndLegendLookUps) {
     EXPECT_EQ(nullptr, Last(ids));
     ids.Add();
     EXPECT_EQ(ids[0], Last(ids));
+}
+
+// Labels, points, markers, trendlines, error bars, up/down bars, 3-D view, walls, data table,
+// style, print settings, protection and pivot elements come back as read: extension lists,
+// values at their defaults, empty elements and the wrapper around the style number included.
+TEST(ChartPart, DecorationsAndPartSettingsAreWrittenBackAsRead) {
+    const std::string ext = "<c:extLst><c:ext uri=\"{X}\"><v>1</v></c:ext></c:extLst>";
+    const std::string ser = "<c:idx val=\"0\"/><c:order val=\"0\"/>";
+    struct Case {
+        std::string PlotArea, Chart, Space; // inside the plot area, the chart, the chart space
+    } cases[] = {
+        {"<c:lineChart><c:grouping val=\"standard\"/><c:ser>" + ser +
+             "<c:marker><c:symbol val=\"diamond\"/><c:size val=\"7\"/>" + ext +
+             "</c:marker><c:dPt><c:idx val=\"2\"/><c:marker><c:symbol val=\"x\"/></c:marker>" +
+             ext + "</c:dPt><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:delete val=\"1\"/>" + ext +
+             "</c:dLbl><c:numFmt formatCode=\"0.0\" sourceLinked=\"0\"/><c:dLblPos val=\"t\"/>"
+             "<c:showVal val=\"1\"/><c:separator>, </c:separator><c:showLeaderLines val=\"1\"/>"
+             "<c:leaderLines/>" +
+             ext +
+             "</c:dLbls><c:trendline><c:name>Fit</c:name><c:trendlineType val=\"poly\"/>"
+             "<c:order val=\"2\"/><c:forward val=\"1.5\"/><c:dispEq val=\"1\"/>"
+             "<c:trendlineLbl><c:numFmt formatCode=\"General\" sourceLinked=\"0\"/>"
+             "</c:trendlineLbl>" +
+             ext +
+             "</c:trendline><c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
+             "<c:errValType val=\"cust\"/><c:plus><c:numRef><c:f>Sheet1!$A$1</c:f>"
+             "</c:numRef></c:plus><c:minus><c:numLit><c:ptCount val=\"1\"/></c:numLit>"
+             "</c:minus>" +
+             ext +
+             "</c:errBars></c:ser><c:upDownBars><c:gapWidth val=\"150\"/><c:upBars/>"
+             "<c:downBars/>" +
+             ext +
+             "</c:upDownBars><c:marker val=\"1\"/></c:lineChart><c:dTable>"
+             "<c:showKeys val=\"0\"/>" +
+             ext + "</c:dTable>",
+         "", ""},
+        {"<c:surface3DChart><c:ser>" + ser +
+             "</c:ser><c:bandFmts><c:bandFmt><c:idx val=\"0\"/></c:bandFmt></c:bandFmts>"
+             "</c:surface3DChart><c:ofPieChart><c:ofPieType val=\"bar\"/><c:custSplit>"
+             "<c:secondPiePt val=\"3\"/><c:secondPiePt val=\"1\"/></c:custSplit></c:ofPieChart>",
+         "<c:pivotFmts><c:pivotFmt><c:idx val=\"0\"/><c:dLbl><c:idx val=\"0\"/>"
+         "<c:showVal val=\"1\"/></c:dLbl></c:pivotFmt><c:pivotFmt><c:idx val=\"1\"/>"
+         "</c:pivotFmt></c:pivotFmts><c:view3D><c:rotX val=\"15\"/><c:hPercent val=\"100\"/>"
+         "<c:rAngAx val=\"1\"/>" +
+             ext + "</c:view3D><c:floor><c:thickness val=\"0\"/>" + ext +
+             "</c:floor><c:sideWall/><c:backWall><c:pictureOptions>"
+             "<c:pictureFormat val=\"stack\"/></c:pictureOptions></c:backWall>",
+         ""},
+        {"<c:layout/>", "",
+         "<c:lang val=\"sv-SE\"/><mc:AlternateContent xmlns:c=\"http://schemas.openxmlformats.org/"
+         "drawingml/2006/chart\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-"
+         "compatibility/2006\"><mc:Choice Requires=\"c14\" xmlns:c14=\"http://"
+         "schemas.microsoft.com/office/drawing/2007/8/2/chart\"><c14:style val=\"102\">"
+         "</c14:style></mc:Choice><mc:Fallback><c:style "
+         "val=\"2\"></c:style></mc:Fallback></mc:AlternateContent>"
+         "<c:clrMapOvr bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" "
+         "accent2=\"accent2\" accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" "
+         "accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/><c:pivotSource>"
+         "<c:name>[a.xlsx]P!T</c:name><c:fmtId val=\"0\"/>" +
+             ext + ext +
+             "</c:pivotSource><c:protection><c:chartObject val=\"0\"/>"
+             "<c:selection val=\"1\"/></c:protection>"},
+    };
+    const std::string tail =
+        "<c:externalData r:id=\"rId3\"><c:autoUpdate val=\"0\"/></c:externalData>"
+        "<c:printSettings><c:headerFooter "
+        "alignWithMargins=\"0\"><c:oddHeader>&amp;L&amp;&quot;Arial"
+        "&quot;x</c:oddHeader></c:headerFooter><c:pageMargins l=\"0.7\" r=\"0.7\" t=\"0.75\" "
+        "b=\"0.75\" header=\"0.3\" footer=\"0.3\"/><c:pageSetup paperSize=\"1\" "
+        "orientation=\"default\"/><c:legacyDrawingHF r:id=\"rId2\"/></c:printSettings>";
+    for (const Case& c : cases) {
+        std::string in = std::string(kHead) + c.Space + "<c:chart>" + c.Chart + "<c:plotArea>" +
+                         c.PlotArea + "</c:plotArea></c:chart>" + tail + "</c:chartSpace>";
+        std::vector<std::string> reports;
+        std::string out = RoundTrip(in, &reports);
+        auto body = [](const std::string& AXml) { return AXml.substr(AXml.find("<c:chartSpace")); };
+        std::string want = body(in);
+        // The writer declares what the root declared, so compare from the first child on.
+        EXPECT_EQ(want.substr(want.find('>') + 1), body(out).substr(body(out).find('>') + 1));
+        EXPECT_TRUE(reports.empty()) << reports.front();
+    }
+}
+
+// Made by code: a label or point without an index, margins never given: reported, and no
+// marker value reaches the part.
+TEST(ChartPart, RequiredValuesMissingInCodeAreReportedNotInvented) {
+    TVRKDocXLSXChart doc;
+    std::vector<std::string> reports;
+    doc.Errors().SetErrorEvent(
+        [&reports](TVrkPErrors* AErrors) { reports.push_back(AErrors->LastErrorText()); });
+    TCT_ChartSpace* space = doc.Root().CreateDefault();
+    TCT_PlotArea* plot = space->CreateDefault()->CreateDefault();
+    TCT_BarSer* ser = plot->Create_BarChart()->FEG_BarChartShared.FSerVrkList.Add();
+    ser->Create_DLbls()->FDLblVrkList.Add()->Create_Delete()->FVal = true;
+    ser->FDPtVrkList.Add()->Create_Bubble3D()->FVal = false;
+    TCT_PageMargins* margins = space->Create_PrintSettings()->Create_PageMargins();
+    margins->FL = 0.5;
+    ser->FTrendlineVrkList.Add();
+    ser->FErrBarsVrkList.Add();
+    std::string out = Save(doc);
+    EXPECT_EQ(std::string::npos, out.find("nan")) << out;
+    EXPECT_EQ(std::string::npos, out.find("2147483632")) << out;
+    EXPECT_NE(std::string::npos, out.find("<c:pageMargins l=\"0.5\"/>")) << out;
+    // A trendline and error bars made by code carry their required types (empty: the defaults).
+    EXPECT_NE(std::string::npos, out.find("<c:trendline><c:trendlineType/></c:trendline>")) << out;
+    EXPECT_NE(std::string::npos, out.find("<c:errBars><c:errBarType/><c:errValType/></c:errBars>"))
+        << out;
+    int missing = 0;
+    for (const std::string& r : reports)
+        missing += r.find("Missing value") != std::string::npos;
+    EXPECT_EQ(missing, 2 + 5) << out; // two indexes, five margins
+}
+
+// The colour-mapping override holds one of its two alternatives: setting one drops the other.
+TEST(ChartPart, ColourMappingOverrideWritesTheOneAlternativeItHolds) {
+    TVRKDocXLSXChart doc;
+    TCT_ColorMappingOverride over(&doc);
+    over.Create_A_OverrideClrMapping()->FBg1 = stcsiLt1;
+    over.Create_A_MasterClrMapping();
+    over.CheckAssigned();
+    rtl::TMemoryStream stream;
+    TVrkWriteXML w;
+    w.SaveToStream(&stream);
+    VrkWriteChild(w, over, "a:clrMapOvr");
+    w.Flush();
+    std::string text = Flat(stream.DataString());
+    EXPECT_NE(std::string::npos, text.find("<a:clrMapOvr><a:masterClrMapping/></a:clrMapOvr>"))
+        << text;
 }

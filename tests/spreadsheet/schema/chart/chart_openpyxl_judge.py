@@ -2,7 +2,7 @@
 """Judges written chart parts by openpyxl: ChartSpace.from_tree of each part written back by
 xlsxschema gives the same chart groups (kinds in order), the same axes (kinds and ids in order)
 and, per group, the same series with the same c:f of values, categories, x and y values, bubble
-sizes and names as the input.
+sizes and names, the same data labels, trendlines and error bars as the input.
 
     chart_openpyxl_judge.py XLSXSCHEMA CORPUS_DIR [--every N]
     chart_openpyxl_judge.py --parts IN.xml OUT.xml ...   (pairs already written)
@@ -40,6 +40,29 @@ def ref(source, *names):
     return None
 
 
+def labels(d):
+    """What a data-labels element shows: its own labels, position, flags, format, separator."""
+    if d is None:
+        return None
+    fmt = getattr(d, "numFmt", None)
+    fmt = getattr(fmt, "formatCode", fmt)
+    return (len(d.dLbl or []), [(x.idx, getattr(x, "showVal", None)) for x in d.dLbl or []],
+            getattr(d, "delete", None), d.dLblPos,
+            d.showVal, d.showCatName, d.showSerName, d.showPercent, d.showLegendKey,
+            d.showLeaderLines, fmt, d.separator)
+
+
+def decorations(s):
+    """A series' labels, trendline and error bars as openpyxl reads them."""
+    t = getattr(s, "trendline", None)
+    trend = None if t is None else (t.name, t.trendlineType, t.order, t.period, t.forward,
+                                     t.backward, t.intercept, t.dispRSqr, t.dispEq)
+    e = getattr(s, "errBars", None)
+    err = None if e is None else (e.errDir, e.errBarType, e.errValType, e.noEndCap, e.val,
+                                  ref(e.plus, "numRef"), ref(e.minus, "numRef"))
+    return labels(getattr(s, "dLbls", None)), trend, err, len(getattr(s, "dPt", None) or [])
+
+
 def summary(data):
     space = ChartSpace.from_tree(fromstring(data))
     plot = space.chart.plotArea
@@ -53,8 +76,8 @@ def summary(data):
             x = ref(getattr(s, "xVal", None), "numRef", "strRef", "multiLvlStrRef")
             y = ref(getattr(s, "yVal", None), "numRef")
             size = ref(getattr(s, "bubbleSize", None), "numRef")
-            series.append((s.idx, s.order, tx, cat, val, x, y, size))
-        groups.append((chart.tagname, series))
+            series.append((s.idx, s.order, tx, cat, val, x, y, size, decorations(s)))
+        groups.append((chart.tagname, series, labels(getattr(chart, "dLbls", None))))
     axes = [(a.tagname, a.axId) for a in plot._axes]
     return groups, axes
 
