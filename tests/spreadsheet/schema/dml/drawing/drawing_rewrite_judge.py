@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Rewrites every corpus package that has drawings with xlsxrewrite and judges the output: the
 archive tests whole; each drawing part (sheet drawings and the user shapes of charts) equals
-its input under xmlcanon.py with markup-compatibility content kept; each chart part likewise,
-the elements the chart unit does not hold yet removed from both sides; every media part is
+its input under xmlcanon.py with markup-compatibility content kept; each chart part likewise
+(those the chart corpus test lists excepted); every media part is
 byte-identical (sha256) and every relationship of a drawing or chart part names the same
 target.
 
@@ -82,12 +82,7 @@ def judge(src, out, tmp):
         with open(pb, "wb") as h:
             h.write(db)
         try:
-            if is_chart(name):
-                chart_corpus_roundtrip.strip(pa, pa + ".s")
-                chart_corpus_roundtrip.strip(pb, pb + ".s")
-                d = xmlcanon.compare(pa + ".s", pb + ".s", keep_mc=True)
-            else:
-                d = xmlcanon.compare(pa, pb, keep_mc=True)
+            d = xmlcanon.compare(pa, pb, keep_mc=True)
         except ET.ParseError as e:
             d = f"error: the part written is not XML: {e}"
         if is_drawing(name):
@@ -99,7 +94,7 @@ def judge(src, out, tmp):
                 continue
             if (os.path.basename(src), name) in KNOWN:
                 continue
-        if d is not None and (os.path.basename(src), name) not in chart_corpus_roundtrip.KNOWN:
+        if d is not None and (os.path.basename(src), name) not in getattr(chart_corpus_roundtrip, "KNOWN", set()):
             fails.append((name, d))
     return drawings, equal, fails
 
