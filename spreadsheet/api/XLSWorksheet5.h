@@ -69,6 +69,9 @@ public:
     TXc12Hyperlinks& Hyperlinks() const { return *FHyperlinks; }
     TXc12ConditionalFormattings& ConditionalFormats() const { return *FCondFormats; }
     TXc12AutoFilter& Autofilter() const { return *FAutofilter; }
+    // Hides the rows under the autofilter that its filters reject and shows the others; the
+    // header row stays.
+    void ApplyAutofilter();
     TCellAreas& VisibleAreas() { return FVisibleAreas; }
     const std::string& Name() const;
     TCellInvalidateEvent CellInvalidateEvent; // kept for the caller; never called here

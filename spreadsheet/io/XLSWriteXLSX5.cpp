@@ -11,6 +11,7 @@
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12DataXLinks5.h"
 #include "spreadsheet/model/Xc12DocPropsApp.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
@@ -290,7 +291,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
         AWrite = true;
     };
     PutCalcPr(m.CalcPr, wb.FCalcPr);
-    // Kept pivot caches and external links, each only when its part was written back.
+    // Kept pivot caches, each only when its part was written back.
     for (const auto& c : m.KeptPivotCaches) {
         if (c.RId.empty() || !book->Find(c.RId)) continue;
         sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
@@ -302,9 +303,9 @@ void TXLSWriteXLSX::WriteWorkbook() {
         e->FCacheId = cacheId;
         e->FR_Id = rid;
     }
-    for (const std::string& id : m.KeptExternalReferences)
-        if (!id.empty() && book->Find(id))
-            wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = id;
+    // External links in the order formulas count them.
+    for (int32_t i = 0; i < FManager.XLinks().Count(); ++i)
+        wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = WriteXLink(i + 1);
     WritePart(opc, book, doc, &wb);
 }
 

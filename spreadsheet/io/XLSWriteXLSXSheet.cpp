@@ -534,6 +534,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
 
     WriteSheetElements(sheet, ws);
     WriteObjects(sheet, ws, *part);
+    WriteSheetFilters(sheet, ws, part);
     if (rtl::TMemoryStream* settings = sheet.PageSetup().PrinterSettings()) {
         settings->SetPosition(0);
         ws.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
