@@ -1,6 +1,7 @@
 // The spreadsheet component and its class factory.
 #include "spreadsheet/api/Tabulon5.h"
 
+#include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -82,9 +83,11 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
     case xcftConditionalFormats:
         return std::make_unique<TConditionalFormatList>(this);
     case xcftAutofilter:
-        return std::make_unique<TXc12AutoFilter>(this);
+        return std::make_unique<TXLSAutofilter>(
+            this, dynamic_cast<TXc12DataWorksheet*>(AClassOwner),
+            FOwner && FOwner->Manager() ? &FOwner->Manager()->Workbook().DefinedNames() : nullptr);
     case xcftAutofilterColumn:
-        return std::make_unique<TXc12FilterColumn>();
+        return std::make_unique<TXLSAutofilterColumn>();
     case xcftDrawing:
         return std::make_unique<TXc12SheetDrawing>();
     default: // xcftVirtualCells: the worksheet-bound cursor is not built yet

@@ -338,7 +338,7 @@ void TXLSReadXLSX::ReadWorkbook() {
     }
     const auto& links = wb.FExternalReferences.FExternalReferenceVrkList;
     for (int i = 0; i < links.Count(); ++i)
-        m.KeptExternalReferences.push_back(links[i]->FR_Id);
+        ReadXLink(links[i]->FR_Id);
     const auto& sheets = wb.FSheets.FSheetVrkList;
     for (int i = 0; i < sheets.Count(); ++i) {
         const sml::TCT_Sheet& s = *sheets[i];

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12DataXLinks5.h"
 #include "spreadsheet/model/Xc12DocPropsApp.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
@@ -31,6 +32,12 @@ std::string XLSNumberText(double AValue) {
 }
 
 namespace {
+
+// A defined name is written unless deleted; an ordinary one needs its text, a built-in one
+// (print area, titles, filter range) is known by its kind.
+bool Writable(const TXc12DefinedName& AName) {
+    return !AName.Deleted && (AName.BuiltIn < bnNone || !AName.Name().empty());
+}
 
 // Writes one schema part into a new package part and closes it.
 void WritePart(TOPC_XLSX& APackage, TOPCItem* AItem, sml::TVRKDocXLSX& ADoc,
@@ -259,19 +266,17 @@ void TXLSWriteXLSX::WriteWorkbook() {
         if (namesDone) return;
         namesDone = true;
         for (int32_t i = 0; i < names.Count(); ++i)
-            if (!names[i]->Deleted && !names[i]->Name().empty()) AWrite = true;
+            if (Writable(*names[i])) AWrite = true;
     };
     wb.FDefinedNames.FOnWriteDefinedName = [&](void* ASender, bool& AWrite) {
-        while (nextName < names.Count() &&
-               (names[nextName]->Deleted || names[nextName]->Name().empty()))
+        while (nextName < names.Count() && !Writable(*names[nextName]))
             ++nextName;
         if (nextName >= names.Count()) return;
         const TXc12DefinedName* d = names[nextName++];
         auto* e = static_cast<sml::TCT_DefinedName*>(ASender);
         e->Clear();
-        e->FName = d->Name();
-        if (d->BuiltIn != bnNone && e->FName.rfind("_xlnm.", 0) != 0)
-            e->FName = "_xlnm." + e->FName;
+        // A built-in name keeps only its kind: its text is the kind's ("_xlnm.Print_Area").
+        e->FName = d->BuiltIn < bnNone ? std::string(Xc12BuiltInNames[d->BuiltIn]) : d->Name();
         e->FContent = d->GetContent();
         e->FComment = d->Comment;
         e->FLocalSheetId = d->LocalSheetId;
@@ -290,7 +295,7 @@ void TXLSWriteXLSX::WriteWorkbook() {
         AWrite = true;
     };
     PutCalcPr(m.CalcPr, wb.FCalcPr);
-    // Kept pivot caches and external links, each only when its part was written back.
+    // Kept pivot caches, each only when its part was written back.
     for (const auto& c : m.KeptPivotCaches) {
         if (c.RId.empty() || !book->Find(c.RId)) continue;
         sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
@@ -302,9 +307,9 @@ void TXLSWriteXLSX::WriteWorkbook() {
         e->FCacheId = cacheId;
         e->FR_Id = rid;
     }
-    for (const std::string& id : m.KeptExternalReferences)
-        if (!id.empty() && book->Find(id))
-            wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = id;
+    // External links in the order formulas count them.
+    for (int32_t i = 0; i < FManager.XLinks().Count(); ++i)
+        wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = WriteXLink(i + 1);
     WritePart(opc, book, doc, &wb);
 }
 

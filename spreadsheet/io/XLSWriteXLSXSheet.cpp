@@ -534,10 +534,12 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
 
     WriteSheetElements(sheet, ws);
     WriteObjects(sheet, ws, *part);
+    WriteSheetFilters(sheet, ws, part);
     if (rtl::TMemoryStream* settings = sheet.PageSetup().PrinterSettings()) {
         settings->SetPosition(0);
         ws.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
     }
+    WriteNotes(sheet, AFileIndex, part, ws);
     WriteSheetPivotTables(FManager, sheet, part);
 
     std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
