@@ -173,6 +173,12 @@ void PutWorkbookSettings(const TXc12DataWorkbook& m, sml::TCT_Workbook& wb) {
     wb.FWebPublishObjects.FCount = static_cast<int32_t>(m.WebPublishObjects.Count());
 }
 
+// A name is written unless deleted or without a text of any kind (built-in names have their
+// kind's).
+bool Writable(const TXc12DefinedName& AName) {
+    return !AName.Deleted && (AName.BuiltIn != bnNone || !AName.Name().empty());
+}
+
 } // namespace
 
 TXLSWriteXLSX::TXLSWriteXLSX(TXc12Manager& AManager, TXLSFormulaHandler* AFormulas)
@@ -256,19 +262,17 @@ void TXLSWriteXLSX::WriteWorkbook() {
         if (namesDone) return;
         namesDone = true;
         for (int32_t i = 0; i < names.Count(); ++i)
-            if (!names[i]->Deleted && !names[i]->Name().empty()) AWrite = true;
+            if (Writable(*names[i])) AWrite = true;
     };
     wb.FDefinedNames.FOnWriteDefinedName = [&](void* ASender, bool& AWrite) {
-        while (nextName < names.Count() &&
-               (names[nextName]->Deleted || names[nextName]->Name().empty()))
+        while (nextName < names.Count() && !Writable(*names[nextName]))
             ++nextName;
         if (nextName >= names.Count()) return;
         const TXc12DefinedName* d = names[nextName++];
         auto* e = static_cast<sml::TCT_DefinedName*>(ASender);
         e->Clear();
-        e->FName = d->Name();
-        if (d->BuiltIn != bnNone && e->FName.rfind("_xlnm.", 0) != 0)
-            e->FName = "_xlnm." + e->FName;
+        // A built-in name keeps an empty text of its own; it is written under its kind's.
+        e->FName = d->BuiltIn != bnNone ? Xc12BuiltInNames[d->BuiltIn] : d->Name();
         e->FContent = d->GetContent();
         e->FComment = d->Comment;
         e->FLocalSheetId = d->LocalSheetId;
