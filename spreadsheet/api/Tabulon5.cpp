@@ -1,6 +1,7 @@
 // The spreadsheet component and its class factory.
 #include "spreadsheet/api/Tabulon5.h"
 
+#include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -8,6 +9,7 @@
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
 
 namespace xls {
 
@@ -81,14 +83,20 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
     case xcftConditionalFormats:
         return std::make_unique<TConditionalFormatList>(this);
     case xcftAutofilter:
-        return std::make_unique<TXc12AutoFilter>(this);
+        return std::make_unique<TXLSAutofilter>(
+            this, dynamic_cast<TXc12DataWorksheet*>(AClassOwner),
+            FOwner && FOwner->Manager() ? &FOwner->Manager()->Workbook().DefinedNames() : nullptr);
     case xcftAutofilterColumn:
-        return std::make_unique<TXc12FilterColumn>();
+        return std::make_unique<TXLSAutofilterColumn>();
     case xcftDrawing:
         return std::make_unique<TXc12SheetDrawing>();
     default: // xcftVirtualCells: the worksheet-bound cursor is not built yet
         return nullptr;
     }
+}
+
+std::unique_ptr<TXc12PivotTables> TXLSClassFactoryImpl::CreatePivotTables() {
+    return std::make_unique<pivot::TCT_pivotTableDefinitions>();
 }
 
 // ---- The component --------------------------------------------------------------------------
@@ -131,6 +139,8 @@ void TTabulon5::BeforeRead() {
 void TTabulon5::AfterRead() {
     TXLSWorkbook::AfterRead();
     FManager->AfterRead();
+    for (int32_t i = 0; i < Count(); ++i)
+        Items(i)->EditPivotTables();
 }
 
 } // namespace xls

@@ -29,6 +29,8 @@ public:
     TTabulon5* Owner() const { return FOwner; }
     std::unique_ptr<TXc12Data> CreateAClass(TXLSClassFactoryType AClassType,
                                             TXc12Data* AClassOwner) override;
+    // The pivot layer's collection of a sheet's pivot-table definitions.
+    std::unique_ptr<TXc12PivotTables> CreatePivotTables() override;
 
 private:
     TTabulon5* FOwner; // not owned

@@ -3,12 +3,14 @@
 
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSRange5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSMask5.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
@@ -643,6 +645,11 @@ void TXLSWorksheet::GetFindData(int32_t& ACol, int32_t& ARow, int32_t& ATextPos,
     ARow = FCurrFindRow;
     ATextPos = FCurrFindPos;
     AText = GetAsString(ACol, ARow);
+}
+
+void TXLSWorksheet::ApplyAutofilter() {
+    if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter))
+        ApplyAutofilterToCells(*filter, *FCells);
 }
 
 } // namespace xls

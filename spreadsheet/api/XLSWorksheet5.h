@@ -22,6 +22,7 @@ namespace xls {
 
 class TXc12Manager;
 class TXc12DataWorksheet;
+class TXLSPivotTables;
 class TXc12SheetView;
 class TXc12MergedCells;
 class TXc12DataValidations;
@@ -68,6 +69,9 @@ public:
     TXc12Hyperlinks& Hyperlinks() const { return *FHyperlinks; }
     TXc12ConditionalFormattings& ConditionalFormats() const { return *FCondFormats; }
     TXc12AutoFilter& Autofilter() const { return *FAutofilter; }
+    // Hides the rows under the autofilter that its filters reject and shows the others; the
+    // header row stays.
+    void ApplyAutofilter();
     TCellAreas& VisibleAreas() { return FVisibleAreas; }
     const std::string& Name() const;
     TCellInvalidateEvent CellInvalidateEvent; // kept for the caller; never called here
@@ -197,6 +201,16 @@ public:
     void CompileFormulas();
     void AfterRead() {}
 
+    // ---- Pivot tables (XLSWorksheetPivot5.cpp)
+    // The sheet's pivot tables, made on first use.
+    TXLSPivotTables& PivotTables();
+    // The pivot tables rebuilt from the sheet's definitions: each one whose source sheet exists
+    // is bound to its location on this sheet and its source cells.
+    void EditPivotTables();
+    // A pivot cache built from the block (its first row the field names) added to the
+    // workbook; false when the block is not usable.
+    bool MakePivotTable(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+
     // ---- Text search from A1 row by row; hits inside one cell one after another. Positions
     // are 1-based UTF-16 positions in the cell's text.
     void BeginFindText();
@@ -319,6 +333,7 @@ private:
     int32_t FDefDecimals = -1;
     std::unique_ptr<TXLSRows> FRows;
     std::unique_ptr<TXLSColumns> FColumns;
+    std::unique_ptr<TXLSPivotTables> FPivotTables;
     std::unique_ptr<TXLSCell> FCell;
     std::unique_ptr<TXLSFormattedCell> FFormattedCell;
     std::unique_ptr<TXLSRange> FRange;

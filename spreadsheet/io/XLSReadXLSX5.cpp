@@ -3,6 +3,8 @@
 // XLSReadXLSXSheet.cpp.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
+
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -325,11 +327,18 @@ void TXLSReadXLSX::ReadWorkbook() {
     if (wb.FCalcPr.FWasRead) CarryCalcPr(wb.FCalcPr, m.CalcPr);
     CarrySettings(wb, m);
     const auto& caches = wb.FPivotCaches.FPivotCacheVrkList;
-    for (int i = 0; i < caches.Count(); ++i)
-        m.KeptPivotCaches.push_back({caches[i]->FCacheId, caches[i]->FR_Id});
+    if (PivotModelReady(FManager)) {
+        std::vector<std::pair<std::int32_t, std::string>> named;
+        for (int i = 0; i < caches.Count(); ++i)
+            named.emplace_back(caches[i]->FCacheId, caches[i]->FR_Id);
+        ReadPivotCaches(FManager, named, [this](const std::string& AText) { Warn(AText); });
+    } else {
+        for (int i = 0; i < caches.Count(); ++i)
+            m.KeptPivotCaches.push_back({caches[i]->FCacheId, caches[i]->FR_Id});
+    }
     const auto& links = wb.FExternalReferences.FExternalReferenceVrkList;
     for (int i = 0; i < links.Count(); ++i)
-        m.KeptExternalReferences.push_back(links[i]->FR_Id);
+        ReadXLink(links[i]->FR_Id);
     const auto& sheets = wb.FSheets.FSheetVrkList;
     for (int i = 0; i < sheets.Count(); ++i) {
         const sml::TCT_Sheet& s = *sheets[i];

@@ -34,6 +34,10 @@ class TCT_CellProtection;
 class TCT_Xf;
 class TCT_Stylesheet;
 class TCT_Worksheet;
+class TCT_AutoFilter;
+class TCT_SortState;
+class TCT_Cfvo;
+class TCT_ConditionalFormatting;
 } // namespace sml
 
 namespace xls {
@@ -51,6 +55,11 @@ struct TXc12CellAlignment;
 class TXc12XFs;
 class TXc12PageSetup;
 struct TXc12FontRun;
+class TXc12AutoFilter;
+class TXc12SortState;
+class TXc12Cfvo;
+class TXc12ConditionalFormatting;
+class TXc12DXF;
 using TXc12DynFontRunArray = std::vector<TXc12FontRun>;
 
 // The warning number of every problem inside a part being read; the read goes on.
@@ -153,6 +162,26 @@ private:
     const TXLSArrayFormulaArea* FindArrayArea(int32_t ACol, int32_t ARow) const;
     // A date text (ISO 8601) as a serial number; false when it does not parse.
     bool DateValue(std::string_view AText, double& AValue) const;
+
+    // ---- Filters, rules, tables, links (XLSReadXLSXFilters.cpp)
+    // The autofilter, sort state, custom views' autofilters, conditional formats and table
+    // parts of the sheet being read.
+    void ReadSheetFilters(sml::TCT_Worksheet& AWs);
+    void ReadSheetAutoFilter(const sml::TCT_AutoFilter& AElement, TXc12AutoFilter& AFilter);
+    void ReadSheetSortState(const sml::TCT_SortState& AElement, TXc12SortState& AState);
+    void ReadSheetCondFmt(const sml::TCT_ConditionalFormatting& AElement,
+                          TXc12ConditionalFormatting& AFormat);
+    static void ReadSheetCfvo(const sml::TCT_Cfvo& AElement, TXc12Cfvo& ACfvo);
+    // One table part of the current sheet; a missing part is skipped with a warning.
+    void ReadTable(const std::string& ARId);
+    // One external-link part of the workbook, appended to the links; a missing part keeps
+    // its place as an empty link with a warning.
+    void ReadXLink(const std::string& ARId);
+    // The style sheet's differential format at AId; none for a negative id, none with a
+    // warning outside the list.
+    TXc12DXF* DxfAt(int64_t AId, const char* AWhat);
+    int32_t DxfIdAt(int64_t AId, const char* AWhat);
+    std::string DxfIdText(const std::string& AId, const char* AWhat);
 
     TXc12Manager& FManager;
     TXLSFormulaHandler* FFormulas;

@@ -2,6 +2,7 @@
 // areas and hyperlinks, each stored into the data worksheet as the parser hands it over.
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
 #include "spreadsheet/io/XLSSheetViewsXLSX.h"
 
 #include "platform/rtl/DateTime.h"
@@ -222,8 +223,8 @@ void CarryObjects(const sml::TCT_Worksheet& e, TXc12DataWorksheet& m) {
 } // namespace
 
 // The sheet's elements beside its data, with its views and print settings, into the data
-// worksheet once the part is parsed. Filters, conditional formats, tables and drawings stay with
-// the package keeper until their readers come.
+// worksheet once the part is parsed. Drawings stay with the package keeper until their readers
+// come.
 void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     TXc12DataWorksheet& m = *FCurrSheet;
     TXc12DataWorksheet::TKeptLinks& links = m.KeptLinks;
@@ -296,6 +297,7 @@ void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     ReadSheetPageBreak(AWs.FRowBreaks, m.RowBreaks());
     ReadSheetPageBreak(AWs.FColBreaks, m.ColBreaks());
     ReadSheetSmartTags(AWs.FSmartTags, m.SmartTags());
+    ReadSheetFilters(AWs);
 }
 
 // The printer-settings part the page setup names, kept as bytes; none when it is missing.
@@ -353,6 +355,7 @@ void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
     // The used area comes from the cells read; a part's dimension may be missing or wrong.
     FCurrSheet->Cells().CalcDimensions();
     ReadSheetElements(ws);
+    ReadSheetPivotTables(FManager, *FCurrSheet, [this](const std::string& AText) { Warn(AText); });
 }
 
 // ---- Positions -----------------------------------------------------------------------------

@@ -111,8 +111,10 @@ void TXLSReadXLSX::GetFont(const sml::TCT_Font& F, TXc12Font& T) const {
 void TXLSReadXLSX::GetFill(const sml::TCT_Fill& F, TXc12Fill& T) const {
     if (F.FPatternFill.FWasRead) {
         T.PatternType = EnumOr(F.FPatternFill.FPatternType, efpNone);
-        T.FgColor = GetColor(F.FPatternFill.FFgColor);
-        T.BgColor = GetColor(F.FPatternFill.FBgColor);
+        // Colours only where given: a differential format's fill has no pattern type and
+        // names its colour alone.
+        if (F.FPatternFill.FFgColor.FWasRead) T.FgColor = GetColor(F.FPatternFill.FFgColor);
+        if (F.FPatternFill.FBgColor.FWasRead) T.BgColor = GetColor(F.FPatternFill.FBgColor);
     } else if (F.FGradientFill.FWasRead) {
         const sml::TCT_GradientFill& g = F.FGradientFill;
         T.SetIsGradientFill(true);

@@ -2,6 +2,8 @@
 // XLSWriteXLSXSheet.cpp.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
+
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -9,6 +11,7 @@
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12DataXLinks5.h"
 #include "spreadsheet/model/Xc12DocPropsApp.h"
 #include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
@@ -194,6 +197,7 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
         TOPC_XLSX& opc = files.OPC();
         opc.CreateWorkbook(files.GetHasMacros());
         files.ClaimWorkbookIds();
+        NumberPivotCaches(FManager);
         WriteDocPropsApp();
         WriteStyles();
         TXc12DataWorksheets& sheets = FManager.Worksheets();
@@ -291,16 +295,21 @@ void TXLSWriteXLSX::WriteWorkbook() {
         AWrite = true;
     };
     PutCalcPr(m.CalcPr, wb.FCalcPr);
-    // Kept pivot caches and external links, each only when its part was written back.
+    // Kept pivot caches, each only when its part was written back.
     for (const auto& c : m.KeptPivotCaches) {
         if (c.RId.empty() || !book->Find(c.RId)) continue;
         sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
         e->FCacheId = c.CacheId;
         e->FR_Id = c.RId;
     }
-    for (const std::string& id : m.KeptExternalReferences)
-        if (!id.empty() && book->Find(id))
-            wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = id;
+    for (const auto& [cacheId, rid] : WritePivotCaches(FManager)) {
+        sml::TCT_PivotCache* e = wb.FPivotCaches.FPivotCacheVrkList.Add();
+        e->FCacheId = cacheId;
+        e->FR_Id = rid;
+    }
+    // External links in the order formulas count them.
+    for (int32_t i = 0; i < FManager.XLinks().Count(); ++i)
+        wb.FExternalReferences.FExternalReferenceVrkList.Add()->FR_Id = WriteXLink(i + 1);
     WritePart(opc, book, doc, &wb);
 }
 

@@ -22,7 +22,12 @@ class TCT_Border;
 class TCT_CellAlignment;
 class TCT_Stylesheet;
 class TCT_Worksheet;
+class TCT_AutoFilter;
+class TCT_SortState;
+class TCT_Cfvo;
+class TCT_ConditionalFormatting;
 } // namespace sml
+class TOPCItem;
 
 namespace xls {
 
@@ -35,6 +40,11 @@ class TXc12Border;
 struct TXc12Color;
 struct TXc12CellAlignment;
 struct TXc12FontRun;
+class TXc12AutoFilter;
+class TXc12SortState;
+class TXc12Cfvo;
+class TXc12ConditionalFormatting;
+class TXc12Table;
 
 // The shortest invariant text that reads back as the same double ("0.30000000000000004",
 // "1e-300"). NaN and infinities, which no cell may hold, are written as 0.
@@ -70,9 +80,25 @@ private:
     // without properties; plain text (no runs) as t.
     void PutRst(const std::string& AText, const TXc12FontRun* ARuns, int32_t ACount,
                 sml::TCT_Rst& ATarget) const;
-    void PutFill(const TXc12Fill& AFill, sml::TCT_Fill& ATarget) const;
+    // ADxf: a differential format's fill, whose pattern type may be left out.
+    void PutFill(const TXc12Fill& AFill, sml::TCT_Fill& ATarget, bool ADxf = false) const;
     void PutBorder(const TXc12Border& ABorder, sml::TCT_Border& ATarget, bool ADxf) const;
     static void PutAlignment(const TXc12CellAlignment& AAlign, sml::TCT_CellAlignment& ATarget);
+
+    // ---- Filters, rules, tables, links (XLSWriteXLSXFilters.cpp)
+    // The autofilter, sort state, custom views' autofilters, conditional formats and table
+    // parts of a sheet into its element; APart is the sheet's part.
+    void WriteSheetFilters(TXc12DataWorksheet& AModel, sml::TCT_Worksheet& AWs,
+                           TOPCItem* APart) const;
+    void WriteSheetAutoFilter(const TXc12AutoFilter& AFilter, sml::TCT_AutoFilter& AElement) const;
+    void WriteSheetSortState(const TXc12SortState& AState, sml::TCT_SortState& AElement) const;
+    void WriteSheetCondFmt(const TXc12ConditionalFormatting& AFormat,
+                           sml::TCT_ConditionalFormatting& AElement) const;
+    static void WriteSheetCfvo(const TXc12Cfvo& ACfvo, sml::TCT_Cfvo& AElement);
+    // One table part (and its query-table part) below the sheet part; its relationship id.
+    std::string WriteSheetTable(TXc12Table& ATable, TOPCItem* ASheetPart) const;
+    // External link AIndex (from 1) as externalLinkN; its relationship id.
+    std::string WriteXLink(int32_t AIndex) const;
 
     // The written position of the cell format at a model position: emptied slots of the
     // model's list are not written, so later formats move up (0 for an emptied slot).

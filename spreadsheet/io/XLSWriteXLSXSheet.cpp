@@ -2,6 +2,8 @@
 // the cell store through the row and cell write events, merged areas and hyperlinks.
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
+#include "spreadsheet/io/XLSPivotParts5.h"
+
 #include "spreadsheet/io/XLSSheetViewsXLSX.h"
 
 #include "platform/rtl/Streams.h"
@@ -532,10 +534,12 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
 
     WriteSheetElements(sheet, ws);
     WriteObjects(sheet, ws, *part);
+    WriteSheetFilters(sheet, ws, part);
     if (rtl::TMemoryStream* settings = sheet.PageSetup().PrinterSettings()) {
         settings->SetPosition(0);
         ws.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
     }
+    WriteSheetPivotTables(FManager, sheet, part);
 
     std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &ws);

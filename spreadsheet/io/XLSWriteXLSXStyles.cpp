@@ -78,7 +78,7 @@ void TXLSWriteXLSX::PutRunFont(const TXc12Font& F, sml::TCT_RPrElt& T) const {
     if (!F.Name.empty()) T.FRFont.FVal = F.Name;
 }
 
-void TXLSWriteXLSX::PutFill(const TXc12Fill& F, sml::TCT_Fill& T) const {
+void TXLSWriteXLSX::PutFill(const TXc12Fill& F, sml::TCT_Fill& T, bool ADxf) const {
     if (const TXc12GradientFill* g = F.GradientFill()) {
         sml::TCT_GradientFill& t = T.FGradientFill;
         for (const auto& stop : g->Stops) {
@@ -95,11 +95,18 @@ void TXLSWriteXLSX::PutFill(const TXc12Fill& F, sml::TCT_Fill& T) const {
         t.FBottom = g->Edges[gfcBottom];
         return;
     }
-    T.FPatternFill.FPatternType = static_cast<sml::TST_PatternType>(F.PatternType);
-    if (F.PatternType != efpNone) {
-        if (F.FgColor.ColorType != exctUnassigned) PutColor(F.FgColor, T.FPatternFill.FFgColor);
-        if (F.BgColor.ColorType != exctUnassigned) PutColor(F.BgColor, T.FPatternFill.FBgColor);
+    // Colours the fill names (an automatic colour is what an absent one means). A differential
+    // format's fill without a pattern names its colours alone: a pattern type "none" would
+    // take the fill away.
+    auto given = [](const TXc12Color& c) {
+        return c.ColorType != exctUnassigned && !(c.ColorType == exctAuto && c.Tint == 0);
+    };
+    if (F.PatternType != efpNone || ADxf) {
+        if (given(F.FgColor)) PutColor(F.FgColor, T.FPatternFill.FFgColor);
+        if (given(F.BgColor)) PutColor(F.BgColor, T.FPatternFill.FBgColor);
     }
+    if (!ADxf || F.PatternType != efpNone)
+        T.FPatternFill.FPatternType = static_cast<sml::TST_PatternType>(F.PatternType);
 }
 
 void TXLSWriteXLSX::PutBorder(const TXc12Border& B, sml::TCT_Border& T, bool ADxf) const {
@@ -223,7 +230,7 @@ void TXLSWriteXLSX::FillStyles(sml::TCT_Stylesheet& S) {
             e->FNumFmt.FFormatCode = nf->Value;
             e->FNumFmt.FRd.set(0), e->FNumFmt.FRd.set(1);
         }
-        if (d.Fill) PutFill(*d.Fill, e->FFill);
+        if (d.Fill) PutFill(*d.Fill, e->FFill, true);
         if (d.Alignment) PutAlignment(*d.Alignment, e->FAlignment);
         if (d.Border) PutBorder(*d.Border, e->FBorder, true);
         if (d.Protection != 0) {

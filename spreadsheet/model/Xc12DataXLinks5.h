@@ -90,7 +90,7 @@ public:
 
 struct TXc12XDefinedName {
     std::string Name, RefersTo;
-    int32_t SheetId = 0; // 0 when not set
+    int32_t SheetId = -1; // the sheet's position among the book's sheet names; -1: the book's
 };
 using TXc12XDefinedNames = TXc12List<TXc12XDefinedName>;
 

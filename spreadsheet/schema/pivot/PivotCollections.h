@@ -72,6 +72,8 @@ public:
     }
     TCT_pivotTableDefinition* operator[](int AIndex) const { return GetItems(AIndex); }
     void Clear() override { FItems.clear(); }
+    // Frees the table at AIndex (std::out_of_range outside the list).
+    void Delete(int AIndex) { FItems.erase(FItems.begin() + (FItems.at(AIndex), AIndex)); }
     // The first table that shows ACache, nullptr when none.
     TCT_pivotTableDefinition* FindByCache(const TCT_pivotCacheDefinition* ACache) const;
     void* FindByCache(const void* ACacheDefinition) const override;

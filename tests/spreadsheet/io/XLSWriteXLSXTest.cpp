@@ -371,9 +371,9 @@ TEST(WritePackage, AppPropertiesObjectsAndConnections) {
         << Part(pkg, "xl/connections.xml");
 }
 
-// The pivot caches and external links the workbook part names are written back when their
-// kept parts are (one naming a missing part is left out); the file's normal cell style is
-// not doubled, and a style without builtinId stays the user's own.
+// The pivot caches the workbook part names are written back when their kept parts are (one
+// naming a missing part is left out); the external link is written from the model; the file's
+// normal cell style is not doubled, and a style without builtinId stays the user's own.
 TEST(WritePackage, KeptCachesLinksAndCellStyles) {
     TPackage p;
     p.Body = "<sheetData/>";
@@ -400,8 +400,8 @@ TEST(WritePackage, KeptCachesLinksAndCellStyles) {
     std::string rels = Part(pkg, "xl/_rels/workbook.xml.rels");
     EXPECT_TRUE(Has(wb, "<pivotCaches><pivotCache cacheId=\"5\" r:id=\"rId7\"/></pivotCaches>"))
         << wb;
-    EXPECT_TRUE(Has(wb, "<externalReferences><externalReference r:id=\"rId8\"/>")) << wb;
-    EXPECT_TRUE(Has(rels, "Id=\"rId7\"") && Has(rels, "Id=\"rId8\"")) << rels;
+    EXPECT_TRUE(Has(wb, "<externalReferences><externalReference r:id=\"rId")) << wb;
+    EXPECT_TRUE(Has(rels, "Id=\"rId7\"") && Has(rels, "externalLinks/externalLink1.xml")) << rels;
     EXPECT_FALSE(Has(rels, "rId77"));
     std::string styles = Part(pkg, "xl/styles.xml");
     EXPECT_TRUE(Has(styles, "<cellStyles><cellStyle name=\"Обычный\" xfId=\"0\" builtinId=\"0\"/>"

@@ -1,0 +1,178 @@
+// The pivot result matrix.
+#include "spreadsheet/io/XLSPivotTableResult5.h"
+
+#include "spreadsheet/model/XLSCmdFormatValues5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSRelCells5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace xls {
+
+const char* const XLSPivotFuncStr[XLS_PIVOT_FUNC_COUNT] = {
+    "Sum",    "Count",   "Average", "Max",  "Min",     "Product", "Count numbers",
+    "StdDev", "StdDevp", "Var",     "Varp", "Default", "None"};
+
+namespace {
+
+const char kOutOfRange[] = "Pivot cell out of range";
+
+// The function's result from the cell's running state; false when it has none.
+bool ResultOf(TXLSPivotFunc AFunc, const TXLSPivotResultCell& C, double& AValue) {
+    const auto n = static_cast<double>(C.Numbers);
+    switch (AFunc) {
+    case xpfSum:
+    case xpfDefault:
+        AValue = C.Sum;
+        return C.Rows > 0;
+    case xpfCount:
+        AValue = static_cast<double>(C.Rows);
+        return C.Rows > 0;
+    case xpfCountNumbers:
+        AValue = n;
+        return C.Rows > 0;
+    case xpfAverage:
+        AValue = C.Numbers > 0 ? C.Sum / n : 0;
+        return C.Numbers > 0;
+    case xpfMax:
+        AValue = C.Max;
+        return C.Numbers > 0;
+    case xpfMin:
+        AValue = C.Min;
+        return C.Numbers > 0;
+    case xpfProduct:
+        AValue = C.Product;
+        return C.Numbers > 0;
+    case xpfStdDev:
+        AValue = C.Numbers > 1 ? std::sqrt(C.M2 / (n - 1)) : 0;
+        return C.Numbers > 1;
+    case xpfStdDevp:
+        AValue = C.Numbers > 0 ? std::sqrt(C.M2 / n) : 0;
+        return C.Numbers > 0;
+    case xpfVar:
+        AValue = C.Numbers > 1 ? C.M2 / (n - 1) : 0;
+        return C.Numbers > 1;
+    case xpfVarp:
+        AValue = C.Numbers > 0 ? C.M2 / n : 0;
+        return C.Numbers > 0;
+    case xpfNone:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+void TXLSPivotTableResult::Clear() {
+    FCells.clear();
+    FColCount = FRowCount = 0;
+}
+
+void TXLSPivotTableResult::ClearValues() {
+    std::fill(FCells.begin(), FCells.end(), TXLSPivotResultCell{});
+}
+
+void TXLSPivotTableResult::Resize(int32_t AColCount, int32_t ARowCount) {
+    FColCount = std::max(AColCount, 0);
+    FRowCount = std::max(ARowCount, 0);
+    FCells.assign(static_cast<std::size_t>(FColCount) * static_cast<std::size_t>(FRowCount),
+                  TXLSPivotResultCell{});
+}
+
+TXLSPivotResultCell& TXLSPivotTableResult::At(int32_t ACol, int32_t ARow, const char* AError) {
+    if (ACol < 0 || ACol >= FColCount || ARow < 0 || ARow >= FRowCount) throw EXLSError(AError);
+    return FCells[static_cast<std::size_t>(ACol) * static_cast<std::size_t>(FRowCount) +
+                  static_cast<std::size_t>(ARow)];
+}
+
+const TXLSPivotResultCell& TXLSPivotTableResult::At(int32_t ACol, int32_t ARow,
+                                                    const char* AError) const {
+    return const_cast<TXLSPivotTableResult*>(this)->At(ACol, ARow, AError);
+}
+
+void TXLSPivotTableResult::Val(int32_t ACol, int32_t ARow, double AValue) {
+    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    c = TXLSPivotResultCell{};
+    c.Value = AValue;
+    c.HasValue = true;
+}
+
+double TXLSPivotTableResult::GetCells(int32_t ACol, int32_t ARow) const {
+    return At(ACol, ARow, kOutOfRange).Value;
+}
+
+void TXLSPivotTableResult::SetCells(int32_t ACol, int32_t ARow, double AValue) {
+    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    c.Value = AValue;
+    c.HasValue = true;
+}
+
+const TXLSPivotResultCell& TXLSPivotTableResult::Cell(int32_t ACol, int32_t ARow) const {
+    return At(ACol, ARow, kOutOfRange);
+}
+
+void TXLSPivotTableResult::Calc(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue,
+                                bool ANumeric) {
+    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    ++c.Rows;
+    if (ANumeric) {
+        ++c.Numbers;
+        if (c.Numbers == 1) {
+            c.Min = c.Max = AValue;
+        } else {
+            c.Min = std::min(c.Min, AValue);
+            c.Max = std::max(c.Max, AValue);
+        }
+        c.Sum += AValue;
+        c.Product *= AValue;
+        const double delta = AValue - c.Mean;
+        c.Mean += delta / static_cast<double>(c.Numbers);
+        c.M2 += delta * (AValue - c.Mean);
+    }
+    c.HasValue = ResultOf(AFunc, c, c.Value);
+}
+
+void TXLSPivotTableResult::ColTotal(int32_t ARow) {
+    const int32_t row = ARow < 0 ? FRowCount - 1 : ARow;
+    for (int32_t col = 0; col < FColCount; ++col)
+        At(col, row, kOutOfRange).CellType = xprctTotal;
+}
+
+void TXLSPivotTableResult::RowSum(int32_t ACol) {
+    const int32_t col = ACol < 0 ? FColCount - 1 : ACol;
+    for (int32_t row = 0; row < FRowCount; ++row)
+        At(col, row, kOutOfRange).CellType = xprctSumRow;
+}
+
+void TXLSPivotTableResult::SumCol(int32_t ACol, int32_t ARow, int32_t ALevel) {
+    TXLSPivotResultCell& c = At(ACol, ARow, kOutOfRange);
+    c.CellType = xprctSumCol;
+    c.Level = ALevel;
+}
+
+void TXLSPivotTableResult::CopyTo(int32_t ACol, int32_t ARow, std::uint32_t AColor,
+                                  TXLSRelCells& ARef) const {
+    for (int32_t r = 0; r < FRowCount; ++r) {
+        int32_t level = -1;
+        bool sumCol = false;
+        for (int32_t c = 0; c < FColCount; ++c) {
+            const TXLSPivotResultCell& cell = Cell(c, r);
+            if (cell.HasValue) ARef.SetAsFloatRel(ACol + c, ARow + r, cell.Value);
+            if (cell.CellType == xprctSumCol) {
+                sumCol = true;
+                level = cell.Level;
+            }
+        }
+        if (!sumCol) continue;
+        ARef.BeginCommand();
+        if (TXLSCmdFormatValues* cmd = ARef.Command()) {
+            cmd->Add(xcfcFontBold, true);
+            if (level == 0) cmd->Add(xcfcBorderBottomColor, static_cast<int32_t>(AColor));
+        }
+        ARef.ApplyCommandRel(-1, ARow + r, -2, ARow + r);
+    }
+}
+
+} // namespace xls

@@ -1,0 +1,95 @@
+// The result matrix of a pivot report: one cell per report value with its kind (a plain value,
+// a row of column subtotals, a column of row subtotals, the grand-total row), the running state
+// of every aggregation function, and the copy into destination cells with the subtotal
+// formatting.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace xls {
+
+class TXLSRelCells;
+
+// The aggregation functions, in order; XLSPivotFuncStr holds their display names.
+enum TXLSPivotFunc : std::uint8_t {
+    xpfSum,
+    xpfCount,
+    xpfAverage,
+    xpfMax,
+    xpfMin,
+    xpfProduct,
+    xpfCountNumbers,
+    xpfStdDev,
+    xpfStdDevp,
+    xpfVar,
+    xpfVarp,
+    xpfDefault,
+    xpfNone
+};
+constexpr int XLS_PIVOT_FUNC_COUNT = xpfNone + 1;
+extern const char* const XLSPivotFuncStr[XLS_PIVOT_FUNC_COUNT];
+
+enum TXLSPivotResultCellType : std::uint8_t { xprctValue, xprctSumCol, xprctSumRow, xprctTotal };
+
+// One report value. The running state serves every function: rows met, numbers met, their
+// sum, the running mean and sum of squared deviations (Welford, for the variances), product,
+// minimum and maximum. Value is the function's result once Finish has run; HasValue is false
+// for a cell no row reached and for a function without a result (the maximum of no numbers,
+// the variance of one).
+struct TXLSPivotResultCell {
+    double Value = 0;
+    TXLSPivotResultCellType CellType = xprctValue;
+    int32_t Level = -1; // the item level of a column subtotal, -1 otherwise
+    bool HasValue = false;
+    std::int64_t Rows = 0, Numbers = 0;
+    double Sum = 0, Mean = 0, M2 = 0, Product = 1, Min = 0, Max = 0;
+};
+
+class TXLSPivotTableResult {
+public:
+    TXLSPivotTableResult() = default;
+
+    // No cells, both counts 0.
+    void Clear();
+    // Every cell back to a plain value without rows.
+    void ClearValues();
+    // The new size (negative counts as 0), then ClearValues.
+    void Resize(int32_t AColCount, int32_t ARowCount);
+    int32_t ColCount() const { return FColCount; }
+    int32_t RowCount() const { return FRowCount; }
+
+    // The cell := AValue, a plain value with a value, level -1. Outside the matrix raises
+    // EXLSError "Pivot cell ourt or range" (Val, GetCells, SetCells, Cell).
+    void Val(int32_t ACol, int32_t ARow, double AValue);
+    double GetCells(int32_t ACol, int32_t ARow) const;
+    void SetCells(int32_t ACol, int32_t ARow, double AValue);
+    const TXLSPivotResultCell& Cell(int32_t ACol, int32_t ARow) const;
+    bool HasValue(int32_t ACol, int32_t ARow) const { return Cell(ACol, ARow).HasValue; }
+
+    // Counts one source row into the cell and feeds its value (ANumeric: the cell held a
+    // number) to the cell's running state; the cell's value follows for AFunc at once.
+    // Outside the matrix raises "Pivot cell out or range".
+    void Calc(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric = true);
+
+    // Marks row ARow (the last for -1) of every column a grand total.
+    void ColTotal(int32_t ARow);
+    // Marks every row of column ACol (the last for -1) a row subtotal.
+    void RowSum(int32_t ACol);
+    // Marks the cell a column subtotal of the item level.
+    void SumCol(int32_t ACol, int32_t ARow, int32_t ALevel);
+
+    // Writes every cell with a value as a number into ARef at (ACol + c, ARow + r), a result
+    // of 0 included; a row holding column subtotals is made bold across ARef's columns, with
+    // a bottom border of AColor (RGB) at level 0.
+    void CopyTo(int32_t ACol, int32_t ARow, std::uint32_t AColor, TXLSRelCells& ARef) const;
+
+private:
+    TXLSPivotResultCell& At(int32_t ACol, int32_t ARow, const char* AError);
+    const TXLSPivotResultCell& At(int32_t ACol, int32_t ARow, const char* AError) const;
+
+    std::vector<TXLSPivotResultCell> FCells; // column by column: [col * FRowCount + row]
+    int32_t FColCount = 0, FRowCount = 0;
+};
+
+} // namespace xls
