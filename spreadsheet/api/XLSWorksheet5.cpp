@@ -5,8 +5,12 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
+#include "spreadsheet/api/XLSPane5.h"
+#include "spreadsheet/api/XLSPrintSettings5.h"
 #include "spreadsheet/api/XLSRange5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -61,6 +65,7 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     FCell = std::make_unique<TXLSCell>(styles, FCells);
     FFormattedCell = std::make_unique<TXLSFormattedCell>();
     FRange = std::make_unique<TXLSRange>(AManager, this);
+    FComments = std::make_unique<TXLSComments>(AManager, &AXc12Sheet->Comments());
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;

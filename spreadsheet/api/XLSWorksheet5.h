@@ -37,6 +37,25 @@ class TXLSColumns;
 class TXLSCell;
 class TXLSFormattedCell;
 class TXLSRange;
+class TXLSComments;
+class TXLSPane;
+class TXLSSheetProtection;
+class TXLSPrintSettings;
+class TXLSRelCellsImpl;
+
+// What the sheet view shows (a set of bits 1 << option).
+enum TXLSSheetOption : std::uint8_t { soGridlines, soRowColHeadings, soShowFormulas, soShowZeros };
+using TXLSSheetOptions = std::uint32_t;
+// Outline and page-setup marks of the sheet properties (a set of bits 1 << option).
+enum TWorkspaceOption : std::uint8_t {
+    woShowAutoBreaks,
+    woApplyStyles,
+    woRowSumsBelow,
+    woColSumsRight,
+    woFitToPage,
+    woOutlineSymbols
+};
+using TWorkspaceOptions = std::uint32_t;
 
 // A date-time value of a variant: the serial number (days since 1899-12-30, time as fraction).
 struct TXLSDateValue {
@@ -219,6 +238,96 @@ public:
     void GetFindData(int32_t& ACol, int32_t& ARow, int32_t& ATextPos, std::string& AText) const;
 
     int32_t DefDecimals() const { return FDefDecimals; }
+    void SetDefDecimals(int32_t AValue) { FDefDecimals = AValue; }
+
+    // ---- Display text (XLSWorksheetText5.cpp): the value as its number format shows it.
+    // Formats 14, 20 and 22 take the settings' short date, long time and date-and-time
+    // forms; other codes go through the mask; no code: the general form, or with DefDecimals
+    // 0 or more that many decimals with thousands grouped. Empty where no cell is; with
+    // ShowFormulas a formula's text. AColor (may be nullptr) gets 0xFF000000 (no colour).
+    std::string AsFmtString(int32_t ACol, int32_t ARow) const;
+    std::string AsFmtStringRef(std::string_view ARef) const;
+    std::string GetFormatString(const TXLSCellItem& ACell, uint32_t* AColor) const;
+
+    // ---- Companion objects of the sheet
+    TXLSComments& Comments() const { return *FComments; }
+    TXLSPane& Pane();
+    TXLSSheetProtection& Protection();
+    TXLSPrintSettings& PrintSettings();
+    TXLSWorkbook* Workbook() const { return FOwner; }
+
+    // ---- Relative cells on this sheet, owned by the caller: A1, a reference text, one cell
+    // or an area.
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells();
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(std::string_view ARefStr);
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(int32_t ACol, int32_t ARow);
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(int32_t ACol1, int32_t ARow1,
+                                                          int32_t ACol2, int32_t ARow2);
+    std::unique_ptr<TXLSRelCellsImpl> CreateRelativeCells(const TXLSCellArea& AArea);
+
+    // ---- Calculation (XLSWorksheetSort5.cpp)
+    // The formula's value at the cell, evaluated now (the workbook's formulas compiled first
+    // when they are not), as text; empty for a cell that is no compiled formula. The cached
+    // result stays as it is.
+    std::string CalculateAsString(int32_t ACol, int32_t ARow);
+    TXLSVariant Calculate(int32_t ACol, int32_t ARow) { return CalculateAsString(ACol, ARow); }
+
+    // ---- Sorting (XLSWorksheetSort5.cpp)
+    // The rows of the block from the first to the last row with a cell in column ACol1,
+    // ordered by that column, ties broken by the block's following columns: numbers, texts,
+    // Booleans, errors, blanks, then no cell (descending reverses all). Texts without case
+    // compare after Unicode lower-casing. Cells move as they are; a block of more than 10,000
+    // cells reports progress.
+    void Sort(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, bool AAscending,
+              bool ACaseSensitive);
+    // The one selected area; another number of areas reports warning 6004 and sorts nothing.
+    void Sort(bool AAscending, bool ACaseSensitive);
+    // Negative, 0 or positive; kinds by their order above, values only within one kind.
+    // An item without data is no cell.
+    int32_t CompareCells(const TXLSCellItem& A, const TXLSCellItem& B, bool ACaseSensitive) const;
+    int32_t CompareRowCells(const TXLSCellItem& A, const TXLSCellItem& B, int32_t ARowA,
+                            int32_t ARowB, int32_t ACol1, int32_t ACol2, bool AAscending,
+                            bool ACaseSensitive) const;
+
+    // ---- Panes and sheet properties (XLSWorksheetProps5.cpp)
+    // Frozen: AColumns columns and ARows rows stay; the top-left cell of the lower right pane
+    // is (AColumns, ARows). Split: the split lies APointsWidth / APointsHeight points in.
+    void FreezePanes(int32_t AColumns, int32_t ARows);
+    void UnfreezePanes();
+    void SplitPanes(double APointsWidth, double APointsHeight);
+    void UnsplitPanes() { UnfreezePanes(); }
+    // Whether the cell's format (a missing cell: the column's, else the row's) is locked on a
+    // sheet whose protection has its Sheet flag, with or without a password.
+    bool IsCellLocked(int32_t ACol, int32_t ARow) const;
+    // A name other programs refuse (empty, over 31 UTF-16 units, with : \ / ? * [ ], or an
+    // apostrophe at either end) reports warning 4011, one a sheet has already 3003; neither
+    // changes the name.
+    void SetName(std::string_view AValue);
+    // The tab colour as 0xRRGGBB.
+    uint32_t TabColor() const;
+    void SetTabColor(uint32_t AValue);
+    int32_t LeftCol() const;
+    void SetLeftCol(int32_t AValue);
+    int32_t TopRow() const;
+    void SetTopRow(int32_t AValue);
+    int32_t Zoom() const;
+    void SetZoom(int32_t AValue);
+    int32_t ZoomPreview() const { return 100; }
+    void SetZoomPreview(int32_t AValue);
+    TXLSSheetOptions Options() const;
+    void SetOptions(TXLSSheetOptions AValue);
+    TWorkspaceOptions WorkspaceOptions() const;
+    void SetWorkspaceOptions(TWorkspaceOptions AValue);
+    TXc12Visibility Visibility() const;
+    void SetVisibility(TXc12Visibility AValue);
+    bool TabSelected() const;
+    // Marks the tab selected whatever the value.
+    void SetTabSelected(bool AValue);
+    // One ignored-error entry over the whole sheet: numbers stored as text.
+    void SetIgnoreErrorNumbersAsText(bool AValue);
+    // Random whole numbers 0..AValue-1 into the area's cells; an area text that does not parse
+    // changes nothing and reports warning 3004.
+    void FillRandom(std::string_view AArea, int32_t AValue);
 
     // ---- Structure edits (XLSStructEdit5.cpp). Areas are column 1, row 1, column 2, row 2,
     // zero-based and inclusive; destinations outside the sheet are skipped.
@@ -314,6 +423,7 @@ private:
     // Parses a writer's reference; reports warning 3004 when it does not parse.
     bool ParseWriteRef(std::string_view ARef, int32_t& ACol, int32_t& ARow) const;
     std::string FormulaSourceText(std::string AText) const;
+    std::string FormatNumber(double AValue, int32_t AStyle) const;
     int32_t DateTimeStyle(int32_t ACol, int32_t ARow, double AValue);
 
     TXc12Manager* FManager;          // not owned
@@ -337,6 +447,10 @@ private:
     std::unique_ptr<TXLSCell> FCell;
     std::unique_ptr<TXLSFormattedCell> FFormattedCell;
     std::unique_ptr<TXLSRange> FRange;
+    std::unique_ptr<TXLSComments> FComments;
+    std::unique_ptr<TXLSPane> FPane;
+    std::unique_ptr<TXLSSheetProtection> FProtection;
+    std::unique_ptr<TXLSPrintSettings> FPrintSettings;
     // Structure edits
     void RaiseEdit(const TXLSSheetEdit& AEdit);
     void InsertLines(bool ARows, int32_t AAt, int32_t ACount);

@@ -3,6 +3,7 @@
 // the SUMXMY2 family. Arguments are visited last first; the first error met is the result where
 // a function's reading stops at errors.
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSColumnSums5.h"
 #include "spreadsheet/formula/XLSFuncDispatch5.h"
 
 #include <algorithm>
@@ -127,7 +128,40 @@ bool TValueStack::DoCollectAllValuesA(std::vector<double>& AValues, int32_t ACou
 
 // ---- Sums, means, extremes ---------------------------------------------------------------------
 
+namespace {
+// SUM of one column area through the pass's running sums: only the rows below those already
+// summed from the same top row are read, added in the same order as a plain sum. False (nothing
+// pushed) for another argument or an area ending above the rows summed.
+bool RunningSum(TValueStack& S, TXLSColumnSums& ASums, TXLSFormulaValue AArg) {
+    if (AArg.RefType != xfrtArea || !AArg.Cells || AArg.Col1 != AArg.Col2) return false;
+    // SUBTOTAL and AGGREGATE sum through here skipping hidden rows, errors or nested totals.
+    const TValStackIterator& it = S.Iterator();
+    if (it.IgnoreHidden || it.IgnoreError || it.IgnoreSubtotals) return false;
+    TXLSColumnSums::TEntry& e = ASums.Find(AArg.Cells, AArg.Col1, AArg.Row1);
+    if (e.Row2 > AArg.Row2) return false;
+    if (!e.Failed && e.Row2 < AArg.Row2) {
+        TXLSFormulaValue rest = AArg;
+        rest.Row1 = e.Row2 + 1;
+        double s = e.Sum;
+        if (!ReadArg(S, rest, TReading::Number, [&](double x) { s += x; })) {
+            e.Failed = true; // ReadArg pushed the first error met
+            e.Error = S.Peek(0).vErr;
+            e.Row2 = AArg.Row2;
+            return true;
+        }
+        e.Sum = s;
+    }
+    e.Row2 = AArg.Row2;
+    if (e.Failed)
+        S.Push(e.Error);
+    else
+        S.PushNum(e.Sum);
+    return true;
+}
+} // namespace
+
 void TValueStack::DoSum(int32_t AArgCount) {
+    if (AArgCount == 1 && ColumnSums && RunningSum(*this, *ColumnSums, Arg(0))) return;
     double s = 0;
     if (ReadArgs(*this, AArgCount, TReading::Number, [&](double x) { s += x; })) PushNum(s);
 }

@@ -329,10 +329,31 @@ void RunIfs(TValueStack& S, const std::vector<TRange>& ARanges,
     double sum = 0;
     int64_t count = 0, numbers = 0;
     TXLSFormulaValue v;
+    // A text criterion over cells: its answer for each shared text, found once per text (-1
+    // not yet), so a column of a few distinct texts is not read and folded cell by cell.
+    std::vector<std::vector<std::int8_t>> known(ARanges.size());
+    std::vector<bool> byText(ARanges.size());
+    for (std::size_t i = 0; i < ARanges.size(); ++i)
+        byText[i] = ARanges[i].IsCells() && ACrits[i].Value().ValType == xfvtString;
     for (int64_t k = 0; k < end; ++k) {
         bool ok = true;
         for (std::size_t i = 0; ok && i < ARanges.size(); ++i) {
-            ARanges[i].Get(k, S, v);
+            if (byText[i]) {
+                const int32_t text = ARanges[i].GetOrTextIndex(k, S, v);
+                if (text >= 0) {
+                    std::vector<std::int8_t>& answers = known[i];
+                    if (static_cast<std::size_t>(text) >= answers.size())
+                        answers.resize(static_cast<std::size_t>(text) + 1, -1);
+                    if (answers[static_cast<std::size_t>(text)] < 0) {
+                        ARanges[i].Get(k, S, v);
+                        answers[static_cast<std::size_t>(text)] = ACrits[i].Matches(v) ? 1 : 0;
+                    }
+                    ok = answers[static_cast<std::size_t>(text)] == 1;
+                    continue;
+                }
+            } else {
+                ARanges[i].Get(k, S, v);
+            }
             ok = ACrits[i].Matches(v);
             if (ok && AErrorsEnd && v.ValType == xfvtError) {
                 S.Push(v.vErr);

@@ -3,6 +3,7 @@
 // computed first (an explicit stack, no nesting of the evaluator) and the formula starts again.
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSColumnSums5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -76,12 +77,19 @@ private:
     bool FVerify;
     std::vector<std::uint8_t> FState;
     std::vector<int32_t> FWork, FWanted;
+    TXLSColumnSums FSums; // running totals of this pass
 };
 
 // Ends the progress also when a calculation leaves by an exception.
 struct TProgressGuard {
     TXc12Manager& M;
     ~TProgressGuard() { M.EndProgress(); }
+};
+
+// The pass's column sums are read by SUM while it runs, also when it leaves by an exception.
+struct TColumnSumsGuard {
+    TValueStack& S;
+    ~TColumnSumsGuard() { S.ColumnSums = nullptr; }
 };
 
 TXLSFormulaValue ErrorValue(TXc12CellError AError) {
@@ -99,6 +107,8 @@ void TRecalc::Run(int32_t ACount) {
         if (FBuilder.InLoop(n)) FState[n] = kDone; // a loop's cells keep their cached values
     FManager.BeginProgress(xptCalculateFormulas, ACount);
     TProgressGuard guard{FManager};
+    FEval.Stack().ColumnSums = &FSums;
+    TColumnSumsGuard sums{FEval.Stack()};
     const int32_t step = std::max(1, ACount / 25);
     const std::vector<int32_t>& order = FBuilder.Order();
     for (int32_t i = 0; i < ACount; ++i) {
@@ -122,7 +132,9 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
             FWork.pop_back();
         } catch (const std::exception&) {
             // A cell the engine cannot compute (an area too large, a damaged store) shows
-            // #VALUE! and the recalculation goes on.
+            // #VALUE! and the recalculation goes on. A data table left midway may have had its
+            // inputs substituted into sums kept since.
+            FSums.Clear();
             FState[n] = kDone;
             FWork.pop_back();
             const TXLS3dCompactRef& f = FBuilder.Formula(n);
@@ -132,6 +144,7 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
             } catch (const std::exception&) {
             }
         } catch (const TNeedCells&) {
+            FSums.Clear(); // as above: the formula may have stopped inside a data table
             for (int32_t w : FWanted) {
                 if (FState[w] == kRunning) { // a loop through cells read by text
                     ReportLoop(static_cast<std::size_t>(std::find(FWork.begin(), FWork.end(), w) -
@@ -184,6 +197,7 @@ void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
             t.RefType = xfrtArray;
             t.vSource = FEval.Stack().AddGarbage(DoDataTable(sheet, token, area, ANode));
             FEval.FillTargetArea(t, cells, area);
+            FSums.Clear();
             return;
         }
         if (hasArea && cells.FormulaType(item) == xcftArray) {
@@ -198,10 +212,12 @@ void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
                 first.RefType = xfrtNone;
                 const bool same = isVolatile || SameAsCached(cells, item, first);
                 FEval.FillTargetArea(v, cells, area);
+                FSums.Clear();
                 if (!same) ReportDifference(sheet, col, row, APos);
                 return;
             }
             FEval.FillTargetArea(v, cells, area);
+            FSums.Clear();
             return;
         }
         v = FEval.Evaluate(sheet, col, row, ptgs, size, nullptr);
@@ -238,6 +254,7 @@ void TRecalc::ReportDifference(int32_t ASheet, int32_t ACol, int32_t ARow, int32
 void TRecalc::SetInput(TXLSCellMMU& ACells, const TXLSFormulaRef& AInput,
                        const TXLSFormulaValue& AValue) {
     const int32_t c = AInput.Col, r = AInput.Row;
+    FSums.Written(&ACells, c, r);
     switch (AValue.ValType) {
     case xfvtFloat:
         ACells.UpdateFloat(c, r, AValue.vFloat, 0);
@@ -366,6 +383,7 @@ std::unique_ptr<TXLSArrayItem> TRecalc::DoDataTable(int32_t ASheet,
             }
         }
     }
+    FSums.Clear();               // the inputs are back
     DoDataTableFormula(closure); // the formulas' own values again
     for (int32_t r = 0; r < h; ++r)
         for (int32_t c = 0; c < w; ++c) {
@@ -379,6 +397,7 @@ void TRecalc::Store(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow,
                     const TXLSFormulaValue& AValue) {
     TXLSCellItem item;
     if (!ACells.FindCell(ACol, ARow, item)) return;
+    FSums.Written(&ACells, ACol, ARow);
     switch (AValue.ValType) {
     case xfvtBoolean:
         ACells.AddFormulaVal(item, ACol, ARow, AValue.vBool);

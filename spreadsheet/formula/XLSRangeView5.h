@@ -65,6 +65,19 @@ struct TXLSRangeView {
     void Get(int64_t AIndex, const TValueStack& S, TXLSFormulaValue& AOut) const {
         Get(static_cast<int32_t>(AIndex % W), static_cast<int32_t>(AIndex / W), S, AOut);
     }
+    // As Get at reading position AIndex, except that a cell holding a shared text gives the
+    // text's index in the string table without reading it; -1 otherwise, the value in AOut.
+    int32_t GetOrTextIndex(int64_t AIndex, const TValueStack& S, TXLSFormulaValue& AOut) const {
+        const int32_t c = static_cast<int32_t>(AIndex % W), r = static_cast<int32_t>(AIndex / W);
+        TXLSCellItem item;
+        if (Cells && c < W && r < H && Col + c <= XLS_MAXCOL && Row + r <= XLS_MAXROW &&
+            Cells->FindCell(Col + c, Row + r, item) && Cells->CellType(item) == xctString) {
+            const int32_t index = Cells->GetStringSST(item);
+            if (index >= 0) return index;
+        }
+        Get(c, r, S, AOut);
+        return -1;
+    }
 };
 
 } // namespace xls

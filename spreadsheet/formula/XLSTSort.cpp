@@ -12,6 +12,15 @@ void TTopoSort::Clear() {
     FCircular.clear();
 }
 
+std::string TTopoSort::AsText(const std::function<std::string(int32_t)>& ACellText) const {
+    std::string text;
+    for (const int32_t n : FOutput) {
+        if (!text.empty()) text += "->";
+        text += ACellText(n);
+    }
+    return text;
+}
+
 bool TTopoSort::Sort(const TDepGraph& AGraph, int32_t ACellCount) {
     Clear();
     const int32_t n = AGraph.NodeCount();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
     void Clear();
 
     const std::vector<int32_t>& Output() const { return FOutput; }
+    // The output cells in calculation order, each named by ACellText(node), joined by "->" (for
+    // diagnosis).
+    std::string AsText(const std::function<std::string(int32_t)>& ACellText) const;
     const std::vector<std::vector<int32_t>>& Circular() const { return FCircular; }
 
 private:

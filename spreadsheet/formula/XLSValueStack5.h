@@ -18,6 +18,7 @@ namespace xls {
 
 class TXc12Manager;
 class TValueStack;
+class TXLSColumnSums;
 class TXLSMatrix;
 
 // Texts a formula makes are at most this many UTF-16 code units long; a longer one is #VALUE!.
@@ -423,6 +424,9 @@ public:
     TXLSCellsSource* AddGarbage(std::unique_ptr<TXLSCellsSource> ASource);
 
     TValStackIterator& Iterator() { return FIterator; }
+    // The running column sums of a recalculation pass, which SUM of one column area reads and
+    // extends; nullptr outside a recalculation. Not owned.
+    TXLSColumnSums* ColumnSums = nullptr;
     TXc12Manager* Manager() const { return FManager; }
     TXLSCellMMU* Cells() const { return FCells; }
     int32_t SheetIndex() const { return FSheetIndex; }

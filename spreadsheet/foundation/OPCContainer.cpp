@@ -210,6 +210,17 @@ TOPCItem* TOPCItem::AddNew(std::string_view AType, std::string_view ATarget) {
     return child;
 }
 
+TOPCItem* TOPCItem::AddNewWithId(std::string_view AId, std::string_view AType,
+                                 std::string_view ATarget, bool AExternal) {
+    if (AId.empty() || Find(AId)) return nullptr;
+    TOPCItem* child = AddChild(std::string(AId));
+    if (AExternal) child->FTargetMode = otmExternal;
+    child->FType = std::string(AType);
+    child->SetTarget(ATarget);
+    child->FState = opcsWrite;
+    return child;
+}
+
 TOPCItem* TOPCItem::AddNewExternal(std::string_view AType, std::string_view ATarget) {
     TOPCItem* child = AddChild(NewId(*this));
     child->FTargetMode = otmExternal;

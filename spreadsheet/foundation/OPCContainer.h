@@ -112,6 +112,10 @@ public:
     // An existing child with the same target, or a new internal child in state opcsWrite.
     TOPCItem* AddNew(std::string_view AType, std::string_view ATarget);
     TOPCItem* AddNewExternal(std::string_view AType, std::string_view ATarget);
+    // A new child under a given relationship Id (a part written again under the Id its
+    // owner's XML uses); null when the Id is taken.
+    TOPCItem* AddNewWithId(std::string_view AId, std::string_view AType, std::string_view ATarget,
+                           bool AExternal);
     // Adds a child read from a relationship part under AId.
     TOPCItem* AddRead(std::string_view AId);
 

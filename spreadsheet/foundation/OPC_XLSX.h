@@ -24,6 +24,9 @@ public:
     TOPCItem* Workbook() const { return FWorkbook; }
     TOPCItem* CurrSheet() const { return FCurrSheet; }
     TOPCItem* CurrDrawing() const { return FCurrDrawing; }
+    // The drawing part that pictures and charts being written are related from (a chart's
+    // user shapes make theirs current for a while).
+    void SetCurrDrawing(TOPCItem* AItem) { FCurrDrawing = AItem; }
 
     // Reading: a new stream on the part's bytes (the caller owns it), or null when absent.
     using TStreamPtr = std::unique_ptr<rtl::TStream>;

@@ -76,7 +76,9 @@ void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName) {
 
 void TVrkMixedList::Write(TVrkWriteXML& AWriter, const char* const* ANames) const {
     for (const auto& item : FItems) {
-        if (item.Object->Assigned())
+        if (item.Kind == kKept)
+            AWriter.WriteRaw(item.Object->FContent);
+        else if (item.Object->Assigned())
             VrkWriteChild(AWriter, *item.Object, ANames[item.Kind]);
         else { // an item holding nothing keeps its place: its required attributes only
             item.Object->WriteAttributes(AWriter);

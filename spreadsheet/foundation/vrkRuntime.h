@@ -318,6 +318,16 @@ public:
                                                 TVRKDocBase* AOwner);
 
     explicit TVrkMixedList(TVRKDocBase* = nullptr) {}
+    // The kind of an item kept as XML (a child no kind takes, mc:AlternateContent): written
+    // back as read, in its place.
+    static constexpr std::uint8_t kKept = 255;
+    // A new kept item at the end; the reader captures the element into the text returned.
+    std::string* AddKept() {
+        auto p = std::make_unique<TVRKBase>(nullptr, 0, 0);
+        std::string* r = &p->FContent;
+        FItems.push_back({kKept, std::move(p)});
+        return r;
+    }
     template <class T> T* Add(int AKind, TVRKDocBase* AOwner) {
         auto p = std::make_unique<T>(AOwner);
         T* r = p.get();
@@ -332,7 +342,7 @@ public:
     int CheckAssigned() {
         int n = 0;
         for (auto& item : FItems)
-            n += std::max(1, item.Object->CheckAssigned());
+            n += item.Kind == kKept ? 1 : std::max(1, item.Object->CheckAssigned());
         return n;
     }
     // Every item under the name of its kind, in list order (one holding nothing as an empty
@@ -342,7 +352,10 @@ public:
     void Assign(const TVrkMixedList& ASource, TVRKDocBase* AOwner, TCopy ACopy) {
         FItems.clear();
         for (const auto& item : ASource.FItems)
-            FItems.push_back({item.Kind, ACopy(item.Kind, *item.Object, AOwner)});
+            if (item.Kind == kKept)
+                *AddKept() = item.Object->FContent;
+            else
+                FItems.push_back({item.Kind, ACopy(item.Kind, *item.Object, AOwner)});
     }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }

@@ -145,6 +145,11 @@ private:
     void OnMergeCell(TVRKBase* ASender);
     void OnHyperlink(TVRKBase* ASender);
     void OnCellDirect(TVRKBase* ASender);
+
+    // ---- Notes (XLSReadXLSXComments.cpp)
+    void ReadVmlDrawing(const std::string& ARId);
+    void ReadComments(const std::string& ASheetRId);
+    void OnComment(TVRKBase* ASender);
     // The zero-based position of a cell (r, or the column after the previous cell of its
     // row); false, with a warning, when it lies outside the sheet.
     bool CellPosition(const sml::TCT_Cell& ACell, int32_t& ACol, int32_t& ARow);

@@ -355,6 +355,8 @@ void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
     // The used area comes from the cells read; a part's dimension may be missing or wrong.
     FCurrSheet->Cells().CalcDimensions();
     ReadSheetElements(ws);
+    if (!ws.FLegacyDrawing.FR_Id.empty()) ReadVmlDrawing(ws.FLegacyDrawing.FR_Id);
+    ReadComments(ARId);
     ReadSheetPivotTables(FManager, *FCurrSheet, [this](const std::string& AText) { Warn(AText); });
 }
 

@@ -33,6 +33,12 @@ std::string XLSNumberText(double AValue) {
 
 namespace {
 
+// A defined name is written unless deleted; an ordinary one needs its text, a built-in one
+// (print area, titles, filter range) is known by its kind.
+bool Writable(const TXc12DefinedName& AName) {
+    return !AName.Deleted && (AName.BuiltIn < bnNone || !AName.Name().empty());
+}
+
 // Writes one schema part into a new package part and closes it.
 void WritePart(TOPC_XLSX& APackage, TOPCItem* AItem, sml::TVRKDocXLSX& ADoc,
                const TVRKBase* ARoot) {
@@ -176,12 +182,6 @@ void PutWorkbookSettings(const TXc12DataWorkbook& m, sml::TCT_Workbook& wb) {
     wb.FWebPublishObjects.FCount = static_cast<int32_t>(m.WebPublishObjects.Count());
 }
 
-// A name is written unless deleted or without a text of any kind (built-in names have their
-// kind's).
-bool Writable(const TXc12DefinedName& AName) {
-    return !AName.Deleted && (AName.BuiltIn != bnNone || !AName.Name().empty());
-}
-
 } // namespace
 
 TXLSWriteXLSX::TXLSWriteXLSX(TXc12Manager& AManager, TXLSFormulaHandler* AFormulas)
@@ -275,8 +275,8 @@ void TXLSWriteXLSX::WriteWorkbook() {
         const TXc12DefinedName* d = names[nextName++];
         auto* e = static_cast<sml::TCT_DefinedName*>(ASender);
         e->Clear();
-        // A built-in name keeps an empty text of its own; it is written under its kind's.
-        e->FName = d->BuiltIn != bnNone ? Xc12BuiltInNames[d->BuiltIn] : d->Name();
+        // A built-in name keeps only its kind: its text is the kind's ("_xlnm.Print_Area").
+        e->FName = d->BuiltIn < bnNone ? std::string(Xc12BuiltInNames[d->BuiltIn]) : d->Name();
         e->FContent = d->GetContent();
         e->FComment = d->Comment;
         e->FLocalSheetId = d->LocalSheetId;

@@ -85,6 +85,14 @@ private:
     void PutBorder(const TXc12Border& ABorder, sml::TCT_Border& ATarget, bool ADxf) const;
     static void PutAlignment(const TXc12CellAlignment& AAlign, sml::TCT_CellAlignment& ATarget);
 
+    // ---- Notes (XLSWriteXLSXComments.cpp)
+    void WriteNotes(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart,
+                    sml::TCT_Worksheet& AWs);
+    // The sheet's VML part below APart; returns its relationship id.
+    std::string WriteVmlDrawing(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart);
+    void WriteComments(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart);
+    void OnWriteComment(void* ASender, bool& AMore);
+
     // ---- Filters, rules, tables, links (XLSWriteXLSXFilters.cpp)
     // The autofilter, sort state, custom views' autofilters, conditional formats and table
     // parts of a sheet into its element; APart is the sheet's part.
@@ -111,6 +119,10 @@ private:
     TXc12Manager& FManager;
     TXLSFormulaHandler* FFormulas;
     std::vector<uint32_t> FCellXfIds; // filled as the styles part is written
+    // The author names of the comments parts written so far, in order.
+    std::vector<std::string> FCommentAuthors;
+    TXc12DataWorksheet* FCommentSheet = nullptr; // the sheet whose notes are being written
+    int32_t FCurrIndex = 0;                      // the next note to write
 };
 
 } // namespace xls

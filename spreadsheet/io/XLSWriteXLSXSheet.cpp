@@ -539,6 +539,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         settings->SetPosition(0);
         ws.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
     }
+    WriteNotes(sheet, AFileIndex, part, ws);
     WriteSheetPivotTables(FManager, sheet, part);
 
     std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);

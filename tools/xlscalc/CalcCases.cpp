@@ -221,10 +221,12 @@ std::vector<TCalcResult> Evaluate(const TCalcCase& ACase, const rtl::TFormatSett
                 IsSimpleName(&book.Manager(), ptgs.data(), int32_t(ptgs.size()), n.SimpleArea);
         }
     }
-    // Formula cells in the order given, each with its value cached.
+    // Formula cells in the order given, each with its value cached; then the workbook is
+    // recalculated, so each one is computed after the formula cells it reads.
     for (const std::string& item : formulas)
         if (!StoreFormula(book, handler, item, strict))
             return {{ACase.Id, 'x', "bad formula input " + item}};
+    if (!formulas.empty()) handler.Calculate();
     int32_t c1 = 25, r1 = 98, c2 = 25, r2 = 98;
     const bool array = ACase.Area.find(':') != std::string::npos;
     if (!ACase.Area.empty() && !AreaStrToColRow(ACase.Area, c1, r1, c2, r2))

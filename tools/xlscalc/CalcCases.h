@@ -3,8 +3,9 @@
 //   INPUTS  items separated by ";" (outside quotes): REF=VALUE with REF an A1 cell, optionally
 //           "Sheet!"-qualified (sheets are made on first use after Sheet1), VALUE a number in
 //           the run's format settings, "text" ("" for a quote), TRUE, FALSE or an error
-//           (#N/A ...); REF==FORMULA for a formula cell (evaluated in input order after the
-//           values, its value cached); hide=N:M for rows N to M of the first sheet hidden;
+//           (#N/A ...); REF==FORMULA for a formula cell (the workbook is recalculated after
+//           the values, each formula cell after those it reads); hide=N:M for rows N to M of
+//           the first sheet hidden;
 //           or @NAME=TEXT for a workbook-level defined name.
 //   FORMULA the formula text, with or without "=", in the run's format settings.
 //   AREA    empty: the formula stands in Z99; a cell (C5): it stands there; an area (C5:E6): an

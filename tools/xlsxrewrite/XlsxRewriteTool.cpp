@@ -1,7 +1,8 @@
 // xlsxrewrite IN.xlsx OUT.xlsx
 // Copies a package entry by entry; each XML part the schema knows (every SpreadsheetML part,
-// external links, extended properties) is parsed and written back instead of copied. Reports are
-// printed with the part's name. OUT is written atomically.
+// external links, extended properties, charts, drawings and the user shapes of charts) is
+// parsed and written back instead of copied; relationships and media are copied as they are.
+// Reports are printed with the part's name. OUT is written atomically.
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"

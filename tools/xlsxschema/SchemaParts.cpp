@@ -39,7 +39,7 @@ bool TSchemaPart::Known(std::string_view ABytes) {
     std::string_view top = TopElement(ABytes.substr(0, 4096));
     for (std::string_view name :
          {"workbook", "styleSheet", "sst", "worksheet", "chartsheet", "dialogsheet", "comments",
-          "table", "externalLink", "Properties", "chartSpace", "theme"})
+          "table", "externalLink", "Properties", "chartSpace", "theme", "wsDr", "userShapes"})
         if (top == name) return true;
     return false;
 }
@@ -67,6 +67,13 @@ bool TSchemaPart::Load(const std::string& ABytes) {
         FChart->Errors().SetErrorEvent(report);
         FChart->LoadFromStream(stream);
         return FChart->GetChartSpace() != nullptr;
+    }
+    if (TopElement(ABytes.substr(0, 4096)) == "wsDr" ||
+        TopElement(ABytes.substr(0, 4096)) == "userShapes") {
+        FDrawing = std::make_unique<xdr::TVRKDocXLSXDrawing>();
+        FDrawing->Errors().SetErrorEvent(report);
+        FDrawing->_LoadFromStream(stream, TopElement(ABytes.substr(0, 4096)) == "userShapes");
+        return FDrawing->Root().FWsDr.FWasRead;
     }
     if (TopElement(ABytes.substr(0, 4096)) == "theme") {
         FTheme = std::make_unique<chart::TVRKDocTheme>();
@@ -116,6 +123,10 @@ std::string TSchemaPart::Save() {
     }
     if (FChart) {
         FChart->SaveToStream(out);
+        return out.DataString();
+    }
+    if (FDrawing) {
+        FDrawing->SaveToStream(out, FDrawing->IsUserShapes());
         return out.DataString();
     }
     if (FTheme) {
@@ -260,6 +271,18 @@ std::vector<std::pair<std::string, int>> TSchemaPart::Counts() const {
         out.emplace_back("chart groups", groups);
         out.emplace_back("series", series);
         out.emplace_back("axes", axes);
+        return out;
+    }
+    if (FDrawing) {
+        static const char* const kinds[] = {"two-cell anchors", "one-cell anchors",
+                                            "absolute anchors", "relative-size anchors",
+                                            "absolute-size anchors"};
+        int counts[6] = {};
+        for (const auto& item : FDrawing->GetWsDr().FAnchors)
+            ++counts[item.Kind < 5 ? item.Kind : 5];
+        for (int i = 0; i < 5; ++i)
+            out.emplace_back(kinds[i], counts[i]);
+        out.emplace_back("kept as read", counts[5]);
         return out;
     }
     if (FTheme) {

@@ -1,11 +1,13 @@
 // One schema part read and written back: the SpreadsheetML workbook, styles, shared-strings,
 // worksheet, chart-sheet, dialog-sheet, comments and table parts, the external links, the
-// extended properties, the chart parts and the theme parts. Streamed items (shared strings,
-// defined names; rows, cells, columns, merged cells and hyperlinks; comments) are kept as copies
-// while reading and handed back while writing.
+// extended properties, the chart parts, the theme parts and the drawing parts (sheet drawings
+// and the user shapes of charts). Streamed items (shared strings, defined names; rows, cells,
+// columns, merged cells and hyperlinks; comments) are kept as copies while reading and handed
+// back while writing.
 #pragma once
 
 #include "spreadsheet/schema/chart/vrkParseChart.h"
+#include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 #include "spreadsheet/schema/docprops/vrkParseDocPropsApp.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 #include "spreadsheet/schema/xlink/vrkParseXLink.h"
@@ -35,6 +37,7 @@ private:
     std::unique_ptr<xlink::TVRKDocXLink> FXLink;
     std::unique_ptr<chart::TVRKDocXLSXChart> FChart;
     std::unique_ptr<chart::TVRKDocTheme> FTheme;
+    std::unique_ptr<xdr::TVRKDocXLSXDrawing> FDrawing;
     const TVRKBase* FPart = nullptr;
     std::vector<std::unique_ptr<sml::TCT_Rst>> FStrings;
     std::vector<std::unique_ptr<sml::TCT_DefinedName>> FNames;

@@ -3,9 +3,10 @@
 // xlsxschema --events SHEET.xml (a worksheet part read through its events, nothing kept: the
 //                               rows, cells and the process's peak memory in KB)
 // Reads a SpreadsheetML part (workbook, styles, shared strings, worksheet, chart sheet, dialog
-// sheet, comments, table), an external-link part, the extended properties, a chart part or a
-// theme part through the schema classes, prints each report and what was read, and with -o
-// writes the part back (streamed items are kept while reading and handed back while writing).
+// sheet, comments, table), an external-link part, the extended properties, a chart part, a
+// theme part, a drawing part or the user shapes of a chart through the schema classes, prints
+// each report and what was read, and with -o writes the part back (streamed items are kept
+// while reading and handed back while writing).
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "tools/xlsxschema/SchemaParts.h"

@@ -4,12 +4,14 @@
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSFuncDispatch5.h"
+#include "spreadsheet/formula/XLSTSort.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,21 @@ TEST(Recalc, FormulasFollowWhatTheyRead) {
     EXPECT_TRUE(b.Messages(3002).empty());
 }
 
+// The order of a graph by itself: each cell after what it reads, a cell reading itself no loop,
+// a loop's cells left out and listed, a helper node (above the cells) not output.
+TEST(Recalc, TopoSortOrdersAndNamesItsCells) {
+    // 0 reads 1, 1 reads helper 6, 6 reads 2, 3 reads 0 and itself, 4 and 5 read each other.
+    TDepGraph g;
+    g.Start = {0, 1, 2, 2, 4, 5, 6, 7};
+    g.Edges = {1, 6, 0, 3, 5, 4, 2};
+    TTopoSort sort;
+    EXPECT_FALSE(sort.Sort(g, 6));
+    const char* names[] = {"A1", "B1", "C1", "D1", "E1", "F1"};
+    EXPECT_EQ(sort.AsText([&](int32_t n) { return std::string(names[n]); }), "C1->B1->A1->D1");
+    ASSERT_EQ(sort.Circular().size(), 1u);
+    EXPECT_EQ(sort.Circular()[0], (std::vector<int32_t>{4, 5}));
+}
+
 // Areas, other sheets, 3-D references and names that are expressions are dependencies.
 TEST(Recalc, AreasSheetsAndNamesAreDependencies) {
     Book b;
@@ -219,6 +236,71 @@ TEST(Recalc, RunningAreasStayNearLinear) {
     EXPECT_EQ(b.H().CalcChain().Count(), n - 1);
     EXPECT_LT(b.H().CCBuilder().EdgeCount(), int64_t(n) * 2 * 13);
     EXPECT_EQ(b.S().GetAsFloat(0, n - 1), n);
+}
+
+// Running totals down a column reuse the sums of the rows above and equal, bit for bit, each
+// range summed alone: values whose sum depends on the order of additions, a text and a boolean
+// (skipped), an error from its row on, formula cells computed in the same pass, two tops in one
+// column, a total that reads itself, AGGREGATE skipping the error beside SUM over the same
+// cells, and a second pass after an input changed.
+TEST(Recalc, RunningTotalsEqualEachRangeSummedAlone) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    constexpr int32_t n = 60;
+    const double values[] = {0.1, 1e16, 0.2, -1e16, 0.3, 1.0 / 3, 7e-17, 2.5, -0.7};
+    for (int32_t r = 0; r < n; ++r) {
+        const std::string row = std::to_string(r + 1);
+        if (r == 10)
+            s.SetAsString(0, r, "text");
+        else if (r == 15)
+            s.SetAsBoolean(0, r, true);
+        else
+            s.SetAsFloat(0, r, values[r % 9] * (r + 1));
+        s.SetAsFormula(1, r, "A" + row + "*3");         // B: formulas in the pass
+        s.SetAsFormula(2, r, "SUM($A$1:A" + row + ")"); // C
+        s.SetAsFormula(3, r, "SUM($B$1:B" + row + ")"); // D over formula cells
+        s.SetAsFormula(4, r, "SUM($A$5:A" + row + ")"); // E: a second top in A
+        s.SetAsFormula(5, r, "SUM($H$1:H" + row + ")"); // F: an error from row 41 on
+        s.SetAsFloat(7, r, r + 0.25);
+        s.SetAsFormula(9, r, "AGGREGATE(9,6,$H$1:H" + row + ")"); // J: skips the error
+    }
+    s.SetAsError(7, 40, errNA);
+    s.SetAsFloat(6, 0, 1);
+    s.SetAsFormula(6, 1, "SUM($G$1:G2)"); // G2 and G3 read themselves
+    s.SetAsFormula(6, 2, "SUM($G$1:G3)");
+    s.SetAsNumFormulaValue(6, 1, 5);
+    s.SetAsNumFormulaValue(6, 2, 7);
+    auto check = [&] {
+        TXLSFormulaHandler& h = b.H();
+        TXLSCellMMU& cells = b.Cells();
+        for (int32_t r = 0; r < n; ++r)
+            for (const int32_t c : {2, 3, 4, 5, 9}) {
+                TXLSCellItem item;
+                ASSERT_TRUE(cells.FindCell(c, r, item));
+                const std::uint8_t* ptgs = nullptr;
+                const int32_t size = cells.GetFormulaPtgs(item, ptgs);
+                const TXLSFormulaValue alone = h.EvaluateFormula(0, c, r, ptgs, size);
+                const std::string at = ColRowToRefStr(c, r);
+                if (alone.ValType == xfvtError) {
+                    EXPECT_EQ(cells.CellType(item), xctErrorFormula) << at;
+                    EXPECT_EQ(cells.GetFormulaValError(item), alone.vErr) << at;
+                } else {
+                    ASSERT_EQ(alone.ValType, xfvtFloat) << at;
+                    const double got = cells.GetFormulaValFloat(item);
+                    EXPECT_EQ(std::memcmp(&got, &alone.vFloat, sizeof got), 0)
+                        << at << ": " << got << " against " << alone.vFloat;
+                }
+            }
+    };
+    b.C.Calculate();
+    check();
+    EXPECT_EQ(s.GetAsFloat(6, 1), 6);
+    EXPECT_EQ(s.GetAsFloat(6, 2), 14); // 1 + G2's new 6 + its own 7
+    EXPECT_EQ(s.CellType(5, 40), xctErrorFormula);
+    s.SetAsFloat(0, 0, 1e16);
+    s.SetAsError(7, 40, errDiv0);
+    b.C.Calculate();
+    check();
 }
 
 // What a formula cell stores: an empty value as 0, an area its intersection or #VALUE!,

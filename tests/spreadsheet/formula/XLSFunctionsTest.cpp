@@ -121,6 +121,13 @@ TEST(XLSFunctions, Criteria) {
          "A1=1;A2=2;A3=1;B1=\"x\";B2=\"x\";B3=\"X\";C1=5;C2=6;C3=7", "n 12"},
         {"AVERAGEIFS(C1:C3,A1:A3,\">0\")", "A1=1;A2=2;A3=1;C1=5;C2=\"t\";C3=#N/A", "n 5"},
         {"COUNTIFS(A:A,\"\",B:B,\"\")", "A1=1;B2=1", "n 1048574"},
+        // Texts repeated down the criteria ranges, each range with its own criterion.
+        {"COUNTIFS(A1:A6,\"a*\",B1:B6,\"<>apple\")",
+         "A1=\"apple\";A2=\"apple\";A3=\"Avocado\";A4=\"pear\";A5=\"apple\";B1=\"apple\";"
+         "B2=\"pear\";B3=\"apple\";B4=\"apple\";B5=\"PEAR\";B6=\"x\"",
+         "n 2"},
+        {"SUMIF(A1:A5,\"APPLE\",B1:B5)",
+         "A1=\"apple\";A2=\"pear\";A3=\"Apple\";A4=\"apple\";B1=1;B2=2;B3=4;B4=8;B5=16", "n 13"},
     });
 }
 

@@ -409,6 +409,25 @@ TEST(WritePackage, KeptCachesLinksAndCellStyles) {
         << styles;
 }
 
+// Built-in names (print area and titles, the filter range) are known by their kind alone and
+// are written back under their built-in text.
+TEST(WritePackage, BuiltInNamesWrittenBack) {
+    TPackage p;
+    p.Body = "<sheetData/>";
+    p.BookTail = "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">"
+                 "S1!$A$1:$D$20</definedName><definedName name=\"_xlnm.Print_Titles\" "
+                 "localSheetId=\"0\">S1!$1:$2</definedName><definedName name=\"Plain\">S1!$B$2"
+                 "</definedName></definedNames>";
+    TReadBook book;
+    book.Read(p.Zip());
+    const std::string wb = Part(Written(book), "xl/workbook.xml");
+    for (const char* want :
+         {"<definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">S1!$A$1:$D$20</definedName>",
+          "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">S1!$1:$2</definedName>",
+          "<definedName name=\"Plain\">S1!$B$2</definedName>"})
+        EXPECT_TRUE(Has(wb, want)) << want << "\n" << wb;
+}
+
 // The drawing, notes' VML, header/footer VML, background picture and table parts the package
 // keeper holds are cited again by the written sheet, and a chart sheet stays in the sheet list
 // under its id; a citation whose part is missing is left out.

@@ -47,7 +47,7 @@ def main(argv):
                 print(f"expected '{want} ... {words}', got rc {r.returncode}: {r.stderr!r}")
                 failed = True
     r = subprocess.run(["ninja", "-C", build, "-n", "zv_schema_sml", "zv_schema_docprops",
-                        "zv_schema_dml"],
+                        "zv_schema_dml", "zv_schema_drawing"],
                        capture_output=True, text=True)
     if "Generating" in r.stdout:
         print("a build without changes would regenerate:\n" + r.stdout)

@@ -63,7 +63,11 @@ def write_case(xlsfmla, outdir, family, case):
         wb.create_sheet('Sheet2')
         sheets.append('Sheet2')
     for name, text in names:
-        wb.defined_names[name] = DefinedName(name, attr_text=package_form(xlsfmla, text, sheets))
+        defined = DefinedName(name, attr_text=package_form(xlsfmla, text, sheets))
+        try:
+            wb.defined_names[name] = defined
+        except AttributeError:  # openpyxl before 3.1 keeps a list
+            wb.defined_names.append(defined)
     text = '=' + package_form(xlsfmla, formula, sheets)
     ws = wb['Sheet1']
     for ref, ftext in formulas:

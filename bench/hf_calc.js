@@ -1,0 +1,55 @@
+// node hf_calc.js SHEET.tsv [INPUT RUNS]: HyperFormula on the sheet a benchmark wrote (one row a
+// line, cells separated by tabs, "=" starting a formula, numbers as numbers, empty cells null).
+// Without INPUT the timed work is buildFromArray (parse and evaluate every formula once); with
+// INPUT (an A1 reference every formula reads) the sheet is built untimed and the input cell is
+// set RUNS times, each time recomputing its dependents: the median is printed, the last value
+// set being the input's own. Prints: seconds, formula cells, the sum of their numbers (TRUE 1),
+// the characters of their texts. HyperFormula is resolved from the working folder.
+const fs = require('fs');
+const { HyperFormula } = require(require.resolve('hyperformula', { paths: [process.cwd()] }));
+
+const rows = fs.readFileSync(process.argv[2], 'utf8').split('\n');
+if (rows.length && rows[rows.length - 1] === '') rows.pop();
+const sheet = rows.map(l => l.split('\t').map(c => {
+  if (c === '') return null;
+  if (c[0] === '=') return c;
+  const n = Number(c);
+  return Number.isNaN(n) ? c : n;
+}));
+const config = { licenseKey: 'gpl-v3', maxRows: 1048576, maxColumns: 16384 };
+const now = () => Number(process.hrtime.bigint()) / 1e9;
+let seconds;
+let hf;
+if (process.argv.length > 3) {
+  const ref = process.argv[3].match(/^([A-Z]+)([0-9]+)$/);
+  const col = [...ref[1]].reduce((n, ch) => n * 26 + ch.charCodeAt(0) - 64, 0) - 1;
+  const row = Number(ref[2]) - 1;
+  const runs = Number(process.argv[4] || 5);
+  hf = HyperFormula.buildFromArray(sheet, config);
+  const own = sheet[row][col];
+  const times = [];
+  for (let i = 0; i < runs; ++i) {
+    // A new value each time, the input's own last.
+    const value = i === runs - 1 ? own : own + 1 + i;
+    const t0 = now();
+    hf.setCellContents({ sheet: 0, col, row }, [[value]]);
+    times.push(now() - t0);
+  }
+  times.sort((a, b) => a - b);
+  seconds = times[Math.floor(times.length / 2)];
+} else {
+  const t0 = now();
+  hf = HyperFormula.buildFromArray(sheet, config);
+  seconds = now() - t0;
+}
+let cells = 0, sum = 0, chars = 0;
+const values = hf.getSheetValues(0);
+sheet.forEach((r, i) => r.forEach((c, j) => {
+  if (typeof c !== 'string' || c[0] !== '=') return;
+  ++cells;
+  const v = values[i][j];
+  if (typeof v === 'number') sum += v;
+  else if (v === true) sum += 1;
+  else if (typeof v === 'string') chars += v.length;
+}));
+console.log(`${seconds.toFixed(3)} ${cells} ${sum.toFixed(6)} ${chars}`);

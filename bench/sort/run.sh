@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sorts 100,000 rows x 5 columns by the first column with bench_sort and with LibreOffice
+# through python3-uno (tests/spreadsheet/api/sort_oracle.py, the sort alone timed) in the same
+# run; the two sorted blocks must be equal. Prints both times and ours / LibreOffice (target
+# below 1).
+#   bench/sort/run.sh BUILD-BENCH-DIR
+set -euo pipefail
+build="${1:-build-bench}"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+ours=$("$build/bench/sort/bench_sort" "$work/block.xlsx" "$work/ours.tsv")
+lo=$(/usr/bin/python3 "$here/../../tests/spreadsheet/api/sort_oracle.py" "$work/block.xlsx" \
+     "$work/lo.tsv" A1:E100000:1)
+echo "ours        $ours s"
+echo "LibreOffice $lo s"
+if ! cmp -s "$work/ours.tsv" "$work/lo.tsv"; then
+    echo "MISMATCH: the sorted blocks differ"
+    diff "$work/ours.tsv" "$work/lo.tsv" | head -5
+    exit 1
+fi
+awk -v o="$ours" -v l="$lo" 'BEGIN { printf "ratio ours/LibreOffice %.2f (target below 1)\n", o/l }'

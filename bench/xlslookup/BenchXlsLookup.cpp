@@ -1,0 +1,81 @@
+// bench_xlslookup DIR: a table of 50,000 rows (A a key, every key once in shuffled order, B a
+// value, C one of 40 categories, D a number) with 2,000 exact VLOOKUP, 2,000 INDEX/MATCH, 2,000
+// SUMIF and 2,000 COUNTIFS formulas in F:I, each compiled (put into its cell) and evaluated once
+// (the workbook calculated). Prints: seconds, formula cells, the sum of their values, 0 (the
+// characters of texts, none here). Writes DIR/sheet.tsv for HyperFormula and DIR/book.xlsx for
+// LibreOffice, the same sheet.
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace xls;
+
+namespace {
+
+constexpr int32_t kRows = 50000, kFormulas = 2000;
+
+int32_t Key(int32_t ARow) { // a permutation of 1..kRows (7919 is prime to 50,000)
+    return static_cast<int32_t>(int64_t(ARow) * 7919 % kRows) + 1;
+}
+
+std::vector<std::string> Formulas(int32_t ARow) {
+    const std::string k = std::to_string(ARow * 24 % kRows + 1);
+    const std::string cat = "\"cat" + std::to_string(ARow % 40) + "\"";
+    const std::string end = std::to_string(kRows);
+    return {"VLOOKUP(" + k + ",$A$1:$D$" + end + ",2,0)",
+            "INDEX($D$1:$D$" + end + ",MATCH(" + k + ",$A$1:$A$" + end + ",0))",
+            "SUMIF($C$1:$C$" + end + "," + cat + ",$D$1:$D$" + end + ")",
+            "COUNTIFS($C$1:$C$" + end + "," + cat + ",$D$1:$D$" + end + ",\">" +
+                std::to_string(ARow % 1000) + "\")"};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: bench_xlslookup DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    TXLSWorksheet& s = *book.Items(0);
+    std::ofstream tsv(dir + "/sheet.tsv");
+    std::vector<std::vector<std::string>> texts(kFormulas);
+    for (int32_t r = 1; r <= kRows; ++r) {
+        const int32_t key = Key(r), d = r * 37 % 1000;
+        const std::string cat = "cat" + std::to_string(r % 40);
+        s.SetAsFloat(0, r - 1, key);
+        s.SetAsFloat(1, r - 1, key * 1.5);
+        s.SetAsString(2, r - 1, cat);
+        s.SetAsFloat(3, r - 1, d);
+        tsv << key << '\t' << key * 1.5 << '\t' << cat << '\t' << d << '\t';
+        if (r <= kFormulas) {
+            texts[r - 1] = Formulas(r);
+            for (const std::string& f : texts[r - 1])
+                tsv << "\t=" << f;
+        }
+        tsv << '\n';
+    }
+    tsv.close();
+
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int32_t r = 0; r < kFormulas; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            s.SetAsFormula(5 + c, r, texts[r][c]);
+    book.Calculate();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    double sum = 0;
+    for (int32_t r = 0; r < kFormulas; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            sum += s.GetAsFloat(5 + c, r);
+    std::printf("%.3f %d %.6f 0\n", seconds, kFormulas * 4, sum);
+    book.SaveToFile(dir + "/book.xlsx");
+    return 0;
+}

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Writes the 1,000,000-cell sheet of bench/xlsxread (made by its make_book.py) from the model
+# to a file, and in the same run openpyxl (write-only), SheetJS, ExcelJS (streaming writer) and
+# LibreOffice (headless, csv to xlsx, start-up included) write the same cells. Every written
+# file is read back by the component (bench_xlsxwrite --check): its cells, and the sum of the
+# numbers and the characters of the texts outside the formula column, must equal ours. Prints
+# each peer's time over ours and our peak memory growth against the cell data (target 2x).
+# Installs SheetJS and ExcelJS into bench/xlsxwrite/node_modules on first use (npm).
+#   bench/xlsxwrite/run.sh BUILD-BENCH-DIR
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+build="$(cd "${1:-build-bench}" && pwd)"
+bin="$build/bench/xlsxwrite/bench_xlsxwrite"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+if [ ! -d "$here/node_modules/exceljs" ] && command -v npm >/dev/null; then
+    (cd "$here" && npm install --no-audit --no-fund --silent) || echo "peers not installed"
+fi
+book="$work/book.xlsx"
+/usr/bin/python3 "$here/../xlsxread/make_book.py" "$book" "${ROWS:-100000}"
+"$bin" --tsv "$book" "$work/sheet.tsv"
+tr '\t' ',' <"$work/sheet.tsv" >"$work/sheet.csv"
+read -r ours growth data < <("$bin" "$book" "$work/ours.xlsx")
+read -r want < <("$bin" --check "$work/ours.xlsx" | tr ' ' '_')
+echo "ours        ${ours} s  (cells_sum_chars $want)"
+echo "memory      peak growth ${growth} KB for ${data} bytes of cell data ($(awk -v g="$growth" -v d="$data" 'BEGIN { printf "%.2f", g * 1024 / d }')x; target 2x)"
+status=0
+peer() { # name, output file, then the command printing the seconds
+    local name="$1" out="$2"; shift 2
+    local t
+    if ! t=$("$@" 2>/dev/null | tail -1) || [ ! -s "$out" ]; then echo "$name: not run"; return; fi
+    local got; got=$("$bin" --check "$out" | tr ' ' '_')
+    echo "$name ${t} s  (ours / peer $(awk -v a="$ours" -v b="$t" 'BEGIN { printf "%.3f", a / b }'))  cells_sum_chars $got"
+    if [ "$got" != "$want" ]; then echo "  $name wrote other values"; status=1; fi
+}
+peer "openpyxl   " "$work/openpyxl.xlsx" /usr/bin/python3 "$here/openpyxl_write.py" "$work/sheet.tsv" "$work/openpyxl.xlsx"
+if [ -d "$here/node_modules/xlsx" ]; then
+    peer "SheetJS    " "$work/sheetjs.xlsx" node "$here/sheetjs_write.js" "$work/sheet.tsv" "$work/sheetjs.xlsx"
+fi
+if [ -d "$here/node_modules/exceljs" ]; then
+    peer "ExcelJS    " "$work/exceljs.xlsx" node "$here/exceljs_write.js" "$work/sheet.tsv" "$work/exceljs.xlsx"
+fi
+if command -v soffice >/dev/null; then
+    lo() {
+        local t0; t0=$(date +%s.%N)
+        soffice --headless "-env:UserInstallation=file://$work/lo" --convert-to xlsx --outdir "$work/lo-out" \
+            "$work/sheet.csv" >/dev/null 2>&1
+        awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f\n", b - a }'
+    }
+    peer "LibreOffice" "$work/lo-out/sheet.xlsx" lo
+fi
+exit $status

@@ -1,0 +1,169 @@
+// The programmer's notes over the sheet's model note list.
+#include "spreadsheet/api/XLSComments5.h"
+
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/model/XLSUtils5.h"
+#include "spreadsheet/model/Xc12DataComments5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+
+#include <algorithm>
+
+namespace xls {
+
+// ---- One note --------------------------------------------------------------------------------
+
+int32_t TXLSComment::Col() const {
+    return FXc12Comment->Col();
+}
+
+void TXLSComment::SetCol(int32_t AValue) {
+    FXc12Comment->SetCol(AValue);
+}
+
+int32_t TXLSComment::Row() const {
+    return FXc12Comment->Row();
+}
+
+void TXLSComment::SetRow(int32_t AValue) {
+    FXc12Comment->SetRow(AValue);
+}
+
+std::string TXLSComment::Author() const {
+    return FXc12Comment->Author() ? FXc12Comment->Author()->Name : std::string();
+}
+
+// Names are matched exactly: folding letters would turn a note by "anna" into one by "Anna".
+void TXLSComment::SetAuthor(std::string_view AValue) {
+    TXc12Authors& authors = FOwner->Xc12Comments().Authors();
+    TXc12Author* author = nullptr;
+    for (int32_t i = 0; i < authors.Count() && !author; ++i)
+        if (authors.GetItems(i)->Name == AValue) author = authors.GetItems(i);
+    FXc12Comment->SetAuthor(author ? author : authors.Add(std::string(AValue)));
+}
+
+std::string TXLSComment::PlainText() const {
+    return FXc12Comment->Text;
+}
+
+void TXLSComment::SetPlainText(std::string_view AValue) {
+    FXc12Comment->ClearFontRuns();
+    FXc12Comment->Text = AValue;
+}
+
+std::string TXLSComment::PlainTextNoAuthor() const {
+    const std::string& text = FXc12Comment->Text;
+    const std::string head = Author() + ":";
+    return text.compare(0, head.size(), head) == 0 ? text.substr(head.size()) : text;
+}
+
+// ---- The list --------------------------------------------------------------------------------
+
+TXLSComments::TXLSComments(TXc12Manager* AManager, TXc12Comments* AComments)
+    : FManager(AManager), FStyleSheet(&AManager->StyleSheet()), FXc12Comments(AComments) {
+    for (int32_t i = 0; i < AComments->Count(); ++i)
+        FItems.push_back(std::make_unique<TXLSComment>(this, &AComments->GetItems(i)));
+}
+
+TXLSComments::~TXLSComments() = default;
+
+TXLSComment& TXLSComments::Items(int32_t AIndex) const {
+    if (AIndex < 0 || AIndex >= Count()) RaiseListIndexError(AIndex);
+    return *FItems[static_cast<std::size_t>(AIndex)];
+}
+
+int32_t TXLSComments::FindIndex(int32_t ACol, int32_t ARow) const {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (FItems[static_cast<std::size_t>(i)]->Col() == ACol &&
+            FItems[static_cast<std::size_t>(i)]->Row() == ARow)
+            return i;
+    return -1;
+}
+
+TXLSComment* TXLSComments::Find(int32_t ACol, int32_t ARow) const {
+    const int32_t i = FindIndex(ACol, ARow);
+    return i < 0 ? nullptr : FItems[static_cast<std::size_t>(i)].get();
+}
+
+TXLSComment* TXLSComments::Add() {
+    FItems.push_back(std::make_unique<TXLSComment>(this, FXc12Comments->Add()));
+    return FItems.back().get();
+}
+
+TXc12Font* TXLSComments::MakeFont(const TXLSCommentFont* AFont, bool ABold) const {
+    TXc12Fonts& fonts = FStyleSheet->Fonts();
+    return AFont ? fonts.MakeCommentFont(AFont->Name, AFont->Size, AFont->Bold, AFont->Italic)
+                 : fonts.MakeCommentFont(ABold);
+}
+
+TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AText) {
+    if (const int32_t i = FindIndex(ACol, ARow); i >= 0) Delete(i);
+    TXLSComment* c = Add();
+    TXc12Comment& note = *c->Xc12Comment();
+    note.SetDefault();
+    note.SetCol(ACol);
+    note.SetRow(ARow);
+    c->SetAuthor(FAuthor);
+    note.Text = FAuthor.empty() ? std::string(AText) : FAuthor + ":\r" + std::string(AText);
+    note.Col1 = 1;
+    note.Row1 = 1;
+    note.Col2 = 4;
+    note.Row2 = 6;
+    int32_t body = 0;
+    if (!FAuthor.empty()) {
+        note.AddFontRun(0, MakeFont(FHeadingFont.get(), true));
+        body = static_cast<int32_t>(rtl::Utf16Length(FAuthor)) + 1;
+    }
+    note.AddFontRun(body, MakeFont(FFont.get(), false));
+    return c;
+}
+
+TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AAuthor,
+                               std::string_view AText) {
+    FAuthor = AAuthor;
+    return Add(ACol, ARow, AText);
+}
+
+std::string TXLSComments::GetAsPlainText(int32_t ACol, int32_t ARow) const {
+    const TXLSComment* c = Find(ACol, ARow);
+    return c ? c->PlainText() : std::string();
+}
+
+void TXLSComments::Delete(int32_t AIndex) {
+    Items(AIndex);
+    FItems.erase(FItems.begin() + AIndex);
+    FXc12Comments->Delete(AIndex);
+}
+
+void TXLSComments::Delete(int32_t ACol, int32_t ARow) {
+    if (const int32_t i = FindIndex(ACol, ARow); i >= 0) Delete(i);
+}
+
+void TXLSComments::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    for (int32_t i = Count() - 1; i >= 0; --i) {
+        const TXLSComment& c = *FItems[static_cast<std::size_t>(i)];
+        if (c.Col() >= ACol1 && c.Col() <= ACol2 && c.Row() >= ARow1 && c.Row() <= ARow2) Delete(i);
+    }
+}
+
+void TXLSComments::Clear() {
+    FItems.clear();
+    FXc12Comments->Clear();
+}
+
+void TXLSComments::Assign(const TXLSComments& AOther) {
+    for (int32_t i = 0; i < AOther.Count(); ++i)
+        Add()->Xc12Comment()->Assign(*AOther.Items(i).Xc12Comment());
+}
+
+void TXLSComments::Font(std::string_view AName, int32_t ASize, bool ABold, bool AItalic) {
+    if (!FFont) FFont = std::make_unique<TXLSCommentFont>();
+    *FFont = {std::string(AName), ASize, ABold, AItalic};
+}
+
+void TXLSComments::HeadingFont(std::string_view AName, int32_t ASize, bool ABold, bool AItalic) {
+    if (!FHeadingFont) FHeadingFont = std::make_unique<TXLSCommentFont>();
+    *FHeadingFont = {std::string(AName), ASize, ABold, AItalic};
+}
+
+} // namespace xls

@@ -1,0 +1,139 @@
+// The worksheet's print settings over the data worksheet's print records (page setup, margins,
+// print options, header and footer, page breaks) and its print area and titles, which the
+// workbook keeps as built-in defined names local to the sheet.
+#pragma once
+
+#include "spreadsheet/model/Xc12SheetView5.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xls {
+
+class TXc12DataWorksheet;
+class TXc12DefinedName;
+class TXc12DefinedNames;
+
+// Print options (a set of bits 1 << option). psoLeftToRight is never reported, ignored when
+// set.
+enum TPrintSetupOption : std::uint8_t {
+    psoLeftToRight,
+    psoPortrait,
+    psoNoColor,
+    psoDraftQuality,
+    psoNotes,
+    psoRowColHeading,
+    psoGridlines,
+    psoHorizCenter,
+    psoVertCenter
+};
+using TPrintSetupOptions = std::uint32_t;
+
+// The header and footer texts and flags of the sheet.
+class TXLSHeaderFooter {
+public:
+    explicit TXLSHeaderFooter(TXc12HeaderFooter* AHeaderFooter) : F(AHeaderFooter) {}
+    // Flags false, false, true, true; every text empty.
+    void Clear() { F->Clear(); }
+#define XLS_HF_PROPERTY(T, N)                                                                      \
+    T N() const {                                                                                  \
+        return F->N;                                                                               \
+    }                                                                                              \
+    void Set##N(T AValue) {                                                                        \
+        F->N = std::move(AValue);                                                                  \
+    }
+    XLS_HF_PROPERTY(bool, DifferentOddEven)
+    XLS_HF_PROPERTY(bool, DifferentFirst)
+    XLS_HF_PROPERTY(bool, ScaleWithDoc)
+    XLS_HF_PROPERTY(bool, AlignWithMargins)
+    XLS_HF_PROPERTY(std::string, OddHeader)
+    XLS_HF_PROPERTY(std::string, OddFooter)
+    XLS_HF_PROPERTY(std::string, EvenHeader)
+    XLS_HF_PROPERTY(std::string, EvenFooter)
+    XLS_HF_PROPERTY(std::string, FirstHeader)
+    XLS_HF_PROPERTY(std::string, FirstFooter)
+#undef XLS_HF_PROPERTY
+
+private:
+    TXc12HeaderFooter* F; // not owned
+};
+
+// The row (horizontal) or column (vertical) page breaks. A break's position is the row or
+// column it stands at; it spans Min..Max of the other axis. Breaks read from a file keep their
+// manual mark as read; breaks added here are manual.
+class TXLSPagebreaks {
+public:
+    TXLSPagebreaks(TXc12PageBreaks* ABreaks, int32_t AMax) : FBreaks(ABreaks), FMax(AMax) {}
+    int32_t Count() const { return FBreaks->Count(); }
+    TXc12Break& Items(int32_t AIndex) const { return FBreaks->Items(AIndex); }
+    // A manual break at the position spanning the whole other axis.
+    TXc12Break& Add(int32_t APosition);
+    // The first break at the position; -1 / nullptr when none.
+    int32_t FindIndex(int32_t APosition) const;
+    TXc12Break* Find(int32_t APosition) const;
+    void Clear() { FBreaks->Clear(); }
+
+private:
+    TXc12PageBreaks* FBreaks; // not owned
+    int32_t FMax;             // the last column (row breaks) or row (column breaks)
+};
+
+class TXLSPrintSettings {
+public:
+    // ASheetIndex is the sheet's position, the local sheet of its print names.
+    TXLSPrintSettings(TXc12DataWorksheet* ASheet, TXc12DefinedNames* ANames, int32_t ASheetIndex);
+    ~TXLSPrintSettings();
+    TXLSPrintSettings(const TXLSPrintSettings&) = delete;
+    TXLSPrintSettings& operator=(const TXLSPrintSettings&) = delete;
+
+    void SetSheetIndex(int32_t AIndex) { FSheetIndex = AIndex; }
+
+    // The print area as 'Sheet'!$A$1:$D$20 (apostrophes in the name doubled).
+    void PrintArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
+    // False, the arguments untouched, without a print area of one area.
+    bool GetPrintArea(int32_t& ACol1, int32_t& ARow1, int32_t& ACol2, int32_t& ARow2) const;
+    void ClearPrintArea();
+    // Columns and rows repeated on every page; a pair with a -1 is left out, both left out
+    // clear the titles.
+    void PrintTitles(int32_t ACol1, int32_t ACol2, int32_t ARow1, int32_t ARow2);
+    // True when the titles are rows only or columns only.
+    bool GetPrintTitles(int32_t& ACol1, int32_t& ACol2, int32_t& ARow1, int32_t& ARow2) const;
+    bool GetPrintTitlesRows(int32_t& ARow1, int32_t& ARow2) const;
+    bool GetPrintTitlesCols(int32_t& ACol1, int32_t& ACol2) const;
+    void ClearPrintTitles();
+    // Page setup, header and footer, margins, breaks and print options to their defaults; the
+    // print area and titles cleared.
+    void Clear();
+
+    TPrintSetupOptions Options() const;
+    void SetOptions(TPrintSetupOptions AValue);
+    // Width and height in centimetres of the paper size; 0 x 0 for sizes not in the table.
+    std::pair<double, double> PaperSizeDim() const;
+
+    TXc12PageSetup& PageSetup() const;
+    TXc12PageMargins& Margins() const;
+    // Margins in centimetres (stored in inches).
+    double MarginCm(double TXc12PageMargins::*AMargin) const;
+    void SetMarginCm(double TXc12PageMargins::*AMargin, double AValue);
+    TXLSHeaderFooter& HeaderFooter() { return FHeaderFooter; }
+    TXLSPagebreaks& HorizPagebreaks() { return FHorizPagebreaks; }
+    TXLSPagebreaks& VertPagebreaks() { return FVertPagebreaks; }
+
+private:
+    TXc12DefinedName* FindName(TXc12BuiltInName AKind) const;
+    void SetName(TXc12BuiltInName AKind, const std::string& AContent);
+    // The corners of the name's one area; false when it has none.
+    bool NameArea(TXc12BuiltInName AKind, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
+                  int32_t& ARow2) const;
+
+    TXc12DataWorksheet* FSheet; // not owned
+    TXc12DefinedNames* FNames;  // not owned
+    int32_t FSheetIndex;
+    TXLSHeaderFooter FHeaderFooter;
+    TXLSPagebreaks FHorizPagebreaks, FVertPagebreaks;
+};
+
+} // namespace xls

@@ -1,0 +1,218 @@
+// The relative cell cursor over one worksheet.
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
+
+#include "spreadsheet/api/XLSCmdFormat5.h"
+#include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSStructEdit5.h"
+#include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/model/XLSSharedItems5.h"
+
+namespace xls {
+
+TXLSRelCellsImpl::TXLSRelCellsImpl(TXLSWorksheet* ASheet) : FSheet(nullptr) {
+    SetSheet(ASheet);
+}
+
+void TXLSRelCellsImpl::SetSheet(TXLSWorksheet* ASheet) {
+    FSheet = ASheet;
+    if (ASheet && ASheet->Workbook()) SetCommand(&ASheet->Workbook()->CmdFormat().Commands());
+}
+
+std::unique_ptr<TXLSRelCells> TXLSRelCellsImpl::Clone() const {
+    return std::make_unique<TXLSRelCellsImpl>(FSheet);
+}
+
+bool TXLSRelCellsImpl::GetAsBoolean(int32_t ACol, int32_t ARow) const {
+    return FSheet && FSheet->GetAsBoolean(ACol, ARow);
+}
+
+double TXLSRelCellsImpl::GetAsFloat(int32_t ACol, int32_t ARow) const {
+    return FSheet ? FSheet->GetAsFloat(ACol, ARow) : 0;
+}
+
+std::string TXLSRelCellsImpl::GetAsString(int32_t ACol, int32_t ARow) const {
+    return FSheet ? FSheet->GetAsString(ACol, ARow) : std::string();
+}
+
+TXc12CellError TXLSRelCellsImpl::GetAsError(int32_t ACol, int32_t ARow) const {
+    return FSheet ? FSheet->GetAsError(ACol, ARow) : errUnknown;
+}
+
+bool TXLSRelCellsImpl::GetAsBlank(int32_t ACol, int32_t ARow) const {
+    return FSheet && FSheet->GetAsBlank(ACol, ARow);
+}
+
+bool TXLSRelCellsImpl::GetAsEmpty(int32_t ACol, int32_t ARow) const {
+    return FSheet && FSheet->GetAsEmpty(ACol, ARow);
+}
+
+std::string TXLSRelCellsImpl::GetAsFmtString(int32_t ACol, int32_t ARow) const {
+    return FSheet ? FSheet->AsFmtString(ACol, ARow) : std::string();
+}
+
+TXLSCellType TXLSRelCellsImpl::GetCellType(int32_t ACol, int32_t ARow) const {
+    TXLSCellItem c;
+    if (!FSheet || !InsideExtent(ACol, ARow) || !FSheet->MMUCells().FindCell(ACol, ARow, c))
+        return xctNone;
+    return FSheet->MMUCells().CellType(c);
+}
+
+bool TXLSRelCellsImpl::GetIsDateTime(int32_t ACol, int32_t ARow) const {
+    return FSheet && FSheet->GetIsDateTime(ACol, ARow);
+}
+
+std::unique_ptr<TXLSSharedItemsValue> TXLSRelCellsImpl::GetAsSharedItem(int32_t ACol,
+                                                                        int32_t ARow) const {
+    TXLSCellItem c;
+    if (!FSheet || !InsideExtent(ACol, ARow) || !FSheet->MMUCells().FindCell(ACol, ARow, c))
+        return nullptr;
+    const TXLSCellMMU& cells = FSheet->MMUCells();
+    switch (cells.CellType(c)) {
+    case xctBlank:
+        return std::make_unique<TXLSSharedItemsValueBlank>();
+    case xctBoolean:
+        return std::make_unique<TXLSSharedItemsValueBoolean>(cells.GetBoolean(c));
+    case xctBooleanFormula:
+        return std::make_unique<TXLSSharedItemsValueBoolean>(cells.GetFormulaValBoolean(c));
+    case xctError:
+        return std::make_unique<TXLSSharedItemsValueError>(cells.GetError(c));
+    case xctErrorFormula:
+        return std::make_unique<TXLSSharedItemsValueError>(cells.GetFormulaValError(c));
+    case xctString:
+        return std::make_unique<TXLSSharedItemsValueString>(cells.GetString(c));
+    case xctStringFormula:
+        return std::make_unique<TXLSSharedItemsValueString>(cells.GetFormulaValString(c));
+    case xctFloat:
+    case xctFloatFormula: {
+        const double v =
+            cells.CellType(c) == xctFloat ? cells.GetFloat(c) : cells.GetFormulaValFloat(c);
+        if (FSheet->GetIsDateTime(ACol, ARow)) return std::make_unique<TXLSSharedItemsValueDate>(v);
+        return std::make_unique<TXLSSharedItemsValueNumeric>(v);
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void TXLSRelCellsImpl::SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) {
+    if (!FSheet) return;
+    if (AutoExtend()) DoAutoExtend(ACol, ARow);
+    FSheet->SetAsBoolean(ACol, ARow, AValue);
+}
+
+void TXLSRelCellsImpl::SetAsFloat(int32_t ACol, int32_t ARow, double AValue) {
+    if (!FSheet) return;
+    if (AutoExtend()) DoAutoExtend(ACol, ARow);
+    FSheet->SetAsFloat(ACol, ARow, AValue);
+}
+
+void TXLSRelCellsImpl::SetAsString(int32_t ACol, int32_t ARow, std::string_view AValue) {
+    if (!FSheet) return;
+    if (AutoExtend()) DoAutoExtend(ACol, ARow);
+    FSheet->SetAsString(ACol, ARow, AValue);
+}
+
+void TXLSRelCellsImpl::SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue) {
+    if (!FSheet) return;
+    if (AutoExtend()) DoAutoExtend(ACol, ARow);
+    FSheet->SetAsError(ACol, ARow, AValue);
+}
+
+void TXLSRelCellsImpl::SetAsBlank(int32_t ACol, int32_t ARow, bool AValue) {
+    if (!FSheet) return;
+    if (AutoExtend()) DoAutoExtend(ACol, ARow);
+    FSheet->SetAsBlank(ACol, ARow, AValue);
+}
+
+void TXLSRelCellsImpl::SetAsSharedItem(int32_t ACol, int32_t ARow,
+                                       const TXLSSharedItemsValue& AValue) {
+    if (!FSheet) return;
+    if (AutoExtend()) DoAutoExtend(ACol, ARow);
+    switch (AValue.Type_()) {
+    case xsivtBoolean:
+        FSheet->SetAsBoolean(ACol, ARow, AValue.GetAsBoolean());
+        break;
+    case xsivtDate:
+        FSheet->SetAsDateTime(ACol, ARow, AValue.GetAsDate());
+        break;
+    case xsivtError:
+        FSheet->SetAsError(ACol, ARow, AValue.GetAsError());
+        break;
+    case xsivtNumeric:
+        FSheet->SetAsFloat(ACol, ARow, AValue.GetAsNumeric());
+        break;
+    case xsivtString:
+        FSheet->SetAsString(ACol, ARow, AValue.GetAsString());
+        break;
+    default: // a blank value leaves the cell as it is
+        break;
+    }
+}
+
+void TXLSRelCellsImpl::ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    if (!FSheet) return;
+    FSheet->Comments().Delete(ACol1, ARow1, ACol2, ARow2);
+    FSheet->DeleteCells(ACol1, ARow1, ACol2, ARow2, XLS_DELETE_ALL);
+}
+
+void TXLSRelCellsImpl::AutoWidthCol(int32_t) {}
+
+std::string TXLSRelCellsImpl::SheetName() const {
+    return FSheet ? FSheet->Name() : std::string("???");
+}
+
+int32_t TXLSRelCellsImpl::SheetIndex() const {
+    return FSheet ? FSheet->Index() : -1;
+}
+
+void TXLSRelCellsImpl::BeginCommand() {
+    if (FSheet && FSheet->Workbook()) FSheet->Workbook()->CmdFormat().BeginEdit(FSheet);
+}
+
+void TXLSRelCellsImpl::ApplyCommand() {
+    if (FSheet && FSheet->Workbook())
+        FSheet->Workbook()->CmdFormat().Apply(Col1(), Row1(), Col2(), Row2());
+}
+
+void TXLSRelCellsImpl::ApplyCommand(int32_t ACol, int32_t ARow) {
+    ApplyCommand(ACol, ARow, ACol, ARow);
+}
+
+void TXLSRelCellsImpl::ApplyCommand(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
+    if (!FSheet || !FSheet->Workbook()) return;
+    TXLSCmdFormat& f = FSheet->Workbook()->CmdFormat();
+    f.Apply(ACol1, ARow1, ACol2, ARow2);
+    f.Clear();
+}
+
+} // namespace xls
+
+namespace xls {
+
+std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells() {
+    return std::make_unique<TXLSRelCellsImpl>(this);
+}
+
+std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(std::string_view ARefStr) {
+    auto r = CreateRelativeCells();
+    r->SetRef(ARefStr);
+    return r;
+}
+
+std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(int32_t ACol, int32_t ARow) {
+    return CreateRelativeCells(ACol, ARow, ACol, ARow);
+}
+
+std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(int32_t ACol1, int32_t ARow1,
+                                                                     int32_t ACol2, int32_t ARow2) {
+    auto r = CreateRelativeCells();
+    r->SetArea(ACol1, ARow1, ACol2, ARow2);
+    return r;
+}
+
+std::unique_ptr<TXLSRelCellsImpl> TXLSWorksheet::CreateRelativeCells(const TXLSCellArea& AArea) {
+    return CreateRelativeCells(AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2);
+}
+
+} // namespace xls

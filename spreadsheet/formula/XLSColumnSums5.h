@@ -1,0 +1,64 @@
+// Running sums of single columns for one recalculation pass. SUM over a column area read from a
+// fixed top row (SUM($A$2:A5), SUM($A$2:A6) ... down a column) keeps the sum of the rows read so
+// far, so the next, longer area reads only its new rows: the same additions in the same order as
+// summing the area alone, so the results are bit-identical, and a column of running totals costs
+// n cell reads instead of n²/2. The recalculation reports every cell it writes; a sum holding
+// that cell is dropped.
+#pragma once
+
+#include "spreadsheet/model/Xc12Utils5.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace xls {
+
+class TXLSColumnSums {
+public:
+    struct TEntry {
+        int32_t Row1 = 0, Row2 = -1; // the rows summed so far: Row1 .. Row2
+        double Sum = 0;
+        bool Failed = false; // the rows hold an error; Error is the first one met
+        TXc12CellError Error{};
+    };
+
+    // The sum kept for the column area of ACells that starts at ARow1; a new, empty one when
+    // there is none. A column keeps a few tops, the oldest giving way.
+    TEntry& Find(const void* ACells, int32_t ACol, int32_t ARow1) {
+        std::vector<TEntry>& sums = FColumns[{ACells, ACol}];
+        for (TEntry& e : sums)
+            if (e.Row1 == ARow1) return e;
+        if (sums.size() == kPerColumn) sums.erase(sums.begin());
+        TEntry& e = sums.emplace_back();
+        e.Row1 = ARow1;
+        e.Row2 = ARow1 - 1;
+        return e;
+    }
+    // A cell was written: the sums holding it are dropped.
+    void Written(const void* ACells, int32_t ACol, int32_t ARow) {
+        if (FColumns.empty()) return;
+        const auto it = FColumns.find({ACells, ACol});
+        if (it == FColumns.end()) return;
+        std::erase_if(it->second,
+                      [&](const TEntry& e) { return e.Row1 <= ARow && ARow <= e.Row2; });
+    }
+    // Cells were written in many places (an array formula's area, a data table's inputs).
+    void Clear() { FColumns.clear(); }
+
+private:
+    static constexpr std::size_t kPerColumn = 4;
+    using TKey = std::pair<const void*, int32_t>;
+    struct TKeyHash {
+        std::size_t operator()(const TKey& AKey) const noexcept {
+            return std::hash<const void*>()(AKey.first) ^
+                   (std::hash<int32_t>()(AKey.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<TKey, std::vector<TEntry>, TKeyHash> FColumns;
+};
+
+} // namespace xls

@@ -1,0 +1,140 @@
+// The drawing part document and its root.
+#include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
+
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Streams.h"
+
+namespace xdr {
+
+namespace {
+
+constexpr const char* kNsXdr =
+    "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing";
+constexpr const char* kNsA = "http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr const char* kNsRel =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* kNsChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr const char* kNsCdr = "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
+
+bool Declares(const TStringVrkList& AList, std::string_view AName) {
+    for (int i = 0; i < AList.Count(); ++i)
+        if (AList.Items(i).compare(0, AName.size(), AName) == 0 &&
+            AList.Items(i).compare(AName.size(), 2, "=\"") == 0)
+            return true;
+    return false;
+}
+
+// The declarations of APrefixes the kept attributes lack, then the kept attributes.
+std::string RootAttributes(const TStringVrkList& AKept,
+                           std::initializer_list<std::pair<const char*, const char*>> ADecls) {
+    TStringVrkList decl;
+    for (const auto& [name, uri] : ADecls)
+        if (!Declares(AKept, name)) decl.AddNameValue(name, uri);
+    std::string attrs;
+    for (int i = 0; i < decl.Count(); ++i)
+        attrs += decl.Items(i);
+    for (int i = 0; i < AKept.Count(); ++i)
+        attrs += AKept.Items(i);
+    return attrs;
+}
+
+} // namespace
+
+int T__ROOT__::CheckAssigned() {
+    int n = FWsDr.CheckAssigned();
+    FAssigneds = n > 0 ? xaElements : 0;
+    return n;
+}
+
+TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
+    bool sheet = AReader.Ns() == kNsSd && AReader.Local() == "wsDr";
+    bool user = AReader.Ns() == kNsC && AReader.Local() == "userShapes";
+    if (!sheet && !user) return nullptr; // reported and skipped
+    TVrkXMLAttributeList& attrs = AReader.Attributes();
+    for (int i = 0; i < attrs.Count(); ++i)
+        FRootAttributes.AddNameValue(attrs.GetAttributes(i), attrs.GetValues(i));
+    FUserShapesRead = user;
+    FWsDr.SetRead();
+    return &FWsDr;
+}
+
+// Every prefix the part is written with is declared: the declarations read are kept, the
+// ones of xdr, a and r added when missing (pictures, hyperlinks and kept content use r).
+void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
+    AWriter.SetAttributes(RootAttributes(
+        FRootAttributes, {{"xmlns:xdr", kNsXdr}, {"xmlns:a", kNsA}, {"xmlns:r", kNsRel}}));
+    if (FWsDr.FAssigneds & xaElements) {
+        AWriter.BeginTag("xdr:wsDr");
+        FWsDr.Write(AWriter);
+        AWriter.EndTag();
+    } else {
+        AWriter.SimpleTag("xdr:wsDr");
+    }
+}
+
+void T__ROOT__::WriteUserShapes(TVrkWriteXML& AWriter) const {
+    AWriter.SetAttributes(RootAttributes(
+        FRootAttributes,
+        {{"xmlns:c", kNsChart}, {"xmlns:a", kNsA}, {"xmlns:r", kNsRel}, {"xmlns:cdr", kNsCdr}}));
+    AWriter.BeginTag("c:userShapes");
+    FWsDr.Write(AWriter);
+    AWriter.EndTag();
+}
+
+void T__ROOT__::Clear() {
+    FRootAttributes.Clear();
+    FAssigneds = 0;
+    FUserShapesRead = false;
+    FWsDr.Clear();
+}
+
+TVRKDocXLSXDrawing::TVRKDocXLSXDrawing(xls::TXc12GraphicManager* AGrManager)
+    : dml::TVRKDocDrawing(AGrManager), FRoot(this), FReader(&FErrors, &FRoot, &kDrwNamespaces) {}
+
+// A load replaces the content: reading into a tree that holds a part would give every anchor
+// twice and the top element's declarations twice (which is not XML).
+void TVRKDocXLSXDrawing::_LoadFromStream(rtl::TStream& AStream, bool AUserShapes) {
+    FNS = AUserShapes ? "cdr" : "xdr";
+    FRoot.Clear();
+    FWarnings.clear();
+    FReader.Reset(&FRoot);
+    FReader.LoadFromStream(&AStream, false);
+}
+
+void TVRKDocXLSXDrawing::SaveToStream(rtl::TStream& AStream, bool AUserShapes) {
+    TVrkWriteXML writer;
+    writer.SaveToStream(&AStream);
+    FNS = AUserShapes ? "cdr" : "xdr";
+    FRoot.CheckAssigned();
+    if (AUserShapes)
+        FRoot.WriteUserShapes(writer);
+    else
+        FRoot.Write(writer);
+    writer.Flush();
+}
+
+void TVRKDocXLSXDrawing::LoadFromString(std::string_view AXml) {
+    rtl::TMemoryStream stream;
+    stream.Write(AXml.data(), AXml.size());
+    stream.SetPosition(0);
+    _LoadFromStream(stream, false);
+    if (FRoot.FUserShapesRead) FNS = "cdr";
+}
+
+void TVRKDocXLSXDrawing::LoadFromFile(const std::string& AFilename) {
+    rtl::TFileStream stream(AFilename, rtl::TFileStream::fmOpenRead);
+    _LoadFromStream(stream, false);
+    if (FRoot.FUserShapesRead) FNS = "cdr";
+}
+
+std::string TVRKDocXLSXDrawing::SaveToString() {
+    rtl::TMemoryStream out;
+    SaveToStream(out, FRoot.FUserShapesRead);
+    return out.DataString();
+}
+
+void TVRKDocXLSXDrawing::SaveToFile(const std::string& AFilename) {
+    rtl::WriteFileAtomic(AFilename, SaveToString());
+}
+
+} // namespace xdr

@@ -1,0 +1,146 @@
+// The worksheet's notes: the author heading and its fonts, replacing, finding and deleting by
+// cell and area, authors matched exactly, and a note added in code read by openpyxl.
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataComments5.h"
+#include "spreadsheet/model/Xc12StyleItems5.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+using namespace xls;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Book {
+    Book() : C(rtl::TFormatSettings::Invariant()) { C.Errors().SaveToList = true; }
+    TXLSComments& N() { return C.Items(0)->Comments(); }
+    TTabulon5 C;
+};
+
+const TXc12Font& RunFont(const TXLSComment& AComment, int32_t AIndex) {
+    return *AComment.Xc12Comment()->GetItems(AIndex).Font;
+}
+
+} // namespace
+
+// With an author: "Kim:" CR and the text, a bold heading run at 0 and a regular body run at
+// the CR; without one the text alone in one regular run. The author stays for later notes.
+TEST(Comments, AddHeadsTheTextWithTheAuthor) {
+    Book b;
+    TXLSComment* c = b.N().Add(2, 3, "Kim", "x");
+    EXPECT_EQ(c->PlainText(), "Kim:\rx");
+    EXPECT_EQ(c->PlainTextNoAuthor(), "\rx");
+    EXPECT_EQ(c->Author(), "Kim");
+    ASSERT_EQ(c->Xc12Comment()->Count(), 2);
+    EXPECT_EQ(c->Xc12Comment()->GetItems(1).Index, 4);
+    EXPECT_TRUE(RunFont(*c, 0).Has(xfsBold));
+    EXPECT_FALSE(RunFont(*c, 1).Has(xfsBold));
+    EXPECT_EQ(RunFont(*c, 1).Name, "Tahoma");
+    EXPECT_TRUE(c->Visible());
+
+    TXLSComment* later = b.N().Add(0, 0, "y");
+    EXPECT_EQ(later->Author(), "Kim");
+
+    Book plain;
+    TXLSComment* p = plain.N().Add(1, 1, "y");
+    EXPECT_EQ(p->PlainText(), "y");
+    ASSERT_EQ(p->Xc12Comment()->Count(), 1);
+    EXPECT_EQ(p->Xc12Comment()->GetItems(0).Index, 0);
+    EXPECT_FALSE(RunFont(*p, 0).Has(xfsBold));
+}
+
+// Fonts asked for heading and body are used until cleared.
+TEST(Comments, HeadingAndBodyFonts) {
+    Book b;
+    b.N().HeadingFont("Arial", 12, false, true);
+    b.N().Font("Verdana", 9, true, false);
+    TXLSComment* c = b.N().Add(0, 0, "Ann", "t");
+    EXPECT_EQ(RunFont(*c, 0).Name, "Arial");
+    EXPECT_TRUE(RunFont(*c, 0).Has(xfsItalic));
+    EXPECT_EQ(RunFont(*c, 1).Name, "Verdana");
+    EXPECT_TRUE(RunFont(*c, 1).Has(xfsBold));
+    b.N().ClearFont();
+    b.N().ClearHeadingFont();
+    c = b.N().Add(1, 0, "t");
+    EXPECT_EQ(RunFont(*c, 0).Name, "Tahoma");
+    EXPECT_TRUE(RunFont(*c, 0).Has(xfsBold));
+}
+
+// Replacing keeps the count; the two lists stay in step through every delete.
+TEST(Comments, ReplaceFindAndDelete) {
+    Book b;
+    TXLSComments& n = b.N();
+    const int cells[][2] = {{1, 1}, {3, 3}, {2, 1}, {4, 2}, {0, 5}};
+    for (const auto& c : cells)
+        n.Add(c[0], c[1], "t");
+    n.Add(3, 3, "again");
+    EXPECT_EQ(n.Count(), 5);
+    EXPECT_EQ(n.GetAsPlainText(3, 3), "again");
+    EXPECT_EQ(n.FindIndex(4, 2), 2); // the replaced note went to the end
+    EXPECT_EQ(n.Find(9, 9), nullptr);
+
+    n.Delete(1, 1, 3, 3);
+    ASSERT_EQ(n.Count(), 2);
+    EXPECT_NE(n.Find(4, 2), nullptr);
+    EXPECT_NE(n.Find(0, 5), nullptr);
+    EXPECT_EQ(n.Xc12Comments().Count(), 2);
+    EXPECT_EQ(n.Items(1).Xc12Comment(), &n.Xc12Comments().GetItems(1));
+    n.Delete(0, 5);
+    EXPECT_EQ(n.Count(), 1);
+    EXPECT_THROW(n.Delete(7), std::exception);
+    EXPECT_THROW(n.Items(-1), std::exception);
+    n.Clear();
+    EXPECT_EQ(n.Xc12Comments().Count(), 0);
+    EXPECT_EQ(n.Xc12Comments().Authors().Count(), 0);
+}
+
+// "anna" and "Anna" are two authors; setting a name already listed reuses it.
+TEST(Comments, AuthorsMatchExactly) {
+    Book b;
+    TXLSComment* a = b.N().Add(0, 0, "Anna", "x");
+    TXLSComment* c = b.N().Add(0, 1, "anna", "y");
+    EXPECT_EQ(a->Author(), "Anna");
+    EXPECT_EQ(c->Author(), "anna");
+    c->SetAuthor("Anna");
+    EXPECT_EQ(c->Xc12Comment()->Author(), a->Xc12Comment()->Author());
+    EXPECT_EQ(b.N().Xc12Comments().Authors().Count(), 2);
+    c->SetPlainText("z");
+    EXPECT_EQ(c->Xc12Comment()->Count(), 0);
+}
+
+// A note added in code and saved reads back in openpyxl with its author and text at C4.
+TEST(Comments, OpenpyxlReadsANoteAddedInCode) {
+    const fs::path dir = fs::temp_directory_path() / ("zv_notes_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "kim.xlsx").string();
+    {
+        Book b;
+        b.N().Add(2, 3, "Kim", "x");
+        b.C.SaveToFile(file);
+    }
+    {
+        Book again;
+        again.C.LoadFromFile(file);
+        ASSERT_EQ(again.N().Count(), 1);
+        EXPECT_EQ(again.N().Items(0).Author(), "Kim");
+        EXPECT_EQ(again.N().Items(0).Row(), 3);
+    }
+    const std::string check =
+        "import openpyxl,sys\n"
+        "c=openpyxl.load_workbook(sys.argv[1]).active['C4'].comment\n"
+        "sys.exit(0 if c is not None and c.author=='Kim' and c.text=='Kim:\\rx' else 1)\n";
+    const std::string script = (dir / "check.py").string();
+    FILE* f = std::fopen(script.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(check.c_str(), f);
+    std::fclose(f);
+    const int rc = std::system(("/usr/bin/python3 '" + script + "' '" + file + "'").c_str());
+    fs::remove_all(dir);
+    EXPECT_EQ(rc, 0);
+}

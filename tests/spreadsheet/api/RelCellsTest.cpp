@@ -1,0 +1,103 @@
+// Relative cells over a worksheet: values both ways through absolute and relative positions,
+// shared-item values by kind, clearing, the formatting command, and a cursor without a
+// worksheet that answers empty values and changes nothing.
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSCmdFormat5.h"
+#include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSFormattedObj5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSSharedItems5.h"
+
+#include <gtest/gtest.h>
+
+using namespace xls;
+
+namespace {
+
+struct Book {
+    Book() : C(rtl::TFormatSettings::Invariant()) { C.Errors().SaveToList = true; }
+    TXLSWorksheet& S() { return *C.Items(0); }
+    TTabulon5 C;
+};
+
+} // namespace
+
+TEST(RelCells, ValuesThroughTheSheet) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    auto r = s.CreateRelativeCells("B2:D5");
+    EXPECT_EQ(r->Col1(), 1);
+    EXPECT_EQ(r->Row2(), 4);
+    EXPECT_EQ(r->SheetName(), s.Name());
+    EXPECT_EQ(r->SheetIndex(), 0);
+    r->SetAsFloatRel(0, 0, 2.5); // B2
+    r->SetAsStringRel(1, 0, "x");
+    r->SetAsBoolean(3, 1, true); // D2
+    r->SetAsError(1, 2, errNA);
+    EXPECT_EQ(s.GetAsFloat(1, 1), 2.5);
+    EXPECT_EQ(r->GetAsStringRel(1, 0), "x");
+    EXPECT_EQ(r->GetCellType(3, 1), xctBoolean);
+    EXPECT_EQ(r->GetCellType(9, 9), xctNone);
+
+    struct Case {
+        int col, row;
+        TXLSSharedItemsValueType type;
+    } cases[] = {
+        {1, 1, xsivtNumeric}, {2, 1, xsivtString}, {3, 1, xsivtBoolean}, {1, 2, xsivtError}};
+    for (const Case& c : cases) {
+        auto v = r->GetAsSharedItem(c.col, c.row);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->Type_(), c.type) << c.col << "," << c.row;
+    }
+    EXPECT_EQ(r->GetAsSharedItem(8, 8), nullptr);
+    s.SetAsDateTime(5, 5, 45000);
+    EXPECT_EQ(r->GetAsSharedItem(5, 5)->Type_(), xsivtDate);
+    r->SetAsSharedItem(6, 6, TXLSSharedItemsValueDate(45000));
+    EXPECT_TRUE(s.GetIsDateTime(6, 6));
+    r->SetAsSharedItem(6, 7, TXLSSharedItemsValueBlank());
+    EXPECT_FALSE(s.FindCell(6, 7));
+
+    s.Comments().Add(2, 2, "n");
+    r->ClearAll();
+    EXPECT_FALSE(s.FindCell(1, 1));
+    EXPECT_EQ(s.Comments().Count(), 0);
+    EXPECT_TRUE(s.FindCell(5, 5));
+    auto one = s.CreateRelativeCells(3, 4);
+    EXPECT_FALSE(one->IsArea());
+    EXPECT_NE(one->Clone(), nullptr);
+}
+
+TEST(RelCells, FormattingCommand) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFloat(0, 0, 1);
+    s.SetAsFloat(1, 0, 2);
+    auto r = s.CreateRelativeCells(0, 0, 1, 0);
+    r->BeginCommand();
+    b.C.CmdFormat().Font().SetStyle(FontStyleBit(xfsBold));
+    r->ApplyCommand();
+    EXPECT_TRUE(s.CellFormat(1, 0).FontStyle() & FontStyleBit(xfsBold));
+}
+
+// Without a worksheet: empty answers, and setters, clearing and the command change nothing
+// and report nothing.
+TEST(RelCells, WithoutAWorksheet) {
+    TXLSRelCellsImpl r(nullptr);
+    EXPECT_FALSE(r.GetAsBoolean(0, 0));
+    EXPECT_EQ(r.GetAsFloat(0, 0), 0);
+    EXPECT_EQ(r.GetAsString(0, 0), "");
+    EXPECT_EQ(r.GetAsError(0, 0), errUnknown);
+    EXPECT_EQ(r.GetCellType(0, 0), xctNone);
+    EXPECT_EQ(r.GetAsSharedItem(0, 0), nullptr);
+    EXPECT_EQ(r.SheetName(), "???");
+    EXPECT_NO_THROW({
+        r.SetAsFloat(0, 0, 1);
+        r.SetAsString(0, 0, "x");
+        r.SetAsSharedItem(0, 0, TXLSSharedItemsValueNumeric(1));
+        r.ClearAll();
+        r.BeginCommand();
+        r.ApplyCommand();
+        r.ApplyCommand(0, 0);
+    });
+}

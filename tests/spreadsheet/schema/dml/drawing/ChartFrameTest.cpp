@@ -1,0 +1,226 @@
+// Chart frames through a package: a drawing with two charts that have user shapes, a picture
+// and a chart reference that names no part, read and written again as new parts.
+#include "platform/rtl/Streams.h"
+#include "platform/zip/ZipArchive.h"
+#include "spreadsheet/foundation/OPC_XLSX.h"
+#include "spreadsheet/model/Xc12Graphics.h"
+#include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const std::string kRType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+std::string Rels(const std::map<std::string, std::pair<std::string, std::string>>& ARels) {
+    std::string x = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas."
+                    "openxmlformats.org/package/2006/relationships\">";
+    for (const auto& [id, rel] : ARels)
+        x += "<Relationship Id=\"" + id + "\" Type=\"" + rel.first + "\" Target=\"" + rel.second +
+             "\"/>";
+    return x + "</Relationships>";
+}
+
+std::string Chart(const char* ATitle, bool AExternal) {
+    return std::string("<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/"
+                       "2006/chart\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                       "main\" xmlns:r=\"") +
+           kRel + "\"><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + ATitle +
+           "</a:t></a:r></a:p></c:rich></c:tx></c:title><c:plotArea><c:layout/></c:plotArea>"
+           "</c:chart>" +
+           (AExternal ? "<c:externalData r:id=\"rId4\"/>" : "") +
+           "<c:userShapes r:id=\"rId1\"/></c:chartSpace>";
+}
+
+std::string UserShapes(const char* AText) {
+    return std::string("<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/"
+                       "2006/chart\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                       "main\"><cdr:relSizeAnchor xmlns:cdr=\"http://schemas.openxmlformats.org/"
+                       "drawingml/2006/chartDrawing\"><cdr:from><cdr:x>0.1</cdr:x><cdr:y>0.1"
+                       "</cdr:y></cdr:from><cdr:to><cdr:x>0.5</cdr:x><cdr:y>0.3</cdr:y></cdr:to>"
+                       "<cdr:sp macro=\"\" textlink=\"\"><cdr:nvSpPr><cdr:cNvPr id=\"2\" "
+                       "name=\"Box\"/><cdr:cNvSpPr txBox=\"1\"/></cdr:nvSpPr><cdr:spPr/>"
+                       "<cdr:txBody><a:bodyPr/><a:p><a:r><a:t>") +
+           AText + "</a:t></a:r></a:p></cdr:txBody></cdr:sp></cdr:relSizeAnchor></c:userShapes>";
+}
+
+std::string Frame(int AId, const char* ARId) {
+    return "<xdr:twoCellAnchor><xdr:from><xdr:col>0</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(AId * 10) +
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>5</xdr:col>"
+           "<xdr:colOff>0</xdr:colOff><xdr:row>" +
+           std::to_string(AId * 10 + 8) +
+           "</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:graphicFrame macro=\"\">"
+           "<xdr:nvGraphicFramePr><xdr:cNvPr id=\"" +
+           std::to_string(AId) +
+           "\" name=\"Chart\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm>"
+           "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
+           "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+           "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"" +
+           ARId +
+           "\"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/>"
+           "</xdr:twoCellAnchor>";
+}
+
+const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
+const std::string kEmbedded = "PK embedded workbook bytes";
+
+std::string Package() {
+    TZipWriter z;
+    z.Add("[Content_Types].xml",
+          "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+          "content-types\"><Default Extension=\"rels\" ContentType=\"application/"
+          "vnd.openxmlformats-package.relationships+xml\"/><Default Extension=\"xml\" "
+          "ContentType=\"application/xml\"/><Default Extension=\"png\" ContentType=\"image/png\"/>"
+          "<Default Extension=\"xlsx\" ContentType=\"application/vnd.openxmlformats-"
+          "officedocument.spreadsheetml.sheet\"/><Override PartName=\"/xl/workbook.xml\" "
+          "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet."
+          "main+xml\"/></Types>");
+    z.Add("_rels/.rels", Rels({{"rId1", {kRType + "officeDocument", "xl/workbook.xml"}}}));
+    z.Add("xl/workbook.xml", "<workbook/>");
+    z.Add("xl/_rels/workbook.xml.rels",
+          Rels({{"rId1", {kRType + "worksheet", "worksheets/sheet1.xml"}}}));
+    z.Add("xl/worksheets/sheet1.xml", "<worksheet/>");
+    z.Add("xl/worksheets/_rels/sheet1.xml.rels",
+          Rels({{"rId1", {kRType + "drawing", "../drawings/drawing1.xml"}}}));
+    z.Add("xl/drawings/drawing1.xml",
+          std::string("<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                      "spreadsheetDrawing\" xmlns:a=\"http://schemas.openxmlformats.org/"
+                      "drawingml/2006/main\" xmlns:r=\"") +
+              kRel + "\">" + Frame(2, "rId1") + Frame(3, "rId9") + Frame(4, "rId2") +
+              "<xdr:oneCellAnchor><xdr:from><xdr:col>7</xdr:col><xdr:colOff>0</xdr:colOff>"
+              "<xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx=\"9\" "
+              "cy=\"9\"/><xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"5\" name=\"Picture\"/>"
+              "<xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed=\"rId3\"/>"
+              "</xdr:blipFill><xdr:spPr/></xdr:pic><xdr:clientData/></xdr:oneCellAnchor>"
+              "</xdr:wsDr>");
+    z.Add("xl/drawings/_rels/drawing1.xml.rels",
+          Rels({{"rId1", {kRType + "chart", "../charts/chart1.xml"}},
+                {"rId2", {kRType + "chart", "../charts/chart2.xml"}},
+                {"rId3", {kRType + "image", "../media/image1.png"}}}));
+    z.Add("xl/charts/chart1.xml", Chart("First", true));
+    z.Add("xl/charts/_rels/chart1.xml.rels",
+          Rels({{"rId1", {kRType + "chartUserShapes", "../drawings/drawing2.xml"}},
+                {"rId2", {opc::kChartStyle, "style1.xml"}},
+                {"rId3", {opc::kChartColorStyle, "colors1.xml"}},
+                {"rId4", {kRType + "package", "../embeddings/Book1.xlsx"}}}));
+    z.Add("xl/charts/style1.xml", "<cs:chartStyle xmlns:cs=\"urn:style\" id=\"201\"/>");
+    z.Add("xl/charts/colors1.xml", "<cs:colorStyle xmlns:cs=\"urn:style\" meth=\"cycle\"/>");
+    z.Add("xl/embeddings/Book1.xlsx", kEmbedded);
+    z.Add("xl/charts/chart2.xml", Chart("Second", false));
+    z.Add("xl/charts/_rels/chart2.xml.rels",
+          Rels({{"rId1", {kRType + "chartUserShapes", "../drawings/drawing3.xml"}}}));
+    z.Add("xl/drawings/drawing2.xml", UserShapes("shape of the first"));
+    z.Add("xl/drawings/drawing3.xml", UserShapes("shape of the second"));
+    z.Add("xl/media/image1.png", kPng);
+    return z.Finish();
+}
+
+// The entries of an archive by name.
+std::map<std::string, std::string> Entries(const std::string& AZip) {
+    TZipReader z;
+    z.Open(std::string(AZip));
+    std::map<std::string, std::string> out;
+    for (int i = 0; i < z.Count(); ++i)
+        out[z.Name(i)] = z.Read(i);
+    return out;
+}
+
+TEST(ChartFrame, ChartsWithTheirPartsReadAndWrittenAsNewParts) {
+    rtl::TMemoryStream in;
+    std::string bytes = Package();
+    in.Write(bytes.data(), bytes.size());
+    in.SetPosition(0);
+    TOPC_XLSX opc;
+    opc.OpenRead(in);
+    opc.ReadWorkbook();
+    opc.OpenAndReadSheet("rId1");
+    opc.OpenAndReadDrawing(opc.FindDrawingId(opc.CurrSheet()));
+    xls::TXc12GraphicManager manager(nullptr);
+    manager.SetXLSOPC(&opc);
+    xdr::TVRKDocXLSXDrawing doc(&manager);
+    doc.LoadPart(opc.CurrDrawing(), false);
+
+    // The reference that names no part is one warning; the other anchors are read.
+    ASSERT_EQ(doc.Warnings().size(), 1u) << doc.Warnings().front();
+    EXPECT_NE(doc.Warnings().front().find("rId9"), std::string::npos);
+    const TVrkMixedList& anchors = doc.GetWsDr().FAnchors;
+    ASSERT_EQ(anchors.Count(), 4);
+    auto* first = static_cast<xdr::TCT_TwoCellAnchor*>(anchors[0].Object.get());
+    auto* missing = static_cast<xdr::TCT_TwoCellAnchor*>(anchors[1].Object.get());
+    auto* second = static_cast<xdr::TCT_TwoCellAnchor*>(anchors[2].Object.get());
+    EXPECT_TRUE(first->FEG_ObjectChoices.IsChart());
+    EXPECT_FALSE(missing->FEG_ObjectChoices.IsChart());
+    EXPECT_TRUE(second->FEG_ObjectChoices.IsChart());
+    auto* pic = static_cast<xdr::TCT_OneCellAnchor*>(anchors[3].Object.get());
+    ASSERT_NE(pic->FEG_ObjectChoices.FPic, nullptr);
+    ASSERT_NE(pic->FEG_ObjectChoices.FPic->GetImage(), nullptr);
+    auto* data = first->FEG_ObjectChoices.FGraphicFrame->FA_Graphic->FA_GraphicData.get();
+    ASSERT_NE(data->UserShapes(), nullptr);
+    EXPECT_NE(data->FChart->Style(), nullptr);
+    EXPECT_NE(data->FChart->Colors(), nullptr);
+
+    // Written into a new package: new chart parts, each with its own user-shapes part.
+    rtl::TMemoryStream out;
+    TOPC_XLSX w;
+    w.OpenWrite(out);
+    w.CreateWorkbook(false);
+    TOPCItem* sheet = w.CreateSheet(1);
+    TOPCItem* drawing = w.CreateDrawing(sheet, 1);
+    manager.SetXLSOPC(&w);
+    manager.BeforeWrite();
+    rtl::TMemoryStream part;
+    doc.SaveToStream(part, false);
+    w.ItemWrite(drawing, part);
+    w.ItemClose(drawing);
+    w.Close();
+    std::map<std::string, std::string> e = Entries(out.DataString());
+
+    ASSERT_TRUE(e.count("xl/drawings/drawing1.xml"));
+    const std::string& d = e["xl/drawings/drawing1.xml"];
+    EXPECT_NE(d.find("r:id=\"rId9\""), std::string::npos) << "the unresolved reference as read";
+    // The charts in the order of their frames, by the targets the drawing relates.
+    const std::string& rels = e["xl/drawings/_rels/drawing1.xml.rels"];
+    std::vector<std::string> charts;
+    for (std::size_t at = rels.find("../charts/"); at != std::string::npos;
+         at = rels.find("../charts/", at + 1))
+        charts.push_back(rels.substr(at + 10, rels.find('"', at) - at - 10));
+    ASSERT_EQ(charts.size(), 2u) << rels;
+    EXPECT_NE(charts[0], charts[1]);
+    int shapes = 0;
+    for (const auto& [name, body] : e)
+        if (name.rfind("xl/drawings/drawing", 0) == 0 &&
+            body.find("userShapes") != std::string::npos) {
+            ++shapes;
+            EXPECT_NE(name, "xl/drawings/drawing1.xml");
+        }
+    EXPECT_EQ(shapes, 2);
+    std::string shapes1 = e["xl/charts/_rels/" + charts[0] + ".rels"];
+    std::string shapes2 = e["xl/charts/_rels/" + charts[1] + ".rels"];
+    EXPECT_NE(shapes1.find("chartStyle"), std::string::npos) << shapes1;
+    EXPECT_NE(shapes1.find("chartColorStyle"), std::string::npos) << shapes1;
+    EXPECT_NE(shapes1.find("Id=\"rId4\""), std::string::npos) << shapes1;
+    EXPECT_EQ(shapes2.find("chartStyle"), std::string::npos) << shapes2;
+    EXPECT_EQ(e["xl/embeddings/Book1.xlsx"], kEmbedded);
+    bool picture = false;
+    for (const auto& [name, body] : e)
+        if (name.rfind("xl/media/", 0) == 0) picture = picture || body == kPng;
+    EXPECT_TRUE(picture);
+    // Each chart's user shapes hold their own shapes.
+    for (const auto& [chart, text] :
+         {std::pair<std::string, std::string>{charts[0], "shape of the first"},
+          {charts[1], "shape of the second"}}) {
+        const std::string& r = e["xl/charts/_rels/" + chart + ".rels"];
+        std::size_t at = r.find("../drawings/drawing");
+        ASSERT_NE(at, std::string::npos) << r;
+        std::string target = "xl/drawings/" + r.substr(at + 12, r.find('"', at) - at - 12);
+        EXPECT_NE(e[target].find(text), std::string::npos) << target;
+    }
+}
+
+} // namespace
