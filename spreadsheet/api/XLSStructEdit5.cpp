@@ -513,6 +513,16 @@ void TXLSWorksheet::UnMergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, in
     FMergedCells->Delete(ACol1, ARow1, ACol2, ARow2);
 }
 
+void TXLSWorksheet::AddMergedAreas(const TBaseCellAreas& AAreas) {
+    for (int32_t i = 0; i < AAreas.Count(); ++i) {
+        const TCellArea& a = AAreas.Items(i);
+        if (FMergedCells->AreaInAreas(a.Col1(), a.Row1(), a.Col2(), a.Row2()))
+            FManager->Errors()->Warning("", 3009);
+        else
+            FMergedCells->Add(a.AsRecArea());
+    }
+}
+
 void TXLSWorksheet::UnMergeCells() {
     TCellAreas& sel = SelectedAreas();
     for (int32_t i = 0; i < sel.Count(); ++i) {

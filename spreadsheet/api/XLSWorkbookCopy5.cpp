@@ -5,7 +5,6 @@
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
-#include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
@@ -138,13 +137,7 @@ void TXLSWorkbook::CopyCells(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t A
     // Merged areas of the area are added beside the destination's own.
     TCellAreas parts;
     src.MergedCells().FillAndClipHitList(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, parts);
-    for (int32_t i = 0; i < parts.Count(); ++i) {
-        const TCellArea& p = parts.Items(i);
-        if (dest.MergedCells().AreaInAreas(p.Col1(), p.Row1(), p.Col2(), p.Row2()))
-            FManager->Errors()->Warning("", 3009);
-        else
-            dest.MergedCells().Add(p.AsRecArea());
-    }
+    dest.AddMergedAreas(parts);
 }
 
 void TXLSWorkbook::CopySheet(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t ADestSheet) {

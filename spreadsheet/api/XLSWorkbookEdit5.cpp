@@ -101,13 +101,7 @@ void TXLSWorkbook::CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
     if (has(ccoCopyMerged)) {
         TCellAreas parts;
         src.MergedCells().FillAndClipHitList(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, parts);
-        for (int32_t i = 0; i < parts.Count(); ++i) {
-            const TCellArea& p = parts.Items(i);
-            if (dest.MergedCells().AreaInAreas(p.Col1(), p.Row1(), p.Col2(), p.Row2()))
-                FManager->Errors()->Warning("", 3009);
-            else
-                dest.MergedCells().Add(p.AsRecArea());
-        }
+        dest.AddMergedAreas(parts);
     }
 }
 

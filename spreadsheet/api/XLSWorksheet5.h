@@ -373,6 +373,8 @@ public:
     void MergeCells();
     void UnMergeCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
     void UnMergeCells();
+    // Each area becomes a merged area unless it meets one already there (warning 3009).
+    void AddMergedAreas(const TBaseCellAreas& AAreas);
     // One outline level more for every row (column); the whole range is checked first: past
     // level 7 raises "Row grouping level more than 7." ("Column ...") and changes nothing.
     void GroupRows(int32_t ARow1, int32_t ARow2, bool ACollapsed);

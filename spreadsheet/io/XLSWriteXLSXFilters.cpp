@@ -254,7 +254,7 @@ void TXLSWriteXLSX::WriteSheetFilters(TXc12DataWorksheet& m, sml::TCT_Worksheet&
     TXc12Tables& tables = m.Tables();
     for (int32_t i = 0; i < tables.Count(); ++i)
         AWs.FTableParts.FTablePartVrkList.Add()->FR_Id = WriteSheetTable(tables.GetItems(i), APart);
-    AWs.FTableParts.FCount = static_cast<uint32_t>(tables.Count());
+    AWs.FTableParts.FCount = static_cast<uint32_t>(AWs.FTableParts.FTablePartVrkList.Count());
 }
 
 // ---- Tables ----------------------------------------------------------------------------

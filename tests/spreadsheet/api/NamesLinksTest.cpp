@@ -256,3 +256,20 @@ TEST(Hyperlinks, ReadAddressesAreKept) {
     EXPECT_EQ(rels, target);
     EXPECT_EQ(loc, "Sheet1!C3");
 }
+
+// A built-in name (a sheet's print area) is written under its own text and read back as the
+// same built-in name of that sheet.
+TEST(Names, BuiltInNamesAreWritten) {
+    TNamesBook b;
+    ASSERT_NE(b.N.Add("_xlnm.Print_Area", "Sheet2!$A$1:$C$4", 1), nullptr);
+    fs::path f = fs::temp_directory_path() / ("zv_print_" + std::to_string(::getpid()) + ".xlsx");
+    b.C.SaveToFile(f.string());
+    TTabulon5 r(rtl::TFormatSettings::Invariant());
+    r.LoadFromFile(f.string());
+    fs::remove(f);
+    ASSERT_EQ(r.NamesInt()->Count(), 1);
+    TXLSName* n = r.NamesInt()->Items(0);
+    EXPECT_EQ(n->BuiltIn, bnPrintArea);
+    EXPECT_EQ(n->LocalSheetId, 1);
+    EXPECT_EQ(n->GetDefinition(), "Sheet2!$A$1:$C$4");
+}

@@ -462,8 +462,10 @@ TEST(WritePackage, KeptDrawingsTablesAndChartSheets) {
     EXPECT_TRUE(Has(sheet, "<drawing r:id=\"rId5\"/><legacyDrawing r:id=\"rId6\"/>"
                            "<legacyDrawingHF r:id=\"rId7\"/><picture r:id=\"rId8\"/>"))
         << sheet;
-    EXPECT_TRUE(Has(sheet, "<tableParts count=\"1\"><tablePart r:id=\"rId9\"/></tableParts>"))
-        << sheet;
+    // The table is read into the model and written anew; the missing one is not cited.
+    EXPECT_TRUE(Has(sheet, "<tableParts count=\"1\"><tablePart r:id=\"")) << sheet;
+    EXPECT_FALSE(Has(sheet, "rId99")) << sheet;
+    EXPECT_TRUE(Has(Part(pkg, "xl/worksheets/_rels/sheet1.xml.rels"), "tables/table"));
     EXPECT_EQ(Part(pkg, "xl/drawings/drawing1.xml"), drawing);
     EXPECT_EQ(Part(pkg, "xl/media/image1.png"), "PNG");
 
