@@ -106,7 +106,14 @@ bool TValueStack::GetCellBlank(TXLSCellMMU* ACells, int32_t ACol, int32_t ARow) 
 
 // ---- Intersection ------------------------------------------------------------------------------
 
+// A one-cell area is its cell wherever the formula stands (A1:A1, or a name for one cell, read in
+// another row); a longer column gives the cell in the formula's row, a row the one in its column.
 bool TValueStack::Intersect(const TXLSFormulaValue& AValue, int32_t& ACol, int32_t& ARow) const {
+    if (AValue.Col1 == AValue.Col2 && AValue.Row1 == AValue.Row2) {
+        ACol = AValue.Col1;
+        ARow = AValue.Row1;
+        return true;
+    }
     if (AValue.Col1 == AValue.Col2) {
         if (ARow < AValue.Row1 || ARow > AValue.Row2) return false;
         ACol = AValue.Col1;

@@ -373,9 +373,12 @@ bool TValueStack::PopResult(TXLSFormulaValue& AValue) {
     if (!FIsArrayRes && AValue.RefType == xfrtArea) {
         const bool colIn = FCol >= AValue.Col1 && FCol <= AValue.Col2;
         const bool rowIn = FRow >= AValue.Row1 && FRow <= AValue.Row2;
-        // Implicit intersection: a single row gives the cell in the formula's column, a single
-        // column the one in its row; no such cell (or the formula's own) is #VALUE!.
-        if (colIn && !rowIn && AValue.Row1 == AValue.Row2)
+        // Implicit intersection: a one-cell area gives its cell, a single row the cell in the
+        // formula's column, a single column the one in its row; no such cell (or the formula's
+        // own) is #VALUE!.
+        if (AValue.Col1 == AValue.Col2 && AValue.Row1 == AValue.Row2)
+            Push(AValue.Cells, AValue.Col1, AValue.Row1);
+        else if (colIn && !rowIn && AValue.Row1 == AValue.Row2)
             Push(AValue.Cells, FCol, AValue.Row1);
         else if (rowIn && !colIn && AValue.Col1 == AValue.Col2)
             Push(AValue.Cells, AValue.Col1, FRow);

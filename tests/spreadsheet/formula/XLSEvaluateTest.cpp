@@ -165,6 +165,10 @@ TEST(XLSEvaluate, ReferencesAndIntersection) {
         {"A1:A10", "", "A5", "e #VALUE!"},
         {"A1:A10", "", "D20", "e #VALUE!"},
         {"A3:C3", "B3=9", "B7", "n 9"},
+        // A one-cell area is its cell from any row and column, also through a name.
+        {"B3:B3+0", "B3=9", "D7", "n 9"},
+        {"B3:B3", "B3=6", "A1", "n 6"},
+        {"A2+One", "A2=1;B3=5;@One=$B$3:$B$3", "A11", "n 6"},
         {"B2:B3 A3:C3", "B3=4", "", "n 4"},
         {"A1:B2 C3:D4", "", "", "e #NULL!"},
         {"Sheet2!A1*2", "Sheet2!A1=21", "", "n 42"},

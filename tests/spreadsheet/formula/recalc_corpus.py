@@ -22,7 +22,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIST = os.path.join(HERE, 'recalc_differences.tsv')
-FLOOR = 0.962  # the share of counted cells that agree (96.2 % when set); raised as functions land
+FLOOR = 0.994  # the share of counted cells that agree (99.5 % when set); raised as functions land
 VOLATILE = {'RAND', 'NOW', 'TODAY', 'DATE', 'TIME', 'DAY', 'MONTH', 'YEAR', 'HOUR', 'MINUTE',
             'SECOND'}
 FUNC = re.compile(r'((?:_xlfn\.|_xlws\.)?[A-Za-z][A-Za-z0-9._]*)\(')
