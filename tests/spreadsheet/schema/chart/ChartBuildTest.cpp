@@ -203,6 +203,8 @@ TEST(ChartBuild, SheetRangesForReferences) {
     for (const Case& c : cases) {
         std::unique_ptr<xls::TXLSRelCells> r = ParseSheetRange(c.Text);
         EXPECT_EQ(r != nullptr, c.Ref != nullptr) << c.Text;
-        if (r && c.Ref) EXPECT_EQ(r->GetRefAbs(), c.Ref) << c.Text;
+        if (r && c.Ref) {
+            EXPECT_EQ(r->GetRefAbs(), c.Ref) << c.Text;
+        }
     }
 }
