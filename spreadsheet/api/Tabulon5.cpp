@@ -2,6 +2,7 @@
 #include "spreadsheet/api/Tabulon5.h"
 
 #include "spreadsheet/api/XLSAutofilter5.h"
+#include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -43,17 +44,7 @@ public:
 private:
     TCellAreas& Areas() { return this->*AAreas; }
 };
-using TConditionalFormatItem =
-    TAreaListItem<TXc12ConditionalFormatting, &TXc12ConditionalFormatting::SQRef, true>;
 using TDataValidationItem = TAreaListItem<TXc12DataValidation, &TXc12DataValidation::Sqref, false>;
-
-class TConditionalFormatList : public TXc12ConditionalFormattings {
-public:
-    using TXc12ConditionalFormattings::TXc12ConditionalFormattings;
-    std::unique_ptr<TXc12ConditionalFormatting> CreateMember() override {
-        return CreateAClassAs<TXc12ConditionalFormatting>(*ClassFactory(), xcftConditionalFormat);
-    }
-};
 
 } // namespace
 
@@ -79,9 +70,10 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
     case xcftDataValidationsMember:
         return std::make_unique<TDataValidationItem>();
     case xcftConditionalFormat:
-        return std::make_unique<TConditionalFormatItem>();
+        return std::make_unique<TXLSConditionalFormat>(FOwner ? FOwner->Manager() : nullptr,
+                                                       FOwner ? FOwner->Formulas() : nullptr);
     case xcftConditionalFormats:
-        return std::make_unique<TConditionalFormatList>(this);
+        return std::make_unique<TXLSConditionalFormats>(this);
     case xcftAutofilter:
         return std::make_unique<TXLSAutofilter>(
             this, dynamic_cast<TXc12DataWorksheet*>(AClassOwner),

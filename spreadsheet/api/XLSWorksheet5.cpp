@@ -52,7 +52,8 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     : FManager(AManager), FClassFactory(AClassFactory), FOwner(AOwner), FXc12Sheet(AXc12Sheet),
       FCells(&AXc12Sheet->Cells()), FMergedCells(&AXc12Sheet->MergedCells()),
       FValidations(&AXc12Sheet->DataValidations()), FHyperlinks(&AXc12Sheet->Hyperlinks()),
-      FCondFormats(&AXc12Sheet->ConditionalFormatting()), FAutofilter(&AXc12Sheet->Autofilter()) {
+      FCondFormats(&dynamic_cast<TXLSConditionalFormats&>(AXc12Sheet->ConditionalFormatting())),
+      FAutofilter(&AXc12Sheet->Autofilter()) {
     if (AXc12Sheet->SheetViews().Count() == 0) {
         FOwnSheetView = std::make_unique<TXc12SheetView>();
         FXc12SheetView = FOwnSheetView.get();

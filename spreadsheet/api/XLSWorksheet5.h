@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
@@ -27,7 +28,6 @@ class TXc12SheetView;
 class TXc12MergedCells;
 class TXc12DataValidations;
 class TXc12Hyperlinks;
-class TXc12ConditionalFormattings;
 class TXc12AutoFilter;
 class TXc12XF;
 class TXLSClassFactory;
@@ -86,7 +86,7 @@ public:
     TXc12MergedCells& MergedCells() const { return *FMergedCells; }
     TXc12DataValidations& Validations() const { return *FValidations; }
     TXc12Hyperlinks& Hyperlinks() const { return *FHyperlinks; }
-    TXc12ConditionalFormattings& ConditionalFormats() const { return *FCondFormats; }
+    TXLSConditionalFormats& ConditionalFormats() const { return *FCondFormats; }
     TXc12AutoFilter& Autofilter() const { return *FAutofilter; }
     // Hides the rows under the autofilter that its filters reject and shows the others; the
     // header row stays.
@@ -436,7 +436,7 @@ private:
     TXc12MergedCells* FMergedCells; // the data worksheet's lists, not owned
     TXc12DataValidations* FValidations;
     TXc12Hyperlinks* FHyperlinks;
-    TXc12ConditionalFormattings* FCondFormats;
+    TXLSConditionalFormats* FCondFormats; // the data worksheet's
     TXc12AutoFilter* FAutofilter;
     TCellAreas FVisibleAreas;
     int32_t FCurrFindPos = -1, FCurrFindCol = 0, FCurrFindRow = 0;

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Five conditional-format rules (cell value between, top 10 %, duplicates, three-colour scale,
+# data bar) over 100,000 cells with bench_condfmt, and LibreOffice recalculating the equivalent
+# helper formulas over the same cells through python3-uno (peer.py, calculateAll alone timed)
+# in the same run; every answer must agree. Prints both times and ours / LibreOffice (target
+# below 1).
+#   bench/condfmt/run.sh BUILD-BENCH-DIR
+set -euo pipefail
+build="${1:-build-bench}"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+ours=$("$build/bench/condfmt/bench_condfmt" "$work/column.xlsx" "$work/ours.tsv")
+lo=$(/usr/bin/python3 "$here/peer.py" "$work/column.xlsx" "$work/ours.tsv") || {
+    echo "$lo"
+    exit 1
+}
+echo "ours        $ours s"
+echo "LibreOffice $lo s"
+awk -v o="$ours" -v l="$lo" 'BEGIN { printf "ratio ours/LibreOffice %.3f (target below 1)\n", o/l }'
