@@ -8,29 +8,19 @@ Prints the seconds; exits 1 on a difference, 77 without LibreOffice or python3-u
 
 usage: peer.py BOOK.xlsx OURS.tsv"""
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "tests", "spreadsheet", "api"))
 try:
     import uno
-    from com.sun.star.beans import PropertyValue
     import condfmt_oracle as oracle
 except ImportError:
     sys.exit(77)
 
 ROWS = 100000
 RNG = "$A$1:$A$%d" % ROWS
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
 
 
 def formulas():
@@ -54,59 +44,22 @@ def same(col, ours, theirs):
 
 def main():
     book, ours_path = os.path.abspath(sys.argv[1]), sys.argv[2]
-    soffice = shutil.which("soffice")
-    if not soffice:
-        sys.exit(77)
-    with tempfile.TemporaryDirectory() as tmp:
-        pipe = "zvcondfmtbench%d" % os.getpid()
-        office = subprocess.Popen(
-            [soffice, "--headless", "--invisible", "--norestore", "--nologo",
-             "-env:UserInstallation=file://" + tmp + "/lo",
-             "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        desktop = None
-        try:
-            local = uno.getComponentContext()
-            resolver = local.ServiceManager.createInstanceWithContext(
-                "com.sun.star.bridge.UnoUrlResolver", local)
-            ctx = None
-            for _ in range(1200):
-                try:
-                    ctx = resolver.resolve(
-                        "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-                    break
-                except Exception:
-                    time.sleep(0.25)
-            if ctx is None:
-                sys.exit("LibreOffice did not answer")
-            desktop = ctx.ServiceManager.createInstanceWithContext(
-                "com.sun.star.frame.Desktop", ctx)
-            doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(book), "_blank", 0,
-                                               (prop("Hidden", True),))
-            doc.enableAutomaticCalculation(False)
-            doc.setPropertyValue("IgnoreCase", True)
-            sheet = doc.Sheets.getByIndex(0)
-            per_row, helpers = formulas()
-            sheet.getCellRangeByName("H1:H4").setFormulaArray(
-                tuple(("=" + h,) for h in helpers))
-            block = sheet.getCellRangeByPosition(1, 0, len(per_row), ROWS - 1)
-            block.setFormulaArray(tuple(tuple("=" + f.format(r=r + 1) for f in per_row)
-                                        for r in range(ROWS)))
-            start = time.perf_counter()
-            doc.calculateAll()
-            seconds = time.perf_counter() - start
-            data = block.getDataArray()
-            doc.close(True)
-        finally:
-            try:
-                if desktop is not None:
-                    desktop.terminate()
-            except Exception:
-                pass
-            try:
-                office.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                office.kill()
+    with oracle.office() as desktop:
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(book), "_blank", 0,
+                                           (oracle.prop("Hidden", True),))
+        doc.enableAutomaticCalculation(False)
+        doc.setPropertyValue("IgnoreCase", True)
+        sheet = doc.Sheets.getByIndex(0)
+        per_row, helpers = formulas()
+        sheet.getCellRangeByName("H1:H4").setFormulaArray(tuple(("=" + h,) for h in helpers))
+        block = sheet.getCellRangeByPosition(1, 0, len(per_row), ROWS - 1)
+        block.setFormulaArray(tuple(tuple("=" + f.format(r=r + 1) for f in per_row)
+                                    for r in range(ROWS)))
+        start = time.perf_counter()
+        doc.calculateAll()
+        seconds = time.perf_counter() - start
+        data = block.getDataArray()
+        doc.close(True)
     bad = 0
     with open(ours_path, encoding="utf-8") as f:
         for r, line in enumerate(f):

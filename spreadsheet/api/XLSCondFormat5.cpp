@@ -272,39 +272,38 @@ TXLSConditionalFormat::TCellValue TXLSConditionalFormat::CellValue(int32_t ACol,
     return v;
 }
 
+// The tokens of a rule's formula text for the sheet, into ABytes; 0 when the text does not
+// compile (such a formula never holds; the error manager hears why).
+int32_t TXLSConditionalFormat::Encode(const std::string& AText,
+                                      std::unique_ptr<std::uint8_t[]>& ABytes) {
+    TXLSPtgBytes ptgs;
+    int32_t size = 0;
+    try {
+        size = FFormulas->EncodeFormula(AText, ptgs, FXc12Sheet->Index());
+    } catch (const EXLSError&) {
+        size = 0;
+    }
+    if (size <= 0) return 0;
+    ABytes = std::make_unique<std::uint8_t[]>(std::size_t(size));
+    std::copy_n(ptgs.data(), size, ABytes.get());
+    return size;
+}
+
 void TXLSConditionalFormat::Compile(TXc12CfRule& ARule) {
     for (int32_t i = 0; i < TXc12CfRule::FormulaMaxCount(); ++i) {
         if (ARule.GetFormulas(i).empty() || ARule.GetPtgsSz(i) > 0) continue;
-        TXLSPtgBytes ptgs;
-        int32_t size = 0;
-        try {
-            size = FFormulas->EncodeFormula(ARule.GetFormulas(i), ptgs, FXc12Sheet->Index());
-        } catch (const EXLSError&) {
-            size = 0; // a formula that does not compile never holds
-        }
-        if (size <= 0) continue;
-        auto bytes = std::make_unique<std::uint8_t[]>(std::size_t(size));
-        std::copy_n(ptgs.data(), size, bytes.get());
+        std::unique_ptr<std::uint8_t[]> bytes;
+        const int32_t size = Encode(ARule.GetFormulas(i), bytes);
+        if (size == 0) continue;
         ARule.SetPtgs(i, std::move(bytes));
         ARule.SetPtgsSz(i, size);
     }
 }
 
 bool TXLSConditionalFormat::CompileCfvo(TXc12Cfvo& ACfvo) {
-    if (ACfvo.Ptgs.Size > 0) return true;
-    if (ACfvo.Val.empty()) return false;
-    TXLSPtgBytes ptgs;
-    int32_t size = 0;
-    try {
-        size = FFormulas->EncodeFormula(ACfvo.Val, ptgs, FXc12Sheet->Index());
-    } catch (const EXLSError&) {
-        size = 0;
-    }
-    if (size <= 0) return false;
-    ACfvo.Ptgs.Ptgs = std::make_unique<std::uint8_t[]>(std::size_t(size));
-    std::copy_n(ptgs.data(), size, ACfvo.Ptgs.Ptgs.get());
-    ACfvo.Ptgs.Size = size;
-    return true;
+    if (ACfvo.Ptgs.Size == 0 && !ACfvo.Val.empty())
+        ACfvo.Ptgs.Size = Encode(ACfvo.Val, ACfvo.Ptgs.Ptgs);
+    return ACfvo.Ptgs.Size > 0;
 }
 
 // Gathers what the rule's type needs from the current area.

@@ -136,6 +136,7 @@ private:
 
     TCellValue CellValue(int32_t ACol, int32_t ARow) const;
     void Prepare(int32_t ARule);
+    int32_t Encode(const std::string& AText, std::unique_ptr<std::uint8_t[]>& ABytes);
     void Compile(TXc12CfRule& ARule);
     bool CompileCfvo(TXc12Cfvo& ACfvo);
     double CfvoValue(TXc12Cfvo& ACfvo, const TRuleWork& AWork);

@@ -11,6 +11,7 @@ s text, b blank), the value, and per rule its answer: 1/0 for the rules that hol
 colour "RRGGBB" for colour scales, the bar fraction for data bars, the icon number for icon
 sets; "-" where the rule leaves the cell alone. Exits 77 when LibreOffice or python3-uno is
 missing."""
+import contextlib
 import os
 import random
 import shutil
@@ -129,14 +130,17 @@ def answer(name, v):
     return "1" if v else "0"
 
 
-def prop(uno, name, value):
+def prop(name, value):
     from com.sun.star.beans import PropertyValue
     p = PropertyValue()
     p.Name, p.Value = name, value
     return p
 
 
-def compute():
+@contextlib.contextmanager
+def office():
+    """A LibreOffice desktop of a session of its own (a fresh profile), ended afterwards.
+    Exits 77 when LibreOffice or python3-uno is missing."""
     try:
         import uno
     except ImportError:
@@ -144,10 +148,9 @@ def compute():
     soffice = shutil.which("soffice")
     if not soffice:
         sys.exit(77)
-    cells = make_cells()
     with tempfile.TemporaryDirectory() as tmp:
         pipe = "zvcondfmt%d" % os.getpid()
-        office = subprocess.Popen(
+        proc = subprocess.Popen(
             [soffice, "--headless", "--invisible", "--norestore", "--nologo",
              "-env:UserInstallation=file://" + tmp + "/lo",
              "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
@@ -169,29 +172,7 @@ def compute():
                 sys.exit("LibreOffice did not answer")
             desktop = ctx.ServiceManager.createInstanceWithContext(
                 "com.sun.star.frame.Desktop", ctx)
-            doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0,
-                                               (prop(uno, "Hidden", True),))
-            doc.setPropertyValue("IgnoreCase", True)  # as spreadsheet files compare texts
-            sheet = doc.Sheets.getByIndex(0)
-            for r, (kind, value) in enumerate(cells):
-                cell = sheet.getCellByPosition(0, r)
-                if kind == "n":
-                    cell.setValue(value)
-                elif kind == "s":
-                    cell.setString(value)
-            formulas = tuple(tuple("=" + f.format(r=r + 1) for _, f in RULES)
-                             for r in range(ROWS))
-            block = sheet.getCellRangeByPosition(1, 0, len(RULES), ROWS - 1)
-            block.setFormulaArray(formulas)
-            doc.calculateAll()
-            data = block.getDataArray()
-            lines = ["\t".join(["row", "kind", "value"] + [n for n, _ in RULES])]
-            for r, (kind, value) in enumerate(cells):
-                shown = repr(value) if kind == "n" else value
-                lines.append("\t".join([str(r), kind, shown] +
-                                       [answer(n, v) for (n, _), v in zip(RULES, data[r])]))
-            doc.close(True)
-            return "\n".join(lines) + "\n"
+            yield desktop
         finally:
             try:
                 if desktop is not None:
@@ -199,9 +180,36 @@ def compute():
             except Exception:
                 pass
             try:
-                office.wait(timeout=30)
+                proc.wait(timeout=30)
             except subprocess.TimeoutExpired:
-                office.kill()
+                proc.kill()
+
+
+def compute():
+    cells = make_cells()
+    with office() as desktop:
+        doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0,
+                                           (prop("Hidden", True),))
+        doc.setPropertyValue("IgnoreCase", True)  # as spreadsheet files compare texts
+        sheet = doc.Sheets.getByIndex(0)
+        for r, (kind, value) in enumerate(cells):
+            cell = sheet.getCellByPosition(0, r)
+            if kind == "n":
+                cell.setValue(value)
+            elif kind == "s":
+                cell.setString(value)
+        block = sheet.getCellRangeByPosition(1, 0, len(RULES), ROWS - 1)
+        block.setFormulaArray(tuple(tuple("=" + f.format(r=r + 1) for _, f in RULES)
+                                    for r in range(ROWS)))
+        doc.calculateAll()
+        data = block.getDataArray()
+        doc.close(True)
+    lines = ["\t".join(["row", "kind", "value"] + [n for n, _ in RULES])]
+    for r, (kind, value) in enumerate(cells):
+        shown = repr(value) if kind == "n" else value
+        lines.append("\t".join([str(r), kind, shown] +
+                               [answer(n, v) for (n, _), v in zip(RULES, data[r])]))
+    return "\n".join(lines) + "\n"
 
 
 def main():
