@@ -7,6 +7,7 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
@@ -235,6 +236,8 @@ void TXLSWorksheet::AdjustRowsFormulas(int32_t ARow, int32_t ACount) {
     FOwner->EditNames(false, [&](std::uint8_t* APtgs, int32_t ASize) {
         h.AdjustCellRowsChanged(APtgs, ASize, sheet, ARow, ACount);
     });
+    if (TXLSNames_Int* names = FOwner->NamesInt())
+        names->AdjustBeyondTokens(true, sheet, ARow, ACount);
 }
 
 void TXLSWorksheet::AdjustColumnsFormulas(int32_t ACol, int32_t ACount) {
@@ -248,6 +251,8 @@ void TXLSWorksheet::AdjustColumnsFormulas(int32_t ACol, int32_t ACount) {
     FOwner->EditNames(true, [&](std::uint8_t* APtgs, int32_t ASize) {
         h.AdjustCellColsChanged(APtgs, ASize, sheet, ACol, ACount);
     });
+    if (TXLSNames_Int* names = FOwner->NamesInt())
+        names->AdjustBeyondTokens(false, sheet, ACol, ACount);
 }
 
 // ---- Cell-bound lists -----------------------------------------------------------------------
