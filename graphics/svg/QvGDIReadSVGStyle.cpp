@@ -331,8 +331,15 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
         url = false;
     }
     if (s == "none" && !url) AStroke->Color()->SetValue(QvGDIColorNone);
-    if (AEl->HasAttribute(satStrokeWidth))
-        DoLength(AStroke->Width(), AEl->AttributeValue(satStrokeWidth), 2);
+    // A shape without a width of its own takes the one a group around it gives (a shape's
+    // width is always flagged, so the painter would not look past it).
+    const std::string_view width = rtl::TrimView(AEl->AttributeValue(satStrokeWidth));
+    if (!width.empty() && width != "inherit")
+        DoLength(AStroke->Width(), width, 2);
+    else if (!IsGroupElement(AEl) && !FInherited.empty() &&
+             !FInherited.back().StrokeWidth.empty() && FInherited.back().StrokeWidth[0] != '=' &&
+             !HasFormula(AStroke->Width()))
+        DoLength(AStroke->Width(), FInherited.back().StrokeWidth, 2);
     // An opacity of its own also fades a stroke colour the object inherits.
     if (AEl->HasAttribute(satStrokeOpacity))
         DoOpacityValue(AStroke->Opacity(), AEl->AttributeValue(satStrokeOpacity));
