@@ -6,8 +6,8 @@
 namespace xls {
 
 void TXLSSelectedArea::Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
-    SetArea(std::min(FCol1, ACol1), std::min(FRow1, ARow1), std::max(FCol2, ACol2),
-            std::max(FRow2, ARow2));
+    SetArea(std::min(Col1(), ACol1), std::min(Row1(), ARow1), std::max(Col2(), ACol2),
+            std::max(Row2(), ARow2));
 }
 
 void TXLSSelectedAreas::Init(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,

@@ -16,17 +16,9 @@ inline constexpr TSelectedEdgeHits SEH_ALL = 0x0F;
 
 enum TSelectedAreaHit : std::uint8_t { sahNo, sahInside, sahEdge, sahActiveCell };
 
-class TXLSSelectedArea : public TCellArea {
+// An area with its own corners, all 0 at first.
+class TXLSSelectedArea : public TCellAreaImpl {
 public:
-    int32_t GetCol1() const override { return FCol1; }
-    int32_t GetRow1() const override { return FRow1; }
-    int32_t GetCol2() const override { return FCol2; }
-    int32_t GetRow2() const override { return FRow2; }
-    void SetCol1(int32_t A) override { FCol1 = A; }
-    void SetRow1(int32_t A) override { FRow1 = A; }
-    void SetCol2(int32_t A) override { FCol2 = A; }
-    void SetRow2(int32_t A) override { FRow2 = A; }
-
     bool Hit(int32_t ACol, int32_t ARow) const { return CellInArea(ACol, ARow); }
     TXLSCellArea AsRect() const { return AsRecArea(); }
     void SetArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) {
@@ -36,9 +28,6 @@ public:
     void Intersect(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
     // The area spans whole columns (every row).
     bool IsColumns() const { return IsColumn(); }
-
-private:
-    int32_t FCol1 = 0, FRow1 = 0, FCol2 = 0, FRow2 = 0;
 };
 
 class TXLSSelectedAreas : public TCellAreas {
