@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
@@ -91,10 +92,12 @@ int32_t Last(const TXLSFormulaArea& A, bool ARows) {
     return ARows ? A.Row2 : A.Col2;
 }
 
-// The master at (ACol, ARow) takes the area AArea; each member cell of the area names it as
-// its master again, and a position of the area without a member (a line inserted into it)
-// gets one.
-void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSFormulaArea& AArea) {
+// The master at (ACol, ARow) takes the area AArea and each member cell of the area names it as
+// its master again; the positions of the lines ANew1..ANew2 (rows with ARows, else columns)
+// inserted into the area get members. An area read from a file may be huge: past a bound only
+// its stored cells are visited.
+void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSFormulaArea& AArea,
+                    bool ARows, int32_t ANew1, int32_t ANew2) {
     TXLSCellItem c;
     if (!ACells.FindCell(ACol, ARow, c) || !ACells.IsFormula(c)) return;
     TXLSFormulaHelper& h = ACells.FormulaHelper();
@@ -105,24 +108,53 @@ void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSF
     h.SetRow(ARow);
     h.SetTargetRef(AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2);
     ACells.StoreFormula();
-    for (int32_t r = AArea.Row1; r <= AArea.Row2; ++r)
-        for (int32_t col = AArea.Col1; col <= AArea.Col2; ++col) {
-            if (col == ACol && r == ARow) continue;
-            if (ACells.FindCell(col, r, c) && ACells.IsFormula(c) &&
-                ACells.FormulaType(c) == child) {
-                ACells.RetriveFormula(c);
-            } else {
-                int32_t style = ACells.FindCell(col, r, c) ? ACells.GetStyle(c) : 0;
-                h.Clear();
-                h.SetStyle(style);
-                h.SetFormulaType(child);
-                h.SetAsError(errNA); // no value until the master is calculated again
-            }
-            h.SetCol(col);
-            h.SetRow(r);
-            h.SetParent(ACol, ARow);
-            ACells.StoreFormula();
+    auto isNew = [&](int32_t ACol1, int32_t ARow1) {
+        int32_t p = ARows ? ARow1 : ACol1;
+        return p >= ANew1 && p <= ANew2;
+    };
+    auto place = [&](int32_t ACol1, int32_t ARow1) {
+        if (ACol1 == ACol && ARow1 == ARow) return;
+        TXLSCellItem item;
+        bool found = ACells.FindCell(ACol1, ARow1, item);
+        if (found && ACells.IsFormula(item) && ACells.FormulaType(item) == child) {
+            ACells.RetriveFormula(item);
+        } else if (isNew(ACol1, ARow1)) {
+            int32_t style = found ? ACells.GetStyle(item) : 0;
+            h.Clear();
+            h.SetStyle(style);
+            h.SetFormulaType(child);
+            h.SetAsError(errNA); // no value until the master is calculated again
+        } else {
+            return;
         }
+        h.SetCol(ACol1);
+        h.SetRow(ARow1);
+        h.SetParent(ACol, ARow);
+        ACells.StoreFormula();
+    };
+    constexpr int64_t kWalkAll = 1 << 16;
+    const int64_t size =
+        int64_t(AArea.Col2 - AArea.Col1 + 1) * int64_t(AArea.Row2 - AArea.Row1 + 1);
+    if (size <= kWalkAll) {
+        for (int32_t r = AArea.Row1; r <= AArea.Row2; ++r)
+            for (int32_t col = AArea.Col1; col <= AArea.Col2; ++col)
+                place(col, r);
+        return;
+    }
+    std::vector<std::pair<int32_t, int32_t>> stored;
+    ACells.ForEachCell([&](int32_t ACol1, int32_t ARow1, const TXLSCellItem&) {
+        if (ACol1 >= AArea.Col1 && ACol1 <= AArea.Col2 && ARow1 >= AArea.Row1 &&
+            ARow1 <= AArea.Row2 && !isNew(ACol1, ARow1))
+            stored.emplace_back(ACol1, ARow1);
+    });
+    for (auto [col, r] : stored)
+        place(col, r);
+    const int32_t first = std::max(ANew1, ARows ? AArea.Row1 : AArea.Col1);
+    const int32_t last = std::min(ANew2, ARows ? AArea.Row2 : AArea.Col2);
+    for (int32_t p = first; p <= last; ++p)
+        for (int32_t q = ARows ? AArea.Col1 : AArea.Row1; q <= (ARows ? AArea.Col2 : AArea.Row2);
+             ++q)
+            ARows ? place(q, p) : place(p, q);
 }
 
 bool Has(TCopyCellsOptions AOptions, TCopyCellsOption A) {
@@ -134,11 +166,6 @@ bool Has(TXLSDeleteOptions AOptions, TXLSDeleteOption A) {
 
 } // namespace
 
-void DropEmptyAreaItems(TXLSMoveCopyList& AList) {
-    for (int32_t i = AList.Count() - 1; i >= 0; --i)
-        if (TCellAreas* a = ItemAreas(AList.Items(i)); a && a->Count() == 0) AList.Remove(i);
-}
-
 void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_t ACol1,
                     int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                     int32_t ADestRow) {
@@ -148,7 +175,6 @@ void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_
     ATo.DeleteLocal(ADestCol, ADestRow, std::min(ADestCol + ACol2 - ACol1, XLS_MAXCOL),
                     std::min(ADestRow + ARow2 - ARow1, XLS_MAXROW));
     ATo.InsertList(items, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
-    DropEmptyAreaItems(ATo);
 }
 
 // ---- Edit events ----------------------------------------------------------------------------
@@ -274,8 +300,6 @@ void TXLSWorksheet::DeleteCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol
     }
     if (Has(AOptions, xdoDataValidations)) FValidations->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
     if (Has(AOptions, xdoConditionalFormats)) FCondFormats->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
-    DropEmptyAreaItems(*FValidations);
-    DropEmptyAreaItems(*FCondFormats);
     // Notes, the autofilter and the drawing are lists of their own.
     RaiseEdit({xsekDelete, ACol1, ARow1, ACol2, ARow2, 0, 0, AOptions});
 }
@@ -358,8 +382,6 @@ void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int3
         else
             FCondFormats->CopyLocal(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
     }
-    DropEmptyAreaItems(*FValidations); // a move may push an item off the sheet
-    DropEmptyAreaItems(*FCondFormats);
     if (Has(AOptions, ccoCopyNotes)) FComments->MoveCopy(AMove, ACol1, ARow1, ACol2, ARow2, dc, dr);
     if (Has(AOptions, ccoCopyShapes))
         RaiseEdit({AMove ? xsekMove : xsekCopy, ACol1, ARow1, ACol2, ARow2, dc, dr, 0});
@@ -457,10 +479,14 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
     for (TArrayArea& a : arrays) {
         if (Last(a.Area, ARows) < AAt) continue;
         bool moves = First(a.Area, ARows) >= AAt;
-        (ARows ? a.Area.Row2 : a.Area.Col2) += ACount;
+        int32_t& end = ARows ? a.Area.Row2 : a.Area.Col2;
+        end = std::min(end + ACount, last); // cut at the sheet's edge
         if (moves) (ARows ? a.Area.Row1 : a.Area.Col1) += ACount;
         if (moves) (ARows ? a.Row : a.Col) += ACount;
-        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area);
+        if (moves)
+            PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, 0, -1);
+        else
+            PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, AAt, AAt + ACount - 1);
     }
     InsertLinesInAreas(*FMergedCells, ARows, AAt, ACount);
     InsertLinesInAreas(*FHyperlinks, ARows, AAt, ACount);
@@ -506,7 +532,7 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
         (ARows ? a.Area.Row1 : a.Area.Col1) -= count;
         (ARows ? a.Area.Row2 : a.Area.Col2) -= count;
         (ARows ? a.Row : a.Col) -= count;
-        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area);
+        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, 0, -1);
     }
     DeleteLinesInAreas(*FMergedCells, ARows, AFirst, ALast);
     DeleteLinesInAreas(*FHyperlinks, ARows, AFirst, ALast);
@@ -514,8 +540,6 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
     ForEachItemAreas(*FCondFormats,
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
-    DropEmptyAreaItems(*FValidations);
-    DropEmptyAreaItems(*FCondFormats);
     if (ARows)
         AdjustRowsFormulas(AFirst, -count);
     else
@@ -729,6 +753,37 @@ void TXLSWorksheet::Clear() {
     FVisibleAreas.Clear();
     RaiseEdit({xsekDelete, 0, 0, XLS_MAXCOL, XLS_MAXROW, 0, 0, XLS_DELETE_ALL});
     FCells->SetDimension({0, 0, 0, 0});
+}
+
+void TXLSWorksheet::Assign(TXLSWorksheet& ASource) {
+    if (&ASource == this) return;
+    Clear();
+    TXLSWorkbook& book = *ASource.FOwner;
+    const int32_t src = ASource.Index(), dest = Index();
+    if (&book == FOwner) {
+        int32_t c1, r1, c2, r2;
+        FOwner->GetSheetExtent(src, c1, r1, c2, r2);
+        if (c2 >= c1 && r2 >= r1)
+            FOwner->CopyCells(src, c1, r1, c2, r2, dest, c1, r1, CopyOpt(ccoCopyValues));
+        FOwner->CopyColumnHeaders(src, 0, XLS_MAXCOL, dest, 0);
+        FCells->CopyRowHeaders(*ASource.FCells, 0, std::max(r2, 0), 0);
+        FMergedCells->Assign(*ASource.FMergedCells);
+    } else {
+        // Formats, texts, formulas, names, merged areas, columns and rows by content.
+        FOwner->CopySheet(book, src, dest);
+    }
+    FValidations->Assign(*ASource.FValidations);
+    FCondFormats->Assign(*ASource.FCondFormats);
+    FHyperlinks->Assign(*ASource.FHyperlinks);
+    FComments->Assign(*ASource.FComments);
+    if (ASource.FAutofilter->Active()) {
+        const TXLSCellArea& r = ASource.FAutofilter->Ref;
+        // The interface's filter defines its hidden name over the area first.
+        if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter))
+            filter->Add(r.Col1, r.Row1, r.Col2, r.Row2);
+        FAutofilter->Assign(*ASource.FAutofilter, &FManager->StyleSheet().DXFs());
+    }
+    CalcDimensions();
 }
 
 void TXLSWorksheet::ClearData() {
