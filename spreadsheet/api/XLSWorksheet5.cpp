@@ -68,6 +68,11 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     FFormattedCell = std::make_unique<TXLSFormattedCell>();
     FRange = std::make_unique<TXLSRange>(AManager, this);
     FComments = std::make_unique<TXLSComments>(AManager, &AXc12Sheet->Comments());
+    // The notes and the autofilter follow the sheet's structure edits.
+    AddEditHook([this](const TXLSSheetEdit& E) { FComments->FollowEdit(E); });
+    AddEditHook([this](const TXLSSheetEdit& E) {
+        if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter)) filter->FollowEdit(E);
+    });
     // The drawing objects stand on the model's drawing tree; a model whose factory made a
     // drawing without one gets a tree of the sheet's own, which is not saved.
     TXLSSheetDrawingDoc* doc = SheetDrawingDoc(AXc12Sheet->Drawing());
