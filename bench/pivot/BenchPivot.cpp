@@ -5,7 +5,7 @@
 // pivot_table computes the same report (PEER_DIR/pandas_pivot.py). Both grand totals of the sum
 // must agree; the ratio of the times is printed.
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSSheetRelCells5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
 
 #include <algorithm>
@@ -40,9 +40,9 @@ double MakeOnce(int32_t ARows, double& AGrand) {
         s.SetAsFloat(3, r, v);
         s.SetAsFloat(4, r, v);
     }
-    auto src = std::make_unique<TXLSSheetRelCells>(&s, &book.CmdFormat());
+    auto src = s.CreateRelativeCells();
     src->SetArea(0, 0, 4, ARows);
-    auto dest = std::make_unique<TXLSSheetRelCells>(&s, &book.CmdFormat());
+    auto dest = s.CreateRelativeCells();
     dest->SetArea(7, 0, 7, 0);
     TXLSPivotTable* t = s.PivotTables().CreateTable(std::move(src), std::move(dest));
     t->RowLabels().Add(t->Fields().Items(0));
