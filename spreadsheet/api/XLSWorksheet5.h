@@ -391,6 +391,13 @@ public:
     void Clear();
     void ClearWorksheet() { Clear(); }
     void ClearData();
+    // Makes this sheet a copy of another sheet of this or another workbook: cells with their
+    // formats (texts with their runs), column and row records, merged areas, hyperlinks,
+    // notes, validations, conditional formats and the autofilter. From another workbook,
+    // formulas are compiled here from their text and the names they use that this workbook
+    // lacks are added; this workbook's own names stay. Drawings, pivot tables, print
+    // settings, panes, protection, selections and the name are not copied.
+    void Assign(TXLSWorksheet& ASource);
 
     // ---- Formula adjustment
     // The formula now at the destination is rewritten as copied from the source position.
