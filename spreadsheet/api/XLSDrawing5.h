@@ -272,6 +272,20 @@ public:
     // The anchors follow a structure edit of the sheet (the worksheet's edit hook).
     void SheetEdited(const TXLSSheetEdit& AEdit);
 
+    // ---- Pictures (XLSDrawingImage5.cpp). The picture file or stream (named by AImageName,
+    // whose extension gives its type) goes into the workbook's picture list (a file already
+    // loaded under that name is used again) and is shown with its top left corner in cell
+    // (ACol, ARow), moved by the fractions AColOffset and ARowOffset (0..1) of that cell, at
+    // AScale times its pixel size. A picture the list cannot take raises EXLSError "Image
+    // file is not valid" and adds nothing; every picture inserted gets an id of its own.
+    TXLSDrawingImage& InsertImage(const std::string& AFilename, int32_t ACol, int32_t ARow,
+                                  double AColOffset = 0, double ARowOffset = 0, double AScale = 1);
+    TXLSDrawingImage& InsertImage(const std::string& AImageName, rtl::TStream& AImageStream,
+                                  int32_t ACol, int32_t ARow, double AColOffset = 0,
+                                  double ARowOffset = 0, double AScale = 1);
+    // A size editor on the picture, owned by the caller.
+    std::unique_ptr<TXLSDrawingEditorImage> EditImage(TXLSDrawingImage& AImage);
+
     // The highest shape id met by AfterRead (at least 1000).
     int32_t MaxShapeId() const { return FMaxShapeId; }
     // An id that no object of the drawing bears (one above the highest, groups' members and
@@ -336,6 +350,8 @@ public:
 
 private:
     void RaiseShapeId(const xdr::TEG_ObjectChoices& AObject);
+    TXLSDrawingImage& AddPicture(TXc12GraphicImage* AImage, int32_t ACol, int32_t ARow,
+                                 double AColOffset, double ARowOffset, double AScale);
     // Drops the wrappers whose anchors are no longer in the tree.
     void DropOrphans();
 

@@ -314,3 +314,159 @@ TEST(DrawingPackage, ChartSheetKeepsItsSettings) {
         EXPECT_NE(after.at("xl/workbook.xml").find("<sheet name=\"Chart1\""), std::string::npos);
     }
 }
+
+// ---- Pictures ----------------------------------------------------------------------------
+
+namespace {
+
+// The head of a PNG file of the size (the picture list reads no further).
+std::string PngHead(uint32_t AWidth, uint32_t AHeight) {
+    std::string s("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t v : {AWidth, AHeight})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            s += static_cast<char>((v >> shift) & 0xFF);
+    s += std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+    return s;
+}
+
+TXLSDrawingImage& Insert(TTabulon5& ABook, uint32_t AWidth, uint32_t AHeight, int32_t ACol,
+                         int32_t ARow, double AColOff = 0, double ARowOff = 0, double AScale = 1,
+                         const std::string& AName = "pic.png") {
+    rtl::TMemoryStream png(PngHead(AWidth, AHeight));
+    return ABook.Items(0)->Drawing().InsertImage(AName, png, ACol, ARow, AColOff, ARowOff, AScale);
+}
+
+std::vector<int64_t> Corners(const TXLSDrawingImage& AImage) {
+    const xdr::TCT_TwoCellAnchor& a = *AImage.Anchor();
+    return {a.FFrom.FCol, a.FFrom.FColOff, a.FFrom.FRow, a.FFrom.FRowOff,
+            a.FTo.FCol,   a.FTo.FColOff,   a.FTo.FRow,   a.FTo.FRowOff};
+}
+
+} // namespace
+
+TEST(DrawingImage, InsertPlacesTheAnchorByCellSizes) {
+    struct {
+        uint32_t W, H;
+        int32_t Col, Row;
+        double ColOff, RowOff, Scale;
+        std::vector<int64_t> Expected;
+    } cases[] = {
+        {100, 30, 1, 1, 0, 0, 1, {1, 0, 1, 0, 2, 342900, 2, 95250}},
+        {100, 30, 1, 1, 0.5, 0, 1, {1, 304800, 1, 0, 3, 38100, 2, 95250}},
+        {128, 40, 0, 0, 0, 0, 1, {0, 0, 0, 0, 2, 0, 2, 0}},
+        {100, 30, 1, 1, 3, -0.5, 1, {1, 609600, 1, 0, 3, 342900, 2, 95250}},
+        {10, 30, 1, 1, 1, 0, 1, {1, 95250, 1, 0, 1, 190500, 2, 95250}},
+        {100, 30, 1, 1, 0, 0, 0.5, {1, 0, 1, 0, 1, 476250, 1, 142875}},
+        // The walk stops at the sheet's last column and row.
+        {1000,
+         1000,
+         XLS_MAXCOL,
+         XLS_MAXROW,
+         0,
+         0,
+         1,
+         {XLS_MAXCOL, 0, XLS_MAXROW, 0, XLS_MAXCOL, 9525000, XLS_MAXROW, 9525000}},
+    };
+    for (const auto& c : cases) {
+        TTabulon5 book;
+        TXLSDrawingImage& p = Insert(book, c.W, c.H, c.Col, c.Row, c.ColOff, c.RowOff, c.Scale);
+        EXPECT_EQ(Corners(p), c.Expected) << c.W << "x" << c.H << " at " << c.Col << "," << c.Row;
+        EXPECT_EQ(book.Items(0)->Drawing().Images().Count(), 1);
+    }
+}
+
+TEST(DrawingImage, PictureElementAndUniqueIds) {
+    TTabulon5 book;
+    TXLSDrawingImage& a = Insert(book, 100, 30, 1, 1);
+    TXLSDrawingImage& b = Insert(book, 100, 30, 4, 4);
+    // One picture in the list, shown twice under two ids.
+    EXPECT_EQ(book.Manager()->GrManager().Images().Count(), 1);
+    EXPECT_EQ(a.Image(), b.Image());
+    const auto id = [](const TXLSDrawingImage& P) {
+        return *P.Anchor()->FEG_ObjectChoices.FPic->FNvPicPr->FCNvPr->FId;
+    };
+    EXPECT_NE(id(a), id(b));
+    EXPECT_EQ(a.Positioning(), doipMoveAndSize);
+    EXPECT_EQ(a.ImageTypeStr(), "png");
+    EXPECT_EQ(a.UniqueName(), "Image001.png");
+    const std::string xml =
+        dynamic_cast<xdr::TVRKDocXLSXDrawing&>(book.Items(0)->Xc12Sheet()->Drawing())
+            .SaveToString();
+    for (const char* part : {"noChangeAspect=\"1\"", "descr=\"pic.png\"", "prst=\"rect\""})
+        EXPECT_NE(xml.find(part), std::string::npos) << part << "\n" << xml;
+}
+
+TEST(DrawingImage, InvalidPicturesAddNothing) {
+    TTabulon5 book;
+    TXLSDrawing& d = book.Items(0)->Drawing();
+    for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+             {"a.bmp", PngHead(4, 4)}, {"a.png", "not a png"}, {"a.xyz", PngHead(4, 4)}}) {
+        rtl::TMemoryStream s(bytes);
+        try {
+            d.InsertImage(name, s, 0, 0);
+            ADD_FAILURE() << name << " inserted";
+        } catch (const EXLSError& e) {
+            EXPECT_STREQ(e.what(), "Image file is not valid") << name;
+        }
+    }
+    EXPECT_EQ(d.Xc12Drw()->FAnchors.Count(), 0);
+    EXPECT_EQ(d.Images().Count(), 0);
+}
+
+TEST(DrawingImage, PositioningFollowsEditAs) {
+    TTabulon5 book;
+    TXLSDrawingImage& p = Insert(book, 10, 10, 0, 0);
+    struct {
+        TDrwOptImagePositioning Value;
+        xdr::TST_EditAs EditAs;
+    } cases[] = {{doipMoveButDoNotSize, xdr::steaOneCell},
+                 {doipDoNotMoveOrSize, xdr::steaAbsolute},
+                 {doipMoveAndSize, xdr::steaTwoCell}};
+    for (const auto& c : cases) {
+        p.SetPositioning(c.Value);
+        EXPECT_EQ(p.Anchor()->FEditAs, c.EditAs);
+        EXPECT_EQ(p.Positioning(), c.Value);
+    }
+}
+
+TEST(DrawingImage, EditorSizesInPixelsCentimetresAndInches) {
+    TTabulon5 book;
+    TXLSDrawingImage& p = Insert(book, 128, 40, 0, 0);
+    auto ed = book.Items(0)->Drawing().EditImage(p);
+    EXPECT_EQ(ed->PixelWidth(), 128);
+    EXPECT_EQ(ed->PixelHeight(), 40);
+    EXPECT_NEAR(ed->CmWidth(), 3.3867, 1e-4);
+    EXPECT_NEAR(ed->CmHeight(), 1.0583, 1e-4);
+    EXPECT_EQ(ed->OriginalWidth(), 128);
+    const auto before = Corners(p);
+    ed->Scale(1);
+    EXPECT_EQ(Corners(p), before);
+    ed->SetCmWidth(1.6933);
+    EXPECT_EQ(ed->PixelWidth(), 64);
+    EXPECT_EQ(ed->PixelHeight(), 20);
+    ed->SetKeepAspect(false);
+    ed->SetInchWidth(128 / 96.0);
+    EXPECT_EQ(ed->PixelWidth(), 128);
+    EXPECT_EQ(ed->PixelHeight(), 20);
+    EXPECT_NEAR(ed->InchWidth(), 128 / 96.0, 1e-9);
+    // A picture shown with no size has none to scale.
+    ed->Scale(0);
+    EXPECT_EQ(ed->PixelWidth(), 0);
+    EXPECT_THROW(ed->SetCmWidth(2), EXLSError);
+    EXPECT_THROW(ed->SetCmHeight(2), EXLSError);
+}
+
+TEST(DrawingImage, SaveToFileAddsTheTypeWithoutADot) {
+    TTabulon5 book;
+    TXLSDrawingImage& p = Insert(book, 4, 4, 0, 0);
+    const fs::path dir = fs::temp_directory_path() / ("zv_drawing_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    p.SaveToFile((dir / "logo").string());
+    p.SaveToFile((dir / "logo.bin").string());
+    EXPECT_EQ(ReadFile(dir / "logo.png"), PngHead(4, 4));
+    EXPECT_EQ(ReadFile(dir / "logo.bin"), PngHead(4, 4));
+    rtl::TMemoryStream s;
+    p.SaveToStream(s);
+    EXPECT_EQ(s.DataString(), PngHead(4, 4));
+    fs::remove_all(dir);
+}
