@@ -6,7 +6,7 @@
 // what the store holds.
 #pragma once
 
-#include "spreadsheet/model/Xc12Utils5.h"
+#include "spreadsheet/formula/XLSColumnSums5.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,15 +59,9 @@ private:
     static constexpr std::size_t kMaxValues = 4u << 20; // 64 MB of copies at most
     static constexpr int32_t kMinRows = 16;             // shorter areas are read in place
     static constexpr std::size_t kPerColumn = 8;
-    using TKey = std::pair<const void*, int32_t>;
-    struct TKeyHash {
-        std::size_t operator()(const TKey& AKey) const noexcept {
-            return std::hash<const void*>()(AKey.first) ^
-                   (std::hash<int32_t>()(AKey.second) * 0x9E3779B97F4A7C15ull);
-        }
-    };
     // A column's areas, the oldest first; at most kPerColumn not yet copied.
-    std::unordered_map<TKey, std::vector<std::unique_ptr<TColumn>>, TKeyHash> FColumns;
+    std::unordered_map<TXLSColumnKey, std::vector<std::unique_ptr<TColumn>>, TXLSColumnKeyHash>
+        FColumns;
     std::size_t FValues = 0; // values held by every copy
 };
 
