@@ -3,9 +3,10 @@
 // Amount; two row fields, one column field, sum and average of Amount in two data fields over
 // two copies of the column) and times Make alone, median of 3; in the same run pandas
 // pivot_table computes the same report (PEER_DIR/pandas_pivot.py). Both grand totals of the sum
-// must agree; the ratio of the times is printed.
+// must agree; the ratio of the times is printed. LibreOffice computes it too, as a data pilot
+// through UNO (PEER_DIR/lo_pivot.py, in a temporary folder), its grand total compared alike.
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSSheetRelCells5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,9 +42,9 @@ double MakeOnce(int32_t ARows, double& AGrand) {
         s.SetAsFloat(3, r, v);
         s.SetAsFloat(4, r, v);
     }
-    auto src = std::make_unique<TXLSSheetRelCells>(&s, &book.CmdFormat());
+    auto src = s.CreateRelativeCells();
     src->SetArea(0, 0, 4, ARows);
-    auto dest = std::make_unique<TXLSSheetRelCells>(&s, &book.CmdFormat());
+    auto dest = s.CreateRelativeCells();
     dest->SetArea(7, 0, 7, 0);
     TXLSPivotTable* t = s.PivotTables().CreateTable(std::move(src), std::move(dest));
     t->RowLabels().Add(t->Fields().Items(0));
@@ -61,6 +63,19 @@ double MakeOnce(int32_t ARows, double& AGrand) {
     return seconds;
 }
 
+// Runs a peer that prints its seconds and its grand total of the sum; false when it printed
+// neither.
+bool RunPeer(const std::string& ACmd, double& ASeconds, double& AGrand) {
+    FILE* p = popen(ACmd.c_str(), "r");
+    if (!p) return false;
+    const bool ok = std::fscanf(p, "%lf %lf", &ASeconds, &AGrand) == 2;
+    return pclose(p) == 0 && ok;
+}
+
+bool Agree(double A, double B) {
+    return std::fabs(A - B) <= 1e-9 * std::max(1.0, std::fabs(A));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,17 +89,36 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 3; ++k)
         times.push_back(MakeOnce(rows, grand));
     std::sort(times.begin(), times.end());
-    const std::string cmd =
-        "/usr/bin/python3 " + std::string(argv[2]) + "/pandas_pivot.py " + std::to_string(rows);
-    double peer = 0, peerGrand = 0;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        if (std::fscanf(p, "%lf %lf", &peer, &peerGrand) != 2) peer = 0;
-        pclose(p);
+    const std::string dir = argv[2];
+    const double ours = times[1];
+    std::printf("rows %d: Make %.3f s (median of 3)\n", rows, ours);
+    bool agree = true;
+    double seconds = 0, peerGrand = 0;
+    if (RunPeer("/usr/bin/python3 " + dir + "/pandas_pivot.py " + std::to_string(rows), seconds,
+                peerGrand)) {
+        agree = Agree(grand, peerGrand) && agree;
+        std::printf("pandas pivot_table %.3f s, ratio %.2f; grand total of the sum %.17g here, "
+                    "%.17g pandas: %s\n",
+                    seconds, ours / seconds, grand, peerGrand,
+                    Agree(grand, peerGrand) ? "agree" : "DIFFER");
+    } else {
+        std::printf("pandas pivot_table did not run\n");
+        agree = false;
     }
-    std::printf("rows %d: Make %.3f s (median of 3), pandas pivot_table %.3f s, ratio %.2f\n", rows,
-                times[1], peer, peer > 0 ? times[1] / peer : 0.0);
-    const bool agree = std::fabs(grand - peerGrand) <= 1e-9 * std::max(1.0, std::fabs(grand));
-    std::printf("grand total of the sum: %.17g here, %.17g pandas: %s\n", grand, peerGrand,
-                agree ? "agree" : "DIFFER");
+    char work[] = "/tmp/bench_pivot_XXXXXX";
+    if (mkdtemp(work) &&
+        RunPeer("/usr/bin/python3 " + dir + "/lo_pivot.py " + std::to_string(rows) + " " + work,
+                seconds, peerGrand)) {
+        agree = Agree(grand, peerGrand) && agree;
+        std::printf("LibreOffice data pilot %.3f s, ratio %.2f; grand total of the sum %.17g "
+                    "LibreOffice: %s\n",
+                    seconds, ours / seconds, peerGrand,
+                    Agree(grand, peerGrand) ? "agree" : "DIFFER");
+    } else {
+        std::printf("LibreOffice data pilot did not run\n");
+        agree = false;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
     return agree ? 0 : 1;
 }

@@ -258,6 +258,25 @@ void TXLSAutofilter::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t A
     if (Assigned()) DefineName();
 }
 
+void TXLSAutofilter::FollowEdit(const TXLSSheetEdit& AEdit) {
+    switch (AEdit.Kind) {
+    case xsekInsertRows:
+        Move(0, AEdit.Row1, XLS_MAXCOL, XLS_MAXROW - AEdit.DeltaRow, 0, AEdit.DeltaRow);
+        break;
+    case xsekInsertColumns:
+        Move(AEdit.Col1, 0, XLS_MAXCOL - AEdit.DeltaCol, XLS_MAXROW, AEdit.DeltaCol, 0);
+        break;
+    case xsekDeleteRows:
+        Move(0, AEdit.Row2 + 1, XLS_MAXCOL, XLS_MAXROW, 0, AEdit.DeltaRow);
+        break;
+    case xsekDeleteColumns:
+        Move(AEdit.Col2 + 1, 0, XLS_MAXCOL, XLS_MAXROW, AEdit.DeltaCol, 0);
+        break;
+    default:
+        break;
+    }
+}
+
 std::vector<int> TXLSAutofilter::Decide(TCellReader AReader, void* AContext) const {
     std::vector<int> result;
     if (!Active() || Ref.Row2 <= Ref.Row1) return result;

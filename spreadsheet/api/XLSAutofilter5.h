@@ -5,6 +5,7 @@
 // wildcards.
 #pragma once
 
+#include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 
 #include <cstdint>
@@ -71,6 +72,9 @@ public:
     // it.
     void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADeltaCol,
               int32_t ADeltaRow);
+    // The area follows rows and columns inserted into or deleted from its sheet (a Move of
+    // everything from the edit on); other edits leave it where it is.
+    void FollowEdit(const TXLSSheetEdit& AEdit);
 
     // The rows of the area below the header each with its decision: hidden or shown, or left
     // as it was (-1) when a filter this library cannot evaluate lets it pass the others.

@@ -8,6 +8,8 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace xls {
 
@@ -154,6 +156,87 @@ void TXLSComments::Clear() {
 void TXLSComments::Assign(const TXLSComments& AOther) {
     for (int32_t i = 0; i < AOther.Count(); ++i)
         Add()->Xc12Comment()->Assign(*AOther.Items(i).Xc12Comment());
+}
+
+void TXLSComments::FollowEdit(const TXLSSheetEdit& AEdit) {
+    const bool rows = AEdit.Kind == xsekInsertRows || AEdit.Kind == xsekDeleteRows;
+    const int32_t last = rows ? XLS_MAXROW : XLS_MAXCOL;
+    auto pos = [&](const TXLSComment& C) { return rows ? C.Row() : C.Col(); };
+    auto setPos = [&](TXLSComment& C, int32_t P) { rows ? C.SetRow(P) : C.SetCol(P); };
+    switch (AEdit.Kind) {
+    case xsekInsertRows:
+    case xsekInsertColumns: {
+        const int32_t at = rows ? AEdit.Row1 : AEdit.Col1;
+        const int32_t count = rows ? AEdit.DeltaRow : AEdit.DeltaCol;
+        for (int32_t i = Count() - 1; i >= 0; --i) {
+            TXLSComment& c = Items(i);
+            if (pos(c) < at) continue;
+            if (pos(c) > last - count)
+                Delete(i);
+            else
+                setPos(c, pos(c) + count);
+        }
+        break;
+    }
+    case xsekDeleteRows:
+    case xsekDeleteColumns: {
+        const int32_t first = rows ? AEdit.Row1 : AEdit.Col1;
+        const int32_t end = rows ? AEdit.Row2 : AEdit.Col2;
+        for (int32_t i = Count() - 1; i >= 0; --i) {
+            TXLSComment& c = Items(i);
+            if (pos(c) > end)
+                setPos(c, pos(c) - (end - first + 1));
+            else if (pos(c) >= first)
+                Delete(i);
+        }
+        break;
+    }
+    case xsekDelete:
+        if (AEdit.Options & DelOpt(xdoComments))
+            Delete(AEdit.Col1, AEdit.Row1, AEdit.Col2, AEdit.Row2);
+        break;
+    default:
+        break;
+    }
+}
+
+void TXLSComments::MoveCopy(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                            int32_t ADeltaCol, int32_t ADeltaRow) {
+    if (ADeltaCol == 0 && ADeltaRow == 0) return;
+    auto inSource = [&](const TXLSComment& C) {
+        return C.Col() >= ACol1 && C.Col() <= ACol2 && C.Row() >= ARow1 && C.Row() <= ARow2;
+    };
+    auto onSheet = [&](const TXLSComment& C) {
+        const int32_t c = C.Col() + ADeltaCol, r = C.Row() + ADeltaRow;
+        return c >= 0 && c <= XLS_MAXCOL && r >= 0 && r <= XLS_MAXROW;
+    };
+    // The notes carried; a copy makes them first, so that the originals may give way below.
+    std::vector<TXLSComment*> carried;
+    const int32_t before = Count();
+    for (int32_t i = 0; i < before; ++i) {
+        TXLSComment& c = Items(i);
+        if (!inSource(c) || !onSheet(c)) continue;
+        if (AMove) {
+            carried.push_back(&c);
+        } else {
+            TXLSComment* copy = Add();
+            copy->Xc12Comment()->Assign(*c.Xc12Comment());
+            copy->Xc12Comment()->GUID.clear();
+            carried.push_back(copy);
+        }
+    }
+    std::set<std::pair<int32_t, int32_t>> landing;
+    for (const TXLSComment* c : carried)
+        landing.emplace(c->Col() + ADeltaCol, c->Row() + ADeltaRow);
+    for (int32_t i = before - 1; i >= 0; --i) {
+        TXLSComment& c = Items(i);
+        const bool moves = AMove && inSource(c);
+        if (moves ? !onSheet(c) : landing.count({c.Col(), c.Row()}) != 0) Delete(i);
+    }
+    for (TXLSComment* c : carried) {
+        c->SetCol(c->Col() + ADeltaCol);
+        c->SetRow(c->Row() + ADeltaRow);
+    }
 }
 
 void TXLSComments::Font(std::string_view AName, int32_t ASize, bool ABold, bool AItalic) {

@@ -3,6 +3,8 @@
 // and deleted by cell or area; the fonts and the author of new notes persist between calls.
 #pragma once
 
+#include "spreadsheet/api/XLSStructEdit5.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -95,6 +97,15 @@ public:
     void ClearHeadingFont() { FHeadingFont.reset(); }
     const std::string& Author() const { return FAuthor; }
     void ColWidthChanged(int32_t, int32_t) {}
+
+    // The notes follow a structure edit of their sheet: inserted lines push the notes from
+    // there on (those pushed past the sheet's edge go), deleted lines take their notes and
+    // pull the later ones back, a delete with xdoComments removes the rectangle's notes.
+    void FollowEdit(const TXLSSheetEdit& AEdit);
+    // The rectangle's notes moved, or copied, by the offsets. A note already at a destination
+    // cell gives way; notes that would leave the sheet are not carried (a move deletes them).
+    void MoveCopy(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                  int32_t ADeltaCol, int32_t ADeltaRow);
 
     TXc12Comments& Xc12Comments() const { return *FXc12Comments; }
 

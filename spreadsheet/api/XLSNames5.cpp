@@ -19,6 +19,44 @@ std::string CellText(int32_t ACol, int32_t ARow) {
                           (ARow & static_cast<int32_t>(0x80000000u)) != 0);
 }
 
+// The largest sheet index the compiled form of a reference holds.
+constexpr int32_t kTokenSheetMax = 0xFF;
+
+// "Sheet!$A$1" or "'Sheet name'!$A$1:$B$2" naming a sheet of the workbook: the area with the
+// absolute marks in the names' encoding; false for any other text.
+bool ParseSheetArea(TXc12Manager& AManager, std::string_view AText, TXLS3dCellArea& AArea,
+                    bool& AIsArea) {
+    std::string_view t = rtl::TrimView(AText);
+    if (!t.empty() && t.front() == '=') t.remove_prefix(1);
+    std::size_t bang = t.rfind('!');
+    if (bang == std::string_view::npos) return false;
+    std::string sheet(t.substr(0, bang));
+    if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
+        std::string inner;
+        for (std::size_t i = 1; i + 1 < sheet.size(); ++i) {
+            inner += sheet[i];
+            if (sheet[i] == '\'' && sheet[i + 1] == '\'') ++i;
+        }
+        sheet = inner;
+    }
+    int32_t index = AManager.Worksheets().Find(sheet);
+    if (index < 0) return false;
+    std::string_view ref = t.substr(bang + 1);
+    int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    bool ac1 = false, ar1 = false, ac2 = false, ar2 = false;
+    AIsArea = ref.find(':') != std::string_view::npos;
+    if (AIsArea ? !AreaStrToColRow(ref, c1, r1, c2, r2, ac1, ar1, ac2, ar2)
+                : !RefStrToColRow(ref, c1, r1, ac1, ar1))
+        return false;
+    if (!AIsArea) c2 = c1, r2 = r1, ac2 = ac1, ar2 = ar1;
+    auto col = [](int32_t C, bool A) { return A ? C | 0x8000 : C; };
+    auto row = [](int32_t R, bool A) {
+        return A ? static_cast<int32_t>(static_cast<uint32_t>(R) | 0x80000000u) : R;
+    };
+    AArea = {index, row(r1, ar1), row(r2, ar2), col(c1, ac1), col(c2, ac2)};
+    return true;
+}
+
 } // namespace
 
 // ---- A name ---------------------------------------------------------------------------------
@@ -39,7 +77,9 @@ void TXLSName::ClearDefinition() {
 
 void TXLSName::Compile() {
     TXLSFormulaHandler* h = FParent->Formulas();
-    if (Ptgs.empty() && h && !OrigContent().empty()) {
+    // A name kept as its area, or whose sheet went, has nothing left to compile.
+    if (Ptgs.empty() && h && !OrigContent().empty() && SimpleName != xsntError &&
+        !BeyondTokens()) {
         TXLSPtgBytes ptgs;
         int32_t size = 0;
         try {
@@ -47,16 +87,26 @@ void TXLSName::Compile() {
         } catch (const EXLSError&) {
             size = 0;
         }
-        if (size > 0)
+        TXLS3dCellArea area;
+        bool isArea = false;
+        if (size > 0) {
             Ptgs.assign(ptgs.begin(), ptgs.begin() + size);
-        else
+        } else if (FParent->Manager() &&
+                   ParseSheetArea(*FParent->Manager(), OrigContent(), area, isArea) &&
+                   area.SheetIndex > kTokenSheetMax) {
+            SimpleArea = area;
+            SimpleName = isArea ? xsntArea : xsntRef;
+            return;
+        } else {
             FParent->Report(4011);
+        }
     }
     Update();
 }
 
 void TXLSName::Update() {
     if (SimpleName == xsntError) return; // its sheet is gone; the tokens no longer count
+    if (BeyondTokens()) return;          // the area is all there is
     SimpleName = Ptgs.empty() ? xsntNone
                               : IsSimpleName(FParent->Manager(), Ptgs.data(), PtgsSz(), SimpleArea);
 }
@@ -230,8 +280,39 @@ void TXLSNames_Int::AdjustSheetIndex(int32_t ASheetIndex, int32_t ACount) {
             n.SimpleName = xsntError;
             n.SimpleArea.SheetIndex = -1;
         } else if (n.SheetIndex() >= ASheetIndex) {
-            n.SimpleArea.SheetIndex = sheet; // kept beyond the tokens' one-byte sheet index
+            n.SimpleArea.SheetIndex = sheet;
+            // Pushed past what the tokens hold: the area alone goes on.
+            if (sheet > kTokenSheetMax) n.Ptgs.clear();
         }
+    }
+}
+
+void TXLSNames_Int::AdjustBeyondTokens(bool ARows, int32_t ASheetIndex, int32_t AAt,
+                                       int32_t ACount) {
+    if (ACount == 0 || !Formulas()) return;
+    for (int32_t i = 0; i < Count(); ++i) {
+        TXLSName& n = *Items(i);
+        if (n.Deleted || !n.BeyondTokens() || n.SheetIndex() != ASheetIndex) continue;
+        // The area as a reference of the sheet itself, rewritten by the engine.
+        TXLSPtgsArea a{xptgArea, static_cast<uint32_t>(n.SimpleArea.Row1),
+                       static_cast<uint32_t>(n.SimpleArea.Row2),
+                       static_cast<uint16_t>(n.SimpleArea.Col1),
+                       static_cast<uint16_t>(n.SimpleArea.Col2)};
+        std::uint8_t ptgs[sizeof(TXLSPtgsArea)] = {};
+        const int32_t size = 21;
+        WritePtg(ptgs, a);
+        if (ARows)
+            Formulas()->AdjustCellRowsChanged(ptgs, size, ASheetIndex, AAt, ACount);
+        else
+            Formulas()->AdjustCellColsChanged(ptgs, size, ASheetIndex, AAt, ACount);
+        a = ReadPtg<TXLSPtgsArea>(ptgs);
+        if (a.Id != xptgArea) {
+            n.SimpleName = xsntError; // the cells are gone
+            n.SimpleArea.SheetIndex = -1;
+            continue;
+        }
+        n.SimpleArea = {ASheetIndex, static_cast<int32_t>(static_cast<uint32_t>(a.Row1)),
+                        static_cast<int32_t>(static_cast<uint32_t>(a.Row2)), a.Col1, a.Col2};
     }
 }
 

@@ -36,8 +36,13 @@ public:
     // A cell or area name holds the cell of the sheet.
     bool Hit(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const;
     void ClearDefinition();
-    // Compiles the stored text when there are no tokens yet, then classifies.
+    // Compiles the stored text when there are no tokens yet, then classifies. A cell or area
+    // of a sheet whose index the tokens cannot hold (past 255) is kept as its area alone.
     void Compile();
+    // A cell or area name kept without tokens.
+    bool BeyondTokens() const {
+        return Ptgs.empty() && (SimpleName == xsntRef || SimpleName == xsntArea);
+    }
     // The package form; the text as read when the definition never compiled.
     std::string GetContent() const override;
 
@@ -97,6 +102,10 @@ public:
     // ACount sheets inserted (> 0) or -ACount deleted at ASheetIndex: local names of deleted
     // sheets are deleted, sheet references follow, names of deleted sheets read "#REF!".
     void AdjustSheetIndex(int32_t ASheetIndex, int32_t ACount);
+    // The cell and area names of a sheet past the tokens' one-byte sheet index (kept as their
+    // area alone) follow ACount rows (ARows) or columns inserted before AAt, or -ACount
+    // deleted from there on, of sheet ASheetIndex, by the formula engine's rules.
+    void AdjustBeyondTokens(bool ARows, int32_t ASheetIndex, int32_t AAt, int32_t ACount);
 };
 
 } // namespace xls

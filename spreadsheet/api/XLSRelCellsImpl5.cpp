@@ -1,12 +1,16 @@
 // The relative cell cursor over one worksheet.
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 
+#include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSCmdFormat5.h"
+#include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
+
+#include <algorithm>
 
 namespace xls {
 
@@ -24,7 +28,8 @@ std::unique_ptr<TXLSRelCells> TXLSRelCellsImpl::Clone() const {
 }
 
 bool TXLSRelCellsImpl::GetAsBoolean(int32_t ACol, int32_t ARow) const {
-    return FSheet && FSheet->GetAsBoolean(ACol, ARow);
+    const TXLSCellType t = GetCellType(ACol, ARow);
+    return (t == xctBoolean || t == xctBooleanFormula) && FSheet->GetAsBoolean(ACol, ARow);
 }
 
 double TXLSRelCellsImpl::GetAsFloat(int32_t ACol, int32_t ARow) const {
@@ -36,7 +41,8 @@ std::string TXLSRelCellsImpl::GetAsString(int32_t ACol, int32_t ARow) const {
 }
 
 TXc12CellError TXLSRelCellsImpl::GetAsError(int32_t ACol, int32_t ARow) const {
-    return FSheet ? FSheet->GetAsError(ACol, ARow) : errUnknown;
+    const TXLSCellType t = GetCellType(ACol, ARow);
+    return t == xctError || t == xctErrorFormula ? FSheet->GetAsError(ACol, ARow) : errUnknown;
 }
 
 bool TXLSRelCellsImpl::GetAsBlank(int32_t ACol, int32_t ARow) const {
@@ -156,7 +162,14 @@ void TXLSRelCellsImpl::ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
     FSheet->DeleteCells(ACol1, ARow1, ACol2, ARow2, XLS_DELETE_ALL);
 }
 
-void TXLSRelCellsImpl::AutoWidthCol(int32_t) {}
+void TXLSRelCellsImpl::AutoWidthCol(int32_t ACol) {
+    if (!FSheet || !InsideExtent(ACol, 0)) return;
+    std::size_t longest = 0;
+    for (int32_t r = std::max(Row1(), 0); r <= std::min(Row2(), XLS_MAXROW); ++r)
+        if (GetCellType(ACol, r) != xctNone)
+            longest = std::max(longest, rtl::Utf16Length(FSheet->GetAsString(ACol, r)));
+    FSheet->Columns()[ACol].SetCharWidth(std::max(8.43, static_cast<double>(longest) + 2));
+}
 
 std::string TXLSRelCellsImpl::SheetName() const {
     return FSheet ? FSheet->Name() : std::string("???");

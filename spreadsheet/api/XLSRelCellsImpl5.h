@@ -1,7 +1,8 @@
 // The relative cell cursor over one worksheet of the interface: the model's cursor slots
 // answered by the worksheet's typed cell access, its cell store and the workbook's formatting
 // command. Without a worksheet the getters answer empty values and the setters, the clearing
-// and the formatting command do nothing.
+// and the formatting command do nothing. The pivot engine reads its sources and writes its
+// reports through it.
 #pragma once
 
 #include "spreadsheet/model/XLSRelCells5.h"
@@ -19,9 +20,11 @@ public:
     void SetSheet(TXLSWorksheet* ASheet);
 
     std::unique_ptr<TXLSRelCells> Clone() const override;
+    // False for a cell that holds no boolean (the worksheet's own getter raises there).
     bool GetAsBoolean(int32_t ACol, int32_t ARow) const override;
     double GetAsFloat(int32_t ACol, int32_t ARow) const override;
     std::string GetAsString(int32_t ACol, int32_t ARow) const override;
+    // errUnknown for a cell that holds no error (the worksheet's own getter raises there).
     TXc12CellError GetAsError(int32_t ACol, int32_t ARow) const override;
     bool GetAsBlank(int32_t ACol, int32_t ARow) const override;
     bool GetAsEmpty(int32_t ACol, int32_t ARow) const override;
@@ -40,7 +43,8 @@ public:
     // cursor's own area.
     using TXLSRelCells::ClearAll;
     void ClearAll(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
-    // Column widths follow no content here: nothing changes.
+    // Fits the column's width to the longest text of the cursor's rows, never narrower than
+    // the default width.
     void AutoWidthCol(int32_t ACol) override;
     // "???" without a worksheet.
     std::string SheetName() const override;

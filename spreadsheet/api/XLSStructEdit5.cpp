@@ -4,7 +4,10 @@
 // worksheet follow through its edit events.
 #include "spreadsheet/api/XLSStructEdit5.h"
 
+#include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
@@ -62,6 +65,66 @@ template <class F> void ForEachItemAreas(TXLSMoveCopyList& AList, F AEdit) {
         if (TCellAreas* a = ItemAreas(AList.Items(i))) AEdit(*a);
 }
 
+// An array formula or data table of the sheet: its master cell and the area it fills.
+struct TArrayArea {
+    int32_t Col, Row;
+    TXLSFormulaArea Area;
+};
+
+std::vector<TArrayArea> FindArrayAreas(const TXLSCellMMU& ACells) {
+    std::vector<TArrayArea> r;
+    ACells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+        if (!ACells.IsFormula(ACell)) return;
+        TXLSCellFormulaType t = ACells.FormulaType(ACell);
+        TXLSFormulaArea a;
+        if ((t == xcftArray || t == xcftDataTable) && ACells.GetFormulaTargetArea(ACell, a))
+            r.push_back({ACol, ARow, a});
+    });
+    return r;
+}
+
+// The first and last line of an area along the edited axis.
+int32_t First(const TXLSFormulaArea& A, bool ARows) {
+    return ARows ? A.Row1 : A.Col1;
+}
+int32_t Last(const TXLSFormulaArea& A, bool ARows) {
+    return ARows ? A.Row2 : A.Col2;
+}
+
+// The master at (ACol, ARow) takes the area AArea; each member cell of the area names it as
+// its master again, and a position of the area without a member (a line inserted into it)
+// gets one.
+void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSFormulaArea& AArea) {
+    TXLSCellItem c;
+    if (!ACells.FindCell(ACol, ARow, c) || !ACells.IsFormula(c)) return;
+    TXLSFormulaHelper& h = ACells.FormulaHelper();
+    const TXLSCellFormulaType child =
+        ACells.FormulaType(c) == xcftArray ? xcftArrayChild : xcftDataTableChild;
+    ACells.RetriveFormula(c);
+    h.SetCol(ACol);
+    h.SetRow(ARow);
+    h.SetTargetRef(AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2);
+    ACells.StoreFormula();
+    for (int32_t r = AArea.Row1; r <= AArea.Row2; ++r)
+        for (int32_t col = AArea.Col1; col <= AArea.Col2; ++col) {
+            if (col == ACol && r == ARow) continue;
+            if (ACells.FindCell(col, r, c) && ACells.IsFormula(c) &&
+                ACells.FormulaType(c) == child) {
+                ACells.RetriveFormula(c);
+            } else {
+                int32_t style = ACells.FindCell(col, r, c) ? ACells.GetStyle(c) : 0;
+                h.Clear();
+                h.SetStyle(style);
+                h.SetFormulaType(child);
+                h.SetAsError(errNA); // no value until the master is calculated again
+            }
+            h.SetCol(col);
+            h.SetRow(r);
+            h.SetParent(ACol, ARow);
+            ACells.StoreFormula();
+        }
+}
+
 bool Has(TCopyCellsOptions AOptions, TCopyCellsOption A) {
     return (AOptions & CopyOpt(A)) != 0;
 }
@@ -70,6 +133,23 @@ bool Has(TXLSDeleteOptions AOptions, TXLSDeleteOption A) {
 }
 
 } // namespace
+
+void DropEmptyAreaItems(TXLSMoveCopyList& AList) {
+    for (int32_t i = AList.Count() - 1; i >= 0; --i)
+        if (TCellAreas* a = ItemAreas(AList.Items(i)); a && a->Count() == 0) AList.Remove(i);
+}
+
+void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_t ACol1,
+                    int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                    int32_t ADestRow) {
+    TXLSMoveCopyRefs items;
+    AFrom.CopyList(items, ACol1, ARow1, ACol2, ARow2);
+    if (items.empty()) return;
+    ATo.DeleteLocal(ADestCol, ADestRow, std::min(ADestCol + ACol2 - ACol1, XLS_MAXCOL),
+                    std::min(ADestRow + ARow2 - ARow1, XLS_MAXROW));
+    ATo.InsertList(items, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
+    DropEmptyAreaItems(ATo);
+}
 
 // ---- Edit events ----------------------------------------------------------------------------
 
@@ -156,6 +236,8 @@ void TXLSWorksheet::AdjustRowsFormulas(int32_t ARow, int32_t ACount) {
     FOwner->EditNames(false, [&](std::uint8_t* APtgs, int32_t ASize) {
         h.AdjustCellRowsChanged(APtgs, ASize, sheet, ARow, ACount);
     });
+    if (TXLSNames_Int* names = FOwner->NamesInt())
+        names->AdjustBeyondTokens(true, sheet, ARow, ACount);
 }
 
 void TXLSWorksheet::AdjustColumnsFormulas(int32_t ACol, int32_t ACount) {
@@ -169,6 +251,8 @@ void TXLSWorksheet::AdjustColumnsFormulas(int32_t ACol, int32_t ACount) {
     FOwner->EditNames(true, [&](std::uint8_t* APtgs, int32_t ASize) {
         h.AdjustCellColsChanged(APtgs, ASize, sheet, ACol, ACount);
     });
+    if (TXLSNames_Int* names = FOwner->NamesInt())
+        names->AdjustBeyondTokens(false, sheet, ACol, ACount);
 }
 
 // ---- Cell-bound lists -----------------------------------------------------------------------
@@ -190,6 +274,8 @@ void TXLSWorksheet::DeleteCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol
     }
     if (Has(AOptions, xdoDataValidations)) FValidations->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
     if (Has(AOptions, xdoConditionalFormats)) FCondFormats->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
+    DropEmptyAreaItems(*FValidations);
+    DropEmptyAreaItems(*FCondFormats);
     // Notes, the autofilter and the drawing are lists of their own.
     RaiseEdit({xsekDelete, ACol1, ARow1, ACol2, ARow2, 0, 0, AOptions});
 }
@@ -272,6 +358,9 @@ void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int3
         else
             FCondFormats->CopyLocal(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
     }
+    DropEmptyAreaItems(*FValidations); // a move may push an item off the sheet
+    DropEmptyAreaItems(*FCondFormats);
+    if (Has(AOptions, ccoCopyNotes)) FComments->MoveCopy(AMove, ACol1, ARow1, ACol2, ARow2, dc, dr);
     if (Has(AOptions, ccoCopyShapes))
         RaiseEdit({AMove ? xsekMove : xsekCopy, ACol1, ARow1, ACol2, ARow2, dc, dr, 0});
 }
@@ -359,10 +448,20 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
     const int32_t last = ARows ? XLS_MAXROW : XLS_MAXCOL;
     if (ACount < 1 || AAt < 0 || AAt > last) return;
     CompileFormulas();
+    std::vector<TArrayArea> arrays = FindArrayAreas(*FCells);
     if (ARows)
         FCells->InsertRows(AAt, ACount); // raises before any change when cells would fall off
     else
         FCells->InsertColumns(AAt, ACount);
+    // An array area from the new lines on moves with its cells; one they fall inside grows.
+    for (TArrayArea& a : arrays) {
+        if (Last(a.Area, ARows) < AAt) continue;
+        bool moves = First(a.Area, ARows) >= AAt;
+        (ARows ? a.Area.Row2 : a.Area.Col2) += ACount;
+        if (moves) (ARows ? a.Area.Row1 : a.Area.Col1) += ACount;
+        if (moves) (ARows ? a.Row : a.Col) += ACount;
+        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area);
+    }
     InsertLinesInAreas(*FMergedCells, ARows, AAt, ACount);
     InsertLinesInAreas(*FHyperlinks, ARows, AAt, ACount);
     ForEachItemAreas(*FValidations,
@@ -386,6 +485,14 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
     AFirst = std::max(AFirst, 0);
     ALast = std::min(ALast, last);
     if (ALast < AFirst) return;
+    // Lines cut out of an array area would leave it without its master or shape: refused
+    // before anything changes. An area wholly inside goes with its cells.
+    std::vector<TArrayArea> arrays = FindArrayAreas(*FCells);
+    for (const TArrayArea& a : arrays) {
+        int32_t first = First(a.Area, ARows), last = Last(a.Area, ARows);
+        if (last >= AFirst && first <= ALast && (first < AFirst || last > ALast))
+            throw EXLSError("Can not change part of an array formula");
+    }
     CompileFormulas();
     int32_t count = ALast - AFirst + 1;
     if (ARows) {
@@ -394,12 +501,21 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
         FColumns->DeleteColumns(AFirst, ALast);
         FCells->DeleteAndShiftColumns(AFirst, ALast);
     }
+    for (TArrayArea& a : arrays) {
+        if (First(a.Area, ARows) <= ALast) continue;
+        (ARows ? a.Area.Row1 : a.Area.Col1) -= count;
+        (ARows ? a.Area.Row2 : a.Area.Col2) -= count;
+        (ARows ? a.Row : a.Col) -= count;
+        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area);
+    }
     DeleteLinesInAreas(*FMergedCells, ARows, AFirst, ALast);
     DeleteLinesInAreas(*FHyperlinks, ARows, AFirst, ALast);
     ForEachItemAreas(*FValidations,
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
     ForEachItemAreas(*FCondFormats,
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
+    DropEmptyAreaItems(*FValidations);
+    DropEmptyAreaItems(*FCondFormats);
     if (ARows)
         AdjustRowsFormulas(AFirst, -count);
     else
@@ -590,8 +706,18 @@ bool TXLSWorksheet::UngroupColumns(int32_t ACol1, int32_t ACol2) {
 
 // ---- Emptying -------------------------------------------------------------------------------
 
+void TXLSWorksheet::ClearAutofilter() {
+    // The interface's filter also deletes its hidden filter-database name.
+    if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter))
+        filter->Clear();
+    else
+        FAutofilter->Clear();
+}
+
 void TXLSWorksheet::Clear() {
-    FColumns->Clear(); // releases the columns' format uses before the records go
+    FColumns->Clear();  // releases the columns' format uses before the records go
+    FComments->Clear(); // the wrappers go with the notes they stand for
+    ClearAutofilter();
     FXc12Sheet->Clear();
     if (FXc12Sheet->SheetViews().Count() == 0) {
         FOwnSheetView = std::make_unique<TXc12SheetView>();
@@ -612,6 +738,7 @@ void TXLSWorksheet::ClearData() {
     FHyperlinks->Clear();
     FCondFormats->Clear();
     FColumns->Clear();
+    ClearAutofilter();
     RaiseEdit({xsekDelete, 0, 0, XLS_MAXCOL, XLS_MAXROW, 0, 0, XLS_DELETE_ALL});
     CalcDimensions();
 }

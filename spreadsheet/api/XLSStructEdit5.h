@@ -17,7 +17,7 @@ enum TCopyCellsOption : std::uint8_t {
     ccoCopyValues,        // the cells themselves are copied or moved
     ccoCopyClearFormulas, // copied formulas become their cached values
     ccoCopyShapes,        // the edit event is raised for the drawing
-    ccoCopyNotes,         // not consulted
+    ccoCopyNotes,         // notes follow (within one sheet)
     ccoCopyCondFmt,       // conditional formats follow
     ccoCopyValidations,   // data validations follow
     ccoCopyMerged         // merged areas follow
@@ -78,5 +78,16 @@ void InsertLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AAt, int32_t
 // Lines AFirst..ALast deleted: cut out of every area, later areas move back, areas wholly
 // inside dropped.
 void DeleteLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AFirst, int32_t ALast);
+
+class TXLSMoveCopyList;
+// Removes the validations and conditional formats that an edit left without cells (a file
+// does not hold them).
+void DropEmptyAreaItems(TXLSMoveCopyList& AList);
+// The validations or conditional formats of the source rectangle of another sheet's list,
+// cut to it and moved so that its corner lands on ADestCol/ADestRow; the landing rectangle
+// is first cut out of this list's own items. Nothing when the source holds none.
+void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_t ACol1,
+                    int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                    int32_t ADestRow);
 
 } // namespace xls

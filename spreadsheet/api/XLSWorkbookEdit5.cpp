@@ -103,6 +103,12 @@ void TXLSWorkbook::CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
         src.MergedCells().FillAndClipHitList(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, parts);
         dest.AddMergedAreas(parts);
     }
+    if (has(ccoCopyValidations))
+        CarryAreaItems(src.Validations(), dest.Validations(), ACol1, ARow1, ACol2, ARow2, ADestCol,
+                       ADestRow);
+    if (has(ccoCopyCondFmt))
+        CarryAreaItems(src.ConditionalFormats(), dest.ConditionalFormats(), ACol1, ARow1, ACol2,
+                       ARow2, ADestCol, ADestRow);
 }
 
 void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,
@@ -122,6 +128,17 @@ void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
     }
     CopyCells(ASrcSheet, ACol1, ARow1, ACol2, ARow2, ADestSheet, ADestCol, ADestRow, AOptions);
     if (merged) src.MergedCells().Delete(ACol1, ARow1, ACol2, ARow2);
+    // The validations and conditional formats carried leave the source.
+    int32_t c1 = std::min(ACol1, ACol2), r1 = std::min(ARow1, ARow2);
+    int32_t c2 = std::max(ACol1, ACol2), r2 = std::max(ARow1, ARow2);
+    if (AOptions & CopyOpt(ccoCopyValidations)) {
+        src.Validations().DeleteLocal(c1, r1, c2, r2);
+        DropEmptyAreaItems(src.Validations());
+    }
+    if (AOptions & CopyOpt(ccoCopyCondFmt)) {
+        src.ConditionalFormats().DeleteLocal(c1, r1, c2, r2);
+        DropEmptyAreaItems(src.ConditionalFormats());
+    }
     if ((AOptions & CopyOpt(ccoCopyValues)) == 0) return;
     TXLSCellMMU& cells = src.MMUCells();
     std::vector<std::pair<int32_t, int32_t>> gone;

@@ -66,6 +66,11 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     FFormattedCell = std::make_unique<TXLSFormattedCell>();
     FRange = std::make_unique<TXLSRange>(AManager, this);
     FComments = std::make_unique<TXLSComments>(AManager, &AXc12Sheet->Comments());
+    // The notes and the autofilter follow the sheet's structure edits.
+    AddEditHook([this](const TXLSSheetEdit& E) { FComments->FollowEdit(E); });
+    AddEditHook([this](const TXLSSheetEdit& E) {
+        if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter)) filter->FollowEdit(E);
+    });
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;

@@ -456,6 +456,7 @@ private:
     void InsertLines(bool ARows, int32_t AAt, int32_t ACount);
     void DeleteLines(bool ARows, int32_t AFirst, int32_t ALast);
     void InheritLineStyles(bool ARows, int32_t AAt, int32_t ACount);
+    void ClearAutofilter();
     void CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                        int32_t ADestCol, int32_t ADestRow, TCopyCellsOptions AOptions);
     void GroupLines(bool ARows, int32_t AFirst, int32_t ALast, bool ACollapsed);

@@ -1,6 +1,6 @@
 // The worksheet's pivot tables: the engine's list made on first use, rebuilt from the sheet's
 // definitions after a read, and pivot caches built from a block of the sheet.
-#include "spreadsheet/api/XLSSheetRelCells5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/io/XLSPivotParts5.h"
@@ -15,9 +15,8 @@ namespace xls {
 namespace {
 
 // A cursor on ASheet over the reference text; nullptr when the text names no area.
-std::unique_ptr<TXLSRelCells> SheetCells(TXLSWorksheet* ASheet, TXLSWorkbook* ABook,
-                                         const std::string& ARef) {
-    auto cells = std::make_unique<TXLSSheetRelCells>(ASheet, ABook ? &ABook->CmdFormat() : nullptr);
+std::unique_ptr<TXLSRelCells> SheetCells(TXLSWorksheet* ASheet, const std::string& ARef) {
+    auto cells = ASheet->CreateRelativeCells();
     cells->SetArea(-1, -1, -1, -1);
     cells->SetRef(ARef);
     if (!cells->Valid()) return nullptr;
@@ -29,9 +28,7 @@ std::unique_ptr<TXLSRelCells> SheetCells(TXLSWorksheet* ASheet, TXLSWorkbook* AB
 TXLSPivotTables& TXLSWorksheet::PivotTables() {
     if (!FPivotTables) {
         PivotModelReady(*FManager);
-        FPivotTables = std::make_unique<TXLSPivotTables>(
-            FManager,
-            std::make_unique<TXLSSheetRelCells>(this, FOwner ? &FOwner->CmdFormat() : nullptr));
+        FPivotTables = std::make_unique<TXLSPivotTables>(FManager, CreateRelativeCells());
     }
     return *FPivotTables;
 }
@@ -49,9 +46,9 @@ void TXLSWorksheet::EditPivotTables() {
         if (!sourceSheet) continue;
         TXLSPivotTable* table = tables.EditTable(def);
         if (!table) continue;
-        if (def->FLocation) table->SetDestRef(SheetCells(this, FOwner, def->FLocation->FRef));
+        if (def->FLocation) table->SetDestRef(SheetCells(this, def->FLocation->FRef));
         if (!source->RCells() && !source->FRef.empty())
-            source->SetRCells(SheetCells(sourceSheet, FOwner, source->FRef));
+            source->SetRCells(SheetCells(sourceSheet, source->FRef));
     }
 }
 
@@ -60,7 +57,7 @@ bool TXLSWorksheet::MakePivotTable(int32_t ACol1, int32_t ARow1, int32_t ACol2, 
     auto* caches =
         dynamic_cast<pivot::TCT_PivotCacheDefinitions*>(&FManager->Workbook().PivotCaches());
     if (!caches) return false;
-    auto block = std::make_unique<TXLSSheetRelCells>(this, FOwner ? &FOwner->CmdFormat() : nullptr);
+    auto block = CreateRelativeCells();
     block->SetArea(ACol1, ARow1, ACol2, ARow2);
     if (!block->Valid() || block->GetRows() < 2) return false;
     return caches->Add()->AddFields(std::move(block));

@@ -170,6 +170,9 @@ void TXc12Comment::UpdateVML() {
     const int32_t dRow = FOrigRow < 0 ? 0 : FRow - FOrigRow;
     TVrkDOMNode* anchor = data->Find("x:Anchor");
     if ((dCol == 0 && dRow == 0) || !anchor) return;
+    // The anchor now stands for the current cell: a second write does not shift it again.
+    FOrigCol = FCol;
+    FOrigRow = FRow;
 
     std::vector<std::string> values;
     std::string rest = anchor->Content();

@@ -97,7 +97,8 @@ public:
     void SetVML(std::unique_ptr<TVrkDOMNode> ANode) { FVML = std::move(ANode); }
     // A new default shape (hidden, 120 x 59.25 pt, #ffffe1, shadowed) with the next note id.
     void SetDefault();
-    // Writes the note's cell into the shape and shifts a read anchor by the distance moved.
+    // Writes the note's cell into the shape and shifts a read anchor by the distance moved
+    // since the last update.
     void UpdateVML();
 
     // A copy of another note, possibly of another workbook: run fonts found or added in this

@@ -7,7 +7,7 @@
 // None), and saves the workbook. Errors: the message on stderr, exit 1.
 #include "platform/rtl/StrUtils.h"
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSSheetRelCells5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 
@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
         report.Xc12Sheet()->Name = "Report";
         int32_t rows = 0, cols = 0;
         ReadSource(argv[1], data, rows, cols);
-        auto source = std::make_unique<xls::TXLSSheetRelCells>(&data, &book.CmdFormat());
+        auto source = data.CreateRelativeCells();
         source->SetArea(0, 0, cols - 1, rows - 1);
-        auto dest = std::make_unique<xls::TXLSSheetRelCells>(&report, &book.CmdFormat());
+        auto dest = report.CreateRelativeCells();
         xls::TXLSPivotTable* table =
             report.PivotTables().CreateTable(std::move(source), std::move(dest));
         if (!table) throw std::runtime_error("the source is not usable");

@@ -273,3 +273,51 @@ TEST(Names, BuiltInNamesAreWritten) {
     EXPECT_EQ(n->LocalSheetId, 1);
     EXPECT_EQ(n->GetDefinition(), "Sheet2!$A$1:$C$4");
 }
+
+// A cell or area name on a sheet past index 255 (beyond the compiled form's one-byte sheet)
+// keeps its area: it reads, hits, follows rows, columns and sheets, and is written and read
+// back; a formula naming such a sheet keeps its text.
+TEST(Names, SheetsPast255) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(255); // what a new workbook takes at most; more are added
+    c.Insert(255, 45);
+    ASSERT_EQ(c.Items(299)->Name(), "Sheet300");
+    c.Errors().SaveToList = true;
+    TXLSNames_Int& n = *c.NamesInt();
+    TXLSName* far = n.Add("Far", "Sheet300!$A$1:$B$10", -1);
+    TXLSName* edge = n.Add("Edge", "Sheet256!$C$2", -1);
+    TXLSName* near = n.Add("Near", "Sheet255!$C$2", -1); // index 254: tokens while they can
+    TXLSName* calc = n.Add("Calc", "SUM(Sheet300!A1:A3)", -1);
+    ASSERT_TRUE(far && edge && near && calc);
+    EXPECT_EQ(far->SimpleName, xsntArea);
+    EXPECT_EQ(edge->SimpleName, xsntRef);
+    EXPECT_EQ(far->GetDefinition(), "Sheet300!$A$1:$B$10");
+    EXPECT_TRUE(far->Hit(299, 1, 9));
+    EXPECT_FALSE(far->Hit(299 - 256, 1, 9)) << "no wrap-around";
+    EXPECT_EQ(n.Hit(255, 2, 1), edge);
+    EXPECT_EQ(calc->SimpleName, xsntNone);
+    EXPECT_EQ(calc->GetContent(), "SUM(Sheet300!A1:A3)");
+
+    c.Items(299)->InsertRows(0, 2);
+    c.Items(299)->DeleteColumns(0, 0);
+    EXPECT_EQ(far->GetDefinition(), "Sheet300!$A$1:$A$12") << "grows as the engine grows areas";
+    c.Insert(0, 2); // Near moves to index 256, Edge to 257
+    EXPECT_EQ(near->SheetIndex(), 256);
+    c.Items(256)->InsertRows(0, 1);
+    EXPECT_EQ(near->GetDefinition(), "Sheet255!$C$3");
+    EXPECT_EQ(edge->GetDefinition(), "Sheet256!$C$2");
+    EXPECT_EQ(n.Hit(257, 2, 1), edge);
+    c.Items(301)->DeleteRows(0, 20);
+    EXPECT_EQ(far->GetDefinition(), "#REF!");
+
+    fs::path f = fs::temp_directory_path() / ("zv_far_" + std::to_string(::getpid()) + ".xlsx");
+    c.SaveToFile(f.string());
+    TTabulon5 r(rtl::TFormatSettings::Invariant());
+    r.LoadFromFile(f.string());
+    fs::remove(f);
+    std::string got;
+    for (int32_t i = 0; i < r.NamesInt()->Count(); ++i)
+        got += r.NamesInt()->Items(i)->Name() + "=" + r.NamesInt()->Items(i)->GetDefinition() + " ";
+    EXPECT_EQ(got, "Far=#REF! Edge=Sheet256!$C$2 Near=Sheet255!$C$3 Calc=SUM(Sheet300!A1:A3) ");
+    EXPECT_EQ(r.NamesInt()->Items(1)->SheetIndex(), 257);
+}

@@ -2,7 +2,7 @@
 // flags, making tables, and Make's report layout, values, subtotals and grand totals on a
 // worksheet. tests/spreadsheet/api/pivot_oracle.py compares written reports with pandas.
 #include "spreadsheet/api/Tabulon5.h"
-#include "spreadsheet/api/XLSSheetRelCells5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
@@ -28,7 +28,7 @@ struct TBook {
     }
     std::unique_ptr<TXLSRelCells> Cells(int32_t ACol1, int32_t ARow1, int32_t ACol2,
                                         int32_t ARow2) {
-        auto c = std::make_unique<TXLSSheetRelCells>(Sheet, &Book.CmdFormat());
+        auto c = Sheet->CreateRelativeCells();
         c->SetArea(ACol1, ARow1, ACol2, ARow2);
         return c;
     }

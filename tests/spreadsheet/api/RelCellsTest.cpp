@@ -3,6 +3,7 @@
 // worksheet that answers empty values and changes nothing.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSCmdFormat5.h"
+#include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
@@ -78,6 +79,37 @@ TEST(RelCells, FormattingCommand) {
     b.C.CmdFormat().Font().SetStyle(FontStyleBit(xfsBold));
     r->ApplyCommand();
     EXPECT_TRUE(s.CellFormat(1, 0).FontStyle() & FontStyleBit(xfsBold));
+}
+
+// Typed getters answer the empty value for a cell of another kind instead of raising, and a
+// column is fitted to the longest text of the cursor's rows only.
+TEST(RelCells, TypedGettersAndFittedWidths) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsString(0, 0, "abc");
+    s.SetAsFloat(0, 1, 7);
+    s.SetAsBoolean(0, 2, true);
+    s.SetAsError(0, 3, errDiv0);
+    auto r = s.CreateRelativeCells("A1:B4");
+    struct Case {
+        int row;
+        bool boolean;
+        TXc12CellError error;
+    } cases[] = {{0, false, errUnknown},
+                 {1, false, errUnknown},
+                 {2, true, errUnknown},
+                 {3, false, errDiv0},
+                 {9, false, errUnknown}};
+    for (const Case& c : cases) {
+        EXPECT_NO_THROW(EXPECT_EQ(r->GetAsBoolean(0, c.row), c.boolean) << c.row);
+        EXPECT_NO_THROW(EXPECT_EQ(r->GetAsError(0, c.row), c.error) << c.row);
+    }
+
+    s.SetAsString(1, 1, std::string(20, 'x'));
+    s.SetAsString(1, 9, std::string(60, 'y')); // below the cursor: not measured
+    r->AutoWidthCols();
+    EXPECT_DOUBLE_EQ(s.Columns()[1].CharWidth(), 22);
+    EXPECT_LT(s.Columns()[0].CharWidth(), 10); // short texts keep about the default width
 }
 
 // Without a worksheet: empty answers, and setters, clearing and the command change nothing

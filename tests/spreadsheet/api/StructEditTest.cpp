@@ -2,12 +2,15 @@
 // name, merged area, validation, conditional format and hyperlink following; copying and
 // moving cells; deleting with options; merging and grouping; the edit events.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataComments5.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -53,8 +56,12 @@ struct TBook {
     }
     std::string Name(int32_t AIndex) { return C.NamesInt()->Items(AIndex)->GetContent(); }
     std::string Merged() const { return S1.MergedCells().DelimitedText(); }
-    std::string Validation() const { return S1.Validations().GetItems(0).Sqref.DelimitedText(); }
+    // "" once the item lost its last cell (it is removed then).
+    std::string Validation() const {
+        return S1.Validations().Count() ? S1.Validations().GetItems(0).Sqref.DelimitedText() : "";
+    }
     std::string CondFormat() const {
+        if (S1.ConditionalFormats().Count() == 0) return "";
         return static_cast<TXc12ConditionalFormatting&>(S1.ConditionalFormats().Items(0))
             .SQRef.DelimitedText();
     }
@@ -335,6 +342,225 @@ TEST(StructEdit, EditEventsTellEachEdit) {
     EXPECT_EQ(seen[3].DeltaRow, 5);
 }
 
+namespace {
+
+// The cells of the sheet's notes, "A3 D10", in list order.
+std::string Notes(TXLSWorksheet& AS) {
+    std::string r;
+    TXLSComments& n = AS.Comments();
+    for (int32_t i = 0; i < n.Count(); ++i)
+        r += (r.empty() ? "" : " ") + ColRowToRefStr(n.Items(i).Col(), n.Items(i).Row());
+    return r;
+}
+
+} // namespace
+
+// Notes and the autofilter follow inserted and deleted lines; a delete with notes takes the
+// area's notes; notes travel with moved and copied cells, giving way at their destination.
+TEST(StructEdit, NotesAndAutofilterFollowEdits) {
+    struct TCase {
+        const char* What;
+        void (*Edit)(TXLSWorksheet&);
+        const char *Notes, *Filter;
+    } cases[] = {
+        {"insert 2 rows before row 5", [](TXLSWorksheet& s) { s.InsertRows(4, 2); }, "A3 D12 C10",
+         "H3:J27"},
+        {"insert 2 columns before A", [](TXLSWorksheet& s) { s.InsertColumns(0, 2); },
+         "C3 F10 E8 C1048576", "J3:L25"},
+        {"delete rows 8 to 10", [](TXLSWorksheet& s) { s.DeleteRows(7, 9); }, "A3 A1048573",
+         "H3:J22"},
+        {"delete columns B:C", [](TXLSWorksheet& s) { s.DeleteColumns(1, 2); }, "A3 B10 A1048576",
+         "F3:H25"},
+        {"delete the filter's rows", [](TXLSWorksheet& s) { s.DeleteRows(2, 30); }, "A1048547", ""},
+        {"delete cells with notes",
+         [](TXLSWorksheet& s) { s.DeleteCells(0, 0, 3, 8, DelOpt(xdoComments)); }, "D10 A1048576",
+         "H3:J25"},
+        {"delete cells without notes",
+         [](TXLSWorksheet& s) { s.DeleteCells(0, 0, 3, 8, DelOpt(xdoCellValues)); },
+         "A3 D10 C8 A1048576", "H3:J25"},
+        {"move A3:D10 by one row",
+         [](TXLSWorksheet& s) { s.MoveCells(0, 2, 3, 9, 0, 3, XLS_COPY_DEFAULT); },
+         "A4 D11 C9 A1048576", "H3:J25"},
+        {"copy C8 onto D10",
+         [](TXLSWorksheet& s) { s.CopyCells(2, 7, 2, 7, 3, 9, XLS_COPY_DEFAULT); },
+         "A3 C8 A1048576 D10", "H3:J25"},
+        {"move rows 1 to 3 down 5", [](TXLSWorksheet& s) { s.MoveRows(0, 2, 5); },
+         "A8 D10 C8 A1048576", "H3:J25"},
+        {"clear the sheet", [](TXLSWorksheet& s) { s.Clear(); }, "", ""},
+        {"clear its data", [](TXLSWorksheet& s) { s.ClearData(); }, "", ""},
+    };
+    for (const TCase& c : cases) {
+        TTabulon5 book(rtl::TFormatSettings::Invariant());
+        book.Clear(1);
+        TXLSWorksheet& s = *book.Items(0);
+        s.Comments().Add(0, 2, "top");
+        s.Comments().Add(3, 9, "link");
+        s.Comments().Add(2, 7, "middle");
+        s.Comments().Add(0, XLS_MAXROW, "last");
+        auto& filter = dynamic_cast<TXLSAutofilter&>(s.Autofilter());
+        filter.Add(7, 2, 9, 24); // H3:J25
+        c.Edit(s);
+        EXPECT_EQ(Notes(s), c.Notes) << c.What;
+        EXPECT_EQ(filter.IsFiltered() ? CellAreaToAreaStr(filter.Ref) : "", c.Filter) << c.What;
+        EXPECT_EQ(s.Comments().Count(), s.Comments().Xc12Comments().Count()) << c.What;
+        EXPECT_EQ(book.Names().FindBuiltIn(bnFilterDatabase, 0) != nullptr, filter.IsFiltered())
+            << c.What << ": the filter's hidden name goes with it";
+    }
+}
+
+namespace {
+
+// An array formula as a read file gives it: the master with the area, a member in every other
+// cell of the area naming the master.
+void PutArray(TXLSWorksheet& AS, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+              const char* AFormula) {
+    TXLSCellMMU& cells = AS.MMUCells();
+    TXLSFormulaHelper& h = cells.FormulaHelper();
+    for (int32_t r = ARow1; r <= ARow2; ++r)
+        for (int32_t c = ACol1; c <= ACol2; ++c) {
+            h.Clear();
+            h.SetCol(c);
+            h.SetRow(r);
+            h.SetAsFloat(r);
+            if (c == ACol1 && r == ARow1) {
+                h.SetFormula(AFormula);
+                h.SetFormulaType(xcftArray);
+                h.SetTargetRef(ACol1, ARow1, ACol2, ARow2);
+                h.SetHasApply(true);
+            } else {
+                h.SetFormulaType(xcftArrayChild);
+                h.SetParent(ACol1, ARow1);
+            }
+            cells.StoreFormula();
+        }
+}
+
+// "B4:B6 =A4:A6*2", or "" without an array: the master's area and formula; "bad member"
+// when a cell of the area is not a member naming the master.
+std::string ArrayAt(TXLSWorksheet& AS) {
+    TXLSCellMMU& cells = AS.MMUCells();
+    std::string r;
+    cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+        TXLSFormulaArea a;
+        if (cells.IsFormula(ACell) && cells.FormulaType(ACell) == xcftArray &&
+            cells.GetFormulaTargetArea(ACell, a))
+            r = AreaToRefStr(a.Col1, a.Row1, a.Col2, a.Row2) + " =" + AS.GetAsFormula(ACol, ARow);
+    });
+    if (r.empty()) return r;
+    TXLSCellArea area = AreaStrToCellArea(r.substr(0, r.find(' ')));
+    for (int32_t row = area.Row1; row <= area.Row2; ++row)
+        for (int32_t col = area.Col1; col <= area.Col2; ++col) {
+            if (col == area.Col1 && row == area.Row1) continue;
+            TXLSCellItem c;
+            if (!cells.FindCell(col, row, c) || !cells.IsFormula(c) ||
+                cells.FormulaType(c) != xcftArrayChild)
+                return "bad member " + ColRowToRefStr(col, row);
+            cells.RetriveFormula(c);
+            TXLSFormulaHelper& h = cells.FormulaHelper();
+            if (h.ParentCol() != area.Col1 || h.ParentRow() != area.Row1)
+                return "bad member " + ColRowToRefStr(col, row);
+        }
+    return r;
+}
+
+} // namespace
+
+// An array formula's area moves with lines inserted or deleted before it, grows with lines
+// inserted inside it and goes with its lines; deleting part of it is refused whole. Written,
+// the area is what openpyxl reads.
+TEST(StructEdit, ArrayAreasFollowLines) {
+    struct TCase {
+        const char* What;
+        void (*Edit)(TXLSWorksheet&);
+        const char* Array; // nullptr: refused with the area unchanged
+    } cases[] = {
+        {"insert 2 rows above", [](TXLSWorksheet& s) { s.InsertRows(0, 2); }, "B4:C6 =A4:A6*2"},
+        {"insert a row inside", [](TXLSWorksheet& s) { s.InsertRows(2, 1); }, "B2:C5 =A2:A5*2"},
+        {"insert a row below", [](TXLSWorksheet& s) { s.InsertRows(4, 1); }, "B2:C4 =A2:A4*2"},
+        {"insert a column before", [](TXLSWorksheet& s) { s.InsertColumns(1, 1); },
+         "C2:D4 =A2:A4*2"},
+        {"insert a column inside", [](TXLSWorksheet& s) { s.InsertColumns(2, 1); },
+         "B2:D4 =A2:A4*2"},
+        {"delete the row above", [](TXLSWorksheet& s) { s.DeleteRows(0, 0); }, "B1:C3 =A1:A3*2"},
+        {"delete its rows", [](TXLSWorksheet& s) { s.DeleteRows(0, 5); }, ""},
+        {"delete a row inside", [](TXLSWorksheet& s) { s.DeleteRows(2, 2); }, nullptr},
+        {"delete its first column", [](TXLSWorksheet& s) { s.DeleteColumns(1, 1); }, nullptr},
+        {"delete column A", [](TXLSWorksheet& s) { s.DeleteColumns(0, 0); }, "A2:B4 =#REF!*2"},
+    };
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("zv_array_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string expected;
+    int n = 0;
+    for (const TCase& c : cases) {
+        TTabulon5 book(rtl::TFormatSettings::Invariant());
+        book.Clear(1);
+        TXLSWorksheet& s = *book.Items(0);
+        for (int32_t r = 0; r < 6; ++r)
+            s.SetAsFloat(0, r, r + 1);
+        PutArray(s, 1, 1, 2, 3, "A2:A4*2");
+        if (!c.Array) {
+            EXPECT_THROW(c.Edit(s), EXLSError) << c.What;
+            EXPECT_EQ(ArrayAt(s), "B2:C4 =A2:A4*2") << c.What;
+            EXPECT_EQ(s.GetAsFloat(0, 5), 6) << c.What << ": nothing changed";
+            continue;
+        }
+        c.Edit(s);
+        EXPECT_EQ(ArrayAt(s), c.Array) << c.What;
+        std::string file = (dir / ("case" + std::to_string(++n) + ".xlsx")).string();
+        book.SaveToFile(file);
+        std::string area = std::string(c.Array).substr(0, std::string(c.Array).find(' '));
+        expected += file + " " + (area.empty() ? "-" : area) + "\n";
+    }
+    std::string list = (dir / "cases.txt").string();
+    FILE* f = std::fopen(list.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(expected.c_str(), f);
+    std::fclose(f);
+    std::string script = "import sys\n"
+                         "try:\n"
+                         "    import openpyxl\n"
+                         "except ImportError:\n"
+                         "    sys.exit(77)\n"
+                         "bad=0\n"
+                         "for line in open(sys.argv[1]):\n"
+                         "    path,want=line.split()\n"
+                         "    ws=openpyxl.load_workbook(path).active\n"
+                         "    got=[a['ref'] for a in ws.formula_attributes.values()"
+                         " if a.get('t')=='array'] or ['-']\n"
+                         "    if got!=[want]: print(path,got,want); bad=1\n"
+                         "sys.exit(bad)\n";
+    std::string py = (dir / "judge.py").string();
+    f = std::fopen(py.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(script.c_str(), f);
+    std::fclose(f);
+    int rc = std::system(("/usr/bin/python3 '" + py + "' '" + list + "'").c_str());
+    if (!std::getenv("ZV_KEEP")) fs::remove_all(dir);
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77 && !std::getenv("CI"))
+        GTEST_SKIP() << "openpyxl is missing";
+    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "openpyxl reads other areas";
+}
+
+// A note's box moves with its note once, however often the workbook is written.
+TEST(StructEdit, MovedNoteBoxShiftsOnce) {
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    TXLSWorksheet& s = *book.Items(0);
+    TXc12Comment& note = *s.Comments().Add(1, 1, "boxed")->Xc12Comment();
+    note.VML()->Find("x:ClientData")->AddChild("x:Anchor", "2, 15, 0, 2, 4, 15, 4, 16");
+    s.InsertRows(0, 3);
+    namespace fs = std::filesystem;
+    fs::path file = fs::temp_directory_path() / ("zv_note_" + std::to_string(::getpid()) + ".xlsx");
+    for (int k = 0; k < 2; ++k) {
+        book.SaveToFile(file.string());
+        EXPECT_EQ(note.VML()->Find("x:ClientData")->Find("x:Anchor")->Content(),
+                  "2,15,3,2,4,15,7,16")
+            << "write " << k + 1;
+    }
+    fs::remove(file);
+}
+
 TEST(StructEdit, ClearEmptiesTheSheet) {
     TBook b;
     b.S1.Columns().Items(0).SetWidth(5000);
@@ -358,7 +584,7 @@ bool InCI() {
 }
 
 // The workbook both programs edit: formulas on and into Sheet1, a name, a merged area, a
-// validation and a link.
+// validation, a link, notes and an autofilter.
 void MakeJudgeBase(const std::string& APath) {
     TTabulon5 c(rtl::TFormatSettings::Invariant());
     c.Clear(2);
@@ -385,13 +611,21 @@ void MakeJudgeBase(const std::string& APath) {
     TXc12Hyperlink* h = s.Hyperlinks().Add();
     h->SetSize(3, 9);
     h->SetAddress("https://example.com/");
+    s.Comments().Add(0, 2, "top");
+    s.Comments().Add(2, 7, "in the deleted columns");
+    s.Comments().Add(3, 9, "on the link");
+    for (int32_t r = 2; r < 25; ++r)
+        for (int32_t col = 7; col < 10; ++col)
+            s.SetAsFloat(col, r, r * 10 + col);
+    dynamic_cast<TXLSAutofilter&>(s.Autofilter()).Add(7, 2, 9, 24);
     c.SaveToFile(APath);
 }
 
 } // namespace
 
 // Our edits of a read workbook, written again, give what LibreOffice's same edits give:
-// formulas, names, merged areas, validations and links (struct_judge.py).
+// formulas, names, merged areas, validations, links, notes and the autofilter
+// (struct_judge.py).
 TEST(StructEdit, EditsAgreeWithLibreOffice) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("zv_struct_" + std::to_string(::getpid()));
@@ -453,8 +687,8 @@ TEST(StructEdit, BetweenSheets) {
     c.CopyCells(0, 1, 4, 2, 5, 1, 3, 20);
     EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22");
 
-    // A move takes the cells, their formats and merged areas; the source keeps its
-    // validation and links.
+    // A move takes the cells, their formats, merged areas and validations; the source keeps
+    // its links.
     s.Validations().AddDV()->Sqref.Add("B5:C6");
     TXc12Hyperlink* h = s.Hyperlinks().Add();
     h->SetSize(1, 4);
@@ -465,8 +699,24 @@ TEST(StructEdit, BetweenSheets) {
     EXPECT_TRUE(s.MMUCells().EmptyCell(1, 4));
     EXPECT_EQ(s.MergedCells().Count(), 0);
     EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22 K31:L32");
-    EXPECT_EQ(s.Validations().GetItems(0).Sqref.DelimitedText(), "B5:C6");
+    EXPECT_EQ(s.Validations().Count(), 0) << "an item left without cells goes";
+    EXPECT_EQ(t.Validations().GetItems(0).Sqref.DelimitedText(), "K31:L32");
     EXPECT_EQ(s.Hyperlinks().Count(), 1);
+
+    // Validations and conditional formats copied to another sheet take the landing cells
+    // from the destination's own.
+    s.Validations().AddDV()->Sqref.Add("N1:N2");
+    static_cast<TXc12ConditionalFormatting*>(s.ConditionalFormats().Add())->SQRef.Add("N1:N3");
+    t.Validations().AddDV()->Sqref.Add("P1:P5");
+    c.CopyCells(0, 13, 0, 13, 1, 1, 15, 0);
+    ASSERT_EQ(t.Validations().Count(), 3);
+    EXPECT_EQ(t.Validations().GetItems(1).Sqref.DelimitedText(), "P3:P5");
+    EXPECT_EQ(t.Validations().GetItems(2).Sqref.DelimitedText(), "P1:P2");
+    ASSERT_EQ(t.ConditionalFormats().Count(), 1);
+    EXPECT_EQ(static_cast<TXc12ConditionalFormatting&>(t.ConditionalFormats().Items(0))
+                  .SQRef.DelimitedText(),
+              "P1:P2");
+    EXPECT_EQ(s.Validations().GetItems(0).Sqref.DelimitedText(), "N1:N2") << "a copy keeps";
 
     // Columns moved to another sheet keep their rows and leave nothing behind.
     for (int32_t r = 5; r < 9; ++r)

@@ -6,8 +6,8 @@ usage: struct_judge.py DIR
 
 DIR holds base.xlsx and, per edit, ours_<edit>.xlsx written after our edit. Edits: rows (2
 rows inserted before row 5 of Sheet1), cols (columns B:C of Sheet1 deleted). Compared: every
-formula and value of every sheet, the defined names, merged areas, validation ranges and
-hyperlink cells. Prints one line per fault and exits 1 when there is one; 77 when openpyxl or
+formula and value of every sheet, the defined names (quotes around sheet names dropped),
+merged areas, validation ranges, hyperlink cells, note cells and the autofilter's area. Prints one line per fault and exits 1 when there is one; 77 when openpyxl or
 LibreOffice is missing."""
 import os
 import shutil
@@ -50,7 +50,7 @@ def lo_edit(desktop, src, dst, edit):
 
 def summary(path):
     wb = openpyxl.load_workbook(path)
-    s = {"names": sorted((d.name, d.attr_text) for d in wb.defined_names.definedName)}
+    s = {"names": sorted((d.name, d.attr_text.replace("'", "")) for d in wb.defined_names.definedName)}
     for ws in wb.worksheets:
         cells = {}
         for row in ws.iter_rows():
@@ -62,6 +62,8 @@ def summary(path):
         s[ws.title + " merged"] = sorted(str(r) for r in ws.merged_cells.ranges)
         s[ws.title + " validations"] = sorted(str(v.sqref) for v in ws.data_validations.dataValidation)
         s[ws.title + " links"] = sorted(c.coordinate for row in ws.iter_rows() for c in row if c.hyperlink)
+        s[ws.title + " notes"] = sorted(c.coordinate for row in ws.iter_rows() for c in row if c.comment)
+        s[ws.title + " filter"] = ws.auto_filter.ref
     return s
 
 

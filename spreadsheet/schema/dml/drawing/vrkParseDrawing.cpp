@@ -2,7 +2,9 @@
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/model/XLSUtils5.h"
 
 namespace xdr {
 
@@ -15,6 +17,29 @@ constexpr const char* kNsRel =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr const char* kNsChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr const char* kNsCdr = "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
+
+// A stream that appends what is written to a string the caller takes afterwards, so a part
+// written to text is held once.
+class TStringSink : public rtl::TStream {
+public:
+    explicit TStringSink(std::string& AOut) : FOut(AOut) {}
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* ABuffer, std::size_t ACount) override {
+        FOut.append(static_cast<const char*>(ABuffer), ACount);
+        return ACount;
+    }
+    // The position is always the end.
+    std::int64_t Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) override {
+        const std::int64_t at = (AOrigin == rtl::TSeekOrigin::soBeginning ? 0 : Size()) + AOffset;
+        if (at != Size()) throw rtl::Exception("A text sink only appends");
+        return at;
+    }
+    std::int64_t Size() const override { return static_cast<std::int64_t>(FOut.size()); }
+    void SetSize(std::int64_t) override { throw rtl::Exception("A text sink only appends"); }
+
+private:
+    std::string& FOut;
+};
 
 bool Declares(const TStringVrkList& AList, std::string_view AName) {
     for (int i = 0; i < AList.Count(); ++i)
@@ -113,10 +138,10 @@ void TVRKDocXLSXDrawing::SaveToStream(rtl::TStream& AStream, bool AUserShapes) {
     writer.Flush();
 }
 
+// The text is read in place, not copied.
 void TVRKDocXLSXDrawing::LoadFromString(std::string_view AXml) {
-    rtl::TMemoryStream stream;
-    stream.Write(AXml.data(), AXml.size());
-    stream.SetPosition(0);
+    xls::TPointerMemoryStream stream;
+    stream.SetStreamData(AXml.data(), AXml.size());
     _LoadFromStream(stream, false);
     if (FRoot.FUserShapesRead) FNS = "cdr";
 }
@@ -128,9 +153,10 @@ void TVRKDocXLSXDrawing::LoadFromFile(const std::string& AFilename) {
 }
 
 std::string TVRKDocXLSXDrawing::SaveToString() {
-    rtl::TMemoryStream out;
+    std::string text;
+    TStringSink out(text);
     SaveToStream(out, FRoot.FUserShapesRead);
-    return out.DataString();
+    return text;
 }
 
 void TVRKDocXLSXDrawing::SaveToFile(const std::string& AFilename) {

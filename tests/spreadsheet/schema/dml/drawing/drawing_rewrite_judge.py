@@ -4,9 +4,12 @@ archive tests whole; each drawing part (sheet drawings and the user shapes of ch
 its input under xmlcanon.py with markup-compatibility content kept; each chart part likewise
 (those the chart corpus test lists excepted); every media part is
 byte-identical (sha256) and every relationship of a drawing or chart part names the same
-target.
+target. With --cells, the cell dump of each output (tools/xlsxcells) equals its input's, and
+the outputs whose dump equals the reference dump of the corpus are counted.
 
-    drawing_rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N]
+    drawing_rewrite_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--cells XLSXCELLS [--cells-every M]]
+
+(--cells-every M dumps every M-th package judged.)
 
 Fails when a package crashes the tool, the archive written is damaged, a media part or a
 relationship changes, a part listed as differing comes back equal (the list is to shrink), or
@@ -99,9 +102,17 @@ def judge(src, out, tmp):
     return drawings, equal, fails
 
 
+def cell_dump(cells, path):
+    run = subprocess.run([cells, path], capture_output=True, timeout=120)
+    return run.stdout if run.returncode == 0 else None
+
+
 def main(argv):
     tool, corpus = argv[1], argv[2]
     every = int(argv[argv.index("--every") + 1]) if "--every" in argv else 1
+    cells = argv[argv.index("--cells") + 1] if "--cells" in argv else None
+    cells_every = int(argv[argv.index("--cells-every") + 1]) if "--cells-every" in argv else 1
+    dumped = as_reference = references = 0
     files, status = xmlcanon.corpus_packages(corpus)
     if status is not None:
         return status
@@ -116,7 +127,7 @@ def main(argv):
     total = equal = bad = 0
     listed = sum(1 for _, n in KNOWN)
     with tempfile.TemporaryDirectory() as tmp:
-        for f in jobs:
+        for index, f in enumerate(jobs):
             out = os.path.join(tmp, "out.xlsx")
             run = subprocess.run([tool, f, out], capture_output=True, text=True, timeout=120)
             if run.returncode != 0:
@@ -130,9 +141,24 @@ def main(argv):
                 print(f"DIFF {os.path.basename(f)} {part}: {why}")
             # A drawing part that differs counts against the floor; anything else fails.
             bad += sum(1 for part, _ in fails if not is_drawing(part))
+            if cells and index % cells_every == 0:
+                before, after = cell_dump(cells, f), cell_dump(cells, out)
+                if before != after:
+                    print(f"CELLS {os.path.basename(f)}: the dump of the output differs")
+                    bad += 1
+                    continue
+                dumped += 1
+                reference = os.path.join(corpus, "expected", os.path.basename(f) + ".tsv")
+                if after is not None and os.path.exists(reference):
+                    references += 1
+                    with open(reference, "rb") as r:
+                        as_reference += r.read() == after
     share = equal / (total - listed) if total > listed else 1.0
     print(f"packages {len(jobs)}, drawing parts equal {equal}/{total} ({share:.1%}), "
           f"{listed} listed")
+    if cells:
+        print(f"cell dumps equal to the input's {dumped}, to the reference "
+              f"{as_reference}/{references}")
     return 0 if share >= FLOOR and bad == 0 else 1
 
 
