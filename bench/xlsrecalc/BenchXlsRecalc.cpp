@@ -86,16 +86,16 @@ void MakeW3Statistics(TSheet& S) {
         S.Numbers[{k - 1, 30}] = (k * 37 % 101) * 0.5; // AE sample 1
         S.Numbers[{k - 1, 31}] = (k * 53 % 97) * 0.55; // AF sample 2
     }
-    for (int32_t i = 1; i <= kStatRows; ++i) {
+    for (int32_t i = 1; i <= kStatRows; ++i) { // flags as 1 and 0: the peer reads no bare TRUE
         const std::string a = "A" + std::to_string(i);
         const std::string r1 = std::to_string(i % 100 + 1), r2 = std::to_string(i % 100 + 100);
         std::string f;
         switch (i % 4) {
         case 0:
-            f = "NORM.DIST(" + a + "/1000,0.5,0.2," + (i % 8 ? "TRUE" : "FALSE") + ")";
+            f = "NORM.DIST(" + a + "/1000,0.5,0.2," + (i % 8 ? "1" : "0") + ")";
             break;
         case 1:
-            f = "T.DIST(" + a + "/100-5," + std::to_string(1 + i % 30) + ",TRUE)";
+            f = "T.DIST(" + a + "/100-5," + std::to_string(1 + i % 30) + ",1)";
             break;
         case 2:
             f = "CHISQ.TEST($AC$" + r1 + ":$AC$" + r2 + ",$AD$" + r1 + ":$AD$" + r2 + ")";
