@@ -4,11 +4,11 @@
 // imported data (8 bytes a number, the bytes of a text).
 //   bench_richcells FILE.rtf [REPEATS]
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSDocToWorksheet5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
-#include "spreadsheet/richtext/XLSDocConverter.h"
 
 #include <malloc.h>
 

@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
@@ -134,11 +135,6 @@ bool Has(TXLSDeleteOptions AOptions, TXLSDeleteOption A) {
 
 } // namespace
 
-void DropEmptyAreaItems(TXLSMoveCopyList& AList) {
-    for (int32_t i = AList.Count() - 1; i >= 0; --i)
-        if (TCellAreas* a = ItemAreas(AList.Items(i)); a && a->Count() == 0) AList.Remove(i);
-}
-
 void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_t ACol1,
                     int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
                     int32_t ADestRow) {
@@ -148,7 +144,6 @@ void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_
     ATo.DeleteLocal(ADestCol, ADestRow, std::min(ADestCol + ACol2 - ACol1, XLS_MAXCOL),
                     std::min(ADestRow + ARow2 - ARow1, XLS_MAXROW));
     ATo.InsertList(items, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
-    DropEmptyAreaItems(ATo);
 }
 
 // ---- Edit events ----------------------------------------------------------------------------
@@ -274,8 +269,6 @@ void TXLSWorksheet::DeleteCellObjects(int32_t ACol1, int32_t ARow1, int32_t ACol
     }
     if (Has(AOptions, xdoDataValidations)) FValidations->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
     if (Has(AOptions, xdoConditionalFormats)) FCondFormats->DeleteLocal(ACol1, ARow1, ACol2, ARow2);
-    DropEmptyAreaItems(*FValidations);
-    DropEmptyAreaItems(*FCondFormats);
     // Notes, the autofilter and the drawing are lists of their own.
     RaiseEdit({xsekDelete, ACol1, ARow1, ACol2, ARow2, 0, 0, AOptions});
 }
@@ -358,8 +351,6 @@ void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int3
         else
             FCondFormats->CopyLocal(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
     }
-    DropEmptyAreaItems(*FValidations); // a move may push an item off the sheet
-    DropEmptyAreaItems(*FCondFormats);
     if (Has(AOptions, ccoCopyNotes)) FComments->MoveCopy(AMove, ACol1, ARow1, ACol2, ARow2, dc, dr);
     if (Has(AOptions, ccoCopyShapes))
         RaiseEdit({AMove ? xsekMove : xsekCopy, ACol1, ARow1, ACol2, ARow2, dc, dr, 0});
@@ -514,8 +505,6 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
     ForEachItemAreas(*FCondFormats,
                      [&](TCellAreas& A) { DeleteLinesInAreas(A, ARows, AFirst, ALast); });
-    DropEmptyAreaItems(*FValidations);
-    DropEmptyAreaItems(*FCondFormats);
     if (ARows)
         AdjustRowsFormulas(AFirst, -count);
     else
@@ -729,6 +718,37 @@ void TXLSWorksheet::Clear() {
     FVisibleAreas.Clear();
     RaiseEdit({xsekDelete, 0, 0, XLS_MAXCOL, XLS_MAXROW, 0, 0, XLS_DELETE_ALL});
     FCells->SetDimension({0, 0, 0, 0});
+}
+
+void TXLSWorksheet::Assign(TXLSWorksheet& ASource) {
+    if (&ASource == this) return;
+    Clear();
+    TXLSWorkbook& book = *ASource.FOwner;
+    const int32_t src = ASource.Index(), dest = Index();
+    if (&book == FOwner) {
+        int32_t c1, r1, c2, r2;
+        FOwner->GetSheetExtent(src, c1, r1, c2, r2);
+        if (c2 >= c1 && r2 >= r1)
+            FOwner->CopyCells(src, c1, r1, c2, r2, dest, c1, r1, CopyOpt(ccoCopyValues));
+        FOwner->CopyColumnHeaders(src, 0, XLS_MAXCOL, dest, 0);
+        FCells->CopyRowHeaders(*ASource.FCells, 0, std::max(r2, 0), 0);
+        FMergedCells->Assign(*ASource.FMergedCells);
+    } else {
+        // Formats, texts, formulas, names, merged areas, columns and rows by content.
+        FOwner->CopySheet(book, src, dest);
+    }
+    FValidations->Assign(*ASource.FValidations);
+    FCondFormats->Assign(*ASource.FCondFormats);
+    FHyperlinks->Assign(*ASource.FHyperlinks);
+    FComments->Assign(*ASource.FComments);
+    if (ASource.FAutofilter->Active()) {
+        const TXLSCellArea& r = ASource.FAutofilter->Ref;
+        // The interface's filter defines its hidden name over the area first.
+        if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter))
+            filter->Add(r.Col1, r.Row1, r.Col2, r.Row2);
+        FAutofilter->Assign(*ASource.FAutofilter, &FManager->StyleSheet().DXFs());
+    }
+    CalcDimensions();
 }
 
 void TXLSWorksheet::ClearData() {

@@ -80,9 +80,6 @@ void InsertLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AAt, int32_t
 void DeleteLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AFirst, int32_t ALast);
 
 class TXLSMoveCopyList;
-// Removes the validations and conditional formats that an edit left without cells (a file
-// does not hold them).
-void DropEmptyAreaItems(TXLSMoveCopyList& AList);
 // The validations or conditional formats of the source rectangle of another sheet's list,
 // cut to it and moved so that its corner lands on ADestCol/ADestRow; the landing rectangle
 // is first cut out of this list's own items. Nothing when the source holds none.

@@ -133,11 +133,9 @@ void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
     int32_t c2 = std::max(ACol1, ACol2), r2 = std::max(ARow1, ARow2);
     if (AOptions & CopyOpt(ccoCopyValidations)) {
         src.Validations().DeleteLocal(c1, r1, c2, r2);
-        DropEmptyAreaItems(src.Validations());
     }
     if (AOptions & CopyOpt(ccoCopyCondFmt)) {
         src.ConditionalFormats().DeleteLocal(c1, r1, c2, r2);
-        DropEmptyAreaItems(src.ConditionalFormats());
     }
     if ((AOptions & CopyOpt(ccoCopyValues)) == 0) return;
     TXLSCellMMU& cells = src.MMUCells();

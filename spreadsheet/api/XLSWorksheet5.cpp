@@ -457,9 +457,9 @@ TXLSRange& TXLSWorksheet::RangeRef(std::string_view ARef) const {
     return FRange->ItemsRef(ARef);
 }
 
-TCellAreas& TXLSWorksheet::SelectedAreas() {
-    TXc12Selections& sel = FXc12SheetView->Selection;
-    return (sel.Count() == 0 ? *sel.Add() : sel.Items(0)).SQRef;
+TXLSSelectedAreas& TXLSWorksheet::SelectedAreas() {
+    if (!FSelectedAreas) FSelectedAreas = std::make_unique<TXLSSelectedAreas>();
+    return *FSelectedAreas;
 }
 
 bool TXLSWorksheet::FindCell(int32_t ACol, int32_t ARow) const {

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
+#include "spreadsheet/api/XLSSelectedAreas5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/XLSUtils5.h"
+#include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <cstdint>
@@ -17,6 +19,10 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+namespace rtl {
+class TStream;
+}
 
 namespace xls {
 
@@ -42,6 +48,14 @@ class TXLSPane;
 class TXLSSheetProtection;
 class TXLSPrintSettings;
 class TXLSRelCellsImpl;
+class TXLSFormattedText;
+
+// A shape's two anchor cells with the offsets inside them as fractions (0..1) of the cell's
+// width or height.
+struct TXLSShapeAnchor {
+    int32_t Col1 = 0, Row1 = 0, Col2 = 0, Row2 = 0;
+    double Col1Offs = 0, Row1Offs = 0, Col2Offs = 0, Row2Offs = 0;
+};
 
 // What the sheet view shows (a set of bits 1 << option).
 enum TXLSSheetOption : std::uint8_t { soGridlines, soRowColHeadings, soShowFormulas, soShowZeros };
@@ -187,8 +201,8 @@ public:
     // The range object re-pointed at an area (see TXLSRange::Items and ItemsRef).
     TXLSRange& Range(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) const;
     TXLSRange& RangeRef(std::string_view ARef) const;
-    // The areas of the first view's first selection (one is added when there is none).
-    TCellAreas& SelectedAreas();
+    // The cell selection of this object (A1 at first); neither read from nor written to files.
+    TXLSSelectedAreas& SelectedAreas();
     bool FindCell(int32_t ACol, int32_t ARow) const;
 
     // ---- Used area: the stored dimension as it stands
@@ -248,6 +262,55 @@ public:
     std::string AsFmtString(int32_t ACol, int32_t ARow) const;
     std::string AsFmtStringRef(std::string_view ARef) const;
     std::string GetFormatString(const TXLSCellItem& ACell, uint32_t* AColor) const;
+
+    // ---- Rich text (XLSWorksheetText5.cpp, XLSWorksheetRich5.cpp)
+    // The cell's text in pieces with their fonts: a rich string's runs, else the display text
+    // in the cell's font. The caller owns the result.
+    std::unique_ptr<TXLSFormattedText> MakeFormattedText(const TXLSCellItem& ACell) const;
+    // False, AFormattedText untouched, where no cell is stored.
+    bool MakeFormattedText(int32_t ACol, int32_t ARow,
+                           std::unique_ptr<TXLSFormattedText>& AFormattedText) const;
+    // The cell as a small RTF document / as HTML spans; empty where no cell is.
+    std::string AsRichText(int32_t ACol, int32_t ARow) const;
+    std::string AsHTML(int32_t ACol, int32_t ARow) const;
+    // Loads RTF into the cell as RichTextLoadFromStream does.
+    void SetAsRichText(int32_t ACol, int32_t ARow, std::string_view ARTF);
+    // Reads empty always; writing parses simple tags into a rich string (a bad tag is error
+    // 6005 of the error manager).
+    std::string AsSimpleTags(int32_t, int32_t) const { return {}; }
+    void SetAsSimpleTags(int32_t ACol, int32_t ARow, std::string_view AText);
+    // A new rich string of the text and runs (Index in UTF-16 units) in the format a new cell
+    // takes there; each run's font takes one use. Runs stay the caller's.
+    void RichTextCell(int32_t ACol, int32_t ARow, std::string_view AText,
+                      const TXc12DynFontRunArray& AFontRuns);
+    // RTF into one cell as a rich string. Text longer than 32,766 UTF-16 units raises "Rich
+    // text string to long."; that and malformed RTF leave the cell as it was. AAllText has no
+    // effect. Streams are read from their position.
+    void RichTextLoadFromStream(int32_t ACol, int32_t ARow, rtl::TStream& AStream,
+                                bool AAllText = false);
+    void RichTextLoadFromFile(int32_t ACol, int32_t ARow, const std::string& AFilename,
+                              bool AAllText = false);
+    // The cell as an RTF document at the stream's position; nothing where no cell is. The file
+    // form replaces the file whole (an empty file where no cell is).
+    void RichTextSaveToStream(int32_t ACol, int32_t ARow, rtl::TStream& AStream) const;
+    void RichTextSaveToFile(int32_t ACol, int32_t ARow, const std::string& AFilename) const;
+    // An RTF document over cells from the position down, one paragraph per cell, tables as
+    // blocks; texts that read as numbers, dates or Booleans (the user's settings) become
+    // values. Malformed RTF changes nothing.
+    void ImportRichText(int32_t ACol, int32_t ARow, rtl::TStream& AStream);
+    void ImportRichText(int32_t ACol, int32_t ARow, const std::string& AFilename);
+
+    // ---- Hyperlinks on cells (XLSWorksheetText5.cpp)
+    // The address of the first hyperlink holding the cell; empty when none.
+    std::string AsHyperlink(int32_t ACol, int32_t ARow) const;
+    // The first hyperlink holding the cell (a new one when none) gets the address ("www..."
+    // with "http://" in front) and the one cell as its area; the cell's value stays.
+    void SetAsHyperlink(int32_t ACol, int32_t ARow, std::string_view AAddress);
+    // The hyperlink, the text as the cell's value, the font blue and underlined.
+    void MakeHyperlink(int32_t ACol, int32_t ARow, std::string_view AAddress,
+                       std::string_view AText);
+    void MakeHyperlink(int32_t ACol, int32_t ARow, std::string_view AAddress,
+                       std::string_view AText, std::string_view ATooltip);
 
     // ---- Companion objects of the sheet
     TXLSComments& Comments() const { return *FComments; }
@@ -325,6 +388,18 @@ public:
     void SetTabSelected(bool AValue);
     // One ignored-error entry over the whole sheet: numbers stored as text.
     void SetIgnoreErrorNumbersAsText(bool AValue);
+    // The sheet format's default column width in characters, rounded halves to even.
+    int32_t DefaultColWidth() const;
+    void SetDefaultColWidth(int32_t AValue);
+    // The sheet format's default row height in 1/20 point, rounded; 300 when not set.
+    int32_t DefaultRowHeight() const;
+    void SetDefaultRowHeight(int32_t AValue);
+    // Whether the sheet is calculated fully when a file is opened.
+    bool RecalcFormulas() const;
+    void SetRecalcFormulas(bool AValue);
+    // The shape's size in pixels through the columns' widths and the rows' heights; anchors in
+    // one column (row) give the distance between them, anchors in reverse order 0.
+    void GetShapePixelSize(const TXLSShapeAnchor& AShape, int32_t& AWidth, int32_t& AHeight);
     // Random whole numbers 0..AValue-1 into the area's cells; an area text that does not parse
     // changes nothing and reports warning 3004.
     void FillRandom(std::string_view AArea, int32_t AValue);
@@ -386,6 +461,13 @@ public:
     void Clear();
     void ClearWorksheet() { Clear(); }
     void ClearData();
+    // Makes this sheet a copy of another sheet of this or another workbook: cells with their
+    // formats (texts with their runs), column and row records, merged areas, hyperlinks,
+    // notes, validations, conditional formats and the autofilter. From another workbook,
+    // formulas are compiled here from their text and the names they use that this workbook
+    // lacks are added; this workbook's own names stay. Drawings, pivot tables, print
+    // settings, panes, protection, selections and the name are not copied.
+    void Assign(TXLSWorksheet& ASource);
 
     // ---- Formula adjustment
     // The formula now at the destination is rewritten as copied from the source position.
@@ -425,6 +507,11 @@ private:
     std::string FormulaSourceText(std::string AText) const;
     std::string FormatNumber(double AValue, int32_t AStyle) const;
     int32_t DateTimeStyle(int32_t ACol, int32_t ARow, double AValue);
+    // Stores the string (its runs' font uses pass to it) in the format a new cell takes.
+    void StoreRichString(int32_t ACol, int32_t ARow, std::string_view AText,
+                         const TXc12DynFontRunArray& AFontRuns);
+    // A string cell's text and its runs (none for a plain string or another kind).
+    std::string GetRichString(const TXLSCellItem& ACell, TXc12DynFontRunArray& AFontRuns) const;
 
     TXc12Manager* FManager;          // not owned
     TXLSClassFactory* FClassFactory; // not owned
@@ -451,6 +538,7 @@ private:
     std::unique_ptr<TXLSPane> FPane;
     std::unique_ptr<TXLSSheetProtection> FProtection;
     std::unique_ptr<TXLSPrintSettings> FPrintSettings;
+    std::unique_ptr<TXLSSelectedAreas> FSelectedAreas;
     // Structure edits
     void RaiseEdit(const TXLSSheetEdit& AEdit);
     void InsertLines(bool ARows, int32_t AAt, int32_t ACount);

@@ -1,15 +1,22 @@
-// The worksheet's display text: a cell's value as its number format shows it.
+// The worksheet's display text (a cell's value as its number format shows it), the cell as
+// formatted text, RTF and HTML, and hyperlinks set on cells.
 #include "spreadsheet/api/XLSWorksheet5.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/Utf8.h"
+#include "spreadsheet/api/XLSFormattedObj5.h"
+#include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSMask5.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/richtext/XLSFormattedText.h"
+#include "spreadsheet/richtext/XLSRTFWriter.h"
 
 #include <cmath>
 
@@ -35,6 +42,13 @@ std::string ThousandsText(double AValue, int32_t ADecimals, const rtl::TFormatSe
     }
     if (dot != std::string::npos) out += AFs.DecimalSeparator + s.substr(dot + 1);
     return out;
+}
+
+// The interface's hyperlink list, which the component's class factory makes for every sheet.
+TXLSHyperlinks& Links(TXc12Hyperlinks* AList) {
+    auto* links = dynamic_cast<TXLSHyperlinks*>(AList);
+    if (!links) throw EXLSError("The sheet's hyperlinks are not the workbook interface's");
+    return *links;
 }
 
 } // namespace
@@ -102,6 +116,75 @@ std::string TXLSWorksheet::AsFmtString(int32_t ACol, int32_t ARow) const {
 std::string TXLSWorksheet::AsFmtStringRef(std::string_view ARef) const {
     int32_t col = 0, row = 0;
     return ParseRef(ARef, col, row) ? AsFmtString(col, row) : std::string();
+}
+
+// ---- Formatted text ---------------------------------------------------------------------------
+
+std::unique_ptr<TXLSFormattedText>
+TXLSWorksheet::MakeFormattedText(const TXLSCellItem& ACell) const {
+    auto text = std::make_unique<TXLSFormattedText>();
+    const TXc12XF* xf = FManager->StyleSheet().XFs().Items(std::max(FCells->GetStyle(ACell), 0));
+    TXc12Font* font = xf ? xf->Font() : nullptr;
+    TXc12DynFontRunArray runs;
+    const std::string s = GetRichString(ACell, runs);
+    if (!runs.empty()) {
+        text->Add(s, font, runs);
+        return text;
+    }
+    text->FFirstFont = font;
+    text->Add(GetFormatString(ACell, nullptr), font);
+    return text;
+}
+
+bool TXLSWorksheet::MakeFormattedText(int32_t ACol, int32_t ARow,
+                                      std::unique_ptr<TXLSFormattedText>& AFormattedText) const {
+    TXLSCellItem c;
+    if (!FindItem(ACol, ARow, c)) return false;
+    AFormattedText = MakeFormattedText(c);
+    return true;
+}
+
+std::string TXLSWorksheet::AsRichText(int32_t ACol, int32_t ARow) const {
+    std::unique_ptr<TXLSFormattedText> text;
+    if (!MakeFormattedText(ACol, ARow, text)) return {};
+    return TXLSRTFWriter(text.get()).GetRTF();
+}
+
+std::string TXLSWorksheet::AsHTML(int32_t ACol, int32_t ARow) const {
+    std::unique_ptr<TXLSFormattedText> text;
+    return MakeFormattedText(ACol, ARow, text) ? text->AsHTML(false) : std::string();
+}
+
+// ---- Hyperlinks -----------------------------------------------------------------------------
+
+std::string TXLSWorksheet::AsHyperlink(int32_t ACol, int32_t ARow) const {
+    const TXLSHyperlink* link = Links(FHyperlinks).Find(ACol, ARow);
+    return link ? link->Address() : std::string();
+}
+
+void TXLSWorksheet::SetAsHyperlink(int32_t ACol, int32_t ARow, std::string_view AAddress) {
+    CheckWrite(ACol, ARow);
+    TXLSHyperlinks& links = Links(FHyperlinks);
+    TXLSHyperlink* link = links.Find(ACol, ARow);
+    if (!link) link = links.AddLink();
+    const bool web = AAddress.size() >= 3 && rtl::LowerCase(AAddress.substr(0, 3)) == "www";
+    link->SetAddressText(web ? "http://" + std::string(AAddress) : std::string(AAddress));
+    link->SetSize(ACol, ARow);
+}
+
+void TXLSWorksheet::MakeHyperlink(int32_t ACol, int32_t ARow, std::string_view AAddress,
+                                  std::string_view AText) {
+    SetAsHyperlink(ACol, ARow, AAddress);
+    SetAsString(ACol, ARow, AText);
+    // The cell object is fetched anew for each change: a format change may move the cell.
+    Cell(ACol, ARow)->SetFontColor(0x0000FF);
+    Cell(ACol, ARow)->SetFontUnderline(xulSingle);
+}
+
+void TXLSWorksheet::MakeHyperlink(int32_t ACol, int32_t ARow, std::string_view AAddress,
+                                  std::string_view AText, std::string_view ATooltip) {
+    MakeHyperlink(ACol, ARow, AAddress, AText);
+    Links(FHyperlinks).Find(ACol, ARow)->SetToolTip(ATooltip);
 }
 
 } // namespace xls

@@ -136,14 +136,20 @@ void WriteProtection(const TXc12SheetProtection& m, sml::TCT_SheetProtection& e)
     e.FSelectUnlockedCells = m.SelectUnlockedCells;
 }
 
+// A validation that lost all its cells to edits stays in the list but is not written: a
+// file's validation names at least one cell.
 void WriteValidations(const TXc12DataValidations& m, sml::TCT_DataValidations& e) {
-    if (m.Count() == 0) return;
+    int32_t count = 0;
+    for (int32_t i = 0; i < m.Count(); ++i)
+        if (m.GetItems(i).Sqref.Count() > 0) ++count;
+    if (count == 0) return;
     e.FDisablePrompts = m.DisablePrompts;
     e.FXWindow = static_cast<uint32_t>(std::max(m.XWindow, 0));
     e.FYWindow = static_cast<uint32_t>(std::max(m.YWindow, 0));
-    e.FCount = static_cast<uint32_t>(m.Count());
+    e.FCount = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < m.Count(); ++i) {
         const TXc12DataValidation& dv = m.GetItems(i);
+        if (dv.Sqref.Count() == 0) continue;
         sml::TCT_DataValidation* v = e.FDataValidationVrkList.Add();
         v->FType = static_cast<sml::TST_DataValidationType>(dv.Type_);
         v->FErrorStyle = static_cast<sml::TST_DataValidationErrorStyle>(dv.ErrorStyle);

@@ -120,7 +120,12 @@ TEST(DisplayText, NumberFormatsAndDefaults) {
     EXPECT_EQ(color, 0xFF000000u);
 }
 
-// LibreOffice shows each (value, code) pair as AsFmtString does (numfmt_judge.py).
+// Writes the book of codes the formatting command builds and the texts our mask shows for
+// them (FormatJudgeTest.cpp).
+void WriteFeatureCodesBook(const std::string& ABook, const std::string& AExpected);
+
+// LibreOffice shows each (value, code) pair as AsFmtString does, and the codes the formatting
+// command builds as our mask does: both books in one LibreOffice run (numfmt_judge.py).
 TEST(DisplayText, LibreOfficeShowsTheSameText) {
     Book b;
     TXLSWorksheet& s = b.S();
@@ -137,13 +142,14 @@ TEST(DisplayText, LibreOfficeShowsTheSameText) {
     fs::create_directories(dir);
     b.C.SaveToFile((dir / "shown.xlsx").string());
     std::ofstream(dir / "expected.tsv") << expected;
+    WriteFeatureCodesBook((dir / "codes.xlsx").string(), (dir / "codes.tsv").string());
     const char* src = std::getenv("ZV_SOURCE_DIR");
     ASSERT_NE(src, nullptr) << "run through ctest";
     const std::string script = std::string(src) + "/tests/spreadsheet/api/numfmt_judge.py";
-    const int rc =
-        std::system(("/usr/bin/python3 '" + script + "' '" + (dir / "shown.xlsx").string() + "' '" +
-                     (dir / "expected.tsv").string() + "'")
-                        .c_str());
+    std::string cmd = "/usr/bin/python3 '" + script + "'";
+    for (const char* f : {"shown.xlsx", "expected.tsv", "codes.xlsx", "codes.tsv"})
+        cmd += " '" + (dir / f).string() + "'";
+    const int rc = std::system(cmd.c_str());
     if (!std::getenv("ZV_KEEP")) fs::remove_all(dir);
     if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77 && !std::getenv("CI"))
         GTEST_SKIP() << "LibreOffice is missing";

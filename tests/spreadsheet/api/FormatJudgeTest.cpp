@@ -124,8 +124,10 @@ TEST(FormatJudge, WholeSheetFormattingVisitsStoredCellsOnly) {
     EXPECT_TRUE(s.Columns().Items(2).FontStyle() & FontStyleBit(xfsBold));
 }
 
-// Codes built from features show -1234.5, 0.25 and 0 in LibreOffice as our mask shows them.
-TEST(FormatJudge, BuiltCodesShowAsInLibreOffice) {
+// Codes built from features over -1234.5, 0.25 and 0, with the texts our mask shows;
+// DisplayText.LibreOfficeShowsTheSameText lets LibreOffice show them in the same run as its own
+// book.
+void WriteFeatureCodesBook(const std::string& ABook, const std::string& AExpected) {
     TTabulon5 book(rtl::TFormatSettings::Invariant());
     book.Clear(1);
     TXLSWorksheet& s = *book.Items(0);
@@ -167,20 +169,6 @@ TEST(FormatJudge, BuiltCodesShowAsInLibreOffice) {
                         mask.FormatNumber(values[v]) + "\n";
         }
     }
-    fs::path dir = fs::temp_directory_path() / ("zv_numfmt_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    book.SaveToFile((dir / "codes.xlsx").string());
-    {
-        std::ofstream out(dir / "expected.tsv");
-        out << expected;
-    }
-    const char* src = std::getenv("ZV_SOURCE_DIR");
-    ASSERT_NE(src, nullptr) << "run through ctest";
-    std::string script = std::string(src) + "/tests/spreadsheet/api/numfmt_judge.py";
-    int rc = std::system(("/usr/bin/python3 '" + script + "' '" + (dir / "codes.xlsx").string() +
-                          "' '" + (dir / "expected.tsv").string() + "'")
-                             .c_str());
-    if (!std::getenv("ZV_KEEP")) fs::remove_all(dir);
-    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77 && !InCI()) GTEST_SKIP() << "LibreOffice is missing";
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "numfmt_judge.py found differences";
+    book.SaveToFile(ABook);
+    std::ofstream(AExpected) << expected;
 }

@@ -56,12 +56,8 @@ struct TBook {
     }
     std::string Name(int32_t AIndex) { return C.NamesInt()->Items(AIndex)->GetContent(); }
     std::string Merged() const { return S1.MergedCells().DelimitedText(); }
-    // "" once the item lost its last cell (it is removed then).
-    std::string Validation() const {
-        return S1.Validations().Count() ? S1.Validations().GetItems(0).Sqref.DelimitedText() : "";
-    }
+    std::string Validation() const { return S1.Validations().GetItems(0).Sqref.DelimitedText(); }
     std::string CondFormat() const {
-        if (S1.ConditionalFormats().Count() == 0) return "";
         return static_cast<TXc12ConditionalFormatting&>(S1.ConditionalFormats().Items(0))
             .SQRef.DelimitedText();
     }
@@ -699,7 +695,7 @@ TEST(StructEdit, BetweenSheets) {
     EXPECT_TRUE(s.MMUCells().EmptyCell(1, 4));
     EXPECT_EQ(s.MergedCells().Count(), 0);
     EXPECT_EQ(t.MergedCells().DelimitedText(), "A21:B22 D21:E22 K31:L32");
-    EXPECT_EQ(s.Validations().Count(), 0) << "an item left without cells goes";
+    EXPECT_EQ(s.Validations().GetItems(0).Sqref.Count(), 0) << "kept without cells";
     EXPECT_EQ(t.Validations().GetItems(0).Sqref.DelimitedText(), "K31:L32");
     EXPECT_EQ(s.Hyperlinks().Count(), 1);
 
@@ -716,7 +712,16 @@ TEST(StructEdit, BetweenSheets) {
     EXPECT_EQ(static_cast<TXc12ConditionalFormatting&>(t.ConditionalFormats().Items(0))
                   .SQRef.DelimitedText(),
               "P1:P2");
-    EXPECT_EQ(s.Validations().GetItems(0).Sqref.DelimitedText(), "N1:N2") << "a copy keeps";
+    EXPECT_EQ(s.Validations().GetItems(1).Sqref.DelimitedText(), "N1:N2") << "a copy keeps";
+    // The validation left without cells is not written.
+    std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zv_dv_" + std::to_string(::getpid()) + ".xlsx");
+    c.SaveToFile(file.string());
+    TTabulon5 back(rtl::TFormatSettings::Invariant());
+    back.LoadFromFile(file.string());
+    std::filesystem::remove(file);
+    ASSERT_EQ(back.Items(0)->Validations().Count(), 1);
+    EXPECT_EQ(back.Items(0)->Validations().GetItems(0).Sqref.DelimitedText(), "N1:N2");
 
     // Columns moved to another sheet keep their rows and leave nothing behind.
     for (int32_t r = 5; r < 9; ++r)
@@ -801,4 +806,68 @@ TEST(StructEdit, FromAnotherWorkbook) {
     // Elsewhere the relative references move with the copy.
     c.CopyCells(src, 1, 1, 1, 1, 1, 0, 2, 4);
     EXPECT_EQ(d.GetAsFormula(2, 4), "Sheet2!B4*2+Rate");
+}
+
+// A sheet made a copy of another sheet, of another workbook (whose sheets stand in another
+// order and whose names differ) and of its own workbook: cells, runs, formulas, names, and
+// every list of the sheet.
+TEST(StructEdit, AssignCopiesASheet) {
+    TTabulon5 src(rtl::TFormatSettings::Invariant());
+    src.Clear(2);
+    src.Items(0)->Xc12Sheet()->Name = "Sheet2";
+    src.Items(1)->Xc12Sheet()->Name = "Sheet1";
+    src.Items(0)->SetAsFloat(0, 0, 21);
+    src.NamesInt()->Add("Rate", "1", -1);
+    TXLSWorksheet& s = *src.Items(1);
+    s.SetAsFormula(1, 1, "Sheet2!A1*2+Rate");
+    TXc12Font* bold = src.Manager()->StyleSheet().Fonts().Add();
+    bold->Assign(*src.Manager()->StyleSheet().Fonts().Items(0));
+    bold->Style = FontStyleBit(xfsBold);
+    TXc12DynFontRunArray runs{{0, src.Manager()->StyleSheet().Fonts().Items(0)}, {3, bold}};
+    s.MMUCells().StoreString(2, 1, 0, src.Manager()->SST().AddFormattedString("abcdef", runs));
+    s.MergeCells(4, 1, 5, 2);
+    s.Validations().AddDV()->Sqref.Add("A5:A9");
+    static_cast<TXc12ConditionalFormatting*>(s.ConditionalFormats().Add())->SQRef.Add("B5:B9");
+    TXc12Hyperlink* h = s.Hyperlinks().Add();
+    h->SetSize(3, 9);
+    h->SetAddress("https://example.com/");
+    s.Comments().Add(0, 0, "note");
+    dynamic_cast<TXLSAutofilter&>(s.Autofilter()).Add(0, 10, 2, 20);
+    s.Columns().Items(7).SetWidth(5000);
+
+    auto check = [](TTabulon5& ABook, int32_t ASheet, const char* AWhat) {
+        SCOPED_TRACE(AWhat);
+        TXLSWorksheet& d = *ABook.Items(ASheet);
+        EXPECT_EQ(d.GetAsFormula(1, 1), "Sheet2!A1*2+Rate");
+        TXLSCellItem item;
+        ASSERT_TRUE(d.MMUCells().FindCell(2, 1, item));
+        const std::uint8_t* r = nullptr;
+        int32_t n = 0;
+        EXPECT_EQ(d.MMUCells().GetString(item, r, n), "abcdef");
+        EXPECT_EQ(n, 2) << "the runs are kept";
+        EXPECT_EQ(d.MergedCells().DelimitedText(), "E2:F3");
+        EXPECT_EQ(d.Validations().GetItems(0).Sqref.DelimitedText(), "A5:A9");
+        EXPECT_EQ(d.ConditionalFormats().Count(), 1);
+        EXPECT_EQ(d.Hyperlinks().DelimitedText(), "D10");
+        EXPECT_EQ(d.Comments().GetAsPlainText(0, 0), "note");
+        EXPECT_EQ(CellAreaToAreaStr(d.Autofilter().Ref), "A11:C21");
+        EXPECT_NE(ABook.Names().FindBuiltIn(bnFilterDatabase, ASheet), nullptr);
+        EXPECT_EQ(d.Columns().Items(7).Width(), 5000);
+    };
+
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(3);
+    c.NamesInt()->Add("Keep", "Sheet1!$B$2", -1);
+    c.Items(1)->SetAsFloat(0, 0, 100); // this workbook's Sheet2!A1
+    c.Items(0)->SetAsFloat(5, 5, 1);   // replaced by the copy
+    c.Items(0)->Assign(s);
+    check(c, 0, "from another workbook");
+    EXPECT_TRUE(c.Items(0)->MMUCells().EmptyCell(5, 5));
+    ASSERT_NE(c.NamesInt()->Find("Keep"), nullptr) << "this workbook's names stay";
+    ASSERT_NE(c.NamesInt()->Find("Rate"), nullptr) << "the name the formulas use is added";
+    c.Calculate();
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 1), 201);
+
+    src.Items(0)->Assign(s);
+    check(src, 0, "within the workbook");
 }

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """Judges the notes of packages copied by tools/xlsxcopy with other programs.
 
-usage: notes_judge.py XLSXCOPY
+usage: notes_judge.py XLSXCOPY LIBREOFFICE.xlsx
+       notes_judge.py --make-fixture LIBREOFFICE.xlsx
 
-1. openpyxl makes a workbook with notes by "Anna" and "anna" on two sheets; LibreOffice saves
-   the same workbook as its own .xlsx. Each is copied; openpyxl reads the same author and text
-   at every cell of the copy as in the original.
+1. openpyxl makes a workbook with notes by "Anna" and "anna" on two sheets; LIBREOFFICE.xlsx is
+   the same workbook as LibreOffice saved it (made by --make-fixture, so a run starts
+   LibreOffice once). Each is copied; openpyxl reads the same author and text at every cell of
+   the copy as in the original.
 2. Every VML part of a copy passes `xmllint --noout`, and each sheet with notes names its VML
    part in legacyDrawing.
-3. LibreOffice converts each copy to .ods; its content.xml holds every note's text."""
+3. LibreOffice converts the copies to .ods in one run; each content.xml holds every note's
+   text."""
 import os
 import re
 import shutil
@@ -77,15 +80,17 @@ def vml_faults(path, tmp):
     return faults
 
 
-def ods_faults(path, tmp, texts):
-    if not shutil.which("soffice"):
-        print("soffice missing: the .ods check is skipped")
-        return []
+def to_ods(paths, tmp):
+    """The .ods LibreOffice makes of each path (None where it made none), in one run."""
     out = os.path.join(tmp, "ods")
     run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/lo",
-         "--convert-to", "ods", "--outdir", out, path])
-    ods = os.path.join(out, os.path.splitext(os.path.basename(path))[0] + ".ods")
-    if not os.path.exists(ods):
+         "--convert-to", "ods", "--outdir", out] + paths)
+    odss = [os.path.join(out, os.path.splitext(os.path.basename(p))[0] + ".ods") for p in paths]
+    return [o if os.path.exists(o) else None for o in odss]
+
+
+def ods_faults(path, ods, texts):
+    if ods is None:
         return ["LibreOffice did not convert " + path]
     with zipfile.ZipFile(ods) as z:
         content = z.read("content.xml").decode()
@@ -96,24 +101,27 @@ def ods_faults(path, tmp, texts):
             if line not in plain]
 
 
+def make_fixture(target):
+    with tempfile.TemporaryDirectory() as tmp:
+        made = make(tmp)
+        lo = os.path.join(tmp, "lo-made")
+        run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/lo",
+             "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", lo, made])
+        shutil.copyfile(os.path.join(lo, "openpyxl.xlsx"), target)
+    return 0
+
+
 def main():
-    copy = sys.argv[1]
+    if sys.argv[1] == "--make-fixture":
+        return make_fixture(sys.argv[2])
+    copy, lo_file = sys.argv[1], sys.argv[2]
     faults = []
     with tempfile.TemporaryDirectory() as tmp:
         made = make(tmp)
-        sources = [made]
-        if shutil.which("soffice"):
-            lo = os.path.join(tmp, "lo-made")
-            run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/lo",
-                 "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", lo, made])
-            lo_file = os.path.join(lo, "openpyxl.xlsx")
-            if os.path.exists(lo_file):
-                sources.append(lo_file)
-            else:
-                faults.append("LibreOffice did not save the workbook as .xlsx")
-        for i, src in enumerate(sources):
+        copies = []
+        for i, src in enumerate([made, lo_file]):
             want = notes_of(src)
-            if src == made and want != NOTES:
+            if src == made and want != NOTES:  # LibreOffice's file keeps no authors
                 faults.append("openpyxl's own file reads %r" % want)
             out = os.path.join(tmp, "copy%d.xlsx" % i)
             r = run([copy, src, out])
@@ -124,8 +132,13 @@ def main():
             if got != want:
                 faults.append("%s: copy reads %r, original %r" % (src, got, want))
             faults += vml_faults(out, tmp)
-            texts = [t for cells in want.values() for (_, t) in cells.values()]
-            faults += ods_faults(out, tmp, texts)
+            copies.append(out)
+        if not shutil.which("soffice"):
+            print("soffice missing: the .ods check is skipped")
+        elif copies:
+            texts = [t for cells in NOTES.values() for (_, t) in cells.values()]
+            for out, ods in zip(copies, to_ods(copies, tmp)):
+                faults += ods_faults(out, ods, texts)
     for f in faults:
         print("FAULT:", f)
     print("notes judged: %d faults" % len(faults))

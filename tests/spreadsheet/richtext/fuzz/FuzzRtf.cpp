@@ -8,10 +8,10 @@
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSDocToWorksheet5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/richtext/RTFReader.h"
-#include "spreadsheet/richtext/XLSDocConverter.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 #include "tests/spreadsheet/richtext/RtfTestUtil.h"
 
