@@ -130,12 +130,18 @@ bool TZorvDoc::ReadNumber(const std::string& text, double& value) const {
 
 namespace {
 
-// The value rounded to `decimals` places as the clerk reads it: its shortest decimal text (the one
-// typed and saved) rounded with halves away from zero, so 12,5 shows as 13 and 2,675 as 2,68.
-// printf alone would round the binary value, halves to even: 12 and 2,67.
+// The value rounded to `decimals` places as the clerk reads it: its decimal text at the 15
+// significant digits documents keep, rounded with halves away from zero, so 12,5 shows as 13 and
+// 2,675 as 2,68 (printf alone would round the binary value, halves to even: 12 and 2,67). A sum or
+// product of typed values reads as the decimals added up: 0,15 × 3 is 0,45, not 0,4499999….
 double RoundAsTyped(double value, int decimals) {
     if (!std::isfinite(value)) return value;
     char text[512];
+    {
+        const auto [end, ec] =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+        if (ec == std::errc()) std::from_chars(text, end, value);
+    }
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     if (ec != std::errc()) return value;
     const std::string_view digits(text, static_cast<std::size_t>(end - text));

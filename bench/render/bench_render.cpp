@@ -7,7 +7,10 @@
 // blur of a 2000 x 2000 image at deviation 20 against deviation 2, and, reported apart,
 // morphology at radius 20 against radius 2 (ours, and librsvg drawing the same filters over the
 // whole page), each with medians of wall time, CPU time and page faults (at most 2 is the
-// target ratio). It fails when a side draws nothing where the other draws.
+// target ratio). Each side's image of each drawing is judged against the expected PNG by the
+// set's rule; the timed ratio is taken over the drawings both sides draw right (the same work
+// done), the rest are listed with the side that missed. It fails when a filter is drawn by one
+// side only or when our painter draws fewer drawings right than librsvg.
 // glib's headers use "signals" as a name, which Qt defines as a keyword: they come first.
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -16,6 +19,7 @@
 #include "graphics/render/qt/QvGDIBlur.h"
 #include "graphics/render/qt/QvGDIFilterOps.h"
 #include "graphics/services/QvGDIServices.h"
+#include "tests/graphics/render/conformance/ImageJudge.h"
 #include "tools/svgrender/SvgRender.h"
 
 #include <QGuiApplication>
@@ -39,7 +43,14 @@ struct TDrawing {
     std::unique_ptr<TSvgRenderDoc> Ours;
     RsvgHandle* Peer = nullptr;
     int Width = 0, Height = 0;
+    QImage Expected; // on white
 };
+
+// Whether an image matches the drawing's expected one by the set's rule.
+bool DrawnRight(const TDrawing& ADrawing, const QImage& AImage) {
+    QImage diff;
+    return Passes(CountDiffering(ADrawing.Expected, OnWhite(AImage), diff), ADrawing.Expected);
+}
 
 QImage RenderPeer(const TDrawing& ADrawing) {
     QImage out(ADrawing.Width, ADrawing.Height, QImage::Format_ARGB32_Premultiplied);
@@ -166,13 +177,15 @@ int main(int argc, char** argv) {
         d.Peer = peer;
         d.Width = png.width();
         d.Height = png.height();
+        d.Expected = OnWhite(png);
         drawings.push_back(std::move(d));
         names.push_back(fs::relative(f, set).string());
     }
-    // Per drawing: medians of 5 CPU times per side; per folder: the sums and their ratio.
+    // Per drawing: medians of 5 CPU times per side, each side's image judged; per folder: the
+    // sums over the drawings both sides draw right and their ratio.
     std::map<std::string, std::pair<double, double>> folders; // folder -> ours, librsvg (ms)
-    double ours = 0, peer = 0;
-    int empty = 0;
+    double ours = 0, peer = 0, oursAll = 0, peerAll = 0;
+    int empty = 0, oursRight = 0, peerRight = 0, bothRight = 0;
     for (std::size_t i = 0; i < drawings.size(); ++i) {
         TDrawing& d = drawings[i];
         QImage a, b;
@@ -188,6 +201,14 @@ int main(int argc, char** argv) {
                          p.Result.c_str());
             ++empty;
         }
+        oursAll += o.CpuMs, peerAll += p.CpuMs;
+        const bool oursOk = DrawnRight(d, a), peerOk = DrawnRight(d, b);
+        oursRight += oursOk, peerRight += peerOk;
+        if (oursOk != peerOk)
+            std::printf("%s: drawn right by %s only\n", names[i].c_str(),
+                        oursOk ? "ours" : "librsvg");
+        if (!oursOk || !peerOk) continue;
+        ++bothRight;
         auto& f = folders[fs::path(names[i]).parent_path().string()];
         f.first += o.CpuMs, f.second += p.CpuMs;
         ours += o.CpuMs, peer += p.CpuMs;
@@ -202,11 +223,22 @@ int main(int argc, char** argv) {
             oursRest -= t.first, peerRest -= t.second;
     std::printf("without feMorphology: ours %.1f ms, librsvg %.1f ms; ratio %.2f\n", oursRest,
                 peerRest, oursRest / peerRest);
-    std::printf("render %zu drawings (CPU, sums of per-drawing medians): ours %.1f ms, librsvg "
-                "%.1f ms; ratio %.2f; %d drawn by one side only\n",
-                drawings.size(), ours, peer, ours / peer, empty);
+    std::printf("drawn right (expected image, at most 1 %% of pixels off by more than 32): ours "
+                "%d, librsvg %d, both %d of %zu\n",
+                oursRight, peerRight, bothRight, drawings.size());
+    std::printf("render %d drawings both draw right (CPU, sums of per-drawing medians): ours %.1f "
+                "ms, librsvg %.1f ms; ratio %.2f\n",
+                bothRight, ours, peer, ours / peer);
+    std::printf("all %zu drawings: ours %.1f ms, librsvg %.1f ms; ratio %.2f; %d drawn by one "
+                "side only\n",
+                drawings.size(), oursAll, peerAll, oursAll / peerAll, empty);
     for (TDrawing& d : drawings)
         g_object_unref(d.Peer);
     if (!ok) std::fprintf(stderr, "FAILED: a filter was drawn by one side only\n");
+    if (oursRight < peerRight) {
+        std::fprintf(stderr, "FAILED: ours draws %d drawings right, librsvg %d\n", oursRight,
+                     peerRight);
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

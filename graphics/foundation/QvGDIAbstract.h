@@ -208,6 +208,13 @@ public:
     virtual void AddCircle(double AX, double AY, double ARadius) = 0;
     virtual void AddPolygon(const TQvGDIPointList& APoints) = 0;
     virtual void AddPath(TQvGDIPath* APath) = 0;
+    // The glyph outlines of a run of text in the surface's font, placed as TextOut_ places it
+    // (LastTextWidth then holds its advance). False when the surface has no glyph outlines:
+    // nothing was added.
+    virtual bool AddText(double AX, double AY, const std::string& AText) {
+        (void)AX, (void)AY, (void)AText;
+        return false;
+    }
     // The fill rule of the shapes added next (even-odd when set); EndClipBitmap's rule, when
     // even-odd, holds for all.
     virtual void SetShapeRule(bool AAlternateFill) { (void)AAlternateFill; }

@@ -41,6 +41,10 @@ public:
     void AddCircle(double AX, double AY, double ARadius) override;
     void AddPolygon(const TQvGDIPointList& APoints) override;
     void AddPath(TQvGDIPath* APath) override;
+    // Glyphs of the standard fonts have no outlines here: a clip holding text becomes a
+    // luminosity soft mask that paints the text (and the other shapes) white, so the reader
+    // draws the glyphs.
+    bool AddText(double AX, double AY, const std::string& AText) override;
     void SetShapeRule(bool AAlternateFill) override { FShapeEvenOdd = AAlternateFill; }
     // A shape cut by a clip path of its own cannot be one clipping path: the clip becomes a
     // luminosity soft mask painting the plain shapes and each cut shape inside its own clip.
@@ -52,10 +56,12 @@ private:
         TQvGDIAffine Matrix; // drawing matrix at BeginClip
         bool HasShape = false;
         bool Clipped = false;
-        size_t Start = 0;          // content-stream offset of the clip's shapes
-        std::vector<size_t> Marks; // offsets of the open BeginShapes
-        std::vector<bool> Rules;   // the shape rule at each of them
-        std::string Cut;           // mask content of the cut shapes
+        size_t Start = 0;               // content-stream offset of the clip's shapes
+        std::vector<size_t> Marks;      // offsets of the open BeginShapes
+        std::vector<bool> Rules;        // the shape rule at each of them
+        std::string Cut;                // mask content of the cut shapes
+        std::string Text;               // mask content of the texts
+        std::vector<std::string> Fonts; // standard fonts the texts use
     };
     TQvGDIPDF* FGDI; // not owned
     std::vector<TClip> FStack;
@@ -171,6 +177,9 @@ public:
     double LastTextHeight() override { return FLastTextHeight; }
     // The standard font the current font description selects ("Arial-Bold", "Times-Roman").
     std::string PdfFontName() const;
+    // The text objects that show a run placed as TextOut_ places it, in the current font and
+    // without a colour of their own, for a mask's content; sets the last text size.
+    std::string TextRunContent(double AX, double AY, const std::string& AText);
     // Ascent and descent of the current font in drawing units.
     double FontAscent() const;
     double FontDescent() const;

@@ -23,7 +23,7 @@ void TQvGDIClipPathPDF::BeginClip() {
     FGDI->SaveState();
     const TPdfBuffer* out = FGDI->Canvas().Out();
     FStack.push_back(
-        {FGDI->DrawingMatrix().FMatrix, false, false, out ? out->size() : 0, {}, {}, {}});
+        {FGDI->DrawingMatrix().FMatrix, false, false, out ? out->size() : 0, {}, {}, {}, {}, {}});
 }
 
 bool TQvGDIClipPathPDF::BeginShapes() {
@@ -96,6 +96,17 @@ void TQvGDIClipPathPDF::AddPath(TQvGDIPath* APath) {
     if (FGDI->PathCommands(*APath)) FStack.back().HasShape = true;
 }
 
+bool TQvGDIClipPathPDF::AddText(double AX, double AY, const std::string& AText) {
+    // Inside a shape cut by its own clip path the text cannot join the cut: left out.
+    if (FStack.empty() || !FStack.back().Marks.empty()) return false;
+    TClip& clip = FStack.back();
+    clip.Text += FGDI->TextRunContent(AX, AY, AText);
+    const std::string font = FGDI->PdfFontName();
+    if (std::find(clip.Fonts.begin(), clip.Fonts.end(), font) == clip.Fonts.end())
+        clip.Fonts.push_back(font);
+    return true;
+}
+
 // The shapes become the clip; without a shape nothing shows until EndClipGeometry.
 void TQvGDIClipPathPDF::EndClipBitmap(bool AAlternateFill) {
     if (FStack.empty()) UnbalancedStack();
@@ -103,12 +114,24 @@ void TQvGDIClipPathPDF::EndClipBitmap(bool AAlternateFill) {
     FGDI->DrawingMatrix().FMatrix = clip.Matrix;
     clip.Clipped = true;
     TPdfCanvas& canvas = FGDI->Canvas();
-    if (TPdfBuffer* out = canvas.Out(); out && !clip.Cut.empty()) {
+    if (TPdfBuffer* out = canvas.Out(); out && (!clip.Cut.empty() || !clip.Text.empty())) {
         const std::string plain = out->substr(std::min(clip.Start, out->size()));
         out->resize(std::min(clip.Start, out->size()));
         std::string content = "1 g\n" + clip.Cut;
         if (!plain.empty()) content += plain + (AAlternateFill ? "f*\n" : "f\n");
-        canvas.WriteString("/" + FGDI->MaskName(content) + " gs\n");
+        content += clip.Text;
+        std::unique_ptr<TPdfDictionary> resources;
+        if (!clip.Fonts.empty()) {
+            TPdfXref* xref = canvas.Doc()->Xref();
+            auto fonts = std::make_unique<TPdfDictionary>(xref);
+            for (const std::string& name : clip.Fonts) {
+                TPdfFont* font = canvas.Doc()->GetFont(name);
+                fonts->AddItem(font->ResourceName(), *font->Data());
+            }
+            resources = std::make_unique<TPdfDictionary>(xref);
+            resources->AddItem("Font", std::move(fonts));
+        }
+        canvas.WriteString("/" + FGDI->MaskName(content, std::move(resources)) + " gs\n");
         return;
     }
     if (!clip.HasShape) canvas.WriteString("0 0 0 0 re\n");

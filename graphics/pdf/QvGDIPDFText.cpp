@@ -111,6 +111,26 @@ void TQvGDIPDF::TextOut_(double AX, double AY, const std::string& AText) {
     WriteTextRun(x, baseline, AText);
 }
 
+std::string TQvGDIPDF::TextRunContent(double AX, double AY, const std::string& AText) {
+    const double width = TextWidth(AText);
+    const double ascent = FontAscent(), descent = FontDescent();
+    FLastTextWidth = width;
+    FLastTextHeight = ascent + descent;
+    TPdfBuffer* out = Canvas().Out();
+    if (AText.empty() || !out || !(FFont->Size() > 0)) return {};
+    double x = AX, baseline = AY;
+    TextOrigin(AX, AY, width, ascent, descent, x, baseline);
+    // Written through the page's writer, then taken back out; the page's font selection is
+    // forgotten before and after, as the run selects its own.
+    const size_t start = out->size();
+    Canvas().InvalidateFont();
+    WriteTextGlyphs(x, baseline, AText);
+    Canvas().InvalidateFont();
+    std::string content = out->substr(start);
+    out->resize(start);
+    return content;
+}
+
 // One run at its baseline start, in the fill colour and opacity, its glyph outlines stroked
 // too when the stroke is visible.
 void TQvGDIPDF::WriteTextRun(double AX, double AY, const std::string& AText) {

@@ -77,8 +77,9 @@ enum TQvGDIPaintSkip : size_t {
     qpsPatternFill,           // pattern fills on a surface without bitmaps
     qpsEffectImage,           // filtered objects on a surface that cannot rasterise them
     qpsDrawingImage,          // drawings shown as images on a surface that cannot rasterise
+    qpsClipText,              // texts in clip paths on a surface without glyph outlines
 };
-inline constexpr size_t KPaintSkipCount = qpsDrawingImage + 1;
+inline constexpr size_t KPaintSkipCount = qpsClipText + 1;
 
 class TQvGDIPaintObjects : public TQvGDIPaintCoords {
 public:
@@ -200,6 +201,8 @@ private:
     void AddClipShapes(TQvGDIClipPathObject* AClipPath, const TQvGDIRectF& ABox);
     void DoClipObject(TQvGDIObject* AChild, bool AAlternateFill);
     void AddClipShape(TQvGDIObject* AChild, bool AAlternateFill);
+    // A text's glyph outlines as clip shapes, laid out as DoText draws it, in its own font.
+    void AddClipText(TQvGDITextObject* AText);
     bool IsActive(const TQvGDIObject* AObject) const;
     static bool ClipRule(const TQvGDIClipPathObject* AClipPath);
     // A vertex of the marker positions with the directions (degrees) into and out of it.
@@ -281,7 +284,8 @@ private:
     void DoPathSpan(TQvGDITextBaseObject* ASpan, double& AAt);
     // Draws AText along the path under construction from AAt and advances AAt by its width.
     void DrawPathRun(const std::string& AText, double& AAt);
-    // Draws the text leading-aligned at AX and advances AX by its width.
+    // Draws the text leading-aligned at AX and advances AX by its width; adds its glyph
+    // outlines to the open clip instead while FClipText is set.
     void DrawRun(const std::string& AText, double& AX, double AY);
 
     const TQvGDIManager* FManager = nullptr;
@@ -297,6 +301,7 @@ private:
     // Uses, marker definitions and clip paths being drawn, so that one showing itself is drawn
     // once.
     std::vector<const TQvGDIObject*> FActiveRefs;
+    bool FClipText = false; // a text is being laid out as clip shapes, not drawn
     // Object pictures of filters painted ahead of their objects, until their chain takes them.
     std::unordered_map<const TQvGDIObjEffectItem*, std::shared_ptr<TQvGDIBitmap>> FEffectImages;
     // Patterns whose tiles are being drawn (each tile by a painter of its own), so that a

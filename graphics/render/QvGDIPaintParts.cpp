@@ -170,6 +170,9 @@ void TQvGDIPaintObjects::AddClipShape(TQvGDIObject* AChild, bool AAlternateFill)
         break;
     case qgotLine:
         break; // no area
+    case qgotText:
+        AddClipText(static_cast<TQvGDITextObject*>(AChild));
+        break;
     case qgotGroup: {
         auto* g = static_cast<TQvGDIGroupObject*>(AChild);
         for (int i = 0; i < g->Count(); ++i)

@@ -75,7 +75,9 @@ void TQvGDIPaintObjects::DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* ASt
     }
     for (const TQvGDIStroke* part : {AStroke, AOwn}) {
         if (!part) continue;
-        if (part->Width()->GetAssigned()) s->SetWidth(part->Width()->GetAsFloat());
+        // An unflagged width above 0 is one the object holds from a group around it.
+        if (part->Width()->GetAssigned() || part->Width()->GetAsFloat() > 0)
+            s->SetWidth(part->Width()->GetAsFloat());
         if (part->Opacity()->GetAssigned()) s->SetOpacity(part->Opacity()->GetAsFloat());
     }
     if (!(s->Width() > 0)) { // a zero-width stroke draws nothing (not a hairline)

@@ -44,8 +44,27 @@ struct TSavedPaint {
 
 void TQvGDIPaintObjects::DrawRun(const std::string& AText, double& AX, double AY) {
     if (AText.empty()) return;
-    FGDI->TextOut_(AX, AY, AText);
+    if (!FClipText) {
+        FGDI->TextOut_(AX, AY, AText);
+    } else if (TQvGDIClipPathAbs* clip = FGDI->ClipPath(); !clip || !clip->AddText(AX, AY, AText)) {
+        ReportSkipped(FText, qpsClipText, "text in clip paths");
+        AX += FGDI->TextWidth(AText);
+        return;
+    }
     AX += FGDI->LastTextWidth();
+}
+
+// The text in its own font, its spans in theirs; fills are not set (a clip has no paint) and
+// the surface's font is put back for the clipped object.
+void TQvGDIPaintObjects::AddClipText(TQvGDITextObject* AText) {
+    TQvGDIFontAbs font;
+    font.Assign(*FGDI->Font());
+    DoFont(AText->Font());
+    FClipText = true;
+    DoText(AText);
+    FClipText = false;
+    FGDI->Font()->Assign(font);
+    FGDI->SetFont();
 }
 
 // A grid cell's text takes the cell's anchor and x (FCellText).
@@ -77,7 +96,9 @@ void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX
     for (int i = 0; i < AParent->Count(); ++i) {
         TQvGDITextBaseObject* item = AParent->Items(i);
         if (!item->Visible()->GetAsBoolean()) continue;
-        if (item->Type() == qgotTextPath)
+        if (item->Type() == qgotTextPath && FClipText)
+            ReportSkipped(item, qpsClipText, "text on a path in clip paths");
+        else if (item->Type() == qgotTextPath)
             DoTextPath(static_cast<TQvGDITextPathObject*>(item), AAlign);
         else
             DoTextSpan(item, AX, AY, AAlign);
@@ -89,7 +110,7 @@ void TQvGDIPaintObjects::DoTexts(const TQvGDITextBaseObject* AParent, double& AX
 void TQvGDIPaintObjects::DoTextSpan(TQvGDITextBaseObject* ASpan, double& AX, double& AY,
                                     TQvGDIAlign AAlign) {
     const TSavedPaint saved(FGDI);
-    if (ASpan->Fill()->Assigned()) DoFill(FText ? FText : ASpan, ASpan->Fill());
+    if (ASpan->Fill()->Assigned() && !FClipText) DoFill(FText ? FText : ASpan, ASpan->Fill());
     DoSpanFont(ASpan->Font());
     const TQvGDIAlign align =
         ASpan->HAlign()->GetAssigned() ? ASpan->HAlign()->ValueEnum() : AAlign;
@@ -160,7 +181,7 @@ void TQvGDIPaintObjects::DoTextPath(TQvGDITextPathObject* APath, TQvGDIAlign AAl
 void TQvGDIPaintObjects::DoPathSpan(TQvGDITextBaseObject* ASpan, double& AAt) {
     if (!ASpan->Visible()->GetAsBoolean()) return;
     const TSavedPaint saved(FGDI);
-    if (ASpan->Fill()->Assigned()) DoFill(FText ? FText : ASpan, ASpan->Fill());
+    if (ASpan->Fill()->Assigned() && !FClipText) DoFill(FText ? FText : ASpan, ASpan->Fill());
     DoSpanFont(ASpan->Font());
     DrawPathRun(ASpan->TextValue(), AAt);
     for (int i = 0; i < ASpan->Count(); ++i)

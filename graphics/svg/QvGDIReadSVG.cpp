@@ -318,6 +318,9 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         if (!text.empty() && text != "inherit")
             props.Markers[i] = text == "none" ? std::string_view() : text;
     }
+    if (const std::string_view width = rtl::TrimView(AEl->AttributeValue(satStrokeWidth));
+        !width.empty() && width != "inherit")
+        props.StrokeWidth = width;
     // Not inherited: "inherit" on a stop takes its gradient's own value.
     if (const std::string_view stop = AEl->AttributeValue(satStopColor); stop != "inherit")
         props.StopColor = stop;

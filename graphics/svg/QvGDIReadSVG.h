@@ -410,6 +410,8 @@ private:
         // which stay put while the walk runs.
         std::array<std::string_view, 3> Markers;
         std::string_view StopColor;
+        // "stroke-width" as written (empty: none given), resolved where a shape inherits it.
+        std::string_view StrokeWidth;
         // "visibility": the element's object is hidden (HideSelf), or the element is a group
         // that stays shown because something inside it is visible again, and passes its
         // "hidden" on to its content (HiddenDown).

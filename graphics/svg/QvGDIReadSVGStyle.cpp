@@ -331,8 +331,16 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
         url = false;
     }
     if (s == "none" && !url) AStroke->Color()->SetValue(QvGDIColorNone);
-    if (AEl->HasAttribute(satStrokeWidth))
-        DoLength(AStroke->Width(), AEl->AttributeValue(satStrokeWidth), 2);
+    // Without a width of its own, an element holds the one a group around it gives, unflagged:
+    // the painter takes it where no flagged width is nearer, and it is not written back.
+    const std::string_view width = rtl::TrimView(AEl->AttributeValue(satStrokeWidth));
+    if (!width.empty() && width != "inherit") {
+        DoLength(AStroke->Width(), width, 2);
+    } else if (!FInherited.empty() && !FInherited.back().StrokeWidth.empty() &&
+               FInherited.back().StrokeWidth[0] != '=' && !HasFormula(AStroke->Width())) {
+        DoLength(AStroke->Width(), FInherited.back().StrokeWidth, 2);
+        AStroke->Width()->SetAssigned(false);
+    }
     // An opacity of its own also fades a stroke colour the object inherits.
     if (AEl->HasAttribute(satStrokeOpacity))
         DoOpacityValue(AStroke->Opacity(), AEl->AttributeValue(satStrokeOpacity));

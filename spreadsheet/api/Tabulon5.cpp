@@ -4,7 +4,9 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
 #include "spreadsheet/api/XLSNames5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/io/XLSSheetDrawing5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
@@ -89,8 +91,11 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
     case xcftAutofilterColumn:
         return std::make_unique<TXLSAutofilterColumn>();
     case xcftDrawing:
-        return std::make_unique<TXc12SheetDrawing>();
-    default: // xcftVirtualCells: the worksheet-bound cursor is not built yet
+        return std::make_unique<TXLSSheetDrawingDoc>(
+            FOwner && FOwner->Manager() ? &FOwner->Manager()->GrManager() : nullptr);
+    case xcftVirtualCells: // a chart's reference range, bound to its sheet after the read
+        return std::make_unique<TXLSRelCellsImpl>(nullptr);
+    default:
         return nullptr;
     }
 }

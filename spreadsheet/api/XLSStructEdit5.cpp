@@ -92,10 +92,12 @@ int32_t Last(const TXLSFormulaArea& A, bool ARows) {
     return ARows ? A.Row2 : A.Col2;
 }
 
-// The master at (ACol, ARow) takes the area AArea; each member cell of the area names it as
-// its master again, and a position of the area without a member (a line inserted into it)
-// gets one.
-void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSFormulaArea& AArea) {
+// The master at (ACol, ARow) takes the area AArea and each member cell of the area names it as
+// its master again; the positions of the lines ANew1..ANew2 (rows with ARows, else columns)
+// inserted into the area get members. An area read from a file may be huge: past a bound only
+// its stored cells are visited.
+void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSFormulaArea& AArea,
+                    bool ARows, int32_t ANew1, int32_t ANew2) {
     TXLSCellItem c;
     if (!ACells.FindCell(ACol, ARow, c) || !ACells.IsFormula(c)) return;
     TXLSFormulaHelper& h = ACells.FormulaHelper();
@@ -106,24 +108,53 @@ void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSF
     h.SetRow(ARow);
     h.SetTargetRef(AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2);
     ACells.StoreFormula();
-    for (int32_t r = AArea.Row1; r <= AArea.Row2; ++r)
-        for (int32_t col = AArea.Col1; col <= AArea.Col2; ++col) {
-            if (col == ACol && r == ARow) continue;
-            if (ACells.FindCell(col, r, c) && ACells.IsFormula(c) &&
-                ACells.FormulaType(c) == child) {
-                ACells.RetriveFormula(c);
-            } else {
-                int32_t style = ACells.FindCell(col, r, c) ? ACells.GetStyle(c) : 0;
-                h.Clear();
-                h.SetStyle(style);
-                h.SetFormulaType(child);
-                h.SetAsError(errNA); // no value until the master is calculated again
-            }
-            h.SetCol(col);
-            h.SetRow(r);
-            h.SetParent(ACol, ARow);
-            ACells.StoreFormula();
+    auto isNew = [&](int32_t ACol1, int32_t ARow1) {
+        int32_t p = ARows ? ARow1 : ACol1;
+        return p >= ANew1 && p <= ANew2;
+    };
+    auto place = [&](int32_t ACol1, int32_t ARow1) {
+        if (ACol1 == ACol && ARow1 == ARow) return;
+        TXLSCellItem item;
+        bool found = ACells.FindCell(ACol1, ARow1, item);
+        if (found && ACells.IsFormula(item) && ACells.FormulaType(item) == child) {
+            ACells.RetriveFormula(item);
+        } else if (isNew(ACol1, ARow1)) {
+            int32_t style = found ? ACells.GetStyle(item) : 0;
+            h.Clear();
+            h.SetStyle(style);
+            h.SetFormulaType(child);
+            h.SetAsError(errNA); // no value until the master is calculated again
+        } else {
+            return;
         }
+        h.SetCol(ACol1);
+        h.SetRow(ARow1);
+        h.SetParent(ACol, ARow);
+        ACells.StoreFormula();
+    };
+    constexpr int64_t kWalkAll = 1 << 16;
+    const int64_t size =
+        int64_t(AArea.Col2 - AArea.Col1 + 1) * int64_t(AArea.Row2 - AArea.Row1 + 1);
+    if (size <= kWalkAll) {
+        for (int32_t r = AArea.Row1; r <= AArea.Row2; ++r)
+            for (int32_t col = AArea.Col1; col <= AArea.Col2; ++col)
+                place(col, r);
+        return;
+    }
+    std::vector<std::pair<int32_t, int32_t>> stored;
+    ACells.ForEachCell([&](int32_t ACol1, int32_t ARow1, const TXLSCellItem&) {
+        if (ACol1 >= AArea.Col1 && ACol1 <= AArea.Col2 && ARow1 >= AArea.Row1 &&
+            ARow1 <= AArea.Row2 && !isNew(ACol1, ARow1))
+            stored.emplace_back(ACol1, ARow1);
+    });
+    for (auto [col, r] : stored)
+        place(col, r);
+    const int32_t first = std::max(ANew1, ARows ? AArea.Row1 : AArea.Col1);
+    const int32_t last = std::min(ANew2, ARows ? AArea.Row2 : AArea.Col2);
+    for (int32_t p = first; p <= last; ++p)
+        for (int32_t q = ARows ? AArea.Col1 : AArea.Row1; q <= (ARows ? AArea.Col2 : AArea.Row2);
+             ++q)
+            ARows ? place(q, p) : place(p, q);
 }
 
 bool Has(TCopyCellsOptions AOptions, TCopyCellsOption A) {
@@ -448,10 +479,14 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
     for (TArrayArea& a : arrays) {
         if (Last(a.Area, ARows) < AAt) continue;
         bool moves = First(a.Area, ARows) >= AAt;
-        (ARows ? a.Area.Row2 : a.Area.Col2) += ACount;
+        int32_t& end = ARows ? a.Area.Row2 : a.Area.Col2;
+        end = std::min(end + ACount, last); // cut at the sheet's edge
         if (moves) (ARows ? a.Area.Row1 : a.Area.Col1) += ACount;
         if (moves) (ARows ? a.Row : a.Col) += ACount;
-        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area);
+        if (moves)
+            PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, 0, -1);
+        else
+            PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, AAt, AAt + ACount - 1);
     }
     InsertLinesInAreas(*FMergedCells, ARows, AAt, ACount);
     InsertLinesInAreas(*FHyperlinks, ARows, AAt, ACount);
@@ -497,7 +532,7 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
         (ARows ? a.Area.Row1 : a.Area.Col1) -= count;
         (ARows ? a.Area.Row2 : a.Area.Col2) -= count;
         (ARows ? a.Row : a.Col) -= count;
-        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area);
+        PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, 0, -1);
     }
     DeleteLinesInAreas(*FMergedCells, ARows, AFirst, ALast);
     DeleteLinesInAreas(*FHyperlinks, ARows, AFirst, ALast);

@@ -6,6 +6,7 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
 #include "spreadsheet/api/XLSPane5.h"
 #include "spreadsheet/api/XLSPrintSettings5.h"
@@ -15,6 +16,7 @@
 #include "spreadsheet/api/XLSWorkbook5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
+#include "spreadsheet/io/XLSSheetDrawing5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSMask5.h"
 #include "spreadsheet/model/Xc12CellFormats5.h"
@@ -71,6 +73,21 @@ TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwn
     AddEditHook([this](const TXLSSheetEdit& E) {
         if (auto* filter = dynamic_cast<TXLSAutofilter*>(FAutofilter)) filter->FollowEdit(E);
     });
+    // The drawing objects stand on the model's drawing tree; a model whose factory made a
+    // drawing without one gets a tree of the sheet's own, which is not saved.
+    TXLSSheetDrawingDoc* doc = SheetDrawingDoc(AXc12Sheet->Drawing());
+    if (!doc) {
+        auto own = std::make_unique<TXLSSheetDrawingDoc>(&AManager->GrManager());
+        doc = own.get();
+        FOwnDrawingDoc = std::move(own);
+    }
+    FDrawing = std::make_unique<TXLSDrawing>(AManager, &doc->GetWsDr(), AManager->Errors());
+    FDrawing->SetProps(FColumns.get(), FRows.get());
+    AddEditHook([this](const TXLSSheetEdit& AEdit) { FDrawing->SheetEdited(AEdit); });
+}
+
+void TXLSWorksheet::AfterRead() {
+    FDrawing->AfterRead();
 }
 
 TXLSWorksheet::~TXLSWorksheet() = default;

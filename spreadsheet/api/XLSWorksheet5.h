@@ -44,6 +44,8 @@ class TXLSCell;
 class TXLSFormattedCell;
 class TXLSRange;
 class TXLSComments;
+class TXLSDrawing;
+class TXc12SheetDrawing;
 class TXLSPane;
 class TXLSSheetProtection;
 class TXLSPrintSettings;
@@ -232,7 +234,8 @@ public:
 
     // ---- Formulas kept as source text compiled to tokens (texts that do not compile stay)
     void CompileFormulas();
-    void AfterRead() {}
+    // After a package read: the drawing sorts its anchors into its lists.
+    void AfterRead();
 
     // ---- Pivot tables (XLSWorksheetPivot5.cpp)
     // The sheet's pivot tables, made on first use.
@@ -314,6 +317,8 @@ public:
 
     // ---- Companion objects of the sheet
     TXLSComments& Comments() const { return *FComments; }
+    // The sheet's drawing objects (pictures, shapes, text boxes, word art, charts).
+    TXLSDrawing& Drawing() const { return *FDrawing; }
     TXLSPane& Pane();
     TXLSSheetProtection& Protection();
     TXLSPrintSettings& PrintSettings();
@@ -535,6 +540,8 @@ private:
     std::unique_ptr<TXLSFormattedCell> FFormattedCell;
     std::unique_ptr<TXLSRange> FRange;
     std::unique_ptr<TXLSComments> FComments;
+    std::unique_ptr<TXc12SheetDrawing> FOwnDrawingDoc; // when the model's drawing has no tree
+    std::unique_ptr<TXLSDrawing> FDrawing;
     std::unique_ptr<TXLSPane> FPane;
     std::unique_ptr<TXLSSheetProtection> FProtection;
     std::unique_ptr<TXLSPrintSettings> FPrintSettings;

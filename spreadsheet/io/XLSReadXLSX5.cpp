@@ -4,6 +4,7 @@
 #include "spreadsheet/io/XLSReadXLSX5.h"
 
 #include "spreadsheet/io/XLSPivotParts5.h"
+#include "spreadsheet/io/XLSSheetDrawing5.h"
 
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -369,8 +370,11 @@ void TXLSReadXLSX::ReadSheets() {
         FCurrSheetIndex = i;
         FManager.FileData().AddSaveSheet(FCurrSheet->RId);
         FCurrSheet->IsChartSheet = opc.SheetIsChartSheet(FCurrSheet->RId);
-        // A chart sheet's part stays with the package keeper until charts are read.
-        if (!FCurrSheet->IsChartSheet) ReadSheet(FCurrSheet->RId);
+        // A chart sheet whose model has no drawing document stays with the package keeper.
+        if (!FCurrSheet->IsChartSheet)
+            ReadSheet(FCurrSheet->RId);
+        else if (SheetDrawingDoc(FCurrSheet->Drawing()))
+            ReadChartSheet(FCurrSheet->RId);
     }
     entries.Clear();
     FCurrSheet = nullptr;

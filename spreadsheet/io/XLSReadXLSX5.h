@@ -146,6 +146,11 @@ private:
     void OnHyperlink(TVRKBase* ASender);
     void OnCellDirect(TVRKBase* ASender);
 
+    // ---- Drawings and chart sheets (XLSReadXLSXDrawing.cpp)
+    void ReadDrawing(const std::string& ARId);
+    void ReadMedia(const std::string& ASheetRId);
+    void ReadChartSheet(const std::string& ARId);
+
     // ---- Notes (XLSReadXLSXComments.cpp)
     void ReadVmlDrawing(const std::string& ARId);
     void ReadComments(const std::string& ASheetRId);

@@ -205,31 +205,17 @@ void CarryObjects(const sml::TCT_Worksheet& e, TXc12DataWorksheet& m) {
     for (int i = 0; i < controls.Count(); ++i)
         *m.Controls().Add() = {static_cast<int32_t>(controls[i]->FShapeId), controls[i]->FR_Id,
                                controls[i]->FName};
-    const auto& items = e.FWebPublishItems.FWebPublishItemVrkList;
-    for (int i = 0; i < items.Count(); ++i) {
-        const sml::TCT_WebPublishItem& w = *items[i];
-        TXc12WebPublishItem* p = m.WebPublishItems().Add();
-        p->Id = static_cast<int32_t>(w.FId);
-        p->DivId = w.FDivId;
-        p->SourceType = static_cast<TXc12WebSourceType>(w.FSourceType);
-        p->SourceRef.SetAsString(w.FSourceRef);
-        p->SourceObject = w.FSourceObject;
-        p->DestinationFile = w.FDestinationFile;
-        p->Title = w.FTitle;
-        p->AutoRepublish = w.FAutoRepublish;
-    }
+    ReadWebPublishItems(e.FWebPublishItems, m.WebPublishItems());
 }
 
 } // namespace
 
 // The sheet's elements beside its data, with its views and print settings, into the data
-// worksheet once the part is parsed. Drawings stay with the package keeper until their readers
-// come.
+// worksheet once the part is parsed. The drawing is read after them (ReadDrawing).
 void TXLSReadXLSX::ReadSheetElements(sml::TCT_Worksheet& AWs) {
     TXc12DataWorksheet& m = *FCurrSheet;
     TXc12DataWorksheet::TKeptLinks& links = m.KeptLinks;
     links = {};
-    if (AWs.FDrawing.FWasRead) links.Drawing = AWs.FDrawing.FR_Id;
     if (AWs.FLegacyDrawing.FWasRead) links.LegacyDrawing = AWs.FLegacyDrawing.FR_Id;
     if (AWs.FLegacyDrawingHF.FWasRead) links.LegacyDrawingHF = AWs.FLegacyDrawingHF.FR_Id;
     if (AWs.FPicture.FWasRead) links.Picture = AWs.FPicture.FR_Id;
@@ -355,6 +341,7 @@ void TXLSReadXLSX::ReadSheet(const std::string& ARId) {
     // The used area comes from the cells read; a part's dimension may be missing or wrong.
     FCurrSheet->Cells().CalcDimensions();
     ReadSheetElements(ws);
+    if (ws.FDrawing.FWasRead && !ws.FDrawing.FR_Id.empty()) ReadDrawing(ws.FDrawing.FR_Id);
     if (!ws.FLegacyDrawing.FR_Id.empty()) ReadVmlDrawing(ws.FLegacyDrawing.FR_Id);
     ReadComments(ARId);
     ReadSheetPivotTables(FManager, *FCurrSheet, [this](const std::string& AText) { Warn(AText); });

@@ -482,4 +482,35 @@ void WriteSheetSmartTags(const TXc12SmartTags& ATags, sml::TCT_SmartTags& E) {
     }
 }
 
+void ReadWebPublishItems(const sml::TCT_WebPublishItems& AElement, TXc12WebPublishItems& AItems) {
+    const auto& items = AElement.FWebPublishItemVrkList;
+    for (int i = 0; i < items.Count(); ++i) {
+        const sml::TCT_WebPublishItem& w = *items[i];
+        TXc12WebPublishItem* p = AItems.Add();
+        p->Id = static_cast<int32_t>(w.FId);
+        p->DivId = w.FDivId;
+        p->SourceType = static_cast<TXc12WebSourceType>(w.FSourceType);
+        p->SourceRef.SetAsString(w.FSourceRef);
+        p->SourceObject = w.FSourceObject;
+        p->DestinationFile = w.FDestinationFile;
+        p->Title = w.FTitle;
+        p->AutoRepublish = w.FAutoRepublish;
+    }
+}
+
+void WriteWebPublishItems(const TXc12WebPublishItems& AItems, sml::TCT_WebPublishItems& AElement) {
+    for (const auto& w : AItems) {
+        sml::TCT_WebPublishItem* x = AElement.FWebPublishItemVrkList.Add();
+        x->FId = static_cast<uint32_t>(std::max(w->Id, 0));
+        x->FDivId = w->DivId;
+        x->FSourceType = static_cast<sml::TST_WebSourceType>(w->SourceType);
+        x->FSourceRef = w->SourceRef.AsString();
+        x->FSourceObject = w->SourceObject;
+        x->FDestinationFile = w->DestinationFile;
+        x->FTitle = w->Title;
+        x->FAutoRepublish = w->AutoRepublish;
+    }
+    AElement.FCount = static_cast<uint32_t>(AElement.FWebPublishItemVrkList.Count());
+}
+
 } // namespace xls

@@ -18,6 +18,7 @@ class TCT_PageSetup;
 class TCT_HeaderFooter;
 class TCT_PageBreak;
 class TCT_SmartTags;
+class TCT_WebPublishItems;
 } // namespace sml
 
 namespace xls {
@@ -35,6 +36,8 @@ void ReadSheetPageSetup(const sml::TCT_PageSetup& AElement, TXc12PageSetup& ASet
 void ReadSheetHeaderFooter(const sml::TCT_HeaderFooter& AElement, TXc12HeaderFooter& AHF);
 void ReadSheetPageBreak(const sml::TCT_PageBreak& AElement, TXc12PageBreaks& ABreaks);
 void ReadSheetSmartTags(const sml::TCT_SmartTags& AElement, TXc12SmartTags& ATags);
+// Appended to the list.
+void ReadWebPublishItems(const sml::TCT_WebPublishItems& AElement, TXc12WebPublishItems& AItems);
 
 // Writing into cleared elements.
 void WriteSheetViews(const TXc12SheetViews& AViews, sml::TCT_SheetViews& AElement);
@@ -51,5 +54,7 @@ void WriteSheetHeaderFooter(const TXc12HeaderFooter& AHF, sml::TCT_HeaderFooter&
 // count is the number of breaks, manualBreakCount that of the manual ones.
 void WriteSheetPageBreak(const TXc12PageBreaks& ABreaks, sml::TCT_PageBreak& AElement);
 void WriteSheetSmartTags(const TXc12SmartTags& ATags, sml::TCT_SmartTags& AElement);
+// One item per model item, and the count.
+void WriteWebPublishItems(const TXc12WebPublishItems& AItems, sml::TCT_WebPublishItems& AElement);
 
 } // namespace xls

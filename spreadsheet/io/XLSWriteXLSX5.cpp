@@ -3,6 +3,7 @@
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
 #include "spreadsheet/io/XLSPivotParts5.h"
+#include "spreadsheet/io/XLSSheetDrawing5.h"
 
 #include "platform/rtl/Streams.h"
 #include "platform/rtl/Utf8.h"
@@ -201,9 +202,15 @@ void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
         WriteDocPropsApp();
         WriteStyles();
         TXc12DataWorksheets& sheets = FManager.Worksheets();
-        int32_t n = 0;
-        for (int32_t i = 0; i < sheets.Count(); ++i)
-            if (!sheets.GetItems(i).IsChartSheet) WriteSheet(i, ++n);
+        int32_t n = 0, charts = 0;
+        for (int32_t i = 0; i < sheets.Count(); ++i) {
+            TXc12DataWorksheet& s = sheets.GetItems(i);
+            // A chart sheet the model holds no drawing document for stays a kept part.
+            if (!s.IsChartSheet)
+                WriteSheet(i, ++n);
+            else if (SheetDrawingDoc(s.Drawing()))
+                WriteChartSheet(i, ++charts);
+        }
         WriteSST();
         WriteConnections();
         WriteWorkbook();

@@ -45,6 +45,13 @@ class TXc12SortState;
 class TXc12Cfvo;
 class TXc12ConditionalFormatting;
 class TXc12Table;
+class TXc12FileData;
+
+// The first number from AFrom for which "<AFolder><AStem><n><AExt>" names no part of the
+// package being written and no kept part of a sheet (AFolder relative to the workbook's
+// folder, ending in "/", or empty).
+int32_t FreePartNumber(TXc12FileData& AFiles, const char* AFolder, const char* AStem,
+                       const char* AExt, int32_t AFrom);
 
 // The shortest invariant text that reads back as the same double ("0.30000000000000004",
 // "1e-300"). NaN and infinities, which no cell may hold, are written as 0.
@@ -84,6 +91,11 @@ private:
     void PutFill(const TXc12Fill& AFill, sml::TCT_Fill& ATarget, bool ADxf = false) const;
     void PutBorder(const TXc12Border& ABorder, sml::TCT_Border& ATarget, bool ADxf) const;
     static void PutAlignment(const TXc12CellAlignment& AAlign, sml::TCT_CellAlignment& ATarget);
+
+    // ---- Drawings and chart sheets (XLSWriteXLSXDrawing.cpp)
+    // The sheet's drawing part below APart; its relationship id.
+    std::string WriteDrawing(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart);
+    void WriteChartSheet(int32_t AIndex, int32_t AFileIndex);
 
     // ---- Notes (XLSWriteXLSXComments.cpp)
     void WriteNotes(TXc12DataWorksheet& ASheet, int32_t AFileIndex, TOPCItem* APart,

@@ -47,10 +47,12 @@ bool KeptTarget(const TXc12FileData& AFiles, const std::string& ATarget) {
     return false;
 }
 
+} // namespace
+
 // The first number from AFrom whose part name no other part has: a kept drawing of another
 // sheet may already bear the name the sheet's position gives.
-int32_t FreeNumber(TXc12FileData& AFiles, const char* AFolder, const char* AStem, const char* AExt,
-                   int32_t AFrom) {
+int32_t FreePartNumber(TXc12FileData& AFiles, const char* AFolder, const char* AStem,
+                       const char* AExt, int32_t AFrom) {
     for (int32_t n = AFrom;; ++n) {
         const std::string name = std::string(AStem) + std::to_string(n) + AExt;
         const std::string target = std::string("../") + AFolder + name;
@@ -60,14 +62,12 @@ int32_t FreeNumber(TXc12FileData& AFiles, const char* AFolder, const char* AStem
     }
 }
 
-} // namespace
-
 std::string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet, int32_t AFileIndex,
                                            TOPCItem* APart) {
     TXc12FileData& files = FManager.FileData();
     TOPC_XLSX& opc = files.OPC();
     TOPCItem* item = opc.CreateVmlDrawing(
-        APart, FreeNumber(files, "drawings/", "vmlDrawing", ".vml", AFileIndex));
+        APart, FreePartNumber(files, "drawings/", "vmlDrawing", ".vml", AFileIndex));
     TVrkSimpleDOM& dom = ASheet.VmlDrawing();
     if (dom.Empty()) dom.LoadFromString(kNoteVml);
 
@@ -120,7 +120,7 @@ void TXLSWriteXLSX::WriteComments(TXc12DataWorksheet& ASheet, int32_t AFileIndex
     TXc12FileData& files = FManager.FileData();
     TOPC_XLSX& opc = files.OPC();
     TOPCItem* item =
-        opc.CreateComment(APart, FreeNumber(files, "", "comments", ".xml", AFileIndex));
+        opc.CreateComment(APart, FreePartNumber(files, "", "comments", ".xml", AFileIndex));
     TXc12Comments& notes = ASheet.Comments();
     for (int32_t i = 0; i < notes.Count(); ++i) {
         TXc12Comment& note = notes.GetItems(i);

@@ -3,6 +3,7 @@
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 
 #include "spreadsheet/io/XLSPivotParts5.h"
+#include "spreadsheet/io/XLSSheetDrawing5.h"
 
 #include "spreadsheet/io/XLSSheetViewsXLSX.h"
 
@@ -262,19 +263,7 @@ void WriteObjects(TXc12DataWorksheet& m, sml::TCT_Worksheet& e, const TOPCItem& 
         x->FR_Id = c->RId;
         x->FName = c->Name;
     }
-    for (const auto& w : m.WebPublishItems()) {
-        sml::TCT_WebPublishItem* x = e.FWebPublishItems.FWebPublishItemVrkList.Add();
-        x->FId = static_cast<uint32_t>(std::max(w->Id, 0));
-        x->FDivId = w->DivId;
-        x->FSourceType = static_cast<sml::TST_WebSourceType>(w->SourceType);
-        x->FSourceRef = w->SourceRef.AsString();
-        x->FSourceObject = w->SourceObject;
-        x->FDestinationFile = w->DestinationFile;
-        x->FTitle = w->Title;
-        x->FAutoRepublish = w->AutoRepublish;
-    }
-    e.FWebPublishItems.FCount =
-        static_cast<uint32_t>(e.FWebPublishItems.FWebPublishItemVrkList.Count());
+    WriteWebPublishItems(m.WebPublishItems(), e.FWebPublishItems);
 
     // The drawing, VML drawings, background picture and tables the package keeper wrote back.
     const TXc12DataWorksheet::TKeptLinks& links = m.KeptLinks;
@@ -540,6 +529,9 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
 
     WriteSheetElements(sheet, ws);
     WriteObjects(sheet, ws, *part);
+    if (TXLSSheetDrawingDoc* drawing = SheetDrawingDoc(sheet.Drawing());
+        drawing && drawing->HasData())
+        ws.FDrawing.FR_Id = WriteDrawing(sheet, AIndex + 1, part);
     WriteSheetFilters(sheet, ws, part);
     if (rtl::TMemoryStream* settings = sheet.PageSetup().PrinterSettings()) {
         settings->SetPosition(0);

@@ -71,6 +71,11 @@ void TQvGDIClipPathFmx::AddCircle(double AX, double AY, double ARadius) {
     AddEllipse(AX - ARadius, AY - ARadius, AX + ARadius, AY + ARadius);
 }
 
+bool TQvGDIClipPathFmx::AddText(double AX, double AY, const std::string& AText) {
+    Add(FGDI->TextOutlines(AX, AY, AText));
+    return true;
+}
+
 void TQvGDIClipPathFmx::AddPolygon(const TQvGDIPointList& APoints) {
     if (APoints.empty()) return;
     QPainterPath path;

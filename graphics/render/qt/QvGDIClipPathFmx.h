@@ -32,6 +32,7 @@ public:
     void AddCircle(double AX, double AY, double ARadius) override;
     void AddPolygon(const TQvGDIPointList& APoints) override;
     void AddPath(TQvGDIPath* APath) override;
+    bool AddText(double AX, double AY, const std::string& AText) override;
     void SetShapeRule(bool AAlternateFill) override { FShapeEvenOdd = AAlternateFill; }
     bool BeginShapes() override;
     void IntersectShapes(bool AAlternateFill) override;

@@ -200,6 +200,10 @@ private:
     // Text helpers (QvGDIFmxText.cpp).
     bool BeginTextPaint();
     void DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox);
+    // The glyph outlines of a run whose baseline starts at AX, AY, in drawing units.
+    QPainterPath GlyphOutlines(double AX, double AY, const QString& AText);
+    // The glyph outlines of a run placed as TextOut_ places it; sets the last text size.
+    QPainterPath TextOutlines(double AX, double AY, const std::string& AText);
 
     QPainter* FCanvas = nullptr;
     std::unique_ptr<QPainter> FOwnCanvas; // the painter of the bitmap constructor

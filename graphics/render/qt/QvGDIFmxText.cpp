@@ -103,6 +103,28 @@ void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
     DrawTextAt(x, baseline, text, QRectF(x, baseline - ascent, width, ascent + descent));
 }
 
+QPainterPath TQvGDIFmx::TextOutlines(double AX, double AY, const std::string& AText) {
+    const QString text = ToQ(AText);
+    const QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
+    const double width = metrics.horizontalAdvance(text);
+    const double ascent = metrics.ascent(), descent = metrics.descent();
+    double x = AX, baseline = AY;
+    TextOrigin(AX, AY, width, ascent, descent, x, baseline);
+    FLastTextWidth = width;
+    FLastTextHeight = ascent + descent;
+    return GlyphOutlines(x, baseline, text);
+}
+
+QPainterPath TQvGDIFmx::GlyphOutlines(double AX, double AY, const QString& AText) {
+    const QFont font = CanvasFont(*FFont, FCanvas);
+    QPainterPath glyphs;
+    glyphs.addText(0, 0, font, AText);
+    // A path takes the font at the default resolution, the canvas at its device's.
+    const double own = QFontMetricsF(font).ascent();
+    const double scale = own > 0 ? CanvasMetrics(*FFont, FCanvas).ascent() / own : 1;
+    return QTransform(scale, 0, 0, scale, AX, AY).map(glyphs);
+}
+
 // Text is drawn with the fill: its colour, gradient or pattern tile and opacity, in the canvas
 // font. False when nothing is to be drawn (no canvas, a clear fill, a pattern without a tile).
 bool TQvGDIFmx::BeginTextPaint() {
@@ -119,13 +141,7 @@ bool TQvGDIFmx::BeginTextPaint() {
 void TQvGDIFmx::DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox) {
     if (!FCanvas) return;
     if (StrokeText() && StrokeVisible()) {
-        const QFont font = CanvasFont(*FFont, FCanvas);
-        QPainterPath glyphs;
-        glyphs.addText(0, 0, font, AText);
-        // A path takes the font at the default resolution, the canvas at its device's.
-        const double own = QFontMetricsF(font).ascent();
-        const double scale = own > 0 ? CanvasMetrics(*FFont, FCanvas).ascent() / own : 1;
-        FillAndStroke(QTransform(scale, 0, 0, scale, AX, AY).map(glyphs), ABox, true);
+        FillAndStroke(GlyphOutlines(AX, AY, AText), ABox, true);
         return;
     }
     if (!BeginTextPaint()) return;

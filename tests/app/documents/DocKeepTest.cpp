@@ -166,6 +166,33 @@ TEST_F(DocKeepTest, NumbersRoundAsTypedWithHalvesAwayFromZero) {
     EXPECT_EQ(TotalText("fmWeight"), "451");
 }
 
+// Totals round as the clerk adds up the rows: a sum or product whose binary value lies just below
+// a half (2,3499999…, 0,4499999…) still rounds up, as the rows themselves would.
+TEST_F(DocKeepTest, TotalsRoundAsTheRowsAddUp) {
+    const struct {
+        bool Multiply;
+        const char* Weights[2];
+        const char* Counts[2];
+        const char* Total;
+    } cases[] = {
+        {false, {"0,01", "2,34"}, {"", ""}, "2,4"}, {true, {"0,15", ""}, {"3", ""}, "0,5"},
+        {true, {"1,15", ""}, {"3", ""}, "3,5"},     {false, {"450,5", ""}, {"", ""}, "450,5"},
+        {false, {"0,04", "0,01"}, {"", ""}, "0,1"}, {false, {"0,2", "0,24"}, {"", ""}, "0,4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Weights[0]) + " " + c.Weights[1]);
+        FDoc.reset();
+        WriteIni("SysVar.ini", std::string("[Doc]\nDecimalsWeight=2\nDecimalsSumWeight=1\n") +
+                                   "MultWeightVolume=" + (c.Multiply ? "1" : "0") + "\n");
+        ShowWaybill();
+        for (int row = 0; row < 2; ++row) {
+            TypeAndLeave("edC2R" + std::to_string(row + 1), c.Counts[row]);
+            TypeAndLeave("edC6R" + std::to_string(row + 1), c.Weights[row]);
+        }
+        EXPECT_EQ(TotalText("fmWeight"), c.Total);
+    }
+}
+
 TEST_F(DocKeepTest, AFieldThatIsNoValidNumberStopsTheSaveAndIsNamed) {
     ShowWithDecimals(1);
     const struct {

@@ -1,10 +1,13 @@
 // A clerk's walk through the main window over a fresh data folder: for the waybill, the CMR note
 // and the delivery note, the form is filled, saved, reopened (every field as typed), saved as PDF
-// (its text holds the fields) and e-mailed to a real SMTP server. With ZV_WALK_SHOTS set to a
-// folder, a screenshot of each step is written there (docs/screens/walk/ holds them).
+// (its text holds the fields), printed to a CUPS server of the test's own (the pages' text holds
+// the fields, zbar reads every label's parcel id) and e-mailed to a real SMTP server. With
+// ZV_WALK_SHOTS set to a folder, a screenshot of each step is written there (docs/screens/walk/
+// holds them).
 #include "app/data/DM1.h"
 #include "app/documents/ZorvDocFactory.h"
 #include "app/documents/frmSendEMail.h"
+#include "app/print/frmPrintDoc.h"
 #include "app/settings/SysVar.h"
 #include "app/shell/frmMain.h"
 #include "graphics/controls/QvFMXListView.h"
@@ -14,11 +17,15 @@
 #include "platform/gui/FileDialogs.h"
 #include "tests/app/AppTestEnv.h"
 #include "tests/app/RegistersTestEnv.h"
+#include "tests/app/print/CupsServer.h"
+#include "tests/app/print/ZbarCode39.h"
 #include "tests/common/SmtpTestServer.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -28,6 +35,8 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using smtp_test::TSmtpTestServer;
@@ -40,7 +49,34 @@ struct TWalkKind {
     const char* Template;
     int Last;
     std::map<std::string, std::string> Typed; // field → text, as the clerk types it
+    int Labels;                               // parcels, each a label
 };
+
+// The pages and the labels go to two queues of the test's own print server, each keeping its
+// last job as a PDF file.
+constexpr const char* kPageQueue = "zvwalkpages";
+constexpr const char* kLabelQueue = "zvwalklabels";
+const auto* kPageEnv =
+    ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kPageQueue, false));
+const auto* kLabelEnv =
+    ::testing::AddGlobalTestEnvironment(new TCupsQueueEnvironment(kLabelQueue, true));
+
+// The parcel ids zbar reads on a job's pages rendered at 300 dpi (Code 39 data with the check
+// character the labels carry, which zbar passes on).
+std::multiset<std::string> ParcelIds(const std::string& pdf, const std::string& work) {
+    zvpdftest::RunTool("pdftoppm -r 300 -gray -png '" + pdf + "' '" + work + "label'");
+    std::multiset<std::string> ids;
+    for (const auto& entry : fs::directory_iterator(work)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("label", 0) != 0 || entry.path().extension() != ".png") continue;
+        std::istringstream out(
+            RunTool("{ zbarimg -q --raw '" + entry.path().string() + "' 2>/dev/null; }").Out);
+        for (std::string line; std::getline(out, line);)
+            if (line.rfind("00", 0) == 0) ids.insert(line);
+        fs::remove(entry.path());
+    }
+    return ids;
+}
 
 const TWalkKind kWalk[] = {
     {"waybill",
@@ -55,7 +91,8 @@ const TWalkKind kWalk[] = {
       {"edC2R1", "2"},
       {"edC4R1", "Gipsskivor 13 mm"},
       {"edC6R1", "450.5"},
-      {"edC7R1", "1.25"}}},
+      {"edC7R1", "1.25"}},
+     2},
     {"cmr",
      "QvCMR.svg",
      2,
@@ -64,7 +101,8 @@ const TWalkKind kWalk[] = {
       {"edC1R1", "Pall"},
       {"edC2R1", "3"},
       {"edC4R1", "Gipsskivor 13 mm"},
-      {"edC6R1", "1200.5"}}},
+      {"edC6R1", "1200.5"}},
+     3},
     {"deliverynote",
      "QvDeliveryNote.svg",
      3,
@@ -72,7 +110,8 @@ const TWalkKind kWalk[] = {
       {"edMotAdr2", "Storgatan 45"},
       {"edC1R1", "Pall"},
       {"edC2R1", "4"},
-      {"edC4R1", "Gipsskivor 13 mm"}}},
+      {"edC4R1", "Gipsskivor 13 mm"}},
+     0},
 };
 
 class MainWalk : public ::testing::Test {
@@ -83,8 +122,9 @@ protected:
         if (const char* shots = std::getenv("ZV_WALK_SHOTS")) FShots = shots;
     }
     TfrmMain& Open(const TWalkKind& kind) {
-        fs::copy_file(apptest::SourceFile(std::string("resources/templates/") + kind.Template),
-                      FData + kind.Template, fs::copy_options::overwrite_existing);
+        for (const std::string file : {kind.Template, "Label100152STE.svg"})
+            fs::copy_file(apptest::SourceFile("resources/templates/" + file), FData + file,
+                          fs::copy_options::overwrite_existing);
         apptest::WriteText(FData + "SysVar.ini",
                            "[Doc]\nLast=" + std::to_string(kind.Last) +
                                "\nDecimalsWeight=0\n[Sender]\nName=Norrviks Trävaror AB\n"
@@ -93,7 +133,8 @@ protected:
                                std::to_string(FServer.Port()) +
                                "\nSendSecurity=2\nCAFile=" + FCerts.Ca() + "\n");
         apptest::WriteText(FData + "Zorvand.ini", "[Nummerserie]\nFörsta=300000000\nAntal=1000\n"
-                                                  "Nuvarande=300000000\n");
+                                                  "Nuvarande=300000000\n[Organisationsnummer]\n"
+                                                  "Nummer=556677\n");
         FWindow = std::make_unique<TfrmMain>(CreateZorvDoc);
         FWindow->resize(1280, 960);
         return *FWindow;
@@ -172,6 +213,45 @@ TEST_F(MainWalk, EachKindFilledSavedReopenedWrittenAsPdfAndMailed) {
             RunTool("pdftoppm -r 60 -png -singlefile '" + pdf + "' '" + FShots + "/" + kind.Name +
                     "-2-pdf'");
 
+        // Printed: the pages' text holds what was typed; zbar reads one parcel id per parcel,
+        // each made of the organisation number, the document number and the parcel's number.
+        if (TCupsServer::Instance().Failure().empty()) {
+            const std::string pages = CupsJobFile(kPageQueue), labels = CupsJobFile(kLabelQueue);
+            fs::remove(pages);
+            fs::remove(labels);
+            RegistersTest::AnswerModal([&](QDialog* dialog) {
+                auto* w = qobject_cast<TfrmPrintDoc*>(dialog);
+                ASSERT_NE(w, nullptr);
+                for (auto [name, text] : {std::pair{"cbDocPrinter", kPageQueue},
+                                          std::pair{"cbLabelPrinter", kLabelQueue}}) {
+                    auto* combo = w->findChild<QComboBox*>(name);
+                    combo->setCurrentIndex(combo->findText(text));
+                }
+                w->findChild<QCheckBox*>("cbPrintDoc")->setChecked(true);
+                w->findChild<QCheckBox*>("cbPrintLabels")->setChecked(kind.Labels > 0);
+                Shot(*w, std::string(kind.Name) + "-3-print");
+                EXPECT_TRUE(w->OkClose());
+                w->reject();
+            });
+            window.findChild<QAction*>("acDocPrint")->trigger();
+            ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kPageQueue));
+            const std::string printed = RunTool("pdftotext -layout '" + pages + "' -").Out;
+            for (const auto& [name, typed] : kind.Typed)
+                EXPECT_NE(printed.find(Typed(typed)), std::string::npos) << name << "\n" << printed;
+            if (kind.Labels > 0 && zvpdftest::HaveTool("zbarimg")) {
+                ASSERT_TRUE(TCupsServer::Instance().WaitIdle(kLabelQueue));
+                // (a CMR note's labels number the parcels only)
+                const bool cmr = std::string(kind.Name) == "cmr";
+                std::multiset<std::string> expected;
+                for (int parcel = 1; parcel <= kind.Labels; ++parcel)
+                    expected.insert(Code39WithCheck(
+                        cmr ? "0000" + std::to_string(parcel)
+                            : "00556677" + number.substr(number.size() - 6, 5) +
+                                  (parcel < 10 ? "00" : "0") + std::to_string(parcel)));
+                EXPECT_EQ(ParcelIds(labels, FHome.Path()), expected);
+            }
+        }
+
         // E-mailed: the first page reaches the server as a PDF.
         RegistersTest::AnswerModal([this, &kind](QDialog* dialog) {
             auto* w = qobject_cast<TfrmSendEMail*>(dialog);
@@ -180,7 +260,7 @@ TEST_F(MainWalk, EachKindFilledSavedReopenedWrittenAsPdfAndMailed) {
             auto* pages = w->findChild<QListWidget*>("clbPages");
             for (int i = 1; i < pages->count(); ++i)
                 pages->item(i)->setCheckState(Qt::Unchecked);
-            Shot(*w, std::string(kind.Name) + "-3-mail");
+            Shot(*w, std::string(kind.Name) + "-4-mail");
             w->accept();
         });
         window.findChild<QAction*>("acDocSendMail")->trigger();
@@ -197,7 +277,7 @@ TEST_F(MainWalk, EachKindFilledSavedReopenedWrittenAsPdfAndMailed) {
         EXPECT_EQ(doc->DocNumber(), number);
         for (const auto& [name, typed] : kind.Typed) // a weight too: loading never rounds
             EXPECT_EQ(Field(name)->text().toStdString(), Typed(typed)) << name;
-        Shot(window, std::string(kind.Name) + "-4-reopened");
+        Shot(window, std::string(kind.Name) + "-5-reopened");
         for (const std::string& m : FLog.Messages)
             ADD_FAILURE() << m;
         FLog.Messages.clear();

@@ -12,6 +12,7 @@
 #include "platform/rtl/NumText.h"
 #include "tests/app/print/CupsServer.h"
 #include "tests/app/print/PrintTestEnv.h"
+#include "tests/app/print/ZbarCode39.h"
 #include "tests/graphics/pdf/PdfTestUtil.h"
 
 #include <QCheckBox>
@@ -68,16 +69,6 @@ std::vector<TWord> Words(const std::string& pdf) {
                          std::stod(m.str(4)), m.str(5)});
     }
     return words;
-}
-
-// Code 39 data as zbar reads it: the data and the symbol's modulo-43 check character, which
-// the label barcodes carry and zbar passes on.
-std::string WithCheck(const std::string& data) {
-    static const std::string chars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
-    std::size_t sum = 0;
-    for (char c : data)
-        sum += chars.find(c);
-    return data + chars[sum % 43];
 }
 
 // The codes zbar reads on one label of the job: its rectangle (centimetres from the paper's
@@ -161,8 +152,9 @@ protected:
     // The label's barcodes: parcel id and postcode.
     std::set<std::string> LabelCodes(int package) const {
         const std::string no = FDoc->FindControlDef("edZorvNr");
-        return {WithCheck("00556677" + no.substr(no.size() - 6, 5) + rtl::Format("%.3d", package)),
-                WithCheck("42097238")};
+        return {Code39WithCheck("00556677" + no.substr(no.size() - 6, 5) +
+                                rtl::Format("%.3d", package)),
+                Code39WithCheck("42097238")};
     }
 
     TZorvDoc* FLabelled = nullptr;
@@ -273,9 +265,9 @@ TEST_F(CMRLabelPrintTest, EachParcelsLabelCarriesItsRunningNumberAndThePostcode)
     KeepForViewing(FileText(pdf.Path.string()), "cmr-labels.pdf");
     ASSERT_EQ(PageCount(pdf.Path.string()), 2);
     for (int p = 1; p <= 2; ++p)
-        EXPECT_EQ(
-            Barcodes(pdf.Path.string(), p, 0, 0),
-            (std::set<std::string>{WithCheck("0000" + std::to_string(p)), WithCheck("4200150")}))
+        EXPECT_EQ(Barcodes(pdf.Path.string(), p, 0, 0),
+                  (std::set<std::string>{Code39WithCheck("0000" + std::to_string(p)),
+                                         Code39WithCheck("4200150")}))
             << p;
     EXPECT_EQ(Receivers(pdf.Path.string()).size(), 2u);
 }

@@ -222,9 +222,9 @@ TEST(PaintDispatch, EachFeatureNotPaintedHasItsOwnReport) {
                    "height=\"2\"/></qv:bmpGroup>"));
     p.Paint(100, 100);
     std::sort(p.Errors.begin(), p.Errors.end());
-    EXPECT_THAT(p.Errors, ElementsAre("Not painted: Text in clip paths",
-                                      "Not painted: bitmap groups on this surface",
-                                      "Not painted: pattern fills"));
+    EXPECT_THAT(p.Errors,
+                ElementsAre("Not painted: bitmap groups on this surface",
+                            "Not painted: pattern fills", "Not painted: text in clip paths"));
 }
 
 TEST(PaintDispatch, ControlPlaceholdersFollowThePaintControlsFlag) {

@@ -508,6 +508,35 @@ TEST(StructEdit, ArrayAreasFollowLines) {
         std::string area = std::string(c.Array).substr(0, std::string(c.Array).find(' '));
         expected += file + " " + (area.empty() ? "-" : area) + "\n";
     }
+    {
+        // An area as a file may give it, down to the sheet's last row with few members: only
+        // its stored cells and the new line are visited, and it ends at the sheet's edge.
+        TTabulon5 book(rtl::TFormatSettings::Invariant());
+        book.Clear(1);
+        TXLSWorksheet& s = *book.Items(0);
+        PutArray(s, 1, 1, 1, 3, "A2:A4*2");
+        TXLSCellMMU& cells = s.MMUCells();
+        TXLSCellItem master;
+        ASSERT_TRUE(cells.FindCell(1, 1, master));
+        cells.RetriveFormula(master);
+        cells.FormulaHelper().SetTargetRef(1, 1, 1, XLS_MAXROW);
+        cells.FormulaHelper().SetCol(1);
+        cells.FormulaHelper().SetRow(1);
+        cells.StoreFormula();
+        s.InsertRows(2, 1);
+        TXLSFormulaArea a;
+        ASSERT_TRUE(cells.FindCell(1, 1, master));
+        ASSERT_TRUE(cells.GetFormulaTargetArea(master, a));
+        EXPECT_EQ(AreaToRefStr(a.Col1, a.Row1, a.Col2, a.Row2), "B2:B1048576");
+        auto member = [&](int32_t ARow) {
+            TXLSCellItem c;
+            return cells.FindCell(1, ARow, c) && cells.IsFormula(c) &&
+                   cells.FormulaType(c) == xcftArrayChild;
+        };
+        EXPECT_TRUE(member(2)) << "the new line's member";
+        EXPECT_TRUE(member(4)) << "a moved member";
+        EXPECT_TRUE(cells.EmptyCell(1, 10)) << "no members made beyond the new line";
+    }
     std::string list = (dir / "cases.txt").string();
     FILE* f = std::fopen(list.c_str(), "w");
     ASSERT_NE(f, nullptr);

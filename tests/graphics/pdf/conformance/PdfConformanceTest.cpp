@@ -292,6 +292,30 @@ TEST(DrawnAlike, ClipPaths) {
         ExpectDrawnAlike({c[0].c_str(), c[1].c_str(), c[2].c_str(), false}, work.Dir);
 }
 
+// A shape takes the stroke width of the group around it, also under a stroke colour of its own
+// and through a group that gives only a colour; its own width still wins.
+TEST(DrawnAlike, StrokeWidthFromAGroup) {
+    const char* path = "<path d=\"M40 40h40v120h-40z\" fill=\"none\"";
+    auto svg = [](const std::string& ABody) { return Svg(ABody.c_str()); };
+    const std::string wide = svg(std::string(path) + " stroke=\"#008\" stroke-width=\"12\"/>");
+    const std::string cases[][3] = {
+        {"a group's width",
+         svg("<g stroke=\"#008\" stroke-width=\"12\">" + std::string(path) + "/></g>"), wide},
+        {"under the shape's own colour",
+         svg("<g stroke-width=\"12\">" + std::string(path) + " stroke=\"#008\"/></g>"), wide},
+        {"through a group giving a colour",
+         svg("<g stroke-width=\"12\"><g stroke=\"#008\">" + std::string(path) + "/></g></g>"),
+         wide},
+        {"the shape's own width wins",
+         svg("<g stroke=\"#008\" stroke-width=\"30\">" + std::string(path) +
+             " stroke-width=\"12\"/></g>"),
+         wide},
+    };
+    zvpdftest::TTempFile work("page.pdf");
+    for (const auto& c : cases)
+        ExpectDrawnAlike({c[0].c_str(), c[1].c_str(), c[2].c_str(), false}, work.Dir);
+}
+
 // A drawing shown as an image is rendered for its place, fitted as the image's
 // preserveAspectRatio says, as the same shapes drawn in place.
 TEST(DrawnAlike, SvgImages) {
@@ -354,6 +378,84 @@ TEST(DrawnAlike, PatternTilesOnThePixelGrid) {
     ExpectDrawnAlike(
         {"pattern on the pixel grid", feature.c_str(), Svg(cells.c_str()).c_str(), false, false},
         work.Dir);
+}
+
+namespace {
+
+// The page of a drawing through svg2pdf, rasterised (a null image when it cannot be written);
+// the writer's messages into AMessages.
+QImage Paper(const fs::path& ASvg, const fs::path& AWork, std::vector<std::string>& AMessages) {
+    std::string pdf;
+    TSvg2PdfOptions options;
+    options.Width = options.Height = 200;
+    if (!SvgToPdf({ASvg.string()}, pdf, AMessages, options)) return {};
+    EXPECT_TRUE(zvpdftest::QpdfAccepts(pdf));
+    std::ofstream(AWork / "page.pdf", std::ios::binary) << pdf;
+    return Rasterise(200, 200, AWork);
+}
+
+} // namespace
+
+// A text in a clip path clips by its glyphs, in its own font, spans and transform, united with
+// the clip path's other shapes: the clipped green square shows what the same text filled green
+// shows, on screen, after writing and reading, and on paper against the paper's own text (its
+// fonts are the reader's). The frame buffer applies no clip paths and says so.
+TEST(DrawnAlike, TextInClipPaths) {
+    QvGDIRegisterServices();
+    const char* square = "<rect width=\"200\" height=\"200\" fill=\"green\" "
+                         "clip-path=\"url(#c)\"/>";
+    const struct {
+        const char* Name;
+        std::string Clip, Reference; // shapes in the clip path; the same filled green
+    } cases[] = {
+        {"a text", "<text x=\"10\" y=\"120\" font-size=\"70\">Text</text>",
+         "<text x=\"10\" y=\"120\" font-size=\"70\" fill=\"green\">Text</text>"},
+        {"spans, anchor and a transform",
+         "<text x=\"100\" y=\"80\" font-size=\"40\" text-anchor=\"middle\" "
+         "transform=\"rotate(10 100 100)\">Ab<tspan font-size=\"60\" dy=\"40\">Cd</tspan>"
+         "</text>",
+         "<text x=\"100\" y=\"80\" font-size=\"40\" text-anchor=\"middle\" fill=\"green\" "
+         "transform=\"rotate(10 100 100)\">Ab<tspan font-size=\"60\" dy=\"40\">Cd</tspan>"
+         "</text>"},
+        {"a text beside a shape",
+         "<rect x=\"10\" y=\"150\" width=\"180\" height=\"30\"/><text x=\"10\" y=\"100\" "
+         "font-size=\"60\" font-weight=\"bold\">Ok</text>",
+         "<rect x=\"10\" y=\"150\" width=\"180\" height=\"30\" fill=\"green\"/><text "
+         "x=\"10\" y=\"100\" font-size=\"60\" font-weight=\"bold\" fill=\"green\">Ok</text>"},
+    };
+    zvpdftest::TTempFile work("page.pdf");
+    const fs::path feature = work.Dir / "feature.svg", reference = work.Dir / "reference.svg",
+                   written = work.Dir / "written.svg";
+    const bool paper = zvpdftest::HaveTool("pdftoppm");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::ofstream(feature) << Svg(
+            ("<clipPath id=\"c\">" + c.Clip + "</clipPath>" + square).c_str());
+        std::ofstream(reference) << Svg(c.Reference.c_str());
+        const QImage expected = Screen(reference);
+        QImage white(expected.size(), QImage::Format_RGB32), diff;
+        white.fill(Qt::white);
+        ASSERT_FALSE(Passes(CountDiffering(expected, white, diff), expected)); // text shows
+        Rewrite(feature, written);
+        for (const auto& [where, image] :
+             {std::pair{"screen", Screen(feature)}, std::pair{"written and read", Screen(written)}})
+            EXPECT_TRUE(Passes(CountDiffering(expected, image, diff), expected))
+                << where << ": " << CountDiffering(expected, image, diff) << " pixels differ";
+        TSvgRenderDoc doc;
+        ASSERT_TRUE(doc.Load(feature.string()));
+        doc.RenderFrameBuf(200, 200);
+        EXPECT_TRUE(std::any_of(doc.Notes().begin(), doc.Notes().end(), [](const std::string& N) {
+            return N.find("clip paths are not applied") != std::string::npos;
+        })) << (doc.Notes().empty() ? std::string("no notes") : doc.Notes().front());
+        if (!paper) continue;
+        std::vector<std::string> messages, referenceMessages;
+        const QImage onPaper = Paper(feature, work.Dir, messages);
+        const QImage paperExpected = OnWhite(Paper(reference, work.Dir, referenceMessages));
+        ASSERT_FALSE(paperExpected.isNull());
+        EXPECT_TRUE(Passes(Judge(paperExpected, onPaper, diff), paperExpected))
+            << "PDF: " << Judge(paperExpected, onPaper, diff) << " pixels differ";
+        EXPECT_EQ(messages, referenceMessages); // nothing reported as left out
+    }
 }
 
 namespace {

@@ -1,0 +1,54 @@
+// bench_structedit BASE.xlsx EDITED.xlsx [ROWS]
+// Sheet1: ROWS (default 10,000) rows x 100 columns, 1,000,000 cells, every 20th a formula
+// summing the row's numbers before it (50,000 formulas); 20 names over areas of Sheet1;
+// Sheet2: 1,000 formulas into Sheet1 and the names. Writes BASE.xlsx (the peer's input), then
+// inserts 100 rows before row 10 and deletes the 50 columns B:AY of Sheet1, timing the two
+// edits alone, and writes EDITED.xlsx. Prints the edits' seconds.
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSNames5.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace xls;
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_structedit BASE.xlsx EDITED.xlsx [ROWS]\n");
+        return 2;
+    }
+    const int rows = argc > 3 ? std::atoi(argv[3]) : 10000;
+    constexpr int kCols = 100;
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(2);
+    TXLSWorksheet& s = *book.Items(0);
+    TXLSWorksheet& t = *book.Items(1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            if (c % 20 == 19)
+                s.SetAsFormula(c, r, "SUM(" + AreaToRefStr(c - 19, r, c - 1, r) + ")");
+            else
+                s.SetAsFloat(c, r, r * 0.5 + c);
+        }
+    for (int i = 1; i <= 20; ++i)
+        book.NamesInt()->Add("Area" + std::to_string(i),
+                             "Sheet1!$" + ColToRefStr(i * 4, false) + "$1:$" +
+                                 ColToRefStr(i * 4, false) + "$" + std::to_string(rows),
+                             -1);
+    for (int i = 0; i < 1000; ++i) {
+        int r = i * (rows / 1000);
+        t.SetAsFormula(0, i, "Sheet1!" + ColRowToRefStr(i % kCols, r) + "*2");
+        t.SetAsFormula(1, i, "SUM(Area" + std::to_string(i % 20 + 1) + ")");
+    }
+    book.SaveToFile(argv[1]);
+    const auto t0 = std::chrono::steady_clock::now();
+    s.InsertRows(9, 100);
+    s.DeleteColumns(1, 50);
+    const double secs =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    book.SaveToFile(argv[2]);
+    std::printf("%.6f\n", secs);
+    return 0;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Loads a workbook into LibreOffice Calc through UNO, inserts 100 rows before row 10 and
+deletes the columns B:AY of the first sheet, timing the two edits alone, and stores the result.
+Prints the edits' seconds. The office (tests' lo_uno.py) starts before the clock and is stopped
+after.
+
+usage: lo_structedit.py BASE.xlsx EDITED.xlsx WORK_DIR"""
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "spreadsheet", "schema", "pivot"))
+
+import lo_uno  # noqa: E402
+import uno  # noqa: E402
+from com.sun.star.beans import PropertyValue  # noqa: E402
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
+def main():
+    src, dst, work = (os.path.abspath(a) for a in sys.argv[1:4])
+    with lo_uno.office(work) as desktop:
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(src), "_blank", 0,
+                                           (prop("Hidden", True),))
+        try:
+            sheet = doc.Sheets.getByIndex(0)
+            start = time.perf_counter()
+            sheet.getRows().insertByIndex(9, 100)
+            sheet.getColumns().removeByIndex(1, 50)
+            secs = time.perf_counter() - start
+            doc.storeToURL(uno.systemPathToFileUrl(dst),
+                           (prop("FilterName", "Calc MS Excel 2007 XML"),))
+        finally:
+            doc.close(True)
+    print("%.6f" % secs)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,126 @@
+// The package writer's drawings: a sheet's drawing document as its drawing part (pictures and
+// charts make their parts while it is written), and chart sheets with their settings, drawing
+// and VML part.
+#include "spreadsheet/io/XLSWriteXLSX5.h"
+
+#include "platform/rtl/Streams.h"
+#include "spreadsheet/io/XLSSheetDrawing5.h"
+#include "spreadsheet/io/XLSSheetViewsXLSX.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12FileData5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/schema/sml/vrkParserXLSX.h"
+
+#include <algorithm>
+
+namespace xls {
+
+namespace {
+
+uint32_t NonNegative(int32_t AValue) {
+    return static_cast<uint32_t>(std::max(AValue, 0));
+}
+
+void WriteCsPageSetup(const TXc12PageSetup& P, sml::TCT_CsPageSetup& E) {
+    if (P.PaperSize > 0) E.FPaperSize = NonNegative(P.PaperSize);
+    E.FFirstPageNumber = NonNegative(P.FirstPageNumber);
+    E.FOrientation = static_cast<sml::TST_Orientation>(P.Orientation);
+    E.FUsePrinterDefaults = P.UsePrinterDefaults;
+    E.FBlackAndWhite = P.BlackAndWhite;
+    E.FDraft = P.Draft;
+    E.FUseFirstPageNumber = P.UseFirstPageNumber;
+    E.FHorizontalDpi = NonNegative(P.HorizontalDpi);
+    E.FVerticalDpi = NonNegative(P.VerticalDpi);
+    E.FCopies = NonNegative(P.Copies);
+}
+
+} // namespace
+
+// The drawing part is named by the sheet's position (drawingN.xml), the first free number from
+// there; the document's root keeps the declarations it was read with, as the kept content may
+// use them.
+std::string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet, int32_t AFileIndex,
+                                        TOPCItem* APart) {
+    TXLSSheetDrawingDoc* doc = SheetDrawingDoc(ASheet.Drawing());
+    if (!doc) return {};
+    TXc12FileData& files = FManager.FileData();
+    TOPC_XLSX& opc = files.OPC();
+    TOPCItem* item =
+        opc.CreateDrawing(APart, FreePartNumber(files, "drawings/", "drawing", ".xml", AFileIndex));
+    struct TCloseDrawing {
+        TOPC_XLSX& Package;
+        ~TCloseDrawing() { Package.CloseDrawing(); }
+    } close{opc};
+    FManager.GrManager().SetXLSOPC(&opc);
+    doc->FPart = nullptr; // pictures and charts relate from the package's current drawing
+    rtl::TMemoryStream out;
+    doc->SaveToStream(out, false);
+    out.SetPosition(0);
+    opc.ItemWrite(item, out);
+    return item->GetId();
+}
+
+void TXLSWriteXLSX::WriteChartSheet(int32_t AIndex, int32_t AFileIndex) {
+    TXc12DataWorksheet& sheet = FManager.Worksheets().GetItems(AIndex);
+    TXc12FileData& files = FManager.FileData();
+    TOPC_XLSX& opc = files.OPC();
+    TOPCItem* part = opc.CreateChartSheet(AFileIndex);
+    sheet.RId = part->GetId();
+    files.WriteUnusedDataSheet(AIndex, part);
+
+    sml::TVRKDocXLSX doc;
+    sml::TCT_Chartsheet& cs = doc.Chartsheet();
+    TXLSSheetDrawingDoc* drawing = SheetDrawingDoc(sheet.Drawing());
+    if (drawing && drawing->HasData()) cs.FDrawing.FR_Id = WriteDrawing(sheet, AIndex + 1, part);
+    if (sheet.Comments().Count() > 0 || !sheet.VmlDrawing().Empty())
+        cs.FLegacyDrawing.FR_Id = WriteVmlDrawing(sheet, AIndex + 1, part);
+    if (rtl::TMemoryStream* settings = sheet.PageSetup().PrinterSettings()) {
+        settings->SetPosition(0);
+        cs.FPageSetup.FR_Id = opc.WritePrinterSettings(part, *settings);
+    }
+
+    const TXc12SheetPr& p = sheet.SheetPr();
+    cs.FSheetPr.FPublished = p.Published_;
+    cs.FSheetPr.FCodeName = p.CodeName;
+    if (p.TabColor.ColorType != exctUnassigned) PutColor(p.TabColor, cs.FSheetPr.FTabColor);
+    for (int32_t i = 0; i < sheet.SheetViews().Count(); ++i) {
+        const TXc12SheetView& v = sheet.SheetViews().Items(i);
+        sml::TCT_ChartsheetView* e = cs.FSheetViews.FSheetViewVrkList.Add();
+        e->FTabSelected = v.TabSelected;
+        e->FZoomScale = NonNegative(v.ZoomScale);
+        e->FWorkbookViewId = NonNegative(v.WorkbookViewId);
+        e->FZoomToFit = v.ZoomToFit;
+    }
+    const TXc12SheetProtection& prot = sheet.SheetProtection();
+    cs.FSheetProtection.FPassword = prot.Password;
+    cs.FSheetProtection.FObjects = prot.Objects;
+    cs.FSheetProtection.FContent = prot.Sheet;
+    for (int32_t i = 0; i < sheet.CustomSheetViews().Count(); ++i) {
+        const TXc12CustomSheetView& v = sheet.CustomSheetViews().Items(i);
+        sml::TCT_CustomChartsheetView* e = cs.FCustomSheetViews.FCustomSheetViewVrkList.Add();
+        e->FGuid = v.GUID;
+        e->FScale = NonNegative(v.Scale);
+        e->FState = static_cast<sml::TST_SheetState>(v.State);
+        e->FZoomToFit = v.FitToPage;
+        WriteSheetPageMargins(v.PageMargins, e->FPageMargins);
+        WriteCsPageSetup(v.PageSetup, e->FPageSetup);
+        WriteSheetHeaderFooter(v.HeaderFooter, e->FHeaderFooter);
+    }
+    WriteSheetPageMargins(sheet.PageMargins(), cs.FPageMargins);
+    WriteCsPageSetup(sheet.PageSetup(), cs.FPageSetup);
+    WriteSheetHeaderFooter(sheet.HeaderFooter(), cs.FHeaderFooter);
+    WriteWebPublishItems(sheet.WebPublishItems(), cs.FWebPublishItems);
+    // The header/footer drawing and background picture the package keeper wrote back.
+    const TXc12DataWorksheet::TKeptLinks& links = sheet.KeptLinks;
+    if (!links.LegacyDrawingHF.empty() && part->Find(links.LegacyDrawingHF))
+        cs.FLegacyDrawingHF.FR_Id = links.LegacyDrawingHF;
+    if (!links.Picture.empty() && part->Find(links.Picture)) cs.FPicture.FR_Id = links.Picture;
+
+    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
+    doc.SaveToStream(*out, &cs);
+    opc.ItemCloseStream(part, std::move(out));
+    opc.ItemClose(part);
+    opc.CloseSheet();
+}
+
+} // namespace xls
