@@ -3,14 +3,20 @@
 // RUNS times.
 //   W1: A2:A50001 numbers, B_i = B_{i-1}*1.0001+A_i and C_i = SUM($A$2:A_i), 100,000 formulas.
 //   W3: 100,000 formulas of IF, ROUND, &, exact VLOOKUP into 1,000 rows, SUMIFS and COUNTIF over
-//       1,000 rows, and 25,000 of TEXT, DATE, EDATE, NETWORKDAYS, PMT, IPMT and SUBSTITUTE,
-//       every one reading $Z$1 (the input the peer changes).
+//       1,000 rows, 25,000 of TEXT, DATE, EDATE, NETWORKDAYS, PMT, IPMT and SUBSTITUTE and
+//       10,000 of NORM.DIST, T.DIST, CHISQ.TEST and T.TEST over 100 rows, every one reading $Z$1
+//       (the input the peer changes); LINEST over 100,000 rows, MDETERM, and MINVERSE and MMULT
+//       of a 200 x 200 matrix as array formulas (40,000 cells each). HyperFormula, which has no
+//       LINEST, MDETERM or MINVERSE, gets the sheet without those five formulas (MMULT too: its
+//       array would spill into cells the sheet leaves empty).
 // Prints the line "seconds cells sum chars" (the median recalculation; the formula cells, the
-// sum of their numbers and the characters of their texts), then the bytes the calculation order
-// holds per formula and, for W1, whether each running total equals its range summed alone.
+// sum of their numbers and the characters of their texts), the same line over the cells the
+// HyperFormula sheet holds, then the bytes the calculation order holds per formula and, for W1,
+// whether each running total equals its range summed alone.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/formula/XLSCalcChain5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -37,9 +43,23 @@ struct TSheet {
     std::map<std::pair<int32_t, int32_t>, std::string> Texts;    // text cells
     std::map<std::pair<int32_t, int32_t>, double> Numbers;       // number cells
     std::map<std::pair<int32_t, int32_t>, std::string> Formulas; // without "="
+    // Formulas only we and LibreOffice compute (left out of HyperFormula's sheet), and array
+    // formulas over their areas: (top row, left column) to (bottom row, right column).
+    std::map<std::pair<int32_t, int32_t>, std::string> OwnFormulas;
+    std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> ArrayAreas;
 };
 
 constexpr int32_t kW1Rows = 50000, kW3Rows = 25000, kTable = 1000;
+constexpr int32_t kStatRows = 10000, kFitRows = 100000, kMatrix = 200;
+constexpr int32_t kMatrixCol = 33; // AH
+
+// Column letters of a 0-based column.
+std::string ColName(int32_t ACol) {
+    std::string s;
+    for (++ACol; ACol > 0; ACol = (ACol - 1) / 26)
+        s.insert(s.begin(), static_cast<char>('A' + (ACol - 1) % 26));
+    return s;
+}
 
 double W1Value(int32_t ARow) {
     return (ARow * 37 % 1000) * 0.25 + 0.1;
@@ -52,6 +72,58 @@ void MakeW1(TSheet& S) {
         S.Formulas[{i - 1, 1}] = "B" + p + "*1.0001+A" + r;
         S.Formulas[{i - 1, 2}] = "SUM($A$2:A" + r + ")";
     }
+}
+
+// W3's statistical part: observed and expected counts and two samples in AC:AF (200 rows),
+// 10,000 distribution and test formulas in H, the fitted line in AG (100,000 rows) read by
+// LINEST in I1:I2, and a 200 x 200 matrix from AH1 with MDETERM in I3, MINVERSE below it and
+// MMULT of the matrix by itself below that.
+void MakeW3Statistics(TSheet& S) {
+    const std::string z = "+0*$Z$1";
+    for (int32_t k = 1; k <= 200; ++k) {
+        S.Numbers[{k - 1, 28}] = 20 + k * 13 % 17;     // AC observed
+        S.Numbers[{k - 1, 29}] = 21 + k * 7 % 5;       // AD expected
+        S.Numbers[{k - 1, 30}] = (k * 37 % 101) * 0.5; // AE sample 1
+        S.Numbers[{k - 1, 31}] = (k * 53 % 97) * 0.55; // AF sample 2
+    }
+    for (int32_t i = 1; i <= kStatRows; ++i) { // flags as 1 and 0: the peer reads no bare TRUE
+        const std::string a = "A" + std::to_string(i);
+        const std::string r1 = std::to_string(i % 100 + 1), r2 = std::to_string(i % 100 + 100);
+        std::string f;
+        switch (i % 4) {
+        case 0:
+            f = "NORM.DIST(" + a + "/1000,0.5,0.2," + (i % 8 ? "1" : "0") + ")";
+            break;
+        case 1:
+            f = "T.DIST(" + a + "/100-5," + std::to_string(1 + i % 30) + ",1)";
+            break;
+        case 2:
+            f = "CHISQ.TEST($AC$" + r1 + ":$AC$" + r2 + ",$AD$" + r1 + ":$AD$" + r2 + ")";
+            break;
+        default:
+            f = "T.TEST($AE$" + r1 + ":$AE$" + r2 + ",$AF$" + r1 + ":$AF$" + r2 + "," +
+                std::to_string(1 + i % 2) + "," + std::to_string(1 + i % 3) + ")";
+        }
+        S.Formulas[{i - 1, 7}] = f + z;
+    }
+    for (int32_t k = 1; k <= kFitRows; ++k) // AG: a line with a wobble, over x = k
+        S.Numbers[{k - 1, 32}] = 3.25 * k + 10 + (k * 7919 % 1000) * 0.01;
+    const std::string y = "$AG$1:$AG$" + std::to_string(kFitRows);
+    S.OwnFormulas[{0, 8}] = "INDEX(LINEST(" + y + "),1)";
+    S.OwnFormulas[{1, 8}] = "INDEX(LINEST(" + y + "),2)";
+    // The matrix: 1 on the diagonal, small entries elsewhere (well conditioned, determinant
+    // near 1).
+    for (int32_t r = 0; r < kMatrix; ++r)
+        for (int32_t c = 0; c < kMatrix; ++c)
+            S.Numbers[{r, kMatrixCol + c}] =
+                (r == c ? 1.0 : 0.0) + ((r * 131 + c * 71) % 1000) * 1e-6;
+    const std::string m = "$" + ColName(kMatrixCol) + "$1:$" + ColName(kMatrixCol + kMatrix - 1) +
+                          "$" + std::to_string(kMatrix);
+    S.OwnFormulas[{2, 8}] = "MDETERM(" + m + ")";
+    S.OwnFormulas[{kMatrix, kMatrixCol}] = "MINVERSE(" + m + ")";
+    S.ArrayAreas[{kMatrix, kMatrixCol}] = {2 * kMatrix - 1, kMatrixCol + kMatrix - 1};
+    S.OwnFormulas[{2 * kMatrix, kMatrixCol}] = "MMULT(" + m + "," + m + ")";
+    S.ArrayAreas[{2 * kMatrix, kMatrixCol}] = {3 * kMatrix - 1, kMatrixCol + kMatrix - 1};
 }
 
 void MakeW3(TSheet& S) {
@@ -118,6 +190,7 @@ void MakeW3(TSheet& S) {
         }
         S.Formulas[{i - 1, 6}] = g;
     }
+    MakeW3Statistics(S);
 }
 
 void WriteTsv(const TSheet& S, const std::string& APath) {
@@ -177,6 +250,36 @@ int main(int argc, char** argv) {
             s.SetAsString(k.second, k.first, v);
         for (const auto& [k, v] : sheet.Formulas)
             s.SetAsFormula(k.second, k.first, v);
+        for (const auto& [k, v] : sheet.OwnFormulas) {
+            const auto area = sheet.ArrayAreas.find(k);
+            if (area == sheet.ArrayAreas.end()) {
+                s.SetAsFormula(k.second, k.first, v);
+                continue;
+            }
+            // An array formula: its anchor holds the text, every other cell of the area
+            // points at the anchor.
+            TXLSCellMMU& cells = made.Manager()->Worksheets()[0].Cells();
+            TXLSFormulaHelper& h = cells.FormulaHelper();
+            const auto [row2, col2] = area->second;
+            for (int32_t r = k.first; r <= row2; ++r)
+                for (int32_t c = k.second; c <= col2; ++c) {
+                    h.Clear();
+                    h.SetCol(c);
+                    h.SetRow(r);
+                    h.SetStyle(0);
+                    h.SetAsFloat(0);
+                    if (r == k.first && c == k.second) {
+                        h.SetFormula(v);
+                        h.SetFormulaType(xcftArray);
+                        h.SetTargetRef(k.second, k.first, col2, row2);
+                        h.SetHasApply(true);
+                    } else {
+                        h.SetParent(k.second, k.first);
+                        h.SetFormulaType(xcftArrayChild);
+                    }
+                    cells.StoreFormula();
+                }
+        }
         made.SaveToFile(dir + "/book.xlsx");
     }
 
@@ -198,29 +301,41 @@ int main(int argc, char** argv) {
     }
     std::sort(times.begin(), times.end());
 
+    // The line over every formula cell, and over those HyperFormula's sheet holds.
     TXLSCellMMU& cells = book.Manager()->Worksheets()[0].Cells();
-    long count = 0;
-    double sum = 0;
-    std::size_t chars = 0;
-    cells.ForEachCell([&](int32_t, int32_t, const TXLSCellItem& c) {
-        switch (cells.CellType(c)) {
-        case xctFloatFormula:
-            sum += cells.GetFormulaValFloat(c);
-            break;
-        case xctBooleanFormula:
-            sum += cells.GetFormulaValBoolean(c) ? 1 : 0;
-            break;
-        case xctStringFormula:
-            chars += cells.GetFormulaValString(c).size();
-            break;
-        default:
-            if (!cells.IsFormula(c)) return;
+    struct TTotals {
+        long Count = 0;
+        double Sum = 0;
+        std::size_t Chars = 0;
+    } all, peer;
+    long formulas = 0; // cells holding a formula of their own (array areas count once)
+    cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& c) {
+        if (!cells.IsFormula(c)) return;
+        const bool inPeer = sheet.Formulas.contains({ARow, ACol});
+        for (TTotals* t : {&all, inPeer ? &peer : nullptr}) {
+            if (!t) continue;
+            switch (cells.CellType(c)) {
+            case xctFloatFormula:
+                t->Sum += cells.GetFormulaValFloat(c);
+                break;
+            case xctBooleanFormula:
+                t->Sum += cells.GetFormulaValBoolean(c) ? 1 : 0;
+                break;
+            case xctStringFormula:
+                t->Chars += cells.GetFormulaValString(c).size();
+                break;
+            default:
+                break;
+            }
+            ++t->Count;
         }
-        ++count;
+        if (cells.FormulaType(c) != xcftArrayChild) ++formulas;
     });
-    std::printf("%.3f %ld %.6f %zu\n", times[times.size() / 2], count, sum, chars);
+    for (const TTotals& t : {all, peer})
+        std::printf("%.3f %ld %.6f %zu\n", times[times.size() / 2], t.Count, t.Sum, t.Chars);
     std::printf("order: %.1f bytes per formula (%zu bytes for %ld formulas)\n",
-                static_cast<double>(orderBytes) / static_cast<double>(count), orderBytes, count);
+                static_cast<double>(orderBytes) / static_cast<double>(formulas), orderBytes,
+                formulas);
     if (w1) {
         // Each running total against its range summed alone, in reading order.
         TXLSWorksheet& s = *book.Items(0);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Whole-book recalculation: W1 (running totals and a chain, 100,000 formulas) and W3 (125,000
-# formulas of mixed families), each written as a workbook and recalculated RUNS times (default
-# 5, medians) by us (Calculate on the loaded book), HyperFormula (setCellContents of the input
-# every formula reads: A2 in W1, $Z$1 in W3; npm, installed into bench/xlsrecalc/node_modules on
-# first use) and LibreOffice Calc (calculateAll on the loaded book, through python3-uno), in the
-# same run. Fails when a peer's values differ from ours or a running total differs from its
-# range summed alone.
+# Whole-book recalculation: W1 (running totals and a chain, 100,000 formulas) and W3 (135,000
+# formulas of mixed families, LINEST over 100,000 rows, 200 x 200 matrix functions), each
+# written as a workbook and recalculated RUNS times (default 5, medians) by us (Calculate on the
+# loaded book), HyperFormula (setCellContents of the input every formula reads: A2 in W1, $Z$1
+# in W3; npm, installed into bench/xlsrecalc/node_modules on first use) and LibreOffice Calc
+# (calculateAll on the loaded book, through python3-uno), in the same run. HyperFormula has no
+# LINEST, MDETERM or MINVERSE: it gets W3 without them and the MMULT array, and is compared on
+# the cells it has.
+# Fails when a peer's values differ from ours or a running total differs from its range summed
+# alone.
 #   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3]...
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -24,12 +27,16 @@ for w in "${books[@]}"; do
     mkdir -p "$work/$w"
     out="$("$build/bench/xlsrecalc/bench_xlsrecalc" "$w" "$work/$w" "$runs")" || status=1
     ours="$(head -1 <<<"$out")"
-    tail -n +2 <<<"$out"
+    ourspeer="$(sed -n 2p <<<"$out")"
+    tail -n +3 <<<"$out"
     input=Z1
     [ "$w" = W1 ] && input=A2
     hf="$(cd "$here" && node ../hf_calc.js "$work/$w/sheet.tsv" "$input" "$runs")"
     lo="$(/usr/bin/python3 "$here/../lo_calc.py" "$work/$w/book.xlsx" "$work/$w/profile" "$runs")"
-    /usr/bin/python3 "$here/../compare.py" ours "$ours" HyperFormula "$hf" LibreOffice "$lo" ||
-        status=1
+    /usr/bin/python3 "$here/../compare.py" ours "$ours" LibreOffice "$lo" || status=1
+    if [ "$ourspeer" != "$ours" ]; then
+        echo "(the cells HyperFormula computes; ours timed on the whole book)"
+    fi
+    /usr/bin/python3 "$here/../compare.py" ours "$ourspeer" HyperFormula "$hf" || status=1
 done
 exit $status

@@ -20,7 +20,16 @@ class TEG_ObjectChoices;
 } // namespace xdr
 namespace dml {
 class TVRKDocDrawing;
-}
+class TCT_TextBody;
+class TCT_TextCharacterProperties;
+enum TST_ShapeType : std::uint8_t;
+} // namespace dml
+namespace chart {
+class TCT_Chart;
+class TCT_ChartSpace;
+enum TChartBuildKind : std::uint8_t;
+enum TST_MarkerStyle : std::uint8_t;
+} // namespace chart
 namespace rtl {
 class TStream;
 }
@@ -99,20 +108,47 @@ protected:
 class TXLSDrawingImage;
 class TXLSDrawingEditorImage;
 
+// Shapes and text boxes: XLSDrawingShapes5.*.
 class TXLSDrawingShape : public TXLSDrwTwoPosShape {
 public:
     using TXLSDrwTwoPosShape::TXLSDrwTwoPosShape;
+    // The preset of the shape's geometry (a rectangle without one).
+    dml::TST_ShapeType ShapeType() const;
+    void SetShapeType(dml::TST_ShapeType AValue);
 };
 
 class TXLSDrawingTextBox : public TXLSDrwTwoPosShape {
 public:
     using TXLSDrwTwoPosShape::TXLSDrwTwoPosShape;
+    // The text of the shape's text body, paragraphs joined by carriage returns; "" (and
+    // writing does nothing) without a text body.
+    std::string PlainText() const;
+    void SetPlainText(std::string_view AValue);
 };
 
+// Charts: XLSDrawingChart5.*.
 class TXLSDrawingChart : public TXLSDrwTwoPosShape {
 public:
     using TXLSDrwTwoPosShape::TXLSDrwTwoPosShape;
+    // The root of the chart document of the anchor's frame; nullptr without one.
+    chart::TCT_ChartSpace* ChartSpace() const;
 };
+
+// The base of the editors the drawing hands out; the caller owns them.
+class TXLSDrawingEditor {
+public:
+    TXLSDrawingEditor() = default;
+    TXLSDrawingEditor(const TXLSDrawingEditor&) = delete;
+    TXLSDrawingEditor& operator=(const TXLSDrawingEditor&) = delete;
+    virtual ~TXLSDrawingEditor() = default;
+};
+class TXLSDrawingEditorShape;
+class TXLSDrawingEditorTextBox;
+class TXLSDrawingEditorChart;
+class TXLSDrwShapeProperies;
+class TXLSRelCells;
+class TXc12Font;
+struct TXc12ColorTables;
 
 // Word art is placed by a one-cell anchor; its two-cell anchor stays unset.
 class TXLSDrawingWordArt : public TXLSDrwTwoPosShape {
@@ -160,7 +196,50 @@ public:
 };
 using TXLSDrawingShapes = TXLSDrawingObjects<TXLSDrawingShape>;
 using TXLSDrawingTextBoxes = TXLSDrawingObjects<TXLSDrawingTextBox>;
-using TXLSDrawingCharts = TXLSDrawingObjects<TXLSDrawingChart>;
+
+// The charts of a drawing and the builders of new ones (XLSDrawingChart5.*). A builder places a
+// chart of 8 x 15 cells with its top left corner at (ACol, ARow), makes the chart's group,
+// series and axes over ASrcArea (one series per column; scatter and bubble as the chart model
+// makes them) and returns the chart space; a range the kind cannot use raises EXLSError and
+// adds nothing.
+class TXLSDrawingCharts : public TXLSDrawingObjects<TXLSDrawingChart> {
+public:
+    explicit TXLSDrawingCharts(TXLSDrawing* AOwner) : FOwner(AOwner) {}
+    // The first chart whose area holds the cell; nullptr when none.
+    TXLSDrawingChart* Find(int32_t ACol, int32_t ARow) const;
+    chart::TCT_ChartSpace* MakeBarChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
+                                        bool AHasSeriesNames, bool A3D);
+    chart::TCT_ChartSpace* MakeAreaChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
+                                         bool A3D);
+    chart::TCT_ChartSpace* MakeLineChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
+                                         bool A3D, chart::TST_MarkerStyle AMarker);
+    chart::TCT_ChartSpace* MakeRadarChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow);
+    chart::TCT_ChartSpace* MakeScatterChart(const TXLSRelCells& ASrcArea, int32_t ACol,
+                                            int32_t ARow);
+    chart::TCT_ChartSpace* MakeDoughnutChart(const TXLSRelCells& ASrcArea, int32_t ACol,
+                                             int32_t ARow);
+    chart::TCT_ChartSpace* MakePieChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
+                                        bool A3D);
+    chart::TCT_ChartSpace* MakeOfPieChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow);
+    chart::TCT_ChartSpace* MakeSurfaceChart(const TXLSRelCells& ASrcArea, int32_t ACol,
+                                            int32_t ARow);
+    chart::TCT_ChartSpace* MakeBubbleChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
+                                           bool A3D);
+    // A chart text's run properties into a style-sheet font: size, bold and italic added, the
+    // latin typeface, a solid fill's colour; what the properties lack stays. On a text body,
+    // the default run properties of its first paragraph.
+    static void GetChartFont(const dml::TCT_TextCharacterProperties* ARPr, TXc12Font& AFont);
+    static void GetChartFont(const dml::TCT_TextBody* ATxt, TXc12Font& AFont);
+    // The reverse; black writes no fill. On a text body, the first paragraph's default run
+    // properties, made when missing.
+    static void SetChartFont(dml::TCT_TextCharacterProperties* ARPr, const TXc12Font& AFont);
+    static void SetChartFont(dml::TCT_TextBody* ATxt, const TXc12Font& AFont);
+
+private:
+    chart::TCT_Chart* NewChart(const TXLSRelCells& ASrcArea, int32_t ACol, int32_t ARow,
+                               chart::TChartBuildKind AKind, bool AFirstIsName);
+    TXLSDrawing* FOwner;
+};
 using TXLSDrawingWordArts = TXLSDrawingObjects<TXLSDrawingWordArt>;
 
 // Raised with the anchor of every inserted picture.
@@ -248,6 +327,27 @@ public:
     TXLSDrawingChart& DoAddChart(xdr::TCT_TwoCellAnchor* AAnchor);
     TXLSDrawingWordArt& DoAddWordArt(xdr::TCT_OneCellAnchor* AAnchor);
 
+    // ---- Shapes, text boxes and charts (XLSDrawingShapes5.cpp, XLSDrawingChart5.cpp)
+    // A shape of the preset with the theme's style; the offsets are fractions of their cells.
+    TXLSDrawingShape& InsertShape(dml::TST_ShapeType AShapeType, int32_t ACol1, int32_t ARow1,
+                                  double ACol1Offset, double ARow1Offset, int32_t ACol2,
+                                  int32_t ARow2, double ACol2Offset, double ARow2Offset);
+    // A text box over the cells holding AText.
+    TXLSDrawingTextBox& InsertTextBox(std::string_view AText, int32_t ACol1, int32_t ARow1,
+                                      int32_t ACol2, int32_t ARow2);
+    // The same over an area text; a text that is no area adds nothing, reports warning 3004
+    // and answers nullptr.
+    TXLSDrawingTextBox* InsertTextBox(std::string_view AText, std::string_view AArea);
+    // Editors of an object's shape (error 3102 without one) and of its text (error 3101
+    // without a text body); nullptr after a reported error.
+    std::unique_ptr<TXLSDrawingEditorShape> EditShape(TXLSDrwTwoPosShape& AShape);
+    std::unique_ptr<TXLSDrawingEditorTextBox> EditTextBox(TXLSDrwTwoPosShape& ATextBox);
+    std::unique_ptr<TXLSDrawingEditorChart> EditChart(TXLSDrawingChart& AChart);
+    // Shape properties of no drawing tree, with a line, freed with the wrapper.
+    std::unique_ptr<TXLSDrwShapeProperies> CreateShapeProps();
+    // The workbook's theme colours (the default theme without a workbook).
+    const TXc12ColorTables* ThemeColors() const;
+
 private:
     void RaiseShapeId(const xdr::TEG_ObjectChoices& AObject);
     TXLSDrawingImage& AddPicture(TXc12GraphicImage* AImage, int32_t ACol, int32_t ARow,
@@ -266,7 +366,7 @@ private:
     TXLSDrawingShapes FShapes;
     TXLSDrawingWordArts FWordArts;
     TXLSDrawingTextBoxes FTextBoxes;
-    TXLSDrawingCharts FCharts;
+    TXLSDrawingCharts FCharts{this};
     std::unique_ptr<dml::TVRKDocDrawing> FDocBase;
 };
 

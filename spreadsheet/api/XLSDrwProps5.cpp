@@ -81,6 +81,12 @@ int FindEffect(const dml::TCT_Blip& ABlip, int AKind) {
     return -1;
 }
 
+// The fill wrapper as kind T; a fill of another kind raises AText.
+template <class T> T& FillAs(TXLSDrwFill& AFill, TXLSDrwFillType AType, const char* AText) {
+    if (AFill.FillType() != AType) Fail(AText);
+    return static_cast<T&>(AFill);
+}
+
 constexpr int kEffectAlphaModFix = 5; // kinds in the schema's order of the blip's effects
 constexpr int kEffectLum = 15;
 
@@ -606,23 +612,19 @@ void TXLSDrwFillChoice::SetFillType(TXLSDrwFillType AValue) {
 }
 
 TXLSDrwFillNone& TXLSDrwFillChoice::AsNone() const {
-    if (FillType() != xdftNone) Fail("Fill is not None Fill");
-    return static_cast<TXLSDrwFillNone&>(*FFill);
+    return FillAs<TXLSDrwFillNone>(*FFill, xdftNone, "Fill is not None Fill");
 }
 
 TXLSDrwFillSolid& TXLSDrwFillChoice::AsSolid() const {
-    if (FillType() != xdftSolid) Fail("Fill is not Solid Fill");
-    return static_cast<TXLSDrwFillSolid&>(*FFill);
+    return FillAs<TXLSDrwFillSolid>(*FFill, xdftSolid, "Fill is not Solid Fill");
 }
 
 TXLSDrwFillGradient& TXLSDrwFillChoice::AsGradient() const {
-    if (FillType() != xdftGradient) Fail("Fill is not Gradient Fill");
-    return static_cast<TXLSDrwFillGradient&>(*FFill);
+    return FillAs<TXLSDrwFillGradient>(*FFill, xdftGradient, "Fill is not Gradient Fill");
 }
 
 TXLSDrwFillPicture& TXLSDrwFillChoice::AsPicture() const {
-    if (FillType() != xdftPicture) Fail("Fill is not Picture Fill");
-    return static_cast<TXLSDrwFillPicture&>(*FFill);
+    return FillAs<TXLSDrwFillPicture>(*FFill, xdftPicture, "Fill is not Picture Fill");
 }
 
 std::uint32_t TXLSDrwFillChoice::RGB_(std::uint32_t ADefault) const {
@@ -670,18 +672,15 @@ void TXLSDrwLineFillChoice::SetFillType(TXLSDrwFillType AValue) {
 }
 
 TXLSDrwFillNone& TXLSDrwLineFillChoice::AsNone() const {
-    if (FillType() != xdftNone) Fail("Fill is not No Fill");
-    return static_cast<TXLSDrwFillNone&>(*FFill);
+    return FillAs<TXLSDrwFillNone>(*FFill, xdftNone, "Fill is not No Fill");
 }
 
 TXLSDrwFillSolid& TXLSDrwLineFillChoice::AsSolid() const {
-    if (FillType() != xdftSolid) Fail("Fill is not Solid Fill");
-    return static_cast<TXLSDrwFillSolid&>(*FFill);
+    return FillAs<TXLSDrwFillSolid>(*FFill, xdftSolid, "Fill is not Solid Fill");
 }
 
 TXLSDrwFillGradient& TXLSDrwLineFillChoice::AsGradient() const {
-    if (FillType() != xdftGradient) Fail("Fill is not Gradient Fill");
-    return static_cast<TXLSDrwFillGradient&>(*FFill);
+    return FillAs<TXLSDrwFillGradient>(*FFill, xdftGradient, "Fill is not Gradient Fill");
 }
 
 // --- lines ---

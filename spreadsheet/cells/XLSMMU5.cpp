@@ -201,12 +201,12 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
 TMMUPtr TXLSMMUBlockManager::GetMem(int32_t AVector, int32_t ACol, std::uint8_t& AXLate) const {
     TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
     if (!v || ACol < 0 || ACol >= ItemCount(v)) return nullptr;
-    int32_t off, first;
-    WalkStart(AVector, v, ACol, off, first);
-    for (;;) {
+    int32_t off, first, ord;
+    WalkStart(AVector, v, ACol, off, first, ord);
+    for (;; ++ord) {
         TGroup g = ReadGroup(v + off);
         if (ACol < first + g.Cols) {
-            FFinder = {v, off, first};
+            FFinder = {v, off, first, ord};
             if (g.Empty) return nullptr;
             AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
             return v + off + 2 + (ACol - first) * g.ItemSize;
@@ -220,15 +220,15 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
                                          std::uint8_t& AXLate) const {
     TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
     if (!v) return nullptr;
-    int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
+    int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0, ord = 0;
     if (ACol >= count) return nullptr;
-    if (ACol > 0) WalkStart(AVector, v, ACol, off, first);
-    while (first < count) {
+    if (ACol > 0) WalkStart(AVector, v, ACol, off, first, ord);
+    for (; first < count; ++ord) {
         TGroup g = ReadGroup(v + off);
         if (!g.Empty && ACol < first + g.Cols) {
             int32_t c = std::max(ACol, first);
             ACol = c;
-            FFinder = {v, off, first};
+            FFinder = {v, off, first, ord};
             AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
             return v + off + 2 + (c - first) * g.ItemSize;
         }
@@ -239,15 +239,18 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
 }
 
 void TXLSMMUBlockManager::WalkStart(int32_t AVector, const std::uint8_t* AVec, int32_t ACol,
-                                    int32_t& AOff, int32_t& AFirst) const {
-    AOff = MMU_FIRST_GROUP, AFirst = 0;
-    if (FIndex.Vector != AVector && FFinder.Vec == AVec && ACol < FFinder.First)
+                                    int32_t& AOff, int32_t& AFirst, int32_t& AOrd) const {
+    AOff = MMU_FIRST_GROUP, AFirst = 0, AOrd = 0;
+    // Walking a short row again from its start is cheaper than indexing it.
+    if (FIndex.Vector != AVector && FFinder.Vec == AVec && ACol < FFinder.First &&
+        FFinder.Ord >= kIndexAfterGroups)
         BuildIndex(AVector, AVec);
     if (FIndex.Vector == AVector) {
-        const TGroupPos& g = FIndex.Groups[IndexedGroup(ACol)];
-        AOff = g.Off, AFirst = g.Col;
+        const std::size_t i = IndexedGroup(ACol);
+        AOff = FIndex.Groups[i].Off, AFirst = FIndex.Groups[i].Col;
+        AOrd = static_cast<int32_t>(i);
     } else if (FFinder.Vec == AVec && ACol >= FFinder.First) {
-        AOff = FFinder.Off, AFirst = FFinder.First;
+        AOff = FFinder.Off, AFirst = FFinder.First, AOrd = FFinder.Ord;
     }
 }
 
@@ -361,19 +364,20 @@ bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
 // ACol's own group); the window then starts at that group.
 TXLSMMUBlockManager::TWindow TXLSMMUBlockManager::FindWindow(int32_t AVector, int32_t ACol) const {
     TMMUPtr v = GetVector(AVector);
-    int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
+    int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0, ord = 0;
     int32_t prevOff = -1, prevFirst = 0;
-    WalkStart(AVector, v, ACol, off, first);
+    WalkStart(AVector, v, ACol, off, first, ord);
     if (FIndex.Vector == AVector) { // the window starts a group earlier when there is one
         std::size_t i = IndexedGroup(ACol);
         if (i > 0) prevOff = FIndex.Groups[i - 1].Off, prevFirst = FIndex.Groups[i - 1].Col;
     }
-    for (;;) {
+    for (;; ++ord) {
         TGroup g = ReadGroup(v + off);
         if (ACol < first + g.Cols) {
             TWindow w;
             w.Off = prevOff >= 0 ? prevOff : off;
             w.Col = prevOff >= 0 ? prevFirst : first;
+            w.Ord = prevOff >= 0 ? ord - 1 : ord;
             w.End = off + g.Size;
             w.EndCol = first + g.Cols;
             if (w.EndCol < count) {
@@ -433,7 +437,7 @@ void TXLSMMUBlockManager::WriteWindow(int32_t AVector, const TWindow& AWindow,
     } else {
         Write64(v + 2, lastEq + static_cast<uint64_t>(int64_t(delta)));
     }
-    FFinder = {v, AWindow.Off, AWindow.Col}; // the groups before the window are unchanged
+    FFinder = {v, AWindow.Off, AWindow.Col, AWindow.Ord}; // the groups before it are unchanged
     if (!indexed) return;
     // One pass over the later groups moves each to its new place and offset.
     auto byOff = [](const TGroupPos& g, int32_t off) { return g.Off < off; };

@@ -114,6 +114,7 @@ private:
     // it holds the vector's last group.
     struct TWindow {
         int32_t Off = 0, End = 0, Col = 0, EndCol = 0;
+        int32_t Ord = 0; // groups before the window
         bool AtEnd = false;
     };
     // One item of a window: its bytes lie in the vector (or, for a new item, in the caller's
@@ -142,9 +143,12 @@ private:
                             std::vector<TGroupPos>* AGroups = nullptr);
     // Where the walk to ACol (< ItemCount) starts: the group holding it when the vector is
     // indexed, else the group where the last look-up stopped when ACol is not before it,
-    // else the first group. A walk back within the vector the last look-up used indexes it.
+    // else the first group; AOrd gets the number of groups before the start. A walk back
+    // within the vector the last look-up used indexes it when that look-up stopped at least
+    // kIndexAfterGroups groups in (a short row is walked again from its start).
     void WalkStart(int32_t AVector, const std::uint8_t* AVec, int32_t ACol, int32_t& AOff,
-                   int32_t& AFirst) const;
+                   int32_t& AFirst, int32_t& AOrd) const;
+    static constexpr int32_t kIndexAfterGroups = 16;
     // The index entry of the group holding ACol (the vector must be indexed).
     std::size_t IndexedGroup(int32_t ACol) const;
     void BuildIndex(int32_t AVector, const std::uint8_t* AVec) const;
@@ -160,6 +164,7 @@ private:
     struct TFinder {
         const std::uint8_t* Vec = nullptr;
         int32_t Off = 0, First = 0;
+        int32_t Ord = 0; // groups before the one at Off
     };
     mutable TFinder FFinder;
     // The groups of one vector of the current block in order, so that a look-up anywhere in a

@@ -17,6 +17,15 @@
 
 namespace xls {
 
+// A column of one sheet's cells, as the pass caches key it.
+using TXLSColumnKey = std::pair<const void*, int32_t>;
+struct TXLSColumnKeyHash {
+    std::size_t operator()(const TXLSColumnKey& AKey) const noexcept {
+        return std::hash<const void*>()(AKey.first) ^
+               (std::hash<int32_t>()(AKey.second) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 class TXLSColumnSums {
 public:
     struct TEntry {
@@ -51,14 +60,7 @@ public:
 
 private:
     static constexpr std::size_t kPerColumn = 4;
-    using TKey = std::pair<const void*, int32_t>;
-    struct TKeyHash {
-        std::size_t operator()(const TKey& AKey) const noexcept {
-            return std::hash<const void*>()(AKey.first) ^
-                   (std::hash<int32_t>()(AKey.second) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    std::unordered_map<TKey, std::vector<TEntry>, TKeyHash> FColumns;
+    std::unordered_map<TXLSColumnKey, std::vector<TEntry>, TXLSColumnKeyHash> FColumns;
 };
 
 } // namespace xls

@@ -310,9 +310,11 @@ enum class TIfsKind { Count, Sum, Average };
 // Walks the positions of the criteria ranges in step (each pair by reading position); for a
 // position that meets every criterion, counts it and adds the value range's number there.
 // AErrorsEnd: an error in a matching criteria value or value is the result (SUMIF).
-void RunIfs(TValueStack& S, const std::vector<TRange>& ARanges,
-            const std::vector<TXLSCriterion>& ACrits, const TRange* AValues, TIfsKind AKind,
-            bool AErrorsEnd) {
+void RunIfs(TValueStack& S, std::vector<TRange>& ARanges, const std::vector<TXLSCriterion>& ACrits,
+            TRange* AValues, TIfsKind AKind, bool AErrorsEnd) {
+    for (TRange& r : ARanges)
+        r.UseColumnCache(S);
+    if (AValues) AValues->UseColumnCache(S);
     const int64_t n = ARanges[0].Count();
     bool allBlank = true;
     int64_t failAt = n, dataEnd = 0;
@@ -426,7 +428,7 @@ void TValueStack::DoSumif(int32_t AArgCount, bool AAverage) {
     if (!TakeCriterion(*this, !AAverage, crit[0])) return;
     std::vector<TRange> ranges(1);
     if (!TakeRange(*this, PopRes(), ranges[0])) return;
-    const TRange paired = hasValues ? PairedRange(values, ranges[0]) : ranges[0];
+    TRange paired = hasValues ? PairedRange(values, ranges[0]) : ranges[0];
     RunIfs(*this, ranges, crit, &paired, AAverage ? TIfsKind::Average : TIfsKind::Sum, !AAverage);
 }
 
@@ -452,7 +454,7 @@ void TValueStack::DoIfs(int32_t AArgCount, int AKind) {
         }
     TRange values;
     if (withValues && !TakeRange(*this, PopRes(), values)) return;
-    const TRange paired = PairedRange(values, ranges[0]);
+    TRange paired = PairedRange(values, ranges[0]);
     RunIfs(*this, ranges, crits, withValues ? &paired : nullptr,
            AKind == 0   ? TIfsKind::Count
            : AKind == 1 ? TIfsKind::Sum

@@ -3,6 +3,7 @@
 // computed first (an explicit stack, no nesting of the evaluator) and the formula starts again.
 #include "spreadsheet/cells/XLSCellAreas5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSColumnCache5.h"
 #include "spreadsheet/formula/XLSColumnSums5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -69,6 +70,16 @@ private:
     bool SameAsCached(const TXLSCellMMU& ACells, const TXLSCellItem& AItem,
                       const TXLSFormulaValue& AValue) const;
     void ReportLoop(std::size_t AFrom);
+    // A cell was written: sums and copies holding it go.
+    void Written(const void* ACells, int32_t ACol, int32_t ARow) {
+        FSums.Written(ACells, ACol, ARow);
+        FColumns.Written(ACells, ACol, ARow);
+    }
+    // Cells were written in many places.
+    void Forget() {
+        FSums.Clear();
+        FColumns.Clear();
+    }
 
     TXLSFormulaHandler& FHandler;
     TXc12Manager& FManager;
@@ -77,7 +88,8 @@ private:
     bool FVerify;
     std::vector<std::uint8_t> FState;
     std::vector<int32_t> FWork, FWanted;
-    TXLSColumnSums FSums; // running totals of this pass
+    TXLSColumnSums FSums;     // running totals of this pass
+    TXLSColumnCache FColumns; // column areas read again in this pass
 };
 
 // Ends the progress also when a calculation leaves by an exception.
@@ -89,7 +101,10 @@ struct TProgressGuard {
 // The pass's column sums are read by SUM while it runs, also when it leaves by an exception.
 struct TColumnSumsGuard {
     TValueStack& S;
-    ~TColumnSumsGuard() { S.ColumnSums = nullptr; }
+    ~TColumnSumsGuard() {
+        S.ColumnSums = nullptr;
+        S.ColumnCache = nullptr;
+    }
 };
 
 TXLSFormulaValue ErrorValue(TXc12CellError AError) {
@@ -108,6 +123,7 @@ void TRecalc::Run(int32_t ACount) {
     FManager.BeginProgress(xptCalculateFormulas, ACount);
     TProgressGuard guard{FManager};
     FEval.Stack().ColumnSums = &FSums;
+    FEval.Stack().ColumnCache = &FColumns;
     TColumnSumsGuard sums{FEval.Stack()};
     const int32_t step = std::max(1, ACount / 25);
     const std::vector<int32_t>& order = FBuilder.Order();
@@ -134,7 +150,7 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
             // A cell the engine cannot compute (an area too large, a damaged store) shows
             // #VALUE! and the recalculation goes on. A data table left midway may have had its
             // inputs substituted into sums kept since.
-            FSums.Clear();
+            Forget();
             FState[n] = kDone;
             FWork.pop_back();
             const TXLS3dCompactRef& f = FBuilder.Formula(n);
@@ -144,7 +160,7 @@ void TRecalc::Compute(int32_t ANode, int32_t APos) {
             } catch (const std::exception&) {
             }
         } catch (const TNeedCells&) {
-            FSums.Clear(); // as above: the formula may have stopped inside a data table
+            Forget(); // as above: the formula may have stopped inside a data table
             for (int32_t w : FWanted) {
                 if (FState[w] == kRunning) { // a loop through cells read by text
                     ReportLoop(static_cast<std::size_t>(std::find(FWork.begin(), FWork.end(), w) -
@@ -197,7 +213,7 @@ void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
             t.RefType = xfrtArray;
             t.vSource = FEval.Stack().AddGarbage(DoDataTable(sheet, token, area, ANode));
             FEval.FillTargetArea(t, cells, area);
-            FSums.Clear();
+            Forget();
             return;
         }
         if (hasArea && cells.FormulaType(item) == xcftArray) {
@@ -212,12 +228,12 @@ void TRecalc::Evaluate(int32_t ANode, int32_t APos) {
                 first.RefType = xfrtNone;
                 const bool same = isVolatile || SameAsCached(cells, item, first);
                 FEval.FillTargetArea(v, cells, area);
-                FSums.Clear();
+                Forget();
                 if (!same) ReportDifference(sheet, col, row, APos);
                 return;
             }
             FEval.FillTargetArea(v, cells, area);
-            FSums.Clear();
+            Forget();
             return;
         }
         v = FEval.Evaluate(sheet, col, row, ptgs, size, nullptr);
@@ -254,7 +270,7 @@ void TRecalc::ReportDifference(int32_t ASheet, int32_t ACol, int32_t ARow, int32
 void TRecalc::SetInput(TXLSCellMMU& ACells, const TXLSFormulaRef& AInput,
                        const TXLSFormulaValue& AValue) {
     const int32_t c = AInput.Col, r = AInput.Row;
-    FSums.Written(&ACells, c, r);
+    Written(&ACells, c, r);
     switch (AValue.ValType) {
     case xfvtFloat:
         ACells.UpdateFloat(c, r, AValue.vFloat, 0);
@@ -383,7 +399,7 @@ std::unique_ptr<TXLSArrayItem> TRecalc::DoDataTable(int32_t ASheet,
             }
         }
     }
-    FSums.Clear();               // the inputs are back
+    Forget();                    // the inputs are back
     DoDataTableFormula(closure); // the formulas' own values again
     for (int32_t r = 0; r < h; ++r)
         for (int32_t c = 0; c < w; ++c) {
@@ -397,7 +413,7 @@ void TRecalc::Store(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow,
                     const TXLSFormulaValue& AValue) {
     TXLSCellItem item;
     if (!ACells.FindCell(ACol, ARow, item)) return;
-    FSums.Written(&ACells, ACol, ARow);
+    Written(&ACells, ACol, ARow);
     switch (AValue.ValType) {
     case xfvtBoolean:
         ACells.AddFormulaVal(item, ACol, ARow, AValue.vBool);

@@ -181,8 +181,20 @@ void TValueStack::DoVHLookup(int32_t AArgCount, bool AVertical) {
     }
     int32_t found = -1;
     TXLSFormulaValue e;
+    // A number looked up exactly in a column the pass has read before: its first row.
+    TXLSRangeView first = t;
+    first.W = 1;
+    if (AVertical) first.UseColumnCache(*this);
+    if (first.Column && !approx && value.ValType == xfvtFloat) {
+        found = TXLSColumnCache::FirstRowOf(*first.Column, value.vFloat);
+        if (found < 0)
+            Push(errNA);
+        else
+            PushAt(*this, t, n - 1, found);
+        return;
+    }
     for (int32_t i = 0; i < len; ++i) {
-        t.Get(AVertical ? 0 : i, AVertical ? i : 0, *this, e);
+        (AVertical ? first : t).Get(AVertical ? 0 : i, AVertical ? i : 0, *this, e);
         if (approx) {
             if (NotAbove(e, value)) found = i;
         } else if (e.ValType == value.ValType && exact.Matches(e)) {
@@ -222,6 +234,15 @@ void TValueStack::DoMatch(int32_t AArgCount) {
     }
     const bool down = g.W == 1;
     const int32_t len = down ? g.DataRows() : g.W;
+    g.UseColumnCache(*this);
+    if (g.Column && type == 0 && value.ValType == xfvtFloat) { // as in VLOOKUP
+        const int32_t i = TXLSColumnCache::FirstRowOf(*g.Column, value.vFloat);
+        if (i < 0)
+            Push(errNA);
+        else
+            Push(static_cast<double>(i + 1));
+        return;
+    }
     TXLSVarValue v;
     FVToVarValue(value, v);
     const TXLSCriterion eq(xdcoEQ, v);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSColumnCache5.h"
 #include "spreadsheet/formula/XLSValueStack5.h"
 
 #include <algorithm>
@@ -15,12 +16,15 @@ struct TXLSRangeView {
     TXLSCellMMU* Cells = nullptr; // not owned
     TXLSArrayItem* Arr = nullptr; // not owned
     int32_t Col = 0, Row = 0, W = 1, H = 1;
+    // The pass's copy of a one-column area of cells (UseColumnCache), nullptr when read in place.
+    TXLSColumnCache::TColumn* Column = nullptr;
 
     // False for an area list, an error reference or another kind that is no grid.
     bool Init(const TXLSFormulaValue& A) {
         V = A;
         Cells = nullptr;
         Arr = nullptr;
+        Column = nullptr;
         Col = Row = 0;
         W = H = 1;
         switch (A.RefType) {
@@ -41,6 +45,13 @@ struct TXLSRangeView {
         }
     }
     bool IsCells() const { return Cells != nullptr; }
+    // A one-column area of cells read again in a recalculation pass is read from the pass's
+    // copy of its values.
+    void UseColumnCache(const TValueStack& S) {
+        Column = Cells && W == 1 && S.ColumnCache
+                     ? S.ColumnCache->Find(Cells, Col, Row, Row + H - 1, DataRows())
+                     : nullptr;
+    }
     int64_t Count() const { return int64_t(W) * H; }
     // Rows that can hold a value: rows past the sheet's used range are blank.
     int32_t DataRows() const { return Cells ? std::clamp(Cells->GetLastRow() - Row + 1, 0, H) : H; }
@@ -50,6 +61,8 @@ struct TXLSRangeView {
     void Get(int32_t AC, int32_t AR, const TValueStack& S, TXLSFormulaValue& AOut) const {
         if (AC < 0 || AR < 0 || AC >= W || AR >= H) {
             AOut = TXLSFormulaValue{};
+        } else if (Column && FromColumn(AR, AOut)) {
+            AOut.RefType = xfrtNone;
         } else if (Arr) {
             AOut = Arr->GetAsFormulaValue(AC, AR);
         } else if (!Cells) {
@@ -69,6 +82,13 @@ struct TXLSRangeView {
     // text's index in the string table without reading it; -1 otherwise, the value in AOut.
     int32_t GetOrTextIndex(int64_t AIndex, const TValueStack& S, TXLSFormulaValue& AOut) const {
         const int32_t c = static_cast<int32_t>(AIndex % W), r = static_cast<int32_t>(AIndex / W);
+        if (Column && c == 0 && r < H) {
+            const std::size_t i = static_cast<std::size_t>(r);
+            if (i < Column->Values.size() && Column->Values[i].Kind == TXLSColumnCache::TKind::Text)
+                return Column->Values[i].Code;
+            Get(c, r, S, AOut);
+            return -1;
+        }
         TXLSCellItem item;
         if (Cells && c < W && r < H && Col + c <= XLS_MAXCOL && Row + r <= XLS_MAXROW &&
             Cells->FindCell(Col + c, Row + r, item) && Cells->CellType(item) == xctString) {
@@ -77,6 +97,37 @@ struct TXLSRangeView {
         }
         Get(c, r, S, AOut);
         return -1;
+    }
+
+private:
+    // The value at row AR from the pass's copy as the store would give it; false for a value
+    // the copy does not hold (the cell is read).
+    bool FromColumn(int32_t AR, TXLSFormulaValue& AOut) const {
+        using TKind = TXLSColumnCache::TKind;
+        const std::size_t i = static_cast<std::size_t>(AR);
+        const TXLSColumnCache::TValue& c =
+            i < Column->Values.size() ? Column->Values[i] : TXLSColumnCache::TValue{};
+        if (c.Kind == TKind::Other || c.Kind == TKind::Text) return false;
+        AOut.vStr.clear();
+        AOut.Empty = c.Kind == TKind::Absent;
+        switch (c.Kind) {
+        case TKind::Number:
+            AOut.ValType = xfvtFloat;
+            AOut.vFloat = c.Number;
+            break;
+        case TKind::Boolean:
+            AOut.ValType = xfvtBoolean;
+            AOut.vBool = c.Code != 0;
+            break;
+        case TKind::Error:
+            AOut.ValType = xfvtError;
+            AOut.vErr = static_cast<TXc12CellError>(c.Code);
+            break;
+        default:
+            AOut.ValType = xfvtUnknown;
+            break;
+        }
+        return true;
     }
 };
 

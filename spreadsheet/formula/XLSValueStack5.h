@@ -19,6 +19,7 @@ namespace xls {
 class TXc12Manager;
 class TValueStack;
 class TXLSColumnSums;
+class TXLSColumnCache;
 class TXLSMatrix;
 
 // Texts a formula makes are at most this many UTF-16 code units long; a longer one is #VALUE!.
@@ -428,6 +429,9 @@ public:
     // The running column sums of a recalculation pass, which SUM of one column area reads and
     // extends; nullptr outside a recalculation. Not owned.
     TXLSColumnSums* ColumnSums = nullptr;
+    // The pass's copies of column areas read again (criteria ranges, lookup columns); nullptr
+    // outside a recalculation. Not owned.
+    TXLSColumnCache* ColumnCache = nullptr;
     TXc12Manager* Manager() const { return FManager; }
     TXLSCellMMU* Cells() const { return FCells; }
     int32_t SheetIndex() const { return FSheetIndex; }

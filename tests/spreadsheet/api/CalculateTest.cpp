@@ -2,6 +2,7 @@
 // made from text, what a formula cell stores, progress, verification and array formulas.
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/formula/XLSColumnCache5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSFuncDispatch5.h"
 #include "spreadsheet/formula/XLSTSort.h"
@@ -98,6 +99,27 @@ struct Book {
 
 bool Implemented(int32_t AFuncId) {
     return XLSFunctionImpl(AFuncId) != nullptr;
+}
+
+// The formula cell holds what its formula gives when evaluated alone (outside a pass, with no
+// sums or copies kept): the same error, or the same number bit for bit.
+void ExpectAsAlone(Book& AB, int32_t ACol, int32_t ARow) {
+    TXLSCellMMU& cells = AB.Cells();
+    TXLSCellItem item;
+    const std::string at = ColRowToRefStr(ACol, ARow);
+    ASSERT_TRUE(cells.FindCell(ACol, ARow, item)) << at;
+    const std::uint8_t* ptgs = nullptr;
+    const int32_t size = cells.GetFormulaPtgs(item, ptgs);
+    const TXLSFormulaValue alone = AB.H().EvaluateFormula(0, ACol, ARow, ptgs, size);
+    if (alone.ValType == xfvtError) {
+        EXPECT_EQ(cells.CellType(item), xctErrorFormula) << at;
+        EXPECT_EQ(cells.GetFormulaValError(item), alone.vErr) << at;
+    } else {
+        ASSERT_EQ(alone.ValType, xfvtFloat) << at;
+        const double got = cells.GetFormulaValFloat(item);
+        EXPECT_EQ(std::memcmp(&got, &alone.vFloat, sizeof got), 0)
+            << at << ": " << got << " against " << alone.vFloat;
+    }
 }
 
 } // namespace
@@ -271,26 +293,9 @@ TEST(Recalc, RunningTotalsEqualEachRangeSummedAlone) {
     s.SetAsNumFormulaValue(6, 1, 5);
     s.SetAsNumFormulaValue(6, 2, 7);
     auto check = [&] {
-        TXLSFormulaHandler& h = b.H();
-        TXLSCellMMU& cells = b.Cells();
         for (int32_t r = 0; r < n; ++r)
-            for (const int32_t c : {2, 3, 4, 5, 9}) {
-                TXLSCellItem item;
-                ASSERT_TRUE(cells.FindCell(c, r, item));
-                const std::uint8_t* ptgs = nullptr;
-                const int32_t size = cells.GetFormulaPtgs(item, ptgs);
-                const TXLSFormulaValue alone = h.EvaluateFormula(0, c, r, ptgs, size);
-                const std::string at = ColRowToRefStr(c, r);
-                if (alone.ValType == xfvtError) {
-                    EXPECT_EQ(cells.CellType(item), xctErrorFormula) << at;
-                    EXPECT_EQ(cells.GetFormulaValError(item), alone.vErr) << at;
-                } else {
-                    ASSERT_EQ(alone.ValType, xfvtFloat) << at;
-                    const double got = cells.GetFormulaValFloat(item);
-                    EXPECT_EQ(std::memcmp(&got, &alone.vFloat, sizeof got), 0)
-                        << at << ": " << got << " against " << alone.vFloat;
-                }
-            }
+            for (const int32_t c : {2, 3, 4, 5, 9})
+                ExpectAsAlone(b, c, r);
     };
     b.C.Calculate();
     check();
@@ -301,6 +306,94 @@ TEST(Recalc, RunningTotalsEqualEachRangeSummedAlone) {
     s.SetAsError(7, 40, errDiv0);
     b.C.Calculate();
     check();
+}
+
+// Criteria functions and exact lookups reading one column area again and again in a pass read
+// a copy of it: every result equals the formula evaluated alone, over numbers with repeats and
+// a negative zero, texts, booleans, an error, blanks, number and text formula cells computed
+// in the same pass, an area read through INDIRECT, and a second pass after inputs changed.
+TEST(Recalc, ColumnAreasReadAgainGiveWhatTheCellsHold) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    constexpr int32_t n = 40, formulas = 12;
+    for (int32_t r = 1; r <= n; ++r) {
+        const int32_t i = r - 1;
+        const std::string row = std::to_string(r);
+        if (r == 2)
+            s.SetAsFloat(0, i, -0.0);
+        else if (r == 12)
+            s.SetAsError(0, i, errNA);
+        else if (r == 22)
+            s.SetAsFormula(0, i, "\"x\"&B22");
+        else if (r % 10 == 0)
+            s.SetAsString(0, i, "k" + std::to_string(r % 3));
+        else if (r % 10 == 3)
+            s.SetAsFormula(0, i, "B" + row + "*2");
+        else if (r % 10 == 5)
+            s.SetAsBoolean(0, i, true);
+        else if (r % 10 != 7)
+            s.SetAsFloat(0, i, r * 7 % 11);
+        s.SetAsFloat(1, i, r + 0.5);
+        s.SetAsString(2, i, "x" + std::to_string(r % 4));
+    }
+    const char* keys[] = {"0",      "3",    "5", "9",   "10",  "100",
+                          "\"k1\"", "TRUE", "7", "2.5", "6.5", "1"};
+    const char* crits[] = {"\">3\"",   "\"<>k1\"", "\"\"",  "\"k*\"", "\">=0\"", "\"TRUE\"",
+                           "\"#N/A\"", "\"<5\"",   "\"=\"", "\"<>\"", "\"x*\"",  "4"};
+    for (int32_t i = 0; i < formulas; ++i) {
+        const std::string k = keys[i], c = crits[i];
+        s.SetAsFormula(4, i, "VLOOKUP(" + k + ",$A$1:$B$40,2,0)");
+        s.SetAsFormula(5, i, "MATCH(" + k + ",$A$1:$A$40,0)");
+        s.SetAsFormula(6, i, "COUNTIF($A$1:$A$40," + c + ")");
+        s.SetAsFormula(7, i, "SUMIF($A$1:$A$40," + c + ",$B$1:$B$40)");
+        s.SetAsFormula(8, i, "SUMIFS($B$1:$B$40,$A$1:$A$40," + c + ",$C$1:$C$40,\"x1\")");
+        s.SetAsFormula(9, i, "COUNTIF(INDIRECT(\"A1:A40\")," + c + ")");
+    }
+    auto check = [&] {
+        for (int32_t r = 0; r < formulas; ++r)
+            for (int32_t c = 4; c <= 9; ++c)
+                ExpectAsAlone(b, c, r);
+    };
+    b.C.Calculate();
+    check();
+    EXPECT_EQ(s.GetAsFloat(4, 0), 2.5); // 0 finds -0 in A2 first
+    EXPECT_EQ(s.GetAsFloat(5, 4), 14);  // 10
+    EXPECT_EQ(s.GetAsFloat(5, 8), 1);   // 7 in A1 before the formula cell A3
+    s.SetAsFloat(0, 0, 100);
+    s.SetAsFloat(1, 2, 5.5); // A3 becomes 11
+    s.SetAsString(0, 6, "k1");
+    b.C.Calculate();
+    check();
+    EXPECT_EQ(s.GetAsFloat(4, 5), 1.5); // 100 in A1 now
+    EXPECT_EQ(s.GetAsFloat(5, 8), 34);  // 7: A1 and A3 hold other numbers now
+    EXPECT_EQ(s.GetAsFloat(4, 6), 7.5); // "k1" now in A7 first
+}
+
+// A column area is copied at its second reading; a write inside it drops the copy (one outside
+// keeps it), short areas are read in place, and the first row of a number is the first.
+TEST(Recalc, ColumnCopiesFollowWrites) {
+    Book b;
+    TXLSCellMMU& cells = b.Cells();
+    for (int32_t r = 0; r < 30; ++r)
+        b.S().SetAsFloat(0, r, r % 10);
+    TXLSColumnCache cache;
+    EXPECT_EQ(cache.Find(&cells, 0, 0, 29, 30), nullptr);
+    TXLSColumnCache::TColumn* c = cache.Find(&cells, 0, 0, 29, 30);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Values.size(), 30u);
+    EXPECT_EQ(TXLSColumnCache::FirstRowOf(*c, 7), 7);
+    EXPECT_EQ(TXLSColumnCache::FirstRowOf(*c, 10), -1);
+    cache.Written(&cells, 0, 30);
+    cache.Written(&cells, 1, 5);
+    EXPECT_EQ(cache.Find(&cells, 0, 0, 29, 30), c);
+    b.S().SetAsFloat(0, 3, 7);
+    cache.Written(&cells, 0, 3);
+    EXPECT_EQ(cache.Find(&cells, 0, 0, 29, 30), nullptr);
+    c = cache.Find(&cells, 0, 0, 29, 30);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(TXLSColumnCache::FirstRowOf(*c, 7), 3);
+    EXPECT_EQ(cache.Find(&cells, 0, 0, 9, 10), nullptr);
+    EXPECT_EQ(cache.Find(&cells, 0, 0, 9, 10), nullptr);
 }
 
 // What a formula cell stores: an empty value as 0, an area its intersection or #VALUE!,

@@ -420,6 +420,47 @@ TEST_F(CellStore, WritesInsideALongRowAgreeWithAMap) {
     ExpectExactUses();
 }
 
+// Look-ups that go back in a short row walk it again from its start instead of indexing it;
+// writes and deletes between them keep every read right: a row of a dozen groups of numbers
+// of every width, read right to left and left to right after each change, agrees with a map.
+TEST_F(CellStore, ShortRowsReadBothWaysAgreeWithAMap) {
+    std::map<int, double> want;
+    const double values[] = {1, 300, 70000, 2.5, 0.1 + 0.2, 1e300};
+    uint64_t s = 11;
+    auto next = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return int((s >> 33) % uint64_t(n));
+    };
+    auto readBoth = [&](int AStep) {
+        for (int c = 40; c >= 0; --c) {
+            auto it = want.find(c);
+            ASSERT_EQ(Cells.EmptyCell(c, 3), it == want.end()) << "step " << AStep << " col " << c;
+            if (it != want.end()) {
+                ASSERT_EQ(Cells.GetFloat(c, 3), it->second) << c;
+            }
+            if (c % 7 == 0) Cells.EmptyCell(c, 4); // the walk leaves the row now and then
+        }
+        for (int c = 0; c <= 40; ++c) {
+            auto it = want.find(c);
+            ASSERT_EQ(Cells.EmptyCell(c, 3), it == want.end()) << "step " << AStep << " col " << c;
+        }
+    };
+    for (int c = 0; c < 36; c += 3)
+        Cells.StoreFloat(c, 3, 0, want[c] = values[c % 6]);
+    Cells.StoreFloat(5, 4, 0, 1);
+    for (int i = 0; i < 300; ++i) {
+        const int c = next(40);
+        if (next(4) == 0) {
+            Cells.DeleteCell(c, 3);
+            want.erase(c);
+        } else {
+            Cells.UpdateFloatOF(c, 3, want[c] = values[next(6)], 0);
+        }
+        readBoth(i);
+    }
+    ASSERT_EQ(Cells.CheckIntegrity(), "");
+}
+
 // The integrity check lists each vector and its groups, and finds what breaks the format.
 TEST_F(CellStore, IntegrityWalkListsAndFindsFaults) {
     Cells.StoreFloat(0, 0, 0, 1);
