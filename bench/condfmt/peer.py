@@ -46,7 +46,7 @@ def main():
     book, ours_path = os.path.abspath(sys.argv[1]), sys.argv[2]
     with oracle.office() as desktop:
         doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(book), "_blank", 0,
-                                           (oracle.prop("Hidden", True),))
+                                           (oracle.lo_uno.prop("Hidden", True),))
         doc.enableAutomaticCalculation(False)
         doc.setPropertyValue("IgnoreCase", True)
         sheet = doc.Sheets.getByIndex(0)

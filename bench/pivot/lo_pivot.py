@@ -7,26 +7,22 @@ the grand total of the sum, which the bench compares with its own.
 
 usage: lo_pivot.py ROWS WORK_DIR"""
 import os
-import signal
-import subprocess
 import sys
 import time
 
 import numpy as np
 import uno
-from com.sun.star.beans import PropertyValue
 from com.sun.star.table import CellAddress, CellRangeAddress
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "spreadsheet", "schema", "pivot"))
+import lo_uno  # noqa: E402
+from lo_uno import prop  # noqa: E402
 
 ROW, COLUMN, DATA = (uno.Enum("com.sun.star.sheet.DataPilotFieldOrientation", name)
                      for name in ("ROW", "COLUMN", "DATA"))
 SUM, AVERAGE = (uno.Enum("com.sun.star.sheet.GeneralFunction", name)
                 for name in ("SUM", "AVERAGE"))
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
 
 
 def write_source(rows, path):
@@ -39,18 +35,6 @@ def write_source(rows, path):
         f.write("Region,Product,Quarter,Amount,Amount2\n")
         for r, p, q, a in zip(region, product, quarter, amount):
             f.write("%s,%s,%s,%r,%r\n" % (r, p, q, a, a))
-
-
-def connect(pipe):
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(3000):  # up to 5 minutes on a loaded machine
-        try:
-            return resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-        except Exception:
-            time.sleep(0.1)
-    sys.exit("LibreOffice did not answer")
 
 
 def grand_total_of_sum(sheet, out):
@@ -69,16 +53,7 @@ def main():
     rows, work = int(sys.argv[1]), os.path.abspath(sys.argv[2])
     csv = os.path.join(work, "pivot_source.csv")
     write_source(rows, csv)
-    pipe = "zv_lo_pivot_%d" % os.getpid()
-    office = subprocess.Popen(["soffice", "--headless", "--invisible", "--norestore",
-                               "-env:UserInstallation=file://" + os.path.join(work, "profile"),
-                               "--accept=pipe,name=%s;urp;" % pipe],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              env=dict(os.environ, LC_ALL="C.UTF-8"), start_new_session=True)
-    desktop = None
-    try:
-        ctx = connect(pipe)
-        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    with lo_uno.office(work, env=dict(os.environ, LC_ALL="C.UTF-8")) as desktop:
         # Comma separated, double quotes, UTF-8, from line 1, numbers in English notation.
         doc = desktop.loadComponentFromURL(
             uno.systemPathToFileUrl(csv), "_blank", 0,
@@ -96,7 +71,6 @@ def main():
             f = fields.getByIndex(index)
             f.Orientation = DATA
             f.Function = function
-        # The data fields side by side under each quarter, as in the bench's own report.
         # The data fields side by side under each quarter, as in the bench's own report: the
         # layout field "Data" exists once there are two data fields.
         fields.getByName("Data").Orientation = COLUMN
@@ -106,17 +80,6 @@ def main():
         out = tables.getByName("Report").getOutputRange()
         print(seconds, repr(grand_total_of_sum(sheet, out)))
         doc.close(True)
-    finally:
-        try:
-            if desktop is not None:
-                desktop.terminate()
-        except Exception:
-            pass
-        try:
-            os.killpg(office.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        office.wait()
 
 
 if __name__ == "__main__":

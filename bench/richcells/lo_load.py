@@ -3,38 +3,18 @@
 in ms (the connection is made before the clock starts), the number of non-empty cells, the sum
 of the numbers and the number of date-formatted cells.   lo_load.py FILE.rtf PROFILE_DIR"""
 import os
-import subprocess
 import sys
 import time
 
 import uno
-from com.sun.star.beans import PropertyValue
 
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests",
+                                "spreadsheet", "schema", "pivot"))
+import lo_uno  # noqa: E402
+from lo_uno import prop  # noqa: E402
 
 path, profile = os.path.abspath(sys.argv[1]), sys.argv[2]
-pipe = "zv_richcells_%d" % os.getpid()
-office = subprocess.Popen(["soffice", "--headless", "--invisible", "--norestore",
-                           "-env:UserInstallation=file://" + profile,
-                           "--accept=pipe,name=%s;urp;" % pipe],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                          env=dict(os.environ, LC_ALL="C.UTF-8"))
-try:
-    local = uno.getComponentContext()
-    resolver = local.ServiceManager.createInstanceWithContext(
-        "com.sun.star.bridge.UnoUrlResolver", local)
-    for _ in range(600):
-        try:
-            ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-            break
-        except Exception:
-            time.sleep(0.1)
-    desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+with lo_uno.office(profile, env=dict(os.environ, LC_ALL="C.UTF-8")) as desktop:
     start = time.perf_counter()
     doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(path), "_blank", 0, (
         prop("Hidden", True), prop("FilterName", "Rich Text Format (StarCalc)")))
@@ -48,9 +28,3 @@ try:
     numbers = [v for row in data for v in row if isinstance(v, float)]
     print("load %.0f ms, %d cells, %d numbers, sum %.2f" % (ms, cells, len(numbers), sum(numbers)))
     doc.close(True)
-finally:
-    try:
-        desktop.terminate()
-    except Exception:
-        pass
-    office.wait(timeout=60)

@@ -15,10 +15,12 @@ import contextlib
 import os
 import random
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "schema",
+                                "pivot"))
+import lo_uno  # noqa: E402
 
 ROWS = 200
 RNG = "$A$1:$A$%d" % ROWS
@@ -130,66 +132,25 @@ def answer(name, v):
     return "1" if v else "0"
 
 
-def prop(name, value):
-    from com.sun.star.beans import PropertyValue
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
-
-
 @contextlib.contextmanager
 def office():
     """A LibreOffice desktop of a session of its own (a fresh profile), ended afterwards.
     Exits 77 when LibreOffice or python3-uno is missing."""
     try:
-        import uno
+        import uno  # noqa: F401
     except ImportError:
         sys.exit(77)
-    soffice = shutil.which("soffice")
-    if not soffice:
+    if not shutil.which("soffice"):
         sys.exit(77)
-    with tempfile.TemporaryDirectory() as tmp:
-        pipe = "zvcondfmt%d" % os.getpid()
-        proc = subprocess.Popen(
-            [soffice, "--headless", "--invisible", "--norestore", "--nologo",
-             "-env:UserInstallation=file://" + tmp + "/lo",
-             "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        desktop = None
-        try:
-            local = uno.getComponentContext()
-            resolver = local.ServiceManager.createInstanceWithContext(
-                "com.sun.star.bridge.UnoUrlResolver", local)
-            ctx = None
-            for _ in range(1200):
-                try:
-                    ctx = resolver.resolve(
-                        "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-                    break
-                except Exception:
-                    time.sleep(0.25)
-            if ctx is None:
-                sys.exit("LibreOffice did not answer")
-            desktop = ctx.ServiceManager.createInstanceWithContext(
-                "com.sun.star.frame.Desktop", ctx)
-            yield desktop
-        finally:
-            try:
-                if desktop is not None:
-                    desktop.terminate()
-            except Exception:
-                pass
-            try:
-                proc.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                proc.kill()
+    with tempfile.TemporaryDirectory() as tmp, lo_uno.office(tmp) as desktop:
+        yield desktop
 
 
 def compute():
     cells = make_cells()
     with office() as desktop:
         doc = desktop.loadComponentFromURL("private:factory/scalc", "_blank", 0,
-                                           (prop("Hidden", True),))
+                                           (lo_uno.prop("Hidden", True),))
         doc.setPropertyValue("IgnoreCase", True)  # as spreadsheet files compare texts
         sheet = doc.Sheets.getByIndex(0)
         for r, (kind, value) in enumerate(cells):

@@ -9,23 +9,18 @@ block, one line per row, cells joined by tabs (numbers "%.15g"). Prints the seco
 alone took. Exits 77 when LibreOffice or python3-uno is missing."""
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "schema",
+                                "pivot"))
 try:
     import uno
-    from com.sun.star.beans import PropertyValue
     from com.sun.star.table import TableSortField
 except ImportError:
     sys.exit(77)
-
-
-def prop(name, value):
-    p = PropertyValue()
-    p.Name, p.Value = name, value
-    return p
+import lo_uno  # noqa: E402
 
 
 def main():
@@ -35,65 +30,31 @@ def main():
     soffice = shutil.which("soffice")
     if not soffice:
         sys.exit(77)
-    with tempfile.TemporaryDirectory() as tmp:
-        pipe = "zvsort%d" % os.getpid()
-        office = subprocess.Popen(
-            [soffice, "--headless", "--invisible", "--norestore", "--nologo",
-             "-env:UserInstallation=file://" + tmp + "/lo",
-             "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % pipe],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        desktop = None
-        try:
-            local = uno.getComponentContext()
-            resolver = local.ServiceManager.createInstanceWithContext(
-                "com.sun.star.bridge.UnoUrlResolver", local)
-            ctx = None
-            for _ in range(720):
-                try:
-                    ctx = resolver.resolve(
-                        "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % pipe)
-                    break
-                except Exception:
-                    time.sleep(0.25)
-            if ctx is None:
-                print("LibreOffice did not answer")
-                return 1
-            desktop = ctx.ServiceManager.createInstanceWithContext(
-                "com.sun.star.frame.Desktop", ctx)
-            doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(book)),
-                                               "_blank", 0, (prop("Hidden", True),))
-            seconds = 0
-            with open(out, "w", encoding="utf-8") as f:
-                for area, ascending in blocks:
-                    block = doc.Sheets.getByIndex(0).getCellRangeByName(area)
-                    field = TableSortField()
-                    field.Field = 0
-                    field.IsAscending = ascending
-                    field.IsCaseSensitive = False
-                    desc = list(block.createSortDescriptor())
-                    for p in desc:
-                        if p.Name == "SortFields":
-                            p.Value = uno.Any("[]com.sun.star.table.TableSortField", (field,))
-                        elif p.Name == "ContainsHeader":
-                            p.Value = False
-                    start = time.perf_counter()
-                    uno.invoke(block, "sort", (tuple(desc),))
-                    seconds += time.perf_counter() - start
-                    for row in block.getDataArray():
-                        f.write("\t".join(("%.15g" % v) if isinstance(v, float) else v
-                                          for v in row) + "\n")
-            doc.close(True)
-            print("%.6f" % seconds)
-        finally:
-            try:
-                if desktop is not None:
-                    desktop.terminate()
-            except Exception:
-                pass
-            try:
-                office.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                office.kill()
+    with tempfile.TemporaryDirectory() as tmp, lo_uno.office(tmp) as desktop:
+        doc = desktop.loadComponentFromURL(uno.systemPathToFileUrl(os.path.abspath(book)),
+                                           "_blank", 0, (lo_uno.prop("Hidden", True),))
+        seconds = 0
+        with open(out, "w", encoding="utf-8") as f:
+            for area, ascending in blocks:
+                block = doc.Sheets.getByIndex(0).getCellRangeByName(area)
+                field = TableSortField()
+                field.Field = 0
+                field.IsAscending = ascending
+                field.IsCaseSensitive = False
+                desc = list(block.createSortDescriptor())
+                for p in desc:
+                    if p.Name == "SortFields":
+                        p.Value = uno.Any("[]com.sun.star.table.TableSortField", (field,))
+                    elif p.Name == "ContainsHeader":
+                        p.Value = False
+                start = time.perf_counter()
+                uno.invoke(block, "sort", (tuple(desc),))
+                seconds += time.perf_counter() - start
+                for row in block.getDataArray():
+                    f.write("\t".join(("%.15g" % v) if isinstance(v, float) else v
+                                      for v in row) + "\n")
+        doc.close(True)
+        print("%.6f" % seconds)
     return 0
 
 

@@ -1,10 +1,12 @@
-"""LibreOffice through python3-uno for the pivot judges: a headless office on a free loopback
-port with its own profile in a temporary folder, stopped by its pid.
+"""LibreOffice through python3-uno for the judges, oracles and benchmark peers: a headless office
+on a free loopback port with its own profile in a temporary folder, in a session of its own that
+is stopped afterwards with every process it started.
 
     with lo_uno.office(tmp) as desktop: ...
 """
 import contextlib
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -16,22 +18,33 @@ def free_port():
         return s.getsockname()[1]
 
 
+def prop(name, value):
+    """A property value for UNO calls such as loadComponentFromURL."""
+    from com.sun.star.beans import PropertyValue
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
 @contextlib.contextmanager
-def office(tmp):
-    """The office's desktop; the office is stopped afterwards."""
+def office(tmp, env=None, tries=600):
+    """The office's desktop; the office is stopped afterwards. `env` replaces the office's
+    environment; `tries` half-second waits for it to answer (a loaded machine may take a while)."""
     import uno
     port = free_port()
-    profile = "file://" + os.path.join(tmp, "profile")
+    profile = "file://" + os.path.join(os.path.abspath(tmp), "profile")
     proc = subprocess.Popen(
-        ["soffice", "--headless", "--norestore", "--nologo", f"-env:UserInstallation={profile}",
+        ["soffice", "--headless", "--invisible", "--norestore", "--nologo",
+         f"-env:UserInstallation={profile}",
          f"--accept=socket,host=127.0.0.1,port={port};urp;"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+    desktop = None
     try:
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
             "com.sun.star.bridge.UnoUrlResolver", local)
         ctx = None
-        for _ in range(240):  # a loaded machine may take a while
+        for _ in range(tries):
             try:
                 ctx = resolver.resolve(
                     f"uno:socket,host=127.0.0.1,port={port};urp;StarOffice.ComponentContext")
@@ -40,10 +53,20 @@ def office(tmp):
                 time.sleep(0.5)
         if ctx is None:
             raise RuntimeError("LibreOffice did not answer")
-        yield ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+        yield desktop
     finally:
-        proc.terminate()
+        try:
+            if desktop is not None:
+                desktop.terminate()
+        except Exception:
+            pass
         try:
             proc.wait(timeout=20)
         except subprocess.TimeoutExpired:
-            proc.kill()
+            pass
+        try:  # the office's own processes, started in its session
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait()
