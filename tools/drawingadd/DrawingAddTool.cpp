@@ -114,6 +114,8 @@ const TRel* FindRel(const std::vector<TRel>& ARels, std::string_view AKind) {
         if (!r.External && TypeIs(r.Type, AKind)) return &r;
     return nullptr;
 }
+// A temporary list would leave the pointer dangling.
+const TRel* FindRel(std::vector<TRel>&&, std::string_view) = delete;
 
 // The attribute of ANode whose local name is ALocal and that has a prefix (r:id).
 std::string PrefixedAttr(const TXmlNode& ANode, std::string_view ALocal) {
@@ -219,7 +221,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < zip.Count(); ++i)
             pkg.Set(zip.Name(i), zip.Read(i));
 
-        const TRel* book = FindRel(ReadRels(pkg, "_rels/.rels"), "officeDocument");
+        const std::vector<TRel> packageRels = ReadRels(pkg, "_rels/.rels");
+        const TRel* book = FindRel(packageRels, "officeDocument");
         if (!book) Fail("the package has no workbook");
         const std::string workbook = Resolve("", book->Target);
         const std::string sheet = SheetPart(pkg, workbook, sheetName);
