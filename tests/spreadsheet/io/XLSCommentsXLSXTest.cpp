@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 using namespace xls;
 using namespace xls::test;
 
@@ -100,6 +103,16 @@ std::string Entry(const std::string& APackage, const std::string& AName) {
     return {};
 }
 
+// Every part's name and text: two writes compare equal part by part, while the entries' times
+// follow the clock.
+std::vector<std::pair<std::string, std::string>> Parts(const std::string& APackage) {
+    TZipReader zip;
+    zip.Open(std::string(APackage));
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (int i = 0; i < zip.Count(); ++i) parts.emplace_back(zip.Name(i), zip.Read(i));
+    return parts;
+}
+
 bool Has(const std::string& AText, const std::string& AWhat) {
     return AText.find(AWhat) != std::string::npos;
 }
@@ -181,7 +194,7 @@ TEST(WriteNotes, RoundTripKeepsShapesAndText) {
     TReadBook book;
     book.Read(NotePackage({{kComments, kVml(), {}}}));
     const std::string first = Written(book);
-    EXPECT_EQ(Written(book), first);
+    EXPECT_EQ(Parts(Written(book)), Parts(first));
     const std::string sheet = Entry(first, "xl/worksheets/sheet1.xml");
     EXPECT_TRUE(Has(sheet, "<legacyDrawing r:id=\"")) << sheet;
     const std::string vml = Entry(first, "xl/drawings/vmlDrawing1.vml");
