@@ -1,22 +1,35 @@
 // bench_sheetschema [CELLS [PEER_FOLDER]]   (run.sh gives the folder of the peers' scripts)
 // Writes a worksheet part of 1,000,000 cells (four a row: a styled number, a shared-string
-// index, a formula with its value, a plain number) and a package holding it, then times:
-// reading the part through OnReadC/OnReadRow, the cells kept in a compact buffer, and writing it
-// back through OnWriteRow/OnWriteC; the bare streaming reader walking the part; openpyxl
-// (read-only iter_rows(values_only=True), write-only mode) and SheetJS (npm "xlsx", installed
-// into this folder by run.sh) reading and writing the package. Checks that every reader saw
-// the same numbers of cells and formulas and that the part written back reads the same.
-// Targets: reading and writing each 3x faster than the fastest peer, reading within 1.3x of the
-// bare reader.
+// index, a formula with its value, a plain number) and a package holding it, then times (CPU
+// medians of 5 runs, with wall time and page faults): reading the part through OnReadC/OnReadRow
+// with handlers keeping nothing, beside the bare streaming reader walking it; the package read
+// into a workbook, every cell kept in the cell store by the package reader's own handlers,
+// beside opening the package with the same zip layer, inflating the sheet and walking it bare;
+// writing the part back through OnWriteRow/OnWriteC from cells kept in a compact buffer. Once:
+// openpyxl (read-only iter_rows(values_only=True), write-only mode) and SheetJS (npm "xlsx",
+// installed into this folder by run.sh) reading and writing the package. Fails when a reader
+// saw other numbers of cells and formulas or the part written back reads otherwise. Targets:
+// reading and writing each 3x faster than the fastest peer, reading within 1.3x of the bare
+// reader.
+#include "bench/Measure.h"
 #include "bench/SheetPackage.h"
 #include "platform/rtl/Streams.h"
+#include "platform/zip/ZipArchive.h"
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +67,9 @@ std::string MakeStrings() {
 struct TCount {
     double Seconds = 0;
     long Cells = 0, Formulas = 0;
+    std::string Text() const {
+        return std::to_string(Cells) + " cells " + std::to_string(Formulas) + " formulas";
+    }
 };
 
 // The bare streaming reader: every c and f counted, every v's text decoded.
@@ -78,6 +94,36 @@ TCount Bare(const std::string& APath) {
     bare.LoadFromStream(&f);
     bare.R.Seconds = Since(t0);
     return bare.R;
+}
+
+// The package opened with the zip layer the package reader uses, the sheet inflated and walked
+// by the bare reader: what reading the package costs before anything is kept.
+TCount BarePackage(const std::string& APath) {
+    const int fd = ::open(APath.c_str(), O_RDONLY | O_CLOEXEC);
+    TZipReader zip;
+    zip.OpenFile(fd);
+    ::close(fd);
+    rtl::TMemoryStream m(zip.Read(zip.Find("xl/worksheets/sheet1.xml")));
+    TBare bare;
+    bare.LoadFromStream(&m);
+    return bare.R;
+}
+
+// The package read into a workbook: the package reader's own handlers keep every cell in the
+// cell store (shared strings, styles and formulas as a workbook opened by the program has them).
+void ReadBook(const std::string& APath, std::unique_ptr<xls::TTabulon5>& ABook) {
+    ABook = std::make_unique<xls::TTabulon5>(rtl::TFormatSettings::Invariant());
+    ABook->LoadFromFile(APath);
+}
+
+TCount KeptCells(xls::TTabulon5& ABook) {
+    TCount r;
+    xls::TXLSCellMMU& cells = ABook.Manager()->Worksheets().GetItems(0).Cells();
+    cells.ForEachCell([&](int32_t, int32_t, const xls::TXLSCellItem& c) {
+        ++r.Cells;
+        if (cells.CellType(c) >= xls::xctFloatFormula) ++r.Formulas;
+    });
+    return r;
 }
 
 // The cells of a sheet as a package reader would keep them: fixed fields per cell, the texts
@@ -215,36 +261,54 @@ int main(int argc, char** argv) {
     benchpkg::WriteSheetPackage(pkg, xml, MakeStrings());
     std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
 
-    // The two walks that keep nothing are short: the best of three runs of each.
-    TCount bare = Bare(part), events = EventsOnly(part);
-    for (int i = 0; i < 2; ++i) {
-        TCount b = Bare(part), e = EventsOnly(part);
-        if (b.Seconds < bare.Seconds) bare = b;
-        if (e.Seconds < events.Seconds) events = e;
-    }
+    constexpr int kRuns = 5;
+    bool ok = true;
+    TCount got;
+    auto result = [&] { return got.Text(); };
+    auto none = [] {};
+    measure::TStats events = measure::Run(
+        "events", kRuns, none, [&] { got = EventsOnly(part); }, result, ok);
+    measure::TStats bare = measure::Run(
+        "bare", kRuns, none, [&] { got = Bare(part); }, result, ok);
+    std::unique_ptr<xls::TTabulon5> book;
+    measure::TStats kept = measure::Run(
+        "ours", kRuns, [&] { book.reset(); }, [&] { ReadBook(pkg, book); },
+        [&] {
+            got = KeptCells(*book);
+            return result();
+        },
+        ok);
+    book.reset();
+    measure::TStats barePkg = measure::Run(
+        "barepkg", kRuns, none, [&] { got = BarePackage(pkg); }, result, ok);
+    // The writer's input: the cells kept in a compact buffer through the events (untimed).
     TSheet sheet;
     TCount ours = Read(part, sheet);
     rtl::TMemoryStream out;
-    double write = Write(sheet, out);
-    {
-        rtl::TFileStream f(back, rtl::TFileStream::fmCreate);
-        f.WriteBuffer(out.DataString().data(), out.DataString().size());
-    }
-    TCount again = Bare(back); // what was written reads the same
+    measure::TStats written = measure::Run(
+        "ours", kRuns,
+        [&] {
+            out.SetSize(0);
+            out.SetPosition(0);
+        },
+        [&] { Write(sheet, out); },
+        [&] {
+            rtl::TFileStream f(back, rtl::TFileStream::fmCreate);
+            f.WriteBuffer(out.DataString().data(), out.DataString().size());
+            got = Bare(back); // what was written reads the same
+            return result();
+        },
+        ok);
     TPeer py =
         Peer("/usr/bin/python3 " + here + "/openpyxl_sheet.py " + pkg + " " + dir + " 2>/dev/null");
     TPeer js = Peer("node " + here + "/sheetjs_sheet.js " + pkg + " " + dir + " 2>/dev/null");
 
-    std::printf("part: %zu bytes, %ld cells\n", xml.size(), bare.Cells);
-    std::printf("schema read    %7.3f s  %ld cells  %ld formulas\n", ours.Seconds, ours.Cells,
-                ours.Formulas);
-    std::printf("schema write   %7.3f s  %zu bytes\n", write, out.DataString().size());
-    std::printf("schema events  %7.3f s  (read, the handlers keeping nothing)\n", events.Seconds);
-    std::printf("bare reader    %7.3f s  %ld cells  %ld formulas\n", bare.Seconds, bare.Cells,
-                bare.Formulas);
-    bool agree = ours.Cells == bare.Cells && ours.Formulas == bare.Formulas &&
-                 events.Cells == bare.Cells && events.Formulas == bare.Formulas &&
-                 again.Cells == bare.Cells && again.Formulas == bare.Formulas;
+    std::printf("part: %zu bytes, %s\n", xml.size(), bare.Result.c_str());
+    measure::Print("events", {events, bare}, ok);
+    measure::Print("package", {kept, barePkg}, ok);
+    measure::Print("write", {written}, ok);
+    bool agree = ok && ours.Text() == bare.Result && written.Result == bare.Result;
+    const double readSeconds = kept.WallMs / 1e3, writeSeconds = written.WallMs / 1e3;
     double bestRead = 0, bestWrite = 0;
     for (const auto& [name, peer] : {std::pair{"openpyxl", py}, std::pair{"SheetJS", js}}) {
         if (peer.Read.Seconds <= 0) {
@@ -254,16 +318,18 @@ int main(int argc, char** argv) {
         std::printf("%-14s read %7.3f s  %ld cells  %ld formulas  (ratio %.2f); write %7.3f s "
                     "(ratio %.2f)\n",
                     name, peer.Read.Seconds, peer.Read.Cells, peer.Read.Formulas,
-                    peer.Read.Seconds / ours.Seconds, peer.WriteSeconds, peer.WriteSeconds / write);
-        agree = agree && peer.Read.Cells == ours.Cells && peer.Read.Formulas == ours.Formulas;
+                    peer.Read.Seconds / readSeconds, peer.WriteSeconds,
+                    peer.WriteSeconds / writeSeconds);
+        agree = agree && peer.Read.Text() == bare.Result;
         if (bestRead == 0 || peer.Read.Seconds < bestRead) bestRead = peer.Read.Seconds;
         if (bestWrite == 0 || peer.WriteSeconds < bestWrite) bestWrite = peer.WriteSeconds;
     }
     if (bestRead > 0)
-        std::printf("fastest peer / schema: read %.2f, write %.2f (target 3)\n",
-                    bestRead / ours.Seconds, bestWrite / write);
-    std::printf("schema read / bare reader: %.2f, events alone %.2f (target 1.3)\n",
-                ours.Seconds / bare.Seconds, events.Seconds / bare.Seconds);
+        std::printf("fastest peer / ours (wall): read %.2f, write %.2f (target 3)\n",
+                    bestRead / readSeconds, bestWrite / writeSeconds);
+    std::printf("cpu: events / bare reader %.2f (target 1.3); package read keeping every cell / "
+                "bare package walk %.2f\n",
+                events.CpuMs / bare.CpuMs, kept.CpuMs / barePkg.CpuMs);
     std::printf("results %s\n", agree ? "agree" : "DIFFER");
     std::filesystem::remove_all(dir);
     return agree ? 0 : 1;

@@ -686,7 +686,7 @@ bool TXLSCellMMU::CheckIntegrity(std::vector<std::string>& AList) const {
 std::size_t TXLSCellMMU::MemoryBytes() const {
     std::size_t n = FBlocks.capacity() * sizeof(void*);
     for (const auto& b : FBlocks)
-        n += sizeof(TXLSMMUBlock) + static_cast<std::size_t>(b->Capacity);
+        n += sizeof(TXLSMMUBlock) + static_cast<std::size_t>(b->Capacity) + b->OwnBytes();
     return n;
 }
 

@@ -94,6 +94,8 @@ int32_t MMUEmptySlotBytes(int32_t N) {
 
 TXLSMMUBlock::~TXLSMMUBlock() {
     std::free(Memory);
+    for (const TOwnRow& r : Own)
+        std::free(r.Memory);
 }
 
 void TXLSMMUBlock::Reserve(int32_t ASize) {
@@ -104,9 +106,44 @@ void TXLSMMUBlock::Reserve(int32_t ASize) {
 }
 
 void TXLSMMUBlock::Trim() {
+    for (int32_t v = 0; OwnCount > 0 && v < MMU_ROWS_PER_BLOCK; ++v)
+        if (IsOwn(v)) {
+            TOwnRow& r = OwnRow(v);
+            const int32_t size = TXLSMMUBlockManager::MemorySize(r.Memory);
+            if (size == r.Capacity) continue;
+            r.Memory =
+                static_cast<std::uint8_t*>(Realloc(r.Memory, static_cast<std::size_t>(size)));
+            r.Capacity = size;
+        }
     if (Capacity == MemSize) return;
     Memory = static_cast<std::uint8_t*>(Realloc(Memory, static_cast<std::size_t>(MemSize)));
     Capacity = MemSize;
+}
+
+void TXLSMMUBlock::AdoptOwn(int32_t AVector, std::uint8_t* AMemory, int32_t ACapacity) {
+    std::size_t i = 0;
+    while (i < Own.size() && Own[i].Memory)
+        ++i;
+    if (i == Own.size()) Own.emplace_back();
+    Own[i] = {AMemory, ACapacity};
+    VectorsOffs[AVector] = -2 - static_cast<int32_t>(i);
+    ++OwnCount;
+}
+
+TXLSMMUBlock::TOwnRow TXLSMMUBlock::ReleaseOwn(int32_t AVector) {
+    TOwnRow& slot = OwnRow(AVector);
+    TOwnRow r = slot;
+    slot = {};
+    VectorsOffs[AVector] = -1;
+    if (--OwnCount == 0) Own.clear();
+    return r;
+}
+
+std::size_t TXLSMMUBlock::OwnBytes() const {
+    std::size_t n = Own.capacity() * sizeof(TOwnRow);
+    for (const TOwnRow& r : Own)
+        n += static_cast<std::size_t>(r.Capacity);
+    return n;
 }
 
 // Edits that shrink a block leave a little slack for the next growth; more is given back.
@@ -129,8 +166,7 @@ int32_t TXLSMMUBlockManager::MemorySize(const std::uint8_t* AVec) {
 }
 
 TMMUPtr TXLSMMUBlockManager::GetVector(int32_t AVector) const {
-    int32_t off = FBlock->VectorsOffs[AVector];
-    return off < 0 ? nullptr : FBlock->Memory + off;
+    return FBlock->Vector(AVector);
 }
 
 TMMUPtr TXLSMMUBlockManager::GetItemsHeader(int32_t AVector) const {
@@ -140,6 +176,11 @@ TMMUPtr TXLSMMUBlockManager::GetItemsHeader(int32_t AVector) const {
 
 TMMUPtr TXLSMMUBlockManager::AppendVector(int32_t AVector, int32_t ASize) {
     Changed();
+    if (ASize > MMU_OWN_ROW_BYTES) {
+        auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(ASize)));
+        FBlock->AdoptOwn(AVector, mem, ASize);
+        return mem;
+    }
     FBlock->Reserve(FBlock->MemSize + ASize);
     FBlock->VectorsOffs[AVector] = FBlock->MemSize;
     FBlock->MemSize += ASize;
@@ -163,6 +204,10 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
     Changed();
     TMMUPtr v = GetVector(AVector);
     if (!v) return;
+    if (FBlock->IsOwn(AVector)) {
+        std::free(FBlock->ReleaseOwn(AVector).Memory);
+        return;
+    }
     int32_t off = FBlock->VectorsOffs[AVector], size = MemorySize(v);
     std::memmove(v, v + size, static_cast<std::size_t>(FBlock->MemSize - off - size));
     for (int32_t& o : FBlock->VectorsOffs)
@@ -174,10 +219,18 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
 
 TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
     Changed();
+    if (FBlock->IsOwn(AVector)) return ResizeOwn(AVector, ANewSize);
     int32_t off = FBlock->VectorsOffs[AVector];
     int32_t old = AOldSize >= 0 ? AOldSize : MemorySize(FBlock->Memory + off);
     int32_t delta = ANewSize - old;
     if (delta == 0) return FBlock->Memory + off;
+    if (ANewSize > MMU_OWN_ROW_BYTES) { // out of the area, the vector's bytes copied once
+        auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(old)));
+        std::memcpy(mem, FBlock->Memory + off, static_cast<std::size_t>(old));
+        FreeVector(AVector);
+        FBlock->AdoptOwn(AVector, mem, old);
+        return ResizeOwn(AVector, ANewSize);
+    }
     std::size_t tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
     if (delta < 0) {
         std::uint8_t* v = FBlock->Memory + off;
@@ -194,6 +247,30 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
         for (int32_t& o : FBlock->VectorsOffs)
             if (o > off) o += delta;
     return FBlock->Memory + off;
+}
+
+// An own vector grows by half again (appending is amortised) and keeps a little slack when it
+// shrinks; the vector grown before it in the block gives its slack back.
+TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize) {
+    if (FGrowing >= 0 && FGrowing != AVector && FBlock->IsOwn(FGrowing)) {
+        TXLSMMUBlock::TOwnRow& g = FBlock->OwnRow(FGrowing);
+        const int32_t size = MemorySize(g.Memory);
+        g.Memory = static_cast<std::uint8_t*>(Realloc(g.Memory, static_cast<std::size_t>(size)));
+        g.Capacity = size;
+    }
+    FGrowing = -1;
+    TXLSMMUBlock::TOwnRow& r = FBlock->OwnRow(AVector);
+    int32_t cap = r.Capacity;
+    if (ANewSize > cap)
+        cap = std::max(ANewSize, cap + cap / 2);
+    else if (cap - ANewSize > ANewSize / 8 + 1024)
+        cap = ANewSize;
+    if (cap != r.Capacity) {
+        r.Memory = static_cast<std::uint8_t*>(Realloc(r.Memory, static_cast<std::size_t>(cap)));
+        r.Capacity = cap;
+    }
+    if (cap > ANewSize) FGrowing = AVector;
+    return r.Memory;
 }
 
 // ---- Items ----------------------------------------------------------------------------------
@@ -566,7 +643,8 @@ std::string Hex(const std::uint8_t* p, int32_t n) {
 bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* AList,
                                      std::string& AFault) const {
     const std::uint8_t* v = GetVector(AVector);
-    int32_t room = FBlock->MemSize - FBlock->VectorsOffs[AVector];
+    int32_t room = FBlock->IsOwn(AVector) ? FBlock->OwnRow(AVector).Capacity
+                                          : FBlock->MemSize - FBlock->VectorsOffs[AVector];
     auto fault = [&](const char* AText) {
         AFault = AText;
         if (AList) AList->push_back(AText);
@@ -620,8 +698,18 @@ bool TXLSMMUBlockManager::WalkVectors(std::vector<std::string>* AList, int32_t A
     int64_t total = 0;
     for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v) {
         int32_t off = FBlock->VectorsOffs[v];
-        if (off < 0) continue;
+        if (off == -1) continue;
         if (AList) AList->push_back(Fmt("Vector #%d =========================", ABlockOffs + v));
+        if (off < -1) {
+            const auto i = static_cast<std::size_t>(-2 - off);
+            if (i >= FBlock->Own.size() || !FBlock->Own[i].Memory) {
+                AFault = "Vector offset outside the block";
+                if (AList) AList->push_back(AFault);
+                return false;
+            }
+            if (!WalkVector(v, AList, AFault)) return false;
+            continue;
+        }
         if (off >= FBlock->MemSize) {
             AFault = "Vector offset outside the block";
             if (AList) AList->push_back(AFault);

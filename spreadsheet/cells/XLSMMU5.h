@@ -1,6 +1,8 @@
 // Memory of the cell store: rows in blocks of 256, each row that holds cells (or a row header of
-// its own) one packed vector, all vectors of a block one after another in one memory area of
-// exactly the bytes they need.
+// its own) one packed vector. The small vectors of a block lie one after another in one memory
+// area of exactly the bytes they need; a vector that grows past MMU_OWN_ROW_BYTES gets an
+// allocation of its own, so that editing or moving a long row moves no other row's bytes and
+// shifting rows between blocks moves it by its address.
 //
 // Vector (little-endian):
 //   0: ItemCount uint16 (columns 0..ItemCount-1 covered; a vector with items ends with one)
@@ -29,25 +31,54 @@ constexpr int32_t MMU_ITEMS_HEADER = 10;  // the row header
 constexpr int32_t MMU_FIRST_GROUP = MMU_VECTOR_PREFIX + MMU_ITEMS_HEADER;
 constexpr int32_t MMU_ROWS_PER_BLOCK = 256;
 constexpr int32_t MMU_MAX_COLUMNS = 16384;
+// Vectors larger than this leave the block's area for an allocation of their own.
+constexpr int32_t MMU_OWN_ROW_BYTES = 1024;
 
 // Bytes of one item of each plain code; a constant shared by every store (never rewritten).
 extern const std::array<std::uint8_t, 128> L_SizeXLate;
 
-// A block of 256 rows. Owns its memory area.
+// A block of 256 rows. Owns its memory area and the vectors that have their own allocation.
 struct TXLSMMUBlock {
+    // A vector in an allocation of its own: its address and the bytes allocated.
+    struct TOwnRow {
+        std::uint8_t* Memory = nullptr;
+        int32_t Capacity = 0;
+    };
     int32_t MemSize = 0;
     int32_t Capacity = 0; // bytes allocated; more than MemSize only while the block is filled
     std::uint8_t* Memory = nullptr;
+    // Per row: the vector's offset in the area, -1 without a vector, -2 - i for Own[i].
     std::array<int32_t, MMU_ROWS_PER_BLOCK> VectorsOffs;
+    std::vector<TOwnRow> Own; // entries without memory are free
+    int32_t OwnCount = 0;
 
     TXLSMMUBlock() { VectorsOffs.fill(-1); }
     ~TXLSMMUBlock();
     TXLSMMUBlock(const TXLSMMUBlock&) = delete;
     TXLSMMUBlock& operator=(const TXLSMMUBlock&) = delete;
-    bool Empty() const { return MemSize == 0; }
+    bool Empty() const { return MemSize == 0 && OwnCount == 0; }
+    bool IsOwn(int32_t AVector) const { return VectorsOffs[AVector] < -1; }
+    TOwnRow& OwnRow(int32_t AVector) {
+        return Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
+    }
+    const TOwnRow& OwnRow(int32_t AVector) const {
+        return Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
+    }
+    // The vector of a row, nullptr when it has none.
+    std::uint8_t* Vector(int32_t AVector) const {
+        const int32_t off = VectorsOffs[AVector];
+        return off >= 0 ? Memory + off : off == -1 ? nullptr : OwnRow(AVector).Memory;
+    }
+    // Gives a row (which has no vector) an allocation of its own; the block frees it.
+    void AdoptOwn(int32_t AVector, std::uint8_t* AMemory, int32_t ACapacity);
+    // Takes a row's own allocation back from the block (the row then has no vector).
+    TOwnRow ReleaseOwn(int32_t AVector);
+    // Bytes allocated for own vectors and their table.
+    std::size_t OwnBytes() const;
     // Makes room for ASize bytes, growing by half again so appending is amortised.
     void Reserve(int32_t ASize);
-    // Gives the spare capacity back: the area becomes exactly MemSize bytes.
+    // Gives the spare capacity back: the area becomes exactly MemSize bytes, each own vector
+    // exactly its size.
     void Trim();
     // The same when the spare capacity is more than an eighth of the area (and 1 KB).
     void TrimSlack();
@@ -64,7 +95,7 @@ struct TXLSMMUSlot {
 class TXLSMMUBlockManager {
 public:
     void SetBlock(TXLSMMUBlock* ABlock) {
-        if (ABlock != FBlock) Changed();
+        if (ABlock != FBlock) Changed(), FGrowing = -1;
         FBlock = ABlock;
     }
     TXLSMMUBlock* Block() const { return FBlock; }
@@ -153,8 +184,10 @@ private:
     std::size_t IndexedGroup(int32_t ACol) const;
     void BuildIndex(int32_t AVector, const std::uint8_t* AVec) const;
     // Resizes a vector from its current size (read from it unless given) to ANewSize, moving
-    // what follows.
+    // what follows in the area; a vector growing past MMU_OWN_ROW_BYTES moves to its own
+    // allocation.
     TMMUPtr Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize = -1);
+    TMMUPtr ResizeOwn(int32_t AVector, int32_t ANewSize);
     TMMUPtr AppendVector(int32_t AVector, int32_t ASize);
     TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
 
@@ -176,6 +209,9 @@ private:
     };
     mutable TGroupIndex FIndex;
     std::vector<std::uint8_t> FScratch; // the bytes of a window being encoded
+    // The own vector of the current block last grown with spare capacity: it gives the spare
+    // back when another vector grows, so filling row by row keeps one row's slack at most.
+    int32_t FGrowing = -1;
     void Changed() {
         FFinder.Vec = nullptr;
         FIndex.Vector = -1;

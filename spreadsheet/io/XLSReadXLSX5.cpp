@@ -118,10 +118,13 @@ void TXLSReadXLSX::LoadSheetNamesFromStream(rtl::TStream& AStream,
 
 void TXLSReadXLSX::ReadSST() {
     std::unique_ptr<rtl::TStream> data = FManager.FileData().OPC().ReadSST();
-    if (!data) return;
+    if (data) ReadSharedStrings(*data);
+}
+
+void TXLSReadXLSX::ReadSharedStrings(rtl::TStream& AData) {
     std::unique_ptr<sml::TVRKDocXLSX> doc = NewDoc();
     doc->Sst().FOnReadSi = [this](TVRKBase* ASender) { OnSSTItem(ASender); };
-    doc->LoadFromStream(*data);
+    doc->LoadFromStream(AData);
 }
 
 void TXLSReadXLSX::OnSSTItem(TVRKBase* ASender) {

@@ -91,6 +91,9 @@ public:
     void LoadSheetNamesFromStream(rtl::TStream& AStream, std::vector<std::string>& AList);
     // The error event of every parser document: warning 2001 with the parser's text.
     void HandleParseError(TVrkPErrors* ASender);
+    // Adds the strings of a shared-strings part to the model's string table, as reading the
+    // package does.
+    void ReadSharedStrings(rtl::TStream& AData);
 
     int32_t TotCells() const { return FTotCells; }
     int32_t TotRows() const { return FTotRows; }

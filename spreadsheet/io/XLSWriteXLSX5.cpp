@@ -371,11 +371,19 @@ void TXLSWriteXLSX::WriteConnections() {
 // ---- Shared strings ------------------------------------------------------------------------
 
 void TXLSWriteXLSX::WriteSST() {
+    if (FManager.SST().Count() == 0) return;
+    TOPC_XLSX& opc = FManager.FileData().OPC();
+    TOPCItem* item = opc.CreateSST();
+    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(item);
+    WriteSharedStrings(*out);
+    opc.ItemCloseStream(item, std::move(out));
+    opc.ItemClose(item);
+}
+
+void TXLSWriteXLSX::WriteSharedStrings(rtl::TStream& AStream) {
     TXc12DataSST& sst = FManager.SST();
     int32_t count = sst.Count();
     if (count == 0) return;
-    TOPC_XLSX& opc = FManager.FileData().OPC();
-    TOPCItem* item = opc.CreateSST();
     sml::TVRKDocXLSX doc;
     sml::TCT_Sst& e = doc.Sst();
     e.FCount = count;
@@ -398,7 +406,7 @@ void TXLSWriteXLSX::WriteSST() {
         }
         AWrite = true;
     };
-    WritePart(opc, item, doc, &e);
+    doc.SaveToStream(AStream, &e);
 }
 
 void TXLSWriteXLSX::PutRst(const std::string& AText, const TXc12FontRun* ARuns, int32_t ACount,

@@ -68,6 +68,9 @@ public:
     // Writes the whole package to AStream at its position. The model's before-write step
     // (style compaction and renumbering) runs first.
     void SaveToStream(rtl::TStream& AStream);
+    // Writes the model's string table as a shared-strings part to AStream, as saving the
+    // package does (nothing when the table is empty).
+    void WriteSharedStrings(rtl::TStream& AStream);
 
 private:
     void WriteWorkbook();

@@ -150,6 +150,64 @@ TEST(CellStoreShift, RowsLandWhereAMapOfRowsPutsThem) {
     }
 }
 
+// A row longer than MMU_OWN_ROW_BYTES has memory of its own: writing inside it moves no other
+// row, and shifting rows moves it by its address; the cells read back where a map puts them.
+TEST_F(CellStore, LongRowsMoveByTheirAddress) {
+    auto longRow = [](int32_t r) { return r % 5 == 0; };
+    auto cols = [&](int32_t r) { return longRow(r) ? 400 : 3; };
+    auto value = [](int32_t r, int32_t c) { return r * 100000 + c + 0.5; }; // 4 bytes each
+    std::map<int32_t, int32_t> rows; // row -> the row it was filled as
+    for (int32_t r = 0; r < 600; ++r) {
+        for (int32_t c = 0; c < cols(r); ++c)
+            Cells.StoreFloat(c, r, 0, value(r, c));
+        rows[r] = r;
+    }
+    ASSERT_GT(TXLSMMUBlockManager::MemorySize(Vector(0)), MMU_OWN_ROW_BYTES);
+    const std::uint8_t* other = Cells.FindRow(5);
+    const std::uint8_t* shortRow = Cells.FindRow(1);
+    for (int32_t c = 1; c < 400; c += 37) // each write splits a group and resizes the row
+        Cells.UpdateBooleanOF(c, 0, true, 0);
+    EXPECT_EQ(Cells.FindRow(5), other);
+    EXPECT_EQ(Cells.FindRow(1), shortRow);
+    for (int32_t c = 1; c < 400; c += 37)
+        Cells.UpdateFloatOF(c, 0, value(0, c), 0); // back to the row's numbers
+
+    auto shift = [&](bool AInsert, int32_t ARow, int32_t ACount) {
+        std::map<int32_t, const std::uint8_t*> before;
+        for (auto [r, from] : rows)
+            if (longRow(from)) before[r] = Cells.FindRow(r);
+        std::map<int32_t, int32_t> moved;
+        for (auto [r, from] : rows) {
+            if (AInsert)
+                moved[r >= ARow ? r + ACount : r] = from;
+            else if (r < ARow || r >= ARow + ACount)
+                moved[r >= ARow ? r - ACount : r] = from;
+        }
+        if (AInsert)
+            Cells.InsertRows(ARow, ACount);
+        else
+            Cells.DeleteAndShiftRows(ARow, ARow + ACount - 1);
+        for (auto [r, from] : moved) {
+            ASSERT_EQ(Cells.GetFloat(cols(from) - 1, r), value(from, cols(from) - 1)) << r;
+            ASSERT_TRUE(Cells.EmptyCell(cols(from), r)) << r;
+            const int32_t old =
+                AInsert ? (r >= ARow + ACount ? r - ACount : r) : (r >= ARow ? r + ACount : r);
+            if (longRow(from)) {
+                EXPECT_EQ(Cells.FindRow(r), before[old]) << r;
+            }
+        }
+        rows.swap(moved);
+        ExpectExactUses();
+    };
+    shift(true, 10, 100);
+    shift(true, 0, 300);
+    shift(false, 20, 57);
+    shift(false, 0, 256);
+    for (auto [r, from] : rows)
+        for (int32_t c = 0; c < cols(from); ++c)
+            ASSERT_EQ(Cells.GetFloat(c, r), value(from, c)) << r << "," << c;
+}
+
 TEST_F(CellStore, RowHeadersCopiedAndCleared) {
     TXLSMMURowHeader h;
     h.Height = 600;
