@@ -45,6 +45,13 @@ void TOPCContainer::NewArchive(bool AUseAlternateZip) {
 }
 
 void TOPCContainer::Clear() {
+    // A write that failed midway is dropped: its stream, which may be gone by now, gets no
+    // more bytes, and a temporary file is removed.
+    if (FState == opcsWrite) {
+        FZIP.reset();
+        FFileOutput.reset();
+        FState = opcsClosed;
+    }
     FRoot->Clear();
     FContentTypes.Clear();
     FWarnings.clear();

@@ -193,8 +193,8 @@ TXLSWriteXLSX::~TXLSWriteXLSX() = default;
 void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
     FManager.BeforeWrite();
     TXc12FileData& files = FManager.FileData();
-    files.BeginSaveToStream(AStream);
     try {
+        files.BeginSaveToStream(AStream);
         TOPC_XLSX& opc = files.OPC();
         opc.CreateWorkbook(files.GetHasMacros());
         files.ClaimWorkbookIds();

@@ -142,7 +142,7 @@ TEST(SmallRtfReader, CodePagesAsTheMainReaderReadsThem) {
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial Cyr;}}\\pard\\f1 \\'c6}", "Ж"},
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\pard\\f1 \\'d6\\'d0x}", "中x"},
         {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Gothic;}}\\pard\\f1 \\'82\\'a0\\'83N}", "あク"},
-        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f0\\fcharset0 Arial;}}\\pard\\f0 \\'c6\\plain \\'c6}",
+        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1\\fcharset0 Arial;}}\\pard\\f1 \\'c6\\plain \\'c6}",
          "ÆЖ"},
         {"{\\rtf1\\ansicpg1253\\pard caf\xe9{\\b \\'e1}\\'e2}", "cafιαβ"},
         {"{\\rtf1\\ansicpg1251\\pard \\uc1\\u1046\\'3f\\'c6}", "ЖЖ"},
