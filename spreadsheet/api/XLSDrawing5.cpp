@@ -489,7 +489,10 @@ int64_t TXLSDrawing::LinePixels(bool ARows, int64_t ALine) const {
 }
 
 int64_t TXLSDrawing::OffsetPixels(bool ARows, int64_t AEmu) const {
-    return EMUToPixels(ARows ? ResolutionY() : ResolutionX(), std::max<int64_t>(AEmu, 0));
+    // An offset read from a file can be anything: beyond a sheet's size it means nothing more.
+    constexpr int64_t kMaxOffset = int64_t(1) << 40;
+    return EMUToPixels(ARows ? ResolutionY() : ResolutionX(),
+                       std::clamp<int64_t>(AEmu, 0, kMaxOffset));
 }
 
 // The pixels from the start of line AFrom to offset AOffset (EMU) of line ALine.
@@ -545,7 +548,8 @@ void TXLSDrawing::FollowLines(bool ARows, int32_t AFirst, int32_t ALast, bool AI
     const int64_t n = int64_t(ALast) - AFirst + 1, last = LastLine(ARows);
     auto shift = [&](TAxis AMarker, bool AStays) {
         if (AInsert) {
-            if (AMarker.Line >= AFirst && !AStays) AMarker.Line = std::min(AMarker.Line + n, last);
+            if (AMarker.Line >= AFirst && !AStays)
+                AMarker.Line = std::min(std::min(AMarker.Line, last) + n, last);
         } else if (AMarker.Line > ALast) {
             AMarker.Line -= n;
         } else if (AMarker.Line >= AFirst) {
