@@ -11,6 +11,7 @@
 // saw other numbers of cells and formulas or the part written back reads otherwise. Targets:
 // reading and writing each 3x faster than the fastest peer, reading within 1.3x of the bare
 // reader.
+#include "bench/ColdRun.h"
 #include "bench/Measure.h"
 #include "bench/SheetPackage.h"
 #include "platform/rtl/Streams.h"
@@ -35,11 +36,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point A) {
-    return std::chrono::duration<double>(Clock::now() - A).count();
-}
+using coldrun::Clock;
+using coldrun::Since;
 
 std::string MakePart(int ACells) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "
