@@ -374,7 +374,7 @@ void TXLSWriteXLSX::WriteSST() {
     if (FManager.SST().Count() == 0) return;
     TOPC_XLSX& opc = FManager.FileData().OPC();
     TOPCItem* item = opc.CreateSST();
-    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(item);
+    std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(item);
     WriteSharedStrings(*out);
     opc.ItemCloseStream(item, std::move(out));
     opc.ItemClose(item);
