@@ -117,8 +117,10 @@ std::string Text(double AValue) {
     return buf;
 }
 
+// Heap in use, the chunks malloc maps on their own (large areas) included.
 std::size_t Heap() {
-    return mallinfo2().uordblks;
+    const auto m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // The four steps of one side; AHeapMb gets the heap the filled store holds.

@@ -219,7 +219,9 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
 
 TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
     Changed();
-    if (FBlock->IsOwn(AVector)) return ResizeOwn(AVector, ANewSize);
+    if (FBlock->IsOwn(AVector))
+        return ResizeOwn(AVector, ANewSize,
+                         AOldSize >= 0 ? AOldSize : MemorySize(FBlock->Vector(AVector)));
     int32_t off = FBlock->VectorsOffs[AVector];
     int32_t old = AOldSize >= 0 ? AOldSize : MemorySize(FBlock->Memory + off);
     int32_t delta = ANewSize - old;
@@ -229,7 +231,7 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
         std::memcpy(mem, FBlock->Memory + off, static_cast<std::size_t>(old));
         FreeVector(AVector);
         FBlock->AdoptOwn(AVector, mem, old);
-        return ResizeOwn(AVector, ANewSize);
+        return ResizeOwn(AVector, ANewSize, old);
     }
     std::size_t tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
     if (delta < 0) {
@@ -251,7 +253,7 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
 
 // An own vector grows by half again (appending is amortised) and keeps a little slack when it
 // shrinks; the vector grown before it in the block gives its slack back.
-TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize) {
+TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
     if (FGrowing >= 0 && FGrowing != AVector && FBlock->IsOwn(FGrowing)) {
         TXLSMMUBlock::TOwnRow& g = FBlock->OwnRow(FGrowing);
         const int32_t size = MemorySize(g.Memory);
@@ -263,8 +265,8 @@ TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize) {
     int32_t cap = r.Capacity;
     if (ANewSize > cap)
         cap = std::max(ANewSize, cap + cap / 2);
-    else if (cap - ANewSize > ANewSize / 8 + 1024)
-        cap = ANewSize;
+    else if (ANewSize < AOldSize && cap - ANewSize > ANewSize / 8 + 1024)
+        cap = ANewSize; // a shrinking vector gives back what it no longer needs
     if (cap != r.Capacity) {
         r.Memory = static_cast<std::uint8_t*>(Realloc(r.Memory, static_cast<std::size_t>(cap)));
         r.Capacity = cap;

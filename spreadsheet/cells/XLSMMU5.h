@@ -187,7 +187,7 @@ private:
     // what follows in the area; a vector growing past MMU_OWN_ROW_BYTES moves to its own
     // allocation.
     TMMUPtr Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize = -1);
-    TMMUPtr ResizeOwn(int32_t AVector, int32_t ANewSize);
+    TMMUPtr ResizeOwn(int32_t AVector, int32_t ANewSize, int32_t AOldSize);
     TMMUPtr AppendVector(int32_t AVector, int32_t ASize);
     TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
 
