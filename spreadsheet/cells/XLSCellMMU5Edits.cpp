@@ -145,7 +145,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                         std::size_t(m.Size));
             dst->MemSize += m.Size;
         }
-        dst->Trim();
+        dst->Trim(false); // own vectors move as they are
         blocks[nb] = std::move(dst);
     };
     // Shifts chain the new blocks one way: passes alternate direction until all are built; a

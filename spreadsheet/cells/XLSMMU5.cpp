@@ -105,8 +105,8 @@ void TXLSMMUBlock::Reserve(int32_t ASize) {
     Capacity = cap;
 }
 
-void TXLSMMUBlock::Trim() {
-    for (int32_t v = 0; OwnCount > 0 && v < MMU_ROWS_PER_BLOCK; ++v)
+void TXLSMMUBlock::Trim(bool AOwnRows) {
+    for (int32_t v = 0; AOwnRows && OwnCount > 0 && v < MMU_ROWS_PER_BLOCK; ++v)
         if (IsOwn(v)) {
             TOwnRow& r = OwnRow(v);
             const int32_t size = TXLSMMUBlockManager::MemorySize(r.Memory);

@@ -77,9 +77,9 @@ struct TXLSMMUBlock {
     std::size_t OwnBytes() const;
     // Makes room for ASize bytes, growing by half again so appending is amortised.
     void Reserve(int32_t ASize);
-    // Gives the spare capacity back: the area becomes exactly MemSize bytes, each own vector
-    // exactly its size.
-    void Trim();
+    // Gives the spare capacity back: the area becomes exactly MemSize bytes and, with
+    // AOwnRows, each own vector exactly its size.
+    void Trim(bool AOwnRows = true);
     // The same when the spare capacity is more than an eighth of the area (and 1 KB).
     void TrimSlack();
 };
