@@ -174,6 +174,7 @@ TEST(RelCells, BoundToTheirSheetsAfterARead) {
     b.S().SetAsFloat(1, 1, 7.5);
     EXPECT_EQ(made[0]->GetAsFloatRel(0, 0), 7.5);
     EXPECT_NE(made[0]->Command(), nullptr);
+}
 
 // A row reader gives what the getters answer for every cell of the area: the worksheet's walk
 // of its packed rows and the getters' reader alike, formulas and date formats included.
