@@ -5,6 +5,7 @@
 // parts. Both sides count the cached points of the values; the counts must agree. Peak memory
 // is the growth of the process's peak while the generated part is read and written, against
 // the part's size.
+#include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
@@ -44,21 +45,9 @@ std::string MakePart(int ASeries, int APoints) {
                "val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
 }
 
-// The bare streaming reader: every start tag and attribute list seen, nothing kept.
-class TBareWalk : public TVrkReadXML {
-public:
-    long Tags = 0;
-    void BeginTag() override {
-        ++Tags;
-        Attributes();
-    }
-};
-
 using coldrun::PeakKb;
 
-double Since(coldrun::Clock::time_point AFrom) {
-    return coldrun::Seconds(AFrom, coldrun::Clock::now());
-}
+using coldrun::Since;
 
 long Points(const chart::TVRKDocXLSXChart& ADoc) {
     long n = 0;
@@ -84,7 +73,7 @@ TTimes Time(const std::vector<std::string>& AParts) {
         double read = 0, write = 0, bare = 0;
         long points = 0;
         for (const std::string& part : AParts) {
-            auto t0 = std::chrono::steady_clock::now();
+            auto t0 = coldrun::Clock::now();
             chart::TVRKDocXLSXChart doc;
             try {
                 doc.LoadFromString(part);
@@ -93,14 +82,14 @@ TTimes Time(const std::vector<std::string>& AParts) {
             }
             read += Since(t0);
             points += Points(doc);
-            t0 = std::chrono::steady_clock::now();
+            t0 = coldrun::Clock::now();
             std::string out = doc.SaveToString();
             write += Since(t0);
-            t0 = std::chrono::steady_clock::now();
+            t0 = coldrun::Clock::now();
             rtl::TMemoryStream in;
             in.WriteBuffer(part.data(), part.size());
             in.SetPosition(0);
-            TBareWalk walk;
+            coldrun::TBareWalk walk;
             walk.LoadFromStream(&in, false);
             bare += Since(t0);
         }
