@@ -4,6 +4,7 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -18,38 +19,6 @@ namespace xls {
 
 // ---- The class factory ----------------------------------------------------------------------
 
-namespace {
-
-// An item's area operations on its own area list (AAreas); AInclude: whether including an
-// area adds it (a validation's list grows only as read).
-template <class TBase, TCellAreas TBase::*AAreas, bool AInclude>
-class TAreaListItem : public TBase {
-public:
-    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        return Areas().AreaInAreas(c1, r1, c2, r2);
-    }
-    void Copy(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Areas().Copy(c1, r1, c2, r2, dc, dr);
-    }
-    void Delete(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        Areas().Delete(c1, r1, c2, r2);
-    }
-    void Include(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        if (AInclude) Areas().Include(c1, r1, c2, r2);
-    }
-    void Move(int32_t dc, int32_t dr) override { Areas().Move(dc, dr); }
-    void Move(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Areas().Move(c1, r1, c2, r2, dc, dr);
-    }
-    void Assign(const TXLSMoveCopyItem& A) override { TBase::Assign(static_cast<const TBase&>(A)); }
-
-private:
-    TCellAreas& Areas() { return this->*AAreas; }
-};
-using TDataValidationItem = TAreaListItem<TXc12DataValidation, &TXc12DataValidation::Sqref, false>;
-
-} // namespace
-
 std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryType AClassType,
                                                               TXc12Data* AClassOwner) {
     switch (AClassType) {
@@ -60,17 +29,17 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
             return std::make_unique<TXLSName>(names);
         return std::make_unique<TXc12DefinedName>();
     case xcftMergedCells:
-        return std::make_unique<TXc12MergedCells>(this);
+        return std::make_unique<TXLSMergedCells>(this);
     case xcftMergedCellsMember:
-        return std::make_unique<TXc12MergedCell>();
+        return std::make_unique<TXLSMergedCell>();
     case xcftHyperlinks:
         return std::make_unique<TXLSHyperlinks>(this, FOwner ? FOwner->Manager() : nullptr);
     case xcftHyperlinksMember:
         return std::make_unique<TXLSHyperlink>(dynamic_cast<TXLSHyperlinks*>(AClassOwner));
     case xcftDataValidations:
-        return std::make_unique<TXc12DataValidations>(this);
+        return std::make_unique<TXLSDataValidations>(this);
     case xcftDataValidationsMember:
-        return std::make_unique<TDataValidationItem>();
+        return std::make_unique<TXLSDataValidation>();
     case xcftConditionalFormat:
         return std::make_unique<TXLSConditionalFormat>(FOwner ? FOwner->Manager() : nullptr,
                                                        FOwner ? FOwner->Formulas() : nullptr);
