@@ -4,6 +4,7 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -18,38 +19,6 @@ namespace xls {
 
 // ---- The class factory ----------------------------------------------------------------------
 
-namespace {
-
-// An item's area operations on its own area list (AAreas); AInclude: whether including an
-// area adds it (a validation's list grows only as read).
-template <class TBase, TCellAreas TBase::*AAreas, bool AInclude>
-class TAreaListItem : public TBase {
-public:
-    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        return Areas().AreaInAreas(c1, r1, c2, r2);
-    }
-    void Copy(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Areas().Copy(c1, r1, c2, r2, dc, dr);
-    }
-    void Delete(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        Areas().Delete(c1, r1, c2, r2);
-    }
-    void Include(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        if (AInclude) Areas().Include(c1, r1, c2, r2);
-    }
-    void Move(int32_t dc, int32_t dr) override { Areas().Move(dc, dr); }
-    void Move(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Areas().Move(c1, r1, c2, r2, dc, dr);
-    }
-    void Assign(const TXLSMoveCopyItem& A) override { TBase::Assign(static_cast<const TBase&>(A)); }
-
-private:
-    TCellAreas& Areas() { return this->*AAreas; }
-};
-using TDataValidationItem = TAreaListItem<TXc12DataValidation, &TXc12DataValidation::Sqref, false>;
-
-} // namespace
-
 std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryType AClassType,
                                                               TXc12Data* AClassOwner) {
     switch (AClassType) {
@@ -60,17 +29,17 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
             return std::make_unique<TXLSName>(names);
         return std::make_unique<TXc12DefinedName>();
     case xcftMergedCells:
-        return std::make_unique<TXc12MergedCells>(this);
+        return std::make_unique<TXLSMergedCells>(this);
     case xcftMergedCellsMember:
-        return std::make_unique<TXc12MergedCell>();
+        return std::make_unique<TXLSMergedCell>();
     case xcftHyperlinks:
         return std::make_unique<TXLSHyperlinks>(this, FOwner ? FOwner->Manager() : nullptr);
     case xcftHyperlinksMember:
         return std::make_unique<TXLSHyperlink>(dynamic_cast<TXLSHyperlinks*>(AClassOwner));
     case xcftDataValidations:
-        return std::make_unique<TXc12DataValidations>(this);
+        return std::make_unique<TXLSDataValidations>(this);
     case xcftDataValidationsMember:
-        return std::make_unique<TDataValidationItem>();
+        return std::make_unique<TXLSDataValidation>();
     case xcftConditionalFormat:
         return std::make_unique<TXLSConditionalFormat>(FOwner ? FOwner->Manager() : nullptr,
                                                        FOwner ? FOwner->Formulas() : nullptr);
@@ -136,8 +105,48 @@ void TTabulon5::BeforeRead() {
 void TTabulon5::AfterRead() {
     TXLSWorkbook::AfterRead();
     FManager->AfterRead();
+    FixupRelativelCells();
     for (int32_t i = 0; i < Count(); ++i)
         Items(i)->EditPivotTables();
+}
+
+namespace {
+
+// The sheet part of a reference text without its quotes: 'It''s' is It's.
+std::string UnquotedSheet(std::string_view ASheet) {
+    if (ASheet.size() < 2 || ASheet.front() != ASheet.back() ||
+        (ASheet.front() != '\'' && ASheet.front() != '"'))
+        return std::string(ASheet);
+    const char q = ASheet.front();
+    std::string s;
+    for (std::size_t i = 1; i + 1 < ASheet.size(); ++i) {
+        s += ASheet[i];
+        if (ASheet[i] == q && ASheet[i + 1] == q && i + 2 < ASheet.size()) ++i;
+    }
+    return s;
+}
+
+} // namespace
+
+void TTabulon5::FixupRelativelCells() {
+    TXLSRelCellsList& list = FManager->VirtualCells();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        auto* cells = dynamic_cast<TXLSRelCellsImpl*>(list.Items(i));
+        if (!cells) continue;
+        const std::string& ref = cells->GetFRef();
+        // The area part never holds a '!', a quoted sheet name may.
+        const std::size_t bang = ref.rfind('!');
+        if (bang == std::string::npos || bang + 1 == ref.size()) continue;
+        const std::string_view sheet = std::string_view(ref).substr(0, bang);
+        if (sheet.size() >= 3 && sheet[0] == '[' && sheet.find(']', 2) != std::string_view::npos)
+            continue; // another workbook's sheet
+        TXLSWorksheet* ws = SheetByName(UnquotedSheet(sheet));
+        if (!ws) continue;
+        int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        cells->SetSheet(ws);
+        if (AreaStrToColRow(std::string_view(ref).substr(bang + 1), c1, r1, c2, r2))
+            cells->SetArea(c1, r1, c2, r2);
+    }
 }
 
 } // namespace xls

@@ -29,8 +29,24 @@ bool WritesRange(const xls::TXLSRelCells* ARange, const std::string& AText) {
     return ARange && (AText.empty() || ARange->SheetIndex() >= 0);
 }
 
+// The read text still names the range's sheet and area ('Sheet1'!$A$1 read as Sheet1!$A$1):
+// it is written as read, in the producer's own spelling.
+bool SameAsRead(const xls::TXLSRelCells& ARange, const std::string& AText) {
+    const std::string abs = ARange.GetRefAbs();
+    if (abs == AText) return true;
+    const std::size_t bang = abs.rfind('!');
+    return bang != std::string::npos && bang >= 2 && abs.front() == '\'' && abs[bang - 1] == '\'' &&
+           abs.substr(1, bang - 2) + abs.substr(bang) == AText;
+}
+
+// The text a reference writes: its range's when the range stands for a sheet here and moved
+// from what was read, else the text as read.
+bool WritesRangeText(const xls::TXLSRelCells* ARange, const std::string& AText) {
+    return WritesRange(ARange, AText) && !SameAsRead(*ARange, AText);
+}
+
 std::string RefText(const xls::TXLSRelCells* ARange, const std::string& AText) {
-    return WritesRange(ARange, AText) ? ARange->GetRefAbs() : AText;
+    return WritesRangeText(ARange, AText) ? ARange->GetRefAbs() : AText;
 }
 
 template <class TRef> int CheckRef(TRef& ARef) {
@@ -41,7 +57,7 @@ template <class TRef> int CheckRef(TRef& ARef) {
 }
 
 template <class TRef> void WriteF(TVrkWriteXML& AWriter, const TRef& ARef) {
-    if (WritesRange(ARef.FRCells.get(), ARef.FF))
+    if (WritesRangeText(ARef.FRCells.get(), ARef.FF))
         VrkWriteText(AWriter, "c:f", ARef.FRCells->GetRefAbs());
     else if (ARef.FRd.test(0) || !ARef.FF.empty())
         VrkWriteText(AWriter, "c:f", ARef.FF, ARef.FRd.test(1), ARef.FRd.test(0));

@@ -9,8 +9,13 @@
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
+#include "spreadsheet/model/Xc12Graphics.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace xls;
 
@@ -132,4 +137,99 @@ TEST(RelCells, WithoutAWorksheet) {
         r.ApplyCommand();
         r.ApplyCommand(0, 0);
     });
+}
+
+// References made while reading (chart series) are bound to their sheet and area after the
+// read; what names no sheet of this workbook stays unbound.
+TEST(RelCells, BoundToTheirSheetsAfterARead) {
+    Book b;
+    b.C.Add();
+    b.C.Items(1)->SetName("Its' data!");
+    struct Case {
+        const char* Ref;
+        int32_t Sheet, Col1, Row1, Col2, Row2; // Sheet -1: left unbound
+    } cases[] = {
+        {"Sheet1!$B$2:$C$5", 0, 1, 1, 2, 4},
+        {"sheet1!D7", 0, 3, 6, 3, 6},
+        {"'Its'' data!'!$A$1:$A$3", 1, 0, 0, 0, 2},
+        {"\"Sheet1\"!A1:B2", 0, 0, 0, 1, 1},
+        {"[1]Sheet1!A1", -1, 0, 0, 0, 0},
+        {"Missing!A1:B2", -1, 0, 0, 0, 0},
+        {"A1:B2", -1, 0, 0, 0, 0},
+        {"Sheet1!", -1, 0, 0, 0, 0},
+    };
+    std::vector<std::unique_ptr<TXLSRelCells>> made;
+    for (const Case& c : cases)
+        made.push_back(b.C.Manager()->GrManager().CreateRelativeCells(c.Ref));
+    b.C.FixupRelativelCells();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const Case& c = cases[i];
+        const TXLSRelCells& r = *made[i];
+        EXPECT_EQ(r.SheetIndex(), c.Sheet) << c.Ref;
+        EXPECT_EQ(r.Col1(), c.Col1) << c.Ref;
+        EXPECT_EQ(r.Row1(), c.Row1) << c.Ref;
+        EXPECT_EQ(r.Col2(), c.Col2) << c.Ref;
+        EXPECT_EQ(r.Row2(), c.Row2) << c.Ref;
+    }
+    b.S().SetAsFloat(1, 1, 7.5);
+    EXPECT_EQ(made[0]->GetAsFloatRel(0, 0), 7.5);
+    EXPECT_NE(made[0]->Command(), nullptr);
+}
+
+// A row reader gives what the getters answer for every cell of the area: the worksheet's walk
+// of its packed rows and the getters' reader alike, formulas and date formats included.
+TEST(RelCells, RowReadersAgreeWithTheGetters) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFloat(1, 1, 2.5);
+    s.SetAsString(2, 1, "text");
+    s.SetAsBoolean(3, 1, true);
+    s.SetAsError(5, 1, errDiv0);
+    s.SetAsDateTime(1, 2, 45000.5);
+    s.SetAsFormula(2, 2, "1+2");
+    s.SetAsFormula(3, 2, "\"a\"&\"b\"");
+    s.SetAsFormula(4, 2, "1/0");
+    s.SetAsFormula(5, 2, "1=1");
+    s.SetAsString(0, 3, "left of the area");
+    s.SetAsString(200, 3, "right of the area");
+    s.SetAsFloat(6, 3, -7);
+    s.SetAsString(1, 3, "text");
+    b.C.Calculate();
+    auto r = s.CreateRelativeCells("B1:G5");
+    std::vector<TXLSRowCell> cells;
+    std::unique_ptr<TXLSRowReader> readers[] = {r->RowReader(), r->TXLSRelCells::RowReader()};
+    for (auto& reader : readers) {
+        for (int32_t row = 0; row <= 4; ++row) {
+            reader->Read(row, cells);
+            ASSERT_EQ(cells.size(), 6u);
+            for (int32_t k = 0; k < 6; ++k) {
+                const int32_t col = 1 + k;
+                const TXLSRowCell& c = cells[static_cast<std::size_t>(k)];
+                SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
+                ASSERT_EQ(c.Type, r->GetCellType(col, row));
+                switch (c.Type) {
+                case xctString:
+                case xctStringFormula:
+                    EXPECT_EQ(c.SST >= 0 ? reader->SharedText(c.SST) : c.Text,
+                              r->GetAsString(col, row));
+                    break;
+                case xctFloat:
+                case xctFloatFormula:
+                    EXPECT_EQ(c.Number, r->GetAsFloat(col, row));
+                    EXPECT_EQ(c.IsDate, r->GetIsDateTime(col, row));
+                    break;
+                case xctBoolean:
+                case xctBooleanFormula:
+                    EXPECT_EQ(c.Boolean, r->GetAsBoolean(col, row));
+                    break;
+                case xctError:
+                case xctErrorFormula:
+                    EXPECT_EQ(c.Error, r->GetAsError(col, row));
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
 }
