@@ -51,9 +51,9 @@ template <class TRef> void WriteF(TVrkWriteXML& AWriter, const TRef& ARef) {
 std::string CacheText(const TCT_StrData* ACache) {
     std::string s;
     if (!ACache) return s;
-    for (int i = 0; i < ACache->FPtVrkList.Count(); ++i) {
+    for (int i = 0; i < ACache->FPoints.Count(); ++i) {
         if (!s.empty()) s += ' ';
-        s += ACache->FPtVrkList[i]->FV;
+        s += ACache->FPoints.V(i);
     }
     return s;
 }
