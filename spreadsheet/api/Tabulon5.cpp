@@ -12,6 +12,7 @@
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/schema/chart/ChartBuild.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 
 namespace xls {
@@ -98,44 +99,6 @@ std::unique_ptr<TXc12PivotTables> TXLSClassFactoryImpl::CreatePivotTables() {
 
 namespace {
 
-// Splits a reference text "Sheet!A1:B2" at its last '!' outside quotes into the sheet's name
-// (enclosing quotes removed, doubled inner quotes made single) and the area text. False for a
-// text without a sheet ("A1", a defined name, a list in parentheses), an empty sheet name, or
-// a sheet of another workbook ("[1]Sheet1!A1").
-bool SplitSheetRef(std::string_view AText, std::string& ASheet, std::string& AArea) {
-    std::size_t bang = std::string_view::npos;
-    char quote = 0; // the quote open; a doubled quote closes and opens again
-    for (std::size_t i = 0; i < AText.size(); ++i) {
-        const char c = AText[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '!') {
-            bang = i;
-        }
-    }
-    if (bang == std::string_view::npos || bang == 0 || AText.front() == '(') return false;
-    std::string_view sheet = AText.substr(0, bang);
-    std::string name;
-    if (sheet.size() >= 2 && (sheet.front() == '\'' || sheet.front() == '"') &&
-        sheet.back() == sheet.front()) {
-        const char q = sheet.front();
-        for (std::size_t i = 1; i + 1 < sheet.size(); ++i) {
-            name += sheet[i];
-            if (sheet[i] == q && i + 2 < sheet.size() && sheet[i + 1] == q) ++i;
-        }
-    } else {
-        name = sheet;
-    }
-    const std::size_t close = name.find(']');
-    if (name.empty() || (name.front() == '[' && close != std::string::npos && close >= 2))
-        return false;
-    ASheet = std::move(name);
-    AArea = AText.substr(bang + 1);
-    return true;
-}
-
 // Binds the model's tracked ranges (chart references read) to the worksheets their texts name
 // and sets their areas. A range naming another workbook, an unknown sheet or an area that does
 // not parse stays unbound and keeps its text, which is written back as read.
@@ -143,7 +106,7 @@ void FixupRelativelCells(TXLSWorkbook& ABook, TXLSRelCellsList& ARanges) {
     for (int32_t i = 0; i < ARanges.Count(); ++i) {
         auto* range = dynamic_cast<TXLSRelCellsImpl*>(ARanges.Items(i));
         std::string sheetName, area;
-        if (!range || !SplitSheetRef(range->GetFRef(), sheetName, area)) continue;
+        if (!range || !chart::SplitSheetRef(range->GetFRef(), sheetName, area)) continue;
         TXLSWorksheet* sheet = ABook.SheetByName(sheetName);
         int32_t c1, r1, c2, r2;
         if (!sheet || !AreaStrToColRow(area, c1, r1, c2, r2)) continue;

@@ -4,6 +4,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/Xc12Graphics.h"
+#include "spreadsheet/schema/chart/ChartBuild.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
 
 #include <algorithm>
@@ -29,6 +30,16 @@ bool WritesRange(const xls::TXLSRelCells* ARange, const std::string& AText) {
     return ARange && (AText.empty() || ARange->SheetIndex() >= 0);
 }
 
+// Whether the text read still names the range's sheet and area (a file read and saved keeps
+// its references as they were written, 'Sheet1'!$A$1 or Sheet1!A1).
+bool SameAsRead(const xls::TXLSRelCells& ARange, const std::string& AText) {
+    std::string sheet, area;
+    int32_t c1, r1, c2, r2;
+    return SplitSheetRef(AText, sheet, area) && sheet == ARange.SheetName() &&
+           xls::AreaStrToColRow(area, c1, r1, c2, r2) && c1 == ARange.Col1() &&
+           r1 == ARange.Row1() && c2 == ARange.Col2() && r2 == ARange.Row2();
+}
+
 std::string RefText(const xls::TXLSRelCells* ARange, const std::string& AText) {
     return WritesRange(ARange, AText) ? ARange->GetRefAbs() : AText;
 }
@@ -41,7 +52,7 @@ template <class TRef> int CheckRef(TRef& ARef) {
 }
 
 template <class TRef> void WriteF(TVrkWriteXML& AWriter, const TRef& ARef) {
-    if (WritesRange(ARef.FRCells.get(), ARef.FF))
+    if (WritesRange(ARef.FRCells.get(), ARef.FF) && !SameAsRead(*ARef.FRCells, ARef.FF))
         VrkWriteText(AWriter, "c:f", ARef.FRCells->GetRefAbs());
     else if (ARef.FRd.test(0) || !ARef.FF.empty())
         VrkWriteText(AWriter, "c:f", ARef.FF, ARef.FRd.test(1), ARef.FRd.test(0));

@@ -110,22 +110,23 @@ std::string WithRef(const std::string& APackage, const std::string& AFrom, const
 }
 
 // A reference splits at its last '!' outside quotes; texts that name another workbook, an
-// unknown sheet or a defined name, or an area that does not parse, stay unbound and are written
-// back as read.
+// unknown sheet or a defined name, or an area that does not parse, stay unbound. Every text is
+// written back as read while its range still names the same sheet and area.
 TEST(ChartRefs, OnlyTextsNamingASheetHereBind) {
     const std::string package = BookWithChart();
     struct {
         const char* Text;
         int32_t Sheet;
+        const char* Written; // nullptr: as read
     } cases[] = {
-        {"'It''s!3'!$C$3:$C$4", 0},
-        {"\"It's!3\"!C3:C4", 0},
-        {"'IT''S!3'!$C$3:$C$4", 0},
-        {"[1]Sheet1!$A$1:$A$5", -1},
-        {"'[Book.xlsx]It''s!3'!$A$1", -1},
-        {"Nowhere!$A$1", -1},
-        {"MyName", -1},
-        {"'It''s!3'!$B$0", -1},
+        {"'It''s!3'!$C$3:$C$4", 0, nullptr},
+        {"\"It's!3\"!C3:C4", 0, nullptr},
+        {"'IT''S!3'!$C$3:$C$4", 0, "'It''s!3'!$C$3:$C$4"}, // the sheet's own name
+        {"[1]Sheet1!$A$1:$A$5", -1, nullptr},
+        {"'[Book.xlsx]It''s!3'!$A$1", -1, nullptr},
+        {"Nowhere!$A$1", -1, nullptr},
+        {"MyName", -1, nullptr},
+        {"'It''s!3'!$B$0", -1, nullptr},
     };
     for (const auto& c : cases) {
         TTabulon5 book(rtl::TFormatSettings::Invariant());
@@ -133,16 +134,12 @@ TEST(ChartRefs, OnlyTextsNamingASheetHereBind) {
         const TXLSRelCells* values = FirstSeries(book).FVal->FNumRef->FRCells.get();
         ASSERT_NE(values, nullptr) << c.Text;
         EXPECT_EQ(values->SheetIndex(), c.Sheet) << c.Text;
-        const std::string chart = ChartPart(Saved(book));
-        if (c.Sheet < 0) {
-            EXPECT_NE(chart.find(std::string("<c:f>") + c.Text + "</c:f>"), std::string::npos)
-                << c.Text;
-        } else {
+        if (c.Sheet >= 0)
             EXPECT_EQ((std::array{values->Col1(), values->Row1(), values->Col2(), values->Row2()}),
                       (std::array{2, 2, 2, 3}))
                 << c.Text;
-            EXPECT_NE(chart.find("<c:f>'It''s!3'!$C$3:$C$4</c:f>"), std::string::npos) << c.Text;
-        }
+        const std::string written = std::string("<c:f>") + (c.Written ? c.Written : c.Text);
+        EXPECT_NE(ChartPart(Saved(book)).find(written + "</c:f>"), std::string::npos) << c.Text;
     }
 }
 
