@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Five conditional-format rules (cell value between, top 10 %, duplicates, three-colour scale,
-# data bar) over 100,000 cells with bench_condfmt, and LibreOffice recalculating the equivalent
-# helper formulas over the same cells through python3-uno (peer.py, calculateAll alone timed)
-# in the same run; every answer must agree. Prints both times and ours / LibreOffice (target
+# data bar) over 100,000 cells with bench_condfmt, and LibreOffice working out the same rules
+# over the same cells through python3-uno in the same run (peer.py: helper formulas, duplicates
+# through a sorted copy; the sort and calculateAll timed); every answer must agree. Prints both times and ours / LibreOffice (target
 # below 1).
 #   bench/condfmt/run.sh BUILD-BENCH-DIR
 set -euo pipefail

@@ -232,6 +232,9 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
     if (TQvGDIMatrixAbs* m = FGDI->MatrixDrawing())
         device = std::max(std::fabs(m->ScaleX()), std::fabs(m->ScaleY()));
     if (!(device > 1e-3) || !std::isfinite(device)) device = 1;
+    // A surface shown at another resolution than its units (PDF) has its tiles drawn at the
+    // resolution it takes images at, so that small tiles stay sharp when zoomed or printed.
+    if (TQvGDIRasterPlacement place; FGDI->RasterPlacement(place)) device *= place.PixelsPerUnit;
     const double scale = device * std::sqrt(det);
     const auto pixels = [&](double ALength) {
         return int(std::clamp(std::lround(ALength * scale), 1L, long(KMaxTile)));
@@ -240,10 +243,11 @@ bool TQvGDIPaintObjects::DoPattern(TQvGDIObject* AObject, TQvGDIPatternObject* A
     const double sx = w / tw, sy = h / th;
     // On a pixel surface where neither the drawing nor the tile is turned or skewed, the tile's
     // corner moves to the nearest device pixel corner (the one before it from half a pixel
-    // on), so that tile pixels lie on device pixels and no tile edge lands a pixel off.
+    // on), so that tile pixels lie on device pixels and no tile edge lands a pixel off. A
+    // surface shown at other resolutions (PDF) snaps to the grid of its units, the screen's
+    // pixels, so that its tiles lie where the screen's do.
     TQvGDIAffine dm;
-    if (TQvGDIRasterPlacement place; !FGDI->RasterPlacement(place) && FGDI->MatrixDrawing() &&
-                                     FGDI->MatrixDrawing()->Current(dm)) {
+    if (FGDI->MatrixDrawing() && FGDI->MatrixDrawing()->Current(dm)) {
         const TQvGDIAffine total = transformed ? dm.After(own.FMatrix) : dm;
         if (dm.AxisAligned() && total.AxisAligned() && std::fabs(total.A) > 1e-9 &&
             std::fabs(total.D) > 1e-9) {

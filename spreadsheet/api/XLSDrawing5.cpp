@@ -4,10 +4,13 @@
 #include "spreadsheet/api/XLSDrawingImage5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSStructEdit5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
+#include "spreadsheet/schema/chart/vrkParseChart.h"
+#include "spreadsheet/schema/dml/drawing/DrawingChartParts.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
 #include <algorithm>
@@ -29,58 +32,73 @@ int32_t ToInt(int64_t AValue, int32_t AMax) {
     return static_cast<int32_t>(std::clamp<int64_t>(AValue, 0, AMax));
 }
 
-uint32_t IdOf(const std::unique_ptr<dml::TCT_NonVisualDrawingProps>& AProps) {
-    return AProps && AProps->FId ? *AProps->FId : 0;
+// The non-visual properties (cNvPr) of an object; null without.
+template <class T> dml::TCT_NonVisualDrawingProps* NvPropsOf(const T* AObject) {
+    if (!AObject) return nullptr;
+    if constexpr (requires { AObject->FNvSpPr; })
+        return AObject->FNvSpPr ? AObject->FNvSpPr->FCNvPr.get() : nullptr;
+    else if constexpr (requires { AObject->FNvPicPr; })
+        return AObject->FNvPicPr ? AObject->FNvPicPr->FCNvPr.get() : nullptr;
+    else if constexpr (requires { AObject->FNvGrpSpPr; })
+        return AObject->FNvGrpSpPr ? AObject->FNvGrpSpPr->FCNvPr.get() : nullptr;
+    else if constexpr (requires { AObject->FNvGraphicFramePr; })
+        return AObject->FNvGraphicFramePr ? AObject->FNvGraphicFramePr->FCNvPr.get() : nullptr;
+    else
+        return AObject->FNvCxnSpPr ? AObject->FNvCxnSpPr->FCNvPr.get() : nullptr;
 }
 
 template <class T> uint32_t NvIdOf(const T* AObject) {
-    if (!AObject) return 0;
-    if constexpr (requires { AObject->FNvSpPr; })
-        return AObject->FNvSpPr ? IdOf(AObject->FNvSpPr->FCNvPr) : 0;
-    else if constexpr (requires { AObject->FNvPicPr; })
-        return AObject->FNvPicPr ? IdOf(AObject->FNvPicPr->FCNvPr) : 0;
-    else if constexpr (requires { AObject->FNvGrpSpPr; })
-        return AObject->FNvGrpSpPr ? IdOf(AObject->FNvGrpSpPr->FCNvPr) : 0;
-    else if constexpr (requires { AObject->FNvGraphicFramePr; })
-        return AObject->FNvGraphicFramePr ? IdOf(AObject->FNvGraphicFramePr->FCNvPr) : 0;
-    else
-        return AObject->FNvCxnSpPr ? IdOf(AObject->FNvCxnSpPr->FCNvPr) : 0;
+    const dml::TCT_NonVisualDrawingProps* props = NvPropsOf(AObject);
+    return props && props->FId ? *props->FId : 0;
 }
 
-uint32_t HighestIdOfGroup(const xdr::TCT_GroupShape& AGroup);
+// Called for every object of an anchor, a group's members included: its non-visual properties
+// (null without) and, for a graphic frame, the frame.
+using TObjectVisit =
+    std::function<void(dml::TCT_NonVisualDrawingProps*, xdr::TCT_GraphicalObjectFrame*)>;
 
-uint32_t HighestIdOfObject(const xdr::TEG_ObjectChoices& AObject) {
-    uint32_t id = std::max({NvIdOf(AObject.FSp.get()), NvIdOf(AObject.FPic.get()),
-                            NvIdOf(AObject.FGraphicFrame.get()), NvIdOf(AObject.FCxnSp.get())});
-    if (AObject.FGrpSp) id = std::max(id, HighestIdOfGroup(*AObject.FGrpSp));
-    return id;
-}
-
-uint32_t HighestIdOfGroup(const xdr::TCT_GroupShape& AGroup) {
-    uint32_t id = NvIdOf(&AGroup);
+void ForEachMember(const xdr::TCT_GroupShape& AGroup, const TObjectVisit& AVisit) {
+    AVisit(NvPropsOf(&AGroup), nullptr);
     for (const auto& m : AGroup.FMembers) {
+        TVRKBase* o = m.Object.get();
         switch (m.Kind) {
         case kMemberSp:
-            id = std::max(id, NvIdOf(static_cast<const dml::TCT_Shape*>(m.Object.get())));
+            AVisit(NvPropsOf(static_cast<dml::TCT_Shape*>(o)), nullptr);
             break;
         case kMemberGrpSp:
-            id = std::max(
-                id, HighestIdOfGroup(*static_cast<const xdr::TCT_GroupShape*>(m.Object.get())));
+            ForEachMember(*static_cast<xdr::TCT_GroupShape*>(o), AVisit);
             break;
-        case kMemberFrame:
-            id = std::max(
-                id, NvIdOf(static_cast<const xdr::TCT_GraphicalObjectFrame*>(m.Object.get())));
+        case kMemberFrame: {
+            auto* frame = static_cast<xdr::TCT_GraphicalObjectFrame*>(o);
+            AVisit(NvPropsOf(frame), frame);
             break;
+        }
         case kMemberCxnSp:
-            id = std::max(id, NvIdOf(static_cast<const xdr::TCT_Connector*>(m.Object.get())));
+            AVisit(NvPropsOf(static_cast<xdr::TCT_Connector*>(o)), nullptr);
             break;
         case kMemberPic:
-            id = std::max(id, NvIdOf(static_cast<const xdr::TCT_Picture*>(m.Object.get())));
+            AVisit(NvPropsOf(static_cast<xdr::TCT_Picture*>(o)), nullptr);
             break;
         default:
             break;
         }
     }
+}
+
+void ForEachObject(const xdr::TEG_ObjectChoices& AObject, const TObjectVisit& AVisit) {
+    if (AObject.FSp) AVisit(NvPropsOf(AObject.FSp.get()), nullptr);
+    if (AObject.FPic) AVisit(NvPropsOf(AObject.FPic.get()), nullptr);
+    if (AObject.FCxnSp) AVisit(NvPropsOf(AObject.FCxnSp.get()), nullptr);
+    if (AObject.FGraphicFrame)
+        AVisit(NvPropsOf(AObject.FGraphicFrame.get()), AObject.FGraphicFrame.get());
+    if (AObject.FGrpSp) ForEachMember(*AObject.FGrpSp, AVisit);
+}
+
+uint32_t HighestIdOfObject(const xdr::TEG_ObjectChoices& AObject) {
+    uint32_t id = 0;
+    ForEachObject(AObject, [&](dml::TCT_NonVisualDrawingProps* AProps, auto*) {
+        if (AProps && AProps->FId) id = std::max(id, *AProps->FId);
+    });
     return id;
 }
 
@@ -405,14 +423,372 @@ void TXLSDrawing::Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t AR
     if (removed) DropOrphans();
 }
 
-void TXLSDrawing::Copy(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+// ---- Sizes ---------------------------------------------------------------------------------
 
-void TXLSDrawing::Move(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+TXLSShapeAnchor TXLSDrwTwoPosShape::ShapeAnchor() const {
+    return {Col1(), Row1(), Col2(), Row2(), Col1Offs(), Row1Offs(), Col2Offs(), Row2Offs()};
+}
+
+namespace {
+
+// The pixels from offset AOffs1 of line A1 to offset AOffs2 of line A2 (fractions of a line),
+// APixels giving a line's size: the rest of the first line, the lines between and the start
+// of the last; within one line the distance between the offsets.
+template <class TPixels>
+int32_t AnchorSpan(int32_t A1, double AOffs1, int32_t A2, double AOffs2, TPixels APixels) {
+    if (A2 < A1) return 0;
+    const int32_t first = APixels(A1);
+    const auto part = [](int32_t APx, double AOffs) {
+        return static_cast<int32_t>(RoundHalfEven(APx * AOffs));
+    };
+    if (A1 == A2) return std::max(part(first, AOffs2) - part(first, AOffs1), 0);
+    int64_t sum = first - part(first, AOffs1);
+    for (int32_t i = A1 + 1; i < A2; ++i)
+        sum += APixels(i);
+    sum += part(APixels(A2), AOffs2);
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, INT32_MAX));
+}
+
+} // namespace
+
+void TXLSDrawing::ShapePixelSize(const TXLSShapeAnchor& AShape, int32_t& AWidth,
+                                 int32_t& AHeight) const {
+    const int32_t c1 = std::clamp(AShape.Col1, 0, XLS_MAXCOL);
+    const int32_t c2 = std::clamp(AShape.Col2, 0, XLS_MAXCOL);
+    const int32_t r1 = std::clamp(AShape.Row1, 0, XLS_MAXROW);
+    const int32_t r2 = std::clamp(AShape.Row2, 0, XLS_MAXROW);
+    AWidth = AnchorSpan(c1, AShape.Col1Offs, c2, AShape.Col2Offs,
+                        [this](int32_t C) { return ColPixels(C); });
+    AHeight = AnchorSpan(r1, AShape.Row1Offs, r2, AShape.Row2Offs,
+                         [this](int32_t R) { return RowPixels(R); });
+}
+
+// ---- Following the sheet's edits -------------------------------------------------------------
+
+namespace {
+
+// One axis of a marker: its column and offset, or its row and offset.
+struct TAxis {
+    int64_t& Line;
+    int64_t& Offset;
+};
+
+TAxis AxisOf(xdr::TCT_Marker_Pos& AMarker, bool ARows) {
+    return ARows ? TAxis{AMarker.FRow, AMarker.FRowOff} : TAxis{AMarker.FCol, AMarker.FColOff};
+}
+
+int64_t LastLine(bool ARows) {
+    return ARows ? XLS_MAXROW : XLS_MAXCOL;
+}
+
+} // namespace
+
+int64_t TXLSDrawing::LinePixels(bool ARows, int64_t ALine) const {
+    const auto line = static_cast<int32_t>(std::clamp<int64_t>(ALine, 0, LastLine(ARows)));
+    return ARows ? RowPixels(line) : ColPixels(line);
+}
+
+int64_t TXLSDrawing::OffsetPixels(bool ARows, int64_t AEmu) const {
+    // An offset read from a file can be anything: beyond a sheet's size it means nothing more.
+    constexpr int64_t kMaxOffset = int64_t(1) << 40;
+    return EMUToPixels(ARows ? ResolutionY() : ResolutionX(),
+                       std::clamp<int64_t>(AEmu, 0, kMaxOffset));
+}
+
+// The pixels from the start of line AFrom to offset AOffset (EMU) of line ALine.
+int64_t TXLSDrawing::Distance(bool ARows, int64_t AFrom, int64_t ALine, int64_t AOffset) const {
+    int64_t d = OffsetPixels(ARows, AOffset);
+    const int64_t last = std::min(ALine, LastLine(ARows) + 1);
+    for (int64_t line = std::max<int64_t>(AFrom, 0); line < last; ++line)
+        d += LinePixels(ARows, line);
+    return d;
+}
+
+// The marker APixels after the start of line AFrom.
+void TXLSDrawing::PlaceAt(bool ARows, int64_t AFrom, int64_t APixels, int64_t& ALine,
+                          int64_t& AOffset) const {
+    const auto from = static_cast<int32_t>(std::clamp<int64_t>(AFrom, 0, LastLine(ARows)));
+    int32_t line = 0;
+    int64_t rest = 0;
+    if (ARows)
+        WalkRows(from, std::max<int64_t>(APixels, 0), line, rest);
+    else
+        WalkColumns(from, std::max<int64_t>(APixels, 0), line, rest);
+    ALine = line;
+    AOffset = PixelsToEMU(ARows ? ResolutionY() : ResolutionX(), rest);
+}
+
+void TXLSDrawing::SheetEditing(const TXLSSheetEdit& AEdit) {
+    FKept.clear();
+    const bool rows = AEdit.Kind == xsekInsertRows || AEdit.Kind == xsekDeleteRows;
+    if (!FDrw || (!rows && AEdit.Kind != xsekInsertColumns && AEdit.Kind != xsekDeleteColumns))
+        return;
+    const int64_t first = rows ? AEdit.Row1 : AEdit.Col1;
+    for (const auto& item : FDrw->FAnchors) {
+        if (item.Kind != kTwoCell) continue;
+        auto* a = static_cast<xdr::TCT_TwoCellAnchor*>(item.Object.get());
+        if (a->FEditAs != xdr::steaOneCell && a->FEditAs != xdr::steaAbsolute) continue;
+        TAxis from = AxisOf(a->FFrom, rows), to = AxisOf(a->FTo, rows);
+        TKeptPlace k{a, 0, -1, -1};
+        if (a->FEditAs == xdr::steaOneCell) {
+            k.Size = std::max<int64_t>(
+                Distance(rows, from.Line, to.Line, to.Offset) - OffsetPixels(rows, from.Offset), 0);
+        } else {
+            if (from.Line >= first) k.From = Distance(rows, first, from.Line, from.Offset);
+            if (to.Line >= first) k.To = Distance(rows, first, to.Line, to.Offset);
+        }
+        FKept.push_back(k);
+    }
+}
+
+// Lines AFirst..ALast were inserted (what stood there moved on) or deleted (what stood after
+// them moved back). Offsets stay as they were, except for a corner in deleted lines, which
+// goes to the start of the line after them.
+void TXLSDrawing::FollowLines(bool ARows, int32_t AFirst, int32_t ALast, bool AInsert) {
+    const int64_t n = int64_t(ALast) - AFirst + 1, last = LastLine(ARows);
+    auto shift = [&](TAxis AMarker, bool AStays) {
+        if (AInsert) {
+            if (AMarker.Line >= AFirst && !AStays)
+                AMarker.Line = std::min(std::min(AMarker.Line, last) + n, last);
+        } else if (AMarker.Line > ALast) {
+            AMarker.Line -= n;
+        } else if (AMarker.Line >= AFirst) {
+            AMarker.Line = AFirst;
+            AMarker.Offset = 0;
+        }
+    };
+    auto kept = [&](const void* AAnchor) -> const TKeptPlace* {
+        for (const TKeptPlace& k : FKept)
+            if (k.Anchor == AAnchor) return &k;
+        return nullptr;
+    };
+    bool removed = false;
+    for (int i = FDrw->FAnchors.Count() - 1; i >= 0; --i) {
+        const auto& item = FDrw->FAnchors[i];
+        if (item.Kind == kOneCell) {
+            shift(AxisOf(static_cast<xdr::TCT_OneCellAnchor*>(item.Object.get())->FFrom, ARows),
+                  false);
+            continue;
+        }
+        if (item.Kind != kTwoCell) continue;
+        auto* a = static_cast<xdr::TCT_TwoCellAnchor*>(item.Object.get());
+        TAxis from = AxisOf(a->FFrom, ARows), to = AxisOf(a->FTo, ARows);
+        const TKeptPlace* k = kept(a);
+        if (a->FEditAs == xdr::steaAbsolute) {
+            // The same place in pixels: only corners after the edit's first line change.
+            if (k && k->From >= 0) PlaceAt(ARows, AFirst, k->From, from.Line, from.Offset);
+            if (k && k->To >= 0) PlaceAt(ARows, AFirst, k->To, to.Line, to.Offset);
+            continue;
+        }
+        const bool oneCell = a->FEditAs == xdr::steaOneCell;
+        if (!AInsert && !oneCell && from.Line >= AFirst && from.Line <= ALast &&
+            (to.Line <= ALast || (to.Line == ALast + 1 && to.Offset == 0))) {
+            FDrw->FAnchors.Delete(i); // sized with its cells, which are all gone
+            removed = true;
+            continue;
+        }
+        const int64_t fromLine = from.Line, fromOffset = from.Offset;
+        const int64_t toLine = to.Line, toOffset = to.Offset;
+        // An object ending on the first inserted line's edge ends above the new lines.
+        shift(to, to.Line == AFirst && to.Offset == 0 && from.Line < AFirst);
+        shift(from, false);
+        const bool spanned = to.Line - toLine != from.Line - fromLine || to.Offset != toOffset ||
+                             from.Offset != fromOffset;
+        // An object not sized with its cells keeps its size across the edit.
+        if (oneCell && k && spanned)
+            PlaceAt(ARows, from.Line, OffsetPixels(ARows, from.Offset) + k->Size, to.Line,
+                    to.Offset);
+    }
+    FKept.clear();
+    if (removed) DropOrphans();
+}
 
 void TXLSDrawing::SheetEdited(const TXLSSheetEdit& AEdit) {
-    // The sheet emptied its drawing root (Clear) or removed anchors: no wrapper may outlive them.
-    (void)AEdit;
+    if (FDrw) switch (AEdit.Kind) {
+        case xsekInsertRows:
+        case xsekDeleteRows:
+            FollowLines(true, AEdit.Row1, AEdit.Row2, AEdit.Kind == xsekInsertRows);
+            break;
+        case xsekInsertColumns:
+        case xsekDeleteColumns:
+            FollowLines(false, AEdit.Col1, AEdit.Col2, AEdit.Kind == xsekInsertColumns);
+            break;
+        case xsekMove:
+        case xsekCopy:
+            CopyMove(AEdit.Kind == xsekMove, AEdit.Col1, AEdit.Row1, AEdit.Col2, AEdit.Row2,
+                     AEdit.Col1 + AEdit.DeltaCol, AEdit.Row1 + AEdit.DeltaRow);
+            break;
+        case xsekDelete:
+            if (AEdit.Options & DelOpt(xdoDrawing))
+                Delete(AEdit.Col1, AEdit.Row1, AEdit.Col2, AEdit.Row2);
+            break;
+        }
+    FKept.clear();
+    // The sheet may have emptied its drawing root (Clear): no wrapper may outlive its anchor.
     DropOrphans();
+}
+
+// ---- Copying and moving ----------------------------------------------------------------------
+
+namespace {
+
+// A chart document of its own with the same content: chart space, style and colour parts,
+// user shapes and the parts kept as read.
+std::unique_ptr<chart::TVRKDocXLSXChart> CopyChart(chart::TVRKDocXLSXChart& ASource,
+                                                   TXc12GraphicManager* AGrManager) {
+    auto copy = std::make_unique<chart::TVRKDocXLSXChart>(AGrManager);
+    copy->FPictureOwnerId = ASource.FPictureOwnerId;
+    chart::T__ROOT__& from = ASource.Root();
+    copy->Root().FRootAttributes = from.FRootAttributes;
+    if (from.FChart) copy->Root().Create_Chart()->Assign(*from.FChart);
+    if (from.FChartSpace) copy->Root().Create_ChartSpace()->Assign(*from.FChartSpace);
+    if (ASource.Style()) copy->AddStyle()->LoadFromString(ASource.Style()->SaveToString());
+    if (ASource.Colors()) copy->AddColors()->LoadFromString(ASource.Colors()->SaveToString());
+    auto* shapes = from.FChartSpace
+                       ? dynamic_cast<xdr::TVRKDocXLSXDrawing*>(from.FChartSpace->FDrawing.get())
+                       : nullptr;
+    if (shapes && copy->GetChartSpace()) {
+        auto doc = std::make_unique<xdr::TVRKDocXLSXDrawing>(AGrManager);
+        doc->FPictureOwnerId = shapes->FPictureOwnerId;
+        doc->Root().FRootAttributes = shapes->Root().FRootAttributes;
+        doc->Root().FUserShapesRead = shapes->Root().FUserShapesRead;
+        doc->GetWsDr().Assign(shapes->GetWsDr());
+        copy->GetChartSpace()->AddDrawing(std::move(doc));
+    }
+    return copy;
+}
+
+// Whether the two-cell anchor ends inside the area (or on its far edges) and starts in it.
+bool OnArea(const xdr::TCT_TwoCellAnchor& A, int32_t ACol1, int32_t ARow1, int32_t ACol2,
+            int32_t ARow2) {
+    auto ends = [](int64_t ALine, int64_t AOffset, int32_t ALast) {
+        return ALine <= ALast || (ALine == int64_t(ALast) + 1 && AOffset == 0);
+    };
+    return A.FFrom.FCol >= ACol1 && A.FFrom.FRow >= ARow1 && A.FFrom.FCol <= ACol2 &&
+           A.FFrom.FRow <= ARow2 && ends(A.FTo.FCol, A.FTo.FColOff, ACol2) &&
+           ends(A.FTo.FRow, A.FTo.FRowOff, ARow2);
+}
+
+bool InSheet(int64_t ACol, int64_t ARow) {
+    return ACol >= 0 && ACol <= XLS_MAXCOL && ARow >= 0 && ARow <= XLS_MAXROW;
+}
+
+} // namespace
+
+void TXLSDrawing::Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                       int32_t ADestRow) {
+    CopyMove(false, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
+}
+
+void TXLSDrawing::Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
+                       int32_t ADestRow) {
+    CopyMove(true, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
+}
+
+void TXLSDrawing::CopyMove(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                           int32_t ADestCol, int32_t ADestRow) {
+    if (!FDrw) return;
+    if (ACol2 < ACol1) std::swap(ACol1, ACol2);
+    if (ARow2 < ARow1) std::swap(ARow1, ARow2);
+    const int64_t dc = int64_t(ADestCol) - ACol1, dr = int64_t(ADestRow) - ARow1;
+    if ((dc == 0 && dr == 0) || (ACol2 < 0 || ARow2 < 0)) return;
+    // The anchors on the area, taken before copies are added behind them.
+    std::vector<int> items;
+    for (int i = 0; i < FDrw->FAnchors.Count(); ++i) {
+        const auto& item = FDrw->FAnchors[i];
+        if (item.Kind == kTwoCell) {
+            const auto* a = static_cast<const xdr::TCT_TwoCellAnchor*>(item.Object.get());
+            if (a->FEditAs != xdr::steaAbsolute && OnArea(*a, ACol1, ARow1, ACol2, ARow2))
+                items.push_back(i);
+        } else if (item.Kind == kOneCell) {
+            const auto* a = static_cast<const xdr::TCT_OneCellAnchor*>(item.Object.get());
+            if (a->FFrom.FCol >= ACol1 && a->FFrom.FCol <= ACol2 && a->FFrom.FRow >= ARow1 &&
+                a->FFrom.FRow <= ARow2)
+                items.push_back(i);
+        }
+    }
+    uint32_t id = NextShapeId();
+    for (int i : items) {
+        // The anchors themselves stay where they are while copies are added to the list.
+        TVRKBase* source = FDrw->FAnchors[i].Object.get();
+        const bool isTwo = FDrw->FAnchors[i].Kind == kTwoCell;
+        auto* two = isTwo ? static_cast<xdr::TCT_TwoCellAnchor*>(source) : nullptr;
+        auto* one = isTwo ? nullptr : static_cast<xdr::TCT_OneCellAnchor*>(source);
+        const xdr::TCT_Marker_Pos& from = two ? two->FFrom : one->FFrom;
+        const xdr::TCT_Marker_Pos& to = two ? two->FTo : one->FFrom;
+        const int64_t c1 = from.FCol + dc, r1 = from.FRow + dr;
+        const int64_t c2 = to.FCol + dc, r2 = to.FRow + dr;
+        if (!InSheet(c1, r1) || !InSheet(c2, r2)) continue; // it would leave the sheet
+        auto place = [&](xdr::TCT_Marker_Pos& AFrom, xdr::TCT_Marker_Pos* ATo) {
+            AFrom.FCol = c1, AFrom.FRow = r1;
+            if (ATo) ATo->FCol = c2, ATo->FRow = r2;
+        };
+        if (AMove) {
+            place(two ? two->FFrom : one->FFrom, two ? &two->FTo : nullptr);
+            continue;
+        }
+        xdr::TEG_ObjectChoices* objects = nullptr;
+        xdr::TCT_TwoCellAnchor* twoCopy = nullptr;
+        xdr::TCT_OneCellAnchor* oneCopy = nullptr;
+        if (two) {
+            twoCopy = FDrw->Add_TwoCellAnchor();
+            twoCopy->Assign(*two);
+            place(twoCopy->FFrom, &twoCopy->FTo);
+            objects = &twoCopy->FEG_ObjectChoices;
+        } else {
+            oneCopy = FDrw->Add_OneCellAnchor();
+            oneCopy->Assign(*one);
+            place(oneCopy->FFrom, nullptr);
+            objects = &oneCopy->FEG_ObjectChoices;
+        }
+        // New ids for every object of the copy; a chart frame gets a chart of its own.
+        const xdr::TEG_ObjectChoices& original =
+            two ? two->FEG_ObjectChoices : one->FEG_ObjectChoices;
+        std::vector<xdr::TCT_GraphicalObjectFrame*> frames, copies;
+        ForEachObject(original,
+                      [&](auto*, xdr::TCT_GraphicalObjectFrame* F) { frames.push_back(F); });
+        ForEachObject(*objects, [&](dml::TCT_NonVisualDrawingProps* AProps,
+                                    xdr::TCT_GraphicalObjectFrame* F) {
+            if (AProps) AProps->FId = id < UINT32_MAX ? id++ : id;
+            copies.push_back(F);
+        });
+        for (std::size_t f = 0; f < frames.size() && f < copies.size(); ++f) {
+            if (!frames[f] || !copies[f] || !frames[f]->IsChart() || !copies[f]->FA_Graphic ||
+                !copies[f]->FA_Graphic->FA_GraphicData)
+                continue;
+            xdr::TCT_GraphicalObjectData& src = *frames[f]->FA_Graphic->FA_GraphicData;
+            xdr::TCT_GraphicalObjectData& dst = *copies[f]->FA_Graphic->FA_GraphicData;
+            dst.FChart = CopyChart(*src.FChart, FGrManager);
+            if (src.FChartParts)
+                dst.FChartParts = std::make_unique<xdr::TChartParts>(*src.FChartParts);
+        }
+        WrapLike(source, twoCopy, oneCopy);
+    }
+}
+
+void TXLSDrawing::WrapLike(const void* ASource, xdr::TCT_TwoCellAnchor* ATwoCell,
+                           xdr::TCT_OneCellAnchor* AOneCell) {
+    auto has = [&](const auto& AList) {
+        for (int32_t i = 0; i < AList.Count(); ++i)
+            if (AList.Items(i).Anchor() == ASource) return true;
+        return false;
+    };
+    if (ATwoCell) {
+        if (has(FImages))
+            DoAddImage(ATwoCell);
+        else if (has(FShapes))
+            DoAddShape(ATwoCell);
+        else if (has(FTextBoxes))
+            DoAddTextBox(ATwoCell);
+        else if (has(FCharts))
+            DoAddChart(ATwoCell);
+        return;
+    }
+    for (int32_t i = 0; i < FWordArts.Count(); ++i)
+        if (FWordArts.Items(i).OneCellAnchor() == ASource) {
+            DoAddWordArt(AOneCell);
+            return;
+        }
 }
 
 } // namespace xls

@@ -44,6 +44,7 @@ class TXLSColumns;
 class TXLSRows;
 class TXLSDrawing;
 struct TXLSSheetEdit;
+struct TXLSShapeAnchor;
 
 // EMU per inch.
 constexpr std::int64_t XLS_EMU_PER_INCH = 914400;
@@ -98,6 +99,9 @@ public:
     bool SetArea(std::string_view AArea);
     // Col1 <= ACol <= Col2 and Row1 <= ARow <= Row2.
     bool Hit(int32_t ACol, int32_t ARow) const;
+    // The corners with their offsets as fractions, as the worksheet's GetShapePixelSize and
+    // the drawing's ShapePixelSize take them.
+    TXLSShapeAnchor ShapeAnchor() const;
 
 protected:
     xdr::TCT_TwoCellAnchor* FAnchor = nullptr;
@@ -264,13 +268,28 @@ public:
     void Clear();
     // Removes every two-cell anchor lying wholly inside the area, with its wrapper.
     void Delete(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2);
-    // The objects lying wholly inside the area, copied or moved by the offsets.
+    // The objects on the area (a two-cell anchor ending inside it or on its far edges, a
+    // one-cell anchor starting inside it) copied or moved so that the area's corner lands on
+    // (ADestCol, ADestRow); objects placed absolutely stay, and one that would leave the sheet
+    // is neither copied nor moved. A copy takes ids no object of the drawing bears, shows the
+    // same pictures of the workbook and has charts of its own.
     void Copy(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
               int32_t ADestRow);
     void Move(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
               int32_t ADestRow);
-    // The anchors follow a structure edit of the sheet (the worksheet's edit hook).
+    // Before rows or columns are inserted or deleted: measures, in pixels, the size of the
+    // objects that move but are not sized with their cells and the place of those that
+    // neither move nor size, for SheetEdited to keep.
+    void SheetEditing(const TXLSSheetEdit& AEdit);
+    // The anchors follow a structure edit of the sheet (the worksheet's edit hook): with
+    // inserted or deleted lines, corners at or after them move (offsets kept), objects sized
+    // with cells grow and shrink and go when wholly deleted, objects not sized keep their
+    // size, absolutely placed ones their place; copies, moves and deletions of cell blocks
+    // reach Copy, Move and Delete.
     void SheetEdited(const TXLSSheetEdit& AEdit);
+    // The size in pixels of a shape anchored as AShape: from its From corner to its To
+    // corner; 0 for corners in reverse order.
+    void ShapePixelSize(const TXLSShapeAnchor& AShape, int32_t& AWidth, int32_t& AHeight) const;
 
     // ---- Pictures (XLSDrawingImage5.cpp). The picture file or stream (named by AImageName,
     // whose extension gives its type) goes into the workbook's picture list (a file already
@@ -349,7 +368,26 @@ public:
     const TXc12ColorTables* ThemeColors() const;
 
 private:
+    // What SheetEditing measured of one anchor (pixels along the edited axis).
+    struct TKeptPlace {
+        const void* Anchor;
+        int64_t Size;     // an object not sized with cells: from its From to its To corner
+        int64_t From, To; // an absolute one: from the edit's first line to each corner, -1
+                          // for a corner before it
+    };
     void RaiseShapeId(const xdr::TEG_ObjectChoices& AObject);
+    // Along columns, or rows with ARows.
+    int64_t LinePixels(bool ARows, int64_t ALine) const;
+    int64_t OffsetPixels(bool ARows, int64_t AEmu) const;
+    int64_t Distance(bool ARows, int64_t AFrom, int64_t ALine, int64_t AOffset) const;
+    void PlaceAt(bool ARows, int64_t AFrom, int64_t APixels, int64_t& ALine,
+                 int64_t& AOffset) const;
+    void FollowLines(bool ARows, int32_t AFirst, int32_t ALast, bool AInsert);
+    void CopyMove(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
+                  int32_t ADestCol, int32_t ADestRow);
+    // Wraps the copy (an anchor of the tree) like the wrapper of ASource, if it has one.
+    void WrapLike(const void* ASource, xdr::TCT_TwoCellAnchor* ATwoCell,
+                  xdr::TCT_OneCellAnchor* AOneCell);
     TXLSDrawingImage& AddPicture(TXc12GraphicImage* AImage, int32_t ACol, int32_t ARow,
                                  double AColOffset, double ARowOffset, double AScale);
     // Drops the wrappers whose anchors are no longer in the tree.
@@ -368,6 +406,7 @@ private:
     TXLSDrawingTextBoxes FTextBoxes;
     TXLSDrawingCharts FCharts{this};
     std::unique_ptr<dml::TVRKDocDrawing> FDocBase;
+    std::vector<TKeptPlace> FKept; // from SheetEditing to SheetEdited
 };
 
 } // namespace xls

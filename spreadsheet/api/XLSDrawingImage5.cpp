@@ -1,5 +1,7 @@
 #include "spreadsheet/api/XLSDrawingImage5.h"
 
+#include "spreadsheet/api/XLSWorksheet5.h"
+
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -178,19 +180,7 @@ int32_t TXLSDrawingEditorImage::OriginalHeight() const {
 
 // The distance in pixels from the From corner to the To corner.
 void TXLSDrawingEditorImage::CalcSize() {
-    const int32_t c1 = FImage->Col1(), c2 = FImage->Col2();
-    const int32_t r1 = FImage->Row1(), r2 = FImage->Row2();
-    int64_t w = 0, h = 0;
-    for (int32_t c = c1; c < c2; ++c)
-        w += FOwner->ColPixels(c);
-    for (int32_t r = r1; r < r2; ++r)
-        h += FOwner->RowPixels(r);
-    w += RoundPixels(FImage->Col2Offs() * FOwner->ColPixels(c2)) -
-         RoundPixels(FImage->Col1Offs() * FOwner->ColPixels(c1));
-    h += RoundPixels(FImage->Row2Offs() * FOwner->RowPixels(r2)) -
-         RoundPixels(FImage->Row1Offs() * FOwner->RowPixels(r1));
-    FPixelWidth = static_cast<int32_t>(std::clamp<int64_t>(w, INT32_MIN, INT32_MAX));
-    FPixelHeight = static_cast<int32_t>(std::clamp<int64_t>(h, INT32_MIN, INT32_MAX));
+    FOwner->ShapePixelSize(FImage->ShapeAnchor(), FPixelWidth, FPixelHeight);
     FCmWidth = FPixelWidth / (FOwner->ResolutionX() / 2.54);
     FCmHeight = FPixelHeight / (FOwner->ResolutionY() / 2.54);
 }

@@ -7,6 +7,7 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
@@ -471,6 +472,11 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
     if (ACount < 1 || AAt < 0 || AAt > last) return;
     CompileFormulas();
     std::vector<TArrayArea> arrays = FindArrayAreas(*FCells);
+    const int32_t end = std::min(AAt + ACount - 1, last);
+    const TXLSSheetEdit edit =
+        ARows ? TXLSSheetEdit{xsekInsertRows, 0, AAt, XLS_MAXCOL, end, 0, ACount, 0}
+              : TXLSSheetEdit{xsekInsertColumns, AAt, 0, end, XLS_MAXROW, ACount, 0, 0};
+    FDrawing->SheetEditing(edit); // the drawing measures what the edit must keep
     if (ARows)
         FCells->InsertRows(AAt, ACount); // raises before any change when cells would fall off
     else
@@ -501,9 +507,7 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
         AdjustColumnsFormulas(AAt, ACount);
     }
     InheritLineStyles(ARows, AAt, ACount);
-    int32_t end = std::min(AAt + ACount - 1, last);
-    RaiseEdit(ARows ? TXLSSheetEdit{xsekInsertRows, 0, AAt, XLS_MAXCOL, end, 0, ACount, 0}
-                    : TXLSSheetEdit{xsekInsertColumns, AAt, 0, end, XLS_MAXROW, ACount, 0, 0});
+    RaiseEdit(edit);
 }
 
 void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
@@ -521,6 +525,10 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
     }
     CompileFormulas();
     int32_t count = ALast - AFirst + 1;
+    const TXLSSheetEdit edit =
+        ARows ? TXLSSheetEdit{xsekDeleteRows, 0, AFirst, XLS_MAXCOL, ALast, 0, -count, 0}
+              : TXLSSheetEdit{xsekDeleteColumns, AFirst, 0, ALast, XLS_MAXROW, -count, 0, 0};
+    FDrawing->SheetEditing(edit); // the drawing measures what the edit must keep
     if (ARows) {
         FCells->DeleteAndShiftRows(AFirst, ALast);
     } else {
@@ -544,8 +552,7 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
         AdjustRowsFormulas(AFirst, -count);
     else
         AdjustColumnsFormulas(AFirst, -count);
-    RaiseEdit(ARows ? TXLSSheetEdit{xsekDeleteRows, 0, AFirst, XLS_MAXCOL, ALast, 0, -count, 0}
-                    : TXLSSheetEdit{xsekDeleteColumns, AFirst, 0, ALast, XLS_MAXROW, -count, 0, 0});
+    RaiseEdit(edit);
 }
 
 void TXLSWorksheet::InsertRows(int32_t ARow, int32_t ARowCount) {

@@ -5,6 +5,7 @@
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSPane5.h"
 #include "spreadsheet/api/XLSPrintSettings5.h"
 #include "spreadsheet/api/XLSRows5.h"
@@ -243,38 +244,9 @@ void TXLSWorksheet::SetRecalcFormulas(bool AValue) {
     FXc12Sheet->SheetCalcPr().FullCalcOnLoad = AValue;
 }
 
-namespace {
-
-// The pixels from offset AOffs1 of line A1 to offset AOffs2 of line A2 (fractions of a line),
-// APixels giving a line's size: the rest of the first line, the lines between and the start
-// of the last; within one line the distance between the offsets.
-template <class TPixels>
-int32_t AnchorSpan(int32_t A1, double AOffs1, int32_t A2, double AOffs2, TPixels APixels) {
-    if (A2 < A1) return 0;
-    const int32_t first = APixels(A1);
-    const auto part = [](int32_t APx, double AOffs) {
-        return static_cast<int32_t>(rtl::Round(APx * AOffs));
-    };
-    if (A1 == A2) return std::max(part(first, AOffs2) - part(first, AOffs1), 0);
-    int64_t sum = first - part(first, AOffs1);
-    for (int32_t i = A1 + 1; i < A2; ++i)
-        sum += APixels(i);
-    sum += part(APixels(A2), AOffs2);
-    return static_cast<int32_t>(std::min<int64_t>(sum, INT32_MAX));
-}
-
-} // namespace
-
 void TXLSWorksheet::GetShapePixelSize(const TXLSShapeAnchor& AShape, int32_t& AWidth,
                                       int32_t& AHeight) {
-    const int32_t c1 = std::clamp(AShape.Col1, 0, XLS_MAXCOL);
-    const int32_t c2 = std::clamp(AShape.Col2, 0, XLS_MAXCOL);
-    const int32_t r1 = std::clamp(AShape.Row1, 0, XLS_MAXROW);
-    const int32_t r2 = std::clamp(AShape.Row2, 0, XLS_MAXROW);
-    AWidth = AnchorSpan(c1, AShape.Col1Offs, c2, AShape.Col2Offs,
-                        [this](int32_t C) { return FColumns->Items(C).PixelWidth(); });
-    AHeight = AnchorSpan(r1, AShape.Row1Offs, r2, AShape.Row2Offs,
-                         [this](int32_t R) { return FRows->Items(R).PixelHeight(); });
+    FDrawing->ShapePixelSize(AShape, AWidth, AHeight);
 }
 
 // An area that does not parse changes nothing and reports warning 3004.

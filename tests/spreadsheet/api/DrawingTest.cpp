@@ -7,6 +7,7 @@
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSDrawingImage5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -469,4 +470,374 @@ TEST(DrawingImage, SaveToFileAddsTheTypeWithoutADot) {
     p.SaveToStream(s);
     EXPECT_EQ(s.DataString(), PngHead(4, 4));
     fs::remove_all(dir);
+}
+
+// ---- Following the sheet's edits ---------------------------------------------------------------
+
+namespace {
+
+// A marker with offsets in EMU.
+std::string MarkerAt(const char* AName, int ACol, int AColOff, int ARow, int ARowOff) {
+    return std::string("<xdr:") + AName + "><xdr:col>" + std::to_string(ACol) +
+           "</xdr:col><xdr:colOff>" + std::to_string(AColOff) + "</xdr:colOff><xdr:row>" +
+           std::to_string(ARow) + "</xdr:row><xdr:rowOff>" + std::to_string(ARowOff) +
+           "</xdr:rowOff></xdr:" + AName + ">";
+}
+
+// A two-cell anchor placed as AEditAs ("" for none) from (C1, R1) to (C2, R2) with the row
+// offsets given (columns at offset 0).
+std::string Placed(const char* AEditAs, int C1, int R1, int R1Off, int C2, int R2, int R2Off,
+                   const std::string& AObject) {
+    std::string editAs = *AEditAs ? std::string(" editAs=\"") + AEditAs + "\"" : "";
+    return "<xdr:twoCellAnchor" + editAs + ">" + MarkerAt("from", C1, 0, R1, R1Off) +
+           MarkerAt("to", C2, 0, R2, R2Off) + AObject + "<xdr:clientData/></xdr:twoCellAnchor>";
+}
+
+std::vector<int64_t> CornersOf(const xdr::TCT_TwoCellAnchor& A) {
+    return {A.FFrom.FCol, A.FFrom.FColOff, A.FFrom.FRow, A.FFrom.FRowOff,
+            A.FTo.FCol,   A.FTo.FColOff,   A.FTo.FRow,   A.FTo.FRowOff};
+}
+
+const xdr::TCT_TwoCellAnchor& TwoCellAt(const TXLSDrawing& ADrawing, int AIndex) {
+    return *static_cast<const xdr::TCT_TwoCellAnchor*>(
+        ADrawing.Xc12Drw()->FAnchors[AIndex].Object.get());
+}
+
+constexpr int kPx = 9525; // one pixel in EMU at 96 dots per inch
+
+} // namespace
+
+// Rows 20 pixels high, columns 64 wide; row 2 is 40 high where a case says so.
+TEST(DrawingEdits, AnchorsFollowInsertedAndDeletedLines) {
+    enum TEdit { InsRows, DelRows, InsCols, DelCols };
+    struct {
+        const char* Name;
+        const char* EditAs;
+        int R1, R1Off, R2, R2Off;
+        TEdit Edit;
+        int First, Second; // at and count, or first and last
+        bool TallRow2;
+        std::vector<int64_t> Expected; // empty: the anchor is gone
+    } cases[] = {
+        {"below the new rows moves",
+         "",
+         2,
+         0,
+         5,
+         kPx,
+         InsRows,
+         1,
+         2,
+         false,
+         {1, 0, 4, 0, 3, 0, 7, kPx}},
+        {"across the new rows grows",
+         "",
+         1,
+         0,
+         5,
+         kPx,
+         InsRows,
+         3,
+         2,
+         false,
+         {1, 0, 1, 0, 3, 0, 7, kPx}},
+        {"above the new rows stays",
+         "",
+         1,
+         0,
+         2,
+         kPx,
+         InsRows,
+         5,
+         1,
+         false,
+         {1, 0, 1, 0, 3, 0, 2, kPx}},
+        {"ending on the edge stays",
+         "",
+         1,
+         0,
+         3,
+         0,
+         InsRows,
+         3,
+         1,
+         false,
+         {1, 0, 1, 0, 3, 0, 3, 0}},
+        {"not sized keeps its size",
+         "oneCell",
+         1,
+         0,
+         3,
+         10 * kPx,
+         InsRows,
+         2,
+         2,
+         false,
+         {1, 0, 1, 0, 3, 0, 3, 10 * kPx}},
+        {"absolute keeps its place",
+         "absolute",
+         3,
+         0,
+         4,
+         0,
+         InsRows,
+         1,
+         2,
+         false,
+         {1, 0, 3, 0, 3, 0, 4, 0}},
+        {"below deleted rows moves up",
+         "",
+         1,
+         0,
+         6,
+         kPx,
+         DelRows,
+         2,
+         3,
+         false,
+         {1, 0, 1, 0, 3, 0, 4, kPx}},
+        {"wholly deleted goes", "", 2, 0, 3, kPx, DelRows, 2, 3, false, {}},
+        {"ending on the deleted edge goes", "", 2, 0, 4, 0, DelRows, 2, 3, false, {}},
+        {"starting in deleted rows shrinks",
+         "",
+         3,
+         kPx,
+         6,
+         0,
+         DelRows,
+         2,
+         4,
+         false,
+         {1, 0, 2, 0, 3, 0, 3, 0}},
+        {"not sized in deleted rows stays whole",
+         "oneCell",
+         2,
+         kPx,
+         3,
+         kPx,
+         DelRows,
+         2,
+         3,
+         false,
+         {1, 0, 2, 0, 3, 0, 3, 0}},
+        {"across a deleted tall row shrinks",
+         "",
+         1,
+         0,
+         3,
+         0,
+         DelRows,
+         2,
+         2,
+         true,
+         {1, 0, 1, 0, 3, 0, 2, 0}},
+        {"not sized across a deleted tall row",
+         "oneCell",
+         1,
+         0,
+         3,
+         0,
+         DelRows,
+         2,
+         2,
+         true,
+         {1, 0, 1, 0, 3, 0, 4, 0}},
+        {"absolute below a deleted tall row",
+         "absolute",
+         4,
+         0,
+         5,
+         0,
+         DelRows,
+         2,
+         2,
+         true,
+         {1, 0, 5, 0, 3, 0, 6, 0}},
+        {"columns inserted inside", "", 1, 0, 2, 0, InsCols, 2, 1, false, {1, 0, 1, 0, 4, 0, 2, 0}},
+        {"columns deleted before", "", 1, 0, 2, 0, DelCols, 0, 0, false, {0, 0, 1, 0, 2, 0, 2, 0}},
+    };
+    for (const auto& c : cases) {
+        TTabulon5 book;
+        TXLSWorksheet& s = *book.Items(0);
+        if (c.TallRow2) s.Rows().Items(2).SetPixelHeight(40);
+        TXLSDrawing& d = LoadDrawing(
+            book, DrawingXml(Placed(c.EditAs, 1, c.R1, c.R1Off, 3, c.R2, c.R2Off, Picture(2))));
+        ASSERT_EQ(d.Images().Count(), 1) << c.Name;
+        switch (c.Edit) {
+        case InsRows:
+            s.InsertRows(c.First, c.Second);
+            break;
+        case DelRows:
+            s.DeleteRows(c.First, c.Second);
+            break;
+        case InsCols:
+            s.InsertColumns(c.First, c.Second);
+            break;
+        case DelCols:
+            s.DeleteColumns(c.First, c.Second);
+            break;
+        }
+        if (c.Expected.empty()) {
+            EXPECT_EQ(d.Xc12Drw()->FAnchors.Count(), 0) << c.Name;
+            EXPECT_EQ(d.Images().Count(), 0) << c.Name;
+            continue;
+        }
+        ASSERT_EQ(d.Xc12Drw()->FAnchors.Count(), 1) << c.Name;
+        EXPECT_EQ(CornersOf(TwoCellAt(d, 0)), c.Expected) << c.Name;
+        EXPECT_EQ(d.Images().Count(), 1) << c.Name;
+    }
+}
+
+// Groups, text boxes and one-cell anchors follow the lines too; absolute anchors stay.
+TEST(DrawingEdits, EveryAnchorKindFollows) {
+    TTabulon5 book;
+    const std::string oneCell = "<xdr:oneCellAnchor>" + MarkerAt("from", 2, 0, 5, kPx) +
+                                "<xdr:ext cx=\"100\" cy=\"100\"/>" + Shape(9) +
+                                "<xdr:clientData/></xdr:oneCellAnchor>";
+    const std::string absolute = "<xdr:absoluteAnchor><xdr:pos x=\"10\" y=\"10\"/><xdr:ext "
+                                 "cx=\"100\" cy=\"100\"/>" +
+                                 Shape(10) + "<xdr:clientData/></xdr:absoluteAnchor>";
+    TXLSDrawing& d =
+        LoadDrawing(book, DrawingXml(TwoCell(1, 4, 2, 6, GroupAndConnector()) +
+                                     TwoCell(1, 4, 2, 6, Shape(3, true)) + oneCell + absolute));
+    book.Items(0)->InsertRows(0, 3);
+    const auto& anchors = d.Xc12Drw()->FAnchors;
+    ASSERT_EQ(anchors.Count(), 4);
+    EXPECT_EQ(TwoCellAt(d, 0).FFrom.FRow, 7);
+    EXPECT_EQ(TwoCellAt(d, 1).FTo.FRow, 9);
+    ASSERT_EQ(d.TextBoxes().Count(), 1);
+    EXPECT_EQ(d.TextBoxes()[0].Row1(), 7);
+    const auto& one = *static_cast<const xdr::TCT_OneCellAnchor*>(anchors[2].Object.get());
+    EXPECT_EQ(one.FFrom.FRow, 8);
+    EXPECT_EQ(one.FFrom.FRowOff, kPx);
+    const auto& abs = *static_cast<const xdr::TCT_AbsoluteAnchor*>(anchors[3].Object.get());
+    EXPECT_EQ(abs.FPos->FY, 10);
+}
+
+namespace {
+
+uint32_t IdOfShape(const xdr::TCT_TwoCellAnchor& A) {
+    const xdr::TEG_ObjectChoices& o = A.FEG_ObjectChoices;
+    if (o.FSp) return *o.FSp->FNvSpPr->FCNvPr->FId;
+    if (o.FPic) return *o.FPic->FNvPicPr->FCNvPr->FId;
+    if (o.FGrpSp) return *o.FGrpSp->FNvGrpSpPr->FCNvPr->FId;
+    return *o.FGraphicFrame->FNvGraphicFramePr->FCNvPr->FId;
+}
+
+} // namespace
+
+// Copying cells copies the objects on them with ids of their own (the same picture of the
+// workbook, a chart of its own); moving cells moves them; absolute ones stay.
+TEST(DrawingEdits, CopyAndMoveCellsCarryTheirObjects) {
+    TTabulon5 book;
+    TXLSWorksheet& s = *book.Items(0);
+    TXLSDrawing& d = LoadDrawing(book, DrawingXml(TwoCell(1, 1, 2, 2, GroupAndConnector()) +
+                                                  Placed("absolute", 0, 0, 0, 1, 1, 0, Shape(40))));
+    TXLSDrawingImage& pic = Insert(book, 128, 40, 0, 0); // ends on the edge of C3
+    for (int32_t r = 0; r < 4; ++r)
+        s.SetAsFloat(0, r, r + 1);
+    auto range = s.CreateRelativeCells();
+    range->SetArea(0, 0, 0, 3);
+    d.Charts().MakeBarChart(*range, 0, 0, false, false); // eight columns, fifteen rows
+    ASSERT_EQ(d.Charts().Count(), 1);
+
+    s.CopyCells(0, 0, 8, 15, 10, 20, XLS_COPY_DEFAULT);
+    const auto& anchors = d.Xc12Drw()->FAnchors;
+    ASSERT_EQ(anchors.Count(), 7); // group, picture and chart copied; the absolute shape not
+    std::set<uint32_t> ids;
+    for (int i = 0; i < anchors.Count(); ++i)
+        ids.insert(IdOfShape(TwoCellAt(d, i)));
+    EXPECT_EQ(ids.size(), 7u);
+    const auto& group = TwoCellAt(d, 4);
+    EXPECT_EQ(CornersOf(group), (std::vector<int64_t>{11, 0, 21, 0, 12, 0, 22, 0}));
+    const auto* member = static_cast<const dml::TCT_Shape*>(
+        group.FEG_ObjectChoices.FGrpSp->FMembers[0].Object.get());
+    EXPECT_NE(*member->FNvSpPr->FCNvPr->FId, 1300u);
+    ASSERT_EQ(d.Images().Count(), 2);
+    EXPECT_EQ(d.Images()[1].Image(), pic.Image());
+    EXPECT_EQ(d.Images()[1].Col1(), 10);
+    EXPECT_EQ(d.Images()[1].Col2(), 12);
+    ASSERT_EQ(d.Charts().Count(), 2);
+    EXPECT_NE(d.Charts()[1].ChartSpace(), d.Charts()[0].ChartSpace());
+    EXPECT_EQ(d.Charts()[1].Row1(), 20);
+
+    // Saved: two chart parts, one picture part.
+    int charts = 0, media = 0;
+    for (const auto& [name, bytes] : Entries(Saved(book))) {
+        charts += name.rfind("xl/charts/chart", 0) == 0;
+        media += name.rfind("xl/media/", 0) == 0;
+    }
+    EXPECT_EQ(charts, 2);
+    EXPECT_EQ(media, 1);
+
+    // Moving the copied block moves its three objects; the originals stay.
+    s.MoveCells(10, 20, 18, 35, 10, 40, XLS_COPY_DEFAULT);
+    EXPECT_EQ(TwoCellAt(d, 4).FFrom.FRow, 41);
+    EXPECT_EQ(d.Images()[1].Row1(), 40);
+    EXPECT_EQ(d.Charts()[1].Row1(), 40);
+    EXPECT_EQ(d.Images()[0].Row1(), 0);
+    // A move that would push an object off the sheet leaves it; the others go.
+    s.MoveCells(10, 40, 18, 55, 10, XLS_MAXROW - 10, XLS_COPY_DEFAULT);
+    EXPECT_EQ(d.Charts()[1].Row1(), 40);
+    EXPECT_EQ(d.Images()[1].Row1(), XLS_MAXROW - 10);
+    // Deleting cells with the drawing removes the objects wholly on them.
+    s.DeleteCells(10, 40, 18, 55, XLS_DELETE_ALL);
+    EXPECT_EQ(anchors.Count(), 6);
+    EXPECT_EQ(d.Images().Count(), 2);
+    EXPECT_EQ(d.Charts().Count(), 1);
+}
+
+// A picture's fill mode is written whether or not the drawing is saved with a package; the
+// worksheet measures a picture through the picture's own anchor.
+TEST(DrawingEdits, PictureKeepsItsStretchAndItsSize) {
+    TTabulon5 book;
+    TXLSDrawingImage& p = Insert(book, 100, 30, 1, 1);
+    const std::string xml =
+        dynamic_cast<xdr::TVRKDocXLSXDrawing&>(book.Items(0)->Xc12Sheet()->Drawing())
+            .SaveToString();
+    const std::size_t stretch = xml.find("<a:stretch>"), rect = xml.find("<a:fillRect/>");
+    EXPECT_TRUE(stretch != std::string::npos && rect > stretch && rect < xml.find("</a:stretch>"))
+        << xml;
+    int32_t w = 0, h = 0;
+    book.Items(0)->GetShapePixelSize(p.ShapeAnchor(), w, h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 30);
+    auto editor = book.Items(0)->Drawing().EditImage(p);
+    EXPECT_EQ(editor->PixelWidth(), 100);
+}
+
+// openpyxl reads the anchors of a saved workbook as the edits left them: a picture below
+// inserted rows moved down, a chart across them grown, a copied picture beside its original.
+TEST(DrawingEdits, SavedAnchorsJudgedByOpenpyxl) {
+    TTabulon5 book;
+    TXLSWorksheet& s = *book.Items(0);
+    const char* src = std::getenv("ZV_SOURCE_DIR");
+    const std::string root = src ? src : "..";
+    // 200 x 200 pixels: from (1,0,4,0) to (4,8 px,14,0).
+    s.Drawing().InsertImage(root + "/tests/fixtures/render/markers.png", 1, 4);
+    for (int32_t r = 0; r < 4; ++r)
+        s.SetAsFloat(6, r, r + 1);
+    auto range = s.CreateRelativeCells();
+    range->SetArea(6, 0, 6, 3);
+    s.Drawing().Charts().MakeBarChart(*range, 6, 2, false, false); // (6,2) to (13,16)
+    s.InsertRows(3, 2);
+    s.CopyCells(1, 6, 4, 16, 20, 6, XLS_COPY_DEFAULT);
+    const std::string file =
+        (fs::temp_directory_path() / ("drawing-anchors-" + std::to_string(getpid()) + ".xlsx"))
+            .string();
+    book.SaveToFile(file);
+    std::string cmd = "/usr/bin/python3 '" + root +
+                      "/tests/spreadsheet/api/drawing_anchor_judge.py' '" + file + "' 2>&1";
+    std::string got;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[256];
+        while (fgets(buf, sizeof buf, p))
+            got += buf;
+        pclose(p);
+    }
+    fs::remove(file);
+    if (got.rfind("SKIP", 0) == 0) GTEST_SKIP() << got;
+    EXPECT_EQ(got, "chart 6,0,2,0 13,0,18,0\n"
+                   "image 1,0,6,0 4,76200,16,0\n"
+                   "image 20,0,6,0 23,76200,16,0\n");
 }

@@ -188,6 +188,49 @@ TEST(PdfConformance, FiltersPatternsLayersAndStopOpacityReachThePage) {
 }
 
 namespace {
+// Pixels that are neither near white nor near the full colour: the soft edges of shapes.
+int SoftPixels(const QImage& AImage) {
+    int soft = 0;
+    for (int y = 0; y < AImage.height(); ++y)
+        for (int x = 0; x < AImage.width(); ++x)
+            soft += qRed(AImage.pixel(x, y)) > 40 && qRed(AImage.pixel(x, y)) < 215;
+    return soft;
+}
+} // namespace
+
+// Pattern tiles are drawn at the resolution the page takes images at (300 dpi), not at the
+// screen's: cells of 3.84 units are 12 tile pixels, 0.24 points each, and a reader at 300 dpi
+// shows their dots with edges about as soft as the screen painting at that size. A tile of
+// screen pixels (4 for the cell), blown up, blurs every dot.
+TEST(PdfConformance, SmallPatternTilesAreSharpAtThePagesResolution) {
+    zvpdftest::TTempFile work("drawing.svg");
+    std::ofstream(work.Path)
+        << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96">
+  <pattern id="dots" width="3.84" height="3.84" patternUnits="userSpaceOnUse">
+    <circle cx="1.92" cy="1.92" r="1.2" fill="navy"/></pattern>
+  <rect width="96" height="96" fill="url(#dots)"/>
+</svg>)svg";
+    QvGDIRegisterServices();
+    std::string pdf;
+    std::vector<std::string> messages;
+    ASSERT_TRUE(SvgToPdf({work.Path.string()}, pdf, messages));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_NE(pdf.find("/BBox [0 0 12 12 ]"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("/Matrix [0.24 0 0 -0.24 "), std::string::npos) << pdf;
+    if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm not installed";
+    std::ofstream(work.Dir / "page.pdf", std::ios::binary) << pdf;
+    zvpdftest::RunTool("pdftoppm -r 300 -png -singlefile -x 0 -y 0 -W 300 -H 300 '" +
+                       (work.Dir / "page.pdf").string() + "' '" + (work.Dir / "page").string() +
+                       "'");
+    const QImage paper(QString::fromStdString((work.Dir / "page.png").string()));
+    ASSERT_EQ(paper.size(), QSize(300, 300));
+    TSvgRenderDoc doc;
+    ASSERT_TRUE(doc.Load(work.Path.string()));
+    const int screen = SoftPixels(OnWhite(doc.Render(300, 300)));
+    EXPECT_LT(SoftPixels(paper), screen * 8 / 5) << "the screen has " << screen;
+}
+
+namespace {
 
 // A drawing with a feature and one that shows the same without it, painted on screen, in the
 // frame buffer where that surface draws the feature, on the PDF page (4x, reduced) and on screen
