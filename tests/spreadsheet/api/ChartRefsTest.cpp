@@ -36,13 +36,13 @@ std::string Replaced(std::string AText, const std::string& AFrom, const std::str
     return AText;
 }
 
-// The package's first chart part, its apostrophes unescaped.
+// The package's first chart part, its quotes unescaped.
 std::string ChartPart(const std::string& APackage) {
     TZipReader zip;
     zip.Open(std::string(APackage));
     for (int i = 0; i < zip.Count(); ++i)
         if (zip.Name(i).rfind("xl/charts/chart", 0) == 0)
-            return Replaced(zip.Read(i), "&apos;", "'");
+            return Replaced(Replaced(zip.Read(i), "&apos;", "'"), "&quot;", "\"");
     return {};
 }
 
@@ -134,10 +134,11 @@ TEST(ChartRefs, OnlyTextsNamingASheetHereBind) {
         const TXLSRelCells* values = FirstSeries(book).FVal->FNumRef->FRCells.get();
         ASSERT_NE(values, nullptr) << c.Text;
         EXPECT_EQ(values->SheetIndex(), c.Sheet) << c.Text;
-        if (c.Sheet >= 0)
+        if (c.Sheet >= 0) {
             EXPECT_EQ((std::array{values->Col1(), values->Row1(), values->Col2(), values->Row2()}),
                       (std::array{2, 2, 2, 3}))
                 << c.Text;
+        }
         const std::string written = std::string("<c:f>") + (c.Written ? c.Written : c.Text);
         EXPECT_NE(ChartPart(Saved(book)).find(written + "</c:f>"), std::string::npos) << c.Text;
     }
