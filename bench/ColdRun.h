@@ -24,6 +24,11 @@ inline double Seconds(Clock::time_point AFrom, Clock::time_point ATo) {
     return std::chrono::duration<double>(ATo - AFrom).count();
 }
 
+// Seconds from AFrom until now.
+inline double Since(Clock::time_point AFrom) {
+    return Seconds(AFrom, Clock::now());
+}
+
 // The peak resident memory of this process so far, in KiB.
 inline long PeakKb() {
     rusage usage{};

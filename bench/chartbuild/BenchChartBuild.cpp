@@ -4,6 +4,7 @@
 // of three), beside openpyxl (BarChart, Reference, add_data(titles_from_data=True),
 // set_categories, each chart serialised) and xlsxwriter (one workbook holding the same charts).
 // Every side reports its series and the value reference of the last; they must agree.
+#include "bench/ColdRun.h"
 #include "spreadsheet/schema/chart/ChartBuild.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ TResult Ours(int ACharts, int ARows) {
     std::unique_ptr<xls::TXLSRelCells> range = chart::ParseSheetRange(area);
     for (int run = 0; run < 3; ++run) {
         TResult r;
-        auto t0 = std::chrono::steady_clock::now();
+        auto t0 = coldrun::Clock::now();
         for (int i = 0; i < ACharts; ++i) {
             chart::TVRKDocXLSXChart doc;
             chart::TCT_PlotArea* plot = chart::BuildChart(doc, chart::cbkBar, *range, true);
@@ -36,7 +37,7 @@ TResult Ours(int ACharts, int ARows) {
             r.Series += static_cast<long>(views.size());
             r.Last = views.back().Val->FNumRef->GetF();
         }
-        r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        r.Seconds = coldrun::Since(t0);
         if (r.Seconds < best.Seconds) best = r;
     }
     return best;

@@ -5,6 +5,7 @@
 // over the corpus's chart parts. Both sides count the cached points of the values; the counts must
 // agree. Peak memory is the growth of the process's peak while the generated part is read and
 // written, against the part's size.
+#include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
@@ -45,21 +46,9 @@ std::string MakePart(int ASeries, int APoints) {
                "val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
 }
 
-// The bare streaming reader: every start tag and attribute list seen, nothing kept.
-class TBareWalk : public TVrkReadXML {
-public:
-    long Tags = 0;
-    void BeginTag() override {
-        ++Tags;
-        Attributes();
-    }
-};
-
 using coldrun::PeakKb;
 
-double Since(coldrun::Clock::time_point AFrom) {
-    return coldrun::Seconds(AFrom, coldrun::Clock::now());
-}
+using coldrun::Since;
 
 long Points(const chart::TVRKDocXLSXChart& ADoc) {
     long n = 0;
@@ -89,7 +78,7 @@ TTimes Time(const std::vector<std::string>& AParts) {
         long points = 0;
         for (const std::string& part : AParts) {
             double c0 = measure::CpuSeconds();
-            auto t0 = std::chrono::steady_clock::now();
+            auto t0 = coldrun::Clock::now();
             chart::TVRKDocXLSXChart doc;
             try {
                 doc.LoadFromString(part);
@@ -98,16 +87,16 @@ TTimes Time(const std::vector<std::string>& AParts) {
             }
             read += Since(t0);
             points += Points(doc);
-            t0 = std::chrono::steady_clock::now();
+            t0 = coldrun::Clock::now();
             std::string out = doc.SaveToString();
             write += Since(t0);
             cpuO += measure::CpuSeconds() - c0;
             c0 = measure::CpuSeconds();
-            t0 = std::chrono::steady_clock::now();
+            t0 = coldrun::Clock::now();
             rtl::TMemoryStream in;
             in.WriteBuffer(part.data(), part.size());
             in.SetPosition(0);
-            TBareWalk walk;
+            coldrun::TBareWalk walk;
             walk.LoadFromStream(&in, false);
             bare += Since(t0);
             cpuB += measure::CpuSeconds() - c0;

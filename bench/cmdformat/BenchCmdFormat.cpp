@@ -5,6 +5,7 @@
 // With PEER.xlsx (the same cells styled by openpyxl) it reads both files back through the
 // component, compares every cell's bold, number format and four border lines, and prints the
 // peer's cellXfs entries and the number of cells that differ.
+#include "bench/ColdRun.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
@@ -63,14 +64,14 @@ int main(int argc, char** argv) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c)
             s.SetAsFloat(c, r, r * kCols + c);
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = coldrun::Clock::now();
     s.Range(0, 0, kCols - 1, kRows - 1).SetFontStyle(FontStyleBit(xfsBold));
     for (int r = 0; r < kRows; r += 10)
         for (int c = 0; c < kCols; c += 10)
             s.Range(c, r, c + 9, r + 9).SetBorderOutlineStyle(cbsThin);
     s.Range(0, 0, kCols - 1, kRows - 1).SetNumberFormat("0.00%");
     book.SaveToFile(argv[1]);
-    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double secs = coldrun::Since(t0);
     std::printf("%.3f %d", secs, CellXfs(argv[1]));
     if (argc > 2) {
         TTabulon5 ours(rtl::TFormatSettings::Invariant()), peer(rtl::TFormatSettings::Invariant());

@@ -5,6 +5,7 @@
 // scale (minimum, 50th percentile, maximum) and a data bar (minimum to maximum). Timed: every
 // BeginExecute and the 500,000 Execute calls. ANSWERS.tsv gets one line per cell: the three
 // rules' 1/0, the colour "RRGGBB" and the bar fraction. Prints the seconds.
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
 
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         double Percent;
     };
     std::vector<TAnswer> answers(std::size_t(list.Count()) * kRows);
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = coldrun::Clock::now();
     for (int i = 0; i < list.Count(); ++i) {
         TXLSConditionalFormat& f = list[i];
         f.BeginExecute(0);
@@ -79,8 +80,7 @@ int main(int argc, char** argv) {
             answers[std::size_t(i) * kRows + std::size_t(r)] = {t, f.ResultColor(), f.ResPercent()};
         }
     }
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs = coldrun::Since(t0);
     std::ofstream out(argv[2]);
     char buf[32];
     for (int r = 0; r < kRows; ++r) {

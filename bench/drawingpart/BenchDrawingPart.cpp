@@ -5,6 +5,7 @@
 // openpyxl's SpreadsheetDrawing.from_tree and _write on them. Both sides count the anchors; the
 // counts must agree. Peak memory is the growth of the process's peak while the part is read and
 // written, against the part's size.
+#include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
 #include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
@@ -106,19 +107,7 @@ std::string MakePart(int AAnchors) {
     return x + "</xdr:wsDr>";
 }
 
-// The bare streaming reader: every start tag and attribute list seen, nothing kept.
-class TBareWalk : public TVrkReadXML {
-public:
-    long Tags = 0;
-    void BeginTag() override {
-        ++Tags;
-        Attributes();
-    }
-};
-
-double Since(coldrun::Clock::time_point AFrom) {
-    return coldrun::Seconds(AFrom, coldrun::Clock::now());
-}
+using coldrun::Since;
 
 } // namespace
 
@@ -158,7 +147,7 @@ int main(int argc, char** argv) {
         rtl::TMemoryStream in;
         in.WriteBuffer(part.data(), part.size());
         in.SetPosition(0);
-        TBareWalk walk;
+        coldrun::TBareWalk walk;
         walk.LoadFromStream(&in, false);
         bare = std::min(bare, Since(t0));
         cpuBare.push_back(measure::CpuSeconds() - c0);

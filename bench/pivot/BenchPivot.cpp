@@ -5,6 +5,7 @@
 // pivot_table computes the same report (PEER_DIR/pandas_pivot.py). Both grand totals of the sum
 // must agree; the ratio of the times is printed. LibreOffice computes it too, as a data pilot
 // through UNO (PEER_DIR/lo_pivot.py, in a temporary folder), its grand total compared alike.
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/io/XLSPivotTables5.h"
@@ -54,10 +55,9 @@ double MakeOnce(int32_t ARows, double& AGrand) {
     t->Fields().Items(4)->SetFunc(xpfAverage);
     t->DataValues().Add(t->Fields().Items(3));
     t->DataValues().Add(t->Fields().Items(4));
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = coldrun::Clock::now();
     t->Make();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = coldrun::Since(start);
     const TXLSPivotTableResult& m = t->PivResult();
     AGrand = m.GetCells(m.ColCount() - 2, m.RowCount() - 1);
     return seconds;

@@ -6,14 +6,15 @@
 // the bare read are timed warm (medians of five runs; the write goes to a sink that keeps only
 // the size, so the writer is timed, not a growing buffer); prints wall and CPU ratios and the
 // store's bytes per value (target: at most 16).
-// (b) AddFields and CacheValues over ROWS rows x 10 columns of the cell store, every field
-// used, beside pandas factorize per column over the same cells (from a TSV); both must find the
-// same number of distinct values. LibreOffice inserting a data pilot is not timed here. Every
+// (b) AddFields and CacheValues over ROWS rows x 10 columns of a worksheet's cell store, every
+// field used, beside pandas factorize per column over the same cells (from a TSV); both must find
+// the same number of distinct values. LibreOffice inserting a data pilot is not timed here. Every
 // side's time is its CPU time (the machine may be shared).
 #include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/schema/pivot/vrkParserPivot.h"
-#include "tests/spreadsheet/model/StoreCells.h"
 
 #include <chrono>
 #include <cstdio>
@@ -162,8 +163,9 @@ int main(int argc, char** argv) {
     }
 
     // (b) building from cells
-    xls::test::TSheet sheet;
-    auto cells = sheet.Cursor("A1", "Data");
+    xls::TTabulon5 book(rtl::TFormatSettings::Invariant());
+    book.Clear(1);
+    auto cells = book.Items(0)->CreateRelativeCells();
     const std::string tsv = (dir / "cells.tsv").string();
     {
         std::ofstream t(tsv, std::ios::binary);

@@ -8,6 +8,7 @@
 // the same numbers of cells and formulas and that the part written back reads the same.
 // Targets: reading and writing each 3x faster than the fastest peer, reading within 1.3x of the
 // bare reader.
+#include "bench/ColdRun.h"
 #include "bench/SheetPackage.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
@@ -22,11 +23,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point A) {
-    return std::chrono::duration<double>(Clock::now() - A).count();
-}
+using coldrun::Clock;
+using coldrun::Since;
 
 std::string MakePart(int ACells) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<worksheet "

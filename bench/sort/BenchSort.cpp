@@ -3,6 +3,7 @@
 // writes the unsorted block to OUT.xlsx (the peer's input), then sorts it by column A,
 // ascending and without case, timing the sort alone. SORTED.tsv gets the sorted block in the
 // peer's text form (numbers "%.15g"). Prints the sort's seconds.
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 
 #include <chrono>
@@ -36,10 +37,9 @@ int main(int argc, char** argv) {
             }
         }
     book.SaveToFile(argv[1]);
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = coldrun::Clock::now();
     s.Sort(0, 0, kCols - 1, kRows - 1, true, false);
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs = coldrun::Since(t0);
     std::ofstream out(argv[2]);
     char buf[40];
     for (int r = 0; r < kRows; ++r) {

@@ -8,6 +8,7 @@
 // that the part written back reads to them, and prints the times, the ratios and the heap the
 // read kept against the part's size. Targets: 3x faster than the faster peer, within 1.3x of
 // the bare reader, the heap kept at most the part's size.
+#include "bench/ColdRun.h"
 #include "bench/SheetPackage.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
@@ -26,11 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Since(Clock::time_point A) {
-    return std::chrono::duration<double>(Clock::now() - A).count();
-}
+using coldrun::Clock;
+using coldrun::Since;
 
 std::string MakePart(int ACount) {
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns="

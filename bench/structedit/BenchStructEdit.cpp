@@ -4,6 +4,7 @@
 // Sheet2: 1,000 formulas into Sheet1 and the names. Writes BASE.xlsx (the peer's input), then
 // inserts 100 rows before row 10 and deletes the 50 columns B:AY of Sheet1, timing the two
 // edits alone, and writes EDITED.xlsx. Prints the edits' seconds.
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSNames5.h"
 
@@ -43,11 +44,10 @@ int main(int argc, char** argv) {
         t.SetAsFormula(1, i, "SUM(Area" + std::to_string(i % 20 + 1) + ")");
     }
     book.SaveToFile(argv[1]);
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = coldrun::Clock::now();
     s.InsertRows(9, 100);
     s.DeleteColumns(1, 50);
-    const double secs =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double secs = coldrun::Since(t0);
     book.SaveToFile(argv[2]);
     std::printf("%.6f\n", secs);
     return 0;

@@ -84,9 +84,7 @@ void WritePackage(const std::string& APath, const std::string& ALink) {
 
 using coldrun::PeakKb;
 
-double Since(coldrun::Clock::time_point AFrom) {
-    return coldrun::Seconds(AFrom, coldrun::Clock::now());
-}
+using coldrun::Since;
 
 struct TOurs {
     double Read = 0, Write = 0;
@@ -99,7 +97,7 @@ struct TOurs {
 TOurs Ours(const std::string& APath, const std::string& AOut) {
     TOurs o;
     const long peak0 = PeakKb();
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = coldrun::Clock::now();
     xlink::TVRKDocXLink doc;
     doc.LoadFromFile(APath);
     o.Read = Since(t0);
@@ -110,7 +108,7 @@ TOurs Ours(const std::string& APath, const std::string& AOut) {
                 ++o.Cells;
                 o.Texts += cell->FT == xlink::stectStr;
             }
-    t0 = std::chrono::steady_clock::now();
+    t0 = coldrun::Clock::now();
     {
         rtl::TFileStream out(AOut, rtl::TFileStream::fmCreate);
         doc.SaveToStream(out);

@@ -2,6 +2,7 @@
 // eight families in C.. row by row) with every formula compiled and evaluated once in its own
 // cell. Prints the time and the sum of the values (numbers, and TRUE as 1), and writes the sheet
 // to SHEET (one row a line, cells separated by tabs) for the peer to build the same.
+#include "bench/ColdRun.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
     TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
     TXLSPtgBytes ptgs;
     double sum = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = coldrun::Clock::now();
     for (long k = 0; k < count; ++k) {
         const int32_t col = 2 + static_cast<int32_t>(k / kRows),
                       row = static_cast<int32_t>(k % kRows);
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         const TXLSFormulaValue v = handler.EvaluateFormula(0, col, row, ptgs.data(), n);
         sum += v.ValType == xfvtFloat ? v.vFloat : v.ValType == xfvtBoolean && v.vBool ? 1 : 0;
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double s = coldrun::Since(t0);
     std::printf("ours: %ld formulas in %.3f s, sum %.6f\n", count, s, sum);
     if (argc > 2) {
         std::ofstream out(argv[2]);

@@ -2,6 +2,7 @@
 // in its own workbook and decoded in the package form, COUNT texts in all (the corpus repeated).
 // Prints the time per text; OUT receives each distinct text and what it came back as ("=IN\tOUT"
 // lines, OUT empty when it did not compile), for run.sh to hold against the peer's.
+#include "bench/ColdRun.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "tools/xlsfmla/FormulaBook.h"
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> outs(jobs.size());
     TXLSPtgBytes p;
     std::size_t chars = 0;
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = coldrun::Clock::now();
     for (long k = 0; k < count; ++k) {
         TJob& j = jobs[k % jobs.size()];
         TXLSFormulaHandler& h = *j.B->Handler;
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
         out = n > 0 ? h.DecodeFormula(nullptr, sheet, p.data(), n, true) : std::string();
         chars += out.size();
     }
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double s = coldrun::Since(t0);
     std::printf("ours: %ld texts in %.3f s, %.0f ns/text (%zu distinct, %zu chars out)\n", count, s,
                 s * 1e9 / double(count), jobs.size(), chars);
     std::ofstream o(argv[2], std::ios::binary);

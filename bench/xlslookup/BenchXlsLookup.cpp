@@ -4,6 +4,7 @@
 // (the workbook calculated). Prints: seconds, formula cells, the sum of their values, 0 (the
 // characters of texts, none here). Writes DIR/sheet.tsv for HyperFormula and DIR/book.xlsx for
 // LibreOffice, the same sheet.
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 
@@ -63,13 +64,12 @@ int main(int argc, char** argv) {
     }
     tsv.close();
 
-    const auto t0 = std::chrono::steady_clock::now();
+    const auto t0 = coldrun::Clock::now();
     for (int32_t r = 0; r < kFormulas; ++r)
         for (int32_t c = 0; c < 4; ++c)
             s.SetAsFormula(5 + c, r, texts[r][c]);
     book.Calculate();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = coldrun::Since(t0);
 
     double sum = 0;
     for (int32_t r = 0; r < kFormulas; ++r)

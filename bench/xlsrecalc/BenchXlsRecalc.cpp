@@ -13,6 +13,7 @@
 // sum of their numbers and the characters of their texts), the same line over the cells the
 // HyperFormula sheet holds, then the bytes the calculation order holds per formula and, for W1,
 // whether each running total equals its range summed alone.
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
@@ -294,10 +295,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = coldrun::Clock::now();
         book.Calculate();
-        times.push_back(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        times.push_back(coldrun::Since(t0));
     }
     std::sort(times.begin(), times.end());
 

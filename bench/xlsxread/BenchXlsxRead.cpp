@@ -4,6 +4,7 @@
 // characters of the texts, the resident memory the read left held (KB) and the bytes of the
 // cell data (8 a number plus the bytes of each distinct text). run.sh compares the counts and
 // sums with the peers'.
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     long before = ResidentKB();
-    auto t0 = std::chrono::steady_clock::now();
+    auto t0 = coldrun::Clock::now();
     TTabulon5 book(rtl::TFormatSettings::Invariant());
     book.LoadFromFile(argv[1]);
     TXLSCellMMU& cells = book.Manager()->Worksheets().GetItems(0).Cells();
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
             if (cells.CellType(c) >= xctFloatFormula) ++formulas;
         }
     });
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double seconds = coldrun::Since(t0);
     long held = ResidentKB() - before;
     std::size_t data = 0;
     for (const std::string& s : texts)

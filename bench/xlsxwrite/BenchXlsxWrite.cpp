@@ -7,6 +7,7 @@
 // bench_xlsxwrite --check FILE.xlsx: reads a written file back and prints its cells, the sum of
 // the numbers and the characters of the texts outside column J (the formula column, which the
 // peers write as formulas without values, or as values).
+#include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -125,10 +126,9 @@ int main(int argc, char** argv) {
         texts.clear();
         ResetPeak();
         const long before = StatusKb("VmRSS");
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = coldrun::Clock::now();
         book.SaveToFile(argv[2]);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double seconds = coldrun::Since(t0);
         std::printf("%.3f %ld %zu\n", seconds, StatusKb("VmHWM") - before, data);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_xlsxwrite: %s\n", e.what());

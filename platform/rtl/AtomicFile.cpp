@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace rtl {
 
@@ -108,18 +109,12 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-} // namespace
-
-void WriteFileAtomic(const std::string& targetPath, std::string_view bytes) {
-    const std::string path = WriteTarget(targetPath);
-    RemoveLeftTemps(FolderOf(path));
-    std::string temp;
-    int fd = CreateTemp(path, temp);
-    if (fd < 0) Fail("Cannot write file", path, errno);
+// Flushes, closes and renames the temporary file over path, then makes the rename durable.
+// On failure the temporary file is removed and the error thrown.
+void CommitTemp(int fd, const std::string& temp, const std::string& path) {
     struct stat old {};
-    bool ok = WriteAll(fd, bytes);
-    if (ok && stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
-    ok = ok && fsync(fd) == 0;
+    if (stat(path.c_str(), &old) == 0) fchmod(fd, old.st_mode & 07777);
+    bool ok = fsync(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -139,6 +134,68 @@ void WriteFileAtomic(const std::string& targetPath, std::string_view bytes) {
         fsync(dir);
         close(dir);
     }
+}
+
+// The file a write replaces, cleared of killed writers' leftovers, and a fresh temporary file
+// beside it.
+int OpenTemp(const std::string& targetPath, std::string& path, std::string& temp) {
+    path = WriteTarget(targetPath);
+    RemoveLeftTemps(FolderOf(path));
+    int fd = CreateTemp(path, temp);
+    if (fd < 0) Fail("Cannot write file", path, errno);
+    return fd;
+}
+
+} // namespace
+
+void WriteFileAtomic(const std::string& targetPath, std::string_view bytes) {
+    std::string path, temp;
+    int fd = OpenTemp(targetPath, path, temp);
+    if (!WriteAll(fd, bytes)) {
+        int err = errno;
+        close(fd);
+        unlink(temp.c_str());
+        Fail("Cannot write file", path, err);
+    }
+    CommitTemp(fd, temp, path);
+}
+
+TAtomicFileStream::TAtomicFileStream(const std::string& path) {
+    fd_ = OpenTemp(path, path_, temp_);
+}
+
+TAtomicFileStream::~TAtomicFileStream() {
+    if (fd_ < 0) return;
+    close(fd_);
+    unlink(temp_.c_str());
+}
+
+std::size_t TAtomicFileStream::Read(void*, std::size_t) {
+    throw Exception("Cannot read file \"" + path_ + "\" while it is written");
+}
+
+std::size_t TAtomicFileStream::Write(const void* buffer, std::size_t count) {
+    if (fd_ < 0) throw Exception("Cannot write file \"" + path_ + "\": it is already written");
+    if (!WriteAll(fd_, std::string_view(static_cast<const char*>(buffer), count)))
+        Fail("Cannot write file", path_, errno);
+    size_ += static_cast<std::int64_t>(count);
+    return count;
+}
+
+std::int64_t TAtomicFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    const std::int64_t to = origin == TSeekOrigin::soBeginning ? offset : size_ + offset;
+    if (to != size_) throw Exception("Cannot write file \"" + path_ + "\" out of order");
+    return size_;
+}
+
+void TAtomicFileStream::SetSize(std::int64_t) {
+    throw Exception("Cannot resize file \"" + path_ + "\" while it is written");
+}
+
+void TAtomicFileStream::Commit() {
+    if (fd_ < 0) throw Exception("Cannot write file \"" + path_ + "\": it is already written");
+    const int fd = std::exchange(fd_, -1);
+    CommitTemp(fd, temp_, path_);
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -1,6 +1,8 @@
 // Whole-file reads and crash-safe whole-file writes.
 #pragma once
 
+#include "platform/rtl/Streams.h"
+
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,31 @@ namespace rtl {
 // naming the path and the system's reason; the old file is then untouched and no temporary file
 // is left behind.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// A file written the way WriteFileAtomic writes it, piece by piece: the bytes go straight to the
+// temporary file; Commit flushes it to disk and renames it over the path. Destroyed without
+// Commit (a write that failed midway), it removes the temporary file and the old file stays
+// whole. Only sequential writing: Position and Size give the bytes written, other seeks, reads
+// and resizing throw. Every failure throws rtl::Exception naming the path and the reason.
+class TAtomicFileStream : public TStream {
+public:
+    explicit TAtomicFileStream(const std::string& path);
+    ~TAtomicFileStream() override;
+    TAtomicFileStream(const TAtomicFileStream&) = delete;
+    TAtomicFileStream& operator=(const TAtomicFileStream&) = delete;
+
+    std::size_t Read(void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Size() const override { return size_; }
+    void SetSize(std::int64_t size) override;
+    void Commit();
+
+private:
+    std::string path_, temp_;
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+};
 
 // The whole file as bytes. Throws rtl::Exception when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);

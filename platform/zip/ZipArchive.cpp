@@ -1,4 +1,4 @@
-// Zip archives on libzip, in memory.
+// Zip archives: the reader on libzip; the in-memory writer on the streamed writer.
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/rtl/Utf8.h"
@@ -22,19 +22,6 @@ std::string ZipErrorText(zip_error_t& AError) {
 
 std::string Quoted(std::string_view AName) {
     return "\"" + std::string(AName) + "\"";
-}
-
-bool ValidWriteName(std::string_view AName) {
-    if (AName.empty() || AName.front() == '/' || AName.find('\\') != std::string_view::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= AName.size()) {
-        std::size_t end = AName.find('/', start);
-        if (end == std::string_view::npos) end = AName.size();
-        if (AName.substr(start, end - start) == "..") return false;
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -220,67 +207,9 @@ std::string TZipReader::Read(int AIndex) {
     return bytes;
 }
 
-TZipWriter::TZipWriter() {
-    zip_error_t error;
-    zip_error_init(&error);
-    FSource = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (FSource) {
-        zip_source_keep(FSource);
-        FZip = zip_open_from_source(FSource, ZIP_TRUNCATE, &error);
-    }
-    if (!FZip) {
-        if (FSource) zip_source_free(FSource);
-        FSource = nullptr;
-        throw EZipError("Cannot create a zip archive: " + ZipErrorText(error));
-    }
-    zip_error_fini(&error);
-}
-
-TZipWriter::~TZipWriter() {
-    if (FZip) zip_discard(FZip);
-    if (FSource) zip_source_free(FSource);
-}
-
-void TZipWriter::Add(std::string_view AName, std::string ABytes) {
-    if (!FZip) throw EZipError("The zip archive is already finished");
-    if (!ValidWriteName(AName)) throw EZipError("Invalid zip entry name " + Quoted(AName));
-    if (!FFolded.emplace(ZipFoldName(AName), Count()).second)
-        throw EZipError("The zip archive already holds an entry named " + Quoted(AName));
-    FData.push_back(std::move(ABytes));
-    const std::string& data = FData.back();
-    zip_source_t* source = zip_source_buffer(FZip, data.data(), data.size(), 0);
-    std::string name(AName);
-    zip_int64_t index = source ? zip_file_add(FZip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-    if (index < 0) {
-        if (source) zip_source_free(source);
-        throw EZipError("Cannot add zip entry " + Quoted(AName) + ": " + zip_strerror(FZip));
-    }
-    if (zip_set_file_compression(FZip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
-        throw EZipError("Cannot deflate zip entry " + Quoted(AName) + ": " + zip_strerror(FZip));
-}
-
 std::string TZipWriter::Finish() {
-    if (!FZip) throw EZipError("The zip archive is already finished");
-    if (zip_close(FZip) != 0) {
-        std::string error = zip_strerror(FZip);
-        zip_discard(FZip);
-        FZip = nullptr;
-        throw EZipError("Cannot write the zip archive: " + error);
-    }
-    FZip = nullptr;
-    std::string bytes;
-    if (zip_source_open(FSource) == 0) {
-        zip_source_seek(FSource, 0, SEEK_END);
-        zip_int64_t size = zip_source_tell(FSource);
-        zip_source_seek(FSource, 0, SEEK_SET);
-        bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
-        zip_int64_t got = bytes.empty() ? 0 : zip_source_read(FSource, bytes.data(), bytes.size());
-        zip_source_close(FSource);
-        if (got != static_cast<zip_int64_t>(bytes.size()))
-            throw EZipError("Cannot read back the written zip archive");
-    }
-    zip_source_free(FSource);
-    FSource = nullptr;
-    FData.clear();
+    FWriter.Finish();
+    std::string bytes = FOut.DataString();
+    FOut.Clear();
     return bytes;
 }

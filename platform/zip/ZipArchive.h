@@ -1,12 +1,12 @@
-// Zip archives on libzip: a reader (of bytes in memory or of an open file) whose entry reads are
-// bounded against zip bombs, and a writer in memory that deflates every entry. Entry names are
-// UTF-8 paths with '/'.
+// Zip archives: a reader on libzip (of bytes in memory or of an open file) whose entry reads are
+// bounded against zip bombs, and a writer in memory that deflates every entry (on the streamed
+// writer). Entry names are UTF-8 paths with '/'.
 #pragma once
 
 #include "platform/rtl/Exception.h"
+#include "platform/zip/ZipStreamWriter.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,24 +71,19 @@ private:
 
 class TZipWriter {
 public:
-    TZipWriter();
-    ~TZipWriter();
-    TZipWriter(const TZipWriter&) = delete;
-    TZipWriter& operator=(const TZipWriter&) = delete;
+    TZipWriter() : FWriter(FOut) {}
 
     // Adds a deflated entry; entries keep the order added. Throws EZipError for an empty
     // name, a leading '/', a '\' or a ".." segment, and for a name already added (letter case
     // ignored).
-    void Add(std::string_view AName, std::string ABytes);
-    int Count() const { return static_cast<int>(FData.size()); }
+    void Add(std::string_view AName, std::string_view ABytes) { FWriter.Add(AName, ABytes); }
+    int Count() const { return FWriter.Count(); }
     // Writes the central directory and returns the whole archive; the writer is then done.
     std::string Finish();
 
 private:
-    struct zip_source* FSource = nullptr;
-    struct zip* FZip = nullptr;
-    std::deque<std::string> FData; // libzip reads the entries' bytes at Finish
-    std::unordered_map<std::string, int> FFolded;
+    rtl::TMemoryStream FOut;
+    TZipStreamWriter FWriter;
 };
 
 // The key under which names compare ignoring case (Unicode simple lower case).

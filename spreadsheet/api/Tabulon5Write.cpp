@@ -7,18 +7,30 @@
 
 namespace xls {
 
-void TTabulon5::SaveToStream(rtl::TStream& AStream, TExcelVersion AVersion) {
+namespace {
+
+// Refuses what cannot be written before anything is touched.
+void CheckWritable(const TTabulon5& ABook, TExcelVersion AVersion) {
     if (AVersion == xvExcel97) throw EXLSError("Can not write files of this version");
-    if (!Password().empty()) throw EXLSError("Can not write encrypted files");
+    if (!ABook.Password().empty()) throw EXLSError("Can not write encrypted files");
+}
+
+} // namespace
+
+void TTabulon5::SaveToStream(rtl::TStream& AStream, TExcelVersion AVersion) {
+    CheckWritable(*this, AVersion);
     BeforeWrite();
     TXLSWriteXLSX writer(*FManager, FFormulas);
     writer.SaveToStream(AStream);
 }
 
+// The package goes straight into a temporary file beside the target, renamed over it when
+// whole; a failed write removes it and leaves the old file as it was.
 void TTabulon5::SaveToFile(const std::string& AFilename, TExcelVersion AVersion) {
-    rtl::TMemoryStream bytes;
-    SaveToStream(bytes, AVersion);
-    rtl::WriteFileAtomic(AFilename, bytes.DataString());
+    CheckWritable(*this, AVersion);
+    rtl::TAtomicFileStream file(AFilename);
+    SaveToStream(file, AVersion);
+    file.Commit();
 }
 
 } // namespace xls

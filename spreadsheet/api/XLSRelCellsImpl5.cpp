@@ -68,6 +68,98 @@ bool TXLSRelCellsImpl::GetIsDateTime(int32_t ACol, int32_t ARow) const {
     return FSheet && FSheet->GetIsDateTime(ACol, ARow);
 }
 
+namespace {
+
+// Reads the area's rows through a walk of each packed row; formula cells (rare in a source)
+// ask the cursor's getters, so both give the same values.
+class TSheetRowReader final : public TXLSRowReader {
+public:
+    TSheetRowReader(const TXLSRelCellsImpl& ARef, const TXLSWorksheet& ASheet)
+        : FRef(ARef), FSheet(ASheet), FCursor(ASheet.MMUCells()) {}
+
+    void Read(int32_t ARow, std::vector<TXLSRowCell>& ACells) override {
+        const int32_t col1 = FRef.Col1(), cols = std::max(FRef.GetCols(), 0);
+        ACells.resize(static_cast<std::size_t>(cols));
+        for (TXLSRowCell& c : ACells)
+            c.Type = xctNone;
+        if (cols == 0 || !InsideExtent(0, ARow)) return;
+        const TXLSCellMMU& cells = FCursor.Cells();
+        FCursor.SetRow(ARow, std::max(col1, 0));
+        int32_t col;
+        TXLSCellItem item;
+        while (FCursor.Next(col, item) && col < col1 + cols) {
+            if (!InsideExtent(col, ARow)) break;
+            TXLSRowCell& c = ACells[static_cast<std::size_t>(col - col1)];
+            c.Type = cells.CellType(item);
+            c.SST = -1;
+            switch (c.Type) {
+            case xctBoolean:
+                c.Boolean = cells.GetBoolean(item);
+                break;
+            case xctString:
+                c.SST = cells.GetStringSST(item);
+                break;
+            case xctFloat:
+                c.Number = cells.GetFloat(item);
+                c.IsDate = DateStyle(cells.GetStyle(item));
+                break;
+            case xctError:
+                c.Error = cells.GetError(item);
+                break;
+            case xctFloatFormula:
+            case xctStringFormula:
+            case xctBooleanFormula:
+            case xctErrorFormula:
+                FormulaCell(col, ARow, c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    std::string SharedText(int32_t ASST) const override { return FCursor.Cells().SharedText(ASST); }
+
+private:
+    bool DateStyle(int32_t AStyle) {
+        if (AStyle < 0) return false;
+        const auto s = static_cast<std::size_t>(AStyle);
+        if (s >= FDateStyle.size()) FDateStyle.resize(s + 1, -1);
+        if (FDateStyle[s] < 0) FDateStyle[s] = FSheet.IsDateTimeStyle(AStyle) ? 1 : 0;
+        return FDateStyle[s] == 1;
+    }
+
+    void FormulaCell(int32_t ACol, int32_t ARow, TXLSRowCell& ACell) const {
+        switch (ACell.Type) {
+        case xctBooleanFormula:
+            ACell.Boolean = FRef.GetAsBoolean(ACol, ARow);
+            break;
+        case xctStringFormula:
+            ACell.Text = FRef.GetAsString(ACol, ARow);
+            break;
+        case xctFloatFormula:
+            ACell.Number = FRef.GetAsFloat(ACol, ARow);
+            ACell.IsDate = FRef.GetIsDateTime(ACol, ARow);
+            break;
+        default:
+            ACell.Error = FRef.GetAsError(ACol, ARow);
+            break;
+        }
+    }
+
+    const TXLSRelCellsImpl& FRef;
+    const TXLSWorksheet& FSheet;
+    TXLSCellRowCursor FCursor;
+    std::vector<std::int8_t> FDateStyle; // by format position: -1 not yet known, 0, 1
+};
+
+} // namespace
+
+std::unique_ptr<TXLSRowReader> TXLSRelCellsImpl::RowReader() const {
+    if (!FSheet) return TXLSRelCells::RowReader();
+    return std::make_unique<TSheetRowReader>(*this, *FSheet);
+}
+
 std::unique_ptr<TXLSSharedItemsValue> TXLSRelCellsImpl::GetAsSharedItem(int32_t ACol,
                                                                         int32_t ARow) const {
     TXLSCellItem c;

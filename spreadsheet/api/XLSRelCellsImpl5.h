@@ -33,6 +33,8 @@ public:
                                                           int32_t ARow) const override;
     TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const override;
     bool GetIsDateTime(int32_t ACol, int32_t ARow) const override;
+    // Walks the worksheet's packed rows: no look-up per cell, a format's date test once.
+    std::unique_ptr<TXLSRowReader> RowReader() const override;
     void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) override;
     void SetAsFloat(int32_t ACol, int32_t ARow, double AValue) override;
     void SetAsString(int32_t ACol, int32_t ARow, std::string_view AValue) override;

@@ -246,7 +246,11 @@ std::string TXLSWorksheet::FormulaSourceText(std::string AText) const {
 bool TXLSWorksheet::GetIsDateTime(int32_t ACol, int32_t ARow) const {
     TXLSCellItem c;
     if (!FindItem(ACol, ARow, c) || FCells->CellType(c) == xctBlank) return false;
-    TXc12XF* xf = FManager->StyleSheet().XFs().Items(FCells->GetStyle(c));
+    return IsDateTimeStyle(FCells->GetStyle(c));
+}
+
+bool TXLSWorksheet::IsDateTimeStyle(int32_t AStyle) const {
+    TXc12XF* xf = FManager->StyleSheet().XFs().Items(AStyle);
     const TXc12NumberFormat* nf = xf ? xf->NumFmt() : nullptr;
     if (!nf) return false;
     if (nf->IsDateTime()) return true;

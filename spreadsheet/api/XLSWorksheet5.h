@@ -156,6 +156,8 @@ public:
     void SetAsBoolFormulaValue(int32_t ACol, int32_t ARow, bool AValue);
     // Whether the cell's number format is a date or time format (the value is not looked at).
     bool GetIsDateTime(int32_t ACol, int32_t ARow) const;
+    // The same for a cell format's position.
+    bool IsDateTimeStyle(int32_t AStyle) const;
     // The block as an array constant: {"a","b";"c","d"} with the manager's separators, quotes
     // inside texts doubled; a row stops once the text is longer than AMaxLength.
     std::string GetAsArray(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,

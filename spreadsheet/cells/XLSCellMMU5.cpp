@@ -210,6 +210,18 @@ TXLSMMUBlock* TXLSCellMMU::Block(int32_t ARow) const {
     return FBlocks[b].get();
 }
 
+const std::uint8_t* TXLSCellMMU::RowVector(int32_t ARow) const {
+    const std::size_t b = static_cast<std::size_t>(ARow / MMU_ROWS_PER_BLOCK);
+    if (ARow < 0 || b >= FBlocks.size() || !FBlocks[b]) return nullptr;
+    const TXLSMMUBlock& block = *FBlocks[b];
+    const int32_t off = block.VectorsOffs[static_cast<std::size_t>(ARow % MMU_ROWS_PER_BLOCK)];
+    return off < 0 ? nullptr : block.Memory + off;
+}
+
+std::string TXLSCellMMU::SharedText(int32_t ASST) const {
+    return FSST->GetItemTextDef(ASST);
+}
+
 // The block a store goes to; the block it leaves gives back its spare capacity.
 TXLSMMUBlock* TXLSCellMMU::ExtendBlocks(int32_t ARow) {
     std::size_t b = static_cast<std::size_t>(ARow / MMU_ROWS_PER_BLOCK);

@@ -218,6 +218,11 @@ public:
     // Writes a row header, creating the row's vector (a format change moves the uses).
     void SetRowHeader(int32_t ARow, const TXLSMMURowHeader& AHeader);
     int32_t GetLastRow() const;
+    // The row's packed vector, nullptr when the row has none (read only; valid until the
+    // next change).
+    const std::uint8_t* RowVector(int32_t ARow) const;
+    // The text of a shared-string index a string cell holds (empty for a free slot).
+    std::string SharedText(int32_t ASST) const;
     int32_t BlockCount() const { return static_cast<int32_t>(FBlocks.size()); }
 
     // ---- Row and column edits (XLSCellMMU5Edits.cpp). Deleted cells and rows release their
@@ -331,6 +336,27 @@ private:
     std::unique_ptr<TXLSFormulaHelper> FFormulaHelper;
     TXLSCellMMUIterate FIterate;
     TXLSCellArea FDimension;
+};
+
+// Reads rows one after another, each row's cells in column order from a first column: one
+// walk of the packed row instead of a look-up per cell. Reading only; the store must not change
+// while a row is being read.
+class TXLSCellRowCursor {
+public:
+    explicit TXLSCellRowCursor(const TXLSCellMMU& ACells) : FCells(ACells) {}
+    // Starts on the row at column ACol (a row without cells gives none).
+    void SetRow(int32_t ARow, int32_t ACol = 0) {
+        FWalk = TXLSMMURowWalk(FCells.RowVector(ARow), ACol);
+    }
+    // The next cell of the row; false at the row's end.
+    bool Next(int32_t& ACol, TXLSCellItem& ACell) {
+        return FWalk.Next(ACol, ACell.XLate, ACell.Data);
+    }
+    const TXLSCellMMU& Cells() const { return FCells; }
+
+private:
+    const TXLSCellMMU& FCells;
+    TXLSMMURowWalk FWalk;
 };
 
 template <class F> void TXLSCellMMU::ForEachCell(F AVisit) const {

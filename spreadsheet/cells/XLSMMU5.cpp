@@ -238,6 +238,31 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
     return nullptr;
 }
 
+TXLSMMURowWalk::TXLSMMURowWalk(const std::uint8_t* AVec, int32_t AFrom)
+    : FVec(AVec), FCount(AVec ? Read16(AVec) : 0), FOff(MMU_FIRST_GROUP), FCol(std::max(AFrom, 0)) {
+}
+
+bool TXLSMMURowWalk::Next(int32_t& ACol, std::uint8_t& AXLate, TMMUPtr& AData) {
+    while (FCol < FCount) {
+        const TGroup g = ReadGroup(FVec + FOff);
+        if (FCol >= FFirst + g.Cols) { // past this group
+            FFirst += g.Cols;
+            FOff += g.Size;
+            continue;
+        }
+        if (g.Empty) {
+            FCol = FFirst + g.Cols;
+            continue;
+        }
+        ACol = FCol;
+        AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
+        AData = const_cast<std::uint8_t*>(FVec) + FOff + 2 + (FCol - FFirst) * g.ItemSize;
+        ++FCol;
+        return true;
+    }
+    return false;
+}
+
 void TXLSMMUBlockManager::WalkStart(int32_t AVector, const std::uint8_t* AVec, int32_t ACol,
                                     int32_t& AOff, int32_t& AFirst, int32_t& AOrd) const {
     AOff = MMU_FIRST_GROUP, AFirst = 0, AOrd = 0;

@@ -182,6 +182,23 @@ private:
     }
 };
 
+// Reads the items of one vector in column order, group by group; it touches no look-up state,
+// so a walk may run beside look-ups. The vector must not change while it is walked.
+class TXLSMMURowWalk {
+public:
+    // A walk of the vector's items from column AFrom on (nullptr: a row without items).
+    explicit TXLSMMURowWalk(const std::uint8_t* AVec = nullptr, int32_t AFrom = 0);
+    // The next item: its column, code and address; false when the row has no more.
+    bool Next(int32_t& ACol, std::uint8_t& AXLate, TMMUPtr& AData);
+
+private:
+    const std::uint8_t* FVec = nullptr;
+    int32_t FCount = 0; // columns covered by the vector
+    int32_t FOff = 0;   // the group being read
+    int32_t FFirst = 0; // its first column
+    int32_t FCol = 0;   // the next column to give
+};
+
 // Empty-run bytes for N empty columns.
 int32_t MMUEmptySlotBytes(int32_t N);
 

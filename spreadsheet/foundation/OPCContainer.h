@@ -15,6 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace rtl {
+class TAtomicFileStream;
+}
+
 // A package that cannot be opened or an operation that the part tree refuses.
 class EOPCError : public rtl::Exception {
 public:
@@ -207,8 +211,10 @@ public:
     TOPCItem* ItemOpenRead(TOPCItem* AOwner, std::string_view AType, std::string_view AId);
     std::unique_ptr<rtl::TStream> ItemOpenStream(TOPCItem* AItem);
     void ItemWrite(TOPCItem* AItem, rtl::TStream& AStream);
-    std::unique_ptr<rtl::TMemoryStream> ItemCreateStream(TOPCItem* AItem);
-    void ItemCloseStream(TOPCItem* AItem, std::unique_ptr<rtl::TMemoryStream> AStream);
+    // The part's bytes go into the archive as the returned stream is written; one part is
+    // written at a time, ended by ItemCloseStream.
+    std::unique_ptr<rtl::TStream> ItemCreateStream(TOPCItem* AItem);
+    void ItemCloseStream(TOPCItem* AItem, std::unique_ptr<rtl::TStream> AStream);
     void ItemClose(TOPCItem* AItem);
     void CollectUnchecked(TOPCItemList& AList);
     // Keeps the bytes and effective content type of unread internal parts (not worksheets);
@@ -247,8 +253,7 @@ private:
     TOPC_ContentTypes FContentTypes;
     std::vector<std::string> FWarnings;
     std::string FPendingStreamName;
-    std::unique_ptr<rtl::TMemoryStream> FFileOutput;
-    std::string FFileName;
+    std::unique_ptr<rtl::TAtomicFileStream> FFileOutput;
     int FItemCount = 0;
     bool FTooMany = false;
     struct TRelsCache;

@@ -45,6 +45,13 @@ void TOPCContainer::NewArchive(bool AUseAlternateZip) {
 }
 
 void TOPCContainer::Clear() {
+    // A write that failed midway is dropped: its stream, which may be gone by now, gets no
+    // more bytes, and a temporary file is removed.
+    if (FState == opcsWrite) {
+        FZIP.reset();
+        FFileOutput.reset();
+        FState = opcsClosed;
+    }
     FRoot->Clear();
     FContentTypes.Clear();
     FWarnings.clear();
@@ -155,8 +162,7 @@ void TOPCContainer::OpenWrite(rtl::TStream& AStream, bool AUseAlternateZip) {
 }
 
 void TOPCContainer::OpenWriteFile(const std::string& AFilename) {
-    FFileOutput = std::make_unique<rtl::TMemoryStream>();
-    FFileName = AFilename;
+    FFileOutput = std::make_unique<rtl::TAtomicFileStream>(AFilename);
     OpenWrite(*FFileOutput);
 }
 
@@ -166,11 +172,11 @@ void TOPCContainer::Close() {
         return;
     }
     FState = opcsClosed;
-    std::unique_ptr<rtl::TMemoryStream> file = std::move(FFileOutput);
+    std::unique_ptr<rtl::TAtomicFileStream> file = std::move(FFileOutput);
     WriteContentTypes();
     WriteRels(FRoot.get());
     FZIP->Close();
-    if (file) rtl::WriteFileAtomic(FFileName, file->DataString());
+    if (file) file->Commit();
 }
 
 void TOPCContainer::WriteContentTypes() {
@@ -263,12 +269,12 @@ void TOPCContainer::ItemWrite(TOPCItem* AItem, rtl::TStream& AStream) {
     FZIP->Write(AItem->AbsolutePath(), AItem->Name(), AStream);
 }
 
-std::unique_ptr<rtl::TMemoryStream> TOPCContainer::ItemCreateStream(TOPCItem* AItem) {
+std::unique_ptr<rtl::TStream> TOPCContainer::ItemCreateStream(TOPCItem* AItem) {
     if (AItem->State() != opcsWrite) throw EOPCError("OPC Item is not opened for writing.");
     return FZIP->CreateStream(AItem->AbsolutePath(), AItem->Name());
 }
 
-void TOPCContainer::ItemCloseStream(TOPCItem*, std::unique_ptr<rtl::TMemoryStream> AStream) {
+void TOPCContainer::ItemCloseStream(TOPCItem*, std::unique_ptr<rtl::TStream> AStream) {
     FZIP->CloseStream(std::move(AStream));
 }
 

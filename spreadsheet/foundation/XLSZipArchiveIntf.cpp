@@ -40,26 +40,28 @@ std::unique_ptr<rtl::TStream> TXLSZipArchiveIntfPlatform::OpenStream(std::string
     return std::make_unique<rtl::TMemoryStream>(FReader.Read(index));
 }
 
-std::unique_ptr<rtl::TMemoryStream>
-TXLSZipArchiveIntfPlatform::CreateStream(std::string_view AFilename) {
-    FCurrFilename = std::string(AFilename);
-    return std::make_unique<rtl::TMemoryStream>();
+std::unique_ptr<rtl::TStream> TXLSZipArchiveIntfPlatform::CreateStream(std::string_view AFilename) {
+    Writer().BeginEntry(AFilename);
+    return std::make_unique<TZipEntryStream>(*FWriter);
 }
 
-std::unique_ptr<rtl::TMemoryStream>
-TXLSZipArchiveIntfPlatform::CreateStream(std::string_view AFolderName, std::string_view AFilename) {
+std::unique_ptr<rtl::TStream> TXLSZipArchiveIntfPlatform::CreateStream(std::string_view AFolderName,
+                                                                       std::string_view AFilename) {
     return CreateStream(JoinEntryName(AFolderName, AFilename));
 }
 
-void TXLSZipArchiveIntfPlatform::CloseStream(std::unique_ptr<rtl::TMemoryStream> AStream) {
-    if (FCurrFilename.empty() || !AStream) return;
-    std::string name = std::exchange(FCurrFilename, std::string());
-    Write(name, *AStream);
+void TXLSZipArchiveIntfPlatform::CloseStream(std::unique_ptr<rtl::TStream> AStream) {
+    if (AStream) Writer().EndEntry();
 }
 
 void TXLSZipArchiveIntfPlatform::Write(std::string_view AFilename, rtl::TStream& ASource) {
-    if (!FWriter) throw EZipError("The archive is not open for writing");
-    FWriter->Add(AFilename, WholeStream(ASource));
+    TZipStreamWriter& writer = Writer();
+    writer.BeginEntry(AFilename);
+    ASource.SetPosition(0);
+    char buf[64 * 1024];
+    for (std::size_t n; (n = ASource.Read(buf, sizeof buf)) > 0;)
+        writer.Write(buf, n);
+    writer.EndEntry();
 }
 
 void TXLSZipArchiveIntfPlatform::Write(std::string_view AFolderName, std::string_view AFilename,
@@ -68,14 +70,16 @@ void TXLSZipArchiveIntfPlatform::Write(std::string_view AFolderName, std::string
 }
 
 void TXLSZipArchiveIntfPlatform::SaveToStream(rtl::TStream& AStream) {
-    FWriter = std::make_unique<TZipWriter>();
-    FWriteStream = &AStream;
+    FWriter = std::make_unique<TZipStreamWriter>(AStream);
 }
 
 void TXLSZipArchiveIntfPlatform::Close() {
     if (!FWriter) return;
-    std::string bytes = FWriter->Finish();
-    FWriter.reset();
-    FWriteStream->WriteBuffer(bytes.data(), bytes.size());
-    FWriteStream = nullptr;
+    std::unique_ptr<TZipStreamWriter> writer = std::move(FWriter);
+    writer->Finish();
+}
+
+TZipStreamWriter& TXLSZipArchiveIntfPlatform::Writer() {
+    if (!FWriter) throw EZipError("The archive is not open for writing");
+    return *FWriter;
 }

@@ -22,19 +22,20 @@ public:
     // A new stream of the entry's bytes at position 0; throws EZipError "Can not find file
     // <name> in ZIP" when absent, and the zip layer's errors for a damaged or hostile entry.
     virtual std::unique_ptr<rtl::TStream> OpenStream(std::string_view AFilename) = 0;
-    // An empty stream that CloseStream adds under the name (the last name asked wins).
-    virtual std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFilename) = 0;
-    virtual std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFolderName,
-                                                             std::string_view AFilename) = 0;
-    virtual void CloseStream(std::unique_ptr<rtl::TMemoryStream> AStream) = 0;
+    // Starts the entry: what the returned stream is given goes into the archive as it comes
+    // (deflated), in order, until CloseStream ends it. One entry is open at a time.
+    virtual std::unique_ptr<rtl::TStream> CreateStream(std::string_view AFilename) = 0;
+    virtual std::unique_ptr<rtl::TStream> CreateStream(std::string_view AFolderName,
+                                                       std::string_view AFilename) = 0;
+    virtual void CloseStream(std::unique_ptr<rtl::TStream> AStream) = 0;
     // Adds the whole of ASource (from its start) as a deflated entry.
     virtual void Write(std::string_view AFilename, rtl::TStream& ASource) = 0;
     virtual void Write(std::string_view AFolderName, std::string_view AFilename,
                        rtl::TStream& ASource) = 0;
-    // Starts a new archive that Close writes to AStream (not owned) at its position.
+    // Starts a new archive written to AStream (not owned) from its position as the entries are
+    // written; AStream must outlive the writing.
     virtual void SaveToStream(rtl::TStream& AStream) = 0;
-    // Finishes a written archive: its bytes go to the output stream after whatever it holds;
-    // no byte already there is overwritten.
+    // Finishes a written archive with its central directory.
     virtual void Close() = 0;
 
     void LoadFromFile(const std::string& AFilename);
@@ -49,10 +50,10 @@ public:
     void LoadFromStream(rtl::TStream& AStream) override;
     int Find(std::string_view AFilename) override { return FReader.Find(AFilename); }
     std::unique_ptr<rtl::TStream> OpenStream(std::string_view AFilename) override;
-    std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFilename) override;
-    std::unique_ptr<rtl::TMemoryStream> CreateStream(std::string_view AFolderName,
-                                                     std::string_view AFilename) override;
-    void CloseStream(std::unique_ptr<rtl::TMemoryStream> AStream) override;
+    std::unique_ptr<rtl::TStream> CreateStream(std::string_view AFilename) override;
+    std::unique_ptr<rtl::TStream> CreateStream(std::string_view AFolderName,
+                                               std::string_view AFilename) override;
+    void CloseStream(std::unique_ptr<rtl::TStream> AStream) override;
     void Write(std::string_view AFilename, rtl::TStream& ASource) override;
     void Write(std::string_view AFolderName, std::string_view AFilename,
                rtl::TStream& ASource) override;
@@ -64,10 +65,10 @@ public:
     TZipLimits& Limits() { return FReader.Limits; }
 
 private:
+    TZipStreamWriter& Writer(); // throws EZipError when no archive is being written
+
     TZipReader FReader;
-    std::unique_ptr<TZipWriter> FWriter;
-    std::string FCurrFilename;
-    rtl::TStream* FWriteStream = nullptr;
+    std::unique_ptr<TZipStreamWriter> FWriter;
 };
 
 // "folder/name", or the name alone for an empty folder.

@@ -112,7 +112,7 @@ void WriteSheetPivotTables(TXc12Manager& AManager, TXc12DataWorksheet& ASheet,
     TOPC_XLSX& opc = AManager.FileData().OPC();
     for (int i = 0; i < tables->Count(); ++i) {
         TOPCItem* part = opc.CreatePivotTable();
-        std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
+        std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
         tables->SaveToStream(*out, i, part);
         opc.ItemCloseStream(part, std::move(out));
         opc.ItemClose(part);
@@ -144,13 +144,13 @@ std::vector<std::pair<std::int32_t, std::string>> WritePivotCaches(TXc12Manager&
         // Records: written when the cache holds some or was read with a records part.
         if (cache->FRecords.Count() > 0 || !cache->FR_Id.empty()) {
             TOPCItem* records = opc.CreatePivotCacheRecords(part, r + 1);
-            std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(records);
+            std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(records);
             caches->RecordsSaveToStream(*out, r);
             opc.ItemCloseStream(records, std::move(out));
             opc.ItemClose(records);
             cache->FR_Id = records->GetId();
         }
-        std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
+        std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
         caches->SaveToStream(*out, r);
         opc.ItemCloseStream(part, std::move(out));
         opc.ItemClose(part);

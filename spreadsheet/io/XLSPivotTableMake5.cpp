@@ -60,15 +60,38 @@ private:
     void MarkUsed();
     void DoFields();
     void DoFieldElements();
+    // The leaves of one axis by the combination of the record's item positions along the
+    // axis's fields, so that a combination met before takes its leaf without walking the tree.
+    struct TLeafMemo {
+        std::vector<int32_t> Fields;     // the axis's field indexes
+        std::vector<std::uint64_t> Size; // each field's number of values
+        bool Flat = false;               // a table over every combination, else a map
+        std::vector<int32_t> Table;      // leaf id + 2 (1: no leaf, 0: not yet met)
+        std::unordered_map<std::uint64_t, int32_t> Map;
+        std::unordered_map<const TXLSPivotRCItem*, int32_t> Ids; // leaf ids by leaf
+    };
+
     void BuildMaps();
     bool RecordPasses(int32_t ARecord) const;
     TXLSPivotRCItem* Path(int32_t ARecord, TXLSPivotFieldsDest& AList, TXLSPivotRCItem& ARoot);
+    void InitMemo(TLeafMemo& AMemo, TXLSPivotFieldsDest& AList) const;
+    // The record's leaf id on the axis (-1: the record counts nowhere).
+    int32_t LeafId(int32_t ARecord, TLeafMemo& AMemo, TXLSPivotFieldsDest& AList,
+                   TXLSPivotRCItem& ARoot, std::vector<TXLSPivotRCItem*>& ALeaves);
     void BuildTrees();
     void Layout();
     void LayoutRows(TXLSPivotRCItem& ANode, int32_t& ARow);
     void LayoutCols(TXLSPivotRCItem& ANode, int32_t& ACol);
     void Gather();
-    void DataValue(int32_t ARecord, int32_t AField, double& AValue, bool& ANumeric) const;
+    // A data field's source column and, for a field that keeps its values, each value as a
+    // number (0 and not numeric for other kinds).
+    struct TDataColumn {
+        int32_t Field = 0;
+        std::vector<double> Number;
+        std::vector<char> Numeric;
+    };
+    void DataValue(const pivot::TCT_Record& ARecord, int32_t ACount, const TDataColumn& AColumn,
+                   double& AValue, bool& ANumeric) const;
     void WriteItems();
     void WriteRowItems(const TXLSPivotRCItem& ANode, uint32_t ADepth, pivot::TCT_RowColItems& A);
     void WriteColItems(const TXLSPivotRCItem& ANode, uint32_t ADepth, pivot::TCT_RowColItems& A);
@@ -89,10 +112,11 @@ private:
     bool S = false, ColGrand = false;
     int32_t MatrixCols = 0, MatrixRows = 0, GrandCol = -1, GrandRow = -1;
     std::vector<TXLSPivotFunc> Funcs;
-    std::vector<TFieldMaps> Maps;                   // by field index
-    std::vector<TXLSPivotRCItem*> RowLeaf, ColLeaf; // by record; nullptr: not counted
+    std::vector<TFieldMaps> Maps;                       // by field index
+    std::vector<int32_t> RowLeaf, ColLeaf;              // leaf ids by record; -1: not counted
+    std::vector<TXLSPivotRCItem*> RowLeaves, ColLeaves; // by leaf id
     std::unordered_map<std::pair<const void*, int32_t>, TXLSPivotRCItem*, TPairHash> Children;
-    std::unordered_map<const TXLSPivotRCItem*, std::vector<int32_t>> RowsOf, BasesOf;
+    std::vector<std::vector<int32_t>> RowsOf, BasesOf; // by leaf id
     std::vector<int32_t> SubBase; // by top column item: its first subtotal column
 };
 
@@ -304,16 +328,63 @@ TXLSPivotRCItem* TXLSPivotMaker::Path(int32_t ARecord, TXLSPivotFieldsDest& ALis
     return node;
 }
 
+void TXLSPivotMaker::InitMemo(TLeafMemo& AMemo, TXLSPivotFieldsDest& AList) const {
+    const auto records = static_cast<std::uint64_t>(Cache->FRecords.Count());
+    std::uint64_t combinations = 1;
+    bool fits = true;
+    for (int32_t level = 0; level < AList.Count(); ++level) {
+        const int32_t c = AList.Items(level)->Index();
+        const std::uint64_t n = Maps[static_cast<std::size_t>(c)].Canon.size() + 1;
+        AMemo.Fields.push_back(c);
+        AMemo.Size.push_back(n);
+        fits = fits && combinations <= (std::uint64_t{1} << 40) / n;
+        combinations *= fits ? n : 1;
+    }
+    if (!fits) {
+        AMemo.Fields.clear(); // too many combinations to number: every record walks the tree
+        return;
+    }
+    AMemo.Flat = combinations <= std::max<std::uint64_t>(records, 1 << 16);
+    if (AMemo.Flat) AMemo.Table.assign(static_cast<std::size_t>(combinations), 0);
+}
+
+int32_t TXLSPivotMaker::LeafId(int32_t ARecord, TLeafMemo& AMemo, TXLSPivotFieldsDest& AList,
+                               TXLSPivotRCItem& ARoot, std::vector<TXLSPivotRCItem*>& ALeaves) {
+    auto id = [&](TXLSPivotRCItem* ALeaf) {
+        if (!ALeaf) return -1;
+        auto [at, added] = AMemo.Ids.try_emplace(ALeaf, static_cast<int32_t>(ALeaves.size()));
+        if (added) ALeaves.push_back(ALeaf);
+        return at->second;
+    };
+    const pivot::TCT_Record rec = Cache->FRecords[ARecord];
+    std::uint64_t key = 0;
+    bool numbered = !AMemo.Fields.empty() || AList.Count() == 0;
+    for (std::size_t level = 0; numbered && level < AMemo.Fields.size(); ++level) {
+        const int32_t c = AMemo.Fields[level];
+        numbered = c < rec.Count() && rec.Kind(c) == pivot::rvkIndex;
+        const int32_t x = numbered ? rec.AsIndex(c) : -1;
+        numbered = numbered && x >= 0 && static_cast<std::uint64_t>(x) + 1 < AMemo.Size[level];
+        key = key * AMemo.Size[level] + static_cast<std::uint64_t>(x + 1);
+    }
+    if (!numbered) return id(Path(ARecord, AList, ARoot));
+    int32_t& at = AMemo.Flat ? AMemo.Table[static_cast<std::size_t>(key)] : AMemo.Map[key];
+    if (at == 0) at = id(Path(ARecord, AList, ARoot)) + 2;
+    return at - 2;
+}
+
 void TXLSPivotMaker::BuildTrees() {
     const int32_t records = Cache->FRecords.Count();
-    RowLeaf.assign(static_cast<std::size_t>(records), nullptr);
-    ColLeaf.assign(static_cast<std::size_t>(records), nullptr);
+    RowLeaf.assign(static_cast<std::size_t>(records), -1);
+    ColLeaf.assign(static_cast<std::size_t>(records), -1);
+    TLeafMemo rowMemo, colMemo;
+    InitMemo(rowMemo, T.FRowLabels);
+    InitMemo(colMemo, T.FColumnLabels);
     for (int32_t k = 0; k < records; ++k) {
         if (!RecordPasses(k)) continue;
-        TXLSPivotRCItem* col = Path(k, T.FColumnLabels, T.FCols);
-        if (!col) continue;
-        TXLSPivotRCItem* row = Path(k, T.FRowLabels, T.FRows);
-        if (!row) continue;
+        const int32_t col = LeafId(k, colMemo, T.FColumnLabels, T.FCols, ColLeaves);
+        if (col < 0) continue;
+        const int32_t row = LeafId(k, rowMemo, T.FRowLabels, T.FRows, RowLeaves);
+        if (row < 0) continue;
         RowLeaf[static_cast<std::size_t>(k)] = row;
         ColLeaf[static_cast<std::size_t>(k)] = col;
     }
@@ -369,16 +440,18 @@ void TXLSPivotMaker::Layout() {
 
     // The matrix rows of each row leaf (itself, its groups, the grand total) and the matrix
     // columns of each column leaf (its own, its top item's subtotal, the grand total).
-    for (const TXLSPivotRCItem* leaf : RowLeaf) {
-        if (!leaf || RowsOf.count(leaf)) continue;
-        std::vector<int32_t>& at = RowsOf[leaf];
+    RowsOf.assign(RowLeaves.size(), {});
+    for (std::size_t i = 0; i < RowLeaves.size(); ++i) {
+        const TXLSPivotRCItem* leaf = RowLeaves[i];
+        std::vector<int32_t>& at = RowsOf[i];
         for (const TXLSPivotRCItem* n = leaf; n && n->Parent(); n = n->Parent())
             at.push_back(n->FPos);
         if (GrandRow >= 0) at.push_back(GrandRow);
     }
-    for (const TXLSPivotRCItem* leaf : ColLeaf) {
-        if (!leaf || BasesOf.count(leaf)) continue;
-        std::vector<int32_t>& at = BasesOf[leaf];
+    BasesOf.assign(ColLeaves.size(), {});
+    for (std::size_t i = 0; i < ColLeaves.size(); ++i) {
+        const TXLSPivotRCItem* leaf = ColLeaves[i];
+        std::vector<int32_t>& at = BasesOf[i];
         at.push_back(leaf->Parent() ? leaf->FPos : 0);
         if (S) {
             const TXLSPivotRCItem* top = leaf;
@@ -408,26 +481,25 @@ void TXLSPivotMaker::Layout() {
     if (GrandRow >= 0) T.FPivResult.ColTotal(GrandRow);
 }
 
-void TXLSPivotMaker::DataValue(int32_t ARecord, int32_t AField, double& AValue,
-                               bool& ANumeric) const {
-    const pivot::TCT_Record rec = Cache->FRecords[ARecord];
+// A data field's value in a record: a number or date as it stands, an item position through
+// the field's values (numbers and dates count as numbers, other kinds as rows without one).
+void TXLSPivotMaker::DataValue(const pivot::TCT_Record& ARecord, int32_t ACount,
+                               const TDataColumn& AColumn, double& AValue, bool& ANumeric) const {
     AValue = 0;
     ANumeric = false;
-    if (AField >= rec.Count()) return;
-    switch (rec.Kind(AField)) {
+    const int32_t c = AColumn.Field;
+    if (c >= ACount) return;
+    switch (ARecord.Kind(c)) {
     case pivot::rvkNumber:
     case pivot::rvkDate:
-        AValue = rec.AsNumber(AField);
+        AValue = ARecord.AsNumber(c);
         ANumeric = true;
         return;
     case pivot::rvkIndex: {
-        const TXLSSharedItemsValues* values = ValuesOf(*T.FFields.Items(AField));
-        const int32_t x = rec.AsIndex(AField);
-        if (!values || x < 0 || x >= values->Count()) return;
-        const TXLSSharedItemsValue& v = *(*values)[x];
-        if (v.Type_() == xsivtNumeric) AValue = v.GetAsNumeric();
-        if (v.Type_() == xsivtDate) AValue = v.GetAsDate();
-        ANumeric = v.Type_() == xsivtNumeric || v.Type_() == xsivtDate;
+        const int32_t x = ARecord.AsIndex(c);
+        if (x < 0 || x >= static_cast<int32_t>(AColumn.Numeric.size())) return;
+        AValue = AColumn.Number[static_cast<std::size_t>(x)];
+        ANumeric = AColumn.Numeric[static_cast<std::size_t>(x)] != 0;
         return;
     }
     default:
@@ -438,15 +510,29 @@ void TXLSPivotMaker::DataValue(int32_t ARecord, int32_t AField, double& AValue,
 // One pass over the records: each counted record goes into every cell of its items.
 void TXLSPivotMaker::Gather() {
     if (NData == 0 || MatrixRows == 0) return;
+    std::vector<TDataColumn> columns(static_cast<std::size_t>(NData));
+    for (int32_t j = 0; j < NData; ++j) {
+        TDataColumn& d = columns[static_cast<std::size_t>(j)];
+        d.Field = T.FDataValues.Items(j)->Index();
+        const TXLSSharedItemsValues* values = ValuesOf(*T.FFields.Items(d.Field));
+        for (int32_t x = 0; values && x < values->Count(); ++x) {
+            const TXLSSharedItemsValue& v = *(*values)[x];
+            const bool number = v.Type_() == xsivtNumeric, date = v.Type_() == xsivtDate;
+            d.Number.push_back(number ? v.GetAsNumeric() : date ? v.GetAsDate() : 0);
+            d.Numeric.push_back(number || date ? 1 : 0);
+        }
+    }
     for (std::size_t k = 0; k < RowLeaf.size(); ++k) {
-        if (!RowLeaf[k]) continue;
-        const std::vector<int32_t>& rows = RowsOf[RowLeaf[k]];
-        const std::vector<int32_t>& bases = BasesOf[ColLeaf[k]];
+        if (RowLeaf[k] < 0) continue;
+        const std::vector<int32_t>& rows = RowsOf[static_cast<std::size_t>(RowLeaf[k])];
+        const std::vector<int32_t>& bases = BasesOf[static_cast<std::size_t>(ColLeaf[k])];
+        const pivot::TCT_Record rec = Cache->FRecords[static_cast<int32_t>(k)];
+        const int32_t count = rec.Count();
         for (int32_t j = 0; j < NData; ++j) {
             if (Funcs[j] == xpfNone) continue;
             double v = 0;
             bool numeric = false;
-            DataValue(static_cast<int32_t>(k), T.FDataValues.Items(j)->Index(), v, numeric);
+            DataValue(rec, count, columns[static_cast<std::size_t>(j)], v, numeric);
             for (int32_t r : rows)
                 for (int32_t b : bases)
                     T.FPivResult.Calc(Funcs[j], b + j, r, v, numeric);

@@ -43,7 +43,7 @@ bool Writable(const TXc12DefinedName& AName) {
 // Writes one schema part into a new package part and closes it.
 void WritePart(TOPC_XLSX& APackage, TOPCItem* AItem, sml::TVRKDocXLSX& ADoc,
                const TVRKBase* ARoot) {
-    std::unique_ptr<rtl::TMemoryStream> out = APackage.ItemCreateStream(AItem);
+    std::unique_ptr<rtl::TStream> out = APackage.ItemCreateStream(AItem);
     ADoc.SaveToStream(*out, ARoot);
     APackage.ItemCloseStream(AItem, std::move(out));
     APackage.ItemClose(AItem);
@@ -193,8 +193,8 @@ TXLSWriteXLSX::~TXLSWriteXLSX() = default;
 void TXLSWriteXLSX::SaveToStream(rtl::TStream& AStream) {
     FManager.BeforeWrite();
     TXc12FileData& files = FManager.FileData();
-    files.BeginSaveToStream(AStream);
     try {
+        files.BeginSaveToStream(AStream);
         TOPC_XLSX& opc = files.OPC();
         opc.CreateWorkbook(files.GetHasMacros());
         files.ClaimWorkbookIds();
@@ -362,7 +362,7 @@ void TXLSWriteXLSX::WriteConnections() {
     if (connections.Empty()) return;
     TOPC_XLSX& opc = FManager.FileData().OPC();
     TOPCItem* item = opc.CreateConnections();
-    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(item);
+    std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(item);
     connections.SaveToStream(out.get());
     opc.ItemCloseStream(item, std::move(out));
     opc.ItemClose(item);

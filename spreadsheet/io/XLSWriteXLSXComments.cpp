@@ -83,7 +83,7 @@ std::string TXLSWriteXLSX::WriteVmlDrawing(TXc12DataWorksheet& ASheet, int32_t A
             copy->Insert(note.VML()->Clone());
         }
     }
-    std::unique_ptr<rtl::TMemoryStream> stream = opc.ItemCreateStream(item);
+    std::unique_ptr<rtl::TStream> stream = opc.ItemCreateStream(item);
     out.SaveToStream(stream.get());
     opc.ItemCloseStream(item, std::move(stream));
 
@@ -136,7 +136,7 @@ void TXLSWriteXLSX::WriteComments(TXc12DataWorksheet& ASheet, int32_t AFileIndex
     FCommentSheet = &ASheet;
     FCurrIndex = 0;
     c.FCommentList.FOnWriteComment = [this](void* s, bool& more) { OnWriteComment(s, more); };
-    std::unique_ptr<rtl::TMemoryStream> stream = opc.ItemCreateStream(item);
+    std::unique_ptr<rtl::TStream> stream = opc.ItemCreateStream(item);
     doc.SaveToStream(*stream, &c);
     opc.ItemCloseStream(item, std::move(stream));
     opc.ItemClose(item);

@@ -116,7 +116,7 @@ void TXLSWriteXLSX::WriteChartSheet(int32_t AIndex, int32_t AFileIndex) {
         cs.FLegacyDrawingHF.FR_Id = links.LegacyDrawingHF;
     if (!links.Picture.empty() && part->Find(links.Picture)) cs.FPicture.FR_Id = links.Picture;
 
-    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
+    std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &cs);
     opc.ItemCloseStream(part, std::move(out));
     opc.ItemClose(part);

@@ -337,12 +337,12 @@ std::string TXLSWriteXLSX::WriteSheetTable(TXc12Table& t, TOPCItem* ASheetPart) 
     e.FTableStyleInfo.FShowRowStripes = s.ShowRowStripes;
     e.FTableStyleInfo.FShowColumnStripes = s.ShowColumnStripes;
 
-    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
+    std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &e);
     opc.ItemCloseStream(part, std::move(out));
     if (!t.QueryTable().Empty()) {
         TOPCItem* query = opc.CreateQueryTable(part);
-        std::unique_ptr<rtl::TMemoryStream> q = opc.ItemCreateStream(query);
+        std::unique_ptr<rtl::TStream> q = opc.ItemCreateStream(query);
         t.QueryTable().SaveToStream(q.get());
         opc.ItemCloseStream(query, std::move(q));
         opc.ItemClose(query);
@@ -441,7 +441,7 @@ std::string TXLSWriteXLSX::WriteXLink(int32_t AIndex) const {
             }
         }
     }
-    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
+    std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out);
     opc.ItemCloseStream(part, std::move(out));
     opc.ItemClose(part);

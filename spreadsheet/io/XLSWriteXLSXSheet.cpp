@@ -540,7 +540,7 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
     WriteNotes(sheet, AFileIndex, part, ws);
     WriteSheetPivotTables(FManager, sheet, part);
 
-    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(part);
+    std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(part);
     doc.SaveToStream(*out, &ws);
     opc.ItemCloseStream(part, std::move(out));
     opc.ItemClose(part);

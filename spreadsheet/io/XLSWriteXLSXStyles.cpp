@@ -248,7 +248,7 @@ void TXLSWriteXLSX::WriteStyles() {
     TOPCItem* item = opc.CreateStyles();
     sml::TVRKDocXLSX doc;
     FillStyles(doc.StyleSheet());
-    std::unique_ptr<rtl::TMemoryStream> out = opc.ItemCreateStream(item);
+    std::unique_ptr<rtl::TStream> out = opc.ItemCreateStream(item);
     doc.SaveToStream(*out, &doc.StyleSheet());
     opc.ItemCloseStream(item, std::move(out));
     opc.ItemClose(item);

@@ -43,6 +43,55 @@ void TXLSRelCells::SetArea(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t 
     FRow2 = ARow2;
 }
 
+namespace {
+
+// Reads a row through the cursor's getters, cell by cell.
+class TGetterRowReader final : public TXLSRowReader {
+public:
+    explicit TGetterRowReader(const TXLSRelCells& ACells) : FCells(ACells) {}
+    void Read(int32_t ARow, std::vector<TXLSRowCell>& ACells) override {
+        ACells.resize(static_cast<std::size_t>(std::max(FCells.GetCols(), 0)));
+        for (std::size_t k = 0; k < ACells.size(); ++k)
+            ReadCell(FCells.Col1() + static_cast<int32_t>(k), ARow, ACells[k]);
+    }
+    std::string SharedText(int32_t) const override { return {}; }
+
+private:
+    void ReadCell(int32_t ACol, int32_t ARow, TXLSRowCell& ACell) const {
+        ACell.Type = FCells.GetCellType(ACol, ARow);
+        ACell.SST = -1;
+        switch (ACell.Type) {
+        case xctBoolean:
+        case xctBooleanFormula:
+            ACell.Boolean = FCells.GetAsBoolean(ACol, ARow);
+            break;
+        case xctString:
+        case xctStringFormula:
+            ACell.Text = FCells.GetAsString(ACol, ARow);
+            break;
+        case xctFloat:
+        case xctFloatFormula:
+            ACell.Number = FCells.GetAsFloat(ACol, ARow);
+            ACell.IsDate = FCells.GetIsDateTime(ACol, ARow);
+            break;
+        case xctError:
+        case xctErrorFormula:
+            ACell.Error = FCells.GetAsError(ACol, ARow);
+            break;
+        default:
+            break;
+        }
+    }
+
+    const TXLSRelCells& FCells;
+};
+
+} // namespace
+
+std::unique_ptr<TXLSRowReader> TXLSRelCells::RowReader() const {
+    return std::make_unique<TGetterRowReader>(*this);
+}
+
 bool TXLSRelCells::Valid() const {
     return FCol1 >= 0 && FCol1 <= FCol2 && FCol2 <= XLS_MAXCOL && FRow1 >= 0 && FRow1 <= FRow2 &&
            FRow2 <= XLS_MAXROW;

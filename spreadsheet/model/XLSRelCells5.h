@@ -20,6 +20,29 @@ class TXLSSharedItemsValue;
 class TXLSCmdFormatValues;
 class TXLSRelCellsList;
 
+// One cell as a row read gives it (TXLSRowReader). A stored text comes as its shared-string
+// index (SST >= 0; the reader's SharedText gives the text), any other text in Text.
+struct TXLSRowCell {
+    TXLSCellType Type = xctNone;
+    bool IsDate = false; // a number shown as a date or time
+    bool Boolean = false;
+    TXc12CellError Error = errUnknown;
+    double Number = 0;
+    int32_t SST = -1;
+    std::string Text;
+};
+
+// Reads a cursor's area row by row, the values the cursor's getters answer. The worksheet must
+// not change while a reader is in use.
+class TXLSRowReader {
+public:
+    virtual ~TXLSRowReader() = default;
+    // The cells of columns Col1..Col2 of the row, one per column (xctNone where none is).
+    virtual void Read(int32_t ARow, std::vector<TXLSRowCell>& ACells) = 0;
+    // The text of a shared-string index a read gave.
+    virtual std::string SharedText(int32_t ASST) const = 0;
+};
+
 // A TXc12Data so that the class factory can make the workbook interface's cursors.
 class TXLSRelCells : public TXc12Data {
 public:
@@ -57,6 +80,9 @@ public:
                                                                   int32_t ARow) const = 0;
     virtual TXLSCellType GetCellType(int32_t ACol, int32_t ARow) const = 0;
     virtual bool GetIsDateTime(int32_t ACol, int32_t ARow) const = 0;
+    // A reader of the area's rows; this one asks the getters cell by cell, a worksheet's
+    // cursor walks its packed rows.
+    virtual std::unique_ptr<TXLSRowReader> RowReader() const;
     virtual void SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) = 0;
     virtual void SetAsFloat(int32_t ACol, int32_t ARow, double AValue) = 0;
     virtual void SetAsString(int32_t ACol, int32_t ARow, std::string_view AValue) = 0;

@@ -125,8 +125,8 @@ void TXc12FileData::Clear() {
     FSavedWorkbook.Clear();
     FSavedSheets.clear();
     FSheetIndex.clear();
-    FOPC->Close();
     FOPC->Clear();
+    FOPC->Close();
     FContentType = std::make_unique<TVRKDocContentType>();
     SetDefaultData();
 }
@@ -288,8 +288,8 @@ std::string PartName(const TOPCItem* AParent, std::string_view ATarget) {
 } // namespace
 
 void TXc12FileData::BeginSaveToStream(rtl::TStream& AStream) {
+    FOPC->Clear(); // first: a write left unfinished is dropped, not finished into its stream
     FOPC->Close();
-    FOPC->Clear();
     FWrittenNames.clear();
     FClaimed.clear();
     FOwnNames = {kCoreName};

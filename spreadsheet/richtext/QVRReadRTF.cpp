@@ -6,8 +6,6 @@
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/richtext/RtfDestination.h"
 
-#include <iconv.h>
-
 #include <cstring>
 
 namespace xls {
@@ -294,10 +292,7 @@ TQVRReadRTF::TQVRReadRTF(TQVRLogDocEditor* ADoc)
       FCHP(std::make_unique<TRtfCHP>(ADoc->GetMasterCHP(), FColorTable.get(), FFontTable.get())),
       FPAP(std::make_unique<TRtfPAP>(ADoc->GetMasterPAP(), FColorTable.get())) {}
 
-TQVRReadRTF::~TQVRReadRTF() {
-    for (auto& [cp, cd] : FIconv)
-        if (cd != reinterpret_cast<void*>(-1)) iconv_close(static_cast<iconv_t>(cd));
-}
+TQVRReadRTF::~TQVRReadRTF() = default;
 
 void TQVRReadRTF::LoadFromStream(rtl::TStream& AStream) {
     FDoc->Clear();
@@ -826,41 +821,9 @@ void TQVRReadRTF::ParseByte(uint8_t AByte) {
     FBytes += char(AByte);
 }
 
-std::string TQVRReadRTF::Decode(const std::string& ABytes, int32_t ACodePage) {
-    if (ACodePage == 1252 || ACodePage <= 0) return rtl::Cp1252ToUtf8(ABytes);
-    if (ACodePage == 65001) return rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(ABytes));
-    auto it = FIconv.find(ACodePage);
-    if (it == FIconv.end()) {
-        std::string name = ACodePage == 10000  ? "MACINTOSH"
-                           : ACodePage == 1361 ? "JOHAB"
-                                               : "CP" + std::to_string(ACodePage);
-        it = FIconv.emplace(ACodePage, static_cast<void*>(iconv_open("UTF-8", name.c_str()))).first;
-    }
-    const auto cd = static_cast<iconv_t>(it->second);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return rtl::Cp1252ToUtf8(ABytes);
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out;
-    char* in = const_cast<char*>(ABytes.data());
-    std::size_t inLeft = ABytes.size();
-    char buf[256];
-    while (inLeft > 0) {
-        char* o = buf;
-        std::size_t oLeft = sizeof(buf);
-        const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buf, std::size_t(o - buf));
-        if (r == std::size_t(-1) && errno != E2BIG) {
-            // A byte the code page does not map, or a lead byte without its trail byte.
-            rtl::AppendUtf8(out, 0xFFFD);
-            ++in;
-            --inLeft;
-        }
-    }
-    return out;
-}
-
 void TQVRReadRTF::FlushBytes() {
     if (FBytes.empty()) return;
-    const std::string text = Decode(FBytes, FBytesCodePage);
+    const std::string text = FDecoder.Decode(FBytes, FBytesCodePage);
     FBytes.clear();
     Deliver(text);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "spreadsheet/richtext/QVRLogDocEditor.h"
+#include "spreadsheet/richtext/RtfCodePages.h"
 
 #include <array>
 #include <cstdint>
@@ -383,7 +384,6 @@ private:
     void FindCurrDest();
     TRtfDestination* EnclosingDest() const;
     int32_t CurrCodePage() const;
-    std::string Decode(const std::string& ABytes, int32_t ACodePage);
 
     std::vector<std::unique_ptr<TRTFStackItem>> FStack;
     TRtfDestination* FCurrDest = nullptr; // of the innermost group that has one
@@ -415,7 +415,7 @@ private:
     char16_t FHighSurrogate = 0;
     std::string FBytes; // bytes waiting to be decoded through FBytesCodePage
     int32_t FBytesCodePage = 0;
-    std::unordered_map<int32_t, void*> FIconv;                  // code page -> iconv descriptor
+    TRtfDecoder FDecoder;
     std::array<std::shared_ptr<const TQVRCHP>, 16> FRecentCHPX; // bags runs may share
     std::size_t FRecentNext = 0;
 };

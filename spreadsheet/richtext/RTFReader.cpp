@@ -10,11 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace xls::smallrtf {
 
 // clang-format off
-const std::array<TSYM, 85> rgsymRtf = {{
+const std::array<TSYM, 86> rgsymRtf = {{
     {"b", 1, false, kwdProp, ipropBold},
     {"ul", 1, false, kwdProp, ipropUnderline},
     {"i", 1, false, kwdProp, ipropItalic},
@@ -97,6 +98,7 @@ const std::array<TSYM, 85> rgsymRtf = {{
     {"pard", 1, true, kwdProp, ipropPard},
     {"f", 0, false, kwdDest, idestFont},
     {"fcharset", 0, false, kwdDest, idestCharSet},
+    {"ansicpg", 1252, false, kwdDest, idestAnsiCpg},
     {"cf", 0, false, kwdDest, idestFontColor},
     {"u", 0, false, kwdUnicode, 0},
     {"uc", 0, false, kwdUnicodeGroup, 0},
@@ -260,11 +262,15 @@ void TRTFReader::LoadFromStream(rtl::TStream& AStream) {
     FUc = 1;
     FUcSkip = 0;
     FHighSurrogate = 0;
+    FAnsiCpg = 1252;
+    FBytes.clear();
     TInput in;
     const std::int64_t left = AStream.Size() - AStream.Position();
     in.Bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(left, 0)));
     in.Bytes.resize(AStream.Read(in.Bytes.data(), in.Bytes.size()));
-    if (const int32_t ec = ecRtfParse(in); ec != ecOK) throw ERtfReadError(ec);
+    const int32_t ec = ecRtfParse(in);
+    FlushBytes();
+    if (ec != ecOK) throw ERtfReadError(ec);
     FontChanged();
 }
 
@@ -350,6 +356,8 @@ int32_t TRTFReader::ecParseRtfKeyword(TInput& AIn) {
 
 int32_t TRTFReader::ecTranslateKeyword(std::string_view AKeyword, int32_t AParam, bool AHasParam) {
     const TSYM* sym = FindSymbol(AKeyword);
+    // Escaped bytes in a row decode together (a double-byte character spans two escapes).
+    if (!sym || sym->kwd != kwdSpec || sym->idx != ipfnHex) FlushBytes();
     if (!sym) {
         if (fSkipDestIfUnk) FRDS = rdsSkip;
         fSkipDestIfUnk = false;
@@ -430,6 +438,7 @@ int32_t TRTFReader::ecChangeDest(TIDEST ADest) {
             TRtfFont* font = FFonts.GetItems(lParam);
             if (!font) font = FFonts.Add(lParam);
             FCHP.FontName = font->FName;
+            FCHP.CodePage = font->FCodePage;
             FontChanged();
             FOutputText = true;
         }
@@ -448,7 +457,13 @@ int32_t TRTFReader::ecChangeDest(TIDEST ADest) {
         FontChanged();
         break;
     case idestCharSet:
-        if (FRDS == rdsFont && FFonts.Last()) FFonts.Last()->FCharSet = lParam;
+        if (FRDS == rdsFont && FFonts.Last()) {
+            FFonts.Last()->FCharSet = lParam;
+            FFonts.Last()->FCodePage = RtfCharsetCodePage(lParam);
+        }
+        break;
+    case idestAnsiCpg:
+        FAnsiCpg = lParam;
         break;
     case idestSkip:
     case idestPict:
@@ -479,13 +494,13 @@ int32_t TRTFReader::ecParseSpecialKeyword(TIPFN AIpfn) {
 }
 
 // A byte of text (raw, from an escape or a keyword): output in the document's text only, a
-// fallback character after a "u" keyword skipped, Windows-1252 decoded.
+// fallback character after a "u" keyword skipped, decoded in the current font's code page or
+// else the document's.
 void TRTFReader::ecParseChar(uint8_t AByte) {
     if (FRIS == risBin && --cbBin <= 0) FRIS = risNorm;
     if (FRDS == rdsFont) {
         if (AByte == ';') {
-            if (!FFontNameDone && FFonts.Last())
-                FFonts.Last()->FName = rtl::Cp1252ToUtf8(FStringParam);
+            if (!FFontNameDone && FFonts.Last()) FFonts.Last()->FName = FontName(*FFonts.Last());
             FFontNameDone = true;
         } else if (!FFontNameDone) {
             FStringParam += char(AByte);
@@ -497,12 +512,30 @@ void TRTFReader::ecParseChar(uint8_t AByte) {
         return;
     }
     if (!FOutputText || FRDS != rdsNorm) return;
-    if (AByte < 128) {
+    if (AByte < 128 && FBytes.empty()) {
         ecPrintChar(AByte);
         return;
     }
-    const std::u16string u = rtl::Utf8ToUtf16(rtl::Cp1252ToUtf8(std::string(1, char(AByte))));
-    ecPrintChar(u.empty() ? 0xFFFD : u[0]);
+    const int32_t cp = CurrCodePage();
+    if (!FBytes.empty() && cp != FBytesCodePage) FlushBytes();
+    FBytesCodePage = cp;
+    FBytes += char(AByte);
+}
+
+int32_t TRTFReader::CurrCodePage() const {
+    return FCHP.CodePage > 0 ? FCHP.CodePage : FAnsiCpg;
+}
+
+void TRTFReader::FlushBytes() {
+    if (FBytes.empty()) return;
+    const std::string bytes = std::exchange(FBytes, std::string());
+    for (char16_t unit : rtl::Utf8ToUtf16(FDecoder.Decode(bytes, FBytesCodePage)))
+        ecPrintChar(unit);
+}
+
+// A font table entry's name, in the font's code page or else the document's.
+std::string TRTFReader::FontName(const TRtfFont& AFont) {
+    return FDecoder.Decode(FStringParam, AFont.FCodePage > 0 ? AFont.FCodePage : FAnsiCpg);
 }
 
 // One UTF-16 unit into the text; a surrogate pair from two of them is one character.
@@ -534,6 +567,7 @@ void TRTFReader::ecPrintChar(char32_t ACh) {
 }
 
 int32_t TRTFReader::ecPushRtfState() {
+    FlushBytes();
     FStack.Push({FRDS, FRIS, FCHP, FPAP, FSEP, FDOP, FOutputText, FUc});
     FRIS = risNorm;
     FUcSkip = 0;
@@ -543,6 +577,7 @@ int32_t TRTFReader::ecPushRtfState() {
 
 // The group's state back; its character formatting ends with it.
 int32_t TRTFReader::ecPopRtfState() {
+    FlushBytes();
     TRTFStackItem item;
     if (!FStack.Pop(item)) return ecStackUnderflow;
     if (FRDS != item.RDS) ecEndGroupAction();
@@ -563,7 +598,7 @@ int32_t TRTFReader::ecPopRtfState() {
 void TRTFReader::ecEndGroupAction() {
     if (FRDS != rdsFont || FFontNameDone) return;
     if (!FStringParam.empty() && FStringParam.back() == ';') FStringParam.pop_back();
-    if (TRtfFont* font = FFonts.Last()) font->FName = rtl::Cp1252ToUtf8(FStringParam);
+    if (TRtfFont* font = FFonts.Last()) font->FName = FontName(*font);
     FFontNameDone = true;
 }
 
@@ -601,6 +636,7 @@ int32_t TRTFReader::ecReadColorTbl(TInput& AIn) {
 // Closes the stretch of text output since the last boundary with the font in force, then takes
 // the current character properties as the font.
 void TRTFReader::FontChanged() {
+    FlushBytes();
     if (FCurrTextPos > FLastTextPos) {
         const int32_t n = FFontRuns.Count();
         if (n == 0 || !FFontRuns.GetItems(n - 1)->Equal(FCurrFont)) {

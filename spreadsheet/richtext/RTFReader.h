@@ -5,6 +5,8 @@
 // rich-text document and of its reader; its names live in their own namespace.
 #pragma once
 
+#include "spreadsheet/richtext/RtfCodePages.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -61,7 +63,8 @@ enum TIDEST : uint8_t {
     idestFontTbl,
     idestColorTbl,
     idestFontColor,
-    idestCharSet
+    idestCharSet,
+    idestAnsiCpg
 };
 enum TKWD : uint8_t { kwdChar, kwdUnicode, kwdUnicodeGroup, kwdDest, kwdProp, kwdSpec };
 
@@ -71,6 +74,7 @@ struct TCHP {
     int32_t FontSize = 0;   // half-points
     uint32_t FontColor = 0; // 0x00BBGGRR from the colour table
     std::string FontName;
+    int32_t CodePage = 0; // of the font's character set; 0 for the document's
 };
 struct TPAP {
     int32_t xaLeft = 0, xaRight = 0, xaFirst = 0; // twips
@@ -104,7 +108,7 @@ struct TSYM {
     TKWD kwd;
     int32_t idx; // TIPROP, TIDEST, TIPFN or the character, by kind
 };
-extern const std::array<TSYM, 85> rgsymRtf;
+extern const std::array<TSYM, 86> rgsymRtf;
 
 // A font run: the style and where in Text it begins (a UTF-16 position).
 struct TIndexFont {
@@ -135,6 +139,7 @@ struct TRtfFont {
     explicit TRtfFont(int32_t AId) : FId(AId) {}
     int32_t FId;
     int32_t FCharSet = 0;
+    int32_t FCodePage = 0; // from "fcharset"; 0 for the document's
     std::string FName;
 };
 
@@ -213,6 +218,10 @@ private:
     int32_t ecParseSpecialKeyword(TIPFN AIpfn);
     void ecParseChar(uint8_t AByte);
     void ecPrintChar(char32_t ACh);
+    int32_t CurrCodePage() const;
+    // The bytes of text waiting for their code page's decoding, into the text.
+    void FlushBytes();
+    std::string FontName(const TRtfFont& AFont);
     int32_t ecPushRtfState();
     int32_t ecPopRtfState();
     void ecEndGroupAction();
@@ -241,6 +250,10 @@ private:
     TIndexFontList FFontRuns;
     std::vector<uint32_t> FColorTable;
     int32_t FHexValue = 0, FHexDigits = 0;
+    int32_t FAnsiCpg = 1252; // the document's code page ("ansicpg")
+    std::string FBytes;      // bytes of text not yet decoded, in FBytesCodePage
+    int32_t FBytesCodePage = 0;
+    TRtfDecoder FDecoder;
 };
 
 } // namespace xls::smallrtf

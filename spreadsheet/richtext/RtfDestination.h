@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
+#include "spreadsheet/richtext/RtfCodePages.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,9 +103,6 @@ public:
     TRtfFont FDefaultFont;
     TRtfFont* FCurrFont = nullptr;
 };
-
-// The code page of a "fcharset" value; 0 for the document's own (default, symbol, unknown).
-int32_t RtfCharsetCodePage(int32_t ACharset);
 
 class TRftDestListText : public TRtfDestination {
 public:

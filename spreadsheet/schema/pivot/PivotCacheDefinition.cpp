@@ -3,7 +3,11 @@
 #include "spreadsheet/schema/pivot/PvtDefinition.h"
 
 #include "platform/rtl/StrUtils.h"
+#include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace pivot {
 
@@ -52,55 +56,79 @@ bool TCT_pivotCacheDefinition::AddFields(std::unique_ptr<xls::TXLSRelCells> ARef
 
 namespace {
 
-// Feeds one cell to the shared items (when ACount, or when the field keeps its distinct values)
-// and appends it to the record being built (when ARecords): the item's position for a field
-// that keeps them, else the value itself.
-void CollectCell(const xls::TXLSRelCells& ARef, int32_t ACol, int32_t ARow, TCT_SharedItems& AItems,
-                 bool ACount, TCT_PivotCacheRecords* ARecords) {
-    const int32_t c = ARef.Col1() + ACol, r = ARef.Row1() + ARow;
-    const bool feed = ACount || AItems.FValues.FUsed;
-    int32_t p = -1;
-    switch (ARef.GetCellType(c, r)) {
-    case xls::xctNone:
-    case xls::xctBlank:
-        if (feed) p = AItems.UpdateBlank();
-        if (ARecords && p < 0) ARecords->AddMissing();
-        break;
-    case xls::xctBoolean:
-    case xls::xctBooleanFormula: {
-        const bool v = ARef.GetAsBoolean(c, r);
-        if (feed) p = AItems.UpdateBoolean(v);
-        if (ARecords && p < 0) ARecords->AddBoolean(v);
-        break;
-    }
-    case xls::xctString:
-    case xls::xctStringFormula: {
-        const std::string v = ARef.GetAsString(c, r);
-        if (feed) p = AItems.UpdateString(v);
-        if (ARecords && p < 0) ARecords->AddString(v);
-        break;
-    }
-    case xls::xctFloat:
-    case xls::xctFloatFormula: {
-        const double v = ARef.GetAsFloat(c, r);
-        if (ARef.GetIsDateTime(c, r)) {
-            if (feed) p = AItems.UpdateDate(v);
-            if (ARecords && p < 0) ARecords->AddDate(v);
-        } else {
-            if (feed) p = AItems.UpdateNum(v);
-            if (ARecords && p < 0) ARecords->AddNumber(v);
+// Feeds one column's cells to its shared items (when ACount, or when the field keeps its
+// distinct values) and appends each to the record being built (when ARecords): the item's
+// position for a field that keeps them, else the value itself. A stored text of a field that
+// keeps its values is looked up once per shared-string index.
+class TColumnFeed {
+public:
+    TColumnFeed(TCT_SharedItems& AItems, bool ACount) : FItems(AItems), FCount(ACount) {}
+
+    void Feed(const xls::TXLSRowCell& ACell, const xls::TXLSRowReader& AReader,
+              TCT_PivotCacheRecords* ARecords) {
+        const bool feed = FCount || FItems.FValues.FUsed;
+        int32_t p = -1;
+        switch (ACell.Type) {
+        case xls::xctNone:
+        case xls::xctBlank:
+            if (feed) p = FItems.UpdateBlank();
+            if (ARecords && p < 0) ARecords->AddMissing();
+            break;
+        case xls::xctBoolean:
+        case xls::xctBooleanFormula:
+            if (feed) p = FItems.UpdateBoolean(ACell.Boolean);
+            if (ARecords && p < 0) ARecords->AddBoolean(ACell.Boolean);
+            break;
+        case xls::xctString:
+        case xls::xctStringFormula:
+            p = FeedText(ACell, AReader, feed, ARecords);
+            break;
+        case xls::xctFloat:
+        case xls::xctFloatFormula:
+            if (ACell.IsDate) {
+                if (feed) p = FItems.UpdateDate(ACell.Number);
+                if (ARecords && p < 0) ARecords->AddDate(ACell.Number);
+            } else {
+                if (feed) p = FItems.UpdateNum(ACell.Number);
+                if (ARecords && p < 0) ARecords->AddNumber(ACell.Number);
+            }
+            break;
+        case xls::xctError:
+        case xls::xctErrorFormula:
+            if (feed) p = FItems.UpdateError(ACell.Error);
+            if (ARecords && p < 0) ARecords->AddError(xls::Xc12CellErrorNames[ACell.Error]);
+            break;
         }
-        break;
+        if (ARecords && p >= 0) ARecords->AddIndex(p);
     }
-    case xls::xctError:
-    case xls::xctErrorFormula: {
-        const xls::TXc12CellError v = ARef.GetAsError(c, r);
-        if (feed) p = AItems.UpdateError(v);
-        if (ARecords && p < 0) ARecords->AddError(xls::Xc12CellErrorNames[v]);
-        break;
+
+private:
+    int32_t FeedText(const xls::TXLSRowCell& ACell, const xls::TXLSRowReader& AReader, bool AFeed,
+                     TCT_PivotCacheRecords* ARecords) {
+        // Only a field that keeps its values answers the same position for the same text.
+        const bool memo = ACell.SST >= 0 && FItems.FValues.FUsed;
+        const auto sst = static_cast<std::size_t>(std::max(ACell.SST, 0));
+        if (memo && sst < FPositions.size() && FPositions[sst] > 0) return FPositions[sst] - 1;
+        const std::string text = ACell.SST >= 0 ? AReader.SharedText(ACell.SST) : ACell.Text;
+        int32_t p = -1;
+        if (AFeed) p = FItems.UpdateString(text);
+        if (ARecords && p < 0) ARecords->AddString(text);
+        if (memo && p >= 0) {
+            if (sst >= FPositions.size())
+                FPositions.resize(std::max(sst + 1, FPositions.size() * 2));
+            FPositions[sst] = p + 1;
+        }
+        return p;
     }
-    }
-    if (ARecords && p >= 0) ARecords->AddIndex(p);
+
+    TCT_SharedItems& FItems;
+    bool FCount;
+    std::vector<int32_t> FPositions; // by shared-string index: the item's position + 1, 0 unknown
+};
+
+TCT_SharedItems& ItemsOf(TCT_CacheField& AField, TVRKDocBase* AOwner) {
+    if (!AField.FSharedItems) AField.FSharedItems = std::make_unique<TCT_SharedItems>(AOwner);
+    return *AField.FSharedItems;
 }
 
 } // namespace
@@ -109,25 +137,34 @@ void TCT_pivotCacheDefinition::CacheValues(int ACol) {
     TCT_WorksheetSource* source = FCacheSource.FWorksheetSource.get();
     xls::TXLSRelCells* ref = source ? source->RCells() : nullptr;
     if (!ref || ACol < 0 || ACol >= FCacheFields.Count()) return;
-    TCT_CacheField& field = *FCacheFields[ACol];
-    if (!field.FSharedItems) field.FSharedItems = std::make_unique<TCT_SharedItems>(FOwner);
-    TCT_SharedItems& items = *field.FSharedItems;
+    TCT_SharedItems& items = ItemsOf(*FCacheFields[ACol], FOwner);
     const int32_t rows = ref->GetRows();
     items.FValues.Clear();
     if (items.FValues.FUsed) items.FValues.Reserve(static_cast<std::size_t>(rows));
-    for (int32_t k = 1; k < rows; ++k)
-        CollectCell(*ref, ACol, k, items, true, nullptr);
+    std::unique_ptr<xls::TXLSRowReader> reader = ref->RowReader();
+    std::vector<xls::TXLSRowCell> cells;
+    {
+        TColumnFeed feed(items, true);
+        for (int32_t k = 1; k < rows; ++k) {
+            reader->Read(ref->Row1() + k, cells);
+            // A column outside the area (the area shrank since the fields were made) is empty.
+            const auto c = static_cast<std::size_t>(ACol);
+            feed.Feed(c < cells.size() ? cells[c] : xls::TXLSRowCell{}, *reader, nullptr);
+        }
+    }
     items.Derive();
     // The records take the column's new positions.
     const int32_t cols = std::min(ref->GetCols(), FCacheFields.Count());
+    std::vector<TColumnFeed> feeds;
+    for (int32_t c = 0; c < cols; ++c)
+        feeds.emplace_back(ItemsOf(*FCacheFields[c], FOwner), false);
     FRecords.Clear();
     for (int32_t k = 1; k < rows; ++k) {
         FRecords.AddRecord();
-        for (int32_t c = 0; c < cols; ++c) {
-            TCT_CacheField& f = *FCacheFields[c];
-            if (!f.FSharedItems) f.FSharedItems = std::make_unique<TCT_SharedItems>(FOwner);
-            CollectCell(*ref, c, k, *f.FSharedItems, false, &FRecords);
-        }
+        reader->Read(ref->Row1() + k, cells);
+        for (int32_t c = 0; c < cols; ++c)
+            feeds[static_cast<std::size_t>(c)].Feed(cells[static_cast<std::size_t>(c)], *reader,
+                                                    &FRecords);
     }
     FRecords.FCount = static_cast<std::uint32_t>(rows - 1);
 }
@@ -138,19 +175,27 @@ void TCT_pivotCacheDefinition::CacheValues() {
     if (!ref) return;
     const int32_t rows = ref->GetRows();
     const int32_t cols = std::min(ref->GetCols(), FCacheFields.Count());
-    std::vector<TCT_SharedItems*> items(static_cast<std::size_t>(cols));
+    std::vector<TColumnFeed> feeds;
+    std::vector<TCT_SharedItems*> items;
     for (int32_t c = 0; c < cols; ++c) {
-        TCT_CacheField& f = *FCacheFields[c];
-        if (!f.FSharedItems) f.FSharedItems = std::make_unique<TCT_SharedItems>(FOwner);
-        items[c] = f.FSharedItems.get();
-        items[c]->FValues.Clear();
-        if (items[c]->FValues.FUsed) items[c]->FValues.Reserve(static_cast<std::size_t>(rows / 16));
+        TCT_SharedItems& i = ItemsOf(*FCacheFields[c], FOwner);
+        i.FValues.Clear();
+        if (i.FValues.FUsed) i.FValues.Reserve(static_cast<std::size_t>(rows / 16));
+        items.push_back(&i);
+        feeds.emplace_back(i, true);
     }
     FRecords.Clear();
+    FRecords.Reserve(static_cast<std::size_t>(std::max(rows - 1, 0)),
+                     static_cast<std::size_t>(std::max(rows - 1, 0)) *
+                         static_cast<std::size_t>(cols));
+    std::unique_ptr<xls::TXLSRowReader> reader = ref->RowReader();
+    std::vector<xls::TXLSRowCell> cells;
     for (int32_t k = 1; k < rows; ++k) {
         FRecords.AddRecord();
+        reader->Read(ref->Row1() + k, cells);
         for (int32_t c = 0; c < cols; ++c)
-            CollectCell(*ref, c, k, *items[c], true, &FRecords);
+            feeds[static_cast<std::size_t>(c)].Feed(cells[static_cast<std::size_t>(c)], *reader,
+                                                    &FRecords);
     }
     for (TCT_SharedItems* i : items)
         i->Derive();

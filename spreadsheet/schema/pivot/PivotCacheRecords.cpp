@@ -141,6 +141,12 @@ std::uint32_t TCT_PivotCacheRecords::Pool(std::string_view AText) {
     return id;
 }
 
+void TCT_PivotCacheRecords::Reserve(std::size_t ARecords, std::size_t AValues) {
+    FStarts.reserve(ARecords);
+    FKinds.reserve(AValues);
+    FData.reserve(AValues);
+}
+
 void TCT_PivotCacheRecords::AddRecord() {
     FStarts.push_back(static_cast<std::uint32_t>(FKinds.size()));
 }

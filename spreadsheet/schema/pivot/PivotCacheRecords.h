@@ -74,7 +74,9 @@ public:
     // Bytes the store holds (values, record starts, pooled texts), for measuring.
     std::size_t ByteSize() const;
 
-    // Building: a new record, then its values in field order.
+    // Building: room for the records and values about to be added, a new record, then its
+    // values in field order.
+    void Reserve(std::size_t ARecords, std::size_t AValues);
     void AddRecord();
     void AddMissing() { Push(rvkMissing, 0); }
     void AddNumber(double AValue);

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Utf8.h"
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -82,6 +83,8 @@ void TXLSSharedItemsValuesHash::Clear() {
     FLongText = false;
     FValueList.Clear();
     FHashes.clear();
+    FKinds.clear();
+    FBits.clear();
     FSlots.clear();
 }
 
@@ -90,6 +93,8 @@ void TXLSSharedItemsValuesHash::Reserve(std::size_t ARows) {
     while (slots < ARows * 2)
         slots *= 2;
     FHashes.reserve(ARows);
+    FKinds.reserve(ARows);
+    FBits.reserve(ARows);
     if (slots > FSlots.size()) Rehash(slots);
 }
 
@@ -105,7 +110,8 @@ void TXLSSharedItemsValuesHash::Rehash(std::size_t ASlots) {
 }
 
 template <class TEq, class TMake>
-int32_t TXLSSharedItemsValuesHash::Collect(std::uint64_t AHash, TEq AEqual, TMake AMake,
+int32_t TXLSSharedItemsValuesHash::Collect(std::uint64_t AHash, std::uint8_t AKind,
+                                           std::uint64_t ABits, TEq AEqual, TMake AMake,
                                            int32_t& ACounter) {
     if (!FUsed) {
         ++ACounter;
@@ -116,12 +122,14 @@ int32_t TXLSSharedItemsValuesHash::Collect(std::uint64_t AHash, TEq AEqual, TMak
     std::size_t i = AHash & mask;
     while (FSlots[i] != 0) {
         int32_t p = FSlots[i] - 1;
-        if (FHashes[p] == AHash && AEqual(*FValueList[p])) return p;
+        if (FHashes[p] == AHash && FKinds[p] == AKind && AEqual(p)) return p;
         i = (i + 1) & mask;
     }
     int32_t p = FValueList.Count();
     FValueList.Add(AMake());
     FHashes.push_back(AHash);
+    FKinds.push_back(AKind);
+    FBits.push_back(ABits);
     FSlots[i] = p + 1;
     ++ACounter;
     if (FHashes.size() * 2 > FSlots.size()) Rehash(FSlots.size() * 2);
@@ -130,27 +138,30 @@ int32_t TXLSSharedItemsValuesHash::Collect(std::uint64_t AHash, TEq AEqual, TMak
 
 int32_t TXLSSharedItemsValuesHash::AddBoolean(bool AValue) {
     return Collect(
-        HashBoolean(AValue), [&](const auto& v) { return v.EqualBoolean(AValue); },
+        HashBoolean(AValue), xls::xsivtBoolean, 0,
+        [&](int32_t p) { return FValueList[p]->EqualBoolean(AValue); },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueBoolean>(AValue); }, FBooleanCount);
 }
 
 int32_t TXLSSharedItemsValuesHash::AddDateTime(rtl::TDateTime AValue) {
     if (AValue <= FMinDate) FMinDate = AValue;
     if (AValue >= FMaxDate) FMaxDate = AValue;
+    const auto bits = std::bit_cast<std::uint64_t>(AValue);
     return Collect(
-        HashDate(AValue), [&](const auto& v) { return v.EqualDate(AValue); },
+        HashDate(AValue), xls::xsivtDate, bits, [&](int32_t p) { return FBits[p] == bits; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueDate>(AValue); }, FDateCount);
 }
 
 int32_t TXLSSharedItemsValuesHash::AddError(xls::TXc12CellError AValue) {
     return Collect(
-        HashError(AValue), [&](const auto& v) { return v.EqualError(AValue); },
+        HashError(AValue), xls::xsivtError, 0,
+        [&](int32_t p) { return FValueList[p]->EqualError(AValue); },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueError>(AValue); }, FErrorCount);
 }
 
 int32_t TXLSSharedItemsValuesHash::Add() {
     return Collect(
-        HashBlank(), [&](const auto& v) { return v.EqualBlank(); },
+        HashBlank(), xls::xsivtBlank, 0, [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueBlank>(); }, FBlankCount);
 }
 
@@ -158,8 +169,9 @@ int32_t TXLSSharedItemsValuesHash::AddFloat(double AValue) {
     if (AValue <= FMinValue) FMinValue = AValue;
     if (AValue >= FMaxValue) FMaxValue = AValue;
     const int32_t before = FNumericCount;
+    const auto bits = std::bit_cast<std::uint64_t>(AValue);
     int32_t p = Collect(
-        HashNumber(AValue), [&](const auto& v) { return v.EqualNumeric(AValue); },
+        HashNumber(AValue), xls::xsivtNumeric, bits, [&](int32_t p) { return FBits[p] == bits; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueNumeric>(AValue); }, FNumericCount);
     if (FNumericCount != before && AValue == std::trunc(AValue) && AValue >= -2147483647.0 &&
         AValue <= 2147483647.0)
@@ -170,7 +182,8 @@ int32_t TXLSSharedItemsValuesHash::AddFloat(double AValue) {
 int32_t TXLSSharedItemsValuesHash::AddString(std::string_view AValue) {
     const int32_t before = FStringCount;
     int32_t p = Collect(
-        HashString(AValue), [&](const auto& v) { return v.EqualString(AValue); },
+        HashString(AValue), xls::xsivtString, 0,
+        [&](int32_t p) { return FValueList[p]->EqualString(AValue); },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueString>(std::string(AValue)); },
         FStringCount);
     if (FStringCount != before && !FLongText && AValue.size() > 255 && Utf16Length(AValue) > 255)
@@ -219,8 +232,17 @@ bool TXLSSharedItemsValuesHash::IsDayText(const rtl::TFormatSettings& AFormat) c
 void TXLSSharedItemsValuesHash::Sort() {
     FValueList.Sort();
     FHashes.clear();
-    for (int32_t i = 0; i < FValueList.Count(); ++i)
-        FHashes.push_back(HashOf(*FValueList[i]));
+    FKinds.clear();
+    FBits.clear();
+    for (int32_t i = 0; i < FValueList.Count(); ++i) {
+        const xls::TXLSSharedItemsValue& v = *FValueList[i];
+        FHashes.push_back(HashOf(v));
+        FKinds.push_back(v.Type_());
+        FBits.push_back(v.Type_() == xls::xsivtNumeric
+                            ? std::bit_cast<std::uint64_t>(v.GetAsNumeric())
+                        : v.Type_() == xls::xsivtDate ? std::bit_cast<std::uint64_t>(v.GetAsDate())
+                                                      : 0);
+    }
     Rehash(std::max<std::size_t>(FSlots.size(), 16));
 }
 

@@ -53,14 +53,21 @@ public:
     xls::TXLSSharedItemsValues FValueList;
 
 private:
+    // AEqual(position) tells whether the value at a position of the same hash and kind is
+    // the one collected.
     template <class TEq, class TMake>
-    int32_t Collect(std::uint64_t AHash, TEq AEqual, TMake AMake, int32_t& ACounter);
+    int32_t Collect(std::uint64_t AHash, std::uint8_t AKind, std::uint64_t ABits, TEq AEqual,
+                    TMake AMake, int32_t& ACounter);
     void Rehash(std::size_t ASlots);
     bool MatchesNames(const std::string* ANames, int ACount,
                       const rtl::TFormatSettings& AFormat) const;
 
     std::vector<int32_t> FSlots;        // open addressing: position + 1, 0 for an empty slot
     std::vector<std::uint64_t> FHashes; // the hash of each distinct value, by position
+    // By position: the value's kind and, for a number or date, its bits, so that a number is
+    // matched without reaching its value object.
+    std::vector<std::uint8_t> FKinds;
+    std::vector<std::uint64_t> FBits;
 };
 
 // What the generated shared items add: the collector and the feeding of cell values.

@@ -71,6 +71,38 @@ TEST(AtomicFile, FailedWriteThrowsAndKeepsOldFile) {
     }
 }
 
+// The streamed form: the old file stays until Commit; a stream dropped without Commit (a write
+// that failed midway) leaves the old file and no temporary; only writing in order is allowed.
+TEST(AtomicFile, StreamReplacesTheFileOnlyAtCommit) {
+    TempDir dir;
+    const std::string path = dir.File("book.xlsx");
+    WriteFileAtomic(path, "old");
+    chmod(path.c_str(), 0640);
+    {
+        TAtomicFileStream out(path);
+        out.WriteString("half");
+        EXPECT_EQ(out.Position(), 4);
+        EXPECT_THROW(out.SetPosition(0), Exception);
+        char c;
+        EXPECT_THROW(out.Read(&c, 1), Exception);
+        EXPECT_EQ(ReadFileBytes(path), "old");
+        EXPECT_EQ(FileCount(dir.Path()), 2u);
+    }
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    EXPECT_EQ(FileCount(dir.Path()), 1u);
+    TAtomicFileStream out(path);
+    out.WriteString("new ");
+    out.WriteString("bytes");
+    out.Commit();
+    EXPECT_EQ(ReadFileBytes(path), "new bytes");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FileCount(dir.Path()), 1u);
+    EXPECT_THROW(out.WriteString("late"), Exception);
+    EXPECT_THROW(TAtomicFileStream(path + "/x"), Exception); // a file is no folder
+}
+
 // A path that is a symbolic link is written through it: the link stays, its target (also one
 // that does not exist yet) gets the bytes.
 TEST(AtomicFile, SymbolicLinksAreWrittenThrough) {

@@ -1,5 +1,5 @@
-// The zip layer: round trips, deflated entries judged by Python's zipfile, names, zip64, and
-// zip bombs refused before they are inflated.
+// The zip layer: round trips, deflated entries judged by Python's zipfile, names, zip64, the
+// streamed writer, and zip bombs refused before they are inflated.
 #include "platform/zip/ZipArchive.h"
 
 #include "platform/rtl/AtomicFile.h"
@@ -217,4 +217,110 @@ TEST(ZipArchive, AnOpenFileIsReadInPlace) {
     EXPECT_THROW(r.OpenFile(bad), EZipError);
     close(bad);
     EXPECT_EQ(r.Count(), 0);
+}
+
+namespace {
+
+// A stream that takes ALimit bytes and then fails, as a full disk does.
+class TFailingStream : public rtl::TMemoryStream {
+public:
+    explicit TFailingStream(std::size_t ALimit) : FLimit(ALimit) {}
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        if (static_cast<std::size_t>(Size()) + count > FLimit) return 0;
+        return rtl::TMemoryStream::Write(buffer, count);
+    }
+
+private:
+    std::size_t FLimit;
+};
+
+} // namespace
+
+// Entries written piece by piece after bytes the stream already held: offsets count from the
+// archive's first byte, every CRC and size checks out with libzip and Python's zipfile, and a
+// part of megabytes is never held (the stream holds only its deflated bytes).
+TEST(ZipStreamWriter, EntriesWrittenInPiecesReadBack) {
+    rtl::TMemoryStream out;
+    out.WriteString("prefix");
+    TZipStreamWriter w(out);
+    w.BeginEntry("xl/worksheets/sheet1.xml");
+    TZipEntryStream entry(w);
+    std::string all;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string row = "<row r=\"" + std::to_string(i + 1) + "\"><c><v>" +
+                                std::to_string(i * 7919 % 100003) + "</v></c></row>";
+        entry.WriteString(row);
+        all += row;
+    }
+    EXPECT_EQ(entry.Position(), static_cast<std::int64_t>(all.size()));
+    EXPECT_THROW(entry.SetPosition(0), rtl::Exception);
+    w.EndEntry();
+    w.Add("docProps/app.xml", "<Properties/>");
+    w.Add("x/empty.bin", "");
+    EXPECT_THROW(w.Add("XL/Worksheets/Sheet1.xml", "again"), EZipError);
+    w.Finish();
+    EXPECT_LT(out.Size(), static_cast<std::int64_t>(all.size() / 3));
+    const std::string bytes = out.DataString().substr(6);
+    TZipReader r;
+    r.Open(bytes);
+    ASSERT_EQ(r.Count(), 3);
+    EXPECT_EQ(r.Read(0), all);
+    EXPECT_EQ(r.Read(1), "<Properties/>");
+    EXPECT_EQ(r.Read(2), "");
+    if (!HavePython()) GTEST_SKIP() << "no /usr/bin/python3";
+    const std::string path = TempFile("streamed.zip");
+    rtl::WriteFileAtomic(path, bytes);
+    EXPECT_EQ(Python("import zipfile\nz = zipfile.ZipFile('" + path +
+                     "')\nprint(z.testzip(), [(i.filename, i.compress_type, i.file_size) for i "
+                     "in z.infolist()][1:])\n"),
+              "None [('docProps/app.xml', 8, 13), ('x/empty.bin', 8, 0)]\n");
+}
+
+// Past 65,535 entries the end record moves to its zip64 form, which both readers follow.
+TEST(ZipStreamWriter, ManyEntriesTakeTheZip64EndRecord) {
+    TZipWriter w;
+    for (int i = 0; i < 70000; ++i)
+        w.Add("e/" + std::to_string(i), std::to_string(i));
+    const std::string bytes = w.Finish();
+    TZipReader r;
+    r.Limits.MaxEntries = 80000;
+    r.Open(bytes);
+    ASSERT_EQ(r.Count(), 70000);
+    EXPECT_EQ(r.Read(r.Find("e/69999")), "69999");
+    if (!HavePython()) GTEST_SKIP() << "no /usr/bin/python3";
+    const std::string path = TempFile("many.zip");
+    rtl::WriteFileAtomic(path, bytes);
+    EXPECT_EQ(Python("import zipfile\nz = zipfile.ZipFile('" + path +
+                     "')\nprint(len(z.infolist()), z.read('e/65536'))\n"),
+              "70000 b'65536'\n");
+}
+
+// Misuse and a failing stream: clear errors, and a writer that failed refuses more work.
+TEST(ZipStreamWriter, MisuseAndFailingStreamsAreErrors) {
+    rtl::TMemoryStream out;
+    TZipStreamWriter w(out);
+    EXPECT_THROW(w.Write("x", 1), EZipError);
+    EXPECT_THROW(w.EndEntry(), EZipError);
+    for (const char* bad : {"", "/abs", "a\\b", "a/../b"})
+        EXPECT_THROW(w.BeginEntry(bad), EZipError) << bad;
+    w.BeginEntry("a");
+    EXPECT_THROW(w.BeginEntry("b"), EZipError);
+    EXPECT_THROW(w.Finish(), EZipError);
+    w.EndEntry();
+    w.Finish();
+    EXPECT_THROW(w.Add("c", "late"), EZipError);
+
+    TFailingStream full(100);
+    TZipStreamWriter f(full);
+    f.BeginEntry("big");
+    std::string noise;
+    for (int i = 0; i < 100000; ++i)
+        noise += std::to_string(i * 2654435761u);
+    EXPECT_THROW(
+        {
+            f.Write(noise.data(), noise.size());
+            f.EndEntry();
+        },
+        rtl::Exception);
+    EXPECT_THROW(f.Add("next", "x"), EZipError);
 }

@@ -133,3 +133,61 @@ TEST(RelCells, WithoutAWorksheet) {
         r.ApplyCommand(0, 0);
     });
 }
+
+// A row reader gives what the getters answer for every cell of the area: the worksheet's walk
+// of its packed rows and the getters' reader alike, formulas and date formats included.
+TEST(RelCells, RowReadersAgreeWithTheGetters) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFloat(1, 1, 2.5);
+    s.SetAsString(2, 1, "text");
+    s.SetAsBoolean(3, 1, true);
+    s.SetAsError(5, 1, errDiv0);
+    s.SetAsDateTime(1, 2, 45000.5);
+    s.SetAsFormula(2, 2, "1+2");
+    s.SetAsFormula(3, 2, "\"a\"&\"b\"");
+    s.SetAsFormula(4, 2, "1/0");
+    s.SetAsFormula(5, 2, "1=1");
+    s.SetAsString(0, 3, "left of the area");
+    s.SetAsString(200, 3, "right of the area");
+    s.SetAsFloat(6, 3, -7);
+    s.SetAsString(1, 3, "text");
+    b.C.Calculate();
+    auto r = s.CreateRelativeCells("B1:G5");
+    std::vector<TXLSRowCell> cells;
+    std::unique_ptr<TXLSRowReader> readers[] = {r->RowReader(), r->TXLSRelCells::RowReader()};
+    for (auto& reader : readers) {
+        for (int32_t row = 0; row <= 4; ++row) {
+            reader->Read(row, cells);
+            ASSERT_EQ(cells.size(), 6u);
+            for (int32_t k = 0; k < 6; ++k) {
+                const int32_t col = 1 + k;
+                const TXLSRowCell& c = cells[static_cast<std::size_t>(k)];
+                SCOPED_TRACE(std::to_string(col) + "," + std::to_string(row));
+                ASSERT_EQ(c.Type, r->GetCellType(col, row));
+                switch (c.Type) {
+                case xctString:
+                case xctStringFormula:
+                    EXPECT_EQ(c.SST >= 0 ? reader->SharedText(c.SST) : c.Text,
+                              r->GetAsString(col, row));
+                    break;
+                case xctFloat:
+                case xctFloatFormula:
+                    EXPECT_EQ(c.Number, r->GetAsFloat(col, row));
+                    EXPECT_EQ(c.IsDate, r->GetIsDateTime(col, row));
+                    break;
+                case xctBoolean:
+                case xctBooleanFormula:
+                    EXPECT_EQ(c.Boolean, r->GetAsBoolean(col, row));
+                    break;
+                case xctError:
+                case xctErrorFormula:
+                    EXPECT_EQ(c.Error, r->GetAsError(col, row));
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+}

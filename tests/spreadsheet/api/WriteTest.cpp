@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 using namespace xls;
@@ -134,6 +135,29 @@ TEST(ComponentWrite, RefusedSavesTouchNoFile) {
     EXPECT_TRUE(fs::exists(target));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
     fs::remove_all(dir);
+}
+
+// A save whose stream fails midway reports the error; the stream, gone afterwards, gets nothing
+// more, and the next save writes a whole package.
+TEST(ComponentWrite, ASaveAfterAFailedOneIsWhole) {
+    struct TFull : rtl::TMemoryStream {
+        std::size_t Write(const void* buffer, std::size_t count) override {
+            return Size() + std::int64_t(count) > 2000 ? 0 : TMemoryStream::Write(buffer, count);
+        }
+    };
+    TTabulon5 book(rtl::TFormatSettings::Invariant());
+    MakeBook(book);
+    for (int i = 0; i < 2000; ++i)
+        book.Items(0)->SetAsFloat(3, i, i * 0.37);
+    {
+        auto full = std::make_unique<TFull>();
+        EXPECT_NE(Message([&] { book.SaveToStream(*full); }), "(no exception)");
+    }
+    rtl::TMemoryStream out;
+    book.SaveToStream(out);
+    const std::string sheet = SheetPart(out.DataString());
+    EXPECT_NE(sheet.find("<v>0.30000000000000004</v>"), std::string::npos);
+    EXPECT_NE(sheet.find("r=\"D2000\""), std::string::npos);
 }
 
 // openpyxl reads the values of the code-made workbook exactly, cached formula result included.

@@ -505,3 +505,60 @@ TEST_F(CellStore, IntegrityWalkListsAndFindsFaults) {
     EXPECT_EQ(Cells.CheckIntegrity(), "");
     ExpectExactUses();
 }
+
+// The row cursor gives exactly the cells look-ups find, in column order from its first column:
+// items of every width, formulas, empty runs longer than one run byte, rows without cells.
+TEST_F(CellStore, RowCursorAgreesWithLookUps) {
+    uint64_t s = 5;
+    auto next = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return int((s >> 33) % uint64_t(n));
+    };
+    const int cols[] = {0, 1, 2, 3, 7, 126, 127, 128, 300, 301, 302, 700, 4000, 16383};
+    for (int row : {0, 1, 255, 256, 700}) {
+        for (int col : cols) {
+            if (next(3) == 0) continue;
+            switch (next(6)) {
+            case 0:
+                Cells.StoreFloat(col, row, next(3), next(200));
+                break;
+            case 1:
+                Cells.StoreFloat(col, row, 0, 0.1 * next(1000));
+                break;
+            case 2:
+                Cells.StoreString(col, row, next(2), "t" + std::to_string(next(5)));
+                break;
+            case 3:
+                Cells.StoreBoolean(col, row, 0, next(2) == 1);
+                break;
+            case 4:
+                Cells.AddFormula(col, row, "1+2", 3.0);
+                break;
+            default:
+                Cells.StoreBlank(col, row, 1 + next(3));
+                break;
+            }
+        }
+    }
+    TXLSCellRowCursor cursor(Cells);
+    for (int row : {0, 1, 2, 255, 256, 700, 5000}) {
+        for (int from : {0, 2, 128, 301, 16383}) {
+            std::vector<std::pair<int, TXLSCellItem>> want, got;
+            for (int col = from; col < MMU_MAX_COLUMNS; ++col) {
+                TXLSCellItem c;
+                if (Cells.FindCell(col, row, c)) want.emplace_back(col, c);
+            }
+            cursor.SetRow(row, from);
+            int32_t col;
+            TXLSCellItem c;
+            while (cursor.Next(col, c))
+                got.emplace_back(col, c);
+            ASSERT_EQ(got.size(), want.size()) << row << " from " << from;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].first, want[i].first) << row;
+                EXPECT_EQ(got[i].second.XLate, want[i].second.XLate) << row;
+                EXPECT_EQ(got[i].second.Data, want[i].second.Data) << row;
+            }
+        }
+    }
+}

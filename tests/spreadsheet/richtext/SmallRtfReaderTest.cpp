@@ -1,8 +1,9 @@
-// The small RTF reader: text and font runs, errors, destinations, escapes.
+// The small RTF reader: text and font runs, errors, destinations, escapes, code pages.
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
 #include "spreadsheet/richtext/RTFReader.h"
+#include "tests/spreadsheet/richtext/RtfTestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(SmallRtfReader, TextRunsAndCodes) {
         {"{\\pard x}}", 1, "x", {"0: 12"}},
         {"{\\pard \\'4z}", 4, "", {}},
         {"{\\pard x\\", 7, "x", {}},
-        // Escapes as Windows-1252; "u" with its fallback characters skipped.
+        // Escapes in Windows-1252 by default; "u" with its fallback characters skipped.
         {"{\\pard \\'e9\\'80}", 0, "\xC3\xA9\xE2\x82\xAC", {"0: 12"}},
         {"{\\pard \\u20013_x}", 0, "\xE4\xB8\xADx", {"0: 12"}},
         {"{\\pard \\uc2\\u20013\\'a1\\'a2x}", 0, "\xE4\xB8\xADx", {"0: 12"}},
@@ -127,4 +128,41 @@ TEST(SmallRtfReader, FontAndColourTablesAndReuse) {
     f.Size = 10.25;
     f.Bold = true;
     EXPECT_EQ(f.AsRTF(), "\\fs20\\b1\\i0\\ul0");
+}
+
+// Escaped and raw bytes in the document's code page ("ansicpg") or the current font's
+// character set ("fcharset"), double-byte characters across two escapes, font names in their
+// font's code page: the same text as the main reader gives.
+TEST(SmallRtfReader, CodePagesAsTheMainReaderReadsThem) {
+    const struct {
+        const char* Rtf;
+        const char* Text;
+    } cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251\\pard \\'c6\\'e8}", "Жи"},
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset204 Arial Cyr;}}\\pard\\f1 \\'c6}", "Ж"},
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset134 SimSun;}}\\pard\\f1 \\'d6\\'d0x}", "中x"},
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 MS Gothic;}}\\pard\\f1 \\'82\\'a0\\'83N}", "あク"},
+        {"{\\rtf1\\ansicpg1251{\\fonttbl{\\f1\\fcharset0 Arial;}}\\pard\\f1 \\'c6\\plain \\'c6}",
+         "ÆЖ"},
+        {"{\\rtf1\\ansicpg1253\\pard caf\xe9{\\b \\'e1}\\'e2}", "cafιαβ"},
+        {"{\\rtf1\\ansicpg1251\\pard \\uc1\\u1046\\'3f\\'c6}", "ЖЖ"},
+        {"{\\rtf1\\ansicpg99999\\pard \\'e9}", "é"}, // a code page iconv does not know
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset128 J;}}\\pard\\f1 \\'82}", "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        const TResult r = Read(c.Rtf);
+        EXPECT_EQ(r.Code, 0) << c.Rtf;
+        EXPECT_EQ(r.Text, c.Text) << c.Rtf;
+        xls::TQVRLogDocEditor doc;
+        EXPECT_EQ(rtftest::Load(doc, c.Rtf), 0) << c.Rtf;
+        EXPECT_EQ(doc.GetPLainText(), c.Text) << c.Rtf;
+    }
+    TRTFReader reader;
+    ASSERT_EQ(Read(reader, "{\\rtf1\\ansicpg1251{\\fonttbl{\\f0 \\'cc\\'ee\\'e9;}"
+                           "{\\f1\\fcharset161 \\'c1;}}\\pard\\f1 \\'e1}")
+                  .Text,
+              "α");
+    TRtfFonts& fonts = const_cast<TRtfFonts&>(reader.Fonts());
+    EXPECT_EQ(fonts.GetItems(0)->FName, "Мой");
+    EXPECT_EQ(fonts.GetItems(1)->FName, "Α");
 }
