@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TQvGDIAnimateTransform;
 class TQvGDIClipPathObject;
@@ -40,6 +41,10 @@ public:
     // "visibility", "localid"/"qv:localid", "transform.<kind>.<name>", "pivot.<x|y>".
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    // Adds the values the drawing files spell from the kind's property tables (base kinds
+    // first); the SVG reader reads and the writer writes these by the tables. Kinds whose
+    // values are read and written by their own code add nothing.
+    virtual void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const { (void)AOut; }
 
     // ---- Object operations ----
     void ValueChanged(TQvGDIValue* AValue) override { (void)AValue; }

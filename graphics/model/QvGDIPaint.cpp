@@ -38,9 +38,9 @@ bool TQvGDIBrush::Assigned() const {
 }
 
 const TQvGDIProperty<TQvGDIBrush> TQvGDIBrush::PropertyTable[] = {
-    {"color", QvGDIGet<&TQvGDIBrush::FColor>},
+    {"color", QvGDIGet<&TQvGDIBrush::FColor>, qpuBoth, qpkOwn, 0, true},
     {"fill", QvGDIGet<&TQvGDIBrush::FColor>, qpuFind},
-    {"opacity", QvGDIGet<&TQvGDIBrush::FOpacity>},
+    {"opacity", QvGDIGet<&TQvGDIBrush::FOpacity>, qpuBoth, qpkOwn, 1, true},
 };
 
 QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIBrush)
@@ -172,10 +172,10 @@ void TQvGDIStroke::AssignConditional(const TQvGDIStroke& AStroke) {
 }
 
 const TQvGDIProperty<TQvGDIStroke> TQvGDIStroke::PropertyTable[] = {
-    {"color", QvGDIGet<&TQvGDIStroke::FColor>},
+    {"color", QvGDIGet<&TQvGDIStroke::FColor>, qpuBoth, qpkOwn, 4278190080.0, true}, // none
     {"stroke", QvGDIGet<&TQvGDIStroke::FColor>, qpuFind},
-    {"width", QvGDIGet<&TQvGDIStroke::FWidth>},
-    {"opacity", QvGDIGet<&TQvGDIStroke::FOpacity>},
+    {"width", QvGDIGet<&TQvGDIStroke::FWidth>, qpuBoth, qpkOwn, 1, true},
+    {"opacity", QvGDIGet<&TQvGDIStroke::FOpacity>, qpuBoth, qpkOwn, 1, true},
 };
 
 QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIStroke)
@@ -242,14 +242,15 @@ void TQvGDIFont::AssignConditional(const TQvGDIFont& AFont) {
     FDecoration->AssignConditional(AFont.FDecoration.get());
 }
 
+// A size and family have no default of their own (NaN): they come from the group or the view.
 const TQvGDIProperty<TQvGDIFont> TQvGDIFont::PropertyTable[] = {
-    {"font-size", QvGDIGet<&TQvGDIFont::FSize>},
-    {"font-family", QvGDIGet<&TQvGDIFont::FName>},
+    {"font-size", QvGDIGet<&TQvGDIFont::FSize>, qpuBoth, qpkOwn, NAN, true},
+    {"font-family", QvGDIGet<&TQvGDIFont::FName>, qpuBoth, qpkOwn, NAN, true},
     {"bold", QvGDIGet<&TQvGDIFont::FBold>, qpuFind},
-    {"font-weight", QvGDIGet<&TQvGDIFont::FBold>},
+    {"font-weight", QvGDIGet<&TQvGDIFont::FBold>, qpuBoth, qpkOwn, 0, true},
     {"italic", QvGDIGet<&TQvGDIFont::FItalic>, qpuFind},
-    {"font-style", QvGDIGet<&TQvGDIFont::FItalic>},
-    {"letter-spacing", QvGDIGet<&TQvGDIFont::FLetterSpacing>},
+    {"font-style", QvGDIGet<&TQvGDIFont::FItalic>, qpuBoth, qpkOwn, 0, true},
+    {"letter-spacing", QvGDIGet<&TQvGDIFont::FLetterSpacing>, qpuBoth, qpkOwn, 0, true},
     {"text-decoration", QvGDIGet<&TQvGDIFont::FDecoration>},
 };
 

@@ -16,11 +16,14 @@
 //     QVGDI_PROPERTY_LOOKUPS(TQvGDICircleObject, TQvGDIFillObject)
 // A kind whose lookups do more (parts found through a path, another order) writes them itself
 // and asks its table with QvGDIFindProperty and QvGDIPropertyName.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 class TQvGDIValue;
 
@@ -31,10 +34,32 @@ enum TQvGDIPropertyUse : uint8_t {
     qpuName, // the writers' spelling where the readers take another one
 };
 
+// What a property's value is, as the drawing files spell it: how the SVG reader parses the
+// attribute and the writer writes it. qpkOwn values are read and written by the kind's own code
+// (colours, texts, paths, flags, values whose spelling depends on others).
+enum TQvGDIPropertyKind : uint8_t {
+    qpkOwn,
+    qpkNumber,  // a number or formula, no units
+    qpkLengthX, // a length along x: units, a percentage of the view's width
+    qpkLengthY, // along y: a percentage of the view's height
+    qpkLength,  // along neither: a percentage of the view's normalised diagonal
+};
+
 template <class T> struct TQvGDIProperty {
     std::string_view Name;
     TQvGDIValue* (*Get)(const T& AOwner); // the owner's value; may be nullptr (not made yet)
     TQvGDIPropertyUse Use = qpuBoth;
+    TQvGDIPropertyKind Kind = qpkOwn;
+    double Default = 0;     // what a missing attribute means; the writer leaves it out then
+    bool Inherited = false; // an object that does not give it takes its group's
+};
+
+// A property as the drawing files spell it: the name, the owner's value, kind and default.
+struct TQvGDISpelledProperty {
+    std::string_view Name;
+    TQvGDIValue* Value;
+    TQvGDIPropertyKind Kind;
+    double Default;
 };
 
 namespace qvgdi_detail {
@@ -113,6 +138,37 @@ std::string QvGDIPropertyName(const TQvGDIProperty<T> (&ATable)[N], const T& AOw
         if (p.Use != qpuFind && p.Get(AOwner) == AValue) return std::string(p.Name);
     return {};
 }
+
+// Adds to AOut the entries of ATable that the drawing files spell (they name their value and
+// have a kind of their own), in table order; a kind's table is added after its base kind's. An
+// entry reaching a value already listed respells it in its place (a derived kind's name for an
+// inherited value), and the entries after it follow it there, so that a kind's own attributes
+// stand together.
+template <class T>
+void QvGDISpelledProperties(std::span<const TQvGDIProperty<T>> ATable, const T& AOwner,
+                            std::vector<TQvGDISpelledProperty>& AOut) {
+    size_t at = AOut.size();
+    for (const TQvGDIProperty<T>& p : ATable) {
+        TQvGDIValue* value = p.Use == qpuFind || p.Kind == qpkOwn ? nullptr : p.Get(AOwner);
+        if (!value) continue;
+        const TQvGDISpelledProperty spelled{p.Name, value, p.Kind, p.Default};
+        auto same = std::find_if(AOut.begin(), AOut.end(),
+                                 [&](const TQvGDISpelledProperty& A) { return A.Value == value; });
+        if (same != AOut.end()) {
+            *same = spelled;
+            at = size_t(same - AOut.begin()) + 1;
+        } else {
+            AOut.insert(AOut.begin() + std::ptrdiff_t(at++), spelled);
+        }
+    }
+}
+
+// Declares, inside a kind, the whole table as a span for code outside the kind's source.
+#define QVGDI_PROPERTY_SPAN_DECL(AKind) static std::span<const TQvGDIProperty<AKind>> Properties()
+#define QVGDI_PROPERTY_SPAN(AKind)                                                                 \
+    std::span<const TQvGDIProperty<AKind>> AKind::Properties() {                                   \
+        return PropertyTable;                                                                      \
+    }
 
 // Defines AKind::FindValue and AKind::FindValueName over AKind::PropertyTable, the base kind
 // ABase asked first; the _FIND form defines FindValue only (the kind names none of its values).

@@ -115,12 +115,17 @@ TQvGDICircleObject::TQvGDICircleObject(TQvGDIManager* AManager, TQvGDIGroupObjec
 }
 
 const TQvGDIProperty<TQvGDICircleObject> TQvGDICircleObject::PropertyTable[] = {
-    {"r", QvGDIGet<&TQvGDICircleObject::FR>},
-    {"cx", QvGDICoordX<0>},
-    {"cy", QvGDICoordY<0>},
+    {"cx", QvGDICoordX<0>, qpuBoth, qpkLengthX},
+    {"cy", QvGDICoordY<0>, qpuBoth, qpkLengthY},
+    {"r", QvGDIGet<&TQvGDICircleObject::FR>, qpuBoth, qpkLength},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICircleObject, TQvGDIFillObject)
+QVGDI_PROPERTY_SPAN(TQvGDICircleObject)
+
+void TQvGDICircleObject::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
+    QvGDISpelledProperties(Properties(), *this, AOut);
+}
 
 void TQvGDICircleObject::Scale(double AScaleX, double) {
     FR->SetAsFloat(FR->GetAsFloat() * AScaleX);
@@ -167,17 +172,25 @@ TQvGDIArcObject::TQvGDIArcObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGr
     FSweepAngle = AddValueFloat(this, 0);
 }
 
+// Formulas find the angles by their lower-case names, the files spell them in camel case.
 const TQvGDIProperty<TQvGDIArcObject> TQvGDIArcObject::PropertyTable[] = {
-    {"r", QvGDIGet<&TQvGDIArcObject::FR>},
-    {"x", QvGDICoordX<0>},
-    {"cx", QvGDICoordX<0>, qpuFind},
-    {"y", QvGDICoordY<0>},
-    {"cy", QvGDICoordY<0>, qpuFind},
-    {"startangle", QvGDIGet<&TQvGDIArcObject::FStartAngle>},
-    {"sweepangle", QvGDIGet<&TQvGDIArcObject::FSweepAngle>},
+    {"cx", QvGDICoordX<0>, qpuBoth, qpkNumber},
+    {"x", QvGDICoordX<0>, qpuFind},
+    {"cy", QvGDICoordY<0>, qpuBoth, qpkNumber},
+    {"y", QvGDICoordY<0>, qpuFind},
+    {"r", QvGDIGet<&TQvGDIArcObject::FR>, qpuBoth, qpkNumber},
+    {"startangle", QvGDIGet<&TQvGDIArcObject::FStartAngle>, qpuFind},
+    {"startAngle", QvGDIGet<&TQvGDIArcObject::FStartAngle>, qpuName, qpkNumber},
+    {"sweepangle", QvGDIGet<&TQvGDIArcObject::FSweepAngle>, qpuFind},
+    {"sweepAngle", QvGDIGet<&TQvGDIArcObject::FSweepAngle>, qpuName, qpkNumber},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIArcObject, TQvGDIFillObject)
+QVGDI_PROPERTY_SPAN(TQvGDIArcObject)
+
+void TQvGDIArcObject::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
+    QvGDISpelledProperties(Properties(), *this, AOut);
+}
 
 void TQvGDIArcObject::GetStartAngleCoords(double& AX, double& AY) const {
     PointAt(FR->GetAsFloat(), FStartAngle->GetAsFloat(), AX, AY);
@@ -250,12 +263,20 @@ bool TQvGDIArcObject::GetBounds(double& AX1, double& AY1, double& AX2, double& A
 TQvGDIArcR2Object::TQvGDIArcR2Object(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDIArcObject(AManager, AGroup, qgotArcR2), FR2(AddValueFloat(this, 0)) {}
 
+// The first radius is the arc's "r" (so named, as the base is asked first), spelled "r1" in the
+// files; formulas find both.
 const TQvGDIProperty<TQvGDIArcR2Object> TQvGDIArcR2Object::PropertyTable[] = {
-    {"r1", QvGDIGet<&TQvGDIArcR2Object::FR>, qpuFind},
-    {"r2", QvGDIGet<&TQvGDIArcR2Object::FR2>},
+    {"r1", QvGDIGet<&TQvGDIArcR2Object::FR>, qpuBoth, qpkNumber},
+    {"r2", QvGDIGet<&TQvGDIArcR2Object::FR2>, qpuBoth, qpkNumber},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIArcR2Object, TQvGDIArcObject)
+QVGDI_PROPERTY_SPAN(TQvGDIArcR2Object)
+
+void TQvGDIArcR2Object::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
+    TQvGDIArcObject::SpelledProperties(AOut);
+    QvGDISpelledProperties(Properties(), *this, AOut);
+}
 
 void TQvGDIArcR2Object::GetRadius2Coords(double& AX, double& AY) const {
     PointAt(FR2->GetAsFloat(), FStartAngle->GetAsFloat() + FSweepAngle->GetAsFloat() / 2, AX, AY);

@@ -79,6 +79,8 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICircleObject> PropertyTable[];
+    QVGDI_PROPERTY_SPAN_DECL(TQvGDICircleObject);
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // The radius times the x factor.
     void Scale(double AScaleX, double AScaleY) override;
     void Matrix(const TQvGDIMatrix& AMatrix) override;
@@ -113,6 +115,8 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIArcObject> PropertyTable[];
+    QVGDI_PROPERTY_SPAN_DECL(TQvGDIArcObject);
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // The box of the arc on the stroke's outer edge.
     bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
 
@@ -136,6 +140,8 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIArcR2Object> PropertyTable[];
+    QVGDI_PROPERTY_SPAN_DECL(TQvGDIArcR2Object);
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     void GetRadius2Coords(double& AX, double& AY) const;
     TQvGDIValue* R2() const { return FR2; }
 

@@ -326,6 +326,9 @@ private:
     // A length of a shape: a percentage of the viewport's width (AAxis 0), height (1) or
     // diagonal (2) when the viewport is known, else as DoValue reads it.
     void DoLength(TQvGDIValue* AValue, std::string_view AText, int AAxis) const;
+    // The values the object's kind spells by its property tables, each from its attribute as
+    // its kind says (a number, or a length along x, y or neither).
+    void DoProperties(TQvGDIObject* AObject, const TElement* AEl) const;
     bool LengthOf(std::string_view AText, int AAxis, double& AValue) const;
     // Into AValues; empty when an item is no length.
     void DashesOf(std::string_view AText, double AReference, std::vector<double>& AValues) const;

@@ -423,8 +423,7 @@ void TQvGDIReadSVG::DoCircle(TElement* AEl) {
     if (!circle && DoMarkedShape(AEl)) return;
     if (!circle) circle = CurrGroup()->AddCircle();
     DoFillObject(circle, AEl);
-    QV_READ_POINT(circle, 0, satCx, satCy);
-    DoLength(circle->R(), AEl->AttributeValue(satR), 2);
+    DoProperties(circle, AEl);
 }
 
 void TQvGDIReadSVG::DoEllipse(TElement* AEl) {

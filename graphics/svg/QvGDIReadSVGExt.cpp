@@ -57,21 +57,10 @@ bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
     }
     case sotQvArc:
     case sotQvArcR2: {
-        TQvGDIArcObject* arc;
-        if (AEl->Type_() == sotQvArc) {
-            arc = CurrGroup()->AddArc();
-            DoFillObject(arc, AEl);
-            DoValue(arc->R(), attr(satR));
-        } else {
-            TQvGDIArcR2Object* arc2 = CurrGroup()->AddArcR2();
-            DoFillObject(arc2, AEl);
-            DoValue(arc2->R(), attr(satR1));
-            DoValue(arc2->R2(), attr(satR2));
-            arc = arc2;
-        }
-        ReadPoint(*this, arc, 0, attr(satCx), attr(satCy));
-        DoValue(arc->StartAngle(), attr(satStartAngle));
-        DoValue(arc->SweepAngle(), attr(satSweepAngle));
+        TQvGDIArcObject* arc =
+            AEl->Type_() == sotQvArc ? CurrGroup()->AddArc() : CurrGroup()->AddArcR2();
+        DoFillObject(arc, AEl);
+        DoProperties(arc, AEl);
         return true;
     }
     case sotQvFunction: {

@@ -255,6 +255,26 @@ void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, std::string_view AText, int AA
         DoValue(AValue, AText);
 }
 
+void TQvGDIReadSVG::DoProperties(TQvGDIObject* AObject, const TElement* AEl) const {
+    std::vector<TQvGDISpelledProperty> spelled;
+    AObject->SpelledProperties(spelled);
+    for (const TQvGDISpelledProperty& p : spelled) {
+        TSVGAttributeType attribute;
+        if (!TVRKDocSVG::FindAttribute(p.Name, attribute)) continue; // not an SVG attribute
+        const std::string_view text = AEl->AttributeValue(attribute);
+        switch (p.Kind) {
+        case qpkLengthX:
+        case qpkLengthY:
+        case qpkLength:
+            DoLength(p.Value, text, p.Kind == qpkLengthX ? 0 : p.Kind == qpkLengthY ? 1 : 2);
+            break;
+        default:
+            DoValue(p.Value, text);
+            break;
+        }
+    }
+}
+
 // A dash list of lengths separated by commas or blanks; empty when an item is no length. A
 // percentage is one of the viewport's diagonal, or of AReference where no viewport is known.
 void TQvGDIReadSVG::DashesOf(std::string_view AText, double AReference,

@@ -128,6 +128,9 @@ public:
     void AddAttrLength(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                        const TQvGDIValue* AValue, double ADefault) const;
     static void AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int32_t AValue);
+    // The values the object's kind spells by its property tables, in their order, each unless
+    // it holds its default (a formula always).
+    void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) const;
     // A keyword for the colours that have one, else "#rrggbb"; nothing for no colour.
     static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                              uint64_t AColor);

@@ -36,8 +36,7 @@ void TQvGDIWriteSVG::DoArcScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     DoScale(ALevel + 1, const_cast<TQvGDIArcScaleObject&>(AScale));
     if (const TQvGDICircleObject* c = AScale.Center()) {
         TQvGDIWriteSVGAttributeArray ca;
-        AddPoint(ca, *c, 0, "cx", "cy");
-        AddAttr(ca, "r", c->R());
+        AddProperties(ca, *c);
         DoTransform(ca, c->Transforms());
         DoPaint(ca, *c);
         WElement(ALevel + 1, "circle", ca);

@@ -85,6 +85,14 @@ void TQvGDIWriteSVG::AddPoint(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
     AddAttr(AAttrs, AYName, c->GetCoordY(AIndex));
 }
 
+void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                   const TQvGDIObject& AObject) const {
+    std::vector<TQvGDISpelledProperty> spelled;
+    AObject.SpelledProperties(spelled);
+    for (const TQvGDISpelledProperty& p : spelled)
+        AddAttr(AAttrs, std::string(p.Name), p.Value, p.Default);
+}
+
 void TQvGDIWriteSVG::AddViewBox(TQvGDIWriteSVGAttributeArray& AAttrs,
                                 const TQvGDIValueRect& ABox) const {
     AddAttr(AAttrs, "viewBox",
@@ -485,13 +493,10 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                              const TQvGDIObject& AObject) {
     const char* name = nullptr;
     switch (AObject.Type()) {
-    case qgotCircle: {
-        auto& c = static_cast<const TQvGDICircleObject&>(AObject);
+    case qgotCircle:
         name = "circle";
-        AddPoint(a, c, 0, "cx", "cy");
-        AddAttr(a, "r", c.R());
+        AddProperties(a, AObject);
         break;
-    }
     case qgotEllipse: {
         auto& e = static_cast<const TQvGDIEllipseObject&>(AObject);
         name = "ellipse";
@@ -543,21 +548,10 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
         break;
     }
     case qgotArc:
-    case qgotArcR2: {
-        auto& arc = static_cast<const TQvGDIArcObject&>(AObject);
-        AddPoint(a, arc, 0, "cx", "cy");
-        if (AObject.Type() == qgotArcR2) {
-            name = "qv:arcR2";
-            AddAttr(a, "r1", arc.R());
-            AddAttr(a, "r2", static_cast<const TQvGDIArcR2Object&>(AObject).R2());
-        } else {
-            name = "qv:arc";
-            AddAttr(a, "r", arc.R());
-        }
-        AddAttr(a, "startAngle", arc.StartAngle());
-        AddAttr(a, "sweepAngle", arc.SweepAngle());
+    case qgotArcR2:
+        name = AObject.Type() == qgotArcR2 ? "qv:arcR2" : "qv:arc";
+        AddProperties(a, AObject);
         break;
-    }
     case qgotUse: {
         auto& u = static_cast<const TQvGDIUseObject&>(AObject);
         if (!u.RefObj()) return; // nothing to refer to

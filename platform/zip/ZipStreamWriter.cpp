@@ -35,8 +35,11 @@ struct TRecord {
     }
 };
 
+// A name the archive can hold (its length field has 16 bits) and that stays inside the folder
+// the archive is unpacked into.
 bool ValidWriteName(std::string_view AName) {
-    if (AName.empty() || AName.front() == '/' || AName.find('\\') != std::string_view::npos)
+    if (AName.empty() || AName.size() > 0xFFFF || AName.front() == '/' ||
+        AName.find('\\') != std::string_view::npos)
         return false;
     std::size_t start = 0;
     while (start <= AName.size()) {

@@ -22,7 +22,6 @@ namespace {
 
 // Kinds of the drawing root's anchor list and of a group's member list.
 constexpr int kTwoCell = 0, kOneCell = 1;
-constexpr int kMemberSp = 0, kMemberGrpSp = 1, kMemberFrame = 2, kMemberCxnSp = 3, kMemberPic = 4;
 
 int64_t RoundHalfEven(double AValue) {
     return static_cast<int64_t>(std::nearbyint(AValue));
@@ -32,71 +31,14 @@ int32_t ToInt(int64_t AValue, int32_t AMax) {
     return static_cast<int32_t>(std::clamp<int64_t>(AValue, 0, AMax));
 }
 
-// The non-visual properties (cNvPr) of an object; null without.
-template <class T> dml::TCT_NonVisualDrawingProps* NvPropsOf(const T* AObject) {
-    if (!AObject) return nullptr;
-    if constexpr (requires { AObject->FNvSpPr; })
-        return AObject->FNvSpPr ? AObject->FNvSpPr->FCNvPr.get() : nullptr;
-    else if constexpr (requires { AObject->FNvPicPr; })
-        return AObject->FNvPicPr ? AObject->FNvPicPr->FCNvPr.get() : nullptr;
-    else if constexpr (requires { AObject->FNvGrpSpPr; })
-        return AObject->FNvGrpSpPr ? AObject->FNvGrpSpPr->FCNvPr.get() : nullptr;
-    else if constexpr (requires { AObject->FNvGraphicFramePr; })
-        return AObject->FNvGraphicFramePr ? AObject->FNvGraphicFramePr->FCNvPr.get() : nullptr;
-    else
-        return AObject->FNvCxnSpPr ? AObject->FNvCxnSpPr->FCNvPr.get() : nullptr;
-}
-
 template <class T> uint32_t NvIdOf(const T* AObject) {
-    const dml::TCT_NonVisualDrawingProps* props = NvPropsOf(AObject);
+    const dml::TCT_NonVisualDrawingProps* props = xdr::NvPropsOf(AObject);
     return props && props->FId ? *props->FId : 0;
-}
-
-// Called for every object of an anchor, a group's members included: its non-visual properties
-// (null without) and, for a graphic frame, the frame.
-using TObjectVisit =
-    std::function<void(dml::TCT_NonVisualDrawingProps*, xdr::TCT_GraphicalObjectFrame*)>;
-
-void ForEachMember(const xdr::TCT_GroupShape& AGroup, const TObjectVisit& AVisit) {
-    AVisit(NvPropsOf(&AGroup), nullptr);
-    for (const auto& m : AGroup.FMembers) {
-        TVRKBase* o = m.Object.get();
-        switch (m.Kind) {
-        case kMemberSp:
-            AVisit(NvPropsOf(static_cast<dml::TCT_Shape*>(o)), nullptr);
-            break;
-        case kMemberGrpSp:
-            ForEachMember(*static_cast<xdr::TCT_GroupShape*>(o), AVisit);
-            break;
-        case kMemberFrame: {
-            auto* frame = static_cast<xdr::TCT_GraphicalObjectFrame*>(o);
-            AVisit(NvPropsOf(frame), frame);
-            break;
-        }
-        case kMemberCxnSp:
-            AVisit(NvPropsOf(static_cast<xdr::TCT_Connector*>(o)), nullptr);
-            break;
-        case kMemberPic:
-            AVisit(NvPropsOf(static_cast<xdr::TCT_Picture*>(o)), nullptr);
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-void ForEachObject(const xdr::TEG_ObjectChoices& AObject, const TObjectVisit& AVisit) {
-    if (AObject.FSp) AVisit(NvPropsOf(AObject.FSp.get()), nullptr);
-    if (AObject.FPic) AVisit(NvPropsOf(AObject.FPic.get()), nullptr);
-    if (AObject.FCxnSp) AVisit(NvPropsOf(AObject.FCxnSp.get()), nullptr);
-    if (AObject.FGraphicFrame)
-        AVisit(NvPropsOf(AObject.FGraphicFrame.get()), AObject.FGraphicFrame.get());
-    if (AObject.FGrpSp) ForEachMember(*AObject.FGrpSp, AVisit);
 }
 
 uint32_t HighestIdOfObject(const xdr::TEG_ObjectChoices& AObject) {
     uint32_t id = 0;
-    ForEachObject(AObject, [&](dml::TCT_NonVisualDrawingProps* AProps, auto*) {
+    xdr::ForEachObject(AObject, [&](dml::TCT_NonVisualDrawingProps* AProps, auto*) {
         if (AProps && AProps->FId) id = std::max(id, *AProps->FId);
     });
     return id;
@@ -745,10 +687,10 @@ void TXLSDrawing::CopyMove(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACo
         const xdr::TEG_ObjectChoices& original =
             two ? two->FEG_ObjectChoices : one->FEG_ObjectChoices;
         std::vector<xdr::TCT_GraphicalObjectFrame*> frames, copies;
-        ForEachObject(original,
-                      [&](auto*, xdr::TCT_GraphicalObjectFrame* F) { frames.push_back(F); });
-        ForEachObject(*objects, [&](dml::TCT_NonVisualDrawingProps* AProps,
-                                    xdr::TCT_GraphicalObjectFrame* F) {
+        xdr::ForEachObject(original,
+                           [&](auto*, xdr::TCT_GraphicalObjectFrame* F) { frames.push_back(F); });
+        xdr::ForEachObject(*objects, [&](dml::TCT_NonVisualDrawingProps* AProps,
+                                         xdr::TCT_GraphicalObjectFrame* F) {
             if (AProps) AProps->FId = id < UINT32_MAX ? id++ : id;
             copies.push_back(F);
         });

@@ -92,6 +92,13 @@ void TXLSReadXLSX::ReadDrawing(const std::string& ARId) {
     }
     for (std::size_t i = warned; i < doc->Warnings().size(); ++i)
         Warn(doc->Warnings()[i]);
+    doc->FLinks.clear();
+    if (TOPCItem* part = opc.CurrDrawing())
+        for (int i = 0; i < part->Count(); ++i) {
+            TOPCItem* rel = part->GetItems(i);
+            if (rel->Type_() == opc::RType("hyperlink"))
+                doc->FLinks[rel->GetId()] = rel->GetTarget();
+        }
 }
 
 // One chart sheet into the current model sheet: its settings onto the fields a worksheet

@@ -6,6 +6,9 @@
 #include "spreadsheet/model/XLSClassFactory5.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
+#include <map>
+#include <string>
+
 namespace xls {
 
 class TXc12DataWorksheet;
@@ -15,7 +18,15 @@ class TXLSSheetDrawingDoc : public TXc12SheetDrawing, public xdr::TVRKDocXLSXDra
 public:
     explicit TXLSSheetDrawingDoc(TXc12GraphicManager* AGrManager)
         : xdr::TVRKDocXLSXDrawing(AGrManager) {}
-    void ClearWsDr() override { GetWsDr().Clear(); }
+    void ClearWsDr() override {
+        GetWsDr().Clear();
+        FLinks.clear();
+    }
+
+    // The click and hover hyperlinks of the drawing's objects name relationships of the drawing
+    // part: relationship id -> target, as the tree's ids name them (read with the part, made
+    // anew with every write).
+    std::map<std::string, std::string> FLinks;
 };
 
 // The sheet's drawing document; nullptr when the class factory made a drawing without one (the

@@ -12,6 +12,7 @@
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
+#include <map>
 
 namespace xls {
 
@@ -34,6 +35,30 @@ void WriteCsPageSetup(const TXc12PageSetup& P, sml::TCT_CsPageSetup& E) {
     E.FCopies = NonNegative(P.Copies);
 }
 
+// The hyperlinks of the drawing's objects as relationships of the new part APart: each object
+// link that names one the drawing was read with names the new relationship instead.
+void WriteDrawingLinks(TXLSSheetDrawingDoc& ADoc, TOPC_XLSX& AOpc, TOPCItem* APart) {
+    if (ADoc.FLinks.empty()) return;
+    std::map<std::string, std::string> made, links; // old id -> new id; new id -> target
+    auto relink = [&](dml::TCT_Hyperlink* ALink) {
+        if (!ALink) return;
+        auto target = ADoc.FLinks.find(ALink->FR_Id);
+        if (target == ADoc.FLinks.end()) return;
+        auto [id, added] = made.try_emplace(ALink->FR_Id);
+        if (added) {
+            id->second = AOpc.CreateHyperlink(APart, target->second)->GetId();
+            links[id->second] = target->second;
+        }
+        ALink->FR_Id = id->second;
+    };
+    xdr::ForEachObject(ADoc.GetWsDr(), [&](dml::TCT_NonVisualDrawingProps* AProps, auto*) {
+        if (!AProps) return;
+        relink(AProps->FA_HlinkClick.get());
+        relink(AProps->FA_HlinkHover.get());
+    });
+    ADoc.FLinks = std::move(links);
+}
+
 } // namespace
 
 // The drawing part is named by the sheet's position (drawingN.xml), the first free number from
@@ -53,6 +78,7 @@ std::string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet, int32_t AFil
     } close{opc};
     FManager.GrManager().SetXLSOPC(&opc);
     doc->FPart = nullptr; // pictures and charts relate from the package's current drawing
+    WriteDrawingLinks(*doc, opc, item);
     rtl::TMemoryStream out;
     doc->SaveToStream(out, false);
     out.SetPosition(0);

@@ -53,8 +53,10 @@ TEST(PropertyTables, EachKindFindsAndNamesItsValuesAsItsReadersAndWritersSpellTh
         const char* WrittenAs; // FindValueName(Value) (nullptr: not asked)
     } cases[] = {
         {"line", LookupOf(line), "x2", line->GetCoordX(1), ""},
-        {"arc", LookupOf(arc), "cx", arc->GetCoordX(0), "x"},
-        {"arc", LookupOf(arc), "startangle", arc->StartAngle(), "startangle"},
+        {"arc", LookupOf(arc), "cx", arc->GetCoordX(0), "cx"},
+        {"arc", LookupOf(arc), "x", arc->GetCoordX(0), nullptr},
+        {"arc", LookupOf(arc), "startangle", arc->StartAngle(), "startAngle"},
+        {"arc", LookupOf(arc), "startAngle", nullptr, nullptr},
         {"arc band", LookupOf(band), "r1", band->R(), "r"},
         {"arc band", LookupOf(band), "r2", band->R2(), "r2"},
         {"arc scale", LookupOf(dial), "sweepangle", dial->SweepAngle(), "qv:sweepangle"},
@@ -95,4 +97,33 @@ TEST(PropertyTables, EachKindFindsAndNamesItsValuesAsItsReadersAndWritersSpellTh
     EXPECT_EQ(rect->FindValue("stroke-dashoffset"), rect->Stroke()->Line()->Offset());
     EXPECT_EQ(rect->FindValueName(rect->Stroke()->Line()->Offset()), "stroke-dashoffset");
     EXPECT_EQ(rect->FindValueName(nullptr), "");
+}
+
+// What the drawing files spell, from the same tables: a kind's values in table order with their
+// kinds and defaults, the base kind's first; a derived kind's spelling of a base value stands in
+// its place, its other values after it. Kinds written by their own code spell nothing here.
+TEST(PropertyTables, FilesSpellAKindsValuesInTableOrderWithDerivedSpellingsInPlace) {
+    TQvGDIManager m;
+    TQvGDISvgObject* root = m.RootSVG();
+    auto* circle = root->AddCircle();
+    auto* arc = root->AddArc();
+    auto* band = root->AddArcR2();
+    auto* rect = root->AddRect();
+    const auto spelled = [](const TQvGDIObject* AObject) {
+        std::vector<TQvGDISpelledProperty> list;
+        AObject->SpelledProperties(list);
+        std::string text;
+        for (const TQvGDISpelledProperty& p : list)
+            text += std::string(p.Name) + ":" + std::to_string(int(p.Kind)) + " ";
+        return text;
+    };
+    EXPECT_EQ(spelled(circle), "cx:2 cy:3 r:4 ");
+    EXPECT_EQ(spelled(arc), "cx:1 cy:1 r:1 startAngle:1 sweepAngle:1 ");
+    EXPECT_EQ(spelled(band), "cx:1 cy:1 r1:1 r2:1 startAngle:1 sweepAngle:1 ");
+    EXPECT_EQ(spelled(rect), "");
+    std::vector<TQvGDISpelledProperty> list;
+    band->SpelledProperties(list);
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list[2].Value, band->R());
+    EXPECT_EQ(list[3].Value, band->R2());
 }

@@ -326,3 +326,27 @@ TEST(WriteSvgRoundTripText, IdsTheSavedFileShows) {
 
     QvGDIFormulaEngineFactory() = saved;
 }
+
+// Circles and the dialect's arcs are read and written by their kinds' property tables: a
+// circle's lengths take percentages of the view (the radius of its diagonal), the arcs' values
+// are plain numbers, a value at its default is left out, and the band's first radius is "r1".
+TEST(WriteSvgRoundTripText, CirclesAndArcsByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><circle id="c" cx="10%" cy="50%" r="1%"/>)"
+             R"(<qv:arc id="a" cx="20" r="8" startAngle="30" sweepAngle="45"/>)"
+             R"(<qv:arcR2 id="b" cx="1" cy="2" r1="3" r2="4" sweepAngle="90"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty());
+    const std::string written = Write(d1.Manager);
+    for (const char* part : {R"(<circle id="c" cx="30" cy="200" r="3.53553390593274")",
+                             R"(<qv:arc id="a" cx="20" r="8" startAngle="30" sweepAngle="45")",
+                             R"(<qv:arcR2 id="b" cx="1" cy="2" r1="3" r2="4" sweepAngle="90")"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    Load(d2, written);
+    auto* band = dynamic_cast<TQvGDIArcR2Object*>(d2.Manager.Find("b"));
+    ASSERT_NE(band, nullptr) << written;
+    EXPECT_EQ(band->R()->GetAsFloat(), 3);
+    EXPECT_EQ(band->R2()->GetAsFloat(), 4);
+    EXPECT_EQ(band->SweepAngle()->GetAsFloat(), 90);
+    EXPECT_EQ(Write(d2.Manager), written);
+}

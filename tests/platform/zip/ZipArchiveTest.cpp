@@ -301,8 +301,9 @@ TEST(ZipStreamWriter, MisuseAndFailingStreamsAreErrors) {
     TZipStreamWriter w(out);
     EXPECT_THROW(w.Write("x", 1), EZipError);
     EXPECT_THROW(w.EndEntry(), EZipError);
-    for (const char* bad : {"", "/abs", "a\\b", "a/../b"})
-        EXPECT_THROW(w.BeginEntry(bad), EZipError) << bad;
+    for (const std::string& bad : {std::string(), std::string("/abs"), std::string("a\\b"),
+                                   std::string("a/../b"), std::string(70000, 'n')})
+        EXPECT_THROW(w.BeginEntry(bad), EZipError) << bad.substr(0, 10);
     w.BeginEntry("a");
     EXPECT_THROW(w.BeginEntry("b"), EZipError);
     EXPECT_THROW(w.Finish(), EZipError);

@@ -841,3 +841,45 @@ TEST(DrawingEdits, SavedAnchorsJudgedByOpenpyxl) {
                    "image 1,0,6,0 4,76200,16,0\n"
                    "image 20,0,6,0 23,76200,16,0\n");
 }
+
+// A picture's click hyperlink names a hyperlink relationship of the drawing written, with the
+// target it was read with (not a relationship the writer made for something else).
+TEST(DrawingPackage, ObjectHyperlinksKeepTheirTargets) {
+    const fs::path path = CorpusFile("x-hyperlink41.xlsx");
+    if (!fs::exists(path)) {
+        if (std::getenv("CI")) FAIL() << "missing " << path;
+        GTEST_SKIP() << "no corpus at " << path;
+    }
+    TTabulon5 book;
+    book.LoadFromFile(path.string());
+    for (int round = 0; round < 2; ++round) { // a second write relates the same way
+        const auto parts = Entries(Saved(book));
+        const std::string& xml = parts.at("xl/drawings/drawing1.xml");
+        const std::string& rels = parts.at("xl/drawings/_rels/drawing1.xml.rels");
+        const std::size_t link = xml.find("hlinkClick");
+        ASSERT_NE(link, std::string::npos);
+        const std::size_t id = xml.find("r:id=\"", link) + 6;
+        const std::string rid = xml.substr(id, xml.find('"', id) - id);
+        const std::size_t rel = rels.find("Id=\"" + rid + "\"");
+        ASSERT_NE(rel, std::string::npos) << rid << "\n" << rels;
+        const std::string entry =
+            rels.substr(rels.rfind('<', rel), rels.find("/>", rel) - rels.rfind('<', rel));
+        EXPECT_NE(entry.find("/hyperlink\""), std::string::npos) << entry;
+        EXPECT_NE(entry.find("https://github.com/jmcnamara%3cfoo%3e"), std::string::npos) << entry;
+        EXPECT_NE(entry.find("External"), std::string::npos) << entry;
+    }
+}
+
+// A drawing whose only anchors are kept inside markup-compatibility content (form controls)
+// is written back with them.
+TEST(DrawingPackage, DrawingOfKeptContentAloneIsWritten) {
+    TTabulon5 book;
+    LoadDrawing(
+        book, DrawingXml("<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/"
+                         "markup-compatibility/2006\"><mc:Choice xmlns:a14=\"http://"
+                         "schemas.microsoft.com/office/drawing/2010/main\" Requires=\"a14\">" +
+                         TwoCell(1, 1, 2, 2, Shape(1025)) + "</mc:Choice></mc:AlternateContent>"));
+    const auto parts = Entries(Saved(book));
+    ASSERT_EQ(parts.count("xl/drawings/drawing1.xml"), 1u);
+    EXPECT_NE(parts.at("xl/drawings/drawing1.xml").find("AlternateContent"), std::string::npos);
+}

@@ -34,24 +34,9 @@ PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 CHART = "http://schemas.openxmlformats.org/drawingml/2006/chart"
 # Packages whose copy differs, with the reason.
-HYPERLINK = ("a click hyperlink of a drawing object (a:hlinkClick) keeps its relationship id "
-             "but the relationship is not written again with the drawing")
-FORM_CONTROLS = ("a drawing holding only markup-compatibility content (form controls) is not "
-                 "written")
 KNOWN = {
-    "c-TryToLoad__LO__xlsx__hyperlink.xlsx": HYPERLINK,
-    "x-hyperlink33.xlsx": HYPERLINK,
-    "x-hyperlink40.xlsx": HYPERLINK,
-    "x-hyperlink41.xlsx": HYPERLINK,
-    "x-hyperlink43.xlsx": HYPERLINK,
-    "x-hyperlink45.xlsx": HYPERLINK,
-    "x-image51.xlsx": HYPERLINK,
-    "x-textbox38.xlsx": HYPERLINK,
-    "x-textbox39.xlsx": HYPERLINK,
     "c-TryToLoad__AllShapes.xlsx": "the data, layout, style and colour parts of a diagram "
                                    "(dgm:relIds) are not written again with the drawing",
-    "c-Other__Shapes__sheet-with-form-controls-input.xlsx": FORM_CONTROLS,
-    "c-TryToLoad__LO__xlsx__singlecontrol.xlsx": FORM_CONTROLS,
 }
 
 
@@ -92,6 +77,10 @@ def sheet_drawings(z):
 
 def token(z, rel):
     kind, target, external = rel
+    if kind == "hyperlink":
+        # A link is its target; one to a place in the workbook ("#Sheet2!A1") written as an
+        # external relationship names the same place.
+        return f"{kind}:{target.rsplit('/', 1)[-1] if not external else target}"
     if external:
         return f"{kind}:{target}"
     if kind == "image" and target in z.namelist():

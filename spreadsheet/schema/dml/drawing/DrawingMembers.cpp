@@ -37,8 +37,10 @@ void TCT_XYMarker::Write(TVrkWriteXML& AWriter) const {
 // --- the drawing element ---
 
 bool TCT_Drawing::HasData() const {
+    // Two-cell, one-cell and absolute anchors, and anchors kept as read inside
+    // markup-compatibility content (form controls).
     for (const auto& item : FAnchors)
-        if (item.Kind <= 2) return true; // two-cell, one-cell, absolute
+        if (item.Kind <= 2 || item.Kind == TVrkMixedList::kKept) return true;
     return false;
 }
 

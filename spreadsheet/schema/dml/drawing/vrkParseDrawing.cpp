@@ -163,4 +163,62 @@ void TVRKDocXLSXDrawing::SaveToFile(const std::string& AFilename) {
     rtl::WriteFileAtomic(AFilename, SaveToString());
 }
 
+// ---- Walking the objects ------------------------------------------------------------------
+
+namespace {
+
+// The kinds of a group's member list, in the order of its table.
+constexpr int kMemberSp = 0, kMemberGrpSp = 1, kMemberFrame = 2, kMemberCxnSp = 3, kMemberPic = 4;
+
+void ForEachMember(const TCT_GroupShape& AGroup, const TObjectVisit& AVisit) {
+    AVisit(NvPropsOf(&AGroup), nullptr);
+    for (const auto& m : AGroup.FMembers) {
+        TVRKBase* o = m.Object.get();
+        switch (m.Kind) {
+        case kMemberSp:
+            AVisit(NvPropsOf(static_cast<dml::TCT_Shape*>(o)), nullptr);
+            break;
+        case kMemberGrpSp:
+            ForEachMember(*static_cast<TCT_GroupShape*>(o), AVisit);
+            break;
+        case kMemberFrame: {
+            auto* frame = static_cast<TCT_GraphicalObjectFrame*>(o);
+            AVisit(NvPropsOf(frame), frame);
+            break;
+        }
+        case kMemberCxnSp:
+            AVisit(NvPropsOf(static_cast<TCT_Connector*>(o)), nullptr);
+            break;
+        case kMemberPic:
+            AVisit(NvPropsOf(static_cast<TCT_Picture*>(o)), nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace
+
+void ForEachObject(const TEG_ObjectChoices& AObject, const TObjectVisit& AVisit) {
+    if (AObject.FSp) AVisit(NvPropsOf(AObject.FSp.get()), nullptr);
+    if (AObject.FPic) AVisit(NvPropsOf(AObject.FPic.get()), nullptr);
+    if (AObject.FCxnSp) AVisit(NvPropsOf(AObject.FCxnSp.get()), nullptr);
+    if (AObject.FGraphicFrame)
+        AVisit(NvPropsOf(AObject.FGraphicFrame.get()), AObject.FGraphicFrame.get());
+    if (AObject.FGrpSp) ForEachMember(*AObject.FGrpSp, AVisit);
+}
+
+void ForEachObject(const TCT_Drawing& ADrawing, const TObjectVisit& AVisit) {
+    for (const auto& item : ADrawing.FAnchors) {
+        const TVRKBase* o = item.Object.get();
+        if (item.Kind == 0)
+            ForEachObject(static_cast<const TCT_TwoCellAnchor*>(o)->FEG_ObjectChoices, AVisit);
+        else if (item.Kind == 1)
+            ForEachObject(static_cast<const TCT_OneCellAnchor*>(o)->FEG_ObjectChoices, AVisit);
+        else if (item.Kind == 2)
+            ForEachObject(static_cast<const TCT_AbsoluteAnchor*>(o)->FEG_ObjectChoices, AVisit);
+    }
+}
+
 } // namespace xdr

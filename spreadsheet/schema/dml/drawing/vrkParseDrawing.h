@@ -8,6 +8,7 @@
 #include "spreadsheet/schema/dml/drawing/DrwAnchors.h"
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,5 +91,28 @@ private:
     TVRKReader FReader;
     std::vector<std::string> FWarnings;
 };
+
+// The non-visual properties (cNvPr) of an object; null without.
+template <class T> dml::TCT_NonVisualDrawingProps* NvPropsOf(const T* AObject) {
+    if (!AObject) return nullptr;
+    if constexpr (requires { AObject->FNvSpPr; })
+        return AObject->FNvSpPr ? AObject->FNvSpPr->FCNvPr.get() : nullptr;
+    else if constexpr (requires { AObject->FNvPicPr; })
+        return AObject->FNvPicPr ? AObject->FNvPicPr->FCNvPr.get() : nullptr;
+    else if constexpr (requires { AObject->FNvGrpSpPr; })
+        return AObject->FNvGrpSpPr ? AObject->FNvGrpSpPr->FCNvPr.get() : nullptr;
+    else if constexpr (requires { AObject->FNvGraphicFramePr; })
+        return AObject->FNvGraphicFramePr ? AObject->FNvGraphicFramePr->FCNvPr.get() : nullptr;
+    else
+        return AObject->FNvCxnSpPr ? AObject->FNvCxnSpPr->FCNvPr.get() : nullptr;
+}
+
+// Called for every object of an anchor, a group's members included: the object's non-visual
+// properties (cNvPr; null without) and, for a graphic frame, the frame.
+using TObjectVisit =
+    std::function<void(dml::TCT_NonVisualDrawingProps*, TCT_GraphicalObjectFrame*)>;
+void ForEachObject(const TEG_ObjectChoices& AObject, const TObjectVisit& AVisit);
+// The same over every anchor of the drawing.
+void ForEachObject(const TCT_Drawing& ADrawing, const TObjectVisit& AVisit);
 
 } // namespace xdr
