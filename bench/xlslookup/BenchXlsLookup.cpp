@@ -1,15 +1,16 @@
-// bench_xlslookup DIR: a table of 50,000 rows (A a key, every key once in shuffled order, B a
-// value, C one of 40 categories, D a number) with 2,000 exact VLOOKUP, 2,000 INDEX/MATCH, 2,000
-// SUMIF and 2,000 COUNTIFS formulas in F:I, each compiled (put into its cell) and evaluated once
-// (the workbook calculated). Prints: seconds, formula cells, the sum of their values, 0 (the
-// characters of texts, none here). Writes DIR/sheet.tsv for HyperFormula and DIR/book.xlsx for
-// LibreOffice, the same sheet.
+// bench_xlslookup DIR [ROWS FORMULAS]: a table of ROWS rows (default 50,000: A a key, every key
+// once in shuffled order, B a value, C one of 40 categories, D a number) with FORMULAS (default
+// 2,000) each of exact VLOOKUP, INDEX/MATCH, SUMIF and COUNTIFS in F:I, each compiled (put into
+// its cell) and evaluated once (the workbook calculated). Prints: seconds, formula cells, the sum
+// of their values, 0 (the characters of texts, none here). Writes DIR/sheet.tsv for
+// HyperFormula and DIR/book.xlsx for LibreOffice, the same sheet.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,16 +19,16 @@ using namespace xls;
 
 namespace {
 
-constexpr int32_t kRows = 50000, kFormulas = 2000;
+int32_t gRows = 50000, gFormulas = 2000;
 
-int32_t Key(int32_t ARow) { // a permutation of 1..kRows (7919 is prime to 50,000)
-    return static_cast<int32_t>(int64_t(ARow) * 7919 % kRows) + 1;
+int32_t Key(int32_t ARow) { // a permutation of 1..gRows (7919 is a prime)
+    return static_cast<int32_t>(int64_t(ARow) * 7919 % gRows) + 1;
 }
 
 std::vector<std::string> Formulas(int32_t ARow) {
-    const std::string k = std::to_string(ARow * 24 % kRows + 1);
+    const std::string k = std::to_string(ARow * 24 % gRows + 1);
     const std::string cat = "\"cat" + std::to_string(ARow % 40) + "\"";
-    const std::string end = std::to_string(kRows);
+    const std::string end = std::to_string(gRows);
     return {"VLOOKUP(" + k + ",$A$1:$D$" + end + ",2,0)",
             "INDEX($D$1:$D$" + end + ",MATCH(" + k + ",$A$1:$A$" + end + ",0))",
             "SUMIF($C$1:$C$" + end + "," + cat + ",$D$1:$D$" + end + ")",
@@ -38,16 +39,25 @@ std::vector<std::string> Formulas(int32_t ARow) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: bench_xlslookup DIR\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: bench_xlslookup DIR [ROWS FORMULAS]\n");
         return 2;
+    }
+    if (argc == 4) {
+        gRows = std::atoi(argv[2]);
+        gFormulas = std::atoi(argv[3]);
+        if (gRows < 1 || gFormulas < 1 || gFormulas > gRows ||
+            gRows % 7919 == 0 /* no permutation */) {
+            std::fprintf(stderr, "bench_xlslookup: bad size\n");
+            return 2;
+        }
     }
     const std::string dir = argv[1];
     TTabulon5 book(rtl::TFormatSettings::Invariant());
     TXLSWorksheet& s = *book.Items(0);
     std::ofstream tsv(dir + "/sheet.tsv");
-    std::vector<std::vector<std::string>> texts(kFormulas);
-    for (int32_t r = 1; r <= kRows; ++r) {
+    std::vector<std::vector<std::string>> texts(gFormulas);
+    for (int32_t r = 1; r <= gRows; ++r) {
         const int32_t key = Key(r), d = r * 37 % 1000;
         const std::string cat = "cat" + std::to_string(r % 40);
         s.SetAsFloat(0, r - 1, key);
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
         s.SetAsString(2, r - 1, cat);
         s.SetAsFloat(3, r - 1, d);
         tsv << key << '\t' << key * 1.5 << '\t' << cat << '\t' << d << '\t';
-        if (r <= kFormulas) {
+        if (r <= gFormulas) {
             texts[r - 1] = Formulas(r);
             for (const std::string& f : texts[r - 1])
                 tsv << "\t=" << f;
@@ -65,17 +75,17 @@ int main(int argc, char** argv) {
     tsv.close();
 
     const auto t0 = coldrun::Clock::now();
-    for (int32_t r = 0; r < kFormulas; ++r)
+    for (int32_t r = 0; r < gFormulas; ++r)
         for (int32_t c = 0; c < 4; ++c)
             s.SetAsFormula(5 + c, r, texts[r][c]);
     book.Calculate();
     const double seconds = coldrun::Since(t0);
 
     double sum = 0;
-    for (int32_t r = 0; r < kFormulas; ++r)
+    for (int32_t r = 0; r < gFormulas; ++r)
         for (int32_t c = 0; c < 4; ++c)
             sum += s.GetAsFloat(5 + c, r);
-    std::printf("%.3f %d %.6f 0\n", seconds, kFormulas * 4, sum);
+    std::printf("%.3f %d %.6f 0\n", seconds, gFormulas * 4, sum);
     book.SaveToFile(dir + "/book.xlsx");
     return 0;
 }

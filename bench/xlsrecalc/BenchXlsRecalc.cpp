@@ -8,7 +8,8 @@
 //       (the input the peer changes); LINEST over 100,000 rows, MDETERM, and MINVERSE and MMULT
 //       of a 200 x 200 matrix as array formulas (40,000 cells each). HyperFormula, which has no
 //       LINEST, MDETERM or MINVERSE, gets the sheet without those five formulas (MMULT too: its
-//       array would spill into cells the sheet leaves empty).
+//       array would spill into cells the sheet leaves empty) and without the 74 EDATE formulas
+//       whose answer is 29 February 2020, which it gets wrong.
 // Prints the line "seconds cells sum chars" (the median recalculation; the formula cells, the
 // sum of their numbers and the characters of their texts), the same line over the cells the
 // HyperFormula sheet holds, then the bytes the calculation order holds per formula and, for W1,
@@ -189,7 +190,9 @@ void MakeW3(TSheet& S) {
         default:
             g = "SUBSTITUTE(" + b + ",\"a\",\"o\")" + zt;
         }
-        S.Formulas[{i - 1, 6}] = g;
+        // HyperFormula's EDATE gives 28 February 2020 for 31 January 2020 plus one month (a
+        // leap year: 29 February, as LibreOffice and we give): those cells stay out of its sheet.
+        (i % 7 == 2 && i % 48 == 1 ? S.OwnFormulas : S.Formulas)[{i - 1, 6}] = g;
     }
     MakeW3Statistics(S);
 }

@@ -4,6 +4,7 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSCondFormat5.h"
 #include "spreadsheet/api/XLSHyperlinks5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -19,38 +20,6 @@ namespace xls {
 
 // ---- The class factory ----------------------------------------------------------------------
 
-namespace {
-
-// An item's area operations on its own area list (AAreas); AInclude: whether including an
-// area adds it (a validation's list grows only as read).
-template <class TBase, TCellAreas TBase::*AAreas, bool AInclude>
-class TAreaListItem : public TBase {
-public:
-    bool Intersect(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        return Areas().AreaInAreas(c1, r1, c2, r2);
-    }
-    void Copy(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Areas().Copy(c1, r1, c2, r2, dc, dr);
-    }
-    void Delete(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        Areas().Delete(c1, r1, c2, r2);
-    }
-    void Include(int32_t c1, int32_t r1, int32_t c2, int32_t r2) override {
-        if (AInclude) Areas().Include(c1, r1, c2, r2);
-    }
-    void Move(int32_t dc, int32_t dr) override { Areas().Move(dc, dr); }
-    void Move(int32_t c1, int32_t r1, int32_t c2, int32_t r2, int32_t dc, int32_t dr) override {
-        Areas().Move(c1, r1, c2, r2, dc, dr);
-    }
-    void Assign(const TXLSMoveCopyItem& A) override { TBase::Assign(static_cast<const TBase&>(A)); }
-
-private:
-    TCellAreas& Areas() { return this->*AAreas; }
-};
-using TDataValidationItem = TAreaListItem<TXc12DataValidation, &TXc12DataValidation::Sqref, false>;
-
-} // namespace
-
 std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryType AClassType,
                                                               TXc12Data* AClassOwner) {
     switch (AClassType) {
@@ -61,17 +30,17 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
             return std::make_unique<TXLSName>(names);
         return std::make_unique<TXc12DefinedName>();
     case xcftMergedCells:
-        return std::make_unique<TXc12MergedCells>(this);
+        return std::make_unique<TXLSMergedCells>(this);
     case xcftMergedCellsMember:
-        return std::make_unique<TXc12MergedCell>();
+        return std::make_unique<TXLSMergedCell>();
     case xcftHyperlinks:
         return std::make_unique<TXLSHyperlinks>(this, FOwner ? FOwner->Manager() : nullptr);
     case xcftHyperlinksMember:
         return std::make_unique<TXLSHyperlink>(dynamic_cast<TXLSHyperlinks*>(AClassOwner));
     case xcftDataValidations:
-        return std::make_unique<TXc12DataValidations>(this);
+        return std::make_unique<TXLSDataValidations>(this);
     case xcftDataValidationsMember:
-        return std::make_unique<TDataValidationItem>();
+        return std::make_unique<TXLSDataValidation>();
     case xcftConditionalFormat:
         return std::make_unique<TXLSConditionalFormat>(FOwner ? FOwner->Manager() : nullptr,
                                                        FOwner ? FOwner->Formulas() : nullptr);
@@ -96,26 +65,6 @@ std::unique_ptr<TXc12Data> TXLSClassFactoryImpl::CreateAClass(TXLSClassFactoryTy
 std::unique_ptr<TXc12PivotTables> TXLSClassFactoryImpl::CreatePivotTables() {
     return std::make_unique<pivot::TCT_pivotTableDefinitions>();
 }
-
-namespace {
-
-// Binds the model's tracked ranges (chart references read) to the worksheets their texts name
-// and sets their areas. A range naming another workbook, an unknown sheet or an area that does
-// not parse stays unbound and keeps its text, which is written back as read.
-void FixupRelativelCells(TXLSWorkbook& ABook, TXLSRelCellsList& ARanges) {
-    for (int32_t i = 0; i < ARanges.Count(); ++i) {
-        auto* range = dynamic_cast<TXLSRelCellsImpl*>(ARanges.Items(i));
-        std::string sheetName, area;
-        if (!range || !chart::SplitSheetRef(range->GetFRef(), sheetName, area)) continue;
-        TXLSWorksheet* sheet = ABook.SheetByName(sheetName);
-        int32_t c1, r1, c2, r2;
-        if (!sheet || !AreaStrToColRow(area, c1, r1, c2, r2)) continue;
-        range->SetSheet(sheet);
-        range->SetArea(c1, r1, c2, r2);
-    }
-}
-
-} // namespace
 
 // ---- The component --------------------------------------------------------------------------
 
@@ -157,9 +106,25 @@ void TTabulon5::BeforeRead() {
 void TTabulon5::AfterRead() {
     TXLSWorkbook::AfterRead();
     FManager->AfterRead();
-    FixupRelativelCells(*this, FManager->VirtualCells());
+    FixupRelativelCells();
     for (int32_t i = 0; i < Count(); ++i)
         Items(i)->EditPivotTables();
+}
+
+// A range naming another workbook, an unknown sheet or an area that does not parse stays
+// unbound and keeps its text, which is written back as read.
+void TTabulon5::FixupRelativelCells() {
+    TXLSRelCellsList& list = FManager->VirtualCells();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        auto* range = dynamic_cast<TXLSRelCellsImpl*>(list.Items(i));
+        std::string sheetName, area;
+        if (!range || !chart::SplitSheetRef(range->GetFRef(), sheetName, area)) continue;
+        TXLSWorksheet* sheet = SheetByName(sheetName);
+        int32_t c1, r1, c2, r2;
+        if (!sheet || !AreaStrToColRow(area, c1, r1, c2, r2)) continue;
+        range->SetSheet(sheet);
+        range->SetArea(c1, r1, c2, r2);
+    }
 }
 
 } // namespace xls

@@ -76,6 +76,10 @@ public:
 
     void BeforeRead();
     void AfterRead() override;
+    // Binds the model's relative cells made while reading (chart series references) to their
+    // worksheets: "Sheet!A1:B2" (the sheet quoted or not) gets that sheet and area; a text
+    // without a sheet, a sheet of another workbook ("[1]Sheet") or one not found is left alone.
+    void FixupRelativelCells();
     void BeforeWrite() { TXLSWorkbook::BeforeWrite(); }
 
     // ---- Stored properties

@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSDrawing5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
@@ -158,6 +159,45 @@ void PlaceArrayArea(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSF
             ARows ? place(q, p) : place(p, q);
 }
 
+// The input cells of the data tables among AArrays follow lines inserted or deleted along one
+// axis: AMap gives a line's new position, or -1 when the line is gone (deleted or pushed off
+// the sheet), which marks that input deleted as a file does.
+template <class F>
+void MoveTableInputs(TXLSCellMMU& ACells, const std::vector<TArrayArea>& AArrays, bool ARows,
+                     F AMap) {
+    for (const TArrayArea& a : AArrays) {
+        TXLSCellItem c;
+        if (!ACells.FindCell(a.Col, a.Row, c) || !ACells.IsFormula(c) ||
+            ACells.FormulaType(c) != xcftDataTable)
+            continue;
+        ACells.RetriveFormula(c);
+        TXLSFormulaHelper& h = ACells.FormulaHelper();
+        if (!h.IsTABLE()) continue;
+        TXLSFormulaRef in[2] = {h.R1(), h.R2()};
+        std::uint8_t options = h.TableOptions();
+        bool changed = false;
+        for (int k = 0; k < 2; ++k) {
+            const std::uint8_t gone = k == 0 ? 1 : 2;
+            if (in[k].Col == 0xFFFF || (options & gone)) continue;
+            int32_t& line = ARows ? in[k].Row : in[k].Col;
+            const int32_t to = AMap(line);
+            if (to == line) continue;
+            if (to < 0)
+                options |= gone;
+            else
+                line = to;
+            changed = true;
+        }
+        if (!changed) continue;
+        h.SetCol(a.Col);
+        h.SetRow(a.Row);
+        h.SetR1(in[0].Col, in[0].Row);
+        h.SetR2(in[1].Col, in[1].Row);
+        h.SetTableOptions(options);
+        ACells.StoreFormula();
+    }
+}
+
 bool Has(TCopyCellsOptions AOptions, TCopyCellsOption A) {
     return (AOptions & CopyOpt(A)) != 0;
 }
@@ -168,14 +208,27 @@ bool Has(TXLSDeleteOptions AOptions, TXLSDeleteOption A) {
 } // namespace
 
 void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_t ACol1,
-                    int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
-                    int32_t ADestRow) {
+                    int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
+                    const TCarryFormulas& AFormulas) {
     TXLSMoveCopyRefs items;
     AFrom.CopyList(items, ACol1, ARow1, ACol2, ARow2);
     if (items.empty()) return;
-    ATo.DeleteLocal(ADestCol, ADestRow, std::min(ADestCol + ACol2 - ACol1, XLS_MAXCOL),
-                    std::min(ADestRow + ARow2 - ARow1, XLS_MAXROW));
+    const int32_t col2 = std::min(ADestCol + ACol2 - ACol1, XLS_MAXCOL);
+    const int32_t row2 = std::min(ADestRow + ARow2 - ARow1, XLS_MAXROW);
+    ATo.DeleteLocal(ADestCol, ADestRow, col2, row2);
+    const int32_t first = ATo.Count();
     ATo.InsertList(items, ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        TXLSMoveCopyItem& copy = ATo.Items(first + static_cast<int32_t>(i));
+        TCellAreas* to = ItemAreas(copy);
+        TCellAreas* from = ItemAreas(*items[i]);
+        if (!to || !from) continue;
+        // A validation's Include keeps its areas: the copy is cut to the landing cells here.
+        to->Include(ADestCol, ADestRow, col2, row2);
+        if (AFormulas && to->Count() > 0 && from->Count() > 0)
+            AFormulas(*items[i], copy, to->Items(0).Col1() - from->Items(0).Col1(),
+                      to->Items(0).Row1() - from->Items(0).Row1());
+    }
 }
 
 // ---- Edit events ----------------------------------------------------------------------------
@@ -494,6 +547,10 @@ void TXLSWorksheet::InsertLines(bool ARows, int32_t AAt, int32_t ACount) {
         else
             PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, AAt, AAt + ACount - 1);
     }
+    MoveTableInputs(*FCells, arrays, ARows, [&](int32_t ALine) {
+        if (ALine < AAt) return ALine;
+        return ALine + ACount > last ? -1 : ALine + ACount;
+    });
     InsertLinesInAreas(*FMergedCells, ARows, AAt, ACount);
     InsertLinesInAreas(*FHyperlinks, ARows, AAt, ACount);
     ForEachItemAreas(*FValidations,
@@ -535,6 +592,9 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
         FColumns->DeleteColumns(AFirst, ALast);
         FCells->DeleteAndShiftColumns(AFirst, ALast);
     }
+    std::erase_if(arrays, [&](const TArrayArea& a) { // gone with their lines
+        return First(a.Area, ARows) >= AFirst && First(a.Area, ARows) <= ALast;
+    });
     for (TArrayArea& a : arrays) {
         if (First(a.Area, ARows) <= ALast) continue;
         (ARows ? a.Area.Row1 : a.Area.Col1) -= count;
@@ -542,6 +602,9 @@ void TXLSWorksheet::DeleteLines(bool ARows, int32_t AFirst, int32_t ALast) {
         (ARows ? a.Row : a.Col) -= count;
         PlaceArrayArea(*FCells, a.Col, a.Row, a.Area, ARows, 0, -1);
     }
+    MoveTableInputs(*FCells, arrays, ARows, [&](int32_t ALine) {
+        return ALine < AFirst ? ALine : ALine > ALast ? ALine - count : -1;
+    });
     DeleteLinesInAreas(*FMergedCells, ARows, AFirst, ALast);
     DeleteLinesInAreas(*FHyperlinks, ARows, AFirst, ALast);
     ForEachItemAreas(*FValidations,

@@ -80,11 +80,16 @@ void InsertLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AAt, int32_t
 void DeleteLinesInAreas(TBaseCellAreas& AAreas, bool ARows, int32_t AFirst, int32_t ALast);
 
 class TXLSMoveCopyList;
+class TXLSMoveCopyItem;
+// A carried item's formulas rewritten for its new place: relative references move by the
+// offset from the source item's first area to the copy's.
+using TCarryFormulas = std::function<void(const TXLSMoveCopyItem& ASource, TXLSMoveCopyItem& ACopy,
+                                          int32_t ADeltaCol, int32_t ADeltaRow)>;
 // The validations or conditional formats of the source rectangle of another sheet's list,
 // cut to it and moved so that its corner lands on ADestCol/ADestRow; the landing rectangle
 // is first cut out of this list's own items. Nothing when the source holds none.
 void CarryAreaItems(const TXLSMoveCopyList& AFrom, TXLSMoveCopyList& ATo, int32_t ACol1,
-                    int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol,
-                    int32_t ADestRow);
+                    int32_t ARow1, int32_t ACol2, int32_t ARow2, int32_t ADestCol, int32_t ADestRow,
+                    const TCarryFormulas& AFormulas = {});
 
 } // namespace xls

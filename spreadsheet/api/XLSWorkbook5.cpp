@@ -115,6 +115,7 @@ void TXLSWorkbook::Insert(int32_t AIndex, int32_t ACount) {
     if (AIndex > FManager->Worksheets().Count()) RaiseListIndexError(AIndex);
     if (!FCompiled) CompileFormulas();
     CompileNames();
+    CheckSheetIndexFits(AIndex, ACount);
     AdjustSheetIndex(AIndex, ACount);
     TXc12DataWorksheets& sheets = FManager->Worksheets();
     for (int32_t i = 0; i < ACount; ++i) {
@@ -214,6 +215,35 @@ void TXLSWorkbook::Calculate() {
     CalcDimensions();
     if (!FCompiled) CompileFormulas();
     FFormulas->Calculate();
+}
+
+void TXLSWorkbook::CheckSheetIndexFits(int32_t ASheetIndex, int32_t ACount) {
+    auto refuse = [&](const std::string& AWhere) {
+        throw EXLSError("Can not insert " + std::to_string(ACount) + " sheet(s): the formula of " +
+                        AWhere + " would refer to a sheet past index 255");
+    };
+    TXc12DataWorksheets& sheets = FManager->Worksheets();
+    for (int32_t s = 0; s < sheets.Count(); ++s) {
+        TXLSCellMMU& cells = sheets.GetItems(s).Cells();
+        std::string where;
+        cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& ACell) {
+            if (!where.empty() || !cells.IsFormula(ACell) || !cells.IsFormulaCompiled(ACell))
+                return;
+            const std::uint8_t* ptgs = nullptr;
+            int32_t size = cells.GetFormulaPtgs(ACell, ptgs);
+            if (!TXLSFormulaHandler::SheetIndexFits(ptgs, size, ASheetIndex, ACount))
+                where = sheets.GetItems(s).Name + "!" + ColRowToRefStr(ACol, ARow);
+        });
+        if (!where.empty()) refuse(where);
+    }
+    // A name of a single cell or area goes on as its area past the tokens' reach.
+    for (int32_t i = 0; i < FNames->Count(); ++i) {
+        TXc12DefinedName* n = FNames->GetItems(i);
+        if (n->Deleted || n->Ptgs.empty() || n->SimpleName == xsntRef || n->SimpleName == xsntArea)
+            continue;
+        if (!TXLSFormulaHandler::SheetIndexFits(n->Ptgs.data(), n->PtgsSz(), ASheetIndex, ACount))
+            refuse("the name " + n->Name());
+    }
 }
 
 void TXLSWorkbook::AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta) {

@@ -142,6 +142,9 @@ public:
     // Moves the sheet references of every formula and defined name: ADelta sheets inserted
     // (> 0) or deleted (< 0) at ASheetIndex.
     void AdjustSheetIndex(int32_t ASheetIndex, int32_t ADelta);
+    // Raises before anything changes when inserting ACount sheets at ASheetIndex would push a
+    // sheet a formula names past what its tokens hold.
+    void CheckSheetIndexFits(int32_t ASheetIndex, int32_t ACount);
     // References of the other sheets' formulas to sheet ASheetIndex follow ACount rows
     // (columns) inserted before ARow (ACol), or -ACount deleted from there on.
     void AdjustRowsFormulas1d(int32_t ASheetIndex, int32_t ARow, int32_t ACount);

@@ -1,6 +1,7 @@
 // Copying cells and sheets from another workbook: formats, strings and formulas are carried
 // over by content, so that they mean in this workbook what they meant in the source.
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"

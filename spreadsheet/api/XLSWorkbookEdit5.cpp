@@ -1,7 +1,9 @@
 // The workbook's structure edits by sheet index, and the copies and moves of cells, rows,
 // columns and sheets between two sheets of the workbook.
 #include "spreadsheet/api/XLSColumns5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
@@ -10,6 +12,29 @@
 #include <algorithm>
 
 namespace xls {
+
+namespace {
+
+// A validation's or rule's formula text of sheet ASrc as it reads on sheet ADest with its
+// relative references moved by the offsets; a text that does not compile stays as it is.
+std::string ShiftFormulaText(TXLSFormulaHandler& AFormulas, TXc12Manager& AManager,
+                             const std::string& AText, int32_t ASrc, int32_t ADest,
+                             int32_t ADeltaCol, int32_t ADeltaRow) {
+    if (AText.empty() || (ADeltaCol == 0 && ADeltaRow == 0)) return AText;
+    TXLSPtgBytes ptgs;
+    int32_t size = 0;
+    try {
+        size = AFormulas.EncodeFormula(AText, ptgs, ASrc);
+    } catch (const EXLSError&) {
+        return AText;
+    }
+    if (size <= 0) return AText;
+    AFormulas.AdjustCell(ptgs.data(), size, ADeltaCol, ADeltaRow, false);
+    return AFormulas.DecodeFormula(&AManager.Worksheets().GetItems(ADest).Cells(), ADest,
+                                   ptgs.data(), size, true);
+}
+
+} // namespace
 
 void TXLSWorkbook::InsertRows(int32_t ASheet, int32_t ARow, int32_t ARowCount) {
     Items(ASheet)->InsertRows(ARow, ARowCount);
@@ -103,12 +128,29 @@ void TXLSWorkbook::CopyCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, in
         src.MergedCells().FillAndClipHitList(ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow, parts);
         dest.AddMergedAreas(parts);
     }
+    auto shift = [&](const std::string& AText, int32_t ADeltaCol, int32_t ADeltaRow) {
+        return ShiftFormulaText(*FFormulas, *FManager, AText, ASrcSheet, ADestSheet, ADeltaCol,
+                                ADeltaRow);
+    };
     if (has(ccoCopyValidations))
-        CarryAreaItems(src.Validations(), dest.Validations(), ACol1, ARow1, ACol2, ARow2, ADestCol,
-                       ADestRow);
+        CarryAreaItems(
+            src.Validations(), dest.Validations(), ACol1, ARow1, ACol2, ARow2, ADestCol, ADestRow,
+            [&](const TXLSMoveCopyItem&, TXLSMoveCopyItem& ACopy, int32_t dc, int32_t dr) {
+                auto& v = static_cast<TXc12DataValidation&>(ACopy);
+                v.Formula1 = shift(v.Formula1, dc, dr);
+                v.Formula2 = shift(v.Formula2, dc, dr);
+            });
     if (has(ccoCopyCondFmt))
-        CarryAreaItems(src.ConditionalFormats(), dest.ConditionalFormats(), ACol1, ARow1, ACol2,
-                       ARow2, ADestCol, ADestRow);
+        CarryAreaItems(
+            src.ConditionalFormats(), dest.ConditionalFormats(), ACol1, ARow1, ACol2, ARow2,
+            ADestCol, ADestRow,
+            [&](const TXLSMoveCopyItem&, TXLSMoveCopyItem& ACopy, int32_t dc, int32_t dr) {
+                auto& f = static_cast<TXc12ConditionalFormatting&>(ACopy);
+                for (int32_t i = 0; i < f.CfRules.Count(); ++i)
+                    for (int32_t k = 0; k < TXc12CfRule::FormulaMaxCount(); ++k)
+                        if (const std::string& t = f.CfRules[i].GetFormulas(k); !t.empty())
+                            f.CfRules[i].SetFormulas(k, shift(t, dc, dr));
+            });
 }
 
 void TXLSWorkbook::MoveCells(int32_t ASrcSheet, int32_t ACol1, int32_t ARow1, int32_t ACol2,

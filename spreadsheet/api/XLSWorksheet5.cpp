@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSComments5.h"
 #include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSFormattedObj5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSPane5.h"
 #include "spreadsheet/api/XLSPrintSettings5.h"
 #include "spreadsheet/api/XLSRange5.h"
@@ -52,8 +53,10 @@ std::string DoubleQuotes(const std::string& S) {
 TXLSWorksheet::TXLSWorksheet(TXLSClassFactory* AClassFactory, TXLSWorkbook* AOwner,
                              TXc12Manager* AManager, TXc12DataWorksheet* AXc12Sheet)
     : FManager(AManager), FClassFactory(AClassFactory), FOwner(AOwner), FXc12Sheet(AXc12Sheet),
-      FCells(&AXc12Sheet->Cells()), FMergedCells(&AXc12Sheet->MergedCells()),
-      FValidations(&AXc12Sheet->DataValidations()), FHyperlinks(&AXc12Sheet->Hyperlinks()),
+      FCells(&AXc12Sheet->Cells()),
+      FMergedCells(&dynamic_cast<TXLSMergedCells&>(AXc12Sheet->MergedCells())),
+      FValidations(&dynamic_cast<TXLSDataValidations&>(AXc12Sheet->DataValidations())),
+      FHyperlinks(&AXc12Sheet->Hyperlinks()),
       FCondFormats(&dynamic_cast<TXLSConditionalFormats&>(AXc12Sheet->ConditionalFormatting())),
       FAutofilter(&AXc12Sheet->Autofilter()) {
     if (AXc12Sheet->SheetViews().Count() == 0) {

@@ -31,8 +31,8 @@ class TXc12Manager;
 class TXc12DataWorksheet;
 class TXLSPivotTables;
 class TXc12SheetView;
-class TXc12MergedCells;
-class TXc12DataValidations;
+class TXLSMergedCells;
+class TXLSDataValidations;
 class TXc12Hyperlinks;
 class TXc12AutoFilter;
 class TXc12XF;
@@ -99,8 +99,8 @@ public:
     TXc12DataWorksheet* Xc12Sheet() const { return FXc12Sheet; }
     TXLSCellMMU& MMUCells() const { return *FCells; }
     TXc12SheetView& SheetView() const { return *FXc12SheetView; }
-    TXc12MergedCells& MergedCells() const { return *FMergedCells; }
-    TXc12DataValidations& Validations() const { return *FValidations; }
+    TXLSMergedCells& MergedCells() const { return *FMergedCells; }
+    TXLSDataValidations& Validations() const { return *FValidations; }
     TXc12Hyperlinks& Hyperlinks() const { return *FHyperlinks; }
     TXLSConditionalFormats& ConditionalFormats() const { return *FCondFormats; }
     TXc12AutoFilter& Autofilter() const { return *FAutofilter; }
@@ -526,9 +526,9 @@ private:
     TXc12DataWorksheet* FXc12Sheet;  // not owned
     TXc12SheetView* FXc12SheetView;  // the sheet's first view, or FOwnSheetView
     std::unique_ptr<TXc12SheetView> FOwnSheetView;
-    TXLSCellMMU* FCells;            // the data worksheet's
-    TXc12MergedCells* FMergedCells; // the data worksheet's lists, not owned
-    TXc12DataValidations* FValidations;
+    TXLSCellMMU* FCells;           // the data worksheet's
+    TXLSMergedCells* FMergedCells; // the data worksheet's lists, not owned
+    TXLSDataValidations* FValidations;
     TXc12Hyperlinks* FHyperlinks;
     TXLSConditionalFormats* FCondFormats; // the data worksheet's
     TXc12AutoFilter* FAutofilter;

@@ -525,6 +525,12 @@ void TXLSFormulaEvaluator::DoName(const std::string& AName, int32_t ASheetIndex)
         FStack.Push(errRef);
         return;
     }
+    // A cell or area name on a sheet past the tokens' reach has its area only.
+    const TXc12DefinedName& n = *(*names)[id];
+    if (n.Ptgs.empty() && (n.SimpleName == xsntRef || n.SimpleName == xsntArea)) {
+        DoNameToken(id, false);
+        return;
+    }
     const TXLSFormulaArea* target = FTargetArea;
     FTargetArea = nullptr;
     ++FByText;

@@ -76,6 +76,10 @@ public:
     // ACount sheets inserted (> 0) or deleted at ASheetIndex.
     void AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
                           int32_t ACount);
+    // Whether every sheet index the tokens hold still fits its token after ACount sheets are
+    // inserted at ASheetIndex (a sheet of a cell reference takes one byte).
+    static bool SheetIndexFits(const std::uint8_t* APtgs, int32_t APtgsSize, int32_t ASheetIndex,
+                               int32_t ACount);
 
     // The value of a token array as if it stood in (ACol, ARow) of sheet ASheetIndex; a
     // failure is the value's error, never an exception. Numbers and dates read and write in

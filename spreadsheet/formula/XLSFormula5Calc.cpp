@@ -314,6 +314,13 @@ std::unique_ptr<TXLSArrayItem> TRecalc::DoDataTable(int32_t ASheet,
             result->Add(c, r, 0.0);
     if (T.Col1 < 1 || T.Row1 < 1) return result;
     const bool two = AToken.Options & 0x04, rowInput = !two && (AToken.Options & 0x08);
+    // An input cell deleted with its line: nothing left to substitute into.
+    if ((AToken.Options & 0x01) || (two && (AToken.Options & 0x02))) {
+        for (int32_t r = 0; r < h; ++r)
+            for (int32_t c = 0; c < w; ++c)
+                result->Add(c, r, errRef);
+        return result;
+    }
     // The input cells however they are written: flags do not matter, values are substituted.
     const TXLSFormulaRef in1{AToken.R1Col & XLS_COL_MASK,
                              static_cast<int32_t>(AToken.R1Row & XLS_ROW_MASK)};

@@ -214,6 +214,40 @@ void TXLSFormulaHandler::AdjustCellColsChanged1d(std::uint8_t* APtgs, int32_t AP
     RowsChanged(APtgs, APtgsSize, ASheetIndex, ACol, ADeltaCol, false, false);
 }
 
+bool TXLSFormulaHandler::SheetIndexFits(const std::uint8_t* APtgs, int32_t APtgsSize,
+                                        int32_t ASheetIndex, int32_t ACount) {
+    if (ACount <= 0) return true;
+    auto fits = [&](int32_t ASheet, int32_t AMax) {
+        return ASheet < ASheetIndex || ASheet + int64_t(ACount) <= AMax;
+    };
+    TXLSIteratePtgs it(APtgs, APtgsSize);
+    while (it.Next()) {
+        const std::uint8_t* p = it.CurrPtgs();
+        switch (p[0]) {
+        case xptgRef1d:
+            if (!fits(p[kRefSheet], 0xFF)) return false;
+            break;
+        case xptgArea1d:
+            if (!fits(p[kAreaSheet], 0xFF)) return false;
+            break;
+        case xptgRef3d:
+            if (!fits(p[kRefSheet], 0xFF) || !fits(p[kRefSheet + 1], 0xFF)) return false;
+            break;
+        case xptgArea3d:
+            if (!fits(p[kAreaSheet], 0xFF) || !fits(p[kAreaSheet + 1], 0xFF)) return false;
+            break;
+        case xptgTable: {
+            const auto t = ReadPtg<TXLSPtgsTable>(p);
+            if (t.Sheet != 0xFFFF && !fits(t.Sheet, 0xFFFE)) return false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
 void TXLSFormulaHandler::AdjustSheetIndex(std::uint8_t* APtgs, int32_t APtgsSize,
                                           int32_t ASheetIndex, int32_t ACount) {
     TXLSIteratePtgs it(APtgs, APtgsSize);

@@ -127,14 +127,37 @@ void TXLSReadXLSX::ReadSST() {
 void TXLSReadXLSX::OnSSTItem(TVRKBase* ASender) {
     auto& si = static_cast<sml::TCT_Rst&>(*ASender);
     TXc12DataSST& sst = FManager.SST();
+    TXc12PhoneticText ph = GetPhonetic(si);
     if (si.FRVrkList.Count() == 0) {
-        sst.FileAddString(si.FT);
+        if (ph.Empty())
+            sst.FileAddString(si.FT);
+        else
+            sst.FileAddPhoneticString(si.FT, nullptr, 0, ph);
         return;
     }
     std::string text;
     TXc12DynFontRunArray runs;
     GetRst(si, text, runs);
-    sst.AddFormattedString(text, runs);
+    if (ph.Empty())
+        sst.AddFormattedString(text, runs);
+    else
+        sst.FileAddPhoneticString(text, runs.data(), static_cast<int32_t>(runs.size()), ph);
+}
+
+TXc12PhoneticText TXLSReadXLSX::GetPhonetic(const sml::TCT_Rst& ARst) {
+    TXc12PhoneticText ph;
+    for (int i = 0; i < ARst.FRPhVrkList.Count(); ++i) {
+        const sml::TCT_PhoneticRun& r = *ARst.FRPhVrkList[i];
+        ph.Runs.push_back({r.FSb, r.FEb, r.FT});
+    }
+    const sml::TCT_PhoneticPr& pr = ARst.FPhoneticPr;
+    ph.HasProps = pr.FWasRead;
+    if (ph.HasProps) {
+        ph.FontId = pr.FFontId;
+        ph.Type = static_cast<uint8_t>(pr.FType);
+        ph.Alignment = static_cast<uint8_t>(pr.FAlignment);
+    }
+    return ph;
 }
 
 // ---- Connections and workbook ------------------------------------------------------------

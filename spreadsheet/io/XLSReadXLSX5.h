@@ -47,6 +47,7 @@ class TXc12DataWorksheet;
 class TXLSFormulaHandler;
 class TXLSFormulaHelper;
 class TXc12Font;
+struct TXc12PhoneticText;
 class TXc12Fill;
 class TXc12Border;
 struct TXc12BorderPr;
@@ -134,6 +135,8 @@ private:
     // ---- Rich text (XLSReadXLSXStyles.cpp)
     // The text of a rich string and its runs (empty when it has none).
     void GetRst(const sml::TCT_Rst& ARst, std::string& AText, TXc12DynFontRunArray& ARuns);
+    // The phonetic runs and properties of a rich string (empty when it has none).
+    static TXc12PhoneticText GetPhonetic(const sml::TCT_Rst& ARst);
     // The style sheet's font equal to the run properties with one use more; a font the list
     // lacks is added.
     TXc12Font* GetPrFont(const sml::TCT_RPrElt& ARPr);

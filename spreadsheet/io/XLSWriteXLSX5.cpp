@@ -396,9 +396,26 @@ void TXLSWriteXLSX::WriteSST() {
         } else if (rec) {
             si->FT = TXc12DataSST::GetText(rec);
         }
+        if (rec) PutPhonetic(TXc12DataSST::GetPhonetic(rec), *si);
         AWrite = true;
     };
     WritePart(opc, item, doc, &e);
+}
+
+void TXLSWriteXLSX::PutPhonetic(const TXc12PhoneticText& APhonetic, sml::TCT_Rst& ATarget) {
+    for (const TXc12PhoneticRun& r : APhonetic.Runs) {
+        sml::TCT_PhoneticRun* e = ATarget.FRPhVrkList.Add();
+        e->FSb = r.Sb;
+        e->FEb = r.Eb;
+        e->FT = r.Text;
+        e->FRd.set(0).set(1).set(2); // sb and eb are required, even when 0
+    }
+    if (!APhonetic.HasProps) return;
+    sml::TCT_PhoneticPr& pr = ATarget.FPhoneticPr;
+    pr.FFontId = APhonetic.FontId;
+    pr.FType = static_cast<sml::TST_PhoneticType>(APhonetic.Type);
+    pr.FAlignment = static_cast<sml::TST_PhoneticAlignment>(APhonetic.Alignment);
+    pr.FRd.set(0).set(1).set(2);
 }
 
 void TXLSWriteXLSX::PutRst(const std::string& AText, const TXc12FontRun* ARuns, int32_t ACount,

@@ -38,6 +38,7 @@ class TXc12Font;
 class TXc12Fill;
 class TXc12Border;
 struct TXc12Color;
+struct TXc12PhoneticText;
 struct TXc12CellAlignment;
 struct TXc12FontRun;
 class TXc12AutoFilter;
@@ -83,6 +84,8 @@ private:
     template <class TElement> void PutFontProps(const TXc12Font& AFont, TElement& ATarget) const;
     void PutFont(const TXc12Font& AFont, sml::TCT_Font& ATarget) const;
     void PutRunFont(const TXc12Font& AFont, sml::TCT_RPrElt& ATarget) const;
+    // A shared string's phonetic runs and properties into its element, as they were read.
+    static void PutPhonetic(const TXc12PhoneticText& APhonetic, sml::TCT_Rst& ATarget);
     // A rich text into the string element: one r per run, text before the first run in an r
     // without properties; plain text (no runs) as t.
     void PutRst(const std::string& AText, const TXc12FontRun* ARuns, int32_t ACount,

@@ -5,6 +5,7 @@
 
 #include "spreadsheet/foundation/vrkPSimpleDOM.h"
 #include "spreadsheet/model/Xc12Common5.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
@@ -17,13 +18,6 @@ namespace xls {
 
 class TXc12DataStyleSheet;
 class TXc12Comments;
-
-// A phonetic run: positions Sb..Eb of the base text and its phonetic text.
-struct TXc12PhoneticRun {
-    int32_t Sb = 0, Eb = 0;
-    std::string Text;
-};
-using TXc12DynPhoneticRunArray = std::vector<TXc12PhoneticRun>;
 
 class TXc12Author : public TXLSStyleObject {
 public:

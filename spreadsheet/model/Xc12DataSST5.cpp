@@ -12,7 +12,7 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint8_t kUnicode = 1, kRich = 8;
+constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8;
 constexpr std::size_t kRunSize = sizeof(TXc12FontRun);
 
 std::size_t DataOffset(std::uint8_t options) {
@@ -63,12 +63,33 @@ void CheckLength(std::size_t ALen) {
     if (ALen > 0xFFFF) throw EXLSError("Text longer than 65535 characters");
 }
 
-// A new record: header, characters, room for the runs.
-std::unique_ptr<std::uint8_t[]> MakeRecord(const TXLSUnits& u, bool rich, int32_t runs) {
+// The phonetic text packed as the far-east data of a record.
+std::string PackPhonetic(const TXc12PhoneticText& APh) {
+    std::string d;
+    auto put = [&d](const auto& v) { d.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    put(static_cast<uint8_t>(APh.HasProps));
+    put(APh.FontId);
+    put(APh.Type);
+    put(APh.Alignment);
+    put(static_cast<uint32_t>(APh.Runs.size()));
+    for (const TXc12PhoneticRun& r : APh.Runs) {
+        put(r.Sb);
+        put(r.Eb);
+        put(static_cast<uint32_t>(r.Text.size()));
+        d += r.Text;
+    }
+    return d;
+}
+
+// A new record: header, characters, room for the runs and AFarEast bytes of far-east data.
+std::unique_ptr<std::uint8_t[]> MakeRecord(const TXLSUnits& u, bool rich, int32_t runs,
+                                           uint64_t AFarEast = 0) {
     CheckLength(u.Len);
-    std::uint8_t options = static_cast<std::uint8_t>((u.Words ? kUnicode : 0) | (rich ? kRich : 0));
+    std::uint8_t options = static_cast<std::uint8_t>((u.Words ? kUnicode : 0) | (rich ? kRich : 0) |
+                                                     (AFarEast ? kFarEast : 0));
     std::size_t off = DataOffset(options), chars = u.Len * (u.Words ? 2 : 1);
-    auto rec = std::make_unique<std::uint8_t[]>(off + chars + std::size_t(runs) * kRunSize);
+    auto rec =
+        std::make_unique<std::uint8_t[]>(off + chars + std::size_t(runs) * kRunSize + AFarEast);
     std::memset(rec.get(), 0, off);
     uint16_t len = static_cast<uint16_t>(u.Len);
     std::memcpy(rec.get() + 4, &len, 2);
@@ -77,6 +98,7 @@ std::unique_ptr<std::uint8_t[]> MakeRecord(const TXLSUnits& u, bool rich, int32_
         uint16_t n = static_cast<uint16_t>(runs);
         std::memcpy(rec.get() + 8, &n, 2);
     }
+    if (AFarEast) std::memcpy(rec.get() + (rich ? 16 : 8), &AFarEast, 8);
     if (chars)
         std::memcpy(rec.get() + off, u.Words ? static_cast<const void*>(u.Words) : u.Bytes, chars);
     return rec;
@@ -244,6 +266,21 @@ int32_t TXc12DataSST::AddFormattedString(std::string_view S, const TXc12FontRun*
     return Append(std::move(rec));
 }
 
+int32_t TXc12DataSST::FileAddPhoneticString(std::string_view S, const TXc12FontRun* ARuns,
+                                            int32_t ACount, const TXc12PhoneticText& APhonetic) {
+    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
+    const std::string data = PackPhonetic(APhonetic);
+    std::string latin;
+    std::u16string wide;
+    TXLSUnits u = MakeUnits(S, latin, wide);
+    TRecord rec = MakeRecord(u, ACount > 0, ACount, data.size());
+    std::uint8_t* p = rec.get() + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
+    if (ACount > 0) std::memcpy(p, ARuns, std::size_t(ACount) * kRunSize);
+    std::memcpy(p + std::size_t(ACount) * kRunSize, data.data(), data.size());
+    if (FHashValid) FHashValid = false;
+    return Append(std::move(rec));
+}
+
 int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
     std::string kept;
     for (int32_t i = 0; i < std::min(ACount, 32768); ++i)
@@ -316,7 +353,7 @@ void TXc12DataSST::FreeRecord(int32_t AIndex) {
         std::vector<TXc12FontRun> runs(static_cast<std::size_t>(n));
         if (n > 0) std::memcpy(runs.data(), GetFontRuns(rec.get()), runs.size() * kRunSize);
         if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), n);
-    } else if (FHashValid) {
+    } else if (FHashValid && !(rec[6] & kFarEast)) {
         FHashTable.Remove(TXLSStringHash::HashOf(Units(rec.get())), AIndex);
     }
     rec.reset();
@@ -326,7 +363,7 @@ void TXc12DataSST::BuildHash() {
     FHashTable.Clear();
     for (int32_t i = 0; i < FTotalCount; ++i) {
         const std::uint8_t* rec = FSST[static_cast<std::size_t>(i)].get();
-        if (!rec || SSTStringIsRichStr(rec)) continue;
+        if (!rec || (rec[6] & (kRich | kFarEast))) continue;
         TXLSUnits u = Units(rec);
         uint32_t h = TXLSStringHash::HashOf(u);
         if (!FHashTable.Repeats && FHashTable.Find(h, [&](int32_t j) {
@@ -392,6 +429,37 @@ TXc12FontRun TXc12DataSST::GetFontRun(const std::uint8_t* ARec, int32_t AIndex) 
     TXc12FontRun r;
     std::memcpy(&r, GetFontRuns(ARec) + std::size_t(AIndex) * kRunSize, kRunSize);
     return r;
+}
+
+TXc12PhoneticText TXc12DataSST::GetPhonetic(const std::uint8_t* ARec) {
+    TXc12PhoneticText ph;
+    if (!(ARec[6] & kFarEast)) return ph;
+    // The data follows the characters and font runs; its size field is not needed to read it.
+    const std::uint8_t* p = GetDataPointer(ARec) +
+                            std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
+                            std::size_t(GetFontRunsCount(ARec)) * kRunSize;
+    auto get = [&p](auto& v) {
+        std::memcpy(&v, p, sizeof v);
+        p += sizeof v;
+    };
+    uint8_t has = 0;
+    uint32_t n = 0;
+    get(has);
+    get(ph.FontId);
+    get(ph.Type);
+    get(ph.Alignment);
+    get(n);
+    ph.HasProps = has != 0;
+    ph.Runs.resize(n);
+    for (TXc12PhoneticRun& r : ph.Runs) {
+        uint32_t len = 0;
+        get(r.Sb);
+        get(r.Eb);
+        get(len);
+        r.Text.assign(reinterpret_cast<const char*>(p), len);
+        p += len;
+    }
+    return ph;
 }
 
 bool SSTStringIsRichStr(const std::uint8_t* ARec) {

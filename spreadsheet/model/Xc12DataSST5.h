@@ -3,7 +3,7 @@
 // share an index; texts read from a file and rich texts each get their own index.
 //
 // Record layout (little-endian; byte 6, Options, selects it; bit 0 UTF-16 characters, bit 2
-// far-east size field, bit 3 font runs):
+// far-east data, bit 3 font runs):
 //   0: RefCount int32   4: Len uint16 (characters)   6: Options uint8
 //   options 0/1:  characters at 7
 //   options 8/9:  8: FormatCount uint16; characters at 10
@@ -11,7 +11,9 @@
 //   options 12/13: 8: FormatCount; 16: FarEastDataSize; characters at 24
 // 8-bit characters are code units 0..255. Rich forms: FormatCount runs of 16 bytes follow the
 // characters unaligned (TXc12FontRun: Index int32, 4 unused, font reference); the record
-// holds one use of each run's font.
+// holds one use of each run's font. Far-east forms: FarEastDataSize bytes of phonetic text
+// follow the characters and runs: uint8 HasProps, int32 FontId, uint8 Type, uint8 Alignment,
+// uint32 run count, then per run int32 Sb, int32 Eb, uint32 byte length and the UTF-8 bytes.
 #pragma once
 
 #include "spreadsheet/model/Xc12Common5.h"
@@ -27,6 +29,27 @@
 namespace xls {
 
 class TXc12DataStyleSheet;
+
+// A phonetic run: positions Sb..Eb of the base text and its phonetic text.
+struct TXc12PhoneticRun {
+    int32_t Sb = 0, Eb = 0;
+    std::string Text;
+    bool operator==(const TXc12PhoneticRun&) const = default;
+};
+using TXc12DynPhoneticRunArray = std::vector<TXc12PhoneticRun>;
+
+// The phonetic text of a shared string as a file gives it: its runs and, when given, its
+// phonetic properties (the font id, and type and alignment by their position in the file's
+// enumerations).
+struct TXc12PhoneticText {
+    TXc12DynPhoneticRunArray Runs;
+    bool HasProps = false;
+    int32_t FontId = -1;
+    uint8_t Type = 1;      // fullwidthKatakana
+    uint8_t Alignment = 1; // left
+    bool Empty() const { return Runs.empty() && !HasProps; }
+    bool operator==(const TXc12PhoneticText&) const = default;
+};
 
 // A record's text in UTF-16 code units as the table stores them: 8-bit or 16-bit.
 struct TXLSUnits {
@@ -83,6 +106,10 @@ public:
     int32_t AddFormattedString(std::string_view S, const TXc12DynFontRunArray& ARuns) {
         return AddFormattedString(S, ARuns.data(), static_cast<int32_t>(ARuns.size()));
     }
+    // A shared string of a file with phonetic text: appended, kept out of the look-up of
+    // plain texts; with runs as AddFormattedString.
+    int32_t FileAddPhoneticString(std::string_view S, const TXc12FontRun* ARuns, int32_t ACount,
+                                  const TXc12PhoneticText& APhonetic);
     // Raw characters without control characters (but line feed; 16-bit: and CR).
     int32_t AddRawString(int32_t ACount, const std::uint8_t* ABytes);
     int32_t AddRawString(int32_t ACount, const char16_t* AWords);
@@ -113,6 +140,8 @@ public:
     static const std::uint8_t* GetFontRuns(const std::uint8_t* ARec);
     static int32_t GetFontRunsCount(const std::uint8_t* ARec);
     static TXc12FontRun GetFontRun(const std::uint8_t* ARec, int32_t AIndex);
+    // The record's phonetic text; empty for a record without far-east data.
+    static TXc12PhoneticText GetPhonetic(const std::uint8_t* ARec);
     static int32_t RefCount(const std::uint8_t* ARec);
     static uint16_t Len(const std::uint8_t* ARec);
     static std::uint8_t Options(const std::uint8_t* ARec) { return ARec[6]; }

@@ -16,6 +16,7 @@
 // recalculation (loops, cells whose value differs, the closing count), one a line.
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"

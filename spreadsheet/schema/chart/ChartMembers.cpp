@@ -40,8 +40,14 @@ bool SameAsRead(const xls::TXLSRelCells& ARange, const std::string& AText) {
            r1 == ARange.Row1() && c2 == ARange.Col2() && r2 == ARange.Row2();
 }
 
+// The text a reference writes: its range's when the range stands for a sheet here and moved
+// from what was read, else the text as read.
+bool WritesRangeText(const xls::TXLSRelCells* ARange, const std::string& AText) {
+    return WritesRange(ARange, AText) && !SameAsRead(*ARange, AText);
+}
+
 std::string RefText(const xls::TXLSRelCells* ARange, const std::string& AText) {
-    return WritesRange(ARange, AText) ? ARange->GetRefAbs() : AText;
+    return WritesRangeText(ARange, AText) ? ARange->GetRefAbs() : AText;
 }
 
 template <class TRef> int CheckRef(TRef& ARef) {
@@ -52,7 +58,7 @@ template <class TRef> int CheckRef(TRef& ARef) {
 }
 
 template <class TRef> void WriteF(TVrkWriteXML& AWriter, const TRef& ARef) {
-    if (WritesRange(ARef.FRCells.get(), ARef.FF) && !SameAsRead(*ARef.FRCells, ARef.FF))
+    if (WritesRangeText(ARef.FRCells.get(), ARef.FF))
         VrkWriteText(AWriter, "c:f", ARef.FRCells->GetRefAbs());
     else if (ARef.FRd.test(0) || !ARef.FF.empty())
         VrkWriteText(AWriter, "c:f", ARef.FF, ARef.FRd.test(1), ARef.FRd.test(0));

@@ -10,6 +10,7 @@
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
@@ -470,6 +471,27 @@ TEST(DrawingImage, SaveToFileAddsTheTypeWithoutADot) {
     p.SaveToStream(s);
     EXPECT_EQ(s.DataString(), PngHead(4, 4));
     fs::remove_all(dir);
+}
+
+// The series references a chart part holds are bound to their worksheet once the workbook is
+// read, so the chart reads its values through them.
+TEST(DrawingPackage, ChartReferencesBoundAfterTheRead) {
+    const fs::path path = CorpusFile("x-chart_font01.xlsx");
+    if (!fs::exists(path)) {
+        if (std::getenv("CI")) FAIL() << "missing " << path;
+        GTEST_SKIP() << "no corpus at " << path;
+    }
+    TTabulon5 book;
+    book.LoadFromFile(path.string());
+    const TXLSRelCellsList& refs = book.Manager()->VirtualCells();
+    ASSERT_GT(refs.Count(), 0);
+    for (int32_t i = 0; i < refs.Count(); ++i) {
+        const TXLSRelCells& r = *refs.Items(i);
+        EXPECT_EQ(r.SheetIndex(), 0) << r.GetFRef(); // Sheet1!$A$1:$A$5 and the like
+        EXPECT_EQ(r.Row1(), 0) << r.GetFRef();
+        EXPECT_EQ(r.Row2(), 4) << r.GetFRef();
+        EXPECT_EQ(r.Col1(), r.Col2()) << r.GetFRef();
+    }
 }
 
 // ---- Following the sheet's edits ---------------------------------------------------------------

@@ -321,3 +321,71 @@ TEST(Names, SheetsPast255) {
     EXPECT_EQ(got, "Far=#REF! Edge=Sheet256!$C$2 Near=Sheet255!$C$3 Calc=SUM(Sheet300!A1:A3) ");
     EXPECT_EQ(r.NamesInt()->Items(1)->SheetIndex(), 257);
 }
+
+// Names on sheets past 255 hold their area alone; formulas reach them by name, directly and
+// through INDIRECT.
+TEST(Names, EvaluatedPast255) {
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Clear(255);
+    c.Insert(255, 45);
+    for (int32_t r = 0; r < 3; ++r)
+        c.Items(299)->SetAsFloat(0, r, r + 1); // Sheet300!A1:A3 = 1, 2, 3
+    c.Items(255)->SetAsFloat(2, 1, 7);         // Sheet256!C2
+    TXLSNames_Int& n = *c.NamesInt();
+    ASSERT_TRUE(n.Add("Far", "Sheet300!$A$1:$A$3", -1));
+    ASSERT_TRUE(n.Add("Edge", "Sheet256!$C$2", -1));
+    TXLSWorksheet& s = *c.Items(0);
+    s.SetAsFormula(0, 0, "SUM(Far)");
+    s.SetAsFormula(1, 0, "Edge*2");
+    s.SetAsFormula(2, 0, "SUM(INDIRECT(\"Far\"))");
+    s.SetAsFormula(3, 0, "INDIRECT(\"Edge\")+1");
+    c.Calculate();
+    EXPECT_EQ(s.GetAsString(0, 0), "6");
+    EXPECT_EQ(s.GetAsString(1, 0), "14");
+    EXPECT_EQ(s.GetAsString(2, 0), "6");
+    EXPECT_EQ(s.GetAsString(3, 0), "8");
+    c.Items(299)->SetAsFloat(0, 1, 20); // a change on the far sheet reaches the formulas
+    c.Calculate();
+    EXPECT_EQ(s.GetAsString(0, 0), "24");
+}
+
+// A cell reference keeps its sheet in one byte: inserting sheets that would push a sheet a
+// formula names past index 255 is refused before anything changes.
+TEST(Names, SheetInsertsBeyondTokenReachRefused) {
+    struct TCase {
+        const char* Formula; // in Sheet1!A1 (or a name's definition when AName)
+        bool AName;
+        int32_t At, Count; // the insertion, on a workbook of 255 sheets
+        bool Refused;
+    } cases[] = {
+        {"Sheet255!A1", false, 0, 1, false},
+        {"Sheet255!A1", false, 0, 2, true},
+        {"Sheet255!A1:B2", false, 3, 2, true},
+        {"SUM(Sheet250:Sheet255!A1)", false, 1, 2, true},
+        {"SUM(Sheet250:Sheet254!A1)", false, 1, 2, false},
+        {"Sheet255!A1", false, 255, 20, false}, // after it: nothing moves
+        {"SUM(Sheet255!A1:A3)+1", true, 0, 2, true},
+        {"Sheet255!$A$1", true, 0, 2, false}, // a cell name goes on as its area
+    };
+    for (const TCase& k : cases) {
+        TTabulon5 c(rtl::TFormatSettings::Invariant());
+        c.Clear(255);
+        TXLSWorksheet& s = *c.Items(0);
+        if (k.AName)
+            ASSERT_TRUE(c.NamesInt()->Add("Calc", k.Formula, -1)) << k.Formula;
+        else
+            s.SetAsFormula(0, 0, k.Formula);
+        const std::string before =
+            k.AName ? c.NamesInt()->Items(0)->GetDefinition() : s.GetAsFormula(0, 0);
+        if (k.Refused) {
+            EXPECT_THROW(c.Insert(k.At, k.Count), EXLSError) << k.Formula;
+            EXPECT_EQ(c.Count(), 255) << k.Formula;
+        } else {
+            EXPECT_NO_THROW(c.Insert(k.At, k.Count)) << k.Formula;
+            EXPECT_EQ(c.Count(), 255 + k.Count) << k.Formula;
+        }
+        TXLSWorksheet& t = *c.Items(k.Refused || k.At > 0 ? 0 : k.Count);
+        EXPECT_EQ(k.AName ? c.NamesInt()->Items(0)->GetDefinition() : t.GetAsFormula(0, 0), before)
+            << k.Formula << ": names the same sheet";
+    }
+}

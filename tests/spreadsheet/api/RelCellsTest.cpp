@@ -9,8 +9,13 @@
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
+#include "spreadsheet/model/Xc12Graphics.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace xls;
 
@@ -132,6 +137,43 @@ TEST(RelCells, WithoutAWorksheet) {
         r.ApplyCommand();
         r.ApplyCommand(0, 0);
     });
+}
+
+// References made while reading (chart series) are bound to their sheet and area after the
+// read; what names no sheet of this workbook stays unbound.
+TEST(RelCells, BoundToTheirSheetsAfterARead) {
+    Book b;
+    b.C.Add();
+    b.C.Items(1)->SetName("Its' data!");
+    struct Case {
+        const char* Ref;
+        int32_t Sheet, Col1, Row1, Col2, Row2; // Sheet -1: left unbound
+    } cases[] = {
+        {"Sheet1!$B$2:$C$5", 0, 1, 1, 2, 4},
+        {"sheet1!D7", 0, 3, 6, 3, 6},
+        {"'Its'' data!'!$A$1:$A$3", 1, 0, 0, 0, 2},
+        {"\"Sheet1\"!A1:B2", 0, 0, 0, 1, 1},
+        {"[1]Sheet1!A1", -1, 0, 0, 0, 0},
+        {"Missing!A1:B2", -1, 0, 0, 0, 0},
+        {"A1:B2", -1, 0, 0, 0, 0},
+        {"Sheet1!", -1, 0, 0, 0, 0},
+    };
+    std::vector<std::unique_ptr<TXLSRelCells>> made;
+    for (const Case& c : cases)
+        made.push_back(b.C.Manager()->GrManager().CreateRelativeCells(c.Ref));
+    b.C.FixupRelativelCells();
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const Case& c = cases[i];
+        const TXLSRelCells& r = *made[i];
+        EXPECT_EQ(r.SheetIndex(), c.Sheet) << c.Ref;
+        EXPECT_EQ(r.Col1(), c.Col1) << c.Ref;
+        EXPECT_EQ(r.Row1(), c.Row1) << c.Ref;
+        EXPECT_EQ(r.Col2(), c.Col2) << c.Ref;
+        EXPECT_EQ(r.Row2(), c.Row2) << c.Ref;
+    }
+    b.S().SetAsFloat(1, 1, 7.5);
+    EXPECT_EQ(made[0]->GetAsFloatRel(0, 0), 7.5);
+    EXPECT_NE(made[0]->Command(), nullptr);
 }
 
 // A row reader gives what the getters answer for every cell of the area: the worksheet's walk

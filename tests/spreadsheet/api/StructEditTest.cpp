@@ -5,6 +5,7 @@
 #include "spreadsheet/api/XLSAutofilter5.h"
 #include "spreadsheet/api/XLSColumns5.h"
 #include "spreadsheet/api/XLSComments5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
 #include "spreadsheet/api/XLSNames5.h"
 #include "spreadsheet/api/XLSRows5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
@@ -565,6 +566,98 @@ TEST(StructEdit, ArrayAreasFollowLines) {
     if (WIFEXITED(rc) && WEXITSTATUS(rc) == 77 && !std::getenv("CI"))
         GTEST_SKIP() << "openpyxl is missing";
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << "openpyxl reads other areas";
+}
+
+namespace {
+
+// A data table over E3:E5 with its input B1 (column input, values in D3:D5, the formula in
+// E2): "E3:E5 B1 10 20 30" (area, input or #REF!, calculated values), "" without a table.
+std::string DataTableAt(TTabulon5& ABook) {
+    TXLSWorksheet& AS = *ABook.Items(0);
+    TXLSCellMMU& cells = AS.MMUCells();
+    std::string r;
+    cells.ForEachCell([&](int32_t, int32_t, const TXLSCellItem& ACell) {
+        TXLSFormulaArea a;
+        if (!cells.IsFormula(ACell) || cells.FormulaType(ACell) != xcftDataTable ||
+            !cells.GetFormulaTargetArea(ACell, a))
+            return;
+        cells.RetriveFormula(ACell);
+        const TXLSFormulaHelper& h = cells.FormulaHelper();
+        r = AreaToRefStr(a.Col1, a.Row1, a.Col2, a.Row2) + " " +
+            ((h.TableOptions() & 1) ? std::string("#REF!") : h.StrR1());
+    });
+    if (r.empty()) return r;
+    ABook.Calculate();
+    TXLSCellArea area = AreaStrToCellArea(r.substr(0, r.find(' ')));
+    for (int32_t row = area.Row1; row <= area.Row2; ++row)
+        r += " " + AS.GetAsString(area.Col1, row);
+    return r;
+}
+
+} // namespace
+
+TEST(StructEdit, DataTableInputsFollowLines) {
+    struct TCase {
+        const char* What;
+        void (*Edit)(TXLSWorksheet&);
+        const char* Table;
+    } cases[] = {
+        {"as made", [](TXLSWorksheet&) {}, "E3:E5 B1 10 20 30"},
+        {"insert 2 rows above all", [](TXLSWorksheet& s) { s.InsertRows(0, 2); },
+         "E5:E7 B3 10 20 30"},
+        {"insert a row between input and table", [](TXLSWorksheet& s) { s.InsertRows(1, 1); },
+         "E4:E6 B1 10 20 30"},
+        {"insert a column before the input", [](TXLSWorksheet& s) { s.InsertColumns(0, 1); },
+         "F3:F5 C1 10 20 30"},
+        {"delete column A", [](TXLSWorksheet& s) { s.DeleteColumns(0, 0); }, "D3:D5 A1 10 20 30"},
+        {"delete a row below", [](TXLSWorksheet& s) { s.DeleteRows(7, 7); }, "E3:E5 B1 10 20 30"},
+        {"delete the input's row", [](TXLSWorksheet& s) { s.DeleteRows(0, 0); },
+         "E2:E4 #REF! #REF! #REF! #REF!"},
+        {"delete the input's column", [](TXLSWorksheet& s) { s.DeleteColumns(1, 1); },
+         "D3:D5 #REF! #REF! #REF! #REF!"},
+    };
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("zv_table_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    int n = 0;
+    for (const TCase& c : cases) {
+        TTabulon5 book(rtl::TFormatSettings::Invariant());
+        book.Clear(1);
+        TXLSWorksheet& s = *book.Items(0);
+        s.SetAsFloat(1, 0, 4);           // B1, the input
+        s.SetAsFormula(4, 1, "$B$1*10"); // E2
+        for (int32_t r = 2; r <= 4; ++r) // D3:D5 = 1, 2, 3
+            s.SetAsFloat(3, r, r - 1);
+        TXLSCellMMU& cells = s.MMUCells();
+        TXLSFormulaHelper& h = cells.FormulaHelper();
+        for (int32_t r = 2; r <= 4; ++r) {
+            h.Clear();
+            h.SetCol(4);
+            h.SetRow(r);
+            h.SetAsFloat(0);
+            if (r == 2) {
+                h.SetFormulaType(xcftDataTable);
+                h.SetTargetRef(4, 2, 4, 4);
+                h.SetHasApply(true);
+                h.SetIsTABLE(true);
+                h.SetStrR1("B1");
+            } else {
+                h.SetParent(4, 2);
+                h.SetFormulaType(xcftDataTableChild);
+            }
+            cells.StoreFormula();
+        }
+        c.Edit(s);
+        const std::string got = DataTableAt(book);
+        EXPECT_EQ(got, c.Table) << c.What;
+        // Written and read back with the same input (or its deleted mark).
+        std::string file = (dir / ("t" + std::to_string(++n) + ".xlsx")).string();
+        book.SaveToFile(file);
+        TTabulon5 back(rtl::TFormatSettings::Invariant());
+        back.LoadFromFile(file);
+        EXPECT_EQ(DataTableAt(back), got) << c.What;
+    }
+    fs::remove_all(dir);
 }
 
 // A note's box moves with its note once, however often the workbook is written.

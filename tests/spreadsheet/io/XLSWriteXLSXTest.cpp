@@ -237,6 +237,51 @@ TEST(WriteSharedStrings, RichRunsRoundTrip) {
     EXPECT_EQ(TXc12DataSST::GetFontRun(rec, 1).Index, 6);
 }
 
+// Phonetic runs and properties of shared strings are kept in the table, beside plain and rich
+// texts, and written back; a cell storing the same text gets a plain string of its own.
+TEST(WriteSharedStrings, PhoneticRunsKept) {
+    const std::string sst =
+        "<si><t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh>"
+        "<phoneticPr fontId=\"1\" type=\"Hiragana\" alignment=\"center\"/></si>"
+        "<si><r><t>大</t></r><r><rPr><b/></rPr><t>阪</t></r><rPh sb=\"0\" eb=\"1\"><t>オオ</t>"
+        "</rPh><rPh sb=\"1\" eb=\"2\"><t>サカ</t></rPh></si>"
+        "<si><t>x</t><phoneticPr fontId=\"2\"/></si>";
+    TReadBook book;
+    book.Read(SheetPackage("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                           "<c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c>"
+                           "</row></sheetData>",
+                           sst));
+    ASSERT_TRUE(book.Warnings.empty()) << book.Warnings.front();
+    struct Expected {
+        const char* Text;
+        int32_t FontRuns;
+        TXc12PhoneticText Phonetic;
+    } expected[] = {
+        {"東京", 0, {{{0, 2, "トウキョウ"}}, true, 1, 2, 2}},
+        {"大阪", 1, {{{0, 1, "オオ"}, {1, 2, "サカ"}}, false, -1, 1, 1}},
+        {"x", 0, {{}, true, 2, 1, 1}},
+    };
+    auto check = [&](TReadBook& ABook) {
+        TXc12DataSST& s = ABook.Manager.SST();
+        ASSERT_EQ(s.Count(), 3);
+        for (int32_t i = 0; i < 3; ++i) {
+            const std::uint8_t* rec = s.GetItems(i);
+            EXPECT_EQ(TXc12DataSST::GetText(rec), expected[i].Text);
+            EXPECT_EQ(TXc12DataSST::GetFontRunsCount(rec), expected[i].FontRuns);
+            EXPECT_TRUE(TXc12DataSST::GetPhonetic(rec) == expected[i].Phonetic) << i;
+        }
+    };
+    check(book);
+    std::string part = Part(Written(book), "xl/sharedStrings.xml");
+    EXPECT_TRUE(Has(part, "<rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\" "
+                          "type=\"Hiragana\" alignment=\"center\"/>"))
+        << part;
+    TReadBook back;
+    back.Read(Written(book));
+    check(back);
+    EXPECT_EQ(back.Manager.SST().AddString("x"), 3); // not the phonetic string's index
+}
+
 // The sheet's other elements and the workbook's settings are written back as they were read.
 TEST(WriteSheetAndWorkbookElements, RoundTrip) {
     TPackage p;

@@ -29,7 +29,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 CASES = sorted((HERE / 'cases').glob('*.tsv'))
 GOLDEN = HERE / 'golden'
 DIFFERENCES = HERE / 'differences.tsv'
-FLOOR = 0.85  # the share of values that agree with LibreOffice
+FLOOR = 0.86  # the share of values that agree with LibreOffice
 
 
 def ours(xlscalc, locale=None, cases=CASES):
