@@ -1,12 +1,13 @@
 // bench_chartpart [SERIES] [POINTS] [FOLDER OF openpyxl_chart.py] [CORPUS FILES FOLDER]
 // A chart part of SERIES line series with POINTS cached values each read into its tree and
-// written back (best of three), beside the bare streaming reader walking the same bytes and
-// openpyxl's ChartSpace.from_tree and to_tree on them; then the same over the corpus's chart
-// parts. Both sides count the cached points of the values; the counts must agree. Peak memory
-// is the growth of the process's peak while the generated part is read and written, against
-// the part's size.
+// written back (best wall time and median CPU time of five runs), beside the bare streaming reader
+// walking the same bytes and openpyxl's ChartSpace.from_tree and to_tree on them; then the same
+// over the corpus's chart parts. Both sides count the cached points of the values; the counts must
+// agree. Peak memory is the growth of the process's peak while the generated part is read and
+// written, against the part's size.
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
+#include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/foundation/vrkPXML.h"
@@ -57,22 +58,26 @@ long Points(const chart::TVRKDocXLSXChart& ADoc) {
         for (const chart::TChartSeriesView& s : chart::SeriesOf(item.Kind, item.Object.get()))
             for (const chart::TCT_NumDataSource* src : {s.Val, s.YVal})
                 if (src && src->FNumRef && src->FNumRef->FNumCache)
-                    n += src->FNumRef->FNumCache->FPtVrkList.Count();
+                    n += src->FNumRef->FNumCache->FPoints.Count();
     return n;
 }
 
 struct TTimes {
     double Read = 1e9, Write = 1e9, Bare = 1e9;
+    double CpuOurs = 0, CpuBare = 0; // medians
     long Points = 0;
 };
 
-// Best of three: ours reading and writing each part, the bare walk of each.
+// Best wall time and median CPU time of five runs: ours reading and writing each part, the
+// bare walk of each.
 TTimes Time(const std::vector<std::string>& AParts) {
     TTimes t;
-    for (int run = 0; run < 3; ++run) {
-        double read = 0, write = 0, bare = 0;
+    std::vector<double> cpuOurs, cpuBare;
+    for (int run = 0; run < 5; ++run) {
+        double read = 0, write = 0, bare = 0, cpuO = 0, cpuB = 0;
         long points = 0;
         for (const std::string& part : AParts) {
+            double c0 = measure::CpuSeconds();
             auto t0 = coldrun::Clock::now();
             chart::TVRKDocXLSXChart doc;
             try {
@@ -85,6 +90,8 @@ TTimes Time(const std::vector<std::string>& AParts) {
             t0 = coldrun::Clock::now();
             std::string out = doc.SaveToString();
             write += Since(t0);
+            cpuO += measure::CpuSeconds() - c0;
+            c0 = measure::CpuSeconds();
             t0 = coldrun::Clock::now();
             rtl::TMemoryStream in;
             in.WriteBuffer(part.data(), part.size());
@@ -92,12 +99,17 @@ TTimes Time(const std::vector<std::string>& AParts) {
             coldrun::TBareWalk walk;
             walk.LoadFromStream(&in, false);
             bare += Since(t0);
+            cpuB += measure::CpuSeconds() - c0;
         }
+        cpuOurs.push_back(cpuO);
+        cpuBare.push_back(cpuB);
         t.Read = std::min(t.Read, read);
         t.Write = std::min(t.Write, write);
         t.Bare = std::min(t.Bare, bare);
         t.Points = points;
     }
+    t.CpuOurs = measure::Median(cpuOurs);
+    t.CpuBare = measure::Median(cpuBare);
     return t;
 }
 
@@ -116,6 +128,8 @@ bool Report(const char* AName, const TTimes& AOurs, const std::string& AHere,
     std::printf("  schema   read %8.4f s  write %8.4f s\n", AOurs.Read, AOurs.Write);
     std::printf("  bare     walk %8.4f s   schema read+write / bare walk %.2f (target 3)\n",
                 AOurs.Bare, ours / AOurs.Bare);
+    std::printf("  cpu medians: schema read+write %.4f s, bare walk %.4f s: %.2f (target 3)\n",
+                AOurs.CpuOurs, AOurs.CpuBare, AOurs.CpuOurs / AOurs.CpuBare);
     if (pyRead <= 0) {
         std::printf("  openpyxl not available\n");
         return true;

@@ -1,11 +1,13 @@
 // bench_drawingpart [ANCHORS] [FOLDER OF openpyxl_drawing.py]
 // A drawing part of ANCHORS anchors (pictures, text boxes, connectors and groups in turn, as
-// the corpus's drawings hold them) read into its tree and written back (best of three), beside
-// the bare streaming reader walking the same bytes and openpyxl's SpreadsheetDrawing.from_tree
-// and _write on them. Both sides count the anchors; the counts must agree. Peak memory is the
-// growth of the process's peak while the part is read and written, against the part's size.
+// the corpus's drawings hold them) read into its tree and written back (best wall time and
+// median CPU time of five runs), beside the bare streaming reader walking the same bytes and
+// openpyxl's SpreadsheetDrawing.from_tree and _write on them. Both sides count the anchors; the
+// counts must agree. Peak memory is the growth of the process's peak while the part is read and
+// written, against the part's size.
 #include "bench/BareWalk.h"
 #include "bench/ColdRun.h"
+#include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,9 +127,12 @@ int main(int argc, char** argv) {
         std::string out = doc.SaveToString();
         growth = coldrun::PeakKb() - peak0;
     }
+    // Best wall time of five runs, and the median CPU time (steadier on a loaded machine).
     double read = 1e9, write = 1e9, bare = 1e9;
+    std::vector<double> cpuOurs, cpuBare;
     long ours = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
+        double c0 = measure::CpuSeconds();
         auto t0 = coldrun::Clock::now();
         xdr::TVRKDocXLSXDrawing doc;
         doc.LoadFromString(part);
@@ -135,6 +141,8 @@ int main(int argc, char** argv) {
         t0 = coldrun::Clock::now();
         std::string out = doc.SaveToString();
         write = std::min(write, Since(t0));
+        cpuOurs.push_back(measure::CpuSeconds() - c0);
+        c0 = measure::CpuSeconds();
         t0 = coldrun::Clock::now();
         rtl::TMemoryStream in;
         in.WriteBuffer(part.data(), part.size());
@@ -142,6 +150,7 @@ int main(int argc, char** argv) {
         coldrun::TBareWalk walk;
         walk.LoadFromStream(&in, false);
         bare = std::min(bare, Since(t0));
+        cpuBare.push_back(measure::CpuSeconds() - c0);
     }
     std::printf("part: %zu bytes, %ld anchors\n", part.size(), ours);
     std::printf("  schema peak growth (the part's text, tree and written text) %ld KB = %.2f x "
@@ -150,6 +159,9 @@ int main(int argc, char** argv) {
     std::printf("  schema   read %8.4f s  write %8.4f s\n", read, write);
     std::printf("  bare     walk %8.4f s   schema read+write / bare walk %.2f (target 3)\n", bare,
                 (read + write) / bare);
+    std::printf("  cpu medians: schema read+write %.4f s, bare walk %.4f s: %.2f (target 3)\n",
+                measure::Median(cpuOurs), measure::Median(cpuBare),
+                measure::Median(cpuOurs) / measure::Median(cpuBare));
     double pyRead = 0, pyWrite = 0;
     long pyAnchors = -1;
     std::string cmd = "/usr/bin/python3 " + here + "/openpyxl_drawing.py " + file + " 2>/dev/null";

@@ -13,6 +13,7 @@
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/schema/chart/ChartBuild.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 
 namespace xls {
@@ -110,42 +111,19 @@ void TTabulon5::AfterRead() {
         Items(i)->EditPivotTables();
 }
 
-namespace {
-
-// The sheet part of a reference text without its quotes: 'It''s' is It's.
-std::string UnquotedSheet(std::string_view ASheet) {
-    if (ASheet.size() < 2 || ASheet.front() != ASheet.back() ||
-        (ASheet.front() != '\'' && ASheet.front() != '"'))
-        return std::string(ASheet);
-    const char q = ASheet.front();
-    std::string s;
-    for (std::size_t i = 1; i + 1 < ASheet.size(); ++i) {
-        s += ASheet[i];
-        if (ASheet[i] == q && ASheet[i + 1] == q && i + 2 < ASheet.size()) ++i;
-    }
-    return s;
-}
-
-} // namespace
-
+// A range naming another workbook, an unknown sheet or an area that does not parse stays
+// unbound and keeps its text, which is written back as read.
 void TTabulon5::FixupRelativelCells() {
     TXLSRelCellsList& list = FManager->VirtualCells();
     for (int32_t i = 0; i < list.Count(); ++i) {
-        auto* cells = dynamic_cast<TXLSRelCellsImpl*>(list.Items(i));
-        if (!cells) continue;
-        const std::string& ref = cells->GetFRef();
-        // The area part never holds a '!', a quoted sheet name may.
-        const std::size_t bang = ref.rfind('!');
-        if (bang == std::string::npos || bang + 1 == ref.size()) continue;
-        const std::string_view sheet = std::string_view(ref).substr(0, bang);
-        if (sheet.size() >= 3 && sheet[0] == '[' && sheet.find(']', 2) != std::string_view::npos)
-            continue; // another workbook's sheet
-        TXLSWorksheet* ws = SheetByName(UnquotedSheet(sheet));
-        if (!ws) continue;
-        int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-        cells->SetSheet(ws);
-        if (AreaStrToColRow(std::string_view(ref).substr(bang + 1), c1, r1, c2, r2))
-            cells->SetArea(c1, r1, c2, r2);
+        auto* range = dynamic_cast<TXLSRelCellsImpl*>(list.Items(i));
+        std::string sheetName, area;
+        if (!range || !chart::SplitSheetRef(range->GetFRef(), sheetName, area)) continue;
+        TXLSWorksheet* sheet = SheetByName(sheetName);
+        int32_t c1, r1, c2, r2;
+        if (!sheet || !AreaStrToColRow(area, c1, r1, c2, r2)) continue;
+        range->SetSheet(sheet);
+        range->SetArea(c1, r1, c2, r2);
     }
 }
 

@@ -332,26 +332,44 @@ std::string TSheetRange::SheetName() const {
     return FSheet < 0 ? "???" : FName;
 }
 
-std::unique_ptr<xls::TXLSRelCells> ParseSheetRange(std::string_view AText) {
-    auto bang = AText.rfind('!');
-    if (bang == std::string_view::npos || bang == 0) return nullptr;
+bool SplitSheetRef(std::string_view AText, std::string& ASheet, std::string& AArea) {
+    std::size_t bang = std::string_view::npos;
+    char quote = 0; // the quote open; a doubled quote closes and opens again
+    for (std::size_t i = 0; i < AText.size(); ++i) {
+        const char c = AText[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '!') {
+            bang = i;
+        }
+    }
+    if (bang == std::string_view::npos || bang == 0 || AText.front() == '(') return false;
     std::string_view sheet = AText.substr(0, bang);
     std::string name;
-    if (sheet.size() >= 2 && sheet.front() == '\'' && sheet.back() == '\'') {
-        sheet = sheet.substr(1, sheet.size() - 2);
-        for (std::size_t i = 0; i < sheet.size(); ++i) {
-            if (sheet[i] == '\'') {
-                if (i + 1 >= sheet.size() || sheet[i + 1] != '\'') return nullptr;
-                ++i;
-            }
+    if (sheet.size() >= 2 && (sheet.front() == '\'' || sheet.front() == '"') &&
+        sheet.back() == sheet.front()) {
+        const char q = sheet.front();
+        for (std::size_t i = 1; i + 1 < sheet.size(); ++i) {
             name += sheet[i];
+            if (sheet[i] == q && i + 2 < sheet.size() && sheet[i + 1] == q) ++i;
         }
     } else {
-        name = std::string(sheet);
+        name = sheet;
     }
-    if (name.empty()) return nullptr;
+    const std::size_t close = name.find(']');
+    if (name.empty() || (name.front() == '[' && close != std::string::npos && close >= 2))
+        return false;
+    ASheet = std::move(name);
+    AArea = AText.substr(bang + 1);
+    return true;
+}
+
+std::unique_ptr<xls::TXLSRelCells> ParseSheetRange(std::string_view AText) {
+    std::string name, area;
+    if (!SplitSheetRef(AText, name, area)) return nullptr;
     int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-    std::string_view area = AText.substr(bang + 1);
     if (!xls::AreaStrToColRow(area, c1, r1, c2, r2)) {
         if (!xls::RefStrToColRow(area, c1, r1)) return nullptr;
         c2 = c1;

@@ -75,6 +75,12 @@ protected:
     int32_t FSheet;
 };
 
+// Splits a reference text "Sheet!A1:B2" at its last '!' outside quotes into the sheet's name
+// (enclosing quotes removed, doubled inner quotes made single) and the area text. False for a
+// text without a sheet ("A1", a defined name, a list in parentheses), an empty sheet name, or
+// a sheet of another workbook ("[1]Sheet1!A1").
+bool SplitSheetRef(std::string_view AText, std::string& ASheet, std::string& AArea);
+
 // A range of a named sheet for references only ("Sheet1!B1:D10", "'My sheet'!$B$1:$D$10", quotes
 // doubled inside), holding no cells; null when the text is no cell or area of a named sheet.
 std::unique_ptr<xls::TXLSRelCells> ParseSheetRange(std::string_view AText);

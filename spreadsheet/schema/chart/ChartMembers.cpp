@@ -4,6 +4,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSRelCells5.h"
 #include "spreadsheet/model/Xc12Graphics.h"
+#include "spreadsheet/schema/chart/ChartBuild.h"
 #include "spreadsheet/schema/chart/vrkParseChart.h"
 
 #include <algorithm>
@@ -29,14 +30,14 @@ bool WritesRange(const xls::TXLSRelCells* ARange, const std::string& AText) {
     return ARange && (AText.empty() || ARange->SheetIndex() >= 0);
 }
 
-// The read text still names the range's sheet and area ('Sheet1'!$A$1 read as Sheet1!$A$1):
-// it is written as read, in the producer's own spelling.
+// Whether the text read still names the range's sheet and area (a file read and saved keeps
+// its references as they were written, 'Sheet1'!$A$1 or Sheet1!A1).
 bool SameAsRead(const xls::TXLSRelCells& ARange, const std::string& AText) {
-    const std::string abs = ARange.GetRefAbs();
-    if (abs == AText) return true;
-    const std::size_t bang = abs.rfind('!');
-    return bang != std::string::npos && bang >= 2 && abs.front() == '\'' && abs[bang - 1] == '\'' &&
-           abs.substr(1, bang - 2) + abs.substr(bang) == AText;
+    std::string sheet, area;
+    int32_t c1, r1, c2, r2;
+    return SplitSheetRef(AText, sheet, area) && sheet == ARange.SheetName() &&
+           xls::AreaStrToColRow(area, c1, r1, c2, r2) && c1 == ARange.Col1() &&
+           r1 == ARange.Row1() && c2 == ARange.Col2() && r2 == ARange.Row2();
 }
 
 // The text a reference writes: its range's when the range stands for a sheet here and moved
@@ -67,9 +68,9 @@ template <class TRef> void WriteF(TVrkWriteXML& AWriter, const TRef& ARef) {
 std::string CacheText(const TCT_StrData* ACache) {
     std::string s;
     if (!ACache) return s;
-    for (int i = 0; i < ACache->FPtVrkList.Count(); ++i) {
+    for (int i = 0; i < ACache->FPoints.Count(); ++i) {
         if (!s.empty()) s += ' ';
-        s += ACache->FPtVrkList[i]->FV;
+        s += ACache->FPoints.V(i);
     }
     return s;
 }

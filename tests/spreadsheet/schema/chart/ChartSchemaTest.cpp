@@ -142,6 +142,44 @@ TEST(ChartPart, WhatWasReadIsWrittenBackAndNothingIsAdded) {
     }
 }
 
+// Cache and literal points are held packed and written back as read: sparse indexes, a point
+// without a value, a point's own format code, blanks kept in a text; a second load replaces them.
+TEST(ChartPart, CachePointsAreWrittenBackAsRead) {
+    const std::string ser =
+        "<c:lineChart><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:cat><c:strRef>"
+        "<c:f>Sheet1!$A$2:$A$4</c:f><c:strCache><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>a"
+        "</c:v></c:pt><c:pt idx=\"2\"><c:v xml:space=\"preserve\"> b </c:v></c:pt></c:strCache>"
+        "</c:strRef></c:cat><c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f><c:numCache>"
+        "<c:formatCode>General</c:formatCode><c:ptCount val=\"3\"/><c:pt idx=\"0\"><c:v>1.50"
+        "</c:v></c:pt><c:pt idx=\"1\" formatCode=\"0.0%\"><c:v>0.25</c:v></c:pt>"
+        "<c:pt idx=\"2\"/></c:numCache></c:numRef></c:val></c:ser><c:ser><c:idx val=\"1\"/>"
+        "<c:order val=\"1\"/><c:val><c:numLit><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>7"
+        "</c:v></c:pt></c:numLit></c:val></c:ser></c:lineChart>";
+    const std::string out = RoundTrip(Part(ser));
+    EXPECT_NE(out.find(Flat(ser)), std::string::npos) << out;
+
+    TVRKDocXLSXChart doc;
+    doc.LoadFromString(Part(ser));
+    doc.LoadFromString(Part(ser));
+    const auto& line = *doc.GetChartSpace()->FChart->FPlotArea->GetLineChart();
+    const auto& first = *line.FEG_LineChartShared.FSerVrkList[0];
+    const TChartPoints& values = first.FVal->FNumRef->FNumCache->FPoints;
+    ASSERT_EQ(values.Count(), 3);
+    EXPECT_EQ(values.Idx(1), 1u);
+    EXPECT_EQ(values.V(1), "0.25");
+    EXPECT_EQ(values.FormatCode(1), "0.0%");
+    EXPECT_EQ(values.FormatCode(0), "");
+    EXPECT_EQ(values.V(2), "");
+    const TChartPoints& cats = first.FCat->FStrRef->FStrCache->FPoints;
+    ASSERT_EQ(cats.Count(), 2);
+    EXPECT_EQ(cats.Idx(1), 2u);
+    EXPECT_EQ(cats.V(1), " b ");
+    // A copy of the series holds its own points.
+    TCT_LineSer copy(&doc);
+    copy.Assign(first);
+    EXPECT_EQ(copy.FVal->FNumRef->FNumCache->FPoints.V(0), "1.50");
+}
+
 TEST(ChartPart, ValuesNeverSetAreLeftOutAndReported) {
     TVRKDocXLSXChart doc;
     std::vector<std::string> reports;
