@@ -20,6 +20,14 @@ TQvGDIFunctionObject::TQvGDIFunctionObject(TQvGDIManager* AManager, TQvGDIGroupO
     if (FManager) FManager->AddReferrer(this);
 }
 
+const TQvGDIProperty<TQvGDIFunctionObject> TQvGDIFunctionObject::PropertyTable[] = {
+    {"x", QvGDIGet<&TQvGDIFunctionObject::FXFunction>, qpuFile, qpkExpression},
+    {"y", QvGDIGet<&TQvGDIFunctionObject::FYFunction>, qpuFile, qpkExpression},
+    {"valueInc", QvGDIGet<&TQvGDIFunctionObject::FIncrement>, qpuFile, qpkNumber, 0.1},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIFunctionObject, TQvGDIFillObject)
+
 TQvGDIFunctionObject::~TQvGDIFunctionObject() {
     if (FManager) FManager->RemoveReferrer(this);
 }
@@ -71,6 +79,15 @@ TQvGDIUseObject::TQvGDIUseObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGr
     FHeight = AddValueFloat(this, 0);
     if (FManager) FManager->AddReferrer(this);
 }
+
+const TQvGDIProperty<TQvGDIUseObject> TQvGDIUseObject::PropertyTable[] = {
+    {"x", QvGDICoordX<0>, qpuFile, qpkLengthX},
+    {"y", QvGDICoordY<0>, qpuFile, qpkLengthY},
+    {"width", QvGDIGet<&TQvGDIUseObject::FWidth>, qpuFile, qpkNumber},
+    {"height", QvGDIGet<&TQvGDIUseObject::FHeight>, qpuFile, qpkNumber},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIUseObject, TQvGDIFillObject)
 
 TQvGDIUseObject::~TQvGDIUseObject() {
     if (FManager) FManager->RemoveReferrer(this);

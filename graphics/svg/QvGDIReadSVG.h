@@ -329,6 +329,9 @@ private:
     // The values the object's kind spells by its property tables, each from its attribute as
     // its kind says (a number, or a length along x, y or neither).
     void DoProperties(TQvGDIObject* AObject, const TElement* AEl) const;
+    void DoRadii(std::pair<TQvGDIValue*, std::string_view> AX,
+                 std::pair<TQvGDIValue*, std::string_view> AY) const;
+    static bool RadiusGiven(std::string_view AText);
     bool LengthOf(std::string_view AText, int AAxis, double& AValue) const;
     // Into AValues; empty when an item is no length.
     void DashesOf(std::string_view AText, double AReference, std::vector<double>& AValues) const;

@@ -510,8 +510,7 @@ void TQvGDIReadSVG::DoText(TElement* AEl) {
         DoTextBase(CurrGroup()->AddText(), AEl);
     } else if (AEl->Type_() == sotQvTextRect) {
         TQvGDITextRectObject* text = CurrGroup()->AddTextRect();
-        DoValue(text->Width(), AEl->AttributeValue(satWidth));
-        DoValue(text->Height(), AEl->AttributeValue(satHeight));
+        DoProperties(text, AEl);
         DoTextBase(text, AEl);
     }
 }
