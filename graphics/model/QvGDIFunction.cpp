@@ -16,7 +16,7 @@ TQvGDIFunctionObject::TQvGDIFunctionObject(TQvGDIManager* AManager, TQvGDIGroupO
     FIncrement = AddValueFloat(this, 0.1);
     FCurrInc = std::make_unique<TQvGDIValue>(this, qgvtFloat);
     FStroke.Color()->SetAsInteger(0x000000);
-    FFill.Color()->SetAsInteger(static_cast<int32_t>(0xFF000000u));
+    FFill.Color()->SetValue(QvGDIColorNone); // a plot is a line
     if (FManager) FManager->AddReferrer(this);
 }
 
