@@ -173,6 +173,24 @@ void QvGDISpelledProperties(std::span<const TQvGDIProperty<T>> ATable, const T& 
     }
 }
 
+// Adds to AOut the names the drawing files give the values of ATable that a group passes on to
+// what it holds (Inherited), in table order: a part of an object (its stroke, its fill) names
+// them after APrefix, "color" as APrefix itself and the others as APrefix-name ("stroke",
+// "stroke-width"); with no prefix, as the table names them.
+template <class T, size_t N>
+void QvGDIInheritedNames(const TQvGDIProperty<T> (&ATable)[N], std::string_view APrefix,
+                         std::vector<std::string>& AOut) {
+    for (const TQvGDIProperty<T>& p : ATable) {
+        if (!p.Inherited) continue;
+        if (APrefix.empty())
+            AOut.emplace_back(p.Name);
+        else if (p.Name == "color")
+            AOut.emplace_back(APrefix);
+        else
+            AOut.push_back(std::string(APrefix) + "-" + std::string(p.Name));
+    }
+}
+
 // Defines AKind::SpelledProperties: the base kind's, then AKind's table.
 #define QVGDI_SPELLED_PROPERTIES(AKind, ABase)                                                     \
     void AKind::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {                \

@@ -140,3 +140,22 @@ TEST(PropertyTables, FilesSpellAKindsValuesInTableOrderWithDerivedSpellingsInPla
     EXPECT_EQ(list[2].Value, band->R());
     EXPECT_EQ(list[3].Value, band->R2());
 }
+
+// What a group passes on to what it holds is what the paint and font rows mark inherited, named
+// as the files name it: a decoration belongs to the text that sets it.
+TEST(PropertyTables, GroupsPassOnTheValuesTheirRowsMarkInherited) {
+    const auto joined = [](void (*AList)(std::string_view, std::vector<std::string>&),
+                           std::string_view APrefix) {
+        std::vector<std::string> names;
+        AList(APrefix, names);
+        std::string text;
+        for (const std::string& n : names)
+            text += n + " ";
+        return text;
+    };
+    EXPECT_EQ(joined(&TQvGDIBrush::InheritedNames, "fill"), "fill fill-opacity ");
+    EXPECT_EQ(joined(&TQvGDIStroke::InheritedNames, "stroke"),
+              "stroke stroke-width stroke-opacity ");
+    EXPECT_EQ(joined(&TQvGDIFont::InheritedNames, ""),
+              "font-size font-family font-weight font-style letter-spacing ");
+}
