@@ -6,6 +6,7 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -126,12 +127,27 @@ void RepairUtf8(std::string& AText) {
 
 } // namespace
 
+namespace {
+
+// Bytes that XmlDecodeValue may change: bit 1 in attribute values, bit 2 in element text.
+constexpr std::array<std::uint8_t, 256> MakeDecodeBytes() {
+    std::array<std::uint8_t, 256> t{};
+    for (int c : {'&', '\r', '<'})
+        t[c] = 3;
+    for (int c = 0x80; c < 0x100; ++c)
+        t[c] = 3;
+    t['\t'] = t['\n'] = 1;
+    t['_'] = 2;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kDecodeBytes = MakeDecodeBytes();
+
+} // namespace
+
 bool XmlNeedsDecoding(std::string_view ARaw, bool AAttribute) {
-    for (char ch : ARaw) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '&' || c == '\r' || c == '<' || c >= 0x80) return true;
-        if (AAttribute ? (c == '\t' || c == '\n') : c == '_') return true;
-    }
+    const std::uint8_t mask = AAttribute ? 1 : 2;
+    for (char ch : ARaw)
+        if (kDecodeBytes[static_cast<unsigned char>(ch)] & mask) return true;
     return false;
 }
 

@@ -37,8 +37,21 @@ template <class T> bool ParseWhole(std::string_view AText, T& AValue, int ABase 
     }
 }
 
+// Up to nine plain digits, as nearly every value is: no blanks, sign or overflow to mind.
+template <class T> bool PlainDigits(std::string_view AText, T& AValue) {
+    if (AText.empty() || AText.size() > 9) return false;
+    T v = 0;
+    for (char c : AText) {
+        if (c < '0' || c > '9') return false;
+        v = static_cast<T>(v * 10 + (c - '0'));
+    }
+    AValue = v;
+    return true;
+}
+
 template <class T> T ParseOr0(std::string_view AText) {
     T v{};
+    if (PlainDigits(AText, v)) return v;
     return ParseWhole(AText, v) ? v : T{};
 }
 
