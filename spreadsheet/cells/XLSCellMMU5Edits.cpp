@@ -37,17 +37,18 @@ uint16_t HeaderStyle(const std::uint8_t* AHeader) {
 
 // ---- Rows -----------------------------------------------------------------------------------
 
-// Every later row moves to the row AMap gives. A long row moves by its address. Most of a new
-// block's rows in the area usually come from one old block (a shift by less than a block): that
-// block's area becomes the new block's area, its staying vectors keep their bytes (packed down only
-// where a leaving vector left a hole) and only the rows that cross a block boundary are copied in.
-// An area is taken over only after every other new block has copied its leaving rows out of it. The
-// blocks before AFirstBlock, whose rows AMap keeps, stay as they are.
+// Every later row moves to the row AMap gives. A vector with an allocation of its own (or a long
+// row) moves by its address. Most of a new block's rows in the area usually come from one old block
+// (a shift by less than a block): that block's area becomes the new block's area, its staying
+// vectors keep their bytes (packed down only where a leaving vector left a hole) and only the rows
+// that cross a block boundary are copied in. An area is taken over only after every other new block
+// has copied its leaving rows out of it. The blocks before AFirstBlock, whose rows AMap keeps, stay
+// as they are.
 void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                               std::size_t AFirstBlock) {
     struct TMove {
-        int32_t Src, Vector, Row, Size; // Size 0 for a long row
-        TXLSMMULongRow* Own;
+        int32_t Src, Vector, Row, Size; // Size 0 for an own vector or a long row
+        TXLSMMUBlock::TOwnRow Own;
     };
     const std::size_t srcCount = FBlocks.size();
     AFirstBlock = std::min(AFirstBlock, srcCount);
@@ -58,7 +59,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
             if (src.VectorsOffs[v] == -1) continue;
             int32_t row = AMap(static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK + v);
             if (row < 0) {
-                if (src.IsOwn(v)) delete src.ReleaseOwn(v);
+                if (src.IsOwn(v)) TXLSMMUBlock::FreeOwn(src.ReleaseOwn(v));
                 continue;
             }
             std::size_t nb = static_cast<std::size_t>(row / MMU_ROWS_PER_BLOCK);
@@ -67,8 +68,11 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                 into[nb].push_back({static_cast<int32_t>(b), v, row, 0, src.ReleaseOwn(v)});
             else
                 into[nb].push_back(
-                    {static_cast<int32_t>(b), v, row,
-                     TXLSMMUBlockManager::MemorySize(src.Memory + src.VectorsOffs[v]), nullptr});
+                    {static_cast<int32_t>(b),
+                     v,
+                     row,
+                     TXLSMMUBlockManager::MemorySize(src.Memory + src.VectorsOffs[v]),
+                     {}});
         }
     }
     // Each new block's home: the old block giving it the most bytes, unless another took it.
@@ -93,7 +97,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
     for (std::size_t nb = AFirstBlock; nb < dstCount; ++nb)
         for (const TMove& m : into[nb]) {
             int32_t owner = homeOf[static_cast<std::size_t>(m.Src)];
-            if (!m.Own && owner >= 0 && static_cast<std::size_t>(owner) != nb &&
+            if (!m.Own.Memory && owner >= 0 && static_cast<std::size_t>(owner) != nb &&
                 (readers[static_cast<std::size_t>(owner)].empty() ||
                  readers[static_cast<std::size_t>(owner)].back() != nb))
                 readers[static_cast<std::size_t>(owner)].push_back(nb);
@@ -112,7 +116,8 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
             dst = std::move(FBlocks[static_cast<std::size_t>(home[nb])]);
             std::vector<std::pair<int32_t, const TMove*>> stay; // old offset, move
             for (const TMove& m : into[nb])
-                if (m.Src == home[nb] && !m.Own) stay.push_back({dst->VectorsOffs[m.Vector], &m});
+                if (m.Src == home[nb] && !m.Own.Memory)
+                    stay.push_back({dst->VectorsOffs[m.Vector], &m});
             std::sort(stay.begin(), stay.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
             dst->VectorsOffs.fill(-1);
@@ -129,7 +134,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
         }
         if (total > 0) dst->Reserve(static_cast<int32_t>(total));
         for (const TMove& m : into[nb]) {
-            if (m.Own) {
+            if (m.Own.Memory) {
                 dst->AdoptOwn(m.Row % MMU_ROWS_PER_BLOCK, m.Own);
                 continue;
             }
@@ -140,7 +145,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                         std::size_t(m.Size));
             dst->MemSize += m.Size;
         }
-        dst->Trim(false); // long rows move as they are
+        dst->Trim(false); // own vectors and long rows move as they are
         blocks[nb] = std::move(dst);
     };
     // Shifts chain the new blocks one way: passes alternate direction until all are built; a

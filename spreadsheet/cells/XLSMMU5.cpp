@@ -113,8 +113,15 @@ std::size_t TXLSMMULongRow::Bytes() const {
 
 TXLSMMUBlock::~TXLSMMUBlock() {
     std::free(Memory);
-    for (TXLSMMULongRow* r : Own)
+    for (const TOwnRow& r : Own)
+        FreeOwn(r);
+}
+
+void TXLSMMUBlock::FreeOwn(TOwnRow ARow) {
+    if (TXLSMMULongRow* r = ARow.Long())
         delete r;
+    else
+        std::free(ARow.Memory);
 }
 
 void TXLSMMUBlock::Reserve(int32_t ASize) {
@@ -125,21 +132,31 @@ void TXLSMMUBlock::Reserve(int32_t ASize) {
 }
 
 void TXLSMMUBlock::Trim(bool AOwnRows) {
-    for (TXLSMMULongRow* r : Own)
-        for (std::size_t i = 0; AOwnRows && r && i < r->Chunks.size(); ++i)
-            if (auto& c = r->Chunks[i]; c.Capacity != c.Size) {
-                c.Mem =
-                    static_cast<std::uint8_t*>(Realloc(c.Mem, static_cast<std::size_t>(c.Size)));
-                c.Capacity = c.Size;
-            }
+    for (TOwnRow& r : Own) {
+        if (!AOwnRows || !r.Memory) continue;
+        if (TXLSMMULongRow* l = r.Long()) {
+            for (auto& c : l->Chunks)
+                if (c.Capacity != c.Size) {
+                    c.Mem = static_cast<std::uint8_t*>(
+                        Realloc(c.Mem, static_cast<std::size_t>(c.Size)));
+                    c.Capacity = c.Size;
+                }
+            continue;
+        }
+        const int32_t size =
+            TXLSMMUBlockManager::MemorySize(static_cast<const std::uint8_t*>(r.Memory));
+        if (size == r.Capacity) continue;
+        r.Memory = Realloc(r.Memory, static_cast<std::size_t>(size));
+        r.Capacity = size;
+    }
     if (Capacity == MemSize) return;
     Memory = static_cast<std::uint8_t*>(Realloc(Memory, static_cast<std::size_t>(MemSize)));
     Capacity = MemSize;
 }
 
-void TXLSMMUBlock::AdoptOwn(int32_t AVector, TXLSMMULongRow* ARow) {
+void TXLSMMUBlock::AdoptOwn(int32_t AVector, TOwnRow ARow) {
     std::size_t i = 0;
-    while (i < Own.size() && Own[i])
+    while (i < Own.size() && Own[i].Memory)
         ++i;
     if (i == Own.size()) Own.emplace_back();
     Own[i] = ARow;
@@ -147,19 +164,19 @@ void TXLSMMUBlock::AdoptOwn(int32_t AVector, TXLSMMULongRow* ARow) {
     ++OwnCount;
 }
 
-TXLSMMULongRow* TXLSMMUBlock::ReleaseOwn(int32_t AVector) {
-    TXLSMMULongRow*& slot = Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
-    TXLSMMULongRow* r = slot;
-    slot = nullptr;
+TXLSMMUBlock::TOwnRow TXLSMMUBlock::ReleaseOwn(int32_t AVector) {
+    TOwnRow& slot = OwnRow(AVector);
+    TOwnRow r = slot;
+    slot = {};
     VectorsOffs[AVector] = -1;
     if (--OwnCount == 0) Own.clear();
     return r;
 }
 
 std::size_t TXLSMMUBlock::OwnBytes() const {
-    std::size_t n = Own.capacity() * sizeof(TXLSMMULongRow*);
-    for (const TXLSMMULongRow* r : Own)
-        n += r ? r->Bytes() : 0;
+    std::size_t n = Own.capacity() * sizeof(TOwnRow);
+    for (const TOwnRow& r : Own)
+        n += r.Long() ? r.Long()->Bytes() : static_cast<std::size_t>(r.Capacity);
     return n;
 }
 
@@ -193,6 +210,12 @@ TMMUPtr TXLSMMUBlockManager::GetItemsHeader(int32_t AVector) const {
 
 TMMUPtr TXLSMMUBlockManager::AppendVector(int32_t AVector, int32_t ASize) {
     Changed();
+    if (ASize > MMU_OWN_ROW_BYTES) {
+        auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(ASize)));
+        FBlock->Own.reserve(FBlock->Own.size() + 1); // adopting cannot throw after this
+        FBlock->AdoptOwn(AVector, {mem, ASize});
+        return mem;
+    }
     FBlock->Reserve(FBlock->MemSize + ASize);
     FBlock->VectorsOffs[AVector] = FBlock->MemSize;
     FBlock->MemSize += ASize;
@@ -214,7 +237,7 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
     if (!v) return;
     if (FBlock->IsOwn(AVector)) {
         if (FGrowing == AVector) FGrowing = -1;
-        delete FBlock->ReleaseOwn(AVector);
+        TXLSMMUBlock::FreeOwn(FBlock->ReleaseOwn(AVector));
         return;
     }
     int32_t off = FBlock->VectorsOffs[AVector], size = MemorySize(v);
@@ -228,10 +251,21 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
 
 TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
     Changed();
+    if (FBlock->IsOwn(AVector))
+        return ResizeOwn(AVector, ANewSize,
+                         AOldSize >= 0 ? AOldSize : MemorySize(FBlock->Vector(AVector)));
     int32_t off = FBlock->VectorsOffs[AVector];
     int32_t old = AOldSize >= 0 ? AOldSize : MemorySize(FBlock->Memory + off);
     int32_t delta = ANewSize - old;
     if (delta == 0) return FBlock->Memory + off;
+    if (ANewSize > MMU_OWN_ROW_BYTES) { // out of the area, the vector's bytes copied once
+        auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(old)));
+        std::memcpy(mem, FBlock->Memory + off, static_cast<std::size_t>(old));
+        FBlock->Own.reserve(FBlock->Own.size() + 1); // adopting cannot throw after this
+        FreeVector(AVector);
+        FBlock->AdoptOwn(AVector, {mem, old});
+        return ResizeOwn(AVector, ANewSize, old);
+    }
     std::size_t tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
     if (delta < 0) {
         std::uint8_t* v = FBlock->Memory + off;
@@ -248,6 +282,25 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
         for (int32_t& o : FBlock->VectorsOffs)
             if (o > off) o += delta;
     return FBlock->Memory + off;
+}
+
+// An own vector grows by half again (appending is amortised) and keeps a little slack when it
+// shrinks; the row grown before it in the block gives its slack back.
+TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
+    Growing(AVector);
+    FGrowing = -1;
+    TXLSMMUBlock::TOwnRow& r = FBlock->OwnRow(AVector);
+    int32_t cap = r.Capacity;
+    if (ANewSize > cap)
+        cap = std::max(ANewSize, cap + cap / 2);
+    else if (ANewSize < AOldSize && cap - ANewSize > ANewSize / 8 + 1024)
+        cap = ANewSize; // a shrinking vector gives back what it no longer needs
+    if (cap != r.Capacity) {
+        r.Memory = Realloc(r.Memory, static_cast<std::size_t>(cap));
+        r.Capacity = cap;
+    }
+    if (cap > ANewSize) FGrowing = AVector;
+    return static_cast<std::uint8_t*>(r.Memory);
 }
 
 // ---- Items ----------------------------------------------------------------------------------
@@ -301,13 +354,13 @@ TXLSMMURowWalk::TXLSMMURowWalk(const TXLSMMUBlock& ABlock, int32_t AVector, int3
     : FCol(std::max(AFrom, 0)) {
     const int32_t off = ABlock.VectorsOffs[AVector];
     if (off == -1) return;
-    if (off >= 0) {
-        FMem = ABlock.Memory + off;
+    if (!ABlock.LongRow(AVector)) {
+        FMem = ABlock.Vector(AVector);
         FCount = FEnd = Read16(FMem);
         FOff = MMU_FIRST_GROUP;
         return;
     }
-    FLong = ABlock.OwnRow(AVector);
+    FLong = ABlock.LongRow(AVector);
     FCount = FLong->Count();
     if (FCol >= FCount) return;
     FChunk = FLong->ChunkOf(FCol);
@@ -391,8 +444,6 @@ TMMUPtr TXLSMMUBlockManager::AppendItem(int32_t AVector, int32_t ACol, std::uint
     int32_t count = ItemCount(v), size = MemorySize(v);
     bool ext = AXLate & 0x80;
     int32_t itemBytes = ext ? 2 + ADataSize : L_SizeXLate[AXLate];
-    if (size + MMUEmptySlotBytes(ACol - count) + 2 + itemBytes > MMU_OWN_ROW_BYTES)
-        return LongAppend(AVector, *ToLong(AVector), ACol, AXLate, ADataSize);
     if (count > 0 && ACol == count && !ext) {
         int32_t last = static_cast<int32_t>(Read64(v + 2));
         if (v[last] < 127 && !(v[last] & 0x80) && v[last + 1] == AXLate) {
@@ -437,9 +488,7 @@ TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint
 // Places one item inside the row: only the groups around its column are rewritten.
 TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, const TSlotRef& ASlot) {
     if (TXLSMMULongRow* r = Long(AVector)) return LongPut(*r, ASlot, false);
-    // A rewrite grows the vector by at most the item and three group headers.
-    if (MemorySize(GetVector(AVector)) + 6 + ASlot.Size > MMU_OWN_ROW_BYTES)
-        return LongPut(*ToLong(AVector), ASlot, false);
+    if (FBlock->IsOwn(AVector)) return LongPut(*ToLong(AVector), ASlot, false);
     int32_t col = ASlot.Col;
     TWindow w = FindWindow(AVector, col);
     std::vector<TSlotRef> slots = DecodeWindow(AVector, w);
@@ -457,7 +506,9 @@ TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, const TSlotRef& ASlot) {
 bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
     std::uint8_t x;
     if (!GetMem(AVector, ACol, x)) return false;
-    if (TXLSMMULongRow* r = Long(AVector)) {
+    if (FBlock->IsOwn(AVector)) {
+        TXLSMMULongRow* r = Long(AVector);
+        if (!r) r = ToLong(AVector);
         const bool last = ACol == r->Count() - 1;
         LongPut(*r, TSlotRef{ACol, 0, nullptr, 0}, true);
         if (last) LongTrimEnd(*r);
@@ -663,15 +714,7 @@ void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>
     std::vector<std::uint8_t> out;
     EncodeSlots(ASlots, 0, -1, out, last);
     const int32_t size = MMU_FIRST_GROUP + static_cast<int32_t>(out.size());
-    const int32_t count = ASlots.empty() ? 0 : ASlots.back().Col + 1;
-    TXLSMMULongRow* r = Long(AVector);
-    if (size > MMU_OWN_ROW_BYTES) { // a long row
-        if (!r) r = ToLong(AVector);
-        Changed();
-        SetChunks(*r, out.data(), static_cast<int32_t>(out.size()), count);
-        return;
-    }
-    if (r) { // small again: back into the block's area with its header
+    if (TXLSMMULongRow* r = Long(AVector)) { // one vector again, with its header
         std::uint8_t head[MMU_FIRST_GROUP];
         std::memcpy(head, r->Head, MMU_FIRST_GROUP);
         FreeVector(AVector);
@@ -682,6 +725,8 @@ void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>
     }
     TMMUPtr v = Resize(AVector, size);
     Write16(v, static_cast<uint16_t>(ASlots.empty() ? 0 : ASlots.back().Col + 1));
+    // (a vector past MMU_OWN_ROW_BYTES has its own allocation; it becomes a long row again at
+    // its first write inside)
     Write64(v + 2, static_cast<uint64_t>(MMU_FIRST_GROUP + (ASlots.empty() ? 0 : last)));
     if (!out.empty()) std::memcpy(v + MMU_FIRST_GROUP, out.data(), out.size());
 }
@@ -723,8 +768,14 @@ std::uint8_t GroupCode(const TGroup& AGroup) {
 
 void TXLSMMUBlockManager::Growing(int32_t AVector) {
     if (FGrowing >= 0 && FGrowing != AVector && FBlock->IsOwn(FGrowing)) {
-        TXLSMMULongRow* g = FBlock->OwnRow(FGrowing);
-        if (!g->Chunks.empty()) FitChunk(g->Chunks.back());
+        TXLSMMUBlock::TOwnRow& g = FBlock->OwnRow(FGrowing);
+        if (TXLSMMULongRow* l = g.Long()) {
+            if (!l->Chunks.empty()) FitChunk(l->Chunks.back());
+        } else {
+            const int32_t size = MemorySize(static_cast<const std::uint8_t*>(g.Memory));
+            g.Memory = Realloc(g.Memory, static_cast<std::size_t>(size));
+            g.Capacity = size;
+        }
     }
     FGrowing = AVector;
 }
@@ -996,7 +1047,7 @@ TXLSMMULongRow* TXLSMMUBlockManager::ToLong(int32_t AVector) {
     SetChunks(*row, v + MMU_FIRST_GROUP, MemorySize(v) - MMU_FIRST_GROUP, ItemCount(v));
     FBlock->Own.reserve(FBlock->Own.size() + 1); // adopting cannot throw after this
     FreeVector(AVector);
-    FBlock->AdoptOwn(AVector, row.get());
+    FBlock->AdoptOwn(AVector, {row.get(), -1});
     return row.release();
 }
 
@@ -1144,7 +1195,8 @@ bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* 
                           Fmt("Vect hdr: Cont=%d, EqOffs=%.4X", count, last));
         return true;
     }
-    int32_t room = FBlock->MemSize - FBlock->VectorsOffs[AVector];
+    int32_t room = FBlock->IsOwn(AVector) ? FBlock->OwnRow(AVector).Capacity
+                                          : FBlock->MemSize - FBlock->VectorsOffs[AVector];
     if (room < MMU_FIRST_GROUP) return fault("Memory size error");
     uint64_t lastEq = Read64(v + 2);
     if (AList) AList->push_back(Fmt("Vect hdr: Cont=%d, EqOffs=%.4X", count, int(lastEq)));
@@ -1167,7 +1219,7 @@ bool TXLSMMUBlockManager::WalkVectors(std::vector<std::string>* AList, int32_t A
         if (AList) AList->push_back(Fmt("Vector #%d =========================", ABlockOffs + v));
         if (off < -1) {
             const auto i = static_cast<std::size_t>(-2 - off);
-            if (i >= FBlock->Own.size() || !FBlock->Own[i]) {
+            if (i >= FBlock->Own.size() || !FBlock->Own[i].Memory) {
                 AFault = "Vector offset outside the block";
                 if (AList) AList->push_back(AFault);
                 return false;

@@ -1,9 +1,10 @@
 // Memory of the cell store: rows in blocks of 256, each row that holds cells (or a row header of
 // its own) one packed vector. The small vectors of a block lie one after another in one memory
-// area of exactly the bytes they need. A vector that grows past MMU_OWN_ROW_BYTES becomes a long
-// row: its prefix and header in a record of its own and its groups in pieces of whole groups of
-// about MMU_CHUNK_BYTES, so that editing a long row moves the bytes of one piece only and
-// shifting rows between blocks moves it by its address.
+// area of exactly the bytes they need; a vector that grows past MMU_OWN_ROW_BYTES gets an
+// allocation of its own, and shifting rows between blocks moves it by its address. The first
+// write inside such a vector (not at its end) makes it a long row: its prefix and header in a
+// record of their own and its groups in pieces of whole groups, so that each later edit moves
+// the bytes of one piece only. Rows filled left to right keep the single allocation.
 //
 // Vector (little-endian):
 //   0: ItemCount uint16 (columns 0..ItemCount-1 covered; a vector with items ends with one)
@@ -36,8 +37,8 @@ constexpr int32_t MMU_MAX_COLUMNS = 16384;
 // Vectors larger than this leave the block's area and become long rows.
 constexpr int32_t MMU_OWN_ROW_BYTES = 1024;
 // A long row's piece takes new groups up to this size; an edit that takes a piece past one and
-// a half times it, or past MMU_CHUNK_GROUPS groups, splits the piece in halves (a look-up walks
-// the groups of one piece).
+// a half times it, or past MMU_CHUNK_GROUPS groups, cuts the piece into pieces of half the
+// bounds (a look-up walks the groups of one piece).
 constexpr int32_t MMU_CHUNK_BYTES = 4096;
 constexpr int32_t MMU_CHUNK_GROUPS = 32;
 
@@ -82,14 +83,24 @@ struct TXLSMMULongRow {
     std::size_t Bytes() const;
 };
 
-// A block of 256 rows. Owns its memory area and its long rows.
+// A block of 256 rows. Owns its memory area, the vectors with an allocation of their own and
+// its long rows.
 struct TXLSMMUBlock {
+    // A vector in an allocation of its own (its address and the bytes allocated), or with
+    // Capacity -1 a long row (Memory is the TXLSMMULongRow).
+    struct TOwnRow {
+        void* Memory = nullptr;
+        int32_t Capacity = 0;
+        TXLSMMULongRow* Long() const {
+            return Capacity < 0 ? static_cast<TXLSMMULongRow*>(Memory) : nullptr;
+        }
+    };
     int32_t MemSize = 0;
     int32_t Capacity = 0; // bytes allocated; more than MemSize only while the block is filled
     std::uint8_t* Memory = nullptr;
     // Per row: the vector's offset in the area, -1 without a vector, -2 - i for Own[i].
     std::array<int32_t, MMU_ROWS_PER_BLOCK> VectorsOffs;
-    std::vector<TXLSMMULongRow*> Own; // owned; null entries are free
+    std::vector<TOwnRow> Own; // entries without memory are free
     int32_t OwnCount = 0;
 
     TXLSMMUBlock() { VectorsOffs.fill(-1); }
@@ -98,24 +109,37 @@ struct TXLSMMUBlock {
     TXLSMMUBlock& operator=(const TXLSMMUBlock&) = delete;
     bool Empty() const { return MemSize == 0 && OwnCount == 0; }
     bool IsOwn(int32_t AVector) const { return VectorsOffs[AVector] < -1; }
-    TXLSMMULongRow* OwnRow(int32_t AVector) const {
+    TOwnRow& OwnRow(int32_t AVector) {
         return Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
+    }
+    const TOwnRow& OwnRow(int32_t AVector) const {
+        return Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
+    }
+    // The row's long row, nullptr when it is none.
+    TXLSMMULongRow* LongRow(int32_t AVector) const {
+        return IsOwn(AVector) ? OwnRow(AVector).Long() : nullptr;
     }
     // The vector of a row (a long row's head), nullptr when it has none.
     std::uint8_t* Vector(int32_t AVector) const {
         const int32_t off = VectorsOffs[AVector];
-        return off >= 0 ? Memory + off : off == -1 ? nullptr : OwnRow(AVector)->Head;
+        if (off >= 0) return Memory + off;
+        if (off == -1) return nullptr;
+        const TOwnRow& r = OwnRow(AVector);
+        return r.Capacity >= 0 ? static_cast<std::uint8_t*>(r.Memory) : r.Long()->Head;
     }
-    // Gives a row (which has no vector) a long row; the block owns it.
-    void AdoptOwn(int32_t AVector, TXLSMMULongRow* ARow);
-    // Takes a row's long row back from the block (the row then has no vector).
-    TXLSMMULongRow* ReleaseOwn(int32_t AVector);
-    // Bytes allocated for long rows and their table.
+    // Gives a row (which has no vector) an allocation of its own or a long row; the block
+    // frees it.
+    void AdoptOwn(int32_t AVector, TOwnRow ARow);
+    // Takes a row's own allocation or long row back from the block (the row then has no
+    // vector).
+    TOwnRow ReleaseOwn(int32_t AVector);
+    static void FreeOwn(TOwnRow ARow);
+    // Bytes allocated for own vectors, long rows and their table.
     std::size_t OwnBytes() const;
     // Makes room for ASize bytes, growing by half again so appending is amortised.
     void Reserve(int32_t ASize);
     // Gives the spare capacity back: the area becomes exactly MemSize bytes and, with
-    // AOwnRows, each piece of a long row exactly its size.
+    // AOwnRows, each own vector and each piece of a long row exactly its size.
     void Trim(bool AOwnRows = true);
     // The same when the spare capacity is more than an eighth of the area (and 1 KB).
     void TrimSlack();
@@ -219,16 +243,16 @@ private:
     // The index entry of the group holding ACol (the vector must be indexed).
     std::size_t IndexedGroup(int32_t ACol) const;
     void BuildIndex(int32_t AVector, const std::uint8_t* AVec) const;
-    // Resizes a vector of the area from its current size (read from it unless given) to
-    // ANewSize, moving what follows in the area.
+    // Resizes a vector from its current size (read from it unless given) to ANewSize, moving
+    // what follows in the area; a vector growing past MMU_OWN_ROW_BYTES moves to its own
+    // allocation.
     TMMUPtr Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize = -1);
+    TMMUPtr ResizeOwn(int32_t AVector, int32_t ANewSize, int32_t AOldSize);
     TMMUPtr AppendVector(int32_t AVector, int32_t ASize);
     TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
 
     // ---- Long rows
-    TXLSMMULongRow* Long(int32_t AVector) const {
-        return FBlock->IsOwn(AVector) ? FBlock->OwnRow(AVector) : nullptr;
-    }
+    TXLSMMULongRow* Long(int32_t AVector) const { return FBlock->LongRow(AVector); }
     // Where a column's group lies in a long row: the piece, the group's offset in it and first
     // column, and the offset of the group before it in the same piece (-1: none).
     struct TLongPos {
@@ -247,12 +271,13 @@ private:
     // After the row's last item went: the trailing empty runs and pieces go.
     static void LongTrimEnd(TXLSMMULongRow& ARow);
     static void SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk);
-    // Turns the row's small vector into a long row.
+    // Turns the row's vector (in the area or its own allocation) into a long row.
     TXLSMMULongRow* ToLong(int32_t AVector);
     // The groups AGroups (ASize bytes, ACount columns) as the row's pieces.
     static void SetChunks(TXLSMMULongRow& ARow, const std::uint8_t* AGroups, int32_t ASize,
                           int32_t ACount);
-    // Gives the long row last grown its last piece's spare capacity back when another grows.
+    // The row last grown with spare capacity (its own vector, a long row's last piece) gives
+    // it back when another row grows.
     void Growing(int32_t AVector);
     bool WalkGroups(const std::uint8_t* AMem, int32_t AOff, int32_t ARoom, int32_t AEndCol,
                     int32_t ABase, int32_t& ACol, int32_t& ALast, int32_t& AEnd,
@@ -278,8 +303,9 @@ private:
     };
     mutable TGroupIndex FIndex;
     std::vector<std::uint8_t> FScratch; // the bytes of a window being encoded
-    // The long row of the current block last grown with spare capacity: it gives the spare
-    // back when another row grows, so filling row by row keeps one row's slack at most.
+    // The own vector or long row of the current block last grown with spare capacity: it gives
+    // the spare back when another row grows, so filling row by row keeps one row's slack at
+    // most.
     int32_t FGrowing = -1;
     void Changed() {
         FFinder.Vec = nullptr;
