@@ -306,9 +306,20 @@ TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize, int32_
 // ---- Items ----------------------------------------------------------------------------------
 
 TMMUPtr TXLSMMUBlockManager::GetMem(int32_t AVector, int32_t ACol, std::uint8_t& AXLate) const {
-    TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
-    if (!v || ACol < 0 || ACol >= ItemCount(v)) return nullptr;
-    if (const TXLSMMULongRow* r = Long(AVector)) return LongGetMem(*r, ACol, AXLate);
+    if (!FBlock || ACol < 0) return nullptr;
+    const int32_t at = FBlock->VectorsOffs[AVector];
+    TMMUPtr v;
+    if (at >= 0) {
+        v = FBlock->Memory + at;
+    } else if (at == -1) {
+        return nullptr;
+    } else {
+        const TXLSMMUBlock::TOwnRow& own = FBlock->OwnRow(AVector);
+        if (const TXLSMMULongRow* r = own.Long())
+            return ACol < r->Count() ? LongGetMem(*r, ACol, AXLate) : nullptr;
+        v = static_cast<TMMUPtr>(own.Memory);
+    }
+    if (ACol >= ItemCount(v)) return nullptr;
     int32_t off, first, ord;
     WalkStart(AVector, v, ACol, off, first, ord);
     for (;; ++ord) {
@@ -871,11 +882,19 @@ TMMUPtr TXLSMMUBlockManager::LongAppend(int32_t AVector, TXLSMMULongRow& ARow, i
     const int32_t empty = MMUEmptySlotBytes(ACol - count), need = empty + 2 + itemBytes;
     if (ARow.Chunks.empty() || ARow.Chunks.back().Size + need > MMU_CHUNK_BYTES) {
         if (!ARow.Chunks.empty()) FitChunk(ARow.Chunks.back());
-        ARow.Chunks.push_back({nullptr, 0, 0, count, 0});
+        TChunk n{nullptr, 0, 0, count, 0};
+        ReserveChunk(n, need, true);
+        try {
+            ARow.Chunks.push_back(n);
+        } catch (...) {
+            std::free(n.Mem);
+            throw;
+        }
+    } else {
+        ReserveChunk(ARow.Chunks.back(), ARow.Chunks.back().Size + need, true);
     }
     TChunk& c = ARow.Chunks.back();
     c.Groups += empty + 1;
-    ReserveChunk(c, c.Size + need, true);
     std::uint8_t* g = WriteEmpty(c.Mem + c.Size, ACol - count);
     g[0] = 1;
     g[1] = AXLate;
