@@ -164,6 +164,11 @@ void TXLSMMUBlock::AdoptOwn(int32_t AVector, TOwnRow ARow) {
     ++OwnCount;
 }
 
+void TXLSMMUBlock::ReserveOwn() {
+    if (OwnCount == static_cast<int32_t>(Own.size()) && Own.size() == Own.capacity())
+        Own.reserve(Own.size() * 2 + 4);
+}
+
 TXLSMMUBlock::TOwnRow TXLSMMUBlock::ReleaseOwn(int32_t AVector) {
     TOwnRow& slot = OwnRow(AVector);
     TOwnRow r = slot;
@@ -212,7 +217,7 @@ TMMUPtr TXLSMMUBlockManager::AppendVector(int32_t AVector, int32_t ASize) {
     Changed();
     if (ASize > MMU_OWN_ROW_BYTES) {
         auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(ASize)));
-        FBlock->Own.reserve(FBlock->Own.size() + 1); // adopting cannot throw after this
+        FBlock->ReserveOwn(); // adopting cannot throw after this
         FBlock->AdoptOwn(AVector, {mem, ASize});
         return mem;
     }
@@ -261,7 +266,7 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
     if (ANewSize > MMU_OWN_ROW_BYTES) { // out of the area, the vector's bytes copied once
         auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(old)));
         std::memcpy(mem, FBlock->Memory + off, static_cast<std::size_t>(old));
-        FBlock->Own.reserve(FBlock->Own.size() + 1); // adopting cannot throw after this
+        FBlock->ReserveOwn(); // adopting cannot throw after this
         FreeVector(AVector);
         FBlock->AdoptOwn(AVector, {mem, old});
         return ResizeOwn(AVector, ANewSize, old);
@@ -1064,7 +1069,7 @@ TXLSMMULongRow* TXLSMMUBlockManager::ToLong(int32_t AVector) {
     std::memcpy(row->Head, v, MMU_FIRST_GROUP);
     Write64(row->Head + 2, MMU_FIRST_GROUP);
     SetChunks(*row, v + MMU_FIRST_GROUP, MemorySize(v) - MMU_FIRST_GROUP, ItemCount(v));
-    FBlock->Own.reserve(FBlock->Own.size() + 1); // adopting cannot throw after this
+    FBlock->ReserveOwn(); // adopting cannot throw after this
     FreeVector(AVector);
     FBlock->AdoptOwn(AVector, {row.get(), -1});
     return row.release();

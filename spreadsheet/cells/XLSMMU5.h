@@ -134,6 +134,8 @@ struct TXLSMMUBlock {
     // vector).
     TOwnRow ReleaseOwn(int32_t AVector);
     static void FreeOwn(TOwnRow ARow);
+    // Room in the table for one more row, so that the next AdoptOwn cannot throw.
+    void ReserveOwn();
     // Bytes allocated for own vectors, long rows and their table.
     std::size_t OwnBytes() const;
     // Makes room for ASize bytes, growing by half again so appending is amortised.
