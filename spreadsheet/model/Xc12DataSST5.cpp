@@ -5,6 +5,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
