@@ -158,13 +158,15 @@ TEST(RelCells, DeletedSheetUnbindsTheCursorsMadeOverIt) {
     EXPECT_EQ(byText->GetAsFloatRel(0, 0), 4);
     freedFirst.reset();
     b->C.Delete(1, 1);
-    for (const TXLSRelCells* r : {byText.get(), byCell.get(), clone.get()}) {
+    for (const TXLSRelCells* r : {static_cast<TXLSRelCells*>(byText.get()),
+                                  static_cast<TXLSRelCells*>(byCell.get()), clone.get()}) {
         EXPECT_EQ(r->SheetIndex(), -1);
         EXPECT_EQ(r->SheetName(), "???");
         EXPECT_EQ(r->GetAsFloatRel(0, 0), 0);
-        EXPECT_EQ(r->Col1(), 1);
         EXPECT_EQ(r->Command(), nullptr);
     }
+    EXPECT_EQ(byText->Col2(), 2);
+    EXPECT_EQ(byCell->Row1(), 1);
     EXPECT_NO_THROW(byText->SetAsFloatRel(0, 0, 1));
     EXPECT_EQ(rebound->SheetIndex(), 0);
     EXPECT_EQ(kept->SheetIndex(), 0);
