@@ -333,6 +333,12 @@ TQvGDIChartObject::TQvGDIChartObject(TQvGDIManager* AManager, TQvGDIGroupObject*
     FCalculated = false;
 }
 
+const TQvGDIProperty<TQvGDIChartObject> TQvGDIChartObject::PropertyTable[] = {
+    QVGDI_BOX_PROPERTIES(TQvGDIChartObject, qpkNumber, qpkNumber),
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIChartObject, TQvGDIRectObject)
+
 TQvGDIChartObject::~TQvGDIChartObject() = default;
 
 void TQvGDIChartObject::ValueChanged(TQvGDIValue* AValue) {

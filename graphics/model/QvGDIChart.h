@@ -141,6 +141,9 @@ class TQvGDIChartObject : public TQvGDIRectObject {
 public:
     TQvGDIChartObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     ~TQvGDIChartObject() override;
+    // The box in plain numbers (no units, no percentages).
+    static const TQvGDIProperty<TQvGDIChartObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
 
     void ValueChanged(TQvGDIValue* AValue) override;
     int32_t BeginUpdate() { return ++FUpdating; }

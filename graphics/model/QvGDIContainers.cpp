@@ -14,6 +14,15 @@ TQvGDIClipRectObject::TQvGDIClipRectObject(TQvGDIManager* AManager, TQvGDIGroupO
     SetCoordSize(2);
 }
 
+const TQvGDIProperty<TQvGDIClipRectObject> TQvGDIClipRectObject::PropertyTable[] = {
+    {"x1", QvGDICoordX<0>, qpuFile, qpkNumber},
+    {"y1", QvGDICoordY<0>, qpuFile, qpkNumber},
+    {"x2", QvGDICoordX<1>, qpuFile, qpkNumber},
+    {"y2", QvGDICoordY<1>, qpuFile, qpkNumber},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIClipRectObject, TQvGDIGroupObject)
+
 // ---- Area groups -----------------------------------------------------------------------------
 
 TQvGDIAreaGroupObject::TQvGDIAreaGroupObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
@@ -25,10 +34,11 @@ TQvGDIAreaGroupObject::TQvGDIAreaGroupObject(TQvGDIManager* AManager, TQvGDIGrou
 }
 
 const TQvGDIProperty<TQvGDIAreaGroupObject> TQvGDIAreaGroupObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIAreaGroupObject),
+    QVGDI_BOX_PROPERTIES(TQvGDIAreaGroupObject, qpkNumber, qpkNumber),
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIAreaGroupObject, TQvGDIGroupObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIAreaGroupObject, TQvGDIGroupObject)
 
 void TQvGDIAreaGroupObject::Move(double ADx, double ADy) {
     TQvGDIGroupObject::Move(ADx, ADy);
@@ -307,9 +317,12 @@ void TQvGDIControlObject::Assign(const TQvGDIValues* AValues) {
     Resource = src->Resource;
 }
 
+// A field's box is plain numbers in the files (no units, no percentages).
 const TQvGDIProperty<TQvGDIControlObject> TQvGDIControlObject::PropertyTable[] = {
+    QVGDI_BOX_PROPERTIES(TQvGDIControlObject, qpkNumber, qpkNumber),
     {"control", QvGDIGet<&TQvGDIControlObject::FControl>, qpuFind},
     {"controlvalue", QvGDIGet<&TQvGDIControlObject::FCtrlValue>, qpuFind},
 };
 
 QVGDI_PROPERTY_LOOKUPS_FIND(TQvGDIControlObject, TQvGDIRectObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIControlObject, TQvGDIRectObject)

@@ -13,6 +13,8 @@ class TQvGDIBitmap;
 class TQvGDIClipRectObject : public TQvGDIGroupObject {
 public:
     TQvGDIClipRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
+    static const TQvGDIProperty<TQvGDIClipRectObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
 };
 
 // A group with an area of its own (corner point, width, height).
@@ -23,6 +25,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIAreaGroupObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     void Move(double ADx, double ADy) override;
     void MoveAbs(double AX, double AY) override;
     // The area, ordered; the children are not looked at.
@@ -232,6 +235,7 @@ public:
     // "control", "controlvalue"; the font values are not found by name.
     TQvGDIValue* FindValue(const std::string& AName) override;
     static const TQvGDIProperty<TQvGDIControlObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
 
     TQvGDIFontColor* Font() const { return FFont.get(); }
     TQvGDIValueString* Control() const { return FControl; }

@@ -13,13 +13,13 @@
 class TQvGDIMarkerDefObject;
 
 // The property rows of a kind placed by a box: "x" and "y" (point 0), "width" and "height"
-// (its FWidth and FHeight).
+// (its FWidth and FHeight); AAlongX the value kind of "x" and "width", AAlongY of the others.
 // clang-format off
-#define QVGDI_BOX_PROPERTIES(AKind) \
-    {"x", QvGDICoordX<0>}, \
-    {"y", QvGDICoordY<0>}, \
-    {"width", QvGDIGet<&AKind::FWidth>}, \
-    {"height", QvGDIGet<&AKind::FHeight>}
+#define QVGDI_BOX_PROPERTIES(AKind, AAlongX, AAlongY) \
+    {"x", QvGDICoordX<0>, qpuBoth, AAlongX}, \
+    {"y", QvGDICoordY<0>, qpuBoth, AAlongY}, \
+    {"width", QvGDIGet<&AKind::FWidth>, qpuBoth, AAlongX}, \
+    {"height", QvGDIGet<&AKind::FHeight>, qpuBoth, AAlongY}
 // clang-format on
 
 // An SVG view element: a view box whose four values are in the object's list.

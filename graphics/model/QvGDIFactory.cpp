@@ -86,8 +86,10 @@ void SetStroke(TQvGDIStrokeObject* AObject, uint32_t AColor, double AWidth) {
     AObject->Stroke()->Width()->SetAsFloat(AWidth);
 }
 
+// The colour as it stands: through a signed integer, "none" (0xFF000000) would widen into
+// another colour.
 void SetFill(TQvGDIFillObject* AObject, uint32_t AColor) {
-    AObject->Fill()->Color()->SetAsInteger(static_cast<int32_t>(AColor));
+    AObject->Fill()->Color()->SetValue(AColor);
 }
 
 // Point 0, width and height of an object placed by a box (rectangle, area group, line scale).

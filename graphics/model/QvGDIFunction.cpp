@@ -16,9 +16,17 @@ TQvGDIFunctionObject::TQvGDIFunctionObject(TQvGDIManager* AManager, TQvGDIGroupO
     FIncrement = AddValueFloat(this, 0.1);
     FCurrInc = std::make_unique<TQvGDIValue>(this, qgvtFloat);
     FStroke.Color()->SetAsInteger(0x000000);
-    FFill.Color()->SetAsInteger(static_cast<int32_t>(0xFF000000u));
+    FFill.Color()->SetValue(QvGDIColorNone); // a plot is a line
     if (FManager) FManager->AddReferrer(this);
 }
+
+const TQvGDIProperty<TQvGDIFunctionObject> TQvGDIFunctionObject::PropertyTable[] = {
+    {"x", QvGDIGet<&TQvGDIFunctionObject::FXFunction>, qpuFile, qpkExpression},
+    {"y", QvGDIGet<&TQvGDIFunctionObject::FYFunction>, qpuFile, qpkExpression},
+    {"valueInc", QvGDIGet<&TQvGDIFunctionObject::FIncrement>, qpuFile, qpkNumber, 0.1},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIFunctionObject, TQvGDIFillObject)
 
 TQvGDIFunctionObject::~TQvGDIFunctionObject() {
     if (FManager) FManager->RemoveReferrer(this);
@@ -71,6 +79,15 @@ TQvGDIUseObject::TQvGDIUseObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGr
     FHeight = AddValueFloat(this, 0);
     if (FManager) FManager->AddReferrer(this);
 }
+
+const TQvGDIProperty<TQvGDIUseObject> TQvGDIUseObject::PropertyTable[] = {
+    {"x", QvGDICoordX<0>, qpuFile, qpkLengthX},
+    {"y", QvGDICoordY<0>, qpuFile, qpkLengthY},
+    {"width", QvGDIGet<&TQvGDIUseObject::FWidth>, qpuFile, qpkNumber},
+    {"height", QvGDIGet<&TQvGDIUseObject::FHeight>, qpuFile, qpkNumber},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIUseObject, TQvGDIFillObject)
 
 TQvGDIUseObject::~TQvGDIUseObject() {
     if (FManager) FManager->RemoveReferrer(this);

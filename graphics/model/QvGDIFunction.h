@@ -9,6 +9,8 @@ class TQvGDIFunctionObject : public TQvGDIFillObject {
 public:
     TQvGDIFunctionObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     ~TQvGDIFunctionObject() override;
+    static const TQvGDIProperty<TQvGDIFunctionObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
 
     // "_inc" is the running variable; other names go to the drawing.
     TQvGDIValue* HandleFormulaName(const std::string& AName);
@@ -36,6 +38,8 @@ class TQvGDIUseObject : public TQvGDIFillObject {
 public:
     TQvGDIUseObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     ~TQvGDIUseObject() override;
+    static const TQvGDIProperty<TQvGDIUseObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
 
     // The fill object's copy, then a clone of the source's own copy.
     void Assign(const TQvGDIValues* AValues) override;

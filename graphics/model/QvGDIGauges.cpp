@@ -277,19 +277,23 @@ TQvGDIArcScaleObject::TQvGDIArcScaleObject(TQvGDIManager* AManager, TQvGDIGroupO
 
 TQvGDIArcScaleObject::~TQvGDIArcScaleObject() = default;
 
+// The files' defaults are a new scale's start values, so that 0 is not lost.
 const TQvGDIProperty<TQvGDIArcScaleObject> TQvGDIArcScaleObject::PropertyTable[] = {
-    {"r", QvGDIGet<&TQvGDIArcScaleObject::FR>},
     {"x", QvGDICoordX<0>},
-    {"cx", QvGDICoordX<0>, qpuFind},
+    {"cx", QvGDICoordX<0>, qpuFind, qpkNumber},
     {"y", QvGDICoordY<0>},
-    {"cy", QvGDICoordY<0>, qpuFind},
+    {"cy", QvGDICoordY<0>, qpuFind, qpkNumber},
+    {"r", QvGDIGet<&TQvGDIArcScaleObject::FR>, qpuBoth, qpkNumber, 100},
     {"startangle", QvGDIGet<&TQvGDIArcScaleObject::FStartAngle>, qpuFind},
     {"qv:startangle", QvGDIGet<&TQvGDIArcScaleObject::FStartAngle>, qpuName},
+    {"startAngle", QvGDIGet<&TQvGDIArcScaleObject::FStartAngle>, qpuFile, qpkNumber, 45},
     {"sweepangle", QvGDIGet<&TQvGDIArcScaleObject::FSweepAngle>, qpuFind},
     {"qv:sweepangle", QvGDIGet<&TQvGDIArcScaleObject::FSweepAngle>, qpuName},
+    {"sweepAngle", QvGDIGet<&TQvGDIArcScaleObject::FSweepAngle>, qpuFile, qpkNumber, 270},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIArcScaleObject, TQvGDIScaleObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIArcScaleObject, TQvGDIScaleObject)
 
 void TQvGDIArcScaleObject::SetDefault() {
     if (Ticks().Count() == 0) return;
@@ -332,10 +336,12 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
 }
 
 const TQvGDIProperty<TQvGDILineScaleObject> TQvGDILineScaleObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject),
+    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject, qpkNumber, qpkNumber),
+    {"margin", QvGDIGet<&TQvGDILineScaleObject::FMargins>, qpuFile, qpkNumber, 0.05},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDILineScaleObject, TQvGDIScaleObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDILineScaleObject, TQvGDIScaleObject)
 
 TQvGDIScrollScaleObject::TQvGDIScrollScaleObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDIRectObject(AManager, AGroup, qgotScrollScale),
@@ -355,10 +361,18 @@ void TQvGDIScrollScaleObject::Assign(const TQvGDIValues* AValues) {
     }
 }
 
+// The files write each value, also where it is a new scale's start value (NaN defaults); the
+// box in plain numbers.
 const TQvGDIProperty<TQvGDIScrollScaleObject> TQvGDIScrollScaleObject::PropertyTable[] = {
-    {"value", QvGDIGet<&TQvGDIScrollScaleObject::FValue>},
+    {"x", QvGDICoordX<0>, qpuFile, qpkNumber},
+    {"y", QvGDICoordY<0>, qpuFile, qpkNumber},
+    {"width", QvGDIGet<&TQvGDIScrollScaleObject::FWidth>, qpuFile, qpkNumber, NAN},
+    {"height", QvGDIGet<&TQvGDIScrollScaleObject::FHeight>, qpuFile, qpkNumber, NAN},
+    {"value", QvGDIGet<&TQvGDIScrollScaleObject::FValue>, qpuBoth, qpkNumber, NAN},
     {"valueinc", QvGDIGet<&TQvGDIScrollScaleObject::FValueInc>},
-    {"decimals", QvGDIGet<&TQvGDIScrollScaleObject::FDecimals>},
+    {"valueInc", QvGDIGet<&TQvGDIScrollScaleObject::FValueInc>, qpuFile, qpkNumber, NAN},
+    {"decimals", QvGDIGet<&TQvGDIScrollScaleObject::FDecimals>, qpuBoth, qpkNumber, NAN},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIScrollScaleObject, TQvGDIRectObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIScrollScaleObject, TQvGDIRectObject)

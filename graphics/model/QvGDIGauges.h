@@ -145,6 +145,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIArcScaleObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // Sizes the first tick level and the stroke from the radius.
     void SetDefault() override;
     bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
@@ -170,6 +171,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDILineScaleObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     bool GetHorizontal() const { return FWidth->GetAsFloat() > FHeight->GetAsFloat(); }
     double GetX2() const { return X(0) + FWidth->GetAsFloat(); }
     double GetY2() const { return Y(0) + FHeight->GetAsFloat(); }
@@ -190,6 +192,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIScrollScaleObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIFontColor* Font() const { return FFont.get(); }
     TQvGDIValue* Value() const { return FValue; }
     TQvGDIValue* ValueInc() const { return FValueInc; }

@@ -56,6 +56,12 @@ TQvGDIGridObject::TQvGDIGridObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
     FStroke.Color()->SetAsInteger(0);
 }
 
+const TQvGDIProperty<TQvGDIGridObject> TQvGDIGridObject::PropertyTable[] = {
+    QVGDI_BOX_PROPERTIES(TQvGDIGridObject, qpkNumber, qpkNumber),
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIGridObject, TQvGDIRectObject)
+
 TQvGDIGridObject::~TQvGDIGridObject() {
     FRows.clear();
 }

@@ -50,6 +50,9 @@ class TQvGDIGridObject : public TQvGDIRectObject {
 public:
     TQvGDIGridObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     ~TQvGDIGridObject() override;
+    // The box in plain numbers (no units, no percentages).
+    static const TQvGDIProperty<TQvGDIGridObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // A change of the row or column count rebuilds the table.
     void ValueChanged(TQvGDIValue* AValue) override;
 

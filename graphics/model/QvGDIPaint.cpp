@@ -45,6 +45,10 @@ const TQvGDIProperty<TQvGDIBrush> TQvGDIBrush::PropertyTable[] = {
 
 QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIBrush)
 
+void TQvGDIBrush::InheritedNames(std::string_view APrefix, std::vector<std::string>& AOut) {
+    QvGDIInheritedNames(PropertyTable, APrefix, AOut);
+}
+
 bool TQvGDIBrush::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     if (AValueId == FColor || AValueId == FOpacity) {
         AValueId->Assign(AValue);
@@ -180,6 +184,10 @@ const TQvGDIProperty<TQvGDIStroke> TQvGDIStroke::PropertyTable[] = {
 
 QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIStroke)
 
+void TQvGDIStroke::InheritedNames(std::string_view APrefix, std::vector<std::string>& AOut) {
+    QvGDIInheritedNames(PropertyTable, APrefix, AOut);
+}
+
 bool TQvGDIStroke::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     if (AValueId == &FColor || AValueId == &FWidth || AValueId == &FOpacity) {
         AValueId->Assign(AValue);
@@ -255,6 +263,10 @@ const TQvGDIProperty<TQvGDIFont> TQvGDIFont::PropertyTable[] = {
 };
 
 QVGDI_OWN_PROPERTY_LOOKUPS(TQvGDIFont)
+
+void TQvGDIFont::InheritedNames(std::string_view APrefix, std::vector<std::string>& AOut) {
+    QvGDIInheritedNames(PropertyTable, APrefix, AOut);
+}
 
 TQvGDIFontColor::TQvGDIFontColor(TQvGDIValues& ABag, TQvGDIValueOwner* AOwner)
     : TQvGDIFont(ABag, AOwner), FColor(ABag.AddValueColor(AOwner, 0)) {}

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TQvGDIPatternObject;
@@ -25,6 +26,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) const;
     std::string FindValueName(const TQvGDIValue* AValue) const;
     static const TQvGDIProperty<TQvGDIBrush> PropertyTable[];
+    static void InheritedNames(std::string_view APrefix, std::vector<std::string>& AOut);
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue);
     // Alpha from the opacity (rounded, half to even) over the colour's low 32 bits.
     uint32_t GetColorARGB() const;
@@ -101,6 +103,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) const;
     std::string FindValueName(const TQvGDIValue* AValue) const;
     static const TQvGDIProperty<TQvGDIStroke> PropertyTable[];
+    static void InheritedNames(std::string_view APrefix, std::vector<std::string>& AOut);
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue);
     TQvGDIStrokeLine* AddLine();
     void RemoveLine() { FLine.reset(); }
@@ -144,6 +147,7 @@ public:
     // "text-decoration"; empty for another value.
     std::string FindValueName(const TQvGDIValue* AValue) const;
     static const TQvGDIProperty<TQvGDIFont> PropertyTable[];
+    static void InheritedNames(std::string_view APrefix, std::vector<std::string>& AOut);
 
     TQvGDIValueString* Name() const { return FName; }
     TQvGDIValue* Size() const { return FSize; }

@@ -1,19 +1,21 @@
 #pragma once
-// Property tables: each kind of the model lists, once, the attribute names its own values are
-// found and written under and how to reach each value. Finding a value by name (readers,
-// formulas, the editor) and naming a value (the writers) read the same list, so adding a
-// property is one line in its kind's table. A kind's table holds only what the kind adds; its
-// base kind is asked first, as the inherited values come first in the bag.
+// Property tables: each kind of the model lists, once, the names its own values are found and
+// written under and how to reach each value. Finding a value by name (formulas, the editor),
+// naming a value (messages) and the drawing files (the SVG reader's DoProperties and the
+// writer's AddProperties, through SpelledProperties) read the same list, so adding a property is
+// one line in its kind's table. A kind's table holds only what the kind adds; its base kind is
+// asked first, as the inherited values come first in the bag.
 //
 // A table is a static member of its kind (so that it may reach protected values), declared
 //     static const TQvGDIProperty<TKind> PropertyTable[];
 // beside the kind's FindValue and FindValueName, and defined in the kind's source with the
 // lookups, for example
 //     const TQvGDIProperty<TQvGDICircleObject> TQvGDICircleObject::PropertyTable[] = {
-//         {"r", QvGDIGet<&TQvGDICircleObject::FR>},
-//         {"cx", QvGDICoordX<0>},
+//         {"cx", QvGDICoordX<0>, qpuBoth, qpkLengthX},
+//         {"r", QvGDIGet<&TQvGDICircleObject::FR>, qpuBoth, qpkLength},
 //     };
 //     QVGDI_PROPERTY_LOOKUPS(TQvGDICircleObject, TQvGDIFillObject)
+//     QVGDI_SPELLED_PROPERTIES(TQvGDICircleObject, TQvGDIFillObject)
 // A kind whose lookups do more (parts found through a path, another order) writes them itself
 // and asks its table with QvGDIFindProperty and QvGDIPropertyName.
 #include <algorithm>
@@ -27,11 +29,13 @@
 
 class TQvGDIValue;
 
-// How the readers and the writers use an entry.
+// How formulas, the editor and messages find and name a value by an entry. Whether the drawing
+// files spell it is the entry's kind (any but qpkOwn).
 enum TQvGDIPropertyUse : uint8_t {
     qpuBoth, // found under the name, and named so
-    qpuFind, // another spelling the readers accept; the value is named by an entry before it
-    qpuName, // the writers' spelling where the readers take another one
+    qpuFind, // another spelling that is found; the value is named by an entry before it
+    qpuName, // the name given where the value is found under another spelling
+    qpuFile, // the drawing files' spelling only: the value is neither found nor named by it
 };
 
 // What a property's value is, as the drawing files spell it: how the SVG reader parses the
@@ -43,6 +47,12 @@ enum TQvGDIPropertyKind : uint8_t {
     qpkLengthX, // a length along x: units, a percentage of the view's width
     qpkLengthY, // along y: a percentage of the view's height
     qpkLength,  // along neither: a percentage of the view's normalised diagonal
+    // A corner radius along x or y, read and written as a pair: a missing, "auto" or negative
+    // one is the other; x is always written (without it a corner is square), y where it differs
+    // from x.
+    qpkRadiusX,
+    qpkRadiusY,
+    qpkExpression, // a formula of the kind's own variables, written bare; none is not written
 };
 
 template <class T> struct TQvGDIProperty {
@@ -117,39 +127,39 @@ template <int AIndex, class T> TQvGDIValue* QvGDICoordY(const T& AOwner) {
     return AOwner.GetCoordY(AIndex);
 }
 
-// The value of the entry named AName (qpuName entries are not found), else AInherited.
-// AInherited is what the base kind found: it wins, as the base is asked first.
+// The value of the entry named AName (qpuName and qpuFile entries are not found), else
+// AInherited. AInherited is what the base kind found: it wins, as the base is asked first.
 template <class T, size_t N>
 TQvGDIValue* QvGDIFindProperty(const TQvGDIProperty<T> (&ATable)[N], const T& AOwner,
                                std::string_view AName, TQvGDIValue* AInherited = nullptr) {
     if (AInherited) return AInherited;
     for (const TQvGDIProperty<T>& p : ATable)
-        if (p.Use != qpuName && p.Name == AName) return p.Get(AOwner);
+        if ((p.Use == qpuBoth || p.Use == qpuFind) && p.Name == AName) return p.Get(AOwner);
     return nullptr;
 }
 
-// The name of the first entry that reaches AValue (qpuFind entries name nothing), else
-// AInherited when the base kind named it; empty for nullptr.
+// The name of the first entry that reaches AValue (qpuFind and qpuFile entries name nothing),
+// else AInherited when the base kind named it; empty for nullptr.
 template <class T, size_t N>
 std::string QvGDIPropertyName(const TQvGDIProperty<T> (&ATable)[N], const T& AOwner,
                               const TQvGDIValue* AValue, std::string AInherited = {}) {
     if (!AInherited.empty() || !AValue) return AInherited;
     for (const TQvGDIProperty<T>& p : ATable)
-        if (p.Use != qpuFind && p.Get(AOwner) == AValue) return std::string(p.Name);
+        if ((p.Use == qpuBoth || p.Use == qpuName) && p.Get(AOwner) == AValue)
+            return std::string(p.Name);
     return {};
 }
 
-// Adds to AOut the entries of ATable that the drawing files spell (they name their value and
-// have a kind of their own), in table order; a kind's table is added after its base kind's. An
-// entry reaching a value already listed respells it in its place (a derived kind's name for an
-// inherited value), and the entries after it follow it there, so that a kind's own attributes
-// stand together.
+// Adds to AOut the entries of ATable that the drawing files spell (those with a kind), in table
+// order; a kind's table is added after its base kind's. An entry reaching a value already listed
+// respells it in its place (a derived kind's name or kind for an inherited value), and the
+// entries after it follow it there, so that a kind's own attributes stand together.
 template <class T>
 void QvGDISpelledProperties(std::span<const TQvGDIProperty<T>> ATable, const T& AOwner,
                             std::vector<TQvGDISpelledProperty>& AOut) {
     size_t at = AOut.size();
     for (const TQvGDIProperty<T>& p : ATable) {
-        TQvGDIValue* value = p.Use == qpuFind || p.Kind == qpkOwn ? nullptr : p.Get(AOwner);
+        TQvGDIValue* value = p.Kind == qpkOwn ? nullptr : p.Get(AOwner);
         if (!value) continue;
         const TQvGDISpelledProperty spelled{p.Name, value, p.Kind, p.Default};
         auto same = std::find_if(AOut.begin(), AOut.end(),
@@ -162,6 +172,32 @@ void QvGDISpelledProperties(std::span<const TQvGDIProperty<T>> ATable, const T& 
         }
     }
 }
+
+// Adds to AOut the names the drawing files give the values of ATable that a group passes on to
+// what it holds (Inherited), in table order: a part of an object (its stroke, its fill) names
+// them after APrefix, "color" as APrefix itself and the others as APrefix-name ("stroke",
+// "stroke-width"); with no prefix, as the table names them.
+template <class T, size_t N>
+void QvGDIInheritedNames(const TQvGDIProperty<T> (&ATable)[N], std::string_view APrefix,
+                         std::vector<std::string>& AOut) {
+    for (const TQvGDIProperty<T>& p : ATable) {
+        if (!p.Inherited) continue;
+        if (APrefix.empty())
+            AOut.emplace_back(p.Name);
+        else if (p.Name == "color")
+            AOut.emplace_back(APrefix);
+        else
+            AOut.push_back(std::string(APrefix) + "-" + std::string(p.Name));
+    }
+}
+
+// Defines AKind::SpelledProperties: the base kind's, then AKind's table.
+#define QVGDI_SPELLED_PROPERTIES(AKind, ABase)                                                     \
+    void AKind::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {                \
+        ABase::SpelledProperties(AOut);                                                            \
+        QvGDISpelledProperties(std::span<const TQvGDIProperty<AKind>>(PropertyTable), *this,       \
+                               AOut);                                                              \
+    }
 
 // Declares, inside a kind, the whole table as a span for code outside the kind's source.
 #define QVGDI_PROPERTY_SPAN_DECL(AKind) static std::span<const TQvGDIProperty<AKind>> Properties()

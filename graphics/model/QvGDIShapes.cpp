@@ -14,13 +14,14 @@ TQvGDILineObject::TQvGDILineObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
 }
 
 const TQvGDIProperty<TQvGDILineObject> TQvGDILineObject::PropertyTable[] = {
-    {"x1", QvGDICoordX<0>, qpuFind},
-    {"y1", QvGDICoordY<0>, qpuFind},
-    {"x2", QvGDICoordX<1>, qpuFind},
-    {"y2", QvGDICoordY<1>, qpuFind},
+    {"x1", QvGDICoordX<0>, qpuBoth, qpkLengthX},
+    {"y1", QvGDICoordY<0>, qpuBoth, qpkLengthY},
+    {"x2", QvGDICoordX<1>, qpuBoth, qpkLengthX},
+    {"y2", QvGDICoordY<1>, qpuBoth, qpkLengthY},
 };
 
 QVGDI_PROPERTY_LOOKUPS_FIND(TQvGDILineObject, TQvGDIMarkerObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDILineObject, TQvGDIMarkerObject)
 
 bool TQvGDILineObject::GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) {
     const double w = FStroke.Width()->GetAsFloat();
@@ -42,10 +43,11 @@ TQvGDIRectObject::TQvGDIRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
 }
 
 const TQvGDIProperty<TQvGDIRectObject> TQvGDIRectObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIRectObject),
+    QVGDI_BOX_PROPERTIES(TQvGDIRectObject, qpkLengthX, qpkLengthY),
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIRectObject, TQvGDIFillObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIRectObject, TQvGDIFillObject)
 
 void TQvGDIRectObject::Scale(double AScaleX, double AScaleY) {
     FWidth->SetAsFloat(FWidth->GetAsFloat() * AScaleX);
@@ -78,12 +80,16 @@ TQvGDIRoundRectObject::TQvGDIRoundRectObject(TQvGDIManager* AManager, TQvGDIGrou
     : TQvGDIRectObject(AManager, AGroup, qgotRoundRect), FRX(AddValueFloat(this, 0)),
       FRY(AddValueFloat(this, 0)) {}
 
+// The files give the radii between the corner and the size: "y" respells the corner's y in
+// its place, so that they follow it.
 const TQvGDIProperty<TQvGDIRoundRectObject> TQvGDIRoundRectObject::PropertyTable[] = {
-    {"rx", QvGDIGet<&TQvGDIRoundRectObject::FRX>},
-    {"ry", QvGDIGet<&TQvGDIRoundRectObject::FRY>},
+    {"y", QvGDICoordY<0>, qpuBoth, qpkLengthY},
+    {"rx", QvGDIGet<&TQvGDIRoundRectObject::FRX>, qpuBoth, qpkRadiusX},
+    {"ry", QvGDIGet<&TQvGDIRoundRectObject::FRY>, qpuBoth, qpkRadiusY},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIRoundRectObject, TQvGDIRectObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIRoundRectObject, TQvGDIRectObject)
 
 // ---- Ellipse and circle ----------------------------------------------------------------------
 

@@ -8,6 +8,7 @@ public:
     TQvGDILineObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
     TQvGDIValue* FindValue(const std::string& AName) override;
     static const TQvGDIProperty<TQvGDILineObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // The ends widened by the whole stroke width on each side.
     bool GetBounds(double& AX1, double& AY1, double& AX2, double& AY2) override;
 };
@@ -19,6 +20,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIRectObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // Width and height scaled; the corner stays.
     void Scale(double AScaleX, double AScaleY) override;
     void Matrix(const TQvGDIMatrix& AMatrix) override;
@@ -44,6 +46,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIRoundRectObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValue* RX() const { return FRX; }
     TQvGDIValue* RY() const { return FRY; }
 

@@ -159,6 +159,13 @@ TQvGDITextRectObject::TQvGDITextRectObject(TQvGDIManager* AManager, TQvGDIGroupO
     FHeight = AddValueFloat(this, 25);
 }
 
+const TQvGDIProperty<TQvGDITextRectObject> TQvGDITextRectObject::PropertyTable[] = {
+    {"width", QvGDIGet<&TQvGDITextRectObject::FWidth>, qpuFile, qpkNumber, 50},
+    {"height", QvGDIGet<&TQvGDITextRectObject::FHeight>, qpuFile, qpkNumber, 25},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDITextRectObject, TQvGDITextBaseObject)
+
 TQvGDITextPathObject::TQvGDITextPathObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDITextBaseObject(AManager, AGroup, qgotTextPath), FPath(std::make_unique<TQvGDIPath>()),
       FStartOffset(std::make_unique<TQvGDIValue>(this, 0.0, qgvtFloat)) {

@@ -115,6 +115,8 @@ private:
 class TQvGDITextRectObject : public TQvGDITextBaseObject {
 public:
     TQvGDITextRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
+    static const TQvGDIProperty<TQvGDITextRectObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValue* Width() const { return FWidth; }
     TQvGDIValue* Height() const { return FHeight; }
 

@@ -260,6 +260,31 @@ void TQvGDIReadSVG::HandleUnknown(TQvXmlNode* ANode) {
     FManager->Error("Unsupported element: " + name);
 }
 
+// The attributes a group passes on to what it holds: those of the fill's, the stroke's and the
+// font's values that their property tables mark inherited.
+const std::vector<TSVGAttributeType>& TQvGDIReadSVG::PassedAttributes() {
+    static const std::vector<TSVGAttributeType> list = [] {
+        std::vector<std::string> names;
+        TQvGDIBrush::InheritedNames("fill", names);
+        TQvGDIStroke::InheritedNames("stroke", names);
+        TQvGDIFont::InheritedNames("", names);
+        std::vector<TSVGAttributeType> attributes;
+        for (const std::string& name : names)
+            if (TSVGAttributeType a; TVRKDocSVG::FindAttribute(name, a)) attributes.push_back(a);
+        if (attributes.size() > kPassedMax)
+            throw std::logic_error("More inherited attributes than the reader keeps");
+        return attributes;
+    }();
+    return list;
+}
+
+std::string_view TQvGDIReadSVG::PassedText(TSVGAttributeType AAttr) const {
+    if (FInherited.empty()) return {};
+    const std::vector<TSVGAttributeType>& passed = PassedAttributes();
+    const auto at = std::find(passed.begin(), passed.end(), AAttr);
+    return at == passed.end() ? std::string_view() : FInherited.back().Passed[at - passed.begin()];
+}
+
 // The inherited properties the reader resolves itself, for the element being read: its own
 // "color", "fill-rule", markers ..., else its parent's ("color" black and "nonzero" at the
 // root); "currentColor" paints take the colour.
@@ -281,46 +306,57 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     }
     const std::string_view rule = AEl->AttributeValue(satFillRule);
     if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
-    for (auto [kind, value] : {std::pair{satFillOpacity, &props.FillOpacity},
-                               std::pair{satStrokeOpacity, &props.StrokeOpacity}}) {
-        std::string_view text = rtl::TrimView(AEl->AttributeValue(kind));
-        if (text.empty()) continue;
-        const bool percent = text.back() == '%';
-        if (percent) text.remove_suffix(1);
-        double v = 0;
-        if (XmlTryStrToFloat(text, v)) *value = std::clamp(percent ? v / 100 : v, 0.0, 1.0);
-    }
-    // A fill colour with an alpha fades the shapes that inherit the colour, not the whole
-    // group that gives it.
-    if (const std::string_view paint = rtl::TrimView(AEl->AttributeValue(satFill));
-        !paint.empty() && paint != "inherit") {
-        uint64_t color = 0;
-        double alpha = 1;
-        props.FillAlpha = TryParseColor(paint, color, alpha) && color != QvGDIColorNone
-                              ? std::clamp(alpha, 0.0, 1.0)
-                              : 1;
-    }
-    for (auto [kind, current] :
-         {std::pair{satFill, &props.FillCurrent}, std::pair{satStroke, &props.StrokeCurrent}}) {
-        const std::string_view paint = rtl::TrimView(AEl->AttributeValue(kind));
-        if (!paint.empty() && paint != "inherit") *current = AsciiLower(paint) == "currentcolor";
+    // What a group passes on, as the paint and font tables mark it: the element's own text where
+    // it gives one, resolved here where the parent's value is needed (or, stroke-width, where an
+    // object inherits it).
+    const std::vector<TSVGAttributeType>& passed = PassedAttributes();
+    for (size_t i = 0; i < passed.size(); ++i) {
+        std::string_view text = rtl::TrimView(AEl->AttributeValue(passed[i]));
+        if (text.empty() || text == "inherit") continue;
+        props.Passed[i] = text;
+        switch (passed[i]) {
+        case satFill: {
+            // A fill colour with an alpha fades the shapes that inherit the colour, not the
+            // whole group that gives it.
+            uint64_t color = 0;
+            double alpha = 1;
+            props.FillAlpha = TryParseColor(text, color, alpha) && color != QvGDIColorNone
+                                  ? std::clamp(alpha, 0.0, 1.0)
+                                  : 1;
+            props.FillCurrent = AsciiLower(text) == "currentcolor";
+            break;
+        }
+        case satStroke:
+            props.StrokeCurrent = AsciiLower(text) == "currentcolor";
+            break;
+        case satFillOpacity:
+        case satStrokeOpacity: {
+            // A number or a percentage; another text leaves the parent's.
+            const bool percent = text.back() == '%';
+            if (percent) text.remove_suffix(1);
+            double v = 0;
+            if (XmlTryStrToFloat(text, v))
+                (passed[i] == satFillOpacity ? props.FillOpacity : props.StrokeOpacity) =
+                    std::clamp(percent ? v / 100 : v, 0.0, 1.0);
+            break;
+        }
+        case satFontSize: // against the parent's size, which the entry still holds
+            props.FontSize = FontSizeOf(text);
+            break;
+        default:
+            break;
+        }
     }
     if (const std::string_view anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
         if (anchor == "start" || anchor == "middle" || anchor == "end")
             props.Anchor = anchor == "start" ? 0 : anchor == "middle" ? 1 : 2;
     }
-    // Against the parent's size, which the entry still holds.
-    if (const std::string_view size = AEl->AttributeValue(satFontSize); !size.empty())
-        props.FontSize = FontSizeOf(size);
     const TSVGAttributeType markers[] = {satMarkerStart, satMarkerMid, satMarkerEnd};
     for (size_t i = 0; i < props.Markers.size(); ++i) {
         const std::string_view text = rtl::TrimView(AEl->AttributeValue(markers[i]));
         if (!text.empty() && text != "inherit")
             props.Markers[i] = text == "none" ? std::string_view() : text;
     }
-    if (const std::string_view width = rtl::TrimView(AEl->AttributeValue(satStrokeWidth));
-        !width.empty() && width != "inherit")
-        props.StrokeWidth = width;
     // Not inherited: "inherit" on a stop takes its gradient's own value.
     if (const std::string_view stop = AEl->AttributeValue(satStopColor); stop != "inherit")
         props.StopColor = stop;

@@ -329,6 +329,9 @@ private:
     // The values the object's kind spells by its property tables, each from its attribute as
     // its kind says (a number, or a length along x, y or neither).
     void DoProperties(TQvGDIObject* AObject, const TElement* AEl) const;
+    void DoRadii(std::pair<TQvGDIValue*, std::string_view> AX,
+                 std::pair<TQvGDIValue*, std::string_view> AY) const;
+    static bool RadiusGiven(std::string_view AText);
     bool LengthOf(std::string_view AText, int AAxis, double& AValue) const;
     // Into AValues; empty when an item is no length.
     void DashesOf(std::string_view AText, double AReference, std::vector<double>& AValues) const;
@@ -393,6 +396,12 @@ private:
     std::vector<TSVGAttribute> FCurrAttrs;
     std::vector<TQvGDIChartObject*> FOpenCharts;   // charts whose update the reader began
     std::vector<TQvGDITextBaseObject*> FTextSpans; // open spans and texts on a path
+    static constexpr size_t kPassedMax = 12; // attributes a group passes on, at most
+    // The attributes a group passes on to what it holds: those of the fill's, the stroke's and
+    // the font's values that their property tables mark inherited.
+    static const std::vector<TSVGAttributeType>& PassedAttributes();
+    // The text of AAttr that the enclosing elements pass on to the open one; empty for none.
+    std::string_view PassedText(TSVGAttributeType AAttr) const;
     struct TInheritedProps {
         uint64_t Color = 0;   // "color"
         int ColorDepth = -1;  // the open element that gave it (-1: none, black)
@@ -413,8 +422,10 @@ private:
         // which stay put while the walk runs.
         std::array<std::string_view, 3> Markers;
         std::string_view StopColor;
-        // "stroke-width" as written (empty: none given), resolved where a shape inherits it.
-        std::string_view StrokeWidth;
+        // The texts of the attributes a group passes on (PassedAttributes, in its order) as the
+        // nearest element giving each wrote it, trimmed (empty: none given); resolved where an
+        // object inherits them.
+        std::array<std::string_view, kPassedMax> Passed;
         // "visibility": the element's object is hidden (HideSelf), or the element is a group
         // that stays shown because something inside it is visible again, and passes its
         // "hidden" on to its content (HiddenDown).

@@ -384,9 +384,7 @@ void TQvGDIReadSVG::DoUse(TElement* AEl) {
         if (fill != 1) FUseFillOpacity[use] = fill;
     }
     DoFillObject(use, AEl);
-    QV_READ_POINT(use, 0, satX, satY);
-    DoValue(use->Width(), AEl->AttributeValue(satWidth));
-    DoValue(use->Height(), AEl->AttributeValue(satHeight));
+    DoProperties(use, AEl);
 }
 
 // ---- Shapes ----------------------------------------------------------------------------------
@@ -395,26 +393,13 @@ void TQvGDIReadSVG::DoRect(TElement* AEl) {
     if (DoMarkedShape(AEl)) return;
     const std::string_view rx = AEl->AttributeValue(satRx);
     const std::string_view ry = AEl->AttributeValue(satRy);
-    // Each corner radius as given; a missing one (or "auto", or a negative one, which is an
-    // error) is the other.
-    const bool xGiven = !rx.empty() && rx != "auto" && !rtl::TrimView(rx).starts_with('-');
-    const bool yGiven = !ry.empty() && ry != "auto" && !rtl::TrimView(ry).starts_with('-');
-    bool rounded = (xGiven && !IsSmallNumber(rx)) || (yGiven && !IsSmallNumber(ry));
-    TQvGDIRectObject* rect;
-    if (rounded) {
-        TQvGDIRoundRectObject* round = CurrGroup()->AddRoundedRect();
-        if (xGiven) DoLength(round->RX(), rx, 0);
-        if (yGiven) DoLength(round->RY(), ry, 1);
-        if (!xGiven) round->RX()->Assign(round->RY());
-        if (!yGiven) round->RY()->Assign(round->RX());
-        rect = round;
-    } else {
-        rect = CurrGroup()->AddRect();
-    }
+    // Rounded where a radius it gives is above nothing.
+    const bool rounded = (RadiusGiven(rx) && !IsSmallNumber(rx)) ||
+                         (RadiusGiven(ry) && !IsSmallNumber(ry));
+    TQvGDIRectObject* rect =
+        rounded ? CurrGroup()->AddRoundedRect() : CurrGroup()->AddRect();
     DoFillObject(rect, AEl);
-    QV_READ_POINT(rect, 0, satX, satY);
-    DoLength(rect->Width(), AEl->AttributeValue(satWidth), 0);
-    DoLength(rect->Height(), AEl->AttributeValue(satHeight), 1);
+    DoProperties(rect, AEl);
 }
 
 void TQvGDIReadSVG::DoCircle(TElement* AEl) {
@@ -449,8 +434,7 @@ void TQvGDIReadSVG::DoLine(TElement* AEl) {
     TQvGDILineObject* line = CurrGroup()->AddLine();
     DoFillObject(line, AEl);
     DoMarkerObject(line, AEl);
-    QV_READ_POINT(line, 0, satX1, satY1);
-    QV_READ_POINT(line, 1, satX2, satY2);
+    DoProperties(line, AEl);
 }
 
 // Inside a clip path a shape's rule is its clip-rule, elsewhere its fill-rule.

@@ -14,23 +14,8 @@
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
 
-namespace {
-
-void ReadPoint(const TQvGDIReadSVG& AReader, TQvGDIObject* AObject, int AIndex, std::string_view AX,
-               std::string_view AY) {
-    auto* coords = QvGDIKindCast<TQvGDICoordObject>(AObject);
-    if (!coords) return;
-    while (coords->TQvGDICoordObject::Count() <= AIndex)
-        coords->AddPoint(0, 0);
-    AReader.DoValue(coords->GetCoordX(AIndex), AX);
-    AReader.DoValue(coords->GetCoordY(AIndex), AY);
-}
-
-} // namespace
-
 // True when the element is one of the dialect's; its reading is done then.
 bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
-    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     switch (AEl->Type_()) {
     case sotQvLayout:
     case sotQvBmpGroup: {
@@ -41,17 +26,14 @@ bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
             group = CurrGroup()->AddBitmapGroup();
         ACurrent = group;
         DoFillObject(group, AEl);
-        ReadPoint(*this, group, 0, attr(satX), attr(satY));
-        DoValue(group->Width(), attr(satWidth));
-        DoValue(group->Height(), attr(satHeight));
+        DoProperties(group, AEl);
         FGroups.push_back(group);
         return true;
     }
     case sotQvClipRect: {
         TQvGDIClipRectObject* clip = CurrGroup()->AddClipRect();
         DoObject(clip, AEl);
-        ReadPoint(*this, clip, 0, attr(satX1), attr(satY1));
-        ReadPoint(*this, clip, 1, attr(satX2), attr(satY2));
+        DoProperties(clip, AEl);
         FGroups.push_back(clip);
         return true;
     }
@@ -66,9 +48,7 @@ bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
     case sotQvFunction: {
         TQvGDIFunctionObject* fn = CurrGroup()->AddFunction();
         DoFillObject(fn, AEl);
-        DoValue(fn->XFunction(), attr(satX));
-        DoValue(fn->YFunction(), attr(satY));
-        DoValue(fn->Increment(), attr(satValueInc));
+        DoProperties(fn, AEl);
         return true;
     }
     case sotQvTextRect:
@@ -133,9 +113,7 @@ void TQvGDIReadSVG::DoQvControl(TElement* AEl) {
     TQvGDIControlObject* control = CurrGroup()->AddControl();
     DoFillObject(control, AEl);
     DoFont(control->Font(), AEl);
-    ReadPoint(*this, control, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
-    DoValue(control->Width(), AEl->AttributeValue(satWidth));
-    DoValue(control->Height(), AEl->AttributeValue(satHeight));
+    DoProperties(control, AEl);
     control->Control()->SetValue(std::string(AEl->AttributeValue(satValue)));
     control->CtrlValue()->SetValue(std::string(AEl->AttributeValue(satValues)));
 }
@@ -146,9 +124,7 @@ void TQvGDIReadSVG::DoQvGrid(TElement* AEl) {
     TQvGDIGridObject* grid = CurrGroup()->AddGrid();
     grid->SetRowsCols(0, 0); // the rows and cells are the document's
     FCurrObject.push_back(grid);
-    ReadPoint(*this, grid, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
-    DoValue(grid->Width(), AEl->AttributeValue(satWidth));
-    DoValue(grid->Height(), AEl->AttributeValue(satHeight));
+    DoProperties(grid, AEl);
     DoValue(grid->AutoSize(), AEl->AttributeValue(satQvAutoSize)); // absent: auto-sized
     DoFillObject(grid, AEl);
 }
@@ -190,39 +166,17 @@ void TQvGDIReadSVG::EndQvCell() {
 // ---- Scales, ticks and pointers --------------------------------------------------------------
 
 void TQvGDIReadSVG::DoQvScale(TElement* AEl) {
-    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
-    switch (AEl->Type_()) {
-    case sotQvArcScale: {
-        TQvGDIArcScaleObject* scale = CurrGroup()->AddArcScale();
-        DoFillObject(scale, AEl);
-        ReadPoint(*this, scale, 0, attr(satCx), attr(satCy));
-        DoValue(scale->R(), attr(satR));
-        DoValue(scale->StartAngle(), attr(satStartAngle));
-        DoValue(scale->SweepAngle(), attr(satSweepAngle));
-        break;
-    }
-    case sotQvLinScale: {
-        TQvGDILineScaleObject* scale = CurrGroup()->AddLineScale();
-        DoFillObject(scale, AEl);
-        ReadPoint(*this, scale, 0, attr(satX), attr(satY));
-        DoValue(scale->Width(), attr(satWidth));
-        DoValue(scale->Height(), attr(satHeight));
-        DoValue(scale->Margins(), attr(satMargin));
-        break;
-    }
-    default: {
-        TQvGDIScrollScaleObject* scale = CurrGroup()->AddScrollScale();
-        DoFillObject(scale, AEl);
-        ReadPoint(*this, scale, 0, attr(satX), attr(satY));
-        DoValue(scale->Width(), attr(satWidth));
-        DoValue(scale->Height(), attr(satHeight));
-        DoValue(scale->Value(), attr(satValue));
-        DoValue(scale->ValueInc(), attr(satValueInc));
-        DoValue(scale->Decimals(), attr(satDecimals));
-        DoFont(scale->Font(), AEl);
-        break;
-    }
-    }
+    TQvGDIScrollScaleObject* scroll = nullptr;
+    TQvGDIObject* scale;
+    if (AEl->Type_() == sotQvArcScale)
+        scale = CurrGroup()->AddArcScale();
+    else if (AEl->Type_() == sotQvLinScale)
+        scale = CurrGroup()->AddLineScale();
+    else
+        scale = scroll = CurrGroup()->AddScrollScale();
+    DoFillObject(scale, AEl);
+    DoProperties(scale, AEl);
+    if (scroll) DoFont(scroll->Font(), AEl);
 }
 
 // The centre circle of the arc scale on top of the object stack, or none.
@@ -374,9 +328,7 @@ void TQvGDIReadSVG::DoQvChart(TElement* AEl) {
     DoFont(chart->TitleFont(), AEl);
     DoColor(chart->TitleFont()->Color(), AEl->AttributeValue(satQvFontColor));
     DoFillObject(chart, AEl);
-    ReadPoint(*this, chart, 0, AEl->AttributeValue(satX), AEl->AttributeValue(satY));
-    DoValue(chart->Width(), AEl->AttributeValue(satWidth));
-    DoValue(chart->Height(), AEl->AttributeValue(satHeight));
+    DoProperties(chart, AEl);
     DoValue(chart->Title(), AEl->AttributeValue(satQvCaption));
 }
 

@@ -336,9 +336,9 @@ void TQvGDIReadSVG::DoStroke(TQvGDIStroke* AStroke, TElement* AEl) {
     const std::string_view width = rtl::TrimView(AEl->AttributeValue(satStrokeWidth));
     if (!width.empty() && width != "inherit") {
         DoLength(AStroke->Width(), width, 2);
-    } else if (!FInherited.empty() && !FInherited.back().StrokeWidth.empty() &&
-               FInherited.back().StrokeWidth[0] != '=' && !HasFormula(AStroke->Width())) {
-        DoLength(AStroke->Width(), FInherited.back().StrokeWidth, 2);
+    } else if (const std::string_view passed = PassedText(satStrokeWidth);
+               !passed.empty() && passed[0] != '=' && !HasFormula(AStroke->Width())) {
+        DoLength(AStroke->Width(), passed, 2);
         AStroke->Width()->SetAssigned(false);
     }
     // An opacity of its own also fades a stroke colour the object inherits.
@@ -510,8 +510,7 @@ void TQvGDIReadSVG::DoText(TElement* AEl) {
         DoTextBase(CurrGroup()->AddText(), AEl);
     } else if (AEl->Type_() == sotQvTextRect) {
         TQvGDITextRectObject* text = CurrGroup()->AddTextRect();
-        DoValue(text->Width(), AEl->AttributeValue(satWidth));
-        DoValue(text->Height(), AEl->AttributeValue(satHeight));
+        DoProperties(text, AEl);
         DoTextBase(text, AEl);
     }
 }

@@ -13,6 +13,7 @@
 #include "platform/xml/AsciiCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -255,9 +256,12 @@ void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, std::string_view AText, int AA
         DoValue(AValue, AText);
 }
 
+// Reads the attributes of the object's kind as its property tables spell them; a missing one
+// leaves its value.
 void TQvGDIReadSVG::DoProperties(TQvGDIObject* AObject, const TElement* AEl) const {
     std::vector<TQvGDISpelledProperty> spelled;
     AObject->SpelledProperties(spelled);
+    std::array<std::pair<TQvGDIValue*, std::string_view>, 2> radii{}; // x, y with their texts
     for (const TQvGDISpelledProperty& p : spelled) {
         TSVGAttributeType attribute;
         if (!TVRKDocSVG::FindAttribute(p.Name, attribute)) continue; // not an SVG attribute
@@ -268,11 +272,31 @@ void TQvGDIReadSVG::DoProperties(TQvGDIObject* AObject, const TElement* AEl) con
         case qpkLength:
             DoLength(p.Value, text, p.Kind == qpkLengthX ? 0 : p.Kind == qpkLengthY ? 1 : 2);
             break;
+        case qpkRadiusX:
+        case qpkRadiusY:
+            radii[p.Kind == qpkRadiusY] = {p.Value, text};
+            break;
         default:
             DoValue(p.Value, text);
             break;
         }
     }
+    if (radii[0].first && radii[1].first) DoRadii(radii[0], radii[1]);
+}
+
+// A pair of corner radii: each as given, a missing one (or "auto", or a negative one, which
+// is an error) is the other.
+void TQvGDIReadSVG::DoRadii(std::pair<TQvGDIValue*, std::string_view> AX,
+                            std::pair<TQvGDIValue*, std::string_view> AY) const {
+    const bool xGiven = RadiusGiven(AX.second), yGiven = RadiusGiven(AY.second);
+    if (xGiven) DoLength(AX.first, AX.second, 0);
+    if (yGiven) DoLength(AY.first, AY.second, 1);
+    if (!xGiven) AX.first->Assign(AY.first);
+    if (!yGiven) AY.first->Assign(AX.first);
+}
+
+bool TQvGDIReadSVG::RadiusGiven(std::string_view AText) {
+    return !AText.empty() && AText != "auto" && !rtl::TrimView(AText).starts_with('-');
 }
 
 // A dash list of lengths separated by commas or blanks; empty when an item is no length. A

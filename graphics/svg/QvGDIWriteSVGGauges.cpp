@@ -24,11 +24,7 @@ const char* const kAnchorNames[] = {"start", "middle", "end"};
 
 void TQvGDIWriteSVG::DoArcScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                                 const TQvGDIArcScaleObject& AScale) {
-    AddPoint(a, AScale, 0, "cx", "cy");
-    // Against the start values of a new scale, so that 0 is not lost.
-    AddAttr(a, "r", AScale.R(), 100.0);
-    AddAttr(a, "startAngle", AScale.StartAngle(), 45.0);
-    AddAttr(a, "sweepAngle", AScale.SweepAngle(), 270.0);
+    AddProperties(a, AScale);
     DoTransform(a, AScale.Transforms());
     DoPaint(a, AScale);
     WBeginElement(ALevel, "qv:arcScale", a);
@@ -46,10 +42,7 @@ void TQvGDIWriteSVG::DoArcScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 
 void TQvGDIWriteSVG::DoLinScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                                 const TQvGDILineScaleObject& AScale) {
-    AddPoint(a, AScale, 0, "x", "y");
-    AddAttr(a, "width", AScale.Width());
-    AddAttr(a, "height", AScale.Height());
-    AddAttr(a, "margin", AScale.Margins(), 0.05);
+    AddProperties(a, AScale);
     DoTransform(a, AScale.Transforms());
     DoPaint(a, AScale);
     WBeginElement(ALevel, "qv:linScale", a);
@@ -60,12 +53,7 @@ void TQvGDIWriteSVG::DoLinScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 
 void TQvGDIWriteSVG::DoScrollScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                                    const TQvGDIScrollScaleObject& AScale) {
-    AddPoint(a, AScale, 0, "x", "y");
-    AddAttr(a, "width", AScale.Width(), NAN);
-    AddAttr(a, "height", AScale.Height(), NAN);
-    AddAttr(a, "value", AScale.Value(), NAN);
-    AddAttr(a, "valueInc", AScale.ValueInc(), NAN);
-    AddAttr(a, "decimals", AScale.Decimals(), INT32_MIN);
+    AddProperties(a, AScale);
     DoFont(a, *AScale.Font());
     DoTransform(a, AScale.Transforms());
     DoPaint(a, AScale);
@@ -133,9 +121,7 @@ void TQvGDIWriteSVG::WChartValue(int ALevel, const std::string& AName, const TQv
 void TQvGDIWriteSVG::DoChart(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                              const TQvGDIChartObject& AChart) {
     auto& chart = const_cast<TQvGDIChartObject&>(AChart);
-    AddPoint(a, AChart, 0, "x", "y");
-    AddAttr(a, "width", AChart.Width());
-    AddAttr(a, "height", AChart.Height());
+    AddProperties(a, AChart);
     AddAttr(a, "qv:caption", AChart.Title()->Value());
     DoFont(a, *AChart.TitleFont());
     DoFontColor(a, AChart.TitleFont()->Color(), "qv:fontColor");
@@ -199,9 +185,7 @@ void TQvGDIWriteSVG::DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie) {
 
 void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                             const TQvGDIGridObject& AGrid) {
-    AddPoint(a, AGrid, 0, "x", "y");
-    AddAttr(a, "width", AGrid.Width());
-    AddAttr(a, "height", AGrid.Height());
+    AddProperties(a, AGrid);
     // Auto size is the reader's default: only a table that keeps its sizes says so.
     if (HasFormula(AGrid.AutoSize()) || !AGrid.AutoSize()->GetAsBoolean())
         AddAttr(a, "qv:autoSize",

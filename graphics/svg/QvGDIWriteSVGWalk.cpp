@@ -89,8 +89,34 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                    const TQvGDIObject& AObject) const {
     std::vector<TQvGDISpelledProperty> spelled;
     AObject.SpelledProperties(spelled);
-    for (const TQvGDISpelledProperty& p : spelled)
-        AddAttr(AAttrs, std::string(p.Name), p.Value, p.Default);
+    const TQvGDIValue* rx = nullptr;
+    for (const TQvGDISpelledProperty& p : spelled) {
+        switch (p.Kind) {
+        case qpkRadiusX:
+            rx = p.Value;
+            // Always written: a rectangle without "rx" reads back as a plain rectangle.
+            AddAttr(AAttrs, std::string(p.Name), p.Value, NAN);
+            break;
+        case qpkRadiusY: {
+            // Also 0 where rx is not: a missing ry reads back as rx.
+            const bool differs = !rx || p.Value->GetAsFloat() != rx->GetAsFloat();
+            AddAttr(AAttrs, std::string(p.Name), p.Value, differs && !HasFormula(p.Value) ? NAN : 0);
+            break;
+        }
+        case qpkExpression:
+            if (std::string e = p.Value->GetExpression(); !e.empty())
+                AddAttr(AAttrs, std::string(p.Name), std::move(e));
+            break;
+        default:
+            if (p.Value->Type() == qgvtInteger && !HasFormula(p.Value)) {
+                const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
+                if (!(v == p.Default)) AddAttrInt(AAttrs, std::string(p.Name), v);
+            } else {
+                AddAttr(AAttrs, std::string(p.Name), p.Value, p.Default);
+            }
+            break;
+        }
+    }
 }
 
 void TQvGDIWriteSVG::AddViewBox(TQvGDIWriteSVGAttributeArray& AAttrs,
@@ -313,15 +339,12 @@ void TQvGDIWriteSVG::DoContainer(int ALevel, const TQvGDIGroupObject& AGroup) {
     case qgotLayout: {
         auto& g = static_cast<const TQvGDIAreaGroupObject&>(AGroup);
         name = AGroup.Type() == qgotLayout ? "qv:layout" : "qv:bmpGroup";
-        AddPoint(a, g, 0, "x", "y");
-        AddAttr(a, "width", g.Width());
-        AddAttr(a, "height", g.Height());
+        AddProperties(a, g);
         break;
     }
     case qgotClipRect:
         name = "qv:ClipRect";
-        AddPoint(a, AGroup, 0, "x1", "y1");
-        AddPoint(a, AGroup, 1, "x2", "y2");
+        AddProperties(a, AGroup);
         break;
     case qgotPattern: {
         auto& p = static_cast<const TQvGDIPatternObject&>(AGroup);
@@ -509,28 +532,13 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     }
     case qgotLine:
         name = "line";
-        AddPoint(a, AObject, 0, "x1", "y1");
-        AddPoint(a, AObject, 1, "x2", "y2");
+        AddProperties(a, AObject);
         break;
     case qgotRect:
-    case qgotRoundRect: {
-        auto& r = static_cast<const TQvGDIRectObject&>(AObject);
+    case qgotRoundRect:
         name = "rect";
-        AddPoint(a, r, 0, "x", "y");
-        if (AObject.Type() == qgotRoundRect) {
-            auto& rr = static_cast<const TQvGDIRoundRectObject&>(AObject);
-            // Always written: a rectangle without "rx" reads back as a plain rectangle.
-            AddAttr(a, "rx", rr.RX(), NAN);
-            // Also 0 where rx is not: a missing ry reads back as rx.
-            if (rr.RY()->GetAsFloat() != rr.RX()->GetAsFloat() && !HasFormula(rr.RY()))
-                AddAttr(a, "ry", rr.RY(), NAN);
-            else
-                AddAttr(a, "ry", rr.RY());
-        }
-        AddAttr(a, "width", r.Width());
-        AddAttr(a, "height", r.Height());
+        AddProperties(a, AObject);
         break;
-    }
     case qgotPolyline:
     case qgotPolygon:
         name = AObject.Type() == qgotPolygon ? "polygon" : "polyline";
@@ -556,28 +564,18 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
         auto& u = static_cast<const TQvGDIUseObject&>(AObject);
         if (!u.RefObj()) return; // nothing to refer to
         name = "use";
-        AddPoint(a, u, 0, "x", "y");
-        AddAttr(a, "width", u.Width());
-        AddAttr(a, "height", u.Height());
+        AddProperties(a, u);
         AddAttr(a, "href", "#" + u.RefObj()->Id());
         break;
     }
-    case qgotFunction: {
-        auto& f = static_cast<const TQvGDIFunctionObject&>(AObject);
+    case qgotFunction:
         name = "qv:function";
-        if (!f.XFunction()->GetExpression().empty())
-            AddAttr(a, "x", f.XFunction()->GetExpression());
-        if (!f.YFunction()->GetExpression().empty())
-            AddAttr(a, "y", f.YFunction()->GetExpression());
-        AddAttr(a, "valueInc", f.Increment(), 0.1);
+        AddProperties(a, AObject);
         break;
-    }
     case qgotControl: {
         auto& c = static_cast<const TQvGDIControlObject&>(AObject);
         name = "qv:control";
-        AddPoint(a, c, 0, "x", "y");
-        AddAttr(a, "width", c.Width());
-        AddAttr(a, "height", c.Height());
+        AddProperties(a, c);
         DoTransform(a, c.Transforms());
         DoPaint(a, c);
         DoFont(a, *c.Font());
@@ -664,11 +662,7 @@ static bool KeepsBlanks(const TQvGDITextBaseObject& AText, bool AFirst) {
 // the drawing does not have.
 void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                             const TQvGDITextBaseObject& AText, const char* AElement) {
-    if (AText.Type() == qgotTextRect) {
-        auto& r = static_cast<const TQvGDITextRectObject&>(AText);
-        AddAttr(a, "width", r.Width(), 50.0);
-        AddAttr(a, "height", r.Height(), 25.0);
-    }
+    AddProperties(a, AText);
     DoTextAttrs(a, AText, false);
     if (AText.Type() == qgotText && KeepsBlanks(AText, true))
         AddAttr(a, "xml:space", std::string("preserve"));

@@ -460,27 +460,64 @@ void TXLSDrawing::PlaceAt(bool ARows, int64_t AFrom, int64_t APixels, int64_t& A
     AOffset = PixelsToEMU(ARows ? ResolutionY() : ResolutionX(), rest);
 }
 
+// What an edit of lines must keep, measured before the lines change. An object not sized with
+// its cells keeps its size when the edit falls within it; an absolutely placed corner at or
+// after the edit keeps its place, which is found from the corner itself (counting back over
+// inserted lines, or on over the deleted ones), so an object far down the sheet costs no walk
+// from the edit to it. Only a corner in deleted lines, or pushed past the sheet's end, is
+// measured from the edit's first line.
 void TXLSDrawing::SheetEditing(const TXLSSheetEdit& AEdit) {
     FKept.clear();
     const bool rows = AEdit.Kind == xsekInsertRows || AEdit.Kind == xsekDeleteRows;
     if (!FDrw || (!rows && AEdit.Kind != xsekInsertColumns && AEdit.Kind != xsekDeleteColumns))
         return;
-    const int64_t first = rows ? AEdit.Row1 : AEdit.Col1;
+    const bool insert = AEdit.Kind == xsekInsertRows || AEdit.Kind == xsekInsertColumns;
+    const int64_t first = rows ? AEdit.Row1 : AEdit.Col1, last = rows ? AEdit.Row2 : AEdit.Col2;
+    const int64_t n = last - first + 1;
+    int64_t deleted = -1; // the pixels of the deleted lines, measured when first needed
+    auto corner = [&](const TAxis& AAt) -> TKeptCorner {
+        if (AAt.Line < first) return {};
+        const int64_t px = OffsetPixels(rows, AAt.Offset);
+        if (insert && AAt.Line + n <= LastLine(rows)) return {AAt.Line + n, px, true};
+        if (!insert && AAt.Line > last && AAt.Line <= LastLine(rows)) {
+            if (deleted < 0) deleted = Distance(rows, first, last + 1, 0);
+            return {AAt.Line - n, px + deleted, false};
+        }
+        return {first, Distance(rows, first, AAt.Line, AAt.Offset), false};
+    };
     for (const auto& item : FDrw->FAnchors) {
         if (item.Kind != kTwoCell) continue;
         auto* a = static_cast<xdr::TCT_TwoCellAnchor*>(item.Object.get());
         if (a->FEditAs != xdr::steaOneCell && a->FEditAs != xdr::steaAbsolute) continue;
         TAxis from = AxisOf(a->FFrom, rows), to = AxisOf(a->FTo, rows);
-        TKeptPlace k{a, 0, -1, -1};
+        TKeptPlace k;
         if (a->FEditAs == xdr::steaOneCell) {
+            // An object wholly before or after the edit keeps its size by moving (unless
+            // pushed against the sheet's end).
+            if (to.Line < first || (from.Line > last && (!insert || to.Line + n <= LastLine(rows))))
+                continue;
             k.Size = std::max<int64_t>(
                 Distance(rows, from.Line, to.Line, to.Offset) - OffsetPixels(rows, from.Offset), 0);
         } else {
-            if (from.Line >= first) k.From = Distance(rows, first, from.Line, from.Offset);
-            if (to.Line >= first) k.To = Distance(rows, first, to.Line, to.Offset);
+            k.From = corner(from);
+            k.To = corner(to);
         }
-        FKept.push_back(k);
+        FKept.emplace(a, k);
     }
+}
+
+// An absolutely placed corner once the lines changed (see SheetEditing); AInserted is the
+// pixels of the inserted lines, starting at line AFirst.
+void TXLSDrawing::PlaceKept(bool ARows, int32_t AFirst, int64_t AInserted,
+                            const TKeptCorner& ACorner, int64_t& ALine, int64_t& AOffset) const {
+    int64_t line = ACorner.Line, rest = ACorner.Pixels;
+    if (ACorner.Back) {
+        rest -= AInserted;
+        while (rest < 0 && line > AFirst)
+            rest += LinePixels(ARows, --line);
+    }
+    // From a line at or before the place: the walk on gives what a walk from AFirst gives.
+    PlaceAt(ARows, line, std::max<int64_t>(rest, 0), ALine, AOffset);
 }
 
 // Lines AFirst..ALast were inserted (what stood there moved on) or deleted (what stood after
@@ -500,10 +537,10 @@ void TXLSDrawing::FollowLines(bool ARows, int32_t AFirst, int32_t ALast, bool AI
         }
     };
     auto kept = [&](const void* AAnchor) -> const TKeptPlace* {
-        for (const TKeptPlace& k : FKept)
-            if (k.Anchor == AAnchor) return &k;
-        return nullptr;
+        auto at = FKept.find(AAnchor);
+        return at == FKept.end() ? nullptr : &at->second;
     };
+    const int64_t inserted = AInsert ? Distance(ARows, AFirst, int64_t(ALast) + 1, 0) : 0;
     bool removed = false;
     for (int i = FDrw->FAnchors.Count() - 1; i >= 0; --i) {
         const auto& item = FDrw->FAnchors[i];
@@ -518,8 +555,9 @@ void TXLSDrawing::FollowLines(bool ARows, int32_t AFirst, int32_t ALast, bool AI
         const TKeptPlace* k = kept(a);
         if (a->FEditAs == xdr::steaAbsolute) {
             // The same place in pixels: only corners after the edit's first line change.
-            if (k && k->From >= 0) PlaceAt(ARows, AFirst, k->From, from.Line, from.Offset);
-            if (k && k->To >= 0) PlaceAt(ARows, AFirst, k->To, to.Line, to.Offset);
+            if (k && k->From.Line >= 0)
+                PlaceKept(ARows, AFirst, inserted, k->From, from.Line, from.Offset);
+            if (k && k->To.Line >= 0) PlaceKept(ARows, AFirst, inserted, k->To, to.Line, to.Offset);
             continue;
         }
         const bool oneCell = a->FEditAs == xdr::steaOneCell;

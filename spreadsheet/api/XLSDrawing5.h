@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace xdr {
@@ -368,12 +369,18 @@ public:
     const TXc12ColorTables* ThemeColors() const;
 
 private:
+    // Where an absolutely placed corner at or after the edit's first line goes: Pixels after
+    // the start of line Line once the lines changed, less the pixels of the inserted lines
+    // when Back (the corner's own line and offset, counted back over them); Line -1 for a
+    // corner that stays.
+    struct TKeptCorner {
+        int64_t Line = -1, Pixels = 0;
+        bool Back = false;
+    };
     // What SheetEditing measured of one anchor (pixels along the edited axis).
     struct TKeptPlace {
-        const void* Anchor;
-        int64_t Size;     // an object not sized with cells: from its From to its To corner
-        int64_t From, To; // an absolute one: from the edit's first line to each corner, -1
-                          // for a corner before it
+        int64_t Size = 0; // an object not sized with cells, spanning the edit: its size
+        TKeptCorner From, To;
     };
     void RaiseShapeId(const xdr::TEG_ObjectChoices& AObject);
     // Along columns, or rows with ARows.
@@ -382,6 +389,8 @@ private:
     int64_t Distance(bool ARows, int64_t AFrom, int64_t ALine, int64_t AOffset) const;
     void PlaceAt(bool ARows, int64_t AFrom, int64_t APixels, int64_t& ALine,
                  int64_t& AOffset) const;
+    void PlaceKept(bool ARows, int32_t AFirst, int64_t AInserted, const TKeptCorner& ACorner,
+                   int64_t& ALine, int64_t& AOffset) const;
     void FollowLines(bool ARows, int32_t AFirst, int32_t ALast, bool AInsert);
     void CopyMove(bool AMove, int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2,
                   int32_t ADestCol, int32_t ADestRow);
@@ -406,7 +415,7 @@ private:
     TXLSDrawingTextBoxes FTextBoxes;
     TXLSDrawingCharts FCharts{this};
     std::unique_ptr<dml::TVRKDocDrawing> FDocBase;
-    std::vector<TKeptPlace> FKept; // from SheetEditing to SheetEdited
+    std::unordered_map<const void*, TKeptPlace> FKept; // by anchor, SheetEditing to SheetEdited
 };
 
 } // namespace xls

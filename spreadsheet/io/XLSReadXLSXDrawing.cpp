@@ -35,6 +35,48 @@ void ReadCsPageSetup(const sml::TCT_CsPageSetup& E, TXc12PageSetup& P) {
     P.Copies = static_cast<int32_t>(E.FCopies);
 }
 
+// A diagram's parts: data, layout, quick style, colours and the laid-out drawing.
+bool IsDiagramType(std::string_view AType) {
+    const std::size_t slash = AType.rfind('/');
+    return slash != std::string_view::npos && AType.substr(slash + 1).starts_with("diagram");
+}
+
+// A picture below a kept part takes a name the writer never gives the workbook's own pictures
+// (media/imageN), which it could otherwise collide with: "image3.png" becomes
+// "diagram-image3.png".
+std::string KeptTarget(const TOPCItem& AItem, int ADepth) {
+    std::string target = AItem.GetTarget();
+    if (ADepth == 0 || !AItem.Name().starts_with("image")) return target;
+    return target.insert(target.size() - AItem.Name().size(), "diagram-");
+}
+
+// AItem (a relationship of the drawing part or of a part kept below it) with its bytes and the
+// parts below it into AList under its id, checked out so the package keeper leaves it to the
+// drawing. A part that cannot be read is a warning; the depth is bounded.
+void KeepPart(TOPC_XLSX& AOpc, TOPCItem& AItem, TXLSSavedFileDataList& AList, int ADepth,
+              std::vector<std::string>& AWarnings) {
+    AItem.Checkout();
+    if (AItem.TargetMode() == otmExternal) {
+        AList.Add(AItem.Type_(), AItem.GetTarget(), "", nullptr, AItem.GetId())->External = true;
+        return;
+    }
+    if (ADepth > 8) return;
+    auto bytes = std::make_shared<rtl::TMemoryStream>();
+    try {
+        std::unique_ptr<rtl::TStream> data = AOpc.ReadAny(&AItem);
+        if (!data) throw EOPCError("no data");
+        bytes->CopyFrom(*data, 0);
+    } catch (const std::exception& e) {
+        AWarnings.push_back("Part " + AItem.AbsoluteTarget() + " not kept: " + e.what());
+        return;
+    }
+    TXLSSavedFileData* kept =
+        AList.Add(AItem.Type_(), KeptTarget(AItem, ADepth),
+                  AOpc.ContentTypes().TypeOf("/" + AItem.AbsoluteTarget()), bytes, AItem.GetId());
+    for (int i = 0; i < AItem.Count(); ++i)
+        KeepPart(AOpc, *AItem.GetItems(i), kept->AddChilds(), ADepth + 1, AWarnings);
+}
+
 } // namespace
 
 // The images the current drawing part relates to, in order, into the picture list under the
@@ -93,12 +135,18 @@ void TXLSReadXLSX::ReadDrawing(const std::string& ARId) {
     for (std::size_t i = warned; i < doc->Warnings().size(); ++i)
         Warn(doc->Warnings()[i]);
     doc->FLinks.clear();
+    doc->FDiagrams.Clear();
+    std::vector<std::string> warnings;
     if (TOPCItem* part = opc.CurrDrawing())
         for (int i = 0; i < part->Count(); ++i) {
             TOPCItem* rel = part->GetItems(i);
             if (rel->Type_() == opc::RType("hyperlink"))
                 doc->FLinks[rel->GetId()] = rel->GetTarget();
+            else if (IsDiagramType(rel->Type_()))
+                KeepPart(opc, *rel, doc->FDiagrams, 0, warnings);
         }
+    for (const std::string& w : warnings)
+        Warn(w);
 }
 
 // One chart sheet into the current model sheet: its settings onto the fields a worksheet

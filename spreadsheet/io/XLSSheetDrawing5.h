@@ -4,6 +4,7 @@
 #pragma once
 
 #include "spreadsheet/model/XLSClassFactory5.h"
+#include "spreadsheet/model/Xc12FileData5.h"
 #include "spreadsheet/schema/dml/drawing/vrkParseDrawing.h"
 
 #include <map>
@@ -21,12 +22,16 @@ public:
     void ClearWsDr() override {
         GetWsDr().Clear();
         FLinks.clear();
+        FDiagrams.Clear();
     }
 
-    // The click and hover hyperlinks of the drawing's objects name relationships of the drawing
-    // part: relationship id -> target, as the tree's ids name them (read with the part, made
-    // anew with every write).
+    // The hyperlinks of the drawing part (of objects, of text runs, inside kept content):
+    // relationship id -> target, as read; every write relates them again under the same ids.
     std::map<std::string, std::string> FLinks;
+    // The diagram parts (data, layout, quick style, colours, drawing) the part relates to, with
+    // the parts below them, kept as read under the drawing's relationship ids, which the kept
+    // graphic frames and the diagram data cite.
+    TXLSSavedFileDataList FDiagrams;
 };
 
 // The sheet's drawing document; nullptr when the class factory made a drawing without one (the

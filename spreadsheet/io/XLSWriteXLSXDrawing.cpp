@@ -12,7 +12,6 @@
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <algorithm>
-#include <map>
 
 namespace xls {
 
@@ -35,28 +34,51 @@ void WriteCsPageSetup(const TXc12PageSetup& P, sml::TCT_CsPageSetup& E) {
     E.FCopies = NonNegative(P.Copies);
 }
 
-// The hyperlinks of the drawing's objects as relationships of the new part APart: each object
-// link that names one the drawing was read with names the new relationship instead.
-void WriteDrawingLinks(TXLSSheetDrawingDoc& ADoc, TOPC_XLSX& AOpc, TOPCItem* APart) {
-    if (ADoc.FLinks.empty()) return;
-    std::map<std::string, std::string> made, links; // old id -> new id; new id -> target
-    auto relink = [&](dml::TCT_Hyperlink* ALink) {
-        if (!ALink) return;
-        auto target = ADoc.FLinks.find(ALink->FR_Id);
-        if (target == ADoc.FLinks.end()) return;
-        auto [id, added] = made.try_emplace(ALink->FR_Id);
-        if (added) {
-            id->second = AOpc.CreateHyperlink(APart, target->second)->GetId();
-            links[id->second] = target->second;
+// ATarget (relative to AOwner's folder) when no part written so far has that name, else the
+// name with "_2", "_3", ... before its extension.
+std::string FreeTarget(TOPC_XLSX& AOpc, const TOPCItem& AOwner, const std::string& ATarget) {
+    std::size_t dot = ATarget.rfind('.');
+    const std::size_t slash = ATarget.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = ATarget.size();
+    for (int n = 1;; ++n) {
+        std::string target =
+            n == 1 ? ATarget
+                   : ATarget.substr(0, dot) + "_" + std::to_string(n) + ATarget.substr(dot);
+        if (AOpc.ContentTypes().FindOverride(
+                "/" + XMLExpandPath(AOwner.AbsolutePath() + "/" + target)) < 0)
+            return target;
+    }
+}
+
+// Kept parts (and the parts kept below them) as relationships of APart under the ids they were
+// read with; each is noted as an override, so no later part takes its name.
+void WriteKeptParts(TOPC_XLSX& AOpc, TOPCItem* APart, TXLSSavedFileDataList& AList) {
+    for (int32_t i = 0; i < AList.Count(); ++i) {
+        TXLSSavedFileData& kept = AList.Items(i);
+        if (kept.External) {
+            APart->AddNewWithId(kept.Id, kept.Type, kept.Target, true);
+            continue;
         }
-        ALink->FR_Id = id->second;
-    };
-    xdr::ForEachObject(ADoc.GetWsDr(), [&](dml::TCT_NonVisualDrawingProps* AProps, auto*) {
-        if (!AProps) return;
-        relink(AProps->FA_HlinkClick.get());
-        relink(AProps->FA_HlinkHover.get());
-    });
-    ADoc.FLinks = std::move(links);
+        TOPCItem* part =
+            APart->AddNewWithId(kept.Id, kept.Type, FreeTarget(AOpc, *APart, kept.Target), false);
+        if (!part || !kept.Data) continue;
+        if (!kept.Content.empty())
+            AOpc.ContentTypes().AddOverride("/" + part->AbsoluteTarget(), kept.Content);
+        kept.Data->SetPosition(0);
+        AOpc.ItemWrite(part, *kept.Data);
+        AOpc.ItemClose(part);
+        if (kept.Childs) WriteKeptParts(AOpc, part, *kept.Childs);
+    }
+}
+
+// The relationships the drawing was read with whose ids its tree cites and which no object
+// makes anew, under those ids: the hyperlinks (of objects, of text runs, inside kept content)
+// and the diagram parts. Written first, so pictures and charts take other ids.
+void WriteReadRelationships(TXLSSheetDrawingDoc& ADoc, TOPC_XLSX& AOpc, TOPCItem* APart) {
+    for (const auto& [id, target] : ADoc.FLinks)
+        APart->AddNewWithId(id, opc::RType("hyperlink"), target, true);
+    WriteKeptParts(AOpc, APart, ADoc.FDiagrams);
 }
 
 } // namespace
@@ -78,7 +100,7 @@ std::string TXLSWriteXLSX::WriteDrawing(TXc12DataWorksheet& ASheet, int32_t AFil
     } close{opc};
     FManager.GrManager().SetXLSOPC(&opc);
     doc->FPart = nullptr; // pictures and charts relate from the package's current drawing
-    WriteDrawingLinks(*doc, opc, item);
+    WriteReadRelationships(*doc, opc, item);
     rtl::TMemoryStream out;
     doc->SaveToStream(out, false);
     out.SetPosition(0);

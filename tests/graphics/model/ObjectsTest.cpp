@@ -408,6 +408,15 @@ TEST_F(ObjectsTest, FunctionAndUse) {
     ExpectBounds(u, {0, 0, 60, 40}, "use with copy");
 }
 
+// Objects made as lines have no fill: "none" itself, not a colour it widens into (which the
+// painter filled black and the writer wrote as "#ff000000").
+TEST_F(ObjectsTest, LinesAreMadeWithoutAFill) {
+    const TQvGDIFillObject* made[] = {root->AddFunction(), root->AddStrokeCircle(1, 2, 3, 0xFF),
+                                      root->AddPath(1, 2), root->AddPolyline({0, 0, 1, 1})};
+    for (const TQvGDIFillObject* o : made)
+        EXPECT_EQ(o->Fill()->Color()->Value(), QvGDIColorNone) << o->Type();
+}
+
 TEST_F(ObjectsTest, ImageWithoutBitmap) {
     TQvGDIImageObject* img = root->AddImage();
     EXPECT_EQ(img->Aspect(), 0);

@@ -3,6 +3,7 @@
 // its base, and values a kind hides.
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
@@ -42,6 +43,8 @@ TEST(PropertyTables, EachKindFindsAndNamesItsValuesAsItsReadersAndWritersSpellTh
     auto* spin = root->AddCtrlSpinEdit();
     auto* button = root->AddCtrlButton();
     auto* rect = root->AddRect();
+    auto* use = root->AddUse();
+    auto* scroll = root->AddScrollScale();
     TQvGDITransformRotate* rotate = rect->AddTransforms()->AddRotate();
     TQvGDITransformScale* scale = rect->AddTransforms()->AddScale();
 
@@ -75,6 +78,11 @@ TEST(PropertyTables, EachKindFindsAndNamesItsValuesAsItsReadersAndWritersSpellTh
         {"button", LookupOf(button), "text", button->Text(), "qv:text"},
         {"button", LookupOf(button), "qv:fontcolor", button->Font()->Color(), "qv:fontcolor"},
         {"rect", LookupOf(rect), "height", rect->Height(), "height"},
+        // Spellings of the files alone are not found, and name nothing.
+        {"use", LookupOf(use), "width", nullptr, nullptr},
+        {"scroll", LookupOf(scroll), "valueInc", nullptr, nullptr},
+        {"scroll", LookupOf(scroll), "valueinc", scroll->ValueInc(), "valueinc"},
+        {"arc scale", LookupOf(dial), "startAngle", nullptr, nullptr},
         {"rect", LookupOf(rect), "stroke-dashoffset", nullptr, nullptr},
         {"rect", LookupOf(rect), "transform.rotate.pivx", rotate->PivX(), nullptr},
         {"rotate", LookupOf(rotate), "pivx", rotate->PivX(), "x"},
@@ -120,10 +128,34 @@ TEST(PropertyTables, FilesSpellAKindsValuesInTableOrderWithDerivedSpellingsInPla
     EXPECT_EQ(spelled(circle), "cx:2 cy:3 r:4 ");
     EXPECT_EQ(spelled(arc), "cx:1 cy:1 r:1 startAngle:1 sweepAngle:1 ");
     EXPECT_EQ(spelled(band), "cx:1 cy:1 r1:1 r2:1 startAngle:1 sweepAngle:1 ");
-    EXPECT_EQ(spelled(rect), "");
+    EXPECT_EQ(spelled(rect), "x:2 y:3 width:2 height:3 ");
+    // The radii between the corner and the size; a scroll bar's box respelled as numbers.
+    EXPECT_EQ(spelled(root->AddRoundedRect()), "x:2 y:3 rx:5 ry:6 width:2 height:3 ");
+    auto* scroll = root->AddScrollScale();
+    EXPECT_EQ(spelled(scroll), "x:1 y:1 width:1 height:1 value:1 valueInc:1 decimals:1 ");
+    EXPECT_EQ(spelled(root->AddEllipse()), "");
     std::vector<TQvGDISpelledProperty> list;
     band->SpelledProperties(list);
     ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[2].Value, band->R());
     EXPECT_EQ(list[3].Value, band->R2());
+}
+
+// What a group passes on to what it holds is what the paint and font rows mark inherited, named
+// as the files name it: a decoration belongs to the text that sets it.
+TEST(PropertyTables, GroupsPassOnTheValuesTheirRowsMarkInherited) {
+    const auto joined = [](void (*AList)(std::string_view, std::vector<std::string>&),
+                           std::string_view APrefix) {
+        std::vector<std::string> names;
+        AList(APrefix, names);
+        std::string text;
+        for (const std::string& n : names)
+            text += n + " ";
+        return text;
+    };
+    EXPECT_EQ(joined(&TQvGDIBrush::InheritedNames, "fill"), "fill fill-opacity ");
+    EXPECT_EQ(joined(&TQvGDIStroke::InheritedNames, "stroke"),
+              "stroke stroke-width stroke-opacity ");
+    EXPECT_EQ(joined(&TQvGDIFont::InheritedNames, ""),
+              "font-size font-family font-weight font-style letter-spacing ");
 }

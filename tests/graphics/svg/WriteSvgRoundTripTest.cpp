@@ -350,3 +350,42 @@ TEST(WriteSvgRoundTripText, CirclesAndArcsByTheirPropertyTables) {
     EXPECT_EQ(band->SweepAngle()->GetAsFloat(), 90);
     EXPECT_EQ(Write(d2.Manager), written);
 }
+
+// Kinds read and written from their property tables: lengths, plain numbers, defaults left out
+// (or, where a start value is no default, always written), corner radii as a pair, and bare
+// formulas of a plot's own variable.
+TEST(WriteSvgRoundTripText, KindsByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><rect id="r1" x="1" y="2" width="30" height="20" )"
+             R"(rx="auto" ry="4"/><rect id="r2" width="10" height="10" rx="3"/>)"
+             R"(<rect id="r3" width="10" height="10" rx="-1" ry="2"/>)"
+             R"(<rect id="r4" width="10" height="10" rx="3" ry="0"/>)"
+             R"(<line id="l" x1="10%" x2="5" y2="50%"/><use id="u" href="#r1" x="5" y="6" )"
+             R"(width="7" height="8"/><qv:function id="f" x="_inc*10" y="_inc*_inc" )"
+             R"(valueInc="0.25"/><qv:textRect id="t" width="50" height="30">Hi</qv:textRect>)"
+             R"(<qv:scrollScale id="s" width="100" height="10" value="50" valueInc="10" )"
+             R"(decimals="0"/><qv:arcScale id="a" cx="50" cy="60" r="100" startAngle="0"/>)"
+             R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const std::string written = Write(d1.Manager);
+    for (const char* part :
+         {R"(<rect id="r1" x="1" y="2" rx="4" ry="4" width="30" height="20")",
+          R"(<rect id="r2" rx="3" ry="3" width="10" height="10")",
+          R"(<rect id="r3" rx="2" ry="2" width="10" height="10")",
+          R"(<rect id="r4" rx="3" ry="0" width="10" height="10")",
+          R"(<line id="l" x1="30" x2="5" y2="200")",
+          R"(<use id="u" x="5" y="6" width="7" height="8" href="#r1")",
+          R"(<qv:function id="f" x="_inc*10" y="_inc*_inc" valueInc="0.25")",
+          R"(<qv:textRect id="t" height="30")",
+          R"(<qv:scrollScale id="s" width="100" height="10" value="50" )"
+          R"(valueInc="10" decimals="0")",
+          R"(<qv:arcScale id="a" cx="50" cy="60" startAngle="0")",
+          R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4")"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
+    auto* r4 = dynamic_cast<TQvGDIRoundRectObject*>(d2.Manager.Find("r4"));
+    ASSERT_NE(r4, nullptr);
+    EXPECT_EQ(r4->RY()->GetAsFloat(), 0);
+}

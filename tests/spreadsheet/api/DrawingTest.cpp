@@ -710,6 +710,53 @@ TEST(DrawingEdits, AnchorsFollowInsertedAndDeletedLines) {
     }
 }
 
+// Absolutely placed corners keep their pixel place through inserted and deleted rows, over
+// rows of several heights (hidden ones too), wherever they lie: before the edit, in deleted
+// rows, on the edge of inserted ones, far below.
+TEST(DrawingEdits, AbsoluteCornersKeepTheirPixelPlace) {
+    struct {
+        const char* Name;
+        bool Insert;
+        int32_t First, Count;
+    } edits[] = {{"insert", true, 10, 3},
+                 {"insert one", true, 0, 1},
+                 {"delete", false, 20, 6},
+                 {"delete into a corner", false, 140, 15}};
+    // (row, offset px) of each corner: From and To of three objects.
+    const int corners[][4] = {{5, 3, 9, 0}, {150, 5, 190, 30}, {10, 0, 2900, 12}};
+    for (const auto& e : edits) {
+        TTabulon5 book;
+        TXLSWorksheet& s = *book.Items(0);
+        for (int32_t r = 0; r < 3000; ++r)
+            if (r % 7 == 0 || r % 11 == 0) s.Rows().Items(r).SetPixelHeight(r % 7 == 0 ? 40 : 0);
+        std::string xml;
+        for (const auto& c : corners)
+            xml += Placed("absolute", 1, c[0], c[1] * kPx, 3, c[2], c[3] * kPx, Picture(2));
+        TXLSDrawing& d = LoadDrawing(book, DrawingXml(xml));
+        auto place = [&](int64_t ARow, int64_t AOffset) {
+            int64_t y = AOffset / kPx;
+            for (int32_t r = 0; r < ARow; ++r)
+                y += d.RowPixels(r);
+            return y;
+        };
+        std::vector<int64_t> before;
+        for (int i = 0; i < 3; ++i) {
+            const auto& a = TwoCellAt(d, i);
+            before.push_back(place(a.FFrom.FRow, a.FFrom.FRowOff));
+            before.push_back(place(a.FTo.FRow, a.FTo.FRowOff));
+        }
+        if (e.Insert)
+            s.InsertRows(e.First, e.Count);
+        else
+            s.DeleteRows(e.First, e.First + e.Count - 1);
+        for (int i = 0; i < 3; ++i) {
+            const auto& a = TwoCellAt(d, i);
+            EXPECT_EQ(place(a.FFrom.FRow, a.FFrom.FRowOff), before[2 * i]) << e.Name << " " << i;
+            EXPECT_EQ(place(a.FTo.FRow, a.FTo.FRowOff), before[2 * i + 1]) << e.Name << " " << i;
+        }
+    }
+}
+
 // Groups, text boxes and one-cell anchors follow the lines too; absolute anchors stay.
 TEST(DrawingEdits, EveryAnchorKindFollows) {
     TTabulon5 book;

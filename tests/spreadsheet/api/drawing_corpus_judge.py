@@ -34,10 +34,7 @@ PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"
 CHART = "http://schemas.openxmlformats.org/drawingml/2006/chart"
 # Packages whose copy differs, with the reason.
-KNOWN = {
-    "c-TryToLoad__AllShapes.xlsx": "the data, layout, style and colour parts of a diagram "
-                                   "(dgm:relIds) are not written again with the drawing",
-}
+KNOWN = {}
 
 
 def rels_of(z, part):
