@@ -1,8 +1,11 @@
 // bench_pivotparts [ITEMS [PEER_FOLDER]]   (run.sh gives the folder of the peer's script)
 // A pivot table part whose first field has ITEMS items, with ITEMS row items, read through the
 // table collection and written back, beside the bare streaming reader and openpyxl's
-// TableDefinition.from_tree and to_tree; all sides must count the same items. Prints the bytes
-// the table holds per item (target: at most 64). Every side's time is its CPU time.
+// TableDefinition.from_tree and to_tree; all sides must count the same items, and the part
+// written must hold them again. Our read, our write and the bare read are timed warm (medians
+// of five runs; the write goes to a sink that keeps only the size, so the writer is timed, not a
+// growing buffer). Prints the bytes the table holds per item (target: at most 64). Every side's
+// time is its CPU time (the machine may be shared); wall times are printed beside.
 #include "bench/Measure.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <string>
 
 namespace {
@@ -46,6 +50,22 @@ public:
     }
 };
 
+// Takes the written part and keeps only its size: the writer is timed, not a growing buffer.
+class TSink : public rtl::TStream {
+public:
+    std::size_t Bytes = 0;
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void*, std::size_t ACount) override {
+        Bytes += ACount;
+        return ACount;
+    }
+    std::int64_t Seek(std::int64_t, rtl::TSeekOrigin) override {
+        return static_cast<std::int64_t>(Bytes);
+    }
+    std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes); }
+    void SetSize(std::int64_t) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -57,37 +77,72 @@ int main(int argc, char** argv) {
     std::ofstream(path, std::ios::binary) << MakeTable(items);
     bool ok = true;
 
-    const std::size_t heap0 = mallinfo2().uordblks;
-    double t0 = measure::CpuSeconds();
-    pivot::TCT_pivotTableDefinitions tables;
+    // Bytes held: one read into a fresh collection, measured by the heap in use.
+    std::size_t held = 0;
     {
+        const std::size_t heap0 = mallinfo2().uordblks;
+        pivot::TCT_pivotTableDefinitions once;
         rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
-        tables.LoadFromStream(f);
+        once.LoadFromStream(f);
+        held = mallinfo2().uordblks - heap0;
     }
-    const std::size_t held = mallinfo2().uordblks - heap0;
-    rtl::TMemoryStream out;
-    tables.SaveToStream(out, 0, nullptr);
-    const double ours = measure::CpuSeconds() - t0;
-    const pivot::TCT_pivotTableDefinition& table = *tables[0];
+
+    auto tables = std::make_unique<pivot::TCT_pivotTableDefinitions>();
+    auto counts = [&] {
+        const pivot::TCT_pivotTableDefinition& table = *(*tables)[0];
+        return std::to_string(table.FPivotFields->GetItems(0)->FItems->Count()) + " items, " +
+               std::to_string(table.FRowItems->Count()) + " row items";
+    };
+    const measure::TStats read = measure::Run(
+        "ours", 5, [&] { tables = std::make_unique<pivot::TCT_pivotTableDefinitions>(); },
+        [&] {
+            rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+            tables->LoadFromStream(f);
+        },
+        counts, ok);
+    TSink sink;
+    const measure::TStats write = measure::Run(
+        "ours", 5, [&] { sink.Bytes = 0; }, [&] { tables->SaveToStream(sink, 0, nullptr); },
+        [&] { return std::to_string(sink.Bytes) + " bytes"; }, ok);
+    TBare bare;
+    const measure::TStats bareRead = measure::Run(
+        "bare", 5, [&] { bare.Items = bare.RowItems = 0; },
+        [&] {
+            rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+            bare.LoadFromStream(&f);
+        },
+        [&] {
+            // The bare reader also counts the column item and the default subtotal item.
+            return std::to_string(bare.Items) + " items, " + std::to_string(bare.RowItems - 1) +
+                   " row items";
+        },
+        ok);
+    measure::Print("table read", {read, bareRead}, ok);
+    std::printf("table write: wall %.3f ms, cpu %.3f ms (%s)\n", write.WallMs, write.CpuMs,
+                write.Result.c_str());
+    std::printf("table read+write / bare read: wall %.2f, cpu %.2f\n",
+                (read.WallMs + write.WallMs) / bareRead.WallMs,
+                (read.CpuMs + write.CpuMs) / bareRead.CpuMs);
+    const pivot::TCT_pivotTableDefinition& table = *(*tables)[0];
     const long ourItems = table.FPivotFields->GetItems(0)->FItems->Count();
     const long ourRows = table.FRowItems->Count();
-
-    t0 = measure::CpuSeconds();
-    TBare bare;
-    {
-        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
-        bare.LoadFromStream(&f);
-    }
-    const double bareSec = measure::CpuSeconds() - t0;
-    std::printf("table: ours %.3f s (read and write), bare reader %.3f s (read), ratio %.2f\n",
-                ours, bareSec, ours / bareSec);
     std::printf("table: %ld items, %ld row items, %.1f bytes per item\n", ourItems, ourRows,
                 double(held) / double(ourItems + ourRows));
-    // The bare reader also counts the column item and the default subtotal item.
-    if (bare.Items != ourItems || bare.RowItems != ourRows + 1) {
-        std::fprintf(stderr, "bare reader counted %ld items, %ld i\n", bare.Items, bare.RowItems);
-        ok = false;
+    {
+        // What was written holds the same items again.
+        rtl::TMemoryStream out;
+        tables->SaveToStream(out, 0, nullptr);
+        TBare again;
+        out.SetPosition(0);
+        again.LoadFromStream(&out);
+        if (static_cast<std::size_t>(out.Size()) != sink.Bytes || again.Items != ourItems ||
+            again.RowItems != ourRows + 1) {
+            std::fprintf(stderr, "written part holds %ld items, %ld i\n", again.Items,
+                         again.RowItems);
+            ok = false;
+        }
     }
+    const double ours = (read.CpuMs + write.CpuMs) / 1e3;
     std::string py =
         measure::Output("/usr/bin/python3 " + peers + "/openpyxl_table.py " + path + " 2>&1");
     double pySec = 0;

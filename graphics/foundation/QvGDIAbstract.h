@@ -359,6 +359,15 @@ public:
     virtual void EndClipRect() = 0;
     virtual void BeginEffects() = 0;
     virtual void EndEffects() = 0;
+    // Where the drawing of the next BeginEffects will lie, in drawing units under the matrix in
+    // force: a surface may keep its layer to that area. A hint only: where the drawing goes
+    // beyond it, EndEffects draws nothing and RetryEffects opens the layer again whole.
+    virtual void HintEffects(double AX1, double AY1, double AX2, double AY2) {
+        (void)AX1, (void)AY1, (void)AX2, (void)AY2;
+    }
+    // After EndEffects: true when the drawing outgrew its hinted layer, which is open again
+    // without a hint; the caller draws the same again and calls EndEffects.
+    virtual bool RetryEffects() { return false; }
     virtual bool HitTestLine(double APtX, double APtY, double AX1, double AY1, double AX2,
                              double AY2) = 0;
     virtual bool HitTestRect(double APtX, double APtY, double AX1, double AY1, double AX2,

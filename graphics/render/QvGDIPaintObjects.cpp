@@ -347,15 +347,25 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         FGDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, layerOpacity);
         effects = true;
     }
-    if (effects) FGDI->BeginEffects();
-
-    TQvGDIPointList points;
-    DoShape(AObject, points);
-    if (auto* marked = dynamic_cast<TQvGDIMarkerObject*>(AObject);
-        marked && marked->HasMarker() && !points.empty())
-        DoMarker(marked, points);
-
-    if (effects) FGDI->EndEffects();
+    if (effects) {
+        HintEffects(AObject);
+        FGDI->BeginEffects();
+    }
+    const auto draw = [&] {
+        TQvGDIPointList points;
+        DoShape(AObject, points);
+        if (auto* marked = dynamic_cast<TQvGDIMarkerObject*>(AObject);
+            marked && marked->HasMarker() && !points.empty())
+            DoMarker(marked, points);
+    };
+    draw();
+    if (effects) {
+        FGDI->EndEffects();
+        if (FGDI->RetryEffects()) { // the drawing went beyond the object's bounds
+            draw();
+            FGDI->EndEffects();
+        }
+    }
     for (int i = 0; i < clips; ++i)
         FGDI->ClipPath()->EndClipGeometry();
     if (isUse)
@@ -363,6 +373,20 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     else if (opacity)
         PopOpacity();
     if (transformed) PopMatrix();
+}
+
+// The surface may keep the layer of an object's effects to the object's bounds, its stroke
+// included. None for a use (the matrix places its copy) or an object with markers.
+void TQvGDIPaintObjects::HintEffects(TQvGDIObject* AObject) {
+    if (AObject->Type() == qgotUse) return;
+    if (auto* marked = dynamic_cast<TQvGDIMarkerObject*>(AObject); marked && marked->HasMarker())
+        return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!AObject->GetBounds(x1, y1, x2, y2)) return;
+    double grow = 0; // a miter join reaches twice the width at the default limit
+    if (auto* stroked = dynamic_cast<TQvGDIStrokeObject*>(AObject))
+        grow = 2 * std::fabs(stroked->Stroke()->Width()->GetAsFloat());
+    FGDI->HintEffects(x1 - grow, y1 - grow, x2 + grow, y2 + grow);
 }
 
 // The opacity of a group, svg, symbol or use drawn through a layer (1 when it needs none, 0

@@ -176,6 +176,7 @@ private:
     // ---- Strokes, fills, opacity, fonts, gradients (QvGDIPaintStyle.cpp) ----
     void DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke,
                   const TQvGDIStroke* AOwn = nullptr);
+    void HintEffects(TQvGDIObject* AObject);
     double GroupLayerOpacity(TQvGDIObject* AObject) const;
     void ApplyLine(const TQvGDIStrokeLine* ALine);
     void DoObjFill(TQvGDIObject* AObject);

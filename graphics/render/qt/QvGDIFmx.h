@@ -14,6 +14,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -124,6 +125,8 @@ public:
     void EndClipRect() override;
     void BeginEffects() override;
     void EndEffects() override;
+    void HintEffects(double AX1, double AY1, double AX2, double AY2) override;
+    bool RetryEffects() override;
 
     // Hit tests (QvGDIFmxHitTest.cpp); the probe is in device units.
     bool HitTestLine(double APtX, double APtY, double AX1, double AY1, double AX2,
@@ -174,6 +177,7 @@ private:
         QPoint Origin;
         QPainter* Painter = nullptr;
         TQvGDIFilterPlan Plan; // the chain read when the layer opened
+        QRect Limit;           // where its result may show: the layer without a hint
         QRectF SavedBounds;    // the collected bounds of an enclosing effect
         bool SavedCalc = false;
     };
@@ -181,6 +185,9 @@ private:
     void Init(QPainter* ACanvas);
     // The pixels of the current canvas in device units of the drawing.
     QRect CanvasRect() const;
+    // Opens the layer of an effect chain: within Limit, kept to AHint (device units) grown by
+    // the chain's reach where given.
+    void OpenEffectLayer(TQvGDIFilterPlan APlan, const QRectF* AHint);
     // Opens an antialiased painter on AImage after setting its resolution (default 96 dpi).
     static std::unique_ptr<QPainter> OpenPainter(QImage& AImage, int ADpiX = 96, int ADpiY = 96);
     // Fills (unless the fill is clear) and outlines (unless the stroke is clear) APath, then
@@ -221,6 +228,8 @@ private:
     QRectF FBounds; // drawn bounds in device units while FCalcBounds
     bool FCalcBounds = false;
     std::vector<std::unique_ptr<TEffectLayer>> FEffectLayers;
+    std::optional<QRectF> FEffectsHint; // device units, for the next BeginEffects
+    std::optional<TQvGDIFilterPlan> FRetryPlan; // of a layer the drawing outgrew
     std::vector<bool> FEffectOpened; // per open BeginEffects: whether it opened a layer // stable:
                                      // painters point into them
     QRectF FHitTestBounds;

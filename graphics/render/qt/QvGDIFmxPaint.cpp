@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -113,22 +115,48 @@ void TQvGDIFmx::SetGradient(double AX1, double AY1, double AX2, double AY2, bool
 
 // ---- Effects ----
 
+// Inside a layer, where the layer may show: a drawing that goes beyond the layer kept to its
+// hint makes that layer outgrow it.
 QRect TQvGDIFmx::CanvasRect() const {
     if (!FEffectLayers.empty() && FEffectLayers.back()->Painter == FCanvas)
-        return {FEffectLayers.back()->Origin, FEffectLayers.back()->Image.size()};
+        return FEffectLayers.back()->Limit;
     return {0, 0, FCanvas->device()->width(), FCanvas->device()->height()};
 }
 
-// The layer covers the canvas, or, when the canvas clips and the effect reads only nearby
-// pixels, the clip's bounds grown by twice the effect's reach: what lies farther can neither
-// show through the clip nor reach a pixel that does.
+void TQvGDIFmx::HintEffects(double AX1, double AY1, double AX2, double AY2) {
+    const QRectF box = QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2)).normalized();
+    if (std::isfinite(box.width()) && std::isfinite(box.height()))
+        FEffectsHint = FMatrixDrawingFmx->Get().mapRect(box);
+}
+
 void TQvGDIFmx::BeginEffects() {
     FEffectOpened.push_back(false);
+    std::optional<QRectF> hint = std::exchange(FEffectsHint, std::nullopt);
+    FRetryPlan.reset();
     if (!FUseEffects || !FCanvas || !FCanvas->isActive() || !FCanvas->device()) return;
+    // The chain is read now and emptied, so an effect object nested inside starts afresh.
+    TQvGDIFilterPlan plan(*FEffects, FMatrixDrawingFmx->Get());
+    FEffects->Clear();
+    OpenEffectLayer(std::move(plan), hint ? &*hint : nullptr);
+}
+
+bool TQvGDIFmx::RetryEffects() {
+    if (!FRetryPlan) return false;
+    TQvGDIFilterPlan plan = std::move(*FRetryPlan);
+    FRetryPlan.reset();
+    FEffectOpened.push_back(false);
+    OpenEffectLayer(std::move(plan), nullptr);
+    return true;
+}
+
+// Without a hint the layer covers the canvas, or, when the canvas clips and the effect reads
+// only nearby pixels, the clip's bounds grown by twice the effect's reach: what lies farther can
+// neither show through the clip nor reach a pixel that does. A hint keeps it to the hinted
+// drawing grown by the filter region's margin (a tenth all round, or the reach).
+void TQvGDIFmx::OpenEffectLayer(TQvGDIFilterPlan APlan, const QRectF* AHint) {
     QPaintDevice* device = FCanvas->device();
     auto layer = std::make_unique<TEffectLayer>();
-    // The chain is read now and emptied, so an effect object nested inside starts afresh.
-    layer->Plan = TQvGDIFilterPlan(*FEffects, FMatrixDrawingFmx->Get());
+    layer->Plan = std::move(APlan);
     const QRect canvas = CanvasRect();
     QRect area = canvas;
     if (double reach = 0; FCanvas->hasClipping() && layer->Plan.LocalReach(reach)) {
@@ -138,14 +166,21 @@ void TQvGDIFmx::BeginEffects() {
         area = clip.adjusted(-grow, -grow, grow, grow).intersected(canvas);
         if (area.isEmpty()) area = QRect(canvas.topLeft(), QSize(1, 1)); // nothing shows
     }
-    layer->Image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    if (layer->Image.isNull()) { // no memory for the layer: the object is drawn without effects
-        FEffects->Clear();
-        return;
+    layer->Limit = area;
+    if (AHint) {
+        const double m = std::min(
+            layer->Plan.IsFilter()
+                ? std::max({AHint->width() / 10, AHint->height() / 10, layer->Plan.Reach()})
+                : 0.0,
+            1e6);
+        const QRect hinted = AHint->adjusted(-m, -m, m, m).toAlignedRect().adjusted(-2, -2, 2, 2);
+        area = hinted.intersected(area);
+        if (area.isEmpty()) area = QRect(layer->Limit.topLeft(), QSize(1, 1));
     }
+    layer->Image = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer->Image.isNull()) return; // no memory for the layer: drawn without effects
     layer->Image.fill(Qt::transparent);
     layer->Origin = area.topLeft();
-    FEffects->Clear();
     layer->SavedBounds = FBounds;
     layer->SavedCalc = FCalcBounds;
     FBounds = QRectF();
@@ -189,10 +224,12 @@ void TQvGDIFmx::EndEffects() {
     const double reach = layer->Plan.Reach();
     const double mx = filter ? std::max(drawn.width() / 10, reach) : 0;
     const double my = filter ? std::max(drawn.height() / 10, reach) : 0;
-    const QRect region = drawn.adjusted(-mx, -my, mx, my)
-                             .toAlignedRect()
-                             .intersected(QRect(layer->Origin, layer->Image.size()));
+    const QRect region = drawn.adjusted(-mx, -my, mx, my).toAlignedRect().intersected(layer->Limit);
     if (region.isEmpty()) return;
+    if (!QRect(layer->Origin, layer->Image.size()).contains(region)) {
+        FRetryPlan = std::move(layer->Plan); // outgrew its hint: RetryEffects opens it whole
+        return;
+    }
     const QImage result =
         layer->Plan.Run(layer->Image.copy(region.translated(-layer->Origin)), region);
     QTransform saved = FMatrixDrawingFmx->Get();

@@ -1,5 +1,6 @@
 // The pivot table definition's own members: data fields met straight under the root, the row
-// and column item look-ups, the location's live range and the swapping of pivot items.
+// and column item look-ups, the location's live range, and the packed lists of pivot items and
+// of row and column items (reading, writing, swapping).
 #include "spreadsheet/schema/pivot/PvtTable.h"
 
 #include "spreadsheet/schema/pivot/PvtDefinition.h"
@@ -13,6 +14,38 @@ int TCT_Location::CheckAssigned() {
 
 void TCT_Items::Exchange(int AIndex1, int AIndex2) {
     FItems.Exchange(AIndex1, AIndex2);
+}
+
+// Each item counts as written, also one at its defaults (its position matters).
+int TCT_Items::CheckAssigned() {
+    return SetAssigned(FRd.test(0) || !FWasRead ? 1 : 0, FItems.Count());
+}
+
+TVRKBase* TCT_Items::HandleElement(TVRKReader& AReader) {
+    if (AReader.Ns() != kNsMain || AReader.Local() != "item") return nullptr;
+    if (!FReader) FReader = std::make_unique<TPivotItemReader>(FOwner);
+    FItems.Add();
+    FReader->Start(FItems, FItems.Count() - 1);
+    return FReader.get();
+}
+
+void TCT_Items::Write(TVrkWriteXML& AWriter) const {
+    WritePivotItems(AWriter, FItems);
+}
+
+int TCT_RowColItems::CheckAssigned() {
+    return SetAssigned(FRd.test(0) || (!FWasRead && FItems.Count() > 0) ? 1 : 0, FItems.Count());
+}
+
+TVRKBase* TCT_RowColItems::HandleElement(TVRKReader& AReader) {
+    if (AReader.Ns() != kNsMain || AReader.Local() != "i") return nullptr;
+    if (!FReader) FReader = std::make_unique<TRowColItemReader>(FOwner);
+    FReader->Start(*FItems.Add());
+    return FReader.get();
+}
+
+void TCT_RowColItems::Write(TVrkWriteXML& AWriter) const {
+    WriteRowColItems(AWriter, FItems);
 }
 
 // dataField is also taken straight under the root, into the same list as those in dataFields.

@@ -203,6 +203,74 @@ TEST_F(CanvasTest, AClippedLayerDrawsWhatTheWholeCanvasLayerDraws) {
         }
 }
 
+// A layer kept to its hint draws what the whole-canvas layer draws. A drawing that goes beyond
+// its hint (the hint too small, or a nested layer reaching past it) is drawn nothing of and
+// opened again whole; drawn again, it gives the same pixels.
+TEST_F(CanvasTest, AHintedLayerDrawsWhatTheWholeCanvasLayerDraws) {
+    const auto chains = {
+        +[](TQvGDIEffects* c) { c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 6.0); },
+        +[](TQvGDIEffects* c) {
+            auto* e = c->AddShadow();
+            e->AddProp(qgeptOffset, 25.0, 18.0);
+            e->AddPropColor(qgeptColor, 0x0000FFu, 1.0);
+            e->AddProp(qgeptStandardDeviation, 3.0);
+        },
+        +[](TQvGDIEffects* c) { c->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5); },
+    };
+    enum { kNone, kExact, kSmall };
+    // Draws, hinted or not, and draws again when the layer asks; counts the retries.
+    const auto layer = [&](auto AChain, int AHint, const QRectF& ABox, auto ADraw, int& ARetries) {
+        AChain(GDI->Effects());
+        const QRectF hint = AHint == kExact ? ABox : QRectF(ABox.center(), QSizeF(4, 4));
+        if (AHint != kNone) GDI->HintEffects(hint.left(), hint.top(), hint.right(), hint.bottom());
+        GDI->BeginEffects();
+        ADraw();
+        GDI->EndEffects();
+        if (GDI->RetryEffects()) {
+            ++ARetries;
+            ADraw();
+            GDI->EndEffects();
+        }
+    };
+    for (auto chain : chains)
+        for (bool nested : {false, true}) {
+            QImage images[3];
+            int retries[3] = {};
+            for (int hint : {kNone, kExact, kSmall}) {
+                Reset(200, 200);
+                GDI->DrawingMatrix()->Translate(7, 3);
+                const auto inner = [&] {
+                    GDI->SetBrush(0x00FF00, 1);
+                    GDI->FillRectangle(80, 20, 140, 90);
+                };
+                const auto outer = [&] {
+                    RedFill();
+                    GDI->FillCircle(70, 60, 30);
+                    if (nested)
+                        layer(+[](TQvGDIEffects* c) {
+                            c->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5);
+                        },
+                              hint, QRectF(80, 20, 60, 70), inner, retries[hint]);
+                };
+                layer(chain, hint, QRectF(40, 30, 60, 60), outer, retries[hint]);
+                End();
+                images[hint] = Image().copy();
+            }
+            for (int hint : {kExact, kSmall}) {
+                int differ = 0;
+                for (int y = 0; y < 200; ++y)
+                    for (int x = 0; x < 200; ++x)
+                        differ += images[hint].pixel(x, y) != images[kNone].pixel(x, y);
+                EXPECT_EQ(differ, 0) << "hint " << hint << " nested " << nested;
+            }
+            EXPECT_EQ(retries[kNone], 0);
+            // Hinted exactly, only an outer layer that a nested one reaches past is drawn again.
+            EXPECT_EQ(retries[kExact], nested ? 1 : 0) << "nested " << nested;
+            EXPECT_GE(retries[kSmall], 1) << "nested " << nested;
+            EXPECT_NE(images[kNone].pixel(85, 75), qRgb(255, 255, 255)) << "the drawing shows";
+        }
+}
+
 TEST_F(CanvasTest, OtherEffectsDrawTheObjectUnchanged) {
     GDI->Effects()->AddSaturation();
     GDI->BeginEffects();

@@ -152,6 +152,23 @@ TEST(PivotTablePart, WritesBackWhatWasRead) {
          {"<rowHierarchiesUsage count=\"1\"><rowHierarchyUsage hierarchyUsage=\"-2\"/>"},
          {},
          {}},
+        {"items keep every attribute as read, at its default too",
+         "<pivotFields count=\"1\"><pivotField><items count=\"3\"><item n=\"Own\" t=\"sum\" "
+         "h=\"0\" s=\"1\" sd=\"1\" f=\"0\" m=\"1\" c=\"0\" x=\"4\" d=\"1\" e=\"1\"/>"
+         "<item n=\"\" q=\"9\"/><item sd=\"0\" e=\"0\" x=\"0\"/></items></pivotField>"
+         "</pivotFields>",
+         {"<items count=\"3\"><item n=\"Own\" t=\"sum\" h=\"0\" s=\"1\" sd=\"1\" f=\"0\" "
+          "m=\"1\" c=\"0\" x=\"4\" d=\"1\" e=\"1\"/><item n=\"\"/>"
+          "<item sd=\"0\" x=\"0\" e=\"0\"/></items>"},
+         {"q="},
+         {"Row 0: Unknown Attribute q"}},
+        {"row items keep their indexes in order, more than two too",
+         "<rowItems count=\"3\"><i t=\"default\" r=\"0\" i=\"2\"><x v=\"0\"/><x/><x v=\"7\"/>"
+         "<x v=\"3\" w=\"1\"/><y/></i><i/><i r=\"1\"><x v=\"5\"/></i></rowItems>",
+         {"<rowItems count=\"3\"><i t=\"default\" r=\"0\" i=\"2\"><x v=\"0\"/><x/><x v=\"7\"/>"
+          "<x v=\"3\"/></i><i></i><i r=\"1\"><x v=\"5\"/></i></rowItems>"},
+         {"w=", "<y"},
+         {"Row 0: Unknown Attribute w", "Row 0: Unknown Element y"}},
         {"style information with tri-state flags",
          "<pivotTableStyleInfo showRowHeaders=\"0\"/>",
          {"<pivotTableStyleInfo showRowHeaders=\"0\"/>"},
@@ -264,6 +281,50 @@ TEST(PivotTablePart, ItemsExchangeKeepsTheirIndexes) {
     EXPECT_EQ(*items[2]->FX, 0u);
     EXPECT_THROW(items.Exchange(0, 3), std::out_of_range);
     EXPECT_EQ(*items[0]->FX, 2u);
+}
+
+TEST(PivotTablePart, ItemsMadeByCodeStayPutAndCopyWhole) {
+    TCT_PivotCacheDefinitions caches;
+    TCT_pivotTableDefinitions tables;
+    TCT_pivotTableDefinition* d = tables.Add();
+    d->FCache = caches.Add();
+    TCT_RowColItems& rows = *d->Create_RowItems();
+    TCT_I* first = rows.Add();
+    first->FT = stitDefault;
+    for (int v : {4, 0, 9})
+        first->FXVrkList.Add()->FV = v;
+    for (int i = 1; i < 1000; ++i)
+        rows.Add()->FXVrkList.Add()->FV = i;
+    EXPECT_EQ(first, rows[0]); // adding more moved no item
+    first->FXVrkList.Add()->FV = 2;
+    TCT_Items& items = *d->Create_PivotFields()->Add()->Create_Items();
+    items.Add()->FX = 1;
+    items.FItems.SetName(0, "Mine");
+    items.Add()->FT = stitDefault;
+
+    TCT_RowColItems copy(&tables.FOwner);
+    copy.Assign(rows);
+    rows.GetItems(0)->FXVrkList[1]->FV = 77;
+    rows.FItems.Clear();
+    ASSERT_EQ(copy.Count(), 1000);
+    ASSERT_EQ(copy[0]->FXVrkList.Count(), 4);
+    EXPECT_EQ(copy[0]->FXVrkList[1]->FV, 0);
+    EXPECT_EQ(copy[0]->FXVrkList[3]->FV, 2);
+    EXPECT_EQ(copy[999]->FXVrkList[0]->FV, 999);
+    rows.Assign(copy);
+
+    rtl::TMemoryStream s;
+    tables.SaveToStream(s, 0, nullptr);
+    const std::string out = Text(s);
+    EXPECT_NE(out.find("<items count=\"2\"><item n=\"Mine\" x=\"1\"/><item t=\"default\"/>"
+                       "</items>"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("<rowItems count=\"1000\"><i t=\"default\"><x v=\"4\"/><x/><x v=\"9\"/>"
+                       "<x v=\"2\"/></i><i><x v=\"1\"/></i>"),
+              std::string::npos)
+        << out.substr(0, 600);
+    EXPECT_NE(out.find("<i><x v=\"999\"/></i></rowItems>"), std::string::npos);
 }
 
 TEST(PivotCollections, PartsOfAnotherKindAddNothing) {

@@ -1,0 +1,258 @@
+// The packed pivot items and row and column items: their x lists, reading through the reused
+// readers and writing straight from the records.
+#include "spreadsheet/schema/pivot/PivotItems.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace pivot {
+
+// --- TRowColXList ---
+
+TRowColXList& TRowColXList::operator=(const TRowColXList& ASource) {
+    if (this == &ASource) return *this;
+    Clear();
+    if (ASource.FCount > kInline) {
+        FHeap = new TRowColX[ASource.FCount];
+        FCap = ASource.FCount;
+    }
+    std::copy(ASource.Data(), ASource.Data() + ASource.FCount, Data());
+    FCount = ASource.FCount;
+    return *this;
+}
+
+TRowColXList& TRowColXList::operator=(TRowColXList&& ASource) noexcept {
+    if (this == &ASource) return *this;
+    Free();
+    if (ASource.FCap > kInline) {
+        FHeap = ASource.FHeap; // the heap block changes hands
+        FCap = ASource.FCap;
+        ASource.FCap = kInline;
+    } else {
+        std::copy(ASource.FInline, ASource.FInline + ASource.FCount, FInline);
+    }
+    FCount = ASource.FCount;
+    ASource.FCount = 0;
+    return *this;
+}
+
+TRowColX* TRowColXList::Add() {
+    if (FCount == FCap) {
+        const std::uint32_t cap = FCap * 2;
+        auto* p = new TRowColX[cap];
+        std::copy(Data(), Data() + FCount, p);
+        Free();
+        FHeap = p;
+        FCap = cap;
+    }
+    TRowColX* x = Data() + FCount++;
+    *x = TRowColX();
+    return x;
+}
+
+// --- TPivotItemList ---
+
+std::string_view TPivotItemList::Name(int AIndex) const {
+    const std::uint32_t id = GetItems(AIndex)->FNameId;
+    return id ? std::string_view(FNames[id - 1]) : std::string_view();
+}
+
+void TPivotItemList::SetName(int AIndex, std::string_view AText) {
+    TCT_Item& item = *GetItems(AIndex);
+    if (AText.empty()) {
+        item.FNameId = 0; // the text stays in the pool: ids of other items do not move
+        return;
+    }
+    if (item.FNameId) {
+        FNames[item.FNameId - 1].assign(AText);
+        return;
+    }
+    FNames.emplace_back(AText);
+    item.FNameId = static_cast<std::uint32_t>(FNames.size());
+}
+
+// --- reading ---
+
+namespace {
+
+// An item's attributes in the order of its FRd bits.
+enum : int { iaN, iaT, iaH, iaS, iaSd, iaF, iaM, iaC, iaX, iaD, iaE };
+
+int ItemAttribute(std::string_view AName) {
+    switch (AName.size()) {
+    case 1:
+        switch (AName[0]) {
+        case 'n':
+            return iaN;
+        case 't':
+            return iaT;
+        case 'h':
+            return iaH;
+        case 's':
+            return iaS;
+        case 'f':
+            return iaF;
+        case 'm':
+            return iaM;
+        case 'c':
+            return iaC;
+        case 'x':
+            return iaX;
+        case 'd':
+            return iaD;
+        case 'e':
+            return iaE;
+        }
+        break;
+    case 2:
+        if (AName == "sd") return iaSd;
+        break;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TPivotItemReader::ReadAttributes(TVRKReader& AReader) {
+    TCT_Item& item = *FList->GetItems(FIndex);
+    for (const TVrkAttr& a : AReader.Attrs()) {
+        const int k = a.Ns == kVrkNsNone ? ItemAttribute(a.Local) : -1;
+        const std::string& t = *a.Value;
+        switch (k) {
+        case iaN:
+            FList->SetName(FIndex, t);
+            break;
+        case iaT:
+            item.FT = static_cast<TST_ItemType>(VrkEnumLookup(EnumTST_ItemType, t));
+            break;
+        case iaH:
+            item.FH = VrkStrToBool(t);
+            break;
+        case iaS:
+            item.FS = VrkStrToBool(t);
+            break;
+        case iaSd:
+            item.FSd = VrkStrToBool(t);
+            break;
+        case iaF:
+            item.FF = VrkStrToBool(t);
+            break;
+        case iaM:
+            item.FM = VrkStrToBool(t);
+            break;
+        case iaC:
+            item.FC = VrkStrToBool(t);
+            break;
+        case iaX:
+            item.FX = VrkStrToUInt(t);
+            break;
+        case iaD:
+            item.FD = VrkStrToBool(t);
+            break;
+        case iaE:
+            item.FE = VrkStrToBool(t);
+            break;
+        default:
+            AReader.UnknownAttribute(a);
+            continue;
+        }
+        item.FRd |= static_cast<std::uint16_t>(1u << k);
+    }
+}
+
+TVRKBase* TRowColItemReader::HandleElement(TVRKReader& AReader) {
+    if (AReader.Ns() != kNsMain || AReader.Local() != "x") return nullptr;
+    FItem->FXVrkList.Add();
+    return &FXReader;
+}
+
+void TRowColItemReader::ReadAttributes(TVRKReader& AReader) {
+    for (const TVrkAttr& a : AReader.Attrs()) {
+        const std::string_view n = a.Ns == kVrkNsNone ? a.Local : std::string_view();
+        if (n == "t") {
+            FItem->FT = static_cast<TST_ItemType>(VrkEnumLookup(EnumTST_ItemType, *a.Value));
+            FItem->FRd |= 1;
+        } else if (n == "r") {
+            FItem->FR = VrkStrToUInt(*a.Value);
+            FItem->FRd |= 2;
+        } else if (n == "i") {
+            FItem->FI = VrkStrToUInt(*a.Value);
+            FItem->FRd |= 4;
+        } else {
+            AReader.UnknownAttribute(a);
+        }
+    }
+}
+
+void TRowColItemReader::TXReader::ReadAttributes(TVRKReader& AReader) {
+    TCT_I& item = *FHolder.FItem;
+    TRowColX& x = *item.FXVrkList[item.FXVrkList.Count() - 1];
+    for (const TVrkAttr& a : AReader.Attrs()) {
+        if (a.Ns == kVrkNsNone && a.Local == "v") {
+            x.FV = VrkStrToInt(*a.Value);
+            x.FVRead = true;
+        } else {
+            AReader.UnknownAttribute(a);
+        }
+    }
+}
+
+// --- writing ---
+
+namespace {
+
+std::string_view UIntText(char* ABuf, std::uint32_t AValue) {
+    return {ABuf, std::to_chars(ABuf, ABuf + 16, AValue).ptr};
+}
+
+std::string_view IntText(char* ABuf, std::int32_t AValue) {
+    return {ABuf, std::to_chars(ABuf, ABuf + 16, AValue).ptr};
+}
+
+std::string_view BoolText(bool AValue) {
+    return AValue ? "1" : "0";
+}
+
+std::string_view ItemTypeText(TST_ItemType AType) {
+    return AType < 15 ? StrTST_ItemType[AType] : "";
+}
+
+} // namespace
+
+void WritePivotItems(TVrkWriteXML& AWriter, const TPivotItemList& AItems) {
+    char buf[16];
+    for (int i = 0; i < AItems.Count(); ++i) {
+        const TCT_Item& it = *AItems[i];
+        auto rd = [&it](int ABit) { return (it.FRd >> ABit) & 1; };
+        if (rd(iaN) || it.FNameId) AWriter.AddAttribute("n", AItems.Name(i));
+        if (rd(iaT) || it.FT != stitData) AWriter.AddAttribute("t", ItemTypeText(it.FT));
+        if (rd(iaH) || it.FH) AWriter.AddAttribute("h", BoolText(it.FH));
+        if (rd(iaS) || it.FS) AWriter.AddAttribute("s", BoolText(it.FS));
+        if (rd(iaSd) || !it.FSd) AWriter.AddAttribute("sd", BoolText(it.FSd));
+        if (rd(iaF) || it.FF) AWriter.AddAttribute("f", BoolText(it.FF));
+        if (rd(iaM) || it.FM) AWriter.AddAttribute("m", BoolText(it.FM));
+        if (rd(iaC) || it.FC) AWriter.AddAttribute("c", BoolText(it.FC));
+        if (it.FX) AWriter.AddAttribute("x", UIntText(buf, *it.FX));
+        if (rd(iaD) || it.FD) AWriter.AddAttribute("d", BoolText(it.FD));
+        if (rd(iaE) || !it.FE) AWriter.AddAttribute("e", BoolText(it.FE));
+        AWriter.SimpleTag("item");
+    }
+}
+
+// Every i as begin and end tag (the writer closes one without content as an empty element).
+void WriteRowColItems(TVrkWriteXML& AWriter, const TRowColItemList& AItems) {
+    char buf[16];
+    for (const TCT_I& it : AItems) {
+        if ((it.FRd & 1) || it.FT != stitData) AWriter.AddAttribute("t", ItemTypeText(it.FT));
+        if ((it.FRd & 2) || it.FR != 0) AWriter.AddAttribute("r", UIntText(buf, it.FR));
+        if ((it.FRd & 4) || it.FI != 0) AWriter.AddAttribute("i", UIntText(buf, it.FI));
+        AWriter.BeginTag("i");
+        for (const TRowColX& x : it.FXVrkList) {
+            if (x.FVRead || x.FV != 0) AWriter.AddAttribute("v", IntText(buf, x.FV));
+            AWriter.SimpleTag("x");
+        }
+        AWriter.EndTag();
+    }
+}
+
+} // namespace pivot
