@@ -82,8 +82,12 @@ std::string TZorvDoc::FindControlDef(const std::string& name) const {
 }
 
 void TZorvDoc::FindAndSetEdit(const std::string& name, const std::string& text) const {
-    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(name)))
+    if (auto* edit = qobject_cast<QLineEdit*>(FindControl(name))) {
         edit->setText(QString::fromStdString(text));
+        // A text wider than its field shows its beginning ("Gipsskivor 13 mm", not
+        // "osskivor 13 mm"), as the cursor left at its end would scroll it.
+        edit->setCursorPosition(0);
+    }
 }
 
 void TZorvDoc::FindAndSetCheckBox(const std::string& name, bool checked) const {

@@ -248,11 +248,13 @@ bool TZorvDoc::LoadFormFile(const std::string& fileName, std::string* orgNumber)
 
 namespace {
 
-// Sets an edit's text whole: a saved text longer than the edit takes is not cut.
+// Sets an edit's text whole: a saved text longer than the edit takes is not cut. A text wider
+// than its field shows its beginning.
 void SetWholeText(QLineEdit* edit, const std::string& text) {
     const QString q = QString::fromStdString(text);
     if (q.size() > edit->maxLength()) edit->setMaxLength(int(q.size()));
     edit->setText(q);
+    edit->setCursorPosition(0);
 }
 
 } // namespace

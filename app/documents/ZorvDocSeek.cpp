@@ -299,6 +299,9 @@ void TZorvDoc::HandleEditExit(QWidget*) {
     if (ReadNumber(text, value) && (tag != 2 || value == std::floor(value))) {
         const int decimals = tag == 2 ? 0 : tag == 6 ? FDecimalsWeight : FDecimalsVolume;
         line->setText(QString::fromStdString(FormatNumber(value, decimals)));
+        // The totals add up the rows as they now stand, as they will when the saved document
+        // is reopened: typing summed the number before it was rounded.
+        SumAll();
     } else if (!line->text().trimmed().isEmpty()) {
         SetEditStyle(line, kEditStyleInvalid);
     }

@@ -77,14 +77,16 @@ int main(int argc, char** argv) {
     std::ofstream(path, std::ios::binary) << MakeTable(items);
     bool ok = true;
 
-    // Bytes held: one read into a fresh collection, measured by the heap in use.
+    // Bytes the table holds: the heap freed when the table read is deleted (the collection's
+    // document keeps its reader and the reader's buffer for the next part).
     std::size_t held = 0;
     {
-        const std::size_t heap0 = mallinfo2().uordblks;
         pivot::TCT_pivotTableDefinitions once;
         rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
         once.LoadFromStream(f);
-        held = mallinfo2().uordblks - heap0;
+        const std::size_t loaded = mallinfo2().uordblks;
+        once.Delete(0);
+        held = loaded - mallinfo2().uordblks;
     }
 
     auto tables = std::make_unique<pivot::TCT_pivotTableDefinitions>();

@@ -78,16 +78,24 @@ TQvGDIPointer::~TQvGDIPointer() {
     if (FScale->Manager()) FScale->Manager()->RemoveReferrer(FObject.get());
 }
 
-// The writers name the widths "qv:startwidth" and "qv:endwidth"; the readers take them as
-// "startwidth" and "endwidth".
+// Formulas find the widths as "startwidth" and "endwidth" and name them "qv:startwidth" and
+// "qv:endwidth"; the files spell them "qv:startWidth" and "qv:endWidth". A new pointer's length
+// follows the one before it, so the files always give it.
 const TQvGDIProperty<TQvGDIPointer> TQvGDIPointer::PropertyTable[] = {
-    {"value", QvGDIGet<&TQvGDIPointer::Value>},
+    {"value", QvGDIGet<&TQvGDIPointer::Value>, qpuBoth, qpkNumber},
+    {"length", QvGDIGet<&TQvGDIPointer::Length>, qpuBoth, qpkNumber, NAN},
     {"startwidth", QvGDIGet<&TQvGDIPointer::StartWidth>, qpuFind},
     {"qv:startwidth", QvGDIGet<&TQvGDIPointer::StartWidth>, qpuName},
+    {"qv:startWidth", QvGDIGet<&TQvGDIPointer::StartWidth>, qpuFile, qpkNumber, 0.1},
     {"endwidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuFind},
     {"qv:endwidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuName},
-    {"length", QvGDIGet<&TQvGDIPointer::Length>},
+    {"qv:endWidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuFile, qpkNumber},
 };
+
+void TQvGDIPointer::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
+    QvGDISpelledProperties(std::span<const TQvGDIProperty<TQvGDIPointer>>(PropertyTable), *this,
+                           AOut);
+}
 
 TQvGDIValue* TQvGDIPointer::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = FStroke->FindValue(AName)) return v;

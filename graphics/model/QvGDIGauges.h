@@ -51,6 +51,8 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIPointer> PropertyTable[];
+    // What the drawing files spell of its own values (its paint is its stroke's and fill's).
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const;
     // The first rotation of the shape object's transforms, or nullptr.
     TQvGDITransform* GetRotate() const;
     // Uses AObject as the pointer's shape; the pointer keeps it alive (it is taken out of its

@@ -36,6 +36,7 @@ class TQvGDIManager;
 class TQvGDIObjEffect;
 class TQvGDIObjEffectItem;
 class TQvGDIObject;
+struct TQvGDISpelledProperty;
 class TQvGDIStroke;
 class TQvGDISvgObject;
 class TQvGDISubObject;
@@ -329,6 +330,8 @@ private:
     // The values the object's kind spells by its property tables, each from its attribute as
     // its kind says (a number, or a length along x, y or neither).
     void DoProperties(TQvGDIObject* AObject, const TElement* AEl) const;
+    void DoProperties(const std::vector<TQvGDISpelledProperty>& ASpelled,
+                      const TElement* AEl) const;
     void DoRadii(std::pair<TQvGDIValue*, std::string_view> AX,
                  std::pair<TQvGDIValue*, std::string_view> AY) const;
     static bool RadiusGiven(std::string_view AText);

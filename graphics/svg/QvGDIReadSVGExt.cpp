@@ -225,10 +225,9 @@ void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
     if (!scale || scale->Ticks().Count() == 0) return;
     TQvGDIPointer* pointer = scale->Pointers().Add(std::string(attr(satId)));
     if (std::string ref = GetHRef(AEl); !ref.empty()) FRefFixup.push_back({scale, pointer, ref});
-    DoValue(pointer->Length, attr(satLength));
-    DoValue(pointer->StartWidth, attr(satQvStartWidth));
-    DoValue(pointer->EndWidth, attr(satQvEndWidth));
-    DoValue(pointer->Value, attr(satValue));
+    std::vector<TQvGDISpelledProperty> spelled;
+    pointer->SpelledProperties(spelled);
+    DoProperties(spelled, AEl);
     DoValue(pointer->OutOfScale, attr(satQvOutOfScale), {"Move", "Clamp", "Hide"});
     DoValue(pointer->Line, attr(satQvArc));
     DoStroke(pointer->Stroke(), AEl);

@@ -261,8 +261,13 @@ void TQvGDIReadSVG::DoLength(TQvGDIValue* AValue, std::string_view AText, int AA
 void TQvGDIReadSVG::DoProperties(TQvGDIObject* AObject, const TElement* AEl) const {
     std::vector<TQvGDISpelledProperty> spelled;
     AObject->SpelledProperties(spelled);
+    DoProperties(spelled, AEl);
+}
+
+void TQvGDIReadSVG::DoProperties(const std::vector<TQvGDISpelledProperty>& ASpelled,
+                                 const TElement* AEl) const {
     std::array<std::pair<TQvGDIValue*, std::string_view>, 2> radii{}; // x, y with their texts
-    for (const TQvGDISpelledProperty& p : spelled) {
+    for (const TQvGDISpelledProperty& p : ASpelled) {
         TSVGAttributeType attribute;
         if (!TVRKDocSVG::FindAttribute(p.Name, attribute)) continue; // not an SVG attribute
         const std::string_view text = AEl->AttributeValue(attribute);

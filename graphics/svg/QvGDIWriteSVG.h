@@ -30,6 +30,7 @@ class TQvGDIBrush;
 class TQvGDIFillObject;
 class TQvGDIGroupObject;
 class TQvGDIObject;
+struct TQvGDISpelledProperty;
 class TQvGDIStrokeObject;
 class TQvGDISvgObject;
 class TQvGDITextBaseObject;
@@ -130,7 +131,10 @@ public:
     static void AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int32_t AValue);
     // The values the object's kind spells by its property tables, in their order, each unless
     // it holds its default (a formula always).
+    // The values as the object's property tables spell them (SpelledProperties).
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) const;
+    void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
+                       const std::vector<TQvGDISpelledProperty>& ASpelled) const;
     // A keyword for the colours that have one, else "#rrggbb"; nothing for no colour.
     static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                              uint64_t AColor);

@@ -89,10 +89,9 @@ void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
     for (const auto& p : AScale.Pointers()) {
         TQvGDIWriteSVGAttributeArray a;
         if (!p->Id().empty()) AddAttr(a, "id", p->Id());
-        AddAttr(a, "value", p->Value);
-        AddAttr(a, "length", p->Length, NAN); // a new pointer's length follows the one before
-        AddAttr(a, "qv:startWidth", p->StartWidth, 0.1);
-        AddAttr(a, "qv:endWidth", p->EndWidth);
+        std::vector<TQvGDISpelledProperty> spelled;
+        p->SpelledProperties(spelled);
+        AddProperties(a, spelled);
         if (p->OutOfScale->Value() > 0)
             AddAttr(a, "qv:outOfScale", p->OutOfScale->Value(), QvGDIOutOfScaleNames, 3);
         AddAttr(a, "qv:arc", p->Line);

@@ -89,8 +89,13 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                    const TQvGDIObject& AObject) const {
     std::vector<TQvGDISpelledProperty> spelled;
     AObject.SpelledProperties(spelled);
+    AddProperties(AAttrs, spelled);
+}
+
+void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                   const std::vector<TQvGDISpelledProperty>& ASpelled) const {
     const TQvGDIValue* rx = nullptr;
-    for (const TQvGDISpelledProperty& p : spelled) {
+    for (const TQvGDISpelledProperty& p : ASpelled) {
         switch (p.Kind) {
         case qpkRadiusX:
             rx = p.Value;

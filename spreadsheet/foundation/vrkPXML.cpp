@@ -29,6 +29,24 @@ constexpr std::array<bool, 256> MakeNameStops() {
 }
 constexpr std::array<bool, 256> kNameStops = MakeNameStops();
 
+// A prefixed attribute name, or the default namespace declaration.
+bool Qualified(const char* p, const char* end) {
+    if (end - p == 5 && std::memcmp(p, "xmlns", 5) == 0) return true;
+    for (; p < end; ++p)
+        if (*p == ':') return true;
+    return false;
+}
+
+// Line feeds in [p, end): parts hold few, so memchr skips most bytes.
+std::int64_t CountLines(const char* p, const char* end) {
+    std::int64_t n = 0;
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', end - p)))) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
+
 const char* Search(const char* p, const char* end, std::string_view what) {
     if (end - p < static_cast<std::ptrdiff_t>(what.size())) return nullptr;
     const char* at = std::search(p, end, what.begin(), what.end());
@@ -126,7 +144,7 @@ void TVrkReadXML::SkipByteOrderMark() {
 bool TVrkReadXML::Refill() {
     if (FEof) return false;
     if (FRowIdx < FPos) {
-        FRowBase += std::count(FBuf.get() + FRowIdx, FBuf.get() + FPos, '\n');
+        FRowBase += CountLines(FBuf.get() + FRowIdx, FBuf.get() + FPos);
         FRowIdx = FPos;
     }
     FRowIdx -= FPos;
@@ -154,7 +172,7 @@ bool TVrkReadXML::Refill() {
 void TVrkReadXML::Fail(const std::string& AMessage, const char* AAt) {
     std::size_t idx = AAt ? static_cast<std::size_t>(AAt - FBuf.get()) : FConstructIdx;
     std::int64_t line = 1 + FRowBase;
-    if (FBuf && idx > FRowIdx) line += std::count(FBuf.get() + FRowIdx, FBuf.get() + idx, '\n');
+    if (FBuf && idx > FRowIdx) line += CountLines(FBuf.get() + FRowIdx, FBuf.get() + idx);
     throw EVrkXmlError(AMessage + " (line " + std::to_string(line) + ", offset " +
                        std::to_string(FBase + static_cast<std::int64_t>(idx)) + ")");
 }
@@ -162,7 +180,7 @@ void TVrkReadXML::Fail(const std::string& AMessage, const char* AAt) {
 std::int64_t TVrkReadXML::Row() {
     std::size_t idx = FConstructIdx;
     if (idx > FRowIdx && idx <= FDataEnd) {
-        FRowBase += std::count(FBuf.get() + FRowIdx, FBuf.get() + idx, '\n');
+        FRowBase += CountLines(FBuf.get() + FRowIdx, FBuf.get() + idx);
         FRowIdx = idx;
     }
     return FRowBase;
@@ -206,9 +224,10 @@ const char* TVrkReadXML::ScanName(const char* p, const char* end) {
 
 void TVrkReadXML::SetName(const char* AStart, const char* AEnd) {
     FQNameRange = {AStart, AEnd};
-    const void* colon = memrchr(AStart, ':', static_cast<std::size_t>(AEnd - AStart));
-    if (colon && colon != AStart) {
-        const char* c = static_cast<const char*>(colon);
+    const char* c = AEnd; // names are short: a plain loop beats a call
+    while (c > AStart && *--c != ':') {
+    }
+    if (c != AStart) {
         FNamespace = {AStart, c};
         FTag = {c + 1, AEnd};
     } else {
@@ -274,6 +293,7 @@ bool TVrkReadXML::FindTextEnd(const char* p, const char* end, const char*& AText
 const char* TVrkReadXML::ScanAttributes(const char* p, const char* end, bool AInstruction,
                                         bool& AEmpty) {
     FAttrCount = 0;
+    FAttrQualified = false;
     AEmpty = false;
     for (;;) {
         while (p < end && IsWs(*p))
@@ -291,6 +311,7 @@ const char* TVrkReadXML::ScanAttributes(const char* p, const char* end, bool AIn
         if (p >= end) return nullptr;
         if (p == name) Fail("Invalid attribute name", p);
         const char* nameEnd = p;
+        if (!FAttrQualified) FAttrQualified = Qualified(name, nameEnd);
         while (p < end && IsWs(*p))
             ++p;
         if (p >= end) return nullptr;
@@ -367,6 +388,7 @@ TVrkReadXML::TStep TVrkReadXML::Instruction(const char* p, const char* end) {
     FNamespace = {p + 2, p + 2};
     FTag = {p + 2, q};
     FAttrCount = 0;
+    FAttrQualified = false;
     if (CmpTag("xml")) {
         bool empty = false;
         ScanAttributes(q, close + 2, true, empty);
@@ -468,6 +490,12 @@ std::string TVrkReadXML::FindAttribute(std::string_view AName) const {
         if (FAttrList->FAttributes[i].Attribute.View() == AName)
             return std::string(FAttrList->FAttributes[i].Value.View());
     return {};
+}
+
+std::string_view TVrkReadXML::TextView() {
+    if (!FHasText) return {};
+    if (!XmlNeedsDecoding(FText.View(), false)) return FText.View();
+    return Text();
 }
 
 const std::string& TVrkReadXML::Text() {

@@ -67,12 +67,18 @@ public:
     // The raw value of a collected attribute (for Declaration); empty when absent.
     std::string FindAttribute(std::string_view AName) const;
     TVrkXMLAttributeList& Attributes() { return *FAttrList; }
+    // False when every attribute name of the current tag is unprefixed and none is "xmlns":
+    // then no attribute declares a namespace or belongs to one.
+    bool AttributesQualified() const { return FAttrQualified; }
     // Character data (and CDATA) right after the current start tag. An empty-element tag has
     // none. Text is decoded on each call.
     bool HasText() const { return FHasText; }
     // The same text as it stands in the part (entities not resolved).
     std::string_view RawText() const { return FText.View(); }
     const std::string& Text();
+    // The same text without a copy where it needs no decoding (then a view into the buffer,
+    // valid during the callback; otherwise the decoded text, valid until the next Text call).
+    std::string_view TextView();
     std::string_view CommentText() const { return FComment.View(); }
     // Lines passed (LF bytes before the current construct) and its byte offset in the stream.
     std::int64_t Row();
@@ -134,6 +140,7 @@ private:
     TVrkXMLString FNamespace, FTag, FText, FComment, FQNameRange;
     bool FHasText = false;
     int FAttrCount = 0;
+    bool FAttrQualified = false;
     std::unique_ptr<TVrkXMLAttributeList> FAttrList;
     std::string FTextBuf, FScratch;
 

@@ -6,6 +6,7 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -112,15 +113,6 @@ void AppendLines(std::string_view AText, std::string& AOut) {
     }
 }
 
-bool NeedsDecoding(std::string_view ARaw, bool AAttribute) {
-    for (char ch : ARaw) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '&' || c == '\r' || c == '<' || c >= 0x80) return true;
-        if (AAttribute ? (c == '\t' || c == '\n') : c == '_') return true;
-    }
-    return false;
-}
-
 // Malformed UTF-8 (kept bytes, unknown references as written) becomes U+FFFD.
 void RepairUtf8(std::string& AText) {
     bool ascii = true;
@@ -135,8 +127,32 @@ void RepairUtf8(std::string& AText) {
 
 } // namespace
 
+namespace {
+
+// Bytes that XmlDecodeValue may change: bit 1 in attribute values, bit 2 in element text.
+constexpr std::array<std::uint8_t, 256> MakeDecodeBytes() {
+    std::array<std::uint8_t, 256> t{};
+    for (int c : {'&', '\r', '<'})
+        t[c] = 3;
+    for (int c = 0x80; c < 0x100; ++c)
+        t[c] = 3;
+    t['\t'] = t['\n'] = 1;
+    t['_'] = 2;
+    return t;
+}
+constexpr std::array<std::uint8_t, 256> kDecodeBytes = MakeDecodeBytes();
+
+} // namespace
+
+bool XmlNeedsDecoding(std::string_view ARaw, bool AAttribute) {
+    const std::uint8_t mask = AAttribute ? 1 : 2;
+    for (char ch : ARaw)
+        if (kDecodeBytes[static_cast<unsigned char>(ch)] & mask) return true;
+    return false;
+}
+
 void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute) {
-    if (!NeedsDecoding(ARaw, AAttribute)) {
+    if (!XmlNeedsDecoding(ARaw, AAttribute)) {
         AOut.assign(ARaw);
         return;
     }
@@ -208,9 +224,12 @@ void TVrkXMLAttributeList::Fill(int ACount) {
     FSorted = false;
     for (int i = 0; i < ACount; ++i) {
         TVrkXmlAttribute& a = FAttributes[i];
-        a.sAttr.assign(a.Attribute.View());
-        XmlDecodeValue(a.Value.View(), a.sVal, true);
         a.Flag = 0;
+        a.Texts = 0;
+        if (XmlNeedsDecoding(a.Value.View(), true)) {
+            XmlDecodeValue(a.Value.View(), a.sVal, true);
+            a.Texts = TVrkXmlAttribute::kValueText;
+        }
     }
 }
 
@@ -223,12 +242,13 @@ void TVrkXMLAttributeList::Add(std::string AName, std::string AValue) {
     a.sAttr = std::move(AName);
     a.sVal = std::move(AValue);
     a.Flag = 0;
+    a.Texts = TVrkXmlAttribute::kNameText | TVrkXmlAttribute::kValueText;
     FSorted = false;
 }
 
 void TVrkXMLAttributeList::Assign(const TVrkXmlAttributeArray& AAttributes, int ACount) {
     for (int i = 0; i < ACount; ++i)
-        Add(AAttributes[i].sAttr, AAttributes[i].sVal);
+        Add(AAttributes[i].NameText(), AAttributes[i].ValueText());
 }
 
 void TVrkXMLAttributeList::Clear() {
@@ -239,9 +259,9 @@ void TVrkXMLAttributeList::Clear() {
 void TVrkXMLAttributeList::ClearNamespace() {
     for (int i = 0; i < FCount; ++i) {
         TVrkXmlAttribute& a = FAttributes[i];
-        std::size_t colon = a.sAttr.find(':');
-        if (colon == std::string::npos || colon == 0) continue;
-        a.sAttr.erase(0, colon + 1);
+        std::size_t colon = a.NameView().find(':');
+        if (colon == std::string_view::npos || colon == 0) continue;
+        if (a.Texts & TVrkXmlAttribute::kNameText) a.sAttr.erase(0, colon + 1);
         if (a.Attribute.pStart) a.Attribute.pStart += colon + 1;
     }
     FSorted = false;
@@ -264,7 +284,7 @@ std::uint64_t TVrkXMLAttributeList::GetHashD(int AIndex) const {
 }
 
 std::string TVrkXMLAttributeList::AsXmlText2(int AIndex) const {
-    return FAttributes[AIndex].sAttr + "=\"" + FAttributes[AIndex].sVal + "\"";
+    return GetAttributes(AIndex) + "=\"" + GetValues(AIndex) + "\"";
 }
 
 std::string TVrkXMLAttributeList::AsXmlText() const {
@@ -278,8 +298,9 @@ void TVrkXMLAttributeList::Sort() {
     FSortList.resize(FCount);
     for (int i = 0; i < FCount; ++i)
         FSortList[i] = i;
-    std::stable_sort(FSortList.begin(), FSortList.end(),
-                     [this](int a, int b) { return FAttributes[a].sAttr < FAttributes[b].sAttr; });
+    std::stable_sort(FSortList.begin(), FSortList.end(), [this](int a, int b) {
+        return FAttributes[a].NameView() < FAttributes[b].NameView();
+    });
     FSorted = true;
 }
 
@@ -287,8 +308,8 @@ int TVrkXMLAttributeList::Find(std::string_view AName) {
     if (!FSorted) Sort();
     auto it = std::lower_bound(
         FSortList.begin(), FSortList.end(), AName,
-        [this](int i, std::string_view name) { return FAttributes[i].sAttr < name; });
-    if (it == FSortList.end() || FAttributes[*it].sAttr != AName) return -1;
+        [this](int i, std::string_view name) { return FAttributes[i].NameView() < name; });
+    if (it == FSortList.end() || FAttributes[*it].NameView() != AName) return -1;
     if (FSnatching) FAttributes[*it].Flag = 1;
     return static_cast<int>(it - FSortList.begin());
 }
@@ -299,7 +320,7 @@ bool TVrkXMLAttributeList::Find(std::string_view AName, std::string& AValue) {
         AValue.clear();
         return false;
     }
-    AValue = rtl::Trim(FAttributes[FSortList[at]].sVal);
+    AValue = rtl::Trim(FAttributes[FSortList[at]].ValueText());
     return true;
 }
 
@@ -347,10 +368,10 @@ std::string TVrkXMLAttributeList::EnumError() {
 void TVrkXMLAttributeList::CollectPrefixed(std::string_view APrefix, rtl::TStringList& AList) {
     for (int i = 0; i < FCount; ++i) {
         TVrkXmlAttribute& a = FAttributes[i];
-        std::string_view prefix = a.sAttr;
+        std::string_view prefix = a.NameView();
         prefix = prefix.substr(0, prefix.find(':'));
         if (prefix.substr(0, APrefix.size()) != APrefix) continue;
-        AList.Add(a.sAttr + "=" + a.sVal);
+        AList.Add(a.NameText() + "=" + a.ValueText());
         if (FSnatching) a.Flag = 1;
     }
 }
@@ -359,5 +380,5 @@ void TVrkXMLAttributeList::EndSnatch(rtl::TStringList& ABadAttributes) {
     FSnatching = false;
     ABadAttributes.Clear();
     for (int i = 0; i < FCount; ++i)
-        if (FAttributes[i].Flag == 0) ABadAttributes.Add(FAttributes[i].sAttr);
+        if (FAttributes[i].Flag == 0) ABadAttributes.Add(FAttributes[i].NameText());
 }

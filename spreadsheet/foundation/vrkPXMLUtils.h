@@ -23,12 +23,40 @@ struct TVrkXMLString {
     bool Empty() const { return pEnd == pStart; }
 };
 
+// One attribute. The reader fills the ranges; the texts are built when first asked for, except
+// the value of one that needs decoding (entities, references, line ends, non-ASCII), which is
+// decoded at once so that a bad reference fails at its tag. Entries added as texts have empty
+// ranges and both texts.
 struct TVrkXmlAttribute {
-    TVrkXMLString Attribute; // name as written, prefix included
-    TVrkXMLString Value;     // bytes between the quotes
-    std::string sAttr;       // name text
-    std::string sVal;        // decoded value text
-    std::int32_t Flag = 0;   // 1 when consumed in snatch mode
+    TVrkXMLString Attribute;        // name as written, prefix included
+    TVrkXMLString Value;            // bytes between the quotes
+    mutable std::string sAttr;      // name text (valid with kNameText)
+    mutable std::string sVal;       // decoded value text (valid with kValueText)
+    std::int32_t Flag = 0;          // 1 when consumed in snatch mode
+    mutable std::uint8_t Texts = 0; // which texts are valid
+
+    static constexpr std::uint8_t kNameText = 1, kValueText = 2;
+    // The name, and the decoded value, without building a text where none is needed.
+    std::string_view NameView() const {
+        return (Texts & kNameText) ? std::string_view(sAttr) : Attribute.View();
+    }
+    std::string_view ValueView() const {
+        return (Texts & kValueText) ? std::string_view(sVal) : Value.View();
+    }
+    const std::string& NameText() const {
+        if (!(Texts & kNameText)) {
+            sAttr.assign(Attribute.View());
+            Texts |= kNameText;
+        }
+        return sAttr;
+    }
+    const std::string& ValueText() const {
+        if (!(Texts & kValueText)) {
+            sVal.assign(Value.View());
+            Texts |= kValueText;
+        }
+        return sVal;
+    }
 };
 
 using TVrkXmlAttributeArray = std::vector<TVrkXmlAttribute>;
@@ -42,12 +70,15 @@ using TVrkXmlAttributeArray = std::vector<TVrkXmlAttribute>;
 // Malformed UTF-8 becomes U+FFFD. A bad character reference (no digits, zero, a
 // surrogate, beyond U+10FFFF) throws EVrkXmlError.
 void XmlDecodeValue(std::string_view ARaw, std::string& AOut, bool AAttribute);
+// Whether XmlDecodeValue would change ARaw (when it does not, the raw bytes are the text).
+bool XmlNeedsDecoding(std::string_view ARaw, bool AAttribute);
 // The UTF-16 unit of an escape "_xHHHH_" at ARaw[AAt], else -1.
 int EscapedUnit(std::string_view ARaw, std::size_t AAt);
 
 class TVrkXMLAttributeList {
 public:
-    // The reader's form: FAttributes[0, ACount) hold fresh ranges; builds their texts.
+    // The reader's form: FAttributes[0, ACount) hold fresh ranges; decodes the values that need
+    // it (throws EVrkXmlError for a bad reference), the other texts are built when asked for.
     void Fill(int ACount);
     // Appends an entry holding only texts.
     void Add(std::string AName, std::string AValue);
@@ -59,8 +90,11 @@ public:
     void ClearNamespace();
 
     int Count() const { return FCount; }
-    const std::string& GetAttributes(int AIndex) const { return FAttributes[AIndex].sAttr; }
-    const std::string& GetValues(int AIndex) const { return FAttributes[AIndex].sVal; }
+    const std::string& GetAttributes(int AIndex) const { return FAttributes[AIndex].NameText(); }
+    const std::string& GetValues(int AIndex) const { return FAttributes[AIndex].ValueText(); }
+    // The same without building texts (valid during the reader's callback).
+    std::string_view NameView(int AIndex) const { return FAttributes[AIndex].NameView(); }
+    std::string_view ValueView(int AIndex) const { return FAttributes[AIndex].ValueView(); }
     // Hashes of the name's bytes (entries filled by the reader).
     std::uint64_t GetHashA(int AIndex) const;
     std::uint64_t GetHashB(int AIndex) const;

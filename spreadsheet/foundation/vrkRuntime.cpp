@@ -41,8 +41,21 @@ template <class T> bool ParseWhole(std::string_view AText, T& AValue, int ABase 
     }
 }
 
+// Up to nine plain digits, as nearly every value is: no blanks, sign or overflow to mind.
+template <class T> bool PlainDigits(std::string_view AText, T& AValue) {
+    if (AText.empty() || AText.size() > 9) return false;
+    T v = 0;
+    for (char c : AText) {
+        if (c < '0' || c > '9') return false;
+        v = static_cast<T>(v * 10 + (c - '0'));
+    }
+    AValue = v;
+    return true;
+}
+
 template <class T> T ParseOr0(std::string_view AText) {
     T v{};
+    if (PlainDigits(AText, v)) return v;
     return ParseWhole(AText, v) ? v : T{};
 }
 
@@ -62,8 +75,10 @@ int TVrkNamespaceTable::Find(std::string_view AUri) const {
 }
 
 int VrkEnumFind(const TVrkEnumType& AType, std::string_view AText) {
+    // The first byte settles most values without measuring the table's texts.
     for (int i = 0; i < AType.Count; ++i)
-        if (AText == AType.Values[i]) return i;
+        if (AType.Values[i][0] == (AText.empty() ? '\0' : AText[0]) && AText == AType.Values[i])
+            return i;
     for (int i = 0; i < AType.Count; ++i)
         if (rtl::SameText(AText, AType.Values[i])) return i;
     return -1;
@@ -357,7 +372,7 @@ void VrkWriteText(TVrkWriteXML& AWriter, std::string_view AName, std::string_vie
 bool VrkHasSpace(TVRKReader& AReader) {
     TVrkXMLAttributeList& attrs = AReader.Attributes();
     for (int i = 0; i < attrs.Count(); ++i)
-        if (attrs.GetAttributes(i) == "xml:space") return attrs.GetValues(i) == "preserve";
+        if (attrs.NameView(i) == "xml:space") return attrs.ValueView(i) == "preserve";
     return false;
 }
 
@@ -377,6 +392,7 @@ void TVRKReader::Reset(TVRKBase* ARoot) {
     FSkipDepth = FCaptureDepth = 0;
     FCaptureOut = nullptr;
     FMarks.clear();
+    FDepth = 0;
     FEof = false;
 }
 
@@ -417,21 +433,23 @@ bool TVRKReader::Ignorable(int AId, std::string_view AUri) const {
 // Adds the namespace declarations and the mc:Ignorable list of the current start tag.
 void TVRKReader::PushScope() {
     TVrkXMLAttributeList& attrs = Attributes();
+    bool ignorable = false;
     for (int i = 0; i < attrs.Count(); ++i) {
-        const std::string& name = attrs.GetAttributes(i);
-        if (name.size() < 5 || name[0] != 'x' || name.compare(0, 5, "xmlns") != 0) continue;
+        std::string_view name = attrs.NameView(i);
+        if (name.size() >= 10 && name.substr(name.size() - 10) == ":Ignorable") ignorable = true;
+        if (name.size() < 5 || name[0] != 'x' || name.substr(0, 5) != "xmlns") continue;
         if (name.size() == 5 || name[5] == ':') {
-            std::string prefix = name.size() == 5 ? std::string() : name.substr(6);
-            const std::string& uri = attrs.GetValues(i);
-            FBindings.push_back({std::move(prefix), uri, FNamespaces->Find(uri)});
+            std::string_view uri = attrs.ValueView(i);
+            FBindings.push_back({std::string(name.substr(name.size() == 5 ? 5 : 6)),
+                                 std::string(uri), FNamespaces->Find(uri)});
             ++FBindingsGeneration;
         }
     }
-    for (int i = 0; i < attrs.Count(); ++i) {
-        const std::string& name = attrs.GetAttributes(i);
-        if (name.size() < 10 || name.compare(name.size() - 10, 10, ":Ignorable") != 0) continue;
+    for (int i = 0; ignorable && i < attrs.Count(); ++i) {
+        std::string_view name = attrs.NameView(i);
+        if (name.size() < 10 || name.substr(name.size() - 10) != ":Ignorable") continue;
         if (Resolve(PrefixOf(name), false) != kVrkNsMc) continue;
-        std::string_view list = attrs.GetValues(i);
+        std::string_view list = attrs.ValueView(i);
         while (!list.empty()) {
             std::size_t sp = list.find(' ');
             std::string_view prefix = list.substr(0, sp);
@@ -443,28 +461,44 @@ void TVRKReader::PushScope() {
     }
 }
 
-const std::vector<TVrkAttr>& TVRKReader::Attrs() {
-    if (FAttrsDone) return FAttrs;
+std::span<const TVrkAttr> TVRKReader::Attrs() {
+    if (FAttrsDone) return {FAttrs.data(), FAttrCount};
     FAttrsDone = true;
-    FAttrs.clear();
     TVrkXMLAttributeList& attrs = Attributes();
+    if (FAttrs.size() < static_cast<std::size_t>(attrs.Count()))
+        FAttrs.resize(static_cast<std::size_t>(attrs.Count()));
+    FAttrCount = 0;
+    if (!AttributesQualified()) { // nearly every tag: no namespace to resolve
+        // The reader's entries hold their name's range; the value is the decoded text when it
+        // needed decoding.
+        const TVrkXmlAttribute* in = attrs.FAttributes.data();
+        const TVrkXmlAttribute* end = in + attrs.Count();
+        TVrkAttr* out = FAttrs.data();
+        for (; in != end; ++in, ++out) {
+            const std::string_view name(
+                in->Attribute.pStart,
+                static_cast<std::size_t>(in->Attribute.pEnd - in->Attribute.pStart));
+            *out = {name, name, kVrkNsNone, in->ValueView()};
+        }
+        FAttrCount = static_cast<std::size_t>(out - FAttrs.data());
+        return {FAttrs.data(), FAttrCount};
+    }
     for (int i = 0; i < attrs.Count(); ++i) {
-        const std::string& name = attrs.GetAttributes(i);
+        std::string_view name = attrs.NameView(i);
         std::string_view prefix = PrefixOf(name);
-        if (prefix == "xmlns" || name == "xmlns") continue;
+        if (prefix.empty()) {
+            if (name != "xmlns")
+                FAttrs[FAttrCount++] = {name, name, kVrkNsNone, attrs.ValueView(i)};
+            continue;
+        }
+        if (prefix == "xmlns") continue;
         const TBinding* b = nullptr;
         int ns = Resolve(prefix, false, &b);
         if (ns == kVrkNsMc) continue;
         if (ns == kVrkNsForeign && b && Ignorable(ns, b->Uri)) continue;
-        TVrkAttr a;
-        a.Name = name;
-        a.Local = prefix.empty() ? std::string_view(name)
-                                 : std::string_view(name).substr(prefix.size() + 1);
-        a.Ns = ns;
-        a.Value = &attrs.GetValues(i);
-        FAttrs.push_back(a);
+        FAttrs[FAttrCount++] = {name, name.substr(prefix.size() + 1), ns, attrs.ValueView(i)};
     }
-    return FAttrs;
+    return {FAttrs.data(), FAttrCount};
 }
 
 // Whether every prefix of a Requires list is bound to a namespace the unit reads.
@@ -538,16 +572,16 @@ void TVRKReader::CaptureStart() {
     for (int i = 0; i < attrs.Count(); ++i) {
         const TVrkXmlAttribute& a = attrs.FAttributes[i];
         out += ' ';
-        out += a.sAttr;
+        out += a.NameView();
         // The value as it stands, in double quotes (a single-quoted value may hold them).
         std::string_view raw = a.Value.View();
         out += "=\"";
         if (raw.find('"') == std::string_view::npos)
             out.append(raw);
         else
-            XmlEscape(out, a.sVal, true);
+            XmlEscape(out, a.ValueView(), true);
         out += '"';
-        CaptureName(a.sAttr, false);
+        CaptureName(a.NameView(), false);
     }
     out += '>';
     if (HasText()) out.append(RawText());
@@ -586,14 +620,24 @@ int TVRKReader::ResolveElement(std::string_view APrefix, const TBinding*& ABindi
     return FLastNs;
 }
 
-void TVRKReader::PopMark() {
-    const auto [bindings, ignorables] = FMarks.back();
+// Enters an element: its declarations, with a mark of what they replace when it has some.
+void TVRKReader::PushMark() {
+    ++FDepth;
+    const auto bindings = static_cast<std::uint32_t>(FBindings.size());
+    const auto ignorables = static_cast<std::uint32_t>(FIgnorables.size());
+    if (AttributesQualified()) PushScope(); // else nothing is declared
+    if (FBindings.size() != bindings || FIgnorables.size() != ignorables)
+        FMarks.push_back({FDepth, bindings, ignorables});
+}
+
+void TVRKReader::DropMark() {
+    const TMark mark = FMarks.back();
     FMarks.pop_back();
-    if (FBindings.size() != bindings) { // nearly every element declares nothing
+    if (FBindings.size() != mark.Bindings) {
         ++FBindingsGeneration;
-        FBindings.resize(bindings);
+        FBindings.resize(mark.Bindings);
     }
-    if (FIgnorables.size() != ignorables) FIgnorables.resize(ignorables);
+    FIgnorables.resize(mark.Ignorables);
 }
 
 void TVRKReader::Dispatch() {
@@ -606,7 +650,7 @@ void TVRKReader::Dispatch() {
         return;
     }
     if (FRequest == TRequest::Capture) {
-        FCaptureBindings = FMarks.back().first;
+        FCaptureBindings = BindingsBefore();
         CaptureStart();
         return;
     }
@@ -616,6 +660,21 @@ void TVRKReader::Dispatch() {
 
 void TVRKReader::BeginTag() {
     FAttrsDone = false;
+    if (FNamespaces && FSkipDepth == 0 && FCaptureDepth == 0 && !AttributesQualified() &&
+        FLastGeneration == FBindingsGeneration && FLastNs >= kVrkNsUnit &&
+        NamespaceView() == FLastPrefix) {
+        // Nearly every element: it declares nothing and is of a unit namespace under the prefix
+        // resolved last, so it goes to its parent as the rules would send it.
+        ++FDepth;
+        FNs = FLastNs;
+        FNsUri = FLastBinding ? std::string_view(FLastBinding->Uri) : std::string_view();
+        Dispatch();
+        return;
+    }
+    BeginTagByRules();
+}
+
+void TVRKReader::BeginTagByRules() {
     if (!FNamespaces) { // the plain rules of the package's own parts
         FStack.push_back({FCurrent, TFrame::Element});
         FCurrent = FCurrent->HandleElement(*this);
@@ -626,9 +685,7 @@ void TVRKReader::BeginTag() {
         ++FSkipDepth;
         return;
     }
-    FMarks.emplace_back(static_cast<std::uint32_t>(FBindings.size()),
-                        static_cast<std::uint32_t>(FIgnorables.size()));
-    PushScope();
+    PushMark();
     if (FCaptureDepth > 0) {
         CaptureStart();
         return;
@@ -643,7 +700,7 @@ void TVRKReader::BeginTag() {
     if (FNs == kVrkNsMc && FNamespaces->KeepAlternateContent && TagView() == "AlternateContent") {
         if (std::string* slot = FCurrent->AlternateContentSlot()) {
             FCaptureOut = slot;
-            FCaptureBindings = FMarks.back().first;
+            FCaptureBindings = BindingsBefore();
             CaptureStart();
             return;
         }

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -324,6 +325,15 @@ template <class T> class TVRKBaseObjectList {
 public:
     explicit TVRKBaseObjectList(TVRKDocBase* AOwner) : FOwner(AOwner) {}
     T* Add() {
+        if constexpr (requires(T& AItem) { AItem.Clear(); }) {
+            if (!FSpare.empty()) { // an item ClearKeep kept, as good as a new one once cleared
+                FItems.push_back(std::move(FSpare.back()));
+                FSpare.pop_back();
+                FItems.back()->Clear();
+                FItems.back()->FTag = 0;
+                return FItems.back().get();
+            }
+        }
         FItems.push_back(std::make_unique<T>(FOwner));
         return FItems.back().get();
     }
@@ -331,6 +341,14 @@ public:
     T* operator[](int AIndex) const { return FItems[AIndex].get(); }
     int Count() const { return static_cast<int>(FItems.size()); }
     void Clear() { FItems.clear(); }
+    // Clear for a list refilled over and over (a streamed rich string's runs): up to kKeep
+    // items stay for Add to reuse, so refilling allocates nothing once warm.
+    void ClearKeep() {
+        for (auto& item : FItems)
+            if (FSpare.size() < kKeep) FSpare.push_back(std::move(item));
+        FItems.clear();
+    }
+    static constexpr std::size_t kKeep = 8;
     // Drops the last item (one added for a child that no item kind took).
     void RemoveLast() { FItems.pop_back(); }
     // Swaps two items; std::out_of_range (nothing changed) for a position outside the list.
@@ -391,6 +409,7 @@ public:
 private:
     TVRKDocBase* FOwner;
     std::vector<std::unique_ptr<T>> FItems;
+    std::vector<std::unique_ptr<T>> FSpare; // kept by ClearKeep
 };
 
 // An owning list of child elements of several kinds in document order (the kind indexes the
@@ -466,7 +485,7 @@ struct TVrkAttr {
     std::string_view Name;  // as written, prefix included
     std::string_view Local; // after the prefix
     int Ns = kVrkNsNone;
-    const std::string* Value = nullptr; // decoded
+    std::string_view Value; // decoded (in the reader's buffer when it needed no decoding)
 };
 
 // Drives an element tree from the reader's callbacks.
@@ -485,8 +504,8 @@ public:
     // The current element's namespace id and local name (namespace rules on).
     int Ns() const { return FNs; }
     std::string_view Local() const { return TagView(); }
-    // The resolved attributes of the current start tag.
-    const std::vector<TVrkAttr>& Attrs();
+    // The resolved attributes of the current start tag (valid during the callback).
+    std::span<const TVrkAttr> Attrs();
     // The URI the current element's namespace is bound to (empty when none).
     std::string_view NsUri() const { return FNsUri; }
     // From HandleElement: the child is to be skipped without a report, or its whole subtree
@@ -513,8 +532,15 @@ private:
         TFrame Kind;
     };
 
+    void BeginTagByRules();
     void PushScope();
-    void PopMark();
+    void PushMark();
+    // Leaves an element: the declarations it made (if any) go.
+    void PopMark() {
+        if (!FMarks.empty() && FMarks.back().Depth == FDepth) DropMark();
+        --FDepth;
+    }
+    void DropMark();
     int Resolve(std::string_view APrefix, bool AElement, const TBinding** ABinding = nullptr);
     int ResolveElement(std::string_view APrefix, const TBinding*& ABinding);
     bool Ignorable(int AId, std::string_view AUri) const;
@@ -541,7 +567,8 @@ private:
     std::vector<std::string> FIgnorables; // URIs that mc:Ignorable lists
     int FNs = kVrkNsNone;
     std::string_view FNsUri;
-    std::vector<TVrkAttr> FAttrs;
+    std::vector<TVrkAttr> FAttrs; // grows only; the first FAttrCount are the current tag's
+    std::size_t FAttrCount = 0;
     bool FAttrsDone = false;
     // mc:AlternateContent being read: whether a branch was taken, per open one.
     std::vector<bool> FChoiceTaken;
@@ -553,8 +580,18 @@ private:
     std::size_t FCaptureTop = 0;        // where the declarations of the captured top go
     std::uint32_t FCaptureBindings = 0; // bindings declared outside the capture
     std::vector<std::pair<std::string, std::string>> FCaptureNeeds;
-    // Per open element: the bindings and ignorable namespaces in force before its own.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> FMarks;
+    // Per open element that declares bindings or ignorable namespaces (nearly none does): its
+    // depth and what was in force before its own.
+    struct TMark {
+        std::uint32_t Depth, Bindings, Ignorables;
+    };
+    std::vector<TMark> FMarks;
+    std::uint32_t FDepth = 0; // open elements, those inside a skipped subtree not counted
+    std::uint32_t BindingsBefore() const {
+        return !FMarks.empty() && FMarks.back().Depth == FDepth
+                   ? FMarks.back().Bindings
+                   : static_cast<std::uint32_t>(FBindings.size());
+    }
 };
 
 // Reads an enumerated attribute of a unit that keeps texts its table lacks: such a text is

@@ -3,6 +3,7 @@
 #include "tests/resources/TemplateTestEnv.h"
 
 #include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDICoordObject.h"
 #include "graphics/model/QvGDIText.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +179,7 @@ struct TGoodsColumns {
     double X;
     std::vector<std::pair<int, double>> Columns; // goods column and list width, left to right
     int Rows;
+    int SearchColumn; // the column whose first row opens the goods list
 };
 
 class GoodsColumns : public ::testing::TestWithParam<TGoodsColumns> {};
@@ -200,16 +202,33 @@ TEST_P(GoodsColumns, LineUpWithTheGoodsList) {
     }
 }
 
+// Entering a row moves the row mark to the edit's y - 5 and the save button to the edit's y: in
+// the template they stand where the first row puts them, so nothing jumps on the first entry.
+TEST_P(GoodsColumns, RowMarkAndSaveButtonStartAtTheFirstRow) {
+    auto t = LoadTemplate(GetParam().File);
+    const std::string id = "edC" + std::to_string(GetParam().SearchColumn) + "R1";
+    auto* edit = dynamic_cast<TQvGDIControlObject*>(t->Manager->Find(id));
+    auto* mark = dynamic_cast<TQvGDICoordObject*>(t->Manager->Find("rectGoods"));
+    auto* button = dynamic_cast<TQvGDIControlObject*>(t->Manager->Find("btnSaveGoods"));
+    ASSERT_TRUE(edit && mark && button) << id;
+    EXPECT_DOUBLE_EQ(mark->Y(0), BoxOf(edit).Y - 5);
+    EXPECT_DOUBLE_EQ(BoxOf(button).Y, BoxOf(edit).Y);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Documents, GoodsColumns,
     ::testing::Values(
         TGoodsColumns{"QvWaybill.svg",
                       90.7,
                       {{1, 158}, {2, 43}, {3, 45}, {4, 187}, {5, 66}, {6, 82}, {7, 80}},
-                      20},
-        TGoodsColumns{
-            "QvCMR.svg", 68, {{1, 115}, {2, 102}, {3, 95}, {4, 101}, {5, 83}, {6, 85}, {7, 83}}, 6},
-        TGoodsColumns{"QvDeliveryNote.svg", 56, {{4, 460}, {1, 148}, {2, 80}}, 21}),
+                      20,
+                      1},
+        TGoodsColumns{"QvCMR.svg",
+                      68,
+                      {{1, 115}, {2, 102}, {3, 95}, {4, 101}, {5, 83}, {6, 85}, {7, 83}},
+                      6,
+                      1},
+        TGoodsColumns{"QvDeliveryNote.svg", 56, {{4, 460}, {1, 148}, {2, 80}}, 21, 4}),
     [](const auto& AInfo) {
         std::string n = AInfo.param.File;
         return n.substr(0, n.find('.'));

@@ -269,7 +269,7 @@ class Unit:
                 if key not in ("name", "class", "form", "field", "ns", "on_read", "set", "when",
                                "also", "write", "kind", "read_event", "write_event",
                                "clear_after_write", "count_items", "preserve", "any_event",
-                               "kinds", "self", "write_name", "always", "keep"):
+                               "kinds", "self", "write_name", "always", "keep", "reuse"):
                     s.fail(f"class {name}: child {cn}: unknown key {key}", name, cn)
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
@@ -679,27 +679,27 @@ def gen_class(u, name):
                     s.append(f"        {f}.{k['set']};")
                 s.append(f"        {f}.SetRead();")
                 if u.classes[k["class"]][0].get("content"):
-                    s.append(f"        {f}.FContent = AReader.Text();")
+                    s.append(f"        {f}.FContent = AReader.TextView();")
                 s.append(f"        return &{f};")
             elif form == "list":
                 s.append(f"        auto* item = {f}.Add();")
                 s.append("        item->SetRead();")
                 if u.classes[k["class"]][0].get("content"):
-                    s.append("        item->FContent = AReader.Text();")
+                    s.append("        item->FContent = AReader.TextView();")
                 s.append("        return item;")
             elif form == "lazy":
                 s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
                 s.append(f"        {f}->SetRead();")
                 s.append(f"        return {f}.get();")
             elif form == "text":
-                s.append(f"        {f} = AReader.Text();")
+                s.append(f"        {f} = AReader.TextView();")
                 s.append(f"        FRd.set({ti});")
                 s.append(f"        if (VrkHasSpace(AReader)) FRd.set({preserve_bit(k, texts, ti)});")
                 s.append("        AReader.SkipElement();")
                 s.append("        return nullptr;")
                 ti += 1
             elif form in ("value", "values"):
-                s.append("        const std::string& t = AReader.Text();")
+                s.append("        std::string_view t = AReader.TextView();")
                 chk = CHECK[k["kind"]]
                 if u.report_bad_values and chk:
                     s.append(f"        if (!{chk}(t)) AReader.InvalidValue({cstr(k['name'])}, t);")
@@ -709,7 +709,7 @@ def gen_class(u, name):
                     s.append(f"        FRd.set({ti});")
                     ti += 1
                 else:
-                    s.append(f"        {f}.push_back({value});")
+                    s.append(f"        {f}.emplace_back({value});")
                 s.append("        AReader.SkipElement();")
                 s.append("        return nullptr;")
             s.append("    }")
@@ -760,7 +760,7 @@ def gen_class(u, name):
         s += ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
         s.append(f"void {name}::ReadAttributes(TVRKReader& AReader) {{")
         s.append("    for (const TVrkAttr& a : AReader.Attrs()) {")
-        s.append("        const std::string& t = *a.Value;")
+        s.append("        std::string_view t = a.Value;")
         s.append(f"        switch ({fn}(a.Ns, a.Local)) {{")
         for i, a in enumerate(attrs):
             s.append(f"        case {i}:")
@@ -895,13 +895,17 @@ def gen_class(u, name):
                 s.append(f"    {a['field']}Other.clear();")
         for k in kids:
             f, form = k["field"], k["form"]
-            if form in ("single", "list", "streamed", "group", "mixed", "groups"):
+            if form == "list" and k.get("reuse"):
+                s.append(f"    {f}.ClearKeep();")
+            elif form in ("single", "list", "streamed", "group", "mixed", "groups"):
                 s.append(f"    {f}.Clear();")
             elif form == "lazy" and u.free_lazy:
                 s.append(f"    {f}.reset();")
             elif form == "lazy":
                 s.append(f"    if ({f}) {f}->Clear();")
             elif form in ("text", "any", "values"):
+                s.append(f"    {f}.clear();")
+            elif form == "value" and k["kind"] == "string":
                 s.append(f"    {f}.clear();")
             elif form == "value":
                 s.append(f"    {f} = {{}};")

@@ -126,7 +126,8 @@ def goods(f, top):
     head = 34.0
     rows_top = top + head
     bottom = rows_top + ROWS * ROW_H + 22
-    f.rect(L - 3, rows_top + 1.5 - 5, R - L + 6, ROW_H + 6, id="rectGoods", fill="#FFF4C8",
+    # Where the document puts the mark when the first row is entered: the edit's y - 5.
+    f.rect(L - 3, rows_top + 3 - 5, R - L + 6, ROW_H + 4, id="rectGoods", fill="#FFF4C8",
            stroke="none")
     f.rect(L, top, R - L, bottom - top, sw=1)
     f.line(L, rows_top, R, rows_top)

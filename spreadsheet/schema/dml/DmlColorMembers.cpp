@@ -35,7 +35,7 @@ TVRKBase* TEG_ColorTransform::HandleElement(TVRKReader& AReader) {
     TTransform t{static_cast<std::uint8_t>(kind), std::nullopt};
     for (const TVrkAttr& a : AReader.Attrs()) {
         if (a.Ns == kVrkNsNone && a.Local == "val")
-            t.Val = VrkStrToPercent(*a.Value);
+            t.Val = VrkStrToPercent(a.Value);
         else
             AReader.UnknownAttribute(a);
     }

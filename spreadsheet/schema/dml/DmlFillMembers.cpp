@@ -71,7 +71,7 @@ xls::TXc12GraphicManager* ManagerOf(TVRKDocBase* AOwner) {
 
 void TCT_Blip::ReadAttributes(TVRKReader& AReader) {
     for (const TVrkAttr& a : AReader.Attrs()) {
-        const std::string& t = *a.Value;
+        std::string_view t = a.Value;
         if (a.Ns == kNsR && a.Local == "embed") {
             FR_Embed = t;
             FRd.set(0);

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <charconv>
+#include <optional>
 
 namespace pivot {
 
@@ -74,11 +75,11 @@ private:
 TVRKBase* TCT_PivotCacheRecords::TRecordReader::HandleElement(TVRKReader& AReader) {
     const int kind = AReader.Ns() == kNsMain ? KindOf(AReader.Local()) : -1;
     if (kind < 0) return nullptr; // reported and skipped by the reader
-    const std::string* v = nullptr;
+    std::optional<std::string_view> v;
     bool plain = true;
     const TVrkXMLAttributeList& raw = AReader.Attributes();
-    if (raw.Count() == 1 && kind != rvkMissing && raw.GetAttributes(0) == "v") {
-        v = &raw.GetValues(0); // the common case, without resolving names
+    if (raw.Count() == 1 && kind != rvkMissing && raw.NameView(0) == "v") {
+        v = raw.ValueView(0); // the common case, without resolving names
     } else if (raw.Count() > 0) {
         for (const TVrkAttr& a : AReader.Attrs()) {
             if (a.Ns == kVrkNsNone && a.Local == "v" && kind != rvkMissing)
@@ -259,10 +260,10 @@ TVRKBase* TCT_PivotCacheRecords::HandleElement(TVRKReader& AReader) {
 void TCT_PivotCacheRecords::ReadAttributes(TVRKReader& AReader) {
     for (const TVrkAttr& a : AReader.Attrs()) {
         if (a.Ns == kVrkNsNone && a.Local == "count") {
-            FCount = VrkStrToUInt(*a.Value);
+            FCount = VrkStrToUInt(a.Value);
             FCountRead = true;
         } else if (a.Name.find(':') == std::string_view::npos) {
-            FKeptAttributes.emplace_back(a.Name, *a.Value);
+            FKeptAttributes.emplace_back(a.Name, a.Value);
         }
     }
 }

@@ -117,7 +117,7 @@ void TPivotItemReader::ReadAttributes(TVRKReader& AReader) {
     TCT_Item& item = *FList->GetItems(FIndex);
     for (const TVrkAttr& a : AReader.Attrs()) {
         const int k = a.Ns == kVrkNsNone ? ItemAttribute(a.Local) : -1;
-        const std::string& t = *a.Value;
+        std::string_view t = a.Value;
         switch (k) {
         case iaN:
             FList->SetName(FIndex, t);
@@ -170,13 +170,13 @@ void TRowColItemReader::ReadAttributes(TVRKReader& AReader) {
     for (const TVrkAttr& a : AReader.Attrs()) {
         const std::string_view n = a.Ns == kVrkNsNone ? a.Local : std::string_view();
         if (n == "t") {
-            FItem->FT = static_cast<TST_ItemType>(VrkEnumLookup(EnumTST_ItemType, *a.Value));
+            FItem->FT = static_cast<TST_ItemType>(VrkEnumLookup(EnumTST_ItemType, a.Value));
             FItem->FRd |= 1;
         } else if (n == "r") {
-            FItem->FR = VrkStrToUInt(*a.Value);
+            FItem->FR = VrkStrToUInt(a.Value);
             FItem->FRd |= 2;
         } else if (n == "i") {
-            FItem->FI = VrkStrToUInt(*a.Value);
+            FItem->FI = VrkStrToUInt(a.Value);
             FItem->FRd |= 4;
         } else {
             AReader.UnknownAttribute(a);
@@ -189,7 +189,7 @@ void TRowColItemReader::TXReader::ReadAttributes(TVRKReader& AReader) {
     TRowColX& x = *item.FXVrkList[item.FXVrkList.Count() - 1];
     for (const TVrkAttr& a : AReader.Attrs()) {
         if (a.Ns == kVrkNsNone && a.Local == "v") {
-            x.FV = VrkStrToInt(*a.Value);
+            x.FV = VrkStrToInt(a.Value);
             x.FVRead = true;
         } else {
             AReader.UnknownAttribute(a);

@@ -41,7 +41,7 @@ TVRKBase* TPivotPartRoot::HandleElement(TVRKReader& AReader) {
     FMainUri = AReader.NsUri();
     // Kept here: what the part does not read itself (declarations, markup compatibility,
     // attributes of ignorable namespaces).
-    const std::vector<TVrkAttr>& read = AReader.Attrs();
+    const std::span<const TVrkAttr> read = AReader.Attrs();
     TVrkXMLAttributeList& attrs = AReader.Attributes();
     for (int i = 0; i < attrs.Count(); ++i) {
         const std::string& name = attrs.GetAttributes(i);

@@ -193,6 +193,24 @@ TEST_F(DocKeepTest, TotalsRoundAsTheRowsAddUp) {
     }
 }
 
+// A row rounded when it is left counts in the totals as it is shown, saved and reopened: 12,4 and
+// 12,4 at 0 decimals show 12 and 12 and add up to 24 (typing alone summed 24,8 to 25).
+TEST_F(DocKeepTest, ATotalAddsUpTheRowsAsShownBeforeAndAfterSaving) {
+    ShowWithDecimals(0);
+    const std::string file = Folder() + Edit("edZorvNr")->text().toStdString() + ".xml";
+    TypeAndLeave("edC6R1", "12,4");
+    TypeAndLeave("edC6R2", "12,4");
+    TypeAndLeave("edC7R1", "0,4");
+    TypeAndLeave("edC7R2", "0,4");
+    EXPECT_EQ(Edit("edC6R2")->text(), "12");
+    EXPECT_EQ(TotalText("fmWeight"), "24");
+    EXPECT_EQ(TotalText("fmVolume"), "0");
+    ASSERT_TRUE(FDoc->Save());
+    FDoc->LoadFromFile(file, true);
+    EXPECT_EQ(TotalText("fmWeight"), "24");
+    EXPECT_EQ(TotalText("fmVolume"), "0");
+}
+
 TEST_F(DocKeepTest, AFieldThatIsNoValidNumberStopsTheSaveAndIsNamed) {
     ShowWithDecimals(1);
     const struct {
@@ -275,6 +293,18 @@ TEST_F(DocKeepTest, ALongTextIsKeptWhole) {
     ReadZorvFile(Folder() + number + ".xml", doc);
     EXPECT_EQ(ZorvFilePage(doc)->FindPathTextDef("edLevAnv1"), text);
     EXPECT_TRUE(FMessages.empty());
+}
+
+// A text the program fills in (a pick from a list, a reopened file) shows its beginning when it is
+// wider than its field, not its end.
+TEST_F(DocKeepTest, ATextFilledInByTheProgramShowsItsBeginning) {
+    ShowWithDecimals(0);
+    FDoc->FindAndSetEdit("edC3R1", "EUR-pall, halvpall och lastbärare"); // as a pick fills it
+    EXPECT_EQ(Edit("edC3R1")->cursorPosition(), 0);
+    Spit(Folder() + "long.xml", V5File("<edC4R1 type=\"edit\">Gipsskivor 13 mm, 2400 x 1200, "
+                                       "vita</edC4R1>"));
+    FDoc->LoadFromFile(Folder() + "long.xml", true);
+    EXPECT_EQ(Edit("edC4R1")->cursorPosition(), 0);
 }
 
 // A file without an encoding declaration is UTF-8 when its bytes are; Windows-1252 otherwise

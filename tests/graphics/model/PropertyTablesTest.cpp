@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -66,6 +67,7 @@ TEST(PropertyTables, EachKindFindsAndNamesItsValuesAsItsReadersAndWritersSpellTh
         {"arc scale", LookupOf(dial), "cy", dial->GetCoordY(0), "y"},
         {"pointer", LookupOf(pointer), "startwidth", pointer->StartWidth, "qv:startwidth"},
         {"pointer", LookupOf(pointer), "qv:startwidth", nullptr, nullptr},
+        {"pointer", LookupOf(pointer), "qv:startWidth", nullptr, nullptr},
         {"pointer", LookupOf(pointer), "length", pointer->Length, "length"},
         {"text", LookupOf(text), "text-anchor", text->HAlign(), "halign"},
         {"text", LookupOf(text), "vertical-align", text->VAlign(), "valign"},
@@ -134,6 +136,13 @@ TEST(PropertyTables, FilesSpellAKindsValuesInTableOrderWithDerivedSpellingsInPla
     auto* scroll = root->AddScrollScale();
     EXPECT_EQ(spelled(scroll), "x:1 y:1 width:1 height:1 value:1 valueInc:1 decimals:1 ");
     EXPECT_EQ(spelled(root->AddEllipse()), "");
+    std::vector<TQvGDISpelledProperty> parts;
+    root->AddArcScale()->Pointers().AddObj()->SpelledProperties(parts);
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(std::string(parts[0].Name) + " " + std::string(parts[1].Name) + " " +
+                  std::string(parts[2].Name) + " " + std::string(parts[3].Name),
+              "value length qv:startWidth qv:endWidth");
+    EXPECT_TRUE(std::isnan(parts[1].Default)) << "a length is always written";
     std::vector<TQvGDISpelledProperty> list;
     band->SpelledProperties(list);
     ASSERT_EQ(list.size(), 6u);

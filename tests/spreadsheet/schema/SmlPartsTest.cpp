@@ -76,6 +76,19 @@ TEST(SmlNames, AnyPrefixBoundToTheNamespaceReadsAlike) {
     EXPECT_NE(out.find("xmlns:r=\"" + std::string(kRel) + "\""), std::string::npos) << out;
 }
 
+TEST(SmlNames, PrefixesResolveWhereTheyStandAndValuesAreDecoded) {
+    // A prefix bound to another namespace for one element (and back after it), and attribute
+    // values with references, line ends and non-ASCII text.
+    TLoaded l;
+    Load(l, std::string("<x:workbook xmlns:x=\"") + kMain + "\" xmlns:r=\"" + kRel +
+                "\"><x:sheets><x:sheet name=\"A &amp; B&#x21;\" sheetId=\"1\" r:id=\"rId1\"/>"
+                "<x:sheet xmlns:x=\"urn:other\" name=\"Other\" sheetId=\"9\"/>"
+                "<x:sheet name=\"\xC3\x85sa\tNy\" sheetId=\"2\" r:id=\"rId2\"/></x:sheets>"
+                "</x:workbook>");
+    EXPECT_EQ(SheetNames(l.Doc), (std::vector<std::string>{"A & B!/rId1", "\xC3\x85sa Ny/rId2"}));
+    EXPECT_EQ(l.Reports, (std::vector<std::string>{"Row 0: Unknown Element x:sheet"}));
+}
+
 TEST(SmlNames, MatchByNameNotByByteSum) {
     // zs has the byte sum of sz; count written after another attribute is still read.
     TLoaded l;

@@ -1,6 +1,6 @@
 // The worksheet part: rows and cells streamed through their events (order, table mode, no
-// allocation per row once warm), the collections with their events, and what a part keeps
-// when it is written back.
+// allocation per row or rich string once warm), the collections with their events, and what a
+// part keeps when it is written back.
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 #include "tools/xlsxschema/SchemaParts.h"
@@ -219,6 +219,52 @@ TEST(WorksheetRows, NoAllocationPerRowOnceWarm) {
     };
     long small = count(1000), large = count(5000);
     EXPECT_LE(large - small, 16) << small << " against " << large;
+}
+
+TEST(WorksheetRows, NoAllocationPerRichStringOnceWarm) {
+    // The runs of rich strings, shared and inline, are reused from one string to the next:
+    // reading 4,000 more of them costs no more allocations than a constant.
+    auto runs = [](int AIndex) {
+        return "<r><rPr><b/><sz val=\"11\"/><color rgb=\"FFFF0000\"/></rPr><t>Run " +
+               std::to_string(AIndex) + "</t></r><r><t xml:space=\"preserve\"> tail</t></r>";
+    };
+    auto count = [&](int AStrings, bool AShared) {
+        std::string xml = AShared ? "<sst xmlns=\"http://schemas.openxmlformats.org/"
+                                    "spreadsheetml/2006/main\">"
+                                  : kHead + "<sheetData><row r=\"1\">";
+        for (int i = 0; i < AStrings; ++i)
+            xml += AShared ? "<si>" + runs(i) + "</si>"
+                           : "<c r=\"A" + std::to_string(i + 1) + "\" t=\"inlineStr\"><is>" +
+                                 runs(i) + "</is></c>";
+        xml += AShared ? "</sst>" : "</row></sheetData></worksheet>";
+        sml::TVRKDocXLSX doc;
+        long read = 0;
+        auto runsOf = [&read](const sml::TCT_Rst& AString) {
+            for (const auto& run : AString.FRVrkList)
+                read += run->FT == " tail" || run->FT.rfind("Run ", 0) == 0;
+        };
+        doc.Sst().FOnReadSi = [&](TVRKBase* ASender) {
+            runsOf(*static_cast<sml::TCT_Rst*>(ASender));
+        };
+        doc.Worksheet().FSheetData.FRow.FOnReadC = [&](TVRKBase* ASender) {
+            runsOf(static_cast<sml::TCT_Cell*>(ASender)->FIs);
+        };
+        rtl::TMemoryStream s(xml);
+        doc.LoadFromStream(s); // warm
+        rtl::TMemoryStream again(xml);
+        read = 0;
+        gAllocations = 0;
+        gCountAllocations = true;
+        doc.LoadFromStream(again);
+        gCountAllocations = false;
+        EXPECT_EQ(read, 2L * AStrings);
+        return gAllocations.load();
+    };
+    for (bool shared : {true, false}) {
+        long small = count(1000, shared), large = count(5000, shared);
+        EXPECT_LE(large - small, 16) << (shared ? "shared: " : "inline: ") << small << " against "
+                                     << large;
+    }
 }
 
 TEST(WorksheetCollections, ColumnsOfEveryColsElementReachTheDocumentsEvents) {

@@ -135,7 +135,7 @@ TVRKBase* TCT_GraphicalObjectData::HandleElement(TVRKReader& AReader) {
     if (AReader.Ns() == kNsC && AReader.Local() == "chart" && !FChart) {
         std::string id;
         for (const TVrkAttr& a : AReader.Attrs())
-            if (a.Ns == kNsR && a.Local == "id") id = *a.Value;
+            if (a.Ns == kNsR && a.Local == "id") id = a.Value;
         auto* doc = dynamic_cast<TVRKDocXLSXDrawing*>(FOwner);
         if (doc && !id.empty() && doc->LoadChart(*this, id)) {
             AReader.SkipElement();

@@ -1,0 +1,403 @@
+#!/usr/bin/python3
+"""A clerk's day through the real window system: the program runs on a private X display in
+Swedish over a fresh data folder; keys and clicks come from xdotool. A receiver and a goods entry
+are added in the register windows; then a waybill, a CMR note and a delivery note are each filled
+in (picking from the seek and goods lists), saved, saved as PDF, printed with their labels to a
+print server of the walk's own, started afresh and reopened from the saved list. The saved files,
+the PDF texts (pdftotext), the printed pages and the labels' barcodes (zbarimg) are compared with
+what was typed. Closing with unsaved changes must ask first.
+
+    xwalk.py PROGRAM TEMPLATE_FOLDER WORK_FOLDER [SHOTS_FOLDER]
+
+Exits 77 (skipped) when a tool is missing, 1 on a finding, 0 when every step held.
+"""
+
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from xsession import SKIP, Failure, Session, missing_tools  # noqa: E402
+
+MAIN = "Quenvo Zorvand 5"
+PAGES, LABELS = "Dokument", "Etiketter"  # the two print queues
+QV = "{http://www.quenvo.se/svg/qv}"
+SVG = "{http://www.w3.org/2000/svg}"
+
+# Offsets inside the main window (top-left corner): the "Nytt" tool button and the first row
+# of the saved-documents list. The walk checks what they did, so a moved control fails loudly.
+NEW_BUTTON = (328, 45)
+FIRST_SAVED = (120, 540)
+
+RECEIVER = {"Name": "Byggcenter i Luleå AB", "Address": "Storgatan 45", "Zip": "972 38",
+            "City": "Luleå"}
+GOODS = {"PackingMark": "Pall", "Items": "2", "PackingType": "EUR-pall",
+         "ItemType": "Gipsskivor 13 mm", "ItemNo": "G13", "Weight": "450,5", "Volume": "1,25"}
+
+# Per kind: the menu key under Dokument > Nytt, the template, the receiver's search field and
+# what the pick fills, the goods search field and what the goods pick fills, fields typed by
+# hand, and the number of labels (parcels) the document prints.
+KINDS = [
+    {"name": "waybill", "key": "z", "template": "QvWaybill.svg",
+     "seek": "edMotAdr1", "picked": {"edMotAdr1": RECEIVER["Name"], "edMotAdr2": "Storgatan 45",
+                                     "edMotPostnummer": "972 38", "edMotOrt": "Luleå"},
+     "goods": "edC1R1", "goods_picked": {"edC1R1": "Pall", "edC2R1": "2", "edC3R1": "EUR-pall",
+                                         "edC4R1": "Gipsskivor 13 mm", "edC5R1": "G13",
+                                         "edC6R1": "450,5", "edC7R1": "1,25"},
+     "typed": {"edLevAnv1": "Lossning vid port 3", "edC1R2": "Kartong", "edC2R2": "3",
+               "edC4R2": "Reservdelar", "edC6R2": "12,5"},
+     "shown": {"edC6R2": "13"},  # a typed weight is rounded to the settings' 0 decimals
+     "totals": ["464"],  # 450,5 + 13: the rows as shown add up
+     "labels": 5},
+    {"name": "cmr", "key": "c", "template": "QvCMR.svg",
+     "seek": "ConsigneeAddr1", "picked": {"ConsigneeAddr1": RECEIVER["Name"]},
+     "goods": "edC1R1", "goods_picked": {"edC1R1": "Pall", "edC2R1": "2",
+                                         "edC4R1": "Gipsskivor 13 mm", "edC6R1": "450,5"},
+     "typed": {"PlaceDel1": "Oslo, Norge", "edC1R2": "Kartong", "edC2R2": "1"},
+     "labels": 3},
+    {"name": "deliverynote", "key": "f", "template": "QvDeliveryNote.svg",
+     "seek": "edMotAdr1", "picked": {"edMotAdr1": RECEIVER["Name"]},
+     "goods": "edC4R1", "goods_picked": {"edC4R1": "Gipsskivor 13 mm", "edC1R1": "Pall",
+                                         "edC2R1": "2"},
+     "typed": {"edOrderNr": "A-1001", "edC4R2": "Skruv 4x40", "edC2R2": "500"},
+     "labels": 0},
+]
+
+
+class Walk:
+    def __init__(self, program, templates, work, shots):
+        self.templates = pathlib.Path(templates)
+        self.work = pathlib.Path(work)
+        self.shots = pathlib.Path(shots) if shots else None
+        self.findings = []
+        self.s = Session(program, self.work)
+        self.data = self.s.home / "Documents/Quenvo/Zorvand5/Data"
+
+    # -- small steps -------------------------------------------------------------------------
+    def check(self, ok, finding):
+        if not ok:
+            self.findings.append(finding)
+            print("FINDING:", finding, flush=True)
+        return ok
+
+    def shot(self, name):
+        path = self.s.shot(self.work / f"{name}.png")
+        if self.shots:
+            self.shots.mkdir(parents=True, exist_ok=True)
+            shutil.copy(path, self.shots / f"{name}.png")
+
+    def menu(self, *keys):
+        """A menu command by its mnemonics: Alt+first key, then the others."""
+        self.s.focus(self.main)
+        self.s.key(f"alt+{keys[0]}", *keys[1:])
+        self.s.settle(0.5)
+
+    def dialog(self, what, action, seconds=30.0):
+        """Runs `action`, waits for the window it opens and returns that window's id."""
+        before = self.s.visible()
+        action()
+        return self.s.new_window(before, what, seconds)
+
+    def fields(self, template):
+        """Field id -> (x, y, width, height), and drawing rectangles by id, from a template."""
+        root = ET.parse(self.templates / template).getroot()
+        boxes, rects = {}, {}
+        for e in root.iter():
+            if e.tag == QV + "control":
+                boxes[e.get("id")] = tuple(float(e.get(k)) for k in ("x", "y", "width", "height"))
+            elif e.tag == SVG + "rect" and e.get("id"):
+                rects[e.get("id")] = (float(e.get("x")), float(e.get("y")), e.get("fill"))
+        return boxes, rects
+
+    def calibrate(self, rects):
+        """The page's origin on the screen (1:1 zoom), from two tints the form shows: the goods
+        row mark and the topmost address block. Both must agree, so a form still changing or
+        another kind's form is not taken."""
+        def origin_of(colour):
+            x, y, _ = min((r for r in rects.values() if r[2] == "#" + colour.upper()),
+                          key=lambda r: (r[1], r[0]))
+            at = self.s.find_colour(colour)
+            return at and (at[0] - x, at[1] - y)
+
+        def agreed():
+            a, b = origin_of("FFF4C8"), origin_of("E3EEFA")
+            return a and b and abs(a[0] - b[0]) <= 1.5 and abs(a[1] - b[1]) <= 1.5 and a
+        return self.s.wait(agreed, "the form to show", 20)
+
+    def click_field(self, kind, field, double=False):
+        x, y, w, h = kind["boxes"][field]
+        ox, oy = kind["origin"]
+        self.s.click(round(ox + x + min(w / 2, 12)), round(oy + y + h / 2), double=double)
+
+    def type_into(self, kind, field, text):
+        self.click_field(kind, field)
+        self.s.key("ctrl+a")
+        self.s.type(text)
+
+    # -- the walk ----------------------------------------------------------------------------
+    def prepare(self):
+        """A fresh data folder with the settings a first installation is given."""
+        self.data.mkdir(parents=True)
+        (self.data / "SysVar.ini").write_text(
+            "[Doc]\nLast=1\nDecimalsWeight=0\n[Sender]\nName=Norrviks Trävaror AB\n"
+            "Address=Industrivägen 12\nZip=702 27\nCity=Örebro\n", encoding="utf-8")
+        (self.data / "Zorvand.ini").write_text(
+            "[Nummerserie]\nFörsta=300000000\nAntal=1000\nNuvarande=300000000\n"
+            "[Organisationsnummer]\nNummer=556677\n", encoding="utf-8")
+
+    def registers(self):
+        # A receiver: Arkiv > Mottagare, "Ny" (Insert), the edit window, OK with Enter.
+        reg = self.dialog("the receivers window", lambda: self.menu("a", "m"))
+        edit = self.dialog("the receiver's edit window", lambda: self.s.key("Insert"))
+        for i, field in enumerate(("Name", "Address", "Zip", "City")):
+            if i:
+                self.s.key("Tab")
+            self.s.type(RECEIVER[field])
+        self.shot("walk-register-receiver")
+        self.s.key("Return")
+        self.s.closed(edit, "the receiver's edit window to close")
+        self.s.focus(reg)
+        self.s.key("Escape")
+        self.s.closed(reg, "the receivers window to close")
+        # A goods entry: Arkiv > Gods.
+        reg = self.dialog("the goods window", lambda: self.menu("a", "g"))
+        edit = self.dialog("the goods edit window", lambda: self.s.key("Insert"))
+        for i, field in enumerate(("PackingMark", "Items", "PackingType", "ItemType", "ItemNo",
+                                   "Weight", "Volume")):
+            if i:
+                self.s.key("Tab")
+            self.s.key("ctrl+a")
+            self.s.type(GOODS[field])
+        self.shot("walk-register-goods")
+        self.s.key("Return")
+        self.s.closed(edit, "the goods edit window to close")
+        self.s.focus(reg)
+        self.s.key("Escape")
+        self.s.closed(reg, "the goods window to close")
+
+    def fill(self, kind):
+        # The receiver from the seek list: a part of the name, Down into the list, Enter picks.
+        self.type_into(kind, kind["seek"], "bygg")
+        self.s.key("Down", "Return")
+        # The goods entry from the goods list the same way.
+        self.type_into(kind, kind["goods"], "gips" if kind["goods"] == "edC4R1" else "pall")
+        self.s.key("Down", "Return")
+        for field, text in kind["typed"].items():
+            self.type_into(kind, field, text)
+        # Leave the last field so that its number is formatted as the clerk sees it.
+        self.type_into(kind, kind["seek"].replace("1", "2"), "")
+        self.shot(f"walk-{kind['name']}-1-filled")
+
+    def saved_fields(self, kind):
+        """The fields of the document file saved last for this kind."""
+        files = [f for f in self.data.rglob("*.xml") if f.stat().st_mtime >= kind["saving"]]
+        if not files:
+            return None
+        newest = max(files, key=lambda f: f.stat().st_mtime)
+        kind["file"] = newest
+        text = newest.read_text(encoding="utf-8-sig")
+        page = re.search(r"<page1[^>]*>(.*)</page1>", text, re.S)
+        return {m.group(1): m.group(3) for m in
+                re.finditer(r"<(\w+)(\s[^>]*)?>([^<]*)</\1>", page.group(1))} if page else {}
+
+    def expected(self, kind):
+        return {**kind["picked"], **kind["goods_picked"], **kind["typed"],
+                **kind.get("shown", {})}
+
+    def pdf_text(self, pdf):
+        return self.s.run(["pdftotext", "-layout", str(pdf), "-"])
+
+    def save_pdf(self, kind, name):
+        pdf = self.work / name  # typed without ".pdf": the program adds it
+        chooser = self.dialog("the PDF file chooser", lambda: self.menu("d", "p"))
+        self.shot(f"walk-{kind['name']}-2-pdf-chooser")
+        self.s.key("ctrl+a")
+        self.s.type(str(pdf))
+        self.s.key("Return")
+        self.s.closed(chooser, "the PDF file chooser to close")
+        out = pdf.with_name(name + ".pdf")
+        self.s.wait(lambda: out.exists() and out.stat().st_size > 0, f"{out} to be written")
+        return out
+
+    def print_all(self, kind):
+        for q in (PAGES, LABELS):
+            (self.work / f"{q}.pdf").unlink(missing_ok=True)
+        jobs = {q: self.s.job_count(q) for q in (PAGES, LABELS)}
+        win = self.dialog("the print window", lambda: self.menu("d", "u"))
+        x, y, _, _ = self.s.geometry(win)
+        # The printers: each list opened with a click, the queue chosen by typing its name.
+        # Without labels the window shows only its document part, OK higher up.
+        for queue, top in ((PAGES, 44), (LABELS, 260))[: 2 if kind["labels"] else 1]:
+            self.s.click(x + 150, y + top + 10)
+            self.s.type(queue[:3])
+            self.s.key("Return")
+        self.shot(f"walk-{kind['name']}-3-print")
+        self.s.click(x + 40, y + (396 if kind["labels"] else 204))  # OK
+        self.s.closed(win, "the print window to close", 120)
+        for q in (PAGES, LABELS):
+            if q == LABELS and not kind["labels"]:
+                continue
+            self.s.wait(lambda: self.s.job_count(q) > jobs[q] and self.s.queue_idle(q),
+                        f"the job on {q}", 120)
+        pages = self.pdf_text(self.work / f"{PAGES}.pdf")
+        for field, text in self.expected(kind).items():
+            self.check(text in pages, f"{kind['name']}: the printed pages lack {field} '{text}'")
+        if kind["labels"]:
+            ids = self.parcel_ids(self.work / f"{LABELS}.pdf")
+            self.check(len(ids) == kind["labels"],
+                       f"{kind['name']}: {len(ids)} label barcodes read, "
+                       f"{kind['labels']} expected: {ids}")
+            number = re.search(r"\b\d{10}\b", kind["pdf_text"])
+            if kind["name"] == "waybill" and self.check(number, "waybill: no number in the PDF"):
+                # Organisation number, the number without its check digit, the parcel.
+                want = sorted(f"00556677{number.group(0)[-6:-1]}{p:03d}"
+                              for p in range(1, kind["labels"] + 1))
+                got = sorted(i[:-1] for i in ids)  # zbar passes the check character on
+                self.check(got == want, f"waybill: parcel ids {got}, expected {want}")
+
+    def parcel_ids(self, pdf):
+        out = self.work / "labels"
+        shutil.rmtree(out, ignore_errors=True)
+        out.mkdir()
+        subprocess.run(["pdftoppm", "-r", "300", "-gray", "-png", str(pdf), str(out / "l")],
+                       check=True)
+        ids = []
+        for png in sorted(out.glob("*.png")):
+            r = subprocess.run(["zbarimg", "-q", "--raw", str(png)], stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, text=True)
+            ids += [line for line in r.stdout.split() if line.startswith("00")]
+        return ids
+
+    def reopen(self, kind):
+        """Nytt, then a double click on the newest saved document."""
+        x, y, _, _ = self.s.geometry(self.main)
+        self.s.click(x + NEW_BUTTON[0], y + NEW_BUTTON[1])
+        self.s.settle(1)
+        self.shot(f"walk-{kind['name']}-5-new")
+        self.s.click(x + FIRST_SAVED[0], y + FIRST_SAVED[1], double=True)
+        self.s.settle(1.5)
+        self.shot(f"walk-{kind['name']}-6-reopened")
+        pdf = self.save_pdf(kind, f"{kind['name']}-reopened")
+        text = self.pdf_text(pdf)
+        self.check(kind["name"] == "cmr" or kind["number"] in text,
+                   f"{kind['name']}: the reopened document is not number {kind['number']}")
+        for field, typed in self.expected(kind).items():
+            self.check(typed in text, f"{kind['name']}: reopened without {field} '{typed}'")
+
+    def one_kind(self, kind):
+        kind["boxes"], rects = self.fields(kind["template"])
+        self.menu("d", "n", kind["key"])
+        self.s.settle(1.5)
+        kind["origin"] = self.calibrate(rects)
+        self.fill(kind)
+        # Saved as PDF under a name without extension; the text holds every field.
+        pdf = self.save_pdf(kind, f"{kind['name']} utan filtyp")
+        kind["pdf_text"] = self.pdf_text(pdf)
+        for field, text in self.expected(kind).items():
+            self.check(text in kind["pdf_text"],
+                       f"{kind['name']}: the PDF lacks {field} '{text}'")
+        for total in kind.get("totals", []):
+            self.check(re.search(rf"\b{total}\b", kind["pdf_text"]),
+                       f"{kind['name']}: the PDF lacks the total {total}")
+        self.print_all(kind)
+        # Saved (the form then starts a new document): the file holds every field as shown,
+        # numbers with a point.
+        kind["saving"] = time.time() - 1
+        self.menu("d", "s")
+        self.s.settle(1)
+        saved = self.s.wait(lambda: self.saved_fields(kind), f"the saved {kind['name']} file", 10)
+        self.shot(f"walk-{kind['name']}-4-saved")
+        kind["number"] = re.sub(r"\D", "", kind["file"].stem)
+        self.check(kind["number"] and kind["number"] in kind["pdf_text"] or kind["name"] == "cmr",
+                   f"{kind['name']}: the PDF lacks the number {kind['number']}")
+        for field, text in self.expected(kind).items():
+            stored = saved.get(field)
+            self.check(stored is not None and stored.replace(".", ",") == text,
+                       f"{kind['name']}: saved {field} is {stored!r}, typed {text!r}")
+        self.reopen(kind)
+
+    def unsaved_changes_asked(self):
+        """A typed change, then Avsluta: the question comes, Avbryt keeps the program open."""
+        kind = KINDS[-1]
+        self.menu("d", "n", kind["key"])  # the same kind: the reopened note stays
+        self.type_into(kind, "edErRef", "ändrad")
+        before = self.s.visible()
+        self.menu("a", "s")
+        try:
+            win = self.s.new_window(before, "the question about unsaved changes", 10)
+        except Failure:
+            self.check(False, "closing with an unsaved change asked nothing")
+            return
+        self.shot("walk-unsaved-question")
+        self.s.key("Escape")  # Avbryt
+        self.s.closed(win, "the question to close")
+        self.check(self.s.program_running(), "Avbryt on the question closed the program")
+
+    def close_program(self):
+        before = self.s.visible()
+        self.menu("a", "s")
+        try:
+            win = self.s.new_window(before, "the question", 5)
+            self.s.key("Tab", "space")  # from "Ja" to "Nej": the change is dropped
+            self.s.closed(win, "the question to close")
+        except Failure:
+            pass
+        self.s.wait(lambda: not self.s.program_running(), "the program to end", 30)
+        self.check(self.s.app.returncode == 0, f"the program ended with {self.s.app.returncode}")
+
+    def run(self):
+        with self.s:
+            self.prepare()
+            self.s.start_display()
+            self.s.start_cups([PAGES, LABELS])
+            self.main = self.s.start_program()
+            self.shot("walk-0-start")
+            self.registers()
+            for kind in KINDS:
+                try:
+                    self.one_kind(kind)
+                except Failure as e:
+                    self.check(False, f"{kind['name']}: {e}")
+                    self.shot(f"walk-{kind['name']}-failed")
+                    if not self.s.program_running():
+                        break
+            if self.s.program_running():
+                self.unsaved_changes_asked()
+                self.close_program()
+            log = (self.work / "program.log").read_text(errors="replace")
+            for line in log.splitlines():
+                if "XDG_RUNTIME_DIR" not in line and line.strip():
+                    print("program:", line)
+        return not self.findings
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__)
+        return 2
+    missing = missing_tools()
+    if missing:
+        print("skipped: missing", ", ".join(missing))
+        return SKIP
+    work = pathlib.Path(sys.argv[3])
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    walk = Walk(sys.argv[1], sys.argv[2], work, sys.argv[4] if len(sys.argv) > 4 else None)
+    try:
+        ok = walk.run()
+    except Failure as e:
+        print("FAILED:", e)
+        return 1
+    print("walk held" if ok else f"{len(walk.findings)} finding(s)")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    started = time.monotonic()
+    code = main()
+    print(f"({time.monotonic() - started:.0f} s)")
+    sys.exit(code)
