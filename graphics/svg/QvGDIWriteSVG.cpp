@@ -239,7 +239,8 @@ void TQvGDIWriteSVG::WStr(std::string_view AText) {
 }
 
 // Lines are built one after another in one buffer that the writer keeps: during a save it goes
-// to the stream in pieces of about kFlushBytes (and at the end); outside a save, line by line.
+// to the stream in pieces of about kFlushBytes (and at the end), or whole to an empty memory
+// stream; outside a save, line by line.
 constexpr size_t kFlushBytes = 64 * 1024;
 
 std::string& TQvGDIWriteSVG::BeginLine(int ALevel) {
@@ -249,7 +250,7 @@ std::string& TQvGDIWriteSVG::BeginLine(int ALevel) {
 
 void TQvGDIWriteSVG::EndLine() {
     FLine += kLineEnd;
-    if (!FSaving || FLine.size() >= kFlushBytes) Flush();
+    if (!FSaving || (FLine.size() >= kFlushBytes && !FWhole)) Flush();
 }
 
 void TQvGDIWriteSVG::Flush() {

@@ -281,4 +281,5 @@ private:
     const TQvGDISelections* FSelections = nullptr;
     std::string FLine;    // lines not yet written to FStream, the last one being built
     bool FSaving = false; // inside SaveToStream: FLine is written out in large pieces
+    bool FWhole = false;  // saving to an empty memory stream: FLine becomes its content
 };

@@ -18,9 +18,11 @@
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/Base64.h"
+#include "platform/rtl/Streams.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -52,23 +54,42 @@ TQvGDIImageEncoder& QvGDIWriteSVGImageEncoder() {
 
 // Room for the output buffer of a save: its pieces plus the longest usual line.
 constexpr size_t kSaveBuffer = 80 * 1024;
+// Room for a whole document written for an empty memory stream. Pages of it that are never
+// written are never faulted in, so it costs address space only; a larger document grows the
+// buffer as usual.
+constexpr size_t kWholeBuffer = 4 * 1024 * 1024;
 
 void TQvGDIWriteSVG::SaveToStream(rtl::TStream& AStream) {
     // Each save numbers its definitions afresh, so a writer may save more than once.
     FDefs.clear();
     FDefsCount = 0;
     FStream = &AStream;
+    // An empty memory stream (of that very class: a derived one may do more on a write) takes
+    // the buffer itself at the end: the document is written once, into memory that is touched
+    // once, instead of being copied into a stream that grows.
+    auto* memory = typeid(AStream) == typeid(rtl::TMemoryStream)
+                       ? static_cast<rtl::TMemoryStream*>(&AStream)
+                       : nullptr;
+    FWhole = memory && memory->Size() == 0 && memory->Position() == 0;
     FLine.clear();
-    FLine.reserve(kSaveBuffer);
+    FLine.reserve(FWhole ? kWholeBuffer : kSaveBuffer);
     FSaving = true;
     try {
         DoRoot(*FManager->RootSVG());
     } catch (...) {
-        FSaving = false;
+        FSaving = FWhole = false;
         FLine.clear();
         throw;
     }
     FSaving = false;
+    if (FWhole) {
+        FWhole = false;
+        // A small document gives the room back (a cheap copy), so kept streams stay small.
+        if (FLine.size() < kSaveBuffer) FLine.shrink_to_fit();
+        *memory = rtl::TMemoryStream(std::move(FLine));
+        memory->Seek(0, rtl::TSeekOrigin::soEnd);
+        FLine.clear();
+    }
     Flush();
 }
 
@@ -417,9 +438,9 @@ void TQvGDIWriteSVG::DoCommon(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDI
 
 void TQvGDIWriteSVG::DoObjectExtras(TQvGDIWriteSVGAttributeArray& AAttrs,
                                     const TQvGDIObject& AObject) {
-    if (const TQvGDIValueEnumLayoutAlign* al = AObject.Align(); al && al->Value() > 0)
-        AddAttr(AAttrs, "qv:alignLayout", al->Value(), kLayoutAlignNames,
-                std::size(kLayoutAlignNames));
+    // By its number: asking for the value itself would make one on every object written.
+    if (const int32_t align = AObject.AlignValue(); align > 0)
+        AddAttr(AAttrs, "qv:alignLayout", align, kLayoutAlignNames, std::size(kLayoutAlignNames));
     if (!AObject.Visible()->GetAsBoolean() && AObject.Type() != qgotSvg)
         AddAttr(AAttrs, "visibility", std::string("hidden"));
     if (const TQvGDIClipPathObject* c = AObject.ClipPath(); c && !c->OwnedByObject())

@@ -210,12 +210,10 @@ TXLSMMUBlock* TXLSCellMMU::Block(int32_t ARow) const {
     return FBlocks[b].get();
 }
 
-const std::uint8_t* TXLSCellMMU::RowVector(int32_t ARow) const {
+TXLSMMURowWalk TXLSCellMMU::RowWalk(int32_t ARow, int32_t ACol) const {
     const std::size_t b = static_cast<std::size_t>(ARow / MMU_ROWS_PER_BLOCK);
-    if (ARow < 0 || b >= FBlocks.size() || !FBlocks[b]) return nullptr;
-    const TXLSMMUBlock& block = *FBlocks[b];
-    const int32_t off = block.VectorsOffs[static_cast<std::size_t>(ARow % MMU_ROWS_PER_BLOCK)];
-    return off < 0 ? nullptr : block.Memory + off;
+    if (ARow < 0 || b >= FBlocks.size() || !FBlocks[b]) return {};
+    return TXLSMMURowWalk(*FBlocks[b], ARow % MMU_ROWS_PER_BLOCK, ACol);
 }
 
 std::string TXLSCellMMU::SharedText(int32_t ASST) const {

@@ -218,9 +218,8 @@ public:
     // Writes a row header, creating the row's vector (a format change moves the uses).
     void SetRowHeader(int32_t ARow, const TXLSMMURowHeader& AHeader);
     int32_t GetLastRow() const;
-    // The row's packed vector, nullptr when the row has none (read only; valid until the
-    // next change).
-    const std::uint8_t* RowVector(int32_t ARow) const;
+    // A walk of the row's cells from column ACol on (valid until the next change).
+    TXLSMMURowWalk RowWalk(int32_t ARow, int32_t ACol) const;
     // The text of a shared-string index a string cell holds (empty for a free slot).
     std::string SharedText(int32_t ASST) const;
     int32_t BlockCount() const { return static_cast<int32_t>(FBlocks.size()); }
@@ -345,9 +344,7 @@ class TXLSCellRowCursor {
 public:
     explicit TXLSCellRowCursor(const TXLSCellMMU& ACells) : FCells(ACells) {}
     // Starts on the row at column ACol (a row without cells gives none).
-    void SetRow(int32_t ARow, int32_t ACol = 0) {
-        FWalk = TXLSMMURowWalk(FCells.RowVector(ARow), ACol);
-    }
+    void SetRow(int32_t ARow, int32_t ACol = 0) { FWalk = FCells.RowWalk(ARow, ACol); }
     // The next cell of the row; false at the row's end.
     bool Next(int32_t& ACol, TXLSCellItem& ACell) {
         return FWalk.Next(ACol, ACell.XLate, ACell.Data);

@@ -37,17 +37,17 @@ uint16_t HeaderStyle(const std::uint8_t* AHeader) {
 
 // ---- Rows -----------------------------------------------------------------------------------
 
-// Every later row moves to the row AMap gives. A vector with an allocation of its own moves by
-// its address. Most of a new block's rows in the area usually come from one old block (a shift by
-// less than a block): that block's area becomes the new block's area, its staying vectors keep
-// their bytes (packed down only where a leaving vector left a hole) and only the rows that cross
-// a block boundary are copied in. An area is taken over only after every other new block has
-// copied its leaving rows out of it. The blocks before AFirstBlock, whose rows AMap keeps, stay
+// Every later row moves to the row AMap gives. A vector with an allocation of its own (or a long
+// row) moves by its address. Most of a new block's rows in the area usually come from one old block
+// (a shift by less than a block): that block's area becomes the new block's area, its staying
+// vectors keep their bytes (packed down only where a leaving vector left a hole) and only the rows
+// that cross a block boundary are copied in. An area is taken over only after every other new block
+// has copied its leaving rows out of it. The blocks before AFirstBlock, whose rows AMap keeps, stay
 // as they are.
 void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                               std::size_t AFirstBlock) {
     struct TMove {
-        int32_t Src, Vector, Row, Size; // Size 0 for an own vector
+        int32_t Src, Vector, Row, Size; // Size 0 for an own vector or a long row
         TXLSMMUBlock::TOwnRow Own;
     };
     const std::size_t srcCount = FBlocks.size();
@@ -59,7 +59,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
             if (src.VectorsOffs[v] == -1) continue;
             int32_t row = AMap(static_cast<int32_t>(b) * MMU_ROWS_PER_BLOCK + v);
             if (row < 0) {
-                if (src.IsOwn(v)) std::free(src.ReleaseOwn(v).Memory);
+                if (src.IsOwn(v)) TXLSMMUBlock::FreeOwn(src.ReleaseOwn(v));
                 continue;
             }
             std::size_t nb = static_cast<std::size_t>(row / MMU_ROWS_PER_BLOCK);
@@ -135,7 +135,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
         if (total > 0) dst->Reserve(static_cast<int32_t>(total));
         for (const TMove& m : into[nb]) {
             if (m.Own.Memory) {
-                dst->AdoptOwn(m.Row % MMU_ROWS_PER_BLOCK, m.Own.Memory, m.Own.Capacity);
+                dst->AdoptOwn(m.Row % MMU_ROWS_PER_BLOCK, m.Own);
                 continue;
             }
             if (m.Src == home[nb]) continue;
@@ -145,7 +145,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                         std::size_t(m.Size));
             dst->MemSize += m.Size;
         }
-        dst->Trim(false); // own vectors move as they are
+        dst->Trim(false); // own vectors and long rows move as they are
         blocks[nb] = std::move(dst);
     };
     // Shifts chain the new blocks one way: passes alternate direction until all are built; a

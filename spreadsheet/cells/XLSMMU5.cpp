@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 namespace xls {
@@ -92,10 +93,35 @@ int32_t MMUEmptySlotBytes(int32_t N) {
     return N / 127 + (N % 127 ? 1 : 0);
 }
 
+TXLSMMULongRow::~TXLSMMULongRow() {
+    for (const TChunk& c : Chunks)
+        std::free(c.Mem);
+}
+
+std::size_t TXLSMMULongRow::ChunkOf(int32_t ACol) const {
+    auto it = std::upper_bound(Chunks.begin(), Chunks.end(), ACol,
+                               [](int32_t c, const TChunk& k) { return c < k.Col; });
+    return static_cast<std::size_t>(it - Chunks.begin()) - 1; // the first starts at column 0
+}
+
+std::size_t TXLSMMULongRow::Bytes() const {
+    std::size_t n = sizeof(TXLSMMULongRow) + Chunks.capacity() * sizeof(TChunk);
+    for (const TChunk& c : Chunks)
+        n += static_cast<std::size_t>(c.Capacity);
+    return n;
+}
+
 TXLSMMUBlock::~TXLSMMUBlock() {
     std::free(Memory);
     for (const TOwnRow& r : Own)
-        std::free(r.Memory);
+        FreeOwn(r);
+}
+
+void TXLSMMUBlock::FreeOwn(TOwnRow ARow) {
+    if (TXLSMMULongRow* r = ARow.Long())
+        delete r;
+    else
+        std::free(ARow.Memory);
 }
 
 void TXLSMMUBlock::Reserve(int32_t ASize) {
@@ -106,28 +132,41 @@ void TXLSMMUBlock::Reserve(int32_t ASize) {
 }
 
 void TXLSMMUBlock::Trim(bool AOwnRows) {
-    for (int32_t v = 0; AOwnRows && OwnCount > 0 && v < MMU_ROWS_PER_BLOCK; ++v)
-        if (IsOwn(v)) {
-            TOwnRow& r = OwnRow(v);
-            const int32_t size = TXLSMMUBlockManager::MemorySize(r.Memory);
-            if (size == r.Capacity) continue;
-            r.Memory =
-                static_cast<std::uint8_t*>(Realloc(r.Memory, static_cast<std::size_t>(size)));
-            r.Capacity = size;
+    for (TOwnRow& r : Own) {
+        if (!AOwnRows || !r.Memory) continue;
+        if (TXLSMMULongRow* l = r.Long()) {
+            for (auto& c : l->Chunks)
+                if (c.Capacity != c.Size) {
+                    c.Mem = static_cast<std::uint8_t*>(
+                        Realloc(c.Mem, static_cast<std::size_t>(c.Size)));
+                    c.Capacity = c.Size;
+                }
+            continue;
         }
+        const int32_t size =
+            TXLSMMUBlockManager::MemorySize(static_cast<const std::uint8_t*>(r.Memory));
+        if (size == r.Capacity) continue;
+        r.Memory = Realloc(r.Memory, static_cast<std::size_t>(size));
+        r.Capacity = size;
+    }
     if (Capacity == MemSize) return;
     Memory = static_cast<std::uint8_t*>(Realloc(Memory, static_cast<std::size_t>(MemSize)));
     Capacity = MemSize;
 }
 
-void TXLSMMUBlock::AdoptOwn(int32_t AVector, std::uint8_t* AMemory, int32_t ACapacity) {
+void TXLSMMUBlock::AdoptOwn(int32_t AVector, TOwnRow ARow) {
     std::size_t i = 0;
     while (i < Own.size() && Own[i].Memory)
         ++i;
     if (i == Own.size()) Own.emplace_back();
-    Own[i] = {AMemory, ACapacity};
+    Own[i] = ARow;
     VectorsOffs[AVector] = -2 - static_cast<int32_t>(i);
     ++OwnCount;
+}
+
+void TXLSMMUBlock::ReserveOwn() {
+    if (OwnCount == static_cast<int32_t>(Own.size()) && Own.size() == Own.capacity())
+        Own.reserve(Own.size() * 2 + 4);
 }
 
 TXLSMMUBlock::TOwnRow TXLSMMUBlock::ReleaseOwn(int32_t AVector) {
@@ -142,7 +181,7 @@ TXLSMMUBlock::TOwnRow TXLSMMUBlock::ReleaseOwn(int32_t AVector) {
 std::size_t TXLSMMUBlock::OwnBytes() const {
     std::size_t n = Own.capacity() * sizeof(TOwnRow);
     for (const TOwnRow& r : Own)
-        n += static_cast<std::size_t>(r.Capacity);
+        n += r.Long() ? r.Long()->Bytes() : static_cast<std::size_t>(r.Capacity);
     return n;
 }
 
@@ -178,7 +217,8 @@ TMMUPtr TXLSMMUBlockManager::AppendVector(int32_t AVector, int32_t ASize) {
     Changed();
     if (ASize > MMU_OWN_ROW_BYTES) {
         auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(ASize)));
-        FBlock->AdoptOwn(AVector, mem, ASize);
+        FBlock->ReserveOwn(); // adopting cannot throw after this
+        FBlock->AdoptOwn(AVector, {mem, ASize});
         return mem;
     }
     FBlock->Reserve(FBlock->MemSize + ASize);
@@ -196,16 +236,13 @@ TMMUPtr TXLSMMUBlockManager::NewVector(int32_t AVector, const std::uint8_t* ADef
     return v + MMU_VECTOR_PREFIX;
 }
 
-void TXLSMMUBlockManager::CopyIn(int32_t AVector, const std::uint8_t* AVec, int32_t ASize) {
-    std::memcpy(AppendVector(AVector, ASize), AVec, static_cast<std::size_t>(ASize));
-}
-
 void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
     Changed();
     TMMUPtr v = GetVector(AVector);
     if (!v) return;
     if (FBlock->IsOwn(AVector)) {
-        std::free(FBlock->ReleaseOwn(AVector).Memory);
+        if (FGrowing == AVector) FGrowing = -1;
+        TXLSMMUBlock::FreeOwn(FBlock->ReleaseOwn(AVector));
         return;
     }
     int32_t off = FBlock->VectorsOffs[AVector], size = MemorySize(v);
@@ -229,8 +266,9 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
     if (ANewSize > MMU_OWN_ROW_BYTES) { // out of the area, the vector's bytes copied once
         auto* mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(old)));
         std::memcpy(mem, FBlock->Memory + off, static_cast<std::size_t>(old));
+        FBlock->ReserveOwn(); // adopting cannot throw after this
         FreeVector(AVector);
-        FBlock->AdoptOwn(AVector, mem, old);
+        FBlock->AdoptOwn(AVector, {mem, old});
         return ResizeOwn(AVector, ANewSize, old);
     }
     std::size_t tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
@@ -252,14 +290,9 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
 }
 
 // An own vector grows by half again (appending is amortised) and keeps a little slack when it
-// shrinks; the vector grown before it in the block gives its slack back.
+// shrinks; the row grown before it in the block gives its slack back.
 TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
-    if (FGrowing >= 0 && FGrowing != AVector && FBlock->IsOwn(FGrowing)) {
-        TXLSMMUBlock::TOwnRow& g = FBlock->OwnRow(FGrowing);
-        const int32_t size = MemorySize(g.Memory);
-        g.Memory = static_cast<std::uint8_t*>(Realloc(g.Memory, static_cast<std::size_t>(size)));
-        g.Capacity = size;
-    }
+    Growing(AVector);
     FGrowing = -1;
     TXLSMMUBlock::TOwnRow& r = FBlock->OwnRow(AVector);
     int32_t cap = r.Capacity;
@@ -268,18 +301,30 @@ TMMUPtr TXLSMMUBlockManager::ResizeOwn(int32_t AVector, int32_t ANewSize, int32_
     else if (ANewSize < AOldSize && cap - ANewSize > ANewSize / 8 + 1024)
         cap = ANewSize; // a shrinking vector gives back what it no longer needs
     if (cap != r.Capacity) {
-        r.Memory = static_cast<std::uint8_t*>(Realloc(r.Memory, static_cast<std::size_t>(cap)));
+        r.Memory = Realloc(r.Memory, static_cast<std::size_t>(cap));
         r.Capacity = cap;
     }
     if (cap > ANewSize) FGrowing = AVector;
-    return r.Memory;
+    return static_cast<std::uint8_t*>(r.Memory);
 }
 
 // ---- Items ----------------------------------------------------------------------------------
 
 TMMUPtr TXLSMMUBlockManager::GetMem(int32_t AVector, int32_t ACol, std::uint8_t& AXLate) const {
-    TMMUPtr v = FBlock ? GetVector(AVector) : nullptr;
-    if (!v || ACol < 0 || ACol >= ItemCount(v)) return nullptr;
+    if (!FBlock || ACol < 0) return nullptr;
+    const int32_t at = FBlock->VectorsOffs[AVector];
+    TMMUPtr v;
+    if (at >= 0) {
+        v = FBlock->Memory + at;
+    } else if (at == -1) {
+        return nullptr;
+    } else {
+        const TXLSMMUBlock::TOwnRow& own = FBlock->OwnRow(AVector);
+        if (const TXLSMMULongRow* r = own.Long())
+            return ACol < r->Count() ? LongGetMem(*r, ACol, AXLate) : nullptr;
+        v = static_cast<TMMUPtr>(own.Memory);
+    }
+    if (ACol >= ItemCount(v)) return nullptr;
     int32_t off, first, ord;
     WalkStart(AVector, v, ACol, off, first, ord);
     for (;; ++ord) {
@@ -301,6 +346,10 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
     if (!v) return nullptr;
     int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0, ord = 0;
     if (ACol >= count) return nullptr;
+    if (const TXLSMMULongRow* r = Long(AVector)) {
+        ACol = std::max(ACol, 0);
+        return LongNextItem(*r, ACol, AXLate);
+    }
     if (ACol > 0) WalkStart(AVector, v, ACol, off, first, ord);
     for (; first < count; ++ord) {
         TGroup g = ReadGroup(v + off);
@@ -317,13 +366,33 @@ TMMUPtr TXLSMMUBlockManager::GetNextItem(int32_t AVector, int32_t& ACol,
     return nullptr;
 }
 
-TXLSMMURowWalk::TXLSMMURowWalk(const std::uint8_t* AVec, int32_t AFrom)
-    : FVec(AVec), FCount(AVec ? Read16(AVec) : 0), FOff(MMU_FIRST_GROUP), FCol(std::max(AFrom, 0)) {
+TXLSMMURowWalk::TXLSMMURowWalk(const TXLSMMUBlock& ABlock, int32_t AVector, int32_t AFrom)
+    : FCol(std::max(AFrom, 0)) {
+    const int32_t off = ABlock.VectorsOffs[AVector];
+    if (off == -1) return;
+    if (!ABlock.LongRow(AVector)) {
+        FMem = ABlock.Vector(AVector);
+        FCount = FEnd = Read16(FMem);
+        FOff = MMU_FIRST_GROUP;
+        return;
+    }
+    FLong = ABlock.LongRow(AVector);
+    FCount = FLong->Count();
+    if (FCol >= FCount) return;
+    FChunk = FLong->ChunkOf(FCol);
+    FMem = FLong->Chunks[FChunk].Mem;
+    FFirst = FLong->Chunks[FChunk].Col;
+    FEnd = FLong->EndCol(FChunk);
 }
 
 bool TXLSMMURowWalk::Next(int32_t& ACol, std::uint8_t& AXLate, TMMUPtr& AData) {
     while (FCol < FCount) {
-        const TGroup g = ReadGroup(FVec + FOff);
+        if (FFirst >= FEnd) { // on to the next piece of a long row
+            const TXLSMMULongRow::TChunk& c = FLong->Chunks[++FChunk];
+            FMem = c.Mem, FOff = 0, FFirst = c.Col, FEnd = FLong->EndCol(FChunk);
+            continue;
+        }
+        const TGroup g = ReadGroup(FMem + FOff);
         if (FCol >= FFirst + g.Cols) { // past this group
             FFirst += g.Cols;
             FOff += g.Size;
@@ -335,7 +404,7 @@ bool TXLSMMURowWalk::Next(int32_t& ACol, std::uint8_t& AXLate, TMMUPtr& AData) {
         }
         ACol = FCol;
         AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
-        AData = const_cast<std::uint8_t*>(FVec) + FOff + 2 + (FCol - FFirst) * g.ItemSize;
+        AData = const_cast<std::uint8_t*>(FMem) + FOff + 2 + (FCol - FFirst) * g.ItemSize;
         ++FCol;
         return true;
     }
@@ -386,6 +455,7 @@ int32_t TXLSMMUBlockManager::FirstItem(int32_t AVector) const {
 // same code with room; else empty-run bytes and a new group follow.
 TMMUPtr TXLSMMUBlockManager::AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
                                         int32_t ADataSize) {
+    if (TXLSMMULongRow* r = Long(AVector)) return LongAppend(AVector, *r, ACol, AXLate, ADataSize);
     TMMUPtr v = GetVector(AVector);
     int32_t count = ItemCount(v), size = MemorySize(v);
     bool ext = AXLate & 0x80;
@@ -433,6 +503,8 @@ TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint
 
 // Places one item inside the row: only the groups around its column are rewritten.
 TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, const TSlotRef& ASlot) {
+    if (TXLSMMULongRow* r = Long(AVector)) return LongPut(*r, ASlot, false);
+    if (FBlock->IsOwn(AVector)) return LongPut(*ToLong(AVector), ASlot, false);
     int32_t col = ASlot.Col;
     TWindow w = FindWindow(AVector, col);
     std::vector<TSlotRef> slots = DecodeWindow(AVector, w);
@@ -450,6 +522,14 @@ TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, const TSlotRef& ASlot) {
 bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
     std::uint8_t x;
     if (!GetMem(AVector, ACol, x)) return false;
+    if (FBlock->IsOwn(AVector)) {
+        TXLSMMULongRow* r = Long(AVector);
+        if (!r) r = ToLong(AVector);
+        const bool last = ACol == r->Count() - 1;
+        LongPut(*r, TSlotRef{ACol, 0, nullptr, 0}, true);
+        if (last) LongTrimEnd(*r);
+        return true;
+    }
     TWindow w = FindWindow(AVector, ACol);
     std::vector<TSlotRef> slots = DecodeWindow(AVector, w);
     std::erase_if(slots, [&](const TSlotRef& s) { return s.Col == ACol; });
@@ -570,6 +650,17 @@ std::vector<TXLSMMUSlot> TXLSMMUBlockManager::Decode(int32_t AVector) const {
     std::vector<TXLSMMUSlot> slots;
     TMMUPtr v = GetVector(AVector);
     if (!v) return slots;
+    if (Long(AVector)) {
+        TXLSMMURowWalk walk(*FBlock, AVector);
+        int32_t col;
+        std::uint8_t x;
+        TMMUPtr p;
+        while (walk.Next(col, x, p)) {
+            const int32_t size = x & 0x80 ? 2 + Read16(p) : L_SizeXLate[x];
+            slots.push_back({col, x, std::vector<std::uint8_t>(p, p + size)});
+        }
+        return slots;
+    }
     int32_t count = ItemCount(v), off = MMU_FIRST_GROUP, first = 0;
     while (first < count) {
         TGroup g = ReadGroup(v + off);
@@ -638,10 +729,380 @@ void TXLSMMUBlockManager::Encode(int32_t AVector, const std::vector<TXLSMMUSlot>
     int32_t last;
     std::vector<std::uint8_t> out;
     EncodeSlots(ASlots, 0, -1, out, last);
-    TMMUPtr v = Resize(AVector, MMU_FIRST_GROUP + static_cast<int32_t>(out.size()));
+    const int32_t size = MMU_FIRST_GROUP + static_cast<int32_t>(out.size());
+    if (TXLSMMULongRow* r = Long(AVector)) { // one vector again, with its header
+        std::uint8_t head[MMU_FIRST_GROUP];
+        std::memcpy(head, r->Head, MMU_FIRST_GROUP);
+        FreeVector(AVector);
+        TMMUPtr v = AppendVector(AVector, MMU_FIRST_GROUP);
+        std::memcpy(v, head, MMU_FIRST_GROUP);
+        Write16(v, 0);
+        Write64(v + 2, MMU_FIRST_GROUP);
+    }
+    TMMUPtr v = Resize(AVector, size);
     Write16(v, static_cast<uint16_t>(ASlots.empty() ? 0 : ASlots.back().Col + 1));
+    // (a vector past MMU_OWN_ROW_BYTES has its own allocation; it becomes a long row again at
+    // its first write inside)
     Write64(v + 2, static_cast<uint64_t>(MMU_FIRST_GROUP + (ASlots.empty() ? 0 : last)));
     if (!out.empty()) std::memcpy(v + MMU_FIRST_GROUP, out.data(), out.size());
+}
+
+// ---- Long rows ------------------------------------------------------------------------------
+
+namespace {
+
+using TChunk = TXLSMMULongRow::TChunk;
+
+// Room for ASize bytes in a piece: appending grows it by half again, edits by an eighth.
+void ReserveChunk(TChunk& AChunk, int32_t ASize, bool AAppend) {
+    if (ASize <= AChunk.Capacity) return;
+    const int32_t cap = std::max(ASize, AChunk.Capacity + AChunk.Capacity / (AAppend ? 2 : 8));
+    AChunk.Mem = static_cast<std::uint8_t*>(Realloc(AChunk.Mem, static_cast<std::size_t>(cap)));
+    AChunk.Capacity = cap;
+}
+
+void FitChunk(TChunk& AChunk) {
+    if (AChunk.Capacity == AChunk.Size) return;
+    AChunk.Mem =
+        static_cast<std::uint8_t*>(Realloc(AChunk.Mem, static_cast<std::size_t>(AChunk.Size)));
+    AChunk.Capacity = AChunk.Size;
+}
+
+// The offset of the last group of a piece.
+int32_t LastGroupOf(const TChunk& AChunk) {
+    int32_t last = 0;
+    for (int32_t off = 0; off < AChunk.Size; off += ReadGroup(AChunk.Mem + off).Size)
+        last = off;
+    return last;
+}
+
+std::uint8_t GroupCode(const TGroup& AGroup) {
+    return AGroup.Extended ? static_cast<std::uint8_t>(AGroup.XLate | 0x80) : AGroup.XLate;
+}
+
+} // namespace
+
+void TXLSMMUBlockManager::Growing(int32_t AVector) {
+    if (FGrowing >= 0 && FGrowing != AVector && FBlock->IsOwn(FGrowing)) {
+        TXLSMMUBlock::TOwnRow& g = FBlock->OwnRow(FGrowing);
+        if (TXLSMMULongRow* l = g.Long()) {
+            if (!l->Chunks.empty()) FitChunk(l->Chunks.back());
+        } else {
+            const int32_t size = MemorySize(static_cast<const std::uint8_t*>(g.Memory));
+            g.Memory = Realloc(g.Memory, static_cast<std::size_t>(size));
+            g.Capacity = size;
+        }
+    }
+    FGrowing = AVector;
+}
+
+TXLSMMUBlockManager::TLongPos TXLSMMUBlockManager::LongSeek(const TXLSMMULongRow& ARow,
+                                                            int32_t ACol) const {
+    TLongPos p;
+    if (FFinder.Vec == ARow.Head && FFinder.Chunk < ARow.Chunks.size() && ACol >= FFinder.First &&
+        ACol < ARow.EndCol(FFinder.Chunk)) {
+        p = {FFinder.Chunk, FFinder.Off, FFinder.First, FFinder.Prev};
+    } else {
+        p.Chunk = ARow.ChunkOf(ACol);
+        p.First = ARow.Chunks[p.Chunk].Col;
+    }
+    const std::uint8_t* m = ARow.Chunks[p.Chunk].Mem;
+    for (;;) { // only each group's columns and size
+        const std::uint8_t* g = m + p.Off;
+        int32_t cols = 1, size;
+        if (g[0] & 0x80)
+            cols = g[0] & 0x7F, size = 1;
+        else if (g[1] & 0x80)
+            size = 4 + Read16(g + 2);
+        else
+            cols = g[0], size = 2 + g[0] * L_SizeXLate[g[1]];
+        if (ACol < p.First + cols) break;
+        p.Prev = p.Off;
+        p.First += cols;
+        p.Off += size;
+    }
+    FFinder.Vec = ARow.Head;
+    FFinder.Off = p.Off, FFinder.First = p.First, FFinder.Ord = 0;
+    FFinder.Chunk = p.Chunk, FFinder.Prev = p.Prev;
+    return p;
+}
+
+TMMUPtr TXLSMMUBlockManager::LongGetMem(const TXLSMMULongRow& ARow, int32_t ACol,
+                                        std::uint8_t& AXLate) const {
+    const TLongPos p = LongSeek(ARow, ACol);
+    std::uint8_t* m = ARow.Chunks[p.Chunk].Mem + p.Off;
+    const TGroup g = ReadGroup(m);
+    if (g.Empty) return nullptr;
+    AXLate = GroupCode(g);
+    return m + 2 + (ACol - p.First) * g.ItemSize;
+}
+
+TMMUPtr TXLSMMUBlockManager::LongNextItem(const TXLSMMULongRow& ARow, int32_t& ACol,
+                                          std::uint8_t& AXLate) const {
+    TLongPos p = LongSeek(ARow, ACol);
+    for (;;) {
+        if (p.First >= ARow.EndCol(p.Chunk)) {
+            if (++p.Chunk == ARow.Chunks.size()) return nullptr;
+            p.Off = 0, p.Prev = -1, p.First = ARow.Chunks[p.Chunk].Col;
+            continue;
+        }
+        std::uint8_t* m = ARow.Chunks[p.Chunk].Mem;
+        const TGroup g = ReadGroup(m + p.Off);
+        if (!g.Empty) {
+            ACol = std::max(ACol, p.First);
+            FFinder.Vec = ARow.Head;
+            FFinder.Off = p.Off, FFinder.First = p.First, FFinder.Ord = 0;
+            FFinder.Chunk = p.Chunk, FFinder.Prev = p.Prev;
+            AXLate = GroupCode(g);
+            return m + p.Off + 2 + (ACol - p.First) * g.ItemSize;
+        }
+        p.Prev = p.Off;
+        p.First += g.Cols;
+        p.Off += g.Size;
+    }
+}
+
+// Appends at ACol >= Count(): the last group grows when it is a plain group of the same code
+// with room, else empty runs and a new group follow, in a new piece when the last one is full.
+TMMUPtr TXLSMMUBlockManager::LongAppend(int32_t AVector, TXLSMMULongRow& ARow, int32_t ACol,
+                                        std::uint8_t AXLate, int32_t ADataSize) {
+    Changed();
+    Growing(AVector);
+    const int32_t count = ARow.Count();
+    const bool ext = AXLate & 0x80;
+    const int32_t itemBytes = ext ? 2 + ADataSize : L_SizeXLate[AXLate];
+    if (!ARow.Chunks.empty() && ACol == count && !ext) {
+        TChunk& c = ARow.Chunks.back();
+        if (ARow.LastGroup < 0) ARow.LastGroup = LastGroupOf(c);
+        const std::uint8_t* g = c.Mem + ARow.LastGroup;
+        if (g[0] < 127 && !(g[0] & 0x80) && g[1] == AXLate) {
+            ReserveChunk(c, c.Size + itemBytes, true);
+            ++c.Mem[ARow.LastGroup];
+            TMMUPtr p = c.Mem + c.Size;
+            c.Size += itemBytes;
+            ARow.SetCount(ACol + 1);
+            return p;
+        }
+    }
+    const int32_t empty = MMUEmptySlotBytes(ACol - count), need = empty + 2 + itemBytes;
+    if (ARow.Chunks.empty() || ARow.Chunks.back().Size + need > MMU_CHUNK_BYTES) {
+        if (!ARow.Chunks.empty()) FitChunk(ARow.Chunks.back());
+        TChunk n{nullptr, 0, 0, count, 0};
+        ReserveChunk(n, need, true);
+        try {
+            ARow.Chunks.push_back(n);
+        } catch (...) {
+            std::free(n.Mem);
+            throw;
+        }
+    } else {
+        ReserveChunk(ARow.Chunks.back(), ARow.Chunks.back().Size + need, true);
+    }
+    TChunk& c = ARow.Chunks.back();
+    c.Groups += empty + 1;
+    std::uint8_t* g = WriteEmpty(c.Mem + c.Size, ACol - count);
+    g[0] = 1;
+    g[1] = AXLate;
+    if (ext) Write16(g + 2, static_cast<uint16_t>(ADataSize));
+    ARow.LastGroup = static_cast<int32_t>(g - c.Mem);
+    c.Size += need;
+    ARow.SetCount(ACol + 1);
+    return g + 2;
+}
+
+// The group holding the column is replaced by its columns before, the new item and its columns
+// after; the new item joins the group before or after it when that has the same plain code (or
+// both are empty) and room. Only the piece's bytes after the group move.
+TMMUPtr TXLSMMUBlockManager::LongPut(TXLSMMULongRow& ARow, const TSlotRef& ASlot, bool AEmpty) {
+    const TLongPos p = LongSeek(ARow, ASlot.Col);
+    Changed();
+    TChunk& c = ARow.Chunks[p.Chunk];
+    const TGroup g = ReadGroup(c.Mem + p.Off);
+    const int32_t k = ASlot.Col - p.First, r = g.Cols - k - 1;
+    // Runs of columns of one kind, in column order, and the item bytes of each.
+    struct TRun {
+        bool Empty;
+        std::uint8_t XLate;
+        int32_t Cols, ItemSize;
+        const std::uint8_t* Data;
+    };
+    const TRun mid{AEmpty, ASlot.XLate, 1, ASlot.Size, ASlot.Data};
+    auto groupRun = [&](int32_t AOff) {
+        const TGroup h = ReadGroup(c.Mem + AOff);
+        return TRun{h.Empty, GroupCode(h), h.Cols, h.ItemSize, c.Mem + AOff + 2};
+    };
+    auto joins = [&](const TRun& ARun) {
+        return ARun.Cols < 127 &&
+               (ARun.Empty ? mid.Empty
+                           : !mid.Empty && !(mid.XLate & 0x80) && ARun.XLate == mid.XLate);
+    };
+    TRun runs[4];
+    int n = 0;
+    int32_t from = p.Off, to = p.Off + g.Size, replaced = 1;
+    if (k == 0 && p.Prev >= 0) {
+        if (const TRun prev = groupRun(p.Prev); joins(prev))
+            runs[n++] = prev, from = p.Prev, ++replaced;
+    }
+    if (k > 0) runs[n++] = {g.Empty, GroupCode(g), k, g.ItemSize, c.Mem + p.Off + 2};
+    const int midRun = n;
+    runs[n++] = mid;
+    if (r > 0)
+        runs[n++] = {g.Empty, GroupCode(g), r, g.ItemSize,
+                     c.Mem + p.Off + 2 + (k + 1) * g.ItemSize};
+    else if (to < c.Size) {
+        if (const TRun next = groupRun(to); joins(next))
+            runs[n++] = next, to += ReadGroup(c.Mem + to).Size, ++replaced;
+    }
+    // The runs' groups, joined where they have one kind and room.
+    FScratch.clear();
+    int32_t at = -1, head = -1, cols = 0, groups = 0;
+    for (int i = 0; i < n; ++i) {
+        const TRun& run = runs[i];
+        const bool join = head >= 0 && cols + run.Cols <= 127 &&
+                          (run.Empty ? (FScratch[head] & 0x80) != 0
+                                     : !(FScratch[head] & 0x80) && !(run.XLate & 0x80) &&
+                                           FScratch[head + 1] == run.XLate);
+        if (join) {
+            cols += run.Cols;
+        } else {
+            head = static_cast<int32_t>(FScratch.size());
+            cols = run.Cols;
+            ++groups;
+            FScratch.push_back(0);
+            if (!run.Empty) FScratch.push_back(run.XLate);
+        }
+        FScratch[head] = static_cast<std::uint8_t>(run.Empty ? 0x80 + cols : cols);
+        if (run.Empty) continue;
+        if (i == midRun) at = static_cast<int32_t>(FScratch.size());
+        FScratch.insert(FScratch.end(), run.Data, run.Data + run.Cols * run.ItemSize);
+    }
+    const int32_t delta = static_cast<int32_t>(FScratch.size()) - (to - from);
+    if (delta > 0) ReserveChunk(c, c.Size + delta, false);
+    std::memmove(c.Mem + to + delta, c.Mem + to, static_cast<std::size_t>(c.Size - to));
+    std::memcpy(c.Mem + from, FScratch.data(), FScratch.size());
+    c.Size += delta;
+    c.Groups += groups - replaced;
+    if (delta < 0 && c.Capacity - c.Size > c.Size / 4 + 256) FitChunk(c);
+    if (p.Chunk + 1 == ARow.Chunks.size()) ARow.LastGroup = -1;
+    if (c.Size > MMU_CHUNK_BYTES + MMU_CHUNK_BYTES / 2 || c.Groups > MMU_CHUNK_GROUPS) {
+        SplitChunk(ARow, p.Chunk);
+        if (AEmpty) return nullptr;
+        std::size_t i = p.Chunk; // the piece now holding the item's bytes
+        int32_t off = from + at;
+        while (off >= ARow.Chunks[i].Size)
+            off -= ARow.Chunks[i++].Size;
+        return ARow.Chunks[i].Mem + off;
+    }
+    return AEmpty ? nullptr : c.Mem + from + at;
+}
+
+void TXLSMMUBlockManager::LongTrimEnd(TXLSMMULongRow& ARow) {
+    while (!ARow.Chunks.empty()) {
+        TChunk& c = ARow.Chunks.back();
+        int32_t last = -1, end = 0, endCol = 0, groups = 0;
+        for (int32_t off = 0, col = c.Col, n = 1; off < c.Size; ++n) {
+            const TGroup g = ReadGroup(c.Mem + off);
+            if (!g.Empty) last = off, end = off + g.Size, endCol = col + g.Cols, groups = n;
+            off += g.Size;
+            col += g.Cols;
+        }
+        if (last >= 0) {
+            c.Size = end;
+            c.Groups = groups;
+            ARow.SetCount(endCol);
+            ARow.LastGroup = last;
+            return;
+        }
+        std::free(c.Mem);
+        ARow.Chunks.pop_back();
+    }
+    ARow.SetCount(0);
+    ARow.LastGroup = -1;
+}
+
+// Cuts a piece into pieces of half the bounds (MMU_CHUNK_BYTES bytes, MMU_CHUNK_GROUPS / 2
+// groups), so that the next edits there split nothing; a piece of one group stays.
+void TXLSMMUBlockManager::SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk) {
+    TChunk& c = ARow.Chunks[AChunk];
+    std::vector<TChunk> cuts; // Mem: the offset in c until the bytes are copied
+    int32_t start = 0, groups = 0;
+    for (int32_t off = 0, col = c.Col; off < c.Size; ++groups) {
+        const TGroup g = ReadGroup(c.Mem + off);
+        if (groups > 0 &&
+            (groups == MMU_CHUNK_GROUPS / 2 || off - start + g.Size > MMU_CHUNK_BYTES)) {
+            cuts.push_back({nullptr, off - start, off - start, col, groups});
+            start = off, groups = 0;
+        }
+        off += g.Size;
+        col += g.Cols;
+    }
+    if (cuts.empty()) return;
+    cuts.push_back({nullptr, c.Size - start, c.Size - start, 0, groups});
+    for (std::size_t i = cuts.size() - 1; i > 0; --i) // each piece starts where the one before ends
+        cuts[i].Col = cuts[i - 1].Col;
+    cuts[0].Col = c.Col;
+    try {
+        for (std::size_t i = 1, off = static_cast<std::size_t>(cuts[0].Size); i < cuts.size();
+             ++i) {
+            TChunk& n = cuts[i];
+            n.Mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(n.Size)));
+            std::memcpy(n.Mem, c.Mem + off, static_cast<std::size_t>(n.Size));
+            off += static_cast<std::size_t>(n.Size);
+        }
+        ARow.Chunks.insert(ARow.Chunks.begin() + static_cast<std::ptrdiff_t>(AChunk) + 1,
+                           cuts.begin() + 1, cuts.end());
+    } catch (...) {
+        for (const TChunk& n : cuts)
+            std::free(n.Mem);
+        throw;
+    }
+    TChunk& first = ARow.Chunks[AChunk];
+    first.Size = cuts[0].Size;
+    first.Groups = cuts[0].Groups;
+    FitChunk(first);
+    ARow.LastGroup = -1;
+}
+
+TXLSMMULongRow* TXLSMMUBlockManager::ToLong(int32_t AVector) {
+    TMMUPtr v = GetVector(AVector);
+    auto row = std::make_unique<TXLSMMULongRow>();
+    std::memcpy(row->Head, v, MMU_FIRST_GROUP);
+    Write64(row->Head + 2, MMU_FIRST_GROUP);
+    SetChunks(*row, v + MMU_FIRST_GROUP, MemorySize(v) - MMU_FIRST_GROUP, ItemCount(v));
+    FBlock->ReserveOwn(); // adopting cannot throw after this
+    FreeVector(AVector);
+    FBlock->AdoptOwn(AVector, {row.get(), -1});
+    return row.release();
+}
+
+void TXLSMMUBlockManager::SetChunks(TXLSMMULongRow& ARow, const std::uint8_t* AGroups,
+                                    int32_t ASize, int32_t ACount) {
+    std::vector<TChunk> chunks;
+    try {
+        for (int32_t off = 0, col = 0; off < ASize;) {
+            const int32_t start = off, first = col;
+            int32_t groups = 0;
+            do {
+                const TGroup g = ReadGroup(AGroups + off);
+                off += g.Size;
+                col += g.Cols;
+                ++groups;
+            } while (off < ASize && off - start + ReadGroup(AGroups + off).Size <= MMU_CHUNK_BYTES);
+            TChunk& c =
+                chunks.emplace_back(TChunk{nullptr, off - start, off - start, first, groups});
+            c.Mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(c.Size)));
+            std::memcpy(c.Mem, AGroups + start, static_cast<std::size_t>(c.Size));
+        }
+    } catch (...) {
+        for (const TChunk& c : chunks)
+            std::free(c.Mem);
+        throw;
+    }
+    for (const TChunk& c : ARow.Chunks)
+        std::free(c.Mem);
+    ARow.Chunks.swap(chunks);
+    ARow.SetCount(ACount);
+    ARow.LastGroup = -1;
 }
 
 // ---- Checks ---------------------------------------------------------------------------------
@@ -667,53 +1128,106 @@ std::string Hex(const std::uint8_t* p, int32_t n) {
 } // namespace
 
 // Walks the groups of one vector within the block's area; nothing is read past the area.
-bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* AList,
+// Walks groups of AMem from AOff over columns ACol..AEndCol - 1, reading nothing at or past
+// ARoom; offsets are listed plus ABase. ALast gets the listed offset of the last item group
+// (unchanged when there is none), AEnd the offset after the groups.
+bool TXLSMMUBlockManager::WalkGroups(const std::uint8_t* AMem, int32_t AOff, int32_t ARoom,
+                                     int32_t AEndCol, int32_t ABase, int32_t& ACol, int32_t& ALast,
+                                     int32_t& AEnd, std::vector<std::string>* AList,
                                      std::string& AFault) const {
-    const std::uint8_t* v = GetVector(AVector);
-    int32_t room = FBlock->IsOwn(AVector) ? FBlock->OwnRow(AVector).Capacity
-                                          : FBlock->MemSize - FBlock->VectorsOffs[AVector];
     auto fault = [&](const char* AText) {
         AFault = AText;
         if (AList) AList->push_back(AText);
         return false;
     };
-    if (room < MMU_FIRST_GROUP) return fault("Memory size error");
-    int32_t count = ItemCount(v);
-    uint64_t lastEq = Read64(v + 2);
-    if (AList) AList->push_back(Fmt("Vect hdr: Cont=%d, EqOffs=%.4X", count, int(lastEq)));
-    if (count >= MMU_MAX_COLUMNS + 2) return fault("Invalid item count in vector");
-    int32_t off = MMU_FIRST_GROUP, col = 0, last = MMU_FIRST_GROUP;
-    while (col < count) {
-        if (off + 2 > room && !(off < room && (v[off] & 0x80))) return fault("Memory size error");
-        const std::uint8_t* g = v + off;
+    int32_t off = AOff, col = ACol;
+    while (col < AEndCol) {
+        if (off + 2 > ARoom && !(off < ARoom && (AMem[off] & 0x80)))
+            return fault("Memory size error");
+        const std::uint8_t* g = AMem + off;
         if (g[0] & 0x80) {
             int32_t n = g[0] & 0x7F;
             if (n == 0) return fault("Item count error");
             if (AList)
-                AList->push_back(n == 1 ? Fmt("[%.4X] Item #%d: Empty", off, col)
-                                        : Fmt("[%.4X] Item #%d..%d: Empty", off, col, col + n - 1));
+                AList->push_back(
+                    n == 1 ? Fmt("[%.4X] Item #%d: Empty", ABase + off, col)
+                           : Fmt("[%.4X] Item #%d..%d: Empty", ABase + off, col, col + n - 1));
             col += n, off += 1;
             continue;
         }
         bool ext = g[1] & 0x80;
         int32_t n = g[0],
-                size = ext ? 2 + (off + 4 <= room ? Read16(g + 2) : 0) : L_SizeXLate[g[1]];
+                size = ext ? 2 + (off + 4 <= ARoom ? Read16(g + 2) : 0) : L_SizeXLate[g[1]];
         if (!ext && size == 0) return fault("Invalid XLate byte");
         if (n == 0 || (ext && n != 1)) return fault("Item count error");
-        if (off + 2 + n * size > room) return fault("Memory size error");
+        if (off + 2 + n * size > ARoom) return fault("Memory size error");
         if (AList) {
+            const int32_t at = ABase + off;
             if (ext)
-                AList->push_back(Fmt("[%.4X] Item #%d: [Extended] Size=%d", off, col, size - 2));
+                AList->push_back(Fmt("[%.4X] Item #%d: [Extended] Size=%d", at, col, size - 2));
             else if (n == 1)
-                AList->push_back(Fmt("[%.4X] Item #%d: XLate=%d, Size=%d", off, col, g[1], size));
+                AList->push_back(Fmt("[%.4X] Item #%d: XLate=%d, Size=%d", at, col, g[1], size));
             else
-                AList->push_back(Fmt("[%.4X] Item #%d..%d: XLate=%d, Size=%d", off, col,
-                                     col + n - 1, g[1], size));
+                AList->push_back(Fmt("[%.4X] Item #%d..%d: XLate=%d, Size=%d", at, col, col + n - 1,
+                                     g[1], size));
             AList->push_back(Hex(g + 2, n * size));
         }
-        last = off;
+        ALast = ABase + off;
         col += n, off += 2 + n * size;
     }
+    ACol = col;
+    AEnd = off;
+    return true;
+}
+
+// Walks the groups of one vector within the block's area (a long row: within its pieces,
+// listed at the offsets they would have in one vector); nothing is read past them.
+bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* AList,
+                                     std::string& AFault) const {
+    const std::uint8_t* v = GetVector(AVector);
+    auto fault = [&](const char* AText) {
+        AFault = AText;
+        if (AList) AList->push_back(AText);
+        return false;
+    };
+    const int32_t count = ItemCount(v);
+    if (const TXLSMMULongRow* r = Long(AVector)) {
+        const std::size_t header = AList ? AList->size() : 0;
+        if (count >= MMU_MAX_COLUMNS + 2) return fault("Invalid item count in vector");
+        if ((count == 0) != r->Chunks.empty()) return fault("Item count error");
+        int32_t col = 0, last = MMU_FIRST_GROUP, base = MMU_FIRST_GROUP;
+        for (std::size_t i = 0; i < r->Chunks.size(); ++i) {
+            const TXLSMMULongRow::TChunk& c = r->Chunks[i];
+            if (!c.Mem || c.Size <= 0 || c.Size > c.Capacity) return fault("Memory size error");
+            if (c.Col != col || r->EndCol(i) <= col) return fault("Item count error");
+            int32_t end = 0, groups = 0;
+            if (!WalkGroups(c.Mem, 0, c.Size, r->EndCol(i), base, col, last, end, AList, AFault))
+                return false;
+            for (int32_t off = 0; off < c.Size; off += ReadGroup(c.Mem + off).Size)
+                ++groups;
+            if (groups != c.Groups) return fault("Item count error");
+            if (col != r->EndCol(i)) return fault("Item count error");
+            if (end != c.Size) return fault("Memory size error");
+            base += c.Size;
+        }
+        if (count > 0) {
+            const TXLSMMULongRow::TChunk& c = r->Chunks.back();
+            if (ReadGroup(c.Mem + LastGroupOf(c)).Empty) return fault("Memory size error");
+        }
+        if (AList)
+            AList->insert(AList->begin() + static_cast<std::ptrdiff_t>(header),
+                          Fmt("Vect hdr: Cont=%d, EqOffs=%.4X", count, last));
+        return true;
+    }
+    int32_t room = FBlock->IsOwn(AVector) ? FBlock->OwnRow(AVector).Capacity
+                                          : FBlock->MemSize - FBlock->VectorsOffs[AVector];
+    if (room < MMU_FIRST_GROUP) return fault("Memory size error");
+    uint64_t lastEq = Read64(v + 2);
+    if (AList) AList->push_back(Fmt("Vect hdr: Cont=%d, EqOffs=%.4X", count, int(lastEq)));
+    if (count >= MMU_MAX_COLUMNS + 2) return fault("Invalid item count in vector");
+    int32_t col = 0, last = MMU_FIRST_GROUP, off = 0;
+    if (!WalkGroups(v, MMU_FIRST_GROUP, room, count, 0, col, last, off, AList, AFault))
+        return false;
     if (col != count) return fault("Item count error");
     if (count > 0 && (uint64_t(last) != lastEq || off != MemorySize(v)))
         return fault("Memory size error");

@@ -1,12 +1,15 @@
 // Memory of the cell store: rows in blocks of 256, each row that holds cells (or a row header of
 // its own) one packed vector. The small vectors of a block lie one after another in one memory
 // area of exactly the bytes they need; a vector that grows past MMU_OWN_ROW_BYTES gets an
-// allocation of its own, so that editing or moving a long row moves no other row's bytes and
-// shifting rows between blocks moves it by its address.
+// allocation of its own, and shifting rows between blocks moves it by its address. The first
+// write inside such a vector (not at its end) makes it a long row: its prefix and header in a
+// record of their own and its groups in pieces of whole groups, so that each later edit moves
+// the bytes of one piece only. Rows filled left to right keep the single allocation.
 //
 // Vector (little-endian):
 //   0: ItemCount uint16 (columns 0..ItemCount-1 covered; a vector with items ends with one)
-//   2: OffsetToLastEq uint64 (offset of the last group; 20 for a vector without items)
+//   2: OffsetToLastEq uint64 (offset of the last group; 20 for a vector without items; a long
+//      row's groups lie in its pieces, so there it stays 20)
 //  10: row header, 10 bytes (owned by the cell store)
 //  20: groups in column order:
 //      B with bit 7: an empty run of B & 0x7F columns (0xFF per 127, then 0x80 + the rest)
@@ -31,18 +34,66 @@ constexpr int32_t MMU_ITEMS_HEADER = 10;  // the row header
 constexpr int32_t MMU_FIRST_GROUP = MMU_VECTOR_PREFIX + MMU_ITEMS_HEADER;
 constexpr int32_t MMU_ROWS_PER_BLOCK = 256;
 constexpr int32_t MMU_MAX_COLUMNS = 16384;
-// Vectors larger than this leave the block's area for an allocation of their own.
+// Vectors larger than this leave the block's area and become long rows.
 constexpr int32_t MMU_OWN_ROW_BYTES = 1024;
+// A long row's piece takes new groups up to this size; an edit that takes a piece past one and
+// a half times it, or past MMU_CHUNK_GROUPS groups, cuts the piece into pieces of half the
+// bounds (a look-up walks the groups of one piece).
+constexpr int32_t MMU_CHUNK_BYTES = 4096;
+constexpr int32_t MMU_CHUNK_GROUPS = 32;
 
 // Bytes of one item of each plain code; a constant shared by every store (never rewritten).
 extern const std::array<std::uint8_t, 128> L_SizeXLate;
 
-// A block of 256 rows. Owns its memory area and the vectors that have their own allocation.
+// A row longer than MMU_OWN_ROW_BYTES: the vector's prefix and row header (Head, whose address
+// stays while the row lives) and its groups in pieces. Each piece holds whole groups covering
+// the columns from its Col up to the next piece's Col (the last one up to ItemCount); the first
+// starts at column 0 and the last ends with an item group. A row without items has no pieces.
+struct TXLSMMULongRow {
+    struct TChunk {
+        std::uint8_t* Mem = nullptr;
+        int32_t Size = 0, Capacity = 0;
+        int32_t Col = 0;
+        int32_t Groups = 0;
+    };
+    std::uint8_t Head[MMU_FIRST_GROUP] = {};
+    std::vector<TChunk> Chunks;
+    int32_t LastGroup = -1; // offset of the row's last group in the last piece, -1 not known
+
+    TXLSMMULongRow() = default;
+    ~TXLSMMULongRow();
+    TXLSMMULongRow(const TXLSMMULongRow&) = delete;
+    TXLSMMULongRow& operator=(const TXLSMMULongRow&) = delete;
+    int32_t Count() const {
+        std::uint16_t n;
+        std::memcpy(&n, Head, 2);
+        return n;
+    }
+    void SetCount(int32_t ACount) {
+        const auto n = static_cast<std::uint16_t>(ACount);
+        std::memcpy(Head, &n, 2);
+    }
+    // The column after the last one piece I covers.
+    int32_t EndCol(std::size_t I) const {
+        return I + 1 < Chunks.size() ? Chunks[I + 1].Col : Count();
+    }
+    // The piece covering ACol (< Count()).
+    std::size_t ChunkOf(int32_t ACol) const;
+    // Bytes allocated for the row.
+    std::size_t Bytes() const;
+};
+
+// A block of 256 rows. Owns its memory area, the vectors with an allocation of their own and
+// its long rows.
 struct TXLSMMUBlock {
-    // A vector in an allocation of its own: its address and the bytes allocated.
+    // A vector in an allocation of its own (its address and the bytes allocated), or with
+    // Capacity -1 a long row (Memory is the TXLSMMULongRow).
     struct TOwnRow {
-        std::uint8_t* Memory = nullptr;
+        void* Memory = nullptr;
         int32_t Capacity = 0;
+        TXLSMMULongRow* Long() const {
+            return Capacity < 0 ? static_cast<TXLSMMULongRow*>(Memory) : nullptr;
+        }
     };
     int32_t MemSize = 0;
     int32_t Capacity = 0; // bytes allocated; more than MemSize only while the block is filled
@@ -64,21 +115,33 @@ struct TXLSMMUBlock {
     const TOwnRow& OwnRow(int32_t AVector) const {
         return Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
     }
-    // The vector of a row, nullptr when it has none.
+    // The row's long row, nullptr when it is none.
+    TXLSMMULongRow* LongRow(int32_t AVector) const {
+        return IsOwn(AVector) ? OwnRow(AVector).Long() : nullptr;
+    }
+    // The vector of a row (a long row's head), nullptr when it has none.
     std::uint8_t* Vector(int32_t AVector) const {
         const int32_t off = VectorsOffs[AVector];
-        return off >= 0 ? Memory + off : off == -1 ? nullptr : OwnRow(AVector).Memory;
+        if (off >= 0) return Memory + off;
+        if (off == -1) return nullptr;
+        const TOwnRow& r = OwnRow(AVector);
+        return r.Capacity >= 0 ? static_cast<std::uint8_t*>(r.Memory) : r.Long()->Head;
     }
-    // Gives a row (which has no vector) an allocation of its own; the block frees it.
-    void AdoptOwn(int32_t AVector, std::uint8_t* AMemory, int32_t ACapacity);
-    // Takes a row's own allocation back from the block (the row then has no vector).
+    // Gives a row (which has no vector) an allocation of its own or a long row; the block
+    // frees it.
+    void AdoptOwn(int32_t AVector, TOwnRow ARow);
+    // Takes a row's own allocation or long row back from the block (the row then has no
+    // vector).
     TOwnRow ReleaseOwn(int32_t AVector);
-    // Bytes allocated for own vectors and their table.
+    static void FreeOwn(TOwnRow ARow);
+    // Room in the table for one more row, so that the next AdoptOwn cannot throw.
+    void ReserveOwn();
+    // Bytes allocated for own vectors, long rows and their table.
     std::size_t OwnBytes() const;
     // Makes room for ASize bytes, growing by half again so appending is amortised.
     void Reserve(int32_t ASize);
     // Gives the spare capacity back: the area becomes exactly MemSize bytes and, with
-    // AOwnRows, each own vector exactly its size.
+    // AOwnRows, each own vector and each piece of a long row exactly its size.
     void Trim(bool AOwnRows = true);
     // The same when the spare capacity is more than an eighth of the area (and 1 KB).
     void TrimSlack();
@@ -125,11 +188,10 @@ public:
     // Frees one item; the vector stays, without items when it was the last (the caller decides
     // whether the row keeps its header). False when nothing was there.
     bool FreeMem(int32_t AVector, int32_t ACol);
-    // The decoded items of a vector, and writing a vector back from slots (its header kept).
+    // The decoded items of a vector, and writing a vector back from slots (its header kept;
+    // it becomes a long row or a small one by its new size).
     std::vector<TXLSMMUSlot> Decode(int32_t AVector) const;
     void Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots);
-    // Gives the row (which has no vector) a copy of a whole vector.
-    void CopyIn(int32_t AVector, const std::uint8_t* AVec, int32_t ASize);
     // First column holding an item, -1 when none.
     int32_t FirstItem(int32_t AVector) const;
 
@@ -191,17 +253,51 @@ private:
     TMMUPtr AppendVector(int32_t AVector, int32_t ASize);
     TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
 
+    // ---- Long rows
+    TXLSMMULongRow* Long(int32_t AVector) const { return FBlock->LongRow(AVector); }
+    // Where a column's group lies in a long row: the piece, the group's offset in it and first
+    // column, and the offset of the group before it in the same piece (-1: none).
+    struct TLongPos {
+        std::size_t Chunk = 0;
+        int32_t Off = 0, First = 0, Prev = -1;
+    };
+    // The group holding ACol (< Count()), walking on from the last look-up in the same piece.
+    TLongPos LongSeek(const TXLSMMULongRow& ARow, int32_t ACol) const;
+    TMMUPtr LongGetMem(const TXLSMMULongRow& ARow, int32_t ACol, std::uint8_t& AXLate) const;
+    TMMUPtr LongNextItem(const TXLSMMULongRow& ARow, int32_t& ACol, std::uint8_t& AXLate) const;
+    TMMUPtr LongAppend(int32_t AVector, TXLSMMULongRow& ARow, int32_t ACol, std::uint8_t AXLate,
+                       int32_t ADataSize);
+    // Puts one item (AEmpty: an empty column) inside the row; only its group and the groups
+    // it merges with are rewritten, in their piece. The item's address, nullptr for AEmpty.
+    TMMUPtr LongPut(TXLSMMULongRow& ARow, const TSlotRef& ASlot, bool AEmpty);
+    // After the row's last item went: the trailing empty runs and pieces go.
+    static void LongTrimEnd(TXLSMMULongRow& ARow);
+    static void SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk);
+    // Turns the row's vector (in the area or its own allocation) into a long row.
+    TXLSMMULongRow* ToLong(int32_t AVector);
+    // The groups AGroups (ASize bytes, ACount columns) as the row's pieces.
+    static void SetChunks(TXLSMMULongRow& ARow, const std::uint8_t* AGroups, int32_t ASize,
+                          int32_t ACount);
+    // The row last grown with spare capacity (its own vector, a long row's last piece) gives
+    // it back when another row grows.
+    void Growing(int32_t AVector);
+    bool WalkGroups(const std::uint8_t* AMem, int32_t AOff, int32_t ARoom, int32_t AEndCol,
+                    int32_t ABase, int32_t& ACol, int32_t& ALast, int32_t& AEnd,
+                    std::vector<std::string>* AList, std::string& AFault) const;
+
     TXLSMMUBlock* FBlock = nullptr;
     // Where the last look-up stopped, so reading a row left to right walks it once. Valid
     // only for the same block area and vector; any change to a block clears it.
     struct TFinder {
         const std::uint8_t* Vec = nullptr;
         int32_t Off = 0, First = 0;
-        int32_t Ord = 0; // groups before the one at Off
+        int32_t Ord = 0;       // groups before the one at Off
+        std::size_t Chunk = 0; // long rows: the piece, and the group before Off in it
+        int32_t Prev = -1;
     };
     mutable TFinder FFinder;
-    // The groups of one vector of the current block in order, so that a look-up anywhere in a
-    // long row is a binary search. Built on a walk back within one vector; window rewrites of
+    // The groups of one vector of the current block's area in order, so that a look-up
+    // anywhere in it is a binary search. Built on a walk back within one vector; window rewrites of
     // that vector keep it up to date; any other change to the block drops it.
     struct TGroupIndex {
         int32_t Vector = -1; // -1: no vector indexed
@@ -209,8 +305,9 @@ private:
     };
     mutable TGroupIndex FIndex;
     std::vector<std::uint8_t> FScratch; // the bytes of a window being encoded
-    // The own vector of the current block last grown with spare capacity: it gives the spare
-    // back when another vector grows, so filling row by row keeps one row's slack at most.
+    // The own vector or long row of the current block last grown with spare capacity: it gives
+    // the spare back when another row grows, so filling row by row keeps one row's slack at
+    // most.
     int32_t FGrowing = -1;
     void Changed() {
         FFinder.Vec = nullptr;
@@ -218,21 +315,25 @@ private:
     }
 };
 
-// Reads the items of one vector in column order, group by group; it touches no look-up state,
-// so a walk may run beside look-ups. The vector must not change while it is walked.
+// Reads the items of one row in column order, group by group; it touches no look-up state,
+// so a walk may run beside look-ups. The row must not change while it is walked.
 class TXLSMMURowWalk {
 public:
-    // A walk of the vector's items from column AFrom on (nullptr: a row without items).
-    explicit TXLSMMURowWalk(const std::uint8_t* AVec = nullptr, int32_t AFrom = 0);
+    TXLSMMURowWalk() = default;
+    // A walk of a row's items from column AFrom on (a row without a vector has none).
+    TXLSMMURowWalk(const TXLSMMUBlock& ABlock, int32_t AVector, int32_t AFrom = 0);
     // The next item: its column, code and address; false when the row has no more.
     bool Next(int32_t& ACol, std::uint8_t& AXLate, TMMUPtr& AData);
 
 private:
-    const std::uint8_t* FVec = nullptr;
-    int32_t FCount = 0; // columns covered by the vector
-    int32_t FOff = 0;   // the group being read
-    int32_t FFirst = 0; // its first column
-    int32_t FCol = 0;   // the next column to give
+    const TXLSMMULongRow* FLong = nullptr; // a long row's pieces
+    std::size_t FChunk = 0;
+    const std::uint8_t* FMem = nullptr; // the vector or the piece being read
+    int32_t FEnd = 0;                   // the column after the last one FMem covers
+    int32_t FCount = 0;                 // columns covered by the row
+    int32_t FOff = 0;                   // the group being read
+    int32_t FFirst = 0;                 // its first column
+    int32_t FCol = 0;                   // the next column to give
 };
 
 // Empty-run bytes for N empty columns.

@@ -47,6 +47,7 @@ std::string Upper(std::string_view s) {
 
 // Length in bytes of the UTF-8 character starting at s[i].
 std::size_t CharLen(std::string_view s, std::size_t i) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) return 1;
     std::size_t j = i;
     rtl::NextCodePoint(s, j);
     return j - i;
@@ -88,6 +89,7 @@ public:
     TSectionParser(TFormatData& F, std::string_view S) : F(F), S(S), IsDate(LooksLikeDate(S)) {}
 
     void Run() {
+        F.Data.reserve(std::min<std::size_t>(S.size(), 32)); // a token takes a character or more
         if (IsDate) F.Flags.Set(mfIsDateTime);
         while (I < S.size())
             Step();
@@ -392,11 +394,17 @@ void TExcelMask::ClearData() {
 
 void TExcelMask::SetMask(std::string_view AValue) {
     if (rtl::Utf16Length(AValue) > 255) throw EXLSError("Format string more than 255 characters");
-    std::string m(AValue);
+    FMask.assign(AValue);
     // "General" in any letter case is the general placeholder.
-    for (std::size_t p; (p = Upper(m).find("GENERAL")) != std::string::npos;)
-        m.replace(p, 7, "@");
-    FMask = m;
+    for (std::size_t p = 0; p + 7 <= FMask.size(); ++p) {
+        static constexpr char kGeneral[] = "GENERAL";
+        const char* c = FMask.data() + p;
+        std::size_t n = 0;
+        while (n < 7 && (c[n] & ~0x20) == kGeneral[n]) // ASCII letters of either case
+            ++n;
+        if (n == 7) FMask[p] = '@', FMask.erase(p + 1, 6);
+    }
+    const std::string& m = FMask;
     ClearData();
     if (m.empty()) return; // no section: the general form
     std::size_t start = 0;

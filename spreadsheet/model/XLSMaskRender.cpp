@@ -8,6 +8,7 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -291,8 +292,19 @@ std::string RenderGeneral(const TFormatData& F, double X, const rtl::TFormatSett
     return out + rtl::FloatToStr(X, fs);
 }
 
-std::string TwoDigits(int64_t v) {
-    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+// Appends an integer's decimal text, with zeros before it up to AWidth characters.
+void AppendInt(std::string& AOut, int64_t v, std::size_t AWidth = 0) {
+    char buf[24];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    const auto n = static_cast<std::size_t>(end - buf);
+    if (n < AWidth) AOut.append(AWidth - n, '0');
+    AOut.append(buf, n);
+}
+
+// A number below 10 gets a leading zero.
+void AppendTwoDigits(std::string& AOut, int64_t v) {
+    if (v < 10) AOut += '0';
+    AppendInt(AOut, v);
 }
 
 // The parts of a date-time serial after rounding to the smallest unit the section shows
@@ -318,73 +330,89 @@ TDateParts SplitDate(double X, int decimals) {
     return p;
 }
 
-std::string DateToken(const TMaskData& t, const TDateParts& p, const rtl::TFormatSettings& fs) {
+// Appends one token's text.
+void AppendDateToken(std::string& out, const TMaskData& t, const TDateParts& p,
+                     const rtl::TFormatSettings& fs) {
     int64_t h12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
     std::size_t mi = static_cast<std::size_t>(std::clamp(p.Month, 1, 12) - 1);
     std::size_t di = static_cast<std::size_t>(std::clamp(p.Dow, 1, 7) - 1);
     bool am = p.Hour < 12;
     switch (t.Entity) {
     case meLitteral:
-        return t.Str == "/"   ? std::string(1, fs.DateSeparator)
-               : t.Str == ":" ? std::string(1, fs.TimeSeparator)
-                              : t.Str;
+        if (t.Str == "/")
+            out += fs.DateSeparator;
+        else if (t.Str == ":")
+            out += fs.TimeSeparator;
+        else
+            out += t.Str;
+        return;
     case meString:
-        return t.Str;
+        out += t.Str;
+        return;
     case meYear2:
-        return TwoDigits(p.Year % 100);
+        return AppendTwoDigits(out, p.Year % 100);
     case meYear4:
-        return std::string(4 - std::min<std::size_t>(4, std::to_string(p.Year).size()), '0') +
-               std::to_string(p.Year);
+        return AppendInt(out, p.Year, 4);
     case meMonthDig1:
-        return std::to_string(p.Month);
+        return AppendInt(out, p.Month);
     case meMonthDig2:
-        return TwoDigits(p.Month);
+        return AppendTwoDigits(out, p.Month);
     case meMonthShort:
-        return fs.ShortMonthNames[mi];
+        out += fs.ShortMonthNames[mi];
+        return;
     case meMonthName:
-        return fs.LongMonthNames[mi];
+        out += fs.LongMonthNames[mi];
+        return;
     case meMonthChar:
-        return rtl::Utf16Copy(fs.LongMonthNames[mi], 0, 1);
+        out += rtl::Utf16Copy(fs.LongMonthNames[mi], 0, 1);
+        return;
     case meDayDig1:
-        return std::to_string(p.Day);
+        return AppendInt(out, p.Day);
     case meDayDig2:
-        return TwoDigits(p.Day);
+        return AppendTwoDigits(out, p.Day);
     case meDayShort:
-        return fs.ShortDayNames[di];
+        out += fs.ShortDayNames[di];
+        return;
     case meDayName:
-        return fs.LongDayNames[di];
+        out += fs.LongDayNames[di];
+        return;
     case meHourDig1:
-        return std::to_string(p.Hour);
+        return AppendInt(out, p.Hour);
     case meHourDig2:
-        return TwoDigits(p.Hour);
+        return AppendTwoDigits(out, p.Hour);
     case meHourDig1AmPm:
-        return std::to_string(h12);
+        return AppendInt(out, h12);
     case meHourDig2AmPm:
-        return TwoDigits(h12);
+        return AppendTwoDigits(out, h12);
     case meMinuteDig1:
-        return std::to_string(p.Minute);
+        return AppendInt(out, p.Minute);
     case meMinuteDig2:
-        return TwoDigits(p.Minute);
+        return AppendTwoDigits(out, p.Minute);
     case meSecondDig1:
-        return std::to_string(p.Second);
+        return AppendInt(out, p.Second);
     case meSecondDig2:
-        return TwoDigits(p.Second);
+        return AppendTwoDigits(out, p.Second);
     case meHourElapsed:
-        return std::to_string(p.TotalSeconds / 3600);
+        return AppendInt(out, p.TotalSeconds / 3600);
     case meMinuteElapsed:
-        return std::to_string(p.TotalSeconds / 60);
+        return AppendInt(out, p.TotalSeconds / 60);
     case meSecondElapsed:
-        return std::to_string(p.TotalSeconds);
+        return AppendInt(out, p.TotalSeconds);
     case meStrAmPmUpp:
     case meStrAmPmLow:
-        return am ? "AM" : "PM";
+        out += am ? "AM" : "PM";
+        return;
     case meStrap:
-        return t.Str == "a" ? (am ? "a" : "p") : (am ? "A" : "P");
+        out += t.Str == "a" ? (am ? "a" : "p") : (am ? "A" : "P");
+        return;
     case meDecimalPos:
-        return t.Str.empty() ? std::string()
-                             : fs.DecimalSeparator + p.Fraction.substr(0, t.Str.size());
+        if (!t.Str.empty()) {
+            out += fs.DecimalSeparator;
+            out.append(p.Fraction, 0, t.Str.size());
+        }
+        return;
     default:
-        return {};
+        return;
     }
 }
 
@@ -397,7 +425,7 @@ std::string RenderDateTime(const TFormatData& F, double X, const rtl::TFormatSet
     TDateParts p = SplitDate(X, decimals);
     std::string out;
     for (const TMaskData& t : F.Data)
-        out += DateToken(t, p, fs);
+        AppendDateToken(out, t, p, fs);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -189,6 +190,57 @@ TEST(WriteSvgWalk, SavingTwiceAndAFailedFileSave) {
     std::string missing = (std::filesystem::temp_directory_path() / "zv_no_such_dir" / "x.svg");
     EXPECT_THROW(w.SaveToFile(missing), rtl::Exception);
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// An empty memory stream takes the document whole, other streams get it in pieces: a drawing
+// of many pieces comes out the same in each, at the stream's position, which ends after it.
+TEST(WriteSvgWalk, SameBytesIntoEveryKindOfStream) {
+    TQvGDIManager m;
+    for (int i = 0; i < 3000; ++i)
+        m.RootSVG()->AddRect(i, i / 2.0, 5.25, 5, 0x336699, 0x000080, 1)->Fill()->AddLinearGradient();
+    TQvGDIWriteSVG w(&m);
+    rtl::TMemoryStream whole;
+    w.SaveToStream(whole);
+    const std::string doc = whole.DataString();
+    ASSERT_GT(doc.size(), 4u * 64 * 1024);
+    EXPECT_EQ(whole.Position(), std::int64_t(doc.size()));
+    whole.WriteString("<!---->");
+    EXPECT_EQ(whole.DataString(), doc + "<!---->");
+
+    rtl::TMemoryStream behind;
+    behind.WriteString("prefix");
+    w.SaveToStream(behind);
+    EXPECT_EQ(behind.DataString(), "prefix" + doc);
+
+    rtl::TMemoryStream over; // positioned at its start over longer content: overwritten in place
+    over.WriteString(std::string(doc.size() + 3, 'x'));
+    over.SetPosition(0);
+    w.SaveToStream(over);
+    EXPECT_EQ(over.DataString(), doc + "xxx");
+
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("zv_write_streams_" + std::to_string(getpid()) + ".svg"));
+    {
+        rtl::TFileStream f(file, rtl::TFileStream::fmCreate);
+        w.SaveToStream(f);
+    }
+    EXPECT_EQ(rtl::ReadFileBytes(file), doc);
+    std::filesystem::remove(file);
+}
+
+// Writing reads the drawing only: a save leaves no new parts on the objects behind (it once
+// made an alignment value on every object), so the heap in use is as before.
+TEST(WriteSvgWalk, SavingAllocatesNothingThatStays) {
+    TQvGDIManager m;
+    for (int i = 0; i < 2000; ++i)
+        m.RootSVG()->AddRect(i, 0, 5, 5);
+    TQvGDIManager small;
+    small.RootSVG()->AddRect(0, 0, 5, 5);
+    Save(small); // first-use statics
+    const size_t before = mallinfo2().uordblks;
+    const std::string s = Save(m);
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + s.capacity() + 16 * 1024) << after - before;
 }
 
 TEST(WriteSvgWalk, UseAndFunction) {

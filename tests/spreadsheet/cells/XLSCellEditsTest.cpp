@@ -162,7 +162,7 @@ TEST_F(CellStore, LongRowsMoveByTheirAddress) {
             Cells.StoreFloat(c, r, 0, value(r, c));
         rows[r] = r;
     }
-    ASSERT_GT(TXLSMMUBlockManager::MemorySize(Vector(0)), MMU_OWN_ROW_BYTES);
+    static_assert(400 * 4 > MMU_OWN_ROW_BYTES, "row 0 must be long");
     const std::uint8_t* other = Cells.FindRow(5);
     const std::uint8_t* shortRow = Cells.FindRow(1);
     for (int32_t c = 1; c < 400; c += 37) // each write splits a group and resizes the row
@@ -347,4 +347,185 @@ TEST_F(CellStore, UsedArea) {
     Cells.CalcRowDimensions(500, c1, c2);
     EXPECT_EQ(c1, -1);
     EXPECT_EQ(c2, -1);
+}
+
+// Long rows (thousands of cells, kept in pieces) under a random mix of writes of every kind and
+// width, deletes (the last cell too), appends past gaps, column inserts and shifting deletes
+// (which also make long rows short and short rows long) and row shifts, checked against a map
+// after every step: the structure each time, every cell through look-ups left to right and
+// right to left and through the row cursor every few steps, and every use count.
+TEST_F(CellStore, LongRowEditsAgreeWithAMap) {
+    struct TWant {
+        int Kind; // 0 number, 1 boolean, 2 text, 3 formula, 4 blank
+        double Number;
+        std::string Text;
+        int Style;
+        bool operator==(const TWant&) const = default;
+    };
+    std::map<std::pair<int, int>, TWant> want; // (row, column)
+    uint64_t s = 2024;
+    auto next = [&](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return int((s >> 33) % uint64_t(n));
+    };
+    const double numbers[] = {1, 300, 70000, 2.5, 0.1 + 0.2, 1e300, -7};
+    const int rows[] = {0, 1, 7, 300};
+    // A cell written over keeps its format when it has one (a formula: always).
+    auto put = [&](int row, int col, TWant w) {
+        if (auto it = want.find({row, col}); it != want.end() && (it->second.Style || w.Kind == 3))
+            w.Style = it->second.Style;
+        switch (w.Kind) {
+        case 0:
+            Cells.UpdateFloatOF(col, row, w.Number, w.Style);
+            break;
+        case 1:
+            Cells.UpdateBooleanOF(col, row, w.Number != 0, w.Style);
+            break;
+        case 2:
+            Cells.UpdateStringOF(col, row, w.Text, w.Style);
+            break;
+        case 3:
+            Cells.AddFormula(col, row, w.Style, "A1+B2*C3-D4+E5/F6+G7+" + std::to_string(col),
+                             w.Number);
+            break;
+        default:
+            Cells.UpdateBlankOF(col, row, w.Style);
+            break;
+        }
+        want[{row, col}] = w;
+    };
+    auto randomCell = [&]() {
+        TWant w{next(5), numbers[next(7)], "text " + std::to_string(next(20)), next(4)};
+        if (w.Kind == 4 && w.Style == 0) w.Style = 1; // a blank holds a format
+        if (w.Kind == 1) w.Number = next(2);
+        return w;
+    };
+    auto lastCol = [&](int row) {
+        auto it = want.lower_bound({row + 1, -1});
+        return it == want.begin() || std::prev(it)->first.first != row
+                   ? -1
+                   : std::prev(it)->first.second;
+    };
+    auto expectCell = [&](int row, int col, const TXLSCellItem& c, const TWant& w) {
+        static const TXLSCellType kinds[] = {xctFloat, xctBoolean, xctString, xctFloatFormula,
+                                             xctBlank};
+        ASSERT_EQ(Cells.CellType(c), kinds[w.Kind]) << row << "," << col;
+        ASSERT_EQ(Cells.GetStyle(c), w.Style) << row << "," << col;
+        std::string text;
+        switch (w.Kind) {
+        case 0:
+            ASSERT_EQ(Cells.GetFloat(c), w.Number) << row << "," << col;
+            break;
+        case 1:
+            ASSERT_EQ(Cells.GetBoolean(c), w.Number != 0) << row << "," << col;
+            break;
+        case 2:
+            ASSERT_TRUE(Cells.GetString(col, row, text));
+            ASSERT_EQ(text, w.Text) << row << "," << col;
+            break;
+        case 3:
+            ASSERT_EQ(Cells.GetFormulaValFloat(c), w.Number) << row << "," << col;
+            break;
+        default:
+            break;
+        }
+    };
+    auto checkAll = [&](int step) {
+        std::vector<int> present;
+        for (auto& [key, w] : want)
+            if (present.empty() || present.back() != key.first) present.push_back(key.first);
+        TXLSCellRowCursor cursor(Cells);
+        for (int row : present) {
+            auto first = want.lower_bound({row, 0}), end = want.lower_bound({row + 1, 0});
+            cursor.SetRow(row);
+            int32_t col;
+            TXLSCellItem c;
+            for (auto it = first; it != end; ++it) {
+                ASSERT_TRUE(cursor.Next(col, c)) << "step " << step << " row " << row;
+                ASSERT_EQ(col, it->first.second) << "step " << step << " row " << row;
+                expectCell(row, col, c, it->second);
+            }
+            ASSERT_FALSE(cursor.Next(col, c)) << "step " << step << " row " << row;
+            const int last = lastCol(row);
+            for (int col2 = last + 1; col2 >= 0; col2 -= 1 + col2 % 5) { // right to left
+                auto it = want.find({row, col2});
+                ASSERT_EQ(Cells.EmptyCell(col2, row), it == want.end()) << step << " " << col2;
+            }
+            for (int col2 = 0; col2 <= last; ++col2) { // left to right
+                TXLSCellItem c2;
+                auto it = want.find({row, col2});
+                ASSERT_EQ(Cells.FindCell(col2, row, c2), it != want.end()) << step << " " << col2;
+                if (it != want.end()) expectCell(row, col2, c2, it->second);
+            }
+        }
+    };
+    for (int row : {0, 7, 300}) // long rows of numbers of mixed widths
+        for (int col = 0; col < 2500; ++col)
+            put(row, col, TWant{0, numbers[col % 7], "", 0});
+    for (int col = 0; col < 40; col += 3)
+        put(1, col, randomCell());
+    for (int col = 0; col < 900; col += 1 + col % 2) // formulas over numbers: pieces split
+        put(7, col, TWant{3, numbers[col % 7], "", col % 4});
+    for (int step = 0; step < 6000; ++step) {
+        const int row = rows[next(4)], op = next(1000);
+        if (op < 375) { // mostly formulas near the row's start: its pieces grow and split
+            TWant w = randomCell();
+            if (next(3) != 0) w = TWant{3, numbers[next(7)], "", next(4)};
+            put(row, next(400), w);
+        } else if (op < 750) { // anywhere in the row or a little past its end
+            put(row, next(std::max(lastCol(row) + 20, 40)), randomCell());
+        } else if (op < 875) {
+            const int col = next(std::max(lastCol(row) + 1, 1));
+            Cells.DeleteCell(col, row);
+            want.erase({row, col});
+        } else if (op < 925) { // the row's last cell: the row ends earlier
+            if (const int col = lastCol(row); col >= 0) {
+                Cells.DeleteCell(col, row);
+                want.erase({row, col});
+            }
+        } else if (op < 965) { // past a gap of empty runs
+            if (lastCol(row) < 9000) put(row, lastCol(row) + 1 + next(400), randomCell());
+        } else if (op < 975) {
+            const int col = next(2600), n = 1 + next(60);
+            Cells.InsertColumns(col, n);
+            std::map<std::pair<int, int>, TWant> moved;
+            for (auto& [key, w] : want)
+                moved[{key.first, key.second >= col ? key.second + n : key.second}] = w;
+            want.swap(moved);
+        } else if (op < 985) { // now and then most of every row goes
+            const int col1 = next(2600), col2 = col1 + (next(10) == 0 ? 2400 : next(80));
+            Cells.DeleteAndShiftColumns(col1, col2);
+            std::map<std::pair<int, int>, TWant> moved;
+            for (auto& [key, w] : want)
+                if (key.second < col1)
+                    moved[key] = w;
+                else if (key.second > col2)
+                    moved[{key.first, key.second - (col2 - col1 + 1)}] = w;
+            want.swap(moved);
+        } else { // rows shift: long rows move by their address
+            const bool insert = next(2) == 0;
+            const int at = next(310), n = 1 + next(8);
+            std::map<std::pair<int, int>, TWant> moved;
+            for (auto& [key, w] : want) {
+                if (insert && !want.empty() && want.rbegin()->first.first >= at)
+                    moved[{key.first >= at ? key.first + n : key.first, key.second}] = w;
+                else if (insert)
+                    moved[key] = w;
+                else if (key.first < at || key.first >= at + n)
+                    moved[{key.first >= at ? key.first - n : key.first, key.second}] = w;
+            }
+            if (insert)
+                Cells.InsertRows(at, n);
+            else
+                Cells.DeleteAndShiftRows(at, at + n - 1);
+            want.swap(moved);
+        }
+        ASSERT_EQ(Cells.CheckIntegrity(), "") << "step " << step;
+        if (step % 150 == 0) {
+            checkAll(step);
+            if (HasFatalFailure()) return;
+        }
+    }
+    checkAll(-1);
+    ExpectExactUses();
 }

@@ -562,3 +562,34 @@ TEST_F(CellStore, RowCursorAgreesWithLookUps) {
         }
     }
 }
+
+// The row cursor reads a row longer than MMU_OWN_ROW_BYTES too, both as filled (one allocation)
+// and after writes inside it (pieces), from its start and from a column in the middle.
+TEST_F(CellStore, RowCursorReadsLongRows) {
+    for (int c = 0; c < 600; ++c)
+        Cells.StoreFloat(c, 2, 0, c + 0.5); // 8 bytes each
+    auto read = [&](int from) {
+        std::vector<std::pair<int, double>> got;
+        TXLSCellRowCursor cursor(Cells);
+        cursor.SetRow(2, from);
+        int32_t col;
+        TXLSCellItem c;
+        while (cursor.Next(col, c))
+            got.emplace_back(col, Cells.CellType(c) == xctFloat ? Cells.GetFloat(c) : -1.0);
+        return got;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int from : {0, 300}) {
+            const auto got = read(from);
+            ASSERT_EQ(got.size(), std::size_t(600 - from)) << pass;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                const int col = from + int(i);
+                ASSERT_EQ(got[i].first, col);
+                ASSERT_EQ(got[i].second, col % 7 == 3 && pass ? -1.0 : col + 0.5) << col;
+            }
+        }
+        for (int c = 3; c < 600; c += 7)
+            Cells.UpdateBooleanOF(c, 2, true, 0);
+    }
+    ExpectExactUses();
+}
