@@ -23,9 +23,11 @@ using namespace xls;
 
 namespace {
 
-// Bytes in use on the heap (freed memory the allocator keeps does not count).
+// Bytes in use on the heap, large areas malloc maps directly included (freed memory the
+// allocator keeps does not count).
 long HeapKB() {
-    return static_cast<long>(mallinfo2().uordblks / 1024);
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>((m.uordblks + m.hblkhd) / 1024);
 }
 
 } // namespace

@@ -36,8 +36,10 @@ const std::vector<std::string>& Texts() {
     return t;
 }
 
+// Large areas malloc maps directly (the index and hash arrays) count too.
 std::size_t HeapInUse() {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // The ids handed out (summed with their positions) and a digest of the texts read back by id.

@@ -100,6 +100,12 @@ TResult Held(const xls::TXc12DataSST& ASst) {
     return r;
 }
 
+// Bytes in use on the heap, large areas malloc maps directly included.
+std::size_t HeapBytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 TResult Peer(const std::string& ACommand) {
     TResult r;
     if (FILE* p = popen(ACommand.c_str(), "r")) {
@@ -150,14 +156,14 @@ int main(int argc, char** argv) {
             book.reset();
             open();
             book = std::make_unique<xls::TTabulon5>(rtl::TFormatSettings::Invariant());
-            heap0 = mallinfo2().uordblks;
+            heap0 = HeapBytes();
         },
         [&] {
             xls::TXLSReadXLSX reader(*book->Manager(), nullptr);
             reader.ReadSharedStrings(*file);
         },
         [&] {
-            heap = mallinfo2().uordblks - heap0;
+            heap = HeapBytes() - heap0;
             got = Held(book->Manager()->SST());
             return result();
         },

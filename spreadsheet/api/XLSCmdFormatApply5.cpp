@@ -81,13 +81,11 @@ TXc12XF* TXLSCmdFormat::PositionDefault(int32_t ACol, int32_t ARow) const {
 // changes; other cells showing the old string keep theirs.
 void TXLSCmdFormat::ApplyRich(int32_t ACol, int32_t ARow, const TXLSCellItem& ACell,
                               int32_t AStyle) {
-    const std::uint8_t* runs = nullptr;
-    int32_t count = 0;
-    std::string text = FCells->GetString(ACell, runs, count);
-    TXc12DynFontRunArray merged(static_cast<std::size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        TXc12FontRun run;
-        std::memcpy(&run, runs + static_cast<std::size_t>(i) * sizeof(TXc12FontRun), sizeof run);
+    TXc12DynFontRunArray runs;
+    std::string text = FCells->GetString(ACell, runs);
+    TXc12DynFontRunArray merged(runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const TXc12FontRun& run = runs[i];
         TXc12Font f;
         f.Assign(*run.Font);
         MergeFont(f);
@@ -98,7 +96,7 @@ void TXLSCmdFormat::ApplyRich(int32_t ACol, int32_t ARow, const TXLSCellItem& AC
             found = FStyles->Fonts().Add(std::move(copy));
         }
         found->IncRef();
-        merged[static_cast<std::size_t>(i)] = {run.Index, found};
+        merged[i] = {run.Index, found};
     }
     int32_t sst = FSheet->SST()->AddFormattedString(text, merged);
     FCells->DeleteCell(ACol, ARow);
@@ -118,10 +116,9 @@ void TXLSCmdFormat::ApplyCell(int32_t ACol, int32_t ARow, TCmdBorderSides ASides
                                          : FStyles->XFs().Items(FCells->GetStyle(c));
     int32_t style = CachedXF(from, ASides)->Index();
     if (FAssigneds[cfoFont] && FCells->CellType(c) == xctString) {
-        const std::uint8_t* runs = nullptr;
-        int32_t count = 0;
-        FCells->GetString(c, runs, count);
-        if (count > 0) return ApplyRich(ACol, ARow, c, style);
+        TXc12DynFontRunArray runs;
+        FCells->GetString(c, runs);
+        if (!runs.empty()) return ApplyRich(ACol, ARow, c, style);
     }
     FCells->SetStyle(ACol, ARow, c, style);
 }

@@ -106,18 +106,15 @@ void TXLSWorkbook::CopyCells(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t A
             to.StoreError(c, r, style, from.GetError(item));
             break;
         case xctString: {
-            const std::uint8_t* runs = nullptr;
-            int32_t count = 0;
-            std::string text = from.GetString(item, runs, count);
-            if (count < 1) {
+            TXc12DynFontRunArray mapped;
+            std::string text = from.GetString(item, mapped);
+            if (mapped.empty()) {
                 to.StoreString(c, r, style, text);
                 break;
             }
             // Each run's font found or added in this style sheet.
-            TXc12DynFontRunArray mapped(static_cast<std::size_t>(count));
-            for (int32_t k = 0; k < count; ++k) {
-                std::memcpy(&mapped[static_cast<std::size_t>(k)], runs + 16 * k, 16);
-                TXc12Font* f = mapped[static_cast<std::size_t>(k)].Font;
+            for (std::size_t k = 0; k < mapped.size(); ++k) {
+                TXc12Font* f = mapped[k].Font;
                 if (!f) continue;
                 TXc12Font* here = fonts.Find(*f);
                 if (!here) {
@@ -125,7 +122,7 @@ void TXLSWorkbook::CopyCells(TXLSWorkbook& ASrcXLS, int32_t ASrcSheet, int32_t A
                     copy->Assign(*f);
                     here = fonts.Add(std::move(copy));
                 }
-                mapped[static_cast<std::size_t>(k)].Font = here;
+                mapped[k].Font = here;
             }
             to.StoreString(c, r, style, sst.AddFormattedString(text, mapped));
             break;

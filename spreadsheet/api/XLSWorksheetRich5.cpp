@@ -30,15 +30,7 @@ std::string TXLSWorksheet::GetRichString(const TXLSCellItem& ACell,
                                          TXc12DynFontRunArray& AFontRuns) const {
     AFontRuns.clear();
     if (FCells->CellType(ACell) != xctString) return {};
-    const std::uint8_t* raw = nullptr;
-    int32_t count = 0;
-    std::string text = FCells->GetString(ACell, raw, count);
-    if (count > 0 && raw) {
-        // The string table keeps its runs packed and unaligned.
-        AFontRuns.resize(static_cast<std::size_t>(count));
-        std::memcpy(AFontRuns.data(), raw, AFontRuns.size() * sizeof(TXc12FontRun));
-    }
-    return text;
+    return FCells->GetString(ACell, AFontRuns);
 }
 
 void TXLSWorksheet::StoreRichString(int32_t ACol, int32_t ARow, std::string_view AText,

@@ -384,16 +384,11 @@ bool TXLSCellMMU::GetString(int32_t ACol, int32_t ARow, std::string& AValue) con
     return true;
 }
 
-std::string TXLSCellMMU::GetString(const TXLSCellItem& C, const std::uint8_t*& AFontRuns,
-                                   int32_t& AFontRunsCount) const {
-    AFontRuns = nullptr;
-    AFontRunsCount = 0;
+std::string TXLSCellMMU::GetString(const TXLSCellItem& C, TXc12DynFontRunArray& AFontRuns) const {
+    AFontRuns.clear();
     int32_t i = GetStringSST(C);
     if (i < 0) return {};
-    if (const std::uint8_t* rec = FSST->GetItems(i)) {
-        AFontRunsCount = TXc12DataSST::GetFontRunsCount(rec);
-        if (AFontRunsCount > 0) AFontRuns = TXc12DataSST::GetFontRuns(rec);
-    }
+    if (const std::uint8_t* rec = FSST->GetItems(i)) AFontRuns = FSST->GetFontRuns(rec);
     return FSST->GetItemTextDef(i);
 }
 

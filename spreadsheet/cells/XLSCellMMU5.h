@@ -12,6 +12,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/cells/XLSMMU5.h"
+#include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
 #include <functional>
@@ -114,10 +115,9 @@ public:
     int32_t GetStringSST(const TXLSCellItem& ACell) const;
     std::string GetString(const TXLSCellItem& ACell) const;
     bool GetString(int32_t ACol, int32_t ARow, std::string& AValue) const;
-    // The text of a string cell and its rich-text runs in the string table (the address of the
-    // first run, nullptr and 0 when it has none or the cell is no string).
-    std::string GetString(const TXLSCellItem& ACell, const std::uint8_t*& AFontRuns,
-                          int32_t& AFontRunsCount) const;
+    // The text of a string cell and its rich-text runs (none when the text has none or the
+    // cell is no string).
+    std::string GetString(const TXLSCellItem& ACell, TXc12DynFontRunArray& AFontRuns) const;
     // False (empty text) for an absent or blank cell; numbers in the general form of fs.
     bool AsString(int32_t ACol, int32_t ARow, std::string& AResult,
                   const rtl::TFormatSettings& fs = rtl::TFormatSettings::Invariant()) const;

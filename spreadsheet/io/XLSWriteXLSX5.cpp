@@ -396,10 +396,7 @@ void TXLSWriteXLSX::WriteSharedStrings(rtl::TStream& AStream) {
         si->Clear();
         const std::uint8_t* rec = sst.GetItems(next++);
         if (rec && SSTStringIsRichStr(rec)) {
-            std::vector<TXc12FontRun> runs(
-                static_cast<std::size_t>(TXc12DataSST::GetFontRunsCount(rec)));
-            for (std::size_t i = 0; i < runs.size(); ++i)
-                runs[i] = TXc12DataSST::GetFontRun(rec, static_cast<int32_t>(i));
+            const TXc12DynFontRunArray runs = sst.GetFontRuns(rec);
             PutRst(TXc12DataSST::GetText(rec), runs.data(), static_cast<int32_t>(runs.size()), *si);
         } else if (rec) {
             si->FT = TXc12DataSST::GetText(rec);

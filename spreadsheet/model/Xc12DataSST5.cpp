@@ -5,6 +5,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -13,7 +14,7 @@ namespace xls {
 namespace {
 
 constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8;
-constexpr std::size_t kRunSize = sizeof(TXc12FontRun);
+constexpr std::size_t kRunSize = 8; // Index int32, font number uint32
 
 std::size_t DataOffset(std::uint8_t options) {
     switch (options) {
@@ -81,29 +82,6 @@ std::string PackPhonetic(const TXc12PhoneticText& APh) {
     return d;
 }
 
-// A new record: header, characters, room for the runs and AFarEast bytes of far-east data.
-std::unique_ptr<std::uint8_t[]> MakeRecord(const TXLSUnits& u, bool rich, int32_t runs,
-                                           uint64_t AFarEast = 0) {
-    CheckLength(u.Len);
-    std::uint8_t options = static_cast<std::uint8_t>((u.Words ? kUnicode : 0) | (rich ? kRich : 0) |
-                                                     (AFarEast ? kFarEast : 0));
-    std::size_t off = DataOffset(options), chars = u.Len * (u.Words ? 2 : 1);
-    auto rec =
-        std::make_unique<std::uint8_t[]>(off + chars + std::size_t(runs) * kRunSize + AFarEast);
-    std::memset(rec.get(), 0, off);
-    uint16_t len = static_cast<uint16_t>(u.Len);
-    std::memcpy(rec.get() + 4, &len, 2);
-    rec[6] = options;
-    if (rich) {
-        uint16_t n = static_cast<uint16_t>(runs);
-        std::memcpy(rec.get() + 8, &n, 2);
-    }
-    if (AFarEast) std::memcpy(rec.get() + (rich ? 16 : 8), &AFarEast, 8);
-    if (chars)
-        std::memcpy(rec.get() + off, u.Words ? static_cast<const void*>(u.Words) : u.Bytes, chars);
-    return rec;
-}
-
 } // namespace
 
 char16_t TXLSUnits::At(std::size_t i) const {
@@ -156,7 +134,7 @@ template <class Eq> int32_t TXLSStringHash::Find(uint32_t AHash, Eq AEqual) cons
 }
 
 void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex) {
-    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    if ((FCount + 1) * 4 > FSlots.size() * 3) Grow(); // at most three quarters full
     std::size_t mask = FSlots.size() - 1;
     std::size_t i = Home(AHash);
     while (FSlots[i].Index >= 0)
@@ -195,6 +173,36 @@ void TXLSStringHash::Grow() {
         if (e.Index >= 0) Add(e.Hash, e.Index);
 }
 
+// ---- Blocks ---------------------------------------------------------------------------------
+
+std::uint8_t* TXLSRecordArena::Alloc(std::size_t ASize) {
+    FBytes += ASize;
+    if (ASize <= FLeft) {
+        std::uint8_t* p = FNext;
+        FNext += ASize;
+        FLeft -= ASize;
+        return p;
+    }
+    if (ASize > FBlockSize / 4) { // a block of its own; the current block stays open
+        FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ASize));
+        return FBlocks.back().get();
+    }
+    FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(FBlockSize));
+    FNext = FBlocks.back().get() + ASize;
+    FLeft = FBlockSize - ASize;
+    FBlockSize = std::min(FBlockSize * 2, kMaxBlock);
+    return FBlocks.back().get();
+}
+
+void TXLSRecordArena::Clear() {
+    FBlocks.clear();
+    FBlocks.shrink_to_fit();
+    FNext = nullptr;
+    FLeft = 0;
+    FBlockSize = kFirstBlock;
+    FBytes = 0;
+}
+
 // ---- Table ----------------------------------------------------------------------------------
 
 TXc12DataSST::TXc12DataSST(TXc12DataStyleSheet* AStyles) : FStyles(AStyles) {}
@@ -213,21 +221,96 @@ void TXc12DataSST::Clear() {
     FFree.clear();
     FHashTable.Clear();
     FHashValid = false;
+    FArena.Clear();
+    FDeadBytes = 0;
+    FRunFonts.clear();
+    FRunFontNumbers.clear();
 }
 
-int32_t TXc12DataSST::Append(TRecord ARec) {
+// A new record in the blocks: header and characters; the caller fills runs and far-east data.
+std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns,
+                                      uint64_t AFarEast) {
+    CheckLength(u.Len);
+    std::uint8_t options = static_cast<std::uint8_t>(
+        (u.Words ? kUnicode : 0) | (ARich ? kRich : 0) | (AFarEast ? kFarEast : 0));
+    std::size_t off = DataOffset(options), chars = u.Len * (u.Words ? 2 : 1);
+    std::uint8_t* rec = FArena.Alloc(off + chars + std::size_t(ARuns) * kRunSize + AFarEast);
+    std::memset(rec, 0, off);
+    uint16_t len = static_cast<uint16_t>(u.Len);
+    std::memcpy(rec + 4, &len, 2);
+    rec[6] = options;
+    if (ARich) {
+        uint16_t n = static_cast<uint16_t>(ARuns);
+        std::memcpy(rec + 8, &n, 2);
+    }
+    if (AFarEast) std::memcpy(rec + (ARich ? 16 : 8), &AFarEast, 8);
+    if (chars) std::memcpy(rec + off, u.Words ? static_cast<const void*>(u.Words) : u.Bytes, chars);
+    return rec;
+}
+
+uint32_t TXc12DataSST::RunFontNumber(TXc12Font* AFont) {
+    if (!FRunFonts.empty() && FRunFonts.back() == AFont) // runs mostly repeat the last font
+        return static_cast<uint32_t>(FRunFonts.size() - 1);
+    auto [it, added] = FRunFontNumbers.try_emplace(AFont, static_cast<uint32_t>(FRunFonts.size()));
+    if (added) FRunFonts.push_back(AFont);
+    return it->second;
+}
+
+void TXc12DataSST::PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount) {
+    for (int32_t i = 0; i < ACount; ++i, ADest += kRunSize) {
+        uint32_t font = RunFontNumber(ARuns[i].Font);
+        std::memcpy(ADest, &ARuns[i].Index, 4);
+        std::memcpy(ADest + 4, &font, 4);
+    }
+}
+
+int32_t TXc12DataSST::Append(std::uint8_t* ARec) {
     if (FSST.size() <= static_cast<std::size_t>(FTotalCount))
         FSST.resize(std::max<std::size_t>(256, FSST.size() * 3 / 2));
-    FSST[static_cast<std::size_t>(FTotalCount)] = std::move(ARec);
+    FSST[static_cast<std::size_t>(FTotalCount)] = ARec;
     return FTotalCount++;
 }
 
-int32_t TXc12DataSST::PutAtFreeOrEnd(TRecord ARec) {
-    if (FFree.empty()) return Append(std::move(ARec));
+int32_t TXc12DataSST::PutAtFreeOrEnd(std::uint8_t* ARec) {
+    if (FFree.empty()) return Append(ARec);
     int32_t idx = *FFree.begin();
     FFree.erase(FFree.begin());
-    FSST[static_cast<std::size_t>(idx)] = std::move(ARec);
+    FSST[static_cast<std::size_t>(idx)] = ARec;
     return idx;
+}
+
+// Called at the end of every add, when no caller's input can point into the blocks any more.
+void TXc12DataSST::AfterAdd() {
+    if (FDeadBytes > 65536 && FDeadBytes > FArena.Bytes() - FDeadBytes) Repack();
+}
+
+// Copies the live records into fresh blocks in index order and renumbers the run fonts.
+void TXc12DataSST::Repack() {
+    TXLSRecordArena fresh;
+    std::vector<TXc12Font*> fonts;
+    std::unordered_map<const TXc12Font*, uint32_t> numbers;
+    for (int32_t i = 0; i < FTotalCount; ++i) {
+        std::uint8_t*& slot = FSST[static_cast<std::size_t>(i)];
+        if (!slot) continue;
+        const std::size_t size = RecordSize(slot);
+        std::uint8_t* rec = fresh.Alloc(size);
+        std::memcpy(rec, slot, size);
+        slot = rec;
+        if (!(rec[6] & kRich)) continue;
+        std::uint8_t* run = rec + DataOffset(rec[6]) + Len(rec) * ((rec[6] & kUnicode) ? 2 : 1);
+        for (int32_t k = GetFontRunsCount(rec); k > 0; --k, run += kRunSize) {
+            uint32_t font;
+            std::memcpy(&font, run + 4, 4);
+            auto [it, added] =
+                numbers.try_emplace(FRunFonts[font], static_cast<uint32_t>(fonts.size()));
+            if (added) fonts.push_back(FRunFonts[font]);
+            std::memcpy(run + 4, &it->second, 4);
+        }
+    }
+    FArena = std::move(fresh);
+    FDeadBytes = 0;
+    FRunFonts = std::move(fonts);
+    FRunFontNumbers = std::move(numbers);
 }
 
 int32_t TXc12DataSST::AddString(std::string_view S) {
@@ -238,18 +321,20 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
     TXLSUnits u = MakeUnits(S, latin, wide);
     uint32_t h = TXLSStringHash::HashOf(u);
     int32_t found = FHashTable.Find(
-        h, [&](int32_t i) { return SameUnits(Units(FSST[static_cast<std::size_t>(i)].get()), u); });
+        h, [&](int32_t i) { return SameUnits(Units(FSST[static_cast<std::size_t>(i)]), u); });
     if (found >= 0) return found;
-    int32_t idx = PutAtFreeOrEnd(MakeRecord(u, false, 0));
+    int32_t idx = PutAtFreeOrEnd(NewRecord(u, false, 0));
     FHashTable.Add(h, idx);
+    AfterAdd();
     return idx;
 }
 
 int32_t TXc12DataSST::FileAddString(std::string_view S) {
     std::string latin;
     std::u16string wide;
-    int32_t idx = Append(MakeRecord(MakeUnits(S, latin, wide), false, 0));
-    if (FHashValid) FHashValid = false; // a later look-up rebuilds it with this text
+    int32_t idx = Append(NewRecord(MakeUnits(S, latin, wide), false, 0));
+    FHashValid = false; // a later look-up rebuilds it with this text
+    AfterAdd();
     return idx;
 }
 
@@ -259,11 +344,11 @@ int32_t TXc12DataSST::AddFormattedString(std::string_view S, const TXc12FontRun*
     std::string latin;
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide);
-    TRecord rec = MakeRecord(u, true, ACount);
-    if (ACount > 0)
-        std::memcpy(rec.get() + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1), ARuns,
-                    std::size_t(ACount) * kRunSize);
-    return Append(std::move(rec));
+    std::uint8_t* rec = NewRecord(u, true, ACount);
+    PutRuns(rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1), ARuns, ACount);
+    int32_t idx = Append(rec);
+    AfterAdd();
+    return idx;
 }
 
 int32_t TXc12DataSST::FileAddPhoneticString(std::string_view S, const TXc12FontRun* ARuns,
@@ -273,12 +358,14 @@ int32_t TXc12DataSST::FileAddPhoneticString(std::string_view S, const TXc12FontR
     std::string latin;
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide);
-    TRecord rec = MakeRecord(u, ACount > 0, ACount, data.size());
-    std::uint8_t* p = rec.get() + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
-    if (ACount > 0) std::memcpy(p, ARuns, std::size_t(ACount) * kRunSize);
+    std::uint8_t* rec = NewRecord(u, ACount > 0, ACount, data.size());
+    std::uint8_t* p = rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
+    PutRuns(p, ARuns, ACount);
     std::memcpy(p + std::size_t(ACount) * kRunSize, data.data(), data.size());
-    if (FHashValid) FHashValid = false;
-    return Append(std::move(rec));
+    FHashValid = false;
+    int32_t idx = Append(rec);
+    AfterAdd();
+    return idx;
 }
 
 int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
@@ -286,7 +373,9 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
     for (int32_t i = 0; i < std::min(ACount, 32768); ++i)
         if (ABytes[i] > 31 || ABytes[i] == 10) kept += static_cast<char>(ABytes[i]);
     TXLSUnits u{reinterpret_cast<const std::uint8_t*>(kept.data()), nullptr, kept.size()};
-    return Append(MakeRecord(u, false, 0));
+    int32_t idx = Append(NewRecord(u, false, 0));
+    AfterAdd();
+    return idx;
 }
 
 int32_t TXc12DataSST::AddRawString(int32_t ACount, const char16_t* AWords) {
@@ -294,12 +383,14 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const char16_t* AWords) {
     for (int32_t i = 0; i < std::min(ACount, 16384); ++i)
         if (AWords[i] > 31 || AWords[i] == 10 || AWords[i] == 13) kept += AWords[i];
     TXLSUnits u{nullptr, kept.data(), kept.size()};
-    return Append(MakeRecord(u, false, 0));
+    int32_t idx = Append(NewRecord(u, false, 0));
+    AfterAdd();
+    return idx;
 }
 
 const std::uint8_t* TXc12DataSST::GetItems(int32_t AIndex) const {
     if (AIndex < 0 || AIndex >= FTotalCount) throw EXLSError("Index out of range");
-    return FSST[static_cast<std::size_t>(AIndex)].get();
+    return FSST[static_cast<std::size_t>(AIndex)];
 }
 
 std::string TXc12DataSST::GetItemText(int32_t AIndex) const {
@@ -310,7 +401,7 @@ std::string TXc12DataSST::GetItemText(int32_t AIndex) const {
 std::string TXc12DataSST::GetItemTextDef(int32_t AIndex, const std::string& ADefault) const {
     if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
         return ADefault;
-    return GetText(FSST[static_cast<std::size_t>(AIndex)].get());
+    return GetText(FSST[static_cast<std::size_t>(AIndex)]);
 }
 
 bool TXc12DataSST::GetIsFormatted(int32_t AIndex) const {
@@ -327,14 +418,14 @@ bool TXc12DataSST::IsUnicode(std::string_view S) const {
 void TXc12DataSST::UsesString(int32_t AIndex) {
     if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
         throw EXLSError("SST String is Nil");
-    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)].get();
+    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)];
     int32_t rc = RefCount(rec) + 1;
     std::memcpy(rec, &rc, 4);
 }
 
 void TXc12DataSST::ReleaseString(int32_t AIndex) {
     if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)]) return;
-    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)].get();
+    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)];
     int32_t rc = RefCount(rec) - 1;
     std::memcpy(rec, &rc, 4);
     if (rc >= 1) return;
@@ -345,29 +436,28 @@ void TXc12DataSST::ReleaseString(int32_t AIndex) {
         FFree.erase(--FTotalCount);
 }
 
-// Releases the record's run fonts or its hash entry, then the record.
+// Releases the record's run fonts or its hash entry; its bytes count as dead until a repack.
 void TXc12DataSST::FreeRecord(int32_t AIndex) {
-    TRecord& rec = FSST[static_cast<std::size_t>(AIndex)];
-    if (SSTStringIsRichStr(rec.get())) {
-        int32_t n = GetFontRunsCount(rec.get());
-        std::vector<TXc12FontRun> runs(static_cast<std::size_t>(n));
-        if (n > 0) std::memcpy(runs.data(), GetFontRuns(rec.get()), runs.size() * kRunSize);
-        if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), n);
+    std::uint8_t*& rec = FSST[static_cast<std::size_t>(AIndex)];
+    if (SSTStringIsRichStr(rec)) {
+        TXc12DynFontRunArray runs = GetFontRuns(rec);
+        if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), static_cast<int32_t>(runs.size()));
     } else if (FHashValid && !(rec[6] & kFarEast)) {
-        FHashTable.Remove(TXLSStringHash::HashOf(Units(rec.get())), AIndex);
+        FHashTable.Remove(TXLSStringHash::HashOf(Units(rec)), AIndex);
     }
-    rec.reset();
+    FDeadBytes += RecordSize(rec);
+    rec = nullptr;
 }
 
 void TXc12DataSST::BuildHash() {
     FHashTable.Clear();
     for (int32_t i = 0; i < FTotalCount; ++i) {
-        const std::uint8_t* rec = FSST[static_cast<std::size_t>(i)].get();
+        const std::uint8_t* rec = FSST[static_cast<std::size_t>(i)];
         if (!rec || (rec[6] & (kRich | kFarEast))) continue;
         TXLSUnits u = Units(rec);
         uint32_t h = TXLSStringHash::HashOf(u);
         if (!FHashTable.Repeats && FHashTable.Find(h, [&](int32_t j) {
-                return SameUnits(Units(FSST[static_cast<std::size_t>(j)].get()), u);
+                return SameUnits(Units(FSST[static_cast<std::size_t>(j)]), u);
             }) >= 0)
             FHashTable.Repeats = true;
         FHashTable.Add(h, i);
@@ -401,9 +491,13 @@ TXLSUnits TXc12DataSST::Units(const std::uint8_t* ARec) {
 
 std::string TXc12DataSST::GetText(const std::uint8_t* ARec) {
     TXLSUnits u = Units(ARec);
-    std::string out;
-    out.reserve(u.Len);
     if (u.Bytes) {
+        bool ascii = true;
+        for (std::size_t i = 0; i < u.Len; ++i)
+            ascii &= u.Bytes[i] < 0x80;
+        if (ascii) return std::string(reinterpret_cast<const char*>(u.Bytes), u.Len);
+        std::string out;
+        out.reserve(u.Len * 2);
         for (std::size_t i = 0; i < u.Len; ++i)
             rtl::AppendUtf8(out, u.Bytes[i]);
         return out;
@@ -413,11 +507,6 @@ std::string TXc12DataSST::GetText(const std::uint8_t* ARec) {
     return rtl::Utf16ToUtf8(w);
 }
 
-const std::uint8_t* TXc12DataSST::GetFontRuns(const std::uint8_t* ARec) {
-    if (!(ARec[6] & kRich)) return nullptr;
-    return GetDataPointer(ARec) + std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1);
-}
-
 int32_t TXc12DataSST::GetFontRunsCount(const std::uint8_t* ARec) {
     if (!(ARec[6] & kRich)) return 0;
     uint16_t n;
@@ -425,10 +514,35 @@ int32_t TXc12DataSST::GetFontRunsCount(const std::uint8_t* ARec) {
     return n;
 }
 
-TXc12FontRun TXc12DataSST::GetFontRun(const std::uint8_t* ARec, int32_t AIndex) {
+TXc12FontRun TXc12DataSST::GetFontRun(const std::uint8_t* ARec, int32_t AIndex) const {
+    const std::uint8_t* p = GetDataPointer(ARec) +
+                            std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
+                            std::size_t(AIndex) * kRunSize;
     TXc12FontRun r;
-    std::memcpy(&r, GetFontRuns(ARec) + std::size_t(AIndex) * kRunSize, kRunSize);
+    uint32_t font;
+    std::memcpy(&r.Index, p, 4);
+    std::memcpy(&font, p + 4, 4);
+    r.Font = FRunFonts[font];
     return r;
+}
+
+TXc12DynFontRunArray TXc12DataSST::GetFontRuns(const std::uint8_t* ARec) const {
+    TXc12DynFontRunArray runs(static_cast<std::size_t>(GetFontRunsCount(ARec)));
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        runs[i] = GetFontRun(ARec, static_cast<int32_t>(i));
+    return runs;
+}
+
+std::size_t TXc12DataSST::RecordSize(const std::uint8_t* ARec) {
+    std::size_t size = DataOffset(ARec[6]) +
+                       std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
+                       std::size_t(GetFontRunsCount(ARec)) * kRunSize;
+    if (ARec[6] & kFarEast) {
+        uint64_t farEast;
+        std::memcpy(&farEast, ARec + ((ARec[6] & kRich) ? 16 : 8), 8);
+        size += farEast;
+    }
+    return size;
 }
 
 TXc12PhoneticText TXc12DataSST::GetPhonetic(const std::uint8_t* ARec) {

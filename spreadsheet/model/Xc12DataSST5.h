@@ -2,18 +2,23 @@
 // reference-counted record. Plain texts stored by cells are found again through a hash and
 // share an index; texts read from a file and rich texts each get their own index.
 //
-// Record layout (little-endian; byte 6, Options, selects it; bit 0 UTF-16 characters, bit 2
-// far-east data, bit 3 font runs):
+// Records lie one after another in large blocks (TXLSRecordArena); the table keeps per index
+// the record's address. A released record's bytes lie unused until an add finds more dead
+// bytes than live ones and repacks the live records into fresh blocks in index order.
+//
+// Record layout (little-endian, unaligned; byte 6, Options, selects it; bit 0 UTF-16
+// characters, bit 2 far-east data, bit 3 font runs):
 //   0: RefCount int32   4: Len uint16 (characters)   6: Options uint8
 //   options 0/1:  characters at 7
 //   options 8/9:  8: FormatCount uint16; characters at 10
 //   options 4/5:  8: FarEastDataSize uint64; characters at 16
 //   options 12/13: 8: FormatCount; 16: FarEastDataSize; characters at 24
-// 8-bit characters are code units 0..255. Rich forms: FormatCount runs of 16 bytes follow the
-// characters unaligned (TXc12FontRun: Index int32, 4 unused, font reference); the record
-// holds one use of each run's font. Far-east forms: FarEastDataSize bytes of phonetic text
-// follow the characters and runs: uint8 HasProps, int32 FontId, uint8 Type, uint8 Alignment,
-// uint32 run count, then per run int32 Sb, int32 Eb, uint32 byte length and the UTF-8 bytes.
+// 8-bit characters are code units 0..255. Rich forms: FormatCount runs of 8 bytes follow the
+// characters (Index int32, then the run's font as a uint32 number in the table's list of run
+// fonts); the record holds one use of each run's font. Far-east forms: FarEastDataSize bytes
+// of phonetic text follow the characters and runs: uint8 HasProps, int32 FontId, uint8 Type,
+// uint8 Alignment, uint32 run count, then per run int32 Sb, int32 Eb, uint32 byte length and
+// the UTF-8 bytes.
 #pragma once
 
 #include "spreadsheet/model/Xc12Common5.h"
@@ -24,6 +29,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace xls {
@@ -85,10 +91,31 @@ private:
     int FShift = 64; // 64 - log2 of the slot count
 };
 
+// Blocks of memory handed out in pieces, freed only all at once. Blocks grow from 4 KB to
+// 64 KB (so at most one block's worth lies unused); a piece over a quarter of the block size
+// gets a block of its own, so a long text never strands the rest of the current block.
+// Addresses stay put until Clear.
+class TXLSRecordArena {
+public:
+    std::uint8_t* Alloc(std::size_t ASize);
+    void Clear();
+    std::size_t Bytes() const { return FBytes; } // handed out since the last Clear
+
+private:
+    static constexpr std::size_t kFirstBlock = 4096, kMaxBlock = 65536;
+    std::vector<std::unique_ptr<std::uint8_t[]>> FBlocks;
+    std::uint8_t* FNext = nullptr;
+    std::size_t FLeft = 0;
+    std::size_t FBlockSize = kFirstBlock;
+    std::size_t FBytes = 0;
+};
+
 class TXc12DataSST : public TXc12Data {
 public:
     explicit TXc12DataSST(TXc12DataStyleSheet* AStyles);
     ~TXc12DataSST() override;
+    TXc12DataSST(const TXc12DataSST&) = delete;
+    TXc12DataSST& operator=(const TXc12DataSST&) = delete;
 
     void Clear();
     // Builds the hash after a file was read.
@@ -115,6 +142,8 @@ public:
     int32_t AddRawString(int32_t ACount, const char16_t* AWords);
 
     // The record at an index (nullptr for an empty slot); EXLSError "Index out of range".
+    // The address is valid until the next text is added (an add may repack the records) or
+    // the table is cleared.
     const std::uint8_t* GetItems(int32_t AIndex) const;
     std::string GetItemText(int32_t AIndex) const;
     // The text of an index, or ADefault for an index outside the table or an empty slot.
@@ -129,6 +158,8 @@ public:
     int32_t FreeCount() const { return static_cast<int32_t>(FFree.size()); }
     std::size_t HashCount() const { return FHashTable.Count(); }
     bool HashValid() const { return FHashValid; }
+    // Bytes of the blocks' records, live and released (a repack drops the released ones).
+    std::size_t RecordBytes() const { return FArena.Bytes(); }
     // Set for a workbook of the 97 file format; texts are kept the same either way (the XML
     // writer escapes what would read as "_xHHHH_").
     bool IsExcel97 = false;
@@ -137,29 +168,43 @@ public:
     static std::string GetText(const std::uint8_t* ARec);
     // EXLSError "SST: Unhandled string type." for another option value.
     static const std::uint8_t* GetDataPointer(const std::uint8_t* ARec);
-    static const std::uint8_t* GetFontRuns(const std::uint8_t* ARec);
     static int32_t GetFontRunsCount(const std::uint8_t* ARec);
-    static TXc12FontRun GetFontRun(const std::uint8_t* ARec, int32_t AIndex);
+    // A run of a record of this table (the font is looked up in the table's list).
+    TXc12FontRun GetFontRun(const std::uint8_t* ARec, int32_t AIndex) const;
+    // All runs of a record of this table; empty for a plain record.
+    TXc12DynFontRunArray GetFontRuns(const std::uint8_t* ARec) const;
     // The record's phonetic text; empty for a record without far-east data.
     static TXc12PhoneticText GetPhonetic(const std::uint8_t* ARec);
     static int32_t RefCount(const std::uint8_t* ARec);
     static uint16_t Len(const std::uint8_t* ARec);
     static std::uint8_t Options(const std::uint8_t* ARec) { return ARec[6]; }
     static TXLSUnits Units(const std::uint8_t* ARec);
+    // The record's size in bytes, header to the end of its far-east data.
+    static std::size_t RecordSize(const std::uint8_t* ARec);
 
 private:
-    using TRecord = std::unique_ptr<std::uint8_t[]>;
-    int32_t Append(TRecord ARec);
-    int32_t PutAtFreeOrEnd(TRecord ARec);
+    std::uint8_t* NewRecord(const TXLSUnits& AUnits, bool ARich, int32_t ARuns,
+                            uint64_t AFarEast = 0);
+    void PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount);
+    uint32_t RunFontNumber(TXc12Font* AFont);
+    int32_t Append(std::uint8_t* ARec);
+    int32_t PutAtFreeOrEnd(std::uint8_t* ARec);
+    void AfterAdd();
+    void Repack();
     void BuildHash();
     void FreeRecord(int32_t AIndex);
 
     TXc12DataStyleSheet* FStyles;
     TXLSStringHash FHashTable;
     bool FHashValid = false;
-    std::vector<TRecord> FSST;
+    TXLSRecordArena FArena;
+    std::size_t FDeadBytes = 0;      // bytes of released records still in the blocks
+    std::vector<std::uint8_t*> FSST; // record per index, nullptr for an empty slot
     int32_t FTotalCount = 0;
     std::set<int32_t> FFree; // empty slots below FTotalCount, lowest first
+    // The fonts runs refer to by number; a repack renumbers them from the live records.
+    std::vector<TXc12Font*> FRunFonts;
+    std::unordered_map<const TXc12Font*, uint32_t> FRunFontNumbers;
 };
 
 bool SSTStringIsRichStr(const std::uint8_t* ARec);

@@ -282,9 +282,9 @@ TEST(CmdFormatApply, RichTextCellGetsItsOwnString) {
     EXPECT_EQ(s.MMUCells().GetStringSST(c1), idx);
     const std::uint8_t* rec = sst.GetItems(own);
     ASSERT_EQ(TXc12DataSST::GetFontRunsCount(rec), 2);
-    EXPECT_TRUE(TXc12DataSST::GetFontRun(rec, 1).Font->Has(xfsBold));
-    EXPECT_EQ(TXc12DataSST::GetFontRun(rec, 1).Font->Name, "Arial");
-    EXPECT_FALSE(TXc12DataSST::GetFontRun(sst.GetItems(idx), 1).Font->Has(xfsBold));
+    EXPECT_TRUE(sst.GetFontRun(rec, 1).Font->Has(xfsBold));
+    EXPECT_EQ(sst.GetFontRun(rec, 1).Font->Name, "Arial");
+    EXPECT_FALSE(sst.GetFontRun(sst.GetItems(idx), 1).Font->Has(xfsBold));
     EXPECT_TRUE(b.XF(0, 0)->Font()->Has(xfsBold));
 }
 

@@ -37,11 +37,8 @@ std::string BoldMask(Book& AB, int32_t ACol, int32_t ARow) {
     TXLSWorksheet& AS = AB.S();
     TXLSCellItem c;
     if (!AS.MMUCells().FindCell(ACol, ARow, c)) return "none";
-    const std::uint8_t* raw = nullptr;
-    int32_t count = 0;
-    const std::string text = AS.MMUCells().GetString(c, raw, count);
-    std::vector<TXc12FontRun> runs(static_cast<std::size_t>(count));
-    if (count) std::memcpy(runs.data(), raw, runs.size() * sizeof(TXc12FontRun));
+    TXc12DynFontRunArray runs;
+    const std::string text = AS.MMUCells().GetString(c, runs);
     const TXc12XF* xf = AB.C.Manager()->StyleSheet().XFs().Items(AS.MMUCells().GetStyle(c));
     std::string mask;
     std::size_t k = 0;

@@ -178,14 +178,13 @@ TEST_F(CellStore, StringIndexesOfBothWidths) {
     bold->IncRef();
     TXc12DynFontRunArray runs = {{0, bold}, {2, bold}};
     Cells.StoreString(1, 0, 0, Sst.AddFormattedString("rich", runs));
-    const std::uint8_t* first;
-    int32_t count;
-    EXPECT_EQ(Cells.GetString(Item(1, 0), first, count), "rich");
-    EXPECT_EQ(count, 2);
-    EXPECT_NE(first, nullptr);
-    EXPECT_EQ(Cells.GetString(Item(0, 0), first, count), "s3");
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(first, nullptr);
+    TXc12DynFontRunArray got;
+    EXPECT_EQ(Cells.GetString(Item(1, 0), got), "rich");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].Index, 2);
+    EXPECT_EQ(got[1].Font, bold);
+    EXPECT_EQ(Cells.GetString(Item(0, 0), got), "s3");
+    EXPECT_TRUE(got.empty());
 }
 
 TEST_F(CellStore, UpdatesKeepFormatsAndCounts) {

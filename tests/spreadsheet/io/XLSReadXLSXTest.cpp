@@ -180,12 +180,11 @@ TEST(ReadStyles, FontsRunsAndPalette) {
     EXPECT_EQ(s.XFs().Items(0)->Fill(), s.Fills().Items(0)); // fillId 7 outside: fill 0
     EXPECT_EQ(s.XFs().Items(1)->NumFmt(), s.NumFmts().DefaultNumFmt());
     EXPECT_EQ(s.InxColors().Count(), 1);
-    const std::uint8_t* runs = nullptr;
-    int32_t count = 0;
+    TXc12DynFontRunArray runs;
     TXLSCellItem item;
     ASSERT_TRUE(b.Cells().FindCell(0, 0, item));
-    EXPECT_EQ(b.Cells().GetString(item, runs, count), "plain red");
-    ASSERT_EQ(count, 1);
+    EXPECT_EQ(b.Cells().GetString(item, runs), "plain red");
+    ASSERT_EQ(runs.size(), 1u);
     EXPECT_FALSE(b.Warnings.empty());
 }
 

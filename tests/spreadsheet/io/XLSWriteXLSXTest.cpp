@@ -228,13 +228,13 @@ TEST(WriteSharedStrings, RichRunsRoundTrip) {
     ASSERT_TRUE(SSTStringIsRichStr(rec));
     EXPECT_EQ(TXc12DataSST::GetText(rec), "Å😀red it");
     ASSERT_EQ(TXc12DataSST::GetFontRunsCount(rec), 2);
-    TXc12FontRun red = TXc12DataSST::GetFontRun(rec, 0);
+    TXc12FontRun red = s.GetFontRun(rec, 0);
     EXPECT_EQ(red.Index, 3);
     ASSERT_NE(red.Font, nullptr);
     EXPECT_TRUE(red.Font->Style & FontStyleBit(xfsBold));
     EXPECT_EQ(red.Font->Name, "Arial");
     EXPECT_EQ(red.Font->Size, 12);
-    EXPECT_EQ(TXc12DataSST::GetFontRun(rec, 1).Index, 6);
+    EXPECT_EQ(s.GetFontRun(rec, 1).Index, 6);
 }
 
 // Phonetic runs and properties of shared strings are kept in the table, beside plain and rich

@@ -4,11 +4,13 @@
 
 #include "TestData.h"
 #include "platform/rtl/NumText.h"
+#include "platform/rtl/Utf8.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 using namespace xls;
@@ -47,7 +49,7 @@ TEST_F(SST, PlainTextsShareAnIndexAndKeepTheirForm) {
     EXPECT_TRUE(Sst.IsUnicode("\xE2\x82\xAC"));
     EXPECT_FALSE(Sst.IsUnicode("\xC3\xA5"));
     EXPECT_EQ(TXc12DataSST::GetFontRunsCount(Sst.GetItems(a)), 0);
-    EXPECT_EQ(TXc12DataSST::GetFontRuns(Sst.GetItems(a)), nullptr);
+    EXPECT_TRUE(Sst.GetFontRuns(Sst.GetItems(a)).empty());
     EXPECT_THROW(Sst.GetItems(-1), EXLSError);
     EXPECT_THROW(Sst.GetItems(Sst.Count()), EXLSError);
     EXPECT_EQ(Sst.GetItemTextDef(99, "?"), "?");
@@ -94,8 +96,8 @@ TEST_F(SST, FileRepeatsAndRichTexts) {
     EXPECT_TRUE(Sst.GetIsFormatted(r1));
     EXPECT_EQ(TXc12DataSST::Options(Sst.GetItems(r1)), 8);
     EXPECT_EQ(TXc12DataSST::GetFontRunsCount(Sst.GetItems(r1)), 2);
-    EXPECT_EQ(TXc12DataSST::GetFontRun(Sst.GetItems(r1), 1).Index, 2);
-    EXPECT_EQ(TXc12DataSST::GetFontRun(Sst.GetItems(r1), 1).Font, bold);
+    EXPECT_EQ(Sst.GetFontRun(Sst.GetItems(r1), 1).Index, 2);
+    EXPECT_EQ(Sst.GetFontRun(Sst.GetItems(r1), 1).Font, bold);
     EXPECT_EQ(Sst.GetItemText(r1), "rich");
     int32_t fonts = Styles.Fonts().Count();
     Sst.UsesString(r1);
@@ -163,4 +165,104 @@ TEST_F(SST, ReplaysThePythonModel) {
         }
     }
     EXPECT_GT(n, 40000);
+}
+
+// Texts of every record form, added, used and released at random against a plain model of
+// the table, so the blocks fill with dead records and are repacked many times; every live
+// record keeps its text, runs, phonetic text and use count, plain texts stay found, and each
+// run's font gets back exactly the uses the records held.
+TEST_F(SST, AgreesWithAPlainModelThroughRepacks) {
+    struct TEntry {
+        std::string Text;
+        TXc12DynFontRunArray Runs;
+        TXc12PhoneticText Phonetic;
+        bool Plain = false;
+        int32_t Uses = 0;
+    };
+    std::vector<TXc12Font*> fonts;
+    for (int i = 0; i < 40; ++i) {
+        TXc12Font* f = Styles.Fonts().Add();
+        f->Name = "Font" + std::to_string(i);
+        f->IncRef(); // the test's own use keeps it in the list
+        fonts.push_back(f);
+    }
+    std::map<int32_t, TEntry> model;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t AMod) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % AMod;
+    };
+    auto text = [&](uint32_t k) {
+        std::string s = PoolText(static_cast<int>(k));
+        if (k % 97 == 0) s += std::string(65535 - rtl::Utf16Length(s), k % 2 ? 'x' : 'y');
+        return s;
+    };
+    auto check = [&](int AStep) {
+        int32_t live = 0;
+        for (int32_t i = 0; i < Sst.Count(); ++i)
+            live += Sst.GetItems(i) != nullptr;
+        ASSERT_EQ(live, static_cast<int32_t>(model.size())) << "step " << AStep;
+        for (const auto& [index, e] : model) {
+            const std::uint8_t* rec = Sst.GetItems(index);
+            ASSERT_NE(rec, nullptr) << "step " << AStep << " index " << index;
+            ASSERT_EQ(TXc12DataSST::GetText(rec), e.Text) << "step " << AStep;
+            ASSERT_EQ(TXc12DataSST::RefCount(rec), e.Uses);
+            ASSERT_EQ(TXc12DataSST::GetPhonetic(rec), e.Phonetic);
+            const TXc12DynFontRunArray runs = Sst.GetFontRuns(rec);
+            ASSERT_EQ(runs.size(), e.Runs.size());
+            for (std::size_t k = 0; k < runs.size(); ++k) {
+                ASSERT_EQ(runs[k].Index, e.Runs[k].Index);
+                ASSERT_EQ(runs[k].Font, e.Runs[k].Font);
+            }
+            if (e.Plain) ASSERT_EQ(Sst.AddString(e.Text), index) << "step " << AStep;
+        }
+    };
+    std::size_t largest = 0;
+    for (int step = 0; step < 30000; ++step) {
+        const uint32_t op = next(10), k = next(3000);
+        if (op < 5 || model.empty()) { // a text, used once
+            TEntry e;
+            e.Text = text(k);
+            int32_t index;
+            if (op == 0) {
+                e.Plain = true;
+                index = Sst.AddString(e.Text);
+            } else {
+                for (uint32_t r = 0, n = next(4); r < n; ++r) {
+                    TXc12Font* f = fonts[next(static_cast<uint32_t>(fonts.size()))];
+                    f->IncRef(); // the record takes this use
+                    e.Runs.push_back({static_cast<int32_t>(r), f});
+                }
+                if (op == 3) {
+                    e.Phonetic.Runs.push_back({0, 1, "\xE3\x81\x8B"});
+                    e.Phonetic.HasProps = k % 2 == 0;
+                    index = Sst.FileAddPhoneticString(
+                        e.Text, e.Runs.data(), static_cast<int32_t>(e.Runs.size()), e.Phonetic);
+                } else {
+                    index = Sst.AddFormattedString(e.Text, e.Runs);
+                }
+            }
+            Sst.UsesString(index);
+            auto [it, added] = model.try_emplace(index, std::move(e));
+            if (!added) ASSERT_TRUE(it->second.Plain) << "only plain texts are shared";
+            ++it->second.Uses;
+        } else { // a use released
+            auto it = model.begin();
+            std::advance(it, next(static_cast<uint32_t>(model.size())));
+            Sst.ReleaseString(it->first);
+            if (--it->second.Uses == 0) model.erase(it);
+        }
+        largest = std::max(largest, Sst.RecordBytes());
+        if (step % 5000 == 4999) check(step);
+    }
+    EXPECT_LT(Sst.RecordBytes(), largest) << "released records were repacked";
+    while (!model.empty()) {
+        auto it = model.begin();
+        for (; it->second.Uses > 0; --it->second.Uses)
+            Sst.ReleaseString(it->first);
+        model.erase(it);
+    }
+    EXPECT_EQ(Sst.Count(), 0);
+    for (TXc12Font* f : fonts)
+        EXPECT_EQ(f->RefCount(), 1) << f->Name;
 }

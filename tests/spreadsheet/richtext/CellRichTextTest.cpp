@@ -319,10 +319,9 @@ std::string CellAt(TBook& B, int32_t ACol, int32_t ARow) {
         s = cells.GetBoolean(c) ? "b TRUE" : "b FALSE";
         break;
     case xctString: {
-        const std::uint8_t* runs = nullptr;
-        int32_t count = 0;
-        s = "s " + cells.GetString(c, runs, count);
-        if (count) s += " rich" + std::to_string(count);
+        TXc12DynFontRunArray runs;
+        s = "s " + cells.GetString(c, runs);
+        if (!runs.empty()) s += " rich" + std::to_string(runs.size());
         break;
     }
     default:
