@@ -18,9 +18,17 @@ TXLSRelCellsImpl::TXLSRelCellsImpl(TXLSWorksheet* ASheet) : FSheet(nullptr) {
     SetSheet(ASheet);
 }
 
+TXLSRelCellsImpl::~TXLSRelCellsImpl() {
+    if (FSheet) FSheet->FBoundRanges.erase(this);
+}
+
 void TXLSRelCellsImpl::SetSheet(TXLSWorksheet* ASheet) {
+    if (FSheet == ASheet) return;
+    if (FSheet) FSheet->FBoundRanges.erase(this);
     FSheet = ASheet;
-    if (ASheet && ASheet->Workbook()) SetCommand(&ASheet->Workbook()->CmdFormat().Commands());
+    if (ASheet) ASheet->FBoundRanges.insert(this);
+    SetCommand(ASheet && ASheet->Workbook() ? &ASheet->Workbook()->CmdFormat().Commands()
+                                            : nullptr);
 }
 
 std::unique_ptr<TXLSRelCells> TXLSRelCellsImpl::Clone() const {

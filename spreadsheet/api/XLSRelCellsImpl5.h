@@ -16,7 +16,10 @@ public:
     // ASheet may be nullptr (bound later with SetSheet); with one the cursor takes the
     // workbook's formatting command values.
     explicit TXLSRelCellsImpl(TXLSWorksheet* ASheet);
+    ~TXLSRelCellsImpl() override;
     TXLSWorksheet* Sheet() const { return FSheet; }
+    // Binds the cursor to ASheet (nullptr: to none). The worksheet tracks the cursors bound to
+    // it and unbinds them when it goes, so a cursor never points at a freed worksheet.
     void SetSheet(TXLSWorksheet* ASheet);
 
     std::unique_ptr<TXLSRelCells> Clone() const override;
@@ -59,7 +62,8 @@ public:
     void ApplyCommand(int32_t ACol1, int32_t ARow1, int32_t ACol2, int32_t ARow2) override;
 
 private:
-    TXLSWorksheet* FSheet; // not owned
+    friend class TXLSWorksheet;
+    TXLSWorksheet* FSheet; // not owned; cleared by the worksheet when it goes
 };
 
 } // namespace xls

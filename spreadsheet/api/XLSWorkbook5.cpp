@@ -4,7 +4,6 @@
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/XLSCmdFormat5.h"
 #include "spreadsheet/api/XLSNames5.h"
-#include "spreadsheet/api/XLSRelCellsImpl5.h"
 #include "spreadsheet/formula/XLSEncodeFmla5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
@@ -133,13 +132,7 @@ void TXLSWorkbook::Delete(int32_t AIndex, int32_t ACount) {
         RaiseListIndexError(static_cast<int64_t>(AIndex) + ACount - 1);
     if (!FCompiled) CompileFormulas();
     CompileNames(); // while the sheets their definitions name still exist
-    // Ranges read for charts let go of the sheets that go; they keep their texts.
-    TXLSRelCellsList& ranges = FManager->VirtualCells();
-    for (int32_t i = 0; i < ranges.Count(); ++i)
-        if (auto* range = dynamic_cast<TXLSRelCellsImpl*>(ranges.Items(i));
-            range && range->Sheet() && range->Sheet()->Index() >= AIndex &&
-            range->Sheet()->Index() < AIndex + ACount)
-            range->SetSheet(nullptr);
+    // The ranges bound to the sheets that go are unbound by the worksheets themselves.
     for (int32_t i = ACount - 1; i >= 0; --i) {
         sheets.Delete(AIndex + i);
         FItems->Delete(AIndex + i);

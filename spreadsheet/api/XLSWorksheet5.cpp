@@ -94,7 +94,14 @@ void TXLSWorksheet::AfterRead() {
     FDrawing->AfterRead();
 }
 
-TXLSWorksheet::~TXLSWorksheet() = default;
+// Cursors made over this worksheet (while reading or by a caller) outlive it with their owners:
+// they are unbound first and keep their texts.
+TXLSWorksheet::~TXLSWorksheet() {
+    for (TXLSRelCellsImpl* range : FBoundRanges) {
+        range->FSheet = nullptr;
+        range->SetCommand(nullptr); // the workbook's, which may be going too
+    }
+}
 
 const std::string& TXLSWorksheet::Name() const {
     return FXc12Sheet->Name;

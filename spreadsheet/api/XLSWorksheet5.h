@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -501,6 +502,7 @@ public:
 
 private:
     friend class TXLSWorkbook;
+    friend class TXLSRelCellsImpl; // keeps FBoundRanges
     const rtl::TFormatSettings& FormatSettings() const;
     // "Range is outside sheet limits" unless the cell lies inside the sheet.
     static void CheckWrite(int32_t ACol, int32_t ARow);
@@ -520,6 +522,8 @@ private:
     // A string cell's text and its runs (none for a plain string or another kind).
     std::string GetRichString(const TXLSCellItem& ACell, TXc12DynFontRunArray& AFontRuns) const;
 
+    // The cursors bound to this worksheet (not owned), unbound when it goes.
+    std::unordered_set<TXLSRelCellsImpl*> FBoundRanges;
     TXc12Manager* FManager;          // not owned
     TXLSClassFactory* FClassFactory; // not owned
     TXLSWorkbook* FOwner;            // not owned

@@ -20,6 +20,11 @@ void TVrkPErrors::Error(TVrkErrorMsg AMsg, std::string_view AArgs, int ARow) {
     if (OnError) OnError(this);
 }
 
+void TVrkPErrors::Report(std::string AText) {
+    FLastErrorText = std::move(AText);
+    if (OnError) OnError(this);
+}
+
 std::string XmlIntToStr(std::int64_t AValue) {
     return std::to_string(AValue);
 }

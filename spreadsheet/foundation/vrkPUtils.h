@@ -33,6 +33,9 @@ public:
     // "Invalid value", "Missing value")
     // and calls the event when one is set.
     void Error(TVrkErrorMsg AMsg, std::string_view AArgs, int ARow);
+    // Sets LastErrorText to AText as it stands (a report passed on from another part's reader)
+    // and calls the event when one is set.
+    void Report(std::string AText);
     void SetErrorEvent(TErrorEvent AEvent) { OnError = std::move(AEvent); }
     const std::string& LastErrorText() const { return FLastErrorText; }
     int Count() const { return 0; }

@@ -15,12 +15,14 @@ int CountSet(std::initializer_list<const std::string*> AValues) {
     return n;
 }
 
-// Sets the flags from the counts; returns their sum.
+// Sets the flags from the counts and the text content (when the element has some); returns
+// their sum.
 int Flags(TVRKBase& AElement, int AAttributes, int AChildren) {
     AElement.FAssigneds = 0;
     if (AAttributes > 0) AElement.FAssigneds |= xaAttributes;
     int total = AAttributes + AChildren;
-    if (!AElement.FContent.empty()) {
+    const std::string* content = AElement.ContentText();
+    if (content && !content->empty()) {
         AElement.FAssigneds |= xaContent;
         ++total;
     }

@@ -17,8 +17,10 @@ public:
     int CheckAssigned() override;
     void AssignAttributes(TVrkXMLAttributeList& AAttributes) override;
     void WriteAttributes(TVrkWriteXML& AWriter) const override;
+    const std::string* ContentText() const override { return &FContent; }
     void Clear();
 
+    std::string FContent; // text content
     std::string FId, FType, FTarget;
     std::uint16_t FTargetMode = kVrkEnumUnset;
 };

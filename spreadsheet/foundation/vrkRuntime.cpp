@@ -2,10 +2,14 @@
 // rules, skipping and capturing of subtrees, and writing of single children.
 #include "spreadsheet/foundation/vrkRuntime.h"
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <type_traits>
 
 namespace {
@@ -92,7 +96,7 @@ void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName) {
 void TVrkMixedList::Write(TVrkWriteXML& AWriter, const char* const* ANames) const {
     for (const auto& item : FItems) {
         if (item.Kind == kKept)
-            AWriter.WriteRaw(item.Object->FContent);
+            AWriter.WriteRaw(KeptXml(item));
         else if (item.Object->Assigned())
             VrkWriteChild(AWriter, *item.Object, ANames[item.Kind]);
         else { // an item holding nothing keeps its place: its required attributes only
@@ -206,6 +210,103 @@ std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue) {
     return std::string(buf, XmlDateTimeToChars(buf, AValue, false));
 }
 
+// --- The element pool ---
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolOn = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kPoolOn = false;
+#else
+constexpr bool kPoolOn = true;
+#endif
+#else
+constexpr bool kPoolOn = true;
+#endif
+
+constexpr std::size_t kChunkSize = 64u << 10; // chunks are aligned to their size
+constexpr std::size_t kGrain = alignof(std::max_align_t);
+
+// A chunk's head. Live counts the blocks given and not yet freed, plus one while the chunk is
+// its thread's current one; whoever takes it to zero frees the chunk.
+struct alignas(kGrain) TChunkHead {
+    std::atomic<std::uint32_t> Live{1};
+};
+static_assert(sizeof(TChunkHead) <= kGrain);
+
+void ReleaseChunk(TChunkHead* AChunk) noexcept {
+    if (AChunk->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        AChunk->~TChunkHead();
+        ::operator delete(static_cast<void*>(AChunk), std::align_val_t(kChunkSize));
+    }
+}
+
+// The chunk the thread cuts blocks from.
+struct TThreadChunk {
+    TChunkHead* Chunk = nullptr;
+    char* Next = nullptr; // the next free byte of Chunk
+    ~TThreadChunk() {
+        if (Chunk) ReleaseChunk(Chunk);
+    }
+};
+thread_local TThreadChunk tChunk;
+
+} // namespace
+
+void* VrkElementAlloc(std::size_t ASize) {
+    if (!kPoolOn || ASize > kVrkPoolLargest) return ::operator new(ASize);
+    const std::size_t size = (std::max<std::size_t>(ASize, 1) + kGrain - 1) / kGrain * kGrain;
+    TThreadChunk& t = tChunk;
+    if (!t.Chunk ||
+        static_cast<std::size_t>(reinterpret_cast<char*>(t.Chunk) + kChunkSize - t.Next) < size) {
+        void* raw = ::operator new(kChunkSize, std::align_val_t(kChunkSize));
+        TChunkHead* fresh = new (raw) TChunkHead;
+        if (t.Chunk) ReleaseChunk(t.Chunk);
+        t.Chunk = fresh;
+        t.Next = static_cast<char*>(raw) + kGrain;
+    }
+    t.Chunk->Live.fetch_add(1, std::memory_order_relaxed);
+    void* r = t.Next;
+    t.Next += size;
+    return r;
+}
+
+void VrkElementFree(void* APtr, std::size_t ASize) noexcept {
+    if (!APtr) return;
+    if (!kPoolOn || ASize > kVrkPoolLargest) {
+        ::operator delete(APtr);
+        return;
+    }
+    auto at = reinterpret_cast<std::uintptr_t>(APtr) & ~(std::uintptr_t(kChunkSize) - 1);
+    ReleaseChunk(reinterpret_cast<TChunkHead*>(at));
+}
+
+const std::string& TVrkOtherText::str() const {
+    static const std::string kEmpty;
+    return FText ? *FText : kEmpty;
+}
+
+// --- TVrkStringSink ---
+
+TVrkStringSink::TVrkStringSink(std::string& AOut, std::int64_t AReserve) : FOut(AOut) {
+    // A little over the guess: a part written back a few bytes longer than read (added
+    // declarations, escapes) must not make the string grow and copy everything once more.
+    if (AReserve > 0)
+        FOut.reserve(FOut.size() + static_cast<std::size_t>(AReserve + AReserve / 16));
+}
+
+std::int64_t TVrkStringSink::Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) {
+    const std::int64_t at = (AOrigin == rtl::TSeekOrigin::soBeginning ? 0 : Size()) + AOffset;
+    if (at != Size()) throw rtl::Exception("A text sink only appends");
+    return at;
+}
+
+void TVrkStringSink::SetSize(std::int64_t) {
+    throw rtl::Exception("A text sink only appends");
+}
+
 // --- TVRKBase ---
 
 void TVRKBase::ReadAttributes(TVRKReader& AReader) {
@@ -236,7 +337,7 @@ void WriteChildAs(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_vie
                   bool AAllAttributes) {
     if (!AChild.Assigned()) return;
     if (AAllAttributes || (AChild.FAssigneds & xaAttributes)) AChild.WriteAttributes(AWriter);
-    if (AChild.FAssigneds & xaContent) AWriter.Text = AChild.FContent;
+    if (AChild.FAssigneds & xaContent) VrkSetContent(AWriter, AChild);
     if (AChild.FAssigneds & xaElements) {
         AWriter.BeginTag(AName);
         AChild.Write(AWriter);

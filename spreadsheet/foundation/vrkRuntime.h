@@ -137,6 +137,52 @@ std::string VrkDateTimeToIsoStr(rtl::TDateTime AValue);
 // Reports a required attribute that is written without a value (it is left out).
 void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName);
 
+// The element pool. Blocks are cut in turn from 64 KB chunks that the calling thread fills,
+// so the elements of one part lie together and need no heap header each. A chunk counts the
+// blocks it has given that are still in use and goes back to the heap when the last one is
+// freed (from any thread) and its thread has moved on to another chunk; a freed block is not
+// reused before then. Sizes above kVrkPoolLargest, and every size in sanitizer builds (which
+// watch each object), go to the heap directly. Throws std::bad_alloc like operator new.
+inline constexpr std::size_t kVrkPoolLargest = 2048;
+void* VrkElementAlloc(std::size_t ASize);
+void VrkElementFree(void* APtr, std::size_t ASize) noexcept;
+
+// A text an element keeps for the rare case (an enumeration value its type lacks): empty it
+// takes one pointer, not a whole string.
+class TVrkOtherText {
+public:
+    TVrkOtherText() = default;
+    TVrkOtherText(const TVrkOtherText& ASource) { *this = ASource; }
+    TVrkOtherText& operator=(const TVrkOtherText& ASource) {
+        if (this != &ASource) assign(ASource.str());
+        return *this;
+    }
+    TVrkOtherText(TVrkOtherText&&) noexcept = default;
+    TVrkOtherText& operator=(TVrkOtherText&&) noexcept = default;
+    TVrkOtherText& operator=(std::string_view AText) {
+        assign(AText);
+        return *this;
+    }
+
+    void assign(std::string_view AText) {
+        if (AText.empty())
+            FText.reset();
+        else if (FText)
+            FText->assign(AText);
+        else
+            FText = std::make_unique<std::string>(AText);
+    }
+    void clear() { FText.reset(); }
+    bool empty() const { return !FText; }
+    const std::string& str() const;
+    operator std::string_view() const { return str(); }
+    const char* c_str() const { return str().c_str(); }
+    bool operator==(std::string_view AText) const { return str() == AText; }
+
+private:
+    std::unique_ptr<std::string> FText; // null when empty
+};
+
 class TVRKBase {
 public:
     // The counts of child kinds and attributes of the schema type are documentation only; they
@@ -146,6 +192,13 @@ public:
     virtual ~TVRKBase() = default;
     TVRKBase(const TVRKBase&) = delete;
     TVRKBase& operator=(const TVRKBase&) = delete;
+
+    // Elements are many small objects made one after another while a part is read and freed
+    // together with it: they come from the element pool (VrkElementAlloc).
+    static void* operator new(std::size_t ASize) { return VrkElementAlloc(ASize); }
+    static void operator delete(void* APtr, std::size_t ASize) noexcept {
+        VrkElementFree(APtr, ASize);
+    }
 
     // Recomputes FAssigneds for writing; returns how many things of the element are set.
     virtual int CheckAssigned() { return 1; }
@@ -168,6 +221,9 @@ public:
     // Writes the children / adds the attributes to the writer's pending attributes.
     virtual void Write(TVrkWriteXML&) const {}
     virtual void WriteAttributes(TVrkWriteXML&) const {}
+    // The element's text content, for the types that have some (they hold it in FContent);
+    // nullptr for the others.
+    virtual const std::string* ContentText() const { return nullptr; }
 
     bool Available() const { return (FAssigneds & xaRead) != 0; }
     bool Assigned() const { return FAssigneds != 0; }
@@ -187,7 +243,6 @@ public:
     // Free for the holder's use (the chart part stamps the reading order of its axes); not
     // read, written or copied.
     std::int32_t FTag = 0;
-    std::string FContent; // text content, for the types that have some
 
 protected:
     // Reports an undeclared element or attribute to the document's error sink.
@@ -196,6 +251,10 @@ protected:
     TVRKDocBase* FOwner;
 };
 
+// Hands the element's text content to the writer for the next tag.
+inline void VrkSetContent(TVrkWriteXML& AWriter, const TVRKBase& AElement) {
+    if (const std::string* text = AElement.ContentText()) AWriter.Text = *text;
+}
 // Writes a single child under AName when it is assigned: attributes, content, children.
 void WriteVrkChild(TVrkWriteXML& AWriter, const TVRKBase& AChild, std::string_view AName);
 // The same for generated elements, whose WriteAttributes decides per attribute (a required
@@ -216,11 +275,39 @@ inline void VrkNoteOrder(std::vector<std::uint8_t>& AOrder, int AIndex) {
     if (!VrkInOrder(AOrder, AIndex)) AOrder.push_back(static_cast<std::uint8_t>(AIndex));
 }
 // mc:AlternateContent kept whole by an element: each with the position among the element's
-// children after which it stood (0: before all).
-using TVrkAlternates = std::vector<std::pair<std::uint8_t, std::string>>;
+// children after which it stood (0: before all). Nearly every element holds none, so an empty
+// list is one pointer.
+class TVrkAlternates {
+public:
+    using TItem = std::pair<std::uint8_t, std::string>;
+    TVrkAlternates() = default;
+    TVrkAlternates(const TVrkAlternates& ASource) { *this = ASource; }
+    TVrkAlternates& operator=(const TVrkAlternates& ASource) {
+        if (this != &ASource)
+            FItems =
+                ASource.FItems ? std::make_unique<std::vector<TItem>>(*ASource.FItems) : nullptr;
+        return *this;
+    }
+
+    // A new item at APos; the text it is captured into.
+    std::string* Add(std::uint8_t APos) {
+        if (!FItems) FItems = std::make_unique<std::vector<TItem>>();
+        return &FItems->emplace_back(APos, std::string()).second;
+    }
+    std::size_t size() const { return FItems ? FItems->size() : 0; }
+    void clear() { FItems.reset(); }
+    // Writes the items kept at APos.
+    void Write(TVrkWriteXML& AWriter, int APos) const {
+        if (!FItems) return;
+        for (const auto& [pos, xml] : *FItems)
+            if (pos == APos) AWriter.WriteRaw(xml);
+    }
+
+private:
+    std::unique_ptr<std::vector<TItem>> FItems;
+};
 inline void VrkWriteAlternates(TVrkWriteXML& AWriter, const TVrkAlternates& AList, int APos) {
-    for (const auto& [pos, xml] : AList)
-        if (pos == APos) AWriter.WriteRaw(xml);
+    AList.Write(AWriter, APos);
 }
 // Whether the current start tag carries xml:space="preserve".
 bool VrkHasSpace(TVRKReader& AReader);
@@ -299,7 +386,7 @@ public:
         for (const auto& item : FItems) {
             if ((AHow & vlwAssignedOnly) && !item->Assigned()) continue;
             item->WriteAttributes(AWriter);
-            if (item->FAssigneds & xaContent) AWriter.Text = item->FContent;
+            if (item->FAssigneds & xaContent) VrkSetContent(AWriter, *item);
             if ((AHow & vlwBeginEndAlways) || (item->FAssigneds & xaElements)) {
                 AWriter.BeginTag(AName);
                 item->Write(AWriter);
@@ -342,10 +429,14 @@ public:
     static constexpr std::uint8_t kKept = 255;
     // A new kept item at the end; the reader captures the element into the text returned.
     std::string* AddKept() {
-        auto p = std::make_unique<TVRKBase>(nullptr, 0, 0);
-        std::string* r = &p->FContent;
+        auto p = std::make_unique<TKept>();
+        std::string* r = &p->FXml;
         FItems.push_back({kKept, std::move(p)});
         return r;
+    }
+    // The XML of a kept item.
+    static const std::string& KeptXml(const TItem& AItem) {
+        return static_cast<const TKept&>(*AItem.Object).FXml;
     }
     template <class T> T* Add(int AKind, TVRKDocBase* AOwner) {
         auto p = std::make_unique<T>(AOwner);
@@ -372,7 +463,7 @@ public:
         FItems.clear();
         for (const auto& item : ASource.FItems)
             if (item.Kind == kKept)
-                *AddKept() = item.Object->FContent;
+                *AddKept() = KeptXml(item);
             else
                 FItems.push_back({item.Kind, ACopy(item.Kind, *item.Object, AOwner)});
     }
@@ -380,6 +471,11 @@ public:
     auto end() const { return FItems.end(); }
 
 private:
+    // An item kept as XML.
+    struct TKept : TVRKBase {
+        TKept() : TVRKBase(nullptr, 0, 0) {}
+        std::string FXml;
+    };
     std::vector<TItem> FItems;
 };
 
@@ -512,9 +608,21 @@ T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, std::string& AO
     AOther.assign(AText);
     return static_cast<T>(kVrkEnumOther);
 }
+template <class T>
+T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, TVrkOtherText& AOther,
+              TVRKReader& AReader, std::string_view AName) {
+    int i = VrkEnumFind(AType, AText);
+    if (i >= 0) {
+        AOther.clear();
+        return static_cast<T>(i);
+    }
+    AReader.InvalidValue(AName, AText);
+    AOther.assign(AText);
+    return static_cast<T>(kVrkEnumOther);
+}
 // The text of an enumerated attribute: the table's, or the kept one.
-inline std::string VrkEnumText(const TVrkEnumType& AType, int AValue, const std::string& AOther) {
-    if (AValue == kVrkEnumOther) return AOther;
+inline std::string VrkEnumText(const TVrkEnumType& AType, int AValue, std::string_view AOther) {
+    if (AValue == kVrkEnumOther) return std::string(AOther);
     return AValue < AType.Count ? AType.Values[AValue] : "";
 }
 
@@ -525,4 +633,27 @@ public:
 
 protected:
     TVrkPErrors FErrors;
+    // Bytes of the part last read (0 before any): a part is written back about as large, so a
+    // text it is written to is made that large at once instead of growing and copying.
+    std::int64_t FReadBytes = 0;
+};
+
+// A stream that appends what is written to a string the caller takes afterwards, so a part
+// written to text is held once. AReserve: bytes the string is made ready for (a guess at the
+// part's size; it grows past it as usual).
+class TVrkStringSink : public rtl::TStream {
+public:
+    explicit TVrkStringSink(std::string& AOut, std::int64_t AReserve = 0);
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* ABuffer, std::size_t ACount) override {
+        FOut.append(static_cast<const char*>(ABuffer), ACount);
+        return ACount;
+    }
+    // The position is always the end.
+    std::int64_t Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) override;
+    std::int64_t Size() const override { return static_cast<std::int64_t>(FOut.size()); }
+    void SetSize(std::int64_t) override;
+
+private:
+    std::string& FOut;
 };

@@ -465,6 +465,8 @@ def gen_class(u, name):
         h.append("    void Write(TVrkWriteXML& AWriter) const override;")
     if any(k["form"] == "any" for k in kids):
         h.append("    bool KeepsAnyChild() const override { return true; }")
+    if has_content:
+        h.append("    const std::string* ContentText() const override { return &FContent; }")
     keeps_alt = keeps_alternate(u, name)
     kept_list = next((k for k in kids if k["form"] == "mixed" and k.get("keep")), None)
     if keeps_alt or (kept_list and u.keep_alternate):
@@ -498,11 +500,13 @@ def gen_class(u, name):
             for kd in k.get("kinds", []):
                 h.append(f"    {kd['class']}* Add_{cap(kd['name'].split(':')[-1])}();")
     h.append("")
+    if has_content:
+        h.append("    std::string FContent; // text content")
     for a in attrs:
         d = f" = {a['dlit']}" if a["dlit"] != "" else ""
         h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
         if a["kind"].startswith("TST_") and u.keep_unknown_enums:
-            h.append(f"    std::string {a['field']}Other; // a text the enumeration lacks")
+            h.append(f"    TVrkOtherText {a['field']}Other; // a text the enumeration lacks")
         if a.get("flag"):
             h.append(f"    bool {a['flag']} = false;")
     for k in kids:
@@ -866,8 +870,7 @@ def gen_class(u, name):
         s.append("")
     if keeps_alt:
         s.append(f"std::string* {name}::AlternateContentSlot() {{")
-        s.append("    FAlternates.emplace_back(FLastChild, std::string());")
-        s.append("    return &FAlternates.back().second;")
+        s.append("    return FAlternates.Add(FLastChild);")
         s.append("}")
         s.append("")
     # Clear

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/model/XLSUtils5.h"
 
 #include <string_view>
 
@@ -120,7 +121,7 @@ TVRKDocXLSXChart::TVRKDocXLSXChart(xls::TXc12GraphicManager* AGrManager)
 void TVRKDocXLSXChart::LoadFromStream(rtl::TStream& AStream) {
     FRoot.Clear();
     FReader.Reset(&FRoot);
-    FReader.LoadFromStream(&AStream, false);
+    FReadBytes = FReader.LoadFromStream(&AStream, false);
 }
 
 void TVRKDocXLSXChart::LoadFromFile(const std::string& AFilename) {
@@ -128,10 +129,10 @@ void TVRKDocXLSXChart::LoadFromFile(const std::string& AFilename) {
     LoadFromStream(stream);
 }
 
+// The text is read in place, not copied.
 void TVRKDocXLSXChart::LoadFromString(std::string_view AXml) {
-    rtl::TMemoryStream stream;
-    stream.Write(AXml.data(), AXml.size());
-    stream.SetPosition(0);
+    xls::TPointerMemoryStream stream;
+    stream.SetStreamData(AXml.data(), AXml.size());
     LoadFromStream(stream);
 }
 
@@ -150,9 +151,10 @@ void TVRKDocXLSXChart::SaveToFile(const std::string& AFilename) {
 }
 
 std::string TVRKDocXLSXChart::SaveToString() {
-    rtl::TMemoryStream out;
+    std::string text;
+    TVrkStringSink out(text, FReadBytes);
     SaveToStream(out);
-    return out.DataString();
+    return text;
 }
 
 TVrkSimpleDOM* TVRKDocXLSXChart::AddStyle() {

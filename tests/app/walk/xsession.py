@@ -7,8 +7,10 @@ Everything started here is stopped by its own process id when the session closes
 import os
 import pathlib
 import shutil
+import importlib.util
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -50,6 +52,8 @@ def missing_tools():
     need = [t for t in TOOLS if not shutil.which(t)]
     if not os.path.exists("/usr/sbin/cupsd"):
         need.append("cupsd")
+    if importlib.util.find_spec("aiosmtpd") is None:
+        need.append("aiosmtpd")
     return need
 
 
@@ -144,6 +148,21 @@ class Session:
                       str(d / "zvpdf.ppd")], check=True)
             if i == 0:
                 self.run(["lpadmin", "-d", q], check=True)
+
+    # -- mail server ------------------------------------------------------------------------
+    def start_smtp(self, script, outdir):
+        """An SMTP server (`script`, on aiosmtpd) on 127.0.0.1 and a free port, writing every mail
+        it receives under `outdir`; returns the port."""
+        outdir.mkdir(parents=True, exist_ok=True)
+        with open(outdir / "stderr.txt", "ab") as err:
+            p = subprocess.Popen([sys.executable, str(script), str(outdir), "--mode", "plain"],
+                                 stdout=subprocess.PIPE, stderr=err, text=True)
+        self.procs.append(p)
+        port = p.stdout.readline().strip()  # the server prints it once it listens
+        if not port.isdigit():
+            raise Failure("the SMTP server did not start: " +
+                          (outdir / "stderr.txt").read_text(errors="replace"))
+        return int(port)
 
     def queue_idle(self, queue):
         return not self.run(["lpstat", "-W", "not-completed", "-o", queue]).strip()

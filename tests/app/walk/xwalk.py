@@ -2,10 +2,11 @@
 """A clerk's day through the real window system: the program runs on a private X display in
 Swedish over a fresh data folder; keys and clicks come from xdotool. A receiver and a goods entry
 are added in the register windows; then a waybill, a CMR note and a delivery note are each filled
-in (picking from the seek and goods lists), saved, saved as PDF, printed with their labels to a
-print server of the walk's own, started afresh and reopened from the saved list. The saved files,
-the PDF texts (pdftotext), the printed pages and the labels' barcodes (zbarimg) are compared with
-what was typed. Closing with unsaved changes must ask first.
+in (picking from the seek and goods lists), saved as PDF, printed with their labels to a print
+server of the walk's own, e-mailed through the program's e-mail window to an SMTP server of the
+walk's own, saved, started afresh and reopened from the saved list. The saved files, the PDF texts
+(pdftotext), the printed pages, the labels' barcodes (zbarimg) and the mails received (recipient,
+PDF attachments) are compared with what was typed. Closing with unsaved changes must ask first.
 
     xwalk.py PROGRAM TEMPLATE_FOLDER WORK_FOLDER [SHOTS_FOLDER]
 
@@ -25,6 +26,8 @@ from xsession import SKIP, Failure, Session, missing_tools  # noqa: E402
 
 MAIN = "Quenvo Zorvand 5"
 PAGES, LABELS = "Dokument", "Etiketter"  # the two print queues
+SMTP_SERVER = pathlib.Path(__file__).resolve().parents[2] / "platform/mail/smtp_server.py"
+SENDER_MAIL = "frakt@norrviks.example"
 QV = "{http://www.quenvo.se/svg/qv}"
 SVG = "{http://www.w3.org/2000/svg}"
 
@@ -32,6 +35,9 @@ SVG = "{http://www.w3.org/2000/svg}"
 # of the saved-documents list. The walk checks what they did, so a moved control fails loudly.
 NEW_BUTTON = (328, 45)
 FIRST_SAVED = (120, 540)
+# Offsets inside the e-mail window (fixed size): the recipient field and OK.
+MAIL_TO = (300, 42)
+MAIL_OK = (40, 458)
 
 RECEIVER = {"Name": "Byggcenter i Luleå AB", "Address": "Storgatan 45", "Zip": "972 38",
             "City": "Luleå"}
@@ -52,19 +58,19 @@ KINDS = [
                "edC4R2": "Reservdelar", "edC6R2": "12,5"},
      "shown": {"edC6R2": "13"},  # a typed weight is rounded to the settings' 0 decimals
      "totals": ["464"],  # 450,5 + 13: the rows as shown add up
-     "labels": 5},
+     "labels": 5, "mail_to": "gods@byggcenter-lulea.example"},
     {"name": "cmr", "key": "c", "template": "QvCMR.svg",
      "seek": "ConsigneeAddr1", "picked": {"ConsigneeAddr1": RECEIVER["Name"]},
      "goods": "edC1R1", "goods_picked": {"edC1R1": "Pall", "edC2R1": "2",
                                          "edC4R1": "Gipsskivor 13 mm", "edC6R1": "450,5"},
      "typed": {"PlaceDel1": "Oslo, Norge", "edC1R2": "Kartong", "edC2R2": "1"},
-     "labels": 3},
+     "labels": 3, "mail_to": "Speditör Nord <cmr@speditor-nord.example>"},
     {"name": "deliverynote", "key": "f", "template": "QvDeliveryNote.svg",
      "seek": "edMotAdr1", "picked": {"edMotAdr1": RECEIVER["Name"]},
      "goods": "edC4R1", "goods_picked": {"edC4R1": "Gipsskivor 13 mm", "edC1R1": "Pall",
                                          "edC2R1": "2"},
      "typed": {"edOrderNr": "A-1001", "edC4R2": "Skruv 4x40", "edC2R2": "500"},
-     "labels": 0},
+     "labels": 0, "mail_to": "order@byggcenter-lulea.example"},
 ]
 
 
@@ -76,6 +82,7 @@ class Walk:
         self.findings = []
         self.s = Session(program, self.work)
         self.data = self.s.home / "Documents/Quenvo/Zorvand5/Data"
+        self.mailbox = self.work / "mailbox"
 
     # -- small steps -------------------------------------------------------------------------
     def check(self, ok, finding):
@@ -139,12 +146,15 @@ class Walk:
         self.s.type(text)
 
     # -- the walk ----------------------------------------------------------------------------
-    def prepare(self):
-        """A fresh data folder with the settings a first installation is given."""
+    def prepare(self, smtp_port):
+        """A fresh data folder with the settings a first installation is given, and the mail
+        server's address as the options window stores it (no login, so no password)."""
         self.data.mkdir(parents=True)
         (self.data / "SysVar.ini").write_text(
             "[Doc]\nLast=1\nDecimalsWeight=0\n[Sender]\nName=Norrviks Trävaror AB\n"
-            "Address=Industrivägen 12\nZip=702 27\nCity=Örebro\n", encoding="utf-8")
+            "Address=Industrivägen 12\nZip=702 27\nCity=Örebro\n"
+            f"[Mail]\nSenderAddress={SENDER_MAIL}\nSendServer=127.0.0.1\n"
+            f"SMTP_Port={smtp_port}\nSendAuth=0\n", encoding="utf-8")
         (self.data / "Zorvand.ini").write_text(
             "[Nummerserie]\nFörsta=300000000\nAntal=1000\nNuvarande=300000000\n"
             "[Organisationsnummer]\nNummer=556677\n", encoding="utf-8")
@@ -259,6 +269,56 @@ class Walk:
                 got = sorted(i[:-1] for i in ids)  # zbar passes the check character on
                 self.check(got == want, f"waybill: parcel ids {got}, expected {want}")
 
+    def mails(self):
+        return sorted((d for d in self.mailbox.glob("msg*") if d.is_dir()),
+                      key=lambda d: int(d.name[3:]))
+
+    def send_mail(self, kind):
+        """Dokument > E-post: the recipient typed, OK; the window closes once the mail is sent.
+        The server must then hold one more mail, to that recipient, whose PDF attachments hold
+        every field."""
+        before = len(self.mails())
+        win = self.dialog("the e-mail window", lambda: self.menu("d", "e"))
+        x, y, _, _ = self.s.geometry(win)
+        self.s.click(x + MAIL_TO[0], y + MAIL_TO[1])
+        self.s.key("ctrl+a")
+        self.s.type(kind["mail_to"])
+        self.shot(f"walk-{kind['name']}-3-mail")
+        before_ok = self.s.visible()
+        self.s.click(x + MAIL_OK[0], y + MAIL_OK[1])
+        # Sent: the window closes. Refused: an error window comes over it; both are closed.
+        def ended():
+            v = self.s.visible()
+            return v if win not in v or set(v) - set(before_ok) else None
+        now = self.s.wait(ended, "the e-mail window to close after sending", 60)
+        if win in now:
+            self.shot(f"walk-{kind['name']}-mail-error")
+            self.check(False, f"{kind['name']}: sending failed: "
+                       f"{[t for w, t in now.items() if w not in before_ok]}")
+            self.s.key("Return")
+            self.s.focus(win)
+            self.s.key("Escape")
+            self.s.closed(win, "the e-mail window to close")
+            return
+        self.s.settle()
+        mails = self.mails()
+        if not self.check(len(mails) == before + 1,
+                          f"{kind['name']}: {len(mails) - before} mails received, 1 expected"):
+            return
+        folder = mails[-1]
+        envelope = (folder / "envelope.txt").read_text(encoding="utf-8").splitlines()
+        address = re.search(r"[^<\s]+@[^>\s]+", kind["mail_to"]).group(0)
+        self.check(f"rcpt {address}" in envelope and f"from {SENDER_MAIL}" in envelope,
+                   f"{kind['name']}: mail envelope {envelope}, expected to {address}")
+        pdfs = [folder / line.split("\t", 1)[1]
+                for line in (folder / "parts.txt").read_text(encoding="utf-8").splitlines()
+                if line.startswith("application/pdf\t")]
+        if not self.check(pdfs, f"{kind['name']}: the mail has no PDF attachment"):
+            return
+        text = "".join(self.pdf_text(pdf) for pdf in pdfs)
+        for field, typed in self.expected(kind).items():
+            self.check(typed in text, f"{kind['name']}: the mailed PDF lacks {field} '{typed}'")
+
     def parcel_ids(self, pdf):
         out = self.work / "labels"
         shutil.rmtree(out, ignore_errors=True)
@@ -304,6 +364,7 @@ class Walk:
             self.check(re.search(rf"\b{total}\b", kind["pdf_text"]),
                        f"{kind['name']}: the PDF lacks the total {total}")
         self.print_all(kind)
+        self.send_mail(kind)
         # Saved (the form then starts a new document): the file holds every field as shown,
         # numbers with a point.
         kind["saving"] = time.time() - 1
@@ -351,7 +412,7 @@ class Walk:
 
     def run(self):
         with self.s:
-            self.prepare()
+            self.prepare(self.s.start_smtp(SMTP_SERVER, self.mailbox))
             self.s.start_display()
             self.s.start_cups([PAGES, LABELS])
             self.main = self.s.start_program()

@@ -139,6 +139,42 @@ TEST(RelCells, WithoutAWorksheet) {
     });
 }
 
+// A cursor a caller made over a worksheet outlives the worksheet's deletion: it is unbound
+// (run under AddressSanitizer this catches a cursor left pointing at the freed sheet), keeps its
+// area and answers as a cursor without a worksheet. Cursors of other sheets stay bound, and a
+// cursor freed first, or living past the whole workbook, leaves nothing behind.
+TEST(RelCells, DeletedSheetUnbindsTheCursorsMadeOverIt) {
+    auto b = std::make_unique<Book>();
+    b->C.Add();
+    TXLSWorksheet& gone = *b->C.Items(1);
+    gone.SetAsFloat(1, 1, 4);
+    auto byText = gone.CreateRelativeCells("B2:C3");
+    auto byCell = gone.CreateRelativeCells(1, 1);
+    auto clone = byText->Clone();
+    auto freedFirst = gone.CreateRelativeCells(0, 0, 2, 2);
+    auto rebound = gone.CreateRelativeCells(0, 0);
+    rebound->SetSheet(&b->S());
+    auto kept = b->S().CreateRelativeCells("A1");
+    EXPECT_EQ(byText->GetAsFloatRel(0, 0), 4);
+    freedFirst.reset();
+    b->C.Delete(1, 1);
+    for (const TXLSRelCells* r : {static_cast<TXLSRelCells*>(byText.get()),
+                                  static_cast<TXLSRelCells*>(byCell.get()), clone.get()}) {
+        EXPECT_EQ(r->SheetIndex(), -1);
+        EXPECT_EQ(r->SheetName(), "???");
+        EXPECT_EQ(r->GetAsFloatRel(0, 0), 0);
+        EXPECT_EQ(r->Command(), nullptr);
+    }
+    EXPECT_EQ(byText->Col2(), 2);
+    EXPECT_EQ(byCell->Row1(), 1);
+    EXPECT_NO_THROW(byText->SetAsFloatRel(0, 0, 1));
+    EXPECT_EQ(rebound->SheetIndex(), 0);
+    EXPECT_EQ(kept->SheetIndex(), 0);
+    b.reset(); // the whole workbook goes before its cursors
+    EXPECT_EQ(kept->SheetIndex(), -1);
+    EXPECT_EQ(rebound->GetAsString(0, 0), "");
+}
+
 // References made while reading (chart series) are bound to their sheet and area after the
 // read; what names no sheet of this workbook stays unbound.
 TEST(RelCells, BoundToTheirSheetsAfterARead) {

@@ -106,6 +106,27 @@ void TVRKDocXLSXDrawing::LoadPart(TOPCItem* APart, bool AUserShapes) {
     FPart = keep;
 }
 
+namespace {
+
+// While a part that a drawing leads to is read, its reader's reports go on to the drawing's
+// error sink, each naming the part.
+class TPassErrors {
+public:
+    TPassErrors(TVrkPErrors& AFrom, TVrkPErrors& ATo, std::string APart) : FFrom(AFrom) {
+        FFrom.SetErrorEvent([&ATo, part = std::move(APart)](TVrkPErrors* E) {
+            ATo.Report(part + ": " + E->LastErrorText());
+        });
+    }
+    ~TPassErrors() { FFrom.SetErrorEvent(nullptr); }
+    TPassErrors(const TPassErrors&) = delete;
+    TPassErrors& operator=(const TPassErrors&) = delete;
+
+private:
+    TVrkPErrors& FFrom;
+};
+
+} // namespace
+
 // The chart part with its style, colours and user shapes; its pictures go to the picture
 // manager before the part is read. Any other relationship is carried as it is. A part that is
 // missing is a warning: the reference is kept as read, or the chart loads without the part.
@@ -159,7 +180,10 @@ bool TVRKDocXLSXDrawing::LoadChart(TCT_GraphicalObjectData& AData, const std::st
     ReadPictures(*opc, item);
     chart->FPictureOwnerId = FPictureOwnerId;
     FPictureOwnerId = owner;
-    chart->LoadFromStream(*data);
+    {
+        TPassErrors pass(chart->Errors(), FErrors, item->AbsoluteTarget());
+        chart->LoadFromStream(*data);
+    }
     chart::TCT_ChartSpace* space = chart->GetChartSpace();
     if (space && space->FUserShapes) {
         TOPCItem* rel = item->Find(space->FUserShapes->FR_Id);
@@ -169,6 +193,7 @@ bool TVRKDocXLSXDrawing::LoadChart(TCT_GraphicalObjectData& AData, const std::st
         } else {
             auto shapes = std::make_unique<TVRKDocXLSXDrawing>(FGrManager);
             try {
+                TPassErrors pass(shapes->Errors(), FErrors, rel->AbsoluteTarget());
                 shapes->LoadPart(rel, true);
                 for (const std::string& w : shapes->Warnings())
                     Warn(w);

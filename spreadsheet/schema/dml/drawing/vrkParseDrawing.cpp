@@ -18,29 +18,6 @@ constexpr const char* kNsRel =
 constexpr const char* kNsChart = "http://schemas.openxmlformats.org/drawingml/2006/chart";
 constexpr const char* kNsCdr = "http://schemas.openxmlformats.org/drawingml/2006/chartDrawing";
 
-// A stream that appends what is written to a string the caller takes afterwards, so a part
-// written to text is held once.
-class TStringSink : public rtl::TStream {
-public:
-    explicit TStringSink(std::string& AOut) : FOut(AOut) {}
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void* ABuffer, std::size_t ACount) override {
-        FOut.append(static_cast<const char*>(ABuffer), ACount);
-        return ACount;
-    }
-    // The position is always the end.
-    std::int64_t Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) override {
-        const std::int64_t at = (AOrigin == rtl::TSeekOrigin::soBeginning ? 0 : Size()) + AOffset;
-        if (at != Size()) throw rtl::Exception("A text sink only appends");
-        return at;
-    }
-    std::int64_t Size() const override { return static_cast<std::int64_t>(FOut.size()); }
-    void SetSize(std::int64_t) override { throw rtl::Exception("A text sink only appends"); }
-
-private:
-    std::string& FOut;
-};
-
 bool Declares(const TStringVrkList& AList, std::string_view AName) {
     for (int i = 0; i < AList.Count(); ++i)
         if (AList.Items(i).compare(0, AName.size(), AName) == 0 &&
@@ -123,7 +100,7 @@ void TVRKDocXLSXDrawing::_LoadFromStream(rtl::TStream& AStream, bool AUserShapes
     FRoot.Clear();
     FWarnings.clear();
     FReader.Reset(&FRoot);
-    FReader.LoadFromStream(&AStream, false);
+    FReadBytes = FReader.LoadFromStream(&AStream, false);
 }
 
 void TVRKDocXLSXDrawing::SaveToStream(rtl::TStream& AStream, bool AUserShapes) {
@@ -154,7 +131,7 @@ void TVRKDocXLSXDrawing::LoadFromFile(const std::string& AFilename) {
 
 std::string TVRKDocXLSXDrawing::SaveToString() {
     std::string text;
-    TStringSink out(text);
+    TVrkStringSink out(text, FReadBytes);
     SaveToStream(out, FRoot.FUserShapesRead);
     return text;
 }

@@ -26,26 +26,28 @@ std::string Rels(const std::map<std::string, std::pair<std::string, std::string>
     return x + "</Relationships>";
 }
 
-std::string Chart(const char* ATitle, bool AExternal) {
+std::string Chart(const char* ATitle, bool AExternal, const char* AExtra = "") {
     return std::string("<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/"
                        "2006/chart\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
                        "main\" xmlns:r=\"") +
            kRel + "\"><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>" + ATitle +
            "</a:t></a:r></a:p></c:rich></c:tx></c:title><c:plotArea><c:layout/></c:plotArea>"
            "</c:chart>" +
-           (AExternal ? "<c:externalData r:id=\"rId4\"/>" : "") +
-           "<c:userShapes r:id=\"rId1\"/></c:chartSpace>";
+           (AExternal ? "<c:externalData r:id=\"rId4\"/>" : "") + "<c:userShapes r:id=\"rId1\"/>" +
+           AExtra + "</c:chartSpace>";
 }
 
-std::string UserShapes(const char* AText) {
+std::string UserShapes(const char* AText, const char* AAttr = "") {
     return std::string("<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/"
                        "2006/chart\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/"
                        "main\"><cdr:relSizeAnchor xmlns:cdr=\"http://schemas.openxmlformats.org/"
                        "drawingml/2006/chartDrawing\"><cdr:from><cdr:x>0.1</cdr:x><cdr:y>0.1"
                        "</cdr:y></cdr:from><cdr:to><cdr:x>0.5</cdr:x><cdr:y>0.3</cdr:y></cdr:to>"
                        "<cdr:sp macro=\"\" textlink=\"\"><cdr:nvSpPr><cdr:cNvPr id=\"2\" "
-                       "name=\"Box\"/><cdr:cNvSpPr txBox=\"1\"/></cdr:nvSpPr><cdr:spPr/>"
-                       "<cdr:txBody><a:bodyPr/><a:p><a:r><a:t>") +
+                       "name=\"Box\"") +
+           AAttr +
+           "/><cdr:cNvSpPr txBox=\"1\"/></cdr:nvSpPr><cdr:spPr/>"
+           "<cdr:txBody><a:bodyPr/><a:p><a:r><a:t>" +
            AText + "</a:t></a:r></a:p></cdr:txBody></cdr:sp></cdr:relSizeAnchor></c:userShapes>";
 }
 
@@ -70,7 +72,9 @@ std::string Frame(int AId, const char* ARId) {
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "picture bytes";
 const std::string kEmbedded = "PK embedded workbook bytes";
 
-std::string Package() {
+// ABad: the second chart holds an element and its user shapes an attribute that no reader
+// knows.
+std::string Package(bool ABad = false) {
     TZipWriter z;
     z.Add("[Content_Types].xml",
           "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
@@ -112,11 +116,11 @@ std::string Package() {
     z.Add("xl/charts/style1.xml", "<cs:chartStyle xmlns:cs=\"urn:style\" id=\"201\"/>");
     z.Add("xl/charts/colors1.xml", "<cs:colorStyle xmlns:cs=\"urn:style\" meth=\"cycle\"/>");
     z.Add("xl/embeddings/Book1.xlsx", kEmbedded);
-    z.Add("xl/charts/chart2.xml", Chart("Second", false));
+    z.Add("xl/charts/chart2.xml", Chart("Second", false, ABad ? "<c:bogus/>" : ""));
     z.Add("xl/charts/_rels/chart2.xml.rels",
           Rels({{"rId1", {kRType + "chartUserShapes", "../drawings/drawing3.xml"}}}));
     z.Add("xl/drawings/drawing2.xml", UserShapes("shape of the first"));
-    z.Add("xl/drawings/drawing3.xml", UserShapes("shape of the second"));
+    z.Add("xl/drawings/drawing3.xml", UserShapes("shape of the second", ABad ? " odd=\"1\"" : ""));
     z.Add("xl/media/image1.png", kPng);
     return z.Finish();
 }
@@ -129,6 +133,42 @@ std::map<std::string, std::string> Entries(const std::string& AZip) {
     for (int i = 0; i < z.Count(); ++i)
         out[z.Name(i)] = z.Read(i);
     return out;
+}
+
+// Reads the package's drawing; the reports of its reader (and of the parts it leads to) in
+// AReports.
+struct ReadDrawing {
+    explicit ReadDrawing(const std::string& ABytes, std::vector<std::string>* AReports = nullptr)
+        : in(ABytes), manager(nullptr), doc(&manager) {
+        opc.OpenRead(in);
+        opc.ReadWorkbook();
+        opc.OpenAndReadSheet("rId1");
+        opc.OpenAndReadDrawing(opc.FindDrawingId(opc.CurrSheet()));
+        manager.SetXLSOPC(&opc);
+        if (AReports)
+            doc.Errors().SetErrorEvent(
+                [AReports](TVrkPErrors* E) { AReports->push_back(E->LastErrorText()); });
+        doc.LoadPart(opc.CurrDrawing(), false);
+    }
+    rtl::TMemoryStream in;
+    TOPC_XLSX opc;
+    xls::TXc12GraphicManager manager;
+    xdr::TVRKDocXLSXDrawing doc;
+};
+
+// What the readers of a chart part and of its user shapes report reaches the drawing's error
+// sink, naming the part; the chart is read all the same.
+TEST(ChartFrame, ReportsOfTheChartPartsReachTheDrawing) {
+    std::vector<std::string> reports;
+    ReadDrawing r(Package(true), &reports);
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].rfind("xl/charts/chart2.xml: ", 0), 0u) << reports[0];
+    EXPECT_NE(reports[0].find("Unknown Element"), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("bogus"), std::string::npos) << reports[0];
+    EXPECT_EQ(reports[1].rfind("xl/drawings/drawing3.xml: ", 0), 0u) << reports[1];
+    EXPECT_NE(reports[1].find("odd"), std::string::npos) << reports[1];
+    auto* second = static_cast<xdr::TCT_TwoCellAnchor*>(r.doc.GetWsDr().FAnchors[2].Object.get());
+    EXPECT_TRUE(second->FEG_ObjectChoices.IsChart());
 }
 
 TEST(ChartFrame, ChartsWithTheirPartsReadAndWrittenAsNewParts) {
