@@ -16,7 +16,11 @@ import time
 
 SKIP = 77  # CTest's skip code: the machine lacks a tool the walk needs
 
-TOOLS = ("Xvfb", "xdotool", "import", "pdftotext", "pdftoppm", "zbarimg", "lpadmin", "lpstat")
+TOOLS = ("Xvfb", "xdotool", "xmodmap", "import", "pdftotext", "pdftoppm", "zbarimg", "lpadmin", "lpstat")
+
+# Empty keycodes of the display's keymap given the Swedish letters (lower and upper case).
+KEYMAP = ((183, "aring Aring"), (184, "adiaeresis Adiaeresis"), (197, "odiaeresis Odiaeresis"),
+          (202, "eacute Eacute"))
 
 PPD = """*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -113,6 +117,11 @@ class Session:
         if not number:
             raise Failure("Xvfb did not start")
         self.env["DISPLAY"] = ":" + number
+        # The letters the walk types that the display's US keymap lacks get keys of their own.
+        # Otherwise xdotool maps a spare key for each one and takes it back at once; a loaded
+        # program that reads the key after that gets nothing, and the letter is lost.
+        keys = [a for code, syms in KEYMAP for a in ("-e", f"keycode {code} = {syms}")]
+        self.run(["xmodmap"] + keys, check=True)
 
     # -- print server -----------------------------------------------------------------------
     def start_cups(self, queues):
