@@ -557,13 +557,6 @@ void TVRKReader::CaptureName(std::string_view AName, bool AElement) {
                 return;
             }
     }
-    // An unprefixed element outside any default namespace stays in none: the capture undeclares
-    // the default, since the part it is written into may declare one.
-    if (AElement && prefix.empty()) {
-        for (const auto& need : FCaptureNeeds)
-            if (need.first.empty()) return;
-        FCaptureNeeds.emplace_back(std::string(), std::string());
-    }
 }
 
 // Appends the current start tag to the capture; the first one marks where the declarations
