@@ -11,6 +11,7 @@
 // the same number of distinct values. LibreOffice inserting a data pilot is not timed here. Every
 // side's time is its CPU time (the machine may be shared).
 #include "bench/Measure.h"
+#include "bench/SizeSink.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSRelCellsImpl5.h"
@@ -61,22 +62,6 @@ public:
     }
 };
 
-// Takes the written part and keeps only its size: the writer is timed, not a growing buffer.
-class TSink : public rtl::TStream {
-public:
-    std::size_t Bytes = 0;
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void*, std::size_t ACount) override {
-        Bytes += ACount;
-        return ACount;
-    }
-    std::int64_t Seek(std::int64_t, rtl::TSeekOrigin) override {
-        return static_cast<std::int64_t>(Bytes);
-    }
-    std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes); }
-    void SetSize(std::int64_t) override {}
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,7 +89,7 @@ int main(int argc, char** argv) {
             doc.LoadRecords(f, def.FRecords);
         },
         counts, ok);
-    TSink sink;
+    TSizeSink sink;
     const measure::TStats write = measure::Run(
         "ours", 5, [&] { sink.Bytes = 0; }, [&] { doc.SaveRecords(sink, def.FRecords); },
         [&] { return std::to_string(sink.Bytes) + " bytes"; }, ok);

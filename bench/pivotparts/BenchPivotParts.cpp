@@ -7,6 +7,7 @@
 // growing buffer). Prints the bytes the table holds per item (target: at most 64). Every side's
 // time is its CPU time (the machine may be shared); wall times are printed beside.
 #include "bench/Measure.h"
+#include "bench/SizeSink.h"
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 
@@ -50,22 +51,6 @@ public:
     }
 };
 
-// Takes the written part and keeps only its size: the writer is timed, not a growing buffer.
-class TSink : public rtl::TStream {
-public:
-    std::size_t Bytes = 0;
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void*, std::size_t ACount) override {
-        Bytes += ACount;
-        return ACount;
-    }
-    std::int64_t Seek(std::int64_t, rtl::TSeekOrigin) override {
-        return static_cast<std::int64_t>(Bytes);
-    }
-    std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes); }
-    void SetSize(std::int64_t) override {}
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -102,7 +87,7 @@ int main(int argc, char** argv) {
             tables->LoadFromStream(f);
         },
         counts, ok);
-    TSink sink;
+    TSizeSink sink;
     const measure::TStats write = measure::Run(
         "ours", 5, [&] { sink.Bytes = 0; }, [&] { tables->SaveToStream(sink, 0, nullptr); },
         [&] { return std::to_string(sink.Bytes) + " bytes"; }, ok);

@@ -595,21 +595,9 @@ private:
 };
 
 // Reads an enumerated attribute of a unit that keeps texts its table lacks: such a text is
-// reported, kept in AOther and the field holds kVrkEnumOther.
-template <class T>
-T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, std::string& AOther,
-              TVRKReader& AReader, std::string_view AName) {
-    int i = VrkEnumFind(AType, AText);
-    if (i >= 0) {
-        AOther.clear();
-        return static_cast<T>(i);
-    }
-    AReader.InvalidValue(AName, AText);
-    AOther.assign(AText);
-    return static_cast<T>(kVrkEnumOther);
-}
-template <class T>
-T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, TVrkOtherText& AOther,
+// reported, kept in AOther (a std::string or a TVrkOtherText) and the field holds kVrkEnumOther.
+template <class T, class TOther>
+T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, TOther& AOther,
               TVRKReader& AReader, std::string_view AName) {
     int i = VrkEnumFind(AType, AText);
     if (i >= 0) {
