@@ -16,7 +16,7 @@ import time
 
 SKIP = 77  # CTest's skip code: the machine lacks a tool the walk needs
 
-TOOLS = ("Xvfb", "xdotool", "xmodmap", "import", "pdftotext", "pdftoppm", "zbarimg", "lpadmin", "lpstat")
+TOOLS = ("Xvfb", "xdotool", "xmodmap", "xclip", "import", "pdftotext", "pdftoppm", "zbarimg", "lpadmin", "lpstat")
 
 # Empty keycodes of the display's keymap given the Swedish letters (lower and upper case).
 KEYMAP = ((183, "aring Aring"), (184, "adiaeresis Adiaeresis"), (197, "odiaeresis Odiaeresis"),
@@ -297,6 +297,22 @@ class Session:
         if text:
             self.xdo("type", "--clearmodifiers", "--delay", "25", text)
         self.settle(0.1)
+
+    def type_checked(self, text, tries=3):
+        """Types into the focused line edit and reads it back through the clipboard, typing again
+        while a letter went missing (a loaded display now and then drops a typed key)."""
+        got = None
+        for _ in range(tries):
+            self.key("ctrl+a")
+            self.type(text)
+            self.key("ctrl+a", "ctrl+c")
+            r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+            got = r.stdout.decode("utf-8", "replace")
+            self.key("End")
+            if got == text:
+                return
+        raise Failure(f"typed {text!r}, the field holds {got!r}")
 
     def shot(self, path):
         path = pathlib.Path(path)

@@ -166,7 +166,7 @@ class Walk:
         for i, field in enumerate(("Name", "Address", "Zip", "City")):
             if i:
                 self.s.key("Tab")
-            self.s.type(RECEIVER[field])
+            self.s.type_checked(RECEIVER[field])
         self.shot("walk-register-receiver")
         self.s.key("Return")
         self.s.closed(edit, "the receiver's edit window to close")
