@@ -160,34 +160,29 @@ class Walk:
             "[Organisationsnummer]\nNummer=556677\n", encoding="utf-8")
 
     def registers(self):
-        # A receiver: Arkiv > Mottagare, "Ny" (Insert), the edit window, OK with Enter.
-        reg = self.dialog("the receivers window", lambda: self.menu("a", "m"))
-        edit = self.dialog("the receiver's edit window", lambda: self.s.key("Insert"))
-        for i, field in enumerate(("Name", "Address", "Zip", "City")):
+        # A receiver (Arkiv > Mottagare) and a goods entry (Arkiv > Gods); the receiver's fields
+        # are read back after typing (a loaded display now and then drops a letter).
+        self.add_entry("m", "receiver", "the receivers window", RECEIVER,
+                       ("Name", "Address", "Zip", "City"), self.s.type_checked)
+        self.add_entry("g", "goods", "the goods window", GOODS,
+                       ("PackingMark", "Items", "PackingType", "ItemType", "ItemNo", "Weight",
+                        "Volume"), lambda text: (self.s.key("ctrl+a"), self.s.type(text)))
+
+    def add_entry(self, menu_key, name, window, values, fields, typer):
+        """A register window from the Arkiv menu, "Ny" (Insert), the fields typed with Tab
+        between them, OK with Enter, the window closed with Escape."""
+        reg = self.dialog(window, lambda: self.menu("a", menu_key))
+        edit = self.dialog(f"the {name} edit window", lambda: self.s.key("Insert"))
+        for i, field in enumerate(fields):
             if i:
                 self.s.key("Tab")
-            self.s.type_checked(RECEIVER[field])
-        self.shot("walk-register-receiver")
+            typer(values[field])
+        self.shot(f"walk-register-{name}")
         self.s.key("Return")
-        self.s.closed(edit, "the receiver's edit window to close")
+        self.s.closed(edit, f"the {name} edit window to close")
         self.s.focus(reg)
         self.s.key("Escape")
-        self.s.closed(reg, "the receivers window to close")
-        # A goods entry: Arkiv > Gods.
-        reg = self.dialog("the goods window", lambda: self.menu("a", "g"))
-        edit = self.dialog("the goods edit window", lambda: self.s.key("Insert"))
-        for i, field in enumerate(("PackingMark", "Items", "PackingType", "ItemType", "ItemNo",
-                                   "Weight", "Volume")):
-            if i:
-                self.s.key("Tab")
-            self.s.key("ctrl+a")
-            self.s.type(GOODS[field])
-        self.shot("walk-register-goods")
-        self.s.key("Return")
-        self.s.closed(edit, "the goods edit window to close")
-        self.s.focus(reg)
-        self.s.key("Escape")
-        self.s.closed(reg, "the goods window to close")
+        self.s.closed(reg, f"{window} to close")
 
     def fill(self, kind):
         # The receiver from the seek list: a part of the name, Down into the list, Enter picks.
