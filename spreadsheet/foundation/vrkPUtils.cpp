@@ -113,8 +113,13 @@ bool SameAscii(std::string_view a, std::string_view b) {
 // Reads a fixed number of decimal digits at pos; false when they are not all digits.
 bool ReadDigits(std::string_view s, std::size_t& pos, std::size_t count, int& value) {
     if (pos + count > s.size()) return false;
-    auto r = std::from_chars(s.data() + pos, s.data() + pos + count, value);
-    if (r.ec != std::errc() || r.ptr != s.data() + pos + count) return false;
+    int v = 0;
+    for (std::size_t i = pos; i < pos + count; ++i) {
+        const unsigned digit = static_cast<unsigned char>(s[i]) - unsigned{'0'};
+        if (digit > 9) return false;
+        v = v * 10 + static_cast<int>(digit);
+    }
+    value = v;
     pos += count;
     return true;
 }
@@ -123,6 +128,30 @@ bool Expect(std::string_view s, std::size_t& pos, char c) {
     if (pos >= s.size() || s[pos] != c) return false;
     ++pos;
     return true;
+}
+
+// Writes AScaled / 10^ADecimals in fixed form, trailing zeros of the fraction left out.
+char* FixedFromScaled(char* AOut, std::int64_t AScaled, int ADecimals) {
+    static constexpr std::int64_t kPow10[] = {1, 10, 100, 1000, 10000};
+    char* o = AOut;
+    if (AScaled < 0) {
+        *o++ = '-';
+        AScaled = -AScaled;
+    }
+    o = std::to_chars(o, o + 20, AScaled / kPow10[ADecimals]).ptr;
+    std::int64_t fraction = AScaled % kPow10[ADecimals];
+    if (fraction == 0) return o;
+    *o++ = '.';
+    int n = ADecimals;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --n;
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        o[i] = static_cast<char>('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return o + n;
 }
 
 } // namespace
@@ -135,6 +164,16 @@ char* XmlFloatToChars(char* AOut, double AValue) {
     if (std::isnan(AValue)) return put("NAN");
     if (std::isinf(AValue)) return put(AValue < 0 ? "-INF" : "INF");
     if (AValue == 0) return put("0");
+    // Most values of a part have at most four decimals and 15 digits: found by scaling, such
+    // digits are the shortest that read back (no other decimal of 15 digits reads as the same
+    // value), so the shortest-digits search is left out.
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
+    for (int k = 0; k <= 4; ++k) {
+        const double scaled = AValue * kScale[k];
+        if (!(std::fabs(scaled) < 1e15)) break;
+        if (scaled == std::trunc(scaled) && scaled / kScale[k] == AValue)
+            return FixedFromScaled(AOut, static_cast<std::int64_t>(scaled), k);
+    }
     char buf[kVrkNumberChars];
     auto r = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
     return GeneralFromScientific(AOut, std::string_view(buf, r.ptr - buf), std::fabs(AValue));

@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 TEST(VrkUtils, IntAndHexText) {
     EXPECT_EQ(XmlIntToStr(-42), "-42");
@@ -32,6 +37,11 @@ TEST(VrkUtils, FloatTextIsShortestRoundTrip) {
                  {1.5e-7, "1.5E-7"},
                  {0.0, "0"},
                  {100, "100"},
+                 {-42, "-42"},
+                 {1e14, "100000000000000"},
+                 {999999999999999.0, "999999999999999"},
+                 {-999999999999999.0, "-999999999999999"},
+                 {-0.0, "0"},
                  // the longest texts
                  {-1.7976931348623157e308, "-1.7976931348623157E308"},
                  {-0.00012345678901234567, "-0.00012345678901234567"},
@@ -42,6 +52,41 @@ TEST(VrkUtils, FloatTextIsShortestRoundTrip) {
     // Every double reads back unchanged.
     for (double v : {0.1, 1.0 / 3, 2.0 / 3e300, 5e-324, 1.7976931348623157e308, 123456789.123})
         EXPECT_EQ(XmlStrToFloat(XmlFloatToStr(v)), v);
+}
+
+// Values with few decimals take a shorter way to their text: it must read back and hold as
+// few digits as the shortest-digits search gives, in the same form.
+TEST(VrkUtils, FloatTextOfFewDecimalsIsTheShortest) {
+    auto digits = [](std::string_view AText) {
+        AText = AText.substr(0, AText.find_first_of("eE"));
+        std::string d;
+        for (char c : AText)
+            if (c >= '0' && c <= '9' && !(d.empty() && c == '0')) d += c;
+        while (!d.empty() && d.back() == '0')
+            d.pop_back();
+        return d.size();
+    };
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.25, -1234.5678, 12.3, 99999999999999.9, 0.0001, 1e-4 * 3};
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(random() % 7);
+        const auto whole =
+            static_cast<std::int64_t>(random() % 10000000000000000ull) - 5000000000000000;
+        values.push_back(static_cast<double>(whole >> (random() % 50)) / std::pow(10, decimals));
+        values.push_back(static_cast<double>(i) * 0.01 + 0.005);
+    }
+    for (double v : values) {
+        const std::string text = XmlFloatToStr(v);
+        ASSERT_EQ(XmlStrToFloat(text), v) << text;
+        char sci[64];
+        auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+        ASSERT_EQ(digits(text), digits({sci, static_cast<std::size_t>(r.ptr - sci)})) << text;
+        const double a = std::fabs(v);
+        ASSERT_EQ(text.find('E') == std::string::npos, a == 0 || (a >= 1e-4 && a < 1e15)) << text;
+    }
+    EXPECT_EQ(XmlFloatToStr(-1234.5678), "-1234.5678");
+    EXPECT_EQ(XmlFloatToStr(99999999999999.9), "99999999999999.9");
+    EXPECT_EQ(XmlFloatToStr(0.0003), "0.0003");
 }
 
 TEST(VrkUtils, FloatTextIgnoresTheProcessLocale) {
