@@ -183,6 +183,9 @@ public:
     void EndTag();
     void SimpleTag(std::string_view AName);
     void SimpleTextTag(std::string_view AName, std::string_view AText);
+    // '<name attr="value" />' as AddAttribute and SimpleTag write it, in one step (elements
+    // written by the million: record values, items).
+    void SimpleTag(std::string_view AName, std::string_view AAttribute, std::string_view AValue);
     // '<name/>' without the pending attributes.
     void EmptyTag(std::string_view AName);
     // Bytes that are already XML (kept extension content), written as they stand; where the

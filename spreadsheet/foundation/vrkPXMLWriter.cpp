@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -192,6 +193,35 @@ void TVrkWriteXML::SimpleTag(std::string_view AName) {
         return;
     }
     StartTag(AName, "/>\r");
+    MaybeFlush();
+}
+
+void TVrkWriteXML::SimpleTag(std::string_view AName, std::string_view AAttribute,
+                             std::string_view AValue) {
+    bool plain = FAttributes.empty() && Text.empty() &&
+                 AName.size() + AAttribute.size() + AValue.size() <= 120;
+    for (std::size_t i = 0; plain && i < AValue.size(); ++i)
+        plain = !(kSpecial[static_cast<unsigned char>(AValue[i])] & 1);
+    if (!plain) {
+        AddAttribute(AAttribute, AValue);
+        SimpleTag(AName);
+        return;
+    }
+    // Short and needing no escape (nearly always): the tag is laid out here and appended once.
+    char buf[128];
+    char* o = buf;
+    auto put = [&o](std::string_view AText) {
+        std::memcpy(o, AText.data(), AText.size());
+        o += AText.size();
+    };
+    *o++ = '<';
+    put(AName);
+    *o++ = ' ';
+    put(AAttribute);
+    put("=\"");
+    put(AValue);
+    put("\" />\r");
+    FOut.append(buf, static_cast<std::size_t>(o - buf));
     MaybeFlush();
 }
 

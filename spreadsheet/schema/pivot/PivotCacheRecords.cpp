@@ -1,6 +1,7 @@
 // The packed cache records: reading r by r, writing back, building.
 #include "spreadsheet/schema/pivot/PivotCacheRecords.h"
 
+#include "spreadsheet/model/XLSSharedItems5.h"
 #include "spreadsheet/schema/pivot/PvtValues.h"
 
 #include <bit>
@@ -11,7 +12,7 @@ namespace pivot {
 
 namespace {
 
-const char* const kValueNames[] = {"m", "n", "b", "e", "s", "d", "x"};
+constexpr std::string_view kValueNames[] = {"m", "n", "b", "e", "s", "d", "x"};
 
 int KindOf(std::string_view ALocal) {
     if (ALocal.size() != 1) return -1;
@@ -134,12 +135,28 @@ TCT_PivotCacheRecords::TCT_PivotCacheRecords(TVRKDocBase* AOwner)
 TCT_PivotCacheRecords::~TCT_PivotCacheRecords() = default;
 
 std::uint32_t TCT_PivotCacheRecords::Pool(std::string_view AText) {
-    auto it = FTextIds.find(AText);
-    if (it != FTextIds.end()) return it->second;
+    if (FTextSlots.empty()) FTextSlots.assign(64, 0);
+    const std::size_t mask = FTextSlots.size() - 1;
+    std::size_t i = xls::SharedItemsBucketHash(AText) & mask;
+    for (std::uint32_t slot; (slot = FTextSlots[i]) != 0; i = (i + 1) & mask)
+        if (FTexts[slot - 1] == AText) return slot - 1;
     const auto id = static_cast<std::uint32_t>(FTexts.size());
     FTexts.emplace_back(AText);
-    FTextIds.emplace(FTexts.back(), id);
+    FTextSlots[i] = id + 1;
+    if (FTexts.size() * 2 > FTextSlots.size()) GrowTextSlots();
     return id;
+}
+
+void TCT_PivotCacheRecords::GrowTextSlots() {
+    std::vector<std::uint32_t> slots(FTextSlots.size() * 2, 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t id = 0; id < FTexts.size(); ++id) {
+        std::size_t i = xls::SharedItemsBucketHash(FTexts[id]) & mask;
+        while (slots[i] != 0)
+            i = (i + 1) & mask;
+        slots[i] = static_cast<std::uint32_t>(id + 1);
+    }
+    FTextSlots.swap(slots);
 }
 
 void TCT_PivotCacheRecords::Reserve(std::size_t ARecords, std::size_t AValues) {
@@ -284,7 +301,7 @@ void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
         AWriter.BeginTag("r");
         for (std::size_t i = FStarts[r]; i < end; ++i) {
             const std::uint8_t k = FKinds[i];
-            const char* name = kValueNames[k & 0x0F];
+            const std::string_view name = kValueNames[k & 0x0F];
             if (k & kElement) {
                 const TVRKBase& e = *FElements[FData[i]];
                 e.WriteAttributes(AWriter);
@@ -297,35 +314,31 @@ void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
                 }
                 continue;
             }
-            if (!(k & kNoValue)) {
-                const std::uint64_t d = FData[i];
-                char buf[kVrkNumberChars];
-                switch (k) {
-                case rvkNumber:
-                    AWriter.AddAttribute("v",
-                                         {buf, XmlFloatToChars(buf, std::bit_cast<double>(d))});
-                    break;
-                case rvkDate:
-                    AWriter.AddAttribute(
-                        "v", {buf, XmlDateTimeToChars(buf, std::bit_cast<double>(d), false)});
-                    break;
-                case rvkBoolean:
-                    AWriter.AddAttribute("v", d ? "1" : "0");
-                    break;
-                case rvkError:
-                case rvkString:
-                    AWriter.AddAttribute("v", FTexts[d]);
-                    break;
-                case rvkIndex:
-                    AWriter.AddAttribute(
-                        "v",
-                        {buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(d)).ptr});
-                    break;
-                default:
-                    break;
-                }
+            const std::uint64_t d = FData[i];
+            char buf[kVrkNumberChars];
+            std::string_view v;
+            switch (k) { // a value read without v has kNoValue set, and goes to the default
+            case rvkNumber:
+                v = {buf, XmlFloatToChars(buf, std::bit_cast<double>(d))};
+                break;
+            case rvkDate:
+                v = {buf, XmlDateTimeToChars(buf, std::bit_cast<double>(d), false)};
+                break;
+            case rvkBoolean:
+                v = d ? "1" : "0";
+                break;
+            case rvkError:
+            case rvkString:
+                v = FTexts[d];
+                break;
+            case rvkIndex:
+                v = {buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(d)).ptr};
+                break;
+            default:
+                AWriter.SimpleTag(name);
+                continue;
             }
-            AWriter.SimpleTag(name);
+            AWriter.SimpleTag(name, "v", v);
         }
         AWriter.EndTag();
     }
@@ -341,7 +354,7 @@ void TCT_PivotCacheRecords::Clear() {
     FKinds.clear();
     FData.clear();
     FTexts.clear();
-    FTextIds.clear();
+    FTextSlots.clear();
     FElements.clear();
     FExtLst.reset();
     FKeptAttributes.clear();
@@ -351,7 +364,7 @@ std::size_t TCT_PivotCacheRecords::ByteSize() const {
     std::size_t n = FStarts.capacity() * 4 + FKinds.capacity() + FData.capacity() * 8;
     for (const std::string& t : FTexts)
         n += sizeof(std::string) + (t.size() > 15 ? t.capacity() : 0);
-    return n + FTextIds.size() * 48;
+    return n + FTextSlots.capacity() * 4;
 }
 
 // --- TCT_Record ---

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -104,6 +103,7 @@ private:
         FData.push_back(APayload);
     }
     std::uint32_t Pool(std::string_view AText);
+    void GrowTextSlots();
     TVRKBase* MakeElement(TRecordValueKind AKind);
     TVRKBase* ToElement(std::size_t ASlot);
 
@@ -114,8 +114,10 @@ private:
     std::vector<std::uint32_t> FStarts; // the first value of each record
     std::vector<std::uint8_t> FKinds;
     std::vector<std::uint64_t> FData; // double bits, index, Boolean, text id or element id
-    std::deque<std::string> FTexts;   // stable, so the look-up may view them
-    std::unordered_map<std::string_view, std::uint32_t> FTextIds;
+    std::deque<std::string> FTexts;   // by text id; a text never moves
+    // The pooled texts' index: open addressing, text id + 1 (0 an empty slot), at most half
+    // full.
+    std::vector<std::uint32_t> FTextSlots;
     std::vector<std::unique_ptr<TVRKBase>> FElements;
     std::unique_ptr<TRecordReader> FRecordReader;
     std::unique_ptr<TValueReader> FValueReader;

@@ -71,6 +71,27 @@ TEST(VrkWriteXml, TagShapes) {
               "<e/>\r<f k=\"v\" />\r");
 }
 
+// The one-step tag writes what an attribute and a tag write, pending attributes and text included.
+TEST(VrkWriteXml, OneStepTagEqualsAttributeAndTag) {
+    const std::function<void(TVrkWriteXML&)> before[] = {
+        [](TVrkWriteXML&) {},
+        [](TVrkWriteXML& w) { w.AddAttribute("k", "1"); },
+        [](TVrkWriteXML& w) { w.Text = "t"; },
+    };
+    for (const auto& b : before)
+        for (const char* v : {"12.5", "", "a<\"&\n"}) {
+            const std::string oneStep = Written([&](TVrkWriteXML& w) {
+                b(w);
+                w.SimpleTag("x", "v", v);
+            });
+            EXPECT_EQ(oneStep, Written([&](TVrkWriteXML& w) {
+                          b(w);
+                          w.AddAttribute("v", v);
+                          w.SimpleTag("x");
+                      }));
+        }
+}
+
 TEST(VrkWriteXml, EscapesControlCharactersAndLineBreaks) {
     EXPECT_EQ(Written([](TVrkWriteXML& w) {
                   w.AddAttribute("v", "a\tb\nc\rd");
