@@ -139,8 +139,9 @@ void TCT_pivotCacheDefinition::CacheValues(int ACol) {
     if (!ref || ACol < 0 || ACol >= FCacheFields.Count()) return;
     TCT_SharedItems& items = ItemsOf(*FCacheFields[ACol], FOwner);
     const int32_t rows = ref->GetRows();
+    // The index grows with the distinct values: sized for the rows, it would outgrow the
+    // caches for the few values most columns hold.
     items.FValues.Clear();
-    if (items.FValues.FUsed) items.FValues.Reserve(static_cast<std::size_t>(rows));
     std::unique_ptr<xls::TXLSRowReader> reader = ref->RowReader();
     std::vector<xls::TXLSRowCell> cells;
     {
@@ -179,8 +180,7 @@ void TCT_pivotCacheDefinition::CacheValues() {
     std::vector<TCT_SharedItems*> items;
     for (int32_t c = 0; c < cols; ++c) {
         TCT_SharedItems& i = ItemsOf(*FCacheFields[c], FOwner);
-        i.FValues.Clear();
-        if (i.FValues.FUsed) i.FValues.Reserve(static_cast<std::size_t>(rows / 16));
+        i.FValues.Clear(); // its index grows with the distinct values, as above
         items.push_back(&i);
         feeds.emplace_back(i, true);
     }
