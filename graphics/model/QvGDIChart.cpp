@@ -334,7 +334,7 @@ TQvGDIChartObject::TQvGDIChartObject(TQvGDIManager* AManager, TQvGDIGroupObject*
 }
 
 const TQvGDIProperty<TQvGDIChartObject> TQvGDIChartObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIChartObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDIChartObject, qpkNumber, qpkNumber, 0),
 };
 
 QVGDI_SPELLED_PROPERTIES(TQvGDIChartObject, TQvGDIRectObject)

@@ -344,7 +344,7 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
 }
 
 const TQvGDIProperty<TQvGDILineScaleObject> TQvGDILineScaleObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject, qpkNumber, qpkNumber, 0),
     {"margin", QvGDIGet<&TQvGDILineScaleObject::FMargins>, qpuFile, qpkNumber, 0.05},
 };
 

@@ -57,7 +57,7 @@ TQvGDIGridObject::TQvGDIGridObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
 }
 
 const TQvGDIProperty<TQvGDIGridObject> TQvGDIGridObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIGridObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDIGridObject, qpkNumber, qpkNumber, 0),
 };
 
 QVGDI_SPELLED_PROPERTIES(TQvGDIGridObject, TQvGDIRectObject)

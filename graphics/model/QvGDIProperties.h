@@ -53,6 +53,9 @@ enum TQvGDIPropertyKind : uint8_t {
     qpkRadiusX,
     qpkRadiusY,
     qpkExpression, // a formula of the kind's own variables, written bare; none is not written
+    qpkText,       // a text or list of texts; an empty one is not written
+    qpkFlag,       // "true" or "false"; written only when true
+    qpkVerbatim,   // a text kept exactly as written ("=" starts no formula); missing is empty
 };
 
 template <class T> struct TQvGDIProperty {

@@ -313,7 +313,6 @@ private:
     void DoStroke(TQvGDIStroke* AStroke, TElement* AEl);
     void DoFont(TQvGDIFont* AFont, TElement* AEl);
     void DoDescription(TQvGDIObject* AObject);
-    void DoCtrlObject(TQvGDIObject* AControl, TElement* AEl);
     void DoText(TElement* AEl);
     void DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl);
     void DoTextSpan(TElement* AEl);
@@ -399,7 +398,7 @@ private:
     std::vector<TSVGAttribute> FCurrAttrs;
     std::vector<TQvGDIChartObject*> FOpenCharts;   // charts whose update the reader began
     std::vector<TQvGDITextBaseObject*> FTextSpans; // open spans and texts on a path
-    static constexpr size_t kPassedMax = 12; // attributes a group passes on, at most
+    static constexpr size_t kPassedMax = 12;       // attributes a group passes on, at most
     // The attributes a group passes on to what it holds: those of the fill's, the stroke's and
     // the font's values that their property tables mark inherited.
     static const std::vector<TSVGAttributeType>& PassedAttributes();

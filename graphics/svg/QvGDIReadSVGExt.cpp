@@ -114,8 +114,6 @@ void TQvGDIReadSVG::DoQvControl(TElement* AEl) {
     DoFillObject(control, AEl);
     DoFont(control->Font(), AEl);
     DoProperties(control, AEl);
-    control->Control()->SetValue(std::string(AEl->AttributeValue(satValue)));
-    control->CtrlValue()->SetValue(std::string(AEl->AttributeValue(satValues)));
 }
 
 // ---- Tables ----------------------------------------------------------------------------------
@@ -238,83 +236,40 @@ void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
 // ---- Drawn controls --------------------------------------------------------------------------
 
 void TQvGDIReadSVG::DoQvCtrl(TElement* AEl) {
-    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     TQvGDIGroupObject* group = CurrGroup();
-    TQvGDIFontColor* font = nullptr;
+    TQvGDICtrlObject* ctrl = nullptr;
     switch (AEl->Type_()) {
-    case sotQvCtrlButton: {
-        auto* c = group->AddCtrlButton();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Text(), attr(satQvText));
-        DoValue(c->Target(), attr(satQvTarget));
-        font = c->Font();
+    case sotQvCtrlButton:
+        ctrl = group->AddCtrlButton();
+        break;
+    case sotQvCtrlCheckBox:
+        ctrl = group->AddCtrlCheckBox();
+        break;
+    case sotQvCtrlEdit:
+        ctrl = group->AddCtrlEdit();
+        break;
+    case sotQvCtrlSpinEdit:
+        ctrl = group->AddCtrlSpinEdit();
+        break;
+    case sotQvCtrlListBox:
+        ctrl = group->AddCtrlListBox();
+        break;
+    case sotQvCtrlVListBox:
+        ctrl = group->AddCtrlVirtualListBox();
+        break;
+    case sotQvCtrlSpinSelect:
+        ctrl = group->AddCtrlSpinSelect();
+        break;
+    default:
+        ctrl = group->AddCtrlBarCode();
         break;
     }
-    case sotQvCtrlCheckBox: {
-        auto* c = group->AddCtrlCheckBox();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Checked(), attr(satQvChecked));
-        return;
+    DoFillObject(ctrl, AEl);
+    DoProperties(ctrl, AEl);
+    if (auto* f = dynamic_cast<TQvGDICtrlFontObject*>(ctrl)) {
+        DoColor(f->Font()->Color(), AEl->AttributeValue(satQvFontColor));
+        DoFont(f->Font(), AEl);
     }
-    case sotQvCtrlEdit: {
-        auto* c = group->AddCtrlEdit();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Text(), attr(satQvText));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlSpinEdit: {
-        auto* c = group->AddCtrlSpinEdit();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Value(), attr(satValue));
-        DoValue(c->MinValue(), attr(satQvMin));
-        DoValue(c->MaxValue(), attr(satQvMax));
-        DoValue(c->TimeFormat(), attr(satQvFormat));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlListBox: {
-        auto* c = group->AddCtrlListBox();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Selected(), attr(satValue));
-        DoValue(c->Values(), attr(satValues));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlVListBox: {
-        auto* c = group->AddCtrlVirtualListBox();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Selected(), attr(satValue));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlSpinSelect: {
-        auto* c = group->AddCtrlSpinSelect();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Selected(), attr(satValue));
-        DoFont(c->Font(), AEl);
-        DoValue(c->Values(), attr(satValues));
-        return;
-    }
-    default: {
-        auto* c = group->AddCtrlBarCode();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Value(), attr(satValue));
-        DoValue(c->BCType(), attr(satType));
-        font = c->Font();
-        break;
-    }
-    }
-    DoColor(font->Color(), attr(satQvFontColor));
-    DoFont(font, AEl);
 }
 
 // ---- Charts ----------------------------------------------------------------------------------

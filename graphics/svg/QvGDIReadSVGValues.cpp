@@ -281,6 +281,9 @@ void TQvGDIReadSVG::DoProperties(const std::vector<TQvGDISpelledProperty>& ASpel
         case qpkRadiusY:
             radii[p.Kind == qpkRadiusY] = {p.Value, text};
             break;
+        case qpkVerbatim:
+            if (auto* v = QvGDIKindCast<TQvGDIValueString>(p.Value)) v->SetValue(std::string(text));
+            break;
         default:
             DoValue(p.Value, text);
             break;

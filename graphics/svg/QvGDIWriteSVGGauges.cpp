@@ -9,6 +9,7 @@
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -217,96 +218,27 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 
 // ---- Drawn controls ------------------------------------------------------------------------
 
-void TQvGDIWriteSVG::DoCtrl(TQvGDIWriteSVGAttributeArray& a, const TQvGDIRectObject& ACtrl) {
-    auto* c = QvGDIKindCast<const TQvGDICoordObject>(&ACtrl);
-    if (c && c->Count() > 0) {
-        AddAttr(a, "x", c->GetCoordX(0), NAN);
-        AddAttr(a, "y", c->GetCoordY(0), NAN);
-    }
-    AddAttr(a, "width", ACtrl.Width(), NAN);
-    AddAttr(a, "height", ACtrl.Height(), NAN);
-}
-
-void TQvGDIWriteSVG::DoCtrlFont(TQvGDIWriteSVGAttributeArray& a,
-                                const TQvGDICtrlFontObject& ACtrl) {
-    DoCtrl(a, ACtrl);
-    DoFont(a, *ACtrl.Font());
-    DoFontColor(a, ACtrl.Font()->Color(), "qv:fontColor");
-}
-
+// A drawn control: its box, its font where it has one, its own values, then what every
+// object writes.
 void TQvGDIWriteSVG::DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                                    const TQvGDIObject& ACtrl) {
-    const char* name = nullptr;
-    switch (ACtrl.Type()) {
-    case qgotCtrlButton: {
-        auto& b = static_cast<const TQvGDICtrlButtonObject&>(ACtrl);
-        name = "qv:ctrlButton";
-        DoCtrlFont(a, b);
-        AddAttr(a, "qv:text", b.Text());
-        AddAttr(a, "qv:target", b.Target());
-        break;
+    static constexpr std::pair<TQvGDIObjectType, const char*> kNames[] = {
+        {qgotCtrlButton, "qv:ctrlButton"},     {qgotCtrlCheckBox, "qv:ctrlCheckBox"},
+        {qgotCtrlEdit, "qv:ctrlEdit"},         {qgotCtrlSpinEdit, "qv:ctrlSpinEdit"},
+        {qgotCtrlListBox, "qv:ctrlListBox"},   {qgotCtrlSpinSelect, "qv:ctrlSpinSelect"},
+        {qgotCtrlVListBox, "qv:ctrlVListBox"}, {qgotCtrlBarCode, "qv:ctrlBarCode"}};
+    const auto* kind = std::find_if(std::begin(kNames), std::end(kNames),
+                                    [&](const auto& K) { return K.first == ACtrl.Type(); });
+    auto* ctrl = QvGDIKindCast<const TQvGDICtrlObject>(&ACtrl);
+    if (kind == std::end(kNames) || !ctrl) return;
+    AddBoxProperties(a, *ctrl, false);
+    if (auto* f = QvGDIKindCast<const TQvGDICtrlFontObject>(ctrl)) {
+        DoFont(a, *f->Font());
+        DoFontColor(a, f->Font()->Color(), "qv:fontColor");
     }
-    case qgotCtrlCheckBox: {
-        auto& c = static_cast<const TQvGDICtrlCheckBoxObject&>(ACtrl);
-        name = "qv:ctrlCheckBox";
-        DoCtrl(a, c);
-        AddAttr(a, "qv:checked", c.Checked());
-        break;
-    }
-    case qgotCtrlEdit: {
-        auto& e = static_cast<const TQvGDICtrlEditObject&>(ACtrl);
-        name = "qv:ctrlEdit";
-        DoCtrlFont(a, e);
-        AddAttr(a, "qv:text", e.Text());
-        break;
-    }
-    case qgotCtrlSpinEdit: {
-        auto& s = static_cast<const TQvGDICtrlSpinEditObject&>(ACtrl);
-        name = "qv:ctrlSpinEdit";
-        DoCtrlFont(a, s);
-        // Against the start values of a new spin edit (maximum 100).
-        AddAttr(a, "value", s.Value(), 0);
-        AddAttr(a, "qv:min", s.MinValue(), 0);
-        AddAttr(a, "qv:max", s.MaxValue(), 100);
-        AddAttr(a, "qv:format", s.TimeFormat());
-        break;
-    }
-    case qgotCtrlListBox:
-    case qgotCtrlSpinSelect: {
-        bool list = ACtrl.Type() == qgotCtrlListBox;
-        name = list ? "qv:ctrlListBox" : "qv:ctrlSpinSelect";
-        auto& f = static_cast<const TQvGDICtrlFontObject&>(ACtrl);
-        DoCtrlFont(a, f);
-        const TQvGDIValueInteger* selected =
-            list ? static_cast<const TQvGDICtrlListBoxObject&>(ACtrl).Selected()
-                 : static_cast<const TQvGDICtrlSpinSelectObject&>(ACtrl).Selected();
-        const TQvGDIValueStringList* items =
-            list ? static_cast<const TQvGDICtrlListBoxObject&>(ACtrl).Values()
-                 : static_cast<const TQvGDICtrlSpinSelectObject&>(ACtrl).Values();
-        AddAttr(a, "value", selected, INT32_MIN);
-        if (items->Count() > 0) AddAttr(a, "values", items->GetAsString());
-        break;
-    }
-    case qgotCtrlVListBox: {
-        auto& v = static_cast<const TQvGDICtrlVirtualListBoxObject&>(ACtrl);
-        name = "qv:ctrlVListBox";
-        DoCtrlFont(a, v);
-        AddAttr(a, "value", v.Selected(), INT32_MIN);
-        break;
-    }
-    case qgotCtrlBarCode: {
-        auto& b = static_cast<const TQvGDICtrlBarCodeObject&>(ACtrl);
-        name = "qv:ctrlBarCode";
-        DoCtrlFont(a, b);
-        AddAttr(a, "value", b.Value());
-        AddAttr(a, "type", b.BCType(), INT32_MIN);
-        break;
-    }
-    default:
-        return;
-    }
+    AddBoxProperties(a, *ctrl, true);
     DoTransform(a, ACtrl.Transforms());
     DoPaint(a, ACtrl);
     DoMouseEvents(a, ACtrl.MouseEvents());
-    DoAnimations(ALevel, name, ACtrl, a);
+    DoAnimations(ALevel, kind->second, ACtrl, a);
 }

@@ -113,8 +113,34 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
     AddProperties(AAttrs, spelled);
 }
 
+void TQvGDIWriteSVG::AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                      const TQvGDIRectObject& AObject, bool AOwnValues) const {
+    std::vector<TQvGDISpelledProperty> spelled, box;
+    AObject.SpelledProperties(spelled);
+    // The kind's box respells the rectangle's in place: the rectangle's count ends it.
+    AObject.TQvGDIRectObject::SpelledProperties(box);
+    const std::span<const TQvGDISpelledProperty> all(spelled);
+    AddProperties(AAttrs, AOwnValues ? all.subspan(box.size()) : all.first(box.size()));
+}
+
+void TQvGDIWriteSVG::AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValue* AValue) const {
+    switch (AValue->Type()) {
+    case qgvtZString:
+        return AddAttr(AAttrs, std::move(AName), static_cast<const TQvGDIValueZString*>(AValue));
+    case qgvtString:
+        return AddAttr(AAttrs, std::move(AName), static_cast<const TQvGDIValueString*>(AValue));
+    case qgvtStringList:
+        if (static_cast<const TQvGDIValueStringList*>(AValue)->Count() > 0)
+            AddAttr(AAttrs, std::move(AName), AValue->GetAsString());
+        return;
+    default:
+        throw QvGDIException("Not a text value");
+    }
+}
+
 void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
-                                   const std::vector<TQvGDISpelledProperty>& ASpelled) const {
+                                   std::span<const TQvGDISpelledProperty> ASpelled) const {
     const TQvGDIValue* rx = nullptr;
     for (const TQvGDISpelledProperty& p : ASpelled) {
         switch (p.Kind) {
@@ -126,12 +152,20 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
         case qpkRadiusY: {
             // Also 0 where rx is not: a missing ry reads back as rx.
             const bool differs = !rx || p.Value->GetAsFloat() != rx->GetAsFloat();
-            AddAttr(AAttrs, std::string(p.Name), p.Value, differs && !HasFormula(p.Value) ? NAN : 0);
+            AddAttr(AAttrs, std::string(p.Name), p.Value,
+                    differs && !HasFormula(p.Value) ? NAN : 0);
             break;
         }
         case qpkExpression:
             if (std::string e = p.Value->GetExpression(); !e.empty())
                 AddAttr(AAttrs, std::string(p.Name), std::move(e));
+            break;
+        case qpkText:
+        case qpkVerbatim:
+            AddText(AAttrs, std::string(p.Name), p.Value);
+            break;
+        case qpkFlag:
+            AddAttr(AAttrs, std::string(p.Name), p.Value);
             break;
         default:
             if (p.Value->Type() == qgvtInteger && !HasFormula(p.Value)) {
@@ -601,13 +635,12 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     case qgotControl: {
         auto& c = static_cast<const TQvGDIControlObject&>(AObject);
         name = "qv:control";
-        AddProperties(a, c);
+        AddBoxProperties(a, c, false);
         DoTransform(a, c.Transforms());
         DoPaint(a, c);
         DoFont(a, *c.Font());
         DoMouseEvents(a, c.MouseEvents());
-        AddAttr(a, "value", c.Control());
-        AddAttr(a, "values", c.CtrlValue());
+        AddBoxProperties(a, c, true);
         DoAnimations(ALevel, name, AObject, a);
         return;
     }

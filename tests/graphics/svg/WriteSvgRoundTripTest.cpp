@@ -369,23 +369,62 @@ TEST(WriteSvgRoundTripText, KindsByTheirPropertyTables) {
              R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4"/></svg>)");
     EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
     const std::string written = Write(d1.Manager);
-    for (const char* part :
-         {R"(<rect id="r1" x="1" y="2" rx="4" ry="4" width="30" height="20")",
-          R"(<rect id="r2" rx="3" ry="3" width="10" height="10")",
-          R"(<rect id="r3" rx="2" ry="2" width="10" height="10")",
-          R"(<rect id="r4" rx="3" ry="0" width="10" height="10")",
-          R"(<line id="l" x1="30" x2="5" y2="200")",
-          R"(<use id="u" x="5" y="6" width="7" height="8" href="#r1")",
-          R"(<qv:function id="f" x="_inc*10" y="_inc*_inc" valueInc="0.25")",
-          R"(<qv:textRect id="t" height="30")",
-          R"(<qv:scrollScale id="s" width="100" height="10" value="50" )"
-          R"(valueInc="10" decimals="0")",
-          R"(<qv:arcScale id="a" cx="50" cy="60" startAngle="0")",
-          R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4")"})
+    for (const char* part : {R"(<rect id="r1" x="1" y="2" rx="4" ry="4" width="30" height="20")",
+                             R"(<rect id="r2" rx="3" ry="3" width="10" height="10")",
+                             R"(<rect id="r3" rx="2" ry="2" width="10" height="10")",
+                             R"(<rect id="r4" rx="3" ry="0" width="10" height="10")",
+                             R"(<line id="l" x1="30" x2="5" y2="200")",
+                             R"(<use id="u" x="5" y="6" width="7" height="8" href="#r1")",
+                             R"(<qv:function id="f" x="_inc*10" y="_inc*_inc" valueInc="0.25")",
+                             R"(<qv:textRect id="t" height="30")",
+                             R"(<qv:scrollScale id="s" width="100" height="10" value="50" )"
+                             R"(valueInc="10" decimals="0")",
+                             R"(<qv:arcScale id="a" cx="50" cy="60" startAngle="0")",
+                             R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4")"})
         EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
     Load(d2, written);
     EXPECT_EQ(Write(d2.Manager), written);
     auto* r4 = dynamic_cast<TQvGDIRoundRectObject*>(d2.Manager.Find("r4"));
     ASSERT_NE(r4, nullptr);
     EXPECT_EQ(r4->RY()->GetAsFloat(), 0);
+}
+
+// Drawn controls and fill-in fields by their property tables: the box always (plain numbers),
+// then the font, then the kind's own values (defaults left out), then the paint; a fill-in
+// field's class and property texts are kept exactly as written, also where they start with "=".
+TEST(WriteSvgRoundTripText, ControlsByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><qv:ctrlButton id="b" x="0" y="2" width="30" height="20" )"
+             R"(qv:target="t" qv:text="Go" font-size="10"/>)"
+             R"(<qv:ctrlCheckBox id="c" x="1" y="2" width="3" height="4" qv:checked="true"/>)"
+             R"(<qv:ctrlSpinEdit id="s" x="1" y="2" width="3" height="4" value="5" qv:max="100" )"
+             R"(qv:min="-2" qv:format="hh:mm"/><qv:ctrlListBox id="l" x="1" y="2" width="3" )"
+             R"(height="4" values="a;b" value="1"/><qv:ctrlBarCode id="bc" x="1" y="2" )"
+             R"(width="3" height="4" type="7" value="42"/><qv:control id="f" x="5" y="6" )"
+             R"(width="70" height="8" values="=Text;MaxLength=5" value="TEdit"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const std::string written = Write(d1.Manager);
+    const std::string box = R"( x="1" y="2" width="3" height="4")";
+    const std::string font = R"( font-family="Arial" font-size="12")";
+    for (const std::string& part :
+         {std::string(R"(<qv:ctrlButton id="b" x="0" y="2" width="30" height="20" )"
+                      R"(font-family="Arial" font-size="10" qv:text="Go" qv:target="t"/>)"),
+          R"(<qv:ctrlCheckBox id="c")" + box + R"( qv:checked="true"/>)",
+          R"(<qv:ctrlSpinEdit id="s")" + box + font +
+              R"( value="5" qv:min="-2" qv:format="hh:mm" fill="#a0a0a0"/>)",
+          R"(<qv:ctrlListBox id="l")" + box + font + R"( value="1" values="a;b"/>)",
+          R"(<qv:ctrlBarCode id="bc")" + box + font + R"( value="42" type="7"/>)",
+          R"(<qv:control id="f" x="5" y="6" width="70" height="8")" + font +
+              R"( value="TEdit" values="=Text;MaxLength=5"/>)"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
+    auto* field = dynamic_cast<TQvGDIControlObject*>(d2.Manager.Find("f"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->CtrlValue()->Formula(), nullptr);
+    EXPECT_EQ(field->CtrlValue()->Value(), "=Text;MaxLength=5");
+    auto* check = dynamic_cast<TQvGDICtrlCheckBoxObject*>(d2.Manager.Find("c"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->Checked()->GetAsBoolean());
 }
