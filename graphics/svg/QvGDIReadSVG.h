@@ -14,6 +14,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -186,6 +187,8 @@ public:
     // An integer value: the position of the text among the names; another text leaves it.
     void DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
                  std::initializer_list<const char*> ANames) const;
+    void DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
+                 std::span<const char* const> ANames) const;
     void DoValue(TQvGDIValueRect* ARect, std::string_view AText) const;
     void DoValue(TQvGDIValueRect* ARect, const TSVGObject* AElement) const;
     void DoValue(TQvGDIValueMatrix* AMatrix, std::string_view AText) const;

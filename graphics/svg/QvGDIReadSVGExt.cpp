@@ -123,7 +123,6 @@ void TQvGDIReadSVG::DoQvGrid(TElement* AEl) {
     grid->SetRowsCols(0, 0); // the rows and cells are the document's
     FCurrObject.push_back(grid);
     DoProperties(grid, AEl);
-    DoValue(grid->AutoSize(), AEl->AttributeValue(satQvAutoSize)); // absent: auto-sized
     DoFillObject(grid, AEl);
 }
 
@@ -198,20 +197,9 @@ void TQvGDIReadSVG::DoQvTick(TElement* AEl) {
     TQvGDITick* tick = scale->Ticks().Add(std::string(attr(satId)), freq);
     DoStroke(tick->Stroke(), AEl);
     DoFill(tick->Fill(), AEl);
-    DoValue(tick->Frequency, attr(satFrequency));
-    DoValue(tick->Length, attr(satLength));
-    DoValue(tick->TextStart, attr(satTextStart));
-    DoValue(tick->TextEnd, attr(satTextEnd));
-    DoValue(tick->TextMargin, attr(satMargin));
-    // The model's alignment has three members: "trailing" takes the last of them.
-    auto align = [&](TQvGDIValueEnumAlign* AValue, std::string_view AText) {
-        DoValue(AValue, AText == "trailing" ? std::string_view("baseline") : AText,
-                {"leading", "center", "baseline"});
-    };
-    align(tick->Align, attr(satAlign));
-    align(tick->TextAlign, attr(satTextAlign));
-    DoValue(tick->RotateText, attr(satRotateText), {"none", "up", "down"});
-    DoValue(tick->ShowLast360, attr(satQv360ShowLast));
+    std::vector<TQvGDISpelledProperty> spelled;
+    tick->SpelledProperties(spelled);
+    DoProperties(spelled, AEl);
     if (const std::string_view list = rtl::TrimView(AEl->Text()); !list.empty())
         tick->List()->SetAsString(std::string(list));
     DoFont(tick->Font(), AEl);
@@ -226,8 +214,6 @@ void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
     std::vector<TQvGDISpelledProperty> spelled;
     pointer->SpelledProperties(spelled);
     DoProperties(spelled, AEl);
-    DoValue(pointer->OutOfScale, attr(satQvOutOfScale), {"Move", "Clamp", "Hide"});
-    DoValue(pointer->Line, attr(satQvArc));
     DoStroke(pointer->Stroke(), AEl);
     DoFill(pointer->Fill(), AEl);
     pointer->Line->SetAsBoolean(attr(satQvPointerType) == "1");

@@ -12,15 +12,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The model's alignment has three members; the reader takes "trailing" as the last of them.
-const char* const kTickAlignNames[] = {"leading", "center", "trailing"};
-const char* const kRotateNames[] = {"none", "up", "down"};
-const char* const kAnchorNames[] = {"start", "middle", "end"};
-
-} // namespace
-
 // ---- Gauges --------------------------------------------------------------------------------
 
 void TQvGDIWriteSVG::DoArcScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
@@ -65,19 +56,9 @@ void TQvGDIWriteSVG::DoScrollScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
     for (const auto& tick : AScale.Ticks()) {
         TQvGDIWriteSVGAttributeArray a;
-        // Always written: the reader adds no tick without a frequency.
-        AddAttr(a, "frequency", tick->Frequency, INT32_MIN);
-        // A new tick's length and text end follow the tick before it; written always, they
-        // read back as they are.
-        AddAttr(a, "length", tick->Length, NAN);
-        AddAttr(a, "align", tick->Align->Value(), kTickAlignNames, 3);
-        AddAttr(a, "text-align", tick->TextAlign->Value(), kTickAlignNames, 3);
-        AddAttr(a, "textStart", tick->TextStart);
-        AddAttr(a, "textEnd", tick->TextEnd, NAN);
-        AddAttr(a, "margin", tick->TextMargin, 0.7);
-        if (tick->RotateText->Value() > 0)
-            AddAttr(a, "rotateText", tick->RotateText->Value(), kRotateNames, 3);
-        AddAttr(a, "qv:360ShowLast", tick->ShowLast360);
+        std::vector<TQvGDISpelledProperty> spelled;
+        tick->SpelledProperties(spelled);
+        AddProperties(a, spelled);
         DoStroke(a, *tick->Stroke());
         DoFill(a, *tick->Fill());
         DoFont(a, *tick->Font());
@@ -93,9 +74,6 @@ void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
         std::vector<TQvGDISpelledProperty> spelled;
         p->SpelledProperties(spelled);
         AddProperties(a, spelled);
-        if (p->OutOfScale->Value() > 0)
-            AddAttr(a, "qv:outOfScale", p->OutOfScale->Value(), QvGDIOutOfScaleNames, 3);
-        AddAttr(a, "qv:arc", p->Line);
         DoStroke(a, *p->Stroke());
         DoFill(a, *p->Fill());
         if (p->Line->GetAsBoolean()) AddAttr(a, "qv:pointerType", std::string("1"));
@@ -186,10 +164,6 @@ void TQvGDIWriteSVG::DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie) {
 void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                             const TQvGDIGridObject& AGrid) {
     AddProperties(a, AGrid);
-    // Auto size is the reader's default: only a table that keeps its sizes says so.
-    if (HasFormula(AGrid.AutoSize()) || !AGrid.AutoSize()->GetAsBoolean())
-        AddAttr(a, "qv:autoSize",
-                HasFormula(AGrid.AutoSize()) ? FormulaText(AGrid.AutoSize()) : "false");
     DoTransform(a, AGrid.Transforms());
     DoPaint(a, AGrid);
     WBeginElement(ALevel, "qv:grid", a);
@@ -205,7 +179,7 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
             TQvGDIWriteSVGAttributeArray ca;
             AddAttrLength(ca, "width", cell.Width(), 25.0);
             if (cell.HAlign() && cell.HAlign()->Value() > 0)
-                AddAttr(ca, "text-anchor", cell.HAlign()->Value(), kAnchorNames, 3);
+                AddAttr(ca, "text-anchor", cell.HAlign()->Value(), QvGDITextAnchorNames, 3);
             DoPaint(ca, cell);
             WBeginElement(ALevel + 2, "qv:cell", ca);
             DoGroup(ALevel + 3, cell);

@@ -26,8 +26,6 @@
 
 namespace {
 
-const char* const kAnchorNames[] = {"start", "middle", "end"};
-const char* const kVAlignNames[] = {"top", "middle", "baseline", "bottom"};
 const char* const kLayoutAlignNames[] = {"none",   "left",   "top",     "right", "bottom",
                                          "center", "client", "content", "fit"};
 
@@ -165,8 +163,19 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
             AddText(AAttrs, std::string(p.Name), p.Value);
             break;
         case qpkFlag:
-            AddAttr(AAttrs, std::string(p.Name), p.Value);
+            if (HasFormula(p.Value))
+                AddAttr(AAttrs, std::string(p.Name), FormulaText(p.Value));
+            else if (p.Value->GetAsBoolean() != (p.Default != 0))
+                AddAttr(AAttrs, std::string(p.Name), p.Value->GetAsBoolean() ? "true" : "false");
             break;
+        case qpkEnum: {
+            const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
+            if (v == p.Default) break;
+            if (v < 0 || size_t(v) >= p.Names.size()) throw QvGDIException("Index out of range");
+            const std::string_view name = p.Names[size_t(v)];
+            AddAttr(AAttrs, std::string(p.Name), std::string(name.substr(0, name.find('|'))));
+            break;
+        }
         default:
             if (p.Value->Type() == qgvtInteger && !HasFormula(p.Value)) {
                 const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
@@ -646,10 +655,7 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     }
     case qgotZeroText: {
         auto& z = static_cast<const TQvGDIZeroTextObject&>(AObject);
-        AddPoint(a, z, 0, "x", "y");
-        if (z.HAlign()->Value() > 0)
-            AddAttr(a, "text-anchor", z.HAlign()->Value(), kAnchorNames, 3);
-        AddAttr(a, "vertical-align", z.VAlign()->Value(), kVAlignNames, 4);
+        AddProperties(a, z);
         DoPaint(a, z);
         DoFont(a, *z.Font());
         WElement(ALevel, "text", a, z.Text()->GetValue());
@@ -687,9 +693,10 @@ void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITe
     }
     AddAttr(a, "dx", t.DX());
     AddAttr(a, "dy", t.DY());
-    if (t.HAlign()->Value() > 0) AddAttr(a, "text-anchor", t.HAlign()->Value(), kAnchorNames, 3);
+    if (t.HAlign()->Value() > 0)
+        AddAttr(a, "text-anchor", t.HAlign()->Value(), QvGDITextAnchorNames, 3);
     if (!ASpan || t.VAlign()->Value() != qgvaBaseline)
-        AddAttr(a, "vertical-align", t.VAlign()->Value(), kVAlignNames, 4);
+        AddAttr(a, "vertical-align", t.VAlign()->Value(), QvGDITextVAlignNames, 4);
     DoTransform(a, t.Transforms());
     DoPaint(a, t);
     // A span inherits the rest from its text, a read text from its groups.

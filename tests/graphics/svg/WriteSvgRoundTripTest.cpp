@@ -4,12 +4,14 @@
 #include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
@@ -427,4 +429,82 @@ TEST(WriteSvgRoundTripText, ControlsByTheirPropertyTables) {
     auto* check = dynamic_cast<TQvGDICtrlCheckBoxObject*>(d2.Manager.Find("c"));
     ASSERT_NE(check, nullptr);
     EXPECT_TRUE(check->Checked()->GetAsBoolean());
+}
+
+// Every attribute the kinds' property tables spell is one the SVG reader knows: a misspelt name
+// would be written but never read back.
+TEST(WriteSvgRoundTripText, EverySpelledNameIsAnAttributeTheReaderKnows) {
+    TQvGDIManager m;
+    TQvGDISvgObject* root = m.RootSVG();
+    TQvGDIArcScaleObject* scale = root->AddArcScale();
+    const TQvGDIObject* objects[] = {scale,
+                                     root->AddCircle(),
+                                     root->AddArc(),
+                                     root->AddArcR2(),
+                                     root->AddRect(),
+                                     root->AddRoundedRect(),
+                                     root->AddLine(),
+                                     root->AddUse(),
+                                     root->AddFunction(),
+                                     root->AddTextRect(),
+                                     root->AddZeroText(),
+                                     root->AddScrollScale(),
+                                     root->AddLineScale(),
+                                     root->AddChart(),
+                                     root->AddGrid(),
+                                     root->AddControl(),
+                                     root->AddLayout(),
+                                     root->AddBitmapGroup(),
+                                     root->AddClipRect(),
+                                     root->AddCtrlButton(),
+                                     root->AddCtrlCheckBox(),
+                                     root->AddCtrlEdit(),
+                                     root->AddCtrlSpinEdit(),
+                                     root->AddCtrlListBox(),
+                                     root->AddCtrlVirtualListBox(),
+                                     root->AddCtrlSpinSelect(),
+                                     root->AddCtrlBarCode()};
+    std::vector<TQvGDISpelledProperty> spelled;
+    for (const TQvGDIObject* o : objects)
+        o->SpelledProperties(spelled);
+    scale->Ticks().AddObj()->SpelledProperties(spelled);
+    scale->Pointers().AddObj()->SpelledProperties(spelled);
+    EXPECT_GT(spelled.size(), 100u);
+    for (const TQvGDISpelledProperty& p : spelled) {
+        TSVGAttributeType attribute;
+        EXPECT_TRUE(TVRKDocSVG::FindAttribute(p.Name, attribute)) << p.Name;
+    }
+}
+
+// Ticks, pointers and a table's sizing by their property tables: named members ("baseline" read
+// as the last alignment, written "trailing"), flags written where they are not the default.
+TEST(WriteSvgRoundTripText, GaugePartsAndTablesByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><qv:arcScale id="a" cx="50" cy="60" r="100">)"
+             R"(<qv:tick frequency="5" length="0.1" align="baseline" text-align="center" )"
+             R"(textEnd="2" rotateText="up" qv:360ShowLast="true"/>)"
+             R"(<qv:tick frequency="2" length="0.2" rotateText="sideways"/>)"
+             R"(<qv:pointer value="3" qv:outOfScale="Clamp"/></qv:arcScale>)"
+             R"(<qv:grid id="g" width="50" height="20" qv:autoSize="false"/>)"
+             R"(<qv:grid id="h" width="50" height="20"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const std::string written = Write(d1.Manager);
+    for (const char* part :
+         {R"(<qv:tick frequency="5" length="0.1" align="trailing" text-align="center" textEnd="2" )"
+          R"(rotateText="up" qv:360ShowLast="true" stroke=)",
+          R"(<qv:tick frequency="2" length="0.2" align="leading" text-align="trailing" )"
+          R"(textEnd="0" stroke=)",
+          R"(<qv:pointer value="3" length="0.8" qv:outOfScale="Clamp"/>)",
+          R"(<qv:grid id="g" width="50" height="20" qv:autoSize="false" stroke=)",
+          R"(<qv:grid id="h" width="50" height="20" stroke=)"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
+    auto* scale = dynamic_cast<TQvGDIArcScaleObject*>(d2.Manager.Find("a"));
+    ASSERT_NE(scale, nullptr);
+    ASSERT_EQ(scale->Ticks().Count(), 2);
+    EXPECT_EQ(scale->Ticks().Items(0)->Align->Value(), qgaTrailing);
+    EXPECT_EQ(scale->Ticks().Items(0)->RotateText->Value(), qgrtUp);
+    EXPECT_EQ(scale->Pointers().Items(0)->OutOfScale->Value(), qgosClamp);
 }
