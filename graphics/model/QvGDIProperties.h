@@ -53,9 +53,11 @@ enum TQvGDIPropertyKind : uint8_t {
     qpkRadiusX,
     qpkRadiusY,
     qpkExpression, // a formula of the kind's own variables, written bare; none is not written
-    qpkText,       // a text or list of texts; an empty one is not written
-    qpkFlag,       // "true" or "false"; written where it is not the Default (0 or 1)
-    qpkVerbatim,   // a text kept exactly as written ("=" starts no formula); missing is empty
+    // A text or list of texts; an empty one is not written, unless Default is NAN: then the
+    // text is always written and an attribute given empty reads as an empty text.
+    qpkText,
+    qpkFlag,     // "true" or "false"; written where it is not the Default (0 or 1)
+    qpkVerbatim, // a text kept exactly as written ("=" starts no formula); missing is empty
     // One of the entry's Names (an enumeration's member by its place); "a|b" names the member
     // "a" and reads "b" as it too. Unknown names leave the value.
     qpkEnum,

@@ -269,7 +269,6 @@ void TQvGDIReadSVG::DoQvChart(TElement* AEl) {
     DoColor(chart->TitleFont()->Color(), AEl->AttributeValue(satQvFontColor));
     DoFillObject(chart, AEl);
     DoProperties(chart, AEl);
-    DoValue(chart->Title(), AEl->AttributeValue(satQvCaption));
 }
 
 // The chart's layout is computed once, after all its parts were read.

@@ -284,6 +284,13 @@ void TQvGDIReadSVG::DoProperties(const std::vector<TQvGDISpelledProperty>& ASpel
         case qpkEnum:
             DoValue(QvGDIKindCast<TQvGDIValueInteger>(p.Value), text, p.Names);
             break;
+        case qpkText:
+            if (text.empty() && std::isnan(p.Default) &&
+                std::ranges::find(AEl->Attributes(), attribute) != AEl->Attributes().end())
+                p.Value->SetAsString(std::string());
+            else
+                DoValue(p.Value, text);
+            break;
         case qpkVerbatim:
             if (auto* v = QvGDIKindCast<TQvGDIValueString>(p.Value)) v->SetValue(std::string(text));
             break;

@@ -135,9 +135,10 @@ public:
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) const;
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                        std::span<const TQvGDISpelledProperty> ASpelled) const;
-    // A text value: a text or formula unless empty, a list as its text unless it has no items.
-    void AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
-                 const TQvGDIValue* AValue) const;
+    // A text value: a text or formula unless empty (AAlways: also empty), a list as its text
+    // unless it has no items.
+    void AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, const TQvGDIValue* AValue,
+                 bool AAlways) const;
     // The properties of an object placed by a box (a drawn control, a fill-in field) in two
     // parts, so that its element writes more between them: the box, or the values its kind adds.
     void AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIRectObject& AObject,

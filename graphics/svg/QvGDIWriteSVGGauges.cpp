@@ -100,7 +100,6 @@ void TQvGDIWriteSVG::DoChart(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                              const TQvGDIChartObject& AChart) {
     auto& chart = const_cast<TQvGDIChartObject&>(AChart);
     AddProperties(a, AChart);
-    AddAttr(a, "qv:caption", AChart.Title()->Value());
     DoFont(a, *AChart.TitleFont());
     DoFontColor(a, AChart.TitleFont()->Color(), "qv:fontColor");
     DoTransform(a, AChart.Transforms());

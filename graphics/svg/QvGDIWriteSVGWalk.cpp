@@ -122,7 +122,10 @@ void TQvGDIWriteSVG::AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
 }
 
 void TQvGDIWriteSVG::AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
-                             const TQvGDIValue* AValue) const {
+                             const TQvGDIValue* AValue, bool AAlways) const {
+    if (AAlways && AValue->Type() == qgvtString && !HasFormula(AValue))
+        return AddAttr(AAttrs, std::move(AName),
+                       static_cast<const TQvGDIValueString*>(AValue)->Value());
     switch (AValue->Type()) {
     case qgvtZString:
         return AddAttr(AAttrs, std::move(AName), static_cast<const TQvGDIValueZString*>(AValue));
@@ -159,8 +162,10 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                 AddAttr(AAttrs, std::string(p.Name), std::move(e));
             break;
         case qpkText:
+            AddText(AAttrs, std::string(p.Name), p.Value, std::isnan(p.Default));
+            break;
         case qpkVerbatim:
-            AddText(AAttrs, std::string(p.Name), p.Value);
+            AddText(AAttrs, std::string(p.Name), p.Value, false);
             break;
         case qpkFlag:
             if (HasFormula(p.Value))

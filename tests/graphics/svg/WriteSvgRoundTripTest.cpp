@@ -13,6 +13,7 @@
 #include "graphics/model/QvGDIShapes.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIReadSVGMini.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
@@ -507,4 +508,35 @@ TEST(WriteSvgRoundTripText, GaugePartsAndTablesByTheirPropertyTables) {
     EXPECT_EQ(scale->Ticks().Items(0)->Align->Value(), qgaTrailing);
     EXPECT_EQ(scale->Ticks().Items(0)->RotateText->Value(), qgrtUp);
     EXPECT_EQ(scale->Pointers().Items(0)->OutOfScale->Value(), qgosClamp);
+}
+
+// A chart's title is always written, so a title the user emptied stays empty after a save, and
+// a formula title keeps its formula; a chart without one gets a new chart's title.
+TEST(WriteSvgRoundTripText, ChartTitlesKeepWhatWasSaved) {
+    const auto saved = QvGDIFormulaEngineFactory();
+    QvGDIRegisterFormulaEngine();
+    TLoaded d1;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><qv:chart id="e" qv:caption=""/><qv:chart id="n"/>)"
+             R"(<qv:chart id="f" qv:caption="=&quot;Q&quot;&amp;2"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const auto title = [](TLoaded& ADrawing, const char* AId) {
+        auto* chart = dynamic_cast<TQvGDIChartObject*>(ADrawing.Manager.Find(AId));
+        return chart ? chart->Title()->Value() : std::string("(no chart)");
+    };
+    EXPECT_EQ(title(d1, "e"), "");
+    EXPECT_EQ(title(d1, "n"), "Chart Title");
+    const std::string written = Write(d1.Manager);
+    EXPECT_NE(written.find(R"(qv:caption="=&quot;Q&quot;&amp;2")"), std::string::npos) << written;
+    TLoaded full, mini;
+    Load(full, written);
+    rtl::TMemoryStream in(written);
+    TQvGDIReadSVGMini(&mini.Manager).LoadFromStream(in);
+    for (TLoaded* d2 : {&full, &mini}) {
+        SCOPED_TRACE(d2 == &full ? "full reader" : "fast reader");
+        EXPECT_EQ(title(*d2, "e"), "");
+        EXPECT_EQ(title(*d2, "n"), "Chart Title");
+        EXPECT_EQ(Write(d2->Manager), written);
+    }
+    QvGDIFormulaEngineFactory() = saved;
 }
