@@ -62,9 +62,9 @@ std::string Lower(std::string_view s) {
 
 } // namespace
 
-TVrkReadXML::TVrkReadXML() : FAttrList(std::make_unique<TVrkXMLAttributeList>()) {
-    FAttrList->FAttributes.resize(255);
-}
+// The attribute slots grow when a tag first needs them: a workbook keeps several readers that
+// may never read.
+TVrkReadXML::TVrkReadXML() : FAttrList(std::make_unique<TVrkXMLAttributeList>()) {}
 
 TVrkReadXML::~TVrkReadXML() = default;
 

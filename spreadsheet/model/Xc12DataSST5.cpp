@@ -13,11 +13,15 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8;
-constexpr std::size_t kRunSize = 8; // Index int32, font number uint32
+constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8, kWideRuns = 16;
+
+// Bytes of one run: Index and font number as uint16 each, or wide as int32 and uint32.
+std::size_t RunSize(std::uint8_t options) {
+    return (options & kWideRuns) ? 8 : 4;
+}
 
 std::size_t DataOffset(std::uint8_t options) {
-    switch (options) {
+    switch (options & ~kWideRuns) {
     case 0:
     case 1:
         return 7;
@@ -175,30 +179,46 @@ void TXLSStringHash::Grow() {
 
 // ---- Blocks ---------------------------------------------------------------------------------
 
-std::uint8_t* TXLSRecordArena::Alloc(std::size_t ASize) {
+std::uint32_t TXLSRecordArena::NewBlock(std::size_t ASize) {
+    if (FBlocks.size() >= kMaxBlocks) throw EXLSError("Too many texts in the shared-string table");
+    FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ASize));
+    return static_cast<std::uint32_t>(FBlocks.size() - 1);
+}
+
+std::uint32_t TXLSRecordArena::Alloc(std::size_t ASize, std::uint8_t*& APiece) {
+    if (ASize > FLeft) {
+        if (ASize > FBlockSize / 4) { // a block of its own; the open block stays open
+            const std::uint32_t block = NewBlock(ASize);
+            FBytes += ASize;
+            APiece = FBlocks[block].get();
+            return block << 16;
+        }
+        FOpen = NewBlock(FBlockSize);
+        FUsed = 0;
+        FLeft = FBlockSize;
+        FBlockSize = std::min(FBlockSize * 2, kMaxBlock);
+    }
+    const auto handle = static_cast<std::uint32_t>((FOpen << 16) | FUsed);
+    APiece = FBlocks[FOpen].get() + FUsed;
+    FUsed += ASize;
+    FLeft -= ASize;
     FBytes += ASize;
-    if (ASize <= FLeft) {
-        std::uint8_t* p = FNext;
-        FNext += ASize;
-        FLeft -= ASize;
-        return p;
-    }
-    if (ASize > FBlockSize / 4) { // a block of its own; the current block stays open
-        FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ASize));
-        return FBlocks.back().get();
-    }
-    FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(FBlockSize));
-    FNext = FBlocks.back().get() + ASize;
-    FLeft = FBlockSize - ASize;
-    FBlockSize = std::min(FBlockSize * 2, kMaxBlock);
-    return FBlocks.back().get();
+    return handle;
+}
+
+void TXLSRecordArena::Trim() {
+    if (!FLeft) return;
+    auto block = std::make_unique_for_overwrite<std::uint8_t[]>(FUsed);
+    std::memcpy(block.get(), FBlocks[FOpen].get(), FUsed);
+    FBlocks[FOpen] = std::move(block);
+    FLeft = 0; // the next piece opens a new block
 }
 
 void TXLSRecordArena::Clear() {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
-    FNext = nullptr;
-    FLeft = 0;
+    FOpen = 0;
+    FUsed = FLeft = 0;
     FBlockSize = kFirstBlock;
     FBytes = 0;
 }
@@ -214,7 +234,7 @@ TXc12DataSST::~TXc12DataSST() {
 void TXc12DataSST::Clear() {
     FHashValid = false; // the hash goes as a whole, not text by text
     for (int32_t i = 0; i < FTotalCount; ++i)
-        if (FSST[static_cast<std::size_t>(i)]) FreeRecord(i);
+        if (Live(i)) FreeRecord(i);
     FSST.clear();
     FSST.shrink_to_fit();
     FTotalCount = 0;
@@ -227,14 +247,20 @@ void TXc12DataSST::Clear() {
     FRunFontNumbers.clear();
 }
 
-// A new record in the blocks: header and characters; the caller fills runs and far-east data.
-std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns,
-                                      uint64_t AFarEast) {
+void TXc12DataSST::ShrinkToFit() {
+    FSST.shrink_to_fit();
+    FArena.Trim();
+}
+
+std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns, bool AWide,
+                                      uint64_t AFarEast, std::uint32_t& AHandle) {
     CheckLength(u.Len);
-    std::uint8_t options = static_cast<std::uint8_t>(
-        (u.Words ? kUnicode : 0) | (ARich ? kRich : 0) | (AFarEast ? kFarEast : 0));
+    std::uint8_t options =
+        static_cast<std::uint8_t>((u.Words ? kUnicode : 0) | (ARich ? kRich : 0) |
+                                  (AFarEast ? kFarEast : 0) | (ARich && AWide ? kWideRuns : 0));
     std::size_t off = DataOffset(options), chars = u.Len * (u.Words ? 2 : 1);
-    std::uint8_t* rec = FArena.Alloc(off + chars + std::size_t(ARuns) * kRunSize + AFarEast);
+    std::uint8_t* rec;
+    AHandle = FArena.Alloc(off + chars + std::size_t(ARuns) * RunSize(options) + AFarEast, rec);
     std::memset(rec, 0, off);
     uint16_t len = static_cast<uint16_t>(u.Len);
     std::memcpy(rec + 4, &len, 2);
@@ -256,26 +282,48 @@ uint32_t TXc12DataSST::RunFontNumber(TXc12Font* AFont) {
     return it->second;
 }
 
-void TXc12DataSST::PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount) {
-    for (int32_t i = 0; i < ACount; ++i, ADest += kRunSize) {
-        uint32_t font = RunFontNumber(ARuns[i].Font);
-        std::memcpy(ADest, &ARuns[i].Index, 4);
-        std::memcpy(ADest + 4, &font, 4);
+bool TXc12DataSST::NumberRuns(const TXc12FontRun* ARuns, int32_t ACount,
+                              std::vector<uint32_t>& ANumbers) {
+    bool wide = false;
+    ANumbers.resize(static_cast<std::size_t>(ACount));
+    for (int32_t i = 0; i < ACount; ++i) {
+        ANumbers[static_cast<std::size_t>(i)] = RunFontNumber(ARuns[i].Font);
+        wide |= ARuns[i].Index < 0 || ARuns[i].Index > 0xFFFF ||
+                ANumbers[static_cast<std::size_t>(i)] > 0xFFFF;
+    }
+    return wide;
+}
+
+void TXc12DataSST::PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount,
+                           const std::vector<uint32_t>& ANumbers, bool AWide) {
+    for (int32_t i = 0; i < ACount; ++i) {
+        const uint32_t font = ANumbers[static_cast<std::size_t>(i)];
+        if (AWide) {
+            std::memcpy(ADest, &ARuns[i].Index, 4);
+            std::memcpy(ADest + 4, &font, 4);
+            ADest += 8;
+        } else {
+            const auto index = static_cast<uint16_t>(ARuns[i].Index);
+            const auto number = static_cast<uint16_t>(font);
+            std::memcpy(ADest, &index, 2);
+            std::memcpy(ADest + 2, &number, 2);
+            ADest += 4;
+        }
     }
 }
 
-int32_t TXc12DataSST::Append(std::uint8_t* ARec) {
-    if (FSST.size() <= static_cast<std::size_t>(FTotalCount))
-        FSST.resize(std::max<std::size_t>(256, FSST.size() * 3 / 2));
-    FSST[static_cast<std::size_t>(FTotalCount)] = ARec;
+int32_t TXc12DataSST::Append(std::uint32_t AHandle) {
+    if (FSST.size() == FSST.capacity())
+        FSST.reserve(std::max<std::size_t>(256, FSST.size() * 3 / 2));
+    FSST.push_back(AHandle);
     return FTotalCount++;
 }
 
-int32_t TXc12DataSST::PutAtFreeOrEnd(std::uint8_t* ARec) {
-    if (FFree.empty()) return Append(ARec);
+int32_t TXc12DataSST::PutAtFreeOrEnd(std::uint32_t AHandle) {
+    if (FFree.empty()) return Append(AHandle);
     int32_t idx = *FFree.begin();
     FFree.erase(FFree.begin());
-    FSST[static_cast<std::size_t>(idx)] = ARec;
+    FSST[static_cast<std::size_t>(idx)] = AHandle;
     return idx;
 }
 
@@ -284,33 +332,60 @@ void TXc12DataSST::AfterAdd() {
     if (FDeadBytes > 65536 && FDeadBytes > FArena.Bytes() - FDeadBytes) Repack();
 }
 
-// Copies the live records into fresh blocks in index order and renumbers the run fonts.
+// Copies the live records into fresh blocks in index order and drops the run fonts no live
+// record uses; the others keep their order, so every font's number shrinks or stays and a
+// record's runs keep their width.
 void TXc12DataSST::Repack() {
-    TXLSRecordArena fresh;
-    std::vector<TXc12Font*> fonts;
-    std::unordered_map<const TXc12Font*, uint32_t> numbers;
-    for (int32_t i = 0; i < FTotalCount; ++i) {
-        std::uint8_t*& slot = FSST[static_cast<std::size_t>(i)];
-        if (!slot) continue;
-        const std::size_t size = RecordSize(slot);
-        std::uint8_t* rec = fresh.Alloc(size);
-        std::memcpy(rec, slot, size);
-        slot = rec;
-        if (!(rec[6] & kRich)) continue;
+    std::vector<uint32_t> numbers(FRunFonts.size(), 0); // 1 for a font in use, then new numbers
+    auto forRuns = [this](std::uint8_t* rec, auto&& f) {
+        if (!(rec[6] & kRich)) return;
+        const std::size_t size = RunSize(rec[6]);
         std::uint8_t* run = rec + DataOffset(rec[6]) + Len(rec) * ((rec[6] & kUnicode) ? 2 : 1);
-        for (int32_t k = GetFontRunsCount(rec); k > 0; --k, run += kRunSize) {
-            uint32_t font;
-            std::memcpy(&font, run + 4, 4);
-            auto [it, added] =
-                numbers.try_emplace(FRunFonts[font], static_cast<uint32_t>(fonts.size()));
-            if (added) fonts.push_back(FRunFonts[font]);
-            std::memcpy(run + 4, &it->second, 4);
+        for (int32_t k = GetFontRunsCount(rec); k > 0; --k, run += size) {
+            uint32_t font = 0;
+            if (size == 8) {
+                std::memcpy(&font, run + 4, 4);
+            } else {
+                uint16_t n;
+                std::memcpy(&n, run + 2, 2);
+                font = n;
+            }
+            font = f(font);
+            if (size == 8) {
+                std::memcpy(run + 4, &font, 4);
+            } else {
+                const auto n = static_cast<uint16_t>(font);
+                std::memcpy(run + 2, &n, 2);
+            }
         }
+    };
+    for (int32_t i = 0; i < FTotalCount; ++i)
+        if (std::uint8_t* rec = Rec(i))
+            forRuns(rec, [&](uint32_t font) {
+                numbers[font] = 1;
+                return font;
+            });
+    std::vector<TXc12Font*> fonts;
+    FRunFontNumbers.clear();
+    for (std::size_t f = 0; f < numbers.size(); ++f) {
+        if (!numbers[f]) continue;
+        numbers[f] = static_cast<uint32_t>(fonts.size());
+        FRunFontNumbers.emplace(FRunFonts[f], numbers[f]);
+        fonts.push_back(FRunFonts[f]);
+    }
+    TXLSRecordArena fresh;
+    for (int32_t i = 0; i < FTotalCount; ++i) {
+        const std::uint8_t* old = Rec(i);
+        if (!old) continue;
+        const std::size_t size = RecordSize(old);
+        std::uint8_t* rec;
+        FSST[static_cast<std::size_t>(i)] = fresh.Alloc(size, rec);
+        std::memcpy(rec, old, size);
+        forRuns(rec, [&](uint32_t font) { return numbers[font]; });
     }
     FArena = std::move(fresh);
     FDeadBytes = 0;
     FRunFonts = std::move(fonts);
-    FRunFontNumbers = std::move(numbers);
 }
 
 int32_t TXc12DataSST::AddString(std::string_view S) {
@@ -320,10 +395,11 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide);
     uint32_t h = TXLSStringHash::HashOf(u);
-    int32_t found = FHashTable.Find(
-        h, [&](int32_t i) { return SameUnits(Units(FSST[static_cast<std::size_t>(i)]), u); });
+    int32_t found = FHashTable.Find(h, [&](int32_t i) { return SameUnits(Units(Rec(i)), u); });
     if (found >= 0) return found;
-    int32_t idx = PutAtFreeOrEnd(NewRecord(u, false, 0));
+    std::uint32_t handle;
+    NewRecord(u, false, 0, false, 0, handle);
+    int32_t idx = PutAtFreeOrEnd(handle);
     FHashTable.Add(h, idx);
     AfterAdd();
     return idx;
@@ -332,40 +408,42 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
 int32_t TXc12DataSST::FileAddString(std::string_view S) {
     std::string latin;
     std::u16string wide;
-    int32_t idx = Append(NewRecord(MakeUnits(S, latin, wide), false, 0));
+    std::uint32_t handle;
+    NewRecord(MakeUnits(S, latin, wide), false, 0, false, 0, handle);
+    int32_t idx = Append(handle);
     FHashValid = false; // a later look-up rebuilds it with this text
+    AfterAdd();
+    return idx;
+}
+
+int32_t TXc12DataSST::AddRecord(std::string_view S, const TXc12FontRun* ARuns, int32_t ACount,
+                                bool ARich, const std::string& APhonetic) {
+    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
+    std::string latin;
+    std::u16string wide;
+    TXLSUnits u = MakeUnits(S, latin, wide);
+    CheckLength(u.Len); // before the runs' fonts are numbered
+    const bool wideRuns = NumberRuns(ARuns, ACount, FNumbers);
+    std::uint32_t handle;
+    std::uint8_t* rec = NewRecord(u, ARich, ACount, wideRuns, APhonetic.size(), handle);
+    std::uint8_t* p = rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
+    PutRuns(p, ARuns, ACount, FNumbers, wideRuns);
+    if (!APhonetic.empty())
+        std::memcpy(p + std::size_t(ACount) * RunSize(rec[6]), APhonetic.data(), APhonetic.size());
+    int32_t idx = Append(handle);
     AfterAdd();
     return idx;
 }
 
 int32_t TXc12DataSST::AddFormattedString(std::string_view S, const TXc12FontRun* ARuns,
                                          int32_t ACount) {
-    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
-    std::string latin;
-    std::u16string wide;
-    TXLSUnits u = MakeUnits(S, latin, wide);
-    std::uint8_t* rec = NewRecord(u, true, ACount);
-    PutRuns(rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1), ARuns, ACount);
-    int32_t idx = Append(rec);
-    AfterAdd();
-    return idx;
+    return AddRecord(S, ARuns, ACount, true, {});
 }
 
 int32_t TXc12DataSST::FileAddPhoneticString(std::string_view S, const TXc12FontRun* ARuns,
                                             int32_t ACount, const TXc12PhoneticText& APhonetic) {
-    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
-    const std::string data = PackPhonetic(APhonetic);
-    std::string latin;
-    std::u16string wide;
-    TXLSUnits u = MakeUnits(S, latin, wide);
-    std::uint8_t* rec = NewRecord(u, ACount > 0, ACount, data.size());
-    std::uint8_t* p = rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
-    PutRuns(p, ARuns, ACount);
-    std::memcpy(p + std::size_t(ACount) * kRunSize, data.data(), data.size());
     FHashValid = false;
-    int32_t idx = Append(rec);
-    AfterAdd();
-    return idx;
+    return AddRecord(S, ARuns, ACount, ACount > 0, PackPhonetic(APhonetic));
 }
 
 int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
@@ -373,7 +451,9 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
     for (int32_t i = 0; i < std::min(ACount, 32768); ++i)
         if (ABytes[i] > 31 || ABytes[i] == 10) kept += static_cast<char>(ABytes[i]);
     TXLSUnits u{reinterpret_cast<const std::uint8_t*>(kept.data()), nullptr, kept.size()};
-    int32_t idx = Append(NewRecord(u, false, 0));
+    std::uint32_t handle;
+    NewRecord(u, false, 0, false, 0, handle);
+    int32_t idx = Append(handle);
     AfterAdd();
     return idx;
 }
@@ -383,14 +463,16 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const char16_t* AWords) {
     for (int32_t i = 0; i < std::min(ACount, 16384); ++i)
         if (AWords[i] > 31 || AWords[i] == 10 || AWords[i] == 13) kept += AWords[i];
     TXLSUnits u{nullptr, kept.data(), kept.size()};
-    int32_t idx = Append(NewRecord(u, false, 0));
+    std::uint32_t handle;
+    NewRecord(u, false, 0, false, 0, handle);
+    int32_t idx = Append(handle);
     AfterAdd();
     return idx;
 }
 
 const std::uint8_t* TXc12DataSST::GetItems(int32_t AIndex) const {
     if (AIndex < 0 || AIndex >= FTotalCount) throw EXLSError("Index out of range");
-    return FSST[static_cast<std::size_t>(AIndex)];
+    return Rec(AIndex);
 }
 
 std::string TXc12DataSST::GetItemText(int32_t AIndex) const {
@@ -399,9 +481,8 @@ std::string TXc12DataSST::GetItemText(int32_t AIndex) const {
 }
 
 std::string TXc12DataSST::GetItemTextDef(int32_t AIndex, const std::string& ADefault) const {
-    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
-        return ADefault;
-    return GetText(FSST[static_cast<std::size_t>(AIndex)]);
+    if (AIndex < 0 || AIndex >= FTotalCount || !Live(AIndex)) return ADefault;
+    return GetText(Rec(AIndex));
 }
 
 bool TXc12DataSST::GetIsFormatted(int32_t AIndex) const {
@@ -416,29 +497,30 @@ bool TXc12DataSST::IsUnicode(std::string_view S) const {
 }
 
 void TXc12DataSST::UsesString(int32_t AIndex) {
-    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
-        throw EXLSError("SST String is Nil");
-    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)];
+    if (AIndex < 0 || AIndex >= FTotalCount || !Live(AIndex)) throw EXLSError("SST String is Nil");
+    std::uint8_t* rec = Rec(AIndex);
     int32_t rc = RefCount(rec) + 1;
     std::memcpy(rec, &rc, 4);
 }
 
 void TXc12DataSST::ReleaseString(int32_t AIndex) {
-    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)]) return;
-    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)];
+    if (AIndex < 0 || AIndex >= FTotalCount || !Live(AIndex)) return;
+    std::uint8_t* rec = Rec(AIndex);
     int32_t rc = RefCount(rec) - 1;
     std::memcpy(rec, &rc, 4);
     if (rc >= 1) return;
     FreeRecord(AIndex);
     FFree.insert(AIndex);
     // Empty slots at the end are given back; a new text would take the same index either way.
-    while (FTotalCount > 0 && !FSST[static_cast<std::size_t>(FTotalCount - 1)])
+    while (FTotalCount > 0 && !Live(FTotalCount - 1)) {
         FFree.erase(--FTotalCount);
+        FSST.pop_back();
+    }
 }
 
 // Releases the record's run fonts or its hash entry; its bytes count as dead until a repack.
 void TXc12DataSST::FreeRecord(int32_t AIndex) {
-    std::uint8_t*& rec = FSST[static_cast<std::size_t>(AIndex)];
+    const std::uint8_t* rec = Rec(AIndex);
     if (SSTStringIsRichStr(rec)) {
         TXc12DynFontRunArray runs = GetFontRuns(rec);
         if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), static_cast<int32_t>(runs.size()));
@@ -446,19 +528,18 @@ void TXc12DataSST::FreeRecord(int32_t AIndex) {
         FHashTable.Remove(TXLSStringHash::HashOf(Units(rec)), AIndex);
     }
     FDeadBytes += RecordSize(rec);
-    rec = nullptr;
+    FSST[static_cast<std::size_t>(AIndex)] = TXLSRecordArena::kNone;
 }
 
 void TXc12DataSST::BuildHash() {
     FHashTable.Clear();
     for (int32_t i = 0; i < FTotalCount; ++i) {
-        const std::uint8_t* rec = FSST[static_cast<std::size_t>(i)];
+        const std::uint8_t* rec = Rec(i);
         if (!rec || (rec[6] & (kRich | kFarEast))) continue;
         TXLSUnits u = Units(rec);
         uint32_t h = TXLSStringHash::HashOf(u);
-        if (!FHashTable.Repeats && FHashTable.Find(h, [&](int32_t j) {
-                return SameUnits(Units(FSST[static_cast<std::size_t>(j)]), u);
-            }) >= 0)
+        if (!FHashTable.Repeats &&
+            FHashTable.Find(h, [&](int32_t j) { return SameUnits(Units(Rec(j)), u); }) >= 0)
             FHashTable.Repeats = true;
         FHashTable.Add(h, i);
     }
@@ -517,11 +598,19 @@ int32_t TXc12DataSST::GetFontRunsCount(const std::uint8_t* ARec) {
 TXc12FontRun TXc12DataSST::GetFontRun(const std::uint8_t* ARec, int32_t AIndex) const {
     const std::uint8_t* p = GetDataPointer(ARec) +
                             std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
-                            std::size_t(AIndex) * kRunSize;
+                            std::size_t(AIndex) * RunSize(ARec[6]);
     TXc12FontRun r;
     uint32_t font;
-    std::memcpy(&r.Index, p, 4);
-    std::memcpy(&font, p + 4, 4);
+    if (ARec[6] & kWideRuns) {
+        std::memcpy(&r.Index, p, 4);
+        std::memcpy(&font, p + 4, 4);
+    } else {
+        uint16_t index, number;
+        std::memcpy(&index, p, 2);
+        std::memcpy(&number, p + 2, 2);
+        r.Index = index;
+        font = number;
+    }
     r.Font = FRunFonts[font];
     return r;
 }
@@ -536,7 +625,7 @@ TXc12DynFontRunArray TXc12DataSST::GetFontRuns(const std::uint8_t* ARec) const {
 std::size_t TXc12DataSST::RecordSize(const std::uint8_t* ARec) {
     std::size_t size = DataOffset(ARec[6]) +
                        std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
-                       std::size_t(GetFontRunsCount(ARec)) * kRunSize;
+                       std::size_t(GetFontRunsCount(ARec)) * RunSize(ARec[6]);
     if (ARec[6] & kFarEast) {
         uint64_t farEast;
         std::memcpy(&farEast, ARec + ((ARec[6] & kRich) ? 16 : 8), 8);
@@ -551,7 +640,7 @@ TXc12PhoneticText TXc12DataSST::GetPhonetic(const std::uint8_t* ARec) {
     // The data follows the characters and font runs; its size field is not needed to read it.
     const std::uint8_t* p = GetDataPointer(ARec) +
                             std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
-                            std::size_t(GetFontRunsCount(ARec)) * kRunSize;
+                            std::size_t(GetFontRunsCount(ARec)) * RunSize(ARec[6]);
     auto get = [&p](auto& v) {
         std::memcpy(&v, p, sizeof v);
         p += sizeof v;
