@@ -112,8 +112,10 @@ uint32_t TXLSStringHash::HashOf(const TXLSUnits& U) {
 void TXLSStringHash::Clear() {
     Repeats = false;
     FSlots.clear();
+    FSlots.shrink_to_fit();
     FCount = 0;
     FShift = 64;
+    FIndexBits = 16;
 }
 
 // Fibonacci hashing: the high bits of the product, as the text hash's low bits depend on the
@@ -126,55 +128,84 @@ std::size_t TXLSStringHash::Home(uint32_t AHash) const {
 // first match is the only one.
 template <class Eq> int32_t TXLSStringHash::Find(uint32_t AHash, Eq AEqual) const {
     if (FSlots.empty()) return -1;
-    std::size_t mask = FSlots.size() - 1;
+    const std::size_t mask = FSlots.size() - 1;
+    const uint32_t tag = Tag(AHash);
     int32_t best = -1;
-    for (std::size_t i = Home(AHash); FSlots[i].Index >= 0; i = (i + 1) & mask) {
-        if (FSlots[i].Hash == AHash && FSlots[i].Index > best && AEqual(FSlots[i].Index)) {
-            best = FSlots[i].Index;
+    for (std::size_t i = Home(AHash); FSlots[i]; i = (i + 1) & mask) {
+        if (TagOf(FSlots[i]) != tag) continue;
+        const int32_t index = IndexOf(FSlots[i]);
+        if (index > best && AEqual(index)) {
+            best = index;
             if (!Repeats) break;
         }
     }
     return best;
 }
 
-void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex) {
-    if ((FCount + 1) * 4 > FSlots.size() * 3) Grow(); // at most three quarters full
-    std::size_t mask = FSlots.size() - 1;
+void TXLSStringHash::Put(uint32_t AHash, int32_t AIndex) {
+    const std::size_t mask = FSlots.size() - 1;
     std::size_t i = Home(AHash);
-    while (FSlots[i].Index >= 0)
+    while (FSlots[i])
         i = (i + 1) & mask;
-    FSlots[i] = {AHash, AIndex};
+    FSlots[i] = static_cast<uint32_t>((uint64_t(Tag(AHash)) << FIndexBits) | uint32_t(AIndex + 1));
     ++FCount;
 }
 
-bool TXLSStringHash::Remove(uint32_t AHash, int32_t AIndex) {
+// The entries are put again in index order, so that their records are read one after another
+// rather than in slot order.
+template <class H> void TXLSStringHash::Rebuild(std::size_t ASlots, int ABits, H AHashOfIndex) {
+    std::vector<uint64_t> present((std::size_t(1) << FIndexBits) / 64 + 1, 0);
+    for (uint32_t slot : FSlots)
+        if (slot) {
+            const auto index = static_cast<std::size_t>(IndexOf(slot));
+            present[index / 64] |= uint64_t(1) << (index % 64);
+        }
+    FSlots.assign(ASlots, 0);
+    FShift = 64 - std::countr_zero(ASlots);
+    FIndexBits = ABits;
+    FCount = 0;
+    for (std::size_t w = 0; w < present.size(); ++w)
+        for (uint64_t bits = present[w]; bits; bits &= bits - 1) {
+            const auto index = static_cast<int32_t>(w * 64 + std::size_t(std::countr_zero(bits)));
+            Put(AHashOfIndex(index), index);
+        }
+}
+
+template <class H>
+void TXLSStringHash::Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfIndex) {
+    std::size_t slots = 64;
+    while (ACount * 4 > slots * 3)
+        slots *= 2;
+    const int bits = std::max(FIndexBits, static_cast<int>(std::bit_width(uint32_t(AIndexes))));
+    if (slots > FSlots.size() || bits > FIndexBits)
+        Rebuild(std::max(slots, FSlots.size()), bits, AHashOfIndex);
+}
+
+template <class H> void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex) {
+    const int bits = static_cast<int>(std::bit_width(uint32_t(AIndex) + 1));
+    if (bits > FIndexBits || (FCount + 1) * 4 > FSlots.size() * 3) // at most three quarters full
+        Reserve(FCount + 1, AIndex + 1, AHashOfIndex);
+    Put(AHash, AIndex);
+}
+
+template <class H> bool TXLSStringHash::Remove(uint32_t AHash, int32_t AIndex, H AHashOfIndex) {
     if (FSlots.empty()) return false;
-    std::size_t mask = FSlots.size() - 1;
+    const std::size_t mask = FSlots.size() - 1;
     std::size_t i = Home(AHash);
-    while (FSlots[i].Index >= 0 && FSlots[i].Index != AIndex)
+    while (FSlots[i] && IndexOf(FSlots[i]) != AIndex)
         i = (i + 1) & mask;
-    if (FSlots[i].Index < 0) return false;
+    if (!FSlots[i]) return false;
     // Backward-shift deletion: later entries of the cluster move up, no tombstones.
-    for (std::size_t j = (i + 1) & mask; FSlots[j].Index >= 0; j = (j + 1) & mask) {
-        std::size_t home = Home(FSlots[j].Hash);
+    for (std::size_t j = (i + 1) & mask; FSlots[j]; j = (j + 1) & mask) {
+        const std::size_t home = Home(AHashOfIndex(IndexOf(FSlots[j])));
         if (((j - home) & mask) >= ((j - i) & mask)) {
             FSlots[i] = FSlots[j];
             i = j;
         }
     }
-    FSlots[i] = TEntry{};
+    FSlots[i] = 0;
     --FCount;
     return true;
-}
-
-void TXLSStringHash::Grow() {
-    std::vector<TEntry> old;
-    old.swap(FSlots);
-    FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TEntry{});
-    FShift = 64 - std::countr_zero(FSlots.size());
-    FCount = 0;
-    for (const TEntry& e : old)
-        if (e.Index >= 0) Add(e.Hash, e.Index);
 }
 
 // ---- Blocks ---------------------------------------------------------------------------------
@@ -400,7 +431,7 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
     std::uint32_t handle;
     NewRecord(u, false, 0, false, 0, handle);
     int32_t idx = PutAtFreeOrEnd(handle);
-    FHashTable.Add(h, idx);
+    FHashTable.Add(h, idx, HashOfIndex());
     AfterAdd();
     return idx;
 }
@@ -525,7 +556,7 @@ void TXc12DataSST::FreeRecord(int32_t AIndex) {
         TXc12DynFontRunArray runs = GetFontRuns(rec);
         if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), static_cast<int32_t>(runs.size()));
     } else if (FHashValid && !(rec[6] & kFarEast)) {
-        FHashTable.Remove(TXLSStringHash::HashOf(Units(rec)), AIndex);
+        FHashTable.Remove(TXLSStringHash::HashOf(Units(rec)), AIndex, HashOfIndex());
     }
     FDeadBytes += RecordSize(rec);
     FSST[static_cast<std::size_t>(AIndex)] = TXLSRecordArena::kNone;
@@ -533,6 +564,10 @@ void TXc12DataSST::FreeRecord(int32_t AIndex) {
 
 void TXc12DataSST::BuildHash() {
     FHashTable.Clear();
+    std::size_t plain = 0;
+    for (int32_t i = 0; i < FTotalCount; ++i)
+        if (const std::uint8_t* rec = Rec(i)) plain += !(rec[6] & (kRich | kFarEast));
+    FHashTable.Reserve(plain, FTotalCount, HashOfIndex());
     for (int32_t i = 0; i < FTotalCount; ++i) {
         const std::uint8_t* rec = Rec(i);
         if (!rec || (rec[6] & (kRich | kFarEast))) continue;
@@ -541,7 +576,7 @@ void TXc12DataSST::BuildHash() {
         if (!FHashTable.Repeats &&
             FHashTable.Find(h, [&](int32_t j) { return SameUnits(Units(Rec(j)), u); }) >= 0)
             FHashTable.Repeats = true;
-        FHashTable.Add(h, i);
+        FHashTable.Add(h, i, HashOfIndex());
     }
     FHashValid = true;
 }

@@ -67,30 +67,42 @@ struct TXLSUnits {
     char16_t At(std::size_t i) const;
 };
 
-// Open-addressing index of the table's plain records by their text. It holds record indexes
-// and compares texts in the records themselves; it grows with its content.
+// Open-addressing index of the table's plain records by their text. A slot is 4 bytes: the
+// record index + 1 in its low FIndexBits bits (0: a free slot) and the hash's low bits above
+// them as a tag, which rules out nearly every unequal text without reading its record. Where
+// a slot's whole hash is needed (growing, removing) the caller's AHashOfIndex computes it
+// again from the record. The index bits widen as indexes grow, so no index is too large.
 class TXLSStringHash {
 public:
     static uint32_t HashOf(const TXLSUnits& U);
     void Clear();
     std::size_t Count() const { return FCount; }
+    // Room for ACount entries with indexes below AIndexes, so that adding them rebuilds nothing.
+    template <class H> void Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfIndex);
     template <class Eq> int32_t Find(uint32_t AHash, Eq AEqual) const;
-    void Add(uint32_t AHash, int32_t AIndex);
+    template <class H> void Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex);
     // Removes the entry of that index (never another's with the same text).
-    bool Remove(uint32_t AHash, int32_t AIndex);
+    template <class H> bool Remove(uint32_t AHash, int32_t AIndex, H AHashOfIndex);
     // Some text stands at more than one index (a file repeated it).
     bool Repeats = false;
 
 private:
-    struct TEntry {
-        uint32_t Hash = 0;
-        int32_t Index = -1; // -1: free
-    };
-    void Grow();
+    template <class H> void Rebuild(std::size_t ASlots, int ABits, H AHashOfIndex);
+    void Put(uint32_t AHash, int32_t AIndex);
     std::size_t Home(uint32_t AHash) const;
-    std::vector<TEntry> FSlots;
+    uint32_t Tag(uint32_t AHash) const {
+        return static_cast<uint32_t>(AHash & ((uint64_t(1) << (32 - FIndexBits)) - 1));
+    }
+    uint32_t TagOf(uint32_t ASlot) const {
+        return static_cast<uint32_t>(uint64_t(ASlot) >> FIndexBits);
+    }
+    int32_t IndexOf(uint32_t ASlot) const {
+        return static_cast<int32_t>((ASlot & ((uint64_t(1) << FIndexBits) - 1)) - 1);
+    }
+    std::vector<uint32_t> FSlots;
     std::size_t FCount = 0;
-    int FShift = 64; // 64 - log2 of the slot count
+    int FShift = 64;     // 64 - log2 of the slot count
+    int FIndexBits = 16; // 1..32
 };
 
 // Blocks of memory handed out in pieces, freed only all at once. Blocks grow from 4 KB to
@@ -220,6 +232,10 @@ private:
     std::uint8_t* Rec(int32_t AIndex) const {
         const std::uint32_t h = FSST[static_cast<std::size_t>(AIndex)];
         return h == TXLSRecordArena::kNone ? nullptr : FArena.At(h);
+    }
+    // The hash of a live plain record's text, for the hash's rebuilds and removals.
+    auto HashOfIndex() const {
+        return [this](int32_t AIndex) { return TXLSStringHash::HashOf(Units(Rec(AIndex))); };
     }
     bool Live(int32_t AIndex) const {
         return FSST[static_cast<std::size_t>(AIndex)] != TXLSRecordArena::kNone;
