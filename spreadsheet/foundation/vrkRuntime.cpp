@@ -288,25 +288,6 @@ const std::string& TVrkOtherText::str() const {
     return FText ? *FText : kEmpty;
 }
 
-// --- TVrkStringSink ---
-
-TVrkStringSink::TVrkStringSink(std::string& AOut, std::int64_t AReserve) : FOut(AOut) {
-    // A little over the guess: a part written back a few bytes longer than read (added
-    // declarations, escapes) must not make the string grow and copy everything once more.
-    if (AReserve > 0)
-        FOut.reserve(FOut.size() + static_cast<std::size_t>(AReserve + AReserve / 16));
-}
-
-std::int64_t TVrkStringSink::Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) {
-    const std::int64_t at = (AOrigin == rtl::TSeekOrigin::soBeginning ? 0 : Size()) + AOffset;
-    if (at != Size()) throw rtl::Exception("A text sink only appends");
-    return at;
-}
-
-void TVrkStringSink::SetSize(std::int64_t) {
-    throw rtl::Exception("A text sink only appends");
-}
-
 // --- TVRKBase ---
 
 void TVRKBase::ReadAttributes(TVRKReader& AReader) {

@@ -625,23 +625,3 @@ protected:
     // text it is written to is made that large at once instead of growing and copying.
     std::int64_t FReadBytes = 0;
 };
-
-// A stream that appends what is written to a string the caller takes afterwards, so a part
-// written to text is held once. AReserve: bytes the string is made ready for (a guess at the
-// part's size; it grows past it as usual).
-class TVrkStringSink : public rtl::TStream {
-public:
-    explicit TVrkStringSink(std::string& AOut, std::int64_t AReserve = 0);
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void* ABuffer, std::size_t ACount) override {
-        FOut.append(static_cast<const char*>(ABuffer), ACount);
-        return ACount;
-    }
-    // The position is always the end.
-    std::int64_t Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) override;
-    std::int64_t Size() const override { return static_cast<std::int64_t>(FOut.size()); }
-    void SetSize(std::int64_t) override;
-
-private:
-    std::string& FOut;
-};
