@@ -226,8 +226,11 @@ constexpr bool kPoolOn = true;
 constexpr bool kPoolOn = true;
 #endif
 
-constexpr std::size_t kChunkSize = 64u << 10; // chunks are aligned to their size
-constexpr std::size_t kGrain = alignof(std::max_align_t);
+constexpr std::size_t kChunkSize = 64u << 10;             // chunks are aligned to their size
+constexpr std::size_t kGrain = alignof(std::max_align_t); // the chunk head's room
+// Blocks are cut at pointer alignment: elements hold nothing aligned more strictly (no long
+// double, no over-aligned member), so a 56-byte element takes 56 bytes, not 64.
+constexpr std::size_t kBlockGrain = alignof(void*);
 
 // A chunk's head. Live counts the blocks given and not yet freed, plus one while the chunk is
 // its thread's current one; whoever takes it to zero frees the chunk.
@@ -257,7 +260,8 @@ thread_local TThreadChunk tChunk;
 
 void* VrkElementAlloc(std::size_t ASize) {
     if (!kPoolOn || ASize > kVrkPoolLargest) return ::operator new(ASize);
-    const std::size_t size = (std::max<std::size_t>(ASize, 1) + kGrain - 1) / kGrain * kGrain;
+    const std::size_t size =
+        (std::max<std::size_t>(ASize, 1) + kBlockGrain - 1) / kBlockGrain * kBlockGrain;
     TThreadChunk& t = tChunk;
     if (!t.Chunk ||
         static_cast<std::size_t>(reinterpret_cast<char*>(t.Chunk) + kChunkSize - t.Next) < size) {

@@ -19,6 +19,7 @@
 #include "spreadsheet/foundation/vrkPXML.h"
 
 #include <algorithm>
+#include <bitset>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -142,7 +144,8 @@ void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName);
 // blocks it has given that are still in use and goes back to the heap when the last one is
 // freed (from any thread) and its thread has moved on to another chunk; a freed block is not
 // reused before then. Sizes above kVrkPoolLargest, and every size in sanitizer builds (which
-// watch each object), go to the heap directly. Throws std::bad_alloc like operator new.
+// watch each object), go to the heap directly. Blocks are aligned to a pointer's size, which
+// is all an element needs. Throws std::bad_alloc like operator new.
 inline constexpr std::size_t kVrkPoolLargest = 2048;
 void* VrkElementAlloc(std::size_t ASize);
 void VrkElementFree(void* APtr, std::size_t ASize) noexcept;
@@ -182,6 +185,48 @@ public:
 private:
     std::unique_ptr<std::string> FText; // null when empty
 };
+
+// The bits an element keeps of what was read (its attributes and text children), in the
+// smallest unsigned integer that holds N; std::bitset's interface as far as elements use it.
+template <std::size_t N> class TVrkBits {
+    static_assert(N >= 1 && N <= 64);
+
+public:
+    using TWord = std::conditional_t<
+        (N <= 8), std::uint8_t,
+        std::conditional_t<(N <= 16), std::uint16_t,
+                           std::conditional_t<(N <= 32), std::uint32_t, std::uint64_t>>>;
+    constexpr TVrkBits() = default;
+    constexpr TVrkBits(unsigned long long AValue) : FWord(static_cast<TWord>(AValue & kAll)) {}
+
+    constexpr bool test(std::size_t AIndex) const { return (FWord >> AIndex) & 1u; }
+    constexpr TVrkBits& set(std::size_t AIndex, bool AValue = true) {
+        if (AValue)
+            FWord = static_cast<TWord>(FWord | (TWord(1) << AIndex));
+        else
+            reset(AIndex);
+        return *this;
+    }
+    constexpr TVrkBits& reset(std::size_t AIndex) {
+        FWord = static_cast<TWord>(FWord & ~(TWord(1) << AIndex));
+        return *this;
+    }
+    constexpr TVrkBits& reset() {
+        FWord = 0;
+        return *this;
+    }
+    constexpr bool any() const { return FWord != 0; }
+    constexpr bool none() const { return FWord == 0; }
+    constexpr unsigned long to_ulong() const { return static_cast<unsigned long>(FWord); }
+    constexpr bool operator==(const TVrkBits&) const = default;
+
+private:
+    static constexpr unsigned long long kAll = N == 64 ? ~0ull : (1ull << N) - 1;
+    TWord FWord = 0;
+};
+// The read bits of a class with N of them: the compact form up to 64, std::bitset above.
+template <std::size_t N>
+using TVrkReadBits = std::conditional_t<(N <= 64), TVrkBits<(N <= 64 ? N : 1)>, std::bitset<N>>;
 
 class TVRKBase {
 public:
@@ -240,6 +285,12 @@ public:
     TVrkAssigneds FAssigneds = 0;
     // The element was read from a part (kept by CheckAssigned, reset by Clear).
     bool FWasRead = false;
+    // For generated classes that keep mc:AlternateContent in place: the child met last (its
+    // index + 1), where a kept one goes. In the base, where it takes no room of its own.
+    std::uint8_t FLastChild = 0;
+    // What was read, for generated classes with at most eight attributes and text children
+    // (larger ones declare their own FRd, which hides this one). In the base for the same reason.
+    TVrkBits<8> FRd;
     // Free for the holder's use (the chart part stamps the reading order of its axes); not
     // read, written or copied.
     std::int32_t FTag = 0;
@@ -325,7 +376,7 @@ template <class T> class TVRKBaseObjectList {
 public:
     explicit TVRKBaseObjectList(TVRKDocBase* AOwner) : FOwner(AOwner) {}
     T* Add() {
-        if constexpr (requires(T& AItem) { AItem.Clear(); }) {
+        if constexpr (requires(T & AItem) { AItem.Clear(); }) {
             if (!FSpare.empty()) { // an item ClearKeep kept, as good as a new one once cleared
                 FItems.push_back(std::move(FSpare.back()));
                 FSpare.pop_back();

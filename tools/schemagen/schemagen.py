@@ -542,17 +542,19 @@ def gen_class(u, name):
     if c.get("keep_attributes"):
         h.append("    // Unprefixed attributes the schema does not name, kept and written back.")
         h.append("    std::vector<std::pair<std::string, std::string>> FKeptAttributes;")
-    if nbits:
-        h.append(f"    std::bitset<{nbits}> FRd; // attributes and texts read")
+    if nbits > 8:
+        # Up to eight bits fit the base's FRd.
+        h.append(f"    TVrkReadBits<{nbits}> FRd; // attributes and texts read")
     if keeps_alt:
+        # The child met last is the base's FLastChild.
         h.append("    TVrkAlternates FAlternates; // mc:AlternateContent kept whole")
-        h.append("    std::uint8_t FLastChild = 0; // the child met last (its index + 1)")
     if c.get("any_order"):
         h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
         h.append("")
         h.append("private:")
         h.append("    void WriteChildAt(TVrkWriteXML& AWriter, int AIndex) const;")
     h.append("};")
+    h.append(f"static_assert(alignof({name}) <= alignof(void*)); // the element pool's blocks")
     h.append(f"using {name}VrkList = TVRKBaseObjectList<{name}>;")
     h.append("")
 
