@@ -298,17 +298,29 @@ void TVRKBase::ReadAttributes(TVRKReader& AReader) {
     AssignAttributes(AReader.Attributes());
 }
 
-int TVRKBase::SetAssigned(int AAttributes, int AElements, int AContent) {
-    FAssigneds = 0;
-    if (AAttributes > 0) FAssigneds |= xaAttributes;
-    if (AElements > 0) FAssigneds |= xaElements;
-    if (AContent > 0) FAssigneds |= xaContent;
+namespace {
+// The flags of a CheckAssigned's counts, and their sum. An element or group that was read and
+// holds nothing else still counts once, so it is written back (empty).
+int AssignedOf(TVrkAssigneds& AFlags, bool AWasRead, int AAttributes, int AElements, int AContent) {
+    AFlags = 0;
+    if (AAttributes > 0) AFlags |= xaAttributes;
+    if (AElements > 0) AFlags |= xaElements;
+    if (AContent > 0) AFlags |= xaContent;
     int n = AAttributes + AElements + AContent;
-    if (n == 0 && FWasRead) {
-        FAssigneds = xaRead;
+    if (n == 0 && AWasRead) {
+        AFlags = xaRead;
         n = 1;
     }
     return n;
+}
+} // namespace
+
+int TVRKBase::SetAssigned(int AAttributes, int AElements, int AContent) {
+    return AssignedOf(FAssigneds, FWasRead, AAttributes, AElements, AContent);
+}
+
+int TVrkGroup::SetAssigned(int AAttributes, int AElements, int AContent) {
+    return AssignedOf(FAssigneds, FWasRead, AAttributes, AElements, AContent);
 }
 
 void TVRKBase::Unknown(TVrkErrorMsg AMsg, std::string_view AName) {

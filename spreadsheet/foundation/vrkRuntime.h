@@ -302,6 +302,43 @@ protected:
     TVRKDocBase* FOwner;
 };
 
+// The base of an element group: a run of children that several element types share, held by
+// value by its holder (or as the items of a list) and never an element of its own. Its holder
+// calls it directly, so it has no virtual functions and no table pointer: the same members as
+// TVRKBase, eight bytes less, in every element that holds one.
+class TVrkGroup {
+public:
+    TVrkGroup(TVRKDocBase* AOwner, int /*AElementCount*/, int /*AAttributeCount*/)
+        : FOwner(AOwner) {}
+    TVrkGroup(const TVrkGroup&) = delete;
+    TVrkGroup& operator=(const TVrkGroup&) = delete;
+
+    // Groups made one by one (a list of them) come from the element pool as elements do.
+    static void* operator new(std::size_t ASize) { return VrkElementAlloc(ASize); }
+    static void operator delete(void* APtr, std::size_t ASize) noexcept {
+        VrkElementFree(APtr, ASize);
+    }
+
+    bool Available() const { return (FAssigneds & xaRead) != 0; }
+    bool Assigned() const { return FAssigneds != 0; }
+    void SetRead() {
+        FAssigneds = xaRead;
+        FWasRead = true;
+    }
+    // As TVRKBase::SetAssigned.
+    int SetAssigned(int AAttributes, int AElements, int AContent = 0);
+    TVRKDocBase* Owner() const { return FOwner; }
+
+    TVrkAssigneds FAssigneds = 0;
+    bool FWasRead = false;
+    std::uint8_t FLastChild = 0;
+    TVrkBits<8> FRd;
+    std::int32_t FTag = 0;
+
+protected:
+    TVRKDocBase* FOwner;
+};
+
 // Hands the element's text content to the writer for the next tag.
 inline void VrkSetContent(TVrkWriteXML& AWriter, const TVRKBase& AElement) {
     if (const std::string* text = AElement.ContentText()) AWriter.Text = *text;
@@ -377,9 +414,9 @@ public:
     explicit TVRKBaseObjectList(TVRKDocBase* AOwner) : FOwner(AOwner) {}
     T* Add() {
         if constexpr (requires(T & AItem) { AItem.Clear(); }) {
-            if (!FSpare.empty()) { // an item ClearKeep kept, as good as a new one once cleared
-                FItems.push_back(std::move(FSpare.back()));
-                FSpare.pop_back();
+            if (FSpare && !FSpare->empty()) { // an item ClearKeep kept, as good as new once cleared
+                FItems.push_back(std::move(FSpare->back()));
+                FSpare->pop_back();
                 FItems.back()->Clear();
                 FItems.back()->FTag = 0;
                 return FItems.back().get();
@@ -395,8 +432,10 @@ public:
     // Clear for a list refilled over and over (a streamed rich string's runs): up to kKeep
     // items stay for Add to reuse, so refilling allocates nothing once warm.
     void ClearKeep() {
+        if (!FSpare && !FItems.empty())
+            FSpare = std::make_unique<std::vector<std::unique_ptr<T>>>();
         for (auto& item : FItems)
-            if (FSpare.size() < kKeep) FSpare.push_back(std::move(item));
+            if (FSpare->size() < kKeep) FSpare->push_back(std::move(item));
         FItems.clear();
     }
     static constexpr std::size_t kKeep = 8;
@@ -460,7 +499,8 @@ public:
 private:
     TVRKDocBase* FOwner;
     std::vector<std::unique_ptr<T>> FItems;
-    std::vector<std::unique_ptr<T>> FSpare; // kept by ClearKeep
+    // Kept by ClearKeep; only the few lists that are refilled over and over have one.
+    std::unique_ptr<std::vector<std::unique_ptr<T>>> FSpare;
 };
 
 // An owning list of child elements of several kinds in document order (the kind indexes the

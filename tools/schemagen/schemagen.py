@@ -164,6 +164,9 @@ class Unit:
                 self.classes[name] = (c, fam, s)
         for name, (c, fam, s) in self.classes.items():
             self.check_class(name, c, s)
+        # Classes held as element groups: they stand on TVrkGroup (no virtual functions).
+        self.groups = {ch["class"] for c, _, _ in self.classes.values()
+                       for ch in c.get("children", []) if ch.get("form") in ("group", "groups")}
 
     def ns_id(self, key, src, *where):
         for k, i, _, _ in self.namespaces:
@@ -447,7 +450,8 @@ def gen_class(u, name):
     ecount = len(kids)
     h = []
     h.append(f"// {c.get('schema', name[1:])}" + (f": {', '.join(c['elements'])}" if c.get("elements") else ""))
-    h.append(f"class {name} : public {c.get('base', 'TVRKBase')} {{")
+    base = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase")
+    h.append(f"class {name} : public {base} {{")
     h.append("public:")
     h.append(f"    explicit {name}(TVRKDocBase* AOwner);")
     h.append("    int CheckAssigned() override;")
@@ -560,7 +564,10 @@ def gen_class(u, name):
 
     # --- source ---
     s = []
-    inits = [f"{c.get('base', 'TVRKBase')}(AOwner, {ecount}, {len(attrs)})"]
+    if base == "TVrkGroup":
+        # Called by its holder directly: nothing to override.
+        h = [l.replace(" override", "") for l in h]
+    inits = [f"{base}(AOwner, {ecount}, {len(attrs)})"]
     for k in kids:
         if k["form"] in ("single", "list", "streamed", "group", "groups"):
             inits.append(f"{k['field']}(AOwner)")
