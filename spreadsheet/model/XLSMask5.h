@@ -115,8 +115,8 @@ public:
 
     const std::string& Mask() const { return Parsed().Mask; }
     // Parses a code. Throws EXLSError "Format string more than 255 characters" for a longer
-    // code (the previous sections stay). Each thread keeps the last codes it parsed (64 at most),
-    // so setting a code parsed before costs a look-up.
+    // code (the previous sections stay). Each thread keeps up to 64 codes it parsed, so setting
+    // a code parsed before costs a look-up.
     void SetMask(std::string_view AValue);
     std::string FormatNumber(double AValue);
     // Section 0 exists and is a date or time section.

@@ -325,7 +325,9 @@ void AppendTwoDigits(std::string& AOut, int64_t v) {
 struct TDateParts {
     int Year = 0, Month = 0, Day = 0, Dow = 0;
     int64_t Hour = 0, Minute = 0, Second = 0, TotalSeconds = 0;
-    char Fraction[3] = {}; // decimals of the second, as many as asked for
+    char Fraction[3] = {};                    // decimals of the second, as many as asked for
+    int64_t Hour12 = 12;                      // the hour on a 12-hour clock
+    std::size_t MonthIndex = 0, DayIndex = 0; // into the settings' month and weekday names
 };
 
 // The parts; the calendar date only when ADate asks for it, the weekday when ADow does.
@@ -342,16 +344,18 @@ TDateParts SplitDate(double X, int decimals, bool ADate, bool ADow) {
         p.Fraction[i] = static_cast<char>('0' + f % 10);
     if (ADate) rtl::DecodeDate(static_cast<double>(day), p.Year, p.Month, p.Day);
     if (ADow) p.Dow = rtl::DayOfWeek(static_cast<double>(day));
+    p.Hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+    p.MonthIndex = static_cast<std::size_t>(std::clamp(p.Month, 1, 12) - 1);
+    p.DayIndex = static_cast<std::size_t>(std::clamp(p.Dow, 1, 7) - 1);
     return p;
 }
 
 // Appends one token's text.
 void AppendDateToken(std::string& out, const TMaskData& t, const TDateParts& p,
                      const rtl::TFormatSettings& fs) {
-    int64_t h12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-    std::size_t mi = static_cast<std::size_t>(std::clamp(p.Month, 1, 12) - 1);
-    std::size_t di = static_cast<std::size_t>(std::clamp(p.Dow, 1, 7) - 1);
-    bool am = p.Hour < 12;
+    const std::size_t mi = p.MonthIndex, di = p.DayIndex;
+    const int64_t h12 = p.Hour12;
+    const bool am = p.Hour < 12;
     switch (t.Entity) {
     case meLitteral:
         if (t.Str.size() == 1 && t.Str[0] == '/')
