@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/NumText.h"
@@ -167,12 +168,14 @@ void TDM1::SetDataPath(const std::string& path) {
 bool TDM1::VerifyDatabase(const std::string& folder) {
     const std::string dir = Folder(folder);
     MakeFolder(dir);
-    if (!HasFile(dir, "Receivers.dat")) CreateTablesData(dir);
+    rtl::TNewFileSet files; // the new tables go in place together, with one sync
+    if (!HasFile(dir, "Receivers.dat")) CreateTablesData(dir, &files);
     for (const char* kind : KindFolders)
         MakeFolder(dir + kind);
-    if (!HasFile(dir + "Zorvand", "Doc.dat")) CreateTablesWaybill(dir + "Zorvand/");
-    if (!HasFile(dir + "CMR", "Doc.dat")) CreateTablesCMR(dir + "CMR/");
-    if (!HasFile(dir + "Eget", "Doc.dat")) CreateTablesDeliveryNote(dir + "Eget/");
+    if (!HasFile(dir + "Zorvand", "Doc.dat")) CreateTablesWaybill(dir + "Zorvand/", &files);
+    if (!HasFile(dir + "CMR", "Doc.dat")) CreateTablesCMR(dir + "CMR/", &files);
+    if (!HasFile(dir + "Eget", "Doc.dat")) CreateTablesDeliveryNote(dir + "Eget/", &files);
+    files.Commit();
     return true;
 }
 
@@ -235,10 +238,12 @@ bool TDM1::CreateDatabase(const std::string& folder) {
     MakeFolder(dir);
     for (const char* kind : KindFolders)
         MakeFolder(dir + kind);
-    CreateTablesData(dir);
-    CreateTablesWaybill(dir + "Zorvand/");
-    CreateTablesCMR(dir + "CMR/");
-    CreateTablesDeliveryNote(dir + "Eget/");
+    rtl::TNewFileSet files;
+    CreateTablesData(dir, &files);
+    CreateTablesWaybill(dir + "Zorvand/", &files);
+    CreateTablesCMR(dir + "CMR/", &files);
+    CreateTablesDeliveryNote(dir + "Eget/", &files);
+    files.Commit();
     return true;
 }
 
@@ -410,7 +415,7 @@ std::vector<TDamagedTable> TDM1::FindDamagedTables() {
     DB1.SetDirectory(Folder(ProgDataPath));
     for (const TTableInfo& info : Tables) {
         db::TTable& t = this->*info.Table;
-        if (t.Exists() && !t.Check()) damaged.push_back({Shown(info), t.FileName()});
+        if (!t.Check() && t.Exists()) damaged.push_back({Shown(info), t.FileName()});
     }
     return damaged;
 }

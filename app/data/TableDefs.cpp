@@ -2,6 +2,7 @@
 #include "app/data/TableDefs.h"
 
 #include "platform/db/Table.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Utf8.h"
 
 #include <initializer_list>
@@ -67,7 +68,9 @@ const std::vector<TTableDef>& AllTables() {
 }
 
 // One table object serves every table of the call and is released also after an error.
-void CreateMissing(const std::string& folder, std::initializer_list<const char*> names) {
+void CreateMissing(const std::string& folder, std::initializer_list<const char*> names,
+                   rtl::TNewFileSet* files) {
+    rtl::TNewFileSet own;
     db::TTable table;
     table.SetDirectory(folder);
     for (const char* name : names) {
@@ -75,8 +78,9 @@ void CreateMissing(const std::string& folder, std::initializer_list<const char*>
         if (table.Exists()) continue;
         AssignTableDef(table, *FindTableDef(name));
         table.SetExclusive(true);
-        table.CreateTable();
+        table.CreateTable(files ? *files : own);
     }
+    if (!files) own.Commit();
 }
 
 } // namespace
@@ -92,19 +96,20 @@ void AssignTableDef(db::TTable& table, const TTableDef& def) {
     table.IndexDefs = def.Indexes;
 }
 
-void CreateTablesData(const std::string& folder) {
+void CreateTablesData(const std::string& folder, rtl::TNewFileSet* files) {
     CreateMissing(folder,
-                  {"Addresses", "ItemGroups", "Items", "Labels", "Mail", "Receivers", "Sender"});
+                  {"Addresses", "ItemGroups", "Items", "Labels", "Mail", "Receivers", "Sender"},
+                  files);
 }
 
-void CreateTablesWaybill(const std::string& folder) {
-    CreateMissing(folder, {"Dangerous", "Doc"});
+void CreateTablesWaybill(const std::string& folder, rtl::TNewFileSet* files) {
+    CreateMissing(folder, {"Dangerous", "Doc"}, files);
 }
 
-void CreateTablesCMR(const std::string& folder) {
-    CreateMissing(folder, {"Doc"});
+void CreateTablesCMR(const std::string& folder, rtl::TNewFileSet* files) {
+    CreateMissing(folder, {"Doc"}, files);
 }
 
-void CreateTablesDeliveryNote(const std::string& folder) {
-    CreateMissing(folder, {"Doc"});
+void CreateTablesDeliveryNote(const std::string& folder, rtl::TNewFileSet* files) {
+    CreateMissing(folder, {"Doc"}, files);
 }

@@ -11,6 +11,9 @@
 namespace db {
 class TTable;
 }
+namespace rtl {
+class TNewFileSet;
+}
 
 // One table: its canonical name (the file is "<Name>.dat"), fields and further indexes.
 struct TTableDef {
@@ -25,11 +28,13 @@ const TTableDef* FindTableDef(std::string_view name);
 void AssignTableDef(db::TTable& table, const TTableDef& def);
 
 // Each creates, in `folder`, the listed tables that do not exist yet (an existing table is
-// not touched). Engine errors (folder missing or not writable) are raised; tables created
-// before the error remain.
+// not touched). A new table's file joins `files`, which puts it in place when committed;
+// without a set the call makes and commits one of its own. Engine errors (folder missing or
+// not writable) are raised; the set's files are then not put in place.
 // Addresses, ItemGroups, Items, Labels, Mail, Receivers, Sender.
-void CreateTablesData(const std::string& folder);
+void CreateTablesData(const std::string& folder, rtl::TNewFileSet* files = nullptr);
 // Dangerous, then Doc.
-void CreateTablesWaybill(const std::string& folder);
-void CreateTablesCMR(const std::string& folder);          // Doc
-void CreateTablesDeliveryNote(const std::string& folder); // Doc
+void CreateTablesWaybill(const std::string& folder, rtl::TNewFileSet* files = nullptr);
+void CreateTablesCMR(const std::string& folder, rtl::TNewFileSet* files = nullptr); // Doc
+void CreateTablesDeliveryNote(const std::string& folder,
+                              rtl::TNewFileSet* files = nullptr); // Doc

@@ -1,6 +1,6 @@
 // First-start copy of the carried templates: read from the Qt resources under ":/templates/"
-// (and the e-mail text and CMR caption workbook at ":/") and written atomically, so a
-// half-copied template never exists.
+// (and the e-mail text and CMR caption workbook at ":/") and written as one set of new files, so
+// a half-copied template never exists.
 #include "app/shell/TemplateFiles.h"
 
 #include "platform/rtl/AtomicFile.h"
@@ -51,11 +51,13 @@ std::vector<std::string> InstallTemplates(const std::string& AFolder) {
     std::vector<std::string> copied;
     std::error_code ec;
     if (AFolder.empty() || !fs::is_directory(AFolder, ec)) return copied;
+    rtl::TNewFileSet files; // written together, with one sync for the set
     for (const std::string& name : CarriedTemplateFiles()) {
         const fs::path target = fs::path(AFolder) / name;
         if (fs::exists(target, ec) || ec) continue; // the user's own file stays
-        rtl::WriteFileAtomic(target.string(), ReadResource(name));
-        copied.push_back(name);
+        files.Write(target.string(), ReadResource(name));
     }
+    for (const std::string& path : files.Commit())
+        copied.push_back(fs::path(path).filename().string());
     return copied;
 }

@@ -11,5 +11,5 @@ std::vector<std::string> CarriedTemplateFiles();
 
 // Copies every carried file that AFolder lacks into it and returns the names copied. A file of
 // that name in the folder is the user's and is never overwritten. A missing folder copies
-// nothing. Throws rtl::Exception when a file cannot be written (files copied before stay).
+// nothing. Throws rtl::Exception when a file cannot be written; none of them is then copied.
 std::vector<std::string> InstallTemplates(const std::string& AFolder);

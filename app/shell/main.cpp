@@ -3,6 +3,7 @@
 #include "app/shell/frmMain.h"
 #include "graphics/services/QvGDIServices.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/SettledSignal.h"
 
 #include <QIcon>
 
@@ -14,5 +15,6 @@ int main(int argc, char* argv[]) {
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     TfrmMain w(CreateZorvDoc);
     w.show();
+    gui::TSettledSignal::Watch(&w);
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/SqliteConn.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Utf8.h"
 
@@ -22,6 +23,16 @@ namespace {
 
 // Records fetched per read while walking; each read is one short SQLite read transaction.
 constexpr int BatchSize = 64;
+
+// True when the open file holds the table (its name compared without regard to case).
+bool HoldsTable(TSqlConn& conn, const std::string& table) {
+    TSqlStmt probe(conn, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 "
+                         "COLLATE NOCASE");
+    probe.BindText(1, table);
+    const bool has = probe.Step();
+    probe.Reset();
+    return has;
+}
 
 std::string UpperAscii(std::string s) {
     for (char& c : s)
@@ -206,12 +217,7 @@ bool TTable::Exists() const {
     // be read does, so that nothing is created over it.
     try {
         TSqlConn conn(file, false);
-        TSqlStmt probe(conn, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 "
-                             "COLLATE NOCASE");
-        probe.BindText(1, FTableName);
-        const bool has = probe.Step();
-        probe.Reset();
-        return has;
+        return HoldsTable(conn, FTableName);
     } catch (const EDatabaseError&) {
         return true;
     }
@@ -219,7 +225,8 @@ bool TTable::Exists() const {
 
 // ---------------------------------------------------------------- creation
 
-void TTable::CreateTable() {
+// The statements that make the table and its indexes; throws on invalid definitions.
+std::vector<std::string> TTable::CreateStatements() const {
     if (FTableName.empty()) throw EDatabaseError("No table name given");
     if (FieldDefs.empty()) throw EDatabaseError("Table '" + FTableName + "' has no fields");
     std::error_code ec;
@@ -250,7 +257,13 @@ void TTable::CreateTable() {
         indexes.push_back(std::string("CREATE ") + (ix.Unique ? "UNIQUE " : "") + "INDEX " +
                           QuoteIdent(name) + " ON " + QuoteIdent(FTableName) + " (" + cols + ")");
     }
+    indexes.insert(indexes.begin(), sql);
+    return indexes;
+}
 
+void TTable::CreateTable() {
+    const std::vector<std::string> statements = CreateStatements();
+    std::error_code ec;
     const std::string path = FileName();
     const bool existed = fs::exists(path, ec);
     bool created = false;
@@ -258,14 +271,8 @@ void TTable::CreateTable() {
         TSqlConn conn(path, true);
         conn.Exec("BEGIN EXCLUSIVE");
         try {
-            TSqlStmt probe(conn, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 "
-                                 "COLLATE NOCASE");
-            probe.BindText(1, FTableName);
-            bool has = probe.Step();
-            probe.Reset();
-            if (!has) {
-                conn.Exec(sql.c_str());
-                for (const std::string& s : indexes)
+            if (!HoldsTable(conn, FTableName)) {
+                for (const std::string& s : statements)
                     conn.Exec(s.c_str());
                 created = true;
             }
@@ -282,16 +289,44 @@ void TTable::CreateTable() {
     (void)created;
 }
 
+void TTable::CreateTable(rtl::TNewFileSet& files) {
+    std::error_code ec;
+    const std::string path = FileName();
+    if (fs::exists(path, ec) || ec) return CreateTable();
+    const std::vector<std::string> statements = CreateStatements();
+    std::string temp;
+    try {
+        temp = files.Reserve(path);
+    } catch (const std::exception& e) {
+        throw EDatabaseError(e.what());
+    }
+    // Nobody else sees the file before it is put in place, and the set syncs it: no journal,
+    // no syncs of its own.
+    TSqlConn conn(temp, false);
+    conn.Exec("PRAGMA journal_mode=OFF");
+    conn.Exec("PRAGMA synchronous=OFF");
+    conn.Exec("BEGIN");
+    for (const std::string& s : statements)
+        conn.Exec(s.c_str());
+    conn.Exec("COMMIT");
+}
+
 // ---------------------------------------------------------------- open and close
 
 void TTable::Open() {
     if (Active()) return;
     if (FTableName.empty()) throw EDatabaseError("No table name given");
     if (FDatabase && !FDatabase->Connected() && FDirectory.empty()) FDatabase->Open();
-    if (!Exists())
-        throw EDatabaseError("Table '" + FTableName + "' does not exist in " + Directory());
+    const std::string file = rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat");
+    const auto missing = [&] {
+        return EDatabaseError("Table '" + FTableName + "' does not exist in " + Directory());
+    };
+    if (file.empty()) throw missing();
     try {
-        FConn = std::make_unique<TSqlConn>(FileName(), false);
+        // One connection finds the table and then serves it (a file left without its table by
+        // a cut-short creation is no table).
+        FConn = std::make_unique<TSqlConn>(file, false);
+        if (!HoldsTable(*FConn, FTableName)) throw missing();
         if (FExclusive) {
             FConn->Exec("PRAGMA locking_mode=EXCLUSIVE");
             FConn->Exec("BEGIN EXCLUSIVE");
@@ -785,18 +820,14 @@ bool TTable::Repair(bool forceIndexRebuild) {
 }
 
 bool TTable::Check() const {
-    if (!Exists()) return false;
+    const std::string file = rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat");
+    if (FTableName.empty() || file.empty()) return false;
     try {
-        TSqlConn conn(FileName(), false);
+        TSqlConn conn(file, false);
         TSqlStmt s(conn, "PRAGMA quick_check");
-        bool ok = s.Step() && s.ColumnText(0) == "ok" && !s.Step();
+        const bool ok = s.Step() && s.ColumnText(0) == "ok" && !s.Step();
         s.Reset();
-        TSqlStmt find(conn, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1 "
-                            "COLLATE NOCASE");
-        find.BindText(1, FTableName);
-        ok = ok && find.Step();
-        find.Reset();
-        return ok;
+        return ok && HoldsTable(conn, FTableName);
     } catch (const EDatabaseError&) {
         return false;
     }

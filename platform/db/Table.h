@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace rtl {
+class TNewFileSet;
+}
+
 namespace db {
 
 class TDatabase;
@@ -61,6 +65,9 @@ public:
     // at once both succeed). Throws EDatabaseError when the folder is missing or read-only or
     // the definitions are invalid.
     void CreateTable();
+    // Creates the table as a new file of `files`, put in place when the set is committed (a
+    // file that appears meanwhile wins); a file already there gets the table as above.
+    void CreateTable(rtl::TNewFileSet& files);
 
     // --- Open and close ---
     // Opens the table and moves to the first record. Throws EDatabaseError when the file or
@@ -135,6 +142,7 @@ public:
     int Tag = 0;
 
 private:
+    std::vector<std::string> CreateStatements() const;
     friend class TField;
     friend class TDatabase;
     using TRecord = std::vector<TFieldValue>;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -196,6 +197,91 @@ void TAtomicFileStream::Commit() {
     if (fd_ < 0) throw Exception("Cannot write file \"" + path_ + "\": it is already written");
     const int fd = std::exchange(fd_, -1);
     CommitTemp(fd, temp_, path_);
+}
+
+// ---------------------------------------------------------------- sets of new files
+
+namespace {
+
+// Moves `temp` to `path` unless something exists there. False when it did (`temp` stays).
+bool PlaceNew(const std::string& temp, const std::string& path) {
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) Fail("Cannot write file", path, errno);
+    // A file system without the no-replace rename: a hard link fails on an existing name too.
+    if (link(temp.c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        Fail("Cannot write file", path, errno);
+    }
+    unlink(temp.c_str());
+    return true;
+}
+
+// One sync of every file system the names lie on (one, as a rule). 0, or the first failure's errno.
+int SyncFileSystems(const std::vector<std::string>& names) {
+    std::vector<dev_t> done;
+    int err = 0;
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (stat(name.c_str(), &st) != 0) continue;
+        bool seen = false;
+        for (dev_t d : done)
+            seen = seen || d == st.st_dev;
+        if (seen) continue;
+        done.push_back(st.st_dev);
+        const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if ((fd < 0 || syncfs(fd) != 0) && err == 0) err = errno;
+        if (fd >= 0) close(fd);
+    }
+    return err;
+}
+
+} // namespace
+
+TNewFileSet::~TNewFileSet() {
+    for (const TEntry& e : FEntries)
+        unlink(e.Temp.c_str());
+}
+
+std::string TNewFileSet::Reserve(const std::string& targetPath) {
+    std::string path, temp;
+    const int fd = OpenTemp(targetPath, path, temp);
+    close(fd);
+    FEntries.push_back({path, temp});
+    return temp;
+}
+
+void TNewFileSet::Write(const std::string& targetPath, std::string_view bytes) {
+    std::string path, temp;
+    const int fd = OpenTemp(targetPath, path, temp);
+    FEntries.push_back({path, temp});
+    const bool ok = WriteAll(fd, bytes);
+    const int err = errno;
+    if (close(fd) != 0 && ok) Fail("Cannot write file", path, errno);
+    if (!ok) Fail("Cannot write file", path, err);
+}
+
+std::vector<std::string> TNewFileSet::Commit() {
+    std::vector<std::string> temps, placed;
+    for (const TEntry& e : FEntries)
+        temps.push_back(e.Temp);
+    if (const int err = SyncFileSystems(temps))
+        Fail("Cannot write file", FEntries.front().Path, err);
+    std::vector<TEntry> entries = std::move(FEntries);
+    FEntries.clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        try {
+            if (PlaceNew(entries[i].Temp, entries[i].Path)) placed.push_back(entries[i].Path);
+        } catch (...) { // the files not yet placed are dropped; those placed are whole
+            FEntries.assign(entries.begin() + std::ptrdiff_t(i), entries.end());
+            throw;
+        }
+        unlink(entries[i].Temp.c_str()); // left only when something was there already
+    }
+    // Make the moves last; a failure here leaves complete files either way.
+    SyncFileSystems(placed);
+    return placed;
 }
 
 std::string ReadFileBytes(const std::string& path) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rtl {
 
@@ -41,6 +42,35 @@ private:
     std::string path_, temp_;
     int fd_ = -1;
     std::int64_t size_ = 0;
+};
+
+// New files made together (a first start's tables, its templates), each put in place whole or not
+// at all, with two syncs for the whole set instead of two per file: every file is written to a
+// temporary file beside its place; Commit syncs their file systems once, moves each file into
+// place unless a file has appeared there meanwhile (that one stays and the new one is dropped),
+// then syncs once more so the moves last. A crash before the moves leaves only temporary files,
+// which later writes into the folder remove. Destroyed without Commit, the temporary files go.
+// Failures throw rtl::Exception naming the path and the reason.
+class TNewFileSet {
+public:
+    TNewFileSet() = default;
+    ~TNewFileSet();
+    TNewFileSet(const TNewFileSet&) = delete;
+    TNewFileSet& operator=(const TNewFileSet&) = delete;
+
+    // Writes `bytes` as the new file `path`.
+    void Write(const std::string& path, std::string_view bytes);
+    // An empty temporary file for the new file `path`, for a writer that opens files by name
+    // (a table engine); its name is returned and the caller fills it before Commit.
+    std::string Reserve(const std::string& path);
+    // Puts the files in place; returns the paths placed (the others already existed).
+    std::vector<std::string> Commit();
+
+private:
+    struct TEntry {
+        std::string Path, Temp;
+    };
+    std::vector<TEntry> FEntries;
 };
 
 // The whole file as bytes. Throws rtl::Exception when it cannot be opened or read.

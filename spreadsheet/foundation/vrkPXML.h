@@ -185,9 +185,14 @@ public:
     void SimpleTextTag(std::string_view AName, std::string_view AText);
     // '<name/>' without the pending attributes.
     void EmptyTag(std::string_view AName);
-    // Bytes that are already XML (kept extension content), written as they stand.
+    // Bytes that are already XML (kept extension content), written as they stand; where the
+    // written part has a default namespace in scope, an unprefixed element that no declaration
+    // of the bytes covers gets xmlns="", since it was read in no namespace.
     void WriteRaw(std::string_view ABytes) {
-        Put(ABytes);
+        if (FDefaults.empty() || !FDefaults.back().Declared)
+            Put(ABytes);
+        else
+            PutUndeclared(ABytes);
         MaybeFlush();
     }
     int Depth() const { return static_cast<int>(FStack.size()); }
@@ -195,8 +200,17 @@ public:
     std::string Text; // content of the next EndTag or SimpleTag; cleared when used
 
 private:
+    // What the pending attributes do to the default namespace.
+    enum class TDefaultDecl : std::uint8_t { None, Declare, Undeclare };
+    // Per open element that declares or undeclares the default namespace: its depth.
+    struct TDefaultScope {
+        std::size_t Depth;
+        bool Declared;
+    };
+
     void StartTag(std::string_view AName, const char* AClose);
     void Put(std::string_view ABytes) { FOut.append(ABytes); }
+    void PutUndeclared(std::string_view ABytes);
     void MaybeFlush();
 
     rtl::TStream* FStream = nullptr;
@@ -205,6 +219,8 @@ private:
     std::string FAttributes; // pending attribute text, each attribute followed by a blank
     std::string FOut;        // bytes not yet handed to the stream
     std::vector<std::string> FStack;
+    TDefaultDecl FPendingDefault = TDefaultDecl::None;
+    std::vector<TDefaultScope> FDefaults; // nearly always one entry at most (the root's)
 };
 
 // Appends AText escaped as the writer escapes element text (AAttribute false) or attribute

@@ -129,6 +129,8 @@ void TVrkWriteXML::Declaration() {
 }
 
 void TVrkWriteXML::AddAttribute(std::string_view AName, std::string_view AValue) {
+    if (AName.size() == 5 && AName == "xmlns")
+        FPendingDefault = AValue.empty() ? TDefaultDecl::Undeclare : TDefaultDecl::Declare;
     FAttributes.append(AName);
     FAttributes += "=\"";
     XmlEscape(FAttributes, AValue, true);
@@ -136,6 +138,14 @@ void TVrkWriteXML::AddAttribute(std::string_view AName, std::string_view AValue)
 }
 
 void TVrkWriteXML::SetAttributes(std::string_view AText) {
+    // The text is formatted attributes, each followed by a blank: a declaration of the default
+    // namespace starts the text or follows a blank.
+    for (std::size_t at = AText.find("xmlns="); at != std::string_view::npos;
+         at = AText.find("xmlns=", at + 6)) {
+        if ((at > 0 && AText[at - 1] != ' ') || at + 7 >= AText.size()) continue;
+        FPendingDefault =
+            AText[at + 7] == AText[at + 6] ? TDefaultDecl::Undeclare : TDefaultDecl::Declare;
+    }
     FAttributes.append(AText);
 }
 
@@ -148,16 +158,21 @@ void TVrkWriteXML::StartTag(std::string_view AName, const char* AClose) {
         FAttributes.clear();
     }
     Put(AClose);
+    FPendingDefault = TDefaultDecl::None;
 }
 
 void TVrkWriteXML::BeginTag(std::string_view AName) {
+    const TDefaultDecl decl = FPendingDefault;
     StartTag(AName, ">\r");
     FStack.emplace_back(AName);
+    if (decl != TDefaultDecl::None)
+        FDefaults.push_back({FStack.size(), decl == TDefaultDecl::Declare});
     MaybeFlush();
 }
 
 void TVrkWriteXML::EndTag() {
     if (FStack.empty()) throw EVrkXmlError("Empty stack");
+    if (!FDefaults.empty() && FDefaults.back().Depth == FStack.size()) FDefaults.pop_back();
     if (!Text.empty()) {
         XmlEscape(FOut, Text, false);
         Text.clear();
@@ -194,4 +209,88 @@ void TVrkWriteXML::EmptyTag(std::string_view AName) {
     Put(AName);
     Put("/>\r");
     MaybeFlush();
+}
+
+namespace {
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Index just past the first ATerminator at or after AFrom; the end when there is none.
+std::size_t Past(std::string_view AText, std::size_t AFrom, std::string_view ATerminator) {
+    std::size_t at = AText.find(ATerminator, AFrom);
+    return at == std::string_view::npos ? AText.size() : at + ATerminator.size();
+}
+
+// Reads the start tag whose name ends at AFrom up to its '>' (quoted values skipped): its
+// index, or npos when the tag does not end. ADeclares: the tag declares the default namespace.
+std::size_t StartTagEnd(std::string_view AText, std::size_t AFrom, bool& ADeclares) {
+    std::size_t j = AFrom;
+    const std::size_t n = AText.size();
+    for (;;) {
+        while (j < n && IsXmlSpace(AText[j]))
+            ++j;
+        if (j >= n || AText[j] == '>' || AText[j] == '/') break;
+        std::size_t name = j;
+        while (j < n && !IsXmlSpace(AText[j]) && AText[j] != '=' && AText[j] != '>' &&
+               AText[j] != '/')
+            ++j;
+        if (AText.substr(name, j - name) == "xmlns") ADeclares = true;
+        while (j < n && IsXmlSpace(AText[j]))
+            ++j;
+        if (j >= n || AText[j] != '=') continue;
+        ++j;
+        while (j < n && IsXmlSpace(AText[j]))
+            ++j;
+        if (j < n && (AText[j] == '"' || AText[j] == '\''))
+            j = Past(AText, j + 1, AText.substr(j, 1));
+    }
+    return j < n ? AText.find('>', j) : std::string_view::npos;
+}
+
+} // namespace
+
+// Kept XML written under a default namespace: an unprefixed element outside every default
+// declaration of the bytes was read in no namespace, so the outermost such one says so.
+// Bytes that do not parse as tags are written as they stand.
+void TVrkWriteXML::PutUndeclared(std::string_view ABytes) {
+    std::size_t depth = 0;   // open elements of the bytes
+    std::size_t covered = 0; // depth of the outermost element declaring the default; 0: none
+    std::size_t plain = 0;   // start of the bytes not yet put
+    std::size_t i = 0;
+    while ((i = ABytes.find('<', i)) != std::string_view::npos) {
+        std::string_view rest = ABytes.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = Past(ABytes, i, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = Past(ABytes, i, "]]>");
+        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            i = Past(ABytes, i, ">");
+        } else if (rest.starts_with("</")) {
+            if (depth > 0 && depth-- == covered) covered = 0;
+            i = Past(ABytes, i, ">");
+        } else {
+            std::size_t nameEnd = i + 1;
+            while (nameEnd < ABytes.size() && !IsXmlSpace(ABytes[nameEnd]) &&
+                   ABytes[nameEnd] != '>' && ABytes[nameEnd] != '/')
+                ++nameEnd;
+            bool declares = false;
+            std::size_t close = StartTagEnd(ABytes, nameEnd, declares);
+            if (close == std::string_view::npos) break;
+            std::string_view name = ABytes.substr(i + 1, nameEnd - i - 1);
+            if (!declares && covered == 0 && name.find(':') == std::string_view::npos) {
+                Put(ABytes.substr(plain, nameEnd - plain));
+                Put(" xmlns=\"\"");
+                plain = nameEnd;
+                declares = true;
+            }
+            if (ABytes[close - 1] != '/') {
+                ++depth;
+                if (declares && covered == 0) covered = depth;
+            }
+            i = close + 1;
+        }
+    }
+    Put(ABytes.substr(plain));
 }

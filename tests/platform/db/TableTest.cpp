@@ -2,6 +2,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
 #include "tests/platform/db/SqliteShell.h"
 
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,41 @@ TEST_F(TableTest, CreateGivesFileFieldsAndFirstIdOne) {
     EXPECT_EQ(t.FieldByName("Id").AsInteger(), 1);
     EXPECT_EQ(Sql("People.dat", "PRAGMA integrity_check"), "ok\n");
     EXPECT_NE(Sql("People.dat", ".indexes").find("iNameCity"), std::string::npos);
+}
+
+// A table made as a new file of a set is there once the set is committed, whole, with its
+// indexes and no journal; a table file already there is used and kept.
+TEST_F(TableTest, ATableOfANewFileSetAppearsAtCommit) {
+    TTable t, kept;
+    Define(t);
+    Define(kept, "Kept");
+    kept.CreateTable();
+    kept.Open();
+    AddRows(kept, 2);
+    kept.Close();
+    {
+        rtl::TNewFileSet files;
+        t.CreateTable(files);
+        kept.CreateTable(files);
+        EXPECT_FALSE(t.Exists());
+        EXPECT_EQ(files.Commit(),
+                  std::vector<std::string>{(fs::path(dir) / "People.dat").string()});
+    }
+    EXPECT_TRUE(t.Exists());
+    EXPECT_EQ(Sql("People.dat", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_NE(Sql("People.dat", ".indexes").find("iNameCity"), std::string::npos);
+    t.Open();
+    AddRows(t, 3);
+    EXPECT_EQ(t.RecordCount(), 3);
+    kept.Open();
+    EXPECT_EQ(kept.RecordCount(), 2);
+    t.Close();
+    kept.Close();
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Kept.dat", "People.dat"}));
 }
 
 TEST_F(TableTest, CreateErrorsLeaveNoFile) {

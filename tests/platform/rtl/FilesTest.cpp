@@ -193,6 +193,63 @@ TEST(AtomicFile, TemporariesOfKilledWritersAreRemovedByTheNextWrite) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("x.tmp12-ab")));
 }
 
+// A set of new files shows none of them before Commit and all of them after; a file that is
+// already there (or appears meanwhile, another instance's) stays as it is.
+TEST(AtomicFile, ANewFileSetPutsItsFilesInPlaceTogether) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("sub"));
+    WriteFileAtomic(dir.File("mine.svg"), "user's");
+    std::vector<std::string> placed;
+    {
+        TNewFileSet files;
+        files.Write(dir.File("a.svg"), "a");
+        files.Write(dir.File("sub/b.dat"), std::string("b\0b", 3));
+        std::ofstream(files.Reserve(dir.File("c.dat"))) << "filled by name";
+        files.Write(dir.File("mine.svg"), "ours");
+        files.Write(dir.File("late.ini"), "ours");
+        std::ofstream(dir.File("late.ini")) << "theirs";
+        EXPECT_FALSE(std::filesystem::exists(dir.File("a.svg")));
+        EXPECT_FALSE(std::filesystem::exists(dir.File("c.dat")));
+        EXPECT_EQ(FileCount(dir.File("sub")), 1u); // the temporary only
+        placed = files.Commit();
+    }
+    EXPECT_EQ(placed, (std::vector<std::string>{dir.File("a.svg"), dir.File("sub/b.dat"),
+                                                dir.File("c.dat")}));
+    EXPECT_EQ(ReadFileBytes(dir.File("a.svg")), "a");
+    EXPECT_EQ(ReadFileBytes(dir.File("sub/b.dat")), std::string("b\0b", 3));
+    EXPECT_EQ(ReadFileBytes(dir.File("c.dat")), "filled by name");
+    EXPECT_EQ(ReadFileBytes(dir.File("mine.svg")), "user's");
+    EXPECT_EQ(ReadFileBytes(dir.File("late.ini")), "theirs");
+    EXPECT_EQ(FileCount(dir.Path()), 5u); // sub, a, c, mine, late: no temporary left
+    EXPECT_EQ(FileCount(dir.File("sub")), 1u);
+}
+
+// A set that is not committed (a failed write, a killed process) leaves no file in place; the
+// temporaries of a killed one go with the next write into the folder.
+TEST(AtomicFile, AnUncommittedNewFileSetLeavesNothing) {
+    TempDir dir;
+    {
+        TNewFileSet files;
+        files.Write(dir.File("a.svg"), "a");
+        EXPECT_THROW(files.Write(dir.File("missing/b.svg"), "b"), Exception);
+    }
+    EXPECT_EQ(FileCount(dir.Path()), 0u);
+    const pid_t child = fork();
+    if (child == 0) {
+        TNewFileSet files;
+        files.Write(dir.File("a.svg"), "a");
+        files.Write(dir.File("b.svg"), "b");
+        _exit(0); // killed before Commit: no destructor runs
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a.svg")));
+    EXPECT_EQ(FileCount(dir.Path()), 2u);
+    WriteFileAtomic(dir.File("c.ini"), "c");
+    EXPECT_EQ(FileCount(dir.Path()), 1u);
+}
+
 TEST(Base64, EncodeDecode) {
     EXPECT_EQ(EncodeBase64("Man"), "TWFu");
     EXPECT_EQ(EncodeBase64("Ma"), "TWE=");

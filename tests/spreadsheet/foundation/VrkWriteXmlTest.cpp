@@ -91,6 +91,52 @@ TEST(VrkWriteXml, EndTagWithNothingOpen) {
     }
 }
 
+// Kept XML holds its own declarations but for an unprefixed element read in no namespace: under
+// a default namespace of the written part the outermost such element undeclares it, elsewhere
+// the bytes stand as they are.
+TEST(VrkWriteXml, KeptXmlInNoNamespaceStaysThereUnderADefaultNamespace) {
+    struct TCase {
+        const char *Kept, *Want;
+    };
+    const TCase cases[] = {
+        {"<p a=\"1\"><q/></p>", "<p xmlns=\"\" a=\"1\"><q/></p>"},
+        {"<p/><q></q>", "<p xmlns=\"\"/><q xmlns=\"\"></q>"},
+        {"<k:p xmlns:k=\"urn:k\" v=\"a>b\"><q/><k:r><s/></k:r></k:p>",
+         "<k:p xmlns:k=\"urn:k\" v=\"a>b\"><q xmlns=\"\"/><k:r><s xmlns=\"\"/></k:r></k:p>"},
+        {"<p xmlns=\"urn:d\"><q/></p><r xmlns=''/>", "<p xmlns=\"urn:d\"><q/></p><r xmlns=''/>"},
+        {"<k:p xmlns:k=\"urn:k\"><!-- <q/> --><![CDATA[<r/>]]></k:p>",
+         "<k:p xmlns:k=\"urn:k\"><!-- <q/> --><![CDATA[<r/>]]></k:p>"},
+        {"<p", "<p"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Written([&](TVrkWriteXML& w) {
+                      w.SetAttributes("xmlns=\"urn:main\" xmlns:x=\"urn:main\" ");
+                      w.BeginTag("root");
+                      w.BeginTag("ext");
+                      w.WriteRaw(c.Kept);
+                      w.EndTag();
+                      w.EndTag();
+                      w.WriteRaw(c.Kept); // past the root: no default namespace
+                  }),
+                  std::string("<root xmlns=\"urn:main\" xmlns:x=\"urn:main\" >\r<ext>\r") + c.Want +
+                      "</ext>\r</root>\r" + c.Kept)
+            << c.Kept;
+        // Parts written with prefixes only, or undeclaring the default, take the bytes as read.
+        EXPECT_EQ(Written([&](TVrkWriteXML& w) {
+                      w.AddAttribute("xmlns:x", "urn:main");
+                      w.BeginTag("x:root");
+                      w.AddAttribute("xmlns", "");
+                      w.BeginTag("x:ext");
+                      w.WriteRaw(c.Kept);
+                      w.EndTag();
+                      w.EndTag();
+                  }),
+                  std::string("<x:root xmlns:x=\"urn:main\" >\r<x:ext xmlns=\"\" >\r") + c.Kept +
+                      "</x:ext>\r</x:root>\r")
+            << c.Kept;
+    }
+}
+
 TEST(VrkWriteXml, NoCapOnValuesAndTexts) {
     std::string big(100000, 'a');
     std::string out = Written([&](TVrkWriteXML& w) {

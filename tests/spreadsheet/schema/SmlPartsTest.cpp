@@ -269,6 +269,18 @@ TEST(SmlValues, ProtectionHashesAndExtensionContentSurvive) {
         EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
 }
 
+// An unprefixed element of an extension in a part without a default namespace is in no
+// namespace; the written part declares one, so the element must say it has none, and the text
+// written again must stay the same.
+TEST(SmlValues, ExtensionElementsInNoNamespaceStayInNone) {
+    std::string xml = std::string("<x:workbook xmlns:x=\"") + kMain +
+                      "\"><x:extLst><x:ext uri=\"u\"><p a=\"1\"><q/></p></x:ext></x:extLst>"
+                      "</x:workbook>";
+    std::string out = RoundTrip(xml);
+    EXPECT_NE(out.find("<p xmlns=\"\" a=\"1\"><q></q></p>"), std::string::npos) << out;
+    EXPECT_EQ(RoundTrip(out), out);
+}
+
 TEST(DocPropsApp, ReadsReportsBadValuesAndWritesBack) {
     std::string xml =
         "<ep:Properties xmlns:ep=\"http://schemas.openxmlformats.org/officeDocument/2006/"

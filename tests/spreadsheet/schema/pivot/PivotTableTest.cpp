@@ -357,6 +357,26 @@ TEST(PivotCollections, PartsOfAnotherKindAddNothing) {
     EXPECT_EQ(second, caches[1]);
 }
 
+// A part that binds the main namespace to a prefix may keep unprefixed extension elements in
+// no namespace; the written part declares the main namespace as default, so they must say they
+// have none, and a second write gives the same text.
+TEST(PivotTablePart, ExtensionElementsInNoNamespaceStayInNone) {
+    TTables t;
+    ASSERT_NE(t.Load("<x:pivotTableDefinition xmlns:x=\"http://schemas.openxmlformats.org/"
+                     "spreadsheetml/2006/main\" name=\"T\" cacheId=\"1\" dataCaption=\"V\">"
+                     "<x:location ref=\"A1\" firstHeaderRow=\"1\" firstDataRow=\"1\" "
+                     "firstDataCol=\"1\"/><x:extLst><x:ext uri=\"u\"><p a=\"1\"><q/></p></x:ext>"
+                     "</x:extLst></x:pivotTableDefinition>"),
+              nullptr);
+    const std::string first = t.Save();
+    EXPECT_NE(first.find("<ext uri=\"u\"><p xmlns=\"\" a=\"1\"><q></q></p></ext>"),
+              std::string::npos)
+        << first;
+    TTables again;
+    ASSERT_NE(again.Load(first), nullptr);
+    EXPECT_EQ(again.Save(), first);
+}
+
 TEST(PivotTablePart, NewDefinitionWritesItsRequiredAttributesOnly) {
     TCT_PivotCacheDefinitions caches;
     TCT_pivotTableDefinitions tables;
