@@ -16,10 +16,15 @@
 #include "graphics/model/QvGDIText.h"
 #include "platform/rtl/Exception.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
 
 #include <algorithm>
 #include <charconv>
@@ -109,18 +114,80 @@ int TZorvDoc::DocCurrRow() const {
 
 // ---- Styles and numbers ----
 
+namespace {
+
+// A look of fill-in edits: the panel's fill and its one-pixel border (none when clear).
+struct TEditLook {
+    const char* Sheet;
+    QColor Fill, Border;
+};
+
+const TEditLook& EditLook(const QString& style) {
+    static const TEditLook normal{
+        "background: rgba(235, 242, 255, 160); border: 1px solid #c8d4e8;",
+        QColor(235, 242, 255, 160), QColor(0xc8, 0xd4, 0xe8)};
+    static const TEditLook focus{"background: #fff8c4; border: 1px solid #4a90d9;",
+                                 QColor(0xff, 0xf8, 0xc4), QColor(0x4a, 0x90, 0xd9)};
+    static const TEditLook readOnly{"background: transparent; border: none;", Qt::transparent,
+                                    Qt::transparent};
+    static const TEditLook invalid{"background: #ffd6d6; border: 1px solid #d00000;",
+                                   QColor(0xff, 0xd6, 0xd6), QColor(0xd0, 0x00, 0x00)};
+    if (style == QLatin1String(kEditStyleFocus)) return focus;
+    if (style == QLatin1String(kEditStyleReadOnly)) return readOnly;
+    if (style == QLatin1String(kEditStyleInvalid)) return invalid;
+    return normal;
+}
+
+// Draws the line edits' panels by their style name; one object serves every edit, where a
+// style sheet of each edit's own made a style object per edit and took most of the time a
+// drawing needs to show its edits. A changed name only needs a repaint.
+class TEditLookStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameLineEdit && widget) return; // the panel draws the border
+        if (element != PE_PanelLineEdit || !widget)
+            return QProxyStyle::drawPrimitive(element, option, painter, widget);
+        const TEditLook& look = EditLook(widget->property("styleLookup").toString());
+        painter->fillRect(option->rect, look.Fill);
+        if (look.Border.alpha() == 0) return;
+        painter->save();
+        painter->setPen(look.Border);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_DefaultFrameWidth && widget)
+            return EditLook(widget->property("styleLookup").toString()).Border.alpha() ? 1 : 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// The one look style, owned by the application object.
+QStyle* EditLookStyle() {
+    static QPointer<TEditLookStyle> style;
+    if (!style) {
+        style = new TEditLookStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+} // namespace
+
 void TZorvDoc::SetEditStyle(QWidget* edit, const char* style) {
     if (!edit) return;
-    edit->setProperty("styleLookup", QString::fromLatin1(style));
-    const std::string s = style;
-    if (s == kEditStyleFocus)
-        edit->setStyleSheet("background: #fff8c4; border: 1px solid #4a90d9;");
-    else if (s == kEditStyleReadOnly)
-        edit->setStyleSheet("background: transparent; border: none;");
-    else if (s == kEditStyleInvalid)
-        edit->setStyleSheet("background: #ffd6d6; border: 1px solid #d00000;");
-    else
-        edit->setStyleSheet("background: rgba(235, 242, 255, 160); border: 1px solid #c8d4e8;");
+    const QString name = QString::fromLatin1(style);
+    edit->setProperty("styleLookup", name);
+    if (!qobject_cast<QLineEdit*>(edit)) { // other edits keep a sheet of their own
+        edit->setStyleSheet(QLatin1String(EditLook(name).Sheet));
+        return;
+    }
+    QStyle* look = EditLookStyle();
+    if (edit->style() != look) edit->setStyle(look);
+    edit->update();
 }
 
 bool TZorvDoc::ReadNumber(const std::string& text, double& value) const {

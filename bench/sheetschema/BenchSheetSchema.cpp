@@ -2,7 +2,8 @@
 // Writes a worksheet part of 1,000,000 cells (four a row: a styled number, a shared-string
 // index, a formula with its value, a plain number) and a package holding it, then times (CPU
 // medians of 5 runs, with wall time and page faults): reading the part through OnReadC/OnReadRow
-// with handlers keeping nothing, beside the bare streaming reader walking it; the package read
+// with handlers keeping nothing (plain cells read directly, and all through the element rules),
+// beside the bare streaming reader walking it; the package read
 // into a workbook, every cell kept in the cell store by the package reader's own handlers,
 // beside opening the package with the same zip layer, inflating the sheet and walking it bare;
 // writing the part back through OnWriteRow/OnWriteC from cells kept in a compact buffer. Once:
@@ -180,10 +181,12 @@ TCount Read(const std::string& APath, TSheet& ASheet) {
     return r;
 }
 
-// The schema classes with handlers that keep nothing: the cost of reading alone.
-TCount EventsOnly(const std::string& APath) {
+// The schema classes with handlers that keep nothing: the cost of reading alone. ADirect off:
+// every cell through the element rules, none read directly (as before the direct reading).
+TCount EventsOnly(const std::string& APath, bool ADirect = true) {
     auto t0 = Clock::now();
     sml::TVRKDocXLSX doc;
+    doc.Reader().SetDirectReading(ADirect);
     TCount r;
     doc.Worksheet().FSheetData.FRow.FOnReadC = [&r](TVRKBase* ASender) {
         ++r.Cells;
@@ -266,6 +269,8 @@ int main(int argc, char** argv) {
     auto none = [] {};
     measure::TStats events = measure::Run(
         "events", kRuns, none, [&] { got = EventsOnly(part); }, result, ok);
+    measure::TStats rules = measure::Run(
+        "rules", kRuns, none, [&] { got = EventsOnly(part, false); }, result, ok);
     measure::TStats bare = measure::Run(
         "bare", kRuns, none, [&] { got = Bare(part); }, result, ok);
     std::unique_ptr<xls::TTabulon5> book;
@@ -302,7 +307,7 @@ int main(int argc, char** argv) {
     TPeer js = Peer("node " + here + "/sheetjs_sheet.js " + pkg + " " + dir + " 2>/dev/null");
 
     std::printf("part: %zu bytes, %s\n", xml.size(), bare.Result.c_str());
-    measure::Print("events", {events, bare}, ok);
+    measure::Print("events", {events, rules, bare}, ok);
     measure::Print("package", {kept, barePkg}, ok);
     measure::Print("write", {written}, ok);
     bool agree = ok && ours.Text() == bare.Result && written.Result == bare.Result;
@@ -325,9 +330,9 @@ int main(int argc, char** argv) {
     if (bestRead > 0)
         std::printf("fastest peer / ours (wall): read %.2f, write %.2f (target 3)\n",
                     bestRead / readSeconds, bestWrite / writeSeconds);
-    std::printf("cpu: events / bare reader %.2f (target 1.3); package read keeping every cell / "
-                "bare package walk %.2f\n",
-                events.CpuMs / bare.CpuMs, kept.CpuMs / barePkg.CpuMs);
+    std::printf("cpu: events / bare reader %.2f (target 1.3; every cell through the element "
+                "rules %.2f); package read keeping every cell / bare package walk %.2f\n",
+                events.CpuMs / bare.CpuMs, rules.CpuMs / bare.CpuMs, kept.CpuMs / barePkg.CpuMs);
     std::printf("results %s\n", agree ? "agree" : "DIFFER");
     std::filesystem::remove_all(dir);
     return agree ? 0 : 1;

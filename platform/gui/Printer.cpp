@@ -8,6 +8,7 @@
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -15,6 +16,30 @@
 namespace gui {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The print server's client library, loaded with the first job handed to it: the program does
+// not link it, so a start does not pay for loading it and the libraries it brings.
+struct TCups {
+    decltype(&::cupsPrintFile) PrintFile = nullptr;
+    decltype(&::cupsLastErrorString) LastErrorString = nullptr;
+};
+
+const TCups& Cups() {
+    static const TCups api = [] {
+        TCups c;
+        if (void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
+            c.PrintFile = reinterpret_cast<decltype(c.PrintFile)>(dlsym(lib, "cupsPrintFile"));
+            c.LastErrorString =
+                reinterpret_cast<decltype(c.LastErrorString)>(dlsym(lib, "cupsLastErrorString"));
+        }
+        return c;
+    }();
+    return api;
+}
+
+} // namespace
 
 TPrinterService::TPrinterService()
     : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
@@ -109,10 +134,16 @@ void TPrinterService::EndDoc() {
         FJobFile.clear();
         return;
     }
-    const int job = cupsPrintFile(FPrinterName.c_str(), FJobFile.c_str(),
-                                  FDocName.empty() ? "Zorvand" : FDocName.c_str(), 0, nullptr);
+    const TCups& cups = Cups();
+    if (!cups.PrintFile || !cups.LastErrorString) {
+        Discard();
+        throw EPrintJobRefused(FPrinterName,
+                               "the print server's library libcups.so.2 cannot be loaded");
+    }
+    const int job = cups.PrintFile(FPrinterName.c_str(), FJobFile.c_str(),
+                                   FDocName.empty() ? "Zorvand" : FDocName.c_str(), 0, nullptr);
     Discard();
-    if (job <= 0) throw EPrintJobRefused(FPrinterName, cupsLastErrorString());
+    if (job <= 0) throw EPrintJobRefused(FPrinterName, cups.LastErrorString());
 }
 
 void TPrinterService::Abort() {

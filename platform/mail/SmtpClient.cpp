@@ -1,14 +1,16 @@
 // Sending one mail through libcurl's SMTP.
 #include "platform/mail/SmtpClient.h"
 
+#define CURL_DISABLE_TYPECHECK // calls go through the pointers loaded below
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <sys/socket.h>
 
 namespace mail {
@@ -45,9 +47,46 @@ struct TTransferState {
 
 namespace {
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, loaded with the first connection: the program does not link it, so a start does not
+// pay for loading it and the many libraries it brings. Throws ESmtpError when it is missing.
+struct TCurl {
+    decltype(&::curl_global_init) global_init;
+    decltype(&::curl_easy_init) easy_init;
+    decltype(&::curl_easy_cleanup) easy_cleanup;
+    decltype(&::curl_easy_setopt) easy_setopt;
+    decltype(&::curl_easy_perform) easy_perform;
+    decltype(&::curl_easy_getinfo) easy_getinfo;
+    decltype(&::curl_easy_strerror) easy_strerror;
+    decltype(&::curl_slist_append) slist_append;
+    decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+template <class F> bool Resolve(void* lib, const char* name, F& fn) {
+    fn = reinterpret_cast<F>(dlsym(lib, name));
+    return fn != nullptr;
+}
+
+const TCurl& Curl() {
+    static const std::optional<TCurl> api = []() -> std::optional<TCurl> {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        TCurl c{};
+        if (!lib || !Resolve(lib, "curl_global_init", c.global_init) ||
+            !Resolve(lib, "curl_easy_init", c.easy_init) ||
+            !Resolve(lib, "curl_easy_cleanup", c.easy_cleanup) ||
+            !Resolve(lib, "curl_easy_setopt", c.easy_setopt) ||
+            !Resolve(lib, "curl_easy_perform", c.easy_perform) ||
+            !Resolve(lib, "curl_easy_getinfo", c.easy_getinfo) ||
+            !Resolve(lib, "curl_easy_strerror", c.easy_strerror) ||
+            !Resolve(lib, "curl_slist_append", c.slist_append) ||
+            !Resolve(lib, "curl_slist_free_all", c.slist_free_all))
+            return std::nullopt;
+        c.global_init(CURL_GLOBAL_DEFAULT);
+        return c;
+    }();
+    if (!api)
+        throw ESmtpError(ESmtpError::TKind::Connect,
+                         "The mail library libcurl (libcurl.so.4) cannot be loaded");
+    return *api;
 }
 
 size_t ReadData(char* buffer, size_t size, size_t count, void* user) {
@@ -174,8 +213,8 @@ size_t Discard(char*, size_t size, size_t count, void*) {
 }
 
 struct TCurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(CURL* c) const { Curl().easy_cleanup(c); }
+    void operator()(curl_slist* l) const { Curl().slist_free_all(l); }
 };
 
 } // namespace
@@ -227,41 +266,41 @@ std::string TSmtpClient::Url() const {
 // One transfer on a fresh handle with the connection, TLS and progress settings; throws
 // ESmtpError unless it ends well. `configure` adds what the transfer does.
 void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& configure) {
-    GlobalInit();
-    std::unique_ptr<CURL, TCurlFree> curl(curl_easy_init());
+    Curl();
+    std::unique_ptr<CURL, TCurlFree> curl(Curl().easy_init());
     if (!curl) throw ESmtpError(TKind::Connect, "Cannot start the mail transfer");
     char error[CURL_ERROR_SIZE] = {};
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, Url().c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(FSettings.ConnectTimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(FSettings.StallTimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(FSettings.StallTimeoutSeconds));
+    Curl().easy_setopt(c, CURLOPT_URL, Url().c_str());
+    Curl().easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    Curl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(FSettings.ConnectTimeoutSeconds));
+    Curl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(FSettings.StallTimeoutSeconds));
+    Curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(FSettings.StallTimeoutSeconds));
     const bool tls = FSettings.Security != TSmtpSecurity::None;
-    curl_easy_setopt(c, CURLOPT_USE_SSL, tls ? long(CURLUSESSL_ALL) : long(CURLUSESSL_NONE));
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!FSettings.CaFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, FSettings.CaFile.c_str());
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(c, CURLOPT_PREREQFUNCTION, Connected);
-    curl_easy_setopt(c, CURLOPT_PREREQDATA, &t);
-    curl_easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SocketOpened);
-    curl_easy_setopt(c, CURLOPT_SOCKOPTDATA, &t);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, Debug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &t);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L); // the debug callback sees the replies only then
+    Curl().easy_setopt(c, CURLOPT_USE_SSL, tls ? long(CURLUSESSL_ALL) : long(CURLUSESSL_NONE));
+    Curl().easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!FSettings.CaFile.empty()) Curl().easy_setopt(c, CURLOPT_CAINFO, FSettings.CaFile.c_str());
+    Curl().easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+    Curl().easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    Curl().easy_setopt(c, CURLOPT_PREREQFUNCTION, Connected);
+    Curl().easy_setopt(c, CURLOPT_PREREQDATA, &t);
+    Curl().easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, SocketOpened);
+    Curl().easy_setopt(c, CURLOPT_SOCKOPTDATA, &t);
+    Curl().easy_setopt(c, CURLOPT_DEBUGFUNCTION, Debug);
+    Curl().easy_setopt(c, CURLOPT_DEBUGDATA, &t);
+    Curl().easy_setopt(c, CURLOPT_VERBOSE, 1L); // the debug callback sees the replies only then
     configure(c);
 
     t.StallLimit = std::chrono::seconds(std::max(1, FSettings.StallTimeoutSeconds));
     t.LastActivity = std::chrono::steady_clock::now();
     t.Status(TSmtpStatus::Resolving);
-    const CURLcode code = FAborted ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
+    const CURLcode code = FAborted ? CURLE_ABORTED_BY_CALLBACK : Curl().easy_perform(c);
     if (t.Connected) t.Status(TSmtpStatus::Disconnecting);
     Close(c, code == CURLE_OK);
     curl.reset();
@@ -276,7 +315,7 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     // The server's own words where it refused or answered out of form.
     std::string reply = t.Refusal;
     if (reply.empty() && code == CURLE_WEIRD_SERVER_REPLY) reply = t.OutOfForm;
-    throw ESmtpError(kind, error[0] ? std::string(error) : curl_easy_strerror(code), reply);
+    throw ESmtpError(kind, error[0] ? std::string(error) : Curl().easy_strerror(code), reply);
 }
 
 // Ends the connection before the handle goes. After a mail went, QUIT is said and its answer
@@ -285,12 +324,12 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
 void TSmtpClient::Close(void* handle, bool ok) {
     CURL* c = static_cast<CURL*>(handle);
     if (ok) {
-        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                         long(std::min(FSettings.StallTimeoutSeconds, 3)));
+        Curl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                           long(std::min(FSettings.StallTimeoutSeconds, 3)));
         return;
     }
     curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+    if (Curl().easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
         socket != CURL_SOCKET_BAD)
         ::shutdown(socket, SHUT_RDWR);
 }
@@ -301,7 +340,7 @@ void TSmtpClient::Send(const TMailMessage& message) {
     const std::string data = BuildMimeMessage(message, MailDateNow());
     const std::string from = "<" + message.From.Address + ">";
     std::unique_ptr<curl_slist, TCurlFree> rcpt(
-        curl_slist_append(nullptr, ("<" + message.To.Address + ">").c_str()));
+        Curl().slist_append(nullptr, ("<" + message.To.Address + ">").c_str()));
     TTransferState t;
     t.Data = &data;
     t.Aborted = &FAborted;
@@ -309,15 +348,15 @@ void TSmtpClient::Send(const TMailMessage& message) {
     t.OnProgress = &OnProgress;
     Perform(t, [&](CURL* c) {
         if (FSettings.Auth) {
-            curl_easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
-            curl_easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
+            Curl().easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
+            Curl().easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
         }
-        curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
-        curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
-        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-        curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadData);
-        curl_easy_setopt(c, CURLOPT_READDATA, &t);
+        Curl().easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+        Curl().easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+        Curl().easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        Curl().easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+        Curl().easy_setopt(c, CURLOPT_READFUNCTION, ReadData);
+        Curl().easy_setopt(c, CURLOPT_READDATA, &t);
     });
 }
 
@@ -331,11 +370,11 @@ void TSmtpClient::TestConnection() {
     t.OnProgress = &OnProgress;
     Perform(t, [this](CURL* c) {
         if (FSettings.Auth) {
-            curl_easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
-            curl_easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
+            Curl().easy_setopt(c, CURLOPT_USERNAME, FSettings.Account.c_str());
+            Curl().easy_setopt(c, CURLOPT_PASSWORD, FSettings.Password.c_str());
         }
-        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+        Curl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+        Curl().easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
     });
 }
 

@@ -93,6 +93,7 @@ std::int64_t TVrkReadXML::LoadFromStream(rtl::TStream* AStream, bool ARestore) {
         FOpenStarts.clear();
         FStop = FStopped = false;
         FSuspended = false;
+        FDirectBytes = 0;
     } else if (!FSuspended) {
         return FBase + static_cast<std::int64_t>(FDataEnd);
     }
@@ -191,6 +192,15 @@ TVrkReadXML::TStep TVrkReadXML::Step() {
     const char* end = FBuf.get() + FDataEnd;
     FConstructIdx = FPos;
     if (*p != '<') return CharData(p, end);
+    if (FDirect) {
+        const char* q = ReadDirect(p, end);
+        if (q != p) {
+            FDirectBytes += q - p;
+            FPos = static_cast<std::size_t>(q - FBuf.get());
+            AfterEndTag(); // a stop asked for by the last event taken
+            return TStep::Done;
+        }
+    }
     if (end - p < 2) return TStep::NeedMore;
     switch (p[1]) {
     case '/':

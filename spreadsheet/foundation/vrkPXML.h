@@ -94,9 +94,29 @@ public:
     static constexpr int kMaxDepth = 256;
     std::size_t MaxConstruct = 256u << 20;
 
+    // Bytes that ReadDirect took since the read began (resumes included).
+    std::int64_t DirectBytes() const { return FDirectBytes; }
+
 protected:
     // Throws EVrkXmlError with the line and offset of AAt (default: the current construct).
     [[noreturn]] void Fail(const std::string& AMessage, const char* AAt = nullptr);
+
+    // A derived reader may take plain content straight from the buffer, without the callbacks:
+    // while FDirect is set, ReadDirect is asked at each '<' between constructs with the data
+    // [p, end) and returns how far it took it (p: nothing, the construct is read as usual). What
+    // it takes must be whole and balanced: every element it opens also ends in it, so the open
+    // elements stay as they were; it takes only what it would read as the callbacks would, and
+    // leaves a construct that the data cuts off. It returns after the event in which a handler
+    // asked to stop or abort (the read then stops as after an end tag).
+    virtual const char* ReadDirect(const char* p, const char* /*end*/) { return p; }
+    bool FDirect = false;
+    // The innermost open element's name as written (prefix included), and how many are open.
+    std::string_view OpenName() const {
+        return FOpenStarts.empty() ? std::string_view()
+                                   : std::string_view(FOpenNames).substr(FOpenStarts.back());
+    }
+    std::size_t OpenDepth() const { return FOpenStarts.size(); }
+    bool StopRequested() const { return FStop; }
 
 private:
     enum class TStep { Done, NeedMore };
@@ -142,6 +162,7 @@ private:
     int FAttrCount = 0;
     bool FAttrQualified = false;
     std::unique_ptr<TVrkXMLAttributeList> FAttrList;
+    std::int64_t FDirectBytes = 0;
     std::string FTextBuf, FScratch;
 
     // Names of the open elements, concatenated, with their start offsets.

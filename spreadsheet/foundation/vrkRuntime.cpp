@@ -383,6 +383,7 @@ TVRKReader::TVRKReader(TVrkPErrors* AErrors, TVRKBase* ARoot, const TVrkNamespac
 
 void TVRKReader::Reset(TVRKBase* ARoot) {
     FCurrent = ARoot;
+    FDirect = false;
     FStack.clear();
     FBindings.clear();
     ++FBindingsGeneration;
@@ -645,7 +646,7 @@ void TVRKReader::Dispatch() {
     TVRKBase* next = FCurrent->HandleElement(*this);
     if (next) {
         FStack.push_back({FCurrent, TFrame::Element});
-        FCurrent = next;
+        SetCurrent(next);
         if (Attributes().Count() > 0) next->ReadAttributes(*this);
         return;
     }
@@ -755,6 +756,15 @@ void TVRKReader::EndTag() {
         if (TagView() == "AlternateContent") FChoiceTaken.pop_back();
         return;
     }
-    FCurrent = open.Parent;
+    SetCurrent(open.Parent);
     FCurrent->AfterTag(*this);
+}
+
+const char* TVRKReader::ReadDirect(const char* p, const char* end) {
+    // Only where the rules are plain: not in a subtree skipped or captured, nor directly inside
+    // mc:AlternateContent or one of its branches.
+    if (FSkipDepth > 0 || FCaptureDepth > 0 || FStack.empty() ||
+        FStack.back().Kind != TFrame::Element || StopRequested())
+        return p;
+    return FCurrent->ReadDirect(*this, p, end);
 }

@@ -224,6 +224,11 @@ public:
     // The element's text content, for the types that have some (they hold it in FContent);
     // nullptr for the others.
     virtual const std::string* ContentText() const { return nullptr; }
+    // For an element with many plain children (a row's cells; FReadsDirect set): reads such
+    // children straight from the part's bytes [p, end), giving each the fields, reports and
+    // events the rules would give it, and returns how far it got (p: the next construct is read
+    // by the rules). See TVrkReadXML::ReadDirect for what it may take.
+    virtual const char* ReadDirect(TVRKReader&, const char* p, const char*) { return p; }
 
     bool Available() const { return (FAssigneds & xaRead) != 0; }
     bool Assigned() const { return FAssigneds != 0; }
@@ -240,6 +245,8 @@ public:
     TVrkAssigneds FAssigneds = 0;
     // The element was read from a part (kept by CheckAssigned, reset by Clear).
     bool FWasRead = false;
+    // The reader asks ReadDirect for the element's children (set by its class).
+    bool FReadsDirect = false;
     // Free for the holder's use (the chart part stamps the reading order of its axes); not
     // read, written or copied.
     std::int32_t FTag = 0;
@@ -325,7 +332,7 @@ template <class T> class TVRKBaseObjectList {
 public:
     explicit TVRKBaseObjectList(TVRKDocBase* AOwner) : FOwner(AOwner) {}
     T* Add() {
-        if constexpr (requires(T& AItem) { AItem.Clear(); }) {
+        if constexpr (requires(T & AItem) { AItem.Clear(); }) {
             if (!FSpare.empty()) { // an item ClearKeep kept, as good as a new one once cleared
                 FItems.push_back(std::move(FSpare.back()));
                 FSpare.pop_back();
@@ -517,8 +524,29 @@ public:
     }
     // Reports an attribute the element does not know.
     void UnknownAttribute(const TVrkAttr& AAttr);
+
     // Reports a value that does not convert (units that report them).
     void InvalidValue(std::string_view AName, std::string_view AText);
+
+    // For a ReadDirect: room for the ACount attributes of a start tag it read (unprefixed names,
+    // values needing no decoding), which Attrs() gives until the next tag.
+    TVrkAttr* DirectAttrs(std::size_t ACount) {
+        if (FAttrs.size() < ACount) FAttrs.resize(ACount);
+        FAttrsDone = true;
+        FAttrCount = ACount;
+        return FAttrs.data();
+    }
+    // Off: every element goes through the rules, none is read directly (for comparing both).
+    void SetDirectReading(bool AOn) {
+        FDirectReading = AOn;
+        FDirect = AOn && FNamespaces && FCurrent && FCurrent->FReadsDirect;
+    }
+    using TVrkReadXML::OpenDepth;
+    using TVrkReadXML::OpenName;
+    using TVrkReadXML::StopRequested;
+
+protected:
+    const char* ReadDirect(const char* p, const char* end) override;
 
 private:
     enum class TFrame : std::uint8_t { Element, Transparent };
@@ -550,8 +578,14 @@ private:
     void CaptureEnd();
     void CaptureName(std::string_view AName, bool AElement);
     void Dispatch();
+    // Makes AElement the one that takes the next children.
+    void SetCurrent(TVRKBase* AElement) {
+        FCurrent = AElement;
+        FDirect = FDirectReading && AElement->FReadsDirect;
+    }
 
     TVRKBase* FCurrent;
+    bool FDirectReading = true;
     std::vector<TOpen> FStack;
     TVrkPErrors* FErrors;
     const TVrkNamespaceTable* FNamespaces;

@@ -37,11 +37,23 @@ std::size_t DataOffset(std::uint8_t options) {
 
 // A text as code units: ASCII is viewed in place; other texts are converted into `latin`
 // (all units <= 255) or `wide`.
+// Whether every byte is below 0x80, eight at a time.
+bool IsAscii(std::string_view s) {
+    const char* p = s.data();
+    std::size_t n = s.size();
+    std::uint64_t any = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        any |= w;
+    }
+    for (; n > 0; ++p, --n)
+        any |= static_cast<unsigned char>(*p);
+    return (any & 0x8080808080808080ull) == 0;
+}
+
 TXLSUnits MakeUnits(std::string_view s, std::string& latin, std::u16string& wide) {
-    bool ascii = true;
-    for (char c : s)
-        ascii &= static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return {reinterpret_cast<const std::uint8_t*>(s.data()), nullptr, s.size()};
+    if (IsAscii(s)) return {reinterpret_cast<const std::uint8_t*>(s.data()), nullptr, s.size()};
     wide = rtl::Utf8ToUtf16(s);
     bool narrow = true;
     for (char16_t c : wide)

@@ -226,10 +226,12 @@ void TXc12Font::Assign(const TXc12RunProperties* ARPr) {
 }
 
 bool TXc12Font::Equal(const TXc12Font& A) const {
-    return rtl::UpperCase(Name) == rtl::UpperCase(A.Name) && Charset == A.Charset &&
-           Family == A.Family && Style == A.Style && Underline == A.Underline &&
-           SubSuperscript == A.SubSuperscript && Xc12ColorEqual(Color, A.Color) && Size == A.Size &&
-           Scheme == A.Scheme;
+    // The numbers first and the names' letter case folded last: fonts are compared with every
+    // font of the style sheet while rich text is read, and most differ in a number.
+    return Charset == A.Charset && Family == A.Family && Style == A.Style &&
+           Underline == A.Underline && SubSuperscript == A.SubSuperscript && Size == A.Size &&
+           Scheme == A.Scheme && Xc12ColorEqual(Color, A.Color) &&
+           (Name == A.Name || rtl::UpperCase(Name) == rtl::UpperCase(A.Name));
 }
 
 uint64_t TXc12Font::CalcHash() const {

@@ -208,7 +208,7 @@ class Unit:
         for key in c:
             if key not in ("name", "schema", "ns", "attributes", "children", "custom", "fields",
                            "methods", "always_written", "elements", "content", "any_order",
-                           "choice", "base", "include", "wrap", "keep_attributes"):
+                           "choice", "base", "include", "wrap", "keep_attributes", "direct"):
                 s.fail(f"class {name}: unknown key {key}", name, key)
         for m in c.get("custom", []) + c.get("wrap", []):
             if m not in METHODS:
@@ -467,6 +467,8 @@ def gen_class(u, name):
         h.append("    bool KeepsAnyChild() const override { return true; }")
     if has_content:
         h.append("    const std::string* ContentText() const override { return &FContent; }")
+    if c.get("direct"):
+        h.append("    const char* ReadDirect(TVRKReader& AReader, const char* p, const char* end) override;")
     keeps_alt = keeps_alternate(u, name)
     kept_list = next((k for k in kids if k["form"] == "mixed" and k.get("keep")), None)
     if keeps_alt or (kept_list and u.keep_alternate):
@@ -562,7 +564,8 @@ def gen_class(u, name):
     for k in kids:
         if k["form"] in ("single", "list", "streamed", "group", "groups"):
             inits.append(f"{k['field']}(AOwner)")
-    s.append(f"{name}::{name}(TVRKDocBase* AOwner) : {', '.join(inits)} {{}}")
+    body = " FReadsDirect = true; " if c.get("direct") else ""
+    s.append(f"{name}::{name}(TVRKDocBase* AOwner) : {', '.join(inits)} {{{body}}}")
     s.append("")
     # CheckAssigned
     if "CheckAssigned" not in custom:

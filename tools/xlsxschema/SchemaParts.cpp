@@ -83,6 +83,7 @@ bool TSchemaPart::Load(const std::string& ABytes) {
     }
     FSml = std::make_unique<sml::TVRKDocXLSX>();
     FSml->Errors().SetErrorEvent(report);
+    FSml->Reader().SetDirectReading(DirectReading);
     sml::TVRKDocXLSX* doc = FSml.get();
     doc->Sst().FOnReadSi = [this, doc](TVRKBase* ASender) {
         FStrings.push_back(std::make_unique<sml::TCT_Rst>(doc));

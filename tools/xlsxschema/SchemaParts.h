@@ -30,6 +30,9 @@ public:
     std::vector<std::pair<std::string, int>> Counts() const;
 
     std::vector<std::string> Reports;
+    // Off: the SpreadsheetML parts are read without the direct reading of plain cells (to
+    // compare both).
+    bool DirectReading = true;
 
 private:
     std::unique_ptr<sml::TVRKDocXLSX> FSml;

@@ -1,5 +1,6 @@
 // xlsxschema PART.xml [-o OUT.xml]
-// xlsxschema --batch LIST      (each line of LIST: IN.xml TAB OUT.xml; one line of result each)
+// xlsxschema --batch LIST [--rules]   (each line of LIST: IN.xml TAB OUT.xml; one line of
+//                               result each; --rules: no plain cell read directly, to compare)
 // xlsxschema --events SHEET.xml (a worksheet part read through its events, nothing kept: the
 //                               rows, cells and the process's peak memory in KB)
 // Reads a SpreadsheetML part (workbook, styles, shared strings, worksheet, chart sheet, dialog
@@ -21,7 +22,7 @@
 namespace {
 
 // Many parts in one run (the corpus test): "ok N" (N reports), "unknown" or "error: TEXT".
-int Batch(const std::string& AList) {
+int Batch(const std::string& AList, bool ADirect) {
     std::ifstream list(AList);
     std::string line;
     while (std::getline(list, line)) {
@@ -29,6 +30,7 @@ int Batch(const std::string& AList) {
         if (tab == std::string::npos) continue;
         try {
             TSchemaPart part;
+            part.DirectReading = ADirect;
             if (!part.Load(rtl::ReadFileBytes(line.substr(0, tab)))) {
                 std::printf("unknown\n");
                 continue;
@@ -59,7 +61,9 @@ int Events(const std::string& APath) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return Batch(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return Batch(argv[2], true);
+    if (argc == 4 && std::strcmp(argv[1], "--batch") == 0 && std::strcmp(argv[3], "--rules") == 0)
+        return Batch(argv[2], false);
     if (argc == 3 && std::strcmp(argv[1], "--events") == 0) try {
             return Events(argv[2]);
         } catch (const std::exception& e) {

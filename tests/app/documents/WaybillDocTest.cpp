@@ -7,6 +7,7 @@
 #include "tests/app/documents/DocTestEnv.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -133,6 +134,20 @@ TEST_F(DocTest, LeavingANumberEditFormatsItOrMarksIt) {
         EXPECT_EQ(edit->property("styleLookup").toString() == kEditStyleInvalid, c.Marked)
             << c.Edit;
     }
+    // The looks are drawn: a one-pixel border over the fill, the focus look while entered, the
+    // mark again when left; one style object serves every edit.
+    QLineEdit* marked = Edit("edC2R2");
+    const auto look = [&] {
+        const QImage image = marked->grab().toImage();
+        const int x = image.width() / 2;
+        return std::pair(image.pixelColor(x, 0).name(), image.pixelColor(x, 1).name());
+    };
+    EXPECT_EQ(look(), std::pair(QString("#d00000"), QString("#ffd6d6")));
+    FDoc->HandleEditEnter(marked);
+    EXPECT_EQ(look(), std::pair(QString("#4a90d9"), QString("#fff8c4")));
+    FDoc->HandleEditExit(marked);
+    EXPECT_EQ(look(), std::pair(QString("#d00000"), QString("#ffd6d6")));
+    EXPECT_EQ(marked->style(), Edit("edC6R1")->style());
     // A new document takes the mark away with the text.
     FDoc->NewDoc();
     EXPECT_EQ(Edit("edC2R2")->property("styleLookup").toString(), kEditStyle);

@@ -55,6 +55,17 @@ TEST_F(SST, PlainTextsShareAnIndexAndKeepTheirForm) {
     EXPECT_EQ(Sst.GetItemTextDef(99, "?"), "?");
 }
 
+TEST_F(SST, OneLetterBeyondASCIIAnywhereKeepsTheText) {
+    // An 8-bit and a 16-bit letter at each place of texts of 1 to 19 letters.
+    for (const char* letter : {"\xC3\xA5", "\xE2\x82\xAC"})
+        for (std::size_t len = 1; len < 20; ++len)
+            for (std::size_t at = 0; at < len; ++at) {
+                std::string text(len, 'a');
+                text.replace(at, 1, letter);
+                EXPECT_EQ(Sst.GetItemText(Sst.FileAddString(text)), text) << len << " " << at;
+            }
+}
+
 // A text that looks like an escape is kept as typed; the XML writer escapes it in the file.
 TEST_F(SST, KeepsTextsThatLookLikeEscapes) {
     for (const char* text : {"_x0041_", "_x00G1_", "_x0041", "a_x0041__x0042_"})

@@ -2,6 +2,7 @@
 // allocation per row or rich string once warm), the collections with their events, and what a
 // part keeps when it is written back.
 #include "platform/rtl/Streams.h"
+#include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 #include "tools/xlsxschema/SchemaParts.h"
 
@@ -262,8 +263,157 @@ TEST(WorksheetRows, NoAllocationPerRichStringOnceWarm) {
     };
     for (bool shared : {true, false}) {
         long small = count(1000, shared), large = count(5000, shared);
-        EXPECT_LE(large - small, 16) << (shared ? "shared: " : "inline: ") << small << " against "
-                                     << large;
+        EXPECT_LE(large - small, 16)
+            << (shared ? "shared: " : "inline: ") << small << " against " << large;
+    }
+}
+
+namespace {
+
+// A read of a worksheet with the direct reading of plain cells on or off: every event with the
+// flags of its element and the element as written, the reports, an XML error; AStopEachCell
+// stops the read at each cell and resumes it.
+struct TTrace {
+    std::vector<std::string> Log;
+    std::int64_t DirectBytes = 0;
+};
+
+template <class T> std::string Dump(const char* AName, T& AItem) {
+    std::string head = std::string(AName) + " " + std::to_string(AItem.FAssigneds) +
+                       (AItem.FWasRead ? " read " : " ");
+    rtl::TMemoryStream m;
+    TVrkWriteXML w;
+    w.SaveToStream(&m);
+    AItem.CheckAssigned();
+    VrkWriteChild(w, AItem, AName);
+    w.Flush();
+    const std::string& text = m.DataString();
+    return head + text.substr(text.find("?>") + 2); // without the declaration
+}
+
+TTrace Trace(const std::string& AXml, bool ADirect, bool AStopEachCell) {
+    TTrace t;
+    sml::TVRKDocXLSX doc;
+    doc.Reader().SetDirectReading(ADirect);
+    doc.Errors().SetErrorEvent(
+        [&t](TVrkPErrors* AErrors) { t.Log.push_back("report " + AErrors->LastErrorText()); });
+    auto& data = doc.Worksheet().FSheetData;
+    data.FRow.FOnReadC = [&](TVRKBase* ASender) {
+        t.Log.push_back(Dump("c", *static_cast<sml::TCT_Cell*>(ASender)));
+        if (AStopEachCell) doc.Reader().RequestStop();
+    };
+    data.FOnReadRow = [&](TVRKBase* ASender) {
+        t.Log.push_back(Dump("row", *static_cast<sml::TCT_Row*>(ASender)));
+    };
+    rtl::TMemoryStream s(AXml);
+    try {
+        doc.LoadFromStream(s);
+        while (doc.Reader().Suspended()) {
+            t.Log.push_back("stop");
+            doc.LoadFromStream(s, true);
+        }
+    } catch (const EVrkXmlError& e) {
+        t.Log.push_back(std::string("error ") + e.what());
+    }
+    t.DirectBytes = doc.Reader().DirectBytes();
+    return t;
+}
+
+} // namespace
+
+TEST(WorksheetRows, CellsReadDirectlyGiveWhatTheRulesGive) {
+    // Each cell follows a plain one in a row; it is read directly or handed to the rules (which
+    // then read it as before), and either way every event, report and error is the rules' own.
+    struct TCase {
+        const char* Name;
+        std::string Cell;
+        bool Direct;
+    };
+    const std::vector<TCase> cases = {
+        {"number", "<c r=\"B1\" s=\"2\"><v>2.5</v></c>", true},
+        {"shared string", "<c r=\"B1\" t=\"s\"><v>7</v></c>", true},
+        {"shared formula",
+         "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B3\" si=\"65535\">A1*2</f><v>4</v></c>", true},
+        {"member of a shared formula", "<c r=\"B1\"><f t=\"shared\" si=\"0\"/></c>", true},
+        {"value before formula", "<c r=\"B1\"><v>4</v><f>A1</f></c>", true},
+        {"empty cells",
+         "<c r=\"B1\" s=\"4\"/><c r=\"C1\"></c><c r=\"D1\"><v/></c><c r=\"E1\"><f></f></c>", true},
+        {"unknown attribute", "<c r=\"B1\" foo=\"1\"><f bar=\"2\">A1</f><v>2</v></c>", true},
+        {"type not in the list", "<c r=\"B1\" t=\"max\" cm=\"1\" vm=\"2\" ph=\"1\"><v>1</v></c>",
+         true},
+        {"attributes of a value", "<c r=\"B1\"><v q=\"1\">2</v></c>", true},
+        {"blanks and quotes", "<c\n r=\"B1\"\t s='3' >\n  <v>2</v >\r\n</c\n>", true},
+        {"entities",
+         "<c r=\"B1\" t=\"str\"><f>IF(A1&gt;0,&quot;a&amp;b&quot;,\"\")</f><v>a&amp;b</v></c>",
+         true},
+        {"non-ASCII and escapes", "<c r=\"B1\" t=\"str\"><v>\xc3\x96l _x0041_\r\n</v></c>", true},
+        {"blank around equals", "<c r = \"B1\"><v>2</v></c>", false},
+        {"reference in an attribute", "<c r=\"B&#49;\"><v>2</v></c>", false},
+        {"prefixed attribute", "<c r=\"B1\" x14ac:q=\"1\" xmlns:x14ac=\"urn:q\"><v>2</v></c>",
+         false},
+        {"namespace rebound", "<c xmlns=\"urn:other\" r=\"B1\"><v>2</v></c>", false},
+        {"other prefix",
+         "<x:c xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "r=\"B1\"><x:v>2</x:v></x:c>",
+         false},
+        {"markup compatibility",
+         "<mc:AlternateContent "
+         "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><mc:Choice "
+         "Requires=\"q\"><c r=\"B1\"><v>2</v></c></mc:Choice><mc:Fallback><c "
+         "r=\"B1\"><v>3</v></c></mc:Fallback></mc:AlternateContent>",
+         false},
+        {"extension list of a cell",
+         "<c r=\"B1\"><v>2</v><extLst><ext uri=\"{C}\"><x:y xmlns:x=\"urn:x\"/></ext></extLst></c>",
+         false},
+        {"extension list of a row", "<extLst><ext uri=\"{R}\"/></extLst>", false},
+        {"inline string with runs",
+         "<c r=\"B1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t xml:space=\"preserve\"> a "
+         "</t></r></is></c>",
+         false},
+        {"CDATA", "<c r=\"B1\" t=\"str\"><v><![CDATA[<x>]]></v></c>", false},
+        {"comment", "<c r=\"B1\"><!-- c --><v>2</v></c>", false},
+        {"unknown child", "<c r=\"B1\"><vm>9</vm><v>1</v></c>", false},
+        {"two values", "<c r=\"B1\"><v>1</v><v>2</v></c>", false},
+        {"column in a row", "<col min=\"1\" max=\"2\"/>", false},
+        {"bad reference", "<c r=\"B1\"><v>&#0;</v></c>", false},
+        {"end tag of another element", "<c r=\"B1\"><v>1</f></c>", false},
+    };
+    const std::string first = "<c r=\"A1\" s=\"1\"><v>1</v></c>";
+    for (const TCase& k : cases) {
+        std::string xml = Sheet("<sheetData><row r=\"1\" spans=\"1:2\">" + first + k.Cell +
+                                "</row><row r=\"2\">" + first + "</row></sheetData>");
+        for (bool stop : {false, true}) {
+            TTrace rules = Trace(xml, false, stop), direct = Trace(xml, true, stop);
+            EXPECT_EQ(direct.Log, rules.Log) << k.Name;
+            EXPECT_EQ(rules.DirectBytes, 0) << k.Name;
+            // The second row's cell is read directly too, unless an error ended the read.
+            const bool ends = k.Name == std::string("end tag of another element") ||
+                              k.Name == std::string("bad reference");
+            const std::size_t taken =
+                (ends ? 1 : 2) * first.size() + (k.Direct ? k.Cell.size() : 0);
+            EXPECT_EQ(direct.DirectBytes, static_cast<std::int64_t>(taken)) << k.Name;
+        }
+    }
+}
+
+TEST(WorksheetRows, PrefixedAndIndentedPartsAreReadDirectly) {
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::vector<std::string> parts = {
+        "<x:worksheet xmlns:x=\"" + main +
+            "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" "
+            "t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\"><x:f>A1</x:f><x:v>0</x:v></x:c></x:row>"
+            "</x:sheetData></x:worksheet>",
+        "<worksheet xmlns=\"" + main +
+            "\" xmlns:x14ac=\"urn:x14ac\" xmlns:mc=\"http://schemas."
+            "openxmlformats.org/markup-compatibility/2006\" mc:Ignorable=\"x14ac\">\n <sheetData>\n"
+            "  <row r=\"1\" x14ac:dyDescent=\"0.25\">\n   <c r=\"A1\">\n    <v>1</v>\n   </c>\n"
+            "   <c r=\"B1\"><v>2</v></c>\n  </row>\n </sheetData>\n</worksheet>",
+    };
+    for (const std::string& xml : parts) {
+        TTrace rules = Trace(xml, false, false), direct = Trace(xml, true, false);
+        EXPECT_EQ(direct.Log, rules.Log) << xml;
+        EXPECT_EQ(direct.Log.size(), 3u) << xml;
+        EXPECT_GT(direct.DirectBytes, 40) << xml;
     }
 }
 

@@ -3,7 +3,8 @@
 external-link and docProps/app.xml part of the corpus through xlsxschema (rows, cells, columns,
 merged cells, hyperlinks and comments buffered and handed back) and compares the written part
 with its input under xmlcanon.py. Differences are listed, then counted by kind (where in the
-part they are).
+part they are). Each worksheet is also read with no plain cell read directly: both must write
+the same bytes with the same number of reports.
 
     corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR
 
@@ -53,6 +54,11 @@ def diff_kind(diff):
     return f"{where}: {what}"
 
 
+def same_bytes(a, b):
+    with open(a, "rb") as x, open(b, "rb") as y:
+        return x.read() == y.read()
+
+
 def main(argv):
     tool, corpus = argv[1], argv[2]
     files, status = xmlcanon.corpus_packages(corpus)
@@ -84,6 +90,19 @@ def main(argv):
         if r.returncode != 0 or len(results) != len(jobs):
             print(f"xlsxschema stopped after {len(results)} of {len(jobs)} parts: {r.stderr}")
             return 1
+        sheets = [j for j in jobs if j[2] == "worksheet"]
+        with open(os.path.join(tmp, "rules"), "w") as h:
+            h.writelines(f"{j[3]}\t{j[4]}.rules\n" for j in sheets)
+        r = subprocess.run([tool, "--batch", os.path.join(tmp, "rules"), "--rules"],
+                           capture_output=True, text=True)
+        by_rules = dict(zip((j[3] for j in sheets), r.stdout.splitlines()))
+        direct_differs = []
+        for (pkg, name, kind, src, out), res in zip(jobs, results):
+            if kind == "worksheet" and (by_rules.get(src) != res or (
+                    res.startswith("ok") and not same_bytes(out, out + ".rules"))):
+                direct_differs.append(f"{pkg} {name}")
+        for d in direct_differs:
+            print("direct reading differs:", d)
         for (pkg, name, kind, src, out), res in zip(jobs, results):
             total[kind] = total.get(kind, 0) + 1
             if not res.startswith("ok"):
@@ -101,7 +120,7 @@ def main(argv):
         print(f"kind: {n} x {k}")
     for c in crashes:
         print("failed:", c)
-    failed = bool(crashes)
+    failed = bool(crashes) or bool(direct_differs)
     for kind, n in sorted(total.items()):
         share = ok.get(kind, 0) / n
         print(f"{kind}: {ok.get(kind, 0)}/{n} equal ({share:.1%}, floor {FLOOR[kind]:.0%})")

@@ -1,7 +1,7 @@
 // Fuzz loop of the schema parts: mutated workbook, styles, shared-strings, worksheet, comments,
 // table, chart-sheet, external-link and extended-properties parts must read or raise an XML error,
 // never crash; what was read must be written as a part that reads back and writes the same text
-// again.
+// again; a row's plain cells read directly must give what the rules give.
 //   fuzz_schema [iterations] [seed]
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -77,6 +77,11 @@ const std::vector<std::string> kSeeds = {
     "zoomScale=\"90\" workbookViewId=\"0\"/></sheetViews><sheetProtection password=\"CC1A\" "
     "content=\"1\"/><pageSetup orientation=\"landscape\"/><drawing r:id=\"rId1\"/>"
     "</chartsheet>",
+    "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<x:sheetData><x:row r=\"1\"><x:c r=\"A1\" s=\"1\"><x:v>1</x:v></x:c><x:c r=\"B1\" "
+    "t='str'>\n <x:f t=\"shared\" ref=\"B1:B2\" si=\"0\">A1&amp;\"x\"</x:f><x:v>1x</x:v></x:c>"
+    "<x:c r=\"C1\"/></x:row><x:row r=\"2\"><x:c r=\"B2\"><x:f t=\"shared\" si=\"0\"/></x:c>"
+    "</x:row></x:sheetData></x:worksheet>",
     "<x:externalLink xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
     "<x:externalBook r:id=\"rId1\"><x:sheetNames><x:sheetName val=\"S\"/></x:sheetNames>"
@@ -108,6 +113,11 @@ const std::vector<std::string> kFragments = {"<",
                                              "<c r=\"A1\">",
                                              "</c>",
                                              "<v>",
+                                             "</v>",
+                                             "<f>",
+                                             "</f>",
+                                             "<c r=\"B1\" s=\"2\"/>",
+                                             " t=\"s\"",
                                              "<font>",
                                              "</font>",
                                              "<b/>",
@@ -127,17 +137,37 @@ const std::vector<std::string> kFragments = {"<",
                                              "val=\"",
                                              "rgb=\"ZZ\" "};
 
-// Reads AInput; when it reads, returns the written part (empty when it does not read).
-std::string Written(const std::string& AInput, bool& ARead) {
+// Reads AInput (plain cells read directly or not); when it reads, returns the written part
+// (empty when it does not read) and the reports, else the XML error.
+std::string WrittenAs(const std::string& AInput, bool& ARead, bool ADirect, std::string& AReports) {
     ARead = false;
     TSchemaPart part;
+    part.DirectReading = ADirect;
     try {
         if (!part.Load(AInput)) return {};
-    } catch (const EVrkXmlError&) {
+    } catch (const EVrkXmlError& e) {
+        AReports = e.what();
         return {};
     }
     ARead = true;
+    for (const std::string& r : part.Reports)
+        AReports += r + "\n";
     return part.Save();
+}
+
+// The written part; stops the loop when reading the plain cells directly gives anything other
+// than the rules give.
+std::string Written(const std::string& AInput, bool& ARead) {
+    std::string reports, rulesReports;
+    bool rulesRead = false;
+    std::string out = WrittenAs(AInput, ARead, true, reports);
+    if (WrittenAs(AInput, rulesRead, false, rulesReports) != out || rulesRead != ARead ||
+        rulesReports != reports) {
+        std::fprintf(stderr, "fuzz_schema: direct reading differs from the rules on:\n%s\n",
+                     AInput.c_str());
+        std::abort();
+    }
+    return out;
 }
 
 } // namespace
