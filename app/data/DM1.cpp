@@ -165,7 +165,8 @@ void TDM1::SetDataPath(const std::string& path) {
     ProgDocPath = ProgDataPath = Folder(path);
 }
 
-bool TDM1::VerifyDatabase(const std::string& folder) {
+bool TDM1::VerifyDatabase(const std::string& folder,
+                          const std::function<void(rtl::TNewFileSet&)>& alsoNew) {
     const std::string dir = Folder(folder);
     MakeFolder(dir);
     rtl::TNewFileSet files; // the new tables go in place together, with one sync
@@ -175,6 +176,7 @@ bool TDM1::VerifyDatabase(const std::string& folder) {
     if (!HasFile(dir + "Zorvand", "Doc.dat")) CreateTablesWaybill(dir + "Zorvand/", &files);
     if (!HasFile(dir + "CMR", "Doc.dat")) CreateTablesCMR(dir + "CMR/", &files);
     if (!HasFile(dir + "Eget", "Doc.dat")) CreateTablesDeliveryNote(dir + "Eget/", &files);
+    if (alsoNew) alsoNew(files);
     files.Commit();
     return true;
 }

@@ -46,18 +46,22 @@ std::vector<std::string> CarriedTemplateFiles() {
     return names;
 }
 
-std::vector<std::string> InstallTemplates(const std::string& AFolder) {
+void AddMissingTemplates(const std::string& AFolder, rtl::TNewFileSet& AFiles) {
     namespace fs = std::filesystem;
-    std::vector<std::string> copied;
     std::error_code ec;
-    if (AFolder.empty() || !fs::is_directory(AFolder, ec)) return copied;
-    rtl::TNewFileSet files; // written together, with one sync for the set
+    if (AFolder.empty() || !fs::is_directory(AFolder, ec)) return;
     for (const std::string& name : CarriedTemplateFiles()) {
         const fs::path target = fs::path(AFolder) / name;
         if (fs::exists(target, ec) || ec) continue; // the user's own file stays
-        files.Write(target.string(), ReadResource(name));
+        AFiles.Write(target.string(), ReadResource(name));
     }
+}
+
+std::vector<std::string> InstallTemplates(const std::string& AFolder) {
+    rtl::TNewFileSet files; // written together, with one sync for the set
+    AddMissingTemplates(AFolder, files);
+    std::vector<std::string> copied;
     for (const std::string& path : files.Commit())
-        copied.push_back(fs::path(path).filename().string());
+        copied.push_back(std::filesystem::path(path).filename().string());
     return copied;
 }

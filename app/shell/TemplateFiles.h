@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace rtl {
+class TNewFileSet;
+}
+
 // File names of the carried files ("QvWaybill.svg", ..., "email_template.txt",
 // "CMRLanguages.xlsx"), sorted.
 std::vector<std::string> CarriedTemplateFiles();
@@ -13,3 +17,5 @@ std::vector<std::string> CarriedTemplateFiles();
 // that name in the folder is the user's and is never overwritten. A missing folder copies
 // nothing. Throws rtl::Exception when a file cannot be written; none of them is then copied.
 std::vector<std::string> InstallTemplates(const std::string& AFolder);
+// The same as part of a set of new files that the caller commits (the first start's tables).
+void AddMissingTemplates(const std::string& AFolder, rtl::TNewFileSet& AFiles);

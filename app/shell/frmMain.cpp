@@ -27,6 +27,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
 #include "ui_frmMain.h"
@@ -147,7 +148,12 @@ void TfrmMain::OpenDatabase() {
     // missing (an unmounted share) is asked for below, never made and filled with empty tables.
     std::error_code ec;
     if (ProgDataPath == app::ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
-        gui::Guard([this] { FDM1->VerifyDatabase(ProgDataPath); });
+        gui::Guard([this] {
+            // A first start's templates join its new tables: one set, one sync.
+            FDM1->VerifyDatabase(ProgDataPath, [](rtl::TNewFileSet& files) {
+                AddMissingTemplates(ProgDataPath, files);
+            });
+        });
 
     while (!fs::is_directory(ProgDataPath, ec)) {
         gui::Guard([] { ReadSysvar(); });

@@ -334,7 +334,9 @@ TQvGDIChartObject::TQvGDIChartObject(TQvGDIManager* AManager, TQvGDIGroupObject*
 }
 
 const TQvGDIProperty<TQvGDIChartObject> TQvGDIChartObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIChartObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDIChartObject, qpkNumber, qpkNumber, 0),
+    // Always written: a missing title is a new chart's.
+    {"qv:caption", QvGDIGet<&TQvGDIChartObject::FTitle>, qpuFile, qpkText, NAN},
 };
 
 QVGDI_SPELLED_PROPERTIES(TQvGDIChartObject, TQvGDIRectObject)

@@ -34,7 +34,7 @@ TQvGDIAreaGroupObject::TQvGDIAreaGroupObject(TQvGDIManager* AManager, TQvGDIGrou
 }
 
 const TQvGDIProperty<TQvGDIAreaGroupObject> TQvGDIAreaGroupObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIAreaGroupObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDIAreaGroupObject, qpkNumber, qpkNumber, 0),
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIAreaGroupObject, TQvGDIGroupObject)
@@ -319,9 +319,12 @@ void TQvGDIControlObject::Assign(const TQvGDIValues* AValues) {
 
 // A field's box is plain numbers in the files (no units, no percentages).
 const TQvGDIProperty<TQvGDIControlObject> TQvGDIControlObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIControlObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDIControlObject, qpkNumber, qpkNumber, 0),
     {"control", QvGDIGet<&TQvGDIControlObject::FControl>, qpuFind},
     {"controlvalue", QvGDIGet<&TQvGDIControlObject::FCtrlValue>, qpuFind},
+    // The class and property texts, kept as written: the document view parses them.
+    {"value", QvGDIGet<&TQvGDIControlObject::FControl>, qpuFile, qpkVerbatim},
+    {"values", QvGDIGet<&TQvGDIControlObject::FCtrlValue>, qpuFile, qpkVerbatim},
 };
 
 QVGDI_PROPERTY_LOOKUPS_FIND(TQvGDIControlObject, TQvGDIRectObject)

@@ -5,6 +5,7 @@
 #include "platform/rtl/Utf8.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 std::u32string ToChars(const std::string& AText) {
@@ -32,6 +33,12 @@ TQvGDIValueStringList* MakeList(TQvGDIValueOwner* AOwner, std::vector<std::strin
 
 // ---- Font controls ---------------------------------------------------------------------------
 
+const TQvGDIProperty<TQvGDICtrlObject> TQvGDICtrlObject::PropertyTable[] = {
+    QVGDI_BOX_PROPERTIES(TQvGDICtrlObject, qpkNumber, qpkNumber, NAN),
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlObject, TQvGDIRectObject)
+
 TQvGDICtrlFontObject::TQvGDICtrlFontObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,
                                            TQvGDIObjectType AKind)
     : TQvGDICtrlObject(AManager, AGroup, AKind),
@@ -55,17 +62,24 @@ TQvGDICtrlButtonObject::TQvGDICtrlButtonObject(TQvGDIManager* AManager, TQvGDIGr
 
 const TQvGDIProperty<TQvGDICtrlButtonObject> TQvGDICtrlButtonObject::PropertyTable[] = {
     {"text", QvGDIGet<&TQvGDICtrlButtonObject::FText>, qpuFind},
-    {"qv:text", QvGDIGet<&TQvGDICtrlButtonObject::FText>},
-    {"qv:target", QvGDIGet<&TQvGDICtrlButtonObject::FTarget>},
+    {"qv:text", QvGDIGet<&TQvGDICtrlButtonObject::FText>, qpuBoth, qpkText},
+    {"qv:target", QvGDIGet<&TQvGDICtrlButtonObject::FTarget>, qpuBoth, qpkText},
     {"qv:fontcolor", QvGDIGet<&TQvGDICtrlButtonObject::FFont, &TQvGDIFontColor::Color>, qpuName},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlButtonObject, TQvGDICtrlFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlButtonObject, TQvGDICtrlFontObject)
 
 TQvGDICtrlCheckBoxObject::TQvGDICtrlCheckBoxObject(TQvGDIManager* AManager,
                                                    TQvGDIGroupObject* AGroup)
     : TQvGDICtrlObject(AManager, AGroup, qgotCtrlCheckBox), FChecked(AddValueBoolean(this, false)) {
 }
+
+const TQvGDIProperty<TQvGDICtrlCheckBoxObject> TQvGDICtrlCheckBoxObject::PropertyTable[] = {
+    {"qv:checked", QvGDIGet<&TQvGDICtrlCheckBoxObject::FChecked>, qpuFile, qpkFlag},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlCheckBoxObject, TQvGDICtrlObject)
 
 // ---- Edit ------------------------------------------------------------------------------------
 
@@ -73,10 +87,11 @@ TQvGDICtrlEditObject::TQvGDICtrlEditObject(TQvGDIManager* AManager, TQvGDIGroupO
     : TQvGDICtrlFontObject(AManager, AGroup, qgotCtrlEdit), FText(AddValueString(this, "Edit")) {}
 
 const TQvGDIProperty<TQvGDICtrlEditObject> TQvGDICtrlEditObject::PropertyTable[] = {
-    {"qv:text", QvGDIGet<&TQvGDICtrlEditObject::FText>},
+    {"qv:text", QvGDIGet<&TQvGDICtrlEditObject::FText>, qpuBoth, qpkText},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlEditObject, TQvGDICtrlFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlEditObject, TQvGDICtrlFontObject)
 
 void TQvGDICtrlEditObject::AddChar(char32_t AChar) {
     std::u32string s = ToChars(FText->Value());
@@ -121,16 +136,18 @@ TQvGDICtrlSpinEditObject::TQvGDICtrlSpinEditObject(TQvGDIManager* AManager,
 }
 
 const TQvGDIProperty<TQvGDICtrlSpinEditObject> TQvGDICtrlSpinEditObject::PropertyTable[] = {
-    {"value", QvGDIGet<&TQvGDICtrlSpinEditObject::FValue>},
+    // The files' defaults are a new spin edit's start values.
+    {"value", QvGDIGet<&TQvGDICtrlSpinEditObject::FValue>, qpuBoth, qpkNumber},
     {"minvalue", QvGDIGet<&TQvGDICtrlSpinEditObject::FMinValue>},
-    {"qv:min", QvGDIGet<&TQvGDICtrlSpinEditObject::FMinValue>, qpuFind},
+    {"qv:min", QvGDIGet<&TQvGDICtrlSpinEditObject::FMinValue>, qpuFind, qpkNumber},
     {"maxvalue", QvGDIGet<&TQvGDICtrlSpinEditObject::FMaxValue>},
-    {"qv:max", QvGDIGet<&TQvGDICtrlSpinEditObject::FMaxValue>, qpuFind},
+    {"qv:max", QvGDIGet<&TQvGDICtrlSpinEditObject::FMaxValue>, qpuFind, qpkNumber, 100},
     {"timeformat", QvGDIGet<&TQvGDICtrlSpinEditObject::FTimeFormat>},
-    {"qv:format", QvGDIGet<&TQvGDICtrlSpinEditObject::FTimeFormat>, qpuFind},
+    {"qv:format", QvGDIGet<&TQvGDICtrlSpinEditObject::FTimeFormat>, qpuFind, qpkText},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlSpinEditObject, TQvGDICtrlFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlSpinEditObject, TQvGDICtrlFontObject)
 
 TQvGDICtrlSpinSelectObject::TQvGDICtrlSpinSelectObject(TQvGDIManager* AManager,
                                                        TQvGDIGroupObject* AGroup)
@@ -140,11 +157,13 @@ TQvGDICtrlSpinSelectObject::TQvGDICtrlSpinSelectObject(TQvGDIManager* AManager,
 }
 
 const TQvGDIProperty<TQvGDICtrlSpinSelectObject> TQvGDICtrlSpinSelectObject::PropertyTable[] = {
-    {"values", QvGDIGet<&TQvGDICtrlSpinSelectObject::FValues>},
+    {"value", QvGDIGet<&TQvGDICtrlSpinSelectObject::FSelected>, qpuFile, qpkNumber, NAN},
+    {"values", QvGDIGet<&TQvGDICtrlSpinSelectObject::FValues>, qpuBoth, qpkText},
     {"qv:selected", QvGDIGet<&TQvGDICtrlSpinSelectObject::FSelected>},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlSpinSelectObject, TQvGDICtrlFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlSpinSelectObject, TQvGDICtrlFontObject)
 
 char32_t TQvGDICtrlSpinSelectObject::SelectedChar() const {
     const int i = FSelected->Value();
@@ -265,10 +284,12 @@ void TQvGDICtrlListBoxObject::Assign(const TQvGDIValues* AValues) {
 
 const TQvGDIProperty<TQvGDICtrlListBoxObject> TQvGDICtrlListBoxObject::PropertyTable[] = {
     {"selected", QvGDIGet<&TQvGDICtrlListBoxObject::FSelected>},
-    {"values", QvGDIGet<&TQvGDICtrlListBoxObject::FValues>},
+    {"value", QvGDIGet<&TQvGDICtrlListBoxObject::FSelected>, qpuFile, qpkNumber, NAN},
+    {"values", QvGDIGet<&TQvGDICtrlListBoxObject::FValues>, qpuBoth, qpkText},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlListBoxObject, TQvGDICtrlFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlListBoxObject, TQvGDICtrlFontObject)
 
 TQvGDICtrlVirtualListBoxObject::TQvGDICtrlVirtualListBoxObject(TQvGDIManager* AManager,
                                                                TQvGDIGroupObject* AGroup)
@@ -284,9 +305,11 @@ void TQvGDICtrlVirtualListBoxObject::Assign(const TQvGDIValues* AValues) {
 const TQvGDIProperty<TQvGDICtrlVirtualListBoxObject>
     TQvGDICtrlVirtualListBoxObject::PropertyTable[] = {
         {"selected", QvGDIGet<&TQvGDICtrlVirtualListBoxObject::FSelected>},
+        {"value", QvGDIGet<&TQvGDICtrlVirtualListBoxObject::FSelected>, qpuFile, qpkNumber, NAN},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlVirtualListBoxObject, TQvGDICtrlFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlVirtualListBoxObject, TQvGDICtrlFontObject)
 
 TQvGDIObject* TQvGDICtrlVirtualListBoxObject::SelectedObject() const {
     const int i = FSelected->Value();
@@ -315,8 +338,9 @@ void TQvGDICtrlBarCodeObject::Assign(const TQvGDIValues* AValues) {
 }
 
 const TQvGDIProperty<TQvGDICtrlBarCodeObject> TQvGDICtrlBarCodeObject::PropertyTable[] = {
-    {"value", QvGDIGet<&TQvGDICtrlBarCodeObject::FValue>},
-    {"type", QvGDIGet<&TQvGDICtrlBarCodeObject::FBCType>},
+    {"value", QvGDIGet<&TQvGDICtrlBarCodeObject::FValue>, qpuBoth, qpkText},
+    {"type", QvGDIGet<&TQvGDICtrlBarCodeObject::FBCType>, qpuBoth, qpkNumber, NAN},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlBarCodeObject, TQvGDICtrlFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDICtrlBarCodeObject, TQvGDICtrlFontObject)

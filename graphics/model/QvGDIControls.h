@@ -37,9 +37,12 @@ enum TQvGDIBarcodeType : uint8_t {
     qbctQR
 };
 
+// A drawn control: its box is plain numbers in the files, each always written.
 class TQvGDICtrlObject : public TQvGDIRectObject {
 public:
     using TQvGDIRectObject::TQvGDIRectObject;
+    static const TQvGDIProperty<TQvGDICtrlObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
 };
 
 // A control with a coloured font ("Arial", 12, black) in its value list.
@@ -61,6 +64,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICtrlButtonObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValueZString* Text() const { return FText; }
     TQvGDIValueString* Target() const { return FTarget; }
 
@@ -72,6 +76,8 @@ private:
 class TQvGDICtrlCheckBoxObject : public TQvGDICtrlObject {
 public:
     TQvGDICtrlCheckBoxObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
+    static const TQvGDIProperty<TQvGDICtrlCheckBoxObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValue* Checked() const { return FChecked; }
 
 private:
@@ -84,6 +90,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICtrlEditObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // Appends through the setter and puts the cursor on the new last character.
     void AddChar(char32_t AChar);
     // Before the character under the cursor (appends without a cursor); no notification.
@@ -103,6 +110,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICtrlSpinEditObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValueInteger* Value() const { return FValue; }
     TQvGDIValueInteger* MinValue() const { return FMinValue; }
     TQvGDIValueInteger* MaxValue() const { return FMaxValue; }
@@ -121,6 +129,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICtrlSpinSelectObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // The first character of the selected entry; a space when there is none.
     char32_t SelectedChar() const;
     TQvGDIValueStringList* Values() const { return FValues.get(); }
@@ -171,6 +180,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICtrlListBoxObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValueStringList* Values() const { return FValues.get(); }
     TQvGDIValueInteger* Selected() const { return FSelected; }
 
@@ -186,6 +196,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICtrlVirtualListBoxObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // Raises the list's range error for a selection outside the list.
     TQvGDIObject* SelectedObject() const;
     // The index of the object, selected; -1 and no change when it is not in the list.
@@ -205,6 +216,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDICtrlBarCodeObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValueString* Value() const { return FValue; }
     TQvGDIValueInteger* BCType() const { return FBCType; }
 

@@ -13,13 +13,14 @@
 class TQvGDIMarkerDefObject;
 
 // The property rows of a kind placed by a box: "x" and "y" (point 0), "width" and "height"
-// (its FWidth and FHeight); AAlongX the value kind of "x" and "width", AAlongY of the others.
+// (its FWidth and FHeight); AAlongX the value kind of "x" and "width", AAlongY of the others,
+// ADefault what the files leave out (NAN: every value is written).
 // clang-format off
-#define QVGDI_BOX_PROPERTIES(AKind, AAlongX, AAlongY) \
-    {"x", QvGDICoordX<0>, qpuBoth, AAlongX}, \
-    {"y", QvGDICoordY<0>, qpuBoth, AAlongY}, \
-    {"width", QvGDIGet<&AKind::FWidth>, qpuBoth, AAlongX}, \
-    {"height", QvGDIGet<&AKind::FHeight>, qpuBoth, AAlongY}
+#define QVGDI_BOX_PROPERTIES(AKind, AAlongX, AAlongY, ADefault) \
+    {"x", QvGDICoordX<0>, qpuBoth, AAlongX, ADefault}, \
+    {"y", QvGDICoordY<0>, qpuBoth, AAlongY, ADefault}, \
+    {"width", QvGDIGet<&AKind::FWidth>, qpuBoth, AAlongX, ADefault}, \
+    {"height", QvGDIGet<&AKind::FHeight>, qpuBoth, AAlongY, ADefault}
 // clang-format on
 
 // An SVG view element: a view box whose four values are in the object's list.

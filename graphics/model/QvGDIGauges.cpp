@@ -31,9 +31,25 @@ TQvGDITick::TQvGDITick(TQvGDIScaleObject* AScale, const std::string& AId)
 
 TQvGDITick::~TQvGDITick() = default;
 
+namespace {
+// The model's alignment has three members; the last is "trailing" in the files ("baseline"
+// is read as it too).
+constexpr const char* kTickAlignNames[] = {"leading", "center", "trailing|baseline"};
+constexpr const char* kRotateTextNames[] = {"none", "up", "down"};
+} // namespace
+
+// The files always give a tick's frequency (no tick is made without one), its length and text
+// end (a new tick's follow the tick before it) and its alignments.
 const TQvGDIProperty<TQvGDITick> TQvGDITick::PropertyTable[] = {
-    {"frequency", QvGDIGet<&TQvGDITick::Frequency>, qpuFind},
-    {"length", QvGDIGet<&TQvGDITick::Length>, qpuFind},
+    {"frequency", QvGDIGet<&TQvGDITick::Frequency>, qpuFind, qpkNumber, NAN},
+    {"length", QvGDIGet<&TQvGDITick::Length>, qpuFind, qpkNumber, NAN},
+    {"align", QvGDIGet<&TQvGDITick::Align>, qpuFile, qpkEnum, NAN, false, kTickAlignNames},
+    {"text-align", QvGDIGet<&TQvGDITick::TextAlign>, qpuFile, qpkEnum, NAN, false, kTickAlignNames},
+    {"textStart", QvGDIGet<&TQvGDITick::TextStart>, qpuFile, qpkNumber},
+    {"textEnd", QvGDIGet<&TQvGDITick::TextEnd>, qpuFile, qpkNumber, NAN},
+    {"margin", QvGDIGet<&TQvGDITick::TextMargin>, qpuFile, qpkNumber, 0.7},
+    {"rotateText", QvGDIGet<&TQvGDITick::RotateText>, qpuFile, qpkEnum, 0, false, kRotateTextNames},
+    {"qv:360ShowLast", QvGDIGet<&TQvGDITick::ShowLast360>, qpuFile, qpkFlag},
     {"textstart", QvGDIGet<&TQvGDITick::TextStart>, qpuFind},
     {"textend", QvGDIGet<&TQvGDITick::TextEnd>, qpuFind},
     {"textmargin", QvGDIGet<&TQvGDITick::TextMargin>, qpuFind},
@@ -41,6 +57,10 @@ const TQvGDIProperty<TQvGDITick> TQvGDITick::PropertyTable[] = {
     {"textalign", QvGDIGet<&TQvGDITick::TextAlign>, qpuFind},
     {"qv:360showlast", QvGDIGet<&TQvGDITick::ShowLast360>, qpuFind},
 };
+
+void TQvGDITick::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
+    QvGDISpelledProperties(std::span<const TQvGDIProperty<TQvGDITick>>(PropertyTable), *this, AOut);
+}
 
 TQvGDIValue* TQvGDITick::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = FStroke->FindValue(AName)) return v;
@@ -90,6 +110,9 @@ const TQvGDIProperty<TQvGDIPointer> TQvGDIPointer::PropertyTable[] = {
     {"endwidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuFind},
     {"qv:endwidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuName},
     {"qv:endWidth", QvGDIGet<&TQvGDIPointer::EndWidth>, qpuFile, qpkNumber},
+    {"qv:outOfScale", QvGDIGet<&TQvGDIPointer::OutOfScale>, qpuFile, qpkEnum, 0, false,
+     QvGDIOutOfScaleNames},
+    {"qv:arc", QvGDIGet<&TQvGDIPointer::Line>, qpuFile, qpkFlag},
 };
 
 void TQvGDIPointer::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
@@ -344,7 +367,7 @@ TQvGDILineScaleObject::TQvGDILineScaleObject(TQvGDIManager* AManager, TQvGDIGrou
 }
 
 const TQvGDIProperty<TQvGDILineScaleObject> TQvGDILineScaleObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDILineScaleObject, qpkNumber, qpkNumber, 0),
     {"margin", QvGDIGet<&TQvGDILineScaleObject::FMargins>, qpuFile, qpkNumber, 0.05},
 };
 

@@ -18,6 +18,8 @@ public:
     // "textmargin", "rotatetext", "textalign", "qv:360showlast".
     TQvGDIValue* FindValue(const std::string& AName) override;
     static const TQvGDIProperty<TQvGDITick> PropertyTable[];
+    // The values as the drawing files spell them, in the table's order.
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const;
     // The text start and end differ.
     bool GetHasText() const;
 

@@ -57,7 +57,9 @@ TQvGDIGridObject::TQvGDIGridObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
 }
 
 const TQvGDIProperty<TQvGDIGridObject> TQvGDIGridObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIGridObject, qpkNumber, qpkNumber),
+    QVGDI_BOX_PROPERTIES(TQvGDIGridObject, qpkNumber, qpkNumber, 0),
+    // A table sizes itself unless the file says otherwise.
+    {"qv:autoSize", QvGDIGet<&TQvGDIGridObject::FAutoSize>, qpuFile, qpkFlag, 1},
 };
 
 QVGDI_SPELLED_PROPERTIES(TQvGDIGridObject, TQvGDIRectObject)

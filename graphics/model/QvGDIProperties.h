@@ -53,6 +53,14 @@ enum TQvGDIPropertyKind : uint8_t {
     qpkRadiusX,
     qpkRadiusY,
     qpkExpression, // a formula of the kind's own variables, written bare; none is not written
+    // A text or list of texts; an empty one is not written, unless Default is NAN: then the
+    // text is always written and an attribute given empty reads as an empty text.
+    qpkText,
+    qpkFlag,     // "true" or "false"; written where it is not the Default (0 or 1)
+    qpkVerbatim, // a text kept exactly as written ("=" starts no formula); missing is empty
+    // One of the entry's Names (an enumeration's member by its place); "a|b" names the member
+    // "a" and reads "b" as it too. Unknown names leave the value.
+    qpkEnum,
 };
 
 template <class T> struct TQvGDIProperty {
@@ -62,6 +70,7 @@ template <class T> struct TQvGDIProperty {
     TQvGDIPropertyKind Kind = qpkOwn;
     double Default = 0;     // what a missing attribute means; the writer leaves it out then
     bool Inherited = false; // an object that does not give it takes its group's
+    std::span<const char* const> Names = {}; // qpkEnum: the members' names in order
 };
 
 // A property as the drawing files spell it: the name, the owner's value, kind and default.
@@ -70,6 +79,7 @@ struct TQvGDISpelledProperty {
     TQvGDIValue* Value;
     TQvGDIPropertyKind Kind;
     double Default;
+    std::span<const char* const> Names;
 };
 
 namespace qvgdi_detail {
@@ -161,7 +171,7 @@ void QvGDISpelledProperties(std::span<const TQvGDIProperty<T>> ATable, const T& 
     for (const TQvGDIProperty<T>& p : ATable) {
         TQvGDIValue* value = p.Kind == qpkOwn ? nullptr : p.Get(AOwner);
         if (!value) continue;
-        const TQvGDISpelledProperty spelled{p.Name, value, p.Kind, p.Default};
+        const TQvGDISpelledProperty spelled{p.Name, value, p.Kind, p.Default, p.Names};
         auto same = std::find_if(AOut.begin(), AOut.end(),
                                  [&](const TQvGDISpelledProperty& A) { return A.Value == value; });
         if (same != AOut.end()) {

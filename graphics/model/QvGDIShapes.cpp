@@ -43,7 +43,7 @@ TQvGDIRectObject::TQvGDIRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
 }
 
 const TQvGDIProperty<TQvGDIRectObject> TQvGDIRectObject::PropertyTable[] = {
-    QVGDI_BOX_PROPERTIES(TQvGDIRectObject, qpkLengthX, qpkLengthY),
+    QVGDI_BOX_PROPERTIES(TQvGDIRectObject, qpkLengthX, qpkLengthY, 0),
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIRectObject, TQvGDIFillObject)

@@ -5,6 +5,7 @@
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIManager.h"
 
+#include <cmath>
 #include <functional>
 
 // ---- Text base -------------------------------------------------------------------------------
@@ -439,15 +440,18 @@ TQvGDIZeroTextObject::TQvGDIZeroTextObject(TQvGDIManager* AManager, TQvGDIGroupO
 
 const TQvGDIProperty<TQvGDIZeroTextObject> TQvGDIZeroTextObject::PropertyTable[] = {
     {"text", QvGDIGet<&TQvGDIZeroTextObject::FText>},
-    {"x", QvGDICoordX<0>},
-    {"y", QvGDICoordY<0>},
+    {"x", QvGDICoordX<0>, qpuBoth, qpkNumber},
+    {"y", QvGDICoordY<0>, qpuBoth, qpkNumber},
     {"halign", QvGDIGet<&TQvGDIZeroTextObject::FHAlign>},
-    {"text-anchor", QvGDIGet<&TQvGDIZeroTextObject::FHAlign>, qpuFind},
-    {"vertical-align", QvGDIGet<&TQvGDIZeroTextObject::FVAlign>, qpuFind},
+    {"text-anchor", QvGDIGet<&TQvGDIZeroTextObject::FHAlign>, qpuFind, qpkEnum, 0, false,
+     QvGDITextAnchorNames},
+    {"vertical-align", QvGDIGet<&TQvGDIZeroTextObject::FVAlign>, qpuFind, qpkEnum, NAN, false,
+     QvGDITextVAlignNames},
     {"valign", QvGDIGet<&TQvGDIZeroTextObject::FVAlign>, qpuName},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIZeroTextObject, TQvGDIFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIZeroTextObject, TQvGDIFontObject)
 
 void TQvGDITextNumericObject::SetDecimals(int32_t ADecimals) {
     FDecimals = Fork(ADecimals, 0, 10);

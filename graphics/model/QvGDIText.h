@@ -10,6 +10,10 @@
 
 class TQvGDIPath;
 class TQvGDITextSpanObject;
+
+// The drawing files' names of a text's horizontal anchor and vertical alignment.
+inline constexpr const char* QvGDITextAnchorNames[] = {"start", "middle", "end"};
+inline constexpr const char* QvGDITextVAlignNames[] = {"top", "middle", "baseline", "bottom"};
 class TQvGDITextPathObject;
 
 // Position, offsets, alignments, text and child spans shared by the text kinds.
@@ -158,6 +162,7 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIZeroTextObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDIValueZString* Text() const { return FText; }
     TQvGDIValueEnumAlign* HAlign() const { return FHAlign; }
     TQvGDIValueEnumVertAlign* VAlign() const { return FVAlign; }

@@ -215,6 +215,27 @@ bool TQvGDIPaintCoords::DoGroupBegin(TQvGDIGroupObject* AGroup) {
     return true;
 }
 
+bool TQvGDIPaintCoords::PlaceViewBox(TQvGDIViewBoxObject* AObject, TQvGDIRectF& ABox) const {
+    const TQvGDIRectF port = Viewport(AObject);
+    if (IsEmpty(port)) return false;
+    if (!AObject->ViewBox()) {
+        ABox.X += port.X, ABox.Y += port.Y;
+        return true;
+    }
+    const TQvGDIRectF box = PlainRect(*AObject->ViewBox());
+    if (IsEmpty(box)) return false;
+    const auto* svg = dynamic_cast<TQvGDISvgObject*>(AObject);
+    const TQvGDIRectF fit =
+        AspectFit(box, port, svg ? std::string_view(svg->PreserveAspectRatio) : std::string_view());
+    const double sx = fit.Width / box.Width, sy = fit.Height / box.Height;
+    const double x1 = fit.X + sx * (ABox.X - box.X), x2 = fit.X + sx * (ABox.X2() - box.X);
+    double y1 = ABox.Y, y2 = ABox.Y2();
+    if (AObject->ViewBox()->Flip()) y1 = -ABox.Y2(), y2 = -ABox.Y;
+    y1 = fit.Y + sy * (y1 - box.Y), y2 = fit.Y + sy * (y2 - box.Y);
+    ABox.Assign(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    return true;
+}
+
 void TQvGDIPaintCoords::SetUseViewport(const TQvGDIUseObject* AUse, const TQvGDIObject* ARef) {
     const bool width = AUse->Width()->GetAssigned(), height = AUse->Height()->GetAssigned();
     FHasUseViewport = (width || height) && (ARef->Type() == qgotSvg || ARef->Type() == qgotSymbol);

@@ -82,6 +82,9 @@ protected:
 
     // The rectangle a view-box object's view box is fitted into, in the current user space.
     TQvGDIRectF Viewport(TQvGDIViewBoxObject* AObject) const;
+    // ABox from the content of a view-box object to where DoGroupBegin places it; false when
+    // the object draws nothing.
+    bool PlaceViewBox(TQvGDIViewBoxObject* AObject, TQvGDIRectF& ABox) const;
     // The width and height AUse gives the svg or symbol ARef it shows, for the next view-box
     // group to take.
     void SetUseViewport(const TQvGDIUseObject* AUse, const TQvGDIObject* ARef);

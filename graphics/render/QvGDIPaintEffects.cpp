@@ -1,14 +1,21 @@
 // The painter's filter effects: an object's filter primitives turned into the surface's
 // renderer-neutral effect chain, which the surface applies to what the object draws.
 #include "graphics/foundation/QvGDIEffects.h"
+#include "graphics/foundation/QvGDIUtils.h"
+#include "graphics/model/QvGDIContainers.h"
+#include "graphics/model/QvGDICoordObject.h"
+#include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIGroupObject.h"
 #include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIObject.h"
+#include "graphics/model/QvGDIPaint.h"
+#include "graphics/model/QvGDITransforms.h"
 #include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/QvGDIPlus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -474,5 +481,138 @@ bool TQvGDIPaintObjects::PaintAsImage(TQvGDIObject* AObject, const std::function
                      1);
     FGDI->ReleaseBitmap(bitmap.get());
     if (m) m->Pop();
+    return true;
+}
+
+// ---- Where a layer's drawing lies ------------------------------------------------------------
+
+namespace {
+
+constexpr int KHintSteps = 4096; // objects one hint may visit before it gives up
+
+void Unite(TQvGDIRectF& ABox, bool& AAny, double AX1, double AY1, double AX2, double AY2) {
+    if (!(AX1 <= AX2) || !(AY1 <= AY2)) return; // empty, or not a number
+    if (AAny) {
+        AX1 = std::min(AX1, ABox.X), AY1 = std::min(AY1, ABox.Y);
+        AX2 = std::max(AX2, ABox.X2()), AY2 = std::max(AY2, ABox.Y2());
+    }
+    ABox.Assign(AX1, AY1, AX2, AY2);
+    AAny = true;
+}
+
+} // namespace
+
+void TQvGDIPaintObjects::HintEffects(TQvGDIObject* AObject) {
+    TQvGDIRectF box;
+    int steps = KHintSteps;
+    if (DrawnBounds(AObject, FStrokeStack.empty() ? nullptr : FStrokeStack.back(), box, steps))
+        FGDI->HintEffects(box.X, box.Y, box.X2(), box.Y2());
+}
+
+// Hinted before DoGroupBegin fits the root's view box: its content is placed here by hand.
+void TQvGDIPaintObjects::HintRootEffects(TQvGDIGroupObject* ARoot) {
+    TQvGDIRectF box;
+    int steps = KHintSteps;
+    if (ChildrenBounds(ARoot, ARoot->Stroke()->Assigned() ? ARoot->Stroke() : nullptr, box,
+                       steps) &&
+        (!dynamic_cast<TQvGDIViewBoxObject*>(ARoot) ||
+         PlaceViewBox(static_cast<TQvGDIViewBoxObject*>(ARoot), box)))
+        FGDI->HintEffects(box.X, box.Y, box.X2(), box.Y2());
+}
+
+bool TQvGDIPaintObjects::DrawnBounds(TQvGDIObject* AObject, const TQvGDIStroke* AInherited,
+                                     TQvGDIRectF& ABox, int& ASteps) {
+    if (--ASteps < 0) return false;
+    switch (AObject->Type()) {
+    case qgotUse:
+        return UseBounds(static_cast<TQvGDIUseObject*>(AObject), AInherited, ABox, ASteps);
+    case qgotGroup:
+    case qgotClipRect: {
+        auto* group = static_cast<TQvGDIGroupObject*>(AObject);
+        return ChildrenBounds(group, group->Stroke()->Assigned() ? group->Stroke() : AInherited,
+                              ABox, ASteps);
+    }
+    case qgotSvg:
+    case qgotSymbol: {
+        auto* group = static_cast<TQvGDIViewBoxObject*>(AObject);
+        return ChildrenBounds(group, group->Stroke()->Assigned() ? group->Stroke() : AInherited,
+                              ABox, ASteps) &&
+               PlaceViewBox(group, ABox);
+    }
+    default:
+        return ShapeBounds(AObject, AInherited, ABox);
+    }
+}
+
+// A use draws the object it shows through that object's transforms, in the space its own x
+// and y lead to; a document or symbol it shows takes the use's width and height.
+bool TQvGDIPaintObjects::UseBounds(TQvGDIUseObject* AUse, const TQvGDIStroke* AInherited,
+                                   TQvGDIRectF& ABox, int& ASteps) {
+    TQvGDIObject* ref = AUse->InstObj() ? AUse->InstObj() : AUse->RefObj();
+    if (!ref) return false;
+    const bool saved = FHasUseViewport;
+    const TQvGDIRectF savedPort = FUseViewport;
+    SetUseViewport(AUse, ref);
+    const bool known =
+        DrawnBounds(ref, AUse->Stroke()->Assigned() ? AUse->Stroke() : AInherited, ABox, ASteps);
+    FHasUseViewport = saved, FUseViewport = savedPort;
+    return known && PlaceChild(ref, ABox);
+}
+
+// The union of the visible children's drawings through their transforms; children of no
+// extent add nothing.
+bool TQvGDIPaintObjects::ChildrenBounds(TQvGDIGroupObject* AGroup, const TQvGDIStroke* AInherited,
+                                        TQvGDIRectF& ABox, int& ASteps) {
+    bool any = false;
+    for (int i = 0; i < AGroup->Count(); ++i) {
+        TQvGDIObject* child = AGroup->GetItems(i);
+        if (!child->Visible()->GetAsBoolean()) continue;
+        TQvGDIRectF box;
+        const bool known = DrawnBounds(child, AInherited, box, ASteps);
+        if (ASteps < 0) return false;
+        if (known && PlaceChild(child, box)) Unite(ABox, any, box.X, box.Y, box.X2(), box.Y2());
+    }
+    return any;
+}
+
+// From where AChild draws (a use: after its x and y) to its parent's user space.
+bool TQvGDIPaintObjects::PlaceChild(TQvGDIObject* AChild, TQvGDIRectF& ABox) const {
+    double x1 = ABox.X, y1 = ABox.Y, x2 = ABox.X2(), y2 = ABox.Y2();
+    if (AChild->Type() == qgotUse) {
+        auto* use = static_cast<TQvGDIUseObject*>(AChild);
+        const double dx = GetX(use->GetCoordX(0)), dy = GetY(use->GetCoordY(0));
+        x1 += dx, x2 += dx, y1 += dy, y2 += dy;
+    }
+    if (AChild->Transforms() && AChild->Transforms()->Count() > 0)
+        ApplyMatrix(AChild->Transforms()->AsMatrix(), x1, y1, x2, y2);
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return false;
+    ABox.Assign(x1, y1, x2, y2);
+    return true;
+}
+
+// A shape's bounds grown by what its stroke and markers reach: a miter join twice the width at
+// the default limit (more at a higher one), a marker the farthest corner of its clipped box.
+bool TQvGDIPaintObjects::ShapeBounds(TQvGDIObject* AObject, const TQvGDIStroke* AInherited,
+                                     TQvGDIRectF& ABox) {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!AObject->GetBounds(x1, y1, x2, y2) || !(x1 <= x2) || !(y1 <= y2)) return false;
+    double grow = 0;
+    if (auto* stroked = dynamic_cast<TQvGDIStrokeObject*>(AObject)) {
+        double width = 1, limit = 4;
+        for (const TQvGDIStroke* s :
+             {AInherited, static_cast<const TQvGDIStroke*>(stroked->Stroke())}) {
+            if (!s) continue;
+            width = std::max(width, std::fabs(s->Width()->GetAsFloat()));
+            if (s->Line()) limit = std::max(limit, s->Line()->MiterLimit()->GetAsFloat());
+        }
+        grow = width * std::max(1.0, limit / 2);
+    }
+    if (auto* marked = dynamic_cast<TQvGDIMarkerObject*>(AObject); marked && marked->HasMarker())
+        for (TQvGDIMarkerDefObject* def :
+             {marked->FMarkerStart, marked->FMarkerMid, marked->FMarkerEnd})
+            grow = std::max(grow, MarkerReach(marked, def, AInherited));
+    if (!std::isfinite(grow)) return false;
+    ABox.Assign(x1 - grow, y1 - grow, x2 + grow, y2 + grow);
     return true;
 }

@@ -161,9 +161,14 @@ void TQvGDIPaintObjects::DoRootLayer(TQvGDIGroupObject* AGroup, double ALayer) {
     const int clips = AGroup->ClipPath() ? DoClipPath(AGroup, AGroup->ClipPath()) : 0;
     if (ALayer < 1) {
         FGDI->Effects()->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, ALayer);
+        HintRootEffects(AGroup);
         FGDI->BeginEffects();
         DoGroup(AGroup);
         FGDI->EndEffects();
+        if (FGDI->RetryEffects()) { // the drawing went beyond its content's bounds
+            DoGroup(AGroup);
+            FGDI->EndEffects();
+        }
     } else {
         const bool opacity = ALayer > 1 && PushOpacity(AGroup);
         DoGroup(AGroup);
@@ -328,6 +333,7 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     // Before the object's own paint and stroke are set up: painting another object changes them.
     if (AObject->Effect()) PaintEffectImages(AObject);
     bool opacity = false;
+    double brushOpacity = 1; // as the fill was set up
     if (isUse) {
         auto* use = static_cast<TQvGDIUseObject*>(AObject);
         PushMatrix();
@@ -337,6 +343,7 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
         DoObjStroke(AObject);
         if (dynamic_cast<TQvGDIFillObject*>(AObject)) {
             if (layerOpacity > 1) opacity = PushOpacity(AObject);
+            brushOpacity = FGDI->Brush()->Opacity();
             DoObjFill(AObject);
         }
     }
@@ -362,6 +369,8 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     if (effects) {
         FGDI->EndEffects();
         if (FGDI->RetryEffects()) { // the drawing went beyond the object's bounds
+            // Markers and spans drawn change the paint: the object's own is set again.
+            if (!isUse) RepeatObjectPaint(AObject, brushOpacity);
             draw();
             FGDI->EndEffects();
         }
@@ -375,18 +384,17 @@ void TQvGDIPaintObjects::DoObject(TQvGDIObject* AObject, bool AApplyTransforms) 
     if (transformed) PopMatrix();
 }
 
-// The surface may keep the layer of an object's effects to the object's bounds, its stroke
-// included. None for a use (the matrix places its copy) or an object with markers.
-void TQvGDIPaintObjects::HintEffects(TQvGDIObject* AObject) {
-    if (AObject->Type() == qgotUse) return;
-    if (auto* marked = dynamic_cast<TQvGDIMarkerObject*>(AObject); marked && marked->HasMarker())
-        return;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!AObject->GetBounds(x1, y1, x2, y2)) return;
-    double grow = 0; // a miter join reaches twice the width at the default limit
-    if (auto* stroked = dynamic_cast<TQvGDIStrokeObject*>(AObject))
-        grow = 2 * std::fabs(stroked->Stroke()->Width()->GetAsFloat());
-    FGDI->HintEffects(x1 - grow, y1 - grow, x2 + grow, y2 + grow);
+// The stroke, fill and font the prologue of DoObject set for AObject, the brush's opacity as it
+// was before the fill was set.
+void TQvGDIPaintObjects::RepeatObjectPaint(TQvGDIObject* AObject, double ABrushOpacity) {
+    if (dynamic_cast<TQvGDIStrokeObject*>(AObject)) {
+        DoObjStroke(AObject);
+        if (dynamic_cast<TQvGDIFillObject*>(AObject)) {
+            FGDI->Brush()->SetOpacity(ABrushOpacity);
+            DoObjFill(AObject);
+        }
+    }
+    if (auto* fontObject = dynamic_cast<TQvGDIFontObject*>(AObject)) DoFont(fontObject->Font());
 }
 
 // The opacity of a group, svg, symbol or use drawn through a layer (1 when it needs none, 0

@@ -176,7 +176,11 @@ private:
     // ---- Strokes, fills, opacity, fonts, gradients (QvGDIPaintStyle.cpp) ----
     void DoStroke(TQvGDIObject* AObject, const TQvGDIStroke* AStroke,
                   const TQvGDIStroke* AOwn = nullptr);
+    // Tells the surface where the next layer's drawing lies: AObject's drawing (DrawnBounds)
+    // in the current user space, or the root group's content placed by its view box.
     void HintEffects(TQvGDIObject* AObject);
+    void HintRootEffects(TQvGDIGroupObject* ARoot);
+    void RepeatObjectPaint(TQvGDIObject* AObject, double ABrushOpacity);
     double GroupLayerOpacity(TQvGDIObject* AObject) const;
     void ApplyLine(const TQvGDIStrokeLine* ALine);
     void DoObjFill(TQvGDIObject* AObject);
@@ -222,7 +226,16 @@ private:
     // inner vertex), turned round at the start for auto-start-reverse.
     double MarkerAngle(const TQvGDIMarkerDefObject* ADef, const TMarkerVertex& AV,
                        bool AStart) const;
-    double StrokeWidthOf(TQvGDIMarkerObject* AObject) const;
+    // The width the object strokes with: its own, else AInherited's, else 1.
+    static double StrokeWidthOf(TQvGDIMarkerObject* AObject, const TQvGDIStroke* AInherited);
+    struct TMarkerFrame {
+        double K = 1, W = 0, H = 0, S = 1, OX = 0, OY = 0, RX = 0, RY = 0;
+        TQvGDIRectF Box; // the content's coordinate rectangle (its view box)
+    };
+    bool MarkerFrame(TQvGDIMarkerObject* AObject, TQvGDIMarkerDefObject* ADef,
+                     const TQvGDIStroke* AInherited, TMarkerFrame& AFrame) const;
+    double MarkerReach(TQvGDIMarkerObject* AObject, TQvGDIMarkerDefObject* ADef,
+                       const TQvGDIStroke* AInherited) const;
     void DoMarkerDef(TQvGDIMarkerObject* AObject, TQvGDIMarkerDefObject* ADef, double AX, double AY,
                      double AAngle);
     void DoPath(TQvGDIPath* APath, bool AFinish);
@@ -254,6 +267,19 @@ private:
     void DoCell(TQvGDICellObject* ACell, double AX, double AY, double AWidth, double AHeight);
 
     // ---- Filter effects (QvGDIPaintEffects.cpp) ----
+    // Where AObject draws, at least, in the space it is drawn in after its transforms (a use:
+    // after its x and y too): a shape's bounds grown by the reach of its stroke and markers;
+    // a group's, its visible children's through their transforms; a document's or symbol's,
+    // placed by its view box; a use's, the object it shows. AInherited: the stroke of the
+    // groups around it. ASteps bounds the objects visited; false where it cannot tell.
+    bool DrawnBounds(TQvGDIObject* AObject, const TQvGDIStroke* AInherited, TQvGDIRectF& ABox,
+                     int& ASteps);
+    bool UseBounds(TQvGDIUseObject* AUse, const TQvGDIStroke* AInherited, TQvGDIRectF& ABox,
+                   int& ASteps);
+    bool ChildrenBounds(TQvGDIGroupObject* AGroup, const TQvGDIStroke* AInherited,
+                        TQvGDIRectF& ABox, int& ASteps);
+    bool PlaceChild(TQvGDIObject* AChild, TQvGDIRectF& ABox) const;
+    bool ShapeBounds(TQvGDIObject* AObject, const TQvGDIStroke* AInherited, TQvGDIRectF& ABox);
     // Appends the object's filter to the surface's effect chain; true when the object is to
     // be drawn between BeginEffects and EndEffects.
     bool ApplyEffect(TQvGDIObject* AObject);

@@ -447,10 +447,47 @@ void TQvGDIPaintObjects::DoMarker(TQvGDIMarkerObject* AObject, const TQvGDIPoint
 
 // The stroke width the object is drawn with (its own or the inherited one), for markers whose
 // units are stroke widths.
-double TQvGDIPaintObjects::StrokeWidthOf(TQvGDIMarkerObject* AObject) const {
+double TQvGDIPaintObjects::StrokeWidthOf(TQvGDIMarkerObject* AObject,
+                                         const TQvGDIStroke* AInherited) {
     const TQvGDIStroke* s = AObject->Stroke();
-    if (!s->Assigned() && !FStrokeStack.empty()) s = FStrokeStack.back();
+    if (!s->Assigned() && AInherited) s = AInherited;
     return s->Width()->GetAssigned() ? s->Width()->GetAsFloat() : 1.0;
+}
+
+// Where a marker's box lies: AFrame.K scales the box of AFrame.W x AFrame.H user units about
+// the reference point (AFrame.RX, AFrame.RY) in it; the view box maps into the box by scale
+// AFrame.S from offset (AFrame.OX, AFrame.OY). False when the box has no area.
+bool TQvGDIPaintObjects::MarkerFrame(TQvGDIMarkerObject* AObject, TQvGDIMarkerDefObject* ADef,
+                                     const TQvGDIStroke* AInherited, TMarkerFrame& AFrame) const {
+    TMarkerFrame& f = AFrame;
+    f.K = ADef->StrokeScale()->GetAsBoolean() ? StrokeWidthOf(AObject, AInherited) : 1.0;
+    const TQvGDIValueRect* size = ADef->AddCoords();
+    f.W = GetWidth(size->Width()), f.H = GetHeight(size->Height());
+    if (!(f.W > 0) || !(f.H > 0)) return false;
+    f.Box = {0, 0, f.W, f.H};
+    f.S = 1, f.OX = 0, f.OY = 0;
+    if (const TQvGDIValueRect* vb = ADef->ViewBox()) {
+        f.Box = vb->AsRectF();
+        f.S = std::min(f.W / f.Box.Width, f.H / f.Box.Height);
+        f.OX = (f.W - f.S * f.Box.Width) / 2 - f.S * f.Box.X;
+        f.OY = (f.H - f.S * f.Box.Height) / 2 - f.S * f.Box.Y;
+    }
+    auto ref = [](const TQvGDIValue* AValue, double ALength) {
+        return AValue->GetValPercent() ? AValue->GetAsFloat() * ALength : AValue->GetAsFloat();
+    };
+    f.RX = f.OX + f.S * ref(ADef->RefX(), f.Box.Width);
+    f.RY = f.OY + f.S * ref(ADef->RefY(), f.Box.Height);
+    return true;
+}
+
+// How far a marker's drawing reaches from its vertex at any angle: it is clipped to its box.
+double TQvGDIPaintObjects::MarkerReach(TQvGDIMarkerObject* AObject, TQvGDIMarkerDefObject* ADef,
+                                       const TQvGDIStroke* AInherited) const {
+    TMarkerFrame f;
+    if (!ADef || !MarkerFrame(AObject, ADef, AInherited, f)) return 0;
+    const double dx = std::max(std::fabs(f.RX), std::fabs(f.W - f.RX));
+    const double dy = std::max(std::fabs(f.RY), std::fabs(f.H - f.RY));
+    return std::fabs(f.K) * std::hypot(dx, dy);
 }
 
 // A marker is drawn in its own system: at the vertex, turned by the angle, scaled by the stroke
@@ -462,35 +499,21 @@ void TQvGDIPaintObjects::DoMarkerDef(TQvGDIMarkerObject* AObject, TQvGDIMarkerDe
     if (!ADef->CanPaint() ||
         std::find(FActiveRefs.begin(), FActiveRefs.end(), ADef) != FActiveRefs.end())
         return;
-    const double k = ADef->StrokeScale()->GetAsBoolean() ? StrokeWidthOf(AObject) : 1.0;
-    const TQvGDIValueRect* size = ADef->AddCoords();
-    const double mw = GetWidth(size->Width()), mh = GetHeight(size->Height());
-    if (!(mw > 0) || !(mh > 0)) return;
-    TQvGDIRectF box{0, 0, mw, mh};
-    double s = 1, ox = 0, oy = 0;
-    if (const TQvGDIValueRect* vb = ADef->ViewBox()) {
-        box = vb->AsRectF();
-        s = std::min(mw / box.Width, mh / box.Height);
-        ox = (mw - s * box.Width) / 2 - s * box.X;
-        oy = (mh - s * box.Height) / 2 - s * box.Y;
-    }
-    auto ref = [](const TQvGDIValue* AValue, double ALength) {
-        return AValue->GetValPercent() ? AValue->GetAsFloat() * ALength : AValue->GetAsFloat();
-    };
-    const double rx = ox + s * ref(ADef->RefX(), box.Width);
-    const double ry = oy + s * ref(ADef->RefY(), box.Height);
+    TMarkerFrame f;
+    if (!MarkerFrame(AObject, ADef, FStrokeStack.empty() ? nullptr : FStrokeStack.back(), f))
+        return;
     TQvGDIMatrixAbs* m = FGDI->MatrixDrawing();
     PushMatrix();
     if (m) {
         m->Translate(AX, AY);
         m->Rotate(AAngle, 0, 0);
-        m->Scale(k, k);
-        m->Translate(-rx, -ry);
+        m->Scale(f.K, f.K);
+        m->Translate(-f.RX, -f.RY);
     }
-    FGDI->BeginClipRect(0, 0, mw, mh);
+    FGDI->BeginClipRect(0, 0, f.W, f.H);
     if (m) {
-        m->Translate(ox, oy);
-        m->Scale(s, s);
+        m->Translate(f.OX, f.OY);
+        m->Scale(f.S, f.S);
     }
     // The marker's own paint is the only inherited paint of its content.
     std::vector<const TQvGDIStroke*> strokes;
@@ -500,7 +523,7 @@ void TQvGDIPaintObjects::DoMarkerDef(TQvGDIMarkerObject* AObject, TQvGDIMarkerDe
     fills.swap(FFillStack);
     opacities.swap(FOpacityStack);
     const TQvGDIRectF coords = FCoords;
-    FCoords = box;
+    FCoords = f.Box;
     FActiveRefs.push_back(ADef);
     auto restore = [&] {
         FActiveRefs.pop_back();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -186,6 +187,8 @@ public:
     // An integer value: the position of the text among the names; another text leaves it.
     void DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
                  std::initializer_list<const char*> ANames) const;
+    void DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
+                 std::span<const char* const> ANames) const;
     void DoValue(TQvGDIValueRect* ARect, std::string_view AText) const;
     void DoValue(TQvGDIValueRect* ARect, const TSVGObject* AElement) const;
     void DoValue(TQvGDIValueMatrix* AMatrix, std::string_view AText) const;
@@ -313,7 +316,6 @@ private:
     void DoStroke(TQvGDIStroke* AStroke, TElement* AEl);
     void DoFont(TQvGDIFont* AFont, TElement* AEl);
     void DoDescription(TQvGDIObject* AObject);
-    void DoCtrlObject(TQvGDIObject* AControl, TElement* AEl);
     void DoText(TElement* AEl);
     void DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl);
     void DoTextSpan(TElement* AEl);
@@ -399,7 +401,7 @@ private:
     std::vector<TSVGAttribute> FCurrAttrs;
     std::vector<TQvGDIChartObject*> FOpenCharts;   // charts whose update the reader began
     std::vector<TQvGDITextBaseObject*> FTextSpans; // open spans and texts on a path
-    static constexpr size_t kPassedMax = 12; // attributes a group passes on, at most
+    static constexpr size_t kPassedMax = 12;       // attributes a group passes on, at most
     // The attributes a group passes on to what it holds: those of the fill's, the stroke's and
     // the font's values that their property tables mark inherited.
     static const std::vector<TSVGAttributeType>& PassedAttributes();

@@ -114,8 +114,6 @@ void TQvGDIReadSVG::DoQvControl(TElement* AEl) {
     DoFillObject(control, AEl);
     DoFont(control->Font(), AEl);
     DoProperties(control, AEl);
-    control->Control()->SetValue(std::string(AEl->AttributeValue(satValue)));
-    control->CtrlValue()->SetValue(std::string(AEl->AttributeValue(satValues)));
 }
 
 // ---- Tables ----------------------------------------------------------------------------------
@@ -125,7 +123,6 @@ void TQvGDIReadSVG::DoQvGrid(TElement* AEl) {
     grid->SetRowsCols(0, 0); // the rows and cells are the document's
     FCurrObject.push_back(grid);
     DoProperties(grid, AEl);
-    DoValue(grid->AutoSize(), AEl->AttributeValue(satQvAutoSize)); // absent: auto-sized
     DoFillObject(grid, AEl);
 }
 
@@ -200,20 +197,9 @@ void TQvGDIReadSVG::DoQvTick(TElement* AEl) {
     TQvGDITick* tick = scale->Ticks().Add(std::string(attr(satId)), freq);
     DoStroke(tick->Stroke(), AEl);
     DoFill(tick->Fill(), AEl);
-    DoValue(tick->Frequency, attr(satFrequency));
-    DoValue(tick->Length, attr(satLength));
-    DoValue(tick->TextStart, attr(satTextStart));
-    DoValue(tick->TextEnd, attr(satTextEnd));
-    DoValue(tick->TextMargin, attr(satMargin));
-    // The model's alignment has three members: "trailing" takes the last of them.
-    auto align = [&](TQvGDIValueEnumAlign* AValue, std::string_view AText) {
-        DoValue(AValue, AText == "trailing" ? std::string_view("baseline") : AText,
-                {"leading", "center", "baseline"});
-    };
-    align(tick->Align, attr(satAlign));
-    align(tick->TextAlign, attr(satTextAlign));
-    DoValue(tick->RotateText, attr(satRotateText), {"none", "up", "down"});
-    DoValue(tick->ShowLast360, attr(satQv360ShowLast));
+    std::vector<TQvGDISpelledProperty> spelled;
+    tick->SpelledProperties(spelled);
+    DoProperties(spelled, AEl);
     if (const std::string_view list = rtl::TrimView(AEl->Text()); !list.empty())
         tick->List()->SetAsString(std::string(list));
     DoFont(tick->Font(), AEl);
@@ -228,8 +214,6 @@ void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
     std::vector<TQvGDISpelledProperty> spelled;
     pointer->SpelledProperties(spelled);
     DoProperties(spelled, AEl);
-    DoValue(pointer->OutOfScale, attr(satQvOutOfScale), {"Move", "Clamp", "Hide"});
-    DoValue(pointer->Line, attr(satQvArc));
     DoStroke(pointer->Stroke(), AEl);
     DoFill(pointer->Fill(), AEl);
     pointer->Line->SetAsBoolean(attr(satQvPointerType) == "1");
@@ -238,83 +222,40 @@ void TQvGDIReadSVG::DoQvPointer(TElement* AEl) {
 // ---- Drawn controls --------------------------------------------------------------------------
 
 void TQvGDIReadSVG::DoQvCtrl(TElement* AEl) {
-    auto attr = [&](TSVGAttributeType a) { return AEl->AttributeValue(a); };
     TQvGDIGroupObject* group = CurrGroup();
-    TQvGDIFontColor* font = nullptr;
+    TQvGDICtrlObject* ctrl = nullptr;
     switch (AEl->Type_()) {
-    case sotQvCtrlButton: {
-        auto* c = group->AddCtrlButton();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Text(), attr(satQvText));
-        DoValue(c->Target(), attr(satQvTarget));
-        font = c->Font();
+    case sotQvCtrlButton:
+        ctrl = group->AddCtrlButton();
+        break;
+    case sotQvCtrlCheckBox:
+        ctrl = group->AddCtrlCheckBox();
+        break;
+    case sotQvCtrlEdit:
+        ctrl = group->AddCtrlEdit();
+        break;
+    case sotQvCtrlSpinEdit:
+        ctrl = group->AddCtrlSpinEdit();
+        break;
+    case sotQvCtrlListBox:
+        ctrl = group->AddCtrlListBox();
+        break;
+    case sotQvCtrlVListBox:
+        ctrl = group->AddCtrlVirtualListBox();
+        break;
+    case sotQvCtrlSpinSelect:
+        ctrl = group->AddCtrlSpinSelect();
+        break;
+    default:
+        ctrl = group->AddCtrlBarCode();
         break;
     }
-    case sotQvCtrlCheckBox: {
-        auto* c = group->AddCtrlCheckBox();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Checked(), attr(satQvChecked));
-        return;
+    DoFillObject(ctrl, AEl);
+    DoProperties(ctrl, AEl);
+    if (auto* f = dynamic_cast<TQvGDICtrlFontObject*>(ctrl)) {
+        DoColor(f->Font()->Color(), AEl->AttributeValue(satQvFontColor));
+        DoFont(f->Font(), AEl);
     }
-    case sotQvCtrlEdit: {
-        auto* c = group->AddCtrlEdit();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Text(), attr(satQvText));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlSpinEdit: {
-        auto* c = group->AddCtrlSpinEdit();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Value(), attr(satValue));
-        DoValue(c->MinValue(), attr(satQvMin));
-        DoValue(c->MaxValue(), attr(satQvMax));
-        DoValue(c->TimeFormat(), attr(satQvFormat));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlListBox: {
-        auto* c = group->AddCtrlListBox();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Selected(), attr(satValue));
-        DoValue(c->Values(), attr(satValues));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlVListBox: {
-        auto* c = group->AddCtrlVirtualListBox();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Selected(), attr(satValue));
-        font = c->Font();
-        break;
-    }
-    case sotQvCtrlSpinSelect: {
-        auto* c = group->AddCtrlSpinSelect();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Selected(), attr(satValue));
-        DoFont(c->Font(), AEl);
-        DoValue(c->Values(), attr(satValues));
-        return;
-    }
-    default: {
-        auto* c = group->AddCtrlBarCode();
-        DoFillObject(c, AEl);
-        DoCtrlObject(c, AEl);
-        DoValue(c->Value(), attr(satValue));
-        DoValue(c->BCType(), attr(satType));
-        font = c->Font();
-        break;
-    }
-    }
-    DoColor(font->Color(), attr(satQvFontColor));
-    DoFont(font, AEl);
 }
 
 // ---- Charts ----------------------------------------------------------------------------------
@@ -328,7 +269,6 @@ void TQvGDIReadSVG::DoQvChart(TElement* AEl) {
     DoColor(chart->TitleFont()->Color(), AEl->AttributeValue(satQvFontColor));
     DoFillObject(chart, AEl);
     DoProperties(chart, AEl);
-    DoValue(chart->Title(), AEl->AttributeValue(satQvCaption));
 }
 
 // The chart's layout is computed once, after all its parts were read.

@@ -120,7 +120,9 @@ bool TQvGDIReadSVGMini::DoObjectExtra(const std::string& AName, const std::strin
     }
     case qgotChart: {
         auto* chart = static_cast<TQvGDIChartObject*>(obj);
-        if (AName == "qv:caption")
+        if (AName == "qv:caption" && AValue.empty()) // a title the user emptied
+            chart->Title()->SetValue(std::string());
+        else if (AName == "qv:caption")
             FConvert->DoValue(chart->Title(), AValue);
         else if (AName == "qv:fontcolor")
             FConvert->DoColor(chart->TitleFont()->Color(), AValue);

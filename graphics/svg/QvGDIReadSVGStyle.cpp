@@ -492,17 +492,6 @@ void TQvGDIReadSVG::DoDescription(TQvGDIObject* AObject) {
     }
 }
 
-void TQvGDIReadSVG::DoCtrlObject(TQvGDIObject* AControl, TElement* AEl) {
-    auto* rect = dynamic_cast<TQvGDIRectObject*>(AControl);
-    if (!rect) return;
-    if (rect->TQvGDICoordObject::Count() > 0) {
-        DoValue(rect->GetCoordX(0), AEl->AttributeValue(satX));
-        DoValue(rect->GetCoordY(0), AEl->AttributeValue(satY));
-    }
-    DoValue(rect->Width(), AEl->AttributeValue(satWidth));
-    DoValue(rect->Height(), AEl->AttributeValue(satHeight));
-}
-
 // ---- Text ------------------------------------------------------------------------------------
 
 void TQvGDIReadSVG::DoText(TElement* AEl) {

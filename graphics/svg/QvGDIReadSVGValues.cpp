@@ -281,6 +281,19 @@ void TQvGDIReadSVG::DoProperties(const std::vector<TQvGDISpelledProperty>& ASpel
         case qpkRadiusY:
             radii[p.Kind == qpkRadiusY] = {p.Value, text};
             break;
+        case qpkEnum:
+            DoValue(QvGDIKindCast<TQvGDIValueInteger>(p.Value), text, p.Names);
+            break;
+        case qpkText:
+            if (text.empty() && std::isnan(p.Default) &&
+                std::ranges::find(AEl->Attributes(), attribute) != AEl->Attributes().end())
+                p.Value->SetAsString(std::string());
+            else
+                DoValue(p.Value, text);
+            break;
+        case qpkVerbatim:
+            if (auto* v = QvGDIKindCast<TQvGDIValueString>(p.Value)) v->SetValue(std::string(text));
+            break;
         default:
             DoValue(p.Value, text);
             break;
@@ -354,12 +367,20 @@ void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, std::string_view AText, std::st
 
 void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
                             std::initializer_list<const char*> ANames) const {
+    DoValue(AValue, AText, std::span(ANames.begin(), ANames.size()));
+}
+
+// A member's name may give a second spelling after "|" ("trailing|baseline").
+void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
+                            std::span<const char* const> ANames) const {
     if (AText.empty() || !AValue) return;
     if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
-    int i = 0;
-    for (const char* name : ANames) {
-        if (AText == name) return AValue->SetValue(i);
-        ++i;
+    for (size_t i = 0; i < ANames.size(); ++i) {
+        const std::string_view name = ANames[i];
+        const size_t bar = name.find('|');
+        if (AText == name.substr(0, bar) ||
+            (bar != std::string_view::npos && AText == name.substr(bar + 1)))
+            return AValue->SetValue(int32_t(i));
     }
 }
 

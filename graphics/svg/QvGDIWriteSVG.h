@@ -4,6 +4,7 @@
 // declaration, lines end in a single CR, numbers keep up to 15 significant digits, gradients are
 // written once in the definitions section as "Gradient1", "Gradient2" ...
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -131,10 +132,17 @@ public:
     static void AddAttrInt(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, int32_t AValue);
     // The values the object's kind spells by its property tables, in their order, each unless
     // it holds its default (a formula always).
-    // The values as the object's property tables spell them (SpelledProperties).
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) const;
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
-                       const std::vector<TQvGDISpelledProperty>& ASpelled) const;
+                       std::span<const TQvGDISpelledProperty> ASpelled) const;
+    // A text value: a text or formula unless empty (AAlways: also empty), a list as its text
+    // unless it has no items.
+    void AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName, const TQvGDIValue* AValue,
+                 bool AAlways) const;
+    // The properties of an object placed by a box (a drawn control, a fill-in field) in two
+    // parts, so that its element writes more between them: the box, or the values its kind adds.
+    void AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIRectObject& AObject,
+                          bool AOwnValues) const;
     // A keyword for the colours that have one, else "#rrggbb"; nothing for no colour.
     static void AddAttrColor(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
                              uint64_t AColor);
@@ -238,8 +246,6 @@ private:
     void DoChartAxis(int ALevel, const char* AName, const TQvGDIChartAxis& AAxis);
     void DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie);
     void DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIGridObject& AGrid);
-    void DoCtrl(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIRectObject& ACtrl);
-    void DoCtrlFont(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDICtrlFontObject& ACtrl);
     void DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& ACtrl);
     // Filters (QvGDIWriteSVGFilters.cpp).
     std::string FilterRef(const TQvGDIObject& AObject) const;

@@ -9,16 +9,8 @@
 #include "graphics/svg/QvGDIKindCast.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 
+#include <algorithm>
 #include <cmath>
-
-namespace {
-
-// The model's alignment has three members; the reader takes "trailing" as the last of them.
-const char* const kTickAlignNames[] = {"leading", "center", "trailing"};
-const char* const kRotateNames[] = {"none", "up", "down"};
-const char* const kAnchorNames[] = {"start", "middle", "end"};
-
-} // namespace
 
 // ---- Gauges --------------------------------------------------------------------------------
 
@@ -64,19 +56,9 @@ void TQvGDIWriteSVG::DoScrollScale(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
     for (const auto& tick : AScale.Ticks()) {
         TQvGDIWriteSVGAttributeArray a;
-        // Always written: the reader adds no tick without a frequency.
-        AddAttr(a, "frequency", tick->Frequency, INT32_MIN);
-        // A new tick's length and text end follow the tick before it; written always, they
-        // read back as they are.
-        AddAttr(a, "length", tick->Length, NAN);
-        AddAttr(a, "align", tick->Align->Value(), kTickAlignNames, 3);
-        AddAttr(a, "text-align", tick->TextAlign->Value(), kTickAlignNames, 3);
-        AddAttr(a, "textStart", tick->TextStart);
-        AddAttr(a, "textEnd", tick->TextEnd, NAN);
-        AddAttr(a, "margin", tick->TextMargin, 0.7);
-        if (tick->RotateText->Value() > 0)
-            AddAttr(a, "rotateText", tick->RotateText->Value(), kRotateNames, 3);
-        AddAttr(a, "qv:360ShowLast", tick->ShowLast360);
+        std::vector<TQvGDISpelledProperty> spelled;
+        tick->SpelledProperties(spelled);
+        AddProperties(a, spelled);
         DoStroke(a, *tick->Stroke());
         DoFill(a, *tick->Fill());
         DoFont(a, *tick->Font());
@@ -92,9 +74,6 @@ void TQvGDIWriteSVG::DoScale(int ALevel, TQvGDIScaleObject& AScale) {
         std::vector<TQvGDISpelledProperty> spelled;
         p->SpelledProperties(spelled);
         AddProperties(a, spelled);
-        if (p->OutOfScale->Value() > 0)
-            AddAttr(a, "qv:outOfScale", p->OutOfScale->Value(), QvGDIOutOfScaleNames, 3);
-        AddAttr(a, "qv:arc", p->Line);
         DoStroke(a, *p->Stroke());
         DoFill(a, *p->Fill());
         if (p->Line->GetAsBoolean()) AddAttr(a, "qv:pointerType", std::string("1"));
@@ -121,7 +100,6 @@ void TQvGDIWriteSVG::DoChart(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                              const TQvGDIChartObject& AChart) {
     auto& chart = const_cast<TQvGDIChartObject&>(AChart);
     AddProperties(a, AChart);
-    AddAttr(a, "qv:caption", AChart.Title()->Value());
     DoFont(a, *AChart.TitleFont());
     DoFontColor(a, AChart.TitleFont()->Color(), "qv:fontColor");
     DoTransform(a, AChart.Transforms());
@@ -185,10 +163,6 @@ void TQvGDIWriteSVG::DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie) {
 void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                             const TQvGDIGridObject& AGrid) {
     AddProperties(a, AGrid);
-    // Auto size is the reader's default: only a table that keeps its sizes says so.
-    if (HasFormula(AGrid.AutoSize()) || !AGrid.AutoSize()->GetAsBoolean())
-        AddAttr(a, "qv:autoSize",
-                HasFormula(AGrid.AutoSize()) ? FormulaText(AGrid.AutoSize()) : "false");
     DoTransform(a, AGrid.Transforms());
     DoPaint(a, AGrid);
     WBeginElement(ALevel, "qv:grid", a);
@@ -204,7 +178,7 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
             TQvGDIWriteSVGAttributeArray ca;
             AddAttrLength(ca, "width", cell.Width(), 25.0);
             if (cell.HAlign() && cell.HAlign()->Value() > 0)
-                AddAttr(ca, "text-anchor", cell.HAlign()->Value(), kAnchorNames, 3);
+                AddAttr(ca, "text-anchor", cell.HAlign()->Value(), QvGDITextAnchorNames, 3);
             DoPaint(ca, cell);
             WBeginElement(ALevel + 2, "qv:cell", ca);
             DoGroup(ALevel + 3, cell);
@@ -217,96 +191,27 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 
 // ---- Drawn controls ------------------------------------------------------------------------
 
-void TQvGDIWriteSVG::DoCtrl(TQvGDIWriteSVGAttributeArray& a, const TQvGDIRectObject& ACtrl) {
-    auto* c = QvGDIKindCast<const TQvGDICoordObject>(&ACtrl);
-    if (c && c->Count() > 0) {
-        AddAttr(a, "x", c->GetCoordX(0), NAN);
-        AddAttr(a, "y", c->GetCoordY(0), NAN);
-    }
-    AddAttr(a, "width", ACtrl.Width(), NAN);
-    AddAttr(a, "height", ACtrl.Height(), NAN);
-}
-
-void TQvGDIWriteSVG::DoCtrlFont(TQvGDIWriteSVGAttributeArray& a,
-                                const TQvGDICtrlFontObject& ACtrl) {
-    DoCtrl(a, ACtrl);
-    DoFont(a, *ACtrl.Font());
-    DoFontColor(a, ACtrl.Font()->Color(), "qv:fontColor");
-}
-
+// A drawn control: its box, its font where it has one, its own values, then what every
+// object writes.
 void TQvGDIWriteSVG::DoCtrlElement(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                                    const TQvGDIObject& ACtrl) {
-    const char* name = nullptr;
-    switch (ACtrl.Type()) {
-    case qgotCtrlButton: {
-        auto& b = static_cast<const TQvGDICtrlButtonObject&>(ACtrl);
-        name = "qv:ctrlButton";
-        DoCtrlFont(a, b);
-        AddAttr(a, "qv:text", b.Text());
-        AddAttr(a, "qv:target", b.Target());
-        break;
+    static constexpr std::pair<TQvGDIObjectType, const char*> kNames[] = {
+        {qgotCtrlButton, "qv:ctrlButton"},     {qgotCtrlCheckBox, "qv:ctrlCheckBox"},
+        {qgotCtrlEdit, "qv:ctrlEdit"},         {qgotCtrlSpinEdit, "qv:ctrlSpinEdit"},
+        {qgotCtrlListBox, "qv:ctrlListBox"},   {qgotCtrlSpinSelect, "qv:ctrlSpinSelect"},
+        {qgotCtrlVListBox, "qv:ctrlVListBox"}, {qgotCtrlBarCode, "qv:ctrlBarCode"}};
+    const auto* kind = std::find_if(std::begin(kNames), std::end(kNames),
+                                    [&](const auto& K) { return K.first == ACtrl.Type(); });
+    auto* ctrl = QvGDIKindCast<const TQvGDICtrlObject>(&ACtrl);
+    if (kind == std::end(kNames) || !ctrl) return;
+    AddBoxProperties(a, *ctrl, false);
+    if (auto* f = QvGDIKindCast<const TQvGDICtrlFontObject>(ctrl)) {
+        DoFont(a, *f->Font());
+        DoFontColor(a, f->Font()->Color(), "qv:fontColor");
     }
-    case qgotCtrlCheckBox: {
-        auto& c = static_cast<const TQvGDICtrlCheckBoxObject&>(ACtrl);
-        name = "qv:ctrlCheckBox";
-        DoCtrl(a, c);
-        AddAttr(a, "qv:checked", c.Checked());
-        break;
-    }
-    case qgotCtrlEdit: {
-        auto& e = static_cast<const TQvGDICtrlEditObject&>(ACtrl);
-        name = "qv:ctrlEdit";
-        DoCtrlFont(a, e);
-        AddAttr(a, "qv:text", e.Text());
-        break;
-    }
-    case qgotCtrlSpinEdit: {
-        auto& s = static_cast<const TQvGDICtrlSpinEditObject&>(ACtrl);
-        name = "qv:ctrlSpinEdit";
-        DoCtrlFont(a, s);
-        // Against the start values of a new spin edit (maximum 100).
-        AddAttr(a, "value", s.Value(), 0);
-        AddAttr(a, "qv:min", s.MinValue(), 0);
-        AddAttr(a, "qv:max", s.MaxValue(), 100);
-        AddAttr(a, "qv:format", s.TimeFormat());
-        break;
-    }
-    case qgotCtrlListBox:
-    case qgotCtrlSpinSelect: {
-        bool list = ACtrl.Type() == qgotCtrlListBox;
-        name = list ? "qv:ctrlListBox" : "qv:ctrlSpinSelect";
-        auto& f = static_cast<const TQvGDICtrlFontObject&>(ACtrl);
-        DoCtrlFont(a, f);
-        const TQvGDIValueInteger* selected =
-            list ? static_cast<const TQvGDICtrlListBoxObject&>(ACtrl).Selected()
-                 : static_cast<const TQvGDICtrlSpinSelectObject&>(ACtrl).Selected();
-        const TQvGDIValueStringList* items =
-            list ? static_cast<const TQvGDICtrlListBoxObject&>(ACtrl).Values()
-                 : static_cast<const TQvGDICtrlSpinSelectObject&>(ACtrl).Values();
-        AddAttr(a, "value", selected, INT32_MIN);
-        if (items->Count() > 0) AddAttr(a, "values", items->GetAsString());
-        break;
-    }
-    case qgotCtrlVListBox: {
-        auto& v = static_cast<const TQvGDICtrlVirtualListBoxObject&>(ACtrl);
-        name = "qv:ctrlVListBox";
-        DoCtrlFont(a, v);
-        AddAttr(a, "value", v.Selected(), INT32_MIN);
-        break;
-    }
-    case qgotCtrlBarCode: {
-        auto& b = static_cast<const TQvGDICtrlBarCodeObject&>(ACtrl);
-        name = "qv:ctrlBarCode";
-        DoCtrlFont(a, b);
-        AddAttr(a, "value", b.Value());
-        AddAttr(a, "type", b.BCType(), INT32_MIN);
-        break;
-    }
-    default:
-        return;
-    }
+    AddBoxProperties(a, *ctrl, true);
     DoTransform(a, ACtrl.Transforms());
     DoPaint(a, ACtrl);
     DoMouseEvents(a, ACtrl.MouseEvents());
-    DoAnimations(ALevel, name, ACtrl, a);
+    DoAnimations(ALevel, kind->second, ACtrl, a);
 }

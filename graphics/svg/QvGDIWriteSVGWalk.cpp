@@ -26,8 +26,6 @@
 
 namespace {
 
-const char* const kAnchorNames[] = {"start", "middle", "end"};
-const char* const kVAlignNames[] = {"top", "middle", "baseline", "bottom"};
 const char* const kLayoutAlignNames[] = {"none",   "left",   "top",     "right", "bottom",
                                          "center", "client", "content", "fit"};
 
@@ -113,8 +111,37 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
     AddProperties(AAttrs, spelled);
 }
 
+void TQvGDIWriteSVG::AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                      const TQvGDIRectObject& AObject, bool AOwnValues) const {
+    std::vector<TQvGDISpelledProperty> spelled, box;
+    AObject.SpelledProperties(spelled);
+    // The kind's box respells the rectangle's in place: the rectangle's count ends it.
+    AObject.TQvGDIRectObject::SpelledProperties(box);
+    const std::span<const TQvGDISpelledProperty> all(spelled);
+    AddProperties(AAttrs, AOwnValues ? all.subspan(box.size()) : all.first(box.size()));
+}
+
+void TQvGDIWriteSVG::AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string AName,
+                             const TQvGDIValue* AValue, bool AAlways) const {
+    if (AAlways && AValue->Type() == qgvtString && !HasFormula(AValue))
+        return AddAttr(AAttrs, std::move(AName),
+                       static_cast<const TQvGDIValueString*>(AValue)->Value());
+    switch (AValue->Type()) {
+    case qgvtZString:
+        return AddAttr(AAttrs, std::move(AName), static_cast<const TQvGDIValueZString*>(AValue));
+    case qgvtString:
+        return AddAttr(AAttrs, std::move(AName), static_cast<const TQvGDIValueString*>(AValue));
+    case qgvtStringList:
+        if (static_cast<const TQvGDIValueStringList*>(AValue)->Count() > 0)
+            AddAttr(AAttrs, std::move(AName), AValue->GetAsString());
+        return;
+    default:
+        throw QvGDIException("Not a text value");
+    }
+}
+
 void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
-                                   const std::vector<TQvGDISpelledProperty>& ASpelled) const {
+                                   std::span<const TQvGDISpelledProperty> ASpelled) const {
     const TQvGDIValue* rx = nullptr;
     for (const TQvGDISpelledProperty& p : ASpelled) {
         switch (p.Kind) {
@@ -126,13 +153,34 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
         case qpkRadiusY: {
             // Also 0 where rx is not: a missing ry reads back as rx.
             const bool differs = !rx || p.Value->GetAsFloat() != rx->GetAsFloat();
-            AddAttr(AAttrs, std::string(p.Name), p.Value, differs && !HasFormula(p.Value) ? NAN : 0);
+            AddAttr(AAttrs, std::string(p.Name), p.Value,
+                    differs && !HasFormula(p.Value) ? NAN : 0);
             break;
         }
         case qpkExpression:
             if (std::string e = p.Value->GetExpression(); !e.empty())
                 AddAttr(AAttrs, std::string(p.Name), std::move(e));
             break;
+        case qpkText:
+            AddText(AAttrs, std::string(p.Name), p.Value, std::isnan(p.Default));
+            break;
+        case qpkVerbatim:
+            AddText(AAttrs, std::string(p.Name), p.Value, false);
+            break;
+        case qpkFlag:
+            if (HasFormula(p.Value))
+                AddAttr(AAttrs, std::string(p.Name), FormulaText(p.Value));
+            else if (p.Value->GetAsBoolean() != (p.Default != 0))
+                AddAttr(AAttrs, std::string(p.Name), p.Value->GetAsBoolean() ? "true" : "false");
+            break;
+        case qpkEnum: {
+            const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
+            if (v == p.Default) break;
+            if (v < 0 || size_t(v) >= p.Names.size()) throw QvGDIException("Index out of range");
+            const std::string_view name = p.Names[size_t(v)];
+            AddAttr(AAttrs, std::string(p.Name), std::string(name.substr(0, name.find('|'))));
+            break;
+        }
         default:
             if (p.Value->Type() == qgvtInteger && !HasFormula(p.Value)) {
                 const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
@@ -601,22 +649,18 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     case qgotControl: {
         auto& c = static_cast<const TQvGDIControlObject&>(AObject);
         name = "qv:control";
-        AddProperties(a, c);
+        AddBoxProperties(a, c, false);
         DoTransform(a, c.Transforms());
         DoPaint(a, c);
         DoFont(a, *c.Font());
         DoMouseEvents(a, c.MouseEvents());
-        AddAttr(a, "value", c.Control());
-        AddAttr(a, "values", c.CtrlValue());
+        AddBoxProperties(a, c, true);
         DoAnimations(ALevel, name, AObject, a);
         return;
     }
     case qgotZeroText: {
         auto& z = static_cast<const TQvGDIZeroTextObject&>(AObject);
-        AddPoint(a, z, 0, "x", "y");
-        if (z.HAlign()->Value() > 0)
-            AddAttr(a, "text-anchor", z.HAlign()->Value(), kAnchorNames, 3);
-        AddAttr(a, "vertical-align", z.VAlign()->Value(), kVAlignNames, 4);
+        AddProperties(a, z);
         DoPaint(a, z);
         DoFont(a, *z.Font());
         WElement(ALevel, "text", a, z.Text()->GetValue());
@@ -654,9 +698,10 @@ void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITe
     }
     AddAttr(a, "dx", t.DX());
     AddAttr(a, "dy", t.DY());
-    if (t.HAlign()->Value() > 0) AddAttr(a, "text-anchor", t.HAlign()->Value(), kAnchorNames, 3);
+    if (t.HAlign()->Value() > 0)
+        AddAttr(a, "text-anchor", t.HAlign()->Value(), QvGDITextAnchorNames, 3);
     if (!ASpan || t.VAlign()->Value() != qgvaBaseline)
-        AddAttr(a, "vertical-align", t.VAlign()->Value(), kVAlignNames, 4);
+        AddAttr(a, "vertical-align", t.VAlign()->Value(), QvGDITextVAlignNames, 4);
     DoTransform(a, t.Transforms());
     DoPaint(a, t);
     // A span inherits the rest from its text, a read text from its groups.

@@ -195,6 +195,7 @@ void QVRDocToWorksheet(TXc12Manager* AManager, TQVRLogDocEditor* ADoc, TXLSWorks
     TXLSDocToWorksheet conv(AManager, ASheet, ADoc);
     conv.FFormatSettings = AFormat;
     conv.ToWorksheet(ACol, ARow);
+    AManager->SST().ShrinkToFit(); // the import may have added many texts at once
 }
 
 } // namespace xls

@@ -52,6 +52,23 @@ const std::uint8_t* ValueOf(const TXLSCellItem& C) {
     return p;
 }
 
+// Writes a number's value bits as EncodeNumber gave them for AKind.
+void PutNumber(TMMUPtr p, std::uint8_t AKind, int64_t ABits) {
+    switch (AKind) {
+    case kInt8:
+        *p = static_cast<std::uint8_t>(ABits);
+        break;
+    case kInt16:
+        Put(p, static_cast<int16_t>(ABits));
+        break;
+    case kDouble:
+        Put(p, ABits);
+        break;
+    default:
+        Put(p, static_cast<int32_t>(ABits));
+    }
+}
+
 } // namespace
 
 // ---- Row header -----------------------------------------------------------------------------
@@ -260,20 +277,7 @@ void TXLSCellMMU::StoreError(int32_t ACol, int32_t ARow, int32_t AStyle, TXc12Ce
 void TXLSCellMMU::StoreFloat(int32_t ACol, int32_t ARow, int32_t AStyle, double AValue) {
     int64_t bits;
     std::uint8_t kind = EncodeNumber(AValue, bits);
-    TMMUPtr p = Alloc(ACol, ARow, AStyle, kind);
-    switch (kind) {
-    case kInt8:
-        *p = static_cast<std::uint8_t>(bits);
-        break;
-    case kInt16:
-        Put(p, static_cast<int16_t>(bits));
-        break;
-    case kDouble:
-        Put(p, bits);
-        break;
-    default:
-        Put(p, static_cast<int32_t>(bits));
-    }
+    PutNumber(Alloc(ACol, ARow, AStyle, kind), kind, bits);
 }
 
 void TXLSCellMMU::StoreString(int32_t ACol, int32_t ARow, int32_t AStyle, int32_t ASSTIndex) {
@@ -451,14 +455,38 @@ void TXLSCellMMU::ReleaseUses(const TXLSCellItem& C) {
 
 // Releases the old cell's uses and stores the new one with the old format, or AStyle when it
 // had none. The new value is checked first, so a refused value changes nothing.
-void TXLSCellMMU::Replace(int32_t ACol, int32_t ARow, int32_t AStyle,
-                          const std::function<void(int32_t)>& AStore) {
+template <class F> void TXLSCellMMU::Replace(int32_t ACol, int32_t ARow, int32_t AStyle, F AStore) {
     TXLSCellItem c;
     if (!FindCell(ACol, ARow, c)) return AStore(AStyle);
     int32_t f = GetStyle(c);
     CheckStyle(f ? f : AStyle);
     ReleaseUses(c);
     AStore(f ? f : AStyle);
+}
+
+// The address for the value of a plain item of AKind at the position, in place of AOld (the
+// cell found there; Data nullptr when there is none). The cell keeps its format, or takes AStyle
+// when it had none; an item of the same code is written in place. The item is made before any
+// use changes, so a failure leaves the old cell and its uses as they were; the old cell's
+// string use is then released, and its format use carries over.
+TMMUPtr TXLSCellMMU::Overwrite(int32_t ACol, int32_t ARow, int32_t AStyle, std::uint8_t AKind,
+                               const TXLSCellItem& AOld) {
+    if (!AOld.Data) return Alloc(ACol, ARow, AStyle, AKind);
+    const int32_t old = GetStyle(AOld), style = old ? old : AStyle;
+    CheckStyle(style);
+    const bool styled = style != 0 || AKind == kBlank;
+    const auto code = static_cast<std::uint8_t>(AKind | (styled ? XLS_STYLE_FLAG : 0));
+    const int32_t sst = GetStringSST(AOld);
+    Block(ARow);
+    TMMUPtr p =
+        code == AOld.XLate ? AOld.Data : FBM.ChangeMem(ARow % MMU_ROWS_PER_BLOCK, ACol, code);
+    if (sst >= 0) FSST->ReleaseString(sst);
+    if (style != old) {
+        FStyles->XFEditor().FreeStyle(old);
+        FStyles->XFEditor().UseStyle(style);
+    }
+    if (styled) Put(p, static_cast<uint16_t>(style)), p += 2;
+    return p;
 }
 
 // A value changes in place when the cell keeps its format: it has one, or none is given.
@@ -468,30 +496,33 @@ bool TXLSCellMMU::InPlace(const TXLSCellItem& ACell, int32_t AStyle) const {
 
 void TXLSCellMMU::UpdateBoolean(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
     TXLSCellItem c;
-    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
-    if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kBoolean && InPlace(c, AStyle)) {
+    FindCell(ACol, ARow, c);
+    if (c.Data && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
+    if (c.Data && Kind(c.XLate) == kBoolean && InPlace(c, AStyle)) {
         *const_cast<std::uint8_t*>(ValueOf(c)) = AValue ? 1 : 0; // same size: nothing moves
         return;
     }
-    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBoolean(ACol, ARow, s, AValue); });
+    *Overwrite(ACol, ARow, AStyle, kBoolean, c) = AValue ? 1 : 0;
 }
 
 void TXLSCellMMU::UpdateError(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle) {
     TXLSCellItem c;
-    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
-    if (FindCell(ACol, ARow, c) && Kind(c.XLate) == kError && InPlace(c, AStyle)) {
+    FindCell(ACol, ARow, c);
+    if (c.Data && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
+    if (c.Data && Kind(c.XLate) == kError && InPlace(c, AStyle)) {
         *const_cast<std::uint8_t*>(ValueOf(c)) = AValue;
         return;
     }
-    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreError(ACol, ARow, s, AValue); });
+    *Overwrite(ACol, ARow, AStyle, kError, c) = AValue;
 }
 
 void TXLSCellMMU::UpdateFloat(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle) {
     int64_t bits;
-    EncodeNumber(AValue, bits); // refuses NaN and infinities before anything changes
+    const std::uint8_t kind = EncodeNumber(AValue, bits); // refuses NaN and infinities first
     TXLSCellItem c;
-    if (FindCell(ACol, ARow, c) && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
-    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreFloat(ACol, ARow, s, AValue); });
+    FindCell(ACol, ARow, c);
+    if (c.Data && IsFormula(c)) return AddFormulaVal(c, ACol, ARow, AValue);
+    PutNumber(Overwrite(ACol, ARow, AStyle, kind, c), kind, bits);
 }
 
 void TXLSCellMMU::UpdateString(int32_t ACol, int32_t ARow, std::string_view AValue,
@@ -520,21 +551,29 @@ void TXLSCellMMU::UpdateString(int32_t ACol, int32_t ARow, std::string_view AVal
 }
 
 void TXLSCellMMU::UpdateBlankOF(int32_t ACol, int32_t ARow, int32_t AStyle) {
-    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBlank(ACol, ARow, s); });
+    TXLSCellItem c;
+    FindCell(ACol, ARow, c);
+    Overwrite(ACol, ARow, AStyle, kBlank, c);
 }
 
 void TXLSCellMMU::UpdateBooleanOF(int32_t ACol, int32_t ARow, bool AValue, int32_t AStyle) {
-    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreBoolean(ACol, ARow, s, AValue); });
+    TXLSCellItem c;
+    FindCell(ACol, ARow, c);
+    *Overwrite(ACol, ARow, AStyle, kBoolean, c) = AValue ? 1 : 0;
 }
 
 void TXLSCellMMU::UpdateFloatOF(int32_t ACol, int32_t ARow, double AValue, int32_t AStyle) {
     int64_t bits;
-    EncodeNumber(AValue, bits); // refuses NaN and infinities before anything changes
-    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreFloat(ACol, ARow, s, AValue); });
+    const std::uint8_t kind = EncodeNumber(AValue, bits); // refuses NaN and infinities first
+    TXLSCellItem c;
+    FindCell(ACol, ARow, c);
+    PutNumber(Overwrite(ACol, ARow, AStyle, kind, c), kind, bits);
 }
 
 void TXLSCellMMU::UpdateErrorOF(int32_t ACol, int32_t ARow, TXc12CellError AValue, int32_t AStyle) {
-    Replace(ACol, ARow, AStyle, [&](int32_t s) { StoreError(ACol, ARow, s, AValue); });
+    TXLSCellItem c;
+    FindCell(ACol, ARow, c);
+    *Overwrite(ACol, ARow, AStyle, kError, c) = AValue;
 }
 
 void TXLSCellMMU::UpdateStringOF(int32_t ACol, int32_t ARow, std::string_view AValue,

@@ -320,8 +320,9 @@ private:
     // Applies AEdit to the decoded items of every row; rows left without items and with the
     // default header go.
     void EditColumns(const std::function<void(std::vector<TXLSMMUSlot>&)>& AEdit);
-    void Replace(int32_t ACol, int32_t ARow, int32_t AStyle,
-                 const std::function<void(int32_t)>& AStore);
+    template <class F> void Replace(int32_t ACol, int32_t ARow, int32_t AStyle, F AStore);
+    TMMUPtr Overwrite(int32_t ACol, int32_t ARow, int32_t AStyle, std::uint8_t AKind,
+                      const TXLSCellItem& AOld);
     // Releases the uses of every cell and the header of a row of the current block.
     void ReleaseRow(int32_t AVector);
     void TrimEndBlocks();

@@ -68,6 +68,16 @@ TGroup ReadGroup(const std::uint8_t* p) {
     return g;
 }
 
+// Only the columns and bytes of the group at p (walks that need no more than that).
+void GroupSpan(const std::uint8_t* p, int32_t& ACols, int32_t& ASize) {
+    if (p[0] & 0x80)
+        ACols = p[0] & 0x7F, ASize = 1;
+    else if (p[1] & 0x80)
+        ACols = 1, ASize = 4 + Read16(p + 2);
+    else
+        ACols = p[0], ASize = 2 + p[0] * L_SizeXLate[p[1]];
+}
+
 std::uint8_t* WriteEmpty(std::uint8_t* p, int32_t n) {
     for (; n >= 127; n -= 127)
         *p++ = 0xFF;
@@ -98,10 +108,16 @@ TXLSMMULongRow::~TXLSMMULongRow() {
         std::free(c.Mem);
 }
 
+// A binary search without branches on the data (the halving compiles to conditional moves):
+// the last piece starting at or before ACol (the first starts at column 0).
 std::size_t TXLSMMULongRow::ChunkOf(int32_t ACol) const {
-    auto it = std::upper_bound(Chunks.begin(), Chunks.end(), ACol,
-                               [](int32_t c, const TChunk& k) { return c < k.Col; });
-    return static_cast<std::size_t>(it - Chunks.begin()) - 1; // the first starts at column 0
+    const TChunk* base = Chunks.data();
+    for (std::size_t n = Chunks.size(); n > 1;) {
+        const std::size_t half = n / 2;
+        base = base[half].Col <= ACol ? base + half : base;
+        n -= half;
+    }
+    return static_cast<std::size_t>(base - Chunks.data());
 }
 
 std::size_t TXLSMMULongRow::Bytes() const {
@@ -487,6 +503,10 @@ TMMUPtr TXLSMMUBlockManager::AllocMem(int32_t AVector, int32_t ACol, std::uint8_
     if (ACol >= ItemCount(v)) return AppendItem(AVector, ACol, AXLate, 0);
     std::uint8_t old;
     if (TMMUPtr p = GetMem(AVector, ACol, old); p && old == AXLate) return p; // same size
+    return ChangeMem(AVector, ACol, AXLate);
+}
+
+TMMUPtr TXLSMMUBlockManager::ChangeMem(int32_t AVector, int32_t ACol, std::uint8_t AXLate) {
     static constexpr std::uint8_t kBlank[16] = {}; // the new item's bytes are not set
     return PutSlot(AVector, TSlotRef{ACol, AXLate, kBlank, L_SizeXLate[AXLate]});
 }
@@ -807,15 +827,9 @@ TXLSMMUBlockManager::TLongPos TXLSMMUBlockManager::LongSeek(const TXLSMMULongRow
         p.First = ARow.Chunks[p.Chunk].Col;
     }
     const std::uint8_t* m = ARow.Chunks[p.Chunk].Mem;
-    for (;;) { // only each group's columns and size
-        const std::uint8_t* g = m + p.Off;
-        int32_t cols = 1, size;
-        if (g[0] & 0x80)
-            cols = g[0] & 0x7F, size = 1;
-        else if (g[1] & 0x80)
-            size = 4 + Read16(g + 2);
-        else
-            cols = g[0], size = 2 + g[0] * L_SizeXLate[g[1]];
+    for (;;) {
+        int32_t cols, size;
+        GroupSpan(m + p.Off, cols, size);
         if (ACol < p.First + cols) break;
         p.Prev = p.Off;
         p.First += cols;
@@ -953,33 +967,41 @@ TMMUPtr TXLSMMUBlockManager::LongPut(TXLSMMULongRow& ARow, const TSlotRef& ASlot
         if (const TRun next = groupRun(to); joins(next))
             runs[n++] = next, to += ReadGroup(c.Mem + to).Size, ++replaced;
     }
-    // The runs' groups, joined where they have one kind and room.
-    FScratch.clear();
-    int32_t at = -1, head = -1, cols = 0, groups = 0;
+    // The runs' groups, joined where they have one kind and room, written into the scratch
+    // buffer sized once for a header and the bytes of every run.
+    std::size_t need = 0;
+    for (int i = 0; i < n; ++i)
+        need += 2 + (runs[i].Empty ? 0 : static_cast<std::size_t>(runs[i].Cols * runs[i].ItemSize));
+    if (FScratch.size() < need) FScratch.resize(need);
+    std::uint8_t* const base = FScratch.data();
+    std::uint8_t *out = base, *head = nullptr;
+    int32_t at = -1, cols = 0, groups = 0;
     for (int i = 0; i < n; ++i) {
         const TRun& run = runs[i];
-        const bool join = head >= 0 && cols + run.Cols <= 127 &&
-                          (run.Empty ? (FScratch[head] & 0x80) != 0
-                                     : !(FScratch[head] & 0x80) && !(run.XLate & 0x80) &&
-                                           FScratch[head + 1] == run.XLate);
+        const bool join =
+            head && cols + run.Cols <= 127 &&
+            (run.Empty ? (head[0] & 0x80) != 0
+                       : !(head[0] & 0x80) && !(run.XLate & 0x80) && head[1] == run.XLate);
         if (join) {
             cols += run.Cols;
         } else {
-            head = static_cast<int32_t>(FScratch.size());
+            head = out++;
             cols = run.Cols;
             ++groups;
-            FScratch.push_back(0);
-            if (!run.Empty) FScratch.push_back(run.XLate);
+            if (!run.Empty) *out++ = run.XLate;
         }
-        FScratch[head] = static_cast<std::uint8_t>(run.Empty ? 0x80 + cols : cols);
+        head[0] = static_cast<std::uint8_t>(run.Empty ? 0x80 + cols : cols);
         if (run.Empty) continue;
-        if (i == midRun) at = static_cast<int32_t>(FScratch.size());
-        FScratch.insert(FScratch.end(), run.Data, run.Data + run.Cols * run.ItemSize);
+        if (i == midRun) at = static_cast<int32_t>(out - base);
+        const auto bytes = static_cast<std::size_t>(run.Cols * run.ItemSize);
+        std::memcpy(out, run.Data, bytes);
+        out += bytes;
     }
-    const int32_t delta = static_cast<int32_t>(FScratch.size()) - (to - from);
+    const auto size = static_cast<int32_t>(out - base);
+    const int32_t delta = size - (to - from);
     if (delta > 0) ReserveChunk(c, c.Size + delta, false);
     std::memmove(c.Mem + to + delta, c.Mem + to, static_cast<std::size_t>(c.Size - to));
-    std::memcpy(c.Mem + from, FScratch.data(), FScratch.size());
+    std::memcpy(c.Mem + from, base, static_cast<std::size_t>(size));
     c.Size += delta;
     c.Groups += groups - replaced;
     if (delta < 0 && c.Capacity - c.Size > c.Size / 4 + 256) FitChunk(c);
@@ -1020,40 +1042,65 @@ void TXLSMMUBlockManager::LongTrimEnd(TXLSMMULongRow& ARow) {
     ARow.LastGroup = -1;
 }
 
+namespace {
+
+// Where groups AGroups[0, ASize), starting at column ACol, are cut into pieces of at most
+// MMU_CHUNK_BYTES bytes and MMU_CHUNK_GROUPS / 2 groups (a larger group is a piece of its own):
+// each cut's size, first column and groups, its memory not yet allocated. Each group is read
+// once.
+std::vector<TChunk> CutGroups(const std::uint8_t* AGroups, int32_t ASize, int32_t ACol) {
+    std::vector<TChunk> cuts;
+    int32_t start = 0, first = ACol, groups = 0;
+    for (int32_t off = 0, col = ACol; off < ASize; ++groups) {
+        int32_t cols, size;
+        GroupSpan(AGroups + off, cols, size);
+        if (groups > 0 &&
+            (groups == MMU_CHUNK_GROUPS / 2 || off - start + size > MMU_CHUNK_BYTES)) {
+            cuts.push_back({nullptr, off - start, off - start, first, groups});
+            start = off, first = col, groups = 0;
+        }
+        off += size;
+        col += cols;
+    }
+    if (groups > 0) cuts.push_back({nullptr, ASize - start, ASize - start, first, groups});
+    return cuts;
+}
+
+// Gives each cut of AGroups (from cut AFrom on) memory of its own holding its bytes; on failure
+// frees what it allocated.
+void CopyCuts(std::vector<TChunk>& ACuts, std::size_t AFrom, const std::uint8_t* AGroups) {
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < AFrom; ++i)
+        off += static_cast<std::size_t>(ACuts[i].Size);
+    try {
+        for (std::size_t i = AFrom; i < ACuts.size(); ++i) {
+            TChunk& n = ACuts[i];
+            n.Mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(n.Size)));
+            std::memcpy(n.Mem, AGroups + off, static_cast<std::size_t>(n.Size));
+            off += static_cast<std::size_t>(n.Size);
+        }
+    } catch (...) {
+        for (std::size_t i = AFrom; i < ACuts.size(); ++i)
+            std::free(ACuts[i].Mem);
+        throw;
+    }
+}
+
+} // namespace
+
 // Cuts a piece into pieces of half the bounds (MMU_CHUNK_BYTES bytes, MMU_CHUNK_GROUPS / 2
 // groups), so that the next edits there split nothing; a piece of one group stays.
 void TXLSMMUBlockManager::SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk) {
     TChunk& c = ARow.Chunks[AChunk];
-    std::vector<TChunk> cuts; // Mem: the offset in c until the bytes are copied
-    int32_t start = 0, groups = 0;
-    for (int32_t off = 0, col = c.Col; off < c.Size; ++groups) {
-        const TGroup g = ReadGroup(c.Mem + off);
-        if (groups > 0 &&
-            (groups == MMU_CHUNK_GROUPS / 2 || off - start + g.Size > MMU_CHUNK_BYTES)) {
-            cuts.push_back({nullptr, off - start, off - start, col, groups});
-            start = off, groups = 0;
-        }
-        off += g.Size;
-        col += g.Cols;
-    }
-    if (cuts.empty()) return;
-    cuts.push_back({nullptr, c.Size - start, c.Size - start, 0, groups});
-    for (std::size_t i = cuts.size() - 1; i > 0; --i) // each piece starts where the one before ends
-        cuts[i].Col = cuts[i - 1].Col;
-    cuts[0].Col = c.Col;
+    std::vector<TChunk> cuts = CutGroups(c.Mem, c.Size, c.Col);
+    if (cuts.size() < 2) return;
+    CopyCuts(cuts, 1, c.Mem);
     try {
-        for (std::size_t i = 1, off = static_cast<std::size_t>(cuts[0].Size); i < cuts.size();
-             ++i) {
-            TChunk& n = cuts[i];
-            n.Mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(n.Size)));
-            std::memcpy(n.Mem, c.Mem + off, static_cast<std::size_t>(n.Size));
-            off += static_cast<std::size_t>(n.Size);
-        }
         ARow.Chunks.insert(ARow.Chunks.begin() + static_cast<std::ptrdiff_t>(AChunk) + 1,
                            cuts.begin() + 1, cuts.end());
     } catch (...) {
-        for (const TChunk& n : cuts)
-            std::free(n.Mem);
+        for (std::size_t i = 1; i < cuts.size(); ++i)
+            std::free(cuts[i].Mem);
         throw;
     }
     TChunk& first = ARow.Chunks[AChunk];
@@ -1077,27 +1124,8 @@ TXLSMMULongRow* TXLSMMUBlockManager::ToLong(int32_t AVector) {
 
 void TXLSMMUBlockManager::SetChunks(TXLSMMULongRow& ARow, const std::uint8_t* AGroups,
                                     int32_t ASize, int32_t ACount) {
-    std::vector<TChunk> chunks;
-    try {
-        for (int32_t off = 0, col = 0; off < ASize;) {
-            const int32_t start = off, first = col;
-            int32_t groups = 0;
-            do {
-                const TGroup g = ReadGroup(AGroups + off);
-                off += g.Size;
-                col += g.Cols;
-                ++groups;
-            } while (off < ASize && off - start + ReadGroup(AGroups + off).Size <= MMU_CHUNK_BYTES);
-            TChunk& c =
-                chunks.emplace_back(TChunk{nullptr, off - start, off - start, first, groups});
-            c.Mem = static_cast<std::uint8_t*>(Realloc(nullptr, static_cast<std::size_t>(c.Size)));
-            std::memcpy(c.Mem, AGroups + start, static_cast<std::size_t>(c.Size));
-        }
-    } catch (...) {
-        for (const TChunk& c : chunks)
-            std::free(c.Mem);
-        throw;
-    }
+    std::vector<TChunk> chunks = CutGroups(AGroups, ASize, 0);
+    CopyCuts(chunks, 0, AGroups);
     for (const TChunk& c : ARow.Chunks)
         std::free(c.Mem);
     ARow.Chunks.swap(chunks);

@@ -182,6 +182,9 @@ public:
     // an item's size is done in place; only other writes inside the row rewrite the vector.
     TMMUPtr AllocMem(int32_t AVector, int32_t ACol, std::uint8_t AXLate,
                      const std::uint8_t* ADefaultHeader);
+    // Puts an item at a column inside the row (before its item count), in place of what is
+    // there, and returns its address; its bytes are not set.
+    TMMUPtr ChangeMem(int32_t AVector, int32_t ACol, std::uint8_t AXLate);
     // An extended item of ASize data bytes; returns the address of its length.
     TMMUPtr AllocMemEx(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ASize,
                        const std::uint8_t* ADefaultHeader);
@@ -275,7 +278,8 @@ private:
     static void SplitChunk(TXLSMMULongRow& ARow, std::size_t AChunk);
     // Turns the row's vector (in the area or its own allocation) into a long row.
     TXLSMMULongRow* ToLong(int32_t AVector);
-    // The groups AGroups (ASize bytes, ACount columns) as the row's pieces.
+    // The groups AGroups (ASize bytes, ACount columns) as the row's pieces, cut as an edit
+    // cuts a piece that outgrew its bounds (so a row of many short groups needs no cut later).
     static void SetChunks(TXLSMMULongRow& ARow, const std::uint8_t* AGroups, int32_t ASize,
                           int32_t ACount);
     // The row last grown with spare capacity (its own vector, a long row's last piece) gives

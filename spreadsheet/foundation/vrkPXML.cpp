@@ -62,9 +62,9 @@ std::string Lower(std::string_view s) {
 
 } // namespace
 
-TVrkReadXML::TVrkReadXML() : FAttrList(std::make_unique<TVrkXMLAttributeList>()) {
-    FAttrList->FAttributes.resize(255);
-}
+// The attribute slots grow when a tag first needs them: a workbook keeps several readers that
+// may never read.
+TVrkReadXML::TVrkReadXML() : FAttrList(std::make_unique<TVrkXMLAttributeList>()) {}
 
 TVrkReadXML::~TVrkReadXML() = default;
 
@@ -338,7 +338,8 @@ const char* TVrkReadXML::ScanAttributes(const char* p, const char* end, bool AIn
         if (!IsWs(*p) && *p != '>' && *p != '/' && !(AInstruction && *p == '?'))
             Fail("Expected white space between attributes", p);
         auto& slots = FAttrList->FAttributes;
-        if (static_cast<std::size_t>(FAttrCount) == slots.size()) slots.resize(slots.size() + 255);
+        if (static_cast<std::size_t>(FAttrCount) == slots.size())
+            slots.resize(std::max<std::size_t>(8, slots.size() * 2));
         slots[FAttrCount].Attribute = {name, nameEnd};
         slots[FAttrCount].Value = {value, close};
         ++FAttrCount;

@@ -189,6 +189,11 @@ public:
     void SaveToStream(rtl::TStream* AStream);
     // Only when unbound: the output goes to AFilename, written atomically by Close.
     void SaveToFile(const std::string& AFilename);
+    // Only when unbound: the output is built straight in a text that TakeText hands over (no
+    // stream, no copy), made ready for about AReserve bytes (a part is written back about as
+    // large as it was read), and writes the declaration.
+    void SaveToText(std::size_t AReserve);
+    std::string TakeText() { return std::move(FOut); }
     // Writes buffered bytes to the stream.
     void Flush();
     // Flush; for SaveToFile, writes the file (temporary file renamed over the old one).

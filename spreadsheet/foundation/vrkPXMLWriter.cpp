@@ -106,6 +106,14 @@ void TVrkWriteXML::SaveToFile(const std::string& AFilename) {
     Declaration();
 }
 
+void TVrkWriteXML::SaveToText(std::size_t AReserve) {
+    if (FStream) return;
+    // A little over the guess: a part written back a few bytes longer than read (added
+    // declarations, escapes) must not make the text grow and copy everything once more.
+    FOut.reserve(FOut.size() + AReserve + AReserve / 16);
+    Declaration();
+}
+
 void TVrkWriteXML::Flush() {
     if (!FStream || FOut.empty()) return;
     FStream->WriteBuffer(FOut.data(), FOut.size());

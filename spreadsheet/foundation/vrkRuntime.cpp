@@ -226,8 +226,11 @@ constexpr bool kPoolOn = true;
 constexpr bool kPoolOn = true;
 #endif
 
-constexpr std::size_t kChunkSize = 64u << 10; // chunks are aligned to their size
-constexpr std::size_t kGrain = alignof(std::max_align_t);
+constexpr std::size_t kChunkSize = 64u << 10;             // chunks are aligned to their size
+constexpr std::size_t kGrain = alignof(std::max_align_t); // the chunk head's room
+// Blocks are cut at pointer alignment: elements hold nothing aligned more strictly (no long
+// double, no over-aligned member), so a 56-byte element takes 56 bytes, not 64.
+constexpr std::size_t kBlockGrain = alignof(void*);
 
 // A chunk's head. Live counts the blocks given and not yet freed, plus one while the chunk is
 // its thread's current one; whoever takes it to zero frees the chunk.
@@ -257,7 +260,8 @@ thread_local TThreadChunk tChunk;
 
 void* VrkElementAlloc(std::size_t ASize) {
     if (!kPoolOn || ASize > kVrkPoolLargest) return ::operator new(ASize);
-    const std::size_t size = (std::max<std::size_t>(ASize, 1) + kGrain - 1) / kGrain * kGrain;
+    const std::size_t size =
+        (std::max<std::size_t>(ASize, 1) + kBlockGrain - 1) / kBlockGrain * kBlockGrain;
     TThreadChunk& t = tChunk;
     if (!t.Chunk ||
         static_cast<std::size_t>(reinterpret_cast<char*>(t.Chunk) + kChunkSize - t.Next) < size) {
@@ -288,42 +292,35 @@ const std::string& TVrkOtherText::str() const {
     return FText ? *FText : kEmpty;
 }
 
-// --- TVrkStringSink ---
-
-TVrkStringSink::TVrkStringSink(std::string& AOut, std::int64_t AReserve) : FOut(AOut) {
-    // A little over the guess: a part written back a few bytes longer than read (added
-    // declarations, escapes) must not make the string grow and copy everything once more.
-    if (AReserve > 0)
-        FOut.reserve(FOut.size() + static_cast<std::size_t>(AReserve + AReserve / 16));
-}
-
-std::int64_t TVrkStringSink::Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) {
-    const std::int64_t at = (AOrigin == rtl::TSeekOrigin::soBeginning ? 0 : Size()) + AOffset;
-    if (at != Size()) throw rtl::Exception("A text sink only appends");
-    return at;
-}
-
-void TVrkStringSink::SetSize(std::int64_t) {
-    throw rtl::Exception("A text sink only appends");
-}
-
 // --- TVRKBase ---
 
 void TVRKBase::ReadAttributes(TVRKReader& AReader) {
     AssignAttributes(AReader.Attributes());
 }
 
-int TVRKBase::SetAssigned(int AAttributes, int AElements, int AContent) {
-    FAssigneds = 0;
-    if (AAttributes > 0) FAssigneds |= xaAttributes;
-    if (AElements > 0) FAssigneds |= xaElements;
-    if (AContent > 0) FAssigneds |= xaContent;
+namespace {
+// The flags of a CheckAssigned's counts, and their sum. An element or group that was read and
+// holds nothing else still counts once, so it is written back (empty).
+int AssignedOf(TVrkAssigneds& AFlags, bool AWasRead, int AAttributes, int AElements, int AContent) {
+    AFlags = 0;
+    if (AAttributes > 0) AFlags |= xaAttributes;
+    if (AElements > 0) AFlags |= xaElements;
+    if (AContent > 0) AFlags |= xaContent;
     int n = AAttributes + AElements + AContent;
-    if (n == 0 && FWasRead) {
-        FAssigneds = xaRead;
+    if (n == 0 && AWasRead) {
+        AFlags = xaRead;
         n = 1;
     }
     return n;
+}
+} // namespace
+
+int TVRKBase::SetAssigned(int AAttributes, int AElements, int AContent) {
+    return AssignedOf(FAssigneds, FWasRead, AAttributes, AElements, AContent);
+}
+
+int TVrkGroup::SetAssigned(int AAttributes, int AElements, int AContent) {
+    return AssignedOf(FAssigneds, FWasRead, AAttributes, AElements, AContent);
 }
 
 void TVRKBase::Unknown(TVrkErrorMsg AMsg, std::string_view AName) {

@@ -19,6 +19,7 @@
 #include "spreadsheet/foundation/vrkPXML.h"
 
 #include <algorithm>
+#include <bitset>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -142,7 +144,8 @@ void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName);
 // blocks it has given that are still in use and goes back to the heap when the last one is
 // freed (from any thread) and its thread has moved on to another chunk; a freed block is not
 // reused before then. Sizes above kVrkPoolLargest, and every size in sanitizer builds (which
-// watch each object), go to the heap directly. Throws std::bad_alloc like operator new.
+// watch each object), go to the heap directly. Blocks are aligned to a pointer's size, which
+// is all an element needs. Throws std::bad_alloc like operator new.
 inline constexpr std::size_t kVrkPoolLargest = 2048;
 void* VrkElementAlloc(std::size_t ASize);
 void VrkElementFree(void* APtr, std::size_t ASize) noexcept;
@@ -182,6 +185,48 @@ public:
 private:
     std::unique_ptr<std::string> FText; // null when empty
 };
+
+// The bits an element keeps of what was read (its attributes and text children), in the
+// smallest unsigned integer that holds N; std::bitset's interface as far as elements use it.
+template <std::size_t N> class TVrkBits {
+    static_assert(N >= 1 && N <= 64);
+
+public:
+    using TWord = std::conditional_t<
+        (N <= 8), std::uint8_t,
+        std::conditional_t<(N <= 16), std::uint16_t,
+                           std::conditional_t<(N <= 32), std::uint32_t, std::uint64_t>>>;
+    constexpr TVrkBits() = default;
+    constexpr TVrkBits(unsigned long long AValue) : FWord(static_cast<TWord>(AValue & kAll)) {}
+
+    constexpr bool test(std::size_t AIndex) const { return (FWord >> AIndex) & 1u; }
+    constexpr TVrkBits& set(std::size_t AIndex, bool AValue = true) {
+        if (AValue)
+            FWord = static_cast<TWord>(FWord | (TWord(1) << AIndex));
+        else
+            reset(AIndex);
+        return *this;
+    }
+    constexpr TVrkBits& reset(std::size_t AIndex) {
+        FWord = static_cast<TWord>(FWord & ~(TWord(1) << AIndex));
+        return *this;
+    }
+    constexpr TVrkBits& reset() {
+        FWord = 0;
+        return *this;
+    }
+    constexpr bool any() const { return FWord != 0; }
+    constexpr bool none() const { return FWord == 0; }
+    constexpr unsigned long to_ulong() const { return static_cast<unsigned long>(FWord); }
+    constexpr bool operator==(const TVrkBits&) const = default;
+
+private:
+    static constexpr unsigned long long kAll = N == 64 ? ~0ull : (1ull << N) - 1;
+    TWord FWord = 0;
+};
+// The read bits of a class with N of them: the compact form up to 64, std::bitset above.
+template <std::size_t N>
+using TVrkReadBits = std::conditional_t<(N <= 64), TVrkBits<(N <= 64 ? N : 1)>, std::bitset<N>>;
 
 class TVRKBase {
 public:
@@ -244,9 +289,16 @@ public:
 
     TVrkAssigneds FAssigneds = 0;
     // The element was read from a part (kept by CheckAssigned, reset by Clear).
-    bool FWasRead = false;
-    // The reader asks ReadDirect for the element's children (set by its class).
-    bool FReadsDirect = false;
+    bool FWasRead : 1 = false;
+    // The reader asks ReadDirect for the element's children (set by its class). A bit beside
+    // FWasRead, so that the base's flags stay within the bytes before FTag.
+    bool FReadsDirect : 1 = false;
+    // For generated classes that keep mc:AlternateContent in place: the child met last (its
+    // index + 1), where a kept one goes. In the base, where it takes no room of its own.
+    std::uint8_t FLastChild = 0;
+    // What was read, for generated classes with at most eight attributes and text children
+    // (larger ones declare their own FRd, which hides this one). In the base for the same reason.
+    TVrkBits<8> FRd;
     // Free for the holder's use (the chart part stamps the reading order of its axes); not
     // read, written or copied.
     std::int32_t FTag = 0;
@@ -255,6 +307,45 @@ protected:
     // Reports an undeclared element or attribute to the document's error sink.
     void Unknown(TVrkErrorMsg AMsg, std::string_view AName);
 
+    TVRKDocBase* FOwner;
+};
+// Parts hold hundreds of thousands of elements: the base stays at three words.
+static_assert(sizeof(TVRKBase) <= 3 * sizeof(void*));
+
+// The base of an element group: a run of children that several element types share, held by
+// value by its holder (or as the items of a list) and never an element of its own. Its holder
+// calls it directly, so it has no virtual functions and no table pointer: the same members as
+// TVRKBase, eight bytes less, in every element that holds one.
+class TVrkGroup {
+public:
+    TVrkGroup(TVRKDocBase* AOwner, int /*AElementCount*/, int /*AAttributeCount*/)
+        : FOwner(AOwner) {}
+    TVrkGroup(const TVrkGroup&) = delete;
+    TVrkGroup& operator=(const TVrkGroup&) = delete;
+
+    // Groups made one by one (a list of them) come from the element pool as elements do.
+    static void* operator new(std::size_t ASize) { return VrkElementAlloc(ASize); }
+    static void operator delete(void* APtr, std::size_t ASize) noexcept {
+        VrkElementFree(APtr, ASize);
+    }
+
+    bool Available() const { return (FAssigneds & xaRead) != 0; }
+    bool Assigned() const { return FAssigneds != 0; }
+    void SetRead() {
+        FAssigneds = xaRead;
+        FWasRead = true;
+    }
+    // As TVRKBase::SetAssigned.
+    int SetAssigned(int AAttributes, int AElements, int AContent = 0);
+    TVRKDocBase* Owner() const { return FOwner; }
+
+    TVrkAssigneds FAssigneds = 0;
+    bool FWasRead = false;
+    std::uint8_t FLastChild = 0;
+    TVrkBits<8> FRd;
+    std::int32_t FTag = 0;
+
+protected:
     TVRKDocBase* FOwner;
 };
 
@@ -333,9 +424,9 @@ public:
     explicit TVRKBaseObjectList(TVRKDocBase* AOwner) : FOwner(AOwner) {}
     T* Add() {
         if constexpr (requires(T & AItem) { AItem.Clear(); }) {
-            if (!FSpare.empty()) { // an item ClearKeep kept, as good as a new one once cleared
-                FItems.push_back(std::move(FSpare.back()));
-                FSpare.pop_back();
+            if (FSpare && !FSpare->empty()) { // an item ClearKeep kept, as good as new once cleared
+                FItems.push_back(std::move(FSpare->back()));
+                FSpare->pop_back();
                 FItems.back()->Clear();
                 FItems.back()->FTag = 0;
                 return FItems.back().get();
@@ -351,8 +442,10 @@ public:
     // Clear for a list refilled over and over (a streamed rich string's runs): up to kKeep
     // items stay for Add to reuse, so refilling allocates nothing once warm.
     void ClearKeep() {
+        if (!FSpare && !FItems.empty())
+            FSpare = std::make_unique<std::vector<std::unique_ptr<T>>>();
         for (auto& item : FItems)
-            if (FSpare.size() < kKeep) FSpare.push_back(std::move(item));
+            if (FSpare->size() < kKeep) FSpare->push_back(std::move(item));
         FItems.clear();
     }
     static constexpr std::size_t kKeep = 8;
@@ -416,7 +509,8 @@ public:
 private:
     TVRKDocBase* FOwner;
     std::vector<std::unique_ptr<T>> FItems;
-    std::vector<std::unique_ptr<T>> FSpare; // kept by ClearKeep
+    // Kept by ClearKeep; only the few lists that are refilled over and over have one.
+    std::unique_ptr<std::vector<std::unique_ptr<T>>> FSpare;
 };
 
 // An owning list of child elements of several kinds in document order (the kind indexes the
@@ -658,24 +752,4 @@ protected:
     // Bytes of the part last read (0 before any): a part is written back about as large, so a
     // text it is written to is made that large at once instead of growing and copying.
     std::int64_t FReadBytes = 0;
-};
-
-// A stream that appends what is written to a string the caller takes afterwards, so a part
-// written to text is held once. AReserve: bytes the string is made ready for (a guess at the
-// part's size; it grows past it as usual).
-class TVrkStringSink : public rtl::TStream {
-public:
-    explicit TVrkStringSink(std::string& AOut, std::int64_t AReserve = 0);
-    std::size_t Read(void*, std::size_t) override { return 0; }
-    std::size_t Write(const void* ABuffer, std::size_t ACount) override {
-        FOut.append(static_cast<const char*>(ABuffer), ACount);
-        return ACount;
-    }
-    // The position is always the end.
-    std::int64_t Seek(std::int64_t AOffset, rtl::TSeekOrigin AOrigin) override;
-    std::int64_t Size() const override { return static_cast<std::int64_t>(FOut.size()); }
-    void SetSize(std::int64_t) override;
-
-private:
-    std::string& FOut;
 };

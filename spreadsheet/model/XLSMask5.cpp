@@ -385,28 +385,63 @@ bool TMaskCondition::Matches(double v) const {
 
 TExcelMask::TExcelMask(const rtl::TFormatSettings& AFormatSettings) : FFs(&AFormatSettings) {}
 
-void TExcelMask::ClearData() {
-    for (auto& f : Formats) {
-        f.Data.clear();
-        f.Present = false;
-    }
+const TParsedMask& TExcelMask::Parsed() const {
+    static const TParsedMask kNone;
+    return FParsed ? *FParsed : kNone;
 }
 
+void TExcelMask::ClearData() {
+    if (!FParsed) return;
+    auto none = std::make_shared<TParsedMask>();
+    none->Mask = FParsed->Mask;
+    FParsed = std::move(none);
+}
+
+namespace {
+
+// The codes this thread parsed last, by the hash of their text: an entry is replaced when
+// another code lands on it. Callers make a fresh mask for every value they format, mostly with
+// a handful of codes, so a code is parsed about once.
+struct TParsedCache {
+    static constexpr std::size_t kEntries = 64;
+    struct TEntry {
+        std::string Code;
+        std::shared_ptr<const TParsedMask> Parsed;
+    };
+    std::array<TEntry, kEntries> Entries;
+};
+
+} // namespace
+
 void TExcelMask::SetMask(std::string_view AValue) {
-    if (rtl::Utf16Length(AValue) > 255) throw EXLSError("Format string more than 255 characters");
-    FMask.assign(AValue);
+    // A UTF-16 unit takes one byte of UTF-8 at least, so only a long text needs counting.
+    if (AValue.size() > 255 && rtl::Utf16Length(AValue) > 255)
+        throw EXLSError("Format string more than 255 characters");
+    thread_local TParsedCache cache;
+    TParsedCache::TEntry& e =
+        cache.Entries[std::hash<std::string_view>{}(AValue) % TParsedCache::kEntries];
+    if (!e.Parsed || e.Code != AValue) {
+        auto parsed = Parse(AValue);
+        e.Code.assign(AValue);
+        e.Parsed = std::move(parsed);
+    }
+    FParsed = e.Parsed;
+}
+
+std::shared_ptr<const TParsedMask> TExcelMask::Parse(std::string_view ACode) {
+    auto parsed = std::make_shared<TParsedMask>();
+    std::string& m = parsed->Mask;
+    m.assign(ACode);
     // "General" in any letter case is the general placeholder.
-    for (std::size_t p = 0; p + 7 <= FMask.size(); ++p) {
+    for (std::size_t p = 0; p + 7 <= m.size(); ++p) {
         static constexpr char kGeneral[] = "GENERAL";
-        const char* c = FMask.data() + p;
+        const char* c = m.data() + p;
         std::size_t n = 0;
         while (n < 7 && (c[n] & ~0x20) == kGeneral[n]) // ASCII letters of either case
             ++n;
-        if (n == 7) FMask[p] = '@', FMask.erase(p + 1, 6);
+        if (n == 7) m[p] = '@', m.erase(p + 1, 6);
     }
-    const std::string& m = FMask;
-    ClearData();
-    if (m.empty()) return; // no section: the general form
+    if (m.empty()) return parsed; // no section: the general form
     std::size_t start = 0;
     bool quoted = false;
     int section = 0;
@@ -417,59 +452,59 @@ void TExcelMask::SetMask(std::string_view AValue) {
         }
         if (i < m.size() && m[i] == '"') quoted = !quoted;
         if (i == m.size() || (m[i] == ';' && !quoted)) {
-            AddMask(section++, std::string_view(m).substr(start, i - start));
+            AddMask(parsed->Formats[section], section,
+                    std::string_view(m).substr(start, i - start));
+            ++section;
             start = i + 1;
         }
     }
+    return parsed;
 }
 
-void TExcelMask::AddMask(int AIndex, std::string_view S) {
-    TFormatData& f = Formats[AIndex];
-    f = TFormatData{};
-    f.Present = true;
-    if (AIndex == 2) f.Flags.Set(mfZero);
-    TSectionParser(f, S).Run();
+void TExcelMask::AddMask(TFormatData& F, int AIndex, std::string_view S) {
+    F = TFormatData{};
+    F.Present = true;
+    if (AIndex == 2) F.Flags.Set(mfZero);
+    TSectionParser(F, S).Run();
 }
 
 bool TExcelMask::IsDateTime() const {
-    return Formats[0].Present && Formats[0].Flags.Has(mfIsDateTime);
+    const TFormatData& f = Formats()[0];
+    return f.Present && f.Flags.Has(mfIsDateTime);
 }
 
 // Without conditions: section 1 takes negatives (shown without their sign), section 2 zero.
 // With conditions the first section whose condition holds is taken, else the next section
 // without one; the value keeps its sign unless the condition itself asks for negatives.
 int TExcelMask::ChooseSection(double v, bool& AAbsolute) const {
-    const TMaskCondition& c0 = Formats[0].Condition;
-    const TMaskCondition& c1 = Formats[1].Condition;
+    const std::array<TFormatData, 4>& formats = Formats();
+    const TMaskCondition& c0 = formats[0].Condition;
+    const TMaskCondition& c1 = formats[1].Condition;
     AAbsolute = false;
     if (!c0.Op && !c1.Op) {
-        if (Formats[1].Present && v < 0) return AAbsolute = true, 1;
-        if (Formats[2].Present && v == 0) return 2;
+        if (formats[1].Present && v < 0) return AAbsolute = true, 1;
+        if (formats[2].Present && v == 0) return 2;
         return 0;
     }
     auto negative = [](const TMaskCondition& c) {
         return (c.Op == '<' || c.Op == 'l') && c.Value <= 0;
     };
     if (c0.Op && c0.Matches(v)) return AAbsolute = negative(c0), 0;
-    if (Formats[1].Present) {
+    if (formats[1].Present) {
         if (!c1.Op) return 1;
         if (c1.Matches(v)) return AAbsolute = negative(c1), 1;
     }
-    if (Formats[2].Present) return 2;
-    return c0.Op ? (Formats[1].Present ? 1 : 0) : 0;
+    if (formats[2].Present) return 2;
+    return c0.Op ? (formats[1].Present ? 1 : 0) : 0;
 }
 
 std::string TExcelMask::FormatNumber(double AValue) {
     if (!std::isfinite(AValue)) return rtl::FloatToStr(AValue, *FFs);
     bool absolute;
-    const TFormatData& f = Formats[ChooseSection(AValue, absolute)];
+    const TFormatData& f = Formats()[ChooseSection(AValue, absolute)];
     FColor = f.Color;
     if (!f.Present) return rtl::FloatToStr(AValue, *FFs);
     return RenderSection(f, absolute ? std::fabs(AValue) : AValue, *FFs);
-}
-
-std::string TExcelMask::FormatNumberNumber(const TFormatData& F, double X) const {
-    return RenderSection(F, X, *FFs);
 }
 
 } // namespace xls

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -101,31 +102,42 @@ struct TFormatData {
     int32_t Denominator = 0; // a fraction's fixed denominator ("?/8"), 0 when it has places
 };
 
+// A parsed code: the code as kept after the replacements of SetMask, and its sections. Made
+// once per code and shared by the masks set to it; never changed after it is made.
+struct TParsedMask {
+    std::string Mask;
+    std::array<TFormatData, 4> Formats;
+};
+
 class TExcelMask {
 public:
     explicit TExcelMask(const rtl::TFormatSettings& AFormatSettings);
 
-    const std::string& Mask() const { return FMask; }
+    const std::string& Mask() const { return Parsed().Mask; }
     // Parses a code. Throws EXLSError "Format string more than 255 characters" for a longer
-    // code (the previous sections stay).
+    // code (the previous sections stay). Each thread keeps up to 64 codes it parsed, so setting
+    // a code parsed before costs a look-up.
     void SetMask(std::string_view AValue);
     std::string FormatNumber(double AValue);
     // Section 0 exists and is a date or time section.
     bool IsDateTime() const;
     // The colour of the section the last FormatNumber used.
     uint32_t Color() const { return FColor; }
+    // Drops every section (the code stays).
     void ClearData();
+    // Sections 0 to 3; absent before a code is set.
+    const std::array<TFormatData, 4>& Formats() const { return Parsed().Formats; }
 
     int32_t Index = 0; // kept for the caller
-    std::array<TFormatData, 4> Formats;
 
 private:
-    void AddMask(int AIndex, std::string_view S);
+    static void AddMask(TFormatData& F, int AIndex, std::string_view S);
+    static std::shared_ptr<const TParsedMask> Parse(std::string_view ACode);
+    const TParsedMask& Parsed() const;
     int ChooseSection(double AValue, bool& AAbsolute) const;
-    std::string FormatNumberNumber(const TFormatData& F, double X) const;
 
     const rtl::TFormatSettings* FFs;
-    std::string FMask;
+    std::shared_ptr<const TParsedMask> FParsed; // nullptr: no code set
     uint32_t FColor = 0;
 };
 

@@ -1,6 +1,7 @@
-// Rendering of number-format sections. Integer digits are placed right to left through the
-// integer placeholders (the leftmost one takes every digit left over, so none is dropped);
-// decimals left to right; the minus sign goes in front of the whole text.
+// Rendering of number-format sections. Integer digits go through the integer placeholders, one
+// each from the right (the leftmost one takes every digit left over, so none is dropped);
+// decimals left to right; the minus sign goes in front of the whole text. Texts are written
+// straight into the result, the digits made by std::to_chars.
 #include "spreadsheet/model/XLSMaskRender.h"
 
 #include "platform/rtl/DateTime.h"
@@ -10,8 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace xls {
 
@@ -21,57 +22,64 @@ bool IsPlaceholder(TMaskEntity e) {
     return e == meZero || e == mePlace || e == meSpace;
 }
 
-// value = 0.Digits x 10^Exp with 15 significant digits; Digits empty for zero.
+// value = 0.Digits x 10^Exp with 15 significant digits; Count 0 for zero.
 struct TDecimal {
-    std::string Digits;
+    char Digits[15];
+    int Count = 0;
     int Exp = 0;
 };
 
+// The correctly rounded 15-digit form of a finite v >= 0 (as "%.14e" prints it).
 TDecimal ToDecimal(double v) {
     TDecimal d;
     if (v == 0) return d;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", v); // d.dddddddddddddde+XX
-    d.Digits.push_back(buf[0]);
-    d.Digits.append(buf + 2, 14);
-    d.Exp = std::atoi(buf + 17) + 1;
+    char buf[32]; // d.dddddddddddddde+XX[X]
+    const char* end =
+        std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    d.Digits[0] = buf[0];
+    std::memcpy(d.Digits + 1, buf + 2, 14);
+    int e = 0;
+    for (const char* p = buf + 18; p < end; ++p)
+        e = e * 10 + (*p - '0');
+    d.Exp = (buf[17] == '-' ? -e : e) + 1;
+    d.Count = 15;
     return d;
 }
 
 // Rounds d half away from zero to `decimals` places: integer and fraction digits.
-void Fixed(TDecimal d, int decimals, std::string& I, std::string& F) {
-    int keep = d.Exp + decimals;
+void Fixed(const TDecimal& d, int decimals, std::string& I, std::string& F) {
+    decimals = std::max(decimals, 0);
     I.clear();
-    if (d.Digits.empty() || keep < 0) {
-        F.assign(static_cast<std::size_t>(std::max(decimals, 0)), '0');
-        return;
-    }
-    std::string s = d.Digits;
-    if (keep < static_cast<int>(s.size())) {
-        bool up = s[static_cast<std::size_t>(keep)] >= '5';
-        s.resize(static_cast<std::size_t>(keep));
-        int k = keep - 1;
-        for (; up && k >= 0; --k) {
-            if (s[k] == '9') {
-                s[k] = '0';
-            } else {
-                ++s[k];
-                up = false;
-            }
+    F.assign(static_cast<std::size_t>(decimals), '0');
+    const int keep = d.Exp + decimals; // digits kept from the first one
+    if (d.Count == 0 || keep < 0) return;
+    char s[16]; // the kept digits; those past n are zeros
+    int n = std::min(keep, d.Count), exp = d.Exp;
+    std::memcpy(s, d.Digits, static_cast<std::size_t>(n));
+    if (keep < d.Count && d.Digits[keep] >= '5') {
+        int k = n - 1;
+        for (; k >= 0 && s[k] == '9'; --k)
+            s[k] = '0';
+        if (k >= 0) {
+            ++s[k];
+        } else { // every kept digit was a nine (or none was kept): one more digit in front
+            std::memmove(s + 1, s, static_cast<std::size_t>(n));
+            s[0] = '1';
+            ++n, ++exp;
         }
-        if (up) s.insert(s.begin(), '1'), ++d.Exp;
-    } else {
-        s.append(static_cast<std::size_t>(keep) - s.size(), '0');
     }
-    if (d.Exp > 0) {
-        I = s.substr(0, static_cast<std::size_t>(d.Exp));
-        F = s.substr(static_cast<std::size_t>(d.Exp));
-    } else {
-        F = std::string(static_cast<std::size_t>(-d.Exp), '0') + s;
+    auto digit = [&](int i) { return i >= 0 && i < n ? s[i] : '0'; };
+    if (exp > 0) {
+        I.resize(static_cast<std::size_t>(exp));
+        for (int i = 0; i < exp; ++i)
+            I[static_cast<std::size_t>(i)] = digit(i);
     }
-    F.resize(static_cast<std::size_t>(std::max(decimals, 0)), '0');
-    std::size_t nz = I.find_first_not_of('0');
-    I = nz == std::string::npos ? std::string() : I.substr(nz);
+    for (int j = 0; j < decimals; ++j)
+        F[static_cast<std::size_t>(j)] = digit(exp + j);
+    std::size_t nz = 0;
+    while (nz < I.size() && I[nz] == '0')
+        ++nz;
+    I.erase(0, nz);
 }
 
 // Text a non-digit token writes wherever it stands.
@@ -84,53 +92,55 @@ void AppendToken(std::string& out, const TMaskData& t) {
         out += "   ";
 }
 
-// Tokens [begin, end) right to left, placing the digits of I; grouped by three when asked.
-std::string IntegerPart(const TFormatData& F, int begin, int end, const std::string& I, bool group,
-                        char sep) {
-    int first = -1;
-    for (int t = begin; t < end && first < 0; ++t)
-        if (IsPlaceholder(F.Data[t].Entity)) first = t;
-    std::string out; // built reversed
-    std::size_t left = I.size();
-    int placed = 0;
-    auto digit = [&](char ch) {
-        if (group && placed > 0 && placed % 3 == 0) out += sep;
+// Appends tokens [begin, end) with the digits of I placed through the placeholders: the
+// rightmost ones take a digit each, the first every digit left over (none is dropped); one
+// without a digit shows "0" for 0, a blank for ?, nothing for #. With `group` a separator
+// follows every digit that has a multiple of three digits after it (a "0" shown counts).
+void AppendInteger(std::string& out, const TFormatData& F, int begin, int end, std::string_view I,
+                   bool group, char sep) {
+    const int L = static_cast<int>(I.size());
+    int P = 0, D = L; // placeholders; digits shown
+    for (int t = begin; t < end; ++t)
+        P += IsPlaceholder(F.Data[t].Entity);
+    if (group) // the first P - L placeholders have no digit: their zeros show
+        for (int t = begin, j = 0; t < end && j < P - L; ++t)
+            if (IsPlaceholder(F.Data[t].Entity)) D += F.Data[t].Entity == meZero, ++j;
+    int j = 0, next = 0, shown = 0;
+    auto put = [&](char ch) {
         out += ch;
-        ++placed;
+        const int after = D - 1 - shown++;
+        if (group && after > 0 && after % 3 == 0) out += sep;
     };
-    for (int t = end - 1; t >= begin; --t) {
+    for (int t = begin; t < end; ++t) {
         const TMaskData& tok = F.Data[t];
         if (!IsPlaceholder(tok.Entity)) {
-            std::string s;
-            AppendToken(s, tok);
-            out.append(s.rbegin(), s.rend());
+            AppendToken(out, tok);
             continue;
         }
-        bool any = left > 0;
-        do {
-            if (left > 0) digit(I[--left]);
-        } while (t == first && left > 0);
-        if (!any && tok.Entity == meZero)
-            digit('0');
-        else if (!any && tok.Entity == meSpace)
+        const int take = j == 0 ? std::max(L - P + 1, 0) : j >= P - L ? 1 : 0;
+        ++j;
+        for (int k = 0; k < take; ++k)
+            put(I[static_cast<std::size_t>(next++)]);
+        if (take == 0 && tok.Entity == meZero)
+            put('0');
+        else if (take == 0 && tok.Entity == meSpace)
             out += ' ';
     }
-    std::reverse(out.begin(), out.end());
-    return out;
 }
 
-// Tokens (decimal point, end) left to right, placing the fraction digits Fr. A "#" or "?" shows
-// a trailing zero only where a "0" after it needs the place.
-std::string DecimalPart(const TFormatData& F, int dec, int end, const std::string& Fr, char sepch) {
-    std::string out(1, sepch);
+// Appends the decimal point and tokens (dec, end) left to right, placing the fraction digits
+// Fr. A "#" or "?" shows a trailing zero only where a "0" after it needs the place.
+void AppendDecimals(std::string& out, const TFormatData& F, int dec, int end, std::string_view Fr,
+                    char sepch) {
+    out += sepch;
     int lastZero = -1, p = 0;
     for (int t = dec + 1; t < end; ++t)
-        if (IsPlaceholder(F.Data[t].Entity) && F.Data[t].Entity == meZero)
+        if (F.Data[t].Entity == meZero)
             lastZero = p++;
         else if (IsPlaceholder(F.Data[t].Entity))
             ++p;
-    int lastDigit = static_cast<int>(Fr.find_last_not_of('0'));
-    int shown = std::max(lastZero, lastDigit) + 1;
+    const int lastDigit = static_cast<int>(Fr.find_last_not_of('0'));
+    const int shown = std::max(lastZero, lastDigit) + 1;
     p = 0;
     for (int t = dec + 1; t < end; ++t) {
         const TMaskData& tok = F.Data[t];
@@ -138,31 +148,30 @@ std::string DecimalPart(const TFormatData& F, int dec, int end, const std::strin
             AppendToken(out, tok);
         } else {
             if (p < shown && p < static_cast<int>(Fr.size()))
-                out += Fr[p];
+                out += Fr[static_cast<std::size_t>(p)];
             else if (tok.Entity == meSpace)
                 out += ' ';
             ++p;
         }
     }
-    return out;
 }
 
-std::string Signed(bool negative, std::string text) {
-    return negative ? "-" + text : text;
+bool AllZeros(std::string_view s) {
+    return s.find_first_not_of('0') == std::string_view::npos;
 }
 
 std::string RenderPlain(const TFormatData& F, double X, const rtl::TFormatSettings& fs) {
-    double v = std::fabs(X) / std::pow(1000.0, F.Div1000Cnt);
+    static constexpr double kThousands[] = {1, 1e3, 1e6, 1e9, 1e12}; // scaling commas, at most 4
+    double v = std::fabs(X) / kThousands[std::clamp(F.Div1000Cnt, 0, 4)];
     if (F.Flags.Has(mfPercent)) v *= 100;
-    int end = static_cast<int>(F.Data.size());
-    int dec = F.DataDecimalPos;
-    std::string I, Fr;
-    DecimalFixed(v, dec >= 0 ? F.DecimalCount : 0, I, Fr);
-    std::string out =
-        IntegerPart(F, 0, dec >= 0 ? dec : end, I, F.Flags.Has(mfThousand), fs.ThousandSeparator);
-    if (dec >= 0) out += DecimalPart(F, dec, end, Fr, fs.DecimalSeparator);
-    bool zero = I.empty() && Fr.find_first_not_of('0') == std::string::npos;
-    return Signed(X < 0 && !zero, out);
+    const int end = static_cast<int>(F.Data.size()), dec = F.DataDecimalPos;
+    std::string I, Fr, out;
+    Fixed(ToDecimal(v), dec >= 0 ? F.DecimalCount : 0, I, Fr);
+    if (X < 0 && !(I.empty() && AllZeros(Fr))) out += '-';
+    AppendInteger(out, F, 0, dec >= 0 ? dec : end, I, F.Flags.Has(mfThousand),
+                  fs.ThousandSeparator);
+    if (dec >= 0) AppendDecimals(out, F, dec, end, Fr, fs.DecimalSeparator);
+    return out;
 }
 
 int FindEntity(const TFormatData& F, TMaskEntity e) {
@@ -186,7 +195,7 @@ std::string RenderScientific(const TFormatData& F, double X, const rtl::TFormatS
     TDecimal d = ToDecimal(std::fabs(X));
     int e = 0;
     std::string I, Fr;
-    if (!d.Digits.empty()) {
+    if (d.Count > 0) {
         int e0 = d.Exp - 1;
         e = step > 1 ? static_cast<int>(std::floor(e0 / double(step))) * step : e0 - (width - 1);
     }
@@ -197,9 +206,11 @@ std::string RenderScientific(const TFormatData& F, double X, const rtl::TFormatS
         if (static_cast<int>(I.size()) <= width) break;
         e += step;
     }
-    if (I.empty() && Fr.find_first_not_of('0') == std::string::npos) e = 0;
-    std::string out = IntegerPart(F, 0, intEnd, I, false, fs.ThousandSeparator);
-    if (dec >= 0) out += DecimalPart(F, dec, expTok, Fr, fs.DecimalSeparator);
+    if (I.empty() && AllZeros(Fr)) e = 0;
+    std::string out;
+    if (X < 0) out += '-';
+    AppendInteger(out, F, 0, intEnd, I, false, fs.ThousandSeparator);
+    if (dec >= 0) AppendDecimals(out, F, dec, expTok, Fr, fs.DecimalSeparator);
     out += 'E';
     if (e < 0)
         out += '-';
@@ -219,7 +230,7 @@ std::string RenderScientific(const TFormatData& F, double X, const rtl::TFormatS
         }
     }
     if (!written) out += digits;
-    return Signed(X < 0, out);
+    return out;
 }
 
 // Best fraction n/d with d <= maxDen; ties keep the smaller denominator.
@@ -258,9 +269,10 @@ std::string RenderFraction(const TFormatData& F, double X, const rtl::TFormatSet
     std::string I, unused;
     DecimalFixed(ip, 0, I, unused);
     if (I.empty() && num == 0) I = "0";
-    std::string out =
-        intEnd >= 0 ? IntegerPart(F, 0, intEnd, I, F.Flags.Has(mfThousand), fs.ThousandSeparator)
-                    : std::string();
+    std::string out;
+    if (X < 0 && (ip > 0 || num > 0)) out += '-';
+    if (intEnd >= 0)
+        AppendInteger(out, F, 0, intEnd, I, F.Flags.Has(mfThousand), fs.ThousandSeparator);
     std::string tail;
     for (int t = std::max(intEnd, 0); t < static_cast<int>(F.Data.size()); ++t) {
         const TMaskData& tok = F.Data[t];
@@ -282,7 +294,7 @@ std::string RenderFraction(const TFormatData& F, double X, const rtl::TFormatSet
     }
     // A whole number keeps the fraction's width in blanks.
     if (intEnd >= 0 && num == 0) tail.assign(rtl::Utf16Length(tail), ' ');
-    return Signed(X < 0 && (ip > 0 || num > 0), out + tail);
+    return out + tail;
 }
 
 std::string RenderGeneral(const TFormatData& F, double X, const rtl::TFormatSettings& fs) {
@@ -303,8 +315,9 @@ void AppendInt(std::string& AOut, int64_t v, std::size_t AWidth = 0) {
 
 // A number below 10 gets a leading zero.
 void AppendTwoDigits(std::string& AOut, int64_t v) {
-    if (v < 10) AOut += '0';
-    AppendInt(AOut, v);
+    if (v < 0 || v >= 100) return AppendInt(AOut, v);
+    const char two[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+    AOut.append(two, 2);
 }
 
 // The parts of a date-time serial after rounding to the smallest unit the section shows
@@ -312,10 +325,13 @@ void AppendTwoDigits(std::string& AOut, int64_t v) {
 struct TDateParts {
     int Year = 0, Month = 0, Day = 0, Dow = 0;
     int64_t Hour = 0, Minute = 0, Second = 0, TotalSeconds = 0;
-    std::string Fraction; // decimals of the second
+    char Fraction[3] = {};                    // decimals of the second, as many as asked for
+    int64_t Hour12 = 12;                      // the hour on a 12-hour clock
+    std::size_t MonthIndex = 0, DayIndex = 0; // into the settings' month and weekday names
 };
 
-TDateParts SplitDate(double X, int decimals) {
+// The parts; the calendar date only when ADate asks for it, the weekday when ADow does.
+TDateParts SplitDate(double X, int decimals, bool ADate, bool ADow) {
     int64_t ups = decimals == 0 ? 1 : decimals == 1 ? 10 : decimals == 2 ? 100 : 1000;
     int64_t total = std::llround(X * 86400.0 * ups);
     TDateParts p;
@@ -323,25 +339,28 @@ TDateParts SplitDate(double X, int decimals) {
     p.TotalSeconds = total / ups;
     int64_t sec = rem / ups;
     p.Hour = sec / 3600, p.Minute = sec / 60 % 60, p.Second = sec % 60;
-    std::string f = std::to_string(rem % ups + ups).substr(1);
-    p.Fraction = f;
-    rtl::DecodeDate(static_cast<double>(day), p.Year, p.Month, p.Day);
-    p.Dow = rtl::DayOfWeek(static_cast<double>(day));
+    int64_t f = rem % ups;
+    for (int i = decimals - 1; i >= 0; --i, f /= 10)
+        p.Fraction[i] = static_cast<char>('0' + f % 10);
+    if (ADate) rtl::DecodeDate(static_cast<double>(day), p.Year, p.Month, p.Day);
+    if (ADow) p.Dow = rtl::DayOfWeek(static_cast<double>(day));
+    p.Hour12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
+    p.MonthIndex = static_cast<std::size_t>(std::clamp(p.Month, 1, 12) - 1);
+    p.DayIndex = static_cast<std::size_t>(std::clamp(p.Dow, 1, 7) - 1);
     return p;
 }
 
 // Appends one token's text.
 void AppendDateToken(std::string& out, const TMaskData& t, const TDateParts& p,
                      const rtl::TFormatSettings& fs) {
-    int64_t h12 = p.Hour % 12 == 0 ? 12 : p.Hour % 12;
-    std::size_t mi = static_cast<std::size_t>(std::clamp(p.Month, 1, 12) - 1);
-    std::size_t di = static_cast<std::size_t>(std::clamp(p.Dow, 1, 7) - 1);
-    bool am = p.Hour < 12;
+    const std::size_t mi = p.MonthIndex, di = p.DayIndex;
+    const int64_t h12 = p.Hour12;
+    const bool am = p.Hour < 12;
     switch (t.Entity) {
     case meLitteral:
-        if (t.Str == "/")
+        if (t.Str.size() == 1 && t.Str[0] == '/')
             out += fs.DateSeparator;
-        else if (t.Str == ":")
+        else if (t.Str.size() == 1 && t.Str[0] == ':')
             out += fs.TimeSeparator;
         else
             out += t.Str;
@@ -408,7 +427,7 @@ void AppendDateToken(std::string& out, const TMaskData& t, const TDateParts& p,
     case meDecimalPos:
         if (!t.Str.empty()) {
             out += fs.DecimalSeparator;
-            out.append(p.Fraction, 0, t.Str.size());
+            out.append(p.Fraction, t.Str.size());
         }
         return;
     default:
@@ -420,9 +439,13 @@ void AppendDateToken(std::string& out, const TMaskData& t, const TDateParts& p,
 std::string RenderDateTime(const TFormatData& F, double X, const rtl::TFormatSettings& fs) {
     if (!(X >= 0) || X >= 2958466.0) return rtl::FloatToStr(X, fs);
     int decimals = 0;
-    for (const TMaskData& t : F.Data)
+    bool date = false, dow = false;
+    for (const TMaskData& t : F.Data) {
         if (t.Entity == meDecimalPos) decimals = std::max(decimals, static_cast<int>(t.Str.size()));
-    TDateParts p = SplitDate(X, decimals);
+        date |= t.Entity >= meYear2 && t.Entity <= meDayName;
+        dow |= t.Entity == meDayShort || t.Entity == meDayName;
+    }
+    TDateParts p = SplitDate(X, decimals, date, dow);
     std::string out;
     for (const TMaskData& t : F.Data)
         AppendDateToken(out, t, p, fs);

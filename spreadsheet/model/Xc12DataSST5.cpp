@@ -13,11 +13,15 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8;
-constexpr std::size_t kRunSize = 8; // Index int32, font number uint32
+constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8, kWideRuns = 16;
+
+// Bytes of one run: Index and font number as uint16 each, or wide as int32 and uint32.
+std::size_t RunSize(std::uint8_t options) {
+    return (options & kWideRuns) ? 8 : 4;
+}
 
 std::size_t DataOffset(std::uint8_t options) {
-    switch (options) {
+    switch (options & ~kWideRuns) {
     case 0:
     case 1:
         return 7;
@@ -120,8 +124,10 @@ uint32_t TXLSStringHash::HashOf(const TXLSUnits& U) {
 void TXLSStringHash::Clear() {
     Repeats = false;
     FSlots.clear();
+    FSlots.shrink_to_fit();
     FCount = 0;
     FShift = 64;
+    FIndexBits = 16;
 }
 
 // Fibonacci hashing: the high bits of the product, as the text hash's low bits depend on the
@@ -134,83 +140,128 @@ std::size_t TXLSStringHash::Home(uint32_t AHash) const {
 // first match is the only one.
 template <class Eq> int32_t TXLSStringHash::Find(uint32_t AHash, Eq AEqual) const {
     if (FSlots.empty()) return -1;
-    std::size_t mask = FSlots.size() - 1;
+    const std::size_t mask = FSlots.size() - 1;
+    const uint32_t tag = Tag(AHash);
     int32_t best = -1;
-    for (std::size_t i = Home(AHash); FSlots[i].Index >= 0; i = (i + 1) & mask) {
-        if (FSlots[i].Hash == AHash && FSlots[i].Index > best && AEqual(FSlots[i].Index)) {
-            best = FSlots[i].Index;
+    for (std::size_t i = Home(AHash); FSlots[i]; i = (i + 1) & mask) {
+        if (TagOf(FSlots[i]) != tag) continue;
+        const int32_t index = IndexOf(FSlots[i]);
+        if (index > best && AEqual(index)) {
+            best = index;
             if (!Repeats) break;
         }
     }
     return best;
 }
 
-void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex) {
-    if ((FCount + 1) * 4 > FSlots.size() * 3) Grow(); // at most three quarters full
-    std::size_t mask = FSlots.size() - 1;
+void TXLSStringHash::Put(uint32_t AHash, int32_t AIndex) {
+    const std::size_t mask = FSlots.size() - 1;
     std::size_t i = Home(AHash);
-    while (FSlots[i].Index >= 0)
+    while (FSlots[i])
         i = (i + 1) & mask;
-    FSlots[i] = {AHash, AIndex};
+    FSlots[i] = static_cast<uint32_t>((uint64_t(Tag(AHash)) << FIndexBits) | uint32_t(AIndex + 1));
     ++FCount;
 }
 
-bool TXLSStringHash::Remove(uint32_t AHash, int32_t AIndex) {
+// The entries are put again in index order, so that their records are read one after another
+// rather than in slot order.
+template <class H> void TXLSStringHash::Rebuild(std::size_t ASlots, int ABits, H AHashOfIndex) {
+    std::vector<uint64_t> present((std::size_t(1) << FIndexBits) / 64 + 1, 0);
+    for (uint32_t slot : FSlots)
+        if (slot) {
+            const auto index = static_cast<std::size_t>(IndexOf(slot));
+            present[index / 64] |= uint64_t(1) << (index % 64);
+        }
+    FSlots.assign(ASlots, 0);
+    FShift = 64 - std::countr_zero(ASlots);
+    FIndexBits = ABits;
+    FCount = 0;
+    for (std::size_t w = 0; w < present.size(); ++w)
+        for (uint64_t bits = present[w]; bits; bits &= bits - 1) {
+            const auto index = static_cast<int32_t>(w * 64 + std::size_t(std::countr_zero(bits)));
+            Put(AHashOfIndex(index), index);
+        }
+}
+
+template <class H>
+void TXLSStringHash::Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfIndex) {
+    std::size_t slots = 64;
+    while (ACount * 4 > slots * 3)
+        slots *= 2;
+    const int bits = std::max(FIndexBits, static_cast<int>(std::bit_width(uint32_t(AIndexes))));
+    if (slots > FSlots.size() || bits > FIndexBits)
+        Rebuild(std::max(slots, FSlots.size()), bits, AHashOfIndex);
+}
+
+template <class H> void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex) {
+    const int bits = static_cast<int>(std::bit_width(uint32_t(AIndex) + 1));
+    if (bits > FIndexBits || (FCount + 1) * 4 > FSlots.size() * 3) // at most three quarters full
+        Reserve(FCount + 1, AIndex + 1, AHashOfIndex);
+    Put(AHash, AIndex);
+}
+
+template <class H> bool TXLSStringHash::Remove(uint32_t AHash, int32_t AIndex, H AHashOfIndex) {
     if (FSlots.empty()) return false;
-    std::size_t mask = FSlots.size() - 1;
+    const std::size_t mask = FSlots.size() - 1;
     std::size_t i = Home(AHash);
-    while (FSlots[i].Index >= 0 && FSlots[i].Index != AIndex)
+    while (FSlots[i] && IndexOf(FSlots[i]) != AIndex)
         i = (i + 1) & mask;
-    if (FSlots[i].Index < 0) return false;
+    if (!FSlots[i]) return false;
     // Backward-shift deletion: later entries of the cluster move up, no tombstones.
-    for (std::size_t j = (i + 1) & mask; FSlots[j].Index >= 0; j = (j + 1) & mask) {
-        std::size_t home = Home(FSlots[j].Hash);
+    for (std::size_t j = (i + 1) & mask; FSlots[j]; j = (j + 1) & mask) {
+        const std::size_t home = Home(AHashOfIndex(IndexOf(FSlots[j])));
         if (((j - home) & mask) >= ((j - i) & mask)) {
             FSlots[i] = FSlots[j];
             i = j;
         }
     }
-    FSlots[i] = TEntry{};
+    FSlots[i] = 0;
     --FCount;
     return true;
 }
 
-void TXLSStringHash::Grow() {
-    std::vector<TEntry> old;
-    old.swap(FSlots);
-    FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TEntry{});
-    FShift = 64 - std::countr_zero(FSlots.size());
-    FCount = 0;
-    for (const TEntry& e : old)
-        if (e.Index >= 0) Add(e.Hash, e.Index);
-}
-
 // ---- Blocks ---------------------------------------------------------------------------------
 
-std::uint8_t* TXLSRecordArena::Alloc(std::size_t ASize) {
+std::uint32_t TXLSRecordArena::NewBlock(std::size_t ASize) {
+    if (FBlocks.size() >= kMaxBlocks) throw EXLSError("Too many texts in the shared-string table");
+    FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ASize));
+    return static_cast<std::uint32_t>(FBlocks.size() - 1);
+}
+
+std::uint32_t TXLSRecordArena::Alloc(std::size_t ASize, std::uint8_t*& APiece) {
+    if (ASize > FLeft) {
+        if (ASize > FBlockSize / 4) { // a block of its own; the open block stays open
+            const std::uint32_t block = NewBlock(ASize);
+            FBytes += ASize;
+            APiece = FBlocks[block].get();
+            return block << 16;
+        }
+        FOpen = NewBlock(FBlockSize);
+        FUsed = 0;
+        FLeft = FBlockSize;
+        FBlockSize = std::min(FBlockSize * 2, kMaxBlock);
+    }
+    const auto handle = static_cast<std::uint32_t>((FOpen << 16) | FUsed);
+    APiece = FBlocks[FOpen].get() + FUsed;
+    FUsed += ASize;
+    FLeft -= ASize;
     FBytes += ASize;
-    if (ASize <= FLeft) {
-        std::uint8_t* p = FNext;
-        FNext += ASize;
-        FLeft -= ASize;
-        return p;
-    }
-    if (ASize > FBlockSize / 4) { // a block of its own; the current block stays open
-        FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(ASize));
-        return FBlocks.back().get();
-    }
-    FBlocks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(FBlockSize));
-    FNext = FBlocks.back().get() + ASize;
-    FLeft = FBlockSize - ASize;
-    FBlockSize = std::min(FBlockSize * 2, kMaxBlock);
-    return FBlocks.back().get();
+    return handle;
+}
+
+void TXLSRecordArena::Trim() {
+    if (!FLeft) return;
+    auto block = std::make_unique_for_overwrite<std::uint8_t[]>(FUsed);
+    std::memcpy(block.get(), FBlocks[FOpen].get(), FUsed);
+    FBlocks[FOpen] = std::move(block);
+    FLeft = 0; // the next piece opens a new block
 }
 
 void TXLSRecordArena::Clear() {
     FBlocks.clear();
     FBlocks.shrink_to_fit();
-    FNext = nullptr;
-    FLeft = 0;
+    FOpen = 0;
+    FUsed = FLeft = 0;
     FBlockSize = kFirstBlock;
     FBytes = 0;
 }
@@ -226,7 +277,7 @@ TXc12DataSST::~TXc12DataSST() {
 void TXc12DataSST::Clear() {
     FHashValid = false; // the hash goes as a whole, not text by text
     for (int32_t i = 0; i < FTotalCount; ++i)
-        if (FSST[static_cast<std::size_t>(i)]) FreeRecord(i);
+        if (Live(i)) FreeRecord(i);
     FSST.clear();
     FSST.shrink_to_fit();
     FTotalCount = 0;
@@ -239,14 +290,20 @@ void TXc12DataSST::Clear() {
     FRunFontNumbers.clear();
 }
 
-// A new record in the blocks: header and characters; the caller fills runs and far-east data.
-std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns,
-                                      uint64_t AFarEast) {
+void TXc12DataSST::ShrinkToFit() {
+    FSST.shrink_to_fit();
+    FArena.Trim();
+}
+
+std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns, bool AWide,
+                                      uint64_t AFarEast, std::uint32_t& AHandle) {
     CheckLength(u.Len);
-    std::uint8_t options = static_cast<std::uint8_t>(
-        (u.Words ? kUnicode : 0) | (ARich ? kRich : 0) | (AFarEast ? kFarEast : 0));
+    std::uint8_t options =
+        static_cast<std::uint8_t>((u.Words ? kUnicode : 0) | (ARich ? kRich : 0) |
+                                  (AFarEast ? kFarEast : 0) | (ARich && AWide ? kWideRuns : 0));
     std::size_t off = DataOffset(options), chars = u.Len * (u.Words ? 2 : 1);
-    std::uint8_t* rec = FArena.Alloc(off + chars + std::size_t(ARuns) * kRunSize + AFarEast);
+    std::uint8_t* rec;
+    AHandle = FArena.Alloc(off + chars + std::size_t(ARuns) * RunSize(options) + AFarEast, rec);
     std::memset(rec, 0, off);
     uint16_t len = static_cast<uint16_t>(u.Len);
     std::memcpy(rec + 4, &len, 2);
@@ -268,26 +325,48 @@ uint32_t TXc12DataSST::RunFontNumber(TXc12Font* AFont) {
     return it->second;
 }
 
-void TXc12DataSST::PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount) {
-    for (int32_t i = 0; i < ACount; ++i, ADest += kRunSize) {
-        uint32_t font = RunFontNumber(ARuns[i].Font);
-        std::memcpy(ADest, &ARuns[i].Index, 4);
-        std::memcpy(ADest + 4, &font, 4);
+bool TXc12DataSST::NumberRuns(const TXc12FontRun* ARuns, int32_t ACount,
+                              std::vector<uint32_t>& ANumbers) {
+    bool wide = false;
+    ANumbers.resize(static_cast<std::size_t>(ACount));
+    for (int32_t i = 0; i < ACount; ++i) {
+        ANumbers[static_cast<std::size_t>(i)] = RunFontNumber(ARuns[i].Font);
+        wide |= ARuns[i].Index < 0 || ARuns[i].Index > 0xFFFF ||
+                ANumbers[static_cast<std::size_t>(i)] > 0xFFFF;
+    }
+    return wide;
+}
+
+void TXc12DataSST::PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount,
+                           const std::vector<uint32_t>& ANumbers, bool AWide) {
+    for (int32_t i = 0; i < ACount; ++i) {
+        const uint32_t font = ANumbers[static_cast<std::size_t>(i)];
+        if (AWide) {
+            std::memcpy(ADest, &ARuns[i].Index, 4);
+            std::memcpy(ADest + 4, &font, 4);
+            ADest += 8;
+        } else {
+            const auto index = static_cast<uint16_t>(ARuns[i].Index);
+            const auto number = static_cast<uint16_t>(font);
+            std::memcpy(ADest, &index, 2);
+            std::memcpy(ADest + 2, &number, 2);
+            ADest += 4;
+        }
     }
 }
 
-int32_t TXc12DataSST::Append(std::uint8_t* ARec) {
-    if (FSST.size() <= static_cast<std::size_t>(FTotalCount))
-        FSST.resize(std::max<std::size_t>(256, FSST.size() * 3 / 2));
-    FSST[static_cast<std::size_t>(FTotalCount)] = ARec;
+int32_t TXc12DataSST::Append(std::uint32_t AHandle) {
+    if (FSST.size() == FSST.capacity())
+        FSST.reserve(std::max<std::size_t>(256, FSST.size() * 3 / 2));
+    FSST.push_back(AHandle);
     return FTotalCount++;
 }
 
-int32_t TXc12DataSST::PutAtFreeOrEnd(std::uint8_t* ARec) {
-    if (FFree.empty()) return Append(ARec);
+int32_t TXc12DataSST::PutAtFreeOrEnd(std::uint32_t AHandle) {
+    if (FFree.empty()) return Append(AHandle);
     int32_t idx = *FFree.begin();
     FFree.erase(FFree.begin());
-    FSST[static_cast<std::size_t>(idx)] = ARec;
+    FSST[static_cast<std::size_t>(idx)] = AHandle;
     return idx;
 }
 
@@ -296,33 +375,60 @@ void TXc12DataSST::AfterAdd() {
     if (FDeadBytes > 65536 && FDeadBytes > FArena.Bytes() - FDeadBytes) Repack();
 }
 
-// Copies the live records into fresh blocks in index order and renumbers the run fonts.
+// Copies the live records into fresh blocks in index order and drops the run fonts no live
+// record uses; the others keep their order, so every font's number shrinks or stays and a
+// record's runs keep their width.
 void TXc12DataSST::Repack() {
-    TXLSRecordArena fresh;
-    std::vector<TXc12Font*> fonts;
-    std::unordered_map<const TXc12Font*, uint32_t> numbers;
-    for (int32_t i = 0; i < FTotalCount; ++i) {
-        std::uint8_t*& slot = FSST[static_cast<std::size_t>(i)];
-        if (!slot) continue;
-        const std::size_t size = RecordSize(slot);
-        std::uint8_t* rec = fresh.Alloc(size);
-        std::memcpy(rec, slot, size);
-        slot = rec;
-        if (!(rec[6] & kRich)) continue;
+    std::vector<uint32_t> numbers(FRunFonts.size(), 0); // 1 for a font in use, then new numbers
+    auto forRuns = [this](std::uint8_t* rec, auto&& f) {
+        if (!(rec[6] & kRich)) return;
+        const std::size_t size = RunSize(rec[6]);
         std::uint8_t* run = rec + DataOffset(rec[6]) + Len(rec) * ((rec[6] & kUnicode) ? 2 : 1);
-        for (int32_t k = GetFontRunsCount(rec); k > 0; --k, run += kRunSize) {
-            uint32_t font;
-            std::memcpy(&font, run + 4, 4);
-            auto [it, added] =
-                numbers.try_emplace(FRunFonts[font], static_cast<uint32_t>(fonts.size()));
-            if (added) fonts.push_back(FRunFonts[font]);
-            std::memcpy(run + 4, &it->second, 4);
+        for (int32_t k = GetFontRunsCount(rec); k > 0; --k, run += size) {
+            uint32_t font = 0;
+            if (size == 8) {
+                std::memcpy(&font, run + 4, 4);
+            } else {
+                uint16_t n;
+                std::memcpy(&n, run + 2, 2);
+                font = n;
+            }
+            font = f(font);
+            if (size == 8) {
+                std::memcpy(run + 4, &font, 4);
+            } else {
+                const auto n = static_cast<uint16_t>(font);
+                std::memcpy(run + 2, &n, 2);
+            }
         }
+    };
+    for (int32_t i = 0; i < FTotalCount; ++i)
+        if (std::uint8_t* rec = Rec(i))
+            forRuns(rec, [&](uint32_t font) {
+                numbers[font] = 1;
+                return font;
+            });
+    std::vector<TXc12Font*> fonts;
+    FRunFontNumbers.clear();
+    for (std::size_t f = 0; f < numbers.size(); ++f) {
+        if (!numbers[f]) continue;
+        numbers[f] = static_cast<uint32_t>(fonts.size());
+        FRunFontNumbers.emplace(FRunFonts[f], numbers[f]);
+        fonts.push_back(FRunFonts[f]);
+    }
+    TXLSRecordArena fresh;
+    for (int32_t i = 0; i < FTotalCount; ++i) {
+        const std::uint8_t* old = Rec(i);
+        if (!old) continue;
+        const std::size_t size = RecordSize(old);
+        std::uint8_t* rec;
+        FSST[static_cast<std::size_t>(i)] = fresh.Alloc(size, rec);
+        std::memcpy(rec, old, size);
+        forRuns(rec, [&](uint32_t font) { return numbers[font]; });
     }
     FArena = std::move(fresh);
     FDeadBytes = 0;
     FRunFonts = std::move(fonts);
-    FRunFontNumbers = std::move(numbers);
 }
 
 int32_t TXc12DataSST::AddString(std::string_view S) {
@@ -332,11 +438,12 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide);
     uint32_t h = TXLSStringHash::HashOf(u);
-    int32_t found = FHashTable.Find(
-        h, [&](int32_t i) { return SameUnits(Units(FSST[static_cast<std::size_t>(i)]), u); });
+    int32_t found = FHashTable.Find(h, [&](int32_t i) { return SameUnits(Units(Rec(i)), u); });
     if (found >= 0) return found;
-    int32_t idx = PutAtFreeOrEnd(NewRecord(u, false, 0));
-    FHashTable.Add(h, idx);
+    std::uint32_t handle;
+    NewRecord(u, false, 0, false, 0, handle);
+    int32_t idx = PutAtFreeOrEnd(handle);
+    FHashTable.Add(h, idx, HashOfIndex());
     AfterAdd();
     return idx;
 }
@@ -344,40 +451,42 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
 int32_t TXc12DataSST::FileAddString(std::string_view S) {
     std::string latin;
     std::u16string wide;
-    int32_t idx = Append(NewRecord(MakeUnits(S, latin, wide), false, 0));
+    std::uint32_t handle;
+    NewRecord(MakeUnits(S, latin, wide), false, 0, false, 0, handle);
+    int32_t idx = Append(handle);
     FHashValid = false; // a later look-up rebuilds it with this text
+    AfterAdd();
+    return idx;
+}
+
+int32_t TXc12DataSST::AddRecord(std::string_view S, const TXc12FontRun* ARuns, int32_t ACount,
+                                bool ARich, const std::string& APhonetic) {
+    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
+    std::string latin;
+    std::u16string wide;
+    TXLSUnits u = MakeUnits(S, latin, wide);
+    CheckLength(u.Len); // before the runs' fonts are numbered
+    const bool wideRuns = NumberRuns(ARuns, ACount, FNumbers);
+    std::uint32_t handle;
+    std::uint8_t* rec = NewRecord(u, ARich, ACount, wideRuns, APhonetic.size(), handle);
+    std::uint8_t* p = rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
+    PutRuns(p, ARuns, ACount, FNumbers, wideRuns);
+    if (!APhonetic.empty())
+        std::memcpy(p + std::size_t(ACount) * RunSize(rec[6]), APhonetic.data(), APhonetic.size());
+    int32_t idx = Append(handle);
     AfterAdd();
     return idx;
 }
 
 int32_t TXc12DataSST::AddFormattedString(std::string_view S, const TXc12FontRun* ARuns,
                                          int32_t ACount) {
-    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
-    std::string latin;
-    std::u16string wide;
-    TXLSUnits u = MakeUnits(S, latin, wide);
-    std::uint8_t* rec = NewRecord(u, true, ACount);
-    PutRuns(rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1), ARuns, ACount);
-    int32_t idx = Append(rec);
-    AfterAdd();
-    return idx;
+    return AddRecord(S, ARuns, ACount, true, {});
 }
 
 int32_t TXc12DataSST::FileAddPhoneticString(std::string_view S, const TXc12FontRun* ARuns,
                                             int32_t ACount, const TXc12PhoneticText& APhonetic) {
-    if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
-    const std::string data = PackPhonetic(APhonetic);
-    std::string latin;
-    std::u16string wide;
-    TXLSUnits u = MakeUnits(S, latin, wide);
-    std::uint8_t* rec = NewRecord(u, ACount > 0, ACount, data.size());
-    std::uint8_t* p = rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
-    PutRuns(p, ARuns, ACount);
-    std::memcpy(p + std::size_t(ACount) * kRunSize, data.data(), data.size());
     FHashValid = false;
-    int32_t idx = Append(rec);
-    AfterAdd();
-    return idx;
+    return AddRecord(S, ARuns, ACount, ACount > 0, PackPhonetic(APhonetic));
 }
 
 int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
@@ -385,7 +494,9 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
     for (int32_t i = 0; i < std::min(ACount, 32768); ++i)
         if (ABytes[i] > 31 || ABytes[i] == 10) kept += static_cast<char>(ABytes[i]);
     TXLSUnits u{reinterpret_cast<const std::uint8_t*>(kept.data()), nullptr, kept.size()};
-    int32_t idx = Append(NewRecord(u, false, 0));
+    std::uint32_t handle;
+    NewRecord(u, false, 0, false, 0, handle);
+    int32_t idx = Append(handle);
     AfterAdd();
     return idx;
 }
@@ -395,14 +506,16 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const char16_t* AWords) {
     for (int32_t i = 0; i < std::min(ACount, 16384); ++i)
         if (AWords[i] > 31 || AWords[i] == 10 || AWords[i] == 13) kept += AWords[i];
     TXLSUnits u{nullptr, kept.data(), kept.size()};
-    int32_t idx = Append(NewRecord(u, false, 0));
+    std::uint32_t handle;
+    NewRecord(u, false, 0, false, 0, handle);
+    int32_t idx = Append(handle);
     AfterAdd();
     return idx;
 }
 
 const std::uint8_t* TXc12DataSST::GetItems(int32_t AIndex) const {
     if (AIndex < 0 || AIndex >= FTotalCount) throw EXLSError("Index out of range");
-    return FSST[static_cast<std::size_t>(AIndex)];
+    return Rec(AIndex);
 }
 
 std::string TXc12DataSST::GetItemText(int32_t AIndex) const {
@@ -411,9 +524,8 @@ std::string TXc12DataSST::GetItemText(int32_t AIndex) const {
 }
 
 std::string TXc12DataSST::GetItemTextDef(int32_t AIndex, const std::string& ADefault) const {
-    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
-        return ADefault;
-    return GetText(FSST[static_cast<std::size_t>(AIndex)]);
+    if (AIndex < 0 || AIndex >= FTotalCount || !Live(AIndex)) return ADefault;
+    return GetText(Rec(AIndex));
 }
 
 bool TXc12DataSST::GetIsFormatted(int32_t AIndex) const {
@@ -428,51 +540,55 @@ bool TXc12DataSST::IsUnicode(std::string_view S) const {
 }
 
 void TXc12DataSST::UsesString(int32_t AIndex) {
-    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)])
-        throw EXLSError("SST String is Nil");
-    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)];
+    if (AIndex < 0 || AIndex >= FTotalCount || !Live(AIndex)) throw EXLSError("SST String is Nil");
+    std::uint8_t* rec = Rec(AIndex);
     int32_t rc = RefCount(rec) + 1;
     std::memcpy(rec, &rc, 4);
 }
 
 void TXc12DataSST::ReleaseString(int32_t AIndex) {
-    if (AIndex < 0 || AIndex >= FTotalCount || !FSST[static_cast<std::size_t>(AIndex)]) return;
-    std::uint8_t* rec = FSST[static_cast<std::size_t>(AIndex)];
+    if (AIndex < 0 || AIndex >= FTotalCount || !Live(AIndex)) return;
+    std::uint8_t* rec = Rec(AIndex);
     int32_t rc = RefCount(rec) - 1;
     std::memcpy(rec, &rc, 4);
     if (rc >= 1) return;
     FreeRecord(AIndex);
     FFree.insert(AIndex);
     // Empty slots at the end are given back; a new text would take the same index either way.
-    while (FTotalCount > 0 && !FSST[static_cast<std::size_t>(FTotalCount - 1)])
+    while (FTotalCount > 0 && !Live(FTotalCount - 1)) {
         FFree.erase(--FTotalCount);
+        FSST.pop_back();
+    }
 }
 
 // Releases the record's run fonts or its hash entry; its bytes count as dead until a repack.
 void TXc12DataSST::FreeRecord(int32_t AIndex) {
-    std::uint8_t*& rec = FSST[static_cast<std::size_t>(AIndex)];
+    const std::uint8_t* rec = Rec(AIndex);
     if (SSTStringIsRichStr(rec)) {
         TXc12DynFontRunArray runs = GetFontRuns(rec);
         if (FStyles) FStyles->XFEditor().FreeFonts(runs.data(), static_cast<int32_t>(runs.size()));
     } else if (FHashValid && !(rec[6] & kFarEast)) {
-        FHashTable.Remove(TXLSStringHash::HashOf(Units(rec)), AIndex);
+        FHashTable.Remove(TXLSStringHash::HashOf(Units(rec)), AIndex, HashOfIndex());
     }
     FDeadBytes += RecordSize(rec);
-    rec = nullptr;
+    FSST[static_cast<std::size_t>(AIndex)] = TXLSRecordArena::kNone;
 }
 
 void TXc12DataSST::BuildHash() {
     FHashTable.Clear();
+    std::size_t plain = 0;
+    for (int32_t i = 0; i < FTotalCount; ++i)
+        if (const std::uint8_t* rec = Rec(i)) plain += !(rec[6] & (kRich | kFarEast));
+    FHashTable.Reserve(plain, FTotalCount, HashOfIndex());
     for (int32_t i = 0; i < FTotalCount; ++i) {
-        const std::uint8_t* rec = FSST[static_cast<std::size_t>(i)];
+        const std::uint8_t* rec = Rec(i);
         if (!rec || (rec[6] & (kRich | kFarEast))) continue;
         TXLSUnits u = Units(rec);
         uint32_t h = TXLSStringHash::HashOf(u);
-        if (!FHashTable.Repeats && FHashTable.Find(h, [&](int32_t j) {
-                return SameUnits(Units(FSST[static_cast<std::size_t>(j)]), u);
-            }) >= 0)
+        if (!FHashTable.Repeats &&
+            FHashTable.Find(h, [&](int32_t j) { return SameUnits(Units(Rec(j)), u); }) >= 0)
             FHashTable.Repeats = true;
-        FHashTable.Add(h, i);
+        FHashTable.Add(h, i, HashOfIndex());
     }
     FHashValid = true;
 }
@@ -529,11 +645,19 @@ int32_t TXc12DataSST::GetFontRunsCount(const std::uint8_t* ARec) {
 TXc12FontRun TXc12DataSST::GetFontRun(const std::uint8_t* ARec, int32_t AIndex) const {
     const std::uint8_t* p = GetDataPointer(ARec) +
                             std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
-                            std::size_t(AIndex) * kRunSize;
+                            std::size_t(AIndex) * RunSize(ARec[6]);
     TXc12FontRun r;
     uint32_t font;
-    std::memcpy(&r.Index, p, 4);
-    std::memcpy(&font, p + 4, 4);
+    if (ARec[6] & kWideRuns) {
+        std::memcpy(&r.Index, p, 4);
+        std::memcpy(&font, p + 4, 4);
+    } else {
+        uint16_t index, number;
+        std::memcpy(&index, p, 2);
+        std::memcpy(&number, p + 2, 2);
+        r.Index = index;
+        font = number;
+    }
     r.Font = FRunFonts[font];
     return r;
 }
@@ -548,7 +672,7 @@ TXc12DynFontRunArray TXc12DataSST::GetFontRuns(const std::uint8_t* ARec) const {
 std::size_t TXc12DataSST::RecordSize(const std::uint8_t* ARec) {
     std::size_t size = DataOffset(ARec[6]) +
                        std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
-                       std::size_t(GetFontRunsCount(ARec)) * kRunSize;
+                       std::size_t(GetFontRunsCount(ARec)) * RunSize(ARec[6]);
     if (ARec[6] & kFarEast) {
         uint64_t farEast;
         std::memcpy(&farEast, ARec + ((ARec[6] & kRich) ? 16 : 8), 8);
@@ -563,7 +687,7 @@ TXc12PhoneticText TXc12DataSST::GetPhonetic(const std::uint8_t* ARec) {
     // The data follows the characters and font runs; its size field is not needed to read it.
     const std::uint8_t* p = GetDataPointer(ARec) +
                             std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
-                            std::size_t(GetFontRunsCount(ARec)) * kRunSize;
+                            std::size_t(GetFontRunsCount(ARec)) * RunSize(ARec[6]);
     auto get = [&p](auto& v) {
         std::memcpy(&v, p, sizeof v);
         p += sizeof v;

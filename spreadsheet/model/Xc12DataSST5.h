@@ -3,22 +3,24 @@
 // share an index; texts read from a file and rich texts each get their own index.
 //
 // Records lie one after another in large blocks (TXLSRecordArena); the table keeps per index
-// the record's address. A released record's bytes lie unused until an add finds more dead
-// bytes than live ones and repacks the live records into fresh blocks in index order.
+// the record's place as a 4-byte handle (block number and offset). A released record's bytes
+// lie unused until an add finds more dead bytes than live ones and repacks the live records
+// into fresh blocks in index order.
 //
 // Record layout (little-endian, unaligned; byte 6, Options, selects it; bit 0 UTF-16
-// characters, bit 2 far-east data, bit 3 font runs):
+// characters, bit 2 far-east data, bit 3 font runs, bit 4 wide runs):
 //   0: RefCount int32   4: Len uint16 (characters)   6: Options uint8
 //   options 0/1:  characters at 7
 //   options 8/9:  8: FormatCount uint16; characters at 10
 //   options 4/5:  8: FarEastDataSize uint64; characters at 16
 //   options 12/13: 8: FormatCount; 16: FarEastDataSize; characters at 24
-// 8-bit characters are code units 0..255. Rich forms: FormatCount runs of 8 bytes follow the
-// characters (Index int32, then the run's font as a uint32 number in the table's list of run
-// fonts); the record holds one use of each run's font. Far-east forms: FarEastDataSize bytes
-// of phonetic text follow the characters and runs: uint8 HasProps, int32 FontId, uint8 Type,
-// uint8 Alignment, uint32 run count, then per run int32 Sb, int32 Eb, uint32 byte length and
-// the UTF-8 bytes.
+// 8-bit characters are code units 0..255. Rich forms: FormatCount runs follow the characters,
+// each its Index and its font as a number in the table's list of run fonts: 4 bytes (uint16,
+// uint16), or with bit 4 set (an Index outside 0..65535 or a font number over 65535) 8 bytes
+// (int32, uint32). The record holds one use of each run's font. Far-east forms:
+// FarEastDataSize bytes of phonetic text follow the characters and runs: uint8 HasProps,
+// int32 FontId, uint8 Type, uint8 Alignment, uint32 run count, then per run int32 Sb, int32 Eb,
+// uint32 byte length and the UTF-8 bytes.
 #pragma once
 
 #include "spreadsheet/model/Xc12Common5.h"
@@ -65,47 +67,70 @@ struct TXLSUnits {
     char16_t At(std::size_t i) const;
 };
 
-// Open-addressing index of the table's plain records by their text. It holds record indexes
-// and compares texts in the records themselves; it grows with its content.
+// Open-addressing index of the table's plain records by their text. A slot is 4 bytes: the
+// record index + 1 in its low FIndexBits bits (0: a free slot) and the hash's low bits above
+// them as a tag, which rules out nearly every unequal text without reading its record. Where
+// a slot's whole hash is needed (growing, removing) the caller's AHashOfIndex computes it
+// again from the record. The index bits widen as indexes grow, so no index is too large.
 class TXLSStringHash {
 public:
     static uint32_t HashOf(const TXLSUnits& U);
     void Clear();
     std::size_t Count() const { return FCount; }
+    // Room for ACount entries with indexes below AIndexes, so that adding them rebuilds nothing.
+    template <class H> void Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfIndex);
     template <class Eq> int32_t Find(uint32_t AHash, Eq AEqual) const;
-    void Add(uint32_t AHash, int32_t AIndex);
+    template <class H> void Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex);
     // Removes the entry of that index (never another's with the same text).
-    bool Remove(uint32_t AHash, int32_t AIndex);
+    template <class H> bool Remove(uint32_t AHash, int32_t AIndex, H AHashOfIndex);
     // Some text stands at more than one index (a file repeated it).
     bool Repeats = false;
 
 private:
-    struct TEntry {
-        uint32_t Hash = 0;
-        int32_t Index = -1; // -1: free
-    };
-    void Grow();
+    template <class H> void Rebuild(std::size_t ASlots, int ABits, H AHashOfIndex);
+    void Put(uint32_t AHash, int32_t AIndex);
     std::size_t Home(uint32_t AHash) const;
-    std::vector<TEntry> FSlots;
+    uint32_t Tag(uint32_t AHash) const {
+        return static_cast<uint32_t>(AHash & ((uint64_t(1) << (32 - FIndexBits)) - 1));
+    }
+    uint32_t TagOf(uint32_t ASlot) const {
+        return static_cast<uint32_t>(uint64_t(ASlot) >> FIndexBits);
+    }
+    int32_t IndexOf(uint32_t ASlot) const {
+        return static_cast<int32_t>((ASlot & ((uint64_t(1) << FIndexBits) - 1)) - 1);
+    }
+    std::vector<uint32_t> FSlots;
     std::size_t FCount = 0;
-    int FShift = 64; // 64 - log2 of the slot count
+    int FShift = 64;     // 64 - log2 of the slot count
+    int FIndexBits = 16; // 1..32
 };
 
 // Blocks of memory handed out in pieces, freed only all at once. Blocks grow from 4 KB to
 // 64 KB (so at most one block's worth lies unused); a piece over a quarter of the block size
-// gets a block of its own, so a long text never strands the rest of the current block.
-// Addresses stay put until Clear.
+// gets a block of its own, so a long text never strands the rest of the current block. A piece
+// is known by its handle: block number times 65,536 plus its offset in the block. Handles stay
+// valid until Clear; addresses until Clear or Trim. More than 65,536 blocks (over 1 GB of
+// records) raise EXLSError.
 class TXLSRecordArena {
 public:
-    std::uint8_t* Alloc(std::size_t ASize);
+    static constexpr std::uint32_t kNone = 0xFFFFFFFF; // never a piece's handle
+    // A piece of ASize bytes: its handle, and its address in APiece.
+    std::uint32_t Alloc(std::size_t ASize, std::uint8_t*& APiece);
+    std::uint8_t* At(std::uint32_t AHandle) const {
+        return FBlocks[AHandle >> 16].get() + (AHandle & 0xFFFF);
+    }
     void Clear();
+    // The open block shrunk to the bytes handed out from it (handles stay, addresses move).
+    void Trim();
     std::size_t Bytes() const { return FBytes; } // handed out since the last Clear
 
 private:
-    static constexpr std::size_t kFirstBlock = 4096, kMaxBlock = 65536;
+    static constexpr std::size_t kFirstBlock = 4096, kMaxBlock = 65536, kMaxBlocks = 65536;
+    std::uint32_t NewBlock(std::size_t ASize);
     std::vector<std::unique_ptr<std::uint8_t[]>> FBlocks;
-    std::uint8_t* FNext = nullptr;
-    std::size_t FLeft = 0;
+    std::uint32_t FOpen = 0; // the block pieces are cut from (when FLeft > 0)
+    std::size_t FUsed = 0;   // bytes handed out from it
+    std::size_t FLeft = 0;   // bytes left in it
     std::size_t FBlockSize = kFirstBlock;
     std::size_t FBytes = 0;
 };
@@ -118,8 +143,15 @@ public:
     TXc12DataSST& operator=(const TXc12DataSST&) = delete;
 
     void Clear();
-    // Builds the hash after a file was read.
-    void AfterRead() { BuildHash(); }
+    // Builds the hash after a file was read, and gives back the spare room of the growing
+    // index and block.
+    void AfterRead() {
+        BuildHash();
+        ShrinkToFit();
+    }
+    // Gives back the index's spare room and the unused tail of the open block, after many
+    // texts were added at once (record addresses move, indexes stay).
+    void ShrinkToFit();
 
     // A text a program stores in a cell: an equal plain text's index, else a new record at
     // the lowest free slot. The caller takes its use with UsesString. Texts longer than
@@ -142,8 +174,8 @@ public:
     int32_t AddRawString(int32_t ACount, const char16_t* AWords);
 
     // The record at an index (nullptr for an empty slot); EXLSError "Index out of range".
-    // The address is valid until the next text is added (an add may repack the records) or
-    // the table is cleared.
+    // The address is valid until the next text is added (an add may repack the records),
+    // ShrinkToFit, or the table is cleared.
     const std::uint8_t* GetItems(int32_t AIndex) const;
     std::string GetItemText(int32_t AIndex) const;
     // The text of an index, or ADefault for an index outside the table or an empty slot.
@@ -160,6 +192,8 @@ public:
     bool HashValid() const { return FHashValid; }
     // Bytes of the blocks' records, live and released (a repack drops the released ones).
     std::size_t RecordBytes() const { return FArena.Bytes(); }
+    // Index entries the table has room for without growing.
+    std::size_t IndexCapacity() const { return FSST.capacity(); }
     // Set for a workbook of the 97 file format; texts are kept the same either way (the XML
     // writer escapes what would read as "_xHHHH_").
     bool IsExcel97 = false;
@@ -183,12 +217,31 @@ public:
     static std::size_t RecordSize(const std::uint8_t* ARec);
 
 private:
-    std::uint8_t* NewRecord(const TXLSUnits& AUnits, bool ARich, int32_t ARuns,
-                            uint64_t AFarEast = 0);
-    void PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount);
+    // A new record in the blocks: header and characters; the caller fills runs and far-east
+    // data. AWide selects 8-byte runs. Its handle goes to AHandle.
+    std::uint8_t* NewRecord(const TXLSUnits& AUnits, bool ARich, int32_t ARuns, bool AWide,
+                            uint64_t AFarEast, std::uint32_t& AHandle);
+    // The runs' font numbers (adding fonts to the list); true when the runs need 8 bytes.
+    bool NumberRuns(const TXc12FontRun* ARuns, int32_t ACount, std::vector<uint32_t>& ANumbers);
+    void PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount,
+                 const std::vector<uint32_t>& ANumbers, bool AWide);
+    // Adds a rich or far-east record (APhonetic: far-east data, empty for none).
+    int32_t AddRecord(std::string_view S, const TXc12FontRun* ARuns, int32_t ACount, bool ARich,
+                      const std::string& APhonetic);
     uint32_t RunFontNumber(TXc12Font* AFont);
-    int32_t Append(std::uint8_t* ARec);
-    int32_t PutAtFreeOrEnd(std::uint8_t* ARec);
+    std::uint8_t* Rec(int32_t AIndex) const {
+        const std::uint32_t h = FSST[static_cast<std::size_t>(AIndex)];
+        return h == TXLSRecordArena::kNone ? nullptr : FArena.At(h);
+    }
+    // The hash of a live plain record's text, for the hash's rebuilds and removals.
+    auto HashOfIndex() const {
+        return [this](int32_t AIndex) { return TXLSStringHash::HashOf(Units(Rec(AIndex))); };
+    }
+    bool Live(int32_t AIndex) const {
+        return FSST[static_cast<std::size_t>(AIndex)] != TXLSRecordArena::kNone;
+    }
+    int32_t Append(std::uint32_t AHandle);
+    int32_t PutAtFreeOrEnd(std::uint32_t AHandle);
     void AfterAdd();
     void Repack();
     void BuildHash();
@@ -198,13 +251,16 @@ private:
     TXLSStringHash FHashTable;
     bool FHashValid = false;
     TXLSRecordArena FArena;
-    std::size_t FDeadBytes = 0;      // bytes of released records still in the blocks
-    std::vector<std::uint8_t*> FSST; // record per index, nullptr for an empty slot
+    std::size_t FDeadBytes = 0; // bytes of released records still in the blocks
+    // The record handle per index (kNone for an empty slot); as long as the table (Count).
+    std::vector<std::uint32_t> FSST;
     int32_t FTotalCount = 0;
     std::set<int32_t> FFree; // empty slots below FTotalCount, lowest first
-    // The fonts runs refer to by number; a repack renumbers them from the live records.
+    // The fonts runs refer to by number; a repack drops the unused ones, keeping the order (so
+    // no number grows).
     std::vector<TXc12Font*> FRunFonts;
     std::unordered_map<const TXc12Font*, uint32_t> FRunFontNumbers;
+    std::vector<uint32_t> FNumbers; // the font numbers of the runs being added
 };
 
 bool SSTStringIsRichStr(const std::uint8_t* ARec);

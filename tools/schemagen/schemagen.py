@@ -164,6 +164,9 @@ class Unit:
                 self.classes[name] = (c, fam, s)
         for name, (c, fam, s) in self.classes.items():
             self.check_class(name, c, s)
+        # Classes held as element groups: they stand on TVrkGroup (no virtual functions).
+        self.groups = {ch["class"] for c, _, _ in self.classes.values()
+                       for ch in c.get("children", []) if ch.get("form") in ("group", "groups")}
 
     def ns_id(self, key, src, *where):
         for k, i, _, _ in self.namespaces:
@@ -447,7 +450,8 @@ def gen_class(u, name):
     ecount = len(kids)
     h = []
     h.append(f"// {c.get('schema', name[1:])}" + (f": {', '.join(c['elements'])}" if c.get("elements") else ""))
-    h.append(f"class {name} : public {c.get('base', 'TVRKBase')} {{")
+    base = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase")
+    h.append(f"class {name} : public {base} {{")
     h.append("public:")
     h.append(f"    explicit {name}(TVRKDocBase* AOwner);")
     h.append("    int CheckAssigned() override;")
@@ -544,23 +548,28 @@ def gen_class(u, name):
     if c.get("keep_attributes"):
         h.append("    // Unprefixed attributes the schema does not name, kept and written back.")
         h.append("    std::vector<std::pair<std::string, std::string>> FKeptAttributes;")
-    if nbits:
-        h.append(f"    std::bitset<{nbits}> FRd; // attributes and texts read")
+    if nbits > 8:
+        # Up to eight bits fit the base's FRd.
+        h.append(f"    TVrkReadBits<{nbits}> FRd; // attributes and texts read")
     if keeps_alt:
+        # The child met last is the base's FLastChild.
         h.append("    TVrkAlternates FAlternates; // mc:AlternateContent kept whole")
-        h.append("    std::uint8_t FLastChild = 0; // the child met last (its index + 1)")
     if c.get("any_order"):
         h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
         h.append("")
         h.append("private:")
         h.append("    void WriteChildAt(TVrkWriteXML& AWriter, int AIndex) const;")
     h.append("};")
+    h.append(f"static_assert(alignof({name}) <= alignof(void*)); // the element pool's blocks")
     h.append(f"using {name}VrkList = TVRKBaseObjectList<{name}>;")
     h.append("")
 
     # --- source ---
     s = []
-    inits = [f"{c.get('base', 'TVRKBase')}(AOwner, {ecount}, {len(attrs)})"]
+    if base == "TVrkGroup":
+        # Called by its holder directly: nothing to override.
+        h = [l.replace(" override", "") for l in h]
+    inits = [f"{base}(AOwner, {ecount}, {len(attrs)})"]
     for k in kids:
         if k["form"] in ("single", "list", "streamed", "group", "groups"):
             inits.append(f"{k['field']}(AOwner)")

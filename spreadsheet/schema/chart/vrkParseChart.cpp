@@ -150,11 +150,13 @@ void TVRKDocXLSXChart::SaveToFile(const std::string& AFilename) {
     rtl::WriteFileAtomic(AFilename, out.DataString());
 }
 
+// Written straight into the text, sized by the part last read.
 std::string TVRKDocXLSXChart::SaveToString() {
-    std::string text;
-    TVrkStringSink out(text, FReadBytes);
-    SaveToStream(out);
-    return text;
+    TVrkWriteXML writer;
+    writer.SaveToText(static_cast<std::size_t>(FReadBytes));
+    FRoot.CheckAssigned();
+    FRoot.Write(writer);
+    return writer.TakeText();
 }
 
 TVrkSimpleDOM* TVRKDocXLSXChart::AddStyle() {

@@ -46,11 +46,17 @@ int T__ROOT__::CheckAssigned() {
 
 TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
     TVrkXMLAttributeList& attrs = AReader.Attributes();
-    for (int i = 0; i < attrs.Count(); ++i)
-        if (attrs.GetAttributes(i).find(':') != std::string::npos ||
-            attrs.GetAttributes(i) == "xmlns")
-            FRootAttributes.AddNameValue(attrs.GetAttributes(i), attrs.GetValues(i));
-    if (AReader.Ns() == kNsMain) {
+    // Elements are written unprefixed, so a default namespace other than the one the root is
+    // read under (its prefix bound elsewhere or not at all) is not kept: the unit's is written.
+    const bool main = AReader.Ns() == kNsMain;
+    const std::string_view rootUri = AReader.NsUri().empty() ? kMainUri : AReader.NsUri();
+    for (int i = 0; i < attrs.Count(); ++i) {
+        const std::string& name = attrs.GetAttributes(i);
+        if (name == "xmlns" ? !main || attrs.GetValues(i) == rootUri
+                            : name.find(':') != std::string::npos)
+            FRootAttributes.AddNameValue(name, attrs.GetValues(i));
+    }
+    if (main) {
         for (const TPart& p : FParts)
             if (AReader.Local() == p.Name) {
                 FMainUri = AReader.NsUri();

@@ -2,7 +2,9 @@
 #include "app/data/DM1.h"
 #include "app/data/TableDefs.h"
 #include "app/settings/SysVar.h"
+#include "app/shell/TemplateFiles.h"
 #include "platform/db/DbError.h"
+#include "platform/rtl/AtomicFile.h"
 #include "tests/app/AppTestEnv.h"
 #include "tests/platform/db/SqliteShell.h"
 
@@ -48,7 +50,12 @@ protected:
 
 TEST_F(DM1Test, FreshFolderGetsEveryTableAndTheDefaultLabels) {
     TDM1 dm;
-    EXPECT_TRUE(dm.VerifyDatabase(dir));
+    // The first start's templates join the new tables' set: in place once it returns.
+    EXPECT_TRUE(dm.VerifyDatabase(dir, [&](rtl::TNewFileSet& files) {
+        EXPECT_FALSE(fs::exists(dir + "Receivers.dat"));
+        AddMissingTemplates(dir, files);
+    }));
+    EXPECT_TRUE(fs::is_regular_file(dir + "QvWaybill.svg"));
     for (const char* f : AllFiles) {
         EXPECT_TRUE(fs::is_regular_file(dir + f)) << f;
         EXPECT_EQ(Sql(f, "PRAGMA integrity_check"), "ok\n") << f;

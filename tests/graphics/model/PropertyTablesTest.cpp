@@ -138,10 +138,11 @@ TEST(PropertyTables, FilesSpellAKindsValuesInTableOrderWithDerivedSpellingsInPla
     EXPECT_EQ(spelled(root->AddEllipse()), "");
     std::vector<TQvGDISpelledProperty> parts;
     root->AddArcScale()->Pointers().AddObj()->SpelledProperties(parts);
-    ASSERT_EQ(parts.size(), 4u);
-    EXPECT_EQ(std::string(parts[0].Name) + " " + std::string(parts[1].Name) + " " +
-                  std::string(parts[2].Name) + " " + std::string(parts[3].Name),
-              "value length qv:startWidth qv:endWidth");
+    std::string names;
+    for (const TQvGDISpelledProperty& p : parts)
+        names += std::string(p.Name) + " ";
+    EXPECT_EQ(names, "value length qv:startWidth qv:endWidth qv:outOfScale qv:arc ");
+    ASSERT_EQ(parts.size(), 6u);
     EXPECT_TRUE(std::isnan(parts[1].Default)) << "a length is always written";
     std::vector<TQvGDISpelledProperty> list;
     band->SpelledProperties(list);

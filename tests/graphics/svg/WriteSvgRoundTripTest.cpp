@@ -4,13 +4,16 @@
 #include "graphics/model/QvGDIChart.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIControls.h"
+#include "graphics/model/QvGDIFunction.h"
 #include "graphics/model/QvGDIGauges.h"
 #include "graphics/model/QvGDIGradient.h"
 #include "graphics/model/QvGDIGrid.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIObjEffects.h"
 #include "graphics/model/QvGDIShapes.h"
+#include "graphics/model/QvGDIText.h"
 #include "graphics/svg/QvGDIReadSVG.h"
+#include "graphics/svg/QvGDIReadSVGMini.h"
 #include "graphics/svg/QvGDIWriteSVG.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Streams.h"
@@ -369,23 +372,171 @@ TEST(WriteSvgRoundTripText, KindsByTheirPropertyTables) {
              R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4"/></svg>)");
     EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
     const std::string written = Write(d1.Manager);
-    for (const char* part :
-         {R"(<rect id="r1" x="1" y="2" rx="4" ry="4" width="30" height="20")",
-          R"(<rect id="r2" rx="3" ry="3" width="10" height="10")",
-          R"(<rect id="r3" rx="2" ry="2" width="10" height="10")",
-          R"(<rect id="r4" rx="3" ry="0" width="10" height="10")",
-          R"(<line id="l" x1="30" x2="5" y2="200")",
-          R"(<use id="u" x="5" y="6" width="7" height="8" href="#r1")",
-          R"(<qv:function id="f" x="_inc*10" y="_inc*_inc" valueInc="0.25")",
-          R"(<qv:textRect id="t" height="30")",
-          R"(<qv:scrollScale id="s" width="100" height="10" value="50" )"
-          R"(valueInc="10" decimals="0")",
-          R"(<qv:arcScale id="a" cx="50" cy="60" startAngle="0")",
-          R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4")"})
+    for (const char* part : {R"(<rect id="r1" x="1" y="2" rx="4" ry="4" width="30" height="20")",
+                             R"(<rect id="r2" rx="3" ry="3" width="10" height="10")",
+                             R"(<rect id="r3" rx="2" ry="2" width="10" height="10")",
+                             R"(<rect id="r4" rx="3" ry="0" width="10" height="10")",
+                             R"(<line id="l" x1="30" x2="5" y2="200")",
+                             R"(<use id="u" x="5" y="6" width="7" height="8" href="#r1")",
+                             R"(<qv:function id="f" x="_inc*10" y="_inc*_inc" valueInc="0.25")",
+                             R"(<qv:textRect id="t" height="30")",
+                             R"(<qv:scrollScale id="s" width="100" height="10" value="50" )"
+                             R"(valueInc="10" decimals="0")",
+                             R"(<qv:arcScale id="a" cx="50" cy="60" startAngle="0")",
+                             R"(<qv:ClipRect id="c" x1="1" y1="2" x2="3" y2="4")"})
         EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
     Load(d2, written);
     EXPECT_EQ(Write(d2.Manager), written);
     auto* r4 = dynamic_cast<TQvGDIRoundRectObject*>(d2.Manager.Find("r4"));
     ASSERT_NE(r4, nullptr);
     EXPECT_EQ(r4->RY()->GetAsFloat(), 0);
+}
+
+// Drawn controls and fill-in fields by their property tables: the box always (plain numbers),
+// then the font, then the kind's own values (defaults left out), then the paint; a fill-in
+// field's class and property texts are kept exactly as written, also where they start with "=".
+TEST(WriteSvgRoundTripText, ControlsByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><qv:ctrlButton id="b" x="0" y="2" width="30" height="20" )"
+             R"(qv:target="t" qv:text="Go" font-size="10"/>)"
+             R"(<qv:ctrlCheckBox id="c" x="1" y="2" width="3" height="4" qv:checked="true"/>)"
+             R"(<qv:ctrlSpinEdit id="s" x="1" y="2" width="3" height="4" value="5" qv:max="100" )"
+             R"(qv:min="-2" qv:format="hh:mm"/><qv:ctrlListBox id="l" x="1" y="2" width="3" )"
+             R"(height="4" values="a;b" value="1"/><qv:ctrlBarCode id="bc" x="1" y="2" )"
+             R"(width="3" height="4" type="7" value="42"/><qv:control id="f" x="5" y="6" )"
+             R"(width="70" height="8" values="=Text;MaxLength=5" value="TEdit"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const std::string written = Write(d1.Manager);
+    const std::string box = R"( x="1" y="2" width="3" height="4")";
+    const std::string font = R"( font-family="Arial" font-size="12")";
+    for (const std::string& part :
+         {std::string(R"(<qv:ctrlButton id="b" x="0" y="2" width="30" height="20" )"
+                      R"(font-family="Arial" font-size="10" qv:text="Go" qv:target="t"/>)"),
+          R"(<qv:ctrlCheckBox id="c")" + box + R"( qv:checked="true"/>)",
+          R"(<qv:ctrlSpinEdit id="s")" + box + font +
+              R"( value="5" qv:min="-2" qv:format="hh:mm" fill="#a0a0a0"/>)",
+          R"(<qv:ctrlListBox id="l")" + box + font + R"( value="1" values="a;b"/>)",
+          R"(<qv:ctrlBarCode id="bc")" + box + font + R"( value="42" type="7"/>)",
+          R"(<qv:control id="f" x="5" y="6" width="70" height="8")" + font +
+              R"( value="TEdit" values="=Text;MaxLength=5"/>)"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
+    auto* field = dynamic_cast<TQvGDIControlObject*>(d2.Manager.Find("f"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->CtrlValue()->Formula(), nullptr);
+    EXPECT_EQ(field->CtrlValue()->Value(), "=Text;MaxLength=5");
+    auto* check = dynamic_cast<TQvGDICtrlCheckBoxObject*>(d2.Manager.Find("c"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->Checked()->GetAsBoolean());
+}
+
+// Every attribute the kinds' property tables spell is one the SVG reader knows: a misspelt name
+// would be written but never read back.
+TEST(WriteSvgRoundTripText, EverySpelledNameIsAnAttributeTheReaderKnows) {
+    TQvGDIManager m;
+    TQvGDISvgObject* root = m.RootSVG();
+    TQvGDIArcScaleObject* scale = root->AddArcScale();
+    const TQvGDIObject* objects[] = {scale,
+                                     root->AddCircle(),
+                                     root->AddArc(),
+                                     root->AddArcR2(),
+                                     root->AddRect(),
+                                     root->AddRoundedRect(),
+                                     root->AddLine(),
+                                     root->AddUse(),
+                                     root->AddFunction(),
+                                     root->AddTextRect(),
+                                     root->AddZeroText(),
+                                     root->AddScrollScale(),
+                                     root->AddLineScale(),
+                                     root->AddChart(),
+                                     root->AddGrid(),
+                                     root->AddControl(),
+                                     root->AddLayout(),
+                                     root->AddBitmapGroup(),
+                                     root->AddClipRect(),
+                                     root->AddCtrlButton(),
+                                     root->AddCtrlCheckBox(),
+                                     root->AddCtrlEdit(),
+                                     root->AddCtrlSpinEdit(),
+                                     root->AddCtrlListBox(),
+                                     root->AddCtrlVirtualListBox(),
+                                     root->AddCtrlSpinSelect(),
+                                     root->AddCtrlBarCode()};
+    std::vector<TQvGDISpelledProperty> spelled;
+    for (const TQvGDIObject* o : objects)
+        o->SpelledProperties(spelled);
+    scale->Ticks().AddObj()->SpelledProperties(spelled);
+    scale->Pointers().AddObj()->SpelledProperties(spelled);
+    EXPECT_GT(spelled.size(), 100u);
+    for (const TQvGDISpelledProperty& p : spelled) {
+        TSVGAttributeType attribute;
+        EXPECT_TRUE(TVRKDocSVG::FindAttribute(p.Name, attribute)) << p.Name;
+    }
+}
+
+// Ticks, pointers and a table's sizing by their property tables: named members ("baseline" read
+// as the last alignment, written "trailing"), flags written where they are not the default.
+TEST(WriteSvgRoundTripText, GaugePartsAndTablesByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><qv:arcScale id="a" cx="50" cy="60" r="100">)"
+             R"(<qv:tick frequency="5" length="0.1" align="baseline" text-align="center" )"
+             R"(textEnd="2" rotateText="up" qv:360ShowLast="true"/>)"
+             R"(<qv:tick frequency="2" length="0.2" rotateText="sideways"/>)"
+             R"(<qv:pointer value="3" qv:outOfScale="Clamp"/></qv:arcScale>)"
+             R"(<qv:grid id="g" width="50" height="20" qv:autoSize="false"/>)"
+             R"(<qv:grid id="h" width="50" height="20"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const std::string written = Write(d1.Manager);
+    for (const char* part :
+         {R"(<qv:tick frequency="5" length="0.1" align="trailing" text-align="center" textEnd="2" )"
+          R"(rotateText="up" qv:360ShowLast="true" stroke=)",
+          R"(<qv:tick frequency="2" length="0.2" align="leading" text-align="trailing" )"
+          R"(textEnd="0" stroke=)",
+          R"(<qv:pointer value="3" length="0.8" qv:outOfScale="Clamp"/>)",
+          R"(<qv:grid id="g" width="50" height="20" qv:autoSize="false" stroke=)",
+          R"(<qv:grid id="h" width="50" height="20" stroke=)"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
+    auto* scale = dynamic_cast<TQvGDIArcScaleObject*>(d2.Manager.Find("a"));
+    ASSERT_NE(scale, nullptr);
+    ASSERT_EQ(scale->Ticks().Count(), 2);
+    EXPECT_EQ(scale->Ticks().Items(0)->Align->Value(), qgaTrailing);
+    EXPECT_EQ(scale->Ticks().Items(0)->RotateText->Value(), qgrtUp);
+    EXPECT_EQ(scale->Pointers().Items(0)->OutOfScale->Value(), qgosClamp);
+}
+
+// A chart's title is always written, so a title the user emptied stays empty after a save, and
+// a formula title keeps its formula; a chart without one gets a new chart's title.
+TEST(WriteSvgRoundTripText, ChartTitlesKeepWhatWasSaved) {
+    const auto saved = QvGDIFormulaEngineFactory();
+    QvGDIRegisterFormulaEngine();
+    TLoaded d1;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><qv:chart id="e" qv:caption=""/><qv:chart id="n"/>)"
+             R"(<qv:chart id="f" qv:caption="=&quot;Q&quot;&amp;2"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const auto title = [](TLoaded& ADrawing, const char* AId) {
+        auto* chart = dynamic_cast<TQvGDIChartObject*>(ADrawing.Manager.Find(AId));
+        return chart ? chart->Title()->Value() : std::string("(no chart)");
+    };
+    EXPECT_EQ(title(d1, "e"), "");
+    EXPECT_EQ(title(d1, "n"), "Chart Title");
+    const std::string written = Write(d1.Manager);
+    EXPECT_NE(written.find(R"(qv:caption="=&quot;Q&quot;&amp;2")"), std::string::npos) << written;
+    TLoaded full, mini;
+    Load(full, written);
+    rtl::TMemoryStream in(written);
+    TQvGDIReadSVGMini(&mini.Manager).LoadFromStream(in);
+    for (TLoaded* d2 : {&full, &mini}) {
+        SCOPED_TRACE(d2 == &full ? "full reader" : "fast reader");
+        EXPECT_EQ(title(*d2, "e"), "");
+        EXPECT_EQ(title(*d2, "n"), "Chart Title");
+        EXPECT_EQ(Write(d2->Manager), written);
+    }
+    QvGDIFormulaEngineFactory() = saved;
 }

@@ -227,6 +227,81 @@ TEST_F(CellStore, UpdatesKeepFormatsAndCounts) {
     ExpectExactUses();
 }
 
+// Every kind of cell (none, number, boolean, text, formula, blank; with and without a format)
+// written over by every plain write, in a short row and inside a long one: the cell keeps its
+// format or takes the one given, the old text's use goes, counts stay exact after each write;
+// a format that does not exist is refused with the old cell and every count untouched.
+TEST_F(CellStore, OverwritesKeepFormatsAndExactUses) {
+    for (int c = 0; c < 600; ++c) // row 1 becomes a long row at its first write inside
+        Cells.StoreFloat(c, 1, 0, c + 0.5);
+    auto putOld = [&](int col, int row, int kind, int style) {
+        switch (kind) {
+        case 1:
+            return Cells.UpdateFloatOF(col, row, 1e300, style);
+        case 2:
+            return Cells.UpdateBooleanOF(col, row, true, style);
+        case 3:
+            return Cells.UpdateStringOF(col, row, "old " + std::to_string(col), style);
+        case 4:
+            return Cells.AddFormula(col, row, style, "A1+1", 2.0);
+        case 5:
+            return Cells.UpdateBlankOF(col, row, style ? style : 1);
+        default:
+            return Cells.DeleteCell(col, row);
+        }
+    };
+    const TXLSCellType kinds[] = {xctFloat, xctFloat, xctBoolean, xctError, xctBlank};
+    int n = 0;
+    for (bool inLongRow : {false, true})
+        for (int oldKind = 0; oldKind < 6; ++oldKind)
+            for (int oldStyle : {0, 3})
+                for (int write = 0; write < 5; ++write)
+                    for (int given : {0, 5}) {
+                        ++n; // a short row of its own, or a column inside row 1
+                        const int row = inLongRow ? 1 : 2 + n, col = inLongRow ? 4 * (n % 140) : 5;
+                        if (!inLongRow) Cells.StoreFloat(9, row, 0, 1);
+                        putOld(col, row, oldKind, oldStyle);
+                        const int had = Cells.GetStyle(col, row);
+                        switch (write) {
+                        case 0:
+                            Cells.UpdateFloatOF(col, row, 42, given);
+                            break;
+                        case 1:
+                            Cells.UpdateFloat(col, row, 0.25, given);
+                            break;
+                        case 2:
+                            Cells.UpdateBooleanOF(col, row, true, given);
+                            break;
+                        case 3:
+                            Cells.UpdateErrorOF(col, row, errNA, given);
+                            break;
+                        default:
+                            Cells.UpdateBlankOF(col, row, given ? given : 2);
+                        }
+                        const std::string at = std::to_string(row) + "," + std::to_string(col) +
+                                               " old " + std::to_string(oldKind) + " write " +
+                                               std::to_string(write);
+                        // A formula takes a new result and stays a formula with its format.
+                        const bool result = write == 1 && oldKind == 4;
+                        TXLSCellItem c;
+                        ASSERT_TRUE(Cells.FindCell(col, row, c)) << at;
+                        EXPECT_EQ(Cells.CellType(c), result ? xctFloatFormula : kinds[write]) << at;
+                        EXPECT_EQ(Cells.GetStyle(c), had || result          ? had
+                                                     : write == 4 && !given ? 2
+                                                                            : given)
+                            << at;
+                        ASSERT_NO_FATAL_FAILURE(ExpectExactUses()) << at;
+                    }
+    // A cell without a format given one that does not exist: refused, nothing changes.
+    Cells.UpdateStringOF(3, 1, "kept", 0);
+    EXPECT_THROW(Cells.UpdateBooleanOF(3, 1, true, 70000), EXLSError);
+    EXPECT_THROW(Cells.UpdateFloatOF(3, 1, 1, 10), EXLSError);
+    std::string text;
+    EXPECT_TRUE(Cells.GetString(3, 1, text));
+    EXPECT_EQ(text, "kept");
+    ExpectExactUses();
+}
+
 TEST_F(CellStore, RowsKeepTheirOwnHeaders) {
     TXLSMMURowHeader h;
     h.Height = 600;

@@ -66,7 +66,7 @@ TEST(VrkElementPool, ElementsKeepTheirBytesAcrossChunksAndThreads) {
     for (int i = 0; i < kCount; ++i) {
         made.push_back(MakeOfKind(i));
         auto at = reinterpret_cast<std::uintptr_t>(made.back().Element.get());
-        ASSERT_EQ(at % alignof(std::max_align_t), 0u) << i;
+        ASSERT_EQ(at % alignof(void*), 0u) << i; // all an element needs
     }
     // Every other element freed here, early.
     for (int i = 0; i < kCount; i += 2)

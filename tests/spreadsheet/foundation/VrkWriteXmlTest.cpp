@@ -167,6 +167,25 @@ TEST(VrkWriteXml, NoCapOnValuesAndTexts) {
     EXPECT_EQ(out.size(), big.size() * 2 + 14);
 }
 
+// A part written straight into a text holds the bytes a stream gets, past the size the
+// stream is handed its bytes at.
+TEST(VrkWriteXml, WritesStraightIntoAText) {
+    auto write = [](TVrkWriteXML& w) {
+        for (int i = 0; i < 20000; ++i) {
+            w.AddAttribute("r", std::to_string(i));
+            w.BeginTag("c");
+            w.SimpleTextTag("v", "a<b");
+            w.EndTag();
+        }
+    };
+    TVrkWriteXML w;
+    w.SaveToText(10);
+    write(w);
+    std::string text = w.TakeText();
+    EXPECT_GT(text.size(), 256u << 10);
+    EXPECT_EQ(text, kDecl + Written(write));
+}
+
 TEST(VrkWriteXml, TextAndValuesRoundTripThroughTheReader) {
     const std::string texts[] = {"tab\there",
                                  "a<b>&'\"",

@@ -7,6 +7,9 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/XLSMaskRender.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -94,10 +97,10 @@ TEST(XLSMask, SectionsColoursAndConditions) {
     EXPECT_EQ(m.Color(), 0x0000FFu);
     m.SetMask("0.00;;\"z\";@;ignored");
     EXPECT_EQ(m.FormatNumber(-5), "");
-    EXPECT_TRUE(m.Formats[3].Present);
+    EXPECT_TRUE(m.Formats()[3].Present);
     m.SetMask("\"a;b\"0");
     EXPECT_EQ(m.FormatNumber(1), "a;b1");
-    EXPECT_FALSE(m.Formats[1].Present);
+    EXPECT_FALSE(m.Formats()[1].Present);
     EXPECT_EQ(Fmt("[<=-1]\"neg\";[>=1]\"pos\";\"small\"", -3), "neg");
     EXPECT_EQ(Fmt("[<=-1]\"neg\";[>=1]\"pos\";\"small\"", 0.5), "small");
     EXPECT_EQ(Fmt("x@", 3), "x3");
@@ -187,6 +190,81 @@ TEST(XLSMask, DecimalDigitsRoundOnTheDecimalForm) {
     EXPECT_EQ(i + "." + f, ".001");
     DecimalFixed(123456789012345678.0, 0, i, f);
     EXPECT_EQ(i, "123456789012346000");
+}
+
+// The decimal form made in place agrees with the plain one from printf's 15 digits, rounded
+// half away from zero, over values of every magnitude, halves and runs of nines included.
+TEST(XLSMask, DecimalDigitsAgreeWithPrintfDigits) {
+    auto plain = [](double v, int decimals) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.14e", v);
+        std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 14);
+        int exp = std::atoi(buf + 17) + 1, keep = exp + decimals;
+        if (keep < 0) return "." + std::string(std::size_t(decimals), '0');
+        if (keep < 15) {
+            bool up = digits[std::size_t(keep)] >= '5';
+            digits.resize(std::size_t(keep));
+            for (int k = keep - 1; up && k >= 0; --k)
+                digits[std::size_t(k)] == '9' ? digits[std::size_t(k)] = '0'
+                                              : (++digits[std::size_t(k)], up = false);
+            if (up) digits.insert(0, "1"), ++exp;
+        }
+        digits.resize(std::size_t(exp + decimals), '0');
+        std::string i = exp > 0 ? digits.substr(0, std::size_t(exp)) : "";
+        std::string f = exp > 0 ? digits.substr(std::size_t(exp))
+                                : std::string(std::size_t(-exp), '0') + digits;
+        f.resize(std::size_t(decimals), '0');
+        i.erase(0, std::min(i.find_first_not_of('0'), i.size()));
+        return i + "." + f;
+    };
+    uint64_t s = 77;
+    std::string i, f;
+    for (int n = 0; n < 200000; ++n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const double u = double(s >> 11) / double(1ull << 53);
+        const int decimals = int(s % 7), e = int((s >> 8) % 44) - 22;
+        double v = u * std::pow(10.0, e);
+        if (n % 4 == 1) v = std::round(v * 1000) / 1000 + 0.0005;       // a half at the third place
+        if (n % 4 == 2) v = std::pow(10.0, e) - std::pow(10.0, e - 15); // a run of nines
+        if (n % 4 == 3) v = std::nextafter(std::round(v), 1e300);       // just past a whole number
+        DecimalFixed(v, decimals, i, f);
+        ASSERT_EQ(i + "." + f, plain(v, decimals)) << v << " to " << decimals;
+    }
+}
+
+// A code set again, after many others, gives the same texts; a mask keeps its code when the
+// code is set in so many other masks that it is parsed again.
+TEST(XLSMask, CodesSetAgainGiveTheSameTexts) {
+    std::vector<std::string> codes;
+    for (int k = 0; k < 300; ++k)
+        codes.push_back(k % 3 == 0 ? "0." + std::string(std::size_t(k % 7 + 1), '0') + ";;\"" +
+                                         std::to_string(k) + "\""
+                        : k % 3 == 1 ? "#,##0 \"" + std::to_string(k) + "\""
+                                     : "yyyy-mm-dd \"" + std::to_string(k) + "\" hh:mm");
+    TExcelMask kept(rtl::TFormatSettings::Invariant());
+    kept.SetMask(codes[2]);
+    const std::string first = kept.FormatNumber(45000.25);
+    std::vector<std::string> texts;
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t k = 0; k < codes.size(); ++k) {
+            TExcelMask m(rtl::TFormatSettings::Invariant());
+            m.SetMask(codes[k]);
+            EXPECT_EQ(m.Mask(), codes[k]);
+            EXPECT_EQ(m.IsDateTime(), k % 3 == 2) << codes[k];
+            const std::string text = m.FormatNumber(k % 3 == 0 ? 0.0 : 45000.25 + double(k));
+            if (pass == 0)
+                texts.push_back(text);
+            else
+                EXPECT_EQ(text, texts[k]) << codes[k];
+        }
+    EXPECT_EQ(texts[0], "0");
+    EXPECT_EQ(texts[1], "45,001 1");
+    EXPECT_EQ(kept.FormatNumber(45000.25), first);
+    EXPECT_EQ(first, "2023-03-15 2 06:00");
+    kept.ClearData(); // the sections go, the code stays
+    EXPECT_EQ(kept.Mask(), codes[2]);
+    EXPECT_FALSE(kept.Formats()[0].Present);
+    EXPECT_EQ(kept.FormatNumber(1.5), "1.5");
 }
 
 TEST(XLSMask, OddCodesRenderSomething) {

@@ -242,7 +242,9 @@ TEST_F(SST, AgreesWithAPlainModelThroughRepacks) {
                 for (uint32_t r = 0, n = next(4); r < n; ++r) {
                     TXc12Font* f = fonts[next(static_cast<uint32_t>(fonts.size()))];
                     f->IncRef(); // the record takes this use
-                    e.Runs.push_back({static_cast<int32_t>(r), f});
+                    // now and then a run past the 16-bit positions (a caller's value, kept)
+                    const int32_t at = k % 9 == 0 ? 70000 + int32_t(r) : int32_t(r);
+                    e.Runs.push_back({at, f});
                 }
                 if (op == 3) {
                     e.Phonetic.Runs.push_back({0, 1, "\xE3\x81\x8B"});
@@ -276,4 +278,64 @@ TEST_F(SST, AgreesWithAPlainModelThroughRepacks) {
     EXPECT_EQ(Sst.Count(), 0);
     for (TXc12Font* f : fonts)
         EXPECT_EQ(f->RefCount(), 1) << f->Name;
+}
+
+// Runs whose font number passes 65,535 take the wide form. A repack drops unused fonts
+// without renumbering any upwards: a short-form run keeps a font that only a late record still
+// uses (numbered by first use among the live records it would pass 65,535).
+TEST(SSTRuns, FontsPastSixteenBitsThroughARepack) {
+    constexpr int kFonts = 70000;
+    std::vector<TXc12Font> fonts(kFonts);
+    TXc12DataSST sst(nullptr); // no style sheet: the fonts' uses are not counted
+    for (int i = 0; i < kFonts; ++i) {
+        TXc12FontRun runs[] = {{0, &fonts[0]}, {1, &fonts[static_cast<std::size_t>(i)]}};
+        ASSERT_EQ(sst.AddFormattedString("ab", runs, 2), i);
+        sst.UsesString(i);
+    }
+    EXPECT_EQ(TXc12DataSST::Options(sst.GetItems(65535)), 8);
+    EXPECT_EQ(TXc12DataSST::Options(sst.GetItems(65536)), 8 | 16);
+    TXc12FontRun second[] = {{1, &fonts[1]}};
+    const int32_t late = sst.AddFormattedString("ab", second, 1);
+    sst.UsesString(late);
+    sst.ReleaseString(1);
+    std::vector<int32_t> fillers; // then released: more dead bytes than live, the next add repacks
+    for (int i = 0; i < 30; ++i) {
+        fillers.push_back(sst.FileAddString(std::string(60000, 'f')));
+        sst.UsesString(fillers.back());
+    }
+    for (int32_t filler : fillers)
+        sst.ReleaseString(filler);
+    const std::size_t before = sst.RecordBytes();
+    TXc12FontRun last[] = {{0, &fonts[kFonts - 1]}};
+    const int32_t again = sst.AddFormattedString("c", last, 1);
+    EXPECT_LT(sst.RecordBytes(), before / 2);
+    EXPECT_EQ(sst.GetFontRun(sst.GetItems(again), 0).Font, &fonts[kFonts - 1]);
+    EXPECT_EQ(sst.GetFontRun(sst.GetItems(late), 0).Font, &fonts[1]);
+    for (int i : {0, 2, 65535, 65536, kFonts - 1}) {
+        const TXc12DynFontRunArray runs = sst.GetFontRuns(sst.GetItems(i));
+        ASSERT_EQ(runs.size(), 2u);
+        EXPECT_EQ(runs[0].Font, &fonts[0]);
+        EXPECT_EQ(runs[1].Index, 1);
+        EXPECT_EQ(runs[1].Font, &fonts[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+// After ShrinkToFit the index has no spare room and the open block is cut to its records;
+// every text reads back and the table goes on taking texts of any size.
+TEST_F(SST, ShrunkTableKeepsItsTextsAndTakesMore) {
+    std::vector<int32_t> idx;
+    for (int i = 0; i < 1000; ++i)
+        idx.push_back(Sst.AddString(PoolText(i)));
+    Sst.ShrinkToFit();
+    EXPECT_EQ(Sst.IndexCapacity(), static_cast<std::size_t>(Sst.Count()));
+    for (int i = 1000; i < 1100; ++i)
+        idx.push_back(Sst.AddString(PoolText(i)));
+    const std::string longText(40000, 'L');
+    const int32_t big = Sst.AddString(longText);
+    Sst.ShrinkToFit();
+    Sst.ShrinkToFit(); // nothing left to give back
+    for (int i = 0; i < 1100; ++i)
+        ASSERT_EQ(Sst.GetItemText(idx[static_cast<std::size_t>(i)]), PoolText(i)) << i;
+    EXPECT_EQ(Sst.GetItemText(big), longText);
+    EXPECT_EQ(Sst.AddString(PoolText(7)), idx[7]);
 }

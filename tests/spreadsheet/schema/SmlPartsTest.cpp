@@ -281,6 +281,25 @@ TEST(SmlValues, ExtensionElementsInNoNamespaceStayInNone) {
     EXPECT_EQ(RoundTrip(out), out);
 }
 
+// The root's prefix bound to the unit's namespace (or left unbound) under a default namespace of
+// another URI: the part is written unprefixed, so the unit's namespace is written as the default
+// and the written part reads back alike.
+TEST(SmlNames, ForeignDefaultNamespaceUnderAPrefixedRootIsNotWrittenBack) {
+    for (const std::string decl : {std::string(" xmlns:x=\"") + kMain + "\"", std::string()}) {
+        std::string xml = "<x:workbook xmlns=\"urn:other\"" + decl + " xmlns:r=\"" + kRel +
+                          "\"><x:sheets><x:sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
+                          "</x:sheets></x:workbook>";
+        std::string out = RoundTrip(xml);
+        EXPECT_NE(out.find("<workbook xmlns=\"" + std::string(kMain) + "\""), std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("urn:other"), std::string::npos) << out;
+        TLoaded l;
+        Load(l, out);
+        EXPECT_EQ(SheetNames(l.Doc), std::vector<std::string>{"A/rId1"}) << out;
+        EXPECT_EQ(RoundTrip(out), out);
+    }
+}
+
 TEST(DocPropsApp, ReadsReportsBadValuesAndWritesBack) {
     std::string xml =
         "<ep:Properties xmlns:ep=\"http://schemas.openxmlformats.org/officeDocument/2006/"

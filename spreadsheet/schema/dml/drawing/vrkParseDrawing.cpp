@@ -106,13 +106,17 @@ void TVRKDocXLSXDrawing::_LoadFromStream(rtl::TStream& AStream, bool AUserShapes
 void TVRKDocXLSXDrawing::SaveToStream(rtl::TStream& AStream, bool AUserShapes) {
     TVrkWriteXML writer;
     writer.SaveToStream(&AStream);
+    WriteRoot(writer, AUserShapes);
+    writer.Flush();
+}
+
+void TVRKDocXLSXDrawing::WriteRoot(TVrkWriteXML& AWriter, bool AUserShapes) {
     FNS = AUserShapes ? "cdr" : "xdr";
     FRoot.CheckAssigned();
     if (AUserShapes)
-        FRoot.WriteUserShapes(writer);
+        FRoot.WriteUserShapes(AWriter);
     else
-        FRoot.Write(writer);
-    writer.Flush();
+        FRoot.Write(AWriter);
 }
 
 // The text is read in place, not copied.
@@ -129,11 +133,12 @@ void TVRKDocXLSXDrawing::LoadFromFile(const std::string& AFilename) {
     if (FRoot.FUserShapesRead) FNS = "cdr";
 }
 
+// Written straight into the text, sized by the part last read.
 std::string TVRKDocXLSXDrawing::SaveToString() {
-    std::string text;
-    TVrkStringSink out(text, FReadBytes);
-    SaveToStream(out, FRoot.FUserShapesRead);
-    return text;
+    TVrkWriteXML writer;
+    writer.SaveToText(static_cast<std::size_t>(FReadBytes));
+    WriteRoot(writer, FRoot.FUserShapesRead);
+    return writer.TakeText();
 }
 
 void TVRKDocXLSXDrawing::SaveToFile(const std::string& AFilename) {

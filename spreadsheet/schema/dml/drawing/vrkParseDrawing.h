@@ -82,6 +82,8 @@ public:
     TOPCItem* FPart = nullptr;
 
 private:
+    // The whole part in the sheet form or the user-shapes form.
+    void WriteRoot(TVrkWriteXML& AWriter, bool AUserShapes);
     TOPC_XLSX* Package() const;
     TOPCItem* CurrentPart() const;
     void ReadPictures(TOPC_XLSX& AOpc, TOPCItem* APart);

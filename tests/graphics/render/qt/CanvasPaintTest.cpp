@@ -1,9 +1,41 @@
 // Gradients, clipping, effects and bitmaps of the canvas back-end.
 #include "CanvasFixture.h"
+#include "graphics/model/QvGDIManager.h"
+#include "graphics/render/QvGDIPaintObjects.h"
 #include "graphics/render/qt/QvGDIBlur.h"
 #include "graphics/render/qt/QvGDIClipPathFmx.h"
+#include "graphics/svg/QvGDIReadSVG.h"
 
 #include <chrono>
+
+namespace {
+
+// A canvas that passes the painter's layer hints on, drops them (every layer whole) or shrinks
+// them to a point (every layer drawn again), and counts the hints, the largest hinted area in
+// device pixels and the layers drawn again.
+class THintCountingFmx : public TQvGDIFmx {
+public:
+    using TQvGDIFmx::TQvGDIFmx;
+    void HintEffects(double AX1, double AY1, double AX2, double AY2) override {
+        if (Hinting == kDrop) return;
+        ++Hints;
+        QRectF box = QRectF(QPointF(AX1, AY1), QPointF(AX2, AY2)).normalized();
+        if (Hinting == kShrink) box = QRectF(box.center(), QSizeF(1, 1));
+        const QRectF device = DrawingMatrix()->Get().mapRect(box);
+        Largest = std::max(Largest, device.width() * device.height());
+        TQvGDIFmx::HintEffects(box.left(), box.top(), box.right(), box.bottom());
+    }
+    bool RetryEffects() override {
+        const bool again = TQvGDIFmx::RetryEffects();
+        Retries += again;
+        return again;
+    }
+    enum { kDrop, kKeep, kShrink } Hinting = kKeep;
+    int Hints = 0, Retries = 0;
+    double Largest = 0;
+};
+
+} // namespace
 
 TEST_F(CanvasTest, LinearGradientKeepsStopOffsets) {
     auto* g = GDI->AddLinearGradient();
@@ -205,7 +237,10 @@ TEST_F(CanvasTest, AClippedLayerDrawsWhatTheWholeCanvasLayerDraws) {
 
 // A layer kept to its hint draws what the whole-canvas layer draws. A drawing that goes beyond
 // its hint (the hint too small, or a nested layer reaching past it) is drawn nothing of and
-// opened again whole; drawn again, it gives the same pixels.
+// opened again whole; drawn again, it gives the same pixels. In painted drawings the root
+// group's opacity, uses placed through their transforms, a symbol sized by its use, a group's
+// inherited stroke and markers reaching past a path's points hint layers that hold their
+// drawing (nothing drawn again); hinted a point, each is drawn again with the same pixels.
 TEST_F(CanvasTest, AHintedLayerDrawsWhatTheWholeCanvasLayerDraws) {
     const auto chains = {
         +[](TQvGDIEffects* c) { c->AddGaussianBlur()->AddProp(qgeptStandardDeviation, 6.0); },
@@ -247,10 +282,11 @@ TEST_F(CanvasTest, AHintedLayerDrawsWhatTheWholeCanvasLayerDraws) {
                     RedFill();
                     GDI->FillCircle(70, 60, 30);
                     if (nested)
-                        layer(+[](TQvGDIEffects* c) {
-                            c->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5);
-                        },
-                              hint, QRectF(80, 20, 60, 70), inner, retries[hint]);
+                        layer(
+                            +[](TQvGDIEffects* c) {
+                                c->AddGammaTransfer()->AddProp(qgeptAlphaAmplitude, 0.5);
+                            },
+                            hint, QRectF(80, 20, 60, 70), inner, retries[hint]);
                 };
                 layer(chain, hint, QRectF(40, 30, 60, 60), outer, retries[hint]);
                 End();
@@ -269,6 +305,78 @@ TEST_F(CanvasTest, AHintedLayerDrawsWhatTheWholeCanvasLayerDraws) {
             EXPECT_GE(retries[kSmall], 1) << "nested " << nested;
             EXPECT_NE(images[kNone].pixel(85, 75), qRgb(255, 255, 255)) << "the drawing shows";
         }
+    const std::string defs =
+        "<defs><filter id='b'><feGaussianBlur stdDeviation='3'/></filter>"
+        "<g id='s'><rect width='30' height='20' fill='red' stroke='black' stroke-width='6'/>"
+        "<circle cx='30' cy='20' r='8' fill='green'/></g>"
+        "<symbol id='y' viewBox='0 0 10 10'><circle cx='5' cy='5' r='4' fill='blue' "
+        "stroke='navy'/></symbol>"
+        "<marker id='m' markerWidth='8' markerHeight='6' refX='1' refY='3' orient='auto'>"
+        "<rect width='8' height='6' fill='magenta'/></marker></defs>";
+    const struct {
+        const char* Name;
+        std::string Root, Body;
+    } drawings[] = {
+        {"root opacity through the view box", " viewBox='0 0 100 100' opacity='0.5'",
+         "<rect x='10' y='12' width='20' height='15' fill='red' stroke='black' "
+         "stroke-width='4'/><circle cx='40' cy='30' r='8' fill='blue'/>"},
+        {"uses through their transforms", "",
+         defs + "<use href='#s' x='30' y='20' transform='rotate(30 100 100) scale(1.2)' "
+                "opacity='0.6'/><use href='#s' x='120' y='130' filter='url(#b)'/>"},
+        {"a symbol sized by its use", "",
+         defs + "<use href='#y' x='120' y='20' width='40' height='40' opacity='0.5' "
+                "filter='url(#b)'/>"},
+        {"a group's inherited stroke", "",
+         "<g stroke='black' stroke-width='12' stroke-linejoin='miter' opacity='0.5'>"
+         "<polygon points='40,40 90,50 45,60' fill='yellow'/><rect x='60' y='60' "
+         "width='20' height='20' fill='red'/></g>"},
+        {"markers past the points", "",
+         defs + "<path d='M60 100 L110 100 L110 130' fill='none' stroke='black' "
+                "stroke-width='4' marker-start='url(#m)' marker-mid='url(#m)' "
+                "marker-end='url(#m)' filter='url(#b)'/>"},
+    };
+    for (const auto& d : drawings) {
+        TQvGDIManager manager;
+        TQvGDIReadSVG reader(&manager);
+        ASSERT_TRUE(reader.LoadFromBytes("<svg xmlns='http://www.w3.org/2000/svg' "
+                                         "xmlns:xlink='http://www.w3.org/1999/xlink' "
+                                         "width='200' height='200'" +
+                                         d.Root + ">" + d.Body + "</svg>"))
+            << d.Name;
+        using THint = decltype(THintCountingFmx::Hinting);
+        QImage images[3];
+        int hints[3] = {}, retries[3] = {};
+        double largest = 0;
+        for (THint hinting :
+             {THintCountingFmx::kDrop, THintCountingFmx::kKeep, THintCountingFmx::kShrink}) {
+            TQvGDIBitmap bitmap;
+            bitmap.Bitmap() = QImage(200, 200, QImage::Format_ARGB32_Premultiplied);
+            bitmap.Bitmap().fill(Qt::white);
+            auto surface = TQvGDIAbstract::Create<THintCountingFmx>(&bitmap);
+            surface->Hinting = hinting;
+            TQvGDIPaintObjects(surface.get()).Paint(0, 0, 200, 200, &manager);
+            hints[hinting] = surface->Hints, retries[hinting] = surface->Retries;
+            if (hinting == THintCountingFmx::kKeep) largest = surface->Largest;
+            surface.reset(); // the image is complete once its surface is gone
+            images[hinting] = bitmap.Bitmap().copy();
+        }
+        int drawn = 0, differ[3] = {};
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QRgb whole = images[THintCountingFmx::kDrop].pixel(x, y);
+                drawn += whole != qRgb(255, 255, 255);
+                for (int h : {THintCountingFmx::kKeep, THintCountingFmx::kShrink})
+                    differ[h] += images[h].pixel(x, y) != whole;
+            }
+        EXPECT_GT(drawn, 100) << d.Name;
+        EXPECT_EQ(differ[THintCountingFmx::kKeep], 0) << d.Name;
+        EXPECT_GE(hints[THintCountingFmx::kKeep], 1) << d.Name;
+        EXPECT_EQ(retries[THintCountingFmx::kKeep], 0) << d.Name << ": a hint too small";
+        EXPECT_LT(largest, 0.4 * 200 * 200) << d.Name;
+        // Drawn again whole after outgrowing a point, in the object's own paint again.
+        EXPECT_EQ(differ[THintCountingFmx::kShrink], 0) << d.Name << " drawn again";
+        EXPECT_GE(retries[THintCountingFmx::kShrink], 1) << d.Name;
+    }
 }
 
 TEST_F(CanvasTest, OtherEffectsDrawTheObjectUnchanged) {
