@@ -322,6 +322,8 @@ const char* TVrkReadXML::ScanAttributes(const char* p, const char* end, bool AIn
         if (p == name) Fail("Invalid attribute name", p);
         const char* nameEnd = p;
         if (!FAttrQualified) FAttrQualified = Qualified(name, nameEnd);
+        // "xmlns:" or "a:" names nothing a namespace-aware reader can bind or look up
+        if (nameEnd[-1] == ':') Fail("Invalid attribute name", name);
         while (p < end && IsWs(*p))
             ++p;
         if (p >= end) return nullptr;
