@@ -62,7 +62,8 @@ TQvGDICtrlButtonObject::TQvGDICtrlButtonObject(TQvGDIManager* AManager, TQvGDIGr
 
 const TQvGDIProperty<TQvGDICtrlButtonObject> TQvGDICtrlButtonObject::PropertyTable[] = {
     {"text", QvGDIGet<&TQvGDICtrlButtonObject::FText>, qpuFind},
-    {"qv:text", QvGDIGet<&TQvGDICtrlButtonObject::FText>, qpuBoth, qpkText},
+    // Written even when empty: an emptied caption must not come back as the default.
+    {"qv:text", QvGDIGet<&TQvGDICtrlButtonObject::FText>, qpuBoth, qpkText, NAN},
     {"qv:target", QvGDIGet<&TQvGDICtrlButtonObject::FTarget>, qpuBoth, qpkText},
     {"qv:fontcolor", QvGDIGet<&TQvGDICtrlButtonObject::FFont, &TQvGDIFontColor::Color>, qpuName},
 };
@@ -87,7 +88,7 @@ TQvGDICtrlEditObject::TQvGDICtrlEditObject(TQvGDIManager* AManager, TQvGDIGroupO
     : TQvGDICtrlFontObject(AManager, AGroup, qgotCtrlEdit), FText(AddValueString(this, "Edit")) {}
 
 const TQvGDIProperty<TQvGDICtrlEditObject> TQvGDICtrlEditObject::PropertyTable[] = {
-    {"qv:text", QvGDIGet<&TQvGDICtrlEditObject::FText>, qpuBoth, qpkText},
+    {"qv:text", QvGDIGet<&TQvGDICtrlEditObject::FText>, qpuBoth, qpkText, NAN},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDICtrlEditObject, TQvGDICtrlFontObject)

@@ -126,6 +126,9 @@ void TQvGDIWriteSVG::AddText(TQvGDIWriteSVGAttributeArray& AAttrs, std::string A
     if (AAlways && AValue->Type() == qgvtString && !HasFormula(AValue))
         return AddAttr(AAttrs, std::move(AName),
                        static_cast<const TQvGDIValueString*>(AValue)->Value());
+    if (AAlways && AValue->Type() == qgvtZString && !HasFormula(AValue) &&
+        *static_cast<const TQvGDIValueZString*>(AValue)->ZeroValue() == '\0')
+        return AddAttr(AAttrs, std::move(AName), std::string()); // empty, yet written
     switch (AValue->Type()) {
     case qgvtZString:
         return AddAttr(AAttrs, std::move(AName), static_cast<const TQvGDIValueZString*>(AValue));

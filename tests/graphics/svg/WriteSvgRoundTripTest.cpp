@@ -512,6 +512,32 @@ TEST(WriteSvgRoundTripText, GaugePartsAndTablesByTheirPropertyTables) {
 
 // A chart's title is always written, so a title the user emptied stays empty after a save, and
 // a formula title keeps its formula; a chart without one gets a new chart's title.
+TEST(WriteSvgRoundTripText, EmptiedControlTextsStayEmpty) {
+    TLoaded d1;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><qv:ctrlButton id="b" qv:text=""/>)"
+             R"(<qv:ctrlEdit id="e" qv:text=""/><qv:ctrlButton id="d"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const auto text = [](TLoaded& ADrawing, const char* AId) -> std::string {
+        TQvGDIObject* o = ADrawing.Manager.Find(AId);
+        if (auto* b = dynamic_cast<TQvGDICtrlButtonObject*>(o)) return b->Text()->Value();
+        if (auto* e = dynamic_cast<TQvGDICtrlEditObject*>(o)) return e->Text()->Value();
+        return "(no control)";
+    };
+    const std::string written = Write(d1.Manager);
+    TLoaded full, mini;
+    Load(full, written);
+    rtl::TMemoryStream in(written);
+    TQvGDIReadSVGMini(&mini.Manager).LoadFromStream(in);
+    for (TLoaded* d2 : {&d1, &full, &mini}) {
+        SCOPED_TRACE(d2 == &d1 ? "as read" : d2 == &full ? "full reader" : "fast reader");
+        EXPECT_EQ(text(*d2, "b"), "");
+        EXPECT_EQ(text(*d2, "e"), "");
+        EXPECT_EQ(text(*d2, "d"), "Mutton");
+        EXPECT_EQ(Write(d2->Manager), written);
+    }
+}
+
 TEST(WriteSvgRoundTripText, ChartTitlesKeepWhatWasSaved) {
     const auto saved = QvGDIFormulaEngineFactory();
     QvGDIRegisterFormulaEngine();
