@@ -33,7 +33,7 @@ bool TXLSDrwTextFont::Assigned() const {
 }
 
 std::string TXLSDrwTextFont::Name() const {
-    return FProps->FA_Latin ? FProps->FA_Latin->FTypeface : std::string();
+    return FProps->FA_Latin ? FProps->FA_Latin->FTypeface.str() : std::string();
 }
 
 void TXLSDrwTextFont::SetName(std::string_view AValue) {

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 
 namespace {
@@ -285,6 +287,50 @@ void VrkElementFree(void* APtr, std::size_t ASize) noexcept {
     }
     auto at = reinterpret_cast<std::uintptr_t>(APtr) & ~(std::uintptr_t(kChunkSize) - 1);
     ReleaseChunk(reinterpret_cast<TChunkHead*>(at));
+}
+
+// --- TVrkText ---
+
+std::size_t TVrkText::BlockBytes(std::size_t ASize) {
+    return (offsetof(TBlock, Chars) + ASize + 1 + alignof(void*) - 1) / alignof(void*) *
+           alignof(void*);
+}
+
+void TVrkText::Set(std::string_view AText) {
+    if (AText.empty()) {
+        FWord = 0;
+    } else if (AText.size() <= kInlineMax) {
+        FWord = AText.size() * 2 + kInline; // the bytes above the low one are zero
+        std::memcpy(reinterpret_cast<char*>(&FWord) + 1, AText.data(), AText.size());
+    } else {
+        if (AText.size() > UINT32_MAX) throw std::length_error("TVrkText: text too long");
+        auto* b = static_cast<TBlock*>(VrkElementAlloc(BlockBytes(AText.size())));
+        b->Size = static_cast<std::uint32_t>(AText.size());
+        std::memcpy(b->Chars, AText.data(), AText.size());
+        b->Chars[AText.size()] = 0;
+        FWord = reinterpret_cast<std::uintptr_t>(b);
+    }
+}
+
+void TVrkText::assign(std::string_view AText) {
+    if (FWord != 0 && !(FWord & kInline) && AText.size() > kInlineMax &&
+        BlockBytes(AText.size()) == BlockBytes(Block()->Size)) {
+        // A text of about the same length (a reused element read again) takes the same block.
+        auto* b = reinterpret_cast<TBlock*>(FWord);
+        std::memmove(b->Chars, AText.data(), AText.size());
+        b->Chars[AText.size()] = 0;
+        b->Size = static_cast<std::uint32_t>(AText.size());
+        return;
+    }
+    // AText may lie in this text's own block: copy it before the block goes.
+    TVrkText fresh(AText);
+    Free();
+    FWord = std::exchange(fresh.FWord, 0);
+}
+
+void TVrkText::Free() noexcept {
+    if (FWord != 0 && !(FWord & kInline))
+        VrkElementFree(reinterpret_cast<void*>(FWord), BlockBytes(Block()->Size));
 }
 
 const std::string& TVrkOtherText::str() const {

@@ -19,6 +19,7 @@
 #include "spreadsheet/foundation/vrkPXML.h"
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <charconv>
 #include <cstdint>
@@ -149,6 +150,94 @@ void VrkMissingValue(TVRKDocBase* AOwner, std::string_view AName);
 inline constexpr std::size_t kVrkPoolLargest = 2048;
 void* VrkElementAlloc(std::size_t ASize);
 void VrkElementFree(void* APtr, std::size_t ASize) noexcept;
+
+// A text attribute of an element in one word, since parts hold hundreds of thousands of them
+// and most are empty: nothing for an empty text, up to six bytes in the word itself, a longer
+// text in a block of the element pool. It reads as a std::string_view (and converts to a
+// std::string), so code that reads it reads it as it read a std::string.
+class TVrkText {
+public:
+    TVrkText() = default;
+    TVrkText(std::string_view AText) { Set(AText); }
+    TVrkText(const char* AText) { Set(AText); }
+    TVrkText(const TVrkText& ASource) { Set(ASource.view()); }
+    TVrkText(TVrkText&& ASource) noexcept : FWord(std::exchange(ASource.FWord, 0)) {}
+    ~TVrkText() { Free(); }
+    TVrkText& operator=(const TVrkText& ASource) {
+        if (this != &ASource) assign(ASource.view());
+        return *this;
+    }
+    TVrkText& operator=(TVrkText&& ASource) noexcept {
+        if (this != &ASource) {
+            Free();
+            FWord = std::exchange(ASource.FWord, 0);
+        }
+        return *this;
+    }
+    TVrkText& operator=(std::string_view AText) {
+        assign(AText);
+        return *this;
+    }
+    TVrkText& operator=(const char* AText) { return *this = std::string_view(AText); }
+    TVrkText& operator=(const std::string& AText) { return *this = std::string_view(AText); }
+
+    void assign(std::string_view AText);
+    void clear() {
+        Free();
+        FWord = 0;
+    }
+    bool empty() const { return FWord == 0; }
+    std::size_t size() const {
+        if (FWord == 0) return 0;
+        if (FWord & kInline) return (FWord & 0xFF) >> 1;
+        return Block()->Size;
+    }
+    std::size_t length() const { return size(); }
+    // The characters, followed by a zero byte.
+    const char* data() const {
+        if (FWord == 0) return "";
+        if (FWord & kInline) return reinterpret_cast<const char*>(&FWord) + 1;
+        return Block()->Chars;
+    }
+    const char* c_str() const { return data(); }
+    std::string_view view() const { return {data(), size()}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }
+    explicit operator std::string() const { return str(); }
+    char operator[](std::size_t AIndex) const { return data()[AIndex]; }
+    bool operator==(std::string_view AText) const { return view() == AText; }
+    auto operator<=>(std::string_view AText) const { return view() <=> AText; }
+    friend std::string operator+(std::string_view ALeft, const TVrkText& ARight) {
+        std::string r(ALeft);
+        return r.append(ARight.view());
+    }
+    friend std::string operator+(const TVrkText& ALeft, std::string_view ARight) {
+        std::string r(ALeft.view());
+        return r.append(ARight);
+    }
+
+private:
+    struct TBlock {
+        std::uint32_t Size;
+        char Chars[4]; // Size characters and a zero byte
+    };
+    static constexpr std::uintptr_t kInline = 1;
+    static constexpr std::size_t kInlineMax = sizeof(std::uintptr_t) - 2;
+    const TBlock* Block() const { return reinterpret_cast<const TBlock*>(FWord); }
+    // The pool block's bytes for a text of ASize characters: size, characters, zero byte.
+    static std::size_t BlockBytes(std::size_t ASize);
+    void Set(std::string_view AText);
+    void Free() noexcept;
+
+    // 0: empty; low bit set: the length times two plus one in the low byte, the characters and a
+    // zero byte in the bytes above it (little-endian); else the block's address.
+    std::uintptr_t FWord = 0;
+};
+static_assert(sizeof(TVrkText) == sizeof(void*));
+static_assert(std::endian::native == std::endian::little); // the short form's layout
+inline void VrkAssignText(TVrkText& ADest, const char* AText) {
+    ADest.assign(AText);
+}
 
 // A text an element keeps for the rare case (an enumeration value its type lacks): empty it
 // takes one pointer, not a whole string.

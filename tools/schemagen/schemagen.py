@@ -131,6 +131,8 @@ class Unit:
         self.header_lines = u.get("header_lines", [])
         # mc:AlternateContent kept whole in its place by every element with children.
         self.keep_alternate = bool(u.get("keep_alternate_content", False))
+        # Text attributes as TVrkText (one word) rather than std::string.
+        self.compact_text = bool(u.get("compact_text", False))
         # A text child that was read is written with xml:space="preserve" only when read so.
         self.space_as_read = bool(u.get("text_space_as_read", False))
         # Children under this prefix are named without it (c:numCache gives FNumCache and
@@ -294,7 +296,8 @@ class Unit:
                 ctype = f"std::optional<{KINDS[k][0]}>"
                 dlit = "std::nullopt"
             else:
-                ctype = KINDS[k][0]
+                # A compact text attribute takes one word (TVrkText): most are empty or short.
+                ctype = "TVrkText" if k == "string" and self.compact_text else KINDS[k][0]
                 d = a.get("default", KINDS[k][1])
                 if k == "string":
                     dlit = cstr(d) if d else ""
@@ -594,7 +597,7 @@ def gen_class(u, name):
                 cond = a["flag"]
             elif cnt == "nonzero":
                 cond = f"{a['field']} != 0"
-            elif a["ctype"] == "std::string":
+            elif a["ctype"] in ("std::string", "TVrkText"):
                 cond = f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
             else:
                 cond = f"{a['field']} != {a['dlit']}"
@@ -817,7 +820,7 @@ def gen_class(u, name):
                 cond = a["flag"]
             elif a.get("count") == "nonzero":
                 cond = f"{a['field']} != 0"
-            elif a["ctype"] == "std::string":
+            elif a["ctype"] in ("std::string", "TVrkText"):
                 cond = f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
             else:
                 cond = f"{a['field']} != {a['dlit']}"
@@ -893,9 +896,9 @@ def gen_class(u, name):
         if has_content:
             s.append("    FContent.clear();")
         for a in attrs:
-            if a["ctype"] == "std::string" and a["dlit"] == "":
+            if a["ctype"] in ("std::string", "TVrkText") and a["dlit"] == "":
                 s.append(f"    {a['field']}.clear();")
-            elif a["ctype"] == "std::string":
+            elif a["ctype"] in ("std::string", "TVrkText"):
                 # Out of line: GCC 12 warns falsely (-Wrestrict) on = with a literal here.
                 s.append(f"    VrkAssignText({a['field']}, {a['dlit']});")
             else:

@@ -1,6 +1,6 @@
-// The element pool under the schema elements, and the small holders of rare texts: elements of
+// The element pool under the schema elements, and the small holders of texts: elements of
 // every size keep their bytes until freed, whichever thread frees them; an enumeration text
-// and kept mc:AlternateContent copy deeply.
+// and kept mc:AlternateContent copy deeply; a text attribute keeps its text in every form.
 #include "spreadsheet/foundation/vrkRuntime.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,4 +115,51 @@ TEST(VrkElementPool, RareTextsCopyDeeply) {
     w.Flush();
     EXPECT_NE(out.DataString().find("<second/>"), std::string::npos);
     EXPECT_EQ(out.DataString().find("<first/>"), std::string::npos);
+}
+
+// A text attribute in each of its forms (empty, in the word, in a pool block, on the heap) reads
+// back as assigned, zero-terminated, copies deeply, moves, and may be assigned a part of itself.
+TEST(VrkText, KeepsEveryTextInEachForm) {
+    const std::string kTexts[] = {
+        "",
+        "a",
+        "sv-SE",                                // fits the word
+        std::string("n\0l", 3),                 // a zero byte inside
+        "rId100",                               // the longest in the word
+        "Shape 1",                              // the shortest in a block
+        std::string(300, 'x'),                  // a block
+        std::string(kVrkPoolLargest + 10, 'y'), // from the heap
+    };
+    for (const std::string& text : kTexts) {
+        SCOPED_TRACE(text.size());
+        TVrkText t;
+        t = text;
+        EXPECT_EQ(t.empty(), text.empty());
+        EXPECT_EQ(t.size(), text.size());
+        EXPECT_EQ(std::string_view(t), text);
+        EXPECT_EQ(t.c_str()[text.size()], '\0');
+        EXPECT_EQ(std::string(t), text);
+        EXPECT_TRUE(t == text);
+
+        TVrkText copy = t;
+        TVrkText moved = std::move(copy);
+        t.clear();
+        EXPECT_TRUE(t.empty());
+        EXPECT_EQ(moved.view(), text);
+        EXPECT_TRUE(copy.empty());
+        // Every other form over this one, then back; a part of itself last.
+        for (const std::string& other : kTexts) {
+            t = text;
+            t = other;
+            EXPECT_EQ(t.view(), other);
+        }
+        t = text;
+        t = t.view().substr(text.size() / 2);
+        EXPECT_EQ(t.view(), text.substr(text.size() / 2));
+        t = t.view().substr(0, t.size() > 0 ? t.size() - 1 : 0);
+        EXPECT_EQ(t.view(),
+                  text.substr(text.size() / 2, (text.size() + 1) / 2 - (text.size() > 0)));
+    }
+    TVrkText join("Picture");
+    EXPECT_EQ("a " + join + "!", "a Picture!");
 }
