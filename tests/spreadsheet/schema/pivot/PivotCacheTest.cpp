@@ -108,6 +108,24 @@ TEST(PivotRecords, NewRecordsPartDeclaresNamespacesAndCount) {
     EXPECT_EQ(read.SaveRec().find("count="), std::string::npos);
 }
 
+// A prefixed top element beside a default namespace of another URI: the part is written
+// unprefixed, so the unit's namespace is written as the default and the part reads back alike.
+TEST(PivotRecords, ForeignDefaultNamespaceUnderAPrefixedTopIsNotWrittenBack) {
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    for (const std::string decl : {" xmlns:x=\"" + main + "\"", std::string()}) {
+        TDoc d;
+        d.LoadRec("<x:pivotCacheRecords xmlns=\"urn:other\"" + decl +
+                  "><x:r><x:n v=\"1\"/></x:r></x:pivotCacheRecords>");
+        const std::string out = d.SaveRec();
+        EXPECT_NE(out.find("<pivotCacheRecords xmlns=\"" + main + "\""), std::string::npos) << out;
+        EXPECT_EQ(out.find("urn:other"), std::string::npos) << out;
+        TDoc again;
+        again.LoadRec(out);
+        EXPECT_EQ(again.Def.FRecords.Count(), 1) << out;
+        EXPECT_EQ(again.SaveRec(), out);
+    }
+}
+
 TEST(PivotDefinition, AnyPrefixSharedItemsInPlaceAndAttributesAsRead) {
     TDoc d;
     d.LoadDef(
