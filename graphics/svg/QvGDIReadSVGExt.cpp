@@ -138,7 +138,7 @@ void TQvGDIReadSVG::DoQvRow(TElement* AEl) {
     TQvGDIGridObject* grid = CurrGrid();
     if (!grid) return;
     TQvGDIRowObject* row = grid->AddRow();
-    DoValue(row->Height(), AEl->AttributeValue(satHeight), false); // "20", or "25%" of the table
+    DoProperties(row, AEl); // "20", or "25%" of the table
     grid->RowCount()->SetRawValue(grid->Count());
 }
 
@@ -149,9 +149,7 @@ void TQvGDIReadSVG::DoQvCell(TElement* AEl, TQvGDIObject*& ACurrent) {
     if (grid->LastRow()->Count() > grid->ColCount()->Value())
         grid->ColCount()->SetRawValue(grid->LastRow()->Count());
     DoFillObject(cell, AEl);
-    DoValue(cell->Width(), AEl->AttributeValue(satWidth), false);
-    if (AEl->HasAttribute(satTextAnchor))
-        DoValue(cell->HAlign(), AEl->AttributeValue(satTextAnchor), {"start", "middle", "end"});
+    DoProperties(cell, AEl);
     FGroups.push_back(cell);
     ACurrent = cell;
 }

@@ -300,6 +300,9 @@ void TQvGDIReadSVG::DoProperty(const TQvGDISpelledProperty& AProperty, std::stri
     case qpkEnum:
         DoValue(QvGDIKindCast<TQvGDIValueInteger>(value), AText, AProperty.Names);
         break;
+    case qpkShare:
+        DoValue(value, AText, false);
+        break;
     case qpkText:
         if (AText.empty() && AGiven && std::isnan(AProperty.Default))
             value->SetAsString(std::string());

@@ -173,14 +173,12 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     for (int r = 0; r < rows; ++r) {
         const TQvGDIRowObject& row = *AGrid.GetRows(r);
         TQvGDIWriteSVGAttributeArray ra;
-        AddAttrLength(ra, "height", row.Height(), 25.0);
+        AddProperties(ra, row);
         WBeginElement(ALevel + 1, "qv:row", ra);
         for (int c = 0; c < row.Count(); ++c) {
             const TQvGDICellObject& cell = *row.GetCells(c);
             TQvGDIWriteSVGAttributeArray ca;
-            AddAttrLength(ca, "width", cell.Width(), 25.0);
-            if (cell.HAlign() && cell.HAlign()->Value() > 0)
-                AddAttr(ca, "text-anchor", cell.HAlign()->Value(), QvGDITextAnchorNames, 3);
+            AddProperties(ca, cell);
             DoPaint(ca, cell);
             WBeginElement(ALevel + 2, "qv:cell", ca);
             DoGroup(ALevel + 3, cell);

@@ -473,6 +473,10 @@ TEST(WriteSvgRoundTripText, EverySpelledNameIsAnAttributeTheReaderKnows) {
     scale->Pointers().AddObj()->SpelledProperties(spelled);
     chart->XAxis().SpelledProperties(spelled);
     chart->Series().AddObj()->SpelledProperties(spelled);
+    TQvGDIGridObject* grid = root->AddGrid();
+    grid->SetRowsCols(1, 1);
+    grid->GetRows(0)->SpelledProperties(spelled);
+    grid->GetRows(0)->GetCells(0)->SpelledProperties(spelled);
     EXPECT_GT(spelled.size(), 100u);
     for (const TQvGDISpelledProperty& p : spelled) {
         TSVGAttributeType attribute;
