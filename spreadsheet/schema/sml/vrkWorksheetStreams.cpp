@@ -1,6 +1,7 @@
 // The hand-written members of the worksheet's streamed collections: the sheet data's table
 // mode, a row's plain cells read straight from the part's bytes, and the columns, whose events
 // belong to the part document so that every cols element of a part reports to one pair.
+#include "spreadsheet/schema/sml/vrkDirectScan.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
 #include <cstring>
@@ -9,15 +10,8 @@ namespace sml {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// The bytes that end a name in a tag, as the streaming reader has them.
-bool EndsName(char c) {
-    return IsBlank(c) || c == '>' || c == '/' || c == '=' || c == '?' || c == '"' || c == '\'' ||
-           c == '<';
-}
+using direct::EndsName;
+using direct::IsBlank;
 
 // A start tag read directly: its attributes as they stand in the buffer.
 struct TDirectTag {
@@ -71,20 +65,12 @@ const char* ScanTag(const char* p, const char* end, TDirectTag& ATag) {
 
 // Whether p begins with APrefix and the one-letter local name ALocal ending there.
 bool IsName(const char* p, const char* end, std::string_view APrefix, char ALocal) {
-    if (end - p <= static_cast<std::ptrdiff_t>(APrefix.size() + 1)) return false;
-    if (!APrefix.empty() && std::memcmp(p, APrefix.data(), APrefix.size()) != 0) return false;
-    p += APrefix.size();
-    return p[0] == ALocal && EndsName(p[1]);
+    return direct::IsName(p, end, APrefix, std::string_view(&ALocal, 1));
 }
 
 // The end tag of APrefix ALocal at p; the position after it, or nullptr.
 const char* ScanEnd(const char* p, const char* end, std::string_view APrefix, char ALocal) {
-    if (end - p < 2 || p[0] != '<' || p[1] != '/' || !IsName(p + 2, end, APrefix, ALocal))
-        return nullptr;
-    p += 3 + APrefix.size();
-    while (p < end && IsBlank(*p))
-        ++p;
-    return p < end && *p == '>' ? p + 1 : nullptr;
+    return direct::ScanEnd(p, end, APrefix, std::string_view(&ALocal, 1));
 }
 
 // A plain cell: the c start tag, at most one f and one v (attributes of v are not read, as the
