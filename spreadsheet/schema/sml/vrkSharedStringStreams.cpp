@@ -1,6 +1,7 @@
 // The shared-strings part's plain strings read straight from the part's bytes.
-#include "spreadsheet/schema/sml/vrkDirectScan.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
+
+#include "spreadsheet/foundation/vrkDirectScan.h"
 
 #include <cstring>
 
@@ -8,8 +9,11 @@ namespace sml {
 
 namespace {
 
-using direct::IsName;
-using direct::SkipBlanks;
+const char* SkipBlanks(const char* p, const char* end) {
+    while (p < end && VrkIsBlank(*p))
+        ++p;
+    return p;
+}
 
 // A plain si: no attributes, nothing in it but blanks and at most one t, whose only attribute
 // may be xml:space.
@@ -51,7 +55,7 @@ const char* ScanTAttributes(const char* p, const char* end, bool& APreserve, boo
 // that needs decoding is decoded into AScratch.
 const char* ScanSi(const char* p, const char* end, std::string_view APrefix, TDirectSi& ASi,
                    std::string& AScratch) {
-    if (!IsName(p + 1, end, APrefix, "si")) return nullptr;
+    if (!VrkIsDirectName(p + 1, end, APrefix, "si")) return nullptr;
     p = SkipBlanks(p + 3 + APrefix.size(), end);
     if (p >= end) return nullptr;
     ASi.HasT = ASi.Preserve = false;
@@ -61,8 +65,8 @@ const char* ScanSi(const char* p, const char* end, std::string_view APrefix, TDi
     for (;;) {
         p = SkipBlanks(p + 1, end);
         if (p >= end || *p != '<') return nullptr;
-        if (p + 1 < end && p[1] == '/') return direct::ScanEnd(p, end, APrefix, "si");
-        if (ASi.HasT || !IsName(p + 1, end, APrefix, "t")) return nullptr;
+        if (p + 1 < end && p[1] == '/') return VrkScanDirectEnd(p, end, APrefix, "si");
+        if (ASi.HasT || !VrkIsDirectName(p + 1, end, APrefix, "t")) return nullptr;
         bool empty = false;
         p = ScanTAttributes(p + 2 + APrefix.size(), end, ASi.Preserve, empty);
         if (!p) return nullptr;
@@ -71,19 +75,8 @@ const char* ScanSi(const char* p, const char* end, std::string_view APrefix, TDi
             --p; // at the tag's '>'
             continue;
         }
-        const auto* lt = static_cast<const char*>(std::memchr(p, '<', end - p));
-        if (!lt) return nullptr;
-        const char* after = direct::ScanEnd(lt, end, APrefix, "t");
+        const char* after = VrkScanDirectText(p, end, APrefix, "t", ASi.Text, AScratch);
         if (!after) return nullptr;
-        ASi.Text = std::string_view(p, static_cast<std::size_t>(lt - p));
-        if (XmlNeedsDecoding(ASi.Text, false)) {
-            try {
-                XmlDecodeValue(ASi.Text, AScratch, false);
-            } catch (const EVrkXmlError&) {
-                return nullptr; // the rules report it with its place
-            }
-            ASi.Text = AScratch;
-        }
         p = after - 1; // at the end tag's '>'
     }
 }
