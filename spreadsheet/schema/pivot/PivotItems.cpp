@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 namespace pivot {
 
@@ -195,6 +196,86 @@ void TRowColItemReader::TXReader::ReadAttributes(TVRKReader& AReader) {
             AReader.UnknownAttribute(a);
         }
     }
+}
+
+// Plain items are an item start tag, empty or followed by its end tag: each is added and its
+// attributes go through ReadAttributes, as when the rules read it.
+const char* TPivotItemReader::ReadDirect(TVRKReader& AReader, TPivotItemList& AList,
+                                         std::string_view APrefix, const char* p, const char* end) {
+    // An item opens one element below its list.
+    if (AReader.OpenDepth() >= TVrkReadXML::kMaxDepth) return p;
+    TVrkDirectTag tag;
+    while (p < end && !AReader.Aborted() && !AReader.StopRequested()) {
+        if (*p != '<') { // character data between items
+            p = static_cast<const char*>(std::memchr(p, '<', end - p));
+            if (!p) return end;
+        }
+        const char* next = VrkIsDirectName(p + 1, end, APrefix, "item")
+                               ? VrkScanDirectTag(p + 5 + APrefix.size(), end, tag)
+                               : nullptr;
+        if (next && !tag.Empty) next = VrkScanDirectEnd(next, end, APrefix, "item");
+        if (!next) return p;
+        AList.Add();
+        if (tag.Count > 0) {
+            Start(AList, AList.Count() - 1);
+            VrkGiveDirectAttributes(AReader, tag);
+            ReadAttributes(AReader);
+        }
+        p = next;
+    }
+    return p;
+}
+
+// A plain i is its start tag, empty or followed by x children that are empty or followed by
+// their end tags, character data between them, and its end tag. It is scanned whole before
+// anything is added, so an i the scan leaves goes to the rules untouched.
+const char* TRowColItemReader::ReadDirect(TVRKReader& AReader, TRowColItemList& AList,
+                                          std::string_view APrefix, const char* p,
+                                          const char* end) {
+    // An i and its x open two elements below the list.
+    if (AReader.OpenDepth() + 1 >= TVrkReadXML::kMaxDepth) return p;
+    TVrkDirectTag tag;
+    while (p < end && !AReader.Aborted() && !AReader.StopRequested()) {
+        if (*p != '<') { // character data between items
+            p = static_cast<const char*>(std::memchr(p, '<', end - p));
+            if (!p) return end;
+        }
+        const char* next = VrkIsDirectName(p + 1, end, APrefix, "i")
+                               ? VrkScanDirectTag(p + 2 + APrefix.size(), end, tag)
+                               : nullptr;
+        if (!next) return p;
+        std::size_t xs = 0;
+        while (!tag.Empty) {
+            const auto* lt = static_cast<const char*>(std::memchr(next, '<', end - next));
+            if (!lt || lt + 1 >= end) return p;
+            if (lt[1] == '/') {
+                next = VrkScanDirectEnd(lt, end, APrefix, "i");
+                break;
+            }
+            if (xs == FDirectX.size()) FDirectX.emplace_back();
+            TVrkDirectTag& x = FDirectX[xs++];
+            next = VrkIsDirectName(lt + 1, end, APrefix, "x")
+                       ? VrkScanDirectTag(lt + 2 + APrefix.size(), end, x)
+                       : nullptr;
+            if (next && !x.Empty) next = VrkScanDirectEnd(next, end, APrefix, "x");
+            if (!next) return p;
+        }
+        if (!next) return p;
+        Start(*AList.Add());
+        if (tag.Count > 0) {
+            VrkGiveDirectAttributes(AReader, tag);
+            ReadAttributes(AReader);
+        }
+        for (std::size_t k = 0; k < xs; ++k) {
+            FItem->FXVrkList.Add();
+            if (FDirectX[k].Count > 0) {
+                VrkGiveDirectAttributes(AReader, FDirectX[k]);
+                FXReader.ReadAttributes(AReader);
+            }
+        }
+        p = next;
+    }
+    return p;
 }
 
 // --- writing ---
