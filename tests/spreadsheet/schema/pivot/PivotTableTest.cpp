@@ -378,6 +378,29 @@ TEST(PivotTablePart, ExtensionElementsInNoNamespaceStayInNone) {
     EXPECT_EQ(again.Save(), first);
 }
 
+// Items are laid out by hand in blocks; the bytes are the writer's own layout of the same
+// elements (a blank after each attribute, CR after each tag).
+TEST(PivotTablePart, ItemsAreWrittenInTheWritersLayout) {
+    TTables t;
+    ASSERT_NE(
+        t.Load(Table("<pivotFields count=\"1\"><pivotField><items count=\"4\"><item/><item "
+                     "n=\"a&lt;b\" t=\"default\" h=\"1\" sd=\"0\" x=\"7\" e=\"0\"/><item x=\"0\"/>"
+                     "<item s=\"0\" f=\"0\" m=\"0\" c=\"0\" d=\"0\"/></items></pivotField>"
+                     "</pivotFields><rowItems count=\"3\"><i/><i t=\"grand\" r=\"2\" i=\"1\"><x/>"
+                     "<x v=\"0\"/><x v=\"-2\"/></i><i><x v=\"12\"/></i></rowItems>")),
+        nullptr);
+    rtl::TMemoryStream s;
+    t.Tables.SaveToStream(s, 0, nullptr);
+    const std::string out(s.Memory(), static_cast<std::size_t>(s.Size()));
+    for (const char* want :
+         {"<items count=\"4\" >\r<item/>\r<item n=\"a&lt;b\" t=\"default\" h=\"1\" sd=\"0\" "
+          "x=\"7\" e=\"0\" />\r<item x=\"0\" />\r<item s=\"0\" f=\"0\" m=\"0\" c=\"0\" d=\"0\" "
+          "/>\r</items>\r",
+          "<rowItems count=\"3\" >\r<i>\r</i>\r<i t=\"grand\" r=\"2\" i=\"1\" >\r<x/>\r<x v=\"0\" "
+          "/>\r<x v=\"-2\" />\r</i>\r<i>\r<x v=\"12\" />\r</i>\r</rowItems>\r"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\nin\n" << out;
+}
+
 // A table part read with the plain items and row items taken straight from the part's bytes or
 // all through the rules: the part written back, the reports, an XML error, the bytes taken
 // directly.
