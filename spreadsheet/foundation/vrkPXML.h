@@ -214,11 +214,6 @@ public:
     void SimpleTag(std::string_view AName, std::string_view AAttribute, std::string_view AValue);
     // '<name/>' without the pending attributes.
     void EmptyTag(std::string_view AName);
-    // Whole elements the caller laid out as this writer lays them out (values escaped, a blank
-    // after each attribute, CR after each tag), none of them unprefixed kept XML: appended as
-    // they stand (items written by the hundred thousand). EVrkXmlError when attributes or text
-    // are pending.
-    void PutElements(std::string_view ABytes);
     // Bytes that are already XML (kept extension content), written as they stand; where the
     // written part has a default namespace in scope, an unprefixed element that no declaration
     // of the bytes covers gets xmlns="", since it was read in no namespace.

@@ -253,13 +253,6 @@ void TVrkWriteXML::EmptyTag(std::string_view AName) {
     MaybeFlush();
 }
 
-void TVrkWriteXML::PutElements(std::string_view ABytes) {
-    if (!FAttributes.empty() || !Text.empty())
-        throw EVrkXmlError("Attributes or text pending before whole elements");
-    Put(ABytes);
-    MaybeFlush();
-}
-
 namespace {
 
 bool IsXmlSpace(char c) {

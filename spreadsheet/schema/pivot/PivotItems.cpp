@@ -297,7 +297,7 @@ public:
     }
     void Done(const char* AEnd) { FUsed = static_cast<std::size_t>(AEnd - FBuf.data()); }
     void Flush() {
-        if (FUsed) FWriter.PutElements({FBuf.data(), FUsed});
+        if (FUsed) FWriter.WriteLaidOut({FBuf.data(), FUsed});
         FUsed = 0;
     }
 
