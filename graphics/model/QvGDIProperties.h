@@ -61,6 +61,9 @@ enum TQvGDIPropertyKind : uint8_t {
     // One of the entry's Names (an enumeration's member by its place); "a|b" names the member
     // "a" and reads "b" as it too. Unknown names leave the value.
     qpkEnum,
+    // A number or formula, no units, or a percentage kept as one: a share of what holds the
+    // object (a table's row height, a cell's width).
+    qpkShare,
 };
 
 template <class T> struct TQvGDIProperty {

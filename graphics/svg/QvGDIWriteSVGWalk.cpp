@@ -176,6 +176,9 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
             else if (p.Value->GetAsBoolean() != (p.Default != 0))
                 AddAttr(AAttrs, std::string(p.Name), p.Value->GetAsBoolean() ? "true" : "false");
             break;
+        case qpkShare:
+            AddAttrLength(AAttrs, std::string(p.Name), p.Value, p.Default);
+            break;
         case qpkEnum: {
             const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
             if (v == p.Default) break;
