@@ -303,6 +303,10 @@ void TQvGDIReadSVG::DoProperty(const TQvGDISpelledProperty& AProperty, std::stri
     case qpkShare:
         DoValue(value, AText, false);
         break;
+    case qpkGiven: // given, even where it equals the start value
+        DoValue(value, AText);
+        if (!AText.empty()) value->SetAssigned(true);
+        break;
     case qpkText:
         if (AText.empty() && AGiven && std::isnan(AProperty.Default))
             value->SetAsString(std::string());

@@ -473,6 +473,9 @@ TEST(WriteSvgRoundTripText, EverySpelledNameIsAnAttributeTheReaderKnows) {
     scale->Pointers().AddObj()->SpelledProperties(spelled);
     chart->XAxis().SpelledProperties(spelled);
     chart->Series().AddObj()->SpelledProperties(spelled);
+    TQvGDITextObject* text = root->AddText();
+    text->SpelledProperties(spelled);
+    text->Add()->SpelledProperties(spelled);
     TQvGDIGridObject* grid = root->AddGrid();
     grid->SetRowsCols(1, 1);
     grid->GetRows(0)->SpelledProperties(spelled);
@@ -635,4 +638,28 @@ TEST(WriteSvgRoundTripText, ChartPartCaptionsAndBarCodesKeepWhatWasSaved) {
         EXPECT_EQ(Write(d2->Manager), written);
     }
     QvGDIFormulaEngineFactory() = saved;
+}
+
+// Texts' places by their property tables: a text's x and y where they are not 0, a span's where
+// they were given (also 0), so a span without x still follows the text before it; a text
+// rectangle writes its place before its size.
+TEST(WriteSvgRoundTripText, TextPlacesByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><text id="t" x="0" y="5">a<tspan x="0">b</tspan>)"
+             R"(<tspan dx="2">c</tspan></text>)"
+             R"(<qv:textRect id="r" x="3" y="4" width="60">Hi</qv:textRect></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const std::string written = Write(d1.Manager);
+    for (const char* part : {R"(<text id="t" y="5" )", R"( x="0">b</tspan>)",
+                             R"(<qv:textRect id="r" x="3" y="4" width="60")"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    const size_t c = written.find(">c</tspan>");
+    ASSERT_NE(c, std::string::npos) << written;
+    const size_t open = written.rfind("<tspan", c);
+    const std::string tag = written.substr(open, c - open);
+    EXPECT_EQ(tag.find(" x="), std::string::npos) << tag;
+    EXPECT_NE(tag.find(" dx=\"2\""), std::string::npos) << tag;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
 }
