@@ -79,6 +79,7 @@ public:
     static uint32_t HashOf(const TXLSUnits& U);
     void Clear();
     std::size_t Count() const { return FCount; }
+    std::size_t Bytes() const { return FSlots.capacity() * sizeof(uint32_t); }
     // Room for ACount entries with indexes below AIndexes, so that adding them rebuilds nothing.
     template <class H> void Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfIndex);
     template <class Eq> int32_t Find(uint32_t AHash, Eq AEqual) const;
@@ -191,6 +192,7 @@ public:
     int32_t Count() const { return FTotalCount; }
     int32_t FreeCount() const { return static_cast<int32_t>(FFree.size()); }
     std::size_t HashCount() const { return FHashTable.Count(); }
+    std::size_t HashBytes() const { return FHashTable.Bytes(); }
     bool HashValid() const { return FHashValid; }
     // Bytes of the blocks' records, live and released (a repack drops the released ones).
     std::size_t RecordBytes() const { return FArena.Bytes(); }
