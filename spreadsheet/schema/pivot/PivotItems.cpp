@@ -200,8 +200,8 @@ void TRowColItemReader::TXReader::ReadAttributes(TVRKReader& AReader) {
 
 // Plain items are an item start tag, empty or followed by its end tag: each is added and its
 // attributes go through ReadAttributes, as when the rules read it.
-const char* TPivotItemReader::ReadDirect(TVRKReader& AReader, TPivotItemList& AList,
-                                         std::string_view APrefix, const char* p, const char* end) {
+const char* TPivotItemReader::ReadPlain(TVRKReader& AReader, TPivotItemList& AList,
+                                        std::string_view APrefix, const char* p, const char* end) {
     // An item opens one element below its list.
     if (AReader.OpenDepth() >= TVrkReadXML::kMaxDepth) return p;
     TVrkDirectTag tag;
@@ -229,9 +229,8 @@ const char* TPivotItemReader::ReadDirect(TVRKReader& AReader, TPivotItemList& AL
 // A plain i is its start tag, empty or followed by x children that are empty or followed by
 // their end tags, character data between them, and its end tag. It is scanned whole before
 // anything is added, so an i the scan leaves goes to the rules untouched.
-const char* TRowColItemReader::ReadDirect(TVRKReader& AReader, TRowColItemList& AList,
-                                          std::string_view APrefix, const char* p,
-                                          const char* end) {
+const char* TRowColItemReader::ReadPlain(TVRKReader& AReader, TRowColItemList& AList,
+                                         std::string_view APrefix, const char* p, const char* end) {
     // An i and its x open two elements below the list.
     if (AReader.OpenDepth() + 1 >= TVrkReadXML::kMaxDepth) return p;
     TVrkDirectTag tag;

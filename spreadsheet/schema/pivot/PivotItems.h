@@ -150,8 +150,8 @@ public:
     void ReadAttributes(TVRKReader& AReader) override;
     // Reads the plain items at p (under the prefix APrefix of their items element) into AList
     // as the rules would; returns how far it got (see TVRKBase::ReadDirect).
-    const char* ReadDirect(TVRKReader& AReader, TPivotItemList& AList, std::string_view APrefix,
-                           const char* p, const char* end);
+    const char* ReadPlain(TVRKReader& AReader, TPivotItemList& AList, std::string_view APrefix,
+                          const char* p, const char* end);
 
 private:
     TPivotItemList* FList = nullptr;
@@ -168,8 +168,8 @@ public:
     void ReadAttributes(TVRKReader& AReader) override;
     // Reads the plain i elements at p (under the prefix APrefix of their list) into AList as the
     // rules would; returns how far it got (see TVRKBase::ReadDirect).
-    const char* ReadDirect(TVRKReader& AReader, TRowColItemList& AList, std::string_view APrefix,
-                           const char* p, const char* end);
+    const char* ReadPlain(TVRKReader& AReader, TRowColItemList& AList, std::string_view APrefix,
+                          const char* p, const char* end);
 
 private:
     // Reads one x into the item's last index.

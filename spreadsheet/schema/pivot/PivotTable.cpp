@@ -35,7 +35,7 @@ const char* TCT_Items::ReadDirect(TVRKReader& AReader, const char* p, const char
     // Items under the list's prefix, declaring nothing, are in its namespace.
     std::string_view prefix = AReader.OpenName();
     prefix.remove_suffix(5); // "items"
-    return FReader->ReadDirect(AReader, FItems, prefix, p, end);
+    return FReader->ReadPlain(AReader, FItems, prefix, p, end);
 }
 
 void TCT_Items::Write(TVrkWriteXML& AWriter) const {
@@ -57,7 +57,7 @@ const char* TCT_RowColItems::ReadDirect(TVRKReader& AReader, const char* p, cons
     if (!FReader) FReader = std::make_unique<TRowColItemReader>(FOwner);
     std::string_view prefix = AReader.OpenName();
     prefix.remove_suffix(8); // "rowItems", "colItems"
-    return FReader->ReadDirect(AReader, FItems, prefix, p, end);
+    return FReader->ReadPlain(AReader, FItems, prefix, p, end);
 }
 
 void TCT_RowColItems::Write(TVrkWriteXML& AWriter) const {
