@@ -27,6 +27,7 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/FontConfig.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
@@ -92,6 +93,7 @@ TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
     // Each step reports its own failure and start-up goes on: the window always opens.
     gui::Guard([this] { OpenDatabase(); });
     gui::Guard([] { InstallTemplates(ProgDocPath); }); // a first start puts the templates in place
+    gui::WaitForFontConfig(); // the documents' text is laid out from here on
     gui::Guard([this] { CreateDocs(); });
     EnableActions();
     gui::Guard([this] { ReadIni(); });

@@ -3,11 +3,13 @@
 #include "app/shell/frmMain.h"
 #include "graphics/services/QvGDIServices.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/FontConfig.h"
 #include "platform/gui/SettledSignal.h"
 
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    gui::StartFontConfig(); // while the window is built; the main window waits before its text
     gui::TGuardedApplication app(argc, argv);
     QvGDIRegisterServices();
     // Outside a desktop session Qt knows no icon theme; the tool bar's icons come from Adwaita.
