@@ -28,6 +28,7 @@
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
 #include "platform/gui/FontConfig.h"
+#include "platform/gui/Icons.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
@@ -88,6 +89,7 @@ TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()),
       FDocFactory(std::move(docFactory)) {
     ui->setupUi(this);
+    gui::UseThemeIcons(this);
     ConnectActions();
     Setup();
     // Each step reports its own failure and start-up goes on: the window always opens.
