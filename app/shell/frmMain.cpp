@@ -153,11 +153,15 @@ void TfrmMain::OpenDatabase() {
     std::error_code ec;
     if (ProgDataPath == app::ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
         gui::Guard([this] {
-            // A first start's templates and default label sheets join its new tables: one set,
-            // one sync.
+            // A first start's templates, number series and default label sheets join its new
+            // tables: one set, one sync.
             FDM1->VerifyDatabase(
                 ProgDataPath,
-                [](rtl::TNewFileSet& files) { AddMissingTemplates(ProgDataPath, files); }, true);
+                [](rtl::TNewFileSet& files) {
+                    AddMissingTemplates(ProgDataPath, files);
+                    AddNewNummerserie(ProgDataPath, files);
+                },
+                true);
         });
 
     while (!fs::is_directory(ProgDataPath, ec)) {
