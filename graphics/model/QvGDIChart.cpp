@@ -147,12 +147,25 @@ TQvGDIChartSerie::TQvGDIChartSerie(TQvGDIChartObject* AChart, TQvGDIChartSerieKi
     FStroke->Width()->SetAsFloat(2);
 }
 
+const TQvGDIProperty<TQvGDIChartSerie> TQvGDIChartSerie::PropertyTable[] = {
+    {"caption", QvGDIGet<&TQvGDIChartSerie::FCaption>, qpuFind},
+    {"qv:caption", QvGDIGet<&TQvGDIChartSerie::FCaption>, qpuFile, qpkText, NAN},
+    {"qv:serieKind", QvGDIGet<&TQvGDIChartSerie::FKind>, qpuFile, qpkEnum, NAN, false,
+     QvGDIChartSerieKindNames},
+    {"qv:serieMarker", QvGDIGet<&TQvGDIChartSerie::FMarker>, qpuFile, qpkEnum, NAN, false,
+     QvGDIChartSerieMarkerTypeName},
+};
+
+void TQvGDIChartSerie::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
+    QvGDISpelledProperties(std::span<const TQvGDIProperty<TQvGDIChartSerie>>(PropertyTable), *this,
+                           AOut);
+}
+
 TQvGDIValue* TQvGDIChartSerie::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = FFill->FindValue(AName)) return v;
     if (TQvGDIValue* v = FStroke->FindValue(AName)) return v;
-    if (AName == "caption") return FCaption;
     if (AName == "value") return Add(0)->FY;
-    return nullptr;
+    return QvGDIFindProperty(PropertyTable, *this, AName);
 }
 
 void TQvGDIChartSerie::SetDefault(bool ASample) {
@@ -288,10 +301,19 @@ TQvGDIChartAxis::TQvGDIChartAxis(TQvGDIChartObject* AChart)
     FStrokeGrid->Color()->SetAsInteger(0x404040);
 }
 
+const TQvGDIProperty<TQvGDIChartAxis> TQvGDIChartAxis::PropertyTable[] = {
+    {"qv:caption", QvGDIGet<&TQvGDIChartAxis::Title>, qpuBoth, qpkText, NAN},
+};
+
+void TQvGDIChartAxis::SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const {
+    QvGDISpelledProperties(std::span<const TQvGDIProperty<TQvGDIChartAxis>>(PropertyTable), *this,
+                           AOut);
+}
+
 TQvGDIValue* TQvGDIChartAxis::FindValue(const std::string& AName) {
     if (TQvGDIValue* v = FValueFont->FindValue(AName)) return v;
     if (TQvGDIValue* v = FStrokeGrid->FindValue(AName)) return v;
-    return AName == "qv:caption" ? Title : nullptr;
+    return QvGDIFindProperty(PropertyTable, *this, AName);
 }
 
 TQvGDIChartAxisValue& TQvGDIChartAxis::AddValue(double AValue, double APx, double APy,

@@ -32,6 +32,11 @@ public:
 
     // Fill names, stroke names, "caption", and "value", which appends a point and gives its y.
     TQvGDIValue* FindValue(const std::string& AName);
+    // The caption (always written: an emptied one must not come back as a new series' name),
+    // the kind and the marker.
+    static const TQvGDIProperty<TQvGDIChartSerie> PropertyTable[];
+    // What the drawing files spell of its own values (its paint is its stroke's and fill's).
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const;
     // Colours from the series colours by position; with ASample ten random points.
     void SetDefault(bool ASample);
     TQvGDIChartSerieValue* Add(double AY);
@@ -92,6 +97,9 @@ public:
     explicit TQvGDIChartAxis(TQvGDIChartObject* AChart);
     // Value font names, grid stroke names, "qv:caption".
     TQvGDIValue* FindValue(const std::string& AName) override;
+    // The title (always written: an emptied one must not come back as a new axis' title).
+    static const TQvGDIProperty<TQvGDIChartAxis> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const;
 
     int Count() const { return static_cast<int>(FTicks.size()); }
     const TQvGDIChartAxisValue& GetValues(int AIndex) const { return FTicks.at(AIndex); }

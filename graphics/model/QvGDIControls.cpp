@@ -339,7 +339,8 @@ void TQvGDICtrlBarCodeObject::Assign(const TQvGDIValues* AValues) {
 }
 
 const TQvGDIProperty<TQvGDICtrlBarCodeObject> TQvGDICtrlBarCodeObject::PropertyTable[] = {
-    {"value", QvGDIGet<&TQvGDICtrlBarCodeObject::FValue>, qpuBoth, qpkText},
+    // Written even when empty: an emptied value must not come back as the sample one.
+    {"value", QvGDIGet<&TQvGDICtrlBarCodeObject::FValue>, qpuBoth, qpkText, NAN},
     {"type", QvGDIGet<&TQvGDICtrlBarCodeObject::FBCType>, qpuBoth, qpkNumber, NAN},
 };
 

@@ -8,6 +8,14 @@ TQvGDICellObject::TQvGDICellObject(TQvGDIManager* AManager, TQvGDIGroupObject* A
     : TQvGDIGroupObject(AManager, AGroup, qgotCell), FOwner(AGrid), FWidth(AddValueFloat(this, 25)),
       FHAlign(std::make_unique<TQvGDIValueEnumAlign>(nullptr, qgaLeading)) {}
 
+const TQvGDIProperty<TQvGDICellObject> TQvGDICellObject::PropertyTable[] = {
+    {"width", QvGDIGet<&TQvGDICellObject::FWidth>, qpuFile, qpkShare, 25},
+    {"text-anchor", QvGDIGet<&TQvGDICellObject::FHAlign>, qpuFile, qpkEnum, 0, false,
+     QvGDITextAnchorNames},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDICellObject, TQvGDIGroupObject)
+
 void TQvGDICellObject::AssignText() {
     std::vector<TQvGDIObject*> texts;
     Find(qgotText, texts);
@@ -21,6 +29,12 @@ TQvGDIRowObject::TQvGDIRowObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGr
 TQvGDIRowObject::~TQvGDIRowObject() {
     FCells.clear();
 }
+
+const TQvGDIProperty<TQvGDIRowObject> TQvGDIRowObject::PropertyTable[] = {
+    {"height", QvGDIGet<&TQvGDIRowObject::FHeight>, qpuFile, qpkShare, 25},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIRowObject, TQvGDIObject)
 
 namespace {
 // Spreadsheet column name of a zero-based column: A … Z, AA, AB …, so ids stay unique past Z.

@@ -14,6 +14,9 @@ class TQvGDITextObject;
 class TQvGDICellObject : public TQvGDIGroupObject {
 public:
     TQvGDICellObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup, TQvGDIGridObject* AGrid);
+    // The width (a share of the table's where a percentage) and the text's alignment.
+    static const TQvGDIProperty<TQvGDICellObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // The first text among the children becomes the cell's text.
     void AssignText();
     TQvGDIGridObject* Owner() const { return FOwner; }
@@ -32,6 +35,9 @@ class TQvGDIRowObject : public TQvGDIObject {
 public:
     TQvGDIRowObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup, TQvGDIGridObject* AGrid);
     ~TQvGDIRowObject() override;
+    // The height (a share of the table's where a percentage).
+    static const TQvGDIProperty<TQvGDIRowObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     // A new cell; with the grid's spreadsheet ids it is named "A1", "B1", ... "A2", ...
     TQvGDICellObject* AddCell();
     TQvGDICellObject* AddTextCell();

@@ -27,6 +27,7 @@
 #include <type_traits>
 #include <vector>
 
+class TQvGDICoordObject;
 class TQvGDIValue;
 
 // How formulas, the editor and messages find and name a value by an entry. Whether the drawing
@@ -61,6 +62,12 @@ enum TQvGDIPropertyKind : uint8_t {
     // One of the entry's Names (an enumeration's member by its place); "a|b" names the member
     // "a" and reads "b" as it too. Unknown names leave the value.
     qpkEnum,
+    // A number or formula, no units, or a percentage kept as one: a share of what holds the
+    // object (a table's row height, a cell's width).
+    qpkShare,
+    // A number or formula, no units, written where it was given, whatever its value (a
+    // span's place: without one it follows the text before it).
+    qpkGiven,
 };
 
 template <class T> struct TQvGDIProperty {
@@ -129,12 +136,13 @@ template <auto... AMembers, class T> TQvGDIValue* QvGDIGet(const T& AOwner) {
     return qvgdi_detail::Path<AMembers...>(AOwner);
 }
 
-// A coordinate of point AIndex of a coordinate object.
+// A coordinate of point AIndex of a coordinate object; nullptr while it has no such point (a
+// text on a path has none).
 template <int AIndex, class T> TQvGDIValue* QvGDICoordX(const T& AOwner) {
-    return AOwner.GetCoordX(AIndex);
+    return AOwner.TQvGDICoordObject::Count() > AIndex ? AOwner.GetCoordX(AIndex) : nullptr;
 }
 template <int AIndex, class T> TQvGDIValue* QvGDICoordY(const T& AOwner) {
-    return AOwner.GetCoordY(AIndex);
+    return AOwner.TQvGDICoordObject::Count() > AIndex ? AOwner.GetCoordY(AIndex) : nullptr;
 }
 
 // The value of the entry named AName (qpuName and qpuFile entries are not found), else

@@ -104,10 +104,10 @@ void TQvGDITextBaseObject::AssignConditional(const TQvGDIValues* AValues) {
 
 const TQvGDIProperty<TQvGDITextBaseObject> TQvGDITextBaseObject::PropertyTable[] = {
     {"text", QvGDIGet<&TQvGDITextBaseObject::FText>},
-    {"x", QvGDICoordX<0>},
-    {"y", QvGDICoordY<0>},
-    {"dx", QvGDIGet<&TQvGDITextBaseObject::FDX>},
-    {"dy", QvGDIGet<&TQvGDITextBaseObject::FDY>},
+    {"x", QvGDICoordX<0>, qpuBoth, qpkNumber},
+    {"y", QvGDICoordY<0>, qpuBoth, qpkNumber},
+    {"dx", QvGDIGet<&TQvGDITextBaseObject::FDX>, qpuBoth, qpkNumber},
+    {"dy", QvGDIGet<&TQvGDITextBaseObject::FDY>, qpuBoth, qpkNumber},
     {"halign", QvGDIGet<&TQvGDITextBaseObject::FHAlign>},
     {"text-anchor", QvGDIGet<&TQvGDITextBaseObject::FHAlign>, qpuFind},
     {"vertical-align", QvGDIGet<&TQvGDITextBaseObject::FVAlign>, qpuFind},
@@ -115,6 +115,7 @@ const TQvGDIProperty<TQvGDITextBaseObject> TQvGDITextBaseObject::PropertyTable[]
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDITextBaseObject, TQvGDIFontObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDITextBaseObject, TQvGDIFontObject)
 
 void TQvGDITextBaseObject::Move(double ADx, double ADy) {
     const TKeepPositionFlags keep(*this);
@@ -152,6 +153,13 @@ TQvGDITextSpanObject::TQvGDITextSpanObject(TQvGDIManager* AManager, TQvGDIGroupO
     : TQvGDITextBaseObject(AManager, AGroup, qgotTextSpan) {
     AddTextValues(true);
 }
+
+const TQvGDIProperty<TQvGDITextSpanObject> TQvGDITextSpanObject::PropertyTable[] = {
+    {"x", QvGDICoordX<0>, qpuFile, qpkGiven},
+    {"y", QvGDICoordY<0>, qpuFile, qpkGiven},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDITextSpanObject, TQvGDITextBaseObject)
 
 TQvGDITextRectObject::TQvGDITextRectObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup)
     : TQvGDITextBaseObject(AManager, AGroup, qgotTextRect) {

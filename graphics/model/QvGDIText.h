@@ -28,7 +28,9 @@ public:
     void AssignConditional(const TQvGDIValues* AValues) override;
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
+    // The place and offsets as the files spell them (a text on a path has neither).
     static const TQvGDIProperty<TQvGDITextBaseObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     void Move(double ADx, double ADy) override;
     void Rotate(double AAngle, double ACx, double ACy) override;
     void Scale(double AScaleX, double AScaleY) override;
@@ -65,6 +67,10 @@ protected:
 class TQvGDITextSpanObject : public TQvGDITextBaseObject {
 public:
     TQvGDITextSpanObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
+    // Its place where it was given: a span without x continues the run after the text before
+    // it, and one without y takes its text's line.
+    static const TQvGDIProperty<TQvGDITextSpanObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
     TQvGDITextSpanObject* Add() { return AppendSpan(); }
 };
 

@@ -169,6 +169,10 @@ public:
     const TQvCSS& CSS() const { return FCSS; }
 
     // ---- Attribute values (each is a no-op on the empty text unless said otherwise) ----
+    // One value as its property table spells it. AGiven: the attribute is there, so that an
+    // always-written text given empty reads as empty.
+    void DoProperty(const TQvGDISpelledProperty& AProperty, std::string_view AText,
+                    bool AGiven) const;
     // A number with an optional unit, converted to pixels, degrees or seconds; false when the
     // text holds no number ("Infinity" gives 2147483647 and false).
     bool DoSVGValue(std::string_view AText, double& AValue, TQvGDIValueUnit& AUnit) const;

@@ -14,6 +14,8 @@
 #include "graphics/svg/QvGDIReadSVG.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <algorithm>
+
 // True when the element is one of the dialect's; its reading is done then.
 bool TQvGDIReadSVG::BeginExtension(TElement* AEl, TQvGDIObject*& ACurrent) {
     switch (AEl->Type_()) {
@@ -136,7 +138,7 @@ void TQvGDIReadSVG::DoQvRow(TElement* AEl) {
     TQvGDIGridObject* grid = CurrGrid();
     if (!grid) return;
     TQvGDIRowObject* row = grid->AddRow();
-    DoValue(row->Height(), AEl->AttributeValue(satHeight), false); // "20", or "25%" of the table
+    DoProperties(row, AEl); // "20", or "25%" of the table
     grid->RowCount()->SetRawValue(grid->Count());
 }
 
@@ -147,9 +149,7 @@ void TQvGDIReadSVG::DoQvCell(TElement* AEl, TQvGDIObject*& ACurrent) {
     if (grid->LastRow()->Count() > grid->ColCount()->Value())
         grid->ColCount()->SetRawValue(grid->LastRow()->Count());
     DoFillObject(cell, AEl);
-    DoValue(cell->Width(), AEl->AttributeValue(satWidth), false);
-    if (AEl->HasAttribute(satTextAnchor))
-        DoValue(cell->HAlign(), AEl->AttributeValue(satTextAnchor), {"start", "middle", "end"});
+    DoProperties(cell, AEl);
     FGroups.push_back(cell);
     ACurrent = cell;
 }
@@ -293,7 +293,9 @@ void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {
         if (!chart) return;
         TQvGDIChartAxis& a = AEl->Type_() == sotQvChartXAxis ? chart->XAxis() : chart->YAxis();
         FCurrObject.push_back(&a);
-        DoValue(a.Title, attr(satQvCaption));
+        std::vector<TQvGDISpelledProperty> spelled;
+        a.SpelledProperties(spelled);
+        DoProperties(spelled, AEl);
         DoStroke(a.StrokeGrid(), AEl);
         DoFont(a.ValueFont(), AEl);
         fontColour(a.ValueFont(), satQvFontColor);
@@ -318,10 +320,9 @@ void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {
         TQvGDIChartSerie* serie = chart->Series().Add(qgskBar);
         DoFill(serie->Fill(), AEl);
         DoStroke(serie->Stroke(), AEl);
-        DoValue(serie->KindValue(), attr(satQvSerieKind), {"line", "bar", "area"});
-        DoValue(serie->Marker(), attr(satQvSerieMarker),
-                {"none", "rectangle", "circle", "triangle", "triangle2", "diamond"});
-        DoValue(serie->Caption(), attr(satQvCaption));
+        std::vector<TQvGDISpelledProperty> spelled;
+        serie->SpelledProperties(spelled);
+        DoProperties(spelled, AEl);
         return;
     }
     case sotQvChartSerieValue: {
@@ -351,7 +352,12 @@ void TQvGDIReadSVG::DoQvChartPart(TElement* AEl) {
         if (name == "showGrid") DoValue(axis->ShowGrid, value);
         if (name == "showTitle") DoValue(axis->ShowTitle, value);
         if (name == "showValues") DoValue(axis->ShowValues, value);
-        if (name == "valueFmt") DoValue(axis->ValueFmt, value);
+        // A format the user emptied stays empty (the default format is used for it).
+        if (name == "valueFmt" && value.empty() &&
+            std::ranges::find(AEl->Attributes(), satValue) != AEl->Attributes().end())
+            axis->ValueFmt->SetValue(std::string());
+        else if (name == "valueFmt")
+            DoValue(axis->ValueFmt, value);
         if (name == "fmtIsTime") DoValue(axis->FmtIsTime, value);
         if (name == "offset") DoValue(axis->Offset, value);
     }

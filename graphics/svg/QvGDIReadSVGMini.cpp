@@ -433,6 +433,7 @@ void TQvGDIReadSVGMini::DoElement(std::string_view ATag) {
     // file, so writing the drawing back adds no "stroke" the file did not have.
     if (auto* s = dynamic_cast<TQvGDIStrokeObject*>(FCurrObj))
         s->Stroke()->Color()->SetRawValue(QvGDIColorNone);
+    FSpelledMade = false;
     DoAttributes(ATag, nameEnd);
     EndElement();
     if (kind == TKind::LinearGradient || kind == TKind::RadialGradient || kind == TKind::Stop)
@@ -553,9 +554,6 @@ bool TQvGDIReadSVGMini::DoFallback(const std::string& AName, const std::string& 
         TDynDoubleArray values;
         SvgStrToFloatArray(AValue, values, 1);
         static_cast<TQvGDICoordObject*>(FCurrObj)->SetCoords(values);
-    } else if (type == qgotControl && (AName == "value" || AName == "values")) {
-        auto* control = static_cast<TQvGDIControlObject*>(FCurrObj);
-        (AName == "value" ? control->Control() : control->CtrlValue())->SetValue(AValue);
     } else if (TQvGDIFont* font = FontOf(FCurrObj); font && AName.starts_with("font-")) {
         if (AName == "font-weight")
             font->Bold()->SetAsBoolean(AValue == "bold");

@@ -6,6 +6,7 @@
 // break between tags, name="value" attributes separated by blanks, gradients before their use.
 // Definitions other than gradients, styles, spans, markers, clip paths, filters, references
 // and layouts are not read.
+#include "graphics/model/QvGDIProperties.h"
 #include "platform/rtl/Streams.h"
 
 #include <memory>
@@ -76,6 +77,9 @@ private:
     // Attributes the values' own names do not cover (QvGDIReadSVGMiniAttrs.cpp): the writer's
     // names for strokes, fills, ticks, pointers, controls, charts and gradients.
     bool DoExtra(const std::string& AName, const std::string& AValue);
+    // An attribute the property tables of the element's object, chart part, tick or pointer
+    // spell, read as the full reader reads it; lengths stay with the value's own name.
+    bool DoSpelled(const std::string& AName, const std::string& AValue);
     bool DoObjectExtra(const std::string& AName, const std::string& AValue);
     bool DoSubObjectExtra(const std::string& AName, const std::string& AValue);
     bool DoChartPartExtra(const std::string& AName, const std::string& AValue);
@@ -102,6 +106,8 @@ private:
     TQvGDIGradient* FCurrGradient = nullptr;
     std::unique_ptr<TQvGDIReadSVG> FConvert; // the full reader's value conversions
     std::vector<std::pair<TQvGDIPointer*, std::string>> FPointerRefs; // pointer, "#id"
+    std::vector<TQvGDISpelledProperty> FSpelled; // of the current element, once asked for
+    bool FSpelledMade = false;
     std::string FSelected; // a list's selection, set once its items are read
     bool FHasSelected = false;
     int FSkip = 0;       // depth inside an element whose content is not read

@@ -26,11 +26,53 @@ bool IsBlankByte(char c) {
 } // namespace
 
 bool TQvGDIReadSVGMini::DoExtra(const std::string& AName, const std::string& AValue) {
+    if (DoSpelled(AName, AValue)) return true;
     if (FCurrObj) return DoObjectExtra(AName, AValue);
     if (FCurrElem.Axis || FCurrElem.Serie || FCurrElem.Legend)
         return DoChartPartExtra(AName, AValue);
     if (FCurrSubObj) return DoSubObjectExtra(AName, AValue);
     if (FCurrGradient) return DoGradientExtra(AName, AValue);
+    return false;
+}
+
+bool TQvGDIReadSVGMini::DoSpelled(const std::string& AName, const std::string& AValue) {
+    if (!FSpelledMade) {
+        FSpelledMade = true;
+        FSpelled.clear();
+        if (FCurrObj)
+            FCurrObj->SpelledProperties(FSpelled);
+        else if (FCurrElem.Axis)
+            FCurrElem.Axis->SpelledProperties(FSpelled);
+        else if (FCurrElem.Serie)
+            FCurrElem.Serie->SpelledProperties(FSpelled);
+        else if (FCurrElem.Legend)
+            ; // styled by fonts, strokes and fills only
+        else if (auto* tick = dynamic_cast<TQvGDITick*>(FCurrSubObj))
+            tick->SpelledProperties(FSpelled);
+        else if (auto* pointer = dynamic_cast<TQvGDIPointer*>(FCurrSubObj))
+            pointer->SpelledProperties(FSpelled);
+    }
+    // AName is lower case, the tables' names are as the files spell them.
+    const auto sameName = [&](std::string_view ASpelled) {
+        return std::ranges::equal(ASpelled, AName, [](char a, char b) {
+            return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+        });
+    };
+    for (const TQvGDISpelledProperty& p : FSpelled) {
+        if (!sameName(p.Name)) continue;
+        switch (p.Kind) {
+        case qpkLengthX:
+        case qpkLengthY:
+        case qpkLength:
+        case qpkRadiusX:
+        case qpkRadiusY:
+        case qpkExpression:
+            return false;
+        default:
+            FConvert->DoProperty(p, AValue, true);
+            return true;
+        }
+    }
     return false;
 }
 
@@ -103,79 +145,23 @@ bool TQvGDIReadSVGMini::DoObjectExtra(const std::string& AName, const std::strin
         return DoStrokeAttr(s->Stroke(), AName, AValue);
     if (auto* f = dynamic_cast<TQvGDIFillObject*>(obj); f && AName == "fill-opacity")
         return DoFillAttr(f->Fill(), AName, AValue);
-    switch (obj->Type()) {
-    case qgotCtrlCheckBox:
-        if (AName != "qv:checked") return false;
-        FConvert->DoValue(static_cast<TQvGDICtrlCheckBoxObject*>(obj)->Checked(), AValue);
-        return true;
-    case qgotCtrlBarCode: {
-        auto* bc = static_cast<TQvGDICtrlBarCodeObject*>(obj);
-        if (AName == "value")
-            FConvert->DoValue(bc->Value(), AValue);
-        else if (AName == "type")
-            FConvert->DoValue(bc->BCType(), AValue);
-        else
-            return false;
+    if (obj->Type() == qgotChart && AName == "qv:fontcolor") {
+        FConvert->DoColor(static_cast<TQvGDIChartObject*>(obj)->TitleFont()->Color(), AValue);
         return true;
     }
-    case qgotChart: {
-        auto* chart = static_cast<TQvGDIChartObject*>(obj);
-        if (AName == "qv:caption" && AValue.empty()) // a title the user emptied
-            chart->Title()->SetValue(std::string());
-        else if (AName == "qv:caption")
-            FConvert->DoValue(chart->Title(), AValue);
-        else if (AName == "qv:fontcolor")
-            FConvert->DoColor(chart->TitleFont()->Color(), AValue);
-        else
-            return false;
-        return true;
-    }
-    case qgotLineScale:
-        if (AName != "margin") return false;
-        FConvert->DoValue(static_cast<TQvGDILineScaleObject*>(obj)->Margins(), AValue);
-        return true;
-    default:
-        return false;
-    }
+    return false;
 }
 
 bool TQvGDIReadSVGMini::DoSubObjectExtra(const std::string& AName, const std::string& AValue) {
     if (auto* tick = dynamic_cast<TQvGDITick*>(FCurrSubObj)) {
-        // The model's alignment has three members: "trailing" takes the last of them.
-        auto align = [&](TQvGDIValueEnumAlign* AAlign) {
-            FConvert->DoValue(AAlign, AValue == "trailing" ? std::string("baseline") : AValue,
-                              {"leading", "center", "baseline"});
-        };
-        if (AName == "align")
-            align(tick->Align);
-        else if (AName == "text-align")
-            align(tick->TextAlign);
-        else if (AName == "margin")
-            FConvert->DoValue(tick->TextMargin, AValue);
-        else if (AName == "rotatetext")
-            FConvert->DoValue(tick->RotateText, AValue, {"none", "up", "down"});
-        else if (AName == "frequency")
-            FConvert->DoValue(tick->Frequency, AValue);
-        else if (AName.starts_with("stroke"))
-            return DoStrokeAttr(tick->Stroke(), AName, AValue);
-        else if (AName.starts_with("fill"))
-            return DoFillAttr(tick->Fill(), AName, AValue);
-        else
-            return false;
-        return true;
+        if (AName.starts_with("stroke")) return DoStrokeAttr(tick->Stroke(), AName, AValue);
+        if (AName.starts_with("fill")) return DoFillAttr(tick->Fill(), AName, AValue);
+        return false;
     }
     auto* pointer = dynamic_cast<TQvGDIPointer*>(FCurrSubObj);
     if (!pointer) return false;
     if (AName == "id") return true; // given when the pointer was made
-    if (AName == "qv:startwidth")
-        FConvert->DoValue(pointer->StartWidth, AValue);
-    else if (AName == "qv:endwidth")
-        FConvert->DoValue(pointer->EndWidth, AValue);
-    else if (AName == "qv:outofscale")
-        FConvert->DoValue(pointer->OutOfScale, AValue, {"Move", "Clamp", "Hide"});
-    else if (AName == "qv:arc")
-        FConvert->DoValue(pointer->Line, AValue);
-    else if (AName == "qv:pointertype")
+    if (AName == "qv:pointertype")
         pointer->Line->SetAsBoolean(AValue == "1");
     else if (AName == "href" || AName == "xlink:href")
         FPointerRefs.emplace_back(pointer, AValue);
@@ -201,20 +187,11 @@ bool TQvGDIReadSVGMini::DoChartPartExtra(const std::string& AName, const std::st
         return false;
     }
     if (TQvGDIChartAxis* axis = FCurrElem.Axis) {
-        if (AName == "qv:caption") return FConvert->DoValue(axis->Title, AValue), true;
         if (AName == "qv:fontcolor2")
             return FConvert->DoColor(axis->TitleFont()->Color(), AValue), true;
         return false;
     }
     TQvGDIChartSerie* serie = FCurrElem.Serie;
-    if (AName == "qv:caption") return FConvert->DoValue(serie->Caption(), AValue), true;
-    if (AName == "qv:seriekind")
-        return FConvert->DoValue(serie->KindValue(), AValue, {"line", "bar", "area"}), true;
-    if (AName == "qv:seriemarker")
-        return FConvert->DoValue(
-                   serie->Marker(), AValue,
-                   {"none", "rectangle", "circle", "triangle", "triangle2", "diamond"}),
-               true;
     if (AName.starts_with("stroke")) return DoStrokeAttr(serie->Stroke(), AName, AValue);
     if (AName.starts_with("fill")) return DoFillAttr(serie->Fill(), AName, AValue);
     return false;
@@ -256,7 +233,10 @@ void TQvGDIReadSVGMini::DoChartValue(TQvGDIObject* AChart, std::string_view ATag
         if (name == "fmtIsTime") target = axis->FmtIsTime;
         if (name == "offset") target = axis->Offset;
     }
-    if (target) FConvert->DoValue(target, value);
+    if (FObjects.back().Axis && target == FObjects.back().Axis->ValueFmt && value.empty())
+        FObjects.back().Axis->ValueFmt->SetValue(std::string()); // as the user emptied it
+    else if (target)
+        FConvert->DoValue(target, value);
 }
 
 // Text between tags: the content of a text element just opened, or a tick's label list.

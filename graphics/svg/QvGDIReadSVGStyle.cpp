@@ -498,9 +498,7 @@ void TQvGDIReadSVG::DoText(TElement* AEl) {
     if (AEl->Type_() == sotText) {
         DoTextBase(CurrGroup()->AddText(), AEl);
     } else if (AEl->Type_() == sotQvTextRect) {
-        TQvGDITextRectObject* text = CurrGroup()->AddTextRect();
-        DoProperties(text, AEl);
-        DoTextBase(text, AEl);
+        DoTextBase(CurrGroup()->AddTextRect(), AEl);
     }
 }
 
@@ -562,12 +560,7 @@ void TQvGDIReadSVG::DoTextBase(TQvGDITextBaseObject* AText, TElement* AEl) {
         AText->Fill()->Color()->SetValue(QvGDIColorNone);
         AText->Stroke()->Color()->SetValue(QvGDIColorNone);
     }
-    if (AText->TQvGDICoordObject::Count() > 0) {
-        DoValue(AText->GetCoordX(0), AEl->AttributeValue(satX));
-        DoValue(AText->GetCoordY(0), AEl->AttributeValue(satY));
-    }
-    if (AText->DX()) DoValue(AText->DX(), AEl->AttributeValue(satDx));
-    if (AText->DY()) DoValue(AText->DY(), AEl->AttributeValue(satDy));
+    DoProperties(AText, AEl);
     if (TQvGDIValueEnumAlign* h = AText->HAlign()) {
         if (const std::string_view anchor = AEl->AttributeValue(satTextAnchor); !anchor.empty()) {
             DoValue(h, anchor, {"start", "middle", "end"});

@@ -271,35 +271,55 @@ void TQvGDIReadSVG::DoProperties(const std::vector<TQvGDISpelledProperty>& ASpel
         TSVGAttributeType attribute;
         if (!TVRKDocSVG::FindAttribute(p.Name, attribute)) continue; // not an SVG attribute
         const std::string_view text = AEl->AttributeValue(attribute);
-        switch (p.Kind) {
-        case qpkLengthX:
-        case qpkLengthY:
-        case qpkLength:
-            DoLength(p.Value, text, p.Kind == qpkLengthX ? 0 : p.Kind == qpkLengthY ? 1 : 2);
-            break;
-        case qpkRadiusX:
-        case qpkRadiusY:
+        if (p.Kind == qpkRadiusX || p.Kind == qpkRadiusY)
             radii[p.Kind == qpkRadiusY] = {p.Value, text};
-            break;
-        case qpkEnum:
-            DoValue(QvGDIKindCast<TQvGDIValueInteger>(p.Value), text, p.Names);
-            break;
-        case qpkText:
-            if (text.empty() && std::isnan(p.Default) &&
-                std::ranges::find(AEl->Attributes(), attribute) != AEl->Attributes().end())
-                p.Value->SetAsString(std::string());
-            else
-                DoValue(p.Value, text);
-            break;
-        case qpkVerbatim:
-            if (auto* v = QvGDIKindCast<TQvGDIValueString>(p.Value)) v->SetValue(std::string(text));
-            break;
-        default:
-            DoValue(p.Value, text);
-            break;
-        }
+        else
+            DoProperty(p, text,
+                       !text.empty() || std::ranges::find(AEl->Attributes(), attribute) !=
+                                            AEl->Attributes().end());
     }
     if (radii[0].first && radii[1].first) DoRadii(radii[0], radii[1]);
+}
+
+void TQvGDIReadSVG::DoProperty(const TQvGDISpelledProperty& AProperty, std::string_view AText,
+                               bool AGiven) const {
+    TQvGDIValue* value = AProperty.Value;
+    switch (AProperty.Kind) {
+    case qpkLengthX:
+    case qpkLengthY:
+    case qpkLength:
+        DoLength(value, AText,
+                 AProperty.Kind == qpkLengthX   ? 0
+                 : AProperty.Kind == qpkLengthY ? 1
+                                                : 2);
+        break;
+    case qpkRadiusX:
+    case qpkRadiusY: // alone, without the pair's fall-back to the other
+        if (RadiusGiven(AText)) DoLength(value, AText, AProperty.Kind == qpkRadiusY);
+        break;
+    case qpkEnum:
+        DoValue(QvGDIKindCast<TQvGDIValueInteger>(value), AText, AProperty.Names);
+        break;
+    case qpkShare:
+        DoValue(value, AText, false);
+        break;
+    case qpkGiven: // given, even where it equals the start value
+        DoValue(value, AText);
+        if (!AText.empty()) value->SetAssigned(true);
+        break;
+    case qpkText:
+        if (AText.empty() && AGiven && std::isnan(AProperty.Default))
+            value->SetAsString(std::string());
+        else
+            DoValue(value, AText);
+        break;
+    case qpkVerbatim:
+        if (auto* v = QvGDIKindCast<TQvGDIValueString>(value)) v->SetValue(std::string(AText));
+        break;
+    default:
+        DoValue(value, AText);
+        break;
+    }
 }
 
 // A pair of corner radii: each as given, a missing one (or "auto", or a negative one, which

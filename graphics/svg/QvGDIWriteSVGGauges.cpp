@@ -126,7 +126,9 @@ void TQvGDIWriteSVG::DoChart(int ALevel, TQvGDIWriteSVGAttributeArray& a,
 
 void TQvGDIWriteSVG::DoChartAxis(int ALevel, const char* AName, const TQvGDIChartAxis& AAxis) {
     TQvGDIWriteSVGAttributeArray a;
-    AddAttr(a, "qv:caption", AAxis.Title->Value());
+    std::vector<TQvGDISpelledProperty> spelled;
+    AAxis.SpelledProperties(spelled);
+    AddProperties(a, spelled);
     DoStroke(a, *AAxis.StrokeGrid());
     DoFont(a, *AAxis.ValueFont());
     DoFontColor(a, AAxis.ValueFont()->Color(), "qv:fontColor");
@@ -145,9 +147,9 @@ void TQvGDIWriteSVG::DoChartSerie(int ALevel, const TQvGDIChartSerie& ASerie) {
     TQvGDIWriteSVGAttributeArray a;
     DoStroke(a, *ASerie.Stroke());
     DoFill(a, *ASerie.Fill());
-    AddAttr(a, "qv:caption", ASerie.Caption());
-    AddAttr(a, "qv:serieKind", ASerie.KindValue()->Value(), QvGDIChartSerieKindNames, 3);
-    AddAttr(a, "qv:serieMarker", ASerie.Marker()->Value(), QvGDIChartSerieMarkerTypeName, 6);
+    std::vector<TQvGDISpelledProperty> spelled;
+    ASerie.SpelledProperties(spelled);
+    AddProperties(a, spelled);
     WBeginElement(ALevel, "qv:chartSerie", a);
     for (int i = 0; i < ASerie.Count(); ++i) {
         TQvGDIWriteSVGAttributeArray v;
@@ -171,14 +173,12 @@ void TQvGDIWriteSVG::DoGrid(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     for (int r = 0; r < rows; ++r) {
         const TQvGDIRowObject& row = *AGrid.GetRows(r);
         TQvGDIWriteSVGAttributeArray ra;
-        AddAttrLength(ra, "height", row.Height(), 25.0);
+        AddProperties(ra, row);
         WBeginElement(ALevel + 1, "qv:row", ra);
         for (int c = 0; c < row.Count(); ++c) {
             const TQvGDICellObject& cell = *row.GetCells(c);
             TQvGDIWriteSVGAttributeArray ca;
-            AddAttrLength(ca, "width", cell.Width(), 25.0);
-            if (cell.HAlign() && cell.HAlign()->Value() > 0)
-                AddAttr(ca, "text-anchor", cell.HAlign()->Value(), QvGDITextAnchorNames, 3);
+            AddProperties(ca, cell);
             DoPaint(ca, cell);
             WBeginElement(ALevel + 2, "qv:cell", ca);
             DoGroup(ALevel + 3, cell);

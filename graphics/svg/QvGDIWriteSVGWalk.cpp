@@ -176,6 +176,12 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
             else if (p.Value->GetAsBoolean() != (p.Default != 0))
                 AddAttr(AAttrs, std::string(p.Name), p.Value->GetAsBoolean() ? "true" : "false");
             break;
+        case qpkShare:
+            AddAttrLength(AAttrs, std::string(p.Name), p.Value, p.Default);
+            break;
+        case qpkGiven:
+            if (p.Value->GetAssigned()) AddAttr(AAttrs, std::string(p.Name), p.Value, NAN);
+            break;
         case qpkEnum: {
             const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
             if (v == p.Default) break;
@@ -691,16 +697,7 @@ std::string TQvGDIWriteSVG::DoPolyPoints(const TQvGDIWriteSVG& AWriter,
 
 void TQvGDIWriteSVG::DoTextAttrs(TQvGDIWriteSVGAttributeArray& a, const TQvGDITextBaseObject& t,
                                  bool ASpan) {
-    if (ASpan) {
-        // A span's x and y are written when they were given: a span without x continues the
-        // run after the text before it, and the reader hands the text's y to spans without one.
-        if (t.GetCoordX(0)->GetAssigned()) AddAttr(a, "x", t.GetCoordX(0), NAN);
-        if (t.GetCoordY(0)->GetAssigned()) AddAttr(a, "y", t.GetCoordY(0), NAN);
-    } else {
-        AddPoint(a, t, 0, "x", "y");
-    }
-    AddAttr(a, "dx", t.DX());
-    AddAttr(a, "dy", t.DY());
+    AddProperties(a, t);
     if (t.HAlign()->Value() > 0)
         AddAttr(a, "text-anchor", t.HAlign()->Value(), QvGDITextAnchorNames, 3);
     if (!ASpan || t.VAlign()->Value() != qgvaBaseline)
@@ -736,7 +733,6 @@ static bool KeepsBlanks(const TQvGDITextBaseObject& AText, bool AFirst) {
 // the drawing does not have.
 void TQvGDIWriteSVG::DoText(int ALevel, TQvGDIWriteSVGAttributeArray& a,
                             const TQvGDITextBaseObject& AText, const char* AElement) {
-    AddProperties(a, AText);
     DoTextAttrs(a, AText, false);
     if (AText.Type() == qgotText && KeepsBlanks(AText, true))
         AddAttr(a, "xml:space", std::string("preserve"));

@@ -1,5 +1,6 @@
 // pivotcache PART.xml [-o OUT.xml]
-// pivotcache --batch LIST          (each line of LIST: IN.xml TAB OUT.xml; one result line each)
+// pivotcache --batch LIST [--rules] (each line of LIST: IN.xml TAB OUT.xml; one result line
+//                                   each; --rules: no record read directly, to compare)
 // pivotcache --build DATA.tsv DIR  (writes DIR/pivotCacheDefinition1.xml and
 //                                   DIR/pivotCacheRecords1.xml)
 // Reads a pivot cache definition or records part, prints each report and what was read, and
@@ -29,7 +30,7 @@ void WriteFile(const std::string& APath, const std::string& ABytes) {
     if (!out) throw std::runtime_error("cannot write " + APath);
 }
 
-int Batch(const std::string& AList) {
+int Batch(const std::string& AList, bool ADirect) {
     std::ifstream list(AList);
     std::string line;
     while (std::getline(list, line)) {
@@ -37,6 +38,7 @@ int Batch(const std::string& AList) {
         if (tab == std::string::npos) continue;
         try {
             TPivotPart part;
+            part.DirectReading = ADirect;
             part.Load(rtl::ReadFileBytes(line.substr(0, tab)));
             WriteFile(line.substr(tab + 1), part.Save());
             std::printf("ok %zu\n", part.Reports.size());
@@ -122,7 +124,10 @@ int main(int argc, char** argv) {
     // The user's locale is in force, as in the program: nothing written may depend on it.
     std::setlocale(LC_ALL, "");
     try {
-        if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return Batch(argv[2]);
+        if (argc == 3 && std::strcmp(argv[1], "--batch") == 0) return Batch(argv[2], true);
+        if (argc == 4 && std::strcmp(argv[1], "--batch") == 0 &&
+            std::strcmp(argv[3], "--rules") == 0)
+            return Batch(argv[2], false);
         if (argc == 4 && std::strcmp(argv[1], "--build") == 0) return Build(argv[2], argv[3]);
         std::string in, out;
         for (int i = 1; i < argc; ++i) {

@@ -16,6 +16,7 @@ void TPivotPart::Load(const std::string& ABytes) {
     rtl::TMemoryStream in;
     in.WriteBuffer(ABytes.data(), ABytes.size());
     in.SetPosition(0);
+    Doc.Reader().SetDirectReading(DirectReading);
     if (IsRecords)
         Doc.LoadRecords(in, Records);
     else

@@ -12,6 +12,7 @@ struct TPivotPart {
     pivot::TCT_pivotCacheDefinition Definition{&Doc};
     pivot::TCT_PivotCacheRecords& Records = Definition.FRecords;
     bool IsRecords = false;
+    bool DirectReading = true; // off: plain records too are read through the element rules
     std::vector<std::string> Reports;
 
     TPivotPart();

@@ -1,11 +1,13 @@
 // The packed cache records: reading r by r, writing back, building.
 #include "spreadsheet/schema/pivot/PivotCacheRecords.h"
 
+#include "spreadsheet/foundation/vrkDirectScan.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
 #include "spreadsheet/schema/pivot/PvtValues.h"
 
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <optional>
 
 namespace pivot {
@@ -95,42 +97,50 @@ TVRKBase* TCT_PivotCacheRecords::TRecordReader::HandleElement(TVRKReader& AReade
         e->SetRead();
         return e;
     }
-    const std::uint8_t k = static_cast<std::uint8_t>(kind);
-    if (!v && kind != rvkMissing) {
-        FStore.Push(k | kNoValue, 0);
-    } else {
-        switch (kind) {
-        case rvkMissing:
-            FStore.Push(k, 0);
-            break;
-        case rvkNumber:
-            FStore.AddNumber(VrkStrToFloat(*v));
-            break;
-        case rvkDate:
-            FStore.AddDate(XmlStrToDateTime(*v));
-            break;
-        case rvkBoolean:
-            if (!VrkIsBool(*v)) AReader.InvalidValue("v", *v);
-            FStore.AddBoolean(VrkStrToBool(*v));
-            break;
-        case rvkError:
-            FStore.AddError(*v);
-            break;
-        case rvkString:
-            FStore.AddString(*v);
-            break;
-        case rvkIndex:
-            FStore.AddIndex(VrkStrToInt(*v));
-            break;
-        }
-    }
+    if (kind == rvkBoolean && v && !VrkIsBool(*v)) AReader.InvalidValue("v", *v);
+    FStore.PushRead(kind, v);
     FStore.FValueReader->Start(FStore.FKinds.size() - 1);
     return FStore.FValueReader.get();
 }
 
+// A plain value as read: its kind and its v (none: read without v).
+void TCT_PivotCacheRecords::PushRead(int AKind, std::optional<std::string_view> AV) {
+    const std::uint8_t k = static_cast<std::uint8_t>(AKind);
+    if (!AV) {
+        Push(AKind == rvkMissing ? k : k | kNoValue, 0);
+        return;
+    }
+    const std::string_view v = *AV;
+    switch (AKind) {
+    case rvkMissing:
+        Push(k, 0);
+        break;
+    case rvkNumber:
+        AddNumber(VrkStrToFloat(v));
+        break;
+    case rvkDate:
+        AddDate(XmlStrToDateTime(v));
+        break;
+    case rvkBoolean:
+        AddBoolean(VrkStrToBool(v));
+        break;
+    case rvkError:
+        AddError(v);
+        break;
+    case rvkString:
+        AddString(v);
+        break;
+    case rvkIndex:
+        AddIndex(VrkStrToInt(v));
+        break;
+    }
+}
+
 TCT_PivotCacheRecords::TCT_PivotCacheRecords(TVRKDocBase* AOwner)
     : TVRKBase(AOwner, 2, 1), FRecordReader(std::make_unique<TRecordReader>(*this)),
-      FValueReader(std::make_unique<TValueReader>(*this)) {}
+      FValueReader(std::make_unique<TValueReader>(*this)) {
+    FReadsDirect = true;
+}
 
 TCT_PivotCacheRecords::~TCT_PivotCacheRecords() = default;
 
@@ -250,6 +260,83 @@ TVRKBase* TCT_PivotCacheRecords::ToElement(std::size_t ASlot) {
         break;
     }
     return e;
+}
+
+const char* TCT_PivotCacheRecords::ReadDirect(TVRKReader& AReader, const char* p, const char* end) {
+    // A record and its values open two more elements below the part's top element.
+    if (AReader.OpenDepth() + 1 >= TVrkReadXML::kMaxDepth) return p;
+    // The top element's prefix: records under it, declaring nothing, are in its namespace.
+    constexpr std::string_view kTop = "pivotCacheRecords";
+    std::string_view prefix = AReader.OpenName();
+    if (!prefix.ends_with(kTop)) return p;
+    prefix.remove_suffix(kTop.size());
+    while (p < end) {
+        if (*p != '<') { // character data between records
+            p = static_cast<const char*>(std::memchr(p, '<', end - p));
+            if (!p) return end;
+        }
+        const char* next = ReadRecordDirect(p, end, prefix);
+        if (!next) return p;
+        p = next;
+    }
+    return p;
+}
+
+// One whole record at p ('<'): its values are added; nullptr (nothing added) when it holds
+// anything the rules must read or the data ends first.
+const char* TCT_PivotCacheRecords::ReadRecordDirect(const char* p, const char* end,
+                                                    std::string_view APrefix) {
+    if (!VrkIsDirectName(p + 1, end, APrefix, "r")) return nullptr;
+    TVrkDirectTag tag;
+    p = VrkScanDirectTag(p + 2 + APrefix.size(), end, tag);
+    if (!p || tag.Count > 0) return nullptr;
+    const std::size_t first = FKinds.size();
+    AddRecord();
+    if (tag.Empty) return p;
+    for (;;) {
+        const auto* lt = static_cast<const char*>(std::memchr(p, '<', end - p));
+        if (!lt || lt + 1 >= end) break;
+        if (lt[1] == '/') {
+            p = VrkScanDirectEnd(lt, end, APrefix, "r");
+            if (!p) break;
+            return p;
+        }
+        const char* name = lt + 1 + APrefix.size();
+        if (end - name < 2 ||
+            (!APrefix.empty() && std::memcmp(lt + 1, APrefix.data(), APrefix.size()) != 0))
+            break;
+        const int kind = KindOf(std::string_view(name, 1));
+        if (kind < 0 || !VrkEndsName(name[1])) break;
+        p = VrkScanDirectTag(name + 1, end, tag, true);
+        if (!p) break;
+        if (!tag.Empty) { // only character data up to its end tag
+            const auto* close = static_cast<const char*>(std::memchr(p, '<', end - p));
+            if (!close) break;
+            p = VrkScanDirectEnd(close, end, APrefix, std::string_view(name, 1));
+            if (!p) break;
+        }
+        if (tag.Count == 0) {
+            PushRead(kind, std::nullopt);
+            continue;
+        }
+        if (tag.Count > 1 || kind == rvkMissing || tag.Name(0) != "v") break;
+        std::string_view v = tag.Value(0);
+        if (tag.Attrs[0].Decode) {
+            try {
+                XmlDecodeValue(v, FDirectText, true);
+            } catch (const EVrkXmlError&) {
+                break; // the rules report it with its place
+            }
+            v = FDirectText;
+        }
+        if (kind == rvkBoolean && !VrkIsBool(v)) break; // the rules report it
+        PushRead(kind, v);
+    }
+    // Left to the rules: the record is taken back.
+    FStarts.pop_back();
+    FKinds.resize(first);
+    FData.resize(first);
+    return nullptr;
 }
 
 int TCT_PivotCacheRecords::CheckAssigned() {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,9 @@ public:
     void ReadAttributes(TVRKReader& AReader) override;
     void WriteAttributes(TVrkWriteXML& AWriter) const override;
     void Write(TVrkWriteXML& AWriter) const override;
+    // Plain records (r holding only values with at most a v each, or none) straight from the
+    // part's bytes, as the rules read them; anything else is left to the rules.
+    const char* ReadDirect(TVRKReader& AReader, const char* p, const char* end) override;
     // Empties the records and the extension list; count becomes 0. The kept root attributes
     // stay.
     void Clear();
@@ -102,6 +106,8 @@ private:
         FKinds.push_back(AKind);
         FData.push_back(APayload);
     }
+    void PushRead(int AKind, std::optional<std::string_view> AV);
+    const char* ReadRecordDirect(const char* p, const char* end, std::string_view APrefix);
     std::uint32_t Pool(std::string_view AText);
     void GrowTextSlots();
     TVRKBase* MakeElement(TRecordValueKind AKind);
@@ -121,6 +127,7 @@ private:
     std::vector<std::unique_ptr<TVRKBase>> FElements;
     std::unique_ptr<TRecordReader> FRecordReader;
     std::unique_ptr<TValueReader> FValueReader;
+    std::string FDirectText; // a v read directly that needed decoding
 };
 
 // What the generated cache definition adds: its records, its id and its users.

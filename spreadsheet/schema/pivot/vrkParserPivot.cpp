@@ -40,12 +40,16 @@ TVRKBase* TPivotPartRoot::HandleElement(TVRKReader& AReader) {
     if (!part) return nullptr;
     FMainUri = AReader.NsUri();
     // Kept here: what the part does not read itself (declarations, markup compatibility,
-    // attributes of ignorable namespaces).
+    // attributes of ignorable namespaces). Elements are written unprefixed, so a default
+    // namespace other than the one the top element is read under (its prefix bound elsewhere or
+    // not at all) is not kept: the unit's is written.
+    const std::string_view topUri = FMainUri.empty() ? kMainUri : std::string_view(FMainUri);
     const std::span<const TVrkAttr> read = AReader.Attrs();
     TVrkXMLAttributeList& attrs = AReader.Attributes();
     for (int i = 0; i < attrs.Count(); ++i) {
         const std::string& name = attrs.GetAttributes(i);
-        if (name.find(':') == std::string::npos && name != "xmlns") continue;
+        if (name == "xmlns" ? attrs.GetValues(i) != topUri : name.find(':') == std::string::npos)
+            continue;
         bool theirs = false;
         for (const TVrkAttr& a : read)
             theirs = theirs || a.Name == name;

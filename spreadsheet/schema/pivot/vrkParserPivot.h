@@ -43,6 +43,7 @@ public:
     void SaveDefinition(rtl::TStream& AStream, TCT_pivotCacheDefinition& ADefinition);
     void SaveRecords(rtl::TStream& AStream, TCT_PivotCacheRecords& ARecords);
     void SaveTable(rtl::TStream& AStream, TCT_pivotTableDefinition& ATable);
+    TVRKReader& Reader() { return FReader; }
 
 private:
     void Load(rtl::TStream& AStream);

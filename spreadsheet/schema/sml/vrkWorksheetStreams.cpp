@@ -3,124 +3,28 @@
 // belong to the part document so that every cols element of a part reports to one pair.
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
+#include "spreadsheet/foundation/vrkDirectScan.h"
+
 #include <cstring>
 
 namespace sml {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// The bytes that end a name in a tag, as the streaming reader has them.
-bool EndsName(char c) {
-    return IsBlank(c) || c == '>' || c == '/' || c == '=' || c == '?' || c == '"' || c == '\'' ||
-           c == '<';
-}
-
-// A start tag read directly: its attributes as they stand in the buffer.
-struct TDirectTag {
-    static constexpr int kMost = 12; // more make the tag one for the rules
-    struct TAttr {
-        const char *Name, *NameEnd, *Value, *ValueEnd;
-    };
-    TAttr Attrs[kMost];
-    int Count;
-    bool Empty; // ended by "/>"
-};
-
-// The attributes of a start tag, from just after its name: blank-separated, unprefixed names
-// (no namespace declaration), '=' right after the name, quoted values that need no decoding.
-// Returns the position after the tag's '>', or nullptr for any other tag or when the data ends
-// first.
-const char* ScanTag(const char* p, const char* end, TDirectTag& ATag) {
-    ATag.Count = 0;
-    for (;;) {
-        const char* q = p;
-        while (q < end && IsBlank(*q))
-            ++q;
-        if (q >= end) return nullptr;
-        if (*q == '>') {
-            ATag.Empty = false;
-            return q + 1;
-        }
-        if (*q == '/') {
-            if (q + 1 >= end || q[1] != '>') return nullptr;
-            ATag.Empty = true;
-            return q + 2;
-        }
-        if (q == p || ATag.Count == TDirectTag::kMost) return nullptr;
-        const char* name = q;
-        while (q < end && !EndsName(*q)) {
-            if (*q == ':') return nullptr;
-            ++q;
-        }
-        if (q >= end || q == name || *q != '=') return nullptr;
-        if (q - name == 5 && std::memcmp(name, "xmlns", 5) == 0) return nullptr;
-        const char* nameEnd = q++;
-        if (q >= end || (*q != '"' && *q != '\'')) return nullptr;
-        const char* value = q + 1;
-        const auto* close = static_cast<const char*>(std::memchr(value, *q, end - value));
-        if (!close || close + 1 >= end) return nullptr;
-        if (XmlNeedsDecoding(std::string_view(value, close - value), true)) return nullptr;
-        ATag.Attrs[ATag.Count++] = {name, nameEnd, value, close};
-        p = close + 1;
-    }
-}
-
-// Whether p begins with APrefix and the one-letter local name ALocal ending there.
-bool IsName(const char* p, const char* end, std::string_view APrefix, char ALocal) {
-    if (end - p <= static_cast<std::ptrdiff_t>(APrefix.size() + 1)) return false;
-    if (!APrefix.empty() && std::memcmp(p, APrefix.data(), APrefix.size()) != 0) return false;
-    p += APrefix.size();
-    return p[0] == ALocal && EndsName(p[1]);
-}
-
-// The end tag of APrefix ALocal at p; the position after it, or nullptr.
-const char* ScanEnd(const char* p, const char* end, std::string_view APrefix, char ALocal) {
-    if (end - p < 2 || p[0] != '<' || p[1] != '/' || !IsName(p + 2, end, APrefix, ALocal))
-        return nullptr;
-    p += 3 + APrefix.size();
-    while (p < end && IsBlank(*p))
-        ++p;
-    return p < end && *p == '>' ? p + 1 : nullptr;
-}
-
 // A plain cell: the c start tag, at most one f and one v (attributes of v are not read, as the
 // rules read none), nothing else but character data between them.
 struct TDirectCell {
-    TDirectTag C, F, V;
+    TVrkDirectTag C, F, V;
     std::string_view FText, VText;
     bool HasF, HasV;
 };
-
-// The text of a child from p up to its end tag; decoded into AScratch when it needs it.
-// Returns the position after the end tag, or nullptr.
-const char* ScanText(const char* p, const char* end, std::string_view APrefix, char ALocal,
-                     std::string_view& AText, std::string& AScratch) {
-    const auto* lt = static_cast<const char*>(std::memchr(p, '<', end - p));
-    if (!lt) return nullptr;
-    const char* after = ScanEnd(lt, end, APrefix, ALocal);
-    if (!after) return nullptr;
-    AText = std::string_view(p, lt - p);
-    if (XmlNeedsDecoding(AText, false)) {
-        try {
-            XmlDecodeValue(AText, AScratch, false);
-        } catch (const EVrkXmlError&) {
-            return nullptr; // the rules report it with its place
-        }
-        AText = AScratch;
-    }
-    return after;
-}
 
 // The whole cell at p ('<'), or nullptr when it is not a plain one or the data ends first.
 // AScratch[0] and [1] take the texts of v and f that need decoding.
 const char* ScanCell(const char* p, const char* end, std::string_view APrefix, TDirectCell& ACell,
                      std::string* AScratch) {
-    if (!IsName(p + 1, end, APrefix, 'c')) return nullptr;
-    p = ScanTag(p + 2 + APrefix.size(), end, ACell.C);
+    if (!VrkIsDirectName(p + 1, end, APrefix, "c")) return nullptr;
+    p = VrkScanDirectTag(p + 2 + APrefix.size(), end, ACell.C);
     if (!p) return nullptr;
     ACell.HasF = ACell.HasV = false;
     ACell.FText = ACell.VText = {};
@@ -128,29 +32,19 @@ const char* ScanCell(const char* p, const char* end, std::string_view APrefix, T
     for (;;) {
         const auto* lt = static_cast<const char*>(std::memchr(p, '<', end - p));
         if (!lt || lt + 1 >= end) return nullptr;
-        if (lt[1] == '/') return ScanEnd(lt, end, APrefix, 'c');
-        const bool f = IsName(lt + 1, end, APrefix, 'f');
-        if (f ? ACell.HasF : (ACell.HasV || !IsName(lt + 1, end, APrefix, 'v'))) return nullptr;
-        TDirectTag& tag = f ? ACell.F : ACell.V;
+        if (lt[1] == '/') return VrkScanDirectEnd(lt, end, APrefix, "c");
+        const bool f = VrkIsDirectName(lt + 1, end, APrefix, "f");
+        if (f ? ACell.HasF : (ACell.HasV || !VrkIsDirectName(lt + 1, end, APrefix, "v")))
+            return nullptr;
+        TVrkDirectTag& tag = f ? ACell.F : ACell.V;
         std::string_view& text = f ? ACell.FText : ACell.VText;
-        p = ScanTag(lt + 2 + APrefix.size(), end, tag);
+        p = VrkScanDirectTag(lt + 2 + APrefix.size(), end, tag);
         if (!p) return nullptr;
         if (!tag.Empty) {
-            p = ScanText(p, end, APrefix, f ? 'f' : 'v', text, AScratch[f ? 1 : 0]);
+            p = VrkScanDirectText(p, end, APrefix, f ? "f" : "v", text, AScratch[f ? 1 : 0]);
             if (!p) return nullptr;
         }
         (f ? ACell.HasF : ACell.HasV) = true;
-    }
-}
-
-// Hands a tag's attributes to the reader, for the element's ReadAttributes.
-void GiveAttributes(TVRKReader& AReader, const TDirectTag& ATag) {
-    TVrkAttr* out = AReader.DirectAttrs(static_cast<std::size_t>(ATag.Count));
-    for (int i = 0; i < ATag.Count; ++i) {
-        const TDirectTag::TAttr& a = ATag.Attrs[i];
-        const std::string_view name(a.Name, static_cast<std::size_t>(a.NameEnd - a.Name));
-        out[i] = {name, name, kVrkNsNone,
-                  std::string_view(a.Value, static_cast<std::size_t>(a.ValueEnd - a.Value))};
     }
 }
 
@@ -177,14 +71,14 @@ const char* TCT_Row::ReadDirect(TVRKReader& AReader, const char* p, const char* 
         FC.Clear();
         FC.SetRead();
         if (cell.C.Count > 0) {
-            GiveAttributes(AReader, cell.C);
+            VrkGiveDirectAttributes(AReader, cell.C);
             FC.ReadAttributes(AReader);
         }
         if (cell.HasF) {
             FC.FF.SetRead();
             FC.FF.FContent = cell.FText;
             if (cell.F.Count > 0) {
-                GiveAttributes(AReader, cell.F);
+                VrkGiveDirectAttributes(AReader, cell.F);
                 FC.FF.ReadAttributes(AReader);
             }
         }

@@ -438,6 +438,7 @@ TEST(WriteSvgRoundTripText, EverySpelledNameIsAnAttributeTheReaderKnows) {
     TQvGDIManager m;
     TQvGDISvgObject* root = m.RootSVG();
     TQvGDIArcScaleObject* scale = root->AddArcScale();
+    TQvGDIChartObject* chart = root->AddChart();
     const TQvGDIObject* objects[] = {scale,
                                      root->AddCircle(),
                                      root->AddArc(),
@@ -451,7 +452,7 @@ TEST(WriteSvgRoundTripText, EverySpelledNameIsAnAttributeTheReaderKnows) {
                                      root->AddZeroText(),
                                      root->AddScrollScale(),
                                      root->AddLineScale(),
-                                     root->AddChart(),
+                                     chart,
                                      root->AddGrid(),
                                      root->AddControl(),
                                      root->AddLayout(),
@@ -470,6 +471,15 @@ TEST(WriteSvgRoundTripText, EverySpelledNameIsAnAttributeTheReaderKnows) {
         o->SpelledProperties(spelled);
     scale->Ticks().AddObj()->SpelledProperties(spelled);
     scale->Pointers().AddObj()->SpelledProperties(spelled);
+    chart->XAxis().SpelledProperties(spelled);
+    chart->Series().AddObj()->SpelledProperties(spelled);
+    TQvGDITextObject* text = root->AddText();
+    text->SpelledProperties(spelled);
+    text->Add()->SpelledProperties(spelled);
+    TQvGDIGridObject* grid = root->AddGrid();
+    grid->SetRowsCols(1, 1);
+    grid->GetRows(0)->SpelledProperties(spelled);
+    grid->GetRows(0)->GetCells(0)->SpelledProperties(spelled);
     EXPECT_GT(spelled.size(), 100u);
     for (const TQvGDISpelledProperty& p : spelled) {
         TSVGAttributeType attribute;
@@ -510,8 +520,7 @@ TEST(WriteSvgRoundTripText, GaugePartsAndTablesByTheirPropertyTables) {
     EXPECT_EQ(scale->Pointers().Items(0)->OutOfScale->Value(), qgosClamp);
 }
 
-// A chart's title is always written, so a title the user emptied stays empty after a save, and
-// a formula title keeps its formula; a chart without one gets a new chart's title.
+// A drawn button's or edit's text is always written, so one the user emptied stays empty.
 TEST(WriteSvgRoundTripText, EmptiedControlTextsStayEmpty) {
     TLoaded d1;
     Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
@@ -538,6 +547,8 @@ TEST(WriteSvgRoundTripText, EmptiedControlTextsStayEmpty) {
     }
 }
 
+// A chart's title is always written, so a title the user emptied stays empty after a save, and
+// a formula title keeps its formula; a chart without one gets a new chart's title.
 TEST(WriteSvgRoundTripText, ChartTitlesKeepWhatWasSaved) {
     const auto saved = QvGDIFormulaEngineFactory();
     QvGDIRegisterFormulaEngine();
@@ -565,4 +576,90 @@ TEST(WriteSvgRoundTripText, ChartTitlesKeepWhatWasSaved) {
         EXPECT_EQ(Write(d2->Manager), written);
     }
     QvGDIFormulaEngineFactory() = saved;
+}
+
+// The other texts with a start value of their own: an axis' title and value format, a series'
+// caption and a bar code's value. Emptied ones stay empty through a save and both readers,
+// formulas stay formulas, missing ones are a new part's.
+TEST(WriteSvgRoundTripText, ChartPartCaptionsAndBarCodesKeepWhatWasSaved) {
+    const auto saved = QvGDIFormulaEngineFactory();
+    QvGDIRegisterFormulaEngine();
+    TLoaded d1;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400">)"
+             R"(<qv:chart id="e"><qv:chartXAxis qv:caption=""/><qv:chartYAxis qv:caption="">)"
+             R"(<qv:chartValue qv:name="valueFmt" value=""/></qv:chartYAxis>)"
+             R"(<qv:chartSerie qv:caption=""/></qv:chart>)"
+             R"(<qv:chart id="n"><qv:chartXAxis/><qv:chartYAxis/><qv:chartSerie/></qv:chart>)"
+             R"(<qv:chart id="f"><qv:chartXAxis qv:caption="=&quot;X&quot;&amp;1"/>)"
+             R"(<qv:chartYAxis qv:caption="=&quot;Y&quot;&amp;2"/>)"
+             R"(<qv:chartSerie qv:caption="=&quot;S&quot;&amp;3"/></qv:chart>)"
+             R"(<qv:ctrlBarCode id="be" value=""/><qv:ctrlBarCode id="bn"/>)"
+             R"(<qv:ctrlBarCode id="bf" value="=&quot;B&quot;&amp;4"/></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    enum TPart { XTitle, YTitle, YFormat, Caption, BarCode };
+    // The value's text, or its formula after "=".
+    const auto text = [](TLoaded& ADrawing, const char* AId, TPart APart) -> std::string {
+        TQvGDIObject* o = ADrawing.Manager.Find(AId);
+        TQvGDIValue* v = nullptr;
+        if (auto* chart = dynamic_cast<TQvGDIChartObject*>(o)) {
+            v = APart == XTitle               ? chart->XAxis().Title
+                : APart == YTitle             ? chart->YAxis().Title
+                : APart == YFormat            ? chart->YAxis().ValueFmt
+                : chart->Series().Count() > 0 ? chart->Series()[0]->Caption()
+                                              : nullptr;
+        } else if (auto* bc = dynamic_cast<TQvGDICtrlBarCodeObject*>(o); bc && APart == BarCode) {
+            v = bc->Value();
+        }
+        if (!v) return "(none)";
+        const std::string formula = v->GetExpression();
+        return formula.empty() ? v->GetAsString() : "=" + formula;
+    };
+    const struct {
+        const char* Id;
+        TPart Part;
+        const char* Expected;
+    } cases[] = {
+        {"e", XTitle, ""},           {"e", YTitle, ""},           {"e", YFormat, ""},
+        {"e", Caption, ""},          {"n", XTitle, "Axis title"}, {"n", YFormat, "%.0f"},
+        {"n", Caption, "Serie 1"},   {"f", XTitle, "=\"X\"&1"},   {"f", YTitle, "=\"Y\"&2"},
+        {"f", Caption, "=\"S\"&3"},  {"be", BarCode, ""},         {"bn", BarCode, "123456"},
+        {"bf", BarCode, "=\"B\"&4"},
+    };
+    const std::string written = Write(d1.Manager);
+    TLoaded full, mini;
+    Load(full, written);
+    rtl::TMemoryStream in(written);
+    TQvGDIReadSVGMini(&mini.Manager).LoadFromStream(in);
+    for (TLoaded* d2 : {&d1, &full, &mini}) {
+        SCOPED_TRACE(d2 == &d1 ? "as read" : d2 == &full ? "full reader" : "fast reader");
+        for (const auto& c : cases)
+            EXPECT_EQ(text(*d2, c.Id, c.Part), c.Expected) << c.Id << " " << c.Part;
+        EXPECT_EQ(Write(d2->Manager), written);
+    }
+    QvGDIFormulaEngineFactory() = saved;
+}
+
+// Texts' places by their property tables: a text's x and y where they are not 0, a span's where
+// they were given (also 0), so a span without x still follows the text before it; a text
+// rectangle writes its place before its size.
+TEST(WriteSvgRoundTripText, TextPlacesByTheirPropertyTables) {
+    TLoaded d1, d2;
+    Load(d1, R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:qv="http://www.quenvo.se/svg/qv" )"
+             R"(viewBox="0 0 300 400"><text id="t" x="0" y="5">a<tspan x="0">b</tspan>)"
+             R"(<tspan dx="2">c</tspan></text>)"
+             R"(<qv:textRect id="r" x="3" y="4" width="60">Hi</qv:textRect></svg>)");
+    EXPECT_TRUE(d1.Errors.empty()) << d1.Errors.front();
+    const std::string written = Write(d1.Manager);
+    for (const char* part : {R"(<text id="t" y="5" )", R"( x="0">b</tspan>)",
+                             R"(<qv:textRect id="r" x="3" y="4" width="60")"})
+        EXPECT_NE(written.find(part), std::string::npos) << part << "\n" << written;
+    const size_t c = written.find(">c</tspan>");
+    ASSERT_NE(c, std::string::npos) << written;
+    const size_t open = written.rfind("<tspan", c);
+    const std::string tag = written.substr(open, c - open);
+    EXPECT_EQ(tag.find(" x="), std::string::npos) << tag;
+    EXPECT_NE(tag.find(" dx=\"2\""), std::string::npos) << tag;
+    Load(d2, written);
+    EXPECT_EQ(Write(d2.Manager), written);
 }

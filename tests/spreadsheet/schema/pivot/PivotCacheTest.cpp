@@ -108,6 +108,147 @@ TEST(PivotRecords, NewRecordsPartDeclaresNamespacesAndCount) {
     EXPECT_EQ(read.SaveRec().find("count="), std::string::npos);
 }
 
+// A prefixed top element beside a default namespace of another URI: the part is written
+// unprefixed, so the unit's namespace is written as the default and the part reads back alike.
+TEST(PivotRecords, ForeignDefaultNamespaceUnderAPrefixedTopIsNotWrittenBack) {
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    for (const std::string decl : {" xmlns:x=\"" + main + "\"", std::string()}) {
+        TDoc d;
+        d.LoadRec("<x:pivotCacheRecords xmlns=\"urn:other\"" + decl +
+                  "><x:r><x:n v=\"1\"/></x:r></x:pivotCacheRecords>");
+        const std::string out = d.SaveRec();
+        EXPECT_NE(out.find("<pivotCacheRecords xmlns=\"" + main + "\""), std::string::npos) << out;
+        EXPECT_EQ(out.find("urn:other"), std::string::npos) << out;
+        TDoc again;
+        again.LoadRec(out);
+        EXPECT_EQ(again.Def.FRecords.Count(), 1) << out;
+        EXPECT_EQ(again.SaveRec(), out);
+    }
+}
+
+namespace {
+
+// A records part read with the direct reading of plain records on or off: each value's kind,
+// whether it holds v and whether it is kept as its element object, the part written back, the
+// reports, an XML error; and the bytes read directly.
+struct TRecordsReading {
+    std::vector<std::string> Log;
+    std::int64_t DirectBytes = 0;
+};
+
+TRecordsReading ReadRecords(const std::string& AXml, bool ADirect) {
+    TRecordsReading t;
+    TDoc d;
+    d.Doc.Reader().SetDirectReading(ADirect);
+    try {
+        d.LoadRec(AXml);
+        const TCT_PivotCacheRecords& rec = d.Def.FRecords;
+        for (int i = 0; i < rec.Count(); ++i) {
+            std::string values;
+            for (int v = 0; v < rec[i].Count(); ++v)
+                values += std::to_string(rec[i].Kind(v)) + (rec[i].HasValue(v) ? "" : "-") +
+                          (rec[i].Element(v) ? "e " : " ");
+            t.Log.push_back(values);
+        }
+        t.Log.push_back(d.SaveRec());
+    } catch (const EVrkXmlError& e) {
+        t.Log.push_back(std::string("error ") + e.what());
+    }
+    for (const std::string& r : d.Reports)
+        t.Log.push_back("report " + r);
+    t.DirectBytes = d.Doc.Reader().DirectBytes();
+    return t;
+}
+
+} // namespace
+
+TEST(PivotRecords, RecordsReadDirectlyGiveWhatTheRulesGive) {
+    // Each record follows a plain one; it is read directly or handed to the rules (which then
+    // read it as before), and either way the values, reports and errors are the rules' own.
+    struct TCase {
+        const char* Name;
+        std::string Record;
+        bool Direct;
+        bool Ends = false; // an XML error ends the read
+    };
+    const std::vector<TCase> cases = {
+        {"every kind",
+         "<r><x v=\"1\"/><n v=\"2.5\"/><s v=\"t\"/><b v=\"1\"/><d v=\"2016-01-04T00:00:00\"/>"
+         "<e v=\"#N/A\"/><m/></r>",
+         true},
+        {"values without v", "<r><x/><n/><s/><b/><d/><e/></r>", true},
+        {"empty records", "<r/><r></r>", true},
+        {"blanks and quotes", "<r >\n <x v='1' />\r\n<n\tv=\"2\"></n ></r\n>", true},
+        {"number forms", "<r><n v=\"1E308\"/><n v=\"-0\"/><n v=\"NaN\"/><x v=\"2147483648\"/></r>",
+         true},
+        {"entities and non-ASCII", "<r><s v=\"a&amp;b &#229; \xc3\xa5 &lt;\"/></r>", true},
+        {"line ends in a value", "<r><s v=\"a\nb\tc\r\nd\"/><e v=\"\"/></r>", true},
+        {"text inside a value", "<r><x v=\"1\">z</x></r>", true},
+        {"long text", "<r><s v=\"" + std::string(300, 'q') + "\"/></r>", true},
+        {"bad Boolean", "<r><b v=\"yes\"/></r>", false},
+        {"bad reference", "<r><s v=\"&#0;\"/></r>", false, true},
+        {"attribute of a record", "<r a=\"1\"><x v=\"1\"/></r>", false},
+        {"formatting", "<r><n v=\"1\" c=\"one\"/></r>", false},
+        {"other attribute", "<r><x w=\"1\"/></r>", false},
+        {"v twice", "<r><x v=\"1\" v=\"2\"/></r>", false},
+        {"child of a value", "<r><s v=\"t\"><x v=\"3\"/></s></r>", false},
+        {"unknown value", "<r><q v=\"1\"/><x v=\"2\"/></r>", false},
+        {"missing with v", "<r><m v=\"1\"/></r>", false},
+        {"prefixed attribute", "<r><x v=\"1\" y:q=\"1\" xmlns:y=\"urn:y\"/></r>", false},
+        {"namespace rebound", "<r xmlns=\"urn:other\"><x v=\"1\"/></r>", false},
+        {"blank around equals", "<r><x v = \"1\"/></r>", false},
+        {"comment", "<r><!-- c --><x v=\"1\"/></r>", false},
+        {"CDATA in a value", "<r><x v=\"1\"><![CDATA[a]]></x></r>", false},
+        {"end tag of another element", "<r><x v=\"1\"></n></r>", false, true},
+        {"extension list", "<extLst><ext uri=\"{A}\"/></extLst>", false},
+        {"markup compatibility",
+         "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/"
+         "2006\"><mc:Choice Requires=\"q\"><r><x v=\"1\"/></r></mc:Choice><mc:Fallback><r><x "
+         "v=\"2\"/></r></mc:Fallback></mc:AlternateContent>",
+         false},
+    };
+    const std::string first = "<r><x v=\"0\"/><s v=\"one\"/></r>";
+    for (const TCase& k : cases) {
+        const std::string xml = std::string("<pivotCacheRecords ") + kNs + " count=\"3\">" + first +
+                                k.Record + first + "</pivotCacheRecords>";
+        TRecordsReading rules = ReadRecords(xml, false), direct = ReadRecords(xml, true);
+        EXPECT_EQ(direct.Log, rules.Log) << k.Name;
+        EXPECT_EQ(rules.DirectBytes, 0) << k.Name;
+        // The last record is read directly too, unless an error ended the read.
+        const std::size_t taken =
+            (k.Ends ? 1 : 2) * first.size() + (k.Direct ? k.Record.size() : 0);
+        EXPECT_EQ(direct.DirectBytes, static_cast<std::int64_t>(taken)) << k.Name;
+    }
+}
+
+TEST(PivotRecords, PrefixedAndLargePartsAreReadDirectly) {
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    std::string large = std::string("<pivotCacheRecords ") + kNs + ">";
+    for (int i = 0; i < 20000; ++i) // many buffers: records cut by a refill go to the rules
+        large += "<r><x v=\"" + std::to_string(i % 7) + "\"/><s v=\"t" + std::to_string(i % 1000) +
+                 "\"/><n v=\"" + std::to_string(i) + ".25\"/></r>\n";
+    large += "</pivotCacheRecords>";
+    struct TCase {
+        std::string Xml;
+        bool Direct;
+    };
+    const std::vector<TCase> parts = {
+        {"<x:pivotCacheRecords xmlns:x=\"" + main +
+             "\"><x:r><x:n v=\"1\"/><x:s v=\"a\"/></x:r></x:pivotCacheRecords>",
+         true},
+        // Unprefixed records under a prefixed top element are in another namespace: unknown.
+        {"<x:pivotCacheRecords xmlns:x=\"" + main +
+             "\" xmlns=\"urn:other\"><r><n v=\"1\"/></r></x:pivotCacheRecords>",
+         false},
+        {large, true},
+    };
+    for (const TCase& k : parts) {
+        TRecordsReading rules = ReadRecords(k.Xml, false), direct = ReadRecords(k.Xml, true);
+        EXPECT_EQ(direct.Log, rules.Log) << k.Xml.substr(0, 200);
+        EXPECT_EQ(direct.DirectBytes > 0, k.Direct) << k.Xml.substr(0, 200);
+    }
+}
+
 TEST(PivotDefinition, AnyPrefixSharedItemsInPlaceAndAttributesAsRead) {
     TDoc d;
     d.LoadDef(

@@ -2,7 +2,8 @@
 """Reads every pivot cache definition and records part of the corpus through pivotcache and
 compares the written part with its input under xmlcanon.py; for records parts also each
 record's (kind, value) sequence with xml.etree's reading of the input. The parts are written
-again under the sv_SE and de_DE locales (decimal comma) and must be the same bytes. Where
+again under the sv_SE and de_DE locales (decimal comma), and once with every record read
+through the element rules instead of directly: the same bytes and the same reports. Where
 openpyxl is installed it reads each output with the input's fields, items and record count.
 
     pivot_corpus.py PIVOTCACHE CORPUS_DIR
@@ -42,12 +43,12 @@ def openpyxl_view(path, kind):
             for f in CacheDefinition.from_tree(tree).cacheFields]
 
 
-def run_batch(tool, tmp, jobs, suffix, loc):
+def run_batch(tool, tmp, jobs, suffix, loc, extra=()):
     lst = os.path.join(tmp, f"list{suffix}")
     with open(lst, "w") as h:
         h.writelines(f"{j[3]}\t{j[4]}{suffix}\n" for j in jobs)
     env = dict(os.environ, LC_ALL=loc)
-    r = subprocess.run([tool, "--batch", lst], capture_output=True, text=True, env=env)
+    r = subprocess.run([tool, "--batch", lst, *extra], capture_output=True, text=True, env=env)
     return r.returncode, r.stdout.splitlines(), r.stderr
 
 
@@ -97,6 +98,12 @@ def main(argv):
             x = subprocess.run(["xmllint", "--noout"] + outs, capture_output=True, text=True)
             if x.returncode != 0:
                 failures.append("xmllint: " + x.stderr[:500])
+        _, rules, _ = run_batch(tool, tmp, jobs, ".rules", "C.UTF-8", ["--rules"])
+        for j, res, res_rules in zip(jobs, results, rules + [""] * len(jobs)):
+            a = open(j[4], "rb").read() if os.path.exists(j[4]) else None
+            b = open(j[4] + ".rules", "rb").read() if os.path.exists(j[4] + ".rules") else None
+            if a != b or res != res_rules:
+                failures.append(f"{j[0]} {j[1]}: other bytes or reports read through the rules")
         for loc in LOCALES:
             if not available(loc):
                 msg = f"locale {loc} missing"
@@ -128,7 +135,7 @@ def main(argv):
                 ok[kind] = ok.get(kind, 0) + 1
     for f in failures:
         print("differs:", f)
-    failed = any(w in f for f in failures for w in ("under", "missing", "xmllint"))
+    failed = any(w in f for f in failures for w in ("under", "missing", "xmllint", "rules"))
     for kind, n in sorted(total.items()):
         share = ok.get(kind, 0) / n
         print(f"{kind}: {ok.get(kind, 0)}/{n} equal ({share:.1%}, floor {FLOOR[kind]:.0%})")

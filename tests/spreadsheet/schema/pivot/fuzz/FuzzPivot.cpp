@@ -1,6 +1,6 @@
 // Fuzz loop of the pivot cache parts: mutated definition and records parts must read (or raise
 // an XML error), never crash; what was read must be written as a part that reads back and
-// writes the same text again.
+// writes the same text again; records read directly must give what the rules give.
 //   fuzz_pivot [iterations] [seed]
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
@@ -35,6 +35,10 @@ const std::vector<std::string> kSeeds = {
     "count=\"3\"><r><x v=\"0\"/><n v=\"-2\"/><s v=\"t\"/></r><r><m/><b v=\"0\"/><d v=\"2020-02-"
     "29T12:00:00\"/></r><r><e v=\"#N/A\"/><n v=\"1\" c=\"c\"><x v=\"1\"/></n><x/></r>"
     "</pivotCacheRecords>",
+    "<x:pivotCacheRecords xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "count=\"3\"><x:r>\n <x:x v=\"0\"/><x:s v=\"a&amp;&#229;\tb\"/><x:b v=\"1\"></x:b></x:r>"
+    "<x:r/><x:r><x:n v=\"1E-300\" /><x:e v=\"#REF!\"></x:e><x:m/><x:d/></x:r>"
+    "</x:pivotCacheRecords>",
 };
 
 const std::vector<std::string> kFragments = {"<",
@@ -64,19 +68,44 @@ const std::vector<std::string> kFragments = {"<",
                                              "1E308",
                                              "-0",
                                              "NaN",
-                                             "2147483648"};
+                                             "2147483648",
+                                             "&#",
+                                             "\n",
+                                             "<x:r>",
+                                             "</x:r>",
+                                             "<x:x v=\"1\"/>"};
 
-// Reads AInput; when it reads, returns the written part.
-std::string Written(const std::string& AInput, bool& ARead) {
+// Reads AInput (plain records read directly or not); when it reads, returns the written part
+// and the reports, else the XML error.
+std::string WrittenAs(const std::string& AInput, bool& ARead, bool ADirect, std::string& AReports) {
     ARead = false;
     TPivotPart part;
+    part.DirectReading = ADirect;
     try {
         part.Load(AInput);
-    } catch (const EVrkXmlError&) {
+    } catch (const EVrkXmlError& e) {
+        AReports = e.what();
         return {};
     }
     ARead = true;
+    for (const std::string& r : part.Reports)
+        AReports += r + "\n";
     return part.Save();
+}
+
+// The written part; stops the loop when reading records directly gives anything other than the
+// rules give.
+std::string Written(const std::string& AInput, bool& ARead) {
+    std::string reports, rulesReports;
+    bool rulesRead = false;
+    std::string out = WrittenAs(AInput, ARead, true, reports);
+    if (WrittenAs(AInput, rulesRead, false, rulesReports) != out || rulesRead != ARead ||
+        rulesReports != reports) {
+        std::fprintf(stderr, "fuzz_pivot: direct reading differs from the rules on:\n%s\n",
+                     AInput.c_str());
+        std::abort();
+    }
+    return out;
 }
 
 } // namespace
