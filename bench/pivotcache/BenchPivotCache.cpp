@@ -89,6 +89,22 @@ int main(int argc, char** argv) {
             doc.LoadRecords(f, def.FRecords);
         },
         counts, ok);
+    // The same part with every record through the element rules (what the direct reading saves).
+    doc.Reader().SetDirectReading(false);
+    measure::TStats rules = measure::Run(
+        "ours", 5, [&] { def.FRecords.Clear(); },
+        [&] {
+            rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+            doc.LoadRecords(f, def.FRecords);
+        },
+        counts, ok);
+    rules.Side = "rules";
+    doc.Reader().SetDirectReading(true);
+    def.FRecords.Clear();
+    {
+        rtl::TFileStream f(path, rtl::TFileStream::fmOpenRead);
+        doc.LoadRecords(f, def.FRecords);
+    }
     TSizeSink sink;
     const measure::TStats write = measure::Run(
         "ours", 5, [&] { sink.Bytes = 0; }, [&] { doc.SaveRecords(sink, def.FRecords); },
@@ -106,6 +122,7 @@ int main(int argc, char** argv) {
         },
         ok);
     measure::Print("records read", {read, bareRead}, ok);
+    measure::Print("records read through the rules", {rules, bareRead}, ok);
     measure::TStats both = read;
     both.Side = "ours r+w";
     both.WallMs += write.WallMs, both.CpuMs += write.CpuMs, both.Faults += write.Faults;

@@ -224,6 +224,13 @@ public:
             PutUndeclared(ABytes);
         MaybeFlush();
     }
+    // Whole elements laid out by the caller as this writer lays them out (one tag a line, ending
+    // in CR; values escaped as XmlEscape does), for elements written by the million; taken as
+    // they stand. Only where no attribute or text is pending.
+    void WriteLaidOut(std::string_view ABytes) {
+        Put(ABytes);
+        MaybeFlush();
+    }
     int Depth() const { return static_cast<int>(FStack.size()); }
 
     std::string Text; // content of the next EndTag or SimpleTag; cleared when used
@@ -255,3 +262,6 @@ private:
 // Appends AText escaped as the writer escapes element text (AAttribute false) or attribute
 // values.
 void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute);
+// Whether XmlEscape may change AText (false: it is written as it stands; for attribute values
+// true means it changes).
+bool XmlEscapes(std::string_view AText, bool AAttribute);

@@ -54,6 +54,13 @@ constexpr std::array<std::uint8_t, 256> kSpecial = MakeSpecial();
 
 } // namespace
 
+bool XmlEscapes(std::string_view AText, bool AAttribute) {
+    const std::uint8_t mask = AAttribute ? 1 : 2;
+    for (char c : AText)
+        if (kSpecial[static_cast<unsigned char>(c)] & mask) return true;
+    return false;
+}
+
 void XmlEscape(std::string& AOut, std::string_view AText, bool AAttribute) {
     static const char kHex[] = "0123456789ABCDEF";
     const std::uint8_t mask = AAttribute ? 1 : 2;
@@ -206,11 +213,8 @@ void TVrkWriteXML::SimpleTag(std::string_view AName) {
 
 void TVrkWriteXML::SimpleTag(std::string_view AName, std::string_view AAttribute,
                              std::string_view AValue) {
-    bool plain = FAttributes.empty() && Text.empty() &&
-                 AName.size() + AAttribute.size() + AValue.size() <= 120;
-    for (std::size_t i = 0; plain && i < AValue.size(); ++i)
-        plain = !(kSpecial[static_cast<unsigned char>(AValue[i])] & 1);
-    if (!plain) {
+    if (!FAttributes.empty() || !Text.empty() ||
+        AName.size() + AAttribute.size() + AValue.size() > 120 || XmlEscapes(AValue, true)) {
         AddAttribute(AAttribute, AValue);
         SimpleTag(AName);
         return;

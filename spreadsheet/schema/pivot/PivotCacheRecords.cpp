@@ -378,58 +378,128 @@ void TCT_PivotCacheRecords::WriteAttributes(TVrkWriteXML& AWriter) const {
         AWriter.AddAttribute(n, v);
 }
 
+namespace {
+
+// Records laid out as the writer lays out tags, handed to it a piece at a time: a value's tag
+// is a few bytes copied, with no call per tag.
+class TRecordLayout {
+public:
+    explicit TRecordLayout(TVrkWriteXML& AWriter) : FWriter(AWriter) {}
+    // Hands over what is laid out; before anything is written through the writer itself.
+    void Flush() {
+        if (FAt != FBuf) FWriter.WriteLaidOut({FBuf, static_cast<std::size_t>(FAt - FBuf)});
+        FAt = FBuf;
+    }
+    // Room for AMost more bytes, which the buffer holds when AMost <= kMost.
+    void Room(std::size_t AMost) {
+        if (static_cast<std::size_t>(FBuf + sizeof FBuf - FAt) < AMost) Flush();
+    }
+    void Put(std::string_view AText) {
+        std::memcpy(FAt, AText.data(), AText.size());
+        FAt += AText.size();
+    }
+    // '<n v="' of the one-letter name AName: the value goes to At(), then End.
+    void Begin(char AName) {
+        std::memcpy(FAt, "<n v=\"", 6);
+        FAt[1] = AName;
+        FAt += 6;
+    }
+    void End() { Put("\" />\r"); }
+    char*& At() { return FAt; }
+
+    static constexpr std::size_t kMost = 1024;
+
+private:
+    TVrkWriteXML& FWriter;
+    char FBuf[kMost * 4];
+    char* FAt = FBuf;
+};
+
+} // namespace
+
 void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
+    // Whether each pooled text is written as it stands (0: not yet known, 1: yes, 2: escaped).
+    std::vector<std::uint8_t> plain(FTexts.size(), 0);
+    // A tag of any value but a text: name, v, a number or date, quotes and line end.
+    constexpr std::size_t kValueRoom = 16 + kVrkNumberChars;
+    TRecordLayout out(AWriter);
     for (int r = 0; r < Count(); ++r) {
         const std::size_t end = End(r);
+        out.Room(8);
         if (FStarts[r] == end) {
-            AWriter.SimpleTag("r");
+            out.Put("<r/>\r");
             continue;
         }
-        AWriter.BeginTag("r");
+        out.Put("<r>\r");
         for (std::size_t i = FStarts[r]; i < end; ++i) {
             const std::uint8_t k = FKinds[i];
-            const std::string_view name = kValueNames[k & 0x0F];
             if (k & kElement) {
-                const TVRKBase& e = *FElements[FData[i]];
-                e.WriteAttributes(AWriter);
-                if (e.FAssigneds & xaElements) {
-                    AWriter.BeginTag(name);
-                    e.Write(AWriter);
-                    AWriter.EndTag();
-                } else {
-                    AWriter.SimpleTag(name);
-                }
+                out.Flush();
+                WriteElement(AWriter, i);
                 continue;
             }
+            const char name = kValueNames[k & 0x0F][0];
             const std::uint64_t d = FData[i];
-            char buf[kVrkNumberChars];
-            std::string_view v;
-            switch (k) { // a value read without v has kNoValue set, and goes to the default
+            if (k == rvkString || k == rvkError) {
+                const std::string& text = FTexts[d];
+                if (plain[d] == 0) plain[d] = XmlEscapes(text, true) ? 2 : 1;
+                if (plain[d] == 2 || text.size() > TRecordLayout::kMost) {
+                    out.Flush();
+                    AWriter.SimpleTag(kValueNames[k], "v", text);
+                    continue;
+                }
+                out.Room(text.size() + 16);
+                out.Begin(name);
+                out.Put(text);
+                out.End();
+                continue;
+            }
+            out.Room(kValueRoom);
+            char*& at = out.At();
+            switch (k) { // a value read without v has kNoValue set: no v is written
             case rvkNumber:
-                v = {buf, XmlFloatToChars(buf, std::bit_cast<double>(d))};
+                out.Begin(name);
+                at = XmlFloatToChars(at, std::bit_cast<double>(d));
                 break;
             case rvkDate:
-                v = {buf, XmlDateTimeToChars(buf, std::bit_cast<double>(d), false)};
+                out.Begin(name);
+                at = XmlDateTimeToChars(at, std::bit_cast<double>(d), false);
                 break;
             case rvkBoolean:
-                v = d ? "1" : "0";
-                break;
-            case rvkError:
-            case rvkString:
-                v = FTexts[d];
+                out.Begin(name);
+                *at++ = d ? '1' : '0';
                 break;
             case rvkIndex:
-                v = {buf, std::to_chars(buf, buf + sizeof buf, static_cast<int32_t>(d)).ptr};
+                out.Begin(name);
+                at = std::to_chars(at, at + 12, static_cast<int32_t>(d)).ptr;
                 break;
             default:
-                AWriter.SimpleTag(name);
+                *at++ = '<';
+                *at++ = name;
+                out.Put("/>\r");
                 continue;
             }
-            AWriter.SimpleTag(name, "v", v);
+            out.End();
         }
-        AWriter.EndTag();
+        out.Room(8);
+        out.Put("</r>\r");
     }
+    out.Flush();
     if (FExtLst && FExtLst->Assigned()) VrkWriteChild(AWriter, *FExtLst, "extLst");
+}
+
+// A value kept as its element object (formatting, member properties, tuples).
+void TCT_PivotCacheRecords::WriteElement(TVrkWriteXML& AWriter, std::size_t ASlot) const {
+    const std::string_view name = kValueNames[FKinds[ASlot] & 0x0F];
+    const TVRKBase& e = *FElements[FData[ASlot]];
+    e.WriteAttributes(AWriter);
+    if (e.FAssigneds & xaElements) {
+        AWriter.BeginTag(name);
+        e.Write(AWriter);
+        AWriter.EndTag();
+    } else {
+        AWriter.SimpleTag(name);
+    }
 }
 
 void TCT_PivotCacheRecords::Clear() {

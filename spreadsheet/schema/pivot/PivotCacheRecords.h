@@ -112,6 +112,7 @@ private:
     void GrowTextSlots();
     TVRKBase* MakeElement(TRecordValueKind AKind);
     TVRKBase* ToElement(std::size_t ASlot);
+    void WriteElement(TVrkWriteXML& AWriter, std::size_t ASlot) const;
 
     std::size_t End(int ARecord) const {
         return ARecord + 1 < Count() ? FStarts[ARecord + 1] : FKinds.size();

@@ -249,6 +249,65 @@ TEST(PivotRecords, PrefixedAndLargePartsAreReadDirectly) {
     }
 }
 
+TEST(PivotRecords, WrittenAsTheWriterWritesEachTag) {
+    // Records written a piece at a time against the same records written tag by tag through
+    // the writer's own calls: texts to escape, long ones, every kind, past many pieces.
+    TDoc d;
+    TCT_PivotCacheRecords& rec = d.Def.FRecords;
+    const std::vector<std::string> texts = {"plain",
+                                            "a<b & \"c\"\ttab",
+                                            std::string(1024, 'q'),
+                                            std::string(1025, 'w'),
+                                            std::string(3000, 'e'),
+                                            ""};
+    for (int i = 0; i < 3000; ++i) {
+        rec.AddRecord();
+        if (i % 7 == 3) continue; // an empty record
+        rec.AddIndex(i % 5 == 0 ? -i : i);
+        rec.AddNumber(i % 2 ? i * 0.1 : -1e300 / (i + 1));
+        rec.AddString(texts[i % texts.size()]);
+        rec.AddError(i % 3 ? "#N/A" : "'<e>'");
+        rec.AddDate(40000.5 + i);
+        rec.AddBoolean(i % 2);
+        rec.AddMissing();
+    }
+    rtl::TMemoryStream s;
+    TVrkWriteXML w;
+    w.SaveToStream(&s);
+    w.SetAttributes(std::string(kNs) + " ");
+    w.AddAttribute("count", "0");
+    w.BeginTag("pivotCacheRecords");
+    const char* names[] = {"m", "n", "b", "e", "s", "d", "x"};
+    for (int r = 0; r < rec.Count(); ++r) {
+        if (rec[r].Count() == 0) {
+            w.SimpleTag("r");
+            continue;
+        }
+        w.BeginTag("r");
+        for (int v = 0; v < rec[r].Count(); ++v) {
+            const TRecordValueKind k = rec[r].Kind(v);
+            if (k != rvkMissing) {
+                char buf[kVrkNumberChars];
+                std::string value =
+                    k == rvkNumber ? std::string(buf, XmlFloatToChars(buf, rec[r].AsNumber(v)))
+                    : k == rvkDate
+                        ? std::string(buf, XmlDateTimeToChars(buf, rec[r].AsNumber(v), false))
+                    : k == rvkIndex   ? std::to_string(rec[r].AsIndex(v))
+                    : k == rvkBoolean ? std::string(rec[r].AsBoolean(v) ? "1" : "0")
+                                      : std::string(rec[r].AsText(v));
+                w.AddAttribute("v", value);
+            }
+            w.SimpleTag(names[k]);
+        }
+        w.EndTag();
+    }
+    w.EndTag();
+    w.Flush();
+    std::string want(s.Memory(), static_cast<std::size_t>(s.Size()));
+    std::erase(want, '\r');
+    EXPECT_EQ(d.SaveRec(), want);
+}
+
 TEST(PivotDefinition, AnyPrefixSharedItemsInPlaceAndAttributesAsRead) {
     TDoc d;
     d.LoadDef(
