@@ -97,9 +97,17 @@ void TQvGDIPathObject::Assign(const TQvGDIValues* AValues) {
 
 const TQvGDIProperty<TQvGDIPathObject> TQvGDIPathObject::PropertyTable[] = {
     {"d", QvGDIGet<&TQvGDIPathObject::FPath>},
+    // Written as "clip-rule" inside a clip path, where it is not inherited.
+    {"fill-rule", QvGDIGet<&TQvGDIPathObject::FAlternateFill>, qpuFile, qpkEnum, 0, true,
+     QvGDIFillRuleNames},
 };
 
 QVGDI_PROPERTY_LOOKUPS(TQvGDIPathObject, TQvGDIMarkerObject)
+QVGDI_SPELLED_PROPERTIES(TQvGDIPathObject, TQvGDIMarkerObject)
+
+void TQvGDIPathObject::InheritedNames(std::vector<std::string>& AOut) {
+    QvGDIInheritedNames(PropertyTable, "", AOut);
+}
 
 bool TQvGDIPathObject::UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) {
     if (AValueId == GetCoordX(0)) {

@@ -77,6 +77,9 @@ public:
     TQvGDIValue* FindValue(const std::string& AName) override;
     std::string FindValueName(const TQvGDIValue* AValue) const override;
     static const TQvGDIProperty<TQvGDIPathObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
+    // The names of the values a group passes on to the paths it holds ("fill-rule").
+    static void InheritedNames(std::vector<std::string>& AOut);
     // The position point's x or y moves the whole path; the path value is assigned.
     bool UpdateValue(TQvGDIValue* AValueId, const TQvGDIValue* AValue) override;
     void Move(double ADx, double ADy) override;

@@ -167,6 +167,14 @@ TQvGDIPolygonObject::TQvGDIPolygonObject(TQvGDIManager* AManager, TQvGDIGroupObj
     SetCoordSize(std::max(ACount, 0));
 }
 
+// Written as "clip-rule" inside a clip path, where it is not inherited.
+const TQvGDIProperty<TQvGDIPolygonObject> TQvGDIPolygonObject::PropertyTable[] = {
+    {"fill-rule", QvGDIGet<&TQvGDIPolygonObject::FAlternateFill>, qpuFile, qpkEnum, 0, true,
+     QvGDIFillRuleNames},
+};
+
+QVGDI_SPELLED_PROPERTIES(TQvGDIPolygonObject, TQvGDIMarkerObject)
+
 // ---- Arcs ------------------------------------------------------------------------------------
 
 TQvGDIArcObject::TQvGDIArcObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup,

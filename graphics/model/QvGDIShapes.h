@@ -3,6 +3,10 @@
 // polyline, polygon, and the arcs described by centre, radius and angles.
 #include "graphics/model/QvGDICoordObject.h"
 
+// The fill rules by their value (a polygon's or path's AlternateFill) as the drawing files name
+// them.
+inline constexpr const char* QvGDIFillRuleNames[] = {"nonzero", "evenodd"};
+
 class TQvGDILineObject : public TQvGDIMarkerObject {
 public:
     TQvGDILineObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup);
@@ -105,6 +109,8 @@ public:
     TQvGDIPolygonObject(TQvGDIManager* AManager, TQvGDIGroupObject* AGroup, int ACount);
     // Even-odd fill rule instead of the default one.
     TQvGDIValue* AlternateFill() const { return FAlternateFill; }
+    static const TQvGDIProperty<TQvGDIPolygonObject> PropertyTable[];
+    void SpelledProperties(std::vector<TQvGDISpelledProperty>& AOut) const override;
 
 private:
     TQvGDIValue* FAlternateFill;

@@ -6,6 +6,7 @@
 #include "graphics/foundation/QvGDIUtils.h"
 #include "graphics/model/QvGDIContainers.h"
 #include "graphics/model/QvGDIGradient.h"
+#include "graphics/model/QvGDIImagePath.h"
 #include "graphics/model/QvGDIManager.h"
 #include "graphics/model/QvGDIText.h"
 #include "graphics/model/QvGDIValueKinds.h"
@@ -260,14 +261,15 @@ void TQvGDIReadSVG::HandleUnknown(TQvXmlNode* ANode) {
     FManager->Error("Unsupported element: " + name);
 }
 
-// The attributes a group passes on to what it holds: those of the fill's, the stroke's and the
-// font's values that their property tables mark inherited.
+// The attributes a group passes on to what it holds: those of the fill's, the stroke's, the
+// font's and a path's values that their property tables mark inherited.
 const std::vector<TSVGAttributeType>& TQvGDIReadSVG::PassedAttributes() {
     static const std::vector<TSVGAttributeType> list = [] {
         std::vector<std::string> names;
         TQvGDIBrush::InheritedNames("fill", names);
         TQvGDIStroke::InheritedNames("stroke", names);
         TQvGDIFont::InheritedNames("", names);
+        TQvGDIPathObject::InheritedNames(names);
         std::vector<TSVGAttributeType> attributes;
         for (const std::string& name : names)
             if (TSVGAttributeType a; TVRKDocSVG::FindAttribute(name, a)) attributes.push_back(a);
@@ -286,8 +288,8 @@ std::string_view TQvGDIReadSVG::PassedText(TSVGAttributeType AAttr) const {
 }
 
 // The inherited properties the reader resolves itself, for the element being read: its own
-// "color", "fill-rule", markers ..., else its parent's ("color" black and "nonzero" at the
-// root); "currentColor" paints take the colour.
+// "color", markers ..., else its parent's ("color" black at the root); "currentColor" paints
+// take the colour.
 void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
     // The parent's properties, changed in place by what the element gives.
     const int depth = int(FInherited.size());
@@ -304,8 +306,6 @@ void TQvGDIReadSVG::PushInherited(const TElement* AEl) {
         props.Color = own;
         props.ColorDepth = depth;
     }
-    const std::string_view rule = AEl->AttributeValue(satFillRule);
-    if (rule == "evenodd" || rule == "nonzero") props.EvenOdd = rule == "evenodd";
     // What a group passes on, as the paint and font tables mark it: the element's own text where
     // it gives one, resolved here where the parent's value is needed (or, stroke-width, where an
     // object inherits it).
@@ -463,7 +463,15 @@ uint64_t TQvGDIReadSVG::CurrentColor() const {
 }
 
 bool TQvGDIReadSVG::EvenOddFill() const {
-    return !FInherited.empty() && FInherited.back().EvenOdd;
+    // The nearest element naming a rule gives it: a name that is none leaves its parent's.
+    const std::vector<TSVGAttributeType>& passed = PassedAttributes();
+    const size_t at = size_t(std::find(passed.begin(), passed.end(), satFillRule) - passed.begin());
+    for (auto props = FInherited.rbegin(); props != FInherited.rend(); ++props) {
+        const std::string_view text = props->Passed[at];
+        if (text == QvGDIFillRuleNames[0] || text.empty()) return false;
+        if (text == QvGDIFillRuleNames[1]) return true;
+    }
+    return false;
 }
 
 // A style element's sheet; "@import" rules load only from inside the drawing's folder.

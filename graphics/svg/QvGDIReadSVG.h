@@ -188,10 +188,11 @@ public:
     // A Boolean value: true for ATrue, false for AFalse, anything else leaves it.
     void DoValue(TQvGDIValue* AValue, std::string_view AText, std::string_view ATrue,
                  std::string_view AFalse) const;
-    // An integer value: the position of the text among the names; another text leaves it.
+    // An integer value: the position of the text among the names; another text leaves it. A
+    // flag takes a two names' list, false first.
     void DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
                  std::initializer_list<const char*> ANames) const;
-    void DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
+    void DoValue(TQvGDIValue* AValue, std::string_view AText,
                  std::span<const char* const> ANames) const;
     void DoValue(TQvGDIValueRect* ARect, std::string_view AText) const;
     void DoValue(TQvGDIValueRect* ARect, const TSVGObject* AElement) const;
@@ -414,7 +415,6 @@ private:
     struct TInheritedProps {
         uint64_t Color = 0;   // "color"
         int ColorDepth = -1;  // the open element that gave it (-1: none, black)
-        bool EvenOdd = false; // "fill-rule"
         double FontSize = 0;  // "font-size" in pixels (0: the root's)
         double ViewWidth = 0; // the viewport percentages refer to (0: not known)
         double ViewHeight = 0;

@@ -133,13 +133,6 @@ bool TQvGDIReadSVGMini::DoObjectExtra(const std::string& AName, const std::strin
         FConvert->DoValue(FManager->RootSVG()->AddViewBox(), AValue);
         return true;
     }
-    if (AName == "fill-rule") {
-        if (auto* p = dynamic_cast<TQvGDIPolygonObject*>(obj))
-            p->AlternateFill()->SetAsBoolean(AValue == "evenodd");
-        else if (auto* path = dynamic_cast<TQvGDIPathObject*>(obj))
-            path->AlternateFill()->SetAsBoolean(AValue == "evenodd");
-        return true;
-    }
     if (auto* s = dynamic_cast<TQvGDIStrokeObject*>(obj);
         s && AName.starts_with("stroke-") && AName != "stroke-width")
         return DoStrokeAttr(s->Stroke(), AName, AValue);

@@ -298,7 +298,7 @@ void TQvGDIReadSVG::DoProperty(const TQvGDISpelledProperty& AProperty, std::stri
         if (RadiusGiven(AText)) DoLength(value, AText, AProperty.Kind == qpkRadiusY);
         break;
     case qpkEnum:
-        DoValue(QvGDIKindCast<TQvGDIValueInteger>(value), AText, AProperty.Names);
+        DoValue(value, AText, AProperty.Names);
         break;
     case qpkShare:
         DoValue(value, AText, false);
@@ -391,7 +391,7 @@ void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
 }
 
 // A member's name may give a second spelling after "|" ("trailing|baseline").
-void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
+void TQvGDIReadSVG::DoValue(TQvGDIValue* AValue, std::string_view AText,
                             std::span<const char* const> ANames) const {
     if (AText.empty() || !AValue) return;
     if (IsFormula(AText)) return AValue->SetExpression(std::string(AText.substr(1)));
@@ -400,7 +400,7 @@ void TQvGDIReadSVG::DoValue(TQvGDIValueInteger* AValue, std::string_view AText,
         const size_t bar = name.find('|');
         if (AText == name.substr(0, bar) ||
             (bar != std::string_view::npos && AText == name.substr(bar + 1)))
-            return AValue->SetValue(int32_t(i));
+            return AValue->SetAsInteger(int32_t(i));
     }
 }
 

@@ -133,6 +133,8 @@ public:
     // The values the object's kind spells by its property tables, in their order, each unless
     // it holds its default (a formula always).
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs, const TQvGDIObject& AObject) const;
+    void AddShapeProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
+                            const TQvGDIObject& AObject) const;
     void AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                        std::span<const TQvGDISpelledProperty> ASpelled) const;
     // A text value: a text or formula unless empty (AAlways: also empty), a list as its text

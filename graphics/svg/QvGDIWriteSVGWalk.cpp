@@ -111,6 +111,17 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
     AddProperties(AAttrs, spelled);
 }
 
+// A shape's properties; inside a clip path its fill rule is the clip rule.
+void TQvGDIWriteSVG::AddShapeProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
+                                        const TQvGDIObject& AObject) const {
+    std::vector<TQvGDISpelledProperty> spelled;
+    AObject.SpelledProperties(spelled);
+    if (FInClipPath)
+        for (TQvGDISpelledProperty& p : spelled)
+            if (p.Name == "fill-rule") p.Name = "clip-rule";
+    AddProperties(AAttrs, spelled);
+}
+
 void TQvGDIWriteSVG::AddBoxProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
                                       const TQvGDIRectObject& AObject, bool AOwnValues) const {
     std::vector<TQvGDISpelledProperty> spelled, box;
@@ -183,7 +194,7 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
             if (p.Value->GetAssigned()) AddAttr(AAttrs, std::string(p.Name), p.Value, NAN);
             break;
         case qpkEnum: {
-            const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
+            const int32_t v = p.Value->GetAsInteger(); // an integer, or a flag
             if (v == p.Default) break;
             if (v < 0 || size_t(v) >= p.Names.size()) throw QvGDIException("Index out of range");
             const std::string_view name = p.Names[size_t(v)];
@@ -192,7 +203,7 @@ void TQvGDIWriteSVG::AddProperties(TQvGDIWriteSVGAttributeArray& AAttrs,
         }
         default:
             if (p.Value->Type() == qgvtInteger && !HasFormula(p.Value)) {
-                const int32_t v = static_cast<const TQvGDIValueInteger*>(p.Value)->Value();
+                const int32_t v = p.Value->GetAsInteger(); // an integer, or a flag
                 if (!(v == p.Default)) AddAttrInt(AAttrs, std::string(p.Name), v);
             } else {
                 AddAttr(AAttrs, std::string(p.Name), p.Value, p.Default);
@@ -626,16 +637,13 @@ void TQvGDIWriteSVG::DoShape(int ALevel, TQvGDIWriteSVGAttributeArray& a,
     case qgotPolygon:
         name = AObject.Type() == qgotPolygon ? "polygon" : "polyline";
         AddAttr(a, "points", DoPolyPoints(*this, AObject));
-        if (AObject.Type() == qgotPolygon &&
-            static_cast<const TQvGDIPolygonObject&>(AObject).AlternateFill()->GetAsBoolean())
-            AddAttr(a, FInClipPath ? "clip-rule" : "fill-rule", std::string("evenodd"));
+        AddShapeProperties(a, AObject);
         break;
     case qgotPath: {
         auto& p = static_cast<const TQvGDIPathObject&>(AObject);
         name = "path";
         AddAttr(a, "d", p.GetPath() ? p.GetPath()->GetAsString() : std::string());
-        if (p.AlternateFill()->GetAssigned() && p.AlternateFill()->GetAsBoolean())
-            AddAttr(a, FInClipPath ? "clip-rule" : "fill-rule", std::string("evenodd"));
+        AddShapeProperties(a, AObject);
         break;
     }
     case qgotArc:

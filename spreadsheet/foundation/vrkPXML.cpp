@@ -252,6 +252,8 @@ TVrkReadXML::TStep TVrkReadXML::StartTag(const char* p, const char* end) {
     const char* q = ScanName(p + 1, end);
     if (q == end) return TStep::NeedMore;
     if (q == p + 1) Fail("Invalid element name", q);
+    // ":a" or "a:" has an empty prefix or local name: no namespace-aware reader binds it
+    if (p[1] == ':' || q[-1] == ':') Fail("Invalid element name", p + 1);
     bool empty = false;
     const char* gt = ScanAttributes(q, end, false, empty);
     if (!gt) return TStep::NeedMore;

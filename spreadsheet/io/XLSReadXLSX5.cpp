@@ -17,6 +17,7 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/schema/sml/vrkParserXLSX.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace xls {
@@ -123,21 +124,36 @@ void TXLSReadXLSX::ReadSST() {
 
 void TXLSReadXLSX::ReadSharedStrings(rtl::TStream& AData) {
     std::unique_ptr<sml::TVRKDocXLSX> doc = NewDoc();
-    doc->Sst().FOnReadSi = [this](TVRKBase* ASender) { OnSSTItem(ASender); };
+    // The table's index is sized once from the part's uniqueCount, read before the first
+    // string. The count is only a hint: a wrong one costs room that AfterRead gives back, and
+    // it never asks for more than the part can hold (an si takes at least five bytes).
+    const std::int64_t bytes = AData.Size() - AData.Position();
+    const sml::TCT_Sst& root = doc->Sst();
+    bool sized = false;
+    doc->Sst().FOnReadSi = [this, &root, &sized, bytes](TVRKBase* ASender) {
+        if (!sized) {
+            sized = true;
+            if (root.FUniqueCount > 1 && bytes > 0)
+                FManager.SST().Reserve(std::min(static_cast<std::size_t>(root.FUniqueCount),
+                                                static_cast<std::size_t>(bytes / 5)));
+        }
+        OnSSTItem(ASender);
+    };
     doc->LoadFromStream(AData);
 }
 
 void TXLSReadXLSX::OnSSTItem(TVRKBase* ASender) {
     auto& si = static_cast<sml::TCT_Rst&>(*ASender);
     TXc12DataSST& sst = FManager.SST();
-    TXc12PhoneticText ph = GetPhonetic(si);
+    const bool phonetic = si.FRPhVrkList.Count() > 0 || si.FPhoneticPr.FWasRead;
     if (si.FRVrkList.Count() == 0) {
-        if (ph.Empty())
+        if (!phonetic)
             sst.FileAddString(si.FT);
         else
-            sst.FileAddPhoneticString(si.FT, nullptr, 0, ph);
+            sst.FileAddPhoneticString(si.FT, nullptr, 0, GetPhonetic(si));
         return;
     }
+    TXc12PhoneticText ph = GetPhonetic(si);
     std::string text;
     TXc12DynFontRunArray runs;
     GetRst(si, text, runs);

@@ -295,6 +295,10 @@ void TXc12DataSST::ShrinkToFit() {
     FArena.Trim();
 }
 
+void TXc12DataSST::Reserve(std::size_t ACount) {
+    FSST.reserve(FSST.size() + ACount);
+}
+
 std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns, bool AWide,
                                       uint64_t AFarEast, std::uint32_t& AHandle) {
     CheckLength(u.Len);
@@ -449,10 +453,15 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
 }
 
 int32_t TXc12DataSST::FileAddString(std::string_view S) {
-    std::string latin;
-    std::u16string wide;
     std::uint32_t handle;
-    NewRecord(MakeUnits(S, latin, wide), false, 0, false, 0, handle);
+    if (IsAscii(S)) { // nearly every text of a file: its bytes are the record's characters
+        NewRecord({reinterpret_cast<const std::uint8_t*>(S.data()), nullptr, S.size()}, false, 0,
+                  false, 0, handle);
+    } else {
+        std::string latin;
+        std::u16string wide;
+        NewRecord(MakeUnits(S, latin, wide), false, 0, false, 0, handle);
+    }
     int32_t idx = Append(handle);
     FHashValid = false; // a later look-up rebuilds it with this text
     AfterAdd();

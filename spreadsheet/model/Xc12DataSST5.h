@@ -152,6 +152,9 @@ public:
     // Gives back the index's spare room and the unused tail of the open block, after many
     // texts were added at once (record addresses move, indexes stay).
     void ShrinkToFit();
+    // Room in the index for ACount more texts, so that adding them moves nothing (a file's
+    // count of its strings, bounded by the caller by what the file can hold).
+    void Reserve(std::size_t ACount);
 
     // A text a program stores in a cell: an equal plain text's index, else a new record at
     // the lowest free slot. The caller takes its use with UsesString. Texts longer than

@@ -1,11 +1,13 @@
-// pivotpart [--enumerate] IN.xlsx OUT.xlsx | pivotpart --dump IN.xlsx
+// pivotpart [--rules] [--enumerate] IN.xlsx OUT.xlsx | pivotpart --dump IN.xlsx
 // pivotpart --part IN.xml OUT.xml
 // Loads every pivot cache of the package (its id from the workbook part's pivotCaches) with its
 // records and every sheet's pivot tables through the part collections, links each table to the
 // cache its cacheId names, and writes every pivot part back through the collections, keeping
 // the other parts as they are. A table whose cacheId names no cache is left unlinked (its part
 // kept as read) with a warning. --enumerate numbers the caches by position first (the
-// workbook part's cache ids follow). --part reads one pivot table part and writes it back.
+// workbook part's cache ids follow). --rules reads every element through the element rules,
+// none straight from the part's bytes, to compare both readings. --part reads one pivot table
+// part and writes it back.
 // --dump prints per table its cache, location, fields, axes,
 // data fields and the value each row and column item shows. Reports of the reads go to stderr.
 #include "platform/rtl/Exception.h"
@@ -73,6 +75,7 @@ struct TPackage {
     std::string WorkbookEntry;
     std::vector<std::pair<std::string, std::unique_ptr<TCT_pivotTableDefinitions>>> Sheets;
     std::vector<TTablePart> Tables;
+    bool DirectReading = true;
 
     std::string Bytes(const std::string& AEntry) {
         int i = Zip.Find(AEntry);
@@ -92,6 +95,7 @@ void TPackage::Load(const std::string& APath) {
     TOPCItem* wb = Opc.Workbook();
     TPivotCacheList list;
     WorkbookEntry = wb->AbsoluteTarget();
+    Caches.FOwner.Reader().SetDirectReading(DirectReading);
     {
         rtl::TMemoryStream wbBytes(Bytes(WorkbookEntry));
         list.LoadFromStream(&wbBytes);
@@ -127,6 +131,7 @@ void TPackage::Load(const std::string& APath) {
         if (sheet->TargetMode() != otmInternal || sheet->Type_() != opc::RType("worksheet"))
             continue;
         auto tables = std::make_unique<TCT_pivotTableDefinitions>();
+        tables->FOwner.Reader().SetDirectReading(DirectReading);
         for (int j = 0; j < sheet->Count(); ++j) {
             TOPCItem* part = sheet->GetItems(j);
             if (part->TargetMode() != otmInternal || part->Type_() != opc::RType("pivotTable"))
@@ -296,10 +301,17 @@ int Part(const std::string& AIn, const std::string& AOut) {
 }
 
 int main(int argc, char** argv) {
+    bool direct = true;
+    if (argc > 1 && std::strcmp(argv[1], "--rules") == 0) {
+        direct = false;
+        --argc;
+        ++argv;
+    }
     try {
         if (argc == 4 && std::strcmp(argv[1], "--part") == 0) return Part(argv[2], argv[3]);
         if (argc == 4 && std::strcmp(argv[1], "--enumerate") == 0) {
             TPackage pkg;
+            pkg.DirectReading = direct;
             pkg.Load(argv[2]);
             return Write(pkg, argv[3], true);
         }
@@ -310,12 +322,13 @@ int main(int argc, char** argv) {
         }
         if (argc == 3) {
             TPackage pkg;
+            pkg.DirectReading = direct;
             pkg.Load(argv[1]);
             return Write(pkg, argv[2], false);
         }
-        std::fprintf(stderr,
-                     "usage: pivotpart [--enumerate] IN.xlsx OUT.xlsx | pivotpart --dump IN.xlsx | "
-                     "pivotpart --part IN.xml OUT.xml\n");
+        std::fprintf(stderr, "usage: pivotpart [--rules] [--enumerate] IN.xlsx OUT.xlsx | "
+                             "pivotpart --dump IN.xlsx | "
+                             "pivotpart --part IN.xml OUT.xml\n");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "pivotpart: %s\n", e.what());

@@ -3,9 +3,11 @@
 // and an element object per item costs several times what the item says. An item is a 24-byte
 // record, a row or column item a 40-byte record whose x indexes stay inline up to two. Records
 // live in a deque, so a record's address stays put while more are added. The holders read them
-// through one reused reader object and write them straight from the records, as read.
+// through one reused reader object (plain ones straight from the part's bytes) and write them
+// straight from the records, as read.
 #pragma once
 
+#include "spreadsheet/foundation/vrkDirectScan.h"
 #include "spreadsheet/foundation/vrkRuntime.h"
 #include "spreadsheet/schema/pivot/PvtUnit.h"
 
@@ -146,6 +148,10 @@ public:
     }
     TVRKBase* HandleElement(TVRKReader&) override { return nullptr; } // no children
     void ReadAttributes(TVRKReader& AReader) override;
+    // Reads the plain items at p (under the prefix APrefix of their items element) into AList
+    // as the rules would; returns how far it got (see TVRKBase::ReadDirect).
+    const char* ReadPlain(TVRKReader& AReader, TPivotItemList& AList, std::string_view APrefix,
+                          const char* p, const char* end);
 
 private:
     TPivotItemList* FList = nullptr;
@@ -160,6 +166,10 @@ public:
     void Start(TCT_I& AItem) { FItem = &AItem; }
     TVRKBase* HandleElement(TVRKReader& AReader) override;
     void ReadAttributes(TVRKReader& AReader) override;
+    // Reads the plain i elements at p (under the prefix APrefix of their list) into AList as the
+    // rules would; returns how far it got (see TVRKBase::ReadDirect).
+    const char* ReadPlain(TVRKReader& AReader, TRowColItemList& AList, std::string_view APrefix,
+                          const char* p, const char* end);
 
 private:
     // Reads one x into the item's last index.
@@ -176,6 +186,7 @@ private:
 
     TCT_I* FItem = nullptr;
     TXReader FXReader;
+    std::vector<TVrkDirectTag> FDirectX; // the x tags of an i read directly
 };
 
 // Writes the records under "item" / "i", as the element classes would.

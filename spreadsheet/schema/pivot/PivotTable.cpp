@@ -1,6 +1,7 @@
 // The pivot table definition's own members: data fields met straight under the root, the row
 // and column item look-ups, the location's live range, and the packed lists of pivot items and
-// of row and column items (reading, writing, swapping).
+// of row and column items (reading, plain ones straight from the part's bytes, writing,
+// swapping).
 #include "spreadsheet/schema/pivot/PvtTable.h"
 
 #include "spreadsheet/schema/pivot/PvtDefinition.h"
@@ -29,6 +30,14 @@ TVRKBase* TCT_Items::HandleElement(TVRKReader& AReader) {
     return FReader.get();
 }
 
+const char* TCT_Items::ReadDirect(TVRKReader& AReader, const char* p, const char* end) {
+    if (!FReader) FReader = std::make_unique<TPivotItemReader>(FOwner);
+    // Items under the list's prefix, declaring nothing, are in its namespace.
+    std::string_view prefix = AReader.OpenName();
+    prefix.remove_suffix(5); // "items"
+    return FReader->ReadPlain(AReader, FItems, prefix, p, end);
+}
+
 void TCT_Items::Write(TVrkWriteXML& AWriter) const {
     WritePivotItems(AWriter, FItems);
 }
@@ -42,6 +51,13 @@ TVRKBase* TCT_RowColItems::HandleElement(TVRKReader& AReader) {
     if (!FReader) FReader = std::make_unique<TRowColItemReader>(FOwner);
     FReader->Start(*FItems.Add());
     return FReader.get();
+}
+
+const char* TCT_RowColItems::ReadDirect(TVRKReader& AReader, const char* p, const char* end) {
+    if (!FReader) FReader = std::make_unique<TRowColItemReader>(FOwner);
+    std::string_view prefix = AReader.OpenName();
+    prefix.remove_suffix(8); // "rowItems", "colItems"
+    return FReader->ReadPlain(AReader, FItems, prefix, p, end);
 }
 
 void TCT_RowColItems::Write(TVrkWriteXML& AWriter) const {

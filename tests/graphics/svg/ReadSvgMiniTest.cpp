@@ -189,4 +189,23 @@ TEST(ReadSvgMini, RewritesTheWritersFilesAsTheFullReaderDoes) {
     EXPECT_NE(Written(mini).find("<qv:control id=\"edWeight\""), std::string::npos);
 }
 
+// The fill rule is read by the shapes' property tables: what the writer wrote comes back.
+TEST(ReadSvgMini, ShapesKeepTheirFillRule) {
+    TQvGDIManager source;
+    TQvGDIReadSVG(&source).LoadFromBytes(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+        "<polygon points=\"0,0 9,0 9,9\" fill-rule=\"evenodd\"/>"
+        "<g fill-rule=\"evenodd\"><path d=\"M0 0H9V9z\"/></g>"
+        "<path d=\"M0 0H5V5z\" fill-rule=\"nonzero\"/></svg>");
+    const std::string written = Written(source);
+    TQvGDIManager mini;
+    ReadMini(mini, written);
+    EXPECT_EQ(Written(mini), written);
+    size_t count = 0;
+    for (size_t at = written.find("fill-rule=\"evenodd\""); at != std::string::npos;
+         at = written.find("fill-rule=\"evenodd\"", at + 1))
+        ++count;
+    EXPECT_EQ(count, 2u) << written;
+}
+
 } // namespace

@@ -104,6 +104,13 @@ const std::vector<TCase>& Cases() {
         {"fill-rule inherited",
          Svg("<g fill-rule=\"evenodd\"><path d=\"M0 0L9 9\"/></g>"),
          {"fill-rule=\"evenodd\""}},
+        {"the nearest fill-rule named wins; one that is no rule leaves the group's",
+         Svg("<g fill-rule=\"evenodd\"><g fill-rule=\"nonzero\"><path d=\"M0 0L9 9\"/></g>"
+             "<polygon points=\"0,0 9,0 9,9\" fill-rule=\"even\"/>"
+             "<g style=\"fill-rule: nonzero\"><path d=\"M0 0L5 5\" fill-rule=\"inherit\"/></g>"
+             "</g>"),
+         {"9,9 \" fill-rule=\"evenodd\""},
+         {"L 9 9\" fill-rule", "L 5 5\" fill-rule", "fill-rule=\"even\"", "nonzero"}},
         {"a stop without a colour is black",
          Svg("<linearGradient id=\"g\"><stop offset=\"1\"/></linearGradient>"
              "<rect width=\"5\" height=\"5\" fill=\"url(#g)\"/>"),

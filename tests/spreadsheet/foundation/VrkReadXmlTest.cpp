@@ -144,6 +144,8 @@ TEST(VrkReadXml, MalformedInputFailsWithPosition) {
          "Unsupported encoding of xml: \"ISO-8859-1\". Must be utf-8"},
         {"<a>\n<b><!-- x", "Unexpected end of file in XML"},
         {"< a/>", "Invalid element name"},
+        {"<a><:b/></a>", "Invalid element name"}, // was kept and written back unreadable
+        {"<a:/>", "Invalid element name"},
         {"<a xmlns:='urn:x'/>", "Invalid attribute name"}, // would rebind the default namespace
         {"<a b:='1'/>", "Invalid attribute name"},
         {"<a><![CDATA[x</a>", "Unterminated CDATA section"},

@@ -208,3 +208,49 @@ TEST(ReadPackage, Refusals) {
         }
     }
 }
+
+TEST(ReadSharedStrings, UniqueCountIsOnlyAHint) {
+    // Texts of many lengths (some over a kilobyte, so records take blocks of their own and
+    // cross from block to block), every fifth beyond ASCII, under counts right, missing, too
+    // small, absurd and negative; and empty tables. The index never takes more room than the
+    // part can hold strings, and after the read none is left over.
+    std::string items;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 600; ++i) {
+        std::string t(static_cast<std::size_t>(i * 37 % 1500), static_cast<char>('a' + i % 26));
+        if (i % 5 == 0) t += "\xc3\x96\xe2\x82\xac";
+        texts.push_back(t + "&");
+        items += "<si><t>" + t + "&amp;</t></si>";
+    }
+    struct TCase {
+        std::string Attributes, Items;
+        std::size_t Strings;
+    };
+    const std::vector<TCase> cases = {
+        {" count=\"600\" uniqueCount=\"600\"", items, 600},
+        {"", items, 600},
+        {" uniqueCount=\"10\"", items, 600},
+        {" uniqueCount=\"2147483647\"", items, 600},
+        {" uniqueCount=\"-5\"", items, 600},
+        {"", "", 0},
+        {" uniqueCount=\"2147483647\"", "", 0},
+        {" uniqueCount=\"2147483647\"", "<si/>", 1},
+    };
+    for (const TCase& k : cases) {
+        const std::string part =
+            "<sst xmlns=\"" + test::kReadTestMain + "\"" + k.Attributes + ">" + k.Items + "</sst>";
+        test::TReadBook b;
+        rtl::TMemoryStream s(part);
+        TXLSReadXLSX reader(b.Manager, &b.Formulas);
+        reader.ReadSharedStrings(s);
+        TXc12DataSST& sst = b.Manager.SST();
+        ASSERT_EQ(sst.Count(), static_cast<int32_t>(k.Strings)) << k.Attributes;
+        EXPECT_LE(sst.IndexCapacity(), std::max<std::size_t>(part.size() / 5, 256)) << k.Attributes;
+        for (std::size_t i = 0; i < k.Strings && k.Strings == texts.size(); ++i)
+            ASSERT_EQ(sst.GetItemText(static_cast<int32_t>(i)), texts[i]) << k.Attributes << i;
+        b.Manager.AfterRead();
+        EXPECT_EQ(sst.IndexCapacity(), k.Strings) << k.Attributes;
+        if (k.Strings == texts.size())
+            EXPECT_EQ(sst.AddString(texts[599]), 599) << k.Attributes; // found through the hash
+    }
+}

@@ -112,7 +112,7 @@ TEST(PivotRecords, NewRecordsPartDeclaresNamespacesAndCount) {
 // unprefixed, so the unit's namespace is written as the default and the part reads back alike.
 TEST(PivotRecords, ForeignDefaultNamespaceUnderAPrefixedTopIsNotWrittenBack) {
     const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-    for (const std::string decl : {" xmlns:x=\"" + main + "\"", std::string()}) {
+    for (const std::string& decl : {" xmlns:x=\"" + main + "\"", std::string()}) {
         TDoc d;
         d.LoadRec("<x:pivotCacheRecords xmlns=\"urn:other\"" + decl +
                   "><x:r><x:n v=\"1\"/></x:r></x:pivotCacheRecords>");

@@ -1,6 +1,7 @@
 // The pivot table part and the part collections: what was read written back, counts as the
-// number of items, names by namespace, the cache id from the linked cache, the item look-ups
-// and the collections' reads of parts of the wrong kind.
+// number of items, names by namespace, the cache id from the linked cache, the item look-ups,
+// items read straight from the bytes as the rules read them, and the collections' reads of
+// parts of the wrong kind.
 #include "platform/rtl/Streams.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
@@ -375,6 +376,145 @@ TEST(PivotTablePart, ExtensionElementsInNoNamespaceStayInNone) {
     TTables again;
     ASSERT_NE(again.Load(first), nullptr);
     EXPECT_EQ(again.Save(), first);
+}
+
+// Items are laid out by hand in blocks; the bytes are the writer's own layout of the same
+// elements (a blank after each attribute, CR after each tag).
+TEST(PivotTablePart, ItemsAreWrittenInTheWritersLayout) {
+    TTables t;
+    ASSERT_NE(
+        t.Load(Table("<pivotFields count=\"1\"><pivotField><items count=\"4\"><item/><item "
+                     "n=\"a&lt;b\" t=\"default\" h=\"1\" sd=\"0\" x=\"7\" e=\"0\"/><item x=\"0\"/>"
+                     "<item s=\"0\" f=\"0\" m=\"0\" c=\"0\" d=\"0\"/></items></pivotField>"
+                     "</pivotFields><rowItems count=\"3\"><i/><i t=\"grand\" r=\"2\" i=\"1\"><x/>"
+                     "<x v=\"0\"/><x v=\"-2\"/></i><i><x v=\"12\"/></i></rowItems>")),
+        nullptr);
+    rtl::TMemoryStream s;
+    t.Tables.SaveToStream(s, 0, nullptr);
+    const std::string out(s.Memory(), static_cast<std::size_t>(s.Size()));
+    for (const char* want :
+         {"<items count=\"4\" >\r<item/>\r<item n=\"a&lt;b\" t=\"default\" h=\"1\" sd=\"0\" "
+          "x=\"7\" e=\"0\" />\r<item x=\"0\" />\r<item s=\"0\" f=\"0\" m=\"0\" c=\"0\" d=\"0\" "
+          "/>\r</items>\r",
+          "<rowItems count=\"3\" >\r<i>\r</i>\r<i t=\"grand\" r=\"2\" i=\"1\" >\r<x/>\r<x v=\"0\" "
+          "/>\r<x v=\"-2\" />\r</i>\r<i>\r<x v=\"12\" />\r</i>\r</rowItems>\r"})
+        EXPECT_NE(out.find(want), std::string::npos) << want << "\nin\n" << out;
+}
+
+// A table part read with the plain items and row items taken straight from the part's bytes or
+// all through the rules: the part written back, the reports, an XML error, the bytes taken
+// directly.
+struct TReading {
+    std::string Written;
+    std::vector<std::string> Reports;
+    std::int64_t DirectBytes = 0;
+};
+
+TReading ReadAs(const std::string& AXml, bool ADirect) {
+    TTables t;
+    t.Tables.FOwner.Reader().SetDirectReading(ADirect);
+    TReading r;
+    try {
+        if (t.Load(AXml)) r.Written = t.Save();
+    } catch (const EVrkXmlError& e) {
+        r.Written = std::string("error ") + e.what();
+    }
+    r.Reports = t.Reports;
+    r.DirectBytes = t.Tables.FOwner.Reader().DirectBytes();
+    return r;
+}
+
+TEST(PivotTablePart, ItemsReadDirectlyGiveWhatTheRulesGive) {
+    // Each case follows a plain item or i in its list, and one follows it; it is read directly
+    // or handed to the rules, and either way the table, reports and errors are the rules' own.
+    struct TItemCase {
+        const char* Name;
+        bool RowItems; // an i of rowItems, else an item of a field's items
+        std::string Xml;
+        bool Direct;
+    };
+    const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+    const std::vector<TItemCase> cases = {
+        {"every item attribute", false,
+         "<item n=\"a\" t=\"sum\" h=\"1\" s=\"0\" sd=\"0\" f=\"1\" m=\"1\" c=\"1\" x=\"3\" "
+         "d=\"1\" e=\"0\"/>",
+         true},
+        {"unknown attribute, type not in the list", false, "<item x=\"1\" q=\"2\" t=\"max\"/>",
+         true},
+        {"start and end tag, blanks and quotes", false, "<item\n x='4'\t></item >\r\n<item/>",
+         true},
+        {"twelve attributes", false,
+         "<item n=\"a\" t=\"data\" h=\"0\" s=\"0\" sd=\"1\" f=\"0\" m=\"0\" c=\"0\" x=\"1\" "
+         "d=\"0\" e=\"1\" q=\"1\"/>",
+         true},
+        {"thirteen attributes", false,
+         "<item n=\"a\" t=\"data\" h=\"0\" s=\"0\" sd=\"1\" f=\"0\" m=\"0\" c=\"0\" x=\"1\" "
+         "d=\"0\" e=\"1\" q=\"1\" r=\"1\"/>",
+         false},
+        {"entity in a name", false, "<item n=\"a&amp;b\" x=\"1\"/>", false},
+        {"blank around equals", false, "<item x = \"1\"/>", false},
+        {"prefixed attribute", false, "<item x=\"1\" q:a=\"1\" xmlns:q=\"urn:q\"/>", false},
+        {"other namespace", false, "<item xmlns=\"urn:o\" x=\"1\"/>", false},
+        {"child of an item", false, "<item x=\"1\"><foo a=\"1\"/></item>", false},
+        {"text in an item", false, "<item x=\"1\">t</item>", false},
+        {"comment in an item", false, "<item x=\"1\"><!-- c --></item>", false},
+        {"row item in items", false, "<i/>", false},
+        {"markup compatibility", false,
+         "<mc:AlternateContent xmlns:mc=\"" + mc +
+             "\"><mc:Choice Requires=\"q\"><item x=\"7\"/></mc:Choice><mc:Fallback><item "
+             "x=\"8\"/></mc:Fallback></mc:AlternateContent>",
+         false},
+        {"end tag of another element", false, "<item x=\"1\"></i>", false},
+        {"indexes past two", true,
+         "<i r=\"1\" i=\"2\" t=\"data\"><x v=\"3\"/><x/><x v=\"-2\"/></i>", true},
+        {"empty items", true, "<i/><i t=\"grand\"></i>", true},
+        {"x with end tags and blanks", true, "<i>\n <x v='1'></x>\n <x\tv=\"2\" />\n</i >", true},
+        {"unknown attributes", true, "<i q=\"1\"><x v=\"1\" w=\"2\"/></i>", true},
+        {"unknown child", true, "<i><x v=\"1\"/><y a=\"1\"/></i>", false},
+        {"child of an x", true, "<i><x v=\"1\"><x/></x></i>", false},
+        {"reference in a value", true, "<i><x v=\"&#49;\"/></i>", false},
+        {"x declaring the main namespace", true,
+         "<i><x xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "v=\"1\"/></i>",
+         false},
+        {"CDATA in an i", true, "<i><![CDATA[a]]><x/></i>", false},
+        {"i left open", true, "<i><x v=\"1\"/></rowItems>", false},
+    };
+    for (const TItemCase& k : cases) {
+        const std::string first = k.RowItems ? "<i><x v=\"1\"/></i>" : "<item x=\"0\"/>";
+        const std::string list = k.RowItems ? "rowItems" : "items";
+        std::string body = "<" + list + ">" + first + k.Xml + first + "</" + list + ">";
+        if (!k.RowItems) body = "<pivotFields><pivotField>" + body + "</pivotField></pivotFields>";
+        const std::string xml = Table(body);
+        const TReading rules = ReadAs(xml, false), direct = ReadAs(xml, true);
+        EXPECT_EQ(direct.Written, rules.Written) << k.Name;
+        EXPECT_EQ(direct.Reports, rules.Reports) << k.Name;
+        EXPECT_EQ(rules.DirectBytes, 0) << k.Name;
+        // The last plain one is read directly too, unless an error ended the read.
+        const bool ends = rules.Written.starts_with("error");
+        const std::size_t taken = (ends ? 1 : 2) * first.size() + (k.Direct ? k.Xml.size() : 0);
+        EXPECT_EQ(direct.DirectBytes, static_cast<std::int64_t>(taken)) << k.Name;
+    }
+    // Parts under a prefix, and indented ones, are read directly.
+    const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const std::vector<std::string> parts = {
+        "<x:pivotTableDefinition xmlns:x=\"" + main +
+            "\" name=\"T\" cacheId=\"1\" dataCaption=\"V\"><x:pivotFields count=\"1\">"
+            "<x:pivotField axis=\"axisRow\"><x:items count=\"2\"><x:item x=\"0\"/><x:item "
+            "t=\"default\"/></x:items></x:pivotField></x:pivotFields><x:rowItems count=\"2\">"
+            "<x:i><x:x/></x:i><x:i t=\"grand\"><x:x/></x:i></x:rowItems>"
+            "</x:pivotTableDefinition>",
+        Table("\n <pivotFields count=\"1\">\n  <pivotField axis=\"axisRow\">\n   <items "
+              "count=\"2\">\n    <item x=\"0\"/>\n    <item t=\"default\"/>\n   </items>\n  "
+              "</pivotField>\n </pivotFields>\n <colItems count=\"1\">\n  <i>\n   <x/>\n  </i>\n"
+              " </colItems>\n"),
+    };
+    for (const std::string& xml : parts) {
+        const TReading rules = ReadAs(xml, false), direct = ReadAs(xml, true);
+        EXPECT_EQ(direct.Written, rules.Written) << xml;
+        EXPECT_EQ(direct.Reports, rules.Reports) << xml;
+        EXPECT_GT(direct.DirectBytes, 30) << xml;
+    }
 }
 
 TEST(PivotTablePart, NewDefinitionWritesItsRequiredAttributesOnly) {

@@ -6,6 +6,8 @@
 - openpyxl (where installed) loads the output with the same tables per sheet and, per table,
   the same cacheId, location ref, field names, data fields and cache recordCount;
 - pivotpart --dump runs on each package;
+- pivotpart --rules (every element read through the element rules, none straight from the
+  bytes) writes the same pivot parts with the same reports;
 - xlsxcells (given with --cells) dumps each output as the reference dump in expected/ (where
   the input's own dump differs from it, a reading matter, as the input's);
 - with --lo N (instead of the above): LibreOffice converts the input and the output of every
@@ -137,6 +139,14 @@ def main(argv):
                 else:
                     print(f"{name}: {want[0]} data pilot tables, {len(want[1])} sheets alike")
                 continue
+            out_rules = os.path.join(tmp, "out-rules.xlsx")
+            r2 = subprocess.run([tool, "--rules", path, out_rules], capture_output=True,
+                                text=True, timeout=120)
+            if r2.returncode != 0 or r2.stderr != r.stderr or any(
+                    zipfile.ZipFile(out).read(p) != zipfile.ZipFile(out_rules).read(p)
+                    for p in parts):
+                print(f"{name}: other pivot parts or reports read through the rules")
+                failed = True
             d = subprocess.run([tool, "--dump", path], capture_output=True, text=True, timeout=120)
             if d.returncode != 0 or "table " not in d.stdout:
                 print(f"{name}: --dump failed: {d.stderr.strip()}")

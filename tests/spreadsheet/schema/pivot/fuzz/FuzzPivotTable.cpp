@@ -1,11 +1,13 @@
 // Fuzz loop of the pivot table part: mutated table parts must read (or raise an XML error),
 // never crash; what was read must be written as a part that reads back and writes the same text
-// again.
+// again, and reading the plain items straight from the bytes must give what the rules give.
 //   fuzz_pivot_table [iterations] [seed]
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,13 @@ const std::vector<std::string> kSeeds = {
     "</x:filters><x:rowHierarchiesUsage count=\"1\"><x:rowHierarchyUsage hierarchyUsage=\"-2\"/>"
     "</x:rowHierarchiesUsage><x:extLst><x:ext uri=\"u\"><q:p xmlns:q=\"urn:q\"/></x:ext>"
     "</x:extLst></x:pivotTableDefinition>",
+    // Items and row items, most of them plain.
+    "<pivotTableDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "name=\"P\" cacheId=\"1\" dataCaption=\"V\"><pivotFields count=\"1\"><pivotField "
+    "axis=\"axisRow\"><items count=\"3\"><item x=\"0\"/><item n=\"a\" x=\"1\" h=\"1\">"
+    "</item>\n<item t=\"default\"/></items></pivotField></pivotFields><rowItems count=\"3\"><i>"
+    "<x/></i><i r=\"1\" i=\"0\"><x v=\"1\"/> <x v=\"2\"></x><x v=\"3\"/></i><i t=\"grand\">"
+    "<x/></i></rowItems><colItems count=\"1\"><i/></colItems></pivotTableDefinition>",
 };
 
 const std::vector<std::string> kFragments = {"<",
@@ -52,6 +61,12 @@ const std::vector<std::string> kFragments = {"<",
                                              "</x:i>",
                                              "<x:x v=\"",
                                              "<x:item ",
+                                             "<item ",
+                                             "<i>",
+                                             "</i>",
+                                             "<x v=\"",
+                                             "</x:item>",
+                                             "<x:x/>",
                                              "<x:field x=\"",
                                              "<x:dataField fld=\"",
                                              "<x:pivotArea/>",
@@ -67,19 +82,41 @@ const std::vector<std::string> kFragments = {"<",
                                              "4294967296",
                                              "yes"};
 
-std::string Written(const std::string& AInput, bool& ARead) {
+// Reads AInput (plain items read directly or not); when it reads, returns the written part and
+// the reports, else the XML error.
+std::string WrittenAs(const std::string& AInput, bool& ARead, bool ADirect, std::string& AReports) {
     ARead = false;
     pivot::TCT_pivotTableDefinitions tables;
+    tables.FOwner.Reader().SetDirectReading(ADirect);
+    const auto report = [&AReports](TVrkPErrors* AErrors) {
+        AReports += AErrors->LastErrorText() + "\n";
+    };
     rtl::TMemoryStream in(AInput);
     try {
-        if (!tables.LoadFromStream(in)) return {};
-    } catch (const EVrkXmlError&) {
+        if (!tables.LoadFromStream(in, report)) return {};
+    } catch (const EVrkXmlError& e) {
+        AReports += e.what();
         return {};
     }
     ARead = true;
     rtl::TMemoryStream out;
     tables.SaveToStream(out, 0, nullptr);
     return std::string(out.Memory(), static_cast<std::size_t>(out.Size()));
+}
+
+// The written part; stops the loop when reading the plain items directly gives anything other
+// than the rules give.
+std::string Written(const std::string& AInput, bool& ARead) {
+    std::string reports, rulesReports;
+    bool rulesRead = false;
+    std::string out = WrittenAs(AInput, ARead, true, reports);
+    if (WrittenAs(AInput, rulesRead, false, rulesReports) != out || rulesRead != ARead ||
+        rulesReports != reports) {
+        std::fprintf(stderr, "fuzz_pivot_table: direct reading differs from the rules on:\n%s\n",
+                     AInput.c_str());
+        std::abort();
+    }
+    return out;
 }
 
 } // namespace
