@@ -140,6 +140,31 @@ double FromQDateTime(const QDateTime& t) {
     return days + t.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// The default label sheets into an open Labels table, in one transaction.
+void InsertDefaultLabels(db::TTable& labels) {
+    labels.StartTransaction();
+    try {
+        for (const TDefaultLabel& l : DefaultLabels) {
+            labels.Insert();
+            labels.FieldByName("Name").SetAsString(l.Name);
+            const std::pair<const char*, double> sizes[] = {
+                {"Width", l.Width},           {"Height", l.Height},
+                {"PaperWidth", l.PaperWidth}, {"PaperHeight", l.PaperHeight},
+                {"ColDist", l.ColDist},       {"RowDist", l.RowDist},
+                {"XOffs", l.XOffs},           {"YOffs", l.YOffs}};
+            for (auto& [name, v] : sizes)
+                labels.FieldByName(name).SetAsFloat(v);
+            labels.FieldByName("ColCount").SetAsInteger(l.ColCount);
+            labels.FieldByName("RowCount").SetAsInteger(l.RowCount);
+            labels.Post();
+        }
+        labels.Commit();
+    } catch (...) {
+        labels.Rollback();
+        throw;
+    }
+}
+
 } // namespace
 
 TDM1::TDM1(const std::string& dataPath) {
@@ -166,11 +191,14 @@ void TDM1::SetDataPath(const std::string& path) {
 }
 
 bool TDM1::VerifyDatabase(const std::string& folder,
-                          const std::function<void(rtl::TNewFileSet&)>& alsoNew) {
+                          const std::function<void(rtl::TNewFileSet&)>& alsoNew,
+                          bool defaultLabels) {
     const std::string dir = Folder(folder);
     MakeFolder(dir);
     rtl::TNewFileSet files; // the new tables go in place together, with one sync
-    if (!HasFile(dir, "Receivers.dat")) CreateTablesData(dir, &files);
+    if (!HasFile(dir, "Receivers.dat"))
+        CreateTablesData(dir, &files,
+                         defaultLabels ? InsertDefaultLabels : std::function<void(db::TTable&)>());
     for (const char* kind : KindFolders)
         MakeFolder(dir + kind);
     if (!HasFile(dir + "Zorvand", "Doc.dat")) CreateTablesWaybill(dir + "Zorvand/", &files);
@@ -341,27 +369,7 @@ void TDM1::OpenAll() {
 }
 
 void TDM1::AddDefaultLabels() {
-    tblLabels.StartTransaction();
-    try {
-        for (const TDefaultLabel& l : DefaultLabels) {
-            tblLabels.Insert();
-            tblLabels.FieldByName("Name").SetAsString(l.Name);
-            const std::pair<const char*, double> sizes[] = {
-                {"Width", l.Width},           {"Height", l.Height},
-                {"PaperWidth", l.PaperWidth}, {"PaperHeight", l.PaperHeight},
-                {"ColDist", l.ColDist},       {"RowDist", l.RowDist},
-                {"XOffs", l.XOffs},           {"YOffs", l.YOffs}};
-            for (auto& [name, v] : sizes)
-                tblLabels.FieldByName(name).SetAsFloat(v);
-            tblLabels.FieldByName("ColCount").SetAsInteger(l.ColCount);
-            tblLabels.FieldByName("RowCount").SetAsInteger(l.RowCount);
-            tblLabels.Post();
-        }
-        tblLabels.Commit();
-    } catch (...) {
-        tblLabels.Rollback();
-        throw;
-    }
+    InsertDefaultLabels(tblLabels);
     tblLabels.First();
 }
 

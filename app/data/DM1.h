@@ -70,9 +70,13 @@ public:
     // Creates what is missing of a database in `folder`: the folder, the tables of the data
     // folder, the kind folders "Zorvand", "CMR", "Eget" and their tables. The new tables go in
     // place as one set of new files, to which `alsoNew` may add more (the carried templates of
-    // a first start) once the folder exists. Always true; folder and engine errors are raised.
+    // a first start) once the folder exists. With `defaultLabels` a new Labels table holds the
+    // default sheets when it goes in place (what opening would add, without a transaction of
+    // its own); a database built to be filled (an import) leaves it empty. Always true; folder
+    // and engine errors are raised.
     bool VerifyDatabase(const std::string& folder,
-                        const std::function<void(rtl::TNewFileSet&)>& alsoNew = {});
+                        const std::function<void(rtl::TNewFileSet&)>& alsoNew = {},
+                        bool defaultLabels = false);
     // false: closes the database and every table. true: finds the database in the data
     // folder (asking for it while it is missing), opens every table, fills an empty Labels
     // table with the default sheets and sets FIsOpen; a cancelled question leaves it closed.

@@ -68,8 +68,10 @@ const std::vector<TTableDef>& AllTables() {
 }
 
 // One table object serves every table of the call and is released also after an error.
+// `fill` gives the table named `fillName` its first records.
 void CreateMissing(const std::string& folder, std::initializer_list<const char*> names,
-                   rtl::TNewFileSet* files) {
+                   rtl::TNewFileSet* files, const char* fillName = "",
+                   const std::function<void(db::TTable&)>& fill = {}) {
     rtl::TNewFileSet own;
     db::TTable table;
     table.SetDirectory(folder);
@@ -78,7 +80,9 @@ void CreateMissing(const std::string& folder, std::initializer_list<const char*>
         if (table.Exists()) continue;
         AssignTableDef(table, *FindTableDef(name));
         table.SetExclusive(true);
-        table.CreateTable(files ? *files : own);
+        table.CreateTable(files ? *files : own, std::string_view(name) == fillName
+                                                    ? fill
+                                                    : std::function<void(db::TTable&)>());
     }
     if (!files) own.Commit();
 }
@@ -96,10 +100,11 @@ void AssignTableDef(db::TTable& table, const TTableDef& def) {
     table.IndexDefs = def.Indexes;
 }
 
-void CreateTablesData(const std::string& folder, rtl::TNewFileSet* files) {
+void CreateTablesData(const std::string& folder, rtl::TNewFileSet* files,
+                      const std::function<void(db::TTable&)>& fillLabels) {
     CreateMissing(folder,
                   {"Addresses", "ItemGroups", "Items", "Labels", "Mail", "Receivers", "Sender"},
-                  files);
+                  files, "Labels", fillLabels);
 }
 
 void CreateTablesWaybill(const std::string& folder, rtl::TNewFileSet* files) {

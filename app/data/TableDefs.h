@@ -4,6 +4,7 @@
 
 #include "platform/db/Field.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +32,10 @@ void AssignTableDef(db::TTable& table, const TTableDef& def);
 // not touched). A new table's file joins `files`, which puts it in place when committed;
 // without a set the call makes and commits one of its own. Engine errors (folder missing or
 // not writable) are raised; the set's files are then not put in place.
-// Addresses, ItemGroups, Items, Labels, Mail, Receivers, Sender.
-void CreateTablesData(const std::string& folder, rtl::TNewFileSet* files = nullptr);
+// Addresses, ItemGroups, Items, Labels, Mail, Receivers, Sender; `fillLabels`, when given, puts
+// a new Labels table's first records into its new file (the table is open on it).
+void CreateTablesData(const std::string& folder, rtl::TNewFileSet* files = nullptr,
+                      const std::function<void(db::TTable&)>& fillLabels = {});
 // Dangerous, then Doc.
 void CreateTablesWaybill(const std::string& folder, rtl::TNewFileSet* files = nullptr);
 void CreateTablesCMR(const std::string& folder, rtl::TNewFileSet* files = nullptr); // Doc

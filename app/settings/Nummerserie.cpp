@@ -7,6 +7,7 @@
 #include "app/shell/FreightLang.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stopwatch.h"
 
@@ -347,10 +348,10 @@ void DeleteNumberCache() {
     if (lock.Held()) DeleteCacheFile();
 }
 
-void CreateNummerserie(int lockWaitMs) {
-    TNumberLock lock(ProgDataPath, lockWaitMs);
-    if (lock.Held()) DeleteCacheFile();
+namespace {
 
+// A new random series into the ini file's series section.
+void WriteNewSeries(rtl::TMemIniFile& ini) {
     std::mt19937 gen(static_cast<std::uint32_t>(NowMs()));
     std::uniform_int_distribution<int> digit(0, 9);
     int d = 0;
@@ -360,12 +361,29 @@ void CreateNummerserie(int lockWaitMs) {
     const std::int64_t r = std::uniform_int_distribution<int>(0, 9999)(gen);
     const std::int64_t start = d * 100'000'000LL + r * 10'000;
 
-    TMyIniFile ini(ProgDataPath + ZorvandIni::File);
     ini.WriteString(ZorvandIni::SeriesSection, ZorvandIni::SeriesFirst.Key, std::to_string(start));
     ini.WriteString(ZorvandIni::SeriesSection, ZorvandIni::SeriesCount.Key, "10000");
     ini.WriteString(ZorvandIni::SeriesSection, ZorvandIni::SeriesCurrent.Key,
                     std::to_string(start + 1));
+}
+
+} // namespace
+
+void CreateNummerserie(int lockWaitMs) {
+    TNumberLock lock(ProgDataPath, lockWaitMs);
+    if (lock.Held()) DeleteCacheFile();
+    TMyIniFile ini(ProgDataPath + ZorvandIni::File);
+    WriteNewSeries(ini);
     ini.UpdateFile();
+}
+
+void AddNewNummerserie(const std::string& folder, rtl::TNewFileSet& files) {
+    std::error_code ec;
+    for (const char* f : {SysVarIni::File, ZorvandIni::File, kNumberCacheFile})
+        if (fs::exists(folder + f, ec) || ec) return;
+    TMyIniFile ini(std::string{});
+    WriteNewSeries(ini);
+    files.Write(folder + ZorvandIni::File, ini.ToText());
 }
 
 bool HasNummerserie() {

@@ -6,6 +6,10 @@
 #include <string>
 
 namespace rtl {
+class TNewFileSet;
+}
+
+namespace rtl {
 class TStopwatch;
 }
 
@@ -62,6 +66,10 @@ void DeleteNumberCache();
 // lock is held (the series is written also when the user declines to break a stale lock).
 // A failed write of Zorvand.ini throws rtl::Exception and leaves the old file whole.
 void CreateNummerserie(int lockWaitMs = kNumberLockWaitMs);
+// A first start's number series: Zorvand.ini with a new random series joins `files` when the data
+// folder `folder` (ending in '/') has neither SysVar.ini, Zorvand.ini nor a number cache; as
+// the set never replaces a file, a series another instance wrote meanwhile stays.
+void AddNewNummerserie(const std::string& folder, rtl::TNewFileSet& files);
 // True when Zorvand.ini of the data folder holds a number series (its first or current number).
 // Throws rtl::Exception when the file exists but cannot be read.
 bool HasNummerserie();

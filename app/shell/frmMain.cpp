@@ -27,6 +27,8 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ExceptionGuard.h"
 #include "platform/gui/FileDialogs.h"
+#include "platform/gui/FontConfig.h"
+#include "platform/gui/Icons.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
@@ -87,11 +89,13 @@ TfrmMain::TfrmMain(TDocFactory docFactory, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()),
       FDocFactory(std::move(docFactory)) {
     ui->setupUi(this);
+    gui::UseThemeIcons(this);
     ConnectActions();
     Setup();
     // Each step reports its own failure and start-up goes on: the window always opens.
     gui::Guard([this] { OpenDatabase(); });
     gui::Guard([] { InstallTemplates(ProgDocPath); }); // a first start puts the templates in place
+    gui::WaitForFontConfig(); // the documents' text is laid out from here on
     gui::Guard([this] { CreateDocs(); });
     EnableActions();
     gui::Guard([this] { ReadIni(); });
@@ -149,10 +153,15 @@ void TfrmMain::OpenDatabase() {
     std::error_code ec;
     if (ProgDataPath == app::ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
         gui::Guard([this] {
-            // A first start's templates join its new tables: one set, one sync.
-            FDM1->VerifyDatabase(ProgDataPath, [](rtl::TNewFileSet& files) {
-                AddMissingTemplates(ProgDataPath, files);
-            });
+            // A first start's templates, number series and default label sheets join its new
+            // tables: one set, one sync.
+            FDM1->VerifyDatabase(
+                ProgDataPath,
+                [](rtl::TNewFileSet& files) {
+                    AddMissingTemplates(ProgDataPath, files);
+                    AddNewNummerserie(ProgDataPath, files);
+                },
+                true);
         });
 
     while (!fs::is_directory(ProgDataPath, ec)) {

@@ -3,12 +3,18 @@
 #include "app/shell/frmMain.h"
 #include "graphics/services/QvGDIServices.h"
 #include "platform/gui/ExceptionGuard.h"
+#include "platform/gui/FontConfig.h"
+#include "platform/gui/Icons.h"
 #include "platform/gui/SettledSignal.h"
 
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    gui::StartFontConfig(); // while the window is built; the main window waits before its text
     gui::TGuardedApplication app(argc, argv);
+    // The style's arrows, like the tool bar's theme icons, are read as PNG files without Qt
+    // trying (and loading) every image-format plug-in first.
+    QApplication::setStyle(new gui::TAppStyle);
     QvGDIRegisterServices();
     // Outside a desktop session Qt knows no icon theme; the tool bar's icons come from Adwaita.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))

@@ -289,7 +289,7 @@ void TTable::CreateTable() {
     (void)created;
 }
 
-void TTable::CreateTable(rtl::TNewFileSet& files) {
+void TTable::CreateTable(rtl::TNewFileSet& files, const std::function<void(TTable&)>& fill) {
     std::error_code ec;
     const std::string path = FileName();
     if (fs::exists(path, ec) || ec) return CreateTable();
@@ -302,13 +302,28 @@ void TTable::CreateTable(rtl::TNewFileSet& files) {
     }
     // Nobody else sees the file before it is put in place, and the set syncs it: no journal,
     // no syncs of its own.
-    TSqlConn conn(temp, false);
-    conn.Exec("PRAGMA journal_mode=OFF");
-    conn.Exec("PRAGMA synchronous=OFF");
-    conn.Exec("BEGIN");
-    for (const std::string& s : statements)
-        conn.Exec(s.c_str());
-    conn.Exec("COMMIT");
+    {
+        TSqlConn conn(temp, false);
+        conn.Exec("PRAGMA journal_mode=OFF");
+        conn.Exec("PRAGMA synchronous=OFF");
+        conn.Exec("BEGIN");
+        for (const std::string& s : statements)
+            conn.Exec(s.c_str());
+        conn.Exec("COMMIT");
+    }
+    if (!fill) return;
+    Close();
+    FNewFile = temp;
+    try {
+        Open();
+        fill(*this);
+    } catch (...) {
+        Close();
+        FNewFile.clear();
+        throw;
+    }
+    Close();
+    FNewFile.clear();
 }
 
 // ---------------------------------------------------------------- open and close
@@ -317,7 +332,8 @@ void TTable::Open() {
     if (Active()) return;
     if (FTableName.empty()) throw EDatabaseError("No table name given");
     if (FDatabase && !FDatabase->Connected() && FDirectory.empty()) FDatabase->Open();
-    const std::string file = rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat");
+    const std::string file =
+        FNewFile.empty() ? rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat") : FNewFile;
     const auto missing = [&] {
         return EDatabaseError("Table '" + FTableName + "' does not exist in " + Directory());
     };
@@ -327,6 +343,10 @@ void TTable::Open() {
         // a cut-short creation is no table).
         FConn = std::make_unique<TSqlConn>(file, false);
         if (!HoldsTable(*FConn, FTableName)) throw missing();
+        if (!FNewFile.empty()) { // nobody else sees it before its set puts it in place
+            FConn->Exec("PRAGMA journal_mode=OFF");
+            FConn->Exec("PRAGMA synchronous=OFF");
+        }
         if (FExclusive) {
             FConn->Exec("PRAGMA locking_mode=EXCLUSIVE");
             FConn->Exec("BEGIN EXCLUSIVE");
@@ -820,7 +840,8 @@ bool TTable::Repair(bool forceIndexRebuild) {
 }
 
 bool TTable::Check() const {
-    const std::string file = rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat");
+    const std::string file =
+        FNewFile.empty() ? rtl::FindFileIgnoreCase(Directory(), FTableName + ".dat") : FNewFile;
     if (FTableName.empty() || file.empty()) return false;
     try {
         TSqlConn conn(file, false);

@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,8 +67,11 @@ public:
     // the definitions are invalid.
     void CreateTable();
     // Creates the table as a new file of `files`, put in place when the set is committed (a
-    // file that appears meanwhile wins); a file already there gets the table as above.
-    void CreateTable(rtl::TNewFileSet& files);
+    // file that appears meanwhile wins); a file already there gets the table as above. `fill`,
+    // when given, gets the new table open on its new file to insert its first records (without
+    // a journal or syncs of their own: the set syncs the file); it is not called for a file
+    // already there.
+    void CreateTable(rtl::TNewFileSet& files, const std::function<void(TTable&)>& fill = {});
 
     // --- Open and close ---
     // Opens the table and moves to the first record. Throws EDatabaseError when the file or
@@ -173,6 +177,7 @@ private:
     std::string FTableName;
     std::string FSqlName; // the table's name as the file spells it
     bool FExclusive = false;
+    std::string FNewFile; // a set's new file that Open opens instead of the table's own
 
     std::unique_ptr<TSqlConn> FConn;
     std::unique_ptr<TStatements> FStmts;

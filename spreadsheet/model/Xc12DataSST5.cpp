@@ -13,15 +13,48 @@ namespace xls {
 
 namespace {
 
-constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8, kWideRuns = 16;
+constexpr std::uint8_t kUnicode = 1, kFarEast = 4, kRich = 8, kWideRuns = 16, kNarrowRuns = 32;
+constexpr std::uint8_t kRunForms = kWideRuns | kNarrowRuns;
 
-// Bytes of one run: Index and font number as uint16 each, or wide as int32 and uint32.
+// Bytes of one run: Index and font number as uint8 each (narrow), uint16 each, or int32 and
+// uint32 (wide).
 std::size_t RunSize(std::uint8_t options) {
-    return (options & kWideRuns) ? 8 : 4;
+    return (options & kWideRuns) ? 8 : (options & kNarrowRuns) ? 2 : 4;
+}
+
+// A run's Index and font number in the form of `options`.
+void ReadRun(const std::uint8_t* p, std::uint8_t options, int32_t& AIndex, uint32_t& AFont) {
+    if (options & kWideRuns) {
+        std::memcpy(&AIndex, p, 4);
+        std::memcpy(&AFont, p + 4, 4);
+    } else if (options & kNarrowRuns) {
+        AIndex = p[0];
+        AFont = p[1];
+    } else {
+        uint16_t index, font;
+        std::memcpy(&index, p, 2);
+        std::memcpy(&font, p + 2, 2);
+        AIndex = index;
+        AFont = font;
+    }
+}
+
+void WriteRun(std::uint8_t* p, std::uint8_t options, int32_t AIndex, uint32_t AFont) {
+    if (options & kWideRuns) {
+        std::memcpy(p, &AIndex, 4);
+        std::memcpy(p + 4, &AFont, 4);
+    } else if (options & kNarrowRuns) {
+        p[0] = static_cast<std::uint8_t>(AIndex);
+        p[1] = static_cast<std::uint8_t>(AFont);
+    } else {
+        const auto index = static_cast<uint16_t>(AIndex), font = static_cast<uint16_t>(AFont);
+        std::memcpy(p, &index, 2);
+        std::memcpy(p + 2, &font, 2);
+    }
 }
 
 std::size_t DataOffset(std::uint8_t options) {
-    switch (options & ~kWideRuns) {
+    switch (options & ~kRunForms) {
     case 0:
     case 1:
         return 7;
@@ -299,12 +332,13 @@ void TXc12DataSST::Reserve(std::size_t ACount) {
     FSST.reserve(FSST.size() + ACount);
 }
 
-std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns, bool AWide,
-                                      uint64_t AFarEast, std::uint32_t& AHandle) {
+std::uint8_t* TXc12DataSST::NewRecord(const TXLSUnits& u, bool ARich, int32_t ARuns,
+                                      std::uint8_t ARunForm, uint64_t AFarEast,
+                                      std::uint32_t& AHandle) {
     CheckLength(u.Len);
     std::uint8_t options =
         static_cast<std::uint8_t>((u.Words ? kUnicode : 0) | (ARich ? kRich : 0) |
-                                  (AFarEast ? kFarEast : 0) | (ARich && AWide ? kWideRuns : 0));
+                                  (AFarEast ? kFarEast : 0) | (ARich ? ARunForm : 0));
     std::size_t off = DataOffset(options), chars = u.Len * (u.Words ? 2 : 1);
     std::uint8_t* rec;
     AHandle = FArena.Alloc(off + chars + std::size_t(ARuns) * RunSize(options) + AFarEast, rec);
@@ -329,34 +363,26 @@ uint32_t TXc12DataSST::RunFontNumber(TXc12Font* AFont) {
     return it->second;
 }
 
-bool TXc12DataSST::NumberRuns(const TXc12FontRun* ARuns, int32_t ACount,
-                              std::vector<uint32_t>& ANumbers) {
-    bool wide = false;
+std::uint8_t TXc12DataSST::NumberRuns(const TXc12FontRun* ARuns, int32_t ACount,
+                                      std::vector<uint32_t>& ANumbers) {
     ANumbers.resize(static_cast<std::size_t>(ACount));
+    uint32_t most = 0; // the largest Index and font number, and whether an Index is negative
+    bool negative = false;
     for (int32_t i = 0; i < ACount; ++i) {
-        ANumbers[static_cast<std::size_t>(i)] = RunFontNumber(ARuns[i].Font);
-        wide |= ARuns[i].Index < 0 || ARuns[i].Index > 0xFFFF ||
-                ANumbers[static_cast<std::size_t>(i)] > 0xFFFF;
+        const uint32_t font = RunFontNumber(ARuns[i].Font);
+        ANumbers[static_cast<std::size_t>(i)] = font;
+        negative |= ARuns[i].Index < 0;
+        most = std::max({most, font, static_cast<uint32_t>(ARuns[i].Index)});
     }
-    return wide;
+    if (negative || most > 0xFFFF) return kWideRuns;
+    return most <= 0xFF ? kNarrowRuns : 0;
 }
 
 void TXc12DataSST::PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount,
-                           const std::vector<uint32_t>& ANumbers, bool AWide) {
-    for (int32_t i = 0; i < ACount; ++i) {
-        const uint32_t font = ANumbers[static_cast<std::size_t>(i)];
-        if (AWide) {
-            std::memcpy(ADest, &ARuns[i].Index, 4);
-            std::memcpy(ADest + 4, &font, 4);
-            ADest += 8;
-        } else {
-            const auto index = static_cast<uint16_t>(ARuns[i].Index);
-            const auto number = static_cast<uint16_t>(font);
-            std::memcpy(ADest, &index, 2);
-            std::memcpy(ADest + 2, &number, 2);
-            ADest += 4;
-        }
-    }
+                           const std::vector<uint32_t>& ANumbers, std::uint8_t ARunForm) {
+    const std::size_t size = RunSize(ARunForm);
+    for (int32_t i = 0; i < ACount; ++i, ADest += size)
+        WriteRun(ADest, ARunForm, ARuns[i].Index, ANumbers[static_cast<std::size_t>(i)]);
 }
 
 int32_t TXc12DataSST::Append(std::uint32_t AHandle) {
@@ -389,21 +415,10 @@ void TXc12DataSST::Repack() {
         const std::size_t size = RunSize(rec[6]);
         std::uint8_t* run = rec + DataOffset(rec[6]) + Len(rec) * ((rec[6] & kUnicode) ? 2 : 1);
         for (int32_t k = GetFontRunsCount(rec); k > 0; --k, run += size) {
-            uint32_t font = 0;
-            if (size == 8) {
-                std::memcpy(&font, run + 4, 4);
-            } else {
-                uint16_t n;
-                std::memcpy(&n, run + 2, 2);
-                font = n;
-            }
-            font = f(font);
-            if (size == 8) {
-                std::memcpy(run + 4, &font, 4);
-            } else {
-                const auto n = static_cast<uint16_t>(font);
-                std::memcpy(run + 2, &n, 2);
-            }
+            int32_t index;
+            uint32_t font;
+            ReadRun(run, rec[6], index, font);
+            WriteRun(run, rec[6], index, f(font));
         }
     };
     for (int32_t i = 0; i < FTotalCount; ++i)
@@ -445,7 +460,7 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
     int32_t found = FHashTable.Find(h, [&](int32_t i) { return SameUnits(Units(Rec(i)), u); });
     if (found >= 0) return found;
     std::uint32_t handle;
-    NewRecord(u, false, 0, false, 0, handle);
+    NewRecord(u, false, 0, 0, 0, handle);
     int32_t idx = PutAtFreeOrEnd(handle);
     FHashTable.Add(h, idx, HashOfIndex());
     AfterAdd();
@@ -456,11 +471,11 @@ int32_t TXc12DataSST::FileAddString(std::string_view S) {
     std::uint32_t handle;
     if (IsAscii(S)) { // nearly every text of a file: its bytes are the record's characters
         NewRecord({reinterpret_cast<const std::uint8_t*>(S.data()), nullptr, S.size()}, false, 0,
-                  false, 0, handle);
+                  0, 0, handle);
     } else {
         std::string latin;
         std::u16string wide;
-        NewRecord(MakeUnits(S, latin, wide), false, 0, false, 0, handle);
+        NewRecord(MakeUnits(S, latin, wide), false, 0, 0, 0, handle);
     }
     int32_t idx = Append(handle);
     FHashValid = false; // a later look-up rebuilds it with this text
@@ -475,11 +490,11 @@ int32_t TXc12DataSST::AddRecord(std::string_view S, const TXc12FontRun* ARuns, i
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide);
     CheckLength(u.Len); // before the runs' fonts are numbered
-    const bool wideRuns = NumberRuns(ARuns, ACount, FNumbers);
+    const std::uint8_t runForm = NumberRuns(ARuns, ACount, FNumbers);
     std::uint32_t handle;
-    std::uint8_t* rec = NewRecord(u, ARich, ACount, wideRuns, APhonetic.size(), handle);
+    std::uint8_t* rec = NewRecord(u, ARich, ACount, runForm, APhonetic.size(), handle);
     std::uint8_t* p = rec + DataOffset(rec[6]) + u.Len * (u.Words ? 2 : 1);
-    PutRuns(p, ARuns, ACount, FNumbers, wideRuns);
+    PutRuns(p, ARuns, ACount, FNumbers, runForm);
     if (!APhonetic.empty())
         std::memcpy(p + std::size_t(ACount) * RunSize(rec[6]), APhonetic.data(), APhonetic.size());
     int32_t idx = Append(handle);
@@ -504,7 +519,7 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const std::uint8_t* ABytes) {
         if (ABytes[i] > 31 || ABytes[i] == 10) kept += static_cast<char>(ABytes[i]);
     TXLSUnits u{reinterpret_cast<const std::uint8_t*>(kept.data()), nullptr, kept.size()};
     std::uint32_t handle;
-    NewRecord(u, false, 0, false, 0, handle);
+    NewRecord(u, false, 0, 0, 0, handle);
     int32_t idx = Append(handle);
     AfterAdd();
     return idx;
@@ -516,7 +531,7 @@ int32_t TXc12DataSST::AddRawString(int32_t ACount, const char16_t* AWords) {
         if (AWords[i] > 31 || AWords[i] == 10 || AWords[i] == 13) kept += AWords[i];
     TXLSUnits u{nullptr, kept.data(), kept.size()};
     std::uint32_t handle;
-    NewRecord(u, false, 0, false, 0, handle);
+    NewRecord(u, false, 0, 0, 0, handle);
     int32_t idx = Append(handle);
     AfterAdd();
     return idx;
@@ -651,22 +666,17 @@ int32_t TXc12DataSST::GetFontRunsCount(const std::uint8_t* ARec) {
     return n;
 }
 
+std::size_t TXc12DataSST::FontRunBytes(const std::uint8_t* ARec) {
+    return (ARec[6] & kRich) ? RunSize(ARec[6]) : 0;
+}
+
 TXc12FontRun TXc12DataSST::GetFontRun(const std::uint8_t* ARec, int32_t AIndex) const {
     const std::uint8_t* p = GetDataPointer(ARec) +
                             std::size_t(Len(ARec)) * ((ARec[6] & kUnicode) ? 2 : 1) +
                             std::size_t(AIndex) * RunSize(ARec[6]);
     TXc12FontRun r;
     uint32_t font;
-    if (ARec[6] & kWideRuns) {
-        std::memcpy(&r.Index, p, 4);
-        std::memcpy(&font, p + 4, 4);
-    } else {
-        uint16_t index, number;
-        std::memcpy(&index, p, 2);
-        std::memcpy(&number, p + 2, 2);
-        r.Index = index;
-        font = number;
-    }
+    ReadRun(p, ARec[6], r.Index, font);
     r.Font = FRunFonts[font];
     return r;
 }

@@ -8,7 +8,7 @@
 // into fresh blocks in index order.
 //
 // Record layout (little-endian, unaligned; byte 6, Options, selects it; bit 0 UTF-16
-// characters, bit 2 far-east data, bit 3 font runs, bit 4 wide runs):
+// characters, bit 2 far-east data, bit 3 font runs, bit 4 wide runs, bit 5 narrow runs):
 //   0: RefCount int32   4: Len uint16 (characters)   6: Options uint8
 //   options 0/1:  characters at 7
 //   options 8/9:  8: FormatCount uint16; characters at 10
@@ -16,8 +16,10 @@
 //   options 12/13: 8: FormatCount; 16: FarEastDataSize; characters at 24
 // 8-bit characters are code units 0..255. Rich forms: FormatCount runs follow the characters,
 // each its Index and its font as a number in the table's list of run fonts: 4 bytes (uint16,
-// uint16), or with bit 4 set (an Index outside 0..65535 or a font number over 65535) 8 bytes
-// (int32, uint32). The record holds one use of each run's font. Far-east forms:
+// uint16); with bit 5 set (every Index and font number at most 255) 2 bytes (uint8, uint8);
+// with bit 4 set (an Index outside 0..65535 or a font number over 65535) 8 bytes (int32,
+// uint32). A repack never raises a font number, so a record keeps its form. The record holds
+// one use of each run's font. Far-east forms:
 // FarEastDataSize bytes of phonetic text follow the characters and runs: uint8 HasProps,
 // int32 FontId, uint8 Type, uint8 Alignment, uint32 run count, then per run int32 Sb, int32 Eb,
 // uint32 byte length and the UTF-8 bytes.
@@ -77,6 +79,7 @@ public:
     static uint32_t HashOf(const TXLSUnits& U);
     void Clear();
     std::size_t Count() const { return FCount; }
+    std::size_t Bytes() const { return FSlots.capacity() * sizeof(uint32_t); }
     // Room for ACount entries with indexes below AIndexes, so that adding them rebuilds nothing.
     template <class H> void Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfIndex);
     template <class Eq> int32_t Find(uint32_t AHash, Eq AEqual) const;
@@ -192,6 +195,7 @@ public:
     int32_t Count() const { return FTotalCount; }
     int32_t FreeCount() const { return static_cast<int32_t>(FFree.size()); }
     std::size_t HashCount() const { return FHashTable.Count(); }
+    std::size_t HashBytes() const { return FHashTable.Bytes(); }
     bool HashValid() const { return FHashValid; }
     // Bytes of the blocks' records, live and released (a repack drops the released ones).
     std::size_t RecordBytes() const { return FArena.Bytes(); }
@@ -214,20 +218,25 @@ public:
     static TXc12PhoneticText GetPhonetic(const std::uint8_t* ARec);
     static int32_t RefCount(const std::uint8_t* ARec);
     static uint16_t Len(const std::uint8_t* ARec);
-    static std::uint8_t Options(const std::uint8_t* ARec) { return ARec[6]; }
+    // The record's form (one of the eight), without the form of its runs.
+    static std::uint8_t Options(const std::uint8_t* ARec) { return ARec[6] & 15; }
+    // Bytes of each font run of the record: 2, 4 or 8 (0 for a record without runs).
+    static std::size_t FontRunBytes(const std::uint8_t* ARec);
     static TXLSUnits Units(const std::uint8_t* ARec);
     // The record's size in bytes, header to the end of its far-east data.
     static std::size_t RecordSize(const std::uint8_t* ARec);
 
 private:
     // A new record in the blocks: header and characters; the caller fills runs and far-east
-    // data. AWide selects 8-byte runs. Its handle goes to AHandle.
-    std::uint8_t* NewRecord(const TXLSUnits& AUnits, bool ARich, int32_t ARuns, bool AWide,
-                            uint64_t AFarEast, std::uint32_t& AHandle);
-    // The runs' font numbers (adding fonts to the list); true when the runs need 8 bytes.
-    bool NumberRuns(const TXc12FontRun* ARuns, int32_t ACount, std::vector<uint32_t>& ANumbers);
+    // data. ARunForm is the runs' form bit (none: 4-byte runs). Its handle goes to AHandle.
+    std::uint8_t* NewRecord(const TXLSUnits& AUnits, bool ARich, int32_t ARuns,
+                            std::uint8_t ARunForm, uint64_t AFarEast, std::uint32_t& AHandle);
+    // The runs' font numbers (adding fonts to the list), and the smallest form that holds
+    // them and the runs' positions (bit 4, bit 5 or none).
+    std::uint8_t NumberRuns(const TXc12FontRun* ARuns, int32_t ACount,
+                            std::vector<uint32_t>& ANumbers);
     void PutRuns(std::uint8_t* ADest, const TXc12FontRun* ARuns, int32_t ACount,
-                 const std::vector<uint32_t>& ANumbers, bool AWide);
+                 const std::vector<uint32_t>& ANumbers, std::uint8_t ARunForm);
     // Adds a rich or far-east record (APhonetic: far-east data, empty for none).
     int32_t AddRecord(std::string_view S, const TXc12FontRun* ARuns, int32_t ACount, bool ARich,
                       const std::string& APhonetic);

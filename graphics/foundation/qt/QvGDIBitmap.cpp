@@ -6,6 +6,7 @@
 #include "platform/rtl/Streams.h"
 
 #include <QBuffer>
+#include <QImageReader>
 
 void TQvGDIBitmap::Assign(const TQvGDIBitmap& ABMP) {
     if (&ABMP == this) return;
@@ -35,8 +36,18 @@ void TQvGDIBitmap::LoadFromStream(rtl::TStream& AStream, bool ARaw) {
     QByteArray bytes(static_cast<qsizetype>(rest > 0 ? rest : 0), Qt::Uninitialized);
     const size_t got = AStream.Read(bytes.data(), static_cast<size_t>(bytes.size()));
     bytes.truncate(static_cast<qsizetype>(got));
+    // Qt, not told the format, asks every image-format plug-in first, loading them all; PNG,
+    // known by its signature, goes straight to Qt's built-in reader.
     QImage image;
-    if (!image.loadFromData(bytes)) throw QvGDIException("Error loading image");
+    if (bytes.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n", 8))) {
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+    } else {
+        image.loadFromData(bytes);
+    }
+    if (image.isNull()) throw QvGDIException("Error loading image");
     FBitmap = std::move(image);
 }
 

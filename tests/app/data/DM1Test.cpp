@@ -50,24 +50,29 @@ protected:
 
 TEST_F(DM1Test, FreshFolderGetsEveryTableAndTheDefaultLabels) {
     TDM1 dm;
-    // The first start's templates join the new tables' set: in place once it returns.
-    EXPECT_TRUE(dm.VerifyDatabase(dir, [&](rtl::TNewFileSet& files) {
-        EXPECT_FALSE(fs::exists(dir + "Receivers.dat"));
-        AddMissingTemplates(dir, files);
-    }));
+    // The first start's templates and default label sheets join the new tables' set: in
+    // place once it returns; opening adds no second set of sheets.
+    EXPECT_TRUE(dm.VerifyDatabase(
+        dir,
+        [&](rtl::TNewFileSet& files) {
+            EXPECT_FALSE(fs::exists(dir + "Receivers.dat"));
+            AddMissingTemplates(dir, files);
+        },
+        true));
     EXPECT_TRUE(fs::is_regular_file(dir + "QvWaybill.svg"));
     for (const char* f : AllFiles) {
         EXPECT_TRUE(fs::is_regular_file(dir + f)) << f;
         EXPECT_EQ(Sql(f, "PRAGMA integrity_check"), "ok\n") << f;
     }
+    const std::string labels = "1|130x100x2|13.0|10.0|21.0|29.7|1.0|1.5|1.0|1.0|1|2\n"
+                               "2|En etikett per ark|16.0|10.0|16.4|10.4|1.0|1.0|0.1|0.1|1|1\n"
+                               "3|66x34x24|6.6|3.4|21.0|29.7|0.0|0.0|0.4|0.65|3|8\n"
+                               "4|STE x 2|10.0|15.2|21.0|29.7|0.05|1.0|0.32|1.0|2|1\n"
+                               "5|STE_A4|9.5|28.0|21.0|29.7|0.5|1.0|0.0|0.0|2|1\n";
+    EXPECT_EQ(Sql("Labels.dat", "select * from Labels"), labels);
     dm.OpenTables(true);
     ASSERT_TRUE(dm.FIsOpen);
-    EXPECT_EQ(Sql("Labels.dat", "select * from Labels"),
-              "1|130x100x2|13.0|10.0|21.0|29.7|1.0|1.5|1.0|1.0|1|2\n"
-              "2|En etikett per ark|16.0|10.0|16.4|10.4|1.0|1.0|0.1|0.1|1|1\n"
-              "3|66x34x24|6.6|3.4|21.0|29.7|0.0|0.0|0.4|0.65|3|8\n"
-              "4|STE x 2|10.0|15.2|21.0|29.7|0.05|1.0|0.32|1.0|2|1\n"
-              "5|STE_A4|9.5|28.0|21.0|29.7|0.5|1.0|0.0|0.0|2|1\n");
+    EXPECT_EQ(Sql("Labels.dat", "select * from Labels"), labels);
     EXPECT_EQ(Sql("Mail.dat", "select sql || ';' from sqlite_master where name<>'sqlite_sequence'"),
               "CREATE TABLE \"Mail\" (\"Id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
               "\"Number\" VARCHAR(25), \"Date\" DATETIME, \"To\" VARCHAR(128), \"Subject\" "

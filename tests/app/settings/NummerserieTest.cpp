@@ -3,6 +3,7 @@
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
 #include "tests/app/AppTestEnv.h"
 
@@ -85,6 +86,33 @@ TEST(CreateNummerserie, NewRandomSeriesAndNoCache) {
     }
     EXPECT_FALSE(fs::exists(data.Cache()));
     EXPECT_FALSE(fs::exists(data.Lock()));
+}
+
+// A first start's series goes into place with the start's other new files; a folder holding
+// settings, a series or a number cache gets none that way (and a file that appears before the
+// set goes in place stays).
+TEST(AddNewNummerserie, OnlyAFreshDataFolderGetsItsSeriesWithTheNewFiles) {
+    for (const char* present : {"", "SysVar.ini", "Zorvand.ini", "Zorvand.che", "raced"}) {
+        TDataFolder data;
+        if (*present && std::string(present) != "raced") WriteText(ProgDataPath + present, "");
+        {
+            rtl::TNewFileSet files;
+            AddNewNummerserie(ProgDataPath, files);
+            EXPECT_FALSE(HasNummerserie()) << present; // not before the set is committed
+            if (std::string(present) == "raced")
+                WriteText(ProgDataPath + "Zorvand.ini", "[A]\nB=1\n");
+            files.Commit();
+        }
+        TMyIniFile ini(ProgDataPath + "Zorvand.ini");
+        const std::string first = ini.ReadString("Nummerserie", "Första", "");
+        if (*present) {
+            EXPECT_EQ(first, "") << present;
+            continue;
+        }
+        ASSERT_EQ(first.size(), 9u) << first;
+        EXPECT_EQ(ini.ReadString("Nummerserie", "Antal", ""), "10000");
+        EXPECT_EQ(ini.ReadInteger("Nummerserie", "Nuvarande", 0), std::stoi(first) + 1);
+    }
 }
 
 TEST(NumberLock, OnlyOneHolderAtATime) {

@@ -128,6 +128,52 @@ TEST_F(TableTest, ATableOfANewFileSetAppearsAtCommit) {
     EXPECT_EQ(names, (std::vector<std::string>{"Kept.dat", "People.dat"}));
 }
 
+// A new table's first records go into its new file before the set puts it in place; a file already
+// there is not filled, and a failing fill leaves nothing in place and the table closed.
+TEST_F(TableTest, ATableOfANewFileSetTakesItsFirstRecords) {
+    TTable t, kept;
+    Define(t);
+    Define(kept, "Kept");
+    kept.CreateTable();
+    int keptFills = 0;
+    {
+        rtl::TNewFileSet files;
+        t.CreateTable(files, [&](TTable& table) {
+            AddRows(table, 4);
+            EXPECT_FALSE(fs::exists(fs::path(dir) / "People.dat")); // not in place yet
+        });
+        kept.CreateTable(files, [&](TTable&) { ++keptFills; });
+        EXPECT_FALSE(t.Active());
+        EXPECT_FALSE(t.Exists());
+        files.Commit();
+    }
+    EXPECT_EQ(keptFills, 0);
+    EXPECT_EQ(Sql("People.dat", "PRAGMA integrity_check"), "ok\n");
+    EXPECT_EQ(Sql("People.dat", "SELECT count(*) FROM People"), "4\n");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 4);
+    t.Close();
+
+    TTable failed;
+    Define(failed, "Failed");
+    {
+        rtl::TNewFileSet files;
+        EXPECT_THROW(failed.CreateTable(files,
+                                        [&](TTable& table) {
+                                            AddRows(table, 1);
+                                            throw EDatabaseError("no");
+                                        }),
+                     EDatabaseError);
+        EXPECT_FALSE(failed.Active());
+    }
+    EXPECT_FALSE(failed.Exists());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Kept.dat", "People.dat"}));
+}
+
 TEST_F(TableTest, CreateErrorsLeaveNoFile) {
     TTable t;
     Define(t);

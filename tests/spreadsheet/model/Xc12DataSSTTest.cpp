@@ -242,8 +242,11 @@ TEST_F(SST, AgreesWithAPlainModelThroughRepacks) {
                 for (uint32_t r = 0, n = next(4); r < n; ++r) {
                     TXc12Font* f = fonts[next(static_cast<uint32_t>(fonts.size()))];
                     f->IncRef(); // the record takes this use
-                    // now and then a run past the 16-bit positions (a caller's value, kept)
-                    const int32_t at = k % 9 == 0 ? 70000 + int32_t(r) : int32_t(r);
+                    // now and then a run past the 8-bit or the 16-bit positions (a caller's
+                    // value, kept), so every run form lives in the blocks
+                    const int32_t at = k % 9 == 0   ? 70000 + int32_t(r)
+                                       : k % 4 == 0 ? 300 + int32_t(r)
+                                                    : int32_t(r);
                     e.Runs.push_back({at, f});
                 }
                 if (op == 3) {
@@ -293,7 +296,9 @@ TEST(SSTRuns, FontsPastSixteenBitsThroughARepack) {
         sst.UsesString(i);
     }
     EXPECT_EQ(TXc12DataSST::Options(sst.GetItems(65535)), 8);
-    EXPECT_EQ(TXc12DataSST::Options(sst.GetItems(65536)), 8 | 16);
+    EXPECT_EQ(TXc12DataSST::FontRunBytes(sst.GetItems(65535)), 4u);
+    EXPECT_EQ(TXc12DataSST::Options(sst.GetItems(65536)), 8);
+    EXPECT_EQ(TXc12DataSST::FontRunBytes(sst.GetItems(65536)), 8u);
     TXc12FontRun second[] = {{1, &fonts[1]}};
     const int32_t late = sst.AddFormattedString("ab", second, 1);
     sst.UsesString(late);
@@ -338,4 +343,56 @@ TEST_F(SST, ShrunkTableKeepsItsTextsAndTakesMore) {
         ASSERT_EQ(Sst.GetItemText(idx[static_cast<std::size_t>(i)]), PoolText(i)) << i;
     EXPECT_EQ(Sst.GetItemText(big), longText);
     EXPECT_EQ(Sst.AddString(PoolText(7)), idx[7]);
+}
+
+// A record's runs take the smallest of three forms that holds every run's position and font
+// number: 2 bytes up to 255, 4 up to 65,535, else 8; the runs, the text and the phonetic text
+// behind them read back in each form.
+TEST(SSTRuns, SmallestFormThatHoldsEveryRun) {
+    std::vector<TXc12Font> fonts(300);
+    TXc12DataSST sst(nullptr);
+    for (std::size_t i = 0; i < 256; ++i) { // fonts 0..255 get the numbers 0..255
+        TXc12FontRun run{0, &fonts[i]};
+        sst.AddFormattedString("x", &run, 1);
+    }
+    const std::string ae = "\xC3\xA4", euro = "\xE2\x82\xAC";
+    struct TCase {
+        std::string Text;
+        int32_t LastIndex;
+        std::size_t LastFont;
+        bool Phonetic;
+        std::uint8_t Options;
+        std::size_t RunBytes;
+    } cases[] = {
+        {"abc", 2, 1, false, 8, 2},        {"abc", 255, 255, false, 8, 2},
+        {"abc", 256, 0, false, 8, 4},      {"abc", 0, 256, false, 8, 4},
+        {"abc", 65535, 3, false, 8, 4},    {"abc", 65536, 3, false, 8, 8},
+        {"abc", -1, 3, false, 8, 8},       {"a" + ae, 1, 7, false, 8, 2},
+        {"a" + euro, 1, 7, false, 9, 2},   {"a" + euro, 1, 7, true, 13, 2},
+        {"a" + euro, 300, 7, true, 13, 4},
+    };
+    for (const TCase& c : cases) {
+        const TXc12FontRun runs[] = {{0, &fonts[5]}, {c.LastIndex, &fonts[c.LastFont]}};
+        TXc12PhoneticText ph;
+        ph.Runs.push_back({0, 1, "\xE3\x81\x8B"});
+        const int32_t i = c.Phonetic ? sst.FileAddPhoneticString(c.Text, runs, 2, ph)
+                                     : sst.AddFormattedString(c.Text, runs, 2);
+        const std::uint8_t* rec = sst.GetItems(i);
+        SCOPED_TRACE(c.Text + " " + std::to_string(c.LastIndex) + " " + std::to_string(c.LastFont));
+        EXPECT_EQ(TXc12DataSST::Options(rec), c.Options);
+        EXPECT_EQ(TXc12DataSST::FontRunBytes(rec), c.RunBytes);
+        EXPECT_EQ(TXc12DataSST::GetText(rec), c.Text);
+        const TXc12DynFontRunArray back = sst.GetFontRuns(rec);
+        ASSERT_EQ(back.size(), 2u);
+        EXPECT_EQ(back[0].Index, 0);
+        EXPECT_EQ(back[0].Font, &fonts[5]);
+        EXPECT_EQ(back[1].Index, c.LastIndex);
+        EXPECT_EQ(back[1].Font, &fonts[c.LastFont]);
+        EXPECT_EQ(TXc12DataSST::GetPhonetic(rec), c.Phonetic ? ph : TXc12PhoneticText{});
+        const std::size_t units = rtl::Utf16Length(c.Text) * ((c.Options & 1) ? 2 : 1);
+        // the phonetic text packs into 26 bytes: 11 of properties and count, 15 of its run
+        const std::size_t rest = TXc12DataSST::RecordSize(rec) -
+                                 std::size_t(TXc12DataSST::GetDataPointer(rec) - rec) - units;
+        EXPECT_EQ(rest, 2 * c.RunBytes + (c.Phonetic ? 26 : 0));
+    }
 }
