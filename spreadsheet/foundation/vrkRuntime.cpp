@@ -292,8 +292,7 @@ void VrkElementFree(void* APtr, std::size_t ASize) noexcept {
 // --- TVrkText ---
 
 std::size_t TVrkText::BlockBytes(std::size_t ASize) {
-    return (offsetof(TBlock, Chars) + ASize + 1 + alignof(void*) - 1) / alignof(void*) *
-           alignof(void*);
+    return (sizeof(TBlock) + ASize + 1 + alignof(void*) - 1) / alignof(void*) * alignof(void*);
 }
 
 void TVrkText::Set(std::string_view AText) {
@@ -306,8 +305,9 @@ void TVrkText::Set(std::string_view AText) {
         if (AText.size() > UINT32_MAX) throw std::length_error("TVrkText: text too long");
         auto* b = static_cast<TBlock*>(VrkElementAlloc(BlockBytes(AText.size())));
         b->Size = static_cast<std::uint32_t>(AText.size());
-        std::memcpy(b->Chars, AText.data(), AText.size());
-        b->Chars[AText.size()] = 0;
+        char* chars = reinterpret_cast<char*>(b) + sizeof(TBlock);
+        std::memcpy(chars, AText.data(), AText.size());
+        chars[AText.size()] = 0;
         FWord = reinterpret_cast<std::uintptr_t>(b);
     }
 }
@@ -317,8 +317,9 @@ void TVrkText::assign(std::string_view AText) {
         BlockBytes(AText.size()) == BlockBytes(Block()->Size)) {
         // A text of about the same length (a reused element read again) takes the same block.
         auto* b = reinterpret_cast<TBlock*>(FWord);
-        std::memmove(b->Chars, AText.data(), AText.size());
-        b->Chars[AText.size()] = 0;
+        char* chars = reinterpret_cast<char*>(b) + sizeof(TBlock);
+        std::memmove(chars, AText.data(), AText.size());
+        chars[AText.size()] = 0;
         b->Size = static_cast<std::uint32_t>(AText.size());
         return;
     }

@@ -197,7 +197,7 @@ public:
     const char* data() const {
         if (FWord == 0) return "";
         if (FWord & kInline) return reinterpret_cast<const char*>(&FWord) + 1;
-        return Block()->Chars;
+        return reinterpret_cast<const char*>(Block()) + sizeof(TBlock);
     }
     const char* c_str() const { return data(); }
     std::string_view view() const { return {data(), size()}; }
@@ -217,9 +217,9 @@ public:
     }
 
 private:
+    // A long text's pool block: this head, then Size characters and a zero byte.
     struct TBlock {
         std::uint32_t Size;
-        char Chars[4]; // Size characters and a zero byte
     };
     static constexpr std::uintptr_t kInline = 1;
     static constexpr std::size_t kInlineMax = sizeof(std::uintptr_t) - 2;
