@@ -5,10 +5,9 @@
 //   fuzz_schema [iterations] [seed]
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
+#include "tests/spreadsheet/schema/fuzz/FuzzLoadSave.h"
 #include "tools/xlsxschema/SchemaParts.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -158,16 +157,7 @@ std::string WrittenAs(const std::string& AInput, bool& ARead, bool ADirect, std:
 // The written part; stops the loop when reading the plain cells directly gives anything other
 // than the rules give.
 std::string Written(const std::string& AInput, bool& ARead) {
-    std::string reports, rulesReports;
-    bool rulesRead = false;
-    std::string out = WrittenAs(AInput, ARead, true, reports);
-    if (WrittenAs(AInput, rulesRead, false, rulesReports) != out || rulesRead != ARead ||
-        rulesReports != reports) {
-        std::fprintf(stderr, "fuzz_schema: direct reading differs from the rules on:\n%s\n",
-                     AInput.c_str());
-        std::abort();
-    }
-    return out;
+    return WrittenBothWays("fuzz_schema", AInput, ARead, WrittenAs);
 }
 
 } // namespace

@@ -5,9 +5,8 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
 #include "tests/graphics/svg/fuzz/FuzzMutate.h"
+#include "tests/spreadsheet/schema/fuzz/FuzzLoadSave.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -107,16 +106,7 @@ std::string WrittenAs(const std::string& AInput, bool& ARead, bool ADirect, std:
 // The written part; stops the loop when reading the plain items directly gives anything other
 // than the rules give.
 std::string Written(const std::string& AInput, bool& ARead) {
-    std::string reports, rulesReports;
-    bool rulesRead = false;
-    std::string out = WrittenAs(AInput, ARead, true, reports);
-    if (WrittenAs(AInput, rulesRead, false, rulesReports) != out || rulesRead != ARead ||
-        rulesReports != reports) {
-        std::fprintf(stderr, "fuzz_pivot_table: direct reading differs from the rules on:\n%s\n",
-                     AInput.c_str());
-        std::abort();
-    }
-    return out;
+    return WrittenBothWays("fuzz_pivot_table", AInput, ARead, WrittenAs);
 }
 
 } // namespace
