@@ -410,7 +410,7 @@ void TXc12DataSST::AfterAdd() {
 // record's runs keep their width.
 void TXc12DataSST::Repack() {
     std::vector<uint32_t> numbers(FRunFonts.size(), 0); // 1 for a font in use, then new numbers
-    auto forRuns = [this](std::uint8_t* rec, auto&& f) {
+    auto forRuns = [](std::uint8_t* rec, auto&& f) {
         if (!(rec[6] & kRich)) return;
         const std::size_t size = RunSize(rec[6]);
         std::uint8_t* run = rec + DataOffset(rec[6]) + Len(rec) * ((rec[6] & kUnicode) ? 2 : 1);

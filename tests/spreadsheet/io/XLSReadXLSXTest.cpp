@@ -250,7 +250,8 @@ TEST(ReadSharedStrings, UniqueCountIsOnlyAHint) {
             ASSERT_EQ(sst.GetItemText(static_cast<int32_t>(i)), texts[i]) << k.Attributes << i;
         b.Manager.AfterRead();
         EXPECT_EQ(sst.IndexCapacity(), k.Strings) << k.Attributes;
-        if (k.Strings == texts.size())
+        if (k.Strings == texts.size()) {
             EXPECT_EQ(sst.AddString(texts[599]), 599) << k.Attributes; // found through the hash
+        }
     }
 }

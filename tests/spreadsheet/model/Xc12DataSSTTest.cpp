@@ -225,7 +225,9 @@ TEST_F(SST, AgreesWithAPlainModelThroughRepacks) {
                 ASSERT_EQ(runs[k].Index, e.Runs[k].Index);
                 ASSERT_EQ(runs[k].Font, e.Runs[k].Font);
             }
-            if (e.Plain) ASSERT_EQ(Sst.AddString(e.Text), index) << "step " << AStep;
+            if (e.Plain) {
+                ASSERT_EQ(Sst.AddString(e.Text), index) << "step " << AStep;
+            }
         }
     };
     std::size_t largest = 0;
@@ -260,7 +262,9 @@ TEST_F(SST, AgreesWithAPlainModelThroughRepacks) {
             }
             Sst.UsesString(index);
             auto [it, added] = model.try_emplace(index, std::move(e));
-            if (!added) ASSERT_TRUE(it->second.Plain) << "only plain texts are shared";
+            if (!added) {
+                ASSERT_TRUE(it->second.Plain) << "only plain texts are shared";
+            }
             ++it->second.Uses;
         } else { // a use released
             auto it = model.begin();

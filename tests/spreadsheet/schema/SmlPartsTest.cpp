@@ -285,7 +285,7 @@ TEST(SmlValues, ExtensionElementsInNoNamespaceStayInNone) {
 // another URI: the part is written unprefixed, so the unit's namespace is written as the default
 // and the written part reads back alike.
 TEST(SmlNames, ForeignDefaultNamespaceUnderAPrefixedRootIsNotWrittenBack) {
-    for (const std::string decl : {std::string(" xmlns:x=\"") + kMain + "\"", std::string()}) {
+    for (const std::string& decl : {std::string(" xmlns:x=\"") + kMain + "\"", std::string()}) {
         std::string xml = "<x:workbook xmlns=\"urn:other\"" + decl + " xmlns:r=\"" + kRel +
                           "\"><x:sheets><x:sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
                           "</x:sheets></x:workbook>";
