@@ -370,6 +370,38 @@ int TVrkGroup::SetAssigned(int AAttributes, int AElements, int AContent) {
     return AssignedOf(FAssigneds, FWasRead, AAttributes, AElements, AContent);
 }
 
+std::string* TVRKBase::AddAlternate() {
+    if (!FOwner) return nullptr;
+    std::string* slot = FOwner->FAlternates[this].Add(FLastChild);
+    FHasAlternates = true;
+    return slot;
+}
+
+int TVRKBase::CountAlternates() const {
+    auto it = FOwner->FAlternates.find(this);
+    return it == FOwner->FAlternates.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+void TVRKBase::WriteAlternatesAt(TVrkWriteXML& AWriter, int APos) const {
+    auto it = FOwner->FAlternates.find(this);
+    if (it != FOwner->FAlternates.end()) it->second.Write(AWriter, APos);
+}
+
+void TVRKBase::DropAlternates() noexcept {
+    FOwner->FAlternates.erase(this);
+    FHasAlternates = false;
+}
+
+void TVRKBase::AssignAlternates(const TVRKBase& ASource) {
+    if (&ASource == this) return;
+    ClearAlternates();
+    if (!ASource.FHasAlternates || !FOwner) return;
+    auto it = ASource.FOwner->FAlternates.find(&ASource);
+    if (it == ASource.FOwner->FAlternates.end()) return;
+    FOwner->FAlternates[this] = it->second; // a rehash keeps the source's entry in place
+    FHasAlternates = true;
+}
+
 void TVRKBase::Unknown(TVrkErrorMsg AMsg, std::string_view AName) {
     if (FOwner) FOwner->Errors().Error(AMsg, AName, 0);
 }

@@ -24,12 +24,14 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -239,6 +241,75 @@ inline void VrkAssignText(TVrkText& ADest, const char* AText) {
     ADest.assign(AText);
 }
 
+// Child elements an element keeps as XML (content its model lacks): nearly every element holds
+// none, so it takes one pointer while empty.
+class TVrkKeptXml {
+public:
+    TVrkKeptXml() = default;
+    TVrkKeptXml(const TVrkKeptXml& ASource) { *this = ASource; }
+    TVrkKeptXml& operator=(const TVrkKeptXml& ASource) {
+        if (this != &ASource)
+            FText = ASource.empty() ? nullptr : std::make_unique<std::string>(*ASource.FText);
+        return *this;
+    }
+    TVrkKeptXml(TVrkKeptXml&&) noexcept = default;
+    TVrkKeptXml& operator=(TVrkKeptXml&&) noexcept = default;
+
+    bool empty() const { return !FText || FText->empty(); }
+    void clear() { FText.reset(); }
+    std::string_view view() const { return FText ? std::string_view(*FText) : std::string_view(); }
+    operator std::string_view() const { return view(); }
+    // The text to append to, made when absent.
+    std::string& Text() {
+        if (!FText) FText = std::make_unique<std::string>();
+        return *FText;
+    }
+
+private:
+    std::unique_ptr<std::string> FText;
+};
+
+// An optional 64-bit attribute (absent until read or set) in one word instead of the 16 bytes
+// of a std::optional: the type's least value stands for "absent". No coordinate, size or count
+// takes that value; a part that writes it reads as absent, as a number out of range reads as 0.
+// Reads like the std::optional it replaces (has_value, *, value_or, == std::nullopt).
+template <class T> class TVrkOptional {
+    static_assert(std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == sizeof(void*));
+
+public:
+    static constexpr T kAbsent = std::numeric_limits<T>::min();
+    constexpr TVrkOptional() = default;
+    constexpr TVrkOptional(std::nullopt_t) {}
+    constexpr TVrkOptional(T AValue) : FValue(AValue) {}
+    constexpr TVrkOptional& operator=(std::nullopt_t) {
+        FValue = kAbsent;
+        return *this;
+    }
+    constexpr TVrkOptional& operator=(T AValue) {
+        FValue = AValue;
+        return *this;
+    }
+
+    constexpr bool has_value() const { return FValue != kAbsent; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr void reset() { FValue = kAbsent; }
+    // The value; kAbsent when there is none.
+    constexpr const T& operator*() const { return FValue; }
+    constexpr T& operator*() { return FValue; }
+    T value() const {
+        if (!has_value()) throw std::bad_optional_access();
+        return FValue;
+    }
+    constexpr T value_or(T AOther) const { return has_value() ? FValue : AOther; }
+    constexpr bool operator==(const TVrkOptional&) const = default;
+    constexpr bool operator==(std::nullopt_t) const { return !has_value(); }
+    constexpr bool operator==(T AValue) const { return has_value() && FValue == AValue; }
+
+private:
+    T FValue = kAbsent;
+};
+static_assert(sizeof(TVrkOptional<std::int64_t>) == 8);
+
 // A text an element keeps for the rare case (an enumeration value its type lacks): empty it
 // takes one pointer, not a whole string.
 class TVrkOtherText {
@@ -323,7 +394,10 @@ public:
     // are not kept (elements stay small: a rich string holds dozens of them).
     TVRKBase(TVRKDocBase* AOwner, int /*AElementCount*/, int /*AAttributeCount*/)
         : FOwner(AOwner) {}
-    virtual ~TVRKBase() = default;
+    // An element that keeps mc:AlternateContent gives its entry in the document's table back.
+    virtual ~TVRKBase() {
+        if (FHasAlternates) DropAlternates();
+    }
     TVRKBase(const TVRKBase&) = delete;
     TVRKBase& operator=(const TVRKBase&) = delete;
 
@@ -376,12 +450,30 @@ public:
     int SetAssigned(int AAttributes, int AElements, int AContent = 0);
     TVRKDocBase* Owner() const { return FOwner; }
 
+    // mc:AlternateContent kept whole (generated classes of units that keep it): nearly no element
+    // holds one, so the texts live in the owner's table (TVRKDocBase::FAlternates) and the
+    // element has only the bit FHasAlternates. A new item after the child met last; nullptr
+    // without an owner (the reader then takes one branch).
+    std::string* AddAlternate();
+    int AlternateCount() const { return FHasAlternates ? CountAlternates() : 0; }
+    // Writes the items kept after child APos (0: before all).
+    void WriteAlternates(TVrkWriteXML& AWriter, int APos) const {
+        if (FHasAlternates) WriteAlternatesAt(AWriter, APos);
+    }
+    void ClearAlternates() {
+        if (FHasAlternates) DropAlternates();
+    }
+    // A copy of ASource's items (whichever document holds them) in place of this element's.
+    void AssignAlternates(const TVRKBase& ASource);
+
     TVrkAssigneds FAssigneds = 0;
     // The element was read from a part (kept by CheckAssigned, reset by Clear).
     bool FWasRead : 1 = false;
     // The reader asks ReadDirect for the element's children (set by its class). A bit beside
     // FWasRead, so that the base's flags stay within the bytes before FTag.
     bool FReadsDirect : 1 = false;
+    // The owner's table holds kept mc:AlternateContent of this element.
+    bool FHasAlternates : 1 = false;
     // For generated classes that keep mc:AlternateContent in place: the child met last (its
     // index + 1), where a kept one goes. In the base, where it takes no room of its own.
     std::uint8_t FLastChild = 0;
@@ -397,6 +489,11 @@ protected:
     void Unknown(TVrkErrorMsg AMsg, std::string_view AName);
 
     TVRKDocBase* FOwner;
+
+private:
+    int CountAlternates() const;
+    void WriteAlternatesAt(TVrkWriteXML& AWriter, int APos) const;
+    void DropAlternates() noexcept;
 };
 // Parts hold hundreds of thousands of elements: the base stays at three words.
 static_assert(sizeof(TVRKBase) <= 3 * sizeof(void*));
@@ -462,8 +559,8 @@ inline void VrkNoteOrder(std::vector<std::uint8_t>& AOrder, int AIndex) {
     if (!VrkInOrder(AOrder, AIndex)) AOrder.push_back(static_cast<std::uint8_t>(AIndex));
 }
 // mc:AlternateContent kept whole by an element: each with the position among the element's
-// children after which it stood (0: before all). Nearly every element holds none, so an empty
-// list is one pointer.
+// children after which it stood (0: before all). The document's table holds one per element
+// that has any (TVRKBase::AddAlternate).
 class TVrkAlternates {
 public:
     using TItem = std::pair<std::uint8_t, std::string>;
@@ -705,6 +802,7 @@ public:
         FRequest = TRequest::Capture;
         FCaptureOut = &AOut;
     }
+    void CaptureElement(TVrkKeptXml& AOut) { CaptureElement(AOut.Text()); }
     // Reports an attribute the element does not know.
     void UnknownAttribute(const TVrkAttr& AAttr);
 
@@ -838,6 +936,15 @@ public:
 
 protected:
     TVrkPErrors FErrors;
+
+private:
+    friend class TVRKBase;
+    // mc:AlternateContent kept by the document's elements, for the few that hold some (their bit
+    // FHasAlternates set); an element takes its entry out when cleared or destroyed. Elements
+    // are destroyed before this base of their document, so an entry never outlives its table.
+    std::unordered_map<const TVRKBase*, TVrkAlternates> FAlternates;
+
+protected:
     // Bytes of the part last read (0 before any): a part is written back about as large, so a
     // text it is written to is made that large at once instead of growing and copying.
     std::int64_t FReadBytes = 0;

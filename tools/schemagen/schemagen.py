@@ -292,6 +292,10 @@ class Unit:
                     dlit = f"static_cast<{k}>(255)"
                 else:
                     dlit = d
+            elif a.get("default") == "unset" and k == "int64":
+                # One word: coordinates and sizes are many (every a:off and a:ext).
+                ctype = f"TVrkOptional<{KINDS[k][0]}>"
+                dlit = "std::nullopt"
             elif a.get("default") == "unset" and k in OPTIONAL_KINDS:
                 ctype = f"std::optional<{KINDS[k][0]}>"
                 dlit = "std::nullopt"
@@ -539,7 +543,7 @@ def gen_class(u, name):
         elif form == "values":
             h.append(f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items")
         elif form == "any":
-            h.append(f"    std::string {f}; // child elements kept as XML")
+            h.append(f"    TVrkKeptXml {f}; // child elements kept as XML")
         elif form == "group":
             h.append(f"    {k['class']} {f}; // element group, written in place")
         elif form == "groups":
@@ -554,9 +558,6 @@ def gen_class(u, name):
     if nbits > 8:
         # Up to eight bits fit the base's FRd.
         h.append(f"    TVrkReadBits<{nbits}> FRd; // attributes and texts read")
-    if keeps_alt:
-        # The child met last is the base's FLastChild.
-        h.append("    TVrkAlternates FAlternates; // mc:AlternateContent kept whole")
     if c.get("any_order"):
         h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
         h.append("")
@@ -635,7 +636,7 @@ def gen_class(u, name):
             elif form in ("group", "mixed", "groups"):
                 s.append(f"    e += {f}.CheckAssigned();")
         if keeps_alt:
-            s.append("    e += static_cast<int>(FAlternates.size());")
+            s.append("    e += AlternateCount();")
         if c.get("keep_attributes"):
             s.append("    a += static_cast<int>(FKeptAttributes.size());")
         content = "!FContent.empty() ? 1 : 0" if has_content else "0"
@@ -804,7 +805,7 @@ def gen_class(u, name):
     if attrs and "WriteAttributes" not in custom:
         s.append(f"void {name}::WriteAttributes(TVrkWriteXML& AWriter) const {{")
         for i, a in enumerate(attrs):
-            if a["ctype"].startswith("std::optional"):
+            if is_optional(a):
                 # Absent until read or set: never written as a made-up value.
                 s.append(f"    if ({a['field']})")
                 s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
@@ -870,10 +871,10 @@ def gen_class(u, name):
         else:
             for i, code in enumerate(codes):
                 if keeps_alt and i == 0:
-                    s.append("    VrkWriteAlternates(AWriter, FAlternates, 0);")
+                    s.append("    WriteAlternates(AWriter, 0);")
                 s += code
                 if keeps_alt:
-                    s.append(f"    VrkWriteAlternates(AWriter, FAlternates, {i + 1});")
+                    s.append(f"    WriteAlternates(AWriter, {i + 1});")
         s.append("}")
         s.append("")
     kept_list = next((k for k in kids if k["form"] == "mixed" and k.get("keep")), None)
@@ -885,7 +886,7 @@ def gen_class(u, name):
         s.append("")
     if keeps_alt:
         s.append(f"std::string* {name}::AlternateContentSlot() {{")
-        s.append("    return FAlternates.Add(FLastChild);")
+        s.append("    return AddAlternate();")
         s.append("}")
         s.append("")
     # Clear
@@ -934,7 +935,7 @@ def gen_class(u, name):
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes.clear();")
         if keeps_alt:
-            s.append("    FAlternates.clear();")
+            s.append("    ClearAlternates();")
             s.append("    FLastChild = 0;")
         s.append("}")
         s.append("")
@@ -1021,7 +1022,7 @@ def gen_class(u, name):
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes = ASource.FKeptAttributes;")
         if keeps_alt:
-            s.append("    FAlternates = ASource.FAlternates;")
+            s.append("    AssignAlternates(ASource);")
             s.append("    FLastChild = ASource.FLastChild;")
         s.append("}")
         s.append("")
@@ -1175,13 +1176,18 @@ def read_expr(u, a):
     return KINDS[k][2].format(t="t")
 
 
+def is_optional(a):
+    """Whether an attribute's field is absent until read or set (written only when it holds)."""
+    return a["ctype"].startswith(("std::optional", "TVrkOptional"))
+
+
 def write_expr(u, a):
     k = a["kind"]
     if k.startswith("TST_") and u.keep_unknown_enums:
         return f"VrkEnumText(Enum{k}, {a['field']}, {a['field']}Other)"
     if k.startswith("TST_"):
         return f"{a['field']} < {len(u.enums[k][0])} ? StrTST_{k[4:]}[{a['field']}] : \"\""
-    if a["ctype"].startswith("std::optional"):
+    if is_optional(a):
         return KINDS[k][3].format(v="*" + a["field"], digits=a.get("digits", 6))
     return KINDS[k][3].format(v=a["field"], digits=a.get("digits", 6))
 
