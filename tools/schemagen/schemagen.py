@@ -449,6 +449,13 @@ def lookup_function(fn, entries):
 def gen_class(u, name):
     c, fam, src = u.classes[name]
     attrs = u.attrs(c)
+    # An enumeration text the type lacks: kept in the document's table of rare content (an
+    # element), or in a field F<Name>Other (a group, which has no entry of its own).
+    in_group = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase") == "TVrkGroup"
+    for i, a in enumerate(attrs):
+        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            a["other"] = "field" if in_group else i
+    side_others = [a for a in attrs if isinstance(a.get("other"), int)]
     kids = u.children(c)
     custom = set(c.get("custom", []))
     texts = [k for k in kids if k["form"] in ("text", "value")]
@@ -503,6 +510,11 @@ def gen_class(u, name):
             h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
     for m in c.get("methods", []):
         h.append("    " + m)
+    for a in side_others:
+        m = a["field"][1:] + "Other"
+        h.append(f"    // The {a['name']} text the enumeration lacks (the field holds kVrkEnumOther).")
+        h.append(f"    std::string_view {m}() const {{ return OtherText({a['other']}); }}")
+        h.append(f"    void Set{m}(std::string_view AText) {{ SetOtherText({a['other']}, AText); }}")
     cp = u.child_prefix
     for k in kids:
         if k["form"] == "lazy":
@@ -518,7 +530,7 @@ def gen_class(u, name):
     for a in attrs:
         d = f" = {a['dlit']}" if a["dlit"] != "" else ""
         h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
-        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+        if a.get("other") == "field":
             h.append(f"    TVrkOtherText {a['field']}Other; // a text the enumeration lacks")
         if a.get("flag"):
             h.append(f"    bool {a['flag']} = false;")
@@ -907,8 +919,10 @@ def gen_class(u, name):
             if a.get("flag"):
                 s.append(f"    {a['flag']} = false;")
         for a in attrs:
-            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            if a.get("other") == "field":
                 s.append(f"    {a['field']}Other.clear();")
+        if side_others and not keeps_alt:
+            s.append("    ClearRare();")
         for k in kids:
             f, form = k["field"], k["form"]
             if form == "list" and k.get("reuse"):
@@ -935,7 +949,7 @@ def gen_class(u, name):
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes.clear();")
         if keeps_alt:
-            s.append("    ClearAlternates();")
+            s.append("    ClearRare();")
             s.append("    FLastChild = 0;")
         s.append("}")
         s.append("")
@@ -990,7 +1004,7 @@ def gen_class(u, name):
             s.append("    FContent = ASource.FContent;")
         for a in attrs:
             s.append(f"    {a['field']} = ASource.{a['field']};")
-            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            if a.get("other") == "field":
                 s.append(f"    {a['field']}Other = ASource.{a['field']}Other;")
             if a.get("flag"):
                 s.append(f"    {a['flag']} = ASource.{a['flag']};")
@@ -1021,8 +1035,9 @@ def gen_class(u, name):
             s.append("    FOrder = ASource.FOrder;")
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes = ASource.FKeptAttributes;")
+        if keeps_alt or side_others:
+            s.append("    AssignRare(ASource);")
         if keeps_alt:
-            s.append("    AssignAlternates(ASource);")
             s.append("    FLastChild = ASource.FLastChild;")
         s.append("}")
         s.append("")
@@ -1169,6 +1184,8 @@ def value_empty(k):
 
 def read_expr(u, a):
     k = a["kind"]
+    if isinstance(a.get("other"), int):
+        return f"VrkEnumRead<{k}>(Enum{k}, t, TVrkOtherSlot{{*this, {a['other']}}}, AReader, a.Name)"
     if k.startswith("TST_") and u.keep_unknown_enums:
         return f"VrkEnumRead<{k}>(Enum{k}, t, {a['field']}Other, AReader, a.Name)"
     if k.startswith("TST_"):
@@ -1183,6 +1200,8 @@ def is_optional(a):
 
 def write_expr(u, a):
     k = a["kind"]
+    if isinstance(a.get("other"), int):
+        return f"VrkEnumText(Enum{k}, {a['field']}, OtherText({a['other']}))"
     if k.startswith("TST_") and u.keep_unknown_enums:
         return f"VrkEnumText(Enum{k}, {a['field']}, {a['field']}Other)"
     if k.startswith("TST_"):

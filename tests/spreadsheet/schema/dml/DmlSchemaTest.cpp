@@ -144,7 +144,7 @@ TEST(DmlRoundTrip, UnknownEnumerationTextIsKept) {
     EXPECT_EQ(f.Reports[0], "Row 0: Invalid value val \"darkBlue\"");
     TCT_PresetColor* c = f.Doc.Root().FA_SolidFill->FA_EG_ColorChoice.FA_PrstClr.get();
     EXPECT_EQ(c->FVal, kVrkEnumOther);
-    EXPECT_EQ(c->FValOther, "darkBlue");
+    EXPECT_EQ(c->ValOther(), "darkBlue");
     // A known text in another letter case reads as the value and is written as the table's.
     TFragment g;
     EXPECT_EQ(RoundTrip(g, "<a:prstClr val=\"aliceblue\"/>"), "<a:prstClr val=\"aliceBlue\"/>");
