@@ -300,8 +300,8 @@ void TXLSDrawing::AfterRead() {
             else if (o.FGraphicFrame && o.FGraphicFrame->IsChart())
                 DoAddChart(a);
             else if (o.FSp && o.FSp->Available() && o.FSp->FSpPr &&
-                     o.FSp->FSpPr->FA_EG_Geometry.FA_PrstGeom &&
-                     o.FSp->FSpPr->FA_EG_Geometry.FA_PrstGeom->Available())
+                     o.FSp->FSpPr->FA_EG_Geometry.Get_PrstGeom() &&
+                     o.FSp->FSpPr->FA_EG_Geometry.Get_PrstGeom()->Available())
                 DoAddShape(a);
         } else if (item.Kind == kOneCell) {
             auto* a = static_cast<xdr::TCT_OneCellAnchor*>(item.Object.get());

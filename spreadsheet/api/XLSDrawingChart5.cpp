@@ -158,9 +158,9 @@ void TXLSDrawingCharts::GetChartFont(const dml::TCT_TextCharacterProperties* ARP
     if (ARPr->FA_Latin && !ARPr->FA_Latin->FTypeface.empty())
         AFont.Name = ARPr->FA_Latin->FTypeface;
     auto& fill = const_cast<dml::TEG_FillProperties&>(ARPr->FA_EG_FillProperties);
-    if (fill.FA_SolidFill) {
+    if (dml::TCT_SolidColorFillProperties* solid = fill.Get_SolidFill()) {
         // Both sides hold 0xRRGGBB: the value passes unchanged.
-        AFont.Color = RGBColorToXc12(TXLSDrwColor(&fill.FA_SolidFill->FA_EG_ColorChoice).AsRGB());
+        AFont.Color = RGBColorToXc12(TXLSDrwColor(&solid->FA_EG_ColorChoice).AsRGB());
     }
 }
 

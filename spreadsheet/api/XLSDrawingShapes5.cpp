@@ -74,7 +74,7 @@ void BuildTextBox(dml::TCT_Shape& AShape) {
 dml::TST_ShapeType TXLSDrawingShape::ShapeType() const {
     const dml::TCT_Shape* sp = ShapeOf(FAnchor);
     const dml::TCT_PresetGeometry2D* geom =
-        sp && sp->FSpPr ? sp->FSpPr->FA_EG_Geometry.FA_PrstGeom.get() : nullptr;
+        sp && sp->FSpPr ? sp->FSpPr->FA_EG_Geometry.Get_PrstGeom() : nullptr;
     return geom && geom->FPrst <= dml::ststChartPlus ? geom->FPrst : dml::ststRect;
 }
 

@@ -260,7 +260,7 @@ TEST(DrawingCharts, FontsPassBetweenRunPropertiesAndTheStyleSheet) {
     dml::TCT_TextCharacterProperties out(nullptr);
     TXLSDrawingCharts::SetChartFont(&out, black);
     EXPECT_EQ(*out.FSz, 900);
-    EXPECT_EQ(out.FA_EG_FillProperties.FA_SolidFill, nullptr);
+    EXPECT_EQ(out.FA_EG_FillProperties.Get_SolidFill(), nullptr);
     TXc12Font red;
     red.Assign(black);
     red.Color = RGBColorToXc12(0xFF0000);
