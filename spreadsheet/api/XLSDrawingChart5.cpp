@@ -26,7 +26,7 @@ constexpr int32_t kChartRows = 14;
 
 chart::TVRKDocXLSXChart* ChartDocOf(xdr::TCT_TwoCellAnchor* AAnchor) {
     if (!AAnchor) return nullptr;
-    xdr::TCT_GraphicalObjectFrame* frame = AAnchor->FEG_ObjectChoices.FGraphicFrame.get();
+    xdr::TCT_GraphicalObjectFrame* frame = AAnchor->FEG_ObjectChoices.Get_GraphicFrame();
     if (!frame || !frame->IsChart()) return nullptr;
     return frame->FA_Graphic->FA_GraphicData->FChart.get();
 }
@@ -57,8 +57,8 @@ chart::TCT_Chart* TXLSDrawingCharts::NewChart(const TXLSRelCells& ASrcArea, int3
     xdr::TCT_TwoCellAnchor* anchor = drw.AddTwoCell(
         col, row, std::min(col + kChartCols, XLS_MAXCOL), std::min(row + kChartRows, XLS_MAXROW));
     chart::TVRKDocXLSXChart* doc = anchor->MakeChart();
-    anchor->FEG_ObjectChoices.FGraphicFrame->CreateDefault(id,
-                                                           "Chart " + std::to_string(Count() + 1));
+    anchor->FEG_ObjectChoices.Get_GraphicFrame()->CreateDefault(
+        id, "Chart " + std::to_string(Count() + 1));
     chart::TCT_Chart* ch = doc->Root().CreateDefault()->CreateDefault();
     ch->CreateDefault();
     try {
