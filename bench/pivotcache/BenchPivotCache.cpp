@@ -229,15 +229,20 @@ int main(int argc, char** argv) {
     if (std::sscanf(py.c_str(), "%lf %lf %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &loWall, &loCpu,
                     &loItems[0], &loItems[1], &loItems[2], &loItems[3], &loItems[4], &loItems[5],
                     &loItems[6], &loItems[7], &loItems[8], &loItems[9]) == 12) {
-        std::printf("build: LibreOffice data pilot (every column a page field) cpu %.3f s, wall "
-                    "%.3f s; ours/LibreOffice cpu %.3f, wall %.3f\n",
+        std::printf("build: LibreOffice data pilot, every column a page field (descriptor made, "
+                    "fields set, table inserted): cpu %.3f s, wall %.3f s; ours/LibreOffice cpu "
+                    "%.3f, wall %.3f\nbuild: items of each field, LibreOffice/ours:",
                     loCpu, loWall, build / loCpu, buildWall / loWall);
-        for (int c = 0; c < 10; ++c)
-            if (loItems[c] != items[c]) {
-                std::fprintf(stderr, "field F%d: LibreOffice %ld items, ours %ld\n", c, loItems[c],
-                             items[c]);
-                ok = false;
-            }
+        bool same = true;
+        for (int c = 0; c < 10; ++c) {
+            std::printf(" %ld/%ld", loItems[c], items[c]);
+            same = same && loItems[c] == items[c];
+        }
+        std::printf("\n");
+        if (!same) {
+            std::fprintf(stderr, "LibreOffice found other numbers of items\n");
+            ok = false;
+        }
     } else {
         std::printf("build: LibreOffice not run: %s", py.c_str());
     }
