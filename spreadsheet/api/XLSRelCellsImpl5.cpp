@@ -78,8 +78,8 @@ bool TXLSRelCellsImpl::GetIsDateTime(int32_t ACol, int32_t ARow) const {
 
 namespace {
 
-// Reads the area's rows through a walk of each packed row; formula cells (rare in a source)
-// ask the cursor's getters, so both give the same values.
+// Reads the area's rows through a walk of each packed row, a run of cells of one code at a
+// time; formula cells (rare in a source) ask the cursor's getters, so both give the same values.
 class TSheetRowReader final : public TXLSRowReader {
 public:
     TSheetRowReader(const TXLSRelCellsImpl& ARef, const TXLSWorksheet& ASheet)
@@ -90,38 +90,44 @@ public:
         ACells.resize(static_cast<std::size_t>(cols));
         for (TXLSRowCell& c : ACells)
             c.Type = xctNone;
-        if (cols == 0 || !InsideExtent(0, ARow)) return;
+        // Columns past the sheet's last hold no cells.
+        const int32_t end = std::min(col1 + cols, XLS_MAXCOL + 1);
+        if (cols == 0 || !InsideExtent(0, ARow) || end <= 0) return;
         const TXLSCellMMU& cells = FCursor.Cells();
         FCursor.SetRow(ARow, std::max(col1, 0));
-        int32_t col;
-        TXLSCellItem item;
-        while (FCursor.Next(col, item) && col < col1 + cols) {
-            if (!InsideExtent(col, ARow)) break;
-            TXLSRowCell& c = ACells[static_cast<std::size_t>(col - col1)];
-            c.Type = cells.CellType(item);
-            c.SST = -1;
-            switch (c.Type) {
-            case xctBoolean:
-                c.Boolean = cells.GetBoolean(item);
-                break;
-            case xctString:
-                c.SST = cells.GetStringSST(item);
-                break;
-            case xctFloat:
-                c.Number = cells.GetFloat(item);
-                c.IsDate = DateStyle(cells.GetStyle(item));
-                break;
-            case xctError:
-                c.Error = cells.GetError(item);
-                break;
-            case xctFloatFormula:
-            case xctStringFormula:
-            case xctBooleanFormula:
-            case xctErrorFormula:
-                FormulaCell(col, ARow, c);
-                break;
-            default:
-                break;
+        TXLSCellRun run;
+        while (FCursor.NextRun(run) && run.Col < end) {
+            const int32_t count = std::min(run.Count, end - run.Col);
+            TXLSRowCell* out = ACells.data() + (run.Col - col1);
+            const TXLSCellType type = cells.CellType(run.First);
+            for (int32_t k = 0; k < count; ++k) {
+                const TXLSCellItem item = run.Item(k);
+                TXLSRowCell& c = out[k];
+                c.Type = type;
+                c.SST = -1;
+                switch (type) {
+                case xctBoolean:
+                    c.Boolean = cells.GetBoolean(item);
+                    break;
+                case xctString:
+                    c.SST = cells.GetStringSST(item);
+                    break;
+                case xctFloat:
+                    c.Number = cells.GetFloat(item);
+                    c.IsDate = DateStyle(cells.GetStyle(item));
+                    break;
+                case xctError:
+                    c.Error = cells.GetError(item);
+                    break;
+                case xctFloatFormula:
+                case xctStringFormula:
+                case xctBooleanFormula:
+                case xctErrorFormula:
+                    FormulaCell(run.Col + k, ARow, c);
+                    break;
+                default:
+                    break;
+                }
             }
         }
     }
@@ -130,10 +136,11 @@ public:
 
 private:
     bool DateStyle(int32_t AStyle) {
-        if (AStyle < 0) return false;
         const auto s = static_cast<std::size_t>(AStyle);
+        if (s < FDateStyle.size() && FDateStyle[s] >= 0) return FDateStyle[s] == 1;
+        if (AStyle < 0) return false;
         if (s >= FDateStyle.size()) FDateStyle.resize(s + 1, -1);
-        if (FDateStyle[s] < 0) FDateStyle[s] = FSheet.IsDateTimeStyle(AStyle) ? 1 : 0;
+        FDateStyle[s] = FSheet.IsDateTimeStyle(AStyle) ? 1 : 0;
         return FDateStyle[s] == 1;
     }
 

@@ -53,21 +53,24 @@ public:
     xls::TXLSSharedItemsValues FValueList;
 
 private:
-    // AEqual(position) tells whether the value at a position of the same hash and kind is
-    // the one collected.
+    // One slot of the index: the value's kind and key (a number's or date's bits, a Boolean,
+    // an error code, 0 for a blank, a text's hash) and its position + 1 (0: an empty slot).
+    struct TSlot {
+        std::uint64_t Key = 0;
+        int32_t Position = 0;
+        std::uint8_t Kind = 0;
+    };
+    // The value of AKind and AKey: its position, found or added (AMake gives its object);
+    // AEqual(position) tells whether a text of the same hash is the one collected.
     template <class TEq, class TMake>
-    int32_t Collect(std::uint64_t AHash, std::uint8_t AKind, std::uint64_t ABits, TEq AEqual,
-                    TMake AMake, int32_t& ACounter);
+    int32_t Collect(std::uint8_t AKind, std::uint64_t AKey, TEq AEqual, TMake AMake,
+                    int32_t& ACounter);
+    static std::uint64_t KeyOf(const xls::TXLSSharedItemsValue& AValue);
     void Rehash(std::size_t ASlots);
     bool MatchesNames(const std::string* ANames, int ACount,
                       const rtl::TFormatSettings& AFormat) const;
 
-    std::vector<int32_t> FSlots;        // open addressing: position + 1, 0 for an empty slot
-    std::vector<std::uint64_t> FHashes; // the hash of each distinct value, by position
-    // By position: the value's kind and, for a number or date, its bits, so that a number is
-    // matched without reaching its value object.
-    std::vector<std::uint8_t> FKinds;
-    std::vector<std::uint64_t> FBits;
+    std::vector<TSlot> FSlots; // open addressing, at most half full
 };
 
 // What the generated shared items add: the collector and the feeding of cell values.
