@@ -11,6 +11,7 @@
 #include "spreadsheet/model/XLSSharedItems5.h"
 
 #include <algorithm>
+#include <array>
 
 namespace xls {
 
@@ -99,35 +100,39 @@ public:
         while (FCursor.NextRun(run) && run.Col < end) {
             const int32_t count = std::min(run.Count, end - run.Col);
             TXLSRowCell* out = ACells.data() + (run.Col - col1);
-            const TXLSCellType type = cells.CellType(run.First);
-            for (int32_t k = 0; k < count; ++k) {
-                const TXLSCellItem item = run.Item(k);
-                TXLSRowCell& c = out[k];
-                c.Type = type;
-                c.SST = -1;
-                switch (type) {
-                case xctBoolean:
-                    c.Boolean = cells.GetBoolean(item);
-                    break;
-                case xctString:
-                    c.SST = cells.GetStringSST(item);
-                    break;
-                case xctFloat:
-                    c.Number = cells.GetFloat(item);
-                    c.IsDate = DateStyle(cells.GetStyle(item));
-                    break;
-                case xctError:
-                    c.Error = cells.GetError(item);
-                    break;
-                case xctFloatFormula:
-                case xctStringFormula:
-                case xctBooleanFormula:
-                case xctErrorFormula:
-                    FormulaCell(run.Col + k, ARow, c);
-                    break;
-                default:
-                    break;
+            const TXLSCellType type = TypeOf(run.First.XLate);
+            for (int32_t k = 0; k < count; ++k)
+                out[k].Type = type, out[k].SST = -1;
+            // One loop per kind: a run holds cells of one code.
+            switch (type) {
+            case xctBoolean:
+                for (int32_t k = 0; k < count; ++k)
+                    out[k].Boolean = cells.GetBoolean(run.Item(k));
+                break;
+            case xctString:
+                for (int32_t k = 0; k < count; ++k)
+                    out[k].SST = cells.GetStringSST(run.Item(k));
+                break;
+            case xctFloat:
+                for (int32_t k = 0; k < count; ++k) {
+                    const TXLSCellItem item = run.Item(k);
+                    out[k].Number = cells.GetFloat(item);
+                    out[k].IsDate = DateStyle(cells.GetStyle(item));
                 }
+                break;
+            case xctError:
+                for (int32_t k = 0; k < count; ++k)
+                    out[k].Error = cells.GetError(run.Item(k));
+                break;
+            case xctFloatFormula:
+            case xctStringFormula:
+            case xctBooleanFormula:
+            case xctErrorFormula:
+                for (int32_t k = 0; k < count; ++k)
+                    FormulaCell(run.Col + k, ARow, out[k]);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -135,6 +140,12 @@ public:
     std::string SharedText(int32_t ASST) const override { return FCursor.Cells().SharedText(ASST); }
 
 private:
+    // The cell type of an item code, known after its first look-up.
+    TXLSCellType TypeOf(std::uint8_t AXLate) {
+        if (FTypes[AXLate] < 0) FTypes[AXLate] = static_cast<std::int8_t>(XLateToCellType(AXLate));
+        return static_cast<TXLSCellType>(FTypes[AXLate]);
+    }
+
     bool DateStyle(int32_t AStyle) {
         const auto s = static_cast<std::size_t>(AStyle);
         if (s < FDateStyle.size() && FDateStyle[s] >= 0) return FDateStyle[s] == 1;
@@ -166,6 +177,13 @@ private:
     const TXLSWorksheet& FSheet;
     TXLSCellRowCursor FCursor;
     std::vector<std::int8_t> FDateStyle; // by format position: -1 not yet known, 0, 1
+    std::array<std::int8_t, 256> FTypes = MakeUnknown(); // by item code: -1 not yet known
+
+    static std::array<std::int8_t, 256> MakeUnknown() {
+        std::array<std::int8_t, 256> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 } // namespace

@@ -13,20 +13,6 @@ namespace {
 
 constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
-// Spreads every bit of AValue over the low bits that pick a slot.
-std::uint64_t Mix(std::uint64_t AValue) {
-    AValue ^= AValue >> 30;
-    AValue *= 0xBF58476D1CE4E5B9ULL;
-    AValue ^= AValue >> 27;
-    AValue *= 0x94D049BB133111EBULL;
-    return AValue ^ (AValue >> 31);
-}
-
-// The slot a value's search starts from: its kind and key spread over every bit.
-std::uint64_t SlotHash(std::uint8_t AKind, std::uint64_t AKey) {
-    return Mix(AKey + (AKind + 1) * 0x9E3779B97F4A7C15ULL);
-}
-
 // The text's length in UTF-16 code units.
 std::size_t Utf16Length(std::string_view AText) {
     std::size_t n = 0;
@@ -119,9 +105,7 @@ int32_t TXLSSharedItemsValuesHash::AddBoolean(bool AValue) {
         [&] { return std::make_unique<xls::TXLSSharedItemsValueBoolean>(AValue); }, FBooleanCount);
 }
 
-int32_t TXLSSharedItemsValuesHash::AddDateTime(rtl::TDateTime AValue) {
-    if (AValue <= FMinDate) FMinDate = AValue;
-    if (AValue >= FMaxDate) FMaxDate = AValue;
+int32_t TXLSSharedItemsValuesHash::AddNewDateTime(rtl::TDateTime AValue) {
     return Collect(
         xls::xsivtDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)),
         [](int32_t) { return true; },
@@ -140,9 +124,7 @@ int32_t TXLSSharedItemsValuesHash::Add() {
         [&] { return std::make_unique<xls::TXLSSharedItemsValueBlank>(); }, FBlankCount);
 }
 
-int32_t TXLSSharedItemsValuesHash::AddFloat(double AValue) {
-    if (AValue <= FMinValue) FMinValue = AValue;
-    if (AValue >= FMaxValue) FMaxValue = AValue;
+int32_t TXLSSharedItemsValuesHash::AddNewFloat(double AValue) {
     const int32_t before = FNumericCount;
     int32_t p = Collect(
         xls::xsivtNumeric, std::bit_cast<std::uint64_t>(AValue), [](int32_t) { return true; },

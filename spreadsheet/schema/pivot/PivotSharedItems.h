@@ -8,6 +8,7 @@
 #include "spreadsheet/foundation/vrkRuntime.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,21 @@ public:
     // Collect one value; each answers the value's position among the distinct values (-1 for
     // a field that keeps none, FUsed false).
     int32_t AddBoolean(bool AValue);
-    int32_t AddDateTime(rtl::TDateTime AValue);
+    int32_t AddDateTime(rtl::TDateTime AValue) {
+        if (AValue <= FMinDate) FMinDate = AValue;
+        if (AValue >= FMaxDate) FMaxDate = AValue;
+        const int32_t p = Find(xls::xsivtDate, std::bit_cast<std::uint64_t>(double(AValue)));
+        return p >= 0 ? p : AddNewDateTime(AValue);
+    }
     int32_t AddError(xls::TXc12CellError AValue);
     int32_t Add(); // a blank
-    int32_t AddFloat(double AValue);
+    // A number met before is found inline: a column of numbers calls this for every cell.
+    int32_t AddFloat(double AValue) {
+        if (AValue <= FMinValue) FMinValue = AValue;
+        if (AValue >= FMaxValue) FMaxValue = AValue;
+        const int32_t p = Find(xls::xsivtNumeric, std::bit_cast<std::uint64_t>(AValue));
+        return p >= 0 ? p : AddNewFloat(AValue);
+    }
     int32_t AddString(std::string_view AValue);
 
     // Counters and ranges to their start, the distinct values emptied; FUsed stays.
@@ -60,6 +72,28 @@ private:
         int32_t Position = 0;
         std::uint8_t Kind = 0;
     };
+    // Spreads every bit of a value's kind and key over the low bits that pick its first slot.
+    static std::uint64_t SlotHash(std::uint8_t AKind, std::uint64_t AKey) {
+        std::uint64_t h = AKey + (AKind + 1) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBULL;
+        return h ^ (h >> 31);
+    }
+    // The position of a value other than a text already kept, else -1 (also for a field that
+    // keeps none).
+    int32_t Find(std::uint8_t AKind, std::uint64_t AKey) const {
+        if (!FUsed || FSlots.empty()) return -1;
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = SlotHash(AKind, AKey) & mask; FSlots[i].Position != 0;
+             i = (i + 1) & mask)
+            if (FSlots[i].Key == AKey && FSlots[i].Kind == AKind) return FSlots[i].Position - 1;
+        return -1;
+    }
+    // A number or date not found: counted, and kept when the field keeps its values.
+    int32_t AddNewFloat(double AValue);
+    int32_t AddNewDateTime(rtl::TDateTime AValue);
     // The value of AKind and AKey: its position, found or added (AMake gives its object);
     // AEqual(position) tells whether a text of the same hash is the one collected.
     template <class TEq, class TMake>
