@@ -149,13 +149,17 @@ public:
         if (element != PE_PanelLineEdit || !widget)
             return QProxyStyle::drawPrimitive(element, option, painter, widget);
         const TEditLook& look = EditLook(widget->property("styleLookup").toString());
-        painter->fillRect(option->rect, look.Fill);
-        if (look.Border.alpha() == 0) return;
-        painter->save();
-        painter->setPen(look.Border);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter->restore();
+        const QRect& r = option->rect;
+        painter->fillRect(r, look.Fill);
+        if (look.Border.alpha() == 0 || r.width() < 1 || r.height() < 1) return;
+        // The border as four one-pixel strips: a pen's outline of the same pixels would go
+        // through the path stroker for every edit.
+        const int inner = std::max(0, r.height() - 2);
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), look.Border);
+        if (r.height() > 1)
+            painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), look.Border);
+        painter->fillRect(QRect(r.left(), r.top() + 1, 1, inner), look.Border);
+        if (r.width() > 1) painter->fillRect(QRect(r.right(), r.top() + 1, 1, inner), look.Border);
     }
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {

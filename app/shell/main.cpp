@@ -12,6 +12,7 @@
 int main(int argc, char* argv[]) {
     gui::StartFontConfig(); // while the window is built; the main window waits before its text
     gui::TGuardedApplication app(argc, argv);
+    gui::StartFontDatabase(QApplication::font()); // the font thread goes on with Qt's database
     // The style's arrows, like the tool bar's theme icons, are read as PNG files without Qt
     // trying (and loading) every image-format plug-in first.
     QApplication::setStyle(new gui::TAppStyle);

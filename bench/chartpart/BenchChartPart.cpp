@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -174,7 +175,8 @@ int main(int argc, char** argv) {
     int points = argc > 2 ? std::atoi(argv[2]) : 20000;
     std::string here = argc > 3 ? argv[3] : std::filesystem::path(__FILE__).parent_path().string();
     std::string corpus = argc > 4 ? argv[4] : "";
-    std::string dir = std::filesystem::temp_directory_path() / "bench_chartpart";
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("bench_chartpart." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string part = MakePart(series, points), file = dir + "/chart.xml";
     std::ofstream(file, std::ios::binary) << part;

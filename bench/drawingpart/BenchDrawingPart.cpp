@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,7 +115,8 @@ using coldrun::Since;
 int main(int argc, char** argv) {
     int anchors = argc > 1 ? std::atoi(argv[1]) : 20000;
     std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
-    std::string dir = std::filesystem::temp_directory_path() / "bench_drawingpart";
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("bench_drawingpart." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string part = MakePart(anchors), file = dir + "/drawing.xml";
     std::ofstream(file, std::ios::binary) << part;
@@ -171,6 +173,7 @@ int main(int argc, char** argv) {
     }
     if (pyRead <= 0) {
         std::printf("  openpyxl not available\n");
+        std::filesystem::remove_all(dir);
         return 0;
     }
     std::printf("  openpyxl read %8.4f s  write %8.4f s  %ld anchors\n", pyRead, pyWrite,
@@ -178,7 +181,9 @@ int main(int argc, char** argv) {
     std::printf("  openpyxl / schema: %.1f (target 5)\n", (pyRead + pyWrite) / (read + write));
     if (pyAnchors != ours) {
         std::printf("  the anchor counts differ\n");
+        std::filesystem::remove_all(dir);
         return 1;
     }
+    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -7,9 +7,12 @@
 // the size, so the writer is timed, not a growing buffer); prints wall and CPU ratios and the
 // store's bytes per value (target: at most 16).
 // (b) AddFields and CacheValues over ROWS rows x 10 columns of a worksheet's cell store, every
-// field used, beside pandas factorize per column over the same cells (from a TSV); both must find
-// the same number of distinct values. LibreOffice inserting a data pilot is not timed here. Every
-// side's time is its CPU time (the machine may be shared).
+// field used, beside pandas factorize per column over the same cells (from a TSV), which must find
+// the same number of distinct values, and LibreOffice Calc putting a data pilot over the same cells
+// loaded from that TSV, every column a page field (its descriptor made and the table inserted
+// timed; see libreoffice_datapilot.py), which must find the same number of items in each field.
+// Every side's time is its CPU time (the machine may be shared); LibreOffice's also its wall time,
+// as it collects the columns on several threads.
 #include "bench/Measure.h"
 #include "bench/SizeSink.h"
 #include "platform/rtl/Streams.h"
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -68,7 +72,9 @@ int main(int argc, char** argv) {
     const int records = argc > 1 ? std::atoi(argv[1]) : 200000;
     const int rows = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const std::string peers = argc > 3 ? argv[3] : "bench/pivotcache";
-    const auto dir = std::filesystem::temp_directory_path() / "bench_pivotcache";
+    // A folder of this run's own: two runs at once must not write or remove each other's files.
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bench_pivotcache." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     bool ok = true;
 
@@ -191,17 +197,20 @@ int main(int argc, char** argv) {
     }
     cells->SetArea(0, 0, 9, rows);
     const double t0 = TNow::now();
+    const auto wall0 = std::chrono::steady_clock::now();
     pivot::TCT_pivotCacheDefinition built(&doc);
     built.AddFields(std::move(cells));
     for (int c = 0; c < 10; ++c)
         built.FCacheFields[c]->FSharedItems->FValues.FUsed = true;
     built.CacheValues();
     const double build = Since(t0);
-    long distinct = 0;
+    const double buildWall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    long distinct = 0, items[10];
     for (int c = 0; c < 10; ++c)
-        distinct += built.FCacheFields[c]->FSharedItems->FValues.GetCount();
-    std::printf("build: ours %.3f s for %d rows x 10 columns, %ld distinct values\n", build, rows,
-                distinct);
+        distinct += items[c] = built.FCacheFields[c]->FSharedItems->FValues.GetCount();
+    std::printf("build: ours %.3f s (wall %.3f s) for %d rows x 10 columns, %ld distinct values\n",
+                build, buildWall, rows, distinct);
     py = measure::Output("/usr/bin/python3 " + peers + "/pandas_factorize.py " + tsv + " 2>&1");
     long pdDistinct = 0;
     if (std::sscanf(py.c_str(), "%lf %ld", &pySec, &pdDistinct) == 2) {
@@ -212,6 +221,30 @@ int main(int argc, char** argv) {
         }
     } else {
         std::printf("build: pandas not run: %s\n", py.c_str());
+    }
+    py = measure::Output("/usr/bin/python3 " + peers + "/libreoffice_datapilot.py " + tsv + " " +
+                         dir.string() + " 2>&1");
+    double loWall = 0, loCpu = 0;
+    long loItems[10];
+    if (std::sscanf(py.c_str(), "%lf %lf %ld %ld %ld %ld %ld %ld %ld %ld %ld %ld", &loWall, &loCpu,
+                    &loItems[0], &loItems[1], &loItems[2], &loItems[3], &loItems[4], &loItems[5],
+                    &loItems[6], &loItems[7], &loItems[8], &loItems[9]) == 12) {
+        std::printf("build: LibreOffice data pilot, every column a page field (descriptor made, "
+                    "fields set, table inserted): cpu %.3f s, wall %.3f s; ours/LibreOffice cpu "
+                    "%.3f, wall %.3f\nbuild: items of each field, LibreOffice/ours:",
+                    loCpu, loWall, build / loCpu, buildWall / loWall);
+        bool same = true;
+        for (int c = 0; c < 10; ++c) {
+            std::printf(" %ld/%ld", loItems[c], items[c]);
+            same = same && loItems[c] == items[c];
+        }
+        std::printf("\n");
+        if (!same) {
+            std::fprintf(stderr, "LibreOffice found other numbers of items\n");
+            ok = false;
+        }
+    } else {
+        std::printf("build: LibreOffice not run: %s", py.c_str());
     }
     std::filesystem::remove_all(dir);
     return ok ? 0 : 1;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -56,7 +57,8 @@ public:
 int main(int argc, char** argv) {
     const int items = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string peers = argc > 2 ? argv[2] : "bench/pivotparts";
-    const auto dir = std::filesystem::temp_directory_path() / "bench_pivotparts";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bench_pivotparts." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "table.xml").string();
     std::ofstream(path, std::ios::binary) << MakeTable(items);

@@ -251,7 +251,8 @@ TPeer Peer(const std::string& ACommand) {
 
 int main(int argc, char** argv) {
     int cells = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    std::string dir = std::filesystem::temp_directory_path() / "bench_sheetschema";
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("bench_sheetschema." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string part = dir + "/sheet1.xml", pkg = dir + "/sheet.xlsx", back = dir + "/back.xml";
     std::string xml = MakePart(cells);

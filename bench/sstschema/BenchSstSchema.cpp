@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,7 +120,8 @@ TResult Peer(const std::string& ACommand) {
 
 int main(int argc, char** argv) {
     int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    std::string dir = std::filesystem::temp_directory_path() / "bench_sstschema";
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("bench_sstschema." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string part = dir + "/sharedStrings.xml", pkg = dir + "/strings.xlsx";
     std::string xml = MakePart(count);

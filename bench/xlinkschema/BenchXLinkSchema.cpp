@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -124,7 +125,8 @@ TOurs Ours(const std::string& APath, const std::string& AOut) {
 int main(int argc, char** argv) {
     int cells = argc > 1 ? std::atoi(argv[1]) : 500000;
     std::string here = argc > 2 ? argv[2] : std::filesystem::path(__FILE__).parent_path().string();
-    std::string dir = std::filesystem::temp_directory_path() / "bench_xlinkschema";
+    std::string dir =
+        std::filesystem::temp_directory_path() / ("bench_xlinkschema." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string part = MakePart(cells), pkg = dir + "/links.xlsx", file = dir + "/link.xml";
     WritePackage(pkg, part);

@@ -153,9 +153,31 @@ bool IsBareName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
+namespace {
+
+// A statement prepared when first used: at start most tables only read their first records.
+// False when it has no text (a table without columns to update).
+class TLazyStmt {
+public:
+    TLazyStmt() = default;
+    TLazyStmt(TSqlConn& conn, std::string sql) : FConn(&conn), FSql(std::move(sql)) {}
+    explicit operator bool() const { return FConn != nullptr; }
+    TSqlStmt& operator*() {
+        if (!FStmt) FStmt = std::make_unique<TSqlStmt>(*FConn, FSql);
+        return *FStmt;
+    }
+    TSqlStmt* operator->() { return &**this; }
+
+private:
+    TSqlConn* FConn = nullptr;
+    std::string FSql;
+    std::unique_ptr<TSqlStmt> FStmt;
+};
+
+} // namespace
+
 struct TTable::TStatements {
-    std::unique_ptr<TSqlStmt> First, Last, After, Before, ById, Count, CountUpTo, Insert, Update,
-        Delete;
+    TLazyStmt First, Last, After, Before, ById, Count, CountUpTo, Insert, Update, Delete;
     int UpdateKeyPos = 0; // parameter position of the rowid in Update
 };
 
@@ -438,7 +460,7 @@ void TTable::PrepareStatements() {
     const std::string sel = "SELECT " + cols + " FROM " + t;
     const std::string lim = " LIMIT " + std::to_string(BatchSize);
     auto s = std::make_unique<TStatements>();
-    auto prep = [&](const std::string& sql) { return std::make_unique<TSqlStmt>(*FConn, sql); };
+    auto prep = [&](std::string sql) { return TLazyStmt(*FConn, std::move(sql)); };
     s->First = prep(sel + " ORDER BY rowid" + lim);
     s->Last = prep(sel + " ORDER BY rowid DESC" + lim);
     s->After = prep(sel + " WHERE rowid>?1 ORDER BY rowid" + lim);
@@ -453,6 +475,7 @@ void TTable::PrepareStatements() {
         s->Update = prep("UPDATE " + t + " SET " + upd + " WHERE rowid=?" + std::to_string(n + 1));
     s->UpdateKeyPos = n + 1;
     s->Delete = prep("DELETE FROM " + t + " WHERE rowid=?1");
+    *s->First; // prepared now: a table whose records cannot be read does not open
     FStmts = std::move(s);
 }
 

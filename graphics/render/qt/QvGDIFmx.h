@@ -9,12 +9,16 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPen>
 #include <QRectF>
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -204,7 +208,22 @@ private:
                          double ASweep) const;
     void SetHitBounds(QRectF ABox, bool AGrow);
     bool SegmentHit(const QPointF& AProbe, QPointF A, QPointF B, double ATolerance) const;
+    // The canvas font of one font description at one resolution, with the widths of the texts
+    // measured in it: Qt resolves a font and shapes a text anew on every call, and a drawing's
+    // text is measured for its layout, its runs and its placement.
+    struct TTextFont {
+        TTextFont(const QFont& AFont, const QFontMetricsF& AMetrics)
+            : Font(AFont), Metrics(AMetrics) {}
+        QFont Font;
+        QFontMetricsF Metrics;
+        std::unordered_map<std::string, double> Widths; // UTF-8 text -> advance, drawing units
+    };
+
     // Text helpers (QvGDIFmxText.cpp).
+    // The text font of the current font description on the current canvas's device.
+    TTextFont& TextFont();
+    // The advance of AText in ATextFont, measured once.
+    static double TextAdvance(TTextFont& ATextFont, const std::string& AText);
     bool BeginTextPaint();
     void DrawTextAt(double AX, double AY, const QString& AText, const QRectF& ABox);
     // The glyph outlines of a run whose baseline starts at AX, AY, in drawing units.
@@ -228,10 +247,12 @@ private:
     QRectF FBounds; // drawn bounds in device units while FCalcBounds
     bool FCalcBounds = false;
     std::vector<std::unique_ptr<TEffectLayer>> FEffectLayers;
-    std::optional<QRectF> FEffectsHint; // device units, for the next BeginEffects
+    std::optional<QRectF> FEffectsHint;         // device units, for the next BeginEffects
     std::optional<TQvGDIFilterPlan> FRetryPlan; // of a layer the drawing outgrew
     std::vector<bool> FEffectOpened; // per open BeginEffects: whether it opened a layer // stable:
                                      // painters point into them
+    // Text fonts by description and resolution (TextFont); bounded, see there.
+    std::unordered_map<std::string, std::unique_ptr<TTextFont>> FTextFonts;
     QRectF FHitTestBounds;
     std::vector<QPolygonF> FHitTestPolys;
     bool FIsPrinting = false;

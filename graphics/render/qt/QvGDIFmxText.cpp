@@ -29,12 +29,10 @@ QString ToQ(const std::string& AText) {
 
 } // namespace
 
-// The canvas font for the current device; an unknown device counts as 96 dpi.
-static QFont CanvasFont(const TQvGDIFontAbs& AFont, QPainter* ACanvas) {
-    int dpi = 96;
-    if (ACanvas && ACanvas->device()) dpi = std::max(1, ACanvas->device()->logicalDpiY());
+// The canvas font at ADpi; 0 stands for no device, which counts as 96 dpi.
+static QFont CanvasFont(const TQvGDIFontAbs& AFont, int ADpi) {
     QFont font(ToQ(AFont.Name()));
-    if (AFont.Size() > 0) font.setPointSizeF(AFont.Size() * 72.0 / dpi);
+    if (AFont.Size() > 0) font.setPointSizeF(AFont.Size() * 72.0 / (ADpi > 0 ? ADpi : 96));
     font.setBold(AFont.Style()[qgfsBold]);
     font.setItalic(AFont.Style()[qgfsItalic]);
     font.setUnderline(AFont.Style()[qgfsUnderline]);
@@ -47,24 +45,51 @@ static QFont CanvasFont(const TQvGDIFontAbs& AFont, QPainter* ACanvas) {
     return font;
 }
 
-static QFontMetricsF CanvasMetrics(const TQvGDIFontAbs& AFont, QPainter* ACanvas) {
-    QFont font = CanvasFont(AFont, ACanvas);
-    if (ACanvas && ACanvas->device()) return QFontMetricsF(font, ACanvas->device());
-    return QFontMetricsF(font);
+// Fonts and widths depend only on the description and the device's resolution (Qt's metrics
+// read nothing else of the device), so one entry serves every canvas of that resolution. The
+// cache is bounded: a back-end that lives long and meets many fonts or texts starts afresh.
+TQvGDIFmx::TTextFont& TQvGDIFmx::TextFont() {
+    constexpr size_t KMaxFonts = 64;
+    const QPaintDevice* device = FCanvas ? FCanvas->device() : nullptr;
+    const int dpi = device ? std::max(1, device->logicalDpiY()) : 0;
+    const TQvGDIFontAbs& f = *FFont;
+    const double size = f.Size(), spacing = f.LetterSpacing();
+    const unsigned long style = f.Style().to_ulong();
+    std::string key = f.Name();
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key.append(reinterpret_cast<const char*>(&spacing), sizeof spacing);
+    key.append(reinterpret_cast<const char*>(&style), sizeof style);
+    key.append(reinterpret_cast<const char*>(&dpi), sizeof dpi);
+    if (auto it = FTextFonts.find(key); it != FTextFonts.end()) return *it->second;
+    if (FTextFonts.size() >= KMaxFonts) FTextFonts.clear();
+    QFont font = CanvasFont(f, dpi);
+    QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+    auto entry = std::make_unique<TTextFont>(font, metrics);
+    return *FTextFonts.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+double TQvGDIFmx::TextAdvance(TTextFont& ATextFont, const std::string& AText) {
+    constexpr size_t KMaxWidths = 4096;
+    if (auto it = ATextFont.Widths.find(AText); it != ATextFont.Widths.end()) return it->second;
+    if (ATextFont.Widths.size() >= KMaxWidths) ATextFont.Widths.clear();
+    const double width = ATextFont.Metrics.horizontalAdvance(ToQ(AText));
+    ATextFont.Widths.emplace(AText, width);
+    return width;
 }
 
 double TQvGDIFmx::FontAscent() {
-    return CanvasMetrics(*FFont, FCanvas).ascent();
+    return TextFont().Metrics.ascent();
 }
 
 double TQvGDIFmx::FontDescent() {
-    return CanvasMetrics(*FFont, FCanvas).descent();
+    return TextFont().Metrics.descent();
 }
 
 void TQvGDIFmx::TextSize(const std::string& AText, double& AWidth, double& AHeight) {
-    QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
-    AWidth = metrics.horizontalAdvance(ToQ(AText));
-    AHeight = metrics.ascent() + metrics.descent();
+    TTextFont& font = TextFont();
+    AWidth = TextAdvance(font, AText);
+    AHeight = font.Metrics.ascent() + font.Metrics.descent();
 }
 
 void TQvGDIFmx::TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& AHeight) {
@@ -72,9 +97,7 @@ void TQvGDIFmx::TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& 
 }
 
 double TQvGDIFmx::TextWidth(const std::string& AText) {
-    double w, h;
-    TextSize(AText, w, h);
-    return w;
+    return TextAdvance(TextFont(), AText);
 }
 
 double TQvGDIFmx::TextWidth(const TQvGDIAnsiBuffer& AText) {
@@ -92,36 +115,34 @@ void TQvGDIFmx::TextOut_(double AX, double AY, const TQvGDIAnsiBuffer& AText) {
 // The run is placed so that its start, centre or end lies on AX and its top, centre, baseline
 // or bottom on AY; ascent and descent come from the font's metrics.
 void TQvGDIFmx::TextOut_(double AX, double AY, const std::string& AText) {
-    QString text = ToQ(AText);
-    QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
-    double width = metrics.horizontalAdvance(text);
-    double ascent = metrics.ascent(), descent = metrics.descent();
+    TTextFont& font = TextFont();
+    const double width = TextAdvance(font, AText);
+    const double ascent = font.Metrics.ascent(), descent = font.Metrics.descent();
     double x = AX, baseline = AY;
     TextOrigin(AX, AY, width, ascent, descent, x, baseline);
     FLastTextWidth = width;
     FLastTextHeight = ascent + descent;
-    DrawTextAt(x, baseline, text, QRectF(x, baseline - ascent, width, ascent + descent));
+    DrawTextAt(x, baseline, ToQ(AText), QRectF(x, baseline - ascent, width, ascent + descent));
 }
 
 QPainterPath TQvGDIFmx::TextOutlines(double AX, double AY, const std::string& AText) {
-    const QString text = ToQ(AText);
-    const QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
-    const double width = metrics.horizontalAdvance(text);
-    const double ascent = metrics.ascent(), descent = metrics.descent();
+    TTextFont& font = TextFont();
+    const double width = TextAdvance(font, AText);
+    const double ascent = font.Metrics.ascent(), descent = font.Metrics.descent();
     double x = AX, baseline = AY;
     TextOrigin(AX, AY, width, ascent, descent, x, baseline);
     FLastTextWidth = width;
     FLastTextHeight = ascent + descent;
-    return GlyphOutlines(x, baseline, text);
+    return GlyphOutlines(x, baseline, ToQ(AText));
 }
 
 QPainterPath TQvGDIFmx::GlyphOutlines(double AX, double AY, const QString& AText) {
-    const QFont font = CanvasFont(*FFont, FCanvas);
+    const TTextFont& font = TextFont();
     QPainterPath glyphs;
-    glyphs.addText(0, 0, font, AText);
+    glyphs.addText(0, 0, font.Font, AText);
     // A path takes the font at the default resolution, the canvas at its device's.
-    const double own = QFontMetricsF(font).ascent();
-    const double scale = own > 0 ? CanvasMetrics(*FFont, FCanvas).ascent() / own : 1;
+    const double own = QFontMetricsF(font.Font).ascent();
+    const double scale = own > 0 ? font.Metrics.ascent() / own : 1;
     return QTransform(scale, 0, 0, scale, AX, AY).map(glyphs);
 }
 
@@ -130,7 +151,7 @@ QPainterPath TQvGDIFmx::GlyphOutlines(double AX, double AY, const QString& AText
 bool TQvGDIFmx::BeginTextPaint() {
     if (!FCanvas || FBrush->Style() == qgbsClear) return false;
     if (FBrush->Style() == qgbsBitmap && FFillPattern.style() == Qt::NoBrush) return false;
-    FCanvas->setFont(CanvasFont(*FFont, FCanvas));
+    FCanvas->setFont(TextFont().Font);
     FCanvas->setPen(QPen(FillBrush(), 0));
     FCanvas->setOpacity(FBrush->Opacity());
     return true;
@@ -181,7 +202,7 @@ void TQvGDIFmx::TextRect(double AX1, double AY1, double AX2, double AY2, const s
 void TQvGDIFmx::TextPath(const std::string& AText) {
     FLastTextWidth = 0;
     if (!FPath || FPath->Count() < 2 || AText.empty()) return;
-    const QFontMetricsF metrics = CanvasMetrics(*FFont, FCanvas);
+    const QFontMetricsF metrics = TextFont().Metrics;
     const QString text = ToQ(AText);
     const double width = metrics.horizontalAdvance(text);
     FLastTextWidth = width;

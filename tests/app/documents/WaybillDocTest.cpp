@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <set>
+
 namespace {
 
 QStringList VisibleRows(const TQvFMXCustomListView* list, int column = 0) {
@@ -134,19 +136,30 @@ TEST_F(DocTest, LeavingANumberEditFormatsItOrMarksIt) {
         EXPECT_EQ(edit->property("styleLookup").toString() == kEditStyleInvalid, c.Marked)
             << c.Edit;
     }
-    // The looks are drawn: a one-pixel border over the fill, the focus look while entered, the
-    // mark again when left; one style object serves every edit.
+    // The looks are drawn: a one-pixel border all round (corners too) over the fill, the focus
+    // look while entered, the mark again when left; one style object serves every edit.
     QLineEdit* marked = Edit("edC2R2");
     const auto look = [&] {
         const QImage image = marked->grab().toImage();
-        const int x = image.width() / 2;
-        return std::pair(image.pixelColor(x, 0).name(), image.pixelColor(x, 1).name());
+        const int w = image.width(), h = image.height();
+        std::set<QString> border, fill;
+        for (QPoint p :
+             {QPoint(w / 2, 0), QPoint(w / 2, h - 1), QPoint(0, h / 2), QPoint(w - 1, h / 2),
+              QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+            border.insert(image.pixelColor(p).name());
+        for (QPoint p : {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2),
+                         QPoint(w - 2, h / 2), QPoint(1, 1), QPoint(w - 2, h - 2)})
+            fill.insert(image.pixelColor(p).name());
+        const auto one = [](const std::set<QString>& colours) {
+            return colours.size() == 1 ? colours.begin()->toStdString() : std::string("mixed");
+        };
+        return std::pair(one(border), one(fill));
     };
-    EXPECT_EQ(look(), std::pair(QString("#d00000"), QString("#ffd6d6")));
+    EXPECT_EQ(look(), std::pair(std::string("#d00000"), std::string("#ffd6d6")));
     FDoc->HandleEditEnter(marked);
-    EXPECT_EQ(look(), std::pair(QString("#4a90d9"), QString("#fff8c4")));
+    EXPECT_EQ(look(), std::pair(std::string("#4a90d9"), std::string("#fff8c4")));
     FDoc->HandleEditExit(marked);
-    EXPECT_EQ(look(), std::pair(QString("#d00000"), QString("#ffd6d6")));
+    EXPECT_EQ(look(), std::pair(std::string("#d00000"), std::string("#ffd6d6")));
     EXPECT_EQ(marked->style(), Edit("edC6R1")->style());
     // A new document takes the mark away with the text.
     FDoc->NewDoc();

@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <array>
+
 namespace {
 // A drawing of the given size with this body, read and painted on white by the canvas.
 QImage PaintDrawing(const std::string& ABody, int AWidth, int AHeight) {
@@ -107,6 +109,58 @@ TEST_F(CanvasTest, FontSizeIsDrawingUnitsOnEveryDevice) {
     EXPECT_NEAR(gdi->FontAscent(), ascent, ascent * 0.01);
     EXPECT_GT(ascent, 15);
     EXPECT_LT(ascent, 20);
+}
+
+// One back-end measures a run of font descriptions, texts and devices twice over (the second
+// time from what it kept): every measurement equals a fresh back-end's on the same device.
+TEST(CanvasTextMeasure, MeasurementsFollowTheFontTheTextAndTheDevice) {
+    struct Case {
+        const char* Name;
+        double Size;
+        bool Bold, Italic;
+        double Spacing;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"Arial", 10, false, false, 0, "Fraktsedel"},
+        {"Arial", 20, false, false, 0, "Fraktsedel"},
+        {"Arial", 20, true, false, 0, "Fraktsedel"},
+        {"Arial", 20, false, true, 0, "Fraktsedel"},
+        {"Arial", 20, false, false, 3, "Fraktsedel"},
+        {"Arial", 20, false, false, 0, "Fraktsedlar"},
+        {"Arial", 6.5, false, false, 0, "Åäö 12345"},
+        {"Times New Roman", 20, false, false, 0, "Wg"},
+        {"Arial", 20, true, false, 0, ""},
+    };
+    auto image = [](int ADpi) {
+        QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+        image.setDotsPerMeterX(qRound(ADpi / 0.0254));
+        image.setDotsPerMeterY(qRound(ADpi / 0.0254));
+        return image;
+    };
+    QImage low = image(96), high = image(600);
+    QPainter lowCanvas(&low), highCanvas(&high);
+    auto measure = [](TQvGDIFmx& AGDI, const Case& ACase) {
+        AGDI.Font()->SetValues(ACase.Name, ACase.Size, ACase.Bold, ACase.Italic);
+        AGDI.Font()->SetLetterSpacing(ACase.Spacing);
+        double w = 0, h = 0;
+        AGDI.TextSize(ACase.Text, w, h);
+        AGDI.TextOut_(0, 5, ACase.Text);
+        return std::array<double, 4>{w, h, AGDI.FontAscent(), AGDI.LastTextWidth()};
+    };
+    auto gdi = TQvGDIAbstract::Create<TQvGDIFmx>(&lowCanvas);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (QPainter* canvas : {&lowCanvas, &highCanvas}) {
+            gdi->SetCanvas(canvas);
+            for (const Case& c : cases) {
+                auto fresh = TQvGDIAbstract::Create<TQvGDIFmx>(canvas);
+                EXPECT_EQ(measure(*gdi, c), measure(*fresh, c))
+                    << c.Name << " " << c.Size << " bold " << c.Bold << " italic " << c.Italic
+                    << " spacing " << c.Spacing << " '" << c.Text << "' pass " << pass << " at "
+                    << canvas->device()->logicalDpiY() << " dpi";
+            }
+        }
+    }
 }
 
 TEST_F(CanvasTest, GenericFamiliesAndAnsiBuffers) {

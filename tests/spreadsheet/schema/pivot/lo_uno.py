@@ -26,10 +26,27 @@ def prop(name, value):
     return p
 
 
+def session_cpu(sid):
+    """CPU seconds (user and system) the processes of session `sid` have used so far."""
+    ticks = 0
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:  # ended meanwhile
+            continue
+        if int(fields[3]) == sid:  # after the name: state, ppid, pgrp, session, ...
+            ticks += int(fields[11]) + int(fields[12])  # utime, stime
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
 @contextlib.contextmanager
-def office(tmp, env=None, tries=600):
+def office(tmp, env=None, tries=600, started=None):
     """The office's desktop; the office is stopped afterwards. `env` replaces the office's
-    environment; `tries` half-second waits for it to answer (a loaded machine may take a while)."""
+    environment; `tries` half-second waits for it to answer (a loaded machine may take a while);
+    `started`, when given, is called with the pid of the office's session leader."""
     import uno
     port = free_port()
     profile = "file://" + os.path.join(os.path.abspath(tmp), "profile")
@@ -38,6 +55,8 @@ def office(tmp, env=None, tries=600):
          f"-env:UserInstallation={profile}",
          f"--accept=socket,host=127.0.0.1,port={port};urp;"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, start_new_session=True)
+    if started is not None:
+        started(proc.pid)
     desktop = None
     try:
         local = uno.getComponentContext()
