@@ -26,7 +26,7 @@ double Unit(double AValue) {
 }
 
 const dml::TCT_Blip* BlipOf(const xdr::TCT_TwoCellAnchor* AAnchor) {
-    const xdr::TCT_Picture* pic = AAnchor ? AAnchor->FEG_ObjectChoices.FPic.get() : nullptr;
+    const xdr::TCT_Picture* pic = AAnchor ? AAnchor->FEG_ObjectChoices.Get_Pic() : nullptr;
     return pic && pic->FBlipFill ? pic->FBlipFill->FA_Blip.get() : nullptr;
 }
 

@@ -602,6 +602,45 @@ private:
     std::unique_ptr<std::vector<std::unique_ptr<T>>> FSpare;
 };
 
+// The alternative a choice of the schema holds: one element of one of up to seven kinds, or
+// none. One word: the element's address with its kind (1 + the alternative's index; 0: none)
+// in the low bits its alignment leaves free. It owns the element.
+class TVrkChoice {
+public:
+    static constexpr int kMaxKinds = static_cast<int>(alignof(TVRKBase)) - 1;
+
+    TVrkChoice() = default;
+    ~TVrkChoice() { Reset(); }
+    TVrkChoice(const TVrkChoice&) = delete;
+    TVrkChoice& operator=(const TVrkChoice&) = delete;
+
+    int Kind() const { return static_cast<int>(FWord & kMask); }
+    TVRKBase* Get() const { return reinterpret_cast<TVRKBase*>(FWord & ~kMask); }
+    // The element when it is of kind AKind, else nullptr.
+    template <class T> T* Get(int AKind) const {
+        return Kind() == AKind ? static_cast<T*>(Get()) : nullptr;
+    }
+    // A new element of kind AKind in place of the one held, which is freed.
+    template <class T> T* Make(int AKind, TVRKDocBase* AOwner) {
+        T* p = new T(AOwner);
+        Reset();
+        FWord = reinterpret_cast<std::uintptr_t>(static_cast<TVRKBase*>(p)) |
+                static_cast<std::uintptr_t>(AKind);
+        return p;
+    }
+    void Reset() {
+        TVRKBase* p = Get();
+        FWord = 0;
+        delete p;
+    }
+    explicit operator bool() const { return FWord != 0; }
+
+private:
+    static constexpr std::uintptr_t kMask = alignof(TVRKBase) - 1;
+    std::uintptr_t FWord = 0;
+};
+static_assert(sizeof(TVrkChoice) == sizeof(void*));
+
 // An owning list of child elements of several kinds in document order (the kind indexes the
 // holder's table of element names and classes).
 class TVrkMixedList {

@@ -169,6 +169,7 @@ class Unit:
         # Classes held as element groups: they stand on TVrkGroup (no virtual functions).
         self.groups = {ch["class"] for c, _, _ in self.classes.values()
                        for ch in c.get("children", []) if ch.get("form") in ("group", "groups")}
+        self.choices = {n for n, (c, _, s) in self.classes.items() if self.is_choice(n, c, s)}
 
     def ns_id(self, key, src, *where):
         for k, i, _, _ in self.namespaces:
@@ -279,6 +280,25 @@ class Unit:
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
 
+    def is_choice(self, name, c, s):
+        """Whether a class is a choice of one alternative (choice = "clear"): it holds the one
+        it has as a TVrkChoice (one word) rather than a pointer per alternative."""
+        if c.get("choice") != "clear":
+            return False
+        kids = c.get("children", [])
+        if not kids or len(kids) > 7:
+            s.fail(f"class {name}: a choice holds one to seven alternatives", name)
+        for ch in kids:
+            cn = ch.get("name", "")
+            if ch.get("form") != "lazy":
+                s.fail(f"class {name}: child {cn}: the alternatives of a choice are lazy", name, cn)
+            if "also" in ch or "when" in ch:
+                s.fail(f"class {name}: child {cn}: an alternative takes no also or when", name, cn)
+            if ch["class"] in self.groups:
+                s.fail(f"class {name}: child {cn}: an alternative is an element, not a group",
+                       name, cn)
+        return True
+
     # --- helpers over a class ---
 
     def attrs(self, c):
@@ -335,6 +355,9 @@ class Unit:
             else:
                 d.setdefault("field", field_name(ch["name"]))
             out.append(d)
+        if c.get("name") in self.choices:
+            for i, d in enumerate(out):
+                d["form"], d["alt"] = "alt", i + 1
         return out
 
 
@@ -505,6 +528,8 @@ def gen_class(u, name):
             m = member_stem(k["field"], cp)
             h.append(f"    {k['class']}* Create_{m}();")
             h.append(f"    void Free_{m}();")
+        elif k["form"] == "alt":
+            h += choice_members(u, k)
         elif k["form"] == "mixed":
             for kd in k.get("kinds", []):
                 h.append(f"    {kd['class']}* Add_{cap(kd['name'].split(':')[-1])}();")
@@ -526,6 +551,8 @@ def gen_class(u, name):
             h.append(f"    TVRKBaseObjectList<{k['class']}> {f}; // {k['name']}")
         elif form == "lazy":
             h.append(f"    std::unique_ptr<{k['class']}> {f}; // {k['name']}, made when met")
+        elif form == "alt":
+            h += choice_field(kids) if k["alt"] == 1 else []
         elif form == "streamed":
             h.append(f"    {k['class']} {f}; // {k['name']}, one reused object")
             h.append(f"    TNotifyEvent F{k['read_event']};")
@@ -614,6 +641,9 @@ def gen_class(u, name):
                 s.append(f"    e += {f}.CheckAssigned(){extra};")
             elif form == "lazy":
                 s.append(f"    if ({f}) e += {f}->CheckAssigned();")
+            elif form == "alt":
+                if k["alt"] == 1:
+                    s.append("    if (TVRKBase* p = FChoice.Get()) e += p->CheckAssigned();")
             elif form == "streamed" and k.get("any_event"):
                 # A collection with no item to give is not written, whatever else it holds.
                 s.append(f"    if (!F{k['write_event']} || (F{k['any_event']} && "
@@ -706,6 +736,8 @@ def gen_class(u, name):
                 s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
                 s.append(f"        {f}->SetRead();")
                 s.append(f"        return {f}.get();")
+            elif form == "alt":
+                s += choice_read(k)
             elif form == "text":
                 s.append(f"        {f} = AReader.TextView();")
                 s.append(f"        FRd.set({ti});")
@@ -918,6 +950,10 @@ def gen_class(u, name):
                 s.append(f"    {f}.reset();")
             elif form == "lazy":
                 s.append(f"    if ({f}) {f}->Clear();")
+            elif form == "alt" and u.free_lazy:
+                s += ["    FChoice.Reset();"] if k["alt"] == 1 else []
+            elif form == "alt":
+                s.append(f"    if (auto* p = Get_{member_stem(f, u.child_prefix)}()) p->Clear();")
             elif form in ("text", "any", "values"):
                 s.append(f"    {f}.clear();")
             elif form == "value" and k["kind"] == "string":
@@ -958,6 +994,7 @@ def gen_class(u, name):
             s.append("} // namespace")
             s.append("")
     cp = u.child_prefix
+    s += choice_methods(u, name, c, kids)
     lazies = [k for k in kids if k["form"] == "lazy"]
     for k in lazies:
         m = member_stem(k["field"], cp)
@@ -1009,6 +1046,8 @@ def gen_class(u, name):
                 else:
                     s.append(f"        {f}->Clear();")
                 s.append("    }")
+            elif form == "alt":
+                s += choice_assign(u, kids) if k["alt"] == 1 else []
             else:
                 s.append(f"    {f} = ASource.{f};")
         for fd in c.get("fields", []):
@@ -1029,6 +1068,70 @@ def gen_class(u, name):
         s = [l.replace(f"{name}::{m}(", f"{name}::{m}Generated(")
              if f"{name}::{m}(" in l and l.rstrip().endswith("{") else l for l in s]
     return h, s
+
+
+# --- choices: one alternative held as a TVrkChoice (FChoice) ---
+
+def choice_members(u, k):
+    """The members of one alternative: Get_ (nullptr unless it is the one held), Create_ (the
+    one held, made in place of another, the choice cleared) and Free_."""
+    m = member_stem(k["field"], u.child_prefix)
+    return [f"    {k['class']}* Get_{m}() const;",
+            f"    {k['class']}* Create_{m}();",
+            f"    void Free_{m}();"]
+
+
+def choice_field(kids):
+    names = " | ".join(k["name"] for k in kids)
+    return [f"    TVrkChoice FChoice; // {names}: the one held (its kind: 1 + its index)"]
+
+
+def choice_read(k):
+    cl, i = k["class"], k["alt"]
+    # Another alternative read before is replaced: a choice holds one.
+    return [f"        auto* p = FChoice.Get<{cl}>({i});",
+            f"        if (!p) p = FChoice.Make<{cl}>({i}, FOwner);",
+            "        p->SetRead();",
+            "        return p;"]
+
+
+def choice_methods(u, name, c, kids):
+    s = []
+    for k in kids:
+        if k["form"] != "alt":
+            continue
+        m, cl, i = member_stem(k["field"], u.child_prefix), k["class"], k["alt"]
+        s.append(f"{cl}* {name}::Get_{m}() const {{")
+        s.append(f"    return FChoice.Get<{cl}>({i});")
+        s.append("}")
+        s.append("")
+        s.append(f"{cl}* {name}::Create_{m}() {{")
+        s.append(f"    if (auto* p = FChoice.Get<{cl}>({i})) return p;")
+        s.append("    Clear();")
+        s.append(f"    return FChoice.Make<{cl}>({i}, FOwner);")
+        s.append("}")
+        s.append("")
+        s.append(f"void {name}::Free_{m}() {{")
+        s.append(f"    if (FChoice.Kind() == {i}) FChoice.Reset();")
+        s.append("}")
+        s.append("")
+    return s
+
+
+def choice_assign(u, kids):
+    s = ["    switch (ASource.FChoice.Kind()) {"]
+    for k in kids:
+        cl, i = k["class"], k["alt"]
+        s.append(f"    case {i}: {{")
+        s.append(f"        auto* p = FChoice.Get<{cl}>({i});")
+        s.append(f"        if (!p) p = FChoice.Make<{cl}>({i}, FOwner);")
+        s.append(f"        p->Assign(*ASource.FChoice.Get<{cl}>({i}));")
+        s.append("        break;")
+        s.append("    }")
+    s.append("    default:")
+    s.append("        FChoice.Reset();")
+    s.append("    }")
+    return s
 
 
 def keeps_alternate(u, name):
@@ -1085,6 +1188,9 @@ def write_child(u, name, src, k, ti, texts):
         s.append(f"        AWriter.EmptyTag({wn});")
     elif form == "lazy":
         s.append(f"    if ({f}) VrkWriteChild(AWriter, *{f}, {wn});")
+    elif form == "alt":
+        s.append(f"    if (const auto* p = Get_{member_stem(f, u.child_prefix)}())")
+        s.append(f"        VrkWriteChild(AWriter, *p, {wn});")
     elif form == "streamed":
         we = "F" + k["write_event"]
         s.append(f"    if ({we}) {{")

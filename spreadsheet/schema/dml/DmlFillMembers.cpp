@@ -23,12 +23,11 @@ bool TCT_RelativeRect::SetValues(std::int32_t ALeft, std::int32_t ARight, std::i
 }
 
 void TEG_FillProperties::Remove_NoFill() {
-    FA_NoFill.reset();
+    Free_NoFill();
 }
 
 bool TEG_FillProperties::GetAutomatic() const {
-    return !FA_NoFill && !FA_SolidFill && !FA_GradFill && !FA_BlipFill && !FA_PattFill &&
-           !FA_GrpFill;
+    return !FChoice;
 }
 
 void TVrkImageRef::Found(xls::TXc12GraphicImage* AImage, xls::TXc12GraphicManager* AManager) {

@@ -234,9 +234,10 @@ TEST(DrawingPart, MakeChartGivesAFrameWithItsChart) {
     xdr::TVRKDocXLSXDrawing doc;
     xdr::TCT_TwoCellAnchor* anchor = doc.GetWsDr().AddTwoCell(1, 11, 8, 26);
     anchor->FClientData.FFLocksWithSheet = false;
+    anchor->FEG_ObjectChoices.Create_Pic(); // an anchor holds one object: the frame replaces it
     chart::TVRKDocXLSXChart* made = anchor->MakeChart();
     ASSERT_NE(made, nullptr);
-    anchor->FEG_ObjectChoices.FGraphicFrame->CreateDefault(2, "Chart 1");
+    anchor->FEG_ObjectChoices.Get_GraphicFrame()->CreateDefault(2, "Chart 1");
     EXPECT_TRUE(anchor->FEG_ObjectChoices.IsChart());
     EXPECT_FALSE(anchor->FEG_ObjectChoices.IsPicture());
     std::string out = Flat(doc.SaveToString());
@@ -246,6 +247,7 @@ TEST(DrawingPart, MakeChartGivesAFrameWithItsChart) {
                               "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"",
                               "<xdr:clientData/>"}))
         << out;
+    EXPECT_EQ(out.find("<xdr:pic"), std::string::npos) << out;
 }
 
 } // namespace
