@@ -608,6 +608,7 @@ private:
 class TVrkChoice {
 public:
     static constexpr int kMaxKinds = static_cast<int>(alignof(TVRKBase)) - 1;
+    static_assert(kMaxKinds >= 7, "the generator gives a choice up to seven alternatives");
 
     TVrkChoice() = default;
     ~TVrkChoice() { Reset(); }
