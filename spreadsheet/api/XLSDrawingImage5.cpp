@@ -111,7 +111,7 @@ void TXLSDrawingImage::SetPositioning(TDrwOptImagePositioning AValue) {
     static constexpr xdr::TST_EditAs kEditAs[] = {xdr::steaOneCell, xdr::steaTwoCell,
                                                   xdr::steaAbsolute};
     FAnchor->FEditAs = kEditAs[std::min<int>(AValue, 2)];
-    FAnchor->FEditAsOther.clear();
+    FAnchor->SetEditAsOther({});
     FAnchor->FRd.set(0);
 }
 

@@ -312,6 +312,10 @@ class Unit:
                     dlit = f"static_cast<{k}>(255)"
                 else:
                     dlit = d
+            elif a.get("default") == "unset" and k == "int64":
+                # One word: coordinates and sizes are many (every a:off and a:ext).
+                ctype = f"TVrkOptional<{KINDS[k][0]}>"
+                dlit = "std::nullopt"
             elif a.get("default") == "unset" and k in OPTIONAL_KINDS:
                 ctype = f"std::optional<{KINDS[k][0]}>"
                 dlit = "std::nullopt"
@@ -468,6 +472,13 @@ def lookup_function(fn, entries):
 def gen_class(u, name):
     c, fam, src = u.classes[name]
     attrs = u.attrs(c)
+    # An enumeration text the type lacks: kept in the document's table of rare content (an
+    # element), or in a field F<Name>Other (a group, which has no entry of its own).
+    in_group = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase") == "TVrkGroup"
+    for i, a in enumerate(attrs):
+        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            a["other"] = "field" if in_group else i
+    side_others = [a for a in attrs if isinstance(a.get("other"), int)]
     kids = u.children(c)
     custom = set(c.get("custom", []))
     texts = [k for k in kids if k["form"] in ("text", "value")]
@@ -522,6 +533,11 @@ def gen_class(u, name):
             h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
     for m in c.get("methods", []):
         h.append("    " + m)
+    for a in side_others:
+        m = a["field"][1:] + "Other"
+        h.append(f"    // The {a['name']} text the enumeration lacks (the field holds kVrkEnumOther).")
+        h.append(f"    std::string_view {m}() const {{ return OtherText({a['other']}); }}")
+        h.append(f"    void Set{m}(std::string_view AText) {{ SetOtherText({a['other']}, AText); }}")
     cp = u.child_prefix
     for k in kids:
         if k["form"] == "lazy":
@@ -539,7 +555,7 @@ def gen_class(u, name):
     for a in attrs:
         d = f" = {a['dlit']}" if a["dlit"] != "" else ""
         h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
-        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+        if a.get("other") == "field":
             h.append(f"    TVrkOtherText {a['field']}Other; // a text the enumeration lacks")
         if a.get("flag"):
             h.append(f"    bool {a['flag']} = false;")
@@ -566,7 +582,7 @@ def gen_class(u, name):
         elif form == "values":
             h.append(f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items")
         elif form == "any":
-            h.append(f"    std::string {f}; // child elements kept as XML")
+            h.append(f"    TVrkKeptXml {f}; // child elements kept as XML")
         elif form == "group":
             h.append(f"    {k['class']} {f}; // element group, written in place")
         elif form == "groups":
@@ -581,9 +597,6 @@ def gen_class(u, name):
     if nbits > 8:
         # Up to eight bits fit the base's FRd.
         h.append(f"    TVrkReadBits<{nbits}> FRd; // attributes and texts read")
-    if keeps_alt:
-        # The child met last is the base's FLastChild.
-        h.append("    TVrkAlternates FAlternates; // mc:AlternateContent kept whole")
     if c.get("any_order"):
         h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
         h.append("")
@@ -665,7 +678,7 @@ def gen_class(u, name):
             elif form in ("group", "mixed", "groups"):
                 s.append(f"    e += {f}.CheckAssigned();")
         if keeps_alt:
-            s.append("    e += static_cast<int>(FAlternates.size());")
+            s.append("    e += AlternateCount();")
         if c.get("keep_attributes"):
             s.append("    a += static_cast<int>(FKeptAttributes.size());")
         content = "!FContent.empty() ? 1 : 0" if has_content else "0"
@@ -836,7 +849,7 @@ def gen_class(u, name):
     if attrs and "WriteAttributes" not in custom:
         s.append(f"void {name}::WriteAttributes(TVrkWriteXML& AWriter) const {{")
         for i, a in enumerate(attrs):
-            if a["ctype"].startswith("std::optional"):
+            if is_optional(a):
                 # Absent until read or set: never written as a made-up value.
                 s.append(f"    if ({a['field']})")
                 s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
@@ -902,10 +915,10 @@ def gen_class(u, name):
         else:
             for i, code in enumerate(codes):
                 if keeps_alt and i == 0:
-                    s.append("    VrkWriteAlternates(AWriter, FAlternates, 0);")
+                    s.append("    WriteAlternates(AWriter, 0);")
                 s += code
                 if keeps_alt:
-                    s.append(f"    VrkWriteAlternates(AWriter, FAlternates, {i + 1});")
+                    s.append(f"    WriteAlternates(AWriter, {i + 1});")
         s.append("}")
         s.append("")
     kept_list = next((k for k in kids if k["form"] == "mixed" and k.get("keep")), None)
@@ -917,7 +930,7 @@ def gen_class(u, name):
         s.append("")
     if keeps_alt:
         s.append(f"std::string* {name}::AlternateContentSlot() {{")
-        s.append("    return FAlternates.Add(FLastChild);")
+        s.append("    return AddAlternate();")
         s.append("}")
         s.append("")
     # Clear
@@ -938,8 +951,10 @@ def gen_class(u, name):
             if a.get("flag"):
                 s.append(f"    {a['flag']} = false;")
         for a in attrs:
-            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            if a.get("other") == "field":
                 s.append(f"    {a['field']}Other.clear();")
+        if side_others and not keeps_alt:
+            s.append("    ClearRare();")
         for k in kids:
             f, form = k["field"], k["form"]
             if form == "list" and k.get("reuse"):
@@ -970,7 +985,7 @@ def gen_class(u, name):
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes.clear();")
         if keeps_alt:
-            s.append("    FAlternates.clear();")
+            s.append("    ClearRare();")
             s.append("    FLastChild = 0;")
         s.append("}")
         s.append("")
@@ -1026,7 +1041,7 @@ def gen_class(u, name):
             s.append("    FContent = ASource.FContent;")
         for a in attrs:
             s.append(f"    {a['field']} = ASource.{a['field']};")
-            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            if a.get("other") == "field":
                 s.append(f"    {a['field']}Other = ASource.{a['field']}Other;")
             if a.get("flag"):
                 s.append(f"    {a['flag']} = ASource.{a['flag']};")
@@ -1059,8 +1074,9 @@ def gen_class(u, name):
             s.append("    FOrder = ASource.FOrder;")
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes = ASource.FKeptAttributes;")
+        if keeps_alt or side_others:
+            s.append("    AssignRare(ASource);")
         if keeps_alt:
-            s.append("    FAlternates = ASource.FAlternates;")
             s.append("    FLastChild = ASource.FLastChild;")
         s.append("}")
         s.append("")
@@ -1274,6 +1290,8 @@ def value_empty(k):
 
 def read_expr(u, a):
     k = a["kind"]
+    if isinstance(a.get("other"), int):
+        return f"VrkEnumRead<{k}>(Enum{k}, t, TVrkOtherSlot{{*this, {a['other']}}}, AReader, a.Name)"
     if k.startswith("TST_") and u.keep_unknown_enums:
         return f"VrkEnumRead<{k}>(Enum{k}, t, {a['field']}Other, AReader, a.Name)"
     if k.startswith("TST_"):
@@ -1281,13 +1299,20 @@ def read_expr(u, a):
     return KINDS[k][2].format(t="t")
 
 
+def is_optional(a):
+    """Whether an attribute's field is absent until read or set (written only when it holds)."""
+    return a["ctype"].startswith(("std::optional", "TVrkOptional"))
+
+
 def write_expr(u, a):
     k = a["kind"]
+    if isinstance(a.get("other"), int):
+        return f"VrkEnumText(Enum{k}, {a['field']}, OtherText({a['other']}))"
     if k.startswith("TST_") and u.keep_unknown_enums:
         return f"VrkEnumText(Enum{k}, {a['field']}, {a['field']}Other)"
     if k.startswith("TST_"):
         return f"{a['field']} < {len(u.enums[k][0])} ? StrTST_{k[4:]}[{a['field']}] : \"\""
-    if a["ctype"].startswith("std::optional"):
+    if is_optional(a):
         return KINDS[k][3].format(v="*" + a["field"], digits=a.get("digits", 6))
     return KINDS[k][3].format(v=a["field"], digits=a.get("digits", 6))
 

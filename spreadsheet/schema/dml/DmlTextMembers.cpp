@@ -13,12 +13,12 @@ void TCT_TextCharacterProperties::AssignFont(const TCT_TextCharacterProperties& 
     FB = AItem.FB;
     FI = AItem.FI;
     FU = AItem.FU;
-    FUOther = AItem.FUOther;
+    SetUOther(AItem.UOther());
     FStrike = AItem.FStrike;
-    FStrikeOther = AItem.FStrikeOther;
+    SetStrikeOther(AItem.StrikeOther());
     FKern = AItem.FKern;
     FCap = AItem.FCap;
-    FCapOther = AItem.FCapOther;
+    SetCapOther(AItem.CapOther());
     FSpc = AItem.FSpc;
     FNormalizeH = AItem.FNormalizeH;
     FBaseline = AItem.FBaseline;

@@ -144,7 +144,16 @@ TEST(DmlRoundTrip, UnknownEnumerationTextIsKept) {
     EXPECT_EQ(f.Reports[0], "Row 0: Invalid value val \"darkBlue\"");
     TCT_PresetColor* c = f.Doc.Root().FA_SolidFill->FA_EG_ColorChoice.Get_PrstClr();
     EXPECT_EQ(c->FVal, kVrkEnumOther);
-    EXPECT_EQ(c->FValOther, "darkBlue");
+    EXPECT_EQ(c->ValOther(), "darkBlue");
+    // The kept text goes with a copy into another document, which keeps it after the source is
+    // cleared.
+    TFragment copy;
+    copy.Doc.Root().Create_SolidFill()->Assign(*f.Doc.Root().FA_SolidFill);
+    c->Clear();
+    EXPECT_EQ(c->ValOther(), "");
+    EXPECT_EQ(Plain(copy.Doc.SaveToString()),
+              "<a:solidFill><a:prstClr val=\"darkBlue\"><a:lumMod val=\"5\"/></a:prstClr>"
+              "</a:solidFill>");
     // A known text in another letter case reads as the value and is written as the table's.
     TFragment g;
     EXPECT_EQ(RoundTrip(g, "<a:prstClr val=\"aliceblue\"/>"), "<a:prstClr val=\"aliceBlue\"/>");
