@@ -518,8 +518,8 @@ int TVRKReader::Resolve(std::string_view APrefix, bool AElement, const TBinding*
             return it->Id;
         }
     if (APrefix.empty()) return FNamespaces->DefaultId;
-    for (const auto& [prefix, id] : FNamespaces->FallbackPrefixes)
-        if (APrefix == prefix) return id;
+    for (const auto& fallback : FNamespaces->FallbackPrefixes)
+        if (APrefix == fallback.Prefix) return fallback.Id;
     return kVrkNsForeign;
 }
 
@@ -647,15 +647,12 @@ void TVRKReader::CaptureName(std::string_view AName, bool AElement) {
     }
     // A prefix the part uses without declaring it, read as a unit namespace: the capture
     // declares that namespace, so it reads alike wherever it is written.
-    for (const auto& [fallback, id] : FNamespaces->FallbackPrefixes) {
-        if (prefix != fallback) continue;
+    for (const auto& fallback : FNamespaces->FallbackPrefixes) {
+        if (prefix != fallback.Prefix) continue;
         for (const auto& need : FCaptureNeeds)
             if (need.first == prefix) return;
-        for (const auto& entry : FNamespaces->Uris)
-            if (entry.Id == id) {
-                FCaptureNeeds.emplace_back(std::string(prefix), entry.Uri);
-                return;
-            }
+        FCaptureNeeds.emplace_back(std::string(prefix), fallback.Uri);
+        return;
     }
 }
 

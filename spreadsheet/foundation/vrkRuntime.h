@@ -74,8 +74,14 @@ struct TVrkNamespaceTable {
     std::vector<TEntry> Uris;
     // The id of an unprefixed element when no default namespace is declared.
     int DefaultId = kVrkNsUnit;
-    // Prefixes read as a unit namespace when a part uses them without declaring them.
-    std::vector<std::pair<const char*, int>> FallbackPrefixes;
+    // A prefix read as a unit namespace when a part uses it without declaring it, and the URI
+    // declared for it where content read under it is kept as XML.
+    struct TFallback {
+        const char* Prefix;
+        int Id;
+        const char* Uri;
+    };
+    std::vector<TFallback> FallbackPrefixes;
     // mc:AlternateContent is kept whole by the element that holds it (when that element has a
     // place for it, see TVRKBase::AlternateContentSlot) instead of reading one branch.
     bool KeepAlternateContent = false;

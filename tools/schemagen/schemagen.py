@@ -144,7 +144,16 @@ class Unit:
         for i, (key, spec) in enumerate(self.src.data.get("namespaces", {}).items()):
             if not spec.get("uris"):
                 self.src.fail(f"namespace {key} needs uris", key)
-            self.namespaces.append((key, i, spec["uris"], spec.get("fallback_prefix")))
+            # fallback_prefix: one prefix (declared as the first URI where kept XML needs it)
+            # or a table of prefixes and the URI each declares.
+            fb = spec.get("fallback_prefix")
+            if isinstance(fb, str):
+                fb = {fb: spec["uris"][0]}
+            for prefix, uri in (fb or {}).items():
+                if uri not in spec["uris"]:
+                    self.src.fail(f"fallback prefix {prefix} of {key} declares a URI not in uris",
+                                  key)
+            self.namespaces.append((key, i, spec["uris"], fb or {}))
             if spec.get("default"):
                 default = key
         if not self.namespaces:
@@ -391,7 +400,8 @@ def gen_unit_files(u):
     for key, i, uris, _ in u.namespaces:
         for uri in uris:
             entries.append(f"{{{cstr(uri)}, kNs{cap(key)}}}")
-    fallbacks = [f"{{{cstr(fb)}, kNs{cap(key)}}}" for key, _, _, fb in u.namespaces if fb]
+    fallbacks = [f"{{{cstr(prefix)}, kNs{cap(key)}, {cstr(uri)}}}"
+                 for key, _, _, fb in u.namespaces for prefix, uri in fb.items()]
     c.append(f"const TVrkNamespaceTable k{P}Namespaces{{")
     c.append(f"    {{{', '.join(entries)}}},")
     c.append(f"    kNs{cap(u.default_ns)},")

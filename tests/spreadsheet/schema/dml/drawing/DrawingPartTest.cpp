@@ -288,6 +288,49 @@ TEST(DrawingPart, UserShapesReadAndWriteUnderTheirPrefix) {
     EXPECT_EQ(out.find("name=\"TextBox\"", out.find("name=\"TextBox\"") + 1), std::string::npos);
 }
 
+// A part that uses the prefix it is written with without declaring it reads as that part's
+// namespace, so what is written reads back the same, kept content included.
+TEST(DrawingPart, UndeclaredDocumentPrefixReadsAsThePartsNamespace) {
+    const std::string sp = "<cdr:sp><cdr:nvSpPr><cdr:cNvPr id=\"1\" name=\"t\"/><cdr:cNvSpPr/>"
+                           "</cdr:nvSpPr><cdr:spPr/></cdr:sp>";
+    const std::string rel = "<cdr:relSizeAnchor><cdr:from><cdr:x>0.1</cdr:x><cdr:y>0.2</cdr:y>"
+                            "</cdr:from><cdr:to><cdr:x>0.3</cdr:x><cdr:y>0.4</cdr:y></cdr:to>" +
+                            sp + "</cdr:relSizeAnchor>";
+    const std::string user =
+        "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
+    struct TCase {
+        std::string Xml;
+        int Anchors;
+        const char* Written; // in the first writing
+    };
+    const TCase cases[] = {
+        {user + rel + "</c:userShapes>", 1, "<cdr:relSizeAnchor><cdr:from>"},
+        // Another URI bound to an unused prefix does not bind cdr.
+        {user + "<cdr:relSizeAnchor xmlns:cr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+                "chartDrawing\"" + rel.substr(rel.find('>')) + "</c:userShapes>",
+         1, "<cdr:x>0.3</cdr:x>"},
+        {user + "<cdr:futureAnchor><cdr:x>1</cdr:x></cdr:futureAnchor>" + rel + "</c:userShapes>",
+         2,
+         "<cdr:futureAnchor xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+         "chartDrawing\"><cdr:x>1</cdr:x></cdr:futureAnchor><cdr:relSizeAnchor>"},
+        {kHead + "<xdr:oneCellAnchor>" + Marker("from", 1, 2) +
+             "<xdr:ext cx=\"1\" cy=\"2\"/>" + Shape(1, "s") +
+             "<xdr:clientData/></xdr:oneCellAnchor>" + "<cdr:twoCellAnchor>" +
+             Marker("from", 3, 4) + Marker("to", 5, 6) + Shape(2, "u") +
+             "<xdr:clientData/></cdr:twoCellAnchor>" + kTail,
+         2, "<xdr:twoCellAnchor><xdr:from><xdr:col>3</xdr:col>"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        TRoundTrip first(c.Xml);
+        EXPECT_EQ(first.Doc.GetWsDr().FAnchors.Count(), c.Anchors);
+        EXPECT_NE(first.Out.find(c.Written), std::string::npos) << first.Out;
+        TRoundTrip again(first.Out);
+        EXPECT_EQ(again.Out, first.Out);
+        EXPECT_EQ(again.Reports, first.Reports);
+    }
+}
+
 TEST(DrawingPart, MakeChartGivesAFrameWithItsChart) {
     xdr::TVRKDocXLSXDrawing doc;
     xdr::TCT_TwoCellAnchor* anchor = doc.GetWsDr().AddTwoCell(1, 11, 8, 26);
