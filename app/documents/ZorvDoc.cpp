@@ -279,7 +279,15 @@ void TZorvDoc::Show() {
 
     FCurrEdit = nullptr;
     LoadDoc();
-    if (FSVG) FSVG->InsertControls([this](QObject* control) { HandleSVGAddControl(control); });
+    // The goods edits get the goods font in place of their placeholder's, so each is laid out
+    // in its font once.
+    if (FSVG)
+        FSVG->InsertControls([this](QObject* control) { HandleSVGAddControl(control); },
+                             [this](QWidget* control, QFont& font) {
+                                 if (qobject_cast<QLineEdit*>(control) &&
+                                     control->objectName().startsWith(QLatin1String("edC")))
+                                     font = GoodsFont(font);
+                             });
     CreateLists();
     FEditSeek = sesNone;
     NewDoc();
