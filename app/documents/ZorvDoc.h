@@ -227,6 +227,9 @@ public:
 
     // ---- Handlers of the live controls' events ----
     virtual void HandleSVGAddControl(QObject* sender) = 0;
+    // Changes the font a new text control is about to get from its placeholder: the goods
+    // edits get the goods font.
+    virtual void ControlFont(QWidget* control, QFont& font) const;
     // Makes `sender` the current edit in the focus style; an empty goods-search edit opens the
     // goods list under it.
     virtual void HandleEditEnter(QWidget* sender);

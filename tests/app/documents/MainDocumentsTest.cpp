@@ -215,7 +215,7 @@ TEST(MainDocuments, ADoubleClickOnTheGoodsListFillsTheRow) {
 }
 
 // The goods edits show the goods font of the settings, the other edits 0.9 x their
-// placeholder's size in bold.
+// placeholder's size in bold, the dangerous goods text 16 pixels.
 TEST(MainDocuments, GoodsEditsShowTheGoodsFontOfTheSettings) {
     QvGDIRegisterServices();
     if (!HasTemplate("QvWaybill.svg")) GTEST_SKIP() << "no template QvWaybill.svg";
@@ -237,4 +237,7 @@ TEST(MainDocuments, GoodsEditsShowTheGoodsFontOfTheSettings) {
     ASSERT_NE(edit("edAvsAdr1"), nullptr);
     EXPECT_EQ(edit("edAvsAdr1")->font().pixelSize(), 10);
     EXPECT_TRUE(edit("edAvsAdr1")->font().bold());
+    auto* memo = view->findChild<QWidget*>("memFarligt", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->font().pixelSize(), 16); // the dangerous goods text in its own size
 }
