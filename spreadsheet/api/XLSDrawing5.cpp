@@ -239,9 +239,9 @@ void TXLSDrawing::WalkRows(int32_t ARow, int64_t APixels, int32_t& AEndRow,
 
 void TXLSDrawing::RaiseShapeId(const xdr::TEG_ObjectChoices& AObject) {
     // The shape's, else the group's, else the picture's id; frames and connectors do not count.
-    uint32_t id = NvIdOf(AObject.FSp.get());
-    if (!AObject.FSp)
-        id = AObject.FGrpSp ? NvIdOf(AObject.FGrpSp.get()) : NvIdOf(AObject.FPic.get());
+    uint32_t id = NvIdOf(AObject.Get_Sp());
+    if (!AObject.Get_Sp())
+        id = AObject.Get_GrpSp() ? NvIdOf(AObject.Get_GrpSp()) : NvIdOf(AObject.Get_Pic());
     FMaxShapeId = std::max<int64_t>(FMaxShapeId, std::min<uint32_t>(id, INT32_MAX));
 }
 
@@ -261,7 +261,7 @@ TXLSDrawingImage& TXLSDrawing::DoAddImage(xdr::TCT_TwoCellAnchor* AAnchor) {
 }
 
 TXLSDrawingShape& TXLSDrawing::DoAddShape(xdr::TCT_TwoCellAnchor* AAnchor) {
-    if (!AAnchor->FEG_ObjectChoices.FSp) AAnchor->FEG_ObjectChoices.Create_Sp();
+    if (!AAnchor->FEG_ObjectChoices.Get_Sp()) AAnchor->FEG_ObjectChoices.Create_Sp();
     auto w = std::make_unique<TXLSDrawingShape>(this);
     w->SetAnchor(AAnchor);
     return FShapes.Add(std::move(w));
@@ -292,22 +292,24 @@ void TXLSDrawing::AfterRead() {
             auto* a = static_cast<xdr::TCT_TwoCellAnchor*>(item.Object.get());
             const xdr::TEG_ObjectChoices& o = a->FEG_ObjectChoices;
             RaiseShapeId(o);
-            if (o.FPic && o.FPic->Available() && o.FPic->FBlipFill && o.FPic->FBlipFill->FA_Blip)
+            const xdr::TCT_Picture* pic = o.Get_Pic();
+            const dml::TCT_Shape* sp = o.Get_Sp();
+            if (pic && pic->Available() && pic->FBlipFill && pic->FBlipFill->FA_Blip)
                 DoAddImage(a);
-            else if (o.FSp && o.FSp->FNvSpPr && o.FSp->FNvSpPr->FCNvSpPr &&
-                     o.FSp->FNvSpPr->FCNvSpPr->FTxBox.value_or(false))
+            else if (sp && sp->FNvSpPr && sp->FNvSpPr->FCNvSpPr &&
+                     sp->FNvSpPr->FCNvSpPr->FTxBox.value_or(false))
                 DoAddTextBox(a);
-            else if (o.FGraphicFrame && o.FGraphicFrame->IsChart())
+            else if (o.IsChart())
                 DoAddChart(a);
-            else if (o.FSp && o.FSp->Available() && o.FSp->FSpPr &&
-                     o.FSp->FSpPr->FA_EG_Geometry.FA_PrstGeom &&
-                     o.FSp->FSpPr->FA_EG_Geometry.FA_PrstGeom->Available())
+            else if (sp && sp->Available() && sp->FSpPr &&
+                     sp->FSpPr->FA_EG_Geometry.Get_PrstGeom() &&
+                     sp->FSpPr->FA_EG_Geometry.Get_PrstGeom()->Available())
                 DoAddShape(a);
         } else if (item.Kind == kOneCell) {
             auto* a = static_cast<xdr::TCT_OneCellAnchor*>(item.Object.get());
             const xdr::TEG_ObjectChoices& o = a->FEG_ObjectChoices;
             RaiseShapeId(o);
-            const dml::TCT_Shape* sp = o.FSp.get();
+            const dml::TCT_Shape* sp = o.Get_Sp();
             if (sp && sp->Available() && sp->FTxBody && sp->FTxBody->FA_BodyPr &&
                 sp->FTxBody->FA_BodyPr->Available() && sp->FTxBody->FA_BodyPr->FA_Scene3d &&
                 sp->FTxBody->FA_BodyPr->FA_Scene3d->Available())

@@ -26,7 +26,7 @@ constexpr int32_t kChartRows = 14;
 
 chart::TVRKDocXLSXChart* ChartDocOf(xdr::TCT_TwoCellAnchor* AAnchor) {
     if (!AAnchor) return nullptr;
-    xdr::TCT_GraphicalObjectFrame* frame = AAnchor->FEG_ObjectChoices.FGraphicFrame.get();
+    xdr::TCT_GraphicalObjectFrame* frame = AAnchor->FEG_ObjectChoices.Get_GraphicFrame();
     if (!frame || !frame->IsChart()) return nullptr;
     return frame->FA_Graphic->FA_GraphicData->FChart.get();
 }
@@ -57,8 +57,8 @@ chart::TCT_Chart* TXLSDrawingCharts::NewChart(const TXLSRelCells& ASrcArea, int3
     xdr::TCT_TwoCellAnchor* anchor = drw.AddTwoCell(
         col, row, std::min(col + kChartCols, XLS_MAXCOL), std::min(row + kChartRows, XLS_MAXROW));
     chart::TVRKDocXLSXChart* doc = anchor->MakeChart();
-    anchor->FEG_ObjectChoices.FGraphicFrame->CreateDefault(id,
-                                                           "Chart " + std::to_string(Count() + 1));
+    anchor->FEG_ObjectChoices.Get_GraphicFrame()->CreateDefault(
+        id, "Chart " + std::to_string(Count() + 1));
     chart::TCT_Chart* ch = doc->Root().CreateDefault()->CreateDefault();
     ch->CreateDefault();
     try {
@@ -158,9 +158,9 @@ void TXLSDrawingCharts::GetChartFont(const dml::TCT_TextCharacterProperties* ARP
     if (ARPr->FA_Latin && !ARPr->FA_Latin->FTypeface.empty())
         AFont.Name = ARPr->FA_Latin->FTypeface;
     auto& fill = const_cast<dml::TEG_FillProperties&>(ARPr->FA_EG_FillProperties);
-    if (fill.FA_SolidFill) {
+    if (dml::TCT_SolidColorFillProperties* solid = fill.Get_SolidFill()) {
         // Both sides hold 0xRRGGBB: the value passes unchanged.
-        AFont.Color = RGBColorToXc12(TXLSDrwColor(&fill.FA_SolidFill->FA_EG_ColorChoice).AsRGB());
+        AFont.Color = RGBColorToXc12(TXLSDrwColor(&solid->FA_EG_ColorChoice).AsRGB());
     }
 }
 

@@ -26,7 +26,7 @@ double Unit(double AValue) {
 }
 
 const dml::TCT_Blip* BlipOf(const xdr::TCT_TwoCellAnchor* AAnchor) {
-    const xdr::TCT_Picture* pic = AAnchor ? AAnchor->FEG_ObjectChoices.FPic.get() : nullptr;
+    const xdr::TCT_Picture* pic = AAnchor ? AAnchor->FEG_ObjectChoices.Get_Pic() : nullptr;
     return pic && pic->FBlipFill ? pic->FBlipFill->FA_Blip.get() : nullptr;
 }
 
@@ -111,7 +111,7 @@ void TXLSDrawingImage::SetPositioning(TDrwOptImagePositioning AValue) {
     static constexpr xdr::TST_EditAs kEditAs[] = {xdr::steaOneCell, xdr::steaTwoCell,
                                                   xdr::steaAbsolute};
     FAnchor->FEditAs = kEditAs[std::min<int>(AValue, 2)];
-    FAnchor->FEditAsOther.clear();
+    FAnchor->SetEditAsOther({});
     FAnchor->FRd.set(0);
 }
 

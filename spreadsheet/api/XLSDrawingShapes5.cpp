@@ -15,7 +15,7 @@ namespace xls {
 namespace {
 
 dml::TCT_Shape* ShapeOf(xdr::TCT_TwoCellAnchor* AAnchor) {
-    return AAnchor ? AAnchor->FEG_ObjectChoices.FSp.get() : nullptr;
+    return AAnchor ? AAnchor->FEG_ObjectChoices.Get_Sp() : nullptr;
 }
 
 dml::TCT_NonVisualDrawingProps* SetIdentity(dml::TCT_Shape& AShape, std::uint32_t AId,
@@ -74,7 +74,7 @@ void BuildTextBox(dml::TCT_Shape& AShape) {
 dml::TST_ShapeType TXLSDrawingShape::ShapeType() const {
     const dml::TCT_Shape* sp = ShapeOf(FAnchor);
     const dml::TCT_PresetGeometry2D* geom =
-        sp && sp->FSpPr ? sp->FSpPr->FA_EG_Geometry.FA_PrstGeom.get() : nullptr;
+        sp && sp->FSpPr ? sp->FSpPr->FA_EG_Geometry.Get_PrstGeom() : nullptr;
     return geom && geom->FPrst <= dml::ststChartPlus ? geom->FPrst : dml::ststRect;
 }
 
@@ -102,7 +102,7 @@ TXLSDrawingShape& TXLSDrawing::InsertShape(dml::TST_ShapeType AShapeType, int32_
                                            double ARow2Offset) {
     std::uint32_t id = NextShapeId(); // before the new anchor counts
     TXLSDrawingShape& shape = DoAddShape(FDrw->Add_TwoCellAnchor());
-    dml::TCT_Shape& sp = *shape.Anchor()->FEG_ObjectChoices.FSp;
+    dml::TCT_Shape& sp = *shape.Anchor()->FEG_ObjectChoices.Get_Sp();
     SetIdentity(sp, id, "Shape");
     shape.SetShapeType(AShapeType);
     shape.SetCol1(ACol1);
@@ -153,7 +153,7 @@ TXLSDrawingTextBox* TXLSDrawing::InsertTextBox(std::string_view AText, std::stri
 TXLSDrawingEditorShape::TXLSDrawingEditorShape(xdr::TCT_TwoCellAnchor* AAnchor,
                                                const TXc12ColorTables* ATheme)
     : FAnchor(AAnchor), FShapeProperies(std::make_unique<TXLSDrwShapeProperies>(
-                            AAnchor->FEG_ObjectChoices.FSp->Create_SpPr(), ATheme)) {}
+                            AAnchor->FEG_ObjectChoices.Get_Sp()->Create_SpPr(), ATheme)) {}
 
 TXLSDrawingEditorTextBox::TXLSDrawingEditorTextBox(dml::TCT_TextBody* ABody)
     : FEx12Body(ABody), FBody(std::make_unique<TXLSDrwTextBody>(ABody)) {}

@@ -96,32 +96,29 @@ constexpr int kEffectLum = 15;
 
 TXLSDrwColor::TXLSDrwColor(dml::TEG_ColorChoice* AColorChoice, const TXc12ColorTables* ATheme)
     : FColorChoice(AColorChoice), FTheme(ATheme ? ATheme : &TXc12ColorTables::Defaults()) {
-    const auto& c = *FColorChoice;
-    if (!c.FA_ScrgbClr && !c.FA_SrgbClr && !c.FA_HslClr && !c.FA_SysClr && !c.FA_SchemeClr &&
-        !c.FA_PrstClr)
-        FColorChoice->Create_SchemeClr()->FVal = dml::stscvAccent1;
+    if (!FColorChoice->FChoice) FColorChoice->Create_SchemeClr()->FVal = dml::stscvAccent1;
 }
 
 TXLSDrwColorType TXLSDrwColor::ColorType() const {
     const auto& c = *FColorChoice;
-    if (c.FA_ScrgbClr || c.FA_SrgbClr) return xdctRGB;
-    if (c.FA_HslClr) return xdctHSL;
-    if (c.FA_PrstClr) return xdctPreset;
-    if (c.FA_SchemeClr) return xdctScheme;
-    if (c.FA_SysClr) return xdctSystem;
+    if (c.Get_ScrgbClr() || c.Get_SrgbClr()) return xdctRGB;
+    if (c.Get_HslClr()) return xdctHSL;
+    if (c.Get_PrstClr()) return xdctPreset;
+    if (c.Get_SchemeClr()) return xdctScheme;
+    if (c.Get_SysClr()) return xdctSystem;
     FColorChoice->Create_SchemeClr()->FVal = dml::stscvAccent1; // emptied since construction
     return xdctScheme;
 }
 
 dml::TEG_ColorTransform& TXLSDrwColor::ColorTransform() const {
     auto& c = *FColorChoice;
-    if (c.FA_ScrgbClr) return c.FA_ScrgbClr->FA_EG_ColorTransform;
-    if (c.FA_SrgbClr) return c.FA_SrgbClr->FA_EG_ColorTransform;
-    if (c.FA_HslClr) return c.FA_HslClr->FA_EG_ColorTransform;
-    if (c.FA_PrstClr) return c.FA_PrstClr->FA_EG_ColorTransform;
-    if (c.FA_SysClr) return c.FA_SysClr->FA_EG_ColorTransform;
-    if (!c.FA_SchemeClr) c.Create_SchemeClr()->FVal = dml::stscvAccent1;
-    return c.FA_SchemeClr->FA_EG_ColorTransform;
+    if (auto* p = c.Get_ScrgbClr()) return p->FA_EG_ColorTransform;
+    if (auto* p = c.Get_SrgbClr()) return p->FA_EG_ColorTransform;
+    if (auto* p = c.Get_HslClr()) return p->FA_EG_ColorTransform;
+    if (auto* p = c.Get_PrstClr()) return p->FA_EG_ColorTransform;
+    if (auto* p = c.Get_SysClr()) return p->FA_EG_ColorTransform;
+    if (!c.Get_SchemeClr()) c.Create_SchemeClr()->FVal = dml::stscvAccent1;
+    return c.Get_SchemeClr()->FA_EG_ColorTransform;
 }
 
 double TXLSDrwColor::Transparency() const {
@@ -146,15 +143,16 @@ std::uint32_t TXLSDrwColor::AsRGB() const {
     std::uint32_t rgb = 0xFFFFFF; // system and preset colours
     switch (ColorType()) {
     case xdctRGB:
-        rgb = c.FA_SrgbClr && !c.FA_ScrgbClr
-                  ? static_cast<std::uint32_t>(c.FA_SrgbClr->FVal.value_or(0))
-                  : c.FA_ScrgbClr->GetRGB();
+        if (const auto* srgb = c.Get_SrgbClr())
+            rgb = static_cast<std::uint32_t>(srgb->FVal.value_or(0));
+        else
+            rgb = c.Get_ScrgbClr()->GetRGB();
         break;
     case xdctHSL:
-        rgb = HSLToRGB(c.FA_HslClr->GetHSL());
+        rgb = HSLToRGB(c.Get_HslClr()->GetHSL());
         break;
     case xdctScheme:
-        rgb = SchemeRGB(c.FA_SchemeClr->FVal, *FTheme);
+        rgb = SchemeRGB(c.Get_SchemeClr()->FVal, *FTheme);
         break;
     default:
         break;
@@ -184,15 +182,15 @@ std::uint32_t TXLSDrwColor::AsARGB() const {
 void TXLSDrwColor::SetAsARGB(std::uint32_t AValue) {
     SetTransparency((AValue >> 24) / 255.0);
     auto& c = *FColorChoice;
-    if (c.FA_SrgbClr)
-        c.FA_SrgbClr->FVal = static_cast<std::int32_t>(AValue & 0xFFFFFF);
-    else if (c.FA_ScrgbClr)
-        c.FA_ScrgbClr->SetRGB(AValue & 0xFFFFFF);
+    if (auto* srgb = c.Get_SrgbClr())
+        srgb->FVal = static_cast<std::int32_t>(AValue & 0xFFFFFF);
+    else if (auto* scrgb = c.Get_ScrgbClr())
+        scrgb->SetRGB(AValue & 0xFFFFFF);
 }
 
 std::uint32_t TXLSDrwColor::AsHSL() const {
     if (ColorType() != xdctHSL) Fail("Color is not HSL");
-    return FColorChoice->FA_HslClr->GetHSL();
+    return FColorChoice->Get_HslClr()->GetHSL();
 }
 
 void TXLSDrwColor::SetAsHSL(std::uint32_t AValue) {
@@ -201,7 +199,7 @@ void TXLSDrwColor::SetAsHSL(std::uint32_t AValue) {
 
 dml::TST_SystemColorVal TXLSDrwColor::AsSystem() const {
     if (ColorType() != xdctSystem) Fail("Color is not System");
-    return FColorChoice->FA_SysClr->FVal;
+    return FColorChoice->Get_SysClr()->FVal;
 }
 
 void TXLSDrwColor::SetAsSystem(dml::TST_SystemColorVal AValue) {
@@ -210,7 +208,7 @@ void TXLSDrwColor::SetAsSystem(dml::TST_SystemColorVal AValue) {
 
 dml::TST_SchemeColorVal TXLSDrwColor::AsScheme() const {
     if (ColorType() != xdctScheme) Fail("Color is not Scheme");
-    return FColorChoice->FA_SchemeClr->FVal;
+    return FColorChoice->Get_SchemeClr()->FVal;
 }
 
 void TXLSDrwColor::SetAsScheme(dml::TST_SchemeColorVal AValue) {
@@ -219,7 +217,7 @@ void TXLSDrwColor::SetAsScheme(dml::TST_SchemeColorVal AValue) {
 
 dml::TST_PresetColorVal TXLSDrwColor::AsPreset() const {
     if (ColorType() != xdctPreset) Fail("Color is not Preset");
-    return FColorChoice->FA_PrstClr->FVal;
+    return FColorChoice->Get_PrstClr()->FVal;
 }
 
 void TXLSDrwColor::SetAsPreset(dml::TST_PresetColorVal AValue) {
@@ -465,8 +463,8 @@ void TXLSDrwFillPictTileOpts::SetMirrorType(TXLSDrwMirrorType AValue) {
 TXLSDrwFillPicture::TXLSDrwFillPicture(dml::TCT_BlipFillProperties* ABlip) : FBlip(ABlip) {
     FBlip->Create_Blip();
     auto& mode = FBlip->FA_EG_FillModeProperties;
-    if (mode.FA_Stretch)
-        FStretch = std::make_unique<TXLSDrwFillPictStretchOpts>(mode.FA_Stretch.get());
+    if (dml::TCT_StretchInfoProperties* stretch = mode.Get_Stretch())
+        FStretch = std::make_unique<TXLSDrwFillPictStretchOpts>(stretch);
     else
         FTile = std::make_unique<TXLSDrwFillPictTileOpts>(mode.Create_Tile());
 }
@@ -575,14 +573,14 @@ TXLSDrwFillChoice::~TXLSDrwFillChoice() = default;
 
 void TXLSDrwFillChoice::Wrap() {
     auto& f = *FFillChoice;
-    if (f.FA_SolidFill)
-        FFill = std::make_unique<TXLSDrwFillSolid>(f.FA_SolidFill.get(), FTheme);
-    else if (f.FA_GradFill)
-        FFill = std::make_unique<TXLSDrwFillGradient>(f.FA_GradFill.get(), FTheme);
-    else if (f.FA_BlipFill)
-        FFill = std::make_unique<TXLSDrwFillPicture>(f.FA_BlipFill.get());
-    else if (f.FA_NoFill)
-        FFill = std::make_unique<TXLSDrwFillNone>(f.FA_NoFill.get());
+    if (auto* solid = f.Get_SolidFill())
+        FFill = std::make_unique<TXLSDrwFillSolid>(solid, FTheme);
+    else if (auto* grad = f.Get_GradFill())
+        FFill = std::make_unique<TXLSDrwFillGradient>(grad, FTheme);
+    else if (auto* blip = f.Get_BlipFill())
+        FFill = std::make_unique<TXLSDrwFillPicture>(blip);
+    else if (auto* none = f.Get_NoFill())
+        FFill = std::make_unique<TXLSDrwFillNone>(none);
     else
         FFill = std::make_unique<TXLSDrwFillAutomatic>();
 }
@@ -648,10 +646,10 @@ TXLSDrwLineFillChoice::~TXLSDrwLineFillChoice() = default;
 
 void TXLSDrwLineFillChoice::Wrap() {
     auto& f = *FFillChoice;
-    if (f.FA_SolidFill)
-        FFill = std::make_unique<TXLSDrwFillSolid>(f.FA_SolidFill.get(), FTheme);
-    else if (f.FA_GradFill)
-        FFill = std::make_unique<TXLSDrwFillGradient>(f.FA_GradFill.get(), FTheme);
+    if (auto* solid = f.Get_SolidFill())
+        FFill = std::make_unique<TXLSDrwFillSolid>(solid, FTheme);
+    else if (auto* grad = f.Get_GradFill())
+        FFill = std::make_unique<TXLSDrwFillGradient>(grad, FTheme);
     else
         FFill = std::make_unique<TXLSDrwFillNone>(f.Create_NoFill());
 }
@@ -707,7 +705,7 @@ void TXLSDrwLineEndStyle::SetLen(dml::TST_LineEndLength AValue) {
 TXLSDrwLineStyle::TXLSDrwLineStyle(dml::TCT_LineProperties* ALineStyle, bool AIsOpenLine,
                                    const TXc12ColorTables* ATheme)
     : FLineStyle(ALineStyle), FIsOpenLine(AIsOpenLine) {
-    if (!FLineStyle->FA_EG_FillProperties.FA_NoFill)
+    if (!FLineStyle->FA_EG_FillProperties.Get_NoFill())
         FFill = std::make_unique<TXLSDrwFillChoice>(&FLineStyle->FA_EG_FillProperties, ATheme);
 }
 
@@ -735,7 +733,7 @@ void TXLSDrwLineStyle::SetCapType(dml::TST_LineCap AValue) {
 }
 
 dml::TST_PresetLineDashVal TXLSDrwLineStyle::DashType() const {
-    const auto* dash = FLineStyle->FA_EG_LineDashProperties.FA_PrstDash.get();
+    const auto* dash = FLineStyle->FA_EG_LineDashProperties.Get_PrstDash();
     return dash && dash->FVal <= dml::stpldvSysDashDotDot ? dash->FVal : dml::stpldvSolid;
 }
 
@@ -745,9 +743,9 @@ void TXLSDrwLineStyle::SetDashType(dml::TST_PresetLineDashVal AValue) {
 
 TXLSDrwLineJoinType TXLSDrwLineStyle::JoinType() const {
     const auto& j = FLineStyle->FA_EG_LineJoinProperties;
-    if (j.FA_Round) return xdljtRound;
-    if (j.FA_Bevel) return xdljtBevel;
-    if (j.FA_Miter) return xdljtMiter;
+    if (j.Get_Round()) return xdljtRound;
+    if (j.Get_Bevel()) return xdljtBevel;
+    if (j.Get_Miter()) return xdljtMiter;
     return xdljtNone;
 }
 

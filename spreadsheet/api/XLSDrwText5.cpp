@@ -79,19 +79,20 @@ TXLSDrwTextRun::~TXLSDrwTextRun() = default;
 
 void TXLSDrwTextRun::WrapFont() {
     FFont.reset();
-    if (FRun->FA_R)
-        FFont = std::make_unique<TXLSDrwTextFont>(FRun->FA_R->Create_RPr());
-    else if (FRun->FA_Br)
-        FFont = std::make_unique<TXLSDrwTextFont>(FRun->FA_Br->Create_RPr());
+    if (dml::TCT_RegularTextRun* r = FRun->Get_R())
+        FFont = std::make_unique<TXLSDrwTextFont>(r->Create_RPr());
+    else if (dml::TCT_TextLineBreak* br = FRun->Get_Br())
+        FFont = std::make_unique<TXLSDrwTextFont>(br->Create_RPr());
 }
 
 void TXLSDrwTextRun::AddFont() {
-    if (!FFont && FRun->FA_R) FFont = std::make_unique<TXLSDrwTextFont>(FRun->FA_R->Create_RPr());
+    if (dml::TCT_RegularTextRun* r = FRun->Get_R(); !FFont && r)
+        FFont = std::make_unique<TXLSDrwTextFont>(r->Create_RPr());
 }
 
 std::string TXLSDrwTextRun::Text() const {
-    if (FRun->FA_R) return FRun->FA_R->FA_T;
-    if (FRun->FA_Br) return "\r";
+    if (const dml::TCT_RegularTextRun* r = FRun->Get_R()) return r->FA_T;
+    if (FRun->Get_Br()) return "\r";
     return {};
 }
 
@@ -99,16 +100,14 @@ void TXLSDrwTextRun::SetText(std::string_view AValue) {
     bool hadFont = FFont != nullptr;
     FFont.reset(); // the properties may move to a new element
     if (!AValue.empty() && AValue[0] == '\r') {
-        if (FRun->FA_R)
+        if (FRun->Get_R())
             FRun->ConvertToBreak();
-        else if (!FRun->FA_Br)
+        else
             FRun->Create_Br();
     } else {
-        if (FRun->FA_Br)
+        if (FRun->Get_Br())
             FRun->ConvertToRun();
-        else if (!FRun->FA_R)
-            FRun->Create_R();
-        FRun->FA_R->FA_T = AValue;
+        FRun->Create_R()->FA_T = AValue;
     }
     if (hadFont) WrapFont();
 }
@@ -148,9 +147,11 @@ TXLSDrwTextRun* TXLSDrwTextRuns::AddLineBreak(const TXLSDrwTextRun* ARun) {
     dml::TCT_TextLineBreak* br = run->Create_Br();
     if (ARun) {
         const dml::TEG_TextRun* src = ARun->Run();
-        const dml::TCT_TextCharacterProperties* props = src->FA_R    ? src->FA_R->FA_RPr.get()
-                                                        : src->FA_Br ? src->FA_Br->FA_RPr.get()
-                                                                     : nullptr;
+        const dml::TCT_TextCharacterProperties* props = nullptr;
+        if (const dml::TCT_RegularTextRun* r = src->Get_R())
+            props = r->FA_RPr.get();
+        else if (const dml::TCT_TextLineBreak* b = src->Get_Br())
+            props = b->FA_RPr.get();
         if (props) br->Create_RPr()->Assign(*props);
     }
     FItems.push_back(std::make_unique<TXLSDrwTextRun>(run));

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/XLSSharedItems5.h"
 
 #include <algorithm>
+#include <array>
 
 namespace xls {
 
@@ -78,8 +79,8 @@ bool TXLSRelCellsImpl::GetIsDateTime(int32_t ACol, int32_t ARow) const {
 
 namespace {
 
-// Reads the area's rows through a walk of each packed row; formula cells (rare in a source)
-// ask the cursor's getters, so both give the same values.
+// Reads the area's rows through a walk of each packed row, a run of cells of one code at a
+// time; formula cells (rare in a source) ask the cursor's getters, so both give the same values.
 class TSheetRowReader final : public TXLSRowReader {
 public:
     TSheetRowReader(const TXLSRelCellsImpl& ARef, const TXLSWorksheet& ASheet)
@@ -90,35 +91,45 @@ public:
         ACells.resize(static_cast<std::size_t>(cols));
         for (TXLSRowCell& c : ACells)
             c.Type = xctNone;
-        if (cols == 0 || !InsideExtent(0, ARow)) return;
+        // Columns past the sheet's last hold no cells.
+        const int32_t end = std::min(col1 + cols, XLS_MAXCOL + 1);
+        if (cols == 0 || !InsideExtent(0, ARow) || end <= 0) return;
         const TXLSCellMMU& cells = FCursor.Cells();
         FCursor.SetRow(ARow, std::max(col1, 0));
-        int32_t col;
-        TXLSCellItem item;
-        while (FCursor.Next(col, item) && col < col1 + cols) {
-            if (!InsideExtent(col, ARow)) break;
-            TXLSRowCell& c = ACells[static_cast<std::size_t>(col - col1)];
-            c.Type = cells.CellType(item);
-            c.SST = -1;
-            switch (c.Type) {
+        TXLSCellRun run;
+        while (FCursor.NextRun(run) && run.Col < end) {
+            const int32_t count = std::min(run.Count, end - run.Col);
+            TXLSRowCell* out = ACells.data() + (run.Col - col1);
+            const TXLSCellType type = TypeOf(run.First.XLate);
+            for (int32_t k = 0; k < count; ++k)
+                out[k].Type = type, out[k].SST = -1;
+            // One loop per kind: a run holds cells of one code.
+            switch (type) {
             case xctBoolean:
-                c.Boolean = cells.GetBoolean(item);
+                for (int32_t k = 0; k < count; ++k)
+                    out[k].Boolean = cells.GetBoolean(run.Item(k));
                 break;
             case xctString:
-                c.SST = cells.GetStringSST(item);
+                for (int32_t k = 0; k < count; ++k)
+                    out[k].SST = cells.GetStringSST(run.Item(k));
                 break;
             case xctFloat:
-                c.Number = cells.GetFloat(item);
-                c.IsDate = DateStyle(cells.GetStyle(item));
+                for (int32_t k = 0; k < count; ++k) {
+                    const TXLSCellItem item = run.Item(k);
+                    out[k].Number = cells.GetFloat(item);
+                    out[k].IsDate = DateStyle(cells.GetStyle(item));
+                }
                 break;
             case xctError:
-                c.Error = cells.GetError(item);
+                for (int32_t k = 0; k < count; ++k)
+                    out[k].Error = cells.GetError(run.Item(k));
                 break;
             case xctFloatFormula:
             case xctStringFormula:
             case xctBooleanFormula:
             case xctErrorFormula:
-                FormulaCell(col, ARow, c);
+                for (int32_t k = 0; k < count; ++k)
+                    FormulaCell(run.Col + k, ARow, out[k]);
                 break;
             default:
                 break;
@@ -129,11 +140,18 @@ public:
     std::string SharedText(int32_t ASST) const override { return FCursor.Cells().SharedText(ASST); }
 
 private:
+    // The cell type of an item code, known after its first look-up.
+    TXLSCellType TypeOf(std::uint8_t AXLate) {
+        if (FTypes[AXLate] < 0) FTypes[AXLate] = static_cast<std::int8_t>(XLateToCellType(AXLate));
+        return static_cast<TXLSCellType>(FTypes[AXLate]);
+    }
+
     bool DateStyle(int32_t AStyle) {
-        if (AStyle < 0) return false;
         const auto s = static_cast<std::size_t>(AStyle);
+        if (s < FDateStyle.size() && FDateStyle[s] >= 0) return FDateStyle[s] == 1;
+        if (AStyle < 0) return false;
         if (s >= FDateStyle.size()) FDateStyle.resize(s + 1, -1);
-        if (FDateStyle[s] < 0) FDateStyle[s] = FSheet.IsDateTimeStyle(AStyle) ? 1 : 0;
+        FDateStyle[s] = FSheet.IsDateTimeStyle(AStyle) ? 1 : 0;
         return FDateStyle[s] == 1;
     }
 
@@ -159,6 +177,13 @@ private:
     const TXLSWorksheet& FSheet;
     TXLSCellRowCursor FCursor;
     std::vector<std::int8_t> FDateStyle; // by format position: -1 not yet known, 0, 1
+    std::array<std::int8_t, 256> FTypes = MakeUnknown(); // by item code: -1 not yet known
+
+    static std::array<std::int8_t, 256> MakeUnknown() {
+        std::array<std::int8_t, 256> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 } // namespace

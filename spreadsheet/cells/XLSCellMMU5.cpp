@@ -125,29 +125,6 @@ TXLSCellType XLateToCellType(std::uint8_t AXLate) {
     }
 }
 
-double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData) {
-    switch (AKind) {
-    case kInt8:
-        return static_cast<int8_t>(AData[0]);
-    case kInt16:
-        return Get<int16_t>(AData);
-    case kInt32:
-        return Get<int32_t>(AData);
-    // One correctly rounded division; the encoder keeps a scaled form only when this gives
-    // back the very same double.
-    case kCent:
-        return Get<int32_t>(AData) / 100.0;
-    case kTenThousandth:
-        return Get<int32_t>(AData) / 10000.0;
-    case kSingle:
-        return Get<float>(AData);
-    case kDouble:
-        return Get<double>(AData);
-    default:
-        return 0;
-    }
-}
-
 namespace {
 bool SameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -311,11 +288,6 @@ bool TXLSCellMMU::EmptyCell(int32_t ACol, int32_t ARow) const {
     return !FindCell(ACol, ARow, c);
 }
 
-int32_t TXLSCellMMU::GetStyle(const TXLSCellItem& C) const {
-    if (C.XLate & 0x80) return (C.XLate & XLS_STYLE_FLAG) ? Get<uint16_t>(C.Data + 3) : 0;
-    return (C.XLate & XLS_STYLE_FLAG) ? Get<uint16_t>(C.Data) : 0;
-}
-
 int32_t TXLSCellMMU::GetStyle(int32_t ACol, int32_t ARow) const {
     TXLSCellItem c;
     return FindCell(ACol, ARow, c) ? GetStyle(c) : 0;
@@ -358,21 +330,9 @@ bool TXLSCellMMU::GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) c
     return true;
 }
 
-double TXLSCellMMU::GetFloat(const TXLSCellItem& C) const {
-    std::uint8_t k = Kind(C.XLate);
-    if (C.XLate & 0x80) return GetFormulaValFloat(C);
-    return k >= kInt8 && k <= kDouble ? DecodeNumber(k, ValueOf(C)) : 0;
-}
-
 double TXLSCellMMU::GetFloat(int32_t ACol, int32_t ARow) const {
     TXLSCellItem c;
     return FindCell(ACol, ARow, c) ? GetFloat(c) : 0;
-}
-
-int32_t TXLSCellMMU::GetStringSST(const TXLSCellItem& C) const {
-    if (Kind(C.XLate) == kSST16) return Get<uint16_t>(ValueOf(C));
-    if (Kind(C.XLate) == kSST32) return Get<int32_t>(ValueOf(C));
-    return -1;
 }
 
 std::string TXLSCellMMU::GetString(const TXLSCellItem& C) const {

@@ -15,6 +15,7 @@
 #include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,7 +78,40 @@ TXLSCellType XLateToCellType(std::uint8_t AXLate);
 // The kind (2..8) and value bits a number is stored with: a compact form only when it reads
 // back as the same double (bit for bit), else the double. NaN and infinities raise EXLSError.
 std::uint8_t EncodeNumber(double AValue, int64_t& ABits);
-double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData);
+// The value of a number item of kind AKind (2..8, as listed above); AData is the value's
+// address. Inline: row walks decode every number they meet.
+inline double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData) {
+    int16_t i16;
+    int32_t i32;
+    float f;
+    double d;
+    switch (AKind) {
+    case 2:
+        return static_cast<int8_t>(AData[0]);
+    case 3:
+        std::memcpy(&i16, AData, sizeof i16);
+        return i16;
+    case 4:
+        std::memcpy(&i32, AData, sizeof i32);
+        return i32;
+    // One correctly rounded division; the encoder keeps a scaled form only when this gives
+    // back the very same double.
+    case 5:
+        std::memcpy(&i32, AData, sizeof i32);
+        return i32 / 100.0;
+    case 6:
+        std::memcpy(&i32, AData, sizeof i32);
+        return i32 / 10000.0;
+    case 7:
+        std::memcpy(&f, AData, sizeof f);
+        return f;
+    case 8:
+        std::memcpy(&d, AData, sizeof d);
+        return d;
+    default:
+        return 0;
+    }
+}
 
 class TXLSCellMMU {
 public:
@@ -102,7 +136,12 @@ public:
     bool FindCell(int32_t ACol, int32_t ARow, TXLSCellItem& ACell) const;
     bool EmptyCell(int32_t ACol, int32_t ARow) const;
     TXLSCellType CellType(const TXLSCellItem& ACell) const { return XLateToCellType(ACell.XLate); }
-    int32_t GetStyle(const TXLSCellItem& ACell) const;
+    int32_t GetStyle(const TXLSCellItem& ACell) const {
+        if (!(ACell.XLate & XLS_STYLE_FLAG)) return 0;
+        uint16_t s; // after an extended item's length and kind
+        std::memcpy(&s, ACell.Data + (ACell.XLate & 0x80 ? 3 : 0), sizeof s);
+        return s;
+    }
     int32_t GetStyle(int32_t ACol, int32_t ARow) const;
     bool GetBlank(int32_t ACol, int32_t ARow) const;
     bool GetEmpty(int32_t ACol, int32_t ARow) const;
@@ -110,9 +149,28 @@ public:
     bool GetBoolean(int32_t ACol, int32_t ARow, bool& AValue) const;
     TXc12CellError GetError(const TXLSCellItem& ACell) const;
     bool GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) const;
-    double GetFloat(const TXLSCellItem& ACell) const;
+    double GetFloat(const TXLSCellItem& ACell) const {
+        if (ACell.XLate & 0x80) return GetFormulaValFloat(ACell);
+        const std::uint8_t k = ACell.XLate & 0x1F;
+        return k >= 2 && k <= 8
+                   ? DecodeNumber(k, ACell.Data + (ACell.XLate & XLS_STYLE_FLAG ? 2 : 0))
+                   : 0;
+    }
     double GetFloat(int32_t ACol, int32_t ARow) const;
-    int32_t GetStringSST(const TXLSCellItem& ACell) const;
+    int32_t GetStringSST(const TXLSCellItem& ACell) const {
+        const std::uint8_t k = ACell.XLate & 0x1F; // 9: a 16-bit index, 10: a 32-bit one
+        if (k != 9 && k != 10) return -1;
+        const std::uint8_t* p = ACell.Data + (ACell.XLate & 0x80 ? 3 : 0) +
+                                (ACell.XLate & XLS_STYLE_FLAG ? 2 : 0);
+        if (k == 9) {
+            uint16_t i;
+            std::memcpy(&i, p, sizeof i);
+            return i;
+        }
+        int32_t i;
+        std::memcpy(&i, p, sizeof i);
+        return i;
+    }
     std::string GetString(const TXLSCellItem& ACell) const;
     bool GetString(int32_t ACol, int32_t ARow, std::string& AValue) const;
     // The text of a string cell and its rich-text runs (none when the text has none or the
@@ -338,6 +396,18 @@ private:
     TXLSCellArea FDimension;
 };
 
+// Cells of one code side by side in a row: Count of them from column Col, each ItemSize bytes
+// after the one before.
+struct TXLSCellRun {
+    int32_t Col = 0;
+    int32_t Count = 0;
+    int32_t ItemSize = 0;
+    TXLSCellItem First;
+    TXLSCellItem Item(int32_t AIndex) const {
+        return {First.XLate, First.Data + static_cast<std::ptrdiff_t>(AIndex) * ItemSize};
+    }
+};
+
 // Reads rows one after another, each row's cells in column order from a first column: one
 // walk of the packed row instead of a look-up per cell. Reading only; the store must not change
 // while a row is being read.
@@ -349,6 +419,11 @@ public:
     // The next cell of the row; false at the row's end.
     bool Next(int32_t& ACol, TXLSCellItem& ACell) {
         return FWalk.Next(ACol, ACell.XLate, ACell.Data);
+    }
+    // The next run of cells of one code; false at the row's end.
+    bool NextRun(TXLSCellRun& ARun) {
+        return FWalk.NextRun(ARun.Col, ARun.Count, ARun.First.XLate, ARun.First.Data,
+                             ARun.ItemSize);
     }
     const TXLSCellMMU& Cells() const { return FCells; }
 

@@ -19,6 +19,7 @@
 // They stay valid until the next change to the same block.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -328,6 +329,46 @@ public:
     TXLSMMURowWalk(const TXLSMMUBlock& ABlock, int32_t AVector, int32_t AFrom = 0);
     // The next item: its column, code and address; false when the row has no more.
     bool Next(int32_t& ACol, std::uint8_t& AXLate, TMMUPtr& AData);
+    // The next run of items of one code (the rest of a group): its first column, the number
+    // of items, their code, the first item's address and the bytes from one item to the next;
+    // false when the row has no more.
+    // Inline: a walk over many short rows calls it for nearly every cell.
+    bool NextRun(int32_t& ACol, int32_t& ACount, std::uint8_t& AXLate, TMMUPtr& AData,
+                 int32_t& AItemSize) {
+        while (FCol < FCount) {
+            if (FFirst >= FEnd) { // on to the next piece of a long row
+                const TXLSMMULongRow::TChunk& c = FLong->Chunks[++FChunk];
+                FMem = c.Mem, FOff = 0, FFirst = c.Col, FEnd = FLong->EndCol(FChunk);
+                continue;
+            }
+            // The group at FOff: an empty run (bit 7 of its first byte), one extended item
+            // (bit 7 of its code; a 16-bit length follows) or a count of items of one code.
+            const std::uint8_t* g = FMem + FOff;
+            const int32_t first = FFirst, from = FCol;
+            const bool empty = g[0] & 0x80;
+            int32_t itemSize = 0;
+            if (empty) {
+                FFirst += g[0] & 0x7F, FOff += 1;
+            } else if (g[1] & 0x80) {
+                std::uint16_t length;
+                std::memcpy(&length, g + 2, sizeof length);
+                itemSize = 2 + length;
+                FFirst += 1, FOff += 2 + itemSize;
+            } else {
+                itemSize = L_SizeXLate[g[1]];
+                FFirst += g[0], FOff += 2 + g[0] * itemSize;
+            }
+            FCol = std::max(FCol, FFirst); // the walk moves past the group whatever it holds
+            if (from >= FFirst || empty) continue;
+            ACol = from;
+            ACount = FFirst - from;
+            AXLate = g[1];
+            AData = const_cast<std::uint8_t*>(g) + 2 + (from - first) * itemSize;
+            AItemSize = itemSize;
+            return true;
+        }
+        return false;
+    }
 
 private:
     const TXLSMMULongRow* FLong = nullptr; // a long row's pieces

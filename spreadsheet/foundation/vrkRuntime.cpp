@@ -370,6 +370,61 @@ int TVrkGroup::SetAssigned(int AAttributes, int AElements, int AContent) {
     return AssignedOf(FAssigneds, FWasRead, AAttributes, AElements, AContent);
 }
 
+std::string* TVRKBase::AddAlternate() {
+    if (!FOwner) return nullptr;
+    std::string* slot = FOwner->FRare[this].Alternates.Add(FLastChild);
+    FHasRare = true;
+    return slot;
+}
+
+int TVRKBase::CountAlternates() const {
+    auto it = FOwner->FRare.find(this);
+    return it == FOwner->FRare.end() ? 0 : static_cast<int>(it->second.Alternates.size());
+}
+
+void TVRKBase::WriteAlternatesAt(TVrkWriteXML& AWriter, int APos) const {
+    auto it = FOwner->FRare.find(this);
+    if (it != FOwner->FRare.end()) it->second.Alternates.Write(AWriter, APos);
+}
+
+std::string_view TVRKBase::FindOther(int AAttr) const {
+    auto it = FOwner->FRare.find(this);
+    if (it != FOwner->FRare.end())
+        for (const auto& [attr, text] : it->second.Others)
+            if (attr == AAttr) return text;
+    return {};
+}
+
+void TVRKBase::PutOther(int AAttr, std::string_view AText) {
+    if (!FOwner) return;
+    auto& others = FOwner->FRare[this].Others;
+    FHasRare = true;
+    auto it = std::find_if(others.begin(), others.end(),
+                           [AAttr](const auto& AItem) { return AItem.first == AAttr; });
+    if (AText.empty()) {
+        if (it != others.end()) others.erase(it);
+    } else if (it != others.end()) {
+        it->second.assign(AText);
+    } else {
+        others.emplace_back(static_cast<std::uint8_t>(AAttr), std::string(AText));
+    }
+}
+
+void TVRKBase::DropRare() noexcept {
+    FOwner->FRare.erase(this);
+    FHasRare = false;
+}
+
+void TVRKBase::AssignRare(const TVRKBase& ASource) {
+    if (&ASource == this) return;
+    ClearRare();
+    if (!ASource.FHasRare || !FOwner) return;
+    auto it = ASource.FOwner->FRare.find(&ASource);
+    if (it == ASource.FOwner->FRare.end()) return;
+    FOwner->FRare[this] = it->second; // a rehash keeps the source's entry in place
+    FHasRare = true;
+}
+
 void TVRKBase::Unknown(TVrkErrorMsg AMsg, std::string_view AName) {
     if (FOwner) FOwner->Errors().Error(AMsg, AName, 0);
 }

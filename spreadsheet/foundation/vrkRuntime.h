@@ -24,12 +24,15 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -239,6 +242,113 @@ inline void VrkAssignText(TVrkText& ADest, const char* AText) {
     ADest.assign(AText);
 }
 
+// Child elements an element keeps as XML (content its model lacks): nearly every element holds
+// none, so it takes one pointer while empty.
+class TVrkKeptXml {
+public:
+    TVrkKeptXml() = default;
+    TVrkKeptXml(const TVrkKeptXml& ASource) { *this = ASource; }
+    TVrkKeptXml& operator=(const TVrkKeptXml& ASource) {
+        if (this != &ASource)
+            FText = ASource.empty() ? nullptr : std::make_unique<std::string>(*ASource.FText);
+        return *this;
+    }
+    TVrkKeptXml(TVrkKeptXml&&) noexcept = default;
+    TVrkKeptXml& operator=(TVrkKeptXml&&) noexcept = default;
+
+    bool empty() const { return !FText || FText->empty(); }
+    void clear() { FText.reset(); }
+    std::string_view view() const { return FText ? std::string_view(*FText) : std::string_view(); }
+    operator std::string_view() const { return view(); }
+    // The text to append to, made when absent.
+    std::string& Text() {
+        if (!FText) FText = std::make_unique<std::string>();
+        return *FText;
+    }
+
+private:
+    std::unique_ptr<std::string> FText;
+};
+
+// A list that nearly every holder leaves empty (a colour's transforms): one pointer while
+// empty, a std::vector behind it once it holds an item.
+template <class T> class TVrkRareVector {
+public:
+    TVrkRareVector() = default;
+    TVrkRareVector(const TVrkRareVector& ASource) { *this = ASource; }
+    TVrkRareVector& operator=(const TVrkRareVector& ASource) {
+        if (this != &ASource)
+            FItems = ASource.empty() ? nullptr : std::make_unique<std::vector<T>>(*ASource.FItems);
+        return *this;
+    }
+    TVrkRareVector(TVrkRareVector&&) noexcept = default;
+    TVrkRareVector& operator=(TVrkRareVector&&) noexcept = default;
+
+    std::size_t size() const { return FItems ? FItems->size() : 0; }
+    bool empty() const { return size() == 0; }
+    void push_back(const T& AItem) {
+        if (!FItems) FItems = std::make_unique<std::vector<T>>();
+        FItems->push_back(AItem);
+    }
+    void clear() { FItems.reset(); }
+    // Removes the item at APos (a position from begin()); the position after it.
+    T* erase(const T* APos) {
+        const auto at = APos - FItems->data();
+        FItems->erase(FItems->begin() + at);
+        return FItems->data() + at;
+    }
+    T& operator[](std::size_t AIndex) { return (*FItems)[AIndex]; }
+    const T& operator[](std::size_t AIndex) const { return (*FItems)[AIndex]; }
+    T* begin() { return FItems ? FItems->data() : nullptr; }
+    T* end() { return FItems ? FItems->data() + FItems->size() : nullptr; }
+    const T* begin() const { return FItems ? FItems->data() : nullptr; }
+    const T* end() const { return FItems ? FItems->data() + FItems->size() : nullptr; }
+
+private:
+    std::unique_ptr<std::vector<T>> FItems;
+};
+
+// An optional 64-bit attribute (absent until read or set) in one word instead of the 16 bytes
+// of a std::optional: the type's least value stands for "absent". No coordinate, size or count
+// takes that value; a part that writes it reads as absent, as a number out of range reads as 0.
+// Reads like the std::optional it replaces (has_value, *, value_or, == std::nullopt).
+template <class T> class TVrkOptional {
+    static_assert(std::is_integral_v<T> && std::is_signed_v<T> && sizeof(T) == sizeof(void*));
+
+public:
+    static constexpr T kAbsent = std::numeric_limits<T>::min();
+    constexpr TVrkOptional() = default;
+    constexpr TVrkOptional(std::nullopt_t) {}
+    constexpr TVrkOptional(T AValue) : FValue(AValue) {}
+    constexpr TVrkOptional& operator=(std::nullopt_t) {
+        FValue = kAbsent;
+        return *this;
+    }
+    constexpr TVrkOptional& operator=(T AValue) {
+        FValue = AValue;
+        return *this;
+    }
+
+    constexpr bool has_value() const { return FValue != kAbsent; }
+    constexpr explicit operator bool() const { return has_value(); }
+    constexpr void reset() { FValue = kAbsent; }
+    // The value; kAbsent when there is none.
+    constexpr const T& operator*() const { return FValue; }
+    constexpr T& operator*() { return FValue; }
+    T value() const {
+        if (!has_value()) throw std::bad_optional_access();
+        return FValue;
+    }
+    constexpr T value_or(T AOther) const { return has_value() ? FValue : AOther; }
+    constexpr bool operator==(const TVrkOptional&) const = default;
+    constexpr bool operator==(std::nullopt_t) const { return !has_value(); }
+    constexpr bool operator==(T AValue) const { return has_value() && FValue == AValue; }
+
+private:
+    T FValue = kAbsent;
+};
+static_assert(sizeof(TVrkOptional<std::int64_t>) == 8);
+
 // A text an element keeps for the rare case (an enumeration value its type lacks): empty it
 // takes one pointer, not a whole string.
 class TVrkOtherText {
@@ -323,7 +433,10 @@ public:
     // are not kept (elements stay small: a rich string holds dozens of them).
     TVRKBase(TVRKDocBase* AOwner, int /*AElementCount*/, int /*AAttributeCount*/)
         : FOwner(AOwner) {}
-    virtual ~TVRKBase() = default;
+    // An element with rare content gives its entry in the document's table back.
+    virtual ~TVRKBase() {
+        if (FHasRare) DropRare();
+    }
     TVRKBase(const TVRKBase&) = delete;
     TVRKBase& operator=(const TVRKBase&) = delete;
 
@@ -376,12 +489,41 @@ public:
     int SetAssigned(int AAttributes, int AElements, int AContent = 0);
     TVRKDocBase* Owner() const { return FOwner; }
 
+    // Rare content of generated classes: mc:AlternateContent kept whole and attribute texts
+    // their enumeration lacks. Nearly no element holds any, so it lives in the owner's table
+    // (TVRKDocBase::FRare) and the element has only the bit FHasRare.
+    //
+    // A new kept mc:AlternateContent after the child met last; nullptr without an owner (the
+    // reader then takes one branch).
+    std::string* AddAlternate();
+    int AlternateCount() const { return FHasRare ? CountAlternates() : 0; }
+    // Writes the items kept after child APos (0: before all).
+    void WriteAlternates(TVrkWriteXML& AWriter, int APos) const {
+        if (FHasRare) WriteAlternatesAt(AWriter, APos);
+    }
+    // The text kept for attribute AAttr (its index in the class) whose enumeration lacks it;
+    // empty when none. Setting an empty text drops it; without an owner nothing is kept.
+    std::string_view OtherText(int AAttr) const {
+        return FHasRare ? FindOther(AAttr) : std::string_view();
+    }
+    void SetOtherText(int AAttr, std::string_view AText) {
+        if (FHasRare || !AText.empty()) PutOther(AAttr, AText);
+    }
+    void ClearRare() {
+        if (FHasRare) DropRare();
+    }
+    // A copy of ASource's rare content (whichever document holds it) in place of this element's.
+    void AssignRare(const TVRKBase& ASource);
+
     TVrkAssigneds FAssigneds = 0;
     // The element was read from a part (kept by CheckAssigned, reset by Clear).
     bool FWasRead : 1 = false;
     // The reader asks ReadDirect for the element's children (set by its class). A bit beside
     // FWasRead, so that the base's flags stay within the bytes before FTag.
     bool FReadsDirect : 1 = false;
+    // The owner's table holds rare content of this element (kept mc:AlternateContent, texts
+    // its enumerations lack).
+    bool FHasRare : 1 = false;
     // For generated classes that keep mc:AlternateContent in place: the child met last (its
     // index + 1), where a kept one goes. In the base, where it takes no room of its own.
     std::uint8_t FLastChild = 0;
@@ -397,6 +539,21 @@ protected:
     void Unknown(TVrkErrorMsg AMsg, std::string_view AName);
 
     TVRKDocBase* FOwner;
+
+private:
+    int CountAlternates() const;
+    void WriteAlternatesAt(TVrkWriteXML& AWriter, int APos) const;
+    std::string_view FindOther(int AAttr) const;
+    void PutOther(int AAttr, std::string_view AText);
+    void DropRare() noexcept;
+};
+// Where VrkEnumRead keeps an attribute's text that its enumeration lacks: the element's rare
+// content under the attribute's index.
+struct TVrkOtherSlot {
+    TVRKBase& Element;
+    int Attr;
+    void clear() { Element.SetOtherText(Attr, {}); }
+    void assign(std::string_view AText) { Element.SetOtherText(Attr, AText); }
 };
 // Parts hold hundreds of thousands of elements: the base stays at three words.
 static_assert(sizeof(TVRKBase) <= 3 * sizeof(void*));
@@ -462,8 +619,8 @@ inline void VrkNoteOrder(std::vector<std::uint8_t>& AOrder, int AIndex) {
     if (!VrkInOrder(AOrder, AIndex)) AOrder.push_back(static_cast<std::uint8_t>(AIndex));
 }
 // mc:AlternateContent kept whole by an element: each with the position among the element's
-// children after which it stood (0: before all). Nearly every element holds none, so an empty
-// list is one pointer.
+// children after which it stood (0: before all). The document's table holds one per element
+// that has any (TVRKBase::AddAlternate).
 class TVrkAlternates {
 public:
     using TItem = std::pair<std::uint8_t, std::string>;
@@ -512,49 +669,56 @@ template <class T> class TVRKBaseObjectList {
 public:
     explicit TVRKBaseObjectList(TVRKDocBase* AOwner) : FOwner(AOwner) {}
     T* Add() {
+        TItems& items = Store().Items;
         if constexpr (requires(T & AItem) { AItem.Clear(); }) {
-            if (FSpare && !FSpare->empty()) { // an item ClearKeep kept, as good as new once cleared
-                FItems.push_back(std::move(FSpare->back()));
-                FSpare->pop_back();
-                FItems.back()->Clear();
-                FItems.back()->FTag = 0;
-                return FItems.back().get();
+            TItems& spare = FStore->Spare;
+            if (!spare.empty()) { // an item ClearKeep kept, as good as new once cleared
+                items.push_back(std::move(spare.back()));
+                spare.pop_back();
+                items.back()->Clear();
+                items.back()->FTag = 0;
+                return items.back().get();
             }
         }
-        FItems.push_back(std::make_unique<T>(FOwner));
-        return FItems.back().get();
+        items.push_back(std::make_unique<T>(FOwner));
+        return items.back().get();
     }
-    T* GetItems(int AIndex) const { return FItems[AIndex].get(); }
-    T* operator[](int AIndex) const { return FItems[AIndex].get(); }
-    int Count() const { return static_cast<int>(FItems.size()); }
-    void Clear() { FItems.clear(); }
+    T* GetItems(int AIndex) const { return Items()[AIndex].get(); }
+    T* operator[](int AIndex) const { return Items()[AIndex].get(); }
+    int Count() const { return static_cast<int>(Items().size()); }
+    void Clear() {
+        if (FStore && FStore->Spare.empty())
+            FStore.reset();
+        else if (FStore)
+            FStore->Items.clear();
+    }
     // Clear for a list refilled over and over (a streamed rich string's runs): up to kKeep
     // items stay for Add to reuse, so refilling allocates nothing once warm.
     void ClearKeep() {
-        if (!FSpare && !FItems.empty())
-            FSpare = std::make_unique<std::vector<std::unique_ptr<T>>>();
-        for (auto& item : FItems)
-            if (FSpare->size() < kKeep) FSpare->push_back(std::move(item));
-        FItems.clear();
+        if (!FStore) return;
+        for (auto& item : FStore->Items)
+            if (FStore->Spare.size() < kKeep) FStore->Spare.push_back(std::move(item));
+        FStore->Items.clear();
     }
     static constexpr std::size_t kKeep = 8;
     // Drops the last item (one added for a child that no item kind took).
-    void RemoveLast() { FItems.pop_back(); }
+    void RemoveLast() { FStore->Items.pop_back(); }
     // Swaps two items; std::out_of_range (nothing changed) for a position outside the list.
     void Exchange(int AIndex1, int AIndex2) {
-        std::swap(FItems.at(static_cast<std::size_t>(AIndex1)),
-                  FItems.at(static_cast<std::size_t>(AIndex2)));
+        if (!FStore) throw std::out_of_range("TVRKBaseObjectList::Exchange");
+        std::swap(FStore->Items.at(static_cast<std::size_t>(AIndex1)),
+                  FStore->Items.at(static_cast<std::size_t>(AIndex2)));
     }
     int CheckAssigned() {
         int n = 0;
-        for (auto& item : FItems)
+        for (auto& item : Items())
             n += item->CheckAssigned();
         FAssigned = n > 0;
         return n;
     }
     // Every item, assigned or not, under AName (an item holding nothing as an empty element).
     void Write(TVrkWriteXML& AWriter, std::string_view AName, int AHow = vlwCommon) const {
-        for (const auto& item : FItems) {
+        for (const auto& item : Items()) {
             if ((AHow & vlwAttributesAlways) && !(item->FAssigneds & xaAttributes))
                 item->WriteAttributes(AWriter);
             if (AHow & vlwBeginEndAlways) {
@@ -572,7 +736,7 @@ public:
     }
     // The generated form: every item under AName, its WriteAttributes always called.
     void WriteItems(TVrkWriteXML& AWriter, std::string_view AName, int AHow = vlwCommon) const {
-        for (const auto& item : FItems) {
+        for (const auto& item : Items()) {
             if ((AHow & vlwAssignedOnly) && !item->Assigned()) continue;
             item->WriteAttributes(AWriter);
             if (item->FAssigneds & xaContent) VrkSetContent(AWriter, *item);
@@ -587,20 +751,74 @@ public:
     }
     // Replaces the items with copies of ASource's (T::Assign).
     void Assign(const TVRKBaseObjectList& ASource) {
-        FItems.clear();
-        for (const auto& item : ASource.FItems)
+        if (&ASource == this) return;
+        if (FStore) FStore->Items.clear();
+        for (const auto& item : ASource.Items())
             Add()->Assign(*item);
     }
-    auto begin() const { return FItems.begin(); }
-    auto end() const { return FItems.end(); }
+    auto begin() const { return Items().begin(); }
+    auto end() const { return Items().end(); }
     bool FAssigned = false;
 
 private:
+    using TItems = std::vector<std::unique_ptr<T>>;
+    // The items and the spare ones ClearKeep kept (only lists refilled over and over have
+    // any). Most lists of a part are empty, so all of it sits behind one pointer.
+    struct TStore {
+        TItems Items, Spare;
+    };
+    const TItems& Items() const {
+        static const TItems kNone;
+        return FStore ? FStore->Items : kNone;
+    }
+    TStore& Store() {
+        if (!FStore) FStore = std::make_unique<TStore>();
+        return *FStore;
+    }
+
     TVRKDocBase* FOwner;
-    std::vector<std::unique_ptr<T>> FItems;
-    // Kept by ClearKeep; only the few lists that are refilled over and over have one.
-    std::unique_ptr<std::vector<std::unique_ptr<T>>> FSpare;
+    std::unique_ptr<TStore> FStore;
 };
+
+// The alternative a choice of the schema holds: one element of one of up to seven kinds, or
+// none. One word: the element's address with its kind (1 + the alternative's index; 0: none)
+// in the low bits its alignment leaves free. It owns the element.
+class TVrkChoice {
+public:
+    static constexpr int kMaxKinds = static_cast<int>(alignof(TVRKBase)) - 1;
+    static_assert(kMaxKinds >= 7, "the generator gives a choice up to seven alternatives");
+
+    TVrkChoice() = default;
+    ~TVrkChoice() { Reset(); }
+    TVrkChoice(const TVrkChoice&) = delete;
+    TVrkChoice& operator=(const TVrkChoice&) = delete;
+
+    int Kind() const { return static_cast<int>(FWord & kMask); }
+    TVRKBase* Get() const { return reinterpret_cast<TVRKBase*>(FWord & ~kMask); }
+    // The element when it is of kind AKind, else nullptr.
+    template <class T> T* Get(int AKind) const {
+        return Kind() == AKind ? static_cast<T*>(Get()) : nullptr;
+    }
+    // A new element of kind AKind in place of the one held, which is freed.
+    template <class T> T* Make(int AKind, TVRKDocBase* AOwner) {
+        T* p = new T(AOwner);
+        Reset();
+        FWord = reinterpret_cast<std::uintptr_t>(static_cast<TVRKBase*>(p)) |
+                static_cast<std::uintptr_t>(AKind);
+        return p;
+    }
+    void Reset() {
+        TVRKBase* p = Get();
+        FWord = 0;
+        delete p;
+    }
+    explicit operator bool() const { return FWord != 0; }
+
+private:
+    static constexpr std::uintptr_t kMask = alignof(TVRKBase) - 1;
+    std::uintptr_t FWord = 0;
+};
+static_assert(sizeof(TVrkChoice) == sizeof(void*));
 
 // An owning list of child elements of several kinds in document order (the kind indexes the
 // holder's table of element names and classes).
@@ -705,6 +923,7 @@ public:
         FRequest = TRequest::Capture;
         FCaptureOut = &AOut;
     }
+    void CaptureElement(TVrkKeptXml& AOut) { CaptureElement(AOut.Text()); }
     // Reports an attribute the element does not know.
     void UnknownAttribute(const TVrkAttr& AAttr);
 
@@ -812,9 +1031,10 @@ private:
 };
 
 // Reads an enumerated attribute of a unit that keeps texts its table lacks: such a text is
-// reported, kept in AOther (a std::string or a TVrkOtherText) and the field holds kVrkEnumOther.
+// reported, kept in AOther (a std::string, a TVrkOtherText or a TVrkOtherSlot) and the field
+// holds kVrkEnumOther.
 template <class T, class TOther>
-T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, TOther& AOther,
+T VrkEnumRead(const TVrkEnumType& AType, std::string_view AText, TOther&& AOther,
               TVRKReader& AReader, std::string_view AName) {
     int i = VrkEnumFind(AType, AText);
     if (i >= 0) {
@@ -838,6 +1058,21 @@ public:
 
 protected:
     TVrkPErrors FErrors;
+
+private:
+    friend class TVRKBase;
+    // What an element holds only rarely.
+    struct TRare {
+        TVrkAlternates Alternates;
+        // Attribute index and the text its enumeration lacks.
+        std::vector<std::pair<std::uint8_t, std::string>> Others;
+    };
+    // The rare content of the document's elements, for the few that hold some (their bit
+    // FHasRare set); an element takes its entry out when cleared or destroyed. Elements are
+    // destroyed before this base of their document, so an entry never outlives its table.
+    std::unordered_map<const TVRKBase*, TRare> FRare;
+
+protected:
     // Bytes of the part last read (0 before any): a part is written back about as large, so a
     // text it is written to is made that large at once instead of growing and copying.
     std::int64_t FReadBytes = 0;

@@ -22,5 +22,5 @@ bool CheckTwoSchemaUnits() {
     sml::TCT_Color smlColor(&book);
     smlColor.SetRgb(0xFF00FF00);
     dmlColor.FA_EG_ColorChoice.Create_SrgbClr()->FVal = 0x00FF00;
-    return dmlOk && smlOk && smlColor.FRgbAssigned && dmlColor.FA_EG_ColorChoice.FA_SrgbClr;
+    return dmlOk && smlOk && smlColor.FRgbAssigned && dmlColor.FA_EG_ColorChoice.Get_SrgbClr();
 }

@@ -57,7 +57,7 @@ void PrintAxis(int AKind, TVRKBase* AAxis) {
                 Num(ax->FCrossAx.get()).c_str());
     if (ax->FAxPos && ax->FAxPos->FVal != 255)
         std::printf(" pos %s",
-                    VrkEnumText(EnumTST_AxPos, ax->FAxPos->FVal, ax->FAxPos->FValOther).c_str());
+                    VrkEnumText(EnumTST_AxPos, ax->FAxPos->FVal, ax->FAxPos->ValOther()).c_str());
     if (ax->FDelete && ax->FDelete->FVal.value_or(false)) std::printf(" deleted");
     std::printf("\n");
 }

@@ -256,12 +256,12 @@ int main(int argc, char** argv) {
         xdr::TCT_TwoCellAnchor* anchor = doc.GetWsDr().AddTwoCell(col1, row1, col2 + 1, row2 + 1);
         chart::TVRKDocXLSXChart* newChart = anchor->MakeChart();
         const std::uint32_t objectId = LargestObjectId(drawingXml) + 1;
-        anchor->FEG_ObjectChoices.FGraphicFrame->CreateDefault(objectId,
-                                                               "Chart " + std::to_string(objectId));
+        anchor->FEG_ObjectChoices.Get_GraphicFrame()->CreateDefault(
+            objectId, "Chart " + std::to_string(objectId));
         chart::TCT_Chart* c = newChart->Root().CreateDefault()->CreateDefault();
         chart::AddChart(*c, kind, *range, false);
         xdr::TCT_GraphicalObjectData& data =
-            *anchor->FEG_ObjectChoices.FGraphicFrame->FA_Graphic->FA_GraphicData;
+            *anchor->FEG_ObjectChoices.Get_GraphicFrame()->FA_Graphic->FA_GraphicData;
         data.FChartParts = std::make_unique<xdr::TChartParts>();
         data.FChartParts->ChartId = id;
 

@@ -169,6 +169,7 @@ class Unit:
         # Classes held as element groups: they stand on TVrkGroup (no virtual functions).
         self.groups = {ch["class"] for c, _, _ in self.classes.values()
                        for ch in c.get("children", []) if ch.get("form") in ("group", "groups")}
+        self.choices = {n for n, (c, _, s) in self.classes.items() if self.is_choice(n, c, s)}
 
     def ns_id(self, key, src, *where):
         for k, i, _, _ in self.namespaces:
@@ -279,6 +280,25 @@ class Unit:
             if "ns" in ch:
                 self.ns_id(ch["ns"], s, name, cn)
 
+    def is_choice(self, name, c, s):
+        """Whether a class is a choice of one alternative (choice = "clear"): it holds the one
+        it has as a TVrkChoice (one word) rather than a pointer per alternative."""
+        if c.get("choice") != "clear":
+            return False
+        kids = c.get("children", [])
+        if not kids or len(kids) > 7:
+            s.fail(f"class {name}: a choice holds one to seven alternatives", name)
+        for ch in kids:
+            cn = ch.get("name", "")
+            if ch.get("form") != "lazy":
+                s.fail(f"class {name}: child {cn}: the alternatives of a choice are lazy", name, cn)
+            if "also" in ch or "when" in ch:
+                s.fail(f"class {name}: child {cn}: an alternative takes no also or when", name, cn)
+            if ch["class"] in self.groups:
+                s.fail(f"class {name}: child {cn}: an alternative is an element, not a group",
+                       name, cn)
+        return True
+
     # --- helpers over a class ---
 
     def attrs(self, c):
@@ -292,6 +312,10 @@ class Unit:
                     dlit = f"static_cast<{k}>(255)"
                 else:
                     dlit = d
+            elif a.get("default") == "unset" and k == "int64":
+                # One word: coordinates and sizes are many (every a:off and a:ext).
+                ctype = f"TVrkOptional<{KINDS[k][0]}>"
+                dlit = "std::nullopt"
             elif a.get("default") == "unset" and k in OPTIONAL_KINDS:
                 ctype = f"std::optional<{KINDS[k][0]}>"
                 dlit = "std::nullopt"
@@ -335,6 +359,9 @@ class Unit:
             else:
                 d.setdefault("field", field_name(ch["name"]))
             out.append(d)
+        if c.get("name") in self.choices:
+            for i, d in enumerate(out):
+                d["form"], d["alt"] = "alt", i + 1
         return out
 
 
@@ -445,6 +472,13 @@ def lookup_function(fn, entries):
 def gen_class(u, name):
     c, fam, src = u.classes[name]
     attrs = u.attrs(c)
+    # An enumeration text the type lacks: kept in the document's table of rare content (an
+    # element), or in a field F<Name>Other (a group, which has no entry of its own).
+    in_group = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase") == "TVrkGroup"
+    for i, a in enumerate(attrs):
+        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            a["other"] = "field" if in_group else i
+    side_others = [a for a in attrs if isinstance(a.get("other"), int)]
     kids = u.children(c)
     custom = set(c.get("custom", []))
     texts = [k for k in kids if k["form"] in ("text", "value")]
@@ -499,12 +533,19 @@ def gen_class(u, name):
             h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
     for m in c.get("methods", []):
         h.append("    " + m)
+    for a in side_others:
+        m = a["field"][1:] + "Other"
+        h.append(f"    // The {a['name']} text the enumeration lacks (the field holds kVrkEnumOther).")
+        h.append(f"    std::string_view {m}() const {{ return OtherText({a['other']}); }}")
+        h.append(f"    void Set{m}(std::string_view AText) {{ SetOtherText({a['other']}, AText); }}")
     cp = u.child_prefix
     for k in kids:
         if k["form"] == "lazy":
             m = member_stem(k["field"], cp)
             h.append(f"    {k['class']}* Create_{m}();")
             h.append(f"    void Free_{m}();")
+        elif k["form"] == "alt":
+            h += choice_members(u, k)
         elif k["form"] == "mixed":
             for kd in k.get("kinds", []):
                 h.append(f"    {kd['class']}* Add_{cap(kd['name'].split(':')[-1])}();")
@@ -514,7 +555,7 @@ def gen_class(u, name):
     for a in attrs:
         d = f" = {a['dlit']}" if a["dlit"] != "" else ""
         h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
-        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+        if a.get("other") == "field":
             h.append(f"    TVrkOtherText {a['field']}Other; // a text the enumeration lacks")
         if a.get("flag"):
             h.append(f"    bool {a['flag']} = false;")
@@ -526,6 +567,8 @@ def gen_class(u, name):
             h.append(f"    TVRKBaseObjectList<{k['class']}> {f}; // {k['name']}")
         elif form == "lazy":
             h.append(f"    std::unique_ptr<{k['class']}> {f}; // {k['name']}, made when met")
+        elif form == "alt":
+            h += choice_field(kids) if k["alt"] == 1 else []
         elif form == "streamed":
             h.append(f"    {k['class']} {f}; // {k['name']}, one reused object")
             h.append(f"    TNotifyEvent F{k['read_event']};")
@@ -539,7 +582,7 @@ def gen_class(u, name):
         elif form == "values":
             h.append(f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items")
         elif form == "any":
-            h.append(f"    std::string {f}; // child elements kept as XML")
+            h.append(f"    TVrkKeptXml {f}; // child elements kept as XML")
         elif form == "group":
             h.append(f"    {k['class']} {f}; // element group, written in place")
         elif form == "groups":
@@ -554,9 +597,6 @@ def gen_class(u, name):
     if nbits > 8:
         # Up to eight bits fit the base's FRd.
         h.append(f"    TVrkReadBits<{nbits}> FRd; // attributes and texts read")
-    if keeps_alt:
-        # The child met last is the base's FLastChild.
-        h.append("    TVrkAlternates FAlternates; // mc:AlternateContent kept whole")
     if c.get("any_order"):
         h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
         h.append("")
@@ -614,6 +654,9 @@ def gen_class(u, name):
                 s.append(f"    e += {f}.CheckAssigned(){extra};")
             elif form == "lazy":
                 s.append(f"    if ({f}) e += {f}->CheckAssigned();")
+            elif form == "alt":
+                if k["alt"] == 1:
+                    s.append("    if (TVRKBase* p = FChoice.Get()) e += p->CheckAssigned();")
             elif form == "streamed" and k.get("any_event"):
                 # A collection with no item to give is not written, whatever else it holds.
                 s.append(f"    if (!F{k['write_event']} || (F{k['any_event']} && "
@@ -635,7 +678,7 @@ def gen_class(u, name):
             elif form in ("group", "mixed", "groups"):
                 s.append(f"    e += {f}.CheckAssigned();")
         if keeps_alt:
-            s.append("    e += static_cast<int>(FAlternates.size());")
+            s.append("    e += AlternateCount();")
         if c.get("keep_attributes"):
             s.append("    a += static_cast<int>(FKeptAttributes.size());")
         content = "!FContent.empty() ? 1 : 0" if has_content else "0"
@@ -706,6 +749,8 @@ def gen_class(u, name):
                 s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
                 s.append(f"        {f}->SetRead();")
                 s.append(f"        return {f}.get();")
+            elif form == "alt":
+                s += choice_read(k)
             elif form == "text":
                 s.append(f"        {f} = AReader.TextView();")
                 s.append(f"        FRd.set({ti});")
@@ -804,7 +849,7 @@ def gen_class(u, name):
     if attrs and "WriteAttributes" not in custom:
         s.append(f"void {name}::WriteAttributes(TVrkWriteXML& AWriter) const {{")
         for i, a in enumerate(attrs):
-            if a["ctype"].startswith("std::optional"):
+            if is_optional(a):
                 # Absent until read or set: never written as a made-up value.
                 s.append(f"    if ({a['field']})")
                 s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
@@ -870,10 +915,10 @@ def gen_class(u, name):
         else:
             for i, code in enumerate(codes):
                 if keeps_alt and i == 0:
-                    s.append("    VrkWriteAlternates(AWriter, FAlternates, 0);")
+                    s.append("    WriteAlternates(AWriter, 0);")
                 s += code
                 if keeps_alt:
-                    s.append(f"    VrkWriteAlternates(AWriter, FAlternates, {i + 1});")
+                    s.append(f"    WriteAlternates(AWriter, {i + 1});")
         s.append("}")
         s.append("")
     kept_list = next((k for k in kids if k["form"] == "mixed" and k.get("keep")), None)
@@ -885,7 +930,7 @@ def gen_class(u, name):
         s.append("")
     if keeps_alt:
         s.append(f"std::string* {name}::AlternateContentSlot() {{")
-        s.append("    return FAlternates.Add(FLastChild);")
+        s.append("    return AddAlternate();")
         s.append("}")
         s.append("")
     # Clear
@@ -906,8 +951,10 @@ def gen_class(u, name):
             if a.get("flag"):
                 s.append(f"    {a['flag']} = false;")
         for a in attrs:
-            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            if a.get("other") == "field":
                 s.append(f"    {a['field']}Other.clear();")
+        if side_others and not keeps_alt:
+            s.append("    ClearRare();")
         for k in kids:
             f, form = k["field"], k["form"]
             if form == "list" and k.get("reuse"):
@@ -918,6 +965,10 @@ def gen_class(u, name):
                 s.append(f"    {f}.reset();")
             elif form == "lazy":
                 s.append(f"    if ({f}) {f}->Clear();")
+            elif form == "alt" and u.free_lazy:
+                s += ["    FChoice.Reset();"] if k["alt"] == 1 else []
+            elif form == "alt":
+                s.append(f"    if (auto* p = Get_{member_stem(f, u.child_prefix)}()) p->Clear();")
             elif form in ("text", "any", "values"):
                 s.append(f"    {f}.clear();")
             elif form == "value" and k["kind"] == "string":
@@ -934,7 +985,7 @@ def gen_class(u, name):
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes.clear();")
         if keeps_alt:
-            s.append("    FAlternates.clear();")
+            s.append("    ClearRare();")
             s.append("    FLastChild = 0;")
         s.append("}")
         s.append("")
@@ -958,6 +1009,7 @@ def gen_class(u, name):
             s.append("} // namespace")
             s.append("")
     cp = u.child_prefix
+    s += choice_methods(u, name, c, kids)
     lazies = [k for k in kids if k["form"] == "lazy"]
     for k in lazies:
         m = member_stem(k["field"], cp)
@@ -989,7 +1041,7 @@ def gen_class(u, name):
             s.append("    FContent = ASource.FContent;")
         for a in attrs:
             s.append(f"    {a['field']} = ASource.{a['field']};")
-            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+            if a.get("other") == "field":
                 s.append(f"    {a['field']}Other = ASource.{a['field']}Other;")
             if a.get("flag"):
                 s.append(f"    {a['flag']} = ASource.{a['flag']};")
@@ -1009,6 +1061,8 @@ def gen_class(u, name):
                 else:
                     s.append(f"        {f}->Clear();")
                 s.append("    }")
+            elif form == "alt":
+                s += choice_assign(u, kids) if k["alt"] == 1 else []
             else:
                 s.append(f"    {f} = ASource.{f};")
         for fd in c.get("fields", []):
@@ -1020,8 +1074,9 @@ def gen_class(u, name):
             s.append("    FOrder = ASource.FOrder;")
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes = ASource.FKeptAttributes;")
+        if keeps_alt or side_others:
+            s.append("    AssignRare(ASource);")
         if keeps_alt:
-            s.append("    FAlternates = ASource.FAlternates;")
             s.append("    FLastChild = ASource.FLastChild;")
         s.append("}")
         s.append("")
@@ -1029,6 +1084,70 @@ def gen_class(u, name):
         s = [l.replace(f"{name}::{m}(", f"{name}::{m}Generated(")
              if f"{name}::{m}(" in l and l.rstrip().endswith("{") else l for l in s]
     return h, s
+
+
+# --- choices: one alternative held as a TVrkChoice (FChoice) ---
+
+def choice_members(u, k):
+    """The members of one alternative: Get_ (nullptr unless it is the one held), Create_ (the
+    one held, made in place of another, the choice cleared) and Free_."""
+    m = member_stem(k["field"], u.child_prefix)
+    return [f"    {k['class']}* Get_{m}() const;",
+            f"    {k['class']}* Create_{m}();",
+            f"    void Free_{m}();"]
+
+
+def choice_field(kids):
+    names = " | ".join(k["name"] for k in kids)
+    return [f"    TVrkChoice FChoice; // {names}: the one held (its kind: 1 + its index)"]
+
+
+def choice_read(k):
+    cl, i = k["class"], k["alt"]
+    # Another alternative read before is replaced: a choice holds one.
+    return [f"        auto* p = FChoice.Get<{cl}>({i});",
+            f"        if (!p) p = FChoice.Make<{cl}>({i}, FOwner);",
+            "        p->SetRead();",
+            "        return p;"]
+
+
+def choice_methods(u, name, c, kids):
+    s = []
+    for k in kids:
+        if k["form"] != "alt":
+            continue
+        m, cl, i = member_stem(k["field"], u.child_prefix), k["class"], k["alt"]
+        s.append(f"{cl}* {name}::Get_{m}() const {{")
+        s.append(f"    return FChoice.Get<{cl}>({i});")
+        s.append("}")
+        s.append("")
+        s.append(f"{cl}* {name}::Create_{m}() {{")
+        s.append(f"    if (auto* p = FChoice.Get<{cl}>({i})) return p;")
+        s.append("    Clear();")
+        s.append(f"    return FChoice.Make<{cl}>({i}, FOwner);")
+        s.append("}")
+        s.append("")
+        s.append(f"void {name}::Free_{m}() {{")
+        s.append(f"    if (FChoice.Kind() == {i}) FChoice.Reset();")
+        s.append("}")
+        s.append("")
+    return s
+
+
+def choice_assign(u, kids):
+    s = ["    switch (ASource.FChoice.Kind()) {"]
+    for k in kids:
+        cl, i = k["class"], k["alt"]
+        s.append(f"    case {i}: {{")
+        s.append(f"        auto* p = FChoice.Get<{cl}>({i});")
+        s.append(f"        if (!p) p = FChoice.Make<{cl}>({i}, FOwner);")
+        s.append(f"        p->Assign(*ASource.FChoice.Get<{cl}>({i}));")
+        s.append("        break;")
+        s.append("    }")
+    s.append("    default:")
+    s.append("        FChoice.Reset();")
+    s.append("    }")
+    return s
 
 
 def keeps_alternate(u, name):
@@ -1085,6 +1204,9 @@ def write_child(u, name, src, k, ti, texts):
         s.append(f"        AWriter.EmptyTag({wn});")
     elif form == "lazy":
         s.append(f"    if ({f}) VrkWriteChild(AWriter, *{f}, {wn});")
+    elif form == "alt":
+        s.append(f"    if (const auto* p = Get_{member_stem(f, u.child_prefix)}())")
+        s.append(f"        VrkWriteChild(AWriter, *p, {wn});")
     elif form == "streamed":
         we = "F" + k["write_event"]
         s.append(f"    if ({we}) {{")
@@ -1168,6 +1290,8 @@ def value_empty(k):
 
 def read_expr(u, a):
     k = a["kind"]
+    if isinstance(a.get("other"), int):
+        return f"VrkEnumRead<{k}>(Enum{k}, t, TVrkOtherSlot{{*this, {a['other']}}}, AReader, a.Name)"
     if k.startswith("TST_") and u.keep_unknown_enums:
         return f"VrkEnumRead<{k}>(Enum{k}, t, {a['field']}Other, AReader, a.Name)"
     if k.startswith("TST_"):
@@ -1175,13 +1299,20 @@ def read_expr(u, a):
     return KINDS[k][2].format(t="t")
 
 
+def is_optional(a):
+    """Whether an attribute's field is absent until read or set (written only when it holds)."""
+    return a["ctype"].startswith(("std::optional", "TVrkOptional"))
+
+
 def write_expr(u, a):
     k = a["kind"]
+    if isinstance(a.get("other"), int):
+        return f"VrkEnumText(Enum{k}, {a['field']}, OtherText({a['other']}))"
     if k.startswith("TST_") and u.keep_unknown_enums:
         return f"VrkEnumText(Enum{k}, {a['field']}, {a['field']}Other)"
     if k.startswith("TST_"):
         return f"{a['field']} < {len(u.enums[k][0])} ? StrTST_{k[4:]}[{a['field']}] : \"\""
-    if a["ctype"].startswith("std::optional"):
+    if is_optional(a):
         return KINDS[k][3].format(v="*" + a["field"], digits=a.get("digits", 6))
     return KINDS[k][3].format(v=a["field"], digits=a.get("digits", 6))
 

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(a.FFrom.FRow), static_cast<long long>(a.FFrom.FRowOff),
                 static_cast<long long>(a.FTo.FCol), static_cast<long long>(a.FTo.FColOff),
                 static_cast<long long>(a.FTo.FRow), static_cast<long long>(a.FTo.FRowOff),
-                *a.FEG_ObjectChoices.FPic->FNvPicPr->FCNvPr->FId);
+                *a.FEG_ObjectChoices.Get_Pic()->FNvPicPr->FCNvPr->FId);
         }
         book.SaveToFile(argv[1]);
     } catch (const std::exception& e) {

@@ -91,8 +91,8 @@ void SaveGroup(const xdr::TCT_GroupShape& AGroup, TOPCItem* ADrawing, TWritten& 
 }
 
 void SaveObject(const xdr::TEG_ObjectChoices& AObject, TOPCItem* ADrawing, TWritten& AOut) {
-    SaveFrame(AObject.FGraphicFrame.get(), ADrawing, AOut);
-    if (AObject.FGrpSp) SaveGroup(*AObject.FGrpSp, ADrawing, AOut);
+    SaveFrame(AObject.Get_GraphicFrame(), ADrawing, AOut);
+    if (AObject.Get_GrpSp()) SaveGroup(*AObject.Get_GrpSp(), ADrawing, AOut);
 }
 
 template <class TAnchor>

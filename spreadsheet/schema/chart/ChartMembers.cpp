@@ -80,7 +80,8 @@ std::uint32_t SwapRB(std::uint32_t AColor) {
 }
 
 dml::TCT_SRgbColor* SolidRgb(dml::TEG_FillProperties& AFill) {
-    return AFill.FA_SolidFill ? AFill.FA_SolidFill->FA_EG_ColorChoice.FA_SrgbClr.get() : nullptr;
+    dml::TCT_SolidColorFillProperties* solid = AFill.Get_SolidFill();
+    return solid ? solid->FA_EG_ColorChoice.Get_SrgbClr() : nullptr;
 }
 
 std::uint32_t ColorOf(const dml::TCT_SRgbColor* AColor) {
@@ -221,7 +222,7 @@ void TCT_SerieShared::SetLineTColor(std::uint32_t AColor) {
 }
 
 bool TCT_SerieShared::GetNoLineFill() const {
-    return FSpPr && FSpPr->FA_Ln && FSpPr->FA_Ln->FA_EG_FillProperties.FA_NoFill;
+    return FSpPr && FSpPr->FA_Ln && FSpPr->FA_Ln->FA_EG_FillProperties.Get_NoFill();
 }
 
 void TCT_SerieShared::SetNoLineFill(bool AValue) {

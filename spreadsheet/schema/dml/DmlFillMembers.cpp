@@ -23,12 +23,11 @@ bool TCT_RelativeRect::SetValues(std::int32_t ALeft, std::int32_t ARight, std::i
 }
 
 void TEG_FillProperties::Remove_NoFill() {
-    FA_NoFill.reset();
+    Free_NoFill();
 }
 
 bool TEG_FillProperties::GetAutomatic() const {
-    return !FA_NoFill && !FA_SolidFill && !FA_GradFill && !FA_BlipFill && !FA_PattFill &&
-           !FA_GrpFill;
+    return !FChoice;
 }
 
 void TVrkImageRef::Found(xls::TXc12GraphicImage* AImage, xls::TXc12GraphicManager* AManager) {
@@ -79,8 +78,10 @@ void TCT_Blip::ReadAttributes(TVRKReader& AReader) {
             FR_Link = t;
             FRd.set(1);
         } else if (a.Ns == kVrkNsNone && a.Local == "cstate") {
-            FCstate = VrkEnumRead<TST_BlipCompression>(EnumTST_BlipCompression, t, FCstateOther,
-                                                       AReader, a.Name);
+            std::string other;
+            FCstate = VrkEnumRead<TST_BlipCompression>(EnumTST_BlipCompression, t, other, AReader,
+                                                       a.Name);
+            SetCstateOther(other);
             FRd.set(2);
         } else {
             AReader.UnknownAttribute(a);
@@ -106,7 +107,8 @@ void TCT_Blip::WriteAttributes(TVrkWriteXML& AWriter) const {
         AWriter.AddAttribute("r:embed", FR_Embed);
     if (FRd.test(1) || !FR_Link.empty()) AWriter.AddAttribute("r:link", FR_Link);
     if (FRd.test(2) || FCstate != stbcNone)
-        AWriter.AddAttribute("cstate", VrkEnumText(EnumTST_BlipCompression, FCstate, FCstateOther));
+        AWriter.AddAttribute("cstate",
+                             VrkEnumText(EnumTST_BlipCompression, FCstate, CstateOther()));
 }
 
 } // namespace dml

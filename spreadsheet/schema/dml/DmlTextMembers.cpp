@@ -13,12 +13,12 @@ void TCT_TextCharacterProperties::AssignFont(const TCT_TextCharacterProperties& 
     FB = AItem.FB;
     FI = AItem.FI;
     FU = AItem.FU;
-    FUOther = AItem.FUOther;
+    SetUOther(AItem.UOther());
     FStrike = AItem.FStrike;
-    FStrikeOther = AItem.FStrikeOther;
+    SetStrikeOther(AItem.StrikeOther());
     FKern = AItem.FKern;
     FCap = AItem.FCap;
-    FCapOther = AItem.FCapOther;
+    SetCapOther(AItem.CapOther());
     FSpc = AItem.FSpc;
     FNormalizeH = AItem.FNormalizeH;
     FBaseline = AItem.FBaseline;
@@ -27,17 +27,17 @@ void TCT_TextCharacterProperties::AssignFont(const TCT_TextCharacterProperties& 
 }
 
 void TEG_TextRun::ConvertToRun() {
-    if (FA_R) return;
+    if (Get_R()) return;
     std::unique_ptr<TCT_TextCharacterProperties> props;
-    if (FA_Br) props = std::move(FA_Br->FA_RPr);
+    if (TCT_TextLineBreak* br = Get_Br()) props = std::move(br->FA_RPr);
     Clear();
     Create_R()->FA_RPr = std::move(props);
 }
 
 void TEG_TextRun::ConvertToBreak() {
-    if (FA_Br) return;
+    if (Get_Br()) return;
     std::unique_ptr<TCT_TextCharacterProperties> props;
-    if (FA_R) props = std::move(FA_R->FA_RPr);
+    if (TCT_RegularTextRun* r = Get_R()) props = std::move(r->FA_RPr);
     Clear();
     Create_Br()->FA_RPr = std::move(props);
 }
@@ -84,9 +84,9 @@ std::string TCT_TextBody::GetPLainText() const {
         if (!first) text += '\n';
         first = false;
         for (const auto& run : para->FA_EG_TextRuns) {
-            if (run->FA_R)
-                text += run->FA_R->FA_T;
-            else if (run->FA_Br)
+            if (const TCT_RegularTextRun* r = run->Get_R())
+                text += r->FA_T;
+            else if (run->Get_Br())
                 text += '\n';
         }
     }
@@ -97,8 +97,8 @@ double TCT_TextBody::MaxFontHeight() const {
     std::int32_t most = 0;
     for (const auto& para : FA_PVrkList)
         for (const auto& run : para->FA_EG_TextRuns)
-            if (run->FA_R && run->FA_R->FA_RPr) {
-                const std::optional<std::int32_t>& sz = run->FA_R->FA_RPr->FSz;
+            if (const TCT_RegularTextRun* r = run->Get_R(); r && r->FA_RPr) {
+                const std::optional<std::int32_t>& sz = r->FA_RPr->FSz;
                 if (sz && *sz < 100000 && *sz > most) most = *sz;
             }
     return most / 100.0;

@@ -13,52 +13,6 @@ namespace {
 
 constexpr double kMaxDouble = std::numeric_limits<double>::max();
 
-// Spreads every bit of AValue over the low bits that pick a slot.
-std::uint64_t Mix(std::uint64_t AValue) {
-    AValue ^= AValue >> 30;
-    AValue *= 0xBF58476D1CE4E5B9ULL;
-    AValue ^= AValue >> 27;
-    AValue *= 0x94D049BB133111EBULL;
-    return AValue ^ (AValue >> 31);
-}
-
-std::uint64_t HashBoolean(bool AValue) {
-    return Mix(0x100 + (AValue ? 1 : 0));
-}
-std::uint64_t HashDate(double AValue) {
-    return Mix(xls::SharedItemsBucketHash(AValue) ^ 0x200);
-}
-std::uint64_t HashError(xls::TXc12CellError AValue) {
-    return Mix(0x300 + AValue);
-}
-std::uint64_t HashBlank() {
-    return Mix(0x400);
-}
-std::uint64_t HashNumber(double AValue) {
-    return Mix(xls::SharedItemsBucketHash(AValue));
-}
-std::uint64_t HashString(std::string_view AValue) {
-    return Mix(xls::SharedItemsBucketHash(AValue) ^ 0x500);
-}
-
-std::uint64_t HashOf(const xls::TXLSSharedItemsValue& AValue) {
-    switch (AValue.Type_()) {
-    case xls::xsivtBoolean:
-        return HashBoolean(AValue.GetAsBoolean());
-    case xls::xsivtDate:
-        return HashDate(AValue.GetAsDate());
-    case xls::xsivtError:
-        return HashError(AValue.GetAsError());
-    case xls::xsivtBlank:
-        return HashBlank();
-    case xls::xsivtNumeric:
-        return HashNumber(AValue.GetAsNumeric());
-    case xls::xsivtString:
-        return HashString(AValue.GetAsString());
-    }
-    return 0;
-}
-
 // The text's length in UTF-16 code units.
 std::size_t Utf16Length(std::string_view AText) {
     std::size_t n = 0;
@@ -82,9 +36,6 @@ void TXLSSharedItemsValuesHash::Clear() {
     FMaxValue = FMaxDate = -kMaxDouble;
     FLongText = false;
     FValueList.Clear();
-    FHashes.clear();
-    FKinds.clear();
-    FBits.clear();
     FSlots.clear();
 }
 
@@ -92,86 +43,91 @@ void TXLSSharedItemsValuesHash::Reserve(std::size_t ARows) {
     std::size_t slots = 16;
     while (slots < ARows * 2)
         slots *= 2;
-    FHashes.reserve(ARows);
-    FKinds.reserve(ARows);
-    FBits.reserve(ARows);
     if (slots > FSlots.size()) Rehash(slots);
 }
 
+std::uint64_t TXLSSharedItemsValuesHash::KeyOf(const xls::TXLSSharedItemsValue& AValue) {
+    switch (AValue.Type_()) {
+    case xls::xsivtBoolean:
+        return AValue.GetAsBoolean() ? 1 : 0;
+    case xls::xsivtDate:
+        return std::bit_cast<std::uint64_t>(static_cast<double>(AValue.GetAsDate()));
+    case xls::xsivtError:
+        return AValue.GetAsError();
+    case xls::xsivtBlank:
+        return 0;
+    case xls::xsivtNumeric:
+        return std::bit_cast<std::uint64_t>(AValue.GetAsNumeric());
+    case xls::xsivtString:
+        return xls::SharedItemsBucketHash(AValue.GetAsString());
+    }
+    return 0;
+}
+
 void TXLSSharedItemsValuesHash::Rehash(std::size_t ASlots) {
-    FSlots.assign(ASlots, 0);
+    std::vector<TSlot> old(ASlots);
+    old.swap(FSlots);
     const std::size_t mask = ASlots - 1;
-    for (std::size_t p = 0; p < FHashes.size(); ++p) {
-        std::size_t i = FHashes[p] & mask;
-        while (FSlots[i] != 0)
+    for (const TSlot& s : old) {
+        if (s.Position == 0) continue;
+        std::size_t i = SlotHash(s.Kind, s.Key) & mask;
+        while (FSlots[i].Position != 0)
             i = (i + 1) & mask;
-        FSlots[i] = static_cast<int32_t>(p + 1);
+        FSlots[i] = s;
     }
 }
 
 template <class TEq, class TMake>
-int32_t TXLSSharedItemsValuesHash::Collect(std::uint64_t AHash, std::uint8_t AKind,
-                                           std::uint64_t ABits, TEq AEqual, TMake AMake,
-                                           int32_t& ACounter) {
+int32_t TXLSSharedItemsValuesHash::Collect(std::uint8_t AKind, std::uint64_t AKey, TEq AEqual,
+                                           TMake AMake, int32_t& ACounter) {
     if (!FUsed) {
         ++ACounter;
         return -1;
     }
     if (FSlots.empty()) Rehash(16);
     const std::size_t mask = FSlots.size() - 1;
-    std::size_t i = AHash & mask;
-    while (FSlots[i] != 0) {
-        int32_t p = FSlots[i] - 1;
-        if (FHashes[p] == AHash && FKinds[p] == AKind && AEqual(p)) return p;
-        i = (i + 1) & mask;
+    std::size_t i = SlotHash(AKind, AKey) & mask;
+    for (; FSlots[i].Position != 0; i = (i + 1) & mask) {
+        const TSlot& s = FSlots[i];
+        if (s.Key == AKey && s.Kind == AKind && AEqual(s.Position - 1)) return s.Position - 1;
     }
-    int32_t p = FValueList.Count();
+    const int32_t p = FValueList.Count();
     FValueList.Add(AMake());
-    FHashes.push_back(AHash);
-    FKinds.push_back(AKind);
-    FBits.push_back(ABits);
-    FSlots[i] = p + 1;
+    FSlots[i] = {AKey, p + 1, AKind};
     ++ACounter;
-    if (FHashes.size() * 2 > FSlots.size()) Rehash(FSlots.size() * 2);
+    if (static_cast<std::size_t>(p + 1) * 2 > FSlots.size()) Rehash(FSlots.size() * 2);
     return p;
 }
 
 int32_t TXLSSharedItemsValuesHash::AddBoolean(bool AValue) {
     return Collect(
-        HashBoolean(AValue), xls::xsivtBoolean, 0,
-        [&](int32_t p) { return FValueList[p]->EqualBoolean(AValue); },
+        xls::xsivtBoolean, AValue ? 1 : 0, [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueBoolean>(AValue); }, FBooleanCount);
 }
 
-int32_t TXLSSharedItemsValuesHash::AddDateTime(rtl::TDateTime AValue) {
-    if (AValue <= FMinDate) FMinDate = AValue;
-    if (AValue >= FMaxDate) FMaxDate = AValue;
-    const auto bits = std::bit_cast<std::uint64_t>(AValue);
+int32_t TXLSSharedItemsValuesHash::AddNewDateTime(rtl::TDateTime AValue) {
     return Collect(
-        HashDate(AValue), xls::xsivtDate, bits, [&](int32_t p) { return FBits[p] == bits; },
+        xls::xsivtDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)),
+        [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueDate>(AValue); }, FDateCount);
 }
 
 int32_t TXLSSharedItemsValuesHash::AddError(xls::TXc12CellError AValue) {
     return Collect(
-        HashError(AValue), xls::xsivtError, 0,
-        [&](int32_t p) { return FValueList[p]->EqualError(AValue); },
+        xls::xsivtError, AValue, [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueError>(AValue); }, FErrorCount);
 }
 
 int32_t TXLSSharedItemsValuesHash::Add() {
     return Collect(
-        HashBlank(), xls::xsivtBlank, 0, [](int32_t) { return true; },
+        xls::xsivtBlank, 0, [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueBlank>(); }, FBlankCount);
 }
 
-int32_t TXLSSharedItemsValuesHash::AddFloat(double AValue) {
-    if (AValue <= FMinValue) FMinValue = AValue;
-    if (AValue >= FMaxValue) FMaxValue = AValue;
+int32_t TXLSSharedItemsValuesHash::AddNewFloat(double AValue) {
     const int32_t before = FNumericCount;
-    const auto bits = std::bit_cast<std::uint64_t>(AValue);
     int32_t p = Collect(
-        HashNumber(AValue), xls::xsivtNumeric, bits, [&](int32_t p) { return FBits[p] == bits; },
+        xls::xsivtNumeric, std::bit_cast<std::uint64_t>(AValue), [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueNumeric>(AValue); }, FNumericCount);
     if (FNumericCount != before && AValue == std::trunc(AValue) && AValue >= -2147483647.0 &&
         AValue <= 2147483647.0)
@@ -182,7 +138,7 @@ int32_t TXLSSharedItemsValuesHash::AddFloat(double AValue) {
 int32_t TXLSSharedItemsValuesHash::AddString(std::string_view AValue) {
     const int32_t before = FStringCount;
     int32_t p = Collect(
-        HashString(AValue), xls::xsivtString, 0,
+        xls::xsivtString, xls::SharedItemsBucketHash(AValue),
         [&](int32_t p) { return FValueList[p]->EqualString(AValue); },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueString>(std::string(AValue)); },
         FStringCount);
@@ -231,19 +187,20 @@ bool TXLSSharedItemsValuesHash::IsDayText(const rtl::TFormatSettings& AFormat) c
 
 void TXLSSharedItemsValuesHash::Sort() {
     FValueList.Sort();
-    FHashes.clear();
-    FKinds.clear();
-    FBits.clear();
-    for (int32_t i = 0; i < FValueList.Count(); ++i) {
-        const xls::TXLSSharedItemsValue& v = *FValueList[i];
-        FHashes.push_back(HashOf(v));
-        FKinds.push_back(v.Type_());
-        FBits.push_back(v.Type_() == xls::xsivtNumeric
-                            ? std::bit_cast<std::uint64_t>(v.GetAsNumeric())
-                        : v.Type_() == xls::xsivtDate ? std::bit_cast<std::uint64_t>(v.GetAsDate())
-                                                      : 0);
+    std::size_t slots = std::max<std::size_t>(FSlots.size(), 16);
+    while (slots < static_cast<std::size_t>(FValueList.Count()) * 2)
+        slots *= 2;
+    FSlots.assign(slots, TSlot());
+    const std::size_t mask = FSlots.size() - 1;
+    for (int32_t p = 0; p < FValueList.Count(); ++p) {
+        const xls::TXLSSharedItemsValue& v = *FValueList[p];
+        const auto kind = static_cast<std::uint8_t>(v.Type_());
+        const std::uint64_t key = KeyOf(v);
+        std::size_t i = SlotHash(kind, key) & mask;
+        while (FSlots[i].Position != 0)
+            i = (i + 1) & mask;
+        FSlots[i] = {key, p + 1, kind};
     }
-    Rehash(std::max<std::size_t>(FSlots.size(), 16));
 }
 
 // --- TCT_SharedItems ---

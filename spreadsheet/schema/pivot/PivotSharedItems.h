@@ -8,6 +8,7 @@
 #include "spreadsheet/foundation/vrkRuntime.h"
 #include "spreadsheet/model/XLSSharedItems5.h"
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,21 @@ public:
     // Collect one value; each answers the value's position among the distinct values (-1 for
     // a field that keeps none, FUsed false).
     int32_t AddBoolean(bool AValue);
-    int32_t AddDateTime(rtl::TDateTime AValue);
+    int32_t AddDateTime(rtl::TDateTime AValue) {
+        if (AValue <= FMinDate) FMinDate = AValue;
+        if (AValue >= FMaxDate) FMaxDate = AValue;
+        const int32_t p = Find(xls::xsivtDate, std::bit_cast<std::uint64_t>(double(AValue)));
+        return p >= 0 ? p : AddNewDateTime(AValue);
+    }
     int32_t AddError(xls::TXc12CellError AValue);
     int32_t Add(); // a blank
-    int32_t AddFloat(double AValue);
+    // A number met before is found inline: a column of numbers calls this for every cell.
+    int32_t AddFloat(double AValue) {
+        if (AValue <= FMinValue) FMinValue = AValue;
+        if (AValue >= FMaxValue) FMaxValue = AValue;
+        const int32_t p = Find(xls::xsivtNumeric, std::bit_cast<std::uint64_t>(AValue));
+        return p >= 0 ? p : AddNewFloat(AValue);
+    }
     int32_t AddString(std::string_view AValue);
 
     // Counters and ranges to their start, the distinct values emptied; FUsed stays.
@@ -53,21 +65,46 @@ public:
     xls::TXLSSharedItemsValues FValueList;
 
 private:
-    // AEqual(position) tells whether the value at a position of the same hash and kind is
-    // the one collected.
+    // One slot of the index: the value's kind and key (a number's or date's bits, a Boolean,
+    // an error code, 0 for a blank, a text's hash) and its position + 1 (0: an empty slot).
+    struct TSlot {
+        std::uint64_t Key = 0;
+        int32_t Position = 0;
+        std::uint8_t Kind = 0;
+    };
+    // Spreads every bit of a value's kind and key over the low bits that pick its first slot.
+    static std::uint64_t SlotHash(std::uint8_t AKind, std::uint64_t AKey) {
+        std::uint64_t h = AKey + (AKind + 1) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBULL;
+        return h ^ (h >> 31);
+    }
+    // The position of a value other than a text already kept, else -1 (also for a field that
+    // keeps none).
+    int32_t Find(std::uint8_t AKind, std::uint64_t AKey) const {
+        if (!FUsed || FSlots.empty()) return -1;
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = SlotHash(AKind, AKey) & mask; FSlots[i].Position != 0;
+             i = (i + 1) & mask)
+            if (FSlots[i].Key == AKey && FSlots[i].Kind == AKind) return FSlots[i].Position - 1;
+        return -1;
+    }
+    // A number or date not found: counted, and kept when the field keeps its values.
+    int32_t AddNewFloat(double AValue);
+    int32_t AddNewDateTime(rtl::TDateTime AValue);
+    // The value of AKind and AKey: its position, found or added (AMake gives its object);
+    // AEqual(position) tells whether a text of the same hash is the one collected.
     template <class TEq, class TMake>
-    int32_t Collect(std::uint64_t AHash, std::uint8_t AKind, std::uint64_t ABits, TEq AEqual,
-                    TMake AMake, int32_t& ACounter);
+    int32_t Collect(std::uint8_t AKind, std::uint64_t AKey, TEq AEqual, TMake AMake,
+                    int32_t& ACounter);
+    static std::uint64_t KeyOf(const xls::TXLSSharedItemsValue& AValue);
     void Rehash(std::size_t ASlots);
     bool MatchesNames(const std::string* ANames, int ACount,
                       const rtl::TFormatSettings& AFormat) const;
 
-    std::vector<int32_t> FSlots;        // open addressing: position + 1, 0 for an empty slot
-    std::vector<std::uint64_t> FHashes; // the hash of each distinct value, by position
-    // By position: the value's kind and, for a number or date, its bits, so that a number is
-    // matched without reaching its value object.
-    std::vector<std::uint8_t> FKinds;
-    std::vector<std::uint64_t> FBits;
+    std::vector<TSlot> FSlots; // open addressing, at most half full
 };
 
 // What the generated shared items add: the collector and the feeding of cell values.

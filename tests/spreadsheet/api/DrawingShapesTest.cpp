@@ -58,8 +58,8 @@ std::multiset<std::uint32_t> Ids(TXLSDrawing& ADrawing) {
         auto* a = dynamic_cast<xdr::TCT_TwoCellAnchor*>(item.Object.get());
         if (!a) continue;
         const auto& o = a->FEG_ObjectChoices;
-        if (o.FSp) ids.insert(IdOf(*o.FSp));
-        if (o.FGraphicFrame) ids.insert(*o.FGraphicFrame->FNvGraphicFramePr->FCNvPr->FId);
+        if (o.Get_Sp()) ids.insert(IdOf(*o.Get_Sp()));
+        if (o.Get_GraphicFrame()) ids.insert(*o.Get_GraphicFrame()->FNvGraphicFramePr->FCNvPr->FId);
     }
     return ids;
 }
@@ -80,8 +80,8 @@ TEST(DrawingShapes, TextBoxesGetUnusedIdsAndNumberedNames) {
     TXLSDrawingTextBox* second = d.InsertTextBox("x", "B2:D8");
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(d.TextBoxes().Count(), 2);
-    const dml::TCT_Shape& sp1 = *first.Anchor()->FEG_ObjectChoices.FSp;
-    const dml::TCT_Shape& sp2 = *second->Anchor()->FEG_ObjectChoices.FSp;
+    const dml::TCT_Shape& sp1 = *first.Anchor()->FEG_ObjectChoices.Get_Sp();
+    const dml::TCT_Shape& sp2 = *second->Anchor()->FEG_ObjectChoices.Get_Sp();
     EXPECT_EQ(sp1.FNvSpPr->FCNvPr->FName, "TextBox 1");
     EXPECT_EQ(sp2.FNvSpPr->FCNvPr->FName, "TextBox 2");
     EXPECT_NE(IdOf(sp1), IdOf(sp2));
@@ -172,9 +172,10 @@ TEST(DrawingCharts, BuildersPlaceNameAndFillCharts) {
 
     charts.MakeLineChart(*b.Range(0, 0, 1, 3), 0, 20, false, chart::stmsDiamond);
     ASSERT_EQ(charts.Count(), 2);
-    const auto& frame1 = *c.Anchor()->FEG_ObjectChoices.FGraphicFrame->FNvGraphicFramePr->FCNvPr;
+    const auto& frame1 =
+        *c.Anchor()->FEG_ObjectChoices.Get_GraphicFrame()->FNvGraphicFramePr->FCNvPr;
     const auto& frame2 =
-        *charts.Items(1).Anchor()->FEG_ObjectChoices.FGraphicFrame->FNvGraphicFramePr->FCNvPr;
+        *charts.Items(1).Anchor()->FEG_ObjectChoices.Get_GraphicFrame()->FNvGraphicFramePr->FCNvPr;
     EXPECT_EQ(frame1.FName, "Chart 1");
     EXPECT_EQ(frame2.FName, "Chart 2");
     EXPECT_NE(*frame1.FId, *frame2.FId);
@@ -260,7 +261,7 @@ TEST(DrawingCharts, FontsPassBetweenRunPropertiesAndTheStyleSheet) {
     dml::TCT_TextCharacterProperties out(nullptr);
     TXLSDrawingCharts::SetChartFont(&out, black);
     EXPECT_EQ(*out.FSz, 900);
-    EXPECT_EQ(out.FA_EG_FillProperties.FA_SolidFill, nullptr);
+    EXPECT_EQ(out.FA_EG_FillProperties.Get_SolidFill(), nullptr);
     TXc12Font red;
     red.Assign(black);
     red.Color = RGBColorToXc12(0xFF0000);

@@ -385,7 +385,7 @@ TEST(DrawingImage, PictureElementAndUniqueIds) {
     EXPECT_EQ(book.Manager()->GrManager().Images().Count(), 1);
     EXPECT_EQ(a.Image(), b.Image());
     const auto id = [](const TXLSDrawingImage& P) {
-        return *P.Anchor()->FEG_ObjectChoices.FPic->FNvPicPr->FCNvPr->FId;
+        return *P.Anchor()->FEG_ObjectChoices.Get_Pic()->FNvPicPr->FCNvPr->FId;
     };
     EXPECT_NE(id(a), id(b));
     EXPECT_EQ(a.Positioning(), doipMoveAndSize);
@@ -787,10 +787,10 @@ namespace {
 
 uint32_t IdOfShape(const xdr::TCT_TwoCellAnchor& A) {
     const xdr::TEG_ObjectChoices& o = A.FEG_ObjectChoices;
-    if (o.FSp) return *o.FSp->FNvSpPr->FCNvPr->FId;
-    if (o.FPic) return *o.FPic->FNvPicPr->FCNvPr->FId;
-    if (o.FGrpSp) return *o.FGrpSp->FNvGrpSpPr->FCNvPr->FId;
-    return *o.FGraphicFrame->FNvGraphicFramePr->FCNvPr->FId;
+    if (o.Get_Sp()) return *o.Get_Sp()->FNvSpPr->FCNvPr->FId;
+    if (o.Get_Pic()) return *o.Get_Pic()->FNvPicPr->FCNvPr->FId;
+    if (o.Get_GrpSp()) return *o.Get_GrpSp()->FNvGrpSpPr->FCNvPr->FId;
+    return *o.Get_GraphicFrame()->FNvGraphicFramePr->FCNvPr->FId;
 }
 
 } // namespace
@@ -820,7 +820,7 @@ TEST(DrawingEdits, CopyAndMoveCellsCarryTheirObjects) {
     const auto& group = TwoCellAt(d, 4);
     EXPECT_EQ(CornersOf(group), (std::vector<int64_t>{11, 0, 21, 0, 12, 0, 22, 0}));
     const auto* member = static_cast<const dml::TCT_Shape*>(
-        group.FEG_ObjectChoices.FGrpSp->FMembers[0].Object.get());
+        group.FEG_ObjectChoices.Get_GrpSp()->FMembers[0].Object.get());
     EXPECT_NE(*member->FNvSpPr->FCNvPr->FId, 1300u);
     ASSERT_EQ(d.Images().Count(), 2);
     EXPECT_EQ(d.Images()[1].Image(), pic.Image());

@@ -580,8 +580,27 @@ TEST_F(CellStore, IntegrityWalkListsAndFindsFaults) {
     ExpectExactUses();
 }
 
-// The row cursor gives exactly the cells look-ups find, in column order from its first column:
-// items of every width, formulas, empty runs longer than one run byte, rows without cells.
+namespace {
+
+// The cells of the cursor's row, one by one, from the runs it gives (each run non-empty, of
+// one code, within the row's columns).
+std::vector<std::pair<int, TXLSCellItem>> CellsOfRuns(TXLSCellRowCursor& ACursor) {
+    std::vector<std::pair<int, TXLSCellItem>> cells;
+    TXLSCellRun run;
+    while (ACursor.NextRun(run)) {
+        EXPECT_GT(run.Count, 0);
+        EXPECT_TRUE(cells.empty() || run.Col > cells.back().first);
+        for (int32_t k = 0; k < run.Count; ++k)
+            cells.emplace_back(run.Col + k, run.Item(k));
+    }
+    return cells;
+}
+
+} // namespace
+
+// The row cursor gives exactly the cells look-ups find, in column order from its first column,
+// cell by cell and run by run: items of every width, formulas, empty runs longer than one run
+// byte, rows without cells.
 TEST_F(CellStore, RowCursorAgreesWithLookUps) {
     uint64_t s = 5;
     auto next = [&](int n) {
@@ -627,41 +646,50 @@ TEST_F(CellStore, RowCursorAgreesWithLookUps) {
             TXLSCellItem c;
             while (cursor.Next(col, c))
                 got.emplace_back(col, c);
-            ASSERT_EQ(got.size(), want.size()) << row << " from " << from;
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].first, want[i].first) << row;
-                EXPECT_EQ(got[i].second.XLate, want[i].second.XLate) << row;
-                EXPECT_EQ(got[i].second.Data, want[i].second.Data) << row;
+            cursor.SetRow(row, from);
+            for (const auto& cells : {got, CellsOfRuns(cursor)}) {
+                ASSERT_EQ(cells.size(), want.size()) << row << " from " << from;
+                for (std::size_t i = 0; i < cells.size(); ++i) {
+                    EXPECT_EQ(cells[i].first, want[i].first) << row;
+                    EXPECT_EQ(cells[i].second.XLate, want[i].second.XLate) << row;
+                    EXPECT_EQ(cells[i].second.Data, want[i].second.Data) << row;
+                }
             }
         }
     }
 }
 
 // The row cursor reads a row longer than MMU_OWN_ROW_BYTES too, both as filled (one allocation)
-// and after writes inside it (pieces), from its start and from a column in the middle.
+// and after writes inside it (pieces), from its start and from a column in the middle, cell by
+// cell and run by run.
 TEST_F(CellStore, RowCursorReadsLongRows) {
     for (int c = 0; c < 600; ++c)
         Cells.StoreFloat(c, 2, 0, c + 0.5); // 8 bytes each
-    auto read = [&](int from) {
-        std::vector<std::pair<int, double>> got;
+    auto read = [&](int from, bool runs) {
+        std::vector<std::pair<int, TXLSCellItem>> cells;
         TXLSCellRowCursor cursor(Cells);
         cursor.SetRow(2, from);
         int32_t col;
         TXLSCellItem c;
-        while (cursor.Next(col, c))
-            got.emplace_back(col, Cells.CellType(c) == xctFloat ? Cells.GetFloat(c) : -1.0);
+        if (runs) cells = CellsOfRuns(cursor);
+        while (!runs && cursor.Next(col, c))
+            cells.emplace_back(col, c);
+        std::vector<std::pair<int, double>> got;
+        for (const auto& [at, item] : cells)
+            got.emplace_back(at, Cells.CellType(item) == xctFloat ? Cells.GetFloat(item) : -1.0);
         return got;
     };
     for (int pass = 0; pass < 2; ++pass) {
-        for (int from : {0, 300}) {
-            const auto got = read(from);
-            ASSERT_EQ(got.size(), std::size_t(600 - from)) << pass;
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                const int col = from + int(i);
-                ASSERT_EQ(got[i].first, col);
-                ASSERT_EQ(got[i].second, col % 7 == 3 && pass ? -1.0 : col + 0.5) << col;
+        for (bool runs : {false, true})
+            for (int from : {0, 300}) {
+                const auto got = read(from, runs);
+                ASSERT_EQ(got.size(), std::size_t(600 - from)) << pass;
+                for (std::size_t i = 0; i < got.size(); ++i) {
+                    const int col = from + int(i);
+                    ASSERT_EQ(got[i].first, col);
+                    ASSERT_EQ(got[i].second, col % 7 == 3 && pass ? -1.0 : col + 0.5) << col;
+                }
             }
-        }
         for (int c = 3; c < 600; c += 7)
             Cells.UpdateBooleanOF(c, 2, true, 0);
     }

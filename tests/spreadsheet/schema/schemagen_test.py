@@ -27,6 +27,9 @@ CASES = [
     ('[[class]]\nname = "TCT_A"\nchildren = [\n  { class = "TEG_No", form = "group" },\n]\n', 4,
      "unknown class"),
     ('[[enum]]\nname = "TST_X"\nvalues = ["a"]\nidents = { b = "stxB" }\n', 2, "not a value"),
+    ('[[class]]\nname = "TCT_A"\n\n[[class]]\nname = "TCT_B"\nchoice = "clear"\nchildren = [\n'
+     '  { name = "a", class = "TCT_A", form = "lazy" },\n  { name = "b", class = "TCT_A" },\n]\n', 9,
+     "alternatives of a choice are lazy"),
 ]
 
 

@@ -67,7 +67,7 @@ TCT_RelSizeAnchor* TCT_Drawing::AddRelSize() {
 // --- objects ---
 
 bool TEG_ObjectChoices::IsChart() const {
-    return FGraphicFrame && FGraphicFrame->IsChart();
+    return Get_GraphicFrame() && Get_GraphicFrame()->IsChart();
 }
 
 bool TCT_GraphicalObjectFrame::IsChart() const {

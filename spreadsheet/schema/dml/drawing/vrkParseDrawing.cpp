@@ -183,12 +183,12 @@ void ForEachMember(const TCT_GroupShape& AGroup, const TObjectVisit& AVisit) {
 } // namespace
 
 void ForEachObject(const TEG_ObjectChoices& AObject, const TObjectVisit& AVisit) {
-    if (AObject.FSp) AVisit(NvPropsOf(AObject.FSp.get()), nullptr);
-    if (AObject.FPic) AVisit(NvPropsOf(AObject.FPic.get()), nullptr);
-    if (AObject.FCxnSp) AVisit(NvPropsOf(AObject.FCxnSp.get()), nullptr);
-    if (AObject.FGraphicFrame)
-        AVisit(NvPropsOf(AObject.FGraphicFrame.get()), AObject.FGraphicFrame.get());
-    if (AObject.FGrpSp) ForEachMember(*AObject.FGrpSp, AVisit);
+    if (AObject.Get_Sp()) AVisit(NvPropsOf(AObject.Get_Sp()), nullptr);
+    if (AObject.Get_Pic()) AVisit(NvPropsOf(AObject.Get_Pic()), nullptr);
+    if (AObject.Get_CxnSp()) AVisit(NvPropsOf(AObject.Get_CxnSp()), nullptr);
+    if (AObject.Get_GraphicFrame())
+        AVisit(NvPropsOf(AObject.Get_GraphicFrame()), AObject.Get_GraphicFrame());
+    if (AObject.Get_GrpSp()) ForEachMember(*AObject.Get_GrpSp(), AVisit);
 }
 
 void ForEachObject(const TCT_Drawing& ADrawing, const TObjectVisit& AVisit) {

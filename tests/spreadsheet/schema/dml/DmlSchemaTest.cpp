@@ -142,9 +142,18 @@ TEST(DmlRoundTrip, UnknownEnumerationTextIsKept) {
               "</a:solidFill>");
     ASSERT_EQ(f.Reports.size(), 1u);
     EXPECT_EQ(f.Reports[0], "Row 0: Invalid value val \"darkBlue\"");
-    TCT_PresetColor* c = f.Doc.Root().FA_SolidFill->FA_EG_ColorChoice.FA_PrstClr.get();
+    TCT_PresetColor* c = f.Doc.Root().FA_SolidFill->FA_EG_ColorChoice.Get_PrstClr();
     EXPECT_EQ(c->FVal, kVrkEnumOther);
-    EXPECT_EQ(c->FValOther, "darkBlue");
+    EXPECT_EQ(c->ValOther(), "darkBlue");
+    // The kept text goes with a copy into another document, which keeps it after the source is
+    // cleared.
+    TFragment copy;
+    copy.Doc.Root().Create_SolidFill()->Assign(*f.Doc.Root().FA_SolidFill);
+    c->Clear();
+    EXPECT_EQ(c->ValOther(), "");
+    EXPECT_EQ(Plain(copy.Doc.SaveToString()),
+              "<a:solidFill><a:prstClr val=\"darkBlue\"><a:lumMod val=\"5\"/></a:prstClr>"
+              "</a:solidFill>");
     // A known text in another letter case reads as the value and is written as the table's.
     TFragment g;
     EXPECT_EQ(RoundTrip(g, "<a:prstClr val=\"aliceblue\"/>"), "<a:prstClr val=\"aliceBlue\"/>");
@@ -251,15 +260,15 @@ TEST(DmlChoice, CreateClearsOrKeeps) {
     TEG_ColorChoice color(&doc);
     color.Create_SrgbClr()->FVal = 0x112233;
     color.Create_SchemeClr();
-    EXPECT_FALSE(color.FA_SrgbClr);
+    EXPECT_FALSE(color.Get_SrgbClr());
     TEG_FillProperties fill(&doc);
     EXPECT_TRUE(fill.GetAutomatic());
     fill.Create_GradFill();
     TCT_SolidColorFillProperties* solid = fill.Create_SolidFill();
     EXPECT_EQ(fill.Create_SolidFill(), solid);
-    EXPECT_FALSE(fill.FA_GradFill);
+    EXPECT_FALSE(fill.Get_GradFill());
     fill.Remove_NoFill();
-    EXPECT_TRUE(fill.FA_SolidFill);
+    EXPECT_TRUE(fill.Get_SolidFill());
     fill.Create_NoFill();
     fill.Remove_NoFill();
     EXPECT_TRUE(fill.GetAutomatic());
@@ -272,6 +281,35 @@ TEST(DmlChoice, CreateClearsOrKeeps) {
     EXPECT_TRUE(r.Equal(1, 3, 2, 4));
     EXPECT_FALSE(r.Equal(1, 2, 3, 4));
     EXPECT_EQ(r.FT, 2);
+}
+
+// A choice holds one alternative in one word: every fill kind is told apart from the others,
+// and one read after another takes its place (a choice holds one), written alone.
+TEST(DmlChoice, HoldsOneAlternative) {
+    static_assert(sizeof(TEG_FillProperties) == sizeof(TVrkGroup) + sizeof(void*));
+    const std::vector<std::string> fills = {
+        "<a:noFill/>", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>",
+        "<a:gradFill><a:lin ang=\"0\"/></a:gradFill>", "<a:blipFill><a:blip r:embed=\"rId1\"/></a:blipFill>",
+        "<a:pattFill prst=\"cross\"/>", "<a:grpFill/>"};
+    for (std::size_t i = 0; i < fills.size(); ++i) {
+        const std::string& before = fills[(i + 1) % fills.size()];
+        TFragment f;
+        EXPECT_EQ(RoundTrip(f, "<a:ln>" + before + fills[i] + "</a:ln>"), "<a:ln>" + fills[i] + "</a:ln>")
+            << i;
+        const TEG_FillProperties& fill = f.Doc.Root().FA_Ln->FA_EG_FillProperties;
+        const bool held[] = {fill.Get_NoFill() != nullptr, fill.Get_SolidFill() != nullptr,
+                             fill.Get_GradFill() != nullptr, fill.Get_BlipFill() != nullptr,
+                             fill.Get_PattFill() != nullptr, fill.Get_GrpFill() != nullptr};
+        for (std::size_t k = 0; k < fills.size(); ++k)
+            EXPECT_EQ(held[k], k == i) << i << " " << k;
+        // A copy holds the same alternative, and freeing another leaves it.
+        TEG_FillProperties copy(&f.Doc);
+        copy.Create_NoFill();
+        copy.Assign(fill);
+        copy.Free_GrpFill();
+        copy.Free_NoFill();
+        EXPECT_EQ(copy.FChoice.Kind(), i == 0 || i == 5 ? 0 : static_cast<int>(i) + 1) << i;
+    }
 }
 
 // Assign copies deep and makes the target equal to the source, in every class.
@@ -293,9 +331,9 @@ TEST(DmlAssign, TargetEqualsSource) {
     from.Create_PattFill()->FPrst = stppvCross;
     to.Create_SolidFill();
     to.Assign(from);
-    EXPECT_FALSE(to.FA_SolidFill);
-    ASSERT_TRUE(to.FA_PattFill);
-    EXPECT_EQ(to.FA_PattFill->FPrst, stppvCross);
+    EXPECT_FALSE(to.Get_SolidFill());
+    ASSERT_TRUE(to.Get_PattFill());
+    EXPECT_EQ(to.Get_PattFill()->FPrst, stppvCross);
 }
 
 // The picture reference finds its picture under the part being read, keeps a relationship

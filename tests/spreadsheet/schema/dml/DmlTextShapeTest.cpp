@@ -112,7 +112,7 @@ TEST(DmlTextShapeRoundTrip, StrictPercentagesOfAutofit) {
     EXPECT_EQ(RoundTrip(f, "<a:bodyPr><a:normAutofit fontScale=\"62.5%\" lnSpcReduction=\"20%\"/>"
                            "</a:bodyPr>"),
               "<a:bodyPr><a:normAutofit fontScale=\"62500\" lnSpcReduction=\"20000\"/></a:bodyPr>");
-    EXPECT_EQ(*f.Doc.Root().FA_BodyPr->FA_EG_TextAutofit.FA_NormAutofit->FFontScale, 62500);
+    EXPECT_EQ(*f.Doc.Root().FA_BodyPr->FA_EG_TextAutofit.Get_NormAutofit()->FFontScale, 62500);
 }
 
 // A shape of a chart's user shapes keeps the "cdr" names; one built by code takes the prefix
@@ -236,7 +236,7 @@ TEST(DmlText, ConvertRunAndBreak) {
               "<a:p><a:br><a:rPr sz=\"1400\" b=\"1\"/></a:br><a:br/></a:p>");
     p->FA_EG_TextRuns[0]->ConvertToRun();
     p->FA_EG_TextRuns[0]->ConvertToRun(); // already a run: nothing changes
-    p->FA_EG_TextRuns[0]->FA_R->FA_T = "y";
+    p->FA_EG_TextRuns[0]->Get_R()->FA_T = "y";
     EXPECT_EQ(Plain(f.Doc.SaveToString()),
               "<a:p><a:r><a:rPr sz=\"1400\" b=\"1\"/><a:t>y</a:t></a:r><a:br/></a:p>");
 }
@@ -249,7 +249,7 @@ TEST(DmlText, AssignFont) {
                  "b=\"1\"><a:latin typeface=\"Times\"/><a:ea typeface=\"MS\"/></a:rPr><a:t>b</a:t>"
                  "</a:r></a:p>");
     TCT_TextParagraph* p = f.Doc.Root().FA_P.get();
-    p->FA_EG_TextRuns[1]->FA_R->FA_RPr->AssignFont(*p->FA_EG_TextRuns[0]->FA_R->FA_RPr);
+    p->FA_EG_TextRuns[1]->Get_R()->FA_RPr->AssignFont(*p->FA_EG_TextRuns[0]->Get_R()->FA_RPr);
     EXPECT_EQ(Plain(f.Doc.SaveToString()),
               "<a:p><a:r><a:rPr lang=\"sv-SE\" sz=\"1200\" i=\"1\"><a:latin typeface=\"Arial\" "
               "pitchFamily=\"34\"/></a:rPr><a:t>a</a:t></a:r><a:r><a:rPr lang=\"en-US\" "
@@ -272,12 +272,12 @@ TEST(DmlShapeProperties, BuiltByCode) {
     // A copy of the path list is whole, commands in order.
     TFragment g;
     g.Doc.Root().Create_CustGeom()->Create_PathLst()->Assign(
-        *sp->FA_EG_Geometry.FA_CustGeom->FA_PathLst);
+        *sp->FA_EG_Geometry.Get_CustGeom()->FA_PathLst);
     const std::string path = Plain(f.Doc.SaveToString());
     const std::string copy = Plain(g.Doc.SaveToString());
     EXPECT_EQ(copy, path.substr(path.find("<a:custGeom>"),
                                 path.find("</a:custGeom>") + 13 - path.find("<a:custGeom>")));
-    EXPECT_EQ(sp->FA_EG_Geometry.FA_CustGeom->FA_PathLst->FA_PathVrkList[0]->FObjects.Count(), 6);
+    EXPECT_EQ(sp->FA_EG_Geometry.Get_CustGeom()->FA_PathLst->FA_PathVrkList[0]->FObjects.Count(), 6);
 
     // A copied preset keeps its type and adjust values.
     TCT_PresetGeometry2D* prst = sp->FA_EG_Geometry.Create_PrstGeom();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -501,4 +503,35 @@ TEST(PivotCollector, VerdictsAndGrowth) {
     EXPECT_FALSE(h.IsDayText(fs));
     h.AddString(std::string(256, 'x'));
     EXPECT_TRUE(h.FLongText);
+}
+
+// Values of different kinds whose keys hold the same bits (a number and a date whose bits are 1,
+// TRUE, the error of code 1, the text "1") stay apart, each found again at its position, before
+// and after sorting.
+TEST(PivotCollector, KindsWithEqualBitsStayApart) {
+    TXLSSharedItemsValuesHash h;
+    h.FUsed = true;
+    const double tiny = std::bit_cast<double>(std::uint64_t{1});
+    auto addAll = [&] {
+        return std::vector<int32_t>{h.AddFloat(tiny),   h.AddDateTime(tiny),
+                                    h.AddBoolean(true), h.AddError(xls::errNull),
+                                    h.AddString("1"),   h.Add(),
+                                    h.AddFloat(0),      h.AddBoolean(false)};
+    };
+    EXPECT_EQ(addAll(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(addAll(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    h.Sort();
+    const std::vector<int32_t> sorted = addAll();
+    ASSERT_EQ(h.GetCount(), 8);
+    const xls::TXLSSharedItemsValueType kinds[] = {
+        xls::xsivtNumeric, xls::xsivtDate,  xls::xsivtBoolean, xls::xsivtError,
+        xls::xsivtString,  xls::xsivtBlank, xls::xsivtNumeric, xls::xsivtBoolean};
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        ASSERT_GE(sorted[i], 0);
+        ASSERT_LT(sorted[i], 8);
+        EXPECT_EQ(h.FValueList[sorted[i]]->Type_(), kinds[i]) << i;
+        EXPECT_EQ(std::count(sorted.begin(), sorted.end(), sorted[i]), 1) << i;
+    }
+    EXPECT_EQ(h.FValueList[sorted[0]]->GetAsNumeric(), tiny);
+    EXPECT_TRUE(h.FValueList[sorted[2]]->GetAsBoolean());
 }

@@ -198,9 +198,9 @@ TEST(ChartFrame, ChartsWithTheirPartsReadAndWrittenAsNewParts) {
     EXPECT_FALSE(missing->FEG_ObjectChoices.IsChart());
     EXPECT_TRUE(second->FEG_ObjectChoices.IsChart());
     auto* pic = static_cast<xdr::TCT_OneCellAnchor*>(anchors[3].Object.get());
-    ASSERT_NE(pic->FEG_ObjectChoices.FPic, nullptr);
-    ASSERT_NE(pic->FEG_ObjectChoices.FPic->GetImage(), nullptr);
-    auto* data = first->FEG_ObjectChoices.FGraphicFrame->FA_Graphic->FA_GraphicData.get();
+    ASSERT_NE(pic->FEG_ObjectChoices.Get_Pic(), nullptr);
+    ASSERT_NE(pic->FEG_ObjectChoices.Get_Pic()->GetImage(), nullptr);
+    auto* data = first->FEG_ObjectChoices.Get_GraphicFrame()->FA_Graphic->FA_GraphicData.get();
     ASSERT_NE(data->UserShapes(), nullptr);
     EXPECT_NE(data->FChart->Style(), nullptr);
     EXPECT_NE(data->FChart->Colors(), nullptr);

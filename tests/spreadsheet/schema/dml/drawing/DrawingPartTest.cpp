@@ -77,6 +77,26 @@ bool InOrder(const std::string& AText, const std::vector<std::string>& ANeedles)
     return true;
 }
 
+// A shape whose properties hold mc:AlternateContent after their geometry.
+std::string ShapeWithAlternate(const char* AName) {
+    return "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"5\" name=\"" +
+           std::string(AName) +
+           "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+           "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><mc:AlternateContent "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+           "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" "
+           "Requires=\"a14\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></mc:Choice>"
+           "<mc:Fallback><a:noFill/></mc:Fallback></mc:AlternateContent></xdr:spPr></xdr:sp>";
+}
+
+std::size_t Occurrences(const std::string& AText, const std::string& ANeedle) {
+    std::size_t n = 0;
+    for (std::size_t at = AText.find(ANeedle); at != std::string::npos;
+         at = AText.find(ANeedle, at + 1))
+        ++n;
+    return n;
+}
+
 TEST(DrawingPart, KeepsDocumentOrderAndWhatTheModelLacks) {
     struct TCase {
         const char* Name;
@@ -145,6 +165,19 @@ TEST(DrawingPart, KeepsDocumentOrderAndWhatTheModelLacks) {
              kTail,
          {"editAs=\"absolute\"", "<xdr:row>1048572</xdr:row>", "<xdr:rowOff>199752966000<",
           "fLocksWithSheet=\"0\"", "fPrintsWithSheet=\"1\""}},
+        {"mc:AlternateContent inside a shape's properties",
+         kHead + TwoCell(ShapeWithAlternate("Alt")) + kTail,
+         {"name=\"Alt\"", "</a:prstGeom><mc:AlternateContent", "Requires=\"a14\"", "val=\"FF0000\"",
+          "<mc:Fallback><a:noFill", "</mc:AlternateContent></xdr:spPr>"}},
+        {"coordinates at the ends of their 64-bit range, and zero",
+         kHead +
+             TwoCell("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"Far\"/><xdr:cNvSpPr/>"
+                     "</xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x=\"-9223372036854775807\" "
+                     "y=\"9223372036854775807\"/><a:ext cx=\"0\" cy=\"0\"/></a:xfrm>"
+                     "</xdr:spPr></xdr:sp>") +
+             kTail,
+         {"name=\"Far\"", "<a:off x=\"-9223372036854775807\" y=\"9223372036854775807\"/>",
+          "<a:ext cx=\"0\" cy=\"0\"/>"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -155,6 +188,31 @@ TEST(DrawingPart, KeepsDocumentOrderAndWhatTheModelLacks) {
         TRoundTrip again(rt.Out);
         EXPECT_EQ(again.Out, rt.Out);
     }
+}
+
+// Kept mc:AlternateContent belongs to its element: a load that replaces the content does not
+// repeat it, a copy into another document keeps it after the source is gone, a cleared copy
+// loses it.
+TEST(DrawingPart, AlternateContentInsideAnObjectGoesWithIt) {
+    const std::string xml = kHead + TwoCell(Shape(1, "A")) + TwoCell(ShapeWithAlternate("Alt")) +
+                            TwoCell(Shape(2, "B")) + kTail;
+    xdr::TVRKDocXLSXDrawing copy;
+    for (int load = 1; load <= 3; ++load) {
+        SCOPED_TRACE(load);
+        xdr::TVRKDocXLSXDrawing doc;
+        for (int i = 0; i < load; ++i)
+            doc.LoadFromString(xml);
+        EXPECT_EQ(Occurrences(doc.SaveToString(), "<mc:AlternateContent"), 1u);
+        copy.GetWsDr().Assign(doc.GetWsDr());
+    }
+    std::string out = Flat(copy.SaveToString());
+    EXPECT_EQ(Occurrences(out, "<mc:AlternateContent"), 1u);
+    EXPECT_TRUE(InOrder(out, {"name=\"A\"", "name=\"Alt\"", "</a:prstGeom><mc:AlternateContent",
+                              "</mc:AlternateContent></xdr:spPr>", "name=\"B\""}))
+        << out;
+    copy.GetWsDr().Clear();
+    copy.LoadFromString(kHead + TwoCell(Shape(1, "A")) + kTail);
+    EXPECT_EQ(Occurrences(copy.SaveToString(), "mc:AlternateContent"), 0u);
 }
 
 TEST(DrawingPart, RootKeepsItsDeclarationsAndALoadReplaces) {
@@ -234,9 +292,10 @@ TEST(DrawingPart, MakeChartGivesAFrameWithItsChart) {
     xdr::TVRKDocXLSXDrawing doc;
     xdr::TCT_TwoCellAnchor* anchor = doc.GetWsDr().AddTwoCell(1, 11, 8, 26);
     anchor->FClientData.FFLocksWithSheet = false;
+    anchor->FEG_ObjectChoices.Create_Pic(); // an anchor holds one object: the frame replaces it
     chart::TVRKDocXLSXChart* made = anchor->MakeChart();
     ASSERT_NE(made, nullptr);
-    anchor->FEG_ObjectChoices.FGraphicFrame->CreateDefault(2, "Chart 1");
+    anchor->FEG_ObjectChoices.Get_GraphicFrame()->CreateDefault(2, "Chart 1");
     EXPECT_TRUE(anchor->FEG_ObjectChoices.IsChart());
     EXPECT_FALSE(anchor->FEG_ObjectChoices.IsPicture());
     std::string out = Flat(doc.SaveToString());
@@ -246,6 +305,7 @@ TEST(DrawingPart, MakeChartGivesAFrameWithItsChart) {
                               "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"",
                               "<xdr:clientData/>"}))
         << out;
+    EXPECT_EQ(out.find("<xdr:pic"), std::string::npos) << out;
 }
 
 } // namespace
