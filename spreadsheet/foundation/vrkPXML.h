@@ -201,6 +201,9 @@ public:
 
     void Declaration();
     void AddAttribute(std::string_view AName, std::string_view AValue);
+    // A number attribute, its decimal text formatted in place (as VrkIntToStr writes it).
+    void AddIntAttribute(std::string_view AName, std::int64_t AValue);
+    void AddUIntAttribute(std::string_view AName, std::uint64_t AValue);
     // Already formatted attributes, taken as they stand.
     void SetAttributes(std::string_view AText);
     void BeginTag(std::string_view AName);
@@ -212,6 +215,8 @@ public:
     // '<name attr="value" />' as AddAttribute and SimpleTag write it, in one step (elements
     // written by the million: record values, items).
     void SimpleTag(std::string_view AName, std::string_view AAttribute, std::string_view AValue);
+    // SimpleTextTag of a number's decimal text, formatted in place.
+    void SimpleIntTag(std::string_view AName, std::int64_t AValue);
     // '<name/>' without the pending attributes.
     void EmptyTag(std::string_view AName);
     // Bytes that are already XML (kept extension content), written as they stand; where the
@@ -231,7 +236,7 @@ public:
         Put(ABytes);
         MaybeFlush();
     }
-    int Depth() const { return static_cast<int>(FStack.size()); }
+    int Depth() const { return static_cast<int>(FOpenStarts.size()); }
 
     std::string Text; // content of the next EndTag or SimpleTag; cleared when used
 
@@ -244,17 +249,21 @@ private:
         bool Declared;
     };
 
-    void StartTag(std::string_view AName, const char* AClose);
+    void StartTag(std::string_view AName, std::string_view AClose);
     void Put(std::string_view ABytes) { FOut.append(ABytes); }
     void PutUndeclared(std::string_view ABytes);
     void MaybeFlush();
+    // Appends AName="ADigits" to the pending attributes (digits need no escape).
+    void AddNumber(std::string_view AName, std::string_view ADigits);
 
     rtl::TStream* FStream = nullptr;
     std::unique_ptr<rtl::TMemoryStream> FOwnedStream;
     std::string FFilename;
     std::string FAttributes; // pending attribute text, each attribute followed by a blank
     std::string FOut;        // bytes not yet handed to the stream
-    std::vector<std::string> FStack;
+    // Names of the open elements, concatenated, with their start offsets (no text per element).
+    std::string FOpenNames;
+    std::vector<std::uint32_t> FOpenStarts;
     TDefaultDecl FPendingDefault = TDefaultDecl::None;
     std::vector<TDefaultScope> FDefaults; // nearly always one entry at most (the root's)
 };

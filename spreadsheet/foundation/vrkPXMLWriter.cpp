@@ -6,6 +6,7 @@
 #include "spreadsheet/foundation/vrkPXMLUtils.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 
@@ -165,38 +166,107 @@ void TVrkWriteXML::SetAttributes(std::string_view AText) {
     FAttributes.append(AText);
 }
 
-void TVrkWriteXML::StartTag(std::string_view AName, const char* AClose) {
-    Put("<");
-    Put(AName);
-    if (!FAttributes.empty()) {
-        Put(" ");
-        Put(FAttributes);
-        FAttributes.clear();
+void TVrkWriteXML::AddIntAttribute(std::string_view AName, std::int64_t AValue) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+    AddNumber(AName, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void TVrkWriteXML::AddUIntAttribute(std::string_view AName, std::uint64_t AValue) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, AValue);
+    AddNumber(AName, std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
+}
+
+void TVrkWriteXML::AddNumber(std::string_view AName, std::string_view ADigits) {
+    // Digits need no escape; a name of xmlns would carry a namespace, never a number.
+    if (AName.size() == 5 && AName == "xmlns") {
+        AddAttribute(AName, ADigits);
+        return;
     }
-    Put(AClose);
+    char buf[160];
+    const std::size_t n = AName.size() + ADigits.size() + 4;
+    if (n > sizeof buf) {
+        AddAttribute(AName, ADigits);
+        return;
+    }
+    char* o = buf;
+    std::memcpy(o, AName.data(), AName.size());
+    o += AName.size();
+    *o++ = '=';
+    *o++ = '"';
+    std::memcpy(o, ADigits.data(), ADigits.size());
+    o += ADigits.size();
+    *o++ = '"';
+    *o++ = ' ';
+    FAttributes.append(buf, n);
+}
+
+void TVrkWriteXML::StartTag(std::string_view AName, std::string_view AClose) {
+    // Laid out once and appended in one step where it is short (nearly every tag).
+    const std::size_t attrs = FAttributes.size();
+    const std::size_t n = 1 + AName.size() + (attrs > 0 ? attrs + 1 : 0) + AClose.size();
+    char buf[256];
+    if (n <= sizeof buf) {
+        char* o = buf;
+        *o++ = '<';
+        std::memcpy(o, AName.data(), AName.size());
+        o += AName.size();
+        if (attrs > 0) {
+            *o++ = ' ';
+            std::memcpy(o, FAttributes.data(), attrs);
+            o += attrs;
+            FAttributes.clear();
+        }
+        std::memcpy(o, AClose.data(), AClose.size());
+        FOut.append(buf, n);
+    } else {
+        Put("<");
+        Put(AName);
+        if (attrs > 0) {
+            Put(" ");
+            Put(FAttributes);
+            FAttributes.clear();
+        }
+        Put(AClose);
+    }
     FPendingDefault = TDefaultDecl::None;
 }
 
 void TVrkWriteXML::BeginTag(std::string_view AName) {
     const TDefaultDecl decl = FPendingDefault;
     StartTag(AName, ">\r");
-    FStack.emplace_back(AName);
+    FOpenStarts.push_back(static_cast<std::uint32_t>(FOpenNames.size()));
+    FOpenNames.append(AName);
     if (decl != TDefaultDecl::None)
-        FDefaults.push_back({FStack.size(), decl == TDefaultDecl::Declare});
+        FDefaults.push_back({FOpenStarts.size(), decl == TDefaultDecl::Declare});
     MaybeFlush();
 }
 
 void TVrkWriteXML::EndTag() {
-    if (FStack.empty()) throw EVrkXmlError("Empty stack");
-    if (!FDefaults.empty() && FDefaults.back().Depth == FStack.size()) FDefaults.pop_back();
+    if (FOpenStarts.empty()) throw EVrkXmlError("Empty stack");
+    if (!FDefaults.empty() && FDefaults.back().Depth == FOpenStarts.size()) FDefaults.pop_back();
     if (!Text.empty()) {
         XmlEscape(FOut, Text, false);
         Text.clear();
     }
-    Put("</");
-    Put(FStack.back());
-    Put(">\r");
-    FStack.pop_back();
+    const std::size_t start = FOpenStarts.back();
+    const std::string_view name = std::string_view(FOpenNames).substr(start);
+    char buf[128];
+    if (name.size() + 4 <= sizeof buf) {
+        buf[0] = '<';
+        buf[1] = '/';
+        std::memcpy(buf + 2, name.data(), name.size());
+        buf[name.size() + 2] = '>';
+        buf[name.size() + 3] = '\r';
+        FOut.append(buf, name.size() + 4);
+    } else {
+        Put("</");
+        Put(name);
+        Put(">\r");
+    }
+    FOpenNames.resize(start);
+    FOpenStarts.pop_back();
     MaybeFlush();
 }
 
@@ -243,6 +313,34 @@ void TVrkWriteXML::SimpleTextTag(std::string_view AName, std::string_view AText)
     Put("</");
     Put(AName);
     Put(">\r");
+    MaybeFlush();
+}
+
+void TVrkWriteXML::SimpleIntTag(std::string_view AName, std::int64_t AValue) {
+    char digits[24];
+    auto r = std::to_chars(digits, digits + sizeof digits, AValue);
+    const std::string_view text(digits, static_cast<std::size_t>(r.ptr - digits));
+    char buf[128];
+    const std::size_t n = 2 * AName.size() + text.size() + 6;
+    if (!FAttributes.empty() || n > sizeof buf) { // digits need no escape either way
+        SimpleTextTag(AName, text);
+        return;
+    }
+    char* o = buf;
+    *o++ = '<';
+    std::memcpy(o, AName.data(), AName.size());
+    o += AName.size();
+    *o++ = '>';
+    std::memcpy(o, text.data(), text.size());
+    o += text.size();
+    *o++ = '<';
+    *o++ = '/';
+    std::memcpy(o, AName.data(), AName.size());
+    o += AName.size();
+    *o++ = '>';
+    *o++ = '\r';
+    FOut.append(buf, n);
+    FPendingDefault = TDefaultDecl::None;
     MaybeFlush();
 }
 

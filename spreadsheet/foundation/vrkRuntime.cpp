@@ -706,18 +706,26 @@ void TVRKReader::CaptureEnd() {
 }
 
 int TVRKReader::ResolveElement(std::string_view APrefix, const TBinding*& ABinding) {
-    // Elements of a part nearly all share one prefix: the last answer stands while no binding
+    // Elements of a part nearly all use one of two prefixes: the answers stand while no binding
     // came or went.
-    if (FLastGeneration == FBindingsGeneration && APrefix == FLastPrefix) {
-        ABinding = FLastBinding;
-        return FLastNs;
+    if (FMemoGeneration == FBindingsGeneration) {
+        for (const TPrefixMemo& memo : FMemo)
+            if (memo.Valid && APrefix == memo.Prefix) {
+                ABinding = memo.Binding;
+                return memo.Ns;
+            }
+    } else {
+        FMemo[0].Valid = FMemo[1].Valid = false;
+        FMemoGeneration = FBindingsGeneration;
     }
     ABinding = nullptr;
-    FLastNs = Resolve(APrefix, true, &ABinding);
-    FLastPrefix.assign(APrefix);
-    FLastBinding = ABinding;
-    FLastGeneration = FBindingsGeneration;
-    return FLastNs;
+    const int ns = Resolve(APrefix, true, &ABinding);
+    std::swap(FMemo[0], FMemo[1]);
+    FMemo[0].Prefix.assign(APrefix);
+    FMemo[0].Ns = ns;
+    FMemo[0].Binding = ABinding;
+    FMemo[0].Valid = true;
+    return ns;
 }
 
 // Enters an element: its declarations, with a mark of what they replace when it has some.
@@ -761,15 +769,18 @@ void TVRKReader::Dispatch() {
 void TVRKReader::BeginTag() {
     FAttrsDone = false;
     if (FNamespaces && FSkipDepth == 0 && FCaptureDepth == 0 && !AttributesQualified() &&
-        FLastGeneration == FBindingsGeneration && FLastNs >= kVrkNsUnit &&
-        NamespaceView() == FLastPrefix) {
-        // Nearly every element: it declares nothing and is of a unit namespace under the prefix
-        // resolved last, so it goes to its parent as the rules would send it.
-        ++FDepth;
-        FNs = FLastNs;
-        FNsUri = FLastBinding ? std::string_view(FLastBinding->Uri) : std::string_view();
-        Dispatch();
-        return;
+        FMemoGeneration == FBindingsGeneration) {
+        // Nearly every element: it declares nothing and is of a unit namespace under a prefix
+        // resolved lately, so it goes to its parent as the rules would send it.
+        const std::string_view prefix = NamespaceView();
+        for (const TPrefixMemo& memo : FMemo)
+            if (memo.Valid && memo.Ns >= kVrkNsUnit && prefix == memo.Prefix) {
+                ++FDepth;
+                FNs = memo.Ns;
+                FNsUri = memo.Binding ? std::string_view(memo.Binding->Uri) : std::string_view();
+                Dispatch();
+                return;
+            }
     }
     BeginTagByRules();
 }

@@ -995,11 +995,16 @@ private:
 
     std::vector<TBinding> FBindings;
     std::uint32_t FBindingsGeneration = 0; // changes whenever a binding comes or goes
-    // The last element prefix resolved, for the generation it was resolved in.
-    std::string FLastPrefix;
-    std::uint32_t FLastGeneration = ~0u;
-    int FLastNs = kVrkNsNone;
-    const TBinding* FLastBinding = nullptr;
+    // The last two element prefixes resolved (parts alternate between a few, "xdr" and "a"),
+    // valid for the bindings generation FMemoGeneration; entry 0 the most recent.
+    struct TPrefixMemo {
+        std::string Prefix;
+        int Ns = kVrkNsNone;
+        const TBinding* Binding = nullptr;
+        bool Valid = false;
+    };
+    TPrefixMemo FMemo[2];
+    std::uint32_t FMemoGeneration = ~0u;
     std::vector<std::string> FIgnorables; // URIs that mc:Ignorable lists
     int FNs = kVrkNsNone;
     std::string_view FNsUri;
@@ -1055,6 +1060,9 @@ class TVRKDocBase {
 public:
     virtual ~TVRKDocBase() = default;
     TVrkPErrors& Errors() { return FErrors; }
+    // The prefix under which a document of a family with a part-dependent prefix writes the
+    // names of its own elements (a drawing's shapes); nullptr for a document without one.
+    virtual const std::string* ElementPrefix() const { return nullptr; }
 
 protected:
     TVrkPErrors FErrors;

@@ -852,7 +852,7 @@ def gen_class(u, name):
             if is_optional(a):
                 # Absent until read or set: never written as a made-up value.
                 s.append(f"    if ({a['field']})")
-                s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+                s.append(f"        {add_attribute(u, a)};")
                 if a.get("required"):
                     s.append(f"    else")
                     s.append(f"        VrkMissingValue(FOwner, {cstr(a['name'])});")
@@ -876,13 +876,12 @@ def gen_class(u, name):
                 lst = a["count_of"]
                 made = "!FWasRead" if a.get("count_empty", True) else f"(!FWasRead && {lst}.Count() > 0)"
                 s.append(f"    if (FRd.test({i}) && {lst}.Count() == 0)")
-                s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+                s.append(f"        {add_attribute(u, a)};")
                 s.append(f"    else if (FRd.test({i}) || {made})")
-                s.append(f"        AWriter.AddAttribute({cstr(a['name'])}, "
-                         f"VrkIntToStr({lst}.Count()));")
+                s.append(f"        AWriter.AddIntAttribute({cstr(a['name'])}, {lst}.Count());")
                 continue
             test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
-            s.append(f"    {test}AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)});")
+            s.append(f"    {test}{add_attribute(u, a)};")
         if c.get("keep_attributes"):
             s.append("    for (const auto& [n, v] : FKeptAttributes)")
             s.append("        AWriter.AddAttribute(n, v);")
@@ -1239,7 +1238,10 @@ def write_child(u, name, src, k, ti, texts):
     elif form == "value":
         w = KINDS[k["kind"]][3].format(v=f, digits=6)
         s.append(f"    if (FRd.test({ti}) || !({value_empty(k)}))")
-        s.append(f"        AWriter.SimpleTextTag({cstr(n)}, {w});")
+        if k["kind"] in ("int", "int64", "uint"):  # formatted in place
+            s.append(f"        AWriter.SimpleIntTag({cstr(n)}, {f});")
+        else:
+            s.append(f"        AWriter.SimpleTextTag({cstr(n)}, {w});")
     elif form == "values":
         w = KINDS[k["kind"]][3].format(v="v", digits=6)
         if k["kind"] == "bool":
@@ -1302,6 +1304,20 @@ def read_expr(u, a):
 def is_optional(a):
     """Whether an attribute's field is absent until read or set (written only when it holds)."""
     return a["ctype"].startswith(("std::optional", "TVrkOptional"))
+
+
+# Kinds whose value the writer formats in place (no text made first): its method per kind.
+NUMBER_WRITES = {"int": "AddIntAttribute", "int64": "AddIntAttribute", "pct": "AddIntAttribute",
+                 "uint": "AddUIntAttribute", "uint64": "AddUIntAttribute"}
+
+
+def add_attribute(u, a):
+    """The writer call that adds attribute a (without the trailing semicolon)."""
+    k = a["kind"]
+    if k in NUMBER_WRITES:
+        v = ("*" if is_optional(a) else "") + a["field"]
+        return f"AWriter.{NUMBER_WRITES[k]}({cstr(a['name'])}, {v})"
+    return f"AWriter.AddAttribute({cstr(a['name'])}, {write_expr(u, a)})"
 
 
 def write_expr(u, a):

@@ -19,10 +19,14 @@ constexpr const char* kChartUri = "http://schemas.openxmlformats.org/drawingml/2
 } // namespace
 
 std::string VrkDocName(const TVRKDocBase* AOwner, std::string_view ALocal) {
-    const auto* doc = dynamic_cast<const TVRKDocDrawing*>(AOwner);
-    std::string name = doc ? doc->FNS : "xdr";
+    // Asked of every shape element written: a virtual call rather than a cast.
+    const std::string* prefix = AOwner ? AOwner->ElementPrefix() : nullptr;
+    const std::string_view p = prefix ? std::string_view(*prefix) : std::string_view("xdr");
+    std::string name;
+    name.reserve(p.size() + 1 + ALocal.size());
+    name.append(p);
     name += ':';
-    name += ALocal;
+    name.append(ALocal);
     return name;
 }
 

@@ -23,6 +23,7 @@ class TVRKDocDrawing : public TVRKDocBase {
 public:
     explicit TVRKDocDrawing(xls::TXc12GraphicManager* AGrManager = nullptr)
         : FGrManager(AGrManager) {}
+    const std::string* ElementPrefix() const override { return &FNS; }
 
     // The workbook's picture manager (not owned); null for elements made without a workbook.
     xls::TXc12GraphicManager* FGrManager;

@@ -4,10 +4,12 @@
 
 #include "platform/rtl/AtomicFile.h"
 #include "spreadsheet/foundation/vrkPUtils.h"
+#include "spreadsheet/foundation/vrkRuntime.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +92,51 @@ TEST(VrkWriteXml, OneStepTagEqualsAttributeAndTag) {
                           w.SimpleTag("x");
                       }));
         }
+}
+
+// Numbers formatted in place and tags laid out in one step write what the text forms write:
+// extreme values, pending attributes, and names too long for the one-step layout.
+TEST(VrkWriteXml, InPlaceNumbersAndTagsEqualTheTextForms) {
+    const std::string longName(300, 'n');
+    const std::int64_t values[] = {0, -1, 7, 1048572, INT64_MIN, INT64_MAX};
+    for (const std::string& name : {std::string("xdr:col"), longName})
+        for (std::int64_t v : values)
+            for (bool pending : {false, true}) {
+                auto attrs = [&](TVrkWriteXML& w) {
+                    if (pending) w.AddAttribute("k", "a\"b");
+                };
+                EXPECT_EQ(Written([&](TVrkWriteXML& w) {
+                              attrs(w);
+                              w.AddIntAttribute(name, v);
+                              w.AddUIntAttribute("u", static_cast<std::uint64_t>(v));
+                              w.BeginTag(name);
+                              attrs(w);
+                              w.SimpleIntTag(name, v);
+                              w.EndTag();
+                          }),
+                          Written([&](TVrkWriteXML& w) {
+                              attrs(w);
+                              w.AddAttribute(name, VrkIntToStr(v));
+                              w.AddAttribute("u", VrkUIntToStr(static_cast<std::uint64_t>(v)));
+                              w.BeginTag(name);
+                              attrs(w);
+                              w.SimpleTextTag(name, VrkIntToStr(v));
+                              w.EndTag();
+                          }))
+                    << name.size() << " " << v << " " << pending;
+            }
+    // Open names of every length come back in order at their end tags.
+    EXPECT_EQ(Written([&](TVrkWriteXML& w) {
+                  w.BeginTag("a");
+                  w.BeginTag(longName);
+                  w.BeginTag("xdr:twoCellAnchor");
+                  w.EndTag();
+                  w.EndTag();
+                  w.EndTag();
+                  EXPECT_EQ(w.Depth(), 0);
+              }),
+              "<a>\r<" + longName + ">\r<xdr:twoCellAnchor>\r</xdr:twoCellAnchor>\r</" + longName +
+                  ">\r</a>\r");
 }
 
 TEST(VrkWriteXml, EscapesControlCharactersAndLineBreaks) {

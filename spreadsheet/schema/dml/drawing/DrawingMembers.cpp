@@ -19,10 +19,10 @@ int TCT_Marker_Pos::CheckAssigned() {
 }
 
 void TCT_Marker_Pos::Write(TVrkWriteXML& AWriter) const {
-    AWriter.SimpleTextTag("xdr:col", VrkIntToStr(FCol));
-    AWriter.SimpleTextTag("xdr:colOff", VrkIntToStr(FColOff));
-    AWriter.SimpleTextTag("xdr:row", VrkIntToStr(FRow));
-    AWriter.SimpleTextTag("xdr:rowOff", VrkIntToStr(FRowOff));
+    AWriter.SimpleIntTag("xdr:col", FCol);
+    AWriter.SimpleIntTag("xdr:colOff", FColOff);
+    AWriter.SimpleIntTag("xdr:row", FRow);
+    AWriter.SimpleIntTag("xdr:rowOff", FRowOff);
 }
 
 int TCT_XYMarker::CheckAssigned() {

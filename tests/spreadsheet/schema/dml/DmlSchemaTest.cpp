@@ -133,6 +133,27 @@ TEST(DmlRoundTrip, UnknownNamesAreReportedAndSkipped) {
     EXPECT_EQ(f.Reports.at(0), "Row 0: Unknown Attribute sy");
 }
 
+// Elements are matched by the namespace their prefix is bound to where they stand, however the
+// prefixes alternate: three prefixes in turn, one of them rebound for one element and bound
+// back after it.
+TEST(DmlRoundTrip, PrefixesResolveWhereTheyStand) {
+    const std::string in =
+        "<a:gradFill xmlns:b=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:d=\"urn:other\"><a:gsLst>"
+        "<b:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></b:gs>"
+        "<d:gs pos=\"1\"><a:srgbClr val=\"000000\"/></d:gs>"
+        "<b:gs pos=\"2\"><d:srgbClr val=\"111111\"/></b:gs>"
+        "<b:gs xmlns:b=\"urn:other\" pos=\"3\"><b:srgbClr val=\"222222\"/></b:gs>"
+        "<a:gs pos=\"4\"><b:srgbClr val=\"0000FF\"/></a:gs>"
+        "</a:gsLst></a:gradFill>";
+    TFragment f;
+    EXPECT_EQ(RoundTrip(f, in),
+              "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs>"
+              "<a:gs pos=\"2\"/><a:gs pos=\"4\"><a:srgbClr val=\"0000FF\"/></a:gs>"
+              "</a:gsLst></a:gradFill>");
+    EXPECT_EQ(f.Reports.size(), 3u); // d:gs, d:srgbClr and the rebound b:gs
+}
+
 // An enumeration text the table lacks is reported, kept and written back; reading goes on.
 TEST(DmlRoundTrip, UnknownEnumerationTextIsKept) {
     TFragment f;
