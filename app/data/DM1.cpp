@@ -349,23 +349,21 @@ void TDM1::SetTableFolders(const std::string& dir) {
     tblDeliveryNote.SetDirectory(dir + "Eget/");
 }
 
-void TDM1::OpenAll() {
+bool TDM1::OpenAll(bool checked) {
     const std::string dir = Folder(ProgDataPath);
     DB1.SetDirectory(dir);
     SetTableFolders(dir);
     DB1.Open();
-    tblReceivers.Open();
-    tblItems.Open();
-    tblItemGroups.Open();
-    tblLabels.Open();
+    for (db::TTable* t :
+         {&tblReceivers, &tblItems, &tblItemGroups, &tblLabels, &tblMail, &tblAddresses,
+          &tblSenders, &tblWaybill, &tblWaybillDan, &tblCMR, &tblDeliveryNote}) {
+        if (!checked)
+            t->Open();
+        else if (!t->OpenIfSound())
+            return false;
+    }
     if (tblLabels.IsEmpty()) AddDefaultLabels();
-    tblMail.Open();
-    tblAddresses.Open();
-    tblSenders.Open();
-    tblWaybill.Open();
-    tblWaybillDan.Open();
-    tblCMR.Open();
-    tblDeliveryNote.Open();
+    return true;
 }
 
 void TDM1::AddDefaultLabels() {
@@ -392,22 +390,21 @@ void TDM1::OpenTables(bool open) {
         if (r.empty()) return;
         if (r == CreateTablesMarker) CreateDatabaseAsked(ProgDataPath);
     }
-    // Open. A damaged table (found by SQLite's quick check before opening, or by the error
-    // while opening) is named and its repair offered, once per folder; then the folder is
-    // asked for again, where "create" asks before it moves the old database aside.
+    // Open, each table after SQLite's quick check on the connection that opens it. When one
+    // fails the check or cannot be opened, all are closed and checked: a damaged table is named
+    // and its repair offered, once per folder; then the folder is asked for again, where
+    // "create" asks before it moves the old database aside.
     std::string repairOffered;
     while (!FIsOpen) {
-        std::vector<TDamagedTable> damaged = FindDamagedTables();
-        if (damaged.empty()) {
-            try {
-                OpenAll();
+        try {
+            if (OpenAll(true)) {
                 FIsOpen = true;
                 continue;
-            } catch (const std::exception&) {
-                CloseAll();
-                damaged = FindDamagedTables();
             }
+        } catch (const std::exception&) {
         }
+        CloseAll();
+        const std::vector<TDamagedTable> damaged = FindDamagedTables();
         if (!damaged.empty() && repairOffered != ProgDataPath) {
             repairOffered = ProgDataPath;
             if (OfferRepair(damaged)) continue;

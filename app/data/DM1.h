@@ -129,7 +129,9 @@ public:
 
 private:
     void CloseAll();
-    void OpenAll();
+    // Opens every table; with `checked` each after SQLite's quick check of its file, and false
+    // as soon as one fails it (the tables opened so far stay open, nothing is written).
+    bool OpenAll(bool checked = false);
     void SetTableFolders(const std::string& dir);
     void AddDefaultLabels();
     std::string AskPath();

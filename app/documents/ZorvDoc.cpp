@@ -279,7 +279,11 @@ void TZorvDoc::Show() {
 
     FCurrEdit = nullptr;
     LoadDoc();
-    if (FSVG) FSVG->InsertControls([this](QObject* control) { HandleSVGAddControl(control); });
+    // Controls whose font the kind changes get that font as they are made, so each is laid out
+    // in its font once.
+    if (FSVG)
+        FSVG->InsertControls([this](QObject* control) { HandleSVGAddControl(control); },
+                             [this](QWidget* control, QFont& font) { ControlFont(control, font); });
     CreateLists();
     FEditSeek = sesNone;
     NewDoc();
@@ -315,6 +319,11 @@ void TZorvDoc::ClearDoc() {
     }
     HideLists();
     FEditSeek = sesNone;
+}
+
+void TZorvDoc::ControlFont(QWidget* control, QFont& font) const {
+    if (qobject_cast<QLineEdit*>(control) && control->objectName().startsWith(QLatin1String("edC")))
+        font = GoodsFont(font);
 }
 
 void TZorvDoc::HookEdit(QWidget* edit, bool seek) {

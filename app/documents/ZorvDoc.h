@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QLineEdit;
 class QPushButton;
 class QObject;
@@ -155,6 +156,11 @@ public:
     // A goods-row edit ("edC<col>R<row>"): the goods font, and the number columns 2, 6 and 7
     // aligned right with their column in the "tag" property.
     void SetUpGoodsEdit(QLineEdit* edit, const std::string& name) const;
+    // `font` with the goods font's size and weight.
+    QFont GoodsFont(QFont font) const;
+    // Gives a goods-row edit the goods font unless it has it already (a new font lays the edit
+    // out again).
+    void SetGoodsFont(QWidget* edit) const;
     // The sum of the positive whole numbers in the parcel-count edits: one label per parcel.
     static int SumOfCounts(const std::vector<QLineEdit*>& counts);
     // Fills the seven columns of goods row `row` from the goods entry `itemId`; nothing when the
@@ -221,6 +227,9 @@ public:
 
     // ---- Handlers of the live controls' events ----
     virtual void HandleSVGAddControl(QObject* sender) = 0;
+    // Changes the font a new text control is about to get from its placeholder: the goods
+    // edits get the goods font.
+    virtual void ControlFont(QWidget* control, QFont& font) const;
     // Makes `sender` the current edit in the focus style; an empty goods-search edit opens the
     // goods list under it.
     virtual void HandleEditEnter(QWidget* sender);

@@ -91,11 +91,19 @@ int TZorvDoc::SumOfCounts(const std::vector<QLineEdit*>& counts) {
     return labels;
 }
 
-void TZorvDoc::SetUpGoodsEdit(QLineEdit* edit, const std::string& name) const {
-    QFont font = edit->font();
+QFont TZorvDoc::GoodsFont(QFont font) const {
     font.setPixelSize(std::max(1, int(std::lround(FFontSize))));
     font.setBold(FFontBold);
-    edit->setFont(font);
+    return font;
+}
+
+void TZorvDoc::SetGoodsFont(QWidget* edit) const {
+    const QFont font = GoodsFont(edit->font());
+    if (font != edit->font()) edit->setFont(font);
+}
+
+void TZorvDoc::SetUpGoodsEdit(QLineEdit* edit, const std::string& name) const {
+    SetGoodsFont(edit);
     int col = 0, row = 0;
     NameIsRow(name, col, row);
     if (col == 2 || col == 6 || col == 7) {

@@ -48,12 +48,7 @@ void TZorvDoc::SetReadOnly(bool readOnly) {
         for (QObject* child : parent->children()) {
             if (auto* edit = qobject_cast<QLineEdit*>(child)) {
                 SetEditStyle(edit, style);
-                if (edit->objectName().startsWith(QLatin1String("edC"))) {
-                    QFont font = edit->font();
-                    font.setPixelSize(std::max(1, int(std::lround(FFontSize))));
-                    font.setBold(FFontBold);
-                    edit->setFont(font);
-                }
+                if (edit->objectName().startsWith(QLatin1String("edC"))) SetGoodsFont(edit);
                 edit->setReadOnly(readOnly);
                 SetFocusable(edit, !readOnly);
             } else if (auto* memo = qobject_cast<QPlainTextEdit*>(child)) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class QFont;
 class QObject;
 class QWidget;
 class TQvGDIManager;
@@ -24,8 +25,10 @@ public:
     // that cannot be read or parsed throws.
     virtual void LoadTemplate(const std::string& fileName) = 0;
     // Creates one live control per control placeholder, named after its id, and calls `onAdd`
-    // with each, in creation order.
-    virtual void InsertControls(const std::function<void(QObject*)>& onAdd) = 0;
+    // with each, in creation order. A text control's font is first passed to `font`, which may
+    // change it before the control gets it.
+    virtual void InsertControls(const std::function<void(QObject*)>& onAdd,
+                                const std::function<void(QWidget*, QFont&)>& font = {}) = 0;
     // Removes and frees the live controls.
     virtual void RemoveControls() = 0;
 };

@@ -88,8 +88,8 @@ void TZorvDocWaybill::Show() {
     if (QWidget* memo = FindControl("memFarligt")) {
         memo->hide();
         QFont font = memo->font();
-        font.setPixelSize(16); // sizes of the templates are pixels at 96 per inch
-        memo->setFont(font);
+        ControlFont(memo, font);
+        if (font != memo->font()) memo->setFont(font);
     }
     if (QWidget* button = FindControl("btnSaveDangerous")) button->hide();
     SelectPage(zdwpTi);
@@ -145,6 +145,12 @@ void TZorvDocWaybill::FillSenderDefaults() {
 }
 
 // ---- Hooks of the live controls ----
+
+void TZorvDocWaybill::ControlFont(QWidget* control, QFont& font) const {
+    TZorvDoc::ControlFont(control, font);
+    if (control->objectName() == QLatin1String("memFarligt"))
+        font.setPixelSize(16); // sizes of the templates are pixels at 96 per inch
+}
 
 void TZorvDocWaybill::HandleSVGAddControl(QObject* sender) {
     if (sender->objectName() == "memFarligt") {

@@ -55,6 +55,7 @@ public:
     void SetDangerous(bool dangerous) override;
 
     void HandleSVGAddControl(QObject* sender) override;
+    void ControlFont(QWidget* control, QFont& font) const override;
     void HandleEditEnter(QWidget* sender) override;
     void HandleSeekListDblClick() override;
     void HandleDangerousListDblClick() override;

@@ -20,12 +20,15 @@ void TZorvSVGImageView::LoadTemplate(const std::string& fileName) {
             LangText("Mallen kunde inte läsas: ", "The template cannot be read: ") + fileName);
 }
 
-void TZorvSVGImageView::InsertControls(const std::function<void(QObject*)>& onAdd) {
+void TZorvSVGImageView::InsertControls(const std::function<void(QObject*)>& onAdd,
+                                       const std::function<void(QWidget*, QFont&)>& font) {
     FView->OnAddControl = [onAdd](void* sender) {
         if (onAdd) onAdd(static_cast<QWidget*>(sender));
     };
+    FView->OnControlFont = font;
     FView->InsertControls();
     FView->OnAddControl = nullptr;
+    FView->OnControlFont = nullptr;
 }
 
 void TZorvSVGImageView::RemoveControls() {

@@ -15,7 +15,8 @@ public:
     // Clears the view and loads the file; a template that cannot be read throws rtl::Exception
     // naming it (the reader's own errors went to the view's error event).
     void LoadTemplate(const std::string& fileName) override;
-    void InsertControls(const std::function<void(QObject*)>& onAdd) override;
+    void InsertControls(const std::function<void(QObject*)>& onAdd,
+                        const std::function<void(QWidget*, QFont&)>& font = {}) override;
     void RemoveControls() override;
 
 private:

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+class QFont;
 class QImage;
 class QPainter;
 class QPrinter;
@@ -148,6 +149,10 @@ public:
     // ---- Events ----
     TNotifyEvent OnHitTest;    // sender: the selected object (TQvGDIObject*)
     TNotifyEvent OnAddControl; // sender: the new widget (QWidget*)
+    // Raised for each new text control, already named, with the font it is about to get from
+    // its placeholder; the handler may change that font, so a control is laid out in its final
+    // font once.
+    std::function<void(QWidget* AControl, QFont& AFont)> OnControlFont;
     TNotifyEvent OnBlockPaint; // sender: the paint event's QPainter*; nothing else is drawn
     // Assigning it calls it at once with the view as sender.
     void SetOnAfterLoad(TNotifyEvent AHandler);

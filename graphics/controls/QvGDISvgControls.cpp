@@ -37,11 +37,13 @@ constexpr const char* KLighten = "lumLighten";
 constexpr const char* KNormal = "lumNormal";
 
 // Font of the five text controls: 0.9 x the placeholder's size (drawing units are pixels), bold.
-void SetControlFont(QWidget* AWidget, const TQvGDIControlObject* APlaceholder) {
+void SetControlFont(QWidget* AWidget, const TQvGDIControlObject* APlaceholder,
+                    const std::function<void(QWidget*, QFont&)>& AOnFont) {
     QFont font = AWidget->font();
     const double size = APlaceholder->Font()->Size()->GetAsFloat() * 0.9;
     font.setPixelSize(std::clamp(int(std::lround(size)), 1, 400));
     font.setBold(true);
+    if (AOnFont) AOnFont(AWidget, font);
     AWidget->setFont(font);
 }
 
@@ -64,9 +66,10 @@ void TQvSVGImage::InsertControls() {
         const std::string& kind = placeholder->Control()->Value();
         std::unique_ptr<QWidget> control = QvCreateFillInControl(kind);
         if (!control) continue;
-        if (QvFillInControlTakesFont(kind)) SetControlFont(control.get(), placeholder);
         const std::string& name = placeholder->Id();
         control->setObjectName(QString::fromStdString(name));
+        if (QvFillInControlTakesFont(kind))
+            SetControlFont(control.get(), placeholder, OnControlFont);
         control->setGeometry(int(std::lround(placeholder->X(0))),
                              int(std::lround(placeholder->Y(0))),
                              int(std::lround(placeholder->Width()->GetAsFloat())),

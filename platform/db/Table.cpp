@@ -34,6 +34,18 @@ bool HoldsTable(TSqlConn& conn, const std::string& table) {
     return has;
 }
 
+// SQLite's quick check of the file; one that cannot be read fails it.
+bool PassesQuickCheck(TSqlConn& conn) {
+    try {
+        TSqlStmt s(conn, "PRAGMA quick_check");
+        const bool ok = s.Step() && s.ColumnText(0) == "ok" && !s.Step();
+        s.Reset();
+        return ok;
+    } catch (const EDatabaseError&) {
+        return false;
+    }
+}
+
 std::string UpperAscii(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -351,7 +363,15 @@ void TTable::CreateTable(rtl::TNewFileSet& files, const std::function<void(TTabl
 // ---------------------------------------------------------------- open and close
 
 void TTable::Open() {
-    if (Active()) return;
+    OpenFile(false);
+}
+
+bool TTable::OpenIfSound() {
+    return OpenFile(true);
+}
+
+bool TTable::OpenFile(bool check) {
+    if (Active()) return true;
     if (FTableName.empty()) throw EDatabaseError("No table name given");
     if (FDatabase && !FDatabase->Connected() && FDirectory.empty()) FDatabase->Open();
     const std::string file =
@@ -363,8 +383,24 @@ void TTable::Open() {
     try {
         // One connection finds the table and then serves it (a file left without its table by
         // a cut-short creation is no table).
-        FConn = std::make_unique<TSqlConn>(file, false);
-        if (!HoldsTable(*FConn, FTableName)) throw missing();
+        if (!check) {
+            FConn = std::make_unique<TSqlConn>(file, false);
+        } else {
+            try {
+                FConn = std::make_unique<TSqlConn>(file, false);
+            } catch (const EDatabaseError&) {
+                return false; // no readable database
+            }
+            if (!PassesQuickCheck(*FConn)) {
+                FConn.reset();
+                return false;
+            }
+        }
+        if (!HoldsTable(*FConn, FTableName)) {
+            if (!check) throw missing();
+            FConn.reset();
+            return false;
+        }
         if (!FNewFile.empty()) { // nobody else sees it before its set puts it in place
             FConn->Exec("PRAGMA journal_mode=OFF");
             FConn->Exec("PRAGMA synchronous=OFF");
@@ -383,6 +419,7 @@ void TTable::Open() {
     }
     FState = TDataSetState::dsBrowse;
     First();
+    return true;
 }
 
 void TTable::Close() {
@@ -868,10 +905,7 @@ bool TTable::Check() const {
     if (FTableName.empty() || file.empty()) return false;
     try {
         TSqlConn conn(file, false);
-        TSqlStmt s(conn, "PRAGMA quick_check");
-        const bool ok = s.Step() && s.ColumnText(0) == "ok" && !s.Step();
-        s.Reset();
-        return ok && HoldsTable(conn, FTableName);
+        return PassesQuickCheck(conn) && HoldsTable(conn, FTableName);
     } catch (const EDatabaseError&) {
         return false;
     }

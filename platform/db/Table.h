@@ -77,6 +77,10 @@ public:
     // Opens the table and moves to the first record. Throws EDatabaseError when the file or
     // the table in it is missing or unreadable.
     void Open();
+    // Opens as Open does after SQLite's quick check of the file on the same connection: false,
+    // with the table left closed, where Check gives false for an existing file (not readable,
+    // failing the check, or without the table); a missing file throws as with Open.
+    bool OpenIfSound();
     // Closes; pending changes of an insert or edit are dropped.
     void Close();
     void SetActive(bool active);
@@ -147,6 +151,8 @@ public:
 
 private:
     std::vector<std::string> CreateStatements() const;
+    // Open, with `check` OpenIfSound.
+    bool OpenFile(bool check);
     friend class TField;
     friend class TDatabase;
     using TRecord = std::vector<TFieldValue>;

@@ -388,9 +388,11 @@ QIcon ThemeIcon(const QString& name) {
 }
 
 void UseThemeIcons(QWidget* window) {
-    for (QAction* action : window->findChildren<QAction*>())
-        if (const QString name = action->icon().name(); !name.isEmpty())
-            action->setIcon(ThemeIcon(name));
+    for (QAction* action : window->findChildren<QAction*>()) {
+        QString name = action->property("themeIcon").toString();
+        if (name.isEmpty()) name = action->icon().name();
+        if (!name.isEmpty()) action->setIcon(ThemeIcon(name));
+    }
 }
 
 QIcon TAppStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,

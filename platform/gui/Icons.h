@@ -35,7 +35,9 @@ QIcon PngIcon(std::vector<TIconFile> files, TIconFit fit, const QString& name = 
 // icons are; QIcon::fromTheme(name) when the theme has no PNG file of that name.
 QIcon ThemeIcon(const QString& name);
 
-// The theme icons of the actions of `window` (as its window layout sets them) as ThemeIcons.
+// The theme icons of the actions of `window` as ThemeIcons: those named by an action's
+// "themeIcon" property (a window layout names them so, which spares Qt's own theme lookup) and
+// those set as Qt's theme icons.
 void UseThemeIcons(QWidget* window);
 
 // The application's style, with the menu bar's and tool bars' extension arrows as PngIcons of

@@ -17,12 +17,6 @@ namespace xls {
 
 namespace {
 
-// The bits of a double with -0 taken as +0, so the two zeros are one value.
-std::uint64_t DoubleBits(double AValue) {
-    if (AValue == 0) AValue = 0.0;
-    return std::bit_cast<std::uint64_t>(AValue);
-}
-
 // The finaliser of MurmurHash3: every input bit reaches every output bit.
 std::uint64_t Mix64(std::uint64_t h) {
     h ^= h >> 33;
@@ -94,7 +88,7 @@ std::string ShortestText(double AValue) {
 } // namespace
 
 std::uint64_t SharedItemsHashDouble(double AValue) {
-    std::uint64_t bits = DoubleBits(AValue), h = 0;
+    std::uint64_t bits = SharedItemsNumberBits(AValue), h = 0;
     for (int i = 0; i < 8; ++i)
         h = std::rotl(h, 2) ^ ((bits >> (8 * i)) & 0xFF);
     return h;
@@ -108,7 +102,7 @@ std::uint64_t SharedItemsHashString(std::string_view AValue) {
 }
 
 std::uint64_t SharedItemsBucketHash(double AValue) {
-    return Mix64(DoubleBits(AValue));
+    return Mix64(SharedItemsNumberBits(AValue));
 }
 
 std::uint64_t SharedItemsBucketHash(std::string_view AValue) {

@@ -8,6 +8,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "spreadsheet/model/Xc12Utils5.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -181,6 +182,10 @@ std::uint64_t SharedItemsHashString(std::string_view AValue);
 // or of the text's bytes mixed in. HashOf folds a double into about 22 bits and a run of digits
 // into fewer, so whole numbers and numbered texts would crowd into a few long buckets.
 std::uint64_t SharedItemsBucketHash(double AValue);
+// The bits of a double with -0 taken as +0, so the two zeros are one value.
+inline std::uint64_t SharedItemsNumberBits(double AValue) {
+    return std::bit_cast<std::uint64_t>(AValue == 0 ? 0.0 : AValue);
+}
 std::uint64_t SharedItemsBucketHash(std::string_view AValue);
 // The order of Compare: kinds first (booleans .. texts); within a kind false before true,
 // serials, codes and numbers ascending, texts by UTF-16 code units with ASCII letters folded

@@ -51,13 +51,13 @@ std::uint64_t TXLSSharedItemsValuesHash::KeyOf(const xls::TXLSSharedItemsValue& 
     case xls::xsivtBoolean:
         return AValue.GetAsBoolean() ? 1 : 0;
     case xls::xsivtDate:
-        return std::bit_cast<std::uint64_t>(static_cast<double>(AValue.GetAsDate()));
+        return xls::SharedItemsNumberBits(static_cast<double>(AValue.GetAsDate()));
     case xls::xsivtError:
         return AValue.GetAsError();
     case xls::xsivtBlank:
         return 0;
     case xls::xsivtNumeric:
-        return std::bit_cast<std::uint64_t>(AValue.GetAsNumeric());
+        return xls::SharedItemsNumberBits(AValue.GetAsNumeric());
     case xls::xsivtString:
         return xls::SharedItemsBucketHash(AValue.GetAsString());
     }
@@ -107,7 +107,7 @@ int32_t TXLSSharedItemsValuesHash::AddBoolean(bool AValue) {
 
 int32_t TXLSSharedItemsValuesHash::AddNewDateTime(rtl::TDateTime AValue) {
     return Collect(
-        xls::xsivtDate, std::bit_cast<std::uint64_t>(static_cast<double>(AValue)),
+        xls::xsivtDate, xls::SharedItemsNumberBits(static_cast<double>(AValue)),
         [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueDate>(AValue); }, FDateCount);
 }
@@ -127,7 +127,7 @@ int32_t TXLSSharedItemsValuesHash::Add() {
 int32_t TXLSSharedItemsValuesHash::AddNewFloat(double AValue) {
     const int32_t before = FNumericCount;
     int32_t p = Collect(
-        xls::xsivtNumeric, std::bit_cast<std::uint64_t>(AValue), [](int32_t) { return true; },
+        xls::xsivtNumeric, xls::SharedItemsNumberBits(AValue), [](int32_t) { return true; },
         [&] { return std::make_unique<xls::TXLSSharedItemsValueNumeric>(AValue); }, FNumericCount);
     if (FNumericCount != before && AValue == std::trunc(AValue) && AValue >= -2147483647.0 &&
         AValue <= 2147483647.0)

@@ -25,7 +25,7 @@ public:
     int32_t AddDateTime(rtl::TDateTime AValue) {
         if (AValue <= FMinDate) FMinDate = AValue;
         if (AValue >= FMaxDate) FMaxDate = AValue;
-        const int32_t p = Find(xls::xsivtDate, std::bit_cast<std::uint64_t>(double(AValue)));
+        const int32_t p = Find(xls::xsivtDate, xls::SharedItemsNumberBits(double(AValue)));
         return p >= 0 ? p : AddNewDateTime(AValue);
     }
     int32_t AddError(xls::TXc12CellError AValue);
@@ -34,7 +34,7 @@ public:
     int32_t AddFloat(double AValue) {
         if (AValue <= FMinValue) FMinValue = AValue;
         if (AValue >= FMaxValue) FMaxValue = AValue;
-        const int32_t p = Find(xls::xsivtNumeric, std::bit_cast<std::uint64_t>(AValue));
+        const int32_t p = Find(xls::xsivtNumeric, xls::SharedItemsNumberBits(AValue));
         return p >= 0 ? p : AddNewFloat(AValue);
     }
     int32_t AddString(std::string_view AValue);

@@ -29,7 +29,8 @@ void TTestView::LoadTemplate(const std::string& fileName) {
     reader.LoadFromFile(fileName);
 }
 
-void TTestView::InsertControls(const std::function<void(QObject*)>& onAdd) {
+void TTestView::InsertControls(const std::function<void(QObject*)>& onAdd,
+                               const std::function<void(QWidget*, QFont&)>& font) {
     for (TQvGDIObject* object : FDrawing->Find(qgotControl)) {
         auto* placeholder = dynamic_cast<TQvGDIControlObject*>(object);
         if (!placeholder) continue;
@@ -48,6 +49,11 @@ void TTestView::InsertControls(const std::function<void(QObject*)>& onAdd) {
         w->setGeometry(int(placeholder->X(0)), int(placeholder->Y(0)),
                        int(placeholder->Width()->GetAsFloat()),
                        int(placeholder->Height()->GetAsFloat()));
+        if (font && kind != "TButton") {
+            QFont f = w->font();
+            font(w, f);
+            w->setFont(f);
+        }
         w->show();
         if (onAdd) onAdd(w);
     }

@@ -22,7 +22,8 @@ public:
     QWidget* Widget() const override { return FWidget.get(); }
     TQvGDIManager& Drawing() const override { return *FDrawing; }
     void LoadTemplate(const std::string& fileName) override;
-    void InsertControls(const std::function<void(QObject*)>& onAdd) override;
+    void InsertControls(const std::function<void(QObject*)>& onAdd,
+                        const std::function<void(QWidget*, QFont&)>& font = {}) override;
     void RemoveControls() override;
 
 private:

@@ -213,3 +213,31 @@ TEST(MainDocuments, ADoubleClickOnTheGoodsListFillsTheRow) {
     EXPECT_EQ(edit->text(), "Pall");
     EXPECT_EQ(view->findChild<QLineEdit*>("edC4R1")->text(), "Mjöl");
 }
+
+// The goods edits show the goods font of the settings, the other edits 0.9 x their
+// placeholder's size in bold, the dangerous goods text 16 pixels.
+TEST(MainDocuments, GoodsEditsShowTheGoodsFontOfTheSettings) {
+    QvGDIRegisterServices();
+    if (!HasTemplate("QvWaybill.svg")) GTEST_SKIP() << "no template QvWaybill.svg";
+    apptest::TTempHome home;
+    apptest::TMessageLog log;
+    PrepareDataFolder(home.DataFolder(), "QvWaybill.svg", 1);
+    apptest::WriteText(home.DataFolder() + "Zorvand.ini", "[Items]\nFontsize=13\nFontBold=0\n");
+    TfrmMain window(CreateZorvDoc);
+    auto* view = window.findChild<TQvSVGImage*>("SVGImage");
+    ASSERT_NE(view, nullptr);
+    auto edit = [view](const char* name) {
+        return view->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly);
+    };
+    for (const char* name : {"edC1R1", "edC2R1", "edC7R2"}) {
+        ASSERT_NE(edit(name), nullptr) << name;
+        EXPECT_EQ(edit(name)->font().pixelSize(), 13) << name;
+        EXPECT_FALSE(edit(name)->font().bold()) << name;
+    }
+    ASSERT_NE(edit("edAvsAdr1"), nullptr);
+    EXPECT_EQ(edit("edAvsAdr1")->font().pixelSize(), 10);
+    EXPECT_TRUE(edit("edAvsAdr1")->font().bold());
+    auto* memo = view->findChild<QWidget*>("memFarligt", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->font().pixelSize(), 16); // the dangerous goods text in its own size
+}

@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -141,6 +143,19 @@ TEST(MainWindow, LayoutMenusAndToolBar) {
         }
     }
     EXPECT_EQ(w.findChild<QAction*>("acFileClose")->iconText(), "Avsluta"); // tool bar text
+    // The layout's theme icons are set: the pictures Qt's theme lookup gives.
+    int themed = 0;
+    for (QAction* a : w.findChildren<QAction*>()) {
+        const QString theme = a->property("themeIcon").toString();
+        if (theme.isEmpty()) continue;
+        ++themed;
+        const QIcon qts = QIcon::fromTheme(theme);
+        EXPECT_EQ(a->icon().isNull(), qts.isNull()) << a->objectName().toStdString();
+        EXPECT_EQ(a->icon().pixmap(20).toImage().convertToFormat(QImage::Format_ARGB32),
+                  qts.pixmap(20).toImage().convertToFormat(QImage::Format_ARGB32))
+            << a->objectName().toStdString();
+    }
+    EXPECT_EQ(themed, 13);
 
     auto* repair = w.findChild<QAction*>("mnuRepairDb");
     EXPECT_FALSE(repair->isVisible());

@@ -516,6 +516,55 @@ TEST_F(TableTest, RepairChecksAndReindexes) {
     EXPECT_THROW(junk.Open(), EDatabaseError);
 }
 
+// Opening after the quick check: a sound file opens as with Open; a file cut short, one with a
+// page overwritten, one that is no database and one without the table stay closed; a missing
+// file throws.
+TEST_F(TableTest, OpenIfSoundOpensOnlyASoundFile) {
+    for (const char* name : {"People", "Cut", "Torn"}) {
+        TTable t;
+        Define(t, name);
+        t.CreateTable();
+        t.Open();
+        t.StartTransaction();
+        for (int i = 1; i <= 400; ++i) {
+            t.Insert();
+            t.FieldByName("Text").SetAsString(std::string(200, char('a' + i % 26)));
+            t.Post();
+        }
+        t.Commit();
+    }
+    const fs::path cut = fs::path(dir) / "Cut.dat";
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    {
+        std::fstream torn(fs::path(dir) / "Torn.dat",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        torn.seekp(5 * 4096); // a leaf page of the table
+        torn << std::string(4096, '\x5a');
+    }
+    std::ofstream(fs::path(dir) / "Junk.dat") << "not a database at all, not at all";
+    Sql("Other.dat", "CREATE TABLE Else(a);");
+    const struct {
+        const char* Name;
+        bool Sound;
+    } cases[] = {
+        {"People", true}, {"Cut", false}, {"Torn", false}, {"Junk", false}, {"Other", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTable t;
+        t.SetDirectory(dir);
+        t.SetTableName(c.Name);
+        EXPECT_EQ(t.Check(), c.Sound);
+        EXPECT_EQ(t.OpenIfSound(), c.Sound);
+        EXPECT_EQ(t.Active(), c.Sound);
+        if (c.Sound) EXPECT_EQ(t.RecordCount(), 400);
+    }
+    TTable missing;
+    missing.SetDirectory(dir);
+    missing.SetTableName("Missing");
+    EXPECT_THROW(missing.OpenIfSound(), EDatabaseError);
+    EXPECT_FALSE(missing.Active());
+}
+
 TEST_F(TableTest, ExclusiveOpenShutsOutOthers) {
     TTable t;
     Define(t);

@@ -83,18 +83,24 @@ TEST_F(IconsTest, TheStylesArrowsAreTheStylesOwn) {
         }
 }
 
-// A window layout's theme icons are replaced; other icons stay.
+// A window layout's theme icons, set as Qt's or named by the "themeIcon" property, are
+// replaced; other icons stay.
 TEST_F(IconsTest, AWindowsThemeIconsBecomeThemeIcons) {
     QMainWindow window;
     auto* themed = new QAction(QIcon::fromTheme(QStringLiteral("document-save")), "a", &window);
+    auto* named = new QAction("c", &window);
+    named->setProperty("themeIcon", QStringLiteral("document-save"));
     const QIcon plain(QPixmap(4, 4));
     auto* other = new QAction(plain, "b", &window);
     gui::UseThemeIcons(&window);
-    EXPECT_EQ(themed->icon().name(), QStringLiteral("document-save"));
-    EXPECT_NE(themed->icon().cacheKey(),
-              QIcon::fromTheme(QStringLiteral("document-save")).cacheKey());
-    EXPECT_EQ(Image(themed->icon(), 20, QIcon::Normal),
-              Image(QIcon::fromTheme(QStringLiteral("document-save")), 20, QIcon::Normal));
+    for (const QAction* action : {themed, named}) {
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_EQ(action->icon().name(), QStringLiteral("document-save"));
+        EXPECT_NE(action->icon().cacheKey(),
+                  QIcon::fromTheme(QStringLiteral("document-save")).cacheKey());
+        EXPECT_EQ(Image(action->icon(), 20, QIcon::Normal),
+                  Image(QIcon::fromTheme(QStringLiteral("document-save")), 20, QIcon::Normal));
+    }
     EXPECT_EQ(other->icon().cacheKey(), plain.cacheKey());
 }
 

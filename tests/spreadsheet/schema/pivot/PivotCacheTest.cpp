@@ -535,3 +535,19 @@ TEST(PivotCollector, KindsWithEqualBitsStayApart) {
     EXPECT_EQ(h.FValueList[sorted[0]]->GetAsNumeric(), tiny);
     EXPECT_TRUE(h.FValueList[sorted[2]]->GetAsBoolean());
 }
+
+// 0 and -0 are one number (and one date), as in the unique list: a column holding both gives one
+// shared item, before and after sorting.
+TEST(PivotCollector, TheTwoZerosAreOneValue) {
+    TXLSSharedItemsValuesHash h;
+    h.FUsed = true;
+    EXPECT_EQ(h.AddFloat(-0.0), 0);
+    EXPECT_EQ(h.AddFloat(0.0), 0);
+    EXPECT_EQ(h.AddDateTime(0.0), 1);
+    EXPECT_EQ(h.AddDateTime(-0.0), 1);
+    EXPECT_EQ(h.AddFloat(1), 2);
+    h.Sort();
+    EXPECT_EQ(h.AddFloat(0.0), h.AddFloat(-0.0));
+    EXPECT_EQ(h.AddDateTime(-0.0), h.AddDateTime(0.0));
+    EXPECT_EQ(h.GetCount(), 3);
+}
