@@ -556,7 +556,9 @@ TEST_F(TableTest, OpenIfSoundOpensOnlyASoundFile) {
         EXPECT_EQ(t.Check(), c.Sound);
         EXPECT_EQ(t.OpenIfSound(), c.Sound);
         EXPECT_EQ(t.Active(), c.Sound);
-        if (c.Sound) EXPECT_EQ(t.RecordCount(), 400);
+        if (c.Sound) {
+            EXPECT_EQ(t.RecordCount(), 400);
+        }
     }
     TTable missing;
     missing.SetDirectory(dir);
