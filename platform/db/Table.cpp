@@ -381,22 +381,16 @@ bool TTable::OpenFile(bool check) {
     };
     if (file.empty()) throw missing();
     try {
-        // One connection finds the table and then serves it (a file left without its table by
-        // a cut-short creation is no table).
-        if (!check) {
+        // One connection checks the file when asked, finds the table and then serves it (a
+        // file left without its table by a cut-short creation is no table). Checked, a file
+        // that cannot be read, is damaged or lacks the table leaves the table closed.
+        try {
             FConn = std::make_unique<TSqlConn>(file, false);
-        } else {
-            try {
-                FConn = std::make_unique<TSqlConn>(file, false);
-            } catch (const EDatabaseError&) {
-                return false; // no readable database
-            }
-            if (!PassesQuickCheck(*FConn)) {
-                FConn.reset();
-                return false;
-            }
+        } catch (const EDatabaseError&) {
+            if (!check) throw;
+            return false;
         }
-        if (!HoldsTable(*FConn, FTableName)) {
+        if ((check && !PassesQuickCheck(*FConn)) || !HoldsTable(*FConn, FTableName)) {
             if (!check) throw missing();
             FConn.reset();
             return false;
