@@ -184,22 +184,7 @@ void TVrkWriteXML::AddNumber(std::string_view AName, std::string_view ADigits) {
         AddAttribute(AName, ADigits);
         return;
     }
-    char buf[160];
-    const std::size_t n = AName.size() + ADigits.size() + 4;
-    if (n > sizeof buf) {
-        AddAttribute(AName, ADigits);
-        return;
-    }
-    char* o = buf;
-    std::memcpy(o, AName.data(), AName.size());
-    o += AName.size();
-    *o++ = '=';
-    *o++ = '"';
-    std::memcpy(o, ADigits.data(), ADigits.size());
-    o += ADigits.size();
-    *o++ = '"';
-    *o++ = ' ';
-    FAttributes.append(buf, n);
+    FAttributes.append(AName).append("=\"").append(ADigits).append("\" ");
 }
 
 void TVrkWriteXML::StartTag(std::string_view AName, std::string_view AClose) {
