@@ -27,9 +27,21 @@ int BusyWait(void* arg, int tries) {
     return 1;
 }
 
+// Each connection's page cache takes its pages from the heap as it needs them. By default a
+// connection first allocates room for 20 pages at once and writes a header into each: some
+// 90 KB of fresh memory per table file, while a table read at start-up touches a few pages.
+void ConfigureOnce() {
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); // fails harmlessly once running
+        return true;
+    }();
+    (void)configured;
+}
+
 } // namespace
 
 TSqlConn::TSqlConn(const std::string& path, bool create) : FPath(path) {
+    ConfigureOnce();
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
         std::string msg = FDb ? sqlite3_errmsg(FDb) : "out of memory";
