@@ -73,10 +73,11 @@ public:
     // a first start) once the folder exists. With `defaultLabels` a new Labels table holds the
     // default sheets when it goes in place (what opening would add, without a transaction of
     // its own); a database built to be filled (an import) leaves it empty. Always true; folder
-    // and engine errors are raised.
-    bool VerifyDatabase(const std::string& folder,
-                        const std::function<void(rtl::TNewFileSet&)>& alsoNew = {},
-                        bool defaultLabels = false);
+    // and engine errors are raised. Uses no table of the module: a first start runs it on a
+    // thread of its own.
+    static bool VerifyDatabase(const std::string& folder,
+                               const std::function<void(rtl::TNewFileSet&)>& alsoNew = {},
+                               bool defaultLabels = false);
     // false: closes the database and every table. true: finds the database in the data
     // folder (asking for it while it is missing), opens every table, fills an empty Labels
     // table with the default sheets and sets FIsOpen; a cancelled question leaves it closed.

@@ -12,7 +12,7 @@
 #include <array>
 #include <memory>
 
-TQvFreightLang G_CurrLang = qflSVE;
+std::atomic<TQvFreightLang> G_CurrLang = qflSVE;
 
 namespace {
 

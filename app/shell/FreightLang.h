@@ -1,6 +1,7 @@
 // The interface language, LangText for Swedish/English text pairs, and the standard buttons.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class QAction;
@@ -10,8 +11,9 @@ class QWidget;
 
 enum TQvFreightLang { qflSVE = 0, qflENG = 1 };
 
-// The current interface language; Swedish from program start, set by ReadSysvar.
-extern TQvFreightLang G_CurrLang;
+// The current interface language; Swedish from program start, set by ReadSysvar. Atomic: a
+// first start's data folder is made on a thread of its own, whose messages read it.
+extern std::atomic<TQvFreightLang> G_CurrLang;
 
 // The standard buttons of the windows, in this order.
 enum TQvFreightButton {

@@ -17,6 +17,7 @@
 #include "app/settings/SysVar.h"
 #include "app/settings/frmOptions.h"
 #include "app/shell/AppHelpers.h"
+#include "app/shell/FirstStart.h"
 #include "app/shell/FreightLang.h"
 #include "app/shell/TemplateFiles.h"
 #include "app/shell/frmAbout.h"
@@ -152,16 +153,9 @@ void TfrmMain::OpenDatabase() {
     // missing (an unmounted share) is asked for below, never made and filled with empty tables.
     std::error_code ec;
     if (ProgDataPath == app::ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
-        gui::Guard([this] {
-            // A first start's templates, number series and default label sheets join its new
-            // tables: one set, one sync.
-            FDM1->VerifyDatabase(
-                ProgDataPath,
-                [](rtl::TNewFileSet& files) {
-                    AddMissingTemplates(ProgDataPath, files);
-                    AddNewNummerserie(ProgDataPath, files);
-                },
-                true);
+        gui::Guard([] {
+            // A first start's folder was begun in main; otherwise what is missing is made here.
+            if (!FinishFirstStartFolder(ProgDataPath)) MakeDataFolder(ProgDataPath);
         });
 
     while (!fs::is_directory(ProgDataPath, ec)) {
