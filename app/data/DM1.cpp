@@ -350,7 +350,11 @@ void TDM1::SetTableFolders(const std::string& dir) {
 }
 
 bool TDM1::OpenAll(bool checked) {
-    const std::string dir = Folder(ProgDataPath);
+    return OpenAll(checked, ProgDataPath);
+}
+
+bool TDM1::OpenAll(bool checked, const std::string& folder) {
+    const std::string dir = Folder(folder);
     DB1.SetDirectory(dir);
     SetTableFolders(dir);
     DB1.Open();
@@ -379,6 +383,16 @@ std::string TDM1::AskPath() {
     }
     TfrmPathDb dialog;
     return dialog.Execute(true);
+}
+
+bool TDM1::OpenSound(const std::string& folder) {
+    CloseAll();
+    try {
+        if (HasFile(folder, "Receivers.dat") && OpenAll(true, folder)) return FIsOpen = true;
+    } catch (const std::exception&) {
+    }
+    CloseAll();
+    return false;
 }
 
 void TDM1::OpenTables(bool open) {

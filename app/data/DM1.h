@@ -82,6 +82,11 @@ public:
     // folder (asking for it while it is missing), opens every table, fills an empty Labels
     // table with the default sheets and sets FIsOpen; a cancelled question leaves it closed.
     void OpenTables(bool open);
+    // Opens every table of the database in `folder` as OpenTables(true) does when it finds it
+    // there and sound, without asking anything and without the data-folder globals: true (and
+    // FIsOpen) when all opened, false with everything closed otherwise. A start opens the
+    // database with it on a thread of its own while the window comes up.
+    bool OpenSound(const std::string& folder);
     // A new, empty database in `folder`. The tables, settings files and documents of the
     // database it held are first moved into a new sub-folder "Gammal databas <date time>"
     // (FAsideFolder), so nothing is lost; other files stay. Always true; a file that cannot be
@@ -130,9 +135,11 @@ public:
 
 private:
     void CloseAll();
-    // Opens every table; with `checked` each after SQLite's quick check of its file, and false
-    // as soon as one fails it (the tables opened so far stay open, nothing is written).
+    // Opens every table of the data folder (or of `folder`); with `checked` each after SQLite's
+    // quick check of its file, and false as soon as one fails it (the tables opened so far stay
+    // open, nothing is written).
     bool OpenAll(bool checked = false);
+    bool OpenAll(bool checked, const std::string& folder);
     void SetTableFolders(const std::string& dir);
     void AddDefaultLabels();
     std::string AskPath();

@@ -17,7 +17,7 @@
 #include "app/settings/SysVar.h"
 #include "app/settings/frmOptions.h"
 #include "app/shell/AppHelpers.h"
-#include "app/shell/FirstStart.h"
+#include "app/shell/StartDatabase.h"
 #include "app/shell/FreightLang.h"
 #include "app/shell/TemplateFiles.h"
 #include "app/shell/frmAbout.h"
@@ -146,17 +146,21 @@ void TfrmMain::Setup() {
 }
 
 void TfrmMain::OpenDatabase() {
-    FDM1 = std::make_unique<TDM1>(ProgDataPath);
+    // Made and opened while the window came up (main starts it); else as below.
+    FDM1 = TakeOpenedDatabase(ProgDataPath);
+    const bool opened = FDM1 != nullptr;
+    if (opened)
+        FDM1->SetDataPath(ProgDataPath);
+    else
+        FDM1 = std::make_unique<TDM1>(ProgDataPath);
     DM1 = FDM1.get();
     FDM1->FOnAskPath = [this](bool showMessage) { return AskDatabasePath(showMessage); };
+    if (opened) return;
     // The settings folder is made on a first start; a data folder configured elsewhere that is
     // missing (an unmounted share) is asked for below, never made and filled with empty tables.
     std::error_code ec;
     if (ProgDataPath == app::ITPD(ProgSysVarPath) || fs::is_directory(ProgDataPath, ec))
-        gui::Guard([] {
-            // A first start's folder was begun in main; otherwise what is missing is made here.
-            if (!FinishFirstStartFolder(ProgDataPath)) MakeDataFolder(ProgDataPath);
-        });
+        gui::Guard([] { MakeDataFolder(ProgDataPath); });
 
     while (!fs::is_directory(ProgDataPath, ec)) {
         gui::Guard([] { ReadSysvar(); });

@@ -1,6 +1,6 @@
 // Program entry: the guarded application object and the main window.
 #include "app/documents/ZorvDocFactory.h"
-#include "app/shell/FirstStart.h"
+#include "app/shell/StartDatabase.h"
 #include "app/shell/frmMain.h"
 #include "graphics/services/QvGDIServices.h"
 #include "platform/gui/ExceptionGuard.h"
@@ -12,7 +12,7 @@
 
 int main(int argc, char* argv[]) {
     gui::StartFontConfig(); // while the window is built; the main window waits before its text
-    StartFirstStartFolder(); // a first start's database too; the window takes it when it opens it
+    StartOpeningDatabase(); // and the database; the window takes it where it opens it
     gui::TGuardedApplication app(argc, argv);
     gui::StartFontDatabase(QApplication::font()); // the font thread goes on with Qt's database
     // The style's arrows, like the tool bar's theme icons, are read as PNG files without Qt
