@@ -9,6 +9,7 @@
 #include "app/shell/AppHelpers.h"
 #include "app/shell/TemplateFiles.h"
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/FormatSettings.h"
 
 #include <filesystem>
 #include <future>
@@ -69,6 +70,9 @@ void StartOpeningDatabase() {
     const std::string settings = app::ITPD(SettingsFolder());
     const std::string folder = DataFolder(settings);
     if (folder.empty()) return;
+    // The module's number format is read from the environment, which the application object
+    // may change meanwhile (it drops the start-up notice's variable): read it here, first.
+    rtl::TFormatSettings::User();
     try {
         state.Opened = std::async(std::launch::async,
                                   [folder, settings] { return MakeAndOpen(folder, settings); });
