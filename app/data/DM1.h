@@ -73,8 +73,8 @@ public:
     // a first start) once the folder exists. With `defaultLabels` a new Labels table holds the
     // default sheets when it goes in place (what opening would add, without a transaction of
     // its own); a database built to be filled (an import) leaves it empty. Always true; folder
-    // and engine errors are raised. Uses no table of the module: a first start runs it on a
-    // thread of its own.
+    // and engine errors are raised. Uses no table of the module: a start runs it on a thread
+    // of its own.
     static bool VerifyDatabase(const std::string& folder,
                                const std::function<void(rtl::TNewFileSet&)>& alsoNew = {},
                                bool defaultLabels = false);

@@ -11,8 +11,8 @@ class QWidget;
 
 enum TQvFreightLang { qflSVE = 0, qflENG = 1 };
 
-// The current interface language; Swedish from program start, set by ReadSysvar. Atomic: a
-// first start's data folder is made on a thread of its own, whose messages read it.
+// The current interface language; Swedish from program start, set by ReadSysvar. Atomic: the
+// database is made and opened at start on a thread of its own, whose messages read it.
 extern std::atomic<TQvFreightLang> G_CurrLang;
 
 // The standard buttons of the windows, in this order.
