@@ -187,7 +187,9 @@ class Session:
         env.pop("QT_QPA_PLATFORMTHEME", None)
         self.app = self.spawn([self.program], log=self.work / "program.log", env=env,
                               cwd=str(self.home))
-        return self.window("Quenvo Zorvand 5")
+        # A first start syncs its new files' file system, which just after a build (the CI's
+        # sanitizer stage) holds gigabytes of unwritten output: its window may take long.
+        return self.window("Quenvo Zorvand 5", seconds=180.0)
 
     def program_running(self):
         return self.app is not None and self.app.poll() is None
