@@ -295,18 +295,20 @@ class Session:
             self.xdo("key", "--clearmodifiers", k)
             self.settle(0.12)
 
-    def type(self, text):
+    def type(self, text, delay_ms=25):
         if text:
-            self.xdo("type", "--clearmodifiers", "--delay", "25", text)
+            self.xdo("type", "--clearmodifiers", "--delay", str(delay_ms), text)
         self.settle(0.1)
 
-    def type_checked(self, text, tries=3):
-        """Types into the focused line edit and reads it back through the clipboard, typing again
-        while a letter went missing (a loaded display now and then drops a typed key)."""
+    def type_checked(self, text, tries=5):
+        """Types into the focused line edit and reads it back through the clipboard, typing again,
+        more slowly each time, while a letter went missing (a loaded display now and then drops a
+        typed key)."""
         got = None
-        for _ in range(tries):
+        for attempt in range(tries):
             self.key("ctrl+a")
-            self.type(text)
+            self.type(text, 25 * (1 + 3 * attempt))
+            self.settle(0.3 * attempt)
             self.key("ctrl+a", "ctrl+c")
             r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.env,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
