@@ -16,40 +16,10 @@ namespace xls {
 
 namespace {
 
-enum : std::uint8_t {
-    kBlank = 1,
-    kInt8 = 2,
-    kInt16 = 3,
-    kInt32 = 4,
-    kCent = 5,
-    kTenThousandth = 6,
-    kSingle = 7,
-    kDouble = 8,
-    kSST16 = 9,
-    kSST32 = 10,
-    kBoolean = 11,
-    kError = 12
-};
+using namespace cellitem;
 
-template <class T> T Get(const std::uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 template <class T> void Put(std::uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof v);
-}
-
-std::uint8_t Kind(std::uint8_t AXLate) {
-    return AXLate & 0x1F;
-}
-
-// The address of the value: after an extended item's length and kind, and after a style word.
-const std::uint8_t* ValueOf(const TXLSCellItem& C) {
-    const std::uint8_t* p = C.Data;
-    if (C.XLate & 0x80) p += 3;
-    if (C.XLate & XLS_STYLE_FLAG) p += 2;
-    return p;
 }
 
 // Writes a number's value bits as EncodeNumber gave them for AKind.

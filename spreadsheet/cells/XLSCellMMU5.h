@@ -75,39 +75,69 @@ struct TXLSCellMMUIterate {
 };
 
 TXLSCellType XLateToCellType(std::uint8_t AXLate);
+
+// The bytes of a cell item: its code's kind, the value's place and its bytes read unaligned.
+namespace cellitem {
+
+enum : std::uint8_t {
+    kBlank = 1,
+    kInt8 = 2,
+    kInt16 = 3,
+    kInt32 = 4,
+    kCent = 5,
+    kTenThousandth = 6,
+    kSingle = 7,
+    kDouble = 8,
+    kSST16 = 9,
+    kSST32 = 10,
+    kBoolean = 11,
+    kError = 12
+};
+
+template <class T> T Get(const std::uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline std::uint8_t Kind(std::uint8_t AXLate) {
+    return AXLate & 0x1F;
+}
+
+// The address of the value: after an extended item's length and kind, and after a style word.
+inline const std::uint8_t* ValueOf(const TXLSCellItem& C) {
+    const std::uint8_t* p = C.Data;
+    if (C.XLate & 0x80) p += 3;
+    if (C.XLate & XLS_STYLE_FLAG) p += 2;
+    return p;
+}
+
+} // namespace cellitem
+
 // The kind (2..8) and value bits a number is stored with: a compact form only when it reads
 // back as the same double (bit for bit), else the double. NaN and infinities raise EXLSError.
 std::uint8_t EncodeNumber(double AValue, int64_t& ABits);
 // The value of a number item of kind AKind (2..8, as listed above); AData is the value's
 // address. Inline: row walks decode every number they meet.
 inline double DecodeNumber(std::uint8_t AKind, const std::uint8_t* AData) {
-    int16_t i16;
-    int32_t i32;
-    float f;
-    double d;
+    using namespace cellitem;
     switch (AKind) {
-    case 2:
+    case kInt8:
         return static_cast<int8_t>(AData[0]);
-    case 3:
-        std::memcpy(&i16, AData, sizeof i16);
-        return i16;
-    case 4:
-        std::memcpy(&i32, AData, sizeof i32);
-        return i32;
+    case kInt16:
+        return Get<int16_t>(AData);
+    case kInt32:
+        return Get<int32_t>(AData);
     // One correctly rounded division; the encoder keeps a scaled form only when this gives
     // back the very same double.
-    case 5:
-        std::memcpy(&i32, AData, sizeof i32);
-        return i32 / 100.0;
-    case 6:
-        std::memcpy(&i32, AData, sizeof i32);
-        return i32 / 10000.0;
-    case 7:
-        std::memcpy(&f, AData, sizeof f);
-        return f;
-    case 8:
-        std::memcpy(&d, AData, sizeof d);
-        return d;
+    case kCent:
+        return Get<int32_t>(AData) / 100.0;
+    case kTenThousandth:
+        return Get<int32_t>(AData) / 10000.0;
+    case kSingle:
+        return Get<float>(AData);
+    case kDouble:
+        return Get<double>(AData);
     default:
         return 0;
     }
@@ -138,9 +168,8 @@ public:
     TXLSCellType CellType(const TXLSCellItem& ACell) const { return XLateToCellType(ACell.XLate); }
     int32_t GetStyle(const TXLSCellItem& ACell) const {
         if (!(ACell.XLate & XLS_STYLE_FLAG)) return 0;
-        uint16_t s; // after an extended item's length and kind
-        std::memcpy(&s, ACell.Data + (ACell.XLate & 0x80 ? 3 : 0), sizeof s);
-        return s;
+        // after an extended item's length and kind
+        return cellitem::Get<uint16_t>(ACell.Data + (ACell.XLate & 0x80 ? 3 : 0));
     }
     int32_t GetStyle(int32_t ACol, int32_t ARow) const;
     bool GetBlank(int32_t ACol, int32_t ARow) const;
@@ -151,25 +180,21 @@ public:
     bool GetError(int32_t ACol, int32_t ARow, TXc12CellError& AValue) const;
     double GetFloat(const TXLSCellItem& ACell) const {
         if (ACell.XLate & 0x80) return GetFormulaValFloat(ACell);
-        const std::uint8_t k = ACell.XLate & 0x1F;
-        return k >= 2 && k <= 8
-                   ? DecodeNumber(k, ACell.Data + (ACell.XLate & XLS_STYLE_FLAG ? 2 : 0))
+        const std::uint8_t k = cellitem::Kind(ACell.XLate);
+        return k >= cellitem::kInt8 && k <= cellitem::kDouble
+                   ? DecodeNumber(k, cellitem::ValueOf(ACell))
                    : 0;
     }
     double GetFloat(int32_t ACol, int32_t ARow) const;
     int32_t GetStringSST(const TXLSCellItem& ACell) const {
-        const std::uint8_t k = ACell.XLate & 0x1F; // 9: a 16-bit index, 10: a 32-bit one
-        if (k != 9 && k != 10) return -1;
-        const std::uint8_t* p = ACell.Data + (ACell.XLate & 0x80 ? 3 : 0) +
-                                (ACell.XLate & XLS_STYLE_FLAG ? 2 : 0);
-        if (k == 9) {
-            uint16_t i;
-            std::memcpy(&i, p, sizeof i);
-            return i;
+        switch (cellitem::Kind(ACell.XLate)) {
+        case cellitem::kSST16:
+            return cellitem::Get<uint16_t>(cellitem::ValueOf(ACell));
+        case cellitem::kSST32:
+            return cellitem::Get<int32_t>(cellitem::ValueOf(ACell));
+        default:
+            return -1;
         }
-        int32_t i;
-        std::memcpy(&i, p, sizeof i);
-        return i;
     }
     std::string GetString(const TXLSCellItem& ACell) const;
     bool GetString(int32_t ACol, int32_t ARow, std::string& AValue) const;

@@ -37,36 +37,8 @@ void Write16(std::uint8_t* p, uint16_t v) {
     std::memcpy(p, &v, 2);
 }
 
-// One group of a vector as read at an offset.
-struct TGroup {
-    int32_t Cols = 0;       // columns covered
-    bool Empty = false;     // an empty run
-    bool Extended = false;  // one extended item
-    std::uint8_t XLate = 0; // the code (bit 7 cleared for an extended item)
-    int32_t ItemSize = 0;   // bytes per item (extended: 2 + length)
-    int32_t Size = 0;       // bytes of the whole group
-};
-
-TGroup ReadGroup(const std::uint8_t* p) {
-    TGroup g;
-    if (p[0] & 0x80) {
-        g.Empty = true;
-        g.Cols = p[0] & 0x7F;
-        g.Size = 1;
-    } else if (p[1] & 0x80) {
-        g.Extended = true;
-        g.Cols = 1;
-        g.XLate = p[1] & 0x7F;
-        g.ItemSize = 2 + Read16(p + 2);
-        g.Size = 2 + g.ItemSize;
-    } else {
-        g.Cols = p[0];
-        g.XLate = p[1];
-        g.ItemSize = L_SizeXLate[p[1]];
-        g.Size = 2 + g.Cols * g.ItemSize;
-    }
-    return g;
-}
+using mmu::ReadGroup;
+using mmu::TGroup;
 
 // Only the columns and bytes of the group at p (walks that need no more than that).
 void GroupSpan(const std::uint8_t* p, int32_t& ACols, int32_t& ASize) {

@@ -46,6 +46,44 @@ constexpr int32_t MMU_CHUNK_GROUPS = 32;
 // Bytes of one item of each plain code; a constant shared by every store (never rewritten).
 extern const std::array<std::uint8_t, 128> L_SizeXLate;
 
+// One group of a vector as read at an offset: an empty run (bit 7 of its first byte), one
+// extended item (bit 7 of its code; a 16-bit length follows) or a count of items of one code.
+namespace mmu {
+
+struct TGroup {
+    int32_t Cols = 0;       // columns covered
+    bool Empty = false;     // an empty run
+    bool Extended = false;  // one extended item
+    std::uint8_t XLate = 0; // the code (bit 7 cleared for an extended item)
+    int32_t ItemSize = 0;   // bytes per item (extended: 2 + length)
+    int32_t Size = 0;       // bytes of the whole group
+};
+
+inline TGroup ReadGroup(const std::uint8_t* p) {
+    TGroup g;
+    if (p[0] & 0x80) {
+        g.Empty = true;
+        g.Cols = p[0] & 0x7F;
+        g.Size = 1;
+    } else if (p[1] & 0x80) {
+        std::uint16_t length;
+        std::memcpy(&length, p + 2, sizeof length);
+        g.Extended = true;
+        g.Cols = 1;
+        g.XLate = p[1] & 0x7F;
+        g.ItemSize = 2 + length;
+        g.Size = 2 + g.ItemSize;
+    } else {
+        g.Cols = p[0];
+        g.XLate = p[1];
+        g.ItemSize = L_SizeXLate[p[1]];
+        g.Size = 2 + g.Cols * g.ItemSize;
+    }
+    return g;
+}
+
+} // namespace mmu
+
 // A row longer than MMU_OWN_ROW_BYTES: the vector's prefix and row header (Head, whose address
 // stays while the row lives) and its groups in pieces. Each piece holds whole groups covering
 // the columns from its Col up to the next piece's Col (the last one up to ItemCount); the first
@@ -341,30 +379,17 @@ public:
                 FMem = c.Mem, FOff = 0, FFirst = c.Col, FEnd = FLong->EndCol(FChunk);
                 continue;
             }
-            // The group at FOff: an empty run (bit 7 of its first byte), one extended item
-            // (bit 7 of its code; a 16-bit length follows) or a count of items of one code.
-            const std::uint8_t* g = FMem + FOff;
+            const std::uint8_t* p = FMem + FOff;
+            const mmu::TGroup g = mmu::ReadGroup(p);
             const int32_t first = FFirst, from = FCol;
-            const bool empty = g[0] & 0x80;
-            int32_t itemSize = 0;
-            if (empty) {
-                FFirst += g[0] & 0x7F, FOff += 1;
-            } else if (g[1] & 0x80) {
-                std::uint16_t length;
-                std::memcpy(&length, g + 2, sizeof length);
-                itemSize = 2 + length;
-                FFirst += 1, FOff += 2 + itemSize;
-            } else {
-                itemSize = L_SizeXLate[g[1]];
-                FFirst += g[0], FOff += 2 + g[0] * itemSize;
-            }
+            FFirst += g.Cols, FOff += g.Size;
             FCol = std::max(FCol, FFirst); // the walk moves past the group whatever it holds
-            if (from >= FFirst || empty) continue;
+            if (from >= FFirst || g.Empty) continue;
             ACol = from;
             ACount = FFirst - from;
-            AXLate = g[1];
-            AData = const_cast<std::uint8_t*>(g) + 2 + (from - first) * itemSize;
-            AItemSize = itemSize;
+            AXLate = g.Extended ? static_cast<std::uint8_t>(g.XLate | 0x80) : g.XLate;
+            AData = const_cast<std::uint8_t*>(p) + 2 + (from - first) * g.ItemSize;
+            AItemSize = g.ItemSize;
             return true;
         }
         return false;
