@@ -409,15 +409,7 @@ void TDM1::OpenTables(bool open) {
     // and its repair offered, once per folder; then the folder is asked for again, where
     // "create" asks before it moves the old database aside.
     std::string repairOffered;
-    while (!FIsOpen) {
-        try {
-            if (OpenAll(true)) {
-                FIsOpen = true;
-                continue;
-            }
-        } catch (const std::exception&) {
-        }
-        CloseAll();
+    while (!FIsOpen && !OpenSound(ProgDataPath)) {
         const std::vector<TDamagedTable> damaged = FindDamagedTables();
         if (!damaged.empty() && repairOffered != ProgDataPath) {
             repairOffered = ProgDataPath;
