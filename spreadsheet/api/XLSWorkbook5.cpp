@@ -144,6 +144,7 @@ void TXLSWorkbook::Clear() {
     if (FItems) FItems->Clear();
     if (FOptionsDialog) FOptionsDialog->Clear();
     FCompiled = false;
+    FCalcPending = false;
 }
 
 TXLSWorksheet* TXLSWorkbook::SheetByName(std::string_view AName) const {
@@ -208,6 +209,7 @@ void TXLSWorkbook::Calculate() {
     CalcDimensions();
     if (!FCompiled) CompileFormulas();
     FFormulas->Calculate();
+    FCalcPending = false;
 }
 
 void TXLSWorkbook::CheckSheetIndexFits(int32_t ASheetIndex, int32_t ACount) {

@@ -158,6 +158,10 @@ public:
     bool LocalizedFormulas = true;
     bool ShowFormulas = false;
     bool Compiled() const { return FCompiled; }
+    // Set by every cell write through a worksheet: the cached results of the formulas may be
+    // stale until the next calculation, which a save then runs first.
+    bool CalcPending() const { return FCalcPending; }
+    void SetCalcPending(bool AValue) { FCalcPending = AValue; }
 
     // ---- Cell values through a defined name of one cell or area (its first cell). A name
     // that is missing or not simple reads as 0, "", false or errUnknown; writing does nothing.
@@ -301,6 +305,7 @@ private:
     std::unique_ptr<TXLSCmdFormat> FCmdFormat;
     int32_t FCurrFindSheet = 0;
     bool FCompiled = false;
+    bool FCalcPending = false;
     rtl::TFormatSettings FFormat;
 };
 

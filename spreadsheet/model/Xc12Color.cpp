@@ -83,6 +83,12 @@ TXc12Color MakeXc12ColorAuto(uint32_t ARGBValue) {
     return c;
 }
 
+TXc12Color MakeXc12ColorEmpty() {
+    TXc12Color c;
+    c.RgbDigits = 0;
+    return c;
+}
+
 TXc12Color IndexColorToXc12(int AIndex, const TXc12ColorTables& T) {
     TXc12Color c;
     c.ColorType = exctIndexed;
@@ -149,6 +155,8 @@ bool Xc12ColorEqual(const TXc12Color& A, const TXc12Color& B) {
         return A.OrigRGB == B.OrigRGB;
     case exctTheme:
         return A.Theme == B.Theme && std::fabs(A.Tint - B.Tint) <= 0.0001;
+    case exctUnassigned: // no colour given: the same whether the element was empty or absent
+        return IsEmptyColor(A) == IsEmptyColor(B);
     default:
         return false;
     }
