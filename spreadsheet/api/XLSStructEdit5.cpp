@@ -430,6 +430,10 @@ void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int3
             else
                 CopyCell(col, row, col + dc, row + dr, lock, Has(AOptions, ccoCopyClearFormulas));
         }
+        if (!cells.empty()) {
+            if (AMove) ClearSpans(*FCells, ARow1, ARow2);
+            ClearSpans(*FCells, ARow1 + dr, ARow2 + dr);
+        }
     }
     if (Has(AOptions, ccoCopyValidations)) {
         if (AMove)
