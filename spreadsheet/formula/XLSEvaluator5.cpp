@@ -394,26 +394,26 @@ void TXLSFormulaEvaluator::DoRef(const std::uint8_t* P, bool ANested, int32_t AS
     }
 }
 
-// An area of a name: its relative corners moved by the evaluating cell, in reading order (a
-// relative corner that wraps past the sheet's edge may land before the other). Whole columns
-// keep every row and whole rows every column.
-void TXLSFormulaEvaluator::PushNameArea(int32_t ASheet, std::uint64_t ACol1, std::uint64_t ARow1,
-                                        std::uint64_t ACol2, std::uint64_t ARow2) {
-    int32_t c1 = NameCoord(ACol1, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
-            r1 = NameCoord(ARow1, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW),
-            c2 = NameCoord(ACol2, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
-            r2 = NameCoord(ARow2, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW);
+TXLSFormulaArea TXLSFormulaEvaluator::NameArea(std::uint64_t ACol1, std::uint64_t ARow1,
+                                               std::uint64_t ACol2, std::uint64_t ARow2,
+                                               int32_t ACol, int32_t ARow) {
+    int32_t c1 = NameCoord(ACol1, XLS_COL_ABS, XLS_COL_MASK, ACol, XLS_MAXCOL),
+            r1 = NameCoord(ARow1, XLS_ROW_ABS, XLS_ROW_MASK, ARow, XLS_MAXROW),
+            c2 = NameCoord(ACol2, XLS_COL_ABS, XLS_COL_MASK, ACol, XLS_MAXCOL),
+            r2 = NameCoord(ARow2, XLS_ROW_ABS, XLS_ROW_MASK, ARow, XLS_MAXROW);
     if ((ARow1 & XLS_ROW_MASK) == 0 && (ARow2 & XLS_ROW_MASK) >= XLS_MAXROW)
         r1 = 0, r2 = XLS_MAXROW;
     if ((ACol1 & XLS_COL_MASK) == 0 && (ACol2 & XLS_COL_MASK) >= XLS_MAXCOL)
         c1 = 0, c2 = XLS_MAXCOL;
-    FStack.Push(ASheet, std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2));
+    // A relative corner that wraps past the sheet's edge may land before the other.
+    return {std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
 }
 
 void TXLSFormulaEvaluator::DoArea(const std::uint8_t* P, bool ANested, int32_t ASheet) {
     const auto a = ReadPtg<TXLSPtgsArea>(P);
     if (ANested) {
-        PushNameArea(ASheet < 0 ? FSheetIndex : ASheet, a.Col1, a.Row1, a.Col2, a.Row2);
+        const TXLSFormulaArea n = NameArea(a.Col1, a.Row1, a.Col2, a.Row2, FCol, FRow);
+        FStack.Push(ASheet < 0 ? FSheetIndex : ASheet, n.Col1, n.Row1, n.Col2, n.Row2);
     } else {
         const int32_t c1 = std::min(StripCol(a.Col1), XLS_MAXCOL),
                       c2 = std::min(StripCol(a.Col2), XLS_MAXCOL);
@@ -513,10 +513,12 @@ void TXLSFormulaEvaluator::DoNameToken(int32_t ANameId, bool ANested) {
                     NameCoord(uint16_t(a.Col1), XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
                     NameCoord(uint32_t(a.Row1), XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
         break;
-    case xsntArea:
-        PushNameArea(a.SheetIndex, uint16_t(a.Col1), uint32_t(a.Row1), uint16_t(a.Col2),
-                     uint32_t(a.Row2));
+    case xsntArea: {
+        const TXLSFormulaArea r = NameArea(uint16_t(a.Col1), uint32_t(a.Row1), uint16_t(a.Col2),
+                                           uint32_t(a.Row2), FCol, FRow);
+        FStack.Push(a.SheetIndex, r.Col1, r.Row1, r.Col2, r.Row2);
         break;
+    }
     case xsntError:
         FStack.Push(errRef);
         break;

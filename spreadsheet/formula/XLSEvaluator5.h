@@ -144,8 +144,10 @@ public:
     // at the sheet's edge; an absolute one as stored.
     static int32_t NameCoord(std::uint64_t AValue, std::uint64_t AAbsFlag, std::uint64_t AMask,
                              int32_t ABase, int32_t AMax);
-    void PushNameArea(int32_t ASheet, std::uint64_t ACol1, std::uint64_t ARow1, std::uint64_t ACol2,
-                      std::uint64_t ARow2);
+    // An area of a name placed for the evaluating cell (ACol, ARow): relative corners moved,
+    // whole columns and rows kept whole, the corners in reading order.
+    static TXLSFormulaArea NameArea(std::uint64_t ACol1, std::uint64_t ARow1, std::uint64_t ACol2,
+                                    std::uint64_t ARow2, int32_t ACol, int32_t ARow);
 
     // Told of each reference made from text or by offset (INDIRECT, OFFSET, names looked up by
     // text and what they read) before it is read: the one kind of reference a static order of

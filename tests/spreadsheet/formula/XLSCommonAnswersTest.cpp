@@ -79,6 +79,8 @@ TEST(XLSCommonAnswers, NamesFollowTheCell) {
         {"A1=1;A2=2;A3=4;A4=8;@Twice=Sheet1!$A2*2", "Twice", "B3", "n 16",
          "a relative cell inside a formula name"},
         {col, "SUM(Sheet1!$A$2:$A$3)", "B2", "n 6", "a plain reference is not moved"},
+        {"@Blk=Sheet1!$A2:$A3;B2==SUM(Blk);A4==A3*2;A3==5", "B2+0", "", "n 15",
+         "the recalculation orders B2 after the cells the moved area reads"},
     });
 }
 
