@@ -100,8 +100,8 @@ void TXLSFuncImpl<xfn5N>::Fn(TXLSFormulaEvaluator& E, int32_t) {
 }
 
 namespace {
-// ROW and COLUMN of an area in an array formula: the numbers AFirst + 1 to ALast + 1 as a
-// column (ADown) or a row.
+// ROW and COLUMN of an area in an array formula or a SUMPRODUCT argument: the numbers AFirst + 1
+// to ALast + 1 as a column (ADown) or a row.
 void PushNumbers(TValueStack& S, int32_t AFirst, int32_t ALast, bool ADown) {
     const int32_t n = ALast - AFirst + 1;
     auto a = std::make_unique<TXLSArrayItem>(ADown ? 1 : n, ADown ? n : 1);
