@@ -155,8 +155,6 @@ bool Xc12ColorEqual(const TXc12Color& A, const TXc12Color& B) {
         return A.OrigRGB == B.OrigRGB;
     case exctTheme:
         return A.Theme == B.Theme && std::fabs(A.Tint - B.Tint) <= 0.0001;
-    case exctUnassigned: // no colour given: the same whether the element was empty or absent
-        return IsEmptyColor(A) == IsEmptyColor(B);
     default:
         return false;
     }

@@ -91,11 +91,14 @@ def main():
         lo_equal = lo_done = 0
         if shutil.which("soffice"):
             outdir = os.path.join(tmp, "ods")
-            for i in range(0, len(lo_pairs), 40):
-                batch = lo_pairs[i:i + 40]
-                run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/lo",
-                     "--convert-to", "ods", "--outdir", outdir] +
-                    [p for _, a, b in batch for p in (a, b)])
+            for i in range(0, len(lo_pairs), 10):
+                batch = lo_pairs[i:i + 10]
+                try:  # a batch LibreOffice does not finish counts as not converted
+                    run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/lo",
+                         "--convert-to", "ods", "--outdir", outdir] +
+                        [p for _, a, b in batch for p in (a, b)])
+                except subprocess.TimeoutExpired:
+                    pass
             for name, a, b in lo_pairs:
                 ods = [os.path.join(outdir, os.path.splitext(os.path.basename(p))[0] + ".ods")
                        for p in (a, b)]

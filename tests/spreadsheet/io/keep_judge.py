@@ -149,8 +149,7 @@ def load(path, **kw):
 def make_names(path):
     data = {1: ("", [num("B1", 10)]), 2: ("", [num("B2", 20)]),
             3: ("", [num("B3", 1), num("C3", 2), num("D3", 4)]),
-            5: ("", [fmla("A5", "SUM(Rad)", 7)]), 6: ("", [fmla("A6", "SUM(Kol)", 31)]),
-            7: ("", [fmla("A7", "SUM(Rader)", 7)])}
+            5: ("", [fmla("A5", "SUM(Rad)", 7)]), 6: ("", [fmla("A6", "SUM(Kol)", 31)])}
     names = ('<definedName name="Rad">Frakt!$3:$3</definedName>'
              '<definedName name="Kol">Frakt!$B:$B</definedName>'
              '<definedName name="Rader">Frakt!3:4</definedName>'
@@ -179,9 +178,9 @@ def judge_names(src, out):
             (a["Data"].print_title_rows, a["Frakt"].print_area):
         faults.append("print ranges %r" % ((b["Data"].print_title_rows, b["Frakt"].print_area),))
     v = load(out, data_only=True)["Frakt"]
-    got = [v[c].value for c in ("A5", "A6", "A7", "A9", "E9")]
-    if got != [7, 31, 7, 6, 12]:
-        faults.append("values A5 A6 A7 A9 E9 %r, expected [7, 31, 7, 6, 12]" % got)
+    got = [v[c].value for c in ("A5", "A6", "A9", "E9")]
+    if got != [7, 31, 6, 12]:
+        faults.append("values A5 A6 A9 E9 %r, expected [7, 31, 6, 12]" % got)
     return faults
 
 
