@@ -12,7 +12,7 @@
   number of chart sheets.
 A package that passes all of these counts as equal. Fails when the tool fails or a package
 breaks, when the share of equal packages among those not listed in KNOWN falls below FLOOR,
-or when a listed package comes back equal (the list is to shrink). Skips (exit 0 with a
+or when a listed package comes back equal (the list is to shrink). Skips (exit 77 with a
 message) when the corpus is missing, unless CI is set.
 """
 import hashlib

@@ -12,7 +12,7 @@ text against that context and decodes it twice. Judged here:
   Translator of the master;
 - nothing raises (X) or hangs (the tool's whole run is bounded by a timeout).
 Fails below a floor; --list prints every text that is not byte-identical with its cause.
-Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
 """
 import glob
 import os
@@ -72,7 +72,7 @@ def main(argv):
             print(msg)
             return 1
         print(msg + " (skipped)")
-        return 0
+        return 77
     with tempfile.TemporaryDirectory() as tmp:
         extract.main(["extract.py", tmp] + files)
         ctx = sorted(glob.glob(os.path.join(tmp, "*.ctx")))

@@ -11,7 +11,7 @@ agrees when its new value equals the cached one (numbers to 1e-9 relative, texts
 Booleans and errors exactly). Fails below the floor or when a cell differs that
 recalc_differences.tsv does not list; --write rewrites that list, grouped by the functions of
 the cell and of the formula cells it reads, keeping the reason each listed cell has.
-Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
 """
 import collections
 import glob
@@ -103,7 +103,7 @@ def main():
     expected = os.path.join(corpus, 'expected')
     if not os.path.isdir(expected):
         print('corpus missing: ' + corpus)
-        return 1 if os.environ.get('CI') else 0
+        return 1 if os.environ.get('CI') else 77
     table = computed_functions(xlscalc)
     listed = {}  # (file, cell): the reason it differs
     if os.path.exists(LIST):

@@ -61,7 +61,7 @@ def main():
             print(msg)
             return 1
         print(msg + " (skipped)")
-        return 0
+        return 77
     producers = {}
     with open(os.path.join(args.corpus, "files.tsv"), encoding="utf-8") as f:
         for line in f.read().splitlines()[1:]:

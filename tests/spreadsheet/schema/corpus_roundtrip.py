@@ -8,7 +8,7 @@ the same bytes with the same number of reports.
 
     corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR
 
-Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 0 with a
+Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 77 with a
 message) when the corpus is missing, unless CI is set.
 """
 import collections

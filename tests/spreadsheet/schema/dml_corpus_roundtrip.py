@@ -16,7 +16,7 @@ xmllint --xpath.
     dml_corpus_roundtrip.py DMLXML CORPUS_DIR [--set fills|text|theme] [--every N]
 
 Fails when a fragment crashes the tool, the share of equal fragments falls below the floor or
-an enumerated text changes. Skips (exit 0 with a message) when the corpus is missing, unless CI
+an enumerated text changes. Skips (exit 77 with a message) when the corpus is missing, unless CI
 is set.
 """
 import os

@@ -7,7 +7,7 @@ as the theme style sheet; floor 99 %).
     chart_corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR [--every N] [--parts theme]
 
 Fails when a part crashes the tool, a part listed as differing comes back equal (the list is to
-shrink), or the share of equal parts among those not listed falls below the floor. Skips (exit 0
+shrink), or the share of equal parts among those not listed falls below the floor. Skips (exit 77
 with a message) when the corpus is missing, unless CI is set.
 """
 import os

@@ -13,7 +13,7 @@ the outputs whose dump equals the reference dump of the corpus are counted.
 
 Fails when a package crashes the tool, the archive written is damaged, a media part or a
 relationship changes, a part listed as differing comes back equal (the list is to shrink), or
-the share of equal drawing parts among those not listed falls below the floor. Skips (exit 0
+the share of equal drawing parts among those not listed falls below the floor. Skips (exit 77
 with a message) when the corpus is missing, unless CI is set.
 """
 import hashlib
