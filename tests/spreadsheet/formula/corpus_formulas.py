@@ -27,9 +27,10 @@ import extract  # noqa: E402
 
 # Shares of the corpus's formula texts (dependents apart; the issue asked for 98 % and 99.5 %);
 # raised as the code improves.
-FLOOR_IDENTICAL = 0.995
-FLOOR_EQUAL = 0.997
-FLOOR_DEPENDENTS = 0.999
+# Today's counts: a text that newly differs fails (raise a floor when texts improve).
+FLOOR_IDENTICAL = 5860 / 5883
+FLOOR_EQUAL = 5872 / 5883
+FLOOR_DEPENDENTS = 1.0
 
 try:
     from openpyxl.formula.tokenizer import Tokenizer

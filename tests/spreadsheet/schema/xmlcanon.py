@@ -6,7 +6,8 @@
 Equal means: names compared by namespace URI and local name (prefixes ignored); attribute order
 and whitespace-only text between elements ignored; attribute values that both read as numbers
 compared as numbers, booleans ("1"/"true", "0"/"false") by value; the text of an element
-without children compared as text, character for character ("007" is not "7", " " is not "");
+without children compared as text, character for character ("007" is not "7", " " is not ""),
+except that line breaks with their indentation alone are layout;
 elements and attributes of the
 namespaces that mc:Ignorable lists, and mc:AlternateContent elements, left out of both sides.
 compare() can keep markup-compatibility elements (a family that keeps them whole) and compare
@@ -67,7 +68,9 @@ def canon(el, ignorable, keep_mc=False, hex_nocase=False):
                          if ns_of(k) not in ignorable and ns_of(k) != MC))
     kids = [k for k in el if ns_of(k.tag) not in drop]
     text = el.text or ""
-    if kids:
+    # Text between elements (also of elements left out above) and line breaks with their
+    # indentation inside an empty element are layout, not text.
+    if len(el) or (not text.strip() and "\n" in text):
         text = text.strip()
     if hex_nocase and HEX.fullmatch(text) and not text.isdigit():
         text = text.upper()
