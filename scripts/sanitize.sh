@@ -78,13 +78,15 @@ build() {
     echo "==> Built $name in $((SECONDS - start)) s"
 }
 
-# run NAME CTEST ARGS...: runs the entries under the sanitizers.
+# run NAME BOUNDED CTEST ARGS...: runs the entries under the sanitizers; BOUNDED=1 stops them at
+# the --until moment.
 run() {
-    local name=$1
-    shift
-    local start=$SECONDS
+    local name=$1 bounded=$2
+    shift 2
+    local start=$SECONDS stop=()
+    if [ -n "$until" ] && [ "$bounded" = 1 ]; then stop=(--stop-time "$(date -d "@$until" +%T)"); fi
     echo "==> Running $name under AddressSanitizer and UBSan"
-    (cd build-asan && ctest --output-on-failure -j "$jobs" "$@")
+    (cd build-asan && ctest --output-on-failure -j "$jobs" "${stop[@]}" "$@")
     echo "==> Ran $name in $((SECONDS - start)) s"
     ran+=("$name")
 }
@@ -112,12 +114,12 @@ for ((i = 0; i < ${#groups[@]}; i += 2)); do
         finished=0
         break
     fi
-    run "$name" -R "$pattern" -E "$never" "$@"
+    run "$name" "$bounded" -R "$pattern" -E "$never" "$@"
 done
 if [ "$finished" = 1 ] && { [ -z "$until" ] || [ "$(left)" -gt 60 ]; }; then
     name="the program, the tools and their judges"
     if build "$name" 1; then
-        run "$name" -E "$all|$never" "$@"
+        run "$name" 1 -E "$all|$never" "$@"
     else
         finished=0
     fi
