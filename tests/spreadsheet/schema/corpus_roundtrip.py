@@ -29,12 +29,13 @@ import xmlcanon  # noqa: E402
 FLOOR = {"workbook.xml": 673 / 674, "styles.xml": 671 / 674, "sharedStrings.xml": 1.0,
          "app.xml": 1.0, "worksheet": 897 / 900, "chartsheet": 1.0, "comments": 1.0,
          "table": 1.0, "externalLink": 1.0}
-# Differences listed with their reason, by where they are (diff_kind): a part whose only
-# differences are of a listed kind counts as listed, not against the floor; a listed kind that
-# no longer occurs fails (the list is to shrink). {kind: (element's local name, reason)}
-KNOWN_KINDS = {
-    "app.xml /Properties/ScaleCrop: text":
-        ("ScaleCrop", "the Boolean is written as 0 or 1 in whichever form it was read"),
+# Differences listed with their reason, by the texts of elements of a part kind: a part whose
+# only differences are texts of those elements counts as listed, not against the floor; a
+# listed difference that no longer occurs fails (the list is to shrink).
+# {part kind: (elements' local names, reason)}
+KNOWN_TEXTS = {
+    "app.xml": (("ScaleCrop", "LinksUpToDate", "SharedDoc", "HyperlinksChanged"),
+                "a Boolean is written as 0 or 1 in whichever form it was read (false, true)"),
 }
 PART_KINDS = [(r"xl/worksheets/[^/]+\.xml", "worksheet"),
               (r"xl/chartsheets/[^/]+\.xml", "chartsheet"),
@@ -64,13 +65,15 @@ def diff_kind(diff):
     return f"{where}: {what}"
 
 
-def with_texts_of(src, out, local, dest):
-    """Writes out to dest with the text of every element named local taken from src, in order."""
-    texts = [e.text for e in ET.parse(src).iter() if e.tag.split("}")[-1] == local]
-    tree = ET.parse(out)
-    for e, t in zip((e for e in tree.iter() if e.tag.split("}")[-1] == local), texts):
-        e.text = t
-    tree.write(dest, xml_declaration=True, encoding="UTF-8")
+def with_texts_of(src, out, names, dest):
+    """Writes out to dest with the text of every element of those local names taken from src."""
+    for local in names:
+        texts = [e.text for e in ET.parse(src).iter() if e.tag.split("}")[-1] == local]
+        tree = ET.parse(out)
+        for e, t in zip((e for e in tree.iter() if e.tag.split("}")[-1] == local), texts):
+            e.text = t
+        tree.write(dest, xml_declaration=True, encoding="UTF-8")
+        out = dest
 
 
 def same_bytes(a, b):
@@ -128,10 +131,11 @@ def main(argv):
                 crashes.append(f"{pkg} {name}: {res}")
                 continue
             d = xmlcanon.compare(src, out)
-            listed_kind = KNOWN_KINDS.get(f"{kind} {diff_kind(d)}") if d else None
-            if listed_kind:
-                seen_kinds.add(f"{kind} {diff_kind(d)}")
-                with_texts_of(src, out, listed_kind[0], out + ".listed")
+            names = KNOWN_TEXTS.get(kind, ((), ""))[0]
+            if d and diff_kind(d).endswith(": text") and \
+                    diff_kind(d).split(": ")[0].split("/")[-1] in names:
+                seen_kinds.add(kind)
+                with_texts_of(src, out, names, out + ".listed")
                 d = xmlcanon.compare(src, out + ".listed")
                 if not d:
                     listed[kind] = listed.get(kind, 0) + 1
@@ -148,8 +152,8 @@ def main(argv):
     for c in crashes:
         print("failed:", c)
     failed = bool(crashes) or bool(direct_differs)
-    for k in sorted(set(KNOWN_KINDS) - seen_kinds):
-        print(f"listed kind no longer occurs (take it off the list): {k}")
+    for k in sorted(set(KNOWN_TEXTS) - seen_kinds):
+        print(f"listed difference no longer occurs (take it off the list): {k} {KNOWN_TEXTS[k]}")
         failed = True
     for kind, n in sorted(total.items()):
         n -= listed.get(kind, 0)
