@@ -30,7 +30,7 @@ XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
 TEXT = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
 DRAW = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
 CHART = "urn:oasis:names:tc:opendocument:xmlns:chart:1.0"
-FLOOR = 0.95  # share of texts LibreOffice shows alike
+FLOOR = 1.0  # share of texts LibreOffice shows alike (today's)
 
 
 def declared(el):
