@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12DataComments5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/richtext/XLSFontRunBuilder.h"
 
 #include <algorithm>
 #include <set>
@@ -124,6 +125,32 @@ TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AAut
                                std::string_view AText) {
     FAuthor = AAuthor;
     return Add(ACol, ARow, AText);
+}
+
+TXLSComment* TXLSComments::AddSimpleTags(int32_t ACol, int32_t ARow, std::string_view AText) {
+    // Parsed first: a bad tag that raises leaves the cell's note as it was.
+    TXLSFontRunBuilder builder(FManager);
+    builder.FromSimpleTags(FAuthor.empty() ? std::string(AText)
+                                           : "<b>" + FAuthor + ":\r</b>" + std::string(AText));
+    if (const int32_t i = FindIndex(ACol, ARow); i >= 0) Delete(i);
+    TXLSComment* c = Add();
+    TXc12Comment& note = *c->Xc12Comment();
+    note.SetDefault();
+    note.SetCol(ACol);
+    note.SetRow(ARow);
+    c->SetAuthor(FAuthor);
+    note.Text = builder.FText;
+    note.AssignFontRuns(builder.FRuns);
+    // The note took its own use of every run font; the builder's go.
+    FStyleSheet->XFEditor().FreeFonts(builder.FRuns);
+    return c;
+}
+
+std::string TXLSComments::GetAsSimpleTags(int32_t ACol, int32_t ARow) const {
+    const TXLSComment* c = Find(ACol, ARow);
+    if (!c) return {};
+    const TXc12Comment& note = *c->Xc12Comment();
+    return FontRunsToSimpleTags(note.Text, note.FontRuns(), *FStyleSheet->Fonts().DefaultFont());
 }
 
 std::string TXLSComments::GetAsPlainText(int32_t ACol, int32_t ARow) const {
