@@ -99,7 +99,7 @@ TXc12Font* TXLSComments::MakeFont(const TXLSCommentFont* AFont, bool ABold) cons
                  : fonts.MakeCommentFont(ABold);
 }
 
-TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AText) {
+TXLSComment* TXLSComments::NewNote(int32_t ACol, int32_t ARow) {
     if (const int32_t i = FindIndex(ACol, ARow); i >= 0) Delete(i);
     TXLSComment* c = Add();
     TXc12Comment& note = *c->Xc12Comment();
@@ -107,6 +107,12 @@ TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view ATex
     note.SetCol(ACol);
     note.SetRow(ARow);
     c->SetAuthor(FAuthor);
+    return c;
+}
+
+TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AText) {
+    TXLSComment* c = NewNote(ACol, ARow);
+    TXc12Comment& note = *c->Xc12Comment();
     note.Text = FAuthor.empty() ? std::string(AText) : FAuthor + ":\r" + std::string(AText);
     note.Col1 = 1;
     note.Row1 = 1;
@@ -132,13 +138,8 @@ TXLSComment* TXLSComments::AddSimpleTags(int32_t ACol, int32_t ARow, std::string
     TXLSFontRunBuilder builder(FManager);
     builder.FromSimpleTags(FAuthor.empty() ? std::string(AText)
                                            : "<b>" + FAuthor + ":\r</b>" + std::string(AText));
-    if (const int32_t i = FindIndex(ACol, ARow); i >= 0) Delete(i);
-    TXLSComment* c = Add();
+    TXLSComment* c = NewNote(ACol, ARow);
     TXc12Comment& note = *c->Xc12Comment();
-    note.SetDefault();
-    note.SetCol(ACol);
-    note.SetRow(ARow);
-    c->SetAuthor(FAuthor);
     note.Text = builder.FText;
     note.AssignFontRuns(builder.FRuns);
     // The note took its own use of every run font; the builder's go.

@@ -122,6 +122,8 @@ public:
 
 private:
     TXc12Font* MakeFont(const TXLSCommentFont* AFont, bool ABold) const;
+    // A new note at the cell in place of one there: the default shape and the list's author.
+    TXLSComment* NewNote(int32_t ACol, int32_t ARow);
 
     TXc12Manager* FManager; // not owned
     TXc12DataStyleSheet* FStyleSheet;

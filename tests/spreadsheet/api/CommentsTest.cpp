@@ -27,6 +27,16 @@ const TXc12Font& RunFont(const TXLSComment& AComment, int32_t AIndex) {
     return *AComment.Xc12Comment()->GetItems(AIndex).Font;
 }
 
+// Runs a Python check with the file as its argument; its exit code (0: the check held).
+int RunPython(const fs::path& ADir, const std::string& ACode, const std::string& AFile) {
+    const std::string script = (ADir / "check.py").string();
+    FILE* f = std::fopen(script.c_str(), "w");
+    if (!f) return -1;
+    std::fputs(ACode.c_str(), f);
+    std::fclose(f);
+    return std::system(("/usr/bin/python3 '" + script + "' '" + AFile + "'").c_str());
+}
+
 } // namespace
 
 // With an author: "Kim:" CR and the text, a bold heading run at 0 and a regular body run at
@@ -135,14 +145,8 @@ TEST(Comments, OpenpyxlReadsANoteAddedInCode) {
         "import openpyxl,sys\n"
         "c=openpyxl.load_workbook(sys.argv[1]).active['C4'].comment\n"
         "sys.exit(0 if c is not None and c.author=='Kim' and c.text=='Kim:\\rx' else 1)\n";
-    const std::string script = (dir / "check.py").string();
-    FILE* f = std::fopen(script.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(check.c_str(), f);
-    std::fclose(f);
-    const int rc = std::system(("/usr/bin/python3 '" + script + "' '" + file + "'").c_str());
+    EXPECT_EQ(RunPython(dir, check, file), 0);
     fs::remove_all(dir);
-    EXPECT_EQ(rc, 0);
 }
 
 // A note from simple tags: the author heading in bold, the tags as runs (0 bold, 5 regular, 6
@@ -193,12 +197,6 @@ TEST(Comments, SimpleTagsGiveTheRunsAndReadBack) {
         "ok=ok and got==[(True,'Kim:\\r'),(False,'a'),(True,'b')]\n"
         "print(got)\n"
         "sys.exit(0 if ok else 1)\n";
-    const std::string script = (dir / "check.py").string();
-    FILE* f = std::fopen(script.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(check.c_str(), f);
-    std::fclose(f);
-    const int rc = std::system(("/usr/bin/python3 '" + script + "' '" + file + "'").c_str());
+    EXPECT_EQ(RunPython(dir, check, file), 0);
     fs::remove_all(dir);
-    EXPECT_EQ(rc, 0);
 }
