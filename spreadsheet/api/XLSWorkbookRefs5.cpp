@@ -34,9 +34,13 @@ namespace xls {
 namespace {
 
 // Lines inserted (Delta > 0) before At, or -Delta lines deleted from At on, on sheet Sheet.
+// Lines inserted (Delta > 0) before At, or -Delta lines deleted from At on, on sheet Sheet;
+// or, with Move, the cells of Block moved by DeltaCol and DeltaRow.
 struct TLineEdit {
     bool Rows;
     int32_t At, Delta, Sheet;
+    bool Move = false;
+    TXLSSheetEdit Block{};
 };
 
 bool LineEditOf(const TXLSSheetEdit& AEdit, int32_t ASheet, TLineEdit& ALines) {
@@ -49,9 +53,24 @@ bool LineEditOf(const TXLSSheetEdit& AEdit, int32_t ASheet, TLineEdit& ALines) {
     case xsekDeleteColumns:
         ALines = {false, AEdit.Col1, AEdit.DeltaCol, ASheet};
         return AEdit.DeltaCol != 0;
+    case xsekMove:
+        ALines = {true, 0, 0, ASheet, true, AEdit};
+        return AEdit.DeltaCol != 0 || AEdit.DeltaRow != 0;
     default:
         return false;
     }
+}
+
+// An area wholly inside a moved block moves with its cells (when it stays on the sheet).
+void MoveArea(const TXLSSheetEdit& ABlock, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
+              int32_t& ARow2) {
+    if (ACol1 < ABlock.Col1 || ACol2 > ABlock.Col2 || ARow1 < ABlock.Row1 || ARow2 > ABlock.Row2)
+        return;
+    if (!InsideExtent(ACol1 + ABlock.DeltaCol, ARow1 + ABlock.DeltaRow) ||
+        !InsideExtent(ACol2 + ABlock.DeltaCol, ARow2 + ABlock.DeltaRow))
+        return;
+    ACol1 += ABlock.DeltaCol, ACol2 += ABlock.DeltaCol;
+    ARow1 += ABlock.DeltaRow, ARow2 += ABlock.DeltaRow;
 }
 
 void Adjust(TXLSFormulaHandler& AFormulas, std::uint8_t* APtgs, int32_t ASize, bool AOwnSheet,
@@ -70,6 +89,10 @@ void Adjust(TXLSFormulaHandler& AFormulas, std::uint8_t* APtgs, int32_t ASize, b
 // when every line of it was deleted. An area over the whole edited axis stays as it is.
 bool FollowArea(TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit, int32_t& ACol1,
                 int32_t& ARow1, int32_t& ACol2, int32_t& ARow2) {
+    if (AEdit.Move) {
+        MoveArea(AEdit.Block, ACol1, ARow1, ACol2, ARow2);
+        return true;
+    }
     if (AEdit.Rows ? ARow1 == 0 && ARow2 >= XLS_MAXROW : ACol1 == 0 && ACol2 >= XLS_MAXCOL)
         return true;
     TXLSPtgsArea area{xptgArea, static_cast<std::uint32_t>(ARow1) | XLS_ROW_ABS,
@@ -158,13 +181,13 @@ bool TableFollows(TXLSWorksheet& ASheet, TXc12Table& ATable, TXLSFormulaHandler&
     const int32_t first = ref.Col1, last = ref.Col2;
     TXc12TableColumns& cols = ATable.TableColumns();
     bool inserted = false;
-    if (!AEdit.Rows && AEdit.Delta < 0) {
+    if (!AEdit.Move && !AEdit.Rows && AEdit.Delta < 0) {
         const int32_t d1 = std::max(AEdit.At, first);
         const int32_t d2 = std::min(AEdit.At - AEdit.Delta - 1, last);
         if (d1 <= d2 && (d1 > first || d2 < last))
             for (int32_t c = d2; c >= d1; --c)
                 if (c - first < cols.Count()) cols.Delete(c - first);
-    } else if (!AEdit.Rows && AEdit.At > first && AEdit.At <= last) {
+    } else if (!AEdit.Move && !AEdit.Rows && AEdit.At > first && AEdit.At <= last) {
         std::set<std::string> names;
         int32_t id = 0;
         for (const auto& c : cols) {
@@ -230,10 +253,15 @@ void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AE
     if (!LineEditOf(AEdit, sheet, lines)) return;
     TXLSFormulaHandler& h = *FFormulas;
 
-    // Validations and conditional formats of every sheet: their own sheet's references and
-    // those naming the edited sheet.
+    // Every sheet's chart series reading cells of the edited sheet, and every sheet's
+    // validations and conditional formats: their own sheet's references and those naming the
+    // edited sheet. Formulas do not follow moved cells (as in cells); live ranges do.
     for (int32_t s = 0; s < Count(); ++s) {
         TXLSWorksheet& ws = *Items(s);
+        TXLSDrawingCharts& charts = ws.Drawing().Charts();
+        for (int32_t i = 0; i < charts.Count(); ++i)
+            ChartRefsFollow(charts[i].ChartSpace(), h, lines);
+        if (lines.Move) continue;
         auto text = [&](const std::string& AText) {
             return FollowFormulaText(AText, s, [&](std::uint8_t* APtgs, int32_t ASize) {
                 Adjust(h, APtgs, ASize, s == sheet, lines);
@@ -256,10 +284,6 @@ void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AE
                     if (moved != t) f.CfRules[r].SetFormulas(k, std::move(moved));
                 }
         }
-        // Chart series of every sheet's drawing that read cells of the edited sheet.
-        TXLSDrawingCharts& charts = ws.Drawing().Charts();
-        for (int32_t i = 0; i < charts.Count(); ++i)
-            ChartRefsFollow(charts[i].ChartSpace(), h, lines);
     }
 
     // The tables of the edited sheet.

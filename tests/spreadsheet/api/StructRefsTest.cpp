@@ -128,6 +128,14 @@ TEST(StructRefs, ObjectsFollowLinesInsertedAndDeleted) {
     b.S1.DeleteColumns(0, 5);
     EXPECT_EQ(b.S1.Xc12Sheet()->Tables().Count(), 0) << "a table whose cells all went";
     EXPECT_EQ(b.List(0), "$D$1:$D$3");
+
+    // A table inside moved rows moves with them; one reaching outside them stays.
+    TBook m;
+    m.S1.MoveRows(0, 3, 10);
+    EXPECT_EQ(Area(m.Sales->Ref), "A11:C14");
+    EXPECT_EQ(Area(m.Sales->AutoFilter().Ref), "A11:C14");
+    m.S1.MoveRows(10, 12, 20);
+    EXPECT_EQ(Area(m.Sales->Ref), "A11:C14");
 }
 
 namespace {
