@@ -67,8 +67,18 @@ TEST(XLSEvaluate, FailureStaysInItsCell) {
     book.AddSheet("Sheet1");
     TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
     const std::vector<std::pair<const char*, const char*>> rows = {
-        {"SQRT(-4)", "#NUM!"},  {"1+2", "3"},         {"LN(0)", "#NUM!"}, {"EXP(1000)", "#NUM!"},
-        {"1E+308*10", "#NUM!"}, {"ASIN(2)", "#NUM!"}, {"2*3", "6"},
+        {"SQRT(-4)", "#NUM!"},
+        {"1+2", "3"},
+        {"LN(0)", "#NUM!"},
+        {"EXP(1000)", "#NUM!"},
+        {"1E+308*10", "#NUM!"},
+        {"ASIN(2)", "#NUM!"},
+        {"2*3", "6"},
+        // Numbers beyond an integer's range where the function needs an integer.
+        {"NETWORKDAYS.INTL(1,10,1E+308)", "#NUM!"},
+        {"WORKDAY.INTL(1,10,-1E+308)", "#NUM!"},
+        {"WORKDAY(1,1E+308)", "#NUM!"},
+        {"DATE(1E+308,1,1)", "#NUM!"},
     };
     for (const auto& [text, expected] : rows) {
         TXLSPtgBytes ptgs;
