@@ -17,7 +17,7 @@ namespace {
 enum class TReading {
     Number,     // numbers only
     A,          // numbers, booleans 1 or 0, any text 0
-    Collected,  // numbers; booleans and texts that read as numbers unless from a single cell
+    Collected,  // numbers; booleans and texts that read as numbers only when given directly
     CollectedA, // numbers, booleans, texts as their number or 0
 };
 
@@ -27,7 +27,7 @@ enum class TReading {
 template <class F>
 bool ReadArg(TValueStack& S, const TXLSFormulaValue& AArg, TReading AReading, F AVisit) {
     TValStackIterator& it = S.Iterator();
-    const bool single = AArg.RefType == xfrtRef;
+    const bool fromCells = AArg.RefType != xfrtNone; // a cell, an area or an array
     it.BeginIterate(AArg, AReading == TReading::Number || AReading == TReading::A);
     while (it.Next()) {
         const TXLSFormulaValue& v = it.Result();
@@ -40,11 +40,12 @@ bool ReadArg(TValueStack& S, const TXLSFormulaValue& AArg, TReading AReading, F 
             return false;
         case xfvtBoolean:
             if (AReading == TReading::A || AReading == TReading::CollectedA ||
-                (AReading == TReading::Collected && !single))
+                (AReading == TReading::Collected && !fromCells))
                 AVisit(v.vBool ? 1.0 : 0.0);
             break;
         case xfvtString: {
-            if (AReading == TReading::Number || (AReading == TReading::Collected && single)) break;
+            if (AReading == TReading::Number || (AReading == TReading::Collected && fromCells))
+                break;
             double d = 0;
             const bool num = AReading != TReading::A && S.TextToFloat(v.vStr, d);
             if (num || AReading != TReading::Collected) AVisit(num ? d : 0.0);
@@ -269,7 +270,9 @@ void TValueStack::DoProduct(int32_t AArgCount) {
     double p = 1;
     bool any = false;
     for (int32_t i = AArgCount - 1; i >= 0; --i) {
-        const bool single = Arg(i).RefType == xfrtRef;
+        // Texts and Booleans count only when given directly; those of cells and arrays are
+        // passed over (a heading above the numbers).
+        const bool fromCells = Arg(i).RefType != xfrtNone;
         FIterator.BeginIterate(Arg(i), false);
         while (FIterator.Next()) {
             const TXLSFormulaValue& v = FIterator.Result();
@@ -282,11 +285,11 @@ void TValueStack::DoProduct(int32_t AArgCount) {
                 Push(v.vErr);
                 return;
             case xfvtBoolean:
-                if (single) continue;
+                if (fromCells) continue;
                 d = v.vBool ? 1 : 0;
                 break;
             case xfvtString:
-                if (single) continue;
+                if (fromCells) continue;
                 if (!TextToFloat(v.vStr, d)) {
                     Push(errValue);
                     return;
@@ -577,6 +580,12 @@ void TValueStack::DoSumXY(int AKind) {
     FIterator.BeginIterate(x, y, false);
     while (FIterator.Next()) {
         const TXLSFormulaValue &a = FIterator.Result(), &b = FIterator.Linked()->Result();
+        if (a.ValType == xfvtError || b.ValType == xfvtError) { // an error in either list
+            const TXc12CellError e = a.ValType == xfvtError ? a.vErr : b.vErr;
+            FIterator.ClearLinked();
+            Push(e);
+            return;
+        }
         if (a.ValType != xfvtFloat || b.ValType != xfvtFloat) continue;
         const double u = a.vFloat, w = b.vFloat;
         s += AKind == 0 ? (u - w) * (u - w) : AKind == 1 ? u * u - w * w : u * u + w * w;

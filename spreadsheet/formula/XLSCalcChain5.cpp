@@ -4,6 +4,7 @@
 #include "spreadsheet/formula/XLSCalcChain5.h"
 
 #include "spreadsheet/cells/XLSCellMMU5.h"
+#include "spreadsheet/cells/XLSFormulaHelper.h"
 #include "spreadsheet/formula/XLSEvaluator5.h"
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/formula/XLSFormulaTypes5.h"
@@ -213,17 +214,17 @@ void TXLSCalcChainBuilder::AddNameRefs(int32_t ANode, int32_t ASheet, int32_t AC
     if (n.Deleted) return;
     const TXLS3dCellArea& a = n.SimpleArea;
     switch (n.SimpleName) {
-    case xsntRef:
-        if (a.SheetIndex == ASheet) {
-            const int32_t c = NameCol(uint16_t(a.Col1), ACol), r = NameRow(uint32_t(a.Row1), ARow);
-            AddArea(ANode, ASheet, c, r, c, r);
-        } else {
-            AddArea(ANode, a.SheetIndex, n.Col1(), n.Row1(), n.Col1(), n.Row1());
-        }
+    case xsntRef: {
+        const int32_t c = NameCol(uint16_t(a.Col1), ACol), r = NameRow(uint32_t(a.Row1), ARow);
+        AddArea(ANode, a.SheetIndex, c, r, c, r);
         break;
-    case xsntArea:
-        AddArea(ANode, a.SheetIndex, n.Col1(), n.Row1(), n.Col2(), n.Row2());
+    }
+    case xsntArea: {
+        const TXLSFormulaArea r = TXLSFormulaEvaluator::NameArea(
+            uint16_t(a.Col1), uint32_t(a.Row1), uint16_t(a.Col2), uint32_t(a.Row2), ACol, ARow);
+        AddArea(ANode, a.SheetIndex, r.Col1, r.Row1, r.Col2, r.Row2);
         break;
+    }
     case xsntError:
         break;
     default:
@@ -240,7 +241,7 @@ void TXLSCalcChainBuilder::AddFormulaRefs(int32_t ANode, int32_t ASheet, int32_t
     bool hasItems = false, hasCols = false, thisRow = false;
     int32_t items[4] = {0, 0, 0, 0}, cols[4] = {0, 0, 0, 0};
     auto ref = [&](int32_t S, std::uint16_t C, std::uint64_t R) {
-        if (ANested && S == ASheet) {
+        if (ANested) {
             const int32_t c = NameCol(C, ACol), r = NameRow(R, ARow);
             AddArea(ANode, S, c, r, c, r);
         } else {
@@ -248,11 +249,13 @@ void TXLSCalcChainBuilder::AddFormulaRefs(int32_t ANode, int32_t ASheet, int32_t
         }
     };
     auto area = [&](int32_t S, const TXLSPtgsArea& A) {
-        if (ANested && S == ASheet)
-            AddArea(ANode, S, NameCol(A.Col1, ACol), NameRow(A.Row1, ARow), NameCol(A.Col2, ACol),
-                    NameRow(A.Row2, ARow));
-        else
+        if (ANested) {
+            const TXLSFormulaArea r =
+                TXLSFormulaEvaluator::NameArea(A.Col1, A.Row1, A.Col2, A.Row2, ACol, ARow);
+            AddArea(ANode, S, r.Col1, r.Row1, r.Col2, r.Row2);
+        } else {
             AddArea(ANode, S, Col(A.Col1), Row(A.Row1), Col(A.Col2), Row(A.Row2));
+        }
     };
     TXLSIteratePtgs it(APtgs, APtgsSize);
     while (it.Next()) {

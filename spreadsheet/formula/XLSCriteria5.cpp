@@ -168,9 +168,25 @@ bool ConditionStrToVarValue(std::string_view AText, TXLSDbCondOperator& AOp, TXL
         } else if (AText[0] == '=') {
             skip = 1;
         }
+    } else if (AText == "=") {
+        skip = 1; // "=" alone: equal to the empty text, which blank cells are
     }
     StrToVarValue(AText.substr(skip), AValue, AFormat);
     return true;
+}
+
+std::size_t OperatorLength(std::string_view AText) {
+    if (AText == "=") return 1;
+    if (AText.size() < 2) return 0;
+    if (AText.starts_with("<=") || AText.starts_with("<>") || AText.starts_with(">=")) return 2;
+    return AText[0] == '<' || AText[0] == '>' || AText[0] == '=' ? 1 : 0;
+}
+
+TXLSCriterion TextCriterion(std::string_view AText, const rtl::TFormatSettings& AFormat) {
+    TXLSDbCondOperator op = xdcoEQ;
+    TXLSVarValue val;
+    ConditionStrToVarValue(AText, op, val, AFormat);
+    return TXLSCriterion(op, val, AText.substr(OperatorLength(AText)));
 }
 
 bool MatchesMask(std::string_view AText, std::string_view APattern) {
@@ -202,20 +218,24 @@ TXLSCriterion::TXLSCriterion(TXLSDbCondOperator AOp, const TXLSVarValue& AValue)
     FMatchesBlank = Matches(blank);
 }
 
-bool TXLSCriterion::Order(TXLSFormulaValueType AType, double ANum, bool ABool, TXc12CellError AErr,
-                          std::string_view AStr) const {
-    if (AType != FValue.ValType) return false;
+TXLSCriterion::TXLSCriterion(TXLSDbCondOperator AOp, const TXLSVarValue& AValue,
+                             std::string_view ATextPart)
+    : TXLSCriterion(AOp, AValue) {
+    FAlsoText = FValue.ValType != xfvtString && (FOp == xdcoEQ || FOp == xdcoNE);
+    if (FAlsoText) FText = std::string(ATextPart);
+}
+
+int TXLSCriterion::Order(TXLSFormulaValueType AType, double ANum, bool ABool, TXc12CellError AErr,
+                         std::string_view AStr) const {
     switch (AType) {
     case xfvtFloat:
-        return Holds(Order3(ANum, FValue.vFloat), FOp);
+        return Order3(ANum, FValue.vFloat);
     case xfvtBoolean:
-        return Holds(Order3(int(ABool), int(FValue.vBool)), FOp);
+        return Order3(int(ABool), int(FValue.vBool));
     case xfvtError:
-        return Holds(Order3(int(AErr), int(FValue.vErr)), FOp);
-    case xfvtString:
-        return Holds(rtl::CompareText(AStr, FValue.vStr), FOp);
+        return Order3(int(AErr), int(FValue.vErr));
     default:
-        return false;
+        return rtl::CompareText(AStr, FValue.vStr);
     }
 }
 
@@ -224,22 +244,24 @@ bool TXLSCriterion::Matches(const TXLSFormulaValue& A) const {
     switch (FOp) {
     case xdcoEQ:
     case xdcoNE: {
+        // Values of another kind are unequal, so "<>" selects them (a blank cell too).
         bool eq;
         if (blank)
             eq = FValue.ValType == xfvtString && FPattern.empty();
         else if (A.ValType != FValue.ValType)
-            eq = false;
+            eq = FAlsoText && A.ValType == xfvtString && rtl::SameText(A.vStr, FText);
         else if (A.ValType == xfvtString)
             eq = FWild ? MatchFolded(Fold(A.vStr), FPattern) : rtl::SameText(A.vStr, FValue.vStr);
         else
-            eq = Order(A.ValType, A.vFloat, A.vBool, A.vErr, {});
+            eq = Order(A.ValType, A.vFloat, A.vBool, A.vErr, {}) == 0;
         return FOp == xdcoEQ ? eq : !eq;
     }
     case xdcoNone:
     case xdcoError:
         return !blank && A.ValType == FValue.ValType;
     default:
-        return !blank && Order(A.ValType, A.vFloat, A.vBool, A.vErr, A.vStr);
+        return !blank && A.ValType == FValue.ValType &&
+               Holds(Order(A.ValType, A.vFloat, A.vBool, A.vErr, A.vStr), FOp);
     }
 }
 
@@ -287,10 +309,9 @@ bool TakeCriterion(TValueStack& S, bool AIntersect, TXLSCriterion& ACrit) {
         return false;
     }
     TXLSVarValue val;
-    TXLSDbCondOperator op = xdcoEQ;
     FVToVarValue(v, val);
-    if (val.ValType == xfvtString) ConditionStrToVarValue(val.vStr, op, val, S.FormatSettings());
-    ACrit = TXLSCriterion(op, val);
+    ACrit = val.ValType == xfvtString ? TextCriterion(val.vStr, S.FormatSettings())
+                                      : TXLSCriterion(xdcoEQ, val);
     return true;
 }
 
@@ -309,9 +330,10 @@ enum class TIfsKind { Count, Sum, Average };
 
 // Walks the positions of the criteria ranges in step (each pair by reading position); for a
 // position that meets every criterion, counts it and adds the value range's number there.
-// AErrorsEnd: an error in a matching criteria value or value is the result (SUMIF).
+// An error in the value range at a matching position is the result, as is (ACritErrorsEnd,
+// SUMIF) an error in a matching criteria value.
 void RunIfs(TValueStack& S, std::vector<TRange>& ARanges, const std::vector<TXLSCriterion>& ACrits,
-            TRange* AValues, TIfsKind AKind, bool AErrorsEnd) {
+            TRange* AValues, TIfsKind AKind, bool ACritErrorsEnd) {
     for (TRange& r : ARanges)
         r.UseColumnCache(S);
     if (AValues) AValues->UseColumnCache(S);
@@ -357,7 +379,7 @@ void RunIfs(TValueStack& S, std::vector<TRange>& ARanges, const std::vector<TXLS
                 ARanges[i].Get(k, S, v);
             }
             ok = ACrits[i].Matches(v);
-            if (ok && AErrorsEnd && v.ValType == xfvtError) {
+            if (ok && ACritErrorsEnd && v.ValType == xfvtError) {
                 S.Push(v.vErr);
                 return;
             }
@@ -369,7 +391,7 @@ void RunIfs(TValueStack& S, std::vector<TRange>& ARanges, const std::vector<TXLS
         if (v.ValType == xfvtFloat) {
             sum += v.vFloat;
             ++numbers;
-        } else if (v.ValType == xfvtError && AErrorsEnd) {
+        } else if (v.ValType == xfvtError) {
             S.Push(v.vErr);
             return;
         }

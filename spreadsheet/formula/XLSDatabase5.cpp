@@ -46,11 +46,10 @@ void TXLSFmlaDatabase::BuildDb() {
             FStack.GetCellValue(cc, c, r, v);
             if (v.ValType == xfvtUnknown) continue;
             TXLSVarValue val;
-            TXLSDbCondOperator op = xdcoEQ;
             FVToVarValue(v, val);
-            if (val.ValType == xfvtString) ConditionStrToVarValue(val.vStr, op, val, fs);
             FConditions[static_cast<std::size_t>(r - FFvCriteria.Row1 - 1)].emplace_back(
-                field, TXLSCriterion(op, val));
+                field, val.ValType == xfvtString ? TextCriterion(val.vStr, fs)
+                                                 : TXLSCriterion(xdcoEQ, val));
             field->FUsed = true;
         }
     }

@@ -312,10 +312,14 @@ void TValueStack::DoStandardize() {
 }
 
 void TValueStack::DoTDist() {
-    int32_t tails;
+    int32_t tails, df;
+    double x;
     if (!PopResInt(tails)) return;
     if (tails < 1 || tails > 2) return Push(errNum);
-    DoT_Dist(tails);
+    if (!PopResInt(df) || !PopResFloat(x)) return;
+    if (df < 1 || x < 0) return Push(errNum); // TDIST takes x of 0 or more only
+    const double upper = bm::cdf(bm::complement(TStudent(df), x));
+    PushNum(tails == 2 ? 2 * upper : upper);
 }
 
 void TValueStack::DoT_Dist(int ATails) {
@@ -327,7 +331,7 @@ void TValueStack::DoT_Dist(int ATails) {
         if (df < 1) return Push(errDiv0);
         return PushNum(bm::pdf(TStudent(df), x));
     }
-    if (df < 1 || (ATails != 0 && x < 0)) return Push(errNum);
+    if (df < 1 || (ATails == 2 && x < 0)) return Push(errNum);
     const TStudent d(df);
     if (ATails == 0) return PushNum(bm::cdf(d, x));
     const double upper = bm::cdf(bm::complement(d, x));

@@ -248,8 +248,9 @@ bool FVToVarValue(const TXLSFormulaValue& AValue, TXLSVarValue& AVarValue);
 // text.
 void StrToVarValue(std::string_view AText, TXLSVarValue& AValue,
                    const rtl::TFormatSettings& AFormat);
-// A leading <=, <>, >=, <, > or = (on a text of two characters or more) and the value behind
-// it; without one the operator is xdcoEQ and the whole text the value.
+// A leading <=, <>, >=, <, > or = (on a text of two characters or more, or "=" alone, which
+// stands for the empty text) and the value behind it; without one the operator is xdcoEQ and
+// the whole text the value.
 bool ConditionStrToVarValue(std::string_view AText, TXLSDbCondOperator& AOp, TXLSVarValue& AValue,
                             const rtl::TFormatSettings& AFormat);
 // A Op B (the value tested on the left, the criterion on the right). Values of one kind only
@@ -267,6 +268,10 @@ class TXLSCriterion {
 public:
     TXLSCriterion() = default;
     TXLSCriterion(TXLSDbCondOperator AOp, const TXLSVarValue& AValue);
+    // A criterion read from a text: a value that the text gave as a number, a Boolean or an
+    // error also equals the cells holding that text itself (ATextPart: the text after the
+    // operator).
+    TXLSCriterion(TXLSDbCondOperator AOp, const TXLSVarValue& AValue, std::string_view ATextPart);
     bool Matches(const TXLSVarValue& A) const;
     // A value as the iterator or the cell store gives it (an empty or blank cell: kind unknown).
     bool Matches(const TXLSFormulaValue& A) const;
@@ -276,16 +281,21 @@ public:
     const TXLSVarValue& Value() const { return FValue; }
 
 private:
-    bool Equal(const TXLSVarValue& A) const;
-    bool Equal(const TXLSFormulaValue& A) const;
-    bool Order(TXLSFormulaValueType AType, double ANum, bool ABool, TXc12CellError AErr,
-               std::string_view AStr) const;
+    // The order of a value of the criterion's kind against the criterion's value.
+    int Order(TXLSFormulaValueType AType, double ANum, bool ABool, TXc12CellError AErr,
+              std::string_view AStr) const;
     TXLSDbCondOperator FOp = xdcoEQ;
     TXLSVarValue FValue;
     std::u32string FPattern; // folded text of a text criterion
     bool FWild = false;      // the pattern holds *, ? or ~
+    bool FAlsoText = false;  // FText also equals a text cell (a criterion text read as a value)
+    std::string FText;
     bool FMatchesBlank = false;
 };
+
+// The criterion a criterion text gives (ConditionStrToVarValue), matching text cells that hold
+// the text behind the operator where it was read as a number, a Boolean or an error.
+TXLSCriterion TextCriterion(std::string_view AText, const rtl::TFormatSettings& AFormat);
 
 struct TCriteriaData {
     TXLSVarValue CritVal;

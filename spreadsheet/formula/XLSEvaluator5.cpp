@@ -233,7 +233,11 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
     int32_t size = id == xptgObject ? (avail >= 9 ? 9 : -1) : PtgSize(P, avail);
     if (id == 0) throw EXLSError("Illegal ptgs");
     if (size < 0) throw EXLSError("Invalid ptgs: " + rtl::IntToHex(id, 2));
-    const bool arr = FStack.IsArrayRes() || InArrayArgument(P);
+    const bool inArg = InArrayArgument(P);
+    const bool arr = FStack.IsArrayRes() || inArg;
+    // Functions run element by element in an array formula and in SUMPRODUCT's arguments.
+    const bool arrFn = FTargetArea || inArg;
+    FStack.SetArrayContext(arrFn);
     switch (id) {
     case xptgAdd:
     case xptgSub:
@@ -287,22 +291,24 @@ int32_t TXLSFormulaEvaluator::DoToken(const std::uint8_t* P, const std::uint8_t*
         break;
     case xptgFunc: {
         const int32_t f = ReadPtg<TXLSPtgsFunc>(P).FuncId;
-        if (FTargetArea) {
-            const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(f);
-            DoArrayFunction(f, row ? row->Max : 0, nullptr);
-        } else {
+        const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(f);
+        const int32_t n = row ? row->Max : 0;
+        if (arrFn || ArrayOnStack(n))
+            DoArrayFunction(f, n, nullptr, !arrFn);
+        else
             DoFunction(f);
-        }
         break;
     }
     case xptgFuncVar: {
         const auto f = ReadPtg<TXLSPtgsFuncVar>(P);
-        FTargetArea ? DoArrayFunction(f.FuncId, f.ArgCount, nullptr)
-                    : DoFunction(f.FuncId, f.ArgCount);
+        if (arrFn || ArrayOnStack(f.ArgCount))
+            DoArrayFunction(f.FuncId, f.ArgCount, nullptr, !arrFn);
+        else
+            DoFunction(f.FuncId, f.ArgCount);
         break;
     }
     case xptgUserFunc:
-        if (FTargetArea) {
+        if (arrFn) {
             const std::string name = PtgString(P);
             DoArrayFunction(-1, P[1], &name);
         } else {
@@ -395,9 +401,9 @@ int32_t TXLSFormulaEvaluator::NameCoord(std::uint64_t AValue, std::uint64_t AAbs
 
 void TXLSFormulaEvaluator::DoRef(const std::uint8_t* P, bool ANested, int32_t ASheet) {
     const auto r = ReadPtg<TXLSPtgsRef>(P);
-    const bool own = ASheet < 0 || ASheet == FSheetIndex;
-    if (ANested && own) {
-        FStack.Push(FSheetIndex, NameCoord(r.Col, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
+    if (ANested) {
+        FStack.Push(ASheet < 0 ? FSheetIndex : ASheet,
+                    NameCoord(r.Col, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
                     NameCoord(r.Row, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
     } else if (ASheet < 0) {
         FStack.Push(StripCol(r.Col), StripRow(r.Row));
@@ -406,14 +412,26 @@ void TXLSFormulaEvaluator::DoRef(const std::uint8_t* P, bool ANested, int32_t AS
     }
 }
 
+TXLSFormulaArea TXLSFormulaEvaluator::NameArea(std::uint64_t ACol1, std::uint64_t ARow1,
+                                               std::uint64_t ACol2, std::uint64_t ARow2,
+                                               int32_t ACol, int32_t ARow) {
+    int32_t c1 = NameCoord(ACol1, XLS_COL_ABS, XLS_COL_MASK, ACol, XLS_MAXCOL),
+            r1 = NameCoord(ARow1, XLS_ROW_ABS, XLS_ROW_MASK, ARow, XLS_MAXROW),
+            c2 = NameCoord(ACol2, XLS_COL_ABS, XLS_COL_MASK, ACol, XLS_MAXCOL),
+            r2 = NameCoord(ARow2, XLS_ROW_ABS, XLS_ROW_MASK, ARow, XLS_MAXROW);
+    if ((ARow1 & XLS_ROW_MASK) == 0 && (ARow2 & XLS_ROW_MASK) >= XLS_MAXROW)
+        r1 = 0, r2 = XLS_MAXROW;
+    if ((ACol1 & XLS_COL_MASK) == 0 && (ACol2 & XLS_COL_MASK) >= XLS_MAXCOL)
+        c1 = 0, c2 = XLS_MAXCOL;
+    // A relative corner that wraps past the sheet's edge may land before the other.
+    return {std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
+}
+
 void TXLSFormulaEvaluator::DoArea(const std::uint8_t* P, bool ANested, int32_t ASheet) {
     const auto a = ReadPtg<TXLSPtgsArea>(P);
-    const bool own = ASheet < 0 || ASheet == FSheetIndex;
-    if (ANested && own) {
-        FStack.Push(FSheetIndex, NameCoord(a.Col1, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
-                    NameCoord(a.Row1, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW),
-                    NameCoord(a.Col2, XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
-                    NameCoord(a.Row2, XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
+    if (ANested) {
+        const TXLSFormulaArea n = NameArea(a.Col1, a.Row1, a.Col2, a.Row2, FCol, FRow);
+        FStack.Push(ASheet < 0 ? FSheetIndex : ASheet, n.Col1, n.Row1, n.Col2, n.Row2);
     } else {
         const int32_t c1 = std::min(StripCol(a.Col1), XLS_MAXCOL),
                       c2 = std::min(StripCol(a.Col2), XLS_MAXCOL);
@@ -507,17 +525,18 @@ void TXLSFormulaEvaluator::DoNameToken(int32_t ANameId, bool ANested) {
     }
     const TXLS3dCellArea& a = n.SimpleArea;
     switch (n.SimpleName) {
+    // Relative parts follow the evaluating cell, whichever sheet the name names.
     case xsntRef:
-        if (a.SheetIndex == FSheetIndex)
-            FStack.Push(a.SheetIndex,
-                        NameCoord(uint16_t(a.Col1), XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
-                        NameCoord(uint32_t(a.Row1), XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
-        else
-            FStack.Push(a.SheetIndex, n.Col1(), n.Row1());
+        FStack.Push(a.SheetIndex,
+                    NameCoord(uint16_t(a.Col1), XLS_COL_ABS, XLS_COL_MASK, FCol, XLS_MAXCOL),
+                    NameCoord(uint32_t(a.Row1), XLS_ROW_ABS, XLS_ROW_MASK, FRow, XLS_MAXROW));
         break;
-    case xsntArea:
-        FStack.Push(a.SheetIndex, n.Col1(), n.Row1(), n.Col2(), n.Row2());
+    case xsntArea: {
+        const TXLSFormulaArea r = NameArea(uint16_t(a.Col1), uint32_t(a.Row1), uint16_t(a.Col2),
+                                           uint32_t(a.Row2), FCol, FRow);
+        FStack.Push(a.SheetIndex, r.Col1, r.Row1, r.Col2, r.Row2);
         break;
+    }
     case xsntError:
         FStack.Push(errRef);
         break;

@@ -129,15 +129,25 @@ public:
     void DoFunction(const std::string& AName, int32_t AArgCount);
     void DoName(const std::string& AName, int32_t ASheetIndex);
     void DoIndirect(int32_t AArgCount);
-    // A function inside an array formula: run once per element of its array arguments (those
-    // of a value or reference class; area and range arguments are passed whole), pushing the
-    // array of results. AUserName is set for a function the table does not know.
-    void DoArrayFunction(int32_t AFuncId, int32_t AArgCount, const std::string* AUserName);
+    // A function inside an array formula or a SUMPRODUCT argument: run once per element of its
+    // array arguments (those of a value or reference class; area and range arguments, and the
+    // areas given to ROW, COLUMN and the other reference readers, are passed whole), pushing the
+    // array of results. AUserName is set for a function the table does not know. AArraysOnly:
+    // an ordinary formula, where only arrays (not areas) are walked, and only for functions
+    // whose argument classes are listed.
+    void DoArrayFunction(int32_t AFuncId, int32_t AArgCount, const std::string* AUserName,
+                         bool AArraysOnly = false);
+    // True when one of the top AArgCount values is an array.
+    bool ArrayOnStack(int32_t AArgCount) const;
 
     // A relative coordinate of a name: an offset from A1 applied to the evaluating cell, wrapping
     // at the sheet's edge; an absolute one as stored.
     static int32_t NameCoord(std::uint64_t AValue, std::uint64_t AAbsFlag, std::uint64_t AMask,
                              int32_t ABase, int32_t AMax);
+    // An area of a name placed for the evaluating cell (ACol, ARow): relative corners moved,
+    // whole columns and rows kept whole, the corners in reading order.
+    static TXLSFormulaArea NameArea(std::uint64_t ACol1, std::uint64_t ARow1, std::uint64_t ACol2,
+                                    std::uint64_t ARow2, int32_t ACol, int32_t ARow);
 
     // Told of each reference made from text or by offset (INDIRECT, OFFSET, names looked up by
     // text and what they read) before it is read: the one kind of reference a static order of

@@ -54,19 +54,24 @@ const char* DerivedClasses(int32_t AFuncId) {
     }
 }
 
-// Whether the argument at APos is read element by element (a value or reference class).
-bool ElementWise(const TXc12FuncData* ARow, int32_t APos, bool& ATooMany) {
+// Whether the argument at APos is read element by element (a value or reference class). An
+// area or array given to a reference class is read whole (ROW(A1:A3) reads the area, ROWS an
+// array), except by IF's branches and T and N, which read its values. AListedOnly: false for a
+// function without argument classes of its own.
+bool ElementWise(const TXc12FuncData* ARow, int32_t APos, bool AListedOnly, bool& ATooMany) {
     ATooMany = false;
-    if (!ARow) return true; // a user function: reference class
+    if (!ARow) return !AListedOnly; // a user function: reference class
     if (const TXLSExcelFuncArgs* a = ARow->Args) {
         if (a->ArgCount == 255) return false;
         if (APos >= a->ArgCount) {
             ATooMany = true;
             return false;
         }
-        return a->Args[static_cast<std::size_t>(APos)] == xefatRef ||
-               a->Args[static_cast<std::size_t>(APos)] == xefatValue;
+        const TXLSExcelFuncArgType k = a->Args[static_cast<std::size_t>(APos)];
+        if (k == xefatRef) return ARow->Id == xfn5IF || ARow->Id == xfn5T || ARow->Id == xfn5N;
+        return k == xefatValue;
     }
+    if (AListedOnly) return false;
     const char* c = DerivedClasses(ARow->Id);
     const auto n = static_cast<int32_t>(std::char_traits<char>::length(c));
     const bool repeat = n > 0 && c[n - 1] == '*';
@@ -105,8 +110,14 @@ void StoreCell(TXLSCellMMU& ACells, int32_t ACol, int32_t ARow, const TXLSFormul
 
 } // namespace
 
+bool TXLSFormulaEvaluator::ArrayOnStack(int32_t AArgCount) const {
+    for (int32_t i = 0; i < AArgCount && i <= FStack.StackSize(); ++i)
+        if (FStack.Peek(i).RefType == xfrtArray) return true;
+    return false;
+}
+
 void TXLSFormulaEvaluator::DoArrayFunction(int32_t AFuncId, int32_t AArgCount,
-                                           const std::string* AUserName) {
+                                           const std::string* AUserName, bool AArraysOnly) {
     const TXc12FuncData* row = AUserName ? nullptr : G_XLSExcelFuncNames().GetItems(AFuncId);
     auto call = [&] {
         if (AUserName)
@@ -128,13 +139,13 @@ void TXLSFormulaEvaluator::DoArrayFunction(int32_t AFuncId, int32_t AArgCount,
     for (int32_t p = 0; p < AArgCount; ++p) {
         bool tooMany = false;
         const TXLSFormulaValue& a = args[static_cast<std::size_t>(p)];
-        const bool each = ElementWise(row, p, tooMany);
-        if (tooMany) { // more arguments than the function's classes describe
+        const bool area = a.RefType == xfrtArea || a.RefType == xfrtXArea;
+        const bool each = ElementWise(row, p, AArraysOnly, tooMany);
+        if (tooMany && !AArraysOnly) { // more arguments than the function's classes describe
             FStack.Push(errValue);
             return;
         }
-        if (!each || (a.RefType != xfrtArea && a.RefType != xfrtXArea && a.RefType != xfrtArray))
-            continue;
+        if (!each || !(a.RefType == xfrtArray || (area && !AArraysOnly))) continue;
         auto item = std::make_unique<TXLSArrayItem>(a);
         FStack.FillArrayItem(*item, a);
         item->SetVectorMode(true);

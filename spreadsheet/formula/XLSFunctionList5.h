@@ -74,7 +74,7 @@
     F(MIRR, 61, "MIRR", 3, 3, xeftNormal, false, "V:AVV") \
     F(IRR, 62, "IRR", 1, 2, xeftNormal, false, "V:AA") \
     F(RAND, 63, "RAND", 0, 0, xeftNormal, false, "V:") \
-    F(MATCH, 64, "MATCH", 2, 3, xeftNormal, false, "V:AAA") \
+    F(MATCH, 64, "MATCH", 2, 3, xeftNormal, false, "V:VAA") \
     F(DATE, 65, "DATE", 3, 3, xeftNormal, false, "V:VVV") \
     F(TIME, 66, "TIME", 3, 3, xeftNormal, false, "V:VVV") \
     F(DAY, 67, "DAY", 1, 1, xeftNormal, false, "V:V") \
@@ -91,13 +91,13 @@
     F(OFFSET, 78, "OFFSET", 2, 5, xeftNormal, false, "V:RVVVV") \
     F(SEARCH, 82, "SEARCH", 2, 3, xeftNormal, false, "V:VVA") \
     F(TRANSPOSE, 83, "TRANSPOSE", 1, 1, xeftNormal, false, "A:A") \
-    F(TYPE, 86, "TYPE", 1, 1, xeftNormal, false, "V:V") \
+    F(TYPE, 86, "TYPE", 1, 1, xeftNormal, false, "V:A") \
     F(ATAN2, 97, "ATAN2", 2, 2, xeftNormal, false, "V:VV") \
     F(ASIN, 98, "ASIN", 1, 1, xeftNormal, false, "V:V") \
     F(ACOS, 99, "ACOS", 1, 1, xeftNormal, false, "V:V") \
     F(CHOOSE, 100, "CHOOSE", 2, 254, xeftNormal, false, "A:*") \
-    F(HLOOKUP, 101, "HLOOKUP", 3, 4, xeftNormal, false, "A:AAAA") \
-    F(VLOOKUP, 102, "VLOOKUP", 3, 4, xeftNormal, false, "A:AAAA") \
+    F(HLOOKUP, 101, "HLOOKUP", 3, 4, xeftNormal, false, "A:VAAA") \
+    F(VLOOKUP, 102, "VLOOKUP", 3, 4, xeftNormal, false, "A:VAAA") \
     F(ISREF, 105, "ISREF", 1, 1, xeftNormal, false, "V:R") \
     F(LOG, 109, "LOG", 1, 2, xeftNormal, false, "V:VA") \
     F(CHAR, 111, "CHAR", 1, 1, xeftNormal, false, "V:V") \
@@ -239,8 +239,8 @@
     F(RADIANS, 342, "RADIANS", 1, 1, xeftNormal, false, "V:V") \
     F(DEGREES, 343, "DEGREES", 1, 1, xeftNormal, false, "V:V") \
     F(SUBTOTAL, 344, "SUBTOTAL", 2, 254, xeftNormal, false, "V:*") \
-    F(SUMIF, 345, "SUMIF", 2, 3, xeftNormal, false, "V:GAA") \
-    F(COUNTIF, 346, "COUNTIF", 2, 2, xeftNormal, false, "V:GA") \
+    F(SUMIF, 345, "SUMIF", 2, 3, xeftNormal, false, "V:GVA") \
+    F(COUNTIF, 346, "COUNTIF", 2, 2, xeftNormal, false, "V:GV") \
     F(COUNTBLANK, 347, "COUNTBLANK", 1, 1, xeftNormal, false, "V:G") \
     F(ISPMT, 350, "ISPMT", 4, 4, xeftNormal, false, "V:VVVV") \
     F(ROMAN, 354, "ROMAN", 1, 2, xeftNormal, false, "V:VA") \
@@ -295,7 +295,7 @@
     F(QUARTILE_INC, 825, "QUARTILE.INC", 2, 2, xeftNormal, true, nullptr) \
     F(PERCENTILE_EXC, 826, "PERCENTILE.EXC", 2, 2, xeftNormal, true, nullptr) \
     F(QUARTILE_EXC, 827, "QUARTILE.EXC", 2, 2, xeftNormal, true, nullptr) \
-    F(AVERAGEIF, 828, "AVERAGEIF", 2, 3, xeftNormal, false, "V:GAA") \
+    F(AVERAGEIF, 828, "AVERAGEIF", 2, 3, xeftNormal, false, "V:GVA") \
     F(AVERAGEIFS, 829, "AVERAGEIFS", 2, 254, xeftNormal, false, "V:*") \
     F(CEILING_PRECISE, 830, "CEILING.PRECISE", 1, 2, xeftNormal, true, nullptr) \
     F(CHISQ_DIST, 831, "CHISQ.DIST", 3, 3, xeftNormal, true, nullptr) \

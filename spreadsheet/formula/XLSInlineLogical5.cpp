@@ -99,6 +99,22 @@ void TXLSFuncImpl<xfn5N>::Fn(TXLSFormulaEvaluator& E, int32_t) {
         S.Push(0.0);
 }
 
+namespace {
+// ROW and COLUMN of an area in an array formula or a SUMPRODUCT argument: the numbers AFirst + 1
+// to ALast + 1 as a column (ADown) or a row.
+void PushNumbers(TValueStack& S, int32_t AFirst, int32_t ALast, bool ADown) {
+    const int32_t n = ALast - AFirst + 1;
+    auto a = std::make_unique<TXLSArrayItem>(ADown ? 1 : n, ADown ? n : 1);
+    TXLSFormulaValue x;
+    x.ValType = xfvtFloat;
+    for (int32_t i = 0; i < n; ++i) {
+        x.vFloat = AFirst + i + 1;
+        a->Add(ADown ? 0 : i, ADown ? i : 0, x);
+    }
+    S.Push(std::move(a));
+}
+} // namespace
+
 void TXLSFuncImpl<xfn5ROW>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     if (AArgCount == 0) {
@@ -108,6 +124,8 @@ void TXLSFuncImpl<xfn5ROW>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     const TXLSFormulaValue& v = S.PopRes();
     if (v.RefType == xfrtNone || (!v.Cells && v.RefType == xfrtRef))
         S.Push(errRef, v);
+    else if (v.RefType == xfrtArea && v.Row2 > v.Row1 && S.ArrayContext())
+        PushNumbers(S, v.Row1, v.Row2, true);
     else
         S.Push(static_cast<double>(v.Row1 + 1));
 }
@@ -121,6 +139,8 @@ void TXLSFuncImpl<xfn5COLUMN>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     const TXLSFormulaValue& v = S.PopRes();
     if (v.RefType == xfrtNone || (!v.Cells && v.RefType == xfrtRef))
         S.Push(errRef, v);
+    else if (v.RefType == xfrtArea && v.Col2 > v.Col1 && S.ArrayContext())
+        PushNumbers(S, v.Col1, v.Col2, false);
     else
         S.Push(static_cast<double>(v.Col1 + 1));
 }

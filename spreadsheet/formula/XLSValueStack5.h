@@ -438,6 +438,10 @@ public:
     int32_t Col() const { return FCol; }
     int32_t Row() const { return FRow; }
     bool IsArrayRes() const { return FIsArrayRes; }
+    // Set by the evaluator for each token: whether it stands in an array formula or in an
+    // argument taken as an array (SUMPRODUCT's), where ROW and COLUMN of an area give arrays.
+    void SetArrayContext(bool AValue) { FArrayContext = AValue; }
+    bool ArrayContext() const { return FIsArrayRes || FArrayContext; }
 
 private:
     TXLSFormulaValue& PushSlot(TXLSFormulaValueType AType);
@@ -457,6 +461,7 @@ private:
     int32_t FResultPtr = -1;
     int32_t FFrameBase = 0;
     bool FIsArrayRes = false;
+    bool FArrayContext = false;
     int32_t FCol = 0, FRow = 0;
     TXLSCellMMU* FCells = nullptr; // not owned
     int32_t FSheetIndex = 0;

@@ -62,6 +62,7 @@ bool StoreInput(xlsfmla::TFormulaBook& ABook, std::string_view AItem,
     int32_t col, row;
     if (!RefStrToColRow(ref, col, row)) return false;
     TXLSCellMMU& cells = ABook.Manager().Worksheets()[sheet].Cells();
+    if (value.empty()) return true; // an empty cell
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         std::string text;
         for (std::size_t i = 1; i + 1 < value.size(); ++i) {
@@ -337,6 +338,32 @@ std::string EscapeText(std::string_view AText) {
 
 std::string ResultLine(const TCalcResult& AResult) {
     return AResult.Key + "\t" + AResult.Kind + "\t" + EscapeText(AResult.Value);
+}
+
+std::vector<std::string> ResultLines(const std::vector<TCalcResult>& AResults) {
+    const bool array = !AResults.empty() && AResults[0].Key.find('@') != std::string::npos;
+    if (!array) {
+        std::vector<std::string> lines;
+        for (const TCalcResult& r : AResults)
+            lines.push_back(ResultLine(r));
+        return lines;
+    }
+    const std::string& first = AResults[0].Key;
+    std::string line = first.substr(0, first.find('@')) + "\ta\t";
+    for (std::size_t i = 0; i < AResults.size(); ++i) {
+        const TCalcResult& r = AResults[i];
+        if (i > 0) line += ';';
+        line += r.Key.substr(r.Key.find('@') + 1) + ':';
+        if (r.Kind != 's') {
+            line += EscapeText(r.Value);
+            continue;
+        }
+        line += '"';
+        for (char c : EscapeText(r.Value))
+            line += c == '"' ? std::string("\"\"") : std::string(1, c);
+        line += '"';
+    }
+    return {line};
 }
 
 } // namespace xlscalc

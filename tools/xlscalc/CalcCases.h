@@ -3,13 +3,14 @@
 //   INPUTS  items separated by ";" (outside quotes): REF=VALUE with REF an A1 cell, optionally
 //           "Sheet!"-qualified (sheets are made on first use after Sheet1), VALUE a number in
 //           the run's format settings, "text" ("" for a quote), TRUE, FALSE or an error
-//           (#N/A ...); REF==FORMULA for a formula cell (the workbook is recalculated after
-//           the values, each formula cell after those it reads); hide=N:M for rows N to M of
-//           the first sheet hidden;
-//           or @NAME=TEXT for a workbook-level defined name.
+//           (#N/A ...), or nothing for an empty cell (REF=); REF==FORMULA for a formula cell (the
+//           workbook is recalculated after the values, each formula cell after those it reads);
+//           hide=N:M for rows N to M of the first sheet hidden; or @NAME=TEXT for a workbook-level
+//           defined name.
 //   FORMULA the formula text, with or without "=", in the run's format settings.
-//   AREA    empty: the formula stands in Z99; a cell (C5): it stands there; an area (C5:E6): an
-//           array formula over it, anchored at its first cell, every cell reported.
+//   AREA    empty: the formula stands in Z99; a cell (C5): it stands there as a plain formula;
+//           an area (C5:E6, also C5:C5): an array formula over it, anchored at its first cell,
+//           every cell reported.
 // Lines that are empty or start with "#" are skipped.
 #pragma once
 
@@ -48,5 +49,9 @@ std::string ShortestNumber(double AValue);
 std::string EscapeText(std::string_view AText);
 // "ID<TAB>KIND<TAB>VALUE".
 std::string ResultLine(const TCalcResult& AResult);
+// The lines of one case's results: a plain formula's value as ResultLine, an array formula's on
+// one line "ID<TAB>a<TAB>REF:VALUE;REF:VALUE..." in reading order, a text quoted ("" for a
+// quote, escaped as EscapeText), a number, TRUE, FALSE or an error as it stands.
+std::vector<std::string> ResultLines(const std::vector<TCalcResult>& AResults);
 
 } // namespace xlscalc

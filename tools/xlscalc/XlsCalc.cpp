@@ -1,7 +1,8 @@
 // xlscalc [--locale NAME] CASES.tsv
 // Evaluates each case of the file (see CalcCases.h) in a workbook built in memory and prints
 // "ID<TAB>KIND<TAB>VALUE" per value: n, s, b or e as the workbook dump tools write them, x for a
-// case that could not run. --locale reads numbers and formula text in that locale's form
+// case that could not run; an array formula's cells on one line "ID<TAB>a<TAB>REF:VALUE;..."
+// (texts quoted, "" for a quote). --locale reads numbers and formula text in that locale's form
 // ("sv_SE.UTF-8"); without it the file form ("." and ",") is read.
 // xlscalc --functions prints the name of every built-in function the engine computes, one a line.
 #include "platform/rtl/FormatSettings.h"
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     const rtl::TFormatSettings& format =
         locale.empty() ? rtl::TFormatSettings::Invariant() : localeFormat;
     for (const xlscalc::TCalcCase& c : cases)
-        for (const xlscalc::TCalcResult& r : xlscalc::RunCase(c, format))
-            std::cout << xlscalc::ResultLine(r) << "\n";
+        for (const std::string& line : xlscalc::ResultLines(xlscalc::RunCase(c, format)))
+            std::cout << line << "\n";
     return 0;
 }

@@ -188,8 +188,9 @@ TEST(XLSEvaluate, MendedRules) {
         {"{1,2;3,4}+{1,2,3;4,5,6;7,8,9}", "", "A1:C3",
          "n 2 | n 4 | e #N/A | n 7 | n 9 | e #N/A | e #N/A | e #N/A | e #N/A"},
         {"{1,2,3}>{2;1}", "", "A1:C2", "b FALSE | b FALSE | b TRUE | b FALSE | b TRUE | b TRUE"},
-        // The strict integer reader: an array is #VALUE!, beyond 32 bits #NUM!.
-        {"CHAR({65,66})", "", "", "e #VALUE!"},
+        // An array given to a value argument runs per element (the cell shows the first); the
+        // strict integer reader: beyond 32 bits #NUM!.
+        {"CHAR({65,66})", "", "", "s A"},
         {"REPT(\"a\",2^32)", "", "", "e #NUM!"},
         {"LOG(8,1)", "", "", "e #DIV/0!"},
         // A number written as text with a thousands separator is no number.

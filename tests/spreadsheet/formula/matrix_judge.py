@@ -14,6 +14,9 @@ import tempfile
 
 import numpy as np
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "oracle"))
+from cases import xlscalc_results  # noqa: E402
+
 
 def col_name(c):
     s = ""
@@ -47,11 +50,7 @@ def run(xlscalc, lines):
         with open(path, "w") as f:
             f.write("\n".join(lines) + "\n")
         out = subprocess.run([xlscalc, path], check=True, capture_output=True, text=True).stdout
-    values = {}
-    for line in out.splitlines():
-        key, kind, value = line.split("\t", 2)
-        values[key] = (kind, value)
-    return values
+    return xlscalc_results(out)
 
 
 def area_values(values, case, c0, r0, n):

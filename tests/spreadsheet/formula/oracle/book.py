@@ -52,6 +52,8 @@ def write_case(xlsfmla, outdir, family, case):
         if value.startswith('='):
             formulas.append((ref, value[1:]))
             continue
+        if value == '':  # an empty cell
+            continue
         sheet = 'Sheet1'
         if '!' in ref:
             sheet, ref = ref.rsplit('!', 1)

@@ -54,3 +54,44 @@ def read_results(path):
         key, kind, value = (line.split('\t') + ['', ''])[:3]
         res[key] = (kind, value)
     return res
+
+
+def array_cells(key, text):
+    """[(KEY@REF, (kind, value))] of the cells of an array line 'REF:VALUE;...' of xlscalc: a
+    text quoted with "" for a quote, TRUE or FALSE, an error, else a number."""
+    cells, i = [], 0
+    while i < len(text):
+        colon = text.index(':', i)
+        ref, i = text[i:colon], colon + 1
+        if text.startswith('"', i):
+            j, value = i + 1, ''
+            while True:
+                q = text.index('"', j)
+                value += text[j:q]
+                if text.startswith('""', q):
+                    value, j = value + '"', q + 2
+                    continue
+                i = q + 1
+                break
+            kv = ('s', value)
+        else:
+            end = text.find(';', i)
+            end = len(text) if end < 0 else end
+            value, i = text[i:end], end
+            kv = ('b', value) if value in ('TRUE', 'FALSE') else \
+                ('e', value) if value.startswith('#') else ('n', value)
+        cells.append((f'{key}@{ref}', kv))
+        i += 1  # the ';'
+    return cells
+
+
+def xlscalc_results(text):
+    """{key: (kind, value)} of xlscalc's output, an array line spread over its cells' keys."""
+    res = {}
+    for line in text.splitlines():
+        key, kind, value = (line.split('\t', 2) + ['', ''])[:3]
+        if kind == 'a':
+            res.update(array_cells(key, value))
+        else:
+            res[key] = (kind, value)
+    return res

@@ -23,7 +23,7 @@ import subprocess
 import sys
 import tempfile
 
-from cases import read_results
+from cases import read_results, xlscalc_results
 
 HERE = pathlib.Path(__file__).resolve().parent
 CASES = sorted((HERE / 'cases').glob('*.tsv'))
@@ -44,9 +44,8 @@ def ours(xlscalc, locale=None, cases=CASES):
                                check=True)
             args = [xlscalc] + (['--locale', locale] if locale else []) + [str(src)]
             out = subprocess.run(args, capture_output=True, text=True, check=True).stdout
-            for line in out.splitlines():
-                key, kind, value = (line.split('\t') + ['', ''])[:3]
-                res[f'{path.stem}/{key}'] = (kind, value)
+            for key, value in xlscalc_results(out).items():
+                res[f'{path.stem}/{key}'] = value
     return res
 
 

@@ -31,6 +31,7 @@ function value(text) {
   if (text.length >= 2 && text[0] === '"' && text.endsWith('"')) return text.slice(1, -1).replace(/""/g, '"');
   if (text === 'TRUE' || text === 'FALSE') return text === 'TRUE';
   if (text.startsWith('#')) return text;
+  if (text === '') return null; // an empty cell
   return Number(text);
 }
 function kindValue(v) {
