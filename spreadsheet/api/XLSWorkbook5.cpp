@@ -387,6 +387,12 @@ ZV_NAME_VALUE(TXc12CellError, TXc12CellError, Error, errUnknown)
 ZV_NAME_VALUE(std::string, std::string_view, Formula, std::string())
 #undef ZV_NAME_VALUE
 
+std::string TXLSWorkbook::GetNameAsFmtString(std::string_view AName) const {
+    TXLSWorksheet* s;
+    int32_t c, r;
+    return NameCell(AName, s, c, r) ? s->AsFmtString(c, r) : std::string();
+}
+
 // ---- Find -----------------------------------------------------------------------------------
 
 void TXLSWorkbook::BeginFindText() {

@@ -166,6 +166,8 @@ public:
     void SetNameAsFloat(std::string_view AName, double AValue);
     std::string GetNameAsString(std::string_view AName) const;
     void SetNameAsString(std::string_view AName, std::string_view AValue);
+    // The first cell's display text (AsFmtString); read only.
+    std::string GetNameAsFmtString(std::string_view AName) const;
     bool GetNameAsBoolean(std::string_view AName) const;
     void SetNameAsBoolean(std::string_view AName, bool AValue);
     TXc12CellError GetNameAsError(std::string_view AName) const;
