@@ -83,7 +83,10 @@ TXLSWorksheet* TXLSWorkbook::Items(int32_t AIndex) const {
 }
 
 std::unique_ptr<TXLSWorksheet> TXLSWorkbook::NewSheet(TXc12DataWorksheet* AData) {
-    return std::make_unique<TXLSWorksheet>(FClassFactory, this, FManager, AData);
+    auto sheet = std::make_unique<TXLSWorksheet>(FClassFactory, this, FManager, AData);
+    TXLSWorksheet* s = sheet.get();
+    s->AddEditHook([this, s](const TXLSSheetEdit& AEdit) { RefsFollowEdit(*s, AEdit); });
+    return sheet;
 }
 
 std::string TXLSWorkbook::GetUniqueSheetname() const {

@@ -186,9 +186,8 @@ TEST(Recalc, AreasSheetsAndNamesAreDependencies) {
     b.C.Calculate();
     EXPECT_EQ(b.S(0).GetAsFloat(0, 0), 13);
     EXPECT_EQ(b.S(0).GetAsFloat(1, 0), 3);
-    if (Implemented(xfn5SUM)) {
-        EXPECT_EQ(b.S(0).GetAsFloat(0, 2), 12);
-    }
+    EXPECT_TRUE(Implemented(xfn5SUM));
+    EXPECT_EQ(b.S(0).GetAsFloat(0, 2), 12);
     EXPECT_TRUE(b.Messages(3002).empty());
 }
 
@@ -265,7 +264,7 @@ TEST(Recalc, IndirectReadsAreComputedFirst) {
 
 // A lookup into formula cells waits for them.
 TEST(Recalc, LookupTablesAreDependencies) {
-    if (!Implemented(xfn5VLOOKUP)) GTEST_SKIP() << "VLOOKUP is not built yet";
+    ASSERT_TRUE(Implemented(xfn5VLOOKUP));
     Book b;
     b.S().SetAsFormula(4, 0, "VLOOKUP(1,G1:H3,2,FALSE)"); // E1
     b.S().SetAsFloat(6, 0, 1);
@@ -546,9 +545,8 @@ TEST(Recalc, FunctionsInArrayFormulasRunPerElement) {
     EXPECT_EQ(s.GetAsFloat(3, 7), 2);
     EXPECT_EQ(s.GetAsFloat(3, 8), 3);
     EXPECT_EQ(s.GetAsFloat(3, 10), 6);
-    if (Implemented(xfn5STDEV_S)) {
-        EXPECT_EQ(s.GetAsFloat(3, 11), 1);
-    }
+    EXPECT_TRUE(Implemented(xfn5STDEV_S));
+    EXPECT_EQ(s.GetAsFloat(3, 11), 1);
 }
 
 // Data tables of one and two inputs, the input written with and without $ and read through
