@@ -384,6 +384,9 @@ protected:
     void ReadDocOptions();
     // A number typed in the user's format, or with a point as decimal separator.
     bool ReadNumber(const std::string& text, double& value) const;
+    // More significant digits than the 15 a document keeps (counted from the first digit that
+    // is not 0 to the last one, before any exponent).
+    static bool TooManyDigits(std::string_view text);
     // The number in fixed notation with `decimals` places in the user's format, rounded as typed
     // with halves away from zero.
     std::string FormatNumber(double value, int decimals) const;

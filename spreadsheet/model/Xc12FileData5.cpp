@@ -150,6 +150,8 @@ rtl::TMemoryStream* TXc12FileData::StreamByName(std::string_view ATarget) const 
 void TXc12FileData::LoadFromStream(rtl::TStream& AStream) {
     FOPC->AutoCheckout = true;
     FOPC->OpenRead(AStream, FUseAlternateZip);
+    for (const std::string& w : FOPC->Warnings())
+        Warn(w);
     if (std::unique_ptr<rtl::TStream> types = FOPC->ReadContentType())
         FContentType->LoadFromStream(*types);
     // Document properties are no part of the workbook: a relationship to a part the package
