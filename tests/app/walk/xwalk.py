@@ -386,13 +386,15 @@ class Walk:
                        f"{kind['name']}: saved {field} is {stored!r}, typed {text!r}")
         self.reopen(kind)
 
-    def ocr(self, png):
-        """The screenshot's text; enlarged three times first, as the screen's small letters
-        read poorly."""
+    def ocr(self, png, win):
+        """The text of the window `win` in the screenshot: cut out and enlarged three times, as
+        the screen's small letters read poorly."""
+        x, y, w, h = self.s.geometry(win)
         big = png.with_name(png.stem + "-ocr.png")
-        subprocess.run(["convert", str(png), "-resize", "300%", "-colorspace", "Gray", str(big)],
-                       check=True)
-        return self.s.run(["tesseract", str(big), "-", "-l", "eng"])
+        subprocess.run(["convert", str(png), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-resize",
+                        "300%", "-colorspace", "Gray", str(big)], check=True)
+        return self.s.run(["tesseract", str(big), "-", "-l", "eng"],
+                          env=dict(self.s.env, OMP_THREAD_LIMIT="1"))
 
     def read_dialog(self, lang, what, win):
         """The dialog's screenshot read as text: its own language's words show, the other's
@@ -400,7 +402,7 @@ class Walk:
         self.s.settle(1)
         name = f"walk-qt-{what.replace(' ', '-')}-{lang}"
         self.shot(name)
-        text = self.ocr(self.work / f"{name}.png")
+        text = self.ocr(self.work / f"{name}.png", win)
         other = "en" if lang == "sv" else "sv"
         for word in QT_WORDS[lang][what]:
             self.check(word in text, f"{lang}: the {what} lacks '{word}': {text!r}")
