@@ -146,6 +146,7 @@ void TfrmPrintDoc::ShowSending(const std::string& server) {
     label->setText(QS(rtl::Format(
         LangText("Skickar till skrivarservern %s …", "Sending to the print server %s …"),
         server.c_str())));
+    label->setAutoFillBackground(true); // over "Inställningar...", which is disabled meanwhile
     label->show();
     label->raise();
 }

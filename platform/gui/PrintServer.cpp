@@ -7,7 +7,10 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <netdb.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -90,6 +93,36 @@ void MediaSize(const std::string& media, double& widthMm, double& heightMm) {
     heightMm = h * unit;
 }
 
+// Why a connection to the server fails: the system's error number of one plain attempt (a
+// local socket when `host` is a path), 0 when it succeeds. Blocks up to the system's connect
+// time-out; runs on a worker.
+int ConnectError(const std::string& host, int port) {
+    if (!host.empty() && host[0] == '/') {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, host.c_str(), sizeof addr.sun_path - 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const int err =
+            connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ? 0 : errno;
+        close(fd);
+        return err;
+    }
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0)
+        return EHOSTUNREACH;
+    int err = EHOSTUNREACH;
+    for (addrinfo* a = found; a && err; a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+        if (fd < 0) continue;
+        err = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+        close(fd);
+    }
+    freeaddrinfo(found);
+    return err;
+}
+
 } // namespace
 
 // One call: its worker thread and the waiting thread share it. The worker may outlive a wait
@@ -132,22 +165,15 @@ struct TPrintServer::TCall {
             Server = host.empty() || host[0] == '/' ? host : host + ":" + std::to_string(port);
             if (Cancelled) throw EPrintCancelled();
         }
-        errno = 0;
         http_t* http = cups.httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC,
                                          cups.cupsEncryption(), 1, TimeoutMs, nullptr);
         if (!http) {
-            const int lastErrno = errno; // often overwritten by the library's clean-up
+            // The library keeps no trustworthy reason (its clean-up overwrites errno): one
+            // plain connection attempt tells it.
+            const int err = ConnectError(host, port);
             const char* text = cups.cupsLastErrorString();
-            std::string reason = text ? text : "";
-            // The library's message is the system's text of the error: the number back from it.
-            int err = 0;
-            for (int e : {ECONNREFUSED, ENOENT, ETIMEDOUT, EHOSTUNREACH, ENETUNREACH})
-                if (reason == std::strerror(e)) err = e;
-            if (reason.empty()) {
-                err = lastErrno;
-                reason = std::strerror(lastErrno);
-            }
-            throw EPrintServer(EPrintServer::pskUnreachable, ServerName(), "", reason, err);
+            throw EPrintServer(EPrintServer::pskUnreachable, ServerName(), "",
+                               err ? std::strerror(err) : (text ? text : ""), err);
         }
         std::lock_guard<std::mutex> lock(Lock);
         if (Cancelled) {

@@ -29,12 +29,13 @@ PAGES, LABELS = "Dokument", "Etiketter"  # the two print queues
 # Offset of "Inställningar..." (the page set-up) inside the print window with labels.
 PAGE_SETUP = (262, 396)
 # Words that Qt's page set-up and the file chooser show in each language, read from their
-# screenshots; the other language's words must not show.
+# screenshots; the other language's words must not show. (The file name's line, filled in,
+# reads poorly and is left out.)
 QT_WORDS = {
     "sv": {"page setup": ["Papper", "Orientering", "Marginaler", "Liggande"],
-           "file chooser": ["Leta i", "Filnamn", "Filtyp", "Avbryt"]},
+           "file chooser": ["Leta i", "Filtyp", "Avbryt"]},
     "en": {"page setup": ["Paper", "Orientation", "Margins", "Landscape"],
-           "file chooser": ["Look in", "File name", "Files of type", "Cancel"]},
+           "file chooser": ["Look in", "Files of type", "Cancel"]},
 }
 SMTP_SERVER = pathlib.Path(__file__).resolve().parents[2] / "platform/mail/smtp_server.py"
 SENDER_MAIL = "frakt@norrviks.example"
@@ -434,6 +435,8 @@ class Walk:
                           encoding="utf-8")
         self.main = self.s.start_program()
         self.s.settle(2)
+        self.menu("d", "n", "z")  # a waybill: its print window shows "Inställningar..."
+        self.s.settle(1.5)
         self.qt_dialogs("en")
         self.close_program()
 
