@@ -296,7 +296,9 @@ void TZorvDoc::HandleEditExit(QWidget*) {
     const std::string text = line->text().toStdString();
     // A count is a number of parcels: a fraction is not rounded away but marked like a text
     // that is no number, kept as typed so nothing is lost, and saving is refused until mended.
-    if (ReadNumber(text, value) && (tag != 2 || value == std::floor(value))) {
+    // So is a number of more digits than a document keeps: rounding it would change it unseen.
+    if (ReadNumber(text, value) && !TooManyDigits(text) &&
+        (tag != 2 || value == std::floor(value))) {
         const int decimals = tag == 2 ? 0 : tag == 6 ? FDecimalsWeight : FDecimalsVolume;
         line->setText(QString::fromStdString(FormatNumber(value, decimals)));
         // The totals add up the rows as they now stand, as they will when the saved document

@@ -12,6 +12,7 @@
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12ConditionalFormatting5.h"
 #include "spreadsheet/model/Xc12DataAutofilter5.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/schema/chart/ChartBuild.h"
 #include "spreadsheet/schema/pivot/PivotCollections.h"
@@ -125,6 +126,14 @@ void TTabulon5::FixupRelativelCells() {
         range->SetSheet(sheet);
         range->SetArea(c1, r1, c2, r2);
     }
+}
+
+bool TTabulon5::CompressStrings() const {
+    return FManager->SST().Compress();
+}
+
+void TTabulon5::SetCompressStrings(bool AValue) {
+    FManager->SST().SetCompress(AValue);
 }
 
 } // namespace xls

@@ -115,6 +115,9 @@ public:
     void SetUseAlternateZip(bool) {}
     bool MonitorFile() const { return false; }
     void SetMonitorFile(bool) {}
+    // The shared-string table's compress flag (8-bit storage of texts that allow it).
+    bool CompressStrings() const;
+    void SetCompressStrings(bool AValue);
 
 private:
     // Reads a zip package from the stream into the cleared model.

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/Xc12DataComments5.h"
 #include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/richtext/XLSFontRunBuilder.h"
 
 #include <algorithm>
 #include <set>
@@ -98,7 +99,7 @@ TXc12Font* TXLSComments::MakeFont(const TXLSCommentFont* AFont, bool ABold) cons
                  : fonts.MakeCommentFont(ABold);
 }
 
-TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AText) {
+TXLSComment* TXLSComments::NewNote(int32_t ACol, int32_t ARow) {
     if (const int32_t i = FindIndex(ACol, ARow); i >= 0) Delete(i);
     TXLSComment* c = Add();
     TXc12Comment& note = *c->Xc12Comment();
@@ -106,6 +107,12 @@ TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view ATex
     note.SetCol(ACol);
     note.SetRow(ARow);
     c->SetAuthor(FAuthor);
+    return c;
+}
+
+TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AText) {
+    TXLSComment* c = NewNote(ACol, ARow);
+    TXc12Comment& note = *c->Xc12Comment();
     note.Text = FAuthor.empty() ? std::string(AText) : FAuthor + ":\r" + std::string(AText);
     note.Col1 = 1;
     note.Row1 = 1;
@@ -124,6 +131,27 @@ TXLSComment* TXLSComments::Add(int32_t ACol, int32_t ARow, std::string_view AAut
                                std::string_view AText) {
     FAuthor = AAuthor;
     return Add(ACol, ARow, AText);
+}
+
+TXLSComment* TXLSComments::AddSimpleTags(int32_t ACol, int32_t ARow, std::string_view AText) {
+    // Parsed first: a bad tag that raises leaves the cell's note as it was.
+    TXLSFontRunBuilder builder(FManager);
+    builder.FromSimpleTags(FAuthor.empty() ? std::string(AText)
+                                           : "<b>" + FAuthor + ":\r</b>" + std::string(AText));
+    TXLSComment* c = NewNote(ACol, ARow);
+    TXc12Comment& note = *c->Xc12Comment();
+    note.Text = builder.FText;
+    note.AssignFontRuns(builder.FRuns);
+    // The note took its own use of every run font; the builder's go.
+    FStyleSheet->XFEditor().FreeFonts(builder.FRuns);
+    return c;
+}
+
+std::string TXLSComments::GetAsSimpleTags(int32_t ACol, int32_t ARow) const {
+    const TXLSComment* c = Find(ACol, ARow);
+    if (!c) return {};
+    const TXc12Comment& note = *c->Xc12Comment();
+    return FontRunsToSimpleTags(note.Text, note.FontRuns(), *FStyleSheet->Fonts().DefaultFont());
 }
 
 std::string TXLSComments::GetAsPlainText(int32_t ACol, int32_t ARow) const {

@@ -78,6 +78,17 @@ public:
         Add(ACol, ARow, AText);
     }
     std::string GetAsPlainText(int32_t ACol, int32_t ARow) const;
+    // A note at the cell (replacing one there) from text with simple formatting tags
+    // ("<b>bold</b> <c:FF0000>red"), headed "<b>author:" + CR + "</b>" when an author is set;
+    // the tags become the note's font runs. The anchor keeps the default shape's. A bad tag is
+    // error 6005 of the error manager.
+    TXLSComment* AddSimpleTags(int32_t ACol, int32_t ARow, std::string_view AText);
+    void SetAsSimpleTags(int32_t ACol, int32_t ARow, std::string_view AText) {
+        AddSimpleTags(ACol, ARow, AText);
+    }
+    // The note at the cell as simple tags (its runs as the tags that give them); empty when
+    // there is none.
+    std::string GetAsSimpleTags(int32_t ACol, int32_t ARow) const;
 
     // Removes the note at an index (the list's index error outside), at a cell, or every note
     // whose cell lies in the area (corners included).
@@ -111,6 +122,8 @@ public:
 
 private:
     TXc12Font* MakeFont(const TXLSCommentFont* AFont, bool ABold) const;
+    // A new note at the cell in place of one there: the default shape and the list's author.
+    TXLSComment* NewNote(int32_t ACol, int32_t ARow);
 
     TXc12Manager* FManager; // not owned
     TXc12DataStyleSheet* FStyleSheet;

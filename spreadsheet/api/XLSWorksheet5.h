@@ -281,10 +281,18 @@ public:
     std::string AsHTML(int32_t ACol, int32_t ARow) const;
     // Loads RTF into the cell as RichTextLoadFromStream does.
     void SetAsRichText(int32_t ACol, int32_t ARow, std::string_view ARTF);
-    // Reads empty always; writing parses simple tags into a rich string (a bad tag is error
-    // 6005 of the error manager).
-    std::string AsSimpleTags(int32_t, int32_t) const { return {}; }
+    // Reading gives the cell's text with the simple tags of its runs (FontRunsToSimpleTags;
+    // empty where no cell is); writing parses simple tags into a rich string (a bad tag is
+    // error 6005 of the error manager).
+    std::string AsSimpleTags(int32_t ACol, int32_t ARow) const;
     void SetAsSimpleTags(int32_t ACol, int32_t ARow, std::string_view AText);
+    // The same by A1 reference: a bad reference reads empty; a writer reports warning 3004
+    // and changes nothing.
+    std::string AsRichTextRef(std::string_view ARef) const;
+    void SetAsRichTextRef(std::string_view ARef, std::string_view ARTF);
+    std::string AsSimpleTagsRef(std::string_view ARef) const;
+    void SetAsSimpleTagsRef(std::string_view ARef, std::string_view AText);
+    std::string AsHTMLRef(std::string_view ARef) const;
     // A new rich string of the text and runs (Index in UTF-16 units) in the format a new cell
     // takes there; each run's font takes one use. Runs stay the caller's.
     void RichTextCell(int32_t ACol, int32_t ARow, std::string_view AText,
@@ -342,6 +350,15 @@ public:
     // result stays as it is.
     std::string CalculateAsString(int32_t ACol, int32_t ARow);
     TXLSVariant Calculate(int32_t ACol, int32_t ARow) { return CalculateAsString(ACol, ARow); }
+    // As Calculate; the options have no effect.
+    TXLSVariant CalculateEx(int32_t ACol, int32_t ARow, int32_t ACalculateOptions) {
+        (void)ACalculateOptions;
+        return Calculate(ACol, ARow);
+    }
+    // Calculates the whole workbook (TXLSWorkbook::Calculate).
+    void CalculateSheet();
+    // Has no effect: results are kept by the formula cells themselves.
+    void Calculated(bool AIsCalculated) { (void)AIsCalculated; }
 
     // ---- Sorting (XLSWorksheetSort5.cpp)
     // The rows of the block from the first to the last row with a cell in column ACol1,

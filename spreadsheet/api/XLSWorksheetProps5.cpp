@@ -101,16 +101,18 @@ bool TXLSWorksheet::IsCellLocked(int32_t ACol, int32_t ARow) const {
 // Refused with warning 4011 when other programs would refuse the name, with 3003 when a sheet
 // (this one included) bears it already, letters folded; either leaves the name unchanged.
 void TXLSWorksheet::SetName(std::string_view AValue) {
-    if (!ValidSheetName(AValue)) {
-        Report(FManager, std::string(AValue), 4011);
+    // A longer name keeps its first 31 characters, the most a sheet name may have.
+    const std::string name = rtl::Utf16Copy(AValue, 0, 31);
+    if (!ValidSheetName(name)) {
+        Report(FManager, name, 4011);
         return;
     }
-    if (FOwner->SheetByName(AValue)) {
-        Report(FManager, std::string(AValue), 3003);
+    if (FOwner->SheetByName(name)) {
+        Report(FManager, name, 3003);
         return;
     }
     if (!FOwner->Compiled()) FOwner->CompileFormulas();
-    FXc12Sheet->Name = AValue;
+    FXc12Sheet->Name = name;
 }
 
 uint32_t TXLSWorksheet::TabColor() const {

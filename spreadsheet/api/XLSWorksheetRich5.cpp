@@ -8,6 +8,7 @@
 #include "spreadsheet/api/XLSDocToWorksheet5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataSST5.h"
+#include "spreadsheet/model/Xc12DataStyleSheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/richtext/QVRLogDocEditor.h"
 #include "spreadsheet/richtext/QVRReadRTF.h"
@@ -54,6 +55,43 @@ void TXLSWorksheet::SetAsSimpleTags(int32_t ACol, int32_t ARow, std::string_view
     TXLSFontRunBuilder builder(FManager);
     builder.FromSimpleTags(AText);
     StoreRichString(ACol, ARow, builder.FText, builder.FRuns);
+}
+
+std::string TXLSWorksheet::AsSimpleTags(int32_t ACol, int32_t ARow) const {
+    TXLSCellItem c;
+    if (!FindItem(ACol, ARow, c)) return {};
+    TXc12DynFontRunArray runs;
+    std::string text = GetRichString(c, runs);
+    if (FCells->CellType(c) != xctString) text = GetAsString(ACol, ARow);
+    return FontRunsToSimpleTags(text, runs, *FManager->StyleSheet().Fonts().DefaultFont());
+}
+
+std::string TXLSWorksheet::AsRichTextRef(std::string_view ARef) const {
+    int32_t c, r;
+    ParseRef(ARef, c, r);
+    return AsRichText(c, r);
+}
+
+void TXLSWorksheet::SetAsRichTextRef(std::string_view ARef, std::string_view ARTF) {
+    int32_t c, r;
+    if (ParseWriteRef(ARef, c, r)) SetAsRichText(c, r, ARTF);
+}
+
+std::string TXLSWorksheet::AsSimpleTagsRef(std::string_view ARef) const {
+    int32_t c, r;
+    ParseRef(ARef, c, r);
+    return AsSimpleTags(c, r);
+}
+
+void TXLSWorksheet::SetAsSimpleTagsRef(std::string_view ARef, std::string_view AText) {
+    int32_t c, r;
+    if (ParseWriteRef(ARef, c, r)) SetAsSimpleTags(c, r, AText);
+}
+
+std::string TXLSWorksheet::AsHTMLRef(std::string_view ARef) const {
+    int32_t c, r;
+    ParseRef(ARef, c, r);
+    return AsHTML(c, r);
 }
 
 void TXLSWorksheet::RichTextLoadFromStream(int32_t ACol, int32_t ARow, rtl::TStream& AStream,

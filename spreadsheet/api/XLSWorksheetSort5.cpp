@@ -47,6 +47,10 @@ int Sign(int AValue) {
 
 } // namespace
 
+void TXLSWorksheet::CalculateSheet() {
+    FOwner->Calculate();
+}
+
 std::string TXLSWorksheet::CalculateAsString(int32_t ACol, int32_t ARow) {
     if (!FOwner->Compiled()) FOwner->CompileFormulas();
     TXLSCellItem c;

@@ -88,9 +88,10 @@ private:
     struct TDataColumn {
         int32_t Field = 0;
         std::vector<double> Number;
-        std::vector<char> Numeric;
+        std::vector<char> Numeric, Blank;
     };
-    void DataValue(const pivot::TCT_Record& ARecord, int32_t ACount, const TDataColumn& AColumn,
+    // False when the record holds no value in the column (a blank cell).
+    bool DataValue(const pivot::TCT_Record& ARecord, int32_t ACount, const TDataColumn& AColumn,
                    double& AValue, bool& ANumeric) const;
     void WriteItems();
     void WriteRowItems(const TXLSPivotRCItem& ANode, uint32_t ADepth, pivot::TCT_RowColItems& A);
@@ -192,6 +193,8 @@ void TXLSPivotMaker::DoFields() {
         pivot::TCT_PivotField* pf = f.PivFld();
         if (!pf) continue;
         pf->FDataField = T.FDataValues.Find(&f) >= 0;
+        // Only items with data are shown, as the report itself does.
+        pf->FShowAll = false;
         const TXLSSharedItemsValues* values = ValuesOf(f);
         const bool used = f.CacheField() && f.CacheField()->FSharedItems &&
                           f.CacheField()->FSharedItems->FValues.FUsed;
@@ -225,7 +228,7 @@ void TXLSPivotMaker::DoFieldElements() {
     N = std::max(NData, 1);
     Funcs.clear();
     for (int32_t j = 0; j < NData; ++j)
-        Funcs.push_back(T.FDataValues.Items(j)->EffectiveFunc());
+        Funcs.push_back(T.FDataValues.Items(j)->EffectiveFunc(T.FDataValues.Func(j)));
     auto fill = [](pivot::TCT_RowColFields& AElement, const TXLSPivotFieldsDest& AList) {
         AElement.FItems.Clear();
         for (int32_t i = 0; i < AList.Count(); ++i)
@@ -256,8 +259,7 @@ void TXLSPivotMaker::DoFieldElements() {
 }
 
 std::string TXLSPivotMaker::Caption(int32_t AData) const {
-    const TXLSPivotField& f = *T.FDataValues.Items(AData);
-    return f.FuncName() + " of " + f.DisplayName();
+    return T.FDataValues.Caption(AData);
 }
 
 void TXLSPivotMaker::BuildMaps() {
@@ -482,28 +484,31 @@ void TXLSPivotMaker::Layout() {
 }
 
 // A data field's value in a record: a number or date as it stands, an item position through
-// the field's values (numbers and dates count as numbers, other kinds as rows without one).
-void TXLSPivotMaker::DataValue(const pivot::TCT_Record& ARecord, int32_t ACount,
+// the field's values (numbers and dates count as numbers, texts, Booleans and errors as values
+// without a number); a blank cell is no value at all.
+bool TXLSPivotMaker::DataValue(const pivot::TCT_Record& ARecord, int32_t ACount,
                                const TDataColumn& AColumn, double& AValue, bool& ANumeric) const {
     AValue = 0;
     ANumeric = false;
     const int32_t c = AColumn.Field;
-    if (c >= ACount) return;
+    if (c >= ACount) return false;
     switch (ARecord.Kind(c)) {
     case pivot::rvkNumber:
     case pivot::rvkDate:
         AValue = ARecord.AsNumber(c);
         ANumeric = true;
-        return;
+        return true;
     case pivot::rvkIndex: {
         const int32_t x = ARecord.AsIndex(c);
-        if (x < 0 || x >= static_cast<int32_t>(AColumn.Numeric.size())) return;
+        if (x < 0 || x >= static_cast<int32_t>(AColumn.Numeric.size())) return false;
         AValue = AColumn.Number[static_cast<std::size_t>(x)];
         ANumeric = AColumn.Numeric[static_cast<std::size_t>(x)] != 0;
-        return;
+        return AColumn.Blank[static_cast<std::size_t>(x)] == 0;
     }
+    case pivot::rvkMissing:
+        return false;
     default:
-        return;
+        return true;
     }
 }
 
@@ -520,6 +525,7 @@ void TXLSPivotMaker::Gather() {
             const bool number = v.Type_() == xsivtNumeric, date = v.Type_() == xsivtDate;
             d.Number.push_back(number ? v.GetAsNumeric() : date ? v.GetAsDate() : 0);
             d.Numeric.push_back(number || date ? 1 : 0);
+            d.Blank.push_back(v.Type_() == xsivtBlank ? 1 : 0);
         }
     }
     for (std::size_t k = 0; k < RowLeaf.size(); ++k) {
@@ -532,7 +538,8 @@ void TXLSPivotMaker::Gather() {
             if (Funcs[j] == xpfNone) continue;
             double v = 0;
             bool numeric = false;
-            DataValue(rec, count, columns[static_cast<std::size_t>(j)], v, numeric);
+            // A blank cell is no value: it is not counted and gives no number.
+            if (!DataValue(rec, count, columns[static_cast<std::size_t>(j)], v, numeric)) continue;
             for (int32_t r : rows)
                 for (int32_t b : bases)
                     T.FPivResult.Calc(Funcs[j], b + j, r, v, numeric);
@@ -690,6 +697,9 @@ void TXLSPivotMaker::WriteHeaders() {
 void TXLSPivotMaker::Epilogue() {
     pivot::TCT_Location& location = *Def.Create_Location();
     location.FRef = Dest->GetShortRef();
+    // The first value row's offset within the reference (the report's header rows).
+    if (T.FRowLabels.Count() > 0 || T.FColumnLabels.Count() > 0)
+        location.FFirstDataRow = static_cast<std::uint32_t>(H);
     pivot::TCT_PivotTableStyle& style = *Def.Create_PivotTableStyleInfo();
     style.FName = "PivotStyleLight16";
     style.FShowRowHeaders = true;

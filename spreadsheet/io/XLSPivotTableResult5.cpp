@@ -26,13 +26,13 @@ bool ResultOf(TXLSPivotFunc AFunc, const TXLSPivotResultCell& C, double& AValue)
     case xpfSum:
     case xpfDefault:
         AValue = C.Sum;
-        return C.Rows > 0;
+        return C.Numbers > 0; // a group of texts only has no sum
     case xpfCount:
         AValue = static_cast<double>(C.Rows);
         return C.Rows > 0;
     case xpfCountNumbers:
         AValue = n;
-        return C.Rows > 0;
+        return C.Numbers > 0;
     case xpfAverage:
         AValue = C.Numbers > 0 ? C.Sum / n : 0;
         return C.Numbers > 0;

@@ -32,7 +32,8 @@ extern const char* const XLSPivotFuncStr[XLS_PIVOT_FUNC_COUNT];
 
 enum TXLSPivotResultCellType : std::uint8_t { xprctValue, xprctSumCol, xprctSumRow, xprctTotal };
 
-// One report value. The running state serves every function: rows met, numbers met, their
+// One report value. The running state serves every function: values met (blank cells are no
+// values and are not fed), numbers among them, their
 // sum, the running mean and sum of squared deviations (Welford, for the variances), product,
 // minimum and maximum. Value is the function's result once Finish has run; HasValue is false
 // for a cell no row reached and for a function without a result (the maximum of no numbers,
@@ -67,8 +68,8 @@ public:
     const TXLSPivotResultCell& Cell(int32_t ACol, int32_t ARow) const;
     bool HasValue(int32_t ACol, int32_t ARow) const { return Cell(ACol, ARow).HasValue; }
 
-    // Counts one source row into the cell and feeds its value (ANumeric: the cell held a
-    // number) to the cell's running state; the cell's value follows for AFunc at once.
+    // Counts one source value (not a blank cell) into the cell and feeds it (ANumeric: the cell
+    // held a number) to the cell's running state; the cell's value follows for AFunc at once.
     // Outside the matrix raises "Pivot cell out or range".
     void Calc(TXLSPivotFunc AFunc, int32_t ACol, int32_t ARow, double AValue, bool ANumeric = true);
 

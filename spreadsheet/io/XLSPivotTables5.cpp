@@ -90,16 +90,15 @@ void TXLSPivotField::SetFunc(TXLSPivotFunc AValue) {
     FPivFld->FDefaultSubtotal = AValue == xpfDefault;
 }
 
-TXLSPivotFunc TXLSPivotField::EffectiveFunc() const {
-    const TXLSPivotFunc func = Func();
-    if (func != xpfDefault) return func;
+TXLSPivotFunc TXLSPivotField::EffectiveFunc(TXLSPivotFunc AFunc) const {
+    if (AFunc != xpfDefault) return AFunc;
     const bool numeric =
         FCacheField && FCacheField->FSharedItems && FCacheField->FSharedItems->FValues.IsNumeric();
     return numeric ? xpfSum : xpfCount;
 }
 
-std::string TXLSPivotField::FuncName() const {
-    return XLSPivotFuncStr[EffectiveFunc()];
+std::string TXLSPivotField::FuncName(TXLSPivotFunc AFunc) const {
+    return XLSPivotFuncStr[EffectiveFunc(AFunc)];
 }
 
 void TXLSPivotField::Sort() {
@@ -133,13 +132,14 @@ int32_t TXLSPivotFields::Find(const TXLSPivotField* AField) const {
 }
 
 int32_t TXLSPivotFieldsDest::Find(const TXLSPivotField* AField) const {
-    auto at = std::find(FItems.begin(), FItems.end(), AField);
-    return at == FItems.end() ? -1 : static_cast<int32_t>(at - FItems.begin());
+    for (int32_t i = 0; i < Count(); ++i)
+        if (FItems[i].Field == AField) return i;
+    return -1;
 }
 
 int32_t TXLSPivotFieldsDest::Find(std::string_view AName) const {
     for (int32_t i = 0; i < Count(); ++i)
-        if (FItems[i]->DisplayName() == AName) return i;
+        if (FItems[i].Field->DisplayName() == AName) return i;
     return -1;
 }
 
@@ -155,6 +155,27 @@ bool TXLSPivotFieldsDest::Remove(std::string_view AName) {
     if (i < 0) return false;
     FItems.erase(FItems.begin() + i);
     return true;
+}
+
+TXLSPivotFunc TXLSPivotFieldsDest::Func(int32_t AIndex) const {
+    const TEntry& e = FItems.at(AIndex);
+    return e.Func ? *e.Func : e.Field->Func();
+}
+
+void TXLSPivotFieldsDest::SetFunc(int32_t AIndex, TXLSPivotFunc AFunc) {
+    TEntry& e = FItems.at(AIndex);
+    e.Func = AFunc;
+    e.Caption.clear();
+}
+
+std::string TXLSPivotFieldsDest::Caption(int32_t AIndex) const {
+    const TEntry& e = FItems.at(AIndex);
+    if (!e.Caption.empty()) return e.Caption;
+    return e.Field->FuncName(Func(AIndex)) + " of " + e.Field->DisplayName();
+}
+
+void TXLSPivotFieldsDest::SetCaption(int32_t AIndex, std::string AValue) {
+    FItems.at(AIndex).Caption = std::move(AValue);
 }
 
 // ---- Item trees -----------------------------------------------------------------------------
@@ -368,26 +389,33 @@ TXLSPivotTable* TXLSPivotTables::EditTable(pivot::TCT_pivotTableDefinition* ATab
         for (int i = 0; i < ATableDef->FRowFields->Count(); ++i)
             if (TXLSPivotField* f = field(ATableDef->FRowFields->GetItems(i)->FX))
                 table->FRowLabels.Add(f);
-    if (ATableDef->FColFields) {
-        // The values pseudo-field (negative) is no field: Make places the data fields itself.
+    // The values pseudo-field (negative) is no field: Make places the data fields itself. The
+    // definition keeps it, and its column items, until a Make lays the table out again.
+    if (ATableDef->FColFields)
         for (int i = 0; i < ATableDef->FColFields->Count(); ++i)
             if (TXLSPivotField* f = field(ATableDef->FColFields->GetItems(i)->FX))
                 table->FColumnLabels.Add(f);
-        if (table->FColumnLabels.Count() == 0) {
-            ATableDef->Delete_ColFields();
-            ATableDef->Delete_ColItems();
-        }
-    }
     if (ATableDef->FDataFields)
         for (int i = 0; i < ATableDef->FDataFields->Count(); ++i) {
             const pivot::TCT_DataField& d = *ATableDef->FDataFields->GetItems(i);
             TXLSPivotField* f = d.FFld ? field(static_cast<std::int32_t>(*d.FFld)) : nullptr;
             if (!f) continue;
-            table->FDataValues.Add(f);
-            // A field only on the values axis computes what its data field names.
+            // Each data field computes what its own subtotal names (sum when not given). A
+            // field only on the values axis takes the function of its first data field; a data
+            // field whose function differs from its field's (the field used twice, or also on
+            // an axis) keeps its own. A caption other than the one made from the function is
+            // kept.
+            const TXLSPivotFunc func = FuncOfSubtotal(d.FSubtotal);
             if (!d.FSubtotal.empty() && table->FRowLabels.Find(f) < 0 &&
-                table->FColumnLabels.Find(f) < 0)
-                f->SetFunc(FuncOfSubtotal(d.FSubtotal));
+                table->FColumnLabels.Find(f) < 0 && table->FDataValues.Find(f) < 0)
+                f->SetFunc(func);
+            TXLSPivotFieldsDest& data = table->FDataValues;
+            if (f->Func() == func || (d.FSubtotal.empty() && f->Func() == xpfDefault))
+                data.Add(f);
+            else
+                data.Add(f, func);
+            if (!d.FName.empty() && d.FName != data.Caption(data.Count() - 1))
+                data.SetCaption(data.Count() - 1, d.FName);
         }
     return table;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,10 +56,13 @@ public:
     TXLSPivotFunc Func() const;
     void SetFunc(TXLSPivotFunc AValue);
     // The function a data field computes: xpfDefault counts unless the cache field's values
-    // are mostly numbers (numbers at least as many as each other kind), when it sums.
-    TXLSPivotFunc EffectiveFunc() const;
+    // are mostly numbers (numbers at least as many as each other kind), when it sums. The
+    // overloads resolve a given function instead of the field's own.
+    TXLSPivotFunc EffectiveFunc() const { return EffectiveFunc(Func()); }
+    TXLSPivotFunc EffectiveFunc(TXLSPivotFunc AFunc) const;
     // The display name of the function; for xpfDefault "Sum" or "Count" as EffectiveFunc.
-    std::string FuncName() const;
+    std::string FuncName() const { return FuncName(Func()); }
+    std::string FuncName(TXLSPivotFunc AFunc) const;
 
     pivot::TCT_CacheField* CacheField() const { return FCacheField; }
     pivot::TCT_PivotField* PivFld() const { return FPivFld; }
@@ -96,21 +100,41 @@ private:
     std::vector<std::unique_ptr<TXLSPivotField>> FItems;
 };
 
-// Fields placed on one axis, in nesting order (first outermost); not owned.
+// Fields placed on one axis, in nesting order (first outermost); not owned. On the values axis
+// each entry is one data field: a source field may stand there more than once, each entry with
+// its own function and caption.
 class TXLSPivotFieldsDest {
 public:
-    void Add(TXLSPivotField* AField) { FItems.push_back(AField); }
+    // An entry that computes its field's Func (read when the report is made).
+    void Add(TXLSPivotField* AField) { FItems.push_back({AField, {}, {}}); }
+    // An entry with a function of its own.
+    void Add(TXLSPivotField* AField, TXLSPivotFunc AFunc) { FItems.push_back({AField, AFunc, {}}); }
     int32_t Find(const TXLSPivotField* AField) const;
     // The position of the first field whose display name equals the text exactly, -1.
     int32_t Find(std::string_view AName) const;
+    // Remove the first entry of the field or name; true when one was removed.
     bool Remove(const TXLSPivotField* AField);
     bool Remove(std::string_view AName);
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-    TXLSPivotField* Items(int32_t AIndex) const { return FItems.at(AIndex); }
+    TXLSPivotField* Items(int32_t AIndex) const { return FItems.at(AIndex).Field; }
     void Clear() { FItems.clear(); }
 
+    // The entry's function: its own, else its field's Func.
+    TXLSPivotFunc Func(int32_t AIndex) const;
+    // Gives the entry a function of its own; a caption set before is dropped.
+    void SetFunc(int32_t AIndex, TXLSPivotFunc AFunc);
+    // The entry's caption: its own when set (as read from a file), else the display name of
+    // its function, " of " and the field's display name ("Max of Amount").
+    std::string Caption(int32_t AIndex) const;
+    void SetCaption(int32_t AIndex, std::string AValue);
+
 private:
-    std::vector<TXLSPivotField*> FItems;
+    struct TEntry {
+        TXLSPivotField* Field;
+        std::optional<TXLSPivotFunc> Func;
+        std::string Caption;
+    };
+    std::vector<TEntry> FItems;
 };
 
 // One node of a row or column item tree. Children are keyed by their value's identifying text

@@ -89,10 +89,12 @@ bool IsAscii(std::string_view s) {
     return (any & 0x8080808080808080ull) == 0;
 }
 
-TXLSUnits MakeUnits(std::string_view s, std::string& latin, std::u16string& wide) {
-    if (IsAscii(s)) return {reinterpret_cast<const std::uint8_t*>(s.data()), nullptr, s.size()};
+// The text's code units: 8-bit when every unit is at most 255 and ACompress is set, else 16-bit.
+TXLSUnits MakeUnits(std::string_view s, std::string& latin, std::u16string& wide, bool ACompress) {
+    if (ACompress && IsAscii(s))
+        return {reinterpret_cast<const std::uint8_t*>(s.data()), nullptr, s.size()};
     wide = rtl::Utf8ToUtf16(s);
-    bool narrow = true;
+    bool narrow = ACompress;
     for (char16_t c : wide)
         narrow &= c <= 255;
     if (!narrow) return {nullptr, wide.data(), wide.size()};
@@ -455,7 +457,7 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
     // Texts are kept as they read: the XML writer escapes what would read as "_xHHHH_".
     std::string latin;
     std::u16string wide;
-    TXLSUnits u = MakeUnits(S, latin, wide);
+    TXLSUnits u = MakeUnits(S, latin, wide, FCompress);
     uint32_t h = TXLSStringHash::HashOf(u);
     int32_t found = FHashTable.Find(h, [&](int32_t i) { return SameUnits(Units(Rec(i)), u); });
     if (found >= 0) return found;
@@ -470,12 +472,12 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
 int32_t TXc12DataSST::FileAddString(std::string_view S) {
     std::uint32_t handle;
     if (IsAscii(S)) { // nearly every text of a file: its bytes are the record's characters
-        NewRecord({reinterpret_cast<const std::uint8_t*>(S.data()), nullptr, S.size()}, false, 0,
-                  0, 0, handle);
+        NewRecord({reinterpret_cast<const std::uint8_t*>(S.data()), nullptr, S.size()}, false, 0, 0,
+                  0, handle);
     } else {
         std::string latin;
         std::u16string wide;
-        NewRecord(MakeUnits(S, latin, wide), false, 0, 0, 0, handle);
+        NewRecord(MakeUnits(S, latin, wide, FCompress), false, 0, 0, 0, handle);
     }
     int32_t idx = Append(handle);
     FHashValid = false; // a later look-up rebuilds it with this text
@@ -488,7 +490,7 @@ int32_t TXc12DataSST::AddRecord(std::string_view S, const TXc12FontRun* ARuns, i
     if (ACount < 0 || ACount > 0xFFFF) throw EXLSError("Too many font runs in a text");
     std::string latin;
     std::u16string wide;
-    TXLSUnits u = MakeUnits(S, latin, wide);
+    TXLSUnits u = MakeUnits(S, latin, wide, FCompress);
     CheckLength(u.Len); // before the runs' fonts are numbered
     const std::uint8_t runForm = NumberRuns(ARuns, ACount, FNumbers);
     std::uint32_t handle;
@@ -560,7 +562,7 @@ bool TXc12DataSST::GetIsFormatted(int32_t AIndex) const {
 bool TXc12DataSST::IsUnicode(std::string_view S) const {
     std::string latin;
     std::u16string wide;
-    return MakeUnits(S, latin, wide).Words != nullptr;
+    return MakeUnits(S, latin, wide, FCompress).Words != nullptr;
 }
 
 void TXc12DataSST::UsesString(int32_t AIndex) {

@@ -188,6 +188,10 @@ public:
     std::string GetItemTextDef(int32_t AIndex, const std::string& ADefault = {}) const;
     bool GetIsFormatted(int32_t AIndex) const;
     bool IsUnicode(std::string_view S) const;
+    // Plain texts whose code units are all at most 255 are stored in the 8-bit forms (on from
+    // construction); off, new texts are stored in 16-bit units. Look-ups find either form.
+    bool Compress() const { return FCompress; }
+    void SetCompress(bool AValue) { FCompress = AValue; }
 
     void UsesString(int32_t AIndex);
     void ReleaseString(int32_t AIndex);
@@ -227,6 +231,7 @@ public:
     static std::size_t RecordSize(const std::uint8_t* ARec);
 
 private:
+    bool FCompress = true;
     // A new record in the blocks: header and characters; the caller fills runs and far-east
     // data. ARunForm is the runs' form bit (none: 4-byte runs). Its handle goes to AHandle.
     std::uint8_t* NewRecord(const TXLSUnits& AUnits, bool ARich, int32_t ARuns,

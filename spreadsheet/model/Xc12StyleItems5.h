@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace dml {
+class TCT_TextCharacterProperties;
+}
+
 namespace xls {
 
 enum TXc12CellBorderStyle : std::uint8_t {
@@ -189,7 +193,8 @@ public:
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
-// The text-run properties a font can be copied from (until the drawing schema exists).
+// The text-run properties a font takes from a DrawingML run (a:rPr): what
+// TXc12Font::Assign(const dml::TCT_TextCharacterProperties*) reads of them.
 struct TXc12RunProperties {
     int32_t Sz = 0; // hundredths of a point; 0 or >= 100,000: not given
     bool B = false, I = false;
@@ -212,7 +217,12 @@ public:
     bool Has(TXc12FontStyle s) const { return Style & FontStyleBit(s); }
     void Clear();
     void Assign(const TXc12Font& A);
+    // Size (hundredths below 100,000), bold and italic added, single or double underline and
+    // the latin typeface as given; the rest stays. Nothing for nullptr.
     void Assign(const TXc12RunProperties* ARPr);
+    // The same from a DrawingML run's properties (a:rPr); defined with the DrawingML text
+    // classes (zv_schema_dml), which a caller links.
+    void Assign(const dml::TCT_TextCharacterProperties* ARPr);
     bool Equal(const TXc12Font& A) const;
     uint64_t CalcHash() const;
     int32_t Use() { return IncRef(); }

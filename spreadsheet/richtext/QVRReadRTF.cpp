@@ -444,6 +444,14 @@ int32_t TQVRReadRTF::TranslateKeyword(const std::string& AKeyword, bool AHasPara
     FlushBytes();
     switch (sym.FKind) {
     case kwdChar:
+        if (sym.FIndex > 0xFF) {
+            // A typographic symbol: a character of its own, in no code page.
+            if (FRDS == rdsSkip) return ecOK;
+            std::string text;
+            rtl::AppendUtf8(text, char32_t(sym.FIndex));
+            Deliver(text);
+            return ecOK;
+        }
         ParseByte(uint8_t(sym.FIndex));
         return ecOK;
     case kwdDest:
@@ -705,6 +713,10 @@ bool TQVRReadRTF::ApplyDocKeyword(TRtfIPROP AProp, int32_t AValue) {
         break;
     case ipropUnicode:
         PutUnicode(AValue);
+        break;
+    case ipropFootnoteRef:
+        // The mark of an automatically numbered footnote (the note itself is dropped).
+        FText += std::to_string(++FFootnotes);
         break;
     case ipropUnicodeGroup:
         FUc = AValue < 0 ? 0 : AValue;

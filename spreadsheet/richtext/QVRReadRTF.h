@@ -203,6 +203,7 @@ enum TRtfIPROP : uint8_t {
     ipropFontCpg,
     ipropUp,
     ipropDown,
+    ipropFootnoteRef,
     ipropSectd,
     ipropMax
 };
@@ -410,8 +411,9 @@ private:
     // Which border the border keywords change: a side of FPAP, FCHP's border, or the side the
     // row definitions added last.
     enum TBorderOwner : uint8_t { cbNone, cbPara, cbChar, cbCell } FCurrBorderOwner = cbNone;
-    int32_t FUc = 1;     // "uc" of the current group
-    int32_t FUcSkip = 0; // fallback characters still to skip after a "u"
+    int32_t FUc = 1;        // "uc" of the current group
+    int32_t FUcSkip = 0;    // fallback characters still to skip after a "u"
+    int32_t FFootnotes = 0; // automatic footnote references met
     char16_t FHighSurrogate = 0;
     std::string FBytes; // bytes waiting to be decoded through FBytesCodePage
     int32_t FBytesCodePage = 0;

@@ -15,7 +15,7 @@
 namespace xls::smallrtf {
 
 // clang-format off
-const std::array<TSYM, 86> rgsymRtf = {{
+const std::array<TSYM, 94> rgsymRtf = {{
     {"b", 1, false, kwdProp, ipropBold},
     {"ul", 1, false, kwdProp, ipropUnderline},
     {"i", 1, false, kwdProp, ipropItalic},
@@ -54,6 +54,14 @@ const std::array<TSYM, 86> rgsymRtf = {{
     {"tab", 0, false, kwdChar, 0x09},
     {"ldblquote", 0, false, kwdChar, '"'},
     {"rdblquote", 0, false, kwdChar, '"'},
+    {"lquote", 0, false, kwdChar, 0x2018},
+    {"rquote", 0, false, kwdChar, 0x2019},
+    {"endash", 0, false, kwdChar, 0x2013},
+    {"emdash", 0, false, kwdChar, 0x2014},
+    {"bullet", 0, false, kwdChar, 0x2022},
+    {"~", 0, false, kwdChar, 0x00A0},
+    {"_", 0, false, kwdChar, 0x2011},
+    {"chftn", 0, false, kwdFtnRef, 0},
     {"bin", 0, false, kwdSpec, ipfnBin},
     {"*", 0, false, kwdSpec, ipfnSkipDest},
     {"'", 0, false, kwdSpec, ipfnHex},
@@ -250,7 +258,10 @@ void TRTFReader::LoadFromFile(const std::string& AFilename) {
 void TRTFReader::LoadFromStream(rtl::TStream& AStream) {
     FText.clear();
     FCurrTextPos = FLastTextPos = 0;
-    FOutputText = false;
+    // Text before the first "pard" or font is text too; without IncludeAllText only a
+    // character or font keyword turns output on.
+    FOutputText = FIncludeAllText;
+    FFootnotes = 0;
     FFonts.Clear();
     FColorTable.clear();
     FFontRuns.Clear();
@@ -372,7 +383,19 @@ int32_t TRTFReader::ecTranslateKeyword(std::string_view AKeyword, int32_t AParam
     switch (sym->kwd) {
     case kwdChar:
         FOutputText = true;
+        if (sym->idx > 0xFF) {
+            // A typographic symbol: a character of its own, in no code page.
+            if (FRDS == rdsNorm) ecPrintChar(static_cast<char32_t>(sym->idx));
+            return ecOK;
+        }
         ecParseChar(static_cast<uint8_t>(sym->idx));
+        return ecOK;
+    case kwdFtnRef:
+        // The reference mark of an automatically numbered footnote; the footnote's own text
+        // (a skipped destination) does not count.
+        if (FRDS != rdsNorm || !FOutputText) return ecOK;
+        for (char c : std::to_string(++FFootnotes))
+            ecPrintChar(static_cast<char32_t>(c));
         return ecOK;
     case kwdUnicode: {
         // A character keyword like the others: it turns output on.

@@ -66,7 +66,8 @@ enum TIDEST : uint8_t {
     idestCharSet,
     idestAnsiCpg
 };
-enum TKWD : uint8_t { kwdChar, kwdUnicode, kwdUnicodeGroup, kwdDest, kwdProp, kwdSpec };
+// kwdFtnRef: an automatic footnote reference, output as the footnote's number.
+enum TKWD : uint8_t { kwdChar, kwdUnicode, kwdUnicodeGroup, kwdDest, kwdProp, kwdSpec, kwdFtnRef };
 
 // Character properties; a flag is on only when it holds exactly 1.
 struct TCHP {
@@ -108,7 +109,7 @@ struct TSYM {
     TKWD kwd;
     int32_t idx; // TIPROP, TIDEST, TIPFN or the character, by kind
 };
-extern const std::array<TSYM, 86> rgsymRtf;
+extern const std::array<TSYM, 94> rgsymRtf;
 
 // A font run: the style and where in Text it begins (a UTF-16 position).
 struct TIndexFont {
@@ -199,6 +200,8 @@ public:
     const TIndexFontList& FontRuns() const { return FFontRuns; }
     const TRtfFonts& Fonts() const { return FFonts; }
     const std::vector<uint32_t>& ColorTable() const { return FColorTable; }
+    // On (the default): text is output from the document's start, also before the first
+    // "pard" or font; off: only after "pard" or a character or font keyword.
     bool IncludeAllText() const { return FIncludeAllText; }
     void SetIncludeAllText(bool AValue) { FIncludeAllText = AValue; }
 
@@ -236,8 +239,9 @@ private:
     int32_t lParam = 0;
     TRDS FRDS = rdsNorm;
     TRIS FRIS = risNorm;
-    int32_t FUc = 1;     // fallback characters after a "u" keyword
-    int32_t FUcSkip = 0; // fallback characters still to skip
+    int32_t FUc = 1;        // fallback characters after a "u" keyword
+    int32_t FUcSkip = 0;    // fallback characters still to skip
+    int32_t FFootnotes = 0; // automatic footnote references met
     char16_t FHighSurrogate = 0;
     bool FOutputText = false;
     bool FIncludeAllText = true;

@@ -13,6 +13,8 @@ int32_t RtfCharsetCodePage(int32_t ACharset) {
     switch (ACharset) {
     case 0:
         return 1252;
+    case 2:
+        return kSymbolCodePage;
     case 77:
         return 10000;
     case 128:
@@ -58,6 +60,15 @@ TRtfDecoder::~TRtfDecoder() {
 }
 
 std::string TRtfDecoder::Decode(std::string_view ABytes, int32_t ACodePage) {
+    if (ACodePage == kSymbolCodePage) {
+        // A symbol font: its bullet (the one list labels use) as the bullet character, other
+        // bytes as Windows-1252.
+        std::string out;
+        for (char c : ABytes)
+            out += c == '\xB7' ? std::string("\xE2\x80\xA2")
+                               : rtl::Cp1252ToUtf8(std::string_view(&c, 1));
+        return out;
+    }
     if (ACodePage == 1252 || ACodePage <= 0) return rtl::Cp1252ToUtf8(ABytes);
     if (ACodePage == 65001) return rtl::Utf16ToUtf8(rtl::Utf8ToUtf16(ABytes));
     auto it = FIconv.find(ACodePage);

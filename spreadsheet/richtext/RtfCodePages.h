@@ -9,7 +9,10 @@
 
 namespace xls {
 
-// The code page of a "fcharset" value; 0 for the document's own (default, symbol, unknown).
+// The code page of a symbol font ("fcharset2").
+constexpr int32_t kSymbolCodePage = 42;
+
+// The code page of a "fcharset" value; 0 for the document's own (default, unknown).
 int32_t RtfCharsetCodePage(int32_t ACharset);
 
 // Decodes byte runs of one code page. Windows-1252 (also for 0 and for a code page iconv does

@@ -145,6 +145,15 @@ TRftDestListText::TRftDestListText(TQVRReadRTF* AReader) : TRtfDestination(ARead
     AReader->FDoc->FParas->FAutoNumbering = qnstBullet;
 }
 
+void TRftDestListText::ApplyKeyword(TRtfIPROP AProp, int32_t AValue) {
+    if (AProp == ipropTab) {
+        FText += ' ';
+    } else if (AProp == ipropFont) {
+        const TRtfFont* font = FReader->FFontTable->FindFont(AValue);
+        FCodePage = font ? font->FCodePage : 0;
+    }
+}
+
 void TRftDestListText::EndGroup() {
     TRtfDestination::EndGroup();
     if (FGroupLevel < 0) FReader->FExText = FText;

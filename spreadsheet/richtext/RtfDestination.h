@@ -107,8 +107,15 @@ public:
 class TRftDestListText : public TRtfDestination {
 public:
     explicit TRftDestListText(TQVRReadRTF* AReader);
-    void ParseText(std::string_view AText) override { FText = AText; }
+    // The label ("1.", a bullet) collects whole; its tab becomes a blank before the text.
+    void ParseText(std::string_view AText) override { FText += AText; }
+    // A label's own font ("f") decodes its bytes: a symbol font's bullet is a bullet.
+    void ApplyKeyword(TRtfIPROP AProp, int32_t AValue) override;
+    int32_t CodePage() const override { return FCodePage; }
     void EndGroup() override;
+
+private:
+    int32_t FCodePage = 0;
 };
 
 // One stylesheet entry being read.

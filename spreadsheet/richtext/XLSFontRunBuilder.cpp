@@ -9,6 +9,9 @@
 #include "spreadsheet/model/Xc12Manager5.h"
 #include "spreadsheet/richtext/XLSFormattedText.h"
 
+#include <cmath>
+#include <cstdio>
+
 namespace xls {
 
 TXLSFontRunBuilder::TXLSFontRunBuilder(TXc12Manager* AManager)
@@ -141,6 +144,57 @@ void TXLSFontRunBuilder::FromSimpleTags(std::string_view AText) {
         DoSimpleTag(AText.substr(lt + 1, gt - lt - 1));
     }
     if (len16 > runStart) AppendRun(static_cast<int32_t>(runStart));
+}
+
+namespace {
+
+// The tags that turn the formatting of AFrom into that of ATo; the default font's colour is
+// "auto", as the builder keeps it for that tag.
+void AppendTags(std::string& AOut, const TXc12Font& AFrom, const TXc12Font& ATo,
+                const TXc12Font& ADefault) {
+    auto flag = [&](bool AWas, bool AIs, const char* ATag) {
+        if (AWas != AIs) AOut += std::string(AIs ? "<" : "</") + ATag + ">";
+    };
+    flag(AFrom.Has(xfsBold), ATo.Has(xfsBold), "b");
+    flag(AFrom.Has(xfsItalic), ATo.Has(xfsItalic), "i");
+    flag(AFrom.Underline != xulNone, ATo.Underline != xulNone, "u");
+    if (!Xc12ColorEqual(AFrom.Color, ATo.Color)) {
+        if (ATo.Color.ColorType == exctAuto || Xc12ColorEqual(ATo.Color, ADefault.Color)) {
+            AOut += "<c:auto>";
+        } else {
+            char rgb[8];
+            std::snprintf(rgb, sizeof rgb, "%06X", Xc12ColorToRGB(ATo.Color, 0) & 0xFFFFFFu);
+            AOut += std::string("<c:") + rgb + ">";
+        }
+    }
+    if (AFrom.Name != ATo.Name && !ATo.Name.empty()) AOut += "<f:" + ATo.Name + ">";
+    const long size = std::lround(ATo.Size);
+    if (std::lround(AFrom.Size) != size && size > 0) AOut += "<s:" + std::to_string(size) + ">";
+}
+
+} // namespace
+
+std::string FontRunsToSimpleTags(std::string_view AText, const TXc12DynFontRunArray& ARuns,
+                                 const TXc12Font& ADefault) {
+    std::string out;
+    const TXc12Font* current = &ADefault;
+    std::size_t run = 0, pos16 = 0, pos = 0;
+    while (pos <= AText.size()) {
+        for (; run < ARuns.size() && static_cast<std::size_t>(ARuns[run].Index) <= pos16; ++run)
+            if (ARuns[run].Font) {
+                AppendTags(out, *current, *ARuns[run].Font, ADefault);
+                current = ARuns[run].Font;
+            }
+        if (pos == AText.size()) break;
+        // One character: its UTF-8 bytes, one or two UTF-16 units.
+        const auto lead = static_cast<unsigned char>(AText[pos]);
+        const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view ch = AText.substr(pos, bytes);
+        out += ch == "<" ? std::string("<>") : std::string(ch);
+        pos += ch.size();
+        pos16 += bytes == 4 ? 2 : 1;
+    }
+    return out;
 }
 
 } // namespace xls

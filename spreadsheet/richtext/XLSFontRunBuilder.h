@@ -54,4 +54,11 @@ private:
     TXc12DataStyleSheet* FStyles;
 };
 
+// The simple tags that give the text's runs (Index in UTF-16 units) back when parsed: before
+// each run the tags of what differs from the run before it (the first run from ADefault, the
+// style sheet's default font, as the builder starts): b, /b, i, /i, u, /u, "c:RRGGBB" or
+// "c:auto", "f:name", "s:points" (rounded to whole points); each "<" of the text as "<>".
+std::string FontRunsToSimpleTags(std::string_view AText, const TXc12DynFontRunArray& ARuns,
+                                 const TXc12Font& ADefault);
+
 } // namespace xls

@@ -106,8 +106,11 @@ int main(int argc, char** argv) {
                 for (const std::string& spec : Split(value, ',')) {
                     const std::vector<std::string> parts = Split(spec, ':');
                     xls::TXLSPivotField& f = FieldByName(*table, parts[0]);
-                    if (parts.size() > 1) f.SetFunc(FuncByName(parts[1]));
-                    table->DataValues().Add(&f);
+                    // Each data field keeps its own function, also for a field used twice.
+                    if (parts.size() > 1)
+                        table->DataValues().Add(&f, FuncByName(parts[1]));
+                    else
+                        table->DataValues().Add(&f);
                 }
                 ++i;
             } else if (arg == "--no-row-grand") {

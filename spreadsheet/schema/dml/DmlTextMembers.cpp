@@ -1,7 +1,9 @@
 // The hand-written members of the text classes: plain text in and out of a text body, its
 // largest run size, appending runs to a paragraph, switching a run choice between a text run
-// and a line break, and copying the font part of run properties.
+// and a line break, copying the font part of run properties, and a cell font from them.
 #include "spreadsheet/schema/dml/DmlText.h"
+
+#include "spreadsheet/model/Xc12StyleItems5.h"
 
 #include <cmath>
 #include <limits>
@@ -105,3 +107,20 @@ double TCT_TextBody::MaxFontHeight() const {
 }
 
 } // namespace dml
+
+namespace xls {
+
+void TXc12Font::Assign(const dml::TCT_TextCharacterProperties* ARPr) {
+    if (!ARPr) return;
+    TXc12RunProperties props;
+    props.Sz = ARPr->FSz.value_or(0);
+    props.B = ARPr->FB;
+    props.I = ARPr->FI;
+    props.U = ARPr->FU == dml::sttutSng   ? xulSingle
+              : ARPr->FU == dml::sttutDbl ? xulDouble
+                                          : xulNone;
+    if (ARPr->FA_Latin) props.LatinTypeface = ARPr->FA_Latin->FTypeface.str();
+    Assign(&props);
+}
+
+} // namespace xls

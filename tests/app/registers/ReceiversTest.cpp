@@ -93,12 +93,13 @@ TEST_F(RegistersTest, ReceiverFilterMatchesTheLowerCasedName) {
 // receivers (noticed by phone); a blank first cell skips the row, blanks around a name stay.
 TEST_F(RegistersTest, ReceiversAreImportedFromAWorkbook) {
     const std::string book = FDir + "mottagare.xlsx";
-    if (!apptest::MakeWorkbook(book, "ws.append(['Namn', 'Adress'])\n"
-                                     "ws.append(['Ica Nord', 'Hamnvägen 2', 97241, 'Luleå', 'SE',"
-                                     " 'Port 3', 'Ring', 'Luleå C', 'G-55', '0920-1', 'P-9'])\n"
-                                     "ws.append(['  ', 'ingen'])\n"
-                                     "ws.append([' Bergs ', None, None, 'Lund'])\n"))
-        GTEST_SKIP() << "python3-openpyxl is missing";
+    ASSERT_TRUE(apptest::MakeWorkbook(book, "ws.append(['Namn', 'Adress'])\n"
+                                            "ws.append(['Ica Nord', 'Hamnvägen 2', 97241, 'Luleå',"
+                                            " 'SE', 'Port 3', 'Ring', 'Luleå C', 'G-55', '0920-1',"
+                                            " 'P-9'])\n"
+                                            "ws.append(['  ', 'ingen'])\n"
+                                            "ws.append([' Bergs ', None, None, 'Lund'])\n"))
+        << "the openpyxl script that makes the workbook failed";
     TfrmImportRec w(*FDM);
     auto* save = w.findChild<QAction*>("acSave");
     EXPECT_FALSE(save->isEnabled());
@@ -149,9 +150,10 @@ TEST_F(RegistersTest, AWorkbookWithoutItsUsedAreaImportsEveryRow) {
     apptest::WriteText(script, "import openpyxl\nwb = openpyxl.Workbook(write_only=True)\n"
                                "ws = wb.create_sheet()\nws.append(['Namn'])\n"
                                "for i in range(1, 31): ws.append(['Kund %d' % i, 'Väg %d' % i])\n"
-                               "wb.save(r + book + )\n");
-    if (std::system(("/usr/bin/python3 '" + script + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "python3-openpyxl is missing";
+                               "wb.save(r'''" +
+                                   book + "''')\n");
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "'").c_str()), 0)
+        << "the openpyxl script that makes the workbook failed";
     // The fixture shows the fault: no dimension stored.
     EXPECT_NE(std::system(
                   ("unzip -p '" + book + "' xl/worksheets/sheet1.xml | grep -q dimension").c_str()),

@@ -27,6 +27,16 @@ const TXc12Font& RunFont(const TXLSComment& AComment, int32_t AIndex) {
     return *AComment.Xc12Comment()->GetItems(AIndex).Font;
 }
 
+// Runs a Python check with the file as its argument; its exit code (0: the check held).
+int RunPython(const fs::path& ADir, const std::string& ACode, const std::string& AFile) {
+    const std::string script = (ADir / "check.py").string();
+    FILE* f = std::fopen(script.c_str(), "w");
+    if (!f) return -1;
+    std::fputs(ACode.c_str(), f);
+    std::fclose(f);
+    return std::system(("/usr/bin/python3 '" + script + "' '" + AFile + "'").c_str());
+}
+
 } // namespace
 
 // With an author: "Kim:" CR and the text, a bold heading run at 0 and a regular body run at
@@ -135,12 +145,58 @@ TEST(Comments, OpenpyxlReadsANoteAddedInCode) {
         "import openpyxl,sys\n"
         "c=openpyxl.load_workbook(sys.argv[1]).active['C4'].comment\n"
         "sys.exit(0 if c is not None and c.author=='Kim' and c.text=='Kim:\\rx' else 1)\n";
-    const std::string script = (dir / "check.py").string();
-    FILE* f = std::fopen(script.c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(check.c_str(), f);
-    std::fclose(f);
-    const int rc = std::system(("/usr/bin/python3 '" + script + "' '" + file + "'").c_str());
+    EXPECT_EQ(RunPython(dir, check, file), 0);
     fs::remove_all(dir);
-    EXPECT_EQ(rc, 0);
+}
+
+// A note from simple tags: the author heading in bold, the tags as runs (0 bold, 5 regular, 6
+// bold); it replaces a note at the cell and reads back as the tags that give its runs. Saved,
+// openpyxl reads its author and text and the comments part holds the runs with their bold.
+TEST(Comments, SimpleTagsGiveTheRunsAndReadBack) {
+    Book b;
+    b.N().Add(2, 3, "Kim", "old");
+    TXLSComment* c = b.N().AddSimpleTags(2, 3, "a<b>b</b>");
+    ASSERT_EQ(b.N().Count(), 1);
+    EXPECT_EQ(c->PlainText(), "Kim:\rab");
+    EXPECT_EQ(c->Author(), "Kim");
+    ASSERT_EQ(c->Xc12Comment()->Count(), 3);
+    const int32_t at[] = {0, 5, 6};
+    const bool bold[] = {true, false, true};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(c->Xc12Comment()->GetItems(i).Index, at[i]);
+        EXPECT_EQ(RunFont(*c, i).Has(xfsBold), bold[i]);
+    }
+    EXPECT_EQ(b.N().GetAsSimpleTags(2, 3), "<b>Kim:\r</b>a<b>b");
+    EXPECT_EQ(b.N().GetAsSimpleTags(0, 0), "");
+    // A note added plainly reads back with the tags of its note fonts.
+    b.N().Add(1, 1, "Kim", "x");
+    EXPECT_EQ(b.N().GetAsSimpleTags(1, 1), "<b><c:000000><f:Tahoma><s:8>Kim:</b>\rx");
+    // Without an author the text alone; SetAsSimpleTags is AddSimpleTags.
+    TTabulon5 other(rtl::TFormatSettings::Invariant());
+    TXLSComments& n = other.Items(0)->Comments();
+    n.SetAsSimpleTags(0, 0, "<i>it</i>");
+    EXPECT_EQ(n.GetAsPlainText(0, 0), "it");
+    EXPECT_EQ(n.GetAsSimpleTags(0, 0), "<i>it");
+
+    const fs::path dir = fs::temp_directory_path() / ("zv_tagnotes_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "tags.xlsx").string();
+    b.C.SaveToFile(file);
+    const std::string check =
+        "import openpyxl,sys,zipfile,re\n"
+        "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+        "c=ws['C4'].comment\n"
+        "ok=c is not None and c.author=='Kim' and c.text=='Kim:\\rab'\n"
+        "import xml.etree.ElementTree as ET\n"
+        "z=zipfile.ZipFile(sys.argv[1])\n"
+        "n=[n for n in z.namelist() if re.match(r'xl/comments\\d*\\.xml$',n)][0]\n"
+        "m='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+        "c4=[e for e in ET.fromstring(z.read(n)).iter(m+'comment') if e.get('ref')=='C4'][0]\n"
+        "got=[(r.find(m+'rPr/'+m+'b') is not None,\n"
+        "      r.find(m+'t').text.replace('_x000D_','\\r')) for r in c4.iter(m+'r')]\n"
+        "ok=ok and got==[(True,'Kim:\\r'),(False,'a'),(True,'b')]\n"
+        "print(got)\n"
+        "sys.exit(0 if ok else 1)\n";
+    EXPECT_EQ(RunPython(dir, check, file), 0);
+    fs::remove_all(dir);
 }

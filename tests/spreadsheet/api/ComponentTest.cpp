@@ -3,6 +3,7 @@
 // LibreOffice (tests/fixtures/spreadsheet/api/make_fixtures.sh).
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataSST5.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 
@@ -218,6 +219,22 @@ TEST_F(ComponentRead, ProgressAndStoredProperties) {
     EXPECT_TRUE(c.UseAlternateZip());
     c.SetMonitorFile(true);
     EXPECT_FALSE(c.MonitorFile());
+
+    // The shared strings' compress flag: on from the start; off, Latin texts take 16-bit
+    // records, and a text stored before is still found by its value.
+    TXc12DataSST& sst = c.Manager()->SST();
+    EXPECT_TRUE(c.CompressStrings());
+    EXPECT_FALSE(sst.IsUnicode("caf\xc3\xa9"));
+    const int32_t before = sst.AddString("caf\xc3\xa9");
+    c.SetCompressStrings(false);
+    EXPECT_FALSE(c.CompressStrings());
+    EXPECT_TRUE(sst.IsUnicode("caf\xc3\xa9"));
+    EXPECT_EQ(sst.AddString("caf\xc3\xa9"), before);
+    const int32_t wide = sst.AddString("plain");
+    EXPECT_EQ(TXc12DataSST::Options(sst.GetItems(wide)) & 1, 1);
+    EXPECT_EQ(sst.GetItemText(wide), "plain");
+    c.Items(0)->SetAsString(0, 0, "plain");
+    EXPECT_EQ(c.Items(0)->GetAsString(0, 0), "plain");
 }
 
 // A sheet part as hand-written producers leave it: cells without references follow the cell

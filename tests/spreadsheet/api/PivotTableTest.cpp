@@ -309,7 +309,7 @@ TEST(PivotMake, ValuesMends) {
     EXPECT_EQ(b.At(1, 2), "0"); // +5 and -5
     EXPECT_EQ(b.At(2, 2), "2");
     EXPECT_EQ(b.At(1, 3), "-11");
-    EXPECT_EQ(b.At(2, 3), "2"); // rows are counted, not texts summed
+    EXPECT_EQ(b.At(2, 3), "1"); // values are counted, not texts summed; a blank is no value
     EXPECT_EQ(b.At(0, 4), "Key");
     EXPECT_EQ(b.At(1, 4), "100");
     EXPECT_EQ(b.At(0, 5), "Grand Total"); // the blank key made no item
@@ -329,6 +329,124 @@ TEST(PivotMake, ValuesMends) {
     EXPECT_EQ(b.At(1, 2), "-11");
     EXPECT_EQ(b.At(0, 3), "Grand Total");
     EXPECT_EQ(b.At(1, 3), "-11");
+}
+
+// Count counts values (texts too, blanks not); a group of texts and blanks has no sum, no
+// count of numbers, no maximum, and a group of blanks alone no count either.
+TEST(PivotMake, CountCountsValuesAndTextsHaveNoSum) {
+    struct TCase {
+        TXLSPivotFunc Func;
+        const char *A, *B, *C, *Grand;
+    };
+    const TCase cases[] = {{xpfCount, "1", "1", "", "2"},       {xpfSum, "5", "", "", "5"},
+                           {xpfCountNumbers, "1", "", "", "1"}, {xpfMax, "5", "", "", "5"},
+                           {xpfAverage, "5", "", "", "5"},      {xpfProduct, "5", "", "", "5"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(XLSPivotFuncStr[c.Func]);
+        TBook b;
+        b.Source({{"Key", "Amount"},
+                  {"a", 5.0},
+                  {"a", std::monostate{}},
+                  {"b", std::string("n/a")},
+                  {"b", std::monostate{}},
+                  {"c", std::monostate{}}});
+        TXLSPivotTable* t = b.Table();
+        ASSERT_NE(t, nullptr);
+        t->RowLabels().Add(t->Fields().Items(0));
+        t->DataValues().Add(t->Fields().Items(1), c.Func);
+        ASSERT_TRUE(t->Make());
+        EXPECT_EQ(b.At(0, 2), "a");
+        EXPECT_EQ(b.At(1, 2), c.A);
+        EXPECT_EQ(b.At(1, 3), c.B);
+        EXPECT_EQ(b.At(0, 4), "c"); // the item stays, its value cell is empty
+        EXPECT_EQ(b.At(1, 4), c.C);
+        EXPECT_EQ(b.At(1, 5), c.Grand);
+    }
+}
+
+// One source field on the values axis twice: each data field computes, names and writes its
+// own function; nothing is merged.
+TEST(PivotMake, AFieldUsedTwiceKeepsEachFunction) {
+    struct TCase {
+        TXLSPivotFunc First, Second;
+        const char *Caption1, *Caption2, *North1, *North2, *Grand1, *Grand2;
+        const char *Subtotal1, *Subtotal2;
+    };
+    const TCase cases[] = {
+        {xpfMax, xpfAverage, "Max of Amount", "Average of Amount", "10", "5.66666666666667", "10",
+         "2.8", "max", "average"},
+        {xpfSum, xpfCount, "Sum of Amount", "Count of Amount", "17", "3", "14", "5", "sum",
+         "count"},
+        {xpfMax, xpfMin, "Max of Amount", "Min of Amount", "10", "2", "10", "-4", "max", "min"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Caption1);
+        TBook b;
+        b.Source(Sales());
+        TXLSPivotTable* t = b.Table();
+        ASSERT_NE(t, nullptr);
+        TXLSPivotField* amount = t->Fields().Items(3);
+        t->RowLabels().Add(t->Fields().Items(0));
+        t->DataValues().Add(amount, c.First);
+        t->DataValues().Add(amount, c.Second);
+        ASSERT_TRUE(t->Make());
+        EXPECT_EQ(b.At(1, 1), c.Caption1);
+        EXPECT_EQ(b.At(2, 1), c.Caption2);
+        EXPECT_EQ(b.At(1, 2), c.North1);
+        EXPECT_EQ(b.At(2, 2), c.North2);
+        EXPECT_EQ(b.At(1, 4), c.Grand1);
+        EXPECT_EQ(b.At(2, 4), c.Grand2);
+        const pivot::TCT_DataFields& data = *t->TableDef()->FDataFields;
+        ASSERT_EQ(data.Count(), 2);
+        EXPECT_EQ(data.GetItems(0)->FName, c.Caption1);
+        EXPECT_EQ(data.GetItems(0)->FSubtotal, c.Subtotal1);
+        EXPECT_EQ(data.GetItems(1)->FName, c.Caption2);
+        EXPECT_EQ(data.GetItems(1)->FSubtotal, c.Subtotal2);
+
+        // Saved and read back, each data field keeps its function and makes the same report.
+        rtl::TMemoryStream out;
+        b.Book.SaveToStream(out);
+        out.SetPosition(0);
+        TTabulon5 back(rtl::TFormatSettings::Invariant());
+        back.LoadFromStream(out);
+        TXLSPivotTable& r = *back.Items(0)->PivotTables().Items(0);
+        ASSERT_EQ(r.DataValues().Count(), 2);
+        EXPECT_EQ(r.DataValues().Func(0), c.First);
+        EXPECT_EQ(r.DataValues().Func(1), c.Second);
+        ASSERT_TRUE(r.Make());
+        EXPECT_EQ(back.Items(0)->GetAsString(TBook::kDest + 2, 1), c.Caption2);
+        EXPECT_EQ(back.Items(0)->GetAsString(TBook::kDest + 2, 4), c.Grand2);
+    }
+}
+
+// Pivot fields of a made report list only items with data (showAll off), and the location's
+// first data row is the number of header rows above the values.
+TEST(PivotMake, LocationAndFieldsTellTheLayout) {
+    struct TCase {
+        std::vector<int> Rows, Cols, Data;
+        uint32_t FirstDataRow;
+    };
+    const TCase cases[] = {
+        {{0}, {}, {3}, 2}, {{0, 1}, {2}, {3}, 2}, {{0}, {2}, {3, 3}, 3}, {{0}, {2, 1}, {3}, 3}};
+    for (const TCase& c : cases) {
+        TBook b;
+        b.Source(Sales());
+        TXLSPivotTable* t = b.Table();
+        for (int f : c.Rows)
+            t->RowLabels().Add(t->Fields().Items(f));
+        for (int f : c.Cols)
+            t->ColumnLabels().Add(t->Fields().Items(f));
+        for (int f : c.Data)
+            t->DataValues().Add(t->Fields().Items(f));
+        ASSERT_TRUE(t->Make());
+        const pivot::TCT_pivotTableDefinition& def = *t->TableDef();
+        EXPECT_EQ(def.FLocation->FFirstDataRow, c.FirstDataRow);
+        EXPECT_EQ(def.FLocation->FFirstHeaderRow, 1u);
+        // The first row item stands at that row below the location's first row.
+        EXPECT_EQ(b.At(0, static_cast<int32_t>(c.FirstDataRow)), "North");
+        for (int i = 0; i < def.FPivotFields->Count(); ++i)
+            EXPECT_FALSE(def.FPivotFields->GetItems(i)->FShowAll) << i;
+    }
 }
 
 // ---- Definitions read back -------------------------------------------------------------------

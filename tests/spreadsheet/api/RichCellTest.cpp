@@ -69,7 +69,7 @@ TEST(RichCell, RtfRoundTripKeepsTextAndRuns) {
     Book b;
     TXLSWorksheet& s = b.S();
     s.SetAsSimpleTags(0, 0, "plain <b>bold</b> tail");
-    EXPECT_EQ(s.AsSimpleTags(0, 0), "");
+    EXPECT_EQ(s.AsSimpleTags(0, 0), "plain <b>bold</b> tail");
     EXPECT_EQ(s.GetAsString(0, 0), "plain bold tail");
     EXPECT_EQ(BoldMask(b, 0, 0), "......BBBB.....");
 
@@ -97,6 +97,46 @@ TEST(RichCell, RtfRoundTripKeepsTextAndRuns) {
     EXPECT_EQ(empty.DataString(), "");
     EXPECT_EQ(s.AsRichText(9, 9), "");
     EXPECT_EQ(s.AsHTML(9, 9), "");
+}
+
+// Simple tags read back as the tags that give a cell's runs (a "<" of the text as "<>"), and the
+// rich-text members by A1 reference reach the same cells; a bad reference reads empty and a
+// writer warns (3004) and changes nothing.
+TEST(RichCell, SimpleTagsAndRichTextByReference) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    const char* const tagged[] = {
+        "a<b>b</b>c", "<i>it</i> <u>u</u> <>x <c:FF0000>red<c:auto> <f:Courier New><s:14>big",
+        "<b><i>both</i></b>",
+        "\xc3\xa5\xf0\x9f\x98\x80<b>\xc3\xa4</b>", // runs counted in UTF-16 units
+    };
+    for (const char* text : tagged) {
+        s.SetAsSimpleTags(0, 1, text);
+        const std::string back = s.AsSimpleTags(0, 1);
+        s.SetAsSimpleTags(1, 1, back);
+        EXPECT_EQ(s.AsSimpleTags(1, 1), back) << text;
+        EXPECT_EQ(s.AsHTML(1, 1), s.AsHTML(0, 1)) << text;
+    }
+    s.SetAsSimpleTags(0, 1, "a<b>b</b>c");
+    EXPECT_EQ(s.AsSimpleTags(0, 1), "a<b>b</b>c");
+    s.SetAsFloat(2, 1, 2.5);
+    EXPECT_EQ(s.AsSimpleTags(2, 1), "2.5");
+    EXPECT_EQ(s.AsSimpleTags(9, 9), "");
+
+    s.SetAsSimpleTagsRef("D2", "x<b>y</b>");
+    EXPECT_EQ(s.AsSimpleTagsRef("D2"), "x<b>y"); // no tag after the last run
+    EXPECT_EQ(s.AsSimpleTags(3, 1), "x<b>y");
+    EXPECT_EQ(s.AsHTMLRef("D2"), s.AsHTML(3, 1));
+    EXPECT_EQ(s.AsRichTextRef("$D$2"), s.AsRichText(3, 1));
+    s.SetAsRichTextRef("E2", s.AsRichTextRef("D2"));
+    EXPECT_EQ(BoldMask(b, 4, 1), ".B");
+    const int32_t before = b.C.Errors().WarningCount();
+    s.SetAsRichTextRef("2E", s.AsRichText(3, 1));
+    s.SetAsSimpleTagsRef("E", "z");
+    EXPECT_EQ(b.C.Errors().WarningCount(), before + 2);
+    EXPECT_EQ(s.AsSimpleTagsRef("nope"), "");
+    EXPECT_EQ(s.AsHTMLRef("A0"), "");
+    EXPECT_EQ(s.AsRichTextRef(""), "");
 }
 
 // 32,766 UTF-16 units load; one more, or malformed RTF, raise and leave the cell as it was.

@@ -95,7 +95,7 @@ TEST(SheetProtection, LockedCellsOfAProtectedSheet) {
     EXPECT_FALSE(s.Protection().HasPassword());
 }
 
-// Names other programs refuse, too long ones and taken ones change nothing and warn.
+// Names other programs refuse and taken ones change nothing and warn; long ones are cut.
 TEST(SheetProperties, NamesRefusedWithAWarning) {
     Book b;
     b.C.Add();
@@ -109,15 +109,18 @@ TEST(SheetProperties, NamesRefusedWithAWarning) {
     }
     EXPECT_EQ(b.Warnings(4011), 10);
     EXPECT_EQ(b.Warnings(3003), 1);
-    s.SetName(std::string(32, 'x'));
-    EXPECT_EQ(s.Name(), before);
+    // A longer name keeps its first 31 characters (UTF-16 units, not bytes).
+    s.SetName(std::string(40, 'x'));
+    EXPECT_EQ(s.Name(), std::string(31, 'x'));
     const std::string aa = "\xc3\xa5" + std::string(30, 'a'); // 31 UTF-16 units, 32 bytes
-    s.SetName(aa);
+    s.SetName(aa + "bcd");
     EXPECT_EQ(s.Name(), aa);
+    s.SetName(aa + "e"); // cut, it is the sheet's own name
+    EXPECT_EQ(b.Warnings(3003), 2);
     s.SetName("Bob's");
     EXPECT_EQ(s.Name(), "Bob's");
     s.SetName("BOB'S"); // its own name, letters folded
-    EXPECT_EQ(b.Warnings(3003), 2);
+    EXPECT_EQ(b.Warnings(3003), 3);
 }
 
 TEST(SheetProperties, ViewAndSheetRecords) {

@@ -82,6 +82,23 @@ TEST(Sort, TiesAndFormulas) {
     EXPECT_EQ(s.CalculateAsString(0, 0), "");
 }
 
+// CalculateEx is Calculate whatever its options; CalculateSheet recalculates the workbook, so
+// the cached result follows; Calculated changes nothing.
+TEST(Sort, CalculateExAndCalculateSheet) {
+    Book b;
+    TXLSWorksheet& s = b.S();
+    s.SetAsFloat(0, 0, 2);
+    s.SetAsFormula(1, 0, "A1*3");
+    s.SetAsFloat(0, 0, 5);
+    for (int32_t options : {0, 1, -1})
+        EXPECT_EQ(s.CalculateEx(1, 0, options), s.Calculate(1, 0)) << options;
+    EXPECT_EQ(s.CalculateAsString(1, 0), "15");
+    s.Calculated(true);
+    s.CalculateSheet();
+    EXPECT_EQ(s.GetAsString(1, 0), "15");
+    EXPECT_EQ(s.CalculateEx(0, 0, 0), TXLSVariant(std::string()));
+}
+
 // Letters of any script compare without case when asked; with case they differ.
 TEST(Sort, UnicodeLettersWithoutCase) {
     Book b;

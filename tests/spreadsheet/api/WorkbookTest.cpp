@@ -142,8 +142,14 @@ TEST(WorkbookNames, NamesReadAndWriteTheirFirstCell) {
     EXPECT_EQ(c.Items(1)->GetAsFloat(1, 2), 12.5);
     EXPECT_EQ(c.GetNameAsFloat("Price"), 12.5);
     EXPECT_EQ(c.GetNameAsNumFormulaValue("Price"), 12.5);
+    c.Items(1)->SetDefDecimals(2); // the display text through the sheet's number settings
+    c.SetNameAsFloat("Price", 1234.5);
+    EXPECT_EQ(c.GetNameAsFmtString("Price"), "1,234.50");
+    EXPECT_EQ(c.GetNameAsFmtString("Price"), c.Items(1)->AsFmtString(1, 2));
+    EXPECT_EQ(c.GetNameAsFmtString("Calc"), "");
     c.SetNameAsString("Price", "x");
     EXPECT_EQ(c.GetNameAsString("Price"), "x");
+    EXPECT_EQ(c.GetNameAsFmtString("Price"), "x");
     c.SetNameAsBoolean("Block", true);
     EXPECT_TRUE(c.Items(0)->GetAsBoolean(2, 0));
     c.SetNameAsError("Price", errNA);

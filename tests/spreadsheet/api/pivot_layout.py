@@ -33,11 +33,87 @@ CASES = [
       ("G2", "Q2 Total", True, SUB, None), ("H2", "Grand Total", True, HEAD, None),
       ("H4", 17, False, None, None), ("A6", "Grand Total", True, HEAD, None),
       ("H6", 14, True, HEAD, None)]),
+    # South has no Q2 rows: no item row for it.
+    (["--rows", "Region,Quarter", "--data", "Amount:Sum"],
+     [("A6", "South", True, None, 0), ("A7", "Q1", False, None, 3), ("B7", -3, False, None, None),
+      ("A8", "Grand Total", True, HEAD, None), ("B8", 14, True, HEAD, None)]),
+    # One field twice: each data field with its own function and caption.
+    (["--rows", "Region", "--data", "Amount:Max,Amount:Average"],
+     [("B2", "Max of Amount", True, HEAD, None), ("C2", "Average of Amount", True, HEAD, None),
+      ("B3", 10, False, None, None), ("C3", 17 / 3, False, None, None),
+      ("B4", 1, False, None, None), ("C4", -1.5, False, None, None),
+      ("B5", 10, True, HEAD, None), ("C5", 2.8, True, HEAD, None)]),
+    (["--rows", "Region", "--cols", "Quarter", "--data", "Amount:Sum,Amount:Count"],
+     [("B3", "Sum of Amount", True, HEAD, None), ("C3", "Count of Amount", True, HEAD, None),
+      ("B4", 10, False, None, None), ("C4", 1, False, None, None),
+      ("F6", 14, True, HEAD, None), ("G6", 5, True, HEAD, None)]),
     (["--rows", "Region", "--data", "Amount:Average,Quarter", "--no-col-grand"],
      [("B2", "Average of Amount", True, HEAD, None), ("C2", "Count of Quarter", True, HEAD, None),
       ("B4", -1.5, False, None, None), ("C4", 2, False, None, None), ("A5", None, None, None,
                                                                       None)]),
 ]
+
+
+def definition_faults(path, args):
+    """The pivot table part as other programs lay the report out from it: every pivot field
+    lists only items with data (showAll="0") and the location's firstDataRow is the offset of
+    the first value row (the header rows: 2 without column fields, else one per column field
+    and one more, and one for the data captions with several data fields)."""
+    import re
+    import zipfile
+    import xml.etree.ElementTree as ET
+    ns = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+    with zipfile.ZipFile(path) as z:
+        names = [n for n in z.namelist() if re.match(r"xl/pivotTables/pivotTable\d+\.xml$", n)]
+        if len(names) != 1:
+            return ["%d pivot table parts" % len(names)]
+        root = ET.fromstring(z.read(names[0]))
+    faults = []
+    for i, f in enumerate(root.iter(ns + "pivotField")):
+        if f.get("showAll") != "0":
+            faults.append("pivotField %d showAll=%r" % (i, f.get("showAll")))
+    if "--rows" not in args and "--cols" not in args:
+        return faults
+    cols = args[args.index("--cols") + 1].split(",") if "--cols" in args else []
+    data = args[args.index("--data") + 1].split(",") if "--data" in args else []
+    want = 2 if not cols else len(cols) + 1 + (1 if len(data) > 1 else 0)
+    got = root.find(ns + "location").get("firstDataRow")
+    if got != str(want):
+        faults.append("firstDataRow %r, want %d" % (got, want))
+    return faults
+
+
+def libreoffice_faults(tmp):
+    """LibreOffice lays the reports with row fields only out again from their definitions:
+    every item row it shows has a value, as ours (no rows for items without data)."""
+    import csv
+    import glob
+    import shutil
+    if not shutil.which("soffice"):
+        print("LibreOffice missing" + (": FAIL" if os.environ.get("CI") else " (not judged)"))
+        return 1 if os.environ.get("CI") else 0
+    files = [os.path.join(tmp, "r%d.xlsx" % n) for n, (args, _) in enumerate(CASES)
+             if "--rows" in args and "--cols" not in args and "--data" in args]
+    out = os.path.join(tmp, "lo")
+    subprocess.run(["soffice", "--headless", "-env:UserInstallation=file://" + tmp + "/profile",
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,"
+                    "false,false,false,-1", "--outdir", out] + files,
+                   capture_output=True, timeout=300)
+    faults = 0
+    for f in files:
+        name = os.path.splitext(os.path.basename(f))[0]
+        found = glob.glob(os.path.join(out, name + "-Report.csv"))
+        if not found:
+            print("FAIL LibreOffice did not convert", name)
+            faults += 1
+            continue
+        with open(found[0], newline="") as fh:
+            rows = list(csv.reader(fh))
+        for row in rows[1:]:
+            if any(row[:-1]) and not row[-1]:
+                print("FAIL LibreOffice shows an item row without a value in", name, row)
+                faults += 1
+    return faults
 
 
 def main():
@@ -60,6 +136,10 @@ def main():
             with warnings.catch_warnings():
                 warnings.simplefilter("ignore")
                 ws = openpyxl.load_workbook(out)["Report"]
+            faults = definition_faults(out, args)
+            for fault in faults:
+                failed += 1
+                print("FAIL", args, fault)
             for ref, value, bold, fill, indent in want:
                 c = ws[ref]
                 got = (c.value, bool(c.font.b),
@@ -70,6 +150,7 @@ def main():
                         exp[0] != got[0]:
                     failed += 1
                     print("FAIL", args, ref, "got", got, "want", exp)
+        failed += libreoffice_faults(tmp)
     print("%d layout cases, %d faults" % (len(CASES), failed))
     return 1 if failed else 0
 

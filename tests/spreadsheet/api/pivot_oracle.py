@@ -3,13 +3,15 @@
 
 usage: pivot_oracle.py PIVOTMAKE [--seed N] [--lo]
 
-Sources are generated (region, product, quarter, amount and units with negatives, zeros and
-blanks; 50 to 5,000 rows); each configuration places one to three row fields, zero or one
-column field and one or two data fields with one function. openpyxl reads the written report
-and every value cell, subtotal and grand total is matched by its items (not by position) with
-pandas pivot_table with margins over the same data, within 1e-9 relative: count as the number
-of rows, count-numbers as the count of numbers; a cell pandas leaves empty (NaN) must be empty.
-With --lo, LibreOffice headless converts one report without an error."""
+Sources are generated (region, product, quarter, amount and units with negatives, zeros,
+blanks and a few texts, and a region whose values are only texts and blanks; 50 to 5,000
+rows); each configuration places one to three row fields, zero or one column field and one or
+two data fields, some of them the same source field with two functions. openpyxl reads the
+written report and every value cell, subtotal and grand total is matched by its items (not by
+position) with pandas pivot_table with margins over the same data, within 1e-9 relative: count
+as the count of values (texts included, blanks not), the other functions over the numbers
+alone; a group without a value to count or a number to aggregate is empty (NaN) and its cell
+must be empty. With --lo, LibreOffice headless converts one report without an error."""
 import argparse
 import math
 import os
@@ -26,13 +28,23 @@ FIELDS = {"Region": ["North", "South", "East", "West"],
 NAMES = {"Sum": "Sum", "Count": "Count", "Average": "Average", "Max": "Max", "Min": "Min",
          "Product": "Product", "CountNumbers": "Count numbers", "StdDev": "StdDev",
          "StdDevp": "StdDevp", "Var": "Var", "Varp": "Varp"}
+OTHER = {"Sum": "Count", "Count": "Sum", "Average": "Max", "Max": "Min", "Min": "Max",
+         "Product": "Sum", "CountNumbers": "Count", "StdDev": "Average", "StdDevp": "Var",
+         "Var": "Varp", "Varp": "StdDev"}
+
+
+# A region whose amounts and units are only texts and blanks: its sums are empty.
+VOID = "Void"
 
 
 def pandas_func(name):
     import numpy as np
-    return {"Sum": "sum", "Count": len, "Average": "mean", "Max": "max", "Min": "min",
-            "Product": lambda s: s.prod() if s.count() else np.nan,
-            "CountNumbers": "count", "StdDev": "std", "StdDevp": lambda s: s.std(ddof=0),
+
+    def counted(s):
+        return s.count() if s.count() else np.nan
+    return {"Sum": lambda s: s.sum(min_count=1), "Count": counted, "Average": "mean",
+            "Max": "max", "Min": "min", "Product": lambda s: s.prod() if s.count() else np.nan,
+            "CountNumbers": counted, "StdDev": "std", "StdDevp": lambda s: s.std(ddof=0),
             "Var": "var", "Varp": lambda s: s.var(ddof=0)}[name]
 
 
@@ -42,7 +54,14 @@ def make_source(rng, rows, path):
         row = {k: rng.choice(v) for k, v in FIELDS.items()}
         for col in ("Amount", "Units"):
             r = rng.random()
-            row[col] = None if r < 0.08 else 0.0 if r < 0.15 else round(rng.uniform(-500, 900), 2)
+            row[col] = None if r < 0.08 else 0.0 if r < 0.15 else "n/a" if r < 0.18 else \
+                round(rng.uniform(-500, 900), 2)
+        data.append(row)
+    for k in range(5):
+        row = {k2: rng.choice(v) for k2, v in FIELDS.items()}
+        row["Region"] = VOID
+        row["Amount"] = "n/a" if k % 2 else None
+        row["Units"] = "none"
         data.append(row)
     cols = list(FIELDS) + ["Amount", "Units"]
     with open(path, "w") as f:
@@ -75,7 +94,8 @@ def read_report(path, rows, col, data):
                 item = None if label == "Grand Total" else label
             j = 0 if n == 1 else data.index(grid[header_rows - 1][c])
             columns[c] = (item, j)
-    level_of = {v: i for i, f in enumerate(rows) for v in FIELDS[f]}
+    level_of = {v: i for i, f in enumerate(rows) for v in FIELDS[f] + ([VOID] if f == "Region"
+                                                                          else [])}
     cells, path = {}, []
     for r in range(header_rows, len(grid)):
         label = grid[r][0]
@@ -99,9 +119,12 @@ def expected(df, rows, col, data):
     import pandas as pd
     want = {}
     for j, (field, func) in enumerate(data):
+        # Count takes every value; the other functions the numbers alone.
+        src = df if func == "Count" else df.assign(
+            **{field: pd.to_numeric(df[field], errors="coerce")})
         for depth in range(1, len(rows) + 1):
             idx = rows[:depth]
-            p = pd.pivot_table(df, index=idx, columns=[col] if col else None, values=field,
+            p = pd.pivot_table(src, index=idx, columns=[col] if col else None, values=field,
                                aggfunc=pandas_func(func), margins=True, margins_name="__all__",
                                dropna=False)
             if col is None and isinstance(p, pd.DataFrame):
@@ -144,7 +167,7 @@ def main():
         import pandas as pd
     except ImportError:
         print("pandas missing" + ("" if os.environ.get("CI") else " (skipped)"))
-        return 1 if os.environ.get("CI") else 0
+        return 1 if os.environ.get("CI") else 77
     rng = random.Random(a.seed)
     layouts = [(["Region"], None), (["Region", "Product"], None), (["Region"], "Quarter"),
                (["Region", "Product", "Quarter"], None), (["Product", "Region"], "Quarter")]
@@ -155,6 +178,9 @@ def main():
             for l, (rows, col) in enumerate(layouts):
                 nrows = 5000 if (k + l) % 11 == 0 else rng.choice([50, 200, 1000])
                 data = [("Amount", func)] + ([("Units", func)] if (k + l) % 2 else [])
+                if (k + l) % 3 == 0:
+                    # The same field twice, each data field with its own function.
+                    data = [("Amount", func), ("Amount", OTHER[func])]
                 src = os.path.join(tmp, "src.tsv")
                 df = pd.DataFrame(make_source(rng, nrows, src))
                 out = os.path.join(tmp, "report-%s-%d.xlsx" % (func, l))
@@ -167,7 +193,7 @@ def main():
                     failed += 1
                     print("FAIL", func, rows, col, r.stderr.decode()[:200])
                     continue
-                captions = ["%s of %s" % (NAMES[func], f) for f, _ in data]
+                captions = ["%s of %s" % (NAMES[fn], f) for f, fn in data]
                 got = read_report(out, rows, col, captions)
                 faults = compare(got, expected(df, rows, col, data))
                 done += 1

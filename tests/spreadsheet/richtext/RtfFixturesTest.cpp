@@ -1,6 +1,7 @@
 // RTF from other producers (LibreOffice, pandoc, hand-written code-page and Unicode cases):
 // the dump tool's text against LibreOffice's own text export, the runs against tables of
 // expected formatting, and what the writer makes of them judged by LibreOffice and unrtf.
+#include "spreadsheet/richtext/RTFReader.h"
 #include "tests/spreadsheet/richtext/RtfTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using namespace xls;
 namespace fs = std::filesystem;
@@ -110,6 +112,59 @@ TEST(RtfFixtures, DumpTextIsLibreOfficesTextLineForLine) {
         EXPECT_EQ(DumpText(Fixture(std::string(name) + ".rtf")),
                   ReadFile(Fixture(std::string(name) + ".txt")))
             << name;
+}
+
+// The typographic symbols, list labels and a footnote mark of symbols.rtf, line by line as
+// LibreOffice's text of it, in both readers. LibreOffice indents list labels and writes a tab
+// as a blank, so blanks are compared collapsed; "ldblquote" and "rdblquote" stay the straight
+// quote where LibreOffice curls them.
+TEST(RtfFixtures, SymbolsAsLibreOfficeReadsThem) {
+    auto lines = [](const std::string& AText) {
+        std::vector<std::string> out;
+        std::istringstream in(AText);
+        for (std::string line; std::getline(in, line);) {
+            std::string collapsed;
+            for (char c : line)
+                if (c != ' ' && c != '\t')
+                    collapsed += c;
+                else if (!collapsed.empty() && collapsed.back() != ' ')
+                    collapsed += ' ';
+            while (!collapsed.empty() && collapsed.back() == ' ')
+                collapsed.pop_back();
+            if (!collapsed.empty()) out.push_back(collapsed);
+        }
+        return out;
+    };
+    std::vector<std::string> want = lines(ReadFile(Fixture("symbols.txt")));
+    for (std::string& line : want)
+        for (const char* curly : {"\xE2\x80\x9C", "\xE2\x80\x9D"})
+            for (std::size_t at; (at = line.find(curly)) != std::string::npos;)
+                line.replace(at, 3, "\"");
+    // What each line must hold, so that a fixture made again cannot silently lose a case.
+    const std::pair<const char*, const char*> table[] = {
+        {"rquote", "Kim\xE2\x80\x99s pall"},
+        {"lquote", "\xE2\x80\x98x\xE2\x80\x99"},
+        {"endash", "3 \xE2\x80\x93 4 st"},
+        {"emdash", "a\xE2\x80\x94"
+                   "b"},
+        {"bullet", "\xE2\x80\xA2 item"},
+        {"nbsp", "10\xC2\xA0kg"},
+        {"nbhyphen", "SE\xE2\x80\x91"
+                     "123"},
+        {"dblquote", "\"Q\""},
+        {"1.", "1. First"},
+        {"2.", "2. Second"},
+        {"\xE2\x80\xA2", "\xE2\x80\xA2 Dotted"},
+        {"note", "note1 end"},
+    };
+    ASSERT_EQ(want.size(), std::size(table));
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NE(want[i].find(table[i].second), std::string::npos) << table[i].first;
+
+    EXPECT_EQ(lines(DumpText(Fixture("symbols.rtf"))), want);
+    smallrtf::TRTFReader small;
+    small.LoadFromFile(Fixture("symbols.rtf"));
+    EXPECT_EQ(lines(small.Text()), want);
 }
 
 TEST(RtfFixtures, RunsCarryTheirFormatting) {

@@ -83,8 +83,20 @@ TEST(SmallRtfReader, TextRunsAndCodes) {
         {"{\\pard a{\\*\\unknown text}{\\header h\\par}{\\info{\\title t}}b}", 0, "ab", {"0: 12"}},
         {"\\pard X\\par", 0, "X\n", {"0: 12"}},
         {"{\\pard\\tab\\ldblquote q\\rdblquote\\{\\}\\\\\\\n}", 0, "\t\"q\"{}\\\n", {"0: 12"}},
-        // Output starts at "pard" (or a character keyword).
-        {"{\\rtf1 lost\\par kept}", 0, "\nkept", {"0: 12"}},
+        // Text before the first "pard" or font is text too.
+        {"{\\rtf1 plain text}", 0, "plain text", {"0: 12"}},
+        {"{\\b bold} text\\par next", 0, "bold text\nnext", {"0: 12 b", "4: 12"}},
+        // Typographic symbols are their characters; the double quotes stay straight.
+        {"{\\rtf1 Kim\\rquote s \\lquote x\\rquote  3\\endash 4\\emdash\\bullet\\~\\_\\ldblquote}",
+         0,
+         "Kim\xE2\x80\x99s \xE2\x80\x98x\xE2\x80\x99 3\xE2\x80\x93"
+         "4\xE2\x80\x94\xE2\x80\xA2\xC2\xA0\xE2\x80\x91\"",
+         {"0: 12"}},
+        // Automatic footnote marks are numbered; the footnotes themselves are skipped.
+        {"{\\rtf1 a{\\chftn{\\footnote\\chftn x}} b{\\chftn{\\footnote y}}}",
+         0,
+         "a1 b2",
+         {"0: 12"}},
     };
     for (const TCase& c : cases) {
         const TResult r = Read(c.Rtf);
@@ -92,6 +104,10 @@ TEST(SmallRtfReader, TextRunsAndCodes) {
         EXPECT_EQ(r.Text, c.Text) << c.Rtf;
         EXPECT_EQ(r.Runs, c.Runs) << c.Rtf;
     }
+    // Without IncludeAllText output waits for "pard" or a character keyword.
+    TRTFReader strict;
+    strict.SetIncludeAllText(false);
+    EXPECT_EQ(Read(strict, "{\\rtf1 lost\\par kept}").Text, "\nkept");
 }
 
 TEST(SmallRtfReader, FontAndColourTablesAndReuse) {

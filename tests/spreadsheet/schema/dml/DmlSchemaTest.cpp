@@ -309,16 +309,20 @@ TEST(DmlChoice, CreateClearsOrKeeps) {
 TEST(DmlChoice, HoldsOneAlternative) {
     static_assert(sizeof(TEG_FillProperties) == sizeof(TVrkGroup) + sizeof(void*));
     const std::vector<std::string> fills = {
-        "<a:noFill/>", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>",
-        "<a:gradFill><a:lin ang=\"0\"/></a:gradFill>", "<a:blipFill><a:blip r:embed=\"rId1\"/></a:blipFill>",
-        "<a:pattFill prst=\"cross\"/>", "<a:grpFill/>"};
+        "<a:noFill/>",
+        "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>",
+        "<a:gradFill><a:lin ang=\"0\"/></a:gradFill>",
+        "<a:blipFill><a:blip r:embed=\"rId1\"/></a:blipFill>",
+        "<a:pattFill prst=\"cross\"/>",
+        "<a:grpFill/>"};
     for (std::size_t i = 0; i < fills.size(); ++i) {
         const std::string& before = fills[(i + 1) % fills.size()];
         TFragment f;
-        EXPECT_EQ(RoundTrip(f, "<a:ln>" + before + fills[i] + "</a:ln>"), "<a:ln>" + fills[i] + "</a:ln>")
+        EXPECT_EQ(RoundTrip(f, "<a:ln>" + before + fills[i] + "</a:ln>"),
+                  "<a:ln>" + fills[i] + "</a:ln>")
             << i;
         const TEG_FillProperties& fill = f.Doc.Root().FA_Ln->FA_EG_FillProperties;
-        const bool held[] = {fill.Get_NoFill() != nullptr, fill.Get_SolidFill() != nullptr,
+        const bool held[] = {fill.Get_NoFill() != nullptr,   fill.Get_SolidFill() != nullptr,
                              fill.Get_GradFill() != nullptr, fill.Get_BlipFill() != nullptr,
                              fill.Get_PattFill() != nullptr, fill.Get_GrpFill() != nullptr};
         for (std::size_t k = 0; k < fills.size(); ++k)
@@ -431,3 +435,36 @@ TEST(DmlRoundTrip, DeepNestingIsRefused) {
 }
 
 } // namespace
+
+// The value classes of the colour transforms: one required "val" each (counted once set, kept
+// by Assign, reset by Clear); the transforms without a value hold nothing.
+template <class T> void CheckValueClass(dml::TVRKDocDrawingFragment& ADoc, const char* AName) {
+    SCOPED_TRACE(AName);
+    T a(&ADoc), b(&ADoc);
+    EXPECT_EQ(a.CheckAssigned(), 0);
+    a.FVal = 75000;
+    EXPECT_GT(a.CheckAssigned(), 0);
+    b.Assign(a);
+    EXPECT_EQ(b.FVal, 75000);
+    b.Clear();
+    EXPECT_FALSE(b.FVal.has_value());
+    EXPECT_EQ(b.CheckAssigned(), 0);
+}
+
+TEST(DmlColorTransform, ValueClasses) {
+    TFragment f;
+    CheckValueClass<TCT_PositiveFixedPercentage>(f.Doc, "PositiveFixedPercentage");
+    CheckValueClass<TCT_Angle>(f.Doc, "Angle");
+    CheckValueClass<TCT_Percentage>(f.Doc, "Percentage");
+    CheckValueClass<TCT_PositivePercentage>(f.Doc, "PositivePercentage");
+    CheckValueClass<TCT_FixedPercentage>(f.Doc, "FixedPercentage");
+    CheckValueClass<TCT_PositiveFixedAngle>(f.Doc, "PositiveFixedAngle");
+    TCT_InverseGammaTransform invGamma(&f.Doc);
+    TCT_ComplementTransform comp(&f.Doc);
+    TCT_GrayscaleTransform gray(&f.Doc);
+    TCT_GammaTransform gamma(&f.Doc);
+    TCT_InverseTransform inv(&f.Doc);
+    EXPECT_EQ(invGamma.CheckAssigned() + comp.CheckAssigned() + gray.CheckAssigned() +
+                  gamma.CheckAssigned() + inv.CheckAssigned(),
+              0);
+}

@@ -2,6 +2,7 @@
 // read and written back as written (document order of runs, path commands, handles and style
 // lists; 64-bit coordinates; panose as its text; hyperlinks with their attributes), filled
 // from plain text and measured, and built by code.
+#include "spreadsheet/model/Xc12StyleItems5.h"
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
 #include "tests/spreadsheet/schema/dml/DmlFragmentTest.h"
 
@@ -257,6 +258,44 @@ TEST(DmlText, AssignFont) {
               "</a:rPr><a:t>b</a:t></a:r></a:p>");
 }
 
+// A cell font takes a run's size, bold, italic, single or double underline and latin typeface;
+// what the run does not give (or gives as 100 points and more) stays.
+TEST(DmlText, CellFontFromRunProperties) {
+    struct TCase {
+        const char* RPr;
+        double Size;
+        bool Bold, Italic;
+        xls::TXc12Underline Underline;
+        const char* Name;
+    };
+    const TCase cases[] = {
+        {"<a:rPr sz=\"1450\" b=\"1\" u=\"sng\"><a:latin typeface=\"Arial\"/></a:rPr>", 14.5, true,
+         false, xls::xulSingle, "Arial"},
+        {"<a:rPr i=\"1\" u=\"dbl\"><a:latin typeface=\"\"/></a:rPr>", 11, false, true,
+         xls::xulDouble, "Calibri"},
+        {"<a:rPr sz=\"100000\" u=\"wavy\"/>", 11, false, false, xls::xulNone, "Calibri"},
+    };
+    for (const TCase& c : cases) {
+        TFragment f;
+        RoundTrip(f, std::string("<a:p><a:r>") + c.RPr + "<a:t>a</a:t></a:r></a:p>");
+        const TCT_TextCharacterProperties* rpr =
+            f.Doc.Root().FA_P->FA_EG_TextRuns[0]->Get_R()->FA_RPr.get();
+        ASSERT_NE(rpr, nullptr) << c.RPr;
+        xls::TXc12Font font;
+        font.Name = "Calibri";
+        font.Size = 11;
+        font.Assign(rpr);
+        EXPECT_EQ(font.Size, c.Size) << c.RPr;
+        EXPECT_EQ(font.Has(xls::xfsBold), c.Bold) << c.RPr;
+        EXPECT_EQ(font.Has(xls::xfsItalic), c.Italic) << c.RPr;
+        EXPECT_EQ(font.Underline, c.Underline) << c.RPr;
+        EXPECT_EQ(font.Name, c.Name) << c.RPr;
+    }
+    xls::TXc12Font font;
+    font.Assign(static_cast<const TCT_TextCharacterProperties*>(nullptr));
+    EXPECT_EQ(font.Size, 0);
+}
+
 // Geometry and shape properties built by code: a preset replaces a custom geometry, a path is
 // copied whole, the outline comes and goes, a style made by code has its four references.
 TEST(DmlShapeProperties, BuiltByCode) {
@@ -277,7 +316,8 @@ TEST(DmlShapeProperties, BuiltByCode) {
     const std::string copy = Plain(g.Doc.SaveToString());
     EXPECT_EQ(copy, path.substr(path.find("<a:custGeom>"),
                                 path.find("</a:custGeom>") + 13 - path.find("<a:custGeom>")));
-    EXPECT_EQ(sp->FA_EG_Geometry.Get_CustGeom()->FA_PathLst->FA_PathVrkList[0]->FObjects.Count(), 6);
+    EXPECT_EQ(sp->FA_EG_Geometry.Get_CustGeom()->FA_PathLst->FA_PathVrkList[0]->FObjects.Count(),
+              6);
 
     // A copied preset keeps its type and adjust values.
     TCT_PresetGeometry2D* prst = sp->FA_EG_Geometry.Create_PrstGeom();
