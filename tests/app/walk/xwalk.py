@@ -405,10 +405,13 @@ class Walk:
         self.shot(name)
         text = self.ocr(self.work / f"{name}.png", win)
         other = "en" if lang == "sv" else "sv"
+        # The reader may join or split words ("Lookin"): blanks do not count.
+        flat = lambda s: re.sub(r"\s+", "", s)
         for word in QT_WORDS[lang][what]:
-            self.check(word in text, f"{lang}: the {what} lacks '{word}': {text!r}")
+            self.check(flat(word) in flat(text), f"{lang}: the {what} lacks '{word}': {text!r}")
         for word in set(QT_WORDS[other][what]) - set(QT_WORDS[lang][what]):
-            self.check(word not in text, f"{lang}: the {what} shows '{word}': {text!r}")
+            self.check(flat(word) not in flat(text),
+                       f"{lang}: the {what} shows '{word}': {text!r}")
 
     def qt_dialogs(self, lang):
         """Qt's page set-up ("Inställningar..." in the print window) and the file chooser
