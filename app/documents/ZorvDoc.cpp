@@ -206,12 +206,7 @@ bool TZorvDoc::TooManyDigits(std::string_view text) {
 }
 
 bool TZorvDoc::ReadNumber(const std::string& text, double& value) const {
-    std::string t = text;
-    // Blanks and the user's thousands separator around the digits are no part of the number.
-    std::erase_if(t, [](char c) { return c == ' '; });
-    if (t.empty()) return false;
-    if (rtl::TryStrToFloat(t, value, FFormat)) return true;
-    return rtl::TryStrToFloat(t, value, rtl::TFormatSettings::Invariant());
+    return app::ReadTypedNumber(text, value, FFormat);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/documents/ZorvDocFile.h"
 
 #include "app/documents/ZorvDoc.h"
+#include "app/shell/AppHelpers.h"
 #include "app/shell/FreightLang.h"
 #include "app/shell/frmTemplates.h"
 #include "platform/db/Table.h"
@@ -142,12 +143,19 @@ std::string TZorvDoc::InvalidField() const {
         const bool number = ReadNumber(text, value);
         // The file keeps at most 15 significant digits: more would be written as another number.
         const bool tooLong = number && TooManyDigits(text);
-        if (number && !tooLong && (col != 2 || value == std::floor(value))) return;
+        if (number && !tooLong && value >= 0 && (col != 2 || value == std::floor(value))) return;
         int c = 0, row = 0;
         NameIsRow(w->objectName().toStdString(), c, row);
         const std::string field = col == 2   ? LangText("Antal", "Count")
                                   : col == 6 ? LangText("Vikt", "Weight")
                                              : LangText("Volym", "Volume");
+        if (number && !tooLong && value < 0) {
+            problem =
+                rtl::Format(LangText("%s på rad %d: ", "%s in row %d: "), field.c_str(), row) +
+                app::NegativeValueText();
+            SetEditStyle(w, kEditStyleInvalid);
+            return;
+        }
         problem = rtl::Format(
             tooLong  ? LangText("%s på rad %d har fler än 15 siffror: \"%s\"",
                                 "%s in row %d has more than 15 significant digits: \"%s\"")

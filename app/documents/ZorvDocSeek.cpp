@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -294,6 +295,17 @@ void TZorvDoc::HandleEditExit(QWidget*) {
     if (!line || (tag != 2 && tag != 6 && tag != 7)) return;
     double value = 0;
     const std::string text = line->text().toStdString();
+    if (ReadNumber(text, value) && value < 0) {
+        // Refused where it was typed and kept as typed: the message once the change of focus
+        // is over, then the focus back in the field.
+        SetEditStyle(line, kEditStyleInvalid);
+        QTimer::singleShot(0, line, [line] {
+            gui::ErrorDialog(app::NegativeValueText());
+            line->setFocus();
+            line->selectAll();
+        });
+        return;
+    }
     // A count is a number of parcels: a fraction is not rounded away but marked like a text
     // that is no number, kept as typed so nothing is lost, and saving is refused until mended.
     // So is a number of more digits than a document keeps: rounding it would change it unseen.

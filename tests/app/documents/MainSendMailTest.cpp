@@ -124,7 +124,8 @@ TEST_F(MainSendMail, TheCMRNotesNumberIsTheSameInSubjectLogAndFile) {
     const std::string logged = dbtest::SqliteOutput(FData + "Mail.dat", "select Number from Mail;");
     ASSERT_EQ(logged.size(), 18u) << logged; // "CMR" + 14 digits + newline
     const std::string number = logged.substr(0, 17);
-    EXPECT_NE(m.Headers().find("Subject: CMR " + number + "\n"), std::string::npos) << m.Headers();
+    // The number names the kind itself: the subject does not say "CMR" twice.
+    EXPECT_NE(m.Headers().find("Subject: " + number + "\n"), std::string::npos) << m.Headers();
 
     FWindow->findChild<QAction*>("acDocSave")->trigger(); // saved after mailing: the mailed number
     EXPECT_TRUE(fs::exists(FData + "CMR/" + number + ".xml")) << number;
