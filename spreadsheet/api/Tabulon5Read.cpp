@@ -1,5 +1,6 @@
 // The component's reading of packages through the package reader.
 #include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
 
 #include "platform/rtl/Paths.h"
 #include "platform/rtl/Utf8.h"
@@ -13,6 +14,53 @@ namespace xls {
 namespace {
 std::string LowerExtension(const std::string& AFilename) {
     return rtl::LowerCase(rtl::ExtractFileExt(AFilename));
+}
+
+// A sheet name other programs accept: 1 to 31 UTF-16 units, none of : \ / ? * [ ] and no
+// apostrophe at either end. Anything else becomes the nearest such name; an empty one
+// "Sheet" and the sheet's number.
+std::string MendSheetName(const std::string& AName, int32_t AIndex) {
+    if (AName.empty()) return "Sheet" + std::to_string(AIndex + 1);
+    std::string name = AName;
+    for (char& c : name)
+        if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) c = '_';
+    name = rtl::Utf16Copy(name, 0, 31);
+    if (name.front() == '\'') name.front() = '_';
+    if (name.back() == '\'') name.back() = '_';
+    return name;
+}
+
+// AName, or when a sheet bears it already (letters folded) AName with " (2)", " (3)" ...,
+// cut so the whole keeps within 31 units.
+std::string UniqueSheetName(const TTabulon5& ABook, const std::string& AName) {
+    if (!ABook.SheetByName(AName)) return AName;
+    for (int32_t n = 2;; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        std::string name = rtl::Utf16Copy(AName, 0, 31 - suffix.size());
+        if (!name.empty() && name.back() == '\'') name.back() = '_';
+        name += suffix;
+        if (!ABook.SheetByName(name)) return name;
+    }
+}
+
+// Sheets read with a name other programs refuse, or with an earlier sheet's name but for
+// letter case, are renamed the way a user renames them, so every formula and defined name
+// that refers to them follows; each rename is reported as a read warning.
+void RenameInvalidSheets(TTabulon5& ABook) {
+    for (int32_t i = 0; i < ABook.Count(); ++i) {
+        TXLSWorksheet* sheet = ABook.Items(i);
+        const std::string old = sheet->Name();
+        std::string name = MendSheetName(old, i);
+        bool repeated = false;
+        for (int32_t j = 0; j < i && !repeated; ++j)
+            repeated = rtl::SameText(ABook.Items(j)->Name(), old);
+        if (name == old && !repeated) continue;
+        name = UniqueSheetName(ABook, name);
+        sheet->SetName(name);
+        if (sheet->Name() != name) continue;
+        ABook.Errors().Warning("Invalid sheet name \"" + old + "\" renamed \"" + name + "\"",
+                               XLS_READ_WARNING);
+    }
 }
 } // namespace
 
@@ -51,6 +99,7 @@ void TTabulon5::ReadPackage(rtl::TStream& AStream) {
         BeforeRead();
         reader.LoadFromStream(AStream, !DoNotReadSheets);
         AfterRead();
+        RenameInvalidSheets(*this);
     } catch (...) {
         Clear(0); // nothing half read stays
         throw;

@@ -1,0 +1,121 @@
+// Sheet names read from a package that other programs refuse, renamed while reading.
+#include "platform/rtl/Streams.h"
+#include "platform/zip/ZipArchive.h"
+#include "spreadsheet/api/Tabulon5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace xls;
+
+namespace {
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const std::string kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+std::string Escaped(const std::string& AText) {
+    std::string s;
+    for (char c : AText)
+        s += c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+    return s;
+}
+
+// A package of the sheets named, each holding its number in A1; the first one's column B
+// holds the formulas given, one a row, and the name "N" refers to the second sheet's A1.
+std::string Package(const std::vector<std::string>& ANames,
+                    const std::vector<std::string>& AFormulas) {
+    TZipWriter w;
+    w.Add("[Content_Types].xml",
+          "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>");
+    auto rel = [](int AId, const std::string& AType, const std::string& ATarget) {
+        return "<Relationship Id=\"rId" + std::to_string(AId) + "\" Type=\"" + kRel + "/" + AType +
+               "\" Target=\"" + ATarget + "\"/>";
+    };
+    const std::string relsOpen = "<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                                 "package/2006/relationships\">";
+    w.Add("_rels/.rels",
+          relsOpen + rel(1, "officeDocument", "xl/workbook.xml") + "</Relationships>");
+    std::string book = "<workbook xmlns=\"" + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>";
+    std::string rels = relsOpen;
+    for (std::size_t i = 0; i < ANames.size(); ++i) {
+        const std::string n = std::to_string(i + 1);
+        book += "<sheet name=\"" + Escaped(ANames[i]) + "\" sheetId=\"" + n + "\" r:id=\"rId" + n +
+                "\"/>";
+        rels += rel(static_cast<int>(i + 1), "worksheet", "worksheets/sheet" + n + ".xml");
+        std::string data = "<row r=\"1\"><c r=\"A1\"><v>" + n + "</v></c></row>";
+        if (i == 0) {
+            data.clear();
+            for (std::size_t r = 0; r < AFormulas.size(); ++r)
+                data += "<row r=\"" + std::to_string(r + 1) + "\">" +
+                        (r == 0 ? "<c r=\"A1\"><v>1</v></c>" : "") + "<c r=\"B" +
+                        std::to_string(r + 1) + "\"><f>" + Escaped(AFormulas[r]) + "</f></c></row>";
+        }
+        w.Add("xl/worksheets/sheet" + n + ".xml",
+              "<worksheet xmlns=\"" + kMain + "\"><sheetData>" + data + "</sheetData></worksheet>");
+    }
+    book += "</sheets><definedNames><definedName name=\"N\">'" + Escaped(ANames[1]) +
+            "'!$A$1</definedName></definedNames></workbook>";
+    w.Add("xl/workbook.xml", book);
+    w.Add("xl/_rels/workbook.xml.rels", rels + "</Relationships>");
+    return w.Finish();
+}
+
+} // namespace
+
+// Each refused name becomes a valid, unique one through the rename path: the warning gives
+// old and new name, and formulas and the defined name that referred to the sheet follow it.
+TEST(SheetNamesRead, InvalidNamesAreRenamedWithTheirReferences) {
+    const std::string long32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    struct Case {
+        std::string name;     // as read
+        std::string renamed;  // as the sheet is named after reading
+        std::string formula;  // on the first sheet, referring to this one ("" none)
+        std::string followed; // that formula after reading
+    } cases[] = {
+        {"Main", "Main", "", ""},
+        {"a/b", "a_b", "'a/b'!A1+0", "a_b!A1+0"},
+        {long32, long32.substr(0, 31), "'" + long32 + "'!A1", long32.substr(0, 31) + "!A1"},
+        {"", "Sheet4", "", ""},
+        {"main", "main (2)", "", ""},
+        {"x:y", "x_y (2)", "", ""},
+        {"x_y", "x_y", "x_y!A1", "x_y!A1"},
+        {"'q'", "_q_", "'''q'''!A1", "_q_!A1"},
+    };
+    std::vector<std::string> names, formulas;
+    for (const Case& k : cases) {
+        names.push_back(k.name);
+        if (!k.formula.empty()) formulas.push_back(k.formula);
+    }
+    rtl::TMemoryStream package(Package(names, formulas));
+    TTabulon5 c(rtl::TFormatSettings::Invariant());
+    c.Errors().IgnoreXMLWarnings = false;
+    c.Errors().SaveToList = true;
+    c.LoadFromStream(package);
+
+    std::vector<std::string> warnings;
+    for (const auto& e : c.Errors().ErrorList())
+        warnings.push_back(e.Text);
+    ASSERT_EQ(c.Count(), static_cast<int32_t>(std::size(cases)));
+    int32_t row = 0;
+    for (int32_t i = 0; i < c.Count(); ++i) {
+        const Case& k = cases[i];
+        EXPECT_EQ(c.Items(i)->Name(), k.renamed) << i;
+        const std::string warning = TXLSErrorManager::GetErrorText(
+            "Invalid sheet name \"" + k.name + "\" renamed \"" + k.renamed + "\"", 2001);
+        const bool warned =
+            std::find(warnings.begin(), warnings.end(), "W" + warning) != warnings.end();
+        EXPECT_EQ(warned, k.name != k.renamed) << i << " " << warning;
+        if (k.formula.empty()) continue;
+        EXPECT_EQ(c.Items(0)->GetAsFormula(1, row), k.followed) << i;
+        ++row;
+    }
+    EXPECT_EQ(warnings.size(), 6u);
+    c.Calculate();
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 0), 2); // 'a/b'!A1 after the rename
+    EXPECT_EQ(c.Items(0)->GetAsFloat(1, 2), 7); // x_y!A1, not the renamed x:y
+    EXPECT_EQ(c.GetNameAsFloat("N"), 2);
+}
