@@ -19,18 +19,15 @@ stage "tests" $((SECONDS - start))
 # The second compiler and the sanitizers: Clang with AddressSanitizer and UBSan builds the project
 # into build-asan/ and runs the tests there (scripts/sanitize.sh; ZV_SKIP_SANITIZE=1 skips it on
 # a developer's machine). A sanitizer finding fails the run.
-# On a cold machine with few cores the second build may not fit the CI time limit (30 minutes):
-# when the first stage has used more than ZV_SANITIZE_BUDGET seconds (default 840, so that two
-# stages of that length stay under it), the sanitizer stage is skipped and says so.
-budget="${ZV_SANITIZE_BUDGET:-840}"
-if [ "$SECONDS" -gt "$budget" ]; then
-    echo "==> Sanitizer stage skipped: the build and tests took $SECONDS s (budget $budget s);"
-    echo "    run scripts/sanitize.sh on its own to build and test with the sanitizers"
-    echo "==> Main build tests passed"
-    exit 0
-fi
+# CI allows ZV_CI_LIMIT seconds (60 minutes on two cores) for the whole run. The stage gets what
+# the first two left: it builds and runs its groups in turn (the libraries' unit tests and fuzz
+# loops first, platform/ before spreadsheet/ and graphics/, the rest last) until that time is
+# up, and always runs the first group; its last line names what ran.
+limit="${ZV_CI_LIMIT:-3600}"
+until=$(($(date +%s) - SECONDS + limit - 60))
+echo "==> Sanitizer stage: $((until - $(date +%s))) s left of the $limit s limit"
 start=$SECONDS
-if ! "$root/scripts/sanitize.sh" "$@"; then
+if ! "$root/scripts/sanitize.sh" --until "$until" "$@"; then
     stage "sanitizer build and tests" $((SECONDS - start))
     echo "==> Sanitizer stage FAILED"
     exit 1

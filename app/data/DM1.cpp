@@ -1,6 +1,8 @@
 // The data module.
 #include "app/data/DM1.h"
 
+#include "app/shell/AppHelpers.h"
+
 #include "app/data/TableDefs.h"
 #include "app/data/frmPathDb.h"
 #include "app/documents/ZorvDocFile.h"
@@ -799,8 +801,9 @@ void TDM1::FormToTbl(QWidget* window, db::TTable& table) {
             db::TField& f = table.FieldByName(name);
             const std::string text =
                 (AsEdit(w) ? AsEdit(w)->text() : AsComboEdit(w)->currentText()).toStdString();
-            if (tag == 101)
-                f.SetAsFloat(rtl::StrToFloatDef(rtl::Trim(text), 0, FFormat));
+            double number = 0;
+            if (tag == 101) // as the window checked it: "1 250" is 1250
+                f.SetAsFloat(app::ReadTypedNumber(text, number, FFormat) ? number : 0);
             else if (tag == 102)
                 f.SetAsInteger(rtl::StrToIntDef(rtl::Trim(text), 0));
             else

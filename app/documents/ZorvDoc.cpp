@@ -194,13 +194,19 @@ void TZorvDoc::SetEditStyle(QWidget* edit, const char* style) {
     edit->update();
 }
 
+bool TZorvDoc::TooManyDigits(std::string_view text) {
+    std::string digits;
+    for (char c : text) {
+        if (c == 'e' || c == 'E') break;
+        if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+    }
+    while (!digits.empty() && digits.back() == '0')
+        digits.pop_back();
+    return digits.size() > 15;
+}
+
 bool TZorvDoc::ReadNumber(const std::string& text, double& value) const {
-    std::string t = text;
-    // Blanks and the user's thousands separator around the digits are no part of the number.
-    std::erase_if(t, [](char c) { return c == ' '; });
-    if (t.empty()) return false;
-    if (rtl::TryStrToFloat(t, value, FFormat)) return true;
-    return rtl::TryStrToFloat(t, value, rtl::TFormatSettings::Invariant());
+    return app::ReadTypedNumber(text, value, FFormat);
 }
 
 namespace {

@@ -139,6 +139,9 @@ public:
     // were afterwards, also when painting fails (the error passes on). Pages out of range are
     // refused with rtl::Exception before anything is painted.
     std::string PdfOfPages(const std::vector<int>& pages, int copies = 1);
+    // The characters no installed font has that the last PDF output showed as "?" (each once,
+    // in the order met, UTF-8); "" when every character showed.
+    const std::string& PdfReplacedCharacters() const { return FPdfReplaced; }
     // PdfOfPages written atomically into `fileName`.
     void SavePagesToFilePDF(const std::string& fileName, const std::vector<int>& pages,
                             int copies = 1);
@@ -381,6 +384,9 @@ protected:
     void ReadDocOptions();
     // A number typed in the user's format, or with a point as decimal separator.
     bool ReadNumber(const std::string& text, double& value) const;
+    // More significant digits than the 15 a document keeps (counted from the first digit that
+    // is not 0 to the last one, before any exponent).
+    static bool TooManyDigits(std::string_view text);
     // The number in fixed notation with `decimals` places in the user's format, rounded as typed
     // with halves away from zero.
     std::string FormatNumber(double value, int decimals) const;
@@ -416,6 +422,7 @@ protected:
     float FFontSize = 11.0f;
     bool FFontBold = true;
     TQvGDIPDF* FPDF = nullptr; // the PDF page being painted; not owned, null outside a PDF run
+    std::string FPdfReplaced;  // PdfReplacedCharacters
     std::string FCleanState;   // FormState when the form was last started, opened or saved
     std::string FBlankState;   // FormState(false) of a new document of the kind
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -45,9 +46,16 @@ bool TZorvDocEvents::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
         gui::Guard([this, widget] { FDoc->HandleEditEnter(widget); });
         return false;
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
         gui::Guard([this, widget] { FDoc->HandleEditExit(widget); });
+        // A text wider than its field shows its beginning once the field is left, as it is
+        // printed; not while the window is only left for a moment or a list pops up over it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (auto* line = qobject_cast<QLineEdit*>(widget);
+            line && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            line->setCursorPosition(0);
         return false;
+    }
     case QEvent::KeyPress: {
         if (!widget->property(kSeekProperty).toBool()) return false;
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -3,6 +3,7 @@
 #include "app/documents/ZorvDocFile.h"
 
 #include "app/documents/ZorvDoc.h"
+#include "app/shell/AppHelpers.h"
 #include "app/shell/FreightLang.h"
 #include "app/shell/frmTemplates.h"
 #include "platform/db/Table.h"
@@ -140,17 +141,29 @@ std::string TZorvDoc::InvalidField() const {
         if (!col || !problem.empty()) return;
         double value = 0;
         const bool number = ReadNumber(text, value);
-        if (number && (col != 2 || value == std::floor(value))) return;
+        // The file keeps at most 15 significant digits: more would be written as another number.
+        const bool tooLong = number && TooManyDigits(text);
+        if (number && !tooLong && value >= 0 && (col != 2 || value == std::floor(value))) return;
         int c = 0, row = 0;
         NameIsRow(w->objectName().toStdString(), c, row);
         const std::string field = col == 2   ? LangText("Antal", "Count")
                                   : col == 6 ? LangText("Vikt", "Weight")
                                              : LangText("Volym", "Volume");
-        problem = rtl::Format(number ? LangText("%s på rad %d ska vara ett heltal: \"%s\"",
-                                                "%s in row %d must be a whole number: \"%s\"")
-                                     : LangText("%s på rad %d är inget tal: \"%s\"",
-                                                "%s in row %d is not a number: \"%s\""),
-                              field.c_str(), row, text.c_str());
+        if (number && !tooLong && value < 0) {
+            problem =
+                rtl::Format(LangText("%s på rad %d: ", "%s in row %d: "), field.c_str(), row) +
+                app::NegativeValueText();
+            SetEditStyle(w, kEditStyleInvalid);
+            return;
+        }
+        problem = rtl::Format(
+            tooLong  ? LangText("%s på rad %d har fler än 15 siffror: \"%s\"",
+                                "%s in row %d has more than 15 significant digits: \"%s\"")
+            : number ? LangText("%s på rad %d ska vara ett heltal: \"%s\"",
+                                "%s in row %d must be a whole number: \"%s\"")
+                     : LangText("%s på rad %d är inget tal: \"%s\"",
+                                "%s in row %d is not a number: \"%s\""),
+            field.c_str(), row, text.c_str());
         SetEditStyle(w, kEditStyleInvalid);
     });
     return problem;

@@ -12,6 +12,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Utf8.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -267,6 +268,7 @@ std::string TZorvDoc::PdfOfPages(const std::vector<int>& pages, int copies) {
             painter.OnPaintControl = [this](void* sender) { HandlePaintControl(sender); };
             painter.Paint(0, 0, 1000, 1000, &printCopy, false, false);
         }
+    FPdfReplaced = pdf->ReplacedCharacters();
     return pdf->SaveToString();
 }
 
@@ -282,10 +284,18 @@ void TZorvDoc::SaveToStreamPDF(rtl::TStream& stream, int page) {
 
 std::vector<QByteArray> TZorvDoc::SaveToStreamPDF() {
     std::vector<QByteArray> streams;
+    std::string replaced; // over all the pages, each character once
     for (int page = 0; page < PageCount(); ++page) {
         const std::string bytes = PdfOfPages({page});
         streams.emplace_back(bytes.data(), qsizetype(bytes.size()));
+        for (size_t pos = 0; pos < FPdfReplaced.size();) {
+            const size_t at = pos;
+            rtl::NextCodePoint(FPdfReplaced, pos);
+            const std::string ch = FPdfReplaced.substr(at, pos - at);
+            if (replaced.find(ch) == std::string::npos) replaced += ch;
+        }
     }
+    FPdfReplaced = replaced;
     return streams;
 }
 

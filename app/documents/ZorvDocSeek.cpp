@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -294,9 +295,22 @@ void TZorvDoc::HandleEditExit(QWidget*) {
     if (!line || (tag != 2 && tag != 6 && tag != 7)) return;
     double value = 0;
     const std::string text = line->text().toStdString();
+    if (ReadNumber(text, value) && value < 0) {
+        // Refused where it was typed and kept as typed: the message once the change of focus
+        // is over, then the focus back in the field.
+        SetEditStyle(line, kEditStyleInvalid);
+        QTimer::singleShot(0, line, [line] {
+            gui::ErrorDialog(app::NegativeValueText());
+            line->setFocus();
+            line->selectAll();
+        });
+        return;
+    }
     // A count is a number of parcels: a fraction is not rounded away but marked like a text
     // that is no number, kept as typed so nothing is lost, and saving is refused until mended.
-    if (ReadNumber(text, value) && (tag != 2 || value == std::floor(value))) {
+    // So is a number of more digits than a document keeps: rounding it would change it unseen.
+    if (ReadNumber(text, value) && !TooManyDigits(text) &&
+        (tag != 2 || value == std::floor(value))) {
         const int decimals = tag == 2 ? 0 : tag == 6 ? FDecimalsWeight : FDecimalsVolume;
         line->setText(QString::fromStdString(FormatNumber(value, decimals)));
         // The totals add up the rows as they now stand, as they will when the saved document

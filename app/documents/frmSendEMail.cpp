@@ -1,6 +1,8 @@
 // E-mail window: building the mail, sending it on a worker thread, logging it.
 #include "app/documents/frmSendEMail.h"
 
+#include "app/shell/TemplateFiles.h"
+
 #include "app/data/DM1.h"
 #include "app/registers/RegisterWindow.h"
 #include "app/registers/frmAddresses.h"
@@ -99,6 +101,12 @@ void SplitNameAddress(const std::string& text, std::string& name, std::string& a
     }
 }
 
+std::string MailDocTitle(const std::string& docName, const std::string& docNumber) {
+    const QString name = QS(docName), number = QS(docNumber);
+    if (!name.isEmpty() && number.startsWith(name, Qt::CaseInsensitive)) return docNumber;
+    return docName + " " + docNumber;
+}
+
 std::string SmtpStatusText(TSmtpStatus status) {
     switch (status) {
     case TSmtpStatus::Resolving:
@@ -168,13 +176,17 @@ void TfrmSendEMail::Prepare(const std::vector<std::string>& pageNames,
                              SysVarIni::EMailIncludePages.Key, true);
         senderName = ini.Read(SysVarIni::SenderName);
     }
-    // The data folder's template is the body; without one, the plain line of old.
-    const std::string body = FHasTemplate
+    // The data folder's template is the body; without one, the plain line of old. The carried
+    // template is Swedish: in English the plain line stands in for it, a user's own stays.
+    const bool useTemplate = FHasTemplate && (G_CurrLang == qflSVE ||
+                                              FTemplate != CarriedFileText("email_template.txt"));
+    const std::string docTitle = MailDocTitle(docName, docNumber);
+    const std::string body = useTemplate
                                  ? FillEmailTemplate(FTemplate, {docName, docNumber, senderName})
-                                 : docName + " " + docNumber + " från " + senderName;
+                                 : docTitle + LangText(" från ", " from ") + senderName;
     ui->Editor->setPlainText(QS(body));
     ui->edFrom->setText(QS(SYSVAR_Mail_SenderAddress));
-    ui->edSubject->setText(QS(docName + " " + docNumber));
+    ui->edSubject->setText(QS(docTitle));
     if (ui->lvMails->Columns().Count() == 0) {
         app::TUpdateScope<TQvFMXListView> update(*ui->lvMails);
         AddColumns(*ui->lvMails, {{{"Datum", "Date"}}, {{"Till", "To"}, 0}, {{"Ämne", "Subject"}}});

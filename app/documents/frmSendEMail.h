@@ -22,6 +22,10 @@ class TfrmSendEMail;
 // "a@b (Name)" and a bare "a@b"; a text without "@" gives a name and an empty address.
 void SplitNameAddress(const std::string& text, std::string& name, std::string& address);
 
+// The document as the subject and the plain body line name it: its kind and number, or the
+// number alone when it begins with the kind's name ("CMR2026…", not "CMR CMR2026…").
+std::string MailDocTitle(const std::string& docName, const std::string& docNumber);
+
 // The window's text for an SMTP status ("Ansluter...", "Klar" ...), in Swedish only.
 std::string SmtpStatusText(mail::TSmtpStatus status);
 

@@ -16,12 +16,14 @@
 #include "ui_frmPrintDoc.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QStyle>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <initializer_list>
 
@@ -47,7 +49,57 @@ TMyIniFile OpenIni() {
     return TMyIniFile(ProgDataPath + Ini::File);
 }
 
+// The system's reason for a failed connection, in the user's language where it is a common one.
+std::string ConnectReason(const gui::EPrintServer& e) {
+    switch (e.Errno) {
+    case ECONNREFUSED:
+        return LangText("anslutningen nekades", "the connection was refused");
+    case ENOENT:
+        return LangText("den finns inte", "it does not exist");
+    case ETIMEDOUT:
+        return LangText("ingen kontakt", "no contact");
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+        return LangText("nätverket når den inte", "the network does not reach it");
+    default:
+        return e.Reason;
+    }
+}
+
 } // namespace
+
+std::string PrintServerMessage(const gui::EPrintServer& e) {
+    const char* server = e.Server.c_str();
+    switch (e.Kind) {
+    case gui::EPrintServer::pskUnreachable:
+        return rtl::Format(LangText("Skrivarservern %s gick inte att nå: %s.",
+                                    "The print server %s could not be reached: %s."),
+                           server, ConnectReason(e).c_str());
+    case gui::EPrintServer::pskNoAnswer:
+        return rtl::Format(
+            LangText("Skrivarservern %s svarar inte.", "The print server %s does not answer."),
+            server);
+    case gui::EPrintServer::pskNoPrinter:
+        return rtl::Format(LangText("Skrivaren %s finns inte på skrivarservern %s.",
+                                    "The printer %s does not exist on the print server %s."),
+                           e.Printer.c_str(), server);
+    case gui::EPrintServer::pskFailed:
+        break;
+    }
+    return rtl::Format(LangText("Skrivarservern %s kunde inte skriva ut: %s",
+                                "The print server %s could not print: %s"),
+                       server, e.Reason.c_str());
+}
+
+std::string PrintRefusedMessage(const std::string& printer, const std::string& reason) {
+    if (reason.empty())
+        return rtl::Format(LangText("Skrivaren %s tar inte emot utskrifter.",
+                                    "The printer %s does not accept print jobs."),
+                           printer.c_str());
+    return rtl::Format(LangText("Skrivaren %s tog inte emot utskriften: %s",
+                                "The printer %s did not accept the print job: %s"),
+                       printer.c_str(), reason.c_str());
+}
 
 TfrmPrintDoc::TfrmPrintDoc(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmPrintDoc>()),
@@ -72,6 +124,31 @@ TfrmPrintDoc::TfrmPrintDoc(QWidget* parent)
         PaintPrintLabel(canvas, ui->PBox->width(), ui->PBox->height());
     };
     ui->PBox->OnMouseDown = [this](double x, double y) { PBoxMouseDown(x, y); };
+    FPrinter->Server().OnWait = [this](const std::string& server) { ShowSending(server); };
+}
+
+void TfrmPrintDoc::ShowSending(const std::string& server) {
+    QLabel* label = ui->lblSending;
+    if (server.empty()) {
+        for (QWidget* w : FDisabledWhileSending)
+            w->setEnabled(true);
+        FDisabledWhileSending.clear();
+        label->hide();
+        return;
+    }
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != ui->btnCancel && w != label && w->isEnabled()) {
+            w->setEnabled(false);
+            FDisabledWhileSending.push_back(w);
+        }
+    const int x = ui->btnCancel->geometry().right() + 8;
+    label->setGeometry(x, ui->btnCancel->y() - 6, width() - x - 4, ui->btnCancel->height() + 12);
+    label->setText(QS(rtl::Format(
+        LangText("Skickar till skrivarservern %s …", "Sending to the print server %s …"),
+        server.c_str())));
+    label->setAutoFillBackground(true); // over "Inställningar...", which is disabled meanwhile
+    label->show();
+    label->raise();
 }
 
 TfrmPrintDoc::~TfrmPrintDoc() = default;
@@ -119,7 +196,14 @@ void TfrmPrintDoc::Prepare(const std::vector<std::string>& pageNames, const std:
     }
     ui->cbDocPrinter->clear();
     ui->cbLabelPrinter->clear();
-    for (const std::string& name : gui::TPrinterService::PrinterNames()) {
+    std::vector<std::string> printers;
+    try {
+        printers = FPrinter->PrinterNames();
+    } catch (const gui::EPrintServer& e) { // the lists stay empty; OK says what to do
+        gui::ErrorDialog(PrintServerMessage(e));
+    } catch (const gui::EPrintCancelled&) {
+    }
+    for (const std::string& name : printers) {
         ui->cbDocPrinter->addItem(QS(name));
         ui->cbLabelPrinter->addItem(QS(name));
     }
@@ -295,10 +379,13 @@ bool TfrmPrintDoc::OkClose() {
         if (ui->cbPrintDoc->isChecked()) PrintDoc();
         if (labels && FLabelCount > 0) PrintLabels();
         WriteIni();
+    } catch (const gui::EPrintCancelled&) { // the user's own choice: nothing to tell
+        return false;
     } catch (const gui::EPrintJobRefused& e) {
-        gui::ErrorDialog(rtl::Format(LangText("Skrivaren %s tog inte emot utskriften: %s",
-                                              "The printer %s did not accept the print job: %s"),
-                                     e.Printer.c_str(), e.Reason.c_str()));
+        gui::ErrorDialog(PrintRefusedMessage(e.Printer, e.Reason));
+        return false;
+    } catch (const gui::EPrintServer& e) {
+        gui::ErrorDialog(PrintServerMessage(e));
         return false;
     } catch (...) {
         gui::ReportException(std::current_exception());
@@ -308,6 +395,10 @@ bool TfrmPrintDoc::OkClose() {
 }
 
 void TfrmPrintDoc::done(int result) {
+    if (FPrinter->Server().Waiting()) { // a second OK is ignored, Cancel ends the wait
+        if (result != QDialog::Accepted) FPrinter->Server().Cancel();
+        return;
+    }
     if (result == QDialog::Accepted && !OkClose()) return; // stays open, choices as they were
     QDialog::done(result);
 }

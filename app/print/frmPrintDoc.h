@@ -18,9 +18,17 @@ class TfrmPrintDoc;
 }
 namespace gui {
 class TPrinterService;
-}
+class EPrintServer;
+} // namespace gui
 class QPainter;
 class TQvGDIManager;
+
+// What the user reads when the print server could not be used: the server and the reason, in
+// the current language.
+std::string PrintServerMessage(const gui::EPrintServer& e);
+// What the user reads when a queue did not take the job (its own state message when it gives
+// one).
+std::string PrintRefusedMessage(const std::string& printer, const std::string& reason);
 
 class TfrmPrintDoc : public QDialog {
     Q_OBJECT
@@ -47,8 +55,12 @@ public:
     // on. No checked page: no job at all.
     void PrintDoc();
     // Runs the checks of OK and prints; false (window stays open) after a failed check or a
-    // printing error, each shown in an error dialog.
+    // printing error, each shown in an error dialog, or when the user cancelled the wait for
+    // the print server. While the server is asked the window shows that it is sending, only
+    // "Avbryt" stays enabled and it ends the wait.
     bool OkClose();
+    // While the print server is asked, OK is ignored and Cancel (also Esc and the window's
+    // close button) ends the wait instead of closing the window.
     void done(int result) override;
 
     // The print service of the window (tests send jobs to a file through it).
@@ -103,6 +115,9 @@ public:
 
 private:
     void SetTexts();
+    // The sending state: the server named and every control but "Avbryt" disabled while
+    // `server` is not empty; as before once it is.
+    void ShowSending(const std::string& server);
     // Gives each page entry the height its name needs when wrapped to the list's width.
     void WrapPageNames();
     // Checks a combo box has a choice; else the message, focus on it, and false.
@@ -118,4 +133,5 @@ private:
     std::unique_ptr<gui::TPrinterService> FPrinter;
     std::unique_ptr<TQvGDIManager> FPreviewLayout; // the layout the preview shows
     std::string FPreviewLayoutName;
+    std::vector<QWidget*> FDisabledWhileSending;
 };

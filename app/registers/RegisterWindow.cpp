@@ -232,9 +232,15 @@ bool TfrmPropsBase::CheckNumbers() {
         const std::string text = rtl::Trim(edit->text().toStdString());
         double f = 0;
         int i = 0;
-        if (text.empty() || (tag == 101 && rtl::TryStrToFloat(text, f, FDM.FFormat)) ||
-            (tag == 102 && rtl::TryStrToInt(text, i)))
-            continue;
+        const bool number = (tag == 101 && app::ReadTypedNumber(text, f, FDM.FFormat)) ||
+                            (tag == 102 && rtl::TryStrToInt(text, i));
+        if (number && (f < 0 || i < 0) && edit->property(kNonNegative).toBool()) {
+            Message(app::NegativeValueText());
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+        if (text.empty() || number) continue;
         const std::string field = FieldCaption(edit);
         Message(tag == 101 ? LangText("\"" + text + "\" är inget tal. Fältet \"" + field +
                                           "\" ska vara ett tal, till exempel " +

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+// The property of a number edit that takes no number below zero (a count, a weight, a volume).
+inline constexpr const char* kNonNegative = "nonNegative";
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -169,8 +172,9 @@ protected:
     // Checks after the record, name and number tests (the goods window's); true to go on.
     virtual bool CheckEntry() { return true; }
     // Every bound number edit (tag 101: a number in the user's format, 102: a whole number)
-    // holds a number or nothing; the first that does not is named in a message and gets the
-    // focus. True when all are numbers.
+    // holds a number or nothing, and one carrying the property kNonNegative no number below
+    // zero; the first that does not is named in a message and gets the focus. True when all
+    // are numbers.
     bool CheckNumbers();
     // What the user calls the control: the text of its label "lbl<name>", else its name.
     std::string FieldCaption(const QWidget* control) const;

@@ -12,10 +12,14 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/NumText.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/rtl/Utf8.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "ui_frmImportRec.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
+#include <fstream>
 
 namespace {
 
@@ -51,7 +55,40 @@ constexpr TPreviewColumn kPreview[] = {{"Namn", "Name", 0},
 
 constexpr int kPhoneNotice = 1; // Avisering: notice by phone
 
+// The preview caption of a worksheet column, in the current language.
+std::string ColumnCaption(int col) {
+    for (const TPreviewColumn& c : kPreview)
+        if (c.Col == col) return LangText(c.Sve, c.Eng);
+    return std::to_string(col + 1);
+}
+
+// The first bytes of an OLE compound document, the container of the old .xls format.
+bool IsCompoundDocument(const std::string& fileName) {
+    static const unsigned char kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    unsigned char head[8] = {};
+    std::ifstream in(fileName, std::ios::binary);
+    return in.read(reinterpret_cast<char*>(head), 8) && std::equal(head, head + 8, kMagic);
+}
+
+constexpr int kCutsListed = 20; // the result names this many cut values, then counts the rest
+
 } // namespace
+
+std::string ImportCutsText(const std::vector<TImportCut>& cuts) {
+    if (cuts.empty()) return {};
+    std::string text =
+        cuts.size() == 1 ? LangText("1 värde kortades:", "1 value was shortened:")
+                         : rtl::Format(LangText("%d värden kortades:", "%d values were shortened:"),
+                                       int(cuts.size()));
+    for (std::size_t i = 0; i < cuts.size() && i < kCutsListed; ++i)
+        text += (i ? ", " : " ") +
+                rtl::Format(LangText("rad %d %s (%d tecken)", "row %d %s (%d characters)"),
+                            cuts[i].Row, ColumnCaption(cuts[i].Col).c_str(), cuts[i].Length);
+    if (cuts.size() > kCutsListed)
+        text +=
+            rtl::Format(LangText(" och %d till", " and %d more"), int(cuts.size() - kCutsListed));
+    return text + ".";
+}
 
 TfrmImportRec::TfrmImportRec(TDM1& dm, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmImportRec>()), FDM(dm),
@@ -96,11 +133,26 @@ bool TfrmImportRec::ReadWorkbook(const std::string& fileName) {
     ui->acSave->setEnabled(false);
     FSheet = nullptr;
     FLastRow = -1;
+    const std::string oldFormat =
+        LangText("Filformatet .xls kan inte läsas; spara som .xlsx",
+                 "The .xls file format cannot be read; save the workbook as .xlsx");
     try {
         XLS->SetFilename(fileName);
-        XLS->Read();
+        try {
+            XLS->Read();
+        } catch (const std::exception&) {
+            // An old workbook is a compound document, as an encrypted new one is (whose reason
+            // the reader gives); the file name tells them apart.
+            std::string ext = fileName.substr(fileName.size() < 4 ? 0 : fileName.size() - 4);
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            if (IsCompoundDocument(fileName) && ext == ".xls") throw rtl::Exception(oldFormat);
+            throw;
+        }
         if (XLS->Count() == 0)
-            throw rtl::Exception(LangText("den har inget kalkylblad", "it has no worksheet"));
+            throw rtl::Exception(IsCompoundDocument(fileName)
+                                     ? oldFormat
+                                     : LangText("den har inget kalkylblad", "it has no worksheet"));
         FSheet = XLS->Items(0);
         // The rows that hold cells, also in a workbook written without its used area.
         FSheet->CalcDimensions();
@@ -133,14 +185,22 @@ void TfrmImportRec::acSaveExecute() {
     if (!FSheet) return; // nothing read: "Spara" is disabled
     db::TTable& table = FDM.tblReceivers;
     int count = 0;
+    FCuts.clear();
     // One transaction for the whole import; the rows stored before an error are kept.
     table.StartTransaction();
     try {
         for (int row = 1; row <= FLastRow; ++row) {
             if (rtl::Trim(FSheet->GetAsString(0, row)).empty()) continue;
             table.Append();
-            for (const TSheetField& f : kSheetFields)
-                table.FieldByName(f.Field).SetAsString(FSheet->GetAsString(f.Col, row));
+            for (const TSheetField& f : kSheetFields) {
+                db::TField& field = table.FieldByName(f.Field);
+                const std::string text = FSheet->GetAsString(f.Col, row);
+                // The field keeps its first characters; the result names each value cut.
+                const int length = int(rtl::Utf16Length(text));
+                if (field.Size() > 0 && length > field.Size())
+                    FCuts.push_back({row + 1, f.Col, length});
+                field.SetAsString(text);
+            }
             table.FieldByName("Avisering").SetAsInteger(kPhoneNotice);
             table.Post();
             ++count;
@@ -154,7 +214,9 @@ void TfrmImportRec::acSaveExecute() {
         throw;
     }
     table.Commit();
-    gui::InfoDialog(
-        rtl::Format(LangText("Importerat %d mottagare", "Imported %d receivers."), count));
+    std::string result =
+        rtl::Format(LangText("Importerat %d mottagare", "Imported %d receivers."), count);
+    if (!FCuts.empty()) result += "\n" + ImportCutsText(FCuts);
+    gui::InfoDialog(result);
     accept();
 }

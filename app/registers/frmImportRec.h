@@ -17,6 +17,16 @@ namespace Ui {
 class TfrmImportRec;
 }
 
+// A worksheet value longer than its field, stored cut to the field's width.
+struct TImportCut {
+    int Row;    // the worksheet row as the user numbers it (1 is the heading)
+    int Col;    // the worksheet column, zero-based
+    int Length; // the value's length in characters
+};
+// The import result's line on cut values ("3 värden kortades: rad 5 Namn (64 tecken), …");
+// "" when none was cut.
+std::string ImportCutsText(const std::vector<TImportCut>& cuts);
+
 class TfrmImportRec : public QDialog {
     Q_OBJECT
 
@@ -30,13 +40,16 @@ public:
     // "Öppna": asks for a workbook and reads it (ReadWorkbook).
     void acOpenExecute();
     // Reads the first worksheet of the XLSX workbook `fileName` into the preview and enables
-    // "Spara"; a file that cannot be read or gives no worksheet (an old .xls) is named in an
-    // error box with the reason, and the preview stays empty. True when it was read.
+    // "Spara"; a file that cannot be read or gives no worksheet is named in an error box with
+    // the reason (an old .xls workbook: that its format cannot be read), and the preview stays
+    // empty. True when it was read.
     bool ReadWorkbook(const std::string& fileName);
     // "Spara": appends one receiver per worksheet row (from the second row on) whose first cell
-    // is not blank, tells how many, and closes the window. The rows stored before an error stay
-    // stored.
+    // is not blank, tells how many and which values were cut to their field's width, and closes
+    // the window. The rows stored before an error stay stored.
     void acSaveExecute();
+    // The values the last "Spara" cut.
+    const std::vector<TImportCut>& Cuts() const { return FCuts; }
 
 private:
     // The texts of worksheet row `row` in the preview's column order.
@@ -48,4 +61,5 @@ private:
     std::unique_ptr<xls::TTabulon5> XLS;
     xls::TXLSWorksheet* FSheet = nullptr; // XLS's first worksheet once read
     int FLastRow = -1;                    // the last row that holds a cell
+    std::vector<TImportCut> FCuts;
 };

@@ -351,6 +351,9 @@ TfrmPropsItem::TfrmPropsItem(TDM1& dm, QWidget* parent)
                     parent),
       ui(std::make_unique<Ui::TfrmPropsItem>()) {
     ui->setupUi(this);
+    for (QWidget* edit : {static_cast<QWidget*>(ui->Items), static_cast<QWidget*>(ui->Weight),
+                          static_cast<QWidget*>(ui->Volume)})
+        edit->setProperty(kNonNegative, true);
     LangText(ui->lblPackingMark, "Godsmärkning", "Goods labeling");
     LangText(ui->lblItems, "Kolliantal", "No. of packages");
     LangText(ui->lblPackingType, "Kollislag", "Package type");

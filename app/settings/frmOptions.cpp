@@ -311,6 +311,7 @@ void TfrmOptions::done(int result) {
             SysVarManager->WriteIni();
             StorePassword();
             ReadSysvar();
+            LoadQtTranslations(); // Qt's dialogs opened from now on speak the new language
             stored = true;
         });
         if (!stored) return; // the error was shown; the window stays open

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class QLineEdit;
+namespace rtl {
+struct TFormatSettings;
+}
 
 namespace app {
 
@@ -17,7 +21,16 @@ std::string ITPD(const std::string& path);
 std::string GetFirstWord(char c, std::string& text);
 // True when the edit holds only blanks; it then reports the missing text and focuses the edit.
 bool CheckEdit(QLineEdit* edit);
-// The edit's text as a number in the user's number format; throws rtl::EConvertError otherwise.
+// A number as the user types it, read the one way every field of the program reads it: blanks,
+// no-break spaces and narrow no-break spaces (the thousands separators people type and copy,
+// "1 250") are no part of it; then `fs` (the user's format), then a point as decimal separator.
+// False, `value` untouched, for an empty text or one that is no number.
+bool ReadTypedNumber(std::string_view text, double& value, const rtl::TFormatSettings& fs);
+// "Värdet får inte vara negativt" / "The value must not be negative": the refusal of a count,
+// weight or volume below zero.
+std::string NegativeValueText();
+// The edit's text as a number read by ReadTypedNumber in the user's number format; throws
+// rtl::EConvertError otherwise.
 double EditToFloat(const QLineEdit* edit);
 // Centimetres to pixels on a canvas of `resolution` dots per inch, taking 96 dpi as the unit.
 double CmToPix(double cm, double resolution);

@@ -1,6 +1,8 @@
 // Interface language and text pairs.
 #include "app/shell/FreightLang.h"
 
+#include "platform/gui/Dialogs.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
@@ -76,18 +78,29 @@ void LangText(QAbstractButton* button, TQvFreightButton value) {
 }
 
 bool LoadQtTranslations() {
-    static QTranslator* translator = nullptr;
+    // Qt's catalogue, then the program's own for what it lacks (searched first). They live as
+    // long as the program: none is destroyed after the application object.
+    static QTranslator* qt = nullptr;
+    static QTranslator* own = nullptr;
+    gui::SetDialogsEnglish(G_CurrLang == qflENG);
     if (!QCoreApplication::instance()) return false;
-    if (translator) {
-        QCoreApplication::removeTranslator(translator);
-        delete translator;
-        translator = nullptr;
-    }
+    for (QTranslator** t : {&own, &qt})
+        if (*t) {
+            QCoreApplication::removeTranslator(*t);
+            delete *t;
+            *t = nullptr;
+        }
+    // Without a catalogue Qt speaks English, whatever the system's locale.
     if (G_CurrLang != qflSVE) return true;
-    auto qt = std::make_unique<QTranslator>();
-    if (!qt->load(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    translator = qt.release();
-    QCoreApplication::installTranslator(translator);
+    auto qtSv = std::make_unique<QTranslator>();
+    auto ownSv = std::make_unique<QTranslator>();
+    const bool loaded =
+        qtSv->load(QStringLiteral("qt_sv"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        ownSv->load(QStringLiteral(":/i18n/zorvand_qt_sv.qm"));
+    if (!loaded) return false;
+    qt = qtSv.release();
+    own = ownSv.release();
+    QCoreApplication::installTranslator(qt);
+    QCoreApplication::installTranslator(own);
     return true;
 }

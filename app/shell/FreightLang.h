@@ -44,7 +44,9 @@ void LangText(QAction* action, const std::string& sve, const std::string& eng);
 void LangText(QAction* action, TQvFreightButton button);
 void LangText(QAbstractButton* button, TQvFreightButton value);
 
-// Qt's own dialogs and texts (file chooser, standard buttons, context menus) in the current
-// language: Qt's Swedish catalogue "qt_sv" while the language is Swedish, Qt's English
-// otherwise. Called again after the language changed; false when the catalogue is missing.
+// Qt's own dialogs and texts (file chooser, page set-up, standard buttons, context menus) in the
+// current language, never the system's: Qt's Swedish catalogue "qt_sv" and the program's own
+// Swedish for what it lacks while the language is Swedish, Qt's English otherwise; the program's
+// dialog labels follow too. Called again after the language changed; false when a catalogue is
+// missing.
 bool LoadQtTranslations();

@@ -36,6 +36,10 @@ std::string ReadResource(const std::string& AName) {
 
 } // namespace
 
+std::string CarriedFileText(const std::string& AName) {
+    return ReadResource(AName);
+}
+
 std::vector<std::string> CarriedTemplateFiles() {
     std::vector<std::string> names;
     for (const QString& name : QDir(kTemplateDir).entryList(QDir::Files))

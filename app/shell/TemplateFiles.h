@@ -13,6 +13,9 @@ class TNewFileSet;
 // "CMRLanguages.xlsx"), sorted.
 std::vector<std::string> CarriedTemplateFiles();
 
+// The bytes of the carried file AName; throws rtl::Exception when the program carries none.
+std::string CarriedFileText(const std::string& AName);
+
 // Copies every carried file that AFolder lacks into it and returns the names copied. A file of
 // that name in the folder is the user's and is never overwritten. A missing folder copies
 // nothing. Throws rtl::Exception when a file cannot be written; none of them is then copied.

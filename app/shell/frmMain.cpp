@@ -32,6 +32,7 @@
 #include "platform/gui/Icons.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Paths.h"
+#include "platform/rtl/Utf8.h"
 #include "ui_frmMain.h"
 
 #include <QCloseEvent>
@@ -516,6 +517,25 @@ void TfrmMain::DocSavePdf() {
         file += ".pdf";
     FCurrDoc->SaveToFilePDF(file);
     FPdfFolder = app::ITPD(fs::path(file).parent_path().string());
+    TellReplacedCharacters(FCurrDoc->PdfReplacedCharacters());
+}
+
+// One message for the characters of a PDF output that no installed font has.
+void TellReplacedCharacters(const std::string& characters) {
+    if (characters.empty()) return;
+    std::string listed;
+    for (size_t pos = 0; pos < characters.size();) {
+        const size_t at = pos;
+        rtl::NextCodePoint(characters, pos);
+        listed += (listed.empty() ? "" : " ") + characters.substr(at, pos - at);
+    }
+    gui::MessageDialog(gui::TMsgDlgType::mtWarning,
+                       LangText("Inget installerat typsnitt har dessa tecken, så de visas som "
+                                "\"?\" i PDF: ",
+                                "No installed font has these characters, so they show as \"?\" "
+                                "in the PDF: ") +
+                           listed,
+                       gui::TMsgDlgBtn::mbOK, gui::TMsgDlgBtn::mbOK);
 }
 
 std::string TfrmMain::PdfFolder() const {
@@ -558,6 +578,7 @@ void TfrmMain::DocPrint() {
 void TfrmMain::DocSendMail() {
     if (!FCurrDoc || !FDM1) return;
     const std::vector<QByteArray> streams = FCurrDoc->SaveToStreamPDF();
+    TellReplacedCharacters(FCurrDoc->PdfReplacedCharacters());
     TfrmSendEMail(*FDM1, this)
         .Execute(FCurrDoc->PageNames(), streams, FCurrDoc->UserName(), FCurrDoc->DocNumber(),
                  app::ITPD(ProgDataPath) + SysVarIni::File);

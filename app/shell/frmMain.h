@@ -19,6 +19,9 @@ class TfrmMain;
 
 // The name "Spara som PDF" suggests: "<kind> <number>.pdf" ("<kind>.pdf" without a number).
 std::string SuggestedPdfName(const TZorvDoc& doc);
+// After "Spara som PDF" and "E-post": one warning listing the characters (UTF-8, each once) that
+// no installed font has and the PDF shows as "?"; nothing when there are none.
+void TellReplacedCharacters(const std::string& characters);
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT

@@ -21,6 +21,9 @@
 #include <vector>
 
 class TQvGDIPDF;
+class TPdfFontFace;
+class TPdfTrueTypeFile;
+class TPdfType0Font;
 
 // The drawing and gradient matrices.
 using TQvGDIMatrixPDF = TQvGDIMatrixAffine;
@@ -61,7 +64,7 @@ private:
         std::vector<bool> Rules;        // the shape rule at each of them
         std::string Cut;                // mask content of the cut shapes
         std::string Text;               // mask content of the texts
-        std::vector<std::string> Fonts; // standard fonts the texts use
+        std::vector<std::string> Fonts; // fonts the texts use
     };
     TQvGDIPDF* FGDI; // not owned
     std::vector<TClip> FStack;
@@ -96,9 +99,12 @@ public:
     // The current page's size in points (A4, 596 x 842, by default). The drawing keeps its
     // origin at the page's top left corner.
     void SetPageSize(double AWidth, double AHeight);
-    // Things the page cannot show (characters outside WinAnsiEncoding, blur effects, ...), each
+    // Things the page cannot show (a character no installed font has, blur effects, ...), each
     // kind reported once.
     std::function<void(const std::string& AText)> OnReport;
+    // The characters no installed font has, each once in the order met (UTF-8): they are shown
+    // as "?".
+    const std::string& ReplacedCharacters() const { return FReplaced; }
 
     std::unique_ptr<TQvGDIStrokeAbs> MakeStroke() override;
     std::unique_ptr<TQvGDIBrushAbs> MakeBrush() override;
@@ -161,7 +167,8 @@ public:
     void DrawBitmap(TQvGDIBitmap* ABitmap, double AX, double AY, double AWidth, double AHeight,
                     double AOpacity) override;
 
-    // Text (QvGDIPDFText.cpp): the standard font of the family asked, measured with its widths.
+    // Text (QvGDIPDFText.cpp): the standard font of the family asked, or embedded TrueType
+    // fonts for a run with characters outside WinAnsiEncoding, measured with their widths.
     void TextSize(const std::string& AText, double& AWidth, double& AHeight) override;
     void TextSize(const TQvGDIAnsiBuffer& AText, double& AWidth, double& AHeight) override;
     double TextWidth(const std::string& AText) override;
@@ -180,6 +187,8 @@ public:
     // The text objects that show a run placed as TextOut_ places it, in the current font and
     // without a colour of their own, for a mask's content; sets the last text size.
     std::string TextRunContent(double AX, double AY, const std::string& AText);
+    // The fonts (their names in the document) the last run written selected.
+    const std::vector<std::string>& RunFonts() const { return FRunFonts; }
     // Ascent and descent of the current font in drawing units.
     double FontAscent() const;
     double FontDescent() const;
@@ -277,6 +286,21 @@ private:
     void WriteTextGlyphs(double AX, double AY, const std::string& AText);
     void StartPage();
     std::string AnsiChecked(const std::string& AText);
+    // Records a character no font has (reported once).
+    void Replaced(char32_t AChar);
+    // The TrueType face a run needs: the face of the current font when the run holds a character
+    // outside WinAnsiEncoding and the face has a font; nullptr otherwise.
+    TPdfFontFace* TrueTypeFace(const std::string& AText) const;
+    // A run cut into pieces that each show in one font of the face; a character no font has
+    // becomes the first font's "?" (recorded when ARecord).
+    struct TGlyphRun {
+        std::shared_ptr<const TPdfTrueTypeFile> File;
+        std::vector<uint16_t> Glyphs;
+        std::u32string Chars;
+    };
+    std::vector<TGlyphRun> GlyphRuns(TPdfFontFace& AFace, const std::string& AText, bool ARecord);
+    // The document's embedded font of the file, made on first use.
+    TPdfType0Font* Type0Font(const std::shared_ptr<const TPdfTrueTypeFile>& AFile);
 
     std::unique_ptr<TPdfDoc> FPDF;
     std::unique_ptr<TQvGDIMatrixPDF> FMatrixDrawingPDF;
@@ -298,6 +322,8 @@ private:
     TQvGDIAffine FTilePlace;
     double FPageWidth = 596, FPageHeight = 842; // points
     std::vector<std::string> FReported;
+    std::string FReplaced;
+    std::vector<std::string> FRunFonts;
     int FClipRectDepth = 0;
     size_t FPathStart = 0; // content-stream offset of the path under construction
     // The path under construction is in untransformed drawing units and is painted under the

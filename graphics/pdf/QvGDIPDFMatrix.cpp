@@ -101,9 +101,9 @@ bool TQvGDIClipPathPDF::AddText(double AX, double AY, const std::string& AText) 
     if (FStack.empty() || !FStack.back().Marks.empty()) return false;
     TClip& clip = FStack.back();
     clip.Text += FGDI->TextRunContent(AX, AY, AText);
-    const std::string font = FGDI->PdfFontName();
-    if (std::find(clip.Fonts.begin(), clip.Fonts.end(), font) == clip.Fonts.end())
-        clip.Fonts.push_back(font);
+    for (const std::string& font : FGDI->RunFonts())
+        if (std::find(clip.Fonts.begin(), clip.Fonts.end(), font) == clip.Fonts.end())
+            clip.Fonts.push_back(font);
     return true;
 }
 

@@ -1,6 +1,10 @@
-// Text output and measurement of the PDF back-end: the standard Type 1 font of the family asked
-// (Helvetica, Times, Courier), measured with its WinAnsi widths, placed like the screen places it
-// (anchored by the horizontal and vertical alignment, with the screen fonts' ascent and descent).
+// Text output and measurement of the PDF back-end: text whose characters all lie in
+// WinAnsiEncoding is set in the standard Type 1 font of the family asked (Helvetica, Times,
+// Courier) and measured with its widths; a run holding any other character is set in embedded
+// subsets of the TrueType fonts the screen shows for the face (Liberation Sans, Serif or Mono,
+// then the fonts that add what they lack), measured with their widths. Runs are placed like the
+// screen places them (anchored by the horizontal and vertical alignment, with the screen fonts'
+// ascent and descent). Only a character no installed font has is replaced, by "?", and reported.
 #include "graphics/pdf/QvGDIPDF.h"
 
 #include "graphics/pdf/QvGDIPdfFonts.h"
@@ -8,20 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
-
-enum TFamily : uint8_t { fSans, fSerif, fMono };
-
-TFamily FamilyOf(const std::string& AName) {
-    std::string n = rtl::LowerCase(AName);
-    auto has = [&](const char* AWord) { return n.find(AWord) != std::string::npos; };
-    if (has("courier") || has("mono") || has("consol") || has("fixed")) return fMono;
-    if ((has("times") || has("serif") || has("georgia") || has("garamond") || has("roman")) &&
-        !has("sans"))
-        return fSerif;
-    return fSans;
-}
 
 // Ascent and descent in em of the metric-compatible screen fonts (Liberation Sans, Serif, Mono).
 constexpr double KAscent[] = {0.905, 0.891, 0.833};
@@ -40,10 +33,10 @@ std::string AnsiText(const TQvGDIAnsiBuffer& ABuffer) {
 std::string TQvGDIPDF::PdfFontName() const {
     const bool bold = FFont->Style()[qgfsBold], italic = FFont->Style()[qgfsItalic];
     const char* suffix = bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "";
-    switch (FamilyOf(FFont->Name())) {
-    case fSerif:
+    switch (PdfFontFamilyOf(FFont->Name())) {
+    case pffSerif:
         return std::string("Times") + (*suffix ? suffix : "-Roman");
-    case fMono:
+    case pffMono:
         return std::string("FixedWidth") + suffix;
     default:
         return std::string("Arial") + suffix;
@@ -51,24 +44,74 @@ std::string TQvGDIPDF::PdfFontName() const {
 }
 
 double TQvGDIPDF::FontAscent() const {
-    return KAscent[FamilyOf(FFont->Name())] * FFont->Size();
+    return KAscent[PdfFontFamilyOf(FFont->Name())] * FFont->Size();
 }
 
 double TQvGDIPDF::FontDescent() const {
-    return KDescent[FamilyOf(FFont->Name())] * FFont->Size();
+    return KDescent[PdfFontFamilyOf(FFont->Name())] * FFont->Size();
 }
 
-// The text with each character the fonts cannot show reported (it is written as "?").
+// The text as Windows-1252 bytes; each character the code page lacks becomes "?" and is
+// recorded as replaced (used only where no TrueType font can be read).
 std::string TQvGDIPDF::AnsiChecked(const std::string& AText) {
-    std::string bytes = rtl::Utf8ToCp1252(AText);
-    if (std::count(bytes.begin(), bytes.end(), '?') != std::count(AText.begin(), AText.end(), '?'))
-        Report("Characters outside WinAnsiEncoding are shown as \"?\" in PDF: " + AText);
-    return bytes;
+    for (size_t pos = 0; pos < AText.size();) {
+        const char32_t c = rtl::NextCodePoint(AText, pos);
+        if (!PdfWinAnsiChar(c)) Replaced(c);
+    }
+    return rtl::Utf8ToCp1252(AText);
+}
+
+void TQvGDIPDF::Replaced(char32_t AChar) {
+    std::string ch;
+    rtl::AppendUtf8(ch, AChar);
+    if (FReplaced.find(ch) != std::string::npos) return;
+    FReplaced += ch;
+    Report("No installed font has the character \"" + ch + "\": shown as \"?\" in PDF");
+}
+
+TPdfFontFace* TQvGDIPDF::TrueTypeFace(const std::string& AText) const {
+    bool needed = false;
+    for (size_t pos = 0; pos < AText.size() && !needed;)
+        needed = !PdfWinAnsiChar(rtl::NextCodePoint(AText, pos));
+    if (!needed) return nullptr;
+    TPdfFontFace& face = PdfFontFace(PdfFontFamilyOf(FFont->Name()), FFont->Style()[qgfsBold],
+                                     FFont->Style()[qgfsItalic]);
+    return face.Primary() ? &face : nullptr;
+}
+
+std::vector<TQvGDIPDF::TGlyphRun> TQvGDIPDF::GlyphRuns(TPdfFontFace& AFace,
+                                                       const std::string& AText, bool ARecord) {
+    std::vector<TGlyphRun> runs;
+    const std::shared_ptr<const TPdfTrueTypeFile> primary = AFace.Primary();
+    for (size_t pos = 0; pos < AText.size();) {
+        char32_t c = rtl::NextCodePoint(AText, pos);
+        if (c < 0x20) continue; // control characters show nothing
+        std::shared_ptr<const TPdfTrueTypeFile> file;
+        uint16_t glyph = 0;
+        if (!AFace.Find(c, file, glyph)) {
+            if (ARecord) Replaced(c);
+            c = '?';
+            file = primary;
+            glyph = primary->GlyphId(c);
+        }
+        if (runs.empty() || runs.back().File != file) runs.push_back({file, {}, {}});
+        runs.back().Glyphs.push_back(glyph);
+        runs.back().Chars.push_back(c);
+    }
+    return runs;
 }
 
 double TQvGDIPDF::TextWidth(const std::string& AText) {
+    if (!(FFont->Size() > 0)) return 0;
+    if (TPdfFontFace* face = TrueTypeFace(AText)) {
+        int64_t sum = 0;
+        for (const TGlyphRun& run : GlyphRuns(*face, AText, false))
+            for (uint16_t glyph : run.Glyphs)
+                sum += run.File->Width1000(glyph);
+        return static_cast<double>(sum) * FFont->Size() / 1000;
+    }
     const TPdfWidthTable* widths = PdfStandardWidths(PdfFontName());
-    if (!widths || !(FFont->Size() > 0)) return 0;
+    if (!widths) return 0;
     int64_t sum = 0;
     for (unsigned char c : rtl::Utf8ToCp1252(AText))
         sum += c >= 32 ? (*widths)[c - 32] : 0;
@@ -168,29 +211,70 @@ void TQvGDIPDF::WriteTextFill(double AX, double AY, const std::string& AText, bo
     WriteTextGlyphs(AX, AY, AText);
 }
 
+TPdfType0Font* TQvGDIPDF::Type0Font(const std::shared_ptr<const TPdfTrueTypeFile>& AFile) {
+    const std::string name = TPdfType0Font::NameOf(*AFile);
+    if (auto* font = dynamic_cast<TPdfType0Font*>(FPDF->FindFont(name))) return font;
+    return static_cast<TPdfType0Font*>(
+        FPDF->AddFont(std::make_unique<TPdfType0Font>(FPDF->Xref(), name, AFile)));
+}
+
 void TQvGDIPDF::WriteTextGlyphs(double AX, double AY, const std::string& AText) {
-    const std::string text = rtl::Cp1252ToUtf8(AnsiChecked(AText));
-    Canvas().SetFont(PdfFontName(), static_cast<float>(std::min(FFont->Size(), KMaxFontSize)));
+    FRunFonts.clear();
+    const float size = static_cast<float>(std::min(FFont->Size(), KMaxFontSize));
+    TPdfFontFace* face = TrueTypeFace(AText);
+    std::string text;
+    if (!face) {
+        text = rtl::Cp1252ToUtf8(AnsiChecked(AText));
+        Canvas().SetFont(PdfFontName(), size);
+        FRunFonts.push_back(PdfFontName());
+    }
     const TQvGDIAffine& m = FMatrixDrawingPDF->FMatrix;
     double x, y;
     m.Map(AX, AY, x, y);
-    if (m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1) {
+    const bool plain = m.A == 1 && m.B == 0 && m.C == 0 && m.D == 1;
+    if (!face && plain) {
         Canvas().TextOut(PdfCoord(x), PdfCoord(y), text);
         return;
     }
-    // Rotated, scaled or skewed text: the glyphs follow the drawing matrix (y flipped twice).
     TPdfBuffer* out = Canvas().Out();
     if (!out) return;
     *out += "BT\n";
-    for (double v : {m.A, -m.B, -m.C, m.D}) {
-        AppendReal(*out, std::round(v * 1e6) / 1e6);
+    if (plain) {
+        AppendX(*out, PdfCoord(x));
         *out += ' ';
+        AppendY(*out, PdfCoord(y));
+        *out += " Td\n";
+    } else {
+        // Rotated, scaled or skewed text: the glyphs follow the drawing matrix (y flipped
+        // twice).
+        for (double v : {m.A, -m.B, -m.C, m.D}) {
+            AppendReal(*out, std::round(v * 1e6) / 1e6);
+            *out += ' ';
+        }
+        AppendX(*out, PdfCoord(x));
+        *out += ' ';
+        AppendY(*out, PdfCoord(y));
+        *out += " Tm\n";
     }
-    AppendX(*out, PdfCoord(x));
-    *out += ' ';
-    AppendY(*out, PdfCoord(y));
-    *out += " Tm\n";
-    Canvas().ShowText(text);
+    if (!face) {
+        Canvas().ShowText(text);
+    } else {
+        // Each piece in its font; the text position moves on by the glyphs' widths.
+        for (const TGlyphRun& run : GlyphRuns(*face, AText, true)) {
+            TPdfType0Font* font = Type0Font(run.File);
+            Canvas().SetFont(font->Name(), size);
+            if (std::find(FRunFonts.begin(), FRunFonts.end(), font->Name()) == FRunFonts.end())
+                FRunFonts.push_back(font->Name());
+            *out += '<';
+            for (size_t i = 0; i < run.Glyphs.size(); ++i) {
+                font->UseGlyph(run.Glyphs[i], run.Chars[i]);
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "%04X", run.Glyphs[i]);
+                *out += hex;
+            }
+            *out += "> Tj\n";
+        }
+    }
     *out += "ET\n";
 }
 

@@ -227,15 +227,24 @@ void TPdfDoc::SetVirtualMode() {
 
 TPdfFont* TPdfDoc::GetFont(const std::string& AFontName) {
     if (!FHasDoc) throw EPdfInvalidOperation("GetFont --document is null.");
-    for (const auto& font : FFontList)
-        if (font->Name() == AFontName) return font.get();
+    if (TPdfFont* font = FindFont(AFontName)) return font;
     const TPdfFontFactory* factory = FindPdfFontClass(AFontName);
     if (!factory) throw std::runtime_error("CreateFont --InvalidFontName:" + AFontName);
-    std::unique_ptr<TPdfFont> font = (*factory)(FXref.get(), AFontName);
+    return AddFont((*factory)(FXref.get(), AFontName));
+}
+
+TPdfFont* TPdfDoc::FindFont(const std::string& AFontName) const {
+    for (const auto& font : FFontList)
+        if (font->Name() == AFontName) return font.get();
+    return nullptr;
+}
+
+TPdfFont* TPdfDoc::AddFont(std::unique_ptr<TPdfFont> AFont) {
+    if (!FHasDoc) throw EPdfInvalidOperation("AddFont --document is null.");
     std::string resource = "F" + std::to_string(FFontList.size());
-    font->Data()->AddNameItem("Name", resource);
-    font->SetResourceName(std::move(resource));
-    FFontList.push_back(std::move(font));
+    AFont->Data()->AddNameItem("Name", resource);
+    AFont->SetResourceName(std::move(resource));
+    FFontList.push_back(std::move(AFont));
     return FFontList.back().get();
 }
 
@@ -349,6 +358,8 @@ std::string TPdfDoc::SaveToString() {
     FInfo->SetModDate(rtl::Now());
     FRoot->SaveOpenAction();
     if (FUseOutlines && FOutlineRoot) FOutlineRoot->Save();
+    for (const auto& font : FFontList)
+        font->PrepareSave();
     TPdfBuffer out;
     size_t estimate = 1024;
     for (size_t i = 1; i < FXref->ItemCount(); ++i)

@@ -134,6 +134,9 @@ public:
     virtual int32_t CharWidth(uint8_t /*ACode*/) const { return 0; }
     // Advance width of the character at 1-based UTF-16 position APos of the UTF-8 text.
     int32_t GetCharWidth(std::string_view AText, size_t APos) const;
+    // Called before the document is written: a font whose objects depend on what was drawn
+    // (an embedded subset) fills them in.
+    virtual void PrepareSave() {}
     static void AddStrElements(TPdfDictionary& ADictionary, const TPDF_STR_TBL* ATable,
                                size_t ACount);
     static void AddIntElements(TPdfDictionary& ADictionary, const TPDF_INT_TBL* ATable,
@@ -170,6 +173,11 @@ public:
     // The font of that name, created on first use; raises "CreateFont --InvalidFontName:" and
     // the name for a name the registry does not know.
     TPdfFont* GetFont(const std::string& AFontName);
+    // The font already in the document under that name, or nullptr.
+    TPdfFont* FindFont(const std::string& AFontName) const;
+    // Takes a font made outside the registry (an embedded one) into the document under the
+    // next resource name; GetFont and the canvas find it by its name from then on.
+    TPdfFont* AddFont(std::unique_ptr<TPdfFont> AFont);
     TPdfXObject* GetXObject(std::string_view AName) const;
     void AddXObject(const std::string& AName, std::unique_ptr<TPdfXObject> AXObject);
     void RegisterXObject(TPdfXObject* AObject, const std::string& AName);

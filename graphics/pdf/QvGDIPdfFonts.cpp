@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Utf8.h"
 
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -120,4 +121,133 @@ const TPdfWidthTable* PdfStandardWidths(std::string_view AName) {
         {"times-bolditalic", &TIMES_BOLDITALIC_W_ARRAY}};
     auto it = tables.find(rtl::LowerCase(AName));
     return it == tables.end() ? nullptr : it->second;
+}
+
+// ---- Embedded TrueType fonts -------------------------------------------------------------------
+
+TPdfType0Font::TPdfType0Font(TPdfXref* AXref, std::string AName,
+                             std::shared_ptr<const TPdfTrueTypeFile> AFile)
+    : TPdfFont(AXref, std::move(AName)), FFile(std::move(AFile)) {
+    auto* dict = AXref->Register(std::make_unique<TPdfDictionary>(AXref));
+    FCIDFont = AXref->Register(std::make_unique<TPdfDictionary>(AXref));
+    FDescriptor = AXref->Register(std::make_unique<TPdfDictionary>(AXref));
+    FFontFile = AXref->Register(std::make_unique<TPdfStream>(AXref));
+    FToUnicode = AXref->Register(std::make_unique<TPdfStream>(AXref));
+    dict->AddNameItem("Type", "Font");
+    dict->AddNameItem("Subtype", "Type0");
+    dict->AddNameItem("BaseFont", FFile->PostScriptName());
+    dict->AddNameItem("Encoding", "Identity-H");
+    auto descendants = std::make_unique<TPdfArray>(AXref);
+    descendants->AddItem(*FCIDFont);
+    dict->AddItem("DescendantFonts", std::move(descendants));
+    dict->AddItem("ToUnicode", *FToUnicode);
+
+    FCIDFont->AddNameItem("Type", "Font");
+    FCIDFont->AddNameItem("Subtype", "CIDFontType2");
+    FCIDFont->AddNameItem("BaseFont", FFile->PostScriptName());
+    auto system = std::make_unique<TPdfDictionary>(AXref);
+    system->AddItem("Registry", std::make_unique<TPdfString>("Adobe"));
+    system->AddItem("Ordering", std::make_unique<TPdfString>("Identity"));
+    system->AddNumberItem("Supplement", 0);
+    FCIDFont->AddItem("CIDSystemInfo", std::move(system));
+    FCIDFont->AddItem("FontDescriptor", *FDescriptor);
+    FCIDFont->AddNumberItem("DW", FFile->Width1000(0));
+    FCIDFont->AddNameItem("CIDToGIDMap", "Identity");
+
+    const TPdfTrueTypeFile& f = *FFile;
+    FDescriptor->AddNameItem("Type", "FontDescriptor");
+    FDescriptor->AddNameItem("FontName", f.PostScriptName());
+    // Symbolic: the glyphs are reached by id, not through a standard character set.
+    FDescriptor->AddNumberItem("Flags", 4 | (f.FixedPitch ? 1 : 0) | (f.Italic ? 64 : 0));
+    FDescriptor->AddItem(
+        "FontBBox", TPdfArray::CreateNumArray(AXref, {f.Scale1000(f.XMin), f.Scale1000(f.YMin),
+                                                      f.Scale1000(f.XMax), f.Scale1000(f.YMax)}));
+    FDescriptor->AddItem("ItalicAngle", std::make_unique<TPdfReal>(f.ItalicAngle));
+    FDescriptor->AddNumberItem("Ascent", f.Scale1000(f.Ascender));
+    FDescriptor->AddNumberItem("Descent", f.Scale1000(f.Descender));
+    FDescriptor->AddNumberItem("CapHeight", f.Scale1000(f.CapHeight));
+    FDescriptor->AddNumberItem("StemV", 80);
+    FDescriptor->AddItem("FontFile2", *FFontFile);
+    SetData(dict);
+}
+
+std::string TPdfType0Font::NameOf(const TPdfTrueTypeFile& AFile) {
+    char address[32];
+    std::snprintf(address, sizeof address, "%p", static_cast<const void*>(&AFile));
+    return "TrueType:" + AFile.PostScriptName() + ":" + address;
+}
+
+void TPdfType0Font::UseGlyph(uint16_t AGlyph, char32_t AChar) {
+    FUsed.emplace(AGlyph, AChar);
+}
+
+void TPdfType0Font::PrepareSave() {
+    // The subset's tag: six capitals from a hash of the glyphs it holds.
+    uint32_t hash = 2166136261u;
+    for (const auto& [glyph, ch] : FUsed)
+        hash = (hash ^ glyph) * 16777619u;
+    std::string name(6, 'A');
+    for (char& c : name) {
+        c = static_cast<char>('A' + hash % 26);
+        hash /= 26;
+    }
+    name += "+" + FFile->PostScriptName();
+    FData->AddNameItem("BaseFont", name);
+    FCIDFont->AddNameItem("BaseFont", name);
+    FDescriptor->AddNameItem("FontName", name);
+
+    // Widths: [first [w w ...] first [w ...] ...] over runs of consecutive glyph ids.
+    auto widths = std::make_unique<TPdfArray>(FXref);
+    TPdfArray* run = nullptr;
+    int last = -2;
+    for (const auto& [glyph, ch] : FUsed) {
+        if (glyph != last + 1 || !run) {
+            widths->AddItem(std::make_unique<TPdfNumber>(glyph));
+            auto items = std::make_unique<TPdfArray>(FXref);
+            run = items.get();
+            widths->AddItem(std::move(items));
+        }
+        run->AddItem(std::make_unique<TPdfNumber>(FFile->Width1000(glyph)));
+        last = glyph;
+    }
+    FCIDFont->AddItem("W", std::move(widths));
+
+    std::set<uint16_t> glyphs;
+    for (const auto& [glyph, ch] : FUsed)
+        glyphs.insert(glyph);
+    FFontFile->Stream() = FFile->Subset(glyphs);
+    FFontFile->Attributes().AddNumberItem("Length1",
+                                          static_cast<int32_t>(FFontFile->Stream().size()));
+
+    // ToUnicode: each glyph id to the UTF-16 of its character.
+    std::string map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    auto hex4 = [](std::string& AOut, uint32_t AValue) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%04X", AValue & 0xFFFF);
+        AOut += text;
+    };
+    std::vector<std::pair<uint16_t, char32_t>> used(FUsed.begin(), FUsed.end());
+    for (size_t start = 0; start < used.size(); start += 100) {
+        const size_t n = std::min<size_t>(100, used.size() - start);
+        map += std::to_string(n) + " beginbfchar\n";
+        for (size_t i = start; i < start + n; ++i) {
+            map += '<';
+            hex4(map, used[i].first);
+            map += "> <";
+            const char32_t c = used[i].second;
+            if (c >= 0x10000) {
+                hex4(map, 0xD800 + ((c - 0x10000) >> 10));
+                hex4(map, 0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                hex4(map, c);
+            }
+            map += ">\n";
+        }
+        map += "endbfchar\n";
+    }
+    map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    FToUnicode->Stream() = map;
 }

@@ -4,9 +4,11 @@
 // measures text with the font's advance widths; the twelve standard classes are registered under
 // the names the document asks for ("Arial", "Times-Bold", "FixedWidth-Italic", ...).
 #include "graphics/pdf/QvGDIPdfDoc.h"
+#include "graphics/pdf/QvGDIPdfTrueType.h"
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +60,31 @@ ZV_PDF_TYPE1_CLASS(TPdfTimesBoldItalic)
 // Not registered: a Script face with its own descriptor and written widths.
 ZV_PDF_TYPE1_CLASS(TPdfScript)
 #undef ZV_PDF_TYPE1_CLASS
+
+// An embedded TrueType font for text the standard fonts cannot show: a Type0 font with
+// Identity-H encoding over a CIDFontType2 font whose CIDs are the glyph ids (CIDToGIDMap
+// Identity), with the widths of the glyphs used, a font descriptor holding the subset of the font
+// file (FontFile2), and a ToUnicode map, so the text can be copied and searched. The subset and
+// the lists are filled in when the document is written, from the glyphs the runs used.
+class TPdfType0Font : public TPdfFont {
+public:
+    TPdfType0Font(TPdfXref* AXref, std::string AName,
+                  std::shared_ptr<const TPdfTrueTypeFile> AFile);
+    // The name the document knows the font file by.
+    static std::string NameOf(const TPdfTrueTypeFile& AFile);
+    // Records that the glyph shows the character, for the widths, the subset and the map.
+    void UseGlyph(uint16_t AGlyph, char32_t AChar);
+    const TPdfTrueTypeFile& File() const { return *FFile; }
+    void PrepareSave() override;
+
+private:
+    std::shared_ptr<const TPdfTrueTypeFile> FFile;
+    std::map<uint16_t, char32_t> FUsed;    // glyph -> the first character it showed
+    TPdfDictionary* FCIDFont = nullptr;    // owned by the table
+    TPdfDictionary* FDescriptor = nullptr; // owned by the table
+    TPdfStream* FFontFile = nullptr;       // owned by the table
+    TPdfStream* FToUnicode = nullptr;      // owned by the table
+};
 
 // Makes a font of a registered class in the document's table under the requested name.
 using TPdfFontFactory = std::function<std::unique_ptr<TPdfFont>(TPdfXref*, const std::string&)>;

@@ -4,11 +4,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryFile>
-
-#include <cups/cups.h>
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -17,35 +13,9 @@ namespace gui {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The print server's client library, loaded with the first job handed to it: the program does
-// not link it, so a start does not pay for loading it and the libraries it brings.
-struct TCups {
-    decltype(&::cupsPrintFile) PrintFile = nullptr;
-    decltype(&::cupsLastErrorString) LastErrorString = nullptr;
-};
-
-const TCups& Cups() {
-    static const TCups api = [] {
-        TCups c;
-        if (void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL)) {
-            c.PrintFile = reinterpret_cast<decltype(c.PrintFile)>(dlsym(lib, "cupsPrintFile"));
-            c.LastErrorString =
-                reinterpret_cast<decltype(c.LastErrorString)>(dlsym(lib, "cupsLastErrorString"));
-        }
-        return c;
-    }();
-    return api;
-}
-
-} // namespace
-
 TPrinterService::TPrinterService()
     : FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
     FPrinter->setOutputFormat(QPrinter::PdfFormat);
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (!info.isNull()) SetPrinter(info.printerName().toStdString());
 }
 
 TPrinterService::~TPrinterService() {
@@ -53,20 +23,17 @@ TPrinterService::~TPrinterService() {
 }
 
 std::vector<std::string> TPrinterService::PrinterNames() {
-    std::vector<std::string> names;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        names.push_back(name.toStdString());
-    return names;
+    return FServer.QueueNames();
 }
 
 void TPrinterService::SetPrinter(const std::string& title) {
     if (Printing()) throw std::logic_error("The printer cannot change during a print job");
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(title));
-    if (info.isNull()) throw std::runtime_error("There is no printer named " + title);
-    FPrinterName = info.printerName().toStdString();
+    const TPrintQueueInfo info = FServer.QueueInfo(title);
+    FPrinterName = title;
     // The job is a PDF document of the queue's paper size.
-    const QPageSize size = info.defaultPageSize();
-    if (size.isValid()) FPrinter->setPageSize(size);
+    if (info.PaperWidthMm > 0 && info.PaperHeightMm > 0)
+        FPrinter->setPageSize(
+            QPageSize(QSizeF(info.PaperWidthMm, info.PaperHeightMm), QPageSize::Millimeter));
 }
 
 std::string TPrinterService::PrinterName() const {
@@ -134,16 +101,10 @@ void TPrinterService::EndDoc() {
         FJobFile.clear();
         return;
     }
-    const TCups& cups = Cups();
-    if (!cups.PrintFile || !cups.LastErrorString) {
-        Discard();
-        throw EPrintJobRefused(FPrinterName,
-                               "the print server's library libcups.so.2 cannot be loaded");
-    }
-    const int job = cups.PrintFile(FPrinterName.c_str(), FJobFile.c_str(),
-                                   FDocName.empty() ? "Zorvand" : FDocName.c_str(), 0, nullptr);
-    Discard();
-    if (job <= 0) throw EPrintJobRefused(FPrinterName, cups.LastErrorString());
+    // The server call removes the job's file when it ends, also after the wait was given up.
+    const std::string file = FJobFile;
+    FJobFile.clear();
+    FServer.PrintFile(FPrinterName, file, FDocName.empty() ? "Zorvand" : FDocName);
 }
 
 void TPrinterService::Abort() {

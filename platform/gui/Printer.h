@@ -1,8 +1,11 @@
-// The printer service: the printers the system offers (through Qt Print Support, which speaks to
-// CUPS) and one print job at a time on the active printer, painted through its canvas. A job is
-// painted into a temporary PDF file and handed to the CUPS queue only when it ends, so that an
-// aborted job sends nothing (Qt's own CUPS engine cannot abort a job once it has begun).
+// The printer service: the printers the print server offers and one print job at a time on the
+// active printer, painted through its canvas. A job is painted into a temporary PDF file on the
+// caller's thread and handed to the CUPS queue only when it ends, so that an aborted job sends
+// nothing; every call to the server runs on a worker thread (PrintServer.h), so a server that
+// does not answer never holds the windows.
 #pragma once
+
+#include "platform/gui/PrintServer.h"
 
 #include <memory>
 #include <stdexcept>
@@ -14,31 +17,22 @@ class QPrinter;
 
 namespace gui {
 
-// A print job the print server did not take: the printer's name and the server's reason, for
-// the program to tell in the user's language.
-class EPrintJobRefused : public std::runtime_error {
-public:
-    EPrintJobRefused(std::string printer, std::string reason)
-        : std::runtime_error("The printer " + printer + " refused the job: " + reason),
-          Printer(std::move(printer)), Reason(std::move(reason)) {}
-    std::string Printer;
-    std::string Reason;
-};
-
 class TPrinterService {
 public:
-    // The system's default printer is active (or none, when the system has no printer).
+    // No printer is active until SetPrinter.
     TPrinterService();
     // A job still open is aborted: nothing half-painted is sent.
     ~TPrinterService();
     TPrinterService(const TPrinterService&) = delete;
     TPrinterService& operator=(const TPrinterService&) = delete;
 
-    // Titles of the printers the system offers, in its order (asked afresh each time).
-    static std::vector<std::string> PrinterNames();
+    // Titles of the printers the print server offers, in its order (asked afresh each time);
+    // throws EPrintServer when the server cannot be asked.
+    std::vector<std::string> PrinterNames();
 
-    // Makes the printer with this title the active one; throws std::runtime_error when the
-    // system offers none of that title. Not while a job is open.
+    // Makes the printer with this title the active one, with the queue's paper; throws
+    // EPrintServer when the server has no such queue or cannot be asked, EPrintCancelled when
+    // the wait was cancelled. Not while a job is open.
     void SetPrinter(const std::string& title);
     std::string PrinterName() const;
     // Sends the next jobs into a PDF file instead of a printer (written when the job ends,
@@ -55,8 +49,9 @@ public:
     QPainter& BeginDoc();
     // Ends the page and starts the next; throws when the printer refuses.
     void NewPage();
-    // Ends the job and hands it to the printer's queue; throws when the file cannot be written
-    // or the queue refuses the job.
+    // Ends the job and hands it to the printer's queue; throws when the file cannot be written,
+    // EPrintJobRefused when the queue refuses the job, EPrintServer or EPrintCancelled as
+    // SetPrinter.
     void EndDoc();
     // Discards the open job (nothing is printed); does nothing without one.
     void Abort();
@@ -64,11 +59,14 @@ public:
 
     // The Qt printer behind the service (the platform's set-up dialog works on it).
     QPrinter& Printer() const { return *FPrinter; }
+    // The calls to the print server: their wait can be shown and cancelled through it.
+    TPrintServer& Server() { return FServer; }
 
 private:
     // Removes the job's temporary file.
     void Discard();
 
+    TPrintServer FServer;
     std::unique_ptr<QPrinter> FPrinter;
     std::unique_ptr<QPainter> FCanvas; // exists while a job is open
     std::string FPrinterName;          // the CUPS queue; "" for none

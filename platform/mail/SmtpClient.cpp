@@ -39,6 +39,8 @@ struct TTransferState {
     std::chrono::seconds StallLimit{60};
     curl_off_t LastSent = 0;
     bool Stalled = false; // given up here for the silence
+    // How long the answer to QUIT is waited for once the server took the mail.
+    long QuitWaitSeconds = 3;
 
     void Status(TSmtpStatus s) const {
         if (*OnStatus) (*OnStatus)(s);
@@ -150,7 +152,7 @@ int ReplyCode(const std::string& reply) {
 
 // Keeps the server's replies (libcurl hands each received line over as header data), bounded
 // so that a flood keeps only its start.
-int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+int Debug(CURL* handle, curl_infotype type, char* data, size_t size, void* user) {
     if (type != CURLINFO_HEADER_IN) return 0;
     auto* t = static_cast<TTransferState*>(user);
     std::string line(data, size);
@@ -166,6 +168,10 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         const int code = ReplyCode(t->Reply);
         if (code >= 400) t->Refusal = t->Reply;
         if (code == 0) t->OutOfForm = t->Reply;
+        // The answer to the mail's end: the server has the mail, and the QUIT that ends the
+        // connection (within the transfer, as its reuse is forbidden) is waited for briefly.
+        if (code >= 200 && code < 300 && !t->Data->empty() && t->Offset == t->Data->size())
+            Curl().easy_setopt(handle, CURLOPT_SERVER_RESPONSE_TIMEOUT, t->QuitWaitSeconds);
     }
     return 0;
 }
@@ -277,6 +283,9 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     Curl().easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     Curl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(FSettings.ConnectTimeoutSeconds));
     Curl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(FSettings.StallTimeoutSeconds));
+    // The connection ends within the transfer, on this handle and its settings: a connection
+    // kept for reuse would be ended when the handle goes, with the settings it began with.
+    Curl().easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     Curl().easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     Curl().easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(FSettings.StallTimeoutSeconds));
     const bool tls = FSettings.Security != TSmtpSecurity::None;
@@ -298,6 +307,7 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     configure(c);
 
     t.StallLimit = std::chrono::seconds(std::max(1, FSettings.StallTimeoutSeconds));
+    t.QuitWaitSeconds = std::clamp(FSettings.StallTimeoutSeconds, 1, 3);
     t.LastActivity = std::chrono::steady_clock::now();
     t.Status(TSmtpStatus::Resolving);
     const CURLcode code = FAborted ? CURLE_ABORTED_BY_CALLBACK : Curl().easy_perform(c);
@@ -318,16 +328,12 @@ void TSmtpClient::Perform(TTransferState& t, const std::function<void(void*)>& c
     throw ESmtpError(kind, error[0] ? std::string(error) : Curl().easy_strerror(code), reply);
 }
 
-// Ends the connection before the handle goes. After a mail went, QUIT is said and its answer
-// waited for a few seconds at most; after a failure the socket is shut at once, so a server that
-// stalled is not waited for a second time.
+// Ends the connection before the handle goes. After a mail went, QUIT was said within the
+// transfer and its answer waited for a few seconds at most; after a failure the socket is shut
+// at once, so a server that stalled is not waited for a second time.
 void TSmtpClient::Close(void* handle, bool ok) {
     CURL* c = static_cast<CURL*>(handle);
-    if (ok) {
-        Curl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT,
-                           long(std::min(FSettings.StallTimeoutSeconds, 3)));
-        return;
-    }
+    if (ok) return;
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (Curl().easy_getinfo(c, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
         socket != CURL_SOCKET_BAD)

@@ -4,6 +4,8 @@
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/io/XLSWriteXLSX5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
 
 namespace xls {
 
@@ -20,6 +22,15 @@ void CheckWritable(const TTabulon5& ABook, TExcelVersion AVersion) {
 void TTabulon5::SaveToStream(rtl::TStream& AStream, TExcelVersion AVersion) {
     CheckWritable(*this, AVersion);
     BeforeWrite();
+    // Cells written since the last calculation are calculated first, so that every formula is
+    // written with its value; when that fails the file asks its reader to calculate on load.
+    if (CalcPending()) {
+        try {
+            Calculate();
+        } catch (const std::exception&) {
+            FManager->Workbook().CalcPr.FullCalcOnLoad = true;
+        }
+    }
     TXLSWriteXLSX writer(*FManager, FFormulas);
     writer.SaveToStream(AStream);
 }

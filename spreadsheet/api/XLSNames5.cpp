@@ -19,6 +19,20 @@ std::string CellText(int32_t ACol, int32_t ARow) {
                           (ARow & static_cast<int32_t>(0x80000000u)) != 0);
 }
 
+// The area of a name in the form other programs read: whole columns as $B:$B and whole rows
+// as $3:$3 (relative full extent, as the formula engine gives them), other areas with both
+// corners.
+std::string AreaText(const TXLS3dCellArea& A) {
+    constexpr int32_t kRowAbs = static_cast<int32_t>(0x80000000u);
+    if (A.Row1 == 0 && A.Row2 == XLS_MAXROW)
+        return ColToRefStr(A.Col1 & 0x7FFF, (A.Col1 & 0x8000) != 0) + ":" +
+               ColToRefStr(A.Col2 & 0x7FFF, (A.Col2 & 0x8000) != 0);
+    if (A.Col1 == 0 && A.Col2 == XLS_MAXCOL)
+        return RowToRefStr(A.Row1 & 0x7FFFFFFF, (A.Row1 & kRowAbs) != 0) + ":" +
+               RowToRefStr(A.Row2 & 0x7FFFFFFF, (A.Row2 & kRowAbs) != 0);
+    return CellText(A.Col1, A.Row1) + ":" + CellText(A.Col2, A.Row2);
+}
+
 // The largest sheet index the compiled form of a reference holds.
 constexpr int32_t kTokenSheetMax = 0xFF;
 
@@ -78,8 +92,7 @@ void TXLSName::ClearDefinition() {
 void TXLSName::Compile() {
     TXLSFormulaHandler* h = FParent->Formulas();
     // A name kept as its area, or whose sheet went, has nothing left to compile.
-    if (Ptgs.empty() && h && !OrigContent().empty() && SimpleName != xsntError &&
-        !BeyondTokens()) {
+    if (Ptgs.empty() && h && !OrigContent().empty() && SimpleName != xsntError && !BeyondTokens()) {
         TXLSPtgBytes ptgs;
         int32_t size = 0;
         try {
@@ -129,10 +142,9 @@ std::string TXLSName::Text(bool AFileForm) const {
     case xsntArea: {
         TXc12DataWorksheets& sheets = FParent->Manager()->Worksheets();
         if (SimpleArea.SheetIndex < 0 || SimpleArea.SheetIndex >= sheets.Count()) break;
-        std::string s = sheets.GetItems(SimpleArea.SheetIndex).GetQuotedName() + "!" +
-                        CellText(SimpleArea.Col1, SimpleArea.Row1);
-        if (SimpleName == xsntArea) s += ":" + CellText(SimpleArea.Col2, SimpleArea.Row2);
-        return s;
+        return sheets.GetItems(SimpleArea.SheetIndex).GetQuotedName() + "!" +
+               (SimpleName == xsntArea ? AreaText(SimpleArea)
+                                       : CellText(SimpleArea.Col1, SimpleArea.Row1));
     }
     default:
         break;

@@ -242,7 +242,26 @@ void TXLSWorksheet::RemoveEditHook(int32_t AId) {
     std::erase_if(FEditHooks, [AId](const auto& h) { return h.first == AId; });
 }
 
+namespace {
+
+// A row's span names the columns its cells run over; cells that moved or went leave it stale, so
+// the rows an edit touched lose it (readers then find the cells themselves).
+void ClearSpans(TXLSCellMMU& ACells, int32_t ARow1, int32_t ARow2) {
+    ARow2 = std::min(ARow2, ACells.BlockCount() * MMU_ROWS_PER_BLOCK - 1);
+    for (int32_t r = std::max(ARow1, 0); r <= ARow2; ++r) {
+        TXLSMMURowHeader h;
+        if (!ACells.GetRowHeader(r, h) || (h.SpanC1 == 0xFFFF && h.SpanC2 == 0xFFFF)) continue;
+        h.SpanC1 = h.SpanC2 = 0xFFFF;
+        ACells.SetRowHeader(r, h);
+    }
+}
+
+} // namespace
+
 void TXLSWorksheet::RaiseEdit(const TXLSSheetEdit& AEdit) {
+    ClearSpans(*FCells, AEdit.Row1, AEdit.Row2);
+    if (AEdit.DeltaRow != 0 && (AEdit.Kind == xsekMove || AEdit.Kind == xsekCopy))
+        ClearSpans(*FCells, AEdit.Row1 + AEdit.DeltaRow, AEdit.Row2 + AEdit.DeltaRow);
     // A copy: an event may remove itself.
     auto hooks = FEditHooks;
     for (auto& h : hooks)
@@ -410,6 +429,10 @@ void TXLSWorksheet::CopyMoveCells(bool AMove, int32_t ACol1, int32_t ARow1, int3
                 MoveCell(col, row, col + dc, row + dr, Has(AOptions, ccoAdjustCells), lock);
             else
                 CopyCell(col, row, col + dc, row + dr, lock, Has(AOptions, ccoCopyClearFormulas));
+        }
+        if (!cells.empty()) {
+            if (AMove) ClearSpans(*FCells, ARow1, ARow2);
+            ClearSpans(*FCells, ARow1 + dr, ARow2 + dr);
         }
     }
     if (Has(AOptions, ccoCopyValidations)) {

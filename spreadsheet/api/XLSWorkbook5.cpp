@@ -83,7 +83,10 @@ TXLSWorksheet* TXLSWorkbook::Items(int32_t AIndex) const {
 }
 
 std::unique_ptr<TXLSWorksheet> TXLSWorkbook::NewSheet(TXc12DataWorksheet* AData) {
-    return std::make_unique<TXLSWorksheet>(FClassFactory, this, FManager, AData);
+    auto sheet = std::make_unique<TXLSWorksheet>(FClassFactory, this, FManager, AData);
+    TXLSWorksheet* s = sheet.get();
+    s->AddEditHook([this, s](const TXLSSheetEdit& AEdit) { RefsFollowEdit(*s, AEdit); });
+    return sheet;
 }
 
 std::string TXLSWorkbook::GetUniqueSheetname() const {
@@ -144,6 +147,7 @@ void TXLSWorkbook::Clear() {
     if (FItems) FItems->Clear();
     if (FOptionsDialog) FOptionsDialog->Clear();
     FCompiled = false;
+    FCalcPending = false;
 }
 
 TXLSWorksheet* TXLSWorkbook::SheetByName(std::string_view AName) const {
@@ -208,6 +212,7 @@ void TXLSWorkbook::Calculate() {
     CalcDimensions();
     if (!FCompiled) CompileFormulas();
     FFormulas->Calculate();
+    FCalcPending = false;
 }
 
 void TXLSWorkbook::CheckSheetIndexFits(int32_t ASheetIndex, int32_t ACount) {

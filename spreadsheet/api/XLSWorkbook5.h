@@ -153,11 +153,24 @@ public:
     // classifies each again; ASkipVbProcedures leaves names marked as VB procedures alone.
     void EditNames(bool ASkipVbProcedures,
                    const std::function<void(std::uint8_t*, int32_t)>& AEdit);
+    // What points at cells of ASheet outside the cell formulas and the names follows its
+    // inserted and deleted lines (called through the sheet's edit events): the sheet's tables
+    // and pivot-table locations, every sheet's validation and conditional-format formulas and
+    // chart series, and the pivot caches' worksheet sources.
+    void RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AEdit);
+    // A formula text of sheet AOwnSheet with its token array rewritten by AEdit; the text as
+    // it stands when it does not compile or the tokens did not change.
+    std::string FollowFormulaText(const std::string& AText, int32_t AOwnSheet,
+                                  const std::function<void(std::uint8_t*, int32_t)>& AEdit);
     bool FormulasUncalced() const;
     void SetFormulasUncalced(bool AValue);
     bool LocalizedFormulas = true;
     bool ShowFormulas = false;
     bool Compiled() const { return FCompiled; }
+    // Set by every cell write through a worksheet: the cached results of the formulas may be
+    // stale until the next calculation, which a save then runs first.
+    bool CalcPending() const { return FCalcPending; }
+    void SetCalcPending(bool AValue) { FCalcPending = AValue; }
 
     // ---- Cell values through a defined name of one cell or area (its first cell). A name
     // that is missing or not simple reads as 0, "", false or errUnknown; writing does nothing.
@@ -303,6 +316,7 @@ private:
     std::unique_ptr<TXLSCmdFormat> FCmdFormat;
     int32_t FCurrFindSheet = 0;
     bool FCompiled = false;
+    bool FCalcPending = false;
     rtl::TFormatSettings FFormat;
 };
 

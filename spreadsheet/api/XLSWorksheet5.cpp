@@ -295,6 +295,7 @@ std::string TXLSWorksheet::GetAsArray(int32_t ACol1, int32_t ARow1, int32_t ACol
 
 void TXLSWorksheet::SetAsBlank(int32_t ACol, int32_t ARow, bool) {
     CheckWrite(ACol, ARow);
+    FOwner->SetCalcPending(true);
     FCells->UpdateBlankOF(ACol, ARow, DefaultStyle(ACol, ARow));
 }
 
@@ -304,21 +305,25 @@ void TXLSWorksheet::SetAsInteger(int32_t ACol, int32_t ARow, int32_t AValue) {
 
 void TXLSWorksheet::SetAsFloat(int32_t ACol, int32_t ARow, double AValue) {
     CheckWrite(ACol, ARow);
+    FOwner->SetCalcPending(true);
     FCells->UpdateFloatOF(ACol, ARow, AValue, DefaultStyle(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsString(int32_t ACol, int32_t ARow, std::string_view AValue) {
     CheckWrite(ACol, ARow);
+    FOwner->SetCalcPending(true);
     FCells->UpdateStringOF(ACol, ARow, AValue, DefaultStyle(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsBoolean(int32_t ACol, int32_t ARow, bool AValue) {
     CheckWrite(ACol, ARow);
+    FOwner->SetCalcPending(true);
     FCells->UpdateBooleanOF(ACol, ARow, AValue, DefaultStyle(ACol, ARow));
 }
 
 void TXLSWorksheet::SetAsError(int32_t ACol, int32_t ARow, TXc12CellError AValue) {
     CheckWrite(ACol, ARow);
+    FOwner->SetCalcPending(true);
     FCells->UpdateErrorOF(ACol, ARow, AValue, DefaultStyle(ACol, ARow));
 }
 
@@ -342,6 +347,7 @@ int32_t TXLSWorksheet::DateTimeStyle(int32_t ACol, int32_t ARow, double AValue) 
 
 void TXLSWorksheet::SetAsDateTime(int32_t ACol, int32_t ARow, double AValue) {
     CheckWrite(ACol, ARow);
+    FOwner->SetCalcPending(true);
     int32_t style = DateTimeStyle(ACol, ARow, AValue);
     TXLSCellItem c;
     if (FCells->FindCell(ACol, ARow, c) && FCells->GetStyle(c) != style)
@@ -391,6 +397,7 @@ void TXLSWorksheet::SetAsFormula(int32_t ACol, int32_t ARow, std::string_view AV
                                                      !FOwner->LocalizedFormulas);
     if (size <= 0) return;
     FCells->AddFormula(ACol, ARow, style, ptgs.data(), size, 0.0);
+    FOwner->SetCalcPending(true);
 }
 
 void TXLSWorksheet::SetAsNumFormulaValue(int32_t ACol, int32_t ARow, double AValue) {

@@ -328,10 +328,12 @@ std::string TBaseCellAreas::DelimitedText() const {
 
 void TBaseCellAreas::SetDelimitedText(std::string_view AText) {
     Clear();
-    std::string rest(AText);
-    while (!rest.empty()) {
-        std::string piece = SplitAtChar(FDelimiter, rest);
-        if (!piece.empty()) Add(piece);
+    // Each piece is read where it stands: cutting the front off the text each time would make
+    // a list of many single cells quadratic.
+    for (std::size_t pos = 0; pos < AText.size();) {
+        std::size_t end = std::min(AText.find(FDelimiter, pos), AText.size());
+        if (end > pos) Add(AText.substr(pos, end - pos));
+        pos = end + 1;
     }
 }
 

@@ -130,7 +130,7 @@ bool ReadWeekend(TValueStack& S, TWorkWeek& AWeek) {
     } else if (err == errUnknown) {
         double x = 1;
         if (type != xfvtUnknown) S.GetAsFloat(v, x, err);
-        const auto n = static_cast<int>(std::trunc(x));
+        const int n = std::fabs(x) < 100 ? static_cast<int>(std::trunc(x)) : 0;
         if (err != errUnknown) {
         } else if (n >= 1 && n <= 7 && x == n) { // Saturday and Sunday, Sunday and Monday ...
             weekend[static_cast<std::size_t>((n + 4) % 7)] = true;

@@ -95,7 +95,7 @@ bool TXLSFormulaEncoder::PrecheckTable(int32_t AIndex) {
         }
         args.push_back(d);
         TXLSTokenType next = kind(i + 1);
-        if (named && next == xttRSqBracket) break;
+        if (next == xttRSqBracket) break;
         if (next == xttColon && d.Token == xttTableSpecial) {
             Error(4028);
             return false;

@@ -14,15 +14,75 @@ namespace {
 // Arrays are bounded so that a formula over whole columns cannot exhaust memory.
 constexpr int64_t kMaxArrayElements = int64_t(1) << 22;
 
-std::size_t CheckedSize(int32_t AWidth, int32_t AHeight) {
-    if (int64_t(std::max(AWidth, 0)) * std::max(AHeight, 0) > kMaxArrayElements)
-        throw EXLSError("Array too large");
+std::size_t CheckedSize(int32_t AWidth, int32_t AHeight, TXLSArrayCharge& ACharge) {
+    const int64_t n = int64_t(std::max(AWidth, 0)) * std::max(AHeight, 0);
+    if (n > kMaxArrayElements) throw EXLSError("Array too large");
+    ACharge.Charge(n);
     return static_cast<std::size_t>(std::max(AWidth, 0));
 }
+
+struct TBudgetState {
+    bool Active = false;
+    uint64_t Scope = 0; // the standing scope's number
+    int64_t Live = 0;
+    int64_t Limit = TXLSArrayBudget::kDefaultLimit;
+};
+thread_local TBudgetState GBudget;
 } // namespace
 
+// ---- The array budget --------------------------------------------------------------------------
+
+TXLSArrayBudget::TXLSArrayBudget() {
+    if (GBudget.Active) return;
+    FOwner = true;
+    GBudget.Active = true;
+    ++GBudget.Scope;
+    GBudget.Live = 0;
+}
+
+TXLSArrayBudget::~TXLSArrayBudget() {
+    if (FOwner) GBudget.Active = false;
+}
+
+int64_t TXLSArrayBudget::Limit() {
+    return GBudget.Limit;
+}
+
+void TXLSArrayBudget::SetLimit(int64_t ALimit) {
+    GBudget.Limit = ALimit;
+}
+
+TXLSArrayCharge& TXLSArrayCharge::operator=(const TXLSArrayCharge& A) {
+    if (this != &A) {
+        Release();
+        Charge(A.FCount);
+    }
+    return *this;
+}
+
+void TXLSArrayCharge::Charge(int64_t AElements) {
+    if (!GBudget.Active || AElements <= 0) return;
+    if (FScope != GBudget.Scope) FCount = 0; // made outside this scope: not counted in it
+    if (GBudget.Live + AElements > GBudget.Limit) throw EXLSArrayBudget();
+    GBudget.Live += AElements;
+    FCount += AElements;
+    FScope = GBudget.Scope;
+}
+
+void TXLSArrayCharge::Release() {
+    if (GBudget.Active && FScope == GBudget.Scope) GBudget.Live -= FCount;
+    FCount = 0;
+}
+
+int32_t ArrayLastRow(const TXLSFormulaValue& AArea) {
+    if (AArea.Row2 < XLS_MAXROW || !AArea.Cells) return AArea.Row2;
+    return std::max(AArea.Row1, std::min(AArea.Row2, AArea.Cells->GetLastRow()));
+}
+
+// ---- TXLSArrayItem -----------------------------------------------------------------------------
+
 TXLSArrayItem::TXLSArrayItem(int32_t AWidth, int32_t AHeight)
-    : FValues(CheckedSize(AWidth, AHeight),
+    : FValues(CheckedSize(AWidth, AHeight, FCharge),
               std::vector<TXLSVarValue>(static_cast<std::size_t>(std::max(AHeight, 0)))) {}
 
 namespace {
@@ -32,6 +92,7 @@ std::pair<int32_t, int32_t> SizeOf(const TXLSFormulaValue& AValue) {
     case xfrtRef:
         return {1, 1};
     case xfrtArea:
+        return {AValue.Col2 - AValue.Col1 + 1, ArrayLastRow(AValue) - AValue.Row1 + 1};
     case xfrtXArea:
         return {AValue.Col2 - AValue.Col1 + 1, AValue.Row2 - AValue.Row1 + 1};
     case xfrtArray:
@@ -62,6 +123,9 @@ void TXLSArrayItem::MakeEqualSize(TXLSArrayItem& AValue) {
     const std::size_t w = std::max(FValues.size(), AValue.FValues.size());
     const std::size_t h = static_cast<std::size_t>(std::max(Height(), AValue.Height()));
     for (TXLSArrayItem* a : {this, &AValue}) {
+        const int64_t grown = int64_t(w) * int64_t(h) - int64_t(a->Width()) * a->Height();
+        if (int64_t(w) * int64_t(h) > kMaxArrayElements) throw EXLSError("Array too large");
+        a->FCharge.Charge(grown);
         a->FValues.resize(w);
         for (auto& col : a->FValues)
             col.resize(h);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,44 @@ struct TXLSVarValue {
 // A rectangular array value, elements indexed [column][row]. In vector mode a vector (one row
 // or one column) answers an index past its end with its first element in that direction, which
 // is how a single value or a vector broadcasts over a larger array.
+// The bound of array work in one cell's evaluation: the elements of all arrays alive at once.
+// A scope (the evaluation of one cell) counts every array made while it stands, each array
+// giving its elements back when it goes; an array that would take the count beyond the limit
+// throws EXLSArrayBudget. Scopes do not nest: an inner one leaves the outer one counting.
+class EXLSArrayBudget : public std::overflow_error {
+public:
+    EXLSArrayBudget() : std::overflow_error("Array work beyond its bound") {}
+};
+
+class TXLSArrayBudget {
+public:
+    static constexpr int64_t kDefaultLimit = 10000000;
+    TXLSArrayBudget();
+    ~TXLSArrayBudget();
+    TXLSArrayBudget(const TXLSArrayBudget&) = delete;
+    TXLSArrayBudget& operator=(const TXLSArrayBudget&) = delete;
+    static int64_t Limit();
+    static void SetLimit(int64_t ALimit); // for tests; kDefaultLimit otherwise
+
+private:
+    bool FOwner = false;
+};
+
+// The elements an array has taken from the budget of the scope it was made in.
+class TXLSArrayCharge {
+public:
+    TXLSArrayCharge() = default;
+    TXLSArrayCharge(const TXLSArrayCharge& A) { Charge(A.FCount); }
+    TXLSArrayCharge& operator=(const TXLSArrayCharge& A);
+    ~TXLSArrayCharge() { Release(); }
+    void Charge(int64_t AElements);
+
+private:
+    void Release();
+    int64_t FCount = 0;
+    uint64_t FScope = 0;
+};
+
 class TXLSArrayItem {
 public:
     TXLSArrayItem(int32_t AWidth, int32_t AHeight);
@@ -123,9 +162,14 @@ public:
 
 private:
     TXLSVarValue& Raw(int32_t ACol, int32_t ARow) { return FValues[ACol][ARow]; }
+    TXLSArrayCharge FCharge; // before FValues: the constructor charges it first
     std::vector<std::vector<TXLSVarValue>> FValues;
     bool FVectorMode = false;
 };
+
+// The last row an array made from an area takes: an area that reaches the sheet's last row (a
+// whole column) ends at its cell store's last used row, as the rows below hold nothing.
+int32_t ArrayLastRow(const TXLSFormulaValue& AArea);
 
 // An array with a row-by-row walk; with looping on, a vector starts again after its end.
 class TXLSArrayItemIterate : public TXLSArrayItem {

@@ -9,6 +9,7 @@
 #include "spreadsheet/formula/XLSFormula5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 #include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12DataXLinks5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
@@ -65,6 +66,7 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
     FNameDepth = 0;
     FByText = 0;
     FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow);
+    TXLSArrayBudget budget;
     try {
         MarkArrayArguments(APtgs, APtgsSize);
         TXLSFormulaValue v = DoEvaluate(APtgs, APtgsSize, false);
@@ -86,6 +88,11 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
         }
         if (v.ValType == xfvtFloat && !std::isfinite(v.vFloat)) return ErrorValue(errNum);
         return v;
+    } catch (const EXLSArrayBudget&) {
+        FStack.Clear(ATargetArea != nullptr, ASheetIndex, ACol, ARow); // the arrays go now
+        Warn("The formula in " + CellName(ASheetIndex, ACol, ARow) + " needs more than " +
+             std::to_string(TXLSArrayBudget::Limit()) + " array elements at once: #NUM!");
+        return ErrorValue(errNum);
     } catch (const std::domain_error&) {
         return ErrorValue(errNum);
     } catch (const std::overflow_error&) {
@@ -95,6 +102,17 @@ TXLSFormulaValue TXLSFormulaEvaluator::Run(int32_t ASheetIndex, int32_t ACol, in
     } catch (const std::exception&) {
         return ErrorValue(errValue);
     }
+}
+
+void TXLSFormulaEvaluator::Warn(const std::string& AText) const {
+    if (FManager && FManager->Errors()) FManager->Errors()->Warning(AText, 0);
+}
+
+std::string TXLSFormulaEvaluator::CellName(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const {
+    std::string ref = ColRowToRefStr(ACol, ARow);
+    if (FManager && ASheetIndex >= 0 && ASheetIndex < FManager->Worksheets().Count())
+        ref = FManager->Worksheets()[ASheetIndex].Name + "!" + ref;
+    return ref;
 }
 
 TXLSFormulaValue TXLSFormulaEvaluator::Evaluate(int32_t ASheetIndex, int32_t ACol, int32_t ARow,

@@ -173,6 +173,8 @@ private:
     // Marks the tokens of the arguments of functions that take arrays (SUMPRODUCT): their
     // operators work on arrays also in a plain formula.
     void MarkArrayArguments(const std::uint8_t* APtgs, int32_t APtgsSize);
+    void Warn(const std::string& AText) const; // a warning of the workbook's error manager
+    std::string CellName(int32_t ASheetIndex, int32_t ACol, int32_t ARow) const;
     bool InArrayArgument(const std::uint8_t* P) const;
 
     TXc12Manager* FManager; // not owned

@@ -194,13 +194,18 @@ void TXLSFormulaEvaluator::FillTargetArea(const TXLSFormulaValue& AValue, TXLSCe
     TXLSFormulaValue na;
     na.ValType = xfvtError;
     na.vErr = errNA;
-    // An area larger than any array (a damaged file) is filled up to that size: writing billions
-    // of cells would never end.
-    constexpr int64_t kMaxCells = int64_t(1) << 22;
+    // An area of more cells than the array budget (a damaged file) is filled up to that many
+    // cells, and the rest is reported: writing billions of cells would never end.
+    const int64_t kMaxCells = TXLSArrayBudget::Limit();
     const int64_t width = int64_t(AArea.Col2) - AArea.Col1 + 1;
     if (width <= 0 || AArea.Row2 < AArea.Row1) return;
-    const int32_t lastRow =
-        static_cast<int32_t>(std::min<int64_t>(AArea.Row2, AArea.Row1 + kMaxCells / width - 1));
+    const int32_t lastRow = static_cast<int32_t>(
+        std::min<int64_t>(AArea.Row2, AArea.Row1 + std::max<int64_t>(kMaxCells / width, 1) - 1));
+    if (lastRow < AArea.Row2)
+        Warn("The array formula in " + CellName(FSheetIndex, AArea.Col1, AArea.Row1) + " covers " +
+             std::to_string(width * (int64_t(AArea.Row2) - AArea.Row1 + 1)) + " cells, more than " +
+             std::to_string(kMaxCells) + ": only rows " + std::to_string(AArea.Row1 + 1) + " to " +
+             std::to_string(lastRow + 1) + " are filled");
     for (int32_t r = AArea.Row1; r <= lastRow; ++r)
         for (int32_t c = AArea.Col1; c <= AArea.Col2; ++c) {
             int32_t x = c - AArea.Col1, y = r - AArea.Row1;

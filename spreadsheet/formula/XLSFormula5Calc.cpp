@@ -53,7 +53,7 @@ private:
               int32_t ARow2) {
         const int32_t sheet = FBuilder.SheetOf(ACells);
         FBuilder.ForEachFormula(sheet, ACol1, ARow1, ACol2, ARow2, [&](int32_t N) {
-            if (FState[N] != kDone && N != FWork.back()) FWanted.push_back(N);
+            if (FState[N] != kDone) FWanted.push_back(N); // itself too: a loop of one
         });
     }
     void Compute(int32_t ANode, int32_t APos);

@@ -73,8 +73,9 @@ bool ShiftSingle(const TCoord& C, int32_t AAt, int32_t ADelta) {
     return true;
 }
 
-// The two corners of an area; false when the area dies. The first corner moves only when it
-// lies after AAt, so an area starting at an insertion grows; corners inside a deleted band are
+// The two corners of an area; false when the area dies. Lines inserted at or before the
+// area's first line move it, lines inserted after its first line make it grow (as spreadsheets
+// do: A5:A10 with rows inserted at row 5 becomes A8:A13); corners inside a deleted band are
 // drawn to its edges; the corners must stay in order.
 bool ShiftArea(const TCoord& A, const TCoord& B, int32_t AAt, int32_t ADelta) {
     int32_t last = AAt - ADelta - 1, v1 = A.Get(), v2 = B.Get();
@@ -83,7 +84,7 @@ bool ShiftArea(const TCoord& A, const TCoord& B, int32_t AAt, int32_t ADelta) {
         if (v > last) return v + ADelta;
         return first ? AAt : AAt - 1;
     };
-    if (v1 > AAt) v1 = shift(v1, true);
+    if (v1 > AAt || (ADelta > 0 && v1 == AAt)) v1 = shift(v1, true);
     if (v2 >= AAt) v2 = shift(v2, false);
     if (v1 < 0 || v2 < 0 || v1 > A.Max() || v2 > B.Max() || v1 > v2) return false;
     A.Set(v1);

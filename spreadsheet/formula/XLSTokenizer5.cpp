@@ -452,8 +452,12 @@ bool TXLSTokenizer::BareTable() {
     ++FIndex;
     SkipBlanks();
     if (Cur() != u'[') {
-        FIndex = save;
-        return TableParts();
+        // One item, [Price]: a separator after it belongs to the surrounding formula.
+        FIndex = save + 1;
+        if (!TableColumn() || Cur() != u']') return false;
+        FList->AddTableEnd(static_cast<int32_t>(FIndex + 1));
+        ++FIndex;
+        return true;
     }
     if (FDepth >= XLS_MAX_NESTING) {
         Error(4006, "nesting deeper than " + std::to_string(XLS_MAX_NESTING));
@@ -1023,6 +1027,18 @@ bool TXLSTokenizer::TableParts() {
 
 bool TXLSTokenizer::TableColumn() {
     std::size_t s = FIndex;
+    if (Cur() == u'@') {
+        // [@Price], [@[Tax Rate]] and [@] are short for [[#This Row],[Price]] ... [#This Row].
+        FList->AddStringVal(xttTableSpecial, "This Row", Span(s, s + 1));
+        ++FIndex;
+        if (Cur() == u']') return true;
+        FList->Add(xttComma, static_cast<int32_t>(FIndex + 1));
+        if (Cur() != u'[') return Ch(FIndex) != u'@' && TableColumn();
+        ++FIndex;
+        if (Cur() == u'@' || !TableColumn() || Cur() != u']') return false;
+        ++FIndex;
+        return true;
+    }
     if (Cur() == u'#') {
         std::size_t e = s + 1;
         while (e < FText.size() && FText[e] != u']')

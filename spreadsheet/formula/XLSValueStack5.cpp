@@ -430,7 +430,7 @@ void VisitValues(const TValueStack& S, const TXLSFormulaValue& AValue, F AVisit)
         AVisit(0, 0, v);
         break;
     case xfrtArea:
-        for (int32_t r = AValue.Row1; r <= AValue.Row2; ++r)
+        for (int32_t r = AValue.Row1, last = ArrayLastRow(AValue); r <= last; ++r)
             for (int32_t c = AValue.Col1; c <= AValue.Col2; ++c) {
                 S.GetCellValue(AValue.Cells, c, r, v);
                 v.RefType = xfrtNone;

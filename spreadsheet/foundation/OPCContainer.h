@@ -192,7 +192,8 @@ public:
     // Reads the package in AStream. Throws EOPCError "OPC is allready open", "No Zip. OSX.",
     // the zip layer's errors, and "Can not find file [Content_Types].xml in ZIP". Problems in
     // relationship parts and content types (bad XML, cycles, targets outside the package,
-    // too many parts) become Warnings and the read goes on.
+    // too many parts) become Warnings and the read goes on; a bound that would leave out a
+    // sheet or the shared strings throws EOPCError.
     virtual void OpenRead(rtl::TStream& AStream, bool AUseAlternateZip = true);
     // Starts writing a package to AStream (appended at its position).
     virtual void OpenWrite(rtl::TStream& AStream, bool AUseAlternateZip = true);
@@ -230,8 +231,12 @@ public:
 
     bool AutoCheckout = false;
     std::string Xmlns;
-    // Bounds of the part tree read from relationships.
-    static constexpr int kMaxItems = 100000;
+    // Bounds of the part tree read from relationships: per relationship list, and the items
+    // of parts reached more than once, each time with its own subtree, in all.
+    static constexpr int64_t kMaxListItems = 1000000;
+    static constexpr int64_t kMaxRepeatedItems = 100000;
+    int64_t MaxListItems = kMaxListItems;
+    int64_t MaxRepeatedItems = kMaxRepeatedItems;
     static constexpr int kMaxDepth = 64;
 
 protected:
@@ -240,7 +245,7 @@ protected:
 private:
     void NewArchive(bool AUseAlternateZip);
     void ReadContentTypes();
-    void ReadChilds(TOPCItem* AItem, std::vector<std::string>& APath);
+    void ReadChilds(TOPCItem* AItem);
     struct TRel;
     const std::vector<TRel>& ParsedRels(const std::string& ARelsName);
     void WriteContentTypes();
@@ -254,8 +259,7 @@ private:
     std::vector<std::string> FWarnings;
     std::string FPendingStreamName;
     std::unique_ptr<rtl::TAtomicFileStream> FFileOutput;
-    int FItemCount = 0;
-    bool FTooMany = false;
+    int64_t FItemCount = 0;
     struct TRelsCache;
     std::unique_ptr<TRelsCache> FRelsCache;
 };

@@ -5,7 +5,9 @@
 #include "spreadsheet/foundation/vrkParseOPC.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -56,7 +58,6 @@ void TOPCContainer::Clear() {
     FContentTypes.Clear();
     FWarnings.clear();
     FItemCount = 0;
-    FTooMany = false;
     FRelsCache->Parsed.clear();
 }
 
@@ -67,8 +68,7 @@ void TOPCContainer::OpenRead(rtl::TStream& AStream, bool AUseAlternateZip) {
     FState = opcsRead;
     FZIP->LoadFromStream(AStream);
     ReadContentTypes();
-    std::vector<std::string> path;
-    ReadChilds(FRoot.get(), path);
+    ReadChilds(FRoot.get());
 }
 
 void TOPCContainer::ReadContentTypes() {
@@ -108,50 +108,92 @@ const std::vector<TOPCContainer::TRel>& TOPCContainer::ParsedRels(const std::str
     return it->second;
 }
 
-// Depth first: every relationship of AItem becomes a child, then the child's own
-// relationships are read. APath holds the parts being read, so a cycle is not entered again.
-void TOPCContainer::ReadChilds(TOPCItem* AItem, std::vector<std::string>& APath) {
-    std::string rels = AItem->RelsName();
-    if (FZIP->Find(rels) < 0) return;
-    std::string source = AItem->IsRoot() ? "the package" : AItem->AbsoluteTarget();
-    for (const TRel& r : ParsedRels(rels)) {
-        if (FItemCount >= kMaxItems) {
-            if (!FTooMany)
-                Warn("More than " + std::to_string(kMaxItems) +
-                     " relationships: the rest of the package is left out");
-            FTooMany = true;
-            return;
+namespace {
+
+bool CarriesCells(const std::string& AType) {
+    auto endsWith = [&](std::string_view ATail) {
+        return AType.size() >= ATail.size() &&
+               AType.compare(AType.size() - ATail.size(), ATail.size(), ATail) == 0;
+    };
+    return endsWith("/worksheet") || endsWith("/chartsheet") || endsWith("/dialogsheet") ||
+           endsWith("/sharedStrings");
+}
+
+} // namespace
+
+// Level by level: every relationship of a part becomes a child, and the children's own
+// relationships are read after all parts of the level above, so the package's and the
+// workbook's lists (every sheet, the styles and the shared strings) are read before any bound
+// can bite. A list keeps at most MaxListItems relationships. A part reached by several
+// relationships has its list read again below each; those repeated items (a chain of parts
+// each linking twice to the next doubles them at every level) are at most MaxRepeatedItems in
+// all. What a bound leaves out is a warning, and leaving out a part that holds cells fails the
+// read.
+void TOPCContainer::ReadChilds(TOPCItem* AItem) {
+    std::deque<TOPCItem*> queue{AItem};
+    std::set<std::string> expanded;
+    auto tooMany = [&](const TRel& ARel, const std::string& ASource, const std::string& AText) {
+        if (CarriesCells(ARel.Type))
+            throw EOPCError(AText + ": part " + ARel.Target + " of " + ASource +
+                            " would be left out");
+        Warn(AText + ": the rest of " + ASource + " is left out");
+    };
+    while (!queue.empty()) {
+        TOPCItem* item = queue.front();
+        queue.pop_front();
+        std::string rels = item->RelsName();
+        if (FZIP->Find(rels) < 0) continue;
+        const bool again = !expanded.insert(ZipFoldName(rels)).second;
+        std::string source = item->IsRoot() ? "the package" : item->AbsoluteTarget();
+        int depth = 0;
+        for (TOPCItem* p = item; p && !p->IsRoot(); p = p->Parent())
+            ++depth;
+        const std::vector<TRel>& list = ParsedRels(rels);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            const TRel& r = list[k];
+            if (static_cast<int64_t>(k) >= MaxListItems) {
+                tooMany(r, source,
+                        "More than " + std::to_string(MaxListItems) + " relationships in one list");
+                break;
+            }
+            if (again && FItemCount >= MaxRepeatedItems) {
+                tooMany(r, source,
+                        "More than " + std::to_string(MaxRepeatedItems) +
+                            " relationships of parts reached more than once");
+                break;
+            }
+            if (item->Find(r.Id)) {
+                Warn("Relationship " + r.Id + " of " + source + " is given twice");
+                continue;
+            }
+            TOPCItem* child = item->AddRead(r.Id);
+            if (again) ++FItemCount;
+            child->SetTargetMode(r.External ? otmExternal : otmInternal);
+            child->SetType(r.Type);
+            child->SetTarget(r.Target);
+            child->SetText(r.Text);
+            if (r.External) continue;
+            if (!child->InsidePackage()) {
+                Warn("Relationship " + r.Id + " of " + source +
+                     " points outside the package: " + r.Target);
+                item->DropLast();
+                continue;
+            }
+            std::string part = ZipFoldName(child->AbsoluteTarget());
+            bool cycle = false;
+            for (TOPCItem* p = item; p && !p->IsRoot() && !cycle; p = p->Parent())
+                cycle = ZipFoldName(p->AbsoluteTarget()) == part;
+            if (cycle) {
+                Warn("Relationship " + r.Id + " of " + source + " leads back to " +
+                     child->AbsoluteTarget());
+                continue;
+            }
+            if (depth >= kMaxDepth) {
+                Warn("Relationships nested deeper than " + std::to_string(kMaxDepth));
+                continue;
+            }
+            queue.push_back(child);
         }
-        if (AItem->Find(r.Id)) {
-            Warn("Relationship " + r.Id + " of " + source + " is given twice");
-            continue;
-        }
-        TOPCItem* child = AItem->AddRead(r.Id);
-        ++FItemCount;
-        child->SetTargetMode(r.External ? otmExternal : otmInternal);
-        child->SetType(r.Type);
-        child->SetTarget(r.Target);
-        child->SetText(r.Text);
-        if (r.External) continue;
-        if (!child->InsidePackage()) {
-            Warn("Relationship " + r.Id + " of " + source +
-                 " points outside the package: " + r.Target);
-            AItem->DropLast();
-            continue;
-        }
-        std::string part = ZipFoldName(child->AbsoluteTarget());
-        if (std::find(APath.begin(), APath.end(), part) != APath.end()) {
-            Warn("Relationship " + r.Id + " of " + source + " leads back to " +
-                 child->AbsoluteTarget());
-            continue;
-        }
-        if (static_cast<int>(APath.size()) >= kMaxDepth) {
-            Warn("Relationships nested deeper than " + std::to_string(kMaxDepth));
-            continue;
-        }
-        APath.push_back(part);
-        ReadChilds(child, APath);
-        APath.pop_back();
     }
 }
 

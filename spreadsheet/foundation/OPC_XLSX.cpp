@@ -45,6 +45,8 @@ void TOPC_XLSX::OpenRead(rtl::TStream& AStream, bool AUseAlternateZip) {
 void TOPC_XLSX::OpenWrite(rtl::TStream& AStream, bool AUseAlternateZip) {
     TOPCContainer::OpenWrite(AStream, AUseAlternateZip);
     FPrinterSettingsCount = 0;
+    FImageNumbers.clear();
+    FImageNames.clear();
 }
 
 void TOPC_XLSX::Close() {
@@ -128,6 +130,11 @@ TOPC_XLSX::TStreamPtr TOPC_XLSX::ReadPivotCacheRecords(std::string_view AOwnerId
 bool TOPC_XLSX::SheetIsChartSheet(std::string_view AId) {
     TOPCItem* item = FWorkbook ? FWorkbook->Find(AId) : nullptr;
     return item && item->Type_() == RType("chartsheet");
+}
+
+bool TOPC_XLSX::SheetIsDialogSheet(std::string_view AId) {
+    TOPCItem* item = FWorkbook ? FWorkbook->Find(AId) : nullptr;
+    return item && item->Type_() == RType("dialogsheet");
 }
 
 TOPC_XLSX::TStreamPtr TOPC_XLSX::OpenAndReadSheet(std::string_view AId) {
@@ -416,11 +423,39 @@ TOPCItem* TOPC_XLSX::CreateChartUserShapes(TOPCItem* AOwner, int AIndex) {
     return FCurrDrawing;
 }
 
+// A picture keeps the name it got first in this save; a new one takes the first number from
+// AIndex on whose name no other part of the package holds (a kept sheet background or header
+// picture may hold media/image1.jpeg already).
 TOPCItem* TOPC_XLSX::CreateImage(int AIndex, std::string_view AImageExt) {
     std::string ext(AImageExt);
     if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
-    return ItemCreate(FCurrChart ? FCurrChart : FCurrDrawing, RType("image"),
-                      Numbered("../media/image%d.", AIndex) + ext, "");
+    TOPCItem* owner = FCurrChart ? FCurrChart : FCurrDrawing;
+    const std::string key = std::to_string(AIndex) + "." + ext;
+    auto at = FImageNumbers.find(key);
+    if (at == FImageNumbers.end()) {
+        std::set<std::string> taken = FImageNames;
+        PartNames(Root(), taken, 0);
+        auto name = [&](int N) {
+            return ZipFoldName("xl/media/image" + std::to_string(N) + "." + ext);
+        };
+        int n = AIndex;
+        while (taken.count(name(n)))
+            ++n;
+        FImageNames.insert(name(n));
+        at = FImageNumbers.emplace(key, n).first;
+    }
+    return ItemCreate(owner, RType("image"), Numbered("../media/image%d.", at->second) + ext, "");
+}
+
+// The folded names of the internal parts from AItem down.
+void TOPC_XLSX::PartNames(const TOPCItem* AItem, std::set<std::string>& ANames, int ADepth) {
+    if (!AItem || ADepth > 32) return;
+    for (int i = 0; i < AItem->Count(); ++i) {
+        const TOPCItem* child = AItem->GetItems(i);
+        if (child->TargetMode() != otmInternal) continue;
+        if (ANames.insert(ZipFoldName(child->AbsoluteTarget())).second)
+            PartNames(child, ANames, ADepth + 1);
+    }
 }
 
 TOPCItem* TOPC_XLSX::CreateHyperlink(TOPCItem* AOwner, std::string_view ATarget) {

@@ -5,7 +5,9 @@
 
 #include "spreadsheet/foundation/OPCContainer.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,7 @@ public:
     TStreamPtr ReadPivotCacheDefinition(std::string_view AId);
     TStreamPtr ReadPivotCacheRecords(std::string_view AOwnerId, std::string_view AId);
     bool SheetIsChartSheet(std::string_view AId);
+    bool SheetIsDialogSheet(std::string_view AId);
     TStreamPtr OpenAndReadSheet(std::string_view AId);
     TStreamPtr OpenAndReadChartSheet(std::string_view AId);
     TStreamPtr ReadComments(std::string_view ASheetId);
@@ -112,6 +115,7 @@ private:
                        std::string_view AContentType, rtl::TStream& AStream);
     bool IdsOfType(TOPCItem* AOwner, std::string_view AKind, std::vector<std::string>& AList);
     std::string IdOfType(TOPCItem* AOwner, std::string_view AKind);
+    static void PartNames(const TOPCItem* AItem, std::set<std::string>& ANames, int ADepth);
 
     TOPCItemList FResultList;
     TOPCItem* FWorkbook = nullptr;
@@ -124,4 +128,8 @@ private:
     int FTableCount = 0;
     int FQueryTableCount = 0;
     int FPivotTableCount = 0;
+    // The pictures of this save: "index.ext" to the number of their media/imageN part, and the
+    // folded names those parts took.
+    std::map<std::string, int> FImageNumbers;
+    std::set<std::string> FImageNames;
 };

@@ -7,6 +7,8 @@
 #include "spreadsheet/foundation/vrkPUtils.h"
 #include "spreadsheet/foundation/vrkPXML.h"
 
+#include <algorithm>
+
 namespace {
 
 [[noreturn]] void NotAnInteger(std::string_view s) {
@@ -38,9 +40,12 @@ void TBaseVrkList::WriteElements(TVrkWriteXML& AWriter, std::string_view AName) 
 
 template <class T> void TItemVrkList<T>::SetDelimitedText(std::string_view AText) {
     FItems.clear();
-    std::string rest(AText);
-    while (!rest.empty()) {
-        std::string part = SplitAtChar(FDelimiter, rest);
+    // Each piece is taken where it stands: cutting the front off the text each time would make
+    // a long list quadratic.
+    for (std::size_t pos = 0; pos < AText.size();) {
+        std::size_t end = std::min(AText.find(FDelimiter, pos), AText.size());
+        std::string part(AText.substr(pos, end - pos));
+        pos = end + 1;
         T value{};
         if (Traits::TryRead(part, value))
             FItems.push_back(value);
@@ -143,9 +148,11 @@ std::string TEnumVrkList::GetDelimitedText() const {
 
 void TEnumVrkList::SetDelimitedText(std::string_view AText) {
     FItems.clear();
-    std::string rest(AText);
-    while (!rest.empty())
-        Add(FPrefix + SplitAtChar(FDelimiter, rest));
+    for (std::size_t pos = 0; pos < AText.size();) {
+        std::size_t end = std::min(AText.find(FDelimiter, pos), AText.size());
+        Add(FPrefix + std::string(AText.substr(pos, end - pos)));
+        pos = end + 1;
+    }
 }
 
 namespace {

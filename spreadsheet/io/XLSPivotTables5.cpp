@@ -389,16 +389,12 @@ TXLSPivotTable* TXLSPivotTables::EditTable(pivot::TCT_pivotTableDefinition* ATab
         for (int i = 0; i < ATableDef->FRowFields->Count(); ++i)
             if (TXLSPivotField* f = field(ATableDef->FRowFields->GetItems(i)->FX))
                 table->FRowLabels.Add(f);
-    if (ATableDef->FColFields) {
-        // The values pseudo-field (negative) is no field: Make places the data fields itself.
+    // The values pseudo-field (negative) is no field: Make places the data fields itself. The
+    // definition keeps it, and its column items, until a Make lays the table out again.
+    if (ATableDef->FColFields)
         for (int i = 0; i < ATableDef->FColFields->Count(); ++i)
             if (TXLSPivotField* f = field(ATableDef->FColFields->GetItems(i)->FX))
                 table->FColumnLabels.Add(f);
-        if (table->FColumnLabels.Count() == 0) {
-            ATableDef->Delete_ColFields();
-            ATableDef->Delete_ColItems();
-        }
-    }
     if (ATableDef->FDataFields)
         for (int i = 0; i < ATableDef->FDataFields->Count(); ++i) {
             const pivot::TCT_DataField& d = *ATableDef->FDataFields->GetItems(i);

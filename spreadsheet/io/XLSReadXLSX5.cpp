@@ -412,6 +412,13 @@ void TXLSReadXLSX::ReadSheets() {
         FCurrSheetIndex = i;
         FManager.FileData().AddSaveSheet(FCurrSheet->RId);
         FCurrSheet->IsChartSheet = opc.SheetIsChartSheet(FCurrSheet->RId);
+        // A dialog sheet has no model of its own: like a chart sheet without drawing it stays a
+        // kept part, written back as read in its place in the sheet list.
+        if (opc.SheetIsDialogSheet(FCurrSheet->RId)) {
+            FCurrSheet->IsChartSheet = true;
+            Warn("Dialog sheet \"" + FCurrSheet->Name + "\" kept as read");
+            continue;
+        }
         // A chart sheet whose model has no drawing document stays with the package keeper.
         if (!FCurrSheet->IsChartSheet)
             ReadSheet(FCurrSheet->RId);

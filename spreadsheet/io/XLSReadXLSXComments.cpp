@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <map>
 
 namespace xls {
 
@@ -70,6 +71,87 @@ void TakeShape(TXc12Comment& ANote, const TVrkDOMNode& AShape) {
     ANote.Row2Offs = values[7];
 }
 
+// The namespaces of legacy drawings with the prefixes this library looks for and writes.
+constexpr std::pair<std::string_view, std::string_view> kVmlPrefixes[] = {
+    {"urn:schemas-microsoft-com:vml", "v"},
+    {"urn:schemas-microsoft-com:office:office", "o"},
+    {"urn:schemas-microsoft-com:office:excel", "x"}};
+
+std::string_view VmlPrefixOf(std::string_view AUri) {
+    for (const auto& [uri, prefix] : kVmlPrefixes)
+        if (uri == AUri) return prefix;
+    return {};
+}
+
+// The prefix of a qualified name, empty without one.
+std::string_view PrefixOf(std::string_view AQName) {
+    const std::size_t colon = AQName.find(':');
+    return colon == std::string_view::npos ? std::string_view() : AQName.substr(0, colon);
+}
+
+// True when some element binds v, o or x to another namespace: renaming would then be wrong.
+bool VmlPrefixTaken(const TVrkDOMNode& ANode, int ADepth = 0) {
+    if (ADepth > 256) return true;
+    for (int i = 0; i < ANode.Attributes().Count(); ++i) {
+        const TVrkDOMAttribute& a = *ANode.Attributes().Items(i);
+        if (!a.Name.starts_with("xmlns:")) continue;
+        std::string_view prefix = std::string_view(a.Name).substr(6);
+        if ((prefix == "v" || prefix == "o" || prefix == "x") && VmlPrefixOf(a.Value) != prefix)
+            return true;
+    }
+    for (int i = 0; i < ANode.Count(); ++i)
+        if (VmlPrefixTaken(*ANode.Items(i), ADepth + 1)) return true;
+    return false;
+}
+
+// Renames the VML names of ANode and below to the prefixes v, o and x, by the declarations in
+// scope (AScope: a file's prefix, or "" for the default namespace, to ours); a declaration of
+// another prefix for these namespaces is renamed with them.
+void UseVmlPrefixes(TVrkDOMNode& ANode, std::map<std::string, std::string, std::less<>> AScope,
+                    int ADepth = 0) {
+    if (ADepth > 256) return;
+    TVrkDOMAttributes& attrs = ANode.Attributes();
+    for (int i = 0; i < attrs.Count(); ++i) {
+        TVrkDOMAttribute& a = *attrs.Items(i);
+        if (a.Name != "xmlns" && !a.Name.starts_with("xmlns:")) continue;
+        std::string prefix = a.Name.size() > 5 ? a.Name.substr(6) : std::string();
+        std::string_view ours = VmlPrefixOf(a.Value);
+        if (ours.empty()) {
+            AScope.erase(prefix);
+            continue;
+        }
+        AScope[prefix] = std::string(ours);
+        if (!prefix.empty() && prefix != ours && !attrs.Find("xmlns:" + std::string(ours)))
+            a.Name = "xmlns:" + std::string(ours);
+    }
+    auto rename = [&](std::string& AName, bool AElement) {
+        std::string_view prefix = PrefixOf(AName);
+        if (prefix.empty() && !AElement) return; // an unprefixed attribute has no namespace
+        auto at = AScope.find(prefix);
+        if (at == AScope.end() || at->second == prefix) return;
+        AName = at->second + ":" + AName.substr(prefix.empty() ? 0 : prefix.size() + 1);
+    };
+    std::string name = ANode.QName();
+    rename(name, true);
+    ANode.SetQName(std::move(name));
+    for (int i = 0; i < attrs.Count(); ++i)
+        if (!attrs.Items(i)->Name.starts_with("xmlns")) rename(attrs.Items(i)->Name, false);
+    for (int i = 0; i < ANode.Count(); ++i)
+        UseVmlPrefixes(*ANode.Items(i), AScope, ADepth + 1);
+}
+
+// Shapes are found, and new note shapes written, under the prefixes v, o and x: a part that
+// names the VML namespaces otherwise is renamed to them, its top element declaring all three.
+void NormalizeVmlPrefixes(TVrkSimpleDOM& ADom) {
+    if (ADom.Empty() || ADom.Root()->Count() == 0) return;
+    TVrkDOMNode& top = *ADom.Root()->Items(0);
+    if (VmlPrefixTaken(top)) return;
+    UseVmlPrefixes(top, {});
+    for (const auto& [uri, prefix] : kVmlPrefixes)
+        if (!top.Attributes().Find("xmlns:" + std::string(prefix)))
+            top.Attributes().Add("xmlns:" + std::string(prefix), uri);
+}
+
 } // namespace
 
 // The VML part whole into the sheet's DOM, its own relationships as "type&target" lines. A
@@ -81,6 +163,7 @@ void TXLSReadXLSX::ReadVmlDrawing(const std::string& ARId) {
         std::unique_ptr<rtl::TStream> data = FManager.FileData().OPC().ReadVmlDrawing(ARId, rels);
         if (!data) return;
         dom.LoadFromStream(data.get());
+        NormalizeVmlPrefixes(dom);
     } catch (const std::exception& e) {
         dom.Clear();
         Warn(std::string("VML drawing not read: ") + e.what());

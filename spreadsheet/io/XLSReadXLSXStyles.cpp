@@ -79,6 +79,7 @@ TXc12Color TXLSReadXLSX::GetColor(const sml::TCT_Color& AColor) const {
     } else if (AColor.FIndexed < 0) {
         c.ColorType = exctRgb;
         c.OrigRGB = AColor.FRgbAssigned ? static_cast<uint32_t>(AColor.FRgb) : 0xFFFFFFFFu;
+        if (AColor.FRgbAssigned) c.RgbDigits = AColor.FRgbDigits;
     } else {
         c.ColorType = exctIndexed;
         c.Indexed = static_cast<TXc12IndexColor>(AColor.FIndexed & 0xFF);
@@ -130,8 +131,12 @@ void TXLSReadXLSX::GetFill(const sml::TCT_Fill& F, TXc12Fill& T) const {
     }
 }
 
+// A side without a colour, or with an empty one, is drawn in the automatic colour (black); it
+// stays unassigned so that it is written back as read.
 void TXLSReadXLSX::GetBorder(const sml::TCT_BorderPr& B, TXc12BorderPr& T) const {
-    T.Color = GetColor(B.FColor);
+    T.Color = !B.FColor.FWasRead    ? TXc12Color()
+              : B.FColor.FRd.none() ? MakeXc12ColorEmpty()
+                                    : GetColor(B.FColor);
     T.Style = EnumOr(B.FStyle, cbsNone);
 }
 
@@ -255,11 +260,14 @@ void TXLSReadXLSX::ReadStyleCellStyles(sml::TCT_Stylesheet& S) {
     for (int i = 0; i < list.Count(); ++i) {
         const sml::TCT_CellStyle& e = *list[i];
         // A style without builtinId is the user's own (-1); the file's normal style takes the
-        // place of the one the style sheet starts with, so it is not there twice.
+        // place of the one the style sheet starts with, so it is not there twice, also when
+        // the file lists other styles before it.
         const int32_t builtIn = e.FRd.test(2) ? e.FBuiltinId : -1;
-        TXc12CellStyle* cs = builtIn == 0 && m.Styles().Count() == 1 && !m.Styles().Items(0)->XF
-                                 ? m.Styles().Items(0)
-                                 : m.Styles().Add();
+        TXc12CellStyle* cs = nullptr;
+        for (int32_t k = 0; builtIn == 0 && !cs && k < m.Styles().Count(); ++k)
+            if (m.Styles().Items(k)->BuiltInId == 0 && !m.Styles().Items(k)->XF)
+                cs = m.Styles().Items(k);
+        if (!cs) cs = m.Styles().Add();
         cs->Name = e.FName;
         cs->BuiltInId = builtIn;
         cs->CustomBuiltIn = e.FCustomBuiltin;

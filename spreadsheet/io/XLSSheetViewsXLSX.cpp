@@ -277,6 +277,9 @@ void WriteSheetPageMargins(const TXc12PageMargins& M, sml::TCT_PageMargins& E) {
     E.FBottom = M.Bottom;
     E.FHeader = M.Header;
     E.FFooter = M.Footer;
+    // Margins of 0 are margins too: without the element a reader takes its own defaults.
+    for (std::size_t i = 0; i < 6; ++i)
+        E.FRd.set(i);
 }
 
 void ReadSheetPageSetup(const sml::TCT_PageSetup& E, TXc12PageSetup& P) {

@@ -482,6 +482,8 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         r->FThickBot = h.Options & (1u << xroThickBottom);
         r->FPh = h.Options & (1u << xroPhonetic);
         r->FOutlineLevel = h.OutlineLevel;
+        if (h.SpanC1 != 0xFFFF && h.SpanC2 != 0xFFFF)
+            r->FSpans = std::to_string(h.SpanC1) + ":" + std::to_string(h.SpanC2);
         AWrite = true;
     };
     ws.FSheetData.FRow.FOnWriteC = [&](void* ASender, bool& AWrite) {
@@ -518,7 +520,10 @@ void TXLSWriteXLSX::WriteSheet(int32_t AIndex, int32_t AFileIndex) {
         if (nextLink >= links.Count()) return;
         const TXc12Hyperlink& l = links.GetItems(nextLink++);
         auto* e = static_cast<sml::TCT_Hyperlink*>(ASender);
-        e->FRef = AreaToRefStr(l.Col1(), l.Row1(), l.Col2(), l.Row2());
+        // One cell as one reference ("A1"), as every producer writes it.
+        e->FRef = l.Col1() == l.Col2() && l.Row1() == l.Row2()
+                      ? ColRowToRefStr(l.Col1(), l.Row1())
+                      : AreaToRefStr(l.Col1(), l.Row1(), l.Col2(), l.Row2());
         e->FLocation = l.Location;
         e->FDisplay = l.Display;
         e->FTooltip = l.Tooltip;

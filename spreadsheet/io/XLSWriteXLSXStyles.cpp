@@ -35,6 +35,7 @@ void TXLSWriteXLSX::PutColor(const TXc12Color& C, sml::TCT_Color& T) const {
         break;
     case exctRgb:
         T.SetRgb(static_cast<int32_t>(C.OrigRGB));
+        T.FRgbDigits = C.RgbDigits;
         break;
     case exctTheme:
         T.FTheme = static_cast<int32_t>(C.Theme);
@@ -117,7 +118,9 @@ void TXLSWriteXLSX::PutBorder(const TXc12Border& B, sml::TCT_Border& T, bool ADx
         if (p.Style == cbsNone && !always) return;
         e.FStyle = static_cast<sml::TST_BorderStyle>(p.Style);
         e.FIsRead = true;
+        e.FWasRead = true; // written when empty too
         if (p.Style != cbsNone && p.Color.ColorType != exctUnassigned) PutColor(p.Color, e.FColor);
+        if (p.Style != cbsNone && IsEmptyColor(p.Color)) e.FColor.FWasRead = true;
     };
     // A cell format's border names its five edges even when empty, as every producer does.
     edge(TXc12Border::Left, T.FLeft, !ADxf);

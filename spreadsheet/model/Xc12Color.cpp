@@ -83,6 +83,12 @@ TXc12Color MakeXc12ColorAuto(uint32_t ARGBValue) {
     return c;
 }
 
+TXc12Color MakeXc12ColorEmpty() {
+    TXc12Color c;
+    c.RgbDigits = 0;
+    return c;
+}
+
 TXc12Color IndexColorToXc12(int AIndex, const TXc12ColorTables& T) {
     TXc12Color c;
     c.ColorType = exctIndexed;

@@ -129,6 +129,9 @@ struct TXc12Color {
         uint32_t OrigRGB;
         TXc12ClrSchemeColor Theme;
     };
+    // exctRgb: the hex digits the file gave (RRGGBB: 6), written so. exctUnassigned: 0 when
+    // the file gave an empty colour element, written back as one.
+    uint8_t RgbDigits = 8;
     TXc12Color() : OrigRGB(0) {}
 };
 
@@ -148,6 +151,11 @@ struct THLSRec {
 };
 
 TXc12Color MakeXc12ColorAuto(uint32_t ARGBValue);
+// An empty colour element as read (no value: drawn as automatic), and the test for one.
+TXc12Color MakeXc12ColorEmpty();
+inline bool IsEmptyColor(const TXc12Color& C) {
+    return C.ColorType == exctUnassigned && C.RgbDigits == 0;
+}
 // Outside 0..64: automatic (64) with ARGB 0xF0000000.
 TXc12Color IndexColorToXc12(int AIndex, const TXc12ColorTables& T = TXc12ColorTables::Defaults());
 TXc12Color RGBColorToXc12(uint32_t ARGBValue);

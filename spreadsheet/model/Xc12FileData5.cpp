@@ -150,10 +150,19 @@ rtl::TMemoryStream* TXc12FileData::StreamByName(std::string_view ATarget) const 
 void TXc12FileData::LoadFromStream(rtl::TStream& AStream) {
     FOPC->AutoCheckout = true;
     FOPC->OpenRead(AStream, FUseAlternateZip);
+    for (const std::string& w : FOPC->Warnings())
+        Warn(w);
     if (std::unique_ptr<rtl::TStream> types = FOPC->ReadContentType())
         FContentType->LoadFromStream(*types);
-    if (std::unique_ptr<rtl::TStream> core = FOPC->ReadDocPropsCore())
-        FDocPropsCore->LoadFromStream(core.get());
+    // Document properties are no part of the workbook: a relationship to a part the package
+    // lacks, or a part that does not parse, leaves the default properties, with a warning.
+    try {
+        if (std::unique_ptr<rtl::TStream> core = FOPC->ReadDocPropsCore())
+            FDocPropsCore->LoadFromStream(core.get());
+    } catch (const rtl::Exception& e) {
+        FDocPropsCore->LoadFromString(DefaultCoreProperties());
+        Warn("The document properties cannot be read: " + std::string(e.what()));
+    }
     ReadTheme();
 }
 

@@ -171,6 +171,15 @@ TXc12GraphicImage* TXc12GraphicImages::LoadFromStream(rtl::TStream& AStream,
         Warn("", 3008);
         return nullptr;
     }
+    // A header claiming no pixels or more than any picture has (a damaged or hostile file)
+    // would give an anchor of no size or one beyond the sheet.
+    if (w < 1 || h < 1 || w > kMaxPictureSide || h > kMaxPictureSide) {
+        Warn("The picture " + std::string(AFilename) + " claims " + std::to_string(w) + " x " +
+                 std::to_string(h) + " pixels (1 to " + std::to_string(kMaxPictureSide) +
+                 " each way are read); it is not inserted",
+             0);
+        return nullptr;
+    }
     TXc12GraphicImage* image = Add(AStream, type);
     if (!image) return nullptr;
     image->Descr = std::string(AFilename);

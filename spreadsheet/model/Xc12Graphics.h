@@ -111,6 +111,9 @@ public:
     // One user less; the last user gone removes (and frees) the picture. Others are ignored.
     void Delete(TXc12GraphicImage* AImage);
     void SetWritten(bool AValue);
+    // The largest width or height in pixels of a picture read from a file (a sheet is about
+    // a million pixels wide).
+    static constexpr int32_t kMaxPictureSide = 1000000;
 
 private:
     void Warn(const std::string& AText, int32_t ACode) const;

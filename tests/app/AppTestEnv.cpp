@@ -141,7 +141,8 @@ bool MakeWorkbook(const std::string& file, const std::string& cells) {
     WriteText(script, "import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\n" + cells +
                           "\nws2 = wb.create_sheet('Andra')\nws2['B4'] = 'Fel'\nwb.save(r'''" +
                           file + "''')\n");
-    const int rc = std::system(("/usr/bin/python3 '" + script + "' 2>/dev/null").c_str());
+    // A script that fails shows its error in the test's output.
+    const int rc = std::system(("/usr/bin/python3 '" + script + "'").c_str());
     std::filesystem::remove(script);
     return rc == 0;
 }

@@ -39,7 +39,7 @@ std::string SourceFile(const std::string& path);
 std::vector<std::string> ClippedLabels(const QWidget& window);
 
 // Writes a workbook with /usr/bin/python3 and openpyxl: `cells` is Python code run with `ws`
-// the first sheet; a second sheet holds "Fel" in B4. False when openpyxl is missing.
+// the first sheet; a second sheet holds "Fel" in B4. False when the script fails.
 bool MakeWorkbook(const std::string& file, const std::string& cells);
 
 // Whole file as text ("" when missing).

@@ -1,4 +1,4 @@
-// pivotcache PART.xml [-o OUT.xml]
+// pivotcache PART.xml [-o OUT.xml]   (OUT "-": standard output)
 // pivotcache --batch LIST [--rules] (each line of LIST: IN.xml TAB OUT.xml; one result line
 //                                   each; --rules: no record read directly, to compare)
 // pivotcache --build DATA.tsv DIR  (writes DIR/pivotCacheDefinition1.xml and
@@ -24,10 +24,13 @@
 
 namespace {
 
+// "-" is standard output; any other path is written whole or not at all (a path that is no
+// regular file is refused).
 void WriteFile(const std::string& APath, const std::string& ABytes) {
-    std::ofstream out(APath, std::ios::binary);
-    out << ABytes;
-    if (!out) throw std::runtime_error("cannot write " + APath);
+    if (APath != "-") return rtl::WriteFileAtomic(APath, ABytes);
+    if (std::fwrite(ABytes.data(), 1, ABytes.size(), stdout) != ABytes.size() ||
+        std::fflush(stdout) != 0)
+        throw std::runtime_error("cannot write standard output");
 }
 
 int Batch(const std::string& AList, bool ADirect) {
@@ -145,16 +148,19 @@ int main(int argc, char** argv) {
         }
         TPivotPart part;
         part.Load(rtl::ReadFileBytes(in));
+        // What is printed goes to standard error when the part itself goes to standard output.
+        FILE* text = out == "-" ? stderr : stdout;
         for (const std::string& r : part.Reports)
-            std::printf("report: %s\n", r.c_str());
+            std::fprintf(text, "report: %s\n", r.c_str());
         if (part.IsRecords) {
-            std::printf("records %d values %zu\n", part.Records.Count(), part.Records.ValueCount());
+            std::fprintf(text, "records %d values %zu\n", part.Records.Count(),
+                         part.Records.ValueCount());
         } else {
             const auto& f = part.Definition.FCacheFields;
             int items = 0;
             for (int i = 0; i < f.Count(); ++i)
                 if (f[i]->FSharedItems) items += f[i]->FSharedItems->FItems.Count();
-            std::printf("fields %d shared items %d\n", f.Count(), items);
+            std::fprintf(text, "fields %d shared items %d\n", f.Count(), items);
         }
         if (!out.empty()) WriteFile(out, part.Save());
         return 0;

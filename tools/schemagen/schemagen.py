@@ -240,7 +240,8 @@ class Unit:
                 s.fail(f"class {name}: attribute {an}: unknown enumeration {k}", name, an)
             for key in a:
                 if key not in ("name", "kind", "default", "required", "count", "field", "ns",
-                               "flag", "digits", "count_when", "write_when", "count_of",
+                               "flag", "digits", "digits_field", "count_when", "write_when",
+                               "count_of",
                                "report_bad", "count_empty"):
                     s.fail(f"class {name}: attribute {an}: unknown key {key}", name, an)
             if a.get("count", "changed") not in ("changed", "always", "nonzero"):
@@ -843,6 +844,9 @@ def gen_class(u, name):
             s.append(f"            {a['field']} = {read_expr(u, a)};")
             if a.get("flag"):
                 s.append(f"            {a['flag']} = true;")
+            if a.get("digits_field"):
+                s.append(f"            {a['digits_field']} = "
+                         "static_cast<std::uint8_t>(t.size() < 16 ? t.size() : 16);")
             s.append(f"            FRd.set({i});")
             s.append("            break;")
         s.append("        default:")
@@ -1338,9 +1342,10 @@ def write_expr(u, a):
         return f"VrkEnumText(Enum{k}, {a['field']}, {a['field']}Other)"
     if k.startswith("TST_"):
         return f"{a['field']} < {len(u.enums[k][0])} ? StrTST_{k[4:]}[{a['field']}] : \"\""
+    digits = a.get("digits_field") or a.get("digits", 6)
     if is_optional(a):
-        return KINDS[k][3].format(v="*" + a["field"], digits=a.get("digits", 6))
-    return KINDS[k][3].format(v=a["field"], digits=a.get("digits", 6))
+        return KINDS[k][3].format(v="*" + a["field"], digits=digits)
+    return KINDS[k][3].format(v=a["field"], digits=digits)
 
 
 def gen_family(u, fam):

@@ -1,10 +1,14 @@
 // svgrender IN.svg OUT.png [--width W --height H] [--framebuf]: renders a drawing offscreen into a
-// PNG. Without a size the drawing's own width and height are used (200 x 200 when it has none);
-// with one of them the other follows the drawing's aspect ratio. --framebuf draws through the
-// frame-buffer surface (16-bit pixels on white) instead of the canvas.
+// PNG (OUT "-": standard output). Without a size the drawing's own width and height are used (200 x
+// 200 when it has none); with one of them the other follows the drawing's aspect ratio. --framebuf
+// draws through the frame-buffer surface (16-bit pixels on white) instead of the canvas.
 #include "tools/svgrender/SvgRender.h"
 #include "graphics/services/QvGDIServices.h"
 
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Exception.h"
+
+#include <QBuffer>
 #include <QGuiApplication>
 
 #include <cmath>
@@ -67,8 +71,25 @@ int main(int argc, char** argv) {
     for (const std::string& n : doc.Notes())
         std::fprintf(stderr, "note: %s\n", n.c_str());
     if (!loaded) return 1;
-    if (!image.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-        std::fprintf(stderr, "error: cannot write %s\n", argv[2]);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        std::fprintf(stderr, "error: cannot encode the image\n");
+        return 1;
+    }
+    // "-" is standard output; a file is written whole or not at all, and a path that is no
+    // regular file (a FIFO, a device, a folder) is refused.
+    const std::string out = argv[2];
+    try {
+        const std::string_view bytes(png.constData(), static_cast<std::size_t>(png.size()));
+        if (out != "-")
+            rtl::WriteFileAtomic(out, bytes);
+        else if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+                 std::fflush(stdout) != 0)
+            throw rtl::Exception("cannot write standard output");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
         return 1;
     }
     return 0;

@@ -100,6 +100,10 @@ void TCT_Blip::ReadAttributes(TVRKReader& AReader) {
 }
 
 void TCT_Blip::WriteAttributes(TVrkWriteXML& AWriter) const {
+    auto* doc = dynamic_cast<const TVRKDocDrawing*>(FOwner);
+    if (doc && doc->FRelNsLocal)
+        AWriter.AddAttribute("xmlns:r",
+                             "http://schemas.openxmlformats.org/officeDocument/2006/relationships");
     xls::TXc12GraphicManager* manager = ManagerOf(FOwner);
     if (FImage && manager && manager->XLSOPC())
         AWriter.AddAttribute("r:embed", manager->SaveImageToOPC(*FImage.Image()));

@@ -34,6 +34,9 @@ public:
     // the picture manager (a sheet's for its drawing, the chart part's for a chart). Empty:
     // the package's current sheet.
     std::string FPictureOwnerId;
+    // The top element written binds the prefix "r" to another namespace: the elements that use
+    // it (pictures) declare it themselves.
+    bool FRelNsLocal = false;
 };
 
 // One stand-alone element of the family, read from and written to a stream.

@@ -260,7 +260,7 @@ TEST_F(DocFileTest, AFailedSaveKeepsTheOldFileAndAddsNoRow) {
 // every field.
 TEST_F(DocFileTest, ADangerousGoodsWaybillComesBackWithEveryField) {
     FDoc.reset();
-    if (!ShowCarriedWaybill()) GTEST_SKIP() << "no carried waybill template";
+    ASSERT_TRUE(ShowCarriedWaybill()) << "no carried waybill template";
     FDoc->SetDangerous(true);
     auto* memo = qobject_cast<QPlainTextEdit*>(FDoc->FindControl("memFarligt"));
     ASSERT_NE(memo, nullptr);

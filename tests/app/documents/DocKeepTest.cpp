@@ -222,6 +222,9 @@ TEST_F(DocKeepTest, AFieldThatIsNoValidNumberStopsTheSaveAndIsNamed) {
         {"edC7R4", "ett", "Volym på rad 4 är inget tal: \"ett\""},
         {"edC2R2", "2,5", "Antal på rad 2 ska vara ett heltal: \"2,5\""},
         {"edC2R5", "x", "Antal på rad 5 är inget tal: \"x\""},
+        {"edC6R2", "1234567890,123456",
+         "Vikt på rad 2 har fler än 15 siffror: \"1234567890,123456\""},
+        {"edC2R3", "12345678901234567", "Antal på rad 3 har fler än 15 siffror"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Field);

@@ -77,7 +77,7 @@ TEST(MainDocuments, TheCMRNoteAndTheDeliveryNoteSaveReopenAndWritePdf) {
     QvGDIRegisterServices();
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Template);
-        if (!HasTemplate(k.Template)) GTEST_SKIP() << "no template " << k.Template;
+        ASSERT_TRUE(HasTemplate(k.Template)) << "no template " << k.Template;
         TKindWindow w(k.Template, k.Last, "[Sender]\nName=Åkeri Göteborg\n");
         TfrmMain& window = *w.Window;
         const std::string data = w.Home.DataFolder();
@@ -136,7 +136,7 @@ TEST(MainDocuments, TypingACountInTheCMRNoteAndTheDeliveryNoteRaisesNoError) {
     QvGDIRegisterServices();
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Template);
-        if (!HasTemplate(k.Template)) GTEST_SKIP() << "no template " << k.Template;
+        ASSERT_TRUE(HasTemplate(k.Template)) << "no template " << k.Template;
         TKindWindow w(k.Template, k.Last);
         TfrmMain& window = *w.Window;
         auto* view = window.findChild<TQvSVGImage*>("SVGImage");
@@ -164,7 +164,7 @@ TEST(MainDocuments, TheDrawingsButtonsShowTheirCaptionsWhole) {
     QvGDIRegisterServices();
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.Template);
-        if (!HasTemplate(k.Template)) GTEST_SKIP() << "no template " << k.Template;
+        ASSERT_TRUE(HasTemplate(k.Template)) << "no template " << k.Template;
         TKindWindow w(k.Template, k.Last); // the waybill's first start tells of its number series
         TfrmMain& window = *w.Window;
         auto* view = window.findChild<TQvSVGImage*>("SVGImage");
@@ -218,7 +218,7 @@ TEST(MainDocuments, ADoubleClickOnTheGoodsListFillsTheRow) {
 // placeholder's size in bold, the dangerous goods text 16 pixels.
 TEST(MainDocuments, GoodsEditsShowTheGoodsFontOfTheSettings) {
     QvGDIRegisterServices();
-    if (!HasTemplate("QvWaybill.svg")) GTEST_SKIP() << "no template QvWaybill.svg";
+    ASSERT_TRUE(HasTemplate("QvWaybill.svg")) << "no template QvWaybill.svg";
     apptest::TTempHome home;
     apptest::TMessageLog log;
     PrepareDataFolder(home.DataFolder(), "QvWaybill.svg", 1);

@@ -116,8 +116,8 @@ TEST(MainKeep, EveryKindSavedReopenedAndSavedAgainWritesTheSamePage) {
         for (auto [saveAt, reopenAt] : {std::pair{0, 0}, {2, 2}, {0, 2}, {2, 0}}) {
             SCOPED_TRACE(std::string(kind.Template) + " " + std::to_string(saveAt) + " → " +
                          std::to_string(reopenAt));
-            if (!fs::exists(SourceFile(std::string("resources/templates/") + kind.Template)))
-                GTEST_SKIP() << "no template " << kind.Template;
+            ASSERT_TRUE(fs::exists(SourceFile(std::string("resources/templates/") + kind.Template)))
+                << "no template " << kind.Template;
             TKindWindow w(kind, DecimalsIni(saveAt));
             TZorvDoc* doc = w.Window->CurrDoc();
             ASSERT_NE(doc, nullptr);
@@ -150,7 +150,7 @@ TEST(MainKeep, EveryKindSavedReopenedAndSavedAgainWritesTheSamePage) {
 
 TEST(MainKeep, UnsavedChangesAreAskedAboutBeforeTheyGo) {
     QvGDIRegisterServices();
-    if (!fs::exists(SourceFile("resources/templates/QvWaybill.svg"))) GTEST_SKIP();
+    ASSERT_TRUE(fs::exists(SourceFile("resources/templates/QvWaybill.svg")));
     TKindWindow w(kKinds[0], "", {TMsgDlgBtn::mbCancel});
     TfrmMain& window = *w.Window;
     TZorvDoc* waybill = window.CurrDoc();
@@ -199,7 +199,7 @@ TEST(MainKeep, UnsavedChangesAreAskedAboutBeforeTheyGo) {
 
 TEST(MainKeep, SaveAsPdfSuggestsKindAndNumberAndAddsTheExtension) {
     QvGDIRegisterServices();
-    if (!fs::exists(SourceFile("resources/templates/QvWaybill.svg"))) GTEST_SKIP();
+    ASSERT_TRUE(fs::exists(SourceFile("resources/templates/QvWaybill.svg")));
     TKindWindow w(kKinds[0], "");
     TZorvDoc* doc = w.Window->CurrDoc();
     const std::string number = doc->DocNumber();

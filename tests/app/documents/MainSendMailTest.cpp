@@ -5,6 +5,7 @@
 #include "app/shell/frmMain.h"
 #include "graphics/controls/QvGDISvgCompsFmx.h"
 #include "graphics/services/QvGDIServices.h"
+#include "platform/gui/FileDialogs.h"
 #include "tests/app/AppTestEnv.h"
 #include "tests/app/RegistersTestEnv.h"
 #include "tests/common/SmtpTestServer.h"
@@ -123,8 +124,78 @@ TEST_F(MainSendMail, TheCMRNotesNumberIsTheSameInSubjectLogAndFile) {
     const std::string logged = dbtest::SqliteOutput(FData + "Mail.dat", "select Number from Mail;");
     ASSERT_EQ(logged.size(), 18u) << logged; // "CMR" + 14 digits + newline
     const std::string number = logged.substr(0, 17);
-    EXPECT_NE(m.Headers().find("Subject: CMR " + number + "\n"), std::string::npos) << m.Headers();
+    // The number names the kind itself: the subject does not say "CMR" twice.
+    EXPECT_NE(m.Headers().find("Subject: " + number + "\n"), std::string::npos) << m.Headers();
 
     FWindow->findChild<QAction*>("acDocSave")->trigger(); // saved after mailing: the mailed number
     EXPECT_TRUE(fs::exists(FData + "CMR/" + number + ".xml")) << number;
+}
+
+// Letters beyond WinAnsiEncoding typed into a CMR box reach "Spara som PDF" and the mailed
+// attachment as typed, in one embedded font subset beside the standard fonts; a character no
+// installed font has is a "?", and each of the two outputs tells it in one message.
+TEST_F(MainSendMail, TheCMRsLettersBeyondWinAnsiReachTheSavedAndTheMailedPdf) {
+    if (!zvpdftest::HaveTool("pdffonts")) GTEST_SKIP() << "poppler-utils not installed";
+    Open("QvCMR.svg", 2);
+    ASSERT_NE(Field("ConsigneeAddr1"), nullptr) << "the CMR note is not shown";
+    struct TCase {
+        const char* Typed;
+        const char* Shown;    // what pdftotext gives back
+        const char* Replaced; // listed in the message; "" for no message
+    };
+    const TCase cases[] = {
+        {"Łódź – Ústí nad Labem – Čačak", "Łódź – Ústí nad Labem – Čačak", ""},
+        {"Őrség, Şişli, ẞ", "Őrség, Şişli, ẞ", ""},
+        {"Łódź \u0378", "Łódź ?", "\u0378"},
+    };
+    const std::string saved = FHome.DataFolder() + "cmr.pdf";
+    // Judges one PDF file against the case.
+    auto judge = [](const std::string& file, const TCase& c) {
+        EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null 2>&1").c_str()), 0);
+        const std::string text = RunTool("pdftotext -enc UTF-8 '" + file + "' -").Out;
+        EXPECT_NE(text.find(c.Shown), std::string::npos) << text;
+        const std::string fonts = RunTool("pdffonts '" + file + "'").Out;
+        EXPECT_NE(fonts.find("Helvetica"), std::string::npos) << fonts;
+        size_t subsets = 0;
+        for (size_t at = fonts.find("CID TrueType"); at != std::string::npos;
+             at = fonts.find("CID TrueType", at + 1))
+            ++subsets;
+        EXPECT_EQ(subsets, 1u) << fonts;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Field("ConsigneeAddr1")->setText(QString::fromUtf8(c.Typed));
+        const size_t told = FLog.Messages.size();
+        const gui::TFileDialogHook old =
+            gui::SetFileDialogHook([&](const gui::TFileDialogRequest&) { return saved; });
+        FWindow->findChild<QAction*>("acDocSavePdf")->trigger();
+        gui::SetFileDialogHook(old);
+        judge(saved, c);
+
+        RegistersTest::AnswerModal([](QDialog* dialog) {
+            auto* w = qobject_cast<TfrmSendEMail*>(dialog);
+            ASSERT_NE(w, nullptr);
+            w->findChild<QLineEdit*>("edTo")->setText("mottagare@zorv.se");
+            auto* pages = w->findChild<QListWidget*>("clbPages");
+            for (int i = 1; i < pages->count(); ++i)
+                pages->item(i)->setCheckState(Qt::Unchecked);
+            w->accept();
+        });
+        FWindow->findChild<QAction*>("acDocSendMail")->trigger();
+        const auto mails = FServer.Mails();
+        ASSERT_FALSE(mails.empty());
+        const std::string attachment = mails.back().Folder + "/CMR_1.pdf";
+        ASSERT_TRUE(fs::exists(attachment)) << mails.back().Parts();
+        judge(attachment, c);
+
+        if (*c.Replaced) {
+            ASSERT_EQ(FLog.Messages.size(), told + 2) << "one message for each output";
+            for (size_t i = told; i < told + 2; ++i)
+                EXPECT_NE(FLog.Messages[i].find(std::string(": ") + c.Replaced), std::string::npos)
+                    << FLog.Messages[i];
+        } else {
+            EXPECT_EQ(FLog.Messages.size(), told)
+                << (FLog.Messages.empty() ? "" : FLog.Messages.back());
+        }
+    }
 }

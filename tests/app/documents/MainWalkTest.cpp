@@ -176,8 +176,9 @@ TEST_F(MainWalk, EachKindFilledSavedReopenedWrittenAsPdfAndMailed) {
     int mails = 0;
     for (const TWalkKind& kind : kWalk) {
         SCOPED_TRACE(kind.Name);
-        if (!fs::exists(apptest::SourceFile(std::string("resources/templates/") + kind.Template)))
-            GTEST_SKIP() << "no template " << kind.Template;
+        ASSERT_TRUE(
+            fs::exists(apptest::SourceFile(std::string("resources/templates/") + kind.Template)))
+            << "no template " << kind.Template;
         TfrmMain& window = Open(kind);
         TZorvDoc* doc = window.CurrDoc();
         ASSERT_NE(doc, nullptr);

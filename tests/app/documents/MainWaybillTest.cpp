@@ -55,7 +55,7 @@ struct TWaybillWindow {
 };
 
 TEST(MainWaybill, TheWaybillOpensWithItsLiveFields) {
-    if (!fs::exists(CarriedTemplate())) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(fs::exists(CarriedTemplate())) << "no waybill template";
     TWaybillWindow w;
     ASSERT_NE(w.Doc(), nullptr);
     EXPECT_TRUE(w.Log.Messages.empty()) << w.Log.Messages.front();
@@ -88,7 +88,7 @@ TEST(MainWaybill, TheWaybillOpensWithItsLiveFields) {
 }
 
 TEST(MainWaybill, TheLogoIsPlacedInCentimetresAt96UnitsPerInch) {
-    if (!fs::exists(CarriedTemplate())) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(fs::exists(CarriedTemplate())) << "no waybill template";
     apptest::TTempHome home;
     const std::string logo = home.Path() + "logo.png";
     QImage image(40, 20, QImage::Format_RGB32);
@@ -99,7 +99,7 @@ TEST(MainWaybill, TheLogoIsPlacedInCentimetresAt96UnitsPerInch) {
                             logo + "\nHoriz=1\nVert=0,5\nWidth=2\nHeight=1\n";
     TWaybillWindow w(ini);
     auto* img = dynamic_cast<TQvGDIImageObject*>(w.View()->SVG()->Find("imgLogo"));
-    if (!img) GTEST_SKIP() << "the template has no imgLogo image";
+    ASSERT_TRUE(img) << "the template has no imgLogo image";
     EXPECT_NEAR(img->Width()->GetAsFloat(), 75.59, 0.01); // 2 cm
     EXPECT_NEAR(img->Height()->GetAsFloat(), 37.80, 0.01);
     EXPECT_NEAR(img->X(0), 37.80, 0.01);

@@ -1,9 +1,11 @@
 // The e-mail window against a real SMTP server on 127.0.0.1: the mail received, the Mail log
 // row, the page choice, the refused connections and logins; and the password in the keyring.
 #include "app/documents/frmSendEMail.h"
+#include "app/settings/EmailTemplate.h"
 #include "app/settings/MailPassword.h"
 #include "app/settings/SysVar.h"
 #include "app/shell/FreightLang.h"
+#include "app/shell/TemplateFiles.h"
 #include "graphics/controls/QvFMXListView.h"
 #include "graphics/services/QvGDIServices.h"
 #include "tests/app/AppTestEnv.h"
@@ -12,6 +14,7 @@
 #include "tools/svg2pdf/Svg2Pdf.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -394,4 +397,43 @@ TEST(Keyring, WithoutKeyringThePasswordIsAskedAndKeptInMemory) {
     EXPECT_EQ(prompts, 2);
     SYSVAR_Mail_SendPassword.clear();
     mailpw::SetPasswordPromptHook(std::move(old));
+}
+
+// The subject and the plain body line name a document once: a number that begins with the
+// kind's name stands alone ("CMR2026…", not "CMR CMR2026…"). In English the carried Swedish
+// template gives way to the English line; a template of the user's own stays in either language.
+TEST_F(SendEMailTest, SubjectAndBodyNameTheDocumentOnceInTheChosenLanguage) {
+    const struct {
+        const char *Name, *Number, *Title;
+    } titles[] = {{"CMR", "CMR20260314-0001", "CMR20260314-0001"},
+                  {"Zorvand", "4711", "Zorvand 4711"},
+                  {"Waybill", "4711", "Waybill 4711"},
+                  {"Följesedel", "F-12", "Följesedel F-12"}};
+    for (const auto& t : titles)
+        EXPECT_EQ(MailDocTitle(t.Name, t.Number), t.Title) << t.Name;
+
+    const std::string carried = CarriedFileText("email_template.txt");
+    const struct {
+        TQvFreightLang Lang;
+        std::string Template, Name, Number, Body, Subject;
+    } cases[] = {
+        {qflENG, carried, "Waybill", "4711", "Waybill 4711 from Åkeri Göteborg", "Waybill 4711"},
+        {qflENG, carried, "CMR", "CMR20260314-0001", "CMR20260314-0001 from Åkeri Göteborg",
+         "CMR20260314-0001"},
+        {qflENG, "Hello, {DocName} {DocNumber}.\n", "Waybill", "4711", "Hello, Waybill 4711.\n",
+         "Waybill 4711"},
+        {qflSVE, carried, "CMR", "CMR20260314-0001",
+         FillEmailTemplate(carried, {"CMR", "CMR20260314-0001", "Åkeri Göteborg"}),
+         "CMR20260314-0001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Body);
+        apptest::WriteText(FDir + "email_template.txt", c.Template);
+        G_CurrLang = c.Lang;
+        TfrmSendEMail w(*FDM);
+        w.Prepare({"Sida 1"}, {FPdfs[0]}, c.Name, c.Number, FDir + "SysVar.ini");
+        G_CurrLang = qflSVE;
+        EXPECT_EQ(w.findChild<QPlainTextEdit*>("Editor")->toPlainText().toStdString(), c.Body);
+        EXPECT_EQ(w.findChild<QLineEdit*>("edSubject")->text().toStdString(), c.Subject);
+    }
 }

@@ -3,8 +3,11 @@
 #include "app/registers/RegisterWindow.h"
 #include "app/settings/MyIniFile.h"
 #include "app/settings/SysVar.h"
+#include "app/shell/FreightLang.h"
 #include "platform/db/Table.h"
 #include "tests/app/documents/DocTestEnv.h"
+#include <QApplication>
+#include <QTest>
 
 #include <QCheckBox>
 #include <QImage>
@@ -460,3 +463,54 @@ TEST_F(DocTest, GoodsAndDangerousTextsAreStoredFromTheForm) {
 }
 
 } // namespace
+
+// A count, weight or volume below zero is refused with a message and kept as typed (it does not
+// vanish), in either language; saving names it too. "1 250" with a blank or a no-break space
+// between the thousands is a number here as in the registers.
+TEST_F(DocTest, ANegativeNumberIsRefusedAndAGroupedOneIsRead) {
+    WriteIni("SysVar.ini", "[Doc]\nDecimalsWeight=0\nDecimalsVolume=2\n");
+    ShowWaybill();
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        G_CurrLang = lang;
+        FMessages.clear();
+        QLineEdit* volume = Edit("edC7R1");
+        volume->setText("-5");
+        FDoc->HandleEditEnter(volume);
+        FDoc->HandleEditExit(volume);
+        QCoreApplication::processEvents(); // the refusal comes once the focus change is over
+        EXPECT_EQ(volume->text(), "-5");
+        EXPECT_EQ(volume->property("styleLookup").toString(), kEditStyleInvalid);
+        EXPECT_EQ(FMessages,
+                  std::vector<std::string>{lang == qflSVE ? "Värdet får inte vara negativt"
+                                                          : "The value must not be negative"});
+        EXPECT_NE(FDoc->InvalidField().find(lang == qflSVE ? "Volym på rad 1: Värdet får inte "
+                                                           : "Volume in row 1: The value must "),
+                  std::string::npos)
+            << FDoc->InvalidField();
+    }
+    G_CurrLang = qflSVE;
+    Edit("edC7R1")->clear();
+    for (const char* typed : {"1 250", "1\u00a0250", "1\u202f250"}) {
+        QLineEdit* weight = Edit("edC6R1");
+        weight->setText(QString::fromUtf8(typed));
+        FDoc->HandleEditEnter(weight);
+        FDoc->HandleEditExit(weight);
+        EXPECT_EQ(weight->text(), "1250") << typed;
+    }
+}
+
+// A text wider than its field shows its beginning once the field is left, as it is printed.
+TEST_F(DocTest, ALongTextShowsItsBeginningOnceTheFieldIsLeft) {
+    ShowWaybill();
+    QWidget* window = FView->Widget()->window();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QLineEdit* address = Edit("edMotAdr1");
+    address->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(address, QString(80, QLatin1Char('x')) + "Slutet");
+    EXPECT_EQ(address->cursorPosition(), address->text().size());
+    Edit("edMotAdr2")->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(address->cursorPosition(), 0);
+}

@@ -120,7 +120,7 @@ protected:
 
 TEST_F(BoxesTest, NoFillInTextLeavesItsBox) {
     if (!zvpdftest::HaveTool("pdftoppm")) GTEST_SKIP() << "no pdftoppm";
-    if (!ShowWaybill()) GTEST_SKIP() << "no carried waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no carried waybill template";
     Check(*FDoc, "waybill");
     FDoc->SetDangerous(true); // the dangerous-goods memo over the lower goods rows
     Check(*FDoc, "waybill-dangerous");

@@ -25,7 +25,7 @@ class CMRLabelsTest : public PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        if (!ShowCMR()) GTEST_SKIP() << "no CMR template";
+        ASSERT_TRUE(ShowCMR()) << "no CMR template";
         for (auto [name, text] : {std::pair{"SenderAddr1", "Åkeri Göteborg"},
                                   {"SenderAddr3", "411 04 Göteborg"},
                                   {"ConsigneeAddr1", "Mottagare AS"},

@@ -139,7 +139,7 @@ TEST_F(CMRNoteTest, TwoProcessesInTheSameSecondNeverShareANumber) {
 // ---- The note on the view ----
 
 TEST_F(CMRNoteTest, ANewNoteHasANumberTheSenderAndTheFirstCopy) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     EXPECT_TRUE(IsCMRNumber(FNote->GetCurrNumber())) << FNote->GetCurrNumber();
     EXPECT_EQ(FNote->DocNumber(), FNote->GetCurrNumber());
     EXPECT_EQ(FNote->GetCurrNumber(), FNote->GetCurrNumber()); // fixed, not read from the clock
@@ -159,7 +159,7 @@ TEST_F(CMRNoteTest, ANewNoteHasANumberTheSenderAndTheFirstCopy) {
 }
 
 TEST_F(CMRNoteTest, ChargesAreSummedInTheUsersFormatAndRoundedToEven) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     TypeCharge("edChargSend1", "12,5");
     TypeCharge("edChargSend2", "10");
     EXPECT_EQ(Label("lblChargeSend"), "22"); // 22.5 to the even neighbour
@@ -178,7 +178,7 @@ TEST_F(CMRNoteTest, ChargesAreSummedInTheUsersFormatAndRoundedToEven) {
 }
 
 TEST_F(CMRNoteTest, SavedUnderItsNumberAndReopenedWithItAndItsSums) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     const std::string number = FNote->DocNumber(); // as a mail subject would show it
     Set("ConsigneeAddr1", "Kund AB");
     Set("ConsigneeAddr3", "0150 Oslo");
@@ -225,7 +225,7 @@ TEST_F(CMRNoteTest, SavedUnderItsNumberAndReopenedWithItAndItsSums) {
 }
 
 TEST_F(CMRNoteTest, TwoSavesInOneSecondGiveTwoFiles) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     Set("ConsigneeAddr1", "Första");
     FNote->Save();
     Set("ConsigneeAddr1", "Andra");
@@ -238,7 +238,7 @@ TEST_F(CMRNoteTest, TwoSavesInOneSecondGiveTwoFiles) {
 }
 
 TEST_F(CMRNoteTest, FivePdfCopiesWithTheirCaptionsAndTheChargeSum) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
     Set("ConsigneeAddr1", "Kund AB");
     Set("edC1R1", "Pall");
@@ -300,7 +300,7 @@ TEST_F(CMRNoteTest, PicksFillTheConsigneeBoxAndAtMostTheLastGoodsRows) {
     groups.FieldByName("Items").SetAsString(members);
     groups.Post();
     const int group = groups.FieldByName("Id").AsInteger();
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
 
     FNote->HandleEditEnter(Edit("ConsigneeAddr1"));
     ASSERT_EQ(FNote->EditSeek(), sesReceiver);
@@ -329,7 +329,7 @@ TEST_F(CMRNoteTest, PicksFillTheConsigneeBoxAndAtMostTheLastGoodsRows) {
 }
 
 TEST_F(CMRNoteTest, WithTheSenderSearchOffNoPromptAndNoList) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     apptest::WriteText(ProgDataPath + "SysVar.ini", "[Doc]\nSeekSender=0\n");
     FDM->tblSenders.Insert();
     FDM->tblSenders.FieldByName("Name").SetAsString("Åkeri AB");
@@ -344,7 +344,7 @@ TEST_F(CMRNoteTest, WithTheSenderSearchOffNoPromptAndNoList) {
 }
 
 TEST_F(CMRNoteTest, CaptionsComeFromTheTwoChosenLanguagesOfTheWorkbook) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     const std::string book = ProgDataPath + "CMRLanguages.xlsx";
     if (!MakeLanguageBook(book, {{"Nyckel", "English", "Deutsch"},
                                  {"1", "Sender", "Absender"},
@@ -453,7 +453,7 @@ TEST(CMRLanguagesWorkbook, HoldsEveryKeyInSixLanguagesWithItsTemplateObjects) {
 // The carried workbook: without a choice German above English, with Line1=5 and Line2=0
 // Swedish above English; the PDF copies carry the texts, the third the German copy caption.
 TEST_F(CMRNoteTest, TheCarriedWorkbookPrintsTheChosenLanguages) {
-    if (!ShowNote()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowNote()) << "no CMR template";
     fs::copy_file(apptest::SourceFile("resources/CMRLanguages.xlsx"),
                   ProgDataPath + "CMRLanguages.xlsx", fs::copy_options::overwrite_existing);
     FNote->Hide();

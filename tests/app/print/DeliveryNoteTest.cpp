@@ -58,7 +58,7 @@ protected:
 } // namespace
 
 TEST_F(DeliveryNoteTest, AFreshFolderStartsAt1000) {
-    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    ASSERT_TRUE(ShowNote()) << "no delivery-note template";
     EXPECT_EQ(Shown(), "1000");
     EXPECT_EQ(FNote->GetCurrNumber(), "1000");
     EXPECT_EQ(Stored(), 1001);
@@ -68,7 +68,7 @@ TEST_F(DeliveryNoteTest, AFreshFolderStartsAt1000) {
 }
 
 TEST_F(DeliveryNoteTest, SavedUnderItsShownNumberAndReopenedWithIt) {
-    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    ASSERT_TRUE(ShowNote()) << "no delivery-note template";
     Set("edMotAdr1", "Kund AB");
     Set("edMotAdr2", "Storgatan 1");
     Set("edC2R1", "3");
@@ -96,7 +96,7 @@ TEST_F(DeliveryNoteTest, SavedUnderItsShownNumberAndReopenedWithIt) {
 }
 
 TEST_F(DeliveryNoteTest, AReopenedNoteKeepsItsFileWhateverItsNumber) {
-    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    ASSERT_TRUE(ShowNote()) << "no delivery-note template";
     for (const char* name : {"Kund A", "Kund B"}) {
         Set("edMotAdr1", name);
         FNote->Save(); // 1000.xml and 1001.xml
@@ -123,7 +123,7 @@ TEST_F(DeliveryNoteTest, AReopenedNoteKeepsItsFileWhateverItsNumber) {
 }
 
 TEST_F(DeliveryNoteTest, ThePdfPageShowsNumberLetterheadAndFields) {
-    if (!ShowNote()) GTEST_SKIP() << "no delivery-note template";
+    ASSERT_TRUE(ShowNote()) << "no delivery-note template";
     if (!zvpdftest::HaveTool("pdftotext")) GTEST_SKIP() << "poppler-utils not installed";
     Set("edMotAdr1", "Kund AB");
     Set("edC4R1", "Skruv");

@@ -25,7 +25,7 @@ protected:
         std::ofstream(ProgDataPath + "Zorvand.ini", std::ios::binary)
             << "[Nummerserie]\nFörsta=123456789\nAntal=10000\nNuvarande=123456789\n"
                "[Organisationsnummer]\nNummer=556677\n";
-        if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+        ASSERT_TRUE(ShowWaybill()) << "no waybill template";
         FDoc->FFormat.DecimalSeparator = ',';
     }
     void Load(const std::string& name) { FProbe.Load(name, CarriedFile(name + ".svg")); }

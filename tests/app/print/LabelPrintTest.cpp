@@ -110,7 +110,7 @@ protected:
     }
     // Shows the document whose labels are printed, with its parcels, and connects the window.
     virtual void ShowLabelledDoc() {
-        if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+        ASSERT_TRUE(ShowWaybill()) << "no waybill template";
         SetEdit("edMotAdr1", "Byggcenter");
         SetEdit("edMotPostnummer", "972 38");
         SetEdit("edC2R1", "2");
@@ -164,7 +164,7 @@ protected:
 class CMRLabelPrintTest : public LabelPrintTest {
 protected:
     void ShowLabelledDoc() override {
-        if (!ShowCMR()) GTEST_SKIP() << "no CMR template";
+        ASSERT_TRUE(ShowCMR()) << "no CMR template";
         for (auto [name, text] : {std::pair{"ConsigneeAddr1", "Byggcenter"},
                                   {"ConsigneeAddr3", "0150 Oslo"},
                                   {"edC2R1", "1"},

@@ -24,7 +24,7 @@ bool HavePoppler() {
 } // namespace
 
 TEST_F(PrintTest, SaveAsPdfWritesTheFirstCopyWithFieldsMemoAndMarks) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
     FillWaybill();
     TTempFile file("waybill.pdf");
@@ -47,7 +47,7 @@ TEST_F(PrintTest, SaveAsPdfWritesTheFirstCopyWithFieldsMemoAndMarks) {
 }
 
 TEST_F(PrintTest, EveryCopyIsItsOwnPdfDocument) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
     FillWaybill();
     const std::vector<QByteArray> streams = FDoc->SaveToStreamPDF();
@@ -66,7 +66,7 @@ TEST_F(PrintTest, EveryCopyIsItsOwnPdfDocument) {
 }
 
 TEST_F(PrintTest, FieldTextsLieInTheirEditsBoxes) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
     FillWaybill();
     TTempFile file("boxes.pdf");
@@ -104,7 +104,7 @@ TEST_F(PrintTest, FieldTextsLieInTheirEditsBoxes) {
 }
 
 TEST_F(PrintTest, AFailedPdfRunLeavesDocumentAndFileAsTheyWere) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     FillWaybill();
     TTempFile file("kept.pdf");
     file.Write("the old file");
@@ -119,7 +119,7 @@ TEST_F(PrintTest, AFailedPdfRunLeavesDocumentAndFileAsTheyWere) {
 }
 
 TEST_F(PrintTest, ChosenPagesAndCopiesMakeOneDocument) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     if (!HavePoppler()) GTEST_SKIP() << "poppler-utils not installed";
     FillWaybill();
     FDoc->SetReadOnly(true);

@@ -40,7 +40,7 @@ bool Visible(TQvGDIManager& m, const char* id) {
 } // namespace
 
 TEST_F(PrintTest, ThePrintCopyReplacesControlsByStaticObjects) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     FillWaybill();
     const int templateCount = FView->SVG()->RootSVG()->Count();
     TQvGDIManager copy;
@@ -105,7 +105,7 @@ TEST_F(PrintTest, ThePrintCopyReplacesControlsByStaticObjects) {
 }
 
 TEST_F(PrintTest, EachCopyShowsItsOwnCaptionsAndMarks) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     struct TCase {
         int Page;
         const char* Id;
@@ -135,7 +135,7 @@ TEST_F(PrintTest, EachCopyShowsItsOwnCaptionsAndMarks) {
 }
 
 TEST_F(PrintTest, ThePdfPageLooksLikeThePrintCopyRendered) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     const char* binary = std::getenv("ZV_BINARY_DIR");
     const std::string svgrender = std::string(binary ? binary : ".") + "/tools/svgrender/svgrender";
     if (!zvpdftest::HaveTool("pdftoppm") || !zvpdftest::HaveTool("compare") ||

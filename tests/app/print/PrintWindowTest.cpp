@@ -170,7 +170,7 @@ protected:
 };
 
 TEST_F(CupsPrintTest, PagesTwoAndThreeMakeATwoPageJob) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     FillWaybill();
     ConnectDoc();
     ASSERT_TRUE(PrintOk({false, true, true, false}, 1)) << ::testing::PrintToString(FMessages);
@@ -196,7 +196,7 @@ TEST_F(CupsPrintTest, PagesTwoAndThreeMakeATwoPageJob) {
 }
 
 TEST_F(CupsPrintTest, TheCopiesCountRepeatsTheChosenPages) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     FillWaybill();
     ConnectDoc();
     ASSERT_TRUE(PrintOk({true, false, false, true}, 2));
@@ -208,7 +208,7 @@ TEST_F(CupsPrintTest, TheCopiesCountRepeatsTheChosenPages) {
 }
 
 TEST_F(CupsPrintTest, TheCMRNotesLastTwoCopiesMakeATwoPageJob) {
-    if (!ShowCMR()) GTEST_SKIP() << "no CMR template";
+    ASSERT_TRUE(ShowCMR()) << "no CMR template";
     qobject_cast<QLineEdit*>(FCMR->FindControl("ConsigneeAddr1"))->setText("Kund AB");
     ConnectDoc(FCMR.get());
     ASSERT_TRUE(PrintOk({false, false, false, true, true}, 1, FCMR.get()))
@@ -227,7 +227,7 @@ TEST_F(CupsPrintTest, TheCMRNotesLastTwoCopiesMakeATwoPageJob) {
 TEST_F(CupsPrintTest, TheDeliveryNotePrintsItsOnePageWithoutLabels) {
     const std::unique_ptr<TZorvDocDeliveryNote> note =
         MakeDoc<TZorvDocDeliveryNote>("QvDeliveryNote.svg", "DeliveryNote");
-    if (!note) GTEST_SKIP() << "no delivery-note template";
+    ASSERT_TRUE(note) << "no delivery-note template";
     note->Show();
     qobject_cast<QLineEdit*>(note->FindControl("edMotAdr1"))->setText("Kund AB");
     qobject_cast<QLineEdit*>(note->FindControl("edC2R1"))->setText("4");
@@ -246,7 +246,7 @@ TEST_F(CupsPrintTest, TheDeliveryNotePrintsItsOnePageWithoutLabels) {
 }
 
 TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     FillWaybill();
     ConnectDoc();
     const int jobs = TCupsServer::Instance().JobCount(kQueue);
@@ -265,7 +265,7 @@ TEST_F(CupsPrintTest, AnErrorWhilePaintingAbortsTheJob) {
 // A job the print server does not take names the printer and the server's reason, in the
 // user's language; the window stays open and nothing is stored.
 TEST_F(CupsPrintTest, AJobTheServerRefusesNamesThePrinterAndTheReason) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     FillWaybill();
     ConnectDoc();
     ASSERT_EQ(RunTool(std::string("cupsreject -r 'Papper slut' ") + kQueue).Status, 0);
@@ -281,7 +281,7 @@ TEST_F(CupsPrintTest, AJobTheServerRefusesNamesThePrinterAndTheReason) {
 }
 
 TEST_F(PrintWindowTest, NoPrinterFoundSaysWhatToDo) {
-    if (!ShowWaybill()) GTEST_SKIP() << "no waybill template";
+    ASSERT_TRUE(ShowWaybill()) << "no waybill template";
     ConnectDoc();
     FWindow->Prepare(FDoc->PageNames(), FDoc->UserName(), 0, true);
     Child<QComboBox>("cbDocPrinter")->clear(); // a computer without printers

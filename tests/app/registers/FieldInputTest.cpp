@@ -23,11 +23,12 @@ rtl::TFormatSettings Swedish() {
 }
 
 struct TInputCase {
-    const char* Field;   // control and field of the goods window
-    const char* Input;   // as typed
-    const char* Stored;  // the field's value afterwards as sqlite3 prints it; null: refused
-    const char* Caption; // the field named in the refusal
-    bool Whole = false;  // refused as no whole number (else as no number)
+    const char* Field;     // control and field of the goods window
+    const char* Input;     // as typed
+    const char* Stored;    // the field's value afterwards as sqlite3 prints it; null: refused
+    const char* Caption;   // the field named in the refusal
+    bool Whole = false;    // refused as no whole number (else as no number)
+    bool Negative = false; // refused as below zero
 };
 
 const std::string kLong(45, 'x'); // PackingMark holds 40
@@ -35,11 +36,18 @@ const std::string kLong(45, 'x'); // PackingMark holds 40
 const TInputCase kCases[] = {
     {"Weight", "abc", nullptr, "Vikt"},
     {"Weight", "tolv", nullptr, "Vikt"},
-    {"Weight", "0.3", nullptr, "Vikt"}, // a decimal point under a decimal comma
+    {"Weight", "0.3", "0.3", nullptr}, // a decimal point is read too, as the documents read it
     {"Weight", "1,5", "1.5", nullptr},
     {"Weight", "", "0.0", nullptr},
-    {"Volume", "0.3", nullptr, "Volym"},
+    {"Volume", "0.3", "0.3", nullptr},
     {"Volume", " 2,25 ", "2.25", nullptr},
+    // Numbers read as the documents read them: blanks and no-break spaces group thousands.
+    {"Weight", "1 250", "1250.0", nullptr},
+    {"Weight", "1\u00a0250,5", "1250.5", nullptr},
+    {"Volume", "12\u202f000", "12000.0", nullptr},
+    {"Volume", "-5", nullptr, "Volym", false, true},
+    {"Weight", "-0,5", nullptr, "Vikt", false, true},
+    {"Items", "-2", nullptr, "Kolliantal", true, true},
     {"Items", "abc", nullptr, "Kolliantal", true},
     {"Items", "0.3", nullptr, "Kolliantal", true},
     {"Items", "1,5", nullptr, "Kolliantal", true},
@@ -70,9 +78,14 @@ TEST_F(RegistersTest, FieldInputsAreRefusedWithTheFieldsNameOrStoredExactly) {
             ASSERT_EQ(FMessages.size(), 1u);
             const std::string what =
                 c.Whole ? "\" är inget heltal. Fältet \"" : "\" är inget tal. Fältet \"";
-            EXPECT_EQ(FMessages[0].rfind("\"" + std::string(c.Input) + what + c.Caption + "\"", 0),
-                      0u)
-                << FMessages[0];
+            if (c.Negative)
+                EXPECT_EQ(FMessages[0], "Värdet får inte vara negativt");
+            else
+                EXPECT_EQ(
+                    FMessages[0].rfind("\"" + std::string(c.Input) + what + c.Caption + "\"", 0),
+                    0u)
+                    << FMessages[0];
+            EXPECT_EQ(Text(&w, c.Field), c.Input); // kept as typed
             EXPECT_TRUE(w.findChild<QLineEdit*>(c.Field)->hasFocus() || !w.isVisible());
         } else {
             ASSERT_EQ(w.result(), QDialog::Accepted) << (FMessages.empty() ? "" : FMessages[0]);

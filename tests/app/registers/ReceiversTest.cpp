@@ -1,6 +1,8 @@
 // Receivers register: the 14-text Execute, the drop-down codes and the list filter.
 #include "app/registers/frmImportRec.h"
 #include "app/registers/frmReceivers.h"
+#include "app/shell/FreightLang.h"
+#include "platform/db/Table.h"
 #include "tests/app/RegistersTestEnv.h"
 
 #include <QAction>
@@ -93,12 +95,13 @@ TEST_F(RegistersTest, ReceiverFilterMatchesTheLowerCasedName) {
 // receivers (noticed by phone); a blank first cell skips the row, blanks around a name stay.
 TEST_F(RegistersTest, ReceiversAreImportedFromAWorkbook) {
     const std::string book = FDir + "mottagare.xlsx";
-    if (!apptest::MakeWorkbook(book, "ws.append(['Namn', 'Adress'])\n"
-                                     "ws.append(['Ica Nord', 'Hamnvägen 2', 97241, 'Luleå', 'SE',"
-                                     " 'Port 3', 'Ring', 'Luleå C', 'G-55', '0920-1', 'P-9'])\n"
-                                     "ws.append(['  ', 'ingen'])\n"
-                                     "ws.append([' Bergs ', None, None, 'Lund'])\n"))
-        GTEST_SKIP() << "python3-openpyxl is missing";
+    ASSERT_TRUE(apptest::MakeWorkbook(book, "ws.append(['Namn', 'Adress'])\n"
+                                            "ws.append(['Ica Nord', 'Hamnvägen 2', 97241, 'Luleå',"
+                                            " 'SE', 'Port 3', 'Ring', 'Luleå C', 'G-55', '0920-1',"
+                                            " 'P-9'])\n"
+                                            "ws.append(['  ', 'ingen'])\n"
+                                            "ws.append([' Bergs ', None, None, 'Lund'])\n"))
+        << "the openpyxl script that makes the workbook failed";
     TfrmImportRec w(*FDM);
     auto* save = w.findChild<QAction*>("acSave");
     EXPECT_FALSE(save->isEnabled());
@@ -149,9 +152,10 @@ TEST_F(RegistersTest, AWorkbookWithoutItsUsedAreaImportsEveryRow) {
     apptest::WriteText(script, "import openpyxl\nwb = openpyxl.Workbook(write_only=True)\n"
                                "ws = wb.create_sheet()\nws.append(['Namn'])\n"
                                "for i in range(1, 31): ws.append(['Kund %d' % i, 'Väg %d' % i])\n"
-                               "wb.save(r + book + )\n");
-    if (std::system(("/usr/bin/python3 '" + script + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "python3-openpyxl is missing";
+                               "wb.save(r'''" +
+                                   book + "''')\n");
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "'").c_str()), 0)
+        << "the openpyxl script that makes the workbook failed";
     // The fixture shows the fault: no dimension stored.
     EXPECT_NE(std::system(
                   ("unzip -p '" + book + "' xl/worksheets/sheet1.xml | grep -q dimension").c_str()),
@@ -163,8 +167,7 @@ TEST_F(RegistersTest, AWorkbookWithoutItsUsedAreaImportsEveryRow) {
     EXPECT_EQ(Sql("Receivers.dat", "select count(*), max(Address) from Receivers"), "30|Väg 9\n");
 }
 
-// An old .xls workbook gives no worksheet: it is named in an error box and nothing can be
-// saved.
+// An old .xls workbook is named with its format and what to do, and nothing can be saved.
 TEST_F(RegistersTest, AnOldXlsWorkbookIsNamedAndNothingCanBeSaved) {
     const std::string xls = apptest::SourceFile("tests/fixtures/spreadsheet/api/libreoffice.xls");
     TfrmImportRec w(*FDM);
@@ -172,7 +175,8 @@ TEST_F(RegistersTest, AnOldXlsWorkbookIsNamedAndNothingCanBeSaved) {
         apptest::SourceFile("tests/fixtures/app/receivers/receivers-libreoffice.xlsx")));
     EXPECT_FALSE(w.ReadWorkbook(xls));
     ASSERT_EQ(FMessages.size(), 1u);
-    EXPECT_EQ(FMessages[0], "Kan inte läsa arbetsboken \"" + xls + "\": den har inget kalkylblad");
+    EXPECT_EQ(FMessages[0], "Kan inte läsa arbetsboken \"" + xls +
+                                "\": Filformatet .xls kan inte läsas; spara som .xlsx");
     EXPECT_EQ(w.findChild<TQvFMXListView*>("List")->Rows().Count(), 0);
     EXPECT_FALSE(w.findChild<QAction*>("acSave")->isEnabled());
 }
@@ -198,4 +202,58 @@ TEST_F(RegistersTest, AnUnreadableWorkbookIsNamedAndTheWindowsAreWired) {
     });
     receivers.findChild<QAction*>("acImportExcel")->trigger();
     EXPECT_TRUE(opened);
+}
+
+// Values longer than their fields are stored cut to the field's width, and the import's result
+// names each one by its row, its column and its length, in either language.
+TEST_F(RegistersTest, ImportedValuesCutToTheirFieldsAreListedInTheResult) {
+    const std::string book = FDir + "langa.xlsx";
+    ASSERT_TRUE(apptest::MakeWorkbook(book,
+                                      "ws.append(['Namn', 'Adress'])\n"
+                                      "ws.append(['Kort', 'Väg 1'])\n"
+                                      "ws.append(['Å' * 64, 'Väg 2'])\n"
+                                      "ws.append(['Lång adress', 'x' * 65, None, 'Ö' * 44])\n"))
+        << "the workbook could not be made";
+    for (TQvFreightLang lang : {qflSVE, qflENG}) {
+        G_CurrLang = lang;
+        FMessages.clear();
+        Sql("Receivers.dat", "delete from Receivers");
+        TfrmImportRec w(*FDM);
+        ASSERT_TRUE(w.ReadWorkbook(book));
+        w.acSaveExecute();
+        ASSERT_EQ(w.Cuts().size(), 3u);
+        ASSERT_EQ(FMessages.size(), 1u);
+        const std::string expected =
+            lang == qflSVE ? "Importerat 3 mottagare\n3 värden kortades: rad 3 Namn (64 tecken), "
+                             "rad 4 Adress (65 tecken), rad 4 Ort (44 tecken)."
+                           : "Imported 3 receivers.\n3 values were shortened: row 3 Name (64 "
+                             "characters), row 4 Address (65 characters), row 4 City (44 "
+                             "characters).";
+        EXPECT_EQ(FMessages[0], expected);
+    }
+    G_CurrLang = qflSVE;
+    // Each kept its field's first characters.
+    EXPECT_EQ(Sql("Receivers.dat",
+                  "select length(Name), length(Address), length(coalesce(City, '')) from "
+                  "Receivers order by Id"),
+              "4|5|0\n" + std::to_string(FDM->tblReceivers.FieldByName("Name").Size()) +
+                  "|5|0\n11|" + std::to_string(FDM->tblReceivers.FieldByName("Address").Size()) +
+                  "|" + std::to_string(FDM->tblReceivers.FieldByName("City").Size()) + "\n");
+    EXPECT_EQ(ImportCutsText({}), "");
+}
+
+// A workbook cut short (a damaged copy) is named in Swedish with the reader's reason.
+TEST_F(RegistersTest, ADamagedWorkbookIsNamedWithTheReadersReason) {
+    const std::string good =
+        apptest::SourceFile("tests/fixtures/app/receivers/receivers-libreoffice.xlsx");
+    const std::string bytes = apptest::ReadText(good);
+    const std::string bad = FDir + "skadad.xlsx";
+    apptest::WriteText(bad, bytes.substr(0, bytes.size() / 2));
+    TfrmImportRec w(*FDM);
+    EXPECT_FALSE(w.ReadWorkbook(bad));
+    ASSERT_EQ(FMessages.size(), 1u);
+    const std::string prefix = "Kan inte läsa arbetsboken \"" + bad + "\": ";
+    EXPECT_EQ(FMessages[0].rfind(prefix, 0), 0u) << FMessages[0];
+    EXPECT_GT(FMessages[0].size(), prefix.size() + 3) << FMessages[0];
+    EXPECT_FALSE(w.findChild<QAction*>("acSave")->isEnabled());
 }

@@ -271,11 +271,11 @@ TEST_F(OptionsKindsTest, AHeldLockRefusedLeavesEverythingUnwritten) {
 }
 
 TEST_F(OptionsKindsTest, LanguageListsComeFromTheWorkbooksFourthRow) {
-    if (!MakeWorkbook(Data("CMRLanguages.xlsx"),
-                      "ws['A4'] = 'Nyckel'\nws['B4'] = 'Svenska'\nws['C4'] = 'English'\n"
-                      "ws['D4'] = 'Deutsch'\nws['F4'] = 'Français'\nws['G4'] = 'Suomi'\n"
-                      "ws['H5'] = 'utanför raden'"))
-        GTEST_SKIP() << "python3-openpyxl is missing";
+    ASSERT_TRUE(MakeWorkbook(Data("CMRLanguages.xlsx"),
+                             "ws['A4'] = 'Nyckel'\nws['B4'] = 'Svenska'\nws['C4'] = 'English'\n"
+                             "ws['D4'] = 'Deutsch'\nws['F4'] = 'Français'\nws['G4'] = 'Suomi'\n"
+                             "ws['H5'] = 'utanför raden'"))
+        << "the openpyxl script that makes the workbook failed";
     WriteText(Data(CMRIni::File), "[Languages]\nLine1=2\nCol4=9\n");
     const QStringList names{"Svenska", "English", "Deutsch", "Français", "Suomi"};
     {

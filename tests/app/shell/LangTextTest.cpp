@@ -1,14 +1,23 @@
 // Interface language: text pairs, standard button captions and the caption overloads.
 #include "app/shell/FreightLang.h"
+#include "platform/gui/FileDialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +96,69 @@ TEST(LangText, QtsOwnTextsFollowTheLanguage) {
     G_CurrLang = qflENG;
     EXPECT_TRUE(LoadQtTranslations());
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Save As"), "Save As");
+    G_CurrLang = old;
+    LoadQtTranslations();
+}
+
+namespace {
+
+// Every caption a dialog shows: its title, labels, group titles and buttons.
+std::vector<std::string> Captions(const QWidget& dialog) {
+    std::vector<std::string> texts{dialog.windowTitle().toStdString()};
+    for (const QLabel* l : dialog.findChildren<QLabel*>())
+        texts.push_back(l->text().toStdString());
+    for (const QGroupBox* g : dialog.findChildren<QGroupBox*>())
+        texts.push_back(g->title().toStdString());
+    for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+        texts.push_back(b->text().toStdString());
+    return texts;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+} // namespace
+
+// The print window's page set-up ("Inställningar...") and the receivers import's file chooser
+// speak the program's language, not the system's: Swedish also for what Qt's own catalogue
+// lacks, English in English.
+TEST(LangText, PageSetupAndFileChooserSpeakTheChosenLanguage) {
+    const TQvFreightLang old = G_CurrLang;
+    const struct {
+        TQvFreightLang Lang;
+        std::vector<std::string> PageSetup, Chooser, Foreign;
+    } cases[] = {
+        {qflSVE,
+         {"Utskriftsformat", "Papper", "Orientering", "Marginaler", "Stående", "Liggande", "Avbryt",
+          "OK"},
+         {"Leta i:", "Filnamn:", "Filtyp:", "Öppna", "Avbryt"},
+         {"Page Setup", "Paper", "Orientation", "Margins", "Cancel", "Look in:", "Open"}},
+        {qflENG,
+         {"Page Setup", "Paper", "Orientation", "Margins", "Portrait", "Landscape", "Cancel", "OK"},
+         {"Look in:", "File name:", "Files of type:", "Open", "Cancel"},
+         {"Utskriftsformat", "Papper", "Avbryt", "Leta i:", "Öppna", "Filnamn:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Lang);
+        G_CurrLang = c.Lang;
+        ASSERT_TRUE(LoadQtTranslations());
+        QPrinter printer;
+        QPageSetupDialog setup(&printer);
+        const std::vector<std::string> pageSetup = Captions(setup);
+        for (const std::string& text : c.PageSetup)
+            EXPECT_TRUE(Has(pageSetup, text)) << text;
+        const auto chooser = gui::MakeFileDialog(
+            nullptr, {gui::TFileDialogKind::fdOpen, "Importera", "Excel|*.xlsx", {}, {}});
+        std::vector<std::string> chooserTexts = Captions(*chooser);
+        for (auto label : {QFileDialog::LookIn, QFileDialog::FileName, QFileDialog::FileType,
+                           QFileDialog::Accept, QFileDialog::Reject})
+            chooserTexts.push_back(chooser->labelText(label).toStdString());
+        for (const std::string& text : c.Chooser)
+            EXPECT_TRUE(Has(chooserTexts, text)) << text;
+        for (const std::string& text : c.Foreign)
+            EXPECT_FALSE(Has(pageSetup, text) || Has(chooserTexts, text)) << text;
+    }
     G_CurrLang = old;
     LoadQtTranslations();
 }

@@ -16,7 +16,8 @@ import time
 
 SKIP = 77  # CTest's skip code: the machine lacks a tool the walk needs
 
-TOOLS = ("Xvfb", "xdotool", "xmodmap", "xclip", "import", "pdftotext", "pdftoppm", "zbarimg", "lpadmin", "lpstat")
+TOOLS = ("Xvfb", "xdotool", "xmodmap", "xclip", "import", "pdftotext", "pdftoppm", "zbarimg", "lpadmin", "lpstat",
+         "tesseract")
 
 # Empty keycodes of the display's keymap given the Swedish letters (lower and upper case).
 KEYMAP = ((183, "aring Aring"), (184, "adiaeresis Adiaeresis"), (197, "odiaeresis Odiaeresis"),

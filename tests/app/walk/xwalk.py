@@ -26,6 +26,17 @@ from xsession import SKIP, Failure, Session, missing_tools  # noqa: E402
 
 MAIN = "Quenvo Zorvand 5"
 PAGES, LABELS = "Dokument", "Etiketter"  # the two print queues
+# Offset of "Inställningar..." (the page set-up) inside the print window with labels.
+PAGE_SETUP = (262, 396)
+# Words that Qt's page set-up and the file chooser show in each language, read from their
+# screenshots; the other language's words must not show. (The file name's line, filled in,
+# reads poorly and is left out.)
+QT_WORDS = {
+    "sv": {"page setup": ["Papper", "Orientering", "Marginaler", "Liggande"],
+           "file chooser": ["Leta i", "Filtyp", "Avbryt"]},
+    "en": {"page setup": ["Paper", "Orientation", "Margins", "Landscape"],
+           "file chooser": ["Look in", "Files of type", "Cancel"]},
+}
 SMTP_SERVER = pathlib.Path(__file__).resolve().parents[2] / "platform/mail/smtp_server.py"
 SENDER_MAIL = "frakt@norrviks.example"
 QV = "{http://www.quenvo.se/svg/qv}"
@@ -376,6 +387,59 @@ class Walk:
                        f"{kind['name']}: saved {field} is {stored!r}, typed {text!r}")
         self.reopen(kind)
 
+    def ocr(self, png, win):
+        """The text of the window `win` in the screenshot: cut out and enlarged three times, as
+        the screen's small letters read poorly."""
+        x, y, w, h = self.s.geometry(win)
+        big = png.with_name(png.stem + "-ocr.png")
+        subprocess.run(["convert", str(png), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-resize",
+                        "300%", "-colorspace", "Gray", str(big)], check=True)
+        return self.s.run(["tesseract", str(big), "-", "-l", "eng"],
+                          env=dict(self.s.env, OMP_THREAD_LIMIT="1"))
+
+    def read_dialog(self, lang, what, win):
+        """The dialog's screenshot read as text: its own language's words show, the other's
+        do not."""
+        self.s.settle(1)
+        name = f"walk-qt-{what.replace(' ', '-')}-{lang}"
+        self.shot(name)
+        text = self.ocr(self.work / f"{name}.png", win)
+        other = "en" if lang == "sv" else "sv"
+        for word in QT_WORDS[lang][what]:
+            self.check(word in text, f"{lang}: the {what} lacks '{word}': {text!r}")
+        for word in set(QT_WORDS[other][what]) - set(QT_WORDS[lang][what]):
+            self.check(word not in text, f"{lang}: the {what} shows '{word}': {text!r}")
+
+    def qt_dialogs(self, lang):
+        """Qt's page set-up ("Inställningar..." in the print window) and the file chooser
+        ("Spara som PDF") in the program's language."""
+        win = self.dialog("the print window", lambda: self.menu("d", "u"))
+        x, y, _, _ = self.s.geometry(win)
+        setup = self.dialog("the page set-up", lambda: self.s.click(x + PAGE_SETUP[0],
+                                                                     y + PAGE_SETUP[1]))
+        self.read_dialog(lang, "page setup", setup)
+        self.s.key("Escape")
+        self.s.closed(setup, "the page set-up to close")
+        self.s.focus(win)
+        self.s.key("Escape")
+        self.s.closed(win, "the print window to close")
+        chooser = self.dialog("the PDF file chooser", lambda: self.menu("d", "p"))
+        self.read_dialog(lang, "file chooser", chooser)
+        self.s.key("Escape")
+        self.s.closed(chooser, "the PDF file chooser to close")
+
+    def english_dialogs(self):
+        """The language setting, not the system's locale: English set on a Swedish system."""
+        sysvar = self.data / "SysVar.ini"
+        sysvar.write_text("[International]\nLanguage=0\n" + sysvar.read_text(encoding="utf-8"),
+                          encoding="utf-8")
+        self.main = self.s.start_program()
+        self.s.settle(2)
+        self.menu("d", "n", "z")  # a waybill: its print window shows "Inställningar..."
+        self.s.settle(1.5)
+        self.qt_dialogs("en")
+        self.close_program()
+
     def unsaved_changes_asked(self):
         """A typed change, then Avsluta: the question comes, Avbryt keeps the program open."""
         kind = KINDS[-1]
@@ -412,6 +476,7 @@ class Walk:
             self.s.start_cups([PAGES, LABELS])
             self.main = self.s.start_program()
             self.shot("walk-0-start")
+            self.qt_dialogs("sv")
             self.registers()
             for kind in KINDS:
                 try:
@@ -424,6 +489,7 @@ class Walk:
             if self.s.program_running():
                 self.unsaved_changes_asked()
                 self.close_program()
+                self.english_dialogs()
             log = (self.work / "program.log").read_text(errors="replace")
             for line in log.splitlines():
                 if "XDG_RUNTIME_DIR" not in line and line.strip():

@@ -2,10 +2,12 @@
 #include "PdfTestUtil.h"
 
 #include "graphics/pdf/QvGDIPDF.h"
+#include "graphics/pdf/QvGDIPdfTrueType.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 
 namespace {
 
@@ -164,18 +166,24 @@ TEST_F(PdfSurface, TextUsesTheFamilyAskedAndClampsItsSize) {
     EXPECT_NE(Stream().find("/F0 225 Tf"), std::string::npos);
 }
 
-TEST_F(PdfSurface, CharactersOutsideWinAnsiAreReported) {
+TEST_F(PdfSurface, CharactersOutsideWinAnsiTakeAnEmbeddedFont) {
     GDI->SetBrush(0, 1);
     TQvGDIAnsiBuffer buffer{};
     const char bytes[] = "\x80 5";
     std::copy(bytes, bytes + 3, buffer.begin());
     EXPECT_NE(Written([&] { GDI->TextOut_(0, 10, buffer); }).find("(\x80 5) Tj"),
               std::string::npos);
+    // Greek letters: the run is glyph ids of the sans face's TrueType font, two bytes each.
+    if (!PdfFontFace(pffSans, false, false).Primary()) GTEST_SKIP() << "no TrueType sans font";
+    const std::string greek = Written([&] { GDI->TextOut_(0, 10, std::string("α–β")); });
+    EXPECT_TRUE(std::regex_search(greek, std::regex("/F1 9 Tf\n<[0-9A-F]{12}> Tj\n"))) << greek;
     EXPECT_TRUE(Reports.empty());
-    EXPECT_NE(Written([&] { GDI->TextOut_(0, 10, std::string("α–β")); }).find("(?\x96?) Tj"),
-              std::string::npos);
+    EXPECT_EQ(GDI->ReplacedCharacters(), "");
+    // A character no font has is a "?" of that font, reported once.
+    GDI->TextOut_(0, 10, std::string("\u0378 \u0378"));
     ASSERT_EQ(Reports.size(), 1u);
-    EXPECT_NE(Reports[0].find("?"), std::string::npos);
+    EXPECT_NE(Reports[0].find("\u0378"), std::string::npos);
+    EXPECT_EQ(GDI->ReplacedCharacters(), "\u0378");
 }
 
 TEST_F(PdfSurface, GradientsBecomeShadings) {

@@ -350,6 +350,19 @@ TEST_F(SmtpClient, AStallingServerFailsOnceWithoutASecondWaitForQuit) {
     }
 }
 
+// A server that took the mail but never answers QUIT: the send ends well after the short QUIT
+// wait, not after the stall time (60 s here).
+TEST_F(SmtpClient, ASilentQuitIsWaitedForBriefly) {
+    TScriptedServer server({{"EHLO", "250 scripted"}, {"DATA", "354 go ahead"}, {"QUIT", ""}});
+    TSmtpSettings s = Settings(server.Port(), TSmtpSecurity::None);
+    s.StallTimeoutSeconds = 60;
+    std::string text;
+    EXPECT_EQ(TrySend(s, &text), std::nullopt) << text;
+    const std::vector<std::string>& lines = server.Received();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "QUIT"), lines.end());
+    EXPECT_LT(server.QuitWait().count(), 10.0);
+}
+
 // A refusal or a reply out of form comes with the server's words as they were.
 TEST_F(SmtpClient, RefusalsCarryTheServersReplyVerbatim) {
     const struct {

@@ -186,9 +186,8 @@ TEST(Recalc, AreasSheetsAndNamesAreDependencies) {
     b.C.Calculate();
     EXPECT_EQ(b.S(0).GetAsFloat(0, 0), 13);
     EXPECT_EQ(b.S(0).GetAsFloat(1, 0), 3);
-    if (Implemented(xfn5SUM)) {
-        EXPECT_EQ(b.S(0).GetAsFloat(0, 2), 12);
-    }
+    EXPECT_TRUE(Implemented(xfn5SUM));
+    EXPECT_EQ(b.S(0).GetAsFloat(0, 2), 12);
     EXPECT_TRUE(b.Messages(3002).empty());
 }
 
@@ -215,6 +214,37 @@ TEST(Recalc, LoopsStopOnlyTheirOwnCells) {
     EXPECT_EQ(b.Chain(), "C1 D1 E1 F1");
 }
 
+// A formula that reads its own cell by text is a loop like any other: reported, and the cell
+// keeps its cached value.
+TEST(Recalc, IndirectToItsOwnCellIsCircular) {
+    Book b;
+    b.S().SetAsFormula(0, 4, "INDIRECT(\"A5\")+1");       // A5
+    b.S().SetAsFormula(1, 4, "SUM(INDIRECT(\"B1:B9\"))"); // B5, its own cell in the area
+    b.S().SetAsNumFormulaValue(0, 4, 7);
+    b.S().SetAsNumFormulaValue(1, 4, 3);
+    b.C.Calculate();
+    EXPECT_EQ(b.Messages(3002), (std::vector<std::string>{"W3002: Circular formula \"0!A5\"",
+                                                          "W3002: Circular formula \"0!B5\""}));
+    EXPECT_EQ(b.S().GetAsFloat(0, 4), 7);
+    EXPECT_EQ(b.S().GetAsFloat(1, 4), 3);
+}
+
+// An array formula over more cells than the array bound (lowered here to 50) fills that many
+// and says so.
+TEST(Recalc, AnArrayFormulaBeyondTheBoundSaysSo) {
+    Book b;
+    b.ArrayFormula(0, 0, 9, 9, "2+3");
+    const int64_t limit = TXLSArrayBudget::Limit();
+    TXLSArrayBudget::SetLimit(50);
+    b.C.Calculate();
+    TXLSArrayBudget::SetLimit(limit);
+    EXPECT_EQ(b.Messages(0), std::vector<std::string>{
+                                 "W0: The array formula in Sheet1!A1 covers 100 cells, more than "
+                                 "50: only rows 1 to 5 are filled"});
+    EXPECT_EQ(b.S().GetAsFloat(9, 4), 5);
+    EXPECT_EQ(b.S().GetAsFloat(9, 5), 0);
+}
+
 // References made from text: the cell read is computed first, and a loop through them is
 // reported once and ends.
 TEST(Recalc, IndirectReadsAreComputedFirst) {
@@ -234,7 +264,7 @@ TEST(Recalc, IndirectReadsAreComputedFirst) {
 
 // A lookup into formula cells waits for them.
 TEST(Recalc, LookupTablesAreDependencies) {
-    if (!Implemented(xfn5VLOOKUP)) GTEST_SKIP() << "VLOOKUP is not built yet";
+    ASSERT_TRUE(Implemented(xfn5VLOOKUP));
     Book b;
     b.S().SetAsFormula(4, 0, "VLOOKUP(1,G1:H3,2,FALSE)"); // E1
     b.S().SetAsFloat(6, 0, 1);
@@ -515,9 +545,8 @@ TEST(Recalc, FunctionsInArrayFormulasRunPerElement) {
     EXPECT_EQ(s.GetAsFloat(3, 7), 2);
     EXPECT_EQ(s.GetAsFloat(3, 8), 3);
     EXPECT_EQ(s.GetAsFloat(3, 10), 6);
-    if (Implemented(xfn5STDEV_S)) {
-        EXPECT_EQ(s.GetAsFloat(3, 11), 1);
-    }
+    EXPECT_TRUE(Implemented(xfn5STDEV_S));
+    EXPECT_EQ(s.GetAsFloat(3, 11), 1);
 }
 
 // Data tables of one and two inputs, the input written with and without $ and read through

@@ -300,7 +300,7 @@ TEST(Names, SheetsPast255) {
 
     c.Items(299)->InsertRows(0, 2);
     c.Items(299)->DeleteColumns(0, 0);
-    EXPECT_EQ(far->GetDefinition(), "Sheet300!$A$1:$A$12") << "grows as the engine grows areas";
+    EXPECT_EQ(far->GetDefinition(), "Sheet300!$A$3:$A$12") << "moves as the engine moves areas";
     c.Insert(0, 2); // Near moves to index 256, Edge to 257
     EXPECT_EQ(near->SheetIndex(), 256);
     c.Items(256)->InsertRows(0, 1);

@@ -74,9 +74,9 @@ TEST(StructEdit, LinesInsertedAndDeletedMoveEverything) {
         void (*Edit)(TXLSWorksheet&);
         const char *B1, *C1, *Other, *Name, *Merged, *Valid, *Cond, *Link;
     } cases[] = {
-        // An area starting at the first new line grows (the formula engine's rule).
+        // An area starting at the first new line moves, one across it grows.
         {"insert 2 rows before row 5", [](TXLSWorksheet& s) { s.InsertRows(4, 2); }, "A12",
-         "SUM(A5:A14)", "Sheet1!A12", "Sheet1!$A$1:$A$12", "B8:C9", "A7:A22", "C7:C10", "D12"},
+         "SUM(A7:A14)", "Sheet1!A12", "Sheet1!$A$1:$A$12", "B8:C9", "A7:A22", "C7:C10", "D12"},
         {"insert 1 row inside the merged area", [](TXLSWorksheet& s) { s.InsertRows(6, 1); }, "A11",
          "SUM(A5:A13)", "Sheet1!A11", "Sheet1!$A$1:$A$11", "B6:C8", "A5:A21", "C5:C9", "D11"},
         {"delete rows 3 and 4", [](TXLSWorksheet& s) { s.DeleteRows(2, 3); }, "A8", "SUM(A3:A10)",
@@ -84,7 +84,7 @@ TEST(StructEdit, LinesInsertedAndDeletedMoveEverything) {
         {"delete rows 6 to 10", [](TXLSWorksheet& s) { s.DeleteRows(5, 9); }, "#REF!", "SUM(A5:A7)",
          "#REF!", "Sheet1!$A$1:$A$5", "", "A5:A15", "C5", ""},
         {"insert 3 columns before A", [](TXLSWorksheet& s) { s.InsertColumns(0, 3); }, "D10",
-         "SUM(A5:D12)", "Sheet1!D10", "Sheet1!$A$1:$D$10", "E6:F7", "D5:D20", "F5:F8", "G10"},
+         "SUM(D5:D12)", "Sheet1!D10", "Sheet1!$D$1:$D$10", "E6:F7", "D5:D20", "F5:F8", "G10"},
         {"delete columns B:C", [](TXLSWorksheet& s) { s.DeleteColumns(1, 2); }, "", "",
          "Sheet1!A10", "Sheet1!$A$1:$A$10", "", "A5:A20", "", "B10"},
         {"delete column A", [](TXLSWorksheet& s) { s.DeleteColumns(0, 0); }, "#REF!", "SUM(#REF!)",

@@ -12,7 +12,7 @@
   number of chart sheets.
 A package that passes all of these counts as equal. Fails when the tool fails or a package
 breaks, when the share of equal packages among those not listed in KNOWN falls below FLOOR,
-or when a listed package comes back equal (the list is to shrink). Skips (exit 0 with a
+or when a listed package comes back equal (the list is to shrink). Skips (exit 77 with a
 message) when the corpus is missing, unless CI is set.
 """
 import hashlib
@@ -28,7 +28,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "schema"))
 import xmlcanon  # noqa: E402
 
-FLOOR = 0.98
+FLOOR = 1.0  # today's share of the packages not listed
 REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PKG_REL = "http://schemas.openxmlformats.org/package/2006/relationships"
 MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main"

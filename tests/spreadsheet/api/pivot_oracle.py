@@ -167,7 +167,7 @@ def main():
         import pandas as pd
     except ImportError:
         print("pandas missing" + ("" if os.environ.get("CI") else " (skipped)"))
-        return 1 if os.environ.get("CI") else 0
+        return 1 if os.environ.get("CI") else 77
     rng = random.Random(a.seed)
     layouts = [(["Region"], None), (["Region", "Product"], None), (["Region"], "Quarter"),
                (["Region", "Product", "Quarter"], None), (["Product", "Region"], "Quarter")]

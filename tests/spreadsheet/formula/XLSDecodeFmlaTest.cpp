@@ -61,6 +61,37 @@ TEST_F(Decoder, PackageFormReadsBack) {
     }
 }
 
+// A structured reference as an argument among others: IF, CHOOSE and SUM around a qualified
+// and an unqualified column, #All, #Headers and the @ short form (written in the long form).
+// Each text compiles, and its package text compiles again to the same text.
+TEST_F(Decoder, TableArgumentsWriteBackAsRead) {
+    const std::pair<const char*, const char*> items[] = {
+        {"Table1[Price]", "="},
+        {"[Price]", "="},
+        {"Table1[#All]", "="},
+        {"[#All]", "="},
+        {"[#Headers]", "="},
+        {"Table1[[#Headers],[Tax]]", "="},
+        {"[@Price]", "[[#This Row],[Price]]"},
+        {"Table1[@[It''s]]", "Table1[[#This Row],[It''s]]"},
+        {"[@]", "[#This Row]"},
+    };
+    const char* const forms[] = {"IF(A1,%,2)", "CHOOSE(1,%,2)", "SUM(%,%,1)", "SUM(1,%)"};
+    auto fill = [](std::string AForm, const std::string& AItem) {
+        for (std::size_t k; (k = AForm.find('%')) != std::string::npos;)
+            AForm.replace(k, 1, AItem);
+        return AForm;
+    };
+    for (const auto& [item, out] : items)
+        for (const char* form : forms) {
+            std::string in = fill(form, item);
+            std::string want = fill(form, std::string(out) == "=" ? item : out);
+            std::string got = Package(in);
+            EXPECT_EQ(got, want) << in;
+            EXPECT_EQ(Package(got), got) << "second round of " << in;
+        }
+}
+
 TEST_F(Decoder, SheetNamesQuotedOnlyWhenNeeded) {
     for (const char* s : {"2023", "A1", "R1C1", "R", "C12", "Blad 1", "a-b", "TRUE", "Ab.c"})
         EXPECT_EQ(TXLSFormulaDecoder::CheckNameChars(s), std::string("'") + s + "'") << s;

@@ -67,8 +67,18 @@ TEST(XLSEvaluate, FailureStaysInItsCell) {
     book.AddSheet("Sheet1");
     TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
     const std::vector<std::pair<const char*, const char*>> rows = {
-        {"SQRT(-4)", "#NUM!"},  {"1+2", "3"},         {"LN(0)", "#NUM!"}, {"EXP(1000)", "#NUM!"},
-        {"1E+308*10", "#NUM!"}, {"ASIN(2)", "#NUM!"}, {"2*3", "6"},
+        {"SQRT(-4)", "#NUM!"},
+        {"1+2", "3"},
+        {"LN(0)", "#NUM!"},
+        {"EXP(1000)", "#NUM!"},
+        {"1E+308*10", "#NUM!"},
+        {"ASIN(2)", "#NUM!"},
+        {"2*3", "6"},
+        // Numbers beyond an integer's range where the function needs an integer.
+        {"NETWORKDAYS.INTL(1,10,1E+308)", "#NUM!"},
+        {"WORKDAY.INTL(1,10,-1E+308)", "#NUM!"},
+        {"WORKDAY(1,1E+308)", "#NUM!"},
+        {"DATE(1E+308,1,1)", "#NUM!"},
     };
     for (const auto& [text, expected] : rows) {
         TXLSPtgBytes ptgs;
@@ -77,6 +87,39 @@ TEST(XLSEvaluate, FailureStaysInItsCell) {
                   expected)
             << text;
     }
+}
+
+// Array work in one cell is bounded as a whole: a whole column gives arrays over the rows in use
+// only, and a cell whose arrays together would hold more elements than the bound (lowered here
+// to 1,000) gives #NUM! with a warning naming it, while each array alone stays far within.
+TEST(XLSEvaluate, ArrayWorkIsBoundedAsAWhole) {
+    xlsfmla::TFormulaBook book;
+    book.AddSheet("Sheet1");
+    book.Errors().SaveToList = true;
+    TXLSCellMMU& cells = book.Manager().Worksheets()[0].Cells();
+    for (int32_t r = 0; r < 100; ++r)
+        for (int32_t c = 0; c < 4; ++c)
+            cells.StoreFloat(c, r, 0, r % 3);
+    TXLSFormulaHandler handler(&book.Manager(), rtl::TFormatSettings::Invariant());
+    auto eval = [&](const char* AText) {
+        TXLSPtgBytes ptgs;
+        EXPECT_GT(handler.EncodeFormula(AText, ptgs, 0), 0) << AText;
+        return handler.EvaluateFormulaStr(nullptr, 0, 5, 200, ptgs.data(), int32_t(ptgs.size()));
+    };
+    // Rows 1 to 100 hold 0, 1, 2, 0 ... (34 zeros, 33 ones, 33 twos in each column).
+    const char* kOne = "SUM(--(A:D>{1,2,0,1}))";
+    const char* kTwo = "SUM(--(A:D>{1,2,0,1}),--(A:D>{0,1,2,0}),--(A:D>{2,0,1,2}))";
+    EXPECT_EQ(eval(kOne), "132");
+    const int64_t limit = TXLSArrayBudget::Limit();
+    TXLSArrayBudget::SetLimit(2000);
+    EXPECT_EQ(eval(kOne), "132"); // arrays of 400 elements, a few alive at once
+    EXPECT_TRUE(book.Errors().ErrorList().empty());
+    EXPECT_EQ(eval(kTwo), "#NUM!");
+    TXLSArrayBudget::SetLimit(limit);
+    ASSERT_EQ(book.Errors().ErrorList().size(), 1u);
+    EXPECT_EQ(book.Errors().ErrorList()[0].Text,
+              "W0: The formula in Sheet1!F201 needs more than 2000 array elements at once: #NUM!");
+    EXPECT_EQ(eval(kTwo), "396");
 }
 
 // Malformed token arrays and argument-count errors give an error value, never an exception.

@@ -54,7 +54,7 @@ TEST_F(Handler, AdjustersRewriteInPlace) {
         {"Sheet1!A1", Cell(0, -1, false), "#REF!"},
         // Three rows inserted at row 5 (zero-based 4).
         {"A5+A4+$A$5", Rows(0, 4, 3), "A8+A4+$A$8"},
-        {"A5:A10+A1:A4+A3:A6", Rows(0, 4, 3), "A5:A13+A1:A4+A3:A9"},
+        {"A5:A10+A1:A4+A3:A6", Rows(0, 4, 3), "A8:A13+A1:A4+A3:A9"},
         {"A1048576+A1048570:A1048576", Rows(0, 4, 3), "#REF!+#REF!"},
         // Rows 5 to 7 deleted.
         {"A6+A8", Rows(0, 4, -3), "#REF!+A5"},

@@ -8,7 +8,7 @@ Every formula cell of the files below that calls one of these functions, and who
 all point at cells holding plain values, becomes a case for xlscalc (the referenced cells its
 inputs); its value must equal the cached one (numbers to 1e-9 relative, errors and texts
 exactly), or stand in corpus_families.tsv with its reason. A listed cell that starts to agree
-fails too, so the list stays true. Skips (exit 0 with a message) when the corpus or openpyxl is
+fails too, so the list stays true. Skips (exit 77 with a message) when the corpus or openpyxl is
 missing, unless CI is set.
 """
 import datetime
@@ -36,7 +36,7 @@ def skip(message):
         print(message)
         sys.exit(1)
     print(f'skipped: {message}')
-    sys.exit(0)
+    sys.exit(77)
 
 
 def plain(v):

@@ -12,7 +12,7 @@ text against that context and decodes it twice. Judged here:
   Translator of the master;
 - nothing raises (X) or hangs (the tool's whole run is bounded by a timeout).
 Fails below a floor; --list prints every text that is not byte-identical with its cause.
-Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
 """
 import glob
 import os
@@ -27,9 +27,10 @@ import extract  # noqa: E402
 
 # Shares of the corpus's formula texts (dependents apart; the issue asked for 98 % and 99.5 %);
 # raised as the code improves.
-FLOOR_IDENTICAL = 0.995
-FLOOR_EQUAL = 0.997
-FLOOR_DEPENDENTS = 0.999
+# Today's counts: a text that newly differs fails (raise a floor when texts improve).
+FLOOR_IDENTICAL = 5860 / 5883
+FLOOR_EQUAL = 5872 / 5883
+FLOOR_DEPENDENTS = 1.0
 
 try:
     from openpyxl.formula.tokenizer import Tokenizer
@@ -72,7 +73,7 @@ def main(argv):
             print(msg)
             return 1
         print(msg + " (skipped)")
-        return 0
+        return 77
     with tempfile.TemporaryDirectory() as tmp:
         extract.main(["extract.py", tmp] + files)
         ctx = sorted(glob.glob(os.path.join(tmp, "*.ctx")))

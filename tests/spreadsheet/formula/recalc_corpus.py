@@ -8,10 +8,11 @@ after a recalculation and `xlsxcells --verify` must run through. A formula cell 
 a cached value, calls only built-in functions the engine computes (`xlscalc --functions`) and
 none that it treats as volatile, and reads (directly or through other formula cells) no formula cell that does; it
 agrees when its new value equals the cached one (numbers to 1e-9 relative, texts,
-Booleans and errors exactly). Fails below the floor or when a cell differs that
-recalc_differences.tsv does not list; --write rewrites that list, grouped by the functions of
+Booleans and errors exactly). Fails below the floor (the share of the cells not listed), when a
+cell differs that recalc_differences.tsv does not list, or when a listed cell agrees (its line
+must then go); --write rewrites that list, grouped by the functions of
 the cell and of the formula cells it reads, keeping the reason each listed cell has.
-Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
 """
 import collections
 import glob
@@ -22,7 +23,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIST = os.path.join(HERE, 'recalc_differences.tsv')
-FLOOR = 0.994  # the share of counted cells that agree (99.5 % when set); raised as functions land
+FLOOR = 1.0  # the share of counted cells not listed that agree
 VOLATILE = {'RAND', 'NOW', 'TODAY', 'DATE', 'TIME', 'DAY', 'MONTH', 'YEAR', 'HOUR', 'MINUTE',
             'SECOND'}
 FUNC = re.compile(r'((?:_xlfn\.|_xlws\.)?[A-Za-z][A-Za-z0-9._]*)\(')
@@ -103,7 +104,7 @@ def main():
     expected = os.path.join(corpus, 'expected')
     if not os.path.isdir(expected):
         print('corpus missing: ' + corpus)
-        return 1 if os.environ.get('CI') else 0
+        return 1 if os.environ.get('CI') else 77
     table = computed_functions(xlscalc)
     listed = {}  # (file, cell): the reason it differs
     if os.path.exists(LIST):
@@ -170,7 +171,8 @@ def main():
             if (name, cell) not in listed:
                 failures.append(f'{name} {cell} {formula}: {kind} {value} became '
                                 f'{differing[-1][4]} (not listed)')
-    share = agreed / counted if counted else 1.0
+    unlisted = counted - sum(1 for d in differing if (d[1], d[2]) in listed)
+    share = min(agreed, unlisted) / unlisted if unlisted else 1.0
     if write:
         with open(LIST, 'w', encoding='utf-8') as f:
             f.write('# Formula cells of the corpus whose recalculated value differs from the cached '
@@ -179,8 +181,11 @@ def main():
                 f.write('\t'.join(d + (listed.get((d[1], d[2]), ''),)) + '\n')
         failures = [x for x in failures if not x.endswith('(not listed)')]
     now = set(listed) - {(d[1], d[2]) for d in differing}
-    print(f'{agreed} of {counted} counted formula cells agree after recalculation ({share:.1%}, '
-          f'floor {FLOOR:.1%}); {len(differing)} differ, {len(now)} listed ones now agree')
+    if not write:
+        failures += [f'{n} {c}: listed, agrees now (take it off the list)' for n, c in sorted(now)]
+    print(f'{agreed} of {counted} counted formula cells agree after recalculation; of the '
+          f'{unlisted} not listed {share:.1%} (floor {FLOOR:.1%}); {len(differing)} differ, '
+          f'{len(now)} listed ones now agree')
     for x in failures:
         print(x)
     return 0 if share >= FLOOR and not failures else 1

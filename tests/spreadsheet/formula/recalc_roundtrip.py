@@ -10,7 +10,7 @@ recalculated and written by `xlsxcopy --recalc`, and the written file is judged:
   formula cell's value as the recalculation made it (numbers exactly);
 - LibreOffice headless converts every Nth written file (--lo-every, 0 for none) to csv.
 KNOWN lists files that fail a check, by reason; the run fails when one of them passes.
-Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
 
 usage: recalc_roundtrip.py XLSXCOPY XLSXCELLS CORPUS_DIR [--lo-every N]"""
 import argparse
@@ -141,7 +141,7 @@ def main():
     expected = os.path.join(a.corpus, 'expected')
     if not os.path.isdir(expected):
         print('corpus missing: ' + a.corpus)
-        return 1 if os.environ.get('CI') else 0
+        return 1 if os.environ.get('CI') else 77
     names = []
     for ref in sorted(glob.glob(os.path.join(expected, '*.tsv'))):
         with open(ref, encoding='utf-8') as f:

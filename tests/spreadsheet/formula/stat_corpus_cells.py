@@ -5,7 +5,7 @@
 
 Every formula cell that calls a distribution, a statistical test, a covariance or a regression
 function must reproduce its cached value after `xlsxcells --recalc` (numbers to 1e-9 relative,
-other values exactly). Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
+other values exactly). Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
 """
 import os
 import re
@@ -49,7 +49,7 @@ def main():
     book = os.path.join(corpus, 'files', BOOK)
     if not os.path.exists(book):
         print(f'corpus missing: {book}')
-        return 1 if os.environ.get('CI') else 0
+        return 1 if os.environ.get('CI') else 77
     with open(os.path.join(corpus, 'expected', BOOK + '.tsv'), encoding='utf-8') as f:
         cached = cells(f.read())
     run = subprocess.run([xlsxcells, '--recalc', book], capture_output=True, text=True,

@@ -299,6 +299,70 @@ TEST(OpcPackage, HostileRelationshipsReadInBoundedTimeWithWarnings) {
     EXPECT_NE(deep.Warnings().back().find("More than 100000 relationships"), std::string::npos);
 }
 
+// Two sheets with 60,000 hyperlinks each (listed before the shared strings and the styles):
+// every list is read whole. With the bounds lowered, a long list of a sheet loses its tail
+// with a warning, and a workbook list whose tail holds a sheet fails the read.
+TEST(OpcPackage, LongRelationshipListsLoseNothingAndBoundsSayWhat) {
+    auto package = [](int ASheets, int ALinks) {
+        std::vector<std::pair<std::string, std::string>> wb, links;
+        for (int i = 1; i <= ASheets; ++i)
+            wb.push_back(
+                {opc::RType("worksheet"), "worksheets/sheet" + std::to_string(i) + ".xml"});
+        wb.push_back({opc::RType("sharedStrings"), "sharedStrings.xml"});
+        wb.push_back({opc::RType("styles"), "styles.xml"});
+        for (int i = 0; i < ALinks; ++i)
+            links.push_back({opc::RType("hyperlink"), "https://zorv.se/" + std::to_string(i)});
+        std::vector<std::pair<std::string, std::string>> entries = {
+            {"[Content_Types].xml", kTypes},
+            {"_rels/.rels", Rels({{opc::RType("officeDocument"), "xl/workbook.xml"}})},
+            {"xl/workbook.xml", "<workbook/>"},
+            {"xl/_rels/workbook.xml.rels", Rels(wb)},
+            {"xl/sharedStrings.xml", "<sst/>"},
+            {"xl/styles.xml", "<styleSheet/>"}};
+        for (int i = 1; i <= ASheets; ++i) {
+            std::string n = std::to_string(i);
+            entries.push_back({"xl/worksheets/sheet" + n + ".xml", "<worksheet/>"});
+            entries.push_back({"xl/worksheets/_rels/sheet" + n + ".xml.rels", Rels(links)});
+        }
+        return MakeZip(entries);
+    };
+    {
+        TOPC_XLSX xlsx;
+        rtl::TMemoryStream in(package(2, 60000));
+        xlsx.OpenRead(in);
+        EXPECT_TRUE(xlsx.Warnings().empty());
+        TOPCItem* wb = xlsx.Workbook();
+        ASSERT_EQ(wb->Count(), 4);
+        EXPECT_TRUE(wb->FindByType(opc::RType("sharedStrings")));
+        EXPECT_TRUE(wb->FindByType(opc::RType("styles")));
+        EXPECT_EQ(wb->GetItems(0)->Count(), 60000);
+        EXPECT_EQ(wb->GetItems(1)->Count(), 60000);
+    }
+    {
+        TOPC_XLSX xlsx;
+        xlsx.MaxListItems = 4;
+        rtl::TMemoryStream in(package(2, 6));
+        xlsx.OpenRead(in);
+        ASSERT_EQ(xlsx.Warnings().size(), 2u);
+        EXPECT_EQ(xlsx.Warnings()[0], "More than 4 relationships in one list: the rest of "
+                                      "xl/worksheets/sheet1.xml is left out");
+        EXPECT_EQ(xlsx.Workbook()->GetItems(1)->Count(), 4);
+        EXPECT_TRUE(xlsx.Workbook()->FindByType(opc::RType("styles")));
+    }
+    {
+        TOPC_XLSX xlsx;
+        xlsx.MaxListItems = 4;
+        rtl::TMemoryStream in(package(5, 0));
+        try {
+            xlsx.OpenRead(in);
+            ADD_FAILURE() << "a sheet left out without failing";
+        } catch (const EOPCError& e) {
+            EXPECT_STREQ(e.what(), "More than 4 relationships in one list: part "
+                                   "worksheets/sheet5.xml of xl/workbook.xml would be left out");
+        }
+    }
+}
+
 // Reading a workbook's relationships looks each Id up in a hash: twice the relationships cost
 // about twice the look-up work, and the look-up ignores case as Ids compare ("RID1" is rId1).
 TEST(OpcPackage, RelationshipLookUpIsHashedAndIgnoresCase) {

@@ -189,7 +189,7 @@ def main():
             print("missing corpus", files_dir)
             return 1
         print("SKIP: no corpus at", files_dir)
-        return 0
+        return 77
     import openpyxl  # noqa: F401
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
     counts = {"autofilter": 0, "condfmt": 0, "table": 0, "xlink": 0}

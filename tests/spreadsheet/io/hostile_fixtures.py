@@ -182,7 +182,7 @@ def main():
     args = ap.parse_args()
     if openpyxl is None:
         print("openpyxl missing" + ("" if os.environ.get("CI") else " (skipped)"))
-        return 1 if os.environ.get("CI") else 0
+        return 1 if os.environ.get("CI") else 77
     work = tempfile.mkdtemp()
     failed = 0
     try:

@@ -5,8 +5,8 @@ dump with the reference dump line for line (#name lines only where the reference
 usage: xlsx_read_corpus.py XLSXCELLS CORPUS_DIR [--floor PERCENT] [--report FILE]
 
 Prints each differing file's first differing line and the share of equal files by producer;
-fails when the share of equal files falls below the floor, or when a file of the list below
-reads equal (its entry must then go)."""
+fails when the share of equal files among those not listed below falls below the floor, or when
+a file of the list reads equal (its entry must then go)."""
 import argparse
 import collections
 import os
@@ -61,7 +61,7 @@ def main():
             print(msg)
             return 1
         print(msg + " (skipped)")
-        return 0
+        return 77
     producers = {}
     with open(os.path.join(args.corpus, "files.tsv"), encoding="utf-8") as f:
         for line in f.read().splitlines()[1:]:
@@ -113,8 +113,11 @@ def main():
         out.append("%s:%d\n  ours: %s\n  ref:  %s" % (name, line, a[:200], b[:200]))
     for prod in sorted(total):
         out.append("%-30s %4d / %4d" % (prod, equal[prod], total[prod]))
-    share = 100.0 * ok / n if n else 0.0
-    out.append("equal: %d / %d (%.2f %%), floor %.2f %%" % (ok, n, share, args.floor))
+    listed = sum(1 for name in names if name in KNOWN)
+    unlisted_ok = ok - len(unexpected_pass)
+    share = 100.0 * unlisted_ok / (n - listed) if n > listed else 0.0
+    out.append("equal: %d / %d; not listed %d / %d (%.2f %%), floor %.2f %%" %
+               (ok, n, unlisted_ok, n - listed, share, args.floor))
     text = "\n".join(out)
     print(text)
     if args.report:

@@ -243,8 +243,8 @@ def main():
         for f in faults:
             print("made workbook:", f)
         if not os.path.isdir(os.path.join(args.corpus, "files")):
-            print("corpus missing:", args.corpus)
-            return 1 if os.environ.get("CI") or faults else 0
+            print("corpus missing:", args.corpus, "" if os.environ.get("CI") else "(skipped)")
+            return 1 if os.environ.get("CI") or faults else 77
         equal, counted, cfaults = corpus(args.copy, args.cells, args.corpus, args.every, tmp)
         for f in cfaults:
             print(f)

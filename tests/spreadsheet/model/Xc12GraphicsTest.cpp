@@ -192,6 +192,17 @@ TEST(Pictures, AddedFromStreamsWithTheirSize) {
     EXPECT_EQ(b->Width, 65552);
     EXPECT_EQ(b->UniqueName(), "Image002.png");
 
+    // A header that claims no pixels, or more than any picture has, is refused and named.
+    for (auto [w, h] : {std::pair<uint32_t, uint32_t>{0, 0}, {0x7FFFFFFF, 1}, {3, 1000001}}) {
+        TStream odd(Png(w, h));
+        EXPECT_EQ(p.Images.LoadFromStream(odd, "odd.png"), nullptr);
+        EXPECT_EQ(p.LastMessage(), "W0: The picture odd.png claims " + std::to_string(w) + " x " +
+                                       std::to_string(h) +
+                                       " pixels (1 to 1000000 each way are read); it is not "
+                                       "inserted");
+    }
+    EXPECT_EQ(p.Images.Count(), 2);
+
     TStream gif(Png(1, 1));
     EXPECT_EQ(p.Images.LoadFromStream(gif, "a.gif"), nullptr);
     EXPECT_EQ(p.LastMessage(), "W3008: Image error");

@@ -8,8 +8,9 @@ the same bytes with the same number of reports.
 
     corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR
 
-Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 0 with a
-message) when the corpus is missing, unless CI is set.
+Fails when a part crashes the tool, a kind falls below its floor (the share of its parts not
+listed) or a listed difference no longer occurs. Skips (exit 77 with a message) when the corpus
+is missing, unless CI is set.
 """
 import collections
 import os
@@ -18,14 +19,24 @@ import subprocess
 import sys
 import tempfile
 import zipfile
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xmlcanon  # noqa: E402
 
-# Share of parts of each kind that must come back equal (target 98 %; worksheets 95 %).
-FLOOR = {"workbook.xml": 0.99, "styles.xml": 0.99, "sharedStrings.xml": 0.99, "app.xml": 0.99,
-         "worksheet": 0.99, "chartsheet": 1.0, "comments": 1.0, "table": 1.0,
-         "externalLink": 1.0}
+# Share of the parts of each kind not listed below that must come back equal: today's counts,
+# so that a part that newly differs fails (raise a floor when parts improve).
+FLOOR = {"workbook.xml": 673 / 674, "styles.xml": 671 / 674, "sharedStrings.xml": 1.0,
+         "app.xml": 1.0, "worksheet": 897 / 900, "chartsheet": 1.0, "comments": 1.0,
+         "table": 1.0, "externalLink": 1.0}
+# Differences listed with their reason, by the texts of elements of a part kind: a part whose
+# only differences are texts of those elements counts as listed, not against the floor; a
+# listed difference that no longer occurs fails (the list is to shrink).
+# {part kind: (elements' local names, reason)}
+KNOWN_TEXTS = {
+    "app.xml": (("ScaleCrop", "LinksUpToDate", "SharedDoc", "HyperlinksChanged"),
+                "a Boolean is written as 0 or 1 in whichever form it was read (false, true)"),
+}
 PART_KINDS = [(r"xl/worksheets/[^/]+\.xml", "worksheet"),
               (r"xl/chartsheets/[^/]+\.xml", "chartsheet"),
               (r"xl/comments[^/]*\.xml", "comments"),
@@ -54,6 +65,17 @@ def diff_kind(diff):
     return f"{where}: {what}"
 
 
+def with_texts_of(src, out, names, dest):
+    """Writes out to dest with the text of every element of those local names taken from src."""
+    for local in names:
+        texts = [e.text for e in ET.parse(src).iter() if e.tag.split("}")[-1] == local]
+        tree = ET.parse(out)
+        for e, t in zip((e for e in tree.iter() if e.tag.split("}")[-1] == local), texts):
+            e.text = t
+        tree.write(dest, xml_declaration=True, encoding="UTF-8")
+        out = dest
+
+
 def same_bytes(a, b):
     with open(a, "rb") as x, open(b, "rb") as y:
         return x.read() == y.read()
@@ -64,7 +86,7 @@ def main(argv):
     files, status = xmlcanon.corpus_packages(corpus)
     if status is not None:
         return status
-    ok, total, diffs, crashes = {}, {}, [], []
+    ok, total, diffs, crashes, listed, seen_kinds = {}, {}, [], [], {}, set()
     kinds = collections.Counter()
     with tempfile.TemporaryDirectory() as tmp:
         jobs = []  # (package, part name, kind, in, out)
@@ -109,6 +131,15 @@ def main(argv):
                 crashes.append(f"{pkg} {name}: {res}")
                 continue
             d = xmlcanon.compare(src, out)
+            names = KNOWN_TEXTS.get(kind, ((), ""))[0]
+            if d and diff_kind(d).endswith(": text") and \
+                    diff_kind(d).split(": ")[0].split("/")[-1] in names:
+                seen_kinds.add(kind)
+                with_texts_of(src, out, names, out + ".listed")
+                d = xmlcanon.compare(src, out + ".listed")
+                if not d:
+                    listed[kind] = listed.get(kind, 0) + 1
+                    continue
             if d:
                 diffs.append(f"{pkg} {name}: {d}")
                 kinds[f"{kind} {diff_kind(d)}"] += 1
@@ -121,9 +152,14 @@ def main(argv):
     for c in crashes:
         print("failed:", c)
     failed = bool(crashes) or bool(direct_differs)
+    for k in sorted(set(KNOWN_TEXTS) - seen_kinds):
+        print(f"listed difference no longer occurs (take it off the list): {k} {KNOWN_TEXTS[k]}")
+        failed = True
     for kind, n in sorted(total.items()):
-        share = ok.get(kind, 0) / n
-        print(f"{kind}: {ok.get(kind, 0)}/{n} equal ({share:.1%}, floor {FLOOR[kind]:.0%})")
+        n -= listed.get(kind, 0)
+        share = ok.get(kind, 0) / n if n else 1.0
+        print(f"{kind}: {ok.get(kind, 0)}/{n} not listed equal ({share:.2%}, floor "
+              f"{FLOOR[kind]:.2%}), {listed.get(kind, 0)} listed")
         if share < FLOOR[kind]:
             failed = True
     return 1 if failed else 0

@@ -4,11 +4,11 @@ declarations in scope), reads each through dmlxml and compares what it writes ba
 fragment under xmlcanon.py (markup-compatibility content kept, hexadecimal without letter case).
 Every enumerated text must come back unchanged. The sets:
   fills   every a:solidFill, a:gradFill, a:blipFill, a:pattFill, a:ln, a:effectLst, a:effectDag
-          and lone colour (floor 99.5 %)
+          and lone colour
   text    every shape (xdr:sp, cdr:sp), text body (xdr:txBody, c:rich, c:txPr), shape
           properties (xdr:spPr, c:spPr), a:prstGeom, a:custGeom, a:xfrm and a:scene3d of the
-          drawing and chart parts (floor 99.5 %)
-  theme   the a:themeElements of every theme part (floor 99 %)
+          drawing and chart parts
+  theme   the a:themeElements of every theme part
 Fragments are taken outermost first: one inside another taken is part of it. Offsets and
 extents beyond 32 bits (a picture at the sheet's last rows) must come back unchanged under
 xmllint --xpath.
@@ -16,7 +16,7 @@ xmllint --xpath.
     dml_corpus_roundtrip.py DMLXML CORPUS_DIR [--set fills|text|theme] [--every N]
 
 Fails when a fragment crashes the tool, the share of equal fragments falls below the floor or
-an enumerated text changes. Skips (exit 0 with a message) when the corpus is missing, unless CI
+an enumerated text changes. Skips (exit 77 with a message) when the corpus is missing, unless CI
 is set.
 """
 import os
@@ -41,12 +41,12 @@ COLORS = {"scrgbClr", "srgbClr", "hslClr", "sysClr", "schemeClr", "prstClr"}
 # fragments that must come back equal.
 SETS = {
     "fills": (re.compile(r"xl/(drawings/drawing|charts/chart|theme/theme)\d+\.xml$"),
-              {(A, n) for n in TOP | COLORS}, 0.995),
+              {(A, n) for n in TOP | COLORS}, 1.0),
     "text": (re.compile(r"xl/(drawings/drawing|charts/chart)\d+\.xml$"),
              {(XDR, "sp"), (CDR, "sp"), (XDR, "txBody"), (CDR, "txBody"), (C, "rich"),
               (C, "txPr"), (XDR, "spPr"), (CDR, "spPr"), (C, "spPr"), (A, "prstGeom"),
-              (A, "custGeom"), (A, "xfrm"), (A, "scene3d")}, 0.995),
-    "theme": (re.compile(r"xl/theme/theme\d+\.xml$"), {(A, "themeElements")}, 0.99),
+              (A, "custGeom"), (A, "xfrm"), (A, "scene3d")}, 1.0),
+    "theme": (re.compile(r"xl/theme/theme\d+\.xml$"), {(A, "themeElements")}, 1.0),
 }
 
 

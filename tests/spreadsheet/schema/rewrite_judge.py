@@ -17,7 +17,7 @@
 - --isolate judges each package in a process of its own, one after another, so memory stays
   that of one package (for a run over the whole corpus).
 
-Skips (exit 0 with a message) when the corpus or a judge is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus or a judge is missing, unless CI is set.
 """
 import glob
 import os
@@ -36,7 +36,7 @@ def skip(msg):
         print(msg)
         return 1
     print(msg + " (skipped)")
-    return 0
+    return 77
 
 
 def cells_of(ws):

@@ -4,8 +4,11 @@
     xmlcanon.py A.xml B.xml      exit 0 when equal, 1 with the first difference printed
 
 Equal means: names compared by namespace URI and local name (prefixes ignored); attribute order
-and whitespace-only text between elements ignored; values that both read as numbers compared
-as numbers, booleans ("1"/"true", "0"/"false") by value; elements and attributes of the
+and whitespace-only text between elements ignored; attribute values that both read as numbers
+compared as numbers, booleans ("1"/"true", "0"/"false") by value; the text of an element
+without children compared as text, character for character ("007" is not "7", " " is not ""),
+except that line breaks with their indentation alone are layout;
+elements and attributes of the
 namespaces that mc:Ignorable lists, and mc:AlternateContent elements, left out of both sides.
 compare() can keep markup-compatibility elements (a family that keeps them whole) and compare
 hexadecimal texts without letter case. corpus_packages() lists the corpus the judges walk.
@@ -65,9 +68,13 @@ def canon(el, ignorable, keep_mc=False, hex_nocase=False):
                          if ns_of(k) not in ignorable and ns_of(k) != MC))
     kids = [k for k in el if ns_of(k.tag) not in drop]
     text = el.text or ""
-    if kids or not text.strip():
+    # Text between elements (also of elements left out above) and line breaks with their
+    # indentation inside an empty element are layout, not text.
+    if len(el) or (not text.strip() and "\n" in text):
         text = text.strip()
-    return (el.tag, attrs, value(text) if text else ("s", ""),
+    if hex_nocase and HEX.fullmatch(text) and not text.isdigit():
+        text = text.upper()
+    return (el.tag, attrs, ("s", text),
             [canon(k, ignorable, keep_mc, hex_nocase) for k in kids])
 
 
@@ -99,18 +106,27 @@ def compare(path_a, path_b, keep_mc=False, hex_nocase=False):
     return first_diff(a, b, "")
 
 
+# The exit status ctest reads as "skipped" (SKIP_RETURN_CODE on the entry).
+SKIPPED = 77
+
+
+def skip(msg):
+    """The status to exit with when something the judge needs is missing: a failure under CI,
+    skipped elsewhere, said in one line."""
+    if os.environ.get("CI"):
+        print(msg)
+        return 1
+    print(msg + " (skipped)")
+    return SKIPPED
+
+
 def corpus_packages(corpus):
-    """The corpus's packages, sorted, and None; with no package, the status to exit with: a
-    missing corpus fails under CI and is skipped elsewhere, said in one line."""
+    """The corpus's packages, sorted, and None; with no package, the status to exit with (see
+    skip())."""
     files = sorted(glob.glob(os.path.join(corpus, "files", "*.xlsx")))
     if files:
         return files, None
-    msg = f"corpus missing: {corpus}"
-    if os.environ.get("CI"):
-        print(msg)
-        return files, 1
-    print(msg + " (skipped)")
-    return files, 0
+    return files, skip(f"corpus missing: {corpus}")
 
 
 def main(argv):

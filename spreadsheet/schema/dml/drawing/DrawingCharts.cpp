@@ -1,6 +1,7 @@
 // The chart frames' link to the package: a chart part with its parts read while the drawing is
 // read, and written as new parts while the drawing is written.
 #include "platform/rtl/Streams.h"
+#include "platform/rtl/Utf8.h"
 #include "spreadsheet/foundation/OPC_XLSX.h"
 #include "spreadsheet/model/XLSUtils5.h"
 #include "spreadsheet/model/Xc12Graphics.h"
@@ -134,6 +135,12 @@ bool TVRKDocXLSXDrawing::LoadChart(TCT_GraphicalObjectData& AData, const std::st
     TOPC_XLSX* opc = Package();
     TOPCItem* drawing = CurrentPart();
     if (!opc || !drawing || opc->State() != opcsRead) return false; // no package: kept as read
+    const std::string key = rtl::LowerCase(AId);
+    if (auto it = FLoadedCharts.find(key); it != FLoadedCharts.end()) {
+        AData.FChart = it->second.Chart;
+        AData.FChartParts = it->second.Parts;
+        return true;
+    }
     TOPCItem* item = drawing->Find(AId);
     if (!item || item->Type_() != opc::RType("chart") || item->TargetMode() == otmExternal) {
         Warn("Chart " + AId + " of " + drawing->AbsoluteTarget() +
@@ -205,6 +212,7 @@ bool TVRKDocXLSXDrawing::LoadChart(TCT_GraphicalObjectData& AData, const std::st
     }
     AData.FChart = std::move(chart);
     AData.FChartParts = std::move(parts);
+    FLoadedCharts[key] = {AData.FChart, AData.FChartParts};
     return true;
 }
 
@@ -217,8 +225,11 @@ void TVRKDocXLSXDrawing::WriteChart(TCT_GraphicalObjectData& AData, TVrkWriteXML
     if (!opc || !drawing || opc->State() != opcsWrite) {
         if (!AData.FChartParts || AData.FChartParts->ChartId.empty()) return;
         id = AData.FChartParts->ChartId;
+    } else if (auto it = FWrittenCharts.find(AData.FChart.get()); it != FWrittenCharts.end()) {
+        id = it->second;
     } else {
         id = SaveChart(*opc, drawing, AData);
+        FWrittenCharts[AData.FChart.get()] = id;
     }
     AWriter.AddAttribute("xmlns:c", kNsChart);
     AWriter.AddAttribute("xmlns:r", kNsRel);

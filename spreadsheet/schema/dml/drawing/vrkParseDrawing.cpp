@@ -26,6 +26,18 @@ bool Declares(const TStringVrkList& AList, std::string_view AName) {
     return false;
 }
 
+// True when the kept attributes bind AName to a namespace other than AUri.
+bool BindsOtherwise(const TStringVrkList& AList, std::string_view AName, std::string_view AUri) {
+    for (int i = 0; i < AList.Count(); ++i) {
+        const std::string& a = AList.Items(i);
+        if (a.compare(0, AName.size(), AName) != 0 || a.compare(AName.size(), 2, "=\"") != 0)
+            continue;
+        const std::size_t from = AName.size() + 2, to = a.find('"', from); // name="value"
+        return to == std::string::npos || a.compare(from, to - from, AUri) != 0;
+    }
+    return false;
+}
+
 // The declarations of APrefixes the kept attributes lack, then the kept attributes.
 std::string RootAttributes(const TStringVrkList& AKept,
                            std::initializer_list<std::pair<const char*, const char*>> ADecls) {
@@ -63,6 +75,7 @@ TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
 // Every prefix the part is written with is declared: the declarations read are kept, the
 // ones of xdr, a and r added when missing (pictures, hyperlinks and kept content use r).
 void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
+    MarkRelNs();
     AWriter.SetAttributes(RootAttributes(
         FRootAttributes, {{"xmlns:xdr", kNsXdr}, {"xmlns:a", kNsA}, {"xmlns:r", kNsRel}}));
     if (FWsDr.FAssigneds & xaElements) {
@@ -75,12 +88,20 @@ void T__ROOT__::Write(TVrkWriteXML& AWriter) const {
 }
 
 void T__ROOT__::WriteUserShapes(TVrkWriteXML& AWriter) const {
+    MarkRelNs();
     AWriter.SetAttributes(RootAttributes(
         FRootAttributes,
         {{"xmlns:c", kNsChart}, {"xmlns:a", kNsA}, {"xmlns:r", kNsRel}, {"xmlns:cdr", kNsCdr}}));
     AWriter.BeginTag("c:userShapes");
     FWsDr.Write(AWriter);
     AWriter.EndTag();
+}
+
+// A top element read with "r" bound to another namespace keeps that binding: the elements
+// below that use r then declare it on themselves.
+void T__ROOT__::MarkRelNs() const {
+    if (auto* doc = dynamic_cast<dml::TVRKDocDrawing*>(FOwner))
+        doc->FRelNsLocal = BindsOtherwise(FRootAttributes, "xmlns:r", kNsRel);
 }
 
 void T__ROOT__::Clear() {
@@ -99,6 +120,7 @@ void TVRKDocXLSXDrawing::_LoadFromStream(rtl::TStream& AStream, bool AUserShapes
     FNS = AUserShapes ? "cdr" : "xdr";
     FRoot.Clear();
     FWarnings.clear();
+    FLoadedCharts.clear();
     FReader.Reset(&FRoot);
     FReadBytes = FReader.LoadFromStream(&AStream, false);
 }
@@ -112,6 +134,7 @@ void TVRKDocXLSXDrawing::SaveToStream(rtl::TStream& AStream, bool AUserShapes) {
 
 void TVRKDocXLSXDrawing::WriteRoot(TVrkWriteXML& AWriter, bool AUserShapes) {
     FNS = AUserShapes ? "cdr" : "xdr";
+    FWrittenCharts.clear();
     FRoot.CheckAssigned();
     if (AUserShapes)
         FRoot.WriteUserShapes(AWriter);

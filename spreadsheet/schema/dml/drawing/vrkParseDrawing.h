@@ -9,6 +9,8 @@
 #include "spreadsheet/schema/dml/vrkParseDrawingCommon.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,7 @@ public:
     // a and cdr that the part lacks.
     void WriteUserShapes(TVrkWriteXML& AWriter) const;
     void Clear();
+    void MarkRelNs() const;
 
     TStringVrkList FRootAttributes; // "name=\"value\"" of the top element, in order
     TCT_Drawing FWsDr;
@@ -92,6 +95,15 @@ private:
     T__ROOT__ FRoot;
     TVRKReader FReader;
     std::vector<std::string> FWarnings;
+    // The charts read from the part, by folded relationship id: frames that name one chart
+    // part share it. The charts written to the part being written, with their ids: a chart
+    // that several frames share is written once.
+    struct TLoadedChart {
+        std::shared_ptr<chart::TVRKDocXLSXChart> Chart;
+        std::shared_ptr<TChartParts> Parts;
+    };
+    std::map<std::string, TLoadedChart> FLoadedCharts;
+    std::map<const chart::TVRKDocXLSXChart*, std::string> FWrittenCharts;
 };
 
 // The non-visual properties (cNvPr) of an object; null without.

@@ -4,6 +4,7 @@
 // beside the tests.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,11 +29,32 @@ inline std::filesystem::path SharedSet(const std::string& ASet) {
     return {};
 }
 
-// Under CI (CI set) a missing set is a failure; elsewhere the test is skipped with a message.
+// Ends the run with status 77 (SKIP_RETURN_CODE of the ctest entry) when a test was skipped for
+// want of its set and nothing failed, so that ctest shows the entry as skipped, not passed.
+class TMissingSetListener : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestProgramEnd(const ::testing::UnitTest& AUnitTest) override {
+        if (!AUnitTest.Passed()) return;
+        std::printf("a conformance set is missing: the run counts as skipped\n");
+        std::fflush(stdout);
+        std::exit(77);
+    }
+};
+
+inline void NoteMissingSet() {
+    static bool noted = false;
+    if (noted) return;
+    noted = true;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TMissingSetListener);
+}
+
+// Under CI (CI set) a missing set is a failure; elsewhere the test is skipped with a message and
+// the executable exits 77.
 #define ZV_REQUIRE_SHARED_SET(APath, ASet)                                                         \
     const std::filesystem::path APath = zvconformance::SharedSet(ASet);                            \
     if (APath.empty()) {                                                                           \
         if (std::getenv("CI")) FAIL() << "CI: the conformance set " << ASet << " is missing";      \
+        zvconformance::NoteMissingSet();                                                           \
         GTEST_SKIP() << "no conformance set " << ASet << " under ../shared";                       \
     }
 

@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
     TXLSFormulaHandler handler(&book.Manager());
     handler.SetTables(&book.Manager().Worksheets()[0].Tables());
     long compiled = 0;
-    while (run.Next()) {
-        const long done = run.Index();
-        std::string text = Grow(gSeeds[done % gSeeds.size()], rng);
+    // One input: false when its package text does not compile again or reads back otherwise.
+    auto check = [&](const std::string& text, long done) {
         watchdog.Begin(text);
         // Half the runs raise at the first error, half go on past every error.
         book.Errors().SaveToList = done % 2 == 0;
@@ -84,15 +83,22 @@ int main(int argc, char** argv) {
         try {
             TXLSPtgBytes p;
             int32_t n = handler.EncodeFormula(text, p, 0, 2, 4, done % 3 != 0);
-            if (n == 0) continue;
+            if (n == 0) return true;
             ++compiled;
             std::string pkg = handler.DecodeFormula(nullptr, 0, p.data(), n, true);
             handler.DecodeFormula(nullptr, 0, p.data(), n, false);
             TXLSPtgBytes again;
-            if (handler.EncodeFormula(pkg, again, 0, 2, 4, true) == 0) {
+            int32_t m = handler.EncodeFormula(pkg, again, 0, 2, 4, true);
+            if (m == 0) {
                 std::fprintf(stderr, "package text does not compile: %s -> %s\n", text.c_str(),
                              pkg.c_str());
-                return 1;
+                return false;
+            }
+            std::string pkg2 = handler.DecodeFormula(nullptr, 0, again.data(), m, true);
+            if (pkg2 != pkg) {
+                std::fprintf(stderr, "package text reads back otherwise: %s -> %s -> %s\n",
+                             text.c_str(), pkg.c_str(), pkg2.c_str());
+                return false;
             }
             handler.AdjustCell(p.data(), n, int(rng() % 7) - 3, int(rng() % 7) - 3, rng() % 2);
             handler.AdjustCellRowsChanged(p.data(), n, 0, int(rng() % 20), int(rng() % 9) - 4);
@@ -102,6 +108,16 @@ int main(int argc, char** argv) {
             handler.CollectNames(names, p.data(), n);
         } catch (const EXLSError&) {
         }
+        return true;
+    };
+    // The seeds as they are first (the seed file holds the findings of earlier runs), then
+    // mutated.
+    for (std::size_t i = 0; i < gSeeds.size(); ++i)
+        for (long mode = 0; mode < 6; ++mode)
+            if (!check(gSeeds[i], mode)) return 1;
+    while (run.Next()) {
+        const long done = run.Index();
+        if (!check(Grow(gSeeds[done % gSeeds.size()], rng), done)) return 1;
     }
     std::printf("fuzz_xlsformula: %ld formulas, %ld compiled\n", run.Done(), compiled);
     return 0;

@@ -4,7 +4,7 @@
 compare.py golden XLSCALC          our values of every case file against the committed goldens
                                    (LibreOffice's agreed answers) and the listed differences;
                                    fails on any other value, a case without an answer, or an
-                                   agreement share below the floor.
+                                   agreement share of the values not listed below the floor.
 compare.py oracle XLSCALC XLSFMLA [FAMILY...]
                                    LibreOffice recalculates every case (book.py, recalc.sh,
                                    values.py), our values are judged against its (numbers to
@@ -29,7 +29,7 @@ HERE = pathlib.Path(__file__).resolve().parent
 CASES = sorted((HERE / 'cases').glob('*.tsv'))
 GOLDEN = HERE / 'golden'
 DIFFERENCES = HERE / 'differences.tsv'
-FLOOR = 0.86  # the share of values that agree with LibreOffice
+FLOOR = 1.0  # the share of values not listed that agree with LibreOffice
 
 
 def ours(xlscalc, locale=None, cases=CASES):
@@ -89,12 +89,14 @@ def golden(xlscalc, locale=None):
         for k, v in read_results(GOLDEN / path.name).items():
             gold[f'{path.stem}/{k}'] = localized(v) if locale else v
     diffs = {} if locale else read_differences()
-    failures, agreed = [], 0
+    failures, agreed, listed = [], 0, 0
     for key, value in sorted(mine.items()):
         if key in diffs:
+            listed += 1
             if not same(value, diffs[key][:2]):
                 failures.append(f'{key}: {short(value)} now, {short(diffs[key][:2])} listed')
         elif locale and key not in gold:
+            listed += 1
             continue  # a listed difference: its value is judged in the file form
         elif key in gold:
             if same(value, gold[key]):
@@ -103,11 +105,11 @@ def golden(xlscalc, locale=None):
                 failures.append(f'{key}: {short(value)}, LibreOffice {short(gold[key])}')
         else:
             failures.append(f'{key}: {short(value)} has no golden answer (compare.py oracle)')
-    share = agreed / max(1, len(mine))
+    share = agreed / max(1, len(mine) - listed)
     for f in failures:
         print(f)
-    print(f'{agreed} of {len(mine)} values agree with LibreOffice ({share:.1%}, floor {FLOOR:.0%}),'
-          f' {len(diffs)} listed differences')
+    print(f'{agreed} of the {len(mine) - listed} values not listed agree with LibreOffice '
+          f'({share:.1%}, floor {FLOOR:.0%}), {listed} listed differences')
     ok = not failures and share >= FLOOR
     print(f'{1 if ok else 0} passed, {0 if ok else 1} failed')
     return 0 if ok else 1

@@ -2,6 +2,8 @@
 // here) with one of their XML parts mutated, read whole into a model and every cell walked.
 // Each package must read or raise a library error, never crash, and read within a second.
 //   fuzz_xlsxread [iterations] [seed] [seconds] [CORPUS_FILES_DIR [EVERY_NTH]]
+// A corpus folder named but missing fails under CI (CI set); elsewhere the loop runs on the
+// built-in package alone and exits 77, which ctest shows as skipped.
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -99,7 +102,12 @@ void ReadOne(const std::string& ABytes) {
 int main(int argc, char** argv) {
     TFuzzRun run(argc, argv, 300, 4711u);
     std::vector<TSeed> seeds;
-    if (argc > 4 && std::filesystem::is_directory(argv[4])) {
+    const bool corpusMissing = argc > 4 && !std::filesystem::is_directory(argv[4]);
+    if (corpusMissing && std::getenv("CI")) {
+        std::fprintf(stderr, "fuzz_xlsxread: corpus missing: %s\n", argv[4]);
+        return 1;
+    }
+    if (argc > 4 && !corpusMissing) {
         int every = argc > 5 ? std::max(1, std::atoi(argv[5])) : 1;
         std::vector<std::filesystem::path> files;
         for (const auto& e : std::filesystem::directory_iterator(argv[4]))
@@ -137,5 +145,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "slow input %ld (over 1 s)\n", run.Index());
     }
     std::printf("fuzz_xlsxread: %ld packages, %zu seeds\n", run.Done(), seeds.size());
+    if (corpusMissing) {
+        std::printf("fuzz_xlsxread: corpus missing: %s; the built-in package alone (skipped)\n",
+                    argv[4]);
+        return 77;
+    }
     return 0;
 }

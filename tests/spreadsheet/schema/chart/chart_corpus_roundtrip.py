@@ -2,12 +2,12 @@
 """Reads every chart part of the corpus (xl/charts/chartN.xml) through xlsxschema and compares
 what it writes back with the input under xmlcanon.py (markup-compatibility content kept),
 nothing removed. With "--parts theme" the same for every theme part (xl/theme/themeN.xml, read
-as the theme style sheet; floor 99 %).
+as the theme style sheet).
 
     chart_corpus_roundtrip.py XLSXSCHEMA CORPUS_DIR [--every N] [--parts theme]
 
 Fails when a part crashes the tool, a part listed as differing comes back equal (the list is to
-shrink), or the share of equal parts among those not listed falls below the floor. Skips (exit 0
+shrink), or the share of equal parts among those not listed falls below the floor. Skips (exit 77
 with a message) when the corpus is missing, unless CI is set.
 """
 import os
@@ -20,7 +20,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import xmlcanon  # noqa: E402
 
-FLOOR = {"chart": 0.98, "theme": 0.99}  # "--floor F" for another set (fixtures: 1)
+FLOOR = {"chart": 1.0, "theme": 1.0}  # today's shares; "--floor F" for another set
 PARTS = {"chart": "xl/charts/chart", "theme": "xl/theme/theme"}
 # Parts that differ, with the reason (package, part).
 KNOWN = {

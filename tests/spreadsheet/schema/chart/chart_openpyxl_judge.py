@@ -8,7 +8,7 @@ sizes and names, the same data labels, trendlines and error bars as the input.
     chart_openpyxl_judge.py --parts IN.xml OUT.xml ...   (pairs already written)
 
 Parts openpyxl itself does not load are counted apart. Fails when a pair differs or a loadable
-input's output does not load. Skips (exit 0 with a message) when the corpus is missing, unless
+input's output does not load. Skips (exit 77 with a message) when the corpus is missing, unless
 CI is set.
 """
 import os

@@ -13,7 +13,7 @@ chart's coloured marks (pdftoppm), not a blank area.
 
     chartbuild_judge.py CHARTBUILD [--kinds K1,K2,...]
 
-Skips (exit 0 with a message) when openpyxl or LibreOffice is missing, unless CI is set.
+Skips (exit 77 with a message) when openpyxl or LibreOffice is missing, unless CI is set.
 """
 import csv
 import os
@@ -142,11 +142,11 @@ def main(argv):
         import openpyxl  # noqa: F401
     except ImportError:
         print("openpyxl is not installed" + ("" if ci else "; skipped"))
-        return 1 if ci else 0
+        return 1 if ci else 77
     office = shutil.which("soffice") or shutil.which("libreoffice")
     if not office or not shutil.which("pdftoppm"):
         print("LibreOffice or pdftoppm is not installed" + ("" if ci else "; skipped"))
-        return 1 if ci else 0
+        return 1 if ci else 77
     kinds = table()
     chosen = kinds_arg or list(kinds)
     failures = []

@@ -6,7 +6,7 @@ the pixel at the rectangle's centre must be within 3 per channel of what dmlcolo
 
     color_judge.py DMLCOLOR
 
-Prints the largest difference. Skips (exit 0 with a message) when openpyxl, soffice or pdftoppm
+Prints the largest difference. Skips (exit 77 with a message) when openpyxl, soffice or pdftoppm
 is missing, unless CI is set.
 """
 import os
@@ -113,7 +113,7 @@ def main(argv):
     if not soffice or not pdftoppm:
         print("openpyxl, soffice or pdftoppm missing" + ("" if os.environ.get("CI") else
                                                          " (skipped)"))
-        return 1 if os.environ.get("CI") else 0
+        return 1 if os.environ.get("CI") else 77
     with tempfile.TemporaryDirectory() as tmp:
         book = os.path.join(tmp, "colors.xlsx")
         make_workbook(book)

@@ -6,7 +6,7 @@ shares most of its texts, and the texts one side lacks are listed.
     enum_openpyxl.py ENUMS.toml
 
 Fails when a difference appears that KNOWN does not list, or a listed one goes away (so the
-list stays true). Skips (exit 0) when openpyxl is missing, unless CI is set.
+list stays true). Skips (exit 77) when openpyxl is missing, unless CI is set.
 """
 import importlib
 import os
@@ -66,7 +66,7 @@ def main(argv):
         lists = openpyxl_lists()
     except ImportError:
         print("openpyxl missing" + ("" if os.environ.get("CI") else " (skipped)"))
-        return 1 if os.environ.get("CI") else 0
+        return 1 if os.environ.get("CI") else 77
     with open(argv[1], "rb") as f:
         enums = tomllib.load(f)["enum"]
     found, failed = {}, False

@@ -9,7 +9,7 @@ converts the package to ODS (headless, a private profile), and the text:p of eac
 chart:title and of each draw:custom-shape (line breaks as line feeds, paragraphs joined by line
 feeds) must hold the same texts. A text that LibreOffice does not show is listed with its
 package; the share found must reach the floor. Form controls' shapes are listed, not judged
-(LibreOffice turns them into controls). Skips (exit 0 with a message) when the corpus or
+(LibreOffice turns them into controls). Skips (exit 77 with a message) when the corpus or
 LibreOffice is missing, unless CI is set.
 """
 import os
@@ -30,7 +30,7 @@ XDR = "http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing"
 TEXT = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
 DRAW = "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
 CHART = "urn:oasis:names:tc:opendocument:xmlns:chart:1.0"
-FLOOR = 0.95  # share of texts LibreOffice shows alike
+FLOOR = 1.0  # share of texts LibreOffice shows alike (today's)
 
 
 def declared(el):
@@ -121,7 +121,7 @@ def main(argv):
     office = shutil.which("soffice") or shutil.which("libreoffice")
     if not office:
         print("LibreOffice is not installed" + ("" if os.environ.get("CI") else "; skipped"))
-        return 1 if os.environ.get("CI") else 0
+        return 1 if os.environ.get("CI") else 77
     with tempfile.TemporaryDirectory() as tmp:
         wanted = {}  # package -> [(kind, text, height)]
         texts = []

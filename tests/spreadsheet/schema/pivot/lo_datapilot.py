@@ -155,10 +155,10 @@ def main(argv):
         import uno  # noqa: F401
     except ImportError as e:
         print(f"{e.name} missing" + ("" if need_ci else " (skipped)"))
-        return 1 if need_ci else 0
+        return 1 if need_ci else 77
     if not shutil.which("soffice"):
         print("LibreOffice missing" + ("" if need_ci else " (skipped)"))
-        return 1 if need_ci else 0
+        return 1 if need_ci else 77
     failed, known = [], []
     with tempfile.TemporaryDirectory() as tmp:
         write_inputs(tmp)

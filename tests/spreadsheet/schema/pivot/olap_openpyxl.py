@@ -128,7 +128,7 @@ def main(argv):
         import openpyxl  # noqa: F401
     except ImportError:
         print("openpyxl missing" + ("" if os.environ.get("CI") else " (skipped)"))
-        return 1 if os.environ.get("CI") else 0
+        return 1 if os.environ.get("CI") else 77
     from openpyxl.xml.functions import tostring
     failed = False
     with tempfile.TemporaryDirectory() as tmp:

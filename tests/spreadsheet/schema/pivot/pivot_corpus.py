@@ -8,7 +8,7 @@ openpyxl is installed it reads each output with the input's fields, items and re
 
     pivot_corpus.py PIVOTCACHE CORPUS_DIR
 
-Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 0 with a
+Fails when a part crashes the tool or a kind falls below its floor. Skips (exit 77 with a
 message) when the corpus is missing, unless CI is set.
 """
 import os

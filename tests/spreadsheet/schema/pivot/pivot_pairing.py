@@ -98,10 +98,10 @@ def main(argv):
         import uno  # noqa: F401
     except ImportError as e:
         print(f"{e.name} missing" + ("" if need_ci else " (skipped)"))
-        return 1 if need_ci else 0
+        return 1 if need_ci else 77
     if not shutil.which("soffice"):
         print("LibreOffice missing" + ("" if need_ci else " (skipped)"))
-        return 1 if need_ci else 0
+        return 1 if need_ci else 77
     failed = False
     with tempfile.TemporaryDirectory() as tmp:
         write_data(os.path.join(tmp, "data.xlsx"))

@@ -16,7 +16,7 @@
 
     pivot_table_corpus.py PIVOTPART CORPUS_DIR [--cells XLSXCELLS | --lo N]
 
-Skips (exit 0 with a message) when the corpus is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus is missing, unless CI is set.
 """
 import glob
 import os
@@ -100,7 +100,7 @@ def main(argv):
             print(msg)
             return 1
         print(msg + ", skipped")
-        return 0
+        return 77
     try:
         import openpyxl  # noqa: F401
         have_openpyxl = True

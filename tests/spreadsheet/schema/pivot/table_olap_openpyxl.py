@@ -7,7 +7,7 @@ the same tree.
 
     table_olap_openpyxl.py PIVOTPART
 
-Skips (exit 0 with a message) without openpyxl.
+Skips (exit 77 with a message) without openpyxl, unless CI is set.
 """
 import os
 import subprocess
@@ -81,8 +81,11 @@ def main(argv):
         from openpyxl.pivot.table import TableDefinition
         from openpyxl.xml.functions import fromstring, tostring
     except ImportError:
+        if os.environ.get("CI"):
+            print("openpyxl missing")
+            return 1
         print("openpyxl missing, skipped")
-        return 0
+        return 77
     failed = False
     with tempfile.TemporaryDirectory() as tmp:
         for name, xml in parts().items():

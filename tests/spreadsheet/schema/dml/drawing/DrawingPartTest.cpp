@@ -249,6 +249,29 @@ TEST(DrawingPart, RootKeepsItsDeclarationsAndALoadReplaces) {
         << out;
 }
 
+// A top element that binds "r" to another namespace keeps that binding; a picture declares the
+// relationships namespace on its own blip, so every later read finds its link.
+TEST(DrawingPart, APictureKeepsItsLinkUnderARootThatBindsROtherwise) {
+    std::string xml = kHead;
+    xml.insert(xml.find("xmlns:a="), "xmlns:r=\"urn:zorv:other\" ");
+    xml += TwoCell(Pic(2, "Logo")) + kTail;
+    std::string text = xml;
+    for (int round = 1; round <= 3; ++round) {
+        TRoundTrip rt(text);
+        EXPECT_TRUE(rt.Reports.empty()) << "round " << round << ": " << rt.Reports[0];
+        EXPECT_NE(rt.Out.find("xmlns:r=\"urn:zorv:other\""), std::string::npos) << round;
+        EXPECT_NE(rt.Out.find("<a:blip xmlns:r=\"http://schemas.openxmlformats.org/"
+                              "officeDocument/2006/relationships\" r:embed=\"rId1\""),
+                  std::string::npos)
+            << rt.Out;
+        text = rt.Out;
+    }
+    // Under the usual root the blip declares nothing of its own.
+    TRoundTrip plain(kHead + TwoCell(Pic(2, "Logo")) + kTail);
+    TRoundTrip again(plain.Out);
+    EXPECT_NE(again.Out.find("<a:blip r:embed=\"rId1\""), std::string::npos) << again.Out;
+}
+
 TEST(DrawingPart, UserShapesReadAndWriteUnderTheirPrefix) {
     const std::string xml =
         "<c:userShapes xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
@@ -306,16 +329,17 @@ TEST(DrawingPart, UndeclaredDocumentPrefixReadsAsThePartsNamespace) {
     const TCase cases[] = {
         {user + rel + "</c:userShapes>", 1, "<cdr:relSizeAnchor><cdr:from>"},
         // Another URI bound to an unused prefix does not bind cdr.
-        {user + "<cdr:relSizeAnchor xmlns:cr=\"http://schemas.openxmlformats.org/drawingml/2006/"
-                "chartDrawing\"" + rel.substr(rel.find('>')) + "</c:userShapes>",
+        {user +
+             "<cdr:relSizeAnchor xmlns:cr=\"http://schemas.openxmlformats.org/drawingml/2006/"
+             "chartDrawing\"" +
+             rel.substr(rel.find('>')) + "</c:userShapes>",
          1, "<cdr:x>0.3</cdr:x>"},
         {user + "<cdr:futureAnchor><cdr:x>1</cdr:x></cdr:futureAnchor>" + rel + "</c:userShapes>",
          2,
          "<cdr:futureAnchor xmlns:cdr=\"http://schemas.openxmlformats.org/drawingml/2006/"
          "chartDrawing\"><cdr:x>1</cdr:x></cdr:futureAnchor><cdr:relSizeAnchor>"},
-        {kHead + "<xdr:oneCellAnchor>" + Marker("from", 1, 2) +
-             "<xdr:ext cx=\"1\" cy=\"2\"/>" + Shape(1, "s") +
-             "<xdr:clientData/></xdr:oneCellAnchor>" + "<cdr:twoCellAnchor>" +
+        {kHead + "<xdr:oneCellAnchor>" + Marker("from", 1, 2) + "<xdr:ext cx=\"1\" cy=\"2\"/>" +
+             Shape(1, "s") + "<xdr:clientData/></xdr:oneCellAnchor>" + "<cdr:twoCellAnchor>" +
              Marker("from", 3, 4) + Marker("to", 5, 6) + Shape(2, "u") +
              "<xdr:clientData/></cdr:twoCellAnchor>" + kTail,
          2, "<xdr:twoCellAnchor><xdr:from><xdr:col>3</xdr:col>"},

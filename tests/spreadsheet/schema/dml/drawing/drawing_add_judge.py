@@ -10,7 +10,7 @@ chart over B1:D10 on B12:I27. Then:
 
     drawing_add_judge.py DRAWINGADD [KEEP_DIR]
 
-KEEP_DIR keeps the files (the page as page-1.png) for a look. Skips (exit 0 with a message)
+KEEP_DIR keeps the files (the page as page-1.png) for a look. Skips (exit 77 with a message)
 when a judge is missing, unless CI is set.
 """
 import os
@@ -29,7 +29,7 @@ XLINK = "http://www.w3.org/1999/xlink"
 
 def skip(msg):
     print(msg + ("" if os.environ.get("CI") else " (skipped)"))
-    return 1 if os.environ.get("CI") else 0
+    return 1 if os.environ.get("CI") else 77
 
 
 def make_input(folder):

@@ -10,7 +10,7 @@ judge the output:
 
     drawing_others_judge.py XLSXREWRITE CORPUS_DIR [--every N] [--lo COUNT]
 
-Skips (exit 0 with a message) when the corpus or a judge is missing, unless CI is set.
+Skips (exit 77 with a message) when the corpus or a judge is missing, unless CI is set.
 """
 import os
 import shutil
@@ -31,7 +31,7 @@ XLINK = "http://www.w3.org/1999/xlink"
 
 def skip(msg):
     print(msg + ("" if os.environ.get("CI") else " (skipped)"))
-    return 1 if os.environ.get("CI") else 0
+    return 1 if os.environ.get("CI") else 77
 
 
 def anchor_cell(obj):

@@ -13,7 +13,7 @@ the outputs whose dump equals the reference dump of the corpus are counted.
 
 Fails when a package crashes the tool, the archive written is damaged, a media part or a
 relationship changes, a part listed as differing comes back equal (the list is to shrink), or
-the share of equal drawing parts among those not listed falls below the floor. Skips (exit 0
+the share of equal drawing parts among those not listed falls below the floor. Skips (exit 77
 with a message) when the corpus is missing, unless CI is set.
 """
 import hashlib
@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "chart"))
 import xmlcanon  # noqa: E402
 import chart_corpus_roundtrip  # noqa: E402
 
-FLOOR = 0.98
+FLOOR = 1.0  # today's share of the drawing parts not listed
 # Drawing parts that differ, with the reason (package, part).
 KNOWN = {
     # A strict part's miter limit "800%" is written as 800000 (the same percentage in
@@ -139,8 +139,10 @@ def main(argv):
             equal += e
             for part, why in fails:
                 print(f"DIFF {os.path.basename(f)} {part}: {why}")
-            # A drawing part that differs counts against the floor; anything else fails.
-            bad += sum(1 for part, _ in fails if not is_drawing(part))
+            # A drawing part that differs counts against the floor; anything else fails, as
+            # does a listed part that comes back equal.
+            bad += sum(1 for part, why in fails
+                       if not is_drawing(part) or why.startswith("NOW EQUAL"))
             if cells and index % cells_every == 0:
                 before, after = cell_dump(cells, f), cell_dump(cells, out)
                 if before != after:

@@ -1,7 +1,9 @@
 // Fuzz loop of the drawing part reader: mutated sheet drawings and user shapes must read or
 // raise an XML error, never crash; what was read must be written as a part that reads back and
 // writes the same text again. The seeds are the corpus's drawing parts (when the corpus is at
-// hand) and a few parts of every anchor and object kind.
+// hand) and a few parts of every anchor and object kind. Without the corpus the run fails under
+// CI (CI set); elsewhere it runs on the built-in parts and exits 77, which ctest shows as
+// skipped.
 //   fuzz_drawing [iterations] [seed] [seconds]
 #include "platform/rtl/Streams.h"
 #include "platform/zip/ZipArchive.h"
@@ -10,6 +12,8 @@
 #include "tests/spreadsheet/schema/fuzz/FuzzLoadSave.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -122,6 +126,17 @@ const std::vector<std::string> kFragments = {
 } // namespace
 
 int main(int argc, char** argv) {
-    return RunWriteBackFuzz("fuzz_drawing", argc, argv, Seeds(), kFragments,
-                            LoadAndSave<xdr::TVRKDocXLSXDrawing>);
+    const bool corpusMissing = !std::filesystem::is_directory(ZV_CORPUS_FILES);
+    if (corpusMissing && std::getenv("CI")) {
+        std::fprintf(stderr, "fuzz_drawing: corpus missing: %s\n", ZV_CORPUS_FILES);
+        return 1;
+    }
+    const int status = RunWriteBackFuzz("fuzz_drawing", argc, argv, Seeds(), kFragments,
+                                        LoadAndSave<xdr::TVRKDocXLSXDrawing>);
+    if (status == 0 && corpusMissing) {
+        std::printf("fuzz_drawing: corpus missing: %s; the built-in parts alone (skipped)\n",
+                    ZV_CORPUS_FILES);
+        return 77;
+    }
+    return status;
 }

@@ -1,0 +1,325 @@
+// What points at cells outside the cell formulas and the defined names follows a sheet's
+// inserted and deleted rows and columns, and its moved blocks of cells: the tables of the sheet,
+// the formulas of the validations and conditional formats of every sheet, the worksheet sources
+// of the pivot caches, the locations of the pivot tables and the references of the chart series
+// of every sheet. Formula texts go through the formula handler's reference adjusters, so they
+// move as cell formulas do; an area all of whose cells were deleted becomes #REF!.
+#include "spreadsheet/api/XLSDrawing5.h"
+#include "spreadsheet/api/XLSMergedCells5.h"
+#include "spreadsheet/api/XLSStructEdit5.h"
+#include "spreadsheet/api/XLSWorkbook5.h"
+#include "spreadsheet/api/XLSWorksheet5.h"
+#include "spreadsheet/formula/XLSFormula5.h"
+#include "spreadsheet/io/XLSPivotTables5.h"
+#include "spreadsheet/model/XLSErrorManager.h"
+#include "spreadsheet/model/XLSRelCells5.h"
+#include "spreadsheet/model/Xc12ConditionalFormatting5.h"
+#include "spreadsheet/model/Xc12DataTable5.h"
+#include "spreadsheet/model/Xc12DataWorkbook5.h"
+#include "spreadsheet/model/Xc12DataWorksheet5.h"
+#include "spreadsheet/model/Xc12Manager5.h"
+#include "spreadsheet/model/Xc12Utils5.h"
+#include "spreadsheet/schema/chart/vrkParseChart.h"
+#include "spreadsheet/schema/pivot/PivotCollections.h"
+#include "spreadsheet/schema/pivot/PvtDefinition.h"
+#include "spreadsheet/schema/pivot/PvtSource.h"
+#include "spreadsheet/schema/pivot/PvtTable.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace xls {
+
+namespace {
+
+// Lines inserted (Delta > 0) before At, or -Delta lines deleted from At on, on sheet Sheet.
+// Lines inserted (Delta > 0) before At, or -Delta lines deleted from At on, on sheet Sheet;
+// or, with Move, the cells of Block moved by DeltaCol and DeltaRow.
+struct TLineEdit {
+    bool Rows;
+    int32_t At, Delta, Sheet;
+    bool Move = false;
+    TXLSSheetEdit Block{};
+};
+
+bool LineEditOf(const TXLSSheetEdit& AEdit, int32_t ASheet, TLineEdit& ALines) {
+    switch (AEdit.Kind) {
+    case xsekInsertRows:
+    case xsekDeleteRows:
+        ALines = {true, AEdit.Row1, AEdit.DeltaRow, ASheet};
+        return AEdit.DeltaRow != 0;
+    case xsekInsertColumns:
+    case xsekDeleteColumns:
+        ALines = {false, AEdit.Col1, AEdit.DeltaCol, ASheet};
+        return AEdit.DeltaCol != 0;
+    case xsekMove:
+        ALines = {true, 0, 0, ASheet, true, AEdit};
+        return AEdit.DeltaCol != 0 || AEdit.DeltaRow != 0;
+    default:
+        return false;
+    }
+}
+
+// An area wholly inside a moved block moves with its cells (when it stays on the sheet).
+void MoveArea(const TXLSSheetEdit& ABlock, int32_t& ACol1, int32_t& ARow1, int32_t& ACol2,
+              int32_t& ARow2) {
+    if (ACol1 < ABlock.Col1 || ACol2 > ABlock.Col2 || ARow1 < ABlock.Row1 || ARow2 > ABlock.Row2)
+        return;
+    if (!InsideExtent(ACol1 + ABlock.DeltaCol, ARow1 + ABlock.DeltaRow) ||
+        !InsideExtent(ACol2 + ABlock.DeltaCol, ARow2 + ABlock.DeltaRow))
+        return;
+    ACol1 += ABlock.DeltaCol, ACol2 += ABlock.DeltaCol;
+    ARow1 += ABlock.DeltaRow, ARow2 += ABlock.DeltaRow;
+}
+
+void Adjust(TXLSFormulaHandler& AFormulas, std::uint8_t* APtgs, int32_t ASize, bool AOwnSheet,
+            const TLineEdit& AEdit) {
+    if (AEdit.Rows)
+        AOwnSheet
+            ? AFormulas.AdjustCellRowsChanged(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta)
+            : AFormulas.AdjustCellRowsChanged1d(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta);
+    else
+        AOwnSheet
+            ? AFormulas.AdjustCellColsChanged(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta)
+            : AFormulas.AdjustCellColsChanged1d(APtgs, ASize, AEdit.Sheet, AEdit.At, AEdit.Delta);
+}
+
+// An area of the edited sheet after the edit, by the rule of an area in a cell formula; false
+// when every line of it was deleted. An area over the whole edited axis stays as it is.
+bool FollowArea(TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit, int32_t& ACol1,
+                int32_t& ARow1, int32_t& ACol2, int32_t& ARow2) {
+    if (AEdit.Move) {
+        MoveArea(AEdit.Block, ACol1, ARow1, ACol2, ARow2);
+        return true;
+    }
+    if (AEdit.Rows ? ARow1 == 0 && ARow2 >= XLS_MAXROW : ACol1 == 0 && ACol2 >= XLS_MAXCOL)
+        return true;
+    TXLSPtgsArea area{xptgArea, static_cast<std::uint32_t>(ARow1) | XLS_ROW_ABS,
+                      static_cast<std::uint32_t>(ARow2) | XLS_ROW_ABS,
+                      static_cast<std::uint16_t>(ACol1 | XLS_COL_ABS),
+                      static_cast<std::uint16_t>(ACol2 | XLS_COL_ABS)};
+    std::uint8_t p[sizeof(TXLSPtgsArea)];
+    WritePtg(p, area);
+    Adjust(AFormulas, p, sizeof p, true, AEdit);
+    if (p[0] != xptgArea) return false;
+    area = ReadPtg<TXLSPtgsArea>(p);
+    ARow1 = static_cast<int32_t>(area.Row1 & XLS_ROW_MASK);
+    ARow2 = static_cast<int32_t>(area.Row2 & XLS_ROW_MASK);
+    ACol1 = area.Col1 & XLS_COL_MASK;
+    ACol2 = area.Col2 & XLS_COL_MASK;
+    return true;
+}
+
+bool FollowArea(TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit, TXLSCellArea& AArea) {
+    return FollowArea(AFormulas, AEdit, AArea.Col1, AArea.Row1, AArea.Col2, AArea.Row2);
+}
+
+// A live range (a cursor bound to a sheet) of the edited sheet follows; false when it died
+// (it then keeps its area).
+bool FollowRange(TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit, TXLSRelCells& ARange) {
+    if (ARange.SheetIndex() != AEdit.Sheet) return true;
+    int32_t c1 = ARange.Col1(), r1 = ARange.Row1(), c2 = ARange.Col2(), r2 = ARange.Row2();
+    if (!FollowArea(AFormulas, AEdit, c1, r1, c2, r2)) return false;
+    ARange.SetArea(c1, r1, c2, r2);
+    return true;
+}
+
+// A reference text of sheet ASheet (an area like A1:C4) of the edited sheet follows; "#REF!"
+// when it died; a text that does not parse stays.
+std::string FollowRefText(TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit,
+                          const std::string& AText) {
+    int32_t c1, r1, c2, r2;
+    if (!AreaStrToColRow(AText, c1, r1, c2, r2)) return AText;
+    const int32_t o1 = c1, o2 = r1, o3 = c2, o4 = r2;
+    if (!FollowArea(AFormulas, AEdit, c1, r1, c2, r2)) return "#REF!";
+    if (c1 == o1 && r1 == o2 && c2 == o3 && r2 == o4) return AText;
+    return c1 == c2 && r1 == r2 ? ColRowToRefStr(c1, r1) : AreaToRefStr(c1, r1, c2, r2);
+}
+
+// A series reference of the edited sheet follows; one whose cells were all deleted keeps the
+// sheet and reads #REF! from then on.
+template <class TRef>
+void RefFollows(TRef* ARef, TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit) {
+    if (!ARef || !ARef->FRCells) return;
+    if (FollowRange(AFormulas, AEdit, *ARef->FRCells)) return;
+    ARef->FF = TXLSRelCells::QuotedSheetname(ARef->FRCells->SheetName()) + "!#REF!";
+    ARef->FRCells.reset();
+}
+
+template <class TSource>
+void SourceFollows(TSource* ASource, TXLSFormulaHandler& AFormulas, const TLineEdit& AEdit) {
+    if (!ASource) return;
+    RefFollows(ASource->FNumRef.get(), AFormulas, AEdit);
+    if constexpr (requires { ASource->FStrRef; })
+        RefFollows(ASource->FStrRef.get(), AFormulas, AEdit);
+}
+
+void ChartRefsFollow(chart::TCT_ChartSpace* ASpace, TXLSFormulaHandler& AFormulas,
+                     const TLineEdit& AEdit) {
+    if (!ASpace || !ASpace->FChart || !ASpace->FChart->FPlotArea) return;
+    for (const auto& item : ASpace->FChart->FPlotArea->FItems) {
+        if (chart::IsAxisKind(item.Kind)) continue;
+        for (const chart::TChartSeriesView& s : chart::SeriesOf(item.Kind, item.Object.get())) {
+            if (s.Shared && s.Shared->FTx)
+                RefFollows(s.Shared->FTx->FStrRef.get(), AFormulas, AEdit);
+            SourceFollows(s.Cat, AFormulas, AEdit);
+            SourceFollows(s.Val, AFormulas, AEdit);
+            SourceFollows(s.XVal, AFormulas, AEdit);
+            SourceFollows(s.YVal, AFormulas, AEdit);
+            SourceFollows(s.BubbleSize, AFormulas, AEdit);
+        }
+    }
+}
+
+// A table of the edited sheet follows; false when all of its cells were deleted. Deleted
+// columns take their table columns with them; columns inserted inside the table become new
+// table columns, their header cells named as the columns.
+bool TableFollows(TXLSWorksheet& ASheet, TXc12Table& ATable, TXLSFormulaHandler& AFormulas,
+                  const TLineEdit& AEdit) {
+    TXLSCellArea& ref = ATable.Ref;
+    const int32_t first = ref.Col1, last = ref.Col2;
+    TXc12TableColumns& cols = ATable.TableColumns();
+    bool inserted = false;
+    if (!AEdit.Move && !AEdit.Rows && AEdit.Delta < 0) {
+        const int32_t d1 = std::max(AEdit.At, first);
+        const int32_t d2 = std::min(AEdit.At - AEdit.Delta - 1, last);
+        if (d1 <= d2 && (d1 > first || d2 < last))
+            for (int32_t c = d2; c >= d1; --c)
+                if (c - first < cols.Count()) cols.Delete(c - first);
+    } else if (!AEdit.Move && !AEdit.Rows && AEdit.At > first && AEdit.At <= last) {
+        std::set<std::string> names;
+        int32_t id = 0;
+        for (const auto& c : cols) {
+            names.insert(UnescapeTableColName(c->Name));
+            id = std::max(id, c->Id);
+        }
+        // The columns in their new order, copied back into the list grown at its end.
+        std::vector<TXc12TableColumn> order;
+        for (const auto& c : cols)
+            order.push_back(*c);
+        const auto at = static_cast<std::size_t>(std::min(AEdit.At - first, cols.Count()));
+        int32_t n = 1;
+        for (int32_t k = 0; k < AEdit.Delta; ++k) {
+            TXc12TableColumn col;
+            col.Id = ++id;
+            do
+                col.Name = "Column" + std::to_string(n++);
+            while (names.count(UnescapeTableColName(col.Name)));
+            names.insert(UnescapeTableColName(col.Name));
+            order.insert(order.begin() + static_cast<std::ptrdiff_t>(at + k), col);
+            cols.Add();
+        }
+        for (int32_t i = 0; i < cols.Count(); ++i)
+            cols[i] = order[static_cast<std::size_t>(i)];
+        inserted = true;
+    }
+    if (!FollowArea(AFormulas, AEdit, ref)) return false;
+    if (ATable.AutoFilter().Active() && !FollowArea(AFormulas, AEdit, ATable.AutoFilter().Ref))
+        ATable.AutoFilter().Ref = ref;
+    if (inserted && ATable.HeaderRowCount > 0)
+        for (int32_t k = 0; k < AEdit.Delta; ++k) {
+            const int32_t col = AEdit.At + k;
+            if (col <= ref.Col2 && ASheet.GetAsEmpty(col, ref.Row1))
+                ASheet.SetAsString(col, ref.Row1, cols[col - ref.Col1].Name);
+        }
+    return true;
+}
+
+} // namespace
+
+std::string
+TXLSWorkbook::FollowFormulaText(const std::string& AText, int32_t AOwnSheet,
+                                const std::function<void(std::uint8_t*, int32_t)>& AEdit) {
+    if (AText.empty()) return AText;
+    TXLSPtgBytes ptgs;
+    int32_t size = 0;
+    try {
+        size = FFormulas->EncodeFormula(AText, ptgs, AOwnSheet);
+    } catch (const EXLSError&) {
+        return AText; // a text that does not compile stays as it is, as in a cell
+    }
+    if (size <= 0) return AText;
+    const std::vector<std::uint8_t> before(ptgs.data(), ptgs.data() + size);
+    AEdit(ptgs.data(), size);
+    if (std::equal(before.begin(), before.end(), ptgs.data())) return AText;
+    return FFormulas->DecodeFormula(&FManager->Worksheets().GetItems(AOwnSheet).Cells(), AOwnSheet,
+                                    ptgs.data(), size, true);
+}
+
+void TXLSWorkbook::RefsFollowEdit(TXLSWorksheet& ASheet, const TXLSSheetEdit& AEdit) {
+    const int32_t sheet = ASheet.Index();
+    TLineEdit lines;
+    if (!LineEditOf(AEdit, sheet, lines)) return;
+    TXLSFormulaHandler& h = *FFormulas;
+
+    // Every sheet's chart series reading cells of the edited sheet, and every sheet's
+    // validations and conditional formats: their own sheet's references and those naming the
+    // edited sheet. Formulas do not follow moved cells (as in cells); live ranges do.
+    for (int32_t s = 0; s < Count(); ++s) {
+        TXLSWorksheet& ws = *Items(s);
+        TXLSDrawingCharts& charts = ws.Drawing().Charts();
+        for (int32_t i = 0; i < charts.Count(); ++i)
+            ChartRefsFollow(charts[i].ChartSpace(), h, lines);
+        if (lines.Move) continue;
+        auto text = [&](const std::string& AText) {
+            return FollowFormulaText(AText, s, [&](std::uint8_t* APtgs, int32_t ASize) {
+                Adjust(h, APtgs, ASize, s == sheet, lines);
+            });
+        };
+        TXc12DataValidations& valid = ws.Validations();
+        for (int32_t i = 0; i < valid.Count(); ++i) {
+            TXc12DataValidation& v = valid.GetItems(i);
+            v.Formula1 = text(v.Formula1);
+            v.Formula2 = text(v.Formula2);
+        }
+        TXLSMoveCopyList& conds = ws.ConditionalFormats();
+        for (int32_t i = 0; i < conds.Count(); ++i) {
+            auto& f = static_cast<TXc12ConditionalFormatting&>(conds.Items(i));
+            for (int32_t r = 0; r < f.CfRules.Count(); ++r)
+                for (int32_t k = 0; k < TXc12CfRule::FormulaMaxCount(); ++k) {
+                    const std::string& t = f.CfRules[r].GetFormulas(k);
+                    if (t.empty()) continue;
+                    std::string moved = text(t);
+                    if (moved != t) f.CfRules[r].SetFormulas(k, std::move(moved));
+                }
+        }
+    }
+
+    // The tables of the edited sheet.
+    TXc12Tables& tables = FManager->Worksheets().GetItems(sheet).Tables();
+    for (int32_t i = tables.Count() - 1; i >= 0; --i)
+        if (!TableFollows(ASheet, tables[i], h, lines)) tables.Delete(i);
+
+    // Pivot caches over cells of the edited sheet, and the pivot tables standing on it.
+    if (auto* caches =
+            dynamic_cast<pivot::TCT_PivotCacheDefinitions*>(&FManager->Workbook().PivotCaches()))
+        for (int i = 0; i < caches->Count(); ++i) {
+            pivot::TCT_pivotCacheDefinition* cache = caches->GetItems(i);
+            pivot::TCT_WorksheetSource* src =
+                cache ? cache->FCacheSource.FWorksheetSource.get() : nullptr;
+            if (!src) continue;
+            if (TXLSRelCells* r = src->RCells()) {
+                if (!FollowRange(h, lines, *r)) src->SetRCells(nullptr), src->FRef = "#REF!";
+            } else if (!src->FRef.empty() && SheetByName(src->FSheet) == &ASheet) {
+                src->FRef = FollowRefText(h, lines, src->FRef);
+            }
+        }
+    if (auto* defs =
+            dynamic_cast<pivot::TCT_pivotTableDefinitions*>(&ASheet.Xc12Sheet()->PivotTables()))
+        for (int i = 0; i < defs->Count(); ++i) {
+            pivot::TCT_Location* loc = defs->GetItems(i)->FLocation.get();
+            if (!loc) continue;
+            if (TXLSRelCells* r = loc->RCells())
+                FollowRange(h, lines, *r);
+            else
+                loc->FRef = FollowRefText(h, lines, loc->FRef);
+        }
+    if (ASheet.FPivotTables) {
+        TXLSPivotTables& pivots = *ASheet.FPivotTables;
+        for (int32_t i = 0; i < pivots.Count(); ++i)
+            if (TXLSRelCells* r = pivots.Items(i)->DestRef()) FollowRange(h, lines, *r);
+    }
+}
+
+} // namespace xls
