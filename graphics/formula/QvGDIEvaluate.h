@@ -216,8 +216,6 @@ public:
     void DoWorkday(int AArgCount);
     void DoNetWorkdays(int AArgCount);
     void DoAccrInt(int AArgCount);
-    static int CoupDaysBetween(double D1, double D2, int AMethod);
-    static int CoupDaysYear(double D, int AMethod);
 
     // ---- Text, maths and information functions ----
     void DoValue();

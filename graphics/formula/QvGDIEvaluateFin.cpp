@@ -24,6 +24,11 @@ double RoundHalfEven(double x) {
     return std::nearbyint(x);
 }
 
+// DB's rate to three decimals, halves away from zero.
+double RoundRateDB(double x) {
+    return static_cast<double>(RoundToDecimal(x, 3));
+}
+
 bool IsWeekend(double d) {
     int dow = rtl::DayOfWeek(d);
     return dow == 1 || dow == 7;
@@ -224,34 +229,15 @@ void TValueStack::DoDB(int AArgCount) {
     if ((AArgCount == 5 && !PopResPosInt(month, 1)) || !PopResPosInt(per, 1) ||
         !PopResPosInt(life, 1) || !PopResFloat(salvage) || !PopResFloat(cost))
         return;
-    if (cost <= 0 || salvage > cost || life < 2 || per > life + 1 || month > 12) {
+    // A life shorter than two years is #VALUE! here.
+    double dep;
+    if (!rtl::DepreciationDB(cost, salvage, life, per, month, 2, RoundRateDB, dep))
         Push(errValue);
-        return;
-    }
-    if (salvage == 0) salvage = 0.001;
-    double rate = static_cast<double>(RoundToDecimal(1 - std::pow(salvage / cost, 1.0 / life), 3));
-    // The first period depreciates rate * cost for its months; every later one rate times what
-    // is left, which shrinks by (1 - rate) a period; the period after the life takes the rest of
-    // the last year's months.
-    double first = rate * cost * month / 12;
-    double left = cost - first;
-    if (per == 1)
-        Push(first);
-    else if (per <= life)
-        Push(rate * left * std::pow(1 - rate, per - 2));
     else
-        Push(rate * left * std::pow(1 - rate, life - 1) * (12 - month) / 12);
+        Push(dep);
 }
 
 // ---- Accrued interest ------------------------------------------------------------------------
-
-int TValueStack::CoupDaysBetween(double D1, double D2, int AMethod) {
-    return rtl::CoupDaysBetween(D1, D2, AMethod);
-}
-
-int TValueStack::CoupDaysYear(double D, int AMethod) {
-    return rtl::CoupDaysYear(D, AMethod);
-}
 
 void TValueStack::DoAccrInt(int AArgCount) {
     int32_t basis = 0, freq = 1;
@@ -260,12 +246,11 @@ void TValueStack::DoAccrInt(int AArgCount) {
         (AArgCount >= 5 && !PopResFloat(par)) || !PopResFloat(rate) ||
         !PopResDateTime(settlement) || !PopResDateTime(first) || !PopResDateTime(issue))
         return;
-    if (rate <= 0 || par <= 0 || (freq != 1 && freq != 2 && freq != 4) || basis > 4 ||
-        issue >= settlement) {
+    double interest;
+    if (!rtl::AccruedInterest(issue, settlement, rate, par, freq, basis, interest))
         Push(errNum);
-        return;
-    }
-    Push(rate * par * CoupDaysBetween(issue, settlement, basis) / CoupDaysYear(settlement, basis));
+    else
+        Push(interest);
 }
 
 // ---- Dates and times -------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// The annuity equation and statistics of double arrays (see NumRoutines.h).
+// The annuity equation, depreciation, accrued interest and statistics of double arrays (see
+// NumRoutines.h).
 #include "platform/rtl/NumRoutines.h"
 
 #include "platform/rtl/DateTime.h"
@@ -137,6 +138,36 @@ int CoupDaysYear(double ADate, int ABasis) {
     default:
         return 0;
     }
+}
+
+bool DepreciationDB(double ACost, double ASalvage, int ALife, int APeriod, int AMonths,
+                    int AMinLife, double (*ARoundRate)(double), double& AResult) {
+    if (ACost <= 0 || ASalvage > ACost || ALife < AMinLife || APeriod > ALife + 1 || AMonths > 12)
+        return false;
+    if (ASalvage == 0) ASalvage = 0.001;
+    const double rate = ARoundRate(1 - std::pow(ASalvage / ACost, 1.0 / ALife));
+    // The first period depreciates rate * cost for its months; every later one rate times what
+    // is left, which shrinks by (1 - rate) a period; the period after the life takes the rest of
+    // the last year's months.
+    const double first = rate * ACost * AMonths / 12;
+    const double left = ACost - first;
+    if (APeriod == 1)
+        AResult = first;
+    else if (APeriod <= ALife)
+        AResult = rate * left * std::pow(1 - rate, APeriod - 2);
+    else
+        AResult = rate * left * std::pow(1 - rate, ALife - 1) * (12 - AMonths) / 12;
+    return true;
+}
+
+bool AccruedInterest(double AIssue, double ASettlement, double ARate, double APar, int AFrequency,
+                     int ABasis, double& AResult) {
+    if (ARate <= 0 || APar <= 0 || (AFrequency != 1 && AFrequency != 2 && AFrequency != 4) ||
+        ABasis < 0 || ABasis > 4 || AIssue >= ASettlement)
+        return false;
+    AResult = ARate * APar * CoupDaysBetween(AIssue, ASettlement, ABasis) /
+              CoupDaysYear(ASettlement, ABasis);
+    return true;
 }
 
 long double Mean(std::span<const double> v) {

@@ -1,5 +1,5 @@
 // Run-time routines both formula engines share: the annuity equation and its solutions,
-// depreciation, the day counts of accrued interest, and statistics of double arrays.
+// depreciation, accrued interest and its day counts, and statistics of double arrays.
 #pragma once
 
 #include <span>
@@ -24,6 +24,22 @@ double AnnuityIPMT(double r, int per, int n, double pv, double fv, int t);
 // periods: callers bound AEnd.
 double DepreciationVDB(double ACost, double ASalvage, double ALife, double AStart, double AEnd,
                        double AFactor, bool ANoSwitch);
+
+// Fixed declining balance depreciation of period APeriod (1-based; APeriod = ALife + 1 is the
+// part of a year left after the life) of an asset with a life of ALife years whose first year
+// has AMonths months. The rate is 1 - (ASalvage / ACost)^(1 / ALife), a salvage of 0 taken as
+// 0.001, rounded to three decimals by ARoundRate (each engine rounds by its own rule). False,
+// AResult untouched, when ACost <= 0, ASalvage > ACost, ALife < AMinLife, APeriod > ALife + 1
+// or AMonths > 12; callers pass positive ALife, APeriod and AMonths.
+bool DepreciationDB(double ACost, double ASalvage, int ALife, int APeriod, int AMonths,
+                    int AMinLife, double (*ARoundRate)(double), double& AResult);
+
+// The interest a security accrues from AIssue to ASettlement: ARate * APar times the days
+// between them over the days of the settlement's year, both counted by ABasis. False, AResult
+// untouched, when ARate or APar is not positive, AFrequency is not 1, 2 or 4, ABasis lies
+// outside 0-4 or the issue is not before the settlement.
+bool AccruedInterest(double AIssue, double ASettlement, double ARate, double APar, int AFrequency,
+                     int ABasis, double& AResult);
 
 // Accrued interest's day counts by basis (0 US 30/360, 1 actual/actual, 2 actual/360,
 // 3 actual/365, 4 European 30/360): the days from AStart to AEnd, and the days of the year that

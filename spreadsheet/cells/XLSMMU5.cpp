@@ -2,6 +2,7 @@
 #include "spreadsheet/cells/XLSMMU5.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -113,6 +114,7 @@ void TXLSMMUBlock::FreeOwn(TOwnRow ARow) {
 }
 
 void TXLSMMUBlock::Reserve(int32_t ASize) {
+    assert(MemSize <= Capacity);
     if (ASize <= Capacity) return;
     int32_t cap = std::max({ASize, Capacity + Capacity / 2, 256});
     Memory = static_cast<std::uint8_t*>(Realloc(Memory, static_cast<std::size_t>(cap)));
@@ -454,6 +456,7 @@ TMMUPtr TXLSMMUBlockManager::AppendItem(int32_t AVector, int32_t ACol, std::uint
             v = Resize(AVector, size + itemBytes);
             ++v[last];
             Write16(v, static_cast<uint16_t>(ACol + 1));
+            assert(AreaVectorSound(AVector));
             return v + size;
         }
     }
@@ -465,6 +468,7 @@ TMMUPtr TXLSMMUBlockManager::AppendItem(int32_t AVector, int32_t ACol, std::uint
     if (ext) Write16(g + 2, static_cast<uint16_t>(ADataSize));
     Write64(v + 2, static_cast<uint64_t>(g - v));
     Write16(v, static_cast<uint16_t>(ACol + 1));
+    assert(AreaVectorSound(AVector));
     return g + 2;
 }
 
@@ -507,6 +511,7 @@ TMMUPtr TXLSMMUBlockManager::PutSlot(int32_t AVector, const TSlotRef& ASlot) {
     else
         slots.insert(it, ASlot);
     WriteWindow(AVector, w, slots);
+    assert(AreaVectorSound(AVector));
     std::uint8_t x;
     return GetMem(AVector, col, x);
 }
@@ -529,9 +534,11 @@ bool TXLSMMUBlockManager::FreeMem(int32_t AVector, int32_t ACol) {
         std::vector<TXLSMMUSlot> all = Decode(AVector);
         std::erase_if(all, [&](const TXLSMMUSlot& s) { return s.Col == ACol; });
         Encode(AVector, all);
+        assert(AreaVectorSound(AVector));
         return true;
     }
     WriteWindow(AVector, w, slots);
+    assert(AreaVectorSound(AVector));
     return true;
 }
 
@@ -1232,6 +1239,12 @@ bool TXLSMMUBlockManager::WalkVector(int32_t AVector, std::vector<std::string>* 
     if (count > 0 && (uint64_t(last) != lastEq || off != MemorySize(v)))
         return fault("Memory size error");
     return true;
+}
+
+bool TXLSMMUBlockManager::AreaVectorSound(int32_t AVector) const {
+    if (FBlock->VectorsOffs[AVector] < 0) return true;
+    std::string fault;
+    return WalkVector(AVector, nullptr, fault);
 }
 
 bool TXLSMMUBlockManager::WalkVectors(std::vector<std::string>* AList, int32_t ABlockOffs,

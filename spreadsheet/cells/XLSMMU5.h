@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -114,6 +115,7 @@ struct TXLSMMULongRow {
     }
     // The column after the last one piece I covers.
     int32_t EndCol(std::size_t I) const {
+        assert(I < Chunks.size());
         return I + 1 < Chunks.size() ? Chunks[I + 1].Col : Count();
     }
     // The piece covering ACol (< Count()).
@@ -149,9 +151,11 @@ struct TXLSMMUBlock {
     bool Empty() const { return MemSize == 0 && OwnCount == 0; }
     bool IsOwn(int32_t AVector) const { return VectorsOffs[AVector] < -1; }
     TOwnRow& OwnRow(int32_t AVector) {
+        assert(IsOwn(AVector) && static_cast<std::size_t>(-2 - VectorsOffs[AVector]) < Own.size());
         return Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
     }
     const TOwnRow& OwnRow(int32_t AVector) const {
+        assert(IsOwn(AVector) && static_cast<std::size_t>(-2 - VectorsOffs[AVector]) < Own.size());
         return Own[static_cast<std::size_t>(-2 - VectorsOffs[AVector])];
     }
     // The row's long row, nullptr when it is none.
@@ -161,6 +165,7 @@ struct TXLSMMUBlock {
     // The vector of a row (a long row's head), nullptr when it has none.
     std::uint8_t* Vector(int32_t AVector) const {
         const int32_t off = VectorsOffs[AVector];
+        assert(off < MemSize); // a vector in the area lies inside it
         if (off >= 0) return Memory + off;
         if (off == -1) return nullptr;
         const TOwnRow& r = OwnRow(AVector);
@@ -269,6 +274,9 @@ private:
     void WriteWindow(int32_t AVector, const TWindow& AWindow, const std::vector<TSlotRef>& ASlots);
     TMMUPtr PutSlot(int32_t AVector, const TSlotRef& ASlot);
     bool WalkVector(int32_t AVector, std::vector<std::string>* AList, std::string& AFault) const;
+    // For assertions after an edit: whether a vector in the block's area (at most
+    // MMU_OWN_ROW_BYTES, so the walk is short) keeps the vector format; true for the others.
+    bool AreaVectorSound(int32_t AVector) const;
     // The slots' groups from AFirstCol on, up to AEndCol with a trailing empty run (-1: none),
     // into AOut; AGroups (when given) gets where each group starts in AOut. ALastGroup is the
     // offset of the last item group (-1 when there is none).

@@ -13,6 +13,8 @@
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
+#include <cassert>
+
 namespace xls {
 
 namespace {
@@ -344,6 +346,44 @@ void TXLSCalcChainBuilder::AddFormulaRefs(int32_t ANode, int32_t ASheet, int32_t
     (void)thisRow;
 }
 
+namespace {
+
+// For assertions: the graph as Build hands it to the sort. Start has an entry per node and one
+// more, rising to the edge count; the formula cells come first (ACells of them), then the
+// segment nodes with two edges each, to nodes made before them; every edge ends at a node.
+[[maybe_unused]] bool GraphIsSound(const TDepGraph& AGraph, int32_t ACells) {
+    const int32_t nodes = AGraph.NodeCount();
+    if (nodes < ACells || AGraph.Start.empty() || AGraph.Start.front() != 0 ||
+        AGraph.Start.back() != static_cast<int32_t>(AGraph.Edges.size()))
+        return false;
+    for (int32_t n = 0; n < nodes; ++n) {
+        const int32_t b = AGraph.Start[n], e = AGraph.Start[n + 1];
+        if (b > e || (n >= ACells && e - b != 2)) return false;
+        for (int32_t i = b; i < e; ++i) {
+            const int32_t t = AGraph.Edges[i];
+            if (t < 0 || t >= nodes || t == n || (n >= ACells && t >= n)) return false;
+        }
+    }
+    return true;
+}
+
+// For assertions: each formula cell in the order comes after the cells it reads directly (a
+// loop's cells, which are left out, aside); APos gives each node's place, -1 for none.
+[[maybe_unused]] bool OrderIsSound(const std::vector<int32_t>& AStart,
+                                   const std::vector<int32_t>& AEdges,
+                                   const std::vector<int32_t>& APos, int32_t ACells) {
+    for (int32_t n = 0; n < ACells; ++n) {
+        if (APos[n] < 0) continue;
+        for (int32_t i = AStart[n]; i < AStart[n + 1]; ++i) {
+            const int32_t t = AEdges[i];
+            if (t < ACells && APos[t] >= APos[n]) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void TXLSCalcChainBuilder::Leaves(int32_t ANode, std::vector<int32_t>& AOut) const {
     const auto cells = static_cast<int32_t>(FFormulas.size());
     if (ANode < cells) {
@@ -396,6 +436,7 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
         graph.Edges.push_back(r);
         graph.Start.push_back(static_cast<int32_t>(graph.Edges.size()));
     }
+    assert(GraphIsSound(graph, cells));
     TTopoSort sort;
     const bool ok = sort.Sort(graph, cells);
     // Kept for DepListAsText: the formulas' part of the graph.
@@ -406,8 +447,11 @@ bool TXLSCalcChainBuilder::Build(TXLSCalcChain& AChain) {
 
     FOrder = sort.Output();
     FPos.assign(static_cast<std::size_t>(cells), -1);
-    for (std::size_t i = 0; i < FOrder.size(); ++i)
+    for (std::size_t i = 0; i < FOrder.size(); ++i) {
+        assert(FOrder[i] >= 0 && FOrder[i] < cells && FPos[FOrder[i]] == -1); // each cell once
         FPos[FOrder[i]] = static_cast<int32_t>(i);
+    }
+    assert(OrderIsSound(FStart, FEdges, FPos, cells));
     for (int32_t n : FOrder)
         AChain.Add(FFormulas[n]);
     FInLoop.assign(static_cast<std::size_t>(cells), 0);

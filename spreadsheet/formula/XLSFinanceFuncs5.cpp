@@ -58,6 +58,11 @@ double SolveRate(const std::function<double(double)>& AF, const std::function<do
     return NAN;
 }
 
+// DB's rate is rounded to three decimals as ROUND rounds.
+double RoundRateDB(double x) {
+    return XLSRoundDecimal(x, 3);
+}
+
 bool HasBothSigns(const std::vector<double>& AValues) {
     bool pos = false, neg = false;
     for (double x : AValues)
@@ -330,32 +335,14 @@ void TValueStack::DoDB(int32_t AArgCount) {
     if ((AArgCount == 5 && !PopResPosInt(month, 1)) || !PopResPosInt(per, 1) ||
         !PopResPosInt(life, 1) || !PopResFloat(salvage) || !PopResFloat(cost))
         return;
-    if (cost <= 0 || salvage > cost || per > life + 1 || month > 12) {
+    double dep;
+    if (!rtl::DepreciationDB(cost, salvage, life, per, month, 1, RoundRateDB, dep))
         Push(errValue);
-        return;
-    }
-    if (salvage == 0) salvage = 0.001;
-    const double rate = XLSRoundDecimal(1 - std::pow(salvage / cost, 1.0 / life), 3);
-    // Every later period takes rate times what is left, which shrinks by (1 - rate) a period.
-    const double first = rate * cost * month / 12;
-    const double left = cost - first;
-    if (per == 1)
-        PushNum(first);
-    else if (per <= life)
-        PushNum(rate * left * std::pow(1 - rate, per - 2));
     else
-        PushNum(rate * left * std::pow(1 - rate, life - 1) * (12 - month) / 12);
+        PushNum(dep);
 }
 
 // ---- Accrued interest --------------------------------------------------------------------------
-
-int32_t TValueStack::CoupDaysBetween(double AStart, double AEnd, int32_t AMethod) {
-    return rtl::CoupDaysBetween(AStart, AEnd, AMethod);
-}
-
-int32_t TValueStack::CoupDaysYear(double ADate, int32_t AMethod) {
-    return rtl::CoupDaysYear(ADate, AMethod);
-}
 
 void TValueStack::DoAccrInt(int32_t AArgCount) {
     int32_t basis = 0, freq = 1;
@@ -364,13 +351,11 @@ void TValueStack::DoAccrInt(int32_t AArgCount) {
         (AArgCount >= 5 && !PopResFloat(par)) || !PopResFloat(rate) ||
         !PopResDateTime(settlement) || !PopResDateTime(first) || !PopResDateTime(issue))
         return;
-    if (rate <= 0 || par <= 0 || (freq != 1 && freq != 2 && freq != 4) || basis > 4 ||
-        issue >= settlement) {
+    double interest;
+    if (!rtl::AccruedInterest(issue, settlement, rate, par, freq, basis, interest))
         Push(errNum);
-        return;
-    }
-    PushNum(rate * par * CoupDaysBetween(issue, settlement, basis) /
-            CoupDaysYear(settlement, basis));
+    else
+        PushNum(interest);
 }
 
 // ---- The dispatch's entries --------------------------------------------------------------------

@@ -345,10 +345,6 @@ public:
     void DoAccrInt(int32_t AArgCount);
     void DoXIRR(int32_t AArgCount);
     void DoXNVP();
-    // Days from AStart to AEnd and days of the year by day-count basis AMethod (0 US 30/360,
-    // 1 actual, 2 actual/360, 3 actual/365, 4 European 30/360).
-    static int32_t CoupDaysBetween(double AStart, double AEnd, int32_t AMethod);
-    static int32_t CoupDaysYear(double ADate, int32_t AMethod);
 
     // ---- Statistical distributions (XLSDistributions5.cpp). AHasCumulative false: the legacy
     // form without the flag (density for the discrete ones, distribution for the others).

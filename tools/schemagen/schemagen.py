@@ -480,355 +480,427 @@ def lookup_function(fn, entries):
     return out
 
 
-def gen_class(u, name):
-    c, fam, src = u.classes[name]
-    attrs = u.attrs(c)
-    # An enumeration text the type lacks: kept in the document's table of rare content (an
-    # element), or in a field F<Name>Other (a group, which has no entry of its own).
-    in_group = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase") == "TVrkGroup"
-    for i, a in enumerate(attrs):
-        if a["kind"].startswith("TST_") and u.keep_unknown_enums:
-            a["other"] = "field" if in_group else i
-    side_others = [a for a in attrs if isinstance(a.get("other"), int)]
-    kids = u.children(c)
-    custom = set(c.get("custom", []))
-    texts = [k for k in kids if k["form"] in ("text", "value")]
-    nbits = len(attrs) + len(texts) + len([t for t in texts if t["form"] == "text"])
-    has_content = bool(c.get("content"))
-    ecount = len(kids)
-    h = []
-    h.append(f"// {c.get('schema', name[1:])}" + (f": {', '.join(c['elements'])}" if c.get("elements") else ""))
-    base = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase")
-    h.append(f"class {name} : public {base} {{")
-    h.append("public:")
-    h.append(f"    explicit {name}(TVRKDocBase* AOwner);")
-    h.append("    int CheckAssigned() override;")
-    if kids or "HandleElement" in custom:
-        h.append("    TVRKBase* HandleElement(TVRKReader& AReader) override;")
-    else:
-        h.append("    // No children: any child element is unknown.")
-        h.append("    TVRKBase* HandleElement(TVRKReader&) override { return nullptr; }")
-    if attrs or "ReadAttributes" in custom:
-        h.append("    void ReadAttributes(TVRKReader& AReader) override;")
-        h.append("    void WriteAttributes(TVrkWriteXML& AWriter) const override;")
-    if any(k["form"] == "streamed" for k in kids) or "AfterTag" in custom:
-        h.append("    void AfterTag(TVRKReader& AReader) override;")
-    if kids or "Write" in custom:
-        h.append("    void Write(TVrkWriteXML& AWriter) const override;")
-    if any(k["form"] == "any" for k in kids):
-        h.append("    bool KeepsAnyChild() const override { return true; }")
-    if has_content:
-        h.append("    const std::string* ContentText() const override { return &FContent; }")
-    if c.get("direct"):
-        h.append("    const char* ReadDirect(TVRKReader& AReader, const char* p, const char* end) override;")
-    keeps_alt = keeps_alternate(u, name)
-    kept_list = next((k for k in kids if k["form"] == "mixed" and k.get("keep")), None)
-    if keeps_alt or (kept_list and u.keep_alternate):
-        h.append("    std::string* AlternateContentSlot() override;")
-    h.append("    void Clear();")
-    h.append(f"    void Assign(const {name}& ASource);")
-    for m in c.get("wrap", []):
-        # The generated body under <Method>Generated, for a hand-written method that uses it.
-        decl = [l for l in h if f" {m}(" in l]
-        if not decl:
-            src.fail(f"class {name}: {m} is not generated for this class, so it cannot be wrapped",
-                     name, m)
-        h.append(decl[0].replace(f" {m}(", f" {m}Generated(").replace(" override", ""))
-    for k in kids:
-        if k["form"] == "list" and k.get("self"):
-            f, cl = k["field"], k["class"]
-            h.append(f"    // The {k['name']} items: the element is their list.")
-            h.append(f"    {cl}* Add() {{ return {f}.Add(); }}")
-            h.append(f"    int Count() const {{ return {f}.Count(); }}")
-            h.append(f"    {cl}* GetItems(int AIndex) const {{ return {f}.GetItems(AIndex); }}")
-            h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
-    for m in c.get("methods", []):
-        h.append("    " + m)
-    for a in side_others:
-        m = a["field"][1:] + "Other"
-        h.append(f"    // The {a['name']} text the enumeration lacks (the field holds kVrkEnumOther).")
-        h.append(f"    std::string_view {m}() const {{ return OtherText({a['other']}); }}")
-        h.append(f"    void Set{m}(std::string_view AText) {{ SetOtherText({a['other']}, AText); }}")
-    cp = u.child_prefix
-    for k in kids:
-        if k["form"] == "lazy":
-            m = member_stem(k["field"], cp)
-            h.append(f"    {k['class']}* Create_{m}();")
-            h.append(f"    void Free_{m}();")
-        elif k["form"] == "alt":
-            h += choice_members(u, k)
-        elif k["form"] == "mixed":
-            for kd in k.get("kinds", []):
-                h.append(f"    {kd['class']}* Add_{cap(kd['name'].split(':')[-1])}();")
-    h.append("")
-    if has_content:
-        h.append("    std::string FContent; // text content")
-    for a in attrs:
-        d = f" = {a['dlit']}" if a["dlit"] != "" else ""
-        h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
-        if a.get("other") == "field":
-            h.append(f"    TVrkOtherText {a['field']}Other; // a text the enumeration lacks")
-        if a.get("flag"):
-            h.append(f"    bool {a['flag']} = false;")
-    for k in kids:
+class ClassGen:
+    """The C++ of one element class: its declaration for the family header and its members'
+    definitions for the family source, one method per generated member. Each returns lines."""
+
+    def __init__(self, u, name):
+        self.u, self.name = u, name
+        c, _, self.src = u.classes[name]
+        self.c = c
+        self.attrs = u.attrs(c)
+        self.base = c.get("base", "TVrkGroup" if name in u.groups else "TVRKBase")
+        # An enumeration text the type lacks: kept in the document's table of rare content (an
+        # element), or in a field F<Name>Other (a group, which has no entry of its own).
+        for i, a in enumerate(self.attrs):
+            if a["kind"].startswith("TST_") and u.keep_unknown_enums:
+                a["other"] = "field" if self.base == "TVrkGroup" else i
+        self.side_others = [a for a in self.attrs if isinstance(a.get("other"), int)]
+        self.kids = u.children(c)
+        self.custom = set(c.get("custom", []))
+        # Text and value children take a read bit each after the attributes' bits; a text child
+        # one more (its xml:space) after those.
+        self.texts = [k for k in self.kids if k["form"] in ("text", "value")]
+        self.nbits = (len(self.attrs) + len(self.texts)
+                      + len([t for t in self.texts if t["form"] == "text"]))
+        self.has_content = bool(c.get("content"))
+        self.keeps_alt = keeps_alternate(u, name)
+        self.kept_list = next((k for k in self.kids if k["form"] == "mixed" and k.get("keep")),
+                              None)
+
+    def generates(self, method):
+        """Whether the generator writes the body of a virtual method (not custom)."""
+        return method not in self.custom
+
+    # --- the declaration ---
+
+    def declaration(self):
+        c, name = self.c, self.name
+        h = [f"// {c.get('schema', name[1:])}"
+             + (f": {', '.join(c['elements'])}" if c.get("elements") else "")]
+        h.append(f"class {name} : public {self.base} {{")
+        h.append("public:")
+        h += self.decl_overrides()
+        h += self.decl_wrapped(h)
+        h += self.decl_self_list()
+        h += ["    " + m for m in c.get("methods", [])]
+        h += self.decl_other_texts()
+        h += self.decl_child_members()
+        h.append("")
+        h += self.decl_fields()
+        h.append("};")
+        h.append(f"static_assert(alignof({name}) <= alignof(void*)); // the element pool's blocks")
+        h.append(f"using {name}VrkList = TVRKBaseObjectList<{name}>;")
+        h.append("")
+        if self.base == "TVrkGroup":
+            # Called by its holder directly: nothing to override.
+            h = [l.replace(" override", "") for l in h]
+        return h
+
+    def decl_overrides(self):
+        """The constructor, the base's virtual methods the class overrides, Clear and Assign."""
+        name, kids, custom = self.name, self.kids, self.custom
+        h = [f"    explicit {name}(TVRKDocBase* AOwner);", "    int CheckAssigned() override;"]
+        if kids or "HandleElement" in custom:
+            h.append("    TVRKBase* HandleElement(TVRKReader& AReader) override;")
+        else:
+            h.append("    // No children: any child element is unknown.")
+            h.append("    TVRKBase* HandleElement(TVRKReader&) override { return nullptr; }")
+        if self.attrs or "ReadAttributes" in custom:
+            h.append("    void ReadAttributes(TVRKReader& AReader) override;")
+            h.append("    void WriteAttributes(TVrkWriteXML& AWriter) const override;")
+        if any(k["form"] == "streamed" for k in kids) or "AfterTag" in custom:
+            h.append("    void AfterTag(TVRKReader& AReader) override;")
+        if kids or "Write" in custom:
+            h.append("    void Write(TVrkWriteXML& AWriter) const override;")
+        if any(k["form"] == "any" for k in kids):
+            h.append("    bool KeepsAnyChild() const override { return true; }")
+        if self.has_content:
+            h.append("    const std::string* ContentText() const override { return &FContent; }")
+        if self.c.get("direct"):
+            h.append("    const char* ReadDirect(TVRKReader& AReader, const char* p, const char* end) override;")
+        if self.keeps_alt or (self.kept_list and self.u.keep_alternate):
+            h.append("    std::string* AlternateContentSlot() override;")
+        h.append("    void Clear();")
+        h.append(f"    void Assign(const {name}& ASource);")
+        return h
+
+    def decl_wrapped(self, h):
+        """<Method>Generated: the generated body of a method written by hand that uses it (its
+        declaration copied from the lines h declared so far)."""
+        out = []
+        for m in self.c.get("wrap", []):
+            decl = [l for l in h if f" {m}(" in l]
+            if not decl:
+                self.src.fail(f"class {self.name}: {m} is not generated for this class, so it "
+                              "cannot be wrapped", self.name, m)
+            out.append(decl[0].replace(f" {m}(", f" {m}Generated(").replace(" override", ""))
+        return out
+
+    def decl_self_list(self):
+        """A list child marked self: the element is the list of its items."""
+        h = []
+        for k in self.kids:
+            if k["form"] == "list" and k.get("self"):
+                f, cl = k["field"], k["class"]
+                h.append(f"    // The {k['name']} items: the element is their list.")
+                h.append(f"    {cl}* Add() {{ return {f}.Add(); }}")
+                h.append(f"    int Count() const {{ return {f}.Count(); }}")
+                h.append(f"    {cl}* GetItems(int AIndex) const {{ return {f}.GetItems(AIndex); }}")
+                h.append(f"    {cl}* operator[](int AIndex) const {{ return {f}[AIndex]; }}")
+        return h
+
+    def decl_other_texts(self):
+        """<Name>Other and Set<Name>Other of an enumeration kept in the rare content."""
+        h = []
+        for a in self.side_others:
+            m = a["field"][1:] + "Other"
+            h.append(f"    // The {a['name']} text the enumeration lacks (the field holds kVrkEnumOther).")
+            h.append(f"    std::string_view {m}() const {{ return OtherText({a['other']}); }}")
+            h.append(f"    void Set{m}(std::string_view AText) {{ SetOtherText({a['other']}, AText); }}")
+        return h
+
+    def decl_child_members(self):
+        """Create_/Free_ of lazy children and alternatives, Add_ of a mixed list's kinds."""
+        h, u = [], self.u
+        for k in self.kids:
+            if k["form"] == "lazy":
+                m = member_stem(k["field"], u.child_prefix)
+                h.append(f"    {k['class']}* Create_{m}();")
+                h.append(f"    void Free_{m}();")
+            elif k["form"] == "alt":
+                h += choice_members(u, k)
+            elif k["form"] == "mixed":
+                for kd in k.get("kinds", []):
+                    h.append(f"    {kd['class']}* Add_{cap(kd['name'].split(':')[-1])}();")
+        return h
+
+    def decl_fields(self):
+        """The fields: content, attributes, children, the table's own, and the read bits."""
+        c, h = self.c, []
+        if self.has_content:
+            h.append("    std::string FContent; // text content")
+        for a in self.attrs:
+            d = f" = {a['dlit']}" if a["dlit"] != "" else ""
+            h.append(f"    {a['ctype']} {a['field']}{d}; // {a['name']}")
+            if a.get("other") == "field":
+                h.append(f"    TVrkOtherText {a['field']}Other; // a text the enumeration lacks")
+            if a.get("flag"):
+                h.append(f"    bool {a['flag']} = false;")
+        for k in self.kids:
+            h += self.decl_child_field(k)
+        for fd in c.get("fields", []):
+            h.append("    " + fd["decl"])
+        if c.get("keep_attributes"):
+            h.append("    // Unprefixed attributes the schema does not name, kept and written back.")
+            h.append("    std::vector<std::pair<std::string, std::string>> FKeptAttributes;")
+        if self.nbits > 8:
+            # Up to eight bits fit the base's FRd.
+            h.append(f"    TVrkReadBits<{self.nbits}> FRd; // attributes and texts read")
+        if c.get("any_order"):
+            h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
+            h.append("")
+            h.append("private:")
+            h.append("    void WriteChildAt(TVrkWriteXML& AWriter, int AIndex) const;")
+        return h
+
+    def decl_child_field(self, k):
         f, form = k["field"], k["form"]
         if form == "single":
-            h.append(f"    {k['class']} {f}; // {k['name']}")
-        elif form == "list":
-            h.append(f"    TVRKBaseObjectList<{k['class']}> {f}; // {k['name']}")
-        elif form == "lazy":
-            h.append(f"    std::unique_ptr<{k['class']}> {f}; // {k['name']}, made when met")
-        elif form == "alt":
-            h += choice_field(kids) if k["alt"] == 1 else []
-        elif form == "streamed":
-            h.append(f"    {k['class']} {f}; // {k['name']}, one reused object")
-            h.append(f"    TNotifyEvent F{k['read_event']};")
-            h.append(f"    TWriteElementEvent F{k['write_event']};")
+            return [f"    {k['class']} {f}; // {k['name']}"]
+        if form == "list":
+            return [f"    TVRKBaseObjectList<{k['class']}> {f}; // {k['name']}"]
+        if form == "lazy":
+            return [f"    std::unique_ptr<{k['class']}> {f}; // {k['name']}, made when met"]
+        if form == "alt":
+            return choice_field(self.kids) if k["alt"] == 1 else []
+        if form == "streamed":
+            h = [f"    {k['class']} {f}; // {k['name']}, one reused object",
+                 f"    TNotifyEvent F{k['read_event']};",
+                 f"    TWriteElementEvent F{k['write_event']};"]
             if k.get("any_event"):
                 h.append(f"    TAnyItemsEvent F{k['any_event']};")
-        elif form == "text":
-            h.append(f"    std::string {f}; // text of {k['name']}")
-        elif form == "value":
-            h.append(f"    {KINDS[k['kind']][0]} {f}{{}}; // {k['name']}")
-        elif form == "values":
-            h.append(f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items")
-        elif form == "any":
-            h.append(f"    TVrkKeptXml {f}; // child elements kept as XML")
-        elif form == "group":
-            h.append(f"    {k['class']} {f}; // element group, written in place")
-        elif form == "groups":
-            h.append(f"    TVRKBaseObjectList<{k['class']}> {f}; // groups in document order")
-        elif form == "mixed":
-            h.append(f"    TVrkMixedList {f}; // {k['name']}: items of several kinds in order")
-    for fd in c.get("fields", []):
-        h.append("    " + fd["decl"])
-    if c.get("keep_attributes"):
-        h.append("    // Unprefixed attributes the schema does not name, kept and written back.")
-        h.append("    std::vector<std::pair<std::string, std::string>> FKeptAttributes;")
-    if nbits > 8:
-        # Up to eight bits fit the base's FRd.
-        h.append(f"    TVrkReadBits<{nbits}> FRd; // attributes and texts read")
-    if c.get("any_order"):
-        h.append("    std::vector<std::uint8_t> FOrder; // children in the order read")
-        h.append("")
-        h.append("private:")
-        h.append("    void WriteChildAt(TVrkWriteXML& AWriter, int AIndex) const;")
-    h.append("};")
-    h.append(f"static_assert(alignof({name}) <= alignof(void*)); // the element pool's blocks")
-    h.append(f"using {name}VrkList = TVRKBaseObjectList<{name}>;")
-    h.append("")
+            return h
+        if form == "text":
+            return [f"    std::string {f}; // text of {k['name']}"]
+        if form == "value":
+            return [f"    {KINDS[k['kind']][0]} {f}{{}}; // {k['name']}"]
+        if form == "values":
+            return [f"    std::vector<{KINDS[k['kind']][0]}> {f}; // {k['name']} items"]
+        if form == "any":
+            return [f"    TVrkKeptXml {f}; // child elements kept as XML"]
+        if form == "group":
+            return [f"    {k['class']} {f}; // element group, written in place"]
+        if form == "groups":
+            return [f"    TVRKBaseObjectList<{k['class']}> {f}; // groups in document order"]
+        if form == "mixed":
+            return [f"    TVrkMixedList {f}; // {k['name']}: items of several kinds in order"]
+        return []
 
-    # --- source ---
-    s = []
-    if base == "TVrkGroup":
-        # Called by its holder directly: nothing to override.
-        h = [l.replace(" override", "") for l in h]
-    inits = [f"{base}(AOwner, {ecount}, {len(attrs)})"]
-    for k in kids:
-        if k["form"] in ("single", "list", "streamed", "group", "groups"):
-            inits.append(f"{k['field']}(AOwner)")
-    body = " FReadsDirect = true; " if c.get("direct") else ""
-    s.append(f"{name}::{name}(TVRKDocBase* AOwner) : {', '.join(inits)} {{{body}}}")
-    s.append("")
-    # CheckAssigned
-    if "CheckAssigned" not in custom:
-        s.append(f"int {name}::CheckAssigned() {{")
-        s.append("    int a = 0, e = 0;")
-        for i, a in enumerate(attrs):
-            cnt = a.get("count", "changed")
-            if a.get("count_of") and a.get("count_empty", True):
-                cond = "!FWasRead"
-            elif a.get("count_of"):
-                cond = f"!FWasRead && {a['count_of']}.Count() > 0"
-            elif a.get("count_when"):
-                cond = a["count_when"]
-            elif cnt == "always":
-                cond = "true"
-            elif a.get("flag"):
-                cond = a["flag"]
-            elif cnt == "nonzero":
-                cond = f"{a['field']} != 0"
-            elif a["ctype"] in ("std::string", "TVrkText"):
-                cond = f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
-            else:
-                cond = f"{a['field']} != {a['dlit']}"
+    # --- the definitions ---
+
+    def constructor(self):
+        name = self.name
+        inits = [f"{self.base}(AOwner, {len(self.kids)}, {len(self.attrs)})"]
+        for k in self.kids:
+            if k["form"] in ("single", "list", "streamed", "group", "groups"):
+                inits.append(f"{k['field']}(AOwner)")
+        body = " FReadsDirect = true; " if self.c.get("direct") else ""
+        return [f"{name}::{name}(TVRKDocBase* AOwner) : {', '.join(inits)} {{{body}}}", ""]
+
+    def check_assigned(self):
+        """CheckAssigned: counts the attributes and children to write and marks the element."""
+        if not self.generates("CheckAssigned"):
+            return []
+        c = self.c
+        s = [f"int {self.name}::CheckAssigned() {{", "    int a = 0, e = 0;"]
+        for i, a in enumerate(self.attrs):
+            cond = attribute_counted(a)
             s.append("    ++a;" if cond == "true" else f"    if (FRd.test({i}) || ({cond})) ++a;")
-        ti = len(attrs)
-        for k in kids:
-            f, form = k["field"], k["form"]
-            if form == "single" and k.get("always"):
-                s.append(f"    e += std::max(1, {f}.CheckAssigned());")
-            elif form == "single":
-                s.append(f"    e += {f}.CheckAssigned();")
-            elif form == "list":
-                extra = f" + {f}.Count()" if k.get("count_items") else ""
-                s.append(f"    e += {f}.CheckAssigned(){extra};")
-            elif form == "lazy":
-                s.append(f"    if ({f}) e += {f}->CheckAssigned();")
-            elif form == "alt":
-                if k["alt"] == 1:
-                    s.append("    if (TVRKBase* p = FChoice.Get()) e += p->CheckAssigned();")
-            elif form == "streamed" and k.get("any_event"):
-                # A collection with no item to give is not written, whatever else it holds.
-                s.append(f"    if (!F{k['write_event']} || (F{k['any_event']} && "
-                         f"!F{k['any_event']}())) {{")
-                s.append("        FAssigneds = 0;")
-                s.append("        return 0;")
-                s.append("    }")
-                s.append("    ++e;")
-            elif form == "streamed":
-                s.append(f"    if (F{k['write_event']}) ++e;")
-            elif form in ("text", "value"):
-                empty = value_empty(k)
-                s.append(f"    if (FRd.test({ti}) || !({empty})) ++e;")
+        ti = len(self.attrs)
+        for k in self.kids:
+            s += self.check_child(k, ti)
+            if k["form"] in ("text", "value"):
                 ti += 1
-            elif form == "values":
-                s.append(f"    e += static_cast<int>({f}.size());")
-            elif form == "any":
-                s.append(f"    if (!{f}.empty()) ++e;")
-            elif form in ("group", "mixed", "groups"):
-                s.append(f"    e += {f}.CheckAssigned();")
-        if keeps_alt:
+        if self.keeps_alt:
             s.append("    e += AlternateCount();")
         if c.get("keep_attributes"):
             s.append("    a += static_cast<int>(FKeptAttributes.size());")
-        content = "!FContent.empty() ? 1 : 0" if has_content else "0"
+        content = "!FContent.empty() ? 1 : 0" if self.has_content else "0"
         s.append(f"    int n = SetAssigned(a, e, {content});")
         if c.get("always_written"):
             s.append("    if (n == 0) {")
             s.append("        FAssigneds = xaRead;")
             s.append("        n = 1;")
             s.append("    }")
-        s.append("    return n;")
-        s.append("}")
-        s.append("")
-    # HandleElement
-    matchable = [k for k in kids if k["form"] not in ("any", "group", "groups")]
-    groups = [k for k in kids if k["form"] in ("group", "groups")]
-    anyk = [k for k in kids if k["form"] == "any"]
-    # One lookup entry per element name: a mixed list gives one per kind.
-    entries_k = []
-    for k in matchable:
-        if k["form"] == "mixed":
-            entries_k += [(k, i, kd) for i, kd in enumerate(k["kinds"])]
-        else:
-            entries_k.append((k, None, None))
-    if kids and not matchable and not groups and "HandleElement" not in custom:
-        s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
-        s.append(f"    AReader.CaptureElement({anyk[0]['field']});")
-        s.append("    return nullptr;")
-        s.append("}")
-        s.append("")
-    elif kids and "HandleElement" not in custom:
+        s += ["    return n;", "}", ""]
+        return s
+
+    def check_child(self, k, ti):
+        """CheckAssigned's count of child k (ti: its read bit, for a text or value)."""
+        f, form = k["field"], k["form"]
+        if form == "single" and k.get("always"):
+            return [f"    e += std::max(1, {f}.CheckAssigned());"]
+        if form == "single":
+            return [f"    e += {f}.CheckAssigned();"]
+        if form == "list":
+            extra = f" + {f}.Count()" if k.get("count_items") else ""
+            return [f"    e += {f}.CheckAssigned(){extra};"]
+        if form == "lazy":
+            return [f"    if ({f}) e += {f}->CheckAssigned();"]
+        if form == "alt":
+            return (["    if (TVRKBase* p = FChoice.Get()) e += p->CheckAssigned();"]
+                    if k["alt"] == 1 else [])
+        if form == "streamed" and k.get("any_event"):
+            # A collection with no item to give is not written, whatever else it holds.
+            return [f"    if (!F{k['write_event']} || (F{k['any_event']} && "
+                    f"!F{k['any_event']}())) {{",
+                    "        FAssigneds = 0;",
+                    "        return 0;",
+                    "    }",
+                    "    ++e;"]
+        if form == "streamed":
+            return [f"    if (F{k['write_event']}) ++e;"]
+        if form in ("text", "value"):
+            return [f"    if (FRd.test({ti}) || !({value_empty(k)})) ++e;"]
+        if form == "values":
+            return [f"    e += static_cast<int>({f}.size());"]
+        if form == "any":
+            return [f"    if (!{f}.empty()) ++e;"]
+        if form in ("group", "mixed", "groups"):
+            return [f"    e += {f}.CheckAssigned();"]
+        return []
+
+    def handle_element(self):
+        """HandleElement: the child a start tag names, by a look-up of (namespace, local
+        name); groups are asked in turn, then kept XML takes what is left."""
+        kids, name = self.kids, self.name
+        if not kids or not self.generates("HandleElement"):
+            return []
+        matchable = [k for k in kids if k["form"] not in ("any", "group", "groups")]
+        groups = [k for k in kids if k["form"] in ("group", "groups")]
+        anyk = [k for k in kids if k["form"] == "any"]
+        s = []
+        if not matchable and not groups:
+            s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
+            s.append(f"    AReader.CaptureElement({anyk[0]['field']});")
+            s.append("    return nullptr;")
+            s.append("}")
+            s.append("")
+            return s
+        # One lookup entry per element name: a mixed list gives one per kind.
+        entries_k = []
+        for k in matchable:
+            if k["form"] == "mixed":
+                entries_k += [(k, i, kd) for i, kd in enumerate(k["kinds"])]
+            else:
+                entries_k.append((k, None, None))
         fn = f"Child_{name}"
-        entries = [(u.ns_id((kd or k).get("ns", k.get("ns", c.get("ns", u.default_ns))), src,
-                            name, (kd or k)["name"]),
+        c, u = self.c, self.u
+        entries = [(u.ns_id((kd or k).get("ns", k.get("ns", c.get("ns", u.default_ns))),
+                            self.src, name, (kd or k)["name"]),
                     (kd or k)["name"].split(":")[-1]) for k, _, kd in entries_k]
         if entries:
             s += ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
         s.append(f"TVRKBase* {name}::HandleElement(TVRKReader& AReader) {{")
         if entries:
             s.append(f"    switch ({fn}(AReader.Ns(), AReader.Local())) {{")
-        ti = len(attrs)
+        ti = len(self.attrs)
         for i, (k, kind_i, kd) in enumerate(entries_k):
-            f, form = k["field"], k["form"]
             s.append(f"    case {i}: {{")
-            if c.get("any_order"):
-                s.append(f"        VrkNoteOrder(FOrder, {kids.index(k)});")
-            if keeps_alt:
-                s.append(f"        FLastChild = {kids.index(k) + 1};")
-            if form == "mixed":
-                s.append(f"        auto* item = {f}.Add<{kd['class']}>({kind_i}, FOwner);")
-                s.append("        item->SetRead();")
-                s.append("        return item;")
-            elif form in ("single", "streamed"):
-                if k.get("on_read") == "clear" or form == "streamed":
-                    s.append(f"        {f}.Clear();")
-                if k.get("set"):
-                    s.append(f"        {f}.{k['set']};")
-                s.append(f"        {f}.SetRead();")
-                if u.classes[k["class"]][0].get("content"):
-                    s.append(f"        {f}.FContent = AReader.TextView();")
-                s.append(f"        return &{f};")
-            elif form == "list":
-                s.append(f"        auto* item = {f}.Add();")
-                s.append("        item->SetRead();")
-                if u.classes[k["class"]][0].get("content"):
-                    s.append("        item->FContent = AReader.TextView();")
-                s.append("        return item;")
-            elif form == "lazy":
-                s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
-                s.append(f"        {f}->SetRead();")
-                s.append(f"        return {f}.get();")
-            elif form == "alt":
-                s += choice_read(k)
-            elif form == "text":
-                s.append(f"        {f} = AReader.TextView();")
-                s.append(f"        FRd.set({ti});")
-                s.append(f"        if (VrkHasSpace(AReader)) FRd.set({preserve_bit(k, texts, ti)});")
-                s.append("        AReader.SkipElement();")
-                s.append("        return nullptr;")
-                ti += 1
-            elif form in ("value", "values"):
-                s.append("        std::string_view t = AReader.TextView();")
-                chk = CHECK[k["kind"]]
-                if u.report_bad_values and chk:
-                    s.append(f"        if (!{chk}(t)) AReader.InvalidValue({cstr(k['name'])}, t);")
-                value = KINDS[k["kind"]][2].format(t="t")
-                if form == "value":
-                    s.append(f"        {f} = {value};")
-                    s.append(f"        FRd.set({ti});")
-                    ti += 1
-                else:
-                    s.append(f"        {f}.emplace_back({value});")
-                s.append("        AReader.SkipElement();")
-                s.append("        return nullptr;")
+            s += self.handle_child(k, kind_i, kd, ti)
             s.append("    }")
+            if k["form"] in ("text", "value"):
+                ti += 1
         if entries:
             s.append("    }")
         for g in groups:
-            if g["form"] == "groups":
-                # Each child the group takes is a new group item, in document order.
-                s.append(f"    if (TVRKBase* r = {g['field']}.Add()->HandleElement(AReader)) {{")
-                if keeps_alt:
-                    s.append(f"        FLastChild = {kids.index(g) + 1};")
-                s.append("        return r;")
-                s.append("    }")
-                s.append(f"    {g['field']}.RemoveLast();")
-                continue
-            s.append(f"    if (TVRKBase* r = {g['field']}.HandleElement(AReader)) {{")
-            if keeps_alt:
-                s.append(f"        FLastChild = {kids.index(g) + 1};")
-            if c.get("any_order"):
-                s.append(f"        VrkNoteOrder(FOrder, {kids.index(g)});")
-            s.append("        return r;")
-            s.append("    }")
+            s += self.handle_group(g)
         if anyk:
             s.append(f"    AReader.CaptureElement({anyk[0]['field']});")
-        for k in kids:
-            if k["form"] == "mixed" and k.get("keep"):
-                # A child no kind takes is kept as XML in its place.
-                s.append(f"    AReader.CaptureElement(*{k['field']}.AddKept());")
-                break
-        s.append("    return nullptr;")
-        s.append("}")
-        s.append("")
-    # AfterTag for streamed children
-    streamed = [k for k in kids if k["form"] == "streamed"]
-    if streamed and "AfterTag" not in custom:
-        s.append(f"void {name}::AfterTag(TVRKReader&) {{")
+        if self.kept_list:
+            # A child no kind takes is kept as XML in its place.
+            s.append(f"    AReader.CaptureElement(*{self.kept_list['field']}.AddKept());")
+        s += ["    return nullptr;", "}", ""]
+        return s
+
+    def handle_child(self, k, kind_i, kd, ti):
+        """The body of HandleElement's case for child k (kind kd of a mixed list, or None)."""
+        f, form, kids, u = k["field"], k["form"], self.kids, self.u
+        s = []
+        if self.c.get("any_order"):
+            s.append(f"        VrkNoteOrder(FOrder, {kids.index(k)});")
+        if self.keeps_alt:
+            s.append(f"        FLastChild = {kids.index(k) + 1};")
+        if form == "mixed":
+            s.append(f"        auto* item = {f}.Add<{kd['class']}>({kind_i}, FOwner);")
+            s.append("        item->SetRead();")
+            s.append("        return item;")
+        elif form in ("single", "streamed"):
+            if k.get("on_read") == "clear" or form == "streamed":
+                s.append(f"        {f}.Clear();")
+            if k.get("set"):
+                s.append(f"        {f}.{k['set']};")
+            s.append(f"        {f}.SetRead();")
+            if u.classes[k["class"]][0].get("content"):
+                s.append(f"        {f}.FContent = AReader.TextView();")
+            s.append(f"        return &{f};")
+        elif form == "list":
+            s.append(f"        auto* item = {f}.Add();")
+            s.append("        item->SetRead();")
+            if u.classes[k["class"]][0].get("content"):
+                s.append("        item->FContent = AReader.TextView();")
+            s.append("        return item;")
+        elif form == "lazy":
+            s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
+            s.append(f"        {f}->SetRead();")
+            s.append(f"        return {f}.get();")
+        elif form == "alt":
+            s += choice_read(k)
+        elif form == "text":
+            s.append(f"        {f} = AReader.TextView();")
+            s.append(f"        FRd.set({ti});")
+            s.append(f"        if (VrkHasSpace(AReader)) FRd.set({preserve_bit(k, self.texts, ti)});")
+            s.append("        AReader.SkipElement();")
+            s.append("        return nullptr;")
+        elif form in ("value", "values"):
+            s.append("        std::string_view t = AReader.TextView();")
+            chk = CHECK[k["kind"]]
+            if u.report_bad_values and chk:
+                s.append(f"        if (!{chk}(t)) AReader.InvalidValue({cstr(k['name'])}, t);")
+            value = KINDS[k["kind"]][2].format(t="t")
+            if form == "value":
+                s.append(f"        {f} = {value};")
+                s.append(f"        FRd.set({ti});")
+            else:
+                s.append(f"        {f}.emplace_back({value});")
+            s.append("        AReader.SkipElement();")
+            s.append("        return nullptr;")
+        return s
+
+    def handle_group(self, g):
+        """HandleElement's question to group g: the child is its own when it takes it."""
+        kids, s = self.kids, []
+        if g["form"] == "groups":
+            # Each child the group takes is a new group item, in document order.
+            s.append(f"    if (TVRKBase* r = {g['field']}.Add()->HandleElement(AReader)) {{")
+            if self.keeps_alt:
+                s.append(f"        FLastChild = {kids.index(g) + 1};")
+            s.append("        return r;")
+            s.append("    }")
+            s.append(f"    {g['field']}.RemoveLast();")
+            return s
+        s.append(f"    if (TVRKBase* r = {g['field']}.HandleElement(AReader)) {{")
+        if self.keeps_alt:
+            s.append(f"        FLastChild = {kids.index(g) + 1};")
+        if self.c.get("any_order"):
+            s.append(f"        VrkNoteOrder(FOrder, {kids.index(g)});")
+        s.append("        return r;")
+        s.append("    }")
+        return s
+
+    def after_tag(self):
+        """AfterTag: a streamed child read is handed to its read event, then forgotten."""
+        streamed = [k for k in self.kids if k["form"] == "streamed"]
+        if not streamed or not self.generates("AfterTag"):
+            return []
+        s = [f"void {self.name}::AfterTag(TVRKReader&) {{"]
         for k in streamed:
             f = k["field"]
             s.append(f"    if ({f}.FAssigneds != 0 && F{k['read_event']}) F{k['read_event']}(&{f});")
             s.append(f"    {f}.FAssigneds = 0;")
-        s.append("}")
-        s.append("")
-    # ReadAttributes / WriteAttributes
-    if attrs and "ReadAttributes" not in custom:
+        s += ["}", ""]
+        return s
+
+    def read_attributes(self):
+        """ReadAttributes: each attribute by a look-up of (namespace, local name)."""
+        attrs, name, c = self.attrs, self.name, self.c
+        if not attrs or not self.generates("ReadAttributes"):
+            return []
         fn = f"Attr_{name}"
-        entries = [(u.ns_id(a.get("ns", "none"), src, name, a["name"]), a["name"].split(":")[-1])
-                   for a in attrs]
-        s += ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
+        entries = [(self.u.ns_id(a.get("ns", "none"), self.src, name, a["name"]),
+                    a["name"].split(":")[-1]) for a in attrs]
+        s = ["namespace {", ""] + lookup_function(fn, entries) + ["} // namespace", ""]
         s.append(f"void {name}::ReadAttributes(TVRKReader& AReader) {{")
         s.append("    for (const TVrkAttr& a : AReader.Attrs()) {")
         s.append("        std::string_view t = a.Value;")
@@ -838,10 +910,10 @@ def gen_class(u, name):
             if a.get("report_bad"):
                 chk = {"bool": "VrkIsBool"}.get(a["kind"]) or CHECK.get(a["kind"])
                 if not chk:
-                    src.fail(f"class {name}: attribute {a['name']}: no check for its kind",
-                             name, a["name"])
+                    self.src.fail(f"class {name}: attribute {a['name']}: no check for its kind",
+                                  name, a["name"])
                 s.append(f"            if (!{chk}(t)) AReader.InvalidValue({cstr(a['name'])}, t);")
-            s.append(f"            {a['field']} = {read_expr(u, a)};")
+            s.append(f"            {a['field']} = {read_expr(self.u, a)};")
             if a.get("flag"):
                 s.append(f"            {a['flag']} = true;")
             if a.get("digits_field"):
@@ -856,62 +928,35 @@ def gen_class(u, name):
             s.append("                FKeptAttributes.emplace_back(a.Name, t);")
         else:
             s.append("            AReader.UnknownAttribute(a);")
-        s.append("        }")
-        s.append("    }")
-        s.append("}")
-        s.append("")
-    if attrs and "WriteAttributes" not in custom:
-        s.append(f"void {name}::WriteAttributes(TVrkWriteXML& AWriter) const {{")
-        for i, a in enumerate(attrs):
-            if is_optional(a):
-                # Absent until read or set: never written as a made-up value.
-                s.append(f"    if ({a['field']})")
-                s.append(f"        {add_attribute(u, a)};")
-                if a.get("required"):
-                    s.append(f"    else")
-                    s.append(f"        VrkMissingValue(FOwner, {cstr(a['name'])});")
-                continue
-            if a.get("required"):
-                cond = "!FWasRead"
-            elif a.get("write_when") or a.get("count_when"):
-                cond = a.get("write_when") or a["count_when"]
-            elif a.get("flag"):
-                cond = a["flag"]
-            elif a.get("count") == "nonzero":
-                cond = f"{a['field']} != 0"
-            elif a["ctype"] in ("std::string", "TVrkText"):
-                cond = f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
-            else:
-                cond = f"{a['field']} != {a['dlit']}"
-            if a.get("count") == "always" and not a.get("required"):
-                cond = "true"
-            if a.get("count_of"):
-                # The number of items; a count read without items is written as read.
-                lst = a["count_of"]
-                made = "!FWasRead" if a.get("count_empty", True) else f"(!FWasRead && {lst}.Count() > 0)"
-                s.append(f"    if (FRd.test({i}) && {lst}.Count() == 0)")
-                s.append(f"        {add_attribute(u, a)};")
-                s.append(f"    else if (FRd.test({i}) || {made})")
-                s.append(f"        AWriter.AddIntAttribute({cstr(a['name'])}, {lst}.Count());")
-                continue
-            test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
-            s.append(f"    {test}{add_attribute(u, a)};")
-        if c.get("keep_attributes"):
+        s += ["        }", "    }", "}", ""]
+        return s
+
+    def write_attributes(self):
+        """WriteAttributes: each attribute read, or set away from its default."""
+        if not self.attrs or not self.generates("WriteAttributes"):
+            return []
+        s = [f"void {self.name}::WriteAttributes(TVrkWriteXML& AWriter) const {{"]
+        for i, a in enumerate(self.attrs):
+            s += write_attribute(self.u, i, a)
+        if self.c.get("keep_attributes"):
             s.append("    for (const auto& [n, v] : FKeptAttributes)")
             s.append("        AWriter.AddAttribute(n, v);")
-        s.append("}")
-        s.append("")
-    # Write
-    if kids and "Write" not in custom:
-        any_order = bool(c.get("any_order"))
+        s += ["}", ""]
+        return s
+
+    def write(self):
+        """Write: the children in schema order, or in the order read (any_order)."""
+        kids, name = self.kids, self.name
+        if not kids or not self.generates("Write"):
+            return []
         codes = []  # per child: its lines, with the text-bit index it uses
-        ti = len(attrs)
+        ti = len(self.attrs)
         for k in kids:
-            codes.append(write_child(u, name, src, k, ti, texts))
+            codes.append(write_child(self.u, name, self.src, k, ti, self.texts))
             if k["form"] in ("text", "value"):
                 ti += 1
-        s.append(f"void {name}::Write(TVrkWriteXML& AWriter) const {{")
-        if any_order:
+        s = [f"void {name}::Write(TVrkWriteXML& AWriter) const {{"]
+        if self.c.get("any_order"):
             s.append("    for (std::uint8_t i : FOrder)")
             s.append("        WriteChildAt(AWriter, i);")
             s.append(f"    for (int i = 0; i < {len(kids)}; ++i)")
@@ -927,33 +972,37 @@ def gen_class(u, name):
             s.append("    }")
         else:
             for i, code in enumerate(codes):
-                if keeps_alt and i == 0:
+                if self.keeps_alt and i == 0:
                     s.append("    WriteAlternates(AWriter, 0);")
                 s += code
-                if keeps_alt:
+                if self.keeps_alt:
                     s.append(f"    WriteAlternates(AWriter, {i + 1});")
-        s.append("}")
-        s.append("")
-    kept_list = next((k for k in kids if k["form"] == "mixed" and k.get("keep")), None)
-    if kept_list and u.keep_alternate:
-        # mc:AlternateContent is kept whole as an item of the list, in its place.
-        s.append(f"std::string* {name}::AlternateContentSlot() {{")
-        s.append(f"    return {kept_list['field']}.AddKept();")
-        s.append("}")
-        s.append("")
-    if keeps_alt:
-        s.append(f"std::string* {name}::AlternateContentSlot() {{")
-        s.append("    return AddAlternate();")
-        s.append("}")
-        s.append("")
-    # Clear
-    if "Clear" not in custom:
-        s.append(f"void {name}::Clear() {{")
-        s.append("    FAssigneds = 0;")
-        s.append("    FWasRead = false;")
-        if has_content:
+        s += ["}", ""]
+        return s
+
+    def alternate_content_slot(self):
+        """AlternateContentSlot: where mc:AlternateContent read here is kept."""
+        s = []
+        if self.kept_list and self.u.keep_alternate:
+            # mc:AlternateContent is kept whole as an item of the list, in its place.
+            s.append(f"std::string* {self.name}::AlternateContentSlot() {{")
+            s.append(f"    return {self.kept_list['field']}.AddKept();")
+            s += ["}", ""]
+        if self.keeps_alt:
+            s.append(f"std::string* {self.name}::AlternateContentSlot() {{")
+            s.append("    return AddAlternate();")
+            s += ["}", ""]
+        return s
+
+    def clear(self):
+        """Clear: every field back to its default, lists emptied, nothing marked read."""
+        if not self.generates("Clear"):
+            return []
+        c, u = self.c, self.u
+        s = [f"void {self.name}::Clear() {{", "    FAssigneds = 0;", "    FWasRead = false;"]
+        if self.has_content:
             s.append("    FContent.clear();")
-        for a in attrs:
+        for a in self.attrs:
             if a["ctype"] in ("std::string", "TVrkText") and a["dlit"] == "":
                 s.append(f"    {a['field']}.clear();")
             elif a["ctype"] in ("std::string", "TVrkText"):
@@ -963,51 +1012,60 @@ def gen_class(u, name):
                 s.append(f"    {a['field']} = {a['dlit']};")
             if a.get("flag"):
                 s.append(f"    {a['flag']} = false;")
-        for a in attrs:
+        for a in self.attrs:
             if a.get("other") == "field":
                 s.append(f"    {a['field']}Other.clear();")
-        if side_others and not keeps_alt:
+        if self.side_others and not self.keeps_alt:
             s.append("    ClearRare();")
-        for k in kids:
-            f, form = k["field"], k["form"]
-            if form == "list" and k.get("reuse"):
-                s.append(f"    {f}.ClearKeep();")
-            elif form in ("single", "list", "streamed", "group", "mixed", "groups"):
-                s.append(f"    {f}.Clear();")
-            elif form == "lazy" and u.free_lazy:
-                s.append(f"    {f}.reset();")
-            elif form == "lazy":
-                s.append(f"    if ({f}) {f}->Clear();")
-            elif form == "alt" and u.free_lazy:
-                s += ["    FChoice.Reset();"] if k["alt"] == 1 else []
-            elif form == "alt":
-                s.append(f"    if (auto* p = Get_{member_stem(f, u.child_prefix)}()) p->Clear();")
-            elif form in ("text", "any", "values"):
-                s.append(f"    {f}.clear();")
-            elif form == "value" and k["kind"] == "string":
-                s.append(f"    {f}.clear();")
-            elif form == "value":
-                s.append(f"    {f} = {{}};")
+        for k in self.kids:
+            s += self.clear_child(k)
         for fd in c.get("fields", []):
             if "reset" in fd:
                 s.append(f"    {fd['name']} = {fd['reset']};")
-        if nbits:
+        if self.nbits:
             s.append("    FRd.reset();")
         if c.get("any_order"):
             s.append("    FOrder.clear();")
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes.clear();")
-        if keeps_alt:
+        if self.keeps_alt:
             s.append("    ClearRare();")
             s.append("    FLastChild = 0;")
-        s.append("}")
-        s.append("")
-    for k in kids:
-        if k["form"] == "mixed":
-            # A typed deep copy of one item of the mixed list (its kind picks the class).
+        s += ["}", ""]
+        return s
+
+    def clear_child(self, k):
+        f, form, u = k["field"], k["form"], self.u
+        if form == "list" and k.get("reuse"):
+            return [f"    {f}.ClearKeep();"]
+        if form in ("single", "list", "streamed", "group", "mixed", "groups"):
+            return [f"    {f}.Clear();"]
+        if form == "lazy" and u.free_lazy:
+            return [f"    {f}.reset();"]
+        if form == "lazy":
+            return [f"    if ({f}) {f}->Clear();"]
+        if form == "alt" and u.free_lazy:
+            return ["    FChoice.Reset();"] if k["alt"] == 1 else []
+        if form == "alt":
+            return [f"    if (auto* p = Get_{member_stem(f, u.child_prefix)}()) p->Clear();"]
+        if form in ("text", "any", "values"):
+            return [f"    {f}.clear();"]
+        if form == "value" and k["kind"] == "string":
+            return [f"    {f}.clear();"]
+        if form == "value":
+            return [f"    {f} = {{}};"]
+        return []
+
+    def mixed_copies(self):
+        """Copy_<Class>_<Field>: a typed deep copy of one item of a mixed list (its kind picks
+        the class), for Assign."""
+        s = []
+        for k in self.kids:
+            if k["form"] != "mixed":
+                continue
             f = k["field"]
             s.append("namespace {")
-            s.append(f"std::unique_ptr<TVRKBase> Copy_{name}_{f}(int AKind, const TVRKBase& ASource,")
+            s.append(f"std::unique_ptr<TVRKBase> Copy_{self.name}_{f}(int AKind, const TVRKBase& ASource,")
             s.append("                                    TVRKDocBase* AOwner) {")
             s.append("    switch (AKind) {")
             for i, kd in enumerate(k["kinds"]):
@@ -1016,87 +1074,170 @@ def gen_class(u, name):
                 s.append(f"        p->Assign(static_cast<const {kd['class']}&>(ASource));")
                 s.append("        return p;")
                 s.append("    }")
+            s += ["    }", "    return nullptr;", "}", "} // namespace", ""]
+        return s
+
+    def lazy_members(self):
+        """Create_ and Free_ of each lazy child (a choice = "clear" class holds one at a
+        time: making one clears the others)."""
+        s, name = [], self.name
+        for k in self.kids:
+            if k["form"] != "lazy":
+                continue
+            m = member_stem(k["field"], self.u.child_prefix)
+            s.append(f"{k['class']}* {name}::Create_{m}() {{")
+            s.append(f"    if (!{k['field']}) {{")
+            if self.c.get("choice") == "clear":
+                s.append("        Clear();")
+            s.append(f"        {k['field']} = std::make_unique<{k['class']}>(FOwner);")
             s.append("    }")
-            s.append("    return nullptr;")
-            s.append("}")
-            s.append("} // namespace")
-            s.append("")
-    cp = u.child_prefix
-    s += choice_methods(u, name, c, kids)
-    lazies = [k for k in kids if k["form"] == "lazy"]
-    for k in lazies:
-        m = member_stem(k["field"], cp)
-        s.append(f"{k['class']}* {name}::Create_{m}() {{")
-        s.append(f"    if (!{k['field']}) {{")
-        if c.get("choice") == "clear":
-            s.append("        Clear();")
-        s.append(f"        {k['field']} = std::make_unique<{k['class']}>(FOwner);")
-        s.append("    }")
-        s.append(f"    return {k['field']}.get();")
-        s.append("}")
-        s.append("")
-        s.append(f"void {name}::Free_{m}() {{")
-        s.append(f"    {k['field']}.reset();")
-        s.append("}")
-        s.append("")
-    for k in kids:
-        if k["form"] == "mixed":
+            s.append(f"    return {k['field']}.get();")
+            s += ["}", ""]
+            s.append(f"void {name}::Free_{m}() {{")
+            s.append(f"    {k['field']}.reset();")
+            s += ["}", ""]
+        return s
+
+    def mixed_adders(self):
+        """Add_<Kind>: a new item of one kind at the end of a mixed list."""
+        s = []
+        for k in self.kids:
+            if k["form"] != "mixed":
+                continue
             for i, kd in enumerate(k["kinds"]):
-                s.append(f"{kd['class']}* {name}::Add_{cap(kd['name'].split(':')[-1])}() {{")
+                s.append(f"{kd['class']}* {self.name}::Add_{cap(kd['name'].split(':')[-1])}() {{")
                 s.append(f"    return {k['field']}.Add<{kd['class']}>({i}, FOwner);")
-                s.append("}")
-                s.append("")
-    if "Assign" not in custom:
-        s.append(f"void {name}::Assign(const {name}& ASource) {{")
-        s.append("    FAssigneds = ASource.FAssigneds;")
-        s.append("    FWasRead = ASource.FWasRead;")
-        if has_content:
+                s += ["}", ""]
+        return s
+
+    def assign(self):
+        """Assign: a deep copy of another element of the class."""
+        if not self.generates("Assign"):
+            return []
+        c, name = self.c, self.name
+        s = [f"void {name}::Assign(const {name}& ASource) {{",
+             "    FAssigneds = ASource.FAssigneds;", "    FWasRead = ASource.FWasRead;"]
+        if self.has_content:
             s.append("    FContent = ASource.FContent;")
-        for a in attrs:
+        for a in self.attrs:
             s.append(f"    {a['field']} = ASource.{a['field']};")
             if a.get("other") == "field":
                 s.append(f"    {a['field']}Other = ASource.{a['field']}Other;")
             if a.get("flag"):
                 s.append(f"    {a['flag']} = ASource.{a['flag']};")
-        for k in kids:
-            f, form = k["field"], k["form"]
-            if form in ("single", "list", "streamed", "group", "groups"):
-                s.append(f"    {f}.Assign(ASource.{f});")
-            elif form == "mixed":
-                s.append(f"    {f}.Assign(ASource.{f}, FOwner, &Copy_{name}_{f});")
-            elif form == "lazy":
-                s.append(f"    if (ASource.{f}) {{")
-                s.append(f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);")
-                s.append(f"        {f}->Assign(*ASource.{f});")
-                s.append(f"    }} else if ({f}) {{")
-                if u.free_lazy:
-                    s.append(f"        {f}.reset();")
-                else:
-                    s.append(f"        {f}->Clear();")
-                s.append("    }")
-            elif form == "alt":
-                s += choice_assign(u, kids) if k["alt"] == 1 else []
-            else:
-                s.append(f"    {f} = ASource.{f};")
+        for k in self.kids:
+            s += self.assign_child(k)
         for fd in c.get("fields", []):
             if fd.get("copy", True):
                 s.append(f"    {fd['name']} = ASource.{fd['name']};")
-        if nbits:
+        if self.nbits:
             s.append("    FRd = ASource.FRd;")
         if c.get("any_order"):
             s.append("    FOrder = ASource.FOrder;")
         if c.get("keep_attributes"):
             s.append("    FKeptAttributes = ASource.FKeptAttributes;")
-        if keeps_alt or side_others:
+        if self.keeps_alt or self.side_others:
             s.append("    AssignRare(ASource);")
-        if keeps_alt:
+        if self.keeps_alt:
             s.append("    FLastChild = ASource.FLastChild;")
-        s.append("}")
-        s.append("")
-    for m in c.get("wrap", []):
-        s = [l.replace(f"{name}::{m}(", f"{name}::{m}Generated(")
-             if f"{name}::{m}(" in l and l.rstrip().endswith("{") else l for l in s]
-    return h, s
+        s += ["}", ""]
+        return s
+
+    def assign_child(self, k):
+        f, form = k["field"], k["form"]
+        if form in ("single", "list", "streamed", "group", "groups"):
+            return [f"    {f}.Assign(ASource.{f});"]
+        if form == "mixed":
+            return [f"    {f}.Assign(ASource.{f}, FOwner, &Copy_{self.name}_{f});"]
+        if form == "lazy":
+            drop = f"        {f}.reset();" if self.u.free_lazy else f"        {f}->Clear();"
+            return [f"    if (ASource.{f}) {{",
+                    f"        if (!{f}) {f} = std::make_unique<{k['class']}>(FOwner);",
+                    f"        {f}->Assign(*ASource.{f});",
+                    f"    }} else if ({f}) {{",
+                    drop,
+                    "    }"]
+        if form == "alt":
+            return choice_assign(self.u, self.kids) if k["alt"] == 1 else []
+        return [f"    {f} = ASource.{f};"]
+
+    def definitions(self):
+        """Every member the class defines, in the order of the family source."""
+        s = (self.constructor() + self.check_assigned() + self.handle_element() + self.after_tag()
+             + self.read_attributes() + self.write_attributes() + self.write()
+             + self.alternate_content_slot() + self.clear() + self.mixed_copies()
+             + choice_methods(self.u, self.name, self.c, self.kids) + self.lazy_members()
+             + self.mixed_adders() + self.assign())
+        # A wrapped method's generated body is <Method>Generated; the hand-written one calls it.
+        for m in self.c.get("wrap", []):
+            s = [l.replace(f"{self.name}::{m}(", f"{self.name}::{m}Generated(")
+                 if f"{self.name}::{m}(" in l and l.rstrip().endswith("{") else l for l in s]
+        return s
+
+
+def gen_class(u, name):
+    """The declaration (header lines) and definitions (source lines) of one element class."""
+    g = ClassGen(u, name)
+    return g.declaration(), g.definitions()
+
+
+def attribute_counted(a):
+    """CheckAssigned's condition, besides having been read, for attribute a to count."""
+    cnt = a.get("count", "changed")
+    if a.get("count_of") and a.get("count_empty", True):
+        return "!FWasRead"
+    if a.get("count_of"):
+        return f"!FWasRead && {a['count_of']}.Count() > 0"
+    if a.get("count_when"):
+        return a["count_when"]
+    if cnt == "always":
+        return "true"
+    if a.get("flag"):
+        return a["flag"]
+    if cnt == "nonzero":
+        return f"{a['field']} != 0"
+    if a["ctype"] in ("std::string", "TVrkText"):
+        return f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
+    return f"{a['field']} != {a['dlit']}"
+
+
+def write_attribute(u, i, a):
+    """WriteAttributes' lines for attribute a, the i-th (its read bit)."""
+    s = []
+    if is_optional(a):
+        # Absent until read or set: never written as a made-up value.
+        s.append(f"    if ({a['field']})")
+        s.append(f"        {add_attribute(u, a)};")
+        if a.get("required"):
+            s.append(f"    else")
+            s.append(f"        VrkMissingValue(FOwner, {cstr(a['name'])});")
+        return s
+    if a.get("required"):
+        cond = "!FWasRead"
+    elif a.get("write_when") or a.get("count_when"):
+        cond = a.get("write_when") or a["count_when"]
+    elif a.get("flag"):
+        cond = a["flag"]
+    elif a.get("count") == "nonzero":
+        cond = f"{a['field']} != 0"
+    elif a["ctype"] in ("std::string", "TVrkText"):
+        cond = f"!{a['field']}.empty()" if a["dlit"] == "" else f"{a['field']} != {a['dlit']}"
+    else:
+        cond = f"{a['field']} != {a['dlit']}"
+    if a.get("count") == "always" and not a.get("required"):
+        cond = "true"
+    if a.get("count_of"):
+        # The number of items; a count read without items is written as read.
+        lst = a["count_of"]
+        made = "!FWasRead" if a.get("count_empty", True) else f"(!FWasRead && {lst}.Count() > 0)"
+        s.append(f"    if (FRd.test({i}) && {lst}.Count() == 0)")
+        s.append(f"        {add_attribute(u, a)};")
+        s.append(f"    else if (FRd.test({i}) || {made})")
+        s.append(f"        AWriter.AddIntAttribute({cstr(a['name'])}, {lst}.Count());")
+        return s
+    test = "" if cond == "true" else f"if (FRd.test({i}) || ({cond})) "
+    s.append(f"    {test}{add_attribute(u, a)};")
+    return s
 
 
 # --- choices: one alternative held as a TVrkChoice (FChoice) ---

@@ -6,6 +6,7 @@
 #include "spreadsheet/schema/pivot/PvtValues.h"
 
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -418,6 +419,21 @@ private:
 } // namespace
 
 void TCT_PivotCacheRecords::Write(TVrkWriteXML& AWriter) const {
+#ifndef NDEBUG
+    // The packed layout: a kind and a payload per value; record starts rising within the
+    // values; a text or element id names a pooled text or a kept element.
+    assert(FKinds.size() == FData.size());
+    for (std::size_t r = 0; r < FStarts.size(); ++r)
+        assert(FStarts[r] <= FKinds.size() && (r == 0 || FStarts[r - 1] <= FStarts[r]));
+    for (std::size_t i = 0; i < FKinds.size(); ++i) {
+        const std::uint8_t k = FKinds[i], kind = k & 0x0F;
+        assert(kind <= rvkIndex);
+        if (k & kElement)
+            assert(FData[i] < FElements.size());
+        else if ((kind == rvkString || kind == rvkError) && !(k & kNoValue))
+            assert(FData[i] < FTexts.size());
+    }
+#endif
     // Whether each pooled text is written as it stands (0: not yet known, 1: yes, 2: escaped).
     std::vector<std::uint8_t> plain(FTexts.size(), 0);
     // A tag of any value but a text: name, v, a number or date, quotes and line end.
@@ -527,18 +543,22 @@ std::size_t TCT_PivotCacheRecords::ByteSize() const {
 // --- TCT_Record ---
 
 int TCT_Record::Count() const {
+    assert(FIndex >= 0 && FIndex < FStore.Count());
     return static_cast<int>(FStore.End(FIndex) - FStore.FStarts[FIndex]);
 }
 
 TRecordValueKind TCT_Record::Kind(int AValue) const {
+    assert(AValue >= 0 && AValue < Count());
     return static_cast<TRecordValueKind>(FStore.FKinds[FStore.FStarts[FIndex] + AValue] & 0x0F);
 }
 
 bool TCT_Record::HasValue(int AValue) const {
+    assert(AValue >= 0 && AValue < Count());
     return (FStore.FKinds[FStore.FStarts[FIndex] + AValue] & TCT_PivotCacheRecords::kNoValue) == 0;
 }
 
 TVRKBase* TCT_Record::Element(int AValue) const {
+    assert(AValue >= 0 && AValue < Count());
     const std::size_t i = FStore.FStarts[FIndex] + AValue;
     return (FStore.FKinds[i] & TCT_PivotCacheRecords::kElement)
                ? FStore.FElements[FStore.FData[i]].get()
@@ -580,6 +600,7 @@ std::string_view TCT_Record::AsText(int AValue) const {
     const std::size_t i = FStore.FStarts[FIndex] + AValue;
     const auto k = FStore.FKinds[i] & 0x0F;
     if ((k != rvkString && k != rvkError) || !HasValue(AValue)) return {};
+    assert(FStore.FData[i] < FStore.FTexts.size());
     return FStore.FTexts[FStore.FData[i]];
 }
 
