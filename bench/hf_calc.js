@@ -1,10 +1,12 @@
-// node hf_calc.js SHEET.tsv [INPUT RUNS]: HyperFormula on the sheet a benchmark wrote (one row a
+// node hf_calc.js SHEET.tsv [INPUT RUNS [CELLS]]: HyperFormula on the sheet a benchmark wrote (one row a
 // line, cells separated by tabs, "=" starting a formula, numbers as numbers, empty cells null).
 // Without INPUT the timed work is buildFromArray (parse and evaluate every formula once); with
 // INPUT (an A1 reference every formula reads) the sheet is built untimed and the input cell is
 // set RUNS times, each time recomputing its dependents: the median is printed, the last value
 // set being the input's own. Prints: seconds, formula cells, the sum of their numbers (TRUE 1),
-// the characters of their texts. HyperFormula is resolved from the working folder.
+// the characters of their texts; with CELLS, every formula cell's value is written there for
+// cells_compare.py ("row col value": a number in 17 digits, TRUE 1, a text after "'", an error
+// "#"). HyperFormula is resolved from the working folder.
 const fs = require('fs');
 const { HyperFormula } = require(require.resolve('hyperformula', { paths: [process.cwd()] }));
 
@@ -44,6 +46,7 @@ if (process.argv.length > 3) {
 }
 let cells = 0, sum = 0, chars = 0;
 const values = hf.getSheetValues(0);
+const lines = [];
 sheet.forEach((r, i) => r.forEach((c, j) => {
   if (typeof c !== 'string' || c[0] !== '=') return;
   ++cells;
@@ -51,5 +54,10 @@ sheet.forEach((r, i) => r.forEach((c, j) => {
   if (typeof v === 'number') sum += v;
   else if (v === true) sum += 1;
   else if (typeof v === 'string') chars += v.length;
+  const text = typeof v === 'number' ? v.toPrecision(17)
+    : typeof v === 'boolean' ? (v ? '1' : '0')
+    : typeof v === 'string' ? "'" + v : '#';
+  lines.push(`${i}\t${j}\t${text}`);
 }));
+if (process.argv.length > 5) fs.writeFileSync(process.argv[5], lines.join('\n') + '\n');
 console.log(`${seconds.toFixed(3)} ${cells} ${sum.toFixed(6)} ${chars}`);

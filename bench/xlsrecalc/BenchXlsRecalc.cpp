@@ -1,6 +1,6 @@
-// bench_xlsrecalc W1|W3 DIR RUNS: makes the book, writes it to DIR/book.xlsx (for LibreOffice)
-// and DIR/sheet.tsv (for HyperFormula), loads the written file and recalculates every formula
-// RUNS times.
+// bench_xlsrecalc W1|W3 DIR RUNS [W1-ROWS]: makes the book, writes it to DIR/book.xlsx (for
+// LibreOffice) and DIR/sheet.tsv (for HyperFormula), loads the written file, compiles and
+// recalculates every formula RUNS times. W1-ROWS makes W1 smaller (for callgrind).
 //   W1: A2:A50001 numbers, B_i = B_{i-1}*1.0001+A_i and C_i = SUM($A$2:A_i), 100,000 formulas.
 //   W3: 100,000 formulas of IF, ROUND, &, exact VLOOKUP into 1,000 rows, SUMIFS and COUNTIF over
 //       1,000 rows, 25,000 of TEXT, DATE, EDATE, NETWORKDAYS, PMT, IPMT and SUBSTITUTE and
@@ -13,7 +13,8 @@
 // Prints the line "seconds cells sum chars" (the median recalculation; the formula cells, the
 // sum of their numbers and the characters of their texts), the same line over the cells the
 // HyperFormula sheet holds, then the bytes the calculation order holds per formula and, for W1,
-// whether each running total equals its range summed alone.
+// whether each running total equals its range summed alone; every formula cell's value goes to
+// DIR/cells.tsv.
 #include "bench/ColdRun.h"
 #include "spreadsheet/api/Tabulon5.h"
 #include "spreadsheet/api/XLSWorksheet5.h"
@@ -51,7 +52,8 @@ struct TSheet {
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> ArrayAreas;
 };
 
-constexpr int32_t kW1Rows = 50000, kW3Rows = 25000, kTable = 1000;
+constexpr int32_t kW3Rows = 25000, kTable = 1000;
+int32_t gW1Rows = 50000; // W1's input rows; fewer for a profile (the fourth argument)
 constexpr int32_t kStatRows = 10000, kFitRows = 100000, kMatrix = 200;
 constexpr int32_t kMatrixCol = 33; // AH
 
@@ -68,7 +70,7 @@ double W1Value(int32_t ARow) {
 }
 
 void MakeW1(TSheet& S) {
-    for (int32_t i = 2; i <= kW1Rows + 1; ++i) {
+    for (int32_t i = 2; i <= gW1Rows + 1; ++i) {
         const std::string r = std::to_string(i), p = std::to_string(i - 1);
         S.Numbers[{i - 1, 0}] = W1Value(i);
         S.Formulas[{i - 1, 1}] = "B" + p + "*1.0001+A" + r;
@@ -232,10 +234,12 @@ std::size_t HeapInUse() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::strcmp(argv[1], "W1") != 0 && std::strcmp(argv[1], "W3") != 0)) {
-        std::fprintf(stderr, "usage: bench_xlsrecalc W1|W3 DIR RUNS\n");
+    if (argc < 4 || argc > 5 ||
+        (std::strcmp(argv[1], "W1") != 0 && std::strcmp(argv[1], "W3") != 0)) {
+        std::fprintf(stderr, "usage: bench_xlsrecalc W1|W3 DIR RUNS [W1-ROWS]\n");
         return 2;
     }
+    if (argc == 5) gW1Rows = std::max(1, std::atoi(argv[4]));
     const bool w1 = std::strcmp(argv[1], "W1") == 0;
     const std::string dir = argv[2];
     const int runs = std::max(1, std::atoi(argv[3]));
@@ -312,8 +316,28 @@ int main(int argc, char** argv) {
         std::size_t Chars = 0;
     } all, peer;
     long formulas = 0; // cells holding a formula of their own (array areas count once)
+    // Every formula cell's value for the peers' cell-by-cell check (cells_compare.py): "row col
+    // value", a number (TRUE 1) in 17 digits, a text after "'", an error as "#".
+    std::FILE* values = std::fopen((dir + "/cells.tsv").c_str(), "w");
+    if (!values) {
+        std::fprintf(stderr, "cannot write %s/cells.tsv\n", dir.c_str());
+        return 1;
+    }
     cells.ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem& c) {
         if (!cells.IsFormula(c)) return;
+        switch (cells.CellType(c)) {
+        case xctFloatFormula:
+            std::fprintf(values, "%d\t%d\t%.17g\n", ARow, ACol, cells.GetFormulaValFloat(c));
+            break;
+        case xctBooleanFormula:
+            std::fprintf(values, "%d\t%d\t%d\n", ARow, ACol, cells.GetFormulaValBoolean(c) ? 1 : 0);
+            break;
+        case xctStringFormula:
+            std::fprintf(values, "%d\t%d\t'%s\n", ARow, ACol, cells.GetFormulaValString(c).c_str());
+            break;
+        default:
+            std::fprintf(values, "%d\t%d\t#\n", ARow, ACol);
+        }
         const bool inPeer = sheet.Formulas.contains({ARow, ACol});
         for (TTotals* t : {&all, inPeer ? &peer : nullptr}) {
             if (!t) continue;
@@ -334,6 +358,7 @@ int main(int argc, char** argv) {
         }
         if (cells.FormulaType(c) != xcftArrayChild) ++formulas;
     });
+    std::fclose(values);
     for (const TTotals& t : {all, peer})
         std::printf("%.3f %ld %.6f %zu\n", times[times.size() / 2], t.Count, t.Sum, t.Chars);
     std::printf("order: %.1f bytes per formula (%zu bytes for %ld formulas)\n",
@@ -344,13 +369,13 @@ int main(int argc, char** argv) {
         TXLSWorksheet& s = *book.Items(0);
         double plain = 0;
         long differing = 0;
-        for (int32_t i = 2; i <= kW1Rows + 1; ++i) {
+        for (int32_t i = 2; i <= gW1Rows + 1; ++i) {
             plain += s.GetAsFloat(0, i - 1);
             const double total = s.GetAsFloat(2, i - 1);
             if (std::memcmp(&plain, &total, sizeof total) != 0) ++differing;
         }
         std::printf("running totals: %ld of %d differ from their range summed alone\n", differing,
-                    kW1Rows);
+                    gW1Rows);
         if (differing) return 1;
     }
     return 0;

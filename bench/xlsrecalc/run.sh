@@ -7,8 +7,10 @@
 # (calculateAll on the loaded book, through python3-uno), in the same run. HyperFormula has no
 # LINEST, MDETERM or MINVERSE: it gets W3 without them and the MMULT array, and is compared on
 # the cells it has.
-# Fails when a peer's values differ from ours or a running total differs from its range summed
-# alone.
+# Every formula cell is compared with each peer's (cells_compare.py: LibreOffice within 1e-9
+# relative and on the same cells, HyperFormula on the cells it has within 1e-7), beside the
+# sums. Fails when a peer's values differ from ours or a running total differs from its range
+# summed alone.
 #   bench/xlsrecalc/run.sh BUILD-BENCH-DIR [W1|W3]...
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -31,12 +33,18 @@ for w in "${books[@]}"; do
     tail -n +3 <<<"$out"
     input=Z1
     [ "$w" = W1 ] && input=A2
-    hf="$(cd "$here" && node ../hf_calc.js "$work/$w/sheet.tsv" "$input" "$runs")"
-    lo="$(/usr/bin/python3 "$here/../lo_calc.py" "$work/$w/book.xlsx" "$work/$w/profile" "$runs")"
+    hf="$(cd "$here" && node ../hf_calc.js "$work/$w/sheet.tsv" "$input" "$runs" "$work/$w/hf.tsv")"
+    lo="$(/usr/bin/python3 "$here/../lo_calc.py" "$work/$w/book.xlsx" "$work/$w/profile" "$runs" \
+        "$work/$w/lo.tsv")"
     /usr/bin/python3 "$here/../compare.py" ours "$ours" LibreOffice "$lo" || status=1
+    /usr/bin/python3 "$here/../cells_compare.py" LibreOffice "$work/$w/cells.tsv" "$work/$w/lo.tsv" \
+        --same || status=1
     if [ "$ourspeer" != "$ours" ]; then
         echo "(the cells HyperFormula computes; ours timed on the whole book)"
     fi
     /usr/bin/python3 "$here/../compare.py" ours "$ourspeer" HyperFormula "$hf" || status=1
+    # HyperFormula's T.DIST and T.TEST differ from ours (and scipy's) by about 1.5e-8 relative.
+    /usr/bin/python3 "$here/../cells_compare.py" HyperFormula "$work/$w/cells.tsv" \
+        "$work/$w/hf.tsv" --tol 1e-7 || status=1
 done
 exit $status

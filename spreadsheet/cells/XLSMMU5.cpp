@@ -274,8 +274,8 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
     FBlock->MemSize += delta;
     if (delta < 0) FBlock->TrimSlack();
     if (tail > 0) // no vector follows the last one: filling a row touches no offset
-        for (int32_t& o : FBlock->VectorsOffs)
-            if (o > off) o += delta;
+        for (int32_t& o : FBlock->VectorsOffs) // without a branch, so it runs 4 or 8 at a time
+            o += o > off ? delta : 0;
     return FBlock->Memory + off;
 }
 

@@ -20,7 +20,10 @@ namespace xls {
 
 namespace {
 
-constexpr int32_t kBufSize = 65535;
+// The working buffer holds at most kBufSize bytes; it starts small and grows as tokens are
+// built (most formulas need a few hundred bytes, and zeroing 64 KB per compilation cost more
+// than the rest of a short formula's encoding).
+constexpr int32_t kBufSize = 65535, kBufStart = 512;
 
 bool IsOpening(std::uint8_t AId) {
     return AId == xptgParen || AId == xptgArray || AId == xptgFunc || AId == xptgFuncVar ||
@@ -129,7 +132,7 @@ int32_t OperatorPrecedence(std::uint8_t AId) {
 } // namespace
 
 TXLSFormulaEncoder::TXLSFormulaEncoder(TXc12Manager* AManager)
-    : FManager(AManager), FBuffer(kBufSize) {}
+    : FManager(AManager), FBuffer(kBufStart) {}
 
 void TXLSFormulaEncoder::Error(int32_t ANumber, const std::string& AText) {
     FFailed = true;
@@ -147,6 +150,9 @@ int32_t TXLSFormulaEncoder::AllocPtgs(int32_t ASize, std::uint8_t AId) {
         Error(4006, "formula too large to compile");
         return -3;
     }
+    // Room for the token and the next token's slot; offsets stay valid as the buffer grows.
+    if (const auto need = static_cast<std::size_t>(FBufPtr + ASize + 4); need > FBuffer.size())
+        FBuffer.resize(std::min(std::max(need, 2 * FBuffer.size()), std::size_t{kBufSize}));
     std::uint8_t* slot = FBuffer.data() + FBufPtr - 4;
     std::uint16_t attr = FAttrCount > 0 ? xptgWS : 0;
     std::memcpy(slot, &attr, 2);

@@ -7,7 +7,9 @@
 #include "spreadsheet/formula/XLSFormulaTypes5.h"
 #include "spreadsheet/model/XLSErrorManager.h"
 
+#include <array>
 #include <charconv>
+#include <string_view>
 
 namespace xls {
 
@@ -36,14 +38,29 @@ bool IsNameChar(char16_t c) {
 bool IsRefEnd(char16_t c) {
     return c == u'.' || IsDigit(c) || IsAsciiLetter(c) || c == u'_' || c > 127;
 }
-bool IsSheetStop(char16_t c) {
-    return std::u16string_view(u" &*+,-/:<=>^").find(c) != std::u16string_view::npos;
+// What the sheet-prefix scans make of an ASCII character, one table look-up a character: a
+// prefix is looked for before every reference and name, so the scan must be cheap.
+constexpr std::uint8_t kSheetStop = 1, kSheetBreaker = 2, kBookBreaker = 4, kSheetBang = 8;
+constexpr std::array<std::uint8_t, 128> MakeSheetClasses() {
+    std::array<std::uint8_t, 128> t{};
+    for (char c : std::string_view(" &*+,-/:<=>^"))
+        t[static_cast<std::uint8_t>(c)] |= kSheetStop;
+    for (char c : std::string_view("'()?[\\]"))
+        t[static_cast<std::uint8_t>(c)] |= kSheetBreaker;
+    for (char c : std::string_view("'?[]"))
+        t[static_cast<std::uint8_t>(c)] |= kBookBreaker;
+    t['!'] |= kSheetBang;
+    return t;
 }
-bool IsSheetBreaker(char16_t c) {
-    return std::u16string_view(u"'()?[\\]").find(c) != std::u16string_view::npos;
+constexpr std::array<std::uint8_t, 128> kSheetClasses = MakeSheetClasses();
+std::uint8_t SheetClass(char16_t c) {
+    return c < 128 ? kSheetClasses[c] : 0;
+}
+bool IsSheetStop(char16_t c) {
+    return SheetClass(c) & kSheetStop;
 }
 bool IsBookBreaker(char16_t c) {
-    return std::u16string_view(u"'?[]").find(c) != std::u16string_view::npos;
+    return SheetClass(c) & kBookBreaker;
 }
 
 // The function-name test: "_xlfn." is passed over, then a letter and ".", digits, letters, "_".
@@ -766,15 +783,18 @@ bool TXLSTokenizer::SheetPrefix() {
 bool TXLSTokenizer::UnquotedSheet(const std::string* ABook, int32_t AStart) {
     std::size_t i = FIndex, first = FIndex, colon = std::u16string::npos;
     for (;; ++i) {
-        if (i >= FText.size() || IsSheetBreaker(FText[i])) return false;
-        char16_t c = FText[i];
+        if (i >= FText.size()) return false;
+        const char16_t c = FText[i];
+        const std::uint8_t k = SheetClass(c);
+        if (k == 0) continue; // a character of a sheet name
+        if (k & kSheetBreaker) return false;
         if (c == u'!') break;
         if (c == u':') {
             if (colon != std::u16string::npos || i == first) return false;
             colon = i;
             continue;
         }
-        if (IsSheetStop(c)) return false;
+        if (k & kSheetStop) return false;
     }
     if (i == first || i == colon + 1) return false;
     if (ABook) FList->AddStringVal(xttWorkbookName, *ABook, Span(AStart + 1, FIndex - 1));
