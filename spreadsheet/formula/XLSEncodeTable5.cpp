@@ -80,7 +80,6 @@ int32_t TXLSFormulaEncoder::SaveTable(std::string_view AName) {
 bool TXLSFormulaEncoder::PrecheckTable(int32_t AIndex) {
     const TXLSTokenList& T = *FTokens;
     auto kind = [&](int32_t k) { return k < T.Count() ? T.Items(k).TokenType : xttNone; };
-    bool named = AIndex > 0 && kind(AIndex - 1) == xttTable;
     std::vector<TTableArgData> args;
     std::string lastSpecial;
     for (int32_t i = AIndex; kind(i) == xttTableCol || kind(i) == xttTableSpecial;) {
