@@ -89,6 +89,7 @@ def main():
     ap.add_argument("--lo-every", type=int, default=0)
     ap.add_argument("--made", nargs="*", default=[])
     a = ap.parse_args()
+    # Without the corpus the status is 77, a skip (a failure when CI is set).
     files, status = xmlcanon.corpus_packages(a.corpus)
     if status is not None:
         return status
