@@ -382,6 +382,9 @@ public:
     // The same, listing every vector and its groups into AList; false on a fault.
     bool CheckIntegrity(std::vector<std::string>& AList) const;
     std::size_t MemoryBytes() const;
+    // Bytes moved inside the blocks to make or give back room for cells (see
+    // TXLSMMUBlockManager::MovedBytes).
+    std::size_t MovedBytes() const { return FBM.MovedBytes(); }
 
 private:
     const std::uint8_t* FormulaResult(const TXLSCellItem& ACell) const;

@@ -129,6 +129,7 @@ void TXLSCellMMU::RebuildRows(const std::function<int32_t(int32_t)>& AMap,
                 end += m->Size;
             }
             dst->MemSize = end;
+            dst->Holes = 0;
         } else {
             dst = std::make_unique<TXLSMMUBlock>();
         }

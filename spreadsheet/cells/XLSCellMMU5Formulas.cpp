@@ -8,6 +8,7 @@
 
 #include "platform/rtl/Utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace xls {
@@ -36,7 +37,7 @@ void TXLSCellMMU::StoreFormula() {
     int32_t col = R.Col(), row = R.Row();
     CheckPosition(col, row);
     CheckStyle(R.Style());
-    std::vector<std::uint8_t> item = R.Encode(); // refuses what does not encode
+    const std::vector<std::uint8_t>& item = R.Encode(); // refuses what does not encode
     std::uint8_t code = R.XLate();
     TXLSCellItem old;
     if (FindCell(col, row, old)) ReleaseUses(old);
@@ -281,8 +282,11 @@ std::string TXLSCellMMU::GetFormula(const TXLSCellItem& ACell) const {
     switch (f[2]) {
     case XLS_FMLA_MARKER_PTGS:
         throw EXLSError("Formula is compiled");
-    case XLS_FMLA_MARKER_8BIT:
+    case XLS_FMLA_MARKER_8BIT: {
+        std::string s(reinterpret_cast<const char*>(f + 3), len);
+        if (std::none_of(s.begin(), s.end(), [](char c) { return c & 0x80; })) return s;
         return rtl::Utf16ToUtf8(std::u16string(f + 3, f + 3 + len));
+    }
     case XLS_FMLA_MARKER_UTF16: {
         std::u16string s(len, u'\0');
         std::memcpy(s.data(), f + 3, 2u * len);

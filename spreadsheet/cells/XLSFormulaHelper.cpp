@@ -17,21 +17,36 @@ constexpr int32_t kAreaBytes = 20;  // Col1 u16, Row1 u64, Col2 u16, Row2 u64
 constexpr int32_t kTableBytes = 21; // options + two references
 constexpr int32_t kMaxItemData = 0xFFFF;
 
-// Appends and reads little-endian fields.
+bool IsAscii(std::string_view S) {
+    for (char c : S)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// Writes little-endian fields into room made beforehand.
 struct TWriter {
-    std::vector<std::uint8_t>& Out;
+    std::uint8_t* P;
     template <class T> void Put(T v) {
-        std::uint8_t b[sizeof v];
-        std::memcpy(b, &v, sizeof v);
-        Out.insert(Out.end(), b, b + sizeof v);
+        std::memcpy(P, &v, sizeof v);
+        P += sizeof v;
     }
     void Bytes(const void* p, std::size_t n) {
-        auto* b = static_cast<const std::uint8_t*>(p);
-        Out.insert(Out.end(), b, b + n);
+        if (n) std::memcpy(P, p, n);
+        P += n;
     }
     void Ref(const TXLSFormulaRef& R) {
         Put(static_cast<uint16_t>(R.Col));
         Put(static_cast<uint64_t>(R.Row));
+    }
+    // UTF-8 text as UTF-16 units: an ASCII text's bytes widened, another text converted.
+    void Units16(std::string_view S) {
+        if (IsAscii(S)) {
+            for (char c : S)
+                Put(static_cast<uint16_t>(static_cast<unsigned char>(c)));
+            return;
+        }
+        const std::u16string w = rtl::Utf8ToUtf16(S);
+        Bytes(w.data(), 2 * w.size());
     }
 };
 
@@ -58,8 +73,13 @@ bool Is8Bit(const std::u16string& S) {
 }
 
 std::string Latin1ToUtf8(const std::uint8_t* p, std::size_t n) {
-    std::u16string w(p, p + n);
-    return rtl::Utf16ToUtf8(w);
+    const std::string_view bytes(reinterpret_cast<const char*>(p), n);
+    if (IsAscii(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(2 * n);
+    for (std::size_t i = 0; i < n; ++i)
+        rtl::AppendUtf8(out, p[i]);
+    return out;
 }
 
 std::u16string Utf16(std::string_view S) {
@@ -200,7 +220,8 @@ int32_t TXLSFormulaHelper::ResultSize() const {
     case xctFloatFormula:
         return 8;
     case xctStringFormula:
-        return 2 + 2 * static_cast<int32_t>(rtl::Utf16Length(FStrResult));
+        return 2 + 2 * static_cast<int32_t>(IsAscii(FStrResult) ? FStrResult.size()
+                                                                : rtl::Utf16Length(FStrResult));
     case xctBooleanFormula:
     case xctErrorFormula:
         return 1;
@@ -214,8 +235,7 @@ int32_t TXLSFormulaHelper::FormulaFieldSize() const {
     case xcftNormal:
     case xcftArray:
         if (IsCompiled()) return 3 + FPtgsSize;
-        return FFmlaIs8Bit ? 3 + static_cast<int32_t>(Utf16(FFormula).size())
-                           : 3 + 2 * static_cast<int32_t>(Utf16(FFormula).size());
+        return 3 + (FFmlaIs8Bit ? 1 : 2) * static_cast<int32_t>(FTextUnits);
     case xcftDataTable:
         return 3 + 1 + 1 + 2 * kRefBytes;
     default:
@@ -223,9 +243,20 @@ int32_t TXLSFormulaHelper::FormulaFieldSize() const {
     }
 }
 
+void TXLSFormulaHelper::PrepareText() {
+    FTextAscii = IsAscii(FFormula);
+    if (FTextAscii) {
+        FTextUnits = FFormula.size();
+        FFmlaIs8Bit = true;
+        return;
+    }
+    FWideText = Utf16(FFormula);
+    FTextUnits = FWideText.size();
+    FFmlaIs8Bit = Is8Bit(FWideText);
+}
+
 int32_t TXLSFormulaHelper::AllocSize() {
-    if (!IsCompiled() && (FFormulaType == xcftNormal || FFormulaType == xcftArray))
-        FFmlaIs8Bit = Is8Bit(Utf16(FFormula));
+    if (!IsCompiled() && (FFormulaType == xcftNormal || FFormulaType == xcftArray)) PrepareText();
     int64_t n = 1 + (FStyle != 0 ? 2 : 0) + int64_t(ResultSize()) + FormulaFieldSize();
     if (FHasApply) n += kAreaBytes;
     if (FIsTABLE) n += kTableBytes;
@@ -256,12 +287,11 @@ std::uint8_t TXLSFormulaHelper::XLate() const {
     return static_cast<std::uint8_t>(code | (FStyle != 0 ? 0x40 : 0) | 0x80);
 }
 
-std::vector<std::uint8_t> TXLSFormulaHelper::Encode() {
+const std::vector<std::uint8_t>& TXLSFormulaHelper::Encode() {
     XLate(); // refuses a result type that is no formula's
-    int32_t size = AllocSize();
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(size) + 2);
-    TWriter w{out};
+    const int32_t size = AllocSize();
+    FItem.resize(static_cast<std::size_t>(size) + 2);
+    TWriter w{FItem.data()};
     w.Put(static_cast<uint16_t>(size));
     w.Put(static_cast<std::uint8_t>(FFormulaType | (FHasApply ? XLS_FMLA_HAS_AREA : 0) |
                                     (FIsTABLE ? XLS_FMLA_HAS_TABLE : 0)));
@@ -269,9 +299,8 @@ std::vector<std::uint8_t> TXLSFormulaHelper::Encode() {
     if (FCellType == xctFloatFormula) {
         w.Put(FResult);
     } else if (FCellType == xctStringFormula) {
-        std::u16string s = Utf16(FStrResult);
-        w.Put(static_cast<uint16_t>(s.size()));
-        w.Bytes(s.data(), 2 * s.size());
+        w.Put(static_cast<uint16_t>((ResultSize() - 2) / 2));
+        w.Units16(FStrResult);
     } else {
         w.Put(static_cast<std::uint8_t>(FResult));
     }
@@ -292,14 +321,15 @@ std::vector<std::uint8_t> TXLSFormulaHelper::Encode() {
         w.Put(XLS_FMLA_MARKER_PTGS);
         w.Bytes(FPtgs, static_cast<std::size_t>(FPtgsSize));
     } else {
-        std::u16string s = Utf16(FFormula);
-        w.Put(static_cast<uint16_t>(s.size()));
+        w.Put(static_cast<uint16_t>(FTextUnits));
         w.Put(FFmlaIs8Bit ? XLS_FMLA_MARKER_8BIT : XLS_FMLA_MARKER_UTF16);
-        if (FFmlaIs8Bit)
-            for (char16_t c : s)
+        if (FTextAscii)
+            w.Bytes(FFormula.data(), FFormula.size());
+        else if (FFmlaIs8Bit)
+            for (char16_t c : FWideText)
                 w.Put(static_cast<std::uint8_t>(c));
         else
-            w.Bytes(s.data(), 2 * s.size());
+            w.Bytes(FWideText.data(), 2 * FWideText.size());
     }
     if (FHasApply) {
         w.Ref({FTargetRef.Col1, FTargetRef.Row1});
@@ -310,7 +340,8 @@ std::vector<std::uint8_t> TXLSFormulaHelper::Encode() {
         w.Ref(FR1);
         w.Ref(FR2);
     }
-    return out;
+    if (w.P != FItem.data() + FItem.size()) throw EXLSError("Formula item size mismatch");
+    return FItem;
 }
 
 void TXLSFormulaHelper::Decode(const std::uint8_t* AItem, std::uint8_t AXLate) {

@@ -136,8 +136,8 @@ public:
     int32_t AllocSize();
     // The item's code: 20..23 by the result type, 0x40 with a style, 0x80 (extended).
     std::uint8_t XLate() const;
-    // The whole item: length field and data.
-    std::vector<std::uint8_t> Encode();
+    // The whole item: length field and data; valid until the next Encode.
+    const std::vector<std::uint8_t>& Encode();
     // Loads an item (its address is that of its length field); the position is left -1, -1.
     void Decode(const std::uint8_t* AItem, std::uint8_t AXLate);
 
@@ -145,12 +145,19 @@ private:
     static std::string RefText(const TXLSFormulaRef& R);
     int32_t ResultSize() const;
     int32_t FormulaFieldSize() const;
+    // Counts a text formula's UTF-16 units (FTextUnits) and sets FmlaIs8Bit; the units are
+    // made (FWideText) only for a text that is not ASCII, whose bytes are its units.
+    void PrepareText();
 
     int32_t FCol = -1, FRow = -1;
     int32_t FParentCol = 0, FParentRow = 0;
     int32_t FStyle = 0;
     std::string FFormula; // UTF-8
     bool FFmlaIs8Bit = false;
+    bool FTextAscii = false;             // set by PrepareText
+    std::size_t FTextUnits = 0;          // set by PrepareText
+    std::u16string FWideText;            // set by PrepareText unless FTextAscii
+    std::vector<std::uint8_t> FItem;     // the item Encode made
     const std::uint8_t* FPtgs = nullptr; // FOwned.data() when owned
     std::vector<std::uint8_t> FOwned;
     int32_t FPtgsSize = -1;

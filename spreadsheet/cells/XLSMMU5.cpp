@@ -237,11 +237,36 @@ void TXLSMMUBlockManager::FreeVector(int32_t AVector) {
     }
     int32_t off = FBlock->VectorsOffs[AVector], size = MemorySize(v);
     std::memmove(v, v + size, static_cast<std::size_t>(FBlock->MemSize - off - size));
+    FMovedBytes += static_cast<std::size_t>(FBlock->MemSize - off - size);
     for (int32_t& o : FBlock->VectorsOffs)
         if (o > off) o -= size;
     FBlock->VectorsOffs[AVector] = -1;
     FBlock->MemSize -= size;
+    if (FBlock->Holes > 0 && 4 * FBlock->Holes > FBlock->MemSize) PackArea();
     FBlock->TrimSlack();
+}
+
+void TXLSMMUBlockManager::PackArea() {
+    Changed();
+    std::array<std::pair<int32_t, int32_t>, MMU_ROWS_PER_BLOCK> order; // offset, vector
+    std::size_t n = 0;
+    for (int32_t v = 0; v < MMU_ROWS_PER_BLOCK; ++v)
+        if (FBlock->VectorsOffs[v] >= 0) order[n++] = {FBlock->VectorsOffs[v], v};
+    std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n));
+    int32_t end = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [off, v] = order[i];
+        const int32_t size = MemorySize(FBlock->Memory + off);
+        if (off != end) {
+            std::memmove(FBlock->Memory + end, FBlock->Memory + off,
+                         static_cast<std::size_t>(size));
+            FMovedBytes += static_cast<std::size_t>(size);
+        }
+        FBlock->VectorsOffs[v] = end;
+        end += size;
+    }
+    FBlock->MemSize = end;
+    FBlock->Holes = 0;
 }
 
 TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize) {
@@ -262,6 +287,26 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
         return ResizeOwn(AVector, ANewSize, old);
     }
     std::size_t tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
+    if (delta > 0 && tail > static_cast<std::size_t>(old)) {
+        // Moving the vector to the area's end costs less than moving what follows it. Holes
+        // past a quarter of the area are packed first (every vector is whole here), so each
+        // byte moved to the end is moved at most a few times more.
+        if (FBlock->Holes > 0 && 4 * (FBlock->Holes + old) > FBlock->MemSize) {
+            PackArea();
+            off = FBlock->VectorsOffs[AVector];
+            tail = static_cast<std::size_t>(FBlock->MemSize - off - old);
+        }
+        if (tail > static_cast<std::size_t>(old)) {
+            FBlock->Reserve(FBlock->MemSize + ANewSize);
+            std::memcpy(FBlock->Memory + FBlock->MemSize, FBlock->Memory + off,
+                        static_cast<std::size_t>(old));
+            FBlock->VectorsOffs[AVector] = FBlock->MemSize;
+            FBlock->MemSize += ANewSize;
+            FBlock->Holes += old;
+            FMovedBytes += static_cast<std::size_t>(old);
+            return FBlock->Memory + FBlock->VectorsOffs[AVector];
+        }
+    }
     if (delta < 0) {
         std::uint8_t* v = FBlock->Memory + off;
         std::memmove(v + ANewSize, v + old, tail);
@@ -271,6 +316,7 @@ TMMUPtr TXLSMMUBlockManager::Resize(int32_t AVector, int32_t ANewSize, int32_t A
         std::uint8_t* v = FBlock->Memory + off;
         std::memmove(v + ANewSize, v + old, tail);
     }
+    FMovedBytes += tail;
     FBlock->MemSize += delta;
     if (delta < 0) FBlock->TrimSlack();
     if (tail > 0) // no vector follows the last one: filling a row touches no offset
@@ -492,9 +538,36 @@ TMMUPtr TXLSMMUBlockManager::AllocMemEx(int32_t AVector, int32_t ACol, std::uint
     std::uint8_t code = static_cast<std::uint8_t>(AXLate | 0x80);
     NewVector(AVector, ADefaultHeader);
     if (ACol >= ItemCount(GetVector(AVector))) return AppendItem(AVector, ACol, code, ASize);
+    std::uint8_t old;
+    if (!FBlock->IsOwn(AVector))
+        if (TMMUPtr p = GetMem(AVector, ACol, old); p && (old & 0x80))
+            return ReplaceExtended(AVector, p, code, ASize);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(2 + ASize));
     Write16(bytes.data(), static_cast<uint16_t>(ASize));
     return PutSlot(AVector, TSlotRef{ACol, code, bytes.data(), 2 + ASize});
+}
+
+// An extended item is a group of its own that never merges with its neighbours: a new one in
+// its place changes its group's bytes alone, and the bytes after it move by the difference.
+TMMUPtr TXLSMMUBlockManager::ReplaceExtended(int32_t AVector, TMMUPtr AItem, std::uint8_t AXLate,
+                                             int32_t ASize) {
+    TMMUPtr v = GetVector(AVector);
+    const int32_t at = static_cast<int32_t>(AItem - v) - 2; // the group's count byte
+    const int32_t oldLen = Read16(AItem), end = at + 4 + oldLen, delta = ASize - oldLen;
+    const int32_t oldSize = MemorySize(v);
+    const uint64_t last = Read64(v + 2);
+    if (delta > 0) v = Resize(AVector, oldSize + delta, oldSize);
+    if (delta != 0) {
+        std::memmove(v + end + delta, v + end, static_cast<std::size_t>(oldSize - end));
+        FMovedBytes += static_cast<std::size_t>(oldSize - end);
+    }
+    if (delta < 0) v = Resize(AVector, oldSize + delta, oldSize);
+    if (last > static_cast<uint64_t>(at))
+        Write64(v + 2, last + static_cast<uint64_t>(int64_t(delta)));
+    v[at + 1] = AXLate;
+    Write16(v + at + 2, static_cast<uint16_t>(ASize));
+    assert(AreaVectorSound(AVector));
+    return v + at + 2;
 }
 
 // Places one item inside the row: only the groups around its column are rewritten.
@@ -1272,7 +1345,7 @@ bool TXLSMMUBlockManager::WalkVectors(std::vector<std::string>* AList, int32_t A
         if (!WalkVector(v, AList, AFault)) return false;
         total += MemorySize(FBlock->Memory + off);
     }
-    if (total != FBlock->MemSize) {
+    if (total + FBlock->Holes != FBlock->MemSize) {
         AFault = "Block size error";
         if (AList) AList->push_back(AFault);
         return false;

@@ -1,10 +1,14 @@
 // Memory of the cell store: rows in blocks of 256, each row that holds cells (or a row header of
 // its own) one packed vector. The small vectors of a block lie one after another in one memory
-// area of exactly the bytes they need; a vector that grows past MMU_OWN_ROW_BYTES gets an
-// allocation of its own, and shifting rows between blocks moves it by its address. The first
-// write inside such a vector (not at its end) makes it a long row: its prefix and header in a
-// record of their own and its groups in pieces of whole groups, so that each later edit moves
-// the bytes of one piece only. Rows filled left to right keep the single allocation.
+// area; a vector that grows past MMU_OWN_ROW_BYTES gets an allocation of its own, and shifting
+// rows between blocks moves it by its address. The first write inside such a vector (not at its
+// end) makes it a long row: its prefix and header in a record of their own and its groups in
+// pieces of whole groups, so that each later edit moves the bytes of one piece only. Rows filled
+// left to right keep the single allocation.
+// A vector of the area that grows with more bytes after it than its own moves to the area's end
+// instead of moving every vector after it, leaving a hole; the area is packed again when the
+// holes pass a quarter of it. So a pass that grows many rows of a block (storing compiled
+// formulas) moves bytes in proportion to the rows, not to the rows times the block.
 //
 // Vector (little-endian):
 //   0: ItemCount uint16 (columns 0..ItemCount-1 covered; a vector with items ends with one)
@@ -136,8 +140,9 @@ struct TXLSMMUBlock {
             return Capacity < 0 ? static_cast<TXLSMMULongRow*>(Memory) : nullptr;
         }
     };
-    int32_t MemSize = 0;
+    int32_t MemSize = 0;  // bytes of the area in use: the vectors and the holes between them
     int32_t Capacity = 0; // bytes allocated; more than MemSize only while the block is filled
+    int32_t Holes = 0;    // bytes of the area no vector holds (left by vectors moved to its end)
     std::uint8_t* Memory = nullptr;
     // Per row: the vector's offset in the area, -1 without a vector, -2 - i for Own[i].
     std::array<int32_t, MMU_ROWS_PER_BLOCK> VectorsOffs;
@@ -241,11 +246,14 @@ public:
     void Encode(int32_t AVector, const std::vector<TXLSMMUSlot>& ASlots);
     // First column holding an item, -1 when none.
     int32_t FirstItem(int32_t AVector) const;
+    // Bytes moved inside block areas to make or give back room (vectors that grow, shrink or
+    // go, and packing), counted over the manager's life: what edits cost beyond their own bytes.
+    std::size_t MovedBytes() const { return FMovedBytes; }
 
     // Checks every vector of the current block against the vector format (bounds, codes,
-    // item count, size), and that the vectors fill the area exactly. With AList, lists each
-    // vector ("Vector #row ===") and its groups with their bytes; faults are added to it too.
-    // AFault gets the first fault; false when there is one.
+    // item count, size), and that the vectors and the holes fill the area exactly. With AList,
+    // lists each vector ("Vector #row ===") and its groups with their bytes; faults are added to it
+    // too. AFault gets the first fault; false when there is one.
     bool WalkVectors(std::vector<std::string>* AList, int32_t ABlockOffs,
                      std::string& AFault) const;
 
@@ -273,6 +281,9 @@ private:
     std::vector<TSlotRef> DecodeWindow(int32_t AVector, const TWindow& AWindow) const;
     void WriteWindow(int32_t AVector, const TWindow& AWindow, const std::vector<TSlotRef>& ASlots);
     TMMUPtr PutSlot(int32_t AVector, const TSlotRef& ASlot);
+    // Puts an extended item of ASize data bytes in place of the extended item at AItem (a
+    // vector of the block's area); returns the address of its length.
+    TMMUPtr ReplaceExtended(int32_t AVector, TMMUPtr AItem, std::uint8_t AXLate, int32_t ASize);
     bool WalkVector(int32_t AVector, std::vector<std::string>* AList, std::string& AFault) const;
     // For assertions after an edit: whether a vector in the block's area (at most
     // MMU_OWN_ROW_BYTES, so the walk is short) keeps the vector format; true for the others.
@@ -300,6 +311,8 @@ private:
     // allocation.
     TMMUPtr Resize(int32_t AVector, int32_t ANewSize, int32_t AOldSize = -1);
     TMMUPtr ResizeOwn(int32_t AVector, int32_t ANewSize, int32_t AOldSize);
+    // Packs the area's vectors down in their order, dropping the holes.
+    void PackArea();
     TMMUPtr AppendVector(int32_t AVector, int32_t ASize);
     TMMUPtr AppendItem(int32_t AVector, int32_t ACol, std::uint8_t AXLate, int32_t ADataSize);
 
@@ -356,6 +369,7 @@ private:
     };
     mutable TGroupIndex FIndex;
     std::vector<std::uint8_t> FScratch; // the bytes of a window being encoded
+    std::size_t FMovedBytes = 0;
     // The own vector or long row of the current block last grown with spare capacity: it gives
     // the spare back when another row grows, so filling row by row keeps one row's slack at
     // most.

@@ -221,3 +221,73 @@ TEST_F(CellStore, OversizedFormulaItemsAreRefused) {
     EXPECT_EQ(Cells.GetFormulaValString(Item(1, 0)), wide.substr(0, 100));
     ExpectExactUses();
 }
+
+// Storing compiled tokens in place of formula texts grows every row of a block: whatever the
+// order, the bytes moved to make room stay in proportion to the cells stored (a few times the
+// area), not to the rows times the block, and every cell reads back.
+TEST_F(CellStore, CompilingABlockOfFormulasMovesBytesInProportion) {
+    constexpr int kRows = 3 * MMU_ROWS_PER_BLOCK;
+    std::vector<std::uint8_t> tokens(40);
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        tokens[i] = static_cast<std::uint8_t>(i + 1);
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "last row first" : "first row first");
+        TXLSCellMMU cells{0, &Sst, &Styles};
+        for (int r = 0; r < kRows; ++r) {
+            cells.StoreFloat(0, r, 0, r);
+            cells.AddFormula(1, r, 0, "A" + std::to_string(r + 1) + "*2", 0.0);
+            cells.AddFormula(2, r, 0, "B" + std::to_string(r + 1) + "+1", 0.0);
+        }
+        const std::size_t before = cells.MovedBytes();
+        for (int i = 0; i < kRows; ++i) {
+            const int r = reverse ? kRows - 1 - i : i;
+            for (int col : {1, 2}) {
+                TXLSCellItem c;
+                ASSERT_TRUE(cells.FindCell(col, r, c));
+                tokens[0] = static_cast<std::uint8_t>(r + col);
+                cells.SetFormulaPtgs(col, r, c, tokens.data(), static_cast<int32_t>(tokens.size()));
+            }
+        }
+        // Each row is about 150 bytes once compiled; moving the rest of the block for each
+        // formula would move about 20 KB a formula.
+        EXPECT_LT(cells.MovedBytes() - before, std::size_t(kRows) * 150 * 4);
+        ASSERT_EQ(cells.CheckIntegrity(), "");
+        for (int r = 0; r < kRows; ++r) {
+            EXPECT_EQ(cells.GetFloat(0, r), r);
+            for (int col : {1, 2}) {
+                TXLSCellItem c;
+                ASSERT_TRUE(cells.FindCell(col, r, c));
+                const std::uint8_t* p = nullptr;
+                ASSERT_EQ(cells.GetFormulaPtgs(c, p), 40) << r;
+                EXPECT_EQ(p[0], static_cast<std::uint8_t>(r + col)) << r;
+                EXPECT_EQ(std::memcmp(p + 1, tokens.data() + 1, 39), 0) << r;
+            }
+        }
+        // Shorter tokens in the middle of each other row: the bytes after them move back.
+        for (int r = 0; r < kRows; r += 2) {
+            TXLSCellItem c;
+            ASSERT_TRUE(cells.FindCell(1, r, c));
+            cells.SetFormulaPtgs(1, r, c, tokens.data() + 1, 3);
+        }
+        ASSERT_EQ(cells.CheckIntegrity(), "");
+        for (int r = 0; r < kRows; ++r) {
+            TXLSCellItem c;
+            const std::uint8_t* p = nullptr;
+            ASSERT_TRUE(cells.FindCell(1, r, c));
+            EXPECT_EQ(cells.GetFormulaPtgs(c, p), r % 2 ? 40 : 3) << r;
+            EXPECT_EQ(p[1], r % 2 ? 2 : 3) << r;
+            ASSERT_TRUE(cells.FindCell(2, r, c));
+            EXPECT_EQ(cells.GetFormulaPtgs(c, p), 40) << r;
+            EXPECT_EQ(p[0], static_cast<std::uint8_t>(r + 2)) << r;
+        }
+        // Cells freed and rows emptied afterwards keep the store whole.
+        for (int r = 0; r < kRows; r += 3)
+            cells.DeleteCell(2, r);
+        for (int r = 1; r < kRows; r += 5) {
+            cells.DeleteCell(0, r), cells.DeleteCell(1, r), cells.DeleteCell(2, r);
+        }
+        ASSERT_EQ(cells.CheckIntegrity(), "");
+        EXPECT_TRUE(cells.EmptyCell(1, 1));
+        EXPECT_EQ(cells.GetFloat(0, 2), 2);
+    }
+}
