@@ -144,16 +144,42 @@ char16_t TXLSUnits::At(std::size_t i) const {
 
 // ---- Hash -----------------------------------------------------------------------------------
 
+// Eight code units a step, multiplied and folded. A text stored in 16-bit units hashes as its
+// 8-bit form does when every unit is at most 255: the low bytes of eight units make the word
+// that eight 8-bit units make, and high bytes are mixed in only when there are any.
 uint32_t TXLSStringHash::HashOf(const TXLSUnits& U) {
-    uint32_t h = 0;
+    static_assert(std::endian::native == std::endian::little, "8-bit words read as 16-bit ones");
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t h = (U.Len + 1) * kMul;
+    auto mix = [&h](uint64_t w) {
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    };
     if (U.Bytes) {
-        for (std::size_t i = 0; i < U.Len; ++i)
-            h = std::rotl(h, 2) ^ U.Bytes[i];
+        std::size_t i = 0;
+        for (; i + 8 <= U.Len; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, U.Bytes + i, 8);
+            mix(w);
+        }
+        uint64_t w = 0;
+        for (std::size_t k = 0; i + k < U.Len; ++k)
+            w |= uint64_t(U.Bytes[i + k]) << (8 * k);
+        if (i < U.Len) mix(w);
     } else {
-        for (std::size_t i = 0; i < U.Len; ++i)
-            h = std::rotl(h, 2) ^ U.At(i);
+        for (std::size_t i = 0; i < U.Len; i += 8) {
+            uint64_t lo = 0, hi = 0;
+            for (std::size_t k = 0; k < 8 && i + k < U.Len; ++k) {
+                const char16_t c = U.At(i + k);
+                lo |= uint64_t(c & 0xFF) << (8 * k);
+                hi |= uint64_t(c >> 8) << (8 * k);
+            }
+            mix(lo);
+            if (hi) mix(hi);
+        }
     }
-    return h;
+    h *= kMul;
+    return static_cast<uint32_t>(h >> 32);
 }
 
 void TXLSStringHash::Clear() {
@@ -165,35 +191,39 @@ void TXLSStringHash::Clear() {
     FIndexBits = 16;
 }
 
-// Fibonacci hashing: the high bits of the product, as the text hash's low bits depend on the
-// last characters only (texts that end alike would crowd one cluster).
+// Fibonacci hashing: the high bits of the product, so every bit of the hash places the entry.
 std::size_t TXLSStringHash::Home(uint32_t AHash) const {
     return static_cast<std::size_t>((uint64_t(AHash) * 0x9E3779B97F4A7C15ull) >> FShift);
 }
 
 // Among equal texts (a file may repeat one) the highest index answers; without repeats the
 // first match is the only one.
-template <class Eq> int32_t TXLSStringHash::Find(uint32_t AHash, Eq AEqual) const {
+template <class Eq>
+int32_t TXLSStringHash::Find(uint32_t AHash, Eq AEqual, std::size_t* AFree) const {
+    if (AFree) *AFree = kNoSlot;
     if (FSlots.empty()) return -1;
     const std::size_t mask = FSlots.size() - 1;
     const uint32_t tag = Tag(AHash);
     int32_t best = -1;
-    for (std::size_t i = Home(AHash); FSlots[i]; i = (i + 1) & mask) {
+    std::size_t i = Home(AHash);
+    for (; FSlots[i]; i = (i + 1) & mask) {
         if (TagOf(FSlots[i]) != tag) continue;
         const int32_t index = IndexOf(FSlots[i]);
         if (index > best && AEqual(index)) {
             best = index;
-            if (!Repeats) break;
+            if (!Repeats) return best;
         }
     }
+    if (AFree) *AFree = i;
     return best;
 }
 
-void TXLSStringHash::Put(uint32_t AHash, int32_t AIndex) {
+void TXLSStringHash::Put(uint32_t AHash, int32_t AIndex, std::size_t AFree) {
     const std::size_t mask = FSlots.size() - 1;
-    std::size_t i = Home(AHash);
-    while (FSlots[i])
-        i = (i + 1) & mask;
+    std::size_t i = AFree;
+    if (i == kNoSlot)
+        for (i = Home(AHash); FSlots[i];)
+            i = (i + 1) & mask;
     FSlots[i] = static_cast<uint32_t>((uint64_t(Tag(AHash)) << FIndexBits) | uint32_t(AIndex + 1));
     ++FCount;
 }
@@ -214,7 +244,7 @@ template <class H> void TXLSStringHash::Rebuild(std::size_t ASlots, int ABits, H
     for (std::size_t w = 0; w < present.size(); ++w)
         for (uint64_t bits = present[w]; bits; bits &= bits - 1) {
             const auto index = static_cast<int32_t>(w * 64 + std::size_t(std::countr_zero(bits)));
-            Put(AHashOfIndex(index), index);
+            Put(AHashOfIndex(index), index, kNoSlot);
         }
 }
 
@@ -228,11 +258,14 @@ void TXLSStringHash::Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfInde
         Rebuild(std::max(slots, FSlots.size()), bits, AHashOfIndex);
 }
 
-template <class H> void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex) {
+template <class H>
+void TXLSStringHash::Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex, std::size_t AFree) {
     const int bits = static_cast<int>(std::bit_width(uint32_t(AIndex) + 1));
-    if (bits > FIndexBits || (FCount + 1) * 4 > FSlots.size() * 3) // at most three quarters full
+    if (bits > FIndexBits || (FCount + 1) * 4 > FSlots.size() * 3) { // at most three quarters full
         Reserve(FCount + 1, AIndex + 1, AHashOfIndex);
-    Put(AHash, AIndex);
+        AFree = kNoSlot; // the slots moved
+    }
+    Put(AHash, AIndex, AFree);
 }
 
 template <class H> bool TXLSStringHash::Remove(uint32_t AHash, int32_t AIndex, H AHashOfIndex) {
@@ -459,12 +492,14 @@ int32_t TXc12DataSST::AddString(std::string_view S) {
     std::u16string wide;
     TXLSUnits u = MakeUnits(S, latin, wide, FCompress);
     uint32_t h = TXLSStringHash::HashOf(u);
-    int32_t found = FHashTable.Find(h, [&](int32_t i) { return SameUnits(Units(Rec(i)), u); });
+    std::size_t free;
+    int32_t found = FHashTable.Find(
+        h, [&](int32_t i) { return SameUnits(Units(Rec(i)), u); }, &free);
     if (found >= 0) return found;
     std::uint32_t handle;
     NewRecord(u, false, 0, 0, 0, handle);
     int32_t idx = PutAtFreeOrEnd(handle);
-    FHashTable.Add(h, idx, HashOfIndex());
+    FHashTable.Add(h, idx, HashOfIndex(), free);
     AfterAdd();
     return idx;
 }
@@ -611,10 +646,12 @@ void TXc12DataSST::BuildHash() {
         if (!rec || (rec[6] & (kRich | kFarEast))) continue;
         TXLSUnits u = Units(rec);
         uint32_t h = TXLSStringHash::HashOf(u);
+        std::size_t free = TXLSStringHash::kNoSlot;
         if (!FHashTable.Repeats &&
-            FHashTable.Find(h, [&](int32_t j) { return SameUnits(Units(Rec(j)), u); }) >= 0)
+            FHashTable.Find(
+                h, [&](int32_t j) { return SameUnits(Units(Rec(j)), u); }, &free) >= 0)
             FHashTable.Repeats = true;
-        FHashTable.Add(h, i, HashOfIndex());
+        FHashTable.Add(h, i, HashOfIndex(), free);
     }
     FHashValid = true;
 }

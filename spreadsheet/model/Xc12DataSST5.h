@@ -82,8 +82,13 @@ public:
     std::size_t Bytes() const { return FSlots.capacity() * sizeof(uint32_t); }
     // Room for ACount entries with indexes below AIndexes, so that adding them rebuilds nothing.
     template <class H> void Reserve(std::size_t ACount, int32_t AIndexes, H AHashOfIndex);
-    template <class Eq> int32_t Find(uint32_t AHash, Eq AEqual) const;
-    template <class H> void Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex);
+    static constexpr std::size_t kNoSlot = ~std::size_t(0);
+    // The index of a text equal by AEqual (-1: none). AFree, when given, gets the free slot
+    // the search ended on (kNoSlot when it found one without repeats), which Add takes as long
+    // as nothing was added or removed since.
+    template <class Eq> int32_t Find(uint32_t AHash, Eq AEqual, std::size_t* AFree = nullptr) const;
+    template <class H>
+    void Add(uint32_t AHash, int32_t AIndex, H AHashOfIndex, std::size_t AFree = kNoSlot);
     // Removes the entry of that index (never another's with the same text).
     template <class H> bool Remove(uint32_t AHash, int32_t AIndex, H AHashOfIndex);
     // Some text stands at more than one index (a file repeated it).
@@ -91,7 +96,7 @@ public:
 
 private:
     template <class H> void Rebuild(std::size_t ASlots, int ABits, H AHashOfIndex);
-    void Put(uint32_t AHash, int32_t AIndex);
+    void Put(uint32_t AHash, int32_t AIndex, std::size_t AFree);
     std::size_t Home(uint32_t AHash) const;
     uint32_t Tag(uint32_t AHash) const {
         return static_cast<uint32_t>(AHash & ((uint64_t(1) << (32 - FIndexBits)) - 1));
