@@ -499,11 +499,18 @@ void TXLSWorksheet::DeleteCells(int32_t ACol1, int32_t ARow1, int32_t ACol2, int
         if (ACol1 == 0 && ACol2 == XLS_MAXCOL) {
             FCells->DeleteRows(ARow1, ARow2);
         } else {
+            // Only the area's rows are read, each from its first column: a small area of a
+            // large sheet costs its own rows, not every cell of the sheet.
             std::vector<std::pair<int32_t, int32_t>> cells;
-            FCells->ForEachCell([&](int32_t ACol, int32_t ARow, const TXLSCellItem&) {
-                if (ACol >= ACol1 && ACol <= ACol2 && ARow >= ARow1 && ARow <= ARow2)
-                    cells.emplace_back(ACol, ARow);
-            });
+            TXLSCellRowCursor cursor(*FCells);
+            const int32_t last = std::min(ARow2, FCells->GetLastRow());
+            for (int32_t row = ARow1; row <= last; ++row) {
+                cursor.SetRow(row, ACol1);
+                int32_t col;
+                TXLSCellItem cell;
+                while (cursor.Next(col, cell) && col <= ACol2)
+                    cells.emplace_back(col, row);
+            }
             for (auto [col, row] : cells)
                 Has(AOptions, xdoFormats) ? FCells->DeleteCell(col, row)
                                           : FCells->ClearCell(col, row);
