@@ -233,43 +233,35 @@ bool LoadPeerTree(const std::string& ASvg, TPeerNode& ARoot) {
     return true;
 }
 
-int Ours() {
-    TQvGDIManager manager;
-    MakeDrawing(manager, kObjects);
+// One cold side: the write timed; its elements and the hash of its lines reported.
+template <class F> int TimedWrite(F AWrite) {
     coldrun::TSide r;
     r.PeakBeforeKb = coldrun::PeakKb();
     auto t0 = Clock::now();
-    std::string bytes = Write(manager);
+    const std::string bytes = AWrite();
     r.Seconds = coldrun::Seconds(t0, Clock::now());
     r.Counts = {StartTags(bytes), Hash(Lines(bytes))};
     return coldrun::Report(r);
+}
+
+int Ours() {
+    TQvGDIManager manager;
+    MakeDrawing(manager, kObjects);
+    return TimedWrite([&] { return Write(manager); });
 }
 
 int Peer(const std::string& AFile) {
     TPeerNode root;
     if (!LoadPeerTree(rtl::ReadFileBytes(AFile), root)) return 1;
-    const long before = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    std::string bytes = PeerWriteAll(root);
-    coldrun::TSide r;
-    r.Seconds = coldrun::Seconds(t0, Clock::now());
-    r.PeakBeforeKb = before;
-    r.Counts = {StartTags(bytes), Hash(Lines(bytes))};
-    return coldrun::Report(r);
+    return TimedWrite([&] { return PeerWriteAll(root); });
 }
 
 int Dump(const std::string& AFile) {
     xmlDocPtr doc = PeerDocument(rtl::ReadFileBytes(AFile));
     if (!doc) return 1;
-    const long before = coldrun::PeakKb();
-    auto t0 = Clock::now();
-    std::string bytes = PeerDump(doc);
-    coldrun::TSide r;
-    r.Seconds = coldrun::Seconds(t0, Clock::now());
-    r.PeakBeforeKb = before;
-    r.Counts = {StartTags(bytes), Hash(Lines(bytes))};
+    const int status = TimedWrite([&] { return PeerDump(doc); });
     xmlFreeDoc(doc);
-    return coldrun::Report(r);
+    return status;
 }
 
 template <class F> double Millis(int ARuns, F AStep) {
