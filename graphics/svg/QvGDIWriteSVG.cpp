@@ -117,8 +117,9 @@ struct TMarkupTable {
     constexpr TMarkupTable() {
         for (unsigned char c : {'&', '<', '>', '"'})
             Attribute[c] = Text[c] = true;
-        Attribute['\r'] = Attribute['\n'] = Attribute['\t'] = true;
-        Text['\''] = true;
+        for (unsigned char c : {'\r', '\n', '\t'})
+            Attribute[c] = true;
+        Text[static_cast<unsigned char>('\'')] = true;
     }
 };
 constexpr TMarkupTable kMarkup;
