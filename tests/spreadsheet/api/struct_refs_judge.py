@@ -41,7 +41,23 @@ EDITS = {
     "row_deleted_limit": lambda s: s.getRows().removeByIndex(8, 1),
     "cols_before": lambda s: s.getColumns().insertByIndex(0, 1),
     "cols_deleted_after": lambda s: s.getColumns().removeByIndex(3, 2),
+    "rows_moved": lambda s: move(s, rows(s, 0, 5), "A21"),
+    "cells_moved": lambda s: move(s, "H1:H3", "M1"),
+    "limits_moved": lambda s: move(s, "J8:J9", "K20"),
 }
+
+
+def rows(sheet, first, last):
+    """The address of whole rows first..last (zero-based)."""
+    return sheet.getCellRangeByPosition(0, first, sheet.getColumns().getCount() - 1,
+                                        last).getRangeAddress()
+
+
+def move(sheet, source, dest):
+    """Cells moved as a cut and paste moves them: what points at them follows."""
+    if isinstance(source, str):
+        source = sheet.getCellRangeByName(source).getRangeAddress()
+    sheet.moveRange(sheet.getCellRangeByName(dest).getCellAddress(), source)
 
 
 def make_base(path):
@@ -168,7 +184,9 @@ def summary(path):
             for ser in chart.series:
                 tx = ser.tx.strRef.f if ser.tx is not None and ser.tx.strRef is not None else None
                 series.append((norm_ref(tx), ref_of(ser.cat), ref_of(ser.val)))
-        s[t + " chart series"] = sorted(series, key=repr)
+        # LibreOffice's moveRange leaves a second copy of a chart anchored in the moved cells;
+        # the series are compared as a set.
+        s[t + " chart series"] = sorted(set(series), key=repr)
         pivots = []
         for p in ws._pivots:
             src = p.cache.cacheSource.worksheetSource
