@@ -234,6 +234,52 @@ TEST(StructRefs, RulesFollowTheirFirstCell) {
     EXPECT_EQ(b.S1.Validations().GetItems(1).Formula1, "$K$1:$K$2");
 }
 
+// Internal link targets, the value objects of colour scales and data bars and the formulas of
+// table columns follow the edits too; a link into another file and structured references stay.
+TEST(StructRefs, LinksValuesAndColumnFormulasFollow) {
+    TBook b;
+    auto link = [](TXLSWorksheet& ASheet, int32_t ARow, const char* ALocation,
+                   const char* AAddress) {
+        TXc12Hyperlink* h = ASheet.Xc12Sheet()->Hyperlinks().Add();
+        h->Ref = {0, ARow, 0, ARow};
+        h->Location = ALocation;
+        h->SetAddress(AAddress);
+        return h;
+    };
+    TXc12Hyperlink* own = link(b.S1, 20, "H2", "H2");
+    TXc12Hyperlink* other = link(*b.C.Items(1), 0, "Sheet1!$H$1:$H$3", "");
+    TXc12Hyperlink* file = link(b.S1, 21, "Sheet1!H2", "other.xlsx");
+    auto* f = static_cast<TXc12ConditionalFormatting*>(b.S1.ConditionalFormats().Add());
+    f->SQRef.Add("C2:C4");
+    TXc12CfRule* scale = f->CfRules.Add();
+    scale->Type_ = x12ctColorScale;
+    scale->ColorScale.Cfvos.Add(x12ctNum, "$J$1", true);
+    scale->ColorScale.Cfvos.Add(x12ctMax, "", true);
+    TXc12CfRule* bar = f->CfRules.Add();
+    bar->Type_ = x12ctDataBar;
+    bar->DataBar.Cfvo1.Clear(x12ctFormula, "$J$2/2", true);
+    TXc12TableColumns& cols = b.Sales->TableColumns();
+    cols[1].CalculatedColumnFormula.Content = "$J$1*A2";
+    cols[2].CalculatedColumnFormula.Content = "Sales[[#This Row],[Units]]*2";
+
+    b.S1.InsertRows(0, 2);
+    EXPECT_EQ(own->Location, "H4");
+    EXPECT_EQ(own->Address(), "H4");
+    EXPECT_EQ(other->Location, "Sheet1!$H$3:$H$5");
+    EXPECT_EQ(file->Location, "Sheet1!H2") << "a place in another file";
+    EXPECT_EQ(scale->ColorScale.Cfvos[0].Val, "$J$3");
+    EXPECT_EQ(scale->ColorScale.Cfvos[1].Val, "");
+    EXPECT_EQ(bar->DataBar.Cfvo1.Val, "$J$4/2");
+    EXPECT_EQ(cols[1].CalculatedColumnFormula.Content, "$J$3*A4");
+    EXPECT_EQ(cols[2].CalculatedColumnFormula.Content, "Sales[[#This Row],[Units]]*2");
+
+    b.S1.MoveCells(7, 2, 7, 4, 10, 30, XLS_COPY_DEFAULT); // H3:H5 to K31
+    EXPECT_EQ(other->Location, "Sheet1!$K$31:$K$33");
+    EXPECT_EQ(own->Location, "K32");
+    b.S1.DeleteColumns(10, 10);
+    EXPECT_EQ(other->Location, "#REF!") << "as a cell formula reads it";
+}
+
 namespace {
 
 bool InCI() {
