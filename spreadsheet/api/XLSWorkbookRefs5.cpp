@@ -1,9 +1,12 @@
-// What points at cells outside the cell formulas and the defined names follows a sheet's
-// inserted and deleted rows and columns, and its moved blocks of cells: the tables of the sheet,
-// the formulas of the validations and conditional formats of every sheet, the worksheet sources
-// of the pivot caches, the locations of the pivot tables and the references of the chart series
-// of every sheet. Formula texts go through the formula handler's reference adjusters, so they
-// move as cell formulas do; an area all of whose cells were deleted becomes #REF!.
+// What points at cells outside the cell formulas follows a sheet's inserted and deleted rows and
+// columns, and its moved blocks of cells: the tables of the sheet, the formula texts of every
+// sheet's validations, conditional formats (rules and value objects), internal hyperlink
+// targets and table columns, the worksheet sources of the pivot caches, the locations of the
+// pivot tables, the chart series of every sheet and chart sheet (their caches when the area
+// changed size), and for moved cells the defined names. Formula texts go through the formula
+// handler's reference adjusters, so they move as cell formulas do on inserted and deleted lines;
+// an area all of whose cells were deleted becomes #REF!; moved cells take along the references
+// lying wholly inside them.
 #include "platform/rtl/NumText.h"
 #include "spreadsheet/api/XLSDrawing5.h"
 #include "spreadsheet/api/XLSMergedCells5.h"
