@@ -191,28 +191,22 @@ void Extreme(TValueStack& S, int32_t AArgCount, TReading AReading, bool AMax) {
 } // namespace
 
 void fn::Average(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    Average(S, AArgCount, TReading::Number);
+    Average(E.Stack(), AArgCount, TReading::Number);
 }
 void fn::Averagea(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    Average(S, AArgCount, TReading::A);
+    Average(E.Stack(), AArgCount, TReading::A);
 }
 void fn::Min(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    Extreme(S, AArgCount, TReading::Number, false);
+    Extreme(E.Stack(), AArgCount, TReading::Number, false);
 }
 void fn::Max(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    Extreme(S, AArgCount, TReading::Number, true);
+    Extreme(E.Stack(), AArgCount, TReading::Number, true);
 }
 void fn::Mina(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    Extreme(S, AArgCount, TReading::A, false);
+    Extreme(E.Stack(), AArgCount, TReading::A, false);
 }
 void fn::Maxa(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    Extreme(S, AArgCount, TReading::A, true);
+    Extreme(E.Stack(), AArgCount, TReading::A, true);
 }
 
 void fn::Sumsq(TXLSFormulaEvaluator& E, int32_t AArgCount) {
@@ -385,12 +379,10 @@ void SampleVariance(TValueStack& S, int32_t AArgCount, TReading AReading) {
 } // namespace
 
 void fn::Var(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    SampleVariance(S, AArgCount, TReading::Number);
+    SampleVariance(E.Stack(), AArgCount, TReading::Number);
 }
 void fn::Vara(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    SampleVariance(S, AArgCount, TReading::A);
+    SampleVariance(E.Stack(), AArgCount, TReading::A);
 }
 
 void fn::Avedev(TXLSFormulaEvaluator& E, int32_t AArgCount) {

@@ -307,13 +307,11 @@ void MoveMonths(TValueStack& S, bool AEndOfMonth) {
 } // namespace
 
 void fn::Edate(TXLSFormulaEvaluator& E, int32_t) {
-    TValueStack& S = E.Stack();
-    MoveMonths(S, false);
+    MoveMonths(E.Stack(), false);
 }
 
 void fn::Eomonth(TXLSFormulaEvaluator& E, int32_t) {
-    TValueStack& S = E.Stack();
-    MoveMonths(S, true);
+    MoveMonths(E.Stack(), true);
 }
 
 void fn::Yearfrac(TXLSFormulaEvaluator& E, int32_t AArgCount) {

@@ -171,18 +171,15 @@ void PreciseMultiple(TValueStack& S, int32_t AArgCount, bool AUp) {
 } // namespace
 
 void fn::CeilingPrecise(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    PreciseMultiple(S, AArgCount, true);
+    PreciseMultiple(E.Stack(), AArgCount, true);
 }
 
 void fn::FloorPrecise(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    PreciseMultiple(S, AArgCount, false);
+    PreciseMultiple(E.Stack(), AArgCount, false);
 }
 
 void fn::IsoCeiling(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TValueStack& S = E.Stack();
-    PreciseMultiple(S, AArgCount, true);
+    PreciseMultiple(E.Stack(), AArgCount, true);
 }
 
 void fn::Odd(TXLSFormulaEvaluator& E, int32_t) {
