@@ -103,27 +103,27 @@ bool Collect(TValueStack& S, int32_t AArgCount, TReading AReading, std::vector<d
 
 // ---- Collecting routines -----------------------------------------------------------------------
 
-bool TValueStack::DoCollectValues(std::vector<double>& AValues) {
+bool TValueStack::CollectValues(std::vector<double>& AValues) {
     const TXLSFormulaValue arg = PopRes();
     return ReadArg(*this, arg, TReading::Collected, [&](double x) { AValues.push_back(x); });
 }
 
-bool TValueStack::DoCollectValuesA(std::vector<double>& AValues) {
+bool TValueStack::CollectValuesA(std::vector<double>& AValues) {
     const TXLSFormulaValue arg = PopRes();
     return ReadArg(*this, arg, TReading::CollectedA, [&](double x) { AValues.push_back(x); });
 }
 
-bool TValueStack::DoCollectAllValues(std::vector<double>& AValues, int32_t ACount) {
+bool TValueStack::CollectAllValues(std::vector<double>& AValues, int32_t ACount) {
     if (ACount <= 0) return false;
     for (int32_t i = 0; i < ACount; ++i)
-        if (!DoCollectValues(AValues)) return false;
+        if (!CollectValues(AValues)) return false;
     return true;
 }
 
-bool TValueStack::DoCollectAllValuesA(std::vector<double>& AValues, int32_t ACount) {
+bool TValueStack::CollectAllValuesA(std::vector<double>& AValues, int32_t ACount) {
     if (ACount <= 0) return false;
     for (int32_t i = 0; i < ACount; ++i)
-        if (!DoCollectValuesA(AValues)) return false;
+        if (!CollectValuesA(AValues)) return false;
     return true;
 }
 
@@ -161,10 +161,11 @@ bool RunningSum(TValueStack& S, TXLSColumnSums& ASums, TXLSFormulaValue AArg) {
 }
 } // namespace
 
-void TValueStack::DoSum(int32_t AArgCount) {
-    if (AArgCount == 1 && ColumnSums && RunningSum(*this, *ColumnSums, Arg(0))) return;
+void fn::Sum(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
+    if (AArgCount == 1 && S.ColumnSums && RunningSum(S, *S.ColumnSums, S.Arg(0))) return;
     double s = 0;
-    if (ReadArgs(*this, AArgCount, TReading::Number, [&](double x) { s += x; })) PushNum(s);
+    if (ReadArgs(S, AArgCount, TReading::Number, [&](double x) { s += x; })) S.PushNum(s);
 }
 
 namespace {
@@ -189,28 +190,29 @@ void Extreme(TValueStack& S, int32_t AArgCount, TReading AReading, bool AMax) {
 }
 } // namespace
 
-void TValueStack::DoAverage(int32_t AArgCount) {
-    Average(*this, AArgCount, TReading::Number);
+void fn::Average(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    Average(E.Stack(), AArgCount, TReading::Number);
 }
-void TValueStack::DoAveragea(int32_t AArgCount) {
-    Average(*this, AArgCount, TReading::A);
+void fn::Averagea(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    Average(E.Stack(), AArgCount, TReading::A);
 }
-void TValueStack::DoMin(int32_t AArgCount) {
-    Extreme(*this, AArgCount, TReading::Number, false);
+void fn::Min(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    Extreme(E.Stack(), AArgCount, TReading::Number, false);
 }
-void TValueStack::DoMax(int32_t AArgCount) {
-    Extreme(*this, AArgCount, TReading::Number, true);
+void fn::Max(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    Extreme(E.Stack(), AArgCount, TReading::Number, true);
 }
-void TValueStack::DoMina(int32_t AArgCount) {
-    Extreme(*this, AArgCount, TReading::A, false);
+void fn::Mina(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    Extreme(E.Stack(), AArgCount, TReading::A, false);
 }
-void TValueStack::DoMaxa(int32_t AArgCount) {
-    Extreme(*this, AArgCount, TReading::A, true);
+void fn::Maxa(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    Extreme(E.Stack(), AArgCount, TReading::A, true);
 }
 
-void TValueStack::DoSumsq(int32_t AArgCount) {
+void fn::Sumsq(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double s = 0;
-    if (ReadArgs(*this, AArgCount, TReading::Collected, [&](double x) { s += x * x; })) PushNum(s);
+    if (ReadArgs(S, AArgCount, TReading::Collected, [&](double x) { s += x * x; })) S.PushNum(s);
 }
 
 // ---- Counts ------------------------------------------------------------------------------------
@@ -219,7 +221,7 @@ void TValueStack::DoSumsq(int32_t AArgCount) {
 // number; a single cell, a cell of an area and an array element count when they hold a number.
 // Areas are read inside their sheet's used range (the iterator's clipping), hidden rows left
 // out when the iterator is asked to.
-int32_t TValueStack::DoCount(int32_t AArgCount) {
+int32_t TValueStack::CountNumbers(int32_t AArgCount) {
     int64_t n = 0;
     for (int32_t i = AArgCount - 1; i >= 0; --i) {
         const TXLSFormulaValue& a = Arg(i);
@@ -237,52 +239,55 @@ int32_t TValueStack::DoCount(int32_t AArgCount) {
     return static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
 }
 
-void TValueStack::DoCounta(int32_t AArgCount) {
+void fn::Counta(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int64_t n = 0;
     for (int32_t i = AArgCount - 1; i >= 0; --i) {
-        FIterator.BeginIterate(Arg(i), false);
-        while (FIterator.Next())
-            if (FIterator.Result().ValType != xfvtUnknown) ++n;
+        S.Iterator().BeginIterate(S.Arg(i), false);
+        while (S.Iterator().Next())
+            if (S.Iterator().Result().ValType != xfvtUnknown) ++n;
     }
-    Push(static_cast<double>(n));
+    S.Push(static_cast<double>(n));
 }
 
 // Every blank position of the area counts, also past the sheet's used range: the positions the
 // walk does not reach are blank.
-void TValueStack::DoCountblank() {
-    const TXLSFormulaValue a = PopRes();
+void fn::Countblank(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue a = S.PopRes();
     if (a.RefType == xfrtAreaList || a.RefType == xfrtXArea || a.RefType == xfrtArrayArg) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     int64_t filled = 0;
-    FIterator.BeginIterate(a, false);
-    while (FIterator.Next()) {
-        const TXLSFormulaValue& v = FIterator.Result();
+    S.Iterator().BeginIterate(a, false);
+    while (S.Iterator().Next()) {
+        const TXLSFormulaValue& v = S.Iterator().Result();
         if (v.ValType != xfvtUnknown && !(v.ValType == xfvtString && v.vStr.empty())) ++filled;
     }
-    Push(static_cast<double>(AreaCellCount(a) - filled));
+    S.Push(static_cast<double>(S.AreaCellCount(a) - filled));
 }
 
 // ---- Product -----------------------------------------------------------------------------------
 
-void TValueStack::DoProduct(int32_t AArgCount) {
+void fn::Product(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double p = 1;
     bool any = false;
     for (int32_t i = AArgCount - 1; i >= 0; --i) {
         // Texts and Booleans count only when given directly; those of cells and arrays are
         // passed over (a heading above the numbers).
-        const bool fromCells = Arg(i).RefType != xfrtNone;
-        FIterator.BeginIterate(Arg(i), false);
-        while (FIterator.Next()) {
-            const TXLSFormulaValue& v = FIterator.Result();
+        const bool fromCells = S.Arg(i).RefType != xfrtNone;
+        S.Iterator().BeginIterate(S.Arg(i), false);
+        while (S.Iterator().Next()) {
+            const TXLSFormulaValue& v = S.Iterator().Result();
             double d = 0;
             switch (v.ValType) {
             case xfvtFloat:
                 d = v.vFloat;
                 break;
             case xfvtError:
-                Push(v.vErr);
+                S.Push(v.vErr);
                 return;
             case xfvtBoolean:
                 if (fromCells) continue;
@@ -290,8 +295,8 @@ void TValueStack::DoProduct(int32_t AArgCount) {
                 break;
             case xfvtString:
                 if (fromCells) continue;
-                if (!TextToFloat(v.vStr, d)) {
-                    Push(errValue);
+                if (!S.TextToFloat(v.vStr, d)) {
+                    S.Push(errValue);
                     return;
                 }
                 break;
@@ -302,39 +307,45 @@ void TValueStack::DoProduct(int32_t AArgCount) {
             any = true;
         }
     }
-    PushNum(any ? p : 0);
+    S.PushNum(any ? p : 0);
 }
 
 // ---- Spread ------------------------------------------------------------------------------------
 
-void TValueStack::DoStDev(int32_t AArgCount) {
+void fn::Stdev(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (Collect(*this, AArgCount, TReading::Collected, v)) PushSpread(*this, v, true, true);
+    if (Collect(S, AArgCount, TReading::Collected, v)) PushSpread(S, v, true, true);
 }
 
-void TValueStack::DoStdevp(int32_t AArgCount) {
+void fn::Stdevp(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (Collect(*this, AArgCount, TReading::Collected, v)) PushSpread(*this, v, false, true);
+    if (Collect(S, AArgCount, TReading::Collected, v)) PushSpread(S, v, false, true);
 }
 
-void TValueStack::DoVarp(int32_t AArgCount) {
+void fn::Varp(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (Collect(*this, AArgCount, TReading::Collected, v)) PushSpread(*this, v, false, false);
+    if (Collect(S, AArgCount, TReading::Collected, v)) PushSpread(S, v, false, false);
 }
 
-void TValueStack::DoStdeva(int32_t AArgCount) {
+void fn::Stdeva(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (Collect(*this, AArgCount, TReading::CollectedA, v)) PushSpread(*this, v, true, true);
+    if (Collect(S, AArgCount, TReading::CollectedA, v)) PushSpread(S, v, true, true);
 }
 
-void TValueStack::DoStdevpa(int32_t AArgCount) {
+void fn::Stdevpa(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (Collect(*this, AArgCount, TReading::CollectedA, v)) PushSpread(*this, v, false, true);
+    if (Collect(S, AArgCount, TReading::CollectedA, v)) PushSpread(S, v, false, true);
 }
 
-void TValueStack::DoVarpa(int32_t AArgCount) {
+void fn::Varpa(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (Collect(*this, AArgCount, TReading::CollectedA, v)) PushSpread(*this, v, false, false);
+    if (Collect(S, AArgCount, TReading::CollectedA, v)) PushSpread(S, v, false, false);
 }
 
 namespace {
@@ -367,68 +378,72 @@ void SampleVariance(TValueStack& S, int32_t AArgCount, TReading AReading) {
 }
 } // namespace
 
-void TValueStack::DoVar(int32_t AArgCount) {
-    SampleVariance(*this, AArgCount, TReading::Number);
+void fn::Var(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    SampleVariance(E.Stack(), AArgCount, TReading::Number);
 }
-void TValueStack::DoVara(int32_t AArgCount) {
-    SampleVariance(*this, AArgCount, TReading::A);
+void fn::Vara(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    SampleVariance(E.Stack(), AArgCount, TReading::A);
 }
 
-void TValueStack::DoAveDev(int32_t AArgCount) {
+void fn::Avedev(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (!Collect(*this, AArgCount, TReading::Collected, v)) return;
+    if (!Collect(S, AArgCount, TReading::Collected, v)) return;
     if (v.empty()) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     const double m = Mean(v);
     double s = 0;
     for (double x : v)
         s += std::fabs(x - m);
-    PushNum(s / static_cast<double>(v.size()));
+    S.PushNum(s / static_cast<double>(v.size()));
 }
 
-void TValueStack::DoDevSq(int32_t AArgCount) {
+void fn::Devsq(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (!Collect(*this, AArgCount, TReading::Collected, v)) return;
+    if (!Collect(S, AArgCount, TReading::Collected, v)) return;
     if (v.empty())
-        Push(errDiv0);
+        S.Push(errDiv0);
     else
-        PushNum(SumSqDev(v));
+        S.PushNum(SumSqDev(v));
 }
 
-void TValueStack::DoGeomean(int32_t AArgCount) {
+void fn::Geomean(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (!Collect(*this, AArgCount, TReading::Collected, v)) return;
+    if (!Collect(S, AArgCount, TReading::Collected, v)) return;
     double s = 0;
     for (double x : v) {
         if (x <= 0) {
-            Push(errNum);
+            S.Push(errNum);
             return;
         }
         s += std::log(x);
     }
     if (v.empty())
-        Push(errNum);
+        S.Push(errNum);
     else
-        PushNum(std::exp(s / static_cast<double>(v.size())));
+        S.PushNum(std::exp(s / static_cast<double>(v.size())));
 }
 
-void TValueStack::DoHarmean(int32_t AArgCount) {
+void fn::Harmean(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (!Collect(*this, AArgCount, TReading::Collected, v)) return;
+    if (!Collect(S, AArgCount, TReading::Collected, v)) return;
     double s = 0;
     for (double x : v) {
         if (x <= 0) {
-            Push(errNum);
+            S.Push(errNum);
             return;
         }
         s += 1 / x;
     }
     if (v.empty())
-        Push(errNA);
+        S.Push(errNA);
     else
-        PushNum(static_cast<double>(v.size()) / s);
+        S.PushNum(static_cast<double>(v.size()) / s);
 }
 
 namespace {
@@ -454,23 +469,23 @@ bool StandardPowers(TValueStack& S, const std::vector<double>& V, std::size_t AM
 }
 } // namespace
 
-void TValueStack::DoKurt(int32_t AArgCount) {
+void fn::Kurt(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
     double s4;
-    if (!Collect(*this, AArgCount, TReading::Collected, v) || !StandardPowers(*this, v, 4, 4, s4))
-        return;
+    if (!Collect(S, AArgCount, TReading::Collected, v) || !StandardPowers(S, v, 4, 4, s4)) return;
     const double n = static_cast<double>(v.size());
-    PushNum(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * s4 -
-            3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
+    S.PushNum(n * (n + 1) / ((n - 1) * (n - 2) * (n - 3)) * s4 -
+              3 * (n - 1) * (n - 1) / ((n - 2) * (n - 3)));
 }
 
-void TValueStack::DoSkew(int32_t AArgCount) {
+void fn::Skew(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
     double s3;
-    if (!Collect(*this, AArgCount, TReading::Collected, v) || !StandardPowers(*this, v, 3, 3, s3))
-        return;
+    if (!Collect(S, AArgCount, TReading::Collected, v) || !StandardPowers(S, v, 3, 3, s3)) return;
     const double n = static_cast<double>(v.size());
-    PushNum(s3 * n / (n - 1) / (n - 2));
+    S.PushNum(s3 * n / (n - 1) / (n - 2));
 }
 
 // ---- SUMPRODUCT and the paired sums ------------------------------------------------------------
@@ -487,25 +502,26 @@ struct TGrid {
 // Arguments of equal shape multiplied position by position and the products added. Areas, single
 // cells, arrays and single values are taken; a position without a number counts 0; an error is
 // the result.
-void TValueStack::DoSumProduct(int32_t AArgCount) {
+void fn::Sumproduct(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<TGrid> grids;
     std::vector<TXLSFormulaValue> args(static_cast<std::size_t>(AArgCount));
     bool hasArray = false;
     for (int32_t i = 0; i < AArgCount; ++i) {
-        args[static_cast<std::size_t>(i)] = Arg(i);
+        args[static_cast<std::size_t>(i)] = S.Arg(i);
         const TXLSFormulaValue& a = args[static_cast<std::size_t>(i)];
         TGrid g{&a};
         switch (a.RefType) {
         case xfrtNone:
             if (a.ValType == xfvtError) {
-                Push(a.vErr);
+                S.Push(a.vErr);
                 return;
             }
             break;
         case xfrtRef:
         case xfrtArea:
             if (!a.Cells) {
-                Push(a.ValType == xfvtError ? a.vErr : errRef);
+                S.Push(a.ValType == xfvtError ? a.vErr : errRef);
                 return;
             }
             g.W = a.Col2 - a.Col1 + 1;
@@ -517,17 +533,17 @@ void TValueStack::DoSumProduct(int32_t AArgCount) {
             hasArray = true;
             break;
         default:
-            Push(errValue);
+            S.Push(errValue);
             return;
         }
         if (!grids.empty() && (g.W != grids[0].W || g.H != grids[0].H)) {
-            Push(errValue);
+            S.Push(errValue);
             return;
         }
         grids.push_back(g);
     }
     if (grids.empty()) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     // Rows past every area's used range hold no number: their products are 0.
@@ -545,94 +561,70 @@ void TValueStack::DoSumProduct(int32_t AArgCount) {
                 const TXLSFormulaValue* v = g.V;
                 TXLSFormulaValue elem;
                 if (v->RefType == xfrtArea || v->RefType == xfrtRef) {
-                    GetCellValue(v->Cells, v->Col1 + c, v->Row1 + r, cell);
+                    S.GetCellValue(v->Cells, v->Col1 + c, v->Row1 + r, cell);
                     v = &cell;
                 } else if (v->RefType == xfrtArray) {
                     elem = v->Array()->GetAsFormulaValue(c, r);
                     v = &elem;
                 }
                 if (v->ValType == xfvtError) {
-                    Push(v->vErr);
+                    S.Push(v->vErr);
                     return;
                 }
                 p *= v->ValType == xfvtFloat ? v->vFloat : 0;
             }
             sum += p;
         }
-    PushNum(sum);
+    S.PushNum(sum);
 }
 
-void TValueStack::DoSumXY(int AKind) {
-    const TXLSFormulaValue y = PopRes();
-    const TXLSFormulaValue x = PopRes();
+static void DoSumXY(TValueStack& S, int AKind) {
+    const TXLSFormulaValue y = S.PopRes();
+    const TXLSFormulaValue x = S.PopRes();
     auto shaped = [](const TXLSFormulaValue& v) {
         return v.RefType == xfrtRef || v.RefType == xfrtArea || v.RefType == xfrtArray;
     };
-    if (!shaped(x) || !shaped(y) || AreaCellCount(x) != AreaCellCount(y)) {
-        Push(errNA);
+    if (!shaped(x) || !shaped(y) || S.AreaCellCount(x) != S.AreaCellCount(y)) {
+        S.Push(errNA);
         return;
     }
-    if (AreaCellCount(x) < 2) {
-        Push(errDiv0);
+    if (S.AreaCellCount(x) < 2) {
+        S.Push(errDiv0);
         return;
     }
     double s = 0;
-    FIterator.BeginIterate(x, y, false);
-    while (FIterator.Next()) {
-        const TXLSFormulaValue &a = FIterator.Result(), &b = FIterator.Linked()->Result();
+    S.Iterator().BeginIterate(x, y, false);
+    while (S.Iterator().Next()) {
+        const TXLSFormulaValue &a = S.Iterator().Result(), &b = S.Iterator().Linked()->Result();
         if (a.ValType == xfvtError || b.ValType == xfvtError) { // an error in either list
             const TXc12CellError e = a.ValType == xfvtError ? a.vErr : b.vErr;
-            FIterator.ClearLinked();
-            Push(e);
+            S.Iterator().ClearLinked();
+            S.Push(e);
             return;
         }
         if (a.ValType != xfvtFloat || b.ValType != xfvtFloat) continue;
         const double u = a.vFloat, w = b.vFloat;
         s += AKind == 0 ? (u - w) * (u - w) : AKind == 1 ? u * u - w * w : u * u + w * w;
     }
-    FIterator.ClearLinked();
-    PushNum(s);
+    S.Iterator().ClearLinked();
+    S.PushNum(s);
 }
 
-// ---- Dispatch ----------------------------------------------------------------------------------
+// ---- Functions that share a routine -------------------------------------------------------------
 
-XLS5_STACK_FN(SUM, DoSum(AArgCount))
-XLS5_STACK_FN(AVERAGE, DoAverage(AArgCount))
-XLS5_STACK_FN(MIN, DoMin(AArgCount))
-XLS5_STACK_FN(MAX, DoMax(AArgCount))
-XLS5_STACK_FN(AVERAGEA, DoAveragea(AArgCount))
-XLS5_STACK_FN(MINA, DoMina(AArgCount))
-XLS5_STACK_FN(MAXA, DoMaxa(AArgCount))
-XLS5_STACK_FN(COUNTA, DoCounta(AArgCount))
-XLS5_STACK_FN(COUNTBLANK, DoCountblank())
-XLS5_STACK_FN(PRODUCT, DoProduct(AArgCount))
-XLS5_STACK_FN(STDEV, DoStDev(AArgCount))
-XLS5_STACK_FN(STDEV_S, DoStDev(AArgCount))
-XLS5_STACK_FN(STDEVP, DoStdevp(AArgCount))
-XLS5_STACK_FN(STDEV_P, DoStdevp(AArgCount))
-XLS5_STACK_FN(VAR, DoVar(AArgCount))
-XLS5_STACK_FN(VAR_S, DoVar(AArgCount))
-XLS5_STACK_FN(VARP, DoVarp(AArgCount))
-XLS5_STACK_FN(VAR_P, DoVarp(AArgCount))
-XLS5_STACK_FN(STDEVA, DoStdeva(AArgCount))
-XLS5_STACK_FN(STDEVPA, DoStdevpa(AArgCount))
-XLS5_STACK_FN(VARA, DoVara(AArgCount))
-XLS5_STACK_FN(VARPA, DoVarpa(AArgCount))
-XLS5_STACK_FN(AVEDEV, DoAveDev(AArgCount))
-XLS5_STACK_FN(DEVSQ, DoDevSq(AArgCount))
-XLS5_STACK_FN(GEOMEAN, DoGeomean(AArgCount))
-XLS5_STACK_FN(HARMEAN, DoHarmean(AArgCount))
-XLS5_STACK_FN(SUMSQ, DoSumsq(AArgCount))
-XLS5_STACK_FN(KURT, DoKurt(AArgCount))
-XLS5_STACK_FN(SKEW, DoSkew(AArgCount))
-XLS5_STACK_FN(SUMPRODUCT, DoSumProduct(AArgCount))
-XLS5_STACK_FN(SUMXMY2, DoSumXY(0))
-XLS5_STACK_FN(SUMX2MY2, DoSumXY(1))
-XLS5_STACK_FN(SUMX2PY2, DoSumXY(2))
+void fn::Sumxmy2(TXLSFormulaEvaluator& E, int32_t) {
+    DoSumXY(E.Stack(), 0);
+}
+void fn::Sumx2my2(TXLSFormulaEvaluator& E, int32_t) {
+    DoSumXY(E.Stack(), 1);
+}
+void fn::Sumx2py2(TXLSFormulaEvaluator& E, int32_t) {
+    DoSumXY(E.Stack(), 2);
+}
 
-void TXLSFuncImpl<xfn5COUNT>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Count(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
-    S.Push(static_cast<double>(S.DoCount(AArgCount)));
+    S.Push(static_cast<double>(S.CountNumbers(AArgCount)));
 }
 
 } // namespace xls

@@ -427,80 +427,78 @@ bool TakeRange(TValueStack& S, const TXLSFormulaValue& A, TRange& AR) {
 
 // ---- The functions -----------------------------------------------------------------------------
 
-void TValueStack::DoCountif() {
+void fn::Countif(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     std::vector<TXLSCriterion> crit(1);
-    if (!TakeCriterion(*this, false, crit[0])) return;
+    if (!TakeCriterion(S, false, crit[0])) return;
     std::vector<TRange> ranges(1);
-    if (!TakeRange(*this, PopRes(), ranges[0])) return;
-    RunIfs(*this, ranges, crit, nullptr, TIfsKind::Count, false);
+    if (!TakeRange(S, S.PopRes(), ranges[0])) return;
+    RunIfs(S, ranges, crit, nullptr, TIfsKind::Count, false);
 }
 
-void TValueStack::DoSumif(int32_t AArgCount, bool AAverage) {
+static void DoSumif(TValueStack& S, int32_t AArgCount, bool AAverage) {
     TRange values;
     const bool hasValues = AArgCount >= 3;
     if (hasValues) {
-        const TXLSFormulaValue v = PopRes();
+        const TXLSFormulaValue v = S.PopRes();
         if (v.RefType != xfrtRef && v.RefType != xfrtArea && v.RefType != xfrtArray) {
-            Push(v.RefType == xfrtNone && v.ValType == xfvtError ? v.vErr : errValue);
+            S.Push(v.RefType == xfrtNone && v.ValType == xfvtError ? v.vErr : errValue);
             return;
         }
-        if (!TakeRange(*this, v, values)) return;
+        if (!TakeRange(S, v, values)) return;
     }
     std::vector<TXLSCriterion> crit(1);
-    if (!TakeCriterion(*this, !AAverage, crit[0])) return;
+    if (!TakeCriterion(S, !AAverage, crit[0])) return;
     std::vector<TRange> ranges(1);
-    if (!TakeRange(*this, PopRes(), ranges[0])) return;
+    if (!TakeRange(S, S.PopRes(), ranges[0])) return;
     TRange paired = hasValues ? PairedRange(values, ranges[0]) : ranges[0];
-    RunIfs(*this, ranges, crit, &paired, AAverage ? TIfsKind::Average : TIfsKind::Sum, !AAverage);
+    RunIfs(S, ranges, crit, &paired, AAverage ? TIfsKind::Average : TIfsKind::Sum, !AAverage);
 }
 
 // The criteria pairs are taken last first; every criteria range holds as many cells as the
 // first, else #VALUE!.
-void TValueStack::DoIfs(int32_t AArgCount, int AKind) {
+static void DoIfs(TValueStack& S, int32_t AArgCount, int AKind) {
     const bool withValues = AKind != 0;
     if ((AArgCount % 2 == 1) != withValues || AArgCount < (withValues ? 3 : 2)) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     const int32_t pairs = AArgCount / 2;
     std::vector<TXLSCriterion> crits(static_cast<std::size_t>(pairs));
     std::vector<TRange> ranges(static_cast<std::size_t>(pairs));
     for (int32_t i = pairs - 1; i >= 0; --i) {
-        if (!TakeCriterion(*this, false, crits[static_cast<std::size_t>(i)])) return;
-        if (!TakeRange(*this, PopRes(), ranges[static_cast<std::size_t>(i)])) return;
+        if (!TakeCriterion(S, false, crits[static_cast<std::size_t>(i)])) return;
+        if (!TakeRange(S, S.PopRes(), ranges[static_cast<std::size_t>(i)])) return;
     }
     for (const TRange& r : ranges)
         if (r.Count() != ranges[0].Count()) {
-            Push(errValue);
+            S.Push(errValue);
             return;
         }
     TRange values;
-    if (withValues && !TakeRange(*this, PopRes(), values)) return;
+    if (withValues && !TakeRange(S, S.PopRes(), values)) return;
     TRange paired = PairedRange(values, ranges[0]);
-    RunIfs(*this, ranges, crits, withValues ? &paired : nullptr,
+    RunIfs(S, ranges, crits, withValues ? &paired : nullptr,
            AKind == 0   ? TIfsKind::Count
            : AKind == 1 ? TIfsKind::Sum
                         : TIfsKind::Average,
            false);
 }
 
-void TXLSFuncImpl<xfn5COUNTIF>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoCountif();
+void fn::Sumif(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoSumif(E.Stack(), AArgCount, false);
 }
-void TXLSFuncImpl<xfn5SUMIF>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoSumif(AArgCount, false);
+void fn::Averageif(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoSumif(E.Stack(), AArgCount, true);
 }
-void TXLSFuncImpl<xfn5AVERAGEIF>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoSumif(AArgCount, true);
+void fn::Countifs(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoIfs(E.Stack(), AArgCount, 0);
 }
-void TXLSFuncImpl<xfn5COUNTIFS>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoIfs(AArgCount, 0);
+void fn::Sumifs(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoIfs(E.Stack(), AArgCount, 1);
 }
-void TXLSFuncImpl<xfn5SUMIFS>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoIfs(AArgCount, 1);
-}
-void TXLSFuncImpl<xfn5AVERAGEIFS>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoIfs(AArgCount, 2);
+void fn::Averageifs(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoIfs(E.Stack(), AArgCount, 2);
 }
 
 } // namespace xls

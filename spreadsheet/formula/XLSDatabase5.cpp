@@ -169,39 +169,63 @@ void TXLSFmlaDatabase::SearchDb(int32_t AFuncId, const std::string& AField,
 }
 
 // Database, field, criteria; both areas must be plain areas of a sheet.
-void TValueStack::DoDatabase(int32_t AFuncId) {
-    const TXLSFormulaValue crit = PopRes();
+static void DoDatabase(TValueStack& S, int32_t AFuncId) {
+    const TXLSFormulaValue crit = S.PopRes();
     std::string field;
-    if (!PopResStr(field, true)) return;
-    const TXLSFormulaValue db = PopRes();
+    if (!S.PopResStr(field, true)) return;
+    const TXLSFormulaValue db = S.PopRes();
     auto area = [](const TXLSFormulaValue& A) {
         return (A.RefType == xfrtArea || A.RefType == xfrtRef) && A.Cells;
     };
     if (!area(db) || !area(crit)) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
-    TXLSFmlaDatabase d(*this, db, crit);
+    TXLSFmlaDatabase d(S, db, crit);
     d.BuildDb();
     TXLSFormulaValue res;
     d.SearchDb(AFuncId, field, res);
     if (res.ValType == xfvtFloat)
-        PushNum(res.vFloat);
+        S.PushNum(res.vFloat);
     else
-        Push(res);
+        S.Push(res);
 }
 
-XLS5_STACK_FN(DCOUNT, DoDatabase(xfn5DCOUNT))
-XLS5_STACK_FN(DSUM, DoDatabase(xfn5DSUM))
-XLS5_STACK_FN(DAVERAGE, DoDatabase(xfn5DAVERAGE))
-XLS5_STACK_FN(DMIN, DoDatabase(xfn5DMIN))
-XLS5_STACK_FN(DMAX, DoDatabase(xfn5DMAX))
-XLS5_STACK_FN(DSTDEV, DoDatabase(xfn5DSTDEV))
-XLS5_STACK_FN(DVAR, DoDatabase(xfn5DVAR))
-XLS5_STACK_FN(DPRODUCT, DoDatabase(xfn5DPRODUCT))
-XLS5_STACK_FN(DSTDEVP, DoDatabase(xfn5DSTDEVP))
-XLS5_STACK_FN(DVARP, DoDatabase(xfn5DVARP))
-XLS5_STACK_FN(DCOUNTA, DoDatabase(xfn5DCOUNTA))
-XLS5_STACK_FN(DGET, DoDatabase(xfn5DGET))
+void fn::Dcount(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DCOUNT);
+}
+void fn::Dsum(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DSUM);
+}
+void fn::Daverage(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DAVERAGE);
+}
+void fn::Dmin(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DMIN);
+}
+void fn::Dmax(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DMAX);
+}
+void fn::Dstdev(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DSTDEV);
+}
+void fn::Dvar(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DVAR);
+}
+void fn::Dproduct(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DPRODUCT);
+}
+void fn::Dstdevp(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DSTDEVP);
+}
+void fn::Dvarp(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DVARP);
+}
+void fn::Dcounta(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DCOUNTA);
+}
+void fn::Dget(TXLSFormulaEvaluator& E, int32_t) {
+    DoDatabase(E.Stack(), xfn5DGET);
+}
 
 } // namespace xls

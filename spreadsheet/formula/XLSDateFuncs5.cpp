@@ -1,6 +1,7 @@
-// The date and time functions with a method of their own on the value stack. Dates are serials,
-// days since 30 December 1899 with the time of day as the fraction; below day 61 (1 March 1900)
-// the calendar has no 29 February 1900, so those serials are one day below the file format's.
+// The date and time functions (NOW, TODAY, DATEVALUE and TIMEVALUE: XLSInlineLogical5). Dates
+// are serials, days since 30 December 1899 with the time of day as the fraction; below day 61
+// (1 March 1900) the calendar has no 29 February 1900, so those serials are one day below the
+// file format's.
 // Texts read as dates under the stack's format settings (the workbook's).
 #include "platform/rtl/DateTime.h"
 #include "spreadsheet/formula/XLSFuncDispatch5.h"
@@ -154,11 +155,11 @@ bool ReadWeekend(TValueStack& S, TWorkWeek& AWeek) {
 }
 
 // WORKDAY and WORKDAY.INTL: start, days, [weekend (INTL)], [holidays].
-void Workday(TValueStack& S, int32_t AArgCount, bool AIntl) {
+void AddWorkdays(TValueStack& S, int32_t AArgCount, bool AIntl) {
     TWorkWeek week;
     std::vector<double> holidays;
     const int32_t holidayArg = AIntl ? 3 : 2;
-    if (AArgCount > holidayArg && !S.DoCollectValues(holidays)) return;
+    if (AArgCount > holidayArg && !S.CollectValues(holidays)) return;
     if (AIntl && AArgCount > 2 && !ReadWeekend(S, week)) return;
     int32_t days;
     double start;
@@ -173,11 +174,11 @@ void Workday(TValueStack& S, int32_t AArgCount, bool AIntl) {
 
 // NETWORKDAYS and NETWORKDAYS.INTL: start, end, [weekend (INTL)], [holidays]; both ends count,
 // negative when the end lies before the start.
-void NetWorkdays(TValueStack& S, int32_t AArgCount, bool AIntl) {
+void CountWorkdays(TValueStack& S, int32_t AArgCount, bool AIntl) {
     TWorkWeek week;
     std::vector<double> holidays;
     const int32_t holidayArg = AIntl ? 3 : 2;
-    if (AArgCount > holidayArg && !S.DoCollectValues(holidays)) return;
+    if (AArgCount > holidayArg && !S.CollectValues(holidays)) return;
     if (AIntl && AArgCount > 2 && !ReadWeekend(S, week)) return;
     double start, end;
     if (!S.PopResDateTime(end) || !S.PopResDateTime(start)) return;
@@ -191,74 +192,76 @@ void NetWorkdays(TValueStack& S, int32_t AArgCount, bool AIntl) {
 
 // DATE adds 1900 to the years 0 to 1899; months and days outside their ranges move across
 // months and years.
-void TValueStack::DoDate() {
+void fn::Date(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t y, m, d;
-    if (!PopResInt(d) || !PopResInt(m) || !PopResInt(y)) return;
+    if (!S.PopResInt(d) || !S.PopResInt(m) || !S.PopResInt(y)) return;
     if (y >= 0 && y < 1900) y += 1900;
     int year, month;
     double first;
     if (y < 0 || y > 9999 || !MonthStart(int64_t(y) * 12 + (int64_t(m) - 1), year, month, first)) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     const double date = first + (double(d) - 1);
     if (date < kFirstSerial || date > kLastSerial)
-        Push(errNum);
+        S.Push(errNum);
     else
-        Push(date);
+        S.Push(date);
 }
 
 // TIME gives the fraction of a day; a sum of a day or more keeps its time of day.
-void TValueStack::DoTime() {
+void fn::Time(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t h, m, s;
-    if (!PopResInt(s) || !PopResInt(m) || !PopResInt(h)) return;
+    if (!S.PopResInt(s) || !S.PopResInt(m) || !S.PopResInt(h)) return;
     const double total = double(h % 24) * 3600 + double(m) * 60 + double(s);
     if (h < 0 || total < 0)
-        Push(errNum);
+        S.Push(errNum);
     else
-        Push(std::fmod(total, 86400.0) / 86400.0);
+        S.Push(std::fmod(total, 86400.0) / 86400.0);
 }
 
-void TValueStack::DoExtractDateTime(int32_t AFuncId, int32_t AArgCount) {
+static void DoExtractDateTime(TValueStack& S, int32_t AFuncId, int32_t AArgCount) {
     int32_t type = 1;
     double x;
-    if ((AArgCount == 2 && !PopResInt(type)) || !PopResFloat(x)) return;
+    if ((AArgCount == 2 && !S.PopResInt(type)) || !S.PopResFloat(x)) return;
     TDateParts p;
     if (!SplitSerial(x, p)) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     switch (AFuncId) {
     case xfn5DAY:
-        Push(double(p.Day));
+        S.Push(double(p.Day));
         break;
     case xfn5MONTH:
-        Push(double(p.Month));
+        S.Push(double(p.Month));
         break;
     case xfn5YEAR:
-        Push(double(p.Year));
+        S.Push(double(p.Year));
         break;
     case xfn5HOUR:
-        Push(double(p.Hour));
+        S.Push(double(p.Hour));
         break;
     case xfn5MINUTE:
-        Push(double(p.Minute));
+        S.Push(double(p.Minute));
         break;
     case xfn5SECOND:
-        Push(double(p.Second));
+        S.Push(double(p.Second));
         break;
     default: { // WEEKDAY: 1 Sunday first, 2 Monday 1, 3 Monday 0, 11-17 day 1 Monday..Sunday
         const int d = IsoWeekday(p.Date);
         if (type == 1)
-            Push(double(d % 7 + 1));
+            S.Push(double(d % 7 + 1));
         else if (type == 2)
-            Push(double(d));
+            S.Push(double(d));
         else if (type == 3)
-            Push(double(d - 1));
+            S.Push(double(d - 1));
         else if (type >= 11 && type <= 17)
-            Push(double((d - (type - 10) + 7) % 7 + 1));
+            S.Push(double((d - (type - 10) + 7) % 7 + 1));
         else
-            Push(errNum);
+            S.Push(errNum);
     }
     }
 }
@@ -266,20 +269,22 @@ void TValueStack::DoExtractDateTime(int32_t AFuncId, int32_t AArgCount) {
 // DAYS360 by the US rule (a start on the 31st or the last day of February counts as the 30th; an
 // end on the 31st as the 30th only when the start counts as the 30th) or the European one (the
 // 31st counts as the 30th at both ends).
-void TValueStack::DoDays360(int32_t AArgCount) {
+void fn::Days360(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     bool european = false;
     double end, start;
-    if ((AArgCount == 3 && !PopResBoolean(european)) || !PopResFloat(end) || !PopResFloat(start))
+    if ((AArgCount == 3 && !S.PopResBoolean(european)) || !S.PopResFloat(end) ||
+        !S.PopResFloat(start))
         return;
     TDateParts a, b;
     if (start < 0 || end < 0 || !SplitSerial(std::floor(start), a) ||
         !SplitSerial(std::floor(end), b)) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     if (a.Day == 31 || (!european && a.Month == 2 && IsLastOfMonth(a))) a.Day = 30;
     if (b.Day == 31 && (european || a.Day == 30)) b.Day = 30;
-    Push(double((b.Year - a.Year) * 360 + (b.Month - a.Month) * 30 + (b.Day - a.Day)));
+    S.Push(double((b.Year - a.Year) * 360 + (b.Month - a.Month) * 30 + (b.Day - a.Day)));
 }
 
 namespace {
@@ -301,21 +306,23 @@ void MoveMonths(TValueStack& S, bool AEndOfMonth) {
 }
 } // namespace
 
-void TValueStack::DoEDate() {
-    MoveMonths(*this, false);
+void fn::Edate(TXLSFormulaEvaluator& E, int32_t) {
+    MoveMonths(E.Stack(), false);
 }
 
-void TValueStack::DoEOMonth() {
-    MoveMonths(*this, true);
+void fn::Eomonth(TXLSFormulaEvaluator& E, int32_t) {
+    MoveMonths(E.Stack(), true);
 }
 
-void TValueStack::DoYearfrac(int32_t AArgCount) {
+void fn::Yearfrac(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t basis = 0;
     double end, start;
-    if ((AArgCount == 3 && !PopResInt(basis)) || !PopResDateTime(end) || !PopResDateTime(start))
+    if ((AArgCount == 3 && !S.PopResInt(basis)) || !S.PopResDateTime(end) ||
+        !S.PopResDateTime(start))
         return;
     if (basis < 0 || basis > 4) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     start = std::floor(start);
@@ -343,7 +350,7 @@ void TValueStack::DoYearfrac(int32_t AArgCount) {
         } else if (aFeb) {
             a.Day = 30;
         }
-        Push(days360());
+        S.Push(days360());
         break;
     }
     case 1: {
@@ -357,66 +364,65 @@ void TValueStack::DoYearfrac(int32_t AArgCount) {
                 if (rtl::IsLeapYear(y) && rtl::TryEncodeDate(y, 2, 29, feb29))
                     leap = feb29 >= start && feb29 <= end;
             }
-            Push(days / (leap ? 366.0 : 365.0));
+            S.Push(days / (leap ? 366.0 : 365.0));
         } else {
             const double from = rtl::EncodeDate(a.Year, 1, 1);
             const double to = b.Year < 9999 ? rtl::EncodeDate(b.Year + 1, 1, 1) : kLastSerial + 1;
-            Push(days / ((to - from) / (b.Year - a.Year + 1)));
+            S.Push(days / ((to - from) / (b.Year - a.Year + 1)));
         }
         break;
     }
     case 2:
-        Push(days / 360);
+        S.Push(days / 360);
         break;
     case 3:
-        Push(days / 365);
+        S.Push(days / 365);
         break;
     default:
         if (a.Day == 31) a.Day = 30;
         if (b.Day == 31) b.Day = 30;
-        Push(days360());
+        S.Push(days360());
     }
 }
 
-void TValueStack::DoWorkday(int32_t AArgCount) {
-    Workday(*this, AArgCount, false);
+void fn::Workday(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    AddWorkdays(E.Stack(), AArgCount, false);
 }
 
-void TValueStack::DoNetWorkdays(int32_t AArgCount) {
-    NetWorkdays(*this, AArgCount, false);
+void fn::Networkdays(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    CountWorkdays(E.Stack(), AArgCount, false);
 }
 
-void TValueStack::DoWorkday_Int(int32_t AArgCount) {
-    Workday(*this, AArgCount, true);
+void fn::WorkdayIntl(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    AddWorkdays(E.Stack(), AArgCount, true);
 }
 
-void TValueStack::DoNetWorkdays_Intl(int32_t AArgCount) {
-    NetWorkdays(*this, AArgCount, true);
+void fn::NetworkdaysIntl(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    CountWorkdays(E.Stack(), AArgCount, true);
 }
 
-// ---- The dispatch's entries --------------------------------------------------------------------
+// ---- Functions that share a routine -------------------------------------------------------------
 
-#define XLS5_DATE_ENTRY(Ident, Call)                                                               \
-    void TXLSFuncImpl<xfn5##Ident>::Fn(TXLSFormulaEvaluator& E, [[maybe_unused]] int32_t n) {      \
-        E.Stack().Call;                                                                            \
-    }
-XLS5_DATE_ENTRY(DATE, DoDate())
-XLS5_DATE_ENTRY(TIME, DoTime())
-XLS5_DATE_ENTRY(DAY, DoExtractDateTime(xfn5DAY, 1))
-XLS5_DATE_ENTRY(MONTH, DoExtractDateTime(xfn5MONTH, 1))
-XLS5_DATE_ENTRY(YEAR, DoExtractDateTime(xfn5YEAR, 1))
-XLS5_DATE_ENTRY(HOUR, DoExtractDateTime(xfn5HOUR, 1))
-XLS5_DATE_ENTRY(MINUTE, DoExtractDateTime(xfn5MINUTE, 1))
-XLS5_DATE_ENTRY(SECOND, DoExtractDateTime(xfn5SECOND, 1))
-XLS5_DATE_ENTRY(WEEKDAY, DoExtractDateTime(xfn5WEEKDAY, n))
-XLS5_DATE_ENTRY(DAYS360, DoDays360(n))
-XLS5_DATE_ENTRY(EDATE, DoEDate())
-XLS5_DATE_ENTRY(EOMONTH, DoEOMonth())
-XLS5_DATE_ENTRY(YEARFRAC, DoYearfrac(n))
-XLS5_DATE_ENTRY(WORKDAY, DoWorkday(n))
-XLS5_DATE_ENTRY(NETWORKDAYS, DoNetWorkdays(n))
-XLS5_DATE_ENTRY(WORKDAY_INTL, DoWorkday_Int(n))
-XLS5_DATE_ENTRY(NETWORKDAYS_INTL, DoNetWorkdays_Intl(n))
-#undef XLS5_DATE_ENTRY
+void fn::Day(TXLSFormulaEvaluator& E, int32_t) {
+    DoExtractDateTime(E.Stack(), xfn5DAY, 1);
+}
+void fn::Month(TXLSFormulaEvaluator& E, int32_t) {
+    DoExtractDateTime(E.Stack(), xfn5MONTH, 1);
+}
+void fn::Year(TXLSFormulaEvaluator& E, int32_t) {
+    DoExtractDateTime(E.Stack(), xfn5YEAR, 1);
+}
+void fn::Hour(TXLSFormulaEvaluator& E, int32_t) {
+    DoExtractDateTime(E.Stack(), xfn5HOUR, 1);
+}
+void fn::Minute(TXLSFormulaEvaluator& E, int32_t) {
+    DoExtractDateTime(E.Stack(), xfn5MINUTE, 1);
+}
+void fn::Second(TXLSFormulaEvaluator& E, int32_t) {
+    DoExtractDateTime(E.Stack(), xfn5SECOND, 1);
+}
+void fn::Weekday(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoExtractDateTime(E.Stack(), xfn5WEEKDAY, AArgCount);
+}
 
 } // namespace xls

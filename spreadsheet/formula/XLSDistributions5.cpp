@@ -62,369 +62,413 @@ double TValueStack::FDist(double x, double ADf1, double ADf2) {
     return bm::ibeta(ADf2 / 2, ADf1 / 2, ADf2 / (ADf2 + ADf1 * x), kPolicy);
 }
 
-void TValueStack::DoBetaDist(int32_t AArgCount, bool AVer2010) {
+static void DoBetaDist(TValueStack& S, int32_t AArgCount, bool AVer2010) {
     // BETA.DIST(x, alpha, beta, cumulative, [A], [B]); BETADIST(x, alpha, beta, [A], [B]).
     const int32_t boundsAt = AVer2010 ? 5 : 4;
     double a = 0, b = 1, alpha, beta, x;
     bool cumulative = true;
-    if (AArgCount >= boundsAt + 1 && !PopResFloat(b)) return;
-    if (AArgCount >= boundsAt && !PopResFloat(a)) return;
-    if (AVer2010 && !PopResBoolean(cumulative)) return;
-    if (!PopResFloat(beta) || !PopResFloat(alpha) || !PopResFloat(x)) return;
-    if (a > x || x > b || a == b || alpha <= 0 || beta <= 0) return Push(errNum);
+    if (AArgCount >= boundsAt + 1 && !S.PopResFloat(b)) return;
+    if (AArgCount >= boundsAt && !S.PopResFloat(a)) return;
+    if (AVer2010 && !S.PopResBoolean(cumulative)) return;
+    if (!S.PopResFloat(beta) || !S.PopResFloat(alpha) || !S.PopResFloat(x)) return;
+    if (a > x || x > b || a == b || alpha <= 0 || beta <= 0) return S.Push(errNum);
     const double scale = b - a;
     const double t = (x - a) / scale;
-    PushNum(cumulative ? bm::ibeta(alpha, beta, t, kPolicy)
-                       : bm::ibeta_derivative(alpha, beta, t, kPolicy) / scale);
+    S.PushNum(cumulative ? bm::ibeta(alpha, beta, t, kPolicy)
+                         : bm::ibeta_derivative(alpha, beta, t, kPolicy) / scale);
 }
 
-void TValueStack::DoBeta_Inv(int32_t AArgCount) {
+void fn::Betainv(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double a = 0, b = 1, alpha, beta, p;
-    if (AArgCount >= 5 && !PopResFloat(b)) return;
-    if (AArgCount >= 4 && !PopResFloat(a)) return;
-    if (!PopResFloat(beta) || !PopResFloat(alpha) || !PopResFloat(p)) return;
-    if (p <= 0 || p >= 1 || a >= b || alpha <= 0 || beta <= 0) return Push(errNum);
-    PushNum(a + (b - a) * bm::ibeta_inv(alpha, beta, p, kPolicy));
+    if (AArgCount >= 5 && !S.PopResFloat(b)) return;
+    if (AArgCount >= 4 && !S.PopResFloat(a)) return;
+    if (!S.PopResFloat(beta) || !S.PopResFloat(alpha) || !S.PopResFloat(p)) return;
+    if (p <= 0 || p >= 1 || a >= b || alpha <= 0 || beta <= 0) return S.Push(errNum);
+    S.PushNum(a + (b - a) * bm::ibeta_inv(alpha, beta, p, kPolicy));
 }
 
-void TValueStack::DoBinom_Dist() {
+void fn::Binomdist(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     bool cumulative;
     double p;
     int32_t trials, successes;
-    if (!PopResBoolean(cumulative) || !PopResFloat(p) || !PopResInt(trials) ||
-        !PopResInt(successes))
+    if (!S.PopResBoolean(cumulative) || !S.PopResFloat(p) || !S.PopResInt(trials) ||
+        !S.PopResInt(successes))
         return;
-    if (successes < 0 || trials < successes || p < 0 || p > 1) return Push(errNum);
+    if (successes < 0 || trials < successes || p < 0 || p > 1) return S.Push(errNum);
     const TBinomial d(trials, p);
-    PushNum(cumulative ? bm::cdf(d, successes) : bm::pdf(d, successes));
+    S.PushNum(cumulative ? bm::cdf(d, successes) : bm::pdf(d, successes));
 }
 
-void TValueStack::DoBinom_Inv() {
+void fn::Critbinom(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double alpha, p;
     int32_t trials;
-    if (!PopResFloat(alpha) || !PopResFloat(p) || !PopResInt(trials)) return;
-    if (trials < 0 || p < 0 || p > 1 || alpha < 0 || alpha > 1) return Push(errNum);
-    PushNum(BinomialInverse(trials, p, alpha));
+    if (!S.PopResFloat(alpha) || !S.PopResFloat(p) || !S.PopResInt(trials)) return;
+    if (trials < 0 || p < 0 || p > 1 || alpha < 0 || alpha > 1) return S.Push(errNum);
+    S.PushNum(BinomialInverse(trials, p, alpha));
 }
 
-void TValueStack::DoChisq_Dist(bool ARightTail) {
+static void DoChisq_Dist(TValueStack& S, bool ARightTail) {
     bool cumulative = true;
     double df, x;
-    if ((!ARightTail && !PopResBoolean(cumulative)) || !PopResFloat(df) || !PopResFloat(x)) return;
-    if (x < 0 || df < 1 || df > 1E11) return Push(errNum);
+    if ((!ARightTail && !S.PopResBoolean(cumulative)) || !S.PopResFloat(df) || !S.PopResFloat(x))
+        return;
+    if (x < 0 || df < 1 || df > 1E11) return S.Push(errNum);
     const TChiSquared d(df);
     if (ARightTail)
-        PushNum(bm::cdf(bm::complement(d, x)));
+        S.PushNum(bm::cdf(bm::complement(d, x)));
     else
-        PushNum(cumulative ? bm::cdf(d, x) : bm::pdf(d, x));
+        S.PushNum(cumulative ? bm::cdf(d, x) : bm::pdf(d, x));
 }
 
-void TValueStack::DoChiSq_Inv(bool ARightTail) {
+static void DoChiSq_Inv(TValueStack& S, bool ARightTail) {
     double df, p;
-    if (!PopResFloat(df) || !PopResFloat(p)) return;
-    if (p < 0 || p >= 1 || df < 1 || df > 1E11) return Push(errNum);
+    if (!S.PopResFloat(df) || !S.PopResFloat(p)) return;
+    if (p < 0 || p >= 1 || df < 1 || df > 1E11) return S.Push(errNum);
     const TChiSquared d(df);
-    PushNum(ARightTail ? bm::quantile(bm::complement(d, p)) : bm::quantile(d, p));
+    S.PushNum(ARightTail ? bm::quantile(bm::complement(d, p)) : bm::quantile(d, p));
 }
 
-void TValueStack::DoConfidence(bool AStudent) {
+static void DoConfidence(TValueStack& S, bool AStudent) {
     // The half width of the confidence interval of a mean: the two-sided critical value of the
     // normal distribution, or of Student's t with size - 1 degrees of freedom, times the
     // standard error.
     double size, sd, alpha;
-    if (!PopResFloat(size) || !PopResFloat(sd) || !PopResFloat(alpha)) return;
-    if (alpha <= 0 || alpha >= 1 || sd <= 0 || size < 1) return Push(errNum);
-    if (AStudent && size == 1) return Push(errDiv0);
+    if (!S.PopResFloat(size) || !S.PopResFloat(sd) || !S.PopResFloat(alpha)) return;
+    if (alpha <= 0 || alpha >= 1 || sd <= 0 || size < 1) return S.Push(errNum);
+    if (AStudent && size == 1) return S.Push(errDiv0);
     const double critical = AStudent ? bm::quantile(bm::complement(TStudent(size - 1), alpha / 2))
                                      : bm::quantile(bm::complement(TNormal(0, 1), alpha / 2));
-    PushNum(critical * sd / std::sqrt(size));
+    S.PushNum(critical * sd / std::sqrt(size));
 }
 
-void TValueStack::DoExpon_Dist() {
+void fn::Expondist(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     bool cumulative;
     double lambda, x;
-    if (!PopResBoolean(cumulative) || !PopResFloat(lambda) || !PopResFloat(x)) return;
-    if (x < 0 || lambda <= 0) return Push(errNum);
-    PushNum(cumulative ? -std::expm1(-lambda * x) : lambda * std::exp(-lambda * x));
+    if (!S.PopResBoolean(cumulative) || !S.PopResFloat(lambda) || !S.PopResFloat(x)) return;
+    if (x < 0 || lambda <= 0) return S.Push(errNum);
+    S.PushNum(cumulative ? -std::expm1(-lambda * x) : lambda * std::exp(-lambda * x));
 }
 
-void TValueStack::DoF_Dist(bool ARightTail) {
+static void DoF_Dist(TValueStack& S, bool ARightTail) {
     bool cumulative = true;
     int32_t df2, df1;
     double x;
-    if ((!ARightTail && !PopResBoolean(cumulative)) || !PopResPosInt(df2, 1) ||
-        !PopResPosInt(df1, 1) || !PopResFloat(x))
+    if ((!ARightTail && !S.PopResBoolean(cumulative)) || !S.PopResPosInt(df2, 1) ||
+        !S.PopResPosInt(df1, 1) || !S.PopResFloat(x))
         return;
-    if (x < 0) return Push(errNum);
-    if (ARightTail) return PushNum(FDist(x, df1, df2));
+    if (x < 0) return S.Push(errNum);
+    if (ARightTail) return S.PushNum(S.FDist(x, df1, df2));
     const TFisher d(df1, df2);
-    PushNum(cumulative ? bm::cdf(d, x) : bm::pdf(d, x));
+    S.PushNum(cumulative ? bm::cdf(d, x) : bm::pdf(d, x));
 }
 
-void TValueStack::DoF_Inv(bool ARightTail) {
+static void DoF_Inv(TValueStack& S, bool ARightTail) {
     int32_t df2, df1;
     double p;
-    if (!PopResPosInt(df2, 1) || !PopResPosInt(df1, 1) || !PopResFloat(p)) return;
-    if (p < 0 || p >= 1) return Push(errNum);
-    if (!ARightTail) return PushNum(bm::quantile(TFisher(df1, df2), p));
+    if (!S.PopResPosInt(df2, 1) || !S.PopResPosInt(df1, 1) || !S.PopResFloat(p)) return;
+    if (p < 0 || p >= 1) return S.Push(errNum);
+    if (!ARightTail) return S.PushNum(bm::quantile(TFisher(df1, df2), p));
     // The point u = df1 x / (df2 + df1 x) whose upper beta tail is p, and 1 - u beside it.
     double rest = 0;
     const double u = bm::ibetac_inv(df1 / 2.0, df2 / 2.0, p, &rest, kPolicy);
-    PushNum(df2 * u / (df1 * rest));
+    S.PushNum(df2 * u / (df1 * rest));
 }
 
-void TValueStack::DoFisher(bool AInverse) {
+static void DoFisher(TValueStack& S, bool AInverse) {
     double x;
-    if (!PopResFloat(x)) return;
-    if (AInverse) return PushNum(std::tanh(x)); // (e^2y - 1) / (e^2y + 1), without overflow
-    if (x <= -1 || x >= 1) return Push(errNum);
-    PushNum(std::atanh(x));
+    if (!S.PopResFloat(x)) return;
+    if (AInverse) return S.PushNum(std::tanh(x)); // (e^2y - 1) / (e^2y + 1), without overflow
+    if (x <= -1 || x >= 1) return S.Push(errNum);
+    S.PushNum(std::atanh(x));
 }
 
-void TValueStack::DoGamma_Dist() {
+void fn::Gammadist(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     bool cumulative;
     double beta, alpha, x;
-    if (!PopResBoolean(cumulative) || !PopResFloat(beta) || !PopResFloat(alpha) || !PopResFloat(x))
+    if (!S.PopResBoolean(cumulative) || !S.PopResFloat(beta) || !S.PopResFloat(alpha) ||
+        !S.PopResFloat(x))
         return;
-    if (x < 0 || alpha < 0 || beta < 0) return Push(errNum);
-    if (cumulative && x == 0) return Push(0.0);
-    if (alpha == 0 || beta == 0) return Push(errNum);
+    if (x < 0 || alpha < 0 || beta < 0) return S.Push(errNum);
+    if (cumulative && x == 0) return S.Push(0.0);
+    if (alpha == 0 || beta == 0) return S.Push(errNum);
     // The density at 0 is 0 above shape 1, 1 / beta at 1 and a pole below.
-    PushNum(cumulative ? bm::gamma_p(alpha, x / beta, kPolicy)
-                       : bm::gamma_p_derivative(alpha, x / beta, kPolicy) / beta);
+    S.PushNum(cumulative ? bm::gamma_p(alpha, x / beta, kPolicy)
+                         : bm::gamma_p_derivative(alpha, x / beta, kPolicy) / beta);
 }
 
-void TValueStack::DoGamma_Inv() {
+void fn::Gammainv(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double beta, alpha, p;
-    if (!PopResFloat(beta) || !PopResFloat(alpha) || !PopResFloat(p)) return;
-    if (p < 0 || p >= 1 || alpha <= 0 || beta <= 0) return Push(errNum);
-    PushNum(bm::gamma_p_inv(alpha, p, kPolicy) * beta);
+    if (!S.PopResFloat(beta) || !S.PopResFloat(alpha) || !S.PopResFloat(p)) return;
+    if (p < 0 || p >= 1 || alpha <= 0 || beta <= 0) return S.Push(errNum);
+    S.PushNum(bm::gamma_p_inv(alpha, p, kPolicy) * beta);
 }
 
-void TValueStack::DoGammaln_Precise() {
+void fn::GammalnPrecise(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double x;
-    if (!PopResFloat(x)) return;
-    if (x <= 0) return Push(errNum);
-    PushNum(bm::lgamma(x, kPolicy));
+    if (!S.PopResFloat(x)) return;
+    if (x <= 0) return S.Push(errNum);
+    S.PushNum(bm::lgamma(x, kPolicy));
 }
 
-void TValueStack::DoHypgeom_Dist(bool AHasCumulative) {
+static void DoHypgeom_Dist(TValueStack& S, bool AHasCumulative) {
     bool cumulative = false;
     int32_t popSize, popSuccesses, sampleSize, successes;
-    if ((AHasCumulative && !PopResBoolean(cumulative)) || !PopResInt(popSize) ||
-        !PopResInt(popSuccesses) || !PopResInt(sampleSize) || !PopResInt(successes))
+    if ((AHasCumulative && !S.PopResBoolean(cumulative)) || !S.PopResInt(popSize) ||
+        !S.PopResInt(popSuccesses) || !S.PopResInt(sampleSize) || !S.PopResInt(successes))
         return;
     if (successes < 0 || sampleSize < successes || sampleSize <= 0 || popSize < sampleSize ||
         popSuccesses <= 0 || popSize < popSuccesses || popSize <= 0)
-        return Push(errNum);
+        return S.Push(errNum);
     // More successes than the population holds, or more failures than it holds.
     if (successes > popSuccesses || sampleSize - successes > popSize - popSuccesses)
-        return Push(errNum);
+        return S.Push(errNum);
     const THypergeometric d(static_cast<unsigned>(popSuccesses), static_cast<unsigned>(sampleSize),
                             static_cast<unsigned>(popSize));
     const auto k = static_cast<unsigned>(successes);
-    PushNum(cumulative ? bm::cdf(d, k) : bm::pdf(d, k));
+    S.PushNum(cumulative ? bm::cdf(d, k) : bm::pdf(d, k));
 }
 
-void TValueStack::DoLognorm_dist(bool AHasCumulative) {
+static void DoLognorm_dist(TValueStack& S, bool AHasCumulative) {
     bool cumulative = true;
     double s, m, x;
-    if ((AHasCumulative && !PopResBoolean(cumulative)) || !PopResFloat(s) || !PopResFloat(m) ||
-        !PopResFloat(x))
+    if ((AHasCumulative && !S.PopResBoolean(cumulative)) || !S.PopResFloat(s) ||
+        !S.PopResFloat(m) || !S.PopResFloat(x))
         return;
-    if (s <= 0 || x <= 0) return Push(errNum);
+    if (s <= 0 || x <= 0) return S.Push(errNum);
     const long double z = (std::log(static_cast<long double>(x)) - m) / s;
     if (cumulative)
-        PushNum(static_cast<double>(0.5L * std::erfc(z * -0.70710678118654752440L)));
+        S.PushNum(static_cast<double>(0.5L * std::erfc(z * -0.70710678118654752440L)));
     else
-        PushNum(static_cast<double>(std::exp(-z * z / 2) * 0.39894228040143267794L / s / x));
+        S.PushNum(static_cast<double>(std::exp(-z * z / 2) * 0.39894228040143267794L / s / x));
 }
 
-void TValueStack::DoLognorm_Inv() {
+void fn::Loginv(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double s, m, p;
-    if (!PopResFloat(s) || !PopResFloat(m) || !PopResFloat(p)) return;
-    if (p <= 0 || p >= 1 || s <= 0) return Push(errNum);
-    PushNum(std::exp(m + s * NormalQuantile(p)));
+    if (!S.PopResFloat(s) || !S.PopResFloat(m) || !S.PopResFloat(p)) return;
+    if (p <= 0 || p >= 1 || s <= 0) return S.Push(errNum);
+    S.PushNum(std::exp(m + s * NormalQuantile(p)));
 }
 
-void TValueStack::DoNegbinom_Dist(bool AHasCumulative) {
+static void DoNegbinom_Dist(TValueStack& S, bool AHasCumulative) {
     bool cumulative = false;
     double p, r, k;
-    if ((AHasCumulative && !PopResBoolean(cumulative)) || !PopResFloat(p) || !PopResFloat(r) ||
-        !PopResFloat(k))
+    if ((AHasCumulative && !S.PopResBoolean(cumulative)) || !S.PopResFloat(p) ||
+        !S.PopResFloat(r) || !S.PopResFloat(k))
         return;
-    if (r < 1 || k < 0 || p < 0 || p > 1) return Push(errNum);
+    if (r < 1 || k < 0 || p < 0 || p > 1) return S.Push(errNum);
     // Both count trials: fractional counts are truncated, as for POISSON.DIST.
     r = std::trunc(r);
     k = std::trunc(k);
-    PushNum(cumulative ? bm::ibeta(r, k + 1, p, kPolicy)
-                       : p / (r + k) * bm::ibeta_derivative(r, k + 1, p, kPolicy));
+    S.PushNum(cumulative ? bm::ibeta(r, k + 1, p, kPolicy)
+                         : p / (r + k) * bm::ibeta_derivative(r, k + 1, p, kPolicy));
 }
 
-void TValueStack::DoNorm_Dist() {
+void fn::Normdist(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     bool cumulative;
     double s, m, x;
-    if (!PopResBoolean(cumulative) || !PopResFloat(s) || !PopResFloat(m) || !PopResFloat(x)) return;
-    if (s <= 0) return Push(errNum);
+    if (!S.PopResBoolean(cumulative) || !S.PopResFloat(s) || !S.PopResFloat(m) || !S.PopResFloat(x))
+        return;
+    if (s <= 0) return S.Push(errNum);
     const TNormal d(m, s);
-    PushNum(cumulative ? bm::cdf(d, x) : bm::pdf(d, x));
+    S.PushNum(cumulative ? bm::cdf(d, x) : bm::pdf(d, x));
 }
 
-void TValueStack::DoNorm_S_Dist(bool AHasCumulative) {
+static void DoNorm_S_Dist(TValueStack& S, bool AHasCumulative) {
     bool cumulative = true;
     double z;
-    if ((AHasCumulative && !PopResBoolean(cumulative)) || !PopResFloat(z)) return;
+    if ((AHasCumulative && !S.PopResBoolean(cumulative)) || !S.PopResFloat(z)) return;
     const TNormal d(0, 1);
-    PushNum(cumulative ? bm::cdf(d, z) : bm::pdf(d, z));
+    S.PushNum(cumulative ? bm::cdf(d, z) : bm::pdf(d, z));
 }
 
-void TValueStack::DoNorm_Inv() {
+void fn::Norminv(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double s, m, p;
-    if (!PopResFloat(s) || !PopResFloat(m) || !PopResFloat(p)) return;
-    if (p <= 0 || p >= 1 || s <= 0) return Push(errNum);
-    PushNum(bm::quantile(TNormal(m, s), p));
+    if (!S.PopResFloat(s) || !S.PopResFloat(m) || !S.PopResFloat(p)) return;
+    if (p <= 0 || p >= 1 || s <= 0) return S.Push(errNum);
+    S.PushNum(bm::quantile(TNormal(m, s), p));
 }
 
-void TValueStack::DoNorm_S_Inv() {
+void fn::Normsinv(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double p;
-    if (!PopResFloat(p)) return;
-    if (p <= 0 || p >= 1) return Push(errNum);
-    PushNum(NormalQuantile(p));
+    if (!S.PopResFloat(p)) return;
+    if (p <= 0 || p >= 1) return S.Push(errNum);
+    S.PushNum(NormalQuantile(p));
 }
 
-void TValueStack::DoPoisson_Dist() {
+void fn::Poisson(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     // x counts events: a fractional x is truncated, as stored workbooks expect.
     bool cumulative;
     double mean, x;
-    if (!PopResBoolean(cumulative) || !PopResFloat(mean) || !PopResFloat(x)) return;
-    if (x < 0 || mean < 0) return Push(errNum);
+    if (!S.PopResBoolean(cumulative) || !S.PopResFloat(mean) || !S.PopResFloat(x)) return;
+    if (x < 0 || mean < 0) return S.Push(errNum);
     x = std::trunc(x);
-    if (mean == 0) return Push(cumulative || x == 0 ? 1.0 : 0.0);
-    PushNum(cumulative ? bm::gamma_q(x + 1, mean, kPolicy)
-                       : bm::gamma_p_derivative(x + 1, mean, kPolicy));
+    if (mean == 0) return S.Push(cumulative || x == 0 ? 1.0 : 0.0);
+    S.PushNum(cumulative ? bm::gamma_q(x + 1, mean, kPolicy)
+                         : bm::gamma_p_derivative(x + 1, mean, kPolicy));
 }
 
-void TValueStack::DoStandardize() {
+void fn::Standardize(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double s, m, x;
-    if (!PopResFloat(s) || !PopResFloat(m) || !PopResFloat(x)) return;
-    if (s <= 0) return Push(errNum);
-    PushNum((x - m) / s);
+    if (!S.PopResFloat(s) || !S.PopResFloat(m) || !S.PopResFloat(x)) return;
+    if (s <= 0) return S.Push(errNum);
+    S.PushNum((x - m) / s);
 }
 
-void TValueStack::DoTDist() {
+void fn::Tdist(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t tails, df;
     double x;
-    if (!PopResInt(tails)) return;
-    if (tails < 1 || tails > 2) return Push(errNum);
-    if (!PopResInt(df) || !PopResFloat(x)) return;
-    if (df < 1 || x < 0) return Push(errNum); // TDIST takes x of 0 or more only
+    if (!S.PopResInt(tails)) return;
+    if (tails < 1 || tails > 2) return S.Push(errNum);
+    if (!S.PopResInt(df) || !S.PopResFloat(x)) return;
+    if (df < 1 || x < 0) return S.Push(errNum); // TDIST takes x of 0 or more only
     const double upper = bm::cdf(bm::complement(TStudent(df), x));
-    PushNum(tails == 2 ? 2 * upper : upper);
+    S.PushNum(tails == 2 ? 2 * upper : upper);
 }
 
-void TValueStack::DoT_Dist(int ATails) {
+static void DoT_Dist(TValueStack& S, int ATails) {
     bool cumulative = true;
     int32_t df;
     double x;
-    if ((ATails == 0 && !PopResBoolean(cumulative)) || !PopResInt(df) || !PopResFloat(x)) return;
+    if ((ATails == 0 && !S.PopResBoolean(cumulative)) || !S.PopResInt(df) || !S.PopResFloat(x))
+        return;
     if (ATails == 0 && !cumulative) {
-        if (df < 1) return Push(errDiv0);
-        return PushNum(bm::pdf(TStudent(df), x));
+        if (df < 1) return S.Push(errDiv0);
+        return S.PushNum(bm::pdf(TStudent(df), x));
     }
-    if (df < 1 || (ATails == 2 && x < 0)) return Push(errNum);
+    if (df < 1 || (ATails == 2 && x < 0)) return S.Push(errNum);
     const TStudent d(df);
-    if (ATails == 0) return PushNum(bm::cdf(d, x));
+    if (ATails == 0) return S.PushNum(bm::cdf(d, x));
     const double upper = bm::cdf(bm::complement(d, x));
-    PushNum(ATails == 2 ? 2 * upper : upper);
+    S.PushNum(ATails == 2 ? 2 * upper : upper);
 }
 
-void TValueStack::DoT_Inv(bool ATwoTailed) {
+static void DoT_Inv(TValueStack& S, bool ATwoTailed) {
     int32_t df;
     double p;
-    if (!PopResPosInt(df, 1) || !PopResFloat(p)) return;
-    if (p < 0 || p > 1) return Push(errNum);
+    if (!S.PopResPosInt(df, 1) || !S.PopResFloat(p)) return;
+    if (p < 0 || p > 1) return S.Push(errNum);
     const TStudent d(df);
-    PushNum(ATwoTailed ? bm::quantile(bm::complement(d, p / 2)) : bm::quantile(d, p));
+    S.PushNum(ATwoTailed ? bm::quantile(bm::complement(d, p / 2)) : bm::quantile(d, p));
 }
 
-void TValueStack::DoWeibull_Dist() {
+void fn::Weibull(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     bool cumulative;
     double beta, alpha, x;
-    if (!PopResBoolean(cumulative) || !PopResFloat(beta) || !PopResFloat(alpha) || !PopResFloat(x))
+    if (!S.PopResBoolean(cumulative) || !S.PopResFloat(beta) || !S.PopResFloat(alpha) ||
+        !S.PopResFloat(x))
         return;
-    if (x < 0 || alpha <= 0 || beta <= 0) return Push(errNum);
-    if (cumulative) return PushNum(-std::expm1(-std::pow(x / beta, alpha)));
-    PushNum(bm::pdf(TWeibull(alpha, beta), x));
+    if (x < 0 || alpha <= 0 || beta <= 0) return S.Push(errNum);
+    if (cumulative) return S.PushNum(-std::expm1(-std::pow(x / beta, alpha)));
+    S.PushNum(bm::pdf(TWeibull(alpha, beta), x));
 }
 
-void TValueStack::DoErf(int AKind) {
+static void DoErf(TValueStack& S, int AKind) {
     double x;
-    if (!PopResFloat(x)) return;
-    PushNum(AKind == 0 ? bm::erfc(x, kPolicy) : bm::erf(x, kPolicy));
+    if (!S.PopResFloat(x)) return;
+    S.PushNum(AKind == 0 ? bm::erfc(x, kPolicy) : bm::erf(x, kPolicy));
 }
 
-XLS5_STACK_FN(BETADIST, DoBetaDist(AArgCount, false))
-XLS5_STACK_FN(BETA_DIST, DoBetaDist(AArgCount, true))
-XLS5_STACK_FN(BETAINV, DoBeta_Inv(AArgCount))
-XLS5_STACK_FN(BETA_INV, DoBeta_Inv(AArgCount))
-XLS5_STACK_FN(BINOMDIST, DoBinom_Dist())
-XLS5_STACK_FN(BINOM_DIST, DoBinom_Dist())
-XLS5_STACK_FN(CRITBINOM, DoBinom_Inv())
-XLS5_STACK_FN(BINOM_INV, DoBinom_Inv())
-XLS5_STACK_FN(CHIDIST, DoChisq_Dist(true))
-XLS5_STACK_FN(CHISQ_DIST_RT, DoChisq_Dist(true))
-XLS5_STACK_FN(CHISQ_DIST, DoChisq_Dist(false))
-XLS5_STACK_FN(CHISQ_INV, DoChiSq_Inv(false))
-XLS5_STACK_FN(CHIINV, DoChiSq_Inv(true))
-XLS5_STACK_FN(CHISQ_INV_RT, DoChiSq_Inv(true))
-XLS5_STACK_FN(CONFIDENCE, DoConfidence(false))
-XLS5_STACK_FN(CONFIDENCE_NORM, DoConfidence(false))
-XLS5_STACK_FN(CONFIDENCE_T, DoConfidence(true))
-XLS5_STACK_FN(EXPONDIST, DoExpon_Dist())
-XLS5_STACK_FN(EXPON_DIST, DoExpon_Dist())
-XLS5_STACK_FN(F_DIST, DoF_Dist(false))
-XLS5_STACK_FN(FDIST, DoF_Dist(true))
-XLS5_STACK_FN(F_DIST_RT, DoF_Dist(true))
-XLS5_STACK_FN(F_INV, DoF_Inv(false))
-XLS5_STACK_FN(FINV, DoF_Inv(true))
-XLS5_STACK_FN(F_INV_RT, DoF_Inv(true))
-XLS5_STACK_FN(FISHER, DoFisher(false))
-XLS5_STACK_FN(FISHERINV, DoFisher(true))
-XLS5_STACK_FN(GAMMADIST, DoGamma_Dist())
-XLS5_STACK_FN(GAMMA_DIST, DoGamma_Dist())
-XLS5_STACK_FN(GAMMAINV, DoGamma_Inv())
-XLS5_STACK_FN(GAMMA_INV, DoGamma_Inv())
-XLS5_STACK_FN(GAMMALN_PRECISE, DoGammaln_Precise())
-XLS5_STACK_FN(HYPGEOMDIST, DoHypgeom_Dist(false))
-XLS5_STACK_FN(HYPGEOM_DIST, DoHypgeom_Dist(true))
-XLS5_STACK_FN(LOGNORM_DIST, DoLognorm_dist(true))
-XLS5_STACK_FN(LOGNORMDIST, DoLognorm_dist(false))
-XLS5_STACK_FN(LOGINV, DoLognorm_Inv())
-XLS5_STACK_FN(LOGNORM_INV, DoLognorm_Inv())
-XLS5_STACK_FN(NEGBINOMDIST, DoNegbinom_Dist(false))
-XLS5_STACK_FN(NEGBINOM_DIST, DoNegbinom_Dist(true))
-XLS5_STACK_FN(NORMDIST, DoNorm_Dist())
-XLS5_STACK_FN(NORM_DIST, DoNorm_Dist())
-XLS5_STACK_FN(NORMSDIST, DoNorm_S_Dist(false))
-XLS5_STACK_FN(NORM_S_DIST, DoNorm_S_Dist(true))
-XLS5_STACK_FN(NORMINV, DoNorm_Inv())
-XLS5_STACK_FN(NORM_INV, DoNorm_Inv())
-XLS5_STACK_FN(NORMSINV, DoNorm_S_Inv())
-XLS5_STACK_FN(NORM_S_INV, DoNorm_S_Inv())
-XLS5_STACK_FN(POISSON, DoPoisson_Dist())
-XLS5_STACK_FN(POISSON_DIST, DoPoisson_Dist())
-XLS5_STACK_FN(STANDARDIZE, DoStandardize())
-XLS5_STACK_FN(TDIST, DoTDist())
-XLS5_STACK_FN(T_DIST, DoT_Dist(0))
-XLS5_STACK_FN(T_DIST_2T, DoT_Dist(2))
-XLS5_STACK_FN(T_DIST_RT, DoT_Dist(1))
-XLS5_STACK_FN(T_INV, DoT_Inv(false))
-XLS5_STACK_FN(TINV, DoT_Inv(true))
-XLS5_STACK_FN(T_INV_2T, DoT_Inv(true))
-XLS5_STACK_FN(WEIBULL, DoWeibull_Dist())
-XLS5_STACK_FN(WEIBULL_DIST, DoWeibull_Dist())
-XLS5_STACK_FN(ERFC, DoErf(0))
-XLS5_STACK_FN(ERFC_PRECISE, DoErf(0))
-XLS5_STACK_FN(ERF_PRECISE, DoErf(1))
+void fn::Betadist(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoBetaDist(E.Stack(), AArgCount, false);
+}
+void fn::BetaDist(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoBetaDist(E.Stack(), AArgCount, true);
+}
+void fn::Chidist(TXLSFormulaEvaluator& E, int32_t) {
+    DoChisq_Dist(E.Stack(), true);
+}
+void fn::ChisqDist(TXLSFormulaEvaluator& E, int32_t) {
+    DoChisq_Dist(E.Stack(), false);
+}
+void fn::ChisqInv(TXLSFormulaEvaluator& E, int32_t) {
+    DoChiSq_Inv(E.Stack(), false);
+}
+void fn::Chiinv(TXLSFormulaEvaluator& E, int32_t) {
+    DoChiSq_Inv(E.Stack(), true);
+}
+void fn::Confidence(TXLSFormulaEvaluator& E, int32_t) {
+    DoConfidence(E.Stack(), false);
+}
+void fn::ConfidenceT(TXLSFormulaEvaluator& E, int32_t) {
+    DoConfidence(E.Stack(), true);
+}
+void fn::FDist(TXLSFormulaEvaluator& E, int32_t) {
+    DoF_Dist(E.Stack(), false);
+}
+void fn::Fdist(TXLSFormulaEvaluator& E, int32_t) {
+    DoF_Dist(E.Stack(), true);
+}
+void fn::FInv(TXLSFormulaEvaluator& E, int32_t) {
+    DoF_Inv(E.Stack(), false);
+}
+void fn::Finv(TXLSFormulaEvaluator& E, int32_t) {
+    DoF_Inv(E.Stack(), true);
+}
+void fn::Fisher(TXLSFormulaEvaluator& E, int32_t) {
+    DoFisher(E.Stack(), false);
+}
+void fn::Fisherinv(TXLSFormulaEvaluator& E, int32_t) {
+    DoFisher(E.Stack(), true);
+}
+void fn::Hypgeomdist(TXLSFormulaEvaluator& E, int32_t) {
+    DoHypgeom_Dist(E.Stack(), false);
+}
+void fn::HypgeomDist(TXLSFormulaEvaluator& E, int32_t) {
+    DoHypgeom_Dist(E.Stack(), true);
+}
+void fn::LognormDist(TXLSFormulaEvaluator& E, int32_t) {
+    DoLognorm_dist(E.Stack(), true);
+}
+void fn::Lognormdist(TXLSFormulaEvaluator& E, int32_t) {
+    DoLognorm_dist(E.Stack(), false);
+}
+void fn::Negbinomdist(TXLSFormulaEvaluator& E, int32_t) {
+    DoNegbinom_Dist(E.Stack(), false);
+}
+void fn::NegbinomDist(TXLSFormulaEvaluator& E, int32_t) {
+    DoNegbinom_Dist(E.Stack(), true);
+}
+void fn::Normsdist(TXLSFormulaEvaluator& E, int32_t) {
+    DoNorm_S_Dist(E.Stack(), false);
+}
+void fn::NormSDist(TXLSFormulaEvaluator& E, int32_t) {
+    DoNorm_S_Dist(E.Stack(), true);
+}
+void fn::TDist(TXLSFormulaEvaluator& E, int32_t) {
+    DoT_Dist(E.Stack(), 0);
+}
+void fn::TDist2t(TXLSFormulaEvaluator& E, int32_t) {
+    DoT_Dist(E.Stack(), 2);
+}
+void fn::TDistRt(TXLSFormulaEvaluator& E, int32_t) {
+    DoT_Dist(E.Stack(), 1);
+}
+void fn::TInv(TXLSFormulaEvaluator& E, int32_t) {
+    DoT_Inv(E.Stack(), false);
+}
+void fn::Tinv(TXLSFormulaEvaluator& E, int32_t) {
+    DoT_Inv(E.Stack(), true);
+}
+void fn::Erfc(TXLSFormulaEvaluator& E, int32_t) {
+    DoErf(E.Stack(), 0);
+}
+void fn::ErfPrecise(TXLSFormulaEvaluator& E, int32_t) {
+    DoErf(E.Stack(), 1);
+}
 
 } // namespace xls

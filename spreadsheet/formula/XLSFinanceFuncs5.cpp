@@ -1,4 +1,4 @@
-// The financial functions on the value stack: annuities (PV, FV, PMT, NPER, RATE, IPMT, PPMT,
+// The financial functions: annuities (PV, FV, PMT, NPER, RATE, IPMT, PPMT,
 // ISPMT) on the run-time routines both formula engines share, cash flows (NPV, IRR, MIRR, XNPV,
 // XIRR), depreciation (SLN, SYD, DDB, VDB, DB) and ACCRINT. A computation outside its domain,
 // or one that does not converge, is #NUM! in its cell; periods and payments are taken as given,
@@ -73,7 +73,7 @@ bool HasBothSigns(const std::vector<double>& AValues) {
 // The dates, then the cash flows, of XNPV and XIRR: as many dates as values, at least two, none
 // before the first. False after pushing the error.
 bool ReadDatedFlows(TValueStack& S, std::vector<double>& AValues, std::vector<double>& ADates) {
-    if (!S.DoCollectValues(ADates) || !S.DoCollectValues(AValues)) return false;
+    if (!S.CollectValues(ADates) || !S.CollectValues(AValues)) return false;
     bool ok = AValues.size() >= 2 && ADates.size() == AValues.size();
     for (double& d : ADates) {
         d = std::floor(d);
@@ -92,54 +92,55 @@ double XNPVOf(double ARate, const std::vector<double>& AValues, const std::vecto
 
 } // namespace
 
-void TValueStack::DoNPV(int32_t AArgCount) {
+void fn::Npv(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     // The arguments come last first; each keeps its own values in order.
     std::vector<std::vector<double>> args(static_cast<std::size_t>(std::max(AArgCount - 1, 0)));
     for (auto it = args.rbegin(); it != args.rend(); ++it)
-        if (!DoCollectAllValues(*it, 1)) return;
+        if (!S.CollectAllValues(*it, 1)) return;
     std::vector<double> values;
     for (const auto& a : args)
         values.insert(values.end(), a.begin(), a.end());
     double rate;
-    if (!PopResFloat(rate)) return;
+    if (!S.PopResFloat(rate)) return;
     if (rate == -1) {
-        Push(errDiv0);
+        S.Push(errDiv0);
         return;
     }
     const double a = 1 / (1 + rate);
     double s = 0;
     for (auto it = values.rbegin(); it != values.rend(); ++it)
         s = a * s + *it;
-    PushNum(a * s);
+    S.PushNum(a * s);
 }
 
 // PV, FV, NPER, PMT and RATE: (a1, a2, a3, [a4 = 0], [type = 0]).
-void TValueStack::DoAnnuity(int32_t AFuncId, int32_t AArgCount) {
+static void DoAnnuity(TValueStack& S, int32_t AFuncId, int32_t AArgCount) {
     double type = 0, a1, a2, a3 = 0, a4 = 0;
-    if ((AArgCount >= 5 && !PopResFloat(type)) || (AArgCount >= 4 && !PopResFloat(a4)) ||
-        (AArgCount >= 3 && !PopResFloat(a3)) || !PopResFloat(a2) || !PopResFloat(a1))
+    if ((AArgCount >= 5 && !S.PopResFloat(type)) || (AArgCount >= 4 && !S.PopResFloat(a4)) ||
+        (AArgCount >= 3 && !S.PopResFloat(a3)) || !S.PopResFloat(a2) || !S.PopResFloat(a1))
         return;
     const int t = type != 0 ? 1 : 0;
     if (AFuncId == xfn5RATE) {
-        PushNum(a1 <= 0 ? NAN : rtl::AnnuityRATE(a1, a2, a3, a4, t));
+        S.PushNum(a1 <= 0 ? NAN : rtl::AnnuityRATE(a1, a2, a3, a4, t));
         return;
     }
     if (a1 <= -1) { // (1 + rate)^n has no value
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     switch (AFuncId) {
     case xfn5PV:
-        PushNum(rtl::AnnuityPV(a1, a2, a3, a4, t));
+        S.PushNum(rtl::AnnuityPV(a1, a2, a3, a4, t));
         break;
     case xfn5FV:
-        PushNum(rtl::AnnuityFV(a1, a2, a3, a4, t));
+        S.PushNum(rtl::AnnuityFV(a1, a2, a3, a4, t));
         break;
     case xfn5NPER:
-        PushNum(rtl::AnnuityNPER(a1, a2, a3, a4, t));
+        S.PushNum(rtl::AnnuityNPER(a1, a2, a3, a4, t));
         break;
     default:
-        PushNum(rtl::AnnuityPMT(a1, a2, a3, a4, t));
+        S.PushNum(rtl::AnnuityPMT(a1, a2, a3, a4, t));
     }
 }
 
@@ -159,41 +160,46 @@ bool ReadPeriodPayment(TValueStack& S, int32_t AArgCount, double& ARate, int32_t
 }
 } // namespace
 
-void TValueStack::DoIPMT(int32_t AArgCount) {
+void fn::Ipmt(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double rate, pv, fv;
     int32_t per, nper;
     int t;
-    if (ReadPeriodPayment(*this, AArgCount, rate, per, nper, pv, fv, t))
-        PushNum(rtl::AnnuityIPMT(rate, per, nper, pv, fv, t));
+    if (ReadPeriodPayment(S, AArgCount, rate, per, nper, pv, fv, t))
+        S.PushNum(rtl::AnnuityIPMT(rate, per, nper, pv, fv, t));
 }
 
-void TValueStack::DoPPMT(int32_t AArgCount) {
+void fn::Ppmt(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double rate, pv, fv;
     int32_t per, nper;
     int t;
-    if (ReadPeriodPayment(*this, AArgCount, rate, per, nper, pv, fv, t))
-        PushNum(rtl::AnnuityPMT(rate, nper, pv, fv, t) -
-                rtl::AnnuityIPMT(rate, per, nper, pv, fv, t));
+    if (ReadPeriodPayment(S, AArgCount, rate, per, nper, pv, fv, t))
+        S.PushNum(rtl::AnnuityPMT(rate, nper, pv, fv, t) -
+                  rtl::AnnuityIPMT(rate, per, nper, pv, fv, t));
 }
 
-void TValueStack::DoISPMT() {
+void fn::Ispmt(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t n, per;
     double rate, pv;
-    if (!PopResFloat(pv) || !PopResPosInt(n, 1) || !PopResPosInt(per, 0) || !PopResFloat(rate))
+    if (!S.PopResFloat(pv) || !S.PopResPosInt(n, 1) || !S.PopResPosInt(per, 0) ||
+        !S.PopResFloat(rate))
         return;
-    PushNum(-(pv - pv / n * per) * rate);
+    S.PushNum(-(pv - pv / n * per) * rate);
 }
 
 // MIRR: the positive flows compounded at the reinvestment rate against the negative ones
 // discounted at the finance rate; without both kinds #DIV/0!.
-void TValueStack::DoMIRR() {
+void fn::Mirr(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double reinvest, finance;
-    if (!PopResFloat(reinvest) || !PopResFloat(finance)) return;
+    if (!S.PopResFloat(reinvest) || !S.PopResFloat(finance)) return;
     std::vector<double> values;
-    if (!DoCollectValues(values)) return;
+    if (!S.CollectValues(values)) return;
     const std::size_t n = values.size();
     if (n < 2) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     double p = 0, neg = 0;
@@ -205,22 +211,23 @@ void TValueStack::DoMIRR() {
             neg += x / std::pow(1 + finance, static_cast<double>(i + 1));
     }
     if (p == 0 || neg == 0) {
-        Push(errDiv0);
+        S.Push(errDiv0);
         return;
     }
     const double base = -p * std::pow(1 + reinvest, static_cast<double>(n)) / ((1 + finance) * neg);
-    PushNum(std::pow(base, 1.0 / static_cast<double>(n - 1)) - 1);
+    S.PushNum(std::pow(base, 1.0 / static_cast<double>(n - 1)) - 1);
 }
 
 // IRR: the rate at which the flows' present value is 0, the first flow undiscounted; flows
 // without a positive and a negative one have none (#NUM!).
-void TValueStack::DoIRR(int32_t AArgCount) {
+void fn::Irr(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double guess = 0.1;
-    if (AArgCount == 2 && !PopResFloat(guess)) return;
+    if (AArgCount == 2 && !S.PopResFloat(guess)) return;
     std::vector<double> values;
-    if (!DoCollectValues(values)) return;
+    if (!S.CollectValues(values)) return;
     if (values.size() < 2 || !HasBothSigns(values) || guess <= -1) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     auto f = [&](double r) {
@@ -235,26 +242,28 @@ void TValueStack::DoIRR(int32_t AArgCount) {
             s -= static_cast<double>(i) * values[i] / std::pow(1 + r, static_cast<double>(i + 1));
         return s;
     };
-    PushNum(SolveRate(f, df, guess));
+    S.PushNum(SolveRate(f, df, guess));
 }
 
-void TValueStack::DoXNVP() {
+void fn::Xnpv(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     std::vector<double> values, dates;
-    if (!ReadDatedFlows(*this, values, dates)) return;
+    if (!ReadDatedFlows(S, values, dates)) return;
     double rate;
-    if (!PopResFloat(rate)) return;
+    if (!S.PopResFloat(rate)) return;
     if (rate <= -1)
-        Push(errNum);
+        S.Push(errNum);
     else
-        PushNum(XNPVOf(rate, values, dates));
+        S.PushNum(XNPVOf(rate, values, dates));
 }
 
-void TValueStack::DoXIRR(int32_t AArgCount) {
+void fn::Xirr(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double guess = 0.1;
     std::vector<double> values, dates;
-    if ((AArgCount == 3 && !PopResFloat(guess)) || !ReadDatedFlows(*this, values, dates)) return;
+    if ((AArgCount == 3 && !S.PopResFloat(guess)) || !ReadDatedFlows(S, values, dates)) return;
     if (!HasBothSigns(values) || guess <= -1) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     auto f = [&](double r) { return XNPVOf(r, values, dates); };
@@ -266,39 +275,43 @@ void TValueStack::DoXIRR(int32_t AArgCount) {
         }
         return s;
     };
-    PushNum(SolveRate(f, df, guess));
+    S.PushNum(SolveRate(f, df, guess));
 }
 
 // ---- Depreciation ------------------------------------------------------------------------------
 
-void TValueStack::DoSLN() {
+void fn::Sln(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double cost, salvage, life;
-    if (!PopResFloat(life) || !PopResFloat(salvage) || !PopResFloat(cost)) return;
+    if (!S.PopResFloat(life) || !S.PopResFloat(salvage) || !S.PopResFloat(cost)) return;
     if (life == 0)
-        Push(errDiv0);
+        S.Push(errDiv0);
     else
-        PushNum((cost - salvage) / life);
+        S.PushNum((cost - salvage) / life);
 }
 
-void TValueStack::DoSYD() {
+void fn::Syd(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double cost, salvage, life, per;
-    if (!PopResFloat(per) || !PopResFloat(life) || !PopResFloat(salvage) || !PopResFloat(cost))
+    if (!S.PopResFloat(per) || !S.PopResFloat(life) || !S.PopResFloat(salvage) ||
+        !S.PopResFloat(cost))
         return;
     if (salvage < 0 || life <= 0 || per <= 0 || per > life)
-        Push(errNum);
+        S.Push(errNum);
     else
-        PushNum((cost - salvage) * (life - per + 1) * 2 / (life * (life + 1)));
+        S.PushNum((cost - salvage) * (life - per + 1) * 2 / (life * (life + 1)));
 }
 
 // DDB: the declining balance at factor / life of the value at the period's start, never below
 // salvage; a rate of 1 or more writes everything off in the first period.
-void TValueStack::DoDDB(int32_t AArgCount) {
+void fn::Ddb(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double cost, salvage, life, per, factor = 2;
-    if ((AArgCount == 5 && !PopResFloat(factor)) || !PopResFloat(per) || !PopResFloat(life) ||
-        !PopResFloat(salvage) || !PopResFloat(cost))
+    if ((AArgCount == 5 && !S.PopResFloat(factor)) || !S.PopResFloat(per) || !S.PopResFloat(life) ||
+        !S.PopResFloat(salvage) || !S.PopResFloat(cost))
         return;
     if (salvage < 0 || cost < 0 || per <= 0 || life <= 0 || factor <= 0 || per > life) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     const double rate = factor / life;
@@ -309,80 +322,76 @@ void TValueStack::DoDDB(int32_t AArgCount) {
         const double v = cost * std::pow(1 - rate, per - 1);
         dep = std::min(rate * v, v - salvage);
     }
-    PushNum(dep < 0 ? 0.0 : dep);
+    S.PushNum(dep < 0 ? 0.0 : dep);
 }
 
-void TValueStack::DoVDB(int32_t AArgCount) {
+void fn::Vdb(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double cost, salvage, life, start, end, factor = 2;
     bool noSwitch = false;
-    if ((AArgCount == 7 && !PopResBoolean(noSwitch)) || (AArgCount >= 6 && !PopResFloat(factor)) ||
-        !PopResFloat(end) || !PopResFloat(start) || !PopResFloat(life) || !PopResFloat(salvage) ||
-        !PopResFloat(cost))
+    if ((AArgCount == 7 && !S.PopResBoolean(noSwitch)) ||
+        (AArgCount >= 6 && !S.PopResFloat(factor)) || !S.PopResFloat(end) ||
+        !S.PopResFloat(start) || !S.PopResFloat(life) || !S.PopResFloat(salvage) ||
+        !S.PopResFloat(cost))
         return;
     if (salvage < 0 || cost < 0 || start < 0 || end < 0 || life <= 0 || factor <= 0 ||
         start > life || end > life || start > end || std::ceil(end) > kMaxVDBPeriods) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
-    PushNum(rtl::DepreciationVDB(cost, salvage, life, start, end, factor, noSwitch));
+    S.PushNum(rtl::DepreciationVDB(cost, salvage, life, start, end, factor, noSwitch));
 }
 
 // DB: fixed declining balance at a rate rounded to three places; the first period counts its
 // months, the period after the life the rest of the last year.
-void TValueStack::DoDB(int32_t AArgCount) {
+void fn::Db(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t life, per, month = 12;
     double cost, salvage;
-    if ((AArgCount == 5 && !PopResPosInt(month, 1)) || !PopResPosInt(per, 1) ||
-        !PopResPosInt(life, 1) || !PopResFloat(salvage) || !PopResFloat(cost))
+    if ((AArgCount == 5 && !S.PopResPosInt(month, 1)) || !S.PopResPosInt(per, 1) ||
+        !S.PopResPosInt(life, 1) || !S.PopResFloat(salvage) || !S.PopResFloat(cost))
         return;
     double dep;
     if (!rtl::DepreciationDB(cost, salvage, life, per, month, 1, RoundRateDB, dep))
-        Push(errValue);
+        S.Push(errValue);
     else
-        PushNum(dep);
+        S.PushNum(dep);
 }
 
 // ---- Accrued interest --------------------------------------------------------------------------
 
-void TValueStack::DoAccrInt(int32_t AArgCount) {
+void fn::Accrint(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t basis = 0, freq = 1;
     double par = 1000, rate, settlement, first, issue;
-    if ((AArgCount >= 7 && !PopResPosInt(basis, 0)) || (AArgCount >= 6 && !PopResPosInt(freq, 0)) ||
-        (AArgCount >= 5 && !PopResFloat(par)) || !PopResFloat(rate) ||
-        !PopResDateTime(settlement) || !PopResDateTime(first) || !PopResDateTime(issue))
+    if ((AArgCount >= 7 && !S.PopResPosInt(basis, 0)) ||
+        (AArgCount >= 6 && !S.PopResPosInt(freq, 0)) || (AArgCount >= 5 && !S.PopResFloat(par)) ||
+        !S.PopResFloat(rate) || !S.PopResDateTime(settlement) || !S.PopResDateTime(first) ||
+        !S.PopResDateTime(issue))
         return;
     double interest;
     if (!rtl::AccruedInterest(issue, settlement, rate, par, freq, basis, interest))
-        Push(errNum);
+        S.Push(errNum);
     else
-        PushNum(interest);
+        S.PushNum(interest);
 }
 
-// ---- The dispatch's entries --------------------------------------------------------------------
+// ---- Functions that share a routine -------------------------------------------------------------
 
-#define XLS5_FIN_ENTRY(Ident, Call)                                                                \
-    void TXLSFuncImpl<xfn5##Ident>::Fn(TXLSFormulaEvaluator& E, [[maybe_unused]] int32_t n) {      \
-        E.Stack().Call;                                                                            \
-    }
-XLS5_FIN_ENTRY(NPV, DoNPV(n))
-XLS5_FIN_ENTRY(PV, DoAnnuity(xfn5PV, n))
-XLS5_FIN_ENTRY(FV, DoAnnuity(xfn5FV, n))
-XLS5_FIN_ENTRY(NPER, DoAnnuity(xfn5NPER, n))
-XLS5_FIN_ENTRY(PMT, DoAnnuity(xfn5PMT, n))
-XLS5_FIN_ENTRY(RATE, DoAnnuity(xfn5RATE, n))
-XLS5_FIN_ENTRY(MIRR, DoMIRR())
-XLS5_FIN_ENTRY(IRR, DoIRR(n))
-XLS5_FIN_ENTRY(SLN, DoSLN())
-XLS5_FIN_ENTRY(SYD, DoSYD())
-XLS5_FIN_ENTRY(DDB, DoDDB(n))
-XLS5_FIN_ENTRY(IPMT, DoIPMT(n))
-XLS5_FIN_ENTRY(PPMT, DoPPMT(n))
-XLS5_FIN_ENTRY(VDB, DoVDB(n))
-XLS5_FIN_ENTRY(DB, DoDB(n))
-XLS5_FIN_ENTRY(ISPMT, DoISPMT())
-XLS5_FIN_ENTRY(ACCRINT, DoAccrInt(n))
-XLS5_FIN_ENTRY(XIRR, DoXIRR(n))
-XLS5_FIN_ENTRY(XNPV, DoXNVP())
-#undef XLS5_FIN_ENTRY
+void fn::Pv(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoAnnuity(E.Stack(), xfn5PV, AArgCount);
+}
+void fn::Fv(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoAnnuity(E.Stack(), xfn5FV, AArgCount);
+}
+void fn::Nper(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoAnnuity(E.Stack(), xfn5NPER, AArgCount);
+}
+void fn::Pmt(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoAnnuity(E.Stack(), xfn5PMT, AArgCount);
+}
+void fn::Rate(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoAnnuity(E.Stack(), xfn5RATE, AArgCount);
+}
 
 } // namespace xls

@@ -42,7 +42,8 @@ constexpr TXLSExcelFuncArgs MakeArgs(int32_t AId, const char* AText) {
 // Rows with a class string only; the count is checked against the list at compile time.
 constexpr int CountArgRows() {
     int n = 0;
-#define XLS5_COUNT(Ident, Id, Name, Min, Max, Kind, Prefix, Args) n += (Args != nullptr) ? 1 : 0;
+#define XLS5_COUNT(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)                  \
+    n += (Args != nullptr) ? 1 : 0;
     XLS5_FUNCTION_LIST(XLS5_COUNT)
 #undef XLS5_COUNT
     return n;
@@ -52,7 +53,7 @@ static_assert(CountArgRows() == XLS_FUNCTION_ARGS_COUNT);
 constexpr std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> MakeArgRows() {
     std::array<TXLSExcelFuncArgs, XLS_FUNCTION_ARGS_COUNT> r{};
     int n = 0;
-#define XLS5_ARGROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args)                                 \
+#define XLS5_ARGROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)                 \
     if (Args != nullptr) r[n++] = MakeArgs(Id, Args);
     XLS5_FUNCTION_LIST(XLS5_ARGROW)
 #undef XLS5_ARGROW
@@ -84,7 +85,7 @@ namespace {
 constexpr std::array<TXc12FuncData, XLS_FUNCTION_COUNT> MakeFuncRows() {
     std::array<TXc12FuncData, XLS_FUNCTION_COUNT> r{};
     int n = 0, k = 0;
-#define XLS5_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args)                                    \
+#define XLS5_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)                    \
     r[n++] = {Kind, Args != nullptr ? &Xc12FunctionArgs[k++] : nullptr, Id, Min, Max, Name, Prefix};
     XLS5_FUNCTION_LIST(XLS5_ROW)
 #undef XLS5_ROW

@@ -370,7 +370,8 @@ struct TXc12FuncData {
     bool Prefixed; // written behind "_xlfn." in the package form
 };
 
-#define XLS5_FUNCTION_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args) xfn5##Ident = Id,
+#define XLS5_FUNCTION_ID(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)            \
+    xfn5##Ident = Id,
 enum TXLSFunctionId5 : int32_t { XLS5_FUNCTION_LIST(XLS5_FUNCTION_ID) };
 #undef XLS5_FUNCTION_ID
 

@@ -13,39 +13,45 @@
 
 namespace xls {
 
-namespace {
+namespace fn {
 
 constexpr int32_t kFuncIdCount = 874; // ids 0..873
 
-constexpr std::array<TXLSFuncFn, kFuncIdCount> MakeDispatch() {
-    std::array<TXLSFuncFn, kFuncIdCount> t{};
-#define XLS5_DISPATCH_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args)                           \
-    t[Id] = TXLSFuncImpl<Id>::Fn;
+// The records by id, built from the function list. The rows are checked here: ascending ids
+// inside the table, as many rows as the name table holds, and every volatile function implemented.
+struct TFuncTable {
+    std::array<TXLSFuncRecord, kFuncIdCount> ById{};
+    int32_t Rows = 0, Implemented = 0, VolatileRows = 0;
+    bool Ascending = true, VolatileImplemented = true;
+};
+
+constexpr TFuncTable MakeFuncTable() {
+    TFuncTable t;
+    int32_t last = -1;
+#define XLS5_DISPATCH_ROW(Ident, Id, Name, Min, Max, Kind, Prefix, Args, Volatile, Impl)           \
+    t.Ascending = t.Ascending && Id > last && Id < kFuncIdCount;                                   \
+    last = Id;                                                                                     \
+    if (t.Ascending) t.ById[Id] = {&Impl, Volatile};                                               \
+    ++t.Rows;                                                                                      \
+    t.Implemented += &Impl != &NotImplemented;                                                     \
+    t.VolatileRows += Volatile;                                                                    \
+    t.VolatileImplemented = t.VolatileImplemented && (!Volatile || &Impl != &NotImplemented);
     XLS5_FUNCTION_LIST(XLS5_DISPATCH_ROW)
 #undef XLS5_DISPATCH_ROW
     return t;
 }
-constexpr std::array<TXLSFuncFn, kFuncIdCount> G_Dispatch = MakeDispatch();
 
-// Functions whose value may change without their arguments changing.
-constexpr bool IsVolatile(int32_t AId) {
-    switch (AId) {
-    case xfn5RAND:
-    case xfn5NOW:
-    case xfn5TODAY:
-    case xfn5DATE:
-    case xfn5TIME:
-    case xfn5DAY:
-    case xfn5MONTH:
-    case xfn5YEAR:
-    case xfn5HOUR:
-    case xfn5MINUTE:
-    case xfn5SECOND:
-        return true;
-    default:
-        return false;
-    }
-}
+constexpr TFuncTable G_Funcs = MakeFuncTable();
+static_assert(G_Funcs.Ascending, "function list rows must ascend by id within 0..873");
+static_assert(G_Funcs.Rows == XLS_FUNCTION_COUNT, "function list and name table differ in rows");
+static_assert(G_Funcs.Implemented == XLS_IMPLEMENTED_FUNCTION_COUNT,
+              "implemented functions differ from their count");
+static_assert(G_Funcs.VolatileRows == 11 && G_Funcs.VolatileImplemented,
+              "the eleven volatile functions are implemented");
+
+} // namespace fn
+
+namespace {
 
 const TXc12FuncData& FuncRow(int32_t AFuncId) {
     const TXc12FuncData* row = G_XLSExcelFuncNames().GetItems(AFuncId);
@@ -55,18 +61,26 @@ const TXc12FuncData& FuncRow(int32_t AFuncId) {
 
 } // namespace
 
+const TXLSFuncRecord& XLSFunctionRecord(int32_t AFuncId) {
+    static constexpr TXLSFuncRecord kNone{};
+    return AFuncId >= 0 && AFuncId < fn::kFuncIdCount ? fn::G_Funcs.ById[AFuncId] : kNone;
+}
+
 TXLSFuncFn XLSFunctionImpl(int32_t AFuncId) {
-    return AFuncId >= 0 && AFuncId < kFuncIdCount ? G_Dispatch[AFuncId] : nullptr;
+    const TXLSFuncFn f = XLSFunctionRecord(AFuncId).Fn;
+    return f == &fn::NotImplemented ? nullptr : f;
+}
+
+void fn::NotImplemented(TXLSFormulaEvaluator& E, int32_t) {
+    E.Stack().Push(errNA);
 }
 
 void TXLSFormulaEvaluator::DoFunction(int32_t AFuncId) {
     const TXc12FuncData& row = FuncRow(AFuncId);
     FStack.SetResult(row.Max);
-    if (IsVolatile(AFuncId)) FVolatile = true;
-    if (TXLSFuncFn fn = XLSFunctionImpl(AFuncId))
-        fn(*this, row.Max);
-    else
-        FStack.Push(errNA);
+    const TXLSFuncRecord& rec = XLSFunctionRecord(AFuncId);
+    if (rec.Volatile) FVolatile = true;
+    rec.Fn(*this, row.Max);
 }
 
 void TXLSFormulaEvaluator::DoFunction(int32_t AFuncId, int32_t AArgCount) {
@@ -83,11 +97,9 @@ void TXLSFormulaEvaluator::DoFunction(int32_t AFuncId, int32_t AArgCount) {
         return;
     }
     FStack.SetResult(AArgCount);
-    if (IsVolatile(AFuncId)) FVolatile = true;
-    if (TXLSFuncFn fn = XLSFunctionImpl(AFuncId))
-        fn(*this, AArgCount);
-    else
-        FStack.Push(errNA);
+    const TXLSFuncRecord& rec = XLSFunctionRecord(AFuncId);
+    if (rec.Volatile) FVolatile = true;
+    rec.Fn(*this, AArgCount);
     if (DynamicRefs && (AFuncId == xfn5INDIRECT || AFuncId == xfn5OFFSET) &&
         FStack.StackSize() >= 0 && FStack.Peek(0).RefType != xfrtNone)
         DynamicRefs->Reading(FStack.Peek(0));

@@ -2,7 +2,7 @@
 // INFO, ERROR.TYPE and IFERROR.
 #include "platform/rtl/Utf8.h"
 #include "spreadsheet/cells/XLSCellMMU5.h"
-#include "spreadsheet/formula/XLSValueStack5.h"
+#include "spreadsheet/formula/XLSFuncDispatch5.h"
 #include "spreadsheet/model/Xc12DataWorksheet5.h"
 #include "spreadsheet/model/Xc12Manager5.h"
 
@@ -35,64 +35,68 @@ template <class F> TXc12CellError WalkLogical(TValueStack& S, int32_t AArgCount,
 
 } // namespace
 
-void TValueStack::DoAND(int32_t AArgCount) {
+void fn::And(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     bool result = true;
-    const TXc12CellError err = WalkLogical(*this, AArgCount, [&](bool b) { result = result && b; });
+    const TXc12CellError err = WalkLogical(S, AArgCount, [&](bool b) { result = result && b; });
     if (err != errUnknown)
-        Push(err);
+        S.Push(err);
     else
-        Push(result);
+        S.Push(result);
 }
 
-void TValueStack::DoOR(int32_t AArgCount) {
+void fn::Or(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     bool result = false;
-    const TXc12CellError err = WalkLogical(*this, AArgCount, [&](bool b) { result = result || b; });
+    const TXc12CellError err = WalkLogical(S, AArgCount, [&](bool b) { result = result || b; });
     if (err != errUnknown)
-        Push(err);
+        S.Push(err);
     else
-        Push(result);
+        S.Push(result);
 }
 
 // TYPE: 1 number (an empty cell too), 2 text, 4 boolean, 16 error, 64 array.
-void TValueStack::DoType() {
-    TXLSFormulaValue v = PopRes();
+void fn::Type(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    TXLSFormulaValue v = S.PopRes();
     if (v.RefType == xfrtArray) {
-        Push(64.0);
+        S.Push(64.0);
         return;
     }
-    if (v.RefType == xfrtArea && !MakeIntersect(v)) {
-        Push(16.0);
+    if (v.RefType == xfrtArea && !S.MakeIntersect(v)) {
+        S.Push(16.0);
         return;
     }
     if (v.RefType != xfrtNone && v.RefType != xfrtRef) {
-        Push(16.0);
+        S.Push(16.0);
         return;
     }
     switch (v.ValType) {
     case xfvtString:
-        Push(2.0);
+        S.Push(2.0);
         break;
     case xfvtBoolean:
-        Push(4.0);
+        S.Push(4.0);
         break;
     case xfvtError:
-        Push(16.0);
+        S.Push(16.0);
         break;
     default:
-        Push(1.0);
+        S.Push(1.0);
         break;
     }
 }
 
-void TValueStack::DoCell(int32_t AArgCount) {
-    TXLSCellMMU* cells = FCells;
+void fn::Cell(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
+    TXLSCellMMU* cells = S.Cells();
     int32_t col = 0, row = 0;
     bool hasRef = false;
     if (AArgCount == 2) {
-        const TXLSFormulaValue& ref = PopRes();
+        const TXLSFormulaValue& ref = S.PopRes();
         if ((ref.RefType != xfrtRef && ref.RefType != xfrtArea && ref.RefType != xfrtXArea) ||
             (ref.RefType == xfrtRef && !ref.Cells)) {
-            Push(ref.ValType == xfvtError ? ref.vErr : errValue);
+            S.Push(ref.ValType == xfvtError ? ref.vErr : errValue);
             return;
         }
         cells = ref.Cells;
@@ -101,56 +105,59 @@ void TValueStack::DoCell(int32_t AArgCount) {
         hasRef = true;
     }
     std::string info;
-    if (!PopResStr(info, false)) return;
+    if (!S.PopResStr(info, false)) return;
     info = rtl::LowerCase(info);
     if (info == "address") {
-        PushText(ColRowToRefStr(col, row, true, true));
+        S.PushText(ColRowToRefStr(col, row, true, true));
     } else if (info == "col") {
-        Push(static_cast<double>(col + 1));
+        S.Push(static_cast<double>(col + 1));
     } else if (info == "row") {
-        Push(static_cast<double>(row + 1));
+        S.Push(static_cast<double>(row + 1));
     } else if (info == "color" || info == "parentheses" || info == "protect" || info == "width") {
-        Push(0.0);
+        S.Push(0.0);
     } else if (info == "format" || info == "prefix") {
-        Push(std::string_view());
+        S.Push(std::string_view());
     } else if (info == "type") {
-        Push(std::string_view(GetCellBlank(cells, col, row) ? "b" : "v"));
+        S.Push(std::string_view(S.GetCellBlank(cells, col, row) ? "b" : "v"));
     } else if (info == "filename") {
-        std::string name = FManager ? FManager->GetFilenameAsXLS() : std::string();
-        if (!name.empty() && FManager) {
+        std::string name = S.Manager() ? S.Manager()->GetFilenameAsXLS() : std::string();
+        if (!name.empty() && S.Manager()) {
             const TXc12DataWorksheet* sheet =
-                FManager->Worksheets().FindSheetFromCells(hasRef ? cells : FCells);
+                S.Manager()->Worksheets().FindSheetFromCells(hasRef ? cells : S.Cells());
             name += sheet ? sheet->Name : std::string("[???]");
         }
-        PushText(name);
+        S.PushText(name);
     } else {
-        Push(errValue);
+        S.Push(errValue);
     }
 }
 
-void TValueStack::DoInfo() {
+void fn::Info(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     std::string info;
-    if (!PopResStr(info, false)) return;
+    if (!S.PopResStr(info, false)) return;
     if (rtl::LowerCase(info) == "pig")
-        Push(std::string_view("Oink!"));
+        S.Push(std::string_view("Oink!"));
     else
-        Push(errNA);
+        S.Push(errNA);
 }
 
-void TValueStack::DoError_Type() {
-    const TXLSFormulaValue& v = PopRes();
+void fn::ErrorType(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue& v = S.PopRes();
     const bool single = v.RefType == xfrtNone || v.RefType == xfrtRef;
     if (single && v.ValType == xfvtError && v.vErr != errUnknown)
-        Push(static_cast<double>(v.vErr));
+        S.Push(static_cast<double>(v.vErr));
     else
-        Push(errNA);
+        S.Push(errNA);
 }
 
-void TValueStack::DoIferror() {
-    const TXLSFormulaValue& ifError = PopRes();
-    const TXLSFormulaValue& value = PopRes();
+void fn::Iferror(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue& ifError = S.PopRes();
+    const TXLSFormulaValue& value = S.PopRes();
     const bool single = value.RefType == xfrtNone || value.RefType == xfrtRef;
-    Push(single && value.ValType == xfvtError ? ifError : value);
+    S.Push(single && value.ValType == xfvtError ? ifError : value);
 }
 
 } // namespace xls

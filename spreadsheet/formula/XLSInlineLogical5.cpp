@@ -20,7 +20,7 @@ void PushKindIs(TXLSFormulaEvaluator& E, TXLSFormulaValueType AType) {
 }
 } // namespace
 
-void TXLSFuncImpl<xfn5IF>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::If(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     TXLSFormulaValue no;
     no.ValType = xfvtBoolean;
@@ -34,50 +34,50 @@ void TXLSFuncImpl<xfn5IF>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
         S.Push(cond ? ifTrue : *ifFalse);
 }
 
-void TXLSFuncImpl<xfn5ISNA>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Isna(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     S.Push(S.GetAsError(S.PopRes()) == errNA);
 }
 
-void TXLSFuncImpl<xfn5ISERROR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Iserror(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     S.Push(S.GetAsError(S.PopRes()) != errUnknown);
 }
 
 // ISERR: an error other than #N/A.
-void TXLSFuncImpl<xfn5ISERR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Iserr(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     const TXLSFormulaValue& v = S.PopRes();
     const bool single = v.RefType == xfrtNone || v.RefType == xfrtRef;
     S.Push(single && v.ValType == xfvtError && v.vErr != errNA);
 }
 
-void TXLSFuncImpl<xfn5ISTEXT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Istext(TXLSFormulaEvaluator& E, int32_t) {
     PushKindIs(E, xfvtString);
 }
 
-void TXLSFuncImpl<xfn5ISNUMBER>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Isnumber(TXLSFormulaEvaluator& E, int32_t) {
     PushKindIs(E, xfvtFloat);
 }
 
-void TXLSFuncImpl<xfn5ISLOGICAL>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Islogical(TXLSFormulaEvaluator& E, int32_t) {
     PushKindIs(E, xfvtBoolean);
 }
 
-void TXLSFuncImpl<xfn5ISNONTEXT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Isnontext(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     TXLSFormulaValueType t;
     S.GetAsValueType(S.PopRes(), t);
     S.Push(t != xfvtString);
 }
 
-void TXLSFuncImpl<xfn5ISREF>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Isref(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     const TXLSFormulaRefType t = S.PopRes().RefType;
     S.Push(t == xfrtRef || t == xfrtArea || t == xfrtXArea);
 }
 
-void TXLSFuncImpl<xfn5ISBLANK>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Isblank(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     TXLSFormulaValue v = S.PopRes();
     if (v.RefType == xfrtArea) S.MakeIntersect(v);
@@ -85,7 +85,7 @@ void TXLSFuncImpl<xfn5ISBLANK>::Fn(TXLSFormulaEvaluator& E, int32_t) {
 }
 
 // N: a number itself, a boolean 1 or 0, an error itself, anything else 0.
-void TXLSFuncImpl<xfn5N>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::N(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     const TXLSFormulaValue& v = S.PopRes();
     const bool single = v.RefType == xfrtNone || v.RefType == xfrtRef;
@@ -115,7 +115,7 @@ void PushNumbers(TValueStack& S, int32_t AFirst, int32_t ALast, bool ADown) {
 }
 } // namespace
 
-void TXLSFuncImpl<xfn5ROW>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Row(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     if (AArgCount == 0) {
         S.Push(static_cast<double>(S.Row() + 1));
@@ -130,7 +130,7 @@ void TXLSFuncImpl<xfn5ROW>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
         S.Push(static_cast<double>(v.Row1 + 1));
 }
 
-void TXLSFuncImpl<xfn5COLUMN>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Column(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     if (AArgCount == 0) {
         S.Push(static_cast<double>(S.Col() + 1));
@@ -145,34 +145,34 @@ void TXLSFuncImpl<xfn5COLUMN>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
         S.Push(static_cast<double>(v.Col1 + 1));
 }
 
-void TXLSFuncImpl<xfn5NA>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Na(TXLSFormulaEvaluator& E, int32_t) {
     E.Stack().Push(errNA);
 }
 
-void TXLSFuncImpl<xfn5TRUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::True(TXLSFormulaEvaluator& E, int32_t) {
     E.Stack().Push(true);
 }
 
-void TXLSFuncImpl<xfn5FALSE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::False(TXLSFormulaEvaluator& E, int32_t) {
     E.Stack().Push(false);
 }
 
-void TXLSFuncImpl<xfn5NOT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Not(TXLSFormulaEvaluator& E, int32_t) {
     bool b;
     if (E.Stack().PopResBoolean(b)) E.Stack().Push(!b);
 }
 
-void TXLSFuncImpl<xfn5NOW>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Now(TXLSFormulaEvaluator& E, int32_t) {
     E.SetVolatile();
     E.Stack().Push(rtl::Now());
 }
 
-void TXLSFuncImpl<xfn5TODAY>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Today(TXLSFormulaEvaluator& E, int32_t) {
     E.SetVolatile();
     E.Stack().Push(std::floor(rtl::Now()));
 }
 
-void TXLSFuncImpl<xfn5DATEVALUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Datevalue(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     std::string s;
     if (!S.PopResStr(s, true)) return;
@@ -183,7 +183,7 @@ void TXLSFuncImpl<xfn5DATEVALUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
         S.Push(errValue);
 }
 
-void TXLSFuncImpl<xfn5TIMEVALUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Timevalue(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     std::string s;
     if (!S.PopResStr(s, true)) return;
@@ -194,33 +194,9 @@ void TXLSFuncImpl<xfn5TIMEVALUE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
         S.Push(errValue);
 }
 
-// ---- The information and logical functions of the value stack ----------------------------------
-
-void TXLSFuncImpl<xfn5AND>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoAND(AArgCount);
-}
-void TXLSFuncImpl<xfn5OR>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoOR(AArgCount);
-}
-void TXLSFuncImpl<xfn5TYPE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoType();
-}
-void TXLSFuncImpl<xfn5CELL>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    E.Stack().DoCell(AArgCount);
-}
-void TXLSFuncImpl<xfn5INFO>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoInfo();
-}
-void TXLSFuncImpl<xfn5ERROR_TYPE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoError_Type();
-}
-void TXLSFuncImpl<xfn5IFERROR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoIferror();
-}
-
 // ---- INDIRECT ----------------------------------------------------------------------------------
 
-void TXLSFuncImpl<xfn5INDIRECT>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Indirect(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     E.DoIndirect(AArgCount);
 }
 

@@ -24,41 +24,41 @@ template <class F> void Unary(TXLSFormulaEvaluator& E, F AFunc) {
         S.Push(errNum);
 }
 
-#define XLS5_UNARY(Ident, Expr)                                                                    \
-    void TXLSFuncImpl<xfn5##Ident>::Fn(TXLSFormulaEvaluator& E, int32_t) {                         \
+#define XLS5_UNARY(Impl, Expr)                                                                     \
+    void fn::Impl(TXLSFormulaEvaluator& E, int32_t) {                                              \
         Unary(E, [](double x, double& r) { return Expr; });                                        \
     }
 
 } // namespace
 
-XLS5_UNARY(SIN, (r = std::sin(x), true))
-XLS5_UNARY(COS, (r = std::cos(x), true))
-XLS5_UNARY(TAN, (r = std::tan(x), true))
-XLS5_UNARY(ATAN, (r = std::atan(x), true))
-XLS5_UNARY(SQRT, x >= 0 && (r = std::sqrt(x), true))
-XLS5_UNARY(EXP, (r = std::exp(x), true))
-XLS5_UNARY(LN, x > 0 && (r = std::log(x), true))
-XLS5_UNARY(LOG10, x > 0 && (r = std::log10(x), true))
-XLS5_UNARY(ABS, (r = std::fabs(x), true))
-XLS5_UNARY(INT, (r = std::floor(x), true))
-XLS5_UNARY(SIGN, (r = x > 0 ? 1 : x < 0 ? -1 : 0, true))
-XLS5_UNARY(ASIN, x >= -1 && x <= 1 && (r = std::asin(x), true))
-XLS5_UNARY(ACOS, x >= -1 && x <= 1 && (r = std::acos(x), true))
-XLS5_UNARY(SINH, (r = std::sinh(x), true))
-XLS5_UNARY(COSH, (r = std::cosh(x), true))
-XLS5_UNARY(TANH, (r = std::tanh(x), true))
-XLS5_UNARY(ASINH, (r = std::asinh(x), true))
-XLS5_UNARY(ACOSH, x >= 1 && (r = std::acosh(x), true))
-XLS5_UNARY(ATANH, x > -1 && x < 1 && (r = std::atanh(x), true))
-XLS5_UNARY(GAMMALN, x > 0 && (r = std::lgamma(x), true))
-XLS5_UNARY(EVEN, (r = x < 0 ? 2 * std::floor(x / 2) : 2 * std::ceil(x / 2), true))
+XLS5_UNARY(Sin, (r = std::sin(x), true))
+XLS5_UNARY(Cos, (r = std::cos(x), true))
+XLS5_UNARY(Tan, (r = std::tan(x), true))
+XLS5_UNARY(Atan, (r = std::atan(x), true))
+XLS5_UNARY(Sqrt, x >= 0 && (r = std::sqrt(x), true))
+XLS5_UNARY(Exp, (r = std::exp(x), true))
+XLS5_UNARY(Ln, x > 0 && (r = std::log(x), true))
+XLS5_UNARY(Log10, x > 0 && (r = std::log10(x), true))
+XLS5_UNARY(Abs, (r = std::fabs(x), true))
+XLS5_UNARY(Int, (r = std::floor(x), true))
+XLS5_UNARY(Sign, (r = x > 0 ? 1 : x < 0 ? -1 : 0, true))
+XLS5_UNARY(Asin, x >= -1 && x <= 1 && (r = std::asin(x), true))
+XLS5_UNARY(Acos, x >= -1 && x <= 1 && (r = std::acos(x), true))
+XLS5_UNARY(Sinh, (r = std::sinh(x), true))
+XLS5_UNARY(Cosh, (r = std::cosh(x), true))
+XLS5_UNARY(Tanh, (r = std::tanh(x), true))
+XLS5_UNARY(Asinh, (r = std::asinh(x), true))
+XLS5_UNARY(Acosh, x >= 1 && (r = std::acosh(x), true))
+XLS5_UNARY(Atanh, x > -1 && x < 1 && (r = std::atanh(x), true))
+XLS5_UNARY(Gammaln, x > 0 && (r = std::lgamma(x), true))
+XLS5_UNARY(Even, (r = x < 0 ? 2 * std::floor(x / 2) : 2 * std::ceil(x / 2), true))
 #undef XLS5_UNARY
 
-void TXLSFuncImpl<xfn5PI>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Pi(TXLSFormulaEvaluator& E, int32_t) {
     E.Stack().Push(std::numbers::pi);
 }
 
-void TXLSFuncImpl<xfn5ROUND>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Round(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     double digits, x;
     if (!S.PopResFloat(digits)) return;
@@ -70,7 +70,7 @@ void TXLSFuncImpl<xfn5ROUND>::Fn(TXLSFormulaEvaluator& E, int32_t) {
     S.PushNum(XLSRoundDecimal(x, static_cast<int>(std::trunc(digits))));
 }
 
-void TXLSFuncImpl<xfn5MOD>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Mod(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     double d, n;
     if (!S.PopResFloat(d) || !S.PopResFloat(n)) return;
@@ -84,21 +84,21 @@ void TXLSFuncImpl<xfn5MOD>::Fn(TXLSFormulaEvaluator& E, int32_t) {
     S.PushNum(r);
 }
 
-void TXLSFuncImpl<xfn5RAND>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Rand(TXLSFormulaEvaluator& E, int32_t) {
     // Seeded once per process.
     static std::mt19937_64 generator{std::random_device{}()};
     E.SetVolatile();
     E.Stack().Push(std::uniform_real_distribution<double>(0.0, 1.0)(generator));
 }
 
-void TXLSFuncImpl<xfn5ATAN2>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Atan2(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     double y, x;
     if (!S.PopResFloat(y) || !S.PopResFloat(x)) return;
     S.PushNum(std::atan2(y, x));
 }
 
-void TXLSFuncImpl<xfn5LOG>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Log(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     double base = 10, x;
     if (AArgCount == 2 && !S.PopResFloat(base)) return;

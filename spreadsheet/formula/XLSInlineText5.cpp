@@ -73,23 +73,9 @@ void LeftRight(TXLSFormulaEvaluator& E, int32_t AArgCount, bool ALeft) {
                                            static_cast<std::size_t>(n))));
 }
 
-void Mid(TXLSFormulaEvaluator& E) {
-    TValueStack& S = E.Stack();
-    int32_t count, start;
-    std::string s;
-    if (!S.PopResInt(count) || !S.PopResInt(start) || !S.PopResStr(s, true)) return;
-    if (start < 1) start = 1;
-    if (count <= 0) {
-        S.Push(std::string_view());
-        return;
-    }
-    S.Push(std::string_view(
-        rtl::Utf16Copy(s, static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
-}
-
 } // namespace
 
-void TXLSFuncImpl<xfn5DOLLAR>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Dollar(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     const rtl::TFormatSettings& fs = S.FormatSettings();
     int decimals = fs.CurrencyDecimals;
@@ -115,7 +101,7 @@ void TXLSFuncImpl<xfn5DOLLAR>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     S.PushText(XLSRoundDecimal(x, decimals) < 0 ? "-" + amount : amount);
 }
 
-void TXLSFuncImpl<xfn5FIXED>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Fixed(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     TValueStack& S = E.Stack();
     bool noCommas = false;
     int decimals = 2;
@@ -126,7 +112,7 @@ void TXLSFuncImpl<xfn5FIXED>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     S.PushText(FixedText(x, decimals, !noCommas, S.FormatSettings()));
 }
 
-void TXLSFuncImpl<xfn5REPT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Rept(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     int32_t count;
     std::string s;
@@ -147,24 +133,28 @@ void TXLSFuncImpl<xfn5REPT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
     S.Push(std::string_view(r));
 }
 
-void TXLSFuncImpl<xfn5MID>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    Mid(E);
-}
-void TXLSFuncImpl<xfn5MIDB>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    Mid(E);
+void fn::Mid(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    int32_t count, start;
+    std::string s;
+    if (!S.PopResInt(count) || !S.PopResInt(start) || !S.PopResStr(s, true)) return;
+    if (start < 1) start = 1;
+    if (count <= 0) {
+        S.Push(std::string_view());
+        return;
+    }
+    S.Push(std::string_view(
+        rtl::Utf16Copy(s, static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
 }
 
-void TXLSFuncImpl<xfn5LEN>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Len(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     std::string s;
     if (S.PopResStr(s, true)) S.Push(static_cast<double>(rtl::Utf16Length(s)));
 }
-void TXLSFuncImpl<xfn5LENB>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    TXLSFuncImpl<xfn5LEN>::Fn(E, AArgCount);
-}
 
 // CHAR: the character of the code unit (its low 16 bits); a lone surrogate is no text.
-void TXLSFuncImpl<xfn5CHAR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Char(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     int32_t n;
     if (!S.PopResInt(n)) return;
@@ -178,16 +168,16 @@ void TXLSFuncImpl<xfn5CHAR>::Fn(TXLSFormulaEvaluator& E, int32_t) {
     S.Push(std::string_view(s));
 }
 
-void TXLSFuncImpl<xfn5LOWER>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Lower(TXLSFormulaEvaluator& E, int32_t) {
     TextToText(E, [](const std::string& s) { return rtl::LowerCase(s); });
 }
 
-void TXLSFuncImpl<xfn5UPPER>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Upper(TXLSFormulaEvaluator& E, int32_t) {
     TextToText(E, [](const std::string& s) { return rtl::UpperCase(s); });
 }
 
 // PROPER: a letter after a non-letter upper case, every other letter lower case.
-void TXLSFuncImpl<xfn5PROPER>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Proper(TXLSFormulaEvaluator& E, int32_t) {
     TextToText(E, [](const std::string& s) {
         std::string r;
         bool afterLetter = false;
@@ -203,27 +193,21 @@ void TXLSFuncImpl<xfn5PROPER>::Fn(TXLSFormulaEvaluator& E, int32_t) {
     });
 }
 
-void TXLSFuncImpl<xfn5LEFT>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Left(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     LeftRight(E, AArgCount, true);
 }
-void TXLSFuncImpl<xfn5LEFTB>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    LeftRight(E, AArgCount, true);
-}
-void TXLSFuncImpl<xfn5RIGHT>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
-    LeftRight(E, AArgCount, false);
-}
-void TXLSFuncImpl<xfn5RIGHTB>::Fn(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+void fn::Right(TXLSFormulaEvaluator& E, int32_t AArgCount) {
     LeftRight(E, AArgCount, false);
 }
 
-void TXLSFuncImpl<xfn5EXACT>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Exact(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     std::string a, b;
     if (S.PopResStr(b, true) && S.PopResStr(a, true)) S.Push(a == b);
 }
 
 // TRIM: blanks (U+0020) off both ends, inner runs of blanks reduced to one.
-void TXLSFuncImpl<xfn5TRIM>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Trim(TXLSFormulaEvaluator& E, int32_t) {
     TextToText(E, [](const std::string& s) {
         std::string r;
         for (char c : s) {
@@ -235,7 +219,7 @@ void TXLSFuncImpl<xfn5TRIM>::Fn(TXLSFormulaEvaluator& E, int32_t) {
     });
 }
 
-void TXLSFuncImpl<xfn5CODE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::Code(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     std::string s;
     if (!S.PopResStr(s, false)) return;
@@ -243,7 +227,7 @@ void TXLSFuncImpl<xfn5CODE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
     S.Push(static_cast<double>(u.empty() ? 0 : u[0]));
 }
 
-void TXLSFuncImpl<xfn5T>::Fn(TXLSFormulaEvaluator& E, int32_t) {
+void fn::T(TXLSFormulaEvaluator& E, int32_t) {
     TValueStack& S = E.Stack();
     const TXLSFormulaValue& v = S.PopRes();
     const bool single = v.RefType == xfrtNone || v.RefType == xfrtRef;

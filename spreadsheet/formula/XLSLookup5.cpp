@@ -77,32 +77,33 @@ int Compare(const TXLSFormulaValue& A, const TXLSFormulaValue& B) {
 
 // ---- LOOKUP ------------------------------------------------------------------------------------
 
-void TValueStack::DoLookup(int32_t AArgCount) {
+void fn::Lookup(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     TXLSFormulaValue result;
     if (AArgCount >= 3) {
-        result = PopRes();
-        if (!IsVector(result)) {
-            Push(result.RefType == xfrtNone && result.ValType == xfvtError ? result.vErr : errNA);
+        result = S.PopRes();
+        if (!S.IsVector(result)) {
+            S.Push(result.RefType == xfrtNone && result.ValType == xfvtError ? result.vErr : errNA);
             return;
         }
     }
-    const TXLSFormulaValue vec = PopRes();
-    TXLSFormulaValue value = PopRes();
+    const TXLSFormulaValue vec = S.PopRes();
+    TXLSFormulaValue value = S.PopRes();
     if (vec.RefType == xfrtNone && vec.ValType == xfvtError) {
-        Push(vec.vErr);
+        S.Push(vec.vErr);
         return;
     }
-    if (!LookupValue(*this, value)) {
-        Push(errNA);
+    if (!LookupValue(S, value)) {
+        S.Push(errNA);
         return;
     }
     if (value.ValType == xfvtError) {
-        Push(value.vErr);
+        S.Push(value.vErr);
         return;
     }
     TXLSRangeView look, res;
     if (!look.Init(vec)) {
-        Push(errNA);
+        S.Push(errNA);
         return;
     }
     // The lookup vector is its first column when it is at least as tall as wide, else its first
@@ -118,58 +119,58 @@ void TValueStack::DoLookup(int32_t AArgCount) {
     int32_t found = -1;
     TXLSFormulaValue e;
     for (int32_t i = 0; i < limit; ++i) {
-        look.Get(down ? 0 : i, down ? i : 0, *this, e);
+        look.Get(down ? 0 : i, down ? i : 0, S, e);
         if (NotAbove(e, value)) found = i;
     }
     if (found < 0) {
-        Push(errNA);
+        S.Push(errNA);
         return;
     }
     if (AArgCount >= 3) {
         const bool resDown = res.H > 1 || res.W == 1;
-        PushAt(*this, res, resDown ? 0 : found, resDown ? found : 0);
+        PushAt(S, res, resDown ? 0 : found, resDown ? found : 0);
     } else {
-        PushAt(*this, res, down ? res.W - 1 : found, down ? found : res.H - 1);
+        PushAt(S, res, down ? res.W - 1 : found, down ? found : res.H - 1);
     }
 }
 
 // ---- VLOOKUP and HLOOKUP -----------------------------------------------------------------------
 
 // Exact mode answers the first match; approximate mode the last element not above the value.
-void TValueStack::DoVHLookup(int32_t AArgCount, bool AVertical) {
+static void DoVHLookup(TValueStack& S, int32_t AArgCount, bool AVertical) {
     bool approx = true;
     if (AArgCount >= 4) {
-        const TXLSFormulaValue& a = PeekRes(0);
+        const TXLSFormulaValue& a = S.PeekRes(0);
         if (a.RefType == xfrtNone && a.ValType == xfvtUnknown) {
-            PopRes(); // an omitted argument is FALSE
+            S.PopRes(); // an omitted argument is FALSE
             approx = false;
-        } else if (!PopResBoolean(approx)) {
+        } else if (!S.PopResBoolean(approx)) {
             return;
         }
     }
     int32_t n;
-    if (!PopResInt(n)) return;
-    const TXLSFormulaValue table = PopRes();
-    TXLSFormulaValue value = PopRes();
+    if (!S.PopResInt(n)) return;
+    const TXLSFormulaValue table = S.PopRes();
+    TXLSFormulaValue value = S.PopRes();
     if (table.RefType == xfrtNone && table.ValType == xfvtError) {
-        Push(table.vErr);
+        S.Push(table.vErr);
         return;
     }
     TXLSRangeView t;
     if (table.RefType == xfrtNone || !t.Init(table) || n <= 0) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
-    if (!LookupValue(*this, value)) {
-        Push(errNA);
+    if (!LookupValue(S, value)) {
+        S.Push(errNA);
         return;
     }
     if (n > (AVertical ? t.W : t.H)) {
-        Push(errRef);
+        S.Push(errRef);
         return;
     }
     if (value.ValType == xfvtError) {
-        Push(value.vErr);
+        S.Push(value.vErr);
         return;
     }
     const int32_t len = AVertical ? t.DataRows() : t.W;
@@ -184,17 +185,17 @@ void TValueStack::DoVHLookup(int32_t AArgCount, bool AVertical) {
     // A number looked up exactly in a column the pass has read before: its first row.
     TXLSRangeView first = t;
     first.W = 1;
-    if (AVertical) first.UseColumnCache(*this);
+    if (AVertical) first.UseColumnCache(S);
     if (first.Column && !approx && value.ValType == xfvtFloat) {
         found = TXLSColumnCache::FirstRowOf(*first.Column, value.vFloat);
         if (found < 0)
-            Push(errNA);
+            S.Push(errNA);
         else
-            PushAt(*this, t, n - 1, found);
+            PushAt(S, t, n - 1, found);
         return;
     }
     for (int32_t i = 0; i < len; ++i) {
-        (AVertical ? first : t).Get(AVertical ? 0 : i, AVertical ? i : 0, *this, e);
+        (AVertical ? first : t).Get(AVertical ? 0 : i, AVertical ? i : 0, S, e);
         if (approx) {
             if (NotAbove(e, value)) found = i;
         } else if (e.ValType == value.ValType && exact.Matches(e)) {
@@ -203,44 +204,45 @@ void TValueStack::DoVHLookup(int32_t AArgCount, bool AVertical) {
         }
     }
     if (found < 0)
-        Push(errNA);
+        S.Push(errNA);
     else
-        PushAt(*this, t, AVertical ? n - 1 : found, AVertical ? found : n - 1);
+        PushAt(S, t, AVertical ? n - 1 : found, AVertical ? found : n - 1);
 }
 
 // ---- MATCH -------------------------------------------------------------------------------------
 
-void TValueStack::DoMatch(int32_t AArgCount) {
+void fn::Match(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t type = 1;
-    if (AArgCount >= 3 && !PopResInt(type)) return;
-    const TXLSFormulaValue vec = PopRes();
-    TXLSFormulaValue value = PopRes();
+    if (AArgCount >= 3 && !S.PopResInt(type)) return;
+    const TXLSFormulaValue vec = S.PopRes();
+    TXLSFormulaValue value = S.PopRes();
     if (vec.RefType == xfrtNone && vec.ValType == xfvtError) {
-        Push(vec.vErr);
+        S.Push(vec.vErr);
         return;
     }
-    if (!LookupValue(*this, value)) {
-        Push(errNA);
+    if (!LookupValue(S, value)) {
+        S.Push(errNA);
         return;
     }
     if (value.ValType == xfvtError) {
-        Push(value.vErr);
+        S.Push(value.vErr);
         return;
     }
     TXLSRangeView g;
-    if (!IsVector(vec) || !g.Init(vec)) {
-        Push(errNA);
+    if (!S.IsVector(vec) || !g.Init(vec)) {
+        S.Push(errNA);
         return;
     }
     const bool down = g.W == 1;
     const int32_t len = down ? g.DataRows() : g.W;
-    g.UseColumnCache(*this);
+    g.UseColumnCache(S);
     if (g.Column && type == 0 && value.ValType == xfvtFloat) { // as in VLOOKUP
         const int32_t i = TXLSColumnCache::FirstRowOf(*g.Column, value.vFloat);
         if (i < 0)
-            Push(errNA);
+            S.Push(errNA);
         else
-            Push(static_cast<double>(i + 1));
+            S.Push(static_cast<double>(i + 1));
         return;
     }
     TXLSVarValue v;
@@ -249,7 +251,7 @@ void TValueStack::DoMatch(int32_t AArgCount) {
     int32_t res = -1, last = -1;
     TXLSFormulaValue e;
     for (int32_t i = 0; i < len && (type == 0 || type == 1 || type == -1); ++i) {
-        g.Get(down ? 0 : i, down ? i : 0, *this, e);
+        g.Get(down ? 0 : i, down ? i : 0, S, e);
         if (e.ValType == xfvtUnknown || e.ValType != value.ValType) continue;
         if (type == 0) {
             if (eq.Matches(e)) {
@@ -267,34 +269,35 @@ void TValueStack::DoMatch(int32_t AArgCount) {
         res = last = i;
     }
     if (res < 0)
-        Push(errNA);
+        S.Push(errNA);
     else
-        Push(static_cast<double>(res + 1));
+        S.Push(static_cast<double>(res + 1));
 }
 
 // ---- INDEX -------------------------------------------------------------------------------------
 
-void TValueStack::DoIndex(int32_t AArgCount) {
+void fn::Index(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t c = 0, r = 0, a = 0, n;
     if (AArgCount >= 4) {
-        if (!PopResInt(n)) return;
+        if (!S.PopResInt(n)) return;
         a = n - 1;
     }
     if (AArgCount >= 3) {
-        if (!PopResInt(n)) return;
+        if (!S.PopResInt(n)) return;
         c = n - 1;
     }
-    if (!PopResInt(n)) return;
+    if (!S.PopResInt(n)) return;
     r = n - 1;
-    TXLSFormulaValue ref = PopRes();
+    TXLSFormulaValue ref = S.PopRes();
     if (ref.RefType == xfrtNone && ref.ValType == xfvtError) {
-        Push(ref.vErr);
+        S.Push(ref.vErr);
         return;
     }
     if (ref.RefType == xfrtAreaList) {
         const TCellAreas& list = *ref.Areas();
         if (a < 0 || a >= list.Count()) {
-            Push(errRef);
+            S.Push(errRef);
             return;
         }
         const TCellArea& ar = list.Items(a);
@@ -306,68 +309,69 @@ void TValueStack::DoIndex(int32_t AArgCount) {
         a = 0;
     }
     if (a != 0) {
-        Push(errRef);
+        S.Push(errRef);
         return;
     }
     TXLSRangeView g;
     if (!g.Init(ref)) {
-        Push(errRef);
+        S.Push(errRef);
         return;
     }
     // Two arguments on a single row: the number picks the column.
     if (AArgCount == 2 && g.H == 1) c = r, r = 0;
     if (c >= g.W || r >= g.H) {
-        Push(errRef);
+        S.Push(errRef);
         return;
     }
     if (ref.RefType == xfrtNone) {
         if (c <= 0 && r <= 0)
-            Push(ref);
+            S.Push(ref);
         else
-            Push(errRef);
+            S.Push(errRef);
         return;
     }
     // A negative row or column (0 given) stands for the whole column or row.
     if (c >= 0 && r >= 0) {
-        PushAt(*this, g, c, r);
+        PushAt(S, g, c, r);
         return;
     }
     if (c < 0 && g.W == 1) c = 0;
     if (r < 0 && g.H == 1) r = 0;
     if (c >= 0 && r >= 0) {
-        PushAt(*this, g, c, r);
+        PushAt(S, g, c, r);
         return;
     }
     const int32_t c1 = c < 0 ? 0 : c, c2 = c < 0 ? g.W - 1 : c;
     const int32_t r1 = r < 0 ? 0 : r, r2 = r < 0 ? g.H - 1 : r;
     if (g.IsCells()) {
-        Push(g.Cells, g.Col + c1, g.Row + r1, g.Col + c2, g.Row + r2);
+        S.Push(g.Cells, g.Col + c1, g.Row + r1, g.Col + c2, g.Row + r2);
         return;
     }
     auto arr = std::make_unique<TXLSArrayItem>(c2 - c1 + 1, r2 - r1 + 1);
     TXLSFormulaValue e;
     for (int32_t y = r1; y <= r2; ++y)
         for (int32_t x = c1; x <= c2; ++x) {
-            g.Get(x, y, *this, e);
+            g.Get(x, y, S, e);
             arr->Add(x - c1, y - r1, e);
         }
-    Push(std::move(arr));
+    S.Push(std::move(arr));
 }
 
 // ---- OFFSET, AREAS, ROWS, COLUMNS --------------------------------------------------------------
 
-void TValueStack::DoOffset(int32_t AArgCount) {
+void fn::Offset(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t h = 1, w = 1, dr, dc;
-    if (AArgCount >= 5 && !PopResInt(w)) return;
-    if (AArgCount >= 4 && !PopResInt(h)) return;
-    if (!PopResInt(dc) || !PopResInt(dr)) return;
-    const TXLSFormulaValue ref = PopRes();
+    if (AArgCount >= 5 && !S.PopResInt(w)) return;
+    if (AArgCount >= 4 && !S.PopResInt(h)) return;
+    if (!S.PopResInt(dc) || !S.PopResInt(dr)) return;
+    const TXLSFormulaValue ref = S.PopRes();
     if ((ref.RefType != xfrtRef && ref.RefType != xfrtArea) || !ref.Cells) {
-        Push(ref.RefType == xfrtNone && ref.ValType == xfvtError ? ref.vErr : errValue);
+        S.Push(ref.RefType == xfrtNone && ref.ValType == xfvtError ? ref.vErr : errValue);
         return;
     }
     if (h == 0 || w == 0) {
-        Push(errRef);
+        S.Push(errRef);
         return;
     }
     int64_t c1 = int64_t(ref.Col1) + dc, c2 = int64_t(ref.Col2) + dc;
@@ -385,63 +389,65 @@ void TValueStack::DoOffset(int32_t AArgCount) {
             r1 = r1 + h + 1, r2 = r1 - h - 1;
     }
     if (c1 < 0 || r1 < 0 || c2 > XLS_MAXCOL || r2 > XLS_MAXROW || c1 > c2 || r1 > r2) {
-        Push(errRef);
+        S.Push(errRef);
         return;
     }
     if (c1 == c2 && r1 == r2)
-        Push(ref.Cells, int32_t(c1), int32_t(r1));
+        S.Push(ref.Cells, int32_t(c1), int32_t(r1));
     else
-        Push(ref.Cells, int32_t(c1), int32_t(r1), int32_t(c2), int32_t(r2));
+        S.Push(ref.Cells, int32_t(c1), int32_t(r1), int32_t(c2), int32_t(r2));
 }
 
-void TValueStack::DoAreas() {
-    const TXLSFormulaValue ref = PopRes();
+void fn::Areas(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue ref = S.PopRes();
     switch (ref.RefType) {
     case xfrtRef:
     case xfrtArea:
     case xfrtXArea:
-        Push(1.0);
+        S.Push(1.0);
         break;
     case xfrtAreaList:
-        Push(static_cast<double>(ref.Areas()->Count()));
+        S.Push(static_cast<double>(ref.Areas()->Count()));
         break;
     default:
-        Push(ref.ValType == xfvtError ? ref.vErr : errValue);
+        S.Push(ref.ValType == xfvtError ? ref.vErr : errValue);
         break;
     }
 }
 
-void TValueStack::DoRowsColumns(bool ARows) {
-    const TXLSFormulaValue ref = PopRes();
+static void DoRowsColumns(TValueStack& S, bool ARows) {
+    const TXLSFormulaValue ref = S.PopRes();
     TXLSRangeView g;
     if (ref.RefType == xfrtNone && ref.ValType == xfvtError) {
-        Push(ref.vErr);
+        S.Push(ref.vErr);
     } else if (ref.RefType == xfrtNone) {
-        Push(1.0);
+        S.Push(1.0);
     } else if (ref.RefType == xfrtXArea) {
-        Push(static_cast<double>(ARows ? ref.Row2 - ref.Row1 + 1 : ref.Col2 - ref.Col1 + 1));
+        S.Push(static_cast<double>(ARows ? ref.Row2 - ref.Row1 + 1 : ref.Col2 - ref.Col1 + 1));
     } else if (g.Init(ref)) {
-        Push(static_cast<double>(ARows ? g.H : g.W));
+        S.Push(static_cast<double>(ARows ? g.H : g.W));
     } else {
-        Push(errRef);
+        S.Push(errRef);
     }
 }
 
 // ---- TRANSPOSE, CHOOSE -------------------------------------------------------------------------
 
-void TValueStack::DoTranspose() {
-    const TXLSFormulaValue ref = PopRes();
+void fn::Transpose(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue ref = S.PopRes();
     TXLSRangeView g;
     if (ref.RefType == xfrtNone && ref.ValType == xfvtError) {
-        Push(ref.vErr);
+        S.Push(ref.vErr);
         return;
     }
     if (!g.Init(ref)) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     if (g.Count() > 4 * 1024 * 1024) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     auto arr = std::make_unique<TXLSArrayItem>(g.H, g.W);
@@ -449,54 +455,56 @@ void TValueStack::DoTranspose() {
     const int32_t rows = g.IsCells() ? g.DataRows() : g.H;
     for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < g.W; ++x) {
-            g.Get(x, y, *this, e);
+            g.Get(x, y, S, e);
             if (e.ValType != xfvtUnknown) arr->Add(y, x, e);
         }
-    Push(std::move(arr));
+    S.Push(std::move(arr));
 }
 
 // The value picked is pushed as it was passed: a reference stays a reference.
-void TValueStack::DoChoose(int32_t AArgCount) {
+void fn::Choose(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double d;
     TXc12CellError err;
-    if (!GetAsFloat(Arg(0), d, err)) d = 0;
+    if (!S.GetAsFloat(S.Arg(0), d, err)) d = 0;
     if (err != errUnknown) {
-        Push(err);
+        S.Push(err);
         return;
     }
     const double t = std::trunc(d);
     if (t < 1 || t > AArgCount - 1) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
-    const TXLSFormulaValue v = Arg(static_cast<int32_t>(t));
-    Push(v);
+    const TXLSFormulaValue v = S.Arg(static_cast<int32_t>(t));
+    S.Push(v);
 }
 
 // ---- ADDRESS, HYPERLINK ------------------------------------------------------------------------
 
-void TValueStack::DoAddress(int32_t AArgCount) {
+void fn::Address(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t kind = 1, row, col;
     bool a1 = true;
     std::string sheet;
-    if (AArgCount >= 5 && !PopResStr(sheet, true)) return;
+    if (AArgCount >= 5 && !S.PopResStr(sheet, true)) return;
     if (AArgCount >= 4) {
-        const TXLSFormulaValue& f = PeekRes(0);
+        const TXLSFormulaValue& f = S.PeekRes(0);
         if (f.RefType == xfrtNone && f.ValType == xfvtUnknown)
-            PopRes(); // omitted: A1 style
-        else if (!PopResBoolean(a1))
+            S.PopRes(); // omitted: A1 style
+        else if (!S.PopResBoolean(a1))
             return;
     }
     if (AArgCount >= 3) {
-        const TXLSFormulaValue& f = PeekRes(0);
+        const TXLSFormulaValue& f = S.PeekRes(0);
         if (f.RefType == xfrtNone && f.ValType == xfvtUnknown)
-            PopRes();
-        else if (!PopResInt(kind))
+            S.PopRes();
+        else if (!S.PopResInt(kind))
             return;
     }
-    if (!PopResInt(col) || !PopResInt(row)) return;
+    if (!S.PopResInt(col) || !S.PopResInt(row)) return;
     if (col < 1 || col > XLS_MAXCOL + 1 || row < 1 || row > XLS_MAXROW + 1) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     const bool absRow = kind != 3 && kind != 4, absCol = kind != 2 && kind != 4;
@@ -508,56 +516,30 @@ void TValueStack::DoAddress(int32_t AArgCount) {
         text += absCol ? "C" + std::to_string(col) : "C[" + std::to_string(col) + "]";
     }
     if (!sheet.empty()) text = TXLSFormulaDecoder::CheckNameChars(sheet) + "!" + text;
-    PushText(text);
+    S.PushText(text);
 }
 
-void TValueStack::DoHyperlink(int32_t AArgCount) {
+void fn::Hyperlink(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::string friendly, link;
-    if (AArgCount >= 2 && !PopResStr(friendly, true)) return;
-    if (!PopResStr(link, true)) return;
-    PushText(AArgCount >= 2 ? friendly : link);
+    if (AArgCount >= 2 && !S.PopResStr(friendly, true)) return;
+    if (!S.PopResStr(link, true)) return;
+    S.PushText(AArgCount >= 2 ? friendly : link);
 }
 
-// ---- Dispatch ----------------------------------------------------------------------------------
+// ---- Functions that share a routine -------------------------------------------------------------
 
-void TXLSFuncImpl<xfn5LOOKUP>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoLookup(N);
+void fn::Vlookup(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoVHLookup(E.Stack(), AArgCount, true);
 }
-void TXLSFuncImpl<xfn5VLOOKUP>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoVHLookup(N, true);
+void fn::Hlookup(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoVHLookup(E.Stack(), AArgCount, false);
 }
-void TXLSFuncImpl<xfn5HLOOKUP>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoVHLookup(N, false);
+void fn::Rows(TXLSFormulaEvaluator& E, int32_t) {
+    DoRowsColumns(E.Stack(), true);
 }
-void TXLSFuncImpl<xfn5MATCH>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoMatch(N);
-}
-void TXLSFuncImpl<xfn5INDEX>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoIndex(N);
-}
-void TXLSFuncImpl<xfn5OFFSET>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoOffset(N);
-}
-void TXLSFuncImpl<xfn5AREAS>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoAreas();
-}
-void TXLSFuncImpl<xfn5ROWS>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoRowsColumns(true);
-}
-void TXLSFuncImpl<xfn5COLUMNS>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoRowsColumns(false);
-}
-void TXLSFuncImpl<xfn5TRANSPOSE>::Fn(TXLSFormulaEvaluator& E, int32_t) {
-    E.Stack().DoTranspose();
-}
-void TXLSFuncImpl<xfn5CHOOSE>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoChoose(N);
-}
-void TXLSFuncImpl<xfn5ADDRESS>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoAddress(N);
-}
-void TXLSFuncImpl<xfn5HYPERLINK>::Fn(TXLSFormulaEvaluator& E, int32_t N) {
-    E.Stack().DoHyperlink(N);
+void fn::Columns(TXLSFormulaEvaluator& E, int32_t) {
+    DoRowsColumns(E.Stack(), false);
 }
 
 } // namespace xls

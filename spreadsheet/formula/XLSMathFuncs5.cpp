@@ -1,4 +1,4 @@
-// The mathematical functions with a method of their own on the value stack: FACT, TRUNC and
+// The mathematical functions beyond the elementary ones (XLSInlineMath5): FACT, TRUNC and
 // ROUNDDOWN, ROUNDUP, QUOTIENT, COMBIN, PERMUT, FLOOR, CEILING and their precise forms, ODD,
 // POWER, RADIANS and DEGREES. Cutting and rounding work on the scaled value rounded to 15
 // significant digits, so a decimal such as 4.35 is cut as the 4.35 a cell shows; no value is
@@ -60,45 +60,49 @@ bool StrictNumber(TValueStack& S, double& AValue) {
 
 } // namespace
 
-void TValueStack::DoFact() {
+void fn::Fact(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double x;
-    if (!StrictNumber(*this, x)) return;
+    if (!StrictNumber(S, x)) return;
     if (x < 0 || x >= 171)
-        Push(errNum);
+        S.Push(errNum);
     else
-        Push(FactorialOf(std::trunc(x)));
+        S.Push(FactorialOf(std::trunc(x)));
 }
 
-void TValueStack::DoTrunc(int32_t AArgCount) {
+static void DoTrunc(TValueStack& S, int32_t AArgCount) {
     int32_t digits = 0;
     double x;
-    if ((AArgCount == 2 && !PopResInt(digits)) || !PopResFloat(x)) return;
-    PushNum(digits > 15 ? x : CutDecimal(x, digits, false));
+    if ((AArgCount == 2 && !S.PopResInt(digits)) || !S.PopResFloat(x)) return;
+    S.PushNum(digits > 15 ? x : CutDecimal(x, digits, false));
 }
 
-void TValueStack::DoRoundUp() {
+void fn::Roundup(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t digits;
     double x;
-    if (!PopResInt(digits) || !PopResFloat(x)) return;
-    PushNum(CutDecimal(x, digits, true));
+    if (!S.PopResInt(digits) || !S.PopResFloat(x)) return;
+    S.PushNum(CutDecimal(x, digits, true));
 }
 
-void TValueStack::DoQuotient() {
+void fn::Quotient(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double d, n;
-    if (!PopResFloat(d) || !PopResFloat(n)) return;
+    if (!S.PopResFloat(d) || !S.PopResFloat(n)) return;
     if (d == 0)
-        Push(errDiv0);
+        S.Push(errDiv0);
     else
-        PushNum(std::trunc(XLSRound15(n / d)));
+        S.PushNum(std::trunc(XLSRound15(n / d)));
 }
 
 // COMBIN and PERMUT take whole counts; a negative one, or more chosen than there are, is #NUM!.
 // Both multiply term by term, so counts beyond 170 are computed while the result is finite.
-void TValueStack::DoCombin() {
+void fn::Combin(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t k, n;
-    if (!PopResInt(k) || !PopResInt(n)) return;
+    if (!S.PopResInt(k) || !S.PopResInt(n)) return;
     if (n < 0 || k < 0 || n < k) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     const int32_t m = std::min(k, n - k);
@@ -106,46 +110,49 @@ void TValueStack::DoCombin() {
     // Each partial product is itself a binomial coefficient, so it stays whole up to 2^53.
     for (int32_t i = 1; i <= m && std::isfinite(r); ++i)
         r = r * (n - m + i) / i;
-    PushNum(r < kWhole ? std::round(r) : r);
+    S.PushNum(r < kWhole ? std::round(r) : r);
 }
 
-void TValueStack::DoPermut() {
+void fn::Permut(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t k, n;
-    if (!PopResInt(k) || !PopResInt(n)) return;
+    if (!S.PopResInt(k) || !S.PopResInt(n)) return;
     if (n < 0 || k < 0 || n < k) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     double r = 1;
     for (int32_t i = 0; i < k && std::isfinite(r); ++i)
         r *= n - i;
-    PushNum(r);
+    S.PushNum(r);
 }
 
 // FLOOR and CEILING give the multiple of the significance at or below (above) the number, for a
 // negative significance toward (away from) zero.
-void TValueStack::DoFloor() {
+void fn::Floor(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double s, n;
-    if (!PopResFloat(s) || !PopResFloat(n)) return;
+    if (!S.PopResFloat(s) || !S.PopResFloat(n)) return;
     if (n > 0 && s < 0)
-        Push(errNum);
+        S.Push(errNum);
     else if (s == 0 && n == 0)
-        Push(0.0);
+        S.Push(0.0);
     else if (s == 0)
-        Push(errDiv0);
+        S.Push(errDiv0);
     else
-        PushNum(XLSRound15(std::floor(Quotient15(n, s)) * s));
+        S.PushNum(XLSRound15(std::floor(Quotient15(n, s)) * s));
 }
 
-void TValueStack::DoCeiling() {
+void fn::Ceiling(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double s, n;
-    if (!PopResFloat(s) || !PopResFloat(n)) return;
+    if (!S.PopResFloat(s) || !S.PopResFloat(n)) return;
     if (n > 0 && s < 0)
-        Push(errNum);
+        S.Push(errNum);
     else if (s == 0)
-        Push(0.0);
+        S.Push(0.0);
     else
-        PushNum(XLSRound15(std::ceil(Quotient15(n, s)) * s));
+        S.PushNum(XLSRound15(std::ceil(Quotient15(n, s)) * s));
 }
 
 namespace {
@@ -163,76 +170,65 @@ void PreciseMultiple(TValueStack& S, int32_t AArgCount, bool AUp) {
 }
 } // namespace
 
-void TValueStack::DoCeiling_Precise(int32_t AArgCount) {
-    PreciseMultiple(*this, AArgCount, true);
+void fn::CeilingPrecise(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    PreciseMultiple(E.Stack(), AArgCount, true);
 }
 
-void TValueStack::DoFloor_Precise(int32_t AArgCount) {
-    PreciseMultiple(*this, AArgCount, false);
+void fn::FloorPrecise(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    PreciseMultiple(E.Stack(), AArgCount, false);
 }
 
-void TValueStack::DoIso_Ceiling(int32_t AArgCount) {
-    PreciseMultiple(*this, AArgCount, true);
+void fn::IsoCeiling(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    PreciseMultiple(E.Stack(), AArgCount, true);
 }
 
-void TValueStack::DoOdd() {
+void fn::Odd(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double x;
-    if (!PopResFloat(x)) return;
+    if (!S.PopResFloat(x)) return;
     // Away from zero to a whole number, then to the next odd one.
     const double w = x >= 0 ? std::ceil(x) : std::floor(x);
     if (std::fabs(w) >= kWhole)
-        PushNum(w);
+        S.PushNum(w);
     else if (std::fmod(w, 2) != 0)
-        PushNum(w);
+        S.PushNum(w);
     else
-        PushNum(x >= 0 ? w + 1 : w - 1);
+        S.PushNum(x >= 0 ? w + 1 : w - 1);
 }
 
-void TValueStack::DoPower() {
+void fn::Power(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double p, b;
-    if (!PopResFloat(p) || !PopResFloat(b)) return;
+    if (!S.PopResFloat(p) || !S.PopResFloat(b)) return;
     if (p == 0)
-        Push(1.0);
+        S.Push(1.0);
     else if (b == 0 && p < 0)
-        Push(errDiv0);
+        S.Push(errDiv0);
     else if (b < 0 && p != std::trunc(p))
-        Push(errNum);
+        S.Push(errNum);
     else
-        PushNum(std::pow(b, p));
+        S.PushNum(std::pow(b, p));
 }
 
-void TValueStack::DoRadians() {
+void fn::Radians(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double x;
-    if (PopResFloat(x)) PushNum(static_cast<double>(x * 0.017453292519943295769236907684886L));
+    if (S.PopResFloat(x)) S.PushNum(static_cast<double>(x * 0.017453292519943295769236907684886L));
 }
 
-void TValueStack::DoDegrees() {
+void fn::Degrees(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double x;
-    if (PopResFloat(x)) PushNum(static_cast<double>(x * 57.295779513082320876798154814105L));
+    if (S.PopResFloat(x)) S.PushNum(static_cast<double>(x * 57.295779513082320876798154814105L));
 }
 
-// ---- The dispatch's entries --------------------------------------------------------------------
+// ---- Functions that share a routine -------------------------------------------------------------
 
-#define XLS5_MATH_ENTRY(Ident, Call)                                                               \
-    void TXLSFuncImpl<xfn5##Ident>::Fn(TXLSFormulaEvaluator& E, [[maybe_unused]] int32_t n) {      \
-        E.Stack().Call;                                                                            \
-    }
-XLS5_MATH_ENTRY(FACT, DoFact())
-XLS5_MATH_ENTRY(TRUNC, DoTrunc(n))
-XLS5_MATH_ENTRY(ROUNDDOWN, DoTrunc(2))
-XLS5_MATH_ENTRY(ROUNDUP, DoRoundUp())
-XLS5_MATH_ENTRY(QUOTIENT, DoQuotient())
-XLS5_MATH_ENTRY(COMBIN, DoCombin())
-XLS5_MATH_ENTRY(PERMUT, DoPermut())
-XLS5_MATH_ENTRY(FLOOR, DoFloor())
-XLS5_MATH_ENTRY(CEILING, DoCeiling())
-XLS5_MATH_ENTRY(CEILING_PRECISE, DoCeiling_Precise(n))
-XLS5_MATH_ENTRY(FLOOR_PRECISE, DoFloor_Precise(n))
-XLS5_MATH_ENTRY(ISO_CEILING, DoIso_Ceiling(n))
-XLS5_MATH_ENTRY(ODD, DoOdd())
-XLS5_MATH_ENTRY(POWER, DoPower())
-XLS5_MATH_ENTRY(RADIANS, DoRadians())
-XLS5_MATH_ENTRY(DEGREES, DoDegrees())
-#undef XLS5_MATH_ENTRY
+void fn::Trunc(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoTrunc(E.Stack(), AArgCount);
+}
+void fn::Rounddown(TXLSFormulaEvaluator& E, int32_t) {
+    DoTrunc(E.Stack(), 2);
+}
 
 } // namespace xls

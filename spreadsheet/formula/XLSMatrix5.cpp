@@ -259,38 +259,37 @@ void TValueStack::PushMatrix(const TXLSMatrix& AMatrix) {
     Push(std::move(arr));
 }
 
-void TValueStack::DoMDeterm() {
-    const std::unique_ptr<TXLSMatrix> m = PopSquareMatrix(*this);
+void fn::Mdeterm(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const std::unique_ptr<TXLSMatrix> m = PopSquareMatrix(S);
     if (!m) return;
     double det = 0;
     m->Determ(det);
-    PushNum(det);
+    S.PushNum(det);
 }
 
-void TValueStack::DoMInverse() {
-    const std::unique_ptr<TXLSMatrix> m = PopSquareMatrix(*this);
+void fn::Minverse(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const std::unique_ptr<TXLSMatrix> m = PopSquareMatrix(S);
     if (!m) return;
     const std::unique_ptr<TXLSMatrix> inv = m->Inverse();
-    if (!inv) return Push(errValue);
-    PushMatrix(*inv);
+    if (!inv) return S.Push(errValue);
+    S.PushMatrix(*inv);
 }
 
-void TValueStack::DoMMult() {
-    const TXLSFormulaValue v2 = PopRes();
-    const TXLSFormulaValue v1 = PopRes();
+void fn::Mmult(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue v2 = S.PopRes();
+    const TXLSFormulaValue v1 = S.PopRes();
     int32_t cols1 = 0, rows1 = 0, cols2 = 0, rows2 = 0;
     TXc12CellError err;
     if (!MatrixShape(v2, cols2, rows2, err) || !MatrixShape(v1, cols1, rows1, err))
-        return Push(err);
-    if (cols1 != rows2) return Push(errValue);
-    if (int64_t(rows1) * cols2 > kMaxMatrixElements) return Push(errNum);
+        return S.Push(err);
+    if (cols1 != rows2) return S.Push(errValue);
+    if (int64_t(rows1) * cols2 > kMaxMatrixElements) return S.Push(errNum);
     TXLSMatrix m2(cols2, rows2), m1(cols1, rows1);
-    if (!PopulateMatrix(m2, v2) || !PopulateMatrix(m1, v1)) return;
-    PushMatrix(*m2.Mult(m1));
+    if (!S.PopulateMatrix(m2, v2) || !S.PopulateMatrix(m1, v1)) return;
+    S.PushMatrix(*m2.Mult(m1));
 }
-
-XLS5_STACK_FN(MDETERM, DoMDeterm())
-XLS5_STACK_FN(MINVERSE, DoMInverse())
-XLS5_STACK_FN(MMULT, DoMMult())
 
 } // namespace xls

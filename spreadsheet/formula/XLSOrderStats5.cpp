@@ -14,7 +14,7 @@ namespace {
 // Gathers the numbers of one popped argument, sorted; false after pushing the error, or with
 // #NUM! when ANoneIsError and there is none.
 bool SortedArg(TValueStack& S, std::vector<double>& V, bool ANoneIsError) {
-    if (!S.DoCollectValues(V)) return false;
+    if (!S.CollectValues(V)) return false;
     if (V.empty() && ANoneIsError) {
         S.Push(errNum);
         return false;
@@ -45,28 +45,29 @@ double PercentileInc(const std::vector<double>& V, double AK) {
 
 bool TValueStack::Percentile(double AK, double& AResult) {
     std::vector<double> v;
-    if (!DoCollectValues(v) || v.empty()) return false;
+    if (!CollectValues(v) || v.empty()) return false;
     std::sort(v.begin(), v.end());
     AResult = PercentileInc(v, AK);
     return true;
 }
 
-void TValueStack::DoMedian(int32_t AArgCount) {
+void fn::Median(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v;
-    if (!DoCollectAllValues(v, AArgCount)) return;
+    if (!S.CollectAllValues(v, AArgCount)) return;
     if (v.empty()) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     const std::size_t h = v.size() / 2;
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(h), v.end());
     if (v.size() % 2 == 1) {
-        PushNum(v[h]);
+        S.PushNum(v[h]);
         return;
     }
     const double upper = v[h];
     const double lower = *std::max_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(h));
-    PushNum((lower + upper) / 2);
+    S.PushNum((lower + upper) / 2);
 }
 
 namespace {
@@ -91,33 +92,35 @@ std::size_t Modes(const std::vector<double>& V, std::vector<double>& AModes) {
 } // namespace
 
 // The most frequent value; among equally frequent ones the smallest.
-void TValueStack::DoMode(int32_t AArgCount) {
+void fn::Mode(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v, modes;
-    if (!DoCollectAllValues(v, AArgCount)) return;
+    if (!S.CollectAllValues(v, AArgCount)) return;
     if (v.empty()) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     std::sort(v.begin(), v.end());
     if (Modes(v, modes) < 2)
-        Push(errNA);
+        S.Push(errNA);
     else
-        PushNum(modes.front());
+        S.PushNum(modes.front());
 }
 
 // The most frequent value; among equally frequent ones the one met first, the arguments taken
 // in order and each area in its visiting order, as stored workbooks expect.
-void TValueStack::DoMode_Sngl(int32_t AArgCount) {
+void fn::ModeSngl(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     if (AArgCount <= 0) return;
     // The arguments come last first: each is gathered apart, then joined in order.
     std::vector<std::vector<double>> args(static_cast<std::size_t>(AArgCount));
     for (int32_t i = AArgCount - 1; i >= 0; --i)
-        if (!DoCollectValues(args[static_cast<std::size_t>(i)])) return;
+        if (!S.CollectValues(args[static_cast<std::size_t>(i)])) return;
     std::vector<double> v;
     for (const std::vector<double>& a : args)
         v.insert(v.end(), a.begin(), a.end());
     if (v.empty()) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     // Positions ordered by value, the first met first within a run of equal values.
@@ -138,105 +141,107 @@ void TValueStack::DoMode_Sngl(int32_t AArgCount) {
         i = j;
     }
     if (best < 2)
-        Push(errNA);
+        S.Push(errNA);
     else
-        PushNum(v[first]);
+        S.PushNum(v[first]);
 }
 
 // A column of the most frequent values, ascending.
-void TValueStack::DoMode_Mult(int32_t AArgCount) {
+void fn::ModeMult(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::vector<double> v, modes;
-    if (!DoCollectAllValues(v, AArgCount)) return;
+    if (!S.CollectAllValues(v, AArgCount)) return;
     std::sort(v.begin(), v.end());
     if (Modes(v, modes) < 2) {
-        Push(errNA);
+        S.Push(errNA);
         return;
     }
     auto arr = std::make_unique<TXLSArrayItem>(1, static_cast<int32_t>(modes.size()));
     for (std::size_t i = 0; i < modes.size(); ++i)
         arr->Add(0, static_cast<int32_t>(i), modes[i]);
-    Push(std::move(arr));
+    S.Push(std::move(arr));
 }
 
-void TValueStack::DoLarge(bool ALarge) {
+static void DoLarge(TValueStack& S, bool ALarge) {
     int32_t k;
-    if (!PopResPosInt(k, 1)) return;
+    if (!S.PopResPosInt(k, 1)) return;
     std::vector<double> v;
-    if (!SortedArg(*this, v, false)) return;
+    if (!SortedArg(S, v, false)) return;
     if (v.size() < static_cast<std::size_t>(k))
-        Push(errNum);
+        S.Push(errNum);
     else
-        PushNum(ALarge ? v[v.size() - static_cast<std::size_t>(k)]
-                       : v[static_cast<std::size_t>(k) - 1]);
+        S.PushNum(ALarge ? v[v.size() - static_cast<std::size_t>(k)]
+                         : v[static_cast<std::size_t>(k) - 1]);
 }
 
-void TValueStack::DoPercentile(bool AExclusive) {
+static void DoPercentile(TValueStack& S, bool AExclusive) {
     double k;
-    if (!PopResFloat(k)) return;
+    if (!S.PopResFloat(k)) return;
     std::vector<double> v;
     if (!AExclusive && (k < 0 || k > 1)) {
-        PopRes();
-        Push(errNum);
+        S.PopRes();
+        S.Push(errNum);
         return;
     }
-    if (!SortedArg(*this, v, true)) return;
+    if (!SortedArg(S, v, true)) return;
     double r;
     if (!AExclusive)
-        PushNum(PercentileInc(v, k));
+        S.PushNum(PercentileInc(v, k));
     else if (PercentileExc(v, k, r))
-        PushNum(r);
+        S.PushNum(r);
     else
-        Push(errNum);
+        S.Push(errNum);
 }
 
-void TValueStack::DoQuartile(bool AExclusive) {
+static void DoQuartile(TValueStack& S, bool AExclusive) {
     int32_t q;
-    if (!PopResInt(q)) return;
+    if (!S.PopResInt(q)) return;
     std::vector<double> v;
-    if (!SortedArg(*this, v, true)) return;
+    if (!SortedArg(S, v, true)) return;
     double r;
     if (!AExclusive && q >= 0 && q <= 4)
-        PushNum(PercentileInc(v, q / 4.0));
+        S.PushNum(PercentileInc(v, q / 4.0));
     else if (AExclusive && q >= 1 && q <= 3 && PercentileExc(v, q / 4.0, r))
-        PushNum(r);
+        S.PushNum(r);
     else
-        Push(errNum);
+        S.Push(errNum);
 }
 
-void TValueStack::DoTrimMean() {
+void fn::Trimmean(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     double pct;
-    if (!PopResFloat(pct)) return;
+    if (!S.PopResFloat(pct)) return;
     if (pct < 0 || pct >= 1) {
-        PopRes();
-        Push(errNum);
+        S.PopRes();
+        S.Push(errNum);
         return;
     }
     std::vector<double> v;
-    if (!SortedArg(*this, v, true)) return;
+    if (!SortedArg(S, v, true)) return;
     std::size_t c = static_cast<std::size_t>(std::floor(pct * static_cast<double>(v.size())));
     if (c % 2 == 1) --c;
     double s = 0;
     for (std::size_t i = c / 2; i < v.size() - c / 2; ++i)
         s += v[i];
-    PushNum(s / static_cast<double>(v.size() - c));
+    S.PushNum(s / static_cast<double>(v.size() - c));
 }
 
 // The rank of x among the values, interpolated between neighbours and truncated to the
 // significance's digits (3 unless given): inclusive (i / (n − 1)) or exclusive ((i + 1) / (n + 1)).
-void TValueStack::DoPercentRank(int32_t AArgCount, bool AExclusive) {
+static void DoPercentRank(TValueStack& S, int32_t AArgCount, bool AExclusive) {
     int32_t digits = 3;
-    if (AArgCount >= 3 && !PopResInt(digits)) return;
+    if (AArgCount >= 3 && !S.PopResInt(digits)) return;
     double x;
-    if (!PopResFloat(x)) return;
+    if (!S.PopResFloat(x)) return;
     std::vector<double> v;
-    if (!SortedArg(*this, v, true)) return;
+    if (!SortedArg(S, v, true)) return;
     if (digits < 1) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     const std::size_t n = v.size();
     if (x < v.front() || x > v.back()) {
-        Push(errNA);
+        S.Push(errNA);
         return;
     }
     // Position of x: the number of values below it plus the fraction to the next value.
@@ -251,24 +256,25 @@ void TValueStack::DoPercentRank(int32_t AArgCount, bool AExclusive) {
     else
         r = n == 1 ? 1 : pos / static_cast<double>(n - 1);
     const double scale = std::pow(10.0, std::min(digits, 15));
-    PushNum(std::floor(r * scale + 1e-9) / scale);
+    S.PushNum(std::floor(r * scale + 1e-9) / scale);
 }
 
 // Tied values share the best rank: 1 + the number of values above (below, ascending). Texts,
 // booleans and empty cells in the reference are skipped; an error there is the result.
-void TValueStack::DoRank(int32_t AArgCount) {
+void fn::Rank(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t order = 0;
-    if (AArgCount >= 3 && !PopResInt(order)) return;
-    const TXLSFormulaValue ref = PopRes();
+    if (AArgCount >= 3 && !S.PopResInt(order)) return;
+    const TXLSFormulaValue ref = S.PopRes();
     double x;
-    if (!PopResFloat(x)) return;
+    if (!S.PopResFloat(x)) return;
     int64_t before = 0;
     bool found = false;
-    FIterator.BeginIterate(ref, false);
-    while (FIterator.Next()) {
-        const TXLSFormulaValue& v = FIterator.Result();
+    S.Iterator().BeginIterate(ref, false);
+    while (S.Iterator().Next()) {
+        const TXLSFormulaValue& v = S.Iterator().Result();
         if (v.ValType == xfvtError) {
-            Push(v.vErr);
+            S.Push(v.vErr);
             return;
         }
         if (v.ValType != xfvtFloat) continue;
@@ -276,17 +282,18 @@ void TValueStack::DoRank(int32_t AArgCount) {
         if (order == 0 ? v.vFloat > x : v.vFloat < x) ++before;
     }
     if (!found)
-        Push(errNA);
+        S.Push(errNA);
     else
-        Push(static_cast<double>(before + 1));
+        S.Push(static_cast<double>(before + 1));
 }
 
-void TValueStack::DoFrequency() {
+void fn::Frequency(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     TXLSCellsSource *bins, *data;
-    if (!PopResCellsSource(bins) || !PopResCellsSource(data)) return;
+    if (!S.PopResCellsSource(bins) || !S.PopResCellsSource(data)) return;
     const int64_t nb = int64_t(bins->Width()) * bins->Height();
     if (nb + 1 > 4 * 1024 * 1024) {
-        Push(errNum);
+        S.Push(errNum);
         return;
     }
     std::vector<double> counts(static_cast<std::size_t>(nb + 1), 0.0);
@@ -294,7 +301,7 @@ void TValueStack::DoFrequency() {
     while (data->IterateNext()) {
         const double d = data->IterAsFloat();
         if (data->LastError() != errUnknown) {
-            Push(data->LastError());
+            S.Push(data->LastError());
             return;
         }
         if (data->LastWasEmpty()) continue;
@@ -303,7 +310,7 @@ void TValueStack::DoFrequency() {
         while (bins->IterateNext()) {
             const double b = bins->IterAsFloat();
             if (bins->LastError() != errUnknown) {
-                Push(errNA);
+                S.Push(errNA);
                 return;
             }
             if (!bins->LastWasEmpty() && b >= d) {
@@ -317,35 +324,36 @@ void TValueStack::DoFrequency() {
     auto arr = std::make_unique<TXLSArrayItem>(1, static_cast<int32_t>(nb + 1));
     for (std::size_t i = 0; i < counts.size(); ++i)
         arr->Add(0, static_cast<int32_t>(i), counts[i]);
-    Push(std::move(arr));
+    S.Push(std::move(arr));
 }
 
 // The values compared with the limits come from the first range, their probabilities from the
 // second.
-void TValueStack::DoProb(int32_t AArgCount) {
+void fn::Prob(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double lower, upper;
-    if (!PopResFloat(upper)) return;
+    if (!S.PopResFloat(upper)) return;
     if (AArgCount >= 4) {
-        if (!PopResFloat(lower)) return;
+        if (!S.PopResFloat(lower)) return;
     } else {
         lower = upper;
     }
-    const TXLSFormulaValue probs = PopRes();
-    const TXLSFormulaValue values = PopRes();
+    const TXLSFormulaValue probs = S.PopRes();
+    const TXLSFormulaValue values = S.PopRes();
     double s = 0;
-    FIterator.BeginIterate(probs, values, false);
-    while (FIterator.Next()) {
-        const TXLSFormulaValue &p = FIterator.Result(), &x = FIterator.Linked()->Result();
+    S.Iterator().BeginIterate(probs, values, false);
+    while (S.Iterator().Next()) {
+        const TXLSFormulaValue &p = S.Iterator().Result(), &x = S.Iterator().Linked()->Result();
         if (p.ValType != xfvtFloat || x.ValType != xfvtFloat) continue;
         if (p.vFloat < 0 || p.vFloat > 1) {
-            FIterator.ClearLinked();
-            Push(errNum);
+            S.Iterator().ClearLinked();
+            S.Push(errNum);
             return;
         }
         if (x.vFloat >= lower && x.vFloat <= upper) s += p.vFloat;
     }
-    FIterator.ClearLinked();
-    PushNum(s);
+    S.Iterator().ClearLinked();
+    S.PushNum(s);
 }
 
 // ---- SUBTOTAL and AGGREGATE --------------------------------------------------------------------
@@ -386,40 +394,41 @@ struct TIterOptions {
 };
 
 // The aggregates SUBTOTAL and AGGREGATE share, by their function numbers 1 to 11.
-void CommonAggregate(TValueStack& S, int32_t AFunc, int32_t ACount) {
+void CommonAggregate(TXLSFormulaEvaluator& E, int32_t AFunc, int32_t ACount) {
+    TValueStack& S = E.Stack();
     switch (AFunc) {
     case 1:
-        S.DoAverage(ACount);
+        fn::Average(E, ACount);
         break;
     case 2:
-        S.Push(static_cast<double>(S.DoCount(ACount)));
+        S.Push(static_cast<double>(S.CountNumbers(ACount)));
         break;
     case 3:
-        S.DoCounta(ACount);
+        fn::Counta(E, ACount);
         break;
     case 4:
-        S.DoMax(ACount);
+        fn::Max(E, ACount);
         break;
     case 5:
-        S.DoMin(ACount);
+        fn::Min(E, ACount);
         break;
     case 6:
-        S.DoProduct(ACount);
+        fn::Product(E, ACount);
         break;
     case 7:
-        S.DoStDev(ACount);
+        fn::Stdev(E, ACount);
         break;
     case 8:
-        S.DoStdevp(ACount);
+        fn::Stdevp(E, ACount);
         break;
     case 9:
-        S.DoSum(ACount);
+        fn::Sum(E, ACount);
         break;
     case 10:
-        S.DoVar(ACount);
+        fn::Var(E, ACount);
         break;
     default:
-        S.DoVarp(ACount);
+        fn::Varp(E, ACount);
         break;
     }
 }
@@ -428,98 +437,102 @@ void CommonAggregate(TValueStack& S, int32_t AFunc, int32_t ACount) {
 
 // Function numbers 1 to 11 (101 to 111 leave out hidden rows) over the references after the
 // first argument; nested totals are left out.
-void TValueStack::DoSubtotal(int32_t AArgCount) {
-    int32_t fn;
+void fn::Subtotal(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
+    int32_t func;
     TXc12CellError err;
-    if (!ReadCode(*this, Arg(0), fn, err)) {
-        Push(err);
+    if (!ReadCode(S, S.Arg(0), func, err)) {
+        S.Push(err);
         return;
     }
-    const bool hidden = fn > 100;
-    if (hidden) fn -= 100;
-    if (fn < 1 || fn > 11) {
-        Push(errValue);
+    const bool hidden = func > 100;
+    if (hidden) func -= 100;
+    if (func < 1 || func > 11) {
+        S.Push(errValue);
         return;
     }
     // The function number leaves the frame: the inner aggregate sees only the references.
-    ++FFrameBase;
+    S.SkipArgs(1);
     const int32_t n = AArgCount - 1;
-    TIterOptions opts(FIterator, hidden, false, true);
-    CommonAggregate(*this, fn, n);
+    TIterOptions opts(S.Iterator(), hidden, false, true);
+    CommonAggregate(E, func, n);
 }
 
 // Options: 0-3 leave out nested totals, 1, 3, 5 and 7 hidden rows, 2, 3, 6 and 7 error
 // values. Functions 14-19 take their k as the last argument and the one before it
 // as the data.
-void TValueStack::DoAggregate(int32_t AArgCount) {
-    int32_t fn, opt;
+void fn::Aggregate(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
+    int32_t func, opt;
     TXc12CellError err;
-    if (!ReadCode(*this, Arg(1), opt, err) || !ReadCode(*this, Arg(0), fn, err)) {
-        Push(err);
+    if (!ReadCode(S, S.Arg(1), opt, err) || !ReadCode(S, S.Arg(0), func, err)) {
+        S.Push(err);
         return;
     }
-    if (opt < 0 || opt > 7 || fn < 1 || fn > 19 || (fn >= 14 && AArgCount < 4)) {
-        Push(errValue);
+    if (opt < 0 || opt > 7 || func < 1 || func > 19 || (func >= 14 && AArgCount < 4)) {
+        S.Push(errValue);
         return;
     }
-    FFrameBase += 2;
+    S.SkipArgs(2);
     const int32_t n = AArgCount - 2;
-    TIterOptions opts(FIterator, opt % 2 == 1, opt == 2 || opt == 3 || opt >= 6, opt <= 3);
-    if (fn <= 11) {
-        CommonAggregate(*this, fn, n);
+    TIterOptions opts(S.Iterator(), opt % 2 == 1, opt == 2 || opt == 3 || opt >= 6, opt <= 3);
+    if (func <= 11) {
+        CommonAggregate(E, func, n);
         return;
     }
-    switch (fn) {
+    switch (func) {
     case 12:
-        DoMedian(n);
+        fn::Median(E, n);
         break;
     case 13:
-        DoMode_Sngl(n);
+        fn::ModeSngl(E, n);
         break;
     case 14:
-        DoLarge(true);
+        DoLarge(S, true);
         break;
     case 15:
-        DoLarge(false);
+        DoLarge(S, false);
         break;
     case 16:
-        DoPercentile(false);
+        DoPercentile(S, false);
         break;
     case 17:
-        DoQuartile(false);
+        DoQuartile(S, false);
         break;
     case 18:
-        DoPercentile(true);
+        DoPercentile(S, true);
         break;
     default:
-        DoQuartile(true);
+        DoQuartile(S, true);
         break;
     }
 }
 
-// ---- Dispatch ----------------------------------------------------------------------------------
+// ---- Functions that share a routine -------------------------------------------------------------
 
-XLS5_STACK_FN(MEDIAN, DoMedian(AArgCount))
-XLS5_STACK_FN(MODE, DoMode(AArgCount))
-XLS5_STACK_FN(MODE_SNGL, DoMode_Sngl(AArgCount))
-XLS5_STACK_FN(MODE_MULT, DoMode_Mult(AArgCount))
-XLS5_STACK_FN(LARGE, DoLarge(true))
-XLS5_STACK_FN(SMALL, DoLarge(false))
-XLS5_STACK_FN(PERCENTILE, DoPercentile(false))
-XLS5_STACK_FN(PERCENTILE_INC, DoPercentile(false))
-XLS5_STACK_FN(PERCENTILE_EXC, DoPercentile(true))
-XLS5_STACK_FN(QUARTILE, DoQuartile(false))
-XLS5_STACK_FN(QUARTILE_INC, DoQuartile(false))
-XLS5_STACK_FN(QUARTILE_EXC, DoQuartile(true))
-XLS5_STACK_FN(TRIMMEAN, DoTrimMean())
-XLS5_STACK_FN(PERCENTRANK, DoPercentRank(AArgCount, false))
-XLS5_STACK_FN(PERCENTRANK_INC, DoPercentRank(AArgCount, false))
-XLS5_STACK_FN(PERCENTRANK_EXC, DoPercentRank(AArgCount, true))
-XLS5_STACK_FN(RANK, DoRank(AArgCount))
-XLS5_STACK_FN(RANK_EQ, DoRank(AArgCount))
-XLS5_STACK_FN(FREQUENCY, DoFrequency())
-XLS5_STACK_FN(PROB, DoProb(AArgCount))
-XLS5_STACK_FN(SUBTOTAL, DoSubtotal(AArgCount))
-XLS5_STACK_FN(AGGREGATE, DoAggregate(AArgCount))
+void fn::Large(TXLSFormulaEvaluator& E, int32_t) {
+    DoLarge(E.Stack(), true);
+}
+void fn::Small(TXLSFormulaEvaluator& E, int32_t) {
+    DoLarge(E.Stack(), false);
+}
+void fn::Percentile(TXLSFormulaEvaluator& E, int32_t) {
+    DoPercentile(E.Stack(), false);
+}
+void fn::PercentileExc(TXLSFormulaEvaluator& E, int32_t) {
+    DoPercentile(E.Stack(), true);
+}
+void fn::Quartile(TXLSFormulaEvaluator& E, int32_t) {
+    DoQuartile(E.Stack(), false);
+}
+void fn::QuartileExc(TXLSFormulaEvaluator& E, int32_t) {
+    DoQuartile(E.Stack(), true);
+}
+void fn::Percentrank(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoPercentRank(E.Stack(), AArgCount, false);
+}
+void fn::PercentrankExc(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoPercentRank(E.Stack(), AArgCount, true);
+}
 
 } // namespace xls

@@ -76,7 +76,7 @@ bool PopFlag(TValueStack& S, bool& AValue, bool ADefault) {
 // APresent false; false after pushing an error met.
 bool CollectOptional(TValueStack& S, std::vector<double>& AValues, bool& APresent) {
     APresent = !S.PeekRes(0).IsMissing();
-    if (APresent) return S.DoCollectValues(AValues);
+    if (APresent) return S.CollectValues(AValues);
     S.PopRes();
     return true;
 }
@@ -192,68 +192,70 @@ int64_t TValueStack::Sum2Arrays(const TXLSFormulaValue& AFV1, const TXLSFormulaV
     return n;
 }
 
-void TValueStack::DoCorrel(bool ARsq) {
+static void DoCorrel(TValueStack& S, bool ARsq) {
     TPairMoments m;
-    if (!PopPairMoments(*this, false, m)) return;
-    if (m.S11 == 0 || m.S22 == 0) return Push(errDiv0);
+    if (!PopPairMoments(S, false, m)) return;
+    if (m.S11 == 0 || m.S22 == 0) return S.Push(errDiv0);
     const double r = m.S12 / std::sqrt(m.S11 * m.S22);
-    PushNum(ARsq ? r * r : r);
+    S.PushNum(ARsq ? r * r : r);
 }
 
-void TValueStack::DoCovariance(bool ASample) {
+static void DoCovariance(TValueStack& S, bool ASample) {
     TPairMoments m;
-    if (!PopPairMoments(*this, false, m)) return;
-    if (ASample && m.N < 2) return Push(errDiv0);
-    PushNum(m.S12 / static_cast<double>(ASample ? m.N - 1 : m.N));
+    if (!PopPairMoments(S, false, m)) return;
+    if (ASample && m.N < 2) return S.Push(errDiv0);
+    S.PushNum(m.S12 / static_cast<double>(ASample ? m.N - 1 : m.N));
 }
 
-void TValueStack::DoSlope(bool AIntercept) {
+static void DoSlope(TValueStack& S, bool AIntercept) {
     TPairMoments m; // 1: the x values, 2: the y values
-    if (!PopPairMoments(*this, true, m)) return;
-    if (m.S11 == 0) return Push(errDiv0);
+    if (!PopPairMoments(S, true, m)) return;
+    if (m.S11 == 0) return S.Push(errDiv0);
     const double b = m.S12 / m.S11;
-    PushNum(AIntercept ? m.M2 - m.M1 * b : b);
+    S.PushNum(AIntercept ? m.M2 - m.M1 * b : b);
 }
 
-void TValueStack::DoForecast() {
+void fn::Forecast(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     // FORECAST(x, y values, x values): the ranges are popped first, x read before they are
     // looked at.
-    const TXLSFormulaValue xs = PopRes();
-    const TXLSFormulaValue ys = PopRes();
+    const TXLSFormulaValue xs = S.PopRes();
+    const TXLSFormulaValue ys = S.PopRes();
     double x;
-    if (!PopResFloat(x)) return;
+    if (!S.PopResFloat(x)) return;
     TPairMoments m;
-    if (!PairMoments(*this, ys, xs, true, m)) return;
-    if (m.S11 <= 0) return Push(errDiv0);
+    if (!PairMoments(S, ys, xs, true, m)) return;
+    if (m.S11 <= 0) return S.Push(errDiv0);
     const double b = m.S12 / m.S11;
-    PushNum(x * b + (m.M2 - m.M1 * b));
+    S.PushNum(x * b + (m.M2 - m.M1 * b));
 }
 
-void TValueStack::DoSteyx() {
+void fn::Steyx(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     TPairMoments m; // 1: the y values, 2: the x values
-    if (!PopPairMoments(*this, false, m)) return;
-    if (m.N < 3 || m.S22 == 0) return Push(errDiv0);
+    if (!PopPairMoments(S, false, m)) return;
+    if (m.N < 3 || m.S22 == 0) return S.Push(errDiv0);
     // A line through every point leaves no residual; rounding must not make it negative.
     const double rss = std::max(0.0, m.S11 - m.S12 * m.S12 / m.S22);
-    PushNum(std::sqrt(rss / static_cast<double>(m.N - 2)));
+    S.PushNum(std::sqrt(rss / static_cast<double>(m.N - 2)));
 }
 
 // ---- The least-squares functions ---------------------------------------------------------------
 
-void TValueStack::DoLinest(int32_t AArgCount, bool ALog) {
+static void DoLinest(TValueStack& S, int32_t AArgCount, bool ALog) {
     bool stats = false, cnst = true;
-    if (AArgCount >= 4 && !PopFlag(*this, stats, false)) return;
-    if (AArgCount >= 3 && !PopFlag(*this, cnst, true)) return;
+    if (AArgCount >= 4 && !PopFlag(S, stats, false)) return;
+    if (AArgCount >= 3 && !PopFlag(S, cnst, true)) return;
     std::vector<double> xs, ys;
     bool haveX = false;
-    if (AArgCount >= 2 && !CollectOptional(*this, xs, haveX)) return;
-    if (!DoCollectValues(ys)) return;
+    if (AArgCount >= 2 && !CollectOptional(S, xs, haveX)) return;
+    if (!S.CollectValues(ys)) return;
     if (!haveX) xs = OneToN(ys.size());
-    if (xs.size() != ys.size()) return Push(errRef);
-    if (ys.size() <= 1) return Push(errNum);
+    if (xs.size() != ys.size()) return S.Push(errRef);
+    if (ys.size() <= 1) return S.Push(errNum);
     TLinEstData lf;
     if (!(ALog ? LogEst(ys, xs, lf, stats, cnst) : LinEst(ys, xs, lf, stats, cnst)))
-        return Push(errNum);
+        return S.Push(errNum);
     auto arr = std::make_unique<TXLSArrayItem>(2, stats ? 5 : 1);
     AddNumber(*arr, 0, 0, lf.B1);
     AddNumber(*arr, 1, 0, lf.B0);
@@ -267,34 +269,34 @@ void TValueStack::DoLinest(int32_t AArgCount, bool ALog) {
         AddNumber(*arr, 0, 4, lf.SSr);
         AddNumber(*arr, 1, 4, lf.SSe);
     }
-    Push(std::move(arr));
+    S.Push(std::move(arr));
 }
 
-void TValueStack::DoTrend(int32_t AArgCount, bool AGrowth) {
+static void DoTrend(TValueStack& S, int32_t AArgCount, bool AGrowth) {
     // The result takes the shape of the new x values, else of the x values, else of the y
     // values.
     int32_t w = 1, h = 1;
     int32_t shapeArg = 0;
     for (int32_t i = std::min(AArgCount, 3) - 1; i > 0 && shapeArg == 0; --i)
-        if (!Arg(i).IsMissing()) shapeArg = i;
-    ArgShape(Arg(shapeArg), w, h);
+        if (!S.Arg(i).IsMissing()) shapeArg = i;
+    ArgShape(S.Arg(shapeArg), w, h);
     bool cnst = true;
-    if (AArgCount >= 4 && !PopFlag(*this, cnst, true)) return;
+    if (AArgCount >= 4 && !PopFlag(S, cnst, true)) return;
     std::vector<double> newXs, xs, ys;
     bool haveNew = false, haveX = false;
-    if (AArgCount >= 3 && !CollectOptional(*this, newXs, haveNew)) return;
-    if (AArgCount >= 2 && !CollectOptional(*this, xs, haveX)) return;
-    if (!DoCollectValues(ys)) return;
+    if (AArgCount >= 3 && !CollectOptional(S, newXs, haveNew)) return;
+    if (AArgCount >= 2 && !CollectOptional(S, xs, haveX)) return;
+    if (!S.CollectValues(ys)) return;
     if (!haveX) xs = OneToN(ys.size());
     if (!haveNew) newXs = xs;
-    if (xs.size() != ys.size()) return Push(errRef);
-    if (ys.size() <= 1) return Push(errNum);
-    if (newXs.empty()) return Push(errValue);
+    if (xs.size() != ys.size()) return S.Push(errRef);
+    if (ys.size() <= 1) return S.Push(errNum);
+    if (newXs.empty()) return S.Push(errValue);
     const std::size_t n = ys.size();
     double a = 0, b = 0;
     if (AGrowth) {
         TLinEstData lf;
-        if (!LogEst(ys, xs, lf, false, cnst)) return Push(errNum);
+        if (!LogEst(ys, xs, lf, false, cnst)) return S.Push(errNum);
         a = lf.B0, b = lf.B1;
     } else {
         double mx = 0, my = 0;
@@ -309,7 +311,7 @@ void TValueStack::DoTrend(int32_t AArgCount, bool AGrowth) {
             sxx += (xs[i] - mx) * (xs[i] - mx);
             sxy += (xs[i] - mx) * (ys[i] - my);
         }
-        if (sxx <= 0) return Push(errDiv0);
+        if (sxx <= 0) return S.Push(errDiv0);
         b = sxy / sxx;
         a = my - mx * b;
     }
@@ -322,22 +324,38 @@ void TValueStack::DoTrend(int32_t AArgCount, bool AGrowth) {
         AddNumber(*arr, static_cast<int32_t>(i % w), static_cast<int32_t>(i / w),
                   AGrowth ? a * std::pow(b, x) : x * b + a);
     }
-    Push(std::move(arr));
+    S.Push(std::move(arr));
 }
 
-XLS5_STACK_FN(CORREL, DoCorrel(false))
-XLS5_STACK_FN(PEARSON, DoCorrel(false))
-XLS5_STACK_FN(RSQ, DoCorrel(true))
-XLS5_STACK_FN(COVAR, DoCovariance(false))
-XLS5_STACK_FN(COVARIANCE_P, DoCovariance(false))
-XLS5_STACK_FN(COVARIANCE_S, DoCovariance(true))
-XLS5_STACK_FN(SLOPE, DoSlope(false))
-XLS5_STACK_FN(INTERCEPT, DoSlope(true))
-XLS5_STACK_FN(FORECAST, DoForecast())
-XLS5_STACK_FN(STEYX, DoSteyx())
-XLS5_STACK_FN(LINEST, DoLinest(AArgCount, false))
-XLS5_STACK_FN(LOGEST, DoLinest(AArgCount, true))
-XLS5_STACK_FN(TREND, DoTrend(AArgCount, false))
-XLS5_STACK_FN(GROWTH, DoTrend(AArgCount, true))
+void fn::Correl(TXLSFormulaEvaluator& E, int32_t) {
+    DoCorrel(E.Stack(), false);
+}
+void fn::Rsq(TXLSFormulaEvaluator& E, int32_t) {
+    DoCorrel(E.Stack(), true);
+}
+void fn::Covar(TXLSFormulaEvaluator& E, int32_t) {
+    DoCovariance(E.Stack(), false);
+}
+void fn::CovarianceS(TXLSFormulaEvaluator& E, int32_t) {
+    DoCovariance(E.Stack(), true);
+}
+void fn::Slope(TXLSFormulaEvaluator& E, int32_t) {
+    DoSlope(E.Stack(), false);
+}
+void fn::Intercept(TXLSFormulaEvaluator& E, int32_t) {
+    DoSlope(E.Stack(), true);
+}
+void fn::Linest(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoLinest(E.Stack(), AArgCount, false);
+}
+void fn::Logest(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoLinest(E.Stack(), AArgCount, true);
+}
+void fn::Trend(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoTrend(E.Stack(), AArgCount, false);
+}
+void fn::Growth(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoTrend(E.Stack(), AArgCount, true);
+}
 
 } // namespace xls

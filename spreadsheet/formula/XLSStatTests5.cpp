@@ -85,81 +85,87 @@ double TValueStack::ZTest(const std::vector<double>& AArr, double x, double ASig
     return bm::cdf(bm::complement(TNormal(0, 1), (m - x) / se));
 }
 
-void TValueStack::DoT_Test() {
+void fn::Ttest(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     int32_t type, tails;
-    if (!PopResInt(type) || !PopResInt(tails)) return;
-    if (type < 1 || type > 3 || tails < 1 || tails > 2) return Push(errNum);
+    if (!S.PopResInt(type) || !S.PopResInt(tails)) return;
+    if (type < 1 || type > 3 || tails < 1 || tails > 2) return S.Push(errNum);
     std::vector<double> a2, a1;
-    if (!DoCollectValues(a2) || !DoCollectValues(a1)) return;
-    if (a1.size() < 2 || a2.size() < 2 || (type == 1 && a1.size() != a2.size())) return Push(errNA);
-    const double p = TTest(a1, a2, tails, type);
-    if (std::isnan(p)) return Push(errDiv0);
-    PushNum(p);
+    if (!S.CollectValues(a2) || !S.CollectValues(a1)) return;
+    if (a1.size() < 2 || a2.size() < 2 || (type == 1 && a1.size() != a2.size()))
+        return S.Push(errNA);
+    const double p = S.TTest(a1, a2, tails, type);
+    if (std::isnan(p)) return S.Push(errDiv0);
+    S.PushNum(p);
 }
 
-void TValueStack::DoZ_Test(int32_t AArgCount) {
+void fn::Ztest(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     double sigma = 0, x;
     bool hasSigma = false;
     if (AArgCount >= 3) {
-        if (PeekRes(0).IsMissing()) {
-            PopRes();
+        if (S.PeekRes(0).IsMissing()) {
+            S.PopRes();
         } else {
-            if (!PopResFloat(sigma)) return;
+            if (!S.PopResFloat(sigma)) return;
             hasSigma = true;
         }
     }
-    if (!PopResFloat(x)) return;
+    if (!S.PopResFloat(x)) return;
     std::vector<double> v;
-    if (!DoCollectValues(v)) return;
-    if (v.empty()) return Push(errNA);
-    if (hasSigma && sigma == 0) return Push(errDiv0);
-    if (hasSigma && sigma < 0) return Push(errNum);
-    if (v.size() == 1) return Push(errDiv0);
-    const double p = ZTest(v, x, sigma, hasSigma);
-    if (std::isnan(p)) return Push(errDiv0);
-    PushNum(p);
+    if (!S.CollectValues(v)) return;
+    if (v.empty()) return S.Push(errNA);
+    if (hasSigma && sigma == 0) return S.Push(errDiv0);
+    if (hasSigma && sigma < 0) return S.Push(errNum);
+    if (v.size() == 1) return S.Push(errDiv0);
+    const double p = S.ZTest(v, x, sigma, hasSigma);
+    if (std::isnan(p)) return S.Push(errDiv0);
+    S.PushNum(p);
 }
 
-void TValueStack::DoF_Test() {
-    const TXLSFormulaValue v2 = PopRes();
-    const TXLSFormulaValue v1 = PopRes();
-    if (!Shaped(v1) || !Shaped(v2)) return Push(errNA);
-    if (AreaCellCount(v1) <= 1) return Push(errDiv0);
+void fn::Ftest(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue v2 = S.PopRes();
+    const TXLSFormulaValue v1 = S.PopRes();
+    if (!Shaped(v1) || !Shaped(v2)) return S.Push(errNA);
+    if (S.AreaCellCount(v1) <= 1) return S.Push(errDiv0);
     // Two independent samples: the numbers of each range, whatever stands beside them.
-    auto numbers = [this](const TXLSFormulaValue& AValue) {
+    auto numbers = [&S](const TXLSFormulaValue& AValue) {
         std::vector<double> v;
-        FIterator.BeginIterate(AValue, false);
-        while (FIterator.Next())
-            if (FIterator.Result().ValType == xfvtFloat) v.push_back(FIterator.Result().vFloat);
+        S.Iterator().BeginIterate(AValue, false);
+        while (S.Iterator().Next())
+            if (S.Iterator().Result().ValType == xfvtFloat)
+                v.push_back(S.Iterator().Result().vFloat);
         return v;
     };
     const std::vector<double> a = numbers(v1), b = numbers(v2);
-    if (a.size() < 2 || b.size() < 2) return Push(errNum);
+    if (a.size() < 2 || b.size() < 2) return S.Push(errNum);
     double ma, va, mb, vb;
     MeanVar(a, ma, va);
     MeanVar(b, mb, vb);
-    if (va == 0 || vb == 0) return Push(errNA);
+    if (va == 0 || vb == 0) return S.Push(errNA);
     const double upper =
-        FDist(va / vb, static_cast<double>(a.size() - 1), static_cast<double>(b.size() - 1));
-    PushNum(2 * std::min(upper, 1 - upper));
+        S.FDist(va / vb, static_cast<double>(a.size() - 1), static_cast<double>(b.size() - 1));
+    S.PushNum(2 * std::min(upper, 1 - upper));
 }
 
-void TValueStack::DoChisq_Test() {
-    const TXLSFormulaValue expected = PopRes();
-    const TXLSFormulaValue actual = PopRes();
-    if (!AreasEqualSize(expected, actual) || AreaCellCount(expected) <= 1) return Push(errNA);
+void fn::Chitest(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    const TXLSFormulaValue expected = S.PopRes();
+    const TXLSFormulaValue actual = S.PopRes();
+    if (!S.AreasEqualSize(expected, actual) || S.AreaCellCount(expected) <= 1) return S.Push(errNA);
     double x = 0;
-    FIterator.BeginIterate(expected, actual, false);
-    while (FIterator.Next()) {
-        const TXLSFormulaValue &e = FIterator.Result(), &a = FIterator.Linked()->Result();
+    S.Iterator().BeginIterate(expected, actual, false);
+    while (S.Iterator().Next()) {
+        const TXLSFormulaValue &e = S.Iterator().Result(), &a = S.Iterator().Linked()->Result();
         if (e.ValType != xfvtFloat || a.ValType != xfvtFloat) continue;
         if (e.vFloat == 0 || e.vFloat < 0) {
-            FIterator.ClearLinked();
-            return Push(e.vFloat == 0 ? errDiv0 : errNum);
+            S.Iterator().ClearLinked();
+            return S.Push(e.vFloat == 0 ? errDiv0 : errNum);
         }
         x += (a.vFloat - e.vFloat) * (a.vFloat - e.vFloat) / e.vFloat;
     }
-    FIterator.ClearLinked();
+    S.Iterator().ClearLinked();
     int32_t cols = 1, rows = 1;
     if (expected.RefType == xfrtArray) {
         cols = expected.Array()->Width();
@@ -171,16 +177,7 @@ void TValueStack::DoChisq_Test() {
     const double df = rows >= 2 && cols >= 2 ? double(rows - 1) * (cols - 1)
                       : rows >= 2            ? rows - 1
                                              : cols - 1;
-    PushNum(bm::gamma_q(df / 2, x / 2, TXLSStatPolicy()));
+    S.PushNum(bm::gamma_q(df / 2, x / 2, TXLSStatPolicy()));
 }
-
-XLS5_STACK_FN(TTEST, DoT_Test())
-XLS5_STACK_FN(T_TEST, DoT_Test())
-XLS5_STACK_FN(ZTEST, DoZ_Test(AArgCount))
-XLS5_STACK_FN(Z_TEST, DoZ_Test(AArgCount))
-XLS5_STACK_FN(FTEST, DoF_Test())
-XLS5_STACK_FN(F_TEST, DoF_Test())
-XLS5_STACK_FN(CHITEST, DoChisq_Test())
-XLS5_STACK_FN(CHISQ_TEST, DoChisq_Test())
 
 } // namespace xls

@@ -1,4 +1,4 @@
-// The text functions with a method of their own on the value stack: VALUE, TEXT, FIND and
+// The text functions that read, search and convert: VALUE, TEXT, FIND and
 // SEARCH (and their B forms), REPLACE, SUBSTITUTE, CLEAN, PHONETIC, ROMAN and CONCATENATE.
 // Lengths and positions count UTF-16 code units; numbers and dates are read and written under
 // the stack's format settings (the workbook's).
@@ -91,71 +91,76 @@ constexpr std::array<TRomanPart, 25> RomanParts = {{
 } // namespace
 
 // VALUE reads a number, then a date or time, then a currency amount, in the settings' forms.
-void TValueStack::DoValue() {
+void fn::Value(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     std::string s;
-    if (!PopResStr(s, true)) return;
+    if (!S.PopResStr(s, true)) return;
     double x;
-    if (TextToFloat(s, x) || rtl::TryStrToDateTime(s, FormatSettings(), x) ||
-        TryCurrencyStrToFloat(s, x, FormatSettings()))
-        PushNum(x);
+    if (S.TextToFloat(s, x) || rtl::TryStrToDateTime(s, S.FormatSettings(), x) ||
+        TryCurrencyStrToFloat(s, x, S.FormatSettings()))
+        S.PushNum(x);
     else
-        Push(errValue);
+        S.Push(errValue);
 }
 
-void TValueStack::DoText() {
+void fn::Text(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     std::string mask;
     double x;
-    if (!PopResStr(mask, true) || !PopResFloat(x)) return;
-    TExcelMask m(FormatSettings());
+    if (!S.PopResStr(mask, true) || !S.PopResFloat(x)) return;
+    TExcelMask m(S.FormatSettings());
     try {
         m.SetMask(mask);
     } catch (const EXLSError&) { // a code longer than 255 characters
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
-    PushText(m.FormatNumber(x));
+    S.PushText(m.FormatNumber(x));
 }
 
 // FIND is exact; SEARCH folds case and takes * and ? (~ makes them plain). An empty text to
 // find, or a start past the end, finds nothing.
-void TValueStack::DoSearch(int32_t AArgCount, bool ACaseSensitive) {
+static void DoSearch(TValueStack& S, int32_t AArgCount, bool ACaseSensitive) {
     int32_t start = 1;
     std::string within, find;
-    if ((AArgCount == 3 && !PopResInt(start)) || !PopResStr(within, true) || !PopResStr(find, true))
+    if ((AArgCount == 3 && !S.PopResInt(start)) || !S.PopResStr(within, true) ||
+        !S.PopResStr(find, true))
         return;
     const std::u16string w = ACaseSensitive ? rtl::Utf8ToUtf16(within) : FoldCase(within);
     const std::u16string f = ACaseSensitive ? rtl::Utf8ToUtf16(find) : FoldCase(find);
     if (start < 1 || static_cast<std::size_t>(start) > w.size() || f.empty()) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     const auto from = static_cast<std::size_t>(start - 1);
     const std::size_t pos = ACaseSensitive ? w.find(f, from) : WildcardFind(f, w, from);
     if (pos == std::u16string::npos)
-        Push(errValue);
+        S.Push(errValue);
     else
-        Push(double(pos + 1));
+        S.Push(double(pos + 1));
 }
 
-void TValueStack::DoReplace() {
+void fn::Replace(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     std::string repl, old;
     int32_t count, start;
-    if (!PopResStr(repl, true) || !PopResPosInt(count, 0) || !PopResPosInt(start, 1) ||
-        !PopResStr(old, true))
+    if (!S.PopResStr(repl, true) || !S.PopResPosInt(count, 0) || !S.PopResPosInt(start, 1) ||
+        !S.PopResStr(old, true))
         return;
     const auto from = static_cast<std::size_t>(start - 1);
-    PushText(rtl::Utf16Copy(old, 0, from) + repl +
-             rtl::Utf16Copy(old, from + static_cast<std::size_t>(count)));
+    S.PushText(rtl::Utf16Copy(old, 0, from) + repl +
+               rtl::Utf16Copy(old, from + static_cast<std::size_t>(count)));
 }
 
-void TValueStack::DoSubstitute(int32_t AArgCount) {
+void fn::Substitute(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t instance = 0;
     std::string repl, old, text;
-    if ((AArgCount == 4 && !PopResPosInt(instance, 1)) || !PopResStr(repl, true) ||
-        !PopResStr(old, true) || !PopResStr(text, true))
+    if ((AArgCount == 4 && !S.PopResPosInt(instance, 1)) || !S.PopResStr(repl, true) ||
+        !S.PopResStr(old, true) || !S.PopResStr(text, true))
         return;
     if (old.empty()) {
-        PushText(text);
+        S.PushText(text);
         return;
     }
     // UTF-8 matches only at character starts, so byte positions serve.
@@ -175,87 +180,79 @@ void TValueStack::DoSubstitute(int32_t AArgCount) {
         }
     }
     out.append(text, pos);
-    PushText(out);
+    S.PushText(out);
 }
 
 // CLEAN removes the control codes 0 to 31; blanks stay.
-void TValueStack::DoClean() {
+void fn::Clean(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
     std::string s;
-    if (!PopResStr(s, true)) return;
+    if (!S.PopResStr(s, true)) return;
     std::erase_if(s, [](char c) { return static_cast<unsigned char>(c) < 32; });
-    Push(std::string_view(s));
+    S.Push(std::string_view(s));
 }
 
 // PHONETIC: the workbook keeps no phonetic runs, so a cell's reading is its text; an area gives
 // its first cell's.
-void TValueStack::DoPhonetic() {
-    TValStackIterator& it = Iterator();
-    it.BeginIterate(Arg(0), true);
+void fn::Phonetic(TXLSFormulaEvaluator& E, int32_t) {
+    TValueStack& S = E.Stack();
+    TValStackIterator& it = S.Iterator();
+    it.BeginIterate(S.Arg(0), true);
     TXLSFormulaValue first;
     if (it.Next()) first = it.Result();
-    PopRes();
+    S.PopRes();
     std::string s;
-    const TXc12CellError err = GetAsString(first, s);
+    const TXc12CellError err = S.GetAsString(first, s);
     if (err != errUnknown)
-        Push(err);
+        S.Push(err);
     else
-        PushText(s);
+        S.PushText(s);
 }
 
-void TValueStack::DoRoman(int32_t AArgCount) {
+void fn::Roman(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     int32_t form = 0, n;
-    if ((AArgCount == 2 && !PopResInt(form)) || !PopResPosInt(n, 0)) return;
+    if ((AArgCount == 2 && !S.PopResInt(form)) || !S.PopResPosInt(n, 0)) return;
     if (form < 0 || form > 4 || n > 3999) {
-        Push(errValue);
+        S.Push(errValue);
         return;
     }
     std::string s;
     for (const TRomanPart& p : RomanParts)
         for (; p.Form <= form && n >= p.Value; n -= p.Value)
             s += p.Letters;
-    Push(std::string_view(s));
+    S.Push(std::string_view(s));
 }
 
 // CONCATENATE joins every value of its arguments (an area's cells row by row); the first error
 // among them is the result.
-void TValueStack::DoConcatenate(int32_t AArgCount) {
+void fn::Concatenate(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    TValueStack& S = E.Stack();
     std::string out;
-    TValStackIterator& it = Iterator();
+    TValStackIterator& it = S.Iterator();
     for (int32_t i = 0; i < AArgCount; ++i) {
-        it.BeginIterate(Arg(i), true);
+        it.BeginIterate(S.Arg(i), true);
         while (it.Next()) {
             std::string s;
-            const TXc12CellError err = GetAsString(it.Result(), s);
+            const TXc12CellError err = S.GetAsString(it.Result(), s);
             if (err != errUnknown) {
-                Push(err);
+                S.Push(err);
                 return;
             }
             out += s;
             if (out.size() > 4 * XLS_MAX_TEXT_LENGTH) break; // too long in any case
         }
     }
-    PushText(out);
+    S.PushText(out);
 }
 
-// ---- The dispatch's entries --------------------------------------------------------------------
+// ---- Functions that share a routine -------------------------------------------------------------
 
-#define XLS5_TEXT_ENTRY(Ident, Call)                                                               \
-    void TXLSFuncImpl<xfn5##Ident>::Fn(TXLSFormulaEvaluator& E, [[maybe_unused]] int32_t n) {      \
-        E.Stack().Call;                                                                            \
-    }
-XLS5_TEXT_ENTRY(VALUE, DoValue())
-XLS5_TEXT_ENTRY(TEXT, DoText())
-XLS5_TEXT_ENTRY(SEARCH, DoSearch(n, false))
-XLS5_TEXT_ENTRY(SEARCHB, DoSearch(n, false))
-XLS5_TEXT_ENTRY(FIND, DoSearch(n, true))
-XLS5_TEXT_ENTRY(FINDB, DoSearch(n, true))
-XLS5_TEXT_ENTRY(REPLACE, DoReplace())
-XLS5_TEXT_ENTRY(REPLACEB, DoReplace())
-XLS5_TEXT_ENTRY(SUBSTITUTE, DoSubstitute(n))
-XLS5_TEXT_ENTRY(CLEAN, DoClean())
-XLS5_TEXT_ENTRY(PHONETIC, DoPhonetic())
-XLS5_TEXT_ENTRY(ROMAN, DoRoman(n))
-XLS5_TEXT_ENTRY(CONCATENATE, DoConcatenate(n))
-#undef XLS5_TEXT_ENTRY
+void fn::Search(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoSearch(E.Stack(), AArgCount, false);
+}
+void fn::Find(TXLSFormulaEvaluator& E, int32_t AArgCount) {
+    DoSearch(E.Stack(), AArgCount, true);
+}
 
 } // namespace xls

@@ -1,7 +1,7 @@
 // The value stack of the formula evaluator: the operand storage, the argument frame of a
 // worksheet function, the conversions of every kind of value into a number, boolean, text or
-// error, implicit intersection, the operators, and the information functions that work on raw
-// arguments. TValStackIterator walks one argument (or two side by side) value by value.
+// error, implicit intersection, the operators, and the routines the worksheet functions share.
+// TValStackIterator walks one argument (or two side by side) value by value.
 #pragma once
 
 #include "platform/rtl/FormatSettings.h"
@@ -204,217 +204,41 @@ public:
     TXLSFormulaValue CompareValues(const TXLSFormulaValue& L, const TXLSFormulaValue& R,
                                    std::uint8_t AOperator) const;
 
-    // ---- Information and logical functions (XLSInfoFuncs5.cpp)
-    void DoAND(int32_t AArgCount);
-    void DoOR(int32_t AArgCount);
-    void DoType();
-    void DoCell(int32_t AArgCount);
-    void DoInfo();
-    void DoError_Type();
-    void DoIferror();
-
-    // ---- Aggregates (XLSAggregates5.cpp). Each collecting routine pops one argument (or
-    // ACount) and appends its numbers; false after pushing the first error met.
-    bool DoCollectValues(std::vector<double>& AValues);
-    bool DoCollectValuesA(std::vector<double>& AValues);
-    bool DoCollectAllValues(std::vector<double>& AValues, int32_t ACount);
-    bool DoCollectAllValuesA(std::vector<double>& AValues, int32_t ACount);
-    void DoSum(int32_t AArgCount);
-    void DoAverage(int32_t AArgCount);
-    void DoMin(int32_t AArgCount);
-    void DoMax(int32_t AArgCount);
-    void DoAveragea(int32_t AArgCount);
-    void DoMina(int32_t AArgCount);
-    void DoMaxa(int32_t AArgCount);
-    int32_t DoCount(int32_t AArgCount);
-    void DoCounta(int32_t AArgCount);
-    void DoCountblank();
-    void DoProduct(int32_t AArgCount);
-    void DoStDev(int32_t AArgCount);
-    void DoStdevp(int32_t AArgCount);
-    void DoVar(int32_t AArgCount);
-    void DoVarp(int32_t AArgCount);
-    void DoStdeva(int32_t AArgCount);
-    void DoStdevpa(int32_t AArgCount);
-    void DoVara(int32_t AArgCount);
-    void DoVarpa(int32_t AArgCount);
-    void DoAveDev(int32_t AArgCount);
-    void DoDevSq(int32_t AArgCount);
-    void DoGeomean(int32_t AArgCount);
-    void DoHarmean(int32_t AArgCount);
-    void DoSumsq(int32_t AArgCount);
-    void DoKurt(int32_t AArgCount);
-    void DoSkew(int32_t AArgCount);
-    void DoSumProduct(int32_t AArgCount);
-    // AKind: 0 SUMXMY2, 1 SUMX2MY2, 2 SUMX2PY2.
-    void DoSumXY(int AKind);
-
-    // ---- Order statistics, SUBTOTAL and AGGREGATE (XLSOrderStats5.cpp)
+    // ---- Routines the worksheet functions share (the functions themselves are free functions
+    // of their family sources, see XLSFuncDispatch5.h).
+    // Each collecting routine pops one argument (or ACount) and appends its numbers; false after
+    // pushing the first error met (XLSAggregates5.cpp).
+    bool CollectValues(std::vector<double>& AValues);
+    bool CollectValuesA(std::vector<double>& AValues);
+    bool CollectAllValues(std::vector<double>& AValues, int32_t ACount);
+    bool CollectAllValuesA(std::vector<double>& AValues, int32_t ACount);
+    // The count of numbers in the top AArgCount arguments, popped (XLSAggregates5.cpp).
+    int32_t CountNumbers(int32_t AArgCount);
+    // The inclusive percentile AK of one popped argument's numbers; false after pushing the
+    // error, or without any number (XLSOrderStats5.cpp).
     bool Percentile(double AK, double& AResult);
-    void DoMedian(int32_t AArgCount);
-    void DoMode(int32_t AArgCount);
-    void DoMode_Sngl(int32_t AArgCount);
-    void DoMode_Mult(int32_t AArgCount);
-    void DoLarge(bool ALarge);
-    void DoPercentile(bool AExclusive);
-    void DoQuartile(bool AExclusive);
-    void DoTrimMean();
-    void DoPercentRank(int32_t AArgCount, bool AExclusive);
-    void DoRank(int32_t AArgCount);
-    void DoFrequency();
-    void DoProb(int32_t AArgCount);
-    void DoSubtotal(int32_t AArgCount);
-    void DoAggregate(int32_t AArgCount);
-
-    // ---- Criteria (XLSCriteria5.cpp)
-    void DoCountif();
-    void DoSumif(int32_t AArgCount, bool AAverage);
-    // AKind: 0 COUNTIFS, 1 SUMIFS, 2 AVERAGEIFS.
-    void DoIfs(int32_t AArgCount, int AKind);
-
-    // ---- Lookup and references (XLSLookup5.cpp)
-    void DoLookup(int32_t AArgCount);
-    void DoVHLookup(int32_t AArgCount, bool AVertical);
-    void DoMatch(int32_t AArgCount);
-    void DoIndex(int32_t AArgCount);
-    void DoOffset(int32_t AArgCount);
-    void DoAreas();
-    void DoRowsColumns(bool ARows);
-    void DoTranspose();
-    void DoChoose(int32_t AArgCount);
-    void DoAddress(int32_t AArgCount);
-    void DoHyperlink(int32_t AArgCount);
-
-    // ---- Database functions (XLSDatabase5.cpp)
-    void DoDatabase(int32_t AFuncId);
-
-    // ---- Text functions (XLSTextFuncs5.cpp)
-    void DoValue();
-    void DoText();
-    void DoSearch(int32_t AArgCount, bool ACaseSensitive);
-    void DoReplace();
-    void DoSubstitute(int32_t AArgCount);
-    void DoClean();
-    void DoPhonetic();
-    void DoRoman(int32_t AArgCount);
-    void DoConcatenate(int32_t AArgCount);
-
-    // ---- Date and time functions (XLSDateFuncs5.cpp)
-    void DoDate();
-    void DoTime();
-    void DoExtractDateTime(int32_t AFuncId, int32_t AArgCount);
-    void DoDays360(int32_t AArgCount);
-    void DoEDate();
-    void DoEOMonth();
-    void DoYearfrac(int32_t AArgCount);
-    void DoWorkday(int32_t AArgCount);
-    void DoNetWorkdays(int32_t AArgCount);
-    void DoWorkday_Int(int32_t AArgCount);
-    void DoNetWorkdays_Intl(int32_t AArgCount);
-
-    // ---- Mathematical functions (XLSMathFuncs5.cpp)
-    void DoFact();
-    void DoTrunc(int32_t AArgCount);
-    void DoQuotient();
-    void DoRoundUp();
-    void DoCombin();
-    void DoPermut();
-    void DoFloor();
-    void DoCeiling();
-    void DoCeiling_Precise(int32_t AArgCount);
-    void DoFloor_Precise(int32_t AArgCount);
-    void DoIso_Ceiling(int32_t AArgCount);
-    void DoOdd();
-    void DoPower();
-    void DoRadians();
-    void DoDegrees();
-
-    // ---- Financial functions (XLSFinanceFuncs5.cpp)
-    void DoNPV(int32_t AArgCount);
-    void DoAnnuity(int32_t AFuncId, int32_t AArgCount);
-    void DoMIRR();
-    void DoIRR(int32_t AArgCount);
-    void DoSLN();
-    void DoSYD();
-    void DoDDB(int32_t AArgCount);
-    void DoIPMT(int32_t AArgCount);
-    void DoPPMT(int32_t AArgCount);
-    void DoVDB(int32_t AArgCount);
-    void DoDB(int32_t AArgCount);
-    void DoISPMT();
-    void DoAccrInt(int32_t AArgCount);
-    void DoXIRR(int32_t AArgCount);
-    void DoXNVP();
-
-    // ---- Statistical distributions (XLSDistributions5.cpp). AHasCumulative false: the legacy
-    // form without the flag (density for the discrete ones, distribution for the others).
-    void DoBetaDist(int32_t AArgCount, bool AVer2010);
-    void DoBeta_Inv(int32_t AArgCount);
-    void DoBinom_Dist();
-    void DoBinom_Inv();
-    void DoChisq_Dist(bool ARightTail);
-    void DoChiSq_Inv(bool ARightTail);
-    void DoConfidence(bool AStudent);
-    void DoExpon_Dist();
-    void DoF_Dist(bool ARightTail);
-    void DoF_Inv(bool ARightTail);
-    void DoFisher(bool AInverse);
-    void DoGamma_Dist();
-    void DoGamma_Inv();
-    void DoGammaln_Precise();
-    void DoHypgeom_Dist(bool AHasCumulative);
-    void DoLognorm_dist(bool AHasCumulative);
-    void DoLognorm_Inv();
-    void DoNegbinom_Dist(bool AHasCumulative);
-    void DoNorm_Dist();
-    void DoNorm_S_Dist(bool AHasCumulative);
-    void DoNorm_Inv();
-    void DoNorm_S_Inv();
-    void DoPoisson_Dist();
-    void DoStandardize();
-    void DoTDist();
-    // ATails 1: right tail, 2: both tails, 0: T.DIST with its cumulative flag.
-    void DoT_Dist(int ATails);
-    void DoT_Inv(bool ATwoTailed);
-    void DoWeibull_Dist();
-    // AKind 0: ERFC, 1: ERF.
-    void DoErf(int AKind);
-    // The upper tail of the F distribution at x.
+    // The upper tail of the F distribution at x (XLSDistributions5.cpp).
     static double FDist(double x, double ADf1, double ADf2);
-
-    // ---- Matrices (XLSMatrix5.cpp). PopulateMatrix fills a matrix sized as the reference or
-    // array AValue; false after pushing #VALUE! for an error cell.
+    // PopulateMatrix fills a matrix sized as the reference or array AValue; false after pushing
+    // #VALUE! for an error cell. PushMatrix pushes the matrix as an array value; a non-finite
+    // element is #NUM! (XLSMatrix5.cpp).
     bool PopulateMatrix(TXLSMatrix& AMatrix, const TXLSFormulaValue& AValue);
-    // The matrix as an array value; a non-finite element is #NUM!.
     void PushMatrix(const TXLSMatrix& AMatrix);
-    void DoMDeterm();
-    void DoMInverse();
-    void DoMMult();
-
-    // ---- Correlation and regression (XLSRegression5.cpp). Sum2Arrays walks two ranges side by
-    // side: the count of positions where both hold numbers, with the sums of those numbers.
+    // Sum2Arrays walks two ranges side by side: the count of positions where both hold numbers,
+    // with the sums of those numbers (XLSRegression5.cpp).
     int64_t Sum2Arrays(const TXLSFormulaValue& AFV1, const TXLSFormulaValue& AFV2, double& ASum1,
                        double& ASum2);
-    void DoCorrel(bool ARsq);
-    void DoCovariance(bool ASample);
-    void DoSlope(bool AIntercept);
-    void DoForecast();
-    void DoSteyx();
-    void DoLinest(int32_t AArgCount, bool ALog);
-    void DoTrend(int32_t AArgCount, bool AGrowth);
-
-    // ---- Statistical tests (XLSStatTests5.cpp). TTest: the probability of the t-test of ATails
-    // tails and AType (1 paired, 2 equal variances, 3 unequal variances) on at least two values
-    // each (paired: as many); ZTest: the upper tail of the z statistic of AArr (at least two
-    // values) against x, with the sample's own deviation unless AHasSigma. Both are not a number
-    // when the statistic has no spread.
+    // TTest: the probability of the t-test of ATails tails and AType (1 paired, 2 equal
+    // variances, 3 unequal variances) on at least two values each (paired: as many); ZTest: the
+    // upper tail of the z statistic of AArr (at least two values) against x, with the sample's
+    // own deviation unless AHasSigma. Both are not a number when the statistic has no spread
+    // (XLSStatTests5.cpp).
     static double TTest(const std::vector<double>& AArr1, const std::vector<double>& AArr2,
                         int32_t ATails, int32_t AType);
     static double ZTest(const std::vector<double>& AArr, double x, double ASigma, bool AHasSigma);
-    void DoT_Test();
-    void DoZ_Test(int32_t AArgCount);
-    void DoF_Test();
-    void DoChisq_Test();
+    // Leaves the first ACount arguments of the open frame out of Arg(): SUBTOTAL and AGGREGATE
+    // hand the rest to the inner aggregate.
+    void SkipArgs(int32_t ACount) { FFrameBase += ACount; }
 
     // ---- Ownership of the evaluation's objects (freed by the next Clear)
     TXLSArrayItem* AddGarbage(std::unique_ptr<TXLSArrayItem> AArray);

@@ -344,12 +344,22 @@ TEST(XLSEvaluate, DispatchAndVolatile) {
     int implemented = 0;
     for (const TXc12FuncData& row : Xc12Functions)
         implemented += XLSFunctionImpl(row.Id) != nullptr;
-#define XLS5_COUNT_IMPL(Ident) +1
-    EXPECT_EQ(implemented, 0 XLS5_IMPLEMENTED_FUNCTIONS(XLS5_COUNT_IMPL));
-#undef XLS5_COUNT_IMPL
+    EXPECT_EQ(implemented, XLS_IMPLEMENTED_FUNCTION_COUNT);
     EXPECT_NE(XLSFunctionImpl(xfn5SUM), nullptr);
     EXPECT_EQ(XLSFunctionImpl(xfn5BAHTTEXT), nullptr);
     EXPECT_EQ(XLSFunctionImpl(5000), nullptr);
+    // Exactly these may change without their arguments changing; each is recalculated always.
+    std::vector<int32_t> volatileIds;
+    for (const TXc12FuncData& row : Xc12Functions)
+        if (XLSFunctionRecord(row.Id).Volatile) volatileIds.push_back(row.Id);
+    EXPECT_EQ(volatileIds,
+              (std::vector<int32_t>{xfn5RAND, xfn5DATE, xfn5TIME, xfn5DAY, xfn5MONTH, xfn5YEAR,
+                                    xfn5HOUR, xfn5MINUTE, xfn5SECOND, xfn5NOW, xfn5TODAY}));
+    EXPECT_FALSE(XLSFunctionRecord(-1).Volatile);
+    // A function that works as another runs that one's implementation.
+    EXPECT_EQ(XLSFunctionImpl(xfn5STDEV_S), XLSFunctionImpl(xfn5STDEV));
+    EXPECT_EQ(XLSFunctionImpl(xfn5MIDB), XLSFunctionImpl(xfn5MID));
+    EXPECT_NE(XLSFunctionImpl(xfn5FIND), XLSFunctionImpl(xfn5SEARCH));
 }
 
 TEST(XLSEvaluate, ArgumentCountErrorIsReportedAndGivesValue) {
