@@ -122,9 +122,9 @@ TEST(XLSEvaluate, ArrayWorkIsBoundedAsAWhole) {
     EXPECT_EQ(eval(kTwo), "396");
 }
 
-// A union of references is walked over the rows that hold cells only, as one area is: whole
-// sheets in a list (17 billion positions each) end at once.
-TEST(XLSEvaluate, AreaListsWalkTheUsedRowsOnly) {
+// A union of references and FREQUENCY's cells are walked over the rows that hold cells only, as
+// one area is: whole sheets (17 billion positions each) end at once.
+TEST(XLSEvaluate, WholeSheetsAreWalkedOverTheUsedRowsOnly) {
     xlsfmla::TFormulaBook book;
     book.AddSheet("Sheet1");
     book.AddSheet("Sheet2");
@@ -140,6 +140,9 @@ TEST(XLSEvaluate, AreaListsWalkTheUsedRowsOnly) {
         {"SUM((Sheet2!A:XFD,A:A))", "1"},
         {"COUNTA((B:B,A1:XFD1048576))", "4"},
         {"MAX((A1:A2,C:C))", "3"},
+        {"INDEX(FREQUENCY(A1:XFD1048576,B1:B2),2)", "2"},
+        {"INDEX(FREQUENCY(1:1048576,B1:B2),3)", "1"},
+        {"ROWS(FREQUENCY(A1:C3,B:B))", "1048577"},
     };
     for (const auto& [text, expected] : rows) {
         TXLSPtgBytes ptgs;
