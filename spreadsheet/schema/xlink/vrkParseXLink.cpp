@@ -25,11 +25,15 @@ int T__ROOT__::CheckAssigned() {
     return n;
 }
 
-// Any prefix bound to the SpreadsheetML namespace reads alike (x:externalLink).
+// Any prefix bound to the SpreadsheetML namespace reads alike (x:externalLink). Elements are
+// written unprefixed, so a default namespace other than the one externalLink is read under (its
+// prefix bound elsewhere) is not kept: the unit's is written.
 TVRKBase* T__ROOT__::HandleElement(TVRKReader& AReader) {
     TVrkXMLAttributeList& attrs = AReader.Attributes();
+    const std::string_view rootUri = AReader.NsUri().empty() ? kMainUri : AReader.NsUri();
     for (int i = 0; i < attrs.Count(); ++i)
-        FRootAttributes.AddNameValue(attrs.GetAttributes(i), attrs.GetValues(i));
+        if (attrs.GetAttributes(i) != "xmlns" || attrs.GetValues(i) == rootUri)
+            FRootAttributes.AddNameValue(attrs.GetAttributes(i), attrs.GetValues(i));
     if (AReader.Ns() == kNsMain && AReader.Local() == "externalLink") {
         FExternalLink.SetRead();
         return &FExternalLink;
